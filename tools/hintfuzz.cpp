@@ -11,70 +11,21 @@
 // Usage: hintfuzz [seconds [folder [seed [fixtures]]]]
 //        (defaults: 180, .\hintfuzz-out, 1, tests\fixtures\skin\hints)
 #include <windows.h>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
-#include <thread>
 #include <vector>
 #include "Forms.h"
+#include "FuzzHarness.h"
 #include "SysUtils.h"
-#include "TestSupport.h"
 #include "acAlphaHints.h"
 #include "acComponentsStartup.h"
 #include "acGraphicsStartup.h"
 
 namespace {
 
-constexpr double HangSeconds = 30;
-
-struct TRandom {
-    uint64_t State;
-    uint32_t Next()
-    {
-        State = State * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<uint32_t>(State >> 33);
-    }
-    uint32_t Below(uint32_t n) { return n ? Next() % n : 0; }
-};
-
-double Seconds()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) / double(frequency.QuadPart);
-}
-
-void Save(const std::wstring& path, const std::string& bytes)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    FlushFileBuffers(file);
-    CloseHandle(file);
-}
-
-std::string Load(const std::wstring& path)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    std::string bytes(GetFileSize(file, nullptr), '\0');
-    DWORD read = 0;
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    CloseHandle(file);
-    bytes.resize(read);
-    return bytes;
-}
+using fuzz::TRandom;
 
 const int32_t Interesting[] = {0, 1, -1, 63, 64, 255, 32767, 32768, 65535, 0x7FFFFFFF, INT32_MIN, -64};
 
@@ -162,8 +113,6 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring folder = argc > 2 ? argv[2] : L"hintfuzz-out";
     TRandom random{argc > 3 ? static_cast<uint64_t>(_wtoi64(argv[3])) : 1};
     const std::wstring fixtures = argc > 4 ? argv[4] : L"tests\\fixtures\\skin\\hints";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring current = folder + L"\\current.bin";
 
     SysUtils_Initialize();
     Graphics_Initialize();
@@ -174,7 +123,7 @@ int wmain(int argc, wchar_t** argv)
 
     std::vector<std::string> corpus;
     for (const wchar_t* name : {L"corners.hint", L"single.hint"}) {
-        std::string bytes = Load(fixtures + L"\\" + name);
+        std::string bytes = fuzz::Load(fixtures + L"\\" + name);
         if (!bytes.empty())
             corpus.push_back(std::move(bytes));
     }
@@ -186,59 +135,25 @@ int wmain(int argc, wchar_t** argv)
         corpus.emplace_back(static_cast<const char*>(own->Memory()), static_cast<std::size_t>(own->GetSize()));
     }
     std::printf("%zu seed streams\n", corpus.size());
-    const DWORD gdiBefore = testing_support::GdiObjectCount();
-
-    std::atomic<double> started{0};
-    std::atomic<bool> running{true};
-    std::thread watchdog([&] {
-        while (running) {
-            Sleep(500);
-            double s = started;
-            if (s > 0 && Seconds() - s > HangSeconds) {
-                std::printf("HANG: an input took more than %.0f s; it is in %ls\n", HangSeconds, current.c_str());
-                std::fflush(stdout);
-                ExitProcess(2);
+    {
+        fuzz::TRun run(folder);
+        run.MarkGdiStart();
+        const double deadline = fuzz::Seconds() + seconds;
+        while (fuzz::Seconds() < deadline) {
+            std::string bytes = corpus[random.Below(uint32_t(corpus.size()))];
+            std::string name;
+            for (uint32_t n = 1 + random.Below(3); n > 0; --n) {
+                std::string step;
+                bytes = Mutate(bytes, random, step);
+                name += name.empty() ? step : " + " + step;
             }
+            run.Timed(name, bytes, [&] { return Try(hints.get(), bytes); });
         }
-    });
-
-    std::map<std::string, long> counts;
-    double slowest = 0;
-    std::string slowestName;
-    const double deadline = Seconds() + seconds;
-    long tried = 0;
-    while (Seconds() < deadline) {
-        ++tried;
-        std::string bytes = corpus[random.Below(uint32_t(corpus.size()))];
-        std::string name;
-        for (uint32_t n = 1 + random.Below(3); n > 0; --n) {
-            std::string step;
-            bytes = Mutate(bytes, random, step);
-            name += name.empty() ? step : " + " + step;
-        }
-        Save(current, bytes);
-        const double start = Seconds();
-        started = start;
-        const std::string outcome = Try(hints.get(), bytes);
-        const double took = Seconds() - start;
-        started = 0;
-        ++counts[outcome];
-        if (took > slowest) {
-            slowest = took;
-            slowestName = name + " (" + std::to_string(bytes.size()) + " bytes, " + outcome + ")";
-            Save(folder + L"\\slowest.bin", bytes);
-        }
+        run.Stop();
+        run.PrintCounts(seconds);
+        hints.reset();
+        run.PrintGdiLeft();
     }
-    running = false;
-    watchdog.join();
-
-    std::printf("%ld inputs in %.0f s\n", tried, seconds);
-    for (const auto& [outcome, count] : counts)
-        std::printf("%8ld  %s\n", count, outcome.c_str());
-    std::printf("slowest: %.3f s, %s\n", slowest, slowestName.c_str());
-    hints.reset();
-    const DWORD gdiAfter = testing_support::GdiObjectCount();
-    std::printf("GDI objects: %lu before, %lu after, %ld left\n", gdiBefore, gdiAfter, long(gdiAfter) - long(gdiBefore));
     acAlphaHints_Finalize();
     SkinGraphics_Finalize();
     Forms_Finalize();

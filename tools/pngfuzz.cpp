@@ -7,57 +7,21 @@
 //
 // Usage: pngfuzz [seconds [folder [seed]]]   (defaults: 180, .\pngfuzz-out, 1)
 #include <windows.h>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
-#include <thread>
 #include <vector>
 #include "Forms.h"
+#include "FuzzHarness.h"
 #include "PngWriter.h"
 #include "SysUtils.h"
-#include "TestSupport.h"
 #include "acGraphicsStartup.h"
 #include "acPNG.h"
 #include "acZLibEx.h"
 
 namespace {
 
-constexpr double HangSeconds = 30;
-
-struct TRandom {
-    uint64_t State;
-    uint32_t Next()
-    {
-        State = State * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<uint32_t>(State >> 33);
-    }
-    uint32_t Below(uint32_t n) { return n ? Next() % n : 0; }
-};
-
-double Seconds()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) / double(frequency.QuadPart);
-}
-
-void Save(const std::wstring& path, const std::string& bytes)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    FlushFileBuffers(file);
-    CloseHandle(file);
-}
+using fuzz::TRandom;
 
 // ---------------------------------------------------------------------------
 // Chunks of a file as the writer makes them, for mutations that keep CRCs right.
@@ -316,54 +280,20 @@ int wmain(int argc, wchar_t** argv)
     const double seconds = argc > 1 ? _wtof(argv[1]) : 180;
     const std::wstring folder = argc > 2 ? argv[2] : L"pngfuzz-out";
     TRandom random{argc > 3 ? static_cast<uint64_t>(_wtoi64(argv[3])) : 1};
-    CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring current = folder + L"\\current.bin";
 
     SysUtils_Initialize();
     Graphics_Initialize();
     Controls_Initialize();
     Forms_Initialize();
     SkinGraphics_Initialize();
-    const DWORD gdiBefore = testing_support::GdiObjectCount();
-
-    // The watchdog: one input that takes too long is a hang.
-    std::atomic<double> started{0};
-    std::atomic<bool> running{true};
-    std::thread watchdog([&] {
-        while (running) {
-            Sleep(500);
-            double s = started;
-            if (s > 0 && Seconds() - s > HangSeconds) {
-                std::printf("HANG: an input took more than %.0f s; it is in %ls\n", HangSeconds, current.c_str());
-                std::fflush(stdout);
-                ExitProcess(2);
-            }
-        }
-    });
-
-    std::map<std::string, long> counts;
-    double slowest = 0;
-    std::string slowestName;
-    auto timed = [&](const std::string& name, const std::string& bytes, auto&& run) {
-        Save(current, bytes);
-        const double start = Seconds();
-        started = start;
-        std::string outcome = run();
-        const double took = Seconds() - start;
-        started = 0;
-        ++counts[outcome];
-        if (took > slowest) {
-            slowest = took;
-            slowestName = name + " (" + std::to_string(bytes.size()) + " bytes, " + outcome + ")";
-            Save(folder + L"\\slowest.bin", bytes);
-        }
-    };
+    fuzz::TRun run(folder);
+    run.MarkGdiStart();
 
     // The bomb first: Size must pass 4 GB, counted in 64 bits.
     {
         uint64_t expected = 0;
         std::string bomb = Bomb(expected);
-        timed("bomb", bomb, [&] {
+        run.Timed("bomb", bomb, [&] {
             TOwned<TMemoryStream> source(New<TMemoryStream>());
             source->WriteBuffer(bomb.data(), static_cast<Int64>(bomb.size()));
             source->SetPosition(0);
@@ -380,14 +310,12 @@ int wmain(int argc, wchar_t** argv)
     std::vector<std::string> streams;
     for (int i = 0; i < 8; ++i)
         streams.push_back(pngwriter::Deflate(std::string(1000u << i, char('a' + i)) + corpus[i * 3], i));
-    const double deadline = Seconds() + seconds;
-    long tried = 0;
-    while (Seconds() < deadline) {
-        ++tried;
+    const double deadline = fuzz::Seconds() + seconds;
+    while (fuzz::Seconds() < deadline) {
         if (random.Below(5) == 0) {
             const std::string& seed = streams[random.Below(uint32_t(streams.size()))];
             std::string bytes = random.Below(2) ? FlipBits(seed, random) : Cut(seed, random);
-            timed("stream", bytes, [&] { return TryStream(bytes, random); });
+            run.Timed("stream", bytes, [&] { return TryStream(bytes, random); });
             continue;
         }
         std::string bytes = corpus[random.Below(uint32_t(corpus.size()))];
@@ -399,17 +327,11 @@ int wmain(int argc, wchar_t** argv)
             if (bytes.size() < 8)
                 break;
         }
-        timed(name, bytes, [&] { return TryPng(bytes); });
+        run.Timed(name, bytes, [&] { return TryPng(bytes); });
     }
-    running = false;
-    watchdog.join();
-
-    std::printf("%ld inputs in %.0f s\n", tried + 1, seconds);
-    for (const auto& [outcome, count] : counts)
-        std::printf("%8ld  %s\n", count, outcome.c_str());
-    std::printf("slowest: %.3f s, %s\n", slowest, slowestName.c_str());
-    const DWORD gdiAfter = testing_support::GdiObjectCount();
-    std::printf("GDI objects: %lu before, %lu after, %ld left\n", gdiBefore, gdiAfter, long(gdiAfter) - long(gdiBefore));
+    run.Stop();
+    run.PrintCounts(seconds);
+    run.PrintGdiLeft();
     SkinGraphics_Finalize();
     Forms_Finalize();
     Controls_Finalize();
