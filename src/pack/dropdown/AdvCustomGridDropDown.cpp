@@ -65,7 +65,7 @@ String Trimmed(const String& S)
 // The popup grid.
 
 TAdvColGrid::TAdvColGrid(TComponent* AOwner)
-    : TAdvStringGrid(AOwner), Columns(New<TDropDownColumns>(this)), HeaderFont(New<TFont>())
+    : TColGridBase(AOwner)
 {
     SetFixedRowAlways(true);
     SetFixedRows(1);
@@ -76,19 +76,6 @@ TAdvColGrid::TAdvColGrid(TComponent* AOwner)
     SetOptions(options);
     SetBorderStyle(bsNone);
     OldRow = GetRow();
-}
-
-void TAdvColGrid::Notification(TComponent* AComponent, TOperation Operation)
-{
-    TAdvStringGrid::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == Images)
-        Images = nullptr;
-}
-
-void TAdvColGrid::DoSelect()
-{
-    if (OnSelect)
-        OnSelect(this);
 }
 
 void TAdvColGrid::LoadFromDropDown(TCustomAdvGridDropDown* Source)
@@ -154,81 +141,6 @@ void TAdvColGrid::LoadItems()
             SetCellText(c, r + 1, item->CellText(c));
         SetCellObject(0, r + 1, r);
     }
-}
-
-void TAdvColGrid::AutoSizeItemColumns()
-{
-    for (int c = 0; c < Columns->Count(); ++c)
-        if (Columns->GetItem(c)->GetAutoSize())
-            AutoSizeItemColumn(c);
-}
-
-void TAdvColGrid::AutoSizeItemColumn(int ACol)
-{
-    auto* form = dynamic_cast<TDropDownForm*>(GetParent());
-    if (!form || !DropDown || ACol < 0 || ACol >= Columns->Count())
-        return;
-    TDropDownColumn* column = Columns->GetItem(ACol);
-    if (!column->GetAutoSize())
-        return;
-    TMeasureCanvas canvas(form, column->GetFont());
-    TDropDownItems* items = DropDown->GetItems();
-    int widest = 0;
-    for (int r = 1; r < GetRowCount(); ++r) {
-        String text;
-        int imageIndex = -1;
-        if (r - 1 < items->Count()) {
-            TDropDownItem* item = items->GetItem(r - 1);
-            if (ACol < item->GetText()->Count()) {
-                text = item->GetText()->Get(ACol);
-                if (column->GetColumnType() == ctImage)
-                    imageIndex = item->GetImageIndex();
-            }
-        }
-        widest = std::max(widest, AdvMultiColumnDropDown::ItemCellWidth(canvas.Get(), text, imageIndex, Images));
-    }
-    column->SetWidth(widest);
-    SetColWidths(ACol, widest);
-}
-
-void TAdvColGrid::AutoSizeWrappedRows()
-{
-    auto* form = dynamic_cast<TDropDownForm*>(GetParent());
-    if (!form || !DropDown)
-        return;
-    bool anyWrap = false;
-    for (int c = 0; c < Columns->Count(); ++c)
-        anyWrap = anyWrap || Columns->GetItem(c)->GetWordwrap();
-    if (!anyWrap)
-        return;
-    TMeasureCanvas canvas(form, HeaderFont.get());
-    TDropDownItems* items = DropDown->GetItems();
-    for (int r = GetFixedRows(); r < GetRowCount(); ++r) {
-        // A grid row without an item measures as empty text.
-        const int index = r - GetFixedRows();
-        TDropDownItem* item = index < items->Count() ? items->GetItem(index) : nullptr;
-        int h = 24;
-        for (int c = 0; c < Columns->Count(); ++c) {
-            TDropDownColumn* column = Columns->GetItem(c);
-            if (!column->GetWordwrap())
-                continue;
-            canvas.SetFont(column->GetFont());
-            const bool image = item && column->GetColumnType() == ctImage && item->GetImageIndex() >= 0;
-            h = std::max(h, AdvMultiColumnDropDown::WrappedCellHeight(
-                                canvas.Get(), item ? item->CellText(c) : String(), GetColWidths(c), image, Images));
-        }
-        SetRowHeights(r, h);
-    }
-}
-
-int TAdvColGrid::GetTotalWidth()
-{
-    int width = 2 * GetBorderWidth();
-    for (int c = 0; c < GetColCount(); ++c)
-        width += GetColWidths(c);
-    if (GetVisibleRowCount() + GetFixedRows() != GetRowCount())
-        width += GetSystemMetrics(SM_CXVSCROLL);
-    return width;
 }
 
 void TAdvColGrid::HandleKeyDown(Word& Key, TShiftState Shift)

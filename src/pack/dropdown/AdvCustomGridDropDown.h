@@ -84,7 +84,8 @@ using TAutoAddRowEvent = std::function<void(TObject* Sender, int ARow)>;
 using TAutoInsertRowEvent = std::function<void(TObject* Sender, int ARow)>;
 
 // The popup grid.
-class TAdvColGrid : public TAdvStringGrid {
+class TAdvColGrid
+    : public AdvMultiColumnDropDown::TColGridBase<TAdvStringGrid, TCustomAdvGridDropDown, TDropDownColumns> {
 public:
     explicit TAdvColGrid(TComponent* AOwner);
 
@@ -92,38 +93,8 @@ public:
     void LoadFromDropDown(TCustomAdvGridDropDown* DropDown);
     // Writes Items into the rows, each data row tagged with its item index.
     void LoadItems();
-    void SetDropDown(TCustomAdvGridDropDown* Value) { DropDown = Value; }
-    TCustomAdvGridDropDown* GetDropDown() const { return DropDown; }
-    void AutoSizeItemColumns();
-    void AutoSizeItemColumn(int ACol);
-    void AutoSizeWrappedRows();
-    int GetTotalWidth();
-
-    TDropDownColumns* GetColumns() const { return Columns.get(); }
-    void SetColumns(TDropDownColumns* Value) { Columns->Assign(Value); }
-    TColor GetHeaderColor() const { return HeaderColor; }
-    void SetHeaderColor(TColor Value) { HeaderColor = Value; }
-    TColor GetHeaderColorTo() const { return HeaderColorTo; }
-    void SetHeaderColorTo(TColor Value) { HeaderColorTo = Value; }
-    TColor GetLineColor() const { return LineColor; }
-    void SetLineColor(TColor Value) { LineColor = Value; }
-    TColor GetFixedLineColor() const { return FixedLineColor; }
-    void SetFixedLineColor(TColor Value) { FixedLineColor = Value; }
-    int GetHeaderHeight() const { return HeaderHeight; }
-    void SetHeaderHeight(int Value) { HeaderHeight = Value; }
-    TFont* GetHeaderFont() const { return HeaderFont.get(); }
-    void SetHeaderFont(TFont* Value) { HeaderFont->Assign(Value); }
-    TCustomImageList* GetImages() const { return Images; }
-    void SetImages(TCustomImageList* Value) { Images = Value; }
-    bool GetConfirmSelection() const { return ConfirmSelection; }
-    void SetConfirmSelection(bool Value) { ConfirmSelection = Value; }
-    bool GetWheelSelection() const { return WheelSelection; }
-
-    TNotifyEvent OnSelect;
 
 protected:
-    void Notification(TComponent* AComponent, TOperation Operation) override;
-    virtual void DoSelect();
     void HandleKeyDown(Word& Key, TShiftState Shift) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void HandleMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -134,19 +105,6 @@ protected:
 private:
     // The drop-down wires the grid's protected events.
     friend class ::TCustomAdvGridDropDown;
-
-    TCustomAdvGridDropDown* DropDown = nullptr;
-    TOwned<TDropDownColumns> Columns;
-    TColor HeaderColor = clWhite;
-    TColor HeaderColorTo = 0x808080;
-    TColor LineColor = 0x808080;
-    TCustomImageList* Images = nullptr;
-    int HeaderHeight = 25;
-    TOwned<TFont> HeaderFont;
-    TColor FixedLineColor = clGray;
-    int OldRow = 0;
-    bool WheelSelection = false;
-    bool ConfirmSelection = false;
 };
 
 } // namespace AdvCustomGridDropDown

@@ -179,7 +179,7 @@ std::vector<int> AdvMultiColumnDropDown::ScaleColumnWidths(const std::vector<int
 // The popup list.
 
 TAdvColGrid::TAdvColGrid(TComponent* AOwner)
-    : TStringGrid(AOwner), Columns(New<TDropDownColumns>(this)), HeaderFont(New<TFont>())
+    : TColGridBase(AOwner)
 {
     SetFixedRows(1);
     SetFixedCols(0);
@@ -198,19 +198,6 @@ void TAdvColGrid::SetOwnGridLineWidth(int Value)
     GridLineWidth = Value;
     SetGridLineWidth(0);
     Invalidate();
-}
-
-void TAdvColGrid::Notification(TComponent* AComponent, TOperation Operation)
-{
-    TStringGrid::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == Images)
-        Images = nullptr;
-}
-
-void TAdvColGrid::DoSelect()
-{
-    if (OnSelect)
-        OnSelect(this);
 }
 
 void TAdvColGrid::LoadFromDropDown(TAdvMultiColumnDropDown* Source)
@@ -250,79 +237,6 @@ void TAdvColGrid::LoadFromDropDown(TAdvMultiColumnDropDown* Source)
     SetDefaultRowHeight(Source->GetDropDownRowHeight() > 0 ? Source->GetDropDownRowHeight() : 1);
     AutoSizeWrappedRows();
     SetRowHeights(0, IntMax(1, HeaderHeight));
-}
-
-void TAdvColGrid::AutoSizeItemColumns()
-{
-    for (int c = 0; c < Columns->Count(); ++c)
-        if (Columns->GetItem(c)->GetAutoSize())
-            AutoSizeItemColumn(c);
-}
-
-void TAdvColGrid::AutoSizeItemColumn(int ACol)
-{
-    auto* form = dynamic_cast<TDropDownForm*>(GetParent());
-    if (!form || !DropDown || ACol < 0 || ACol >= Columns->Count())
-        return;
-    TDropDownColumn* column = Columns->GetItem(ACol);
-    if (!column->GetAutoSize())
-        return;
-    TMeasureCanvas canvas(form, column->GetFont());
-    TDropDownItems* items = DropDown->GetItems();
-    int widest = 0;
-    for (int r = 1; r < GetRowCount(); ++r) {
-        String text;
-        int imageIndex = -1;
-        if (r - 1 < items->Count()) {
-            TDropDownItem* item = items->GetItem(r - 1);
-            if (ACol < item->GetText()->Count()) {
-                text = item->GetText()->Get(ACol);
-                if (column->GetColumnType() == ctImage)
-                    imageIndex = item->GetImageIndex();
-            }
-        }
-        widest = std::max(widest, ItemCellWidth(canvas.Get(), text, imageIndex, Images));
-    }
-    column->SetWidth(widest);
-    SetColWidths(ACol, widest);
-}
-
-void TAdvColGrid::AutoSizeWrappedRows()
-{
-    auto* form = dynamic_cast<TDropDownForm*>(GetParent());
-    if (!form || !DropDown)
-        return;
-    bool anyWrap = false;
-    for (int c = 0; c < Columns->Count(); ++c)
-        anyWrap = anyWrap || Columns->GetItem(c)->GetWordwrap();
-    if (!anyWrap)
-        return;
-    TMeasureCanvas canvas(form, HeaderFont.get());
-    TDropDownItems* items = DropDown->GetItems();
-    for (int r = 1; r < GetRowCount(); ++r) {
-        TDropDownItem* item = r - 1 < items->Count() ? items->GetItem(r - 1) : nullptr;
-        int h = 24;
-        for (int c = 0; c < Columns->Count(); ++c) {
-            TDropDownColumn* column = Columns->GetItem(c);
-            if (!column->GetWordwrap())
-                continue;
-            canvas.SetFont(column->GetFont());
-            const bool image = item && column->GetColumnType() == ctImage && item->GetImageIndex() >= 0;
-            h = std::max(h, WrappedCellHeight(canvas.Get(), item ? item->CellText(c) : String(), GetColWidths(c),
-                                              image, Images));
-        }
-        SetRowHeights(r, h);
-    }
-}
-
-int TAdvColGrid::GetTotalWidth()
-{
-    int width = 2 * GetBorderWidth();
-    for (int c = 0; c < GetColCount(); ++c)
-        width += GetColWidths(c);
-    if (GetVisibleRowCount() + GetFixedRows() != GetRowCount())
-        width += GetSystemMetrics(SM_CXVSCROLL);
-    return width;
 }
 
 void TAdvColGrid::GetFullCellRect(int ACol, int ARow, TRect& Rect)

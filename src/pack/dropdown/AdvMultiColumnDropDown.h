@@ -6,6 +6,7 @@
 
 #include "AdvDropDown.h"
 #include "Grids.h"
+#include "ImgList.h"
 
 class TAdvMultiColumnDropDown;
 
@@ -100,105 +101,6 @@ using TGetCellTextEvent = std::function<void(TObject* Sender, int Column, int Ro
 using TGetCellPropEvent =
     std::function<void(TObject* Sender, int Column, int Row, TFont* Font, TColor& AColor, TColor& AColorTo)>;
 
-// The popup list.
-class TAdvColGrid : public TStringGrid {
-public:
-    explicit TAdvColGrid(TComponent* AOwner);
-
-    // Copies the drop-down's columns, rows, sizes and colours (nothing for null).
-    void LoadFromDropDown(TAdvMultiColumnDropDown* DropDown);
-    void SetDropDown(TAdvMultiColumnDropDown* Value) { DropDown = Value; }
-    TAdvMultiColumnDropDown* GetDropDown() const { return DropDown; }
-    void AutoSizeItemColumns();
-    void AutoSizeItemColumn(int ACol);
-    void AutoSizeWrappedRows();
-    // The width that shows every column: borders, columns and, when not all
-    // rows show, the vertical scroll bar.
-    int GetTotalWidth();
-    // The cell's left/top with its column width and row height; empty for a
-    // negative index.
-    void GetFullCellRect(int ACol, int ARow, TRect& Rect);
-    // Draws one cell through the list's own painter (the window paints it so).
-    void PaintCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState)
-    {
-        DrawCell(ACol, ARow, ARect, AState);
-    }
-
-    TDropDownColumns* GetColumns() const { return Columns.get(); }
-    void SetColumns(TDropDownColumns* Value) { Columns->Assign(Value); }
-    TColor GetHeaderColor() const { return HeaderColor; }
-    void SetHeaderColor(TColor Value) { HeaderColor = Value; }
-    TColor GetHeaderColorTo() const { return HeaderColorTo; }
-    void SetHeaderColorTo(TColor Value) { HeaderColorTo = Value; }
-    TColor GetLineColor() const { return LineColor; }
-    void SetLineColor(TColor Value) { LineColor = Value; }
-    TColor GetFixedLineColor() const { return FixedLineColor; }
-    void SetFixedLineColor(TColor Value) { FixedLineColor = Value; }
-    int GetHeaderHeight() const { return HeaderHeight; }
-    void SetHeaderHeight(int Value) { HeaderHeight = Value; }
-    TFont* GetHeaderFont() const { return HeaderFont.get(); }
-    void SetHeaderFont(TFont* Value) { HeaderFont->Assign(Value); }
-    int GetOwnGridLineWidth() const { return GridLineWidth; }
-    // The width of the lines the list draws itself; the grid's own stay 0.
-    void SetOwnGridLineWidth(int Value);
-    TCustomImageList* GetImages() const { return Images; }
-    void SetImages(TCustomImageList* Value) { Images = Value; }
-    bool GetConfirmSelection() const { return ConfirmSelection; }
-    void SetConfirmSelection(bool Value) { ConfirmSelection = Value; }
-    bool GetWheelSelection() const { return WheelSelection; }
-
-    TDrawCellEvent OnDrawCell;
-    TGetCellPropEvent OnGetCellProp;
-    TGetCellTextEvent OnGetCellText;
-    TNotifyEvent OnSelect;
-
-protected:
-    void Notification(TComponent* AComponent, TOperation Operation) override;
-    void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
-    virtual void DoSelect();
-    void KeyDown(Word& Key, TShiftState Shift) override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    bool DoMouseWheelDown(TShiftState Shift, POINT MousePos) override;
-    bool DoMouseWheelUp(TShiftState Shift, POINT MousePos) override;
-    void Dispatch(TMessage& Message) override;
-
-private:
-    void HandleLButtonDown(TMessage& Message);
-
-    TAdvMultiColumnDropDown* DropDown = nullptr;
-    TOwned<TDropDownColumns> Columns;
-    TColor HeaderColor = clWhite;
-    TColor HeaderColorTo = 0x808080;
-    TColor LineColor = 0x808080;
-    TCustomImageList* Images = nullptr;
-    int HeaderHeight = 25;
-    TOwned<TFont> HeaderFont;
-    TColor FixedLineColor = clGray;
-    int GridLineWidth = 1;
-    int OldRow = 0;
-    bool WheelSelection = false;
-    bool ConfirmSelection = false;
-};
-
-// The colours a component style gives the column drop-downs (this one and the
-// grid drop-down).
-struct TColumnDropDownStyle {
-    TPackStyle Style;
-    TColor HeaderColor;
-    TColor HeaderColorTo;
-    TColor LineColor;
-    TColor FixedLineColor;
-    TSelectionColorStyle Selection;
-    // The selection colour of a custom selection style, both ends.
-    TColor SelectionColor;
-    // clDefault: the header font keeps its colour.
-    TColor HeaderFontColor;
-    TColor SelectionTextColor;
-};
-// The style's row; null for tsCustom, which changes nothing.
-const TColumnDropDownStyle* FindColumnDropDownStyle(TPackStyle Style);
-
 // Measuring shared by the column drop-downs' lists.
 // The popup form's canvas in a font; its DC goes when the measure ends.
 class TMeasureCanvas {
@@ -219,6 +121,206 @@ int ItemCellWidth(TCanvas* Canvas, const String& Text, int ImageIndex, TCustomIm
 // What a word-wrapped cell needs: the image and 6 when HasImage, the text
 // wrapped at Width and 6, whichever is more.
 int WrappedCellHeight(TCanvas* Canvas, const String& Text, int Width, bool HasImage, TCustomImageList* Images);
+
+// What the popup grids of both column drop-downs share: the columns, the
+// header look, the image list, sizing item columns and wrapped rows, and the
+// width that shows every column. TDropDownT is the drop-down (its GetItems()),
+// TColumnsT its column collection.
+template <class TGridBase, class TDropDownT, class TColumnsT>
+class TColGridBase : public TGridBase {
+public:
+    explicit TColGridBase(TComponent* AOwner)
+        : TGridBase(AOwner), Columns(New<TColumnsT>(this)), HeaderFont(New<TFont>())
+    {
+    }
+
+    void SetDropDown(TDropDownT* Value) { DropDown = Value; }
+    TDropDownT* GetDropDown() const { return DropDown; }
+
+    void AutoSizeItemColumns()
+    {
+        for (int c = 0; c < Columns->Count(); ++c)
+            if (Columns->GetItem(c)->GetAutoSize())
+                AutoSizeItemColumn(c);
+    }
+
+    void AutoSizeItemColumn(int ACol)
+    {
+        auto* form = dynamic_cast<TDropDownForm*>(this->GetParent());
+        if (!form || !DropDown || ACol < 0 || ACol >= Columns->Count())
+            return;
+        auto* column = Columns->GetItem(ACol);
+        if (!column->GetAutoSize())
+            return;
+        TMeasureCanvas canvas(form, column->GetFont());
+        auto* items = DropDown->GetItems();
+        int widest = 0;
+        for (int r = 1; r < this->GetRowCount(); ++r) {
+            String text;
+            int imageIndex = -1;
+            if (r - 1 < items->Count()) {
+                auto* item = items->GetItem(r - 1);
+                if (ACol < item->GetText()->Count()) {
+                    text = item->GetText()->Get(ACol);
+                    if (column->GetColumnType() == ctImage)
+                        imageIndex = item->GetImageIndex();
+                }
+            }
+            widest = std::max(widest, ItemCellWidth(canvas.Get(), text, imageIndex, Images));
+        }
+        column->SetWidth(widest);
+        this->SetColWidths(ACol, widest);
+    }
+
+    void AutoSizeWrappedRows()
+    {
+        auto* form = dynamic_cast<TDropDownForm*>(this->GetParent());
+        if (!form || !DropDown)
+            return;
+        bool anyWrap = false;
+        for (int c = 0; c < Columns->Count(); ++c)
+            anyWrap = anyWrap || Columns->GetItem(c)->GetWordwrap();
+        if (!anyWrap)
+            return;
+        TMeasureCanvas canvas(form, HeaderFont.get());
+        auto* items = DropDown->GetItems();
+        for (int r = this->GetFixedRows(); r < this->GetRowCount(); ++r) {
+            // A grid row without an item measures as empty text.
+            const int index = r - this->GetFixedRows();
+            auto* item = index < items->Count() ? items->GetItem(index) : nullptr;
+            int h = 24;
+            for (int c = 0; c < Columns->Count(); ++c) {
+                auto* column = Columns->GetItem(c);
+                if (!column->GetWordwrap())
+                    continue;
+                canvas.SetFont(column->GetFont());
+                const bool image = item && column->GetColumnType() == ctImage && item->GetImageIndex() >= 0;
+                h = std::max(h, WrappedCellHeight(canvas.Get(), item ? item->CellText(c) : String(),
+                                                  this->GetColWidths(c), image, Images));
+            }
+            this->SetRowHeights(r, h);
+        }
+    }
+
+    // The width that shows every column: borders, columns and, when not all
+    // rows show, the vertical scroll bar.
+    int GetTotalWidth()
+    {
+        int width = 2 * this->GetBorderWidth();
+        for (int c = 0; c < this->GetColCount(); ++c)
+            width += this->GetColWidths(c);
+        if (this->GetVisibleRowCount() + this->GetFixedRows() != this->GetRowCount())
+            width += GetSystemMetrics(SM_CXVSCROLL);
+        return width;
+    }
+
+    TColumnsT* GetColumns() const { return Columns.get(); }
+    void SetColumns(TColumnsT* Value) { Columns->Assign(Value); }
+    TColor GetHeaderColor() const { return HeaderColor; }
+    void SetHeaderColor(TColor Value) { HeaderColor = Value; }
+    TColor GetHeaderColorTo() const { return HeaderColorTo; }
+    void SetHeaderColorTo(TColor Value) { HeaderColorTo = Value; }
+    TColor GetLineColor() const { return LineColor; }
+    void SetLineColor(TColor Value) { LineColor = Value; }
+    TColor GetFixedLineColor() const { return FixedLineColor; }
+    void SetFixedLineColor(TColor Value) { FixedLineColor = Value; }
+    int GetHeaderHeight() const { return HeaderHeight; }
+    void SetHeaderHeight(int Value) { HeaderHeight = Value; }
+    TFont* GetHeaderFont() const { return HeaderFont.get(); }
+    void SetHeaderFont(TFont* Value) { HeaderFont->Assign(Value); }
+    TCustomImageList* GetImages() const { return Images; }
+    void SetImages(TCustomImageList* Value) { Images = Value; }
+    bool GetConfirmSelection() const { return ConfirmSelection; }
+    void SetConfirmSelection(bool Value) { ConfirmSelection = Value; }
+    bool GetWheelSelection() const { return WheelSelection; }
+
+    TNotifyEvent OnSelect;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override
+    {
+        TGridBase::Notification(AComponent, Operation);
+        if (Operation == opRemove && AComponent == Images)
+            Images = nullptr;
+    }
+
+    virtual void DoSelect()
+    {
+        if (OnSelect)
+            OnSelect(this);
+    }
+
+    TDropDownT* DropDown = nullptr;
+    TOwned<TColumnsT> Columns;
+    TColor HeaderColor = clWhite;
+    TColor HeaderColorTo = 0x808080;
+    TColor LineColor = 0x808080;
+    TCustomImageList* Images = nullptr;
+    int HeaderHeight = 25;
+    TOwned<TFont> HeaderFont;
+    TColor FixedLineColor = clGray;
+    int OldRow = 0;
+    bool WheelSelection = false;
+    bool ConfirmSelection = false;
+};
+
+// The popup list.
+class TAdvColGrid : public TColGridBase<TStringGrid, TAdvMultiColumnDropDown, TDropDownColumns> {
+public:
+    explicit TAdvColGrid(TComponent* AOwner);
+
+    // Copies the drop-down's columns, rows, sizes and colours (nothing for null).
+    void LoadFromDropDown(TAdvMultiColumnDropDown* DropDown);
+    // The cell's left/top with its column width and row height; empty for a
+    // negative index.
+    void GetFullCellRect(int ACol, int ARow, TRect& Rect);
+    // Draws one cell through the list's own painter (the window paints it so).
+    void PaintCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState)
+    {
+        DrawCell(ACol, ARow, ARect, AState);
+    }
+
+    int GetOwnGridLineWidth() const { return GridLineWidth; }
+    // The width of the lines the list draws itself; the grid's own stay 0.
+    void SetOwnGridLineWidth(int Value);
+
+    TDrawCellEvent OnDrawCell;
+    TGetCellPropEvent OnGetCellProp;
+    TGetCellTextEvent OnGetCellText;
+
+protected:
+    void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool DoMouseWheelDown(TShiftState Shift, POINT MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, POINT MousePos) override;
+    void Dispatch(TMessage& Message) override;
+
+private:
+    void HandleLButtonDown(TMessage& Message);
+
+    int GridLineWidth = 1;
+};
+
+// The colours a component style gives the column drop-downs (this one and the
+// grid drop-down).
+struct TColumnDropDownStyle {
+    TPackStyle Style;
+    TColor HeaderColor;
+    TColor HeaderColorTo;
+    TColor LineColor;
+    TColor FixedLineColor;
+    TSelectionColorStyle Selection;
+    // The selection colour of a custom selection style, both ends.
+    TColor SelectionColor;
+    // clDefault: the header font keeps its colour.
+    TColor HeaderFontColor;
+    TColor SelectionTextColor;
+};
+// The style's row; null for tsCustom, which changes nothing.
+const TColumnDropDownStyle* FindColumnDropDownStyle(TPackStyle Style);
+
 // Widths scaled so that their sum plus 1 fills Avail; the rounding error is
 // carried from column to column.
 std::vector<int> ScaleColumnWidths(const std::vector<int>& Widths, int Avail);
