@@ -5,6 +5,7 @@
 // client-aligned child gives the picture its clear corners.
 #include "PopupTestScene.h"
 #include <memory>
+#include <stdexcept>
 #include "sAlphaGraph.h"
 #include "sCommonData.h"
 #include "sFormAnimations.h"
@@ -298,4 +299,41 @@ TEST(PopupOpening, ASkinnedClientAlignedChildGivesThePictureClearCorners)
         EXPECT_EQ(last.PixelAlpha(0, 0), skinnedChild ? 0 : 255);
         EXPECT_EQ(last.PixelAlpha(PopupWidth / 2, PopupHeight / 2), 255);
     }
+}
+
+TEST(PopupOpening, AnOpeningCutShortByAnErrorLeavesNothingRunning)
+{
+    const TRect wa = WorkArea();
+    TSkinScope skin;
+    TPopupScene scene;
+    scene.PlaceParent(wa.left + 60, wa.top + 60);
+    // Twice: what the first opening makes once for good (caches, the popup's
+    // own objects) is not counted against the second.
+    DWORD gdiAfter[2] = {};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TLayeredRecorder recorder;
+        // The first window given a picture is the animation window (the
+        // shadow waits for the first frame's bounds); its third picture fails.
+        HWND animWnd = nullptr;
+        int animFrames = 0;
+        recorder.SetOnFrame([&](const TLayeredFrame& f) {
+            if (!animWnd)
+                animWnd = f.Wnd;
+            if (f.Wnd == animWnd && ++animFrames == 3)
+                throw std::runtime_error("no picture");
+        });
+        EXPECT_THROW(scene.controller->ShowForm(scene.popup.get(), scene.control), std::runtime_error);
+        recorder.SetOnFrame(nullptr);
+        EXPECT_EQ(animFrames, 3);
+        EXPECT_FALSE(AnimationRunning) << "the flag falls with the error";
+        EXPECT_FALSE(IsWindow(animWnd)) << "the animation window is freed";
+        // The popup still closes as any other.
+        scene.controller->KillAllForms();
+        Pump(20);
+        EXPECT_FALSE(IsWindowVisible(scene.popup->GetHandle()));
+        EXPECT_TRUE(scene.controller->FormHandlers.empty());
+        gdiAfter[round] = testing_support::GdiObjectCount();
+    }
+    EXPECT_LE(gdiAfter[1], gdiAfter[0]) << "the pictures of a failed opening are freed";
 }

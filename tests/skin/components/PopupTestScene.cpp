@@ -6,6 +6,7 @@ namespace {
 
 std::vector<TLayeredFrame> recorded;
 TUpdateLayeredWindow forward = nullptr;
+std::function<void(const TLayeredFrame&)> onFrame;
 
 // The source DC holds a 32-bit DIB section: its bits are the picture.
 void CopySource(HDC Src, const POINT* SrcAt, TLayeredFrame& Frame)
@@ -43,6 +44,8 @@ BOOL WINAPI RecordingUpdateLayeredWindow(HWND Wnd, HDC Dst, POINT* At, SIZE* Siz
     if (Src && Size)
         CopySource(Src, SrcAt, frame);
     recorded.push_back(std::move(frame));
+    if (onFrame)
+        onFrame(recorded.back());
     return forward(Wnd, Dst, At, Size, Src, SrcAt, Key, Blend, Flags);
 }
 
@@ -59,6 +62,7 @@ TLayeredRecorder::~TLayeredRecorder()
 {
     LayoutBindings().UpdateLayeredWindow = saved_;
     recorded.clear();
+    onFrame = nullptr;
 }
 
 const std::vector<TLayeredFrame>& TLayeredRecorder::Frames() const { return recorded; }
@@ -73,5 +77,7 @@ std::vector<TLayeredFrame> TLayeredRecorder::FramesOf(HWND Wnd) const
 }
 
 void TLayeredRecorder::Clear() { recorded.clear(); }
+
+void TLayeredRecorder::SetOnFrame(std::function<void(const TLayeredFrame&)> OnFrame) { onFrame = std::move(OnFrame); }
 
 } // namespace popuptest

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -166,6 +167,9 @@ public:
     const std::vector<TLayeredFrame>& Frames() const;
     std::vector<TLayeredFrame> FramesOf(HWND Wnd) const;
     void Clear();
+    // Runs on each frame once it is recorded, before the system gets it; what
+    // it throws goes back to the library's caller.
+    void SetOnFrame(std::function<void(const TLayeredFrame&)> OnFrame);
 
 private:
     TUpdateLayeredWindow saved_ = nullptr;
