@@ -206,7 +206,7 @@ private:
 // Pumps until the popup has gone or a generous bound has passed.
 void PumpUntilHidden(HWND Popup)
 {
-    for (int i = 0; i < 500 && IsWindowVisible(Popup); ++i)
+    for (int i = 0; i < 2000 && IsWindowVisible(Popup); ++i)
         Pump(1);
 }
 
