@@ -2,8 +2,10 @@
 #include "Forms.h"
 #include "PlatformProbe.h"
 #include "ScopeExit.h"
+#include "acSBUtils.h"
 #include "acShadow.h"
 #include "acntUtils.h"
+#include "sCommonData.h"
 #include "sFormAnimations.h"
 #include "sGraphUtils.h"
 #include "sMessages.h"
@@ -68,6 +70,22 @@ void ShowWithoutActivation(TCustomForm* Form)
             SetWindowLongPtrW(wnd, GWL_EXSTYLE, GetWindowLongPtrW(wnd, GWL_EXSTYLE) & ~WS_EX_NOACTIVATE);
     });
     Form->SetVisible(true);
+}
+
+// The form's client-aligned windowed child of the picture's size, when it is
+// skinned: the picture's corners are those of its section.
+void ClearChildCorners(TCustomForm* Form, TBitmap* Picture)
+{
+    for (int i = 0; i < Form->ControlCount(); ++i) {
+        auto* child = dynamic_cast<TWinControl*>(Form->Controls(i));
+        if (!child || child->GetAlign() != alClient || child->GetWidth() != Picture->GetWidth() ||
+            child->GetHeight() != Picture->GetHeight() || !child->HandleAllocated())
+            continue;
+        auto* data = reinterpret_cast<TsCommonData*>(SendWndCommand(child->GetHandle(), SKC_QUERY_SKIN_DATA, 0));
+        if (data && data->GetSkinManager())
+            ClearTransparentCorners(data->SkinIndex, Picture, data->GetSkinManager());
+        return;
+    }
 }
 
 void ClearBitmap(TBitmap* Bmp)
@@ -259,6 +277,14 @@ void TacFormHandler::FormWndProc(TMessage& Message)
             saved(Message);
         Message.Result = MA_NOACTIVATE;
         return;
+    case WM_ACTIVATEAPP:
+        // Another application came forward: close at once rather than on the
+        // next check.
+        if (saved)
+            saved(Message);
+        if (Message.WParam == 0)
+            DoClose(true);
+        return;
     case WM_WINDOWPOSCHANGING: {
         if (saved)
             saved(Message);
@@ -343,8 +369,8 @@ void TacFormHandler::CheckTimerProc(TObject*)
 
 void TacFormHandler::DoClose(bool Hide)
 {
-    if (CheckTimer)
-        CheckTimer->SetEnabled(false);
+    // The check keeps running for a popup that stays open: one held open
+    // while forbidden still closes when the application is left later.
     if (Closed || ClosingForbidden || !PopupForm || !PopupForm->CloseQuery())
         return;
     Closed = true;
@@ -356,6 +382,8 @@ void TacFormHandler::DoClose(bool Hide)
         Closed = false;
         return;
     }
+    if (CheckTimer)
+        CheckTimer->SetEnabled(false);
     if (PopupCtrl && PopupCtrl->HandleAllocated())
         SendWndCommand(PopupCtrl->GetHandle(), SKC_POPUP_FORM, reinterpret_cast<LPARAM>(form));
     TCustomForm* parent = ParentForm;
@@ -375,6 +403,12 @@ void TacFormHandler::Unhook()
     if (!Initialized)
         return;
     Initialized = false;
+    // Subclasses come off in the reverse order they went on: a window handler
+    // attached to the popup since, then the shadow, then our own hooks.
+    if (PopupForm && PopupForm->HandleAllocated() && !PopupForm->ComponentState().Contains(csDestroying)) {
+        TacMainWnd* attached = GetWndScrollHandler(PopupForm->GetHandle());
+        UnhookWndHandler(PopupForm->GetHandle(), false, false, attached);
+    }
     if (ShadowForm) {
         ShadowForm->KillShadow();
         ShadowForm = nullptr;
@@ -573,6 +607,7 @@ void TsPopupController::AnimShowPopup(TCustomForm* aForm, int wTime, Byte BlendV
     picture.reset(MakeBitmap32ForForm(aForm));
     PaintControlToBitmap(picture.get(), aForm, 0, 0, GetOwnerSkinProvider(aForm), false);
     SetOpaque(picture.get());
+    ClearChildCorners(aForm, picture.get());
     const int steps = wTime / FrameTime;
     const int finalAlpha = FormAlpha(aForm);
     int alpha = steps > 0 ? 0 : finalAlpha;
@@ -608,10 +643,13 @@ void TsPopupController::AnimShowPopup(TCustomForm* aForm, int wTime, Byte BlendV
             const DWORD started = GetTickCount();
             alpha = std::min(finalAlpha, alpha + finalAlpha / steps);
             ClearBitmap(frame.get());
-            StretchBlt(frame->GetCanvas()->GetHandle(), int(x1), int(y1), int(x2 - x1), int(y2 - y1),
+            // Edges first: a width or height cut on its own would leave the
+            // edge the popup grows from a pixel short.
+            const int left = int(x1), top = int(y1), right = int(x2), bottom = int(y2);
+            StretchBlt(frame->GetCanvas()->GetHandle(), left, top, right - left, bottom - top,
                        picture->GetCanvas()->GetHandle(), 0, 0, w, h, SRCCOPY);
             PaintLayeredWindow(animWnd, frame.get(), static_cast<Byte>(alpha), nullptr);
-            TacPopupAnimBounds bounds{r.left + int(x1), r.top + int(y1), int(x2 - x1), int(y2 - y1),
+            TacPopupAnimBounds bounds{r.left + left, r.top + top, right - left, bottom - top,
                                       static_cast<Byte>(alpha)};
             SendMessageW(formWnd, SkinCommandMessage, SkinCommandWParam(SKC_POPUP_ANIM_BOUNDS),
                          reinterpret_cast<LPARAM>(&bounds));

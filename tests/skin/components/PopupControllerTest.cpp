@@ -2,102 +2,12 @@
 // which way it opens, its shadow, that it never takes activation, and how it
 // closes (a real click on the control, held open while forbidden, the
 // control destroyed under it), leaving nothing behind.
-#include <gtest/gtest.h>
-#include <windows.h>
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "TestSupport.h"
-#include "acPopupController.h"
+#include "PopupTestScene.h"
+#include "acSBUtils.h"
 #include "sFormAnimations.h"
-#include "sWindowHelpers.h"
+#include <algorithm>
 
-namespace {
-
-void Pump(int rounds = 10)
-{
-    for (int i = 0; i < rounds; ++i) {
-        testing_support::PumpMessages();
-        CheckSynchronize(0);
-        Sleep(2);
-    }
-}
-
-void ClickAt(POINT Screen)
-{
-    INPUT in[3] = {};
-    for (INPUT& i : in)
-        i.type = INPUT_MOUSE;
-    in[0].mi.dx = MulDiv(Screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    in[0].mi.dy = MulDiv(Screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(3, in, sizeof(INPUT));
-    Pump(30);
-}
-
-// A parent form with one panel (the control that opens the popup) and a
-// borderless popup form of 200 x 100.
-struct TPopupScene {
-    TPopupScene()
-    {
-        parent.reset(New<TForm>(nullptr));
-        parent->SetBorderStyle(bsNone);
-        parent->SetBounds(0, 0, 100, 40);
-        control = New<TPanel>(parent.get());
-        control->SetParent(parent.get());
-        control->SetBounds(0, 0, 80, 24);
-        control->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { ++controlClicks; };
-        parent->Show();
-        // The application is the active one: the popup closes otherwise.
-        SetForegroundWindow(parent->GetHandle());
-        popup.reset(New<TForm>(nullptr));
-        popup->SetBorderStyle(bsNone);
-        popup->SetBounds(0, 0, 200, 100);
-        controller.reset(New<TsPopupController>(nullptr));
-        Pump();
-    }
-    ~TPopupScene()
-    {
-        controller.reset();
-        popup.reset();
-        parent.reset();
-        Pump();
-    }
-    void PlaceParent(int X, int Y) { SetWindowPos(parent->GetHandle(), nullptr, X, Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }
-    RECT ControlRect() const
-    {
-        RECT r;
-        GetWindowRect(control->GetHandle(), &r);
-        return r;
-    }
-    RECT PopupRect() const
-    {
-        RECT r;
-        GetWindowRect(popup->GetHandle(), &r);
-        return r;
-    }
-    TacFormHandler* Handler() const
-    {
-        const int index = controller->GetFormIndex(popup.get());
-        return index >= 0 ? controller->FormHandlers[index] : nullptr;
-    }
-
-    TOwned<TForm> parent;
-    TPanel* control = nullptr;
-    int controlClicks = 0;
-    TOwned<TForm> popup;
-    TOwned<TsPopupController> controller;
-};
-
-TRect WorkArea()
-{
-    TRect wa;
-    GetWorkAreaAt(TPoint(10, 10), wa);
-    return wa;
-}
-
-} // namespace
+using namespace popuptest;
 
 TEST(PopupController, PlacementFollowsTheWorkAreaAndSetsTheDirection)
 {
@@ -228,4 +138,259 @@ TEST(PopupController, AControlDestroyedWhileItsPopupShowsLeavesNothing)
     Pump(30);
     EXPECT_LE(testing_support::GdiObjectCount(), gdiBefore + 2);
     EXPECT_LE(testing_support::UserObjectCount(), userBefore + 2);
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Another application: this suite's child test in a process of its own, with
+// one top-level window until it is told to close.
+
+const wchar_t* const OtherChildVariable = L"TAVELIN_POPUP_OTHER_APPLICATION";
+const wchar_t* const OtherClass = L"TavelinPopupOtherApplication";
+
+LRESULT CALLBACK OtherWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (Msg == WM_DESTROY)
+        PostQuitMessage(0);
+    if (Msg == WM_TIMER) {
+        // Never outlive a parent that failed to close us.
+        DestroyWindow(Wnd);
+        return 0;
+    }
+    return DefWindowProcW(Wnd, Msg, WParam, LParam);
+}
+
+class TOtherApplication {
+public:
+    TOtherApplication()
+    {
+        wchar_t exe[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, exe, MAX_PATH);
+        std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=PopupOtherApplicationChild.*";
+        SetEnvironmentVariableW(OtherChildVariable, L"1");
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        started_ = CreateProcessW(exe, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                  &process_) != FALSE;
+        SetEnvironmentVariableW(OtherChildVariable, nullptr);
+        for (int i = 0; started_ && !window_ && i < 3000; ++i) {
+            HWND found = FindWindowW(OtherClass, nullptr);
+            DWORD pid = 0;
+            if (found && GetWindowThreadProcessId(found, &pid) && pid == process_.dwProcessId &&
+                IsWindowVisible(found))
+                window_ = found;
+            else
+                Sleep(10);
+        }
+    }
+    ~TOtherApplication()
+    {
+        if (!started_)
+            return;
+        if (window_)
+            PostMessageW(window_, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(process_.hProcess, 30000) != WAIT_OBJECT_0)
+            TerminateProcess(process_.hProcess, 1);
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+    HWND Window() const { return window_; }
+
+private:
+    bool started_ = false;
+    PROCESS_INFORMATION process_{};
+    HWND window_ = nullptr;
+};
+
+// Pumps until the popup has gone or a generous bound has passed.
+void PumpUntilHidden(HWND Popup)
+{
+    for (int i = 0; i < 2000 && IsWindowVisible(Popup); ++i)
+        Pump(1);
+}
+
+// Tells when a component goes.
+class TFreeWatch : public TComponent {
+public:
+    using TComponent::TComponent;
+    void Watch(TComponent* Component) { Component->FreeNotification(this); }
+    bool Freed(TComponent* Component) const
+    {
+        return std::find(freed_.begin(), freed_.end(), Component) != freed_.end();
+    }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override
+    {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation == opRemove)
+            freed_.push_back(AComponent);
+    }
+
+private:
+    std::vector<TComponent*> freed_;
+};
+
+} // namespace
+
+TEST(PopupOtherApplicationChild, ShowsAWindowUntilClosed)
+{
+    if (GetEnvironmentVariableW(OtherChildVariable, nullptr, 0) == 0)
+        GTEST_SKIP() << "runs in the child process that the popup's application switch starts";
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = OtherWndProc;
+    cls.hInstance = GetModuleHandleW(nullptr);
+    cls.lpszClassName = OtherClass;
+    cls.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+    ASSERT_NE(RegisterClassW(&cls), 0);
+    const TRect wa = WorkArea();
+    HWND wnd = CreateWindowExW(0, OtherClass, L"Other application", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               wa.right - 300, wa.bottom - 200, 250, 150, nullptr, nullptr, cls.hInstance, nullptr);
+    ASSERT_NE(wnd, nullptr);
+    SetTimer(wnd, 1, 120000, nullptr);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+TEST(PopupController, SwitchingToAnotherApplicationCloses)
+{
+    TOtherApplication other;
+    ASSERT_NE(other.Window(), nullptr) << "the other application's window did not come up";
+    struct Case {
+        const char* what;
+        bool mousePressed;   // the check stays idle: only the switch's message can close
+        bool forbidden;      // held open until allowed, then the check closes
+    } cases[] = {
+        {"the switch's message", true, false},
+        {"the check, once allowed", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPopupScene scene;
+        scene.PlaceParent(WorkArea().left + 60, WorkArea().top + 60);
+        scene.controller->ShowForm(scene.popup.get(), scene.control);
+        Pump();
+        const HWND popupWnd = scene.popup->GetHandle();
+        ASSERT_TRUE(IsWindowVisible(popupWnd));
+        scene.controller->MousePressed = c.mousePressed;
+        if (c.forbidden)
+            scene.controller->ClosingForbide(scene.popup.get());
+        ASSERT_TRUE(SetForegroundWindow(other.Window()));
+        if (c.forbidden) {
+            // Several check periods pass with the other application in front.
+            for (int i = 0; i < 40; ++i)
+                Pump(1);
+            EXPECT_TRUE(IsWindowVisible(popupWnd)) << "forbidden to close";
+            EXPECT_NE(GetForegroundWindow(), scene.parent->GetHandle());
+            scene.controller->ClosingAllow(scene.popup.get());
+        }
+        PumpUntilHidden(popupWnd);
+        EXPECT_FALSE(IsWindowVisible(popupWnd));
+        EXPECT_FALSE(AnimationRunning);
+        scene.controller->MousePressed = false;
+        SetForegroundWindow(scene.parent->GetHandle());
+        Pump();
+    }
+}
+
+TEST(PopupController, NoHandlerTimerOrShadowOutlivesItsPopup)
+{
+    enum TEnd { Closed, ControllerFreed, ControlDestroyed };
+    const struct Case {
+        const char* what;
+        TEnd end;
+    } cases[] = {
+        {"closed by a click, then all killed", Closed},
+        {"controller freed while it shows", ControllerFreed},
+        {"control destroyed while it shows", ControlDestroyed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DWORD userBefore = testing_support::UserObjectCount();
+        {
+            TPopupScene scene;
+            TFreeWatch watch(nullptr);
+            scene.PlaceParent(WorkArea().left + 60, WorkArea().top + 60);
+            scene.controller->ShowForm(scene.popup.get(), scene.control);
+            Pump();
+            TacFormHandler* handler = scene.Handler();
+            ASSERT_NE(handler, nullptr);
+            TacThreadedTimer* timer = handler->CheckTimer.get();
+            TacShadowForm* shadow = handler->ShadowForm;
+            ASSERT_NE(timer, nullptr);
+            ASSERT_NE(shadow, nullptr);
+            const HWND shadowWnd = shadow->GetHandle();
+            watch.Watch(timer);
+            watch.Watch(shadow);
+            switch (c.end) {
+            case Closed: {
+                const RECT control = scene.ControlRect();
+                ClickAt({control.left + 20, (control.top + control.bottom) / 2});
+                ASSERT_FALSE(IsWindowVisible(scene.popup->GetHandle()));
+                EXPECT_FALSE(timer->GetEnabled()) << "the check stops with the popup";
+                scene.controller->KillAllForms();
+                EXPECT_TRUE(scene.controller->FormHandlers.empty());
+                break;
+            }
+            case ControllerFreed:
+                scene.controller.reset();
+                break;
+            case ControlDestroyed:
+                scene.control->Free();
+                scene.control = nullptr;
+                ASSERT_EQ(scene.controller->FormHandlers.size(), 1u);
+                EXPECT_EQ(scene.controller->FormHandlers[0], nullptr);
+                break;
+            }
+            Pump(20);
+            EXPECT_TRUE(watch.Freed(timer)) << "the check timer, and with it its handler, is freed";
+            EXPECT_TRUE(watch.Freed(shadow));
+            EXPECT_FALSE(IsWindow(shadowWnd));
+            EXPECT_FALSE(AnimationRunning);
+            // The popup's own window method is back: it hides and shows as any form.
+            scene.popup->Hide();
+            scene.popup->Show();
+            Pump();
+            EXPECT_TRUE(IsWindowVisible(scene.popup->GetHandle()));
+            scene.popup->Hide();
+        }
+        Pump(20);
+        EXPECT_LE(testing_support::UserObjectCount(), userBefore) << "no window is left";
+    }
+}
+
+TEST(PopupController, AWindowHandlerAttachedToThePopupComesOffWhenItCloses)
+{
+    TSkinScope skin;
+    TPopupScene scene;
+    scene.PlaceParent(WorkArea().left + 60, WorkArea().top + 60);
+    scene.controller->ShowForm(scene.popup.get(), scene.control);
+    Pump();
+    const HWND popupWnd = scene.popup->GetHandle();
+    // A scroll handler hooked into the popup's window method, over the
+    // controller's own hooks.
+    TacSkinParams params;
+    params.Control = scene.popup.get();
+    params.SkinSection = L"PANEL";
+    TacMainWnd* attached = new TacScrollWnd();
+    attached->Create(popupWnd, false, params, skin.manager.get(), nullptr);
+    ASSERT_EQ(GetWndScrollHandler(popupWnd), attached);
+
+    const RECT control = scene.ControlRect();
+    ClickAt({control.left + 20, (control.top + control.bottom) / 2});
+    EXPECT_FALSE(IsWindowVisible(popupWnd));
+    EXPECT_EQ(GetWndScrollHandler(popupWnd), nullptr);
+    EXPECT_TRUE(attached->Destroyed) << "detached";
+    FreeAndNil(attached);
+
+    // Hooked afresh, the popup opens and closes again.
+    scene.controller->ShowForm(scene.popup.get(), scene.control);
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(popupWnd));
+    ClickAt({control.left + 40, (control.top + control.bottom) / 2});
+    EXPECT_FALSE(IsWindowVisible(popupWnd));
 }
