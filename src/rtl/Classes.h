@@ -9,6 +9,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TComponent;
@@ -211,6 +212,21 @@ private:
     std::vector<TCollectionItem*> items_;
     int updateCount_ = 0;
     int nextId_ = 0;
+};
+
+// A collection of one item class with typed access, the shape most owned
+// collections take.
+template <class TItem>
+class TTypedCollection : public TCollection {
+public:
+    explicit TTypedCollection(TPersistent* AOwner) : TCollection(ItemClass<TItem>(), AOwner) {}
+    TItem* Add() { return static_cast<TItem*>(TCollection::Add()); }
+    TItem* Insert(int Index) { return static_cast<TItem*>(TCollection::Insert(Index)); }
+    TItem* GetItem(int Index) const { return static_cast<TItem*>(TCollection::GetItem(Index)); }
+
+protected:
+    // For collections whose items may be of a class derived from TItem.
+    TTypedCollection(ItemFactory Factory, TPersistent* AOwner) : TCollection(std::move(Factory), AOwner) {}
 };
 
 // ---------------------------------------------------------------------------

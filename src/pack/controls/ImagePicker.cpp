@@ -64,7 +64,7 @@ String TImagePickerItem::GetDisplayName() const
 }
 
 TImagePickerItemCollection::TImagePickerItemCollection(TImagePicker* AOwner)
-    : TCollection(ItemClass<TImagePickerItem>(), AOwner), FOwner(AOwner)
+    : TTypedCollection(AOwner), FOwner(AOwner)
 {
 }
 

@@ -33,12 +33,10 @@ private:
     int FTag = 0;
 };
 
-class TImagePickerItemCollection : public TCollection {
+class TImagePickerItemCollection : public TTypedCollection<TImagePickerItem> {
 public:
     explicit TImagePickerItemCollection(TImagePicker* AOwner);
-    TImagePickerItem* Add() { return static_cast<TImagePickerItem*>(TCollection::Add()); }
-    TImagePickerItem* Insert(int Index) { return static_cast<TImagePickerItem*>(TCollection::Insert(Index)); }
-    TImagePickerItem* Items(int Index) const { return static_cast<TImagePickerItem*>(GetItem(Index)); }
+    TImagePickerItem* Items(int Index) const { return GetItem(Index); }
     // The first item whose caption equals Caption exactly, or -1.
     int IndexOf(const String& Caption) const;
     TImagePicker* Picker() const { return FOwner; }

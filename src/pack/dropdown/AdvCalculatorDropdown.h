@@ -42,12 +42,9 @@ private:
     TOwned<TPicture> Image;
 };
 
-class TCalcButtonItems : public TCollection {
+class TCalcButtonItems : public TTypedCollection<TCalcButtonItem> {
 public:
-    explicit TCalcButtonItems(TPersistent* AOwner) : TCollection(ItemClass<TCalcButtonItem>(), AOwner) {}
-    TCalcButtonItem* Add() { return static_cast<TCalcButtonItem*>(TCollection::Add()); }
-    TCalcButtonItem* Insert(int Index) { return static_cast<TCalcButtonItem*>(TCollection::Insert(Index)); }
-    TCalcButtonItem* GetItem(int Index) const { return static_cast<TCalcButtonItem*>(TCollection::GetItem(Index)); }
+    using TTypedCollection::TTypedCollection;
 
     // Never raised by the collection itself.
     TNotifyEvent OnChange;

@@ -156,12 +156,9 @@ private:
     TItemPos FColorBoxPos = ipStandAlone;
 };
 
-class TColorBoxItems : public TCollection {
+class TColorBoxItems : public TTypedCollection<TColorBoxItem> {
 public:
-    explicit TColorBoxItems(TPersistent* AOwner) : TCollection(ItemClass<TColorBoxItem>(), AOwner) {}
-    TColorBoxItem* Add() { return static_cast<TColorBoxItem*>(TCollection::Add()); }
-    TColorBoxItem* Insert(int Index) { return static_cast<TColorBoxItem*>(TCollection::Insert(Index)); }
-    TColorBoxItem* GetItem(int Index) const { return static_cast<TColorBoxItem*>(TCollection::GetItem(Index)); }
+    using TTypedCollection::TTypedCollection;
     void DoChange()
     {
         if (OnChange)
@@ -271,12 +268,9 @@ private:
     String FHint;
 };
 
-class TColorItems : public TCollection {
+class TColorItems : public TTypedCollection<TColorItem> {
 public:
-    explicit TColorItems(TPersistent* AOwner) : TCollection(ItemClass<TColorItem>(), AOwner) {}
-    TColorItem* Add() { return static_cast<TColorItem*>(TCollection::Add()); }
-    TColorItem* Insert(int Index) { return static_cast<TColorItem*>(TCollection::Insert(Index)); }
-    TColorItem* GetItem(int Index) const { return static_cast<TColorItem*>(TCollection::GetItem(Index)); }
+    using TTypedCollection::TTypedCollection;
     void DoChange()
     {
         if (OnChange)

@@ -27,12 +27,9 @@ public:
     void Assign(TPersistent* Source) override;
 };
 
-class TDropDownColumns : public TCollection {
+class TDropDownColumns : public TTypedCollection<TDropDownColumn> {
 public:
-    explicit TDropDownColumns(TPersistent* AOwner) : TCollection(ItemClass<TDropDownColumn>(), AOwner) {}
-    TDropDownColumn* Add() { return static_cast<TDropDownColumn*>(TCollection::Add()); }
-    TDropDownColumn* Insert(int Index) { return static_cast<TDropDownColumn*>(TCollection::Insert(Index)); }
-    TDropDownColumn* GetItem(int Index) const { return static_cast<TDropDownColumn*>(TCollection::GetItem(Index)); }
+    using TTypedCollection::TTypedCollection;
 
     TNotifyEvent OnChange;
 };
@@ -55,12 +52,9 @@ private:
     TOwned<TStringList> Text;
 };
 
-class TDropDownItems : public TCollection {
+class TDropDownItems : public TTypedCollection<TDropDownItem> {
 public:
     explicit TDropDownItems(TPersistent* AOwner) : TDropDownItems(AOwner, ItemClass<TDropDownItem>()) {}
-    TDropDownItem* Add() { return static_cast<TDropDownItem*>(TCollection::Add()); }
-    TDropDownItem* Insert(int Index) { return static_cast<TDropDownItem*>(TCollection::Insert(Index)); }
-    TDropDownItem* GetItem(int Index) const { return static_cast<TDropDownItem*>(TCollection::GetItem(Index)); }
     // The class of the items this collection makes.
     virtual ItemFactory GetItemClass() const { return ItemClass<TDropDownItem>(); }
 
@@ -68,7 +62,7 @@ public:
 
 protected:
     // For collections of items derived from TDropDownItem.
-    TDropDownItems(TPersistent* AOwner, ItemFactory Factory) : TCollection(std::move(Factory), AOwner) {}
+    TDropDownItems(TPersistent* AOwner, ItemFactory Factory) : TTypedCollection(std::move(Factory), AOwner) {}
 };
 
 enum TLookupMethod { lmLookup, lmNarrowDown, lmNone };

@@ -41,12 +41,9 @@ private:
     int tag_ = 0;
 };
 
-class TDetailItems : public TCollection {
+class TDetailItems : public TTypedCollection<TDetailItem> {
 public:
-    explicit TDetailItems(TPersistent* AOwner) : TCollection(ItemClass<TDetailItem>(), AOwner) {}
-    TDetailItem* Add() { return static_cast<TDetailItem*>(TCollection::Add()); }
-    TDetailItem* Insert(int Index) { return static_cast<TDetailItem*>(TCollection::Insert(Index)); }
-    TDetailItem* GetItem(int Index) const { return static_cast<TDetailItem*>(TCollection::GetItem(Index)); }
+    using TTypedCollection::TTypedCollection;
     // The first item whose caption is exactly AValue, -1 for none.
     int IndexOf(const String& AValue) const;
 

@@ -52,12 +52,9 @@ private:
     String hint_;
 };
 
-class TSelectorItems : public TCollection {
+class TSelectorItems : public TTypedCollection<TSelectorItem> {
 public:
-    explicit TSelectorItems(TPersistent* AOwner) : TCollection(ItemClass<TSelectorItem>(), AOwner) {}
-    TSelectorItem* Add() { return static_cast<TSelectorItem*>(TCollection::Add()); }
-    TSelectorItem* Insert(int Index) { return static_cast<TSelectorItem*>(TCollection::Insert(Index)); }
-    TSelectorItem* GetItem(int Index) const { return static_cast<TSelectorItem*>(TCollection::GetItem(Index)); }
+    using TTypedCollection::TTypedCollection;
 
     // Fired by the items' Caption, Color and ImageIndex; not by adding or deleting.
     TNotifyEvent OnChange;

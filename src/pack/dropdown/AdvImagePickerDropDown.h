@@ -35,12 +35,9 @@ private:
     String hint_;
 };
 
-class TImageItems : public TCollection {
+class TImageItems : public TTypedCollection<TImageItem> {
 public:
-    explicit TImageItems(TPersistent* AOwner) : TCollection(ItemClass<TImageItem>(), AOwner) {}
-    TImageItem* Add() { return static_cast<TImageItem*>(TCollection::Add()); }
-    TImageItem* Insert(int Index) { return static_cast<TImageItem*>(TCollection::Insert(Index)); }
-    TImageItem* GetItem(int Index) const { return static_cast<TImageItem*>(TCollection::GetItem(Index)); }
+    using TTypedCollection::TTypedCollection;
 
     TNotifyEvent OnChange;
 };

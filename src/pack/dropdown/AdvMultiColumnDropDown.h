@@ -52,12 +52,9 @@ private:
     bool Ellipsis = false;
 };
 
-class TDropDownColumns : public TCollection {
+class TDropDownColumns : public TTypedCollection<TDropDownColumn> {
 public:
-    explicit TDropDownColumns(TPersistent* AOwner) : TCollection(ItemClass<TDropDownColumn>(), AOwner) {}
-    TDropDownColumn* Add() { return static_cast<TDropDownColumn*>(TCollection::Add()); }
-    TDropDownColumn* Insert(int Index) { return static_cast<TDropDownColumn*>(TCollection::Insert(Index)); }
-    TDropDownColumn* GetItem(int Index) const { return static_cast<TDropDownColumn*>(TCollection::GetItem(Index)); }
+    using TTypedCollection::TTypedCollection;
 
     TNotifyEvent OnChange;
 };
@@ -84,12 +81,9 @@ private:
     int Tag = 0;
 };
 
-class TDropDownItems : public TCollection {
+class TDropDownItems : public TTypedCollection<TDropDownItem> {
 public:
-    explicit TDropDownItems(TPersistent* AOwner) : TCollection(ItemClass<TDropDownItem>(), AOwner) {}
-    TDropDownItem* Add() { return static_cast<TDropDownItem*>(TCollection::Add()); }
-    TDropDownItem* Insert(int Index) { return static_cast<TDropDownItem*>(TCollection::Insert(Index)); }
-    TDropDownItem* GetItem(int Index) const { return static_cast<TDropDownItem*>(TCollection::GetItem(Index)); }
+    using TTypedCollection::TTypedCollection;
     // The first item whose string Column is exactly Value, -1 for none.
     int IndexInColumn(int Column, const String& Value) const;
 

@@ -339,7 +339,7 @@ void TPictureItem::Assign(TPersistent* Source)
 }
 
 TPictureCollection::TPictureCollection(TComponent* AOwner)
-    : TCollection(ItemClass<TPictureItem>(), AOwner)
+    : TTypedCollection(AOwner)
 {
 }
 

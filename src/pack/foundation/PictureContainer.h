@@ -156,17 +156,14 @@ private:
     Integer tag_ = 0;
 };
 
-class TPictureCollection : public TCollection {
+class TPictureCollection : public TTypedCollection<TPictureItem> {
 public:
     explicit TPictureCollection(TComponent* AOwner);
-    TPictureItem* Add() { return static_cast<TPictureItem*>(TCollection::Add()); }
-    TPictureItem* Insert(int Index) { return static_cast<TPictureItem*>(TCollection::Insert(Index)); }
-    TPictureItem* GetItem(int Index) const { return static_cast<TPictureItem*>(TCollection::GetItem(Index)); }
     // Steps every item's picture; True when any advanced.
     bool Animate();
 
 protected:
-    TPictureCollection(ItemFactory Factory, TComponent* AOwner) : TCollection(std::move(Factory), AOwner) {}
+    TPictureCollection(ItemFactory Factory, TComponent* AOwner) : TTypedCollection(std::move(Factory), AOwner) {}
 };
 
 class TPictureContainer : public TComponent {
