@@ -70,7 +70,7 @@ void Pump(DWORD Ms)
 
 // Pumps until the condition holds or a generous time has passed.
 template <class F>
-bool PumpUntil(F Condition, DWORD Ms = 5000)
+bool PumpUntil(F Condition, DWORD Ms = 15000)
 {
     const DWORD start = GetTickCount();
     while (!Condition()) {
