@@ -201,6 +201,7 @@ const TInfoCase InfoCases[] = {
     {"PositionBelowTheMinimum", SIF_POS, 0, 0, 0, -5, 0, 99, 10, 0},
     {"ReversedRangeBecomesEmpty", SIF_RANGE, 10, 5, 0, 0, 0, 0, 1, 0},
     {"NewRangeAndPosition", SIF_RANGE | SIF_POS, 10, 50, 0, 60, 10, 50, 10, 41},
+    {"NarrowRangeLowersThePage", SIF_RANGE | SIF_POS, 0, 4, 0, 2, 0, 4, 5, 0},
 };
 
 class ScrollBarControlInfo : public testing::TestWithParam<TInfoCase> {};
@@ -222,6 +223,13 @@ TEST_P(ScrollBarControlInfo, ClampedAndTheRedrawLockKept)
     EXPECT_EQ(s.Handler->FSI.nPage, static_cast<UINT>(c.WantPage));
     EXPECT_EQ(s.Handler->FSI.nPos, c.WantPos);
     EXPECT_EQ(s.Handler->FCurrPos, c.WantPos);
+    // A new range that comes with a position: the control's properties follow.
+    if ((c.Mask & SIF_RANGE) && (c.Mask & SIF_POS)) {
+        EXPECT_EQ(s.Bar->GetMin(), c.WantMin);
+        EXPECT_EQ(s.Bar->GetMax(), c.WantMax);
+        EXPECT_EQ(s.Bar->GetPosition(), c.WantPos);
+        EXPECT_EQ(s.Bar->GetPageSize(), c.WantPage);
+    }
     // Still locked as the caller left it.
     EXPECT_EQ(s.Handler->FLockCount, 1);
     EXPECT_EQ(GetWindowLongPtrW(wnd, GWL_STYLE) & WS_VISIBLE, 0);
