@@ -1,7 +1,8 @@
 // The helpers every handler kind shares: non-client fonts against the
 // system's, the skin face name cut to fit, a disabled edit's cache (password
 // dots, the hint in a faded colour), the disabled effect chosen by
-// "DisabledKind", border corners keyed to the parent in each state, and GDI
+// "DisabledKind", border corners keyed to the parent in each state, the
+// background mirrored under a right-to-left parent, and GDI
 // objects that do not grow over many paints.
 #include "SkinnedControls.h"
 #include "TypInfo.h"
@@ -329,4 +330,48 @@ TEST(HandlerResources, ManyPaintsLeaveNoGdiObjects)
     UnhookScrollWndHandler(wnd, true, false, h);
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(wnd, WM_GETFONT, 0, 0)), own);
     DestroyWindow(wnd);
+}
+
+TEST(ControlCache, RightToLeftParentMirrorsTheBackground)
+{
+    TControlsScene scene("Controls");
+    struct TDirCase {
+        const char* Name;
+        bool RightToLeft;
+        COLORREF Want;
+    } cases[] = {{"left to right", false, RGB(200, 0, 0)}, {"right to left", true, RGB(0, 0, 200)}};
+    int y = 5;
+    for (const TDirCase& c : cases) {
+        // A parent whose image is red on its left half and blue on its right.
+        auto* box = scene.Add<TSkinnedBox>(scene.form.get(), L"PANEL", 5, y, 200, 60);
+        y += 70;
+        box->Building = false;
+        if (c.RightToLeft)
+            SetWindowLongPtrW(box->GetHandle(), GWL_EXSTYLE,
+                              GetWindowLongPtrW(box->GetHandle(), GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+        box->Data->EnsureCacheBmp();
+        TBitmap* image = box->Data->FCacheBmp;
+        image->SetPixelFormat(pf32bit);
+        image->SetSize(200, 60);
+        const RECT left{0, 0, 100, 60}, right{100, 0, 200, 60};
+        TBrushHandle red(CreateSolidBrush(RGB(200, 0, 0))), blue(CreateSolidBrush(RGB(0, 0, 200)));
+        FillRect(image->GetCanvas()->GetHandle(), &left, red.Get());
+        FillRect(image->GetCanvas()->GetHandle(), &right, blue.Get());
+        box->Data->BGChanged = false;
+        // A see-through child near the parent's logical left edge.
+        HWND wnd = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, box->GetHandle(), nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+        auto* handler = new TacMainWnd();
+        TacSkinParams params;
+        params.SkinSection = L"CLEAR";
+        handler->Create(wnd, true, params, scene.manager.get(), nullptr);
+        handler->SkinData->BGChanged = true;
+        PrepareCtrlCache(handler->SkinData, wnd, false);
+        TBitmap* cache = handler->SkinData->FCacheBmp;
+        ASSERT_EQ(cache->GetWidth(), 40) << c.Name;
+        EXPECT_EQ(PixelAt(cache, 20, 15), c.Want) << c.Name;
+        TacMainWnd* h = handler;
+        UnhookWndHandler(wnd, true, false, h);
+        DestroyWindow(wnd);
+    }
 }
