@@ -360,3 +360,47 @@ TEST(ScrollBarWindow, DamagedSkinLeavesTheSystemsBars)
     UnhookScrollWndHandler(wnd, true, false, h);
     DestroyWindow(wnd);
 }
+
+TEST(ScrollBarWindow, LargeArrowImageOverlapsTheTrackAndGlyphImagesAreDrawn)
+{
+    const struct {
+        const char* Skin;
+        bool Images;
+    } cases[] = {{"Scrolls", false}, {"ScrollGlyphs", true}};
+    for (const auto& c : cases) {
+        TControlsScene scene(c.Skin);
+        scene.manager->ScrollsOptions()->SetIntProp(1, 20);
+        scene.manager->ScrollsOptions()->SetIntProp(0, 20);
+        HWND wnd = CreateWindowExW(0, PlainClass(), L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10, 10, 150, 200,
+                                   scene.form->GetHandle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+        // The thumb at the far end, away from the up arrow.
+        SCROLLINFO si{sizeof(si), SIF_ALL, 0, 99, 10, 90, 0};
+        SetScrollInfo(wnd, SB_VERT, &si, FALSE);
+        auto* handler = new TacScrollWnd();
+        TacSkinParams params;
+        params.SkinSection = L"EDIT";
+        handler->Create(wnd, true, params, scene.manager.get(), nullptr);
+        SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        RECT wr;
+        GetWindowRect(wnd, &wr);
+        TOwned<TBitmap> bmp(MakeBitmap32(wr.right - wr.left, wr.bottom - wr.top));
+        handler->PaintScrollBars(wnd, -1, bmp->GetCanvas()->GetHandle());
+        TRect v;
+        handler->GetVertBarRect(wnd, v);
+        OffsetRect(&v, -wr.left, -wr.top);
+        const int cx = v.left + v.Width() / 2;
+        // A 24-pixel image on a 20-pixel arrow reaches 7 pixels over the track.
+        EXPECT_EQ(PixelAt(bmp.get(), cx, v.top + 23), c.Images ? ArrowUp : TrackUp) << c.Skin;
+        EXPECT_EQ(PixelAt(bmp.get(), cx, v.top + 29), TrackUp) << c.Skin;
+        // The down arrow: its glyph image in the middle, else the drawn arrow in the font colour.
+        const COLORREF middle = PixelAt(bmp.get(), cx - 1, v.bottom - 10);
+        if (c.Images)
+            EXPECT_EQ(middle, Rgb(0xE01010)) << c.Skin;
+        else
+            EXPECT_NE(middle, Rgb(0xE01010)) << c.Skin;
+        EXPECT_EQ(PixelAt(bmp.get(), v.left + 1, v.bottom - 2), ArrowDown) << c.Skin;
+        TacMainWnd* h = handler;
+        UnhookScrollWndHandler(wnd, true, false, h);
+        DestroyWindow(wnd);
+    }
+}
