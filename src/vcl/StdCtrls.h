@@ -88,6 +88,9 @@ public:
     void SetSelLength(int value);
     String GetSelText();
     void SetSelText(const String& value);
+    // Shown greyed while the edit is empty (the skin draws it on a disabled edit).
+    String GetTextHint() const { return textHint_; }
+    void SetTextHint(const String& value) { textHint_ = value; }
     void SelectAll();
     void ClearSelection();
     void Clear() { SetText(String()); }
@@ -118,6 +121,7 @@ private:
     bool hideSelection_ = true;
     bool modified_ = false;  // kept while there is no window
     bool creating_ = false;
+    String textHint_;
 };
 class TEdit : public TCustomEdit {
 public:

@@ -15,11 +15,12 @@
 //                                           image larger than 17 pixels overlaps the track)
 //           [set=KEY:VALUE,KEY:VALUE]      (further keys of the section, written as they are)
 //   image SECTION KEY KIND frames=N size=WxH [mask=0|1] [draw=N] [margins=N] [border=N]
-//         [color=#RRGGBB] [keycorner=N] [maskcenters=N,N,..] [rect=L,T,R,B]
+//         [color=#RRGGBB] [keycorner=N] [keycorners=N,STEP] [maskcenters=N,N,..] [rect=L,T,R,B]
 //         [file=NAME.BMP|NAME.PNG]
 //     KIND: border, texture, glyph. Frame f is filled with the image's colour
 //     whose blue byte is raised by 16 x f; keycorner=N makes the top-left N x N
-//     pixels of each frame the key colour #FF00FF; a masked image (mask=1)
+//     pixels of each frame the key colour #FF00FF; keycorners=N,STEP keys all
+//     four corners of frame f, N + STEP x f pixels square; a masked image (mask=1)
 //     has a black (opaque) mask below its colours, whose centre pixel of frame
 //     f is grey N (0..255) with maskcenters. rect= writes that rectangle into
 //     the entry instead of the image's place (a damaged skin).
@@ -62,6 +63,7 @@ struct Image {
     int BorderWidth = 0;
     uint32_t Color = 0; // TColor
     int KeyCorner = 0;
+    int KeyCorners = 0, KeyCornersStep = 0;   // all four corners, growing by frame
     std::vector<int> MaskCenters;   // grey of each frame's mask centre
     std::string Rect;               // written in place of the image's rectangle
     std::string File;   // empty: in the master bitmap
@@ -126,6 +128,9 @@ inline uint32_t PixelColor(const Image& image, int x, int y)
     const int frame = x / image.Width;
     const int fx = x % image.Width;
     if (fx < image.KeyCorner && y < image.KeyCorner)
+        return 0xFF00FF;
+    const int n = image.KeyCorners + image.KeyCornersStep * frame;
+    if (image.KeyCorners > 0 && (fx < n || fx >= image.Width - n) && (y < n || y >= image.Height - n))
         return 0xFF00FF;
     const uint32_t blue = ((image.Color >> 16) & 0xFF) + 16u * static_cast<uint32_t>(frame);
     return (image.Color & 0xFFFF) | ((blue & 0xFF) << 16);
@@ -220,7 +225,11 @@ inline Skin Parse(std::istream& in)
                     im.BorderWidth = std::stoi(v);
                 else if (value(rest[i], "color", v))
                     im.Color = ParseColor(v);
-                else if (value(rest[i], "keycorner", v))
+                else if (value(rest[i], "keycorners", v)) {
+                    const size_t comma = v.find(',');
+                    im.KeyCorners = std::stoi(v.substr(0, comma));
+                    im.KeyCornersStep = comma == std::string::npos ? 0 : std::stoi(v.substr(comma + 1));
+                } else if (value(rest[i], "keycorner", v))
                     im.KeyCorner = std::stoi(v);
                 else if (value(rest[i], "maskcenters", v)) {
                     std::stringstream items(v);

@@ -453,6 +453,8 @@ void TsSkinProvider::NotifySkinEditor(HWND Wnd)
     }
 }
 
+TacFormScrollHandlerFactory FormScrollHandlerFactory = nullptr;
+
 void TsSkinProvider::UpdateScrollHandler()
 {
     if (HasState(this, csDestroying) || !Form || !Form->HandleAllocated() || (FFormState & 0x20000))
@@ -464,6 +466,10 @@ void TsSkinProvider::UpdateScrollHandler()
         // The skinned scroll bars of the form come with the non-client scroll
         // bar handler; the system's flat ones go.
         SwitchFlatScrollBars(wnd, false);
+        if (ListSW && ListSW->Destroyed)
+            FreeAndNil(ListSW);
+        if (!ListSW && FormScrollHandlerFactory)
+            ListSW = FormScrollHandlerFactory(wnd, Form, FCommonData->GetSkinManager(), FCommonData);
     } else {
         FreeAndNil(ListSW);
         SwitchFlatScrollBars(wnd, true);

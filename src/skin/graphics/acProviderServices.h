@@ -338,6 +338,14 @@ public:
     HFONT WindowFont = nullptr;   // the window's own font before ours
 };
 
+// Makes and hooks the scroll-bar handler of a provider's form (Form is the
+// form, SkinData the provider's skin state). The window handlers' unit sets
+// it at its start-up and clears it at its shut-down: the engine lies below
+// the handlers and cannot name their kinds. Null: no skinned form bars.
+using TacFormScrollHandlerFactory = TacMainWnd* (*)(HWND Wnd, TControl* Form, TsSkinManager* Manager,
+                                                     TsCommonData* SkinData);
+extern TacFormScrollHandlerFactory FormScrollHandlerFactory;
+
 class TacProvider;
 
 // The handler of a skinned system dialog.

@@ -1,6 +1,7 @@
 // The scroll-bar control handler. Geometry rounds to the nearest integer
 // with ties to even (the banker's rounding the layout was made with).
 #include "TacSBWnd.h"
+#include "ScopeExit.h"
 #include "sAlphaGraph.h"
 #include "sGraphUtils.h"
 #include "sSkinSection.h"
@@ -417,7 +418,9 @@ void TacSBWnd::SetScrollInfoFrom(TMessage& Message)
         FSI.nPage = info->nPage;
     if (info->fMask & SIF_POS)
         FSI.nPos = info->nPos;
+    bool rangeChanged = false;
     if ((info->fMask & SIF_RANGE) && (info->nMin != FSI.nMin || info->nMax != FSI.nMax)) {
+        rangeChanged = true;
         if (info->nMax < info->nMin)
             FSI.nMin = FSI.nMax = 0;
         else {
@@ -431,6 +434,23 @@ void TacSBWnd::SetScrollInfoFrom(TMessage& Message)
                                    std::max<Integer>(FSI.nMin, FSI.nMax - std::max<Integer>(static_cast<Integer>(FSI.nPage) - 1, 0)));
     if (ScrollCode != 5)
         FCurrPos = FSI.nPos;
+    // A new range with a position from outside: the control's own properties
+    // follow (its page first lowered into the new range). Their own updates
+    // come back here and leave the data as it is now.
+    if (rangeChanged && (info->fMask & SIF_POS) && Control && !FSyncing) {
+        const SCROLLINFO wanted = FSI;
+        FSyncing = true;
+        const TScopeExit done([this] { FSyncing = false; });
+        const int page = std::min<int>(Control->GetPageSize(), wanted.nMax - wanted.nMin + 1);
+        if (page < Control->GetPageSize())
+            Control->SetPageSize(page);
+        Control->SetParams(wanted.nPos, wanted.nMin, wanted.nMax);
+        if (Control->GetPageSize() != static_cast<int>(wanted.nPage) &&
+            static_cast<int>(wanted.nPage) <= wanted.nMax - wanted.nMin + 1)
+            Control->SetPageSize(static_cast<int>(wanted.nPage));
+        FSI = wanted;
+        FCurrPos = ScrollCode != 5 ? FSI.nPos : FCurrPos;
+    }
     if (!Control || !Control->GetVisible())
         CallBase(Message);
     else

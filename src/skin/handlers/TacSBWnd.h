@@ -51,6 +51,7 @@ public:
     Integer FLockCount = 0;
     Integer MouseOffset = 0;
     Integer ScrollCode = 0;
+    bool FSyncing = false;   // the control's properties are being matched to a new range
 
 private:
     Integer FBar1State = 0, FBar2State = 0, FBtn1State = 0, FBtn2State = 0, FSliderState = 0;

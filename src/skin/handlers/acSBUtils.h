@@ -38,6 +38,9 @@ TacScrollBar* GetWndScrollBar(HWND Handle, int Kind);
 bool SetWndScrollBarFlags(HWND Handle, int Which, Word Flags);
 // The frame adapter's switch between skinned and system scroll bars.
 void UpdateScrollWndHandler(TsScrollWndData* SkinData, TacScrollWnd*& Handler);
+// The same for an edit handler (kind 0 of the class-name lists): skinned, a
+// destroyed one is freed and a missing one made; otherwise it is freed.
+void UpdateEditWndHandler(TsCommonData* SkinData, TacMainWnd*& Handler);
 // Asks the top-level window's provider to adapt its controls again.
 void SendAdaptToTopWindow(HWND Handle);
 

@@ -224,6 +224,41 @@ void GetWindowGeometry(HWND Wnd, HWND& Parent, TRect& WindowRect, TPoint& Pos, T
 // ---------------------------------------------------------------------------
 // The cache.
 
+namespace {
+
+// A disabled edit does not draw its text on the skin: the cache gets it
+// (password characters as dots, an empty edit its hint in a faded colour).
+void PaintDisabledEditText(TsCommonData* SkinData, TCustomEdit* Edit, int Width, int Height)
+{
+    TCanvas* canvas = SkinData->FCacheBmp->GetCanvas();
+    canvas->GetFont()->Assign(Edit->GetFont());
+    // The stand-in edit has no bevels and is always 3-D.
+    const int d = Edit->GetBorderStyle() == bsNone ? 0 : 2;
+    const int e = Edit->GetBorderStyle() == bsSingle ? 1 : 0;
+    TRect r(d + e, d + e, Width - d - e, Height - d);
+    const UINT flags = (TextFlagsForAlignment(Edit, taLeftJustify) & ~DT_VCENTER) | DT_SINGLELINE | DT_NOPREFIX;
+    String text = Edit->GetText();
+    if (!text.empty()) {
+        if (const wchar_t mask = Edit->GetPasswordChar())
+            text.assign(text.size(), mask == L'*' ? L'\x25CF' : mask);
+        WriteControlText(canvas, text, true, r, flags, SkinData, SkinData->GetHotState(), false);
+        return;
+    }
+    const String hint = Edit->GetTextHint();
+    if (hint.empty())
+        return;
+    HDC dc = canvas->GetHandle();
+    SelectObject(dc, canvas->GetFont()->GetHandle());
+    const TColor fontColor = ColorToRGB(Edit->GetFont()->GetColor());
+    const TColor controlColor = ColorToRGB(SkinData->BackgroundColor(SkinData->GetHotState(), nullptr));
+    SetTextColor(dc, MixColors(fontColor, controlColor, 180));
+    SetBkMode(dc, TRANSPARENT);
+    RECT rect = r;
+    DrawTextW(dc, hint.c_str(), static_cast<int>(hint.size()), &rect, flags);
+}
+
+} // namespace
+
 void PrepareCtrlCache(TsCommonData* SkinData, HWND Wnd, bool Plain)
 {
     if (!SkinData || !SkinData->BGChanged || !Wnd)
@@ -279,6 +314,20 @@ void PrepareCtrlCache(TsCommonData* SkinData, HWND Wnd, bool Plain)
             else
                 PaintControlSkin(SkinData, info, state, r, TPoint(pos.x, pos.y), SkinData->FCacheBmp, !Plain);
         }
+    }
+    TControl* owner = SkinData->FOwnerControl;
+    auto* edit = dynamic_cast<TCustomEdit*>(owner);
+    if (edit && !IsWindowEnabled(Wnd))
+        PaintDisabledEditText(SkinData, edit, windowRect.Width(), windowRect.Height());
+    if (owner && !owner->GetEnabled()) {
+        Byte effects = 1;
+        if (HasProperty(owner, L"DisabledKind"))
+            effects = (SetPropHasElement(owner, L"DisabledKind", L"dkBlended") ? 1 : 0) |
+                      (SetPropHasElement(owner, L"DisabledKind", L"dkGrayed") ? 2 : 0);
+        TCacheInfo under;
+        SkinData->GetParentCacheInfo(under);
+        ApplyControlBitmapEffects(SkinData->FCacheBmp, effects, owner->GetParent(), under,
+                                  TPoint(owner->GetLeft(), owner->GetTop()));
     }
     SkinData->BGChanged = false;
 }
@@ -350,8 +399,24 @@ void PaintBorderCorners(TsCommonData* SkinData, Integer State, TacMainWnd* Handl
 // ---------------------------------------------------------------------------
 // Start-up and shut-down.
 
+namespace {
+
+// The provider's form gets the non-client scroll bars: empty section, all
+// sizes -1, the form as control, the provider's skin state.
+TacMainWnd* MakeFormScrollHandler(HWND Wnd, TControl* Form, TsSkinManager* Manager, TsCommonData* SkinData)
+{
+    auto* handler = new TacScrollWnd();
+    TacSkinParams params;
+    params.Control = Form;
+    handler->Create(Wnd, true, params, Manager, SkinData);
+    return handler;
+}
+
+} // namespace
+
 void acSBUtils_Initialize()
 {
+    FormScrollHandlerFactory = &MakeFormScrollHandler;
     User32Module = LoadLibraryW(L"user32.dll");
     if (User32Module)
         acGetScrollBarInfo =
@@ -367,6 +432,7 @@ void acSBUtils_Initialize()
 
 void acSBUtils_Finalize()
 {
+    FormScrollHandlerFactory = nullptr;
     for (TacMainWnd*& handler : MenuWndHandlers)
         FreeAndNil(handler);
     MenuWndHandlers.clear();

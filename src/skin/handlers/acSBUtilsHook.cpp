@@ -672,6 +672,23 @@ void UpdateScrollWndHandler(TsScrollWndData* SkinData, TacScrollWnd*& Handler)
     }
 }
 
+void UpdateEditWndHandler(TsCommonData* SkinData, TacMainWnd*& Handler)
+{
+    auto* owner = dynamic_cast<TWinControl*>(SkinData ? SkinData->FOwnerControl : nullptr);
+    if (!owner || HasState(owner, csLoading) || HasState(owner, csDestroying) || HasState(owner, csDesigning))
+        return;
+    if (SkinData->Skinned()) {
+        if (Handler && Handler->Destroyed)
+            FreeAndNil(Handler);
+        if (!Handler && owner->HandleAllocated()) {
+            TacSkinParams params;
+            params.Control = owner;
+            Handler = CreateThirdPartyHandler(0, owner->GetHandle(), true, params, SkinData->GetSkinManager(), SkinData);
+        }
+    } else
+        FreeAndNil(Handler);
+}
+
 // ---------------------------------------------------------------------------
 // Handler selection.
 

@@ -338,3 +338,86 @@ TEST(HandlerStartup, BindsTheScrollBarFunctionsByName)
     EXPECT_NE(acInitializeFlatSB, nullptr);
     EXPECT_NE(acUninitializeFlatSB, nullptr);
 }
+
+TEST(FormScrollHandler, ProviderMakesItsFormsBarsThroughTheHandlersUnit)
+{
+    TControlsScene scene("Controls");
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBounds(150, 150, 200, 150);
+    TOwned<TsSkinProvider> provider(New<TsSkinProvider>(form.get()));
+    form->HandleNeeded();
+    const HWND wnd = form->GetHandle();
+    ASSERT_NE(FormScrollHandlerFactory, nullptr);
+    ASSERT_TRUE(provider->FCommonData->Skinned(false));
+    provider->UpdateScrollHandler();
+    ASSERT_NE(provider->ListSW, nullptr);
+    EXPECT_EQ(GetWndScrollHandler(wnd), provider->ListSW);
+    EXPECT_EQ(provider->ListSW->SkinData, provider->FCommonData);
+    // Asked again, the same handler stays.
+    TacMainWnd* first = provider->ListSW;
+    provider->UpdateScrollHandler();
+    EXPECT_EQ(provider->ListSW, first);
+    // Skin off: the handler goes and the form's window has none.
+    scene.manager->SetActive(false);
+    provider->UpdateScrollHandler();
+    EXPECT_EQ(provider->ListSW, nullptr);
+    EXPECT_EQ(GetWndScrollHandler(wnd), nullptr);
+    // Without the handlers' unit there is nothing to make.
+    scene.manager->SetActive(true);
+    const TacFormScrollHandlerFactory saved = FormScrollHandlerFactory;
+    FormScrollHandlerFactory = nullptr;
+    provider->UpdateScrollHandler();
+    EXPECT_EQ(provider->ListSW, nullptr);
+    FormScrollHandlerFactory = saved;
+    provider.reset();
+    form.reset();
+}
+
+TEST(UpdateHandlers, SkinnedStateMakesOrFreesTheHandler)
+{
+    TControlsScene scene("Scrolls");
+    auto* list = New<TListBox>(scene.form.get());
+    list->SetParent(scene.form.get());
+    list->SetBounds(10, 10, 100, 80);
+    list->HandleNeeded();
+    TOwned<TsScrollWndData> data(New<TsScrollWndData>(list, true));
+    data->FSkinManager = scene.manager.get();
+    data->SetSkinSection(L"EDIT");
+    data->Loaded(false);
+    ASSERT_TRUE(data->Skinned());
+    TacScrollWnd* scroll = nullptr;
+    UpdateScrollWndHandler(data.get(), scroll);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(GetWndScrollHandler(list->GetHandle()), scroll);
+    // A handler that was let go is replaced by a fresh one.
+    TacMainWnd* old = scroll;
+    scroll->Destroyed = true;
+    UpdateScrollWndHandler(data.get(), scroll);
+    EXPECT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->Destroyed);
+    (void)old;
+    scene.manager->SetActive(false);
+    UpdateScrollWndHandler(data.get(), scroll);
+    EXPECT_EQ(scroll, nullptr);
+    EXPECT_EQ(GetWndScrollHandler(list->GetHandle()), nullptr);
+
+    // The edit kind is not built yet: skinned gives none, a destroyed one is freed.
+    scene.manager->SetActive(true);
+    TacMainWnd* edit = new TacMainWnd();
+    TacSkinParams params;
+    params.Control = list;
+    edit->Create(list->GetHandle(), true, params, scene.manager.get(), nullptr);
+    TacMainWnd* e = edit;
+    UnhookWndHandler(list->GetHandle(), false, false, e);
+    ASSERT_TRUE(edit->Destroyed);
+    UpdateEditWndHandler(data.get(), edit);
+    EXPECT_EQ(edit, nullptr);
+    scene.manager->SetActive(false);
+    edit = new TacMainWnd();
+    edit->Create(list->GetHandle(), true, params, scene.manager.get(), nullptr);
+    UpdateEditWndHandler(data.get(), edit);
+    EXPECT_EQ(edit, nullptr);
+    scene.manager->SetActive(true);
+    data.reset();
+    list->Free();
+}

@@ -207,3 +207,200 @@ TEST(ScrollBarWindow, SystemScrollCommandIsSwallowedOthersPass)
     UnhookScrollWndHandler(wnd, true, false, h);
     DestroyWindow(wnd);
 }
+
+namespace {
+
+enum TRealKind { rkBareList, rkBareEdit, rkListBox, rkMemo };
+
+struct TRealCase {
+    const char* Name;
+    TRealKind Kind;
+};
+
+const TRealCase RealCases[] = {
+    {"BareListBox", rkBareList},
+    {"BareMultiLineEdit", rkBareEdit},
+    {"ClassLibraryListBox", rkListBox},
+    {"ClassLibraryMemo", rkMemo},
+};
+
+class RealWindowBars : public testing::TestWithParam<TRealCase> {
+protected:
+    TControlsScene scene{"Scrolls"};
+};
+
+const wchar_t LongLine[] = L"a line long enough to need the horizontal bar of the window, and then some more";
+
+} // namespace
+
+TEST_P(RealWindowBars, BothBarsSkinnedHitAndClientShrunk)
+{
+    const TRealCase& c = GetParam();
+    HWND wnd = nullptr;
+    TControl* control = nullptr;
+    const DWORD bars = WS_VSCROLL | WS_HSCROLL;
+    switch (c.Kind) {
+    case rkBareList:
+        wnd = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | bars, 10, 10, 180, 140,
+                              scene.form->GetHandle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+        for (int i = 0; i < 30; ++i)
+            SendMessageW(wnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LongLine));
+        SendMessageW(wnd, LB_SETHORIZONTALEXTENT, 800, 0);
+        break;
+    case rkBareEdit: {
+        wnd = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | bars | ES_MULTILINE, 10, 10, 180,
+                              140, scene.form->GetHandle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+        String text;
+        for (int i = 0; i < 30; ++i)
+            text += String(LongLine) + L"\r\n";
+        SetWindowTextW(wnd, text.c_str());
+        break;
+    }
+    case rkListBox: {
+        auto* list = New<TListBox>(scene.form.get());
+        list->SetParent(scene.form.get());
+        list->SetBounds(10, 10, 180, 140);
+        list->HandleNeeded();
+        for (int i = 0; i < 30; ++i)
+            list->GetItems()->Add(LongLine);
+        SetWindowLongPtrW(list->GetHandle(), GWL_STYLE, GetWindowLongPtrW(list->GetHandle(), GWL_STYLE) | bars);
+        SendMessageW(list->GetHandle(), LB_SETHORIZONTALEXTENT, 800, 0);
+        control = list;
+        wnd = list->GetHandle();
+        break;
+    }
+    case rkMemo: {
+        auto* memo = New<TMemo>(scene.form.get());
+        memo->SetParent(scene.form.get());
+        memo->SetBounds(10, 10, 180, 140);
+        memo->SetScrollBars(ssBoth);
+        memo->SetWordWrap(false);
+        memo->HandleNeeded();
+        for (int i = 0; i < 30; ++i)
+            memo->GetLines()->Add(LongLine);
+        control = memo;
+        wnd = memo->GetHandle();
+        break;
+    }
+    }
+    ASSERT_EQ(GetWindowLongPtrW(wnd, GWL_STYLE) & bars, static_cast<LONG_PTR>(bars));
+    RECT before;
+    GetClientRect(wnd, &before);
+    auto* handler = new TacScrollWnd();
+    TacSkinParams params;
+    params.SkinSection = L"EDIT";
+    params.Control = control;
+    handler->Create(wnd, true, params, scene.manager.get(), nullptr);
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    ASSERT_TRUE(handler->ScrollsInitialized);
+    ASSERT_TRUE(handler->sBarVert->fScrollVisible);
+    ASSERT_TRUE(handler->sBarHorz->fScrollVisible);
+    // The style keeps both bits although the layout was made without them.
+    EXPECT_EQ(GetWindowLongPtrW(wnd, GWL_STYLE) & bars, static_cast<LONG_PTR>(bars));
+    const int thick = GetScrollBarMetric(handler->sBarVert, true);
+    RECT client, wr;
+    GetClientRect(wnd, &client);
+    GetWindowRect(wnd, &wr);
+    EXPECT_EQ(client.right, wr.right - wr.left - handler->cxLeftEdge - handler->cxRightEdge - thick);
+    EXPECT_EQ(client.bottom, wr.bottom - wr.top - handler->cyTopEdge - handler->cyBottomEdge - thick);
+
+    TOwned<TBitmap> bmp(MakeBitmap32(wr.right - wr.left, wr.bottom - wr.top));
+    handler->PaintScrollBars(wnd, -1, bmp->GetCanvas()->GetHandle());
+    TRect v, h;
+    handler->GetVertBarRect(wnd, v);
+    handler->GetHorzBarRect(wnd, h);
+    auto at = [&](LONG x, LONG y) { return PixelAt(bmp.get(), x - wr.left, y - wr.top); };
+    EXPECT_EQ(at(v.left + 1, v.top + 1), ArrowUp);
+    EXPECT_EQ(at(v.left + 1, v.bottom - 2), ArrowDown);
+    EXPECT_EQ(at(h.left + 1, h.top + 1), ArrowLeft);
+    EXPECT_EQ(at(h.right - 2, h.top + 1), ArrowRight);
+    EXPECT_EQ(at(v.left + thick / 2, h.top + thick / 2), Corner);
+    EXPECT_EQ(SendMessageW(wnd, WM_NCHITTEST, 0, MAKELPARAM(v.left + thick / 2, (v.top + v.bottom) / 2)), HTVSCROLL);
+    EXPECT_EQ(SendMessageW(wnd, WM_NCHITTEST, 0, MAKELPARAM((h.left + h.right) / 2, h.top + thick / 2)), HTHSCROLL);
+    EXPECT_EQ(SendMessageW(wnd, WM_NCHITTEST, 0, MAKELPARAM(wr.left + 40, wr.top + 40)), HTCLIENT);
+
+    TacMainWnd* h2 = handler;
+    UnhookScrollWndHandler(wnd, true, false, h2);
+    if (control)
+        control->Free();
+    else
+        DestroyWindow(wnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, RealWindowBars, testing::ValuesIn(RealCases),
+                         [](const testing::TestParamInfo<TRealCase>& info) { return std::string(info.param.Name); });
+
+TEST(ScrollBarWindow, DamagedSkinLeavesTheSystemsBars)
+{
+    TControlsScene scene("ScrollsDamaged");
+    HWND wnd = CreateWindowExW(0, PlainClass(), L"", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 10, 10, 150, 100,
+                               scene.form->GetHandle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    SCROLLINFO si{sizeof(si), SIF_ALL, 0, 99, 20, 10, 0};
+    SetScrollInfo(wnd, SB_VERT, &si, FALSE);
+    auto* handler = new TacScrollWnd();
+    TacSkinParams params;
+    params.SkinSection = L"EDIT";
+    handler->Create(wnd, true, params, scene.manager.get(), nullptr);
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    RECT wr;
+    GetWindowRect(wnd, &wr);
+    // Without the track sections nothing is drawn over what was there.
+    TOwned<TBitmap> bmp(MakeBitmap32(wr.right - wr.left, wr.bottom - wr.top));
+    const RECT all{0, 0, wr.right - wr.left, wr.bottom - wr.top};
+    TBrushHandle white(CreateSolidBrush(RGB(255, 255, 255)));
+    FillRect(bmp->GetCanvas()->GetHandle(), &all, white.Get());
+    handler->PaintScrollBars(wnd, -1, bmp->GetCanvas()->GetHandle());
+    TRect v;
+    handler->GetVertBarRect(wnd, v);
+    for (LONG y = v.top; y < v.bottom; y += 4)
+        EXPECT_EQ(PixelAt(bmp.get(), v.left + 2 - wr.left, y - wr.top), RGB(255, 255, 255)) << y;
+    // Hit tests and a message still work.
+    EXPECT_EQ(SendMessageW(wnd, WM_NCHITTEST, 0, MAKELPARAM(v.left + 2, (v.top + v.bottom) / 2)), HTVSCROLL);
+    TacMainWnd* h = handler;
+    UnhookScrollWndHandler(wnd, true, false, h);
+    DestroyWindow(wnd);
+}
+
+TEST(ScrollBarWindow, LargeArrowImageOverlapsTheTrackAndGlyphImagesAreDrawn)
+{
+    const struct {
+        const char* Skin;
+        bool Images;
+    } cases[] = {{"Scrolls", false}, {"ScrollGlyphs", true}};
+    for (const auto& c : cases) {
+        TControlsScene scene(c.Skin);
+        scene.manager->ScrollsOptions()->SetIntProp(1, 20);
+        scene.manager->ScrollsOptions()->SetIntProp(0, 20);
+        HWND wnd = CreateWindowExW(0, PlainClass(), L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10, 10, 150, 200,
+                                   scene.form->GetHandle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+        // The thumb at the far end, away from the up arrow.
+        SCROLLINFO si{sizeof(si), SIF_ALL, 0, 99, 10, 90, 0};
+        SetScrollInfo(wnd, SB_VERT, &si, FALSE);
+        auto* handler = new TacScrollWnd();
+        TacSkinParams params;
+        params.SkinSection = L"EDIT";
+        handler->Create(wnd, true, params, scene.manager.get(), nullptr);
+        SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        RECT wr;
+        GetWindowRect(wnd, &wr);
+        TOwned<TBitmap> bmp(MakeBitmap32(wr.right - wr.left, wr.bottom - wr.top));
+        handler->PaintScrollBars(wnd, -1, bmp->GetCanvas()->GetHandle());
+        TRect v;
+        handler->GetVertBarRect(wnd, v);
+        OffsetRect(&v, -wr.left, -wr.top);
+        const int cx = v.left + v.Width() / 2;
+        // A 24-pixel image on a 20-pixel arrow reaches 7 pixels over the track.
+        EXPECT_EQ(PixelAt(bmp.get(), cx, v.top + 23), c.Images ? ArrowUp : TrackUp) << c.Skin;
+        EXPECT_EQ(PixelAt(bmp.get(), cx, v.top + 29), TrackUp) << c.Skin;
+        // The down arrow: its glyph image in the middle, else the drawn arrow in the font colour.
+        const COLORREF middle = PixelAt(bmp.get(), cx - 1, v.bottom - 10);
+        if (c.Images)
+            EXPECT_EQ(middle, Rgb(0xE01010)) << c.Skin;
+        else
+            EXPECT_NE(middle, Rgb(0xE01010)) << c.Skin;
+        EXPECT_EQ(PixelAt(bmp.get(), v.left + 1, v.bottom - 2), ArrowDown) << c.Skin;
+        TacMainWnd* h = handler;
+        UnhookScrollWndHandler(wnd, true, false, h);
+        DestroyWindow(wnd);
+    }
+}

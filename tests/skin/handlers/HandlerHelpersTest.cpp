@@ -1,0 +1,377 @@
+// The helpers every handler kind shares: non-client fonts against the
+// system's, the skin face name cut to fit, a disabled edit's cache (password
+// dots, the hint in a faded colour), the disabled effect chosen by
+// "DisabledKind", border corners keyed to the parent in each state, the
+// background mirrored under a right-to-left parent, and GDI
+// objects that do not grow over many paints.
+#include "SkinnedControls.h"
+#include "TypInfo.h"
+#include "acSBUtils.h"
+#include "acntUtils.h"
+#include "sGraphUtils.h"
+
+using namespace skinned_controls;
+
+namespace {
+
+COLORREF Rgb(DWORD rrggbb) { return RGB((rrggbb >> 16) & 0xFF, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF); }
+
+// An edit of a skinned library: it publishes the set "DisabledKind".
+enum TDisabledKindItem { dkBlended, dkGrayed };
+using TDisabledKind = Set<TDisabledKindItem, 2>;
+
+class TKindEdit : public TEdit {
+public:
+    using TEdit::TEdit;
+    TDisabledKind Kind;
+};
+
+struct TKindEditRegistration {
+    TKindEditRegistration()
+    {
+        TPropInfo info;
+        info.Name = L"DisabledKind";
+        info.Kind = tkSet;
+        info.ValueNames = {L"dkBlended", L"dkGrayed"};
+        info.MinValue = 0;
+        info.MaxValue = 3;
+        info.GetOrd = [](TObject* o) {
+            const TDisabledKind& k = static_cast<TKindEdit*>(o)->Kind;
+            return static_cast<Int64>((k.Contains(dkBlended) ? 1 : 0) | (k.Contains(dkGrayed) ? 2 : 0));
+        };
+        info.SetOrd = [](TObject* o, Int64 v) {
+            TDisabledKind k;
+            if (v & 1)
+                k.Include(dkBlended);
+            if (v & 2)
+                k.Include(dkGrayed);
+            static_cast<TKindEdit*>(o)->Kind = k;
+        };
+        RegisterPublishedProperties<TKindEdit>({info});
+    }
+    ~TKindEditRegistration() { UnregisterPublishedProperties<TKindEdit>(); }
+};
+
+// An edit hooked by a base handler with its own skin data in a section.
+struct THookedEdit {
+    TEdit* Edit;
+    TacMainWnd* Handler = nullptr;
+
+    THookedEdit(TControlsScene& Scene, TEdit* E, const wchar_t* Section, int X = 10, int Y = 10) : Edit(E)
+    {
+        Edit->SetParent(Scene.form.get());
+        Edit->SetBounds(X, Y, 120, 30);
+        Edit->HandleNeeded();
+        TacSkinParams params;
+        params.Control = Edit;
+        params.SkinSection = Section;
+        params.UseSkinColor = true;
+        params.UseSkinFontColor = true;
+        Handler = new TacMainWnd();
+        Handler->Create(Edit->GetHandle(), true, params, Scene.manager.get(), nullptr);
+    }
+    ~THookedEdit()
+    {
+        UnhookWndHandler(Edit->GetHandle(), true, false, Handler);
+        Edit->Free();
+    }
+    TBitmap* Cache()
+    {
+        Handler->SkinData->BGChanged = true;
+        SendMessageW(Edit->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_BUILD_CACHE), 0);
+        return Handler->SkinData->FCacheBmp;
+    }
+};
+
+bool SameBitmaps(TBitmap* A, TBitmap* B)
+{
+    if (A->GetWidth() != B->GetWidth() || A->GetHeight() != B->GetHeight())
+        return false;
+    for (int y = 0; y < A->GetHeight(); ++y)
+        if (memcmp(A->GetScanLine(y), B->GetScanLine(y), static_cast<size_t>(A->GetWidth()) * 4) != 0)
+            return false;
+    return true;
+}
+
+TOwned<TBitmap> CopyOf(TBitmap* Source)
+{
+    TOwned<TBitmap> copy(MakeBitmap32(Source->GetWidth(), Source->GetHeight()));
+    BitBlt(copy->GetCanvas()->GetHandle(), 0, 0, Source->GetWidth(), Source->GetHeight(),
+           Source->GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
+    return copy;
+}
+
+int CountPixels(TBitmap* Bmp, COLORREF Color)
+{
+    int count = 0;
+    for (int y = 0; y < Bmp->GetHeight(); ++y)
+        for (int x = 0; x < Bmp->GetWidth(); ++x)
+            count += PixelAt(Bmp, x, y) == Color;
+    return count;
+}
+
+} // namespace
+
+TEST(HandlerFonts, NonClientFontKindsAreTheSystemsFonts)
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
+    const struct {
+        int Kind;
+        const LOGFONTW* Want;
+    } cases[] = {{1, &metrics.lfCaptionFont}, {2, &metrics.lfSmCaptionFont}, {3, &metrics.lfMenuFont},
+                 {4, &metrics.lfStatusFont},  {0, &metrics.lfMessageFont},   {9, &metrics.lfMessageFont}};
+    for (const auto& c : cases) {
+        LOGFONTW font{};
+        GetNonClientFont(c.Kind, font);
+        EXPECT_EQ(font.lfHeight, c.Want->lfHeight) << c.Kind;
+        EXPECT_EQ(font.lfWeight, c.Want->lfWeight) << c.Kind;
+        EXPECT_STREQ(font.lfFaceName, c.Want->lfFaceName) << c.Kind;
+    }
+}
+
+TEST(HandlerFonts, SkinFaceNameIsCutTo31Characters)
+{
+    TControlsScene scene("Scrolls");
+    ASSERT_EQ(DefaultManager, scene.manager.get());
+    const String longName(40, L'F');
+    scene.manager->Fonts()->SetMainMode(fmCustom);
+    scene.manager->Fonts()->SetMainFont(longName);
+    LOGFONTW font{};
+    wcscpy(font.lfFaceName, L"Tahoma");
+    ApplySkinFontName(font);
+    EXPECT_EQ(String(font.lfFaceName), longName.substr(0, 31));
+    EXPECT_EQ(font.lfFaceName[31], L'\0');
+    // A short name replaces the old one entirely.
+    scene.manager->Fonts()->SetMainFont(L"Tahoma");
+    ApplySkinFontName(font);
+    EXPECT_STREQ(font.lfFaceName, L"Tahoma");
+    // Without a skin font the name stays.
+    scene.manager->Fonts()->SetMainMode(fmDefault);
+    wcscpy(font.lfFaceName, L"Courier New");
+    ApplySkinFontName(font);
+    EXPECT_STREQ(font.lfFaceName, L"Courier New");
+}
+
+TEST(DisabledEditCache, PasswordCharactersShowAsDots)
+{
+    TControlsScene scene("Controls");
+    auto* masked = New<TEdit>(scene.form.get());
+    auto* dots = New<TEdit>(scene.form.get());
+    auto* stars = New<TEdit>(scene.form.get());
+    THookedEdit a(scene, masked, L"SOLID", 10, 10), b(scene, dots, L"SOLID", 10, 50), c(scene, stars, L"SOLID", 10, 90);
+    masked->SetPasswordChar(L'*');
+    masked->SetText(L"abcd");
+    dots->SetText(L"\x25CF\x25CF\x25CF\x25CF");
+    stars->SetText(L"****");
+    for (TEdit* e : {masked, dots, stars})
+        e->SetEnabled(false);
+    TOwned<TBitmap> maskedCache = CopyOf(a.Cache());
+    TOwned<TBitmap> dotsCache = CopyOf(b.Cache());
+    TOwned<TBitmap> starsCache = CopyOf(c.Cache());
+    // The cache shows four dots, not the text and not the star itself.
+    EXPECT_TRUE(SameBitmaps(maskedCache.get(), dotsCache.get()));
+    EXPECT_FALSE(SameBitmaps(maskedCache.get(), starsCache.get()));
+    // An enabled edit draws its own text: the cache has none.
+    masked->SetEnabled(true);
+    auto* empty = New<TEdit>(scene.form.get());
+    THookedEdit d(scene, empty, L"SOLID", 10, 130);
+    TOwned<TBitmap> enabledCache = CopyOf(a.Cache());
+    TOwned<TBitmap> emptyCache = CopyOf(d.Cache());
+    EXPECT_TRUE(SameBitmaps(enabledCache.get(), emptyCache.get()));
+}
+
+TEST(DisabledEditCache, EmptyEditShowsItsHintInTheMixedColour)
+{
+    TKindEditRegistration registration;
+    TControlsScene scene("Controls");
+    // No disabled effect, so that the hint's colour is seen as written.
+    auto* edit = New<TKindEdit>(scene.form.get());
+    THookedEdit h(scene, edit, L"SOLID");
+    edit->GetFont()->SetHeight(-20);
+    edit->GetFont()->SetStyle(TFontStyles{fsBold});
+    edit->GetFont()->SetColor(clBlack);
+    edit->SetTextHint(L"HHHH");
+    edit->SetEnabled(false);
+    TBitmap* cache = h.Cache();
+    // Black mixed with the section's 0xC03030 at 180 of 255.
+    const COLORREF mixed = static_cast<COLORREF>(MixColors(0x000000, 0x3030C0, 180));
+    EXPECT_GT(CountPixels(cache, mixed), 20);
+    EXPECT_EQ(CountPixels(cache, RGB(0, 0, 0)), 0);
+    // A text replaces the hint.
+    edit->SetText(L"x");
+    cache = h.Cache();
+    EXPECT_EQ(CountPixels(cache, mixed), 0);
+}
+
+TEST(DisabledEditCache, DisabledKindChoosesBlendedOrGrayed)
+{
+    TKindEditRegistration registration;
+    TControlsScene scene("Controls");
+    const COLORREF solid = Rgb(0xC03030);
+    auto centre = [](TBitmap* Bmp) { return PixelAt(Bmp, Bmp->GetWidth() / 2, Bmp->GetHeight() / 2); };
+
+    // Without the property: blended with what lies under the control.
+    auto* plain = New<TEdit>(scene.form.get());
+    THookedEdit p(scene, plain, L"SOLID", 10, 10);
+    EXPECT_EQ(centre(p.Cache()), solid);
+    plain->SetEnabled(false);
+    const COLORREF blended = centre(p.Cache());
+    EXPECT_NE(blended, solid);
+
+    struct TKindCase {
+        const char* Name;
+        int Kind;
+        bool Blended;
+        bool Gray;
+    } cases[] = {{"none", 0, false, false}, {"blended", 1, true, false}, {"grayed", 2, false, true}};
+    int y = 50;
+    for (const TKindCase& c : cases) {
+        auto* edit = New<TKindEdit>(scene.form.get());
+        THookedEdit k(scene, edit, L"SOLID", 10, y);
+        y += 35;
+        SetOrdPropByName(edit, L"DisabledKind", c.Kind);
+        edit->SetEnabled(false);
+        const COLORREF got = centre(k.Cache());
+        if (c.Blended)
+            EXPECT_EQ(got, blended) << c.Name;
+        else if (c.Gray) {
+            EXPECT_NE(got, solid) << c.Name;
+            EXPECT_NE(got, blended) << c.Name;
+            // Less colourful than the section's colour.
+            const int spread = std::max({GetRValue(got), GetGValue(got), GetBValue(got)}) -
+                               std::min({GetRValue(got), GetGValue(got), GetBValue(got)});
+            EXPECT_LT(spread, 0xC0 - 0x30) << c.Name;
+        } else
+            EXPECT_EQ(got, solid) << c.Name;
+    }
+}
+
+TEST(BorderCorners, KeyedCornersShowTheParentInTheirStatesFrame)
+{
+    TControlsScene scene("Scrolls");
+    // A skinned parent that answers its background in one colour.
+    auto* box = scene.Add<TSkinnedBox>(scene.form.get(), L"EDIT", 5, 5, 150, 100);
+    HWND wnd = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 20, 20, 60, 40, box->GetHandle(),
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+    auto* handler = new TacMainWnd();
+    TacSkinParams params;
+    params.SkinSection = L"KEYED";
+    handler->Create(wnd, true, params, scene.manager.get(), nullptr);
+    ASSERT_TRUE(scene.manager->IsValidImgIndex(handler->SkinData->BorderIndex));
+    const COLORREF parentColour = Rgb(0xF0F0F0);
+
+    struct TStateCase {
+        int State;
+        int Keyed;   // the keyed square of the state's frame
+    } cases[] = {{0, 1}, {1, 2}, {2, 3}, {5, 3}};
+    for (const TStateCase& c : cases) {
+        handler->SkinData->BGChanged = true;
+        TPoint size;
+        GetWindowGeometry(wnd, handler->ParentWnd, handler->WndRect, handler->WndPos, size, handler->ParentRect);
+        PrepareCtrlCache(handler->SkinData, wnd, false);
+        TBitmap* cache = handler->SkinData->FCacheBmp;
+        ASSERT_EQ(cache->GetWidth(), 60);
+        const COLORREF border = PixelAt(cache, 0, cache->GetHeight() / 2);
+        ASSERT_NE(border, parentColour);
+        PaintBorderCorners(handler->SkinData, c.State, handler);
+        const int w = cache->GetWidth(), h = cache->GetHeight(), n = c.Keyed;
+        for (const POINT corner : {POINT{0, 0}, POINT{w - 1, 0}, POINT{0, h - 1}, POINT{w - 1, h - 1}}) {
+            const int dx = corner.x == 0 ? 1 : -1, dy = corner.y == 0 ? 1 : -1;
+            // Inside the keyed square: the parent; just beyond it: the border.
+            EXPECT_EQ(PixelAt(cache, corner.x + dx * (n - 1), corner.y + dy * (n - 1)), parentColour)
+                << c.State << " " << corner.x << "," << corner.y;
+            EXPECT_EQ(PixelAt(cache, corner.x + dx * n, corner.y + dy * n), border)
+                << c.State << " " << corner.x << "," << corner.y;
+        }
+    }
+    TacMainWnd* h = handler;
+    UnhookWndHandler(wnd, true, false, h);
+    DestroyWindow(wnd);
+}
+
+TEST(HandlerResources, ManyPaintsLeaveNoGdiObjects)
+{
+    TControlsScene scene("Scrolls");
+    HWND wnd = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 10, 10, 150, 100,
+                               scene.form->GetHandle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    for (int i = 0; i < 40; ++i)
+        SendMessageW(wnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"a line of the list that is long enough"));
+    SendMessageW(wnd, LB_SETHORIZONTALEXTENT, 600, 0);
+    const auto own = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(own), 0);
+    auto* handler = new TacScrollWnd();
+    TacSkinParams params;
+    params.SkinSection = L"EDIT";
+    handler->Create(wnd, true, params, scene.manager.get(), nullptr);
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    RECT wr;
+    GetWindowRect(wnd, &wr);
+    TOwned<TBitmap> bmp(MakeBitmap32(wr.right - wr.left, wr.bottom - wr.top));
+    auto paint = [&] {
+        handler->SkinData->BGChanged = true;
+        handler->PaintScrollBars(wnd, -1, bmp->GetCanvas()->GetHandle());
+        InitCacheFont(handler, true);
+        SendMessageW(wnd, WM_NCPAINT, 1, 0);
+    };
+    paint();
+    testing_support::PumpMessages();
+    const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    for (int i = 0; i < 200; ++i)
+        paint();
+    testing_support::PumpMessages();
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before);
+    // The window uses the handler's one font; its own comes back when the
+    // handler lets go.
+    ASSERT_NE(HandlerCacheFont(handler), nullptr);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(wnd, WM_GETFONT, 0, 0)), HandlerCacheFont(handler));
+    TacMainWnd* h = handler;
+    UnhookScrollWndHandler(wnd, true, false, h);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(wnd, WM_GETFONT, 0, 0)), own);
+    DestroyWindow(wnd);
+}
+
+TEST(ControlCache, RightToLeftParentMirrorsTheBackground)
+{
+    TControlsScene scene("Controls");
+    struct TDirCase {
+        const char* Name;
+        bool RightToLeft;
+        COLORREF Want;
+    } cases[] = {{"left to right", false, RGB(200, 0, 0)}, {"right to left", true, RGB(0, 0, 200)}};
+    int y = 5;
+    for (const TDirCase& c : cases) {
+        // A parent whose image is red on its left half and blue on its right.
+        auto* box = scene.Add<TSkinnedBox>(scene.form.get(), L"PANEL", 5, y, 200, 60);
+        y += 70;
+        box->Building = false;
+        if (c.RightToLeft)
+            SetWindowLongPtrW(box->GetHandle(), GWL_EXSTYLE,
+                              GetWindowLongPtrW(box->GetHandle(), GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+        box->Data->EnsureCacheBmp();
+        TBitmap* image = box->Data->FCacheBmp;
+        image->SetPixelFormat(pf32bit);
+        image->SetSize(200, 60);
+        const RECT left{0, 0, 100, 60}, right{100, 0, 200, 60};
+        TBrushHandle red(CreateSolidBrush(RGB(200, 0, 0))), blue(CreateSolidBrush(RGB(0, 0, 200)));
+        FillRect(image->GetCanvas()->GetHandle(), &left, red.Get());
+        FillRect(image->GetCanvas()->GetHandle(), &right, blue.Get());
+        box->Data->BGChanged = false;
+        // A see-through child near the parent's logical left edge.
+        HWND wnd = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, box->GetHandle(), nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+        auto* handler = new TacMainWnd();
+        TacSkinParams params;
+        params.SkinSection = L"CLEAR";
+        handler->Create(wnd, true, params, scene.manager.get(), nullptr);
+        handler->SkinData->BGChanged = true;
+        PrepareCtrlCache(handler->SkinData, wnd, false);
+        TBitmap* cache = handler->SkinData->FCacheBmp;
+        ASSERT_EQ(cache->GetWidth(), 40) << c.Name;
+        EXPECT_EQ(PixelAt(cache, 20, 15), c.Want) << c.Name;
+        TacMainWnd* h = handler;
+        UnhookWndHandler(wnd, true, false, h);
+        DestroyWindow(wnd);
+    }
+}
