@@ -159,6 +159,11 @@ using TCustomCompareEvent = std::function<void(TObject* Sender, const String& st
 using TRawCompareEvent = std::function<void(TObject* Sender, int ACol, int Row1, int Row2, int& Res)>;
 using TClickSortEvent = std::function<void(TObject* Sender, int ACol)>;
 using TGroupCalcEvent = std::function<void(TObject* Sender, int ACol, int FromRow, int ToRow, double& Res)>;
+// An application may refuse a column's filter list before it shows.
+using TFilterShowEvent = std::function<void(TObject* Sender, int ACol, bool& Allow)>;
+// An application may fill the values of a fixed cell's editor and choose its kind.
+using TFixedEditEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, TGridFixedCellEditor& AEditor, TStrings* Values)>;
 
 // ---------------------------------------------------------------------------
 class TAdvStringGrid : public TBaseGrid {
@@ -3129,6 +3134,32 @@ private:
     void SearchFooterStep(bool Backward);
     // Alt+accelerator of a shown bar's button; true when a button took it.
     bool SearchFooterDialogChar(wchar_t Ch);
+
+public:
+    // --- hooks for the filter list and the fixed-cell editor
+    TFilterShowEvent OnFilterShow;
+    TFixedEditEvent OnFixedEdit;
+    // Allow starts true; a handler may refuse the list.
+    virtual void DoFilterShow(int ACol, bool& Allow)
+    {
+        if (OnFilterShow)
+            OnFilterShow(this, ACol, Allow);
+    }
+    // Values and the editor kind as the handler leaves them.
+    virtual void DoFixedEdit(int ACol, int ARow, TStrings* Values, TGridFixedCellEditor& Editor)
+    {
+        if (OnFixedEdit)
+            OnFixedEdit(this, ACol, ARow, Editor, Values);
+    }
+    // False: choosing a cell scrolls its row into view above a floating
+    // footer; a grid that keeps its top row answers true.
+    virtual bool KeepsTopRow() { return false; }
+
+private:
+    // After a width or height change: an open editor control in the grid
+    // takes the current cell's new rectangle, the text editor closes over a
+    // check box, and controls placed in cells follow their cells.
+    void FollowSizedCells();
 };
 
 // --- cell appearance

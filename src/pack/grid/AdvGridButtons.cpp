@@ -6,6 +6,7 @@
 // again. The check box fires its own clicks: a toggle by the mouse, by Space
 // or by its accelerator, never a second one from the class library.
 #include "AdvGridButtons.h"
+#include "ActnList.h"
 #include "AdvXPVS.h"
 #include "Forms.h"
 #include "GdiHandles.h"
@@ -13,6 +14,24 @@
 #include <algorithm>
 #include <cmath>
 #include <vssym32.h>
+
+// Ties an action to a grid button: the caption only while the two captions
+// agree, the checked state only for a grouped button that may go all up
+// while the action's state agrees with Down, the group while the two agree.
+// Linked changes go through the button's setters.
+class TAdvGridButtonActionLink : public TControlActionLink {
+public:
+    explicit TAdvGridButtonActionLink(TAdvGridButton* AClient);
+    bool IsCaptionLinked() override;
+    bool IsCheckedLinked() override;
+    bool IsGroupIndexLinked() override;
+    void SetCaption(const String& Value) override;
+    void SetChecked(bool Value) override;
+    void SetGroupIndex(int Value) override;
+
+private:
+    TAdvGridButton* FButton;
+};
 
 namespace {
 
@@ -127,6 +146,8 @@ TAdvGridButton::TAdvGridButton(TComponent* AOwner)
     ControlStyle = {csCaptureMouse, csDoubleClicks};
 }
 
+TAdvGridButton::~TAdvGridButton() = default;
+
 void TAdvGridButton::SetDown(bool Value)
 {
     if (FGroupIndex == 0 && FStyle != tasCheck)
@@ -184,6 +205,8 @@ void TAdvGridButton::Dispatch(TMessage& Message)
                 if (sender->GetDown() && FDown) {
                     FDown = false;
                     FState = bsUp;
+                    if (auto* action = dynamic_cast<TCustomAction*>(GetAction()))
+                        action->SetChecked(false);
                     Invalidate();
                 }
                 FAllowAllUp = sender->GetAllowAllUp();
@@ -214,6 +237,8 @@ void TAdvGridButton::Notification(TComponent* AComponent, TOperation Operation)
     TGraphicControl::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FDropDownMenu)
         FDropDownMenu = nullptr;
+    if (Operation == opRemove && FActionLink && AComponent == FActionLink->GetAction())
+        FActionLink.reset();
 }
 
 void TAdvGridButton::Loaded()
@@ -409,7 +434,80 @@ void TAdvGridButton::SetLook(int Value)
     Invalidate();
 }
 
-void TAdvGridButton::Click() { TGraphicControl::Click(); }
+void TAdvGridButton::Click()
+{
+    // With an action and no handler of its own, the button runs the action.
+    if (!OnClick && FActionLink && FActionLink->GetAction()) {
+        FActionLink->Execute(this);
+        return;
+    }
+    TGraphicControl::Click();
+}
+
+TBasicAction* TAdvGridButton::GetAction() const { return FActionLink ? FActionLink->GetAction() : nullptr; }
+
+void TAdvGridButton::SetAction(TBasicAction* Value)
+{
+    if (!Value) {
+        FActionLink.reset();
+        return;
+    }
+    if (!FActionLink)
+        FActionLink.reset(New<TAdvGridButtonActionLink>(this));
+    FActionLink->SetAction(Value);
+    Value->FreeNotification(this);
+    if (auto* action = dynamic_cast<TCustomAction*>(Value)) {
+        if (!action->GetCaption().empty())
+            SetCaption(action->GetCaption());
+        SetGroupIndex(action->GetGroupIndex());
+        SetDown(action->GetChecked());
+        SetEnabled(action->GetEnabled());
+    }
+}
+
+// --- the button's action link ------------------------------------------------------------------
+
+TAdvGridButtonActionLink::TAdvGridButtonActionLink(TAdvGridButton* AClient)
+    : TControlActionLink(AClient), FButton(AClient)
+{
+}
+
+bool TAdvGridButtonActionLink::IsCaptionLinked()
+{
+    auto* action = dynamic_cast<TCustomAction*>(GetAction());
+    return action && FButton->GetCaption() == action->GetCaption();
+}
+
+bool TAdvGridButtonActionLink::IsCheckedLinked()
+{
+    auto* action = dynamic_cast<TCustomAction*>(GetAction());
+    return action && FButton->GetGroupIndex() != 0 && FButton->GetAllowAllUp() &&
+           action->GetChecked() == FButton->GetDown();
+}
+
+bool TAdvGridButtonActionLink::IsGroupIndexLinked()
+{
+    auto* action = dynamic_cast<TCustomAction*>(GetAction());
+    return action && action->GetGroupIndex() == FButton->GetGroupIndex();
+}
+
+void TAdvGridButtonActionLink::SetCaption(const String& Value)
+{
+    if (IsCaptionLinked())
+        FButton->SetCaption(Value);
+}
+
+void TAdvGridButtonActionLink::SetChecked(bool Value)
+{
+    if (IsCheckedLinked())
+        FButton->SetDown(Value);
+}
+
+void TAdvGridButtonActionLink::SetGroupIndex(int Value)
+{
+    if (IsGroupIndexLinked())
+        FButton->SetGroupIndex(Value);
+}
 
 void TAdvGridButton::MouseEnter()
 {
@@ -710,8 +808,44 @@ void TAdvCheckBox::SetEllipsis(bool Value)
 
 void TAdvCheckBox::SetTransparent(bool Value)
 {
+    if (Value != FTransparent)
+        FBackgroundValid = false;
     FTransparent = Value;
     Invalidate();
+}
+
+void TAdvCheckBox::SetTransparentCaching(bool Value)
+{
+    FTransparentCaching = Value;
+    FBackgroundValid = false;
+}
+
+void TAdvCheckBox::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    // What lies under the box changed with its place.
+    if (FTransparent) {
+        FBackgroundValid = false;
+        Invalidate();
+    }
+}
+
+void TAdvCheckBox::PaintParentBackground(HDC DC)
+{
+    const TSavedDC saved(DC);
+    POINT origin{};
+    GetViewportOrgEx(DC, &origin);
+    SetViewportOrgEx(DC, origin.x - GetLeft(), origin.y - GetTop(), nullptr);
+    // In the parent's coordinates now: the box's own area within the
+    // parent's client area.
+    RECT parentClient{};
+    ::GetClientRect(GetParent()->GetHandle(), &parentClient);
+    IntersectClipRect(DC, std::max(GetLeft(), static_cast<int>(parentClient.left)),
+                      std::max(GetTop(), static_cast<int>(parentClient.top)),
+                      std::min(GetLeft() + GetWidth(), static_cast<int>(parentClient.right)),
+                      std::min(GetTop() + GetHeight(), static_cast<int>(parentClient.bottom)));
+    GetParent()->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
+    GetParent()->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
 }
 
 void TAdvCheckBox::SetDown(bool Value)
@@ -849,14 +983,18 @@ void TAdvCheckBox::Paint()
     TCanvas* canvas = GetCanvas();
     HDC dc = canvas->GetHandle();
     const int w = GetWidth(), h = GetHeight();
-    if (FTransparent && GetParent() && GetParent()->HandleAllocated()) {
-        const TSavedDC saved(dc);
-        POINT origin{};
-        GetViewportOrgEx(dc, &origin);
-        SetViewportOrgEx(dc, origin.x - GetLeft(), origin.y - GetTop(), nullptr);
-        IntersectClipRect(dc, GetLeft(), GetTop(), GetLeft() + w, GetTop() + h);
-        GetParent()->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-        GetParent()->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    if (FTransparent && GetParent() && GetParent()->HandleAllocated() && FTransparentCaching) {
+        if (!FBackground)
+            FBackground.reset(New<TBitmap>());
+        if (!FBackgroundValid || FBackground->GetWidth() != w || FBackground->GetHeight() != h) {
+            FBackground->SetPixelFormat(pf32bit);
+            FBackground->SetSize(w, h);
+            PaintParentBackground(FBackground->GetCanvas()->GetHandle());
+            FBackgroundValid = true;
+        }
+        BitBlt(dc, 0, 0, w, h, FBackground->GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
+    } else if (FTransparent && GetParent() && GetParent()->HandleAllocated()) {
+        PaintParentBackground(dc);
     } else {
         canvas->GetBrush()->SetColor(TCustomControl::GetColor());
         canvas->FillRect(TRect(0, 0, w, h));

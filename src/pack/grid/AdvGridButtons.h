@@ -12,9 +12,14 @@
 
 enum TAdvGridButtonStyle { tasButton, tasCheck };
 
+class TBasicAction;
+// Ties an action to a grid button (defined with the button's code).
+class TAdvGridButtonActionLink;
+
 class TAdvGridButton : public TGraphicControl {
 public:
     explicit TAdvGridButton(TComponent* AOwner);
+    ~TAdvGridButton() override;
 
     bool GetAllowAllUp() const { return FAllowAllUp; }
     void SetAllowAllUp(bool Value);
@@ -144,6 +149,16 @@ private:
     TButtonState FState = bsUp;
     bool FMouseInControl = false;
     bool FDragging = false;
+
+public:
+    // The action the button shows and runs when it has no click handler of
+    // its own; taking one copies its caption, checked state, group and
+    // enabled state.
+    TBasicAction* GetAction() const;
+    void SetAction(TBasicAction* Value);
+
+private:
+    TOwned<TAdvGridButtonActionLink> FActionLink;
 };
 
 class TAdvCheckBox : public TCustomControl {
@@ -201,6 +216,20 @@ private:
     bool FHot = false;
     bool FMouseDown = false;
     bool FClicksDisabled = false;
+
+public:
+    // With transparent caching the parent's background is painted once
+    // into a bitmap and reused until a change of transparency or bounds
+    // drops it. Off by default.
+    bool GetTransparentCaching() const { return FTransparentCaching; }
+    void SetTransparentCaching(bool Value);
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+
+private:
+    void PaintParentBackground(HDC DC);
+    bool FTransparentCaching = false;
+    bool FBackgroundValid = false;
+    TOwned<TBitmap> FBackground;
 };
 
 // Steps bands from FromColor to ToColor over R (vertical bands left to

@@ -120,6 +120,12 @@ protected:
     void KeyPress(wchar_t& Key) override;
 };
 
+// The grid family's button and check box (AdvGridButtons.h; its button
+// style's names are taken by the drop-down unit's too, so the grid's
+// header does not pull them in).
+class TAdvGridButton;
+class TAdvCheckBox;
+
 // The search bar's panel: an edit line, find-next, find-previous, close and
 // highlight buttons and a match-case box; the grid wires its six events to
 // its search actions.
@@ -143,11 +149,11 @@ public:
     void FocusSearchEdit();
 
     TRetEdit* GetEdit() const { return FEdit; }
-    TSpeedButton* GetForwardButton() const { return FForwardButton; }
-    TSpeedButton* GetBackwardButton() const { return FBackwardButton; }
-    TSpeedButton* GetExitButton() const { return FExitButton; }
-    TSpeedButton* GetHiliteButton() const { return FHiliteButton; }
-    TCheckBox* GetMatchCaseBox() const { return FMatchCase; }
+    TAdvGridButton* GetForwardButton() const { return FForwardButton; }
+    TAdvGridButton* GetBackwardButton() const { return FBackwardButton; }
+    TAdvGridButton* GetExitButton() const { return FExitButton; }
+    TAdvGridButton* GetHiliteButton() const { return FHiliteButton; }
+    TAdvCheckBox* GetMatchCaseBox() const { return FMatchCase; }
 
     // The grid's settings copied here and applied to the buttons and the box.
     String FindNextCaption;
@@ -179,9 +185,9 @@ private:
     TAdvStringGrid* grid_ = nullptr;
     TColor colorTo_ = clNone;
     TRetEdit* FEdit = nullptr;
-    TSpeedButton* FForwardButton = nullptr;
-    TSpeedButton* FBackwardButton = nullptr;
-    TSpeedButton* FExitButton = nullptr;
-    TSpeedButton* FHiliteButton = nullptr;
-    TCheckBox* FMatchCase = nullptr;
+    TAdvGridButton* FForwardButton = nullptr;
+    TAdvGridButton* FBackwardButton = nullptr;
+    TAdvGridButton* FExitButton = nullptr;
+    TAdvGridButton* FHiliteButton = nullptr;
+    TAdvCheckBox* FMatchCase = nullptr;
 };

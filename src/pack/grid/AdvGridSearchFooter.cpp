@@ -3,41 +3,21 @@
 // AutoSearch; Enter, Ctrl+Enter, the buttons and their Alt accelerators find
 // the next or previous match and may wrap round at the end once.
 #include "AdvGrid.h"
+#include "AdvGridButtons.h"
 #include "AdvUtil.h"
 #include <algorithm>
 
 namespace {
 
-// A strip of the named glyphs side by side over the button face, one per
-// state of the speed button (up, disabled, down).
-void LoadGlyphStrip(TSpeedButton* Button, std::initializer_list<const wchar_t*> Names)
+// The named bitmap resource as the glyph of one state; a missing resource
+// leaves that state to the button's default.
+void LoadGlyph(TAdvGridButton* Button, void (TAdvGridButton::*Set)(TBitmap*), const wchar_t* Name)
 {
-    std::vector<TOwned<TBitmap>> parts;
-    int width = 0;
-    int height = 0;
-    for (const wchar_t* name : Names) {
-        TOwned<TBitmap> part(New<TBitmap>());
-        if (FindResourceW(HInstance(), name, reinterpret_cast<LPCWSTR>(RT_BITMAP)))
-            part->LoadFromResourceName(HInstance(), name);
-        width = std::max(width, part->GetWidth());
-        height = std::max(height, part->GetHeight());
-        parts.push_back(std::move(part));
-    }
-    if (width == 0 || height == 0)
+    if (!FindResourceW(HInstance(), Name, reinterpret_cast<LPCWSTR>(RT_BITMAP)))
         return;
-    TOwned<TBitmap> strip(New<TBitmap>());
-    strip->SetWidth(width * static_cast<int>(parts.size()));
-    strip->SetHeight(height);
-    strip->GetCanvas()->GetBrush()->SetColor(clBtnFace);
-    strip->GetCanvas()->FillRect(TRect(0, 0, strip->GetWidth(), height));
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (parts[i]->GetEmpty())
-            continue;
-        parts[i]->SetTransparent(true);
-        strip->GetCanvas()->Draw(static_cast<int>(i) * width, 0, parts[i].get());
-    }
-    Button->SetGlyph(strip.get());
-    Button->SetNumGlyphs(static_cast<int>(parts.size()));
+    TOwned<TBitmap> glyph(New<TBitmap>());
+    glyph->LoadFromResourceName(HInstance(), Name);
+    (Button->*Set)(glyph.get());
 }
 
 void ApplyHint(TControl* Control, const String& Hint)
@@ -91,11 +71,11 @@ void TRetEdit::KeyPress(wchar_t& Key)
 TSearchPanel::TSearchPanel(TComponent* AOwner) : TCustomPanel(AOwner)
 {
     FEdit = New<TRetEdit>(this);
-    FForwardButton = New<TSpeedButton>(this);
-    FBackwardButton = New<TSpeedButton>(this);
-    FExitButton = New<TSpeedButton>(this);
-    FHiliteButton = New<TSpeedButton>(this);
-    FMatchCase = New<TCheckBox>(this);
+    FForwardButton = New<TAdvGridButton>(this);
+    FBackwardButton = New<TAdvGridButton>(this);
+    FExitButton = New<TAdvGridButton>(this);
+    FHiliteButton = New<TAdvGridButton>(this);
+    FMatchCase = New<TAdvCheckBox>(this);
     for (TControl* c : std::initializer_list<TControl*>{FEdit, FForwardButton, FBackwardButton, FExitButton,
                                                          FHiliteButton, FMatchCase})
         c->SetParent(this);
@@ -112,23 +92,27 @@ TSearchPanel::TSearchPanel(TComponent* AOwner) : TCustomPanel(AOwner)
             OnBackwardClick(this);
     };
 
-    for (TSpeedButton* b : {FForwardButton, FBackwardButton, FHiliteButton}) {
+    for (TAdvGridButton* b : {FForwardButton, FBackwardButton, FHiliteButton}) {
         b->SetParentFont(true);
         b->SetEnabled(false);
         b->SetFlat(true);
     }
     FForwardButton->SetBounds(140, 5, 90, 23);
-    LoadGlyphStrip(FForwardButton, {L"ASGARDOWN", L"ASGARDOWND"});
+    LoadGlyph(FForwardButton, &TAdvGridButton::SetGlyphDisabled, L"ASGARDOWND");
+    LoadGlyph(FForwardButton, &TAdvGridButton::SetGlyph, L"ASGARDOWN");
     FBackwardButton->SetBounds(235, 5, 90, 23);
-    LoadGlyphStrip(FBackwardButton, {L"ASGARUP", L"ASGARUPD"});
+    LoadGlyph(FBackwardButton, &TAdvGridButton::SetGlyphDisabled, L"ASGARUPD");
+    LoadGlyph(FBackwardButton, &TAdvGridButton::SetGlyph, L"ASGARUP");
     FExitButton->SetBounds(5, 7, 14, 14);
     FExitButton->SetFlat(true);
-    LoadGlyphStrip(FExitButton, {L"ASGCLOSE", L"ASGCLOSE", L"ASGCLOSED"});
+    LoadGlyph(FExitButton, &TAdvGridButton::SetGlyphDown, L"ASGCLOSED");
+    LoadGlyph(FExitButton, &TAdvGridButton::SetGlyph, L"ASGCLOSE");
     // The highlight button stays down until clicked again.
     FHiliteButton->SetBounds(330, 5, 90, 23);
     FHiliteButton->SetGroupIndex(1);
     FHiliteButton->SetAllowAllUp(true);
-    LoadGlyphStrip(FHiliteButton, {L"ASGHI", L"ASGHID", L"ASGHI", L"ASGHI"});
+    LoadGlyph(FHiliteButton, &TAdvGridButton::SetGlyphDisabled, L"ASGHID");
+    LoadGlyph(FHiliteButton, &TAdvGridButton::SetGlyph, L"ASGHI");
     FMatchCase->SetBounds(425, 8, 200, 18);
 
     FForwardButton->OnClick = [this](TObject*) {
@@ -244,7 +228,7 @@ void TSearchPanel::Paint()
 void TSearchPanel::EditChanged()
 {
     const bool any = !FEdit->GetText().empty();
-    for (TSpeedButton* b : {FForwardButton, FBackwardButton, FHiliteButton})
+    for (TAdvGridButton* b : {FForwardButton, FBackwardButton, FHiliteButton})
         b->SetEnabled(any);
     if (OnEditChange)
         OnEditChange(this);
@@ -274,10 +258,10 @@ void TAdvStringGrid::UpdateSearchPanel()
     panel->HintHighlight = footer->GetHintHighlight();
     panel->GetFont()->Assign(footer->GetFont());
 
-    TSpeedButton* next = panel->GetForwardButton();
-    TSpeedButton* prev = panel->GetBackwardButton();
-    TSpeedButton* hilite = panel->GetHiliteButton();
-    TCheckBox* matchCase = panel->GetMatchCaseBox();
+    TAdvGridButton* next = panel->GetForwardButton();
+    TAdvGridButton* prev = panel->GetBackwardButton();
+    TAdvGridButton* hilite = panel->GetHiliteButton();
+    TAdvCheckBox* matchCase = panel->GetMatchCaseBox();
     next->SetCaption(panel->FindNextCaption);
     prev->SetCaption(panel->FindPrevCaption);
     hilite->SetCaption(panel->HighLightCaption);
@@ -286,7 +270,7 @@ void TAdvStringGrid::UpdateSearchPanel()
     // Flat only in the flat look or when following the theme.
     const AdvGrid::TControlStyle style = FControlLook->GetControlStyle();
     const bool flat = FAutoThemeAdapt || style == AdvGrid::csFlat;
-    for (TSpeedButton* b : {next, prev, hilite})
+    for (TAdvGridButton* b : {next, prev, hilite})
         b->SetFlat(flat);
 
     hilite->SetVisible(footer->GetShowHighLight());
@@ -494,7 +478,7 @@ bool TAdvStringGrid::SearchFooterDialogChar(wchar_t Ch)
     if (!FSearchFooter->GetVisible() || !FSearchPanel)
         return false;
     TSearchPanel* panel = FSearchPanel;
-    const std::pair<TSpeedButton*, const String*> buttons[] = {
+    const std::pair<TAdvGridButton*, const String*> buttons[] = {
         {panel->GetForwardButton(), &panel->FindNextCaption},
         {panel->GetBackwardButton(), &panel->FindPrevCaption},
         {panel->GetHiliteButton(), &panel->HighLightCaption},

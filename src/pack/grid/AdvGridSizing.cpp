@@ -8,6 +8,7 @@
 // an exception out of a window message would end the program. No column is
 // ever given a width below 0.
 #include "AdvGrid.h"
+#include "AdvGridEditing.h"
 #include "Forms.h"
 #include <algorithm>
 #include <cmath>
@@ -116,6 +117,7 @@ void TAdvStringGrid::ColumnWidthsNotice()
             SetColWidths(sized, width);
         FPress.Colclickedsize = GetColWidths(sized);
     }
+    FollowSizedCells();
     if (FFloatingFooter->GetVisible() && FFooterPanel)
         FFooterPanel->Invalidate();
     if (FColumnSize->GetStretch() && FScrollType != ssMetro)
@@ -128,6 +130,8 @@ void TAdvStringGrid::RowHeightsChanged()
     TBaseGrid::RowHeightsChanged();
     const bool userSized = FGridState == gsRowSizing && !FIsScaling;
     const int sized = FPress.Rowclicked;
+    if (!FIsScaling)
+        FollowSizedCells();
     if (!userSized || sized < 0 || sized >= GetRowCount())
         return;
     FIsScaling = true;
@@ -151,6 +155,30 @@ void TAdvStringGrid::RowHeightsChanged()
     UpdateVScrollBar();
     if (OnEndRowSize)
         OnEndRowSize(this, sized);
+}
+
+void TAdvStringGrid::FollowSizedCells()
+{
+    if (!HandleAllocated() || Destroying())
+        return;
+    // A pop-up editor keeps its own place; one in the grid covers its cell.
+    if (EditCtrl && EditCtrl->GetVisible() && EditCtrl->GetParent() == this) {
+        TRect r = CellRect(GetCol(), GetRow());
+        if (UseRightToLeftAlignment())
+            r.left += 1;
+        // As the editor opened: a link places its control, the others take
+        // the cell less its line.
+        if (!r.IsEmpty()) {
+            if (EditControl == edCustom && FEditLink && FEditLink->GetEditControl() == EditCtrl)
+                FEditLink->SetRect(r);
+            else
+                EditCtrl->SetBounds(r.left, r.top, r.Width() - 1, r.Height() - 1);
+        }
+    }
+    if (GetEditorMode() && GetCol() < GetColCount() && GetRow() < GetRowCount() &&
+        HasCheckBox(RealColIndex(GetCol()), GetRow()))
+        HideEditor();
+    CellControlsUpdate(false);
 }
 
 // --- where sizing starts -----------------------------------------------------------------------

@@ -135,3 +135,55 @@ TEST(FloatingFooter, ClickAfterScrollingNamesTheColumnUnderTheMouse)
     EXPECT_EQ(clickedCol, 6);
     EXPECT_EQ(clickedRow, g->GetRowCount() - 1);
 }
+
+TEST(FloatingFooter, ThePanelPaintsTheLastRowsCellsOrLeavesThemToTheEvent)
+{
+    TFooterGrid g;
+    const TColor gridColor = static_cast<TColor>(RGB(250, 240, 200));
+    g->SetColor(gridColor);
+    for (int c = 0; c < g->GetColCount(); ++c)
+        g->SetColWidths(c, 50);
+    g->GetFloatingFooter()->SetColumnCalc(1, acSUM);
+    Application->ProcessMessages();
+    TFooterPanel* panel = g->GetFooterPanel();
+    ASSERT_GT(panel->GetClientWidth(), 5 * 50 + 20);
+    const int h = panel->GetClientHeight();
+    ASSERT_GT(h, 6);
+
+    TOwned<TBitmap> picture(New<TBitmap>());
+    picture->SetPixelFormat(pf32bit);
+    picture->SetSize(panel->GetClientWidth(), h);
+    const auto paint = [&] { panel->PaintTo(picture->GetCanvas()->GetHandle(), 0, 0); };
+    const auto pixel = [&](int x, int y) {
+        const DWORD p = static_cast<const DWORD*>(picture->GetScanLine(y))[x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    };
+    // Dark pixels of the text within one column's footer cell.
+    const auto ink = [&](int col) {
+        int n = 0;
+        for (int y = 2; y < h - 1; ++y)
+            for (int x = col * 50 + 2; x < col * 50 + 47; ++x) {
+                const COLORREF p = pixel(x, y);
+                n += GetRValue(p) + GetGValue(p) + GetBValue(p) < 200;
+            }
+        return n;
+    };
+    paint();
+    EXPECT_EQ(pixel(5 * 50 + 10, h / 2), ColorToRGB(gridColor)) << "right of the columns: the grid's colour";
+    EXPECT_DOUBLE_EQ(g->GetFloatCell(1, 11), 55);
+    for (int c = 0; c < 5; ++c)
+        EXPECT_GT(ink(c), 0) << "the last row's text in column " << c;
+
+    // The event takes over the scrolling columns' cells.
+    std::vector<int> asked;
+    g->OnFooterPaint = [&](TObject* Sender, int ACol, const TRect& Rect, TCanvas*) {
+        EXPECT_EQ(Sender, panel);
+        EXPECT_NEAR(Rect.left, ACol * 50, 1) << ACol;
+        asked.push_back(ACol);
+    };
+    paint();
+    EXPECT_EQ(asked, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_GT(ink(0), 0) << "the fixed column is the grid's";
+    for (int c = 1; c < 5; ++c)
+        EXPECT_EQ(ink(c), 0) << "the event drew nothing in column " << c;
+}

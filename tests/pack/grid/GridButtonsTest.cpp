@@ -2,6 +2,7 @@
 // mouse and key messages: groups, checking buttons, looks and the colour
 // scheme they follow, the glyph's shade and disabled rendering, faces as
 // painted, and the check box's toggles.
+#include "ActnList.h"
 #include "AdvGridButtons.h"
 #include "Forms.h"
 #include "PlatformProbe.h"
@@ -243,4 +244,87 @@ TEST(GridCheckBox, TogglesByMouseSpaceAndNotWhenReadOnly)
     EXPECT_FALSE(box->GetChecked());
     box->SetChecked(true);
     EXPECT_EQ(box->GetState(), cbChecked);
+}
+
+TEST(GridButton, ActionLinksCaptionCheckedAndGroupWhileTheyAgree)
+{
+    TButtonForm f;
+    TOwned<TActionList> list(New<TActionList>(nullptr));
+    auto* action = New<TAction>(f.form);
+    action->SetActionList(list.get());
+    action->SetCaption(L"Run");
+    int runs = 0;
+    action->OnExecute = [&](TObject*) { ++runs; };
+
+    TAdvGridButton* b = f.Button(10);
+    b->SetAction(action);
+    EXPECT_EQ(b->GetCaption(), L"Run");
+    f.Click(b);
+    EXPECT_EQ(runs, 1) << "no click handler: the action runs";
+    action->SetCaption(L"Go");
+    EXPECT_EQ(b->GetCaption(), L"Go") << "equal captions are linked";
+    b->SetCaption(L"Mine");
+    action->SetCaption(L"Again");
+    EXPECT_EQ(b->GetCaption(), L"Mine") << "a caption of its own is not";
+
+    // Checked follows only in a group that may go all up.
+    action->SetGroupIndex(0);
+    b->SetGroupIndex(2);
+    action->SetGroupIndex(3);
+    EXPECT_EQ(b->GetGroupIndex(), 2) << "different groups are not linked";
+    action->SetChecked(true);
+    EXPECT_FALSE(b->GetDown()) << "without AllowAllUp Checked is not linked";
+    action->SetChecked(false);
+    b->SetAllowAllUp(true);
+    action->SetChecked(true);
+    EXPECT_TRUE(b->GetDown());
+    action->SetChecked(false);
+    EXPECT_FALSE(b->GetDown());
+
+    // A group mate going down takes the action's Checked away with the button.
+    action->SetChecked(true);
+    TAdvGridButton* mate = f.Button(60);
+    mate->SetGroupIndex(2);
+    mate->SetAllowAllUp(true);
+    mate->SetDown(true);
+    EXPECT_FALSE(b->GetDown());
+    EXPECT_FALSE(action->GetChecked());
+
+    int clicks = 0;
+    b->OnClick = [&](TObject*) { ++clicks; };
+    f.Click(b);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(runs, 1) << "a handler of its own replaces the action";
+    b->OnClick = nullptr;
+    action->Free();
+    EXPECT_EQ(b->GetAction(), nullptr) << "the link goes with the action";
+    f.Click(b);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(GridCheckBox, TransparentCachingKeepsTheBackgroundUntilMoved)
+{
+    TButtonForm f;
+    f.form->SetColor(static_cast<TColor>(RGB(200, 0, 0)));
+    auto* box = New<TAdvCheckBox>(f.form);
+    box->SetParent(f.form);
+    box->SetBounds(10, 60, 98, 20);
+    box->SetCaption(L"A");
+    box->SetTransparent(true);
+    box->SetTransparentCaching(true);
+    // A point of the box right of its caption shows what lies under it.
+    const auto under = [&] { return f.Pixel(box->GetLeft() + 80, box->GetTop() + 12); };
+    PumpMessages();
+    EXPECT_EQ(under(), RGB(200, 0, 0));
+    f.form->SetColor(static_cast<TColor>(RGB(0, 0, 200)));
+    EXPECT_EQ(under(), RGB(200, 0, 0)) << "the cached background stays";
+    box->SetBounds(10, 62, 98, 20);
+    EXPECT_EQ(under(), RGB(0, 0, 200)) << "moving drops the cache";
+
+    f.form->SetColor(static_cast<TColor>(RGB(0, 150, 0)));
+    box->SetTransparentCaching(false);
+    EXPECT_EQ(under(), RGB(0, 150, 0)) << "without caching the parent shows at once";
+    box->SetTransparent(false);
+    f.form->SetColor(static_cast<TColor>(RGB(90, 90, 0)));
+    EXPECT_EQ(under(), RGB(90, 90, 0)) << "an opaque box takes its parent's colour";
 }

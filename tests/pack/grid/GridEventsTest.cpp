@@ -259,6 +259,40 @@ TEST_F(Dispatch, SelectionChangesAreReportedWithTheirRectangle)
     EXPECT_EQ(got, (std::vector<int>{1, 2, 3, 4}));
 }
 
+TEST_F(Dispatch, FilterListAndFixedEditorHooksLetTheHandlerDecide)
+{
+    bool allow = true;
+    g->DoFilterShow(2, allow);
+    EXPECT_TRUE(allow) << "no handler: the list shows";
+    g->OnFilterShow = [](TObject*, int c, bool& a) { a = c != 2; };
+    g->DoFilterShow(2, allow);
+    EXPECT_FALSE(allow);
+    allow = true;
+    g->DoFilterShow(3, allow);
+    EXPECT_TRUE(allow);
+
+    TOwned<TStringList> values(New<TStringList>());
+    TGridFixedCellEditor kind = fceEdit;
+    g->DoFixedEdit(1, 0, values.get(), kind);
+    EXPECT_EQ(kind, fceEdit);
+    EXPECT_EQ(values->Count(), 0);
+    g->OnFixedEdit = [](TObject*, int c, int r, TGridFixedCellEditor& e, TStrings* v) {
+        if (r == 0 && c == 1) {
+            e = fceComboList;
+            v->Add(L"one");
+            v->Add(L"two");
+        }
+    };
+    g->DoFixedEdit(1, 0, values.get(), kind);
+    EXPECT_EQ(kind, fceComboList);
+    EXPECT_EQ(values->Count(), 2);
+    kind = fceEdit;
+    g->DoFixedEdit(2, 0, values.get(), kind);
+    EXPECT_EQ(kind, fceEdit) << "the handler left this column alone";
+
+    EXPECT_FALSE(g->KeepsTopRow()) << "choosing a cell scrolls it into view";
+}
+
 TEST(DisplayText, AnAddressInACellShowsAsALinkAndTagsShowAsWritten)
 {
     TFilledGrid<> g(3, 4);

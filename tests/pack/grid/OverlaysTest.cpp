@@ -8,6 +8,8 @@
 #include "SysUtils.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace datagrid_test;
 
@@ -229,7 +231,7 @@ TEST(Overlays, TheConstructorMakesTheOverlaysAtRunTimeOnly)
     EXPECT_EQ(designed->GetFocusWindow(), nullptr);
 }
 
-TEST(Overlays, DISABLED_HeaderDragButtonDrawsItsCaptionPlainOrMarkedUp)
+TEST(Overlays, HeaderDragButtonDrawsItsCaptionPlainOrMarkedUp)
 {
     TShownGrid<> g(5, 5);
     THeaderDragButton* button = g->GetMoveButton();
@@ -241,11 +243,16 @@ TEST(Overlays, DISABLED_HeaderDragButtonDrawsItsCaptionPlainOrMarkedUp)
         button->SetCaption(caption);
         return TClientPicture(button).Dark();
     };
+    // The caption takes the header cell's font (bold by default), and the
+    // tags start from it: a plain header font shows only the tagged word bold.
+    g->GetFixedFont()->SetStyle(TFontStyles());
     const int plain = inkOf(L"Wide header");
     const int bold = inkOf(L"<b>Wide</b> header");
     EXPECT_GT(plain, 0);
     EXPECT_GT(bold, plain) << "the tag pair makes its word bold";
     EXPECT_EQ(inkOf(L"<b>Wide</b> header"), bold);
+    g->GetFixedFont()->SetStyle(TFontStyles() << fsBold);
+    EXPECT_GT(inkOf(L"Wide header"), bold) << "a bold header font makes the whole caption bold";
 }
 
 TEST(Overlays, SizingLinesDrawnTwiceLeaveThePixels)
@@ -358,6 +365,45 @@ TEST(Overlays, GradientOutsideTheCells)
     EXPECT_EQ(p.Count(RGB(255, 0, 0)), 0) << "cells fill the area: nothing outside them";
 }
 
+namespace {
+
+struct TMenuSeen {
+    std::vector<std::wstring> captions;
+    int checked = -1;
+    bool chosen = false;
+    int ticks = 0;
+};
+TMenuSeen MenuSeen;
+
+// Runs in the menu's modal loop: once the pop-up shows, its items are read
+// and Up (from no selection, the last item) and Enter choose.
+void CALLBACK ChooseLastMenuItem(HWND, UINT, UINT_PTR, DWORD)
+{
+    // A menu that never shows or never takes the keys ends rather than hangs.
+    if (++MenuSeen.ticks > 1000)
+        EndMenu();
+    if (MenuSeen.chosen)
+        return;
+    const HWND popup = FindWindowW(L"#32768", nullptr);
+    if (!popup || !IsWindowVisible(popup))
+        return;
+    const HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+    if (!menu)
+        return;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        wchar_t text[64] = {};
+        GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+        MenuSeen.captions.push_back(text);
+        if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED)
+            MenuSeen.checked = i;
+    }
+    MenuSeen.chosen = true;
+    PostMessageW(popup, WM_KEYDOWN, VK_UP, 0);
+    PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+} // namespace
+
 TEST(Overlays, DesignBoxWhileDesigning)
 {
     TShownGrid<> g(3, 3);
@@ -387,6 +433,19 @@ TEST(Overlays, DesignBoxWhileDesigning)
     const bool editing = g->GetOptions().Contains(goEditing);
     g->DesignHelperClick(w - 140, top + (h + 2) + 3);
     EXPECT_NE(g->GetOptions().Contains(goEditing), editing);
+    g->SetLook(glSoft);
+    {
+        // The look menu: read while open, then the last item chosen by keys.
+        MenuSeen = {};
+        const UINT_PTR timer = SetTimer(nullptr, 0, 30, ChooseLastMenuItem);
+        g->DesignHelperClick(w - 140, top + 3 * (h + 2) + 3);
+        KillTimer(nullptr, timer);
+        const std::vector<std::wstring> expected{L"Standard", L"Soft", L"Classic", L"Pack", L"ListView",
+                                                 L"Office 2007", L"Windows XP", L"Windows Vista", L"Windows 7"};
+        EXPECT_EQ(MenuSeen.captions, expected);
+        EXPECT_EQ(MenuSeen.checked, 1) << "the current look is checked";
+        EXPECT_EQ(g->GetLook(), glWin7) << "command 8 less one";
+    }
     g->DesignHelperClick(w - 5, top + 4);
     EXPECT_FALSE(g->GetShowDesignHelper());
     EXPECT_EQ(TClientPicture(g.grid).Pixel(w - 60, bottom - 3), ColorToRGB(g->GetColor())) << "closed";

@@ -2,6 +2,7 @@
 // scroll bars (flat, proportional, slim, in a cell) and the timed scrolls,
 // through real scroll, mouse and size messages.
 #include "DataGridSupport.h"
+#include "AdvGridEditing.h"
 #include "AdvGridOverlays.h"
 #include "PlatformProbe.h"
 #include "TestSupport.h"
@@ -187,6 +188,65 @@ TEST(GridSizing, SizingOneRowWithTheMouseScalesTheOthers)
     EXPECT_EQ(g->GetDefaultRowHeight(), 33);
 }
 
+namespace {
+
+// An edit link whose control is a plain edit in the grid.
+class TPlainLink : public TEditLink {
+public:
+    using TEditLink::TEditLink;
+    TEdit* edit = nullptr;
+    void CreateEditor(TWinControl* AParent) override
+    {
+        if (!edit)
+            edit = New<TEdit>(AParent);
+        edit->SetParent(AParent);
+    }
+    TWinControl* GetEditControl() override { return edit; }
+};
+
+} // namespace
+
+TEST(GridSizing, AnOpenEditorFollowsItsCellsNewSize)
+{
+    TShownGrid<> g(5, 6);
+    g->SetOptions(g->GetOptions() << goEditing);
+    TOwned<TPlainLink> link(New<TPlainLink>(nullptr));
+    g->SetEditLink(link.get());
+    g->SetDefaultEditor(edCustom);
+    g->FocusCell(2, 2);
+    g->ShowInplaceEdit();
+    ASSERT_NE(link->edit, nullptr);
+    ASSERT_TRUE(link->edit->GetVisible());
+    const auto covers = [&] {
+        const TRect cell = g->CellRect(2, 2);
+        const int line = g->GetGridLineWidth();
+        return link->edit->GetLeft() == cell.left && link->edit->GetTop() == cell.top &&
+               link->edit->GetWidth() == cell.Width() - line && link->edit->GetHeight() == cell.Height() - line;
+    };
+    EXPECT_TRUE(covers());
+    g->SetColWidths(1, 90);
+    g->SetColWidths(2, 120);
+    EXPECT_TRUE(covers()) << "wider columns";
+    g->SetRowHeights(2, 40);
+    g->SetRowHeights(0, 30);
+    EXPECT_TRUE(covers()) << "taller rows";
+    g->SetEditLink(nullptr);
+}
+
+TEST(GridSizing, TheTextEditorClosesOverACheckBoxWhenSizesChange)
+{
+    TShownGrid<> g(5, 6);
+    g->SetOptions(g->GetOptions() << goEditing);
+    g->FocusCell(2, 2);
+    g->SetEditorMode(true);
+    ASSERT_TRUE(g->GetEditorMode());
+    g->SetColWidths(3, 80);
+    EXPECT_TRUE(g->GetEditorMode()) << "a text cell keeps its editor";
+    g->AddCheckBox(2, 2, false, false);
+    g->SetColWidths(3, 90);
+    EXPECT_FALSE(g->GetEditorMode());
+}
+
 TEST(GridSizing, TheColumnSizeEventMayRefuseADrag)
 {
     TShownGrid<> g(4, 4);
@@ -347,7 +407,6 @@ TEST(ScrollBars, RealFlatBarsAndTheirThumbPosition)
     const int reported = static_cast<int>(std::lround(64 * (128.0 - v) / 127));
     SendMessageW(g->GetHandle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, reported), 0);
     EXPECT_NEAR(g->GetLeftCol(), plainLeft, 1);
-
 }
 
 TEST(ScrollBars, InCellScrollBarMovesByLinesAndPages)

@@ -3,6 +3,7 @@
 // (the edit turns red on no match), Enter and Ctrl+Enter, the wrap at the
 // search end, the Alt accelerators, match case, closing, and the keys that
 // keep the last row above the bar.
+#include "AdvGridButtons.h"
 #include "DataGridSupport.h"
 #include "GridKeyInput.h"
 #include <gtest/gtest.h>
@@ -253,6 +254,45 @@ TEST(SearchFooter, MatchCaseAndWithoutAutoSearchTheButtonsStartOver)
     PressChord({VK_BACK});
     PressChord({VK_RETURN});
     EXPECT_EQ(g.current(), TPoint(2, 3));
+}
+
+TEST(SearchFooter, TheBarsButtonsAndBoxAnswerTheMouse)
+{
+    TFooterGrid g;
+    TSearchPanel* p = g.panel();
+    g.Search(L"needle");
+    const auto click = [&](TControl* c) {
+        // The buttons draw on the panel; the box has a window of its own.
+        auto* windowed = dynamic_cast<TWinControl*>(c);
+        const HWND target = windowed ? windowed->GetHandle() : p->GetHandle();
+        const LPARAM at = windowed ? MAKELPARAM(5, 8) : MAKELPARAM(c->GetLeft() + 20, c->GetTop() + 10);
+        SendMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(target, WM_LBUTTONUP, 0, at);
+        PumpKeys();
+    };
+    TAdvGridButton* next = p->GetForwardButton();
+    click(next);
+    EXPECT_EQ(g.current(), TPoint(2, 10));
+    click(p->GetBackwardButton());
+    EXPECT_EQ(g.current(), TPoint(2, 3));
+    EXPECT_EQ(g.actions.back().action, saFindPrevious);
+
+    // The highlight button stays down until pressed again.
+    click(p->GetHiliteButton());
+    EXPECT_TRUE(p->GetHighlightDown());
+    EXPECT_EQ(p->GetHiliteButton()->GetState(), bsExclusive);
+    click(p->GetHiliteButton());
+    EXPECT_FALSE(p->GetHighlightDown());
+
+    TAdvCheckBox* box = p->GetMatchCaseBox();
+    EXPECT_FALSE(p->GetMatchCase());
+    click(box);
+    EXPECT_TRUE(p->GetMatchCase()) << "one click, one toggle";
+    g->SetCells(2, 10, L"Needle");
+    click(next);
+    EXPECT_EQ(g.current(), TPoint(2, 20)) << "the case now counts";
+    click(box);
+    EXPECT_FALSE(p->GetMatchCase());
 }
 
 TEST(SearchFooter, CloseHidesTheBarAfterTellingTheApplication)
