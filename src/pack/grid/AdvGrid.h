@@ -934,6 +934,27 @@ private:
     // The advance's last row or column added in this Enter.
     bool FAdvanceAdded = false;
 
+protected:
+    // True keeps the view where it is while a cell becomes current over a
+    // floating footer that shows the grid's last row.
+    virtual bool KeepsTopRow() { return false; }
+    // Opens for editing the form control that AdvanceCellControl found: the
+    // cell's HTML, the control's TYPE, the row, the real and the display
+    // column, the control's rectangle in the grid's client area, its VALUE
+    // and ID. Until the grid has form-control editors the grid keeps the
+    // focus.
+    virtual void OpenCellFormControl(const String& HTML, const String& CtrlType, int ARow, int RealCol,
+                                     int DisplayCol, const TRect& CtrlRect, const String& CtrlValue,
+                                     const String& CtrlID);
+
+private:
+    // Scrolls a cell about to become current out from under a floating
+    // footer or the search bar; false for a fixed-last-row footer's row.
+    bool KeepCellAboveFooters(int ACol, int ARow);
+    // Grows the edited row for the editor's text: by one more line on
+    // Ctrl+Enter or Shift+Enter in multi-line cells, or to the wrapped text.
+    void SizeRowWhileTyping(int ARow, const String& Text, bool ExtraLine);
+
 public:
 
     // --- hidden rows (real indexes unless named display)
