@@ -580,3 +580,30 @@ void TAdvStringGrid::OpenCellFormControl(const String& HTML, const String& CtrlT
     if (CanFocus())
         SetFocus();
 }
+
+// --- small hooks -----------------------------------------------------------------------------
+
+void TAdvStringGrid::DoClipboardPasteDone(const TGridRect& CellRect)
+{
+    if (OnClipboardPasteDone) {
+        const TGridRect copy = CellRect;
+        OnClipboardPasteDone(this, copy);
+    }
+}
+
+void TAdvStringGrid::DoStartBlockFocus()
+{
+    if (OnStartBlockFocus)
+        OnStartBlockFocus(this);
+}
+
+void TAdvStringGrid::DoEndBlockFocus()
+{
+    if (OnEndBlockFocus)
+        OnEndBlockFocus(this);
+}
+
+void TAdvStringGrid::TurnOffEditing()
+{
+    SetOptions(GetOptions() - goEditing);
+}

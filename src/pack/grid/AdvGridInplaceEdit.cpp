@@ -321,7 +321,8 @@ void TAdvInplaceEdit::WMSetFocus(TMessage& Message)
     FGrid->FNoEditChange = false;
     FLengthLimit = FGrid->GetMaxEditLength();
     SetMaxLength(std::max(0, FLengthLimit));
-    if (IsMasked() && FGrid->GetNavigation()->GetImproveMaskSel()) {
+    const bool clicked = FGrid->LButFlg;
+    if (IsMasked() && !clicked && FGrid->GetNavigation()->GetImproveMaskSel()) {
         Perform(EM_SETSEL, 0, 1);
         return;
     }
@@ -329,6 +330,16 @@ void TAdvInplaceEdit::WMSetFocus(TMessage& Message)
         SelectAll();
     else
         Perform(EM_SETSEL, static_cast<WPARAM>(-1), -1);
+    // Opened by a click: the caret goes where the click was.
+    POINT at{};
+    RECT client{};
+    if (clicked && HandleAllocated() && GetCursorPos(&at) && ::ScreenToClient(GetHandle(), &at) &&
+        ::GetClientRect(GetHandle(), &client) && PtInRect(&client, at)) {
+        const LRESULT hit = Perform(EM_CHARFROMPOS, 0, MAKELPARAM(at.x, at.y));
+        const WPARAM index = LOWORD(hit);
+        Perform(EM_SETSEL, index, static_cast<LPARAM>(index));
+        FGrid->LButFlg = false;
+    }
 }
 
 void TAdvInplaceEdit::WMKillFocus(TMessage& Message)

@@ -423,6 +423,49 @@ TEST(InplaceEditing, TheCursorWalksOntoAControlCellWithoutAnEditor)
     EXPECT_EQ(state, cbUnchecked);
 }
 
+// A real left click at a point of the grid's client area.
+void ClickAt(TWinControl* Control, int X, int Y)
+{
+    POINT at{X, Y};
+    ClientToScreen(Control->GetHandle(), &at);
+    SetCursorPos(at.x, at.y);
+    Pump();
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+    Pump();
+}
+
+TEST(InplaceEditing, AClickPutsTheCaretWhereItWasWithCaretPositioning)
+{
+    for (const bool positioning : {true, false}) {
+        SCOPED_TRACE(positioning ? "CaretPositioning" : "without");
+        TEditGrid g;
+        g->SetColWidths(2, 200);
+        g->SetCells(2, 3, L"abcdefghijklmnop");
+        g->GetMouseActions()->SetCaretPositioning(positioning);
+        g->GetNavigation()->SetEditSelectAll(false);
+        g->FocusCell(2, 3);
+        g->SetFocus();
+        Pump();
+        const TRect cell = g->CellRect(2, 3);
+        ClickAt(g.grid, cell.left + 30, (cell.top + cell.bottom) / 2);
+        ASSERT_TRUE(g.EditorShown());
+        DWORD start = 0, end = 0;
+        SendMessageW(g.EditorWindow(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, end);
+        if (positioning) {
+            EXPECT_GT(start, 0u);
+            EXPECT_LT(start, 16u);
+        } else {
+            EXPECT_EQ(start, 16u);
+        }
+        Chord({VK_ESCAPE});
+    }
+}
+
 TEST(InplaceEditing, TheEditorCoversMergedCellsAndAlignsItsText)
 {
     TEditGrid g;
