@@ -892,6 +892,9 @@ public:
         OnClipboardBeforePasteCell;
     std::function<void(TObject* Sender, int ACol, int ARow, const String& Value)> OnClipboardAfterPasteCell;
     std::function<void(TObject* Sender, int ACol)> OnAutoInsertCol;
+    std::function<void(TObject* Sender, const TGridRect& CellRect)> OnClipboardPasteDone;
+    TNotifyEvent OnStartBlockFocus;
+    TNotifyEvent OnEndBlockFocus;
 
 protected:
     bool CanEditShow() override;
@@ -938,6 +941,37 @@ private:
     String FEditMask;
     // The advance's last row or column added in this Enter.
     bool FAdvanceAdded = false;
+
+protected:
+    // True keeps the view where it is while a cell becomes current over a
+    // floating footer that shows the grid's last row.
+    virtual bool KeepsTopRow() { return false; }
+    // Event hooks for the clipboard paste and for a block move or drag that
+    // holds the focus: each fires its event when assigned.
+    virtual void DoClipboardPasteDone(const TGridRect& CellRect);
+    virtual void DoStartBlockFocus();
+    virtual void DoEndBlockFocus();
+    // Switches goEditing off; the grid does not call it itself.
+    virtual void TurnOffEditing();
+    // Opens for editing the form control that AdvanceCellControl found: the
+    // cell's HTML, the control's TYPE, the row, the real and the display
+    // column, the control's rectangle in the grid's client area, its VALUE
+    // and ID. Until the grid has form-control editors the grid keeps the
+    // focus.
+    virtual void OpenCellFormControl(const String& HTML, const String& CtrlType, int ARow, int RealCol,
+                                     int DisplayCol, const TRect& CtrlRect, const String& CtrlValue,
+                                     const String& CtrlID);
+
+private:
+    // Scrolls a cell about to become current out from under a floating
+    // footer or the search bar; false for a fixed-last-row footer's row.
+    bool KeepCellAboveFooters(int ACol, int ARow);
+    // Grows the edited row for the editor's text: by one more line on
+    // Ctrl+Enter or Shift+Enter in multi-line cells, or to the wrapped text.
+    void SizeRowWhileTyping(int ARow, const String& Text, bool ExtraLine);
+    // A left press under MouseActions.CaretPositioning: the text editor that
+    // opens puts its caret where the press was.
+    bool LButFlg = false;
 
 public:
 

@@ -48,7 +48,10 @@ void TAdvStringGrid::PrepareCellFont(int ACol, int ARow, TFont* AFont)
 
 TSize TAdvStringGrid::MeasureCellText(int ACol, int ARow, bool WordWrap, int MaxWidth)
 {
-    const String text = StripHTMLTags(GetCellText(RealColIndex(ACol), ARow));
+    // The cell being edited measures as the editor holds it.
+    const bool editingHere = GetEditorMode() && InplaceEditor() && GetCol() == ACol && GetRow() == ARow;
+    const String text =
+        StripHTMLTags(editingHere ? InplaceEditor()->GetText() : GetCellText(RealColIndex(ACol), ARow));
     if (text.empty())
         return {0, 0};
     TOwned<TFont> font(New<TFont>());

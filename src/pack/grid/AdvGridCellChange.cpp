@@ -10,6 +10,7 @@
 // without end.
 #include "AdvGrid.h"
 #include "AdvGridEditing.h"
+#include "GridHTML.h"
 #include "HTMLControls.h"
 #include <algorithm>
 
@@ -42,8 +43,7 @@ bool TAdvStringGrid::CanSelectCell(int ACol, int ARow)
     // The hidden selection parks the cell just outside the grid.
     if (ACol >= GetColCount() || ARow >= GetRowCount())
         return TBaseGrid::SelectCell(ACol, ARow);
-    if (FFloatingFooter->GetVisible() && FFloatingFooter->GetFooterStyle() == fsFixedLastRow &&
-        ARow == GetRowCount() - 1)
+    if (!KeepCellAboveFooters(ACol, ARow))
         return false;
     if (ACol < 0 || ARow < 0)
         return false;
@@ -174,6 +174,55 @@ bool TAdvStringGrid::CanSelectCell(int ACol, int ARow)
     }
     FCellCache = N;
     return result;
+}
+
+// Scrolls so that a cell about to become current is not hidden under a
+// floating footer or the search bar; false for the row a fixed-last-row
+// footer shows, which never becomes current.
+bool TAdvStringGrid::KeepCellAboveFooters(int ACol, int ARow)
+{
+    const bool searchBar = FSearchFooter->GetVisible() && FSearchPanel;
+    const bool floating = FFloatingFooter->GetVisible();
+    if (!searchBar && !floating)
+        return true;
+    const int F = searchBar ? FSearchPanel->GetHeight() + 2 : 0;
+    // One row down at a time; false once the view no longer moves.
+    const auto scrollOne = [this] {
+        const int top = GetTopRow();
+        SetTopRow(top + 1);
+        return GetTopRow() != top;
+    };
+    const auto bottom = [this, ACol, ARow] {
+        return ACol >= 0 && ARow >= 0 && HandleAllocated() ? CellRect(ACol, ARow).bottom : 0;
+    };
+    if (floating && HandleAllocated()) {
+        const int footerHeight = FFooterPanel ? FFooterPanel->GetHeight() : 0;
+        const int limit = GetClientHeight() - footerHeight - F + 2;
+        if (FFloatingFooter->GetFooterStyle() != fsFixedLastRow) {
+            if (FFooterPanel)
+                FFooterPanel->Invalidate();
+            if (bottom() > limit && ARow < GetRowCount())
+                scrollOne();
+        } else {
+            if (!KeepsTopRow() && ARow >= 0 && ARow < GetRowCount()) {
+                if (ARow >= GetTopRow() + GetVisibleRowCount()) {
+                    const int top = ARow + GetFixedRows() - GetVisibleRowCount();
+                    SetTopRow(std::clamp(top, GetFixedRows(), std::max(GetFixedRows(), GetRowCount() - 1)));
+                }
+                if (bottom() > limit && ARow < GetRowCount() - 1)
+                    scrollOne();
+            }
+            if (ARow == GetRowCount() - 1)
+                return false;
+        }
+    }
+    if (searchBar && HandleAllocated()) {
+        const int limit = GetClientHeight() - FSearchPanel->GetHeight() + 2;
+        while (bottom() > limit && ARow <= GetRowCount() - 1 && GetTopRow() < GetRowCount() - 1)
+            if (!scrollOne())
+                break;
+    }
+    return true;
 }
 
 // --- advance after Enter ---------------------------------------------------------------
@@ -482,15 +531,79 @@ void TAdvStringGrid::HandleKeyPress(wchar_t& Key)
 
 void TAdvStringGrid::AdvanceCellControl(int ACol, int ARow, const String& CtrlID)
 {
-    const String text = GetRawCell(RealColIndex(ACol), ARow);
-    const String next = FindNextHTMLEditControlID(text, CtrlID);
+    if (ACol < 0 || ACol >= GetColCount() || ARow < 0 || ARow >= GetRowCount()) {
+        if (CanFocus())
+            SetFocus();
+        return;
+    }
+    const int RC = RealColIndex(ACol);
+    const String text = GetRawCell(RC, ARow);
+    String next = FindNextHTMLEditControlID(text, CtrlID);
     if (next.empty()) {
         if (CanFocus())
             SetFocus();
         return;
     }
-    // Opening the found control for editing belongs to the form-control
-    // editors; until the grid has them the focus stays with the grid.
+    // The control is found where the painter lays the cell's text out.
+    TRect R = CellRect(ACol, ARow);
+    R.left += FXYOffset.x + 1;
+    R.top += FXYOffset.y + 1;
+    if (HasCheckBox(RC, ARow))
+        R.left += FControlLook->GetCheckSize();
+    TCanvas* canvas = MeasureCanvas();
+    TOwned<TBrush> brush(New<TBrush>());
+    GetFontProperties(ACol, RC, ARow, TGridDrawState{}, canvas->GetFont(), brush.get(), true);
+    String anchor, strip, focusAnchor, hint, controlValue, controlType;
+    int xsize = 0, ysize = 0, links = 0, mouseLink = 0;
+    TRect hoverRect, controlRect;
+    const bool found =
+        GridHTMLDraw(canvas, text, R, GetCellImageList(RC, ARow), -1, -1, -1, -1, 1, true, false, false, false,
+                     false, false, !FEnhTextSize, false, L"", 0.0, FURLColor, clNone, clNone, 0x808080, anchor, strip,
+                     focusAnchor, hint, xsize, ysize, links, mouseLink, hoverRect, controlRect, next, controlValue,
+                     controlType, FImageCache.get(), nullptr, HandleAllocated() ? GetHandle() : nullptr,
+                     GetBiDiMode());
+    // A control the layout does not reach (clipped off the cell) cannot be opened.
+    if (!found || controlType.empty()) {
+        if (CanFocus())
+            SetFocus();
+        return;
+    }
+    OpenCellFormControl(text, controlType, ARow, RC, ACol, controlRect, controlValue, next);
+}
+
+void TAdvStringGrid::OpenCellFormControl(const String& HTML, const String& CtrlType, int ARow, int RealCol,
+                                         int DisplayCol, const TRect& CtrlRect, const String& CtrlValue,
+                                         const String& CtrlID)
+{
+    (void)HTML, (void)CtrlType, (void)ARow, (void)RealCol, (void)DisplayCol, (void)CtrlRect, (void)CtrlValue,
+        (void)CtrlID;
     if (CanFocus())
         SetFocus();
+}
+
+// --- small hooks -----------------------------------------------------------------------------
+
+void TAdvStringGrid::DoClipboardPasteDone(const TGridRect& CellRect)
+{
+    if (OnClipboardPasteDone) {
+        const TGridRect copy = CellRect;
+        OnClipboardPasteDone(this, copy);
+    }
+}
+
+void TAdvStringGrid::DoStartBlockFocus()
+{
+    if (OnStartBlockFocus)
+        OnStartBlockFocus(this);
+}
+
+void TAdvStringGrid::DoEndBlockFocus()
+{
+    if (OnEndBlockFocus)
+        OnEndBlockFocus(this);
+}
+
+void TAdvStringGrid::TurnOffEditing()
+{
+    SetOptions(GetOptions() - goEditing);
 }

@@ -321,7 +321,8 @@ void TAdvInplaceEdit::WMSetFocus(TMessage& Message)
     FGrid->FNoEditChange = false;
     FLengthLimit = FGrid->GetMaxEditLength();
     SetMaxLength(std::max(0, FLengthLimit));
-    if (IsMasked() && FGrid->GetNavigation()->GetImproveMaskSel()) {
+    const bool clicked = FGrid->LButFlg;
+    if (IsMasked() && !clicked && FGrid->GetNavigation()->GetImproveMaskSel()) {
         Perform(EM_SETSEL, 0, 1);
         return;
     }
@@ -329,6 +330,16 @@ void TAdvInplaceEdit::WMSetFocus(TMessage& Message)
         SelectAll();
     else
         Perform(EM_SETSEL, static_cast<WPARAM>(-1), -1);
+    // Opened by a click: the caret goes where the click was.
+    POINT at{};
+    RECT client{};
+    if (clicked && HandleAllocated() && GetCursorPos(&at) && ::ScreenToClient(GetHandle(), &at) &&
+        ::GetClientRect(GetHandle(), &client) && PtInRect(&client, at)) {
+        const LRESULT hit = Perform(EM_CHARFROMPOS, 0, MAKELPARAM(at.x, at.y));
+        const WPARAM index = LOWORD(hit);
+        Perform(EM_SETSEL, index, static_cast<LPARAM>(index));
+        FGrid->LButFlg = false;
+    }
 }
 
 void TAdvInplaceEdit::WMKillFocus(TMessage& Message)
@@ -529,6 +540,10 @@ void TAdvInplaceEdit::KeyDown(Word& Key, TShiftState Shift)
     if (Key == VK_RETURN && !FGrid->GetNavigation()->GetAllowCtrlEnter() &&
         (FGrid->GetWordWrap() || FGrid->GetMultilineCells()))
         FGrid->FEditing = false;
+    // A line break typed into a multi-line cell: the row takes one more line.
+    if (Key == VK_RETURN && (Shift.Contains(ssCtrl) || Shift.Contains(ssShift)) &&
+        FGrid->GetSizeWhileTyping()->GetHeight() && FGrid->GetMultilineCells())
+        FGrid->SizeRowWhileTyping(FGrid->GetRow(), GetText(), true);
     // Moving between the lines of a multi-line text stays with the edit.
     if ((Key == VK_UP && CaretLine() > 0) || (Key == VK_DOWN && CaretLine() < LineCount() - 1))
         return;
@@ -674,6 +689,22 @@ void TAdvInplaceEdit::KeyUp(Word& Key, TShiftState Shift)
     if ((walkLeft || walkRight) && nav->GetCursorWalkEditor()) {
         Key = 0;
         TAdvStringGrid* grid = FGrid;
+        // A check box, radio or button cell next door takes the cursor without an editor.
+        const int span =
+            walkRight ? std::max<int>(0, grid->CellSpan(grid->GetRealCol(), grid->GetRow()).x) : 0;
+        const int next = walkRight ? grid->GetCol() + span + 1 : grid->GetCol() - 1;
+        const bool inside =
+            walkRight ? next < grid->GetColCount() - grid->GetFixedRightCols() : next >= grid->GetFixedCols();
+        if (inside && grid->IsControlCell(grid->RealColIndex(next), grid->GetRow())) {
+            if (grid->ValidateCell(GetText())) {
+                grid->HideInplaceEdit();
+                grid->SetCol(next);
+            } else {
+                SetText(grid->FNewCellText);
+                SelectAll();
+            }
+            return;
+        }
         if (grid->ValidateCell(GetText())) {
             if (walkLeft)
                 grid->HideInplaceEdit();
@@ -698,6 +729,32 @@ void TAdvInplaceEdit::KeyUp(Word& Key, TShiftState Shift)
     DoChange();
     if (FGrid->GetSizeWhileTyping()->GetWidth())
         FGrid->FitColumnToContents(FGrid->GetCol(), true);
+    if (FGrid->GetSizeWhileTyping()->GetHeight() && FGrid->GetWordWrap())
+        FGrid->SizeRowWhileTyping(FGrid->GetRow(), GetText(), false);
+}
+
+// --- the row grown while typing ---------------------------------------------------------------
+
+void TAdvStringGrid::SizeRowWhileTyping(int ARow, const String& Text, bool ExtraLine)
+{
+    if (ARow < 0 || ARow >= GetRowCount())
+        return;
+    TColumnSize* columnSize = GetColumnSize();
+    const bool synch = columnSize->GetSynchWithGrid();
+    columnSize->SetSynchWithGrid(false);
+    const TScopeExit restore([columnSize, synch] { columnSize->SetSynchWithGrid(synch); });
+    if (ExtraLine) {
+        const int lines = CountTextLines(Text + L"\r\n ", true);
+        if (lines < GetRowMaxLineCount(ARow))
+            AutoSizeRow(ARow, 0);
+        else
+            SetRowHeightForLines(ARow, lines, 0);
+    } else {
+        // The edited cell measures with the editor's text.
+        AutoSizeRow(ARow, 0);
+    }
+    if (OnEndRowSize)
+        OnEndRowSize(this, ARow);
 }
 
 // --- change, lookup and paste ----------------------------------------------------------------

@@ -58,6 +58,8 @@ void TAdvStringGrid::HandleWMLButtonDown(TMessage& Message)
         OnCanClickCell(this, ARow, ACol, allow);
     if (!allow)
         return;
+    if (FMouseActions->GetCaretPositioning())
+        LButFlg = true;
 
     // A plain press on a normal cell starts a new set of marked cells.
     if (FMouseActions->GetDisjunctCellSelect() && !shift.Contains(ssCtrl) && ACol >= GetFixedCols() &&

@@ -148,10 +148,6 @@ public:
     }
 };
 
-// The tests marked  are written but not yet seen to pass here:
-// the edit link reports its end twice, and the kinds table does not return
-// after its last grid. They are switched on once those are mended.
-
 // --- the order of the events --------------------------------------------------------------
 
 TEST(InplaceEditing, EnterInTheTextEditorEndsTheEditInOrder)
@@ -391,6 +387,83 @@ TEST(InplaceEditing, TheCursorWalksOutOfTheEditorAtTheEnds)
     Chord({VK_LEFT});
     EXPECT_EQ(TPoint(g->GetCol(), g->GetRow()), TPoint(2, 2));
     EXPECT_FALSE(g.EditorShown());
+}
+
+TEST(InplaceEditing, TheCursorWalksOntoAControlCellWithoutAnEditor)
+{
+    TEditGrid g;
+    g->GetNavigation()->SetCursorWalkEditor(true);
+    g->GetNavigation()->SetEditSelectAll(false);
+    g->AddCheckBox(3, 2, false, false);
+    g->AddCheckBox(1, 2, false, false);
+    g.Edit(2, 2, false);
+    Type(L"y");
+    Chord({VK_RIGHT});
+    EXPECT_EQ(g->GetCells(2, 2), CellName(2, 2) + L"y");
+    EXPECT_EQ(TPoint(g->GetCol(), g->GetRow()), TPoint(3, 2));
+    EXPECT_FALSE(g.EditorShown());
+    // Reaching the check box does not click it.
+    TCheckBoxState state = cbChecked;
+    ASSERT_TRUE(g->GetCheckBoxState(3, 2, state));
+    EXPECT_EQ(state, cbUnchecked);
+    // Leftwards the same; a refusal keeps the editor where it is.
+    g->OnCellValidate = [](TObject*, int, int, String&, bool& Valid) { Valid = false; };
+    g.Edit(2, 2, false);
+    Type(L"z");
+    Chord({VK_HOME});
+    Chord({VK_LEFT});
+    EXPECT_EQ(TPoint(g->GetCol(), g->GetRow()), TPoint(2, 2));
+    EXPECT_TRUE(g.EditorShown());
+    g->OnCellValidate = nullptr;
+    Chord({VK_HOME});
+    Chord({VK_LEFT});
+    EXPECT_EQ(TPoint(g->GetCol(), g->GetRow()), TPoint(1, 2));
+    EXPECT_FALSE(g.EditorShown());
+    ASSERT_TRUE(g->GetCheckBoxState(1, 2, state));
+    EXPECT_EQ(state, cbUnchecked);
+}
+
+// A real left click at a point of the grid's client area.
+void ClickAt(TWinControl* Control, int X, int Y)
+{
+    POINT at{X, Y};
+    ClientToScreen(Control->GetHandle(), &at);
+    SetCursorPos(at.x, at.y);
+    Pump();
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+    Pump();
+}
+
+TEST(InplaceEditing, AClickPutsTheCaretWhereItWasWithCaretPositioning)
+{
+    for (const bool positioning : {true, false}) {
+        SCOPED_TRACE(positioning ? "CaretPositioning" : "without");
+        TEditGrid g;
+        g->SetColWidths(2, 200);
+        g->SetCells(2, 3, L"abcdefghijklmnop");
+        g->GetMouseActions()->SetCaretPositioning(positioning);
+        g->GetNavigation()->SetEditSelectAll(false);
+        g->FocusCell(2, 3);
+        g->SetFocus();
+        Pump();
+        const TRect cell = g->CellRect(2, 3);
+        ClickAt(g.grid, cell.left + 30, (cell.top + cell.bottom) / 2);
+        ASSERT_TRUE(g.EditorShown());
+        DWORD start = 0, end = 0;
+        SendMessageW(g.EditorWindow(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, end);
+        if (positioning) {
+            EXPECT_GT(start, 0u);
+            EXPECT_LT(start, 16u);
+        } else {
+            EXPECT_EQ(start, 16u);
+        }
+        Chord({VK_ESCAPE});
+    }
 }
 
 TEST(InplaceEditing, TheEditorCoversMergedCellsAndAlignsItsText)
@@ -899,6 +972,251 @@ TEST(EditLink, DeactivatingThePopupEndsTheEdit)
     EXPECT_FALSE(link->GetPopupForm()->GetVisible());
     EXPECT_EQ(done, 1);
     g->SetEditLink(nullptr);
+}
+
+// --- the new cell kept clear of the footers -------------------------------------------------
+
+// The first row, from the top row on, whose bottom lies below Limit while it
+// is still in sight.
+int FirstRowBelow(TAdvStringGrid* g, int Limit)
+{
+    for (int r = g->GetTopRow(); r < g->GetRowCount(); ++r) {
+        const TRect cell = g->CellRect(2, r);
+        if (cell.bottom <= cell.top)
+            break;
+        if (cell.bottom > Limit)
+            return r;
+    }
+    return -1;
+}
+
+TEST(CellChange, TheNewCellComesOutFromUnderTheSearchBar)
+{
+    TEditGrid g(6, 40);
+    g->GetSearchFooter()->SetVisible(true);
+    Pump();
+    ASSERT_NE(g->GetSearchPanel(), nullptr);
+    const int limit = g->GetClientHeight() - g->GetSearchPanel()->GetHeight() + 2;
+    g->FocusCell(2, 1);
+    g->SetTopRow(1);
+    const int hidden = FirstRowBelow(g.grid, limit);
+    ASSERT_GT(hidden, 1);
+    g->SetRow(hidden);
+    EXPECT_EQ(g->GetRow(), hidden);
+    EXPECT_GT(g->GetTopRow(), 1);
+    const TRect cell = g->CellRect(2, hidden);
+    EXPECT_GT(cell.bottom, cell.top);
+    EXPECT_LE(cell.bottom, limit);
+
+    // Without the bar the same move leaves the view alone.
+    g->GetSearchFooter()->SetVisible(false);
+    Pump();
+    g->FocusCell(2, 1);
+    g->SetTopRow(1);
+    g->SetRow(hidden);
+    EXPECT_EQ(g->GetTopRow(), 1);
+}
+
+TEST(CellChange, TheNewCellComesOutFromUnderAFloatingFooter)
+{
+    struct Case {
+        const char* name;
+        TFooterStyle style;
+    };
+    for (const Case& c : {Case{"column preview", fsColumnPreview}, Case{"fixed last row", fsFixedLastRow}}) {
+        SCOPED_TRACE(c.name);
+        TEditGrid g(6, 40);
+        g->GetFloatingFooter()->SetFooterStyle(c.style);
+        g->GetFloatingFooter()->SetVisible(true);
+        Pump();
+        ASSERT_NE(g->GetFooterPanel(), nullptr);
+        const int footer = g->GetFooterPanel()->GetHeight();
+        ASSERT_GT(footer, 0);
+        const int limit = g->GetClientHeight() - footer + 2;
+        g->FocusCell(2, 1);
+        g->SetTopRow(1);
+        const int covered = FirstRowBelow(g.grid, limit);
+        ASSERT_GT(covered, 1);
+        g->SetRow(covered);
+        EXPECT_EQ(g->GetRow(), covered);
+        EXPECT_GT(g->GetTopRow(), 1);
+        const TRect cell = g->CellRect(2, covered);
+        EXPECT_GT(cell.bottom, cell.top);
+        EXPECT_LE(cell.bottom, g->GetClientHeight() - footer / 2);
+    }
+}
+
+TEST(CellChange, AFixedLastRowFooterBringsFarRowsIntoSightAndIsNeverCurrent)
+{
+    TEditGrid g(6, 40);
+    g->GetFloatingFooter()->SetFooterStyle(fsFixedLastRow);
+    g->GetFloatingFooter()->SetVisible(true);
+    Pump();
+    const int limit = g->GetClientHeight() - g->GetFooterPanel()->GetHeight() + 2;
+    g->FocusCell(2, 1);
+    g->SetTopRow(1);
+    g->SetRow(30);
+    EXPECT_EQ(g->GetRow(), 30);
+    const TRect cell = g->CellRect(2, 30);
+    EXPECT_GT(cell.bottom, cell.top);
+    EXPECT_LE(cell.bottom, limit);
+    // The footer's own row.
+    g->SetRow(39);
+    EXPECT_EQ(g->GetRow(), 30);
+}
+
+// --- the row and column grown while typing --------------------------------------------------
+
+TEST(InplaceEditing, WrappedTextGrowsTheRowWhileTyping)
+{
+    for (const bool grow : {true, false}) {
+        SCOPED_TRACE(grow ? "with SizeWhileTyping.Height" : "without");
+        TEditGrid g;
+        g->SetWordWrap(true);
+        g->SetColWidths(2, 60);
+        g->GetSizeWhileTyping()->SetHeight(grow);
+        std::vector<int> sized;
+        g->OnEndRowSize = [&](TObject*, int ARow) { sized.push_back(ARow); };
+        const int before = g->GetRowHeights(3);
+        g.Edit(2, 3);
+        ASSERT_TRUE(g.EditorShown());
+        Type(L"one two three four five six");
+        if (grow) {
+            EXPECT_GT(g->GetRowHeights(3), before);
+            ASSERT_FALSE(sized.empty());
+            EXPECT_EQ(sized.back(), 3);
+        } else {
+            EXPECT_EQ(g->GetRowHeights(3), before);
+            EXPECT_TRUE(sized.empty());
+        }
+        Chord({VK_ESCAPE});
+    }
+}
+
+TEST(InplaceEditing, ALineBreakGrowsAMultiLineRowByOneLine)
+{
+    TEditGrid g;
+    g->SetWordWrap(false);
+    g->SetMultilineCells(true);
+    g->GetNavigation()->SetAllowCtrlEnter(true);
+    g->GetSizeWhileTyping()->SetHeight(true);
+    g->GetNavigation()->SetEditSelectAll(false);
+    std::vector<int> sized;
+    g->OnEndRowSize = [&](TObject*, int ARow) { sized.push_back(ARow); };
+    const int before = g->GetRowHeights(4);
+    g.Edit(2, 4, false);
+    ASSERT_TRUE(g.EditorShown());
+    Chord({VK_CONTROL, VK_RETURN});
+    ASSERT_TRUE(g.EditorShown());
+    EXPECT_EQ(SendMessageW(g.EditorWindow(), EM_GETLINECOUNT, 0, 0), 2);
+    const int twoLines = g->GetRowHeights(4);
+    EXPECT_GT(twoLines, before);
+    EXPECT_EQ(sized, std::vector<int>{4});
+    Chord({VK_CONTROL, VK_RETURN});
+    const int threeLines = g->GetRowHeights(4);
+    EXPECT_GT(threeLines, twoLines);
+    EXPECT_EQ(sized, (std::vector<int>{4, 4}));
+    Chord({VK_ESCAPE});
+}
+
+TEST(InplaceEditing, TheColumnGrowsWhileTyping)
+{
+    TEditGrid g;
+    g->SetColWidths(2, 40);
+    g->GetSizeWhileTyping()->SetWidth(true);
+    g.Edit(2, 3);
+    Type(L"a rather long text for a narrow column");
+    EXPECT_GT(g->GetColWidths(2), 150);
+    Chord({VK_ESCAPE});
+}
+
+// --- the next form control of a cell --------------------------------------------------------
+
+struct TFormControlRequest {
+    String html, type, value, id;
+    int row = -1, realCol = -1, displayCol = -1;
+    TRect rect;
+};
+
+// A grid that shows which form control it is asked to open.
+class TFormControlGrid : public TAdvStringGrid {
+public:
+    using TAdvStringGrid::TAdvStringGrid;
+    std::vector<TFormControlRequest> requests;
+
+protected:
+    void OpenCellFormControl(const String& HTML, const String& CtrlType, int ARow, int RealCol, int DisplayCol,
+                             const TRect& CtrlRect, const String& CtrlValue, const String& CtrlID) override
+    {
+        requests.push_back({HTML, CtrlType, CtrlValue, CtrlID, ARow, RealCol, DisplayCol, CtrlRect});
+    }
+};
+
+TEST(AdvanceCellControl, OpensTheNextControlThatTakesTypingAndEndsInTheGrid)
+{
+    TShownGrid<TFormControlGrid> g(6, 8);
+    g->SetColWidths(2, 400);
+    g->SetRowHeights(3, 40);
+    const String html = L"<CONTROL TYPE=\"EDIT\" ID=\"e1\" VALUE=\"first\" WIDTH=\"60\"> "
+                        L"<CONTROL TYPE=\"CHECK\" ID=\"c1\" VALUE=\"TRUE\" WIDTH=\"20\"> "
+                        L"<CONTROL TYPE=\"BUTTON\" ID=\"b1\" VALUE=\"Go\" WIDTH=\"40\"> "
+                        L"<CONTROL TYPE=\"COMBO\" ID=\"k1\" VALUE=\"second\" WIDTH=\"80\">";
+    g->SetCells(2, 3, html);
+    TEdit* other = New<TEdit>(g.form);
+    other->SetParent(g.form);
+    other->SetBounds(10, 320, 100, 22);
+
+    struct Step {
+        const wchar_t* from;
+        const wchar_t* type;   // null: nothing opens
+        const wchar_t* id;
+        const wchar_t* value;
+    };
+    const Step steps[] = {
+        {L"", L"EDIT", L"e1", L"first"},
+        {L"e1", L"COMBO", L"k1", L"second"},
+        {L"k1", nullptr, L"", L""},
+        {L"nosuch", nullptr, L"", L""},
+    };
+    const TRect cell = g->CellRect(2, 3);
+    TRect editRect;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::wstring(L"from ") + s.from);
+        g->requests.clear();
+        other->SetFocus();
+        Pump();
+        g->AdvanceCellControl(2, 3, s.from);
+        if (!s.type) {
+            EXPECT_TRUE(g->requests.empty());
+            EXPECT_EQ(GetFocus(), g->GetHandle());
+            continue;
+        }
+        ASSERT_EQ(g->requests.size(), 1u);
+        const TFormControlRequest& r = g->requests[0];
+        EXPECT_EQ(r.type, s.type);
+        EXPECT_EQ(r.id, s.id);
+        EXPECT_EQ(r.value, s.value);
+        EXPECT_EQ(r.html, html);
+        EXPECT_EQ(r.row, 3);
+        EXPECT_EQ(r.realCol, 2);
+        EXPECT_EQ(r.displayCol, 2);
+        // Inside the cell, past its text offset.
+        EXPECT_GE(r.rect.left, cell.left + g->GetXYOffset().x + 1);
+        EXPECT_GE(r.rect.top, cell.top + g->GetXYOffset().y + 1);
+        EXPECT_LE(r.rect.right, cell.right);
+        EXPECT_GT(r.rect.right, r.rect.left);
+        if (r.id == L"e1")
+            editRect = r.rect;
+        else
+            EXPECT_GE(r.rect.left, editRect.right);
+    }
+
+    // A check box in the cell moves the controls right by its size.
+    g->AddCheckBox(2, 3, false, false);
+    g->requests.clear();
+    g->AdvanceCellControl(2, 3, L"");
+    ASSERT_EQ(g->requests.size(), 1u);
+    EXPECT_EQ(g->requests[0].rect.left - editRect.left, g->GetControlLook()->GetCheckSize());
 }
 
 } // namespace
