@@ -41,6 +41,16 @@ class TEditLink;
 class TCustomIniFile;
 class TRichEdit;
 struct TStyleColors;
+class TControlEdit;
+class TControlCombo;
+class TGridSpin;
+class TGridCombo;
+class TGridEditBtn;
+class TGridUnitEditBtn;
+class TGridCheckBox;
+class TGridButton;
+class TGridTransEdit;
+class TGridTransCombo;
 
 // ---------------------------------------------------------------------------
 // One hidden row: its cell texts with their objects (one entry per real
@@ -943,9 +953,6 @@ private:
     bool FAdvanceAdded = false;
 
 protected:
-    // True keeps the view where it is while a cell becomes current over a
-    // floating footer that shows the grid's last row.
-    virtual bool KeepsTopRow() { return false; }
     // Event hooks for the clipboard paste and for a block move or drag that
     // holds the focus: each fires its event when assigned.
     virtual void DoClipboardPasteDone(const TGridRect& CellRect);
@@ -3194,6 +3201,110 @@ private:
     // takes the current cell's new rectangle, the text editor closes over a
     // check box, and controls placed in cells follow their cells.
     void FollowSizedCells();
+    // === the editor controls, form-control editors (AdvGridEditors.h) =========
+public:
+    // Opens the edit (TYPE "EDIT", "PASSWORD", "MASK") or combo ("COMBO")
+    // of an HTML form control over CtrlRect, the control's rectangle as the
+    // renderer laid it out; ACol is the real column, DisplCol its display
+    // column. Other types open nothing.
+    void ShowCellFormControl(const String& HTML, const String& CtrlType, int ARow, int ACol, int DisplCol,
+                             const TRect& CtrlRect, const String& CtrlValue, const String& CtrlID);
+    // Closes the open form-control editor and writes its value into the
+    // cell's HTML; a cell no longer there drops the value.
+    void EndCellFormControl();
+    void CellComboControlSelect(TObject* Sender);
+    bool IsFormControlEditing() const { return FCtrlEditing; }
+    const String& GetFormControlID() const { return FCtrlID; }
+    // The editor controls, each made on first use, hidden and disabled.
+    TControlEdit* GetControlEdit();
+    TControlCombo* GetControlCombo();
+    TGridSpin* GetSpinEdit();
+    // The combo editor (the one holding the combo item list).
+    TGridCombo* GetGridCombo();
+    TGridEditBtn* GetEditBtn();
+    TGridUnitEditBtn* GetUnitEditBtn();
+    TGridCheckBox* GetGridCheckBox();
+    TGridButton* GetGridButton();
+    // The transient editors of header cells and the filter-edit row.
+    TGridTransEdit* GetFixedEdit();
+    TGridTransCombo* GetFixedComboBox();
+    // Opens the transient editor on a fixed cell (real or display column as
+    // the mouse found it); FilterEdit for the filter-edit row.
+    void StartFixedCellEdit(int ACol, int ARow, bool FilterEdit);
+    int GetFixedColEdit() const { return FFixedColEdit; }
+    int GetFixedRowEdit() const { return FFixedRowEdit; }
+    // The menu a fixed cell's drop-down button pops up (not owned).
+    TPopupMenu* GetFixedDropDownMenu() const { return FFixedDropDownMenu; }
+    void SetFixedDropDownMenu(TPopupMenu* Value) { FFixedDropDownMenu = Value; }
+    std::function<void(TObject* Sender, int ACol, int ARow, TPopupMenu*& AMenu, bool& KeepFixedCellHighlighted)>
+        OnFixedDropDownClick;
+    std::function<void(TObject* Sender, int ARow, int ACol)> OnRightClickCell;
+    // The column whose filter-type square was pressed; -1 when none.
+    int GetFilterPopupPressCol() const { return FFltrPopPressCol; }
+
+    std::function<void(TObject* Sender, int ARow, int ACol, const String& CtrlID, const String& CtrlType,
+                       const String& CtrlVal, TStrings* Values, bool& Edit, int& DropCount)>
+        OnControlComboList;
+    std::function<void(TObject* Sender, int ARow, int ACol, int ItemIndex, const String& CtrlID,
+                       const String& CtrlValue)>
+        OnControlComboSelect;
+    std::function<void(TObject* Sender, int ARow, int ACol, const String& CtrlID, const String& CtrlType,
+                       const String& CtrlVal)>
+        OnControlEditDone;
+    std::function<void(TObject* Sender, int ACol, int ARow, int AValue, bool UpDown)> OnSpinClick;
+    std::function<void(TObject* Sender, int ACol, int ARow, double AValue, bool UpDown)> OnFloatSpinClick;
+    std::function<void(TObject* Sender, int ACol, int ARow, TDateTime AValue, bool UpDown)> OnDateSpinClick;
+    std::function<void(TObject* Sender, int ACol, int ARow, TDateTime AValue, bool UpDown)> OnTimeSpinClick;
+
+protected:
+    // The base grid's mouse-down, for every button: editing under
+    // RangeSelectAndEdit, the fixed-cell drop-down, header editors.
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    virtual void HandleMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void HandleWMLButtonDblClk(TMessage& Message);
+    void HandleWMRButtonDown(TMessage& Message);
+
+private:
+    friend class TControlEdit;
+    friend class TControlCombo;
+    friend class TGridSpin;
+    friend class TGridCombo;
+    friend class TGridEditBtn;
+    friend class TGridUnitEditBtn;
+    friend class TGridCheckBox;
+    friend class TGridButton;
+    friend class TGridTransEdit;
+    friend class TGridTransCombo;
+    friend bool StopTransientEdit(TWinControl* Editor, TAdvStringGrid* Grid, int ACol, int ARow, bool FilterEdit,
+                                  const String& OpenText, int OpenRows);
+    friend void FormControlKeyPress(TWinControl* Editor, TAdvStringGrid* Grid, wchar_t& Key);
+    // The kind's own steps of showing and hiding a special editor
+    // (AdvGridEditorKinds.cpp); false when the kind has no control here.
+    bool ShowEditorControl(int ACol, int ARow, const TRect& R, TColor EditorColor, TFont* EditorFont);
+    bool HideEditorControl(int ACol, int ARow);
+    TControlEdit* FControlEdit = nullptr;
+    TControlCombo* FControlCombo = nullptr;
+    TGridSpin* FSpinEdit = nullptr;
+    TGridEditBtn* FEditBtn = nullptr;
+    TGridUnitEditBtn* FUnitEditBtn = nullptr;
+    TGridCheckBox* FGridCheckBox = nullptr;
+    TGridButton* FGridButton = nullptr;
+    TGridTransEdit* FFixedEdit = nullptr;
+    TGridTransCombo* FFixedComboBox = nullptr;
+    int FFixedColEdit = -1;
+    int FFixedRowEdit = -1;
+    int FFltrPopPressCol = -1;
+    TPopupMenu* FFixedDropDownMenu = nullptr;
+    bool FNoMouseLeave = false;
+    bool FEditStart = false;
+    TPoint FCtrlXY{-1, -1};
+    String FCtrlID;
+    String FCtrlType;
+    bool FCtrlEditing = false;
+    // The cell's text and the row count when the form-control editor opened.
+    String FCtrlCellText;
+    int FCtrlRowCount = 0;
+    int FCtrlRealRow = -1;
 };
 
 // --- cell appearance

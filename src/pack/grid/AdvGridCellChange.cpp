@@ -531,6 +531,9 @@ void TAdvStringGrid::HandleKeyPress(wchar_t& Key)
 
 void TAdvStringGrid::AdvanceCellControl(int ACol, int ARow, const String& CtrlID)
 {
+    // The open control's value goes into the cell first, so that the next
+    // control opens over the cell as it now is.
+    EndCellFormControl();
     if (ACol < 0 || ACol >= GetColCount() || ARow < 0 || ARow >= GetRowCount()) {
         if (CanFocus())
             SetFocus();
@@ -575,10 +578,7 @@ void TAdvStringGrid::OpenCellFormControl(const String& HTML, const String& CtrlT
                                          int DisplayCol, const TRect& CtrlRect, const String& CtrlValue,
                                          const String& CtrlID)
 {
-    (void)HTML, (void)CtrlType, (void)ARow, (void)RealCol, (void)DisplayCol, (void)CtrlRect, (void)CtrlValue,
-        (void)CtrlID;
-    if (CanFocus())
-        SetFocus();
+    ShowCellFormControl(HTML, CtrlType, ARow, RealCol, DisplayCol, CtrlRect, CtrlValue, CtrlID);
 }
 
 // --- small hooks -----------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 // built shows nothing and ends as the others do.
 #include "AdvGrid.h"
 #include "AdvGridEditing.h"
+#include "AdvGridEditors.h"
 #include "AsgCombo.h"
 #include "Forms.h"
 #include <algorithm>
@@ -247,6 +248,8 @@ void TAdvStringGrid::ShowSpecialEditor(int ACol, int ARow)
     }
     // edNone and edDataCheckBox need no control; the other kinds add their
     // control's steps where the control is built.
+    if (EditControl != edCustom)
+        ShowEditorControl(ACol, ARow, R, editorColor, editorFont);
     FStartEditChar = 0;
 }
 
@@ -276,7 +279,8 @@ void TAdvStringGrid::HideSpecialEditor(int ACol, int ARow)
         }
         EditMode = false;
     } else if (!IsTextKind(EditControl)) {
-        EditMode = false;
+        if (!HideEditorControl(C, ARow))
+            EditMode = false;
     }
     // A validation that reopens the editor hides it on the way: that ends nothing.
     if (EditControl != edNormal && EditControl != edCapital && EditControl != edValidChars && FEditActive &&
@@ -349,7 +353,7 @@ void TAdvStringGrid::DoCellChanging(int NewCol, int NewRow, bool& Allow)
 TAsgComboBox* TAdvStringGrid::GetCombobox()
 {
     if (!FCombobox) {
-        FCombobox = New<TAsgComboBox>(this);
+        FCombobox = New<TGridCombo>(this);
         FCombobox->SetVisible(false);
         FCombobox->SetEnabled(false);
         FCombobox->SetParent(this);

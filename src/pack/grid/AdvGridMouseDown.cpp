@@ -211,6 +211,12 @@ void TAdvStringGrid::Dispatch(TMessage& Message)
     case WM_RBUTTONUP:
         HandleWMRButtonUp(Message);
         return;
+    case WM_LBUTTONDBLCLK:
+        HandleWMLButtonDblClk(Message);
+        return;
+    case WM_RBUTTONDOWN:
+        HandleWMRButtonDown(Message);
+        return;
     default:
         TBaseGrid::Dispatch(Message);
     }

@@ -5,6 +5,7 @@
 // and text rectangle go, and what happens when another window takes the
 // focus from it.
 #include "AdvGridEditing.h"
+#include "AdvGridEditors.h"
 #include "AdvUtil.h"
 #include "AsgCombo.h"
 #include "DataGridSupport.h"
@@ -1217,6 +1218,59 @@ TEST(AdvanceCellControl, OpensTheNextControlThatTakesTypingAndEndsInTheGrid)
     g->AdvanceCellControl(2, 3, L"");
     ASSERT_EQ(g->requests.size(), 1u);
     EXPECT_EQ(g->requests[0].rect.left - editRect.left, g->GetControlLook()->GetCheckSize());
+}
+
+// The same walk on a plain grid opens the real editors over the controls.
+TEST(AdvanceCellControl, OpensTheFormControlEditorsInTurn)
+{
+    TShownGrid<TAdvStringGrid> g(6, 8);
+    g->SetColWidths(2, 400);
+    g->SetRowHeights(3, 40);
+    g->SetCells(2, 3,
+                L"<CONTROL TYPE=\"EDIT\" ID=\"e1\" VALUE=\"first\" WIDTH=\"60\"> "
+                L"<CONTROL TYPE=\"CHECK\" ID=\"c1\" VALUE=\"TRUE\" WIDTH=\"20\"> "
+                L"<CONTROL TYPE=\"COMBO\" ID=\"k1\" VALUE=\"second\" WIDTH=\"80\">");
+    const TRect cell = g->CellRect(2, 3);
+    g->SetCol(2);
+    g->SetRow(3);
+    g->OnControlComboList = [](TObject*, int, int, const String&, const String&, const String&, TStrings* Values,
+                               bool&, int&) {
+        Values->Add(L"first");
+        Values->Add(L"second");
+    };
+
+    g->AdvanceCellControl(2, 3, L"");
+    Pump();
+    ASSERT_TRUE(g->IsFormControlEditing());
+    EXPECT_EQ(g->GetFormControlID(), L"e1");
+    TControlEdit* edit = g->GetControlEdit();
+    EXPECT_TRUE(edit->GetVisible());
+    EXPECT_EQ(edit->GetText(), L"first");
+    EXPECT_EQ(GetFocus(), edit->GetHandle());
+    EXPECT_GE(edit->GetLeft(), cell.left);
+    EXPECT_LE(edit->GetLeft() + edit->GetWidth(), cell.right);
+    EXPECT_GE(edit->GetTop(), cell.top);
+
+    // What was typed lands in the cell before the next control opens.
+    edit->SetText(L"typed");
+    // Tab in the edit, as the user leaves it (without AdvanceAuto, which
+    // would walk on to the next cell).
+    g->GetNavigation()->SetAdvanceAuto(false);
+    wchar_t tab = VK_TAB;
+    edit->Perform(WM_CHAR, tab, 0);
+    TControlCombo* combo = g->GetControlCombo();
+    EXPECT_TRUE(combo->GetVisible()) << "right after the Tab";
+    EXPECT_EQ(combo->GetText(), L"second") << "right after the Tab";
+    Pump();
+    EXPECT_TRUE(combo->GetVisible()) << "after the pump";
+    combo->SetDroppedDown(false);
+    Pump();
+    EXPECT_FALSE(edit->GetVisible());
+    EXPECT_TRUE(combo->GetVisible());
+    EXPECT_EQ(combo->GetText(), L"second");
+    EXPECT_GE(combo->GetLeft(), edit->GetLeft() + edit->GetWidth());
+    EXPECT_NE(g->GetCells(2, 3).find(L"VALUE=\"typed\""), String::npos) << g->GetCells(2, 3);
+    EXPECT_EQ(g->GetFormControlID(), L"k1");
 }
 
 } // namespace

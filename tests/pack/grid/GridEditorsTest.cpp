@@ -1,0 +1,756 @@
+// The grid's editor controls on a shown grid through real keys: the
+// form-control editors inside a cell's HTML, the spin editor and the combo
+// editor. Each editor is a real window; the cell's text and the events are
+// checked after each key.
+#include "AdvGridEditors.h"
+#include "AdvUtil.h"
+#include "DataGridSupport.h"
+#include "GridKeyInput.h"
+#include "HTMLControls.h"
+#include "TestSupport.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace datagrid_test;
+
+namespace {
+
+void Pump()
+{
+    for (int i = 0; i < 4; ++i)
+        Application->ProcessMessages();
+}
+
+void Chord(std::initializer_list<WORD> Keys) { PressChord(Keys); Pump(); }
+
+void Type(const std::wstring& Text) { TypeText(Text); Pump(); }
+
+// A shown editing grid with the focus, 6 x 8, one fixed row and column.
+struct TEditorGrid : TShownGrid<> {
+    TEditorGrid() : TShownGrid<>(6, 8)
+    {
+        grid->SetOptions(grid->GetOptions() + goEditing);
+        SetForegroundWindow(form->Handle());
+        grid->SetFocus();
+        Pump();
+    }
+    // Column 2 edits with Kind; the others with the text editor.
+    void KindInColumn(TEditorType Kind, int Column = 2)
+    {
+        grid->OnGetEditorType = [Kind, Column](TObject*, int ACol, int, TEditorType& AEditor) {
+            if (ACol == Column)
+                AEditor = Kind;
+        };
+    }
+    void Edit(int col, int row)
+    {
+        grid->FocusCell(col, row);
+        grid->SetFocus();
+        Pump();
+        Chord({VK_F2});
+    }
+    bool Shown(TWinControl* c) const { return c && c->HandleAllocated() && IsWindowVisible(c->GetHandle()); }
+    bool Focused(TWinControl* c) const
+    {
+        const HWND focus = GetFocus();
+        return c && c->HandleAllocated() && (focus == c->GetHandle() || IsChild(c->GetHandle(), focus));
+    }
+};
+
+String ControlCell(const String& type, const String& value, const String& extra = String())
+{
+    return L"Name: <CONTROL TYPE=\"" + type + L"\" ID=\"c1\" VALUE=\"" + value + L"\" WIDTH=\"80\"" + extra +
+           L"> and <CONTROL TYPE=\"EDIT\" ID=\"c2\" VALUE=\"two\" WIDTH=\"80\">";
+}
+
+// The VALUE of control ID in an HTML text.
+String ControlValue(const String& html, const String& id)
+{
+    const String key = L"ID=\"" + id + L"\"";
+    const size_t at = html.find(key);
+    if (at == String::npos)
+        return L"<none>";
+    const size_t tagStart = html.rfind(L'<', at);
+    const size_t tagEnd = html.find(L'>', at);
+    return ParseHTMLControlTag(html.substr(tagStart, tagEnd - tagStart + 1)).Value;
+}
+
+struct TControlDone {
+    std::vector<String> calls;
+    void Attach(TAdvStringGrid* g)
+    {
+        g->OnControlEditDone = [this](TObject*, int ARow, int ACol, const String& ID, const String& Type,
+                                      const String& Val) {
+            calls.push_back(IntToStr(ARow) + L"," + IntToStr(ACol) + L"," + ID + L"," + Type + L"," + Val);
+        };
+    }
+};
+
+} // namespace
+
+// --- form controls inside a cell -----------------------------------------------------------
+
+TEST(FormControlEditors, EditKindsOpenOverTheControlAndEnterWritesTheValue)
+{
+    struct Case {
+        const wchar_t* type;
+        const wchar_t* extra;
+        wchar_t passwordChar;
+        const wchar_t* mask;
+        int maxLength;
+    };
+    const Case cases[] = {
+        {L"EDIT", L"", 0, L"", 0},
+        {L"PASSWORD", L"", L'*', L"", 0},
+        {L"MASK", L" PROP=\"999;0;_\"", 0, L"999;0;_", 0},
+        {L"EDIT", L" MAXLEN=\"5\"", 0, L"", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::wstring(c.type) + c.extra);
+        TEditorGrid g;
+        TControlDone done;
+        done.Attach(g.grid);
+        const String html = ControlCell(c.type, L"", c.extra);
+        g->SetCells(2, 3, html);
+        const TRect cell = g->CellRect(2, 3);
+        const TRect ctrl(cell.left + 4, cell.top, cell.left + 94, cell.top + 22);
+        g->ShowCellFormControl(html, c.type, 3, 2, 2, ctrl, L"", L"c1");
+        Pump();
+        TControlEdit* edit = g->GetControlEdit();
+        ASSERT_TRUE(g.Shown(edit));
+        EXPECT_TRUE(g.Focused(edit));
+        EXPECT_TRUE(g->IsFormControlEditing());
+        EXPECT_EQ(edit->GetParent(), g.grid);
+        EXPECT_EQ(edit->GetLeft(), ctrl.left + 1);
+        EXPECT_EQ(edit->GetTop(), ctrl.top + 8);
+        EXPECT_EQ(edit->GetWidth(), ctrl.right - ctrl.left - 4);
+        EXPECT_EQ(static_cast<wchar_t>(SendMessageW(edit->GetHandle(), EM_GETPASSWORDCHAR, 0, 0)), c.passwordChar);
+        EXPECT_EQ(edit->GetEditMask(), String(c.mask));
+        EXPECT_EQ(edit->GetMaxLength(), c.maxLength);
+
+        Type(L"123456");
+        Chord({VK_RETURN});
+        const String expected = c.maxLength ? L"12345" : String(L"123456").substr(0, String(c.mask).empty() ? 6 : 3);
+        EXPECT_EQ(ControlValue(g->GetCells(2, 3), L"c1"), expected);
+        EXPECT_EQ(ControlValue(g->GetCells(2, 3), L"c2"), L"two");
+        EXPECT_FALSE(g.Shown(edit));
+        EXPECT_FALSE(g->IsFormControlEditing());
+        EXPECT_EQ(GetFocus(), g->GetHandle());
+        ASSERT_EQ(done.calls.size(), 1u);
+        EXPECT_EQ(done.calls[0], L"3,2,c1," + String(c.type) + L"," + expected);
+    }
+}
+
+TEST(FormControlEditors, ComboTakesTheListFromTheHandlerAndWritesOnLeaving)
+{
+    for (bool editable : {false, true}) {
+        SCOPED_TRACE(editable ? "editable" : "list");
+        TEditorGrid g;
+        TControlDone done;
+        done.Attach(g.grid);
+        std::vector<String> selected;
+        int listRow = -1, listCol = -1;
+        g->OnControlComboList = [&](TObject*, int ARow, int ACol, const String& ID, const String&, const String& Val,
+                                    TStrings* Values, bool& Edit, int& DropCount) {
+            listRow = ARow;
+            listCol = ACol;
+            EXPECT_EQ(ID, L"c1");
+            EXPECT_EQ(Val, L"BB");
+            Values->Add(L"A");
+            Values->Add(L"BB");
+            Values->Add(L"C");
+            Edit = editable;
+            DropCount = 4;
+        };
+        g->OnControlComboSelect = [&](TObject*, int ARow, int ACol, int Index, const String& ID, const String& V) {
+            selected.push_back(IntToStr(ARow) + L"," + IntToStr(ACol) + L"," + IntToStr(Index) + L"," + ID + L"," + V);
+        };
+        const String html = ControlCell(L"COMBO", L"BB");
+        g->SetCells(3, 2, html);
+        const TRect cell = g->CellRect(3, 2);
+        g->ShowCellFormControl(html, L"COMBO", 2, 3, 3, TRect(cell.left, cell.top, cell.left + 90, cell.top + 20),
+                               L"BB", L"c1");
+        Pump();
+        TControlCombo* combo = g->GetControlCombo();
+        ASSERT_TRUE(g.Shown(combo));
+        EXPECT_TRUE(g.Focused(combo));
+        EXPECT_EQ(listRow, 2);
+        EXPECT_EQ(listCol, 3);
+        EXPECT_EQ(combo->GetStyle(), editable ? csDropDown : csDropDownList);
+        EXPECT_EQ(combo->GetItemIndex(), 1);
+        EXPECT_EQ(combo->GetDropDownCount(), 4);
+        EXPECT_TRUE(combo->GetDroppedDown());
+        EXPECT_EQ(combo->GetLeft(), cell.left - 1);
+        EXPECT_EQ(combo->GetWidth(), 90);
+
+        Chord({VK_DOWN});
+        Chord({VK_RETURN});
+        ASSERT_FALSE(selected.empty());
+        EXPECT_EQ(selected.back(), L"2,3,2,c1,C");
+        // The list closed; leaving the combo writes the value.
+        g->SetFocus();
+        Pump();
+        EXPECT_EQ(ControlValue(g->GetCells(3, 2), L"c1"), L"C");
+        EXPECT_FALSE(g.Shown(combo));
+        ASSERT_EQ(done.calls.size(), 1u);
+        EXPECT_EQ(done.calls[0], L"2,3,c1,COMBO,C");
+    }
+}
+
+TEST(FormControlEditors, OtherTypesOpenNothing)
+{
+    TEditorGrid g;
+    const String html = ControlCell(L"CHECK", L"TRUE");
+    g->SetCells(2, 2, html);
+    g->ShowCellFormControl(html, L"CHECK", 2, 2, 2, g->CellRect(2, 2), L"TRUE", L"c1");
+    Pump();
+    EXPECT_FALSE(g->IsFormControlEditing());
+    EXPECT_EQ(GetFocus(), g->GetHandle());
+}
+
+TEST(FormControlEditors, ACellGoneMeanwhileDropsTheValue)
+{
+    enum Change { RowsRemoved, RowHidden, TextReplaced };
+    for (Change change : {RowsRemoved, RowHidden, TextReplaced}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        TEditorGrid g;
+        TControlDone done;
+        done.Attach(g.grid);
+        const String html = ControlCell(L"EDIT", L"old");
+        for (int r = 1; r < g->GetRowCount(); ++r)
+            g->SetCells(2, r, html);
+        g->ShowCellFormControl(html, L"EDIT", 3, 2, 2, g->CellRect(2, 3), L"old", L"c1");
+        Pump();
+        SendMessageW(g->GetControlEdit()->GetHandle(), EM_SETSEL, 0, -1);
+        Type(L"new");
+        switch (change) {
+        case RowsRemoved: g->RemoveRows(2, 2); break;
+        case RowHidden: g->HideRow(1); break;
+        case TextReplaced: g->SetCells(2, 3, L"other text"); break;
+        }
+        g->SetFocus();
+        Pump();
+        EXPECT_FALSE(g->IsFormControlEditing());
+        for (int r = 0; r < g->GetRowCount(); ++r)
+            EXPECT_EQ(g->GetCells(2, r).find(L"new"), String::npos) << r;
+        EXPECT_TRUE(done.calls.empty());
+    }
+}
+
+TEST(FormControlEditors, TabWithAdvanceAutoLeavesTheCellAndAfterTheLastControlTheGridHasTheFocus)
+{
+    TEditorGrid g;
+    g->GetNavigation()->SetAdvanceAuto(true);
+    const String html = ControlCell(L"EDIT", L"v");
+    g->SetCells(2, 3, html);
+    g->FocusCell(2, 3);
+    g->ShowCellFormControl(html, L"EDIT", 3, 2, 2, g->CellRect(2, 3), L"v", L"c1");
+    Pump();
+    SendMessageW(g->GetControlEdit()->GetHandle(), EM_SETSEL, 1, 1);
+    Type(L"w");
+    Chord({VK_TAB});
+    EXPECT_FALSE(g->IsFormControlEditing());
+    EXPECT_EQ(ControlValue(g->GetCells(2, 3), L"c1"), L"vw");
+    EXPECT_EQ(g->GetCol(), 3);
+    EXPECT_EQ(g->GetRow(), 3);
+
+    // Without AdvanceAuto the last control hands the focus to the grid.
+    g->GetNavigation()->SetAdvanceAuto(false);
+    g->FocusCell(2, 3);
+    const String now = g->GetCells(2, 3);
+    g->ShowCellFormControl(now, L"EDIT", 3, 2, 2, g->CellRect(2, 3), L"two", L"c2");
+    Pump();
+    SendMessageW(g->GetControlEdit()->GetHandle(), EM_SETSEL, 3, 3);
+    Type(L"x");
+    Chord({VK_TAB});
+    EXPECT_EQ(ControlValue(g->GetCells(2, 3), L"c2"), L"twox");
+    EXPECT_EQ(g->GetCol(), 2);
+    EXPECT_EQ(GetFocus(), g->GetHandle());
+}
+
+// --- spin editor ---------------------------------------------------------------------------
+
+namespace {
+
+struct TSpinCase {
+    const char* name;
+    const wchar_t* start;
+    std::vector<WORD> keys;
+    const wchar_t* typed;
+    bool advance;
+    bool refuse;
+    const wchar_t* cell;
+    bool open;
+    int col;
+    int row;
+};
+
+} // namespace
+
+TEST(GridSpinEditor, KeysTable)
+{
+    const TSpinCase cases[] = {
+        {"up steps and stays open", L"5", {VK_UP, VK_UP}, L"", false, false, L"5", true, 2, 2},
+        {"enter stores the stepped value", L"5", {VK_UP, VK_RETURN}, L"", false, false, L"6", false, 2, 2},
+        {"down steps down", L"5", {VK_DOWN, VK_RETURN}, L"", false, false, L"4", false, 2, 2},
+        {"escape restores", L"5", {VK_UP, VK_UP, VK_ESCAPE}, L"", false, false, L"5", false, 2, 2},
+        {"150 stores the top of 0..100", L"5", {VK_RETURN}, L"150", false, false, L"100", false, 2, 2},
+        {"no number reads 0", L"abc", {VK_RETURN}, L"", false, false, L"0", false, 2, 2},
+        {"refused stays open", L"5", {VK_UP, VK_RETURN}, L"", false, true, L"5", true, 2, 2},
+        {"advance opens the next cell", L"5", {VK_UP, VK_RETURN}, L"", true, false, L"6", true, 2, 3},
+    };
+    for (const TSpinCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditorGrid g;
+        g.KindInColumn(edSpinEdit);
+        g->SetCells(2, 2, c.start);
+        g->SetCells(2, 3, L"1");
+        std::vector<String> validated;
+        g->OnCellValidate = [&](TObject*, int, int, String& Value, bool& Valid) {
+            validated.push_back(Value);
+            Valid = !c.refuse;
+        };
+        if (c.advance) {
+            g->GetNavigation()->SetAdvanceOnEnter(true);
+            g->GetNavigation()->SetAdvanceAutoEdit(true);
+            g->GetNavigation()->SetAdvanceDirection(adTopBottom);
+        }
+        g.Edit(2, 2);
+        TGridSpin* spin = g->GetSpinEdit();
+        ASSERT_TRUE(g.Shown(spin));
+        ASSERT_TRUE(g.Focused(spin));
+        EXPECT_EQ(g->GetCellEditorControl(), spin);
+        if (*c.typed) {
+            SendMessageW(spin->GetHandle(), EM_SETSEL, 0, -1);
+            Type(c.typed);
+        }
+        for (WORD k : c.keys)
+            Chord({k});
+        EXPECT_EQ(g->GetCells(2, 2), String(c.cell));
+        EXPECT_EQ(g.Shown(spin), c.open);
+        EXPECT_EQ(g->GetCol(), c.col);
+        EXPECT_EQ(g->GetRow(), c.row);
+        if (c.refuse)
+            EXPECT_EQ(spin->GetText(), L"5");
+        if (c.advance)
+            EXPECT_EQ(spin->GetText(), L"1");
+    }
+}
+
+TEST(GridSpinEditor, TabWithGoTabsStoresAndWalks)
+{
+    TEditorGrid g;
+    g.KindInColumn(edSpinEdit);
+    g->SetOptions(g->GetOptions() + goTabs);
+    g->SetCells(2, 2, L"7");
+    g.Edit(2, 2);
+    ASSERT_TRUE(g.Shown(g->GetSpinEdit()));
+    Chord({VK_UP});
+    Chord({VK_TAB});
+    EXPECT_EQ(g->GetCells(2, 2), L"8");
+    EXPECT_FALSE(g.Shown(g->GetSpinEdit()));
+    EXPECT_EQ(g->GetCol(), 3);
+}
+
+TEST(GridSpinEditor, HomeAndEndGoToTheLimitsAndReportTheClick)
+{
+    TEditorGrid g;
+    g.KindInColumn(edSpinEdit);
+    std::vector<std::pair<int, bool>> clicks;
+    g->OnSpinClick = [&](TObject*, int, int, int AValue, bool Up) { clicks.push_back({AValue, Up}); };
+    g->SetCells(2, 2, L"40");
+    g.Edit(2, 2);
+    Chord({VK_HOME});
+    EXPECT_EQ(g->GetSpinEdit()->GetText(), L"100");
+    Chord({VK_END});
+    EXPECT_EQ(g->GetSpinEdit()->GetText(), L"0");
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[0], std::make_pair(100, true));
+    EXPECT_EQ(clicks[1], std::make_pair(0, false));
+    Chord({VK_RETURN});
+    EXPECT_EQ(g->GetCells(2, 2), L"0");
+}
+
+TEST(GridSpinEditor, EscapeOverACachedTextThatIsNoNumberFallsBackQuietly)
+{
+    TEditorGrid g;
+    g.KindInColumn(edFloatSpinEdit);
+    g->SetCells(2, 2, L"not a number");
+    g.Edit(2, 2);
+    ASSERT_TRUE(g.Shown(g->GetSpinEdit()));
+    Chord({VK_UP});
+    Chord({VK_ESCAPE});
+    EXPECT_FALSE(g.Shown(g->GetSpinEdit()));
+    EXPECT_EQ(GetFocus(), g->GetHandle());
+}
+
+// --- combo editor --------------------------------------------------------------------------
+
+namespace {
+
+struct TComboLog {
+    std::vector<String> calls;
+    void Attach(TAdvStringGrid* g)
+    {
+        g->OnComboChange = [this](TObject*, int ACol, int ARow, int Index, const String& Sel) {
+            calls.push_back(L"change " + IntToStr(ACol) + L"," + IntToStr(ARow) + L"," + IntToStr(Index) + L"," + Sel);
+        };
+        g->OnComboObjectChange = [this](TObject*, int ACol, int, int Index, const String&, TObject* Obj) {
+            calls.push_back(L"object " + IntToStr(ACol) + L"," + IntToStr(Index) + (Obj ? L",obj" : L",nil"));
+        };
+    }
+};
+
+} // namespace
+
+TEST(GridComboEditor, EnterStoresEscapeRestoresAndARefusalStaysOpen)
+{
+    struct Case {
+        const char* name;
+        TEditorType kind;
+        std::vector<WORD> keys;
+        bool refuse;
+        const wchar_t* cell;
+        bool open;
+    };
+    const Case cases[] = {
+        {"edit: typed text stored", edComboEdit, {VK_RETURN}, false, L"Cherryx", false},
+        {"edit: escape restores", edComboEdit, {VK_ESCAPE}, false, L"Cherry", false},
+        {"edit: refused stays open", edComboEdit, {VK_RETURN}, true, L"Cherry", true},
+        {"list: down picks the next item", edComboList, {VK_DOWN, VK_RETURN}, false, L"Cherry", false},
+        {"list: escape keeps the cell", edComboList, {VK_ESCAPE}, false, L"Cherry", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditorGrid g;
+        g.KindInColumn(c.kind);
+        g->GetNavigation()->SetComboGetUpDown(true);
+        for (const wchar_t* s : {L"Apple", L"Banana", L"Cherry"})
+            g->AddComboString(s);
+        g->SetCells(2, 2, L"Cherry");
+        g->OnCellValidate = [&](TObject*, int, int, String&, bool& Valid) { Valid = !c.refuse; };
+        g.Edit(2, 2);
+        TGridCombo* combo = g->GetGridCombo();
+        ASSERT_TRUE(g.Shown(combo));
+        ASSERT_TRUE(g.Focused(combo));
+        EXPECT_EQ(combo->GetText(), L"Cherry");
+        if (c.kind == edComboList)
+            EXPECT_EQ(combo->GetItemIndex(), 2);
+        if (c.kind == edComboEdit) {
+            SendMessageW(combo->GetHandle(), CB_SETEDITSEL, 0, MAKELPARAM(6, 6));
+            Type(L"x");
+        }
+        for (WORD k : c.keys)
+            Chord({k});
+        EXPECT_EQ(g->GetCells(2, 2), String(c.cell));
+        EXPECT_EQ(g.Shown(combo), c.open);
+    }
+}
+
+TEST(GridComboEditor, LookupCompletesFromTheItemsAndNotAfterBackspace)
+{
+    TEditorGrid g;
+    g.KindInColumn(edComboEdit);
+    g->SetLookup(true);
+    g->AddComboString(L"Apple");
+    g->AddComboString(L"Apricot");
+    g->SetCells(2, 2, L"");
+    g.Edit(2, 2);
+    TGridCombo* combo = g->GetGridCombo();
+    ASSERT_TRUE(g.Focused(combo));
+    Type(L"a");
+    EXPECT_EQ(combo->GetText(), L"apple");
+    EXPECT_EQ(combo->GetSelStart(), 1);
+    EXPECT_EQ(combo->GetSelLength(), 4);
+    Chord({VK_BACK});
+    EXPECT_EQ(combo->GetText(), L"a");
+    Type(L"pr");
+    EXPECT_EQ(combo->GetText(), L"apricot");
+    Chord({VK_RETURN});
+    EXPECT_EQ(g->GetCells(2, 2), L"apricot");
+}
+
+TEST(GridComboEditor, TheWheelStopsAtBothEndsAndReportsTheRealColumn)
+{
+    TEditorGrid g;
+    g.KindInColumn(edComboList, 3);
+    TObject marker;
+    g->AddComboString(L"one");
+    g->AddComboStringObject(L"two", &marker);
+    g->SetCells(3, 2, L"one");
+    // Column 1 hidden: display column 2 is real column 3.
+    g->HideColumn(1);
+    TComboLog log;
+    log.Attach(g.grid);
+    std::vector<String> edits;
+    g->OnEditChange = [&](TObject*, int ACol, int, const String& V) { edits.push_back(IntToStr(ACol) + L"," + V); };
+    g.Edit(2, 2);
+    TGridCombo* combo = g->GetGridCombo();
+    ASSERT_TRUE(g.Shown(combo));
+    const HWND h = combo->GetHandle();
+    for (int i = 0; i < 3; ++i)
+        SendMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    EXPECT_EQ(combo->GetItemIndex(), 1);
+    for (int i = 0; i < 3; ++i)
+        SendMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_EQ(combo->GetItemIndex(), 0);
+    ASSERT_EQ(log.calls.size(), 12u);
+    EXPECT_EQ(log.calls[0], L"change 3,2,1,two");
+    EXPECT_EQ(log.calls[1], L"object 3,1,obj");
+    EXPECT_EQ(log.calls[5], L"object 3,1,obj");
+    EXPECT_EQ(log.calls[11], L"object 3,0,nil");
+    ASSERT_FALSE(edits.empty());
+    EXPECT_EQ(edits.front(), L"3,two");
+}
+
+TEST(GridComboEditor, TheWheelOverAnEmptyListDoesNothing)
+{
+    TEditorGrid g;
+    g.KindInColumn(edComboEdit);
+    TComboLog log;
+    log.Attach(g.grid);
+    g.Edit(2, 2);
+    TGridCombo* combo = g->GetGridCombo();
+    ASSERT_TRUE(g.Shown(combo));
+    SendMessageW(combo->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    SendMessageW(combo->GetHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_EQ(combo->GetItemIndex(), -1);
+}
+
+TEST(GridComboEditor, AListOverATextNotInItSelectsTheFirstWithAutoComboSelect)
+{
+    for (bool autoSelect : {true, false}) {
+        SCOPED_TRACE(autoSelect);
+        TEditorGrid g;
+        g.KindInColumn(edComboList);
+        g->GetNavigation()->SetAutoComboSelect(autoSelect);
+        g->AddComboString(L"one");
+        g->AddComboString(L"two");
+        g->SetCells(2, 2, L"zzz");
+        TComboLog log;
+        log.Attach(g.grid);
+        g.Edit(2, 2);
+        EXPECT_EQ(g->GetGridCombo()->GetItemIndex(), autoSelect ? 0 : -1);
+        EXPECT_EQ(log.calls.size(), autoSelect ? 2u : 0u);
+        if (autoSelect)
+            EXPECT_EQ(log.calls[0], L"change 2,2,0,one");
+    }
+}
+
+TEST(GridComboEditor, SizeDropDownWidthWithAndWithoutAScrollBar)
+{
+    TEditorGrid g;
+    TGridCombo* combo = g->GetGridCombo();
+    combo->SetVisible(true);
+    combo->SetBounds(10, 10, 60, 22);
+    const String wide = L"A rather wide item of the list";
+    const int w = g->GetCanvas()->TextWidth(wide);
+    ASSERT_GT(w, 60);
+    combo->GetItems()->Add(L"x");
+    combo->GetItems()->Add(wide);
+    combo->SetDropDownCount(8);
+    combo->SizeDropDownWidth();
+    EXPECT_EQ(SendMessageW(combo->GetHandle(), CB_GETDROPPEDWIDTH, 0, 0), w + 8);
+    for (int i = 0; i < 30; ++i)
+        combo->GetItems()->Add(L"i" + IntToStr(i));
+    combo->SizeDropDownWidth();
+    EXPECT_EQ(SendMessageW(combo->GetHandle(), CB_GETDROPPEDWIDTH, 0, 0), w + 25);
+    // Narrow items change nothing.
+    combo->GetItems()->Clear();
+    combo->GetItems()->Add(L"x");
+    combo->SizeDropDownWidth();
+    EXPECT_EQ(SendMessageW(combo->GetHandle(), CB_GETDROPPEDWIDTH, 0, 0), 60);
+}
+
+// --- edit with button, unit, check box, button ---------------------------------------------
+
+TEST(GridEditButtonEditor, KeysTable)
+{
+    struct Case {
+        const char* name;
+        TEditorType kind;
+        const wchar_t* typed;
+        std::vector<WORD> keys;
+        bool refuse;
+        const wchar_t* cell;
+        bool open;
+    };
+    const Case cases[] = {
+        {"enter stores", edEditBtn, L"xy", {VK_RETURN}, false, L"abcxy", false},
+        {"escape restores", edEditBtn, L"xy", {VK_ESCAPE}, false, L"abc", false},
+        {"refused stays open", edEditBtn, L"xy", {VK_RETURN}, true, L"abc", true},
+        {"down stores and leaves", edEditBtn, L"q", {VK_DOWN}, false, L"abcq", false},
+        {"numeric drops letters", edNumericEditBtn, L"1a2", {VK_RETURN}, false, L"abc12", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditorGrid g;
+        g.KindInColumn(c.kind);
+        g->SetCells(2, 2, L"abc");
+        g->OnCellValidate = [&](TObject*, int, int, String&, bool& Valid) { Valid = !c.refuse; };
+        g.Edit(2, 2);
+        TGridEditBtn* edit = g->GetEditBtn();
+        ASSERT_TRUE(g.Shown(edit));
+        ASSERT_TRUE(g.Focused(edit));
+        EXPECT_EQ(edit->GetText(), L"abc");
+        SendMessageW(edit->GetHandle(), EM_SETSEL, 3, 3);
+        Type(c.typed);
+        for (WORD k : c.keys)
+            Chord({k});
+        EXPECT_EQ(g->GetCells(2, 2), String(c.cell));
+        EXPECT_EQ(g.Shown(edit), c.open);
+    }
+}
+
+TEST(GridEditButtonEditor, FloatFilterDropsASecondSeparatorQuietlyAndBeepsAMinusInside)
+{
+    TEditorGrid g;
+    g.KindInColumn(edFloatEditBtn);
+    g->SetCells(2, 2, L"");
+    g.Edit(2, 2);
+    TGridEditBtn* edit = g->GetEditBtn();
+    ASSERT_TRUE(g.Focused(edit));
+    const wchar_t sep = FormatSettings.DecimalSeparator;
+    Type(std::wstring(L"1") + sep + L"5" + sep + L"-2");
+    EXPECT_EQ(edit->GetText(), String(L"1") + sep + L"52");
+    Type(L"-");
+    SendMessageW(edit->GetHandle(), EM_SETSEL, 0, 0);
+    Type(L"-");
+    EXPECT_EQ(edit->GetText(), String(L"-1") + sep + L"52");
+}
+
+TEST(GridEditButtonEditor, TheButtonAsksOnEllipsClickAndStopEditAfterClickCloses)
+{
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop);
+        TEditorGrid g;
+        g.KindInColumn(edEditBtn);
+        g->OnEllipsClick = [](TObject*, int, int, String& Value) { Value = L"picked"; };
+        g->SetCells(2, 2, L"abc");
+        g.Edit(2, 2);
+        TGridEditBtn* edit = g->GetEditBtn();
+        edit->SetStopEditAfterClick(stop);
+        ASSERT_TRUE(g.Focused(edit));
+        Chord({VK_F4});
+        if (stop) {
+            EXPECT_FALSE(g.Shown(edit));
+            EXPECT_EQ(g->GetCells(2, 2), L"picked");
+        } else {
+            EXPECT_TRUE(g.Shown(edit));
+            EXPECT_EQ(edit->GetText(), L"picked");
+            EXPECT_EQ(edit->GetSelLength(), 6);
+        }
+    }
+}
+
+TEST(GridEditButtonEditor, PasteDropsOnlyATrailingSingleLineBreak)
+{
+    struct Case {
+        const wchar_t* clip;
+        const wchar_t* text;
+    };
+    const Case cases[] = {{L"one\r\n", L"one"}, {L"one\r\ntwo\r\n", L"one\r\ntwo\r\n"}, {L"plain", L"plain"}};
+    for (const Case& c : cases) {
+        TEditorGrid g;
+        g.KindInColumn(edEditBtn);
+        g->SetCells(2, 2, L"");
+        std::vector<String> before;
+        g->OnClipboardBeforePasteCell = [&](TObject*, int, int, String& Value, bool&) { before.push_back(Value); };
+        g.Edit(2, 2);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        const size_t bytes = (wcslen(c.clip) + 1) * sizeof(wchar_t);
+        HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        memcpy(GlobalLock(mem), c.clip, bytes);
+        GlobalUnlock(mem);
+        SetClipboardData(CF_UNICODETEXT, mem);
+        CloseClipboard();
+        SendMessageW(g->GetEditBtn()->GetHandle(), WM_PASTE, 0, 0);
+        EXPECT_EQ(g->GetEditBtn()->GetText(), String(c.text));
+        ASSERT_EQ(before.size(), 1u);
+        EXPECT_EQ(before[0], String(c.clip));
+    }
+}
+
+TEST(GridUnitEditor, ARefusedValueKeepsOneUnit)
+{
+    TEditorGrid g;
+    g.KindInColumn(edUnitEditBtn);
+    g->SetCells(2, 2, L"12.5mm");
+    bool refuse = true;
+    g->OnCellValidate = [&](TObject*, int, int, String&, bool& Valid) { Valid = !refuse; };
+    g->GetUnitEditBtn()->GetUnits()->Add(L"cm");
+    g->GetUnitEditBtn()->GetUnits()->Add(L"mm");
+    g.Edit(2, 2);
+    TGridUnitEditBtn* edit = g->GetUnitEditBtn();
+    ASSERT_TRUE(g.Focused(edit));
+    EXPECT_EQ(edit->GetText(), L"12.5");
+    EXPECT_EQ(edit->GetUnitID(), L"mm");
+    Type(L"7");
+    Chord({VK_RETURN});
+    EXPECT_EQ(edit->GetUnitID(), L"mm");
+    EXPECT_EQ(edit->GetText().find(L"mm"), String::npos);
+    refuse = false;
+    Chord({VK_RETURN});
+    EXPECT_EQ(g->GetCells(2, 2).find(L"mmmm"), String::npos);
+    EXPECT_EQ(g->GetCells(2, 2).substr(g->GetCells(2, 2).size() - 2), L"mm");
+}
+
+TEST(GridCheckBoxEditor, SpaceAndAClickToggleOnceAndTheKeysEndTheEdit)
+{
+    struct Case {
+        WORD key;
+        int row;
+        bool open;
+    };
+    const Case cases[] = {{VK_SPACE, 2, true}, {VK_RETURN, 2, false}, {VK_DOWN, 3, false}, {VK_UP, 1, false},
+                          {VK_LEFT, 2, false}, {VK_NEXT, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        TEditorGrid g;
+        g.KindInColumn(edCheckBox);
+        g.Edit(2, 2);
+        TGridCheckBox* check = g->GetGridCheckBox();
+        ASSERT_TRUE(g.Focused(check));
+        EXPECT_FALSE(check->GetChecked());
+        Chord({c.key});
+        EXPECT_EQ(check->GetChecked(), c.key == VK_SPACE);
+        EXPECT_EQ(g.Shown(check), c.open);
+        EXPECT_EQ(g->GetRow(), c.row);
+        EXPECT_EQ(g->GetCol(), 2);
+    }
+    TEditorGrid g;
+    g.KindInColumn(edCheckBox);
+    g.Edit(2, 2);
+    TGridCheckBox* check = g->GetGridCheckBox();
+    ASSERT_TRUE(g.Shown(check));
+    SendMessageW(check->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    SendMessageW(check->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    Pump();
+    EXPECT_TRUE(check->GetChecked());
+}
+
+TEST(GridButtonEditor, SpaceTakesTheEllipsValueAndEscapeRestores)
+{
+    TEditorGrid g;
+    g.KindInColumn(edButton);
+    g->SetCells(2, 2, L"press");
+    int asked = 0;
+    g->OnEllipsClick = [&](TObject*, int, int, String& Value) { Value = L"pressed " + IntToStr(++asked); };
+    g.Edit(2, 2);
+    TGridButton* button = g->GetGridButton();
+    ASSERT_TRUE(g.Focused(button));
+    EXPECT_EQ(button->GetCaption(), L"press");
+    const TRect cell = g->CellRect(2, 2);
+    EXPECT_EQ(button->GetLeft(), cell.left - 1);
+    Chord({VK_SPACE});
+    EXPECT_EQ(g->GetCells(2, 2), L"pressed 1");
+    EXPECT_EQ(button->GetCaption(), L"pressed 1");
+    EXPECT_TRUE(g.Focused(button));
+    Chord({VK_ESCAPE});
+    EXPECT_FALSE(g.Shown(button));
+    EXPECT_EQ(g->GetCells(2, 2), L"press");
+    EXPECT_EQ(GetFocus(), g->GetHandle());
+}
