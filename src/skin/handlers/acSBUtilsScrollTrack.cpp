@@ -124,13 +124,15 @@ void TrackThumb(TacScrollWnd* Handler, HWND Wnd, POINT Cursor)
         p = range - static_cast<int>(si.nPage) + 2;
     else
         p = MulDiv(along - lo, range - static_cast<int>(si.nPage) + (vertical ? 2 : 1), travel);
-    if (p != t.LastTrackPos) {
-        bar->ScrollInfo.nTrackPos = p + si.nMin;
+    // Kept as a position (nMin added), the form the release's SB_THUMBPOSITION sends and the press starts from.
+    const int pos = p + si.nMin;
+    if (pos != t.LastTrackPos) {
+        bar->ScrollInfo.nTrackPos = pos;
         Handler->DontRepaint = true;
         SendScrollMessage(Wnd, t.ScrollMsg, SB_THUMBTRACK, bar->ScrollInfo.nTrackPos);
         Handler->DontRepaint = false;
     }
-    t.LastTrackPos = p;
+    t.LastTrackPos = pos;
 }
 
 TacScrollWnd* HandlerOf(HWND Wnd) { return Wnd ? GetWndScrollHandler(Wnd) : nullptr; }
