@@ -36,7 +36,7 @@ void RepaintBar(TacScrollWnd* Handler, HWND Wnd, int Type, int Pressed)
     Handler->GetBarRect(Type, Wnd, r);
     GetWindowRect(Wnd, &wr);
     OffsetRect(&r, -wr.left, -wr.top);
-    TWindowDC dc(Wnd);
+    TWindowDC dc(Wnd, true);   // window coordinates: the non-client area
     PaintScrollBar(bar, Wnd, dc.Get(), -1, Pressed, r);
 }
 
@@ -96,7 +96,7 @@ void PaintDraggedBar(TacScrollWnd* Handler, HWND Wnd, TacScrollBar* Bar, int Alo
     }
     PaintScrollThumb(vertical ? TRect(0, p, r.Width(), p + size) : TRect(p, 0, p + size, r.Height()), 2, bmp.get(),
                      vertical, manager);
-    TWindowDC dc(Wnd);
+    TWindowDC dc(Wnd, true);   // window coordinates: the non-client area
     BitBlt(dc.Get(), r.left, r.top, r.Width(), r.Height(), bmp->GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
 }
 
