@@ -302,7 +302,7 @@ TEST(BorderCorners, KeyedCornerShowsTheMirroredParentUnderRightToLeft)
     int y = 5;
     for (const TDirCase& c : cases) {
         // A parent whose image is red on its left half and blue on its right.
-        auto* box = scene.Add<TSkinnedBox>(scene.form.get(), L"PANEL", 5, y, 200, 60);
+        auto* box = scene.Add<TSkinnedBox>(scene.form.get(), L"EDIT", 5, y, 200, 60);
         y += 70;
         box->Building = false;
         if (c.RightToLeft)

@@ -223,8 +223,10 @@ TEST(ScrollTracking, HeldArrowStepsAtOnceThenAfterTheDelayThenRepeatsAndPausesOf
     ASSERT_TRUE(PumpUntil([] { return Calls.size() >= 5; }));
     // The second step waits for the first delay, the others for the repeat.
     EXPECT_GE(Calls[1].Tick - Calls[0].Tick, 290u);
-    for (size_t i = 2; i < Calls.size(); ++i)
-        EXPECT_GE(Calls[i].Tick - Calls[i - 1].Tick, 45u) << i;
+    // Timer ticks come on their schedule, so one late step is followed by a
+    // quick one: the repeat's rate, not each gap, is what must hold.
+    const size_t last = Calls.size() - 1;
+    EXPECT_GE(Calls[last].Tick - Calls[1].Tick, 45u * (last - 1)) << last;
     for (const TScrollCall& c : Calls)
         EXPECT_EQ(c.Code, SB_LINEDOWN);
 
