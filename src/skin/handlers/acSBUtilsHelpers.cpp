@@ -345,7 +345,22 @@ void PaintBorderCorners(TsCommonData* SkinData, Integer State, TacMainWnd* Handl
     TCacheInfo parentInfo;
     GetParentWndCacheInfo(Handler ? Handler->CtrlHandle : SkinData->OwnerHandle(), parentInfo);
     if (parentInfo.Bmp && Handler) {
-        parentInfo.X += Handler->WndPos.x;
+        // A mirrored parent's image is laid out left to right: the window's
+        // place in it is mirrored as for the cache itself.
+        int x = Handler->WndPos.x;
+        HWND parent = GetParent(Handler->CtrlHandle);
+        if (parent && (GetWindowLongPtrW(parent, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)) {
+            HDC parentDC = GetDC(parent);
+            const bool rtl = parentDC && (GetDCLayout(parentDC) & LAYOUT_RTL);
+            if (parentDC)
+                ReleaseDC(parent, parentDC);
+            if (rtl) {
+                x = parentInfo.Bmp->GetWidth() - x;
+                if (manager->GetExtendedBorders())
+                    x -= 2 * parentInfo.X;
+            }
+        }
+        parentInfo.X += x;
         parentInfo.Y += Handler->WndPos.y;
     } else if (!parentInfo.Bmp && parentInfo.FillColor == clFuchsia)
         return;

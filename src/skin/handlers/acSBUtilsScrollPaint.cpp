@@ -496,7 +496,8 @@ void TacScrollWnd::PaintScrollBars(HWND Wnd, Integer ThumbPos, HDC DC)
     if (SkinData->BGChanged)
         SendWndMessage(Wnd, SkinCommandMessage, SkinCommandWParam(SKC_BUILD_CACHE), 0);
     HDC dc = DC;
-    TWindowDC windowDC(DC ? nullptr : Wnd);
+    // The bars lie in the non-client area: the whole window's DC.
+    TWindowDC windowDC(DC ? nullptr : Wnd, true);
     if (!dc)
         dc = windowDC.Get();
     TRect wr;

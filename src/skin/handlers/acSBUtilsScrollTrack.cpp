@@ -36,7 +36,7 @@ void RepaintBar(TacScrollWnd* Handler, HWND Wnd, int Type, int Pressed)
     Handler->GetBarRect(Type, Wnd, r);
     GetWindowRect(Wnd, &wr);
     OffsetRect(&r, -wr.left, -wr.top);
-    TWindowDC dc(Wnd);
+    TWindowDC dc(Wnd, true);   // window coordinates: the non-client area
     PaintScrollBar(bar, Wnd, dc.Get(), -1, Pressed, r);
 }
 
@@ -96,7 +96,7 @@ void PaintDraggedBar(TacScrollWnd* Handler, HWND Wnd, TacScrollBar* Bar, int Alo
     }
     PaintScrollThumb(vertical ? TRect(0, p, r.Width(), p + size) : TRect(p, 0, p + size, r.Height()), 2, bmp.get(),
                      vertical, manager);
-    TWindowDC dc(Wnd);
+    TWindowDC dc(Wnd, true);   // window coordinates: the non-client area
     BitBlt(dc.Get(), r.left, r.top, r.Width(), r.Height(), bmp->GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
 }
 
@@ -124,13 +124,15 @@ void TrackThumb(TacScrollWnd* Handler, HWND Wnd, POINT Cursor)
         p = range - static_cast<int>(si.nPage) + 2;
     else
         p = MulDiv(along - lo, range - static_cast<int>(si.nPage) + (vertical ? 2 : 1), travel);
-    if (p != t.LastTrackPos) {
-        bar->ScrollInfo.nTrackPos = p + si.nMin;
+    // Kept as a position (nMin added), the form the release's SB_THUMBPOSITION sends and the press starts from.
+    const int pos = p + si.nMin;
+    if (pos != t.LastTrackPos) {
+        bar->ScrollInfo.nTrackPos = pos;
         Handler->DontRepaint = true;
         SendScrollMessage(Wnd, t.ScrollMsg, SB_THUMBTRACK, bar->ScrollInfo.nTrackPos);
         Handler->DontRepaint = false;
     }
-    t.LastTrackPos = p;
+    t.LastTrackPos = pos;
 }
 
 TacScrollWnd* HandlerOf(HWND Wnd) { return Wnd ? GetWndScrollHandler(Wnd) : nullptr; }

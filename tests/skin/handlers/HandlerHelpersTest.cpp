@@ -291,6 +291,60 @@ TEST(BorderCorners, KeyedCornersShowTheParentInTheirStatesFrame)
     DestroyWindow(wnd);
 }
 
+TEST(BorderCorners, KeyedCornerShowsTheMirroredParentUnderRightToLeft)
+{
+    TControlsScene scene("Scrolls");
+    struct TDirCase {
+        const char* Name;
+        bool RightToLeft;
+        COLORREF Through;   // the parent seen through the keyed top-left corner
+    } cases[] = {{"left to right", false, RGB(200, 0, 0)}, {"right to left", true, RGB(0, 0, 200)}};
+    int y = 5;
+    for (const TDirCase& c : cases) {
+        // A parent whose image is red on its left half and blue on its right.
+        auto* box = scene.Add<TSkinnedBox>(scene.form.get(), L"EDIT", 5, y, 200, 60);
+        y += 70;
+        box->Building = false;
+        if (c.RightToLeft)
+            SetWindowLongPtrW(box->GetHandle(), GWL_EXSTYLE,
+                              GetWindowLongPtrW(box->GetHandle(), GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+        box->Data->EnsureCacheBmp();
+        TBitmap* image = box->Data->FCacheBmp;
+        image->SetPixelFormat(pf32bit);
+        image->SetSize(200, 60);
+        const RECT left{0, 0, 100, 60}, right{100, 0, 200, 60};
+        TBrushHandle red(CreateSolidBrush(RGB(200, 0, 0))), blue(CreateSolidBrush(RGB(0, 0, 200)));
+        FillRect(image->GetCanvas()->GetHandle(), &left, red.Get());
+        FillRect(image->GetCanvas()->GetHandle(), &right, blue.Get());
+        box->Data->BGChanged = false;
+        // Near the parent's logical left edge: on its right half when mirrored.
+        HWND wnd = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, box->GetHandle(), nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+        auto* handler = new TacMainWnd();
+        TacSkinParams params;
+        params.SkinSection = L"KEYEDLEFT";
+        handler->Create(wnd, true, params, scene.manager.get(), nullptr);
+        ASSERT_TRUE(scene.manager->IsValidImgIndex(handler->SkinData->BorderIndex)) << c.Name;
+        handler->SkinData->BGChanged = true;
+        TPoint size;
+        GetWindowGeometry(wnd, handler->ParentWnd, handler->WndRect, handler->WndPos, size, handler->ParentRect);
+        PrepareCtrlCache(handler->SkinData, wnd, false);
+        TBitmap* cache = handler->SkinData->FCacheBmp;
+        ASSERT_EQ(cache->GetWidth(), 40) << c.Name;
+        const COLORREF border = PixelAt(cache, 0, cache->GetHeight() / 2);
+        PaintBorderCorners(handler->SkinData, 0, handler);
+        const int w = cache->GetWidth(), h = cache->GetHeight();
+        // Only the top-left corner is keyed, and it shows the parent at the window's mirrored place.
+        EXPECT_EQ(PixelAt(cache, 1, 1), c.Through) << c.Name;
+        EXPECT_EQ(PixelAt(cache, 3, 3), border) << c.Name;
+        for (const POINT other : {POINT{w - 2, 1}, POINT{1, h - 2}, POINT{w - 2, h - 2}})
+            EXPECT_EQ(PixelAt(cache, other.x, other.y), border) << c.Name << " " << other.x << "," << other.y;
+        TacMainWnd* hd = handler;
+        UnhookWndHandler(wnd, true, false, hd);
+        DestroyWindow(wnd);
+    }
+}
+
 TEST(HandlerResources, ManyPaintsLeaveNoGdiObjects)
 {
     TControlsScene scene("Scrolls");

@@ -404,3 +404,146 @@ TEST(ScrollBarWindow, LargeArrowImageOverlapsTheTrackAndGlyphImagesAreDrawn)
         DestroyWindow(wnd);
     }
 }
+
+namespace {
+
+HWND MakeSkinnedListBox(TControlsScene& Scene, TacScrollWnd*& Handler)
+{
+    HWND wnd = CreateWindowExW(WS_EX_TOPMOST, L"LISTBOX", L"",
+                               WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT, 60, 60, 200, 160,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    for (int i = 0; i < 40; ++i)
+        SendMessageW(wnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"a line of the list that is long enough"));
+    SendMessageW(wnd, LB_SETHORIZONTALEXTENT, 600, 0);
+    Handler = new TacScrollWnd();
+    TacSkinParams params;
+    params.SkinSection = L"EDIT";
+    Handler->Create(wnd, true, params, Scene.manager.get(), nullptr);
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    return wnd;
+}
+
+void PumpFor(DWORD Ms)
+{
+    const DWORD start = GetTickCount();
+    do {
+        testing_support::PumpMessages();
+        Sleep(10);
+    } while (GetTickCount() - start < Ms);
+}
+
+} // namespace
+
+// The non-client painting as it reaches the screen: the window's own
+// procedure paints its frame first, the skinned bars land on top of it.
+TEST(ScrollBarScreen, ListBoxShowsItsSkinnedBarsOnTheScreen)
+{
+    TControlsScene scene("Scrolls");
+    TacScrollWnd* handler = nullptr;
+    HWND wnd = MakeSkinnedListBox(scene, handler);
+    ASSERT_TRUE(handler->sBarVert->fScrollVisible);
+    ASSERT_TRUE(handler->sBarHorz->fScrollVisible);
+    SetCursorPos(0, 0);   // no hover look
+    SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
+    SetForegroundWindow(wnd);
+    TRect v, h;
+    handler->GetVertBarRect(wnd, v);
+    handler->GetHorzBarRect(wnd, h);
+    const int thick = GetScrollBarMetric(handler->sBarVert, true);
+    RECT wr;
+    GetWindowRect(wnd, &wr);
+    const int width = wr.right - wr.left, height = wr.bottom - wr.top;
+    TOwned<TBitmap> shot(MakeBitmap32(width, height));
+    auto at = [&](int X, int Y) { return PixelAt(shot.get(), X - wr.left, Y - wr.top); };
+    bool blank = true, shown = false;
+    for (int attempt = 0; attempt < 8 && !shown; ++attempt) {
+        RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        PumpFor(100);
+        HDC screen = GetDC(nullptr);
+        BitBlt(shot->GetCanvas()->GetHandle(), 0, 0, width, height, screen, wr.left, wr.top, SRCCOPY);
+        ReleaseDC(nullptr, screen);
+        for (int y = 0; y < height && blank; y += 4)
+            for (int x = 0; x < width && blank; x += 4)
+                blank = PixelAt(shot.get(), x, y) == 0;
+        shown = at(v.left + 1, v.top + 1) == ArrowUp && at(v.left + thick / 2, h.top + thick / 2) == Corner;
+    }
+    if (blank) {
+        TacMainWnd* hd = handler;
+        UnhookScrollWndHandler(wnd, true, false, hd);
+        DestroyWindow(wnd);
+        GTEST_SKIP() << "the screen DC reads back all black here: the display cannot be read";
+    }
+    EXPECT_EQ(at(v.left + 1, v.top + 1), ArrowUp);
+    EXPECT_EQ(at(v.left + 1, v.bottom - 2), ArrowDown);
+    EXPECT_EQ(at(h.left + 1, h.top + 1), ArrowLeft);
+    EXPECT_EQ(at(h.right - 2, h.top + 1), ArrowRight);
+    EXPECT_EQ(at(v.left + thick / 2, h.top + thick / 2), Corner);
+    TacMainWnd* hd = handler;
+    UnhookScrollWndHandler(wnd, true, false, hd);
+    DestroyWindow(wnd);
+}
+
+namespace {
+
+std::vector<LPARAM> PrintFlags;
+WNDPROC PrintSpyNext = nullptr;
+LRESULT CALLBACK PrintSpy(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (Msg == WM_PRINT) {
+        PrintFlags.push_back(LParam);
+        CallWindowProcW(PrintSpyNext, Wnd, Msg, WParam, LParam);
+        return 0x5A;
+    }
+    return CallWindowProcW(PrintSpyNext, Wnd, Msg, WParam, LParam);
+}
+
+} // namespace
+
+// The bar handler draws nothing of its own on WM_PRINT: the window's own
+// procedure prints (the control kinds' handlers add their bars there).
+TEST(ScrollBarPrint, PrintWindowGoesToTheWindowsOwnProcedure)
+{
+    TControlsScene scene("Scrolls");
+    HWND wnd = CreateWindowExW(WS_EX_TOPMOST, L"LISTBOX", L"",
+                               WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT, 60, 60, 200, 160,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    for (int i = 0; i < 40; ++i)
+        SendMessageW(wnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"a line of the list that is long enough"));
+    SendMessageW(wnd, LB_SETHORIZONTALEXTENT, 600, 0);
+    PrintSpyNext = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PrintSpy)));
+    auto* handler = new TacScrollWnd();
+    TacSkinParams params;
+    params.SkinSection = L"EDIT";
+    handler->Create(wnd, true, params, scene.manager.get(), nullptr);
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    ASSERT_TRUE(handler->sBarVert->fScrollVisible);
+    testing_support::PumpMessages();
+
+    RECT wr;
+    GetWindowRect(wnd, &wr);
+    TOwned<TBitmap> bmp(MakeBitmap32(wr.right - wr.left, wr.bottom - wr.top));
+    const COLORREF marker = RGB(1, 2, 3);
+    {
+        TBrushHandle brush(CreateSolidBrush(marker));
+        const RECT all{0, 0, wr.right - wr.left, wr.bottom - wr.top};
+        FillRect(bmp->GetCanvas()->GetHandle(), &all, brush.Get());
+    }
+    PrintFlags.clear();
+    EXPECT_TRUE(PrintWindow(wnd, bmp->GetCanvas()->GetHandle(), 0));
+    ASSERT_EQ(PrintFlags.size(), 1u);
+    EXPECT_TRUE(PrintFlags[0] & PRF_NONCLIENT);
+    TRect v;
+    handler->GetVertBarRect(wnd, v);
+    // No skinned arrow was drawn into the printed image.
+    EXPECT_NE(PixelAt(bmp.get(), v.left - wr.left + 1, v.top - wr.top + 1), ArrowUp);
+    // The own procedure's answer comes back.
+    PrintFlags.clear();
+    EXPECT_EQ(SendMessageW(wnd, WM_PRINT, reinterpret_cast<WPARAM>(bmp->GetCanvas()->GetHandle()), PRF_NONCLIENT),
+              0x5A);
+    EXPECT_EQ(PrintFlags.size(), 1u);
+    TacMainWnd* hd = handler;
+    UnhookScrollWndHandler(wnd, true, false, hd);
+    SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PrintSpyNext));
+    DestroyWindow(wnd);
+}

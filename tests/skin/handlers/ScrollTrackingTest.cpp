@@ -131,14 +131,14 @@ struct TTrackedWindow {
     TRect V, H;   // bar rectangles, screen
     int Arrow = 0;
 
-    explicit TTrackedWindow(int Max = 99, int Page = 20)
+    explicit TTrackedWindow(int Max = 99, int Page = 20, int Min = 0)
     {
         Calls.clear();
         AnswerRedrawOff = false;
         SetForegroundWindow(scene.form->GetHandle());
         Wnd = CreateWindowExW(0, ScrolledClass(), L"", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 10, 10, 220,
                               180, scene.form->GetHandle(), nullptr, GetModuleHandleW(nullptr), nullptr);
-        SCROLLINFO si{sizeof(si), SIF_ALL, 0, Max, static_cast<UINT>(Page), 0, 0};
+        SCROLLINFO si{sizeof(si), SIF_ALL, Min, Max, static_cast<UINT>(Page), Min, 0};
         SetScrollInfo(Wnd, SB_VERT, &si, FALSE);
         SetScrollInfo(Wnd, SB_HORZ, &si, FALSE);
         Handler = new TacScrollWnd();
@@ -223,8 +223,10 @@ TEST(ScrollTracking, HeldArrowStepsAtOnceThenAfterTheDelayThenRepeatsAndPausesOf
     ASSERT_TRUE(PumpUntil([] { return Calls.size() >= 5; }));
     // The second step waits for the first delay, the others for the repeat.
     EXPECT_GE(Calls[1].Tick - Calls[0].Tick, 290u);
-    for (size_t i = 2; i < Calls.size(); ++i)
-        EXPECT_GE(Calls[i].Tick - Calls[i - 1].Tick, 45u) << i;
+    // Timer ticks come on their schedule, so one late step is followed by a
+    // quick one: the repeat's rate, not each gap, is what must hold.
+    const size_t last = Calls.size() - 1;
+    EXPECT_GE(Calls[last].Tick - Calls[1].Tick, 45u * (last - 1)) << last;
     for (const TScrollCall& c : Calls)
         EXPECT_EQ(c.Code, SB_LINEDOWN);
 
@@ -266,6 +268,7 @@ struct TDragCase {
     const char* Name;
     int Kind;
     bool AnswersRedrawOff;
+    int Min = 0;   // the range is Min .. Min + 99 with a page of 20
 };
 
 class ScrollThumbDrag : public testing::TestWithParam<TDragCase> {};
@@ -273,11 +276,11 @@ class ScrollThumbDrag : public testing::TestWithParam<TDragCase> {};
 TEST_P(ScrollThumbDrag, DragsToBothEndsThenReleaseSendsPositionAndEnd)
 {
     const TDragCase& c = GetParam();
-    TTrackedWindow w(99, 20);
+    TTrackedWindow w(c.Min + 99, 20, c.Min);
     AnswerRedrawOff = c.AnswersRedrawOff;
     const UINT msg = c.Kind == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
     // The horizontal bar ends one short of the vertical one.
-    const int endPos = c.Kind == SB_VERT ? 99 - 20 + 2 : 99 - 20 + 1;
+    const int endPos = c.Min + (c.Kind == SB_VERT ? 99 - 20 + 2 : 99 - 20 + 1);
     auto drag = [&](POINT To) {
         Calls.clear();
         MoveTo(w.Thumb(c.Kind));
@@ -309,7 +312,7 @@ TEST_P(ScrollThumbDrag, DragsToBothEndsThenReleaseSendsPositionAndEnd)
         EXPECT_EQ(lastTrack->Pos, endPos);
         EXPECT_EQ(lastTrack->LParam, 0);
         // Its scroll info already holds the position (the platform clamps it to the last page).
-        EXPECT_EQ(lastTrack->InfoPos, 99 - 20 + 1);
+        EXPECT_EQ(lastTrack->InfoPos, c.Min + 99 - 20 + 1);
     }
     ASSERT_GE(Calls.size(), 3u);
     const TScrollCall& position = Calls[Calls.size() - 2];
@@ -326,8 +329,10 @@ TEST_P(ScrollThumbDrag, DragsToBothEndsThenReleaseSendsPositionAndEnd)
         return;
     lastTrack = std::find_if(Calls.rbegin(), Calls.rend(), [](const TScrollCall& k) { return k.Code == SB_THUMBTRACK; });
     ASSERT_NE(lastTrack, Calls.rend());
-    EXPECT_EQ(c.AnswersRedrawOff ? static_cast<int>(lastTrack->LParam) : lastTrack->Pos, 0);
-    EXPECT_EQ(Calls[Calls.size() - 2].Code, SB_THUMBPOSITION);
+    EXPECT_EQ(c.AnswersRedrawOff ? static_cast<int>(lastTrack->LParam) : lastTrack->Pos, c.Min);
+    const TScrollCall& startPosition = Calls[Calls.size() - 2];
+    EXPECT_EQ(startPosition.Code, SB_THUMBPOSITION);
+    EXPECT_EQ(c.AnswersRedrawOff ? static_cast<int>(startPosition.LParam) : startPosition.Pos, c.Min);
     EXPECT_EQ(Calls.back().Code, SB_ENDSCROLL);
 }
 
@@ -336,6 +341,10 @@ const TDragCase DragCases[] = {
     {"Horizontal", SB_HORZ, false},
     {"VerticalPositionInLParam", SB_VERT, true},
     {"HorizontalPositionInLParam", SB_HORZ, true},
+    // A range not starting at 0: every position sent, the release's included, counts from nMin.
+    {"VerticalFromMin50", SB_VERT, false, 50},
+    {"HorizontalFromMin50", SB_HORZ, false, 50},
+    {"HorizontalFromMinus30PositionInLParam", SB_HORZ, true, -30},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bars, ScrollThumbDrag, testing::ValuesIn(DragCases),
