@@ -219,22 +219,23 @@ TsSkinProvider::~TsSkinProvider()
 // ---------------------------------------------------------------------------
 void TsSkinProvider::NewWndProc(TMessage& Message)
 {
-    // The dispatch of the form's messages comes with the provider's message
-    // handling; until then the provider only names itself.
+    // Library commands come with the provider's command handling; until then
+    // the provider only names itself.
     if (Message.Msg == SkinCommandMessage && HIWORD(Message.WParam) == SKC_QUERY_PROVIDER) {
         Message.Result = reinterpret_cast<LRESULT>(this);
         return;
     }
-    if (OldWndProc)
-        OldWndProc(Message);
+    try {
+        DispatchFormMessage(Message);
+    } catch (...) {
+        // Nothing raised by a handler leaves the window procedure.
+    }
 }
 
 void TsSkinProvider::SetFormState(Cardinal Value)
 {
     FFormState = Value;
 }
-
-void TsSkinProvider::PaintAll() {}
 
 TBitmap* TsSkinProvider::CreateFormBitmap(bool)
 {
@@ -246,8 +247,6 @@ TBitmap* TsSkinProvider::CreateFormBitmap(bool)
            0, 0, SRCCOPY);
     return copy;
 }
-
-void TsSkinProvider::PrepareForm() {}
 
 void TsSkinProvider::KillAnimations()
 {
