@@ -67,16 +67,25 @@ int wmain()
         {"skin manager (/acver, DPI binding)", sSkinManager_Initialize, sSkinManager_Finalize},
         {"icon font install", acFontStore_Initialize, acFontStore_Finalize},
         {"image-list register, default glyph list", acAlphaImageList_Initialize, acAlphaImageList_Finalize},
+        {"edit label class registration", sLabel_Initialize, sLabel_Finalize},
+        {"default hint template", acAlphaHints_Initialize, acAlphaHints_Finalize},
+        {"shell: desktop item, OLE, system images", acShellCtrls_Initialize, acShellCtrls_Finalize},
     };
     const int rounds = 200;
 
     // The first start loads modules from disk; later ones find them mapped.
+    // The shell's first call (its modules, the desktop, the system image
+    // list) is part of it and is shown on its own too.
     const double started = bench::Seconds();
     SkinGraphics_Initialize();
     sSkinManager_Initialize();
     acFontStore_Initialize();
     acAlphaImageList_Initialize();
+    const double shellStarted = bench::Seconds();
+    acShellCtrls_Initialize();
+    const double firstShell = (bench::Seconds() - shellStarted) * 1e6;
     const double first = (bench::Seconds() - started) * 1e6;
+    acShellCtrls_Finalize();
     acAlphaImageList_Finalize();
     acFontStore_Finalize();
     sSkinManager_Finalize();
@@ -97,6 +106,12 @@ int wmain()
         sSkinManager_Initialize();
         acFontStore_Initialize();
         acAlphaImageList_Initialize();
+        sLabel_Initialize();
+        acAlphaHints_Initialize();
+        acAlphaHints_Finalize();
+        sLabel_Finalize();
+        acShellCtrls_Initialize();
+        acShellCtrls_Finalize();
         acAlphaImageList_Finalize();
         acFontStore_Finalize();
         sSkinManager_Finalize();
@@ -112,6 +127,8 @@ int wmain()
         std::printf("  %-36s %9.1f us  %5.1f%%\n", units[i].name, costs[i], 100.0 * costs[i] / total);
     std::printf("  %-36s %9.1f us\n", "all units in order", whole);
     std::printf("  %-36s %9.1f us\n", "first start of the process", first);
+    std::printf("  %-36s %9.1f us  %5.1f%% of the first start\n", "of it the shell's first call", firstShell,
+                100.0 * firstShell / first);
     std::printf("ratio of the whole start-up to creating one window: %.1f\n", whole / window);
     Forms_Finalize();
     Controls_Finalize();

@@ -21,6 +21,7 @@
 #include "Unit1.h"
 #include "acComponentsStartup.h"
 #include "acGraphicsStartup.h"
+#include "acHandlersStartup.h"
 #include "sSkinManagerStartup.h"
 
 void InitializeProgramUnits()
@@ -37,9 +38,14 @@ void InitializeProgramUnits()
     // Skin library.
     SkinGraphics_Initialize();
     sSkinManager_Initialize();
+    acSBUtils_Initialize();
     acFontStore_Initialize();
     acAlphaImageList_Initialize();
     acGlow_Initialize();
+    sLabel_Initialize();
+    acAlphaHints_Initialize();
+    acShellCtrls_Initialize();
+    acPopupController_Initialize();
     // Component pack: GDI+ for its pictures and anti-aliased controls, its
     // settings units, the visual-styles loaders, then the grid's HTML engine,
     // which notes whether visual styles can be drawn.
@@ -77,9 +83,14 @@ void FinalizeProgramUnits()
     GDIPFill_Finalize();
     // GDI+ goes last of the pack: the pictures of the units above need it.
     AdvGDIP_Finalize();
+    acPopupController_Finalize();
+    acShellCtrls_Finalize();
+    acAlphaHints_Finalize();
+    sLabel_Finalize();
     acGlow_Finalize();
     acAlphaImageList_Finalize();
     acFontStore_Finalize();
+    acSBUtils_Finalize();
     sSkinManager_Finalize();
     SkinGraphics_Finalize();
     Clipbrd_Finalize();

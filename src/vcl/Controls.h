@@ -52,6 +52,8 @@ enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDoub
 using TShiftState = Set<TShiftStateItem>;
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+// How a control is dragged: as a drag-and-drop source, or docked into another.
+enum TDragKind { dkDrag, dkDock };
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 
 using TCursor = short;
@@ -134,6 +136,11 @@ struct TCreateParams {
 };
 
 // ---------------------------------------------------------------------------
+// How far a drag is over a control.
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+
 class TControl : public TComponent {
 public:
     explicit TControl(TComponent* AOwner);
@@ -203,6 +210,8 @@ public:
     void SetParentShowHint(bool value);
     TPopupMenu* GetPopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* value);
+    TDragKind GetDragKind() const { return dragKind_; }
+    void SetDragKind(TDragKind value) { dragKind_ = value; }
     // The control's text: a caption for most controls, the edited text for
     // edits. Setting it sends CM_TEXTCHANGED.
     String GetText() const;
@@ -244,6 +253,12 @@ public:
     TNotifyEvent OnResize;
     TCanResizeEvent OnCanResize;
     TContextPopupEvent OnContextPopup;
+
+    // Something dragged enters, moves over or leaves the control at (X, Y)
+    // in client coordinates. Accept starts False; with OnDragOver assigned
+    // it starts True and the handler decides.
+    virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    TDragOverEvent OnDragOver;
 
     // Copies text into the buffer, as WM_GETTEXT would.
     virtual String GetTextBuf() const;
@@ -333,6 +348,7 @@ private:
     bool showHint_ = false;
     bool parentShowHint_ = true;
     TPopupMenu* popupMenu_ = nullptr;
+    TDragKind dragKind_ = dkDrag;
     bool autoSize_ = false;
     bool mouseInClient_ = false;
     bool fontChanging_ = false;

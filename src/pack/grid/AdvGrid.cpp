@@ -60,6 +60,9 @@ void TAdvStringGrid::SizeChanged(int OldColCount, int OldRowCount)
 {
     TBaseGrid::SizeChanged(OldColCount, OldRowCount);
     FitColumnFlags();
+    FlatApplyAll();
+    UpdateVScrollBar();
+    UpdateHScrollBar();
     for (int c = FSuppressColSizes->Count(); c < GetColCount(); ++c)
         FSuppressColSizes->Add(GetColWidths(c));
     FMaxRowCount = std::max(FMaxRowCount, GetRowCount());
@@ -167,7 +170,7 @@ void TAdvStringGrid::MoveCurrentCell(int ACol, int ARow)
 
 bool TAdvStringGrid::SelectCell(int ACol, int ARow)
 {
-    const bool selected = TBaseGrid::SelectCell(ACol, ARow);
+    const bool selected = CanSelectCell(ACol, ARow);
     // The keys and the mouse move the class library's current cell: a hidden
     // selection shows again where they take it.
     if (selected && FSelectionParked && ACol >= 0 && ARow >= 0 && ACol < GetColCount() && ARow < GetRowCount()) {
@@ -208,12 +211,6 @@ void TAdvStringGrid::UnHideSelection()
 void TAdvStringGrid::UpdateEditMode()
 {
     SelectCell(GetCol(), GetRow());
-}
-
-void TAdvStringGrid::HideInplaceEdit()
-{
-    if (GetEditorMode())
-        HideEditor();
 }
 
 void TAdvStringGrid::ScrollInView(int ACol, int ARow, TScrollPosition Position)

@@ -88,11 +88,10 @@ void TsSkinProvider::DispatchFormMessage(TMessage& Message)
         {CM_MOUSEENTER, &TsSkinProvider::HandleCMMouseEnter, psInside},
         {TaskbarSysMenuRequest, &TsSkinProvider::HandleSysMenuRequest, psNever},
         {WM_PRINTCLIENT, nullptr, psNever},
-        {CM_COLORCHANGED, nullptr, psNever},
         {CM_WININICHANGE, &TsSkinProvider::HandleCMWinIniChange, psFirst},
         {CM_SYSFONTCHANGED, &TsSkinProvider::HandleSysFontChanged, psNever},
         {CM_CONTROLLISTCHANGING, nullptr, psNever},
-        {KeepRegionMessage, nullptr, psNever},
+        {KeepRegionMessage, &TsSkinProvider::HandleKeepRegionQuery, psInside},
     };
 
     if (HasState(Form, csDestroying) || !FCommonData || !FCommonData->Skinned(false)) {
@@ -175,6 +174,16 @@ void TsSkinProvider::HandleCMWinIniChange(TMessage&)
 void TsSkinProvider::HandleSysFontChanged(TMessage&)
 {
     DoReinit = true;
+}
+
+void TsSkinProvider::HandleKeepRegionQuery(TMessage& Message)
+{
+    // The form's own answer to the keep-region question must reach the
+    // region code; the message is swallowed otherwise.
+    if (Message.WParam == KeepRegionCode)
+        CallOldProc(Message);
+    else
+        Message.Result = 0;
 }
 
 void TsSkinProvider::HandleSysMenuRequest(TMessage&)

@@ -13,6 +13,16 @@ HWND HandleOf(TCustomForm* Form)
     return Form && Form->HandleAllocated() ? Form->GetHandle() : nullptr;
 }
 
+bool HasState(const TComponent* Component, TComponentStateItem Item)
+{
+    return Component && Component->ComponentState().Contains(Item);
+}
+
+bool BeingDestroyed(const TComponent* Component)
+{
+    return HasState(Component, csDestroying);
+}
+
 } // namespace
 
 void TsSkinProvider::LoadInit()
@@ -34,22 +44,34 @@ void TsSkinProvider::PrepareForm()
     TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
     if (RTInit || RTEmpty || !manager || !Form || !Form->HandleAllocated() || !manager->GetActive())
         return;
-    FMenuOwnerDraw = false;
+    TMainMenu* menu = Form->GetMenu();
+    FMenuOwnerDraw = menu && menu->GetOwnerDraw() && NonClientSkinned();
+    if (FMenuOwnerDraw)
+        MenusInitialized = true;
     FCommonData->Loaded(true);
     UpdateTitleIndexes();
     if (!SystemMenu) {
-        auto* menu = New<TsSystemMenu>(this);
-        SystemMenu = menu;
-        menu->UpdateItems();
+        auto* sysMenu = New<TsSystemMenu>(this);
+        SystemMenu = sysMenu;
+        sysMenu->UpdateItems();
     }
     UpdateSysMenuStyle(true);
-    if (ClearButtons && manager->GetActive())
+    if (ClearButtons) {
         ClearButtons = false;
+        if (Form->GetFormStyle() == fsMDIForm && !HasState(manager, csDesigning))
+            HookMDI(true);
+    }
     FCommonData->UpdateIndexes(true);
     InitCaptionButtons();
-    const TControlState& state = Form->ControlState;
-    if (!state.Contains(csCreating) && !Form->ControlState.Contains(csReadingState) &&
-        !Form->ComponentState().Contains(csLoading) && !ComponentState().Contains(csLoading) && FUseGlobalColor &&
+    if (Form->GetFormStyle() == fsMDIChild && MDISkinProvider && MDISkinProvider != this &&
+        !BeingDestroyed(MDISkinProvider) && MDISkinProvider->Form && !BeingDestroyed(MDISkinProvider->Form) &&
+        FCommonData->Skinned(false)) {
+        if (MDISkinProvider->FCommonData)
+            MDISkinProvider->FCommonData->BGChanged = true;
+        MDISkinProvider->FLinesCount = -1;
+    }
+    if (!Form->ControlState.Contains(csReadingState) && !Form->ControlState.Contains(csCreating) &&
+        !Form->ComponentState().Contains(csLoading) && !HasState(this, csLoading) && FUseGlobalColor &&
         !FCommonData->FCustomColor)
         Form->SetColor(manager->GetGlobalColor());
 }

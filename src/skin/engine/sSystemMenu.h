@@ -4,21 +4,7 @@
 // come with the system menu itself.
 #pragma once
 
-#include "Forms.h"
-#include "Menus.h"
-
-class TsSkinProvider;
-
-class TsCustomSysMenu : public TPopupMenu {
-public:
-    using TPopupMenu::TPopupMenu;
-    virtual bool VisibleClose() = 0;
-    virtual bool VisibleMax() = 0;
-    virtual bool VisibleMin() = 0;
-    virtual bool EnabledMax() = 0;
-    virtual bool EnabledMin() = 0;
-    virtual bool EnabledRestore() = 0;
-};
+#include "sSkinProvider.h"
 
 class TsSystemMenu : public TsCustomSysMenu {
 public:

@@ -24,9 +24,17 @@ public:
         acFontStore_Initialize();
         acAlphaImageList_Initialize();
         acGlow_Initialize();
+        acAlphaHints_Initialize();
+        sLabel_Initialize();
+        acShellCtrls_Initialize();
+        acPopupController_Initialize();
     }
     void TearDown() override
     {
+        acPopupController_Finalize();
+        acShellCtrls_Finalize();
+        sLabel_Finalize();
+        acAlphaHints_Finalize();
         acGlow_Finalize();
         acAlphaImageList_Finalize();
         acFontStore_Finalize();

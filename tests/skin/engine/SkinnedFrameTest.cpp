@@ -458,9 +458,12 @@ TEST(ProviderDispatch, SkinnedAndUnskinnedPaths)
         WPARAM WParam;
         bool Passes;
     } rows[] = {
-        {WM_PRINTCLIENT, 0, false}, {CM_COLORCHANGED, 0, false}, {CM_SYSFONTCHANGED, 0, false},
+        {WM_PRINTCLIENT, 0, false}, {CM_SYSFONTCHANGED, 0, false},
         {0xBC4D, 0, false},         {WM_ENTERIDLE, 1, false},    {WM_ENTERIDLE, 0, true},
         {WM_NCPAINT, 1, false},     {WM_SETTEXT + 0x1000, 0, true},
+        // The form's brush follows its colour, and the form answers whether
+        // it keeps its own region.
+        {CM_COLORCHANGED, 0, true}, {0xBC4D, 0x41A2, true},
     };
     for (const auto& row : rows) {
         seen.clear();
