@@ -82,6 +82,7 @@ void TsSkinProvider::DispatchFormMessage(TMessage& Message)
         {WM_NCRBUTTONDOWN, &TsSkinProvider::HandleWMNCRButtonDown, psInside},
         {WM_NCRBUTTONUP, &TsSkinProvider::HandleWMNCRButtonUp, psInside},
         {WM_ENTERIDLE, &TsSkinProvider::HandleWMEnterIdle, psInside},
+        {WM_CONTEXTMENU, &TsSkinProvider::HandleWMContextMenu, psLast},
         {WM_MOUSEMOVE, &TsSkinProvider::HandleWMMouseMove, psFirst},
         {WM_MOUSELEAVE, &TsSkinProvider::HandleWMMouseLeave, psLast},
         {CM_MOUSELEAVE, &TsSkinProvider::HandleWMMouseLeave, psLast},
@@ -154,6 +155,15 @@ void TsSkinProvider::HandleWMSetCursor(TMessage& Message)
 {
     // Swallowed only over a hot title-bar item, which needs a title bar.
     CallOldProc(Message);
+}
+
+void TsSkinProvider::HandleWMContextMenu(TMessage&)
+{
+    // The form's popup menu is skinned before the class library pops it up.
+    TPopupMenu* menu = Form ? Form->GetPopupMenu() : nullptr;
+    TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
+    if (menu && manager && HookPopupMenuProc)
+        HookPopupMenuProc(manager, menu, manager->GetSkinnedPopups());
 }
 
 void TsSkinProvider::HandleWMEnterIdle(TMessage& Message)

@@ -204,6 +204,8 @@ public:
     void HandleWMSetFocus(TMessage& Message);
     void HandleWMSetCursor(TMessage& Message);
     void HandleWMEnterIdle(TMessage& Message);
+    // The form's popup menu goes to the skinned menus; the form pops it up.
+    void HandleWMContextMenu(TMessage& Message);
     void HandleCMWinIniChange(TMessage& Message);
     void HandleSysFontChanged(TMessage& Message);
     void HandleSysMenuRequest(TMessage& Message);

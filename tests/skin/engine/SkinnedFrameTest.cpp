@@ -6,6 +6,9 @@
 #include "sConst.h"
 #include "sSkinProvider.h"
 #include "sSystemMenu.h"
+#include <cstdio>
+#include <string>
+#include <vector>
 
 using namespace skinned_controls;
 
@@ -479,6 +482,51 @@ TEST(ProviderDispatch, SkinnedAndUnskinnedPaths)
     f.provider->ApplyDrawNonClientArea(true);
     EXPECT_FALSE(GetWindowLongW(wnd, GWL_STYLE) & WS_SYSMENU);
     f.provider->OldWndProc = old;
+}
+
+std::vector<std::string> contextOrder;
+TPopupMenu* contextMenu = nullptr;
+bool contextActive = false;
+
+void RecordContextHook(TsSkinManager*, TPopupMenu* Menu, bool Active)
+{
+    contextOrder.push_back("hook");
+    contextMenu = Menu;
+    contextActive = Active;
+}
+
+TEST(ProviderDispatch, ContextMenuSkinsTheFormsPopupBeforeTheFormSeesIt)
+{
+    TCaptionScene scene;
+    TSkinnedForm f(scene.manager.get(), bsSizeable, AllIcons);
+    const THookPopupMenu savedHook = HookPopupMenuProc;
+    HookPopupMenuProc = RecordContextHook;
+    const TWndMethod old = f.provider->OldWndProc;
+    f.provider->OldWndProc = [old](TMessage& m) {
+        if (m.Msg == WM_CONTEXTMENU)
+            contextOrder.push_back("form");
+        old(m);
+    };
+    contextOrder.clear();
+    SendMessageW(f.Wnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(f.Wnd()), MAKELPARAM(-1, -1));
+    EXPECT_EQ(contextOrder, std::vector<std::string>{"form"}) << "no popup menu: passed on only";
+
+    auto* menu = New<TPopupMenu>(f.form.get());
+    f.form->SetPopupMenu(menu);
+    for (const bool skinned : {true, false}) {
+        scene.manager->SetSkinnedPopups(skinned);
+        contextOrder.clear();
+        contextMenu = nullptr;
+        // A point away from the form: the class library pops nothing up there.
+        SendMessageW(f.Wnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(f.Wnd()), MAKELPARAM(-1, -1));
+        EXPECT_EQ(contextOrder, (std::vector<std::string>{"hook", "form"}));
+        EXPECT_EQ(contextMenu, menu);
+        EXPECT_EQ(contextActive, skinned);
+    }
+    scene.manager->SetSkinnedPopups(true);
+    f.form->SetPopupMenu(nullptr);
+    f.provider->OldWndProc = old;
+    HookPopupMenuProc = savedHook;
 }
 
 TEST(ProviderPreparation, ARunTimeProviderInitialisesAtItsFirstHitTest)
