@@ -6,7 +6,6 @@
 #include "sConst.h"
 #include "sSkinProvider.h"
 #include "sSystemMenu.h"
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -76,18 +75,44 @@ COLORREF ImagePixelOf(HWND Wnd, POINT P, COLORREF)
     return ImagePixel(Wnd, P);
 }
 
-void MoveMouse(POINT P)
+// Input travels through the X server: wait (boundedly) until the system
+// has taken it, then let the form's messages run.
+void SettleInput(bool (*Done)(const POINT&), const POINT& P)
 {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = static_cast<LONG>(P.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
-    in.mi.dy = static_cast<LONG>(P.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &in, sizeof(in));
+    for (int i = 0; i < 400 && !Done(P); ++i)
+        Sleep(5);
     for (int i = 0; i < 5; ++i) {
         testing_support::PumpMessages();
         Sleep(5);
     }
+}
+
+bool CursorAt(const POINT& P)
+{
+    POINT cur{};
+    GetCursorPos(&cur);
+    return cur.x == P.x && cur.y == P.y;
+}
+
+bool LeftDown(const POINT&)
+{
+    return GetAsyncKeyState(VK_LBUTTON) & 0x8000;
+}
+
+bool LeftUp(const POINT&)
+{
+    return !(GetAsyncKeyState(VK_LBUTTON) & 0x8000);
+}
+
+void MoveMouse(POINT P)
+{
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = MulDiv(P.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    in.mi.dy = MulDiv(P.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof(in));
+    SettleInput(CursorAt, P);
 }
 
 void MouseButton(DWORD Flags)
@@ -96,10 +121,7 @@ void MouseButton(DWORD Flags)
     in.type = INPUT_MOUSE;
     in.mi.dwFlags = Flags;
     SendInput(1, &in, sizeof(in));
-    for (int i = 0; i < 5; ++i) {
-        testing_support::PumpMessages();
-        Sleep(5);
-    }
+    SettleInput(Flags == MOUSEEVENTF_LEFTDOWN ? LeftDown : LeftUp, POINT{});
 }
 
 // Glyph colours of the test skin: each frame raises the blue byte by 16.
@@ -343,10 +365,9 @@ TEST(SkinnedFramePaint, TitleTextStaysInsideItsRectangle)
 }
 
 // ---------------------------------------------------------------------------
-// Disabled: the SendInput moves do not reach the form's non-client area here
-// (no WM_NCMOUSEMOVE arrives, CurrentHT stays 0); the same steps by messages
-// pass in the tests below.
-TEST(CaptionMouse, DISABLED_HoverPressAndRelease)
+// The mouse driven by SendInput; the frame's pixels are read from the form
+// image, from which WM_NCPAINT copies the frame.
+TEST(CaptionMouse, HoverPressAndRelease)
 {
     TCaptionScene scene;
     TSkinnedForm f(scene.manager.get(), bsSizeable, AllIcons);
