@@ -7,6 +7,7 @@
 // somebody hooked the form after it, the link is cut and the object (still
 // in the other hook's chain) passes every message to the old procedure.
 #include "sSkinProvider.h"
+#include "sTitleButtons.h"
 #include "ScopeExit.h"
 #include "SysUtils.h"
 #include "acMessageBox.h"
@@ -186,6 +187,7 @@ TsSkinProvider::TsSkinProvider(TComponent* AOwner)
     FFormHeader = New<TacFormHeader>();
     FGluedForms = New<TStringList>();
     FTitleIcon = New<TsTitleIcon>(this);
+    FTitleButtons = New<TsTitleButtons>();
     InAero = IsAeroEnabled();
     if (designing || RTEmpty)
         return;

@@ -10,6 +10,7 @@
 #include "sGraphUtils.h"
 #include "sSkinManager.h"
 #include "sSystemMenu.h"
+#include "sTitleButtons.h"
 #include <algorithm>
 
 namespace {
@@ -140,7 +141,22 @@ int TsSkinProvider::CaptionButtonsWidth()
         if (Form->GetBorderIcons().Contains(biHelp))
             result += spacing + CaptionButtonWidth(ButtonHelp);
     }
+    if (TsTitleButtons* buttons = TitleButtonsOf(this); buttons && buttons->Count() > 0) {
+        result += 6;
+        for (int i = 0; i < buttons->Count(); ++i)
+            result += spacing + UserButtonWidth(*buttons->Items(i));
+    }
     return result;
+}
+
+int TsSkinProvider::UserButtonWidth(TsTitleButton& Button)
+{
+    const int glyph = Button.Glyph && !Button.Glyph->GetEmpty() ? Button.Glyph->GetWidth() + 2 : 0;
+    TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
+    int image = 21;
+    if (manager && manager->IsValidImgIndex(UserBtnIndex) && manager->ma[UserBtnIndex].ImageCount > 0)
+        image = manager->ma[UserBtnIndex].Width / manager->ma[UserBtnIndex].ImageCount;
+    return std::max(glyph, image);
 }
 
 void TsSkinProvider::CalcItems()
@@ -224,6 +240,21 @@ void TsSkinProvider::CalcItems()
         empty(ButtonMax);
         empty(ButtonMin);
         empty(ButtonHelp);
+    }
+    if (TsTitleButtons* buttons = TitleButtonsOf(this); buttons && buttons->Count() > 0) {
+        x -= 6;
+        for (int i = 0; i < buttons->Count(); ++i) {
+            TsTitleButton& button = *buttons->Items(i);
+            button.Data.cpHitCode = 1000 + i;
+            if (!button.Visible)
+                continue;
+            button.Data.cpGlyphType = button.UseSkinData ? tgUser : tgNone;
+            const int w = UserButtonWidth(button);
+            button.Data.cpRect = TRect(x - w, VCenter - h / 2, x, VCenter - h / 2 + h);
+            x = button.Data.cpRect.left - skin.BISpacing * (BigButtons ? 1 : 0);
+            if (button.Data.cpState < 0)
+                button.Data.cpState = 0;
+        }
     }
     for (TsCaptionButton* button : {&ButtonClose, &ButtonMax, &ButtonMin, &ButtonHelp})
         if (button->cpState < 0)
@@ -334,6 +365,14 @@ int TsSkinProvider::HitTest(const TPoint& ScreenPoint)
             return code;
         }
     }
+    // Then the user title buttons: a disabled one answers as the caption.
+    if (!BorderForm)
+        if (TsTitleButtons* buttons = TitleButtonsOf(this))
+            for (int i = 0; i < buttons->Count(); ++i) {
+                const TsTitleButton& button = *buttons->Items(i);
+                if (button.Visible && Contains(button.Data.cpRect, p) && button.Enabled)
+                    return 1000 + i;
+            }
 
     // 3: the sizing edges.
     const int b = GetWndBorderWidth(wnd, BorderForm, true);

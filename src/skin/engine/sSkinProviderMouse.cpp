@@ -9,6 +9,7 @@
 #include "sConst.h"
 #include "sSkinManager.h"
 #include "sSystemMenu.h"
+#include "sTitleButtons.h"
 #include <algorithm>
 
 namespace {
@@ -290,7 +291,7 @@ void TsSkinProvider::HandleWMNCMouseMove(TMessage& Message)
         manager->SetActiveControl(HandleOf(Form));
     const int code = HitTest(MessagePoint(Message));
     Message.WParam = static_cast<WPARAM>(code);
-    if (IsCaptionButtonCode(code)) {
+    if (IsCaptionButtonCode(code) || (code >= 1000 && ButtonOfHitCode(code))) {
         SetHotHT(code, true);
         return;
     }
@@ -340,6 +341,12 @@ void TsSkinProvider::HandleWMNCLButtonDown(TMessage& Message)
         // The buttons of a maximised MDI child come with the MDI support.
         return;
     default:
+        if (code >= 1000 && code < 2000) {
+            // A user title button, when it is still there.
+            if (ButtonOfHitCode(code))
+                SetPressedHT(code);
+            return;
+        }
         break;
     }
     if (IsIconic(wnd)) {
@@ -435,6 +442,19 @@ void TsSkinProvider::HandleWMNCLButtonUp(TMessage& Message)
         SetHotHT(0, true);
         return;
     default:
+        if (code >= 1000 && code < 2000) {
+            // A user title button clicks when released where it was pressed.
+            TsTitleButtons* buttons = TitleButtonsOf(this);
+            TsTitleButton* button = buttons ? buttons->Items(code - 1000) : nullptr;
+            const bool clicked = biClicked && button && CurrentHT == code;
+            biClicked = false;
+            if (button)
+                button->Data.cpState = 0;
+            SetHotHT(0, true);
+            if (clicked && button->Enabled && button->OnMouseUp)
+                button->OnMouseUp(button);
+            return;
+        }
         break;
     }
     const bool wasClicked = biClicked;

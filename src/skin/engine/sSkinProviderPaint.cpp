@@ -3,6 +3,7 @@
 // the form's own OnPaint output) and copied out to the frame; single caption
 // buttons are repainted in place from the saved background under them.
 #include "sSkinProvider.h"
+#include "sTitleButtons.h"
 #include "GdiHandles.h"
 #include "ScopeExit.h"
 #include "acLibraryGlobals.h"
@@ -368,16 +369,50 @@ void TsSkinProvider::PaintCaptionButtons(int Width)
         return;
     RestoreButtonsBackground(Width);
     TsCustomSysMenu* menu = SysMenu();
-    if (!menu || !SystemMenuAllowed())
+    if (menu && SystemMenuAllowed()) {
+        auto* sys = static_cast<TsSystemMenu*>(menu);
+        PaintSysButton(ButtonClose, sys->VisibleClose() && sys->EnabledClose());
+        if (menu->VisibleMax())
+            PaintSysButton(ButtonMax, menu->EnabledMax());
+        if (menu->VisibleMin())
+            PaintSysButton(ButtonMin, menu->EnabledMin());
+        if (Form->GetBorderIcons().Contains(biHelp))
+            PaintSysButton(ButtonHelp, true);
+    }
+    if (TsTitleButtons* buttons = TitleButtonsOf(this))
+        for (int i = 0; i < buttons->Count(); ++i)
+            if (buttons->Items(i)->Visible) {
+                buttons->Items(i)->Data.cpHitCode = 1000 + i;
+                PaintUserButton(*buttons->Items(i));
+            }
+}
+
+void TsSkinProvider::PaintUserButton(TsTitleButton& Button)
+{
+    TBitmap* cache = FCommonData ? FCommonData->FCacheBmp : nullptr;
+    if (!cache || Button.Data.cpRect.IsEmpty())
         return;
-    auto* sys = static_cast<TsSystemMenu*>(menu);
-    PaintSysButton(ButtonClose, sys->VisibleClose() && sys->EnabledClose());
-    if (menu->VisibleMax())
-        PaintSysButton(ButtonMax, menu->EnabledMax());
-    if (menu->VisibleMin())
-        PaintSysButton(ButtonMin, menu->EnabledMin());
-    if (Form->GetBorderIcons().Contains(biHelp))
-        PaintSysButton(ButtonHelp, true);
+    if (Button.Data.cpGlyphType == tgUser) {
+        // The skin's title-button image, when the skin has one.
+        TsSkinManager* manager = FCommonData->GetSkinManager();
+        if (manager && manager->IsValidImgIndex(UserBtnIndex)) {
+            const int state = std::max(0, static_cast<int>(Button.Data.cpState));
+            const bool dim = state == 0 && (!FormActive || !Button.Enabled || !Form->GetEnabled());
+            DrawSkinImageAt(cache, Button.Data.cpRect, state, dim ? 0 : 1, manager->ma[UserBtnIndex],
+                            MakeCacheInfo(cache));
+        }
+    }
+    TBitmap* glyph = Button.Glyph;
+    if (!glyph || glyph->GetEmpty() || glyph->GetWidth() <= 0 || glyph->GetHeight() <= 0)
+        return;
+    // Centred in the button, transparent by the glyph's bottom-left colour.
+    const TRect& r = Button.Data.cpRect;
+    const int x = r.left + (UserButtonWidth(Button) - glyph->GetWidth()) / 2;
+    const int y = r.top + (TitleButtonHeight() - glyph->GetHeight()) / 2;
+    HDC src = glyph->GetCanvas()->GetHandle();
+    const COLORREF key = GetPixel(src, 0, glyph->GetHeight() - 1);
+    TransparentBlt(cache->GetCanvas()->GetHandle(), x, y, glyph->GetWidth(), glyph->GetHeight(), src, 0, 0,
+                      glyph->GetWidth(), glyph->GetHeight(), key);
 }
 
 void TsSkinProvider::PaintSysButton(TsCaptionButton& Button, bool Enabled)
@@ -516,6 +551,10 @@ TsCaptionButton* TsSkinProvider::ButtonOfHitCode(int HitCode)
     case 103:
         return &MDIMin;
     default:
+        // A user title button, while it is there.
+        if (TsTitleButtons* buttons = TitleButtonsOf(this); buttons && HitCode >= 1000 && HitCode < 2000)
+            if (TsTitleButton* button = buttons->Items(HitCode - 1000))
+                return &button->Data;
         return nullptr;
     }
 }
@@ -527,7 +566,12 @@ void TsSkinProvider::RepaintCaptionButton(int HitCode)
     TBitmap* cache = FCommonData ? FCommonData->FCacheBmp : nullptr;
     HWND wnd = HandleOf(Form);
     // User title buttons and title-bar items come with their own collections.
-    if (!button || !manager || !cache || !wnd || button->cpState < 0 || HitCode > 100)
+    TsTitleButton* user = nullptr;
+    if (HitCode >= 1000 && HitCode < 2000)
+        if (TsTitleButtons* buttons = TitleButtonsOf(this))
+            user = buttons->Items(HitCode - 1000);
+    // The buttons of a maximised MDI child come with the MDI support.
+    if (!button || !manager || !cache || !wnd || button->cpState < 0 || (HitCode > 100 && !user))
         return;
     if (button->cpRect.left <= FIconRect.right || button->cpRect.IsEmpty())
         return;
@@ -567,7 +611,10 @@ void TsSkinProvider::RepaintCaptionButton(int HitCode)
     const int savedState = button->cpState;
     if (!FormActive)
         button->cpState = 0;
-    PaintSysButton(*button, enabled);
+    if (user)
+        PaintUserButton(*user);
+    else
+        PaintSysButton(*button, enabled);
     button->cpState = savedState;
     button->cpGlyphType = savedGlyph;
     const TRect r = button->cpRect;
@@ -620,6 +667,8 @@ void TsSkinProvider::SetPressedHT(int HitCode)
             allowed = menu->EnabledMax() || (button == &ButtonMax && wnd && IsZoomed(wnd) && menu->EnabledRestore());
         else if (button == &ButtonClose)
             allowed = static_cast<TsSystemMenu*>(menu)->EnabledClose();
+        else if (HitCode >= 1000)
+            allowed = TitleButtonsOf(this)->Items(HitCode - 1000)->Enabled;
         if (!allowed) {
             CurrentHT = 0;
             return;

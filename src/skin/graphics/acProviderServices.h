@@ -13,6 +13,7 @@
 class TacBorderForm;
 class TacMainWnd;
 class TsCustomSysMenu;
+class TsTitleButton;
 
 enum TacAnimEvent { aeShowing, aeHiding, aeSkinChanging };
 using TacAfterAnimation = std::function<void(TacAnimEvent AnimType)>;
@@ -148,6 +149,11 @@ public:
     void CalcItems();
     virtual int TitleButtonsTop();
     int CaptionButtonsWidth();
+    // The width of a user title button: its glyph + 2, at least one frame
+    // of the skin's title-button image (21 without one).
+    int UserButtonWidth(TsTitleButton& Button);
+    // A user title button on the form image, in its state.
+    void PaintUserButton(TsTitleButton& Button);
     // The system buttons shown: close, maximise, minimise, help.
     int SysButtonsCount();
     void SaveButtonsBackground(int Right, bool FullHeight);

@@ -6,6 +6,7 @@
 #include "sConst.h"
 #include "sSkinProvider.h"
 #include "sSystemMenu.h"
+#include "sTitleButtons.h"
 #include <string>
 #include <vector>
 
@@ -450,6 +451,94 @@ TEST(CaptionMouse, ReleaseOverTheClientIsNoClose)
     EXPECT_TRUE(IsWindowVisible(f.Wnd()));
     EXPECT_FALSE(IsIconic(f.Wnd()));
     EXPECT_FALSE(f.provider->biClicked);
+}
+
+TEST(CaptionMouse, UserTitleButtonsTakeTheirPlaceCodesAndClicks)
+{
+    TCaptionScene scene;
+    TSkinnedForm f(scene.manager.get(), bsSizeable, AllIcons);
+    TsSkinProvider* p = f.provider;
+    auto* buttons = dynamic_cast<TsTitleButtons*>(p->FTitleButtons);
+    ASSERT_NE(buttons, nullptr);
+    const int zone = p->CaptionButtonsWidth();
+    TsTitleButton* glyphed = buttons->Add();
+    TsTitleButton* hidden = buttons->Add();
+    TsTitleButton* disabled = buttons->Add();
+    hidden->Visible = false;
+    disabled->Enabled = false;
+    // A 30 x 8 glyph: green, its bottom-left pixel the transparent colour.
+    glyphed->Glyph->SetSize(30, 8);
+    {
+        HDC dc = glyphed->Glyph->GetCanvas()->GetHandle();
+        const TBrushHandle green(CreateSolidBrush(RGB(0x11, 0x99, 0x22)));
+        RECT all{0, 0, 30, 8};
+        FillRect(dc, &all, green.Get());
+        SetPixel(dc, 0, 7, RGB(0xFF, 0, 0xFF));
+    }
+    int clicks = 0;
+    TsTitleButton* clicked = nullptr;
+    for (TsTitleButton* b : {glyphed, hidden, disabled})
+        b->OnMouseUp = [&](TsTitleButton* Sender) {
+            ++clicks;
+            clicked = Sender;
+        };
+    f.Repaint();
+
+    // Layout: 6 pixels left of the system buttons, right to left in order;
+    // the glyph's width + 2, or one frame of the skin's image (21 without).
+    EXPECT_EQ(p->UserButtonWidth(*glyphed), 32);
+    EXPECT_EQ(p->UserButtonWidth(*hidden), 21);
+    const int spacing = p->BigButtons ? scene.manager->CommonSkinData.BISpacing : 0;
+    EXPECT_EQ(p->CaptionButtonsWidth(), zone + 6 + 3 * spacing + 32 + 21 + 21);
+    EXPECT_EQ(glyphed->Data.cpRect.right, p->ButtonMin.cpRect.left - spacing - 6);
+    EXPECT_EQ(glyphed->Data.cpRect.Width(), 32);
+    EXPECT_EQ(disabled->Data.cpRect.right, glyphed->Data.cpRect.left - spacing) << "the hidden one takes no place";
+    EXPECT_EQ(disabled->Data.cpHitCode, 1002u) << "numbered by the collection, hidden ones too";
+
+    // Hit test: the visible, enabled button answers 1000 + its index; a
+    // disabled one is caption.
+    EXPECT_EQ(f.HitAt(f.Screen(glyphed->Data.cpRect)), 1000);
+    EXPECT_EQ(f.HitAt(f.Screen(disabled->Data.cpRect)), HTCAPTION);
+
+    // Painted: the glyph centred, its transparent colour left out.
+    const POINT centre = f.Screen(glyphed->Data.cpRect);
+    EXPECT_EQ(ImagePixel(f.Wnd(), centre), RGB(0x11, 0x99, 0x22));
+    RECT w{};
+    GetWindowRect(f.Wnd(), &w);
+    const int glyphLeft = glyphed->Data.cpRect.left + 1;
+    const int glyphBottom = glyphed->Data.cpRect.top + (p->TitleButtonHeight() - 8) / 2 + 7;
+    EXPECT_NE(ImagePixel(f.Wnd(), POINT{w.left + glyphLeft, w.top + glyphBottom}), RGB(0xFF, 0, 0xFF));
+
+    // Hover and press by messages; a release on it clicks once.
+    SendMessageW(f.Wnd(), WM_NCMOUSEMOVE, 1000, MAKELPARAM(centre.x, centre.y));
+    EXPECT_EQ(p->CurrentHT, 1000);
+    EXPECT_EQ(glyphed->Data.cpState, 1);
+    SendMessageW(f.Wnd(), WM_NCLBUTTONDOWN, 1000, MAKELPARAM(centre.x, centre.y));
+    EXPECT_EQ(glyphed->Data.cpState, 2);
+    EXPECT_TRUE(p->biClicked);
+    SendMessageW(f.Wnd(), WM_NCLBUTTONUP, 1000, MAKELPARAM(centre.x, centre.y));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicked, glyphed);
+    EXPECT_EQ(glyphed->Data.cpState, 0);
+    EXPECT_FALSE(p->biClicked);
+    // A release without a press, on a disabled button or past the buttons does nothing.
+    SendMessageW(f.Wnd(), WM_NCLBUTTONUP, 1000, MAKELPARAM(centre.x, centre.y));
+    SendMessageW(f.Wnd(), WM_NCLBUTTONDOWN, 1002, MAKELPARAM(centre.x, centre.y));
+    SendMessageW(f.Wnd(), WM_NCLBUTTONUP, 1002, MAKELPARAM(centre.x, centre.y));
+    SendMessageW(f.Wnd(), WM_NCLBUTTONDOWN, 1007, MAKELPARAM(centre.x, centre.y));
+    SendMessageW(f.Wnd(), WM_NCLBUTTONUP, 1007, MAKELPARAM(centre.x, centre.y));
+    EXPECT_EQ(clicks, 1);
+
+    // Buttons removed while one is hot: later codes name nothing.
+    SendMessageW(f.Wnd(), WM_NCMOUSEMOVE, 1000, MAKELPARAM(centre.x, centre.y));
+    SendMessageW(f.Wnd(), WM_NCLBUTTONDOWN, 1000, MAKELPARAM(centre.x, centre.y));
+    buttons->Clear();
+    SendMessageW(f.Wnd(), WM_NCLBUTTONUP, 1000, MAKELPARAM(centre.x, centre.y));
+    SendMessageW(f.Wnd(), WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(centre.x, centre.y));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(p->CaptionButtonsWidth(), zone);
+    f.Repaint();
+    EXPECT_EQ(f.HitAt(centre), HTCAPTION);
 }
 
 TEST(CaptionMouse, CaptionDoubleClickMaximisesIconDoubleClickCloses)
