@@ -11,6 +11,7 @@
 //   global KEY=VALUE ...                   (other keys of GLOBALINFO, written as they are)
 //   section NAME [parent=NAME] [states=N] [colors=#..,#..,#..] [fonts=#..,#..,#..] [transparency=N]
 //           [glow=N glowmargin=N]          (hover glow: its image is the section's GLOW0)
+//           [textglow=N,N,N textglowcolors=#..,#..,#..]   (glow around the text, per state)
 //           [reserved=1]                   (the section flag RESERVEDBOOLEAN: a scroll arrow's
 //                                           image larger than 17 pixels overlaps the track)
 //           [set=KEY:VALUE,KEY:VALUE]      (further keys of the section, written as they are)
@@ -44,6 +45,8 @@ struct Section {
     int Transparency = 0;
     int Glow = 0;
     int GlowMargin = 0;
+    std::vector<int> TextGlow;          // glow size of the text per state
+    std::vector<uint32_t> TextGlowColors;
     int Reserved = 0;
     std::vector<std::pair<std::string, std::string>> Keys;
 };
@@ -190,7 +193,13 @@ inline Skin Parse(std::istream& in)
                     s.Fonts = ParseColors(v);
                 else if (value(rest[i], "transparency", v))
                     s.Transparency = std::stoi(v);
-                else if (value(rest[i], "glowmargin", v))
+                else if (value(rest[i], "textglowcolors", v))
+                    s.TextGlowColors = ParseColors(v);
+                else if (value(rest[i], "textglow", v)) {
+                    std::stringstream sizes(v);
+                    for (std::string item; std::getline(sizes, item, ',');)
+                        s.TextGlow.push_back(std::stoi(item));
+                } else if (value(rest[i], "glowmargin", v))
                     s.GlowMargin = std::stoi(v);
                 else if (value(rest[i], "glow", v))
                     s.Glow = std::stoi(v);

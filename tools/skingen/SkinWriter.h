@@ -120,6 +120,8 @@ inline std::string OptionText(const Skin& skin)
     const char* stateColor[] = {"COLOR", "HOTCOLOR", "COLOR2"};
     const char* stateFont[] = {"FONTCOLOR", "HOTFONTCOLOR", "FONTCOLOR2"};
     const char* stateTransparency[] = {"TRANSPARENCY", "HOTTRANSPARENCY", "TRANSPARENCY2"};
+    const char* textGlowSize[] = {"GSIZE", "HGSIZE", "GSIZE2"};
+    const char* textGlowColor[] = {"GCOL", "HGCOL", "GCOL2"};
     bool globalWritten = false;
     auto images = [&](const std::string& section) {
         for (const Image& im : skin.Images)
@@ -159,6 +161,10 @@ inline std::string OptionText(const Skin& skin)
             out << stateTransparency[i] << "=" << s.Transparency << "\r\n";
         if (s.Colors.size() > 2)
             out << "USESTATE2=1\r\n";
+        for (size_t i = 0; i < s.TextGlow.size() && i < 3; ++i)
+            out << textGlowSize[i] << "=" << s.TextGlow[i] << "\r\n";
+        for (size_t i = 0; i < s.TextGlowColors.size() && i < 3; ++i)
+            out << textGlowColor[i] << "=" << s.TextGlowColors[i] << "\r\n";
         if (s.Glow > 0)
             out << "GLOW=" << s.Glow << "\r\nGLOWMARGIN=" << s.GlowMargin << "\r\n";
         if (s.Reserved)

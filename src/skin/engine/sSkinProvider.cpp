@@ -7,6 +7,7 @@
 // somebody hooked the form after it, the link is cut and the object (still
 // in the other hook's chain) passes every message to the old procedure.
 #include "sSkinProvider.h"
+#include "sTitleButtons.h"
 #include "ScopeExit.h"
 #include "SysUtils.h"
 #include "acMessageBox.h"
@@ -186,6 +187,7 @@ TsSkinProvider::TsSkinProvider(TComponent* AOwner)
     FFormHeader = New<TacFormHeader>();
     FGluedForms = New<TStringList>();
     FTitleIcon = New<TsTitleIcon>(this);
+    FTitleButtons = New<TsTitleButtons>();
     InAero = IsAeroEnabled();
     if (designing || RTEmpty)
         return;
@@ -307,22 +309,23 @@ TsSkinProvider::~TsSkinProvider()
 // ---------------------------------------------------------------------------
 void TsSkinProvider::NewWndProc(TMessage& Message)
 {
-    // The dispatch of the form's messages comes with the provider's message
-    // handling; until then the provider only names itself.
+    // Library commands come with the provider's command handling; until then
+    // the provider only names itself.
     if (Message.Msg == SkinCommandMessage && HIWORD(Message.WParam) == SKC_QUERY_PROVIDER) {
         Message.Result = reinterpret_cast<LRESULT>(this);
         return;
     }
-    if (OldWndProc)
-        OldWndProc(Message);
+    try {
+        DispatchFormMessage(Message);
+    } catch (...) {
+        // Nothing raised by a handler leaves the window procedure.
+    }
 }
 
 void TsSkinProvider::SetFormState(Cardinal Value)
 {
     FFormState = Value;
 }
-
-void TsSkinProvider::PaintAll() {}
 
 TBitmap* TsSkinProvider::CreateFormBitmap(bool)
 {
@@ -333,57 +336,6 @@ TBitmap* TsSkinProvider::CreateFormBitmap(bool)
     BitBlt(copy->GetCanvas()->GetHandle(), 0, 0, cache->GetWidth(), cache->GetHeight(), cache->GetCanvas()->GetHandle(),
            0, 0, SRCCOPY);
     return copy;
-}
-
-void TsSkinProvider::PrepareForm()
-{
-    TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
-    if (RTInit || RTEmpty || !manager || !Form || !Form->HandleAllocated() || !manager->GetActive())
-        return;
-    TMainMenu* menu = Form->GetMenu();
-    FMenuOwnerDraw = menu && menu->GetOwnerDraw() && NonClientSkinned();
-    if (FMenuOwnerDraw)
-        MenusInitialized = true;
-    FCommonData->Loaded(true);
-    FTitleSkinIndex = manager->GetSkinIndex(FTitleSkin);
-    FCaptionSkinIndex = -1;
-    UpdateSysMenuStyle(true);
-    if (ClearButtons) {
-        ClearButtons = false;
-        if (Form->GetFormStyle() == fsMDIForm && !HasState(manager, csDesigning))
-            HookMDI(true);
-    }
-    FCommonData->UpdateIndexes(true);
-    if (Form->GetFormStyle() == fsMDIChild && MDISkinProvider && MDISkinProvider != this &&
-        !BeingDestroyed(MDISkinProvider) && MDISkinProvider->Form && !BeingDestroyed(MDISkinProvider->Form) &&
-        FCommonData->Skinned(false)) {
-        if (MDISkinProvider->FCommonData)
-            MDISkinProvider->FCommonData->BGChanged = true;
-        MDISkinProvider->FLinesCount = -1;
-    }
-    if (!Form->ControlState.Contains(csReadingState) && !Form->ControlState.Contains(csCreating) && !HasState(this, csLoading) &&
-        FUseGlobalColor && !FCommonData->FCustomColor)
-        Form->SetColor(manager->GetGlobalColor());
-}
-
-void TsSkinProvider::UpdateSysMenuStyle(bool Skinning)
-{
-    if (!Form || !Form->HandleAllocated())
-        return;
-    HWND wnd = Form->GetHandle();
-    const LONG style = GetWindowLongW(wnd, GWL_STYLE);
-    if (Skinning) {
-        if (NonClientSkinned()) {
-            if (style & WS_SYSMENU)
-                SetWindowLongW(wnd, GWL_STYLE, style & ~WS_SYSMENU);
-        } else if (!(style & WS_SYSMENU)) {
-            SetWindowLongW(wnd, GWL_STYLE, style | WS_SYSMENU);
-        }
-    } else if (Form->GetBorderIcons().Contains(biSystemMenu)) {
-        if (!(style & WS_SYSMENU))
-            SetWindowLongW(wnd, GWL_STYLE, style | WS_SYSMENU);
-        SendMessageW(wnd, WM_SETICON, ICON_BIG, SendMessageW(wnd, WM_GETICON, ICON_BIG, 0));
-    }
 }
 
 void TsSkinProvider::HookMDI(bool Active)

@@ -298,38 +298,11 @@ int TsSkinProvider::CaptionButtonWidth(const TsCaptionButton& Button)
     return 21;
 }
 
-namespace {
-
-// The width of the caption-button zone: the skin's right margin, the
-// buttons the system menu shows and the title buttons with their gap.
-int CaptionButtonZoneWidth(TsSkinProvider& Provider)
-{
-    TsSkinManager* manager = Provider.FCommonData ? Provider.FCommonData->GetSkinManager() : nullptr;
-    if (!manager)
-        return 0;
-    const TsSkinData& info = manager->CommonSkinData;
-    int width = info.BIRightMargin;
-    const int spacing = Provider.BigButtons ? info.BISpacing : 0;
-    auto* menu = dynamic_cast<TsCustomSysMenu*>(Provider.SystemMenu);
-    if (menu && Provider.Form && Provider.Form->GetBorderIcons().Contains(biSystemMenu)) {
-        width += Provider.CaptionButtonWidth(Provider.ButtonClose);
-        if (menu->VisibleMax())
-            width += spacing + Provider.CaptionButtonWidth(Provider.ButtonMax);
-        if (menu->VisibleMin())
-            width += spacing + Provider.CaptionButtonWidth(Provider.ButtonMin);
-        if (Provider.Form->GetBorderIcons().Contains(biHelp))
-            width += spacing + Provider.CaptionButtonWidth(Provider.ButtonHelp);
-    }
-    return width;
-}
-
-} // namespace
-
 int TsSkinProvider::TitleBarMaskWidth(Integer ImageIndex)
 {
     TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
     const int image = manager && manager->IsValidImgIndex(ImageIndex) ? manager->ma[ImageIndex].Width : 0;
-    return CaptionButtonZoneWidth(*this) + image;
+    return CaptionButtonsWidth() + image;
 }
 
 int TsSkinProvider::ExtraHeaderHeight(bool Maximized)

@@ -12,6 +12,8 @@
 
 class TacBorderForm;
 class TacMainWnd;
+class TsCustomSysMenu;
+class TsTitleButton;
 
 enum TacAnimEvent { aeShowing, aeHiding, aeSkinChanging };
 using TacAfterAnimation = std::function<void(TacAnimEvent AnimType)>;
@@ -140,6 +142,98 @@ public:
     TsGripMode GetGripMode() const { return FGripMode; }
     void SetGripMode(TsGripMode Value) { FGripMode = Value; }
 
+    // --- Caption layout and hit test (sSkinProviderCaption.cpp) ------------
+    // Hit codes, glyph kinds and alignment of the caption buttons.
+    void InitCaptionButtons();
+    // Lays the caption out: icon, buttons, vertical centre.
+    void CalcItems();
+    virtual int TitleButtonsTop();
+    int CaptionButtonsWidth();
+    // The width of a user title button: its glyph + 2, at least one frame
+    // of the skin's title-button image (21 without one).
+    int UserButtonWidth(TsTitleButton& Button);
+    // A user title button on the form image, in its state.
+    void PaintUserButton(TsTitleButton& Button);
+    // The system buttons shown: close, maximise, minimise, help.
+    int SysButtonsCount();
+    void SaveButtonsBackground(int Right, bool FullHeight);
+    void RestoreButtonsBackground(int Right);
+    // Screen position of the form image's top-left, and a screen point in it.
+    TPoint GetFormOrigin();
+    TPoint PointToForm(int X, int Y);
+    // The provider's own hit code of a screen point.
+    int HitTest(const TPoint& ScreenPoint);
+    bool SystemMenuAllowed();
+    // Not bsNone, or a child window.
+    bool HasFrame();
+    // The title, caption and header sections of the loaded skin.
+    void UpdateTitleIndexes();
+    // The least of the system menu object: its visibility rules (null
+    // without a system menu object).
+    TsCustomSysMenu* SysMenu();
+    // Drops the window's own system menu at a screen point.
+    void DropSysMenu(int X, int Y);
+
+    // --- Painting (sSkinProviderPaint.cpp) ----------------------------------
+    // PaintAll's answer: False only when the parent's background was not ready.
+    bool RenderFormImage();
+    void PaintNonClient(HDC DC);
+    void PaintCaptionButtons(int Width);
+    void PaintSysButton(TsCaptionButton& Button, bool Enabled);
+    void PaintTitleIcon();
+    void PaintGripToDC(HDC DC);
+    void RedrawNonClientArea();
+    void RepaintCaptionButton(int HitCode);
+    void SetHotHT(int HitCode, bool Repaint = true);
+    void SetPressedHT(int HitCode);
+    // The caption button of a system hit code, null for others.
+    TsCaptionButton* ButtonOfHitCode(int HitCode);
+    // Parts of the form image.
+    void PaintMenuLineBand();
+    void PaintTitleText();
+
+    // --- Message dispatch and the caption mouse (sSkinProviderMouse.cpp) ----
+    // A message with a zero result through NewWndProc; the result is dropped.
+    void ProcessMessage(UINT Msg, WPARAM WParam, LPARAM LParam);
+    void HandleWMNCHitTest(TMessage& Message);
+    void HandleWMNCPaint(TMessage& Message);
+    void HandleWMNCMouseMove(TMessage& Message);
+    void HandleWMNCLButtonDown(TMessage& Message);
+    void HandleWMNCLButtonUp(TMessage& Message);
+    void HandleWMNCLButtonDblClk(TMessage& Message);
+    void HandleWMNCRButtonDown(TMessage& Message);
+    void HandleWMNCRButtonUp(TMessage& Message);
+    void HandleWMMouseLeave(TMessage& Message);
+    void HandleCMMouseEnter(TMessage& Message);
+    void HandleWMMouseMove(TMessage& Message);
+    void HandleWMNCActivate(TMessage& Message);
+    void HandleWMSetFocus(TMessage& Message);
+    void HandleWMSetCursor(TMessage& Message);
+    void HandleWMEnterIdle(TMessage& Message);
+    // The form's popup menu goes to the skinned menus; the form pops it up.
+    void HandleWMContextMenu(TMessage& Message);
+    void HandleCMWinIniChange(TMessage& Message);
+    void HandleSysFontChanged(TMessage& Message);
+    void HandleSysMenuRequest(TMessage& Message);
+    void HandleKeepRegionQuery(TMessage& Message);
+    // The skinned and the unskinned dispatch of a form message.
+    void DispatchFormMessage(TMessage& Message);
+    void DispatchUnskinned(TMessage& Message);
+    void CallOldProc(TMessage& Message);
+    static bool HasState(const TComponent* Component, int Item);
+    // Starts the translucent drag of the caption; False when none starts.
+    bool StartBlendedMove();
+
+    // --- Preparation (sSkinProviderPrepare.cpp) -----------------------------
+    void LoadInit();
+    void ApplyDrawNonClientArea(bool Value);
+
+    // Caption layout state.
+    TRect FIconRect;
+    Integer VCenter = 0;
+    Integer UserBtnIndex = -1;
+    bool ControlsChanged = false;
+
     // Published switches.
     bool FAllowAnimation = true;
     bool FAllowBlendOnMoving = true;
@@ -210,7 +304,7 @@ public:
     std::vector<TStringList*> ThirdLists;   // 23, owned
     TWndMethod OldWndProc;                  // the form's procedure before the hook
 
-    // --- Form preparation and MDI (sSkinProvider.cpp) ----------------------
+    // --- Form preparation and MDI (sSkinProvider.cpp, sSkinProviderPrepare.cpp)
     // With Skinning, WS_SYSMENU goes while the frame is skinned (the system
     // draws no caption buttons then) and comes back otherwise.
     void UpdateSysMenuStyle(bool Skinning);

@@ -88,6 +88,9 @@ TEST(FormMetrics, CaptionButtonZoneAndMenuLine)
     provider->ButtonMax.cpGlyphType = tgMax;
     provider->ButtonMin.cpGlyphType = tgMin;
     provider->ButtonHelp.cpGlyphType = tgHelp;
+    // The preparation made the form's system menu object: without one the
+    // zone is the margin only.
+    FreeAndNil(provider->SystemMenu);
     EXPECT_EQ(provider->TitleBarMaskWidth(border), 5 + image) << "no system menu: the margin only";
     EXPECT_EQ(provider->TitleBarMaskWidth(-1), 5);
 
@@ -220,24 +223,10 @@ private:
     int& count_;
 };
 
-class TPaintCountForm : public TForm {
-public:
-    using TForm::TForm;
-    int NcPaints = 0;
-
-protected:
-    void WndProc(TMessage& Message) override
-    {
-        if (Message.Msg == WM_NCPAINT)
-            ++NcPaints;
-        TForm::WndProc(Message);
-    }
-};
-
 TEST(SkinProvider, WhatAProviderLeavesWhenItGoes)
 {
     TControlsScene scene;
-    TOwned<TPaintCountForm> parent(New<TPaintCountForm>(nullptr));
+    TOwned<TForm> parent(New<TForm>(nullptr));
     parent->SetBounds(100, 100, 300, 240);
     parent->SetFormStyle(fsMDIForm);
     parent->HandleNeeded();
@@ -260,12 +249,16 @@ TEST(SkinProvider, WhatAProviderLeavesWhenItGoes)
                     {child.get(), other.get(), TPoint(5, 6)},
                     {third.get(), child.get(), TPoint(7, 8)}};
     parentProvider->FLinesCount = 2;
+    // The skinned frame paints from the form image, which a WM_NCPAINT
+    // renders again when the background changed: a marker in the image goes.
+    SendMessageW(parent->GetHandle(), WM_NCPAINT, 1, 0);
+    TBitmap* image = parentProvider->FCommonData->FCacheBmp;
+    ASSERT_NE(image, nullptr);
+    SetPixel(image->GetCanvas()->GetHandle(), 40, 10, RGB(1, 2, 3));
     parentProvider->FCommonData->BGChanged = false;
-    const int ncPaints = parent->NcPaints;
     childProvider->Free();
     EXPECT_EQ(parentProvider->FLinesCount, -1);
-    EXPECT_TRUE(parentProvider->FCommonData->BGChanged);
-    EXPECT_GT(parent->NcPaints, ncPaints);
+    EXPECT_NE(GetPixel(image->GetCanvas()->GetHandle(), 40, 10), RGB(1, 2, 3)) << "the frame was painted again";
     EXPECT_EQ(ActiveChildProvider, nullptr);
     ASSERT_EQ(FormsCouples.size(), 2u) << "the child's couples as slave go";
     for (const TacFormsCouple& couple : FormsCouples)

@@ -217,11 +217,19 @@ TEST(FormRegion, LeavesNoObjectBehind)
     auto form = MakeForm(bsSizeable);
     form->Show();
     testing_support::PumpMessages();
+    {
+        // The skin's shared pictures and fonts are made by the first paint.
+        TOwned<TsSkinProvider> warm(Skin(form.get(), scene.manager.get()));
+        RedrawWindow(form->GetHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        SetWindowRgn(form->GetHandle(), nullptr, FALSE);
+    }
+    testing_support::PumpMessages();
     const DWORD gdi = testing_support::GdiObjectCount();
     const DWORD user = testing_support::UserObjectCount();
     {
         TOwned<TsSkinProvider> provider(Skin(form.get(), scene.manager.get()));
-        provider->ApplyFormRegion(false, true);
+        provider->ApplyFormRegion(true, true);
+        testing_support::PumpMessages();
         const DWORD withRegion = testing_support::GdiObjectCount();
         for (int i = 0; i < 5; ++i)
             provider->ApplyFormRegion(true, i % 2 == 0);

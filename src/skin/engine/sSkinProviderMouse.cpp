@@ -1,0 +1,544 @@
+// What the provider does with each message of its form (the dispatch), and
+// the caption mouse: hover and press of the caption buttons, and the clicks
+// that minimise, maximise, restore, close or drop the system menu.
+//
+// A message "passes on" to the form's procedure as the provider found it
+// (OldWndProc); a swallowed one reaches neither it nor the default procedure.
+#include "sSkinProvider.h"
+#include "Messages.h"
+#include "sConst.h"
+#include "sSkinManager.h"
+#include "sSystemMenu.h"
+#include "sTitleButtons.h"
+#include <algorithm>
+
+namespace {
+
+HWND HandleOf(TCustomForm* Form)
+{
+    return Form && Form->HandleAllocated() ? Form->GetHandle() : nullptr;
+}
+
+TPoint MessagePoint(const TMessage& Message)
+{
+    return TPoint(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
+}
+
+bool IsCaptionButtonCode(int Code)
+{
+    return Code == HTMINBUTTON || Code == HTMAXBUTTON || Code == HTCLOSE || Code == HTHELP ||
+           (Code >= 101 && Code <= 103);
+}
+
+// When the form's procedure runs, relative to the handler.
+enum TPass {
+    psInside, // the handler passes on itself, or not
+    psFirst,  // the form's procedure first, then the handler
+    psLast,   // the handler, then the form's procedure
+    psNever,  // swallowed
+};
+
+using THandler = void (TsSkinProvider::*)(TMessage&);
+
+struct TDispatchRow {
+    UINT Msg;
+    THandler Handler;
+    TPass Pass;
+};
+
+constexpr UINT TaskbarSysMenuRequest = 0x313;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+void TsSkinProvider::ProcessMessage(UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    TMessage message{};
+    message.Msg = Msg;
+    message.WParam = WParam;
+    message.LParam = LParam;
+    message.Result = 0;
+    NewWndProc(message);
+}
+
+void TsSkinProvider::CallOldProc(TMessage& Message)
+{
+    if (OldWndProc)
+        OldWndProc(Message);
+}
+
+void TsSkinProvider::DispatchFormMessage(TMessage& Message)
+{
+    static const TDispatchRow rows[] = {
+        {WM_SETFOCUS, &TsSkinProvider::HandleWMSetFocus, psFirst},
+        {WM_SETCURSOR, &TsSkinProvider::HandleWMSetCursor, psInside},
+        {WM_NCHITTEST, &TsSkinProvider::HandleWMNCHitTest, psInside},
+        {WM_NCPAINT, &TsSkinProvider::HandleWMNCPaint, psInside},
+        {WM_NCACTIVATE, &TsSkinProvider::HandleWMNCActivate, psInside},
+        {WM_NCMOUSEMOVE, &TsSkinProvider::HandleWMNCMouseMove, psInside},
+        {WM_NCLBUTTONDOWN, &TsSkinProvider::HandleWMNCLButtonDown, psInside},
+        {WM_NCLBUTTONUP, &TsSkinProvider::HandleWMNCLButtonUp, psInside},
+        {WM_LBUTTONUP, &TsSkinProvider::HandleWMNCLButtonUp, psInside},
+        {WM_NCLBUTTONDBLCLK, &TsSkinProvider::HandleWMNCLButtonDblClk, psInside},
+        {WM_NCRBUTTONDOWN, &TsSkinProvider::HandleWMNCRButtonDown, psInside},
+        {WM_NCRBUTTONUP, &TsSkinProvider::HandleWMNCRButtonUp, psInside},
+        {WM_ENTERIDLE, &TsSkinProvider::HandleWMEnterIdle, psInside},
+        {WM_CONTEXTMENU, &TsSkinProvider::HandleWMContextMenu, psLast},
+        {WM_MOUSEMOVE, &TsSkinProvider::HandleWMMouseMove, psFirst},
+        {WM_MOUSELEAVE, &TsSkinProvider::HandleWMMouseLeave, psLast},
+        {CM_MOUSELEAVE, &TsSkinProvider::HandleWMMouseLeave, psLast},
+        {CM_MOUSEENTER, &TsSkinProvider::HandleCMMouseEnter, psInside},
+        {TaskbarSysMenuRequest, &TsSkinProvider::HandleSysMenuRequest, psNever},
+        {WM_PRINTCLIENT, nullptr, psNever},
+        {CM_WININICHANGE, &TsSkinProvider::HandleCMWinIniChange, psFirst},
+        {CM_SYSFONTCHANGED, &TsSkinProvider::HandleSysFontChanged, psNever},
+        {CM_CONTROLLISTCHANGING, nullptr, psNever},
+        {KeepRegionMessage, &TsSkinProvider::HandleKeepRegionQuery, psInside},
+    };
+
+    if (HasState(Form, csDestroying) || !FCommonData || !FCommonData->Skinned(false)) {
+        DispatchUnskinned(Message);
+        return;
+    }
+    for (const TDispatchRow& row : rows) {
+        if (row.Msg != Message.Msg)
+            continue;
+        if (row.Pass == psFirst)
+            CallOldProc(Message);
+        if (row.Handler)
+            (this->*row.Handler)(Message);
+        else
+            Message.Result = 0;
+        if (row.Pass == psLast)
+            CallOldProc(Message);
+        return;
+    }
+    CallOldProc(Message);
+}
+
+void TsSkinProvider::DispatchUnskinned(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_PRINT:
+        if (Message.WParam) {
+            HDC dc = reinterpret_cast<HDC>(Message.WParam);
+            const TBrushHandle brush(CreateSolidBrush(ColorToRGB(Form->GetColor())));
+            RECT r{0, 0, Form->GetWidth(), Form->GetHeight()};
+            FillRect(dc, &r, brush.Get());
+            Form->Perform(WM_PAINT, Message.WParam, 0);
+            return;
+        }
+        break;
+    case CM_SYSFONTCHANGED:
+        DoReinit = true;
+        break;
+    default:
+        break;
+    }
+    CallOldProc(Message);
+}
+
+bool TsSkinProvider::HasState(const TComponent* Component, int Item)
+{
+    return Component && Component->ComponentState().Contains(static_cast<TComponentStateItem>(Item));
+}
+
+// ---------------------------------------------------------------------------
+void TsSkinProvider::HandleWMSetFocus(TMessage&)
+{
+    if (Form->GetVisible() && BorderForm && (!BorderForm->AForm || !IsWindowVisible(BorderForm->AForm->GetHandle()))) {
+        FInAnimation = false;
+        BorderForm->UpdateExBordersPos(true, 255);
+    }
+}
+
+void TsSkinProvider::HandleWMSetCursor(TMessage& Message)
+{
+    // Swallowed only over a hot title-bar item, which needs a title bar.
+    CallOldProc(Message);
+}
+
+void TsSkinProvider::HandleWMContextMenu(TMessage&)
+{
+    // The form's popup menu is skinned before the class library pops it up.
+    TPopupMenu* menu = Form ? Form->GetPopupMenu() : nullptr;
+    TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
+    if (menu && manager && HookPopupMenuProc)
+        HookPopupMenuProc(manager, menu, manager->GetSkinnedPopups());
+}
+
+void TsSkinProvider::HandleWMEnterIdle(TMessage& Message)
+{
+    if (Message.WParam != 0) {
+        Message.Result = 0;
+        return;
+    }
+    CallOldProc(Message);
+}
+
+void TsSkinProvider::HandleCMWinIniChange(TMessage&)
+{
+    if (BorderForm)
+        BorderForm->UpdateExBordersPos(true, 255);
+}
+
+void TsSkinProvider::HandleSysFontChanged(TMessage&)
+{
+    DoReinit = true;
+}
+
+void TsSkinProvider::HandleKeepRegionQuery(TMessage& Message)
+{
+    // The form's own answer to the keep-region question must reach the
+    // region code; the message is swallowed otherwise.
+    if (Message.WParam == KeepRegionCode)
+        CallOldProc(Message);
+    else
+        Message.Result = 0;
+}
+
+void TsSkinProvider::HandleSysMenuRequest(TMessage&)
+{
+    POINT p{};
+    GetCursorPos(&p);
+    DropSysMenu(p.x, p.y);
+}
+
+// ---------------------------------------------------------------------------
+void TsSkinProvider::HandleWMNCHitTest(TMessage& Message)
+{
+    if (RTInit) {
+        RTInit = false;
+        LoadInit();
+    }
+    if (CaptionHeight(true) == 0 || !NonClientSkinned()) {
+        CallOldProc(Message);
+        return;
+    }
+    if (!SysMenu()) {
+        PrepareForm();
+        if (!SysMenu()) {
+            CallOldProc(Message);
+            return;
+        }
+    }
+    const TPoint point = MessagePoint(Message);
+    const int code = HitTest(point);
+    if (Form->GetFormStyle() == fsMDIChild && (code == HTMINBUTTON || code == HTMAXBUTTON || code == HTCLOSE))
+        UpdateSysMenuStyle(true);
+    const bool standard = code == HTNOWHERE || code == HTCLIENT || code == HTCAPTION || code == HTMENU ||
+                          (code >= HTLEFT && code <= HTBOTTOMRIGHT);
+    if (!standard) {
+        Message.Result = code;
+        return;
+    }
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    const Integer grip = manager->ConstData.GripRightBottom;
+    if (GripVisible() && manager->IsValidImgIndex(grip)) {
+        const TPoint p = PointToForm(point.x, point.y);
+        TPoint g = GripPosition(grip);
+        if (BorderForm) {
+            g.y -= BorderFormExtraTitleHeight(BorderForm) + ShadowSize().top;
+            g.x -= BorderFormExtraBorderWidth(BorderForm, HandleOf(Form)) + ShadowSize().left;
+        }
+        if (p.x > g.x && p.y > g.y) {
+            Message.Result = HTBOTTOMRIGHT;
+            return;
+        }
+    }
+    CallOldProc(Message);
+}
+
+void TsSkinProvider::HandleWMNCPaint(TMessage& Message)
+{
+    if (RTInit) {
+        RTInit = false;
+        LoadInit();
+    }
+    HWND wnd = HandleOf(Form);
+    if (!NonClientSkinned() || !wnd) {
+        CallOldProc(Message);
+        return;
+    }
+    const TWindowDC dc(wnd, true);
+    PaintNonClient(dc.Get());
+    Message.Result = 0;
+}
+
+void TsSkinProvider::HandleWMNCActivate(TMessage& Message)
+{
+    if (!NonClientSkinned()) {
+        CallOldProc(Message);
+        return;
+    }
+    // The system paints its own caption on activation unless told not to
+    // (lParam -1); the skinned frame is painted from the image instead.
+    FormActive = Message.WParam != 0;
+    FCommonData->BGChanged = true;
+    const LPARAM saved = Message.LParam;
+    Message.LParam = -1;
+    CallOldProc(Message);
+    Message.LParam = saved;
+    Message.Result = TRUE;
+    RedrawNonClientArea();
+}
+
+void TsSkinProvider::HandleWMNCMouseMove(TMessage& Message)
+{
+    if (!Form->GetEnabled())
+        return;
+    if (TsSkinManager* manager = FCommonData->GetSkinManager())
+        manager->SetActiveControl(HandleOf(Form));
+    const int code = HitTest(MessagePoint(Message));
+    Message.WParam = static_cast<WPARAM>(code);
+    if (IsCaptionButtonCode(code) || (code >= 1000 && ButtonOfHitCode(code))) {
+        SetHotHT(code, true);
+        return;
+    }
+    SetHotHT(0, true);
+    CallOldProc(Message);
+}
+
+void TsSkinProvider::HandleWMNCLButtonDown(TMessage& Message)
+{
+    HWND wnd = HandleOf(Form);
+    const int code = static_cast<int>(Message.WParam);
+    const TPoint origin = GetFormOrigin();
+    if (!NonClientSkinned() || (Application && Application->Terminated())) {
+        if (code == HTSYSMENU) {
+            SetHotHT(0, true);
+            biClicked = false;
+            DropSysMenu(origin.x + GetWndBorderWidth(wnd, BorderForm, true),
+                        origin.y + BorderHeight(true) + FIconRect.Height() + GetNativeBorderWidth(wnd, BorderForm, false));
+            return;
+        }
+        CallOldProc(Message);
+        return;
+    }
+    switch (code) {
+    case HTSYSMENU:
+        Message.Result = 0;
+        CallOldProc(Message);
+        if (Message.Result != 0)
+            return;
+        SetHotHT(0, true);
+        biClicked = false;
+        DropSysMenu(origin.x + GetWndBorderWidth(wnd, BorderForm, false),
+                    origin.y + BorderHeight(true) + FIconRect.Height() + GetNativeBorderWidth(wnd, BorderForm, false));
+        return;
+    case HTMENU:
+        CallOldProc(Message);
+        return;
+    case HTMINBUTTON:
+    case HTMAXBUTTON:
+    case HTCLOSE:
+    case HTHELP:
+        SetPressedHT(code);
+        return;
+    case 101:
+    case 102:
+    case 103:
+        // The buttons of a maximised MDI child come with the MDI support.
+        return;
+    default:
+        if (code >= 1000 && code < 2000) {
+            // A user title button, when it is still there.
+            if (ButtonOfHitCode(code))
+                SetPressedHT(code);
+            return;
+        }
+        break;
+    }
+    if (IsIconic(wnd)) {
+        Form->Perform(WM_SYSCOMMAND, 0xF012, 0);
+        return;
+    }
+    SetHotHT(0, true);
+    const TPoint p = PointToForm(MessagePoint(Message).x, MessagePoint(Message).y);
+    if (IsZoomed(wnd) && p.y <= GetNativeBorderWidth(wnd, BorderForm, false) + CaptionHeight(true)) {
+        CallOldProc(Message);
+        if (!Form->Active() && Form->GetEnabled() && Form->CanFocus())
+            SetForegroundWindow(wnd);
+        return;
+    }
+    if (code == HTCAPTION && StartBlendedMove())
+        return;
+    CallOldProc(Message);
+}
+
+void TsSkinProvider::HandleWMNCLButtonUp(TMessage& Message)
+{
+    HWND wnd = HandleOf(Form);
+    if (!NonClientSkinned() || !Form->GetEnabled()) {
+        CallOldProc(Message);
+        return;
+    }
+    // WM_LBUTTONUP carries key flags in wParam and a client point: it is a
+    // release over the client area.
+    const bool client = Message.Msg == WM_LBUTTONUP;
+    const int code = client ? HTCLIENT : static_cast<int>(Message.WParam);
+    TsCustomSysMenu* menu = SysMenu();
+    switch (code) {
+    case HTMINBUTTON: {
+        const TPoint p = PointToForm(MessagePoint(Message).x, MessagePoint(Message).y);
+        if (!biClicked) {
+            SetHotHT(0, true);
+            CallOldProc(Message);
+            return;
+        }
+        if (!(p.x >= ButtonMin.cpRect.left && p.x < ButtonMin.cpRect.right && p.y >= ButtonMin.cpRect.top &&
+              p.y < ButtonMin.cpRect.bottom)) {
+            biClicked = false;
+            SetHotHT(0, true);
+            CallOldProc(Message);
+            return;
+        }
+        SetHotHT(0, true);
+        biClicked = false;
+        if (Application && Application->GetMainForm() == Form) {
+            SkipAnimation = true;
+            Form->Perform(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            SkipAnimation = false;
+        } else
+            Form->Perform(WM_SYSCOMMAND, IsIconic(wnd) ? SC_RESTORE : SC_MINIMIZE, 0);
+        FCommonData->BGChanged = true;
+        return;
+    }
+    case HTMAXBUTTON:
+        if (!menu || !(menu->EnabledMax() || (IsZoomed(wnd) && menu->EnabledRestore())))
+            return;
+        if (biClicked) {
+            SetHotHT(0, true);
+            RgnChanged = true;
+            biClicked = false;
+            Form->Perform(WM_SYSCOMMAND, IsZoomed(wnd) ? SC_RESTORE : SC_MAXIMIZE, 0);
+            if (auto* sys = dynamic_cast<TsSystemMenu*>(menu))
+                sys->UpdateItems();
+        } else {
+            SetHotHT(0, true);
+            CallOldProc(Message);
+        }
+        return;
+    case HTCLOSE:
+        if (menu && static_cast<TsSystemMenu*>(menu)->EnabledClose() && biClicked) {
+            ButtonClose.cpState = 0;
+            biClicked = false;
+            Form->Perform(WM_SYSCOMMAND, SC_CLOSE, 0);
+            if (HasState(Form, csDestroying) || !Form->HandleAllocated())
+                return;
+            KillAnimations();
+        }
+        biClicked = false;
+        if (IsWindowVisible(wnd))
+            SetHotHT(0, true);
+        return;
+    case HTHELP:
+        if (biClicked) {
+            biClicked = false;
+            Form->Perform(WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+            SetHotHT(0, true);
+            ProcessMessage(WM_NCPAINT, 0, 0);
+        }
+        SetHotHT(0, true);
+        return;
+    default:
+        if (code >= 1000 && code < 2000) {
+            // A user title button clicks when released where it was pressed.
+            TsTitleButtons* buttons = TitleButtonsOf(this);
+            TsTitleButton* button = buttons ? buttons->Items(code - 1000) : nullptr;
+            const bool clicked = biClicked && button && CurrentHT == code;
+            biClicked = false;
+            if (button)
+                button->Data.cpState = 0;
+            SetHotHT(0, true);
+            if (clicked && button->Enabled && button->OnMouseUp)
+                button->OnMouseUp(button);
+            return;
+        }
+        break;
+    }
+    const bool wasClicked = biClicked;
+    biClicked = false;
+    if (wasClicked)
+        SetHotHT(0, true);
+    CallOldProc(Message);
+}
+
+void TsSkinProvider::HandleWMNCLButtonDblClk(TMessage& Message)
+{
+    HWND wnd = HandleOf(Form);
+    TsCustomSysMenu* menu = SysMenu();
+    switch (Message.WParam) {
+    case HTCAPTION: {
+        const bool minimized = IsIconic(wnd);
+        if ((SystemMenuAllowed() && menu && (menu->EnabledMax() || menu->EnabledRestore())) ||
+            (!HasFrame() && minimized))
+            Form->Perform(WM_SYSCOMMAND, IsZoomed(wnd) || minimized ? SC_RESTORE : SC_MAXIMIZE, 0);
+        else if (minimized)
+            Form->Perform(WM_SYSCOMMAND, SC_RESTORE, 0);
+        Message.WParam = HTNOWHERE;
+        return;
+    }
+    case HTSYSMENU:
+        Form->Close();
+        return;
+    default:
+        CallOldProc(Message);
+    }
+}
+
+void TsSkinProvider::HandleWMNCRButtonDown(TMessage& Message)
+{
+    if (Message.WParam == HTCAPTION || Message.WParam == HTSYSMENU) {
+        RightPressed = true;
+        return;
+    }
+    CallOldProc(Message);
+}
+
+void TsSkinProvider::HandleWMNCRButtonUp(TMessage& Message)
+{
+    if (!HasFrame()) {
+        RightPressed = false;
+        CallOldProc(Message);
+        return;
+    }
+    const TPoint point = MessagePoint(Message);
+    const int code = HitTest(point);
+    if ((code == HTCAPTION || code == HTSYSMENU) && RightPressed) {
+        RightPressed = false;
+        SetHotHT(0, true);
+        biClicked = false;
+        DropSysMenu(point.x, point.y);
+    }
+    RightPressed = false;
+}
+
+void TsSkinProvider::HandleWMMouseLeave(TMessage&)
+{
+    SetHotHT(-1, true);
+    biClicked = false;
+}
+
+void TsSkinProvider::HandleCMMouseEnter(TMessage& Message)
+{
+    if (BorderForm)
+        SetHotHT(0, true);
+    biClicked = false;
+    CallOldProc(Message);
+    if (TsSkinManager* manager = FCommonData->GetSkinManager())
+        manager->SetActiveControl(HandleOf(Form));
+}
+
+void TsSkinProvider::HandleWMMouseMove(TMessage&)
+{
+    SetHotHT(0, true);
+    if (TsSkinManager* manager = FCommonData->GetSkinManager())
+        manager->SetActiveControl(HandleOf(Form));
+}
+
+bool TsSkinProvider::StartBlendedMove()
+{
+    // The translucent drag comes with the form animations.
+    return false;
+}

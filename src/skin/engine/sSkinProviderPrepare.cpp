@@ -1,0 +1,129 @@
+// Getting a form ready for skinning: the one-time initialisation of a
+// provider, the preparation that every skin change repeats, and the switch
+// between the skinned and the system's own frame.
+#include "sSkinProvider.h"
+#include "sConst.h"
+#include "sSkinManager.h"
+#include "sSystemMenu.h"
+
+namespace {
+
+HWND HandleOf(TCustomForm* Form)
+{
+    return Form && Form->HandleAllocated() ? Form->GetHandle() : nullptr;
+}
+
+bool HasState(const TComponent* Component, TComponentStateItem Item)
+{
+    return Component && Component->ComponentState().Contains(Item);
+}
+
+bool BeingDestroyed(const TComponent* Component)
+{
+    return HasState(Component, csDestroying);
+}
+
+} // namespace
+
+void TsSkinProvider::LoadInit()
+{
+    HWND wnd = HandleOf(Form);
+    if (wnd)
+        DisableDwmTransitions(wnd, NonClientSkinned());
+    PrepareForm();
+    if (auto* menu = dynamic_cast<TsSystemMenu*>(SystemMenu))
+        menu->UpdateItems();
+    if (Form && Form->GetBorderStyle() == bsSizeToolWin) {
+        FAllowBlendOnMoving = false;
+        FUseGlobalColor = true;
+    }
+}
+
+void TsSkinProvider::PrepareForm()
+{
+    TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
+    if (RTInit || RTEmpty || !manager || !Form || !Form->HandleAllocated() || !manager->GetActive())
+        return;
+    TMainMenu* menu = Form->GetMenu();
+    FMenuOwnerDraw = menu && menu->GetOwnerDraw() && NonClientSkinned();
+    if (FMenuOwnerDraw)
+        MenusInitialized = true;
+    FCommonData->Loaded(true);
+    UpdateTitleIndexes();
+    if (!SystemMenu) {
+        auto* sysMenu = New<TsSystemMenu>(this);
+        SystemMenu = sysMenu;
+        sysMenu->UpdateItems();
+    }
+    UpdateSysMenuStyle(true);
+    if (ClearButtons) {
+        ClearButtons = false;
+        if (Form->GetFormStyle() == fsMDIForm && !HasState(manager, csDesigning))
+            HookMDI(true);
+    }
+    FCommonData->UpdateIndexes(true);
+    InitCaptionButtons();
+    if (Form->GetFormStyle() == fsMDIChild && MDISkinProvider && MDISkinProvider != this &&
+        !BeingDestroyed(MDISkinProvider) && MDISkinProvider->Form && !BeingDestroyed(MDISkinProvider->Form) &&
+        FCommonData->Skinned(false)) {
+        if (MDISkinProvider->FCommonData)
+            MDISkinProvider->FCommonData->BGChanged = true;
+        MDISkinProvider->FLinesCount = -1;
+    }
+    if (!Form->ControlState.Contains(csReadingState) && !Form->ControlState.Contains(csCreating) &&
+        !Form->ComponentState().Contains(csLoading) && !HasState(this, csLoading) && FUseGlobalColor &&
+        !FCommonData->FCustomColor)
+        Form->SetColor(manager->GetGlobalColor());
+}
+
+void TsSkinProvider::UpdateSysMenuStyle(bool Skinning)
+{
+    HWND wnd = HandleOf(Form);
+    if (!wnd)
+        return;
+    const LONG style = GetWindowLongW(wnd, GWL_STYLE);
+    if (Skinning) {
+        if (NonClientSkinned()) {
+            if (style & WS_SYSMENU) {
+                // The window's own menu is made while the style still has
+                // it: the skinned caption and the system menu drop use it.
+                GetSystemMenu(wnd, FALSE);
+                SetWindowLongW(wnd, GWL_STYLE, style & ~WS_SYSMENU);
+            }
+        } else if (!(style & WS_SYSMENU) && SystemMenuAllowed())
+            SetWindowLongW(wnd, GWL_STYLE, style | WS_SYSMENU);
+        return;
+    }
+    if (SystemMenuAllowed()) {
+        if (!(style & WS_SYSMENU))
+            SetWindowLongW(wnd, GWL_STYLE, style | WS_SYSMENU);
+        SendMessageW(wnd, WM_SETICON, ICON_BIG, SendMessageW(wnd, WM_GETICON, ICON_BIG, 0));
+    }
+}
+
+void TsSkinProvider::ApplyDrawNonClientArea(bool Value)
+{
+    TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
+    if (ComponentState().Contains(csDesigning) || !manager)
+        return;
+    FDrawNonClientArea = Value;
+    HWND wnd = HandleOf(Form);
+    if (Value) {
+        UpdateSysMenuStyle(true);
+        if (wnd && IsWindowVisible(wnd) && FCommonData->Skinned(false)) {
+            FCommonData->BGChanged = true;
+            RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_NOERASE | RDW_INVALIDATE);
+            UpdateScrollHandler();
+        }
+        return;
+    }
+    FreeAndNil(BorderForm);
+    FreeAndNil(ListSW);
+    if (SystemMenuAllowed() && wnd)
+        SetWindowLongW(wnd, GWL_STYLE, GetWindowLongW(wnd, GWL_STYLE) | WS_SYSMENU);
+    if (wnd && IsWindowVisible(wnd))
+        SetWindowRgn(wnd, nullptr, TRUE);
+    FCommonData->BGChanged = true;
+    if (wnd)
+        RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+}
