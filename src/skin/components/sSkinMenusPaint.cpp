@@ -40,6 +40,13 @@ TColor StateFontColor(TsSkinManager* m, int Index, int State, TColor Default = 0
     return g.Props[std::clamp(State, 0, 1)].FontColor.Color;
 }
 
+// The icon strip's section; a manager made in code has no name set yet.
+String IcoLineName(TsSkinManager* m)
+{
+    const String& name = m->MenuSupport()->IcoLineSkin;
+    return name.empty() ? String(L"ICOLINE") : name;
+}
+
 TMenuItem* FirstOf(TMenuItem* Item)
 {
     TMenuItem* parent = Item ? Item->GetParent() : nullptr;
@@ -179,7 +186,7 @@ void TsSkinableMenus::PrepareMenuBG(PacMenuInfo mi, TMenuItem* Item, int Width, 
     TMenu* menu = Item ? Item->GetParentMenu() : nullptr;
     HWND menuWnd = menu ? menu->GetWindowHandle() : nullptr;
     const bool leftScroll = menuWnd && (GetWindowLongW(menuWnd, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR);
-    const int icoLine = Section(m, m->MenuSupport()->IcoLineSkin);
+    const int icoLine = Section(m, IcoLineName(m));
     if (!leftScroll && icoLine >= 0 && IcoLineWidth > 0 && Height - 2 * sbw > 0) {
         const int x = ExtraWidth(mi) + sbw;
         TOwned<TBitmap> strip(MakeBitmap32(IcoLineWidth, Height - 2 * sbw));
@@ -533,7 +540,7 @@ void TsSkinableMenus::DrawDivider(TCanvas* Canvas, TRect ARect, PacMenuInfo mi, 
     const int extraW = firstColumn ? ExtraWidth(mi) : 0;
     const int bw = RealBorderWidth();
     const int w = ARect.Width(), h = ARect.Height();
-    const int icoLine = Section(m, m->MenuSupport()->IcoLineSkin);
+    const int icoLine = Section(m, IcoLineName(m));
     bool stripVisible = false;
     if (icoLine >= 0) {
         const TsGeneralData& g = m->gd[static_cast<size_t>(icoLine)];
