@@ -46,6 +46,8 @@ void InitializeProgramUnits()
     acAlphaHints_Initialize();
     acShellCtrls_Initialize();
     acPopupController_Initialize();
+    sThirdParty_Initialize();
+    sSkinMenus_Initialize();
     // Component pack: GDI+ for its pictures and anti-aliased controls, its
     // settings units, the visual-styles loaders, then the grid's HTML engine,
     // which notes whether visual styles can be drawn.
@@ -83,6 +85,8 @@ void FinalizeProgramUnits()
     GDIPFill_Finalize();
     // GDI+ goes last of the pack: the pictures of the units above need it.
     AdvGDIP_Finalize();
+    sSkinMenus_Finalize();
+    sThirdParty_Finalize();
     acPopupController_Finalize();
     acShellCtrls_Finalize();
     acAlphaHints_Finalize();

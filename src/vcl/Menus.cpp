@@ -37,6 +37,38 @@ TShortCut ShortCut(Word Key, TShiftState Shift)
     return s;
 }
 
+String ShortCutToText(TShortCut ShortCut)
+{
+    const Word key = ShortCut & 0xFF;
+    String name;
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
+        name = String(1, static_cast<wchar_t>(key));
+    else if (key >= VK_F1 && key <= VK_F24)
+        name = L"F" + std::to_wstring(key - VK_F1 + 1);
+    else {
+        static constexpr struct {
+            Word key;
+            const wchar_t* name;
+        } names[] = {{VK_BACK, L"BkSp"}, {VK_TAB, L"Tab"},    {VK_RETURN, L"Enter"}, {VK_ESCAPE, L"Esc"},
+                     {VK_SPACE, L"Space"}, {VK_PRIOR, L"PgUp"}, {VK_NEXT, L"PgDn"},   {VK_END, L"End"},
+                     {VK_HOME, L"Home"}, {VK_LEFT, L"Left"},  {VK_UP, L"Up"},        {VK_RIGHT, L"Right"},
+                     {VK_DOWN, L"Down"}, {VK_INSERT, L"Ins"}, {VK_DELETE, L"Del"}};
+        for (const auto& n : names)
+            if (n.key == key)
+                name = n.name;
+    }
+    if (name.empty())
+        return L"";
+    String text;
+    if (ShortCut & scShift)
+        text += L"Shift+";
+    if (ShortCut & scCtrl)
+        text += L"Ctrl+";
+    if (ShortCut & scAlt)
+        text += L"Alt+";
+    return text + name;
+}
+
 // ---------------------------------------------------------------------------
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner)
 {
@@ -201,6 +233,27 @@ void TMenuItem::SetImageIndex(int value)
     Changed();
 }
 
+void TMenuItem::SetBreak(TMenuBreak value)
+{
+    if (break_ == value)
+        return;
+    break_ = value;
+    Changed();
+}
+
+TBitmap* TMenuItem::GetBitmap()
+{
+    if (!bitmap_)
+        bitmap_.reset(New<TBitmap>());
+    return bitmap_.get();
+}
+
+void TMenuItem::SetSubMenuImages(TCustomImageList* value)
+{
+    subMenuImages_ = value;
+    Changed();
+}
+
 void TMenuItem::Changed()
 {
     if (TMenu* menu = GetParentMenu())
@@ -237,6 +290,10 @@ void TMenuItem::AppendTo(HMENU menu, bool ownerDraw)
     mii.fType = IsLine() ? MFT_SEPARATOR : (ownerDraw ? MFT_OWNERDRAW : MFT_STRING);
     if (radioItem_)
         mii.fType |= MFT_RADIOCHECK;
+    if (break_ == mbBreak)
+        mii.fType |= MFT_MENUBREAK;
+    else if (break_ == mbBarBreak)
+        mii.fType |= MFT_MENUBARBREAK;
     mii.fState = (checked_ ? MFS_CHECKED : 0) | (enabled_ ? 0 : MFS_DISABLED) | (default_ ? MFS_DEFAULT : 0);
     if (!IsLine() && !ownerDraw) {
         mii.fMask |= MIIM_STRING;
@@ -270,7 +327,9 @@ void TMenuItem::DrawItem(DRAWITEMSTRUCT* dis)
     if (Screen)
         canvas.GetFont()->Assign(Screen->GetMenuFont());
     const bool selected = (dis->itemState & ODS_SELECTED) != 0;
-    if (OnDrawItem) {
+    if (OnAdvancedDrawItem) {
+        OnAdvancedDrawItem(this, &canvas, dis->rcItem, dis->itemState);
+    } else if (OnDrawItem) {
         OnDrawItem(this, &canvas, dis->rcItem, selected);
     } else {
         canvas.GetBrush()->SetColor(selected ? clHighlight : clMenu);
@@ -351,6 +410,25 @@ HMENU TMenu::RebuildHandle()
         for (TMenuItem* item : items_->items_)
             item->AppendTo(handle_, ownerDraw_);
     return old;
+}
+
+void TMenu::SetImages(TCustomImageList* value)
+{
+    if (images_ == value)
+        return;
+    if (images_)
+        images_->RemoveFreeNotification(this);
+    images_ = value;
+    if (images_)
+        images_->FreeNotification(this);
+    MenuChanged();
+}
+
+void TMenu::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == images_)
+        images_ = nullptr;
 }
 
 void TMenu::SetOwnerDraw(bool value)
@@ -441,6 +519,20 @@ void TPopupMenu::Popup(int X, int Y)
     case paRight: flags |= TPM_RIGHTALIGN; break;
     case paCenter: flags |= TPM_CENTERALIGN; break;
     }
+    if (menuAnimation_.Contains(maNone))
+        flags |= TPM_NOANIMATION;
+    else {
+        if (menuAnimation_.Contains(maLeftToRight))
+            flags |= TPM_HORPOSANIMATION;
+        if (menuAnimation_.Contains(maRightToLeft))
+            flags |= TPM_HORNEGANIMATION;
+        if (menuAnimation_.Contains(maTopToBottom))
+            flags |= TPM_VERPOSANIMATION;
+        if (menuAnimation_.Contains(maBottomToTop))
+            flags |= TPM_VERNEGANIMATION;
+    }
+    if (biDiMode_ != bdLeftToRight)
+        flags |= TPM_LAYOUTRTL;
     HWND owner = Application ? Application->GetHandle() : nullptr;
     if (Application)
         Application->CancelHint();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "ImgList.h"
 #include <vector>
 
 class TMenu;
@@ -14,8 +15,22 @@ constexpr TShortCut scCtrl = 0x4000;
 constexpr TShortCut scAlt = 0x8000;
 constexpr TShortCut scNone = 0;
 TShortCut ShortCut(Word Key, TShiftState Shift);
+// "Ctrl+S", "Shift+Ctrl+F5" ...; empty for scNone.
+String ShortCutToText(TShortCut ShortCut);
 
 using TMenuDrawItemEvent = std::function<void(TObject* Sender, TCanvas* ACanvas, RECT ARect, bool Selected)>;
+// Owner-draw states of menu items are the platform's ODS_ flags (odSelected,
+// odChecked ... in StdCtrls.h); these are the menu-only ones.
+using TOwnerDrawState = UINT;
+constexpr UINT odDefault = ODS_DEFAULT;
+constexpr UINT odHotLight = ODS_HOTLIGHT;
+constexpr UINT odInactive = ODS_INACTIVE;
+constexpr UINT odNoAccel = ODS_NOACCEL;
+constexpr UINT odNoFocusRect = ODS_NOFOCUSRECT;
+using TAdvancedMenuDrawItemEvent =
+    std::function<void(TObject* Sender, TCanvas* ACanvas, RECT ARect, TOwnerDrawState State)>;
+// Where an item starts a new column: mbBarBreak draws a line before it.
+enum TMenuBreak { mbNone, mbBreak, mbBarBreak };
 using TMenuMeasureItemEvent = std::function<void(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height)>;
 
 class TMenuItem : public TComponent {
@@ -62,6 +77,14 @@ public:
     void SetHint(const String& value) { hint_ = value; }
     bool GetAutoCheck() const { return autoCheck_; }
     void SetAutoCheck(bool value) { autoCheck_ = value; }
+    TMenuBreak GetBreak() const { return break_; }
+    void SetBreak(TMenuBreak value);
+    // The item's own picture, made on first use; empty means none.
+    TBitmap* GetBitmap();
+    bool HasBitmap() const { return bitmap_ && !bitmap_->GetEmpty(); }
+    // Images of this item's submenu (their ImageIndex picks from it).
+    TCustomImageList* GetSubMenuImages() const { return subMenuImages_; }
+    void SetSubMenuImages(TCustomImageList* value);
     UINT Command() const { return command_; }
     // The submenu's handle (built on demand) for items that have children.
     HMENU GetHandle();
@@ -73,6 +96,8 @@ public:
     TNotifyEvent OnClick;
     TMenuDrawItemEvent OnDrawItem;
     TMenuMeasureItemEvent OnMeasureItem;
+    // Drawn with the full owner-draw state; takes precedence over OnDrawItem.
+    TAdvancedMenuDrawItemEvent OnAdvancedDrawItem;
 
 private:
     friend class TMenu;
@@ -96,6 +121,9 @@ private:
     TShortCut shortCut_ = scNone;
     UINT command_ = 0;
     HMENU handle_ = nullptr;
+    TMenuBreak break_ = mbNone;
+    TOwned<TBitmap> bitmap_;
+    TCustomImageList* subMenuImages_ = nullptr;
 };
 
 class TMenu : public TComponent {
@@ -115,6 +143,13 @@ public:
     static TMenuItem* FindItemForCommand(UINT id);
     // Finds the item whose shortcut this is and clicks it.
     bool IsShortCut(Word Key, TShiftState Shift);
+    TCustomImageList* GetImages() const { return images_; }
+    void SetImages(TCustomImageList* value);
+    TBiDiMode GetBiDiMode() const { return biDiMode_; }
+    void SetBiDiMode(TBiDiMode value) { biDiMode_ = value; }
+    // The window that receives the menu's owner-draw messages, when known.
+    HWND GetWindowHandle() const { return windowHandle_; }
+    void SetWindowHandle(HWND value) { windowHandle_ = value; }
 
 protected:
     friend class TMenuItem;
@@ -124,9 +159,14 @@ protected:
     // destroy once nothing shows it any more.
     HMENU RebuildHandle();
 
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
     TMenuItem* items_ = nullptr;
     HMENU handle_ = nullptr;
     bool ownerDraw_ = false;
+    TCustomImageList* images_ = nullptr;
+    TBiDiMode biDiMode_ = bdLeftToRight;
+    HWND windowHandle_ = nullptr;
 };
 
 class TMainMenu : public TMenu {
@@ -139,6 +179,8 @@ protected:
 };
 
 enum TPopupAlignment { paLeft, paRight, paCenter };
+enum TMenuAnimations { maLeftToRight, maRightToLeft, maTopToBottom, maBottomToTop, maNone };
+using TMenuAnimation = Set<TMenuAnimations>;
 
 class TPopupMenu : public TMenu {
 public:
@@ -151,6 +193,9 @@ public:
     void SetAlignment(TPopupAlignment value) { alignment_ = value; }
     bool GetAutoPopup() const { return autoPopup_; }
     void SetAutoPopup(bool value) { autoPopup_ = value; }
+    // Directions of the opening animation; maNone asks for none.
+    TMenuAnimation GetMenuAnimation() const { return menuAnimation_; }
+    void SetMenuAnimation(TMenuAnimation value) { menuAnimation_ = value; }
     // Runs a command of any pop-up menu (their commands reach windows too).
     static bool DispatchPopupCommand(UINT id);
 
@@ -165,6 +210,7 @@ private:
     TComponent* popupComponent_ = nullptr;
     TPopupAlignment alignment_ = paLeft;
     bool autoPopup_ = true;
+    TMenuAnimation menuAnimation_;
 };
 
 // A new menu item with the given caption and click handler.

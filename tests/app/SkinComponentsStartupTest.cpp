@@ -7,6 +7,8 @@
 #include "acAlphaImageList.h"
 #include "acPopupController.h"
 #include "acShellCtrls.h"
+#include "sThirdParty.h"
+#include "Classes.h"
 #include "sGraphUtils.h"
 
 TEST(ProgramStartup, InstallsTheIconFontAndBuildsTheDefaultGlyphList)
@@ -69,4 +71,13 @@ TEST(ProgramStartup, MakesThePopupShadowPicture)
     EXPECT_EQ(DefaultPopupShadow->GetWidth(), 35);
     EXPECT_EQ(DefaultPopupShadow->GetHeight(), 45);
     EXPECT_EQ(PopupController, nullptr);
+}
+
+TEST(ProgramStartup, ListsTheFormClassesThatAreNeverSkinned)
+{
+    ASSERT_NE(ExcludedFormClasses, nullptr);
+    EXPECT_EQ(ExcludedFormClasses->Count(), 7);
+    EXPECT_TRUE(IsExcludedFormClass(L"TApplication"));
+    EXPECT_TRUE(IsExcludedFormClass(L"TcxGridFilterPopup"));
+    EXPECT_FALSE(IsExcludedFormClass(L"TfcPOPUP"));
 }

@@ -10,6 +10,7 @@
 //   palette KEY=#RRGGBB ...                (keys of GLOBALINFO: COLOR, FONTCOLOR, BORDERCOLOR ...)
 //   global KEY=VALUE ...                   (other keys of GLOBALINFO, written as they are)
 //   section NAME [parent=NAME] [states=N] [colors=#..,#..,#..] [fonts=#..,#..,#..] [transparency=N]
+//           [transparencies=N,N,N]       (per state, in place of transparency=)
 //           [glow=N glowmargin=N]          (hover glow: its image is the section's GLOW0)
 //           [textglow=N,N,N textglowcolors=#..,#..,#..]   (glow around the text, per state)
 //           [reserved=1]                   (the section flag RESERVEDBOOLEAN: a scroll arrow's
@@ -43,6 +44,11 @@ struct Section {
     std::vector<uint32_t> Colors;   // TColor (0x00BBGGRR) per state
     std::vector<uint32_t> Fonts;
     int Transparency = 0;
+    std::vector<int> Transparencies;   // per state; empty: Transparency for all
+    int StateTransparency(size_t State) const
+    {
+        return State < Transparencies.size() ? Transparencies[State] : Transparency;
+    }
     int Glow = 0;
     int GlowMargin = 0;
     std::vector<int> TextGlow;          // glow size of the text per state
@@ -199,6 +205,10 @@ inline Skin Parse(std::istream& in)
                     std::stringstream sizes(v);
                     for (std::string item; std::getline(sizes, item, ',');)
                         s.TextGlow.push_back(std::stoi(item));
+                } else if (value(rest[i], "transparencies", v)) {
+                    std::stringstream items(v);
+                    for (std::string item; std::getline(items, item, ',');)
+                        s.Transparencies.push_back(std::stoi(item));
                 } else if (value(rest[i], "glowmargin", v))
                     s.GlowMargin = std::stoi(v);
                 else if (value(rest[i], "glow", v))

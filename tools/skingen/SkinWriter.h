@@ -158,7 +158,7 @@ inline std::string OptionText(const Skin& skin)
         for (size_t i = 0; i < s.Fonts.size() && i < 3; ++i)
             out << stateFont[i] << "=" << s.Fonts[i] << "\r\n";
         for (int i = 0; i < 3; ++i)
-            out << stateTransparency[i] << "=" << s.Transparency << "\r\n";
+            out << stateTransparency[i] << "=" << s.StateTransparency(static_cast<size_t>(i)) << "\r\n";
         if (s.Colors.size() > 2)
             out << "USESTATE2=1\r\n";
         for (size_t i = 0; i < s.TextGlow.size() && i < 3; ++i)

@@ -26,3 +26,10 @@ void acShellCtrls_Finalize();
 // The popup controller's default shadow picture.
 void acPopupController_Initialize();
 void acPopupController_Finalize();
+// The form classes that are never skinned as forms.
+void sThirdParty_Initialize();
+void sThirdParty_Finalize();
+// The skinned menus; shut-down empties the popup cache and frees the
+// shared menu font.
+void sSkinMenus_Initialize();
+void sSkinMenus_Finalize();

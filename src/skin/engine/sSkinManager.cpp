@@ -28,6 +28,7 @@
 
 void (*ForeignSkinStateProc)(bool SkinActive) = nullptr;
 void (*ForeignSkinLoadedProc)() = nullptr;
+void (*SkinnedMenusStateProc)(TsSkinManager* Manager) = nullptr;
 bool SkinChanging = false;
 bool IsNTFamily = false;
 
@@ -261,6 +262,8 @@ void TsSkinManager::SendNewSkin(bool Repaint)
         ForeignSkinStateProc(true);
     if (ForeignSkinLoadedProc)
         ForeignSkinLoadedProc();
+    if (SkinnedMenusStateProc)
+        SkinnedMenusStateProc(this);
     if (FFonts->GetMainMode() == fmFromSkin)
         ChangeAppFont(CommonSkinData.MainFont.empty() ? DefStoredFontName : CommonSkinData.MainFont, false);
     if (Repaint)
@@ -279,6 +282,8 @@ void TsSkinManager::SendRemoveSkin()
     UninstallHook();
     CommonSkinData.Reset();
     SendToForms(this, SKC_SKIN_REMOVED, reinterpret_cast<LPARAM>(this));
+    if (SkinnedMenusStateProc)
+        SkinnedMenusStateProc(this);
     FreeSkinTables();
 }
 

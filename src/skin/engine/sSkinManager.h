@@ -167,6 +167,12 @@ private:
 class TacMenuSupport : public TPersistent {
 public:
     String IcoLineSkin;
+    // The vertical extra line at the left of popup menus.
+    bool UseExtraLine = false;
+    Integer ExtraLineWidth = 32;   // before scaling
+    TOwned<TFont> ExtraLineFont{New<TFont>()};
+    // Alpha of skinned popup windows (the popup-menu window handler's).
+    Byte AlphaBlend = 255;
     // Re-applied by the manager when the application font changes; the
     // skinned menus take it from here.
     String CustomFontName;
@@ -186,6 +192,8 @@ TacAnimSetting ReadManagerAnimSetting(const TsSkinManager* Manager, TacAnimKind 
 // The foreign-control support sets these when it is present.
 extern void (*ForeignSkinStateProc)(bool SkinActive);
 extern void (*ForeignSkinLoadedProc)();
+// The skinned menus set this: told when a manager's skin comes or goes.
+extern void (*SkinnedMenusStateProc)(TsSkinManager* Manager);
 // Set while a skin is being loaded or changed.
 extern bool SkinChanging;
 // The system is of the NT family.

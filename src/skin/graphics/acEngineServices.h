@@ -241,6 +241,8 @@ class TacScrollBarsSupport;
 class TsThirdPartyList;
 class TacFonts;
 class TacMenuSupport;
+class TMenuItem;
+struct TacMenuItemData;
 class TStringList;
 class TTimer;
 class TReader;
@@ -352,6 +354,11 @@ public:
         OnSkinListChanged, OnScaleChanged;
     TScaleChangeEvent OnScaleModeChange;
     TFontChanged OnFontChanged;
+    // The skinned menus ask these (sSkinMenus.h has their types).
+    std::function<void(TMenuItem* FirstItem, String& SkinSection, String& Caption, TBitmap*& Glyph,
+                       bool& LineVisible)>
+        OnGetPopupLineData;
+    std::function<void(TMenuItem* Item, UINT State, TacMenuItemData& ItemData)> OnGetPopupItemData;
 
     // The skinned window under the mouse, and the graphic control under it.
     HWND GetActiveControl() const { return FActiveControl; }

@@ -28,9 +28,13 @@ public:
         sLabel_Initialize();
         acShellCtrls_Initialize();
         acPopupController_Initialize();
+        sThirdParty_Initialize();
+        sSkinMenus_Initialize();
     }
     void TearDown() override
     {
+        sSkinMenus_Finalize();
+        sThirdParty_Finalize();
         acPopupController_Finalize();
         acShellCtrls_Finalize();
         sLabel_Finalize();

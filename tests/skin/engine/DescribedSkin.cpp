@@ -93,6 +93,7 @@ void FillManager(TsSkinManager& Manager, const skindesc::Skin& Skin, int GlowFra
             else {
                 state.Color = inherited(s, false, static_cast<size_t>(i), 0xFFFFFF);
                 state.FontColor.Color = inherited(s, true, static_cast<size_t>(i), 0);
+                state.Transparency = s.StateTransparency(static_cast<size_t>(i));
             }
         }
         section.ParentClass = Wide(s.Parent);

@@ -1,0 +1,82 @@
+// Skinned menus, the prepared popup background and items painted into
+// 32-bit DIBs: frame, icon strip, extra line and corner runs of the
+// background; normal and hot items over it; a skin without "MAINMENU".
+#include "MenuScene.h"
+#include "sGraphUtils.h"
+
+using namespace menu_scene;
+
+namespace {
+
+// 0x00RRGGBB of a described #RRGGBB.
+constexpr Cardinal Frame = 0x304050, Background = 0xE8E0D0, IconStrip = 0xB0C0E0, ExtraLine = 0x802020,
+                   Hot = 0x2050B0;
+
+Cardinal At(TBitmap* Bmp, int X, int Y)
+{
+    return GetBitmap32Pixel(Bmp, X, Y) & 0xFFFFFF;
+}
+
+} // namespace
+
+TEST(SkinnedMenusPainting, BackgroundHoldsFrameStripExtraLineAndCorners)
+{
+    for (bool extraLine : {false, true}) {
+        SCOPED_TRACE(extraLine);
+        TMenuScene s;
+        s.manager->MenuSupport()->UseExtraLine = extraLine;
+        TPopupMenu* popup = New<TPopupMenu>(s.form.get());
+        TMenuItem* first = s.Item(s.form.get(), L"First", popup->GetItems());
+        s.Load();
+        TsSkinableMenus* menus = s.Menus();
+        ClearMenuInfoCache();
+        MenuInfoCache.push_back(std::make_unique<TacMenuInfo>());
+        PacMenuInfo mi = MenuInfoCache.back().get();
+        menus->PrepareMenuBG(mi, first, 140, 90, nullptr);
+        ASSERT_NE(mi->Bmp, nullptr);
+        TBitmap* bmp = mi->Bmp.get();
+        EXPECT_EQ(mi->FirstItem, first);
+        EXPECT_EQ(mi->HaveExtraLine, true);
+        const int shift = extraLine ? 32 : 0;
+        EXPECT_EQ(IcoLineWidth, 3 + 2 + 16 + 8 - 3);
+        EXPECT_EQ(At(bmp, 1, 45), Frame);          // the frame's left edge
+        EXPECT_EQ(At(bmp, 138, 45), Frame);        // and right edge
+        EXPECT_EQ(At(bmp, 3 + shift + 10, 45), IconStrip);
+        EXPECT_EQ(At(bmp, 100, 45), Background);
+        if (extraLine)
+            EXPECT_EQ(At(bmp, 5, 20), ExtraLine);
+        // The key-colour corner of the frame image is cut from the region.
+        ASSERT_FALSE(menus->ArOR.empty());
+        EXPECT_EQ(menus->ArOR.front().left, 0);
+        EXPECT_EQ(menus->ArOR.front().top, 0);
+        ClearMenuInfoCache();
+    }
+}
+
+TEST(SkinnedMenusPainting, ItemsPaintOverTheBackgroundNormalAndHot)
+{
+    for (const char* skin : {"Menus", "MenusNoMain"}) {
+        SCOPED_TRACE(skin);
+        const bool noMain = std::string(skin) == "MenusNoMain";
+        TMenuScene s(skin);
+        TPopupMenu* popup = New<TPopupMenu>(s.form.get());
+        TMenuItem* a = s.Item(s.form.get(), L"Alpha", popup->GetItems());
+        TMenuItem* b = s.Item(s.form.get(), L"Beta", popup->GetItems());
+        s.Load();
+        TsSkinableMenus* menus = s.Menus();
+        ClearMenuInfoCache();
+        TOwned<TBitmap> canvasBmp(MakeBitmap32(150, 60));
+        // The background is prepared at the size the canvas gives.
+        menus->sAdvancedDrawItem(a, canvasBmp->GetCanvas(), TRect(0, 0, 150, 24), 0);
+        menus->sAdvancedDrawItem(b, canvasBmp->GetCanvas(), TRect(0, 24, 150, 48), odSelected);
+        PacMenuInfo mi = FindCachedMenuInfo(a);
+        ASSERT_NE(mi, nullptr);
+        ASSERT_NE(mi->Bmp, nullptr);
+        // Right of the text: the normal item shows the background, the hot one its colour.
+        if (!noMain)
+            EXPECT_EQ(At(canvasBmp.get(), 140, 12), Background);
+        EXPECT_EQ(At(canvasBmp.get(), 140, 36), Hot);
+        testing_support::PumpMessages();
+        ClearMenuInfoCache();
+    }
+}
