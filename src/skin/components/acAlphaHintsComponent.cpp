@@ -82,6 +82,13 @@ void TsAlphaHints::AfterConstruction()
 
 TsAlphaHints::~TsAlphaHints()
 {
+    // Everything shown goes while the component is still whole and current.
+    KillTimer();
+    HideTimer.reset();
+    CheckTimer.reset();
+    HideHint();
+    NewWindow.reset();
+    AnimWindow.reset();
     if (FHandlersInstalled && Application)
         Application->OnShowHint = nullptr;
     FActive = false;
@@ -90,18 +97,8 @@ TsAlphaHints::~TsAlphaHints()
         AlphaHints = nullptr;
         HintWindowClass = MakeSystemHintWindow;
     }
-    KillTimer();
-    HideTimer.reset();
+    // The hide of the last hint may have started a check timer.
     CheckTimer.reset();
-    if (FHintWindow) {
-        TacCustomHintWindow* own = FHintWindow;
-        FHintWindow = nullptr;
-        own->Free();
-    }
-    if (CurrentHintWindow && CurrentHintWindow->GetOwner() == this)
-        CurrentHintWindow = nullptr;
-    NewWindow.reset();
-    AnimWindow.reset();
     RestoreHintPause();
     if (TemplateInUse && TemplateInUse->Component() == this) {
         TemplateInUse = nullptr;
@@ -336,6 +333,8 @@ void TsAlphaHints::ShowHint(TControl* TheControl, const String& HintText, int Hi
     TRect r = MeasureOwnHint(text, screenWidth);
     OffsetRect(&r, at.x - r.left, at.y - r.top);
     window->ActivateHint(RECT(r), text);
+    // The hint belongs to the control it was shown at, wherever the mouse is.
+    SetHintTimeCtrl(TheControl);
     FHintLocation = TPoint(0, 0);
     StartHideTimer(HideTime);
 }
