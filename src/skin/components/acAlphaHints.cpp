@@ -472,19 +472,6 @@ bool ReadHintTemplate(TStream* Stream, TacHintTemplate* Template)
 // ---------------------------------------------------------------------------
 namespace acAlphaHints {
 
-TsAlphaHints::TsAlphaHints(TComponent* AOwner)
-    : ::TsAlphaHints(AOwner), FTemplates(New<TacHintTemplates>(this))
-{
-}
-
-TsAlphaHints::~TsAlphaHints() = default;
-
-void TsAlphaHints::ShowHint(const TPoint&, const String&, int)
-{
-    // The component shows hints only as the application's hint provider,
-    // which it does not become without its hint windows.
-}
-
 void TsAlphaHints::SetTemplateName(const String& Value)
 {
     FTemplateName = Value;

@@ -13,6 +13,10 @@
 #include "Graphics.h"
 #include "acPNG.h"
 #include "acProviderServices.h"
+#include "Forms.h"
+#include "acntTypes.h"
+#include "sConst.h"
+#include <functional>
 
 enum TacBorderDrawMode { dmRepeat, dmStretch };
 enum TacHintAlign { haHorzCenter, haVertCenter };
@@ -188,17 +192,69 @@ bool ReadHintTemplate(TStream* Stream, TacHintTemplate* Template);
 
 namespace acAlphaHints {
 
-// The alpha hints component: templates and their stream. It becomes the
-// application's hint provider only once its hint windows exist.
+class TsAlphaHints;
+class TacCustomHintWindow;
+class TsShowTimer;
+
+enum TacHintState { hsNormal, hsInit };
+
+// A hint shown by code from a record: content size, screen place, caption,
+// the control it belongs to and a picture beside the caption.
+struct TacShowHintData {
+    Integer Width = 0;
+    Integer Height = 0;
+    TPoint Position;
+    String Caption;
+    TControl* Control = nullptr;
+    TBitmap* Image = nullptr;
+    TacSide ImageAlignment = asLeft;
+};
+
+using TacShowHintEvent = std::function<void(String& HintStr, bool& CanShow, THintInfo& HintInfo)>;
+using TacMeasureEvent =
+    std::function<void(TControl* Sender, const String& HintStr, const THintInfo& HintInfo, Integer& NewWidth,
+                       Integer& NewHeight)>;
+using TacPaintEvent = std::function<void(TControl* Sender, const String& HintStr, const THintInfo& HintInfo,
+                                         const TRect& ARect, TBitmap* ABmp, bool& DefaultDraw)>;
+
+// The borderless, layered, top-most window that shows a hint's picture; it
+// never takes activation and the mouse falls through it.
+class TacHintDisplayForm : public TacGlowForm {
+public:
+    using TacGlowForm::TacGlowForm;
+    // The picture carries its own alpha: no system shadow under it.
+    bool OwnAlpha = true;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+};
+
+// The hints component: templates, the application's hint handler and the
+// state that the hint windows and the show animation share.
 class TsAlphaHints : public ::TsAlphaHints {
 public:
     explicit TsAlphaHints(TComponent* AOwner);
     ~TsAlphaHints() override;
+    void AfterConstruction() override;
 
     bool Active() const override { return FActive; }
-    void SetActive(bool Value) { FActive = Value; }
-    THintWindow* HintWindow() const override { return nullptr; }
+    void SetActive(bool Value);
+    THintWindow* HintWindow() const override;
+
+    // Shows a hint at the control (anchored to its upper middle).
+    void ShowHint(TControl* TheControl, const String& HintText, int HideTime);
+    // Shows a hint at a screen point; over another control than the last
+    // hinted one every earlier hint goes first.
     void ShowHint(const TPoint& Position, const String& HintText, int HideTime) override;
+    void ShowHint(const TacShowHintData& ShowHintData, int HideTime);
+    void HideHint();
+    void HideAll();
+    void RepaintHint();
+    // Stops and frees a running show animation.
+    void KillTimer();
+    // A running show animation is brought to its end state at once.
+    void FinishAnimation();
 
     TacHintTemplates* GetTemplates() const { return FTemplates.get(); }
     Integer GetTemplateIndex() const { return FTemplateIndex; }
@@ -208,6 +264,26 @@ public:
     void SetTemplateName(const String& Value);
     // The template at TemplateIndex, else DefaultHintTemplate.
     TacHintTemplate* CurrentTemplate() const;
+
+    bool GetAutoAlignment() const { return FAutoAlignment; }
+    void SetAutoAlignment(bool Value);
+    bool GetAnimated() const { return FAnimated; }
+    void SetAnimated(bool Value) { FAnimated = Value; }
+    Integer GetMaxWidth() const { return FMaxWidth; }
+    void SetMaxWidth(Integer Value) { FMaxWidth = Value; }
+    TAlignment GetTextAlignment() const { return FTextAlignment; }
+    void SetTextAlignment(TAlignment Value) { FTextAlignment = Value; }
+    bool GetHTMLMode() const { return FHTMLMode; }
+    void SetHTMLMode(bool Value) { FHTMLMode = Value; }
+    Integer GetPauseHide() const { return FPauseHide; }
+    void SetPauseHide(Integer Value);
+    const String& GetSkinSection() const { return FSkinSection; }
+    void SetSkinSection(const String& Value) { FSkinSection = Value; }
+    bool GetUseSkinData() const { return FUseSkinData; }
+    void SetUseSkinData(bool Value) { FUseSkinData = Value; }
+    TacMousePosition GetDefaultMousePos() const { return FDefaultMousePos; }
+    void SetDefaultMousePos(TacMousePosition Value) { FDefaultMousePos = Value; }
+    bool IsHintShowing() const { return HintShowing; }
 
     // The template stream of CurrentTemplate (Stream is truncated first).
     void SaveToStream(TMemoryStream* AStream);
@@ -222,14 +298,164 @@ public:
     TacHintTemplate* LoadFromFile(const String& FileName);
 
     void Changed();
+    void InitTemplate();
+    // The anchor point on the hinted control's edge (AutoAlignment only).
+    void CheckAutoHintPos();
+    // HideTime 0 polls every 300 ms until the mouse leaves the hinted control.
+    void StartHideTimer(int HideTime);
+    void StartCheckTimer();
+    // The application's hint handler.
+    void OnShowHintApp(String& HintStr, bool& CanShow, THintInfo& HintInfo);
+    // The control the hint belongs to; watched, so that freeing it clears it.
+    void SetHintTimeCtrl(TControl* Value);
+    TControl* GetHintTimeCtrl() const { return HintTimeCtrl; }
+    // Shows Bmp (null: an empty picture) in Wnd at Alpha; Position null keeps its place.
+    void ShowPicture(TacHintDisplayForm* Wnd, TBitmap* Bmp, Byte Alpha, const TPoint* Position);
+
     TNotifyEvent OnChange;
+    TacShowHintEvent OnShowHint;
+    TNotifyEvent OnHideHint;
+    TacMeasureEvent OnMeasure;
+    TacPaintEvent OnPaint;
+
+    // State shared with the hint windows and the show animation.
+    TacShowHintData TmpShowData;
+    TPoint FHintPos{-1, -1};
+    TPoint FHintLocation;
+    TRect NewBounds;
+    TOwned<TBitmap> FCacheBmp;
+    TOwned<TBitmap> OldAlphaBmp;
+    double Blend = 0;
+    TacHintState State = hsNormal;
+    THintInfo CurrentHintInfo;
+    TOwned<TacHintDisplayForm> AnimWindow;
+    TOwned<TacHintDisplayForm> NewWindow;
+    TOwned<TsShowTimer> ShowTimer;
+    TOwned<TacThreadedTimer> HideTimer;
+    TOwned<TacThreadedTimer> CheckTimer;
+    bool HintCreating = false;
+    bool HintShowing = false;
+    // The alpha last given to the display window.
+    Byte DisplayAlpha = 0;
+    Integer FOldHintPause = 0;
+    // True while the application's hint pause is lowered by a show animation.
+    bool HintPauseChanged = false;
+
+protected:
+    void Loaded() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    // Becomes (or stops being) the application's hint provider.
+    void UpdateProvider();
+    void InstallHandlers();
+    void RestoreHintPause();
+    // Measures the component's own hint window for Text.
+    TRect MeasureOwnHint(const String& Text, int MaxWidth);
+    TacCustomHintWindow* OwnHintWindow();
+
+    Integer FMaxWidth = 120;
+    Integer FPauseHide = 5000;
+    bool FAnimated = true;
+    bool FHTMLMode = false;
+    bool FAutoAlignment = false;
+    TAlignment FTextAlignment = taCenter;
+    TacMousePosition FDefaultMousePos = mpLeftTop;
     bool FActive = true;
+    bool FUseSkinData = false;
     Integer FTemplateIndex = -1;
     String FTemplateName;
+    String FSkinSection;
     TOwned<TacHintTemplates> FTemplates;
+    TControl* HintTimeCtrl = nullptr;
+    TacCustomHintWindow* FHintWindow = nullptr;   // owned as a component
+    bool FShowing = false;                        // inside one of the ShowHint forms
+    bool FHandlersInstalled = false;
+    bool FHidePolls = false;
 };
+
+// The hint window of the skin's hint section. The class library's window has
+// no content of its own: the picture is shown in the component's display
+// window, which the show animation fades in and glides.
+class TacCustomHintWindow : public THintWindow {
+public:
+    explicit TacCustomHintWindow(TComponent* AOwner);
+    ~TacCustomHintWindow() override;
+
+    void ActivateHint(RECT Rect, const String& AHint) override;
+    RECT CalcHintRect(int MaxWidth, const String& AHint, void* AData) override;
+    TacHintDisplayForm* CreateHintWindow(const TRect& R);
+    // Keeps the hint on the monitor: moves Rect and answers the pointer corner.
+    TacMousePosition GetArrowPos(TRect& Rect, TacMousePosition mPos);
+    void UpdateWnd(int w, int h);
+    void OnCloseHint();
+    virtual void CreateAlphaBmp(int Width, int Height);
+    virtual void DoDestroy();
+    // The shadow margins around the hint's body (left, top, right, bottom).
+    TRect ShadowMargins() const;
+
+    String Text;
+    TOwned<TBitmap> BodyBmp;
+    TOwned<TBitmap> MaskBmp;
+    TOwned<TBitmap> AlphaBmp;
+    Integer BGIndex = -1;
+    Integer SkinIndex = -1;
+    Integer BorderIndex = -1;
+    TacMousePosition FMousePos = mpLeftTop;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void WndProc(TMessage& Message) override;
+    void Paint() override {}
+    // The content size of the hint (text, record or measure event).
+    TRect MeasureContent(int MaxWidth, const String& AHint);
+    // The text or record inside the client rectangle of the picture.
+    void PaintContent(TBitmap* Bmp, const TRect& ClientRect);
+    // Applies a region made for this window; the region is the system's
+    // once the call succeeds.
+    void ApplyRegion(HRGN Region);
+
+private:
+    bool destroyed_ = false;
+};
+
+// The hint window of hint templates.
+class TacPngHintWindow : public TacCustomHintWindow {
+public:
+    using TacCustomHintWindow::TacCustomHintWindow;
+    RECT CalcHintRect(int MaxWidth, const String& AHint, void* AData) override;
+    void CreateAlphaBmp(int Width, int Height) override;
+    void DoDestroy() override;
+};
+
+// Fades the new picture in over 20 steps of 12 ms and, when the display
+// window stands elsewhere, glides it there while cross-fading the old
+// picture out.
+class TsShowTimer : public TacThreadedTimer {
+public:
+    explicit TsShowTimer(TComponent* AOwner);
+    void Init(TacCustomHintWindow* HintForm, int w, int h);
+    void IntOnTimer(TObject* Sender);
+    // The end state: the new picture at full level at NewBounds.
+    void Finish();
+
+    double x = 0, y = 0, dx = 0, dy = 0, StepB = 0;
+    Integer HintWidth = 0, HintHeight = 0, Step = 0, StepCount = 20, Transparency = 0;
+    TRect SrcRect;
+    TacCustomHintWindow* CurrentHintForm = nullptr;
+    // The picture being faded in (the hint window's may go first).
+    TOwned<TBitmap> Picture;
+};
+
+// The component that shows the hints, or null.
+TsAlphaHints* CurrentHints();
+// The last hint window created or shown, or null.
+extern TacCustomHintWindow* CurrentHintWindow;
+// Chosen by InitTemplate.
+extern TacHintTemplate* TemplateInUse;
+extern TacHintImage* ImageInUse;
+// True when the current component draws from the skin's hint section.
+bool Skinned();
 
 } // namespace acAlphaHints
 

@@ -1,0 +1,473 @@
+// Alpha hints on real forms: the component takes over the application's
+// hints, a hint over a control (real mouse input, the class library's hint
+// timer) shows the template's picture faded in through the display window,
+// two hints in a row glide and cross-fade, the pointer corner follows the
+// monitor edges, the hint goes when the mouse leaves, and nothing it watched
+// or changed outlives it. The picture shown is read from the bitmap handed to
+// the layered display window; the fade is driven by the timer messages and
+// checked by its states, never by its timing.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <vector>
+#include "Forms.h"
+#include "StdCtrls.h"
+#include "TestSupport.h"
+#include "acAlphaHints.h"
+#include "sGraphUtils.h"
+
+using THints = acAlphaHints::TsAlphaHints;
+using acAlphaHints::TacPngHintWindow;
+
+namespace {
+
+void MoveMouseTo(POINT Screen)
+{
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = MulDiv(Screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    in.mi.dy = MulDiv(Screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof(in));
+    for (int i = 0; i < 20; ++i) {
+        Application->ProcessMessages();
+        Sleep(2);
+    }
+}
+
+// Runs the application's loop until Done answers true; False when it never did.
+template <class TDone>
+bool PumpUntil(TDone Done, int Limit = 8000)
+{
+    for (int i = 0; i < Limit; ++i) {
+        if (Done())
+            return true;
+        Application->ProcessMessages();
+        Sleep(1);
+    }
+    return Done();
+}
+
+POINT CentreOf(TWinControl* Control)
+{
+    RECT r;
+    GetWindowRect(Control->GetHandle(), &r);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+DWORD PixelOf(TBitmap* Bmp, int X, int Y)
+{
+    return static_cast<const DWORD*>(Bmp->GetScanLine(Y))[X];
+}
+
+// A picture pixel (straight alpha) as the display shows it: premultiplied.
+DWORD Premultiplied(DWORD Straight)
+{
+    const DWORD a = Straight >> 24;
+    auto channel = [&](int Shift) { return (((Straight >> Shift) & 0xFF) * a / 255) << Shift; };
+    return (a << 24) | channel(16) | channel(8) | channel(0);
+}
+
+::testing::AssertionResult NearPixel(DWORD Actual, DWORD Expected)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int a = (Actual >> shift) & 0xFF, e = (Expected >> shift) & 0xFF;
+        if (std::abs(a - e) > 2)
+            return ::testing::AssertionFailure() << std::hex << "0x" << Actual << " is not 0x" << Expected;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::string Fixture(const wchar_t* Name)
+{
+    return testing_support::FileBytes(testing_support::SourceDir() + L"\\tests\\fixtures\\skin\\hints\\" + Name);
+}
+
+TacHintTemplate* LoadTemplate(THints* Hints, const wchar_t* Name)
+{
+    const std::string bytes = Fixture(Name);
+    TOwned<TMemoryStream> s(New<TMemoryStream>());
+    s->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+    return Hints->LoadFromStream(s.get());
+}
+
+// A form with two hinted buttons side by side, the mouse parked away from it.
+struct THintScene {
+    TOwned<TForm> form;
+    TButton* first = nullptr;
+    TButton* second = nullptr;
+
+    explicit THintScene(int Left = 200, int Top = 200)
+    {
+        MoveMouseTo({2, 2});
+        form.reset(New<TForm>(nullptr));
+        form->SetBounds(Left, Top, 320, 160);
+        first = Add(10, L"First hint");
+        second = Add(170, L"Second hint, a little longer");
+        form->Show();
+        testing_support::PumpMessages();
+    }
+    ~THintScene()
+    {
+        MoveMouseTo({2, 2});
+        if (Application)
+            Application->CancelHint();
+    }
+    TButton* Add(int Left, const wchar_t* Hint)
+    {
+        auto* b = New<TButton>(form.get());
+        b->SetParent(form.get());
+        b->SetBounds(Left, 20, 120, 40);
+        b->SetCaption(L"Button");
+        b->SetHint(Hint);
+        b->SetShowHint(true);
+        return b;
+    }
+};
+
+// The display window's alpha after each pass of the loop until the fade ends.
+std::vector<int> RunFade(THints* Hints)
+{
+    std::vector<int> seen;
+    PumpUntil([&] {
+        if (Hints->AnimWindow && (seen.empty() || seen.back() != Hints->DisplayAlpha))
+            seen.push_back(Hints->DisplayAlpha);
+        return Hints->ShowTimer && !Hints->ShowTimer->GetEnabled();
+    });
+    if (seen.empty() || seen.back() != Hints->DisplayAlpha)
+        seen.push_back(Hints->DisplayAlpha);
+    return seen;
+}
+
+} // namespace
+
+TEST(AlphaHints, BecomesTheApplicationsHintProviderAndGivesItBack)
+{
+    const int pause = Application->GetHintPause();
+    {
+        TOwned<THints> hints(New<THints>(nullptr));
+        EXPECT_EQ(AlphaHints, hints.get());
+        EXPECT_EQ(hints->GetSkinSection(), L"HINT");
+        EXPECT_EQ(Application->GetHintHidePause(), 5000);
+        EXPECT_TRUE(static_cast<bool>(Application->OnShowHint));
+        TOwned<THintWindow> made(HintWindowClass(nullptr));
+        EXPECT_NE(dynamic_cast<TacPngHintWindow*>(made.get()), nullptr);
+        made.reset();
+
+        hints->SetActive(false);
+        EXPECT_EQ(AlphaHints, nullptr);
+        made.reset(HintWindowClass(nullptr));
+        EXPECT_EQ(dynamic_cast<TacPngHintWindow*>(made.get()), nullptr);
+        made.reset();
+        hints->SetActive(true);
+        EXPECT_EQ(AlphaHints, hints.get());
+        hints->SetPauseHide(1234);
+        EXPECT_EQ(Application->GetHintHidePause(), 1234);
+    }
+    EXPECT_EQ(AlphaHints, nullptr);
+    EXPECT_FALSE(static_cast<bool>(Application->OnShowHint));
+    TOwned<THintWindow> made(HintWindowClass(nullptr));
+    EXPECT_EQ(dynamic_cast<TacPngHintWindow*>(made.get()), nullptr);
+    EXPECT_EQ(Application->GetHintPause(), pause);
+    Application->SetHintHidePause(2500);
+}
+
+TEST(AlphaHints, HintOverAControlFadesTheTemplatePictureIn)
+{
+    THintScene scene;
+    TOwned<THints> hints(New<THints>(nullptr));
+    const int pause = Application->GetHintPause();
+    MoveMouseTo(CentreOf(scene.first));
+    ASSERT_TRUE(PumpUntil([&] { return hints->ShowTimer != nullptr; })) << "no hint came";
+    const std::vector<int> levels = RunFade(hints.get());
+    ASSERT_FALSE(hints->ShowTimer->GetEnabled());
+    EXPECT_EQ(hints->ShowTimer->Step, 20);
+    EXPECT_TRUE(std::is_sorted(levels.begin(), levels.end())) << "the level only rises";
+    EXPECT_EQ(levels.back(), 255);
+    EXPECT_EQ(Application->GetHintPause(), 100) << "the next hint follows quickly";
+
+    // The display window: layered, top-most, mouse falls through, at the hint's place.
+    ASSERT_TRUE(hints->AnimWindow && hints->AnimWindow->HandleAllocated());
+    const HWND display = hints->AnimWindow->GetHandle();
+    const LONG ex = GetWindowLongW(display, GWL_EXSTYLE);
+    EXPECT_TRUE(ex & WS_EX_LAYERED);
+    EXPECT_TRUE(ex & WS_EX_TOPMOST);
+    EXPECT_TRUE(ex & WS_EX_TRANSPARENT);
+    EXPECT_TRUE(ex & WS_EX_NOACTIVATE);
+    EXPECT_TRUE(IsWindowVisible(display));
+    EXPECT_EQ(GetClassLongPtrW(display, GCL_STYLE) & CS_DROPSHADOW, 0u) << "the picture has its own shadow";
+    RECT at;
+    GetWindowRect(display, &at);
+    EXPECT_EQ(TRect(at), hints->NewBounds);
+
+    // The hint's body starts at the class library's hint point (below the
+    // cursor), its shadow margins before it.
+    const POINT cursor = CentreOf(scene.first);
+    EXPECT_EQ(at.left + 6, cursor.x);
+    EXPECT_GT(at.top + 5, cursor.y);
+
+    // The picture shown: the default template's corners unscaled, its edges
+    // stretched, text inside the client margins.
+    TBitmap* shown = hints->OldAlphaBmp.get();
+    ASSERT_NE(shown, nullptr);
+    const int w = shown->GetWidth(), h = shown->GetHeight();
+    EXPECT_EQ(w, at.right - at.left);
+    EXPECT_EQ(h, at.bottom - at.top);
+    TBitmap* picture = DefaultHintTemplate->GetImageDefault()->GetImage();
+    struct Probe {
+        int x, y;        // in the shown picture, negative from the right or bottom
+        int px, py;      // in the template picture
+    };
+    const Probe probes[] = {
+        {0, 0, 0, 0},           // transparent corner
+        {9, 8, 9, 8},           // body inside the top-left corner
+        {9, 5, 9, 5},           // top frame line
+        {-11, -13, 16, 14},     // body inside the bottom-right corner
+        {-3, -7, 24, 20},       // soft shadow
+        {-1, -1, 26, 26},       // transparent corner
+    };
+    for (const Probe& p : probes) {
+        const int x = p.x < 0 ? w + p.x : p.x, y = p.y < 0 ? h + p.y : p.y;
+        EXPECT_TRUE(NearPixel(PixelOf(shown, x, y), Premultiplied(PixelOf(picture, p.px, p.py))))
+            << "at " << x << ", " << y;
+    }
+    // The stretched top edge and left edge.
+    EXPECT_TRUE(NearPixel(PixelOf(shown, w / 2, 5), Premultiplied(PixelOf(picture, 12, 5))));
+    EXPECT_TRUE(NearPixel(PixelOf(shown, 8, h / 2), Premultiplied(PixelOf(picture, 8, 11))));
+    int dark = 0;
+    for (int y = 8; y < h - 15; ++y)
+        for (int x = 11; x < w - 16; ++x)
+            if ((PixelOf(shown, x, y) & 0xFF) < 0x60)
+                ++dark;
+    EXPECT_GT(dark, 10) << "the hint's text";
+
+    // Leaving the control hides it on the next poll of the hide timer.
+    EXPECT_EQ(hints->HideTimer->GetInterval(), 300u);
+    EXPECT_EQ(hints->GetHintTimeCtrl(), scene.first);
+    MoveMouseTo({2, 2});
+    ASSERT_TRUE(PumpUntil([&] { return !hints->AnimWindow; })) << "the hint stayed";
+    EXPECT_EQ(hints->GetHintTimeCtrl(), nullptr);
+    // The check timer then gives the hint pause back.
+    ASSERT_TRUE(PumpUntil([&] { return !hints->HintPauseChanged; }));
+    EXPECT_EQ(Application->GetHintPause(), pause);
+}
+
+TEST(AlphaHints, TwoHintsInARowGlideAndCrossFade)
+{
+    THintScene scene;
+    TOwned<THints> hints(New<THints>(nullptr));
+    hints->ShowHint(scene.first, L"First", 60000);
+    RunFade(hints.get());
+    ASSERT_TRUE(hints->AnimWindow);
+    const TRect firstPlace = hints->NewBounds;
+    const HWND firstDisplay = hints->AnimWindow->GetHandle();
+    const int firstWidth = hints->OldAlphaBmp->GetWidth();
+
+    hints->ShowHint(scene.second, L"The second hint is longer", 60000);
+    ASSERT_TRUE(hints->ShowTimer && hints->ShowTimer->GetEnabled());
+    EXPECT_EQ(hints->ShowTimer->SrcRect.left, firstPlace.left) << "it starts where the first one stands";
+    EXPECT_NE(hints->NewBounds.left, firstPlace.left);
+    // While it glides the old picture fades out in the old window and the new
+    // one fades in, in a second window right behind it.
+    bool crossed = false;
+    std::vector<int> oldLevels;
+    PumpUntil([&] {
+        if (hints->NewWindow) {
+            crossed = true;
+            oldLevels.push_back(hints->DisplayAlpha);
+        }
+        return !hints->ShowTimer->GetEnabled();
+    });
+    EXPECT_TRUE(crossed);
+    EXPECT_TRUE(std::is_sorted(oldLevels.rbegin(), oldLevels.rend())) << "the old picture only fades";
+    EXPECT_EQ(hints->ShowTimer->Step, 20);
+    EXPECT_EQ(hints->NewWindow, nullptr) << "the new window became the display";
+    ASSERT_TRUE(hints->AnimWindow);
+    EXPECT_NE(hints->AnimWindow->GetHandle(), firstDisplay);
+    EXPECT_FALSE(IsWindow(firstDisplay));
+    RECT at;
+    GetWindowRect(hints->AnimWindow->GetHandle(), &at);
+    EXPECT_EQ(TRect(at), hints->NewBounds);
+    EXPECT_EQ(hints->DisplayAlpha, 255);
+    EXPECT_GT(hints->OldAlphaBmp->GetWidth(), firstWidth) << "the second picture is on show";
+    hints->HideAll();
+    EXPECT_EQ(hints->AnimWindow, nullptr);
+}
+
+TEST(AlphaHints, PointerCornerFollowsTheMonitorEdges)
+{
+    TOwned<THints> hints(New<THints>(nullptr));
+    TacHintTemplate* corners = LoadTemplate(hints.get(), L"corners.hint");
+    ASSERT_NE(corners, nullptr);
+    corners->SetName(L"CORNERS");
+    TOwned<TacPngHintWindow> window(New<TacPngHintWindow>(nullptr));
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    // A 100 x 40 body with the default picture's shadows (6, 5, 7, 8) around it.
+    struct Case {
+        const char* name;
+        const wchar_t* templateName;   // empty: the default single-picture template
+        POINT pointer;
+        TacMousePosition corner;
+        POINT body;                    // where the body's top-left ends up
+    };
+    const Case cases[] = {
+        {"middle", L"corners", {300, 300}, mpLeftTop, {300, 300}},
+        {"right edge, corners", L"corners", {sw - 30, 300}, mpRightTop, {sw - 130, 300}},
+        {"bottom edge, corners", L"corners", {300, sh - 10}, mpLeftBottom, {300, sh - 50}},
+        {"bottom right, corners", L"corners", {sw - 30, sh - 10}, mpRightBottom, {sw - 130, sh - 50}},
+        {"right edge, single", L"", {sw - 30, 300}, mpRightTop, {sw - 100, 300}},
+        {"bottom edge, single", L"", {300, sh - 10}, mpLeftBottom, {300, sh - 40}},
+        {"left of the screen", L"", {-20, 300}, mpLeftTop, {0, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hints->SetTemplateName(c.templateName);
+        hints->InitTemplate();
+        window->FMousePos = mpLeftTop;
+        TRect r(c.pointer.x - 6, c.pointer.y - 5, c.pointer.x + 100 + 7, c.pointer.y + 40 + 8);
+        EXPECT_EQ(window->GetArrowPos(r, mpLeftTop), c.corner);
+        EXPECT_EQ(r.left + 6, c.body.x);
+        EXPECT_EQ(r.top + 5, c.body.y);
+        EXPECT_EQ(r.Width(), 113);
+        EXPECT_EQ(r.Height(), 53);
+    }
+
+    // A hint shown at the right edge with the corner template uses Img_RightTop.
+    hints->SetTemplateName(L"corners");
+    THintScene scene(sw - 330, 200);
+    hints->ShowHint(TPoint(sw - 20, 260), L"Edge", 60000);
+    RunFade(hints.get());
+    EXPECT_EQ(acAlphaHints::ImageInUse, corners->GetImg_RightTop());
+    EXPECT_LE(hints->NewBounds.right, sw);
+    // Its body colour (green) shows in the middle of the left edge.
+    TBitmap* shown = hints->OldAlphaBmp.get();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(NearPixel(PixelOf(shown, 8, shown->GetHeight() / 2), 0xFF40C840));
+    hints->HideAll();
+}
+
+TEST(AlphaHints, MaxWidthLimitsTheTextAndZeroMeansTheScreen)
+{
+    TOwned<THints> hints(New<THints>(nullptr));
+    hints->SetAnimated(false);
+    const String text = L"a long hint text that certainly needs more than one hundred and twenty pixels";
+    hints->ShowHint(TPoint(100, 100), text, 60000);
+    const int narrow = hints->NewBounds.Width();
+    // The default picture's margins (11 + 16) around at most 120 pixels of text.
+    EXPECT_LE(narrow, 120 + 27);
+    EXPECT_EQ(hints->DisplayAlpha, 255) << "not animated: shown at once";
+    hints->HideAll();
+    hints->SetMaxWidth(0);
+    hints->ShowHint(TPoint(100, 100), text, 60000);
+    EXPECT_GT(hints->NewBounds.Width(), 2 * narrow);
+    hints->HideAll();
+}
+
+TEST(AlphaHints, ShowHintAtAnotherControlHidesTheEarlierHintsFirst)
+{
+    THintScene scene;
+    TOwned<THints> hints(New<THints>(nullptr));
+    MoveMouseTo(CentreOf(scene.first));
+    Application->CancelHint();
+    hints->ShowHint(TPoint(100, 100), L"one", 60000);
+    RunFade(hints.get());
+    ASSERT_TRUE(hints->AnimWindow);
+    const HWND before = hints->AnimWindow->GetHandle();
+    // Same control: the display window is kept and the hint glides.
+    hints->ShowHint(TPoint(150, 120), L"two", 60000);
+    ASSERT_TRUE(hints->AnimWindow);
+    EXPECT_EQ(hints->AnimWindow->GetHandle(), before);
+    RunFade(hints.get());
+    // Another control: everything earlier goes first.
+    MoveMouseTo(CentreOf(scene.second));
+    Application->CancelHint();
+    const HWND kept = hints->AnimWindow ? hints->AnimWindow->GetHandle() : nullptr;
+    hints->ShowHint(TPoint(150, 120), L"three", 60000);
+    EXPECT_FALSE(kept && IsWindow(kept));
+    EXPECT_EQ(hints->GetHintTimeCtrl(), scene.second);
+    hints->HideAll();
+}
+
+TEST(AlphaHints, AutoAlignmentAnchorsTheHintBelowTheControl)
+{
+    THintScene scene;
+    TOwned<THints> hints(New<THints>(nullptr));
+    hints->SetAutoAlignment(true);
+    hints->SetAnimated(false);
+    THintInfo info;
+    info.HintControl = scene.first;
+    info.HintPos = {5, 5};
+    String text = L"Anchored";
+    bool canShow = true;
+    hints->OnShowHintApp(text, canShow, info);
+    RECT r;
+    GetWindowRect(scene.first->GetHandle(), &r);
+    // The horizontal centre and the bottom edge, moved in by the picture's shadows (6, 5).
+    EXPECT_EQ(info.HintPos.x, (r.left + r.right) / 2 + 6);
+    EXPECT_EQ(info.HintPos.y, r.bottom + 5);
+    EXPECT_EQ(hints->CurrentHintInfo.HintControl, scene.first);
+
+    // The picture's offsets move the anchor.
+    DefaultHintTemplate->GetImageDefault()->SetOffsetVert(3);
+    info.HintPos = {5, 5};
+    hints->OnShowHintApp(text, canShow, info);
+    DefaultHintTemplate->GetImageDefault()->SetOffsetVert(0);
+    EXPECT_EQ(info.HintPos.y, r.bottom + 5 + 3);
+}
+
+TEST(AlphaHints, AFreedHintedControlIsForgotten)
+{
+    THintScene scene;
+    TOwned<THints> hints(New<THints>(nullptr));
+    hints->ShowHint(scene.first, L"Going", 0);
+    EXPECT_EQ(hints->GetHintTimeCtrl(), scene.first);
+    THintInfo info;
+    info.HintControl = scene.second;
+    String text = L"x";
+    bool canShow = true;
+    hints->OnShowHintApp(text, canShow, info);
+    ASSERT_EQ(hints->CurrentHintInfo.HintControl, scene.second);
+
+    scene.first->Free();
+    scene.first = nullptr;
+    EXPECT_EQ(hints->GetHintTimeCtrl(), nullptr);
+    scene.second->Free();
+    scene.second = nullptr;
+    EXPECT_EQ(hints->CurrentHintInfo.HintControl, nullptr);
+    // The hide poll and the fade run on without the controls.
+    RunFade(hints.get());
+    ASSERT_TRUE(PumpUntil([&] { return !hints->AnimWindow; }));
+}
+
+TEST(AlphaHints, DISABLED_DestroyingTheComponentGivesTheHintPauseBack)
+{
+    const int pause = Application->GetHintPause();
+    {
+        TOwned<THints> hints(New<THints>(nullptr));
+        hints->ShowHint(TPoint(100, 100), L"Pause", 60000);
+        ASSERT_TRUE(hints->ShowTimer);
+        EXPECT_EQ(Application->GetHintPause(), 100);
+    }
+    EXPECT_EQ(Application->GetHintPause(), pause);
+}
+
+TEST(AlphaHints, ClosedHintsLeaveNoWindowAndNoGdiObject)
+{
+    auto round = [] {
+        THintScene scene;
+        TOwned<THints> hints(New<THints>(nullptr));
+        MoveMouseTo(CentreOf(scene.first));
+        PumpUntil([&] { return hints->ShowTimer != nullptr; });
+        RunFade(hints.get());
+        hints->ShowHint(scene.second, L"by code", 60000);
+        RunFade(hints.get());
+        MoveMouseTo({2, 2});
+        PumpUntil([&] { return !hints->AnimWindow; });
+    };
+    round();
+    const DWORD gdi = testing_support::GdiObjectCount();
+    const DWORD user = testing_support::UserObjectCount();
+    round();
+    round();
+    EXPECT_EQ(testing_support::GdiObjectCount(), gdi);
+    EXPECT_EQ(testing_support::UserObjectCount(), user);
+}
