@@ -126,6 +126,18 @@ String TClipboard::GetAsText()
     return text;
 }
 
+bool TClipboard::TryGetAsText(String& Text)
+{
+    if (!HasFormat(CF_UNICODETEXT) && !HasFormat(CF_TEXT))
+        return false;
+    try {
+        Text = GetAsText();
+    } catch (const EClipboardException&) {
+        return false;
+    }
+    return true;
+}
+
 void TClipboard::SetAsText(const String& Value)
 {
     SetBuffer(CF_UNICODETEXT, Value.c_str(), static_cast<int>((Value.size() + 1) * sizeof(wchar_t)));

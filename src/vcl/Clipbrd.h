@@ -27,6 +27,9 @@ public:
     void SetBuffer(Word Format, const void* Buffer, int Size);
 
     String GetAsText();
+    // The text into Text; false, with Text untouched, when the clipboard
+    // holds no text or cannot be opened.
+    bool TryGetAsText(String& Text);
     void SetAsText(const String& Value);
     int GetTextBuf(wchar_t* Buffer, int BufSize);
     void SetTextBuf(const wchar_t* Buffer);

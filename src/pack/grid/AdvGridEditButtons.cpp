@@ -4,6 +4,7 @@
 #include "AdvGrid.h"
 #include "AdvGridEditors.h"
 #include "AdvUtil.h"
+#include "Clipbrd.h"
 #include <algorithm>
 
 namespace {
@@ -68,25 +69,6 @@ bool NumericCharPasses(TEditorType Kind, wchar_t Ch, TWinControl* Edit)
         return false;
     }
     return true;
-}
-
-// The clipboard's text as Unicode; false when it holds none.
-bool ClipboardText(HWND Owner, String& Text)
-{
-    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) && !IsClipboardFormatAvailable(CF_TEXT))
-        return false;
-    if (!OpenClipboard(Owner))
-        return false;
-    bool ok = false;
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
-            Text = p;
-            GlobalUnlock(data);
-            ok = true;
-        }
-    }
-    CloseClipboard();
-    return ok;
 }
 
 } // namespace
@@ -164,7 +146,7 @@ void TGridEditBtn::Dispatch(TMessage& Message)
 void TGridEditBtn::Paste()
 {
     String value;
-    bool allow = ClipboardText(HandleAllocated() ? GetHandle() : nullptr, value);
+    bool allow = Clipboard()->TryGetAsText(value);
     if (FGrid->OnClipboardPaste)
         FGrid->OnClipboardPaste(this, allow);
     if (allow && FGrid->OnClipboardBeforePasteCell)

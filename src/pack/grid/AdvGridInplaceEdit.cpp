@@ -7,6 +7,7 @@
 #include "AdvGridEditing.h"
 #include "AdvGrid.h"
 #include "AdvUtil.h"
+#include "Clipbrd.h"
 #include <algorithm>
 
 namespace {
@@ -29,25 +30,6 @@ bool KeyHeld(int vk)
 const String& ValidSet(TAdvStringGrid* Grid)
 {
     return Grid->GetValidChars().empty() ? Grid->GetValidCharSet() : Grid->GetValidChars();
-}
-
-// The clipboard's text as Unicode; false when it holds none or cannot be read.
-bool ClipboardUnicodeText(HWND Owner, String& Text)
-{
-    if (!IsClipboardFormatAvailable(CF_TEXT) && !IsClipboardFormatAvailable(CF_UNICODETEXT))
-        return false;
-    if (!OpenClipboard(Owner))
-        return false;
-    bool ok = false;
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
-            Text = p;
-            GlobalUnlock(data);
-            ok = true;
-        }
-    }
-    CloseClipboard();
-    return ok;
 }
 
 } // namespace
@@ -796,7 +778,7 @@ void TAdvInplaceEdit::WMPaste()
 {
     TAdvStringGrid* grid = FGrid;
     String S;
-    if (!ClipboardUnicodeText(GetHandle(), S))
+    if (!Clipboard()->TryGetAsText(S))
         return;
     bool allow = true;
     if (grid->OnClipboardPaste)
