@@ -15,40 +15,14 @@
 // ---------------------------------------------------------------------------
 // Items.
 
-TDetailItem::TDetailItem(TCollection* Collection) : TCollectionItem(Collection), image_(New<TPicture>()) {}
-
-void TDetailItem::SetCaption(const String& Value)
-{
-    if (Value == caption_)
-        return;
-    caption_ = Value;
-    if (auto* items = dynamic_cast<TDetailItems*>(GetCollection()); items && items->OnChange)
-        items->OnChange(this);
-}
-
-void TDetailItem::SetImageIndex(int Value)
-{
-    if (Value == imageIndex_)
-        return;
-    imageIndex_ = Value;
-    if (auto* items = dynamic_cast<TDetailItems*>(GetCollection()); items && items->OnChange)
-        items->OnChange(this);
-}
-
 void TDetailItem::Assign(TPersistent* Source)
 {
-    auto* source = dynamic_cast<TDetailItem*>(Source);
-    if (!source) {
-        TCollectionItem::Assign(Source);
-        return;
+    TDropDownPictureItem::Assign(Source);
+    if (auto* source = dynamic_cast<TDetailItem*>(Source)) {
+        itemObject_ = source->itemObject_;
+        notes_ = source->notes_;
+        tag_ = source->tag_;
     }
-    SetCaption(source->caption_);
-    SetImageIndex(source->imageIndex_);
-    image_->Assign(source->image_.get());
-    enabled_ = source->enabled_;
-    tag_ = source->tag_;
-    itemObject_ = source->itemObject_;
-    notes_ = source->notes_;
 }
 
 int TDetailItems::IndexOf(const String& AValue) const

@@ -8,21 +8,11 @@
 
 enum TVerticalAlignment { taAlignTop, taAlignBottom, taVerticalCenter };
 
-class TDetailItem : public TCollectionItem {
+class TDetailItem : public TDropDownPictureItem {
 public:
-    explicit TDetailItem(TCollection* Collection);
+    explicit TDetailItem(TCollection* Collection) : TDropDownPictureItem(Collection) {}
     void Assign(TPersistent* Source) override;
 
-    // These two report a change of a different value to the collection.
-    const String& GetCaption() const { return caption_; }
-    void SetCaption(const String& Value);
-    int GetImageIndex() const { return imageIndex_; }
-    void SetImageIndex(int Value);
-
-    bool GetEnabled() const { return enabled_; }
-    void SetEnabled(bool Value) { enabled_ = Value; }
-    TPicture* GetImage() const { return image_.get(); }
-    void SetImage(TPicture* Value) { image_->Assign(Value); }
     // Mini-HTML drawn below the caption.
     const String& GetNotes() const { return notes_; }
     void SetNotes(const String& Value) { notes_ = Value; }
@@ -32,22 +22,16 @@ public:
     void SetTag(int Value) { tag_ = Value; }
 
 private:
-    String caption_;
-    int imageIndex_ = -1;
-    bool enabled_ = true;
-    TOwned<TPicture> image_;
     String notes_;
     TObject* itemObject_ = nullptr;
     int tag_ = 0;
 };
 
-class TDetailItems : public TTypedCollection<TDetailItem> {
+class TDetailItems : public TDropDownPictureItems<TDetailItem> {
 public:
-    using TTypedCollection::TTypedCollection;
+    using TDropDownPictureItems::TDropDownPictureItems;
     // The first item whose caption is exactly AValue, -1 for none.
     int IndexOf(const String& AValue) const;
-
-    TNotifyEvent OnChange;
 };
 
 using TOnDrawSelectedItem = std::function<void(TObject* Sender, TCanvas* Canvas, TRect R)>;

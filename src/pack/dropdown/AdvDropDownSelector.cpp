@@ -16,20 +16,47 @@
 // ---------------------------------------------------------------------------
 // Items.
 
-TSelectorItem::TSelectorItem(TCollection* Collection) : TCollectionItem(Collection), image_(New<TPicture>()) {}
+TDropDownPictureItem::TDropDownPictureItem(TCollection* Collection) : TCollectionItem(Collection), image_(New<TPicture>()) {}
 
-void TSelectorItem::Notify()
+void TDropDownPictureItem::Notify()
 {
-    if (auto* items = dynamic_cast<TSelectorItems*>(GetCollection()); items && items->OnChange)
+    if (auto* items = dynamic_cast<TDropDownItemsEvent*>(GetCollection()); items && items->OnChange)
         items->OnChange(this);
 }
 
-void TSelectorItem::SetCaption(const String& Value)
+void TDropDownPictureItem::SetCaption(const String& Value)
 {
     if (Value == caption_)
         return;
     caption_ = Value;
     Notify();
+}
+
+void TDropDownPictureItem::SetImageIndex(int Value)
+{
+    if (Value == imageIndex_)
+        return;
+    imageIndex_ = Value;
+    Notify();
+}
+
+TGraphic* TDropDownPictureItem::OwnGraphic() const
+{
+    TGraphic* graphic = image_->GetGraphic();
+    return graphic && !graphic->GetEmpty() ? graphic : nullptr;
+}
+
+void TDropDownPictureItem::Assign(TPersistent* Source)
+{
+    auto* source = dynamic_cast<TDropDownPictureItem*>(Source);
+    if (!source) {
+        TCollectionItem::Assign(Source);
+        return;
+    }
+    SetCaption(source->caption_);
+    SetImageIndex(source->imageIndex_);
+    image_->Assign(source->image_.get());
+    enabled_ = source->enabled_;
 }
 
 void TSelectorItem::SetColor(TColor Value)
@@ -40,33 +67,13 @@ void TSelectorItem::SetColor(TColor Value)
     Notify();
 }
 
-void TSelectorItem::SetImageIndex(int Value)
-{
-    if (Value == imageIndex_)
-        return;
-    imageIndex_ = Value;
-    Notify();
-}
-
-TGraphic* TSelectorItem::OwnGraphic() const
-{
-    TGraphic* graphic = image_->GetGraphic();
-    return graphic && !graphic->GetEmpty() ? graphic : nullptr;
-}
-
 void TSelectorItem::Assign(TPersistent* Source)
 {
-    auto* source = dynamic_cast<TSelectorItem*>(Source);
-    if (!source) {
-        TCollectionItem::Assign(Source);
-        return;
+    TDropDownPictureItem::Assign(Source);
+    if (auto* source = dynamic_cast<TSelectorItem*>(Source)) {
+        SetColor(source->color_);
+        hint_ = source->hint_;
     }
-    SetCaption(source->caption_);
-    SetColor(source->color_);
-    SetImageIndex(source->imageIndex_);
-    image_->Assign(source->image_.get());
-    enabled_ = source->enabled_;
-    hint_ = source->hint_;
 }
 
 // ---------------------------------------------------------------------------

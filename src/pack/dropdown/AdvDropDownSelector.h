@@ -15,20 +15,20 @@ using TDrawItemEvent = std::function<void(TObject* Sender, TCanvas* Canvas, TRec
 } // namespace AdvDropDown
 using TItemSizeEvent = std::function<void(TObject* Sender, TSize& ASize)>;
 
-class TSelectorItems;
-
-class TSelectorItem : public TCollectionItem {
+// What the drop-downs' items share: a caption, an image index, an enabled
+// flag and a picture of their own. Caption and ImageIndex report a change of
+// a different value to the collection's OnChange.
+class TDropDownPictureItem : public TCollectionItem {
 public:
-    explicit TSelectorItem(TCollection* Collection);
+    explicit TDropDownPictureItem(TCollection* Collection);
     void Assign(TPersistent* Source) override;
 
-    // These three report a change of a different value to the collection.
     const String& GetCaption() const { return caption_; }
     void SetCaption(const String& Value);
-    TColor GetColor() const { return color_; }
-    void SetColor(TColor Value);
     int GetImageIndex() const { return imageIndex_; }
     void SetImageIndex(int Value);
+    // Stores without notification.
+    void StoreCaption(const String& Value) { caption_ = Value; }
 
     bool GetEnabled() const { return enabled_; }
     void SetEnabled(bool Value) { enabled_ = Value; }
@@ -36,28 +36,52 @@ public:
     void SetImage(TPicture* Value) { image_->Assign(Value); }
     // The picture's graphic when it holds one that is not empty.
     TGraphic* OwnGraphic() const;
+
+protected:
+    void Notify();
+
+private:
+    String caption_;
+    int imageIndex_ = -1;
+    bool enabled_ = true;
+    TOwned<TPicture> image_;
+};
+
+// The change event of a collection of picture items, apart from its item type.
+struct TDropDownItemsEvent {
+    virtual ~TDropDownItemsEvent() = default;
+    // Fired by the items' setters that report changes; not by adding or deleting.
+    TNotifyEvent OnChange;
+};
+
+template <class TItem>
+class TDropDownPictureItems : public TTypedCollection<TItem>, public TDropDownItemsEvent {
+public:
+    using TTypedCollection<TItem>::TTypedCollection;
+};
+
+class TSelectorItem : public TDropDownPictureItem {
+public:
+    explicit TSelectorItem(TCollection* Collection) : TDropDownPictureItem(Collection) {}
+    void Assign(TPersistent* Source) override;
+
+    // Reports a change of a different value to the collection, as the caption does.
+    TColor GetColor() const { return color_; }
+    void SetColor(TColor Value);
     const TRect& GetRect() const { return rect_; }
     void SetRect(const TRect& Value) { rect_ = Value; }
     const String& GetHint() const { return hint_; }
     void SetHint(const String& Value) { hint_ = Value; }
 
 private:
-    void Notify();
-    String caption_;
-    int imageIndex_ = -1;
-    bool enabled_ = true;
     TColor color_ = clNone;
-    TOwned<TPicture> image_;
     TRect rect_;
     String hint_;
 };
 
-class TSelectorItems : public TTypedCollection<TSelectorItem> {
+class TSelectorItems : public TDropDownPictureItems<TSelectorItem> {
 public:
-    using TTypedCollection::TTypedCollection;
-
-    // Fired by the items' Caption, Color and ImageIndex; not by adding or deleting.
-    TNotifyEvent OnChange;
+    using TDropDownPictureItems::TDropDownPictureItems;
 };
 
 // The colours of normal, hot and selected items. Colour writes are plain stores.

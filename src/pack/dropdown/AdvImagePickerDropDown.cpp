@@ -14,38 +14,11 @@
 // ---------------------------------------------------------------------------
 // Items.
 
-TImageItem::TImageItem(TCollection* Collection) : TCollectionItem(Collection), image_(New<TPicture>()) {}
-
-void TImageItem::SetCaption(const String& Value)
-{
-    if (Value == caption_)
-        return;
-    caption_ = Value;
-    if (auto* items = dynamic_cast<TImageItems*>(GetCollection()); items && items->OnChange)
-        items->OnChange(this);
-}
-
-void TImageItem::SetImageIndex(int Value)
-{
-    if (Value == imageIndex_)
-        return;
-    imageIndex_ = Value;
-    if (auto* items = dynamic_cast<TImageItems*>(GetCollection()); items && items->OnChange)
-        items->OnChange(this);
-}
-
 void TImageItem::Assign(TPersistent* Source)
 {
-    auto* source = dynamic_cast<TImageItem*>(Source);
-    if (!source) {
-        TCollectionItem::Assign(Source);
-        return;
-    }
-    SetCaption(source->caption_);
-    SetImageIndex(source->imageIndex_);
-    image_->Assign(source->image_.get());
-    enabled_ = source->enabled_;
-    hint_ = source->hint_;
+    TDropDownPictureItem::Assign(Source);
+    if (auto* source = dynamic_cast<TImageItem*>(Source))
+        hint_ = source->hint_;
 }
 
 // ---------------------------------------------------------------------------

@@ -6,40 +6,21 @@
 #include "AdvDetailDropDown.h"
 #include "AdvDropDownSelector.h"
 
-class TImageItem : public TCollectionItem {
+class TImageItem : public TDropDownPictureItem {
 public:
-    explicit TImageItem(TCollection* Collection);
+    explicit TImageItem(TCollection* Collection) : TDropDownPictureItem(Collection) {}
     void Assign(TPersistent* Source) override;
 
-    // These two report a change of a different value to the collection.
-    const String& GetCaption() const { return caption_; }
-    void SetCaption(const String& Value);
-    int GetImageIndex() const { return imageIndex_; }
-    void SetImageIndex(int Value);
-    // Stores without notification.
-    void StoreCaption(const String& Value) { caption_ = Value; }
-
-    bool GetEnabled() const { return enabled_; }
-    void SetEnabled(bool Value) { enabled_ = Value; }
-    // A picture of its own, shown instead of the image-list image.
-    TPicture* GetImage() const { return image_.get(); }
-    void SetImage(TPicture* Value) { image_->Assign(Value); }
     const String& GetHint() const { return hint_; }
     void SetHint(const String& Value) { hint_ = Value; }
 
 private:
-    String caption_;
-    int imageIndex_ = -1;
-    bool enabled_ = true;
-    TOwned<TPicture> image_;
     String hint_;
 };
 
-class TImageItems : public TTypedCollection<TImageItem> {
+class TImageItems : public TDropDownPictureItems<TImageItem> {
 public:
-    using TTypedCollection::TTypedCollection;
-
-    TNotifyEvent OnChange;
+    using TDropDownPictureItems::TDropDownPictureItems;
 };
 
 class TAdvImagePickerDropDown : public TAdvCustomDropDown {
