@@ -474,6 +474,25 @@ TacFormHandler* TsPopupController::PrepareHandler(TCustomForm* AForm, TWinContro
     return handler;
 }
 
+TacFormHandler* TsPopupController::PreparePopupWindow(TCustomForm* AForm, TWinControl* Control, Byte& Alpha)
+{
+    AForm->Hide();
+    AForm->SetPosition(poDesigned);
+    Alpha = FormAlpha(AForm);
+    if (AForm->GetBorderStyle() != bsNone) {
+        const int caption = GetSysCaptionHeight(AForm);
+        AForm->SetBorderStyle(bsNone);
+        AForm->SetHeight(AForm->GetHeight() - caption);
+    }
+    TacFormHandler* handler = PrepareHandler(AForm, Control);
+    HWND wnd = AForm->GetHandle();
+    SetWindowLongPtrW(wnd, GWL_STYLE, GetWindowLongPtrW(wnd, GWL_STYLE) | WS_POPUP | WS_CLIPSIBLINGS);
+    SetWindowLongPtrW(wnd, GWL_EXSTYLE, GetWindowLongPtrW(wnd, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+    // Nearly transparent until placed and shown.
+    SetWindowLayered(wnd, true, 1);
+    return handler;
+}
+
 void TsPopupController::PlaceAndShow(TCustomForm* AForm, TacFormHandler* Handler, bool Animate, Byte Alpha,
                                      TsSkinProvider* Provider)
 {
@@ -505,19 +524,8 @@ void TsPopupController::ShowForm(TCustomForm* AForm, TWinControl* AOwnerControl,
         animate = animate && provider->FAllowAnimation;
         provider->FAllowAnimation = false;
     }
-    AForm->Hide();
-    AForm->SetPosition(poDesigned);
-    const Byte alpha = FormAlpha(AForm);
-    if (AForm->GetBorderStyle() != bsNone) {
-        const int caption = GetSysCaptionHeight(AForm);
-        AForm->SetBorderStyle(bsNone);
-        AForm->SetHeight(AForm->GetHeight() - caption);
-    }
-    TacFormHandler* handler = PrepareHandler(AForm, AOwnerControl);
-    HWND wnd = AForm->GetHandle();
-    SetWindowLongPtrW(wnd, GWL_STYLE, GetWindowLongPtrW(wnd, GWL_STYLE) | WS_POPUP | WS_CLIPSIBLINGS);
-    SetWindowLongPtrW(wnd, GWL_EXSTYLE, GetWindowLongPtrW(wnd, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
-    SetWindowLayered(wnd, true, 1);
+    Byte alpha = 255;
+    TacFormHandler* handler = PreparePopupWindow(AForm, AOwnerControl, alpha);
     if (DefaultManager && (!provider || provider->AllowScale))
         DefaultManager->UpdateScale(AForm, 100);
 
@@ -562,19 +570,8 @@ void TsPopupController::ShowFormPos(TCustomForm* AForm, TPoint ALeftTop, bool)
     });
     if (provider)
         provider->FAllowAnimation = false;
-    AForm->Hide();
-    AForm->SetPosition(poDesigned);
-    const Byte alpha = FormAlpha(AForm);
-    if (AForm->GetBorderStyle() != bsNone) {
-        const int caption = GetSysCaptionHeight(AForm);
-        AForm->SetBorderStyle(bsNone);
-        AForm->SetHeight(AForm->GetHeight() - caption);
-    }
-    TacFormHandler* handler = PrepareHandler(AForm, nullptr);
-    HWND wnd = AForm->GetHandle();
-    SetWindowLongPtrW(wnd, GWL_STYLE, GetWindowLongPtrW(wnd, GWL_STYLE) | WS_POPUP | WS_CLIPSIBLINGS);
-    SetWindowLongPtrW(wnd, GWL_EXSTYLE, GetWindowLongPtrW(wnd, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
-    SetWindowLayered(wnd, true, 1);
+    Byte alpha = 255;
+    TacFormHandler* handler = PreparePopupWindow(AForm, nullptr, alpha);
     if (DefaultManager)
         DefaultManager->UpdateScale(AForm, 100);
     TRect wa;

@@ -95,6 +95,9 @@ public:
 private:
     friend class TacFormHandler;
     TacFormHandler* PrepareHandler(TCustomForm* AForm, TWinControl* Control);
+    // The form borderless, a tool popup, layered and not yet visible; Alpha
+    // receives the form's own blend value.
+    TacFormHandler* PreparePopupWindow(TCustomForm* AForm, TWinControl* Control, Byte& Alpha);
     void PlaceAndShow(TCustomForm* AForm, TacFormHandler* Handler, bool Animate, Byte Alpha, TsSkinProvider* Provider);
     void FreeHandler(TacFormHandler* Handler);
 };

@@ -248,6 +248,43 @@ TEST(DisabledEditCache, DisabledKindChoosesBlendedOrGrayed)
     }
 }
 
+namespace {
+
+// A skinned parent whose image is red on its left half and blue on its
+// right, mirrored by the window layout when RightToLeft.
+TSkinnedBox* AddHalvedParent(TControlsScene& scene, const wchar_t* Section, int Top, bool RightToLeft)
+{
+    auto* box = scene.Add<TSkinnedBox>(scene.form.get(), Section, 5, Top, 200, 60);
+    box->Building = false;
+    if (RightToLeft)
+        SetWindowLongPtrW(box->GetHandle(), GWL_EXSTYLE,
+                          GetWindowLongPtrW(box->GetHandle(), GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+    box->Data->EnsureCacheBmp();
+    TBitmap* image = box->Data->FCacheBmp;
+    image->SetPixelFormat(pf32bit);
+    image->SetSize(200, 60);
+    const RECT left{0, 0, 100, 60}, right{100, 0, 200, 60};
+    TBrushHandle red(CreateSolidBrush(RGB(200, 0, 0))), blue(CreateSolidBrush(RGB(0, 0, 200)));
+    FillRect(image->GetCanvas()->GetHandle(), &left, red.Get());
+    FillRect(image->GetCanvas()->GetHandle(), &right, blue.Get());
+    box->Data->BGChanged = false;
+    return box;
+}
+
+// A 40x30 static child near the parent's logical left edge, skinned from Section.
+TacMainWnd* HookStaticChild(TControlsScene& scene, TSkinnedBox* Parent, const wchar_t* Section, HWND& Wnd)
+{
+    Wnd = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, Parent->GetHandle(), nullptr,
+                          GetModuleHandleW(nullptr), nullptr);
+    auto* handler = new TacMainWnd();
+    TacSkinParams params;
+    params.SkinSection = Section;
+    handler->Create(Wnd, true, params, scene.manager.get(), nullptr);
+    return handler;
+}
+
+} // namespace
+
 TEST(BorderCorners, KeyedCornersShowTheParentInTheirStatesFrame)
 {
     TControlsScene scene("Scrolls");
@@ -301,29 +338,11 @@ TEST(BorderCorners, KeyedCornerShowsTheMirroredParentUnderRightToLeft)
     } cases[] = {{"left to right", false, RGB(200, 0, 0)}, {"right to left", true, RGB(0, 0, 200)}};
     int y = 5;
     for (const TDirCase& c : cases) {
-        // A parent whose image is red on its left half and blue on its right.
-        auto* box = scene.Add<TSkinnedBox>(scene.form.get(), L"EDIT", 5, y, 200, 60);
+        TSkinnedBox* box = AddHalvedParent(scene, L"EDIT", y, c.RightToLeft);
         y += 70;
-        box->Building = false;
-        if (c.RightToLeft)
-            SetWindowLongPtrW(box->GetHandle(), GWL_EXSTYLE,
-                              GetWindowLongPtrW(box->GetHandle(), GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
-        box->Data->EnsureCacheBmp();
-        TBitmap* image = box->Data->FCacheBmp;
-        image->SetPixelFormat(pf32bit);
-        image->SetSize(200, 60);
-        const RECT left{0, 0, 100, 60}, right{100, 0, 200, 60};
-        TBrushHandle red(CreateSolidBrush(RGB(200, 0, 0))), blue(CreateSolidBrush(RGB(0, 0, 200)));
-        FillRect(image->GetCanvas()->GetHandle(), &left, red.Get());
-        FillRect(image->GetCanvas()->GetHandle(), &right, blue.Get());
-        box->Data->BGChanged = false;
         // Near the parent's logical left edge: on its right half when mirrored.
-        HWND wnd = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, box->GetHandle(), nullptr,
-                                   GetModuleHandleW(nullptr), nullptr);
-        auto* handler = new TacMainWnd();
-        TacSkinParams params;
-        params.SkinSection = L"KEYEDLEFT";
-        handler->Create(wnd, true, params, scene.manager.get(), nullptr);
+        HWND wnd = nullptr;
+        TacMainWnd* handler = HookStaticChild(scene, box, L"KEYEDLEFT", wnd);
         ASSERT_TRUE(scene.manager->IsValidImgIndex(handler->SkinData->BorderIndex)) << c.Name;
         handler->SkinData->BGChanged = true;
         TPoint size;
@@ -396,29 +415,11 @@ TEST(ControlCache, RightToLeftParentMirrorsTheBackground)
     } cases[] = {{"left to right", false, RGB(200, 0, 0)}, {"right to left", true, RGB(0, 0, 200)}};
     int y = 5;
     for (const TDirCase& c : cases) {
-        // A parent whose image is red on its left half and blue on its right.
-        auto* box = scene.Add<TSkinnedBox>(scene.form.get(), L"PANEL", 5, y, 200, 60);
+        TSkinnedBox* box = AddHalvedParent(scene, L"PANEL", y, c.RightToLeft);
         y += 70;
-        box->Building = false;
-        if (c.RightToLeft)
-            SetWindowLongPtrW(box->GetHandle(), GWL_EXSTYLE,
-                              GetWindowLongPtrW(box->GetHandle(), GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
-        box->Data->EnsureCacheBmp();
-        TBitmap* image = box->Data->FCacheBmp;
-        image->SetPixelFormat(pf32bit);
-        image->SetSize(200, 60);
-        const RECT left{0, 0, 100, 60}, right{100, 0, 200, 60};
-        TBrushHandle red(CreateSolidBrush(RGB(200, 0, 0))), blue(CreateSolidBrush(RGB(0, 0, 200)));
-        FillRect(image->GetCanvas()->GetHandle(), &left, red.Get());
-        FillRect(image->GetCanvas()->GetHandle(), &right, blue.Get());
-        box->Data->BGChanged = false;
         // A see-through child near the parent's logical left edge.
-        HWND wnd = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, box->GetHandle(), nullptr,
-                                   GetModuleHandleW(nullptr), nullptr);
-        auto* handler = new TacMainWnd();
-        TacSkinParams params;
-        params.SkinSection = L"CLEAR";
-        handler->Create(wnd, true, params, scene.manager.get(), nullptr);
+        HWND wnd = nullptr;
+        TacMainWnd* handler = HookStaticChild(scene, box, L"CLEAR", wnd);
         handler->SkinData->BGChanged = true;
         PrepareCtrlCache(handler->SkinData, wnd, false);
         TBitmap* cache = handler->SkinData->FCacheBmp;
