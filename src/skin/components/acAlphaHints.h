@@ -237,6 +237,7 @@ public:
     explicit TsAlphaHints(TComponent* AOwner);
     ~TsAlphaHints() override;
     void AfterConstruction() override;
+    void BeforeDestruction() override;
 
     bool Active() const override { return FActive; }
     void SetActive(bool Value);
@@ -348,6 +349,9 @@ protected:
 private:
     // Becomes (or stops being) the application's hint provider.
     void UpdateProvider();
+    // Hides everything, frees the timers and windows, gives back the
+    // application's hint provider and hint pause (once).
+    void TearDown();
     void InstallHandlers();
     void RestoreHintPause();
     // Measures the component's own hint window for Text.
@@ -372,6 +376,7 @@ private:
     bool FShowing = false;                        // inside one of the ShowHint forms
     bool FHandlersInstalled = false;
     bool FHidePolls = false;
+    bool FTornDown = false;
 };
 
 // The hint window of the skin's hint section. The class library's window has

@@ -80,8 +80,25 @@ void TsAlphaHints::AfterConstruction()
         InstallHandlers();
 }
 
+void TsAlphaHints::BeforeDestruction()
+{
+    // The class library frees owned components (the own hint window among
+    // them) before the destructors run and without telling the owner: the
+    // hint, its timers and windows go first, while the component is whole.
+    TearDown();
+    ::TsAlphaHints::BeforeDestruction();
+}
+
 TsAlphaHints::~TsAlphaHints()
 {
+    TearDown();
+}
+
+void TsAlphaHints::TearDown()
+{
+    if (FTornDown)
+        return;
+    FTornDown = true;
     // Everything shown goes while the component is still whole and current.
     KillTimer();
     HideTimer.reset();

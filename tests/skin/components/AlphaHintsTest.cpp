@@ -438,7 +438,7 @@ TEST(AlphaHints, AFreedHintedControlIsForgotten)
     ASSERT_TRUE(PumpUntil([&] { return !hints->AnimWindow; }));
 }
 
-TEST(AlphaHints, DISABLED_DestroyingTheComponentGivesTheHintPauseBack)
+TEST(AlphaHints, DestroyingTheComponentGivesTheHintPauseBack)
 {
     const int pause = Application->GetHintPause();
     {
@@ -450,25 +450,40 @@ TEST(AlphaHints, DISABLED_DestroyingTheComponentGivesTheHintPauseBack)
     EXPECT_EQ(Application->GetHintPause(), pause);
 }
 
-// Hangs waiting for the closed hint: to find with the fade-in crash above.
-TEST(AlphaHints, DISABLED_ClosedHintsLeaveNoWindowAndNoGdiObject)
+namespace {
+
+// One hint by the mouse and one by code, each faded in, then closed the way
+// the program closes them: the code hint by its hide time, the mouse hint by
+// the application when the mouse has left (its idle check, which a test's
+// message pump does not run). Every wait ends on an event that comes.
+::testing::AssertionResult ShowAndCloseTwoHints()
 {
-    auto round = [] {
-        THintScene scene;
-        TOwned<THints> hints(New<THints>(nullptr));
-        MoveMouseTo(CentreOf(scene.first));
-        PumpUntil([&] { return hints->ShowTimer != nullptr; });
-        RunFade(hints.get());
-        hints->ShowHint(scene.second, L"by code", 60000);
-        RunFade(hints.get());
-        MoveMouseTo({2, 2});
-        PumpUntil([&] { return !hints->AnimWindow; });
-    };
-    round();
+    THintScene scene;
+    TOwned<THints> hints(New<THints>(nullptr));
+    MoveMouseTo(CentreOf(scene.first));
+    if (!PumpUntil([&] { return hints->ShowTimer != nullptr; }))
+        return ::testing::AssertionFailure() << "no hint came";
+    RunFade(hints.get());
+    hints->ShowHint(scene.second, L"by code", 200);
+    RunFade(hints.get());
+    if (!PumpUntil([&] { return hints->HintWindow() == nullptr; }))
+        return ::testing::AssertionFailure() << "the code hint stayed";
+    MoveMouseTo({2, 2});
+    Application->CancelHint();
+    if (!PumpUntil([&] { return !hints->AnimWindow && !hints->NewWindow && !hints->OldAlphaBmp; }))
+        return ::testing::AssertionFailure() << "the display stayed";
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(AlphaHints, ClosedHintsLeaveNoWindowAndNoGdiObject)
+{
+    ASSERT_TRUE(ShowAndCloseTwoHints());
     const DWORD gdi = testing_support::GdiObjectCount();
     const DWORD user = testing_support::UserObjectCount();
-    round();
-    round();
+    ASSERT_TRUE(ShowAndCloseTwoHints());
+    ASSERT_TRUE(ShowAndCloseTwoHints());
     EXPECT_EQ(testing_support::GdiObjectCount(), gdi);
     EXPECT_EQ(testing_support::UserObjectCount(), user);
 }
