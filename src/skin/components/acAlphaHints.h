@@ -113,6 +113,13 @@ public:
     acAlphaHints::TsAlphaHints* Component() const;
     void Changed();
 
+    // Its properties in a component stream, each name after Prefix (such as
+    // "ImageDefault."); "ImgData" holds the stored PNG bytes exactly and is
+    // always written, the picture itself only while there are none.
+    void WriteProperties(TWriter& Writer, const String& Prefix) const;
+    // Name without the prefix; False for a name it does not know.
+    bool ReadProperty(TReader& Reader, const String& Name);
+
 protected:
     void AssignTo(TPersistent* Dest) override;
 
@@ -152,6 +159,10 @@ public:
 
     acAlphaHints::TsAlphaHints* Component() const;
 
+    // Its properties in a component stream (the pictures' after their names).
+    void WriteProperties(TWriter& Writer) const;
+    bool ReadProperty(TReader& Reader, const String& Name);
+
 protected:
     void AssignTo(TPersistent* Dest) override;
 
@@ -171,6 +182,10 @@ public:
     TacHintTemplate* Add() { return static_cast<TacHintTemplate*>(TCollection::Add()); }
     TacHintTemplate* Items(int Index) const { return static_cast<TacHintTemplate*>(GetItem(Index)); }
     acAlphaHints::TsAlphaHints* Hints() const { return FOwner; }
+    // The collection value of a component stream.
+    void WriteItems(TWriter& Writer) const;
+    // Replaces the items by the stream's; a bad value raises EReadError.
+    void ReadItems(TReader& Reader);
 
 protected:
     void AssignTo(TPersistent* Dest) override;
@@ -297,6 +312,12 @@ public:
     void SaveToFile(const String& FileName);
     // The loaded template is named after the file, up to its first ".".
     TacHintTemplate* LoadFromFile(const String& FileName);
+
+    // The component as a form stream holds it: its published properties,
+    // the templates with their pictures' bytes. Reading runs Loaded at the
+    // end; a bad stream raises EReadError and leaves Templates as it was.
+    void WriteComponent(TStream* Stream);
+    void ReadComponent(TStream* Stream);
 
     void Changed();
     void InitTemplate();
