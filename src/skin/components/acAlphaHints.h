@@ -24,6 +24,7 @@ enum TacMousePosition { mpLeftTop, mpLeftBottom, mpRightTop, mpRightBottom };
 
 class TacHintImage;
 class TacHintTemplate;
+class TFrame;
 class TacHintTemplates;
 namespace acAlphaHints {
 class TsAlphaHints;
@@ -225,7 +226,9 @@ struct TacShowHintData {
     TacSide ImageAlignment = asLeft;
 };
 
-using TacShowHintEvent = std::function<void(String& HintStr, bool& CanShow, THintInfo& HintInfo)>;
+// The handler may change the text and the hint information, or answer a
+// frame (which the component then owns) whose controls become the content.
+using TacShowHintEvent = std::function<void(String& HintStr, bool& CanShow, THintInfo& HintInfo, TFrame*& Frame)>;
 using TacMeasureEvent =
     std::function<void(TControl* Sender, const String& HintStr, const THintInfo& HintInfo, Integer& NewWidth,
                        Integer& NewHeight)>;
@@ -331,6 +334,12 @@ public:
     // The control the hint belongs to; watched, so that freeing it clears it.
     void SetHintTimeCtrl(TControl* Value);
     TControl* GetHintTimeCtrl() const { return HintTimeCtrl; }
+    // Frees the frame the show event gave (no hint counts as showing then).
+    void FreeHintFrame();
+    // Runs OnShowHint with the hint frame; a frame it answers is scaled to
+    // the skin manager's scale and watched, so that freeing it elsewhere
+    // clears it.
+    void RunShowHintEvent(String& HintStr, bool& CanShow, THintInfo& HintInfo);
     // Shows Bmp (null: an empty picture) in Wnd at Alpha; Position null keeps its place.
     void ShowPicture(TacHintDisplayForm* Wnd, TBitmap* Bmp, Byte Alpha, const TPoint* Position);
 
@@ -350,6 +359,8 @@ public:
     double Blend = 0;
     TacHintState State = hsNormal;
     THintInfo CurrentHintInfo;
+    // The frame the show event answered, shown as the hint's content.
+    TFrame* HintFrame = nullptr;
     TOwned<TacHintDisplayForm> AnimWindow;
     TOwned<TacHintDisplayForm> NewWindow;
     TOwned<TsShowTimer> ShowTimer;
@@ -437,6 +448,8 @@ protected:
     TRect MeasureContent(int MaxWidth, const String& AHint);
     // The text or record inside the client rectangle of the picture.
     void PaintContent(TBitmap* Bmp, const TRect& ClientRect);
+    // The hint frame's visible controls painted into Bmp at ClientRect.
+    void PaintFrame(TFrame* Frame, TBitmap* Bmp, const TRect& ClientRect);
     // Applies a region made for this window; the region is the system's
     // once the call succeeds.
     void ApplyRegion(HRGN Region);

@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <vector>
+#include "ExtCtrls.h"
 #include "Forms.h"
+#include "Frames.h"
 #include "StdCtrls.h"
+#include "sMessages.h"
 #include "TestSupport.h"
 #include "acAlphaHints.h"
 #include "sGraphUtils.h"
@@ -486,4 +489,96 @@ TEST(AlphaHints, ClosedHintsLeaveNoWindowAndNoGdiObject)
     ASSERT_TRUE(ShowAndCloseTwoHints());
     EXPECT_EQ(testing_support::GdiObjectCount(), gdi);
     EXPECT_EQ(testing_support::UserObjectCount(), user);
+}
+
+namespace {
+
+// A control that asks its parent for the background while it paints, as
+// skinned controls do, and then fills itself.
+class TAskingControl : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    TacBGRequest Answer;
+    LRESULT Result = 0;
+    TColor Fill = 0x00C000;
+
+protected:
+    void Paint() override
+    {
+        TacBGRequest request;
+        Result = GetParent()->Perform(SkinCommandMessage, SkinCommandWParam(SKC_QUERY_BACKGROUND),
+                                      reinterpret_cast<LPARAM>(&request));
+        Answer = request;
+        GetCanvas()->GetBrush()->SetColor(Fill);
+        RECT r = GetClientRect();
+        GetCanvas()->FillRect(r);
+    }
+};
+
+int LiveFrames = 0;
+
+class TCountedFrame : public TFrame {
+public:
+    explicit TCountedFrame(TComponent* AOwner) : TFrame(AOwner) { ++LiveFrames; }
+    ~TCountedFrame() override { --LiveFrames; }
+};
+
+} // namespace
+
+TEST(AlphaHints, AFrameFromTheShowEventIsTheHintsContent)
+{
+    THintScene scene;
+    TOwned<THints> hints(New<THints>(nullptr));
+    hints->SetAnimated(false);
+    TFrame* made = nullptr;
+    TAskingControl* asking = nullptr;
+    hints->OnShowHint = [&](String&, bool&, THintInfo&, TFrame*& Frame) {
+        made = New<TCountedFrame>(nullptr);
+        made->SetBounds(0, 0, 80, 40);
+        asking = New<TAskingControl>(made);
+        asking->SetParent(made);
+        asking->SetBounds(10, 6, 30, 20);
+        Frame = made;
+    };
+    hints->ShowHint(scene.first, L"framed", 60000);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(hints->HintFrame, made);
+    // The frame's size and the default picture's client margins (11, 8, 16, 15).
+    EXPECT_EQ(hints->NewBounds.Width(), 80 + 27);
+    EXPECT_EQ(hints->NewBounds.Height(), 40 + 23);
+    TBitmap* shown = hints->OldAlphaBmp.get();
+    ASSERT_NE(shown, nullptr);
+    // The control painted itself into the picture at its place in the frame, opaque.
+    EXPECT_TRUE(NearPixel(PixelOf(shown, 11 + 10 + 15, 8 + 6 + 10), 0xFF00C000));
+    EXPECT_TRUE(NearPixel(PixelOf(shown, 11 + 50, 8 + 30), Premultiplied(PixelOf(
+                              DefaultHintTemplate->GetImageDefault()->GetImage(), 12, 11))))
+        << "the body around the control";
+    // While it painted, the frame answered its background with the hint's picture.
+    EXPECT_EQ(asking->Result, 1);
+    EXPECT_EQ(asking->Answer.BgKind, bgImage);
+    EXPECT_NE(asking->Answer.Bmp, nullptr);
+    EXPECT_EQ(asking->Answer.Offset, TPoint(11, 8));
+    // Afterwards the frame's own procedure answers again.
+    TacBGRequest after;
+    made->Perform(SkinCommandMessage, SkinCommandWParam(SKC_QUERY_BACKGROUND), reinterpret_cast<LPARAM>(&after));
+    EXPECT_EQ(after.Bmp, nullptr);
+
+    // The program may free the frame itself: the component forgets it.
+    made->Free();
+    EXPECT_EQ(hints->HintFrame, nullptr);
+    hints->HideAll();
+
+    // The next hint frees the frame of the one before.
+    hints->ShowHint(scene.first, L"framed again", 60000);
+    ASSERT_EQ(hints->HintFrame, made);
+    TFrame* first = made;
+    const DWORD user = testing_support::UserObjectCount();
+    hints->ShowHint(scene.second, L"and again", 60000);
+    EXPECT_EQ(hints->HintFrame, made);
+    EXPECT_EQ(LiveFrames, 1) << "the earlier frame went";
+    EXPECT_NE(first, nullptr);
+    hints->HideAll();
+    EXPECT_EQ(hints->HintFrame, nullptr);
+    EXPECT_EQ(LiveFrames, 0);
+    EXPECT_LE(testing_support::UserObjectCount(), user);
 }
