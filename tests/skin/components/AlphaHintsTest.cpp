@@ -582,3 +582,79 @@ TEST(AlphaHints, AFrameFromTheShowEventIsTheHintsContent)
     EXPECT_EQ(LiveFrames, 0);
     EXPECT_LE(testing_support::UserObjectCount(), user);
 }
+
+namespace {
+
+HWND GlideWindow = nullptr;
+std::vector<POINT> GlideMoves;
+TUpdateLayeredWindow RealUpdateLayeredWindow = nullptr;
+
+BOOL WINAPI RecordingUpdateLayeredWindow(HWND Wnd, HDC Dst, POINT* DstPt, SIZE* Size, HDC Src, POINT* SrcPt,
+                                         COLORREF Key, BLENDFUNCTION* Blend, DWORD Flags)
+{
+    if (Wnd == GlideWindow && DstPt)
+        GlideMoves.push_back(*DstPt);
+    return RealUpdateLayeredWindow(Wnd, Dst, DstPt, Size, Src, SrcPt, Key, Blend, Flags);
+}
+
+} // namespace
+
+// A repaint runs the show event again on the hint's information and rebuilds
+// the picture in place; a hint updated while none counts as showing glides
+// its display window to the new place in 10 steps, at full level.
+TEST(AlphaHints, RepaintRunsTheShowEventAgainAndUpdateGlidesToTheNewPlace)
+{
+    THintScene scene;
+    TOwned<THints> hints(New<THints>(nullptr));
+    hints->SetAnimated(false);
+    int events = 0;
+    hints->OnShowHint = [&](String& HintStr, bool&, THintInfo& Info, TFrame*&) {
+        ++events;
+        EXPECT_EQ(Info.HintControl, scene.first);
+        if (events > 1)
+            HintStr = L"A much longer text after the repaint";
+    };
+    hints->ShowHint(scene.first, L"Short", 60000);
+    ASSERT_EQ(events, 1);
+    ASSERT_TRUE(hints->IsHintShowing());
+    ASSERT_TRUE(hints->AnimWindow);
+    const TRect place = hints->NewBounds;
+    const std::vector<DWORD> before(static_cast<const DWORD*>(hints->OldAlphaBmp->GetScanLine(place.Height() / 2)),
+                                    static_cast<const DWORD*>(hints->OldAlphaBmp->GetScanLine(place.Height() / 2)) +
+                                        place.Width());
+    const HWND display = hints->AnimWindow->GetHandle();
+
+    hints->RepaintHint();
+    EXPECT_EQ(events, 2);
+    EXPECT_EQ(hints->AnimWindow->GetHandle(), display) << "repainted in place";
+    EXPECT_EQ(acAlphaHints::CurrentHintWindow->Text, L"A much longer text after the repaint");
+    const DWORD* after = static_cast<const DWORD*>(hints->OldAlphaBmp->GetScanLine(place.Height() / 2));
+    EXPECT_FALSE(std::equal(before.begin(), before.end(), after)) << "the new text is drawn";
+    EXPECT_EQ(hints->DisplayAlpha, 255);
+
+    // The glide: every place the display window is shown at on its way is
+    // recorded at the platform's layered-window call.
+    GlideMoves.clear();
+    GlideWindow = display;
+    RealUpdateLayeredWindow = LayoutBindings().UpdateLayeredWindow;
+    LayoutBindings().UpdateLayeredWindow = RecordingUpdateLayeredWindow;
+    hints->SetAnimated(true);
+    hints->HintShowing = false;
+    hints->NewBounds = TRect(place.left + 100, place.top + 50, place.right + 100, place.bottom + 50);
+    acAlphaHints::CurrentHintWindow->UpdateWnd(0, 0);
+    LayoutBindings().UpdateLayeredWindow = RealUpdateLayeredWindow;
+    const std::vector<POINT> moves = GlideMoves;
+    ASSERT_EQ(moves.size(), 10u);
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        EXPECT_EQ(moves[i].x, place.left + 100 * static_cast<int>(i + 1) / 10);
+        EXPECT_EQ(moves[i].y, place.top + 50 * static_cast<int>(i + 1) / 10);
+    }
+    RECT at;
+    GetWindowRect(display, &at);
+    EXPECT_EQ(at.left, place.left + 100);
+    EXPECT_EQ(at.top, place.top + 50);
+    EXPECT_EQ(hints->DisplayAlpha, 255);
+    EXPECT_TRUE(hints->IsHintShowing());
+    EXPECT_EQ(hints->NewWindow, nullptr);
+    hints->HideAll();
+}
