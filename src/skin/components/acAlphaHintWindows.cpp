@@ -49,10 +49,9 @@ UINT AlignmentFlag(TAlignment Alignment)
     }
 }
 
-// The stand-in's application always reads left to right.
 bool ApplicationRightToLeft()
 {
-    return false;
+    return Application && Application->UseRightToLeftReading();
 }
 
 // The section's transparency and border mask decide whether the skin's

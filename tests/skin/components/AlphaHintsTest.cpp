@@ -658,3 +658,32 @@ TEST(AlphaHints, RepaintRunsTheShowEventAgainAndUpdateGlidesToTheNewPlace)
     EXPECT_EQ(hints->NewWindow, nullptr);
     hints->HideAll();
 }
+
+// A right-to-left application reads hint texts right to left: the neutral
+// marks after a word go before it, a text of letters alone looks the same.
+TEST(AlphaHints, RightToLeftApplicationReadsHintsRightToLeft)
+{
+    TOwned<THints> hints(New<THints>(nullptr));
+    hints->SetAnimated(false);
+    hints->SetTextAlignment(taLeftJustify);
+    auto picture = [&](const wchar_t* Text, TBiDiMode Mode) {
+        Application->SetBiDiMode(Mode);
+        hints->ShowHint(TPoint(300, 300), Text, 60000);
+        Application->SetBiDiMode(bdLeftToRight);
+        TBitmap* shown = hints->OldAlphaBmp.get();
+        std::vector<DWORD> pixels;
+        for (int y = 0; y < shown->GetHeight(); ++y) {
+            const auto* row = static_cast<const DWORD*>(shown->GetScanLine(y));
+            pixels.insert(pixels.end(), row, row + shown->GetWidth());
+        }
+        hints->HideAll();
+        return pixels;
+    };
+    const std::vector<DWORD> letters = picture(L"word", bdLeftToRight);
+    EXPECT_EQ(picture(L"word", bdRightToLeft), letters);
+    const std::vector<DWORD> marked = picture(L"word!!!", bdLeftToRight);
+    const std::vector<DWORD> reversed = picture(L"word!!!", bdRightToLeft);
+    ASSERT_EQ(marked.size(), reversed.size());
+    EXPECT_NE(marked, reversed);
+    EXPECT_EQ(picture(L"!!!word", bdLeftToRight), reversed) << "the marks stand before the word";
+}
