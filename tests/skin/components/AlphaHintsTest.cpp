@@ -127,6 +127,36 @@ struct THintScene {
     }
 };
 
+// What the windows were given through the platform's layered-window call,
+// in order: a fade or glide may run many steps within one pass of the loop.
+struct TLayeredCall {
+    HWND Wnd;
+    bool Moved;
+    POINT At;
+    int Alpha;
+};
+std::vector<TLayeredCall> LayeredCalls;
+TUpdateLayeredWindow RealUpdateLayeredWindow = nullptr;
+
+BOOL WINAPI RecordingUpdateLayeredWindow(HWND Wnd, HDC Dst, POINT* DstPt, SIZE* Size, HDC Src, POINT* SrcPt,
+                                         COLORREF Key, BLENDFUNCTION* Blend, DWORD Flags)
+{
+    LayeredCalls.push_back({Wnd, DstPt != nullptr, DstPt ? *DstPt : POINT{}, Blend ? Blend->SourceConstantAlpha : -1});
+    return RealUpdateLayeredWindow(Wnd, Dst, DstPt, Size, Src, SrcPt, Key, Blend, Flags);
+}
+
+struct TRecordLayered {
+    TRecordLayered()
+    {
+        LayeredCalls.clear();
+        RealUpdateLayeredWindow = LayoutBindings().UpdateLayeredWindow;
+        LayoutBindings().UpdateLayeredWindow = RecordingUpdateLayeredWindow;
+    }
+    ~TRecordLayered() { LayoutBindings().UpdateLayeredWindow = RealUpdateLayeredWindow; }
+    TRecordLayered(const TRecordLayered&) = delete;
+    TRecordLayered& operator=(const TRecordLayered&) = delete;
+};
+
 // The display window's alpha after each pass of the loop until the fade ends.
 std::vector<int> RunFade(THints* Hints)
 {
@@ -265,27 +295,38 @@ TEST(AlphaHints, TwoHintsInARowGlideAndCrossFade)
     const HWND firstDisplay = hints->AnimWindow->GetHandle();
     const int firstWidth = hints->OldAlphaBmp->GetWidth();
 
-    hints->ShowHint(scene.second, L"The second hint is longer", 60000);
-    ASSERT_TRUE(hints->ShowTimer && hints->ShowTimer->GetEnabled());
-    EXPECT_EQ(hints->ShowTimer->SrcRect.left, firstPlace.left) << "it starts where the first one stands";
-    EXPECT_NE(hints->NewBounds.left, firstPlace.left);
+    std::vector<TLayeredCall> calls;
+    {
+        const TRecordLayered record;
+        hints->ShowHint(scene.second, L"The second hint is longer", 60000);
+        ASSERT_TRUE(hints->ShowTimer && hints->ShowTimer->GetEnabled());
+        EXPECT_EQ(hints->ShowTimer->SrcRect.left, firstPlace.left) << "it starts where the first one stands";
+        EXPECT_NE(hints->NewBounds.left, firstPlace.left);
+        PumpUntil([&] { return !hints->ShowTimer->GetEnabled(); });
+        calls = LayeredCalls;
+    }
     // While it glides the old picture fades out in the old window and the new
-    // one fades in, in a second window right behind it.
-    bool crossed = false;
-    std::vector<int> oldLevels;
-    PumpUntil([&] {
-        if (hints->NewWindow) {
-            crossed = true;
-            oldLevels.push_back(hints->DisplayAlpha);
-        }
-        return !hints->ShowTimer->GetEnabled();
-    });
-    EXPECT_TRUE(crossed);
+    // one fades in, in a second window right behind it, both at the same place.
+    std::vector<int> oldLevels, newLevels;
+    HWND second = nullptr;
+    for (std::size_t i = 0; i + 1 < calls.size(); ++i) {
+        if (calls[i].Wnd != firstDisplay || calls[i + 1].Wnd == firstDisplay || !calls[i].Moved)
+            continue;
+        second = calls[i + 1].Wnd;
+        oldLevels.push_back(calls[i].Alpha);
+        newLevels.push_back(calls[i + 1].Alpha);
+        EXPECT_EQ(calls[i].At.x, calls[i + 1].At.x);
+        EXPECT_EQ(calls[i].At.y, calls[i + 1].At.y);
+    }
+    ASSERT_GE(oldLevels.size(), 2u) << "no cross-fade";
     EXPECT_TRUE(std::is_sorted(oldLevels.rbegin(), oldLevels.rend())) << "the old picture only fades";
+    EXPECT_TRUE(std::is_sorted(newLevels.begin(), newLevels.end())) << "the new picture only rises";
+    EXPECT_LE(oldLevels.size(), 20u);
     EXPECT_EQ(hints->ShowTimer->Step, 20);
     EXPECT_EQ(hints->NewWindow, nullptr) << "the new window became the display";
     ASSERT_TRUE(hints->AnimWindow);
     EXPECT_NE(hints->AnimWindow->GetHandle(), firstDisplay);
+    EXPECT_EQ(hints->AnimWindow->GetHandle(), second) << "the window behind became the display";
     EXPECT_FALSE(IsWindow(firstDisplay));
     RECT at;
     GetWindowRect(hints->AnimWindow->GetHandle(), &at);
@@ -583,22 +624,6 @@ TEST(AlphaHints, AFrameFromTheShowEventIsTheHintsContent)
     EXPECT_LE(testing_support::UserObjectCount(), user);
 }
 
-namespace {
-
-HWND GlideWindow = nullptr;
-std::vector<POINT> GlideMoves;
-TUpdateLayeredWindow RealUpdateLayeredWindow = nullptr;
-
-BOOL WINAPI RecordingUpdateLayeredWindow(HWND Wnd, HDC Dst, POINT* DstPt, SIZE* Size, HDC Src, POINT* SrcPt,
-                                         COLORREF Key, BLENDFUNCTION* Blend, DWORD Flags)
-{
-    if (Wnd == GlideWindow && DstPt)
-        GlideMoves.push_back(*DstPt);
-    return RealUpdateLayeredWindow(Wnd, Dst, DstPt, Size, Src, SrcPt, Key, Blend, Flags);
-}
-
-} // namespace
-
 // A repaint runs the show event again on the hint's information and rebuilds
 // the picture in place; a hint updated while none counts as showing glides
 // its display window to the new place in 10 steps, at full level.
@@ -634,16 +659,17 @@ TEST(AlphaHints, RepaintRunsTheShowEventAgainAndUpdateGlidesToTheNewPlace)
 
     // The glide: every place the display window is shown at on its way is
     // recorded at the platform's layered-window call.
-    GlideMoves.clear();
-    GlideWindow = display;
-    RealUpdateLayeredWindow = LayoutBindings().UpdateLayeredWindow;
-    LayoutBindings().UpdateLayeredWindow = RecordingUpdateLayeredWindow;
-    hints->SetAnimated(true);
-    hints->HintShowing = false;
-    hints->NewBounds = TRect(place.left + 100, place.top + 50, place.right + 100, place.bottom + 50);
-    acAlphaHints::CurrentHintWindow->UpdateWnd(0, 0);
-    LayoutBindings().UpdateLayeredWindow = RealUpdateLayeredWindow;
-    const std::vector<POINT> moves = GlideMoves;
+    std::vector<POINT> moves;
+    {
+        const TRecordLayered record;
+        hints->SetAnimated(true);
+        hints->HintShowing = false;
+        hints->NewBounds = TRect(place.left + 100, place.top + 50, place.right + 100, place.bottom + 50);
+        acAlphaHints::CurrentHintWindow->UpdateWnd(0, 0);
+        for (const TLayeredCall& call : LayeredCalls)
+            if (call.Wnd == display && call.Moved)
+                moves.push_back(call.At);
+    }
     ASSERT_EQ(moves.size(), 10u);
     for (std::size_t i = 0; i < moves.size(); ++i) {
         EXPECT_EQ(moves[i].x, place.left + 100 * static_cast<int>(i + 1) / 10);
