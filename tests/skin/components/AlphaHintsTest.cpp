@@ -542,10 +542,13 @@ public:
     TacBGRequest Answer;
     LRESULT Result = 0;
     TColor Fill = 0x00C000;
+    bool Throw = false;
 
 protected:
     void Paint() override
     {
+        if (Throw)
+            throw Exception(L"paint failed");
         TacBGRequest request;
         Result = GetParent()->Perform(SkinCommandMessage, SkinCommandWParam(SKC_QUERY_BACKGROUND),
                                       reinterpret_cast<LPARAM>(&request));
@@ -603,6 +606,15 @@ TEST(AlphaHints, AFrameFromTheShowEventIsTheHintsContent)
     TacBGRequest after;
     made->Perform(SkinCommandMessage, SkinCommandWParam(SKC_QUERY_BACKGROUND), reinterpret_cast<LPARAM>(&after));
     EXPECT_EQ(after.Bmp, nullptr);
+
+    // A control that raises while it paints: the frame's own procedure is back.
+    asking->Throw = true;
+    EXPECT_THROW(acAlphaHints::CurrentHintWindow->UpdateWnd(0, 0), Exception);
+    TacBGRequest afterThrow;
+    made->Perform(SkinCommandMessage, SkinCommandWParam(SKC_QUERY_BACKGROUND),
+                  reinterpret_cast<LPARAM>(&afterThrow));
+    EXPECT_EQ(afterThrow.Bmp, nullptr);
+    asking->Throw = false;
 
     // The program may free the frame itself: the component forgets it.
     made->Free();
