@@ -418,6 +418,10 @@ public:
     void ActivateHint(POINT CursorPos);
     THintWindow* HintWindow() const { return hintWindow_; }
     void HintMouseMessage(TControl* Control, TMessage& Message);
+    // The reading order of the program's texts (hints among them).
+    TBiDiMode GetBiDiMode() const { return biDiMode_; }
+    void SetBiDiMode(TBiDiMode value) { biDiMode_ = value; }
+    bool UseRightToLeftReading() const { return biDiMode_ != bdLeftToRight; }
     // Forgets a control that is going away (hint, mouse tracking).
     void ControlDestroyed(TControl* Control);
 
@@ -469,6 +473,7 @@ private:
     bool hintActive_ = false;
     int hintTimerKind_ = 0;
     bool handlingException_ = false;
+    TBiDiMode biDiMode_ = bdLeftToRight;
 };
 
 // The hint window class the application creates; replaceable.

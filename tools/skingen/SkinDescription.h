@@ -17,14 +17,17 @@
 //                                           image larger than 17 pixels overlaps the track)
 //           [set=KEY:VALUE,KEY:VALUE]      (further keys of the section, written as they are)
 //   image SECTION KEY KIND frames=N size=WxH [mask=0|1] [draw=N] [margins=N] [border=N]
-//         [color=#RRGGBB] [keycorner=N] [keycorners=N,STEP] [maskcenters=N,N,..] [rect=L,T,R,B]
+//         [color=#RRGGBB] [keycorner=N] [keycorners=N,STEP] [maskcenters=N,N,..] [maskborder=N,GREY]
+//         [rect=L,T,R,B]
 //         [file=NAME.BMP|NAME.PNG]
 //     KIND: border, texture, glyph. Frame f is filled with the image's colour
 //     whose blue byte is raised by 16 x f; keycorner=N makes the top-left N x N
 //     pixels of each frame the key colour #FF00FF; keycorners=N,STEP keys all
 //     four corners of frame f, N + STEP x f pixels square; a masked image (mask=1)
 //     has a black (opaque) mask below its colours, whose centre pixel of frame
-//     f is grey N (0..255) with maskcenters. rect= writes that rectangle into
+//     f is grey N (0..255) with maskcenters; maskborder=N,GREY makes the outer
+//     N pixels of each frame's mask grey GREY (a soft edge: white is clear,
+//     black opaque, once the mask becomes alpha). rect= writes that rectangle into
 //     the entry instead of the image's place (a damaged skin).
 #pragma once
 
@@ -74,6 +77,7 @@ struct Image {
     int KeyCorner = 0;
     int KeyCorners = 0, KeyCornersStep = 0;   // all four corners, growing by frame
     std::vector<int> MaskCenters;   // grey of each frame's mask centre
+    int MaskBorder = 0, MaskBorderGrey = 0;   // the mask's outer ring and its grey
     std::string Rect;               // written in place of the image's rectangle
     std::string File;   // empty: in the master bitmap
     // Placement in its source bitmap (the master bitmap, or its own file).
@@ -126,6 +130,12 @@ inline uint32_t MaskPixel(const Image& image, int x, int y)
     if (frame < static_cast<int>(image.MaskCenters.size()) && x % image.Width == image.Width / 2 &&
         y == image.Height - image.Height / 2) {
         const uint32_t grey = static_cast<uint32_t>(image.MaskCenters[frame]) & 0xFF;
+        return grey | (grey << 8) | (grey << 16);
+    }
+    const int fx = x % image.Width;
+    if (image.MaskBorder > 0 && (fx < image.MaskBorder || fx >= image.Width - image.MaskBorder ||
+                                 y < image.MaskBorder || y >= image.Height - image.MaskBorder)) {
+        const uint32_t grey = static_cast<uint32_t>(image.MaskBorderGrey) & 0xFF;
         return grey | (grey << 8) | (grey << 16);
     }
     return 0;
@@ -254,6 +264,10 @@ inline Skin Parse(std::istream& in)
                     std::stringstream items(v);
                     for (std::string item; std::getline(items, item, ',');)
                         im.MaskCenters.push_back(std::stoi(item));
+                } else if (value(rest[i], "maskborder", v)) {
+                    const size_t comma = v.find(',');
+                    im.MaskBorder = std::stoi(v.substr(0, comma));
+                    im.MaskBorderGrey = comma == std::string::npos ? 0 : std::stoi(v.substr(comma + 1));
                 } else if (value(rest[i], "rect", v))
                     im.Rect = v;
                 else if (value(rest[i], "file", v))

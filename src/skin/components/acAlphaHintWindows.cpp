@@ -5,6 +5,8 @@
 // and glides from the previous hint's place.
 #include "acAlphaHints.h"
 #include "Forms.h"
+#include "Frames.h"
+#include "ScopeExit.h"
 #include "acntUtils.h"
 #include "GdiHandles.h"
 #include "sAlphaGraph.h"
@@ -47,10 +49,9 @@ UINT AlignmentFlag(TAlignment Alignment)
     }
 }
 
-// The stand-in's application always reads left to right.
 bool ApplicationRightToLeft()
 {
-    return false;
+    return Application && Application->UseRightToLeftReading();
 }
 
 // The section's transparency and border mask decide whether the skin's
@@ -191,6 +192,15 @@ TRect TacCustomHintWindow::MeasureContent(int MaxWidth, const String& AHint)
     TsAlphaHints* hints = CurrentHints();
     if (hints && hints->TmpShowData.Width != 0)
         return TRect(0, 0, hints->TmpShowData.Width, hints->TmpShowData.Height);
+    if (hints && hints->HintFrame) {
+        TRect r(0, 0, hints->HintFrame->GetWidth(), hints->HintFrame->GetHeight());
+        if (hints->OnMeasure) {
+            Integer w = r.right, h = r.bottom;
+            hints->OnMeasure(this, AHint, hints->CurrentHintInfo, w, h);
+            r = TRect(0, 0, w, h);
+        }
+        return r;
+    }
     const int limit = MaxWidth <= 0 ? GetSystemMetrics(SM_CXSCREEN) : MaxWidth;
     if (!hints->FCacheBmp)
         hints->FCacheBmp.reset(MakeBitmap32(1, 1));
@@ -338,6 +348,72 @@ TacHintDisplayForm* TacCustomHintWindow::CreateHintWindow(const TRect& R)
     return form.release();
 }
 
+void TacCustomHintWindow::PaintFrame(TFrame* Frame, TBitmap* Bmp, const TRect& ClientRect)
+{
+    // The frame stands inside this window (which shows nothing itself) at the
+    // client area's top-left; its controls are painted into the picture one
+    // by one, asking the picture for their background.
+    Frame->SetParent(this);
+    Frame->SetBounds(ClientRect.left, ClientRect.top, Frame->GetWidth(), Frame->GetHeight());
+    Frame->SetVisible(true);
+    TBitmap* picture = AlphaBmp ? AlphaBmp.get() : nullptr;
+    const TColor windowColor = GetColor();
+    const TPoint origin(ClientRect.left, ClientRect.top);
+    auto answer = [picture, windowColor, origin](TMessage& Message) {
+        if (Message.Msg != SkinCommandMessage || HIWORD(Message.WParam) != SKC_QUERY_BACKGROUND)
+            return false;
+        if (auto* request = reinterpret_cast<TacBGRequest*>(Message.LParam)) {
+            if (picture) {
+                request->BgKind = bgImage;
+                request->Bmp = picture;
+                request->Offset = origin;
+            } else {
+                request->BgKind = bgColor;
+                request->Color = windowColor;
+            }
+        }
+        Message.Result = 1;
+        return true;
+    };
+    // Both procedures go back on every path, an exception from a control's
+    // painting included.
+    const TWndMethod oldFrameProc = Frame->WindowProc;
+    TsCommonData* skinData =
+        Frame->HandleAllocated() ? static_cast<TsCommonData*>(GetPropW(Frame->GetHandle(), L"ACSDATA")) : nullptr;
+    const TWndMethod oldSDProc = skinData ? skinData->WndProc : TWndMethod();
+    const TScopeExit restore([&] {
+        Frame->WindowProc = oldFrameProc;
+        if (skinData)
+            skinData->WndProc = oldSDProc;
+    });
+    Frame->WindowProc = [answer, oldFrameProc](TMessage& Message) {
+        if (!answer(Message) && oldFrameProc)
+            oldFrameProc(Message);
+    };
+    if (skinData && oldSDProc)
+        skinData->WndProc = [answer, oldSDProc](TMessage& Message) {
+            if (!answer(Message))
+                oldSDProc(Message);
+        };
+    const HDC dc = Bmp->GetCanvas()->GetHandle();
+    const TRect area(ClientRect.left, ClientRect.top, std::min<int>(ClientRect.right, Bmp->GetWidth()),
+                     std::min<int>(ClientRect.bottom, Bmp->GetHeight()));
+    for (int i = 0; i < Frame->ControlCount(); ++i) {
+        TControl* control = Frame->Controls(i);
+        if (!control->GetVisible())
+            continue;
+        {
+            const TSavedDC saved(dc);
+            SetViewportOrgEx(dc, origin.x + control->GetLeft(), origin.y + control->GetTop(), nullptr);
+            IntersectClipRect(dc, 0, 0, control->GetWidth(), control->GetHeight());
+            control->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+        }
+        GdiFlush();
+        if (!area.IsEmpty())
+            SetBitmap32Alpha(Bmp, area, 255, clNone);
+    }
+}
+
 void TacCustomHintWindow::ApplyRegion(HRGN Region)
 {
     if (!HandleAllocated()) {
@@ -423,6 +499,10 @@ void TacCustomHintWindow::PaintContent(TBitmap* Bmp, const TRect& ClientRect)
         hints->OnPaint(this, Text, hints->CurrentHintInfo, ClientRect, Bmp, defaultDraw);
     if (!defaultDraw)
         return;
+    if (hints->HintFrame) {
+        PaintFrame(hints->HintFrame, Bmp, ClientRect);
+        return;
+    }
     const String text = Text.empty() ? GetCaption() : Text;
     TFont* font = Bmp->GetCanvas()->GetFont();
     if (skinned) {
@@ -502,7 +582,17 @@ void TacCustomHintWindow::CreateAlphaBmp(int Width, int Height)
     BitBlt(BodyBmp->GetCanvas()->GetHandle(), 0, 0, all.right, all.bottom, MaskBmp->GetCanvas()->GetHandle(), 0, 0,
            SRCCOPY);
     PaintContent(BodyBmp.get(), client);
-    ApplyRegion(MakeBitmapRegion(MaskBmp.get(), static_cast<Cardinal>(ColorToRGB(Key))));
+    {
+        // The region is cut where the key colour stayed; the helper compares
+        // whole pixels, so the shape is handed over without its alpha.
+        const TOwned<TBitmap> shape(CopyOf(MaskBmp.get()));
+        for (int y = 0; y < all.bottom; ++y) {
+            DWORD* row = static_cast<DWORD*>(shape->GetScanLine(y));
+            for (int x = 0; x < all.right; ++x)
+                row[x] &= 0xFFFFFF;
+        }
+        ApplyRegion(MakeBitmapRegion(shape.get(), static_cast<Cardinal>(ColorToRGB(Key))));
+    }
     for (int y = 0; y < all.bottom; ++y) {
         const DWORD* mask = static_cast<const DWORD*>(MaskBmp->GetScanLine(y));
         const DWORD* body = static_cast<const DWORD*>(BodyBmp->GetScanLine(y));
@@ -684,6 +774,7 @@ void TacCustomHintWindow::OnCloseHint()
     if (!hints)
         return;
     hints->FinishAnimation();
+    hints->FreeHintFrame();
     if (CurrentHintWindow == this)
         CurrentHintWindow = nullptr;
     if (hints->OnHideHint)

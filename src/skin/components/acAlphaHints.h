@@ -24,6 +24,7 @@ enum TacMousePosition { mpLeftTop, mpLeftBottom, mpRightTop, mpRightBottom };
 
 class TacHintImage;
 class TacHintTemplate;
+class TFrame;
 class TacHintTemplates;
 namespace acAlphaHints {
 class TsAlphaHints;
@@ -113,6 +114,13 @@ public:
     acAlphaHints::TsAlphaHints* Component() const;
     void Changed();
 
+    // Its properties in a component stream, each name after Prefix (such as
+    // "ImageDefault."); "ImgData" holds the stored PNG bytes exactly and is
+    // always written, the picture itself only while there are none.
+    void WriteProperties(TWriter& Writer, const String& Prefix) const;
+    // Name without the prefix; False for a name it does not know.
+    bool ReadProperty(TReader& Reader, const String& Name);
+
 protected:
     void AssignTo(TPersistent* Dest) override;
 
@@ -152,6 +160,10 @@ public:
 
     acAlphaHints::TsAlphaHints* Component() const;
 
+    // Its properties in a component stream (the pictures' after their names).
+    void WriteProperties(TWriter& Writer) const;
+    bool ReadProperty(TReader& Reader, const String& Name);
+
 protected:
     void AssignTo(TPersistent* Dest) override;
 
@@ -171,6 +183,10 @@ public:
     TacHintTemplate* Add() { return static_cast<TacHintTemplate*>(TCollection::Add()); }
     TacHintTemplate* Items(int Index) const { return static_cast<TacHintTemplate*>(GetItem(Index)); }
     acAlphaHints::TsAlphaHints* Hints() const { return FOwner; }
+    // The collection value of a component stream.
+    void WriteItems(TWriter& Writer) const;
+    // Replaces the items by the stream's; a bad value raises EReadError.
+    void ReadItems(TReader& Reader);
 
 protected:
     void AssignTo(TPersistent* Dest) override;
@@ -210,7 +226,9 @@ struct TacShowHintData {
     TacSide ImageAlignment = asLeft;
 };
 
-using TacShowHintEvent = std::function<void(String& HintStr, bool& CanShow, THintInfo& HintInfo)>;
+// The handler may change the text and the hint information, or answer a
+// frame (which the component then owns) whose controls become the content.
+using TacShowHintEvent = std::function<void(String& HintStr, bool& CanShow, THintInfo& HintInfo, TFrame*& Frame)>;
 using TacMeasureEvent =
     std::function<void(TControl* Sender, const String& HintStr, const THintInfo& HintInfo, Integer& NewWidth,
                        Integer& NewHeight)>;
@@ -237,6 +255,7 @@ public:
     explicit TsAlphaHints(TComponent* AOwner);
     ~TsAlphaHints() override;
     void AfterConstruction() override;
+    void BeforeDestruction() override;
 
     bool Active() const override { return FActive; }
     void SetActive(bool Value);
@@ -297,6 +316,12 @@ public:
     // The loaded template is named after the file, up to its first ".".
     TacHintTemplate* LoadFromFile(const String& FileName);
 
+    // The component as a form stream holds it: its published properties,
+    // the templates with their pictures' bytes. Reading runs Loaded at the
+    // end; a bad stream raises EReadError and leaves Templates as it was.
+    void WriteComponent(TStream* Stream);
+    void ReadComponent(TStream* Stream);
+
     void Changed();
     void InitTemplate();
     // The anchor point on the hinted control's edge (AutoAlignment only).
@@ -309,6 +334,12 @@ public:
     // The control the hint belongs to; watched, so that freeing it clears it.
     void SetHintTimeCtrl(TControl* Value);
     TControl* GetHintTimeCtrl() const { return HintTimeCtrl; }
+    // Frees the frame the show event gave (no hint counts as showing then).
+    void FreeHintFrame();
+    // Runs OnShowHint with the hint frame; a frame it answers is scaled to
+    // the skin manager's scale and watched, so that freeing it elsewhere
+    // clears it.
+    void RunShowHintEvent(String& HintStr, bool& CanShow, THintInfo& HintInfo);
     // Shows Bmp (null: an empty picture) in Wnd at Alpha; Position null keeps its place.
     void ShowPicture(TacHintDisplayForm* Wnd, TBitmap* Bmp, Byte Alpha, const TPoint* Position);
 
@@ -328,6 +359,8 @@ public:
     double Blend = 0;
     TacHintState State = hsNormal;
     THintInfo CurrentHintInfo;
+    // The frame the show event answered, shown as the hint's content.
+    TFrame* HintFrame = nullptr;
     TOwned<TacHintDisplayForm> AnimWindow;
     TOwned<TacHintDisplayForm> NewWindow;
     TOwned<TsShowTimer> ShowTimer;
@@ -348,6 +381,9 @@ protected:
 private:
     // Becomes (or stops being) the application's hint provider.
     void UpdateProvider();
+    // Hides everything, frees the timers and windows, gives back the
+    // application's hint provider and hint pause (once).
+    void TearDown();
     void InstallHandlers();
     void RestoreHintPause();
     // Measures the component's own hint window for Text.
@@ -372,6 +408,7 @@ private:
     bool FShowing = false;                        // inside one of the ShowHint forms
     bool FHandlersInstalled = false;
     bool FHidePolls = false;
+    bool FTornDown = false;
 };
 
 // The hint window of the skin's hint section. The class library's window has
@@ -411,6 +448,8 @@ protected:
     TRect MeasureContent(int MaxWidth, const String& AHint);
     // The text or record inside the client rectangle of the picture.
     void PaintContent(TBitmap* Bmp, const TRect& ClientRect);
+    // The hint frame's visible controls painted into Bmp at ClientRect.
+    void PaintFrame(TFrame* Frame, TBitmap* Bmp, const TRect& ClientRect);
     // Applies a region made for this window; the region is the system's
     // once the call succeeds.
     void ApplyRegion(HRGN Region);

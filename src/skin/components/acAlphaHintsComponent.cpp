@@ -6,6 +6,7 @@
 // display goes or the component is destroyed.
 #include "acAlphaHints.h"
 #include "Forms.h"
+#include "Frames.h"
 #include "sGraphUtils.h"
 #include "sWindowHelpers.h"
 #include "ScopeExit.h"
@@ -80,12 +81,30 @@ void TsAlphaHints::AfterConstruction()
         InstallHandlers();
 }
 
+void TsAlphaHints::BeforeDestruction()
+{
+    // The class library frees owned components (the own hint window among
+    // them) before the destructors run and without telling the owner: the
+    // hint, its timers and windows go first, while the component is whole.
+    TearDown();
+    ::TsAlphaHints::BeforeDestruction();
+}
+
 TsAlphaHints::~TsAlphaHints()
 {
+    TearDown();
+}
+
+void TsAlphaHints::TearDown()
+{
+    if (FTornDown)
+        return;
+    FTornDown = true;
     // Everything shown goes while the component is still whole and current.
     KillTimer();
     HideTimer.reset();
     CheckTimer.reset();
+    FreeHintFrame();
     HideHint();
     NewWindow.reset();
     AnimWindow.reset();
@@ -204,6 +223,32 @@ void TsAlphaHints::Notification(TComponent* AComponent, TOperation Operation)
         TmpShowData.Control = nullptr;
     if (AComponent == FHintWindow)
         FHintWindow = nullptr;
+    if (AComponent == HintFrame)
+        HintFrame = nullptr;
+}
+
+void TsAlphaHints::FreeHintFrame()
+{
+    HintShowing = false;
+    if (!HintFrame)
+        return;
+    TFrame* frame = HintFrame;
+    HintFrame = nullptr;
+    frame->RemoveFreeNotification(this);
+    frame->Free();
+}
+
+void TsAlphaHints::RunShowHintEvent(String& HintStr, bool& CanShow, THintInfo& HintInfo)
+{
+    FreeHintFrame();
+    TFrame* frame = nullptr;
+    OnShowHint(HintStr, CanShow, HintInfo, frame);
+    if (!frame)
+        return;
+    HintFrame = frame;
+    frame->FreeNotification(this);
+    if (DefaultManager)
+        DefaultManager->UpdateScale(frame, 100);
 }
 
 void TsAlphaHints::InitTemplate()
@@ -275,10 +320,8 @@ void TsAlphaHints::OnShowHintApp(String& HintStr, bool& CanShow, THintInfo& Hint
         HintInfo.HintPos = POINT(FHintPos);
     }
     const POINT before = HintInfo.HintPos;
-    if (OnShowHint) {
-        HintShowing = false;
-        OnShowHint(HintStr, CanShow, HintInfo);
-    }
+    if (OnShowHint)
+        RunShowHintEvent(HintStr, CanShow, HintInfo);
     CurrentHintInfo = HintInfo;
     if (HintInfo.HintControl)
         HintInfo.HintControl->FreeNotification(this);
@@ -322,8 +365,7 @@ void TsAlphaHints::ShowHint(TControl* TheControl, const String& HintText, int Hi
         info.HintStr = text;
         bool canShow = true;
         window->Text = text;
-        HintShowing = false;
-        OnShowHint(text, canShow, info);
+        RunShowHintEvent(text, canShow, info);
         if (!canShow)
             return;
         CurrentHintInfo = info;
@@ -362,8 +404,7 @@ void TsAlphaHints::ShowHint(const TPoint& Position, const String& HintText, int 
         info.HintStr = text;
         bool canShow = true;
         window->Text = text;
-        HintShowing = false;
-        OnShowHint(text, canShow, info);
+        RunShowHintEvent(text, canShow, info);
         if (!canShow) {
             FHintLocation = TPoint(0, 0);
             return;
@@ -415,7 +456,7 @@ void TsAlphaHints::HideHint()
 
 void TsAlphaHints::HideAll()
 {
-    HintShowing = false;
+    FreeHintFrame();
     KillTimer();
     HideHint();
     NewWindow.reset();
@@ -431,7 +472,15 @@ void TsAlphaHints::RepaintHint()
     if (OnShowHint) {
         String text = window->Text;
         bool canShow = true;
-        OnShowHint(text, canShow, CurrentHintInfo);
+        TFrame* frame = HintFrame;
+        OnShowHint(text, canShow, CurrentHintInfo, frame);
+        if (frame != HintFrame) {
+            FreeHintFrame();
+            HintFrame = frame;
+            if (frame)
+                frame->FreeNotification(this);
+        }
+        HintShowing = true;
         window->Text = text;
     }
     window->UpdateWnd(0, 0);

@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <vector>
+#include "ExtCtrls.h"
 #include "Forms.h"
+#include "Frames.h"
 #include "StdCtrls.h"
+#include "sMessages.h"
 #include "TestSupport.h"
 #include "acAlphaHints.h"
 #include "sGraphUtils.h"
@@ -122,6 +125,36 @@ struct THintScene {
         b->SetShowHint(true);
         return b;
     }
+};
+
+// What the windows were given through the platform's layered-window call,
+// in order: a fade or glide may run many steps within one pass of the loop.
+struct TLayeredCall {
+    HWND Wnd;
+    bool Moved;
+    POINT At;
+    int Alpha;
+};
+std::vector<TLayeredCall> LayeredCalls;
+TUpdateLayeredWindow RealUpdateLayeredWindow = nullptr;
+
+BOOL WINAPI RecordingUpdateLayeredWindow(HWND Wnd, HDC Dst, POINT* DstPt, SIZE* Size, HDC Src, POINT* SrcPt,
+                                         COLORREF Key, BLENDFUNCTION* Blend, DWORD Flags)
+{
+    LayeredCalls.push_back({Wnd, DstPt != nullptr, DstPt ? *DstPt : POINT{}, Blend ? Blend->SourceConstantAlpha : -1});
+    return RealUpdateLayeredWindow(Wnd, Dst, DstPt, Size, Src, SrcPt, Key, Blend, Flags);
+}
+
+struct TRecordLayered {
+    TRecordLayered()
+    {
+        LayeredCalls.clear();
+        RealUpdateLayeredWindow = LayoutBindings().UpdateLayeredWindow;
+        LayoutBindings().UpdateLayeredWindow = RecordingUpdateLayeredWindow;
+    }
+    ~TRecordLayered() { LayoutBindings().UpdateLayeredWindow = RealUpdateLayeredWindow; }
+    TRecordLayered(const TRecordLayered&) = delete;
+    TRecordLayered& operator=(const TRecordLayered&) = delete;
 };
 
 // The display window's alpha after each pass of the loop until the fade ends.
@@ -262,27 +295,38 @@ TEST(AlphaHints, TwoHintsInARowGlideAndCrossFade)
     const HWND firstDisplay = hints->AnimWindow->GetHandle();
     const int firstWidth = hints->OldAlphaBmp->GetWidth();
 
-    hints->ShowHint(scene.second, L"The second hint is longer", 60000);
-    ASSERT_TRUE(hints->ShowTimer && hints->ShowTimer->GetEnabled());
-    EXPECT_EQ(hints->ShowTimer->SrcRect.left, firstPlace.left) << "it starts where the first one stands";
-    EXPECT_NE(hints->NewBounds.left, firstPlace.left);
+    std::vector<TLayeredCall> calls;
+    {
+        const TRecordLayered record;
+        hints->ShowHint(scene.second, L"The second hint is longer", 60000);
+        ASSERT_TRUE(hints->ShowTimer && hints->ShowTimer->GetEnabled());
+        EXPECT_EQ(hints->ShowTimer->SrcRect.left, firstPlace.left) << "it starts where the first one stands";
+        EXPECT_NE(hints->NewBounds.left, firstPlace.left);
+        PumpUntil([&] { return !hints->ShowTimer->GetEnabled(); });
+        calls = LayeredCalls;
+    }
     // While it glides the old picture fades out in the old window and the new
-    // one fades in, in a second window right behind it.
-    bool crossed = false;
-    std::vector<int> oldLevels;
-    PumpUntil([&] {
-        if (hints->NewWindow) {
-            crossed = true;
-            oldLevels.push_back(hints->DisplayAlpha);
-        }
-        return !hints->ShowTimer->GetEnabled();
-    });
-    EXPECT_TRUE(crossed);
+    // one fades in, in a second window right behind it, both at the same place.
+    std::vector<int> oldLevels, newLevels;
+    HWND second = nullptr;
+    for (std::size_t i = 0; i + 1 < calls.size(); ++i) {
+        if (calls[i].Wnd != firstDisplay || calls[i + 1].Wnd == firstDisplay || !calls[i].Moved)
+            continue;
+        second = calls[i + 1].Wnd;
+        oldLevels.push_back(calls[i].Alpha);
+        newLevels.push_back(calls[i + 1].Alpha);
+        EXPECT_EQ(calls[i].At.x, calls[i + 1].At.x);
+        EXPECT_EQ(calls[i].At.y, calls[i + 1].At.y);
+    }
+    ASSERT_GE(oldLevels.size(), 2u) << "no cross-fade";
     EXPECT_TRUE(std::is_sorted(oldLevels.rbegin(), oldLevels.rend())) << "the old picture only fades";
+    EXPECT_TRUE(std::is_sorted(newLevels.begin(), newLevels.end())) << "the new picture only rises";
+    EXPECT_LE(oldLevels.size(), 20u);
     EXPECT_EQ(hints->ShowTimer->Step, 20);
     EXPECT_EQ(hints->NewWindow, nullptr) << "the new window became the display";
     ASSERT_TRUE(hints->AnimWindow);
     EXPECT_NE(hints->AnimWindow->GetHandle(), firstDisplay);
+    EXPECT_EQ(hints->AnimWindow->GetHandle(), second) << "the window behind became the display";
     EXPECT_FALSE(IsWindow(firstDisplay));
     RECT at;
     GetWindowRect(hints->AnimWindow->GetHandle(), &at);
@@ -438,7 +482,7 @@ TEST(AlphaHints, AFreedHintedControlIsForgotten)
     ASSERT_TRUE(PumpUntil([&] { return !hints->AnimWindow; }));
 }
 
-TEST(AlphaHints, DISABLED_DestroyingTheComponentGivesTheHintPauseBack)
+TEST(AlphaHints, DestroyingTheComponentGivesTheHintPauseBack)
 {
     const int pause = Application->GetHintPause();
     {
@@ -450,25 +494,234 @@ TEST(AlphaHints, DISABLED_DestroyingTheComponentGivesTheHintPauseBack)
     EXPECT_EQ(Application->GetHintPause(), pause);
 }
 
-// Hangs waiting for the closed hint: to find with the fade-in crash above.
-TEST(AlphaHints, DISABLED_ClosedHintsLeaveNoWindowAndNoGdiObject)
+namespace {
+
+// One hint by the mouse and one by code, each faded in, then closed the way
+// the program closes them: the code hint by its hide time, the mouse hint by
+// the application when the mouse has left (its idle check, which a test's
+// message pump does not run). Every wait ends on an event that comes.
+::testing::AssertionResult ShowAndCloseTwoHints()
 {
-    auto round = [] {
-        THintScene scene;
-        TOwned<THints> hints(New<THints>(nullptr));
-        MoveMouseTo(CentreOf(scene.first));
-        PumpUntil([&] { return hints->ShowTimer != nullptr; });
-        RunFade(hints.get());
-        hints->ShowHint(scene.second, L"by code", 60000);
-        RunFade(hints.get());
-        MoveMouseTo({2, 2});
-        PumpUntil([&] { return !hints->AnimWindow; });
-    };
-    round();
+    THintScene scene;
+    TOwned<THints> hints(New<THints>(nullptr));
+    MoveMouseTo(CentreOf(scene.first));
+    if (!PumpUntil([&] { return hints->ShowTimer != nullptr; }))
+        return ::testing::AssertionFailure() << "no hint came";
+    RunFade(hints.get());
+    hints->ShowHint(scene.second, L"by code", 200);
+    RunFade(hints.get());
+    if (!PumpUntil([&] { return hints->HintWindow() == nullptr; }))
+        return ::testing::AssertionFailure() << "the code hint stayed";
+    MoveMouseTo({2, 2});
+    Application->CancelHint();
+    if (!PumpUntil([&] { return !hints->AnimWindow && !hints->NewWindow && !hints->OldAlphaBmp; }))
+        return ::testing::AssertionFailure() << "the display stayed";
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(AlphaHints, ClosedHintsLeaveNoWindowAndNoGdiObject)
+{
+    ASSERT_TRUE(ShowAndCloseTwoHints());
     const DWORD gdi = testing_support::GdiObjectCount();
     const DWORD user = testing_support::UserObjectCount();
-    round();
-    round();
+    ASSERT_TRUE(ShowAndCloseTwoHints());
+    ASSERT_TRUE(ShowAndCloseTwoHints());
     EXPECT_EQ(testing_support::GdiObjectCount(), gdi);
     EXPECT_EQ(testing_support::UserObjectCount(), user);
+}
+
+namespace {
+
+// A control that asks its parent for the background while it paints, as
+// skinned controls do, and then fills itself.
+class TAskingControl : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    TacBGRequest Answer;
+    LRESULT Result = 0;
+    TColor Fill = 0x00C000;
+    bool Throw = false;
+
+protected:
+    void Paint() override
+    {
+        if (Throw)
+            throw Exception(L"paint failed");
+        TacBGRequest request;
+        Result = GetParent()->Perform(SkinCommandMessage, SkinCommandWParam(SKC_QUERY_BACKGROUND),
+                                      reinterpret_cast<LPARAM>(&request));
+        Answer = request;
+        GetCanvas()->GetBrush()->SetColor(Fill);
+        RECT r = GetClientRect();
+        GetCanvas()->FillRect(r);
+    }
+};
+
+int LiveFrames = 0;
+
+class TCountedFrame : public TFrame {
+public:
+    explicit TCountedFrame(TComponent* AOwner) : TFrame(AOwner) { ++LiveFrames; }
+    ~TCountedFrame() override { --LiveFrames; }
+};
+
+} // namespace
+
+TEST(AlphaHints, AFrameFromTheShowEventIsTheHintsContent)
+{
+    THintScene scene;
+    TOwned<THints> hints(New<THints>(nullptr));
+    hints->SetAnimated(false);
+    TFrame* made = nullptr;
+    TAskingControl* asking = nullptr;
+    hints->OnShowHint = [&](String&, bool&, THintInfo&, TFrame*& Frame) {
+        made = New<TCountedFrame>(nullptr);
+        made->SetBounds(0, 0, 80, 40);
+        asking = New<TAskingControl>(made);
+        asking->SetParent(made);
+        asking->SetBounds(10, 6, 30, 20);
+        Frame = made;
+    };
+    hints->ShowHint(scene.first, L"framed", 60000);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(hints->HintFrame, made);
+    // The frame's size and the default picture's client margins (11, 8, 16, 15).
+    EXPECT_EQ(hints->NewBounds.Width(), 80 + 27);
+    EXPECT_EQ(hints->NewBounds.Height(), 40 + 23);
+    TBitmap* shown = hints->OldAlphaBmp.get();
+    ASSERT_NE(shown, nullptr);
+    // The control painted itself into the picture at its place in the frame, opaque.
+    EXPECT_TRUE(NearPixel(PixelOf(shown, 11 + 10 + 15, 8 + 6 + 10), 0xFF00C000));
+    EXPECT_TRUE(NearPixel(PixelOf(shown, 11 + 50, 8 + 30), Premultiplied(PixelOf(
+                              DefaultHintTemplate->GetImageDefault()->GetImage(), 12, 11))))
+        << "the body around the control";
+    // While it painted, the frame answered its background with the hint's picture.
+    EXPECT_EQ(asking->Result, 1);
+    EXPECT_EQ(asking->Answer.BgKind, bgImage);
+    EXPECT_NE(asking->Answer.Bmp, nullptr);
+    EXPECT_EQ(asking->Answer.Offset, TPoint(11, 8));
+    // Afterwards the frame's own procedure answers again.
+    TacBGRequest after;
+    made->Perform(SkinCommandMessage, SkinCommandWParam(SKC_QUERY_BACKGROUND), reinterpret_cast<LPARAM>(&after));
+    EXPECT_EQ(after.Bmp, nullptr);
+
+    // A control that raises while it paints: the frame's own procedure is back.
+    asking->Throw = true;
+    EXPECT_THROW(acAlphaHints::CurrentHintWindow->UpdateWnd(0, 0), Exception);
+    TacBGRequest afterThrow;
+    made->Perform(SkinCommandMessage, SkinCommandWParam(SKC_QUERY_BACKGROUND),
+                  reinterpret_cast<LPARAM>(&afterThrow));
+    EXPECT_EQ(afterThrow.Bmp, nullptr);
+    asking->Throw = false;
+
+    // The program may free the frame itself: the component forgets it.
+    made->Free();
+    EXPECT_EQ(hints->HintFrame, nullptr);
+    hints->HideAll();
+
+    // The next hint frees the frame of the one before.
+    hints->ShowHint(scene.first, L"framed again", 60000);
+    ASSERT_EQ(hints->HintFrame, made);
+    TFrame* first = made;
+    const DWORD user = testing_support::UserObjectCount();
+    hints->ShowHint(scene.second, L"and again", 60000);
+    EXPECT_EQ(hints->HintFrame, made);
+    EXPECT_EQ(LiveFrames, 1) << "the earlier frame went";
+    EXPECT_NE(first, nullptr);
+    hints->HideAll();
+    EXPECT_EQ(hints->HintFrame, nullptr);
+    EXPECT_EQ(LiveFrames, 0);
+    EXPECT_LE(testing_support::UserObjectCount(), user);
+}
+
+// A repaint runs the show event again on the hint's information and rebuilds
+// the picture in place; a hint updated while none counts as showing glides
+// its display window to the new place in 10 steps, at full level.
+TEST(AlphaHints, RepaintRunsTheShowEventAgainAndUpdateGlidesToTheNewPlace)
+{
+    THintScene scene;
+    TOwned<THints> hints(New<THints>(nullptr));
+    hints->SetAnimated(false);
+    int events = 0;
+    hints->OnShowHint = [&](String& HintStr, bool&, THintInfo& Info, TFrame*&) {
+        ++events;
+        EXPECT_EQ(Info.HintControl, scene.first);
+        if (events > 1)
+            HintStr = L"A much longer text after the repaint";
+    };
+    hints->ShowHint(scene.first, L"Short", 60000);
+    ASSERT_EQ(events, 1);
+    ASSERT_TRUE(hints->IsHintShowing());
+    ASSERT_TRUE(hints->AnimWindow);
+    const TRect place = hints->NewBounds;
+    const std::vector<DWORD> before(static_cast<const DWORD*>(hints->OldAlphaBmp->GetScanLine(place.Height() / 2)),
+                                    static_cast<const DWORD*>(hints->OldAlphaBmp->GetScanLine(place.Height() / 2)) +
+                                        place.Width());
+    const HWND display = hints->AnimWindow->GetHandle();
+
+    hints->RepaintHint();
+    EXPECT_EQ(events, 2);
+    EXPECT_EQ(hints->AnimWindow->GetHandle(), display) << "repainted in place";
+    EXPECT_EQ(acAlphaHints::CurrentHintWindow->Text, L"A much longer text after the repaint");
+    const DWORD* after = static_cast<const DWORD*>(hints->OldAlphaBmp->GetScanLine(place.Height() / 2));
+    EXPECT_FALSE(std::equal(before.begin(), before.end(), after)) << "the new text is drawn";
+    EXPECT_EQ(hints->DisplayAlpha, 255);
+
+    // The glide: every place the display window is shown at on its way is
+    // recorded at the platform's layered-window call.
+    std::vector<POINT> moves;
+    {
+        const TRecordLayered record;
+        hints->SetAnimated(true);
+        hints->HintShowing = false;
+        hints->NewBounds = TRect(place.left + 100, place.top + 50, place.right + 100, place.bottom + 50);
+        acAlphaHints::CurrentHintWindow->UpdateWnd(0, 0);
+        for (const TLayeredCall& call : LayeredCalls)
+            if (call.Wnd == display && call.Moved)
+                moves.push_back(call.At);
+    }
+    ASSERT_EQ(moves.size(), 10u);
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        EXPECT_EQ(moves[i].x, place.left + 100 * static_cast<int>(i + 1) / 10);
+        EXPECT_EQ(moves[i].y, place.top + 50 * static_cast<int>(i + 1) / 10);
+    }
+    RECT at;
+    GetWindowRect(display, &at);
+    EXPECT_EQ(at.left, place.left + 100);
+    EXPECT_EQ(at.top, place.top + 50);
+    EXPECT_EQ(hints->DisplayAlpha, 255);
+    EXPECT_TRUE(hints->IsHintShowing());
+    EXPECT_EQ(hints->NewWindow, nullptr);
+    hints->HideAll();
+}
+
+// A right-to-left application reads hint texts right to left: the neutral
+// marks after a word go before it, a text of letters alone looks the same.
+TEST(AlphaHints, RightToLeftApplicationReadsHintsRightToLeft)
+{
+    TOwned<THints> hints(New<THints>(nullptr));
+    hints->SetAnimated(false);
+    hints->SetTextAlignment(taLeftJustify);
+    auto picture = [&](const wchar_t* Text, TBiDiMode Mode) {
+        Application->SetBiDiMode(Mode);
+        hints->ShowHint(TPoint(300, 300), Text, 60000);
+        Application->SetBiDiMode(bdLeftToRight);
+        TBitmap* shown = hints->OldAlphaBmp.get();
+        std::vector<DWORD> pixels;
+        for (int y = 0; y < shown->GetHeight(); ++y) {
+            const auto* row = static_cast<const DWORD*>(shown->GetScanLine(y));
+            pixels.insert(pixels.end(), row, row + shown->GetWidth());
+        }
+        hints->HideAll();
+        return pixels;
+    };
+    const std::vector<DWORD> letters = picture(L"word", bdLeftToRight);
+    EXPECT_EQ(picture(L"word", bdRightToLeft), letters);
+    const std::vector<DWORD> marked = picture(L"word!!!", bdLeftToRight);
+    const std::vector<DWORD> reversed = picture(L"word!!!", bdRightToLeft);
+    ASSERT_EQ(marked.size(), reversed.size());
+    EXPECT_NE(marked, reversed);
+    EXPECT_EQ(picture(L"!!!word", bdLeftToRight), reversed) << "the marks stand before the word";
 }

@@ -317,3 +317,105 @@ TEST(HintTemplateStream, CutAndCorruptStreamsFailAndLeaveTemplatesUnchanged)
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->GetImageDefault()->GetBordersWidths()->GetTop(), 0);
 }
+
+// The component in a form stream: its properties and templates come back,
+// the stored PNG bytes ("ImgData") byte for byte and an assigned picture as
+// its pixels; a stream cut anywhere raises and leaves Templates as it was.
+TEST(HintTemplateStream, ComponentTravelsThroughAFormStreamWithItsPictureBytes)
+{
+    const std::string corners = Fixture(L"corners.hint");
+    TOwned<THints> written(New<THints>(nullptr));
+    TOwned<TMemoryStream> in = StreamOf(corners);
+    TacHintTemplate* loaded = written->LoadFromStream(in.get());
+    ASSERT_NE(loaded, nullptr);
+    loaded->SetName(L"Corners");
+    loaded->SetHintAlign(haVertCenter);
+    loaded->GetImg_RightTop()->SetOffsetHorz(-3);
+    loaded->GetImg_LeftBottom()->GetBorderDrawModes()->SetCenter(dmRepeat);
+    // An assigned picture: no stored bytes, so the picture itself travels.
+    TacHintTemplate* assigned = written->GetTemplates()->Add();
+    assigned->SetName(L"Assigned");
+    assigned->GetImageDefault()->SetImage(DefaultHintTemplate->GetImageDefault()->GetImage());
+    assigned->GetImageDefault()->GetShadowSizes()->SetValues(0, 0, 0, 0);
+    written->SetTemplateName(L"assigned");
+    written->SetMaxWidth(300);
+    written->SetAnimated(false);
+    written->SetTextAlignment(taLeftJustify);
+    written->SetActive(false);
+
+    TOwned<TMemoryStream> form(New<TMemoryStream>());
+    written->WriteComponent(form.get());
+    const std::string image = BytesOf(form.get());
+
+    // The PNG bytes sit in the stream as a binary value, unchanged.
+    const std::string png = loaded->GetImg_RightTop()->GetImageData()->GetSize() > 0
+                                ? BytesOf(loaded->GetImg_RightTop()->GetImageData())
+                                : std::string();
+    ASSERT_FALSE(png.empty());
+    const std::string prop = "Img_RightTop.ImgData";
+    const std::size_t name = image.find(static_cast<char>(prop.size()) + prop);
+    ASSERT_NE(name, std::string::npos);
+    const std::size_t value = name + 1 + prop.size();
+    EXPECT_EQ(image[value], static_cast<char>(vaBinary));
+    uint32_t length = 0;
+    std::memcpy(&length, &image[value + 1], 4);
+    EXPECT_EQ(length, png.size());
+    EXPECT_EQ(image.substr(value + 5, png.size()), png);
+
+    form->SetPosition(0);
+    TOwned<THints> read(New<THints>(nullptr));
+    read->ReadComponent(form.get());
+    ASSERT_EQ(read->GetTemplates()->Count(), 2);
+    EXPECT_EQ(read->GetTemplateIndex(), 1);
+    EXPECT_EQ(read->GetMaxWidth(), 300);
+    EXPECT_FALSE(read->GetAnimated());
+    EXPECT_EQ(read->GetTextAlignment(), taLeftJustify);
+    EXPECT_FALSE(read->Active());
+    EXPECT_NE(AlphaHints, read.get()) << "an inactive component is no provider after loading";
+    TacHintTemplate* c = read->GetTemplates()->Items(0);
+    EXPECT_EQ(c->GetName(), L"Corners");
+    EXPECT_EQ(c->GetHintAlign(), haVertCenter);
+    EXPECT_EQ(c->GetFont()->GetName(), L"Tahoma");
+    EXPECT_TRUE(c->GetFont()->GetStyle().Contains(fsBold));
+    EXPECT_EQ(c->GetImg_RightTop()->GetOffsetHorz(), -3);
+    EXPECT_EQ(c->GetImg_LeftBottom()->GetBorderDrawModes()->GetCenter(), dmRepeat);
+    EXPECT_EQ(c->GetImageDefault()->GetBordersWidths()->AsRect(), TRect(11, 10, 14, 15));
+    EXPECT_EQ(c->GetImageDefault()->GetShadowSizes()->AsRect(), TRect(6, 5, 7, 8));
+    for (auto get : {&TacHintTemplate::GetImageDefault, &TacHintTemplate::GetImg_RightTop,
+                     &TacHintTemplate::GetImg_RightBottom, &TacHintTemplate::GetImg_LeftBottom})
+        EXPECT_EQ(BytesOf((c->*get)()->GetImageData()), BytesOf((loaded->*get)()->GetImageData()));
+    // Written out again, the same AShh stream as the template it came from.
+    read->SetTemplateIndex(0);
+    written->SetTemplateIndex(0);
+    TOwned<TMemoryStream> again(New<TMemoryStream>()), original(New<TMemoryStream>());
+    read->SaveToStream(again.get());
+    written->SaveToStream(original.get());
+    EXPECT_EQ(BytesOf(again.get()), BytesOf(original.get()));
+
+    TacHintImage* a = read->GetTemplates()->Items(1)->GetImageDefault();
+    EXPECT_EQ(a->GetImageData()->GetSize(), 0);
+    ASSERT_EQ(a->GetImageWidth(), 27);
+    EXPECT_EQ(PixelOf(a->GetImage(), 12, 11), 0xFFFFFFE1u);
+    EXPECT_EQ(a->GetShadowSizes()->AsRect(), TRect(0, 0, 0, 0)) << "a 0 is kept, not derived from the picture";
+    EXPECT_EQ(a->GetBordersWidths()->AsRect(), TRect(13, 13, 13, 13));
+
+    // Cut at every 97th byte, or with PNG bytes the reader refuses: each
+    // raises, and the templates read before stay.
+    std::vector<std::string> bad;
+    for (std::size_t cut = 0; cut < image.size(); cut += 97)
+        bad.push_back(image.substr(0, cut));
+    std::string corrupt = image;
+    const std::size_t header = corrupt.find("IHDR", value);
+    ASSERT_NE(header, std::string::npos);
+    corrupt.replace(header + 4, 8, std::string(8, '\x7F'));
+    bad.push_back(corrupt);
+    TOwned<THints> target(New<THints>(nullptr));
+    target->GetTemplates()->Add()->SetName(L"kept");
+    for (const std::string& b : bad) {
+        SCOPED_TRACE(b.size());
+        TOwned<TMemoryStream> part = StreamOf(b);
+        EXPECT_THROW(target->ReadComponent(part.get()), EReadError);
+        ASSERT_EQ(target->GetTemplates()->Count(), 1);
+        EXPECT_EQ(target->GetTemplates()->Items(0)->GetName(), L"kept");
+    }
+}

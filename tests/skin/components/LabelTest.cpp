@@ -186,3 +186,46 @@ TEST(SkinnedLabel, EditLabelIsRegisteredAndClearsItsBinding)
     owner.reset();
     EXPECT_EQ(bound, nullptr);
 }
+
+// With a skin, links take the skin's web-text colours: the cold one, the hot
+// one under the mouse, and the hot one mixed with the label text when pressed.
+TEST(SkinnedLabel, LinksTakeTheSkinsWebTextColours)
+{
+    MoveMouseTo({2, 2});
+    TControlsScene scene("Hints");
+    TsSkinManager* manager = scene.manager.get();
+    ASSERT_EQ(manager->Palette[pcWebText], static_cast<TColor>(0xC04000)) << "#0040C0 as written";
+    ASSERT_EQ(manager->Palette[pcWebTextHot], static_cast<TColor>(0x0040C0)) << "#C04000 as written";
+    auto* label = New<TsHTMLLabel>(scene.form.get());
+    label->SetParent(scene.form.get());
+    label->SetAutoSize(false);
+    label->SetBounds(10, 10, 280, 60);
+    BigPlainFont(label->GetFont());
+    label->SetCaption(L"<A HREF=x>linked</A>");
+    label->OnLinkClick = [](TObject*, String&, bool& DefaultAction) { DefaultAction = false; };
+    testing_support::PumpMessages();
+    label->Repaint();
+    testing_support::PumpMessages();
+    ASSERT_EQ(label->GetLinks().size(), 1u);
+    const TRect link = label->GetLinks()[0].Bounds;
+    const RECT r = InWindow(scene.form.get(), label);
+    const RECT linkRect{r.left + link.left, r.top + link.top, r.left + link.right, r.top + link.bottom};
+    TOwned<TBitmap> cold = Painted(scene.form.get());
+    EXPECT_GT(CountIn(cold.get(), linkRect, RGB(0x00, 0x40, 0xC0)), 50) << "pcWebText";
+
+    MoveMouseTo(label->ClientToScreen({(link.left + link.right) / 2, (link.top + link.bottom) / 2}));
+    ASSERT_EQ(label->GetHotLink(), 0);
+    label->Repaint();
+    testing_support::PumpMessages();
+    TOwned<TBitmap> hot = Painted(scene.form.get());
+    EXPECT_GT(CountIn(hot.get(), linkRect, RGB(0xC0, 0x40, 0x00)), 50) << "pcWebTextHot";
+
+    Click(MOUSEEVENTF_LEFTDOWN);
+    label->Repaint();
+    testing_support::PumpMessages();
+    TOwned<TBitmap> pressed = Painted(scene.form.get());
+    const COLORREF mixed = ColorToRGB(MixColors(manager->Palette[pcWebTextHot], manager->Palette[pcLabelText], 127));
+    EXPECT_GT(CountIn(pressed.get(), linkRect, mixed), 50) << "hot mixed with the label text";
+    Click(MOUSEEVENTF_LEFTUP);
+    MoveMouseTo({2, 2});
+}
