@@ -74,6 +74,13 @@ inline TOwned<TBitmap> Painted(HWND Wnd, UINT Msg = WM_PAINT, LPARAM LParam = 0)
     return bmp;
 }
 
+// Within Tolerance on every channel (alpha blends round).
+inline bool Near(COLORREF A, COLORREF B, int Tolerance = 2)
+{
+    return std::abs(GetRValue(A) - GetRValue(B)) <= Tolerance && std::abs(GetGValue(A) - GetGValue(B)) <= Tolerance &&
+           std::abs(GetBValue(A) - GetBValue(B)) <= Tolerance;
+}
+
 // Pixels of R exactly of Colour.
 inline int CountColour(TBitmap* Bmp, const TRect& R, COLORREF Colour)
 {

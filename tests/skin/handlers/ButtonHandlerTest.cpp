@@ -149,10 +149,7 @@ TEST_P(ButtonStates, SectionCaptionAndCornerByState)
     TOwned<TBitmap> bmp = Painted(wnd);
     // The keyed top-left corner shows the parent (mixed with itself when
     // disabled: within rounding).
-    const COLORREF corner = PixelAt(bmp.get(), 0, 0);
-    EXPECT_NEAR(GetRValue(corner), GetRValue(FormColour()), 2);
-    EXPECT_NEAR(GetGValue(corner), GetGValue(FormColour()), 2);
-    EXPECT_NEAR(GetBValue(corner), GetBValue(FormColour()), 2);
+    EXPECT_TRUE(Near(PixelAt(bmp.get(), 0, 0), FormColour()));
     if (c.Frame < 0) {
         // Mixed with the parent: neither the section nor the form.
         const COLORREF body = PixelAt(bmp.get(), W / 2, 5);

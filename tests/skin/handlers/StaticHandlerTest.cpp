@@ -128,12 +128,12 @@ TEST(StaticHandler, BitmapStaticDrawsItsAlphaAndAReplacedPicture)
         THooked<TacIconWnd> h(wnd.Wnd, nullptr, scene.manager.get());
         EXPECT_TRUE(h->IsBmp);
         TOwned<TBitmap> before = Painted(wnd.Wnd);
-        EXPECT_EQ(PixelAt(before.get(), 4, 10), RGB(0x20, 0xE0, 0x20));
+        EXPECT_TRUE(Near(PixelAt(before.get(), 4, 10), RGB(0x20, 0xE0, 0x20)));
         EXPECT_EQ(PixelAt(before.get(), 15, 10), FormColour());
         // The new picture shows at once; the old one is the caller's again.
         SendMessageW(wnd.Wnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(second.Get()));
         TOwned<TBitmap> after = Painted(wnd.Wnd);
-        EXPECT_EQ(PixelAt(after.get(), 4, 10), RGB(0x20, 0x20, 0xE0));
+        EXPECT_TRUE(Near(PixelAt(after.get(), 4, 10), RGB(0x20, 0x20, 0xE0)));
         BITMAP check{};
         EXPECT_NE(GetObjectW(first.Get(), sizeof(check), &check), 0);
         SendMessageW(wnd.Wnd, STM_SETIMAGE, IMAGE_BITMAP, 0);
