@@ -401,3 +401,55 @@ TEST(ButtonHandler, HoverFadesFromNormalToHot)
     SetCursorPos(0, 0);
     scene.manager->SetActiveControl(nullptr);
 }
+
+namespace {
+
+void MoveMouseTo(POINT Screen)
+{
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = MulDiv(Screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    in.mi.dy = MulDiv(Screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof(in));
+    for (int i = 0; i < 20; ++i) {
+        testing_support::PumpMessages();
+        Sleep(2);
+    }
+}
+
+} // namespace
+
+TEST(ButtonHandler, RealMouseMakesTheButtonHotAndLeavingMakesItNormal)
+{
+    TButtonsScene scene;
+    MoveMouseTo({5, 5});
+    auto* button = New<TButton>(scene.form.get());
+    button->SetParent(scene.host);
+    button->SetBounds(10, 10, W, H);
+    button->SetCaption(L"Mouse");
+    THooked<TacButtonWnd> h(button->GetHandle(), button, scene.manager.get());
+    Painted(h.Wnd);
+    RECT r{};
+    GetWindowRect(h.Wnd, &r);
+    MoveMouseTo({r.left + W / 2, r.top + 5});
+    EXPECT_EQ(scene.manager->GetActiveControl(), h.Wnd);
+    EXPECT_TRUE(h->SkinData->FMouseAbove);
+    for (int i = 0; i < 3000 && h->SkinData->IsAnimating(); ++i) {
+        testing_support::PumpMessages();
+        Sleep(1);
+    }
+    EXPECT_EQ(PixelAt(Painted(h.Wnd).get(), W / 2, 5), BodyColour(L"BUTTON", 1));
+    MoveMouseTo({5, 5});
+    // The manager hears of the leave on its hot-control timer.
+    for (int i = 0; i < 3000 && h->SkinData->FMouseAbove; ++i) {
+        testing_support::PumpMessages();
+        Sleep(1);
+    }
+    EXPECT_FALSE(h->SkinData->FMouseAbove);
+    for (int i = 0; i < 3000 && h->SkinData->IsAnimating(); ++i) {
+        testing_support::PumpMessages();
+        Sleep(1);
+    }
+    EXPECT_EQ(PixelAt(Painted(h.Wnd).get(), W / 2, 5), BodyColour(L"BUTTON", 0));
+}
