@@ -5,6 +5,7 @@
 // parent's background, and no focus frame for an empty caption.
 #include "ButtonHandlerScene.h"
 #include "StdCtrls.h"
+#include "acButtonHandlers.h"
 #include "acCheckBoxHandler.h"
 #include "sSkinManager.h"
 
@@ -166,4 +167,26 @@ TEST(CheckBoxHandler, FocusFrameOnlyAroundACaption)
             EXPECT_EQ(found, 0);
         SetFocus(nullptr);
     }
+}
+
+TEST(CheckBoxHandler, RedrawIsOnAgainAfterEveryMessagePassedOn)
+{
+    TButtonsScene scene;
+    TBareWnd box(L"BUTTON", L"Box", BS_AUTOCHECKBOX, 0, scene.FormWnd(), 10, 10, W, H, 100);
+    THooked<TacCheckBoxWnd> h(box.Wnd, nullptr, scene.manager.get());
+    // Switching redraw off takes WS_VISIBLE away; on gives it back.
+    const struct {
+        UINT Msg;
+        WPARAM WParam;
+    } messages[] = {{BM_SETCHECK, BST_CHECKED}, {BM_SETSTATE, TRUE}, {BM_SETSTATE, FALSE}, {WM_ENABLE, TRUE}};
+    for (const auto& m : messages) {
+        SendMessageW(box.Wnd, m.Msg, m.WParam, 0);
+        EXPECT_TRUE(GetWindowLongPtrW(box.Wnd, GWL_STYLE) & WS_VISIBLE) << m.Msg;
+    }
+    EXPECT_EQ(SendMessageW(box.Wnd, BM_GETCHECK, 0, 0), BST_CHECKED);
+    TBareWnd push(L"BUTTON", L"Push", 0, 0, scene.FormWnd(), 10, 50, W, H, 101);
+    THooked<TacBtnWnd> p(push.Wnd, nullptr, scene.manager.get());
+    SendMessageW(push.Wnd, BM_SETSTATE, TRUE, 0);
+    EXPECT_TRUE(GetWindowLongPtrW(push.Wnd, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_TRUE(SendMessageW(push.Wnd, BM_GETSTATE, 0, 0) & BST_PUSHED);
 }
