@@ -292,3 +292,48 @@ void TSpeedButton::PaintGlyphAndCaption(TCanvas* canvas, TRect client, bool)
         }
     }
 }
+
+// ---------------------------------------------------------------------------
+TBitBtn::TBitBtn(TComponent* AOwner) : TButton(AOwner)
+{
+    glyph_.reset(New<TBitmap>());
+    glyph_->OnChange = [this](TObject*) { Invalidate(); };
+}
+
+TBitBtn::~TBitBtn() = default;
+
+void TBitBtn::SetGlyph(TBitmap* value)
+{
+    glyph_->Assign(value);
+    // A strip of square images carries one image per state.
+    if (value && value->GetHeight() > 0 && value->GetWidth() % value->GetHeight() == 0) {
+        const int n = value->GetWidth() / value->GetHeight();
+        if (n >= 1 && n <= 4)
+            numGlyphs_ = n;
+    }
+    Invalidate();
+}
+
+void TBitBtn::SetNumGlyphs(int value)
+{
+    numGlyphs_ = std::clamp(value, 1, 4);
+    Invalidate();
+}
+
+void TBitBtn::SetLayout(TButtonLayout value)
+{
+    layout_ = value;
+    Invalidate();
+}
+
+void TBitBtn::SetMargin(int value)
+{
+    margin_ = std::max(value, -1);
+    Invalidate();
+}
+
+void TBitBtn::SetSpacing(int value)
+{
+    spacing_ = value;
+    Invalidate();
+}

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "Controls.h"
+#include "StdCtrls.h"
 
-enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+#include "ButtonLayout.h"
 enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
 
 class TSpeedButton : public TGraphicControl {
@@ -61,4 +62,33 @@ private:
     bool transparent_ = true;
     TButtonState state_ = bsUp;
     bool dragging_ = false;
+};
+
+// A push button with a picture beside its caption. The stand-in keeps the
+// picture and its layout for skins; unskinned, the system button shows the
+// caption only.
+class TBitBtn : public TButton {
+public:
+    explicit TBitBtn(TComponent* AOwner);
+    ~TBitBtn() override;
+
+    // With NumGlyphs > 1 the picture holds the up, disabled, down and
+    // exclusive images side by side.
+    TBitmap* GetGlyph() const { return glyph_.get(); }
+    void SetGlyph(TBitmap* value);
+    int GetNumGlyphs() const { return numGlyphs_; }
+    void SetNumGlyphs(int value);
+    TButtonLayout GetLayout() const { return layout_; }
+    void SetLayout(TButtonLayout value);
+    int GetMargin() const { return margin_; }
+    void SetMargin(int value);
+    int GetSpacing() const { return spacing_; }
+    void SetSpacing(int value);
+
+private:
+    TOwned<TBitmap> glyph_;
+    int numGlyphs_ = 1;
+    TButtonLayout layout_ = blGlyphLeft;
+    int margin_ = -1;
+    int spacing_ = 4;
 };

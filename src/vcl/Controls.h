@@ -52,6 +52,7 @@ enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDoub
 using TShiftState = Set<TShiftStateItem>;
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+enum TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
 // How a control is dragged: as a drag-and-drop source, or docked into another.
 enum TDragKind { dkDrag, dkDock };
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -451,6 +452,15 @@ public:
     // Finds the control whose window this is (null for foreign windows).
     static TWinControl* FromHandle(HWND wnd);
 
+    // The bevels a control may ask for; the stand-in keeps them for skins,
+    // which choose a look by them, and draws none itself.
+    TBevelKind GetBevelKind() const { return bevelKind_; }
+    void SetBevelKind(TBevelKind value) { bevelKind_ = value; }
+    TBevelCut GetBevelInner() const { return bevelInnerCut_; }
+    void SetBevelInner(TBevelCut value) { bevelInnerCut_ = value; }
+    TBevelCut GetBevelOuter() const { return bevelOuterCut_; }
+    void SetBevelOuter(TBevelCut value) { bevelOuterCut_ = value; }
+
 protected:
     friend class TControl;
 
@@ -554,6 +564,9 @@ private:
     bool handleDestroyed_ = false;
     int borderWidth_ = 0;
     TOwned<TBrush> brush_;
+    TBevelKind bevelKind_ = bkNone;
+    TBevelCut bevelInnerCut_ = bvRaised;
+    TBevelCut bevelOuterCut_ = bvLowered;
 };
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include "Controls.h"
 #include "Forms.h"
 
+class TCustomImageList;
+
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
@@ -379,9 +381,33 @@ protected:
     void CreateParams(TCreateParams& Params) override;
 };
 
+enum TImageAlignment { iaLeft, iaRight, iaTop, iaBottom, iaCenter };
+// Space kept free around a button's image.
+struct TImageMargins {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
 class TButton : public TButtonControl {
 public:
     explicit TButton(TComponent* AOwner);
+    // The image beside the caption, one index per look (-1 none); the
+    // stand-in keeps them for skins, the system button draws no image.
+    TCustomImageList* GetImages() const { return images_; }
+    void SetImages(TCustomImageList* value) { images_ = value; }
+    int GetImageIndex() const { return imageIndexes_[0]; }
+    void SetImageIndex(int value) { imageIndexes_[0] = value; }
+    int GetHotImageIndex() const { return imageIndexes_[1]; }
+    void SetHotImageIndex(int value) { imageIndexes_[1] = value; }
+    int GetPressedImageIndex() const { return imageIndexes_[2]; }
+    void SetPressedImageIndex(int value) { imageIndexes_[2] = value; }
+    int GetSelectedImageIndex() const { return imageIndexes_[3]; }
+    void SetSelectedImageIndex(int value) { imageIndexes_[3] = value; }
+    int GetDisabledImageIndex() const { return imageIndexes_[4]; }
+    void SetDisabledImageIndex(int value) { imageIndexes_[4] = value; }
+    TImageAlignment GetImageAlignment() const { return imageAlignment_; }
+    void SetImageAlignment(TImageAlignment value) { imageAlignment_ = value; }
+    const TImageMargins& GetImageMargins() const { return imageMargins_; }
+    void SetImageMargins(const TImageMargins& value) { imageMargins_ = value; }
     bool GetDefault() const { return default_; }
     void SetDefault(bool value);
     bool GetCancel() const { return cancel_; }
@@ -399,6 +425,10 @@ private:
     bool cancel_ = false;
     bool active_ = false;
     TModalResult modalResult_ = mrNone;
+    TCustomImageList* images_ = nullptr;
+    int imageIndexes_[5] = {-1, -1, -1, -1, -1};
+    TImageAlignment imageAlignment_ = iaLeft;
+    TImageMargins imageMargins_;
 };
 
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
@@ -501,6 +531,25 @@ protected:
 class TGroupBox : public TCustomGroupBox {
 public:
     using TCustomGroupBox::TCustomGroupBox;
+};
+
+// ---------------------------------------------------------------------------
+// A caption in a "STATIC" window of its own, aligned in it.
+class TCustomStaticText : public TWinControl {
+public:
+    explicit TCustomStaticText(TComponent* AOwner);
+    TAlignment GetAlignment() const { return alignment_; }
+    void SetAlignment(TAlignment value);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+
+private:
+    TAlignment alignment_ = taLeftJustify;
+};
+class TStaticText : public TCustomStaticText {
+public:
+    using TCustomStaticText::TCustomStaticText;
 };
 
 // Draws text as disabled text looks: a light copy one pixel below right,

@@ -390,3 +390,26 @@ void TCustomGroupBox::Dispatch(TMessage& Message)
     }
     TCustomControl::Dispatch(Message);
 }
+
+// ---------------------------------------------------------------------------
+TCustomStaticText::TCustomStaticText(TComponent* AOwner) : TWinControl(AOwner)
+{
+    ControlStyle = {csSetCaption, csClickEvents, csDoubleClicks, csReplicatable};
+    SetBounds(0, 0, 65, 17);
+}
+
+void TCustomStaticText::CreateParams(TCreateParams& Params)
+{
+    TWinControl::CreateParams(Params);
+    CreateSubClass(Params, L"STATIC");
+    static constexpr DWORD alignmentStyles[] = {SS_LEFT, SS_RIGHT, SS_CENTER};
+    Params.Style |= SS_NOTIFY | alignmentStyles[alignment_];
+}
+
+void TCustomStaticText::SetAlignment(TAlignment value)
+{
+    if (alignment_ == value)
+        return;
+    alignment_ = value;
+    RecreateWnd();
+}

@@ -5,6 +5,7 @@
 #include "Controls.h"
 #include "Forms.h"
 #include "Menus.h"
+#include "StdCtrls.h"
 #include "TypInfo.h"
 #include <algorithm>
 #include <mutex>
@@ -635,11 +636,16 @@ void Controls_Initialize()
         BooleanProperty(L"ParentColor", &TControl::GetParentColor, &TControl::SetParentColor),
         BooleanProperty(L"ParentFont", &TControl::GetParentFont, &TControl::SetParentFont),
         BooleanProperty(L"Visible", &TControl::GetVisible, &TControl::SetVisible),
+    });    // Skins read a static text's alignment by name, as for any other class.
+    RegisterPublishedProperties<TCustomStaticText>({
+        EnumProperty(L"Alignment", &TCustomStaticText::GetAlignment, &TCustomStaticText::SetAlignment,
+                     {L"taLeftJustify", L"taRightJustify", L"taCenter"}),
     });
 }
 
 void Controls_Finalize()
 {
+    UnregisterPublishedProperties<TCustomStaticText>();
     UnregisterPublishedProperties<TControl>();
     SetMouseControl(nullptr);
     for (const RegisteredClass& c : registeredClasses)

@@ -1,6 +1,7 @@
 #include "acGlow.h"
 #include "Forms.h"
 #include "ScopeExit.h"
+#include "acHandlerHooks.h"
 #include "acThdTimer.h"
 #include "acntUtils.h"
 #include "sGraphUtils.h"
@@ -235,6 +236,12 @@ void StartGlowFade(TsCommonData* SkinData)
     AnimateStateChange(SkinData, 1, GlowFadeStep, true, false, false);
 }
 
+// The window handlers' state changes cross-fade the control's images.
+void HandlerStateChange(TsCommonData* SkinData, Integer NewState, bool AllowAnimation, bool Fast, bool ShowGlow)
+{
+    AnimateStateChange(SkinData, NewState, CrossFadeStep, AllowAnimation, Fast, ShowGlow);
+}
+
 } // namespace
 
 void acGlow_Initialize()
@@ -243,6 +250,7 @@ void acGlow_Initialize()
     HideGlowEffectProc = HideGlowEffect;
     ShowGlowEffectProc = ShowGlowEffect;
     StartGlowFadeProc = StartGlowFade;
+    AnimateStateChangeProc = HandlerStateChange;
 }
 
 void acGlow_Finalize()
@@ -252,4 +260,5 @@ void acGlow_Finalize()
     HideGlowEffectProc = nullptr;
     ShowGlowEffectProc = nullptr;
     StartGlowFadeProc = nullptr;
+    AnimateStateChangeProc = nullptr;
 }

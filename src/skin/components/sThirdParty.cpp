@@ -5,6 +5,7 @@
 #include "sThirdParty.h"
 #include <algorithm>
 #include "acAlphaImageList.h"
+#include "acHandlerHooks.h"
 #include "sGraphUtils.h"
 #include "sGraphUtilsRows.h"
 #include "sSkinManager.h"
@@ -273,8 +274,35 @@ namespace {
 int thirdPartyStarts = 0;
 }
 
+namespace {
+
+// The window handlers' button glyphs go through the one glyph painter.
+void PaintHandlerGlyph(const TacButtonGlyph& Glyph)
+{
+    if (Glyph.CharFontColor != clNone && Glyph.Canvas && dynamic_cast<TsCharImageList*>(Glyph.ImageList))
+        Glyph.Canvas->GetFont()->SetColor(Glyph.CharFontColor);
+    TacGlyphDrawData data;
+    data.Glyph = Glyph.Glyph;
+    data.ImageList = Glyph.ImageList;
+    data.ImageIndex = Glyph.ImageIndex;
+    data.ImageCount = Glyph.ImageCount;
+    data.Rect = Glyph.Rect;
+    data.Target = Glyph.Target;
+    data.Canvas = Glyph.Canvas;
+    data.Enabled = Glyph.Enabled;
+    data.StateShift = Glyph.StateShift;
+    data.State = Glyph.State;
+    data.Grayed = Glyph.Grayed;
+    data.FontColor = Glyph.FontColor;
+    PaintGlyph(data);
+}
+
+} // namespace
+
 void sThirdParty_Initialize()
 {
+    PaintButtonGlyphProc = PaintHandlerGlyph;
+    ImageListCountProc = GetImageListCount;
     if (thirdPartyStarts++ > 0)
         return;
     auto* list = new TStringList();
@@ -291,4 +319,6 @@ void sThirdParty_Finalize()
     if (thirdPartyStarts == 0 || --thirdPartyStarts > 0)
         return;
     FreeAndNil(ExcludedFormClasses);
+    PaintButtonGlyphProc = nullptr;
+    ImageListCountProc = nullptr;
 }

@@ -8,7 +8,7 @@
 
 class TsCommonData;
 
-enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+#include "ButtonLayout.h"
 
 // DrawTextW with at most 5460 characters of Text.
 int DrawTextWide(HDC DC, const String& Text, TRect& R, UINT Format);

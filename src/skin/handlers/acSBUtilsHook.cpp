@@ -12,6 +12,10 @@
 #include "sFormAnimations.h"
 #include "sVclUtils.h"
 #include <uxtheme.h>
+#include "acButtonHandlers.h"
+#include "acCheckBoxHandler.h"
+#include "acPanelHandlers.h"
+#include "acStaticHandlers.h"
 
 bool acDlgMode = false;
 
@@ -695,14 +699,14 @@ void UpdateEditWndHandler(TsCommonData* SkinData, TacMainWnd*& Handler)
 
 const TacHandlerClass ThirdPartyHandlerClasses[ThirdPartyKindCount] = {
     {L"TacEditWnd", nullptr},
-    {L"TacButtonWnd", nullptr},
-    {L"TacBitBtnWnd", nullptr},
-    {L"TacCheckBoxWnd", nullptr},
+    {L"TacButtonWnd", &MakeHandler<TacButtonWnd>},
+    {L"TacBitBtnWnd", &MakeHandler<TacBitBtnWnd>},
+    {L"TacCheckBoxWnd", &MakeHandler<TacCheckBoxWnd>},
     {L"TacComboBoxWnd", nullptr},
     {L"TacGridWnd", nullptr},
-    {L"TacGroupBoxWnd", nullptr},
+    {L"TacGroupBoxWnd", &MakeHandler<TacGroupBoxWnd>},
     {L"TacListViewWnd", nullptr},
-    {L"TacPanelWnd", nullptr},
+    {L"TacPanelWnd", &MakeHandler<TacPanelWnd>},
     {L"TacTreeViewWnd", nullptr},
     {L"TacWWComboBoxWnd", nullptr},
     {L"TacGridEhWnd", nullptr},
@@ -712,11 +716,11 @@ const TacHandlerClass ThirdPartyHandlerClasses[ThirdPartyKindCount] = {
     {L"TacToolBarVCLWnd", nullptr},
     {L"TacStatusBarWnd", nullptr},
     {L"TacEditWnd", nullptr},
-    {L"TacScrollBoxWnd", nullptr},
+    {L"TacScrollBoxWnd", &MakeHandler<TacScrollBoxWnd>},
     {L"TacSpinWnd", nullptr},
     {L"TacSBWnd", &MakeScrollBarControlHandler},
-    {L"TacStaticTextWnd", nullptr},
-    {L"TacNativePaint", nullptr},
+    {L"TacStaticTextWnd", &MakeHandler<TacStaticTextWnd>},
+    {L"TacNativePaint", &MakeHandler<TacNativePaint>},
 };
 
 TacMainWnd* CreateThirdPartyHandler(int Index, HWND Handle, bool Repaint, const TacSkinParams& Params,

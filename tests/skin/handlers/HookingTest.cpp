@@ -328,7 +328,7 @@ TEST(HandlerSelection, FirstListWinsAndUnbuiltKindsGiveNoHandler)
     EXPECT_EQ(FindThirdPartyKind(scene.manager.get(), L"TTwice"), 3);
     EXPECT_EQ(FindThirdPartyKind(scene.manager.get(), L"TNobody"), -1);
     EXPECT_STREQ(ThirdPartyHandlerClasses[20].Name, L"TacSBWnd");
-    EXPECT_EQ(CreateThirdPartyHandler(3, scene.form->GetHandle(), true, TacSkinParams(), scene.manager.get(), nullptr),
+    EXPECT_EQ(CreateThirdPartyHandler(19, scene.form->GetHandle(), true, TacSkinParams(), scene.manager.get(), nullptr),
               nullptr);
 }
 

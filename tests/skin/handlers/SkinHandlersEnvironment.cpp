@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "Forms.h"
 #include "SysUtils.h"
+#include "acComponentsStartup.h"
 #include "acGraphicsStartup.h"
 #include "acHandlersStartup.h"
 #include "sSkinManager.h"
@@ -21,9 +22,13 @@ public:
         SkinGraphics_Initialize();
         sSkinManager_Initialize();
         acSBUtils_Initialize();
+        acGlow_Initialize();
+        sThirdParty_Initialize();
     }
     void TearDown() override
     {
+        sThirdParty_Finalize();
+        acGlow_Finalize();
         acSBUtils_Finalize();
         sSkinManager_Finalize();
         SkinGraphics_Finalize();

@@ -1,0 +1,80 @@
+// What the button-like handlers use of the skinned components, which lie
+// above the handlers: the state cross-fade and the glyph painter. The
+// components put their routines here when they start; until then a state
+// change repaints at once and a glyph is copied as it is.
+#pragma once
+
+#include "acProviderServices.h"
+#include "sCommonData.h"
+
+class TCustomImageList;
+
+// The command a glow or state animation asks a control's colour tone with
+// (lParam: a TColor to fill; non-zero answer: a tone was given).
+constexpr int SKC_QUERY_COLOR_TONE = SKC_QUERY_GLOW_COLOR;
+
+using TAnimateStateChangeProc = void (*)(TsCommonData* SkinData, Integer NewState, bool AllowAnimation, bool Fast,
+                                         bool ShowGlow);
+extern TAnimateStateChangeProc AnimateStateChangeProc;
+// Cross-fades to the new state's image (or repaints at once).
+void HandlerAnimateStateChange(TsCommonData* SkinData, Integer NewState, bool AllowAnimation, bool Fast,
+                               bool ShowGlow);
+
+// One glyph of a button: one state image of Glyph (ImageCount side by side)
+// or image ImageIndex of ImageList, into Target at Rect.
+struct TacButtonGlyph {
+    TBitmap* Glyph = nullptr;
+    TCustomImageList* ImageList = nullptr;
+    int ImageIndex = 0;
+    int ImageCount = 1;
+    TRect Rect;
+    TBitmap* Target = nullptr;
+    TCanvas* Canvas = nullptr;
+    bool Enabled = true;
+    Byte StateShift = 0;
+    int State = 0;
+    bool Grayed = false;
+    TColor FontColor = clNone;
+    // The canvas font colour a glyph font (char image list) draws in.
+    TColor CharFontColor = clNone;
+};
+using TPaintButtonGlyphProc = void (*)(const TacButtonGlyph& Data);
+extern TPaintButtonGlyphProc PaintButtonGlyphProc;
+void PaintButtonGlyph(const TacButtonGlyph& Data);
+// The images of any kind of list; the list's own count without the components.
+using TImageListCountProc = int (*)(TCustomImageList* List);
+extern TImageListCountProc ImageListCountProc;
+int ImageListCount(TCustomImageList* List);
+
+// Redraw of a window switched off for a message passed on, and on again on
+// every way out.
+class TRedrawLock {
+public:
+    explicit TRedrawLock(HWND Wnd);
+    ~TRedrawLock();
+    TRedrawLock(const TRedrawLock&) = delete;
+    TRedrawLock& operator=(const TRedrawLock&) = delete;
+
+private:
+    HWND wnd_;
+};
+
+// Shared by the handlers of this family.
+namespace handler_util {
+// The window geometry fields of the handler refreshed.
+void RefreshGeometry(TacMainWnd* Handler);
+bool IsVisible(TacMainWnd* Handler);
+// The cache made 32-bit and the handler's window size.
+void SizeCache(TacMainWnd* Handler);
+// The cache mixed with the parent background by DisabledBlend.
+void BlendDisabled(TBitmap* Cache, const TCacheInfo& CI, const TPoint& Pos);
+// The window's caption as the window holds it now.
+String WindowText(HWND Wnd);
+// The owner control is being destroyed.
+bool Destroying(TControl* Control);
+// The manager's hover is allowed for this window.
+bool HoverAllowed(TacMainWnd* Handler);
+bool CursorInWindow(HWND Wnd);
+// The application reads right to left: the process lays windows out mirrored.
+bool RightToLeftApplication();
+} // namespace handler_util

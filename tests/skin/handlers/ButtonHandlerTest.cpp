@@ -1,0 +1,455 @@
+// Push, bit, image and split buttons painted by their handlers with the
+// "Buttons" test skin: the paint state of every kind of button as a table
+// (border frame, body colour, caption colour, the parent in the keyed
+// corner), the pressed content shift, the split button's arrow area, glyphs
+// at their rectangles, the modal colouring table and a hover fade.
+#include "ButtonHandlerScene.h"
+#include "Buttons.h"
+#include "ImgList.h"
+#include "StdCtrls.h"
+#include "acButtonHandlers.h"
+#include "acThdTimer.h"
+#include "sGraphUtils.h"
+#include "sSkinManager.h"
+
+using namespace button_scene;
+
+namespace {
+
+enum TKind { kButton, kDefaultButton, kBitBtn, kDefaultBitBtn, kImageButton, kBare, kBareDefault };
+enum TSetup { sNormal, sHot, sPressed, sFocused, sDisabled };
+
+struct TStateCase {
+    const char* Name;
+    TKind Kind;
+    const wchar_t* Section;
+    TSetup Setup;
+    int Frame;   // border frame expected, -1: disabled (blended)
+};
+
+// Border frames: "BUTTON" blue 0x60 + 16 f, "BUTTON3" 0x40 + 16 f.
+COLORREF BorderColour(const wchar_t* Section, int Frame)
+{
+    return wcscmp(Section, L"BUTTON3") == 0 ? RGB(0x20, 0x60, 0x40 + 16 * Frame)
+                                            : RGB(0x20, 0x40, 0x60 + 16 * Frame);
+}
+COLORREF BodyColour(const wchar_t* Section, int State)
+{
+    static const DWORD four[] = {0xA0A0A0, 0xB0B0B0, 0xC0C0C0};
+    static const DWORD three[] = {0xA0A0A1, 0xB0B0B1, 0xC0C0C1};
+    const int i = std::min(State, 2);
+    return Rgb(wcscmp(Section, L"BUTTON3") == 0 ? three[i] : four[i]);
+}
+COLORREF CaptionColour(const wchar_t* Section, int State)
+{
+    const bool three = wcscmp(Section, L"BUTTON3") == 0;
+    return State == 0 ? Rgb(three ? 0x000011 : 0x000010) : Rgb(three ? 0x000021 : 0x000020);
+}
+
+const TStateCase StateCases[] = {
+    {"ButtonNormal", kButton, L"BUTTON", sNormal, 0},
+    {"ButtonHot", kButton, L"BUTTON", sHot, 1},
+    {"ButtonPressed", kButton, L"BUTTON", sPressed, 2},
+    {"ButtonFocused", kButton, L"BUTTON", sFocused, 1},
+    {"ButtonDisabled", kButton, L"BUTTON", sDisabled, -1},
+    {"LibraryDefaultButtonIsHot", kDefaultButton, L"BUTTON", sNormal, 1},
+    {"BitBtnNormal", kBitBtn, L"BUTTON", sNormal, 0},
+    {"BitBtnPressed", kBitBtn, L"BUTTON", sPressed, 2},
+    {"DefaultBitBtnWithoutFocusIsDefault", kDefaultBitBtn, L"BUTTON", sNormal, 3},
+    {"DefaultBitBtnThreeStatesIsHot", kDefaultBitBtn, L"BUTTON3", sNormal, 1},
+    {"ImageButtonNormal", kImageButton, L"BUTTON", sNormal, 0},
+    {"ImageButtonHot", kImageButton, L"BUTTON", sHot, 1},
+    {"BarePushNormal", kBare, L"BUTTON", sNormal, 0},
+    {"BarePushHot", kBare, L"BUTTON", sHot, 1},
+    {"BarePushPressed", kBare, L"BUTTON", sPressed, 2},
+    {"BareDefaultFourStates", kBareDefault, L"BUTTON", sNormal, 3},
+    {"BareDefaultThreeStatesIsHot", kBareDefault, L"BUTTON3", sNormal, 1},
+    {"BarePushDisabled", kBare, L"BUTTON", sDisabled, -1},
+};
+
+class ButtonStates : public testing::TestWithParam<TStateCase> {};
+
+constexpr int W = 90, H = 30;
+
+} // namespace
+
+TEST_P(ButtonStates, SectionCaptionAndCornerByState)
+{
+    const TStateCase& c = GetParam();
+    TButtonsScene scene;
+    TOwned<TCustomImageList> images(New<TCustomImageList>(nullptr, 16, 16));
+    TOwned<TBitmap> picture = SolidBitmap(16, 16, RGB(0x10, 0xE0, 0xE0));
+    images->AddMasked(picture.get(), clFuchsia);
+    std::unique_ptr<TBareWnd> bare;
+    TButton* button = nullptr;
+    HWND wnd = nullptr;
+    switch (c.Kind) {
+    case kBare:
+    case kBareDefault:
+        bare = std::make_unique<TBareWnd>(L"BUTTON", L"Go", c.Kind == kBareDefault ? BS_DEFPUSHBUTTON : 0, 0,
+                                          scene.FormWnd(), 10, 10, W, H, 100);
+        wnd = bare->Wnd;
+        break;
+    case kBitBtn:
+    case kDefaultBitBtn:
+        button = New<TBitBtn>(scene.form.get());
+        break;
+    default:
+        button = New<TButton>(scene.form.get());
+        break;
+    }
+    if (button) {
+        button->SetParent(scene.host);
+        button->SetBounds(10, 10, W, H);
+        button->SetCaption(L"Go");
+        button->SetDefault(c.Kind == kDefaultButton || c.Kind == kDefaultBitBtn);
+        if (c.Kind == kImageButton) {
+            button->SetImages(images.get());
+            button->SetImageIndex(0);
+        }
+        wnd = button->GetHandle();
+    }
+    std::unique_ptr<THooked<TacBtnWnd>> plain;
+    std::unique_ptr<THooked<TacBitBtnWnd>> bit;
+    std::unique_ptr<THooked<TacButtonWnd>> image;
+    TacBtnWnd* handler = nullptr;
+    if (c.Kind == kBitBtn || c.Kind == kDefaultBitBtn) {
+        bit = std::make_unique<THooked<TacBitBtnWnd>>(wnd, button, scene.manager.get(), c.Section);
+        handler = bit->Handler;
+    } else if (button) {
+        image = std::make_unique<THooked<TacButtonWnd>>(wnd, button, scene.manager.get(), c.Section);
+        handler = image->Handler;
+    } else {
+        plain = std::make_unique<THooked<TacBtnWnd>>(wnd, nullptr, scene.manager.get(), c.Section);
+        handler = plain->Handler;
+    }
+    SetFocus(nullptr);
+    testing_support::PumpMessages();
+    switch (c.Setup) {
+    case sHot:
+        if (button)
+            handler->SkinData->FMouseAbove = true;
+        else
+            handler->SkinData->FFocused = true;
+        break;
+    case sPressed:
+        SendMessageW(wnd, BM_SETSTATE, TRUE, 0);
+        break;
+    case sFocused:
+        SetForegroundWindow(scene.FormWnd());
+        SetFocus(wnd);
+        break;
+    case sDisabled:
+        EnableWindow(wnd, FALSE);
+        break;
+    case sNormal:
+        break;
+    }
+    testing_support::PumpMessages();
+    TOwned<TBitmap> bmp = Painted(wnd);
+    // The keyed top-left corner shows the parent (mixed with itself when
+    // disabled: within rounding).
+    EXPECT_TRUE(Near(PixelAt(bmp.get(), 0, 0), FormColour()));
+    if (c.Frame < 0) {
+        // Mixed with the parent: neither the section nor the form.
+        const COLORREF body = PixelAt(bmp.get(), W / 2, 5);
+        EXPECT_NE(body, BodyColour(c.Section, 0));
+        EXPECT_NE(body, FormColour());
+        EXPECT_GT(GetGValue(body), GetGValue(FormColour()));
+        EXPECT_LT(GetGValue(body), GetGValue(BodyColour(c.Section, 0)));
+        return;
+    }
+    EXPECT_EQ(PixelAt(bmp.get(), 1, H / 2), BorderColour(c.Section, c.Frame));
+    EXPECT_EQ(PixelAt(bmp.get(), W / 2, 5), BodyColour(c.Section, c.Frame));
+    const int captionState = handler->CurrentState();
+    EXPECT_GT(CountColour(bmp.get(), handler->CaptionRect(), CaptionColour(c.Section, captionState)), 0);
+    if (c.Kind == kImageButton)
+        EXPECT_EQ(PixelAt(bmp.get(), 3 + 8, H / 2), RGB(0x10, 0xE0, 0xE0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ButtonStates, testing::ValuesIn(StateCases),
+                         [](const testing::TestParamInfo<TStateCase>& info) { return std::string(info.param.Name); });
+
+TEST(ButtonHandler, PressedContentShiftsByOnePixel)
+{
+    TButtonsScene scene;
+    auto* button = New<TButton>(scene.form.get());
+    button->SetParent(scene.host);
+    button->SetBounds(10, 10, W, H);
+    button->SetCaption(L"Shift");
+    THooked<TacButtonWnd> h(button->GetHandle(), button, scene.manager.get());
+    Painted(h.Wnd);
+    const TRect normal = h->CaptionRect();
+    SendMessageW(h.Wnd, BM_SETSTATE, TRUE, 0);
+    Painted(h.Wnd);
+    const TRect pressed = h->CaptionRect();
+    EXPECT_EQ(pressed.left, normal.left + 1);
+    EXPECT_EQ(pressed.top, normal.top + 1);
+}
+
+TEST(ButtonHandler, SplitButtonKeepsTwentyTwoPixelsForItsArrow)
+{
+    TButtonsScene scene;
+    for (const int width : {80, 140}) {
+        TBareWnd split(L"BUTTON", L"Menu", 0xC, 0, scene.FormWnd(), 10, 10, width, H, 101);
+        TBareWnd push(L"BUTTON", L"Menu", 0, 0, scene.FormWnd(), 10, 50, width, H, 102);
+        THooked<TacSplitBtnWnd> s(split.Wnd, nullptr, scene.manager.get());
+        THooked<TacBtnWnd> p(push.Wnd, nullptr, scene.manager.get());
+        TOwned<TBitmap> bmp = Painted(split.Wnd);
+        Painted(push.Wnd);
+        EXPECT_EQ(s->ArrowRect(), TRect(width - 22, 0, width, H));
+        EXPECT_EQ(s->CaptionRect().left, p->CaptionRect().left - 8);
+        // The arrow in the normal caption colour, centred in its area.
+        EXPECT_GT(CountColour(bmp.get(), s->ArrowRect(), Rgb(0x000010)), 3);
+    }
+}
+
+TEST(ButtonHandler, BareBitmapButtonShowsItsPictureAtItsSize)
+{
+    TButtonsScene scene;
+    TBareWnd bare(L"BUTTON", L"", BS_BITMAP, 0, scene.FormWnd(), 10, 10, 60, 40, 103);
+    TOwned<TBitmap> picture = SolidBitmap(20, 12, RGB(0xE0, 0x10, 0x10));
+    // The button shows the picture; the picture stays the test's.
+    SendMessageW(bare.Wnd, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture->GetHandle()));
+    THooked<TacBitBtnWnd> h(bare.Wnd, nullptr, scene.manager.get());
+    EXPECT_EQ(h->GlyphSize().cx, 20);
+    EXPECT_EQ(h->GlyphSize().cy, 12);
+    TOwned<TBitmap> bmp = Painted(bare.Wnd);
+    const TRect g = h->GlyphRect();
+    EXPECT_EQ(g.Width(), 20);
+    EXPECT_EQ(g.Height(), 12);
+    EXPECT_EQ(PixelAt(bmp.get(), g.left + 10, g.top + 6), RGB(0xE0, 0x10, 0x10));
+    SendMessageW(bare.Wnd, BM_SETIMAGE, IMAGE_BITMAP, 0);
+}
+
+TEST(ButtonHandler, BitBtnGlyphSitsBesideItsCaption)
+{
+    TButtonsScene scene;
+    auto* button = New<TBitBtn>(scene.form.get());
+    button->SetParent(scene.host);
+    button->SetBounds(10, 10, 120, 40);
+    button->SetCaption(L"Open");
+    TOwned<TBitmap> glyph = SolidBitmap(32, 16, RGB(0x10, 0xE0, 0x10));
+    button->SetGlyph(glyph.get());
+    EXPECT_EQ(button->GetNumGlyphs(), 2);
+    THooked<TacBitBtnWnd> h(button->GetHandle(), button, scene.manager.get());
+    TOwned<TBitmap> bmp = Painted(h.Wnd);
+    // One state image wide, left of the caption by Spacing.
+    EXPECT_EQ(h->GlyphSize().cx, 16);
+    const TRect g = h->GlyphRect();
+    EXPECT_EQ(g.Width(), 16);
+    EXPECT_EQ(PixelAt(bmp.get(), g.left + 8, g.top + 8), RGB(0x10, 0xE0, 0x10));
+    EXPECT_LE(g.right, h->CaptionRect().left);
+    // The setter keeps NumGlyphs from 1 to 4.
+    button->SetNumGlyphs(0);
+    EXPECT_EQ(button->GetNumGlyphs(), 1);
+    button->SetNumGlyphs(9);
+    EXPECT_EQ(button->GetNumGlyphs(), 4);
+}
+
+TEST(ButtonHandler, TopAlignedImageSitsBelowItsMargin)
+{
+    TButtonsScene scene;
+    TOwned<TCustomImageList> images(New<TCustomImageList>(nullptr, 16, 16));
+    TOwned<TBitmap> picture = SolidBitmap(16, 16, RGB(0x10, 0x10, 0xE0));
+    images->AddMasked(picture.get(), clFuchsia);
+    auto* button = New<TButton>(scene.form.get());
+    button->SetParent(scene.host);
+    button->SetBounds(10, 10, 100, 60);
+    button->SetCaption(L"Up");
+    button->SetImages(images.get());
+    button->SetImageIndex(0);
+    button->SetImageAlignment(iaTop);
+    button->SetImageMargins(TImageMargins{0, 5, 0, 0});
+    THooked<TacButtonWnd> h(button->GetHandle(), button, scene.manager.get());
+    TOwned<TBitmap> bmp = Painted(h.Wnd);
+    EXPECT_EQ(h->GlyphRect(), TRect(42, 8, 58, 24));
+    EXPECT_EQ(PixelAt(bmp.get(), 50, 16), RGB(0x10, 0x10, 0xE0));
+    // The caption below the image.
+    EXPECT_GE(h->CaptionRect().top, 24);
+}
+
+// ---------------------------------------------------------------------------
+// Modal colouring.
+
+namespace {
+
+enum TTone { tNone, tGreen, tRed, tBlue };
+
+struct TColoringCase {
+    const char* Name;
+    TModalResult Result;   // for a library button; mrNone: a bare button
+    int Id;
+    std::vector<int> Siblings;
+    bool NestedOk;         // an id-1 button inside a sibling container
+    TTone Tone;
+};
+
+const TColoringCase ColoringCases[] = {
+    {"LibraryOkIsGreen", mrOk, 0, {}, false, tGreen},
+    {"LibraryYesIsGreen", mrYes, 0, {}, false, tGreen},
+    {"LibraryCancelIsRedLikeNo", mrCancel, 0, {}, false, tRed},
+    {"LibraryNoIsRed", mrNo, 0, {}, false, tRed},
+    {"BareOkIsGreen", mrNone, 1, {}, false, tGreen},
+    {"BareYesIsGreen", mrNone, 6, {}, false, tGreen},
+    {"BareNoIsRed", mrNone, 7, {}, false, tRed},
+    {"BareCancelAloneIsPlain", mrNone, 2, {}, false, tNone},
+    {"BareCancelBesideOkIsRed", mrNone, 2, {1}, false, tRed},
+    {"BareCancelBesideYesAndNoIsBlue", mrNone, 2, {6, 7}, false, tBlue},
+    {"NestedOkIsNoSibling", mrNone, 2, {}, true, tNone},
+};
+
+class ModalColoring : public testing::TestWithParam<TColoringCase> {};
+
+} // namespace
+
+TEST_P(ModalColoring, ToneByRoleAndSiblings)
+{
+    const TColoringCase& c = GetParam();
+    TButtonsScene scene;
+    scene.manager->ButtonsOptions()->ModalButtonsColoring = TacModalButtonsColoring{bcBackground, bcGlyph, bcText};
+    std::vector<std::unique_ptr<TBareWnd>> others;
+    for (size_t i = 0; i < c.Siblings.size(); ++i)
+        others.push_back(std::make_unique<TBareWnd>(L"BUTTON", L"x", 0, 0, scene.FormWnd(), 10,
+                                                    60 + 30 * static_cast<int>(i), 60, 25, c.Siblings[i]));
+    std::unique_ptr<TBareWnd> box, nested;
+    if (c.NestedOk) {
+        box = std::make_unique<TBareWnd>(L"STATIC", L"", 0, WS_EX_CONTROLPARENT, scene.FormWnd(), 150, 10, 100, 100,
+                                         50);
+        nested = std::make_unique<TBareWnd>(L"BUTTON", L"OK", 0, 0, box->Wnd, 5, 5, 60, 25, 1);
+    }
+    std::unique_ptr<TBareWnd> bare;
+    TButton* button = nullptr;
+    HWND wnd = nullptr;
+    if (c.Result != mrNone) {
+        button = New<TButton>(scene.form.get());
+        button->SetParent(scene.host);
+        button->SetBounds(10, 10, W, H);
+        button->SetModalResult(c.Result);
+        wnd = button->GetHandle();
+    } else {
+        bare = std::make_unique<TBareWnd>(L"BUTTON", L"", 0, 0, scene.FormWnd(), 10, 10, W, H, c.Id);
+        wnd = bare->Wnd;
+    }
+    THooked<TacBtnWnd> h(wnd, button, scene.manager.get());
+    TacColoring coloring;
+    const bool takesPart = h->GetColoring(coloring);
+    TColor asked = clNone;
+    const LRESULT answer = SendMessageW(wnd, SkinCommandMessage, MAKEWPARAM(0, SKC_QUERY_COLOR_TONE),
+                                        reinterpret_cast<LPARAM>(&asked));
+    TOwned<TBitmap> bmp = Painted(wnd);
+    if (c.Tone == tNone) {
+        EXPECT_FALSE(takesPart);
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(asked, clNone);
+        EXPECT_EQ(PixelAt(bmp.get(), W / 2, 5), Rgb(0xA0A0A0));
+        return;
+    }
+    // Palette tones: green #00E000, red #E00000, blue #0000E0; texts #007000,
+    // #700000, #000070.
+    static const COLORREF tones[] = {0, RGB(0, 0xE0, 0), RGB(0xE0, 0, 0), RGB(0, 0, 0xE0)};
+    static const COLORREF texts[] = {0, RGB(0, 0x70, 0), RGB(0x70, 0, 0), RGB(0, 0, 0x70)};
+    EXPECT_TRUE(takesPart);
+    EXPECT_EQ(ColorToRGB(coloring.ColorToneBG), tones[c.Tone]);
+    EXPECT_EQ(ColorToRGB(coloring.ColorText), texts[c.Tone]);
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(ColorToRGB(asked), tones[c.Tone]);
+    // The body tinted: each channel of the tone scaled by the body's 0xA0.
+    const auto scaled = [](BYTE v) { return static_cast<BYTE>((v * 0xA0) >> 8); };
+    const COLORREF tone = tones[c.Tone];
+    EXPECT_EQ(PixelAt(bmp.get(), W / 2, 5),
+              RGB(scaled(GetRValue(tone)), scaled(GetGValue(tone)), scaled(GetBValue(tone))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ModalColoring, testing::ValuesIn(ColoringCases),
+                         [](const testing::TestParamInfo<TColoringCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+// ---------------------------------------------------------------------------
+// Hover.
+
+TEST(ButtonHandler, HoverFadesFromNormalToHot)
+{
+    TButtonsScene scene;
+    auto* button = New<TButton>(scene.form.get());
+    button->SetParent(scene.host);
+    button->SetBounds(10, 10, W, H);
+    button->SetCaption(L"Fade");
+    THooked<TacButtonWnd> h(button->GetHandle(), button, scene.manager.get());
+    Painted(h.Wnd);
+    RECT r{};
+    GetWindowRect(h.Wnd, &r);
+    SetCursorPos(r.left + W / 2, r.top + 5);
+    scene.manager->SetActiveControl(h.Wnd);
+    const COLORREF normal = BodyColour(L"BUTTON", 0), hot = BodyColour(L"BUTTON", 1);
+    std::vector<COLORREF> frames;
+    // The fade steps on the animation timer while messages are pumped.
+    for (int i = 0; i < 400 && h->SkinData->IsAnimating(); ++i) {
+        testing_support::PumpMessages();
+        if (TacThreadedTimer* timer = h->SkinData->AnimTimer; timer && timer->BmpOut)
+            frames.push_back(PixelAt(timer->BmpOut.get(), W / 2, 5));
+        Sleep(5);
+    }
+    EXPECT_TRUE(h->SkinData->FMouseAbove);
+    ASSERT_FALSE(frames.empty());
+    for (COLORREF f : frames) {
+        EXPECT_GE(GetRValue(f), GetRValue(normal));
+        EXPECT_LE(GetRValue(f), GetRValue(hot));
+    }
+    EXPECT_EQ(PixelAt(Painted(h.Wnd).get(), W / 2, 5), hot);
+    SetCursorPos(0, 0);
+    scene.manager->SetActiveControl(nullptr);
+}
+
+namespace {
+
+void MoveMouseTo(POINT Screen)
+{
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = MulDiv(Screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    in.mi.dy = MulDiv(Screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof(in));
+    for (int i = 0; i < 20; ++i) {
+        testing_support::PumpMessages();
+        Sleep(2);
+    }
+}
+
+} // namespace
+
+TEST(ButtonHandler, RealMouseMakesTheButtonHotAndLeavingMakesItNormal)
+{
+    TButtonsScene scene;
+    MoveMouseTo({5, 5});
+    auto* button = New<TButton>(scene.form.get());
+    button->SetParent(scene.host);
+    button->SetBounds(10, 10, W, H);
+    button->SetCaption(L"Mouse");
+    THooked<TacButtonWnd> h(button->GetHandle(), button, scene.manager.get());
+    Painted(h.Wnd);
+    RECT r{};
+    GetWindowRect(h.Wnd, &r);
+    MoveMouseTo({r.left + W / 2, r.top + 5});
+    EXPECT_EQ(scene.manager->GetActiveControl(), h.Wnd);
+    EXPECT_TRUE(h->SkinData->FMouseAbove);
+    for (int i = 0; i < 3000 && h->SkinData->IsAnimating(); ++i) {
+        testing_support::PumpMessages();
+        Sleep(1);
+    }
+    EXPECT_EQ(PixelAt(Painted(h.Wnd).get(), W / 2, 5), BodyColour(L"BUTTON", 1));
+    MoveMouseTo({5, 5});
+    // The manager hears of the leave on its hot-control timer.
+    for (int i = 0; i < 3000 && h->SkinData->FMouseAbove; ++i) {
+        testing_support::PumpMessages();
+        Sleep(1);
+    }
+    EXPECT_FALSE(h->SkinData->FMouseAbove);
+    for (int i = 0; i < 3000 && h->SkinData->IsAnimating(); ++i) {
+        testing_support::PumpMessages();
+        Sleep(1);
+    }
+    EXPECT_EQ(PixelAt(Painted(h.Wnd).get(), W / 2, 5), BodyColour(L"BUTTON", 0));
+}
