@@ -3,6 +3,7 @@
 // the form's own OnPaint output) and copied out to the frame; single caption
 // buttons are repainted in place from the saved background under them.
 #include "sSkinProvider.h"
+#include "acTitleBar.h"
 #include "sTitleButtons.h"
 #include "GdiHandles.h"
 #include "ScopeExit.h"
@@ -245,7 +246,12 @@ void TsSkinProvider::PaintTitleText()
     if (rtl && align != taCenter)
         align = align == taLeftJustify ? taRightJustify : taLeftJustify;
     TRect R;
-    if (align == taCenter) {
+    TsTitleBar* bar = TitleBarOf(this);
+    if (bar) {
+        // Between the title bar's left and right items.
+        R.left = bar->FBarRect.left + bar->FLeftWidth + 8;
+        R.right = bar->FBarRect.right - bar->FRightWidth - 8;
+    } else if (align == taCenter) {
         R.left = BW + S.left;
         R.right = W - S.right;
     } else {
@@ -261,7 +267,7 @@ void TsSkinProvider::PaintTitleText()
         if (zoomed && skin.ExMaxHeight != skin.ExTitleHeight)
             OffsetRect(&R, 0, (skin.ExTitleHeight - skin.ExMaxHeight) / 2);
     }
-    const bool showCaption = !FAddedTitle || FAddedTitle->ShowMainCaption;
+    const bool showCaption = bar ? bar->ShowCaption : !FAddedTitle || FAddedTitle->ShowMainCaption;
     if (R.right <= R.left || R.bottom <= R.top)
         return;
 
@@ -295,7 +301,7 @@ void TsSkinProvider::PaintTitleText()
     int textHeight = std::max(main.cy, extra.cy);
     if (manager->SysFontScale == 0 && manager->GetScale() > 0)
         ++textHeight;
-    const int center = VCenter;
+    const int center = bar ? bar->FBarVCenter : VCenter;
     R.top = center - textHeight / 2;
     R.bottom = R.top + textHeight;
     if (align == taRightJustify) {
@@ -385,6 +391,7 @@ void TsSkinProvider::PaintCaptionButtons(int Width)
                 buttons->Items(i)->Data.cpHitCode = 1000 + i;
                 PaintUserButton(*buttons->Items(i));
             }
+    PaintTitleBarItems(Width);
 }
 
 void TsSkinProvider::PaintUserButton(TsTitleButton& Button)
@@ -561,6 +568,14 @@ TsCaptionButton* TsSkinProvider::ButtonOfHitCode(int HitCode)
 
 void TsSkinProvider::RepaintCaptionButton(int HitCode)
 {
+    if (HitCode >= 2000) {
+        // An item lies over the title band: the image is rendered anew.
+        if (TitleBarItemOfHitCode(this, HitCode) && FCommonData) {
+            FCommonData->BGChanged = true;
+            RedrawNonClientArea();
+        }
+        return;
+    }
     TsCaptionButton* button = ButtonOfHitCode(HitCode);
     TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
     TBitmap* cache = FCommonData ? FCommonData->FCacheBmp : nullptr;
@@ -633,11 +648,21 @@ void TsSkinProvider::SetHotHT(int HitCode, bool Repaint)
 {
     if (HitCode == CurrentHT || !NonClientSkinned())
         return;
+    FreeAndNil(FHintTimer);
     if (CurrentHT > 0) {
         if (TsCaptionButton* previous = ButtonOfHitCode(CurrentHT)) {
             previous->cpState = 0;
             if (Repaint)
                 RepaintCaptionButton(CurrentHT);
+        } else if (TacTitleBarItem* item = TitleBarItemOfHitCode(this, CurrentHT)) {
+            item->SetState(0);
+            HideTitleItemHint(item);
+            SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+            const int previousHT = CurrentHT;
+            if (item->OnMouseLeave)
+                item->OnMouseLeave(item);
+            if (Repaint)
+                RepaintCaptionButton(previousHT);
         }
     }
     CurrentHT = HitCode;
@@ -647,17 +672,45 @@ void TsSkinProvider::SetHotHT(int HitCode, bool Repaint)
         button->cpState = 1;
         if (Repaint)
             RepaintCaptionButton(HitCode);
+    } else if (TacTitleBarItem* item = TitleBarItemOfHitCode(this, HitCode)) {
+        item->SetState(1);
+        if (item->OnMouseEnter)
+            item->OnMouseEnter(item);
+        // The enter event may have removed it.
+        item = TitleBarItemOfHitCode(this, HitCode);
+        if (!item)
+            return;
+        if (item->Cursor != 0 && Screen)
+            SetCursor(Screen->GetCursors(item->Cursor));
+        ScheduleItemHint(item);
+        if (Repaint)
+            RepaintCaptionButton(HitCode);
     }
 }
 
 void TsSkinProvider::SetPressedHT(int HitCode)
 {
-    if (CurrentHT > 0 && CurrentHT != HitCode)
+    if (CurrentHT > 0 && CurrentHT != HitCode) {
         if (TsCaptionButton* previous = ButtonOfHitCode(CurrentHT)) {
             previous->cpState = 0;
             RepaintCaptionButton(CurrentHT);
+        } else if (TacTitleBarItem* item = TitleBarItemOfHitCode(this, CurrentHT)) {
+            item->SetState(0);
+            RepaintCaptionButton(CurrentHT);
         }
+    }
     CurrentHT = HitCode;
+    if (TacTitleBarItem* item = TitleBarItemOfHitCode(this, HitCode)) {
+        if (item->Style == bsTab) {
+            // A tab is not held pressed.
+            item->FDroppedDown = false;
+            CurrentHT = -1;
+        } else if (item->Enabled)
+            item->SetState(2);
+        biClicked = true;
+        RepaintCaptionButton(HitCode);
+        return;
+    }
     TsCaptionButton* button = ButtonOfHitCode(HitCode);
     TsCustomSysMenu* menu = SysMenu();
     HWND wnd = HandleOf(Form);
