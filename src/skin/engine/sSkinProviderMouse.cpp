@@ -347,9 +347,19 @@ void TsSkinProvider::HandleWMNCLButtonDown(TMessage& Message)
         return;
     default:
         if (code >= 1000 && code < 2000) {
-            // A user title button, when it is still there.
-            if (ButtonOfHitCode(code))
+            // A user title button, when it is still there: pressed, told,
+            // and its hover fade dropped.
+            if (ButtonOfHitCode(code)) {
                 SetPressedHT(code);
+                TsTitleButton* button = TitleButtonsOf(this)->Items(code - 1000);
+                FreeAndNil(button->HintWnd);
+                const TPoint p = MessagePoint(Message);
+                if (button->OnMouseDown)
+                    button->OnMouseDown(button, mbLeft, TShiftState(), p.x, p.y);
+                // The event may have removed it.
+                if (TsTitleButtons* buttons = TitleButtonsOf(this); buttons && buttons->Items(code - 1000) == button)
+                    FreeAndNil(button->Data.cpTimer);
+            }
             return;
         }
         if (code >= 2000 && code <= 2255) {

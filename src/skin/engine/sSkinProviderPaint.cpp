@@ -19,6 +19,8 @@
 #include "sSkinText.h"
 #include "sSystemMenu.h"
 #include "sVclUtils.h"
+#include "sGraphUtils.h"
+#include "sWindowHelpers.h"
 #include <algorithm>
 
 namespace {
@@ -412,10 +414,16 @@ void TsSkinProvider::PaintUserButton(TsTitleButton& Button)
     TBitmap* glyph = Button.Glyph;
     if (!glyph || glyph->GetEmpty() || glyph->GetWidth() <= 0 || glyph->GetHeight() <= 0)
         return;
-    // Centred in the button, transparent by the glyph's bottom-left colour.
+    // Centred in the button: a 32-bit glyph blended by its alpha, another
+    // transparent by its bottom-left colour.
     const TRect& r = Button.Data.cpRect;
     const int x = r.left + (UserButtonWidth(Button) - glyph->GetWidth()) / 2;
     const int y = r.top + (TitleButtonHeight() - glyph->GetHeight()) / 2;
+    if (glyph->GetPixelFormat() == pf32bit) {
+        BlendRectByAlpha(TRect(x, y, x + glyph->GetWidth(), y + glyph->GetHeight()),
+                         TRect(0, 0, glyph->GetWidth(), glyph->GetHeight()), cache, false, TCacheInfo(), glyph);
+        return;
+    }
     HDC src = glyph->GetCanvas()->GetHandle();
     const COLORREF key = GetPixel(src, 0, glyph->GetHeight() - 1);
     TransparentBlt(cache->GetCanvas()->GetHandle(), x, y, glyph->GetWidth(), glyph->GetHeight(), src, 0, 0,
@@ -652,6 +660,9 @@ void TsSkinProvider::SetHotHT(int HitCode, bool Repaint)
     if (CurrentHT > 0) {
         if (TsCaptionButton* previous = ButtonOfHitCode(CurrentHT)) {
             previous->cpState = 0;
+            if (TsTitleButtons* buttons = TitleButtonsOf(this); buttons && CurrentHT >= 1000 && CurrentHT < 2000)
+                if (TsTitleButton* user = buttons->Items(CurrentHT - 1000))
+                    FreeAndNil(user->HintWnd);
             if (Repaint)
                 RepaintCaptionButton(CurrentHT);
         } else if (TacTitleBarItem* item = TitleBarItemOfHitCode(this, CurrentHT)) {
@@ -670,6 +681,15 @@ void TsSkinProvider::SetHotHT(int HitCode, bool Repaint)
         return;
     if (TsCaptionButton* button = ButtonOfHitCode(HitCode)) {
         button->cpState = 1;
+        // A user button shows its hint beside the cursor.
+        if (TsTitleButtons* buttons = TitleButtonsOf(this); buttons && HitCode >= 1000 && HitCode < 2000)
+            if (TsTitleButton* user = buttons->Items(HitCode - 1000); user && !user->Hint.empty() && !user->HintWnd) {
+                POINT cursor{};
+                GetCursorPos(&cursor);
+                user->HintWnd = ShowHintAt(user->Hint, TRect(cursor.x, cursor.y, cursor.x, cursor.y));
+                if (AlphaHints && AlphaHints->Active())
+                    user->HintWnd = nullptr;   // the alpha hints keep their own window
+            }
         if (Repaint)
             RepaintCaptionButton(HitCode);
     } else if (TacTitleBarItem* item = TitleBarItemOfHitCode(this, HitCode)) {

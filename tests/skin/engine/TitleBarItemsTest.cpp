@@ -11,6 +11,7 @@
 #include "sGraphUtils.h"
 #include "sSkinProvider.h"
 #include "sSystemMenu.h"
+#include "sTitleButtons.h"
 #include <vector>
 
 using namespace skinned_controls;
@@ -558,4 +559,70 @@ TEST(ProviderLabels, SkinColourOnAndOwnColourBack)
     EXPECT_TRUE(p->SavedLabelColors.empty());
     never->Free();
     DefaultManager = savedDefault;
+}
+
+// ---------------------------------------------------------------------------
+TEST(UserTitleButtons, PressEventHintAndA32BitGlyphBlendedByItsAlpha)
+{
+    TCaptionScene scene;
+    TBarForm f(scene.manager.get());
+    TsSkinProvider* p = f.provider;
+    auto* buttons = TitleButtonsOf(p);
+    ASSERT_NE(buttons, nullptr);
+    TsTitleButton* button = buttons->Add();
+    button->UseSkinData = false;
+    button->Hint = L"Button hint";
+    // A 32-bit glyph: its left half opaque red, its right half grey at half
+    // alpha.
+    button->Glyph->SetPixelFormat(pf32bit);
+    button->Glyph->SetSize(16, 10);
+    for (int y = 0; y < 10; ++y) {
+        auto* row = static_cast<Cardinal*>(button->Glyph->GetScanLine(y));
+        for (int x = 0; x < 16; ++x)
+            row[x] = x < 8 ? 0xFFFF0000u : 0x80808080u;
+    }
+    f.Repaint();
+    const TRect& r = button->Data.cpRect;
+    const int gx = r.left + (p->UserButtonWidth(*button) - 16) / 2;
+    const int gy = r.top + (p->TitleButtonHeight() - 10) / 2;
+    HDC cache = p->FCommonData->FCacheBmp->GetCanvas()->GetHandle();
+    EXPECT_TRUE(Near(GetPixel(cache, gx + 3, gy + 5), RGB(0xFF, 0, 0), 1));
+    // Half grey over the title band behind it.
+    button->Glyph->SetSize(0, 0);
+    f.Repaint();
+    const COLORREF behind = GetPixel(cache, gx + 12, gy + 5);
+    button->Glyph->SetSize(16, 10);
+    for (int y = 0; y < 10; ++y) {
+        auto* row = static_cast<Cardinal*>(button->Glyph->GetScanLine(y));
+        for (int x = 0; x < 16; ++x)
+            row[x] = x < 8 ? 0xFFFF0000u : 0x80808080u;
+    }
+    f.Repaint();
+    const COLORREF half = RGB(0x40 + GetRValue(behind) / 2, 0x40 + GetGValue(behind) / 2, 0x40 + GetBValue(behind) / 2);
+    EXPECT_TRUE(Near(GetPixel(cache, gx + 12, gy + 5), half, 2))
+        << std::hex << GetPixel(cache, gx + 12, gy + 5) << " " << half;
+
+    // Hot: its hint shows; left: it goes. A press tells the button.
+    int downs = 0;
+    button->OnMouseDown = [&](TObject* Sender, TMouseButton B, TShiftState, int, int) {
+        EXPECT_EQ(Sender, button);
+        EXPECT_EQ(B, mbLeft);
+        ++downs;
+    };
+    SendMessageW(f.Wnd(), WM_NCMOUSEMOVE, HTCAPTION, f.At(r));
+    EXPECT_EQ(p->CurrentHT, 1000);
+    EXPECT_NE(button->HintWnd, nullptr);
+    SendMessageW(f.Wnd(), WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(0, 0));
+    EXPECT_EQ(button->HintWnd, nullptr);
+    SendMessageW(f.Wnd(), WM_NCMOUSEMOVE, HTCAPTION, f.At(r));
+    SendMessageW(f.Wnd(), WM_NCLBUTTONDOWN, 1000, f.At(r));
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(button->HintWnd, nullptr) << "a press closes the hint";
+    EXPECT_EQ(button->Data.cpState, 2);
+    SendMessageW(f.Wnd(), WM_NCLBUTTONUP, 1000, f.At(r));
+    // A button that removes the buttons in its own press event.
+    button->OnMouseDown = [buttons](TObject*, TMouseButton, TShiftState, int, int) { buttons->Clear(); };
+    SendMessageW(f.Wnd(), WM_NCLBUTTONDOWN, 1000, f.At(r));
+    EXPECT_EQ(buttons->Count(), 0);
+    SendMessageW(f.Wnd(), WM_NCLBUTTONUP, 1000, f.At(r));
 }
