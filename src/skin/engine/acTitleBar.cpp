@@ -225,6 +225,15 @@ TacTitleItems::TacTitleItems(TsTitleBar* AOwner)
 {
 }
 
+TacTitleBarItem* TacTitleItems::Insert(int Index)
+{
+    if (FOwner && FOwner->Form)
+        for (int i = 0; i < FOwner->Form->ComponentCount(); ++i)
+            if (auto* provider = dynamic_cast<TsSkinProvider*>(FOwner->Form->Components(i)); provider && provider->biClicked)
+                provider->KillAnimations();
+    return static_cast<TacTitleBarItem*>(TCollection::Insert(Index));
+}
+
 // ---------------------------------------------------------------------------
 TsTitleBar::TsTitleBar(TComponent* AOwner) : TComponent(AOwner)
 {

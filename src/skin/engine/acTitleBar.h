@@ -133,6 +133,8 @@ class TacTitleItems : public TCollection {
 public:
     explicit TacTitleItems(TsTitleBar* AOwner);
     TacTitleBarItem* Add() { return static_cast<TacTitleBarItem*>(TCollection::Add()); }
+    // While a caption element of the form is pressed its fades go first.
+    TacTitleBarItem* Insert(int Index);
     TacTitleBarItem* Items(int Index) const
     {
         return Index >= 0 && Index < Count() ? static_cast<TacTitleBarItem*>(GetItem(Index)) : nullptr;

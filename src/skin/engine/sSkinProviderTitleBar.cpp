@@ -105,6 +105,9 @@ void TsSkinProvider::Notification(TComponent* AComponent, TOperation Operation)
         if (CurrentHT >= 2000)
             CurrentHT = 0;
     }
+    // The skin state's own manager going leaves it without one.
+    if (FCommonData && AComponent == FCommonData->FSkinManager)
+        FCommonData->FSkinManager = nullptr;
     RemoveSavedLabel(AComponent);
 }
 
