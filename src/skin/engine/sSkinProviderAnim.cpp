@@ -10,12 +10,15 @@
 #include "GdiHandles.h"
 #include "PlatformProbe.h"
 #include "ScopeExit.h"
+#include "sAlphaGraph.h"
 #include "sConst.h"
 #include "sGraphUtils.h"
 #include "sMessages.h"
 #include "sSkinManager.h"
 #include "sVclUtils.h"
 #include "sWindowHelpers.h"
+#include "sSkinImage.h"
+#include "sTitleButtons.h"
 #include <algorithm>
 #include <cmath>
 
@@ -216,6 +219,196 @@ void TacMinTimer::TimeHandler()
             RedrawWindow(FormHandle, nullptr, nullptr, 0x585);
         Minimized = false;
     }
+}
+
+// ---------------------------------------------------------------------------
+TacSBAnimation::TacSBAnimation(TComponent* AOwner) : TTimer(AOwner)
+{
+    SetEnabled(false);
+    OnTimer = [this](TObject*) { OnAnimTimer(); };
+}
+
+TacSBAnimation::~TacSBAnimation()
+{
+    SetEnabled(false);
+    FreeAndNil(AForm);
+    FreeAndNil(ABmp);
+    if (PBtnData && PBtnData->cpTimer == this)
+        PBtnData->cpTimer = nullptr;
+}
+
+void TacSBAnimation::StartAnimation(Integer NewState, bool ToUp)
+{
+    if (NewState == CurrentState)
+        return;
+    CurrentState = NewState;
+    if (NewState != 0) {
+        if (NewState == 2) {
+            FreeAndNil(AForm);
+            FreeAndNil(ABmp);
+        }
+        CurrentLevel = 1;
+        Up = ToUp;
+        UpdateForm(static_cast<Byte>(std::min<int>(Step(), 255)));
+        CurrentLevel = 2;
+    } else {
+        Up = false;
+        --CurrentLevel;
+        UpdateForm(static_cast<Byte>(std::min<int>(Step(), 255)));
+    }
+    SetEnabled(MaxIterations > 1);
+}
+
+void TacSBAnimation::OnAnimTimer()
+{
+    if (!GetEnabled())
+        return;
+    // The frames between are the timer's own work: a tick ends the fade.
+    if (Up) {
+        if (MaxIterations != -1) {
+            MaxIterations = -1;
+            CurrentLevel = std::max<Integer>(CurrentLevel, 1);
+            UpdateForm(255);
+            return;
+        }
+        CheckMouseLeave();
+        return;
+    }
+    CurrentLevel = 0;
+    CurrentState = -1;
+    SetEnabled(false);
+    FreeAndNil(ABmp);
+    FreeAndNil(AForm);
+}
+
+TRect TacSBAnimation::GetFormBounds()
+{
+    RECT w{};
+    HWND owner = BorderForm && BorderForm->AForm && BorderForm->AForm->HandleAllocated()
+                     ? BorderForm->AForm->GetHandle()
+                     : FormHandle;
+    if (owner)
+        GetWindowRect(owner, &w);
+    if (!PBtnData)
+        return TRect();
+    const TRect& r = PBtnData->cpRect;
+    return TRect(w.left + r.left, w.top + r.top, w.left + r.right, w.top + r.bottom);
+}
+
+void TacSBAnimation::MakeImg()
+{
+    if (!PBtnData || !SkinData)
+        return;
+    TsSkinManager* manager = SkinData->GetSkinManager();
+    const TRect bounds = GetFormBounds();
+    if (!ABmp)
+        ABmp = MakeBitmap32(bounds.Width(), bounds.Height());
+    else if (CurrentState == 0)
+        return;
+    ABmp->SetSize(bounds.Width(), bounds.Height());
+    SetBitmap32Alpha(ABmp, TRect(0, 0, ABmp->GetWidth(), ABmp->GetHeight()), 0, clNone);
+    {
+        const TBrushHandle black(CreateSolidBrush(0));
+        RECT all{0, 0, ABmp->GetWidth(), ABmp->GetHeight()};
+        FillRect(ABmp->GetCanvas()->GetHandle(), &all, black.Get());
+        GdiFlush();
+        SetBitmap32Alpha(ABmp, TRect(0, 0, ABmp->GetWidth(), ABmp->GetHeight()), 0, clNone);
+    }
+    const int type = PBtnData->cpGlyphType;
+    if (manager && type >= 0 && type < TitleGlyphCount) {
+        const Integer image = manager->ConstData.TitleGlyphs[type];
+        if (manager->IsValidImgIndex(image))
+            DrawSkinImageAt(ABmp, TRect(0, 0, ABmp->GetWidth(), ABmp->GetHeight()),
+                            std::max<int>(0, PBtnData->cpState), 1, manager->ma[image], MakeCacheInfo(ABmp));
+    }
+    // A user button's own glyph, centred, one pixel further while pressed.
+    if (Provider && PBtnData->cpHitCode >= 1000)
+        if (TsTitleButtons* buttons = TitleButtonsOf(Provider))
+            if (TsTitleButton* user = buttons->Items(static_cast<int>(PBtnData->cpHitCode) - 1000);
+                user && user->Glyph && !user->Glyph->GetEmpty()) {
+                TBitmap* glyph = user->Glyph;
+                const int shift = PBtnData->cpState == 2 ? 1 : 0;
+                const int x = (ABmp->GetWidth() - glyph->GetWidth()) / 2 + shift;
+                const int y = (ABmp->GetHeight() - glyph->GetHeight()) / 2 + shift;
+                if (glyph->GetPixelFormat() == pf32bit)
+                    BlendRectByAlpha(TRect(x, y, x + glyph->GetWidth(), y + glyph->GetHeight()),
+                                     TRect(0, 0, glyph->GetWidth(), glyph->GetHeight()), ABmp, false, TCacheInfo(),
+                                     glyph);
+                else {
+                    HDC src = glyph->GetCanvas()->GetHandle();
+                    TransparentBlt(ABmp->GetCanvas()->GetHandle(), x, y, glyph->GetWidth(), glyph->GetHeight(), src,
+                                   0, 0, glyph->GetWidth(), glyph->GetHeight(),
+                                   GetPixel(src, 0, glyph->GetHeight() - 1));
+                    GdiFlush();
+                    SetBitmap32Alpha(ABmp, TRect(x, y, x + glyph->GetWidth(), y + glyph->GetHeight()), 255, 0);
+                }
+            }
+}
+
+void TacSBAnimation::UpdateForm(Byte Blend)
+{
+    if (!AForm) {
+        AForm = New<TacGlowForm>(nullptr);
+        AForm->TransparentMouse = true;
+    }
+    MakeImg();
+    if (!ABmp || !AForm->HandleAllocated() && (AForm->HandleNeeded(), !AForm->HandleAllocated()))
+        return;
+    HWND wnd = AForm->GetHandle();
+    const TRect bounds = GetFormBounds();
+    SetWindowLongW(wnd, GWL_EXSTYLE,
+                   GetWindowLongW(wnd, GWL_EXSTYLE) | WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE);
+    HWND owner = FormHandle;
+    const HWND after = owner && (GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_TOP;
+    SetWindowPos(wnd, after, bounds.left, bounds.top, ABmp->GetWidth(), ABmp->GetHeight(),
+                 SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOREDRAW);
+    const TPoint at(bounds.left, bounds.top);
+    PaintLayeredWindow(wnd, ABmp, Blend, &at);
+    ShowWindow(wnd, SW_SHOWNOACTIVATE);
+}
+
+void TacSBAnimation::CheckMouseLeave()
+{
+    POINT p{};
+    GetCursorPos(&p);
+    const TRect bounds = GetFormBounds();
+    if (p.x < bounds.left || p.x >= bounds.right || p.y < bounds.top || p.y >= bounds.bottom) {
+        SetEnabled(false);
+        if (FormHandle)
+            SendMessageW(FormHandle, WM_MOUSELEAVE, 0, 0);
+    }
+}
+
+void StartCaptionBtnAnimation(TsCaptionButton& Button, Integer Steps, TsSkinProvider* Provider, bool Up)
+{
+    if ((Application && Application->Terminated()) || !Provider)
+        return;
+    TsSkinManager* manager = ManagerOf(Provider);
+    const bool animate = manager && manager->Effects()->AllowAnimation;
+    if (auto* timer = dynamic_cast<TacSBAnimation*>(Button.cpTimer)) {
+        if (Up)
+            timer->CurrentState = Button.cpState;
+        timer->MaxIterations = Steps;
+        timer->Up = Up;
+        timer->SetEnabled(true);
+        if (Button.cpState == 2) {
+            FreeAndNil(timer->ABmp);
+            timer->UpdateForm(255);
+        }
+        timer->CurrentLevel = std::max<Integer>(1, animate ? Steps : 0);
+        return;
+    }
+    auto* timer = New<TacSBAnimation>(nullptr);
+    timer->Provider = Provider;
+    timer->BorderForm = Provider->BorderForm;
+    timer->FormHandle = HandleOf(Provider->Form);
+    timer->SkinData = Provider->FCommonData;
+    timer->PBtnData = &Button;
+    timer->MaxIterations = std::max<Integer>(1, animate ? Steps : 0);
+    timer->SetInterval(12);
+    Button.cpTimer = timer;
+    timer->CurrentState = 0;
+    timer->StartAnimation(Button.cpState, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #pragma once
 
 #include "sSkinProvider.h"
+#include "ExtCtrls.h"
+#include <algorithm>
 
 // The fade of a form while it is dragged: the form's constant alpha falls
 // from CurrentBlendValue by BlendStep each tick down to BlendValue.
@@ -51,6 +53,37 @@ public:
     bool AlphaFormWasCreated = false;
     Integer Ticks = 0;                 // frames shown so far
 };
+
+// The hover and press fade of one caption button: the button's glyph in its
+// state in a click-through layered window over the button, its alpha rising
+// (Up) or falling by Step each tick. The first tick shows the end frame.
+class TacSBAnimation : public TTimer {
+public:
+    explicit TacSBAnimation(TComponent* AOwner);
+    ~TacSBAnimation() override;
+    void StartAnimation(Integer NewState, bool ToUp);
+    void OnAnimTimer();
+    Integer Step() const { return std::max(255 / std::max(1, static_cast<int>(MaxIterations)), 0); }
+    TRect GetFormBounds();
+    void MakeImg();
+    void UpdateForm(Byte Blend);
+    void CheckMouseLeave();
+
+    Integer CurrentLevel = 0;
+    Integer CurrentState = 0;
+    Integer MaxIterations = 1;
+    TacBorderForm* BorderForm = nullptr;
+    TsCommonData* SkinData = nullptr;
+    HWND FormHandle = nullptr;
+    TsCaptionButton* PBtnData = nullptr;
+    TsSkinProvider* Provider = nullptr;
+    bool Up = false;
+    TacGlowForm* AForm = nullptr;   // owned
+    TBitmap* ABmp = nullptr;        // owned
+};
+
+// Starts or turns the fade of Button (of Provider's form).
+void StartCaptionBtnAnimation(TsCaptionButton& Button, Integer Steps, TsSkinProvider* Provider, bool Up);
 
 // The caption cover: shows the provider's image over the form's frame.
 class TacCaptForm : public TacGlowForm {

@@ -5,6 +5,7 @@
 #include "sSkinProvider.h"
 #include "acTitleBar.h"
 #include "sTitleButtons.h"
+#include "sSkinProviderAnim.h"
 #include "GdiHandles.h"
 #include "ScopeExit.h"
 #include "acLibraryGlobals.h"
@@ -596,6 +597,14 @@ void TsSkinProvider::RepaintCaptionButton(int HitCode)
     // The buttons of a maximised MDI child come with the MDI support.
     if (!button || !manager || !cache || !wnd || button->cpState < 0 || (HitCode > 100 && !user))
         return;
+    // Where glowing is on, a top-level form's buttons fade in a window of
+    // their own over the button; the image keeps them at rest.
+    if ((manager->Effects()->AllowGlowing || BorderForm) && FFormState == 0 && !Form->GetParent() &&
+        Form->GetFormStyle() != fsMDIChild) {
+        const int steps = std::max(1, manager->Effects()->AllowAnimation ? 10 : 0);
+        StartCaptionBtnAnimation(*button, button->cpState == 2 ? 1 : steps, this, button->cpState != 0);
+        return;
+    }
     if (button->cpRect.left <= FIconRect.right || button->cpRect.IsEmpty())
         return;
     const int W = cache->GetWidth();

@@ -370,3 +370,55 @@ TEST(FormAnimations, LeaveNoWindowOrObjectBehind)
     EXPECT_LE(testing_support::UserObjectCount(), user + 2);
     blend.Active = false;
 }
+
+// ---------------------------------------------------------------------------
+// Glyph colours of the "Caption" skin's close button: each state frame
+// raises the blue byte by 16.
+TEST(CaptionButtonFades, AHotButtonFadesInOverItselfAndOutAgain)
+{
+    TCaptionScene scene;
+    ASSERT_TRUE(scene.manager->Effects()->AllowGlowing);
+    TAnimForm f(scene.manager.get());
+    TsSkinProvider* p = f.provider;
+    p->FormActive = true;
+    p->FCommonData->BGChanged = true;
+    SendMessageW(f.Wnd(), WM_NCPAINT, 1, 0);
+    const TRect r = p->ButtonClose.cpRect;
+    RECT w{};
+    GetWindowRect(f.Wnd(), &w);
+    const POINT centre{w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2};
+
+    p->SetHotHT(HTCLOSE, true);
+    auto* fade = dynamic_cast<TacSBAnimation*>(p->ButtonClose.cpTimer);
+    ASSERT_NE(fade, nullptr);
+    EXPECT_TRUE(fade->Up);
+    EXPECT_EQ(fade->MaxIterations, 10);
+    ASSERT_NE(fade->AForm, nullptr);
+    HWND layer = fade->AForm->GetHandle();
+    EXPECT_TRUE(IsWindowVisible(layer));
+    RECT l{};
+    GetWindowRect(layer, &l);
+    EXPECT_EQ(l.left, w.left + r.left);
+    EXPECT_EQ(l.top, w.top + r.top);
+    EXPECT_EQ(l.right - l.left, r.Width());
+    // The image keeps the button at rest while it fades.
+    TBitmap* cache = p->FCommonData->FCacheBmp;
+    EXPECT_EQ(GetPixel(cache->GetCanvas()->GetHandle(), (r.left + r.right) / 2, (r.top + r.bottom) / 2),
+              RGB(0xC0, 0, 0));
+    // Its first tick shows the end frame: the hot glyph on the screen.
+    fade->OnAnimTimer();
+    EXPECT_EQ(fade->MaxIterations, -1);
+    testing_support::PumpMessages();
+    const TWindowDC screen(nullptr, false);
+    EXPECT_EQ(GetPixel(screen.Get(), centre.x, centre.y), RGB(0xC0, 0, 0x10)) << "hot";
+
+    // Leaving: it fades out and its window goes at the next tick.
+    p->SetHotHT(0, true);
+    EXPECT_FALSE(fade->Up);
+    fade->OnAnimTimer();
+    EXPECT_EQ(fade->AForm, nullptr);
+    EXPECT_EQ(fade->CurrentState, -1);
+    // The provider's animations go with it.
+    p->KillAnimations();
+    EXPECT_EQ(p->ButtonClose.cpTimer, nullptr);
+}
