@@ -626,3 +626,37 @@ TEST(UserTitleButtons, PressEventHintAndA32BitGlyphBlendedByItsAlpha)
     EXPECT_EQ(buttons->Count(), 0);
     SendMessageW(f.Wnd(), WM_NCLBUTTONUP, 1000, f.At(r));
 }
+
+TEST(TitleBarItems, TheTitleTextKeepsBetweenTheSideItemsAndShowsOnlyWhenAsked)
+{
+    TCaptionScene scene;
+    TBarForm f(scene.manager.get());
+    f.form->SetCaption(L"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    TacTitleBarItem* left = f.Add(bsButton, tbaLeft, 60, 20);
+    TacTitleBarItem* right = f.Add(bsButton, tbaRight, 60, 20);
+    f.provider->FormActive = true;
+    const COLORREF band = RGB(0x60, 0x70, 0x30);   // the active title section
+    auto changedColumns = [&](int& First, int& Last) {
+        TBitmap* cache = f.provider->FCommonData->FCacheBmp;
+        const int y = f.bar->FBarVCenter;
+        int count = 0;
+        First = Last = -1;
+        for (int x = left->Rect.right; x < right->Rect.left; ++x)
+            if (GetPixel(cache->GetCanvas()->GetHandle(), x, y) != band) {
+                ++count;
+                if (First < 0)
+                    First = x;
+                Last = x;
+            }
+        return count;
+    };
+    int first = 0, last = 0;
+    f.Repaint();
+    EXPECT_EQ(changedColumns(first, last), 0) << "the bar shows no caption unless asked";
+    f.bar->ShowCaption = true;
+    f.Repaint();
+    EXPECT_GT(changedColumns(first, last), 20);
+    // The text rectangle, widened by the caption section's 4-pixel margin.
+    EXPECT_GE(first, f.bar->FBarRect.left + f.bar->FLeftWidth + 8 - 4);
+    EXPECT_LE(last, f.bar->FBarRect.right - f.bar->FRightWidth - 8 + 4);
+}
