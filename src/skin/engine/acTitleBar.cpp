@@ -177,6 +177,32 @@ void TacTitleBarItem::DoClick()
         OnClick(this);
 }
 
+namespace {
+
+// Set while a drop-down menu closes under its own item: the press that
+// closed it must not open it again.
+bool MenuJustClosed = false;
+
+// The screen position of the window an item is shown in.
+TPoint ItemWindowOrigin(TacTitleBarItem* Item)
+{
+    TsTitleBar* bar = Item->TitleBar();
+    HWND wnd = nullptr;
+    if (bar && bar->Form)
+        for (int i = 0; i < bar->Form->ComponentCount() && !wnd; ++i)
+            if (auto* provider = dynamic_cast<TsSkinProvider*>(bar->Form->Components(i)); provider && !provider->RTEmpty)
+                if (provider->BorderForm && provider->BorderForm->AForm && provider->BorderForm->AForm->HandleAllocated())
+                    wnd = provider->BorderForm->AForm->GetHandle();
+    if (!wnd && bar && bar->Form && bar->Form->HandleAllocated())
+        wnd = bar->Form->GetHandle();
+    RECT r{};
+    if (wnd)
+        GetWindowRect(wnd, &r);
+    return TPoint(r.left, r.top);
+}
+
+} // namespace
+
 void TacTitleBarItem::DoMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     if (FPressed || !Enabled)
@@ -184,6 +210,43 @@ void TacTitleBarItem::DoMouseDown(TMouseButton Button, TShiftState Shift, int X,
     FPressed = true;
     if (OnMouseDown)
         OnMouseDown(this, Button, Shift, X, Y);
+    if (Style == bsButton || Style == bsMenu) {
+        if (!DropdownMenu || !DropdownMenu->GetItems() || DropdownMenu->GetItems()->Count() == 0)
+            return;
+        if (MenuJustClosed) {
+            MenuJustClosed = false;
+            FPressed = false;
+            return;
+        }
+        MenuJustClosed = true;
+        const TPoint origin = ItemWindowOrigin(this);
+        FDroppedDown = true;
+        FreeAndNil(Timer);
+        Invalidate(false);
+        try {
+            DropdownMenu->Popup(origin.x + Rect.left, origin.y + Rect.bottom);
+        } catch (...) {
+            FDroppedDown = false;
+            FPressed = false;
+            MenuJustClosed = false;
+            throw;
+        }
+        FDroppedDown = false;
+        FPressed = false;
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        const bool over = cursor.x >= origin.x + Rect.left && cursor.x < origin.x + Rect.right &&
+                          cursor.y >= origin.y + Rect.top && cursor.y < origin.y + Rect.bottom;
+        if (over) {
+            FState = 1;
+            return;
+        }
+        FState = 0;
+        Invalidate(false);
+        DoClick();
+        MenuJustClosed = false;
+        return;
+    }
     if (Style != bsTab)
         return;
     if (FDown)

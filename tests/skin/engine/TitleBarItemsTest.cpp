@@ -660,3 +660,53 @@ TEST(TitleBarItems, TheTitleTextKeepsBetweenTheSideItemsAndShowsOnlyWhenAsked)
     EXPECT_GE(first, f.bar->FBarRect.left + f.bar->FLeftWidth + 8 - 4);
     EXPECT_LE(last, f.bar->FBarRect.right - f.bar->FRightWidth - 8 + 4);
 }
+
+TEST(TitleBarItems, AMenuItemDropsItsMenuAndAClosingPressDoesNotReopenIt)
+{
+    TCaptionScene scene;
+    TBarForm f(scene.manager.get());
+    TacTitleBarItem* item = f.Add(bsMenu, tbaLeft, 40, 20);
+    auto* menu = New<TPopupMenu>(f.form.get());
+    auto* entry = New<TMenuItem>(menu);
+    entry->SetCaption(L"Entry");
+    menu->GetItems()->Add(entry);
+    int pops = 0, clicks = 0;
+    // Each popup is closed at once: a cancel waits in the queue for its loop.
+    menu->OnPopup = [&](TObject*) {
+        ++pops;
+        EXPECT_TRUE(item->FDroppedDown);
+        EXPECT_EQ(item->GetState(), 2) << "shown pressed while dropped down";
+        PostMessageW(Application->GetHandle(), WM_CANCELMODE, 0, 0);
+    };
+    item->DropdownMenu = menu;
+    item->OnClick = [&](TObject*) { ++clicks; };
+    f.Repaint();
+
+    // Closed with the mouse elsewhere: the item clicks and rests.
+    SetCursorPos(0, 0);
+    SendMessageW(f.Wnd(), WM_NCLBUTTONDOWN, 2000, f.At(item->Rect));
+    EXPECT_EQ(pops, 1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(item->FDroppedDown);
+    EXPECT_EQ(item->GetState(), 0);
+    EXPECT_FALSE(f.provider->biClicked);
+
+    // Closed with the mouse on the item: hot, no click, and the press that
+    // closed it does not open it again.
+    const POINT centre = f.Screen(item->Rect);
+    SetCursorPos(centre.x, centre.y);
+    SendMessageW(f.Wnd(), WM_NCLBUTTONDOWN, 2000, f.At(item->Rect));
+    EXPECT_EQ(pops, 2);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(item->GetState(), 1);
+    SendMessageW(f.Wnd(), WM_NCLBUTTONUP, 2000, f.At(item->Rect));
+    SendMessageW(f.Wnd(), WM_NCLBUTTONDOWN, 2000, f.At(item->Rect));
+    EXPECT_EQ(pops, 2) << "not reopened";
+    EXPECT_EQ(clicks, 1);
+    SendMessageW(f.Wnd(), WM_NCLBUTTONUP, 2000, f.At(item->Rect));
+    // The next press opens it again.
+    SetCursorPos(0, 0);
+    SendMessageW(f.Wnd(), WM_NCLBUTTONDOWN, 2000, f.At(item->Rect));
+    EXPECT_EQ(pops, 3);
+    EXPECT_EQ(clicks, 2);
+}
