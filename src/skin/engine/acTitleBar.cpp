@@ -472,6 +472,180 @@ void DrawMenuButtonImage(TBitmap* Dst, TBitmap* Src, const TRect& DstRect, const
     SetStretchBltMode(dc, oldMode);
 }
 
+// ---------------------------------------------------------------------------
+TacItemAnimation::TacItemAnimation(TComponent* AOwner) : TTimer(AOwner)
+{
+    SetEnabled(false);
+    OnTimer = [this](TObject*) { OnAnimTimer(); };
+}
+
+TacItemAnimation::~TacItemAnimation()
+{
+    SetEnabled(false);
+    FreeAndNil(AForm);
+    FreeAndNil(OldForm);
+    FreeAndNil(NewBmp);
+    if (Item && Item->Timer == this)
+        Item->Timer = nullptr;
+}
+
+void TacItemAnimation::StartAnimation(Integer NewState, bool Show)
+{
+    if (NewState == CurrentState)
+        return;
+    CurrentState = NewState;
+    if (NewState != 0) {
+        if (NewState == 2) {
+            FreeAndNil(AForm);
+            FreeAndNil(NewBmp);
+        }
+        CurrentLevel = 1;
+        ToShow = Show;
+        UpdateForm(static_cast<Byte>(std::min<int>(Step(), 255)));
+        CurrentLevel = 2;
+        SetEnabled(true);
+        return;
+    }
+    ToShow = false;
+    --CurrentLevel;
+    UpdateForm(255);
+    SetEnabled(MaxIterations >= 2);
+}
+
+void TacItemAnimation::OnAnimTimer()
+{
+    if (!GetEnabled())
+        return;
+    // The frames between are the fade's own work: a tick shows the end.
+    if (ToShow) {
+        if (MaxIterations != -1) {
+            MaxIterations = -1;
+            UpdateForm(255);
+        } else
+            CheckMouseLeave();
+        FreeAndNil(OldForm);
+        return;
+    }
+    CurrentState = -1;
+    CurrentLevel = 0;
+    SetEnabled(false);
+    FreeAndNil(NewBmp);
+    FreeAndNil(AForm);
+}
+
+TRect TacItemAnimation::GetFormBounds()
+{
+    RECT w{};
+    HWND wnd = ExtForm && ExtForm->HandleAllocated() ? ExtForm->GetHandle() : FormHandle;
+    if (wnd)
+        GetWindowRect(wnd, &w);
+    if (!Item)
+        return TRect();
+    return TRect(w.left + Item->Rect.left, w.top + Item->Rect.top, w.left + Item->Rect.right,
+                 w.top + Item->Rect.bottom);
+}
+
+void TacItemAnimation::MakeImg()
+{
+    if (!Item || (Item->GetState() == 0 && NewBmp))
+        return;
+    const TRect bounds = GetFormBounds();
+    if (!NewBmp)
+        NewBmp = MakeBitmap32(bounds.Width(), bounds.Height());
+    else
+        NewBmp->SetSize(bounds.Width(), bounds.Height());
+    if (Item->OnInternalDraw)
+        Item->OnInternalDraw(Item, TRect(0, 0, bounds.Width(), bounds.Height()), NewBmp);
+    else {
+        const TPixelRows rows = PixelRows32(NewBmp);
+        if (rows)
+            for (int y = 0; y < NewBmp->GetHeight(); ++y)
+                std::fill(rows.Row(y), rows.Row(y) + NewBmp->GetWidth(), 0xFFFFFF00u);
+    }
+}
+
+void TacItemAnimation::UpdateForm(Byte Blend)
+{
+    if (!AForm) {
+        AForm = New<TacGlowForm>(nullptr);
+        AForm->TransparentMouse = true;
+    }
+    MakeImg();
+    if (!NewBmp)
+        return;
+    AForm->HandleNeeded();
+    if (!AForm->HandleAllocated())
+        return;
+    HWND wnd = AForm->GetHandle();
+    TRect bounds = GetFormBounds();
+    if (NewBmp->GetWidth() != bounds.Width())
+        InflateRect(&bounds, (NewBmp->GetWidth() - bounds.Width()) / 2, (NewBmp->GetHeight() - bounds.Height()) / 2);
+    SetWindowLongW(wnd, GWL_EXSTYLE,
+                   GetWindowLongW(wnd, GWL_EXSTYLE) | WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TRANSPARENT);
+    HWND owner = ExtForm && ExtForm->HandleAllocated() ? ExtForm->GetHandle() : FormHandle;
+    HWND after = HWND_TOP;
+    if (owner && (GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST))
+        after = HWND_TOPMOST;
+    else if (owner && GetWindow(owner, GW_HWNDPREV))
+        after = GetWindow(owner, GW_HWNDPREV);
+    if (after == wnd)
+        after = HWND_TOP;
+    SetWindowPos(wnd, after, bounds.left, bounds.top, NewBmp->GetWidth(), NewBmp->GetHeight(),
+                 SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOREDRAW);
+    const TPoint at(bounds.left, bounds.top);
+    PaintLayeredWindow(wnd, NewBmp, Blend, &at);
+    ShowWindow(wnd, SW_SHOWNOACTIVATE);
+}
+
+void TacItemAnimation::CheckMouseLeave()
+{
+    POINT p{};
+    GetCursorPos(&p);
+    const TRect bounds = GetFormBounds();
+    if (p.x < bounds.left || p.x >= bounds.right || p.y < bounds.top || p.y >= bounds.bottom) {
+        SetEnabled(false);
+        if (FormHandle)
+            SendMessageW(FormHandle, WM_MOUSELEAVE, 0, 0);
+    }
+}
+
+void StartTitleItemAnimation(TacTitleBarItem* Item, Integer Iterations, bool ToShow, TacGlowForm* ExtForm)
+{
+    if (!Item)
+        return;
+    const Integer state = Item->GetState();
+    if (auto* timer = dynamic_cast<TacItemAnimation*>(Item->Timer)) {
+        if ((state == 1 && timer->CurrentState == 2) || state == 2) {
+            FreeAndNil(timer->OldForm);
+            timer->OldForm = timer->AForm;
+            timer->AForm = nullptr;
+            FreeAndNil(timer->NewBmp);
+        }
+        if (ToShow)
+            timer->CurrentState = state;
+        timer->MaxIterations = Iterations;
+        timer->ToShow = ToShow;
+        timer->SetEnabled(true);
+        timer->ExtForm = ExtForm;
+        timer->CurrentState = -2;   // so that the state below is taken
+        timer->StartAnimation(state, true);
+        if (state == 2)
+            timer->CurrentLevel = Iterations;
+        return;
+    }
+    TsTitleBar* bar = Item->TitleBar();
+    if (!bar || !bar->Form || !bar->Form->HandleAllocated())
+        return;
+    auto* timer = New<TacItemAnimation>(nullptr);
+    timer->FormHandle = bar->Form->GetHandle();
+    timer->ExtForm = ExtForm;
+    timer->Item = Item;
+    timer->MaxIterations = Iterations;
+    timer->SetInterval(12);
+    Item->Timer = timer;
+    timer->StartAnimation(state, true);
+}
+
 void ShowTitleItemHint(TacTitleBarItem* Item)
 {
     if (!Item || Item->HintWnd)

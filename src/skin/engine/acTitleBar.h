@@ -11,6 +11,8 @@
 #include "Controls.h"
 #include "Menus.h"
 #include "sSkinProvider.h"
+#include "ExtCtrls.h"
+#include <algorithm>
 #include <functional>
 
 class TsTitleBar;
@@ -178,6 +180,33 @@ public:
 private:
     TacTitleItems* FItems = nullptr;      // owned
 };
+
+// The hover fade of an item: the item painted by its provider into a
+// click-through layered window over it. The first tick shows the end frame.
+class TacItemAnimation : public TTimer {
+public:
+    explicit TacItemAnimation(TComponent* AOwner);
+    ~TacItemAnimation() override;
+    Integer Step() const { return std::max(255 / std::max(1, static_cast<int>(MaxIterations)), 0); }
+    void StartAnimation(Integer NewState, bool Show);
+    void OnAnimTimer();
+    TRect GetFormBounds();
+    void MakeImg();
+    void UpdateForm(Byte Blend);
+    void CheckMouseLeave();
+
+    Integer CurrentLevel = 0;
+    Integer CurrentState = -1;
+    Integer MaxIterations = 1;
+    TacGlowForm* AForm = nullptr;     // owned
+    TacGlowForm* OldForm = nullptr;   // owned
+    bool ToShow = false;
+    TBitmap* NewBmp = nullptr;        // owned
+    HWND FormHandle = nullptr;
+    TacTitleBarItem* Item = nullptr;
+    TacGlowForm* ExtForm = nullptr;
+};
+void StartTitleItemAnimation(TacTitleBarItem* Item, Integer Iterations, bool ToShow, TacGlowForm* ExtForm);
 
 // The provider's attached title bar, null for none.
 TsTitleBar* TitleBarOf(const TsSkinProvider* Provider);

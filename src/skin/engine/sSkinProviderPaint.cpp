@@ -578,8 +578,15 @@ TsCaptionButton* TsSkinProvider::ButtonOfHitCode(int HitCode)
 void TsSkinProvider::RepaintCaptionButton(int HitCode)
 {
     if (HitCode >= 2000) {
-        // An item lies over the title band: the image is rendered anew.
-        if (TitleBarItemOfHitCode(this, HitCode) && FCommonData) {
+        // Items fade in a window of their own; at rest the image shows them.
+        TacTitleBarItem* item = TitleBarItemOfHitCode(this, HitCode);
+        TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
+        if (!item || !manager)
+            return;
+        const int steps = std::max(1, manager->Effects()->AllowAnimation ? 10 : 0);
+        StartTitleItemAnimation(item, item->GetState() == 2 ? 1 : steps, item->GetState() != 0,
+                                BorderForm ? BorderForm->AForm : nullptr);
+        if (item->GetState() != 1) {
             FCommonData->BGChanged = true;
             RedrawNonClientArea();
         }

@@ -293,7 +293,19 @@ TEST(TitleBarItems, HoverPressReleaseAndRightClicksByMessages)
     SendMessageW(f.Wnd(), WM_NCMOUSEMOVE, HTCAPTION, f.At(item->Rect));
     EXPECT_EQ(p->CurrentHT, 2000);
     EXPECT_EQ(item->GetState(), 1);
-    EXPECT_EQ(f.Pixel(item->Rect), ButtonColors[1]) << "hot on the form image";
+    // It fades in over itself; its first tick shows the end frame.
+    auto* fade = dynamic_cast<TacItemAnimation*>(item->Timer);
+    ASSERT_NE(fade, nullptr);
+    ASSERT_NE(fade->AForm, nullptr);
+    EXPECT_TRUE(IsWindowVisible(fade->AForm->GetHandle()));
+    fade->OnAnimTimer();
+    testing_support::PumpMessages();
+    {
+        const POINT centre = f.Screen(item->Rect);
+        const TWindowDC screen(nullptr, false);
+        EXPECT_TRUE(Near(GetPixel(screen.Get(), centre.x, centre.y), ButtonColors[1], 2))
+            << std::hex << GetPixel(screen.Get(), centre.x, centre.y) << ": hot over the item on the screen";
+    }
 
     // Over a hot item the form's procedure never sees WM_SETCURSOR.
     std::vector<UINT> seen;
@@ -314,10 +326,16 @@ TEST(TitleBarItems, HoverPressReleaseAndRightClicksByMessages)
     EXPECT_FALSE(p->biClicked);
     EXPECT_NE(item->GetState(), 2);
 
-    // Moving to the other item leaves this one.
+    // Moving to the other item leaves this one; its fade ends at the next tick.
     SendMessageW(f.Wnd(), WM_NCMOUSEMOVE, HTCAPTION, f.At(other->Rect));
     EXPECT_EQ(p->CurrentHT, 2001);
     EXPECT_EQ(item->GetState(), 0);
+    if (auto* out = dynamic_cast<TacItemAnimation*>(item->Timer)) {
+        EXPECT_FALSE(out->ToShow);
+        out->OnAnimTimer();
+        EXPECT_EQ(out->AForm, nullptr);
+    }
+    EXPECT_EQ(f.Pixel(item->Rect), ButtonColors[0]) << "at rest in the image";
     seen.clear();
     SendMessageW(f.Wnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(f.Wnd()), MAKELPARAM(HTCAPTION, WM_MOUSEMOVE));
     EXPECT_EQ(std::count(seen.begin(), seen.end(), WM_SETCURSOR), 0) << "the other item is hot";
