@@ -728,3 +728,33 @@ TEST(TitleBarItems, AMenuItemDropsItsMenuAndAClosingPressDoesNotReopenIt)
     EXPECT_EQ(pops, 3);
     EXPECT_EQ(clicks, 2);
 }
+
+TEST(TitleBarItems, LeaveNoWindowOrObjectBehind)
+{
+    TCaptionScene scene;
+    auto round = [&](int i) {
+        TBarForm f(scene.manager.get());
+        TacTitleBarItem* button = f.Add(bsButton, tbaLeft, 30, 20);
+        TacTitleBarItem* tab = f.Add(bsTab, tbaLeft, 30, 16);
+        button->Caption = L"Item";
+        button->Enabled = (i % 2) == 0;
+        f.Repaint();
+        SendMessageW(f.Wnd(), WM_NCMOUSEMOVE, HTCAPTION, f.At(button->Rect));
+        SendMessageW(f.Wnd(), WM_NCLBUTTONDOWN, 2000, f.At(button->Rect));
+        SendMessageW(f.Wnd(), WM_NCLBUTTONUP, 2000, f.At(button->Rect));
+        SendMessageW(f.Wnd(), WM_NCMOUSEMOVE, HTCAPTION, f.At(tab->Rect));
+        SendMessageW(f.Wnd(), WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(0, 0));
+        if (i == 1)
+            f.provider->Free();   // the provider first, then the bar with the form
+    };
+    // The first rounds make what the library keeps for good.
+    round(0);
+    round(1);
+    testing_support::PumpMessages();
+    const DWORD gdi = testing_support::GdiObjectCount(), user = testing_support::UserObjectCount();
+    for (int i = 0; i < 4; ++i)
+        round(i);
+    testing_support::PumpMessages();
+    EXPECT_LE(testing_support::GdiObjectCount(), gdi + 2);
+    EXPECT_LE(testing_support::UserObjectCount(), user + 2);
+}
