@@ -213,18 +213,37 @@ TsSkinProvider::TsSkinProvider(TComponent* AOwner)
     FormActive = true;
 }
 
+namespace {
+// Set while CreateRT builds its provider: it is run-time from the start.
+bool CreatingRunTimeProvider = false;
+} // namespace
+
+TsSkinProvider* TsSkinProvider::CreateRT(TComponent* AOwner, bool)
+{
+    CreatingRunTimeProvider = true;
+    const TScopeExit reset([] { CreatingRunTimeProvider = false; });
+    return New<TsSkinProvider>(AOwner);
+}
+
 void TsSkinProvider::AfterConstruction()
 {
     TComponent::AfterConstruction();
+    if (CreatingRunTimeProvider) {
+        CreatingRunTimeProvider = false;
+        RTInit = true;
+    }
     if (!Form)
         return;
-    // A title bar made before the provider: the first one on the form.
-    if (!FTitleBar && !RTEmpty)
-        for (int i = 0; i < Form->ComponentCount(); ++i)
-            if (dynamic_cast<TsTitleBar*>(Form->Components(i))) {
-                SetTitleBar(Form->Components(i));
-                break;
-            }
+    // A title bar made before the provider: the first one on the form, the
+    // last one for a provider made on the fly.
+    if (!FTitleBar && !RTEmpty) {
+        TComponent* bar = nullptr;
+        for (int i = 0; i < Form->ComponentCount() && !(bar && !RTInit); ++i)
+            if (dynamic_cast<TsTitleBar*>(Form->Components(i)))
+                bar = Form->Components(i);
+        if (bar)
+            SetTitleBar(bar);
+    }
     LoadThirdLists();
     TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
     if (!RTEmpty && !RTInit && manager && manager->GetActive() && !HasState(this, csDesigning))

@@ -251,6 +251,11 @@ public:
     TRect FHintRect;                        // screen rectangle of the hinted item
     // Leaves every item of Bar: its painter and its fade.
     void DetachTitleBar(TComponent* Bar);
+    // A provider for a form skinned on the fly: initialised at its form's
+    // first hit test or frame paint (whatever InitRT says); it takes the
+    // last title bar of the form.
+    static TsSkinProvider* CreateRT(TComponent* AOwner, bool InitRT);
+
     // --- Animations and the caption cover (sSkinProviderAnim.cpp) ---------
     // The cover over the frame while the system repaints its own caption.
     void ShowCaptForm();

@@ -758,3 +758,18 @@ TEST(TitleBarItems, LeaveNoWindowOrObjectBehind)
     EXPECT_LE(testing_support::GdiObjectCount(), gdi + 2);
     EXPECT_LE(testing_support::UserObjectCount(), user + 2);
 }
+
+TEST(TitleBarItems, AProviderTakesTheFirstTitleBarAndOneMadeOnTheFlyTheLast)
+{
+    TCaptionScene scene;
+    for (const bool runTime : {false, true}) {
+        TOwned<TForm> form(New<TForm>(nullptr));
+        form->SetBounds(120, 120, 400, 200);
+        form->Show();
+        auto* first = New<TsTitleBar>(form.get());
+        auto* second = New<TsTitleBar>(form.get());
+        TsSkinProvider* p = runTime ? TsSkinProvider::CreateRT(form.get(), false) : New<TsSkinProvider>(form.get());
+        EXPECT_EQ(p->RTInit, runTime) << "made on the fly: run-time whatever InitRT says";
+        EXPECT_EQ(p->FTitleBar, runTime ? second : first);
+    }
+}
