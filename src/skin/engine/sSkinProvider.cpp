@@ -7,10 +7,12 @@
 // somebody hooked the form after it, the link is cut and the object (still
 // in the other hook's chain) passes every message to the old procedure.
 #include "sSkinProvider.h"
+#include "acTitleBar.h"
 #include "sTitleButtons.h"
 #include "ScopeExit.h"
 #include "SysUtils.h"
 #include "acMessageBox.h"
+#include "sAlphaGraph.h"
 #include "sFormRegistry.h"
 #include "sGraphUtils.h"
 #include "sSkinManager.h"
@@ -211,11 +213,37 @@ TsSkinProvider::TsSkinProvider(TComponent* AOwner)
     FormActive = true;
 }
 
+namespace {
+// Set while CreateRT builds its provider: it is run-time from the start.
+bool CreatingRunTimeProvider = false;
+} // namespace
+
+TsSkinProvider* TsSkinProvider::CreateRT(TComponent* AOwner, bool)
+{
+    CreatingRunTimeProvider = true;
+    const TScopeExit reset([] { CreatingRunTimeProvider = false; });
+    return New<TsSkinProvider>(AOwner);
+}
+
 void TsSkinProvider::AfterConstruction()
 {
     TComponent::AfterConstruction();
+    if (CreatingRunTimeProvider) {
+        CreatingRunTimeProvider = false;
+        RTInit = true;
+    }
     if (!Form)
         return;
+    // A title bar made before the provider: the first one on the form, the
+    // last one for a provider made on the fly.
+    if (!FTitleBar && !RTEmpty) {
+        TComponent* bar = nullptr;
+        for (int i = 0; i < Form->ComponentCount() && !(bar && !RTInit); ++i)
+            if (dynamic_cast<TsTitleBar*>(Form->Components(i)))
+                bar = Form->Components(i);
+        if (bar)
+            SetTitleBar(bar);
+    }
     LoadThirdLists();
     TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
     if (!RTEmpty && !RTInit && manager && manager->GetActive() && !HasState(this, csDesigning))
@@ -230,6 +258,8 @@ TsSkinProvider::~TsSkinProvider()
         FreeAndNil(FAddedTitle);
         if (runTime) {
             KillAnimations();
+            // The items outlive us: they lose our painter and fades.
+            DetachTitleBar(FTitleBar);
             if (Form) {
                 if (!HasState(Form, csDestroying) || Form->HandleAllocated())
                     UnregisterSkinnedForm(Form);
@@ -287,6 +317,7 @@ TsSkinProvider::~TsSkinProvider()
     FreeAndNil(FGlow2);
     FreeAndNil(FTitleIcon);
     FreeAndNil(FTitleButtons);
+    FreeAndNil(FHintTimer);
     FreeAndNil(FSysSubMenu);
     FreeAndNil(Adapter);
     FreeAndNil(ListSW);
@@ -327,7 +358,7 @@ void TsSkinProvider::SetFormState(Cardinal Value)
     FFormState = Value;
 }
 
-TBitmap* TsSkinProvider::CreateFormBitmap(bool)
+TBitmap* TsSkinProvider::CreateFormBitmap(bool FreeCache)
 {
     TBitmap* cache = FCommonData ? FCommonData->FCacheBmp : nullptr;
     if (!cache)
@@ -335,6 +366,11 @@ TBitmap* TsSkinProvider::CreateFormBitmap(bool)
     TBitmap* copy = MakeBitmap32(cache->GetWidth(), cache->GetHeight());
     BitBlt(copy->GetCanvas()->GetHandle(), 0, 0, cache->GetWidth(), cache->GetHeight(), cache->GetCanvas()->GetHandle(),
            0, 0, SRCCOPY);
+    // Without a border window the whole image is opaque.
+    if (!BorderForm)
+        SetBitmap32Alpha(copy, TRect(0, 0, copy->GetWidth(), copy->GetHeight()), 255, clNone);
+    if (FreeCache)
+        FreeAndNil(FCommonData->FCacheBmp);
     return copy;
 }
 
@@ -354,6 +390,13 @@ void TsSkinProvider::KillAnimations()
 {
     for (TsCaptionButton* button : {&ButtonClose, &ButtonMax, &ButtonMin, &ButtonHelp})
         FreeAndNil(button->cpTimer);
+    if (TsTitleButtons* buttons = TitleButtonsOf(this))
+        for (int i = 0; i < buttons->Count(); ++i)
+            FreeAndNil(buttons->Items(i)->Data.cpTimer);
+    if (!HasState(this, csDestroying))
+        if (TsTitleBar* bar = TitleBarOf(this))
+            for (int i = 0; i < bar->GetItems()->Count(); ++i)
+                FreeAndNil(bar->GetItems()->Items(i)->Timer);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // Rectangles are in form-image coordinates: (0, 0) is the top-left of the
 // image, which includes the shadow margins when there is a border window.
 #include "sSkinProvider.h"
+#include "acTitleBar.h"
 #include "Menus.h"
 #include "sConst.h"
 #include "sGraphUtils.h"
@@ -256,6 +257,23 @@ void TsSkinProvider::CalcItems()
                 button.Data.cpState = 0;
         }
     }
+    // The title bar's stretch: from the icon to 6 pixels before the buttons.
+    if (TsTitleBar* bar = TitleBarOf(this)) {
+        // Items added since the last preparation get their skin data.
+        for (int i = 0; i < bar->GetItems()->Count(); ++i)
+            if (!bar->GetItems()->Items(i)->Data) {
+                UpdateTitleBar();
+                break;
+            }
+        bar->FFullRight = right;
+        bool leftItems = false;
+        for (int i = 0; i < bar->GetItems()->Count(); ++i)
+            leftItems = leftItems || (bar->GetItems()->Items(i)->Visible && bar->GetItems()->Items(i)->Align == tbaLeft);
+        bar->FBarRect = TRect(FIconRect.right + (IconVisible() && leftItems ? 6 : 0), TitleButtonsTop(), x - 6,
+                              FHeaderHeight);
+        bar->FBarVCenter = VCenter;
+        bar->CalcSizes();
+    }
     for (TsCaptionButton* button : {&ButtonClose, &ButtonMax, &ButtonMin, &ButtonHelp})
         if (button->cpState < 0)
             button->cpState = 0;
@@ -372,6 +390,21 @@ int TsSkinProvider::HitTest(const TPoint& ScreenPoint)
                 const TsTitleButton& button = *buttons->Items(i);
                 if (button.Visible && Contains(button.Data.cpRect, p) && button.Enabled)
                     return 1000 + i;
+            }
+    // Then the title bar's items: spacers and labels are no element, a
+    // disabled item answers as the caption and a tab that is down as the
+    // client (it cannot be pressed again).
+    if (!BorderForm)
+        if (TsTitleBar* bar = TitleBarOf(this))
+            for (int i = 0; i < bar->GetItems()->Count(); ++i) {
+                const TacTitleBarItem& item = *bar->GetItems()->Items(i);
+                if (!item.Visible || !Contains(item.Rect, p))
+                    continue;
+                if (item.Style == bsSpacing || item.Style == bsInfo || !item.Enabled)
+                    break;
+                if (item.Style == bsTab && item.GetDown())
+                    return HTCLIENT;
+                return 2000 + i;
             }
 
     // 3: the sizing edges.

@@ -5,6 +5,7 @@
 // A message "passes on" to the form's procedure as the provider found it
 // (OldWndProc); a swallowed one reaches neither it nor the default procedure.
 #include "sSkinProvider.h"
+#include "acTitleBar.h"
 #include "Messages.h"
 #include "sConst.h"
 #include "sSkinManager.h"
@@ -154,7 +155,11 @@ void TsSkinProvider::HandleWMSetFocus(TMessage&)
 
 void TsSkinProvider::HandleWMSetCursor(TMessage& Message)
 {
-    // Swallowed only over a hot title-bar item, which needs a title bar.
+    // Over a hot title-bar item the cursor its hover set stays.
+    if (TitleBarItemOfHitCode(this, CurrentHT)) {
+        Message.Result = TRUE;
+        return;
+    }
     CallOldProc(Message);
 }
 
@@ -291,7 +296,7 @@ void TsSkinProvider::HandleWMNCMouseMove(TMessage& Message)
         manager->SetActiveControl(HandleOf(Form));
     const int code = HitTest(MessagePoint(Message));
     Message.WParam = static_cast<WPARAM>(code);
-    if (IsCaptionButtonCode(code) || (code >= 1000 && ButtonOfHitCode(code))) {
+    if (IsCaptionButtonCode(code) || (code >= 1000 && ButtonOfHitCode(code)) || TitleBarItemOfHitCode(this, code)) {
         SetHotHT(code, true);
         return;
     }
@@ -342,9 +347,24 @@ void TsSkinProvider::HandleWMNCLButtonDown(TMessage& Message)
         return;
     default:
         if (code >= 1000 && code < 2000) {
-            // A user title button, when it is still there.
-            if (ButtonOfHitCode(code))
+            // A user title button, when it is still there: pressed, told,
+            // and its hover fade dropped.
+            if (ButtonOfHitCode(code)) {
                 SetPressedHT(code);
+                TsTitleButton* button = TitleButtonsOf(this)->Items(code - 1000);
+                FreeAndNil(button->HintWnd);
+                const TPoint p = MessagePoint(Message);
+                if (button->OnMouseDown)
+                    button->OnMouseDown(button, mbLeft, TShiftState(), p.x, p.y);
+                // The event may have removed it.
+                if (TsTitleButtons* buttons = TitleButtonsOf(this); buttons && buttons->Items(code - 1000) == button)
+                    FreeAndNil(button->Data.cpTimer);
+            }
+            return;
+        }
+        if (code >= 2000 && code <= 2255) {
+            if (TacTitleBarItem* item = TitleBarItemOfHitCode(this, code))
+                PressTitleBarItem(item, code, MessagePoint(Message));
             return;
         }
         break;
@@ -455,6 +475,12 @@ void TsSkinProvider::HandleWMNCLButtonUp(TMessage& Message)
                 button->OnMouseUp(button);
             return;
         }
+        if (code >= 2000 && code <= 2255) {
+            if (TacTitleBarItem* item = TitleBarItemOfHitCode(this, code); item && biClicked)
+                ReleaseTitleBarItem(item, code, MessagePoint(Message));
+            biClicked = false;
+            return;
+        }
         break;
     }
     const bool wasClicked = biClicked;
@@ -493,6 +519,15 @@ void TsSkinProvider::HandleWMNCRButtonDown(TMessage& Message)
         RightPressed = true;
         return;
     }
+    if (Message.WParam >= 2000 && Message.WParam <= 2255) {
+        if (TacTitleBarItem* item = TitleBarItemOfHitCode(this, static_cast<int>(Message.WParam))) {
+            RightPressed = true;
+            const TPoint p = MessagePoint(Message);
+            if (item->OnMouseDown)
+                item->OnMouseDown(item, mbRight, TShiftState(), p.x, p.y);
+        }
+        return;
+    }
     CallOldProc(Message);
 }
 
@@ -510,14 +545,57 @@ void TsSkinProvider::HandleWMNCRButtonUp(TMessage& Message)
         SetHotHT(0, true);
         biClicked = false;
         DropSysMenu(point.x, point.y);
-    }
+    } else if (TacTitleBarItem* item = TitleBarItemOfHitCode(this, code))
+        item->DoMouseUp(mbRight, TShiftState(), point.x, point.y);
     RightPressed = false;
 }
 
 void TsSkinProvider::HandleWMMouseLeave(TMessage&)
 {
-    SetHotHT(-1, true);
+    // The border window keeps a hot item: the mouse left the form for it.
+    if (!(BorderForm && TitleBarItemOfHitCode(this, CurrentHT)))
+        SetHotHT(-1, true);
     biClicked = false;
+}
+
+void TsSkinProvider::PressTitleBarItem(TacTitleBarItem* Item, int HitCode, const TPoint& Point)
+{
+    FreeAndNil(FHintTimer);
+    HideTitleItemHint(Item);
+    const bool hasMenu = Item->DropdownMenu && Item->DropdownMenu->GetItems() &&
+                         Item->DropdownMenu->GetItems()->Count() > 0;
+    if (Item->Style != bsTab && !(Item->Style == bsMenu && hasMenu))
+        SetPressedHT(HitCode);
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    if (manager && manager->GetSkinnedPopups() && (Item->Style == bsButton || Item->Style == bsMenu) &&
+        Item->DropdownMenu && HookPopupMenuProc)
+        HookPopupMenuProc(manager, Item->DropdownMenu, true);
+    Item->DoMouseDown(mbLeft, TShiftState(), Point.x, Point.y);
+    // Its own mouse-down event may have removed it.
+    TacTitleBarItem* still = TitleBarItemOfHitCode(this, HitCode);
+    biClicked = still == Item && Item->FPressed;
+    FCommonData->BGChanged = true;
+    RedrawNonClientArea();
+}
+
+void TsSkinProvider::ReleaseTitleBarItem(TacTitleBarItem* Item, int HitCode, const TPoint& Point)
+{
+    Item->SetState(0);
+    Item->DoMouseUp(mbLeft, TShiftState(), Point.x, Point.y);
+    TacTitleBarItem* still = TitleBarItemOfHitCode(this, HitCode);
+    if (still != Item)
+        return;
+    if (!Item->Visible)
+        FreeAndNil(Item->Timer);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    // Still under the mouse: it stays hot; elsewhere it rests.
+    if (!Item->GetDown() && HitTest(TPoint(cursor.x, cursor.y)) == HitCode)
+        Item->FState = 1;
+    else
+        Item->FState = 0;
+    FCommonData->BGChanged = true;
+    RedrawNonClientArea();
 }
 
 void TsSkinProvider::HandleCMMouseEnter(TMessage& Message)
@@ -537,8 +615,3 @@ void TsSkinProvider::HandleWMMouseMove(TMessage&)
         manager->SetActiveControl(HandleOf(Form));
 }
 
-bool TsSkinProvider::StartBlendedMove()
-{
-    // The translucent drag comes with the form animations.
-    return false;
-}

@@ -3,7 +3,9 @@
 // the form's own OnPaint output) and copied out to the frame; single caption
 // buttons are repainted in place from the saved background under them.
 #include "sSkinProvider.h"
+#include "acTitleBar.h"
 #include "sTitleButtons.h"
+#include "sSkinProviderAnim.h"
 #include "GdiHandles.h"
 #include "ScopeExit.h"
 #include "acLibraryGlobals.h"
@@ -18,6 +20,8 @@
 #include "sSkinText.h"
 #include "sSystemMenu.h"
 #include "sVclUtils.h"
+#include "sGraphUtils.h"
+#include "sWindowHelpers.h"
 #include <algorithm>
 
 namespace {
@@ -245,7 +249,12 @@ void TsSkinProvider::PaintTitleText()
     if (rtl && align != taCenter)
         align = align == taLeftJustify ? taRightJustify : taLeftJustify;
     TRect R;
-    if (align == taCenter) {
+    TsTitleBar* bar = TitleBarOf(this);
+    if (bar) {
+        // Between the title bar's left and right items.
+        R.left = bar->FBarRect.left + bar->FLeftWidth + 8;
+        R.right = bar->FBarRect.right - bar->FRightWidth - 8;
+    } else if (align == taCenter) {
         R.left = BW + S.left;
         R.right = W - S.right;
     } else {
@@ -261,7 +270,7 @@ void TsSkinProvider::PaintTitleText()
         if (zoomed && skin.ExMaxHeight != skin.ExTitleHeight)
             OffsetRect(&R, 0, (skin.ExTitleHeight - skin.ExMaxHeight) / 2);
     }
-    const bool showCaption = !FAddedTitle || FAddedTitle->ShowMainCaption;
+    const bool showCaption = bar ? bar->ShowCaption : !FAddedTitle || FAddedTitle->ShowMainCaption;
     if (R.right <= R.left || R.bottom <= R.top)
         return;
 
@@ -295,7 +304,7 @@ void TsSkinProvider::PaintTitleText()
     int textHeight = std::max(main.cy, extra.cy);
     if (manager->SysFontScale == 0 && manager->GetScale() > 0)
         ++textHeight;
-    const int center = VCenter;
+    const int center = bar ? bar->FBarVCenter : VCenter;
     R.top = center - textHeight / 2;
     R.bottom = R.top + textHeight;
     if (align == taRightJustify) {
@@ -385,6 +394,7 @@ void TsSkinProvider::PaintCaptionButtons(int Width)
                 buttons->Items(i)->Data.cpHitCode = 1000 + i;
                 PaintUserButton(*buttons->Items(i));
             }
+    PaintTitleBarItems(Width);
 }
 
 void TsSkinProvider::PaintUserButton(TsTitleButton& Button)
@@ -405,10 +415,16 @@ void TsSkinProvider::PaintUserButton(TsTitleButton& Button)
     TBitmap* glyph = Button.Glyph;
     if (!glyph || glyph->GetEmpty() || glyph->GetWidth() <= 0 || glyph->GetHeight() <= 0)
         return;
-    // Centred in the button, transparent by the glyph's bottom-left colour.
+    // Centred in the button: a 32-bit glyph blended by its alpha, another
+    // transparent by its bottom-left colour.
     const TRect& r = Button.Data.cpRect;
     const int x = r.left + (UserButtonWidth(Button) - glyph->GetWidth()) / 2;
     const int y = r.top + (TitleButtonHeight() - glyph->GetHeight()) / 2;
+    if (glyph->GetPixelFormat() == pf32bit) {
+        BlendRectByAlpha(TRect(x, y, x + glyph->GetWidth(), y + glyph->GetHeight()),
+                         TRect(0, 0, glyph->GetWidth(), glyph->GetHeight()), cache, false, TCacheInfo(), glyph);
+        return;
+    }
     HDC src = glyph->GetCanvas()->GetHandle();
     const COLORREF key = GetPixel(src, 0, glyph->GetHeight() - 1);
     TransparentBlt(cache->GetCanvas()->GetHandle(), x, y, glyph->GetWidth(), glyph->GetHeight(), src, 0, 0,
@@ -561,6 +577,21 @@ TsCaptionButton* TsSkinProvider::ButtonOfHitCode(int HitCode)
 
 void TsSkinProvider::RepaintCaptionButton(int HitCode)
 {
+    if (HitCode >= 2000) {
+        // Items fade in a window of their own; at rest the image shows them.
+        TacTitleBarItem* item = TitleBarItemOfHitCode(this, HitCode);
+        TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
+        if (!item || !manager)
+            return;
+        const int steps = std::max(1, manager->Effects()->AllowAnimation ? 10 : 0);
+        StartTitleItemAnimation(item, item->GetState() == 2 ? 1 : steps, item->GetState() != 0,
+                                BorderForm ? BorderForm->AForm : nullptr);
+        if (item->GetState() != 1) {
+            FCommonData->BGChanged = true;
+            RedrawNonClientArea();
+        }
+        return;
+    }
     TsCaptionButton* button = ButtonOfHitCode(HitCode);
     TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
     TBitmap* cache = FCommonData ? FCommonData->FCacheBmp : nullptr;
@@ -573,6 +604,14 @@ void TsSkinProvider::RepaintCaptionButton(int HitCode)
     // The buttons of a maximised MDI child come with the MDI support.
     if (!button || !manager || !cache || !wnd || button->cpState < 0 || (HitCode > 100 && !user))
         return;
+    // Where glowing is on, a top-level form's buttons fade in a window of
+    // their own over the button; the image keeps them at rest.
+    if ((manager->Effects()->AllowGlowing || BorderForm) && FFormState == 0 && !Form->GetParent() &&
+        Form->GetFormStyle() != fsMDIChild) {
+        const int steps = std::max(1, manager->Effects()->AllowAnimation ? 10 : 0);
+        StartCaptionBtnAnimation(*button, button->cpState == 2 ? 1 : steps, this, button->cpState != 0);
+        return;
+    }
     if (button->cpRect.left <= FIconRect.right || button->cpRect.IsEmpty())
         return;
     const int W = cache->GetWidth();
@@ -633,11 +672,24 @@ void TsSkinProvider::SetHotHT(int HitCode, bool Repaint)
 {
     if (HitCode == CurrentHT || !NonClientSkinned())
         return;
+    FreeAndNil(FHintTimer);
     if (CurrentHT > 0) {
         if (TsCaptionButton* previous = ButtonOfHitCode(CurrentHT)) {
             previous->cpState = 0;
+            if (TsTitleButtons* buttons = TitleButtonsOf(this); buttons && CurrentHT >= 1000 && CurrentHT < 2000)
+                if (TsTitleButton* user = buttons->Items(CurrentHT - 1000))
+                    FreeAndNil(user->HintWnd);
             if (Repaint)
                 RepaintCaptionButton(CurrentHT);
+        } else if (TacTitleBarItem* item = TitleBarItemOfHitCode(this, CurrentHT)) {
+            item->SetState(0);
+            HideTitleItemHint(item);
+            SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+            const int previousHT = CurrentHT;
+            if (item->OnMouseLeave)
+                item->OnMouseLeave(item);
+            if (Repaint)
+                RepaintCaptionButton(previousHT);
         }
     }
     CurrentHT = HitCode;
@@ -645,6 +697,28 @@ void TsSkinProvider::SetHotHT(int HitCode, bool Repaint)
         return;
     if (TsCaptionButton* button = ButtonOfHitCode(HitCode)) {
         button->cpState = 1;
+        // A user button shows its hint beside the cursor.
+        if (TsTitleButtons* buttons = TitleButtonsOf(this); buttons && HitCode >= 1000 && HitCode < 2000)
+            if (TsTitleButton* user = buttons->Items(HitCode - 1000); user && !user->Hint.empty() && !user->HintWnd) {
+                POINT cursor{};
+                GetCursorPos(&cursor);
+                user->HintWnd = ShowHintAt(user->Hint, TRect(cursor.x, cursor.y, cursor.x, cursor.y));
+                if (AlphaHints && AlphaHints->Active())
+                    user->HintWnd = nullptr;   // the alpha hints keep their own window
+            }
+        if (Repaint)
+            RepaintCaptionButton(HitCode);
+    } else if (TacTitleBarItem* item = TitleBarItemOfHitCode(this, HitCode)) {
+        item->SetState(1);
+        if (item->OnMouseEnter)
+            item->OnMouseEnter(item);
+        // The enter event may have removed it.
+        item = TitleBarItemOfHitCode(this, HitCode);
+        if (!item)
+            return;
+        if (item->Cursor != 0 && Screen)
+            SetCursor(Screen->GetCursors(item->Cursor));
+        ScheduleItemHint(item);
         if (Repaint)
             RepaintCaptionButton(HitCode);
     }
@@ -652,12 +726,27 @@ void TsSkinProvider::SetHotHT(int HitCode, bool Repaint)
 
 void TsSkinProvider::SetPressedHT(int HitCode)
 {
-    if (CurrentHT > 0 && CurrentHT != HitCode)
+    if (CurrentHT > 0 && CurrentHT != HitCode) {
         if (TsCaptionButton* previous = ButtonOfHitCode(CurrentHT)) {
             previous->cpState = 0;
             RepaintCaptionButton(CurrentHT);
+        } else if (TacTitleBarItem* item = TitleBarItemOfHitCode(this, CurrentHT)) {
+            item->SetState(0);
+            RepaintCaptionButton(CurrentHT);
         }
+    }
     CurrentHT = HitCode;
+    if (TacTitleBarItem* item = TitleBarItemOfHitCode(this, HitCode)) {
+        if (item->Style == bsTab) {
+            // A tab is not held pressed.
+            item->FDroppedDown = false;
+            CurrentHT = -1;
+        } else if (item->Enabled)
+            item->SetState(2);
+        biClicked = true;
+        RepaintCaptionButton(HitCode);
+        return;
+    }
     TsCaptionButton* button = ButtonOfHitCode(HitCode);
     TsCustomSysMenu* menu = SysMenu();
     HWND wnd = HandleOf(Form);

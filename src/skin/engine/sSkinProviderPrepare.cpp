@@ -62,6 +62,7 @@ void TsSkinProvider::PrepareForm()
             HookMDI(true);
     }
     FCommonData->UpdateIndexes(true);
+    UpdateTitleBar();
     InitCaptionButtons();
     if (Form->GetFormStyle() == fsMDIChild && MDISkinProvider && MDISkinProvider != this &&
         !BeingDestroyed(MDISkinProvider) && MDISkinProvider->Form && !BeingDestroyed(MDISkinProvider->Form) &&

@@ -4,6 +4,7 @@
 // themselves.
 #pragma once
 
+#include "Controls.h"
 #include "sSkinProvider.h"
 #include <functional>
 #include <vector>
@@ -11,7 +12,12 @@
 class TsTitleButton : public TObject {
 public:
     TsTitleButton() : Glyph(New<TBitmap>()) {}
-    ~TsTitleButton() override { FreeAndNil(Glyph); }
+    ~TsTitleButton() override
+    {
+        FreeAndNil(Data.cpTimer);
+        FreeAndNil(Glyph);
+        FreeAndNil(HintWnd);
+    }
 
     bool Visible = true;
     bool Enabled = true;
@@ -19,6 +25,10 @@ public:
     TBitmap* Glyph = nullptr;  // owned; empty: none
     TsCaptionButton Data;      // place, state and hit code in the caption
     std::function<void(TsTitleButton*)> OnMouseUp;   // a completed click
+    TMouseEvent OnMouseDown;                         // a left press on it
+    String Hint;                                     // shown while it is hot
+    String Name = L"TsTitleButton";
+    THintWindow* HintWnd = nullptr;                  // owned: its hint while shown
 };
 
 class TsTitleButtons : public TPersistent {

@@ -14,6 +14,7 @@ class TacBorderForm;
 class TacMainWnd;
 class TsCustomSysMenu;
 class TsTitleButton;
+class TacTitleBarItem;
 
 enum TacAnimEvent { aeShowing, aeHiding, aeSkinChanging };
 using TacAfterAnimation = std::function<void(TacAnimEvent AnimType)>;
@@ -234,6 +235,49 @@ public:
     Integer UserBtnIndex = -1;
     bool ControlsChanged = false;
 
+    // --- Title-bar items (sTitleBarPaint.cpp) ---------------------------------
+    // The attached TsTitleBar, null for none (not owned).
+    TComponent* FTitleBar = nullptr;
+    void SetTitleBar(TComponent* Value);
+    // Skin data and the provider's painter for every item of the title bar.
+    void UpdateTitleBar();
+    void PaintTitleBarItem(TacTitleBarItem* Item, const TRect& R, TBitmap* Bmp);
+    // The visible items on the form image; tabs that are down come last.
+    void PaintTitleBarItems(int Width);
+    // Starts the item's hint after the application's hint pause.
+    void ScheduleItemHint(TacTitleBarItem* Item);
+    void HintTimerFired();
+    TObject* FHintTimer = nullptr;          // owned TTimer; its Tag keeps the item
+    TRect FHintRect;                        // screen rectangle of the hinted item
+    // Leaves every item of Bar: its painter and its fade.
+    void DetachTitleBar(TComponent* Bar);
+    // A provider for a form skinned on the fly: initialised at its form's
+    // first hit test or frame paint (whatever InitRT says); it takes the
+    // last title bar of the form.
+    static TsSkinProvider* CreateRT(TComponent* AOwner, bool InitRT);
+
+    // --- Animations and the caption cover (sSkinProviderAnim.cpp) ---------
+    // The cover over the frame while the system repaints its own caption.
+    void ShowCaptForm();
+    void FreeCaptForm();
+    // The left press and release of an item (hit code 2000 + its index).
+    void PressTitleBarItem(TacTitleBarItem* Item, int HitCode, const TPoint& Point);
+    void ReleaseTitleBarItem(TacTitleBarItem* Item, int HitCode, const TPoint& Point);
+
+    // --- Labels in the skin's colour (sSkinProviderLabels.cpp) -------------
+    struct TacLabelColor {
+        TColor Color = clNone;        // the label's own font colour
+        TControl* Control = nullptr;
+        bool ParentFont = false;
+    };
+    // One entry per label that shows the skin's font colour now.
+    std::vector<TacLabelColor> SavedLabelColors;
+    // Skinned: the label takes the skin's font colour (its own is kept);
+    // not skinned: it gets its own back.
+    void InitLabel(TControl* Control, bool Skinned);
+    // Forgets a label that goes, so that a new one at its address starts clean.
+    void RemoveSavedLabel(TComponent* Component);
+
     // Published switches.
     bool FAllowAnimation = true;
     bool FAllowBlendOnMoving = true;
@@ -313,6 +357,10 @@ public:
     void HookMDI(bool Active);
     bool BigButtons = false;                // caption buttons spaced by the skin's BISpacing
     TObject* MDIForm = nullptr;             // owned MDI support object
+
+protected:
+    // Title bars and labels that come and go on the form.
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     // Set while the form's procedure is this provider's NewWndProc.

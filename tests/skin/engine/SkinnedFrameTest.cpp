@@ -371,6 +371,8 @@ TEST(SkinnedFramePaint, TitleTextStaysInsideItsRectangle)
 TEST(CaptionMouse, HoverPressAndRelease)
 {
     TCaptionScene scene;
+    // Without glowing the buttons change in the form image itself.
+    scene.manager->Effects()->AllowGlowing = false;
     TSkinnedForm f(scene.manager.get(), bsSizeable, AllIcons);
     SetForegroundWindow(f.Wnd());
     f.provider->FormActive = true;

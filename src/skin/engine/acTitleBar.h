@@ -1,0 +1,226 @@
+// Extra items in a skinned form's caption: buttons, menu buttons, tabs,
+// spacers and information labels. The title bar only holds the items and
+// lays them out in the stretch of the caption its form's provider gives it;
+// the provider paints them and feeds them the mouse.
+//
+// This is what the caption needs of the component: the items, their fonts,
+// layout and mouse. Streaming, scaling, drop-down menus and the items' own
+// fade windows come with the full component.
+#pragma once
+
+#include "Controls.h"
+#include "Menus.h"
+#include "sSkinProvider.h"
+#include "ExtCtrls.h"
+#include <algorithm>
+#include <functional>
+
+class TsTitleBar;
+class TacTitleBarItem;
+
+enum TacBtnStyle { bsButton, bsMenu, bsTab, bsSpacing, bsInfo };
+enum TacItemAlign { tbaLeft, tbaRight, tbaCenter, tbaCenterInSpace };
+
+// What an item's own drawing event gets: the rectangle it was given and the
+// bitmap it is drawn on.
+struct TacTitleItemDrawData {
+    TRect ARect;
+    TBitmap* Bmp = nullptr;
+};
+using TacDrawItemEvent = std::function<void(TacTitleBarItem* Item, const TacTitleItemDrawData& ADrawData)>;
+using TacInternalDrawEvent = std::function<void(TacTitleBarItem* Item, const TRect& R, TBitmap* Bmp)>;
+
+// The skin section an item is painted with (-1 none); kept in the item's Data.
+class TacItemSkinData : public TObject {
+public:
+    Integer SkinIndex = -1;
+};
+
+// How an item's text is drawn: the system caption font, or parts of Font.
+class TacFontData : public TPersistent {
+public:
+    TacFontData();
+    ~TacFontData() override;
+    TFont* GetFont() const { return FFont; }
+    void SetFont(TFont* Value);
+
+    bool UseSysSize = true;
+    bool UseSysStyle = true;
+    bool UseSysColor = true;
+    bool UseSysGlowing = true;
+    bool UseSysFontName = true;
+    Integer GlowSize = 0;
+    TColor GlowColor = 0x808080;
+    HWND WndHandle = nullptr;
+    TFont* UsedFont = nullptr;    // owned: the font the item is measured and drawn with
+    TBitmap* GlowMask = nullptr;  // owned: the text's glow mask
+
+private:
+    TFont* FFont = nullptr;       // owned
+};
+
+class TacTitleBarItem : public TCollectionItem {
+public:
+    explicit TacTitleBarItem(TCollection* Collection);
+    ~TacTitleBarItem() override;
+    String GetDisplayName() const override { return Name; }
+
+    TsTitleBar* TitleBar() const;
+    // 4 for menu buttons (their image has rounded sides), else 0.
+    int IntXMargin() const { return Style == bsMenu ? 4 : 0; }
+    // 2 while dropped down or down, else the hover state.
+    Integer GetState() const { return FDroppedDown || FDown ? 2 : FState; }
+    void SetState(Integer Value);
+    bool GetDown() const { return FDown; }
+    // Down releases the other items of its group (a tab of group 0 too).
+    void SetDown(bool Value);
+    // Content size from the glyph or image and the caption; unless
+    // ContentOnly also Width and Height.
+    void UpdateSize(bool ContentOnly);
+    // The font in use: the caption font, or parts of FontData.Font.
+    void InitFont();
+    void Invalidate(bool RecalcSize);
+    void DoClick();
+    void DoMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void DoMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+
+    String Caption;
+    String Hint;
+    String Name = L"TacTitleBarItem";
+    String SkinSection;
+    TacBtnStyle Style = bsButton;
+    TacItemAlign Align = tbaLeft;
+    TAlignment Alignment = taLeftJustify;
+    bool AutoSize = true;
+    bool Enabled = true;
+    bool Visible = true;
+    bool ShowHint = false;
+    TCursor Cursor = 0;
+    Integer Width = 22;
+    Integer Height = 18;
+    Integer Spacing = 4;
+    Integer NumGlyphs = 1;
+    Integer ImageIndex = -1;
+    Integer HotImageIndex = -1;
+    Integer PressedImageIndex = -1;
+    Integer DisabledImageIndex = -1;
+    Integer GroupIndex = 0;
+    Integer Tag = 0;
+    TPopupMenu* DropdownMenu = nullptr;
+    TBitmap* Glyph = nullptr;        // owned; empty: none
+    TacFontData* FontData = nullptr; // owned
+    TSize FContentSize{};
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TacDrawItemEvent OnDrawItem;
+    // Set by the form's provider: it paints the item.
+    TacInternalDrawEvent OnInternalDraw;
+
+    // Runtime state.
+    Integer FState = 0;
+    bool FDown = false;
+    bool FPressed = false;
+    bool FDroppedDown = false;
+    TRect Rect;                      // in form-image coordinates
+    TacItemSkinData* Data = nullptr; // owned; made by the provider
+    TObject* Timer = nullptr;        // owned: the item's fade
+    THintWindow* HintWnd = nullptr;  // owned
+};
+
+class TacTitleItems : public TCollection {
+public:
+    explicit TacTitleItems(TsTitleBar* AOwner);
+    TacTitleBarItem* Add() { return static_cast<TacTitleBarItem*>(TCollection::Add()); }
+    // While a caption element of the form is pressed its fades go first.
+    TacTitleBarItem* Insert(int Index);
+    TacTitleBarItem* Items(int Index) const
+    {
+        return Index >= 0 && Index < Count() ? static_cast<TacTitleBarItem*>(GetItem(Index)) : nullptr;
+    }
+    TsTitleBar* FOwner;
+};
+
+class TsTitleBar : public TComponent {
+public:
+    // AOwner must be a form (EAbort otherwise).
+    explicit TsTitleBar(TComponent* AOwner);
+    ~TsTitleBar() override;
+    // The form's provider takes it when it has none.
+    void AfterConstruction() override;
+
+    TacTitleItems* GetItems() const { return FItems; }
+    // Places the visible items in FBarRect by their alignment.
+    void CalcSizes();
+    // Asks the form to repaint its caption.
+    void Invalidate();
+
+    TCustomForm* Form = nullptr;
+    Integer ItemsMargin = 3;
+    Integer ItemsSpacing = 0;
+    Integer RightSpacing = 0;
+    bool ShowCaption = false;
+    TCustomImageList* Images = nullptr;
+
+    // Set by the provider's layout.
+    Integer FFullRight = 0;
+    Integer FBarVCenter = 0;
+    TRect FBarRect;
+    // Sums of the item widths by alignment (CalcSizes).
+    Integer FLeftWidth = 0;
+    Integer FRightWidth = 0;
+    Integer FCenterWidth = 0;
+    Integer FCenterWidthS = 0;
+    bool FUpdating = false;
+    TBitmap* FDefaultMenuBtn = nullptr;   // owned: three frames, normal, hot, pressed
+
+private:
+    TacTitleItems* FItems = nullptr;      // owned
+};
+
+// The hover fade of an item: the item painted by its provider into a
+// click-through layered window over it. The first tick shows the end frame.
+class TacItemAnimation : public TTimer {
+public:
+    explicit TacItemAnimation(TComponent* AOwner);
+    ~TacItemAnimation() override;
+    Integer Step() const { return std::max(255 / std::max(1, static_cast<int>(MaxIterations)), 0); }
+    void StartAnimation(Integer NewState, bool Show);
+    void OnAnimTimer();
+    TRect GetFormBounds();
+    void MakeImg();
+    void UpdateForm(Byte Blend);
+    void CheckMouseLeave();
+
+    Integer CurrentLevel = 0;
+    Integer CurrentState = -1;
+    Integer MaxIterations = 1;
+    TacGlowForm* AForm = nullptr;     // owned
+    TacGlowForm* OldForm = nullptr;   // owned
+    bool ToShow = false;
+    TBitmap* NewBmp = nullptr;        // owned
+    HWND FormHandle = nullptr;
+    TacTitleBarItem* Item = nullptr;
+    TacGlowForm* ExtForm = nullptr;
+};
+void StartTitleItemAnimation(TacTitleBarItem* Item, Integer Iterations, bool ToShow, TacGlowForm* ExtForm);
+
+// The provider's attached title bar, null for none.
+TsTitleBar* TitleBarOf(const TsSkinProvider* Provider);
+// The item of a hit code 2000 + i, null when there is none (any more).
+TacTitleBarItem* TitleBarItemOfHitCode(const TsSkinProvider* Provider, int HitCode);
+// The library's two small margins and the arrow size at the current scale.
+int TitleBarMargin4();
+int TitleBarMargin5();
+int TitleBarArrowSize();
+// Every non-fuchsia pixel: alpha := 255 - alpha, colours premultiplied.
+void PrepareMenuButtonBitmap(TBitmap* Bmp);
+// The default menu-button image, nine-part: corners copied without their
+// fuchsia pixels, edges and centre stretched.
+void DrawMenuButtonImage(TBitmap* Dst, TBitmap* Src, const TRect& DstRect, const TRect& Margins,
+                         const TRect& SrcRect);
+void ShowTitleItemHint(TacTitleBarItem* Item);
+void HideTitleItemHint(TacTitleBarItem* Item);

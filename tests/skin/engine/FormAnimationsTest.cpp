@@ -1,0 +1,424 @@
+// The provider's form animations on real skinned forms: the minimize and
+// restore starters with and without desktop composition (set through the
+// platform probe), the translucent drag (prepared state, its finish and
+// the commands the form hears, a raising handler, a real drag by SendInput
+// when the system drags full windows) and the caption cover window.
+#include "PlatformProbe.h"
+#include "ScopeExit.h"
+#include "SkinnedControls.h"
+#include "sConst.h"
+#include "sMessages.h"
+#include "sSkinManager.h"
+#include "sSkinProvider.h"
+#include "sSkinProviderAnim.h"
+#include <atomic>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using namespace skinned_controls;
+
+namespace {
+
+struct TCaptionScene : TControlsScene {
+    TCaptionScene() : TControlsScene("Caption") { form->Hide(); }
+};
+
+struct TAnimForm {
+    TOwned<TForm> form;
+    TsSkinProvider* provider = nullptr;
+    std::vector<std::pair<int, LPARAM>> commands;   // library commands the form heard, in order
+    TWndMethod old;
+
+    explicit TAnimForm(TsSkinManager* Manager)
+    {
+        form.reset(New<TForm>(nullptr));
+        form->SetBorderStyle(bsSizeable);
+        form->SetBounds(200, 150, 320, 220);
+        form->SetCaption(L"Animated");
+        form->Show();
+        testing_support::PumpMessages();
+        provider = New<TsSkinProvider>(form.get());
+        provider->FCommonData->SetSkinManager(Manager);
+        provider->FCommonData->UpdateIndexes(true);
+        provider->PrepareForm();
+        provider->FCommonData->BGChanged = true;
+        SendMessageW(Wnd(), WM_NCPAINT, 1, 0);
+        testing_support::PumpMessages();
+        old = provider->OldWndProc;
+        provider->OldWndProc = [this](TMessage& m) {
+            if (m.Msg == SkinCommandMessage)
+                commands.emplace_back(static_cast<int>(HIWORD(m.WParam)), m.LParam);
+            old(m);
+        };
+    }
+    ~TAnimForm() { provider->OldWndProc = old; }
+    HWND Wnd() const { return form->GetHandle(); }
+    bool Layered() const { return GetWindowLongW(Wnd(), GWL_EXSTYLE) & WS_EX_LAYERED; }
+    Byte Alpha() const
+    {
+        BYTE alpha = 0;
+        DWORD flags = 0;
+        GetLayeredWindowAttributes(Wnd(), nullptr, &alpha, &flags);
+        return alpha;
+    }
+    std::vector<int> CommandsOnly() const
+    {
+        std::vector<int> out;
+        for (const auto& c : commands)
+            if (c.first == SKC_MOVE_BLEND_START || c.first == SKC_FORM_ALPHA_CHANGED || c.first == SKC_FORM_SKIN_UPDATED)
+                out.push_back(c.first);
+        return out;
+    }
+};
+
+// The probe's composition switch, put back afterwards.
+struct TComposition {
+    bool saved;
+    explicit TComposition(bool On) : saved(PlatformProbe().CompositionEnabled) { PlatformProbe().CompositionEnabled = On; }
+    ~TComposition() { PlatformProbe().CompositionEnabled = saved; }
+};
+
+bool SameBits(TBitmap* A, TBitmap* B)
+{
+    if (!A || !B || A->GetWidth() != B->GetWidth() || A->GetHeight() != B->GetHeight())
+        return false;
+    for (int y = 0; y < A->GetHeight(); ++y)
+        if (memcmp(A->GetScanLine(y), B->GetScanLine(y), static_cast<size_t>(A->GetWidth()) * 4) != 0)
+            return false;
+    return true;
+}
+
+BOOL CALLBACK CountVisible(HWND W, LPARAM P)
+{
+    if (IsWindowVisible(W))
+        ++*reinterpret_cast<int*>(P);
+    return TRUE;
+}
+
+int VisibleThreadWindows()
+{
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountVisible, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+TEST(FormAnimations, WithoutCompositionAMinimizeIsNative)
+{
+    TCaptionScene scene;
+    TAnimForm f(scene.manager.get());
+    TComposition off(false);
+    if (WinVersionLevel < 6)
+        GTEST_SKIP() << "the platform reports a version before 6";
+    EXPECT_FALSE(StartMinimizeAnimation(f.provider));
+    EXPECT_EQ(f.provider->FormTimer, nullptr);
+    EXPECT_FALSE(f.Layered());
+    EXPECT_EQ(f.provider->GetFormState() & 0x100, 0u);
+}
+
+TEST(FormAnimations, WithCompositionTheMinimizeIsPreparedAndARestoreGoesOnFromItsAlpha)
+{
+    TCaptionScene scene;
+    TAnimForm f(scene.manager.get());
+    TComposition on(true);
+    ASSERT_TRUE(IsAeroEnabled()) << "the probe's platform must be version 6 or later";
+    TsSkinProvider* p = f.provider;
+    ASSERT_TRUE(StartMinimizeAnimation(p));
+    auto* timer = dynamic_cast<TacMinTimer*>(p->FormTimer);
+    ASSERT_NE(timer, nullptr);
+    const TOwned<TBitmap> image(p->CreateFormBitmap(false));
+    EXPECT_TRUE(SameBits(timer->SavedImage, image.get())) << "the form's own image";
+    EXPECT_TRUE(f.Layered());
+    EXPECT_EQ(f.Alpha(), 0) << "the animation window takes the form's place";
+    EXPECT_NE(p->GetFormState() & 0x100, 0u);
+    EXPECT_TRUE(p->fAnimating);
+    EXPECT_EQ(timer->StepCount, 10) << "120 ms in 12 ms steps";
+    EXPECT_EQ(timer->AlphaFrom(), 255 / 4) << "a quarter under composition";
+    EXPECT_TRUE(StartMinimizeAnimation(p)) << "already running";
+
+    // A restore while the minimize runs, then a minimize again: it goes on
+    // from where the alpha stands.
+    timer->CurrentAlpha = 10;
+    EXPECT_TRUE(StartRestoreAnimation(p));
+    EXPECT_EQ(p->GetFormState() & 0x100, 0u);
+    EXPECT_NE(p->GetFormState() & 0x400, 0u);
+    EXPECT_TRUE(StartMinimizeAnimation(p));
+    EXPECT_EQ(p->FormTimer, timer);
+    EXPECT_DOUBLE_EQ(timer->CurrentAlpha, 10) << "not started over";
+    EXPECT_EQ(p->GetFormState() & 0x400, 0u);
+
+    // Its next frame is the last: the form is whole again.
+    timer->TimeHandler();
+    EXPECT_EQ(p->GetFormState() & 0x100, 0u);
+    EXPECT_FALSE(p->fAnimating);
+    EXPECT_FALSE(f.Layered());
+    EXPECT_FALSE(IsWindowVisible(timer->AnimForm->GetHandle()));
+    FreeAndNil(p->FormTimer);
+}
+
+TEST(FormAnimations, TheDragFadeIsPreparedAndFinishedWithItsCommands)
+{
+    TCaptionScene scene;
+    auto& blend = *scene.manager->AnimEffects()->BlendOnMoving;
+    blend.Active = true;
+    blend.BlendValue = 170;
+    blend.Time = 120;
+    {
+        TAnimForm f(scene.manager.get());
+        TsSkinProvider* p = f.provider;
+        StartMoveAnimation(p, false);
+        auto* timer = dynamic_cast<TacMoveTimer*>(p->FormTimer);
+        ASSERT_NE(timer, nullptr);
+        EXPECT_NE(p->GetFormState() & 0x80, 0u);
+        EXPECT_TRUE(f.Layered());
+        EXPECT_EQ(f.Alpha(), 255);
+        EXPECT_EQ(timer->BlendValue, 170);
+        EXPECT_DOUBLE_EQ(timer->BlendStep, 85.0 / 10.0);
+        EXPECT_TRUE(timer->GetEnabled());
+        timer->TimeHandler();
+        EXPECT_DOUBLE_EQ(timer->CurrentBlendValue, 255 - 8.5);
+        FinishFormAnimation(p, nullptr);
+        EXPECT_EQ(p->GetFormState() & 0x80, 0u);
+        EXPECT_FALSE(f.Layered());
+        EXPECT_EQ(p->FormTimer, nullptr);
+        EXPECT_EQ(f.CommandsOnly(), (std::vector<int>{SKC_MOVE_BLEND_START, SKC_FORM_ALPHA_CHANGED,
+                                                       SKC_FORM_ALPHA_CHANGED, SKC_FORM_SKIN_UPDATED}));
+        EXPECT_EQ(f.commands.back().first, SKC_FORM_SKIN_UPDATED);
+        // The last alpha the form hears is the full one.
+        LPARAM lastAlpha = -1;
+        for (const auto& c : f.commands)
+            if (c.first == SKC_FORM_ALPHA_CHANGED)
+                lastAlpha = c.second;
+        EXPECT_EQ(lastAlpha, 255);
+    }
+    // A short time fades in one step; a form with its own alpha keeps it.
+    blend.Time = 10;
+    {
+        TAnimForm f(scene.manager.get());
+        f.form->SetAlphaBlend(true);
+        f.form->SetAlphaBlendValue(200);
+        StartMoveAnimation(f.provider, false);
+        auto* timer = dynamic_cast<TacMoveTimer*>(f.provider->FormTimer);
+        ASSERT_NE(timer, nullptr);
+        EXPECT_DOUBLE_EQ(timer->CurrentBlendValue, 200);
+        timer->TimeHandler();
+        EXPECT_DOUBLE_EQ(timer->CurrentBlendValue, 170) << "one step to the target";
+        f.commands.clear();
+        FinishFormAnimation(f.provider, nullptr);
+        ASSERT_EQ(f.CommandsOnly(), (std::vector<int>{SKC_FORM_ALPHA_CHANGED, SKC_FORM_SKIN_UPDATED}));
+        EXPECT_EQ(f.commands[0].second, 200);
+        EXPECT_TRUE(f.Layered());
+        EXPECT_EQ(f.Alpha(), 200);
+    }
+    blend.Active = false;
+}
+
+TEST(FormAnimations, ARaisingHandlerInTheMoveLoopLeavesTheFormWhole)
+{
+    TCaptionScene scene;
+    auto& blend = *scene.manager->AnimEffects()->BlendOnMoving;
+    blend.Active = true;
+    TAnimForm f(scene.manager.get());
+    const int windows = VisibleThreadWindows();
+    const TWndMethod recording = f.provider->OldWndProc;
+    f.provider->OldWndProc = [recording](TMessage& m) {
+        if (m.Msg == WM_SYSCOMMAND)
+            throw Exception(L"raised in the move loop");
+        recording(m);
+    };
+    StartMoveAnimation(f.provider, true);
+    EXPECT_EQ(f.provider->GetFormState() & 0x80, 0u);
+    EXPECT_FALSE(f.Layered());
+    EXPECT_EQ(f.provider->FormTimer, nullptr);
+    EXPECT_EQ(VisibleThreadWindows(), windows) << "no snapshot left";
+    EXPECT_EQ(f.CommandsOnly().back(), SKC_FORM_SKIN_UPDATED);
+    f.provider->OldWndProc = recording;
+    blend.Active = false;
+}
+
+TEST(FormAnimations, ARealDragFadesAndEndsWhole)
+{
+    // The blended drag needs full-window dragging: switched on for this
+    // session only, and back afterwards.
+    BOOL savedDrag = FALSE;
+    SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &savedDrag, 0);
+    SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0);
+    const TScopeExit restoreDrag([savedDrag] { SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, savedDrag, nullptr, 0); });
+    BOOL fullDrag = FALSE;
+    SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &fullDrag, 0);
+    if (!fullDrag)
+        GTEST_SKIP() << "the system drags an outline here";
+    TCaptionScene scene;
+    auto& blend = *scene.manager->AnimEffects()->BlendOnMoving;
+    blend.Active = true;
+    TAnimForm f(scene.manager.get());
+    RECT before{};
+    GetWindowRect(f.Wnd(), &before);
+    const POINT grab{before.left + 60, before.top + GetSystemMetrics(SM_CYFRAME) + 8};
+    ASSERT_EQ(f.provider->HitTest(TPoint(grab.x, grab.y)), HTCAPTION);
+    auto send = [](DWORD Flags, POINT P) {
+        INPUT in{};
+        in.type = INPUT_MOUSE;
+        in.mi.dx = MulDiv(P.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+        in.mi.dy = MulDiv(P.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+        in.mi.dwFlags = Flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+        SendInput(1, &in, sizeof(in));
+    };
+    send(0, grab);
+    for (int i = 0; i < 20; ++i) {
+        testing_support::PumpMessages();
+        Sleep(5);
+    }
+    // The move loop is modal: another thread moves and lets go.
+    std::atomic<bool> released{false};
+    std::thread mover([&] {
+        Sleep(300);
+        for (int step = 1; step <= 4; ++step) {
+            send(0, POINT{grab.x + 10 * step, grab.y + 5 * step});
+            Sleep(60);
+        }
+        send(MOUSEEVENTF_LEFTUP, POINT{grab.x + 40, grab.y + 20});
+        Sleep(300);
+        // A loop that still waits (a keyboard move) ends with Escape.
+        INPUT key{};
+        key.type = INPUT_KEYBOARD;
+        key.ki.wVk = VK_ESCAPE;
+        SendInput(1, &key, sizeof(key));
+        key.ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(1, &key, sizeof(key));
+        released = true;
+    });
+    send(MOUSEEVENTF_LEFTDOWN, grab);
+    for (int i = 0; i < 400 && !released; ++i) {
+        testing_support::PumpMessages();
+        Sleep(5);
+    }
+    mover.join();
+    testing_support::PumpMessages();
+    const std::vector<int> seen = f.CommandsOnly();
+    ASSERT_FALSE(seen.empty()) << "the drag did not start";
+    EXPECT_EQ(seen.front(), SKC_MOVE_BLEND_START);
+    EXPECT_EQ(seen.back(), SKC_FORM_SKIN_UPDATED);
+    EXPECT_EQ(f.provider->GetFormState() & 0x80, 0u);
+    EXPECT_FALSE(f.Layered());
+    EXPECT_EQ(f.provider->FormTimer, nullptr);
+    blend.Active = false;
+}
+
+TEST(FormAnimations, TheCaptionCoverShowsTheFrameOnlyAndGoes)
+{
+    TCaptionScene scene;
+    TAnimForm f(scene.manager.get());
+    // A window above the form's top-left corner.
+    TOwned<TForm> above(New<TForm>(nullptr));
+    above->SetBorderStyle(bsNone);
+    above->SetBounds(190, 140, 40, 40);
+    above->SetFormStyle(fsStayOnTop);
+    above->Show();
+    testing_support::PumpMessages();
+    f.provider->ShowCaptForm();
+    f.provider->FreeCaptForm();
+    const DWORD gdi = testing_support::GdiObjectCount();
+    f.provider->ShowCaptForm();
+    ASSERT_NE(f.provider->CaptForm, nullptr);
+    HWND cover = f.provider->CaptForm->GetHandle();
+    EXPECT_TRUE(IsWindowVisible(cover));
+    RECT c{}, w{};
+    GetWindowRect(cover, &c);
+    GetWindowRect(f.Wnd(), &w);
+    EXPECT_EQ(c.left, w.left);
+    EXPECT_EQ(c.top, w.top);
+    EXPECT_EQ(c.right, w.right);
+    TRegionHandle region(CreateRectRgn(0, 0, 0, 0));
+    ASSERT_NE(GetWindowRgn(cover, region.Get()), ERROR);
+    POINT client{10, 10};
+    ClientToScreen(f.Wnd(), &client);
+    EXPECT_FALSE(PtInRegion(region.Get(), client.x - w.left, client.y - w.top)) << "the client is cut out";
+    EXPECT_FALSE(PtInRegion(region.Get(), 225 - w.left, 145 - w.top)) << "so is the window above";
+    EXPECT_TRUE(PtInRegion(region.Get(), w.right - w.left - 60, 8)) << "the caption is covered";
+    region.Reset();
+    f.provider->FreeCaptForm();
+    EXPECT_FALSE(IsWindow(cover));
+    EXPECT_LE(testing_support::GdiObjectCount(), gdi + 1);
+}
+
+TEST(FormAnimations, LeaveNoWindowOrObjectBehind)
+{
+    TCaptionScene scene;
+    TComposition on(true);
+    auto& blend = *scene.manager->AnimEffects()->BlendOnMoving;
+    blend.Active = true;
+    {
+        TAnimForm warm(scene.manager.get());
+    }
+    const DWORD gdi = testing_support::GdiObjectCount(), user = testing_support::UserObjectCount();
+    for (int i = 0; i < 3; ++i) {
+        TAnimForm f(scene.manager.get());
+        StartMinimizeAnimation(f.provider);
+        if (auto* timer = dynamic_cast<TacMinTimer*>(f.provider->FormTimer))
+            timer->TimeHandler();
+        StartMoveAnimation(f.provider, false);
+        FinishFormAnimation(f.provider, nullptr);
+        f.provider->ShowCaptForm();
+        f.provider->FreeCaptForm();
+    }
+    testing_support::PumpMessages();
+    EXPECT_LE(testing_support::GdiObjectCount(), gdi + 2);
+    EXPECT_LE(testing_support::UserObjectCount(), user + 2);
+    blend.Active = false;
+}
+
+// ---------------------------------------------------------------------------
+// Glyph colours of the "Caption" skin's close button: each state frame
+// raises the blue byte by 16.
+TEST(CaptionButtonFades, AHotButtonFadesInOverItselfAndOutAgain)
+{
+    TCaptionScene scene;
+    ASSERT_TRUE(scene.manager->Effects()->AllowGlowing);
+    TAnimForm f(scene.manager.get());
+    TsSkinProvider* p = f.provider;
+    p->FormActive = true;
+    p->FCommonData->BGChanged = true;
+    SendMessageW(f.Wnd(), WM_NCPAINT, 1, 0);
+    const TRect r = p->ButtonClose.cpRect;
+    RECT w{};
+    GetWindowRect(f.Wnd(), &w);
+    const POINT centre{w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2};
+
+    p->SetHotHT(HTCLOSE, true);
+    auto* fade = dynamic_cast<TacSBAnimation*>(p->ButtonClose.cpTimer);
+    ASSERT_NE(fade, nullptr);
+    EXPECT_TRUE(fade->Up);
+    EXPECT_EQ(fade->MaxIterations, 10);
+    ASSERT_NE(fade->AForm, nullptr);
+    HWND layer = fade->AForm->GetHandle();
+    EXPECT_TRUE(IsWindowVisible(layer));
+    RECT l{};
+    GetWindowRect(layer, &l);
+    EXPECT_EQ(l.left, w.left + r.left);
+    EXPECT_EQ(l.top, w.top + r.top);
+    EXPECT_EQ(l.right - l.left, r.Width());
+    // The image keeps the button at rest while it fades.
+    TBitmap* cache = p->FCommonData->FCacheBmp;
+    EXPECT_EQ(GetPixel(cache->GetCanvas()->GetHandle(), (r.left + r.right) / 2, (r.top + r.bottom) / 2),
+              RGB(0xC0, 0, 0));
+    // Its first tick shows the end frame: the hot glyph on the screen.
+    fade->OnAnimTimer();
+    EXPECT_EQ(fade->MaxIterations, -1);
+    testing_support::PumpMessages();
+    const TWindowDC screen(nullptr, false);
+    EXPECT_EQ(GetPixel(screen.Get(), centre.x, centre.y), RGB(0xC0, 0, 0x10)) << "hot";
+
+    // Leaving: it fades out and its window goes at the next tick.
+    p->SetHotHT(0, true);
+    EXPECT_FALSE(fade->Up);
+    fade->OnAnimTimer();
+    EXPECT_EQ(fade->AForm, nullptr);
+    EXPECT_EQ(fade->CurrentState, -1);
+    // The provider's animations go with it.
+    p->KillAnimations();
+    EXPECT_EQ(p->ButtonClose.cpTimer, nullptr);
+}
