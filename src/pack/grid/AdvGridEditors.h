@@ -261,7 +261,8 @@ private:
 // each wraps a drop-down control and shares one key protocol. Escape puts
 // the cell's text back; Enter (and Up and Down where the wrapper commits on
 // them) stores the text through the grid's validation; Tab stores and walks
-// when the grid wants Tab; the paging keys end the edit.
+// when the grid wants Tab; the paging keys end the edit. All of them keep
+// Enter and Escape from the form, which would otherwise take them.
 template <class Base>
 class TGridDropDownEditor : public Base {
 public:
@@ -276,7 +277,6 @@ protected:
     void DoExit() override;
 
     // What a wrapper does differently.
-    virtual bool ClaimsEnterAndEscape() const { return false; }
     virtual bool PlacesCaretOnFocus() const { return false; }
     virtual bool HandlesKey(Word Key, TShiftState Shift);
     virtual bool CommitsOn(Word Key) const { return Key == VK_RETURN || Key == VK_UP || Key == VK_DOWN; }
@@ -294,7 +294,6 @@ public:
     void DoChange() {}
 
 protected:
-    bool ClaimsEnterAndEscape() const override { return true; }
     bool PlacesCaretOnFocus() const override { return true; }
 };
 
@@ -340,7 +339,6 @@ public:
     using TGridDropDownEditor::TGridDropDownEditor;
 
 protected:
-    bool ClaimsEnterAndEscape() const override { return true; }
     bool HandlesKey(Word Key, TShiftState Shift) override;
     bool CommitsOn(Word Key) const override { return Key == VK_RETURN; }
     // The selected colour's text, not what the edit field shows.
