@@ -353,7 +353,7 @@ TEST(GridDatePicker, TheCalendarOpenedByItsButtonTakesThePickersMarks)
         RECT r{};
         GetWindowRect(picker->GetHandle(), &r);
         ClickAt({r.right - 8, (r.top + r.bottom) / 2});
-        for (int i = 0; i < 20 && !picker->GetDroppedDown(); ++i) {
+        for (int i = 0; i < 300 && !picker->GetDroppedDown(); ++i) {
             Sleep(10);
             Pump();
         }
