@@ -25,6 +25,8 @@ void TDateTimePicker::CreateParams(TCreateParams& Params)
         Params.Style |= DTS_LONGDATEFORMAT;
     if (showCheckbox_)
         Params.Style |= DTS_SHOWNONE;
+    if (dateMode_ == dmUpDown && kind_ != dtkTime)
+        Params.Style |= DTS_UPDOWN;
     if (parseInput_)
         Params.Style |= DTS_APPCANPARSE;
 }
@@ -37,6 +39,7 @@ void TDateTimePicker::CreateWnd()
     TWinControl::CreateWnd();
     if (!format_.empty())
         SendMessageW(GetHandle(), DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(format_.c_str()));
+    WriteRange();
     WriteSystemTime(dateTime_, !showCheckbox_ || checked_);
     windowHasValue_ = true;
 }
@@ -144,6 +147,45 @@ void TDateTimePicker::SetParseInput(bool Value)
     parseInput_ = Value;
     if (HandleAllocated())
         RecreateWnd();
+}
+
+void TDateTimePicker::SetDateMode(TDTDateMode Value)
+{
+    if (dateMode_ == Value)
+        return;
+    dateMode_ = Value;
+    if (HandleAllocated())
+        RecreateWnd();
+}
+
+void TDateTimePicker::SetMinDate(TDateTime Value)
+{
+    minDate_ = Value;
+    WriteRange();
+}
+
+void TDateTimePicker::SetMaxDate(TDateTime Value)
+{
+    maxDate_ = Value;
+    WriteRange();
+}
+
+void TDateTimePicker::WriteRange()
+{
+    if (!HandleAllocated())
+        return;
+    SYSTEMTIME range[2]{};
+    WPARAM flags = 0;
+    if (minDate_ != 0) {
+        DateTimeToSystemTime(std::floor(minDate_), range[0]);
+        flags |= GDTR_MIN;
+    }
+    if (maxDate_ != 0) {
+        // The whole last day is inside the range.
+        DateTimeToSystemTime(std::floor(maxDate_) + 86399.0 / 86400.0, range[1]);
+        flags |= GDTR_MAX;
+    }
+    SendMessageW(GetHandle(), DTM_SETRANGE, flags, reinterpret_cast<LPARAM>(range));
 }
 
 bool TDateTimePicker::GetDroppedDown()

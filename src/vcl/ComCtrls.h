@@ -9,6 +9,7 @@
 
 enum TDateTimeKind { dtkDate, dtkTime };
 enum TDTDateFormat { dfShort, dfLong };
+enum TDTDateMode { dmComboBox, dmUpDown };
 
 using TDTParseInputEvent =
     std::function<void(TObject* Sender, const String& UserString, TDateTime& DateAndTime, bool& AllowChange)>;
@@ -39,6 +40,14 @@ public:
     bool GetParseInput() const { return parseInput_; }
     void SetParseInput(bool Value);
     bool GetDroppedDown();
+    // A drop-down calendar or up-down arrows (dmUpDown).
+    TDTDateMode GetDateMode() const { return dateMode_; }
+    void SetDateMode(TDTDateMode Value);
+    // The range the picker accepts; 0 for no limit on that side.
+    TDateTime GetMinDate() const { return minDate_; }
+    void SetMinDate(TDateTime Value);
+    TDateTime GetMaxDate() const { return maxDate_; }
+    void SetMaxDate(TDateTime Value);
 
     TNotifyEvent OnChange;
     TNotifyEvent OnDropDown;
@@ -66,6 +75,10 @@ private:
     bool showCheckbox_ = false;
     bool parseInput_ = false;
     bool windowHasValue_ = false;
+    TDTDateMode dateMode_ = dmComboBox;
+    TDateTime minDate_ = 0;
+    TDateTime maxDate_ = 0;
+    void WriteRange();
 };
 
 class TRichEdit : public TCustomMemo {

@@ -49,6 +49,22 @@ class TGridEditBtn;
 class TGridUnitEditBtn;
 class TGridCheckBox;
 class TGridButton;
+class TGridDatePicker;
+class TAdvRichEdit;
+class TGridDateTimePicker;
+class TGridTrackbarDropDown;
+class TGridMemoDropDown;
+class TGridCalculatorDropDown;
+class TGridTimepickerDropDown;
+class TGridDetailPickerDropDown;
+class TGridGridDropDown;
+class TGridAdvGridDropDown;
+class TGridColorDropDown;
+class TGridImageDropDown;
+class TGridControlDropDown;
+class TAdvCustomDropDown;
+template <class Base>
+class TGridDropDownEditor;
 class TGridTransEdit;
 class TGridTransCombo;
 
@@ -3225,6 +3241,41 @@ public:
     TGridUnitEditBtn* GetUnitEditBtn();
     TGridCheckBox* GetGridCheckBox();
     TGridButton* GetGridButton();
+    // The date picker of the date and time kinds, and the date-and-time
+    // picker of edDateTimeEdit.
+    TGridDatePicker* GetDateTimePicker();
+    TGridDateTimePicker* GetDateAndTimePicker();
+    // The date a date cell's text opens at: the cell's date, clamped into a
+    // non-zero range (a date on the range's edge stays), or for an empty
+    // text the current moment pulled into the range.
+    TDateTime DateEditorValue(const String& Text, TDateTime MinDate, TDateTime MaxDate);
+    // The date-and-time editor's value when its edit started.
+    TDateTime FOriginalDateTime = 0;
+    TClickCellEvent OnDatePickerCloseUp;
+    TClickCellEvent OnDatePickerDropDown;
+    std::function<void(TObject* Sender, const String& Value, TDateTime& ADate)> OnCustomStrToDate;
+    // The drop-down editors, each made on first use with the grid's style
+    // (and tones, once set), hidden.
+    TGridTrackbarDropDown* GetTrackbarDropDown();
+    TGridMemoDropDown* GetMemoDropDown();
+    TGridCalculatorDropDown* GetCalculatorDropDown();
+    TGridTimepickerDropDown* GetTimePickerDropDown();
+    TGridDetailPickerDropDown* GetDetailPickerDropDown();
+    TGridGridDropDown* GetGridDropDown();
+    TGridAdvGridDropDown* GetAdvGridDropDown();
+    TGridColorDropDown* GetColorPickerDropDown();
+    TGridImageDropDown* GetImagePickerDropDown();
+    TGridControlDropDown* GetControlDropDown();
+    // The in-place editor of edRichEdit cells.
+    TAdvRichEdit* GetInplaceRichEdit();
+    // The drop-down editor of a kind (nil for other kinds); without Make
+    // only one already made.
+    TAdvCustomDropDown* DropDownEditorOf(TEditorType Kind, bool Make);
+    void ForEachDropDownEditor(const std::function<void(TAdvCustomDropDown*)>& Action);
+    std::function<void(TObject* Sender, int ACol, int ARow, int ButtonIndex)> OnDropDownHeaderButtonClick;
+    std::function<void(TObject* Sender, int ACol, int ARow, int ButtonIndex)> OnDropDownFooterButtonClick;
+    std::function<void(TObject* Sender, int ACol, int ARow, TColor& Color, String& Value)> OnColorSelected;
+    std::function<void(TObject* Sender, int ACol, int ARow, int& Index)> OnImageSelected;
     // The transient editors of header cells and the filter-edit row.
     TGridTransEdit* GetFixedEdit();
     TGridTransCombo* GetFixedComboBox();
@@ -3273,6 +3324,11 @@ private:
     friend class TGridUnitEditBtn;
     friend class TGridCheckBox;
     friend class TGridButton;
+    friend class TGridDatePicker;
+    friend class TGridDateTimePicker;
+    friend class TAdvRichEdit;
+    template <class Base>
+    friend class TGridDropDownEditor;
     friend class TGridTransEdit;
     friend class TGridTransCombo;
     friend bool StopTransientEdit(TWinControl* Editor, TAdvStringGrid* Grid, int ACol, int ARow, bool FilterEdit,
@@ -3282,6 +3338,25 @@ private:
     // (AdvGridEditorKinds.cpp); false when the kind has no control here.
     bool ShowEditorControl(int ACol, int ARow, const TRect& R, TColor EditorColor, TFont* EditorFont);
     bool HideEditorControl(int ACol, int ARow);
+    // The date kinds' steps (AdvGridDateEditors.cpp); false for other kinds.
+    bool ShowDateEditor(int ACol, int ARow, const TRect& R, TColor EditorColor);
+    bool HideDateEditor(int ACol, int ARow);
+    void HideDateWindow(TWinControl* Picker);
+    // The calendar as the date picker drops it: today and week-number
+    // marks as the picker's settings say, at its smallest size.
+    void SetUpDateCalendar(TGridDatePicker* Picker);
+    // The drop-down kinds' steps (AdvGridDropDownEditors.cpp).
+    // The combo editor's notifications to the grid: selection and edit
+    // changes, close-up and drop-down; true when the message is done.
+    bool RelayEditorCommand(TMessage& Message);
+    bool ShowRichEditor(int ACol, int ARow, const TRect& R, TColor EditorColor);
+    bool HideRichEditor(int ACol, int ARow);
+    // A resize the in-place rich editor asks for grows the row while typing.
+    void RichRequestResize(TMessage& Message);
+    bool ShowDropDownEditor(int ACol, int ARow, const TRect& R, TColor EditorColor);
+    bool HideDropDownEditor(int ACol, int ARow);
+    template <class T>
+    T* EnsureDropDownEditor(T*& Field);
     TControlEdit* FControlEdit = nullptr;
     TControlCombo* FControlCombo = nullptr;
     TGridSpin* FSpinEdit = nullptr;
@@ -3289,6 +3364,21 @@ private:
     TGridUnitEditBtn* FUnitEditBtn = nullptr;
     TGridCheckBox* FGridCheckBox = nullptr;
     TGridButton* FGridButton = nullptr;
+    TGridDatePicker* FDateTimePicker = nullptr;
+    TGridDateTimePicker* FDateAndTimePicker = nullptr;
+    TGridTrackbarDropDown* FTrackbarDropDown = nullptr;
+    TGridMemoDropDown* FMemoDropDown = nullptr;
+    TGridCalculatorDropDown* FCalculatorDropDown = nullptr;
+    TGridTimepickerDropDown* FTimePickerDropDown = nullptr;
+    TGridDetailPickerDropDown* FDetailPickerDropDown = nullptr;
+    TGridGridDropDown* FGridDropDown = nullptr;
+    TGridAdvGridDropDown* FAdvGridDropDown = nullptr;
+    TGridColorDropDown* FColorPickerDropDown = nullptr;
+    TGridImageDropDown* FImagePickerDropDown = nullptr;
+    TGridControlDropDown* FControlDropDown = nullptr;
+    TAdvRichEdit* FInplaceRichEdit = nullptr;
+    // SetColorTones was called: drop-down editors made later take the tones.
+    bool FTonesSet = false;
     TGridTransEdit* FFixedEdit = nullptr;
     TGridTransCombo* FFixedComboBox = nullptr;
     int FFixedColEdit = -1;

@@ -19,7 +19,6 @@ constexpr UINT GridTimerPeriod = 500;
 // The unit's state, set up by AdvGrid_Initialize.
 int unitStartCount = 0;
 bool oleStarted = false;
-bool comCtl470 = false;
 UINT gridEditDoneMsg = 0;
 UINT gridEditShowMsg = 0;
 UINT gridEditPropMsg = 0;
@@ -62,8 +61,6 @@ void AdvGrid_Initialize()
     // took is undone at the end.
     oleStarted = SUCCEEDED(OleInitialize(nullptr));
     FocusedGrid = nullptr;
-    const TPlatformProbe& probe = PlatformProbe();
-    comCtl470 = probe.ComCtlMajor > 4 || (probe.ComCtlMajor == 4 && probe.ComCtlMinor >= 70);
     cellsClipboardFormat = RegisterClipboardFormatW(L"TAdvStringGrid Cells");
     gridEditDoneMsg = RegisterWindowMessageW(L"GridEditDone");
     gridEditShowMsg = RegisterWindowMessageW(L"GridEditShow");
@@ -81,7 +78,13 @@ void AdvGrid_Finalize()
     FocusedGrid = nullptr;
 }
 
-bool AdvGrid_ComCtl470() { return comCtl470; }
+bool AdvGrid_ComCtl470()
+{
+    // Read from the probe each time, so that a test setting the probe sees
+    // the older library's branch; the probe itself reads the library once.
+    const TPlatformProbe& probe = PlatformProbe();
+    return probe.ComCtlMajor > 4 || (probe.ComCtlMajor == 4 && probe.ComCtlMinor >= 70);
+}
 UINT AdvGrid_CellsClipboardFormat() { return cellsClipboardFormat; }
 UINT AdvGrid_GridEditPropMessage() { return gridEditPropMsg; }
 UINT AdvGrid_DTPShiftFocusMessage() { return dtpShiftFocusMsg; }

@@ -5,6 +5,7 @@
 #include "AdvGrid.h"
 #include "AdvGridEditors.h"
 #include "AdvUtil.h"
+#include "ScopeExit.h"
 
 namespace {
 
@@ -265,6 +266,9 @@ bool TAdvStringGrid::ShowEditorControl(int ACol, int ARow, const TRect& R, TColo
             check->SetFocus();
         return true;
     }
+    if (ShowDateEditor(ACol, ARow, R, EditorColor) || ShowDropDownEditor(ACol, ARow, R, EditorColor) ||
+        ShowRichEditor(ACol, ARow, R, EditorColor))
+        return true;
     if (EditControl == edButton) {
         TGridButton* button = GetGridButton();
         EditMode = true;
@@ -325,6 +329,8 @@ bool TAdvStringGrid::HideEditorControl(int ACol, int ARow)
         EditMode = false;
         return true;
     }
+    if (HideDateEditor(ACol, ARow) || HideDropDownEditor(ACol, ARow) || HideRichEditor(ACol, ARow))
+        return true;
     if (EditControl == edCheckBox || EditControl == edButton) {
         TWinControl* control = EditControl == edCheckBox ? static_cast<TWinControl*>(FGridCheckBox)
                                                          : static_cast<TWinControl*>(FGridButton);
@@ -334,4 +340,63 @@ bool TAdvStringGrid::HideEditorControl(int ACol, int ARow)
         return true;
     }
     return false;
+}
+
+bool TAdvStringGrid::RelayEditorCommand(TMessage& Message)
+{
+    TAsgComboBox* combo = FCombobox;
+    if (!combo || !combo->HandleAllocated() || reinterpret_cast<HWND>(Message.LParam) != combo->GetHandle())
+        return false;
+    const int code = HIWORD(Message.WParam);
+    const int col = RealColIndex(GetCol());
+    const auto fireChange = [this, combo, col](int Index, const String& Text) {
+        TObject* object = Index >= 0 && Index < combo->GetItems()->Count() ? combo->GetItems()->GetObject(Index)
+                                                                           : nullptr;
+        if (OnComboChange)
+            OnComboChange(this, col, GetRow(), Index, Text);
+        if (OnComboObjectChange)
+            OnComboObjectChange(this, col, GetRow(), Index, Text, object);
+    };
+    const bool editing = EditMode && IsComboKind(EditControl);
+    switch (code) {
+    case CBN_SELCHANGE:
+    case CBN_EDITCHANGE: {
+        // A key that picks an item reports it from the key handling: only
+        // a pick in the open list and typed text come from here.
+        if (!editing || (code == CBN_SELCHANGE && !combo->GetDroppedDown()))
+            return false;
+        const int index = combo->GetItemIndex();
+        const String text = index < 0 ? combo->GetText() : combo->GetItems()->Get(index);
+        fireChange(index, text);
+        return false;
+    }
+    case CBN_CLOSEUP:
+        if (editing && FMouseActions->GetDirectComboClose()) {
+            const int index = combo->GetItemIndex();
+            const String text = index >= 0 ? combo->GetItems()->Get(index) : combo->GetText();
+            if (index >= 0)
+                combo->SetText(text);
+            if (OnComboChange && text != FCellCache)
+                OnComboChange(this, col, GetRow(), index, text);
+            if (OnComboObjectChange)
+                OnComboObjectChange(this, col, GetRow(), index, text,
+                                    index >= 0 ? combo->GetItems()->GetObject(index) : nullptr);
+            // Close after the platform finished its close-up.
+            EditControl = edComboEdit;
+            EditMode = true;
+            const bool direct = FMouseActions->GetDirectEdit();
+            FMouseActions->SetDirectEdit(false);
+            const TScopeExit restore([this, direct] { FMouseActions->SetDirectEdit(direct); });
+            HideInplaceEdit();
+            if (CanFocus())
+                SetFocus();
+        }
+        DoComboCloseUp(GetRow(), col);
+        return false;
+    case CBN_DROPDOWN:
+        DoComboDropDown(GetRow(), col);
+        return false;
+    default:
+        return false;
+    }
 }

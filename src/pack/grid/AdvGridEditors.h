@@ -6,6 +6,17 @@
 #pragma once
 
 #include "ASGEdit.h"
+#include "AdvCalculatorDropdown.h"
+#include "AdvColorPickerDropDown.h"
+#include "AdvDateTimePicker.h"
+#include "AdvDetailDropDown.h"
+#include "AdvDropDown.h"
+#include "AdvImagePickerDropDown.h"
+#include "AdvMemoDropDown.h"
+#include "AdvMultiColumnDropDown.h"
+#include "AdvTimePickerDropDown.h"
+#include "AdvTrackBarDropDown.h"
+#include "ComCtrls.h"
 #include "AsgCombo.h"
 #include "Mask.h"
 #include "asgspin.h"
@@ -181,6 +192,204 @@ protected:
 private:
     void TakeEllipsValue();
     TAdvStringGrid* FGrid = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// The date editor of edDateEdit, edDateEditUpDown and edTimeEdit. A typed
+// digit that completed a field moves on to the next field; Enter stores the
+// value, Escape puts the cell's value back.
+class TGridDatePicker : public TAsgDateTimePicker {
+public:
+    explicit TGridDatePicker(TComponent* AOwner);
+    void ReCreate() { RecreateWnd(); }
+    bool GetWeeknumbers() const { return FWeeknumbers; }
+    void SetWeeknumbers(bool Value) { FWeeknumbers = Value; }
+    bool GetShowToday() const { return FShowToday; }
+    void SetShowToday(bool Value) { FShowToday = Value; }
+    bool GetShowTodayCircle() const { return FShowTodayCircle; }
+    void SetShowTodayCircle(bool Value) { FShowTodayCircle = Value; }
+    // After a typed digit: on to the next field when the digit completed one.
+    void ShiftFocus();
+    // The value as the cell keeps it: the short date, the Format's picture
+    // when one is set, or for the time kind the long time.
+    String GetPickerText();
+    // Reads a cell's text into the picker; false (and nothing set) when it
+    // is no date or time.
+    bool SetPickerText(const String& Value);
+    // Escape found no date in the cell: the cell keeps what it holds.
+    bool GetKeepCell() const { return FKeepCell; }
+    void SetKeepCell(bool Value) { FKeepCell = Value; }
+
+    Word Fy = 0, Fm = 0, Fd = 0, Fth = 0, Ftm = 0, Fts = 0, Ftms = 0;
+
+protected:
+    void Dispatch(TMessage& Message) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(wchar_t& Key) override;
+    void DoExit() override;
+
+private:
+    // The outermost two one-pixel rings in the window colour.
+    void FrameInWindowColour();
+    TAdvStringGrid* FGrid = nullptr;
+    bool FWeeknumbers = false;
+    bool FShowToday = true;
+    bool FShowTodayCircle = true;
+    bool FKeepCell = false;
+};
+
+// The date-and-time editor of edDateTimeEdit: Tab moves from the date part
+// to the time part, and from the time part on to the next cell.
+class TGridDateTimePicker : public TAdvDateTimePicker {
+public:
+    explicit TGridDateTimePicker(TComponent* AOwner);
+    // The grid it edits for; nil when its owner is no data grid, and then it
+    // is a plain picker.
+    TAdvStringGrid* GetGrid() const { return FGrid; }
+
+protected:
+    void Dispatch(TMessage& Message) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void DoExit() override;
+
+private:
+    TAdvStringGrid* FGrid = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// The drop-down editors of the kinds edTrackbarDropDown .. edControlDropDown:
+// each wraps a drop-down control and shares one key protocol. Escape puts
+// the cell's text back; Enter (and Up and Down where the wrapper commits on
+// them) stores the text through the grid's validation; Tab stores and walks
+// when the grid wants Tab; the paging keys end the edit. All of them keep
+// Enter and Escape from the form, which would otherwise take them.
+template <class Base>
+class TGridDropDownEditor : public Base {
+public:
+    explicit TGridDropDownEditor(TComponent* AOwner);
+    TAdvStringGrid* GetGrid() const { return FGrid; }
+
+protected:
+    void Dispatch(TMessage& Message) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+    void KeyPress(wchar_t& Key) override;
+    void Change() override;
+    void DoExit() override;
+
+    // What a wrapper does differently.
+    virtual bool PlacesCaretOnFocus() const { return false; }
+    virtual bool HandlesKey(Word Key, TShiftState Shift);
+    virtual bool CommitsOn(Word Key) const { return Key == VK_RETURN || Key == VK_UP || Key == VK_DOWN; }
+    // The value committed and validated.
+    virtual String CommitText() { return this->GetText(); }
+    virtual void BeforeCommit(Word Key) {}
+    virtual void BeforeEscape() {}
+
+    TAdvStringGrid* FGrid = nullptr;
+};
+
+class TGridTrackbarDropDown : public TGridDropDownEditor<TAdvTrackBarDropDown> {
+public:
+    using TGridDropDownEditor::TGridDropDownEditor;
+    void DoChange() {}
+
+protected:
+    bool PlacesCaretOnFocus() const override { return true; }
+};
+
+class TGridMemoDropDown : public TGridDropDownEditor<TAdvMemoDropDown> {
+public:
+    using TGridDropDownEditor::TGridDropDownEditor;
+
+protected:
+    bool PlacesCaretOnFocus() const override { return true; }
+};
+
+class TGridCalculatorDropDown : public TGridDropDownEditor<TAdvCalculatorDropdown> {
+public:
+    using TGridDropDownEditor::TGridDropDownEditor;
+
+protected:
+    bool PlacesCaretOnFocus() const override { return true; }
+    // Enter computes the pending result first.
+    void BeforeCommit(Word Key) override;
+};
+
+class TGridTimepickerDropDown : public TGridDropDownEditor<TAdvTimePickerDropDown> {
+public:
+    explicit TGridTimepickerDropDown(TComponent* AOwner);
+};
+
+class TGridGridDropDown : public TGridDropDownEditor<TAdvMultiColumnDropDown> {
+public:
+    using TGridDropDownEditor::TGridDropDownEditor;
+
+protected:
+    // Escape drops the changes made in the open popup first.
+    void BeforeEscape() override;
+};
+
+class TGridDetailPickerDropDown : public TGridDropDownEditor<TAdvDetailDropDown> {
+public:
+    using TGridDropDownEditor::TGridDropDownEditor;
+};
+
+class TGridColorDropDown : public TGridDropDownEditor<TAdvColorPickerDropDown> {
+public:
+    using TGridDropDownEditor::TGridDropDownEditor;
+
+protected:
+    bool HandlesKey(Word Key, TShiftState Shift) override;
+    bool CommitsOn(Word Key) const override { return Key == VK_RETURN; }
+    // The selected colour's text, not what the edit field shows.
+    String CommitText() override { return GetColorValueText(); }
+};
+
+class TGridImageDropDown : public TGridDropDownEditor<TAdvImagePickerDropDown> {
+public:
+    using TGridDropDownEditor::TGridDropDownEditor;
+};
+
+class TGridControlDropDown : public TGridDropDownEditor<TAdvControlDropDown> {
+public:
+    using TGridDropDownEditor::TGridDropDownEditor;
+};
+
+// ---------------------------------------------------------------------------
+// The rich edit of edRichEdit cells: RTF in, RTF out; Tab walks with goTabs,
+// Up and Down leave a cell that is not multi-line; with SizeWhileTyping the
+// row grows as typed lines need it.
+class TAdvRichEdit : public TRichEdit {
+public:
+    explicit TAdvRichEdit(TComponent* AOwner);
+    void ReCreate() { RecreateWnd(); }
+    // The selection's baseline: normal, 40 twips down or 40 twips up.
+    void SelNormal() { SetSelOffset(0); }
+    void SelSubscript() { SetSelOffset(-40); }
+    void SelSuperscript() { SetSelOffset(40); }
+    bool IsSelNormal() { return SelOffset() == 0; }
+    bool IsSelSubscript() { return SelOffset() == -40; }
+    bool IsSelSuperscript() { return SelOffset() == 40; }
+    // Set while the grid loads the editor: no resize requests count then.
+    void Lock() { FLocked = true; }
+    void Unlock() { FLocked = false; }
+    bool GetLocked() const { return FLocked; }
+    int GetReqWidth() const { return FReqWidth; }
+    void SetReqWidth(int Value) { FReqWidth = Value; }
+    int GetReqHeight() const { return FReqHeight; }
+    void SetReqHeight(int Value) { FReqHeight = Value; }
+
+protected:
+    void Dispatch(TMessage& Message) override;
+    void KeyDown(Word& Key, TShiftState Shift) override;
+
+private:
+    void SetSelOffset(LONG Offset);
+    LONG SelOffset();
+    TAdvStringGrid* FGrid = nullptr;
+    int FReqHeight = 0;
+    int FReqWidth = 0;
+    bool FLocked = false;
 };
 
 // ---------------------------------------------------------------------------

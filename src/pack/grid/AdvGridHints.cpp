@@ -1,6 +1,7 @@
 // The grid's hint window (marked-up or packed wide text, kept on its
 // monitor) and the answers to its balloon tooltip's text requests.
 #include "AdvGrid.h"
+#include <richedit.h>
 #include "AdvUtil.h"
 #include "ComCtrls.h"
 #include "GdiHandles.h"
@@ -191,6 +192,8 @@ void TAdvStringGrid::HandleWMNotify(TMessage& Message)
         TBaseGrid::WndProc(Message);
         return;
     }
+    if (header->code == EN_REQUESTRESIZE)
+        RichRequestResize(Message);
     if (header->code == DTN_DATETIMECHANGE) {
         if (OnDateTimeChange) {
             const auto* change = reinterpret_cast<const NMDATETIMECHANGE*>(Message.LParam);

@@ -5,6 +5,7 @@
 // hands its gradient colours on to the grid, and a look switched inside a
 // style applies its own colour set first, which the style then overwrites.
 #include "AdvGrid.h"
+#include "AdvGridEditors.h"
 #include "AdvUtil.h"
 #include "AdvStyleIF.h"
 #include <array>
@@ -392,11 +393,10 @@ void TAdvStringGrid::SetComponentStyleAndAppColor(TPackStyle AStyle, TColor AppC
         SetScrollType(ssNormal);
 }
 
-void TAdvStringGrid::PropagateComponentStyle(TPackStyle)
+void TAdvStringGrid::PropagateComponentStyle(TPackStyle AStyle)
 {
-    // The grid creates none of the drop-down editors (colour, image, grid,
-    // detail and time pickers, calculator, memo) that would take the style:
-    // nothing exists to pass it to.
+    // Editors not made yet take the grid's style when they are made.
+    ForEachDropDownEditor([AStyle](TAdvCustomDropDown* Editor) { Editor->SetComponentStyle(AStyle); });
 }
 
 void TAdvStringGrid::SetTheme(TXPColorScheme Scheme)
@@ -460,8 +460,9 @@ void TAdvStringGrid::SetColorTones(const TColorTones& ATones)
     load(FControlLook->GetUnCheckedGlyph(), L"metrocheckoff");
     load(FControlLook->GetRadioOffGlyph(), L"metroradiooff");
     load(FControlLook->GetRadioOnGlyph(), L"metroradioon");
-    // The in-place editors and drop-down editors that would take the tones
-    // are not made by this grid.
+    // Drop-down editors made later take the tones when they are made.
+    FTonesSet = true;
+    ForEachDropDownEditor([&ATones](TAdvCustomDropDown* Editor) { Editor->SetColorTones(ATones); });
     FControlLook->SetFlatButton(true);
     FFloatingFooter->SetColor(ATones.Foreground.BrushColor);
     FSearchFooter->SetColor(ATones.Foreground.BrushColor);

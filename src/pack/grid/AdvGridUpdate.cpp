@@ -109,6 +109,10 @@ void TAdvStringGrid::DoneInplaceEdit(Word Key, TShiftState Shift)
 
 TWinControl* TAdvStringGrid::GetCellEditor() const
 {
+    // A special editor answers for itself; the date-and-time picker leaves
+    // none, so nil stands for it during its edit.
+    if (EditMode && FSpecialEditor)
+        return EditCtrl;
     return GetEditorMode() ? InplaceEditor() : nullptr;
 }
 

@@ -81,6 +81,8 @@ void TAdvStringGrid::WndProc(TMessage& Message)
         AdaptStyleToOfficeTheme();
     switch (Message.Msg) {
     case WM_COMMAND:
+        if (RelayEditorCommand(Message))
+            return;
         if (HIWORD(Message.WParam) == EN_CHANGE && FShowEditProcess && GetEditorMode() && InplaceEditor() &&
             InplaceEditor()->HandleAllocated() && reinterpret_cast<HWND>(Message.LParam) == InplaceEditor()->GetHandle()) {
             // The cell repaints under the editor: keep the editor from
