@@ -7,6 +7,7 @@
 // later subclass never calls into a freed handler and never gets cut out.
 #include "acSBUtils.h"
 #include "TacSBWnd.h"
+#include "TacEditWnd.h"
 #include "Buttons.h"
 #include "Forms.h"
 #include "sFormAnimations.h"
@@ -694,7 +695,7 @@ void UpdateEditWndHandler(TsCommonData* SkinData, TacMainWnd*& Handler)
 
 
 const TacHandlerClass ThirdPartyHandlerClasses[ThirdPartyKindCount] = {
-    {L"TacEditWnd", nullptr},
+    {L"TacEditWnd", &MakeEditHandler},
     {L"TacButtonWnd", nullptr},
     {L"TacBitBtnWnd", nullptr},
     {L"TacCheckBoxWnd", nullptr},
@@ -711,7 +712,7 @@ const TacHandlerClass ThirdPartyHandlerClasses[ThirdPartyKindCount] = {
     {L"TacTabControlWnd", nullptr},
     {L"TacToolBarVCLWnd", nullptr},
     {L"TacStatusBarWnd", nullptr},
-    {L"TacEditWnd", nullptr},
+    {L"TacEditWnd", &MakeEditHandler},
     {L"TacScrollBoxWnd", nullptr},
     {L"TacSpinWnd", nullptr},
     {L"TacSBWnd", &MakeScrollBarControlHandler},
