@@ -8,6 +8,7 @@
 #include "acSBUtils.h"
 #include "TacSBWnd.h"
 #include "TacEditWnd.h"
+#include "TacComboBoxWnd.h"
 #include "Buttons.h"
 #include "Forms.h"
 #include "sFormAnimations.h"
@@ -699,7 +700,7 @@ const TacHandlerClass ThirdPartyHandlerClasses[ThirdPartyKindCount] = {
     {L"TacButtonWnd", nullptr},
     {L"TacBitBtnWnd", nullptr},
     {L"TacCheckBoxWnd", nullptr},
-    {L"TacComboBoxWnd", nullptr},
+    {L"TacComboBoxWnd", &MakeComboBoxHandler},
     {L"TacGridWnd", nullptr},
     {L"TacGroupBoxWnd", nullptr},
     {L"TacListViewWnd", nullptr},
