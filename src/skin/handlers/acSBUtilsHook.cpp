@@ -9,6 +9,7 @@
 #include "TacSBWnd.h"
 #include "TacEditWnd.h"
 #include "TacComboBoxWnd.h"
+#include "TacStatusBarWnd.h"
 #include "Buttons.h"
 #include "Forms.h"
 #include "sFormAnimations.h"
@@ -712,7 +713,7 @@ const TacHandlerClass ThirdPartyHandlerClasses[ThirdPartyKindCount] = {
     {L"TacPageControlWnd", nullptr},
     {L"TacTabControlWnd", nullptr},
     {L"TacToolBarVCLWnd", nullptr},
-    {L"TacStatusBarWnd", nullptr},
+    {L"TacStatusBarWnd", &MakeStatusBarHandler},
     {L"TacEditWnd", &MakeEditHandler},
     {L"TacScrollBoxWnd", nullptr},
     {L"TacSpinWnd", nullptr},
