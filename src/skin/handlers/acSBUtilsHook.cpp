@@ -10,6 +10,7 @@
 #include "TacEditWnd.h"
 #include "TacComboBoxWnd.h"
 #include "TacStatusBarWnd.h"
+#include "TacWWComboBoxWnd.h"
 #include "Buttons.h"
 #include "Forms.h"
 #include "sFormAnimations.h"
@@ -707,7 +708,7 @@ const TacHandlerClass ThirdPartyHandlerClasses[ThirdPartyKindCount] = {
     {L"TacListViewWnd", nullptr},
     {L"TacPanelWnd", nullptr},
     {L"TacTreeViewWnd", nullptr},
-    {L"TacWWComboBoxWnd", nullptr},
+    {L"TacWWComboBoxWnd", &MakeWWComboBoxHandler},
     {L"TacGridEhWnd", nullptr},
     {L"TacVirtualTreeViewWnd", nullptr},
     {L"TacPageControlWnd", nullptr},
