@@ -11,6 +11,7 @@
 #include "TacComboBoxWnd.h"
 #include "TacStatusBarWnd.h"
 #include "TacWWComboBoxWnd.h"
+#include "TacTreeViewWnd.h"
 #include "Buttons.h"
 #include "Forms.h"
 #include "sFormAnimations.h"
@@ -707,7 +708,7 @@ const TacHandlerClass ThirdPartyHandlerClasses[ThirdPartyKindCount] = {
     {L"TacGroupBoxWnd", nullptr},
     {L"TacListViewWnd", nullptr},
     {L"TacPanelWnd", nullptr},
-    {L"TacTreeViewWnd", nullptr},
+    {L"TacTreeViewWnd", &MakeTreeViewHandler},
     {L"TacWWComboBoxWnd", &MakeWWComboBoxHandler},
     {L"TacGridEhWnd", nullptr},
     {L"TacVirtualTreeViewWnd", nullptr},
