@@ -7,6 +7,11 @@
 // later subclass never calls into a freed handler and never gets cut out.
 #include "acSBUtils.h"
 #include "TacSBWnd.h"
+#include "TacEditWnd.h"
+#include "TacComboBoxWnd.h"
+#include "TacStatusBarWnd.h"
+#include "TacWWComboBoxWnd.h"
+#include "TacTreeViewWnd.h"
 #include "Buttons.h"
 #include "Forms.h"
 #include "sFormAnimations.h"
@@ -698,24 +703,24 @@ void UpdateEditWndHandler(TsCommonData* SkinData, TacMainWnd*& Handler)
 
 
 const TacHandlerClass ThirdPartyHandlerClasses[ThirdPartyKindCount] = {
-    {L"TacEditWnd", nullptr},
+    {L"TacEditWnd", &MakeEditHandler},
     {L"TacButtonWnd", &MakeHandler<TacButtonWnd>},
     {L"TacBitBtnWnd", &MakeHandler<TacBitBtnWnd>},
     {L"TacCheckBoxWnd", &MakeHandler<TacCheckBoxWnd>},
-    {L"TacComboBoxWnd", nullptr},
+    {L"TacComboBoxWnd", &MakeComboBoxHandler},
     {L"TacGridWnd", nullptr},
     {L"TacGroupBoxWnd", &MakeHandler<TacGroupBoxWnd>},
     {L"TacListViewWnd", nullptr},
     {L"TacPanelWnd", &MakeHandler<TacPanelWnd>},
-    {L"TacTreeViewWnd", nullptr},
-    {L"TacWWComboBoxWnd", nullptr},
+    {L"TacTreeViewWnd", &MakeTreeViewHandler},
+    {L"TacWWComboBoxWnd", &MakeWWComboBoxHandler},
     {L"TacGridEhWnd", nullptr},
     {L"TacVirtualTreeViewWnd", nullptr},
     {L"TacPageControlWnd", nullptr},
     {L"TacTabControlWnd", nullptr},
     {L"TacToolBarVCLWnd", nullptr},
-    {L"TacStatusBarWnd", nullptr},
-    {L"TacEditWnd", nullptr},
+    {L"TacStatusBarWnd", &MakeStatusBarHandler},
+    {L"TacEditWnd", &MakeEditHandler},
     {L"TacScrollBoxWnd", &MakeHandler<TacScrollBoxWnd>},
     {L"TacSpinWnd", nullptr},
     {L"TacSBWnd", &MakeScrollBarControlHandler},

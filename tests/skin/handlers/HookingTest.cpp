@@ -401,7 +401,7 @@ TEST(UpdateHandlers, SkinnedStateMakesOrFreesTheHandler)
     EXPECT_EQ(scroll, nullptr);
     EXPECT_EQ(GetWndScrollHandler(list->GetHandle()), nullptr);
 
-    // The edit kind is not built yet: skinned gives none, a destroyed one is freed.
+    // Skinned: a destroyed edit handler is freed and a fresh one made.
     scene.manager->SetActive(true);
     TacMainWnd* edit = new TacMainWnd();
     TacSkinParams params;
@@ -411,6 +411,10 @@ TEST(UpdateHandlers, SkinnedStateMakesOrFreesTheHandler)
     UnhookWndHandler(list->GetHandle(), false, false, e);
     ASSERT_TRUE(edit->Destroyed);
     UpdateEditWndHandler(data.get(), edit);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->ClassName(), L"TacEditWnd");
+    EXPECT_FALSE(edit->Destroyed);
+    UnhookScrollWndHandler(list->GetHandle(), true, false, edit);
     EXPECT_EQ(edit, nullptr);
     scene.manager->SetActive(false);
     edit = new TacMainWnd();

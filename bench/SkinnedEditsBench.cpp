@@ -1,0 +1,100 @@
+// A full repaint (RedrawWindow with RDW_FRAME and RDW_UPDATENOW) of a
+// skinned memo against the same memo unskinned. Prints both times and the
+// ratio.
+#include <windows.h>
+#include <cstdio>
+#include <sstream>
+#include "BenchClock.h"
+#include "Forms.h"
+#include "SkinWriter.h"
+#include "StdCtrls.h"
+#include "SysUtils.h"
+#include "TestSupport.h"
+#include "acGraphicsStartup.h"
+#include "acHandlersStartup.h"
+#include "acSBUtils.h"
+#include "sSkinManager.h"
+#include "sSkinManagerStartup.h"
+
+namespace {
+
+// The tests' "Edits" skin: a two-state edit section with a border image.
+const char EditSkin[] = R"(skin Edits version=13.0 author=Tavelin-bench
+palette COLOR=#C0C8D0 FONTCOLOR=#101010 BORDERCOLOR=#405060
+global BORDERWIDTH=2
+section GLOBALINFO
+section EDIT states=2 colors=#F0E0D0,#D0E0F0 fonts=#102030,#203040
+image EDIT BORDERSMASK border frames=2 size=12x12 margins=4 color=#C04000
+)";
+
+TMemo* MakeMemo(TForm* Form, int X)
+{
+    auto* memo = New<TMemo>(Form);
+    memo->SetParent(Form);
+    memo->SetBounds(X, 10, 300, 400);
+    memo->SetScrollBars(ssVertical);
+    String text;
+    for (int i = 0; i < 200; ++i)
+        text += L"a line of the memo, long enough to see\r\n";
+    memo->SetText(text);
+    memo->HandleNeeded();
+    return memo;
+}
+
+} // namespace
+
+int wmain()
+{
+    SysUtils_Initialize();
+    Graphics_Initialize();
+    Controls_Initialize();
+    Forms_Initialize();
+    SkinGraphics_Initialize();
+    sSkinManager_Initialize();
+    acSBUtils_Initialize();
+    {
+        testing_support::TempDir dir;
+        std::istringstream in(EditSkin);
+        const skindesc::Skin skin = skindesc::Parse(in);
+        CreateDirectoryW(dir.File(L"Edits").c_str(), nullptr);
+        for (const auto& [file, bytes] : skinwriter::SkinFiles(skin))
+            testing_support::WriteBytes(dir.File(L"Edits\\" + std::wstring(file.begin(), file.end())), bytes);
+        TOwned<TsSkinManager> manager(New<TsSkinManager>(nullptr));
+        manager->SetSkinDirectory(dir.Path());
+        manager->SetSkinName(L"Edits");
+        TOwned<TForm> form(New<TForm>(nullptr));
+        form->SetBounds(0, 0, 700, 480);
+        form->Show();
+        TMemo* plain = MakeMemo(form.get(), 10);
+        TMemo* skinned = MakeMemo(form.get(), 340);
+        TacSkinParams params;
+        params.Control = skinned;
+        TacMainWnd* handler = CreateThirdPartyHandler(0, skinned->GetHandle(), true, params, manager.get(), nullptr);
+        SetWindowPos(skinned->GetHandle(), nullptr, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        testing_support::PumpMessages();
+
+        auto repaint = [](HWND Wnd) {
+            RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+        };
+        constexpr int rounds = 200;
+        const double system = bench::MicrosecondsPerRound(rounds, [&] { repaint(plain->GetHandle()); });
+        const double ours = bench::MicrosecondsPerRound(rounds, [&] { repaint(skinned->GetHandle()); });
+        std::printf("%-34s %10s\n", "memo 300 x 400, vertical bar", "us/paint");
+        std::printf("%-34s %10.1f\n", "unskinned full repaint", system);
+        std::printf("%-34s %10.1f\n", "skinned full repaint", ours);
+        std::printf("ratio skinned / unskinned: %.2f\n", ours / system);
+
+        UnhookScrollWndHandler(skinned->GetHandle(), true, false, handler);
+        skinned->Free();
+        plain->Free();
+    }
+    acSBUtils_Finalize();
+    sSkinManager_Finalize();
+    SkinGraphics_Finalize();
+    Forms_Finalize();
+    Controls_Finalize();
+    Graphics_Finalize();
+    SysUtils_Finalize();
+    return 0;
+}

@@ -1,0 +1,151 @@
+// Combo box handlers on real COMBOBOX windows with the "Combos" test skin:
+// the drop-down button at ButtonRect in its normal, hot and dropped states
+// for each style, the list's handler made at the first drop and not before,
+// a plain bordered list after the skin's removal, a very long item drawn
+// without overrun, and no GDI object left behind by many drops.
+#include "SkinnedControls.h"
+#include "TacComboBoxWnd.h"
+
+using namespace skinned_controls;
+
+namespace {
+
+COLORREF Rgb(DWORD rrggbb) { return RGB((rrggbb >> 16) & 0xFF, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF); }
+const COLORREF ButtonColours[3] = {Rgb(0x3060A0), Rgb(0x4070B0), Rgb(0x5080C0)};
+
+struct TComboCase {
+    const char* Name;
+    TComboBoxStyle Style;
+    bool OwnerDraw;
+};
+const TComboCase ComboCases[] = {
+    {"DropDown", csDropDown, false},
+    {"DropDownList", csDropDownList, false},
+    {"OwnerDrawFixed", csOwnerDrawFixed, true},
+};
+
+struct TSkinnedCombo {
+    TControlsScene& Scene;
+    TComboBox* Combo = nullptr;
+    HWND Wnd = nullptr;
+    TacMainWnd* Handler = nullptr;
+    int Drawn = 0;
+
+    TSkinnedCombo(TControlsScene& AScene, TComboBoxStyle Style, bool OwnerDraw) : Scene(AScene)
+    {
+        Combo = New<TComboBox>(Scene.form.get());
+        Combo->SetParent(Scene.form.get());
+        Combo->SetStyle(Style);
+        Combo->SetBounds(10, 10, 150, 24);
+        if (OwnerDraw)
+            Combo->OnDrawItem = [this](TWinControl*, int, TRect, UINT) { ++Drawn; };
+        for (const wchar_t* item : {L"one", L"two", L"three"})
+            Combo->GetItems()->Add(item);
+        Combo->HandleNeeded();
+        Wnd = Combo->GetHandle();
+        TacSkinParams params;
+        params.Control = Combo;
+        Handler = CreateThirdPartyHandler(4, Wnd, true, params, Scene.manager.get(), nullptr);
+        testing_support::PumpMessages();
+    }
+    TacComboBoxWnd* Box() const { return static_cast<TacComboBoxWnd*>(Handler); }
+    ~TSkinnedCombo()
+    {
+        if (Handler)
+            UnhookScrollWndHandler(Wnd, true, false, Handler);
+        Combo->Free();
+    }
+};
+
+void Drop(HWND Wnd, bool Show)
+{
+    SendMessageW(Wnd, CB_SHOWDROPDOWN, Show ? TRUE : FALSE, 0);
+    testing_support::PumpMessages();
+}
+
+class ComboButtonTest : public testing::TestWithParam<TComboCase> {};
+
+} // namespace
+
+TEST_P(ComboButtonTest, ButtonByStateAndTheListHandlerFromTheFirstDrop)
+{
+    const TComboCase& c = GetParam();
+    TControlsScene scene("Combos");
+    SetCursorPos(0, 0);
+    TSkinnedCombo w(scene, c.Style, c.OwnerDraw);
+    ASSERT_NE(w.Handler, nullptr);
+    EXPECT_EQ(w.Handler->ClassName(), L"TacComboBoxWnd");
+    scene.manager->SetActiveControl(nullptr);
+    const TRect button = w.Box()->ButtonRect();
+    ASSERT_FALSE(button.IsEmpty());
+    RECT wr;
+    GetWindowRect(w.Wnd, &wr);
+    EXPECT_EQ(button.right, wr.right - wr.left - scene.manager->CommonSkinData.ComboBoxMargin);
+    const int x = button.left + 1, y = button.top + 1;
+
+    EXPECT_EQ(PixelAt(Printed(w.Wnd).get(), x, y), ButtonColours[0]);
+    scene.manager->SetActiveControl(w.Wnd);
+    EXPECT_EQ(PixelAt(Printed(w.Wnd).get(), x, y), ButtonColours[1]);
+    scene.manager->SetActiveControl(nullptr);
+
+    // The list's handler comes with the list's first showing.
+    EXPECT_EQ(w.Box()->ListSW, nullptr);
+    Drop(w.Wnd, true);
+    ASSERT_NE(w.Box()->ListSW, nullptr);
+    EXPECT_EQ(w.Box()->ListSW->ClassName(), L"TacComboListWnd");
+    EXPECT_EQ(w.Box()->FListHandle, w.Combo->ListHandle());
+    EXPECT_EQ(PixelAt(Printed(w.Wnd).get(), x, y), ButtonColours[2]);
+    // The list's frame is one pixel of the palette's border colour.
+    TacComboListWnd* list = w.Box()->ListSW;
+    EXPECT_EQ(list->cxLeftEdge, 1);
+    Drop(w.Wnd, false);
+    TacComboListWnd* first = list;
+    Drop(w.Wnd, true);
+    EXPECT_EQ(w.Box()->ListSW, first) << "one handler per list";
+    Drop(w.Wnd, false);
+    if (c.OwnerDraw)
+        EXPECT_GT(w.Drawn, 0);
+
+    // The skin goes: the list is plain again, with a border of its own.
+    const HWND listWnd = w.Box()->FListHandle;
+    SendMessageW(w.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED),
+                 reinterpret_cast<LPARAM>(scene.manager.get()));
+    EXPECT_EQ(w.Box()->ListSW, nullptr);
+    EXPECT_NE(GetWindowLongPtrW(listWnd, GWL_STYLE) & WS_BORDER, 0);
+    EXPECT_EQ(GetWindowLongPtrW(listWnd, GWL_STYLE) & WS_THICKFRAME, 0);
+    EXPECT_EQ(GetWndScrollHandler(listWnd), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Combos, ComboButtonTest, testing::ValuesIn(ComboCases),
+                         [](const testing::TestParamInfo<TComboCase>& Info) { return std::string(Info.param.Name); });
+
+TEST(ComboHandler, AVeryLongItemIsDrawnWithoutOverrun)
+{
+    TControlsScene scene("Combos");
+    TSkinnedCombo w(scene, csDropDownList, false);
+    const String longText(10000, L'x');
+    w.Combo->GetItems()->Add(longText);
+    w.Combo->SetItemIndex(3);
+    // The printed text goes through PaintText, which reads the current item.
+    w.Box()->SkinData->BGChanged = true;
+    PrepareCtrlCache(w.Box()->SkinData, w.Wnd, false);
+    w.Box()->PaintText();
+    TOwned<TBitmap> shot = Printed(w.Wnd);
+    const TRect button = w.Box()->ButtonRect();
+    EXPECT_EQ(PixelAt(shot.get(), button.left + 1, button.top + 1), ButtonColours[0]);
+    EXPECT_EQ(w.Combo->GetItemIndex(), 3);
+}
+
+TEST(ComboHandler, ManyDropsLeaveNoGdiObjects)
+{
+    TControlsScene scene("Combos");
+    TSkinnedCombo w(scene, csDropDownList, false);
+    Drop(w.Wnd, true);
+    Drop(w.Wnd, false);
+    const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    for (int i = 0; i < 100; ++i) {
+        Drop(w.Wnd, true);
+        Drop(w.Wnd, false);
+    }
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before);
+}
