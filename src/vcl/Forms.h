@@ -92,6 +92,13 @@ private:
     TBorderStyle borderStyle_ = bsSingle;
 };
 
+// A frame: a group of controls (and their menus) made once and placed on
+// forms; the components it owns are its own.
+class TCustomFrame : public TScrollingWinControl {
+public:
+    using TScrollingWinControl::TScrollingWinControl;
+};
+
 // ---------------------------------------------------------------------------
 // Forms.
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
