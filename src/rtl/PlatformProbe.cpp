@@ -53,6 +53,17 @@ TPlatformProbe ReadSystem()
     p.HighContrast = SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0)
                      && (contrast.dwFlags & HCF_HIGHCONTRASTON);
 
+    switch (PRIMARYLANGID(GetSystemDefaultLangID())) {
+    case LANG_ARABIC:
+    case LANG_HEBREW:
+    case LANG_FARSI:
+    case LANG_URDU:
+        p.MiddleEastLocale = true;
+        break;
+    default:
+        break;
+    }
+
     p.LayeredWindows = BindProc<FARPROC>(GetModuleHandleW(L"user32.dll"), "SetLayeredWindowAttributes") != nullptr;
     return p;
 }

@@ -15,6 +15,9 @@ struct TPlatformProbe {
     bool CompositionEnabled = false;
     bool LayeredWindows = false;  // layered windows (alpha, click-through) work
     bool HighContrast = false;    // the system's high-contrast setting is on
+    // The system locale reads right to left (Arabic, Hebrew, Farsi, Urdu):
+    // menus of a right-to-left BiDiMode are mirrored only then.
+    bool MiddleEastLocale = false;
     // The angle (90 or 270) by which printers turn landscape pages; 0 leaves
     // it to the printer driver (Wine's turns by 90).
     int PrinterLandscapeAngle = 0;

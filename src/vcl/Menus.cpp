@@ -287,7 +287,8 @@ void TMenuItem::AppendTo(HMENU menu, bool ownerDraw)
     mii.fMask = MIIM_ID | MIIM_STATE | MIIM_FTYPE | MIIM_DATA;
     mii.wID = command_;
     mii.dwItemData = reinterpret_cast<ULONG_PTR>(this);
-    mii.fType = IsLine() ? MFT_SEPARATOR : (ownerDraw ? MFT_OWNERDRAW : MFT_STRING);
+    // An owner-drawn menu draws its lines too.
+    mii.fType = (IsLine() ? MFT_SEPARATOR : MFT_STRING) | (ownerDraw ? MFT_OWNERDRAW : 0);
     if (radioItem_)
         mii.fType |= MFT_RADIOCHECK;
     if (break_ == mbBreak)

@@ -4,6 +4,7 @@
 #include "sSkinMenus.h"
 #include <algorithm>
 #include "Forms.h"
+#include "Frames.h"
 #include "ScopeExit.h"
 #include "StdCtrls.h"
 #include "sGraphUtils.h"
@@ -103,7 +104,32 @@ TRect CalcText(TCanvas* Canvas, const String& Text, int Width)
     return r;
 }
 
+// The menu handle that shows Parent's items, found from the menu's own
+// handle down; asking an item for its handle would make a new menu.
+HMENU ShownMenuOf(TMenuItem* Parent)
+{
+    TMenuItem* outer = Parent->GetParent();
+    if (!outer) {
+        TMenu* menu = Parent->GetParentMenu();
+        return menu && menu->GetItems() == Parent ? menu->GetHandle() : nullptr;
+    }
+    HMENU outerMenu = ShownMenuOf(outer);
+    if (!outerMenu || !Parent->GetVisible())
+        return nullptr;
+    int position = 0;
+    for (int i = 0; i < outer->Count() && outer->Items(i) != Parent; ++i)
+        if (outer->Items(i)->GetVisible())
+            ++position;
+    return GetSubMenu(outerMenu, position);
+}
+
 } // namespace
+
+TCustomFrame* OwningFrame(TMenuItem* Item)
+{
+    TMenu* menu = Item ? Item->GetParentMenu() : nullptr;
+    return menu ? dynamic_cast<TCustomFrame*>(menu->GetOwner()) : nullptr;
+}
 
 // ---------------------------------------------------------------------------
 
@@ -411,7 +437,8 @@ void TsSkinableMenus::InitItemFont(TCanvas* Canvas, TMenuItem* Item, bool UseCap
         font->Assign(GetCaptionFont());
     else if (Screen && Screen->GetMenuFont())
         font->Assign(Screen->GetMenuFont());
-    (void)Item;
+    if (TCustomFrame* frame = OwningFrame(Item))
+        font->SetCharset(frame->GetFont()->GetCharset());
     if (Bold) {
         TFontStyles style = font->GetStyle();
         style.Include(fsBold);
@@ -635,9 +662,9 @@ bool HandleMenuBorderMessage(UINT Msg, LPARAM LParam)
     if (!mi || !mi->Bmp)
         return false;
     TMenuItem* parent = mi->FirstItem->GetParent();
-    HMENU menu = parent ? parent->GetHandle() : nullptr;
+    HMENU menu = parent ? ShownMenuOf(parent) : nullptr;
     RECT r{};
-    if (!menu || !GetMenuItemRect(nullptr, menu, 0, &r))
+    if (!menu || (!GetMenuItemRect(nullptr, menu, 0, &r) && !(mi->Wnd && GetMenuItemRect(mi->Wnd, menu, 0, &r))))
         return false;
     const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     HWND wnd = WindowFromPoint(centre);
@@ -665,12 +692,46 @@ void ManagerSkinChanged(TsSkinManager* Manager)
 
 int skinMenusStarts = 0;
 
+// The shared menu font follows the menu support's font settings.
+void MenuSupportFontChanged(TacMenuSupport* Support, TacMenuFontChange Change)
+{
+    if (Change == mfcFreed) {
+        FreeAndNil(SharedMenuFont);
+        return;
+    }
+    if (Change == mfcFont) {
+        if (!SharedMenuFont)
+            SharedMenuFont = New<TFont>();
+        SharedMenuFont->Assign(Support->GetFont());
+        return;
+    }
+    String name;
+    if (DefaultManager) {
+        if (DefaultManager->Fonts()->GetMainMode() == fmFromSkin)
+            name = DefaultManager->CommonSkinData.MainFont;
+        else if (DefaultManager->Fonts()->GetMainMode() == fmCustom)
+            name = DefaultManager->Fonts()->GetMainFont();
+    }
+    if (Support->GetCustomFont() || !name.empty()) {
+        if (!SharedMenuFont)
+            SharedMenuFont = New<TFont>();
+        SharedMenuFont->Assign(Support->GetFont());
+        // Without a name from the skin or the manager the custom font keeps its own.
+        if (!name.empty())
+            SharedMenuFont->SetName(name);
+    } else
+        FreeAndNil(SharedMenuFont);
+}
+
 } // namespace
 
 void sSkinMenus_Initialize()
 {
-    if (skinMenusStarts++ == 0)
+    if (skinMenusStarts++ == 0) {
         SkinnedMenusStateProc = ManagerSkinChanged;
+        MenuSupportFontProc = MenuSupportFontChanged;
+        MenuBorderMessageProc = HandleMenuBorderMessage;
+    }
 }
 
 void sSkinMenus_Finalize()
@@ -678,6 +739,8 @@ void sSkinMenus_Finalize()
     if (skinMenusStarts == 0 || --skinMenusStarts > 0)
         return;
     SkinnedMenusStateProc = nullptr;
+    MenuSupportFontProc = nullptr;
+    MenuBorderMessageProc = nullptr;
     ResetMenuInfoCache();
     // Freed once here; nothing else frees it.
     FreeAndNil(SharedMenuFont);

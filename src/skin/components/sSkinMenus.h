@@ -15,6 +15,7 @@
 #include "sConst.h"
 
 class TsSkinManager;
+class TCustomFrame;
 
 enum TsMenuItemType { smCaption, smDivider, smNormal, smTopLine };
 
@@ -130,10 +131,15 @@ private:
     bool FActive = false;
     TOwned<TFont> FCaptionFont;
     TAlignment FAlignment = taLeftJustify;
+    // Where the DC of the item being drawn starts in its popup window.
+    TPoint FItemOrigin;
 };
 
 // The manager's skinned menus, made on first use; null for a null manager.
 TsSkinableMenus* SkinableMenusOf(TsSkinManager* Manager);
+
+// The frame that owns the item's menu, or null.
+TCustomFrame* OwningFrame(TMenuItem* Item);
 
 // An item whose caption begins and ends with "-" (but is not "-" alone).
 bool IsCaptionItem(TMenuItem* Item);

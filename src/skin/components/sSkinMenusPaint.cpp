@@ -1,12 +1,18 @@
 // Skinned menus: the popup background with icon strip, frame and extra
 // line, the window frame and region, and the items painted over copies of
 // the background. Coordinates: a popup's background covers the whole
-// window, frame included; item rectangles are the system's, inside the
-// frame, so an item at ARect lies at (bw + ARect.left, bw + ARect.top) of
-// the background.
+// window, frame included; item rectangles are the system's, given in the
+// menu DC, so an item at ARect lies at (origin + ARect) of the background,
+// where the origin is where that DC starts in the window: the frame's width
+// where the frame is the window's non-client border, nothing where the menu
+// code draws its frame inside the client area (Wine), and the border width
+// when no window is known. A right-to-left popup's DC is mirrored; the items
+// mirror themselves, so they are drawn in the window's own coordinates.
 #include <algorithm>
 #include "Forms.h"
+#include "Frames.h"
 #include "GdiHandles.h"
+#include "PlatformProbe.h"
 #include "ScopeExit.h"
 #include "acAlphaImageList.h"
 #include "acLibraryGlobals.h"
@@ -40,11 +46,9 @@ TColor StateFontColor(TsSkinManager* m, int Index, int State, TColor Default = 0
     return g.Props[std::clamp(State, 0, 1)].FontColor.Color;
 }
 
-// The icon strip's section; a manager made in code has no name set yet.
 String IcoLineName(TsSkinManager* m)
 {
-    const String& name = m->MenuSupport()->IcoLineSkin;
-    return name.empty() ? String(L"ICOLINE") : name;
+    return m->MenuSupport()->IcoLineSkin;
 }
 
 TMenuItem* FirstOf(TMenuItem* Item)
@@ -81,23 +85,10 @@ TMenuItem* NextVisible(TMenuItem* Item)
     return nullptr;
 }
 
-bool MiddleEastLocale()
-{
-    switch (PRIMARYLANGID(GetSystemDefaultLangID())) {
-    case LANG_ARABIC:
-    case LANG_HEBREW:
-    case LANG_FARSI:
-    case LANG_URDU:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsRightToLeft(TMenuItem* Item)
 {
     TMenu* menu = Item ? Item->GetParentMenu() : nullptr;
-    return menu && menu->GetBiDiMode() != bdLeftToRight && MiddleEastLocale();
+    return menu && menu->GetBiDiMode() != bdLeftToRight && PlatformProbe().MiddleEastLocale;
 }
 
 // The list an item's ImageIndex picks from: its parent's submenu images,
@@ -224,6 +215,8 @@ void TsSkinableMenus::PrepareMenuBG(PacMenuInfo mi, TMenuItem* Item, int Width, 
             lf.lfUnderline = source->GetStyle().Contains(fsUnderline);
             lf.lfStrikeOut = source->GetStyle().Contains(fsStrikeOut);
             lf.lfCharSet = static_cast<BYTE>(source->GetCharset());
+            if (TCustomFrame* frame = OwningFrame(Item))
+                lf.lfCharSet = static_cast<BYTE>(frame->GetFont()->GetCharset());
             lf.lfEscapement = -2700;
             lf.lfOrientation = -2700;
             lf.lfQuality = ANTIALIASED_QUALITY;
@@ -282,6 +275,8 @@ void TsSkinableMenus::DrawWndBorder(HWND Wnd, TBitmap* MenuBmp)
         region.Release();
     TWindowDC dc(Wnd, true);
     if (dc.Get())
+        SetLayout(dc.Get(), 0);
+    if (dc.Get())
         BitBltBorder(dc.Get(), 0, 0, w, h, MenuBmp->GetCanvas()->GetHandle(), 0, 0, 3);
 }
 
@@ -291,6 +286,7 @@ void TsSkinableMenus::DrawWindowPieces(TMenuItem* Item, HWND Wnd, TBitmap* Bmp, 
     TWindowDC dc(Wnd, true);
     if (!dc.Get())
         return;
+    SetLayout(dc.Get(), 0);
     HDC src = Bmp->GetCanvas()->GetHandle();
     const int w = Bmp->GetWidth(), h = Bmp->GetHeight(), bw = RealBorderWidth();
     if (First) {
@@ -302,8 +298,8 @@ void TsSkinableMenus::DrawWindowPieces(TMenuItem* Item, HWND Wnd, TBitmap* Bmp, 
     }
     if (Last)
         CopyArea(dc.Get(), 0, h - FBorderWidth, w, FBorderWidth, src, 0, h - FBorderWidth);
-    CopyArea(dc.Get(), w - FBorderWidth, FBorderWidth + ARect.top, FBorderWidth, ARect.Height(), src,
-             w - FBorderWidth, FBorderWidth + ARect.top);
+    CopyArea(dc.Get(), w - FBorderWidth, FItemOrigin.y + ARect.top, FBorderWidth, ARect.Height(), src,
+             w - FBorderWidth, FItemOrigin.y + ARect.top);
 }
 
 void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)
@@ -326,6 +322,25 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect
     ACanvas->Lock();
     TScopeExit unlock([ACanvas] { ACanvas->Unlock(); });
     HWND wnd = IsNTFamily ? WindowFromDC(ACanvas->GetHandle()) : nullptr;
+    HDC canvasDC = ACanvas->GetHandle();
+    const DWORD layout = GetLayout(canvasDC);
+    TScopeExit relayout([canvasDC, layout] {
+        if (layout & LAYOUT_RTL)
+            SetLayout(canvasDC, layout);
+    });
+    FItemOrigin = TPoint(bw, bw);
+    if (wnd) {
+        RECT client{}, window{};
+        POINT org{};
+        GetClientRect(wnd, &client);
+        if (layout & LAYOUT_RTL) {
+            ARect = TRect(client.right - ARect.right, ARect.top, client.right - ARect.left, ARect.bottom);
+            SetLayout(canvasDC, 0);
+        }
+        if (GetDCOrgEx(canvasDC, &org) && GetWindowRect(wnd, &window))
+            FItemOrigin = TPoint(org.x - window.left, org.y - window.top);
+    }
+    const int ox = FItemOrigin.x, oy = FItemOrigin.y;
     PacMenuInfo mi = GetMenuInfo(item, 0, 0, ACanvas, wnd);
     TBitmap* bmp = mi ? mi->Bmp.get() : nullptr;
     const int extraW = firstColumn ? ExtraWidth(mi) : 0;
@@ -361,16 +376,16 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect
                 PaintSolidRect(bmpDC, TRect(ARect.left, 0, ARect.left + 1, bmpH), lineColor);
             if (next->GetBreak() != mbNone)
                 CopyArea(ACanvas->GetHandle(), ARect.left, ARect.bottom, ARect.Width(), bmpH - 6 - ARect.bottom,
-                         bmpDC, ARect.left + 3, ARect.bottom + 3);
+                         bmpDC, ARect.left + ox, ARect.bottom + oy);
         } else {
             if (ARect.bottom < bmpH - 6)
                 CopyArea(ACanvas->GetHandle(), ARect.left, ARect.bottom, ARect.Width(), bmpH - 6 - ARect.bottom,
-                         bmpDC, ARect.left + 3, ARect.bottom + 3);
+                         bmpDC, ARect.left + ox, ARect.bottom + oy);
             mi->ItemsIterated = true;
         }
         if (item->GetBreak() != mbNone)
-            CopyArea(ACanvas->GetHandle(), ARect.left - 4, ARect.top, 4, bmpH - 6, bmpDC, ARect.left - 1,
-                     bw + ARect.top);
+            CopyArea(ACanvas->GetHandle(), ARect.left - 4, ARect.top, 4, bmpH - 6, bmpDC, ARect.left - 4 + ox,
+                     oy + ARect.top);
 
         const bool rtl = IsRightToLeft(item);
         const bool enabled = item->GetEnabled();
@@ -380,16 +395,19 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect
         TOwned<TBitmap> itemBmp(MakeBitmap32(w, h));
         TCanvas* ic = itemBmp->GetCanvas();
         // The background under the item first, then the section over it.
-        CopyArea(ic->GetHandle(), 0, 0, w, h, bmpDC, bw + extraW + ARect.left, bw + ARect.top);
+        CopyArea(ic->GetHandle(), 0, 0, w, h, bmpDC, ox + extraW + ARect.left, oy + ARect.top);
         TColor fontColor = clMenuText;
         if (s >= 0) {
-            PaintSkinItem(s, MakeCacheInfo(bmp, bw + extraW + ARect.left, bw + ARect.top), state, TRect(0, 0, w, h),
+            PaintSkinItem(s, MakeCacheInfo(bmp, ox + extraW + ARect.left, oy + ARect.top), state, TRect(0, 0, w, h),
                           TPoint(extraW + ARect.left, ARect.top), itemBmp.get(), m);
             fontColor = StateFontColor(m, s, state);
         }
         const int sbw = GetSkinBorderWidth();
         // The icon strip in item coordinates.
-        const TRect strip(std::max(0, sbw - bw), 0, std::max(0, sbw - bw) + std::max(IcoLineWidth, 0), h);
+        const int stripLeft = std::max<int>(0, sbw - ox - (rtl ? 0 : ARect.left));
+        const int stripWidth = std::max(IcoLineWidth, 0);
+        const TRect strip = rtl ? TRect(w - stripLeft - stripWidth, 0, w - stripLeft, h)
+                                : TRect(stripLeft, 0, stripLeft + stripWidth, h);
         TCustomImageList* images = ItemImages(item);
         const bool hasImage = HasListImage(item);
         if ((State & odChecked) && !item->HasBitmap() && !hasImage) {
@@ -520,8 +538,8 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect
             OnDrawItem(item, ic, TRect(0, 0, w, h), State, smNormal);
         if (!enabled)
             BlendRectExceptKey(itemBmp.get(), 0, 0, 0xFF00FF, DisabledContentBlend,
-                               TRect(extraW + bw + ARect.left, bw + ARect.top, extraW + bw + ARect.left + w - 1,
-                                     bw + ARect.top + h - 1),
+                               TRect(extraW + ox + ARect.left, oy + ARect.top, extraW + ox + ARect.left + w - 1,
+                                     oy + ARect.top + h - 1),
                                bmp);
         CopyArea(ACanvas->GetHandle(), extraW + ARect.left, ARect.top, w, h, ic->GetHandle(), 0, 0);
         if (FirstOf(item) == item && extraW > 0 && (!IsNTFamily || WindowsAfterXP()))
@@ -559,8 +577,8 @@ void TsSkinableMenus::DrawDivider(TCanvas* Canvas, TRect ARect, PacMenuInfo mi, 
     const int divider = Section(m, L"DIVIDERV");
     const int border = SectionBorder(m, divider);
     TOwned<TBitmap> area(MakeBitmap32(w, h));
-    CopyArea(area->GetCanvas()->GetHandle(), 0, 0, w, h, Bmp->GetCanvas()->GetHandle(), bw + ARect.left,
-             bw + ARect.top);
+    CopyArea(area->GetCanvas()->GetHandle(), 0, 0, w, h, Bmp->GetCanvas()->GetHandle(), FItemOrigin.x + ARect.left,
+             FItemOrigin.y + ARect.top);
     if (border < 0 || !m->IsValidImgIndex(border)) {
         TColor color = m->Palette[pcBorder];
         if (color == 0xFF00FF)
@@ -586,14 +604,15 @@ void TsSkinableMenus::DrawCaptionItem(TCanvas* Canvas, TRect ARect, PacMenuInfo 
     HDC dc = bmp->GetCanvas()->GetHandle();
     HDC src = Bmp->GetCanvas()->GetHandle();
     const int mainMenu = Section(m, L"MAINMENU");
-    const int o = SectionBorder(m, mainMenu) >= 0 ? 3 : 1;
+    // From the frame's inner edge; shifted where the DC does not start at the frame.
+    const int o = (SectionBorder(m, mainMenu) >= 0 ? 3 : 1) + FItemOrigin.x - bw;
     if (extraW > 0)
         CopyArea(dc, 0, 0, std::max(GetSkinBorderWidth(), 3) + extraW, h, src, ARect.left + o, ARect.top + o);
     BitBltBorder(dc, 0, 0, w, h, src, ARect.left + o, ARect.top + o, 1);
     const TRect inner(extraW + 1, 1, w - 1, h - 1);
     const int caption = Section(m, L"MENUCAPTION");
     if (caption >= 0)
-        PaintSkinItem(caption, MakeCacheInfo(Bmp, bw + 1 + ARect.left, bw + 1 + ARect.top), 0, inner,
+        PaintSkinItem(caption, MakeCacheInfo(Bmp, FItemOrigin.x + 1 + ARect.left, FItemOrigin.y + 1 + ARect.top), 0, inner,
                       TPoint(inner.left, inner.top), bmp.get(), m);
     const String& c = Item->GetCaption();
     const String text = c.size() >= 2 ? c.substr(1, c.size() - 2) : String();

@@ -8,7 +8,10 @@
 #include "acHandlerHooks.h"
 #include "sGraphUtils.h"
 #include "sGraphUtilsRows.h"
+#include "ToolBar.h"
+#include "sCommonData.h"
 #include "sSkinManager.h"
+#include "sVclUtils.h"
 #include "sWindowHelpers.h"
 
 TStringList* ExcludedFormClasses = nullptr;
@@ -261,6 +264,83 @@ void PaintGlyph(TacGlyphDrawData& Data)
         PaintGlyph32(Data, std::min(state, imageCount - 1), color);
     else
         PaintStripGlyph(Data, state, imageCount);
+}
+
+// ---------------------------------------------------------------------------
+
+void DrawToolButtonGlyph(TToolBar* ToolBar, TToolButton* Button, UINT State, TBitmap* Bmp, int, int)
+{
+    if (!ToolBar || !Button || !Bmp)
+        return;
+    const int state = (State & CDIS_SELECTED) ? 2 : (State & CDIS_HOT) ? 1 : (State & CDIS_CHECKED) ? 2 : 0;
+    auto* data = reinterpret_cast<TsCommonData*>(SendControlCommand(ToolBar, SKC_QUERY_SKIN_DATA, 0));
+    TsSkinManager* manager = nullptr;
+    int section = -1;
+    bool grayed = false;
+    if (data && data->Skinned()) {
+        manager = data->GetSkinManager();
+        grayed = state == 0 && manager->Effects()->GetBoolProp(1);
+        section = manager->GetSkinIndex(L"TOOLBUTTON");
+        // A see-through bar shows its parent: the button takes the colours
+        // that apply there.
+        if (state == 0 && ToolBar->GetParent() && manager->IsValidSkinIndex(data->SkinIndex) &&
+            manager->gd[static_cast<size_t>(data->SkinIndex)].Props[0].Transparency >= 100)
+            section = ResolveParentSkinIndex(ToolBar, section, manager, 0);
+    }
+
+    TCustomImageList* list = ToolBar->GetImages();
+    if ((State & CDIS_DISABLED) && ToolBar->GetDisabledImages())
+        list = ToolBar->GetDisabledImages();
+    else if ((State & CDIS_HOT) && ToolBar->GetHotImages())
+        list = ToolBar->GetHotImages();
+    if (!list)
+        return;
+
+    const int iw = list->GetWidth(), ih = list->GetHeight();
+    TRect r;
+    if (ToolBar->GetList()) {
+        r.left = 5;
+        r.top = (Button->GetHeight() - ih) / 2;
+    } else {
+        int captionHeight = 0;
+        if (ToolBar->GetShowCaptions()) {
+            TCanvas* c = Bmp->GetCanvas();
+            c->GetFont()->Assign(ToolBar->GetFont());
+            captionHeight = c->TextHeight(L"A") + 3;
+        }
+        r.left = (Button->GetWidth() - iw) / 2 - (Button->GetStyle() == tbsDropDown ? 8 : 0) + 1;
+        r.top = (Button->GetHeight() - ih - captionHeight) / 2;
+    }
+    r.right = r.left + iw;
+    r.bottom = r.top + ih;
+
+    TacGlyphDrawData d;
+    d.ImageCount = 1;
+    d.ImageIndex = Button->GetImageIndex();
+    d.State = state;
+    d.Enabled = ToolBar->GetEnabled();
+    d.Blend = 0;
+    d.StateShift = state == 2 ? 1 : 0;
+    d.Grayed = grayed;
+    if (grayed) {
+        d.Flags = gdfGrayDisabled;
+        d.FontColor = manager->IsValidSkinIndex(section) ? manager->gd[static_cast<size_t>(section)].Props[0].Color
+                                                         : clNone;
+    }
+    d.Target = Bmp;
+    d.Canvas = Bmp->GetCanvas();
+    d.ImageList = list;
+    d.SkinManager = manager;
+    d.CallerValue = section;
+    if (dynamic_cast<TsCharImageList*>(list)) {
+        const TColor font = GetSkinFontColor(ToolBar, section, manager, data, state);
+        Bmp->GetCanvas()->GetFont()->SetColor(font);
+        d.Canvas->GetFont()->SetColor(font);
+    }
+    d.Rect = r;
+    if (state == 2 && ContentShiftsOnClick(section, manager))
+        OffsetRect(&d.Rect, 1, 1);
+    PaintGlyph(d);
 }
 
 // ---------------------------------------------------------------------------

@@ -45,7 +45,9 @@ int GetImageHeight(TCustomImageList* List, int Index = -1);
 // images, else from Glyph; into Target, or onto Canvas.
 void PaintGlyph(TacGlyphDrawData& Data);
 
-// The custom-draw item State of a tool button as its skinned image in Bmp.
+// The custom-draw item State of a tool button as its skinned image in Bmp,
+// which holds the button alone: the glyph's place is worked out from the
+// button's size, and X and Y are not read.
 void DrawToolButtonGlyph(TToolBar* ToolBar, TToolButton* Button, UINT State, TBitmap* Bmp, int X, int Y);
 
 // Form classes (other vendors' popup windows and the application's own

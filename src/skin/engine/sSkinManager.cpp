@@ -115,6 +115,8 @@ TsSkinManager::TsSkinManager(TComponent* AOwner) : TComponent(AOwner), Options(t
     FSkinListController.reset(New<TacSkinListController>(this));
     if (!DefaultManager)
         DefaultManager = this;
+    if (DefaultManager == this)
+        RegisterApplicationHook(this);
     TimerCheckHot.reset(New<TTimer>(nullptr));
     TimerCheckHot->SetEnabled(false);   // runs while a control is hot
     TimerCheckHot->SetInterval(100);
@@ -147,6 +149,7 @@ void TsSkinManager::BeforeDestruction()
 
 TsSkinManager::~TsSkinManager()
 {
+    UnregisterApplicationHook(this);
     TimerCheckHot.reset();
     if (FActiveGraphControl)
         FActiveGraphControl->RemoveFreeNotification(this);

@@ -166,7 +166,8 @@ private:
 // applies them.
 class TacMenuSupport : public TPersistent {
 public:
-    String IcoLineSkin;
+    // Section of the icon strip; a manager made in code has it too.
+    String IcoLineSkin = L"ICOLINE";
     // The vertical extra line at the left of popup menus.
     bool UseExtraLine = false;
     Integer ExtraLineWidth = 32;   // before scaling
@@ -180,10 +181,25 @@ public:
     void SetCustomFont(const String& Value)
     {
         CustomFontName = Value;
-        ++CustomFontApplied;
+        SetCustomFont(FCustomFont);
     }
+    // All menu text in Font; setting it (again) re-applies the menu font.
+    bool GetCustomFont() const { return FCustomFont; }
+    void SetCustomFont(bool Value);
+    TFont* GetFont() const { return FFont.get(); }
+    void SetFont(TFont* Value);
+    ~TacMenuSupport() override;
     void Assign(TPersistent* Source) override;
+
+private:
+    bool FCustomFont = false;
+    TOwned<TFont> FFont{New<TFont>()};
 };
+
+// What the skinned menus make of the menu support's font settings; set by
+// the menus unit while it runs.
+enum TacMenuFontChange { mfcFont, mfcCustomFont, mfcFreed };
+extern void (*MenuSupportFontProc)(TacMenuSupport* Support, TacMenuFontChange Change);
 
 // A manager's animation setting of one kind; the graphics reach it through
 // ReadAnimSettingProc once the unit has started.
@@ -192,6 +208,12 @@ TacAnimSetting ReadManagerAnimSetting(const TsSkinManager* Manager, TacAnimKind 
 // The foreign-control support sets these when it is present.
 extern void (*ForeignSkinStateProc)(bool SkinActive);
 extern void (*ForeignSkinLoadedProc)();
+// The default manager's hook of the application window: registered when it
+// is made, removed when it goes. The skinned menus answer the popup border
+// messages through MenuBorderMessageProc.
+void RegisterApplicationHook(TsSkinManager* Manager);
+void UnregisterApplicationHook(TsSkinManager* Manager);
+extern bool (*MenuBorderMessageProc)(UINT Msg, LPARAM LParam);
 // The skinned menus set this: told when a manager's skin comes or goes.
 extern void (*SkinnedMenusStateProc)(TsSkinManager* Manager);
 // Set while a skin is being loaded or changed.

@@ -229,6 +229,29 @@ void TacFonts::Assign(TPersistent* Source)
     SetMainMode(s->FMainMode);
 }
 
+void (*MenuSupportFontProc)(TacMenuSupport* Support, TacMenuFontChange Change) = nullptr;
+
+TacMenuSupport::~TacMenuSupport()
+{
+    if (FCustomFont && MenuSupportFontProc)
+        MenuSupportFontProc(this, mfcFreed);
+}
+
+void TacMenuSupport::SetCustomFont(bool Value)
+{
+    FCustomFont = Value;
+    ++CustomFontApplied;
+    if (MenuSupportFontProc)
+        MenuSupportFontProc(this, mfcCustomFont);
+}
+
+void TacMenuSupport::SetFont(TFont* Value)
+{
+    FFont->Assign(Value);
+    if (MenuSupportFontProc)
+        MenuSupportFontProc(this, mfcFont);
+}
+
 void TacMenuSupport::Assign(TPersistent* Source)
 {
     auto* s = dynamic_cast<TacMenuSupport*>(Source);

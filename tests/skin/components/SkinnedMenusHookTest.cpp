@@ -6,6 +6,7 @@
 #include "MenuScene.h"
 #include "acAlphaImageList.h"
 #include "sGraphUtils.h"
+#include "Frames.h"
 
 using namespace menu_scene;
 
@@ -367,4 +368,63 @@ TEST(SkinnedMenusCache, RecordsStayWhereTheyAreWhileOthersAreAdded)
     // A posted border request for an item that is no longer cached is ignored.
     EXPECT_FALSE(HandleMenuBorderMessage(MenuBorderItemMessage, reinterpret_cast<LPARAM>(popups[0]->GetItems()->Items(0))));
     EXPECT_FALSE(HandleMenuBorderMessage(MenuBorderItemMessage, 0x12345678));
+}
+
+TEST(SkinnedMenusFont, TheMenuSupportsFontFeedsTheSharedMenuFont)
+{
+    TMenuScene s;
+    s.Load();
+    TacMenuSupport* support = s.manager->MenuSupport();
+    ASSERT_EQ(SharedMenuFont, nullptr);
+    TOwned<TFont> font(New<TFont>());
+    font->SetName(L"Courier New");
+    font->SetHeight(-15);
+    support->SetFont(font.get());
+    ASSERT_NE(SharedMenuFont, nullptr);
+    EXPECT_EQ(SharedMenuFont->GetName(), L"Courier New");
+    EXPECT_EQ(s.Menus()->GetCaptionFont(), SharedMenuFont);
+    // Items are measured and drawn in it.
+    TPopupMenu* popup = New<TPopupMenu>(s.form.get());
+    TMenuItem* item = s.Item(s.form.get(), L"Alpha", popup->GetItems());
+    TMeasureCanvas c;
+    s.Menus()->InitItemFont(&c.canvas, item, false, false);
+    EXPECT_EQ(c.canvas.GetFont()->GetName(), L"Courier New");
+    EXPECT_EQ(c.canvas.GetFont()->GetHeight(), -15);
+    // Custom font off and no font name from the manager: the shared font goes.
+    support->SetCustomFont(false);
+    EXPECT_EQ(SharedMenuFont, nullptr);
+    // On: made again from Font, which keeps its own name when the manager
+    // gives none.
+    support->SetCustomFont(true);
+    ASSERT_NE(SharedMenuFont, nullptr);
+    EXPECT_EQ(SharedMenuFont->GetName(), L"Courier New");
+    // The support goes with the manager: the shared font is freed once and
+    // left empty (the unit's shut-down finds nothing to free).
+    s.manager.reset();
+    EXPECT_EQ(SharedMenuFont, nullptr);
+}
+
+TEST(SkinnedMenusFont, ItemsOfAFramesMenuTakeTheFramesCharset)
+{
+    TMenuScene s;
+    auto* frame = New<TCustomFrame>(s.form.get());
+    frame->GetFont()->SetCharset(GREEK_CHARSET);
+    TPopupMenu* framePopup = New<TPopupMenu>(frame);
+    TMenuItem* inFrame = s.Item(frame, L"Alpha", framePopup->GetItems());
+    TPopupMenu* formPopup = New<TPopupMenu>(s.form.get());
+    TMenuItem* inForm = s.Item(s.form.get(), L"Beta", formPopup->GetItems());
+    s.Load();
+    // Hooked like the form's own menus.
+    EXPECT_TRUE(TsSkinableMenus::IsSkinnedDrawHandler(inFrame->OnAdvancedDrawItem));
+    TMeasureCanvas c;
+    s.Menus()->InitItemFont(&c.canvas, inFrame, false, false);
+    EXPECT_EQ(c.canvas.GetFont()->GetCharset(), GREEK_CHARSET);
+    s.Menus()->InitItemFont(&c.canvas, inForm, false, false);
+    EXPECT_EQ(c.canvas.GetFont()->GetCharset(), Screen->GetMenuFont()->GetCharset());
+}
+
+TEST(SkinnedMenusFont, AManagerMadeInCodeNamesTheIconStrip)
+{
+    TOwned<TsSkinManager> manager(New<TsSkinManager>(nullptr));
+    EXPECT_EQ(manager->MenuSupport()->IcoLineSkin, L"ICOLINE");
 }

@@ -3,6 +3,7 @@
 // background; normal and hot items over it; a skin without "MAINMENU".
 #include "MenuScene.h"
 #include "sGraphUtils.h"
+#include "sSkinProvider.h"
 
 using namespace menu_scene;
 
@@ -15,6 +16,15 @@ constexpr Cardinal Frame = 0x304050, Background = 0xE8E0D0, IconStrip = 0xB0C0E0
 Cardinal At(TBitmap* Bmp, int X, int Y)
 {
     return GetBitmap32Pixel(Bmp, X, Y) & 0xFFFFFF;
+}
+
+bool Near(Cardinal Actual, Cardinal Expected, int Tolerance)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((Actual >> shift) & 0xFF) - static_cast<int>((Expected >> shift) & 0xFF)) >
+            Tolerance)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -78,5 +88,52 @@ TEST(SkinnedMenusPainting, ItemsPaintOverTheBackgroundNormalAndHot)
         EXPECT_EQ(At(canvasBmp.get(), 140, 36), Hot);
         testing_support::PumpMessages();
         ClearMenuInfoCache();
+    }
+}
+
+TEST(SkinnedMenusPainting, MenuBarItemsPaintFromTheMenuLineIntoTheFormsCache)
+{
+    TMenuScene s;
+    TMainMenu* mainMenu = New<TMainMenu>(s.form.get());
+    TMenuItem* file = s.Item(s.form.get(), L"&File", mainMenu->GetItems());
+    s.Item(s.form.get(), L"Open", file);
+    s.form->SetMenu(mainMenu);
+    s.Load();
+    s.form->Show();
+    auto* provider = New<TsSkinProvider>(s.form.get());
+    provider->FCommonData->SetSkinManager(s.manager.get());
+    provider->FCommonData->EnsureCacheBmp();
+    TBitmap* cache = provider->FCommonData->FCacheBmp;
+    cache->SetSize(320, 240);
+    // The menu line's own picture: one colour of its own.
+    constexpr Cardinal Line = 0x445566, LineText = 0x203040;
+    provider->MenuLineBmp->SetSize(320, 24);
+    PaintSolidRect(provider->MenuLineBmp->GetCanvas()->GetHandle(), TRect(0, 0, 320, 24), 0x665544);
+    TsSkinableMenus* menus = s.Menus();
+    ASSERT_TRUE(TsSkinableMenus::IsSkinnedDrawHandler(file->OnAdvancedDrawItem));
+    // An item placed so that it reads the menu line from its origin.
+    HWND wnd = s.form->GetHandle();
+    const int border = GetSystemMetrics(SM_CXFRAME);
+    const bool hasCaption = (GetWindowLongW(wnd, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+    const int top = hasCaption ? GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) : 0;
+    const TRect item(border + provider->ShadowSize().left, top, border + provider->ShadowSize().left + 60, top + 20);
+    for (bool hot : {false, true}) {
+        SCOPED_TRACE(hot);
+        PaintSolidRect(cache->GetCanvas()->GetHandle(), TRect(0, 0, 320, 240), clBlack);
+        menus->MenuProvider = provider;
+        file->OnAdvancedDrawItem(file, cache->GetCanvas(), item, hot ? odSelected : 0);
+        menus->MenuProvider = nullptr;
+        // Left of the centred caption: the menu line, or the hot item's colour.
+        EXPECT_EQ(At(cache, item.left + 2, item.top + 10), hot ? Hot : Line);
+        // The caption in the menu line's text colour (normal state).
+        if (!hot) {
+            bool text = false;
+            for (int y = item.top; y < item.bottom && !text; ++y)
+                for (int x = item.left; x < item.right && !text; ++x)
+                    text = Near(At(cache, x, y), LineText, 12);
+            EXPECT_TRUE(text);
+        }
+        // Nothing outside the item.
+        EXPECT_EQ(At(cache, item.right + 2, item.top + 10), 0u);
     }
 }

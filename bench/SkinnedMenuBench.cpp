@@ -1,0 +1,104 @@
+// A 30-item popup opened, measured, painted and closed by the platform's
+// menu code: skinned (owner-drawn through the skinned menus, the background
+// prepared anew each time) against the same popup drawn by the platform
+// without owner draw. Escape is queued before each opening, so the menu
+// loop closes the popup right after its first painting.
+#include <windows.h>
+#include <cstdio>
+#include <sstream>
+#include "BenchClock.h"
+#include "Forms.h"
+#include "Menus.h"
+#include "SkinWriter.h"
+#include "SysUtils.h"
+#include "TestSupport.h"
+#include "acAlphaImageList.h"
+#include "acComponentsStartup.h"
+#include "acFontStore.h"
+#include "acGraphicsStartup.h"
+#include "sSkinManager.h"
+#include "sSkinManagerStartup.h"
+#include "sSkinMenus.h"
+
+namespace {
+
+double OpenAndCloseMicroseconds(TPopupMenu* Popup, bool ClearCache)
+{
+    HWND owner = Application->GetHandle();
+    return bench::MicrosecondsPerRound(
+        40,
+        [&] {
+            if (ClearCache)
+                ClearMenuInfoCache();
+            PostMessageW(owner, WM_KEYDOWN, VK_ESCAPE, 0);
+            Popup->Popup(300, 100);
+        },
+        5);
+}
+
+} // namespace
+
+int wmain()
+{
+    SysUtils_Initialize();
+    Graphics_Initialize();
+    Controls_Initialize();
+    Forms_Initialize();
+    SkinGraphics_Initialize();
+    sSkinManager_Initialize();
+    acFontStore_Initialize();
+    acAlphaImageList_Initialize();
+    sThirdParty_Initialize();
+    sSkinMenus_Initialize();
+    {
+        testing_support::TempDir dir;
+        std::istringstream in(
+            testing_support::FileBytes(testing_support::SourceDir() + L"\\tests\\fixtures\\skins\\Menus.skin"));
+        const skindesc::Skin skin = skindesc::Parse(in);
+        const std::wstring name(skin.Name.begin(), skin.Name.end());
+        CreateDirectoryW(dir.File(name).c_str(), nullptr);
+        for (const auto& [file, bytes] : skinwriter::SkinFiles(skin))
+            testing_support::WriteBytes(dir.File(name + L"\\" + std::wstring(file.begin(), file.end())), bytes);
+
+        TOwned<TForm> form(New<TForm>(Application));
+        TPopupMenu* popup = New<TPopupMenu>(form.get());
+        for (int i = 0; i < 30; ++i) {
+            auto* item = New<TMenuItem>(form.get());
+            item->SetCaption(i % 10 == 9 ? String(L"-") : L"Item number " + IntToStr(i));
+            item->SetChecked(i % 7 == 3);
+            if (i % 5 == 1)
+                item->SetShortCut(ShortCut('A' + i % 26, TShiftState() << ssCtrl));
+            popup->GetItems()->Add(item);
+        }
+        TMenuAnimation none;
+        none.Include(maNone);
+        popup->SetMenuAnimation(none);
+
+        const double plain = OpenAndCloseMicroseconds(popup, false);
+        TOwned<TsSkinManager> manager(New<TsSkinManager>(nullptr));
+        manager->SetSkinDirectory(dir.Path());
+        manager->SetSkinName(name);
+        if (!manager->CommonSkinData.Active || !popup->GetOwnerDraw()) {
+            std::printf("the skin did not load or did not hook the popup\n");
+            return 1;
+        }
+        const double skinned = OpenAndCloseMicroseconds(popup, true);
+        std::printf("30-item popup opened, painted and closed (best of 5 x 40)\n");
+        std::printf("%-28s %10.0f us\n", "platform, not owner-drawn", plain);
+        std::printf("%-28s %10.0f us\n", "skinned", skinned);
+        std::printf("%-28s %10.2f\n", "ratio skinned / platform", skinned / plain);
+        manager.reset();
+        form.reset();
+    }
+    sSkinMenus_Finalize();
+    sThirdParty_Finalize();
+    acAlphaImageList_Finalize();
+    acFontStore_Finalize();
+    sSkinManager_Finalize();
+    SkinGraphics_Finalize();
+    Forms_Finalize();
+    Controls_Finalize();
+    Graphics_Finalize();
+    SysUtils_Finalize();
+    return 0;
+}
