@@ -1,5 +1,5 @@
 // Presses and releases on what cells hold: ratings by 9-pixel bands, jumps
-// to "cell://" references, check boxes by
+// to "cell://" references, HTML check and radio controls, check boxes by
 // their glyph (a header's setting the whole column), cell buttons clicked
 // on the release, a touch flick and a tap, the selection grip enlarging a
 // selection; anchors that are no web or mail address never reach the
@@ -104,6 +104,33 @@ TEST(GridCellClicks, AnchorsJumpInsideTheGridOrReachTheApplication)
                           {L"\\\\host\\share\\a.bat", false}, {L"notepad", false},   {L"javascript:x", false}};
     for (const Case& c : cases)
         EXPECT_EQ(ShellOpensAnchor(c.anchor), c.opens) << String(c.anchor).c_str();
+}
+
+TEST(GridCellClicks, HtmlCheckAndRadioControlsToggleOnAPress)
+{
+    TClickGrid g;
+    g->SetOptions(g->GetOptions() << goEditing);
+    g->SetColWidths(1, 200);
+    g->SetCells(1, 2, L"<CONTROL TYPE=\"CHECK\" ID=\"c1\" VALUE=\"maybe\" WIDTH=\"20\">");
+    g->SetCells(1, 3, L"<CONTROL TYPE=\"RADIO\" ID=\"r1\" VALUE=\"TRUE\" WIDTH=\"20\">"
+                      L"<CONTROL TYPE=\"RADIO\" ID=\"r2\" VALUE=\"FALSE\" WIDTH=\"20\">");
+    std::vector<String> clicks;
+    g->OnControlClick = [&](TObject*, int, int, const String& id, const String&, const String& value) {
+        clicks.push_back(id + L" " + value);
+    };
+    const TRect r2 = g->CellRect(1, 2);
+    g.Click({r2.left + 9, r2.top + 9});
+    EXPECT_NE(g->GetCells(1, 2).find(L"VALUE=\"TRUE\""), String::npos) << g->GetCells(1, 2).c_str();
+    g.Click({r2.left + 9, r2.top + 9});
+    EXPECT_NE(g->GetCells(1, 2).find(L"VALUE=\"FALSE\""), String::npos) << "anything but TRUE becomes TRUE, TRUE FALSE";
+    // The second radio control stands 16 pixels right of the first.
+    const TRect r3 = g->CellRect(1, 3);
+    g.Click({r3.left + 3 + 16 + 8, r3.top + 9});
+    const String radios = g->GetCells(1, 3);
+    EXPECT_NE(radios.find(L"ID=\"r1\" VALUE=\"FALSE\""), String::npos) << radios.c_str();
+    EXPECT_NE(radios.find(L"ID=\"r2\" VALUE=\"TRUE\""), String::npos) << radios.c_str();
+    EXPECT_EQ(clicks, (std::vector<String>{L"c1 TRUE", L"c1 FALSE", L"r2 TRUE"}));
+    EXPECT_EQ(g->GetRow(), 1) << "a press on a control selects nothing";
 }
 
 TEST(GridCellClicks, CheckBoxesToggleByTheirGlyphAndAHeaderBoxSetsTheColumn)
