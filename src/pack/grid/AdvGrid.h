@@ -148,6 +148,12 @@ protected:
     void WndProc(TMessage& Message) override;
 };
 
+// The primary mouse button (the right one when the system swaps them) is down now.
+bool IsPrimaryButtonDown();
+// A clicked anchor that is no jump inside the grid is handed to the shell
+// only when it is a web or mail address.
+bool ShellOpensAnchor(const String& Anchor);
+
 // The grid unit's start-up and shut-down: OLE, the registered messages and
 // the clipboard format of copied cells. Counted: only the first start-up and
 // the last shut-down do the work.
@@ -2108,7 +2114,7 @@ protected:
     virtual void DoGetCellBorder(int ACol, int ARow, TPen* APen, TCellBorders& Borders);
     virtual void DoGetAlignment(int ACol, int ARow, TAlignment& HAlign, TVAlignment& VAlign);
     virtual void DoGetCellCursor(int ACol, int ARow, int X, int Y);
-    virtual bool DoRatingChange(int ACol, int ARow, int& NewRate);
+    virtual bool DoRatingChange(int ACol, int ARow, double& NewRate);
     virtual void DoGetCheckTrue(int ACol, int ARow, String& Value);
     virtual void DoGetCheckFalse(int ACol, int ARow, String& Value);
     virtual void GetCheckedFilterValue(int ACol, String& Value) { Value = FCheckTrue; }
@@ -2404,6 +2410,166 @@ private:
     };
     TMousePress FPress;
     friend class TControlLook;
+
+    // === mouse move, hover, hints and the filter drop-down (AdvGridMouseMove.cpp,
+    // AdvGridHover.cpp, AdvGridCellHint.cpp, AdvGridFilterOpen.cpp, AdvGridCellClicks.cpp)
+public:
+    // The grid's own mouse-move handling, after which the base grid's runs.
+    virtual void HandleMouseMove(TShiftState Shift, int X, int Y);
+    // The hint of the cell under HintInfo.CursorPos: its text, place and colour.
+    void GetCellHintInfo(String& HintStr, THintInfo& HintInfo);
+    // The underlined link follows the mouse in marked-up cells.
+    bool GetURLUnderlineOnHover() const { return FURLUnderlineOnHover; }
+    // A hint tells the width or height while a column or row is sized.
+    bool GetHintShowSizing() const { return FHintShowSizing; }
+    void SetHintShowSizing(bool Value) { FHintShowSizing = Value; }
+    void SetURLUnderlineOnHover(bool Value) { FURLUnderlineOnHover = Value; }
+    // The row painted as the hover row; -1 when none.
+    int GetHoverRowIdx() const { return FHoverRowIdx; }
+    TPoint GetHoverFixedCell() const { return {FHoverFixedX, FHoverFixedY}; }
+    TPoint GetHotFixedCell() const { return FHotFixedCell; }
+    TPoint GetHoverButtonCell() const { return FHoverButton; }
+    TMouseSelectMode GetMouseSelectMode() const { return FMouseSelectMode; }
+    // The fixed column's or row's border lies under the mouse.
+    bool GetSizeFixed() const { return FMove.FSizeFixed; }
+    bool GetSizeFixedR() const { return FMove.FSizeFixedR; }
+    // The form hosting the hover buttons, once made.
+    TNoActiveForm* GetHoverButtonForm() const { return FButtonForm; }
+    // The cell whose hint shows; (-1, -1) when none.
+    TPoint GetLastHintPos() const { return FMove.FLastHintPos; }
+    const String& GetLastAnchor() const { return FMove.FAnchor; }
+    // A press on a kept selection has moved far enough, with the primary
+    // button down, for an OLE drag of the cells to start.
+    bool OleDragStartDue(int X, int Y);
+    // The list of the header filter drop-down now open (null: none).
+    TCustomListBox* GetOpenFilterList() const;
+    // Closes an open header filter list: hides it and raises OnFilterClose.
+    void CloseFilterList();
+    // The press that started a touch scroll; (-1, -1) otherwise.
+    TPoint GetTouchDownPoint() const { return FMove.ptdown; }
+    bool GetFixedCellSizing() const { return FMove.FSizingFixed || FMove.FSizingFixedR; }
+    bool GetSelectionResizing() const { return FMove.FMouseResize; }
+    TPoint GetPushedCellButton() const { return FMove.FPushedCellButton; }
+    int GetHoverButtonRow() const { return FHoverButtonRow; }
+
+    // (Sender, ARow, ACol, Anchor): the mouse reached or left an anchor.
+    std::function<void(TObject* Sender, int ARow, int ACol, const String& Anchor)> OnAnchorEnter;
+    std::function<void(TObject* Sender, int ARow, int ACol, const String& Anchor)> OnAnchorExit;
+    // (Sender, ARow, ACol, var Anchor): the hint of an anchor.
+    std::function<void(TObject* Sender, int ARow, int ACol, String& Anchor)> OnAnchorHint;
+    // (Sender, ARow, ACol, Anchor, var AutoHandle): a press on an anchor.
+    std::function<void(TObject* Sender, int ARow, int ACol, const String& Anchor, bool& AutoHandle)> OnAnchorClick;
+    // (Sender, ARow, ACol, CtrlID, CtrlType, CtrlVal): a press on an HTML form control.
+    std::function<void(TObject* Sender, int ARow, int ACol, const String& CtrlID, const String& CtrlType,
+                       const String& CtrlVal)>
+        OnControlClick;
+    // (Sender, ACol or ARow, size): a column or row border is being dragged.
+    std::function<void(TObject* Sender, int ACol, int ColumnSize)> OnColumnSizing;
+    std::function<void(TObject* Sender, int ARow, int RowSize)> OnRowSizing;
+    // (Sender, index, var Allow): a move may go on; a move may drop here.
+    std::function<void(TObject* Sender, int ACol, bool& Allow)> OnColumnMove;
+    std::function<void(TObject* Sender, int ARow, bool& Allow)> OnRowMove;
+    std::function<void(TObject* Sender, int ACol, bool& Allow)> OnColumnMoving;
+    std::function<void(TObject* Sender, int ARow, bool& Allow)> OnRowMoving;
+    // (Sender, ACol, ARow, State / index): the release over a check box or radio group.
+    std::function<void(TObject* Sender, int ACol, int ARow, bool State)> OnCheckBoxMouseUp;
+    std::function<void(TObject* Sender, int ACol, int ARow, int AIdx)> OnRadioMouseUp;
+    // (Sender, original, new selection): the grip enlarged a selection.
+    std::function<void(TObject* Sender, const TGridRect& OrigSelection, const TGridRect& NewSelection)>
+        OnSelectionResize;
+    std::function<void(TObject* Sender, const TGridRect& OrigSelection, const TGridRect& NewSelection)>
+        OnSelectionResized;
+    // (Sender, ACol, ARow, Expanded): an expand glyph was clicked.
+    std::function<void(TObject* Sender, int ACol, int ARow, bool Expanded)> OnExpandClick;
+
+protected:
+    void HandleCMMouseEnter(TMessage& Message);
+    void HandleCMMouseLeave(TMessage& Message);
+    virtual void DoExpandClick(int ACol, int ARow, bool Expanded);
+    // Empty: a subclass may change the selection a select-all press sets.
+    virtual void BeforeMouseSelect(TGridRect& Selection) {}
+
+private:
+    // The steps of a move, in their order.
+    void TouchScrollDrag(int X, int Y);
+    void TrackHoverRow(int ACol, int ARow);
+    void TrackCellScrollBar(int ACol, int ARow);
+    void TrackHoverButtons(int ACol, int ARow);
+    void TrackHoverFixedCell(int ACol, int ARow);
+    void TrackHotFixedCell(int ACol, int ARow);
+    void DragSelectHeaders(int ACol, int ARow, int X, int Y, bool& ScrolledUp);
+    void TrackFixedSizingBorders(int ACol, int ARow, int X, int Y);
+    bool OnSelectionGrip(int ACol, int ARow, int X, int Y);
+    void EnhancedMoveFeedback(int ACol, int ARow, int X, int Y);
+    void PlaceColumnMoveArrows(int ACol);
+    void PlaceRowMoveArrows(int ARow);
+    void ChooseSelectMode(int ACol, int ARow, int X, int Y, bool OnGrip, bool ScrolledUp, bool& CursorSet);
+    void TrackAnchors(int ACol, int ARow, int X, int Y, bool& CursorSet);
+    // The HTML hit test of a cell at (X, Y): the anchor, its hint and link.
+    bool HitTestCellHTML(int ACol, int ARow, int X, int Y, String& Anchor, String& AnchorHint, int& Link,
+                         String* CtrlID = nullptr, String* CtrlType = nullptr, String* CtrlValue = nullptr,
+                         TRect* CtrlRect = nullptr);
+    void SizingFeedback(int ACol, int ARow, int X, int Y);
+    void ShowSizeHint(const String& Text, int AnchorCol, int AnchorRow);
+    void HideSizeHint();
+    void ShowFilterList(int ACol, int ARow, int X, int Y);
+    // The filter-type popup and the filter list of a release; true when the
+    // popup opened (the release ends there).
+    bool FilterReleaseStep(int X, int Y);
+    // Presses and releases on what a cell holds.
+    bool PressOnGrip(int ACol, int ARow, int X, int Y, TMessage& Message, bool FromHover);
+    bool PressTouchScroll(int ACol, int ARow, int X, int Y, TShiftState Shift, TMessage& Message);
+    bool PressFixedSizing(int X, int Y);
+    bool PressCellControls(int ACol, int ARow, int X, int Y, TShiftState Shift, bool FixedClick, bool OtherFixed,
+                           bool& NodeRow, TMessage& Message);
+    bool PressAnchor(int ACol, int ARow, int X, int Y);
+    bool PressFixedSelect(int ACol, int ARow, TShiftState Shift);
+    bool PressCheckBox(int ACol, int ARow, int X, int Y);
+    void ReleaseTouchScroll(int X, int Y);
+    void ReleasePressState(int X, int Y);
+    void ReleaseFixedSizing(int X, int Y);
+    void ReleaseCellButton(int X, int Y);
+    void TouchTap(int ACol, int ARow);
+    bool FURLUnderlineOnHover = false;
+    bool FHintShowSizing = false;
+    TPoint FHotFixedCell{-1, -1};
+    TNoActiveForm* FButtonForm = nullptr;
+    struct TMoveState {
+        bool FSizeFixed = false;
+        bool FSizeFixedR = false;
+        bool FSizingFixed = false;
+        bool FSizingFixedR = false;
+        int FSizingFixedCol = -1;
+        int FSizingFixedRow = -1;
+        int FSizeFixedX = 0;
+        int FSizeFixedY = 0;
+        bool FMouseResize = false;
+        TGridRect FDropSelection{-1, -1, -1, -1};
+        TGridRect FSizeSelection{-1, -1, -1, -1};
+        TPoint FPushedCellButton{-1, -1};
+        TRect FPushedFixedCell;
+        bool FFixedCellPushed = false;
+        bool FCtrlDown = false;
+        String FCtrlDownId;
+        TPoint FCtrlDownXY{-1, -1};
+        bool FScrollStart = false;
+        TPoint ptdown{-1, -1};
+        DWORD FTimeStart = 0;
+        int FTopDown = 0;
+        int FLeftRight = 0;
+        bool ColSized = false;
+        bool RowSized = false;
+        bool MoveEnded = false;
+        String FAnchor;
+        String FLastAnchorHint;
+        TPoint FLastHintPos{-1, -1};
+        TPoint FLastBalloonPos{-1, -1};
+        TPoint FLastAnchorCell{-1, -1};
+        TForm* MoveForm = nullptr;
+    };
+    TMoveState FMove;
+
+private:
 
     // === cell appearance ====================================================
     bool FSelectionColorMixer = false;

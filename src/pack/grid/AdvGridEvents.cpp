@@ -152,7 +152,7 @@ void TAdvStringGrid::DoGetCellCursor(int ACol, int ARow, int X, int Y)
         ::SetCursor(Screen->GetCursors(cursor));
 }
 
-bool TAdvStringGrid::DoRatingChange(int ACol, int ARow, int& NewRate)
+bool TAdvStringGrid::DoRatingChange(int ACol, int ARow, double& NewRate)
 {
     bool allow = true;
     Fire(OnRatingChange, this, ACol, ARow, NewRate, allow);
@@ -298,7 +298,6 @@ void TAdvStringGrid::DoEllipsClick(const String& Text, String& Value)
     Fire(OnEllipsClick, this, RealColIndex(GetCol()), GetRow(), Value);
 }
 
-void TAdvStringGrid::HideHoverButtons() {}
 
 bool TAdvStringGrid::IsHoverFixedCell(int ACol, int ARow) const
 {

@@ -421,7 +421,9 @@ void TDropList::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 
 void TDropCheckList::WndProc(TMessage& Message)
 {
-    if (Message.Msg == CM_CANCELMODE && CancelledOutside(this, TRect(0, 0, GetWidth(), GetHeight())))
+    // As for the single list: a press on the header button above closes the
+    // list at its release, not now.
+    if (Message.Msg == CM_CANCELMODE && CancelledOutside(this, TRect(0, -20, GetWidth(), GetHeight())))
         CloseList(this);
     TCheckListBox::WndProc(Message);
 }

@@ -24,17 +24,34 @@ void TAdvStringGrid::HandleWMLButtonUp(TMessage& Message)
     FPress.FMouseDown = false;
     FPress.FMouseKeepDown = false;
     bool rowUnmarked = false;
-    FPress.FMouseDownMove = false;
-    FMouseSelectStart = -1;
     FMouseSelectMode = msNormal;
+    FMove.MoveEnded = false;
+    ReleasePressState(X, Y);
 
     int ACol = -1, ARow = -1;
     MouseToCell(X, Y, ACol, ARow);
     const bool onCell = ACol >= 0 && ARow >= 0;
     const bool onFixed = onCell && (ARow < GetFixedRows() || ACol < GetFixedCols());
-    const bool sizing = FGridState == gsColSizing || FGridState == gsRowSizing;
 
     const bool moveEnd = EnhancedMoveDragging();
+    // A release over a cell's button or expand glyph belongs to the button.
+    if (!moveEnd && onCell && ACol < GetColCount() && ARow < GetRowCount()) {
+        const int rc = RealColIndex(ACol);
+        TRect glyph{};
+        if (HasButton(rc, ARow))
+            GetCellGraphicRect(ACol, ARow, glyph);
+        else if (HasExpand(rc, ARow))
+            GetExpandButtonRect(rc, ARow, glyph);
+        if (X >= glyph.left && X < glyph.right && Y >= glyph.top && Y < glyph.bottom) {
+            FPress.FDoOnClick = false;
+            FPress.FSelectionClick = false;
+            FPress.FDeselectState = false;
+            if (FGridState == gsSelecting)
+                FGridState = gsNormal;
+            return;
+        }
+    }
+    const bool sizing = FGridState == gsColSizing || FGridState == gsRowSizing;
     if (onFixed && FPress.FDoOnClick && !sizing && OnClick)
         OnClick(this);
     FPress.FDoOnClick = false;
@@ -47,6 +64,27 @@ void TAdvStringGrid::HandleWMLButtonUp(TMessage& Message)
     }
 
     TMouseActions* actions = FMouseActions.get();
+    if (std::exchange(FPress.FSelectionClick, false) && onCell && ACol >= GetFixedCols() && ARow >= GetFixedRows()) {
+        const bool ole = FDragDropSettings->GetOleDropSource();
+        const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+        if (actions->GetDisjunctRowSelect() && ole && !ctrl && !actions->GetDisjunctRowSelectNoCtrl())
+            ClearDisjunctRowSelect();
+        if (actions->GetDisjunctRowSelect() && ole && (ctrl || actions->GetDisjunctRowSelectNoCtrl())) {
+            SetRowSelect(ARow, !GetRowSelect(ARow));
+            if (OnMouseUp)
+                OnMouseUp(this, mbLeft, {ssCtrl}, X, Y);
+            return;
+        }
+        const bool indicator = GetRowIndicator() && !GetRowIndicator()->GetEmpty() && GetFixedCols() > 0;
+        if (indicator)
+            RepaintCell(0, GetRow());
+        if (GetOptions().Contains(goRowSelect))
+            SetSelection({GetFixedCols(), ARow, GetColCount() - 1, ARow});
+        else
+            SetSelection({ACol, ARow, ACol, ARow});
+        if (indicator)
+            RepaintCell(0, GetRow());
+    }
     if (actions->GetDisjunctRowSelect() && onCell) {
         if (!(ACol == 0 && actions->GetHotmailRowSelect())) {
             FDisSelection = {-1, -1, -1, -1};
@@ -69,6 +107,13 @@ void TAdvStringGrid::HandleWMLButtonUp(TMessage& Message)
 
     // The end of a drag of a column or row by its picture: the drop moves it.
     if (moveEnd) {
+        MoveButton->SetEnabled(false);
+        MoveButton->SetVisible(false);
+        if (FMove.MoveForm) {
+            FMove.MoveForm->Free();
+            FMove.MoveForm = nullptr;
+        }
+        DoEndBlockFocus();
         const bool dropped = Screen->GetCursor() != crNoDrop;
         Screen->SetCursor(crDefault);
         const bool columns = FGridState == gsColMoving;
@@ -91,6 +136,31 @@ void TAdvStringGrid::HandleWMLButtonUp(TMessage& Message)
         FSelChange = false;
     if (FGridState == gsSelecting)
         FGridState = gsNormal;
+    if (std::exchange(FMove.FMouseResize, false)) {
+        if (OnSelectionResize)
+            OnSelectionResize(this, FMove.FDropSelection, GetSelection());
+        if (FNavigation->GetAllowSmartClipboard()) {
+            // The grip fills the cells it added, also without goEditing.
+            const bool disable = FEditDisable;
+            FEditDisable = true;
+            const TScopeExit restore([this, disable] { FEditDisable = disable; });
+            PasteSelectionFromClipboard();
+        }
+        if (OnSelectionResized)
+            OnSelectionResized(this, FMove.FDropSelection, GetSelection());
+    }
+    if (!onCell || ACol >= GetColCount() || ARow >= GetRowCount())
+        return;
+    {
+        const int rc = RealColIndex(ACol);
+        bool state = false;
+        if (HasCheckBox(rc, ARow) && OnCheckBoxMouseUp && GetCheckBoxState(rc, ARow, state))
+            OnCheckBoxMouseUp(this, rc, ARow, state);
+        int index = -1;
+        if (IsRadio(rc, ARow) && OnRadioMouseUp && GetRadioIdx(rc, ARow, index))
+            OnRadioMouseUp(this, rc, ARow, index);
+    }
+    FMove.MoveEnded = moveEnd;
 
     if (FPress.ColMoveFlg || FPress.ColSizeFlg || !onCell || moveEnd)
         return;
@@ -110,6 +180,13 @@ void TAdvStringGrid::HeaderClickSort(int ACol, int ARow, int X, int Y)
     int downCol = -1, downRow = -1;
     MouseToCell(FPress.Clickposx, FPress.Clickposy, downCol, downRow);
     const int realCol = RealColIndex(ACol);
+    // The header's drop-down and filter buttons do not sort.
+    if (X > cellRect.right - 16) {
+        if (FControlLook->GetFixedDropDownButton() && DoCanShowFixedDropDown(realCol))
+            return;
+        if (BuildFilterList(realCol, false))
+            return;
+    }
 
     TSortSettings* settings = FSortSettings.get();
     const bool sortCell = settings->GetRow() == ARow && downRow == ARow && GetFixedRows() > 0;
@@ -228,6 +305,10 @@ void TAdvStringGrid::HandleMouseUp(TMouseButton Button, TShiftState Shift, int X
     const TGridRect before = GetSelection();
     bool selChanged = before != FPress.FOrigSelection &&
                       (Button == mbLeft || (Button == mbRight && FMouseActions->GetSelectOnRightClick()));
+
+    if (FilterReleaseStep(X, Y))
+        return;
+    FDropDownDown = false;
 
     // A border let go outside the grid keeps its size.
     if ((FGridState == gsColSizing && X > GetClientWidth()) || (FGridState == gsRowSizing && Y > GetClientHeight())) {

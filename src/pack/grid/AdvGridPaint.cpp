@@ -999,23 +999,3 @@ TRichEdit* TAdvStringGrid::PaintRichEdit()
     }
     return FPaintRichEdit;
 }
-
-void TAdvStringGrid::MouseMove(TShiftState Shift, int X, int Y)
-{
-    TBaseGrid::MouseMove(Shift, X, Y);
-    // The fixed cell under the mouse paints in the look's hover colours.
-    int col = -1, row = -1;
-    MouseToCell(X, Y, col, row);
-    if (!DesignTime())
-        TrackHoverButton(col, row, X, Y);
-    if (col < 0 || row < 0 || !IsHoverFixedCell(col, row)) {
-        ResetFixedCellHighlight();
-        return;
-    }
-    if (col == FHoverFixedX && row == FHoverFixedY)
-        return;
-    ResetFixedCellHighlight();
-    FHoverFixedX = col;
-    FHoverFixedY = row;
-    RepaintCell(col, row);
-}

@@ -75,8 +75,6 @@ void TAdvStringGrid::WndProc(TMessage& Message)
         }
         return;
     }
-    if (Message.Msg == CM_MOUSELEAVE)
-        TrackHoverButton(-1, -1, 0, 0);
     if ((Message.Msg == WM_THEMECHANGED || Message.Msg == WM_OFFICE_THEME_CHANGED) && FAutoThemeAdapt)
         AdaptStyleToOfficeTheme();
     switch (Message.Msg) {
@@ -155,6 +153,17 @@ void TAdvStringGrid::WndProc(TMessage& Message)
             return;
         }
         break;
+    case CM_MOUSEENTER:
+        HandleCMMouseEnter(Message);
+        return;
+    case CM_MOUSELEAVE:
+        HandleCMMouseLeave(Message);
+        return;
+    case CM_HINTSHOW:
+        if (auto* info = reinterpret_cast<THintInfo*>(Message.LParam))
+            GetCellHintInfo(info->HintStr, *info);
+        Message.Result = 0;
+        return;
     case CM_CURSORCHANGED:
         TBaseGrid::WndProc(Message);
         if (!Invokedchange)

@@ -198,14 +198,14 @@ TEST_F(Dispatch, ValuesStartFromTheGridsDefaults)
     g->DoGetCheckFalse(3, 1, value);
     EXPECT_EQ(value, L"N/3");
 
-    int rate = 4;
+    double rate = 4;
     EXPECT_TRUE(g->DoRatingChange(1, 1, rate));
-    g->OnRatingChange = [](TObject*, int, int, int& r, bool& allow) {
+    g->OnRatingChange = [](TObject*, int, int, double& r, bool& allow) {
         allow = r < 5;
-        r = std::min(r, 3);
+        r = std::min(r, 3.5);
     };
     EXPECT_TRUE(g->DoRatingChange(1, 1, rate));
-    EXPECT_EQ(rate, 3);
+    EXPECT_EQ(rate, 3.5) << "half stars reach the handler";
     rate = 5;
     EXPECT_FALSE(g->DoRatingChange(1, 1, rate));
 

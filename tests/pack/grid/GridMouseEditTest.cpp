@@ -230,6 +230,29 @@ TEST(HeaderEdit, AComboCommitsOnLeavingNotOnEnter)
     EXPECT_EQ(g->GetCells(2, 0), L"South");
 }
 
+namespace {
+
+// Closes the modal filter-type menu with a real Escape; the second tick ends
+// any menu still open, so that a lost key cannot hang the test.
+VOID CALLBACK EscapeFilterMenu(HWND, UINT, UINT_PTR Id, DWORD)
+{
+    static int ticks = 0;
+    if (++ticks == 1) {
+        INPUT in[2]{};
+        in[0].type = INPUT_KEYBOARD;
+        in[0].ki.wVk = VK_ESCAPE;
+        in[1] = in[0];
+        in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, in, sizeof(INPUT));
+        return;
+    }
+    KillTimer(nullptr, Id);
+    ticks = 0;
+    EndMenu();
+}
+
+} // namespace
+
 TEST(HeaderEdit, TheFilterEditRowsPressAreasAndItsCommitFilters)
 {
     TMouseGrid g;
@@ -241,7 +264,12 @@ TEST(HeaderEdit, TheFilterEditRowsPressAreasAndItsCommitFilters)
     // The filter-type square at the top left is remembered for the release.
     g.Post(WM_LBUTTONDOWN, r.left + 5, r.top + 5, MK_LBUTTON);
     EXPECT_EQ(g->GetFilterPopupPressCol(), 2);
+    // The release there opens the filter-type menu for the column.
+    g->GetFilterPopup()->SetTag(-1);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 500, EscapeFilterMenu);
     g.Post(WM_LBUTTONUP, r.left + 5, r.top + 5);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(g->GetFilterPopup()->GetTag(), 2);
     EXPECT_FALSE(g.Shown(g->GetFixedEdit()));
     // Inside the rest of the cell the filter edit opens.
     g.Post(WM_LBUTTONDOWN, r.left + 30, (r.top + r.bottom) / 2, MK_LBUTTON);

@@ -1,0 +1,340 @@
+// Presses and releases on what cells hold: ratings by 9-pixel bands, jumps
+// to "cell://" references, HTML check and radio controls, check boxes by
+// their glyph (a header's setting the whole column), cell buttons clicked
+// on the release, a touch flick and a tap, the selection grip enlarging a
+// selection; anchors that are no web or mail address never reach the
+// shell. The header's filter button opens the check list of the column's
+// values.
+#include "DataGridSupport.h"
+#include "SysUtils.h"
+#include <gtest/gtest.h>
+
+using namespace datagrid_test;
+
+namespace {
+
+struct TClickGrid : TShownGrid<> {
+    TClickGrid(int cols = 5, int rows = 8) : TShownGrid<>(cols, rows) {}
+    POINT Centre(int col, int row) const
+    {
+        const TRect r = grid->CellRect(col, row);
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    void Send(UINT msg, POINT p, WPARAM keys = 0) const
+    {
+        SendMessageW(grid->GetHandle(), msg, keys, MAKELPARAM(p.x, p.y));
+    }
+    void Move(POINT p, WPARAM keys = 0) const { Send(WM_MOUSEMOVE, p, keys); }
+    void Down(POINT p, WPARAM keys = 0) const { Send(WM_LBUTTONDOWN, p, MK_LBUTTON | keys); }
+    void Up(POINT p, WPARAM keys = 0) const { Send(WM_LBUTTONUP, p, keys); }
+    void Click(POINT p) const
+    {
+        // Lists that close on a press elsewhere read the real cursor.
+        const POINT screen = grid->ClientToScreen(p);
+        SetCursorPos(screen.x, screen.y);
+        Move(p);
+        Down(p);
+        Up(p);
+        Application->ProcessMessages();
+    }
+};
+
+} // namespace
+
+TEST(GridCellClicks, ARatingTakesHalfStarsFromNinePixelBands)
+{
+    struct Case {
+        int dx;
+        double rating;
+    };
+    const Case cases[] = {{0, 0}, {8, 0}, {9, 0.5}, {17, 0.5}, {18, 1}, {26, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dx);
+        TClickGrid g;
+        g->SetOptions(g->GetOptions() << goEditing);
+        g->SetColWidths(2, 120);
+        g->AddRating(2, 3, 5, clYellow, clGray);
+        std::vector<double> asked;
+        g->OnRatingChange = [&](TObject*, int, int, double& rate, bool&) { asked.push_back(rate); };
+        const TRect r = g->CellRect(2, 3);
+        g.Click({r.left + c.dx, (r.top + r.bottom) / 2});
+        EXPECT_EQ(asked, std::vector<double>{c.rating});
+        EXPECT_DOUBLE_EQ(g->GetFloatCell(2, 3), c.rating);
+    }
+    TClickGrid g;
+    g->SetOptions(g->GetOptions() << goEditing);
+    g->AddRating(2, 3, 5, clYellow, clGray);
+    g->SetCells(2, 3, L"2");
+    g->OnRatingChange = [](TObject*, int, int, double&, bool& allow) { allow = false; };
+    const TRect r = g->CellRect(2, 3);
+    g.Click({r.left + 10, r.top + 4});
+    EXPECT_EQ(g->GetCells(2, 3), L"2") << "a refused change keeps the value";
+}
+
+TEST(GridCellClicks, AnchorsJumpInsideTheGridOrReachTheApplication)
+{
+    TClickGrid g(5, 30);
+    g->SetCells(1, 2, L"<a href=\"cell://R13C3\">to r13c3</a>");
+    g->SetCells(1, 4, L"<a href=\"CELL://R99C1\">outside</a>");
+    g->SetCells(1, 5, L"<a href=\"file:///c:/windows/system32/calc.exe\">run</a>");
+    std::vector<String> clicked;
+    g->OnAnchorClick = [&](TObject*, int, int, const String& a, bool&) { clicked.push_back(a); };
+    const auto onLink = [&g](int row) {
+        const TRect r = g->CellRect(1, row);
+        return POINT{r.left + 6, (r.top + r.bottom) / 2};
+    };
+    g.Click(onLink(2));
+    EXPECT_EQ(g->GetRow(), 13);
+    EXPECT_EQ(g->GetCol(), 3);
+    EXPECT_GT(g->GetTopRow(), 1) << "the cell is brought to the middle";
+    g->SetRow(1);
+    g->SetTopRow(1);
+    g.Click(onLink(4));
+    EXPECT_EQ(g->GetRow(), 1) << "a reference outside the grid goes nowhere";
+    g.Click(onLink(5));
+    EXPECT_EQ(clicked.back(), L"file:///c:/windows/system32/calc.exe");
+    EXPECT_EQ(g->GetRow(), 1) << "the anchor's cell is not selected";
+
+    struct Case {
+        const wchar_t* anchor;
+        bool opens;
+    };
+    const Case cases[] = {{L"http://x.test/", true},   {L"HTTPS://x.test", true},     {L"ftp://x.test", true},
+                          {L"mailto:a@x.test", true},  {L"file:///c:/a.exe", false},  {L"c:\\a.exe", false},
+                          {L"\\\\host\\share\\a.bat", false}, {L"notepad", false},   {L"javascript:x", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ShellOpensAnchor(c.anchor), c.opens) << String(c.anchor).c_str();
+}
+
+TEST(GridCellClicks, HtmlCheckAndRadioControlsToggleOnAPress)
+{
+    TClickGrid g;
+    g->SetOptions(g->GetOptions() << goEditing);
+    g->SetColWidths(1, 200);
+    g->SetCells(1, 2, L"<CONTROL TYPE=\"CHECK\" ID=\"c1\" VALUE=\"maybe\" WIDTH=\"20\">");
+    g->SetCells(1, 3, L"<CONTROL TYPE=\"RADIO\" ID=\"r1\" VALUE=\"TRUE\" WIDTH=\"20\">"
+                      L"<CONTROL TYPE=\"RADIO\" ID=\"r2\" VALUE=\"FALSE\" WIDTH=\"20\">");
+    std::vector<String> clicks;
+    g->OnControlClick = [&](TObject*, int, int, const String& id, const String&, const String& value) {
+        clicks.push_back(id + L" " + value);
+    };
+    const TRect r2 = g->CellRect(1, 2);
+    g.Click({r2.left + 9, r2.top + 9});
+    EXPECT_NE(g->GetCells(1, 2).find(L"VALUE=\"TRUE\""), String::npos) << g->GetCells(1, 2).c_str();
+    g.Click({r2.left + 9, r2.top + 9});
+    EXPECT_NE(g->GetCells(1, 2).find(L"VALUE=\"FALSE\""), String::npos) << "anything but TRUE becomes TRUE, TRUE FALSE";
+    // The second radio control stands 16 pixels right of the first.
+    const TRect r3 = g->CellRect(1, 3);
+    g.Click({r3.left + 3 + 16 + 8, r3.top + 9});
+    const String radios = g->GetCells(1, 3);
+    EXPECT_NE(radios.find(L"ID=\"r1\" VALUE=\"FALSE\""), String::npos) << radios.c_str();
+    EXPECT_NE(radios.find(L"ID=\"r2\" VALUE=\"TRUE\""), String::npos) << radios.c_str();
+    EXPECT_EQ(clicks, (std::vector<String>{L"c1 TRUE", L"c1 FALSE", L"r2 TRUE"}));
+    EXPECT_EQ(g->GetRow(), 1) << "a press on a control selects nothing";
+}
+
+TEST(GridCellClicks, CheckBoxesToggleByTheirGlyphAndAHeaderBoxSetsTheColumn)
+{
+    TClickGrid g;
+    g->SetOptions(g->GetOptions() << goEditing);
+    g->GetMouseActions()->SetPreciseCheckBoxCheck(true);
+    g->GetMouseActions()->SetCheckAllCheck(true);
+    g->GetControlLook()->SetCheckAlwaysActive(true);
+    for (int r = 0; r < 8; ++r)
+        g->AddCheckBox(2, r, false, false);
+    std::vector<int> clicked;
+    g->OnCheckBoxClick = [&](TObject*, int, int row, bool state) { clicked.push_back(state ? row : -row); };
+    const TRect r3 = g->CellRect(2, 3);
+    g.Click({r3.right - 4, (r3.top + r3.bottom) / 2});
+    bool state = true;
+    g->GetCheckBoxState(2, 3, state);
+    EXPECT_FALSE(state) << "beside the glyph";
+    g.Click({r3.left + 6, r3.top + 6});
+    g->GetCheckBoxState(2, 3, state);
+    EXPECT_TRUE(state);
+    const TRect h = g->CellRect(2, 0);
+    g.Click({h.left + 6, h.top + 6});
+    for (int r = 1; r < 8; ++r) {
+        g->GetCheckBoxState(2, r, state);
+        EXPECT_TRUE(state) << r;
+    }
+    EXPECT_EQ(clicked, (std::vector<int>{3, 0}));
+}
+
+TEST(GridCellClicks, ACellButtonClicksOnTheReleaseOverIt)
+{
+    TClickGrid g;
+    g->SetOptions(g->GetOptions() << goEditing);
+    g->AddButton(2, 3, 40, 18, L"Go", haLeft, vaTop);
+    g->Repaint();
+    std::vector<int> clicks;
+    g->OnButtonClick = [&](TObject*, int c, int r) { clicks.push_back(c * 10 + r); };
+    TRect b;
+    g->GetCellGraphicRect(2, 3, b);
+    const POINT on{b.left + 4, b.top + 4};
+    g.Down(on);
+    EXPECT_EQ(g->GetPushedCellButton(), (TPoint{2, 3}));
+    EXPECT_TRUE(clicks.empty()) << "nothing before the release";
+    g.Up(on);
+    EXPECT_EQ(clicks, std::vector<int>{23});
+    EXPECT_EQ(g->GetPushedCellButton(), (TPoint{-1, -1}));
+    g.Down(on);
+    g.Up(g.Centre(4, 6));
+    EXPECT_EQ(clicks.size(), 1u) << "a release elsewhere does not click";
+}
+
+TEST(GridCellClicks, AFlickScrollsTenStepsAndATapTogglesACheckBox)
+{
+    TClickGrid g(4, 60);
+    g->GetMouseActions()->SetTouchScroll(true);
+    g->SetOptions(g->GetOptions() << goEditing);
+    g->SetTopRow(20);
+    const POINT from = g.Centre(1, 25);
+    g.Down(from);
+    ASSERT_NE(g->GetTouchDownPoint(), (TPoint{-1, -1}));
+    const POINT to{from.x, from.y - 2 * g->GetDefaultRowHeight() - 3};
+    g.Move(to, MK_LBUTTON);
+    EXPECT_EQ(g->GetTopRow(), 22) << "the drag moves the view by whole rows";
+    g.Up(to);
+    ASSERT_NE(g->GetFlickTimer(), nullptr);
+    for (int i = 0; i < 200 && g->GetFlickTimer()->GetEnabled(); ++i) {
+        Application->ProcessMessages();
+        Sleep(5);
+    }
+    EXPECT_EQ(g->GetTopRow(), 32) << "ten more steps away from row 0";
+
+    g->AddCheckBox(2, 35, false, false);
+    g.Down(g.Centre(2, 35));
+    g.Up(g.Centre(2, 35));
+    bool state = false;
+    g->GetCheckBoxState(2, 35, state);
+    EXPECT_TRUE(state) << "a tap toggles the box";
+    EXPECT_EQ(g->GetTopRow(), 32);
+
+}
+
+TEST(GridCellClicks, TheGripEnlargesASelection)
+{
+    TClickGrid g;
+    g->SetOptions(g->GetOptions() << goRangeSelect << goEditing);
+    g->SetSelectionRectangle(true);
+    g->SetSelectionResizer(true);
+    g->GetNavigation()->SetAllowSmartClipboard(true);
+    g->SetCells(1, 1, L"7");
+    g->SetCells(1, 2, L"8");
+    g->SetSelection({1, 1, 1, 2});
+    std::vector<TGridRect> resized;
+    g->OnSelectionResized = [&](TObject*, const TGridRect& from, const TGridRect& to) {
+        resized.push_back(from);
+        resized.push_back(to);
+    };
+    const TRect last = g->CellRect(1, 2);
+    const POINT grip{last.right - 2, last.bottom - 2};
+    g.Move(grip);
+    EXPECT_EQ(g->GetMouseSelectMode(), msResize);
+    g.Down(grip);
+    EXPECT_TRUE(g->GetSelectionResizing());
+    g.Move(g.Centre(1, 4), MK_LBUTTON);
+    g.Up(g.Centre(1, 4));
+    EXPECT_EQ(g->GetSelection(), (TGridRect{1, 1, 1, 4}));
+    ASSERT_EQ(resized.size(), 2u);
+    EXPECT_EQ(resized[0], (TGridRect{1, 1, 1, 2}));
+    EXPECT_EQ(resized[1], (TGridRect{1, 1, 1, 4}));
+    EXPECT_FALSE(g->GetSelectionResizing());
+    EXPECT_EQ(g->GetCells(1, 1), L"7") << "the cells copied at the press are pasted back from the top";
+    EXPECT_EQ(g->GetCells(1, 2), L"8");
+}
+
+// --- the header's filter button ------------------------------------------------------------
+
+namespace {
+
+struct TFilterGrid : TClickGrid {
+    explicit TFilterGrid(const std::vector<String>& values) : TClickGrid(3, static_cast<int>(values.size()) + 1)
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            grid->SetCells(1, static_cast<int>(i) + 1, values[i]);
+        grid->SetFilterDropDownAuto(true);
+        grid->SetFilterDropDownCheck(true);
+        grid->GetSortSettings()->SetShow(true);
+    }
+    POINT Button(int col) const
+    {
+        const TRect r = grid->CellRect(col, 0);
+        return {r.right - 8, r.top + 5};
+    }
+    std::vector<String> Items() const
+    {
+        std::vector<String> items;
+        TDropCheckList* list = grid->GetDropCheckList();
+        for (int i = 0; i < list->Count(); ++i)
+            items.push_back((list->GetChecked(i) ? L"+" : L"-") + list->GetItems()->Get(i));
+        return items;
+    }
+};
+
+} // namespace
+
+TEST(GridCellClicks, TheFilterButtonOpensTheCheckListOfTheColumnsValues)
+{
+    TFilterGrid g({L"Intel Core", L"ARM", L"Intel Core", L"RISC V"});
+    TFilterData* f = g->GetFilter()->Add();
+    f->SetColumn(1);
+    f->SetCondition(L"\"Intel Core\"|ARM");
+    std::vector<int> shown, closed;
+    g->OnFilterShow = [&](TObject*, int c, bool&) { shown.push_back(c); };
+    g->OnFilterClose = [&](TObject*, int c) { closed.push_back(c); };
+    g.Click(g.Button(1));
+    ASSERT_EQ(g->GetOpenFilterList(), g->GetDropCheckList());
+    EXPECT_EQ(g.Items(), (std::vector<String>{L"+ARM", L"+Intel Core", L"-RISC V"}))
+        << "values with blanks checked through their quotes";
+    EXPECT_EQ(shown, std::vector<int>{1});
+    const TRect list = g->GetDropCheckList()->GetBoundsRect();
+    const TRect header = g->CellRect(1, 0);
+    EXPECT_EQ(list.top, header.top + 16);
+    EXPECT_EQ(list.left, header.right - 16);
+    EXPECT_EQ(g->GetCells(1, 1), L"Intel Core") << "the button does not sort";
+    g.Click(g.Button(1));
+    EXPECT_EQ(g->GetOpenFilterList(), nullptr) << "a second release on the button closes it";
+    EXPECT_EQ(closed, std::vector<int>{1});
+}
+
+TEST(GridCellClicks, TheFilterListSizesAndPlacesItself)
+{
+    std::vector<String> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(L"value " + IntToStr(100 + i));
+    TFilterGrid g(many);
+    g->GetFilterDropDown()->SetAutoSize(true);
+    g->SetColWidths(2, 300);
+    g->SetColWidths(1, 120);
+    g.Click(g.Button(1));
+    TDropCheckList* list = g->GetDropCheckList();
+    ASSERT_TRUE(list->GetVisible());
+    EXPECT_EQ(list->GetHeight(), g->GetHeight() - g->GetRowHeights(0)) << "as high as the grid below row 0";
+    g.Click(g.Button(1));
+
+    // Near the right edge the list moves left to end at the column's edge.
+    g->SetColWidths(2, 50);
+    g->SetColWidths(1, 450);
+    g.Click(g.Button(2));
+    ASSERT_TRUE(list->GetVisible());
+    EXPECT_EQ(list->GetLeft() + list->GetWidth(), g->CellRect(2, 0).right);
+
+    // A release left of the button strip or in its rightmost 3 pixels opens nothing.
+    g.Click(g.Button(2));
+    const TRect h = g->CellRect(1, 0);
+    for (POINT p : {POINT{h.right - 2, h.top + 5}, POINT{h.right - 20, h.top + 5}}) {
+        g.Click(p);
+        EXPECT_EQ(g->GetOpenFilterList(), nullptr);
+    }
+}
+
+TEST(GridCellClicks, OnFilterShowMayRefuseTheList)
+{
+    TFilterGrid g({L"a", L"b", L"c"});
+    g->OnFilterShow = [](TObject*, int, bool& allow) { allow = false; };
+    g.Click(g.Button(1));
+    EXPECT_EQ(g->GetOpenFilterList(), nullptr);
+    EXPECT_EQ(g->GetCells(1, 1), L"a") << "nor does it sort";
+}
