@@ -417,20 +417,18 @@ void TsSkinProvider::HandleWMSize(TMessage& Message)
     CallOldProc(Message);
     if (!AnimationRunning) {
         FCommonData->BGChanged = true;
-        if (NonClientSkinned()) {
+        RgnChanged = true;
+        // Without a border window the frame's own paint applies the region.
+        if (NonClientSkinned() && BorderForm) {
             TsSkinManager* manager = FCommonData->GetSkinManager();
-            if (manager->Options.NativeBordersMaximized && IsZoomed(wnd) && BorderForm)
+            if (manager->Options.NativeBordersMaximized && IsZoomed(wnd))
                 UpdateExtBorders(false);
             if (BorderForm) {
-                RgnChanged = true;
                 BorderForm->UpdateExBordersPos(true, 255);
                 ApplyFormRegion(true, true);
-            } else {
-                RgnChanged = true;
-                ApplyFormRegion(true, true);
             }
+            RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
         }
-        RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
     }
     LastClientRect = TRect(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
 }
