@@ -19,7 +19,7 @@
 //   image SECTION KEY KIND frames=N size=WxH [mask=0|1] [draw=N] [margins=N] [border=N]
 //         [color=#RRGGBB] [keycorner=N] [keycorners=N,STEP] [maskcenters=N,N,..] [maskborder=N,GREY]
 //         [rect=L,T,R,B]
-//         [file=NAME.BMP|NAME.PNG]
+//         [file=NAME.BMP|NAME.PNG] [alphasteps=A,A,..]
 //     KIND: border, texture, glyph. Frame f is filled with the image's colour
 //     whose blue byte is raised by 16 x f; keycorner=N makes the top-left N x N
 //     pixels of each frame the key colour #FF00FF; keycorners=N,STEP keys all
@@ -29,8 +29,11 @@
 //     N pixels of each frame's mask grey GREY (a soft edge: white is clear,
 //     black opaque, once the mask becomes alpha). rect= writes that rectangle into
 //     the entry instead of the image's place (a damaged skin).
+//     alphasteps (PNG files only) gives the alpha of each ring of a frame,
+//     counted from its outer edge inwards; the last value holds for the rest.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -79,6 +82,7 @@ struct Image {
     std::vector<int> MaskCenters;   // grey of each frame's mask centre
     int MaskBorder = 0, MaskBorderGrey = 0;   // the mask's outer ring and its grey
     std::string Rect;               // written in place of the image's rectangle
+    std::vector<int> AlphaSteps;    // alpha per ring from the frame's edge (PNG)
     std::string File;   // empty: in the master bitmap
     // Placement in its source bitmap (the master bitmap, or its own file).
     int Left = 0, Top = 0;
@@ -153,6 +157,16 @@ inline uint32_t PixelColor(const Image& image, int x, int y)
         return 0xFF00FF;
     const uint32_t blue = ((image.Color >> 16) & 0xFF) + 16u * static_cast<uint32_t>(frame);
     return (image.Color & 0xFFFF) | ((blue & 0xFF) << 16);
+}
+
+// The alpha of pixel (x, y) of an image's colour part (255 without steps).
+inline int PixelAlpha(const Image& image, int x, int y)
+{
+    if (image.AlphaSteps.empty())
+        return 255;
+    const int fx = x % image.Width;
+    const int ring = std::min(std::min(fx, image.Width - 1 - fx), std::min(y, image.Height - 1 - y));
+    return image.AlphaSteps[static_cast<size_t>(std::min<int>(ring, static_cast<int>(image.AlphaSteps.size()) - 1))];
 }
 
 inline Skin Parse(std::istream& in)
@@ -268,6 +282,10 @@ inline Skin Parse(std::istream& in)
                     const size_t comma = v.find(',');
                     im.MaskBorder = std::stoi(v.substr(0, comma));
                     im.MaskBorderGrey = comma == std::string::npos ? 0 : std::stoi(v.substr(comma + 1));
+                } else if (value(rest[i], "alphasteps", v)) {
+                    std::stringstream items(v);
+                    for (std::string item; std::getline(items, item, ',');)
+                        im.AlphaSteps.push_back(std::stoi(item));
                 } else if (value(rest[i], "rect", v))
                     im.Rect = v;
                 else if (value(rest[i], "file", v))

@@ -195,7 +195,7 @@ inline std::string PngFile(const Image& image)
             png.Samples.push_back(static_cast<uint16_t>(c & 0xFF));
             png.Samples.push_back(static_cast<uint16_t>((c >> 8) & 0xFF));
             png.Samples.push_back(static_cast<uint16_t>((c >> 16) & 0xFF));
-            png.Samples.push_back(key ? 0 : 255);
+            png.Samples.push_back(static_cast<uint16_t>(key ? 0 : y < image.Height ? skindesc::PixelAlpha(image, x, y) : 255));
         }
     return pngwriter::Encode(png);
 }

@@ -342,11 +342,16 @@ void TsSkinProvider::NewWndProc(TMessage& Message)
 {
     // Library commands come with the provider's command handling; until then
     // the provider only names itself.
-    if (Message.Msg == SkinCommandMessage && HIWORD(Message.WParam) == SKC_QUERY_PROVIDER) {
+    if (Message.Msg == SkinCommandMessage && HIWORD(Message.WParam) == SKC_QUERY_PROVIDER &&
+        InSendMessageEx(nullptr) == ISMEX_NOSEND) {
         Message.Result = reinterpret_cast<LRESULT>(this);
         return;
     }
     try {
+        if (Message.Msg == SkinCommandMessage) {
+            HandleLibraryCommand(Message);
+            return;
+        }
         DispatchFormMessage(Message);
     } catch (...) {
         // Nothing raised by a handler leaves the window procedure.

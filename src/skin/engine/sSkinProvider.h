@@ -128,6 +128,11 @@ constexpr UINT SkinEditorMessage = 0xA400;
 // How long the hand-shake waits for a skin editor that does not answer.
 constexpr UINT SkinEditorTimeoutMs = 300;
 
+// The skin editor's preview block (WM_COPYDATA): it starts with the 32-bit
+// value 0xA400 and is taken only whole; the last one taken, for the manager.
+constexpr DWORD SkinPreviewBlockSize = 30645;
+extern std::vector<Byte> SkinPreviewBuffer;
+
 // Whether a command line (its parameters after the program name) asks for a
 // skin editor's preview: the first one is exactly "/acpreview".
 bool PreviewRequested(const std::vector<String>& Params);

@@ -326,7 +326,12 @@ int TsSkinProvider::MenuHeight()
 TRect TsSkinProvider::ShadowSize()
 {
     TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
-    return BorderForm && manager ? manager->FormShadowSize : TRect(0, 0, 0, 0);
+    if (!BorderForm || !manager)
+        return TRect(0, 0, 0, 0);
+    // A damaged skin's margins must not make a picture of absurd size.
+    const TRect& s = manager->FormShadowSize;
+    auto limit = [](LONG v) { return std::clamp<LONG>(v, 0, 200); };
+    return TRect(limit(s.left), limit(s.top), limit(s.right), limit(s.bottom));
 }
 
 int TsSkinProvider::OffsetX()

@@ -101,6 +101,8 @@ void TsSkinProvider::DispatchFormMessage(TMessage& Message)
         DispatchUnskinned(Message);
         return;
     }
+    if (DispatchFrameMessage(Message) || DispatchClientMessage(Message))
+        return;
     for (const TDispatchRow& row : rows) {
         if (row.Msg != Message.Msg)
             continue;
@@ -254,24 +256,13 @@ void TsSkinProvider::HandleWMNCHitTest(TMessage& Message)
     CallOldProc(Message);
 }
 
-void TsSkinProvider::HandleWMNCPaint(TMessage& Message)
-{
-    if (RTInit) {
-        RTInit = false;
-        LoadInit();
-    }
-    HWND wnd = HandleOf(Form);
-    if (!NonClientSkinned() || !wnd) {
-        CallOldProc(Message);
-        return;
-    }
-    const TWindowDC dc(wnd, true);
-    PaintNonClient(dc.Get());
-    Message.Result = 0;
-}
-
 void TsSkinProvider::HandleWMNCActivate(TMessage& Message)
 {
+    if (FFormState & 0x400) {
+        // A bulk update: neither the system's caption nor the active state changes.
+        Message.Result = 1;
+        return;
+    }
     if (!NonClientSkinned()) {
         CallOldProc(Message);
         return;

@@ -158,6 +158,8 @@ bool TsSkinProvider::RenderFormImage()
     }
     if (HasMainMenuLine() && MenuHeight() > 0 && skinnedFrame && manager->GetSkinnedPopups())
         PaintMenuLineBand();
+    if (BorderForm)
+        PaintShadowAround(W, H);
     PaintTitleText();
     const Integer grip = manager->ConstData.GripRightBottom;
     if (GripVisible() && manager->IsValidImgIndex(grip)) {
@@ -766,4 +768,23 @@ void TsSkinProvider::SetPressedHT(int HitCode)
     }
     biClicked = true;
     RepaintCaptionButton(HitCode);
+}
+
+void TsSkinProvider::PaintShadowAround(int W, int H)
+{
+    // The extended border's shadow around the image, from the skin's
+    // template of the active or inactive look.
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    TBitmap* cache = FCommonData->FCacheBmp;
+    TBitmap* shadow = FormActive ? manager->ShdaTemplate() : manager->ShdiTemplate();
+    if (!shadow || shadow->GetWidth() <= 0 || shadow->GetHeight() <= 0)
+        return;
+    TRect margins(shadow->GetWidth() / 2, shadow->GetHeight() / 2, shadow->GetWidth() / 2, shadow->GetHeight() / 2);
+    if (manager->IsValidImgIndex(manager->ConstData.ExBorder)) {
+        const TsMaskData& border = manager->ma[manager->ConstData.ExBorder];
+        margins = TRect(border.WL, border.WT, border.WR, border.WB);
+    }
+    const TRect big(10000, 10000, 10000, 10000);
+    PaintBitmapByMargins(cache, shadow, TRect(0, 0, W, H), TRect(0, 0, shadow->GetWidth(), shadow->GetHeight()),
+                         margins, big, TRect(0, 0, 0, 0), false, false);
 }

@@ -75,6 +75,8 @@ void TsSkinProvider::PrepareForm()
         !Form->ComponentState().Contains(csLoading) && !HasState(this, csLoading) && FUseGlobalColor &&
         !FCommonData->FCustomColor)
         Form->SetColor(manager->GetGlobalColor());
+    if (!HasState(this, csLoading) && IsWindowVisible(Form->GetHandle()))
+        UpdateExtBorders(manager->GetExtendedBorders());
 }
 
 void TsSkinProvider::UpdateSysMenuStyle(bool Skinning)

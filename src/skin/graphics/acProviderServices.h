@@ -358,6 +358,53 @@ public:
     bool BigButtons = false;                // caption buttons spaced by the skin's BISpacing
     TObject* MDIForm = nullptr;             // owned MDI support object
 
+    // --- Extended borders and the frame messages (sSkinProviderFrame.cpp) ---
+    // The border window exists exactly when Wanted and the form can wear it.
+    void UpdateExtBorders(bool Wanted);
+    // The frame from the image: menu band and strips with a border window,
+    // the whole frame without one.
+    void PaintNonClientFromCache();
+    // The shadow template around a W x H form image.
+    void PaintShadowAround(int W, int H);
+    // Answers first for the border window's hit test; a non-zero result stands.
+    std::function<void(TMessage&)> OnExtHitTest;
+    // Left and width (left, right), top and height (top, bottom) saved while
+    // a double click on a side edge stretches the form.
+    TRect NormalBounds;
+    // The handled message of the frame and window-state group; False: not one.
+    bool DispatchFrameMessage(TMessage& Message);
+    void HandleWMSysCommand(TMessage& Message);
+    void HandleWMGetMinMaxInfo(TMessage& Message);
+    void HandleWMWindowPosChanging(TMessage& Message);
+    void HandleWMWindowPosChanged(TMessage& Message);
+    void HandleWMSize(TMessage& Message);
+    void HandleWMMove(TMessage& Message);
+    void HandleWMSizing(TMessage& Message);
+    void HandleWMSetText(TMessage& Message);
+    void HandleWMSetIcon(TMessage& Message);
+    void HandleWMSetRedraw(TMessage& Message);
+    void HandleCMEnabledChanged(TMessage& Message);
+    void HandleWMSettingChange(TMessage& Message);
+    TRect LastClientRect;
+
+    // --- Library commands, client painting, show and hide (sSkinProviderCommands.cpp)
+    // The whole 0xA100 handling: the three stages in order.
+    void HandleLibraryCommand(TMessage& Message);
+    bool PreHandleCommand(TMessage& Message);
+    bool HandleCommandUnskinned(TMessage& Message);
+    bool HandleCommand(TMessage& Message);
+    bool DispatchClientMessage(TMessage& Message);
+    void PaintClientArea(TMessage& Message);
+    void HandleWMPaint(TMessage& Message);
+    void HandleWMEraseBkgnd(TMessage& Message);
+    void HandleWMPrint(TMessage& Message);
+    void HandleCMShowingChanged(TMessage& Message);
+    void HandleWMShowWindow(TMessage& Message);
+    void HandleCMVisibleChanged(TMessage& Message);
+    void HandleWMCopyData(TMessage& Message);
+    void HandleSkinEditorMessage(TMessage& Message);
+    void HandleWMParentNotify(TMessage& Message);
+
 protected:
     // Title bars and labels that come and go on the form.
     void Notification(TComponent* AComponent, TOperation Operation) override;

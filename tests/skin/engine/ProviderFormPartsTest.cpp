@@ -196,6 +196,8 @@ TEST(SkinProvider, PreparationFollowsTheActiveSkin)
         EXPECT_EQ(form->GetColor(), 0x00102030);
         provider->RTInit = false;
         scene.manager->SetActive(false);
+        // The removed skin gave the form its standard colour back.
+        form->SetColor(0x00102030);
         provider->PrepareForm();
         EXPECT_EQ(form->GetColor(), 0x00102030);
         scene.manager->SetActive(true);
@@ -251,6 +253,10 @@ TEST(SkinProvider, WhatAProviderLeavesWhenItGoes)
     parentProvider->FLinesCount = 2;
     // The skinned frame paints from the form image, which a WM_NCPAINT
     // renders again when the background changed: a marker in the image goes.
+    // Only a shown form paints its frame.
+    parent->Show();
+    testing_support::PumpMessages();
+    parentProvider->FCommonData->BGChanged = true;
     SendMessageW(parent->GetHandle(), WM_NCPAINT, 1, 0);
     TBitmap* image = parentProvider->FCommonData->FCacheBmp;
     ASSERT_NE(image, nullptr);

@@ -1,0 +1,692 @@
+// The library's commands to a skinned form (message 0xA100, the command in
+// the high word of wParam), the client painting from the form image, the
+// showing of the form, and the skin editor's preview messages.
+//
+// A command goes through three stages in order: the first stage for every
+// provider, then the unskinned or the skinned handling. A command that no
+// stage answers gets result 0. Some commands read lParam as a pointer, and
+// the library lives on its main thread: a command sent from another thread
+// gets 0 and nothing else.
+#include "sSkinProvider.h"
+#include "GdiHandles.h"
+#include "ScopeExit.h"
+#include "sBorderWindow.h"
+#include "sFormAnimations.h"
+#include "sGraphUtils.h"
+#include "sSkinManager.h"
+#include "sSystemMenu.h"
+#include "sVclUtils.h"
+#include "sWindowHelpers.h"
+#include <algorithm>
+#include <cstring>
+
+std::vector<Byte> SkinPreviewBuffer;
+
+namespace {
+
+HWND HandleOf(TCustomForm* Form)
+{
+    return Form && Form->HandleAllocated() ? Form->GetHandle() : nullptr;
+}
+
+bool copyingPreview = false;
+
+using THandler = void (TsSkinProvider::*)(TMessage&);
+struct TClientRow {
+    UINT Msg;
+    THandler Handler;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+void TsSkinProvider::HandleLibraryCommand(TMessage& Message)
+{
+    Message.Result = 0;
+    // Only the library's own thread may hand us pointers.
+    if (InSendMessageEx(nullptr) != ISMEX_NOSEND)
+        return;
+    if (PreHandleCommand(Message))
+        return;
+    if (HasState(Form, csDestroying) || !FCommonData || !FCommonData->Skinned(false)) {
+        HandleCommandUnskinned(Message);
+        return;
+    }
+    HandleCommand(Message);
+}
+
+bool TsSkinProvider::PreHandleCommand(TMessage& Message)
+{
+    TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
+    HWND wnd = HandleOf(Form);
+    switch (HIWORD(Message.WParam)) {
+    case SKC_SKIN_LOADED:
+        KillAnimations();
+        if (!HasState(Form, csDestroying) && FCommonData &&
+            reinterpret_cast<TsSkinManager*>(Message.LParam) == manager && !SystemMenu)
+            PrepareForm();
+        return false;
+    case SKC_SKIN_REMOVED: {
+        if (reinterpret_cast<TsSkinManager*>(Message.LParam) != manager || !manager) {
+            HandleSkinCommand(Message, FCommonData);
+            if (Form)
+                BroadcastToChildren(Form, Message);
+            return true;
+        }
+        FreeAndNil(ListSW);
+        if (wnd)
+            DisableDwmTransitions(wnd, false);
+        HandleSkinCommand(Message, FCommonData);
+        FLinesCount = -1;
+        FTitleSkinIndex = FCaptionSkinIndex = -1;
+        if (Form)
+            BroadcastToChildren(Form, Message);
+        FreeAndNil(Adapter);
+        KillAnimations();
+        if (Form && wnd && !HasState(Form, csDestroying)) {
+            UpdateSysMenuStyle(false);
+            if (Form->GetFormStyle() == fsMDIForm)
+                HookMDI(false);
+            if (HasFrame() && !InMenu)
+                SetWindowRgn(wnd, nullptr, TRUE);
+            if (FUseGlobalColor && !FCommonData->FCustomColor)
+                Form->SetColor(clBtnFace);
+            FreeAndNil(BorderForm);
+            if (Form->GetAlphaBlend())
+                SetWindowLayered(wnd, true, Form->GetAlphaBlendValue());
+            RedrawWindow(wnd, nullptr, nullptr,
+                         RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        }
+        FreeAndNil(FCommonData->FCacheBmp);
+        if (wnd) {
+            SetClassLongPtrW(wnd, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(GetSysColorBrush(COLOR_BTNFACE)));
+            SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_FORM_SKIN_UPDATED), 0);
+        }
+        return true;
+    }
+    case SKC_QUERY_HANDLED:
+        Message.Result = 1;
+        return true;
+    case SKC_UPDATE_END:
+        if (FCommonData && (FCommonData->CtrlSkinState & 0x400)) {
+            FCommonData->CtrlSkinState &= ~0x400u;
+            if (Form)
+                Form->Perform(CM_MENUCHANGED, 0, 0);
+        }
+        return false;
+    case SKC_QUERY_BACKGROUND: {
+        auto* request = reinterpret_cast<TacBGRequest*>(Message.LParam);
+        if (!request || !FCommonData || !FCommonData->Skinned(false) || !manager || !Form)
+            return false;
+        request->Offset = TPoint(0, 0);
+        if (FCommonData->BGChanged && (!FCommonData->FUpdating || FInAnimation)) {
+            // A border window still to come: the asker paints its own.
+            if (!BorderForm && manager->GetExtendedBorders() && wnd && !IsZoomed(wnd) &&
+                Form->GetBorderStyle() != bsNone)
+                return false;
+            PaintAll();
+        }
+        TBitmap* cache = FCommonData->FCacheBmp;
+        if (request->PleaseDraw)
+            request->Offset = TPoint(request->Offset.x + OffsetX(), request->Offset.y + OffsetY());
+        if (Form->OnPaint && cache) {
+            request->Bmp = cache;
+            request->Offset = TPoint(OffsetX(), OffsetY());
+            request->BgKind = 2;
+            Message.Result = 1;
+            return true;
+        }
+        const TsGeneralData* section =
+            manager->IsValidSkinIndex(FCommonData->SkinIndex) ? &manager->gd[FCommonData->SkinIndex] : nullptr;
+        const int state = section ? std::min<int>(FormActive ? 1 : 0, section->States - 1) : 0;
+        FCommonData->AnswerBGRequest(*request, std::max(0, state), wnd);
+        if (request->BgKind == 2 && !request->Bmp && !request->PleaseDraw) {
+            if (FCommonData->BGChanged)
+                PaintAll();
+            request->Bmp = FCommonData->FCacheBmp;
+        }
+        const int x = request->Offset.x + OffsetX(), y = request->Offset.y + OffsetY();
+        request->Offset = TPoint(x, y);
+        if (x != 0)
+            request->FillRect.left = std::max<LONG>(0, request->FillRect.left - x);
+        if (y != 0)
+            request->FillRect.top = std::max<LONG>(0, request->FillRect.top - y);
+        Message.Result = 1;
+        return true;
+    }
+    case SKC_FONTS_CHANGED:
+        RedrawNonClientArea();
+        HandleSkinCommand(Message, FCommonData);
+        return true;
+    case SKC_QUERY_APPLICATION:
+        Message.Result = reinterpret_cast<LRESULT>(Application);
+        return true;
+    case SKC_QUERY_CLIENT_OFFSET:
+        Message.Result = MAKELONG(OffsetX(), OffsetY());
+        return true;
+    case SKC_SET_SCALE: {
+        const int scale = static_cast<int>(Message.LParam);
+        // A scale of 0 or less would divide by nothing or turn sizes over.
+        if (scale <= 0 || !FCommonData || FCommonData->ScalePercent <= 0)
+            return true;
+        SetHotHT(-1, true);
+        const int current = FCommonData->ScalePercent;
+        if (FAddedTitle)
+            FAddedTitle->Font->SetHeight(MulDiv(FAddedTitle->Font->GetHeight(), scale, current));
+        if (FFormHeader)
+            FFormHeader->AdditionalHeight = MulDiv(FFormHeader->AdditionalHeight, scale, current);
+        HandleSkinCommand(Message, FCommonData);
+        if (Form)
+            BroadcastToChildren(Form, Message);
+        CallOldProc(Message);
+        return true;
+    }
+    case SKC_QUERY_SCALE:
+        Message.Result = AllowScale && FCommonData ? FCommonData->ScalePercent : -1;
+        return true;
+    case SKC_FORM_IMAGE_READY:
+    case SKC_FORM_SKIN_UPDATED:
+    case SKC_FORM_ALPHA_CHANGED:
+    case SKC_EXBORDERS_SHOWING:
+    case SKC_EXBORDERS_SHOWN:
+    case SKC_MOVE_BLEND_START:
+        // Notifications for the form itself.
+        CallOldProc(Message);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TsSkinProvider::HandleCommandUnskinned(TMessage& Message)
+{
+    TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
+    switch (HIWORD(Message.WParam)) {
+    case SKC_SKIN_LOADED: {
+        if (HasState(Form, csDestroying) || !FCommonData ||
+            reinterpret_cast<TsSkinManager*>(Message.LParam) != manager)
+            return false;
+        KillAnimations();
+        FCommonData->UpdateIndexes(true);
+        UpdateTitleIndexes();
+        if (manager) {
+            HWND wnd = HandleOf(Form);
+            FSysExHeight = BorderForm && wnd && IsZoomed(wnd) &&
+                           SkinTitleHeight(true) > GetSysCaptionHeight(Form) + 4;
+            UpdateSysMenuStyle(true);
+            InitCaptionButtons();
+            FormActive = Form && Form->Active();
+            FCommonData->BGChanged = true;
+            FLinesCount = -1;
+            if (wnd)
+                DisableDwmTransitions(wnd, NonClientSkinned());
+        }
+        return true;
+    }
+    case SKC_QUERY_PROVIDER:
+        Message.Result = reinterpret_cast<LRESULT>(this);
+        return true;
+    case SKC_BUILD_CACHE:
+        if (FCommonData)
+            FCommonData->BGChanged = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TsSkinProvider::HandleCommand(TMessage& Message)
+{
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    HWND wnd = HandleOf(Form);
+    switch (HIWORD(Message.WParam)) {
+    case SKC_SKIN_LOADED:
+        if (reinterpret_cast<TsSkinManager*>(Message.LParam) != manager)
+            return false;
+        FCommonData->UpdateIndexes(true);
+        UpdateTitleIndexes();
+        if (TempBmp)
+            TempBmp->SetSize(0, 0);
+        InitCaptionButtons();
+        UpdateSysMenuStyle(NonClientSkinned());
+        FCommonData->BGChanged = true;
+        FLinesCount = -1;
+        RedrawNonClientArea();
+        return true;
+    case SKC_REPAINT_SKIN:
+        if (reinterpret_cast<TsSkinManager*>(Message.LParam) != manager)
+            return false;
+        FLinesCount = -1;
+        if (HasFrame())
+            RgnChanged = true;
+        if (wnd) {
+            if (IsWindowVisible(wnd)) {
+                FCommonData->BGChanged = true;
+                UpdateExtBorders(manager->GetExtendedBorders());
+                if (!AnimationRunning)
+                    RedrawWindow(wnd, nullptr, nullptr, 0x545);
+            }
+            if (FUseGlobalColor && !FCommonData->FCustomColor)
+                Form->SetColor(manager->GetGlobalColor());
+            FCommonData->FUpdating = false;
+            if (BorderForm)
+                BorderForm->UpdateExBordersPos(true, 255);
+            SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_FORM_SKIN_UPDATED), 0);
+        }
+        return true;
+    case SKC_QUERY_PROVIDER:
+        Message.Result = reinterpret_cast<LRESULT>(this);
+        return true;
+    case SKC_UPDATE_FINISHED:
+        if (FCommonData->FUpdating && !FCommonData->CheckUpdating(true) && wnd) {
+            RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_INVALIDATE);
+            RefreshChildControls(Form);
+        }
+        return true;
+    case SKC_SET_UPDATING:
+        FCommonData->FUpdating = LOWORD(Message.WParam) == 1;
+        if (FCommonData->GetUpdating())
+            FCommonData->BGChanged = true;
+        return true;
+    case SKC_BG_INVALID:
+        FCommonData->BGChanged = true;
+        return true;
+    case SKC_QUERY_UPDATING:
+        Message.Result = !AnimationRunning && FCommonData->GetUpdating() ? 1 : 0;
+        return true;
+    case SKC_QUERY_COMPLEX_BG: {
+        LRESULT answer = 0;
+        if (manager->IsValidSkinIndex(FCommonData->SkinIndex)) {
+            const TsGeneralData& section = manager->gd[FCommonData->SkinIndex];
+            if (section.Props[0].ImagePercent + section.Props[0].GradientPercent > 0)
+                answer = 1;
+            else if (manager->IsValidImgIndex(section.BorderIndex) &&
+                     (manager->ma[section.BorderIndex].DrawMode & 4))
+                answer = 1;
+        }
+        Message.LParam = answer;
+        Message.Result = answer;
+        return true;
+    }
+    case SKC_QUERY_COLOR:
+        Message.Result = static_cast<LRESULT>(FCommonData->BackgroundColor(0, wnd));
+        return true;
+    case SKC_BUILD_CACHE:
+        if (!SkinChanging && FCommonData->BGChanged && !FCommonData->FUpdating)
+            PaintAll();
+        if (FCommonData->BGChanged && !(Form->ControlState.Contains(csCreating) || (FFormState & 0x280) ||
+                                        FCommonData->SkinIndex < 0))
+            FCommonData->BGChanged = false;
+        return true;
+    case SKC_MOUSE_OUT:
+        SetHotHT(-1, true);
+        biClicked = false;
+        return true;
+    case SKC_TITLE_CHANGED:
+        if (Message.LParam == 1)
+            FCommonData->BGChanged = true;
+        RedrawNonClientArea();
+        return true;
+    case SKC_SET_COUPLED:
+        if (Message.LParam == 1)
+            FFormState |= 0x40000;
+        else
+            FFormState &= ~0x40000u;
+        return true;
+    case SKC_QUERY_COUPLED:
+        Message.Result = (FFormState & 0x40000) ? 1 : 0;
+        return true;
+    case SKC_SET_FORM_ALPHA: {
+        if (!wnd || !IsWindowVisible(wnd))
+            return true;
+        const Byte alpha = static_cast<Byte>(Message.LParam);
+        if (BorderForm && BorderForm->AForm && FCommonData->FCacheBmp)
+            PaintLayeredWindow(BorderForm->AForm->GetHandle(), FCommonData->FCacheBmp, alpha, nullptr);
+        const LONG ex = GetWindowLongW(wnd, GWL_EXSTYLE);
+        if (alpha != 255) {
+            SetWindowLongW(wnd, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+            SetLayeredWindowAttributes(wnd, 0, alpha, LWA_ALPHA);
+        } else if (ex & WS_EX_LAYERED) {
+            SetWindowLongW(wnd, GWL_EXSTYLE, ex & ~WS_EX_LAYERED);
+        }
+        return true;
+    }
+    case SKC_QUERY_FRAME_WIDTH: {
+        LRESULT width = (Form->GetWidth() - Form->GetClientWidth()) / 2 - Form->GetBorderWidth();
+        if (width == 0)
+            width = Message.LParam;
+        Message.Result = width;
+        return true;
+    }
+    case SKC_SET_NC_SKINNING:
+        ApplyDrawNonClientArea(Message.LParam != 0);
+        return true;
+    default:
+        // No answer: the sender treats 0 as none.
+        Message.Result = 0;
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+bool TsSkinProvider::DispatchClientMessage(TMessage& Message)
+{
+    static const TClientRow rows[] = {
+        {WM_PAINT, &TsSkinProvider::HandleWMPaint},
+        {WM_ERASEBKGND, &TsSkinProvider::HandleWMEraseBkgnd},
+        {WM_PRINT, &TsSkinProvider::HandleWMPrint},
+        {CM_SHOWINGCHANGED, &TsSkinProvider::HandleCMShowingChanged},
+        {WM_SHOWWINDOW, &TsSkinProvider::HandleWMShowWindow},
+        {CM_VISIBLECHANGED, &TsSkinProvider::HandleCMVisibleChanged},
+        {WM_COPYDATA, &TsSkinProvider::HandleWMCopyData},
+        {SkinEditorMessage, &TsSkinProvider::HandleSkinEditorMessage},
+        {WM_PARENTNOTIFY, &TsSkinProvider::HandleWMParentNotify},
+    };
+    for (const TClientRow& row : rows)
+        if (row.Msg == Message.Msg) {
+            (this->*row.Handler)(Message);
+            return true;
+        }
+    return false;
+}
+
+void TsSkinProvider::HandleWMPaint(TMessage& Message)
+{
+    HWND wnd = HandleOf(Form);
+    if (!FDrawClientArea || (FFormState & 0x400) || !wnd) {
+        CallOldProc(Message);
+        return;
+    }
+    if (Form->ControlState.Contains(csPaintCopy)) {
+        Message.Result = 0;
+        return;
+    }
+    if (BorderForm && !FInAnimation &&
+        (!BorderForm->AForm || !BorderForm->AForm->HandleAllocated() || !IsWindowVisible(BorderForm->AForm->GetHandle())))
+        BorderForm->UpdateExBordersPos(false, 255);
+    if (!IsWindowVisible(wnd)) {
+        CallOldProc(Message);
+        return;
+    }
+    PaintClientArea(Message);
+    Message.Result = 0;
+}
+
+void TsSkinProvider::PaintClientArea(TMessage& Message)
+{
+    HWND wnd = HandleOf(Form);
+    PAINTSTRUCT ps{};
+    if (FInAnimation || (AnimationRunning && Message.WParam == 0) || HasState(Form, csDestroying)) {
+        // Only validated: the animation shows the form.
+        BeginPaint(wnd, &ps);
+        EndPaint(wnd, &ps);
+        return;
+    }
+    HDC dc = reinterpret_cast<HDC>(Message.WParam);
+    bool began = false;
+    if (!dc && !AnimationRunning) {
+        dc = BeginPaint(wnd, &ps);
+        began = true;
+    }
+    // EndPaint belongs to a BeginPaint only.
+    const TScopeExit done([&] {
+        if (began)
+            EndPaint(wnd, &ps);
+    });
+    if (!dc)
+        return;
+    const TSavedDC saved(dc);
+    if (FCommonData->BGChanged)
+        PaintAll();
+    RECT clip{};
+    if (began)
+        clip = ps.rcPaint;
+    else
+        GetClientRect(wnd, &clip);
+    const TRect R(clip.left, clip.top, clip.right, clip.bottom);
+    const TRect src(R.left + OffsetX(), R.top + OffsetY(), R.right + OffsetX(), R.bottom + OffsetY());
+    PaintCacheExceptChildren(Form, FCommonData, src, 0, 0, false, dc, R);
+    PaintGraphicControlsToDC(dc, Form, TPoint(0, 0), true);
+}
+
+void TsSkinProvider::HandleWMEraseBkgnd(TMessage& Message)
+{
+    HWND wnd = HandleOf(Form);
+    if (!wnd || !IsWindowVisible(wnd) || !FDrawClientArea) {
+        CallOldProc(Message);
+        return;
+    }
+    Message.Result = 0;
+    if ((FCommonData->CtrlSkinState & 0x800) || FCommonData->FUpdating)
+        return;
+    HDC dc = reinterpret_cast<HDC>(Message.WParam);
+    TBitmap* cache = FCommonData->FCacheBmp;
+    // The class library's paint copy passes the same DC twice: the image
+    // goes there whole, the children are not touched.
+    if (Form->ControlState.Contains(csPaintCopy) ||
+        (Message.WParam != 0 && Message.WParam == static_cast<WPARAM>(Message.LParam))) {
+        if (dc && cache && !FCommonData->BGChanged)
+            BitBlt(dc, 0, 0, Form->GetWidth(), Form->GetHeight(), cache->GetCanvas()->GetHandle(), OffsetX(),
+                   OffsetY(), SRCCOPY);
+        Message.Result = 1;
+        return;
+    }
+    if (dc) {
+        if (FCommonData->BGChanged)
+            PaintAll();
+        cache = FCommonData->FCacheBmp;
+        if (cache && !FCommonData->BGChanged) {
+            RECT client{};
+            GetClientRect(wnd, &client);
+            const TRect R(0, 0, client.right, client.bottom);
+            PaintCacheExceptChildren(Form, FCommonData, TRect(OffsetX(), OffsetY(), OffsetX() + R.right,
+                                                              OffsetY() + R.bottom),
+                                     0, 0, false, dc, R);
+        }
+    }
+    Message.Result = 1;
+}
+
+void TsSkinProvider::HandleWMPrint(TMessage& Message)
+{
+    HWND wnd = HandleOf(Form);
+    if (HasState(this, csLoading) || !wnd || Form->FormState().Contains(fsCreating) || HasState(Form, csDestroying))
+        return;
+    DisableDwmTransitions(wnd, true);
+    if (Message.LParam & PRF_ERASEBKGND) {
+        TMessage erase{};
+        erase.Msg = WM_ERASEBKGND;
+        erase.WParam = Message.WParam;
+        erase.LParam = Message.LParam;
+        NewWndProc(erase);
+        Message.Result = erase.Result;
+        return;
+    }
+    HDC dc = reinterpret_cast<HDC>(Message.WParam);
+    if (!dc)
+        return;
+    FCommonData->PrintDC = dc;
+    const TScopeExit clear([this] { FCommonData->PrintDC = nullptr; });
+    FCommonData->FUpdating = false;
+    if (!FCommonData->FCacheBmp || FCommonData->FCacheBmp->GetWidth() == 0)
+        FCommonData->BGChanged = true;
+    if (FCommonData->BGChanged)
+        PaintAll();
+    TBitmap* cache = FCommonData->FCacheBmp;
+    if (!cache)
+        return;
+    const TSavedDC saved(dc);
+    if (BorderForm) {
+        // The form's own window: from its top-left in the image.
+        auto* border = ProviderBorderForm(this);
+        BitBlt(dc, 0, 0, Form->GetWidth(), Form->GetHeight(), cache->GetCanvas()->GetHandle(),
+               border ? border->OffsetX() : 0, BorderForm->OffsetY(), SRCCOPY);
+    } else if (NonClientSkinned()) {
+        PaintNonClient(dc);
+    }
+    // The client part from the image, at the client's place in the window.
+    RECT wr{};
+    GetWindowRect(wnd, &wr);
+    POINT origin{0, 0};
+    ClientToScreen(wnd, &origin);
+    const int cx = origin.x - wr.left, cy = origin.y - wr.top;
+    BitBlt(dc, cx, cy, Form->GetClientWidth(), Form->GetClientHeight(), cache->GetCanvas()->GetHandle(), OffsetX(),
+           OffsetY(), SRCCOPY);
+    SetViewportOrgEx(dc, cx, cy, nullptr);
+    PaintGraphicControlsToDC(dc, Form, TPoint(0, 0), (FFormState & 0x200) == 0);
+}
+
+// ---------------------------------------------------------------------------
+void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
+{
+    HWND wnd = HandleOf(Form);
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    if ((!NonClientSkinned() && Form->GetBorderStyle() != bsNone) || !FDrawClientArea || !wnd) {
+        CallOldProc(Message);
+        FCommonData->FUpdating = false;
+        return;
+    }
+    if (!Form->GetVisible()) {
+        // Hiding: the border window goes with the form.
+        if (BorderForm)
+            FreeAndNil(BorderForm);
+        CallOldProc(Message);
+        return;
+    }
+    FFormState &= ~0x200u;
+    if (BorderForm)
+        BorderForm->ExBorderShowing = false;
+    const TacAnimSetting show = ReadAnimSetting(manager, akFormShow);
+    fAnimating = FAllowAnimation && !Form->GetParent() && manager && manager->Effects() &&
+                 manager->Effects()->AllowAnimation && show.Active && show.Time >= 12 && wnd != PreviewWnd;
+    bool layered = false;
+    std::vector<HWND> stopped;
+    // Whatever the form's own showing code does, it ends opaque with its
+    // children redrawing.
+    const TScopeExit restore([&] {
+        for (HWND child : stopped)
+            if (IsWindow(child))
+                SendMessageW(child, WM_SETREDRAW, TRUE, 0);
+        if (layered && IsWindow(wnd))
+            SetWindowLayered(wnd, false, 255);
+        fAnimating = false;
+        FInAnimation = false;
+        RgnChanging = false;
+    });
+    if (fAnimating) {
+        FCommonData->FUpdating = true;
+        FInAnimation = true;
+        layered = SetWindowLayered(wnd, true, 0);
+        for (HWND child = GetWindow(wnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (IsWindowVisible(child)) {
+                SendMessageW(child, WM_SETREDRAW, FALSE, 0);
+                stopped.push_back(child);
+            }
+    } else {
+        FCommonData->FUpdating = false;
+    }
+    if (fAnimating) {
+        FFormState |= 0x2000;
+        const TScopeExit clear([this] { FFormState &= ~0x2000u; });
+        CallOldProc(Message);
+    } else {
+        CallOldProc(Message);
+    }
+    FCommonData->FUpdating = false;
+    if (fAnimating) {
+        for (HWND child : stopped)
+            if (IsWindow(child))
+                SendMessageW(child, WM_SETREDRAW, TRUE, 0);
+        stopped.clear();
+        if (layered)
+            SetWindowLayered(wnd, false, 255);
+        layered = false;
+        fAnimating = false;
+        FInAnimation = false;
+        UpdateExtBorders(manager->GetExtendedBorders());
+        ShowFormAnimated(this, show.Time, Form->GetAlphaBlend() ? Form->GetAlphaBlendValue() : 255, show.Mode);
+    } else {
+        UpdateExtBorders(manager->GetExtendedBorders());
+        RgnChanged = BorderForm != nullptr;
+        RedrawWindow(wnd, nullptr, nullptr, RDW_ALLCHILDREN | RDW_INVALIDATE | RDW_FRAME);
+    }
+    LastClientRect = TRect(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
+}
+
+void TsSkinProvider::HandleWMShowWindow(TMessage& Message)
+{
+    if (Form->GetFormStyle() != fsMDIChild && Message.WParam == 1) {
+        if (BorderForm)
+            BorderForm->ExBorderShowing = false;
+        FFormState &= ~0x400u;
+    }
+    CallOldProc(Message);
+}
+
+void TsSkinProvider::HandleCMVisibleChanged(TMessage& Message)
+{
+    if (Message.WParam && RTInit) {
+        RTInit = false;
+        LoadInit();
+    }
+    CallOldProc(Message);
+    if (!Message.WParam) {
+        if (!HasState(Form, csDestroying) && FCommonData->FCacheBmp)
+            FCommonData->FCacheBmp->SetSize(0, 0);
+        KillAnimations();
+    }
+}
+
+// ---------------------------------------------------------------------------
+void TsSkinProvider::HandleWMCopyData(TMessage& Message)
+{
+    CallOldProc(Message);
+    HWND wnd = HandleOf(Form);
+    if (Message.Result != 0 || !wnd || wnd != PreviewWnd || copyingPreview || Message.WParam != 7)
+        return;
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(Message.LParam);
+    // Another program's block: whole, with its magic, or nothing happens.
+    if (!data || !data->lpData || data->cbData < SkinPreviewBlockSize || !DefaultManager)
+        return;
+    DWORD magic = 0;
+    std::memcpy(&magic, data->lpData, sizeof(magic));
+    if (magic != SkinEditorMessage)
+        return;
+    copyingPreview = true;
+    const TScopeExit done([] { copyingPreview = false; });
+    const auto* bytes = static_cast<const Byte*>(data->lpData);
+    SkinPreviewBuffer.assign(bytes, bytes + SkinPreviewBlockSize);
+    if (Application && Application->GetHandle())
+        PostMessageW(Application->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_APPLY_PREVIEW_SKIN), 0);
+}
+
+void TsSkinProvider::HandleSkinEditorMessage(TMessage& Message)
+{
+    switch (Message.WParam) {
+    case 1:
+        Message.Result = 0;
+        if (Form)
+            Form->Close();
+        return;
+    case 3:
+        CallOldProc(Message);
+        return;
+    case 4:
+        Message.Result = 1;
+        return;
+    default:
+        Message.Result = 0;
+        return;
+    }
+}
+
+void TsSkinProvider::HandleWMParentNotify(TMessage& Message)
+{
+    CallOldProc(Message);
+    if (!Form || HasState(Form, csLoading) || LOWORD(Message.WParam) != WM_CREATE)
+        return;
+    // The new control is found by its window: dialog ids need not be unique.
+    if (HWND child = reinterpret_cast<HWND>(Message.LParam); child && IsWindowVisible(child))
+        if (TsCommonData* data = GetWndSkinData(child))
+            data->BGChanged = true;
+}

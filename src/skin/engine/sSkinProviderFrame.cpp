@@ -1,0 +1,521 @@
+// The messages that change a skinned form's frame or window state: the
+// non-client repaint from the form image, the system commands, the
+// maximised size, moves, sizes, caption text and icon, redraw and enabled
+// state. Each keeps three things in step with the real window: the form
+// image (BGChanged), the window region and the extended border window.
+//
+// Whatever a handler switches off for the moment (the system's minimise
+// animation, a window's WS_VISIBLE) comes back through one guard, also when
+// the form's own code raises while the message is passed on.
+#include "sSkinProvider.h"
+#include "GdiHandles.h"
+#include "ScopeExit.h"
+#include "acntUtils.h"
+#include "sBorderWindow.h"
+#include "sFormAnimations.h"
+#include "sSkinManager.h"
+#include "sSystemMenu.h"
+#include "sVclUtils.h"
+#include "sWindowHelpers.h"
+#include <algorithm>
+
+namespace {
+
+HWND HandleOf(TCustomForm* Form)
+{
+    return Form && Form->HandleAllocated() ? Form->GetHandle() : nullptr;
+}
+
+// The system's minimise animation off for the scope, and back as it was.
+class TMinAnimationOff {
+public:
+    TMinAnimationOff() : wasOn_(IsMinAnimationOn())
+    {
+        if (wasOn_)
+            SetMinAnimation(false);
+    }
+    ~TMinAnimationOff()
+    {
+        if (wasOn_)
+            SetMinAnimation(true);
+    }
+    TMinAnimationOff(const TMinAnimationOff&) = delete;
+    TMinAnimationOff& operator=(const TMinAnimationOff&) = delete;
+
+private:
+    bool wasOn_;
+};
+
+using THandler = void (TsSkinProvider::*)(TMessage&);
+struct TFrameRow {
+    UINT Msg;
+    THandler Handler;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+void TsSkinProvider::UpdateExtBorders(bool Wanted)
+{
+    HWND wnd = HandleOf(Form);
+    TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
+    const bool should = Wanted && wnd && manager && HasFrame() && NonClientSkinned() && !Form->GetParent() &&
+                        Form->GetFormStyle() != fsMDIChild && FAllowExtBorders &&
+                        !(IsZoomed(wnd) && manager->Options.NativeBordersMaximized) &&
+                        manager->GetExtendedBorders() && !HasState(this, csDestroying) &&
+                        !HasState(Form, csDestroying);
+    if (!should) {
+        if (BorderForm) {
+            FreeAndNil(BorderForm);
+            if (FCommonData)
+                FCommonData->BGChanged = true;
+            // The form's own frame comes back in full.
+            if (wnd && NonClientSkinned())
+                ApplyFormRegion(true, false);
+        }
+        return;
+    }
+    if (!BorderForm)
+        BorderForm = New<TacProviderBorderForm>(this);
+    FCommonData->BGChanged = true;
+    BorderForm->UpdateExBordersPos(true, 255);
+}
+
+// ---------------------------------------------------------------------------
+bool TsSkinProvider::DispatchFrameMessage(TMessage& Message)
+{
+    static const TFrameRow rows[] = {
+        {WM_SYSCOMMAND, &TsSkinProvider::HandleWMSysCommand},
+        {WM_GETMINMAXINFO, &TsSkinProvider::HandleWMGetMinMaxInfo},
+        {WM_WINDOWPOSCHANGING, &TsSkinProvider::HandleWMWindowPosChanging},
+        {WM_WINDOWPOSCHANGED, &TsSkinProvider::HandleWMWindowPosChanged},
+        {WM_SIZE, &TsSkinProvider::HandleWMSize},
+        {WM_MOVE, &TsSkinProvider::HandleWMMove},
+        {WM_SIZING, &TsSkinProvider::HandleWMSizing},
+        {WM_SETTEXT, &TsSkinProvider::HandleWMSetText},
+        {WM_SETICON, &TsSkinProvider::HandleWMSetIcon},
+        {WM_SETREDRAW, &TsSkinProvider::HandleWMSetRedraw},
+        {CM_ENABLEDCHANGED, &TsSkinProvider::HandleCMEnabledChanged},
+        {WM_SETTINGCHANGE, &TsSkinProvider::HandleWMSettingChange},
+    };
+    // The border window forwards its clicks with code -1: the code is ours to find.
+    if ((Message.Msg == WM_NCLBUTTONDOWN || Message.Msg == WM_NCLBUTTONUP || Message.Msg == WM_NCRBUTTONUP) &&
+        Message.WParam == static_cast<WPARAM>(-1)) {
+        auto* border = ProviderBorderForm(this);
+        const int code = border ? border->Ex_WMNCHitTest(TPoint(static_cast<short>(LOWORD(Message.LParam)),
+                                                                static_cast<short>(HIWORD(Message.LParam))))
+                                : -1;
+        Message.WParam = static_cast<WPARAM>(code < 0 ? HTNOWHERE : code);
+    }
+    for (const TFrameRow& row : rows)
+        if (row.Msg == Message.Msg) {
+            (this->*row.Handler)(Message);
+            return true;
+        }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+void TsSkinProvider::HandleWMNCPaint(TMessage& Message)
+{
+    if (!SysMenu())
+        PrepareForm();
+    HWND wnd = HandleOf(Form);
+    const bool skinned = NonClientSkinned();
+    if (skinned && (FCommonData->CtrlSkinState & 0xC00) && (FFormState & 0x2200)) {
+        Message.Result = 0;
+        return;
+    }
+    if (RTInit) {
+        RTInit = false;
+        LoadInit();
+    }
+    if (!skinned || !wnd) {
+        CallOldProc(Message);
+        return;
+    }
+    Message.Result = 0;
+    if (FInAnimation || !IsWindowVisible(wnd) || HasState(this, csLoading) ||
+        Form->ControlState.Contains(csDestroyingHandle) || !SysMenu())
+        return;
+    if (IsIconic(wnd) && BorderForm) {
+        FCommonData->BGChanged = true;
+        return;
+    }
+    RECT r{};
+    GetWindowRect(wnd, &r);
+    if (r.right - r.left != Form->GetWidth() || r.bottom - r.top != Form->GetHeight())
+        return;   // a size change in progress: its own paint follows
+    if ((!FCommonData->FCacheBmp || FCommonData->FCacheBmp->GetWidth() == 0) && ExtBordersAllowed() && !BorderForm)
+        UpdateExtBorders(true);
+    PaintNonClientFromCache();
+}
+
+void TsSkinProvider::PaintNonClientFromCache()
+{
+    HWND wnd = HandleOf(Form);
+    if (!wnd || !NonClientSkinned() || LockCount >= 1)
+        return;
+    if (!BorderForm) {
+        const TWindowDC dc(wnd, true);
+        PaintNonClient(dc.Get());
+        RgnChanging = false;
+        return;
+    }
+    if (!FCommonData->FCacheBmp || FCommonData->FCacheBmp->GetWidth() == 0)
+        FCommonData->BGChanged = true;
+    if (FCommonData->BGChanged)
+        PaintAll();
+    TBitmap* cache = FCommonData->FCacheBmp;
+    if (!cache)
+        return;
+    FCommonData->FUpdating = false;
+    const TWindowDC dc(wnd, true);
+    const int saved = SaveDC(dc.Get());
+    const TScopeExit restore([&] { RestoreDC(dc.Get(), saved); });
+    // The border window draws the frame; the menu band and the form's
+    // BorderWidth strips stay the window's own.
+    const TRect S = ShadowSize();
+    const int a = GetWndBorderWidth(wnd, BorderForm, false);
+    int y = CaptionHeight(false) + a - (FSysExHeight ? 4 : 0);
+    const int menuVisible = MenuHeight() > 0 ? 1 : 0;
+    int h = MenuHeight() * MenuLines() + menuVisible + Form->GetBorderWidth();
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    if (manager->SysFontScale > 0 && manager->Options.GetScaleMode() == smOldMode) {
+        h += 2;
+        --y;
+    }
+    HDC src = cache->GetCanvas()->GetHandle();
+    const int srcX = GetWndBorderWidth(wnd, BorderForm, true) + S.left;
+    if (h > 0)
+        BitBlt(dc.Get(), a, y, cache->GetWidth() - S.left - S.right, h, src, srcX, OffsetY() - h, SRCCOPY);
+    RgnChanging = false;
+}
+
+// ---------------------------------------------------------------------------
+void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
+{
+    HWND wnd = HandleOf(Form);
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    // The system keeps the low four bits for itself.
+    const WPARAM c = Message.WParam & 0xFFF0;
+    const bool mdiChild = Form->GetFormStyle() == fsMDIChild;
+    const bool minimizing = manager && manager->AnimEffects() && manager->AnimEffects()->Minimizing->Active;
+    if (mdiChild) {
+        if (c == SC_KEYMENU) {
+            Message.Result = 0;
+            return;
+        }
+        CallOldProc(Message);
+        FCommonData->BGChanged = true;
+        return;
+    }
+    if (Message.WParam == 0xF012)
+        RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+    switch (c) {
+    case SC_MINIMIZE: {
+        MaxRestore = IsZoomed(wnd) != FALSE;
+        if (!(Application && Application->GetMainForm() == Form) && minimizing) {
+            // The library animates the minimise; the system's own would double it.
+            const TMinAnimationOff off;
+            CallOldProc(Message);
+        } else {
+            CallOldProc(Message);
+        }
+        if (minimizing)
+            fAnimating = false;
+        // The border goes with the form; the restore makes it again.
+        if (BorderForm && BorderForm->AForm && !(FFormState & 0x100)) {
+            BorderForm->ExBorderShowing = true;
+            TacGlowForm* layered = BorderForm->AForm;
+            BorderForm->AForm = nullptr;
+            if (BorderForm->OldBorderProc)
+                layered->WindowProc = BorderForm->OldBorderProc;
+            layered->Free();
+            BorderForm->ExBorderShowing = false;
+        }
+        return;
+    }
+    case SC_MAXIMIZE: {
+        MaxRestore = false;
+        if (manager && manager->Options.NativeBordersMaximized && BorderForm)
+            UpdateExtBorders(false);
+        FFormState |= 0x80000;
+        {
+            const TScopeExit clear([this] { FFormState &= ~0x80000u; });
+            const TMinAnimationOff off;
+            CallOldProc(Message);
+        }
+        break;
+    }
+    case SC_RESTORE: {
+        if (FFormState & 0x200) {
+            FFormState = (FFormState | 0x400000) & ~0x200u;
+            if (BorderForm)
+                BorderForm->ExBorderShowing = false;
+            const TScopeExit clear([this] { FFormState &= ~0x400000u; });
+            const TMinAnimationOff off;
+            CallOldProc(Message);
+            return;
+        }
+        if (IsIconic(wnd)) {
+            FFormState |= 0x400000;
+            const TScopeExit clear([this] { FFormState &= ~0x400000u; });
+            RgnChanged = true;
+            FCommonData->BGChanged = true;
+            if (manager && manager->Options.NativeBordersMaximized && MaxRestore)
+                UpdateExtBorders(false);
+            {
+                const TMinAnimationOff off;
+                CallOldProc(Message);
+            }
+            if (BorderForm && !BorderForm->AForm) {
+                FInAnimation = false;
+                BorderForm->UpdateExBordersPos(true, 255);
+            }
+            MaxRestore = false;
+            return;
+        }
+        {
+            const TMinAnimationOff off;
+            CallOldProc(Message);
+        }
+        MaxRestore = false;
+        break;
+    }
+    case SC_KEYMENU:
+        CallOldProc(Message);
+        if (LOWORD(Message.LParam) == 32 && SystemMenuAllowed() && HasFrame()) {
+            // Alt+Space drops the skinned system menu below the icon.
+            const TPoint origin = GetFormOrigin();
+            DropSysMenu(origin.x + GetWndBorderWidth(wnd, BorderForm, true),
+                        origin.y + BorderHeight(true) + TitleIconHeight() - (IsIconic(wnd) ? 16 : 0));
+        }
+        return;
+    default:
+        CallOldProc(Message);
+        return;
+    }
+    // After a maximise or a restore.
+    if (!HandleOf(Form))
+        return;
+    if (TsCustomSysMenu* menu = SysMenu(); menu && menu->VisibleMax())
+        CurrentHT = HTMAXBUTTON;
+    SetHotHT(0, true);
+    FCommonData->BGChanged = true;
+    if (HasFrame()) {
+        if (ExtBordersAllowed() && NonClientSkinned() && !Form->GetParent()) {
+            FInAnimation = false;
+            if (BorderForm)
+                BorderForm->UpdateExBordersPos(true, 255);
+            else {
+                UpdateExtBorders(true);
+                ApplyFormRegion(true, true);
+            }
+        }
+        RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_INVALIDATE);
+    } else {
+        SetWindowRgn(wnd, nullptr, TRUE);
+    }
+}
+
+void TsSkinProvider::HandleWMGetMinMaxInfo(TMessage& Message)
+{
+    HWND wnd = HandleOf(Form);
+    auto* info = reinterpret_cast<MINMAXINFO*>(Message.LParam);
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    if (info && wnd && NonClientSkinned() && Form->GetBorderStyle() != bsNone && Form->GetFormStyle() != fsMDIChild &&
+        !Form->GetParent()) {
+        TRect work;
+        GetFormWorkArea(Form, work);
+        const int a = GetWndBorderWidth(wnd, nullptr, false);
+        int t = 0;
+        const bool zoomed = IsZoomed(wnd);
+        const bool noExtra = !BorderForm || (zoomed && !ExtBordersAllowed()) ||
+                             ((FFormState & 0x80000) && manager->Options.NativeBordersMaximized) ||
+                             (GetWindowLongW(wnd, GWL_STYLE) & WS_CAPTION) != WS_CAPTION;
+        if (!noExtra) {
+            const int system = GetSysCaptionHeight(Form);
+            FSysExHeight = (FFormState & 0x80000) && manager->CommonSkinData.ExMaxHeight > system + 4;
+            t = std::max(0, SkinTitleHeight(FSysExHeight || zoomed) - system - 4);
+        }
+        info->ptMaxPosition.x = -a;
+        info->ptMaxPosition.y = t - a;
+        info->ptMaxSize.x = 2 * a + work.Width();
+        info->ptMaxSize.y = 2 * a + work.Height() - t;
+        Message.Result = 0;
+    }
+    CallOldProc(Message);
+}
+
+void TsSkinProvider::HandleWMWindowPosChanging(TMessage& Message)
+{
+    auto* pos = reinterpret_cast<WINDOWPOS*>(Message.LParam);
+    HWND wnd = HandleOf(Form);
+    if (pos && wnd && !IsZoomed(wnd) && !(pos->flags & SWP_NOMOVE) && (FFormState & 0xC000) &&
+        (pos->x != Form->GetLeft() || pos->y != Form->GetTop())) {
+        // Moving a stretched form gives it its normal size back.
+        if (!(pos->flags & SWP_NOSIZE)) {
+            if (FFormState & 0x8000)
+                pos->cx = NormalBounds.right;
+            if (FFormState & 0x4000)
+                pos->cy = NormalBounds.bottom;
+        }
+        FFormState &= ~0xC000u;
+    }
+    CallOldProc(Message);
+}
+
+void TsSkinProvider::HandleWMWindowPosChanged(TMessage& Message)
+{
+    HWND wnd = HandleOf(Form);
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    if (manager && manager->Options.NativeBordersMaximized && wnd && IsZoomed(wnd) && BorderForm)
+        UpdateExtBorders(false);
+    if (!manager || !LayeredWindowsAvailable() || !NonClientSkinned()) {
+        CallOldProc(Message);
+        return;
+    }
+    FSysExHeight = BorderForm && wnd && IsZoomed(wnd) && SkinTitleHeight(false) > GetSysCaptionHeight(Form) + 4;
+    CallOldProc(Message);
+    auto* pos = reinterpret_cast<WINDOWPOS*>(Message.LParam);
+    if (FInAnimation || !BorderForm || !pos || !wnd)
+        return;
+    if (!IsWindowVisible(wnd) || IsIconic(wnd))
+        return;
+    if (pos->flags & SWP_SHOWWINDOW) {
+        // Shown: a border window that went with the hidden form comes back.
+        BorderForm->ExBorderShowing = false;
+        FCommonData->BGChanged = true;
+        BorderForm->UpdateExBordersPos(true, 255);
+        return;
+    }
+    if ((pos->flags & (SWP_FRAMECHANGED | SWP_NOREDRAW)) || (FFormState & 0x100080))
+        return;
+    if ((pos->flags & SWP_NOSIZE) && (pos->flags & SWP_NOMOVE)) {
+        if (BorderForm->AForm && !BorderForm->ExBorderShowing)
+            SetWindowPos(BorderForm->AForm->GetHandle(), wnd, 0, 0, 0, 0, 0x65B & ~SWP_SHOWWINDOW);
+        return;
+    }
+    BorderForm->UpdateExBordersPos(false, 255);
+}
+
+void TsSkinProvider::HandleWMSize(TMessage& Message)
+{
+    KillAnimations();
+    HWND wnd = HandleOf(Form);
+    if (FCommonData->FUpdating || !wnd || !IsWindowVisible(wnd) || (FFormState & 0x400)) {
+        RgnChanged = true;
+        FCommonData->BGChanged = true;
+        CallOldProc(Message);
+        return;
+    }
+    FreeAndNil(FGlow1);
+    FreeAndNil(FGlow2);
+    FLinesCount = -1;
+    // The form's procedure fires OnResize: once per size change.
+    CallOldProc(Message);
+    if (!AnimationRunning) {
+        FCommonData->BGChanged = true;
+        RgnChanged = true;
+        // Without a border window the frame's own paint applies the region.
+        if (NonClientSkinned() && BorderForm) {
+            TsSkinManager* manager = FCommonData->GetSkinManager();
+            if (manager->Options.NativeBordersMaximized && IsZoomed(wnd))
+                UpdateExtBorders(false);
+            if (BorderForm) {
+                BorderForm->UpdateExBordersPos(true, 255);
+                ApplyFormRegion(true, true);
+            }
+            RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+        }
+    }
+    LastClientRect = TRect(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
+}
+
+void TsSkinProvider::HandleWMMove(TMessage& Message)
+{
+    KillAnimations();
+    ClearGlowEffects(false);
+    HWND wnd = HandleOf(Form);
+    if (BorderForm) {
+        CallOldProc(Message);
+        return;
+    }
+    if (ExtBordersAllowed() && !HasState(this, csLoading) && !(FFormState & 0x500) && wnd && !IsIconic(wnd) &&
+        IsWindowVisible(wnd))
+        UpdateExtBorders(true);
+    CallOldProc(Message);
+}
+
+void TsSkinProvider::HandleWMSizing(TMessage& Message)
+{
+    CallOldProc(Message);
+    if (BorderForm)
+        BorderForm->UpdateExBordersPos(false, 255);
+}
+
+void TsSkinProvider::HandleWMSetText(TMessage& Message)
+{
+    HWND wnd = HandleOf(Form);
+    if (!wnd || !IsWindowVisible(wnd) || Form->ControlState.Contains(csCreating) || !NonClientSkinned()) {
+        CallOldProc(Message);
+        return;
+    }
+    FreeAndNil(FGlow1);
+    FreeAndNil(FGlow2);
+    FCommonData->BGChanged = true;
+    // The system may paint its own caption while it takes the text: with a
+    // border window that part is clipped away, without one it is painted over.
+    CallOldProc(Message);
+    if (BorderForm)
+        BorderForm->UpdateExBordersPos(true, 255);
+    else
+        RedrawNonClientArea();
+}
+
+void TsSkinProvider::HandleWMSetIcon(TMessage& Message)
+{
+    HWND wnd = HandleOf(Form);
+    if (HasState(this, csLoading) || Message.LParam == 0 || FInAnimation || !wnd || !IsWindowVisible(wnd)) {
+        CallOldProc(Message);
+        return;
+    }
+    {
+        SendMessageW(wnd, WM_SETREDRAW, FALSE, 0);
+        const TScopeExit back([&] {
+            if (IsWindow(wnd))
+                SendMessageW(wnd, WM_SETREDRAW, TRUE, 0);
+        });
+        CallOldProc(Message);
+    }
+    RedrawNonClientArea();
+}
+
+void TsSkinProvider::HandleWMSetRedraw(TMessage& Message)
+{
+    if (Message.WParam == 1)
+        LockCount = std::max(0, LockCount - 1);
+    else
+        ++LockCount;
+    CallOldProc(Message);
+}
+
+void TsSkinProvider::HandleCMEnabledChanged(TMessage& Message)
+{
+    CallOldProc(Message);
+    if (!NonClientSkinned())
+        return;
+    FCommonData->BGChanged = true;
+    if (BorderForm && BorderForm->AForm && BorderForm->AForm->HandleAllocated())
+        EnableWindow(BorderForm->AForm->GetHandle(), Form->GetEnabled());
+    RedrawNonClientArea();
+    if (BorderForm)
+        BorderForm->UpdateExBordersPos(true, 255);
+}
+
+void TsSkinProvider::HandleWMSettingChange(TMessage& Message)
+{
+    FCommonData->BGChanged = true;
+    CallOldProc(Message);
+}

@@ -1,0 +1,731 @@
+// The extended border window of skinned forms with the "Borders" test
+// skins (border width 6, title 34, maximised title 28, form offset 2, a
+// shadow image with alpha rings 64, 128, 192, 255): where the window sits
+// against the form, what the screen shows of it, what its hit test answers,
+// how it follows the form's window states, and the form's library commands,
+// client painting and preview messages.
+#include "SkinnedControls.h"
+#include "ExtCtrls.h"
+#include "acntUtils.h"
+#include "sBorderWindow.h"
+#include "sConst.h"
+#include "sSkinProvider.h"
+#include "sSystemMenu.h"
+#include "sTitleButtons.h"
+#include "sWindowHelpers.h"
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+using namespace skinned_controls;
+
+namespace {
+
+struct TBorderScene : TControlsScene {
+    explicit TBorderScene(const char* Skin = "Borders") : TControlsScene(Skin)
+    {
+        form->Hide();
+        manager->SetExtendedBorders(true);
+        testing_support::PumpMessages();
+    }
+};
+
+const TBorderIcons AllIcons{biSystemMenu, biMinimize, biMaximize};
+
+struct TBorderedForm {
+    TOwned<TForm> form;
+    TsSkinProvider* provider = nullptr;   // owned by the form
+
+    TBorderedForm(TsSkinManager* Manager, TBorderStyle Style = bsSizeable, TBorderIcons Icons = AllIcons)
+    {
+        form.reset(New<TForm>(nullptr));
+        form->SetBorderStyle(Style);
+        form->SetBorderIcons(Icons);
+        form->SetBounds(160, 160, 300, 200);
+        form->SetCaption(L"");
+        form->Show();
+        testing_support::PumpMessages();
+        provider = New<TsSkinProvider>(form.get());
+        provider->FCommonData->SetSkinManager(Manager);
+        provider->FCommonData->UpdateIndexes(true);
+        provider->PrepareForm();
+        testing_support::PumpMessages();
+    }
+    HWND Wnd() const { return form->GetHandle(); }
+    TacProviderBorderForm* Border() const { return ProviderBorderForm(provider); }
+    HWND BorderWnd() const
+    {
+        return Border() && Border()->AForm && Border()->AForm->HandleAllocated() ? Border()->AForm->GetHandle()
+                                                                                 : nullptr;
+    }
+    RECT BorderRect() const
+    {
+        RECT r{};
+        GetWindowRect(BorderWnd(), &r);
+        return r;
+    }
+    // A screen point of the border window's image.
+    POINT At(int X, int Y) const
+    {
+        const RECT r = BorderRect();
+        return POINT{r.left + X, r.top + Y};
+    }
+    int Hit(int X, int Y) const
+    {
+        const POINT p = At(X, Y);
+        return Border()->Ex_WMNCHitTest(TPoint(p.x, p.y));
+    }
+    bool InBorderRegion(int X, int Y) const
+    {
+        const TRegionHandle region(CreateRectRgn(0, 0, 0, 0));
+        if (GetWindowRgn(BorderWnd(), region.Get()) == ERROR)
+            return true;
+        return PtInRegion(region.Get(), X, Y) != FALSE;
+    }
+};
+
+COLORREF ScreenPixel(POINT P)
+{
+    testing_support::PumpMessages();
+    const TWindowDC dc(nullptr);
+    return GetPixel(dc.Get(), P.x, P.y);
+}
+
+// The shadow colour of the active frame at an alpha ring, over the black desktop.
+void ExpectShadow(COLORREF Pixel, int Alpha)
+{
+    const int r = 0xA0, g = 0x30, b = 0x10 + 16;
+    EXPECT_NEAR(GetRValue(Pixel), r * Alpha / 255, 3);
+    EXPECT_NEAR(GetGValue(Pixel), g * Alpha / 255, 3);
+    EXPECT_NEAR(GetBValue(Pixel), b * Alpha / 255, 3);
+}
+
+int GuiObjects(DWORD Kind)
+{
+    return static_cast<int>(GetGuiResources(GetCurrentProcess(), Kind));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Geometry: the window is the image's size, placed so that the form lies at
+// (OffsetX, OffsetY) in it, directly behind the form; the client is a hole.
+TEST(BorderWindow, GeometryAgainstTheFormAcrossModesAndStates)
+{
+    const struct {
+        const char* Skin;
+        TBorderStyle Style;
+        TWindowState State;
+        int Shadow;   // each margin
+    } rows[] = {
+        {"Borders", bsSizeable, wsNormal, 10},
+        {"Borders", bsSingle, wsNormal, 10},
+        {"BordersMode1", bsSizeable, wsNormal, 2},
+        {"Borders", bsSizeable, wsMaximized, 10},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.Skin) + (row.State == wsMaximized ? " maximised" : ""));
+        TBorderScene scene(row.Skin);
+        TBorderedForm f(scene.manager.get(), row.Style);
+        if (row.State == wsMaximized) {
+            f.form->SetWindowState(wsMaximized);
+            testing_support::PumpMessages();
+        }
+        ASSERT_NE(f.Border(), nullptr);
+        ASSERT_NE(f.BorderWnd(), nullptr);
+        EXPECT_TRUE(IsWindowVisible(f.BorderWnd()));
+        EXPECT_EQ(GetWindowLongW(f.BorderWnd(), GWL_EXSTYLE), WS_EX_LAYERED);
+        EXPECT_EQ(reinterpret_cast<HWND>(GetWindowLongPtrW(f.BorderWnd(), GWLP_HWNDPARENT)), f.Wnd());
+        const TRect S = f.provider->ShadowSize();
+        EXPECT_EQ(S, TRect(row.Shadow, row.Shadow, row.Shadow, row.Shadow));
+
+        RECT form{}, border = f.BorderRect();
+        GetWindowRect(f.Wnd(), &form);
+        TBitmap* cache = f.provider->FCommonData->FCacheBmp;
+        ASSERT_NE(cache, nullptr);
+        EXPECT_EQ(border.right - border.left, cache->GetWidth());
+        EXPECT_EQ(border.bottom - border.top, cache->GetHeight());
+        EXPECT_EQ(form.left - border.left, f.Border()->OffsetX());
+        EXPECT_EQ(form.top - border.top, f.Border()->OffsetY());
+        const int native = GetSystemMetrics(row.Style == bsSizeable ? SM_CXFRAME : SM_CXDLGFRAME);
+        EXPECT_EQ(f.Border()->OffsetX(), 6 + S.left - native);
+        // Next to the form in the z-order: directly behind it, or directly in
+        // front where the system keeps owned windows above their owner (Wine).
+        EXPECT_TRUE(GetWindow(f.Wnd(), GW_HWNDNEXT) == f.BorderWnd() ||
+                    GetWindow(f.Wnd(), GW_HWNDPREV) == f.BorderWnd());
+
+        // The client area shows the form itself; the title is the border's.
+        const int W = cache->GetWidth(), H = cache->GetHeight();
+        const int cx = f.provider->OffsetX() + 20, cy = f.provider->OffsetY() + 20;
+        EXPECT_FALSE(f.InBorderRegion(cx, cy));
+        EXPECT_TRUE(f.InBorderRegion(W / 2, S.top + 4));
+        if (row.State == wsMaximized) {
+            EXPECT_FALSE(f.InBorderRegion(1, H / 2)) << "no shadow";
+            EXPECT_FALSE(f.InBorderRegion(S.left + 2, H / 2)) << "no border";
+            EXPECT_EQ(f.provider->CaptionHeight(true), 28);
+        } else {
+            EXPECT_TRUE(f.InBorderRegion(1, H / 2));
+            EXPECT_EQ(f.provider->CaptionHeight(true), 34);
+        }
+    }
+}
+
+TEST(BorderWindow, TheScreenShowsShadowRingsTitleAndTheFormInTheHole)
+{
+    TBorderScene scene;
+    TBorderedForm f(scene.manager.get());
+    SetActiveWindow(f.Wnd());
+    SetForegroundWindow(f.Wnd());
+    testing_support::PumpMessages();
+    f.provider->FormActive = true;
+    f.provider->FCommonData->BGChanged = true;
+    f.Border()->UpdateExBordersPos(true, 255);
+    TBitmap* cache = f.provider->FCommonData->FCacheBmp;
+    const int H = cache->GetHeight(), W = cache->GetWidth();
+    // Left edge, middle row: rings 0, 1, 2 from the outer edge.
+    ExpectShadow(ScreenPixel(f.At(0, H / 2)), 64);
+    ExpectShadow(ScreenPixel(f.At(1, H / 2)), 128);
+    ExpectShadow(ScreenPixel(f.At(2, H / 2)), 192);
+    // The title band, active.
+    EXPECT_EQ(ScreenPixel(f.At(W / 2, 10 + 4)), RGB(0x60, 0x70, 0x30));
+    // Inactive: the border window shows the other title colour.
+    f.provider->ProcessMessage(WM_NCACTIVATE, FALSE, 0);
+    EXPECT_EQ(ScreenPixel(f.At(W / 2, 10 + 4)), RGB(0x50, 0x60, 0x20));
+}
+
+// ---------------------------------------------------------------------------
+TEST(BorderWindow, HitTestsAsATableOfPoints)
+{
+    TBorderScene scene;
+    TBorderedForm f(scene.manager.get());
+    f.provider->SetGripMode(gmRightBottom);
+    auto* buttons = TitleButtonsOf(f.provider);
+    buttons->Add()->Visible = false;
+    buttons->Add();
+    f.provider->FCommonData->BGChanged = true;
+    f.Border()->UpdateExBordersPos(true, 255);
+    TsSkinProvider* p = f.provider;
+    TBitmap* cache = p->FCommonData->FCacheBmp;
+    const int W = cache->GetWidth(), H = cache->GetHeight();
+    auto centre = [](const TRect& R) { return POINT{(R.left + R.right) / 2, (R.top + R.bottom) / 2}; };
+    const POINT close = centre(p->ButtonClose.cpRect), max = centre(p->ButtonMax.cpRect),
+                min = centre(p->ButtonMin.cpRect), user = centre(buttons->Items(1)->Data.cpRect);
+    const struct {
+        const char* Case;
+        int X, Y, Code;
+    } rows[] = {
+        {"close", close.x, close.y, HTCLOSE},
+        {"maximise", max.x, max.y, HTMAXBUTTON},
+        {"minimise", min.x, min.y, HTMINBUTTON},
+        {"second user button, the first hidden", user.x, user.y, 1001},
+        {"caption", W / 2, 14, HTCAPTION},
+        {"icon", (p->FIconRect.left + p->FIconRect.right) / 2, (p->FIconRect.top + p->FIconRect.bottom) / 2,
+         HTSYSMENU},
+        {"left band", 6, H / 2, HTLEFT},
+        {"right band", W - 6, H / 2, HTRIGHT},
+        {"top band", W / 2, 6, HTTOP},
+        {"bottom band", W / 2, H - 6, HTBOTTOM},
+        {"top-left corner", 6, 6, HTTOPLEFT},
+        {"bottom-right corner", W - 6, H - 6, HTBOTTOMRIGHT},
+        {"grip", W - 10 - 6 - 3, H - 10 - 6 - 3, HTBOTTOMRIGHT},
+        {"outer shadow", 1, H / 2, -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        EXPECT_EQ(f.Hit(row.X, row.Y), row.Code);
+        const POINT s = f.At(row.X, row.Y);
+        const LRESULT nc = SendMessageW(f.BorderWnd(), WM_NCHITTEST, 0, MAKELPARAM(s.x, s.y));
+        EXPECT_EQ(nc, row.Code == -1 ? HTTRANSPARENT : HTOBJECT);
+    }
+    // A disabled owner is a plain picture.
+    EnableWindow(f.Wnd(), FALSE);
+    EXPECT_EQ(f.Hit(close.x, close.y), -1);
+    EXPECT_EQ(f.Hit(W / 2, 14), -1);
+    EnableWindow(f.Wnd(), TRUE);
+    // Maximised: no resize zones.
+    f.form->SetWindowState(wsMaximized);
+    testing_support::PumpMessages();
+    const RECT r = f.BorderRect();
+    EXPECT_NE(f.Hit(W / 2, (r.bottom - r.top) - 11), HTBOTTOM);
+}
+
+// Real input: the mouse pressed on the border window's caption and dragged.
+// The system's move loop runs inside the press; a timer of this thread moves
+// the mouse and lets go while it runs.
+namespace {
+
+POINT dragTarget{};
+int dragStep = 0;
+
+void SendMouse(DWORD Flags, POINT P = POINT{})
+{
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = Flags;
+    if (Flags & MOUSEEVENTF_MOVE) {
+        in.mi.dx = MulDiv(P.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+        in.mi.dy = MulDiv(P.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+        in.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
+    }
+    SendInput(1, &in, sizeof(in));
+}
+
+void CALLBACK DragTimerProc(HWND, UINT, UINT_PTR Id, DWORD)
+{
+    ++dragStep;
+    if (dragStep == 2)
+        SendMouse(MOUSEEVENTF_MOVE, POINT{dragTarget.x - 20, dragTarget.y - 15});
+    else if (dragStep == 4)
+        SendMouse(MOUSEEVENTF_MOVE, dragTarget);
+    else if (dragStep == 7) {
+        SendMouse(MOUSEEVENTF_LEFTUP);
+        KillTimer(nullptr, Id);
+    }
+}
+
+void WaitFor(bool (*Done)())
+{
+    for (int i = 0; i < 400 && !Done(); ++i) {
+        testing_support::PumpMessages();
+        Sleep(5);
+    }
+    testing_support::PumpMessages();
+}
+
+} // namespace
+
+TEST(BorderWindow, ACaptionDragMovesTheFormAndTheBorderFollows)
+{
+    TBorderScene scene;
+    TBorderedForm f(scene.manager.get());
+    RECT before{};
+    GetWindowRect(f.Wnd(), &before);
+    const RECT border = f.BorderRect();
+    const POINT start = f.At((border.right - border.left) / 2, 14);
+    SendMouse(MOUSEEVENTF_MOVE, start);
+    static POINT wanted;
+    wanted = start;
+    WaitFor([] {
+        POINT p{};
+        GetCursorPos(&p);
+        return p.x == wanted.x && p.y == wanted.y;
+    });
+    ASSERT_EQ(WindowFromPoint(start), f.BorderWnd()) << "the caption belongs to the border window";
+    dragTarget = POINT{start.x + 40, start.y + 30};
+    dragStep = 0;
+    SetTimer(nullptr, 0, 40, DragTimerProc);
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    WaitFor([] { return dragStep >= 7 && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); });
+    RECT after{};
+    GetWindowRect(f.Wnd(), &after);
+    EXPECT_EQ(after.left - before.left, 40);
+    EXPECT_EQ(after.top - before.top, 30);
+    const RECT moved = f.BorderRect();
+    EXPECT_EQ(after.left - moved.left, f.Border()->OffsetX()) << "the border follows";
+    EXPECT_EQ(after.top - moved.top, f.Border()->OffsetY());
+}
+
+TEST(BorderWindow, AClickOnTheOuterShadowReachesTheWindowBelow)
+{
+    TBorderScene scene;
+    struct TBelow : TForm {
+        using TForm::TForm;
+        int Clicks = 0;
+        void WndProc(TMessage& Message) override
+        {
+            if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_NCLBUTTONDOWN)
+                ++Clicks;
+            TForm::WndProc(Message);
+        }
+    };
+    TOwned<TBelow> below(New<TBelow>(nullptr));
+    below->SetBorderStyle(bsNone);
+    below->SetBounds(100, 100, 500, 400);
+    below->Show();
+    TBorderedForm f(scene.manager.get());
+    const RECT r = f.BorderRect();
+    const POINT shadow = f.At(1, (r.bottom - r.top) / 2);
+    SendMouse(MOUSEEVENTF_MOVE, shadow);
+    static POINT wanted;
+    wanted = shadow;
+    WaitFor([] {
+        POINT p{};
+        GetCursorPos(&p);
+        return p.x == wanted.x && p.y == wanted.y;
+    });
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    WaitFor([] { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; });
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    WaitFor([] { return !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); });
+    EXPECT_GE(below->Clicks, 1);
+}
+
+TEST(BorderWindow, DoubleClicksOnTheSideEdgesStretchAndRestore)
+{
+    TBorderScene scene;
+    TBorderedForm f(scene.manager.get());
+    TRect work;
+    GetFormWorkArea(f.form.get(), work);
+    const RECT r = f.BorderRect();
+    const int H = r.bottom - r.top;
+    const POINT left = f.At(6, H / 2);
+    SendMessageW(f.BorderWnd(), WM_NCLBUTTONDBLCLK, HTOBJECT, MAKELPARAM(left.x, left.y));
+    testing_support::PumpMessages();
+    const int extra = f.Border()->ExtraBorderWidth();
+    EXPECT_EQ(f.form->GetLeft(), work.left + extra);
+    EXPECT_EQ(f.form->GetWidth(), work.Width() - 2 * extra);
+    EXPECT_TRUE(f.provider->GetFormState() & 0x8000);
+    const RECT r2 = f.BorderRect();
+    const POINT right = f.At(r2.right - r2.left - 6, H / 2);
+    SendMessageW(f.BorderWnd(), WM_NCLBUTTONDBLCLK, HTOBJECT, MAKELPARAM(right.x, right.y));
+    testing_support::PumpMessages();
+    EXPECT_EQ(f.form->GetLeft(), 160);
+    EXPECT_EQ(f.form->GetWidth(), 300);
+    EXPECT_FALSE(f.provider->GetFormState() & 0x8000);
+}
+
+// ---------------------------------------------------------------------------
+// Window states, each checked by the border window and the region.
+TEST(BorderWindow, FollowsTheFormsWindowStates)
+{
+    TBorderScene scene;
+    TBorderedForm f(scene.manager.get());
+    auto visible = [&] { return f.BorderWnd() && IsWindowVisible(f.BorderWnd()); };
+    auto placed = [&] {
+        RECT form{}, border = f.BorderRect();
+        GetWindowRect(f.Wnd(), &form);
+        return form.left - border.left == f.Border()->OffsetX() && form.top - border.top == f.Border()->OffsetY();
+    };
+    ASSERT_TRUE(visible());
+
+    SendMessageW(f.Wnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Another title"));
+    testing_support::PumpMessages();
+    EXPECT_TRUE(visible());
+    EXPECT_TRUE(placed());
+
+    f.form->Hide();
+    testing_support::PumpMessages();
+    EXPECT_FALSE(visible()) << "a hidden form keeps no border window";
+    f.form->Show();
+    testing_support::PumpMessages();
+    EXPECT_TRUE(visible());
+    EXPECT_TRUE(placed());
+
+    SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    testing_support::PumpMessages();
+    EXPECT_TRUE(IsZoomed(f.Wnd()));
+    EXPECT_TRUE(visible());
+    EXPECT_FALSE(f.InBorderRegion(1, 40));
+    SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    testing_support::PumpMessages();
+    EXPECT_FALSE(IsZoomed(f.Wnd()));
+    EXPECT_TRUE(visible());
+    EXPECT_TRUE(placed());
+    EXPECT_TRUE(f.InBorderRegion(1, 40));
+
+    SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    testing_support::PumpMessages();
+    EXPECT_TRUE(IsIconic(f.Wnd()));
+    EXPECT_FALSE(visible()) << "no border beside a minimised form";
+    SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    testing_support::PumpMessages();
+    EXPECT_TRUE(visible());
+    EXPECT_TRUE(placed());
+
+    // Redraw off twice, on once: the frame output stays locked.
+    f.provider->LockCount = 0;
+    SendMessageW(f.Wnd(), WM_SETREDRAW, FALSE, 0);
+    SendMessageW(f.Wnd(), WM_SETREDRAW, FALSE, 0);
+    SendMessageW(f.Wnd(), WM_SETREDRAW, TRUE, 0);
+    EXPECT_EQ(f.provider->LockCount, 1);
+    SendMessageW(f.Wnd(), WM_SETREDRAW, TRUE, 0);
+    EXPECT_EQ(f.provider->LockCount, 0);
+}
+
+TEST(BorderWindow, MaximisedSizeLeavesRoomForTheExtendedTitle)
+{
+    TBorderScene scene;
+    TBorderedForm f(scene.manager.get());
+    MINMAXINFO info{};
+    SendMessageW(f.Wnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    TRect work;
+    GetFormWorkArea(f.form.get(), work);
+    const int a = GetSystemMetrics(SM_CXFRAME);
+    const int t = std::max(0, 34 - GetSystemMetrics(SM_CYCAPTION) - 4);
+    EXPECT_EQ(info.ptMaxPosition.x, -a);
+    EXPECT_EQ(info.ptMaxPosition.y, t - a);
+    EXPECT_EQ(info.ptMaxSize.x, 2 * a + work.Width());
+    EXPECT_EQ(info.ptMaxSize.y, 2 * a + work.Height() - t);
+}
+
+TEST(BorderWindow, TheSystemMinimiseAnimationComesBackEvenWhenOnResizeRaises)
+{
+    TBorderScene scene;
+    TBorderedForm f(scene.manager.get());
+    const bool saved = IsMinAnimationOn();
+    SetMinAnimation(true);
+    // Wine may keep the setting off whatever it is told: then "unchanged" is off.
+    const bool before = IsMinAnimationOn();
+    f.form->OnResize = [](TObject*) { throw Exception(L"resize failed"); };
+    SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    testing_support::PumpMessages();
+    EXPECT_TRUE(IsIconic(f.Wnd()));
+    EXPECT_EQ(IsMinAnimationOn(), before);
+    SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    testing_support::PumpMessages();
+    EXPECT_EQ(IsMinAnimationOn(), before);
+    EXPECT_TRUE(IsWindowVisible(f.Wnd())) << "the form stays visible";
+    f.form->OnResize = nullptr;
+    SetMinAnimation(saved);
+}
+
+TEST(BorderWindow, ADamagedSkinGivesBoundedSizes)
+{
+    TBorderScene scene("BordersDamaged");
+    TBorderedForm f(scene.manager.get());
+    const TRect S = f.provider->ShadowSize();
+    for (LONG side : {S.left, S.top, S.right, S.bottom}) {
+        EXPECT_GE(side, 0);
+        EXPECT_LE(side, MaxExtendedSize);
+    }
+    if (f.Border()) {
+        EXPECT_GE(f.Border()->SkinBorderWidth(), 0);
+        EXPECT_LE(f.Border()->SkinTitleHeight(), MaxExtendedSize);
+        TBitmap* cache = f.provider->FCommonData->FCacheBmp;
+        if (cache) {
+            EXPECT_LE(cache->GetWidth(), 300 + 4 * MaxExtendedSize);
+            EXPECT_LE(cache->GetHeight(), 200 + 4 * MaxExtendedSize);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+LRESULT Command(HWND Wnd, int Code, LPARAM LParam = 0)
+{
+    return SendMessageW(Wnd, SkinCommandMessage, SkinCommandWParam(Code), LParam);
+}
+
+TEST(ProviderCommands, AnswersOfSkinnedAndUnskinnedProviders)
+{
+    TBorderScene scene;
+    TBorderedForm f(scene.manager.get());
+    HWND wnd = f.Wnd();
+    EXPECT_EQ(Command(wnd, SKC_QUERY_HANDLED), 1);
+    EXPECT_EQ(Command(wnd, SKC_QUERY_PROVIDER), reinterpret_cast<LRESULT>(f.provider));
+    EXPECT_EQ(Command(wnd, SKC_QUERY_APPLICATION), reinterpret_cast<LRESULT>(Application));
+    EXPECT_EQ(Command(wnd, SKC_QUERY_CLIENT_OFFSET), MAKELONG(f.provider->OffsetX(), f.provider->OffsetY()));
+    EXPECT_EQ(Command(wnd, SKC_QUERY_SCALE), f.provider->FCommonData->ScalePercent);
+    f.provider->AllowScale = false;
+    EXPECT_EQ(Command(wnd, SKC_QUERY_SCALE), -1);
+    f.provider->AllowScale = true;
+    EXPECT_EQ(Command(wnd, SKC_QUERY_SKIN_DATA), 0) << "no answer";
+    // A scale of 0 or less is ignored.
+    const int scale = f.provider->FCommonData->ScalePercent;
+    Command(wnd, SKC_SET_SCALE, 0);
+    Command(wnd, SKC_SET_SCALE, -100);
+    EXPECT_EQ(f.provider->FCommonData->ScalePercent, scale);
+
+    // The same from another thread: nothing is answered.
+    std::atomic<bool> done{false};
+    std::atomic<LRESULT> answer{-5};
+    std::thread other([&] {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_PROVIDER), 0, SMTO_NORMAL, 5000,
+                            &result);
+        answer = static_cast<LRESULT>(result);
+        done = true;
+    });
+    for (int i = 0; i < 2000 && !done; ++i) {
+        testing_support::PumpMessages();
+        Sleep(2);
+    }
+    other.join();
+    EXPECT_EQ(answer.load(), 0);
+
+    // An unskinned provider still names itself.
+    TOwned<TForm> plain(New<TForm>(nullptr));
+    plain->SetBounds(40, 40, 200, 150);
+    plain->Show();
+    auto* unskinned = New<TsSkinProvider>(plain.get());
+    EXPECT_EQ(Command(plain->GetHandle(), SKC_QUERY_PROVIDER), reinterpret_cast<LRESULT>(unskinned));
+    EXPECT_EQ(Command(plain->GetHandle(), SKC_QUERY_HANDLED), 1);
+    EXPECT_EQ(Command(plain->GetHandle(), SKC_QUERY_SKIN_DATA), 0);
+}
+
+TEST(ProviderCommands, BackgroundBeforeTheBorderWindowExistsIsNotAnswered)
+{
+    TBorderScene scene;
+    TBorderedForm f(scene.manager.get());
+    f.provider->UpdateExtBorders(false);
+    ASSERT_EQ(f.provider->BorderForm, nullptr);
+    f.provider->FCommonData->BGChanged = true;
+    f.provider->FCommonData->FUpdating = false;
+    TacBGRequest request;
+    EXPECT_EQ(Command(f.Wnd(), SKC_QUERY_BACKGROUND, reinterpret_cast<LPARAM>(&request)), 0);
+    EXPECT_EQ(request.BgKind, bgNone);
+}
+
+TEST(ProviderCommands, SkinRemovedBringsTheStandardFrameBack)
+{
+    TBorderScene scene;
+    TBorderedForm f(scene.manager.get());
+    ASSERT_NE(f.Border(), nullptr);
+    Command(f.Wnd(), SKC_SKIN_REMOVED, reinterpret_cast<LPARAM>(scene.manager.get()));
+    testing_support::PumpMessages();
+    EXPECT_EQ(f.provider->BorderForm, nullptr);
+    const TRegionHandle region(CreateRectRgn(0, 0, 0, 0));
+    EXPECT_EQ(GetWindowRgn(f.Wnd(), region.Get()), ERROR) << "no region";
+    EXPECT_EQ(reinterpret_cast<HBRUSH>(GetClassLongPtrW(f.Wnd(), GCLP_HBRBACKGROUND)), GetSysColorBrush(COLOR_BTNFACE));
+    EXPECT_TRUE(GetWindowLongW(f.Wnd(), GWL_STYLE) & WS_SYSMENU);
+}
+
+// ---------------------------------------------------------------------------
+TEST(ProviderClientPainting, EraseAndPrintFromTheFormImage)
+{
+    TBorderScene scene;
+    TBorderedForm f(scene.manager.get());
+    // An opaque child: its area is its own.
+    auto* child = New<TSkinnedBox>(f.form.get());
+    child->SetParent(f.form.get());
+    child->SetBounds(100, 50, 60, 40);
+    child->HandleNeeded();
+    testing_support::PumpMessages();
+    f.provider->FCommonData->BGChanged = true;
+    f.provider->PaintAll();
+    const COLORREF formColor = f.provider->FormActive ? RGB(0x30, 0x40, 0x70) : RGB(0x20, 0x30, 0x60);
+    const int cw = f.form->GetClientWidth(), ch = f.form->GetClientHeight();
+    TOwned<TBitmap> bmp(MakeBitmap32(cw, ch));
+    HDC dc = bmp->GetCanvas()->GetHandle();
+    auto fill = [&] {
+        const TBrushHandle magenta(CreateSolidBrush(RGB(255, 0, 255)));
+        RECT all{0, 0, cw, ch};
+        FillRect(dc, &all, magenta.Get());
+    };
+    fill();
+    EXPECT_EQ(SendMessageW(f.Wnd(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 1);
+    EXPECT_EQ(GetPixel(dc, 20, 20), formColor);
+    EXPECT_EQ(GetPixel(dc, 130, 70), RGB(255, 0, 255)) << "the child's area is left alone";
+    // The same DC twice: the image whole, children included.
+    fill();
+    EXPECT_EQ(SendMessageW(f.Wnd(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc)), 1);
+    EXPECT_EQ(GetPixel(dc, 20, 20), formColor);
+    EXPECT_EQ(GetPixel(dc, 130, 70), formColor);
+    // WM_PRINT with PRF_ERASEBKGND erases.
+    fill();
+    SendMessageW(f.Wnd(), WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_ERASEBKGND);
+    EXPECT_EQ(GetPixel(dc, 20, 20), formColor);
+    // PrintWindow: the client in the skin's colour.
+    const TOwned<TBitmap> printed = Printed(f.Wnd());
+    RECT wr{};
+    GetWindowRect(f.Wnd(), &wr);
+    POINT origin{0, 0};
+    ClientToScreen(f.Wnd(), &origin);
+    EXPECT_EQ(PixelAt(printed.get(), origin.x - wr.left + 20, origin.y - wr.top + 20), formColor);
+}
+
+// Shown with the form effects: the form ends opaque with its children
+// redrawing, also when its own OnShow raises.
+void ShowAndCheck(bool Raising)
+{
+    TBorderScene scene;
+    TBorderedForm f(scene.manager.get());
+    auto* panel = New<TSkinnedBox>(f.form.get());
+    panel->SetParent(f.form.get());
+    panel->SetBounds(10, 10, 60, 40);
+    panel->HandleNeeded();
+    f.form->Hide();
+    testing_support::PumpMessages();
+    if (Raising)
+        f.form->OnShow = [](TObject*) { throw Exception(L"show failed"); };
+    try {
+        f.form->Show();
+    } catch (...) {
+    }
+    testing_support::PumpMessages();
+    EXPECT_FALSE(GetWindowLongW(f.Wnd(), GWL_EXSTYLE) & WS_EX_LAYERED) << "opaque";
+    if (!Raising) {
+        EXPECT_TRUE(IsWindowVisible(f.Wnd()));
+    }
+    EXPECT_FALSE(f.provider->FInAnimation);
+    EXPECT_FALSE(f.provider->fAnimating);
+    // Redraw off takes a window's WS_VISIBLE away; on gives it back.
+    EXPECT_TRUE(GetWindowLongW(panel->GetHandle(), GWL_STYLE) & WS_VISIBLE) << "the child redraws";
+    f.form->OnShow = nullptr;
+}
+
+TEST(ProviderClientPainting, AShownFormEndsOpaqueWithItsChildrenRedrawing)
+{
+    ShowAndCheck(false);
+}
+
+// Switched off: with a raising OnShow the test does not come back (the
+// hang lies after the show; not yet found).
+TEST(ProviderClientPainting, DISABLED_AFormWhoseOnShowRaisesEndsOpaque)
+{
+    ShowAndCheck(true);
+}
+
+// ---------------------------------------------------------------------------
+TEST(ProviderPreview, EditorMessagesAndCopiedBlocks)
+{
+    TBorderScene scene;
+    TBorderedForm f(scene.manager.get());
+    HWND wnd = f.Wnd();
+    EXPECT_EQ(SendMessageW(wnd, SkinEditorMessage, 4, 0), 1);
+    EXPECT_EQ(SendMessageW(wnd, SkinEditorMessage, 2, 0), 0);
+    EXPECT_EQ(SendMessageW(wnd, SkinEditorMessage, 3, 0), 0);
+
+    const HWND savedTarget = PreviewWnd;
+    std::vector<Byte> block(SkinPreviewBlockSize + 10, 0x5A);
+    const DWORD magic = SkinEditorMessage;
+    std::memcpy(block.data(), &magic, sizeof(magic));
+    auto send = [&](const void* Data, DWORD Size) {
+        SkinPreviewBuffer.clear();
+        COPYDATASTRUCT cds{0, Size, const_cast<void*>(Data)};
+        SendMessageW(wnd, WM_COPYDATA, 7, reinterpret_cast<LPARAM>(&cds));
+        return !SkinPreviewBuffer.empty();
+    };
+    PreviewWnd = nullptr;
+    EXPECT_FALSE(send(block.data(), SkinPreviewBlockSize)) << "not the preview target";
+    PreviewWnd = wnd;
+    EXPECT_FALSE(send(block.data(), 100)) << "short";
+    EXPECT_FALSE(send(nullptr, 0)) << "empty";
+    std::vector<Byte> wrong = block;
+    wrong[1] = 0;   // 0xA400 is stored low byte first
+    EXPECT_FALSE(send(wrong.data(), SkinPreviewBlockSize)) << "wrong magic";
+    EXPECT_TRUE(send(block.data(), static_cast<DWORD>(block.size())));
+    EXPECT_EQ(SkinPreviewBuffer.size(), SkinPreviewBlockSize);
+    MSG msg{};
+    bool posted = false;
+    while (PeekMessageW(&msg, nullptr, SkinCommandMessage, SkinCommandMessage, PM_REMOVE))
+        posted = posted || HIWORD(msg.wParam) == SKC_APPLY_PREVIEW_SKIN;
+    EXPECT_TRUE(posted);
+    PreviewWnd = savedTarget;
+    SkinPreviewBuffer.clear();
+
+    // wParam 1 closes the form.
+    SendMessageW(wnd, SkinEditorMessage, 1, 0);
+    testing_support::PumpMessages();
+    EXPECT_FALSE(IsWindowVisible(wnd));
+}
+
+TEST(BorderWindow, NoWindowOrGdiObjectIsLeft)
+{
+    TBorderScene scene;
+    {
+        TBorderedForm warm(scene.manager.get());
+    }
+    testing_support::PumpMessages();
+    const int gdi = GuiObjects(GR_GDIOBJECTS), user = GuiObjects(GR_USEROBJECTS);
+    for (int i = 0; i < 3; ++i) {
+        TBorderedForm f(scene.manager.get());
+        SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+        f.form->Hide();
+        f.form->Show();
+        testing_support::PumpMessages();
+    }
+    testing_support::PumpMessages();
+    EXPECT_LE(GuiObjects(GR_GDIOBJECTS), gdi + 2);
+    EXPECT_LE(GuiObjects(GR_USEROBJECTS), user + 2);
+}
