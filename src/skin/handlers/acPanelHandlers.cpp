@@ -79,6 +79,13 @@ int FrameWidth(HWND Wnd)
     return std::max<int>(0, ((window.right - window.left) - client.right) / 2);
 }
 
+// Only a client edge gets the skinned frame; other frames stay the
+// platform's and a frameless window's outer pixels are its client.
+bool HasClientEdge(HWND Wnd)
+{
+    return (GetWindowLongPtrW(Wnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0;
+}
+
 bool ClipDiffers(HDC DC, TControl* Owner)
 {
     RECT clip{};
@@ -633,7 +640,8 @@ void TacScrollBoxWnd::AC_WMNCPaint(HDC aDC)
     PrepareCache();
     TSavedDC saved(dc);
     PaintScrollBars(CtrlHandle, -1, dc);
-    BitBltBorder(dc, 0, 0, WndSize.cx, WndSize.cy, SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, 2);
+    if (HasClientEdge(CtrlHandle))
+        BitBltBorder(dc, 0, 0, WndSize.cx, WndSize.cy, SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, 2);
 }
 
 void TacScrollBoxWnd::PaintFrame()
@@ -658,7 +666,8 @@ void TacScrollBoxWnd::PaintFrame()
     }
     TSavedDC saved(dc);
     PaintScrollBars(CtrlHandle, -1, dc);
-    BitBltBorder(dc, 0, 0, WndSize.cx, WndSize.cy, SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, 2);
+    if (HasClientEdge(CtrlHandle))
+        BitBltBorder(dc, 0, 0, WndSize.cx, WndSize.cy, SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, 2);
 }
 
 void TacScrollBoxWnd::acWndProc(TMessage& Message)
@@ -783,6 +792,32 @@ void TacNativePaint::acWndProc(TMessage& Message)
         prev();
         Message.Result = 0;
         return;
+    // The frame is skinned whether or not the control takes children; a
+    // window without a client edge keeps the platform's frame.
+    case WM_NCPAINT:
+        if (HasClientEdge(CtrlHandle) && IsVisible(this) && !bPreventStyleChange) {
+            PaintFrame();
+            Message.Result = 0;
+            return;
+        }
+        break;
+    case WM_PRINT: {
+        // The control prints its own client area (moved inside the skinned
+        // frame); the bars and the frame are drawn over the non-client part.
+        const auto dc = reinterpret_cast<HDC>(Message.WParam);
+        const bool nonClient = (Message.LParam & PRF_NONCLIENT) != 0;
+        if (nonClient && HasClientEdge(CtrlHandle)) {
+            LPARAM flags = Message.LParam & ~static_cast<LPARAM>(PRF_NONCLIENT);
+            const int b = FrameWidth(CtrlHandle);
+            TSavedDC saved(dc);
+            OffsetViewportOrgEx(dc, b, b, nullptr);
+            Message.Result = CallPrevWndProc(CtrlHandle, WM_PRINT, flags, Message.WParam);
+        } else
+            Message.Result = prev();
+        if (nonClient)
+            AC_WMNCPaint(dc);
+        return;
+    }
     case SkinCommandMessage:
         if (Message.WParamHi() == SKC_BUILD_CACHE) {
             Message.Result = prev();
@@ -889,7 +924,20 @@ void TacContainerWnd::AC_WMPrint(TMessage& Message)
         return;
     const int w = cache->GetWidth() - 2 * BorderWidth, h = cache->GetHeight() - 2 * BorderWidth;
     SetBitmap32Alpha(cache, TRect(0, 0, w, h), 255, static_cast<Cardinal>(clNone));
-    BitBlt(dc, 0, 0, w, h, cache->GetCanvas()->GetHandle(), BorderWidth, BorderWidth, SRCCOPY);
+    // Printed with its frame (PrintWindow), the client area lies inside the
+    // frame: the skinned strips with a client edge, the platform's frame
+    // otherwise.
+    int at = 0;
+    if (Message.LParam & PRF_NONCLIENT) {
+        at = BorderWidth;
+        if (HasClientEdge(CtrlHandle))
+            BitBltBorder(dc, 0, 0, WndSize.cx, WndSize.cy, cache->GetCanvas()->GetHandle(), 0, 0, BorderWidth);
+        else if (BorderWidth > 0) {
+            LPARAM frameOnly = PRF_NONCLIENT;
+            CallPrevWndProc(CtrlHandle, WM_PRINT, frameOnly, Message.WParam);
+        }
+    }
+    BitBlt(dc, at, at, w, h, cache->GetCanvas()->GetHandle(), BorderWidth, BorderWidth, SRCCOPY);
 }
 
 void TacContainerWnd::AC_WMPaint(TMessage& Message)

@@ -190,12 +190,106 @@ LRESULT CALLBACK HostProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     return DefWindowProcW(Wnd, Msg, WParam, LParam);
 }
 
+// What a window or control paints of its own.
+constexpr COLORREF NativeColour = RGB(0x11, 0x99, 0x22);
+// "PANEL_LOW": a 2-pixel frame around the body.
+constexpr COLORREF LowFrame = RGB(0x30, 0x20, 0x70), LowBody = RGB(0x70, 0x70, 0xA0);
+constexpr COLORREF Marker = RGB(1, 2, 3);
+
+void FillClient(HWND Wnd, HDC DC)
+{
+    RECT r{};
+    GetClientRect(Wnd, &r);
+    TBrushHandle brush(CreateSolidBrush(NativeColour));
+    FillRect(DC, &r, brush.Get());
+}
+
+// A window that paints its client area itself, also when printed.
+LRESULT CALLBACK SolidProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    switch (Msg) {
+    case WM_ERASEBKGND:
+        FillClient(Wnd, reinterpret_cast<HDC>(WParam));
+        return 1;
+    case WM_PRINTCLIENT:
+        FillClient(Wnd, reinterpret_cast<HDC>(WParam));
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps{};
+        HDC dc = WParam ? reinterpret_cast<HDC>(WParam) : BeginPaint(Wnd, &ps);
+        FillClient(Wnd, dc);
+        if (!WParam)
+            EndPaint(Wnd, &ps);
+        return 0;
+    }
+    default:
+        return DefWindowProcW(Wnd, Msg, WParam, LParam);
+    }
+}
+
+// A control that paints its whole client area itself, also when printed.
+class TSelfPainted : public TCustomControl {
+public:
+    TSelfPainted(TComponent* AOwner, bool ClientEdge) : TCustomControl(AOwner), clientEdge_(ClientEdge) {}
+
+protected:
+    void CreateParams(TCreateParams& Params) override
+    {
+        TCustomControl::CreateParams(Params);
+        if (clientEdge_)
+            Params.ExStyle |= WS_EX_CLIENTEDGE;
+    }
+    void Paint() override { FillClient(GetHandle(), GetCanvas()->GetHandle()); }
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == WM_PRINTCLIENT) {
+            FillClient(GetHandle(), reinterpret_cast<HDC>(Message.WParam));
+            Message.Result = 0;
+            return;
+        }
+        TCustomControl::WndProc(Message);
+    }
+
+private:
+    bool clientEdge_;
+};
+
+// The window as PrintWindow gets it (frame and client), over the marker.
+TOwned<TBitmap> Printed(HWND Wnd)
+{
+    const TSize size = WindowSize(Wnd);
+    TOwned<TBitmap> bmp(MakeBitmap32(size.cx, size.cy));
+    PaintSolidRect(bmp->GetCanvas()->GetHandle(), TRect(0, 0, size.cx, size.cy), static_cast<TColor>(Marker));
+    EXPECT_TRUE(PrintWindow(Wnd, bmp->GetCanvas()->GetHandle(), 0));
+    return bmp;
+}
+
+// The window as its handler answers Msg with a DC, over the marker.
+TOwned<TBitmap> SentOver(HWND Wnd, UINT Msg, LRESULT* Result = nullptr)
+{
+    const TSize size = WindowSize(Wnd);
+    TOwned<TBitmap> bmp(MakeBitmap32(size.cx, size.cy));
+    PaintSolidRect(bmp->GetCanvas()->GetHandle(), TRect(0, 0, size.cx, size.cy), static_cast<TColor>(Marker));
+    const LRESULT r = SendMessageW(Wnd, Msg, reinterpret_cast<WPARAM>(bmp->GetCanvas()->GetHandle()), 0);
+    if (Result)
+        *Result = r;
+    return bmp;
+}
+
+int BorderOf(HWND Wnd)
+{
+    RECT window{}, client{};
+    GetWindowRect(Wnd, &window);
+    GetClientRect(Wnd, &client);
+    return ((window.right - window.left) - client.right) / 2;
+}
+
 // A host window class the platform lacks, registered under its name.
 struct THostClass {
-    explicit THostClass(const wchar_t* Name) : name_(Name)
+    explicit THostClass(const wchar_t* Name, WNDPROC Proc = HostProc) : name_(Name)
     {
         WNDCLASSW wc{};
-        wc.lpfnWndProc = HostProc;
+        wc.lpfnWndProc = Proc;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.lpszClassName = Name;
         RegisterClassW(&wc);
@@ -222,4 +316,130 @@ TEST(PanelHandler, ContainerFramePaintedOnlyWithAClientEdge)
         SendMessageW(wnd.Wnd, WM_PRINT, reinterpret_cast<WPARAM>(bmp->GetCanvas()->GetHandle()), PRF_CLIENT);
         EXPECT_EQ(PixelAt(bmp.get(), 10, 10), FormColour());
     }
+}
+
+// Printed, a container shows the skinned frame only with a client edge; its
+// client area (the parent's background under the section) lies inside the
+// frame. A plain border stays the platform's.
+TEST(PanelHandler, PrintedContainerHasASkinnedFrameOnlyWithAClientEdge)
+{
+    TButtonsScene scene;
+    THostClass host(L"travelband");
+    struct TCase {
+        DWORD Style, ExStyle;
+    };
+    for (const TCase& c : {TCase{0, WS_EX_CLIENTEDGE}, TCase{WS_BORDER, 0}, TCase{0, 0}}) {
+        TBareWnd wnd(L"travelband", L"", c.Style, c.ExStyle, scene.FormWnd(), 10, 10, 120, 40);
+        THooked<TacContainerWnd> h(wnd.Wnd, nullptr, scene.manager.get(), L"PANEL_LOW");
+        const int b = BorderOf(wnd.Wnd);
+        const TSize size = WindowSize(wnd.Wnd);
+        TOwned<TBitmap> bmp = Printed(wnd.Wnd);
+        const bool edge = c.ExStyle != 0;
+        EXPECT_EQ(b, edge ? 2 : (c.Style ? 1 : 0));
+        for (const POINT p : {POINT{0, 20}, POINT{size.cx - 1, 20}, POINT{60, 0}, POINT{60, size.cy - 1}}) {
+            if (edge)
+                EXPECT_EQ(PixelAt(bmp.get(), p.x, p.y), LowFrame) << p.x << "," << p.y;
+            else if (c.Style)
+                EXPECT_NE(PixelAt(bmp.get(), p.x, p.y), LowFrame) << p.x << "," << p.y;
+        }
+        if (edge) {
+            // The client area begins right inside the frame.
+            EXPECT_EQ(PixelAt(bmp.get(), b, 20), LowBody);
+            EXPECT_EQ(PixelAt(bmp.get(), size.cx - 1 - b, 20), LowBody);
+        }
+        EXPECT_EQ(PixelAt(bmp.get(), size.cx / 2, size.cy / 2), LowBody) << c.Style << "," << c.ExStyle;
+        // Painted (WM_PAINT's own printing), the client area starts at the origin.
+        TOwned<TBitmap> client = SentOver(wnd.Wnd, WM_PRINT);
+        EXPECT_EQ(PixelAt(client.get(), size.cx / 2, size.cy / 2), LowBody);
+        EXPECT_EQ(PixelAt(client.get(), size.cx - 1, size.cy / 2), b ? Marker : LowFrame);
+    }
+}
+
+// A native-paint control keeps its own client area, printed too; only a
+// client edge becomes the skinned 2-pixel frame, whether the control takes
+// children or not.
+TEST(PanelHandler, NativePaintKeepsItsClientAndSkinsOnlyAClientEdge)
+{
+    TButtonsScene scene;
+    struct TCase {
+        bool Edge, Accepts;
+    };
+    for (const TCase& c : {TCase{true, false}, TCase{false, false}, TCase{true, true}, TCase{false, true}}) {
+        auto* control = New<TSelfPainted>(scene.form.get(), c.Edge);
+        control->SetParent(scene.host);
+        control->SetBounds(10, 10, 120, 60);
+        // The control's own erasing fills with its colour.
+        control->SetColor(static_cast<TColor>(NativeColour));
+        if (c.Accepts)
+            control->ControlStyle.Include(csAcceptsControls);
+        else
+            control->ControlStyle.Exclude(csAcceptsControls);
+        control->HandleNeeded();
+        {
+            THooked<TacNativePaint> h(control->GetHandle(), control, scene.manager.get(), L"PANEL_LOW");
+            const int b = BorderOf(control->GetHandle());
+            const TSize size = WindowSize(control->GetHandle());
+            EXPECT_EQ(b, c.Edge ? 2 : 0);
+            TOwned<TBitmap> bmp = Printed(control->GetHandle());
+            const COLORREF edge = c.Edge ? LowFrame : NativeColour;
+            for (const POINT p : {POINT{0, 30}, POINT{1, 30}, POINT{size.cx - 1, 30}, POINT{60, 0},
+                                  POINT{60, size.cy - 1}})
+                EXPECT_EQ(PixelAt(bmp.get(), p.x, p.y), edge) << c.Edge << c.Accepts << " " << p.x << "," << p.y;
+            for (const POINT p : {POINT{b, 30}, POINT{size.cx - 1 - b, 30}, POINT{60, b}, POINT{60, 30}})
+                EXPECT_EQ(PixelAt(bmp.get(), p.x, p.y), NativeColour)
+                    << c.Edge << c.Accepts << " " << p.x << "," << p.y;
+            // Erasing and painting stay the control's own.
+            for (UINT msg : {UINT{WM_ERASEBKGND}, UINT{WM_PAINT}})
+                EXPECT_EQ(PixelAt(SentOver(control->GetHandle(), msg).get(), 30, 30), NativeColour) << msg;
+        }
+        control->Free();
+    }
+}
+
+// A transparent panel (a nested dialog page) shows the parent's background
+// instead of its own, except where its child windows lie; unskinned it
+// paints itself again.
+TEST(PanelHandler, TransparentPanelShowsTheParentsBackgroundAroundItsChildren)
+{
+    TButtonsScene scene;
+    THostClass host(L"shbrowseforfolder", SolidProc);
+    TBareWnd wnd(L"shbrowseforfolder", L"", 0, 0, scene.FormWnd(), 10, 10, 120, 60);
+    TBareWnd child(L"shbrowseforfolder", L"", 0, 0, wnd.Wnd, 20, 20, 40, 20);
+    ASSERT_EQ(PixelAt(SentOver(wnd.Wnd, WM_ERASEBKGND).get(), 5, 5), NativeColour);
+    {
+        THooked<TacTransPanelWnd> h(wnd.Wnd, nullptr, scene.manager.get());
+        EXPECT_EQ(h->SkinData->FSkinSection, L"TRANSPARENT");
+        for (UINT msg : {UINT{WM_ERASEBKGND}, UINT{WM_PAINT}}) {
+            LRESULT result = -1;
+            TOwned<TBitmap> bmp = SentOver(wnd.Wnd, msg, &result);
+            EXPECT_EQ(result, msg == WM_ERASEBKGND ? 1 : 0);
+            for (const POINT p : {POINT{2, 2}, POINT{117, 57}, POINT{70, 30}, POINT{30, 10}})
+                EXPECT_EQ(PixelAt(bmp.get(), p.x, p.y), FormColour()) << msg << " " << p.x << "," << p.y;
+            EXPECT_EQ(PixelAt(bmp.get(), 40, 30), Marker) << msg;
+        }
+    }
+    EXPECT_EQ(PixelAt(SentOver(wnd.Wnd, WM_ERASEBKGND).get(), 5, 5), NativeColour);
+}
+
+// The search box keeps its own client area (erasing paints nothing) and
+// takes its frame strips from a cache of the section over the parent.
+TEST(PanelHandler, SearchBoxKeepsItsClientAndCachesItsFrame)
+{
+    TButtonsScene scene;
+    THostClass host(L"directuihwnd", SolidProc);
+    TBareWnd wnd(L"directuihwnd", L"", 0, WS_EX_CLIENTEDGE, scene.FormWnd(), 10, 10, 120, 24);
+    THooked<TacSearchWnd> h(wnd.Wnd, nullptr, scene.manager.get(), L"PANEL_LOW");
+    LRESULT result = 0;
+    TOwned<TBitmap> erased = SentOver(wnd.Wnd, WM_ERASEBKGND, &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(PixelAt(erased.get(), 30, 10), Marker);
+    h->SkinData->BGChanged = true;
+    SendMessageW(wnd.Wnd, WM_NCPAINT, 1, 0);
+    EXPECT_FALSE(h->SkinData->BGChanged);
+    TBitmap* cache = h->SkinData->FCacheBmp;
+    ASSERT_NE(cache, nullptr);
+    ASSERT_EQ(cache->GetWidth(), 120);
+    ASSERT_EQ(cache->GetHeight(), 24);
+    EXPECT_EQ(PixelAt(cache, 0, 12), LowFrame);
+    EXPECT_EQ(PixelAt(cache, 60, 12), LowBody);
 }
