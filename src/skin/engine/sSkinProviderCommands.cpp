@@ -577,8 +577,9 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
         FCommonData->FUpdating = true;
         FInAnimation = true;
         layered = SetWindowLayered(wnd, true, 0);
+        // A child's own visibility: the form itself is not visible yet.
         for (HWND child = GetWindow(wnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            if (IsWindowVisible(child)) {
+            if (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) {
                 SendMessageW(child, WM_SETREDRAW, FALSE, 0);
                 stopped.push_back(child);
             }

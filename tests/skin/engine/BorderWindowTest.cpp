@@ -6,6 +6,7 @@
 // client painting and preview messages.
 #include "SkinnedControls.h"
 #include "ExtCtrls.h"
+#include "ScopeExit.h"
 #include "acntUtils.h"
 #include "sBorderWindow.h"
 #include "sConst.h"
@@ -623,7 +624,8 @@ TEST(ProviderClientPainting, EraseAndPrintFromTheFormImage)
     EXPECT_EQ(PixelAt(printed.get(), origin.x - wr.left + 20, origin.y - wr.top + 20), formColor);
 }
 
-// Shown with the form effects: the form ends opaque with its children
+// Shown with the form effects: during OnShow the form is layered at alpha 0
+// with its children not redrawing; it ends opaque with its children
 // redrawing, also when its own OnShow raises.
 void ShowAndCheck(bool Raising)
 {
@@ -635,20 +637,32 @@ void ShowAndCheck(bool Raising)
     panel->HandleNeeded();
     f.form->Hide();
     testing_support::PumpMessages();
-    if (Raising)
-        f.form->OnShow = [](TObject*) { throw Exception(L"show failed"); };
-    try {
-        f.form->Show();
-    } catch (...) {
-    }
+    // Long enough for the show effect to run.
+    scene.manager->AnimEffects()->FormShow->Time = 100;
+    bool layeredInShow = false, childStoppedInShow = false;
+    f.form->OnShow = [&](TObject*) {
+        layeredInShow = (GetWindowLongW(f.Wnd(), GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+        // Redraw off takes a window's WS_VISIBLE away; on gives it back.
+        childStoppedInShow = (GetWindowLongW(panel->GetHandle(), GWL_STYLE) & WS_VISIBLE) == 0;
+        if (Raising)
+            throw Exception(L"show failed");
+    };
+    // The form reports its OnShow's exception through the application; a
+    // handler here instead of the default error box, which would wait for
+    // an answer.
+    std::wstring reported;
+    const TExceptionEvent savedHandler = Application->OnException;
+    Application->OnException = [&](TObject*, const Exception& E) { reported = E.Message(); };
+    const TScopeExit restoreHandler([&] { Application->OnException = savedHandler; });
+    f.form->Show();
     testing_support::PumpMessages();
+    EXPECT_TRUE(layeredInShow);
+    EXPECT_TRUE(childStoppedInShow);
+    EXPECT_EQ(reported, Raising ? L"show failed" : L"");
     EXPECT_FALSE(GetWindowLongW(f.Wnd(), GWL_EXSTYLE) & WS_EX_LAYERED) << "opaque";
-    if (!Raising) {
-        EXPECT_TRUE(IsWindowVisible(f.Wnd()));
-    }
+    EXPECT_TRUE(IsWindowVisible(f.Wnd()));
     EXPECT_FALSE(f.provider->FInAnimation);
     EXPECT_FALSE(f.provider->fAnimating);
-    // Redraw off takes a window's WS_VISIBLE away; on gives it back.
     EXPECT_TRUE(GetWindowLongW(panel->GetHandle(), GWL_STYLE) & WS_VISIBLE) << "the child redraws";
     f.form->OnShow = nullptr;
 }
@@ -658,9 +672,7 @@ TEST(ProviderClientPainting, AShownFormEndsOpaqueWithItsChildrenRedrawing)
     ShowAndCheck(false);
 }
 
-// Switched off: with a raising OnShow the test does not come back (the
-// hang lies after the show; not yet found).
-TEST(ProviderClientPainting, DISABLED_AFormWhoseOnShowRaisesEndsOpaque)
+TEST(ProviderClientPainting, AFormWhoseOnShowRaisesEndsOpaque)
 {
     ShowAndCheck(true);
 }
