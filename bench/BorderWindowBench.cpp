@@ -5,11 +5,10 @@
 // a plain UpdateLayeredWindow of the same bitmap. Prints the ratios.
 #include <windows.h>
 #include <cstdio>
-#include <sstream>
 #include "BenchClock.h"
+#include "BenchSkin.h"
 #include "Forms.h"
 #include "GdiHandles.h"
-#include "SkinWriter.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "acGraphicsStartup.h"
@@ -27,15 +26,7 @@ int wmain()
     sSkinManager_Initialize();
     {
         testing_support::TempDir dir;
-        std::istringstream in(testing_support::FileBytes(testing_support::SourceDir() +
-                                                         L"\\tests\\fixtures\\skins\\Borders.skin"));
-        const skindesc::Skin skin = skindesc::Parse(in);
-        CreateDirectoryW(dir.File(L"Borders").c_str(), nullptr);
-        for (const auto& [file, bytes] : skinwriter::SkinFiles(skin))
-            testing_support::WriteBytes(dir.File(L"Borders\\" + std::wstring(file.begin(), file.end())), bytes);
-        TOwned<TsSkinManager> manager(New<TsSkinManager>(nullptr));
-        manager->SetSkinDirectory(dir.Path());
-        manager->SetSkinName(L"Borders");
+        TOwned<TsSkinManager> manager(bench::LoadDescribedSkin(dir, bench::FixtureSkin(L"Borders.skin"), L"Borders"));
         manager->SetExtendedBorders(true);
         TOwned<TForm> form(New<TForm>(nullptr));
         form->SetBounds(100, 100, 500, 360);

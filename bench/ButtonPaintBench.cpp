@@ -5,11 +5,10 @@
 // speed button's repaint. Prints both times and the ratios.
 #include <windows.h>
 #include <cstdio>
-#include <sstream>
 #include "BenchClock.h"
+#include "BenchSkin.h"
 #include "Buttons.h"
 #include "Forms.h"
-#include "SkinWriter.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "acButtonHandlers.h"
@@ -48,14 +47,7 @@ int wmain()
     sThirdParty_Initialize();
     {
         testing_support::TempDir dir;
-        std::istringstream in(ButtonSkin);
-        const skindesc::Skin skin = skindesc::Parse(in);
-        CreateDirectoryW(dir.File(L"Buttons").c_str(), nullptr);
-        for (const auto& [file, bytes] : skinwriter::SkinFiles(skin))
-            testing_support::WriteBytes(dir.File(L"Buttons\\" + std::wstring(file.begin(), file.end())), bytes);
-        TOwned<TsSkinManager> manager(New<TsSkinManager>(nullptr));
-        manager->SetSkinDirectory(dir.Path());
-        manager->SetSkinName(L"Buttons");
+        TOwned<TsSkinManager> manager(bench::LoadDescribedSkin(dir, ButtonSkin, L"Buttons"));
         TOwned<TForm> form(New<TForm>(nullptr));
         form->SetBounds(0, 0, 500, 300);
         form->Show();

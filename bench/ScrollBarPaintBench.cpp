@@ -5,10 +5,9 @@
 // ratio.
 #include <windows.h>
 #include <cstdio>
-#include <sstream>
 #include "BenchClock.h"
+#include "BenchSkin.h"
 #include "Forms.h"
-#include "SkinWriter.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "acGraphicsStartup.h"
@@ -61,14 +60,7 @@ int wmain()
     acSBUtils_Initialize();
     {
         testing_support::TempDir dir;
-        std::istringstream in(ScrollSkin);
-        const skindesc::Skin skin = skindesc::Parse(in);
-        CreateDirectoryW(dir.File(L"Scrolls").c_str(), nullptr);
-        for (const auto& [file, bytes] : skinwriter::SkinFiles(skin))
-            testing_support::WriteBytes(dir.File(L"Scrolls\\" + std::wstring(file.begin(), file.end())), bytes);
-        TOwned<TsSkinManager> manager(New<TsSkinManager>(nullptr));
-        manager->SetSkinDirectory(dir.Path());
-        manager->SetSkinName(L"Scrolls");
+        TOwned<TsSkinManager> manager(bench::LoadDescribedSkin(dir, ScrollSkin, L"Scrolls"));
         TOwned<TForm> form(New<TForm>(nullptr));
         form->SetBounds(0, 0, 700, 480);
         form->Show();

@@ -3,10 +3,9 @@
 // ratio.
 #include <windows.h>
 #include <cstdio>
-#include <sstream>
 #include "BenchClock.h"
+#include "BenchSkin.h"
 #include "Forms.h"
-#include "SkinWriter.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -54,14 +53,7 @@ int wmain()
     acSBUtils_Initialize();
     {
         testing_support::TempDir dir;
-        std::istringstream in(EditSkin);
-        const skindesc::Skin skin = skindesc::Parse(in);
-        CreateDirectoryW(dir.File(L"Edits").c_str(), nullptr);
-        for (const auto& [file, bytes] : skinwriter::SkinFiles(skin))
-            testing_support::WriteBytes(dir.File(L"Edits\\" + std::wstring(file.begin(), file.end())), bytes);
-        TOwned<TsSkinManager> manager(New<TsSkinManager>(nullptr));
-        manager->SetSkinDirectory(dir.Path());
-        manager->SetSkinName(L"Edits");
+        TOwned<TsSkinManager> manager(bench::LoadDescribedSkin(dir, EditSkin, L"Edits"));
         TOwned<TForm> form(New<TForm>(nullptr));
         form->SetBounds(0, 0, 700, 480);
         form->Show();

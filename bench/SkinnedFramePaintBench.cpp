@@ -5,10 +5,9 @@
 // image first. Prints the times and the ratios.
 #include <windows.h>
 #include <cstdio>
-#include <sstream>
 #include "BenchClock.h"
+#include "BenchSkin.h"
 #include "Forms.h"
-#include "SkinWriter.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "acGraphicsStartup.h"
@@ -61,14 +60,7 @@ int wmain()
     sSkinManager_Initialize();
     {
         testing_support::TempDir dir;
-        std::istringstream in(CaptionSkin);
-        const skindesc::Skin skin = skindesc::Parse(in);
-        CreateDirectoryW(dir.File(L"Caption").c_str(), nullptr);
-        for (const auto& [file, bytes] : skinwriter::SkinFiles(skin))
-            testing_support::WriteBytes(dir.File(L"Caption\\" + std::wstring(file.begin(), file.end())), bytes);
-        TOwned<TsSkinManager> manager(New<TsSkinManager>(nullptr));
-        manager->SetSkinDirectory(dir.Path());
-        manager->SetSkinName(L"Caption");
+        TOwned<TsSkinManager> manager(bench::LoadDescribedSkin(dir, CaptionSkin, L"Caption"));
 
         const TSize2 sizes[] = {
             {"dialog 360 x 240", bsDialog, 360, 240, false},

@@ -5,11 +5,10 @@
 // loop closes the popup right after its first painting.
 #include <windows.h>
 #include <cstdio>
-#include <sstream>
 #include "BenchClock.h"
+#include "BenchSkin.h"
 #include "Forms.h"
 #include "Menus.h"
-#include "SkinWriter.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "acAlphaImageList.h"
@@ -52,13 +51,8 @@ int wmain()
     sSkinMenus_Initialize();
     {
         testing_support::TempDir dir;
-        std::istringstream in(
-            testing_support::FileBytes(testing_support::SourceDir() + L"\\tests\\fixtures\\skins\\Menus.skin"));
-        const skindesc::Skin skin = skindesc::Parse(in);
-        const std::wstring name(skin.Name.begin(), skin.Name.end());
-        CreateDirectoryW(dir.File(name).c_str(), nullptr);
-        for (const auto& [file, bytes] : skinwriter::SkinFiles(skin))
-            testing_support::WriteBytes(dir.File(name + L"\\" + std::wstring(file.begin(), file.end())), bytes);
+        const std::wstring name = L"Menus";
+        bench::WriteDescribedSkin(dir, bench::FixtureSkin(L"Menus.skin"), name);
 
         TOwned<TForm> form(New<TForm>(Application));
         TPopupMenu* popup = New<TPopupMenu>(form.get());
