@@ -582,17 +582,8 @@ void TacCustomHintWindow::CreateAlphaBmp(int Width, int Height)
     BitBlt(BodyBmp->GetCanvas()->GetHandle(), 0, 0, all.right, all.bottom, MaskBmp->GetCanvas()->GetHandle(), 0, 0,
            SRCCOPY);
     PaintContent(BodyBmp.get(), client);
-    {
-        // The region is cut where the key colour stayed; the helper compares
-        // whole pixels, so the shape is handed over without its alpha.
-        const TOwned<TBitmap> shape(CopyOf(MaskBmp.get()));
-        for (int y = 0; y < all.bottom; ++y) {
-            DWORD* row = static_cast<DWORD*>(shape->GetScanLine(y));
-            for (int x = 0; x < all.right; ++x)
-                row[x] &= 0xFFFFFF;
-        }
-        ApplyRegion(MakeBitmapRegion(shape.get(), static_cast<Cardinal>(ColorToRGB(Key))));
-    }
+    // The region is cut where the key colour stayed.
+    ApplyRegion(MakeBitmapRegion(MaskBmp.get(), static_cast<Cardinal>(ColorToRGB(Key))));
     for (int y = 0; y < all.bottom; ++y) {
         const DWORD* mask = static_cast<const DWORD*>(MaskBmp->GetScanLine(y));
         const DWORD* body = static_cast<const DWORD*>(BodyBmp->GetScanLine(y));

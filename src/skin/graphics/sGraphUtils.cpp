@@ -281,12 +281,13 @@ TRects CollectKeyRects(TBitmap* Bmp, Cardinal Key)
     TPixelRows rows = PixelRows32(Bmp);
     if (!rows)
         return rects;
+    // A key is a colour: whatever alpha a pixel carries, its colour decides.
     const Cardinal key = Key & 0xFFFFFFu;
     for (int y = 0; y < rows.Height; ++y) {
         const Cardinal* row = rows.Row(y);
         int runStart = -1;
         for (int x = 0; x <= rows.Width; ++x) {
-            bool match = x < rows.Width && row[x] == key;
+            bool match = x < rows.Width && (row[x] & 0xFFFFFFu) == key;
             if (match && runStart < 0)
                 runStart = x;
             else if (!match && runStart >= 0) {

@@ -292,7 +292,8 @@ TEST(Regions, KeyPixelsAreCutOut)
 
     for (int x = 0; x < 4; ++x)
         SetBitmap32Pixel(bmp.get(), x, 1, 0x00FF00FFu);
-    SetBitmap32Pixel(bmp.get(), 2, 2, 0x00FF00FFu);
+    // An opaque key pixel is cut as well: only the colour is compared.
+    SetBitmap32Pixel(bmp.get(), 2, 2, 0xFFFF00FFu);
     SetBitmap32Pixel(bmp.get(), 3, 2, 0x00FF00FFu);
     TRects runs = CollectKeyRects(bmp.get(), 0xFFFF00FFu);
     ASSERT_EQ(runs.size(), 2u);
