@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <zlib.h>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -273,6 +274,23 @@ inline std::string PackedSkin(const std::vector<std::pair<std::string, std::stri
         PutLE32(s, static_cast<int32_t>(preview.size()));
         s += preview;
     }
+    return s;
+}
+
+// A skin editor's preview block: the magic 0xA400, then the skin's name
+// (128 bytes), its folder (512) and its option text (30001), each 8-bit and
+// cut to its field, zero-filled behind.
+inline std::string PreviewBlock(const std::string& name, const std::string& folder, const std::string& options)
+{
+    std::string s;
+    PutLE32(s, 0xA400);
+    auto field = [&](const std::string& text, size_t size) {
+        s += text.substr(0, size);
+        s.append(size - std::min(size, text.size()), '\0');
+    };
+    field(name, 128);
+    field(folder, 512);
+    field(options, 30001);
     return s;
 }
 

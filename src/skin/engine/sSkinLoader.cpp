@@ -233,7 +233,13 @@ void TsSkinManager::ReloadSkin()
     TacSkinSource source;
     source.Path = path;
     bool hasText = false;
-    if (FileExists(optionFile)) {
+    if (PreviewOptionText) {
+        // A skin editor's text in place of the folder's; the images still
+        // come from the folder.
+        SkinIsPacked = false;
+        ini.SetText(*PreviewOptionText);
+        hasText = true;
+    } else if (FileExists(optionFile)) {
         SkinIsPacked = false;
         TOwned<TMemoryStream> bytes(New<TMemoryStream>());
         bytes->LoadFromFile(optionFile);

@@ -219,7 +219,8 @@ void TsSkinManager::SetSkinName(const String& Value)
         CommonSkinData.Reset();
         if (FSkinName.size() > 4 && UpperCase(FSkinName.substr(FSkinName.size() - 4)) == L".ASZ")
             FSkinName.resize(FSkinName.size() - 4);
-        SkinIsPacked = FileExists(GetFullSkinDirectory() + FSkinName + L".asz");
+        SkinIsPacked = FileExists(GetFullSkinDirectory() + FSkinName + L".asz") &&
+                       !(PreviewSkinApplying && DirectoryExists(GetFullSkinDirectory() + FSkinName));
         try {
             if (SkinIsPacked)
                 ReloadPackedSkin();
@@ -412,7 +413,8 @@ void TsSkinManager::SetExtendedBorders(bool Value)
         SkinChanging = true;
         TScopeExit clear([] { SkinChanging = false; });
         CheckShadows();
-        SkinIsPacked = FileExists(GetFullSkinDirectory() + FSkinName + L".asz");
+        SkinIsPacked = FileExists(GetFullSkinDirectory() + FSkinName + L".asz") &&
+                       !(PreviewSkinApplying && DirectoryExists(GetFullSkinDirectory() + FSkinName));
         if (SkinIsPacked)
             ReloadPackedSkin();
         else

@@ -213,6 +213,20 @@ extern void (*ForeignSkinLoadedProc)();
 // messages through MenuBorderMessageProc.
 void RegisterApplicationHook(TsSkinManager* Manager);
 void UnregisterApplicationHook(TsSkinManager* Manager);
+// Loads the skin of the last preview block a skin editor sent.
+void ApplyPreviewSkin(TsSkinManager* Manager);
+// The system colour functions answered from the default manager's skin.
+void PatchSysColors();
+void RestoreSysColors();
+bool SysColorsPatched();
+// The thread's window hook that skins dialogs and popup menus as they
+// appear, and what frees their handlers; set by the library that makes them.
+extern HOOKPROC ThreadWindowHookProc;
+extern void (*ThreadWindowHookCleanup)();
+// While a preview skin is applied (and ever after), a folder wins over a
+// packed file of the same name; the preview's option text, only meanwhile.
+extern bool PreviewSkinApplying;
+extern const String* PreviewOptionText;
 extern bool (*MenuBorderMessageProc)(UINT Msg, LPARAM LParam);
 // The skinned menus set this: told when a manager's skin comes or goes.
 extern void (*SkinnedMenusStateProc)(TsSkinManager* Manager);

@@ -1,19 +1,209 @@
 // The default manager's application hooks: the application window's
-// messages and the thread-wide window hook that skins dialogs and popup
-// menus. Only one manager, the default one, holds them at a time.
+// messages, the thread-wide window hook that skins dialogs and popup menus,
+// and the system colour functions answered from the skin. Only one manager,
+// the default one, holds them at a time.
 #include "Forms.h"
+#include "ScopeExit.h"
+#include "acApiPatch.h"
+#include "sGraphUtils.h"
+#include "sMessages.h"
+#include "sSkinLoader.h"
 #include "sSkinManager.h"
+#include "sSkinProvider.h"
+#include <cstring>
+#include <map>
 
-// The hook procedures are not written yet: a default manager notes that it
-// holds the hooks, so that the hand-over between defaults stays right.
+HOOKPROC ThreadWindowHookProc = nullptr;
+void (*ThreadWindowHookCleanup)() = nullptr;
+bool PreviewSkinApplying = false;
+const String* PreviewOptionText = nullptr;
+
+namespace {
+
+HHOOK threadHook = nullptr;
+
+// ---------------------------------------------------------------------------
+// The system colours.
+
+TApiPatch sysColorPatch, sysColorBrushPatch, createPenPatch;
+std::map<COLORREF, HBRUSH> sysBrushes;
+
+DWORD RealSysColor(int Index)
+{
+    return OriginalOf(sysColorPatch, &GetSysColor)(Index);
+}
+
+// The skin answers only on the main thread, for a skin that is there: the
+// worker thread must not read the screen's forms while the main thread
+// changes them, and an empty palette is no colour.
+TsSkinManager* ColorManager()
+{
+    if (GetCurrentThreadId() != MainThreadID || !DefaultManager || !DefaultManager->CommonSkinData.Active)
+        return nullptr;
+    return DefaultManager;
+}
+
+COLORREF Shade(TsSkinManager* Manager, Cardinal Towards)
+{
+    return MixColors(static_cast<Cardinal>(Manager->Palette[pcMainColor]), Towards, 205);
+}
+
+DWORD WINAPI SkinnedGetSysColor(int Index)
+{
+    TsSkinManager* m = ColorManager();
+    TCustomForm* form = m && Screen ? Screen->ActiveForm() : nullptr;
+    if (!form || !form->HandleAllocated() || !IsWindowVisible(form->GetHandle()))
+        return RealSysColor(Index);
+    switch (Index) {
+    case COLOR_WINDOW:
+        return m->Palette[pcEditBG];
+    case COLOR_WINDOWFRAME:
+        return m->Palette[pcBorder];
+    case COLOR_WINDOWTEXT:
+        return m->Palette[pcEditText];
+    case COLOR_INACTIVEBORDER:
+        return m->CommonSkinData.SysInactiveBorderColor;
+    case COLOR_HIGHLIGHT:
+        return m->Palette[pcSelectionBG_Focused];
+    case COLOR_HIGHLIGHTTEXT:
+        return m->Palette[pcSelectionText_Focused];
+    case COLOR_BTNSHADOW:
+    case COLOR_3DDKSHADOW:
+        return Shade(m, 0x000000);
+    case COLOR_3DLIGHT:
+        return Shade(m, 0xFFFFFF);
+    default:
+        return RealSysColor(Index);
+    }
+}
+
+// Callers never free what GetSysColorBrush answers: one brush per colour,
+// freed when the patch goes.
+HBRUSH CachedBrush(COLORREF Color)
+{
+    HBRUSH& brush = sysBrushes[Color];
+    if (!brush)
+        brush = CreateSolidBrush(Color);
+    return brush;
+}
+
+HBRUSH WINAPI SkinnedGetSysColorBrush(int Index)
+{
+    const auto real = OriginalOf(sysColorBrushPatch, &GetSysColorBrush);
+    TsSkinManager* m = ColorManager();
+    if (!m)
+        return real(Index);
+    switch (Index) {
+    case COLOR_WINDOW:
+        if (HBRUSH brush = m->Brushes[pcEditBG].Get())
+            return brush;
+        return CachedBrush(m->Palette[pcEditBG]);
+    case COLOR_WINDOWTEXT:
+        return CachedBrush(m->Palette[pcEditText]);
+    case COLOR_HIGHLIGHT:
+        return CachedBrush(m->Palette[pcSelectionBG_Focused]);
+    case COLOR_HIGHLIGHTTEXT:
+        return CachedBrush(m->Palette[pcSelectionText_Focused]);
+    default:
+        return real(Index);
+    }
+}
+
+HPEN WINAPI SkinnedCreatePen(int Style, int Width, COLORREF Color)
+{
+    if (TsSkinManager* m = ColorManager()) {
+        switch (Color) {
+        case 5:
+            Color = m->Palette[pcEditBG];
+            break;
+        case 6:
+            Color = m->Palette[pcBorder];
+            break;
+        case 11:
+            Color = m->CommonSkinData.SysInactiveBorderColor;
+            break;
+        case 13:
+            Color = m->Palette[pcSelectionBG_Focused];
+            break;
+        case 14:
+            Color = m->Palette[pcSelectionText_Focused];
+            break;
+        case 15:
+            Color = m->Palette[pcMainColor];
+            break;
+        case 16:
+        case 21:
+            Color = Shade(m, 0x000000);
+            break;
+        case 22:
+            Color = Shade(m, 0xFFFFFF);
+            break;
+        case 0xC0C0C0:
+        case 0xF0F0F0:
+            Color = MixColors(static_cast<Cardinal>(m->Palette[pcEditText]),
+                              static_cast<Cardinal>(m->Palette[pcEditBG]), 38);
+            break;
+        default:
+            break;
+        }
+    }
+    return OriginalOf(createPenPatch, &CreatePen)(Style, Width, Color);
+}
+
+} // namespace
+
+void PatchSysColors()
+{
+    PatchApiEntry(reinterpret_cast<void*>(&GetSysColor), reinterpret_cast<void*>(&SkinnedGetSysColor),
+                  sysColorPatch);
+    PatchApiEntry(reinterpret_cast<void*>(&GetSysColorBrush), reinterpret_cast<void*>(&SkinnedGetSysColorBrush),
+                  sysColorBrushPatch);
+    PatchApiEntry(reinterpret_cast<void*>(&CreatePen), reinterpret_cast<void*>(&SkinnedCreatePen), createPenPatch);
+}
+
+void RestoreSysColors()
+{
+    RestoreApiEntry(sysColorPatch);
+    RestoreApiEntry(sysColorBrushPatch);
+    RestoreApiEntry(createPenPatch);
+    for (auto& [color, brush] : sysBrushes)
+        DeleteObject(brush);
+    sysBrushes.clear();
+}
+
+bool SysColorsPatched()
+{
+    return sysColorPatch.Patched || sysColorBrushPatch.Patched || createPenPatch.Patched;
+}
+
+// ---------------------------------------------------------------------------
+// The hooks' life: from the first skin the default manager announces to its
+// removal.
+
 void TsSkinManager::InstallHook()
 {
-    if (IsDefault())
-        GlobalHookInstalled = true;
+    if (!IsDefault() || GlobalHookInstalled || ComponentState().Contains(csDesigning))
+        return;
+    GlobalHookInstalled = true;
+    if (ThreadWindowHookProc && !threadHook)
+        threadHook = SetWindowsHookExW(WH_CBT, ThreadWindowHookProc, nullptr, GetCurrentThreadId());
+    if (Options.ChangeSysColors)
+        PatchSysColors();
 }
 
 void TsSkinManager::UninstallHook()
 {
+    // Whatever the option says now, nothing patched may stay behind.
+    if (IsDefault())
+        RestoreSysColors();
+    if (!GlobalHookInstalled || ComponentState().Contains(csDesigning))
+        return;
+    if (ThreadWindowHookCleanup)
+        ThreadWindowHookCleanup();
+    if (threadHook) {
+        UnhookWindowsHookEx(threadHook);
+        threadHook = nullptr;
+    }
     GlobalHookInstalled = false;
 }
 
@@ -26,10 +216,67 @@ namespace {
 
 constexpr int ApplicationHookId = 0x534B;   // one default manager holds it
 TsSkinManager* applicationHookOwner = nullptr;
+bool copyingData = false;
+
+// A text field of the preview block: 8-bit text up to its first zero byte,
+// or the whole field when it has none.
+String BlockText(const Byte* Field, size_t Size)
+{
+    const auto* end = static_cast<const Byte*>(std::memchr(Field, 0, Size));
+    return SkinTextOfBytes(std::vector<Byte>(Field, end ? end : Field + Size));
+}
+
+// Only a whole block with the magic is taken; anything else is answered and
+// changes nothing.
+void TakePreviewBlock(TMessage& Message)
+{
+    if (copyingData)
+        return;
+    copyingData = true;
+    const TScopeExit done([] { copyingData = false; });
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(Message.LParam);
+    if (!data || Message.WParam != 7 || !data->lpData || data->cbData < SkinPreviewBlockSize)
+        return;
+    DWORD magic = 0;
+    std::memcpy(&magic, data->lpData, sizeof magic);
+    const auto* bytes = static_cast<const Byte*>(data->lpData);
+    // A name or folder that fills its whole field is no name: such a block
+    // is not taken, rather than guessing where its text ends.
+    if (magic != SkinEditorMessage || !std::memchr(bytes + 4, 0, 128) || !std::memchr(bytes + 132, 0, 512))
+        return;
+    SkinPreviewBuffer.assign(bytes, bytes + SkinPreviewBlockSize);
+    if (Application)
+        PostMessageW(Application->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_APPLY_PREVIEW_SKIN), 0);
+}
+
+void RepaintAllForms()
+{
+    if (!Screen)
+        return;
+    for (int i = Screen->FormCount() - 1; i >= 0; --i) {
+        TCustomForm* form = Screen->Forms(i);
+        if (form->HandleAllocated())
+            SendMessageW(form->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_REPAINT), 0);
+    }
+}
 
 bool ApplicationHook(TMessage& Message)
 {
     switch (Message.Msg) {
+    case WM_COPYDATA:
+        if (Message.Result != 0)
+            return false;
+        TakePreviewBlock(Message);
+        return true;
+    case WM_THEMECHANGED:
+        return true;
+    case SkinCommandMessage:
+        if (HIWORD(Message.WParam) == SKC_APPLY_PREVIEW_SKIN && DefaultManager)
+            ApplyPreviewSkin(DefaultManager);
+        return false;
+    case 0xB000:
+        RepaintAllForms();
+        return false;
     case 0xBCB3:   // the border of a popup drawn before its window was known
     case 0xBCB4:
         if (!DefaultManager || !DefaultManager->GetSkinnedPopups())
@@ -43,6 +290,28 @@ bool ApplicationHook(TMessage& Message)
 }
 
 } // namespace
+
+void ApplyPreviewSkin(TsSkinManager* Manager)
+{
+    if (SkinPreviewBuffer.size() < SkinPreviewBlockSize)
+        return;
+    DWORD magic = 0;
+    std::memcpy(&magic, SkinPreviewBuffer.data(), sizeof magic);
+    if (magic != SkinEditorMessage)
+        return;
+    const Byte* block = SkinPreviewBuffer.data();
+    const String name = BlockText(block + 4, 128);
+    const String directory = BlockText(block + 132, 512);
+    const String options = BlockText(block + 644, 30001);
+    // Later loads keep preferring folders to packed files of the same name.
+    PreviewSkinApplying = true;
+    PreviewOptionText = &options;
+    const TScopeExit done([] { PreviewOptionText = nullptr; });
+    Manager->BeginUpdate();
+    Manager->SetSkinDirectory(directory);
+    Manager->SetSkinName(name);
+    Manager->EndUpdate(true, false);
+}
 
 void RegisterApplicationHook(TsSkinManager* Manager)
 {

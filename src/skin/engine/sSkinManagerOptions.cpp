@@ -31,7 +31,13 @@ void TacOptions::SetBoolProp(int Index, bool Value)
         return;
     const bool changed = *fields[Index] != Value;
     *fields[Index] = Value;
-    // The system colour patch of index 4 comes with the application hooks.
+    if (Index == 4 && changed && FManager->IsDefault() && !FManager->ComponentState().Contains(csDesigning) &&
+        !FManager->ComponentState().Contains(csLoading)) {
+        if (Value)
+            PatchSysColors();
+        else
+            RestoreSysColors();
+    }
     if (Index == 6 && changed && !FManager->ComponentState().Contains(csDesigning)) {
         TMessage m{};
         m.Msg = SkinCommandMessage;

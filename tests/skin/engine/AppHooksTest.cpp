@@ -1,0 +1,398 @@
+// The default manager's reach past its forms: real system functions patched
+// and given back byte for byte, the system colours answered from the skin,
+// a skin editor's preview block sent from another process, and the
+// application window's messages.
+#include <gtest/gtest.h>
+#include "DescribedSkin.h"
+#include "SkinFiles.h"
+#include "Forms.h"
+#include "TestSupport.h"
+#include "acApiPatch.h"
+#include "sGraphUtils.h"
+#include "sMessages.h"
+#include "sSkinProvider.h"
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using testing_support::PumpMessages;
+
+struct EntryBytes {
+    uint8_t bytes[16];
+    bool operator==(const EntryBytes& o) const { return std::memcmp(bytes, o.bytes, sizeof bytes) == 0; }
+};
+
+EntryBytes BytesAt(void* Function)
+{
+    EntryBytes e{};
+    std::memcpy(e.bytes, ResolveApiEntry(Function), sizeof e.bytes);
+    return e;
+}
+
+void* User32(const char* Name)
+{
+    return reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), Name));
+}
+
+void* Gdi32(const char* Name)
+{
+    return reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"gdi32.dll"), Name));
+}
+
+TEST(ApiPatch, TheTrampolineCarriesWholeInstructionsOnly)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> code;
+        int expected;
+    };
+    const Case cases[] = {
+        {"hot-patch filler", {0x48, 0x8D, 0xA4, 0x24, 0, 0, 0, 0, 0x48, 0x83, 0xEC, 0x28}, 8},
+        {"stack frame then a zeroed register", {0x48, 0x83, 0xEC, 0x28, 0x31, 0xC0, 0x83, 0xF9, 0x07}, 6},
+        {"push, frame, subtract", {0x55, 0x48, 0x89, 0xE5, 0x48, 0x83, 0xEC, 0x20}, 8},
+        {"two-byte filler and frame", {0x8B, 0xFF, 0x55, 0x8B, 0xEC, 0x90}, 5},
+        {"branch target marker", {0xF3, 0x0F, 0x1E, 0xFA, 0x55, 0x90}, 5},
+        {"move of a 64-bit immediate", {0x48, 0xB8, 1, 2, 3, 4, 5, 6, 7, 8}, 10},
+        {"relative jump first", {0xE9, 0, 0, 0, 0, 0x90}, 0},
+        {"relative call inside", {0x55, 0xE8, 0, 0, 0, 0}, 0},
+        {"instruction-relative operand", {0x48, 0x8D, 0x05, 1, 0, 0, 0}, 0},
+        {"unknown opcode", {0xCC, 0x90, 0x90, 0x90, 0x90, 0x90}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> code = c.code;
+        code.resize(32, 0x90);
+        EXPECT_EQ(CopyableInstructionBytes(code.data(), 5), c.expected) << c.what;
+    }
+}
+
+TEST(ApiPatch, AnImportJumpLeadsToItsTarget)
+{
+    // FF 25 with the slot right behind the instruction.
+    alignas(8) uint8_t stub[16] = {0xFF, 0x25, 0, 0, 0, 0};
+    void* target = reinterpret_cast<void*>(&GetSysColor);
+    std::memcpy(stub + 6, &target, sizeof target);
+    EXPECT_EQ(ResolveApiEntry(stub), ResolveApiEntry(target));
+    EXPECT_EQ(ResolveApiEntry(nullptr), nullptr);
+}
+
+TApiPatch testPatch;
+constexpr DWORD Marker = 0x00123456;
+
+DWORD WINAPI MarkedSysColor(int Index)
+{
+    return Index == COLOR_WINDOW ? Marker : OriginalOf(testPatch, &GetSysColor)(Index);
+}
+
+TEST(ApiPatch, EveryCallerMeetsTheReplacementAndTheEntryComesBackWhole)
+{
+    using TGetSysColor = DWORD(WINAPI*)(int);
+    auto byName = reinterpret_cast<TGetSysColor>(User32("GetSysColor"));
+    const DWORD window = GetSysColor(COLOR_WINDOW), face = GetSysColor(COLOR_BTNFACE);
+    ASSERT_NE(window, Marker);
+    const EntryBytes before = BytesAt(User32("GetSysColor"));
+
+    // Another thread calls all along: it meets the real or the replaced
+    // answer, never a half-written entry.
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::thread caller([&] {
+        while (!stop) {
+            const DWORD c = byName(COLOR_WINDOW);
+            if (c != window && c != Marker)
+                ++wrong;
+            if (byName(COLOR_BTNFACE) != face)
+                ++wrong;
+        }
+    });
+    for (int round = 0; round < 40; ++round) {
+        ASSERT_TRUE(PatchApiEntry(User32("GetSysColor"), reinterpret_cast<void*>(&MarkedSysColor), testPatch));
+        EXPECT_FALSE(PatchApiEntry(User32("GetSysColor"), reinterpret_cast<void*>(&MarkedSysColor), testPatch))
+            << "patched already";
+        EXPECT_EQ(GetSysColor(COLOR_WINDOW), Marker);
+        EXPECT_EQ(byName(COLOR_WINDOW), Marker);
+        EXPECT_EQ(GetSysColor(COLOR_BTNFACE), face) << "the real function through the trampoline";
+        RestoreApiEntry(testPatch);
+        EXPECT_EQ(GetSysColor(COLOR_WINDOW), window);
+    }
+    stop = true;
+    caller.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(BytesAt(User32("GetSysColor")) == before);
+    RestoreApiEntry(testPatch);   // holding nothing, it writes nothing
+    EXPECT_TRUE(BytesAt(User32("GetSysColor")) == before);
+}
+
+// ---------------------------------------------------------------------------
+// The system colours from the skin.
+
+struct ColourScene {
+    testing_support::TempDir dir;
+    TOwned<TsSkinManager> manager;
+    TForm* form = nullptr;
+    EntryBytes entries[3];
+
+    ColourScene()
+    {
+        entries[0] = BytesAt(User32("GetSysColor"));
+        entries[1] = BytesAt(User32("GetSysColorBrush"));
+        entries[2] = BytesAt(Gdi32("CreatePen"));
+        manager.reset(New<TsSkinManager>(nullptr));
+        WriteSkinFolder(dir.File(L"Blocks"), DescribedSkinFiles("Blocks"));
+        manager->SetSkinDirectory(dir.Path());
+        manager->Options.SetBoolProp(4, true);
+        manager->SetSkinName(L"Blocks");
+        form = New<TForm>(Application);
+        form->SetBounds(60, 60, 200, 150);
+        form->Show();
+        SetForegroundWindow(form->GetHandle());
+        PumpMessages();
+    }
+    ~ColourScene()
+    {
+        form->Free();
+        manager.reset();
+        PumpMessages();
+    }
+    bool EntriesAsBefore() const
+    {
+        return BytesAt(User32("GetSysColor")) == entries[0] && BytesAt(User32("GetSysColorBrush")) == entries[1] &&
+               BytesAt(Gdi32("CreatePen")) == entries[2];
+    }
+};
+
+COLORREF PenColor(HPEN Pen)
+{
+    LOGPEN pen{};
+    GetObjectW(Pen, sizeof pen, &pen);
+    DeleteObject(Pen);
+    return pen.lopnColor;
+}
+
+COLORREF BrushColor(HBRUSH Brush)
+{
+    LOGBRUSH brush{};
+    GetObjectW(Brush, sizeof brush, &brush);
+    return brush.lbColor;
+}
+
+TEST(SystemColours, TheSkinAnswersWhileAVisibleFormIsActive)
+{
+    // The real answers, read before anything is patched.
+    DWORD real[31];
+    for (int i = 0; i < 31; ++i)
+        real[i] = GetSysColor(i);
+    ColourScene s;
+    TsSkinManager& m = *s.manager;
+    ASSERT_TRUE(m.CommonSkinData.Active);
+    ASSERT_TRUE(SysColorsPatched());
+    ASSERT_EQ(Screen->ActiveForm(), s.form);
+    ASSERT_NE(static_cast<DWORD>(m.Palette[pcEditBG]), real[COLOR_WINDOW]);
+
+    const DWORD dark = MixColors(static_cast<Cardinal>(m.Palette[pcMainColor]), 0x000000, 205);
+    const DWORD light = MixColors(static_cast<Cardinal>(m.Palette[pcMainColor]), 0xFFFFFF, 205);
+    struct Row {
+        int index;
+        DWORD expected;
+    };
+    const Row rows[] = {
+        {COLOR_WINDOW, static_cast<DWORD>(m.Palette[pcEditBG])},
+        {COLOR_WINDOWFRAME, static_cast<DWORD>(m.Palette[pcBorder])},
+        {COLOR_WINDOWTEXT, static_cast<DWORD>(m.Palette[pcEditText])},
+        {COLOR_INACTIVEBORDER, static_cast<DWORD>(m.CommonSkinData.SysInactiveBorderColor)},
+        {COLOR_HIGHLIGHT, static_cast<DWORD>(m.Palette[pcSelectionBG_Focused])},
+        {COLOR_HIGHLIGHTTEXT, static_cast<DWORD>(m.Palette[pcSelectionText_Focused])},
+        {COLOR_BTNSHADOW, dark},
+        {COLOR_3DDKSHADOW, dark},
+        {COLOR_3DLIGHT, light},
+        {COLOR_BTNFACE, real[COLOR_BTNFACE]},
+        {COLOR_MENU, real[COLOR_MENU]},
+        {COLOR_INFOBK, real[COLOR_INFOBK]},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(GetSysColor(r.index), r.expected) << "index " << r.index;
+
+    // Another thread gets the system's own colours.
+    DWORD fromWorker = 0;
+    std::thread([&] { fromWorker = GetSysColor(COLOR_WINDOW); }).join();
+    EXPECT_EQ(fromWorker, real[COLOR_WINDOW]);
+
+    EXPECT_EQ(PenColor(CreatePen(PS_SOLID, 1, 15)), static_cast<COLORREF>(m.Palette[pcMainColor]));
+    EXPECT_EQ(PenColor(CreatePen(PS_SOLID, 1, 0xC0C0C0)),
+              MixColors(static_cast<Cardinal>(m.Palette[pcEditText]), static_cast<Cardinal>(m.Palette[pcEditBG]), 38));
+    EXPECT_EQ(PenColor(CreatePen(PS_SOLID, 1, 0x123457)), 0x123457u);
+
+    // One brush per colour, however often it is asked for.
+    HBRUSH highlight = GetSysColorBrush(COLOR_HIGHLIGHT);
+    EXPECT_EQ(BrushColor(highlight), static_cast<COLORREF>(m.Palette[pcSelectionBG_Focused]));
+    const DWORD gdi = testing_support::GdiObjectCount();
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(GetSysColorBrush(COLOR_HIGHLIGHT), highlight);
+    EXPECT_EQ(testing_support::GdiObjectCount(), gdi);
+    EXPECT_EQ(BrushColor(GetSysColorBrush(COLOR_WINDOW)), static_cast<COLORREF>(m.Palette[pcEditBG]));
+
+    // No visible active form: the real colour.
+    s.form->Hide();
+    PumpMessages();
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), real[COLOR_WINDOW]);
+    s.form->Show();
+    SetForegroundWindow(s.form->GetHandle());
+    PumpMessages();
+
+    // The option switched off gives the entries back at once, on again
+    // patches again; the skin's removal leaves nothing patched.
+    m.Options.SetBoolProp(4, false);
+    EXPECT_FALSE(SysColorsPatched());
+    EXPECT_TRUE(s.EntriesAsBefore());
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), real[COLOR_WINDOW]);
+    m.Options.SetBoolProp(4, true);
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), static_cast<DWORD>(m.Palette[pcEditBG]));
+    const DWORD gdiPatched = testing_support::GdiObjectCount();
+    GetSysColorBrush(COLOR_WINDOWTEXT);
+    m.SetActive(false);
+    EXPECT_FALSE(SysColorsPatched());
+    EXPECT_FALSE(m.GlobalHookInstalled);
+    EXPECT_TRUE(s.EntriesAsBefore());
+    EXPECT_LE(testing_support::GdiObjectCount(), gdiPatched) << "the cached brushes go with the patch";
+}
+
+// ---------------------------------------------------------------------------
+// The preview block, sent by a skin editor's stand-in from its own process.
+
+std::wstring SenderPath()
+{
+    wchar_t path[MAX_PATH];
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring p = path;
+    return p.substr(0, p.find_last_of(L'\\') + 1) + L"preview_sender.exe";
+}
+
+// Runs the sender and answers its message meanwhile.
+void SendFromAnotherProcess(HWND Target, WPARAM WParam, const std::wstring& BlockFile)
+{
+    std::wstring command = L"\"" + SenderPath() + L"\" " +
+                           std::to_wstring(reinterpret_cast<uintptr_t>(Target)) + L" " + std::to_wstring(WParam) +
+                           L" \"" + BlockFile + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+    const DWORD start = GetTickCount();
+    while (MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 100, QS_ALLINPUT) != WAIT_OBJECT_0 &&
+           GetTickCount() - start < 60000)
+        PumpMessages();
+    CloseHandle(pi.hProcess);
+    PumpMessages();   // the posted command that applies the block
+}
+
+TEST(SkinPreview, ABlockFromAnotherProcessReloadsTheSkinAndNothingElseDoes)
+{
+    testing_support::TempDir dir;
+    TOwned<TsSkinManager> manager(New<TsSkinManager>(nullptr));
+    ASSERT_EQ(DefaultManager, manager.get());
+    TSkinFiles files = DescribedSkinFiles("Blocks");
+    WriteSkinFolder(dir.File(L"Blocks"), files);
+    manager->SetSkinDirectory(dir.Path());
+    manager->SetSkinName(L"Blocks");
+    const TColor shipped = manager->Palette[pcMainColor];
+    const TColor previewed = 0x00345678;
+    ASSERT_NE(shipped, previewed);
+    SetOption(files, "GLOBALINFO", "COLOR", std::to_string(previewed));
+    const std::string text = FileOf(files, "Options.dat");
+    const std::string folder(dir.Path().begin(), dir.Path().end());
+    const std::string block = skinwriter::PreviewBlock("Blocks", folder, text);
+    ASSERT_EQ(block.size(), SkinPreviewBlockSize);
+    const HWND app = Application->GetHandle();
+
+    struct Case {
+        const char* what;
+        WPARAM wParam;
+        std::string bytes;
+    };
+    std::string wrongMagic = block;
+    wrongMagic[1] = 0x01;
+    std::string longName = block;
+    std::memset(longName.data() + 4, 'B', 128);
+    const Case ignored[] = {
+        {"wParam 8", 8, block},
+        {"a short block", 7, block.substr(0, SkinPreviewBlockSize - 1)},
+        {"a wrong magic", 7, wrongMagic},
+        {"a name without its zero", 7, longName},
+        {"nothing at all", 7, std::string()},
+    };
+    for (const Case& c : ignored) {
+        testing_support::WriteBytes(dir.File(L"block.bin"), c.bytes);
+        SendFromAnotherProcess(app, c.wParam, dir.File(L"block.bin"));
+        EXPECT_EQ(manager->Palette[pcMainColor], shipped) << c.what;
+        EXPECT_TRUE(manager->GetActive()) << c.what;
+    }
+
+    testing_support::WriteBytes(dir.File(L"block.bin"), block);
+    SendFromAnotherProcess(app, 7, dir.File(L"block.bin"));
+    EXPECT_EQ(manager->Palette[pcMainColor], previewed) << "the skin came from the block's text";
+    EXPECT_EQ(manager->GetSkinName(), L"Blocks");
+    EXPECT_EQ(PreviewOptionText, nullptr) << "the text lives only while it is applied";
+
+    // An option text filling its whole field is read within it.
+    std::string full = block;
+    std::string padded = text + "\r\n;";
+    padded.resize(30001, 'x');
+    std::memcpy(full.data() + 644, padded.data(), padded.size());
+    testing_support::WriteBytes(dir.File(L"block.bin"), full);
+    SendFromAnotherProcess(app, 7, dir.File(L"block.bin"));
+    EXPECT_EQ(manager->Palette[pcMainColor], previewed);
+    EXPECT_TRUE(manager->GetActive());
+
+    // Ever after, the folder wins over a packed skin of the same name.
+    testing_support::WriteBytes(dir.File(L"Blocks.asz"), skinwriter::PackedSkin(DescribedSkinFiles("Blocks")));
+    manager->SetSkinName(L"Blocks");
+    EXPECT_FALSE(manager->SkinIsPacked);
+    EXPECT_EQ(manager->Palette[pcMainColor], shipped) << "the folder's own text once the preview is over";
+    PreviewSkinApplying = false;
+}
+
+// ---------------------------------------------------------------------------
+// The application window's messages.
+
+TEST(ApplicationHook, RepaintsFormsLastFirstAndSwallowsThemeChanges)
+{
+    TOwned<TsSkinManager> manager(New<TsSkinManager>(nullptr));
+    ASSERT_EQ(DefaultManager, manager.get());
+    std::vector<TForm*> forms;
+    std::vector<TForm*> repainted;
+    for (int i = 0; i < 3; ++i) {
+        TForm* form = New<TForm>(Application);
+        form->HandleNeeded();
+        TWndMethod old = form->WindowProc;
+        form->WindowProc = [form, old, &repainted](TMessage& m) {
+            if (m.Msg == SkinCommandMessage && m.WParamHi() == SKC_REPAINT)
+                repainted.push_back(form);
+            old(m);
+        };
+        forms.push_back(form);
+    }
+    SendMessageW(Application->GetHandle(), 0xB000, 0, 0);
+    std::vector<TForm*> expected;
+    for (int i = Screen->FormCount() - 1; i >= 0; --i)
+        if (std::find(forms.begin(), forms.end(), Screen->Forms(i)) != forms.end())
+            expected.push_back(static_cast<TForm*>(Screen->Forms(i)));
+    EXPECT_EQ(repainted, expected);
+    ASSERT_EQ(repainted.size(), 3u);
+
+    // A hook added after the manager's sees what it lets through.
+    std::vector<UINT> seen;
+    Application->HookMainWindow(0x7E57, [&seen](TMessage& m) {
+        seen.push_back(m.Msg);
+        return false;
+    });
+    SendMessageW(Application->GetHandle(), WM_THEMECHANGED, 0, 0);
+    SendMessageW(Application->GetHandle(), WM_NULL, 0, 0);
+    Application->UnhookMainWindow(0x7E57);
+    EXPECT_EQ(seen, std::vector<UINT>{WM_NULL});
+    for (TForm* form : forms)
+        form->Free();
+}
+
+} // namespace
