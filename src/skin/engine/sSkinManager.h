@@ -213,6 +213,9 @@ extern void (*ForeignSkinLoadedProc)();
 // messages through MenuBorderMessageProc.
 void RegisterApplicationHook(TsSkinManager* Manager);
 void UnregisterApplicationHook(TsSkinManager* Manager);
+// The task bar shows Wnd by the iconic bitmaps the library sets, or as the
+// window itself (only with TaskbarThumbnails).
+void SetIconicRepresentation(HWND Wnd, bool Enable);
 // Loads the skin of the last preview block a skin editor sent.
 void ApplyPreviewSkin(TsSkinManager* Manager);
 // The system colour functions answered from the default manager's skin.

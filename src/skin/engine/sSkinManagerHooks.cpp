@@ -5,6 +5,10 @@
 #include "Forms.h"
 #include "ScopeExit.h"
 #include "acApiPatch.h"
+#include "acLibraryGlobals.h"
+#include "acntUtils.h"
+#include "sFormAnimations.h"
+#include "sSkinProviderAnim.h"
 #include "sGraphUtils.h"
 #include "sMessages.h"
 #include "sSkinLoader.h"
@@ -260,9 +264,202 @@ void RepaintAllForms()
     }
 }
 
+TCustomForm* MainForm()
+{
+    return Application ? Application->GetMainForm() : nullptr;
+}
+
+HWND MainFormWnd()
+{
+    TCustomForm* form = MainForm();
+    return form && form->HandleAllocated() ? form->GetHandle() : nullptr;
+}
+
+TsSkinProvider* MainProvider()
+{
+    HWND wnd = MainFormWnd();
+    if (!wnd)
+        return nullptr;
+    return reinterpret_cast<TsSkinProvider*>(
+        SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_PROVIDER), 0));
+}
+
+bool ProviderDrawsFrame(TsSkinProvider* Provider, TsSkinManager* Manager)
+{
+    return Provider->FDrawNonClientArea && Manager->Options.DrawNonClientArea;
+}
+
+// The border window goes with the minimised form; its showing flag keeps
+// the frame handlers from making it again meanwhile.
+void DropBorderWindow(TsSkinProvider* Provider, bool ClearShowing)
+{
+    TacBorderForm* border = Provider->BorderForm;
+    if (!border)
+        return;
+    border->ExBorderShowing = true;
+    if (TacGlowForm* layered = border->AForm) {
+        border->AForm = nullptr;
+        if (border->OldBorderProc)
+            layered->WindowProc = border->OldBorderProc;
+        layered->Free();
+    }
+    if (ClearShowing)
+        border->ExBorderShowing = false;
+}
+
+void RedrawWhole(HWND Wnd)
+{
+    RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+// The main form plays its hide animation when the application ends.
+void HideMainFormAnimated(const TMessage& Message, TsSkinManager* Manager)
+{
+    const auto* pos = reinterpret_cast<const WINDOWPOS*>(Message.LParam);
+    TacFormAnimation* hide = Manager->AnimEffects()->FormHide.get();
+    HWND wnd = MainFormWnd();
+    if (!LayeredWindowsAvailable() || !pos || !(pos->flags & SWP_HIDEWINDOW) || !hide->Active || hide->Time == 0 ||
+        !Manager->Effects()->AllowAnimation || !Application->Terminated() || !wnd || IsIconic(wnd) ||
+        !IsWindowVisible(wnd))
+        return;
+    TsSkinProvider* provider = MainProvider();
+    if (!provider || !provider->NonClientSkinned() || !Manager->Options.DrawNonClientArea ||
+        !provider->FAllowAnimation || provider->SkipAnimation)
+        return;
+    provider->SkipAnimation = true;
+    provider->SetFormState(provider->GetFormState() | 0x200);
+    if (provider->BorderForm && provider->BorderForm->AForm && provider->BorderForm->AForm->HandleAllocated())
+        SetWindowRgn(provider->BorderForm->AForm->GetHandle(), provider->BorderForm->MakeRgn(), FALSE);
+    if (IsAeroEnabled()) {
+        SetWindowLongW(wnd, GWL_EXSTYLE, GetWindowLongW(wnd, GWL_EXSTYLE) | WS_EX_LAYERED);
+        SetLayeredWindowAttributes(wnd, 0, 254, LWA_ALPHA);
+    }
+    UpdateWindow(wnd);
+    HideFormAnimated(provider);
+}
+
+bool MinimizeMainForm(TMessage& Message, TsSkinManager* Manager)
+{
+    Manager->ShowState = saMinimize;
+    HWND wnd = MainFormWnd();
+    if (!wnd || IsIconic(wnd) || !IsWindowVisible(wnd))
+        return false;
+    TsSkinProvider* provider = MainProvider();
+    if (!provider)
+        return false;
+    if (!(Manager->AnimEffects()->Minimizing->Active && Manager->Effects()->AllowAnimation)) {
+        DropBorderWindow(provider, false);
+        return false;
+    }
+    if (!ProviderDrawsFrame(provider, Manager))
+        return false;
+    provider->SkipAnimation = true;
+    const bool animated = StartMinimizeAnimation(provider);
+    bool handled = false;
+    if (!IsAeroEnabled()) {
+        handled = true;
+        Message.Result = 0;
+        const TSystemMinAnimationOff off;
+        Application->Minimize();
+    }
+    if (!animated && provider->BorderForm && !(provider->GetFormState() & 0x100))
+        DropBorderWindow(provider, true);
+    return handled;
+}
+
+bool RestoreMainForm(TMessage& Message, TsSkinManager* Manager)
+{
+    Manager->ShowState = saRestore;
+    TCustomForm* form = MainForm();
+    HWND wnd = MainFormWnd();
+    TsSkinProvider* provider = MainProvider();
+    if (!form || !wnd || !provider)
+        return false;
+    if (provider->GetFormState() & 0x200) {
+        // Minimised by the library's animation.
+        provider->SetFormState(provider->GetFormState() & ~0x200u);
+        if (Manager->GetExtendedBorders() && provider->ExtBordersAllowed() && !provider->BorderForm &&
+            provider->FCommonData)
+            FreeAndNil(provider->FCommonData->FCacheBmp);
+        if (provider->BorderForm)
+            provider->BorderForm->ExBorderShowing = false;
+        const TSystemMinAnimationOff off;
+        Application->Restore();
+        if (IsAeroEnabled()) {
+            RedrawWhole(wnd);
+            if (GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED) {
+                provider->FCommonData->BGChanged = true;
+                SetWindowLongW(wnd, GWL_EXSTYLE, GetWindowLongW(wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+            }
+        }
+        return false;
+    }
+    if (Manager->AnimEffects()->Minimizing->Active && Manager->Effects()->AllowAnimation) {
+        if (ProviderDrawsFrame(provider, Manager) && !StartRestoreAnimation(provider)) {
+            if (TacGlowForm* cover = provider->CoverForm; cover && cover->HandleAllocated()) {
+                SetWindowPos(wnd, cover->GetHandle(), 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+                provider->CoverForm = nullptr;
+                cover->Free();
+            } else {
+                ShowWindow(wnd, SW_RESTORE);
+            }
+            InvalidateRect(wnd, nullptr, TRUE);
+            RedrawWhole(wnd);
+        } else if (!ProviderDrawsFrame(provider, Manager)) {
+            return false;
+        }
+        if (!IsAeroEnabled()) {
+            Message.Result = 0;
+            const TSystemMinAnimationOff off;
+            Application->Restore();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ApplicationHook(TMessage& Message)
 {
+    TsSkinManager* manager = DefaultManager;
     switch (Message.Msg) {
+    case WM_WINDOWPOSCHANGED:
+        if (manager)
+            HideMainFormAnimated(Message, manager);
+        return false;
+    case WM_SYSCOMMAND:
+        if (!manager || !manager->CommonSkinData.Active)
+            return false;
+        switch (Message.WParam & 0xFFF0) {
+        case SC_MINIMIZE:
+            return MinimizeMainForm(Message, manager);
+        case SC_RESTORE:
+            return RestoreMainForm(Message, manager);
+        default:
+            manager->ShowState = saIgnore;
+            return false;
+        }
+    case 0x313:   // the task bar's request for the window menu
+        if (TsSkinProvider* provider = MainProvider()) {
+            POINT p{};
+            GetCursorPos(&p);
+            provider->DropSysMenu(p.x, p.y);
+            return true;
+        }
+        return false;
+    case 0x323:   // WM_DWMSENDICONICTHUMBNAIL
+        if (TaskbarThumbnails && MainFormWnd() && HIWORD(Message.LParam) && LOWORD(Message.LParam)) {
+            SetIconicThumbnail(MainFormWnd(), MainProvider(), HIWORD(Message.LParam), LOWORD(Message.LParam));
+            Message.Result = 0;
+            return true;
+        }
+        return false;
+    case 0x326:   // WM_DWMSENDICONICLIVEPREVIEWBITMAP
+        if (TaskbarThumbnails && MainFormWnd()) {
+            SetLivePreviewBitmap(MainFormWnd(), MainProvider());
+            Message.Result = 0;
+            return true;
+        }
+        return false;
     case WM_COPYDATA:
         if (Message.Result != 0)
             return false;
@@ -311,6 +508,16 @@ void ApplyPreviewSkin(TsSkinManager* Manager)
     Manager->SetSkinDirectory(directory);
     Manager->SetSkinName(name);
     Manager->EndUpdate(true, false);
+}
+
+void SetIconicRepresentation(HWND Wnd, bool Enable)
+{
+    if (!TaskbarThumbnails)
+        return;
+    const BOOL value = Enable ? TRUE : FALSE;
+    if (SUCCEEDED(DwmSetWindowAttributeSafe(Wnd, 10, &value, sizeof value)))
+        DwmSetWindowAttributeSafe(Wnd, 7, &value, sizeof value);
+    InvalidateIconicBitmaps(Wnd);
 }
 
 void RegisterApplicationHook(TsSkinManager* Manager)

@@ -157,6 +157,26 @@ bool IsWow64();
 bool IsDebuggerAttached();
 bool IsMinAnimationOn();
 void SetMinAnimation(bool Enable);
+// The system's minimise animation off for a scope, and back as it was on
+// every exit.
+class TSystemMinAnimationOff {
+public:
+    TSystemMinAnimationOff() : wasOn_(IsMinAnimationOn())
+    {
+        if (wasOn_)
+            SetMinAnimation(false);
+    }
+    ~TSystemMinAnimationOff()
+    {
+        if (wasOn_)
+            SetMinAnimation(true);
+    }
+    TSystemMinAnimationOff(const TSystemMinAnimationOff&) = delete;
+    TSystemMinAnimationOff& operator=(const TSystemMinAnimationOff&) = delete;
+
+private:
+    bool wasOn_;
+};
 int GetCaptionFontHeight();
 // The caller owns the font; 0 when the metrics cannot be read.
 HFONT CreateCaptionFont();

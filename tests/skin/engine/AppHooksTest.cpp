@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include "DescribedSkin.h"
 #include "SkinFiles.h"
+#include "SkinnedControls.h"
+#include "acntUtils.h"
+#include "sBorderWindow.h"
 #include "Forms.h"
 #include "TestSupport.h"
+#include "ScopeExit.h"
 #include "acApiPatch.h"
 #include "sGraphUtils.h"
 #include "sMessages.h"
@@ -393,6 +397,129 @@ TEST(ApplicationHook, RepaintsFormsLastFirstAndSwallowsThemeChanges)
     EXPECT_EQ(seen, std::vector<UINT>{WM_NULL});
     for (TForm* form : forms)
         form->Free();
+}
+
+// A skinned main form with extended borders, as the application's main form.
+struct TMainFormScene : skinned_controls::TControlsScene {
+    TsSkinProvider* provider = nullptr;
+    TCustomForm* savedMain = nullptr;
+    TMainFormScene() : TControlsScene("Borders")
+    {
+        manager->SetExtendedBorders(true);
+        form->SetBorderStyle(bsSizeable);
+        form->SetBounds(160, 160, 300, 200);
+        PumpMessages();
+        provider = New<TsSkinProvider>(form.get());
+        provider->FCommonData->SetSkinManager(manager.get());
+        provider->FCommonData->UpdateIndexes(true);
+        provider->PrepareForm();
+        savedMain = Application->GetMainForm();
+        Application->SetMainForm(form.get());
+        PumpMessages();
+    }
+    ~TMainFormScene() { Application->SetMainForm(savedMain); }
+    HWND Wnd() const { return form->GetHandle(); }
+    bool BorderShown() const
+    {
+        auto* border = provider->BorderForm;
+        return border && border->AForm && border->AForm->HandleAllocated() &&
+               IsWindowVisible(border->AForm->GetHandle());
+    }
+    void AppCommand(WPARAM Command)
+    {
+        SendMessageW(Application->GetHandle(), WM_SYSCOMMAND, Command, 0);
+        PumpMessages();
+    }
+};
+
+TEST(ApplicationHook, MinimiseAndRestoreOfTheMainForm)
+{
+    const bool savedSetting = IsMinAnimationOn();
+    SetMinAnimation(true);
+    const bool setting = IsMinAnimationOn();   // Wine may keep it off whatever it is told
+    {
+        TMainFormScene s;
+        ASSERT_EQ(DefaultManager, s.manager.get());
+        ASSERT_TRUE(s.BorderShown());
+
+        // Without the library's minimise animation the border goes and the
+        // command is the application's.
+        s.manager->AnimEffects()->Minimizing->Active = false;
+        s.AppCommand(SC_MINIMIZE);
+        EXPECT_EQ(s.manager->ShowState, saMinimize);
+        EXPECT_FALSE(s.BorderShown());
+        EXPECT_FALSE(IsIconic(s.Wnd())) << "not handled: the hook leaves it to the application";
+        s.AppCommand(SC_HOTKEY);
+        EXPECT_EQ(s.manager->ShowState, saIgnore);
+
+        // With it, and no desktop composition: the form is minimised here,
+        // with the system's own animation off meanwhile.
+        s.manager->AnimEffects()->Minimizing->Active = true;
+        s.form->Hide();
+        s.form->Show();
+        PumpMessages();
+        ASSERT_TRUE(s.BorderShown());
+        s.AppCommand(SC_MINIMIZE);
+        EXPECT_TRUE(IsIconic(s.Wnd()));
+        EXPECT_FALSE(s.BorderShown());
+        EXPECT_EQ(IsMinAnimationOn(), setting);
+        s.AppCommand(SC_MINIMIZE);
+        EXPECT_TRUE(IsIconic(s.Wnd())) << "minimised already: nothing more";
+
+        s.AppCommand(SC_RESTORE);
+        EXPECT_EQ(s.manager->ShowState, saRestore);
+        EXPECT_FALSE(IsIconic(s.Wnd()));
+        EXPECT_TRUE(IsWindowVisible(s.Wnd()));
+        EXPECT_EQ(IsMinAnimationOn(), setting);
+    }
+    SetMinAnimation(savedSetting);
+}
+
+HWND FindMenuWindow()
+{
+    return FindWindowW(L"#32768", nullptr);
+}
+
+bool menuSeen = false;
+
+void CALLBACK CloseMenuTimer(HWND, UINT, UINT_PTR Id, DWORD)
+{
+    if (HWND menu = FindMenuWindow(); menu && IsWindowVisible(menu)) {
+        menuSeen = true;
+        KillTimer(nullptr, Id);
+        keybd_event(VK_ESCAPE, 0, 0, 0);
+        keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    }
+}
+
+TEST(ApplicationHook, TheTaskBarsMenuRequestDropsTheSystemMenu)
+{
+    TMainFormScene s;
+    SetForegroundWindow(s.Wnd());
+    PumpMessages();
+    // A hook added after the manager's sees the request only when the
+    // manager's leaves it; it keeps the system's own menu away.
+    int passedOn = 0;
+    Application->HookMainWindow(0x7E58, [&passedOn](TMessage& m) {
+        passedOn += m.Msg == 0x313;
+        return m.Msg == 0x313;
+    });
+    const TScopeExit unhook([] { Application->UnhookMainWindow(0x7E58); });
+
+    menuSeen = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseMenuTimer);
+    SendMessageW(Application->GetHandle(), 0x313, 0, 0);
+    KillTimer(nullptr, timer);
+    PumpMessages();
+    EXPECT_TRUE(menuSeen) << "a menu window showed while the request ran";
+    EXPECT_EQ(passedOn, 0);
+    EXPECT_TRUE(!FindMenuWindow() || !IsWindowVisible(FindMenuWindow())) << "Escape closed it";
+
+    // Without a provider on the main form the request passes on.
+    s.provider->Free();
+    PumpMessages();
+    SendMessageW(Application->GetHandle(), 0x313, 0, 0);
+    EXPECT_EQ(passedOn, 1);
 }
 
 } // namespace
