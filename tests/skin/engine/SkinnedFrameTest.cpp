@@ -7,6 +7,7 @@
 #include "sSkinProvider.h"
 #include "sSystemMenu.h"
 #include "sTitleButtons.h"
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,10 +83,24 @@ void SettleInput(bool (*Done)(const POINT&), const POINT& P)
 {
     for (int i = 0; i < 400 && !Done(P); ++i)
         Sleep(5);
-    for (int i = 0; i < 5; ++i) {
+    // Then until the queue has stayed empty a little while: on a loaded
+    // machine the input's messages come late.
+    for (int i = 0, quiet = 0; i < 100 && quiet < 3; ++i) {
         testing_support::PumpMessages();
-        Sleep(5);
+        Sleep(10);
+        quiet = GetQueueStatus(QS_ALLINPUT) ? 0 : quiet + 1;
     }
+}
+
+// A window state the click asked for: the system may take a while to get
+// there on a loaded machine.
+bool Eventually(const std::function<bool()>& Done)
+{
+    for (int i = 0; i < 200 && !Done(); ++i) {
+        testing_support::PumpMessages();
+        Sleep(10);
+    }
+    return Done();
 }
 
 bool CursorAt(const POINT& P)
@@ -383,7 +398,12 @@ TEST(CaptionMouse, HoverPressAndRelease)
     GetWindowRect(f.Wnd(), &w);
     const POINT caption{(w.left + w.right) / 2 - 20, w.top + FrameWidth(f.Wnd()) + 3};
 
-    MoveMouse(close);
+    // The X server may map a new window after Wine shows it: until then
+    // the pointer's moves reach the desktop, so the first hover is retried.
+    for (int i = 0; i < 50 && p->CurrentHT != HTCLOSE; ++i) {
+        MoveMouse(caption);
+        MoveMouse(close);
+    }
     EXPECT_EQ(p->CurrentHT, HTCLOSE);
     EXPECT_EQ(ImagePixelOf(f.Wnd(), close, Glyph(CloseGlyph, 1)), Glyph(CloseGlyph, 1)) << "hot";
     MoveMouse(caption);
@@ -404,18 +424,18 @@ TEST(CaptionMouse, HoverPressAndRelease)
     MoveMouse(f.Screen(p->ButtonMax.cpRect));
     MouseButton(MOUSEEVENTF_LEFTDOWN);
     MouseButton(MOUSEEVENTF_LEFTUP);
-    EXPECT_TRUE(IsZoomed(f.Wnd()));
+    EXPECT_TRUE(Eventually([&] { return IsZoomed(f.Wnd()) != FALSE; }));
     f.Repaint();
     MoveMouse(f.Screen(p->ButtonMax.cpRect));
     MouseButton(MOUSEEVENTF_LEFTDOWN);
     MouseButton(MOUSEEVENTF_LEFTUP);
-    EXPECT_FALSE(IsZoomed(f.Wnd())) << "restored";
+    EXPECT_TRUE(Eventually([&] { return !IsZoomed(f.Wnd()); })) << "restored";
     f.Repaint();
 
     MoveMouse(f.Screen(p->ButtonMin.cpRect));
     MouseButton(MOUSEEVENTF_LEFTDOWN);
     MouseButton(MOUSEEVENTF_LEFTUP);
-    EXPECT_TRUE(IsIconic(f.Wnd()));
+    EXPECT_TRUE(Eventually([&] { return IsIconic(f.Wnd()) != FALSE; }));
     ShowWindow(f.Wnd(), SW_RESTORE);
     testing_support::PumpMessages();
     f.Repaint();
