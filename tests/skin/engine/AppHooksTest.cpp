@@ -7,6 +7,7 @@
 #include "SkinFiles.h"
 #include "SkinnedControls.h"
 #include "acntUtils.h"
+#include "acLibraryGlobals.h"
 #include "sBorderWindow.h"
 #include "Forms.h"
 #include "TestSupport.h"
@@ -520,6 +521,35 @@ TEST(ApplicationHook, TheTaskBarsMenuRequestDropsTheSystemMenu)
     PumpMessages();
     SendMessageW(Application->GetHandle(), 0x313, 0, 0);
     EXPECT_EQ(passedOn, 1);
+}
+
+TEST(ApplicationHook, TaskBarPicturesAreAnsweredOnlyWhenAskedFor)
+{
+    TMainFormScene s;
+    std::vector<UINT> passed;
+    Application->HookMainWindow(0x7E59, [&passed](TMessage& m) {
+        if (m.Msg == 0x323 || m.Msg == 0x326)
+            passed.push_back(m.Msg);
+        return m.Msg == 0x323 || m.Msg == 0x326;
+    });
+    const TScopeExit unhook([] { Application->UnhookMainWindow(0x7E59); });
+    const HWND app = Application->GetHandle();
+    const bool saved = TaskbarThumbnails;
+    const TScopeExit back([saved] { TaskbarThumbnails = saved; });
+
+    TaskbarThumbnails = false;
+    SendMessageW(app, 0x323, 0, MAKELPARAM(120, 160));
+    SendMessageW(app, 0x326, 0, 0);
+    EXPECT_EQ(passed, (std::vector<UINT>{0x323, 0x326})) << "switched off: not the manager's";
+
+    passed.clear();
+    TaskbarThumbnails = true;
+    SendMessageW(app, 0x323, 0, MAKELPARAM(0, 160));
+    EXPECT_EQ(passed, std::vector<UINT>{0x323}) << "a zero size is no request";
+    passed.clear();
+    EXPECT_EQ(SendMessageW(app, 0x323, 0, MAKELPARAM(120, 160)), 0);
+    EXPECT_EQ(SendMessageW(app, 0x326, 0, 0), 0);
+    EXPECT_TRUE(passed.empty()) << "both answered by the manager";
 }
 
 } // namespace
