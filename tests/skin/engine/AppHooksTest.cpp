@@ -262,6 +262,25 @@ TEST(SystemColours, TheSkinAnswersWhileAVisibleFormIsActive)
     EXPECT_LE(testing_support::GdiObjectCount(), gdiPatched) << "the cached brushes go with the patch";
 }
 
+TEST(SystemColours, ASecondDefaultManagerTakesThePatchesOver)
+{
+    ColourScene s;
+    ASSERT_TRUE(SysColorsPatched());
+    TOwned<TsSkinManager> second(New<TsSkinManager>(nullptr));
+    second->SetSkinDirectory(s.dir.Path());
+    second->SetSkinName(L"Blocks");
+    EXPECT_TRUE(SysColorsPatched()) << "a manager that is not the default changes nothing";
+    second->SetIsDefault(true);
+    EXPECT_FALSE(SysColorsPatched()) << "the old default's patches went, the new one does not want them";
+    EXPECT_TRUE(s.EntriesAsBefore());
+    second->Options.SetBoolProp(4, true);
+    EXPECT_TRUE(SysColorsPatched());
+    second.reset();
+    EXPECT_FALSE(SysColorsPatched()) << "a default manager freed leaves nothing patched";
+    EXPECT_TRUE(s.EntriesAsBefore());
+    DefaultManager = s.manager.get();
+}
+
 // ---------------------------------------------------------------------------
 // The preview block, sent by a skin editor's stand-in from its own process.
 
