@@ -571,4 +571,48 @@ TEST(ApplicationHook, TaskBarPicturesAreAnsweredOnlyWhenAskedFor)
     EXPECT_TRUE(passed.empty()) << "both answered by the manager";
 }
 
+// Run alone in a process of its own by the test below: it ends the
+// application, which no other test may see.
+TEST(ApplicationHookChild, DISABLED_TheMainFormHidesAnimatedAsTheApplicationEnds)
+{
+    TMainFormScene s;
+    ASSERT_TRUE(s.BorderShown());
+    s.manager->AnimEffects()->FormHide->Time = 120;
+    WINDOWPOS pos{};
+    pos.hwnd = Application->GetHandle();
+    pos.flags = SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE;
+    // Not while the application goes on.
+    SendMessageW(Application->GetHandle(), WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    EXPECT_FALSE(s.provider->SkipAnimation);
+    EXPECT_TRUE(s.BorderShown());
+    Application->Terminate();
+    Application->ProcessMessages();
+    ASSERT_TRUE(Application->Terminated());
+    SendMessageW(Application->GetHandle(), WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    EXPECT_TRUE(s.provider->SkipAnimation);
+    EXPECT_TRUE(s.provider->GetFormState() & 0x200);
+    EXPECT_EQ(s.provider->BorderForm, nullptr) << "the border went with the hidden form";
+    SendMessageW(Application->GetHandle(), WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    EXPECT_TRUE(s.provider->SkipAnimation) << "played once";
+}
+
+TEST(ApplicationHook, TheMainFormHidesAnimatedAsTheApplicationEnds)
+{
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) +
+                           L"\" --gtest_also_run_disabled_tests "
+                           L"--gtest_filter=ApplicationHookChild.DISABLED_TheMainFormHidesAnimatedAsTheApplicationEnds";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+    WaitForSingleObject(pi.hProcess, 120000);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(code, 0u) << "the child's checks failed (its output is above)";
+}
+
 } // namespace
