@@ -398,12 +398,15 @@ TEST(CaptionMouse, HoverPressAndRelease)
     GetWindowRect(f.Wnd(), &w);
     const POINT caption{(w.left + w.right) / 2 - 20, w.top + FrameWidth(f.Wnd()) + 3};
 
-    // The X server may map a new window after Wine shows it: until then
-    // the pointer's moves reach the desktop, so the first hover is retried.
-    for (int i = 0; i < 50 && p->CurrentHT != HTCLOSE; ++i) {
-        MoveMouse(caption);
-        MoveMouse(close);
-    }
+    // The X server may map a window after Wine shows it: until then the
+    // pointer's moves reach the desktop, so a first hover is retried.
+    auto hoverClose = [&] {
+        for (int i = 0; i < 50 && p->CurrentHT != HTCLOSE; ++i) {
+            MoveMouse(caption);
+            MoveMouse(close);
+        }
+    };
+    hoverClose();
     EXPECT_EQ(p->CurrentHT, HTCLOSE);
     EXPECT_EQ(ImagePixelOf(f.Wnd(), close, Glyph(CloseGlyph, 1)), Glyph(CloseGlyph, 1)) << "hot";
     MoveMouse(caption);
@@ -441,10 +444,10 @@ TEST(CaptionMouse, HoverPressAndRelease)
     f.Repaint();
 
     // Pressed and released on close: the form closes (hides).
-    MoveMouse(f.Screen(p->ButtonClose.cpRect));
+    hoverClose();
     MouseButton(MOUSEEVENTF_LEFTDOWN);
     MouseButton(MOUSEEVENTF_LEFTUP);
-    EXPECT_FALSE(IsWindowVisible(f.Wnd()));
+    EXPECT_TRUE(Eventually([&] { return !IsWindowVisible(f.Wnd()); }));
 }
 
 TEST(CaptionMouse, ADisabledFormStaysCold)
