@@ -281,6 +281,19 @@ TEST(SystemColours, ASecondDefaultManagerTakesThePatchesOver)
     DefaultManager = s.manager.get();
 }
 
+TEST(SystemColours, APatchMadeBeforeAnySkinGoesWithItsManager)
+{
+    const EntryBytes before = BytesAt(User32("GetSysColor"));
+    TOwned<TsSkinManager> manager(New<TsSkinManager>(nullptr));
+    ASSERT_EQ(DefaultManager, manager.get());
+    manager->Options.SetBoolProp(4, true);
+    EXPECT_TRUE(SysColorsPatched());
+    EXPECT_FALSE(manager->GlobalHookInstalled);
+    manager.reset();
+    EXPECT_FALSE(SysColorsPatched());
+    EXPECT_TRUE(BytesAt(User32("GetSysColor")) == before);
+}
+
 // ---------------------------------------------------------------------------
 // The preview block, sent by a skin editor's stand-in from its own process.
 
