@@ -454,17 +454,3 @@ int TsSkinProvider::HitTest(const TPoint& ScreenPoint)
     return HTMENU;
 }
 
-// ---------------------------------------------------------------------------
-void TsSkinProvider::DropSysMenu(int X, int Y)
-{
-    HWND wnd = HandleOf(Form);
-    if (!wnd)
-        return;
-    HMENU menu = GetSystemMenu(wnd, FALSE);
-    if (!menu)
-        return;
-    const UINT command = static_cast<UINT>(
-        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, X, Y, 0, wnd, nullptr));
-    if (command)
-        PostMessageW(wnd, WM_SYSCOMMAND, command, 0);
-}

@@ -146,6 +146,8 @@ void TsSkinProvider::HandleWMNCPaint(TMessage& Message)
     GetWindowRect(wnd, &r);
     if (r.right - r.left != Form->GetWidth() || r.bottom - r.top != Form->GetHeight())
         return;   // a size change in progress: its own paint follows
+    if (!Adapter)
+        CreateAdapter();
     if ((!FCommonData->FCacheBmp || FCommonData->FCacheBmp->GetWidth() == 0) && ExtBordersAllowed() && !BorderForm)
         UpdateExtBorders(true);
     PaintNonClientFromCache();

@@ -101,7 +101,7 @@ void TsSkinProvider::DispatchFormMessage(TMessage& Message)
         DispatchUnskinned(Message);
         return;
     }
-    if (DispatchFrameMessage(Message) || DispatchClientMessage(Message))
+    if (DispatchFrameMessage(Message) || DispatchClientMessage(Message) || DispatchMenuMessage(Message))
         return;
     for (const TDispatchRow& row : rows) {
         if (row.Msg != Message.Msg)
