@@ -30,3 +30,14 @@ bool DispatchMDIMessage(TsSkinProvider* P, TMessage& Message);
 // WM_INITMENUPOPUP of an MDI parent's window menu: the provider's window list
 // made afresh; False when Popup is not that menu (its old entries still go).
 bool FillWindowMenu(TsSkinProvider* P, HMENU Popup);
+
+// The buttons of the maximised active MDI child at the right end of the
+// parent's menu line (close 101, restore 102, minimise 103): laid out and
+// painted into the form image, hit-tested at a point of that image (0 for
+// none), and clicked as the child's own system commands.
+void PaintMDIChildButtons(TsSkinProvider* P);
+int MDIChildButtonAt(TsSkinProvider* P, const TPoint& ImagePoint);
+void ClickMDIChildButton(TsSkinProvider* P, int HitCode);
+// The MDI parent's frame drawn again from a fresh image (its menu line holds
+// the maximised child's buttons).
+void RefreshMDIParentFrame();

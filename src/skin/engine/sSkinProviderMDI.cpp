@@ -57,7 +57,6 @@ void HandleWMCreate(TsSkinProvider* P, TMessage& Message)
         return;
     }
     P->CallOldProc(Message);
-    P->PrepareForm();
 }
 
 void HandleWMChildActivate(TsSkinProvider* P, TMessage& Message)
@@ -268,4 +267,64 @@ bool FillWindowMenu(TsSkinProvider* P, HMENU Popup)
         windowMenu->Add(item);
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------
+void PaintMDIChildButtons(TsSkinProvider* P)
+{
+    TsCaptionButton* buttons[] = {&P->MDIClose, &P->MDIMax, &P->MDIMin};
+    for (TsCaptionButton* b : buttons)
+        b->cpRect = TRect();
+    TBitmap* cache = P->FCommonData ? P->FCommonData->FCacheBmp : nullptr;
+    HWND wnd = HandleOf(P->Form);
+    if (!cache || !wnd || !P->MDIChildButtonsInMenu() || P->MenuHeight() <= 0)
+        return;
+    const TRect shadow = P->ShadowSize();
+    const int w = P->SmallCloseGlyphWidth(), h = P->SmallCloseGlyphHeight();
+    const int top = GetNativeBorderWidth(wnd, P->BorderForm, false) + P->CaptionHeight(true) + shadow.top +
+                    (P->MenuHeight() - h) / 2;
+    int right = cache->GetWidth() - shadow.right - GetWndBorderWidth(wnd, P->BorderForm, true) - 2;
+    for (TsCaptionButton* b : buttons) {
+        b->cpRect = TRect(right - w, top, right, top + h);
+        right -= w + 1;
+        P->PaintSysButton(*b, true);
+    }
+}
+
+int MDIChildButtonAt(TsSkinProvider* P, const TPoint& ImagePoint)
+{
+    if (!P->MDIChildButtonsInMenu())
+        return 0;
+    const struct {
+        const TsCaptionButton* Button;
+        int Code;
+    } rows[] = {{&P->MDIClose, 101}, {&P->MDIMax, 102}, {&P->MDIMin, 103}};
+    for (const auto& row : rows)
+        if (!row.Button->cpRect.IsEmpty() && ImagePoint.x >= row.Button->cpRect.left &&
+            ImagePoint.x < row.Button->cpRect.right && ImagePoint.y >= row.Button->cpRect.top &&
+            ImagePoint.y < row.Button->cpRect.bottom)
+            return row.Code;
+    return 0;
+}
+
+void ClickMDIChildButton(TsSkinProvider* P, int HitCode)
+{
+    TCustomForm* child = ActiveMDIChild(P->Form);
+    if (!child || !child->HandleAllocated())
+        return;
+    const WPARAM command = HitCode == 101 ? SC_CLOSE : HitCode == 102 ? SC_RESTORE : SC_MINIMIZE;
+    // The child's own handling runs (its close query too).
+    SendMessageW(child->GetHandle(), WM_SYSCOMMAND, command, 0);
+}
+
+void RefreshMDIParentFrame()
+{
+    TsSkinProvider* parent = LiveMDIProvider();
+    HWND wnd = parent ? HandleOf(parent->Form) : nullptr;
+    if (!wnd)
+        return;
+    if (parent->FCommonData)
+        parent->FCommonData->BGChanged = true;
+    parent->FLinesCount = -1;
+    RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
 }

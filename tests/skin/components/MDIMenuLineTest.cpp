@@ -91,6 +91,7 @@ struct TMDIScene {
             child->SetCaption(L"Child " + std::to_wstring(i));
             child->SetBounds(10 + 30 * i, 10 + 30 * i, 200, 150);
             child->Show();
+            SkinForm(child, scene.manager.get());
             children.push_back(child);
         }
         testing_support::PumpMessages();
@@ -258,4 +259,42 @@ TEST(MDISupport, IconsWindowOnlyWhileAMenuTracks)
     SendMessageW(s.parent->GetHandle(), WM_EXITMENULOOP, 0, 0);
     EXPECT_EQ(FindWindowW(nullptr, L"acMDIIcons"), nullptr);
     EXPECT_EQ(MDIIconsForm, nullptr);
+}
+
+TEST(MDISupport, MaximisedChildsButtonsInTheMenuLine)
+{
+    TMDIScene s;
+    TCustomForm* active = ActiveMDIChild(s.parent.get());
+    ASSERT_NE(active, nullptr);
+    EXPECT_FALSE(s.provider->MDIChildButtonsInMenu());
+    SendMessageW(active->GetHandle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    testing_support::PumpMessages();
+    ASSERT_TRUE(s.provider->MDIChildButtonsInMenu());
+    s.provider->FCommonData->BGChanged = true;
+    s.provider->PaintAll();
+    TBitmap* image = s.provider->FCommonData->FCacheBmp;
+    ASSERT_NE(image, nullptr);
+    const TsCaptionButton* buttons[] = {&s.provider->MDIClose, &s.provider->MDIMax, &s.provider->MDIMin};
+    for (const TsCaptionButton* b : buttons)
+        ASSERT_FALSE(b->cpRect.IsEmpty());
+    EXPECT_LT(s.provider->MDIMax.cpRect.right, s.provider->MDIClose.cpRect.left + 1);
+    EXPECT_LT(s.provider->MDIMin.cpRect.right, s.provider->MDIMax.cpRect.left + 1);
+    // The close glyph of the test skin (#800000, blue by state) in its place.
+    const TRect close = s.provider->MDIClose.cpRect;
+    const COLORREF c = PixelAt(image, (close.left + close.right) / 2, (close.top + close.bottom) / 2);
+    EXPECT_EQ(GetRValue(c), 0x80);
+    EXPECT_EQ(GetGValue(c), 0x00);
+    // The buttons answer the hit test and act on the active child.
+    const TPoint origin = s.provider->GetFormOrigin();
+    const TRect min = s.provider->MDIMin.cpRect;
+    EXPECT_EQ(s.provider->HitTest(TPoint(origin.x + (close.left + close.right) / 2,
+                                         origin.y + (close.top + close.bottom) / 2)),
+              101);
+    EXPECT_EQ(s.provider->HitTest(TPoint(origin.x + (min.left + min.right) / 2, origin.y + (min.top + min.bottom) / 2)),
+              103);
+    SendMessageW(s.parent->GetHandle(), WM_NCLBUTTONDOWN, 102, 0);
+    SendMessageW(s.parent->GetHandle(), WM_NCLBUTTONUP, 102, 0);
+    testing_support::PumpMessages();
+    EXPECT_FALSE(IsZoomed(active->GetHandle())) << "restored through its own command";
+    EXPECT_FALSE(s.provider->MDIChildButtonsInMenu());
 }

@@ -365,3 +365,33 @@ TEST(SystemMenu, WindowsOwnMenuWithoutSkinnedPopups)
     // Restore (not minimised), Size (single border) and Maximize greyed.
     EXPECT_EQ(states, "010101");
 }
+
+TEST(SystemMenu, DroppedAtTheCursorAndBelowTheIcon)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    TSysMenuForm f(scene.manager.get());
+    testing_support::PumpMessages();
+    ASSERT_EQ(Screen->ActiveForm(), f.form.get());
+    auto openedAt = [](const std::function<void()>& Action) {
+        POINT at{-1, -1};
+        WhileMenuOpen(Action, [&] {
+            RECT r{};
+            GetWindowRect(OpenMenuWindow(), &r);
+            at = POINT{r.left, r.top};
+            return true;
+        });
+        return at;
+    };
+    // The taskbar's request for the system menu (0x313): at the cursor.
+    SetCursorPos(300, 260);
+    const POINT cursor = openedAt([&] { SendMessageW(f.Wnd(), 0x313, 0, 0); });
+    EXPECT_EQ(cursor.x, 300);
+    EXPECT_EQ(cursor.y, 260);
+    // Alt+Space: below the caption icon.
+    const TPoint origin = f.provider->GetFormOrigin();
+    const POINT keys = openedAt([&] { SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_KEYMENU, ' '); });
+    EXPECT_EQ(keys.x, origin.x + GetWndBorderWidth(f.Wnd(), f.provider->BorderForm, true));
+    EXPECT_GT(keys.y, origin.y + f.provider->BorderHeight(true));
+    SetCursorPos(0, 0);
+}
