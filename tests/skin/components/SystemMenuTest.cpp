@@ -395,3 +395,39 @@ TEST(SystemMenu, DroppedAtTheCursorAndBelowTheIcon)
     EXPECT_GT(keys.y, origin.y + f.provider->BorderHeight(true));
     SetCursorPos(0, 0);
 }
+
+TEST(SystemMenu, ClicksAndNothingLeftBehind)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    auto objects = [] {
+        return std::make_pair(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
+                              GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS));
+    };
+    // A form with its menu built, rebuilt, skin-selected and dropped twice;
+    // the second round must leave no window, GDI object or menu behind.
+    auto round = [&] {
+        TSysMenuForm f(scene.manager.get());
+        f.provider->FMakeSkinMenu = true;
+        TsSystemMenu* menu = f.Menu();
+        menu->UpdateItems(true);
+        for (int drop = 0; drop < 2; ++drop)
+            WhileMenuOpen([&] { f.provider->DropSysMenu(200, 200); }, nullptr);
+        // Minimising skips the animation only while the command runs.
+        menu->ItemMinimize->Click();
+        testing_support::PumpMessages();
+        EXPECT_TRUE(IsIconic(f.Wnd()));
+        EXPECT_FALSE(f.provider->SkipAnimation);
+        menu->ItemRestore->Click();
+        testing_support::PumpMessages();
+        EXPECT_FALSE(IsIconic(f.Wnd()));
+    };
+    round();
+    testing_support::PumpMessages();
+    const auto before = objects();
+    round();
+    testing_support::PumpMessages();
+    const auto after = objects();
+    EXPECT_EQ(after.first, before.first) << "GDI objects";
+    EXPECT_EQ(after.second, before.second) << "window and menu objects";
+}
