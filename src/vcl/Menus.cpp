@@ -1,7 +1,9 @@
 // Menu items, menu bars and pop-up menus over real menu handles.
 #include "Menus.h"
+#include "ShortCuts.h"
 #include "Forms.h"
 #include <algorithm>
+#include <cwchar>
 #include <map>
 
 namespace {
@@ -67,6 +69,40 @@ String ShortCutToText(TShortCut ShortCut)
     if (ShortCut & scAlt)
         text += L"Alt+";
     return text + name;
+}
+
+TShortCut TextToShortCut(const String& Text)
+{
+    String rest = Text;
+    TShortCut modifiers = 0;
+    auto takePrefix = [&rest](const wchar_t* Prefix) {
+        const size_t n = wcslen(Prefix);
+        if (rest.size() > n && _wcsnicmp(rest.c_str(), Prefix, n) == 0) {
+            rest.erase(0, n);
+            return true;
+        }
+        return false;
+    };
+    for (bool found = true; found;) {
+        found = false;
+        if (takePrefix(L"Shift+")) {
+            modifiers |= scShift;
+            found = true;
+        } else if (takePrefix(L"Ctrl+")) {
+            modifiers |= scCtrl;
+            found = true;
+        } else if (takePrefix(L"Alt+")) {
+            modifiers |= scAlt;
+            found = true;
+        }
+    }
+    // Every key the text form can name is found by making its text.
+    for (Word key = 1; key < 0x100; ++key) {
+        const String name = ShortCutToText(key);
+        if (!name.empty() && _wcsicmp(name.c_str(), rest.c_str()) == 0)
+            return static_cast<TShortCut>(key | modifiers);
+    }
+    return scNone;
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // function objects of types of our own, so that unhooking can tell them
 // from handlers the application assigned and removes only ours.
 #include "sSkinMenus.h"
+#include "sMenuHooks.h"
+#include "sCommonData.h"
 #include <algorithm>
 #include "Forms.h"
 #include "Frames.h"
@@ -723,11 +725,44 @@ void MenuSupportFontChanged(TacMenuSupport* Support, TacMenuFontChange Change)
         FreeAndNil(SharedMenuFont);
 }
 
+// The provider's way in (sMenuHooks.h).
+void HookLine(TsSkinManager* Manager, TMainMenu* Menu, bool A)
+{
+    if (TsSkinableMenus* menus = SkinableMenusOf(Manager))
+        menus->InitMenuLine(Menu, A);
+}
+
+void HookOneItem(TsSkinManager* Manager, TMenuItem* Item, bool A)
+{
+    if (TsSkinableMenus* menus = SkinableMenusOf(Manager))
+        menus->HookItem(Item, A);
+}
+
+void InitOneItem(TsSkinManager* Manager, TMenuItem* Item, bool A)
+{
+    if (TsSkinableMenus* menus = SkinableMenusOf(Manager))
+        menus->InitItem(Item, A);
+}
+
+void HookPopup(TsSkinManager* Manager, TPopupMenu* Menu, bool A)
+{
+    if (TsSkinableMenus* menus = SkinableMenusOf(Manager))
+        menus->HookPopupMenu(Menu, A);
+}
+
+void ResetMeasuring()
+{
+    SkinnedMenuMeasured = false;
+}
+
 } // namespace
 
 void sSkinMenus_Initialize()
 {
     if (skinMenusStarts++ == 0) {
+        MenuHooks = {&HookLine, &HookOneItem, &InitOneItem, &ResetMeasuring};
+        if (!HookPopupMenuProc)
+            HookPopupMenuProc = &HookPopup;
         SkinnedMenusStateProc = ManagerSkinChanged;
         MenuSupportFontProc = MenuSupportFontChanged;
         MenuBorderMessageProc = HandleMenuBorderMessage;
@@ -741,6 +776,9 @@ void sSkinMenus_Finalize()
     SkinnedMenusStateProc = nullptr;
     MenuSupportFontProc = nullptr;
     MenuBorderMessageProc = nullptr;
+    MenuHooks = {};
+    if (HookPopupMenuProc == &HookPopup)
+        HookPopupMenuProc = nullptr;
     ResetMenuInfoCache();
     // Freed once here; nothing else frees it.
     FreeAndNil(SharedMenuFont);

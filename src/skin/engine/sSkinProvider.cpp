@@ -147,6 +147,10 @@ TsSkinProvider::TsSkinProvider(TComponent* AOwner)
     : TComponent(dynamic_cast<TCustomForm*>(AOwner) ? AOwner : nullptr)
 {
     FThirdParty = New<TsThirdPartyList>();
+    // The provider's own lists start empty: the manager's lists apply until
+    // the form names classes of its own.
+    for (int i = 0; i < ThirdListCount; ++i)
+        static_cast<TsThirdPartyList*>(FThirdParty)->SetString(i, String());
     for (int i = 0; i < ThirdListCount; ++i) {
         auto* list = New<TStringList>();
         list->SetCaseSensitive(true);
@@ -189,7 +193,7 @@ TsSkinProvider::TsSkinProvider(TComponent* AOwner)
     FFormHeader = New<TacFormHeader>();
     FGluedForms = New<TStringList>();
     FTitleIcon = New<TsTitleIcon>(this);
-    FTitleButtons = New<TsTitleButtons>();
+    FTitleButtons = New<TsTitleButtons>(this);
     InAero = IsAeroEnabled();
     if (designing || RTEmpty)
         return;
@@ -377,18 +381,6 @@ TBitmap* TsSkinProvider::CreateFormBitmap(bool FreeCache)
     if (FreeCache)
         FreeAndNil(FCommonData->FCacheBmp);
     return copy;
-}
-
-void TsSkinProvider::HookMDI(bool Active)
-{
-    // The MDI support object itself comes with the MDI form support; here
-    // the provider takes the MDI parent's place, or gives the object up.
-    if (Active) {
-        if (!MDIForm)
-            MDISkinProvider = this;
-    } else {
-        FreeAndNil(MDIForm);
-    }
 }
 
 void TsSkinProvider::KillAnimations()

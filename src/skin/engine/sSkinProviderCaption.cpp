@@ -5,6 +5,7 @@
 // Rectangles are in form-image coordinates: (0, 0) is the top-left of the
 // image, which includes the shadow margins when there is a border window.
 #include "sSkinProvider.h"
+#include "sMDISupport.h"
 #include "acTitleBar.h"
 #include "Menus.h"
 #include "sConst.h"
@@ -429,8 +430,11 @@ int TsSkinProvider::HitTest(const TPoint& ScreenPoint)
     const int d = GetNativeBorderWidth(wnd, BorderForm, true);
     const int e = GetNativeBorderWidth(wnd, BorderForm, false);
     if (p.y >= 0 && p.y <= c + d && CaptionHeight(true) > 0) {
-        if (MenuHeight() > 0 && p.y >= e + c && p.y <= e + CaptionHeight(false) + MenuHeight())
+        if (MenuHeight() > 0 && p.y >= e + c && p.y <= e + CaptionHeight(false) + MenuHeight()) {
+            if (const int code = MDIChildButtonAt(this, p))
+                return code;
             return HTMENU;
+        }
         if (Contains(FIconRect, p))
             return HTSYSMENU;
         return HTCAPTION;
@@ -450,21 +454,9 @@ int TsSkinProvider::HitTest(const TPoint& ScreenPoint)
         }
         return HTCLIENT;
     }
-    // 6: the menu lines.
+    // 6: the menu lines, with a maximised MDI child's buttons.
+    if (const int code = MDIChildButtonAt(this, p))
+        return code;
     return HTMENU;
 }
 
-// ---------------------------------------------------------------------------
-void TsSkinProvider::DropSysMenu(int X, int Y)
-{
-    HWND wnd = HandleOf(Form);
-    if (!wnd)
-        return;
-    HMENU menu = GetSystemMenu(wnd, FALSE);
-    if (!menu)
-        return;
-    const UINT command = static_cast<UINT>(
-        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, X, Y, 0, wnd, nullptr));
-    if (command)
-        PostMessageW(wnd, WM_SYSCOMMAND, command, 0);
-}

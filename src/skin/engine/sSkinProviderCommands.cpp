@@ -8,6 +8,7 @@
 // the library lives on its main thread: a command sent from another thread
 // gets 0 and nothing else.
 #include "sSkinProvider.h"
+#include "acCtrlAdapter.h"
 #include "GdiHandles.h"
 #include "ScopeExit.h"
 #include "sBorderWindow.h"
@@ -30,6 +31,9 @@ HWND HandleOf(TCustomForm* Form)
 }
 
 bool copyingPreview = false;
+
+// Set on a form while a walk of its controls is posted to it.
+constexpr const wchar_t* AdaptPostedProp = L"ACADAPTPOSTED";
 
 using THandler = void (TsSkinProvider::*)(TMessage&);
 struct TClientRow {
@@ -81,6 +85,7 @@ bool TsSkinProvider::PreHandleCommand(TMessage& Message)
         FTitleSkinIndex = FCaptionSkinIndex = -1;
         if (Form)
             BroadcastToChildren(Form, Message);
+        RemoveAdapter();
         FreeAndNil(Adapter);
         KillAnimations();
         if (Form && wnd && !HasState(Form, csDestroying)) {
@@ -252,6 +257,36 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
         FCommonData->BGChanged = true;
         FLinesCount = -1;
         RedrawNonClientArea();
+        if (auto* adapter = dynamic_cast<TacCtrlAdapter*>(Adapter))
+            adapter->AddAllItems(nullptr);
+        else
+            CreateAdapter();
+        return true;
+    case SKC_ADAPT_CONTROL:
+        if (wnd && Message.LParam == 0)
+            RemovePropW(wnd, AdaptPostedProp);
+        if (!HasState(Form, csLoading)) {
+            if (!Adapter)
+                CreateAdapter();
+            else if (auto* adapter = dynamic_cast<TacCtrlAdapter*>(Adapter)) {
+                auto* control = reinterpret_cast<TControl*>(Message.LParam);
+                auto* win = dynamic_cast<TWinControl*>(control);
+                if (win && win->HandleAllocated() && HasSkinHandler(win->GetHandle()) && wnd) {
+                    // A skinned container asks for its new children, whose
+                    // controls do not know their windows yet: the form's
+                    // controls are walked once the current messages are done.
+                    if (!GetPropW(wnd, AdaptPostedProp)) {
+                        SetPropW(wnd, AdaptPostedProp, reinterpret_cast<HANDLE>(1));
+                        PostMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_ADAPT_CONTROL), 0);
+                    }
+                } else if (win)
+                    adapter->AddNewItem(win);
+                else if (auto* button = dynamic_cast<TSpeedButton*>(control))
+                    adapter->AddNewItem(button);
+                else
+                    adapter->AddAllItems(nullptr);
+            }
+        }
         return true;
     case SKC_REPAINT_SKIN:
         if (reinterpret_cast<TsSkinManager*>(Message.LParam) != manager)
@@ -381,6 +416,7 @@ bool TsSkinProvider::DispatchClientMessage(TMessage& Message)
         {WM_COPYDATA, &TsSkinProvider::HandleWMCopyData},
         {SkinEditorMessage, &TsSkinProvider::HandleSkinEditorMessage},
         {WM_PARENTNOTIFY, &TsSkinProvider::HandleWMParentNotify},
+        {CM_CONTROLLISTCHANGE, &TsSkinProvider::HandleCMControlListChange},
     };
     for (const TClientRow& row : rows)
         if (row.Msg == Message.Msg) {
@@ -686,8 +722,33 @@ void TsSkinProvider::HandleWMParentNotify(TMessage& Message)
     CallOldProc(Message);
     if (!Form || HasState(Form, csLoading) || LOWORD(Message.WParam) != WM_CREATE)
         return;
+    if (auto* adapter = dynamic_cast<TacCtrlAdapter*>(Adapter)) {
+        HWND created = reinterpret_cast<HWND>(Message.LParam);
+        HWND wnd = Form->HandleAllocated() ? Form->GetHandle() : nullptr;
+        TWinControl* control = created && IsWindowVisible(created) ? FindControl(created) : nullptr;
+        if (!created)
+            adapter->AddAllItems(nullptr);
+        else if (control && control->HandleAllocated())
+            adapter->AddNewItem(control);
+        else if (wnd && !GetPropW(wnd, AdaptPostedProp)) {
+            // The system tells of a new window before it shows it and before
+            // its control knows it: the form's controls are walked once the
+            // current messages are done (one walk for any number of windows).
+            SetPropW(wnd, AdaptPostedProp, reinterpret_cast<HANDLE>(1));
+            PostMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_ADAPT_CONTROL), 0);
+        }
+    }
     // The new control is found by its window: dialog ids need not be unique.
     if (HWND child = reinterpret_cast<HWND>(Message.LParam); child && IsWindowVisible(child))
         if (TsCommonData* data = GetWndSkinData(child))
             data->BGChanged = true;
+}
+
+void TsSkinProvider::HandleCMControlListChange(TMessage& Message)
+{
+    CallOldProc(Message);
+    // Inserted or removed alike: a removed control has no parent and is left.
+    if (auto* adapter = dynamic_cast<TacCtrlAdapter*>(Adapter))
+        if (auto* control = dynamic_cast<TWinControl*>(reinterpret_cast<TControl*>(Message.WParam)))
+            adapter->AddNewItem(control);
 }

@@ -8,6 +8,7 @@
 // animation, a window's WS_VISIBLE) comes back through one guard, also when
 // the form's own code raises while the message is passed on.
 #include "sSkinProvider.h"
+#include "sMDISupport.h"
 #include "GdiHandles.h"
 #include "ScopeExit.h"
 #include "acntUtils.h"
@@ -146,6 +147,8 @@ void TsSkinProvider::HandleWMNCPaint(TMessage& Message)
     GetWindowRect(wnd, &r);
     if (r.right - r.left != Form->GetWidth() || r.bottom - r.top != Form->GetHeight())
         return;   // a size change in progress: its own paint follows
+    if (!Adapter)
+        CreateAdapter();
     if ((!FCommonData->FCacheBmp || FCommonData->FCacheBmp->GetWidth() == 0) && ExtBordersAllowed() && !BorderForm)
         UpdateExtBorders(true);
     PaintNonClientFromCache();
@@ -202,12 +205,32 @@ void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
     const bool mdiChild = Form->GetFormStyle() == fsMDIChild;
     const bool minimizing = manager && manager->AnimEffects() && manager->AnimEffects()->Minimizing->Active;
     if (mdiChild) {
-        if (c == SC_KEYMENU) {
+        if (c == SC_KEYMENU || (c == SC_RESTORE && ChildMaximizedOnCreate)) {
             Message.Result = 0;
             return;
         }
+        if (c == SC_MAXIMIZE)
+            ActiveChildProvider = this;
         CallOldProc(Message);
         FCommonData->BGChanged = true;
+        // The parent's menu line shows (or stops showing) this child's buttons.
+        if (c == SC_MAXIMIZE || c == SC_MINIMIZE || c == SC_RESTORE || c == SC_CLOSE)
+            RefreshMDIParentFrame();
+        if (auto* sysMenu = dynamic_cast<TsSystemMenu*>(SystemMenu); sysMenu && !HasState(Form, csDestroying))
+            sysMenu->UpdateItems(false);
+        return;
+    }
+    if (Form->GetFormStyle() == fsMDIForm && (c == SC_MINIMIZE || c == SC_MAXIMIZE || c == SC_RESTORE)) {
+        if (c == SC_RESTORE)
+            FFormState |= 0x400000;
+        CallOldProc(Message);
+        FCommonData->BGChanged = true;
+        FLinesCount = -1;
+        if (wnd)
+            SendMessageW(wnd, WM_NCPAINT, 1, 0);
+        if (c == SC_MAXIMIZE && BorderForm)
+            BorderForm->UpdateExBordersPos(true, 255);
+        FFormState &= ~0x400000u;
         return;
     }
     if (Message.WParam == 0xF012)

@@ -314,7 +314,7 @@ int TsSkinProvider::ExtraHeaderHeight(bool Maximized)
 
 int TsSkinProvider::MenuLines()
 {
-    return HasMainMenuLine() ? 1 : 0;
+    return HasMainMenuLine() ? std::max(1, GetLinesCount()) : 0;
 }
 
 int TsSkinProvider::MenuHeight()

@@ -5,6 +5,7 @@
 // A message "passes on" to the form's procedure as the provider found it
 // (OldWndProc); a swallowed one reaches neither it nor the default procedure.
 #include "sSkinProvider.h"
+#include "sMDISupport.h"
 #include "acTitleBar.h"
 #include "Messages.h"
 #include "sConst.h"
@@ -101,7 +102,7 @@ void TsSkinProvider::DispatchFormMessage(TMessage& Message)
         DispatchUnskinned(Message);
         return;
     }
-    if (DispatchFrameMessage(Message) || DispatchClientMessage(Message))
+    if (DispatchFrameMessage(Message) || DispatchClientMessage(Message) || DispatchMenuMessage(Message))
         return;
     for (const TDispatchRow& row : rows) {
         if (row.Msg != Message.Msg)
@@ -334,7 +335,8 @@ void TsSkinProvider::HandleWMNCLButtonDown(TMessage& Message)
     case 101:
     case 102:
     case 103:
-        // The buttons of a maximised MDI child come with the MDI support.
+        // The buttons of the maximised MDI child in the menu line.
+        SetPressedHT(code);
         return;
     default:
         if (code >= 1000 && code < 2000) {
@@ -452,6 +454,16 @@ void TsSkinProvider::HandleWMNCLButtonUp(TMessage& Message)
         }
         SetHotHT(0, true);
         return;
+    case 101:
+    case 102:
+    case 103: {
+        const bool clicked = biClicked && CurrentHT == code;
+        biClicked = false;
+        SetHotHT(0, true);
+        if (clicked)
+            ClickMDIChildButton(this, code);
+        return;
+    }
     default:
         if (code >= 1000 && code < 2000) {
             // A user title button clicks when released where it was pressed.

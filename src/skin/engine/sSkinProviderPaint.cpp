@@ -3,6 +3,7 @@
 // the form's own OnPaint output) and copied out to the frame; single caption
 // buttons are repainted in place from the saved background under them.
 #include "sSkinProvider.h"
+#include "sMDISupport.h"
 #include "acTitleBar.h"
 #include "sTitleButtons.h"
 #include "sSkinProviderAnim.h"
@@ -231,6 +232,7 @@ void TsSkinProvider::PaintMenuLineBand()
                OffsetX() - Form->GetBorderWidth(), OffsetY() - lines * MenuHeight() - Form->GetBorderWidth() - 1,
                SRCCOPY);
     }
+    PaintMDIChildButtons(this);
 }
 
 void TsSkinProvider::PaintTitleText()

@@ -2,6 +2,9 @@
 // provider, the preparation that every skin change repeats, and the switch
 // between the skinned and the system's own frame.
 #include "sSkinProvider.h"
+#include "acCtrlAdapter.h"
+#include "sMDISupport.h"
+#include "sMessages.h"
 #include "sConst.h"
 #include "sSkinManager.h"
 #include "sSystemMenu.h"
@@ -31,8 +34,12 @@ void TsSkinProvider::LoadInit()
     if (wnd)
         DisableDwmTransitions(wnd, NonClientSkinned());
     PrepareForm();
+    if (!Adapter)
+        CreateAdapter();
     if (auto* menu = dynamic_cast<TsSystemMenu*>(SystemMenu))
         menu->UpdateItems();
+    if (auto* support = dynamic_cast<TacMDISupport*>(MDIForm))
+        support->ConnectToClient();
     if (Form && Form->GetBorderStyle() == bsSizeToolWin) {
         FAllowBlendOnMoving = false;
         FUseGlobalColor = true;
@@ -129,4 +136,35 @@ void TsSkinProvider::ApplyDrawNonClientArea(bool Value)
     FCommonData->BGChanged = true;
     if (wnd)
         RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+}
+
+void TsSkinProvider::CreateAdapter()
+{
+    if (HasState(this, csDesigning) || !FCommonData || !FCommonData->Skinned(false))
+        return;
+    FreeAndNil(Adapter);
+    auto* adapter = New<TacCtrlAdapter>(this);
+    Adapter = adapter;
+    if (Form)
+        adapter->AddAllItems(nullptr);
+}
+
+void TsSkinProvider::RemoveAdapter()
+{
+    if (HasState(this, csDesigning) || !Adapter)
+        return;
+    TMessage message{};
+    message.Msg = SkinCommandMessage;
+    message.WParam = SkinCommandWParam(SKC_SKIN_REMOVED);
+    message.LParam = reinterpret_cast<LPARAM>(FCommonData ? FCommonData->GetSkinManager() : nullptr);
+    SendToAdapter(message);
+    FreeAndNil(Adapter);
+}
+
+void TsSkinProvider::SendToAdapter(TMessage& Message)
+{
+    if (HasState(this, csDesigning))
+        return;
+    if (auto* adapter = dynamic_cast<TacCtrlAdapter*>(Adapter))
+        adapter->WndProc(Message);
 }

@@ -1,7 +1,6 @@
 // The user's own buttons in a skinned form's title, left of the system
-// buttons: for now what the caption layout, hit test, painting and mouse
-// need of them. Their streaming and designer come with the title buttons
-// themselves.
+// buttons, as the caption layout, hit test, painting and mouse use them.
+// Changing what shows (Visible, Glyph) repaints the owner's frame.
 #pragma once
 
 #include "Controls.h"
@@ -29,16 +28,74 @@ public:
     String Hint;                                     // shown while it is hot
     String Name = L"TsTitleButton";
     THintWindow* HintWnd = nullptr;                  // owned: its hint while shown
+    TsSkinProvider* FOwner = nullptr;                // the provider of the collection
+
+    String GetDisplayName() const { return Name; }
+    void SetName(const String& Value) { Name = Value.empty() ? String(L"TsTitleButton") : Value; }
+    // Stores a change and repaints the owner's frame.
+    void SetVisible(bool Value)
+    {
+        if (Visible == Value)
+            return;
+        Visible = Value;
+        RepaintOwner();
+    }
+    void SetGlyph(TBitmap* Value)
+    {
+        Glyph->Assign(Value);
+        FreeAndNil(Data.cpTimer);
+        RepaintOwner();
+    }
+    // Copies everything but Visible, which stays the destination's own.
+    void AssignTo(TsTitleButton* Dest) const
+    {
+        if (!Dest)
+            throw EConvertError(L"Cannot assign a TsTitleButton to nothing");
+        Dest->Enabled = Enabled;
+        Dest->Glyph->Assign(Glyph);
+        Dest->Hint = Hint;
+        Dest->Name = Name;
+        Dest->UseSkinData = UseSkinData;
+        Dest->OnMouseDown = OnMouseDown;
+        Dest->OnMouseUp = OnMouseUp;
+    }
+    void DoMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+    {
+        if (OnMouseDown)
+            OnMouseDown(this, Button, Shift, X, Y);
+    }
+    void DoMouseUp()
+    {
+        if (OnMouseUp)
+            OnMouseUp(this);
+    }
+
+private:
+    void RepaintOwner()
+    {
+        if (!FOwner || !FOwner->Form || !FOwner->Form->HandleAllocated() || !FOwner->FCommonData)
+            return;
+        FOwner->FCommonData->BGChanged = true;
+        FOwner->RedrawNonClientArea();
+    }
 };
 
 class TsTitleButtons : public TPersistent {
 public:
-    ~TsTitleButtons() override { Clear(); }
+    explicit TsTitleButtons(TsSkinProvider* AOwner = nullptr) : FOwner(AOwner) {}
+    ~TsTitleButtons() override
+    {
+        FOwner = nullptr;
+        Clear();
+    }
     TsTitleButton* Add()
     {
         items_.push_back(New<TsTitleButton>());
+        items_.back()->FOwner = FOwner;
         return items_.back();
     }
+    TsSkinProvider* GetOwner() const { return FOwner; }
+    TsSkinProvider* FOwner = nullptr;
     void Clear()
     {
         for (TsTitleButton* item : items_)

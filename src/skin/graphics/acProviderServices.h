@@ -15,6 +15,7 @@ class TacMainWnd;
 class TsCustomSysMenu;
 class TsTitleButton;
 class TacTitleBarItem;
+struct TacSkinParams;
 
 enum TacAnimEvent { aeShowing, aeHiding, aeSkinChanging };
 using TacAfterAnimation = std::function<void(TacAnimEvent AnimType)>;
@@ -172,8 +173,28 @@ public:
     // The least of the system menu object: its visibility rules (null
     // without a system menu object).
     TsCustomSysMenu* SysMenu();
-    // Drops the window's own system menu at a screen point.
+    // Drops the system menu at a screen point: the skinned one with skinned
+    // popups, else the window's own.
     void DropSysMenu(int X, int Y);
+
+    // --- Menus (sSkinProviderMenus.cpp) --------------------------------------
+    // Some top item of the main menu is visible (not for dialogs, MDI children).
+    bool MenuPresent();
+    // The lines the menu bar wraps to, counted once until FLinesCount is -1.
+    int GetLinesCount();
+    bool MDIChildButtonsInMenu();
+    // The class library rebuilds the menu bar; False when already running
+    // or without a first item.
+    bool UpdateMenu();
+    void PrepareMenuLine();
+    // The form's menu components (through frames) given to the skinned menus.
+    void InitMenuItems(bool A);
+    void RepaintMenu();
+    int SmallCloseGlyphWidth();
+    int SmallCloseGlyphHeight();
+    bool DispatchMenuMessage(TMessage& Message);
+    void HandleWMInitMenuPopup(TMessage& Message);
+    void HandleCMMenuChanged(TMessage& Message);
 
     // --- Painting (sSkinProviderPaint.cpp) ----------------------------------
     // PaintAll's answer: False only when the parent's background was not ready.
@@ -355,6 +376,15 @@ public:
     // True: this provider becomes the MDI parent's; False: the MDI support
     // object goes.
     void HookMDI(bool Active);
+    // The child control adapter (Adapter): made and filled with the form's
+    // controls, told of the skin's removal and freed, handed a message.
+    void CreateAdapter();
+    void RemoveAdapter();
+    void SendToAdapter(TMessage& Message);
+    // Asked before a child control is skinned: CanBeAdded False keeps it as
+    // it is; the section (or the handler's parameters) may be changed.
+    std::function<void(TObject* Item, bool& CanBeAdded, String& SkinSection)> OnSkinItem;
+    std::function<void(TObject* Item, bool& CanBeAdded, TacSkinParams& SkinParams)> OnSkinItemEx;
     bool BigButtons = false;                // caption buttons spaced by the skin's BISpacing
     TObject* MDIForm = nullptr;             // owned MDI support object
 
@@ -404,6 +434,7 @@ public:
     void HandleWMCopyData(TMessage& Message);
     void HandleSkinEditorMessage(TMessage& Message);
     void HandleWMParentNotify(TMessage& Message);
+    void HandleCMControlListChange(TMessage& Message);
 
 protected:
     // Title bars and labels that come and go on the form.

@@ -3,6 +3,9 @@
 // snapshot, the control's cache image with its transparent border corners,
 // and the unit's start-up (the system entry points bound by name).
 #include "acSBUtils.h"
+#include "acCtrlAdapter.h"
+#include "acSpeedButtonHandler.h"
+#include "sMDIForm.h"
 #include "acntUtils.h"
 #include "sAlphaGraph.h"
 #include "sGraphUtils.h"
@@ -427,11 +430,33 @@ TacMainWnd* MakeFormScrollHandler(HWND Wnd, TControl* Form, TsSkinManager* Manag
     return handler;
 }
 
+TObject* MakeSpeedButtonHandler(TControl* Button, bool Repaint, const String& Section, TsSkinManager* Manager,
+                                TsCommonData* SkinData)
+{
+    return new TacSpeedButtonHandler(Button, Repaint, Section, Manager, SkinData);
+}
+
+bool SpeedButtonHandlerDestroyed(TObject* Handler)
+{
+    auto* handler = dynamic_cast<TacSpeedButtonHandler*>(Handler);
+    return !handler || handler->Destroyed;
+}
+
+void SpeedButtonControlFreed(TObject* Handler)
+{
+    if (auto* handler = dynamic_cast<TacSpeedButtonHandler*>(Handler))
+        handler->ControlFreed();
+}
+
 } // namespace
 
 void acSBUtils_Initialize()
 {
     FormScrollHandlerFactory = &MakeFormScrollHandler;
+    // The child control adapter of the engine makes our kinds through these.
+    ThirdPartyHandlerMaker = &CreateThirdPartyHandler;
+    SpeedButtonHandlerKind = {&MakeSpeedButtonHandler, &SpeedButtonHandlerDestroyed, &SpeedButtonControlFreed};
+    sMDIForm_Initialize();
     User32Module = LoadLibraryW(L"user32.dll");
     if (User32Module)
         acGetScrollBarInfo =
@@ -448,6 +473,9 @@ void acSBUtils_Initialize()
 void acSBUtils_Finalize()
 {
     FormScrollHandlerFactory = nullptr;
+    ThirdPartyHandlerMaker = nullptr;
+    SpeedButtonHandlerKind = {};
+    sMDIForm_Finalize();
     for (TacMainWnd*& handler : MenuWndHandlers)
         FreeAndNil(handler);
     MenuWndHandlers.clear();

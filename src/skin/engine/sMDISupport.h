@@ -1,0 +1,43 @@
+// What the provider of an MDI parent form keeps of its MDI support (the
+// window handlers' TsMDIForm): the engine lies below the handlers, so it is
+// made through the maker their unit sets at its start-up. Without a maker an
+// MDI parent has no MDI support object.
+#pragma once
+
+#include "sSkinProvider.h"
+
+class TacMDISupport : public TPersistent {
+public:
+    // Attaches the MDI client's handler unless one is attached already.
+    virtual void ConnectToClient() = 0;
+    // The maximised child's icon and buttons in the menu line repainted.
+    virtual void UpdateMDIIconItem() = 0;
+    // The MDI client still has the handler this object attached.
+    virtual bool ClientHandled() const = 0;
+};
+
+using TacMDISupportMaker = TacMDISupport* (*)(TsSkinProvider* Provider);
+extern TacMDISupportMaker MDISupportMaker;
+
+// Unit state of the MDI support: a child is being created while the active
+// one is maximised; the "acMDIIcons" window while a menu of the MDI parent
+// tracks (else null).
+extern bool ChildMaximizedOnCreate;
+extern TForm* MDIIconsForm;
+
+// The MDI messages of a provider's form; False: not one of them.
+bool DispatchMDIMessage(TsSkinProvider* P, TMessage& Message);
+// WM_INITMENUPOPUP of an MDI parent's window menu: the provider's window list
+// made afresh; False when Popup is not that menu (its old entries still go).
+bool FillWindowMenu(TsSkinProvider* P, HMENU Popup);
+
+// The buttons of the maximised active MDI child at the right end of the
+// parent's menu line (close 101, restore 102, minimise 103): laid out and
+// painted into the form image, hit-tested at a point of that image (0 for
+// none), and clicked as the child's own system commands.
+void PaintMDIChildButtons(TsSkinProvider* P);
+int MDIChildButtonAt(TsSkinProvider* P, const TPoint& ImagePoint);
+void ClickMDIChildButton(TsSkinProvider* P, int HitCode);
+// The MDI parent's frame drawn again from a fresh image (its menu line holds
+// the maximised child's buttons).
+void RefreshMDIParentFrame();

@@ -1,0 +1,121 @@
+// MDI parent and child forms over the system's MDI client.
+#include "MDIForms.h"
+
+namespace {
+
+std::vector<TCustomForm*> ChildForms(HWND Client)
+{
+    std::vector<TCustomForm*> children;
+    if (!Client)
+        return children;
+    for (HWND w = GetWindow(Client, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_MDICHILD)
+            if (auto* form = dynamic_cast<TCustomForm*>(FindControl(w)))
+                children.push_back(form);
+    return children;
+}
+
+} // namespace
+
+TMDIParentForm::TMDIParentForm(TComponent* AOwner) : TForm(AOwner)
+{
+    SetFormStyle(fsMDIForm);
+}
+
+void TMDIParentForm::CreateWnd()
+{
+    TForm::CreateWnd();
+    CLIENTCREATESTRUCT ccs{};
+    ccs.idFirstChild = 0xFF00;
+    RECT r{};
+    ::GetClientRect(Handle(), &r);
+    clientHandle_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
+                                    WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, r.right,
+                                    r.bottom, Handle(), nullptr, GetModuleHandleW(nullptr), &ccs);
+}
+
+void TMDIParentForm::DestroyWindowHandle()
+{
+    // The client goes with the frame window.
+    clientHandle_ = nullptr;
+    TForm::DestroyWindowHandle();
+}
+
+void TMDIParentForm::DefaultHandler(TMessage& Message)
+{
+    // The frame's own answers (sizing the client, the window menu, the
+    // maximised child's buttons) are DefFrameProc's; the class library's
+    // messages stay with the class library.
+    if (clientHandle_ && HandleAllocated() && Message.Msg < CM_BASE) {
+        Message.Result = DefFrameProcW(Handle(), clientHandle_, Message.Msg, Message.WParam, Message.LParam);
+        return;
+    }
+    TForm::DefaultHandler(Message);
+}
+
+void TMDIParentForm::Send(UINT Msg, WPARAM WParam) const
+{
+    if (clientHandle_)
+        SendMessageW(clientHandle_, Msg, WParam, 0);
+}
+
+// ---------------------------------------------------------------------------
+TMDIChildForm::TMDIChildForm(TComponent* AOwner, TMDIParentForm* Parent) : TForm(AOwner), parent_(Parent)
+{
+    if (!parent_ && Application)
+        parent_ = dynamic_cast<TMDIParentForm*>(Application->GetMainForm());
+    SetFormStyle(fsMDIChild);
+}
+
+void TMDIChildForm::CreateParams(TCreateParams& Params)
+{
+    TForm::CreateParams(Params);
+    if (!parent_)
+        throw EInvalidOperation(L"Cannot create form. No MDI forms are currently active");
+    parent_->HandleNeeded();
+    // A class of its own: its default procedure is the MDI child's.
+    Params.WinClassName = ClassName() + L".MDIChild";
+    Params.WindowClass.lpfnWndProc = DefMDIChildProcW;
+    Params.WndParent = parent_->ClientHandle();
+    Params.Style = (Params.Style & ~(WS_POPUP | WS_VISIBLE)) | WS_CHILD | WS_CLIPSIBLINGS;
+    Params.ExStyle |= WS_EX_MDICHILD;
+}
+
+// ---------------------------------------------------------------------------
+HWND MDIClientHandle(const TCustomForm* Form)
+{
+    auto* parent = dynamic_cast<const TMDIParentForm*>(Form);
+    return parent ? parent->ClientHandle() : nullptr;
+}
+
+TCustomForm* ActiveMDIChild(const TCustomForm* Form)
+{
+    HWND client = MDIClientHandle(Form);
+    if (!client)
+        return nullptr;
+    HWND active = reinterpret_cast<HWND>(SendMessageW(client, WM_MDIGETACTIVE, 0, 0));
+    return active ? dynamic_cast<TCustomForm*>(FindControl(active)) : nullptr;
+}
+
+int MDIChildCount(const TCustomForm* Form)
+{
+    return static_cast<int>(ChildForms(MDIClientHandle(Form)).size());
+}
+
+TCustomForm* MDIChildren(const TCustomForm* Form, int Index)
+{
+    const std::vector<TCustomForm*> children = ChildForms(MDIClientHandle(Form));
+    return Index >= 0 && Index < static_cast<int>(children.size()) ? children[static_cast<size_t>(Index)] : nullptr;
+}
+
+TMenuItem* WindowMenuOf(const TCustomForm* Form)
+{
+    auto* parent = dynamic_cast<const TMDIParentForm*>(Form);
+    return parent ? parent->WindowMenu : nullptr;
+}
+
+TCustomForm* MDIParentOf(const TCustomForm* Form)
+{
+    auto* child = dynamic_cast<const TMDIChildForm*>(Form);
+    return child ? child->MDIParent() : nullptr;
+}

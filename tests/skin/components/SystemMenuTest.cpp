@@ -1,0 +1,433 @@
+// The skinned system menu of a form with the "Caption" test skin, built
+// from the window's real system menu: which standard items show and are
+// enabled for every border style and icon set, extra commands of the
+// application, the user submenu at its three places, the skin selection in
+// columns and its captions, the close button that a disabled close command
+// turns into caption, and the drop of the menu (skinned or the window's own)
+// read while it tracks.
+#include "SkinnedControls.h"
+#include "acSkinList.h"
+#include "acSkinPack.h"
+#include "sBorderWindow.h"
+#include "sSkinProvider.h"
+#include "sSystemMenu.h"
+#include "sTitleButtons.h"
+
+using namespace skinned_controls;
+
+namespace {
+
+const TBorderIcons AllIcons{biSystemMenu, biMinimize, biMaximize};
+
+// A form of the test's own that records the system commands it receives.
+class TCommandForm : public TForm {
+public:
+    using TForm::TForm;
+    std::vector<WPARAM> Commands;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == WM_SYSCOMMAND)
+            Commands.push_back(Message.WParam & 0xFFFF);
+        TForm::WndProc(Message);
+    }
+};
+
+struct TSysMenuForm {
+    TOwned<TCommandForm> form;
+    TsSkinProvider* provider = nullptr;   // owned by the form
+
+    TSysMenuForm(TsSkinManager* Manager, TBorderStyle Style = bsSizeable, TBorderIcons Icons = AllIcons,
+                 bool Show = true)
+    {
+        form.reset(New<TCommandForm>(nullptr));
+        form->SetBorderStyle(Style);
+        form->SetBorderIcons(Icons);
+        form->SetBounds(140, 140, 320, 200);
+        form->SetCaption(L"");
+        if (Show)
+            form->Show();
+        else
+            form->HandleNeeded();
+        testing_support::PumpMessages();
+        provider = New<TsSkinProvider>(form.get());
+        provider->FCommonData->SetSkinManager(Manager);
+        provider->FCommonData->UpdateIndexes(true);
+        provider->PrepareForm();
+        testing_support::PumpMessages();
+    }
+    TsSystemMenu* Menu() const { return dynamic_cast<TsSystemMenu*>(provider->SystemMenu); }
+    HWND Wnd() const { return form->GetHandle(); }
+};
+
+// The names of the menu's items in order ("-" for an unnamed separator).
+std::vector<std::wstring> ItemNames(TMenu* Menu)
+{
+    std::vector<std::wstring> names;
+    for (int i = 0; i < Menu->GetItems()->Count(); ++i) {
+        TMenuItem* item = Menu->GetItems()->Items(i);
+        names.push_back(item->GetName().empty() ? (item->IsLine() ? L"-" : item->GetCaption()) : item->GetName());
+    }
+    return names;
+}
+
+// Runs Action (which opens a menu) while a thread timer reads the open
+// menu; Read answers true when done, and the menu is ended then. Answers
+// whether a menu was seen.
+struct TMenuRead {
+    std::function<bool()> Read;
+    bool Seen = false;
+    bool Done = false;
+    int Ticks = 0;
+};
+TMenuRead* currentRead = nullptr;
+
+BOOL CALLBACK FindMenuWindow(HWND Wnd, LPARAM Param)
+{
+    wchar_t cls[16] = {};
+    if (IsWindowVisible(Wnd) && GetClassNameW(Wnd, cls, 16) && std::wstring(cls) == L"#32768") {
+        *reinterpret_cast<HWND*>(Param) = Wnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND OpenMenuWindow()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindMenuWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+void CALLBACK MenuReadTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    TMenuRead* read = currentRead;
+    if (!read || read->Done)
+        return;
+    ++read->Ticks;
+    if (OpenMenuWindow()) {
+        read->Seen = true;
+        read->Done = !read->Read || read->Read();
+    }
+    if (read->Done || read->Ticks > 200) {
+        read->Done = true;
+        EndMenu();
+    }
+}
+
+bool WhileMenuOpen(const std::function<void()>& Action, std::function<bool()> Read, int MaxTicks = 200)
+{
+    TMenuRead read{std::move(Read)};
+    read.Ticks = 200 - MaxTicks;
+    currentRead = &read;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, MenuReadTick);
+    Action();
+    KillTimer(nullptr, timer);
+    currentRead = nullptr;
+    testing_support::PumpMessages();
+    return read.Seen;
+}
+
+} // namespace
+
+TEST(SystemMenu, VisibleAndEnabledItemsByStyleAndIcons)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    // Visible: restore, size, minimise, maximise, close; enabled: restore,
+    // move, size, minimise, maximise, close.
+    const struct {
+        TBorderStyle Style;
+        TBorderIcons Icons;
+        const char* Visible;
+        const char* Enabled;
+    } rows[] = {
+        {bsSizeable, AllIcons, "11111", "011111"},
+        {bsSizeable, TBorderIcons{biSystemMenu}, "11001", "011001"},
+        {bsSizeable, TBorderIcons{biSystemMenu, biMinimize}, "11101", "011101"},
+        {bsSingle, AllIcons, "11111", "010111"},
+        {bsDialog, AllIcons, "00001", "011101"},
+        {bsToolWindow, AllIcons, "00001", "011101"},
+        {bsSizeToolWin, AllIcons, "01001", "011101"},
+    };
+    for (const auto& row : rows) {
+        TSysMenuForm f(scene.manager.get(), row.Style, row.Icons);
+        TsSystemMenu* menu = f.Menu();
+        ASSERT_NE(menu, nullptr);
+        menu->UpdateItems(true);
+        TMenuItem* shown[] = {menu->ItemRestore, menu->ItemSize, menu->ItemMinimize, menu->ItemMaximize,
+                              menu->ItemClose};
+        TMenuItem* enabled[] = {menu->ItemRestore, menu->ItemMove,     menu->ItemSize,
+                                menu->ItemMinimize, menu->ItemMaximize, menu->ItemClose};
+        std::string visible, on;
+        for (TMenuItem* item : shown)
+            visible += item && item->GetVisible() ? '1' : '0';
+        for (TMenuItem* item : enabled)
+            on += item && item->GetEnabled() ? '1' : '0';
+        EXPECT_EQ(visible, row.Visible) << "style " << row.Style;
+        EXPECT_EQ(on, row.Enabled) << "style " << row.Style;
+        // Captions come from the window's own menu, up to the tab.
+        EXPECT_EQ(menu->ItemClose->GetTag(), SC_CLOSE);
+        EXPECT_EQ(menu->ItemClose->GetCaption().find(L'\t'), String::npos);
+        EXPECT_FALSE(menu->ItemClose->GetCaption().empty());
+    }
+    // Without a system menu the skinned one stays empty.
+    TSysMenuForm none(scene.manager.get(), bsSizeable, TBorderIcons{});
+    ASSERT_NE(none.Menu(), nullptr);
+    none.Menu()->UpdateItems(true);
+    EXPECT_EQ(none.Menu()->GetItems()->Count(), 0);
+    EXPECT_EQ(none.Menu()->ItemClose, nullptr);
+}
+
+TEST(SystemMenu, ExtraCommandsAndTheUserSubmenu)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    TSysMenuForm f(scene.manager.get());
+    HMENU own = GetSystemMenu(f.Wnd(), FALSE);
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(AppendMenuW(own, MF_STRING, 0x120, L"Extra\tCtrl+E"));
+    TsSystemMenu* menu = f.Menu();
+    menu->UpdateItems(true);
+    EXPECT_EQ(menu->ExtItemsCount, 1);
+    const int close = menu->GetItems()->IndexOf(menu->ItemClose);
+    ASSERT_GE(close, 2);
+    TMenuItem* extra = menu->GetItems()->Items(close - 2);
+    EXPECT_EQ(extra->GetCaption(), L"Extra");
+    EXPECT_EQ(extra->GetShortCut(), scCtrl + 'E');
+    EXPECT_EQ(ShortCutToText(extra->GetShortCut()), L"Ctrl+E");
+    EXPECT_TRUE(menu->GetItems()->Items(close - 1)->IsLine());
+    f.form->Commands.clear();
+    extra->Click();
+    testing_support::PumpMessages();
+    EXPECT_EQ(f.form->Commands, std::vector<WPARAM>{0x120}) << "posted, so it arrives through the queue";
+
+    // The user submenu at its three places; unnamed items copy unnamed.
+    TOwned<TPopupMenu> popup(New<TPopupMenu>(nullptr));
+    auto* named = New<TMenuItem>(popup.get());
+    named->SetName(L"Named");
+    named->SetCaption(L"Named");
+    named->SetChecked(true);
+    popup->GetItems()->Add(named);
+    for (int i = 0; i < 2; ++i) {
+        auto* plain = New<TMenuItem>(popup.get());
+        plain->SetCaption(L"Plain");
+        popup->GetItems()->Add(plain);
+    }
+    TacSysSubMenu* sub = SysSubMenuOf(f.provider);
+    sub->Caption = L"Mine";
+    sub->PopupMenu = popup.get();
+    const struct {
+        TacMenuItemPos Position;
+        int SubIndexFromClose;   // relative to Close; the separator's name beside it
+        const wchar_t* Divider;
+        int DividerOffset;
+    } places[] = {{ipTop, 0, L"ac_TopDiv", 1}, {ipBeforeClose, -2, L"ac_TopDiv", 1}, {ipBottom, 2, L"ac_BtmDiv", -1}};
+    for (const auto& place : places) {
+        sub->Position = place.Position;
+        menu->UpdateItems(true);
+        TMenuItem* items = menu->GetItems();
+        ASSERT_NE(menu->SubMenu, nullptr) << place.Position;
+        const int at = items->IndexOf(menu->SubMenu);
+        if (place.Position == ipTop)
+            EXPECT_EQ(at, 0);
+        else
+            EXPECT_EQ(at, items->IndexOf(menu->ItemClose) + place.SubIndexFromClose) << place.Position;
+        EXPECT_EQ(items->Items(at + place.DividerOffset)->GetName(), place.Divider) << place.Position;
+        ASSERT_EQ(menu->SubMenu->Count(), 3);
+        EXPECT_EQ(menu->SubMenu->Items(0)->GetName(), L"NamedCopy");
+        EXPECT_TRUE(menu->SubMenu->Items(0)->GetChecked());
+        EXPECT_EQ(menu->SubMenu->Items(1)->GetName(), L"");
+        EXPECT_EQ(menu->SubMenu->Items(2)->GetCaption(), L"Plain");
+    }
+    sub->Caption.clear();
+    menu->UpdateItems(true);
+    EXPECT_EQ(menu->SubMenu, nullptr) << "no caption, no submenu";
+    sub->PopupMenu = nullptr;
+}
+
+TEST(SystemMenu, SkinSelectionInColumnsAndItsNames)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    // 23 packed skins, one with "&" in its name, one internal, and the
+    // loaded folder skin: GetSkinNames lists the packed and the internal.
+    for (int i = 1; i <= 23; ++i)
+        testing_support::WriteBytes(scene.dir.File(L"Skin" + std::wstring(i < 10 ? L"0" : L"") +
+                                                   std::to_wstring(i) + L".asz"),
+                                    "");
+    testing_support::WriteBytes(scene.dir.File(L"Black & White.asz"), "");
+    auto* stored = static_cast<TsStoredSkin*>(scene.manager->InternalSkins()->Add());
+    stored->Name = L"Inner (internal)";
+    scene.manager->SkinListController()->UpdateNeeded = true;
+    TSysMenuForm f(scene.manager.get());
+    f.provider->FMakeSkinMenu = true;
+    TsSystemMenu* menu = f.Menu();
+    menu->MakeSkinItems();
+    TMenuItem* skins = menu->GetItems()->Items(0);
+    ASSERT_EQ(skins->GetName(), L"SkinSelectItem");
+    EXPECT_TRUE(menu->GetItems()->Items(1)->IsLine());
+    ASSERT_EQ(skins->Count(), 25);
+    for (int i = 0; i < skins->Count(); ++i)
+        EXPECT_EQ(skins->Items(i)->GetBreak(), i == 20 ? mbBreak : mbNone) << i;
+    TMenuItem* amp = skins->Find(L"Black && White");
+    ASSERT_NE(amp, nullptr) << "the & is shown, not taken as an accelerator";
+    TMenuItem* inner = skins->Find(L"Inner (internal)");
+    ASSERT_NE(inner, nullptr);
+
+    // Selecting sets the manager's name; inactive, so nothing loads.
+    scene.manager->SetActive(false);
+    amp->Click();
+    EXPECT_EQ(scene.manager->GetSkinName(), L"Black & White");
+    inner->SetCaption(L"Inner (internal) 2");
+    inner->Click();
+    EXPECT_EQ(scene.manager->GetSkinName(), L"Inner (internal)");
+    EXPECT_EQ(CaptionToSkinName(SkinNameToCaption(L"A && B & C")), L"A && B & C");
+}
+
+TEST(SystemMenu, DisabledCloseAndDisabledUserButton)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    TSysMenuForm f(scene.manager.get());
+    f.provider->CalcItems();
+    const TRect close = f.provider->ButtonClose.cpRect;
+    ASSERT_FALSE(close.IsEmpty());
+    const TPoint origin = f.provider->GetFormOrigin();
+    const TPoint at(origin.x + (close.left + close.right) / 2, origin.y + (close.top + close.bottom) / 2);
+    EXPECT_EQ(f.provider->HitTest(at), HTCLOSE);
+    EnableMenuItem(GetSystemMenu(f.Wnd(), FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    f.Menu()->UpdateItems(false);
+    EXPECT_FALSE(f.Menu()->ItemClose->GetEnabled());
+    EXPECT_EQ(f.provider->HitTest(at), HTCAPTION);
+
+    // A user title button copies all but its visibility.
+    TsTitleButtons* buttons = TitleButtonsOf(f.provider);
+    TsTitleButton* a = buttons->Add();
+    TsTitleButton* b = buttons->Add();
+    a->Hint = L"hint";
+    a->SetName(L"Named");
+    a->Enabled = false;
+    b->SetVisible(false);
+    a->AssignTo(b);
+    EXPECT_FALSE(b->Visible);
+    EXPECT_FALSE(b->Enabled);
+    EXPECT_EQ(b->Hint, L"hint");
+    EXPECT_EQ(b->GetDisplayName(), L"Named");
+    EXPECT_THROW(a->AssignTo(nullptr), Exception);
+}
+
+TEST(SystemMenu, DroppedOnlyForTheActiveForm)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    TSysMenuForm f(scene.manager.get());
+    TSysMenuForm other(scene.manager.get());
+    testing_support::PumpMessages();
+    ASSERT_EQ(Screen->ActiveForm(), other.form.get());
+    bool opened = WhileMenuOpen([&] { f.provider->DropSysMenu(200, 200); }, nullptr, 10);
+    EXPECT_FALSE(opened);
+
+    // With the skin menu, two drops leave one skin item and one separator.
+    other.provider->FMakeSkinMenu = true;
+    testing_support::WriteBytes(scene.dir.File(L"Packed.asz"), "");
+    scene.manager->SkinListController()->UpdateNeeded = true;
+    for (int drop = 0; drop < 2; ++drop)
+        EXPECT_TRUE(WhileMenuOpen([&] { other.provider->DropSysMenu(200, 200); }, nullptr)) << drop;
+    const std::vector<std::wstring> names = ItemNames(other.Menu());
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names[0], L"SkinSelectItem");
+    EXPECT_EQ(names[1], L"-");
+    EXPECT_EQ(names[2], L"acIR");
+    EXPECT_EQ(std::count(names.begin(), names.end(), L"SkinSelectItem"), 1);
+}
+
+TEST(SystemMenu, WindowsOwnMenuWithoutSkinnedPopups)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    scene.manager->SetSkinnedPopups(false);
+    TSysMenuForm f(scene.manager.get(), bsSingle, TBorderIcons{biSystemMenu, biMinimize});
+    testing_support::PumpMessages();
+    ASSERT_EQ(Screen->ActiveForm(), f.form.get());
+    HMENU own = GetSystemMenu(f.Wnd(), FALSE);
+    auto enabled = [own](UINT Command) {
+        return !(GetMenuState(own, Command, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
+    };
+    std::string states;
+    EXPECT_TRUE(WhileMenuOpen([&] { f.provider->DropSysMenu(200, 200); },
+                              [&] {
+                                  for (UINT c : {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE})
+                                      states += enabled(c) ? '1' : '0';
+                                  return true;
+                              }));
+    // Restore (not minimised), Size (single border) and Maximize greyed.
+    EXPECT_EQ(states, "010101");
+}
+
+TEST(SystemMenu, DroppedAtTheCursorAndBelowTheIcon)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    TSysMenuForm f(scene.manager.get());
+    testing_support::PumpMessages();
+    ASSERT_EQ(Screen->ActiveForm(), f.form.get());
+    auto openedAt = [](const std::function<void()>& Action) {
+        POINT at{-1, -1};
+        WhileMenuOpen(Action, [&] {
+            RECT r{};
+            GetWindowRect(OpenMenuWindow(), &r);
+            at = POINT{r.left, r.top};
+            return true;
+        });
+        return at;
+    };
+    // The taskbar's request for the system menu (0x313): at the cursor.
+    SetCursorPos(300, 260);
+    const POINT cursor = openedAt([&] { SendMessageW(f.Wnd(), 0x313, 0, 0); });
+    EXPECT_EQ(cursor.x, 300);
+    EXPECT_EQ(cursor.y, 260);
+    // Alt+Space: below the caption icon.
+    const TPoint origin = f.provider->GetFormOrigin();
+    const POINT keys = openedAt([&] { SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_KEYMENU, ' '); });
+    EXPECT_EQ(keys.x, origin.x + GetWndBorderWidth(f.Wnd(), f.provider->BorderForm, true));
+    EXPECT_GT(keys.y, origin.y + f.provider->BorderHeight(true));
+    SetCursorPos(0, 0);
+}
+
+TEST(SystemMenu, ClicksAndNothingLeftBehind)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    auto objects = [] {
+        return std::make_pair(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
+                              GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS));
+    };
+    // A form with its menu built, rebuilt, skin-selected and dropped twice;
+    // the second round must leave no window, GDI object or menu behind.
+    auto round = [&] {
+        TSysMenuForm f(scene.manager.get());
+        f.provider->FMakeSkinMenu = true;
+        TsSystemMenu* menu = f.Menu();
+        menu->UpdateItems(true);
+        for (int drop = 0; drop < 2; ++drop)
+            WhileMenuOpen([&] { f.provider->DropSysMenu(200, 200); }, nullptr);
+        // Minimising skips the animation only while the command runs.
+        menu->ItemMinimize->Click();
+        testing_support::PumpMessages();
+        EXPECT_TRUE(IsIconic(f.Wnd()));
+        EXPECT_FALSE(f.provider->SkipAnimation);
+        menu->ItemRestore->Click();
+        testing_support::PumpMessages();
+        EXPECT_FALSE(IsIconic(f.Wnd()));
+    };
+    round();
+    testing_support::PumpMessages();
+    const auto before = objects();
+    round();
+    testing_support::PumpMessages();
+    const auto after = objects();
+    EXPECT_EQ(after.first, before.first) << "GDI objects";
+    EXPECT_EQ(after.second, before.second) << "window and menu objects";
+}
