@@ -21,6 +21,8 @@
 #include "acCheckBoxHandler.h"
 #include "acPanelHandlers.h"
 #include "acStaticHandlers.h"
+#include "acTabHandlers.h"
+#include "acTrackHandlers.h"
 
 bool acDlgMode = false;
 
@@ -716,13 +718,13 @@ const TacHandlerClass ThirdPartyHandlerClasses[ThirdPartyKindCount] = {
     {L"TacWWComboBoxWnd", &MakeWWComboBoxHandler},
     {L"TacGridEhWnd", nullptr},
     {L"TacVirtualTreeViewWnd", nullptr},
-    {L"TacPageControlWnd", nullptr},
-    {L"TacTabControlWnd", nullptr},
+    {L"TacPageControlWnd", &MakeHandler<TacPageControlWnd>},
+    {L"TacTabControlWnd", &MakeHandler<TacTabControlWnd>},
     {L"TacToolBarVCLWnd", nullptr},
     {L"TacStatusBarWnd", &MakeStatusBarHandler},
     {L"TacEditWnd", &MakeEditHandler},
     {L"TacScrollBoxWnd", &MakeHandler<TacScrollBoxWnd>},
-    {L"TacSpinWnd", nullptr},
+    {L"TacSpinWnd", &MakeHandler<TacSpinWnd>},
     {L"TacSBWnd", &MakeScrollBarControlHandler},
     {L"TacStaticTextWnd", &MakeHandler<TacStaticTextWnd>},
     {L"TacNativePaint", &MakeHandler<TacNativePaint>},
