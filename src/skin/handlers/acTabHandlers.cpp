@@ -859,10 +859,14 @@ TTabPosition TacPageWnd::TabPosition()
 
 void TacPageWnd::acWndProc(TMessage& Message)
 {
-    if (Message.Msg == WM_NCDESTROY) {
+    if (Message.Msg == WM_DESTROY || Message.Msg == WM_NCDESTROY) {
         // The handler leaves with its window: out of the list, then freed
-        // once the window has had the message.
+        // once the window has had the message and the handler is out of
+        // its chain (at once when it could give the chain back, else when
+        // the last message comes).
         TacMainWnd::acWndProc(Message);
+        if (Message.Msg == WM_DESTROY && !Destroyed)
+            return;
         const auto at = std::find(PageHandlers.begin(), PageHandlers.end(), this);
         if (at != PageHandlers.end()) {
             PageHandlers.erase(at);
@@ -975,10 +979,11 @@ void TacPageWnd::AC_WMEraseBKGnd(TMessage& Message)
             return;
         BitBlt(dc, 0, 0, WndSize.cx, WndSize.cy, request.Bmp->GetCanvas()->GetHandle(), WndPos.x + request.Offset.x,
                WndPos.y + request.Offset.y, SRCCOPY);
-    } else if (Page) {
+    } else if (request.BgKind == bgColor) {
+        // Bare pages too: a page left unpainted would show whatever lay there.
         PaintSolidRect(dc, TRect(0, 0, WndSize.cx, WndSize.cy), request.Color);
         const bool hasTabs = SendMessageW(parent, TCM_GETITEMCOUNT, 0, 0) > 0;
-        if (hasTabs && request.Bmp) {
+        if (Page && hasTabs && request.Bmp) {
             const HDC src = request.Bmp->GetCanvas()->GetHandle();
             const int w = WndSize.cx, h = WndSize.cy, x = WndPos.x + request.Offset.x, y = WndPos.y + request.Offset.y;
             switch (TabPosition()) {
