@@ -22,6 +22,7 @@
 #include "acPanelHandlers.h"
 #include "acStaticHandlers.h"
 #include "acTabHandlers.h"
+#include "acToolBarHandlers.h"
 #include "acTrackHandlers.h"
 
 bool acDlgMode = false;
@@ -720,7 +721,7 @@ const TacHandlerClass ThirdPartyHandlerClasses[ThirdPartyKindCount] = {
     {L"TacVirtualTreeViewWnd", nullptr},
     {L"TacPageControlWnd", &MakeHandler<TacPageControlWnd>},
     {L"TacTabControlWnd", &MakeHandler<TacTabControlWnd>},
-    {L"TacToolBarVCLWnd", nullptr},
+    {L"TacToolBarVCLWnd", &MakeHandler<TacToolBarVCLWnd>},
     {L"TacStatusBarWnd", &MakeStatusBarHandler},
     {L"TacEditWnd", &MakeEditHandler},
     {L"TacScrollBoxWnd", &MakeHandler<TacScrollBoxWnd>},
