@@ -10,6 +10,7 @@
 #include "TabControls.h"
 #include "ValueHandlersScene.h"
 #include "acTabHandlers.h"
+#include "ScopeExit.h"
 #include "sSkinManager.h"
 
 using namespace value_scene;
@@ -410,4 +411,25 @@ TEST(PageHandler, ABareTabControlsChildPagesAreSkinned)
     Painted(tabs.Wnd, WM_PRINT, PRF_CLIENT);
     TOwned<TBitmap> shot = Painted(page.Wnd, WM_PRINT, PRF_CLIENT);
     EXPECT_EQ(PixelAt(shot.get(), 10, 10), PageColours[0]);
+}
+
+TEST(PageHandler, AnOwnerDrawRaisingLeavesTheCanvasItsOwnDC)
+{
+    THostScene scene("Tabs");
+    String reported;
+    const TExceptionEvent savedHandler = Application->OnException;
+    Application->OnException = [&](TObject*, const Exception& E) { reported = E.Message(); };
+    const TScopeExit restoreHandler([&] { Application->OnException = savedHandler; });
+    TPages p(scene, 2, [](TPageControl* Control) {
+        Control->SetOwnerDraw(true);
+        Control->OnDrawTab = [](TCustomTabControl*, int, const TRect&, bool) { throw Exception(L"tab drawing"); };
+    });
+    Painted(p.Control->GetHandle(), WM_PRINT, PRF_CLIENT);
+    EXPECT_EQ(reported, L"tab drawing");
+    // The control's canvas has no DC of ours left: it had none before.
+    EXPECT_FALSE(p.Control->GetCanvas()->HandleAllocated());
+    // The canvas is free again: the program can draw with it.
+    p.Control->OnDrawTab = nullptr;
+    TOwned<TBitmap> shot = Painted(p.Control->GetHandle(), WM_PRINT, PRF_CLIENT);
+    EXPECT_EQ(PixelAt(shot.get(), 130, 80), PageColours[0]);
 }
