@@ -78,6 +78,31 @@ private:
 
 } // namespace
 
+bool SplitButtonText(TCanvas* Canvas, const String& Text, int Width, String& First, String& Second)
+{
+    First.clear();
+    Second.clear();
+    if (Canvas->TextWidth(Text) <= Width)
+        return false;
+    // Each word start after the first: the text before it must fit.
+    size_t best = String::npos;
+    for (size_t at = Text.find(L' '); at != String::npos; at = Text.find(L' ', at + 1)) {
+        if (Canvas->TextWidth(Text.substr(0, at)) > Width)
+            break;
+        best = at;
+    }
+    if (best == String::npos)
+        return false;
+    First = Text.substr(0, best);
+    Second = Text.substr(best + 1);
+    if (First.empty() || Second.empty()) {
+        First.clear();
+        Second.clear();
+        return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // TacToolBarWnd
 
@@ -269,8 +294,17 @@ void TacToolBarWnd::DrawBtn(int Index, TRect R, HDC DC)
         ApplySkinFontToFont(canvas->GetFont());
         const TRect area(s + 2, (hasImage ? ih + 2 : 0) + s + 2, w + s - 2, h + s - 2);
         canvas->GetBrush()->SetStyle(bsClear);
-        WriteSectionText(canvas, text, true, manager, state != 0 ? 1 : 0,
-                         state == 0 ? SkinData->SkinIndex : section, 0x8015, area);
+        const int textSection = state == 0 ? SkinData->SkinIndex : section;
+        String first, second;
+        if (SplitButtonText(canvas, text, area.Width(), first, second)) {
+            TEXTMETRICW metrics{};
+            GetTextMetricsW(canvas->GetHandle(), &metrics);
+            const TRect top(area.left, area.top, area.right, area.top + metrics.tmHeight);
+            const TRect rest(area.left, top.bottom, area.right, area.bottom);
+            WriteSectionText(canvas, first, true, manager, state != 0 ? 1 : 0, textSection, DT_CENTER, top);
+            WriteSectionText(canvas, second, true, manager, state != 0 ? 1 : 0, textSection, DT_END_ELLIPSIS, rest);
+        } else
+            WriteSectionText(canvas, text, true, manager, state != 0 ? 1 : 0, textSection, 0x8015, area);
     }
     if (!(button.fsState & TBSTATE_ENABLED))
         BlendRectExceptKey(t.get(), 0, 0, 0xFF00FF, DisabledBlend,

@@ -58,6 +58,12 @@ private:
     TTBAdvancedCustomDrawBtnEvent programDrawButton_;
 };
 
+// A button text too wide for Width split before a word: First is the
+// longest run of words (without the space before the next) that fits,
+// Second the rest from that word. False when the text fits whole or no
+// split leaves both lines non-empty.
+bool SplitButtonText(TCanvas* Canvas, const String& Text, int Width, String& First, String& Second);
+
 // The glyph of a class-library tool button (the skinned components' own
 // painter, which they put here when they start); without it the bar's
 // image list draws the image as it is.

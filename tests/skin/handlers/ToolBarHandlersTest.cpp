@@ -100,6 +100,33 @@ TEST(ToolBarHandler, ABareBarsButtonsAtPixels)
     SendMessageW(bar.Wnd, TB_SETIMAGELIST, 0, 0);
 }
 
+TEST(ToolBarHandler, ALongButtonTextIsSplitBeforeAWord)
+{
+    TOwned<TBitmap> bmp(MakeBitmap32(10, 10));
+    TCanvas* canvas = bmp->GetCanvas();
+    const int alpha = canvas->TextWidth(L"Alpha"), alphaBeta = canvas->TextWidth(L"Alpha Beta");
+    struct TCase {
+        String Text;
+        int Width;
+        bool Split;
+        String First, Second;
+    };
+    const TCase cases[] = {
+        {L"Alpha Beta Gamma", alphaBeta, true, L"Alpha Beta", L"Gamma"},
+        {L"Alpha Beta Gamma", alpha, true, L"Alpha", L"Beta Gamma"},
+        {L"Alpha Beta", alphaBeta + 5, false, L"", L""},
+        // The first word alone does not fit: no split.
+        {L"Alpha Beta", alpha - 1, false, L"", L""},
+        {L"Alphabet", 5, false, L"", L""},
+    };
+    for (const TCase& c : cases) {
+        String first, second;
+        EXPECT_EQ(SplitButtonText(canvas, c.Text, c.Width, first, second), c.Split) << c.Width;
+        EXPECT_EQ(first, c.First);
+        EXPECT_EQ(second, c.Second);
+    }
+}
+
 namespace {
 
 struct TVclBar {
