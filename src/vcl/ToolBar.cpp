@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <commctrl.h>
+#include "Menus.h"
 
 TToolButton::TToolButton(TComponent* AOwner) : TGraphicControl(AOwner) {}
 
@@ -45,10 +46,57 @@ void TToolButton::SetImageIndex(int Value)
         toolBar_->UpdateButtons();
 }
 
+void TToolButton::Changed()
+{
+    if (toolBar_)
+        toolBar_->UpdateButtons();
+}
+
+void TToolButton::SetDown(bool Value)
+{
+    down_ = Value;
+    Changed();
+}
+
+void TToolButton::SetMarked(bool Value)
+{
+    marked_ = Value;
+    Changed();
+}
+
+void TToolButton::SetIndeterminate(bool Value)
+{
+    indeterminate_ = Value;
+    Changed();
+}
+
+void TToolButton::SetEnabled(bool value)
+{
+    TGraphicControl::SetEnabled(value);
+    Changed();
+}
+
+void TToolButton::SetDropdownMenu(TPopupMenu* Value)
+{
+    if (dropdownMenu_)
+        dropdownMenu_->RemoveFreeNotification(this);
+    dropdownMenu_ = Value;
+    if (dropdownMenu_)
+        dropdownMenu_->FreeNotification(this);
+}
+
+void TToolButton::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TGraphicControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == dropdownMenu_)
+        dropdownMenu_ = nullptr;
+}
+
 // ---------------------------------------------------------------------------
 
 TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner)
 {
+    canvas_.reset(New<TControlCanvas>());
     SetBounds(0, 0, 150, 29);
 }
 
@@ -65,14 +113,231 @@ void TToolBar::CreateParams(TCreateParams& Params)
     InitCommonControlsEx(&icc);
     TWinControl::CreateParams(Params);
     CreateSubClass(Params, TOOLBARCLASSNAMEW);
-    Params.Style |= CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER | TBSTYLE_FLAT | (list_ ? TBSTYLE_LIST : 0);
+    Params.Style |= CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER | (flat_ ? TBSTYLE_FLAT : 0) |
+                    (list_ ? TBSTYLE_LIST : 0);
 }
 
 void TToolBar::CreateWnd()
 {
     TWinControl::CreateWnd();
     SendMessageW(GetHandle(), TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageW(GetHandle(), TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
     UpdateButtons();
+}
+
+void TToolBar::SetFlat(bool Value)
+{
+    if (flat_ == Value)
+        return;
+    flat_ = Value;
+    if (HandleAllocated())
+        RecreateWnd();
+}
+
+void TToolBar::SetEdgeBorders(TEdgeBorders Value)
+{
+    edgeBorders_ = Value;
+    RefreshFrame();
+}
+
+void TToolBar::SetEdgeInner(TEdgeStyle Value)
+{
+    edgeInner_ = Value;
+    RefreshFrame();
+}
+
+void TToolBar::SetEdgeOuter(TEdgeStyle Value)
+{
+    edgeOuter_ = Value;
+    RefreshFrame();
+}
+
+void TToolBar::RefreshFrame()
+{
+    if (HandleAllocated())
+        SetWindowPos(GetHandle(), nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int TToolBar::EdgeWidth() const
+{
+    return (edgeInner_ != esNone ? 1 : 0) + (edgeOuter_ != esNone ? 1 : 0);
+}
+
+void TToolBar::CalcEdges(RECT& Rect) const
+{
+    const int w = EdgeWidth();
+    if (edgeBorders_.Contains(ebLeft))
+        Rect.left += w;
+    if (edgeBorders_.Contains(ebTop))
+        Rect.top += w;
+    if (edgeBorders_.Contains(ebRight))
+        Rect.right -= w;
+    if (edgeBorders_.Contains(ebBottom))
+        Rect.bottom -= w;
+}
+
+void TToolBar::PaintEdges()
+{
+    if (edgeBorders_.Empty() || EdgeWidth() == 0)
+        return;
+    UINT edge = 0;
+    if (edgeInner_ == esRaised)
+        edge |= BDR_RAISEDINNER;
+    else if (edgeInner_ == esLowered)
+        edge |= BDR_SUNKENINNER;
+    if (edgeOuter_ == esRaised)
+        edge |= BDR_RAISEDOUTER;
+    else if (edgeOuter_ == esLowered)
+        edge |= BDR_SUNKENOUTER;
+    UINT flags = 0;
+    if (edgeBorders_.Contains(ebLeft))
+        flags |= BF_LEFT;
+    if (edgeBorders_.Contains(ebTop))
+        flags |= BF_TOP;
+    if (edgeBorders_.Contains(ebRight))
+        flags |= BF_RIGHT;
+    if (edgeBorders_.Contains(ebBottom))
+        flags |= BF_BOTTOM;
+    const HWND wnd = GetHandle();
+    RECT r{};
+    GetWindowRect(wnd, &r);
+    OffsetRect(&r, -r.left, -r.top);
+    HDC dc = GetWindowDC(wnd);
+    DrawEdge(dc, &r, edge, flags);
+    ReleaseDC(wnd, dc);
+}
+
+TToolButton* TToolBar::ButtonByCommand(int Id) const
+{
+    return Id >= 0 && Id < ButtonCount() ? buttons_[static_cast<size_t>(Id)] : nullptr;
+}
+
+LRESULT TToolBar::CustomDraw(NMTBCUSTOMDRAW& Draw)
+{
+    // The bar's canvas draws on the notification's DC for the events' life.
+    TCanvas* canvas = canvas_.get();
+    canvas->Lock();
+    const HDC before = canvas->HandleAllocated() ? canvas->GetHandle() : nullptr;
+    canvas->SetHandle(Draw.nmcd.hdc);
+    struct TBack {
+        TCanvas* Canvas;
+        HDC Before;
+        ~TBack()
+        {
+            Canvas->SetHandle(Before);
+            Canvas->Unlock();
+        }
+    } back{canvas, before};
+    const DWORD stage = Draw.nmcd.dwDrawStage;
+    if (!(stage & CDDS_ITEM)) {
+        if (!OnAdvancedCustomDraw)
+            return stage == CDDS_PREPAINT && OnAdvancedCustomDrawButton ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+        TCustomDrawStage s = cdPrePaint;
+        switch (stage) {
+        case CDDS_POSTPAINT: s = cdPostPaint; break;
+        case CDDS_PREERASE: s = cdPreErase; break;
+        case CDDS_POSTERASE: s = cdPostErase; break;
+        default: break;
+        }
+        // The whole client: some bars leave the rectangle of these stages empty.
+        RECT client{};
+        ::GetClientRect(GetHandle(), &client);
+        bool defaultDraw = true;
+        OnAdvancedCustomDraw(this, client, s, defaultDraw);
+        if (!defaultDraw)
+            return CDRF_SKIPDEFAULT;
+        if (stage != CDDS_PREPAINT)
+            return CDRF_DODEFAULT;
+        return CDRF_NOTIFYPOSTPAINT | (OnAdvancedCustomDrawButton ? CDRF_NOTIFYITEMDRAW : 0);
+    }
+    TToolButton* button = ButtonByCommand(static_cast<int>(Draw.nmcd.dwItemSpec));
+    if (!button || !OnAdvancedCustomDrawButton)
+        return CDRF_DODEFAULT;
+    TCustomDrawState state;
+    const UINT item = Draw.nmcd.uItemState;
+    const std::pair<UINT, TCustomDrawStateItem> states[] = {
+        {CDIS_SELECTED, cdsSelected}, {CDIS_GRAYED, cdsGrayed}, {CDIS_DISABLED, cdsDisabled},
+        {CDIS_CHECKED, cdsChecked},   {CDIS_FOCUS, cdsFocused}, {CDIS_DEFAULT, cdsDefault},
+        {CDIS_HOT, cdsHot},           {CDIS_MARKED, cdsMarked}, {CDIS_INDETERMINATE, cdsIndeterminate}};
+    for (const auto& [bit, value] : states)
+        if (item & bit)
+            state.Include(value);
+    TTBCustomDrawFlags flags;
+    bool defaultDraw = true;
+    OnAdvancedCustomDrawButton(this, button, state, stage == CDDS_ITEMPOSTPAINT ? cdPostPaint : cdPrePaint, flags,
+                               defaultDraw);
+    if (!defaultDraw)
+        return CDRF_SKIPDEFAULT;
+    if (stage != CDDS_ITEMPREPAINT)
+        return CDRF_DODEFAULT;
+    LRESULT result = CDRF_NOTIFYPOSTPAINT;
+    const std::pair<TTBCustomDrawFlag, LRESULT> native[] = {{tbNoEdges, TBCDRF_NOEDGES},
+                                                            {tbHiliteHotTrack, TBCDRF_HILITEHOTTRACK},
+                                                            {tbNoOffset, TBCDRF_NOOFFSET},
+                                                            {tbNoMark, TBCDRF_NOMARK},
+                                                            {tbNoEtchedEffect, TBCDRF_NOETCHEDEFFECT}};
+    for (const auto& [flag, bit] : native)
+        if (flags.Contains(flag))
+            result |= bit;
+    return result;
+}
+
+void TToolBar::DropDown(int Id)
+{
+    TToolButton* button = ButtonByCommand(Id);
+    TPopupMenu* menu = button ? button->GetDropdownMenu() : nullptr;
+    if (!menu)
+        return;
+    RECT r{};
+    SendMessageW(GetHandle(), TB_GETRECT, Id, reinterpret_cast<LPARAM>(&r));
+    POINT p{r.left, r.bottom};
+    ::ClientToScreen(GetHandle(), &p);
+    menu->SetPopupComponent(button);
+    menu->Popup(p.x, p.y);
+    Perform(CN_DROPDOWNCLOSED, 0, 0);
+}
+
+void TToolBar::WndProc(TMessage& Message)
+{
+    if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST) {
+        Dispatch(Message);
+        return;
+    }
+    TWinControl::WndProc(Message);
+}
+
+void TToolBar::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case CN_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(Message.LParam);
+        if (header && header->code == static_cast<UINT>(NM_CUSTOMDRAW)) {
+            Message.Result = CustomDraw(*reinterpret_cast<NMTBCUSTOMDRAW*>(Message.LParam));
+            return;
+        }
+        if (header && header->code == static_cast<UINT>(TBN_DROPDOWN)) {
+            DropDown(reinterpret_cast<NMTOOLBARW*>(Message.LParam)->iItem);
+            Message.Result = TBDDRET_DEFAULT;
+            return;
+        }
+        break;
+    }
+    case WM_NCCALCSIZE:
+        TWinControl::Dispatch(Message);
+        if (Message.WParam)
+            CalcEdges(reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]);
+        else if (Message.LParam)
+            CalcEdges(*reinterpret_cast<RECT*>(Message.LParam));
+        return;
+    case WM_NCPAINT:
+        TWinControl::Dispatch(Message);
+        PaintEdges();
+        return;
+    default:
+        break;
+    }
+    TWinControl::Dispatch(Message);
 }
 
 void TToolBar::Notification(TComponent* AComponent, TOperation Operation)
@@ -180,7 +445,14 @@ void TToolBar::UpdateButtons()
         TBBUTTON n{};
         n.iBitmap = b->GetImageIndex() >= 0 ? b->GetImageIndex() : I_IMAGENONE;
         n.idCommand = static_cast<int>(i);
-        n.fsState = TBSTATE_ENABLED;
+        n.dwData = reinterpret_cast<DWORD_PTR>(b);
+        n.fsState = b->GetEnabled() ? TBSTATE_ENABLED : 0;
+        if (b->GetDown())
+            n.fsState |= b->GetStyle() == tbsCheck ? TBSTATE_CHECKED : TBSTATE_PRESSED;
+        if (b->GetMarked())
+            n.fsState |= TBSTATE_MARKED;
+        if (b->GetIndeterminate())
+            n.fsState |= TBSTATE_INDETERMINATE;
         switch (b->GetStyle()) {
         case tbsCheck: n.fsStyle = BTNS_CHECK; break;
         case tbsDropDown: n.fsStyle = BTNS_DROPDOWN; break;

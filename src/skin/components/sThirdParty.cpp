@@ -6,6 +6,7 @@
 #include <algorithm>
 #include "acAlphaImageList.h"
 #include "acHandlerHooks.h"
+#include "acToolBarHandlers.h"
 #include "sGraphUtils.h"
 #include "sGraphUtilsRows.h"
 #include "ToolBar.h"
@@ -383,6 +384,7 @@ void sThirdParty_Initialize()
 {
     PaintButtonGlyphProc = PaintHandlerGlyph;
     ImageListCountProc = GetImageListCount;
+    DrawToolButtonGlyphProc = DrawToolButtonGlyph;
     if (thirdPartyStarts++ > 0)
         return;
     auto* list = new TStringList();
@@ -401,4 +403,5 @@ void sThirdParty_Finalize()
     FreeAndNil(ExcludedFormClasses);
     PaintButtonGlyphProc = nullptr;
     ImageListCountProc = nullptr;
+    DrawToolButtonGlyphProc = nullptr;
 }

@@ -21,6 +21,9 @@
 #include "acCheckBoxHandler.h"
 #include "acPanelHandlers.h"
 #include "acStaticHandlers.h"
+#include "acTabHandlers.h"
+#include "acToolBarHandlers.h"
+#include "acTrackHandlers.h"
 
 bool acDlgMode = false;
 
@@ -716,13 +719,13 @@ const TacHandlerClass ThirdPartyHandlerClasses[ThirdPartyKindCount] = {
     {L"TacWWComboBoxWnd", &MakeWWComboBoxHandler},
     {L"TacGridEhWnd", nullptr},
     {L"TacVirtualTreeViewWnd", nullptr},
-    {L"TacPageControlWnd", nullptr},
-    {L"TacTabControlWnd", nullptr},
-    {L"TacToolBarVCLWnd", nullptr},
+    {L"TacPageControlWnd", &MakeHandler<TacPageControlWnd>},
+    {L"TacTabControlWnd", &MakeHandler<TacTabControlWnd>},
+    {L"TacToolBarVCLWnd", &MakeHandler<TacToolBarVCLWnd>},
     {L"TacStatusBarWnd", &MakeStatusBarHandler},
     {L"TacEditWnd", &MakeEditHandler},
     {L"TacScrollBoxWnd", &MakeHandler<TacScrollBoxWnd>},
-    {L"TacSpinWnd", nullptr},
+    {L"TacSpinWnd", &MakeHandler<TacSpinWnd>},
     {L"TacSBWnd", &MakeScrollBarControlHandler},
     {L"TacStaticTextWnd", &MakeHandler<TacStaticTextWnd>},
     {L"TacNativePaint", &MakeHandler<TacNativePaint>},

@@ -328,8 +328,12 @@ TEST(HandlerSelection, FirstListWinsAndUnbuiltKindsGiveNoHandler)
     EXPECT_EQ(FindThirdPartyKind(scene.manager.get(), L"TTwice"), 3);
     EXPECT_EQ(FindThirdPartyKind(scene.manager.get(), L"TNobody"), -1);
     EXPECT_STREQ(ThirdPartyHandlerClasses[20].Name, L"TacSBWnd");
-    EXPECT_EQ(CreateThirdPartyHandler(19, scene.form->GetHandle(), true, TacSkinParams(), scene.manager.get(), nullptr),
-              nullptr);
+    for (int kind = 0; kind < ThirdPartyKindCount; ++kind)
+        if (!ThirdPartyHandlerClasses[kind].Factory)
+            EXPECT_EQ(CreateThirdPartyHandler(kind, scene.form->GetHandle(), true, TacSkinParams(),
+                                              scene.manager.get(), nullptr),
+                      nullptr)
+                << kind;
 }
 
 TEST(HandlerStartup, BindsTheScrollBarFunctionsByName)
