@@ -271,6 +271,62 @@ TEST(ProviderFrameMessages, TheApplicationsActivationPutsTheBorderBack)
 }
 
 // ---------------------------------------------------------------------------
+// The end of a move repaints the skinned system dialogs (a handler of the
+// test's own over a bare window stands for one).
+namespace {
+int dialogRepaints = 0;
+LRESULT CALLBACK RecordingDialogProc(HWND W, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (Msg == SkinCommandMessage && HIWORD(WParam) == SKC_REPAINT)
+        ++dialogRepaints;
+    return DefWindowProcW(W, Msg, WParam, LParam);
+}
+struct TRecordingDialogWnd : TacDialogWnd {
+    void CalcTransparentRects() override {}
+    int CaptionHeight(bool) override { return 0; }
+    int OffsetX() override { return 0; }
+    int OffsetY() override { return 0; }
+    TRect ShadowSize() override { return TRect(); }
+    void PaintAll() override {}
+    void UpdateRegion(bool) override {}
+};
+struct TRecordingProvider : TacProvider {
+    void PrintHwndControls(HWND, HDC) override {}
+};
+} // namespace
+
+TEST(ProviderFrameMessages, TheEndOfAMoveRepaintsTheSkinnedDialogs)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = RecordingDialogProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TavelinRecordingDialog";
+    RegisterClassW(&wc);
+    HWND dialog = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+    const TScopeExit dropDialog([&] { DestroyWindow(dialog); });
+    TRecordingDialogWnd handler;
+    handler.CtrlHandle = dialog;
+    TRecordingProvider entry;
+    entry.ListSW = &handler;
+    DialogProviders.push_back(&entry);
+    const TScopeExit dropEntry([&] {
+        DialogProviders.erase(std::remove(DialogProviders.begin(), DialogProviders.end(), &entry),
+                              DialogProviders.end());
+        entry.ListSW = nullptr;
+        handler.CtrlHandle = nullptr;
+    });
+    for (bool extended : {true, false}) {
+        SCOPED_TRACE(extended);
+        TFrameScene scene(extended);
+        TFramedForm f(scene.manager.get());
+        dialogRepaints = 0;
+        SendMessageW(f.Wnd(), WM_EXITSIZEMOVE, 0, 0);
+        EXPECT_EQ(dialogRepaints, extended ? 1 : 0) << "only with a border window";
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Commands: fonts named after the old default take the new name; the
 // section for a state; a skin repaint gives the class the skin's brush.
 TEST(ProviderCommands, FontsChangedRenamesTheTitleFonts)
