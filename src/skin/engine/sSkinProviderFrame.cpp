@@ -428,6 +428,20 @@ void TsSkinProvider::PaintNonClientFromCache()
     const int srcX = GetWndBorderWidth(wnd, BorderForm, true) + S.left;
     if (h > 0)
         BitBlt(dc.Get(), a, y, cache->GetWidth() - S.left - S.right, h, src, srcX, OffsetY() - h, SRCCOPY);
+    if (const int bw = Form->GetBorderWidth(); bw > 0) {
+        // The strips beside the client, at their place in the image.
+        RECT wr{};
+        GetWindowRect(wnd, &wr);
+        POINT origin{0, 0};
+        ClientToScreen(wnd, &origin);
+        const int cl = origin.x - wr.left, ct = origin.y - wr.top;
+        const int cr = cl + Form->GetClientWidth(), cb = ct + Form->GetClientHeight();
+        auto* border = ProviderBorderForm(this);
+        const int ox = border ? border->OffsetX() : 0, oy = BorderForm->OffsetY();
+        const RECT strips[] = {{cl - bw, ct, cl, cb + bw}, {cr, ct, cr + bw, cb + bw}, {cl, cb, cr, cb + bw}};
+        for (const RECT& r : strips)
+            BitBlt(dc.Get(), r.left, r.top, r.right - r.left, r.bottom - r.top, src, r.left + ox, r.top + oy, SRCCOPY);
+    }
     RgnChanging = false;
 }
 

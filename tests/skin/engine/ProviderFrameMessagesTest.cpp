@@ -814,3 +814,42 @@ TEST(ProviderPreview, BlocksFromAnotherProcess)
         }
     }
 }
+
+// ---------------------------------------------------------------------------
+// With a border window the form's own non-client area keeps the menu band
+// and the BorderWidth strips beside the client: they come from the image.
+// Read through the form's window DC, the border window hidden.
+TEST(ProviderFrameMessages, TheBorderWidthStripsComeFromTheImage)
+{
+    TFrameScene scene(true);
+    TFramedForm f(scene.manager.get());
+    f.form->SetBorderWidth(6);
+    testing_support::PumpMessages();
+    f.provider->FCommonData->BGChanged = true;
+    f.Border()->UpdateExBordersPos(true, 255);
+    // The border window would show the same pixels over the strips.
+    ShowWindow(f.BorderWnd(), SW_HIDE);
+    RECT wr{};
+    GetWindowRect(f.Wnd(), &wr);
+    POINT origin{0, 0};
+    ClientToScreen(f.Wnd(), &origin);
+    const int cl = origin.x - wr.left, ct = origin.y - wr.top;
+    const int cw = f.form->GetClientWidth(), ch = f.form->GetClientHeight();
+    TBitmap* cache = f.provider->FCommonData->FCacheBmp;
+    const int ox = f.Border()->OffsetX(), oy = f.Border()->OffsetY();
+    const TWindowDC dc(f.Wnd(), true);
+    const POINT strips[] = {{cl - 3, ct + ch / 2}, {cl + cw + 2, ct + ch / 2}, {cl + cw / 2, ct + ch + 3}};
+    // Something else in the strips first: the frame paint must replace it.
+    {
+        const TBrushHandle magenta(CreateSolidBrush(RGB(255, 0, 255)));
+        for (const POINT& p : strips) {
+            RECT r{p.x - 1, p.y - 1, p.x + 2, p.y + 2};
+            FillRect(dc.Get(), &r, magenta.Get());
+        }
+    }
+    RedrawWindow(f.Wnd(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    for (const POINT& p : strips) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        EXPECT_EQ(GetPixel(dc.Get(), p.x, p.y), GetPixel(cache->GetCanvas()->GetHandle(), p.x + ox, p.y + oy));
+    }
+}
