@@ -853,3 +853,39 @@ TEST(ProviderFrameMessages, TheBorderWidthStripsComeFromTheImage)
         EXPECT_EQ(GetPixel(dc.Get(), p.x, p.y), GetPixel(cache->GetCanvas()->GetHandle(), p.x + ox, p.y + oy));
     }
 }
+
+// A new icon is taken with the form's redraw off, which comes back on also
+// when the form's own code raises; a disabled form disables its border
+// window too, so the frame takes no clicks.
+TEST(ProviderFrameMessages, IconAndEnabledStateKeepTheBorderWindowInStep)
+{
+    TFrameScene scene(true);
+    TFramedForm f(scene.manager.get());
+    HICON icon = LoadIconW(nullptr, IDI_INFORMATION);
+    TWatchedProc watched(f.provider);
+    bool redrawOffInside = false, raise = false;
+    watched.Seen = [&](TMessage& M) {
+        if (M.Msg != WM_SETICON)
+            return;
+        redrawOffInside = f.provider->LockCount == 1;
+        if (raise)
+            throw Exception(L"icon refused");
+    };
+    for (bool raising : {false, true}) {
+        SCOPED_TRACE(raising);
+        raise = raising;
+        f.provider->LockCount = 0;
+        redrawOffInside = false;
+        SendMessageW(f.Wnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+        EXPECT_TRUE(redrawOffInside);
+        EXPECT_EQ(f.provider->LockCount, 0);
+        EXPECT_TRUE(GetWindowLongW(f.Wnd(), GWL_STYLE) & WS_VISIBLE) << "redraw is on again";
+        EXPECT_TRUE(f.BorderShown());
+    }
+    watched.Seen = nullptr;
+    f.form->SetEnabled(false);
+    EXPECT_FALSE(IsWindowEnabled(f.BorderWnd()));
+    EXPECT_TRUE(f.BorderShown());
+    f.form->SetEnabled(true);
+    EXPECT_TRUE(IsWindowEnabled(f.BorderWnd()));
+}
