@@ -691,8 +691,12 @@ void TsSkinProvider::HandleCMVisibleChanged(TMessage& Message)
     if (Message.WParam && RTInit) {
         RTInit = false;
         LoadInit();
+        if (TsSkinManager* manager = FCommonData->GetSkinManager())
+            UpdateExtBorders(manager->GetExtendedBorders());
     }
     CallOldProc(Message);
+    if (Message.WParam && Form->GetParent())
+        RefreshChildControls(Form);
     if (!Message.WParam) {
         if (!HasState(Form, csDestroying) && FCommonData->FCacheBmp)
             FCommonData->FCacheBmp->SetSize(0, 0);
