@@ -16,6 +16,7 @@
 #include "sGraphUtils.h"
 #include "sSkinManager.h"
 #include "sSystemMenu.h"
+#include "acTitleBar.h"
 #include "sVclUtils.h"
 #include "sWindowHelpers.h"
 #include <algorithm>
@@ -160,6 +161,22 @@ bool TsSkinProvider::PreHandleCommand(TMessage& Message)
         return true;
     }
     case SKC_FONTS_CHANGED:
+        if (manager && !manager->DefOldFontName.empty()) {
+            // Fonts still named after the old default take the new one.
+            const String& oldName = manager->DefOldFontName;
+            if (FAddedTitle && FAddedTitle->Font && FAddedTitle->Font->GetName() == oldName)
+                FAddedTitle->Font->SetName(manager->DefNewFontName);
+            if (TsTitleBar* bar = dynamic_cast<TsTitleBar*>(FTitleBar))
+                for (int i = 0; i < bar->GetItems()->Count(); ++i) {
+                    TacTitleBarItem* item = bar->GetItems()->Items(i);
+                    TFont* font = item->FontData ? item->FontData->GetFont() : nullptr;
+                    if (!font || font->GetName() != oldName)
+                        continue;
+                    font->SetName(manager->DefNewFontName);
+                    if (item->AutoSize)
+                        item->UpdateSize(false);
+                }
+        }
         RedrawNonClientArea();
         HandleSkinCommand(Message, FCommonData);
         return true;
@@ -223,6 +240,7 @@ bool TsSkinProvider::HandleCommandUnskinned(TMessage& Message)
             FormActive = Form && Form->Active();
             FCommonData->BGChanged = true;
             FLinesCount = -1;
+            UpdateTitleBar();
             if (wnd)
                 DisableDwmTransitions(wnd, NonClientSkinned());
         }
@@ -256,7 +274,12 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
         UpdateSysMenuStyle(NonClientSkinned());
         FCommonData->BGChanged = true;
         FLinesCount = -1;
+        UpdateTitleBar();
         RedrawNonClientArea();
+        // The items' fades ran on the old skin's images.
+        if (TsTitleBar* bar = dynamic_cast<TsTitleBar*>(FTitleBar))
+            for (int i = 0; i < bar->GetItems()->Count(); ++i)
+                FreeAndNil(bar->GetItems()->Items(i)->Timer);
         if (auto* adapter = dynamic_cast<TacCtrlAdapter*>(Adapter))
             adapter->AddAllItems(nullptr);
         else
@@ -291,9 +314,12 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
     case SKC_REPAINT_SKIN:
         if (reinterpret_cast<TsSkinManager*>(Message.LParam) != manager)
             return false;
+        if (NonClientSkinned() && FDrawClientArea)
+            UpdateScrollHandler();
         FLinesCount = -1;
         if (HasFrame())
             RgnChanged = true;
+        UpdateTitleBar();
         if (wnd) {
             if (IsWindowVisible(wnd)) {
                 FCommonData->BGChanged = true;
@@ -304,9 +330,13 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
             if (FUseGlobalColor && !FCommonData->FCustomColor)
                 Form->SetColor(manager->GetGlobalColor());
             FCommonData->FUpdating = false;
+            if (auto* menu = dynamic_cast<TsSystemMenu*>(SysMenu()))
+                menu->UpdateGlyphs();
             if (BorderForm)
                 BorderForm->UpdateExBordersPos(true, 255);
             SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_FORM_SKIN_UPDATED), 0);
+            if (HBRUSH brush = manager->Brushes[0].Get())
+                SetClassLongPtrW(wnd, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush));
         }
         return true;
     case SKC_QUERY_PROVIDER:
@@ -357,6 +387,34 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
         SetHotHT(-1, true);
         biClicked = false;
         return true;
+    case SKC_REDRAW_OFF:
+    case SKC_REDRAW_ON:
+        // Only a form whose look depends on what lies below it.
+        if (wnd && FCommonData->RepaintIfMoved()) {
+            const bool on = HIWORD(Message.WParam) == SKC_REDRAW_ON;
+            SendMessageW(wnd, WM_SETREDRAW, on ? TRUE : FALSE, 0);
+            if (on)
+                RedrawWindow(wnd, nullptr, nullptr, 0x585);
+        }
+        return true;
+    case SKC_QUERY_STATE_SECTION: {
+        auto* request = reinterpret_cast<TacStateSectionRequest*>(Message.LParam);
+        if (!request)
+            return true;
+        if (FFormHeader && FFormHeader->AdditionalHeight > 0 && manager->IsValidSkinIndex(FHeaderIndex) &&
+            request->R.top < FFormHeader->AdditionalHeight) {
+            request->SkinIndex = FHeaderIndex;
+        } else if (manager->CommonSkinData.Version >= 10.25) {
+            const bool hasState = manager->IsValidSkinIndex(FCommonData->SkinIndex) &&
+                                  request->State >= 0 && request->State < manager->gd[FCommonData->SkinIndex].States;
+            request->SkinIndex = hasState ? FCommonData->SkinIndex : -1;
+        } else {
+            Message.Result = -1;
+            return true;
+        }
+        Message.Result = 1;
+        return true;
+    }
     case SKC_TITLE_CHANGED:
         if (Message.LParam == 1)
             FCommonData->BGChanged = true;
@@ -417,6 +475,10 @@ bool TsSkinProvider::DispatchClientMessage(TMessage& Message)
         {SkinEditorMessage, &TsSkinProvider::HandleSkinEditorMessage},
         {WM_PARENTNOTIFY, &TsSkinProvider::HandleWMParentNotify},
         {CM_CONTROLLISTCHANGE, &TsSkinProvider::HandleCMControlListChange},
+        {CM_RECREATEWND, &TsSkinProvider::HandleCMRecreateWnd},
+        {CM_FLOAT, &TsSkinProvider::HandleCMFloat},
+        {WM_CLOSE, &TsSkinProvider::HandleWMClose},
+        {WM_QUERYENDSESSION, &TsSkinProvider::HandleWMQueryEndSession},
     };
     for (const TClientRow& row : rows)
         if (row.Msg == Message.Msg) {
@@ -665,8 +727,12 @@ void TsSkinProvider::HandleCMVisibleChanged(TMessage& Message)
     if (Message.WParam && RTInit) {
         RTInit = false;
         LoadInit();
+        if (TsSkinManager* manager = FCommonData->GetSkinManager())
+            UpdateExtBorders(manager->GetExtendedBorders());
     }
     CallOldProc(Message);
+    if (Message.WParam && Form->GetParent())
+        RefreshChildControls(Form);
     if (!Message.WParam) {
         if (!HasState(Form, csDestroying) && FCommonData->FCacheBmp)
             FCommonData->FCacheBmp->SetSize(0, 0);
@@ -751,4 +817,62 @@ void TsSkinProvider::HandleCMControlListChange(TMessage& Message)
     if (auto* adapter = dynamic_cast<TacCtrlAdapter*>(Adapter))
         if (auto* control = dynamic_cast<TWinControl*>(reinterpret_cast<TControl*>(Message.WParam)))
             adapter->AddNewItem(control);
+// ---------------------------------------------------------------------------
+void TsSkinProvider::HandleCMRecreateWnd(TMessage& Message)
+{
+    const HWND old = HandleOf(Form);
+    CallOldProc(Message);
+    HWND wnd = HandleOf(Form);
+    // The editor previews through the window: it learns the new one.
+    if (PreviewWnd && wnd && PreviewWnd == old && wnd != old) {
+        PreviewWnd = nullptr;
+        PreviewMode = true;
+        NotifySkinEditor(wnd);
+    }
+}
+
+void TsSkinProvider::HandleCMFloat(TMessage& Message)
+{
+    CallOldProc(Message);
+    FreeAndNil(ListSW);
+    if (HWND wnd = HandleOf(Form))
+        SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_REPAINT_SKIN),
+                     reinterpret_cast<LPARAM>(FCommonData->GetSkinManager()));
+}
+
+void TsSkinProvider::HandleWMClose(TMessage& Message)
+{
+    CallOldProc(Message);
+    HWND wnd = HandleOf(Form);
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    if (!wnd || !manager || HasState(Form, csDestroying) || HasState(this, csDestroying))
+        return;
+    const TacAnimSetting hide = ReadAnimSetting(manager, akFormHide);
+    if (!FAllowAnimation || !hide.Active || !manager->Effects() || !manager->Effects()->AllowAnimation ||
+        !NonClientSkinned() || (FFormState & 0x200) || Form->GetParent())
+        return;
+    // The picture the hide animation starts from: the form as it is now.
+    {
+        FFormState |= 0x200;
+        const TScopeExit clear([this] { FFormState &= ~0x200u; });
+        if (TBitmap* fresh = CreateFormBitmap(true))
+            FCommonData->FCacheBmp = fresh;
+    }
+    FCommonData->BGChanged = false;
+    TBitmap* cache = FCommonData->FCacheBmp;
+    if (!cache || !BorderForm || !BorderForm->AForm || !BorderForm->AForm->HandleAllocated())
+        return;
+    HWND layered = BorderForm->AForm->GetHandle();
+    TRegionHandle region(BorderForm->MakeRgn());
+    if (region.Get() && SetWindowRgn(layered, region.Get(), FALSE))
+        region.Release();
+    PaintLayeredWindow(layered, cache, Form->GetAlphaBlend() ? Form->GetAlphaBlendValue() : 255, nullptr);
+    SetWindowPos(layered, nullptr, 0, 0, 0, 0, 0x65B);
+}
+
+void TsSkinProvider::HandleWMQueryEndSession(TMessage& Message)
+{
+    // From now on state changes are painted at once, not animated.
+    SystemShuttingDown = true;
+    CallOldProc(Message);
 }

@@ -14,6 +14,8 @@
 #include "acntUtils.h"
 #include "sBorderWindow.h"
 #include "sFormAnimations.h"
+#include "sSkinProviderAnim.h"
+#include "sMessages.h"
 #include "sSkinManager.h"
 #include "sSystemMenu.h"
 #include "sVclUtils.h"
@@ -98,6 +100,11 @@ bool TsSkinProvider::DispatchFrameMessage(TMessage& Message)
         {WM_SETREDRAW, &TsSkinProvider::HandleWMSetRedraw},
         {CM_ENABLEDCHANGED, &TsSkinProvider::HandleCMEnabledChanged},
         {WM_SETTINGCHANGE, &TsSkinProvider::HandleWMSettingChange},
+        {WM_NCACTIVATE, &TsSkinProvider::HandleWMNCActivate},
+        {WM_ACTIVATE, &TsSkinProvider::HandleWMActivate},
+        {WM_STYLECHANGED, &TsSkinProvider::HandleWMStyleChanged},
+        {WM_EXITSIZEMOVE, &TsSkinProvider::HandleWMExitSizeMove},
+        {WM_ACTIVATEAPP, &TsSkinProvider::HandleWMActivateApp},
     };
     // The border window forwards its clicks with code -1: the code is ours to find.
     if ((Message.Msg == WM_NCLBUTTONDOWN || Message.Msg == WM_NCLBUTTONUP || Message.Msg == WM_NCRBUTTONUP) &&
@@ -114,6 +121,238 @@ bool TsSkinProvider::DispatchFrameMessage(TMessage& Message)
             return true;
         }
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// On activation the system paints its own caption; the cover hides it until
+// the frame is painted again from the image. Redraw and cover come back on
+// every exit, also when the form's own code raises.
+void TsSkinProvider::HandleWMNCActivate(TMessage& Message)
+{
+    if (FFormState & 0x400) {
+        // A bulk update: neither the system's caption nor the active state changes.
+        Message.Result = 1;
+        return;
+    }
+    ClearGlowEffects(false);
+    HWND wnd = HandleOf(Form);
+    if (HasState(this, csDestroying) || !NonClientSkinned() || !wnd) {
+        CallOldProc(Message);
+        return;
+    }
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    if (Form->Showing() && HeaderHasStates()) {
+        // The children under a header of several states take its new look.
+        TMessage updating{SkinCommandMessage, SkinCommandWParam(SKC_SET_UPDATING, 1), 0, 0};
+        BroadcastToChildren(Form, updating);
+        TMessage invalid{SkinCommandMessage, SkinCommandWParam(SKC_BG_INVALID, 1), 0, 0};
+        BroadcastToChildren(Form, invalid);
+    }
+    if (!SysMenu())
+        PrepareForm();
+    FFormState |= 0x200000;
+    const TScopeExit activated([this] { FFormState &= ~0x200000u; });
+    const bool active = Message.WParam != 0;
+    if (!(FFormState & 0x80) && active != FormActive) {
+        FormActive = active;
+        FCommonData->BGChanged = true;
+    }
+    FCommonData->FUpdating = false;
+
+    const bool aero = IsAeroEnabled();
+    const bool menuLine = MenuHeight() > 0;
+    const bool coverWanted = (!BorderForm || menuLine) && !Form->OnPaint;
+    if (Form->Showing() && IsWindowVisible(wnd)) {
+        bool redrawOff = false;
+        const TScopeExit back([&] {
+            if (redrawOff && IsWindow(wnd))
+                ProcessMessage(WM_SETREDRAW, TRUE, 0);
+            FreeCaptForm();
+        });
+        if (aero) {
+            TBitmap* cache = FCommonData->FCacheBmp;
+            if (BorderForm && cache && MenuLines() > 0) {
+                const Byte alpha = Form->GetAlphaBlend() ? Form->GetAlphaBlendValue() : 255;
+                BorderForm->UpdateExBordersPos(true, alpha);
+            } else if (!BorderForm && !InAero) {
+                // The stand-in's application keeps its main form off the task
+                // bar, so the exception for a minimised main form never applies.
+                ProcessMessage(WM_SETREDRAW, FALSE, 0);
+                redrawOff = true;
+            }
+            if (!AnimationRunning && coverWanted)
+                ShowCaptForm();
+        } else if (AnimationRunning) {
+            if (RTInit) {
+                ProcessMessage(WM_SETREDRAW, FALSE, 0);
+                redrawOff = true;
+            }
+        } else if (!Form->FormState().Contains(fsShowing) && coverWanted) {
+            ShowCaptForm();
+        }
+        if (!AnimationRunning && !(FFormState & 0x80) && !aero) {
+            if (BorderForm)
+                ApplyFormRegion(false, false);
+            else if (!(Application && Application->GetMainForm() == Form))
+                RgnChanged = true;
+        }
+        // The system's own caption is not painted (lParam -1): the frame comes
+        // from the image below.
+        const LPARAM saved = Message.LParam;
+        Message.LParam = -1;
+        CallOldProc(Message);
+        Message.LParam = saved;
+        if (aero) {
+            if (redrawOff) {
+                redrawOff = false;
+                ProcessMessage(WM_SETREDRAW, TRUE, 0);
+            }
+            RedrawWindow(wnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_NOERASE | RDW_INVALIDATE);
+            if (!AnimationRunning) {
+                ProcessMessage(WM_NCPAINT, 0, 0);
+                FreeCaptForm();
+            }
+        } else {
+            if (!AnimationRunning) {
+                if (!BorderForm || menuLine) {
+                    RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_NOERASE | RDW_INVALIDATE);
+                    FreeCaptForm();
+                }
+            } else if (RTInit && redrawOff) {
+                redrawOff = false;
+                ProcessMessage(WM_SETREDRAW, TRUE, 0);
+            }
+            if (RTInit)
+                RedrawWindow(wnd, nullptr, nullptr, RDW_ALLCHILDREN | RDW_NOERASE | RDW_INVALIDATE);
+        }
+    } else {
+        CallOldProc(Message);
+    }
+    if (!HandleOf(Form))
+        return;
+    auto* timer = dynamic_cast<TacThreadedTimer*>(FormTimer);
+    const bool timerRuns = timer && timer->GetEnabled();
+    if ((GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED) && !timerRuns)
+        ProcessMessage(WM_NCPAINT, 0, 0);
+    if (Form->ControlState.Contains(csCreating))
+        return;
+    if (HasFrame() && !(FFormState & 0x80)) {
+        FormActive = active;
+        FLinesCount = -1;
+    }
+    if (timerRuns)
+        return;
+    RECT r{};
+    GetWindowRect(wnd, &r);
+    if (r.right - r.left == Form->GetWidth() || r.bottom - r.top == Form->GetHeight())
+        ProcessMessage(WM_NCPAINT, 0, 0);
+    if (!BorderForm)
+        return;
+    if (IsZoomed(wnd) && manager && manager->Options.NativeBordersMaximized) {
+        UpdateExtBorders(false);
+        ApplyFormRegion(false, false);
+        return;
+    }
+    auto* minTimer = dynamic_cast<TacMinTimer*>(FormTimer);
+    if (!FormTimer || (minTimer && minTimer->Ticks > 1))
+        BorderForm->UpdateExBordersPos(true, 255);
+}
+
+// The form header's section has more than one state to show.
+bool TsSkinProvider::HeaderHasStates()
+{
+    TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
+    return manager && FFormHeader && FFormHeader->AdditionalHeight > 0 && manager->IsValidSkinIndex(FHeaderIndex) &&
+           manager->gd[FHeaderIndex].States > 1;
+}
+
+void TsSkinProvider::HandleWMActivate(TMessage& Message)
+{
+    CallOldProc(Message);
+    HWND wnd = HandleOf(Form);
+    if (!wnd || !Form->Showing())
+        return;
+    if (!ListSW)
+        UpdateScrollHandler();
+    if (!Form->ControlState.Contains(csCreating)) {
+        FLinesCount = -1;
+        if (LOWORD(Message.WParam) == WA_ACTIVE) {
+            if (auto* menu = dynamic_cast<TsSystemMenu*>(SysMenu()))
+                menu->UpdateItems();
+            if (!NonClientSkinned())
+                FCommonData->FUpdating = false;
+            if (Form->GetBorderStyle() == bsNone) {
+                TMessage finished{SkinCommandMessage, SkinCommandWParam(SKC_UPDATE_FINISHED), 0, 0};
+                BroadcastToChildren(Form, finished);
+                RefreshChildControls(Form);
+            }
+        }
+    }
+    if (HeaderHasStates())
+        RefreshChildControls(Form);
+}
+
+void TsSkinProvider::HandleWMStyleChanged(TMessage& Message)
+{
+    CallOldProc(Message);
+    HWND wnd = HandleOf(Form);
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    if (!wnd || !manager || static_cast<int>(Message.WParam) != GWL_EXSTYLE || (FFormState & 0x580) ||
+        !NonClientSkinned())
+        return;
+    const auto* change = reinterpret_cast<const STYLESTRUCT*>(Message.LParam);
+    if (GetWindowLongW(wnd, GWL_STYLE) & WS_SYSMENU) {
+        FCommonData->BGChanged = true;
+        InitCaptionButtons();
+        if (!BorderForm && !ExtBordersAllowed()) {
+            // The system would draw its own caption buttons over the skin's.
+            SetWindowLongW(wnd, GWL_STYLE, GetWindowLongW(wnd, GWL_STYLE) & ~WS_SYSMENU);
+            return;
+        }
+    } else if (!change || !BorderForm || (FFormState & 0x100000) ||
+               !((change->styleOld ^ change->styleNew) & WS_EX_LAYERED)) {
+        return;
+    }
+    if (BorderForm)
+        BorderForm->UpdateExBordersPos(true, 255);
+    else
+        UpdateExtBorders(manager->GetExtendedBorders());
+}
+
+void TsSkinProvider::HandleWMExitSizeMove(TMessage& Message)
+{
+    CallOldProc(Message);
+    if (!BorderForm)
+        return;
+    // Skinned system dialogs of the application repaint over the moved frame.
+    const std::vector<TacProvider*> providers = DialogProviders;
+    for (TacProvider* provider : providers)
+        if (provider && provider->ListSW && provider->ListSW->CtrlHandle && IsWindow(provider->ListSW->CtrlHandle))
+            SendMessageW(provider->ListSW->CtrlHandle, SkinCommandMessage, SkinCommandWParam(SKC_REPAINT), 0);
+}
+
+void TsSkinProvider::HandleWMActivateApp(TMessage& Message)
+{
+    CallOldProc(Message);
+    HWND wnd = HandleOf(Form);
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    if (Message.WParam != 1 || !wnd || !manager || !manager->AnimEffects() ||
+        !manager->AnimEffects()->Minimizing->Active || (FFormState & 0x100))
+        return;
+    if (BorderForm) {
+        if (!(FFormState & 0x100000))
+            BorderForm->UpdateExBordersPos(false, 255);
+        return;
+    }
+    auto* timer = dynamic_cast<TacMinTimer*>(FormTimer);
+    // The class library still thinks the main form minimised while the
+    // system restored it under the animation: it is normal again.
+    if (Application && Application->GetMainForm() == Form && Form->GetWindowState() == wsMinimized &&
+        !IsIconic(wnd) && !(timer && (FFormState & 0x400))) {
+        Form->SetWindowState(wsNormal);
+        InvalidateRect(wnd, nullptr, FALSE);
+        RedrawWindow(wnd, nullptr, nullptr, 0x585);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -192,6 +431,20 @@ void TsSkinProvider::PaintNonClientFromCache()
     const int srcX = GetWndBorderWidth(wnd, BorderForm, true) + S.left;
     if (h > 0)
         BitBlt(dc.Get(), a, y, cache->GetWidth() - S.left - S.right, h, src, srcX, OffsetY() - h, SRCCOPY);
+    if (const int bw = Form->GetBorderWidth(); bw > 0) {
+        // The strips beside the client, at their place in the image.
+        RECT wr{};
+        GetWindowRect(wnd, &wr);
+        POINT origin{0, 0};
+        ClientToScreen(wnd, &origin);
+        const int cl = origin.x - wr.left, ct = origin.y - wr.top;
+        const int cr = cl + Form->GetClientWidth(), cb = ct + Form->GetClientHeight();
+        auto* border = ProviderBorderForm(this);
+        const int ox = border ? border->OffsetX() : 0, oy = BorderForm->OffsetY();
+        const RECT strips[] = {{cl - bw, ct, cl, cb + bw}, {cr, ct, cr + bw, cb + bw}, {cl, cb, cr, cb + bw}};
+        for (const RECT& r : strips)
+            BitBlt(dc.Get(), r.left, r.top, r.right - r.left, r.bottom - r.top, src, r.left + ox, r.top + oy, SRCCOPY);
+    }
     RgnChanging = false;
 }
 
@@ -241,6 +494,7 @@ void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
         if (!(Application && Application->GetMainForm() == Form) && minimizing) {
             // The library animates the minimise; the system's own would double it.
             const TMinAnimationOff off;
+            StartMinimizeAnimation(this);
             CallOldProc(Message);
         } else {
             CallOldProc(Message);
@@ -286,6 +540,8 @@ void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
             const TScopeExit clear([this] { FFormState &= ~0x400000u; });
             RgnChanged = true;
             FCommonData->BGChanged = true;
+            if (dynamic_cast<TacMinTimer*>(FormTimer))
+                StartRestoreAnimation(this);
             if (manager && manager->Options.NativeBordersMaximized && MaxRestore)
                 UpdateExtBorders(false);
             {
@@ -441,16 +697,21 @@ void TsSkinProvider::HandleWMSize(TMessage& Message)
     if (!AnimationRunning) {
         FCommonData->BGChanged = true;
         RgnChanged = true;
-        // Without a border window the frame's own paint applies the region.
-        if (NonClientSkinned() && BorderForm) {
+        if (NonClientSkinned()) {
             TsSkinManager* manager = FCommonData->GetSkinManager();
             if (manager->Options.NativeBordersMaximized && IsZoomed(wnd))
                 UpdateExtBorders(false);
             if (BorderForm) {
                 BorderForm->UpdateExBordersPos(true, 255);
                 ApplyFormRegion(true, true);
+                RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+            } else {
+                // The corners of the new size are cut out now, not at the
+                // next frame paint.
+                FindTransparentCorners();
+                ApplyFormRegion(true, true);
+                RedrawWindow(wnd, nullptr, nullptr, RDW_NOFRAME | RDW_UPDATENOW | RDW_NOERASE | RDW_INVALIDATE);
             }
-            RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
         }
     }
     LastClientRect = TRect(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
@@ -487,14 +748,25 @@ void TsSkinProvider::HandleWMSetText(TMessage& Message)
     }
     FreeAndNil(FGlow1);
     FreeAndNil(FGlow2);
-    FCommonData->BGChanged = true;
-    // The system may paint its own caption while it takes the text: with a
-    // border window that part is clipped away, without one it is painted over.
-    CallOldProc(Message);
+    // The system paints its own caption while it takes the text: the cover
+    // hides it until the frame is painted from the image again.
+    {
+        const TScopeExit uncover([this] { FreeCaptForm(); });
+        if (IsAeroEnabled()) {
+            if (!BorderForm)
+                ShowCaptForm();
+            CallOldProc(Message);
+            RedrawNonClientArea();
+        } else {
+            FCommonData->BGChanged = true;
+            ShowCaptForm();
+            CallOldProc(Message);
+            FreeCaptForm();
+            ProcessMessage(WM_NCPAINT, 0, 0);
+        }
+    }
     if (BorderForm)
         BorderForm->UpdateExBordersPos(true, 255);
-    else
-        RedrawNonClientArea();
 }
 
 void TsSkinProvider::HandleWMSetIcon(TMessage& Message)

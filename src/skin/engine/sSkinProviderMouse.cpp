@@ -257,29 +257,6 @@ void TsSkinProvider::HandleWMNCHitTest(TMessage& Message)
     CallOldProc(Message);
 }
 
-void TsSkinProvider::HandleWMNCActivate(TMessage& Message)
-{
-    if (FFormState & 0x400) {
-        // A bulk update: neither the system's caption nor the active state changes.
-        Message.Result = 1;
-        return;
-    }
-    if (!NonClientSkinned()) {
-        CallOldProc(Message);
-        return;
-    }
-    // The system paints its own caption on activation unless told not to
-    // (lParam -1); the skinned frame is painted from the image instead.
-    FormActive = Message.WParam != 0;
-    FCommonData->BGChanged = true;
-    const LPARAM saved = Message.LParam;
-    Message.LParam = -1;
-    CallOldProc(Message);
-    Message.LParam = saved;
-    Message.Result = TRUE;
-    RedrawNonClientArea();
-}
-
 void TsSkinProvider::HandleWMNCMouseMove(TMessage& Message)
 {
     if (!Form->GetEnabled())

@@ -789,4 +789,37 @@ void TsSkinProvider::PaintShadowAround(int W, int H)
     const TRect big(10000, 10000, 10000, 10000);
     PaintBitmapByMargins(cache, shadow, TRect(0, 0, W, H), TRect(0, 0, shadow->GetWidth(), shadow->GetHeight()),
                          margins, big, TRect(0, 0, 0, 0), false, false);
+    if (manager->CommonSkinData.ExDrawMode == 1)
+        return;
+    // The rounded corners of the frame: where its border images are keyed
+    // transparent, the shadow shows instead of what lay below them.
+    const TRect S = ShadowSize();
+    const TRect inner(S.left, S.top, W - S.right, H - S.bottom);
+    const int tw = shadow->GetWidth(), th = shadow->GetHeight();
+    auto keyCorner = [&](Integer Image, int Limit, int Corner) {
+        if (!manager->IsValidImgIndex(Image))
+            return;
+        const TsMaskData& m = manager->ma[Image];
+        const bool right = Corner == 14 || Corner == 17, bottom = Corner == 16 || Corner == 17;
+        const int w = std::min<int>(right ? m.WR : m.WL, Limit), h = std::min<int>(bottom ? m.WB : m.WT, Limit);
+        if (w <= 0 || h <= 0)
+            return;
+        const int x = right ? inner.right - w : inner.left, y = bottom ? inner.bottom - h : inner.top;
+        // The template's corners lie 1:1 on the image's corners.
+        const TPoint src(right ? tw - (W - x) : x, bottom ? th - (H - y) : y);
+        CopyPixelsByFuchsiaKey(cache, shadow, TRect(x, y, x + w, y + h), src, Image, manager, Corner);
+    };
+    const Integer formBorder = manager->IsValidSkinIndex(FCommonData->SkinIndex)
+                                   ? manager->gd[FCommonData->SkinIndex].BorderIndex
+                                   : -1;
+    Integer titleBorder = manager->IsValidSkinIndex(FTitleSkinIndex) ? manager->gd[FTitleSkinIndex].BorderIndex : -1;
+    int titleLimit = 10000;
+    if (!manager->IsValidImgIndex(titleBorder)) {
+        titleBorder = formBorder;
+        titleLimit = 8;
+    }
+    keyCorner(titleBorder, titleLimit, 13);
+    keyCorner(titleBorder, titleLimit, 14);
+    keyCorner(formBorder, 10000, 16);
+    keyCorner(formBorder, 10000, 17);
 }

@@ -415,6 +415,12 @@ public:
     void HandleWMSetRedraw(TMessage& Message);
     void HandleCMEnabledChanged(TMessage& Message);
     void HandleWMSettingChange(TMessage& Message);
+    void HandleWMActivate(TMessage& Message);
+    void HandleWMStyleChanged(TMessage& Message);
+    void HandleWMExitSizeMove(TMessage& Message);
+    void HandleWMActivateApp(TMessage& Message);
+    // The form header's section has more than one state.
+    bool HeaderHasStates();
     TRect LastClientRect;
 
     // --- Library commands, client painting, show and hide (sSkinProviderCommands.cpp)
@@ -435,6 +441,10 @@ public:
     void HandleSkinEditorMessage(TMessage& Message);
     void HandleWMParentNotify(TMessage& Message);
     void HandleCMControlListChange(TMessage& Message);
+    void HandleCMRecreateWnd(TMessage& Message);
+    void HandleCMFloat(TMessage& Message);
+    void HandleWMClose(TMessage& Message);
+    void HandleWMQueryEndSession(TMessage& Message);
 
 protected:
     // Title bars and labels that come and go on the form.
