@@ -1,11 +1,16 @@
 // The hooks the skinned components fill, and the small helpers of the
 // button-like handlers.
 #include "acHandlerHooks.h"
+#include "Forms.h"
 #include "ImgList.h"
 #include "acSBUtils.h"
 #include "sConst.h"
 #include "sGraphUtils.h"
 #include "sVclUtils.h"
+
+TacMenuWndServices MenuWndServices;
+TAttachWindowProviderProc AttachWindowProviderProc = nullptr;
+TUpdateMDIIconItemProc UpdateMDIIconItemProc = nullptr;
 
 TAnimateStateChangeProc AnimateStateChangeProc = nullptr;
 TPaintButtonGlyphProc PaintButtonGlyphProc = nullptr;
@@ -123,6 +128,20 @@ bool CursorInWindow(HWND Wnd)
     RECT r{};
     GetWindowRect(Wnd, &r);
     return PtInRect(&r, p) != FALSE;
+}
+
+UINT DrawTextBiDiModeFlags(UINT Flags)
+{
+    const TBiDiMode mode = Application ? Application->GetBiDiMode() : bdLeftToRight;
+    if (mode == bdRightToLeft) {
+        if ((Flags & DT_RIGHT) == DT_RIGHT)
+            Flags &= ~static_cast<UINT>(DT_RIGHT);
+        else if (!(Flags & DT_CENTER))
+            Flags |= DT_RIGHT;
+    }
+    if (mode != bdLeftToRight)
+        Flags |= DT_RTLREADING;
+    return Flags;
 }
 
 bool RightToLeftApplication()

@@ -46,6 +46,29 @@ using TImageListCountProc = int (*)(TCustomImageList* List);
 extern TImageListCountProc ImageListCountProc;
 int ImageListCount(TCustomImageList* List);
 
+// What the popup-menu window handler uses of the skinned menus, which lie
+// above the handlers: the components fill it when they start. Without it
+// no menu counts as measured, and the handler leaves popups to the system.
+struct TacMenuWndServices {
+    // Whether the skinned menus keep a record of the popup shown in Wnd;
+    // Bmp: the record's prepared picture, or null.
+    bool (*MenuRecord)(TsSkinManager* Manager, HWND Wnd, TBitmap*& Bmp) = nullptr;
+    // Drops the records of the open popups.
+    void (*ResetMenuInfoCache)() = nullptr;
+    // The skinned menus measured an item since the last popup closed.
+    bool* SkinnedMenuMeasured = nullptr;
+};
+extern TacMenuWndServices MenuWndServices;
+
+// The dialog skinning's look at a window an MDI client has just made
+// (the components fill it when they start; null: nothing is examined).
+using TAttachWindowProviderProc = void (*)(HWND Wnd);
+extern TAttachWindowProviderProc AttachWindowProviderProc;
+// The MDI form support's repaint of the maximised child's icon and buttons
+// on the form's menu line (null until that support exists).
+using TUpdateMDIIconItemProc = void (*)(TObject* MDIForm);
+extern TUpdateMDIIconItemProc UpdateMDIIconItemProc;
+
 // Redraw of a window switched off for a message passed on, and on again on
 // every way out.
 class TRedrawLock {
@@ -77,4 +100,8 @@ bool HoverAllowed(TacMainWnd* Handler);
 bool CursorInWindow(HWND Wnd);
 // The application reads right to left: the process lays windows out mirrored.
 bool RightToLeftApplication();
+// Text flags as the application's BiDiMode wants them: left and right
+// swapped for right-to-left alignment, DT_RTLREADING for right-to-left
+// reading. The stand-in's controls have no BiDiMode of their own.
+UINT DrawTextBiDiModeFlags(UINT Flags);
 } // namespace handler_util

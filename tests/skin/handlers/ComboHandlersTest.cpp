@@ -149,3 +149,74 @@ TEST(ComboHandler, ManyDropsLeaveNoGdiObjects)
     }
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before);
 }
+
+namespace {
+
+struct TTrackNotices {
+    HWND List = nullptr;
+    int Starts = 0, Ends = 0;
+    bool ShowedAfterStart = false;
+    TacComboListWnd* Handler = nullptr;
+};
+TTrackNotices trackNotices;
+
+LRESULT CALLBACK WatchListTracking(int Code, WPARAM WParam, LPARAM LParam)
+{
+    const auto* msg = reinterpret_cast<const CWPRETSTRUCT*>(LParam);
+    if (Code == HC_ACTION && msg->hwnd == trackNotices.List) {
+        if (msg->message == 0x1AE) {
+            ++trackNotices.Starts;
+            trackNotices.ShowedAfterStart = trackNotices.Handler && trackNotices.Handler->Showed;
+        } else if (msg->message == 0x1AF)
+            ++trackNotices.Ends;
+    }
+    return CallNextHookEx(nullptr, Code, WParam, LParam);
+}
+
+void ClickAt(POINT Screen)
+{
+    SetCursorPos(Screen.x, Screen.y);
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+    for (int i = 0; i < 20; ++i) {
+        testing_support::PumpMessages();
+        Sleep(5);
+    }
+}
+
+} // namespace
+
+// The combo box tells its list when its own tracking starts and ends
+// (0x1AE, 0x1AF); the list handler's Showed follows those notices, and
+// stays False where the platform sends none.
+TEST(ComboHandler, ListTrackingNoticesSetShowed)
+{
+    TControlsScene scene("Combos");
+    TSkinnedCombo w(scene, csDropDownList, false);
+    Drop(w.Wnd, true);
+    Drop(w.Wnd, false);
+    ASSERT_NE(w.Box()->ListSW, nullptr);
+    trackNotices = TTrackNotices{w.Box()->FListHandle, 0, 0, false, w.Box()->ListSW};
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, WatchListTracking, nullptr, GetCurrentThreadId());
+    SetForegroundWindow(scene.form->GetHandle());
+    RECT wr{};
+    GetWindowRect(w.Wnd, &wr);
+    const TRect button = w.Box()->ButtonRect();
+    ClickAt({wr.left + (button.left + button.right) / 2, wr.top + (button.top + button.bottom) / 2});
+    const bool dropped = SendMessageW(w.Wnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
+    const int startsWhileDropped = trackNotices.Starts, endsWhileDropped = trackNotices.Ends;
+    Drop(w.Wnd, false);
+    UnhookWindowsHookEx(hook);
+    RecordProperty("TrackStarts", startsWhileDropped);
+    RecordProperty("TrackEnds", endsWhileDropped);
+    EXPECT_TRUE(dropped);
+    if (trackNotices.Starts > 0)
+        EXPECT_TRUE(trackNotices.ShowedAfterStart);
+    else
+        EXPECT_FALSE(w.Box()->ListSW->Showed);
+    if (trackNotices.Ends >= trackNotices.Starts)
+        EXPECT_FALSE(w.Box()->ListSW->Showed);
+}
