@@ -220,3 +220,59 @@ TEST(ComboHandler, ListTrackingNoticesSetShowed)
     if (trackNotices.Ends >= trackNotices.Starts)
         EXPECT_FALSE(w.Box()->ListSW->Showed);
 }
+
+TEST(ComboHandler, AGlyphButtonShowsItsStateFrame)
+{
+    TControlsScene scene("CombosGlyph");
+    SetCursorPos(0, 0);
+    TSkinnedCombo w(scene, csDropDownList, false);
+    scene.manager->SetActiveControl(nullptr);
+    const TRect button = w.Box()->ButtonRect();
+    RECT wr{};
+    GetWindowRect(w.Wnd, &wr);
+    // The glyph centred across the button and down the window; frame f has
+    // its blue byte raised by 16 x f.
+    const int x = (button.left + button.right) / 2, y = (wr.bottom - wr.top) / 2;
+    EXPECT_EQ(PixelAt(Printed(w.Wnd).get(), x, y), Rgb(0xE0C010));
+    scene.manager->SetActiveControl(w.Wnd);
+    EXPECT_EQ(PixelAt(Printed(w.Wnd).get(), x, y), Rgb(0xE0C020));
+    scene.manager->SetActiveControl(nullptr);
+    // Beside the glyph, the button's own section.
+    EXPECT_EQ(PixelAt(Printed(w.Wnd).get(), button.left + 1, button.top + 1), ButtonColours[0]);
+}
+
+TEST(ComboHandler, ASelectedListItemTakesTheSelectionSection)
+{
+    struct TCase {
+        const char* Skin;
+        COLORREF Selected;
+    } cases[] = {
+        // The selection section in its focused state.
+        {"CombosGlyph", Rgb(0x702090)},
+        // No selection section: the manager's highlight colour.
+        {"Combos", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Skin);
+        TControlsScene scene(c.Skin);
+        TSkinnedCombo w(scene, csOwnerDrawFixed, false);
+        TOwned<TBitmap> bmp(MakeBitmap32(150, 40));
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_COMBOBOX;
+        dis.itemID = 1;
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.hDC = bmp->GetCanvas()->GetHandle();
+        dis.rcItem = {0, 20, 150, 36};
+        const COLORREF expected =
+            c.Selected ? c.Selected : static_cast<COLORREF>(ColorToRGB(scene.manager->GetHighLightColor(true)));
+        for (bool selected : {true, false}) {
+            dis.itemState = selected ? ODS_SELECTED : 0;
+            w.Combo->Perform(0xBC2B, 0, reinterpret_cast<LPARAM>(&dis));
+            const COLORREF shown = PixelAt(bmp.get(), 146, 28);
+            if (selected)
+                EXPECT_EQ(shown, expected);
+            else
+                EXPECT_NE(shown, expected);
+        }
+    }
+}

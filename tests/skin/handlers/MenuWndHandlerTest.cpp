@@ -219,3 +219,96 @@ TEST(MenuWndHandler, ClosingTheLastPopupFreesEveryHandler)
     EXPECT_EQ(cacheResets, 2);
     EXPECT_FALSE(testMeasured);
 }
+
+namespace {
+
+// A live popup opened by TrackPopupMenu: its "#32768" window gets a handler
+// when it is made, as the dialog hook gives it one; a thread timer inside
+// the menu loop reads the shown window and ends the menu.
+struct TLiveMenu {
+    TsSkinManager* Manager = nullptr;
+    HWND Wnd = nullptr;
+    TacMnuWnd* Handler = nullptr;
+    int Ticks = 0;
+    bool Read = false;
+    bool Shown = false;
+    bool Layered = true;
+    // At the first frame paint: layered and fully transparent.
+    bool FirstPaintSeen = false;
+    bool HiddenAtFirstPaint = false;
+};
+TLiveMenu liveMenu;
+
+LRESULT CALLBACK AttachToMenuWindows(int Code, WPARAM WParam, LPARAM LParam)
+{
+    const auto* msg = reinterpret_cast<const CWPSTRUCT*>(LParam);
+    if (Code == HC_ACTION && msg->message == WM_CREATE && !liveMenu.Handler) {
+        wchar_t name[16] = {};
+        GetClassNameW(msg->hwnd, name, 16);
+        if (lstrcmpW(name, L"#32768") == 0) {
+            liveMenu.Wnd = msg->hwnd;
+            liveMenu.Handler = new TacMnuWnd();
+            TacSkinParams params;
+            params.SkinSection = L"MAINMENU";
+            liveMenu.Handler->Create(msg->hwnd, true, params, liveMenu.Manager, nullptr);
+            MenuWndHandlers.push_back(liveMenu.Handler);
+        }
+    }
+    if (Code == HC_ACTION && msg->message == WM_NCPAINT && msg->hwnd == liveMenu.Wnd && !liveMenu.FirstPaintSeen) {
+        liveMenu.FirstPaintSeen = true;
+        BYTE alpha = 255;
+        COLORREF key = 0;
+        DWORD flags = 0;
+        liveMenu.HiddenAtFirstPaint = (GetWindowLongPtrW(msg->hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) &&
+                                      GetLayeredWindowAttributes(msg->hwnd, &key, &alpha, &flags) && alpha == 0;
+    }
+    return CallNextHookEx(nullptr, Code, WParam, LParam);
+}
+
+void CALLBACK ReadLiveMenu(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (liveMenu.Read)
+        return;
+    ++liveMenu.Ticks;
+    if (liveMenu.Wnd && IsWindowVisible(liveMenu.Wnd) && liveMenu.Handler && liveMenu.Handler->Shown) {
+        liveMenu.Read = true;
+        liveMenu.Shown = true;
+        liveMenu.Layered = (GetWindowLongPtrW(liveMenu.Wnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+        EndMenu();
+    } else if (liveMenu.Ticks > 200)
+        EndMenu();
+}
+
+} // namespace
+
+// Under Wine a real popup-menu window is shown through SWP_SHOWWINDOW and
+// gets WM_NCPAINT: the handler keeps it unseen until then and shows it
+// opaque after; closing it frees the handler. (The frame's pixels are the
+// skinned menus' to keep: Wine's popup paints its items over the whole
+// window, so they are checked on the test's own popups above.)
+TEST(MenuWndHandler, ARealPopupMenuWindowIsFramedAndShown)
+{
+    TControlsScene scene("Menus");
+    TTestMenuServices services;
+    scene.manager->MenuSupport()->AlphaBlend = 255;
+    MenuWndHandlers.clear();
+    liveMenu = TLiveMenu{scene.manager.get()};
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 1, L"First");
+    AppendMenuW(menu, MF_STRING, 2, L"Second");
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, AttachToMenuWindows, nullptr, GetCurrentThreadId());
+    SetForegroundWindow(scene.form->GetHandle());
+    const UINT_PTR timer = SetTimer(nullptr, 0, 25, ReadLiveMenu);
+    TrackPopupMenu(menu, TPM_RETURNCMD, 300, 200, 0, scene.form->GetHandle(), nullptr);
+    KillTimer(nullptr, timer);
+    UnhookWindowsHookEx(hook);
+    DestroyMenu(menu);
+    testing_support::PumpMessages();
+    ASSERT_NE(liveMenu.Wnd, nullptr) << "no menu window was made";
+    EXPECT_TRUE(liveMenu.FirstPaintSeen) << "the menu window got no WM_NCPAINT";
+    EXPECT_TRUE(liveMenu.HiddenAtFirstPaint);
+    EXPECT_TRUE(liveMenu.Read) << "the menu window never showed after its frame paint";
+    EXPECT_FALSE(liveMenu.Layered);
+    // The window went with the menu, and with it every handler.
+    EXPECT_TRUE(MenuWndHandlers.empty());
+}
