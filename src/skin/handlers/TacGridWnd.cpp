@@ -287,7 +287,7 @@ void TacGridWnd::acWndProc(TMessage& Message)
             TRect bar;
             POINT p;
             GetCursorPos(&p);
-            if (GetBarRect(1, CtrlHandle, bar) && bar.Contains(p)) {
+            if (GetBarRect(SB_VERT, CtrlHandle, bar) && bar.Contains(p)) {
                 // The grid never saw the press on its bar.
                 Message.Result = HandleWMLButtonUp(CtrlHandle, static_cast<WPARAM>(-1), Message.LParam);
                 return;

@@ -173,13 +173,20 @@ void TacListViewWnd::SetSkinParams()
     TacEditWnd::SetSkinParams();
     if (!SkinData || !IsWindow(CtrlHandle))
         return;
-    auto setColours = [this](TColor Back, TColor Text, bool SetBack, bool SetText) {
+    // Written only when they change: this runs at every paint, and the
+    // list repaints itself for every colour written.
+    auto setColour = [this](UINT Get, UINT Set, TColor Colour) {
+        const COLORREF rgb = ColorToRGB(Colour);
+        if (static_cast<COLORREF>(SendMessageW(CtrlHandle, Get, 0, 0)) != rgb)
+            SendMessageW(CtrlHandle, Set, 0, static_cast<LPARAM>(rgb));
+    };
+    auto setColours = [&](TColor Back, TColor Text, bool SetBack, bool SetText) {
         if (SetBack) {
-            SendMessageW(CtrlHandle, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Back)));
-            SendMessageW(CtrlHandle, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Back)));
+            setColour(LVM_GETBKCOLOR, LVM_SETBKCOLOR, Back);
+            setColour(LVM_GETTEXTBKCOLOR, LVM_SETTEXTBKCOLOR, Back);
         }
         if (SetText)
-            SendMessageW(CtrlHandle, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Text)));
+            setColour(LVM_GETTEXTCOLOR, LVM_SETTEXTCOLOR, Text);
     };
     if (DlgMode) {
         setColours(clWindow, clWindowText, true, true);

@@ -7,6 +7,8 @@
 #include "sConst.h"
 #include "sGraphUtils.h"
 #include "sVclUtils.h"
+#include "sSkinManager.h"
+#include "sWindowHelpers.h"
 
 TacMenuWndServices MenuWndServices;
 TAttachWindowProviderProc AttachWindowProviderProc = nullptr;
@@ -128,6 +130,58 @@ bool CursorInWindow(HWND Wnd)
     RECT r{};
     GetWindowRect(Wnd, &r);
     return PtInRect(&r, p) != FALSE;
+}
+
+bool AnswerCommonCommand(TMessage& Message, const std::function<void()>& Build,
+                         const std::function<void()>& PassOn, bool PassBuildOn)
+{
+    switch (Message.WParamHi()) {
+    case SKC_QUERY_HANDLED:
+        Message.Result = 1;
+        return true;
+    case SKC_QUERY_APPLICATION:
+        Message.Result = reinterpret_cast<LRESULT>(Application);
+        return true;
+    case SKC_BUILD_CACHE:
+        Build();
+        if (PassBuildOn)
+            PassOn();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HandleHoverCommand(TacMainWnd* Handler, int Command, TControl* KeepWhileOver, bool GlowOnLeave)
+{
+    TsCommonData* data = Handler->SkinData;
+    TsSkinManager* manager = data ? data->GetSkinManager() : nullptr;
+    if (!manager)
+        return false;
+    switch (Command) {
+    case SKC_MOUSE_IN:
+        if (data->FMouseAbove || manager->GetActiveControl() != Handler->CtrlHandle || manager->Options.NoMouseHover)
+            return false;
+        if (!CursorInWindow(Handler->CtrlHandle))
+            return true;
+        data->BGChanged = false;
+        data->FUpdating = false;
+        data->FMouseAbove = true;
+        HandlerAnimateStateChange(data, 1, true, false, true);
+        return true;
+    case SKC_MOUSE_OUT:
+        if (!data->FMouseAbove)
+            return false;
+        data->FMouseAbove = false;
+        if (KeepWhileOver && IsMouseOverControl(KeepWhileOver))
+            return true;
+        data->FUpdating = false;
+        data->BGChanged = false;
+        HandlerAnimateStateChange(data, 0, true, false, GlowOnLeave);
+        return true;
+    default:
+        return false;
+    }
 }
 
 UINT DrawTextBiDiModeFlags(UINT Flags)

@@ -100,6 +100,17 @@ bool HoverAllowed(TacMainWnd* Handler);
 bool CursorInWindow(HWND Wnd);
 // The application reads right to left: the process lays windows out mirrored.
 bool RightToLeftApplication();
+// The commands every painting kind answers alike: "handled" (1), the
+// application, and its cache (Build, then PassOn when PassBuildOn). True
+// when the command was one of them; the kind's own switch has the rest.
+bool AnswerCommonCommand(TMessage& Message, const std::function<void()>& Build,
+                         const std::function<void()>& PassOn, bool PassBuildOn = false);
+// The hover commands of the button-like kinds (SKC_MOUSE_IN, SKC_MOUSE_OUT):
+// a fade to the hot state when the manager's active control is the window
+// and the cursor is on it, and back on leaving, unless KeepWhileOver (when
+// given) is still under the mouse. True when the command is done; false
+// passes it on.
+bool HandleHoverCommand(TacMainWnd* Handler, int Command, TControl* KeepWhileOver, bool GlowOnLeave);
 // Text flags as the application's BiDiMode wants them: left and right
 // swapped for right-to-left alignment, DT_RTLREADING for right-to-left
 // reading. The stand-in's controls have no BiDiMode of their own.
