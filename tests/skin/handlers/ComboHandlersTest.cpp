@@ -276,3 +276,26 @@ TEST(ComboHandler, ASelectedListItemTakesTheSelectionSection)
         }
     }
 }
+
+TEST(ComboHandler, HoverShowsTheGlowAndLeavingHidesIt)
+{
+    TControlsScene scene("CombosGlow");
+    TSkinnedCombo w(scene, csDropDownList, false);
+    RECT wr{};
+    GetWindowRect(w.Wnd, &wr);
+    SetCursorPos((wr.left + wr.right) / 2, (wr.top + wr.bottom) / 2);
+    const WPARAM mouseIn = SkinCommandWParam(SKC_MOUSE_IN), mouseOut = SkinCommandWParam(SKC_MOUSE_OUT);
+    const LPARAM manager = reinterpret_cast<LPARAM>(scene.manager.get());
+    scene.manager->SetActiveControl(w.Wnd);
+    SendMessageW(w.Wnd, SkinCommandMessage, mouseIn, manager);
+    testing_support::PumpMessages();
+    EXPECT_GE(w.Handler->SkinData->GlowID, 0);
+    SetCursorPos(0, 0);
+    scene.manager->SetActiveControl(nullptr);
+    SendMessageW(w.Wnd, SkinCommandMessage, mouseOut, manager);
+    for (int i = 0; i < 40 && w.Handler->SkinData->GlowID >= 0; ++i) {
+        testing_support::PumpMessages();
+        Sleep(10);
+    }
+    EXPECT_LT(w.Handler->SkinData->GlowID, 0);
+}
