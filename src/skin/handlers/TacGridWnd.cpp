@@ -4,6 +4,7 @@
 // simply skips its row.
 #include "TacGridWnd.h"
 #include "Grids.h"
+#include "acHandlerHooks.h"
 #include "acntUtils.h"
 #include "sGraphUtils.h"
 #include "sVclUtils.h"
@@ -300,13 +301,7 @@ void TacGridWnd::acWndProc(TMessage& Message)
         if (!dc || Destroyed)
             return;
         TSavedDC saved(dc);
-        const int edge = std::max(0, cxLeftEdge);
-        TRect client;
-        GetClientRectInWindow(CtrlHandle, client);
-        IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
-        POINT origin;
-        GetViewportOrgEx(dc, &origin);
-        SetViewportOrgEx(dc, origin.x + edge, origin.y + edge, nullptr);
+        handler_util::EnterClientArea(dc, CtrlHandle, std::max(0, cxLeftEdge));
         SendMessageW(CtrlHandle, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
         return;
     }

@@ -4,6 +4,7 @@
 // header's own procedure once the handler lets go, as the handlers' own
 // hooks do.
 #include "TacListViewWnd.h"
+#include "acHandlerHooks.h"
 #include "Forms.h"
 #include "acntUtils.h"
 #include "sGraphUtils.h"
@@ -290,16 +291,13 @@ void TacListViewWnd::ColumnSkinPaint(const TRect& ControlRect, int cIndex, HDC D
         const int imageOffset = (item.fmt & (HDF_IMAGE | HDF_OWNERDRAW)) && images ? images->GetWidth() + 4 : 0;
         const bool down = (item.fmt & HDF_SORTDOWN) != 0;
         const bool up = !down && (item.fmt & HDF_SORTUP) != 0;
-        int glyphIndex = -1;
+        // The arrow's room: the glyph's width (6 for a drawn arrow) and a 6-pixel gap.
         TSize glyphSize(0, 0);
         if (up || down) {
-            glyphIndex = manager->ConstData.ScrollBtns[down ? asBottom : asTop].GlyphIndex;
-            if (manager->IsValidImgIndex(glyphIndex))
-                glyphSize = TSize(manager->ma[glyphIndex].Width + 6, manager->ma[glyphIndex].Height);
-            else {
-                glyphIndex = -1;
-                glyphSize = TSize(6 + 6, 3);
-            }
+            const int glyph = manager->ConstData.ScrollBtns[down ? asBottom : asTop].GlyphIndex;
+            glyphSize = manager->IsValidImgIndex(glyph)
+                            ? TSize(manager->ma[glyph].Width + 6, manager->ma[glyph].Height)
+                            : TSize(6 + 6, 3);
         }
         const String caption = text;
         const int textWidth = canvas->TextExtent(caption).cx + 5;
@@ -323,22 +321,11 @@ void TacListViewWnd::ColumnSkinPaint(const TRect& ControlRect, int cIndex, HDC D
             OffsetRect(&textRect, 1, 1);
         WriteSectionText(canvas, caption, true, manager, sectionState, used, 0x8064, textRect);
         if (up || down) {
+            const TColor arrow =
+                manager->IsValidSkinIndex(used) ? manager->gd[used].Props[sectionState].FontColor.Color : clBtnText;
             // After the text's right end (its 5 extra pixels not counted) by 6 pixels.
-            const int x = textRect.right - 5 + 6;
-            const int y = (ControlRect.Height() - glyphSize.cy) / 2;
-            if (glyphIndex >= 0) {
-                const TsMaskData& g = manager->ma[glyphIndex];
-                TCacheInfo ci;
-                ci.Bmp = bmp.get();
-                ci.Ready = true;
-                DrawSkinImageAt(bmp.get(), TRect(x, y, x + g.Width, y + g.Height),
-                                std::min(state, std::max(0, g.ImageCount - 1)), 1, g, ci);
-            } else {
-                const TColor arrow = manager->IsValidSkinIndex(used)
-                                         ? manager->gd[used].Props[sectionState].FontColor.Color
-                                         : clBtnText;
-                PaintSolidArrow(bmp.get(), arrow, TRect(x, y, x + glyphSize.cx - 6, y + glyphSize.cy), down ? 3 : 1);
-            }
+            handler_util::PaintSortGlyph(bmp.get(), manager, down, state, textRect.right - 5 + 6,
+                                         ControlRect.Height(), arrow);
         }
         if (images && item.iImage > 0 && imageOffset > 0) {
             const int iy = (ControlRect.Height() - images->GetHeight()) / 2 + (state == 2 ? 1 : 0);
@@ -557,13 +544,7 @@ void TacListViewWnd::acWndProc(TMessage& Message)
     case WM_PRINT:
         if (const HDC dc = reinterpret_cast<HDC>(Message.WParam); dc && FhWndHeader && ViewStyle() == vsReport) {
             TSavedDC saved(dc);
-            const int edge = std::max(0, cxLeftEdge);
-            TRect client;
-            GetClientRectInWindow(CtrlHandle, client);
-            IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
-            POINT origin;
-            GetViewportOrgEx(dc, &origin);
-            SetViewportOrgEx(dc, origin.x + edge, origin.y + edge, nullptr);
+            handler_util::EnterClientArea(dc, CtrlHandle, std::max(0, cxLeftEdge));
             PaintHeader(dc);
         }
         break;

@@ -218,21 +218,11 @@ void TacVirtualTreeViewWnd::AdvancedHeaderDraw(TObject*, THeaderPaintInfo& Paint
                              DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS, textRect);
         if (Elements.Contains(hpeSortGlyph) && PaintInfo.ShowSortGlyph) {
             const bool descending = tree && GetOrdPropPath(tree, L"Header.SortDirection") == 1;
-            const int glyph = manager->ConstData.ScrollBtns[descending ? asBottom : asTop].GlyphIndex;
-            int x = PaintInfo.SortGlyphPos.x - r.left + (shift ? 1 : 0);
-            if (manager->IsValidImgIndex(glyph)) {
-                const TsMaskData& g = manager->ma[glyph];
-                const int y = (r.Height() - g.Height) / 2 + (shift ? 1 : 0);
-                TCacheInfo ci;
-                ci.Bmp = bmp.get();
-                ci.Ready = true;
-                DrawSkinImageAt(bmp.get(), TRect(x, y, x + g.Width, y + g.Height),
-                                std::min(state, std::max(0, g.ImageCount - 1)), 1, g, ci);
-            } else {
-                const int y = (r.Height() - 3) / 2 + (shift ? 1 : 0);
-                PaintSolidArrow(bmp.get(), manager->gd[section].Props[sectionState].FontColor.Color,
-                                TRect(x, y, x + 6, y + 3), descending ? asBottom : asTop);
-            }
+            // Shifted with the text when pressed.
+            const int offset = shift ? 1 : 0;
+            handler_util::PaintSortGlyph(bmp.get(), manager, descending, state,
+                                         PaintInfo.SortGlyphPos.x - r.left + offset, r.Height() + 2 * offset,
+                                         manager->gd[section].Props[sectionState].FontColor.Color);
         }
         if (Elements.Contains(hpeDropMark)) {
             const bool wrap = SetPropHasElement(PaintInfo.Column, L"Options", L"coWrapCaption");

@@ -6,6 +6,7 @@
 #include "acSBUtils.h"
 #include "sConst.h"
 #include "sGraphUtils.h"
+#include "sSkinImage.h"
 #include "sVclUtils.h"
 #include "sSkinManager.h"
 #include "sWindowHelpers.h"
@@ -181,6 +182,34 @@ bool HandleHoverCommand(TacMainWnd* Handler, int Command, TControl* KeepWhileOve
         return true;
     default:
         return false;
+    }
+}
+
+void EnterClientArea(HDC DC, HWND Wnd, int Edge)
+{
+    TRect client;
+    GetClientRectInWindow(Wnd, client);
+    IntersectClipRect(DC, client.left, client.top, client.right, client.bottom);
+    POINT origin;
+    GetViewportOrgEx(DC, &origin);
+    SetViewportOrgEx(DC, origin.x + Edge, origin.y + Edge, nullptr);
+}
+
+void PaintSortGlyph(TBitmap* Bmp, TsSkinManager* Manager, bool Descending, int State, int X, int Height,
+                    TColor ArrowColour)
+{
+    const int glyph = Manager->ConstData.ScrollBtns[Descending ? asBottom : asTop].GlyphIndex;
+    if (Manager->IsValidImgIndex(glyph)) {
+        const TsMaskData& g = Manager->ma[glyph];
+        const int y = (Height - g.Height) / 2;
+        TCacheInfo ci;
+        ci.Bmp = Bmp;
+        ci.Ready = true;
+        DrawSkinImageAt(Bmp, TRect(X, y, X + g.Width, y + g.Height), std::min(State, std::max(0, g.ImageCount - 1)),
+                        1, g, ci);
+    } else {
+        const int y = (Height - 3) / 2;
+        PaintSolidArrow(Bmp, ArrowColour, TRect(X, y, X + 6, y + 3), Descending ? asBottom : asTop);
     }
 }
 

@@ -111,6 +111,15 @@ bool AnswerCommonCommand(TMessage& Message, const std::function<void()>& Build,
 // given) is still under the mouse. True when the command is done; false
 // passes it on.
 bool HandleHoverCommand(TacMainWnd* Handler, int Command, TControl* KeepWhileOver, bool GlowOnLeave);
+// The DC's origin moved to the client area of Wnd (Edge pixels in from the
+// window's corner) and its clip cut to the client, for printing what the
+// control paints in its client; the caller saves and restores the DC.
+void EnterClientArea(HDC DC, HWND Wnd, int Edge);
+// A column header's sort arrow into Bmp, its left at X and centred across
+// Height: the skin's scroll-button glyph (up or down) in State, or a small
+// solid arrow in ArrowColour when the skin has no glyph.
+void PaintSortGlyph(TBitmap* Bmp, TsSkinManager* Manager, bool Descending, int State, int X, int Height,
+                    TColor ArrowColour);
 // Text flags as the application's BiDiMode wants them: left and right
 // swapped for right-to-left alignment, DT_RTLREADING for right-to-left
 // reading. The stand-in's controls have no BiDiMode of their own.
