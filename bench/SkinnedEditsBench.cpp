@@ -1,11 +1,13 @@
 // A full repaint (RedrawWindow with RDW_FRAME and RDW_UPDATENOW) of a
-// skinned memo against the same memo unskinned. Prints both times and the
-// ratio.
+// skinned memo and of a skinned report list view (its header drawn from
+// the skin) against the same controls unskinned. Prints the times and the
+// ratios.
 #include <windows.h>
 #include <cstdio>
 #include "BenchClock.h"
 #include "BenchSkin.h"
 #include "Forms.h"
+#include "ListViews.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -24,7 +26,10 @@ global BORDERWIDTH=2
 section GLOBALINFO
 section EDIT states=2 colors=#F0E0D0,#D0E0F0 fonts=#102030,#203040
 image EDIT BORDERSMASK border frames=2 size=12x12 margins=4 color=#C04000
+section COLHEADER states=3 colors=#30A060,#40B070,#50C080 fonts=#FFFFF0,#FFFFF1,#FFFFF2
 )";
+
+constexpr int ListViewKind = 7;
 
 TMemo* MakeMemo(TForm* Form, int X)
 {
@@ -38,6 +43,35 @@ TMemo* MakeMemo(TForm* Form, int X)
     memo->SetText(text);
     memo->HandleNeeded();
     return memo;
+}
+
+TListView* MakeList(TForm* Form, int X)
+{
+    auto* list = New<TListView>(Form);
+    list->SetParent(Form);
+    list->SetBounds(X, 10, 300, 400);
+    list->SetViewStyle(vsReport);
+    list->AddColumn(L"Name", 120);
+    list->AddColumn(L"Size", 80, taRightJustify);
+    list->AddColumn(L"Kind", 80);
+    for (int i = 0; i < 200; ++i)
+        list->AddItem(L"row " + IntToStr(i), {IntToStr(i * 10), L"text"});
+    list->HandleNeeded();
+    return list;
+}
+
+void Measure(const char* Title, HWND Plain, HWND Skinned)
+{
+    auto repaint = [](HWND Wnd) {
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    };
+    constexpr int rounds = 200;
+    const double system = bench::MicrosecondsPerRound(rounds, [&] { repaint(Plain); });
+    const double ours = bench::MicrosecondsPerRound(rounds, [&] { repaint(Skinned); });
+    std::printf("%-34s %10s\n", Title, "us/paint");
+    std::printf("%-34s %10.1f\n", "unskinned full repaint", system);
+    std::printf("%-34s %10.1f\n", "skinned full repaint", ours);
+    std::printf("ratio skinned / unskinned: %.2f\n", ours / system);
 }
 
 } // namespace
@@ -66,16 +100,20 @@ int wmain()
                      SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
         testing_support::PumpMessages();
 
-        auto repaint = [](HWND Wnd) {
-            RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
-        };
-        constexpr int rounds = 200;
-        const double system = bench::MicrosecondsPerRound(rounds, [&] { repaint(plain->GetHandle()); });
-        const double ours = bench::MicrosecondsPerRound(rounds, [&] { repaint(skinned->GetHandle()); });
-        std::printf("%-34s %10s\n", "memo 300 x 400, vertical bar", "us/paint");
-        std::printf("%-34s %10.1f\n", "unskinned full repaint", system);
-        std::printf("%-34s %10.1f\n", "skinned full repaint", ours);
-        std::printf("ratio skinned / unskinned: %.2f\n", ours / system);
+        Measure("memo 300 x 400, vertical bar", plain->GetHandle(), skinned->GetHandle());
+
+        TListView* plainList = MakeList(form.get(), 10);
+        TListView* skinnedList = MakeList(form.get(), 340);
+        params.Control = skinnedList;
+        TacMainWnd* listHandler =
+            CreateThirdPartyHandler(ListViewKind, skinnedList->GetHandle(), true, params, manager.get(), nullptr);
+        SetWindowPos(skinnedList->GetHandle(), nullptr, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        testing_support::PumpMessages();
+        Measure("report list 300 x 400, 200 rows", plainList->GetHandle(), skinnedList->GetHandle());
+        UnhookScrollWndHandler(skinnedList->GetHandle(), true, false, listHandler);
+        skinnedList->Free();
+        plainList->Free();
 
         UnhookScrollWndHandler(skinned->GetHandle(), true, false, handler);
         skinned->Free();

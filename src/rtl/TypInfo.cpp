@@ -86,6 +86,22 @@ TObject* GetObjectProp(TObject* Instance, const TPropInfo* PropInfo)
     return PropInfo->GetObject(Instance);
 }
 
+std::any GetMethodProp(TObject* Instance, const TPropInfo* PropInfo)
+{
+    if (PropInfo->Kind != tkMethod)
+        throw EPropertyError(L"Property " + PropInfo->Name + L" is not an event");
+    return PropInfo->GetMethod(Instance);
+}
+
+void SetMethodProp(TObject* Instance, const TPropInfo* PropInfo, const std::any& Value)
+{
+    if (PropInfo->Kind != tkMethod)
+        throw EPropertyError(L"Property " + PropInfo->Name + L" is not an event");
+    if (!PropInfo->SetMethod)
+        throw EPropertyError(L"Property " + PropInfo->Name + L" is read-only");
+    PropInfo->SetMethod(Instance, Value);
+}
+
 String GetEnumName(const TPropInfo* PropInfo, int Value)
 {
     const auto& names = PropInfo->ValueNames;

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "SysUtils.h"
+#include <any>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <type_traits>
@@ -15,7 +17,7 @@
 TAVELIN_EXCEPTION(EPropertyError, Exception)
 
 // Booleans are enumerations (False, True), as in the class library.
-enum TTypeKind { tkInteger, tkEnumeration, tkSet, tkClass };
+enum TTypeKind { tkInteger, tkEnumeration, tkSet, tkClass, tkMethod };
 
 struct TPropInfo {
     String Name;
@@ -28,6 +30,10 @@ struct TPropInfo {
     std::function<Int64(TObject*)> GetOrd;        // ordinal kinds
     std::function<void(TObject*, Int64)> SetOrd;  // ordinal kinds; empty when read-only
     std::function<TObject*(TObject*)> GetObject;  // tkClass
+    // tkMethod: the event's handler as its std::function, boxed; an empty
+    // box is no handler.
+    std::function<std::any(TObject*)> GetMethod;
+    std::function<void(TObject*, const std::any&)> SetMethod;
 };
 
 // A class registers after its ancestors, so that a property it declares
@@ -59,6 +65,11 @@ bool IsPublishedProp(const TObject* Instance, const String& PropName);
 Int64 GetOrdProp(TObject* Instance, const TPropInfo* PropInfo);
 void SetOrdProp(TObject* Instance, const TPropInfo* PropInfo, Int64 Value);
 TObject* GetObjectProp(TObject* Instance, const TPropInfo* PropInfo);
+// An event property's handler, boxed as the event's std::function (an empty
+// box when none is assigned); writing an empty box clears the event. A box
+// of another function type raises EPropertyError.
+std::any GetMethodProp(TObject* Instance, const TPropInfo* PropInfo);
+void SetMethodProp(TObject* Instance, const TPropInfo* PropInfo, const std::any& Value);
 
 // The name of an enumeration value or set member; empty when out of range.
 String GetEnumName(const TPropInfo* PropInfo, int Value);
@@ -168,6 +179,32 @@ TPropInfo ObjectProperty(const wchar_t* Name, C* (T::*Get)() const)
     String name = Name;
     info.GetObject = [Get, name](TObject* o) -> TObject* {
         return (typinfo_detail::Cast<T>(o, name)->*Get)();
+    };
+    return info;
+}
+
+// An event property: a public std::function member of the class.
+template <class T, class F>
+TPropInfo MethodProperty(const wchar_t* Name, std::function<F> T::*Event)
+{
+    TPropInfo info;
+    info.Name = Name;
+    info.Kind = tkMethod;
+    String name = Name;
+    info.GetMethod = [Event, name](TObject* o) -> std::any {
+        const std::function<F>& handler = typinfo_detail::Cast<T>(o, name)->*Event;
+        return handler ? std::any(handler) : std::any();
+    };
+    info.SetMethod = [Event, name](TObject* o, const std::any& v) {
+        T* object = typinfo_detail::Cast<T>(o, name);
+        if (!v.has_value()) {
+            object->*Event = nullptr;
+            return;
+        }
+        const auto* handler = std::any_cast<std::function<F>>(&v);
+        if (!handler)
+            throw EPropertyError(L"The handler does not fit event " + name);
+        object->*Event = *handler;
     };
     return info;
 }

@@ -155,3 +155,40 @@ TEST_F(TypInfo, ObjectPropertiesAndWrongKinds)
 }
 
 } // namespace
+
+namespace {
+
+// A class with an event published by name.
+class TClicker : public TPersistent {
+public:
+    std::function<void(TObject* Sender, int& Count)> OnClick;
+};
+
+} // namespace
+
+TEST(TypInfoEvents, EventsReadAndWriteAsBoxedHandlers)
+{
+    RegisterPublishedProperties<TClicker>({MethodProperty(L"OnClick", &TClicker::OnClick)});
+    TOwned<TClicker> clicker(New<TClicker>());
+    const TPropInfo* info = GetPropInfo(clicker.get(), L"onclick");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->Kind, tkMethod);
+    // Empty event: an empty box.
+    EXPECT_FALSE(GetMethodProp(clicker.get(), info).has_value());
+    using THandler = std::function<void(TObject*, int&)>;
+    SetMethodProp(clicker.get(), info, THandler([](TObject*, int& Count) { Count += 2; }));
+    ASSERT_TRUE(static_cast<bool>(clicker->OnClick));
+    int count = 0;
+    clicker->OnClick(nullptr, count);
+    EXPECT_EQ(count, 2);
+    const std::any box = GetMethodProp(clicker.get(), info);
+    ASSERT_NE(std::any_cast<THandler>(&box), nullptr);
+    // A handler of another type is refused and leaves the event as it was.
+    EXPECT_THROW(SetMethodProp(clicker.get(), info, std::function<void()>([] {})), EPropertyError);
+    EXPECT_TRUE(static_cast<bool>(clicker->OnClick));
+    // An empty box clears it; an event is not an ordinal.
+    SetMethodProp(clicker.get(), info, std::any());
+    EXPECT_FALSE(static_cast<bool>(clicker->OnClick));
+    EXPECT_THROW(GetOrdProp(clicker.get(), info), EPropertyError);
+    UnregisterPublishedProperties<TClicker>();
+}

@@ -12,6 +12,7 @@
 #include "ToolBar.h"
 #include "sCommonData.h"
 #include "sSkinManager.h"
+#include "sSkinMenus.h"
 #include "sVclUtils.h"
 #include "sWindowHelpers.h"
 
@@ -378,6 +379,18 @@ void PaintHandlerGlyph(const TacButtonGlyph& Glyph)
     PaintGlyph(data);
 }
 
+// The popup-menu window handler's view of the skinned menus' records.
+bool PopupMenuRecord(TsSkinManager* Manager, HWND Wnd, TBitmap*& Bmp)
+{
+    Bmp = nullptr;
+    TsSkinableMenus* menus = SkinableMenusOf(Manager ? Manager : DefaultManager);
+    PacMenuInfo info = menus ? menus->GetMenuInfo(nullptr, 0, 0, nullptr, Wnd) : nullptr;
+    if (!info)
+        return false;
+    Bmp = info->Bmp.get();
+    return true;
+}
+
 } // namespace
 
 void sThirdParty_Initialize()
@@ -385,6 +398,9 @@ void sThirdParty_Initialize()
     PaintButtonGlyphProc = PaintHandlerGlyph;
     ImageListCountProc = GetImageListCount;
     DrawToolButtonGlyphProc = DrawToolButtonGlyph;
+    MenuWndServices.MenuRecord = PopupMenuRecord;
+    MenuWndServices.ResetMenuInfoCache = ResetMenuInfoCache;
+    MenuWndServices.SkinnedMenuMeasured = &SkinnedMenuMeasured;
     if (thirdPartyStarts++ > 0)
         return;
     auto* list = new TStringList();
@@ -404,4 +420,5 @@ void sThirdParty_Finalize()
     PaintButtonGlyphProc = nullptr;
     ImageListCountProc = nullptr;
     DrawToolButtonGlyphProc = nullptr;
+    MenuWndServices = TacMenuWndServices();
 }

@@ -275,7 +275,7 @@ namespace {
 const TPropInfo* OrdinalProp(TObject* Instance, const String& PropName)
 {
     const TPropInfo* info = GetPropInfo(Instance, PropName);
-    return info && info->Kind != tkClass ? info : nullptr;
+    return info && info->Kind != tkClass && info->Kind != tkMethod ? info : nullptr;
 }
 
 const TPropInfo* SetTypeProp(TObject* Instance, const String& PropName)

@@ -422,28 +422,10 @@ void TacBtnWnd::acWndProc(TMessage& Message)
             PrepareCache();
             return;
         case SKC_MOUSE_IN:
-            if (SkinData->FMouseAbove)
-                break;
-            if (manager->GetActiveControl() == CtrlHandle && !manager->Options.NoMouseHover) {
-                if (!CursorInWindow(CtrlHandle))
-                    return;
-                SkinData->BGChanged = false;
-                SkinData->FUpdating = false;
-                SkinData->FMouseAbove = true;
-                HandlerAnimateStateChange(SkinData, 1, true, false, true);
-                return;
-            }
-            break;
         case SKC_MOUSE_OUT:
-            if (!SkinData->FMouseAbove)
-                break;
-            SkinData->FMouseAbove = false;
-            if (owner && IsMouseOverControl(owner))
+            if (HandleHoverCommand(this, Message.WParamHi(), owner, false))
                 return;
-            SkinData->FUpdating = false;
-            SkinData->BGChanged = false;
-            HandlerAnimateStateChange(SkinData, 0, true, false, false);
-            return;
+            break;
         case SKC_QUERY_COLOR_TONE: {
             TacColoring coloring;
             Message.Result = 0;

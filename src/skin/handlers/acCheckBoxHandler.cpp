@@ -282,26 +282,10 @@ void TacCheckBoxWnd::acWndProc(TMessage& Message)
             PrepareCache();
             return;
         case SKC_MOUSE_IN:
-            if (SkinData->FMouseAbove)
-                break;
-            if (manager->GetActiveControl() == CtrlHandle && !manager->Options.NoMouseHover) {
-                if (!CursorInWindow(CtrlHandle))
-                    return;
-                SkinData->BGChanged = false;
-                SkinData->FUpdating = false;
-                SkinData->FMouseAbove = true;
-                HandlerAnimateStateChange(SkinData, 1, true, false, true);
-                return;
-            }
-            break;
         case SKC_MOUSE_OUT:
-            if (!SkinData->FMouseAbove)
-                break;
-            SkinData->FMouseAbove = false;
-            SkinData->FUpdating = false;
-            SkinData->BGChanged = false;
-            HandlerAnimateStateChange(SkinData, 0, true, false, true);
-            return;
+            if (HandleHoverCommand(this, Message.WParamHi(), nullptr, true))
+                return;
+            break;
         default:
             break;
         }

@@ -1,11 +1,19 @@
 // The hooks the skinned components fill, and the small helpers of the
 // button-like handlers.
 #include "acHandlerHooks.h"
+#include "Forms.h"
 #include "ImgList.h"
 #include "acSBUtils.h"
 #include "sConst.h"
 #include "sGraphUtils.h"
+#include "sSkinImage.h"
 #include "sVclUtils.h"
+#include "sSkinManager.h"
+#include "sWindowHelpers.h"
+
+TacMenuWndServices MenuWndServices;
+TAttachWindowProviderProc AttachWindowProviderProc = nullptr;
+TUpdateMDIIconItemProc UpdateMDIIconItemProc = nullptr;
 
 TAnimateStateChangeProc AnimateStateChangeProc = nullptr;
 TPaintButtonGlyphProc PaintButtonGlyphProc = nullptr;
@@ -123,6 +131,100 @@ bool CursorInWindow(HWND Wnd)
     RECT r{};
     GetWindowRect(Wnd, &r);
     return PtInRect(&r, p) != FALSE;
+}
+
+bool AnswerCommonCommand(TMessage& Message, const std::function<void()>& Build,
+                         const std::function<void()>& PassOn, bool PassBuildOn)
+{
+    switch (Message.WParamHi()) {
+    case SKC_QUERY_HANDLED:
+        Message.Result = 1;
+        return true;
+    case SKC_QUERY_APPLICATION:
+        Message.Result = reinterpret_cast<LRESULT>(Application);
+        return true;
+    case SKC_BUILD_CACHE:
+        Build();
+        if (PassBuildOn)
+            PassOn();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HandleHoverCommand(TacMainWnd* Handler, int Command, TControl* KeepWhileOver, bool GlowOnLeave)
+{
+    TsCommonData* data = Handler->SkinData;
+    TsSkinManager* manager = data ? data->GetSkinManager() : nullptr;
+    if (!manager)
+        return false;
+    switch (Command) {
+    case SKC_MOUSE_IN:
+        if (data->FMouseAbove || manager->GetActiveControl() != Handler->CtrlHandle || manager->Options.NoMouseHover)
+            return false;
+        if (!CursorInWindow(Handler->CtrlHandle))
+            return true;
+        data->BGChanged = false;
+        data->FUpdating = false;
+        data->FMouseAbove = true;
+        HandlerAnimateStateChange(data, 1, true, false, true);
+        return true;
+    case SKC_MOUSE_OUT:
+        if (!data->FMouseAbove)
+            return false;
+        data->FMouseAbove = false;
+        if (KeepWhileOver && IsMouseOverControl(KeepWhileOver))
+            return true;
+        data->FUpdating = false;
+        data->BGChanged = false;
+        HandlerAnimateStateChange(data, 0, true, false, GlowOnLeave);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void EnterClientArea(HDC DC, HWND Wnd, int Edge)
+{
+    TRect client;
+    GetClientRectInWindow(Wnd, client);
+    IntersectClipRect(DC, client.left, client.top, client.right, client.bottom);
+    POINT origin;
+    GetViewportOrgEx(DC, &origin);
+    SetViewportOrgEx(DC, origin.x + Edge, origin.y + Edge, nullptr);
+}
+
+void PaintSortGlyph(TBitmap* Bmp, TsSkinManager* Manager, bool Descending, int State, int X, int Height,
+                    TColor ArrowColour)
+{
+    const int glyph = Manager->ConstData.ScrollBtns[Descending ? asBottom : asTop].GlyphIndex;
+    if (Manager->IsValidImgIndex(glyph)) {
+        const TsMaskData& g = Manager->ma[glyph];
+        const int y = (Height - g.Height) / 2;
+        TCacheInfo ci;
+        ci.Bmp = Bmp;
+        ci.Ready = true;
+        DrawSkinImageAt(Bmp, TRect(X, y, X + g.Width, y + g.Height), std::min(State, std::max(0, g.ImageCount - 1)),
+                        1, g, ci);
+    } else {
+        const int y = (Height - 3) / 2;
+        PaintSolidArrow(Bmp, ArrowColour, TRect(X, y, X + 6, y + 3), Descending ? asBottom : asTop);
+    }
+}
+
+UINT DrawTextBiDiModeFlags(UINT Flags)
+{
+    const TBiDiMode mode = Application ? Application->GetBiDiMode() : bdLeftToRight;
+    if (mode == bdRightToLeft) {
+        if ((Flags & DT_RIGHT) == DT_RIGHT)
+            Flags &= ~static_cast<UINT>(DT_RIGHT);
+        else if (!(Flags & DT_CENTER))
+            Flags |= DT_RIGHT;
+    }
+    if (mode != bdLeftToRight)
+        Flags |= DT_RTLREADING;
+    return Flags;
 }
 
 bool RightToLeftApplication()

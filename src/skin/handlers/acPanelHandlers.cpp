@@ -258,6 +258,8 @@ void TacPanelWnd::acWndProc(TMessage& Message)
     auto base = [&] { TacMainWnd::acWndProc(Message); };
     TsSkinManager* manager = ManagerOf(this);
     if (Message.Msg == SkinCommandMessage) {
+        if (AnswerCommonCommand(Message, [this] { PrepareCache(); }, base))
+            return;
         switch (Message.WParamHi()) {
         case SKC_SKIN_LOADED:
         case SKC_REPAINT_SKIN:
@@ -276,15 +278,6 @@ void TacPanelWnd::acWndProc(TMessage& Message)
             }
             if (auto* parent = dynamic_cast<TWinControl*>(owner))
                 RefreshChildControls(parent);
-            return;
-        case SKC_QUERY_HANDLED:
-            Message.Result = 1;
-            return;
-        case SKC_BUILD_CACHE:
-            PrepareCache();
-            return;
-        case SKC_QUERY_APPLICATION:
-            Message.Result = reinterpret_cast<LRESULT>(Application);
             return;
         default:
             base();
@@ -481,6 +474,8 @@ void TacStaticTextWnd::acWndProc(TMessage& Message)
     auto base = [&] { TacMainWnd::acWndProc(Message); };
     TsSkinManager* manager = ManagerOf(this);
     if (Message.Msg == SkinCommandMessage) {
+        if (AnswerCommonCommand(Message, [this] { PrepareCache(); }, base, true))
+            return;
         switch (Message.WParamHi()) {
         case SKC_SKIN_LOADED:
         case SKC_REPAINT_SKIN:
@@ -491,16 +486,6 @@ void TacStaticTextWnd::acWndProc(TMessage& Message)
             SkinData->SkinIndex = -1;
             Control->ControlStyle.Exclude(csOpaque);
             base();
-            return;
-        case SKC_QUERY_HANDLED:
-            Message.Result = 1;
-            return;
-        case SKC_BUILD_CACHE:
-            PrepareCache();
-            base();
-            return;
-        case SKC_QUERY_APPLICATION:
-            Message.Result = reinterpret_cast<LRESULT>(Application);
             return;
         default:
             base();
@@ -680,6 +665,8 @@ void TacScrollBoxWnd::acWndProc(TMessage& Message)
         return;
     }
     if (Message.Msg == SkinCommandMessage) {
+        if (AnswerCommonCommand(Message, [this] { PrepareCache(); }, base))
+            return;
         switch (Message.WParamHi()) {
         case SKC_SKIN_LOADED:
         case SKC_REPAINT_SKIN: {
@@ -698,15 +685,6 @@ void TacScrollBoxWnd::acWndProc(TMessage& Message)
                 owner->ControlStyle.Exclude(csOpaque);
             HandleSkinCommand(Message, SkinData);
             SetWindowPos(CtrlHandle, nullptr, 0, 0, 0, 0, FrameChangeFlags);
-            return;
-        case SKC_QUERY_HANDLED:
-            Message.Result = 1;
-            return;
-        case SKC_BUILD_CACHE:
-            PrepareCache();
-            return;
-        case SKC_QUERY_APPLICATION:
-            Message.Result = reinterpret_cast<LRESULT>(Application);
             return;
         default:
             base();

@@ -12,6 +12,9 @@
 #include "TacStatusBarWnd.h"
 #include "TacWWComboBoxWnd.h"
 #include "TacTreeViewWnd.h"
+#include "TacListViewWnd.h"
+#include "TacGridWnd.h"
+#include "TacVirtualTreeViewWnd.h"
 #include "Buttons.h"
 #include "Forms.h"
 #include "sFormAnimations.h"
@@ -711,14 +714,14 @@ const TacHandlerClass ThirdPartyHandlerClasses[ThirdPartyKindCount] = {
     {L"TacBitBtnWnd", &MakeHandler<TacBitBtnWnd>},
     {L"TacCheckBoxWnd", &MakeHandler<TacCheckBoxWnd>},
     {L"TacComboBoxWnd", &MakeComboBoxHandler},
-    {L"TacGridWnd", nullptr},
+    {L"TacGridWnd", &MakeGridHandler},
     {L"TacGroupBoxWnd", &MakeHandler<TacGroupBoxWnd>},
-    {L"TacListViewWnd", nullptr},
+    {L"TacListViewWnd", &MakeListViewHandler},
     {L"TacPanelWnd", &MakeHandler<TacPanelWnd>},
     {L"TacTreeViewWnd", &MakeTreeViewHandler},
     {L"TacWWComboBoxWnd", &MakeWWComboBoxHandler},
-    {L"TacGridEhWnd", nullptr},
-    {L"TacVirtualTreeViewWnd", nullptr},
+    {L"TacGridEhWnd", &MakeGridEhHandler},
+    {L"TacVirtualTreeViewWnd", &MakeVirtualTreeHandler},
     {L"TacPageControlWnd", &MakeHandler<TacPageControlWnd>},
     {L"TacTabControlWnd", &MakeHandler<TacTabControlWnd>},
     {L"TacToolBarVCLWnd", &MakeHandler<TacToolBarVCLWnd>},

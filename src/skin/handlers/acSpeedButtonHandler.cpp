@@ -248,7 +248,7 @@ TRect TacSpeedButtonHandler::CaptionRect()
 
 void TacSpeedButtonHandler::DoDrawText(TRect R, UINT Flags)
 {
-    Flags &= ~static_cast<UINT>(DT_SINGLELINE);
+    Flags = handler_util::DrawTextBiDiModeFlags(Flags) & ~static_cast<UINT>(DT_SINGLELINE);
     TCanvas* canvas = SkinData->FCacheBmp->GetCanvas();
     canvas->GetFont()->Assign(Ctrl->GetFont());
     WriteControlText(canvas, Caption(), true, R, Flags, SkinData, CurrentState() != 0 ? 1 : 0, true);

@@ -149,3 +149,153 @@ TEST(ComboHandler, ManyDropsLeaveNoGdiObjects)
     }
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before);
 }
+
+namespace {
+
+struct TTrackNotices {
+    HWND List = nullptr;
+    int Starts = 0, Ends = 0;
+    bool ShowedAfterStart = false;
+    TacComboListWnd* Handler = nullptr;
+};
+TTrackNotices trackNotices;
+
+LRESULT CALLBACK WatchListTracking(int Code, WPARAM WParam, LPARAM LParam)
+{
+    const auto* msg = reinterpret_cast<const CWPRETSTRUCT*>(LParam);
+    if (Code == HC_ACTION && msg->hwnd == trackNotices.List) {
+        if (msg->message == 0x1AE) {
+            ++trackNotices.Starts;
+            trackNotices.ShowedAfterStart = trackNotices.Handler && trackNotices.Handler->Showed;
+        } else if (msg->message == 0x1AF)
+            ++trackNotices.Ends;
+    }
+    return CallNextHookEx(nullptr, Code, WParam, LParam);
+}
+
+void ClickAt(POINT Screen)
+{
+    SetCursorPos(Screen.x, Screen.y);
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+    for (int i = 0; i < 20; ++i) {
+        testing_support::PumpMessages();
+        Sleep(5);
+    }
+}
+
+} // namespace
+
+// The combo box tells its list when its own tracking starts and ends
+// (0x1AE, 0x1AF); the list handler's Showed follows those notices, and
+// stays False where the platform sends none.
+TEST(ComboHandler, ListTrackingNoticesSetShowed)
+{
+    TControlsScene scene("Combos");
+    TSkinnedCombo w(scene, csDropDownList, false);
+    Drop(w.Wnd, true);
+    Drop(w.Wnd, false);
+    ASSERT_NE(w.Box()->ListSW, nullptr);
+    trackNotices = TTrackNotices{w.Box()->FListHandle, 0, 0, false, w.Box()->ListSW};
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, WatchListTracking, nullptr, GetCurrentThreadId());
+    SetForegroundWindow(scene.form->GetHandle());
+    RECT wr{};
+    GetWindowRect(w.Wnd, &wr);
+    const TRect button = w.Box()->ButtonRect();
+    ClickAt({wr.left + (button.left + button.right) / 2, wr.top + (button.top + button.bottom) / 2});
+    const bool dropped = SendMessageW(w.Wnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
+    const int startsWhileDropped = trackNotices.Starts, endsWhileDropped = trackNotices.Ends;
+    Drop(w.Wnd, false);
+    UnhookWindowsHookEx(hook);
+    RecordProperty("TrackStarts", startsWhileDropped);
+    RecordProperty("TrackEnds", endsWhileDropped);
+    EXPECT_TRUE(dropped);
+    if (trackNotices.Starts > 0)
+        EXPECT_TRUE(trackNotices.ShowedAfterStart);
+    else
+        EXPECT_FALSE(w.Box()->ListSW->Showed);
+    if (trackNotices.Ends >= trackNotices.Starts)
+        EXPECT_FALSE(w.Box()->ListSW->Showed);
+}
+
+TEST(ComboHandler, AGlyphButtonShowsItsStateFrame)
+{
+    TControlsScene scene("CombosGlyph");
+    SetCursorPos(0, 0);
+    TSkinnedCombo w(scene, csDropDownList, false);
+    scene.manager->SetActiveControl(nullptr);
+    const TRect button = w.Box()->ButtonRect();
+    RECT wr{};
+    GetWindowRect(w.Wnd, &wr);
+    // The glyph centred across the button and down the window; frame f has
+    // its blue byte raised by 16 x f.
+    const int x = (button.left + button.right) / 2, y = (wr.bottom - wr.top) / 2;
+    EXPECT_EQ(PixelAt(Printed(w.Wnd).get(), x, y), Rgb(0xE0C010));
+    scene.manager->SetActiveControl(w.Wnd);
+    EXPECT_EQ(PixelAt(Printed(w.Wnd).get(), x, y), Rgb(0xE0C020));
+    scene.manager->SetActiveControl(nullptr);
+    // Beside the glyph, the button's own section.
+    EXPECT_EQ(PixelAt(Printed(w.Wnd).get(), button.left + 1, button.top + 1), ButtonColours[0]);
+}
+
+TEST(ComboHandler, ASelectedListItemTakesTheSelectionSection)
+{
+    struct TCase {
+        const char* Skin;
+        COLORREF Selected;
+    } cases[] = {
+        // The selection section in its focused state.
+        {"CombosGlyph", Rgb(0x702090)},
+        // No selection section: the manager's highlight colour.
+        {"Combos", 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Skin);
+        TControlsScene scene(c.Skin);
+        TSkinnedCombo w(scene, csOwnerDrawFixed, false);
+        TOwned<TBitmap> bmp(MakeBitmap32(150, 40));
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_COMBOBOX;
+        dis.itemID = 1;
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.hDC = bmp->GetCanvas()->GetHandle();
+        dis.rcItem = {0, 20, 150, 36};
+        const COLORREF expected =
+            c.Selected ? c.Selected : static_cast<COLORREF>(ColorToRGB(scene.manager->GetHighLightColor(true)));
+        for (bool selected : {true, false}) {
+            dis.itemState = selected ? ODS_SELECTED : 0;
+            w.Combo->Perform(0xBC2B, 0, reinterpret_cast<LPARAM>(&dis));
+            const COLORREF shown = PixelAt(bmp.get(), 146, 28);
+            if (selected)
+                EXPECT_EQ(shown, expected);
+            else
+                EXPECT_NE(shown, expected);
+        }
+    }
+}
+
+TEST(ComboHandler, HoverShowsTheGlowAndLeavingHidesIt)
+{
+    TControlsScene scene("CombosGlow");
+    TSkinnedCombo w(scene, csDropDownList, false);
+    RECT wr{};
+    GetWindowRect(w.Wnd, &wr);
+    SetCursorPos((wr.left + wr.right) / 2, (wr.top + wr.bottom) / 2);
+    const WPARAM mouseIn = SkinCommandWParam(SKC_MOUSE_IN), mouseOut = SkinCommandWParam(SKC_MOUSE_OUT);
+    const LPARAM manager = reinterpret_cast<LPARAM>(scene.manager.get());
+    scene.manager->SetActiveControl(w.Wnd);
+    SendMessageW(w.Wnd, SkinCommandMessage, mouseIn, manager);
+    testing_support::PumpMessages();
+    EXPECT_GE(w.Handler->SkinData->GlowID, 0);
+    SetCursorPos(0, 0);
+    scene.manager->SetActiveControl(nullptr);
+    SendMessageW(w.Wnd, SkinCommandMessage, mouseOut, manager);
+    for (int i = 0; i < 40 && w.Handler->SkinData->GlowID >= 0; ++i) {
+        testing_support::PumpMessages();
+        Sleep(10);
+    }
+    EXPECT_LT(w.Handler->SkinData->GlowID, 0);
+}

@@ -443,3 +443,35 @@ TEST(PanelHandler, SearchBoxKeepsItsClientAndCachesItsFrame)
     EXPECT_EQ(PixelAt(cache, 0, 12), LowFrame);
     EXPECT_EQ(PixelAt(cache, 60, 12), LowBody);
 }
+
+TEST(PanelHandler, ScrollBoxBarsAreSkinned)
+{
+    skinned_controls::TControlsScene scene("ScrollBoxes");
+    auto* box = New<TScrollBox>(scene.form.get());
+    box->SetParent(scene.form.get());
+    box->SetBounds(10, 10, 150, 100);
+    auto* lower = New<TPanel>(scene.form.get());
+    lower->SetParent(box);
+    lower->SetBounds(10, 300, 40, 20);   // below the box: a vertical bar
+    box->HandleNeeded();
+    testing_support::PumpMessages();
+    THooked<TacScrollBoxWnd> h(box->GetHandle(), box, scene.manager.get());
+    auto* handler = GetWndScrollHandler(box->GetHandle());
+    ASSERT_NE(handler, nullptr);
+    // The bars' layout comes with the next frame calculation.
+    SetWindowPos(box->GetHandle(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    ASSERT_TRUE(handler->sBarVert && handler->sBarVert->fScrollVisible);
+    RECT window{};
+    GetWindowRect(box->GetHandle(), &window);
+    TOwned<TBitmap> bmp(MakeBitmap32(window.right - window.left, window.bottom - window.top));
+    SendMessageW(box->GetHandle(), WM_PRINT, reinterpret_cast<WPARAM>(bmp->GetCanvas()->GetHandle()),
+                 PRF_NONCLIENT | PRF_CLIENT);
+    TRect bar;
+    handler->GetBarRect(SB_VERT, box->GetHandle(), bar);
+    OffsetRect(&bar, -window.left, -window.top);
+    const int x = (bar.left + bar.right) / 2;
+    EXPECT_EQ(PixelAt(bmp.get(), x, bar.top + 2), RGB(0, 0, 0xC0));      // the up arrow
+    EXPECT_EQ(PixelAt(bmp.get(), x, bar.bottom - 3), RGB(0, 0, 0xD0));   // the down arrow
+    // The frame beside the bar stays the section's.
+    EXPECT_EQ(PixelAt(bmp.get(), 0, (bar.top + bar.bottom) / 2), RGB(0x30, 0x20, 0x70));
+}

@@ -198,3 +198,27 @@ TEST(SpeedButtonHandler, ButtonFreedBeforeItsHandlerIsNotTouchedAgain)
     // Freeing the handler now reads and writes nothing of the button.
     s.Handler.reset();
 }
+
+TEST(SpeedButtonHandler, CaptionFlagsFollowTheApplicationsBiDiMode)
+{
+    struct TCase {
+        TBiDiMode Mode;
+        UINT In, Out;
+    } cases[] = {
+        {bdLeftToRight, DT_CENTER | DT_WORDBREAK, DT_CENTER | DT_WORDBREAK},
+        {bdLeftToRight, DT_RIGHT, DT_RIGHT},
+        // Right-to-left: reading order, and left and right swapped (not centre).
+        {bdRightToLeft, DT_CENTER | DT_WORDBREAK, DT_CENTER | DT_WORDBREAK | DT_RTLREADING},
+        {bdRightToLeft, DT_LEFT, DT_RIGHT | DT_RTLREADING},
+        {bdRightToLeft, DT_RIGHT, DT_LEFT | DT_RTLREADING},
+        {bdRightToLeftNoAlign, DT_LEFT, DT_LEFT | DT_RTLREADING},
+        {bdRightToLeftReadingOnly, DT_RIGHT, DT_RIGHT | DT_RTLREADING},
+    };
+    const TBiDiMode saved = Application->GetBiDiMode();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Mode << " " << c.In);
+        Application->SetBiDiMode(c.Mode);
+        EXPECT_EQ(handler_util::DrawTextBiDiModeFlags(c.In), c.Out);
+    }
+    Application->SetBiDiMode(saved);
+}

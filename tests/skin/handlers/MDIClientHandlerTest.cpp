@@ -1,0 +1,130 @@
+// The MDI client handler on a real "MDICLIENT" window inside a form with a
+// real skin provider ("MDIClients" test skin): the provider's picture under
+// the client, a thumb drag that moves the children only at its release (8
+// pixels per unit), and tiling that marks the provider's picture changed
+// and repaints the client.
+#include "SkinnedControls.h"
+#include "TacMDIWnd.h"
+#include "acProviderServices.h"
+#include "sGraphUtils.h"
+
+using namespace skinned_controls;
+
+namespace {
+
+struct TMDIScene {
+    TControlsScene scene{"MDIClients"};
+    TOwned<TForm> Form;
+    TOwned<TsSkinProvider> Provider;
+    HWND Client = nullptr;
+    HWND Child = nullptr;
+    TacMDIWnd* Handler = nullptr;
+
+    TMDIScene()
+    {
+        Form.reset(New<TForm>(nullptr));
+        Form->SetBounds(150, 150, 300, 240);
+        Provider.reset(New<TsSkinProvider>(Form.get()));
+        Form->Show();
+        CLIENTCREATESTRUCT ccs{nullptr, 0xFF00};
+        Client = CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
+                                 WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL, 10, 10, 240, 160,
+                                 Form->GetHandle(), nullptr, GetModuleHandleW(nullptr), &ccs);
+        Child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 20, 100, 50, 30, Client, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+        Handler = new TacMDIWnd();
+        Handler->FForm = Form.get();
+        Handler->SkinProvider = Provider.get();
+        Handler->MDISkinData = Provider->FCommonData;
+        // The section the MDI form support gives: the client itself is
+        // painted from the form's state.
+        TacSkinParams params;
+        params.SkinSection = L"CHECKBOX";
+        Handler->Create(Client, true, params, scene.manager.get(), nullptr);
+        testing_support::PumpMessages();
+    }
+    ~TMDIScene()
+    {
+        TacMainWnd* handler = Handler;
+        UnhookScrollWndHandler(Client, true, false, handler);
+        DestroyWindow(Client);
+    }
+    int ChildTop() const
+    {
+        RECT r{};
+        GetWindowRect(Child, &r);
+        POINT p{r.left, r.top};
+        ScreenToClient(Client, &p);
+        return p.y;
+    }
+};
+
+} // namespace
+
+TEST(MDIClientHandler, TheProvidersPictureLiesUnderTheClient)
+{
+    TMDIScene s;
+    ASSERT_TRUE(s.Handler->SkinData->Skinned());
+    TOwned<TBitmap> bmp(MakeBitmap32(236, 156));
+    RECT all{0, 0, 236, 156};
+    TBrushHandle black(CreateSolidBrush(RGB(1, 2, 3)));
+    FillRect(bmp->GetCanvas()->GetHandle(), &all, black.Get());
+    EXPECT_EQ(SendMessageW(s.Client, WM_ERASEBKGND, reinterpret_cast<WPARAM>(bmp->GetCanvas()->GetHandle()), 0), 1);
+    TBitmap* picture = s.Provider->FCommonData->FCacheBmp;
+    ASSERT_NE(picture, nullptr);
+    RECT client{}, form{};
+    GetWindowRect(s.Client, &client);
+    GetWindowRect(s.Form->GetHandle(), &form);
+    // Inside the client edge, the form picture's pixels under it.
+    for (POINT p : {POINT{5, 5}, POINT{100, 80}, POINT{200, 140}}) {
+        const COLORREF expected =
+            PixelAt(picture, client.left - form.left + 2 + p.x, client.top - form.top + 2 + p.y);
+        EXPECT_EQ(PixelAt(bmp.get(), p.x, p.y), expected);
+        // The form's section, in its normal or active state.
+        const COLORREF shown = PixelAt(bmp.get(), p.x, p.y);
+        EXPECT_TRUE(shown == RGB(0x20, 0x30, 0x60) || shown == RGB(0x30, 0x40, 0x70)) << std::hex << shown;
+    }
+}
+
+TEST(MDIClientHandler, AThumbDragScrollsOnlyAtItsReleaseByEightPixelsAUnit)
+{
+    TMDIScene s;
+    SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 40, 10, 0, 0};
+    SetScrollInfo(s.Client, SB_VERT, &si, FALSE);
+    const int top = s.ChildTop();
+    // The bars send thumb positions in lParam: the client says so.
+    EXPECT_EQ(SendMessageW(s.Client, SkinCommandMessage, SkinCommandWParam(SKC_REDRAW_OFF),
+                           MAKELONG(SB_THUMBTRACK, WM_VSCROLL)),
+              1);
+    EXPECT_EQ(SendMessageW(s.Client, SkinCommandMessage, SkinCommandWParam(SKC_REDRAW_OFF),
+                           MAKELONG(SB_LINEDOWN, WM_VSCROLL)),
+              0);
+    SendMessageW(s.Client, WM_VSCROLL, SB_THUMBTRACK, 2);
+    SendMessageW(s.Client, WM_VSCROLL, SB_THUMBTRACK, 3);
+    EXPECT_EQ(s.ChildTop(), top);
+    SendMessageW(s.Client, WM_VSCROLL, SB_THUMBPOSITION, 3);
+    EXPECT_EQ(s.ChildTop(), top - 3 * 8);
+    si.fMask = SIF_POS;
+    GetScrollInfo(s.Client, SB_VERT, &si);
+    EXPECT_EQ(si.nPos, 3);
+    // Back up by one unit.
+    SendMessageW(s.Client, WM_VSCROLL, SB_THUMBPOSITION, 2);
+    EXPECT_EQ(s.ChildTop(), top - 2 * 8);
+}
+
+TEST(MDIClientHandler, TilingAndCascadingRepaintTheClientAndMarkThePicture)
+{
+    TMDIScene s;
+    for (UINT msg : {static_cast<UINT>(WM_MDITILE), static_cast<UINT>(WM_MDICASCADE)}) {
+        SCOPED_TRACE(msg);
+        testing_support::PumpMessages();
+        ValidateRect(s.Client, nullptr);
+        s.Provider->FCommonData->BGChanged = false;
+        s.Provider->FLinesCount = 3;
+        EXPECT_EQ(SendMessageW(s.Client, msg, 0, 0), 0);
+        EXPECT_TRUE(s.Provider->FCommonData->BGChanged);
+        EXPECT_EQ(s.Provider->FLinesCount, -1);
+        RECT update{};
+        EXPECT_TRUE(GetUpdateRect(s.Client, &update, FALSE));
+    }
+}

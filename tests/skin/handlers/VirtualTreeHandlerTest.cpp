@@ -1,0 +1,206 @@
+// The virtual-tree handler on a tree control of the tests' own that
+// publishes the names a virtual tree has ("Header", "Colors", the two
+// header-draw events): the skin's events go in only where the program has
+// none, the program's own stay through skinning and removal, and the
+// header items are drawn from the column-header section by state and sort
+// direction ("ListViews" test skin).
+#include "PublishedBag.h"
+#include "SkinnedControls.h"
+#include "TacVirtualTreeViewWnd.h"
+#include "TacGridWnd.h"
+
+using namespace skinned_controls;
+using namespace published_bag;
+
+namespace {
+
+COLORREF Rgb(DWORD rrggbb) { return RGB((rrggbb >> 16) & 0xFF, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF); }
+
+constexpr int VirtualTreeKind = 12;
+
+class TTestVirtualTree : public TCustomControl, public THasBag {
+public:
+    using TCustomControl::TCustomControl;
+    TVTAdvancedHeaderPaintEvent OnAdvancedHeaderDraw;
+    TVTHeaderPaintQueryElementsEvent OnHeaderDrawQueryElements;
+};
+using THeaderBag = TBagOf<30>;
+using TColorsBag = TBagOf<31>;
+
+// A column shows its text as its display name.
+class TTestColumn : public TCollectionItem {
+public:
+    using TCollectionItem::TCollectionItem;
+    String Text;
+    String GetDisplayName() const override { return Text; }
+};
+
+struct TRegistration {
+    TRegistration()
+    {
+        using S = TSpec;
+        Publish<TTestVirtualTree>(
+            {{L"Header", S::Obj}, {L"Colors", S::Obj}},
+            {MethodProperty(L"OnAdvancedHeaderDraw", &TTestVirtualTree::OnAdvancedHeaderDraw),
+             MethodProperty(L"OnHeaderDrawQueryElements", &TTestVirtualTree::OnHeaderDrawQueryElements)});
+        Publish<THeaderBag>({{L"Options", S::SetOf, {L"hoVisible", L"hoOwnerDraw"}},
+                             {L"Color"},
+                             {L"Font", S::Obj},
+                             {L"Height"},
+                             {L"SortDirection"}});
+        Publish<TColorsBag>({{L"FocusedSelectionColor"}, {L"UnfocusedSelectionColor"}, {L"HotColor"}});
+    }
+    ~TRegistration()
+    {
+        UnregisterPublishedProperties<TTestVirtualTree>();
+        UnregisterPublishedProperties<THeaderBag>();
+        UnregisterPublishedProperties<TColorsBag>();
+    }
+};
+
+struct TTreeScene {
+    TRegistration registration;
+    TControlsScene scene{"ListViews"};
+    TTestVirtualTree* Tree = nullptr;
+    TacMainWnd* Handler = nullptr;
+
+    TTreeScene()
+    {
+        Tree = New<TTestVirtualTree>(scene.form.get());
+        Tree->SetParent(scene.form.get());
+        Tree->SetBounds(10, 10, 200, 150);
+        auto* header = Sub<THeaderBag>(Tree->Props, L"Header");
+        header->Values[L"Options"] = 1;   // visible, not owner-drawn
+        header->Values[L"Color"] = 0x000001;
+        header->Values[L"Height"] = 20;
+        auto* font = New<TFont>();
+        font->SetColor(0x000002);
+        header->Objects[L"Font"].reset(font);
+        auto* colors = Sub<TColorsBag>(Tree->Props, L"Colors");
+        colors->Values[L"FocusedSelectionColor"] = clHighlight;
+        colors->Values[L"UnfocusedSelectionColor"] = 0x000003;   // the program's own: kept
+        colors->Values[L"HotColor"] = 0x000004;
+    }
+    void Hook()
+    {
+        TacSkinParams params;
+        params.Control = Tree;
+        Handler = CreateThirdPartyHandler(VirtualTreeKind, Tree->GetHandle(), true, params, scene.manager.get(),
+                                          nullptr);
+        if (Handler)
+            Handler->SetSkinParams();
+    }
+    void Unhook() { UnhookScrollWndHandler(Tree->GetHandle(), true, false, Handler); }
+    ~TTreeScene()
+    {
+        if (Handler)
+            Unhook();
+    }
+    int Ord(const wchar_t* Path) { return GetOrdPropPath(Tree, Path); }
+};
+
+// One header item drawn through the tree's events into a picture.
+TOwned<TBitmap> DrawHeaderItem(TTestVirtualTree* Tree, TTestColumn* Column, bool Hover, bool Down, bool Sort)
+{
+    TOwned<TBitmap> bmp(MakeBitmap32(100, 24));
+    THeaderPaintInfo info;
+    info.TargetCanvas = bmp->GetCanvas();
+    info.Column = Column;
+    info.PaintRectangle = TRect(0, 0, 100, 24);
+    info.TextRectangle = TRect(4, 2, 60, 22);
+    info.IsHoverIndex = Hover;
+    info.IsDownIndex = Down;
+    info.ShowSortGlyph = Sort;
+    info.SortGlyphPos = TPoint(80, 9);
+    THeaderPaintElements elements;
+    Tree->OnHeaderDrawQueryElements(Tree, info, elements);
+    // The tree asks for the background first, then for what lies on it.
+    Tree->OnAdvancedHeaderDraw(Tree, info, THeaderPaintElements{hpeBackground});
+    elements.Exclude(hpeBackground);
+    Tree->OnAdvancedHeaderDraw(Tree, info, elements);
+    return bmp;
+}
+
+int Count(TBitmap* Bmp, COLORREF Colour)
+{
+    int n = 0;
+    for (int y = 0; y < Bmp->GetHeight(); ++y)
+        for (int x = 0; x < Bmp->GetWidth(); ++x)
+            n += PixelAt(Bmp, x, y) == Colour;
+    return n;
+}
+
+} // namespace
+
+TEST(VirtualTreeHandler, EventsGoInWhenEmptyAndComeOutAtRemoval)
+{
+    TTreeScene s;
+    s.Hook();
+    ASSERT_NE(s.Handler, nullptr);
+    EXPECT_EQ(s.Handler->ClassName(), L"TacVirtualTreeViewWnd");
+    EXPECT_TRUE(static_cast<bool>(s.Tree->OnAdvancedHeaderDraw));
+    EXPECT_TRUE(static_cast<bool>(s.Tree->OnHeaderDrawQueryElements));
+    EXPECT_EQ(s.Ord(L"Header.Options"), 3);   // owner-drawn while skinned
+    // Colours: the highlight only where the program left the system's.
+    EXPECT_EQ(static_cast<TColor>(s.Ord(L"Colors.FocusedSelectionColor")), s.scene.manager->GetHighLightColor(true));
+    EXPECT_EQ(s.Ord(L"Colors.UnfocusedSelectionColor"), 0x000003);
+    EXPECT_EQ(static_cast<TColor>(s.Ord(L"Colors.HotColor")), s.scene.manager->GetActiveEditFontColor());
+    EXPECT_EQ(static_cast<TColor>(s.Ord(L"Header.Color")), s.scene.manager->GetActiveEditColor());
+    s.Unhook();
+    EXPECT_FALSE(static_cast<bool>(s.Tree->OnAdvancedHeaderDraw));
+    EXPECT_FALSE(static_cast<bool>(s.Tree->OnHeaderDrawQueryElements));
+    EXPECT_EQ(s.Ord(L"Header.Options"), 1);
+    EXPECT_EQ(s.Ord(L"Colors.FocusedSelectionColor"), clHighlight);
+    EXPECT_EQ(s.Ord(L"Colors.HotColor"), 0x000004);
+    EXPECT_EQ(s.Ord(L"Header.Color"), 0x000001);
+    EXPECT_EQ(s.Ord(L"Header.Font.Color"), 0x000002);
+}
+
+TEST(VirtualTreeHandler, TheProgramsOwnHeaderEventIsKeptThroughSkinAndRemoval)
+{
+    TTreeScene s;
+    int ownCalls = 0;
+    s.Tree->OnAdvancedHeaderDraw = [&ownCalls](TObject*, THeaderPaintInfo&, THeaderPaintElements) { ++ownCalls; };
+    s.Hook();
+    ASSERT_NE(s.Handler, nullptr);
+    THeaderPaintInfo info;
+    s.Tree->OnAdvancedHeaderDraw(s.Tree, info, {});
+    EXPECT_EQ(ownCalls, 1);   // still the program's: the skin does not draw this header
+    EXPECT_TRUE(static_cast<bool>(s.Tree->OnHeaderDrawQueryElements));
+    s.Unhook();
+    ASSERT_TRUE(static_cast<bool>(s.Tree->OnAdvancedHeaderDraw));
+    s.Tree->OnAdvancedHeaderDraw(s.Tree, info, {});
+    EXPECT_EQ(ownCalls, 2);
+    EXPECT_FALSE(static_cast<bool>(s.Tree->OnHeaderDrawQueryElements));
+}
+
+TEST(VirtualTreeHandler, HeaderItemsByStateAndSortDirection)
+{
+    TTreeScene s;
+    s.Hook();
+    ASSERT_NE(s.Handler, nullptr);
+    TOwned<TTestColumn> column(New<TTestColumn>(nullptr));
+    column->Text = L"Name";
+    // A glyph's frame f has its image colour with the blue byte raised by 16 x f.
+    struct TCase {
+        const char* Name;
+        bool Hover, Down;
+        int SortDirection;
+        COLORREF Fill, Glyph, NotGlyph;
+    } cases[] = {
+        {"normal, ascending", false, false, 0, Rgb(0x30A060), Rgb(0x10E010), Rgb(0xE01010)},
+        {"hover, descending", true, false, 1, Rgb(0x40B070), Rgb(0xE01020), Rgb(0x10E020)},
+        {"down, ascending", false, true, 0, Rgb(0x50C080), Rgb(0x10E030), Rgb(0xE01030)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetOrdPropPath(s.Tree, L"Header.SortDirection", c.SortDirection);
+        TOwned<TBitmap> pic = DrawHeaderItem(s.Tree, column.get(), c.Hover, c.Down, true);
+        EXPECT_EQ(PixelAt(pic.get(), 96, 3), c.Fill);
+        EXPECT_GT(Count(pic.get(), c.Glyph), 0);
+        EXPECT_EQ(Count(pic.get(), c.NotGlyph), 0);
+    }
+    // Without the sort glyph asked for, none is drawn.
+    TOwned<TBitmap> plain = DrawHeaderItem(s.Tree, column.get(), false, false, false);
+    EXPECT_EQ(Count(plain.get(), Rgb(0x10E010)) + Count(plain.get(), Rgb(0xE01010)), 0);
+}
