@@ -594,18 +594,19 @@ TEST(Clipboard, ForeignBlocksPasteWhatTheyHoldOrNothing)
     struct Case {
         const char* name;
         std::vector<std::pair<UINT, std::string>> formats;
-        String cell; // (2, 2) afterwards
+        String cell; // (4, 4) afterwards
         int rows, cols;
     };
+    // A 3 x 3 block pasted at (4, 4) grows the grid to 7 x 7.
     const Case cases[] = {
-        {"a whole block", {{cells, block}}, CellName(1, 1), 6, 5},
-        {"a truncated block: nothing, no growth", {{cells, block.substr(0, block.size() - 7)}}, CellName(2, 2), 6, 5},
-        {"a block with bytes after it: nothing", {{cells, block + "garbage!"}}, CellName(2, 2), 6, 5},
-        {"a block that is no stream", {{cells, std::string("TPF0\xFF\xFF\xFF", 7)}}, CellName(2, 2), 6, 5},
+        {"a whole block", {{cells, block}}, CellName(1, 1), 7, 7},
+        {"a truncated block: nothing, no growth", {{cells, block.substr(0, block.size() - 7)}}, CellName(4, 4), 6, 5},
+        {"a block with bytes after it: nothing", {{cells, block + "garbage!"}}, CellName(4, 4), 6, 5},
+        {"a block that is no stream", {{cells, std::string("TPF0\xFF\xFF\xFF", 7)}}, CellName(4, 4), 6, 5},
         {"rich text without its zero: up to the block's end", {{rtf, "{\\rtf1 abc}"}}, L"{\\rtf1 abc}", 6, 5},
         {"rich text with its zero: up to the zero", {{rtf, std::string("{\\rtf1 x}\0junk", 14)}}, L"{\\rtf1 x}", 6,
          5},
-        {"empty text: nothing", {{CF_UNICODETEXT, Wide(L"")}}, CellName(2, 2), 6, 5},
+        {"empty text: nothing", {{CF_UNICODETEXT, Wide(L"")}}, CellName(4, 4), 6, 5},
         {"a lone LF: one cell", {{CF_UNICODETEXT, Wide(L"a\nb")}}, L"a\nb", 6, 5},
     };
     for (const Case& c : cases) {
@@ -615,9 +616,9 @@ TEST(Clipboard, ForeignBlocksPasteWhatTheyHoldOrNothing)
         g->GetNavigation()->SetAllowRTFClipboard(true);
         g->SetColCount(5);
         PutOnClipboard(c.formats);
-        g->SetSelection({2, 2, 2, 2});
+        g->SetSelection({4, 4, 4, 4});
         g->PasteSelectionFromClipboard();
-        EXPECT_EQ(g->GetCells(2, 2), c.cell);
+        EXPECT_EQ(g->GetCells(4, 4), c.cell);
         EXPECT_EQ(g->GetRowCount(), c.rows);
         EXPECT_EQ(g->GetColCount(), c.cols);
     }
@@ -636,4 +637,22 @@ TEST(Clipboard, SetSelectionAsTextWritesRawCellsAndGrows)
     EXPECT_EQ(g->GetCells(5, 4), L"c");
     EXPECT_EQ(g->GetCells(3, 6), L"e");
     EXPECT_EQ(events, 0);
+}
+
+TEST(Clipboard, AWholeGridsBlockPastesAsABlockWithoutClearingTheTarget)
+{
+    TClipGrid from;
+    from->GetNavigation()->SetAllowFmtClipboard(true);
+    from->CopyToClipBoard(); // the save range: with the fixed cells, the whole grid
+    TClipGrid g;
+    g->GetNavigation()->SetAllowFmtClipboard(true);
+    g->SetCells(1, 1, L"kept");
+    g->SetSelection({2, 2, 2, 2});
+    g->PasteSelectionFromClipboard();
+    EXPECT_EQ(g->GetCells(1, 1), L"kept") << "cells outside the block stay";
+    EXPECT_EQ(g->GetCells(2, 2), CellName(0, 0)) << "the block's first cell lands on the selection";
+    EXPECT_EQ(g->GetCells(6, 7), CellName(4, 5));
+    EXPECT_EQ(g->GetColCount(), 7);
+    EXPECT_EQ(g->GetRowCount(), 8);
+    EXPECT_EQ(g->GetCells(0, 3), CellName(0, 3));
 }
