@@ -524,3 +524,27 @@ TEST(GridDragDrop, OneCSVFileIsLoadedAndTwoFilesAreIgnored)
     }
     DeleteFileW(csv.c_str());
 }
+
+TEST(GridDragDrop, AMoveOntoAGridThatPastesNoTextIsRefusedAndTheSourceKeepsItsRows)
+{
+    TDragForm f;
+    TAdvStringGrid* a = f.AddGrid(10, 4, 12);
+    TAdvStringGrid* b = f.AddGrid(400, 4, 12);
+    RowDragSettings(a);
+    RowDragSettings(b);
+    b->GetNavigation()->SetAllowClipboardAlways(false); // no editing either: dropped text would go nowhere
+    a->GetDragDropSettings()->SetOleRemoveRows(true);
+    f.Ready();
+    a->SetSelection({1, 5, 3, 6});
+    TDragSignals s;
+    int stop = -1;
+    Watch(s, a, {b}, stop);
+    TWalk walk;
+    walk.path = {CellCentre(b, 2, 3)};
+    Drag(s, CellCentre(a, 2, 5), walk);
+    EXPECT_TRUE(s.started);
+    EXPECT_EQ(stop, -1) << "refused: no drop";
+    EXPECT_EQ(a->GetRowCount(), 12) << "the source keeps its rows";
+    EXPECT_EQ(a->GetCells(1, 5), CellName(1, 5));
+    EXPECT_EQ(b->GetCells(1, 3), CellName(1, 3));
+}
