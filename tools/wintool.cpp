@@ -36,6 +36,8 @@
 //                                         the keyboard, to whichever of its controls has
 //                                         the focus, once that child has it: Left, Right,
 //                                         Up, Down, Home, End, or Ctrl+ a letter
+// wintool clipboard [seconds]             waits until the clipboard holds text and prints
+//                                         it (tabs and line breaks as they are)
 //
 // A window whose caption changes with its language is named by its class instead.
 // Clicks are posted: a click that opens a modal dialog does not hold the tool.
@@ -483,9 +485,30 @@ int Press(int id)
     return IsWindow(box) ? 1 : 0;
 }
 
+int ClipboardText(int Seconds)
+{
+    for (int i = 0; i <= Seconds * 20; ++i) {
+        if (IsClipboardFormatAvailable(CF_UNICODETEXT) && OpenClipboard(nullptr)) {
+            std::wstring text;
+            if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+                if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+                    const size_t max = GlobalSize(data) / sizeof(wchar_t);
+                    text.assign(chars, std::find(chars, chars + max, L'\0'));
+                    GlobalUnlock(data);
+                }
+            }
+            CloseClipboard();
+            PrintLine(text);
+            return 0;
+        }
+        Sleep(50);
+    }
+    return 1;
+}
+
 int Usage()
 {
-    fwprintf(stderr, L"usage: wintool wait|close|closeall|click|clickat|type|text|rect|pointat|waitenabled|lists|dialog|save|press|keys ...\n");
+    fwprintf(stderr, L"usage: wintool wait|close|closeall|click|clickat|type|text|rect|pointat|waitenabled|lists|dialog|save|press|keys|clipboard ...\n");
     return 2;
 }
 
@@ -527,5 +550,7 @@ int wmain(int argc, wchar_t** argv)
         return Save(argv[2], seconds(3, 30));
     if (command == L"press" && argc >= 3)
         return Press(_wtoi(argv[2]));
+    if (command == L"clipboard")
+        return ClipboardText(seconds(2, 10));
     return Usage();
 }

@@ -30,6 +30,13 @@ void TAdvStringGrid::BeforeDestruction()
 {
     WatchOfficeTheme(false);
     ForgetFocusFrame();
+    if (FDropTargetRegistered && HandleAllocated())
+        RevokeDragDrop(GetHandle());
+    FDropTargetRegistered = false;
+    if (FGridDropTarget) {
+        FGridDropTarget->Release();
+        FGridDropTarget = nullptr;
+    }
     if (FColumnSize->GetSave()) {
         // A store that cannot be written must not stop the grid going away.
         try {

@@ -150,6 +150,9 @@ protected:
 
 // The primary mouse button (the right one when the system swaps them) is down now.
 bool IsPrimaryButtonDown();
+// The plain text of rich text, as the platform's rich edit control reads it
+// (lines end with CR LF).
+String RichTextToPlainText(const String& Rtf);
 // A clicked anchor that is no jump inside the grid is handed to the shell
 // only when it is a web or mail address.
 bool ShellOpensAnchor(const String& Anchor);
@@ -779,6 +782,103 @@ public:
     virtual void CopySelectionToClipboard();
     virtual void CutSelectionToClipboard();
     virtual void PasteSelectionFromClipboard();
+
+    // === clipboard copy, cut, formats and paste =============================
+    // A copy puts the text block (tab-separated fields, CR LF after each row
+    // of a block of two or more rows), with AllowRTFClipboard a rich-text
+    // top-left cell as "Rich Text Format" and with AllowFmtClipboard the
+    // cells' binary stream as "TAdvStringGrid Cells". A cut changes cells
+    // only after its copy reached the clipboard; else it raises and the grid
+    // stays as it was.
+    virtual void CopyToClipBoard();
+    virtual void CutToClipboard();
+    // The whole grid as "HTML Format" (UTF-8 offsets) and the same block as text.
+    void CopyToClipBoardAsHTML();
+    String GetSelectionAsText();
+    // Writes a text block at the selection into the raw cells: no editability
+    // test, no events, no undo.
+    void SetSelectionAsText(const String& Value);
+    // At the first cell of the save range.
+    virtual void PasteFromClipboard();
+    // Pastes the clipboard with its top-left at the display cell; the number
+    // of cells handled, the extent in Cols and Rows.
+    int PasteClipboardAt(int ACol, int ARow, int& Cols, int& Rows);
+    // The text paste shared with the text drop; the fields counted.
+    int PasteTextAt(int ACol, int ARow, const String& Text, int& Cols, int& Rows);
+    // X: the widest line's field count; Y: the line breaks less the empty lines.
+    TPoint MeasurePastedText(const String& Text);
+    // Grows the selection to whole merged blocks at its corners.
+    void ExtendSelectionToMergedCells();
+    TPoint GetClipTopLeft() const { return FClipTopLeft; }
+    TClipOperation GetClipLastOp() const { return FClipLastOp; }
+    std::function<void(TObject* Sender, int ACol, int ARow, String& Value, bool& Allow)>
+        OnClipboardBeforePasteWideCell;
+    std::function<void(TObject* Sender, int ACol, int ARow, const String& Value)> OnClipboardAfterPasteWideCell;
+
+    // === grid drag and drop =================================================
+    // An outside list box started dragging its entry AIndex, which stands for
+    // column ACol: the next column drop unhides the column and deletes the entry.
+    void OleColumnDragStart(int ACol, int AIndex, TCustomListBox* AList);
+    TGridRect GetDropSelection() const { return FMove.FDropSelection; }
+    // The picture of the dragged cells while a drag shows it; null otherwise.
+    TForm* GetDragImage() const { return FMove.MoveForm; }
+    std::function<void(TObject* Sender, int ARow, int ACol, const String& data, bool& Allow)> OnOleDrag;
+    std::function<void(TObject* Sender, int ARow, int ACol)> OnOleDragStart;
+    std::function<void(TObject* Sender, int OLEEffect)> OnOleDragStop;
+    std::function<void(TObject* Sender, int ARow, int ACol, bool& Allow)> OnOleDragOver;
+    std::function<void(TObject* Sender, int ARow, int ACol, const String& data, bool& Allow)> OnOleDrop;
+    std::function<void(TObject* Sender, const TGridRect& ARect)> OnOleDropped;
+    std::function<void(TObject* Sender, int ARow, int ACol, int DropCol)> OnOleDropCol;
+    std::function<void(TObject* Sender, int ARow, int ACol, const String& FileName, bool& Allow)> OnOleDropFile;
+    std::function<void(TObject* Sender, int ARow, int ACol, const String& URL, bool& Allow)> OnOleDropURL;
+
+protected:
+    String RectToText(const TGridRect& Rect, bool SelectedOnly);
+    void CopyRectToClipboard(const TGridRect& Rect, bool SelectedOnly);
+    void CopyRectAsCells(const TGridRect& Rect);
+    void CopyCellAsRTF(int ACol, int ARow);
+    // The cell write of every paste (ACol a display column).
+    virtual void WriteCellValue(int ACol, int ARow, const String& Value);
+    virtual void BeforePaste() {}
+    virtual void AfterPaste() {}
+    virtual void MarkPastedRowsModified(TPoint FromPoint, const TGridRect& Rect, TClipOperation Op);
+    virtual bool AllowsFormattedClipboard();
+    virtual void CellSelectorClick(int ACol, int ARow) {}
+
+private:
+    friend class TGridDropTarget;
+    friend class TGridDropSource;
+    // The text of one copied cell as the text block holds it.
+    String ClipboardCellText(int ACol, int ARow);
+    // The smart fill of a paste into a larger selection; false when a series
+    // ended the paste.
+    bool SmartPaste(const TGridRect& S, int N, int Cols, int Rows);
+    // Connects the drop target switch; registers the drop target.
+    void InitOleDragDrop();
+    // A pasted or dropped cell stream: read whole first (a stream that cannot
+    // be read raises with the grid unchanged), then Prepare gets the block's
+    // size and source window, then the cells land with the first on Point,
+    // also when the block holds a whole grid.
+    void PasteBinStreamAt(const TPoint& Point, TStream* Stream,
+                          const std::function<void(int Cols, int Rows, Integer ID)>& Prepare);
+    void LoadBinStreamAt(const TPoint& Point, TStream* Stream, bool AsBlock,
+                         const std::function<void(int Cols, int Rows, Integer ID)>& Prepare);
+    void RegisterOleDropTarget(bool Register);
+    // The drag of cells or of a header cell from the mouse move.
+    void StartOleDrag(int X, int Y);
+    TPoint FClipTopLeft{-1, -1};
+    TClipOperation FClipLastOp = coCut;
+    bool FPasteAll = false;
+    int FOleDragCol = -1;
+    int FOleDragIndex = -1;
+    TCustomListBox* FOleDragList = nullptr;
+    IDropTarget* FGridDropTarget = nullptr;
+    bool FDropTargetRegistered = false;
+    // A cell drag of this grid is running; its move was refused by the drop.
+    bool FOleDragging = false;
+    bool FOleMoveRefused = false;
+
+public:
     bool GetModified() const { return FModified; }
     void SetModified(bool Value) { FModified = Value; }
     wchar_t GetStartEditChar() const { return FStartEditChar; }

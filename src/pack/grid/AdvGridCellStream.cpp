@@ -766,10 +766,27 @@ void TAdvStringGrid::LoadFromBinStream(TStream* Stream)
 
 void TAdvStringGrid::LoadAtPointFromBinStream(const TPoint& Point, TStream* Stream)
 {
+    LoadBinStreamAt(Point, Stream, false, nullptr);
+}
+
+void TAdvStringGrid::PasteBinStreamAt(const TPoint& Point, TStream* Stream,
+                                      const std::function<void(int Cols, int Rows, Integer ID)>& Prepare)
+{
+    LoadBinStreamAt(Point, Stream, true, Prepare);
+}
+
+void TAdvStringGrid::LoadBinStreamAt(const TPoint& Point, TStream* Stream, bool AsBlock,
+                                     const std::function<void(int Cols, int Rows, Integer ID)>& Prepare)
+{
     StreamImage image = ReadStreamImage(Stream);
-    const Header& header = image.header;
+    Header header = image.header;
     const std::vector<int> widths = ReadSizes(header.ColWidths);
     const std::vector<int> heights = ReadSizes(header.RowHeights);
+    // A block lands at the point whatever it was cut from.
+    if (AsBlock)
+        header.FullGrid = false;
+    if (Prepare)
+        Prepare(header.ColCount, header.RowCount, header.ID);
 
     // A partial stream lands relative to its first cell; a whole grid keeps
     // its cells where they were.

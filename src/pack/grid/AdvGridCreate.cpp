@@ -120,6 +120,7 @@ void TAdvStringGrid::CreateOwnedObjects()
     FHTMLSettings.reset(New<THTMLSettings>());
     FSortSettings.reset(New<TSortSettings>(this));
     FDragDropSettings.reset(New<TDragDropSettings>(this));
+    InitOleDragDrop();
     FDragScrollOptions.reset(New<TDragScrollOptions>());
     FControlLook.reset(New<TControlLook>(this));
     FNavigation.reset(New<TNavigation>());
@@ -441,6 +442,8 @@ void TAdvStringGrid::CreateWnd()
     if (Destroying())
         return;
     TBaseGrid::CreateWnd();
+    if (FDragDropSettings->GetOleDropTarget() && !DesignTime())
+        RegisterOleDropTarget(true);
     if (!GetParent())
         return;
     if (!DesignTime()) {
@@ -514,6 +517,8 @@ void TAdvStringGrid::Loaded()
     FMaxRowCount = std::max(FMaxRowCount, GetRowCount());
     FMaxColCount = std::max(FMaxColCount, GetColCount());
     FLoaded = true;
+    if (FDragDropSettings->GetOleDropTarget() && !DesignTime())
+        RegisterOleDropTarget(true);
     if (GetOptions().Contains(goAlwaysShowEditor)) {
         FNavigation->SetAlwaysEdit(true);
         SetOptions(GetOptions() - goAlwaysShowEditor);

@@ -68,13 +68,8 @@ void TAdvStringGrid::HandleMouseMove(TShiftState Shift, int X, int Y)
     TrackFixedSizingBorders(ACol, ARow, X, Y);
     const bool onGrip = OnSelectionGrip(ACol, ARow, X, Y);
 
-    if (OleDragStartDue(X, Y) && !onGrip) {
-        // The cell drag itself is not here yet: the press becomes a range
-        // selection, as a refused drag does.
-        FPress.FSelectionClick = false;
-        if (FGridState == gsNormal)
-            FGridState = gsSelecting;
-    }
+    if (OleDragStartDue(X, Y) && !onGrip)
+        StartOleDrag(X, Y);
 
     bool cursorSet = false;
     if (!DesignTime()) {

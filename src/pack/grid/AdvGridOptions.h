@@ -8,6 +8,8 @@ enum TAdvanceDirection { adLeftRight, adTopBottom, adLeftRightInRow, adTopBottom
 enum TInsertPosition { pInsertBefore, pInsertAfter };
 enum TClipboardCutAction { caClear, caRemove };
 enum TClipboardPasteAction { paReplace, paInsert };
+// The last clipboard operation of a grid.
+enum TClipOperation { coCut, coCopy };
 enum TCursorAdvance { caDefault, caSnake, caLoop };
 enum THomeEndAction { heFirstLastColumn, heFirstLastRow, heFirstLastCell, heDefault };
 

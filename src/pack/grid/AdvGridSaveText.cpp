@@ -6,9 +6,6 @@
 #include <richedit.h>
 #include <cwchar>
 
-namespace {
-
-// The plain text of rich text, as the platform's rich edit control reads it.
 String RichTextToPlainText(const String& Rtf)
 {
     // The control's module stays loaded once it was needed.
@@ -33,6 +30,8 @@ String RichTextToPlainText(const String& Rtf)
     text.resize(static_cast<std::size_t>(std::max<LRESULT>(got, 0)));
     return text;
 }
+
+namespace {
 
 String WithoutLineBreaks(String Text)
 {

@@ -184,6 +184,10 @@ void TAdvStringGrid::WndProc(TMessage& Message)
 
 void TAdvStringGrid::DestroyWnd()
 {
+    // The window goes: OLE must not keep calling the target for it.
+    if (FDropTargetRegistered && HandleAllocated())
+        RevokeDragDrop(GetHandle());
+    FDropTargetRegistered = false;
     TBaseGrid::DestroyWnd();
     if (!DesignTime())
         BalloonDone();

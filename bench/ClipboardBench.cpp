@@ -1,0 +1,133 @@
+// What the grid's clipboard costs on the inventory window's table width:
+// 100,000 rows of 28 columns copied as a text block to the real clipboard
+// (CopySelectionToClipboard) and pasted back into an empty grid of the same
+// size (PasteSelectionFromClipboard), against a plain join of the same texts
+// with tabs and CR LF, and a plain split of that block into vectors of
+// strings. The grid takes every cell through SaveCell twice (a measuring and
+// a writing pass), its quoting rules, the clipboard's own copy and the cell
+// store with its paste events; the ratios say how far it stays behind the
+// bare loops.
+//
+// Run: scripts/build x86_64 bench_ClipboardBench, then under the project's
+// Wine prefix: wine build/x86_64/bench/bench_ClipboardBench.exe
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "AdvGrid.h"
+#include "BenchClock.h"
+#include "Clipbrd.h"
+#include "Forms.h"
+
+namespace {
+
+using bench::Best;
+using bench::Seconds;
+
+constexpr int Rows = 100000;
+constexpr int Cols = 28;
+
+String CellText(int col, int row) { return L"v" + std::to_wstring(row) + L"_" + std::to_wstring(col); }
+
+volatile std::size_t sink = 0;
+
+TAdvStringGrid* NewGrid()
+{
+    TAdvStringGrid* grid = New<TAdvStringGrid>(nullptr);
+    grid->SetColCount(Cols);
+    grid->SetRowCount(Rows);
+    grid->SetFixedCols(0);
+    grid->SetFixedRows(0);
+    grid->SetOptions(grid->GetOptions() + goEditing + goRangeSelect);
+    return grid;
+}
+
+} // namespace
+
+int wmain()
+{
+    Controls_Initialize();
+    Forms_Initialize();
+    Application->Initialize();
+    {
+        TAdvStringGrid* source = NewGrid();
+        std::vector<std::vector<String>> texts(Rows, std::vector<String>(Cols));
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < Cols; ++c) {
+                texts[r][c] = CellText(c, r);
+                source->SetCells(c, r, texts[r][c]);
+            }
+        source->SetSelection({0, 0, Cols - 1, Rows - 1});
+        TAdvStringGrid* target = NewGrid();
+        target->SetSelection({0, 0, 0, 0});
+
+        const double copy = Best(3, [&] {
+            const double start = Seconds();
+            source->CopySelectionToClipboard();
+            return Seconds() - start;
+        });
+        const double paste = Best(3, [&] {
+            const double start = Seconds();
+            target->PasteSelectionFromClipboard();
+            return Seconds() - start;
+        });
+        bool same = true;
+        for (int r = 0; r < Rows && same; r += 997)
+            for (int c = 0; c < Cols; ++c)
+                same = same && target->GetCells(c, r) == texts[r][c];
+
+        String block;
+        const double join = Best(3, [&] {
+            const double start = Seconds();
+            String text;
+            for (int r = 0; r < Rows; ++r) {
+                for (int c = 0; c < Cols; ++c) {
+                    text += texts[r][c];
+                    if (c + 1 < Cols)
+                        text += L'\t';
+                }
+                text += L"\r\n";
+            }
+            sink = sink + text.size();
+            block = std::move(text);
+            return Seconds() - start;
+        });
+        const double split = Best(3, [&] {
+            const double start = Seconds();
+            std::vector<std::vector<String>> cells;
+            cells.reserve(Rows);
+            std::size_t lineStart = 0;
+            while (lineStart < block.size()) {
+                std::size_t lineEnd = block.find(L"\r\n", lineStart);
+                if (lineEnd == String::npos)
+                    lineEnd = block.size();
+                std::vector<String> row;
+                std::size_t fieldStart = lineStart;
+                for (;;) {
+                    const std::size_t tab = block.find(L'\t', fieldStart);
+                    if (tab == String::npos || tab > lineEnd) {
+                        row.push_back(block.substr(fieldStart, lineEnd - fieldStart));
+                        break;
+                    }
+                    row.push_back(block.substr(fieldStart, tab - fieldStart));
+                    fieldStart = tab + 1;
+                }
+                cells.push_back(std::move(row));
+                lineStart = lineEnd + 2;
+            }
+            sink = sink + cells.size();
+            return Seconds() - start;
+        });
+
+        std::printf("cells: %d rows x %d columns, %zu characters of text\n", Rows, Cols, block.size());
+        std::printf("copy to the clipboard: %.3f s; plain join: %.3f s; ratio %.1f\n", copy, join, copy / join);
+        std::printf("paste from the clipboard: %.3f s; plain split: %.3f s; ratio %.1f\n", paste, split,
+                    paste / split);
+        std::printf("pasted cells equal the copied ones: %s\n", same ? "yes" : "NO");
+        target->Free();
+        source->Free();
+    }
+    Clipbrd_Finalize();
+    Forms_Finalize();
+    Controls_Finalize();
+    return 0;
+}

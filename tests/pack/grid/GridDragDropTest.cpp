@@ -1,0 +1,550 @@
+// Real OLE drags onto and out of grids: a press on the selection, the real
+// mouse walked by SendInput from a helper thread while the drag loop runs on
+// the test's thread, and the grids' own drop target taking the drop. Each
+// step of the walk waits for the drag loop to have seen it (the start event,
+// two drag-over calls at a new place, the end of the drag), never for a time;
+// a walk that sees nothing for 30 seconds gives up with Escape so that no
+// test can hang.
+#include "DataGridSupport.h"
+#include "ComObj.h"
+#include "ExtCtrls.h"
+#include "asgdd.h"
+#include <gtest/gtest.h>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <shlobj.h>
+#include <thread>
+
+using namespace datagrid_test;
+
+namespace {
+
+void MoveMouseTo(POINT Screen)
+{
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = static_cast<LONG>(Screen.x * 65535.0 / (GetSystemMetrics(SM_CXSCREEN) - 1) + 0.5);
+    in.mi.dy = static_cast<LONG>(Screen.y * 65535.0 / (GetSystemMetrics(SM_CYSCREEN) - 1) + 0.5);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof in);
+}
+
+void Button(DWORD Flags)
+{
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = Flags;
+    SendInput(1, &in, sizeof in);
+}
+
+void Key(WORD Vk, bool Down)
+{
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = Vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(Vk, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = Down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &in, sizeof in);
+}
+
+// Waits for a condition another thread makes true; false after 30 s.
+bool WaitFor(const std::function<bool()>& Condition)
+{
+    for (int i = 0; i < 6000; ++i) {
+        if (Condition())
+            return true;
+        Sleep(5);
+    }
+    return Condition();
+}
+
+// What the test's thread reports to the walking thread.
+struct TDragSignals {
+    std::atomic<bool> pressed{false};
+    std::atomic<bool> started{false};
+    std::atomic<bool> ended{false};
+    std::atomic<int> overs{0};
+    std::atomic<HWND> image{nullptr};
+};
+
+// One walk of the real mouse: once the press was handled, away from it so
+// that the drag starts, then over each point (each seen by two drag-over
+// calls), then released there (with Ctrl held, or Escape first).
+struct TWalk {
+    std::vector<POINT> path;
+    bool ctrl = false;
+    bool escape = false;
+    // Called on the walking thread at the last point, before the release.
+    std::function<void()> atEnd;
+};
+
+void Escape()
+{
+    Key(VK_ESCAPE, true);
+    Key(VK_ESCAPE, false);
+}
+
+void Walk(TDragSignals& Signals, const TWalk& W, POINT Start)
+{
+    if (!WaitFor([&] { return Signals.pressed.load(); })) {
+        Button(MOUSEEVENTF_LEFTUP);
+        return;
+    }
+    MoveMouseTo(POINT{Start.x + 8, Start.y + 4});
+    if (!WaitFor([&] { return Signals.started.load(); })) {
+        Button(MOUSEEVENTF_LEFTUP);
+        return;
+    }
+    for (const POINT& p : W.path) {
+        MoveMouseTo(POINT{p.x - 2, p.y});
+        MoveMouseTo(p);
+        const int seen = Signals.overs;
+        WaitFor([&] { return Signals.overs >= seen + 2 || Signals.ended; });
+    }
+    if (W.atEnd)
+        W.atEnd();
+    if (W.escape)
+        Escape();
+    if (W.ctrl) {
+        // Ctrl and the release in one batch: the drag loop reads the
+        // keyboard's state as the release comes (a Ctrl held alone across
+        // mouse moves does not stay down under Wine's X11 driver here).
+        INPUT in[2]{};
+        in[0].type = INPUT_KEYBOARD;
+        in[0].ki.wVk = VK_CONTROL;
+        in[0].ki.wScan = static_cast<WORD>(MapVirtualKeyW(VK_CONTROL, MAPVK_VK_TO_VSC));
+        in[1].type = INPUT_MOUSE;
+        in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, in, sizeof(INPUT));
+    } else
+        Button(MOUSEEVENTF_LEFTUP);
+    if (!WaitFor([&] { return Signals.ended.load(); }))
+        Escape();
+    if (W.ctrl)
+        Key(VK_CONTROL, false);
+}
+
+// Presses the real left button at Start while a helper thread walks (it
+// waits for the press to be handled first) and this thread runs the
+// messages, and with them the drag loop, until the walk is over.
+void Drag(TDragSignals& Signals, POINT Start, const TWalk& W)
+{
+    SetCursorPos(Start.x, Start.y);
+    MoveMouseTo(Start);
+    Application->ProcessMessages();
+    std::atomic<bool> walked{false};
+    std::thread walker([&] {
+        Walk(Signals, W, Start);
+        walked = true;
+    });
+    Button(MOUSEEVENTF_LEFTDOWN);
+    while (!walked) {
+        Application->ProcessMessages();
+        Sleep(2);
+    }
+    walker.join();
+    Application->ProcessMessages();
+}
+
+// A form with grids at known places on the screen.
+struct TDragForm {
+    TOwned<TForm> form{New<TForm>(nullptr)};
+    TDragForm()
+    {
+        form->SetBounds(20, 20, 760, 520);
+        form->Show();
+    }
+    TAdvStringGrid* AddGrid(int Left, int Cols, int Rows)
+    {
+        auto* g = New<TAdvStringGrid>(form.get());
+        g->SetParent(form.get());
+        g->SetBounds(Left, 10, 330, 400);
+        g->SetColCount(Cols);
+        g->SetRowCount(Rows);
+        g->SetFixedCols(1);
+        g->SetFixedRows(1);
+        g->SetDefaultColWidth(60);
+        Fill(g);
+        return g;
+    }
+    void Ready()
+    {
+        form->Show();
+        SetForegroundWindow(form->Handle());
+        Application->ProcessMessages();
+    }
+};
+
+POINT CellCentre(TAdvStringGrid* g, int c, int r)
+{
+    const TRect cell = g->CellRect(c, r);
+    return g->ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+}
+
+// Watches a source grid and its targets.
+void Watch(TDragSignals& s, TAdvStringGrid* Source, std::vector<TAdvStringGrid*> Targets, int& StopEffect)
+{
+    Source->OnMouseDown = [&s](TObject*, TMouseButton, TShiftState, int, int) { s.pressed = true; };
+    Source->OnOleDragStart = [&s](TObject*, int, int) { s.started = true; };
+    Source->OnEndBlockFocus = [&s](TObject*) {
+        if (s.started)
+            s.ended = true;
+    };
+    Source->OnOleDragStop = [&StopEffect](TObject*, int Effect) { StopEffect = Effect; };
+    for (TAdvStringGrid* t : Targets)
+        t->OnOleDragOver = [&s, Source](TObject*, int, int, bool&) {
+            ++s.overs;
+            if (TForm* image = Source->GetDragImage())
+                if (image->HandleAllocated())
+                    s.image = image->GetHandle();
+        };
+}
+
+void RowDragSettings(TAdvStringGrid* g)
+{
+    g->SetOptions(g->GetOptions() + goRowSelect);
+    TDragDropSettings* dd = g->GetDragDropSettings();
+    dd->SetOleDropSource(true);
+    dd->SetOleDropTarget(true);
+    dd->SetOleEntireRows(true);
+    // Dropped text is pasted, which a grid without editing takes only so.
+    g->GetNavigation()->SetAllowClipboardAlways(true);
+}
+
+} // namespace
+
+TEST(GridDragDrop, RowsMoveOrCopyInsideAGridAndAMoveIntoTheirOwnRowsIsRefused)
+{
+    struct Case {
+        const char* name;
+        bool ctrl;
+        int dropRow;
+        std::vector<int> column1; // the original rows of column 1 afterwards
+        int stopEffect;           // -1: no OnOleDragStop
+    };
+    const Case cases[] = {
+        {"a move up", false, 2, {0, 1, 5, 6, 7, 2, 3, 4, 8, 9, 10, 11}, DROPEFFECT_MOVE},
+        {"Ctrl copies", true, 2, {0, 1, 5, 6, 7, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, DROPEFFECT_COPY},
+        {"a move into its own rows", false, 7, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDragForm f;
+        TAdvStringGrid* g = f.AddGrid(10, 4, 12);
+        RowDragSettings(g);
+        TDragDropSettings* dd = g->GetDragDropSettings();
+        dd->SetOleRemoveRows(true);
+        dd->SetOleInsertRows(true);
+        f.Ready();
+        g->SetSelection({1, 5, 3, 7});
+        TDragSignals s;
+        int stop = -1;
+        Watch(s, g, {g}, stop);
+        TWalk walk;
+        walk.ctrl = c.ctrl;
+        walk.path = {CellCentre(g, 2, c.dropRow)};
+        Drag(s, CellCentre(g, 2, 6), walk);
+        EXPECT_TRUE(s.started);
+        std::vector<String> expected;
+        for (int r : c.column1)
+            expected.push_back(CellName(1, r));
+        EXPECT_EQ(ColumnTexts(g, 1), expected);
+        EXPECT_EQ(stop, c.stopEffect);
+    }
+}
+
+TEST(GridDragDrop, RowsDroppedBelowTheLastRowAreAppendedAndAMoveClearsTheSource)
+{
+    TDragForm f;
+    TAdvStringGrid* a = f.AddGrid(10, 4, 12);
+    TAdvStringGrid* b = f.AddGrid(400, 4, 4);
+    RowDragSettings(a);
+    RowDragSettings(b);
+    TDragDropSettings* dd = b->GetDragDropSettings();
+    dd->SetOleAppendRows(true);
+    dd->SetOleInsertRows(true);
+    f.Ready();
+    a->SetSelection({1, 5, 3, 7});
+    TDragSignals s;
+    int stop = -1;
+    Watch(s, a, {b}, stop);
+    const TRect last = b->CellRect(1, 3);
+    TWalk walk;
+    walk.path = {b->ClientToScreen(POINT{(last.left + last.right) / 2, last.bottom + 40})};
+    Drag(s, CellCentre(a, 2, 6), walk);
+    EXPECT_EQ(b->GetRowCount(), 7);
+    EXPECT_EQ(ColumnTexts(b, 1), (Names(1, {0, 1, 2, 3, 5, 6, 7})));
+    EXPECT_EQ(b->GetCells(0, 4), CellName(0, 5)) << "whole rows, from column 0";
+    EXPECT_EQ(stop, DROPEFFECT_MOVE);
+    EXPECT_EQ(a->GetRowCount(), 12);
+    EXPECT_EQ(a->GetCells(1, 6), L"") << "the moved cells were cleared";
+    EXPECT_EQ(a->GetCells(1, 4), CellName(1, 4));
+}
+
+TEST(GridDragDrop, HoveringTheHeaderScrollsUpAndReleasingThereDropsNothing)
+{
+    TDragForm f;
+    TAdvStringGrid* a = f.AddGrid(10, 4, 12);
+    TAdvStringGrid* b = f.AddGrid(400, 4, 40);
+    RowDragSettings(a);
+    RowDragSettings(b);
+    f.Ready();
+    b->SetTopRow(10);
+    a->SetSelection({1, 5, 3, 5});
+    TDragSignals s;
+    int stop = -1;
+    Watch(s, a, {b}, stop);
+    TWalk walk;
+    walk.path = {CellCentre(b, 2, 0)};
+    Drag(s, CellCentre(a, 2, 5), walk);
+    EXPECT_LT(b->GetTopRow(), 10) << "one row up per drag-over on the header";
+    EXPECT_EQ(stop, -1) << "no drop on the header";
+    EXPECT_EQ(a->GetCells(1, 5), CellName(1, 5));
+    EXPECT_EQ(b->GetRowCount(), 40);
+}
+
+TEST(GridDragDrop, AColumnDraggedByItsHeaderIsReordered)
+{
+    TDragForm f;
+    TAdvStringGrid* g = f.AddGrid(10, 5, 6);
+    g->SetEnhRowColMove(false);
+    TDragDropSettings* dd = g->GetDragDropSettings();
+    dd->SetOleDropSource(true);
+    dd->SetOleDropTarget(true);
+    dd->SetOleColumnDragDrop(true);
+    dd->SetOleColumnReorder(true);
+    f.Ready();
+    TDragSignals s;
+    int stop = -1;
+    Watch(s, g, {g}, stop);
+    int droppedCol = -1;
+    g->OnOleDropCol = [&](TObject*, int, int ACol, int) { droppedCol = ACol; };
+    TWalk walk;
+    walk.path = {CellCentre(g, 3, 0)};
+    Drag(s, CellCentre(g, 1, 0), walk);
+    EXPECT_EQ(droppedCol, 3);
+    EXPECT_EQ(g->GetCells(3, 2), CellName(1, 2));
+    EXPECT_EQ(g->GetCells(1, 2), CellName(2, 2));
+}
+
+TEST(GridDragDrop, TheDragImageFollowsTheCursorAndGoesWithTheRelease)
+{
+    TDragForm f;
+    TAdvStringGrid* a = f.AddGrid(10, 4, 12);
+    TAdvStringGrid* b = f.AddGrid(400, 4, 12);
+    RowDragSettings(a);
+    RowDragSettings(b);
+    f.Ready();
+    a->SetSelection({1, 3, 3, 4});
+    TDragSignals s;
+    int stop = -1;
+    Watch(s, a, {b}, stop);
+    std::atomic<bool> followed{false};
+    TWalk walk;
+    walk.path = {CellCentre(b, 2, 5), CellCentre(b, 2, 7)};
+    walk.escape = true;
+    walk.atEnd = [&] {
+        followed = WaitFor([&] {
+            POINT cursor{};
+            GetCursorPos(&cursor);
+            RECT image{};
+            const HWND w = s.image;
+            return w && IsWindowVisible(w) && GetWindowRect(w, &image) && image.left == cursor.x + 4 &&
+                   image.top == cursor.y + 4;
+        });
+    };
+    Drag(s, CellCentre(a, 2, 3), walk);
+    EXPECT_TRUE(followed) << "4 pixels right of and below the cursor";
+    ASSERT_NE(s.image.load(), nullptr);
+    EXPECT_FALSE(IsWindow(s.image)) << "gone after the drag";
+    EXPECT_EQ(stop, -1) << "Escape drops nothing";
+    EXPECT_EQ(b->GetCells(1, 5), CellName(1, 5));
+}
+
+// --- drops from another window ----------------------------------------------------------------
+
+namespace {
+
+// A data object of another program: the given blocks, each a fresh copy.
+class TOtherProgramData : public TAsgComObject<IDataObject> {
+public:
+    std::vector<std::pair<UINT, std::string>> blocks;
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* In, STGMEDIUM* Medium) override
+    {
+        *Medium = STGMEDIUM{};
+        for (const auto& [format, bytes] : blocks)
+            if (format == In->cfFormat && (In->tymed & TYMED_HGLOBAL)) {
+                HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+                std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+                GlobalUnlock(block);
+                Medium->tymed = TYMED_HGLOBAL;
+                Medium->hGlobal = block;
+                return S_OK;
+            }
+        return DV_E_FORMATETC;
+    }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* In) override
+    {
+        for (const auto& block : blocks)
+            if (block.first == In->cfFormat)
+                return S_OK;
+        return DV_E_FORMATETC;
+    }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD Direction, IEnumFORMATETC** Enum) override
+    {
+        *Enum = nullptr;
+        if (Direction != DATADIR_GET)
+            return E_NOTIMPL;
+        std::vector<FORMATETC> list;
+        for (const auto& block : blocks)
+            list.push_back(FORMATETC{static_cast<CLIPFORMAT>(block.first), nullptr, DVASPECT_CONTENT, -1,
+                                     TYMED_HGLOBAL});
+        return SHCreateStdEnumFmtEtc(static_cast<UINT>(list.size()), list.data(), Enum);
+    }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+};
+
+std::string WideBytes(const String& Text)
+{
+    return std::string(reinterpret_cast<const char*>(Text.c_str()), (Text.size() + 1) * sizeof(wchar_t));
+}
+
+// A CF_HDROP block naming the files.
+std::string FileDrop(const std::vector<String>& Files)
+{
+    DROPFILES header{};
+    header.pFiles = sizeof header;
+    header.fWide = TRUE;
+    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+    for (const String& file : Files)
+        bytes += WideBytes(file);
+    bytes += std::string(sizeof(wchar_t), '\0');
+    return bytes;
+}
+
+// A panel of another window that drags the data object when pressed.
+struct TOtherWindow {
+    TPanel* panel = nullptr;
+    TComPtr<TOtherProgramData> data{new TOtherProgramData};
+    TOtherWindow(TForm* Form)
+    {
+        panel = New<TPanel>(Form);
+        panel->SetParent(Form);
+        panel->SetBounds(10, 420, 200, 60);
+    }
+    void Run(TDragSignals& s, TAdvStringGrid* Target, POINT Over)
+    {
+        Target->OnOleDragOver = [&s](TObject*, int, int, bool&) { ++s.overs; };
+        panel->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+            s.pressed = true;
+            s.started = true;
+            TComPtr<TASGDropSource> source(new TASGDropSource);
+            DWORD effect = 0;
+            DoDragDrop(data.Get(), source.Get(), DROPEFFECT_COPY, &effect);
+            s.ended = true;
+        };
+        TWalk walk;
+        walk.path = {Over};
+        Drag(s, panel->ClientToScreen(POINT{100, 30}), walk);
+    }
+};
+
+} // namespace
+
+TEST(GridDragDrop, TextFromAnotherWindowIsPastedAtTheCell)
+{
+    TDragForm f;
+    TAdvStringGrid* b = f.AddGrid(400, 5, 8);
+    b->GetDragDropSettings()->SetOleDropTarget(true);
+    b->GetNavigation()->SetAllowClipboardAlways(true);
+    TOtherWindow other(f.form.get());
+    other.data->blocks = {{CF_UNICODETEXT, WideBytes(L"x\ty")}};
+    f.Ready();
+    TGridRect dropped{-1, -1, -1, -1};
+    b->OnOleDropped = [&](TObject*, const TGridRect& R) { dropped = R; };
+    TDragSignals s;
+    other.Run(s, b, CellCentre(b, 2, 3));
+    EXPECT_EQ(b->GetCells(2, 3), L"x");
+    EXPECT_EQ(b->GetCells(3, 3), L"y");
+    EXPECT_EQ(dropped.Left, 2);
+    EXPECT_EQ(dropped.Top, 3);
+    EXPECT_EQ(dropped.Right, 3);
+}
+
+TEST(GridDragDrop, OneCSVFileIsLoadedAndTwoFilesAreIgnored)
+{
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    const String csv = String(folder) + L"tavelin_drop_test.csv";
+    const String other = String(folder) + L"tavelin_drop_test2.csv";
+    if (FILE* out = _wfopen(csv.c_str(), L"wb")) {
+        std::fputs("h1,h2\r\nalpha,beta\r\ngamma,delta\r\n", out);
+        std::fclose(out);
+    }
+    struct Case {
+        const char* name;
+        std::vector<String> files;
+        bool loaded;
+    };
+    const Case cases[] = {{"one CSV file", {csv}, true}, {"two files", {csv, other}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDragForm f;
+        TAdvStringGrid* b = f.AddGrid(400, 5, 8);
+        b->GetDragDropSettings()->SetOleDropTarget(true);
+        TOtherWindow window(f.form.get());
+        window.data->blocks = {{CF_HDROP, FileDrop(c.files)}};
+        f.Ready();
+        std::vector<String> asked;
+        b->OnOleDropFile = [&](TObject*, int, int, const String& Name, bool&) { asked.push_back(Name); };
+        TDragSignals s;
+        window.Run(s, b, CellCentre(b, 2, 3));
+        if (c.loaded) {
+            EXPECT_EQ(asked, (std::vector<String>{csv}));
+            // The grid as loading the file itself leaves it.
+            TDragForm g;
+            TAdvStringGrid* direct = g.AddGrid(400, 5, 8);
+            direct->LoadFromCSV(csv, -1);
+            EXPECT_EQ(b->GetRowCount(), direct->GetRowCount());
+            for (int r = 0; r < direct->GetRowCount(); ++r)
+                for (int col = 0; col < direct->GetColCount(); ++col)
+                    EXPECT_EQ(b->GetCells(col, r), direct->GetCells(col, r)) << col << "," << r;
+            EXPECT_NE(b->GetCells(1, 2), CellName(1, 2));
+        } else {
+            EXPECT_TRUE(asked.empty());
+            EXPECT_EQ(b->GetCells(1, 2), CellName(1, 2));
+        }
+    }
+    DeleteFileW(csv.c_str());
+}
+
+TEST(GridDragDrop, AMoveOntoAGridThatPastesNoTextIsRefusedAndTheSourceKeepsItsRows)
+{
+    TDragForm f;
+    TAdvStringGrid* a = f.AddGrid(10, 4, 12);
+    TAdvStringGrid* b = f.AddGrid(400, 4, 12);
+    RowDragSettings(a);
+    RowDragSettings(b);
+    b->GetNavigation()->SetAllowClipboardAlways(false); // no editing either: dropped text would go nowhere
+    a->GetDragDropSettings()->SetOleRemoveRows(true);
+    f.Ready();
+    a->SetSelection({1, 5, 3, 6});
+    TDragSignals s;
+    int stop = -1;
+    Watch(s, a, {b}, stop);
+    TWalk walk;
+    walk.path = {CellCentre(b, 2, 3)};
+    Drag(s, CellCentre(a, 2, 5), walk);
+    EXPECT_TRUE(s.started);
+    EXPECT_EQ(stop, -1) << "refused: no drop";
+    EXPECT_EQ(a->GetRowCount(), 12) << "the source keeps its rows";
+    EXPECT_EQ(a->GetCells(1, 5), CellName(1, 5));
+    EXPECT_EQ(b->GetCells(1, 3), CellName(1, 3));
+}
