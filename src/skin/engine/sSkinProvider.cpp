@@ -187,6 +187,8 @@ TsSkinProvider::TsSkinProvider(TComponent* AOwner)
         data->FUpdating = true;
     FAddedTitle = New<TacAddedTitle>();
     FFormHeader = New<TacFormHeader>();
+    FAddedTitle->FOwner = this;
+    FFormHeader->FOwner = this;
     FGluedForms = New<TStringList>();
     FTitleIcon = New<TsTitleIcon>(this);
     FTitleButtons = New<TsTitleButtons>();
@@ -299,7 +301,7 @@ TsSkinProvider::~TsSkinProvider()
         FreeAndNil(MenuLineBmp);
     }
     if (Form)
-        RemoveFormCouple(Form);
+        RemoveFormCouples(Form);
     if (ActiveChildProvider == this)
         ActiveChildProvider = nullptr;
     // A provider that never became the MDI parent's may still be named so.
@@ -360,6 +362,14 @@ void TsSkinProvider::NewWndProc(TMessage& Message)
 
 void TsSkinProvider::SetFormState(Cardinal Value)
 {
+    // The form's alignment waits while a minimise or restore animation runs.
+    for (const Cardinal bit : {0x100u, 0x400u}) {
+        const bool was = FFormState & bit, now = Value & bit;
+        if (Form && !was && now)
+            Form->DisableAlign();
+        else if (Form && was && !now)
+            Form->EnableAlign();
+    }
     FFormState = Value;
 }
 
@@ -586,4 +596,10 @@ void sSkinProvider_Initialize()
 void sSkinProvider_Finalize()
 {
     PreviewWnd = nullptr;
+    FormsCouples.clear();
+    // The library was loaded on first need: it goes with its entry points.
+    TDwmBindings& dwm = DwmBindings();
+    if (dwm.Module)
+        FreeLibrary(dwm.Module);
+    dwm = TDwmBindings();
 }

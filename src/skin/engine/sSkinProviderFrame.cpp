@@ -8,6 +8,7 @@
 // animation, a window's WS_VISIBLE) comes back through one guard, also when
 // the form's own code raises while the message is passed on.
 #include "sSkinProvider.h"
+#include "sSkinProviderAnim.h"
 #include "GdiHandles.h"
 #include "ScopeExit.h"
 #include "acntUtils.h"
@@ -218,6 +219,7 @@ void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
         if (!(Application && Application->GetMainForm() == Form) && minimizing) {
             // The library animates the minimise; the system's own would double it.
             const TMinAnimationOff off;
+            StartMinimizeAnimation(this);
             CallOldProc(Message);
         } else {
             CallOldProc(Message);
@@ -267,6 +269,8 @@ void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
                 UpdateExtBorders(false);
             {
                 const TMinAnimationOff off;
+                if (ArmRestoreAnimation(this))
+                    StartRestoreAnimation(this);
                 CallOldProc(Message);
             }
             if (BorderForm && !BorderForm->AForm) {
@@ -363,6 +367,8 @@ void TsSkinProvider::HandleWMWindowPosChanging(TMessage& Message)
         }
         FFormState &= ~0xC000u;
     }
+    if (pos && wnd && FScreenSnap && !IsZoomed(wnd) && !(pos->flags & SWP_NOMOVE) && IsWindowVisible(wnd))
+        SnapToEdges(pos->x, pos->y);
     CallOldProc(Message);
 }
 
@@ -446,6 +452,7 @@ void TsSkinProvider::HandleWMMove(TMessage& Message)
         IsWindowVisible(wnd))
         UpdateExtBorders(true);
     CallOldProc(Message);
+    MoveGluedForms(false);
 }
 
 void TsSkinProvider::HandleWMSizing(TMessage& Message)
@@ -466,8 +473,12 @@ void TsSkinProvider::HandleWMSetText(TMessage& Message)
     FreeAndNil(FGlow2);
     FCommonData->BGChanged = true;
     // The system may paint its own caption while it takes the text: with a
-    // border window that part is clipped away, without one it is painted over.
+    // border window that part is clipped away, without one it is painted over
+    // and the cover hides it meanwhile.
+    if (!BorderForm)
+        ShowCaptForm();
     CallOldProc(Message);
+    FreeCaptForm();
     if (BorderForm)
         BorderForm->UpdateExBordersPos(true, 255);
     else
@@ -512,10 +523,17 @@ void TsSkinProvider::HandleCMEnabledChanged(TMessage& Message)
     RedrawNonClientArea();
     if (BorderForm)
         BorderForm->UpdateExBordersPos(true, 255);
+    if (FDisabledBlendValue < 255 || FDisabledBlured) {
+        SetFormState(Form->GetEnabled() ? FFormState & ~0x100000u : FFormState | 0x100000u);
+        UpdateDisabledOverlay();
+    }
 }
 
 void TsSkinProvider::HandleWMSettingChange(TMessage& Message)
 {
     FCommonData->BGChanged = true;
+    if (Message.WParam == SPI_SETWORKAREA)
+        if (auto* timer = dynamic_cast<TacMinTimer*>(FormTimer))
+            timer->RetargetToWorkArea();
     CallOldProc(Message);
 }
