@@ -16,6 +16,7 @@
 #include "acGraphicsStartup.h"
 #include "sSkinManager.h"
 #include "sSkinManagerStartup.h"
+#include "sGraphUtils.h"
 #include "sSkinProviderAnim.h"
 
 namespace {
