@@ -15,25 +15,20 @@
 
 namespace {
 
-// The default menu-button image: three frames side by side (normal, hot,
-// pressed), rounded by fuchsia corners, alpha stored inverted as the image
-// resource kept it (PrepareMenuButtonBitmap turns it round).
-TBitmap* MakeDefaultMenuButton()
+// The default menu-button image: the module's "MENUBTN" bitmap, three
+// frames side by side (normal, hot, pressed) rounded by fuchsia corners,
+// its alpha stored inverted (PrepareMenuButtonBitmap turns it round). A
+// module without it gets an empty image: menu items then draw no button.
+TBitmap* LoadDefaultMenuButton()
 {
-    constexpr int frameWidth = 22, height = 18;
-    TBitmap* bmp = MakeBitmap32(frameWidth * 3, height);
-    const TPixelRows rows = PixelRows32(bmp);
-    const Cardinal fills[3] = {0x00305070, 0x004070A0, 0x00203850};
-    for (int y = 0; y < height; ++y) {
-        Cardinal* row = rows.Row(y);
-        for (int frame = 0; frame < 3; ++frame)
-            for (int x = 0; x < frameWidth; ++x) {
-                const bool cornerX = x < 2 || x >= frameWidth - 2;
-                const bool cornerY = y < 2 || y >= height - 2;
-                row[frame * frameWidth + x] = cornerX && cornerY ? 0x00FF00FF : fills[frame];
-            }
+    TOwned<TBitmap> bmp(New<TBitmap>());
+    try {
+        bmp->LoadFromResourceName(HInstance(), L"MENUBTN");
+        bmp->SetPixelFormat(pf32bit);
+    } catch (const Exception&) {
+        bmp.reset(MakeBitmap32(0, 0));
     }
-    return bmp;
+    return bmp.release();
 }
 
 } // namespace
@@ -66,6 +61,7 @@ TacTitleBarItem::TacTitleBarItem(TCollection* Collection)
 
 TacTitleBarItem::~TacTitleBarItem()
 {
+    *Alive = false;
     FreeAndNil(Timer);
     FreeAndNil(Glyph);
     FreeAndNil(FontData);
@@ -77,6 +73,152 @@ TsTitleBar* TacTitleBarItem::TitleBar() const
 {
     auto* items = dynamic_cast<TacTitleItems*>(GetCollection());
     return items ? items->FOwner : nullptr;
+}
+
+namespace {
+
+// Stores a changed value; the item then repaints, resized when it sizes itself.
+template <class T>
+void Store(TacTitleBarItem* Item, T& Field, const T& Value, bool RecalcSize = true)
+{
+    if (Field == Value)
+        return;
+    Field = Value;
+    Item->Invalidate(RecalcSize);
+}
+
+// The integer setters first let go of a pressed item.
+void ReleasePressed(TacTitleBarItem* Item)
+{
+    if (Item->FState == 2)
+        Item->FState = 0;
+}
+
+} // namespace
+
+void TacTitleBarItem::SetCaption(const String& Value) { Store(this, Caption, Value); }
+void TacTitleBarItem::SetAlign(TacItemAlign Value) { Store(this, Align, Value); }
+void TacTitleBarItem::SetStyle(TacBtnStyle Value) { Store(this, Style, Value); }
+void TacTitleBarItem::SetAutoSize(bool Value) { Store(this, AutoSize, Value); }
+void TacTitleBarItem::SetEnabled(bool Value) { Store(this, Enabled, Value); }
+void TacTitleBarItem::SetVisible(bool Value) { Store(this, Visible, Value); }
+void TacTitleBarItem::SetAlignment(TAlignment Value) { Store(this, Alignment, Value, false); }
+
+void TacTitleBarItem::SetGlyph(TBitmap* Value)
+{
+    Glyph->Assign(Value);
+    Invalidate(true);
+}
+
+void TacTitleBarItem::SetImageIndex(Integer Value)
+{
+    ReleasePressed(this);
+    Store(this, ImageIndex, Value);
+}
+
+void TacTitleBarItem::SetHotImageIndex(Integer Value)
+{
+    ReleasePressed(this);
+    Store(this, HotImageIndex, Value);
+}
+
+void TacTitleBarItem::SetPressedImageIndex(Integer Value)
+{
+    ReleasePressed(this);
+    Store(this, PressedImageIndex, Value);
+}
+
+void TacTitleBarItem::SetDisabledImageIndex(Integer Value)
+{
+    ReleasePressed(this);
+    Store(this, DisabledImageIndex, Value);
+}
+
+void TacTitleBarItem::SetNumGlyphs(Integer Value)
+{
+    ReleasePressed(this);
+    Store(this, NumGlyphs, std::max<Integer>(1, Value));
+}
+
+void TacTitleBarItem::SetSpacing(Integer Value)
+{
+    ReleasePressed(this);
+    Store(this, Spacing, Value);
+}
+
+void TacTitleBarItem::SetHeight(Integer Value)
+{
+    ReleasePressed(this);
+    Store(this, Height, Value);
+}
+
+void TacTitleBarItem::SetWidth(Integer Value)
+{
+    ReleasePressed(this);
+    Store(this, Width, Value);
+}
+
+void TacTitleBarItem::SetGroupIndex(Integer Value)
+{
+    ReleasePressed(this);
+    Store(this, GroupIndex, Value);
+}
+
+void TacTitleBarItem::SetSkinSection(const String& Value)
+{
+    if (SkinSection == Value)
+        return;
+    SkinSection = Value;
+    if (OnChanged)
+        OnChanged(this);
+    Invalidate(false);
+}
+
+void TacTitleBarItem::SetDropdownMenu(TPopupMenu* Value)
+{
+    if (DropdownMenu == Value)
+        return;
+    DropdownMenu = Value;
+    if (Value)
+        if (TsTitleBar* bar = TitleBar())
+            Value->FreeNotification(bar);
+    Invalidate(true);
+}
+
+void TacTitleBarItem::ScaleItem(Integer New, Integer Old)
+{
+    if (New <= 0 || Old <= 0)
+        return;
+    FontData->GetFont()->SetHeight(MulDiv(FontData->GetFont()->GetHeight(), New, Old));
+    Spacing = MulDiv(Spacing, New, Old);
+    UpdateSize(!AutoSize);
+    if (!AutoSize) {
+        Width = MulDiv(Width, New, Old);
+        Height = MulDiv(Height, New, Old);
+    }
+}
+
+void TacTitleBarItem::AssignTo(TPersistent* Dest)
+{
+    auto* item = dynamic_cast<TacTitleBarItem*>(Dest);
+    if (!item) {
+        TCollectionItem::AssignTo(Dest);
+        return;
+    }
+    item->AutoSize = AutoSize;
+    item->Align = Align;
+    item->Caption = Caption;
+    item->Enabled = Enabled;
+    item->Glyph->Assign(Glyph);
+    item->GroupIndex = GroupIndex;
+    item->Hint = Hint;
+    item->ImageIndex = ImageIndex;
+    item->Name = Name;
+    item->NumGlyphs = NumGlyphs;
+    item->Style = Style;
+    item->Visible = Visible;
+    item->OnMouseDown = OnMouseDown;
+    item->OnMouseUp = OnMouseUp;
 }
 
 void TacTitleBarItem::SetState(Integer Value)
@@ -207,9 +349,13 @@ void TacTitleBarItem::DoMouseDown(TMouseButton Button, TShiftState Shift, int X,
 {
     if (FPressed || !Enabled)
         return;
+    const std::shared_ptr<bool> alive = Alive;
     FPressed = true;
-    if (OnMouseDown)
+    if (OnMouseDown) {
         OnMouseDown(this, Button, Shift, X, Y);
+        if (!*alive)
+            return;
+    }
     if (Style == bsButton || Style == bsMenu) {
         if (!DropdownMenu || !DropdownMenu->GetItems() || DropdownMenu->GetItems()->Count() == 0)
             return;
@@ -226,10 +372,17 @@ void TacTitleBarItem::DoMouseDown(TMouseButton Button, TShiftState Shift, int X,
         try {
             DropdownMenu->Popup(origin.x + Rect.left, origin.y + Rect.bottom);
         } catch (...) {
-            FDroppedDown = false;
-            FPressed = false;
             MenuJustClosed = false;
+            if (*alive) {
+                FDroppedDown = false;
+                FPressed = false;
+            }
             throw;
+        }
+        // A menu command may have freed the item (or its form).
+        if (!*alive) {
+            MenuJustClosed = false;
+            return;
         }
         FDroppedDown = false;
         FPressed = false;
@@ -252,6 +405,8 @@ void TacTitleBarItem::DoMouseDown(TMouseButton Button, TShiftState Shift, int X,
     if (FDown)
         return;
     DoClick();
+    if (!*alive)
+        return;
     TsTitleBar* bar = TitleBar();
     if (GroupIndex < 0 || !bar) {
         Invalidate(false);
@@ -272,12 +427,19 @@ void TacTitleBarItem::DoMouseUp(TMouseButton Button, TShiftState Shift, int X, i
 {
     if (!Enabled)
         return;
-    if (OnMouseUp)
+    const std::shared_ptr<bool> alive = Alive;
+    if (OnMouseUp) {
         OnMouseUp(this, Button, Shift, X, Y);
+        if (!*alive)
+            return;
+    }
     if (Button == mbRight)
         return;
-    if (FPressed && Style != bsTab)
+    if (FPressed && Style != bsTab) {
         DoClick();
+        if (!*alive)
+            return;
+    }
     FPressed = false;
     FState = 1;
 }
@@ -303,8 +465,10 @@ TsTitleBar::TsTitleBar(TComponent* AOwner) : TComponent(AOwner)
     Form = dynamic_cast<TCustomForm*>(AOwner);
     if (!Form)
         throw EAbort(L"TsTitleBar component may be used with forms only!");
-    FDefaultMenuBtn = MakeDefaultMenuButton();
+    FDefaultMenuBtn = LoadDefaultMenuButton();
     PrepareMenuButtonBitmap(FDefaultMenuBtn);
+    FImageChangeLink = New<TChangeLink>();
+    FImageChangeLink->OnChange = [this](TObject*) { ImagesChanged(); };
     FItems = New<TacTitleItems>(this);
 }
 
@@ -312,6 +476,80 @@ TsTitleBar::~TsTitleBar()
 {
     FreeAndNil(FItems);
     FreeAndNil(FDefaultMenuBtn);
+    if (Images)
+        Images->UnRegisterChanges(FImageChangeLink);
+    FreeAndNil(FImageChangeLink);
+}
+
+void TsTitleBar::Loaded()
+{
+    TComponent::Loaded();
+    for (int i = 0; i < FItems->Count(); ++i)
+        if (FItems->Items(i)->AutoSize)
+            FItems->Items(i)->UpdateSize(false);
+}
+
+void TsTitleBar::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove || !AComponent)
+        return;
+    if (AComponent == Images)
+        Images = nullptr;
+    if (FItems)
+        for (int i = 0; i < FItems->Count(); ++i)
+            if (FItems->Items(i)->DropdownMenu == AComponent)
+                FItems->Items(i)->DropdownMenu = nullptr;
+}
+
+void TsTitleBar::SetImages(TCustomImageList* Value)
+{
+    if (Images == Value)
+        return;
+    if (Images)
+        Images->UnRegisterChanges(FImageChangeLink);
+    Images = Value;
+    if (Images) {
+        Images->RegisterChanges(FImageChangeLink);
+        Images->FreeNotification(this);
+    }
+    for (int i = 0; i < FItems->Count(); ++i)
+        if (FItems->Items(i)->AutoSize)
+            FItems->Items(i)->UpdateSize(false);
+    CalcSizes();
+    Invalidate();
+}
+
+void TsTitleBar::ImagesChanged()
+{
+    for (int i = 0; i < FItems->Count(); ++i)
+        if (FItems->Items(i)->AutoSize)
+            FItems->Items(i)->UpdateSize(false);
+    Invalidate();
+}
+
+void TsTitleBar::SetShowCaption(bool Value)
+{
+    if (ShowCaption == Value)
+        return;
+    ShowCaption = Value;
+    Invalidate();
+}
+
+void TsTitleBar::SetItems(TacTitleItems* Value)
+{
+    if (Value && Value != FItems)
+        FItems->Assign(Value);
+}
+
+void TsTitleBar::UpdateScale(Integer NewValue)
+{
+    if (NewValue <= 0 || OldScaleValue <= 0)
+        return;
+    for (int i = 0; i < FItems->Count(); ++i)
+        FItems->Items(i)->ScaleItem(NewValue, OldScaleValue);
+    CalcSizes();
+    OldScaleValue = NewValue;
 }
 
 void TsTitleBar::AfterConstruction()
@@ -516,21 +754,31 @@ void TacItemAnimation::OnAnimTimer()
 {
     if (!GetEnabled())
         return;
-    // The frames between are the fade's own work: a tick shows the end.
     if (ToShow) {
-        if (MaxIterations != -1) {
-            MaxIterations = -1;
-            UpdateForm(255);
-        } else
+        if (CurrentLevel >= MaxIterations) {
+            // Faded in: the timer only watches for the cursor leaving.
             CheckMouseLeave();
+            if (MaxIterations != -1) {
+                MaxIterations = -1;
+                UpdateForm(255);
+            }
+            FreeAndNil(OldForm);
+            return;
+        }
+        UpdateForm(static_cast<Byte>(std::clamp(Step() * CurrentLevel, 0, 255)));
+        ++CurrentLevel;
+        return;
+    }
+    if (CurrentLevel <= 0) {
+        CurrentState = -1;
+        SetEnabled(false);
+        FreeAndNil(NewBmp);
+        FreeAndNil(AForm);
         FreeAndNil(OldForm);
         return;
     }
-    CurrentState = -1;
-    CurrentLevel = 0;
-    SetEnabled(false);
-    FreeAndNil(NewBmp);
-    FreeAndNil(AForm);
+    UpdateForm(static_cast<Byte>(std::clamp(Step() * CurrentLevel, 0, 255)));
+    --CurrentLevel;
 }
 
 TRect TacItemAnimation::GetFormBounds()
@@ -627,7 +875,6 @@ void StartTitleItemAnimation(TacTitleBarItem* Item, Integer Iterations, bool ToS
         timer->ToShow = ToShow;
         timer->SetEnabled(true);
         timer->ExtForm = ExtForm;
-        timer->CurrentState = -2;   // so that the state below is taken
         timer->StartAnimation(state, true);
         if (state == 2)
             timer->CurrentLevel = Iterations;

@@ -3,9 +3,10 @@
 // lays them out in the stretch of the caption its form's provider gives it;
 // the provider paints them and feeds them the mouse.
 //
-// This is what the caption needs of the component: the items, their fonts,
-// layout and mouse. Streaming, scaling, drop-down menus and the items' own
-// fade windows come with the full component.
+// An item's events and its modal drop-down menu may free the item (a
+// handler that clears the items, a menu command that closes the form):
+// after each of them the item checks that it is still alive (Alive) before
+// it touches itself again.
 #pragma once
 
 #include "Controls.h"
@@ -14,6 +15,7 @@
 #include "ExtCtrls.h"
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 class TsTitleBar;
 class TacTitleBarItem;
@@ -83,6 +85,37 @@ public:
     void DoClick();
     void DoMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
     void DoMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Font height and Spacing (and a fixed size) scaled by New / Old; scales
+    // of 0 or less are ignored.
+    void ScaleItem(Integer New, Integer Old);
+    // Copies the published settings into another item.
+    void AssignTo(TPersistent* Dest) override;
+
+    // Setters: a change is stored and the item repaints (and resizes).
+    void SetCaption(const String& Value);
+    void SetAlign(TacItemAlign Value);
+    void SetStyle(TacBtnStyle Value);
+    void SetGlyph(TBitmap* Value);
+    void SetAutoSize(bool Value);
+    void SetEnabled(bool Value);
+    void SetVisible(bool Value);
+    void SetImageIndex(Integer Value);
+    void SetHotImageIndex(Integer Value);
+    void SetPressedImageIndex(Integer Value);
+    void SetDisabledImageIndex(Integer Value);
+    // Below 1 counts as 1.
+    void SetNumGlyphs(Integer Value);
+    void SetSpacing(Integer Value);
+    void SetHeight(Integer Value);
+    void SetWidth(Integer Value);
+    void SetGroupIndex(Integer Value);
+    void SetAlignment(TAlignment Value);
+    void SetSkinSection(const String& Value);
+    // The title bar hears when the menu goes and forgets it.
+    void SetDropdownMenu(TPopupMenu* Value);
+    TNotifyEvent OnChanged;
+    // False once the item is gone (shared with whoever must know).
+    std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
 
     String Caption;
     String Hint;
@@ -157,6 +190,20 @@ public:
     void CalcSizes();
     // Asks the form to repaint its caption.
     void Invalidate();
+    void Loaded() override;
+    void SetImages(TCustomImageList* Value);
+    void ImagesChanged();
+    void SetShowCaption(bool Value);
+    // Copies the items into the owned collection.
+    void SetItems(TacTitleItems* Value);
+    // Every item scaled from the last scale to NewValue (0 or less: ignored).
+    void UpdateScale(Integer NewValue);
+    Integer OldScaleValue = 100;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+public:
 
     TCustomForm* Form = nullptr;
     Integer ItemsMargin = 3;
@@ -176,6 +223,7 @@ public:
     Integer FCenterWidthS = 0;
     bool FUpdating = false;
     TBitmap* FDefaultMenuBtn = nullptr;   // owned: three frames, normal, hot, pressed
+    TChangeLink* FImageChangeLink = nullptr;   // owned
 
 private:
     TacTitleItems* FItems = nullptr;      // owned

@@ -7,6 +7,7 @@
 // calls cause; acInMouseMsg keeps the picture while a mouse message edits
 // the region.
 #include "sBorderWindow.h"
+#include "acTitleBar.h"
 #include "GdiHandles.h"
 #include "ScopeExit.h"
 #include "sAlphaGraph.h"
@@ -537,6 +538,16 @@ int TacProviderBorderForm::Ex_WMNCHitTest(const TPoint& ScreenPoint)
                 break;
             }
         }
+    // Title-bar items: a spacer or a label ends the search with none.
+    if (TsTitleBar* bar = TitleBarOf(sp))
+        for (int i = 0; i < bar->GetItems()->Count() && i < 256; ++i) {
+            const TacTitleBarItem* item = bar->GetItems()->Items(i);
+            if (!item->Visible || !Inside(item->Rect, P))
+                continue;
+            if (item->Style == bsSpacing || item->Style == bsInfo)
+                break;
+            return item->Enabled && !(item->Style == bsTab && item->GetDown()) ? 2000 + i : -1;
+        }
 
     // Resize zones.
     if (!IsZoomed(owner) && (GetWindowLongW(owner, GWL_STYLE) & WS_THICKFRAME)) {
@@ -681,6 +692,7 @@ void TacProviderBorderForm::BorderProc(TMessage& Message)
     switch (Message.Msg) {
     case WM_MOVE:
         old();
+        sp->MoveGluedForms(true);
         if ((FormState() & 0x80) && AForm) {
             RECT wr{};
             GetWindowRect(AForm->GetHandle(), &wr);

@@ -191,6 +191,8 @@ TsSkinProvider::TsSkinProvider(TComponent* AOwner)
         data->FUpdating = true;
     FAddedTitle = New<TacAddedTitle>();
     FFormHeader = New<TacFormHeader>();
+    FAddedTitle->FOwner = this;
+    FFormHeader->FOwner = this;
     FGluedForms = New<TStringList>();
     FTitleIcon = New<TsTitleIcon>(this);
     FTitleButtons = New<TsTitleButtons>(this);
@@ -303,7 +305,7 @@ TsSkinProvider::~TsSkinProvider()
         FreeAndNil(MenuLineBmp);
     }
     if (Form)
-        RemoveFormCouple(Form);
+        RemoveFormCouples(Form);
     if (ActiveChildProvider == this)
         ActiveChildProvider = nullptr;
     // A provider that never became the MDI parent's may still be named so.
@@ -364,6 +366,14 @@ void TsSkinProvider::NewWndProc(TMessage& Message)
 
 void TsSkinProvider::SetFormState(Cardinal Value)
 {
+    // The form's alignment waits while a minimise or restore animation runs.
+    for (const Cardinal bit : {0x100u, 0x400u}) {
+        const bool was = FFormState & bit, now = Value & bit;
+        if (Form && !was && now)
+            Form->DisableAlign();
+        else if (Form && was && !now)
+            Form->EnableAlign();
+    }
     FFormState = Value;
 }
 
@@ -578,4 +588,10 @@ void sSkinProvider_Initialize()
 void sSkinProvider_Finalize()
 {
     PreviewWnd = nullptr;
+    FormsCouples.clear();
+    // The library was loaded on first need: it goes with its entry points.
+    TDwmBindings& dwm = DwmBindings();
+    if (dwm.Module)
+        FreeLibrary(dwm.Module);
+    dwm = TDwmBindings();
 }

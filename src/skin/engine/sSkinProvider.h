@@ -113,6 +113,8 @@ struct TacFormsCouple {
 extern std::vector<TacFormsCouple> FormsCouples;
 // Removes every couple whose slave is Form.
 void RemoveFormCouple(TCustomForm* Form);
+// Removes every couple Form is in, as slave or as master (a form that goes).
+void RemoveFormCouples(TCustomForm* Form);
 
 // The provider of the MDI parent form, and the one of the MDI child that was
 // last activated or maximised; null for none.
@@ -139,4 +141,6 @@ bool PreviewRequested(const std::vector<String>& Params);
 
 // The unit's start-up: no preview announced.
 void sSkinProvider_Initialize();
+// Empties the couples and frees the desktop window manager's library when
+// it was loaded on demand.
 void sSkinProvider_Finalize();

@@ -8,11 +8,14 @@
 // the move loop and the steps may raise, and a timer may be freed midway.
 #include "sSkinProviderAnim.h"
 #include "GdiHandles.h"
+#include "UniqueHandle.h"
+#include "acntUtils.h"
 #include "PlatformProbe.h"
 #include "ScopeExit.h"
 #include "sAlphaGraph.h"
 #include "sConst.h"
 #include "sGraphUtils.h"
+#include "sGraphUtilsRows.h"
 #include "sMessages.h"
 #include "sSkinManager.h"
 #include "sVclUtils.h"
@@ -21,6 +24,7 @@
 #include "sTitleButtons.h"
 #include <algorithm>
 #include <cmath>
+#include <commctrl.h>
 
 namespace {
 
@@ -98,6 +102,105 @@ void TacMoveTimer::TimeHandler()
 }
 
 // ---------------------------------------------------------------------------
+namespace {
+
+HWND DefaultTaskbarWindow()
+{
+    return FindTaskbarWindow();
+}
+
+// The system's minimise animation off for the scope, and back as it was.
+class TSystemMinAnimationOff {
+public:
+    TSystemMinAnimationOff() : wasOn_(IsMinAnimationOn())
+    {
+        if (wasOn_)
+            SetMinAnimation(false);
+    }
+    ~TSystemMinAnimationOff()
+    {
+        if (wasOn_)
+            SetMinAnimation(true);
+    }
+    TSystemMinAnimationOff(const TSystemMinAnimationOff&) = delete;
+    TSystemMinAnimationOff& operator=(const TSystemMinAnimationOff&) = delete;
+
+private:
+    bool wasOn_;
+};
+
+// The window the application keeps on the task bar.
+HWND ApplicationTaskbarWindow()
+{
+    return Application ? Application->GetHandle() : nullptr;
+}
+
+void SetStateBits(TsSkinProvider* Provider, Cardinal Set, Cardinal Clear)
+{
+    if (Provider)
+        Provider->SetFormState((Provider->GetFormState() | Set) & ~Clear);
+}
+
+} // namespace
+
+TFindTaskbar FindTaskbarProc = DefaultTaskbarWindow;
+
+TRect TaskbarButtonRect(HWND Tray, HWND Target)
+{
+    if (!Tray || !Target)
+        return TRect();
+    HWND rebar = FindWindowExW(Tray, nullptr, L"ReBarWindow32", nullptr);
+    HWND tasks = rebar ? FindWindowExW(rebar, nullptr, L"MSTaskSwWClass", nullptr) : nullptr;
+    HWND toolbar = tasks ? FindWindowExW(tasks, nullptr, L"ToolbarWindow32", nullptr) : nullptr;
+    if (!toolbar)
+        return TRect();
+    const int count = static_cast<int>(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
+    if (count <= 0)
+        return TRect();
+    DWORD pid = 0;
+    GetWindowThreadProcessId(toolbar, &pid);
+    // Only what the search uses: memory for the toolbar to write into, and reading it back.
+    const TKernelHandle process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_QUERY_INFORMATION,
+                                            FALSE, pid));
+    if (!process)
+        return TRect();
+    struct TRemoteMemory {
+        HANDLE Process;
+        void* Address;
+        ~TRemoteMemory()
+        {
+            if (Address)
+                VirtualFreeEx(Process, Address, 0, MEM_RELEASE);
+        }
+    } remote{process.Get(), VirtualAllocEx(process.Get(), nullptr, 4096, MEM_COMMIT, PAGE_READWRITE)};
+    if (!remote.Address)
+        return TRect();
+    const DWORD target = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(Target));
+    for (int i = 0; i < count; ++i) {
+        // The record of this build's width: the shell's toolbar is of the same.
+        TBBUTTON button{};
+        SIZE_T read = 0;
+        if (!SendMessageW(toolbar, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote.Address)) ||
+            !ReadProcessMemory(process.Get(), remote.Address, &button, sizeof(button), &read) ||
+            read != sizeof(button))
+            continue;
+        if ((button.fsStyle & 0x0D) || (button.fsState & TBSTATE_HIDDEN) || !button.dwData)
+            continue;
+        DWORD owner = 0;
+        if (!ReadProcessMemory(process.Get(), reinterpret_cast<LPCVOID>(button.dwData), &owner, sizeof(owner), &read) ||
+            read != sizeof(owner) || owner != target)
+            continue;
+        RECT item{};
+        if (!SendMessageW(toolbar, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote.Address)) ||
+            !ReadProcessMemory(process.Get(), remote.Address, &item, sizeof(item), &read) || read != sizeof(item))
+            return TRect();
+        RECT bar{};
+        GetWindowRect(toolbar, &bar);
+        return TRect(item.left + bar.left, item.top + bar.top, item.right + bar.left, item.bottom + bar.top);
+    }
+    return TRect();
+}
+
 TacMinTimer::TacMinTimer(TsSkinProvider* AOwner) : TacThreadedTimer(OwnedTag{}, nullptr, true)
 {
     FOwner = AOwner;
@@ -136,14 +239,26 @@ void TacMinTimer::InitData()
     if (!FormHandle && sp)
         FormHandle = HandleOf(sp->Form);
     CurrentAlpha = AlphaFrom();
-    RECT r{};
-    if (BorderForm && BorderForm->AForm && BorderForm->AForm->HandleAllocated())
-        GetWindowRect(BorderForm->AForm->GetHandle(), &r);
-    else if (FormHandle)
-        GetWindowRect(FormHandle, &r);
-    RectFrom = TRect(r.left, r.top, r.right, r.bottom);
-    // Where the task bar is is the frame logic's; the end is the form's corner.
-    RectTo = TRect(RectFrom.left, RectFrom.top, RectFrom.left, RectFrom.top);
+    if (CurrentAlpha > 0 || !Minimized) {
+        RECT r{};
+        if (BorderForm && BorderForm->AForm && BorderForm->AForm->HandleAllocated())
+            GetWindowRect(BorderForm->AForm->GetHandle(), &r);
+        else if (FormHandle) {
+            // A minimised window's own rectangle is its icon's: the normal one counts.
+            WINDOWPLACEMENT placement{};
+            placement.length = sizeof(placement);
+            if (IsIconic(FormHandle) && GetWindowPlacement(FormHandle, &placement))
+                r = placement.rcNormalPosition;
+            else
+                GetWindowRect(FormHandle, &r);
+        }
+        RectFrom = TRect(r.left, r.top, r.right, r.bottom);
+        XFrom = (RectFrom.left + RectFrom.right) / 2;
+        YFrom = (RectFrom.top + RectFrom.bottom) / 2;
+        UpdateDstRect();
+        SetCurrentRect(RectFrom);
+    } else
+        SetCurrentRect(RectTo);
     AlphaTo = 0;
     BlendStep = (AlphaFrom() - AlphaTo) / static_cast<double>(std::max(1, StepCount - 1));
     if (!AlphaBmp)
@@ -155,8 +270,63 @@ void TacMinTimer::InitData()
     else if (!AnimForm && FormHandle) {
         AnimForm = CreateSnapshotForm(FormHandle);
         AlphaFormWasCreated = AnimForm != nullptr;
-        if (AnimForm && AnimForm->HandleAllocated())
+        if (AnimForm && AnimForm->HandleAllocated()) {
+            SetWindowRgn(AnimForm->GetHandle(), nullptr, FALSE);
             ShowWindow(AnimForm->GetHandle(), SW_HIDE);
+        }
+    }
+}
+
+void TacMinTimer::RetargetToWorkArea()
+{
+    UpdateDstRect();
+    SetCurrentRect(RectTo);
+}
+
+void TacMinTimer::SetCurrentRect(const TRect& R)
+{
+    CurLeft = R.left;
+    CurTop = R.top;
+    CurRight = R.right;
+    CurBottom = R.bottom;
+}
+
+void TacMinTimer::UpdateDstRect()
+{
+    RectTo = GetRectTo();
+    XTo = (RectTo.left + RectTo.right) / 2;
+    YTo = (RectTo.top + RectTo.bottom) / 2;
+    const int steps = std::max(1, StepCount);
+    DeltaX = (XTo - XFrom) / static_cast<double>(steps);
+    DeltaY = (YTo - YFrom) / static_cast<double>(steps);
+    DeltaW = (RectFrom.Width() - RectTo.Width()) / (2.0 * steps);
+    DeltaH = (RectFrom.Height() - RectTo.Height()) / (2.0 * steps);
+    AlphaTo = 0;
+}
+
+TRect TacMinTimer::GetRectTo()
+{
+    HWND tray = FindTaskbarProc ? FindTaskbarProc() : nullptr;
+    if (!tray)
+        return TRect(0, 0, 0, 0);
+    TRect result;
+    if (!IsAeroEnabled())
+        result = TaskbarButtonRect(tray, ApplicationTaskbarWindow());
+    if (result.Width() > 0)
+        return result;
+    RECT r{};
+    GetWindowRect(tray, &r);
+    if (r.top != 0)
+        TBPosition = r.left >= -4 && r.left <= 0 ? 8 : 4;
+    else if (r.left != 0)
+        TBPosition = 4;
+    else
+        TBPosition = r.right - r.left > r.bottom - r.top ? 2 : 1;
+    switch (TBPosition) {
+    case 1: return TRect(r.right, YFrom, r.right, YFrom);
+    case 4: return TRect(r.left, YFrom, r.left, YFrom);
+    case 2: return TRect(XFrom, r.bottom, XFrom, r.bottom);
+    default: return TRect(XFrom, r.top, XFrom, r.top);
     }
 }
 
@@ -174,51 +344,173 @@ void TacMinTimer::TimeHandler()
         SetEnabled(false);
         return;
     }
-    HWND anim = AnimForm->GetHandle();
-    const bool first = Ticks++ == 0;
-    if (first) {
-        // The starting frame: the form's image where the form is.
-        const TPoint at(RectFrom.left, RectFrom.top);
-        if (SavedImage && SavedImage->GetWidth() > 0)
-            PaintLayeredWindow(anim, SavedImage, static_cast<Byte>(std::clamp(CurrentAlpha, 0.0, 255.0)), &at);
-        ShowWindow(anim, SW_SHOWNOACTIVATE);
+    if (TsSkinProvider::HasState(AnimForm, csDestroying))
         return;
-    }
-    // The end frame.
-    SetEnabled(false);
+    if (sp && sp->BorderForm)
+        sp->BorderForm->ExBorderShowing = true;
+    HWND anim = AnimForm->GetHandle();
+    ++Ticks;
     if (!Minimized) {
-        CurrentAlpha = 0;
-        if (sp) {
-            sp->fAnimating = false;
-            sp->SetHotHT(0, false);
-            sp->FFormState &= ~kMinimizeBit;
+        if (AlphaBmp)
+            FillBitmap32Rect(AlphaBmp, TRect(0, 0, AlphaBmp->GetWidth(), AlphaBmp->GetHeight()), 0, 0);
+        CurLeft += DeltaX + DeltaW;
+        CurRight += DeltaX - DeltaW;
+        CurTop += DeltaY + DeltaH;
+        CurBottom += DeltaY - DeltaH;
+        CurrentAlpha = std::max(CurrentAlpha - BlendStep, 0.0);
+        if (CurrentAlpha <= 0) {
+            FinishMinimize();
+            return;
         }
-        if (FormHandle)
-            RemoveLayered(FormHandle);
-        if (!BorderForm)
-            ShowWindow(anim, SW_HIDE);
-        if (sp && !BorderForm)
-            sp->ProcessMessage(WM_NCPAINT, 0, 0);
-        Minimized = true;
     } else {
-        CurrentAlpha = AlphaFrom();
-        if (!BorderForm)
-            ShowWindow(anim, SW_HIDE);
-        if (FormHandle) {
-            TCustomForm* form = sp ? sp->Form : nullptr;
-            if (form && form->GetAlphaBlend())
-                SetLayeredAlpha(FormHandle, form->GetAlphaBlendValue());
-            else
-                RemoveLayered(FormHandle);
+        CurLeft -= DeltaX + DeltaW;
+        CurRight -= DeltaX - DeltaW;
+        CurTop -= DeltaY + DeltaH;
+        CurBottom -= DeltaY - DeltaH;
+        CurrentAlpha = std::min(CurrentAlpha + BlendStep, 255.0);
+        if (CurrentAlpha >= AlphaFrom()) {
+            FinishRestore();
+            return;
         }
-        if (sp) {
-            sp->fAnimating = false;
-            sp->FFormState &= ~kRestoreBit;
-        }
-        if (FormHandle)
-            RedrawWindow(FormHandle, nullptr, nullptr, 0x585);
-        Minimized = false;
+        SetWindowRgn(anim, nullptr, FALSE);
     }
+    ShowFrame(anim);
+}
+
+void TacMinTimer::ShowFrame(HWND Anim)
+{
+    if (!AlphaBmp || !SavedImage)
+        return;
+    const int w = std::max(0, static_cast<int>(std::lround(CurRight - CurLeft)));
+    const int h = std::max(0, static_cast<int>(std::lround(CurBottom - CurTop)));
+    FillBitmap32Rect(AlphaBmp, TRect(0, 0, AlphaBmp->GetWidth(), AlphaBmp->GetHeight()), 0, 0);
+    if (w > 0 && h > 0 && SavedImage->GetWidth() > 0) {
+        HDC dc = AlphaBmp->GetCanvas()->GetHandle();
+        const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
+        StretchBlt(dc, (AlphaBmp->GetWidth() - w) / 2, (AlphaBmp->GetHeight() - h) / 2, w, h,
+                   SavedImage->GetCanvas()->GetHandle(), 0, 0, SavedImage->GetWidth(), SavedImage->GetHeight(),
+                   SRCCOPY);
+        SetStretchBltMode(dc, oldMode);
+        GdiFlush();
+    }
+    const int cx = static_cast<int>(std::lround((CurLeft + CurRight) / 2));
+    const int cy = static_cast<int>(std::lround((CurTop + CurBottom) / 2));
+    const TPoint at(cx - AlphaBmp->GetWidth() / 2, cy - AlphaBmp->GetHeight() / 2);
+    PaintLayeredWindow(Anim, AlphaBmp, static_cast<Byte>(std::clamp(CurrentAlpha, 0.0, 255.0)), &at);
+    HWND tray = FindTaskbarProc ? FindTaskbarProc() : nullptr;
+    SetWindowPos(Anim, tray ? tray : HWND_TOP, 0, 0, 0, 0, 0x65B);
+}
+
+void TacMinTimer::FinishMinimize()
+{
+    SetEnabled(false);
+    HWND anim = AnimForm && AnimForm->HandleAllocated() ? AnimForm->GetHandle() : nullptr;
+    if (sp) {
+        sp->fAnimating = false;
+        sp->SetHotHT(0, false);
+        SetStateBits(sp, 0, kMinimizeBit);
+    }
+    if (FormHandle)
+        RemoveLayered(FormHandle);
+    if (BorderForm && sp && sp->BorderForm == BorderForm) {
+        // The border window goes with the form; placing it makes a new one.
+        if (BorderForm->AForm) {
+            TacGlowForm* layered = BorderForm->AForm;
+            BorderForm->AForm = nullptr;
+            if (BorderForm->OldBorderProc)
+                layered->WindowProc = BorderForm->OldBorderProc;
+            layered->Free();
+        }
+        AnimForm = nullptr;
+        if (IsMainForm(sp->Form) && FormHandle)
+            SetActiveWindow(FormHandle);
+        BorderForm->UpdateExBordersPos(true, 255);
+    } else {
+        if (anim) {
+            PaintLayeredWindow(anim, nullptr, 0, nullptr);
+            ShowWindow(anim, SW_HIDE);
+        }
+        if (sp)
+            sp->ProcessMessage(WM_NCPAINT, 0, 0);
+    }
+    Minimized = true;
+}
+
+void TacMinTimer::FinishRestore()
+{
+    SetEnabled(false);
+    TCustomForm* form = sp ? sp->Form : nullptr;
+    HWND anim = AnimForm && AnimForm->HandleAllocated() ? AnimForm->GetHandle() : nullptr;
+    const bool toBorder = BorderForm && sp && sp->BorderForm == BorderForm && AnimForm == BorderForm->AForm;
+    if (anim && SavedImage && SavedImage->GetWidth() > 0) {
+        const TPoint at(RectFrom.left, RectFrom.top);
+        Byte alpha = AlphaOrigin;
+        if (!(WinVersionLevel < 6 || IsAeroEnabled() || !BorderForm)) {
+            if (toBorder)
+                if (HRGN region = BorderForm->MakeRgn())
+                    if (!SetWindowRgn(anim, region, FALSE))
+                        DeleteObject(region);
+            alpha = form && form->GetAlphaBlend() ? form->GetAlphaBlendValue() : 255;
+        }
+        PaintLayeredWindow(anim, SavedImage, alpha, &at);
+    }
+    if (FormHandle) {
+        const TSystemMinAnimationOff off;
+        ShowWindow(FormHandle, IsZoomed(FormHandle) ? SW_SHOWMAXIMIZED : SW_SHOWNOACTIVATE);
+    }
+    if (anim)
+        SetWindowPos(anim, HWND_TOP, 0, 0, 0, 0, 0x65B);
+    if (sp && (sp->FFormState & 0x100000) && FormHandle) {
+        ShowWindow(FormHandle, SW_SHOWNOACTIVATE);
+        Sleep(50);
+    }
+    if (FormHandle) {
+        if (form && form->GetAlphaBlend())
+            SetLayeredAlpha(FormHandle, form->GetAlphaBlendValue());
+        else
+            RemoveLayered(FormHandle);
+    }
+    if (sp) {
+        sp->fAnimating = false;
+        SetStateBits(sp, 0, kRestoreBit);
+        if (sp->BorderForm) {
+            if (!sp->ExtBordersAllowed()) {
+                // Nobody else holds the border object now: it goes with its window.
+                TacBorderForm* border = sp->BorderForm;
+                sp->BorderForm = nullptr;
+                if (AnimForm == border->AForm)
+                    AnimForm = nullptr;
+                anim = AnimForm && AnimForm->HandleAllocated() ? AnimForm->GetHandle() : nullptr;
+                BorderForm = nullptr;
+                FreeAndNil(border);
+                if (!IsMainForm(form) && sp->FCommonData)
+                    sp->FCommonData->BGChanged = true;
+            } else
+                sp->BorderForm->ExBorderShowing = false;
+        }
+        if (form && form->GetMenu() && !sp->BorderForm && IsAeroEnabled() && sp->FCommonData)
+            sp->FCommonData->BGChanged = true;
+    }
+    if (FormHandle)
+        RedrawWindow(FormHandle, nullptr, nullptr, 0x585);
+    Minimized = false;
+    if (anim && FormHandle)
+        SetWindowPos(anim, FormHandle, 0, 0, 0, 0, 0x61B & ~SWP_SHOWWINDOW);
+    if (BorderForm && sp && sp->BorderForm == BorderForm && AnimForm == BorderForm->AForm) {
+        BorderForm->UpdateExBordersPos(true, 255);
+        AnimForm = nullptr;
+    } else if (AlphaFormWasCreated) {
+        FreeAndNil(AnimForm);
+        AlphaFormWasCreated = false;
+    } else
+        AnimForm = nullptr;
+    if (form && FormHandle && IsWindowVisible(FormHandle) && IsWindowEnabled(FormHandle)) {
+        SetActiveWindow(FormHandle);
+        if (form->CanFocus())
+            SetFocus(FormHandle);
+    }
+    if (sp && (sp->FFormState & 0x100000))
+        sp->UpdateDisabledOverlay();
 }
 
 // ---------------------------------------------------------------------------
@@ -243,6 +535,7 @@ void TacSBAnimation::StartAnimation(Integer NewState, bool ToUp)
         return;
     CurrentState = NewState;
     if (NewState != 0) {
+        // A press shows another picture: it is built again.
         if (NewState == 2) {
             FreeAndNil(AForm);
             FreeAndNil(ABmp);
@@ -259,68 +552,169 @@ void TacSBAnimation::StartAnimation(Integer NewState, bool ToUp)
     SetEnabled(MaxIterations > 1);
 }
 
+void TacSBAnimation::ChangeState(Integer, bool ToUp)
+{
+    Up = ToUp;
+    SetEnabled(true);
+}
+
 void TacSBAnimation::OnAnimTimer()
 {
     if (!GetEnabled())
         return;
-    // The frames between are the timer's own work: a tick ends the fade.
     if (Up) {
-        if (MaxIterations != -1) {
-            MaxIterations = -1;
-            CurrentLevel = std::max<Integer>(CurrentLevel, 1);
-            UpdateForm(255);
+        if (CurrentLevel >= MaxIterations) {
+            // Faded in: the timer only watches for the cursor leaving.
+            if (MaxIterations != -1) {
+                MaxIterations = -1;
+                UpdateForm(255);
+            }
+            CheckMouseLeave();
             return;
         }
-        CheckMouseLeave();
+        UpdateForm(static_cast<Byte>(std::clamp(Step() * CurrentLevel, 0, 255)));
+        ++CurrentLevel;
         return;
     }
-    CurrentLevel = 0;
-    CurrentState = -1;
-    SetEnabled(false);
-    FreeAndNil(ABmp);
-    FreeAndNil(AForm);
+    if (CurrentLevel <= 0) {
+        CurrentState = -1;
+        SetEnabled(false);
+        FreeAndNil(ABmp);
+        FreeAndNil(AForm);
+        return;
+    }
+    UpdateForm(static_cast<Byte>(std::clamp(Step() * CurrentLevel, 0, 255)));
+    --CurrentLevel;
+}
+
+namespace {
+
+TsSkinManager* ManagerOfData(TsCommonData* SkinData)
+{
+    return SkinData ? SkinData->GetSkinManager() : nullptr;
+}
+
+// The glow image of a large title glyph, or -1.
+Integer GlowImageOf(TsSkinManager* Manager, int GlyphType)
+{
+    if (!Manager || GlyphType < 0 || GlyphType > tgNormal)
+        return -1;
+    const std::vector<Integer>& glows = Manager->ConstData.TitleGlows[GlyphType];
+    if (glows.empty() || glows[0] < 0 || !Manager->IsValidImgIndex(glows[0]))
+        return -1;
+    return glows[0];
+}
+
+} // namespace
+
+Integer TacSBAnimation::Offset()
+{
+    TsSkinManager* manager = ManagerOfData(SkinData);
+    if (!manager || !PBtnData || !manager->Effects()->AllowGlowing || PBtnData->cpState != 1)
+        return 0;
+    const Cardinal code = PBtnData->cpHitCode;
+    if (code != HTMINBUTTON && code != HTMAXBUTTON && code != HTCLOSE)
+        return 0;
+    const int type = PBtnData->cpGlyphType;
+    return type >= 0 && type < GlowTitleGlyphCount ? manager->ConstData.GlowMargins[type] : 0;
+}
+
+HWND TacSBAnimation::OwnerWindow() const
+{
+    return BorderForm && BorderForm->AForm && BorderForm->AForm->HandleAllocated() ? BorderForm->AForm->GetHandle()
+                                                                                    : FormHandle;
 }
 
 TRect TacSBAnimation::GetFormBounds()
 {
     RECT w{};
-    HWND owner = BorderForm && BorderForm->AForm && BorderForm->AForm->HandleAllocated()
-                     ? BorderForm->AForm->GetHandle()
-                     : FormHandle;
-    if (owner)
+    if (HWND owner = OwnerWindow())
         GetWindowRect(owner, &w);
     if (!PBtnData)
         return TRect();
     const TRect& r = PBtnData->cpRect;
-    return TRect(w.left + r.left, w.top + r.top, w.left + r.right, w.top + r.bottom);
+    TRect bounds(w.left + r.left, w.top + r.top, w.left + r.right, w.top + r.bottom);
+    const Integer offset = Offset();
+    if (offset != 0) {
+        TsSkinManager* manager = ManagerOfData(SkinData);
+        const Integer glow = GlowImageOf(manager, PBtnData->cpGlyphType);
+        if (glow >= 0) {
+            const TsMaskData& md = manager->ma[glow];
+            bounds.left -= offset;
+            bounds.top -= offset;
+            bounds.right = bounds.left + md.Width;
+            bounds.bottom = bounds.top + md.Height;
+        }
+    }
+    return bounds;
+}
+
+void TacSBAnimation::MakeForm()
+{
+    AForm = New<TacGlowForm>(nullptr);
+    AForm->TransparentMouse = true;
+    AForm->HandleNeeded();
+    if (!AForm->HandleAllocated())
+        return;
+    HWND wnd = AForm->GetHandle();
+    LONG ex = GetWindowLongW(wnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT;
+    HWND owner = OwnerWindow();
+    if (owner && (GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST))
+        ex |= WS_EX_TOPMOST;
+    SetWindowLongW(wnd, GWL_EXSTYLE, ex);
 }
 
 void TacSBAnimation::MakeImg()
 {
     if (!PBtnData || !SkinData)
         return;
+    // Fading out keeps the picture it faded in with.
+    if (CurrentState == 0 && ABmp)
+        return;
     TsSkinManager* manager = SkinData->GetSkinManager();
     const TRect bounds = GetFormBounds();
     if (!ABmp)
         ABmp = MakeBitmap32(bounds.Width(), bounds.Height());
-    else if (CurrentState == 0)
-        return;
-    ABmp->SetSize(bounds.Width(), bounds.Height());
-    SetBitmap32Alpha(ABmp, TRect(0, 0, ABmp->GetWidth(), ABmp->GetHeight()), 0, clNone);
-    {
-        const TBrushHandle black(CreateSolidBrush(0));
-        RECT all{0, 0, ABmp->GetWidth(), ABmp->GetHeight()};
-        FillRect(ABmp->GetCanvas()->GetHandle(), &all, black.Get());
-        GdiFlush();
-        SetBitmap32Alpha(ABmp, TRect(0, 0, ABmp->GetWidth(), ABmp->GetHeight()), 0, clNone);
-    }
+    else
+        ABmp->SetSize(bounds.Width(), bounds.Height());
+    const TRect all(0, 0, ABmp->GetWidth(), ABmp->GetHeight());
     const int type = PBtnData->cpGlyphType;
-    if (manager && type >= 0 && type < TitleGlyphCount) {
-        const Integer image = manager->ConstData.TitleGlyphs[type];
-        if (manager->IsValidImgIndex(image))
-            DrawSkinImageAt(ABmp, TRect(0, 0, ABmp->GetWidth(), ABmp->GetHeight()),
-                            std::max<int>(0, PBtnData->cpState), 1, manager->ma[image], MakeCacheInfo(ABmp));
+    const Integer glow = Offset() != 0 ? GlowImageOf(manager, type) : -1;
+    if (glow >= 0) {
+        // The glow picture as the skin has it.
+        const TsMaskData& md = manager->ma[glow];
+        TBitmap* source = md.Bmp ? md.Bmp : manager->MasterBitmap;
+        const TPixelRows dst = PixelRows32(ABmp), src = PixelRows32(source);
+        GdiFlush();
+        if (dst && src)
+            for (int y = 0; y < std::min<int>(ABmp->GetHeight(), md.Height); ++y)
+                for (int x = 0; x < std::min<int>(ABmp->GetWidth(), md.Width); ++x)
+                    if (md.R.top + y < source->GetHeight() && md.R.left + x < source->GetWidth())
+                        dst.Row(y)[x] = src.Row(md.R.top + y)[md.R.left + x];
+        return;
     }
+    FillBitmap32Rect(ABmp, all, 0, 0);
+    Integer image = -1;
+    if (manager && type >= 0 && type < TitleGlyphCount) {
+        image = manager->ConstData.TitleGlyphs[type];
+        // A minimised form's minimise button shows the restore glyph.
+        if (PBtnData->cpHitCode == HTMINBUTTON && FormHandle && IsIconic(FormHandle))
+            image = manager->ConstData.TitleGlyphs[tgNormal];
+    }
+    const bool haveGlyph = manager && manager->IsValidImgIndex(image);
+    if (haveGlyph)
+        DrawSkinImageAt(ABmp, all, std::max<int>(0, PBtnData->cpState), 1, manager->ma[image], MakeCacheInfo(ABmp));
+    if (!BorderForm && (!haveGlyph || manager->ma[image].MaskType == 0)) {
+        // The key colour that came through untouched is shown opaque.
+        GdiFlush();
+        if (const TPixelRows rows = PixelRows32(ABmp))
+            for (int y = 0; y < ABmp->GetHeight(); ++y)
+                for (int x = 0; x < ABmp->GetWidth(); ++x)
+                    if (rows.Row(y)[x] == 0x00FF00FF)
+                        rows.Row(y)[x] = 0xFFFF00FF;
+    }
+    if (WinVersionLevel >= 6 && !IsAeroEnabled())
+        PremultiplyBitmap32(ABmp);
     // A user button's own glyph, centred, one pixel further while pressed.
     if (Provider && PBtnData->cpHitCode >= 1000)
         if (TsTitleButtons* buttons = TitleButtonsOf(Provider))
@@ -347,32 +741,48 @@ void TacSBAnimation::MakeImg()
 
 void TacSBAnimation::UpdateForm(Byte Blend)
 {
-    if (!AForm) {
-        AForm = New<TacGlowForm>(nullptr);
-        AForm->TransparentMouse = true;
-    }
+    if (!AForm)
+        MakeForm();
     MakeImg();
-    if (!ABmp || !AForm->HandleAllocated() && (AForm->HandleNeeded(), !AForm->HandleAllocated()))
+    if (!ABmp || !AForm || !AForm->HandleAllocated())
         return;
     HWND wnd = AForm->GetHandle();
-    const TRect bounds = GetFormBounds();
+    TRect bounds = GetFormBounds();
+    // A picture wider than the button stays centred over it.
+    if (ABmp->GetWidth() > bounds.Width()) {
+        const int dx = (ABmp->GetWidth() - bounds.Width()) / 2;
+        bounds.left -= dx;
+    }
+    HWND owner = OwnerWindow();
+    HWND after = HWND_TOP;
+    if (owner && (GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST))
+        after = HWND_TOPMOST;
+    else if (owner && GetWindow(owner, GW_HWNDPREV))
+        after = GetWindow(owner, GW_HWNDPREV);
+    // Directly above its owner (already there when the owner's predecessor is this window).
+    if (after != wnd)
+        SetWindowPos(wnd, after, 0, 0, 0, 0, 0x61B);
     SetWindowLongW(wnd, GWL_EXSTYLE,
                    GetWindowLongW(wnd, GWL_EXSTYLE) | WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE);
-    HWND owner = FormHandle;
-    const HWND after = owner && (GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_TOP;
-    SetWindowPos(wnd, after, bounds.left, bounds.top, ABmp->GetWidth(), ABmp->GetHeight(),
-                 SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOREDRAW);
     const TPoint at(bounds.left, bounds.top);
+    // Shown first: a layered window's first picture before it was ever shown can be lost.
+    if (!IsWindowVisible(wnd))
+        ShowWindow(wnd, SW_SHOWNOACTIVATE);
     PaintLayeredWindow(wnd, ABmp, Blend, &at);
-    ShowWindow(wnd, SW_SHOWNOACTIVATE);
 }
 
 void TacSBAnimation::CheckMouseLeave()
 {
+    if (!PBtnData)
+        return;
     POINT p{};
     GetCursorPos(&p);
-    const TRect bounds = GetFormBounds();
-    if (p.x < bounds.left || p.x >= bounds.right || p.y < bounds.top || p.y >= bounds.bottom) {
+    RECT w{};
+    if (HWND owner = OwnerWindow())
+        GetWindowRect(owner, &w);
+    const TRect& r = PBtnData->cpRect;
+    const int x = p.x - w.left, y = p.y - w.top;
+    if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) {
         SetEnabled(false);
         if (FormHandle)
             SendMessageW(FormHandle, WM_MOUSELEAVE, 0, 0);
@@ -431,11 +841,11 @@ bool StartMinimizeAnimation(TsSkinProvider* Provider)
     const TScopeExit undo([&] {
         if (done)
             return;
-        Provider->FFormState &= ~kMinimizeBit;
+        SetStateBits(Provider, 0, kMinimizeBit);
         Provider->fAnimating = false;
         RemoveLayered(wnd);
     });
-    Provider->FFormState |= kMinimizeBit;
+    SetStateBits(Provider, kMinimizeBit, 0);
     Provider->fAnimating = true;
     if (Provider->FormTimer && !dynamic_cast<TacMinTimer*>(Provider->FormTimer))
         FreeAndNil(Provider->FormTimer);
@@ -445,16 +855,22 @@ bool StartMinimizeAnimation(TsSkinProvider* Provider)
         Provider->FormTimer = timer;
     } else if (!(Provider->FFormState & kRestoreBit)) {
         timer->Ticks = 0;
+        timer->Minimized = false;
         timer->InitData();
     }
-    Provider->FFormState &= ~kRestoreBit;
+    SetStateBits(Provider, 0, kRestoreBit);
     // An interrupted restore goes on from the alpha it reached.
     if (!(timer->AlphaFrom() > timer->CurrentAlpha)) {
-        if (Provider->BorderForm) {
-            Provider->BorderForm->UpdateExBordersPos(false, 255);
+        if (TacBorderForm* border = Provider->BorderForm) {
+            border->UpdateExBordersPos(false, 255);
             FreeAndNil(timer->SavedImage);
             timer->SavedImage = Provider->CreateFormBitmap(false);
-            Provider->BorderForm->ExBorderShowing = true;
+            border->ExBorderShowing = true;
+            if (border->AForm && border->AForm->HandleAllocated()) {
+                EnableBlurBehind(border->AForm->GetHandle(), false, nullptr);
+                SetWindowPos(border->AForm->GetHandle(), HWND_TOPMOST, 0, 0, 0, 0, 0x61B & ~SWP_SHOWWINDOW);
+                SetWindowRgn(border->AForm->GetHandle(), nullptr, FALSE);
+            }
         } else {
             FreeAndNil(timer->SavedImage);
             timer->SavedImage = Provider->CreateFormBitmap(false);
@@ -467,9 +883,37 @@ bool StartMinimizeAnimation(TsSkinProvider* Provider)
     if (!IsAeroEnabled())
         Sleep(48);
     timer->TimeHandler();
-    if (timer->StepCount > 1)
+    if (timer->StepCount > 1 && Provider->FormTimer == timer && (Provider->FFormState & kMinimizeBit))
         timer->SetEnabled(true);
     done = true;
+    return true;
+}
+
+bool ArmRestoreAnimation(TsSkinProvider* Provider)
+{
+    TsSkinManager* manager = ManagerOf(Provider);
+    HWND wnd = Provider ? HandleOf(Provider->Form) : nullptr;
+    if (!manager || !wnd || !manager->AnimEffects()->Minimizing->Active || !manager->Effects()->AllowAnimation ||
+        !Provider->FAllowAnimation || (WinVersionLevel >= 6 && !IsAeroEnabled()))
+        return false;
+    if (dynamic_cast<TacMinTimer*>(Provider->FormTimer))
+        return true;
+    FreeAndNil(Provider->FormTimer);
+    // Minimised natively: the animation starts at the task bar, empty.
+    auto* timer = New<TacMinTimer>(Provider);
+    Provider->FormTimer = timer;
+    FreeAndNil(timer->SavedImage);
+    Provider->FCommonData->BGChanged = true;
+    Provider->PaintAll();
+    timer->SavedImage = Provider->CreateFormBitmap(false);
+    if (!timer->SavedImage)
+        timer->SavedImage = MakeBitmap32(0, 0);
+    timer->Minimized = true;
+    timer->CurrentAlpha = 0;
+    timer->CurLeft = timer->RectTo.left;
+    timer->CurTop = timer->RectTo.top;
+    timer->CurRight = timer->RectTo.right;
+    timer->CurBottom = timer->RectTo.bottom;
     return true;
 }
 
@@ -480,12 +924,27 @@ bool StartRestoreAnimation(TsSkinProvider* Provider)
     HWND wnd = Provider ? HandleOf(Provider->Form) : nullptr;
     if (timer && manager && wnd && manager->AnimEffects()->Minimizing->Active &&
         manager->Effects()->AllowAnimation && Provider->FAllowAnimation && !(Provider->FFormState & kRestoreBit)) {
-        Provider->FFormState &= ~kMinimizeBit;
-        Provider->FFormState |= kRestoreBit;
+        SetStateBits(Provider, kRestoreBit, kMinimizeBit);
+        if (manager->Options.NativeBordersMaximized && Provider->MaxRestore && Provider->BorderForm)
+            Provider->UpdateExtBorders(false);
         Provider->fAnimating = true;
         manager->ShowState = saRestore;
-        timer->Ticks = 0;
-        if (WinVersionLevel < 6 || IsAeroEnabled()) {
+        if (TacBorderForm* border = Provider->BorderForm) {
+            border->ExBorderShowing = true;
+            if (!border->AForm)
+                border->CreateNewForm();
+            if (border->AForm && border->AForm->HandleAllocated()) {
+                PaintLayeredWindow(border->AForm->GetHandle(), timer->AlphaBmp, 0, nullptr);
+                timer->AnimForm = border->AForm;
+                timer->BorderForm = border;
+                SetWindowPos(border->AForm->GetHandle(), HWND_TOPMOST, 0, 0, 0, 0, 0x61B & ~SWP_SHOWWINDOW);
+            }
+            SetLayeredAlpha(wnd, 0);
+            timer->SetEnabled(true);
+            Provider->FormActive = true;
+            Provider->FCommonData->BGChanged = true;
+            Provider->PaintAll();
+        } else if (WinVersionLevel < 6 || IsAeroEnabled()) {
             SetLayeredAlpha(wnd, 0);
             timer->SetEnabled(true);
         } else
@@ -503,6 +962,7 @@ void StartMoveAnimation(TsSkinProvider* Provider, bool RunMoveLoop)
     HWND wnd = Provider ? HandleOf(Provider->Form) : nullptr;
     if (!manager || !wnd || (Provider->FFormState & kMoveBit))
         return;
+    Provider->FindGluedForms();
     const TacBlendOnMoving& blend = *manager->AnimEffects()->BlendOnMoving;
     if (!blend.Active)
         return;

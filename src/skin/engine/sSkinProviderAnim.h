@@ -24,9 +24,19 @@ public:
     double CurrentBlendValue = 255;
 };
 
-// The minimize and restore animation: the form's image in AnimForm between
-// the form's place and the task bar. Its first call shows the starting
-// frame; the next tick shows the end frame and ends the animation.
+// Where the minimise animation looks for the task bar: the top-level
+// "Shell_TrayWnd" window; tests point it at a chain of their own.
+using TFindTaskbar = HWND (*)();
+extern TFindTaskbar FindTaskbarProc;
+// The screen rectangle of Target's button on the task bar Tray (its chain
+// "ReBarWindow32" > "MSTaskSwWClass" > "ToolbarWindow32", read in the
+// toolbar's process); empty when any step fails.
+TRect TaskbarButtonRect(HWND Tray, HWND Target);
+
+// The minimize and restore animation: the form's image in AnimForm shrinks
+// toward the task bar (its button, or its inner edge) while its alpha falls,
+// or grows back from there. Minimized: the form is (being) minimized, so
+// the timer runs toward restoring; it flips at each end.
 class TacMinTimer : public TacThreadedTimer {
 public:
     explicit TacMinTimer(TsSkinProvider* AOwner);
@@ -34,15 +44,24 @@ public:
     void InitData();
     // The form's alpha at the form's end of the animation.
     Byte AlphaFrom();
+    // The target rectangle (TBPosition tells the task bar's edge).
+    TRect GetRectTo();
+    void UpdateDstRect();
+    // The work area changed: the target is found again and the frame jumps there.
+    void RetargetToWorkArea();
     void TimeHandler() override;
 
     double CurrentAlpha = 0;
     double BlendStep = 0;
+    double CurLeft = 0, CurTop = 0, CurRight = 0, CurBottom = 0;
     Integer StepCount = 1;
+    Integer XFrom = 0, YFrom = 0, XTo = 0, YTo = 0;
+    double DeltaX = 0, DeltaY = 0, DeltaW = 0, DeltaH = 0;
     Byte AlphaOrigin = 255;
     Byte AlphaTo = 0;
     TRect RectFrom;
     TRect RectTo;
+    Cardinal TBPosition = 0;           // 1 left, 2 top, 4 right, 8 bottom
     TacGlowForm* AnimForm = nullptr;   // owned when AlphaFormWasCreated
     TsSkinProvider* sp = nullptr;
     HWND FormHandle = nullptr;
@@ -52,22 +71,35 @@ public:
     bool Minimized = false;
     bool AlphaFormWasCreated = false;
     Integer Ticks = 0;                 // frames shown so far
+
+private:
+    void SetCurrentRect(const TRect& R);
+    void ShowFrame(HWND Anim);
+    void FinishMinimize();
+    void FinishRestore();
 };
 
-// The hover and press fade of one caption button: the button's glyph in its
-// state in a click-through layered window over the button, its alpha rising
-// (Up) or falling by Step each tick. The first tick shows the end frame.
+// The hover and press fade of one caption button: the button's glyph (or
+// its glow picture while hot) in its state in a click-through layered window
+// over the button, its alpha rising (Up) or falling by Step each tick.
 class TacSBAnimation : public TTimer {
 public:
     explicit TacSBAnimation(TComponent* AOwner);
     ~TacSBAnimation() override;
     void StartAnimation(Integer NewState, bool ToUp);
+    void ChangeState(Integer NewState, bool ToUp);
     void OnAnimTimer();
+    // A step count below 1 is one step.
     Integer Step() const { return std::max(255 / std::max(1, static_cast<int>(MaxIterations)), 0); }
+    // The glow margin while a minimise, maximise or close button glows hot.
+    Integer Offset();
     TRect GetFormBounds();
+    void MakeForm();
     void MakeImg();
     void UpdateForm(Byte Blend);
     void CheckMouseLeave();
+    // The border window, or the form without one.
+    HWND OwnerWindow() const;
 
     Integer CurrentLevel = 0;
     Integer CurrentState = 0;
@@ -98,6 +130,10 @@ protected:
 // False (and nothing done) on a platform whose minimize cannot be animated.
 bool StartMinimizeAnimation(TsSkinProvider* Provider);
 bool StartRestoreAnimation(TsSkinProvider* Provider);
+// A form minimised without the animation gets a timer that starts at the
+// task bar, so that its restore can grow from there; False when the
+// restore is not animated.
+bool ArmRestoreAnimation(TsSkinProvider* Provider);
 // The translucent drag; with RunMoveLoop the system's move loop runs and the
 // drag is finished when it returns.
 void StartMoveAnimation(TsSkinProvider* Provider, bool RunMoveLoop);

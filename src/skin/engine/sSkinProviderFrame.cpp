@@ -9,6 +9,7 @@
 // the form's own code raises while the message is passed on.
 #include "sSkinProvider.h"
 #include "sMDISupport.h"
+#include "sSkinProviderAnim.h"
 #include "GdiHandles.h"
 #include "ScopeExit.h"
 #include "acntUtils.h"
@@ -546,6 +547,8 @@ void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
                 UpdateExtBorders(false);
             {
                 const TMinAnimationOff off;
+                if (ArmRestoreAnimation(this))
+                    StartRestoreAnimation(this);
                 CallOldProc(Message);
             }
             if (BorderForm && !BorderForm->AForm) {
@@ -642,6 +645,8 @@ void TsSkinProvider::HandleWMWindowPosChanging(TMessage& Message)
         }
         FFormState &= ~0xC000u;
     }
+    if (pos && wnd && FScreenSnap && !IsZoomed(wnd) && !(pos->flags & SWP_NOMOVE) && IsWindowVisible(wnd))
+        SnapToEdges(pos->x, pos->y);
     CallOldProc(Message);
 }
 
@@ -730,6 +735,7 @@ void TsSkinProvider::HandleWMMove(TMessage& Message)
         IsWindowVisible(wnd))
         UpdateExtBorders(true);
     CallOldProc(Message);
+    MoveGluedForms(false);
 }
 
 void TsSkinProvider::HandleWMSizing(TMessage& Message)
@@ -807,10 +813,17 @@ void TsSkinProvider::HandleCMEnabledChanged(TMessage& Message)
     RedrawNonClientArea();
     if (BorderForm)
         BorderForm->UpdateExBordersPos(true, 255);
+    if (FDisabledBlendValue < 255 || FDisabledBlured) {
+        SetFormState(Form->GetEnabled() ? FFormState & ~0x100000u : FFormState | 0x100000u);
+        UpdateDisabledOverlay();
+    }
 }
 
 void TsSkinProvider::HandleWMSettingChange(TMessage& Message)
 {
     FCommonData->BGChanged = true;
+    if (Message.WParam == SPI_SETWORKAREA)
+        if (auto* timer = dynamic_cast<TacMinTimer*>(FormTimer))
+            timer->RetargetToWorkArea();
     CallOldProc(Message);
 }

@@ -6,6 +6,7 @@
 // (OldWndProc); a swallowed one reaches neither it nor the default procedure.
 #include "sSkinProvider.h"
 #include "sMDISupport.h"
+#include "sVclUtils.h"
 #include "acTitleBar.h"
 #include "Messages.h"
 #include "sConst.h"
@@ -96,6 +97,7 @@ void TsSkinProvider::DispatchFormMessage(TMessage& Message)
         {CM_SYSFONTCHANGED, &TsSkinProvider::HandleSysFontChanged, psNever},
         {CM_CONTROLLISTCHANGING, nullptr, psNever},
         {KeepRegionMessage, &TsSkinProvider::HandleKeepRegionQuery, psInside},
+        {WM_ENABLE, &TsSkinProvider::HandleWMEnable, psFirst},
     };
 
     if (HasState(Form, csDestroying) || !FCommonData || !FCommonData->Skinned(false)) {
@@ -351,6 +353,8 @@ void TsSkinProvider::HandleWMNCLButtonDown(TMessage& Message)
             SetForegroundWindow(wnd);
         return;
     }
+    // The forms touching this one now follow its drag.
+    FindGluedForms();
     if (code == HTCAPTION && StartBlendedMove())
         return;
     CallOldProc(Message);
@@ -538,6 +542,18 @@ void TsSkinProvider::HandleWMMouseLeave(TMessage&)
     biClicked = false;
 }
 
+namespace {
+
+// Whether Provider still hooks the window Wnd (asked through the window,
+// never through the provider, which may be gone).
+bool StillProviderOf(HWND Wnd, TsSkinProvider* Provider)
+{
+    return Wnd && IsWindow(Wnd) &&
+           reinterpret_cast<TsSkinProvider*>(SendWndCommand(Wnd, SKC_QUERY_PROVIDER, 0)) == Provider;
+}
+
+} // namespace
+
 void TsSkinProvider::PressTitleBarItem(TacTitleBarItem* Item, int HitCode, const TPoint& Point)
 {
     FreeAndNil(FHintTimer);
@@ -550,8 +566,16 @@ void TsSkinProvider::PressTitleBarItem(TacTitleBarItem* Item, int HitCode, const
     if (manager && manager->GetSkinnedPopups() && (Item->Style == bsButton || Item->Style == bsMenu) &&
         Item->DropdownMenu && HookPopupMenuProc)
         HookPopupMenuProc(manager, Item->DropdownMenu, true);
+    const std::shared_ptr<bool> alive = Item->Alive;
+    HWND wnd = HandleOf(Form);
     Item->DoMouseDown(mbLeft, TShiftState(), Point.x, Point.y);
-    // Its own mouse-down event may have removed it.
+    // Its events or its menu's command may have removed it, or its form
+    // with this provider: the form's window says whether we are still here.
+    if (!*alive) {
+        if (StillProviderOf(wnd, this))
+            biClicked = false;
+        return;
+    }
     TacTitleBarItem* still = TitleBarItemOfHitCode(this, HitCode);
     biClicked = still == Item && Item->FPressed;
     FCommonData->BGChanged = true;
@@ -561,7 +585,14 @@ void TsSkinProvider::PressTitleBarItem(TacTitleBarItem* Item, int HitCode, const
 void TsSkinProvider::ReleaseTitleBarItem(TacTitleBarItem* Item, int HitCode, const TPoint& Point)
 {
     Item->SetState(0);
+    const std::shared_ptr<bool> alive = Item->Alive;
+    HWND wnd = HandleOf(Form);
     Item->DoMouseUp(mbLeft, TShiftState(), Point.x, Point.y);
+    if (!*alive) {
+        if (StillProviderOf(wnd, this))
+            biClicked = false;
+        return;
+    }
     TacTitleBarItem* still = TitleBarItemOfHitCode(this, HitCode);
     if (still != Item)
         return;

@@ -34,6 +34,8 @@ struct TsCaptionButton {
 enum TsGripMode { gmNone, gmRightBottom };
 enum TsResizeMode { rmStandard, rmBorder };
 
+class TsSkinProvider;
+
 // The extra text of a form's title.
 class TacAddedTitle : public TPersistent {
 public:
@@ -42,12 +44,20 @@ public:
     TFont* Font = nullptr;        // owned
     String Text;
     bool ShowMainCaption = true;
+    // The setters repaint the owner's caption unless it is loading.
+    TsSkinProvider* FOwner = nullptr;
+    void SetFont(TFont* Value);
+    void SetText(const String& Value);
+    void SetShowMainCaption(bool Value);
 };
 
 // An extra band under a form's title.
 class TacFormHeader : public TPersistent {
 public:
     Integer AdditionalHeight = 0;
+    // The setter invalidates the owner's image unless it is loading.
+    TsSkinProvider* FOwner = nullptr;
+    void SetAdditionalHeight(Integer Value);
 };
 
 // The skinned form's provider, answered by the form to command 4. The skin
@@ -284,6 +294,28 @@ public:
     // The left press and release of an item (hit code 2000 + its index).
     void PressTitleBarItem(TacTitleBarItem* Item, int HitCode, const TPoint& Point);
     void ReleaseTitleBarItem(TacTitleBarItem* Item, int HitCode, const TPoint& Point);
+
+    // --- Glued forms, snapping and the disabled overlay (sSkinProviderGlue.cpp)
+    // Couples the visible forms named in GluedForms that touch this one.
+    void FindGluedForms();
+    // This form's slaves follow it at their offsets.
+    void MoveGluedForms(bool UseBorderForm);
+    bool IsGluedSlave(TCustomForm* AForm);
+    // X, Y: the proposed top-left; they snap to the edges of the other
+    // skinned forms and of the work area within SnapBuffer pixels.
+    void SnapToEdges(int& X, int& Y);
+    void InflateByExtBorders(int ExtraBorder, const TRect& R, TRect& Out, bool Grow);
+    void SnapToRect(const TRect& R, const TRect& FormRect, TPoint& Delta, int Y, int X);
+    // The layer over a disabled form; gone while the form is enabled.
+    void UpdateDisabledOverlay();
+    void UpdateSectionIndexes();
+    bool HasFormHeader();
+    void SetDisabledBlendColor(TColor Value);
+    void SetDisabledBlendValue(Byte Value);
+    // Copies the names.
+    void SetGluedForms(TStrings* Value);
+    // The form's enabled state as the system changes it (a modal window above).
+    void HandleWMEnable(TMessage& Message);
 
     // --- Labels in the skin's colour (sSkinProviderLabels.cpp) -------------
     struct TacLabelColor {

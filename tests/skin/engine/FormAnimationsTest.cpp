@@ -147,11 +147,12 @@ TEST(FormAnimations, WithCompositionTheMinimizeIsPreparedAndARestoreGoesOnFromIt
     EXPECT_NE(p->GetFormState() & 0x400, 0u);
     EXPECT_TRUE(StartMinimizeAnimation(p));
     EXPECT_EQ(p->FormTimer, timer);
-    EXPECT_DOUBLE_EQ(timer->CurrentAlpha, 10) << "not started over";
+    EXPECT_DOUBLE_EQ(timer->CurrentAlpha, 10 - timer->BlendStep) << "not started over: its first frame is one step on";
     EXPECT_EQ(p->GetFormState() & 0x400, 0u);
 
-    // Its next frame is the last: the form is whole again.
-    timer->TimeHandler();
+    // It runs out its frames: the form is whole again.
+    for (int i = 0; i < 30 && (p->GetFormState() & 0x100); ++i)
+        timer->TimeHandler();
     EXPECT_EQ(p->GetFormState() & 0x100, 0u);
     EXPECT_FALSE(p->fAnimating);
     EXPECT_FALSE(f.Layered());
@@ -388,6 +389,8 @@ TEST(CaptionButtonFades, AHotButtonFadesInOverItselfAndOutAgain)
     GetWindowRect(f.Wnd(), &w);
     const POINT centre{w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2};
 
+    // The cursor over the button, as when it goes hot.
+    SetCursorPos(centre.x, centre.y);
     p->SetHotHT(HTCLOSE, true);
     auto* fade = dynamic_cast<TacSBAnimation*>(p->ButtonClose.cpTimer);
     ASSERT_NE(fade, nullptr);
@@ -405,17 +408,23 @@ TEST(CaptionButtonFades, AHotButtonFadesInOverItselfAndOutAgain)
     TBitmap* cache = p->FCommonData->FCacheBmp;
     EXPECT_EQ(GetPixel(cache->GetCanvas()->GetHandle(), (r.left + r.right) / 2, (r.top + r.bottom) / 2),
               RGB(0xC0, 0, 0));
-    // Its first tick shows the end frame: the hot glyph on the screen.
-    fade->OnAnimTimer();
+    // Faded in after its steps: the hot glyph on the screen.
+    for (int i = 0; i < 30 && fade->MaxIterations != -1; ++i)
+        fade->OnAnimTimer();
     EXPECT_EQ(fade->MaxIterations, -1);
     testing_support::PumpMessages();
     const TWindowDC screen(nullptr, false);
-    EXPECT_EQ(GetPixel(screen.Get(), centre.x, centre.y), RGB(0xC0, 0, 0x10)) << "hot";
+    const COLORREF hot = GetPixel(screen.Get(), centre.x, centre.y);
+    EXPECT_NEAR(GetRValue(hot), 0xC0, 2) << std::hex << hot << ": hot";
+    EXPECT_EQ(GetGValue(hot), 0);
+    EXPECT_NEAR(GetBValue(hot), 0x10, 2);
 
-    // Leaving: it fades out and its window goes at the next tick.
+    // Leaving: it fades out and its window goes at the end.
+    SetCursorPos(0, 0);
     p->SetHotHT(0, true);
     EXPECT_FALSE(fade->Up);
-    fade->OnAnimTimer();
+    for (int i = 0; i < 30 && fade->AForm; ++i)
+        fade->OnAnimTimer();
     EXPECT_EQ(fade->AForm, nullptr);
     EXPECT_EQ(fade->CurrentState, -1);
     // The provider's animations go with it.

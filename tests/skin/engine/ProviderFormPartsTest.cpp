@@ -266,9 +266,11 @@ TEST(SkinProvider, WhatAProviderLeavesWhenItGoes)
     EXPECT_EQ(parentProvider->FLinesCount, -1);
     EXPECT_NE(GetPixel(image->GetCanvas()->GetHandle(), 40, 10), RGB(1, 2, 3)) << "the frame was painted again";
     EXPECT_EQ(ActiveChildProvider, nullptr);
-    ASSERT_EQ(FormsCouples.size(), 2u) << "the child's couples as slave go";
-    for (const TacFormsCouple& couple : FormsCouples)
+    ASSERT_EQ(FormsCouples.size(), 1u) << "the child's couples go, as slave and as master";
+    for (const TacFormsCouple& couple : FormsCouples) {
         EXPECT_NE(couple.Slave, child.get());
+        EXPECT_NE(couple.Master, child.get());
+    }
     EXPECT_EQ(MDISkinProvider, parentProvider);
 
     // Another form's provider leaves the active child alone.
@@ -276,7 +278,7 @@ TEST(SkinProvider, WhatAProviderLeavesWhenItGoes)
     ActiveChildProvider = parentProvider;
     otherProvider->Free();
     EXPECT_EQ(ActiveChildProvider, parentProvider);
-    EXPECT_EQ(FormsCouples.size(), 1u);
+    EXPECT_EQ(FormsCouples.size(), 0u) << "its last couple went with it";
 
     // The MDI parent's provider gives up its MDI support and its place.
     int freed = 0;

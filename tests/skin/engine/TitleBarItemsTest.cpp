@@ -287,18 +287,26 @@ TEST(TitleBarItems, HoverPressReleaseAndRightClicksByMessages)
     item->OnMouseUp = [&](TObject*, TMouseButton B, TShiftState, int, int) {
         events.push_back(B == mbRight ? "rup" : "up");
     };
+    // The real cursor away: only the messages below move the mouse.
+    SetCursorPos(0, 0);
     f.Repaint();
     TsSkinProvider* p = f.provider;
 
     SendMessageW(f.Wnd(), WM_NCMOUSEMOVE, HTCAPTION, f.At(item->Rect));
     EXPECT_EQ(p->CurrentHT, 2000);
     EXPECT_EQ(item->GetState(), 1);
-    // It fades in over itself; its first tick shows the end frame.
+    // It fades in over itself, to full in its steps.
     auto* fade = dynamic_cast<TacItemAnimation*>(item->Timer);
     ASSERT_NE(fade, nullptr);
     ASSERT_NE(fade->AForm, nullptr);
     EXPECT_TRUE(IsWindowVisible(fade->AForm->GetHandle()));
-    fade->OnAnimTimer();
+    // Its steps up to the last, then the full picture (the tick that shows
+    // it also watches the real cursor, which these messages do not move);
+    // the test steps it, its window timer kept quiet.
+    fade->SetInterval(600000);
+    for (int i = 0; i < 30 && fade->CurrentLevel < fade->MaxIterations; ++i)
+        fade->OnAnimTimer();
+    fade->UpdateForm(255);
     testing_support::PumpMessages();
     {
         const POINT centre = f.Screen(item->Rect);
@@ -326,13 +334,14 @@ TEST(TitleBarItems, HoverPressReleaseAndRightClicksByMessages)
     EXPECT_FALSE(p->biClicked);
     EXPECT_NE(item->GetState(), 2);
 
-    // Moving to the other item leaves this one; its fade ends at the next tick.
+    // Moving to the other item leaves this one; its fade steps out and ends.
     SendMessageW(f.Wnd(), WM_NCMOUSEMOVE, HTCAPTION, f.At(other->Rect));
     EXPECT_EQ(p->CurrentHT, 2001);
     EXPECT_EQ(item->GetState(), 0);
     if (auto* out = dynamic_cast<TacItemAnimation*>(item->Timer)) {
         EXPECT_FALSE(out->ToShow);
-        out->OnAnimTimer();
+        for (int i = 0; i < 30 && out->AForm; ++i)
+            out->OnAnimTimer();
         EXPECT_EQ(out->AForm, nullptr);
     }
     EXPECT_EQ(f.Pixel(item->Rect), ButtonColors[0]) << "at rest in the image";

@@ -1,0 +1,281 @@
+// The hover and press fade of a skinned form's caption buttons on real
+// forms: the fade window over the button and its alpha at each tick for
+// step counts 1, 0 and the default 10, the hot glow picture of a skin that
+// has one and the pressed glyph, WM_MOUSELEAVE once the cursor left a faded
+// in button, and no window left when a fade-out ends. What the fade window
+// shows is read from the screen at its place, alpha included.
+#include "SkinnedControls.h"
+#include "sConst.h"
+#include "sSkinManager.h"
+#include "sSkinProvider.h"
+#include "sSkinProviderAnim.h"
+#include <string>
+#include <vector>
+
+using namespace skinned_controls;
+
+namespace {
+
+struct TFadeForm {
+    TOwned<TForm> form;
+    TsSkinProvider* provider = nullptr;
+    int mouseLeaves = 0;
+    TWndMethod old;
+
+    explicit TFadeForm(TsSkinManager* Manager)
+    {
+        form.reset(New<TForm>(nullptr));
+        form->SetBorderStyle(bsSizeable);
+        form->SetBounds(160, 120, 340, 220);
+        form->SetCaption(L"Fading");
+        form->Show();
+        testing_support::PumpMessages();
+        provider = New<TsSkinProvider>(form.get());
+        provider->FCommonData->SetSkinManager(Manager);
+        provider->FCommonData->UpdateIndexes(true);
+        provider->PrepareForm();
+        provider->FormActive = true;
+        provider->FCommonData->BGChanged = true;
+        SendMessageW(Wnd(), WM_NCPAINT, 1, 0);
+        testing_support::PumpMessages();
+        old = provider->OldWndProc;
+        provider->OldWndProc = [this](TMessage& m) {
+            if (m.Msg == WM_MOUSELEAVE)
+                ++mouseLeaves;
+            old(m);
+        };
+    }
+    ~TFadeForm() { provider->OldWndProc = old; }
+    HWND Wnd() const { return form->GetHandle(); }
+    RECT WindowRect() const
+    {
+        RECT w{};
+        GetWindowRect(Wnd(), &w);
+        return w;
+    }
+};
+
+// One screen pixel with its alpha byte, as the layered window shows it:
+// premultiplied by the window's constant alpha.
+DWORD ScreenPixel(int X, int Y)
+{
+    testing_support::PumpMessages();
+    const TOwned<TBitmap> bmp(MakeBitmap32(1, 1));
+    const TWindowDC screen(nullptr, false);
+    BitBlt(bmp->GetCanvas()->GetHandle(), 0, 0, 1, 1, screen.Get(), X, Y, SRCCOPY);
+    GdiFlush();
+    return *static_cast<DWORD*>(bmp->GetScanLine(0));
+}
+
+BOOL CALLBACK CountVisible(HWND W, LPARAM P)
+{
+    if (IsWindowVisible(W))
+        ++*reinterpret_cast<int*>(P);
+    return TRUE;
+}
+
+int VisibleThreadWindows()
+{
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountVisible, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+// The screen rounds the blend: alphas within one of each other are the same.
+::testing::AssertionResult SameAlphas(const std::vector<int>& Seen, const std::vector<int>& Want)
+{
+    bool same = Seen.size() == Want.size();
+    for (size_t i = 0; same && i < Seen.size(); ++i)
+        same = std::abs(Seen[i] - Want[i]) <= 1;
+    if (same)
+        return ::testing::AssertionSuccess();
+    auto text = [](const std::vector<int>& v) {
+        std::string s;
+        for (int a : v)
+            s += std::to_string(a) + " ";
+        return s;
+    };
+    return ::testing::AssertionFailure() << "seen " << text(Seen) << "want " << text(Want);
+}
+
+bool NearColour(DWORD Pixel, DWORD Rgb)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((Pixel >> shift) & 0xFF) - static_cast<int>((Rgb >> shift) & 0xFF)) > 2)
+            return false;
+    return true;
+}
+
+// A fade of the close button made as the provider's starter makes it, but
+// with the step count as given.
+TacSBAnimation* NewFade(TFadeForm& F, Integer Count)
+{
+    auto* fade = New<TacSBAnimation>(nullptr);
+    fade->Provider = F.provider;
+    fade->BorderForm = F.provider->BorderForm;
+    fade->FormHandle = F.Wnd();
+    fade->SkinData = F.provider->FCommonData;
+    fade->PBtnData = &F.provider->ButtonClose;
+    fade->MaxIterations = Count;
+    // The test steps it: its window timer stays quiet while the screen is read.
+    fade->SetInterval(600000);
+    F.provider->ButtonClose.cpTimer = fade;
+    return fade;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+TEST(CaptionFade, AlphaPerTickByStepCount)
+{
+    struct TRow {
+        Integer Count;
+        bool TimerRuns;
+        std::vector<int> Alphas;   // the start frame, then one per tick until full
+    };
+    const TRow rows[] = {
+        {1, false, {255}},
+        {0, false, {255}},   // a count below 1 is one step, not a division by zero
+        {10, true, {25, 50, 75, 100, 125, 150, 175, 200, 225, 255}},
+    };
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Count);
+        TFadeForm f(scene.manager.get());
+        const TRect r = f.provider->ButtonClose.cpRect;
+        const RECT w = f.WindowRect();
+        // A pixel inside the close glyph (18 x 14 from the button's corner).
+        const POINT at{w.left + r.left + 6, w.top + r.top + 6};
+        f.provider->ButtonClose.cpState = 1;
+        // The cursor elsewhere: no mouse message restarts the fade while the screen is read.
+        SetCursorPos(0, 0);
+        TacSBAnimation* fade = NewFade(f, row.Count);
+        fade->StartAnimation(1, true);
+        ASSERT_NE(fade->AForm, nullptr);
+        RECT l{};
+        GetWindowRect(fade->AForm->GetHandle(), &l);
+        EXPECT_EQ(l.left, w.left + r.left);
+        EXPECT_EQ(l.top, w.top + r.top);
+        EXPECT_EQ(fade->GetEnabled(), row.TimerRuns);
+        std::vector<int> seen{static_cast<int>(ScreenPixel(at.x, at.y) >> 24)};
+        for (size_t tick = 1; tick < row.Alphas.size(); ++tick) {
+            fade->OnAnimTimer();
+            seen.push_back(static_cast<int>(ScreenPixel(at.x, at.y) >> 24));
+        }
+        EXPECT_TRUE(SameAlphas(seen, row.Alphas));
+        EXPECT_TRUE(NearColour(ScreenPixel(at.x, at.y), 0xC00010u)) << "the hot frame of the close glyph";
+        f.provider->KillAnimations();
+    }
+}
+
+TEST(CaptionFade, AFadeOutStepsDownAndLeavesNoWindow)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    TFadeForm f(scene.manager.get());
+    const int before = VisibleThreadWindows();
+    const TRect r = f.provider->ButtonClose.cpRect;
+    const RECT w = f.WindowRect();
+    const POINT at{w.left + r.left + 6, w.top + r.top + 6};
+    SetCursorPos(at.x, at.y);
+    f.provider->SetHotHT(HTCLOSE, true);
+    auto* fade = dynamic_cast<TacSBAnimation*>(f.provider->ButtonClose.cpTimer);
+    ASSERT_NE(fade, nullptr);
+    fade->SetInterval(600000);
+    for (int i = 0; i < 12; ++i)
+        fade->OnAnimTimer();
+    EXPECT_EQ(fade->MaxIterations, -1) << "faded in";
+    SetCursorPos(0, 0);
+    testing_support::PumpMessages();
+    f.provider->SetHotHT(0, true);
+    ASSERT_EQ(f.provider->ButtonClose.cpTimer, fade);
+    std::vector<int> seen;
+    while (fade->AForm && seen.size() < 20) {
+        fade->OnAnimTimer();
+        if (fade->AForm)
+            seen.push_back(static_cast<int>(ScreenPixel(at.x, at.y) >> 24));
+    }
+    EXPECT_TRUE(SameAlphas(seen, {250, 225, 200, 175, 150, 125, 100, 75, 50, 25}));
+    EXPECT_EQ(fade->CurrentState, -1);
+    EXPECT_FALSE(fade->GetEnabled());
+    EXPECT_EQ(VisibleThreadWindows(), before) << "the fade window is gone";
+    EXPECT_EQ(fade->AForm, nullptr);
+}
+
+TEST(CaptionFade, AFadedInButtonTellsItsFormOnceTheCursorLeaves)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    TFadeForm f(scene.manager.get());
+    const TRect r = f.provider->ButtonClose.cpRect;
+    const RECT w = f.WindowRect();
+    SetCursorPos(w.left + r.left + 4, w.top + r.top + 4);
+    f.provider->SetHotHT(HTCLOSE, true);
+    auto* fade = dynamic_cast<TacSBAnimation*>(f.provider->ButtonClose.cpTimer);
+    ASSERT_NE(fade, nullptr);
+    for (int i = 0; i < 15; ++i)
+        fade->OnAnimTimer();
+    EXPECT_TRUE(fade->GetEnabled()) << "watching the cursor";
+    EXPECT_EQ(f.mouseLeaves, 0);
+    SetCursorPos(w.left + r.left - 30, w.top + r.top + 4);
+    fade->OnAnimTimer();
+    EXPECT_EQ(f.mouseLeaves, 1);
+    EXPECT_FALSE(fade->Up) << "the form, told, fades the button out";
+    fade->OnAnimTimer();
+    EXPECT_EQ(f.mouseLeaves, 1) << "once";
+    f.provider->KillAnimations();
+}
+
+TEST(CaptionFade, AHotButtonShowsItsGlowPictureAndAPressedOneItsGlyph)
+{
+    struct TRow {
+        int HitCode;
+        TsCaptionButton TsSkinProvider::*Button;
+        int Margin;
+        SIZE Glow;
+        DWORD Colour;   // 0xRRGGBB of the glow picture
+    };
+    const TRow rows[] = {
+        {HTCLOSE, &TsSkinProvider::ButtonClose, 3, {24, 20}, 0xF00000},
+        {HTMAXBUTTON, &TsSkinProvider::ButtonMax, 2, {21, 18}, 0x00F000},
+        {HTMINBUTTON, &TsSkinProvider::ButtonMin, 4, {24, 22}, 0xF0F000},
+    };
+    TControlsScene scene("CaptionGlow");
+    scene.form->Hide();
+    ASSERT_TRUE(scene.manager->Effects()->AllowGlowing);
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.HitCode);
+        TFadeForm f(scene.manager.get());
+        TsCaptionButton& button = f.provider->*row.Button;
+        const TRect r = button.cpRect;
+        const RECT w = f.WindowRect();
+        SetCursorPos(w.left + r.left + 2, w.top + r.top + 2);
+        f.provider->SetHotHT(row.HitCode, true);
+        auto* fade = dynamic_cast<TacSBAnimation*>(button.cpTimer);
+        ASSERT_NE(fade, nullptr);
+        EXPECT_EQ(fade->Offset(), row.Margin);
+        for (int i = 0; i < 12; ++i)
+            fade->OnAnimTimer();
+        RECT l{};
+        GetWindowRect(fade->AForm->GetHandle(), &l);
+        EXPECT_EQ(l.left, w.left + r.left - row.Margin);
+        EXPECT_EQ(l.top, w.top + r.top - row.Margin);
+        EXPECT_EQ(l.right - l.left, row.Glow.cx);
+        EXPECT_EQ(l.bottom - l.top, row.Glow.cy);
+        const DWORD hot = ScreenPixel(l.left + row.Glow.cx / 2, l.top + row.Glow.cy / 2);
+        EXPECT_TRUE(NearColour(hot, row.Colour)) << std::hex << hot;
+
+        // Pressed: no glow; the glyph's pressed frame over the button itself.
+        f.provider->SetPressedHT(row.HitCode);
+        fade = dynamic_cast<TacSBAnimation*>(button.cpTimer);
+        ASSERT_NE(fade, nullptr);
+        for (int i = 0; i < 3; ++i)
+            fade->OnAnimTimer();
+        ASSERT_NE(fade->AForm, nullptr);
+        GetWindowRect(fade->AForm->GetHandle(), &l);
+        EXPECT_EQ(l.left, w.left + r.left);
+        EXPECT_EQ(l.top, w.top + r.top);
+        f.provider->KillAnimations();
+    }
+}

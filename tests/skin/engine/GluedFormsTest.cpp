@@ -1,0 +1,335 @@
+// Forms glued to a master while it moves, snapping to the work area and to
+// other skinned forms while a form is dragged, the overlay of a disabled
+// form, the form-state bits that hold the form's alignment, and the caption
+// extras (form header, added title) repainting the caption. Real skinned
+// forms under Wine; moves go through the window's own position messages as
+// a drag's do, and one real drag by SendInput.
+#include "ScopeExit.h"
+#include "SkinnedControls.h"
+#include "sConst.h"
+#include "sSkinManager.h"
+#include "sSkinProvider.h"
+#include "sSkinProviderAnim.h"
+#include <atomic>
+#include <thread>
+
+using namespace skinned_controls;
+
+namespace {
+
+struct TGlueForm {
+    TOwned<TForm> form;
+    TsSkinProvider* provider = nullptr;
+    TGlueForm(TsSkinManager* Manager, const wchar_t* Name, const TRect& Bounds)
+    {
+        form.reset(New<TForm>(nullptr));
+        form->SetName(Name);
+        form->SetBorderStyle(bsSizeable);
+        form->SetBounds(Bounds.left, Bounds.top, Bounds.Width(), Bounds.Height());
+        form->SetCaption(Name);
+        form->Show();
+        testing_support::PumpMessages();
+        provider = New<TsSkinProvider>(form.get());
+        provider->FCommonData->SetSkinManager(Manager);
+        provider->FCommonData->UpdateIndexes(true);
+        provider->PrepareForm();
+        provider->FCommonData->BGChanged = true;
+        SendMessageW(Wnd(), WM_NCPAINT, 1, 0);
+        testing_support::PumpMessages();
+    }
+    HWND Wnd() const { return form->GetHandle(); }
+    RECT Rect() const
+    {
+        RECT r{};
+        GetWindowRect(Wnd(), &r);
+        return r;
+    }
+    // Moves the form as a drag does: through its position messages.
+    void MoveTo(int X, int Y) { SetWindowPos(Wnd(), nullptr, X, Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); }
+};
+
+struct TScene : TControlsScene {
+    TScene() : TControlsScene("Caption") { form->Hide(); }
+};
+
+RECT WorkArea()
+{
+    RECT r{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+    return r;
+}
+
+size_t CouplesOf(TCustomForm* Master)
+{
+    size_t n = 0;
+    for (const TacFormsCouple& c : FormsCouples)
+        if (c.Master == Master)
+            ++n;
+    return n;
+}
+
+// What the screen shows at a point, alpha included (a layered window's
+// pixels premultiplied by its alpha), once the window system caught up.
+DWORD ScreenPixel(int X, int Y)
+{
+    testing_support::PumpMessages();
+    const TOwned<TBitmap> bmp(MakeBitmap32(1, 1));
+    const TWindowDC screen(nullptr, false);
+    BitBlt(bmp->GetCanvas()->GetHandle(), 0, 0, 1, 1, screen.Get(), X, Y, SRCCOPY);
+    GdiFlush();
+    return *static_cast<DWORD*>(bmp->GetScanLine(0));
+}
+
+// Each byte within one of the other's (the screen rounds its blends).
+bool Near(DWORD A, DWORD B)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(static_cast<int>((A >> shift) & 0xFF) - static_cast<int>((B >> shift) & 0xFF)) > 1)
+            return false;
+    return true;
+}
+
+void SendMouse(DWORD Flags, POINT P)
+{
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = MulDiv(P.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    in.mi.dy = MulDiv(P.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    in.mi.dwFlags = Flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+    SendInput(1, &in, sizeof(in));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+TEST(GluedForms, OnlyExactlyTouchingFormsGlueAndFollowTheirMaster)
+{
+    TScene scene;
+    TGlueForm master(scene.manager.get(), L"Master", TRect(100, 100, 400, 300));
+    master.provider->FGluedForms->Add(L"Slave");
+    struct TRow {
+        const char* Name;
+        int Dx, Dy;   // the slave's place relative to the master's top-left
+        bool Glued;
+    };
+    const TRow rows[] = {
+        {"touching the right edge", 300, 20, true},
+        {"touching the bottom edge", 40, 200, true},
+        {"overlapping by one pixel", 299, 20, false},
+        {"a pixel apart", 301, 20, false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        master.MoveTo(100, 100);
+        TGlueForm slave(scene.manager.get(), L"Slave", TRect(100 + row.Dx, 100 + row.Dy, 250 + row.Dx, 250 + row.Dy));
+        master.provider->FindGluedForms();
+        ASSERT_EQ(CouplesOf(master.form.get()), row.Glued ? 1u : 0u);
+        EXPECT_EQ(master.provider->IsGluedSlave(slave.form.get()), row.Glued);
+        master.MoveTo(160, 130);
+        testing_support::PumpMessages();
+        const RECT s = slave.Rect();
+        if (row.Glued) {
+            EXPECT_EQ(s.left, 160 + row.Dx) << "the slave keeps its offset";
+            EXPECT_EQ(s.top, 130 + row.Dy);
+        } else {
+            EXPECT_EQ(s.left, 100 + row.Dx) << "a form that does not touch stays";
+        }
+        EXPECT_EQ(slave.provider->GetFormState() & 0x40000, 0u) << "the coupled mark goes after the move";
+    }
+    EXPECT_EQ(CouplesOf(master.form.get()), 0u) << "a slave that went took its couple along";
+}
+
+TEST(GluedForms, ASlaveMovedByItselfIsUngluedAndAFreedOneIsNeverMoved)
+{
+    TScene scene;
+    TGlueForm master(scene.manager.get(), L"Master", TRect(100, 100, 400, 300));
+    master.provider->FGluedForms->Add(L"Slave");
+    {
+        TGlueForm slave(scene.manager.get(), L"Slave", TRect(400, 100, 550, 250));
+        slave.provider->FScreenSnap = true;
+        master.provider->FindGluedForms();
+        ASSERT_TRUE(master.provider->IsGluedSlave(slave.form.get()));
+        slave.MoveTo(420, 160);
+        EXPECT_FALSE(master.provider->IsGluedSlave(slave.form.get())) << "dragged alone, it lets go";
+        master.MoveTo(120, 100);
+        EXPECT_EQ(slave.Rect().left, 420);
+        slave.MoveTo(420, 100);
+        master.MoveTo(100, 100);
+        slave.MoveTo(400, 100);
+        master.provider->FindGluedForms();
+        ASSERT_TRUE(master.provider->IsGluedSlave(slave.form.get()));
+    }
+    // The slave is gone: its couple went with it, the master moves alone.
+    EXPECT_TRUE(FormsCouples.empty());
+    master.MoveTo(130, 110);
+    EXPECT_EQ(master.Rect().left, 130);
+}
+
+TEST(GluedForms, ARealDragOfTheMasterTakesItsSlaveAlong)
+{
+    TScene scene;
+    TGlueForm master(scene.manager.get(), L"Master", TRect(100, 100, 400, 300));
+    master.provider->FGluedForms->Add(L"Slave");
+    TGlueForm slave(scene.manager.get(), L"Slave", TRect(400, 120, 560, 260));
+    const RECT m = master.Rect();
+    const POINT grab{m.left + 60, m.top + GetSystemMetrics(SM_CYFRAME) + 8};
+    ASSERT_EQ(master.provider->HitTest(TPoint(grab.x, grab.y)), HTCAPTION);
+    SendMouse(0, grab);
+    for (int i = 0; i < 10; ++i) {
+        testing_support::PumpMessages();
+        Sleep(5);
+    }
+    std::atomic<bool> released{false};
+    std::thread mover([&] {
+        Sleep(300);
+        for (int step = 1; step <= 4; ++step) {
+            SendMouse(0, POINT{grab.x + 10 * step, grab.y + 5 * step});
+            Sleep(60);
+        }
+        SendMouse(MOUSEEVENTF_LEFTUP, POINT{grab.x + 40, grab.y + 20});
+        Sleep(300);
+        INPUT key{};
+        key.type = INPUT_KEYBOARD;
+        key.ki.wVk = VK_ESCAPE;
+        SendInput(1, &key, sizeof(key));
+        key.ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(1, &key, sizeof(key));
+        released = true;
+    });
+    SendMouse(MOUSEEVENTF_LEFTDOWN, grab);
+    for (int i = 0; i < 400 && !released; ++i) {
+        testing_support::PumpMessages();
+        Sleep(5);
+    }
+    mover.join();
+    testing_support::PumpMessages();
+    const RECT moved = master.Rect();
+    if (moved.left == m.left && moved.top == m.top)
+        GTEST_SKIP() << "the system did not drag the window here";
+    const RECT s = slave.Rect();
+    EXPECT_EQ(s.left - moved.left, 300);
+    EXPECT_EQ(s.top - moved.top, 20);
+}
+
+TEST(ScreenSnap, EdgesSnapWithinTheBuffer)
+{
+    TScene scene;
+    const RECT work = WorkArea();
+    TGlueForm f(scene.manager.get(), L"Snapper", TRect(300, 300, 500, 450));
+    f.provider->FScreenSnap = true;
+    ASSERT_EQ(f.provider->FSnapBuffer, 10);
+    struct TRow {
+        const char* Name;
+        int X, Y;
+        int WantX, WantY;
+    };
+    const TRow rows[] = {
+        {"7 pixels from the left edge", work.left + 7, 300, work.left, 300},
+        {"11 pixels from the left edge", work.left + 11, 300, work.left + 11, 300},
+        {"10 pixels, the buffer's own width", work.left + 10, 300, work.left, 300},
+        {"7 pixels above the bottom", 300, work.bottom - 150 - 7, 300, work.bottom - 150},
+        {"-5 pixels past the top", 300, work.top - 5, 300, work.top},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        f.MoveTo(row.X, row.Y);
+        const RECT r = f.Rect();
+        EXPECT_EQ(r.left, row.WantX);
+        EXPECT_EQ(r.top, row.WantY);
+    }
+    // Next to another skinned form: its right edge docks to the other's
+    // left, its top to the other's top.
+    TGlueForm other(scene.manager.get(), L"Other", TRect(600, 200, 800, 400));
+    f.MoveTo(600 - 200 - 6, 200 + 4);
+    const RECT r = f.Rect();
+    EXPECT_EQ(r.right, 600);
+    EXPECT_EQ(r.top, 200);
+    // Off: it goes where it is put.
+    f.provider->FScreenSnap = false;
+    f.MoveTo(work.left + 7, 300);
+    EXPECT_EQ(f.Rect().left, work.left + 7);
+}
+
+// ---------------------------------------------------------------------------
+TEST(DisabledOverlay, CoversTheDisabledFormInItsColourAndGoesWhenEnabled)
+{
+    TScene scene;
+    TGlueForm f(scene.manager.get(), L"Disabled", TRect(200, 160, 440, 340));
+    POINT inside{60, 60};
+    ClientToScreen(f.Wnd(), &inside);
+    const DWORD plain = ScreenPixel(inside.x, inside.y) & 0xFFFFFF;
+
+    // The default 255: a modal window above changes nothing on the screen.
+    EnableWindow(f.Wnd(), FALSE);
+    EXPECT_EQ(f.provider->LayerForm, nullptr);
+    EXPECT_EQ(ScreenPixel(inside.x, inside.y) & 0xFFFFFF, plain);
+    EnableWindow(f.Wnd(), TRUE);
+
+    // 128 in black: a layer of alpha 127 over the whole form, nothing of its colour.
+    f.provider->SetDisabledBlendValue(128);
+    EnableWindow(f.Wnd(), FALSE);
+    ASSERT_NE(f.provider->LayerForm, nullptr);
+    EXPECT_NE(f.provider->GetFormState() & 0x100000, 0u);
+    RECT layer{}, form = f.Rect();
+    GetWindowRect(f.provider->LayerForm->GetHandle(), &layer);
+    EXPECT_EQ(layer.left, form.left);
+    EXPECT_EQ(layer.right, form.right);
+    const DWORD dimmed = ScreenPixel(inside.x, inside.y);
+    EXPECT_TRUE(Near(dimmed, 0x7F000000u)) << std::hex << dimmed << ": the form's pixels about halved: alpha 127, no colour";
+
+    // Another colour remakes it, premultiplied.
+    f.provider->SetDisabledBlendColor(clWhite);
+    EXPECT_TRUE(Near(ScreenPixel(inside.x, inside.y), 0x7F7F7F7Fu));
+
+    EnableWindow(f.Wnd(), TRUE);
+    EXPECT_EQ(f.provider->LayerForm, nullptr);
+    EXPECT_EQ(f.provider->GetFormState() & 0x100000, 0u);
+    // The form paints what the layer uncovered once the window system tells it.
+    for (int i = 0; i < 20 && (ScreenPixel(inside.x, inside.y) & 0xFFFFFF) != plain; ++i)
+        Sleep(10);
+    EXPECT_EQ(ScreenPixel(inside.x, inside.y) & 0xFFFFFF, plain);
+}
+
+TEST(FormState, MinimiseAndRestoreBitsHoldTheAlignmentOnceEach)
+{
+    TScene scene;
+    TGlueForm f(scene.manager.get(), L"Aligned", TRect(200, 160, 440, 340));
+    TsSkinProvider* p = f.provider;
+    ASSERT_FALSE(f.form->AlignDisabled());
+    p->SetFormState(0x100);
+    EXPECT_TRUE(f.form->AlignDisabled());
+    p->SetFormState(0x100 | 0x20);
+    p->SetFormState(0x100 | 0x400);
+    p->SetFormState(0x400);
+    EXPECT_TRUE(f.form->AlignDisabled()) << "the restore bit still holds it";
+    p->SetFormState(0);
+    EXPECT_FALSE(f.form->AlignDisabled()) << "each bit suspended it once and resumed it once";
+}
+
+TEST(CaptionExtras, AddedTitleAndHeaderChangesRepaintTheCaption)
+{
+    TScene scene;
+    TGlueForm f(scene.manager.get(), L"Titled", TRect(200, 160, 520, 340));
+    TsSkinProvider* p = f.provider;
+    auto caption = [&] {
+        // The caption band of the form image, as the frame shows it.
+        SendMessageW(f.Wnd(), WM_NCPAINT, 1, 0);
+        TBitmap* cache = p->FCommonData->FCacheBmp;
+        std::vector<DWORD> row;
+        const int y = p->CaptionHeight(true) / 2 + 4;
+        for (int x = 24; x < cache->GetWidth() - 100; ++x)
+            row.push_back(GetPixel(cache->GetCanvas()->GetHandle(), x, y));
+        return row;
+    };
+    const auto before = caption();
+    p->FAddedTitle->Font->SetColor(clRed);
+    p->FAddedTitle->SetText(L"WWWW added");
+    const auto added = caption();
+    EXPECT_NE(added, before) << "the added text shows";
+    EXPECT_NE(std::find(added.begin(), added.end(), static_cast<DWORD>(RGB(255, 0, 0))), added.end())
+        << "in the added title's own colour";
+    p->FAddedTitle->SetText(L"");
+    EXPECT_EQ(caption(), before);
+    p->FAddedTitle->SetShowMainCaption(false);
+    EXPECT_NE(caption(), before) << "the form's own caption text goes";
+}
