@@ -93,6 +93,13 @@ public:
 
 protected:
     void CreateParams(TCreateParams& Params) override;
+    // A new window (word wrap switched, a new parent) gets the formatted
+    // content back, not only its plain text.
+    void CreateWnd() override;
+    void DestroyWnd() override;
+
+private:
+    AnsiString keptRtf_;
 };
 
 // ---------------------------------------------------------------------------

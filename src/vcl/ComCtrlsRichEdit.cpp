@@ -51,6 +51,23 @@ void TRichEdit::CreateParams(TCreateParams& Params)
     CreateSubClass(Params, RICHEDIT_CLASSW);
 }
 
+void TRichEdit::CreateWnd()
+{
+    TCustomMemo::CreateWnd();
+    if (!keptRtf_.empty()) {
+        const AnsiString kept = std::move(keptRtf_);
+        keptRtf_.clear();
+        LoadRTF(kept);
+    }
+}
+
+void TRichEdit::DestroyWnd()
+{
+    if (HandleAllocated())
+        keptRtf_ = SaveRTF();
+    TCustomMemo::DestroyWnd();
+}
+
 void TRichEdit::LoadRTF(const AnsiString& Rtf)
 {
     TStreamState state;

@@ -279,6 +279,15 @@ void TCustomGrid::SetBorderStyle(TBorderStyle Value)
         RecreateWnd();
 }
 
+void TCustomGrid::SetCtl3D(bool Value)
+{
+    if (Value == ctl3D_)
+        return;
+    ctl3D_ = Value;
+    if (HandleAllocated())
+        RecreateWnd();
+}
+
 // --- current cell and selection ---------------------------------------------------
 
 void TCustomGrid::CheckCell(int ACol, int ARow) const

@@ -152,6 +152,9 @@ public:
     }
     bool UseRightToLeftAlignment() const { return biDiMode_ == bdRightToLeft; }
     bool UseRightToLeftReading() const { return biDiMode_ != bdLeftToRight; }
+    // A single border is sunken (3-D) or a flat line.
+    bool GetCtl3D() const { return ctl3D_; }
+    void SetCtl3D(bool Value);
 
     // The current cell, the selection and the view. Setting Col or Row asks
     // SelectCell, scrolls the cell into view and raises OnClick.
@@ -331,6 +334,7 @@ private:
     TBorderStyle borderStyle_ = bsSingle;
     TColor fixedColor_ = clBtnFace;
     TBiDiMode biDiMode_ = bdLeftToRight;
+    bool ctl3D_ = true;
 
     TGridCoord current_;
     TGridCoord anchor_;

@@ -27,8 +27,10 @@ void TCustomGrid::CreateParams(TCreateParams& Params)
         Params.Style |= WS_VSCROLL;
     if (HasBar(scrollBars_, true))
         Params.Style |= WS_HSCROLL;
-    if (borderStyle_ == bsSingle)
+    if (borderStyle_ == bsSingle && ctl3D_)
         Params.ExStyle |= WS_EX_CLIENTEDGE;
+    else if (borderStyle_ == bsSingle)
+        Params.Style |= WS_BORDER;
     // The grid repaints what changed itself; a resize need not repaint all.
     Params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
 }

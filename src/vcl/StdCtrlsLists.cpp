@@ -565,6 +565,11 @@ void TCustomComboBox::CreateWnd()
     items_->RestoreToWindow();
     if (itemIndex_ >= 0)
         SetItemIndex(itemIndex_);
+    // The platform's combo box takes no text from its window name: a text
+    // set before the window existed (or typed before it was re-created)
+    // that is no item goes into the edit here.
+    if (editHandle_ && !text_.empty() && SendMessageW(handle_, CB_GETCURSEL, 0, 0) < 0)
+        SendMessageW(handle_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text_.c_str()));
 }
 
 void TCustomComboBox::DestroyWnd()

@@ -59,6 +59,7 @@ class TGridTimepickerDropDown;
 class TGridDetailPickerDropDown;
 class TGridGridDropDown;
 class TGridAdvGridDropDown;
+class TAdvGridPopup;
 class TGridColorDropDown;
 class TGridImageDropDown;
 class TGridControlDropDown;
@@ -3638,7 +3639,8 @@ private:
     TGridTimepickerDropDown* FTimePickerDropDown = nullptr;
     TGridDetailPickerDropDown* FDetailPickerDropDown = nullptr;
     TGridGridDropDown* FGridDropDown = nullptr;
-    TGridAdvGridDropDown* FAdvGridDropDown = nullptr;
+    // Made through the grid drop-down's hook.
+    TAdvCustomDropDown* FAdvGridDropDown = nullptr;
     TGridColorDropDown* FColorPickerDropDown = nullptr;
     TGridImageDropDown* FImagePickerDropDown = nullptr;
     TGridControlDropDown* FControlDropDown = nullptr;
@@ -3661,6 +3663,54 @@ private:
     String FCtrlCellText;
     int FCtrlRowCount = 0;
     int FCtrlRealRow = -1;
+    // === radio groups, URL editing, the toolbar popup ===========================
+public:
+    // Picks the option of the ctRadio cell (real column ACol) under X, Y,
+    // given relative to the cell's top-left corner; a point on no option
+    // changes nothing.
+    void ClickRadioGroupCell(int ACol, int ARow, int X, int Y);
+    // A right press on a cell holding a URL opens the editor on it (with
+    // URLShow).
+    bool GetURLEdit() const { return FURLEdit; }
+    void SetURLEdit(bool Value) { FURLEdit = Value; }
+    // A flick started and its timer has not stepped yet.
+    bool GetScrollEnd() const { return FScrollEnd; }
+    // The grid drop-down's library stands above this one: it tells the grid
+    // how to make the edAdvGridDropDown editor (owned by the grid) and load
+    // it with a cell's text. Without it that kind opens no editor.
+    struct TAdvGridDropDownHook {
+        TAdvCustomDropDown* (*Make)(TAdvStringGrid* Grid) = nullptr;
+        void (*Load)(TAdvCustomDropDown* Editor, const String& Text) = nullptr;
+    };
+    static void SetAdvGridDropDownHook(const TAdvGridDropDownHook& Hook);
+    // The floating toolbar shown over a cell as PopupToolBarMode says (not
+    // owned).
+    TAdvGridPopup* GetPopupToolBar() const { return FToolBarPopup; }
+    void SetPopupToolBar(TAdvGridPopup* Value);
+    TPopupToolBarMode GetPopupToolBarMode() const { return FPopupToolBarMode; }
+    void SetPopupToolBarMode(TPopupToolBarMode Value) { FPopupToolBarMode = Value; }
+    // The cell the toolbar popup was last shown for.
+    TPoint GetToolBarPopupCell() const { return FToolBarPopupCell; }
+
+private:
+    // The editor whose typing the cell follows under ShowEditProcess, by
+    // editor kind (nil for kinds that do not).
+    TWinControl* TypingEditor(TEditorType Kind);
+    // An editor's Tab once the cell took its text: with goTabs the editor
+    // closes and the Tab walk runs (true: the key is done); otherwise the
+    // Tab is posted to the grid and the editor goes on (false).
+    bool EditorTabWalk(TShiftState Shift);
+    // What every drop-down editor gets when made: hidden, parented, the
+    // grid's style and tones, its header and footer buttons relayed.
+    void PrepareDropDownEditor(TAdvCustomDropDown* Editor);
+    TAdvCustomDropDown* MakeAdvGridDropDown();
+    // The toolbar popup step of a move onto (ACol, ARow).
+    void TrackToolBarPopup(int ACol, int ARow);
+    void ShowToolBarPopup(int ACol, int ARow);
+    bool FURLEdit = false;
+    TAdvGridPopup* FToolBarPopup = nullptr;
+    TPopupToolBarMode FPopupToolBarMode = tbActiveCell;
+    TPoint FToolBarPopupCell{-1, -1};
 };
 
 // --- cell appearance

@@ -256,7 +256,7 @@ bool TAdvStringGrid::PressCellControls(int ACol, int ARow, int X, int Y, TShiftS
     const TRect r = CellRect(ACol, ARow);
     const TGridOptions options = GetOptions();
     if ((FixedClick || OtherFixed) && FFixedAsButtons && options.Contains(goFixedVertLine) &&
-        options.Contains(goFixedHorzLine) && !(NodeRow && ACol == 0 && IsNodeButtonHit(ARow, X))) {
+        options.Contains(goFixedHorzLine) && GetCtl3D() && !(NodeRow && ACol == 0 && IsNodeButtonHit(ARow, X))) {
         FMove.FPushedFixedCell = r;
         FMove.FPushedCellButton = {ACol, ARow};
         FMove.FFixedCellPushed = true;
@@ -363,6 +363,11 @@ bool TAdvStringGrid::PressFixedSelect(int ACol, int ARow, TShiftState Shift)
             GetRowCount() > GetFixedRows()) {
             if (CanFocus())
                 SetFocus();
+            // Start, the whole row range, then fail: a listener sees a
+            // select-all as an export that ends at once.
+            ExportNotification(0, -1);
+            ExportNotification(1, GetRowCount() - 1);
+            ExportNotification(3, -1);
             HideSelection();
             TGridRect all{GetFixedCols(), GetFixedRows(), GetColCount() - 1, GetRowCount() - 1};
             BeforeMouseSelect(all);
@@ -485,6 +490,50 @@ bool TAdvStringGrid::PressCheckBox(int ACol, int ARow, int X, int Y)
         OnMouseDown(this, mbLeft, KeyShiftState(), X, Y);
     Click();
     return true;
+}
+
+// --- radio groups -------------------------------------------------------------------------------
+
+void TAdvStringGrid::ClickRadioGroupCell(int ACol, int ARow, int X, int Y)
+{
+    const TPoint base = BaseCell(ACol, ARow);
+    TCellGraphic* graphic = GetCellGraphic(base.x, base.y);
+    if (!graphic || graphic->GetCellType() != ctRadio)
+        return;
+    auto* options = dynamic_cast<TStrings*>(graphic->GetCellBitmap());
+    const int displayCol = DisplColIndex(ACol);
+    // The options are measured in the font the cell is painted with.
+    TCanvas* canvas = GetCanvas();
+    PrepareCellFont(displayCol, ARow, canvas->GetFont());
+    if (!IsFixed(displayCol, ARow))
+        FocusCell(displayCol, ARow);
+    if (!options)
+        return;
+    const int radioSize =
+        FControlLook->GetControlStyle() >= csWinXP ? 16 : FControlLook->GetRadioSize();
+    int chosen = -1;
+    if (graphic->GetCellBoolean()) {
+        int start = 0;
+        for (int i = 0; i < options->Count() && chosen < 0; ++i) {
+            const int end = start + canvas->TextWidth(options->Get(i)) + radioSize;
+            if (start < X && X < end)
+                chosen = i;
+            start = end;
+        }
+    } else {
+        const int line = std::max(radioSize, canvas->TextHeight(L"gh"));
+        if (Y >= 0 && line > 0 && Y / line < options->Count())
+            chosen = Y / line;
+    }
+    if (chosen < 0)
+        return;
+    const String option = options->Get(chosen);
+    if (graphic->GetCellIndex() != -1)
+        graphic->SetCellIndex(chosen);
+    SetCellText(base.x, base.y, option);
+    SetRadioIdx(base.x, base.y, chosen);
+    if (OnRadioClick)
+        OnRadioClick(this, base.x, base.y, chosen);
 }
 
 // --- the release ------------------------------------------------------------------------------

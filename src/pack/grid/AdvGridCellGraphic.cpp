@@ -2,6 +2,7 @@
 // of one graphic per cell in the cell's properties.
 #include "AdvGridCellGraphic.h"
 #include "AdvGrid.h"
+#include "AdvGridPopup.h"
 #include "AdvGridEditing.h"
 #include "AsgCombo.h"
 #include <algorithm>
@@ -359,6 +360,8 @@ void TAdvStringGrid::Notification(TComponent* AComponent, TOperation Operation)
         FEditLink = nullptr;
     if (Operation == opRemove && AComponent == FCombobox)
         FCombobox = nullptr;
+    if (Operation == opRemove && AComponent == FToolBarPopup)
+        FToolBarPopup = nullptr;
 }
 
 TIntList* TAdvStringGrid::GetMultiImageList(int ACol, int ARow)

@@ -184,16 +184,10 @@ void TGridDatePicker::KeyDown(Word& Key, TShiftState Shift)
             Key = 0;
             return;
         }
-        if (g->GetOptions().Contains(goTabs)) {
-            g->HideInplaceEdit();
-            if (g->CanFocus())
-                g->SetFocus();
-            g->TabKeyPressed(Shift.Contains(ssShift));
+        if (g->EditorTabWalk(Shift)) {
             Key = 0;
             return;
         }
-        if (g->HandleAllocated())
-            PostMessageW(g->GetHandle(), WM_KEYDOWN, VK_TAB, 0);
     }
     if (!GetDroppedDown()) {
         g->DoneInplaceEdit(Key, Shift);

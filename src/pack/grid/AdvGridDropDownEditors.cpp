@@ -2,150 +2,9 @@
 // one key protocol among them, and the grid's side (made on first use with
 // the grid's style and tones, loaded from the cell, stored back).
 #include "AdvGrid.h"
+#include "AdvGridDropDownProtocol.h"
 #include "AdvGridEditors.h"
 #include "ScopeExit.h"
-
-// --- the shared protocol -------------------------------------------------------------------
-
-template <class Base>
-TGridDropDownEditor<Base>::TGridDropDownEditor(TComponent* AOwner) : Base(AOwner), FGrid(EditorGrid(AOwner))
-{
-}
-
-template <class Base>
-bool TGridDropDownEditor<Base>::HandlesKey(Word Key, TShiftState Shift)
-{
-    // Alt+Down opens and closes the popup.
-    if (Key == VK_DOWN && Shift.Contains(ssAlt))
-        return false;
-    return Key == VK_TAB || Key == VK_RETURN || Key == VK_ESCAPE || Key == VK_PRIOR || Key == VK_NEXT ||
-           Key == VK_END || Key == VK_UP || Key == VK_DOWN;
-}
-
-template <class Base>
-void TGridDropDownEditor<Base>::Dispatch(TMessage& Message)
-{
-    if (Message.Msg == CM_WANTSPECIALKEY) {
-        Base::Dispatch(Message);
-        // Every wrapper keeps Enter and Escape from the form: both end the
-        // grid's edit.
-        if ((Message.WParam == VK_RETURN || Message.WParam == VK_ESCAPE) ||
-            (Message.WParam == VK_TAB && FGrid->EditorWantsTab()))
-            Message.Result = 1;
-        return;
-    }
-    Base::Dispatch(Message);
-    if (Message.Msg == WM_SETFOCUS && PlacesCaretOnFocus() && FGrid->LButFlg && this->HandleAllocated()) {
-        // Editing began with a click: the caret goes where the click was.
-        POINT pt{};
-        GetCursorPos(&pt);
-        ScreenToClient(this->GetHandle(), &pt);
-        if (pt.x >= 0 && pt.x <= this->GetWidth() && pt.y >= 0 && pt.y <= this->GetHeight()) {
-            const LRESULT at = SendMessageW(this->GetHandle(), EM_CHARFROMPOS, 0, MAKELPARAM(pt.x, pt.y));
-            if (at != -1) {
-                const int pos = LOWORD(at);
-                SendMessageW(this->GetHandle(), EM_SETSEL, pos, pos);
-                FGrid->LButFlg = false;
-            }
-        }
-    }
-}
-
-template <class Base>
-void TGridDropDownEditor<Base>::KeyDown(Word& Key, TShiftState Shift)
-{
-    if (!HandlesKey(Key, Shift)) {
-        Base::KeyDown(Key, Shift);
-        return;
-    }
-    TAdvStringGrid* g = FGrid;
-    if (Key == VK_ESCAPE) {
-        BeforeEscape();
-        this->SetText(g->GetCurrentCellText());
-        // A drop-down's text write formats the value ("12" becomes "12.00"):
-        // the cell gets back what it held, not the editor's reading of it.
-        const String cache = g->FCellCache;
-        g->HideInplaceEdit();
-        g->FCellCache = cache;
-        g->RestoreCellCache();
-        if (g->CanFocus())
-            g->SetFocus();
-        Key = 0;
-        return;
-    }
-    if (CommitsOn(Key)) {
-        BeforeCommit(Key);
-        const String text = CommitText();
-        g->SetCurrentCellText(text);
-        if (!g->ValidateCell(text)) {
-            this->SetText(g->FNewCellText);
-            this->SelectAll();
-            this->Invalidate();
-            Key = 0;
-            return;
-        }
-        this->SetText(g->GetCurrentCellText());
-    }
-    if (Key == VK_TAB && g->EditorWantsTab()) {
-        const String text = CommitText();
-        g->SetCurrentCellText(text);
-        if (!g->ValidateCell(text)) {
-            this->SetText(g->FNewCellText);
-            this->SetSelStart(static_cast<int>(this->GetText().size()));
-            this->Invalidate();
-            Key = 0;
-            return;
-        }
-        if (g->GetOptions().Contains(goTabs)) {
-            g->HideInplaceEdit();
-            if (g->CanFocus())
-                g->SetFocus();
-            g->TabKeyPressed(Shift.Contains(ssShift));
-            Key = 0;
-            return;
-        }
-        if (g->HandleAllocated())
-            PostMessageW(g->GetHandle(), WM_KEYDOWN, VK_TAB, 0);
-    }
-    if (this->GetDroppedDown()) {
-        g->HideInplaceEdit();
-        if (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN)
-            Key = 0;
-    } else if (Key == VK_END) {
-        Base::KeyDown(Key, Shift);
-        return;
-    }
-    g->DoneInplaceEdit(Key, Shift);
-    if (g->GetNavigation()->GetAdvanceOnEnter() && g->GetNavigation()->GetAdvanceAutoEdit())
-        g->ShowInplaceEdit();
-    Key = 0;
-    Base::KeyDown(Key, Shift);
-}
-
-template <class Base>
-void TGridDropDownEditor<Base>::KeyPress(wchar_t& Key)
-{
-    if (FGrid->OnKeyPress)
-        FGrid->OnKeyPress(this, Key);
-    if (Key == VK_ESCAPE || Key == VK_RETURN || Key == VK_TAB)
-        Key = 0;
-    Base::KeyPress(Key);
-}
-
-template <class Base>
-void TGridDropDownEditor<Base>::Change()
-{
-    Base::Change();
-    if (FGrid->OnEditChange)
-        FGrid->OnEditChange(FGrid, FGrid->GetCol(), FGrid->GetRow(), this->GetText());
-}
-
-template <class Base>
-void TGridDropDownEditor<Base>::DoExit()
-{
-    FGrid->HideInplaceEdit();
-    Base::DoExit();
-}
 
 template class TGridDropDownEditor<TAdvTrackBarDropDown>;
 template class TGridDropDownEditor<TAdvMemoDropDown>;
@@ -189,29 +48,51 @@ namespace {
 
 bool IsDropDownKind(TEditorType e) { return e >= edTrackbarDropDown && e <= edControlDropDown; }
 
+
+TAdvStringGrid::TAdvGridDropDownHook& AdvGridDropDownHook()
+{
+    static TAdvStringGrid::TAdvGridDropDownHook hook;
+    return hook;
+}
+
 } // namespace
+
+void TAdvStringGrid::SetAdvGridDropDownHook(const TAdvGridDropDownHook& Hook) { AdvGridDropDownHook() = Hook; }
+
+void TAdvStringGrid::PrepareDropDownEditor(TAdvCustomDropDown* Editor)
+{
+    Editor->SetVisible(false);
+    Editor->SetParent(this);
+    Editor->SetComponentStyle(FStyle);
+    if (FTonesSet)
+        Editor->SetColorTones(FTones);
+    Editor->OnDropDownHeaderButtonClick = [this](TObject*, int ButtonIndex) {
+        if (OnDropDownHeaderButtonClick)
+            OnDropDownHeaderButtonClick(this, GetCol(), GetRow(), ButtonIndex);
+    };
+    Editor->OnDropDownFooterButtonClick = [this](TObject*, int ButtonIndex) {
+        if (OnDropDownFooterButtonClick)
+            OnDropDownFooterButtonClick(this, GetCol(), GetRow(), ButtonIndex);
+    };
+}
 
 template <class T>
 T* TAdvStringGrid::EnsureDropDownEditor(T*& Field)
 {
-    if (Field)
-        return Field;
-    Field = New<T>(this);
-    T* editor = Field;
-    editor->SetVisible(false);
-    editor->SetParent(this);
-    editor->SetComponentStyle(FStyle);
-    if (FTonesSet)
-        editor->SetColorTones(FTones);
-    editor->OnDropDownHeaderButtonClick = [this](TObject*, int ButtonIndex) {
-        if (OnDropDownHeaderButtonClick)
-            OnDropDownHeaderButtonClick(this, GetCol(), GetRow(), ButtonIndex);
-    };
-    editor->OnDropDownFooterButtonClick = [this](TObject*, int ButtonIndex) {
-        if (OnDropDownFooterButtonClick)
-            OnDropDownFooterButtonClick(this, GetCol(), GetRow(), ButtonIndex);
-    };
-    return editor;
+    if (!Field) {
+        Field = New<T>(this);
+        PrepareDropDownEditor(Field);
+    }
+    return Field;
+}
+
+TAdvCustomDropDown* TAdvStringGrid::MakeAdvGridDropDown()
+{
+    if (!FAdvGridDropDown && AdvGridDropDownHook().Make && AdvGridDropDownHook().Load) {
+        FAdvGridDropDown = AdvGridDropDownHook().Make(this);
+        PrepareDropDownEditor(FAdvGridDropDown);
+    }
+    return FAdvGridDropDown;
 }
 
 TGridTrackbarDropDown* TAdvStringGrid::GetTrackbarDropDown()
@@ -282,6 +163,7 @@ TAdvCustomDropDown* TAdvStringGrid::DropDownEditorOf(TEditorType Kind, bool Make
     case edTimePickerDropDown: return Make ? GetTimePickerDropDown() : FTimePickerDropDown;
     case edDetailDropDown: return Make ? GetDetailPickerDropDown() : FDetailPickerDropDown;
     case edGridDropDown: return Make ? GetGridDropDown() : FGridDropDown;
+    case edAdvGridDropDown: return Make ? MakeAdvGridDropDown() : FAdvGridDropDown;
     case edColorPickerDropDown: return Make ? GetColorPickerDropDown() : FColorPickerDropDown;
     case edImagePickerDropDown: return Make ? GetImagePickerDropDown() : FImagePickerDropDown;
     case edControlDropDown: return Make ? GetControlDropDown() : FControlDropDown;
@@ -305,7 +187,7 @@ bool TAdvStringGrid::ShowDropDownEditor(int ACol, int ARow, const TRect& R, TCol
     const int RC = RealColIndex(ACol);
     const String text = GetEditText(ACol, ARow);
     TAdvCustomDropDown* editor = DropDownEditorOf(EditControl, true);
-    // The grid drop-down's library stands above the grid's: no editor here.
+    // No grid drop-down library registered: the kind has no editor.
     if (!editor)
         return true;
     EditMode = true;
@@ -342,6 +224,9 @@ bool TAdvStringGrid::ShowDropDownEditor(int ACol, int ARow, const TRect& R, TCol
         drop->SetEditorEnabled(true);
         break;
     }
+    case edAdvGridDropDown:
+        AdvGridDropDownHook().Load(editor, text);
+        break;
     case edColorPickerDropDown: {
         TGridColorDropDown* drop = FColorPickerDropDown;
         drop->BeginUpdate();

@@ -38,6 +38,40 @@ bool IsTextKind(TEditorType e)
 
 } // namespace
 
+TWinControl* TAdvStringGrid::TypingEditor(TEditorType Kind)
+{
+    if (IsTextKind(Kind))
+        return InplaceEditor();
+    switch (Kind) {
+    case edSpinEdit:
+    case edFloatSpinEdit:
+    case edTimeSpinEdit:
+    case edDateSpinEdit:
+        return FSpinEdit;
+    case edEditBtn:
+    case edNumericEditBtn:
+    case edFloatEditBtn:
+    case edMaskEditBtn:
+        return FEditBtn;
+    default:
+        return nullptr;
+    }
+}
+
+bool TAdvStringGrid::EditorTabWalk(TShiftState Shift)
+{
+    if (GetOptions().Contains(goTabs)) {
+        HideInplaceEdit();
+        if (CanFocus())
+            SetFocus();
+        TabKeyPressed(Shift.Contains(ssShift));
+        return true;
+    }
+    if (HandleAllocated())
+        PostMessageW(GetHandle(), WM_KEYDOWN, VK_TAB, 0);
+    return false;
+}
+
 TAdvInplaceEdit* TAdvStringGrid::GetNormalEdit() const
 {
     return dynamic_cast<TAdvInplaceEdit*>(InplaceEditor());

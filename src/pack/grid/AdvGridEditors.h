@@ -397,59 +397,62 @@ private:
 // Each remembers its cell (real column) and what the cell held when it
 // opened: a cell gone meanwhile drops the value instead of writing it into
 // whatever cell now stands there.
+struct TTransientCell {
+    TAdvStringGrid* Grid = nullptr;
+    int Col = 0;
+    int Row = 0;
+    bool FilterEdit = false;
+    String OpenText;
+    int OpenRows = 0;
+    bool Stopping = false;
+    // The cell as it stands when the edit opens.
+    void Remember();
+    // Validates Editor's text and writes the cell (StopTransientEdit);
+    // false when refused or already stopping.
+    bool Stop(TWinControl* Editor);
+};
+
 class TGridTransEdit : public TCustomEdit {
 public:
     explicit TGridTransEdit(TComponent* AOwner);
     // Validates through OnCellValidate, writes the cell and, for the
     // filter-edit row, filters the column again; false when refused.
-    bool StopEdit();
-    int GetCol() const { return FCol; }
-    void SetCol(int Value) { FCol = Value; }
-    int GetRow() const { return FRow; }
-    void SetRow(int Value) { FRow = Value; }
-    bool GetFilterEdit() const { return FFilterEdit; }
-    void SetFilterEdit(bool Value) { FFilterEdit = Value; }
-    // The cell as it stands when the edit opens.
-    void RememberCell();
+    bool StopEdit() { return FCell.Stop(this); }
+    int GetCol() const { return FCell.Col; }
+    void SetCol(int Value) { FCell.Col = Value; }
+    int GetRow() const { return FCell.Row; }
+    void SetRow(int Value) { FCell.Row = Value; }
+    bool GetFilterEdit() const { return FCell.FilterEdit; }
+    void SetFilterEdit(bool Value) { FCell.FilterEdit = Value; }
+    void RememberCell() { FCell.Remember(); }
 
 protected:
     void DoExit() override;
     void KeyPress(wchar_t& Key) override;
 
 private:
-    int FRow = 0;
-    int FCol = 0;
-    bool FFilterEdit = false;
-    TAdvStringGrid* FGrid = nullptr;
-    String FOpenText;
-    int FOpenRows = 0;
-    bool FStopping = false;
+    TTransientCell FCell;
 };
 
 class TGridTransCombo : public TCustomComboBox {
 public:
     explicit TGridTransCombo(TComponent* AOwner);
-    bool StopEdit();
+    bool StopEdit() { return FCell.Stop(this); }
     void SizeDropDownWidth();
-    int GetCol() const { return FCol; }
-    void SetCol(int Value) { FCol = Value; }
-    int GetRow() const { return FRow; }
-    void SetRow(int Value) { FRow = Value; }
+    int GetCol() const { return FCell.Col; }
+    void SetCol(int Value) { FCell.Col = Value; }
+    int GetRow() const { return FCell.Row; }
+    void SetRow(int Value) { FCell.Row = Value; }
     int GetDropWidth();
     void SetDropWidth(int Value);
-    void RememberCell();
+    void RememberCell() { FCell.Remember(); }
 
 protected:
     void DoExit() override;
     void KeyPress(wchar_t& Key) override;
 
 private:
-    int FRow = 0;
-    int FCol = 0;
-    TAdvStringGrid* FGrid = nullptr;
-    String FOpenText;
-    int FOpenRows = 0;
-    bool FStopping = false;
+    TTransientCell FCell;
 };
 
 // The common end of both transient editors.

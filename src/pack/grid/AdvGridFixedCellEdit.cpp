@@ -37,31 +37,30 @@ bool StopTransientEdit(TWinControl* Editor, TAdvStringGrid* Grid, int ACol, int 
     return true;
 }
 
+void TTransientCell::Remember()
+{
+    if (!Grid)
+        return;
+    OpenRows = Grid->GetRowCount();
+    OpenText = Col >= 0 && Col < Grid->TotalColCount() && Row >= 0 && Row < OpenRows ? Grid->GetRawCell(Col, Row)
+                                                                                      : String();
+}
+
+bool TTransientCell::Stop(TWinControl* Editor)
+{
+    if (Stopping)
+        return false;
+    Stopping = true;
+    const TScopeExit done([this] { Stopping = false; });
+    return StopTransientEdit(Editor, Grid, Col, Row, FilterEdit, OpenText, OpenRows);
+}
+
 // --- header edit ---------------------------------------------------------------------------
 
-TGridTransEdit::TGridTransEdit(TComponent* AOwner)
-    : TCustomEdit(AOwner), FGrid(dynamic_cast<TAdvStringGrid*>(AOwner))
+TGridTransEdit::TGridTransEdit(TComponent* AOwner) : TCustomEdit(AOwner)
 {
+    FCell.Grid = dynamic_cast<TAdvStringGrid*>(AOwner);
     SetVisible(false);
-}
-
-void TGridTransEdit::RememberCell()
-{
-    if (!FGrid)
-        return;
-    FOpenRows = FGrid->GetRowCount();
-    FOpenText = FCol >= 0 && FCol < FGrid->TotalColCount() && FRow >= 0 && FRow < FOpenRows
-                    ? FGrid->GetRawCell(FCol, FRow)
-                    : String();
-}
-
-bool TGridTransEdit::StopEdit()
-{
-    if (FStopping)
-        return false;
-    FStopping = true;
-    const TScopeExit done([this] { FStopping = false; });
-    return StopTransientEdit(this, FGrid, FCol, FRow, FFilterEdit, FOpenText, FOpenRows);
 }
 
 void TGridTransEdit::DoExit()
@@ -75,37 +74,18 @@ void TGridTransEdit::KeyPress(wchar_t& Key)
 {
     if (Key == VK_RETURN) {
         Key = 0;
-        if (StopEdit() && FGrid && FGrid->CanFocus())
-            FGrid->SetFocus();
+        if (StopEdit() && FCell.Grid && FCell.Grid->CanFocus())
+            FCell.Grid->SetFocus();
     }
     TCustomEdit::KeyPress(Key);
 }
 
 // --- header combo --------------------------------------------------------------------------
 
-TGridTransCombo::TGridTransCombo(TComponent* AOwner)
-    : TCustomComboBox(AOwner), FGrid(dynamic_cast<TAdvStringGrid*>(AOwner))
+TGridTransCombo::TGridTransCombo(TComponent* AOwner) : TCustomComboBox(AOwner)
 {
+    FCell.Grid = dynamic_cast<TAdvStringGrid*>(AOwner);
     SetVisible(false);
-}
-
-void TGridTransCombo::RememberCell()
-{
-    if (!FGrid)
-        return;
-    FOpenRows = FGrid->GetRowCount();
-    FOpenText = FCol >= 0 && FCol < FGrid->TotalColCount() && FRow >= 0 && FRow < FOpenRows
-                    ? FGrid->GetRawCell(FCol, FRow)
-                    : String();
-}
-
-bool TGridTransCombo::StopEdit()
-{
-    if (FStopping)
-        return false;
-    FStopping = true;
-    const TScopeExit done([this] { FStopping = false; });
-    return StopTransientEdit(this, FGrid, FCol, FRow, false, FOpenText, FOpenRows);
 }
 
 void TGridTransCombo::DoExit()
@@ -136,12 +116,12 @@ void TGridTransCombo::SetDropWidth(int Value)
 
 void TGridTransCombo::SizeDropDownWidth()
 {
-    if (!HandleAllocated() || !FGrid)
+    if (!HandleAllocated() || !FCell.Grid)
         return;
     int width = GetWidth();
     TStrings* items = GetItems();
     const bool scrollBar = items->Count() > GetDropDownCount();
-    TCanvas* canvas = FGrid->GetCanvas();
+    TCanvas* canvas = FCell.Grid->GetCanvas();
     for (int i = 0; i < items->Count(); ++i) {
         const int w = canvas->TextWidth(items->Get(i));
         if (scrollBar) {

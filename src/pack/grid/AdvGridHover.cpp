@@ -4,6 +4,7 @@
 // hover state and nothing more.
 #include "AdvGrid.h"
 #include "ASGEdit.h"
+#include "AdvGridPopup.h"
 #include "Forms.h"
 #include <algorithm>
 
@@ -146,4 +147,50 @@ void TAdvStringGrid::TrackHotFixedCell(int ACol, int ARow)
         RepaintCell(old.x, old.y);
     if (inFixed(cell))
         RepaintCell(cell.x, cell.y);
+}
+
+// --- the toolbar popup -----------------------------------------------------------------------
+
+void TAdvStringGrid::SetPopupToolBar(TAdvGridPopup* Value)
+{
+    if (FToolBarPopup == Value)
+        return;
+    if (FToolBarPopup)
+        FToolBarPopup->RemoveFreeNotification(this);
+    FToolBarPopup = Value;
+    if (FToolBarPopup)
+        FToolBarPopup->FreeNotification(this);
+}
+
+void TAdvStringGrid::ShowToolBarPopup(int ACol, int ARow)
+{
+    FToolBarPopupCell = {ACol, ARow};
+    FToolBarPopup->SetGrid(this);
+    FToolBarPopup->SetCell(FToolBarPopupCell);
+    const TRect cell = CellRect(ACol, ARow);
+    const POINT at = ClientToScreen(POINT{cell.left, cell.top - 44});
+    FToolBarPopup->Show(TPoint(at.x, at.y));
+}
+
+void TAdvStringGrid::TrackToolBarPopup(int ACol, int ARow)
+{
+    if (!FToolBarPopup || FPopupToolBarMode == tbNone)
+        return;
+    const bool onCell = ACol >= 0 && ARow >= 0;
+    if (FPopupToolBarMode == tbActiveCell) {
+        if (onCell && ACol == GetCol() && ARow == GetRow()) {
+            if (!FToolBarPopup->GetVisible())
+                ShowToolBarPopup(ACol, ARow);
+        } else if (FToolBarPopup->GetVisible()) {
+            FToolBarPopup->Hide();
+        }
+        return;
+    }
+    const auto isPopupCell = [this](int c, int r) { return c == FToolBarPopupCell.x && r == FToolBarPopupCell.y; };
+    const bool normal = ACol >= GetFixedCols() && ARow >= GetFixedRows();
+    if (onCell && !isPopupCell(ACol, ARow) && !FToolBarPopup->GetVisible() &&
+        (FPopupToolBarMode == tbHoverCell || normal))
+        ShowToolBarPopup(ACol, ARow);
+    else if (FToolBarPopup->GetVisible() && !isPopupCell(ACol, ARow))
+        FToolBarPopup->Hide();
 }

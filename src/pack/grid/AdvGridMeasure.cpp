@@ -6,6 +6,7 @@
 // projections of width and height add up: a 100 x 20 text at 45 degrees
 // needs about 85 pixels across, not the difference of the two projections.
 #include "AdvGrid.h"
+#include "AdvGridEditors.h"
 #include "AdvUtil.h"
 #include "ComCtrls.h"
 #include "GdiHandles.h"
@@ -16,12 +17,12 @@
 
 namespace {
 
-// The rich edit that reports the size its text needs: the control asks its
-// parent with EN_REQUESTRESIZE, which comes back here reflected.
-class TMeasureRichEdit : public TRichEdit {
+// The grid's renderer rich edit: it reports the size its text needs by
+// asking its parent with EN_REQUESTRESIZE, which comes back here reflected,
+// and keeps it as its ReqWidth and ReqHeight.
+class TMeasureRichEdit : public TAdvRichEdit {
 public:
-    using TRichEdit::TRichEdit;
-    SIZE Required{};
+    using TAdvRichEdit::TAdvRichEdit;
     bool Answered = false;
 
 protected:
@@ -31,13 +32,14 @@ protected:
             const auto* header = reinterpret_cast<const NMHDR*>(Message.LParam);
             if (header && header->code == EN_REQUESTRESIZE) {
                 const auto* request = reinterpret_cast<const REQRESIZE*>(Message.LParam);
-                Required = {request->rc.right - request->rc.left, request->rc.bottom - request->rc.top};
+                SetReqWidth(request->rc.right - request->rc.left);
+                SetReqHeight(request->rc.bottom - request->rc.top);
                 Answered = true;
                 Message.Result = 0;
                 return;
             }
         }
-        TRichEdit::Dispatch(Message);
+        TAdvRichEdit::Dispatch(Message);
     }
 };
 
@@ -219,6 +221,6 @@ void TAdvStringGrid::CalcCellTextExtent(int ACol, int DCol, TSize& Size, bool SB
         SendMessageW(edit, EM_SETEVENTMASK, 0, SendMessageW(edit, EM_GETEVENTMASK, 0, 0) | ENM_REQUESTRESIZE);
         SendMessageW(edit, EM_REQUESTRESIZE, 0, 0);
         if (rich->Answered)
-            Size = {rich->Required.cx, rich->Required.cy + 4};
+            Size = {rich->GetReqWidth(), rich->GetReqHeight() + 4};
     }
 }

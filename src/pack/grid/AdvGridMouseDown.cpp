@@ -158,13 +158,25 @@ void TAdvStringGrid::HandleWMLButtonDown(TMessage& Message)
         } else if (nodeRow && IsNodeButtonHit(ARow, X)) {
             ToggleNodeByPress(ARow, ACol, X, Y, shift);
             return;
-        } else if (!actions->GetRowSelect() && !GetOptions().Contains(goRowSizing) &&
-                   !HasGraphicOfKinds(0, ARow, {ctButton, ctBitButton, ctRating})) {
-            if (OnMouseDown)
-                OnMouseDown(this, mbLeft, shift, X, Y);
-            DoClickCell(ARow, ACol);
-            return;
         }
+    }
+
+    if (IsRadio(RealColIndex(ACol), ARow) &&
+        (IsEditable(RealColIndex(ACol), ARow) || FControlLook->GetRadioAlwaysActive())) {
+        HideInplaceEdit();
+        const TRect block = CellRect(ACol, ARow);
+        ClickRadioGroupCell(RealColIndex(ACol), ARow, X - block.left, Y - block.top);
+        if (CanFocus())
+            SetFocus();
+        return;
+    }
+
+    if (ACol == 0 && HasNodes() && ARow >= GetFixedRows() && !actions->GetRowSelect() &&
+        !GetOptions().Contains(goRowSizing) && !HasGraphicOfKinds(0, ARow, {ctButton, ctBitButton, ctRating})) {
+        if (OnMouseDown)
+            OnMouseDown(this, mbLeft, shift, X, Y);
+        DoClickCell(ARow, ACol);
+        return;
     }
 
     const int RC = RealColIndex(ACol);

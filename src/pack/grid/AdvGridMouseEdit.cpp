@@ -5,6 +5,7 @@
 // right press (selection, row marks, OnRightClickCell).
 #include "AdvGrid.h"
 #include "AdvGridEditors.h"
+#include "AdvUtil.h"
 #include "Menus.h"
 #include <windowsx.h>
 
@@ -310,4 +311,10 @@ void TAdvStringGrid::HandleWMRButtonDown(TMessage& Message)
     }
     if (OnRightClickCell)
         OnRightClickCell(this, ARow, ACol);
+    // A left press on a link follows it, so a right press is the way to edit it.
+    if (FURLShow && FURLEdit && inCell && ACol < GetColCount() && ARow < GetRowCount() &&
+        ContainsURL(GetCellText(RealColIndex(ACol), ARow))) {
+        FocusCell(ACol, ARow);
+        ShowEditor();
+    }
 }

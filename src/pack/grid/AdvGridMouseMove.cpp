@@ -9,6 +9,7 @@
 // the old and the new hover row, never the grid.
 #include "AdvGrid.h"
 #include "AdvGridHints.h"
+#include "AdvGridPopup.h"
 #include "AdvUtil.h"
 #include "Forms.h"
 #include "GridHTML.h"
@@ -53,6 +54,7 @@ void TAdvStringGrid::HandleMouseMove(TShiftState Shift, int X, int Y)
     if (FSelectionRectangle && FGridState == gsSelecting && !SameGridRect(s0, FMove.FSizeSelection))
         FMove.FSizeSelection = s0;
 
+    TrackToolBarPopup(ACol, ARow);
     if (!DesignTime()) {
         TrackHoverRow(ACol, ARow);
         TrackCellScrollBar(ACol, ARow);
@@ -655,6 +657,12 @@ void TAdvStringGrid::HandleCMMouseEnter(TMessage& Message)
 void TAdvStringGrid::HandleCMMouseLeave(TMessage& Message)
 {
     TBaseGrid::WndProc(Message);
+    if (FToolBarPopup && FToolBarPopup->GetVisible() && !GetEditorMode()) {
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        if (!FToolBarPopup->PtOnPopup(TPoint(cursor.x, cursor.y)))
+            FToolBarPopup->Hide();
+    }
     FMouseSelectMode = msNormal;
     FMove.FSizeFixed = false;
     FMove.FSizeFixedR = false;

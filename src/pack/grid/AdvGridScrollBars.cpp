@@ -391,6 +391,7 @@ void TAdvStringGrid::StartFlickScroll(bool Vertical, int Delta, int Steps)
     FScrollVert = Vertical;
     FScrollDelta = Delta;
     FScrollSteps = Steps;
+    FScrollEnd = true;
     FScrollTimer->SetInterval(10);
     FScrollTimer->SetEnabled(Steps > 0);
 }

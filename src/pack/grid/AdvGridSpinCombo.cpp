@@ -365,16 +365,10 @@ void TGridCombo::KeyDown(Word& Key, TShiftState Shift)
             return;
         }
         TakeCellText();
-        if (g->GetOptions().Contains(goTabs)) {
-            g->HideInplaceEdit();
-            if (g->CanFocus())
-                g->SetFocus();
-            g->TabKeyPressed(Shift.Contains(ssShift));
+        if (g->EditorTabWalk(Shift)) {
             Key = 0;
             return;
         }
-        if (g->HandleAllocated())
-            PostMessageW(g->GetHandle(), WM_KEYDOWN, VK_TAB, 0);
     }
     if (listMode) {
         TMouseActions* mouse = g->GetMouseActions();

@@ -78,3 +78,7 @@ using TUnitChangedEvent = std::function<void(TObject* Sender, int ACol, int ARow
 using TEllipsClickEvent = std::function<void(TObject* Sender, int ACol, int ARow, String& S)>;
 using THoverButtonClickEvent =
     std::function<void(TObject* Sender, int ARow, THoverButtonsCollectionItem* AButton)>;
+
+// When the grid's toolbar popup shows: over the current cell, over the
+// hovered cell, over the hovered normal cell, or never.
+enum TPopupToolBarMode { tbActiveCell, tbHoverCell, tbHoverNormalCell, tbNone };

@@ -81,14 +81,16 @@ void TAdvStringGrid::WndProc(TMessage& Message)
     case WM_COMMAND:
         if (RelayEditorCommand(Message))
             return;
-        if (HIWORD(Message.WParam) == EN_CHANGE && FShowEditProcess && GetEditorMode() && InplaceEditor() &&
-            InplaceEditor()->HandleAllocated() && reinterpret_cast<HWND>(Message.LParam) == InplaceEditor()->GetHandle()) {
-            // The cell repaints under the editor: keep the editor from
-            // flickering meanwhile.
-            const HWND edit = InplaceEditor()->GetHandle();
-            SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
-            SetEditText(GetCol(), GetRow(), InplaceEditor()->GetText());
-            SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
+        if (HIWORD(Message.WParam) == EN_CHANGE && FShowEditProcess && GetEditorMode()) {
+            TWinControl* editor = TypingEditor(EditControl);
+            if (editor && editor->HandleAllocated() && reinterpret_cast<HWND>(Message.LParam) == editor->GetHandle()) {
+                // The cell repaints under the editor: keep the editor from
+                // flickering meanwhile.
+                const HWND edit = editor->GetHandle();
+                SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
+                SetEditText(GetCol(), GetRow(), editor->GetText());
+                SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
+            }
         }
         break;
     case WM_SETFOCUS:

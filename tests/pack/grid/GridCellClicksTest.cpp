@@ -197,11 +197,13 @@ TEST(GridCellClicks, AFlickScrollsTenStepsAndATapTogglesACheckBox)
     EXPECT_EQ(g->GetTopRow(), 22) << "the drag moves the view by whole rows";
     g.Up(to);
     ASSERT_NE(g->GetFlickTimer(), nullptr);
+    EXPECT_TRUE(g->GetScrollEnd()) << "a flick has just started";
     for (int i = 0; i < 200 && g->GetFlickTimer()->GetEnabled(); ++i) {
         Application->ProcessMessages();
         Sleep(5);
     }
     EXPECT_EQ(g->GetTopRow(), 32) << "ten more steps away from row 0";
+    EXPECT_FALSE(g->GetScrollEnd());
 
     g->AddCheckBox(2, 35, false, false);
     g.Down(g.Centre(2, 35));
@@ -243,6 +245,146 @@ TEST(GridCellClicks, TheGripEnlargesASelection)
     EXPECT_FALSE(g->GetSelectionResizing());
     EXPECT_EQ(g->GetCells(1, 1), L"7") << "the cells copied at the press are pasted back from the top";
     EXPECT_EQ(g->GetCells(1, 2), L"8");
+}
+
+// --- radio groups, fixed cells as buttons, select-all ------------------------------------------
+
+namespace {
+
+// A press at x + plusA * (width of "A" + 16) + plusBB * (width of "BB" + 16)
+// from the cell's left edge picks option chosen (-1: none).
+struct TRadioCase {
+    int x;
+    int plusA;
+    int plusBB;
+    int chosen;
+};
+
+// The widths of the options' texts in the grid's font.
+int GridTextWidth(TAdvStringGrid* grid, const String& text)
+{
+    TCanvas* canvas = grid->GetCanvas();
+    canvas->GetFont()->Assign(grid->GetFont());
+    return canvas->TextWidth(text);
+}
+
+} // namespace
+
+TEST(GridCellClicks, ARadioGroupPicksTheOptionUnderThePress)
+{
+    // Spans are (0, wA + 16) and (wA + 16, wA + 16 + wBB + 16), both ends
+    // excluded: the radio size is 16 under the XP control style.
+    const TRadioCase cases[] = {{0, 0, 0, -1}, {1, 0, 0, 0},  {-1, 1, 0, 0},  {0, 1, 0, -1},
+                                {1, 1, 0, 1},  {-1, 1, 1, 1}, {0, 1, 1, -1}, {5, 1, 1, -1}};
+    for (const TRadioCase& c : cases) {
+        TClickGrid g;
+        g->SetOptions(g->GetOptions() << goEditing);
+        g->GetControlLook()->SetControlStyle(csWinXP);
+        g->SetColWidths(2, 200);
+        g->SetCells(1, 1, L"elsewhere");
+        TStringList options;
+        options.Add(L"A");
+        options.Add(L"BB");
+        g->SetCells(2, 3, L"");
+        g->AddRadio(2, 3, 1, -1, &options);
+        std::vector<int> clicks;
+        g->OnRadioClick = [&](TObject*, int ACol, int ARow, int AIdx) {
+            EXPECT_EQ(ACol, 2);
+            EXPECT_EQ(ARow, 3);
+            clicks.push_back(AIdx);
+        };
+        const int x = c.x + c.plusA * (GridTextWidth(g.grid, L"A") + 16) +
+                      c.plusBB * (GridTextWidth(g.grid, L"BB") + 16);
+        SCOPED_TRACE(x);
+        const TRect r = g->CellRect(2, 3);
+        g.Click({r.left + x, (r.top + r.bottom) / 2});
+        int index = -2;
+        g->GetRadioIdx(2, 3, index);
+        if (c.chosen < 0) {
+            EXPECT_TRUE(clicks.empty());
+            EXPECT_EQ(g->GetCells(2, 3), L"");
+            EXPECT_EQ(index, -1);
+        } else {
+            EXPECT_EQ(clicks, std::vector<int>{c.chosen});
+            EXPECT_EQ(g->GetCells(2, 3), c.chosen == 0 ? L"A" : L"BB");
+            EXPECT_EQ(index, c.chosen);
+        }
+        EXPECT_EQ(g->GetCol(), 2) << "the group's cell becomes current either way";
+        EXPECT_EQ(g->GetRow(), 3);
+    }
+}
+
+TEST(GridCellClicks, AVerticalRadioGroupStacksItsOptionsAndNeedsAnEditableCell)
+{
+    TClickGrid g;
+    g->GetControlLook()->SetControlStyle(csWinXP);
+    g->SetRowHeights(3, 80);
+    TStringList options;
+    options.Add(L"one");
+    options.Add(L"two");
+    options.Add(L"three");
+    g->SetCells(2, 3, L"");
+    g->AddRadio(2, 3, 0, 0, &options);
+    const TRect r = g->CellRect(2, 3);
+    TCanvas* canvas = g->GetCanvas();
+    canvas->GetFont()->Assign(g->GetFont());
+    const int line = std::max(16, canvas->TextHeight(L"gh"));
+    g.Click({r.left + 8, r.top + 2 * line + 2});
+    EXPECT_EQ(g->GetCells(2, 3), L"") << "not editable: the press changes nothing";
+    g->GetControlLook()->SetRadioAlwaysActive(true);
+    g.Click({r.left + 8, r.top + 2 * line + 2});
+    EXPECT_EQ(g->GetCells(2, 3), L"three");
+    int index = -1;
+    g->GetRadioIdx(2, 3, index);
+    EXPECT_EQ(index, 2);
+    g.Click({r.left + 8, r.top + line - 1});
+    EXPECT_EQ(g->GetCells(2, 3), L"one");
+    g.Click({r.left + 8, r.top + 3 * line + 1});
+    EXPECT_EQ(g->GetCells(2, 3), L"one") << "below the last option nothing changes";
+}
+
+TEST(GridCellClicks, FixedCellsPressLikeButtonsOnlyWithA3DBorder)
+{
+    for (const bool ctl3D : {true, false}) {
+        SCOPED_TRACE(ctl3D);
+        TClickGrid g;
+        g->SetFixedAsButtons(true);
+        g->SetCtl3D(ctl3D);
+        g.Down(g.Centre(2, 0));
+        EXPECT_EQ(g->GetPushedCellButton(), ctl3D ? TPoint(2, 0) : TPoint(-1, -1));
+        g.Up(g.Centre(2, 0));
+        EXPECT_EQ(g->GetPushedCellButton(), TPoint(-1, -1));
+        const LONG style = GetWindowLongW(g->GetHandle(), GWL_STYLE);
+        const LONG exStyle = GetWindowLongW(g->GetHandle(), GWL_EXSTYLE);
+        EXPECT_EQ((exStyle & WS_EX_CLIENTEDGE) != 0, ctl3D) << "a sunken edge only in 3-D";
+        EXPECT_EQ((style & WS_BORDER) != 0, !ctl3D) << "else a flat line";
+    }
+}
+
+namespace {
+
+struct TExportRecordingGrid : TAdvStringGrid {
+    using TAdvStringGrid::TAdvStringGrid;
+    std::vector<std::pair<int, int>> notes;
+    void ExportNotification(int AState, int ARow) override { notes.push_back({AState, ARow}); }
+};
+
+} // namespace
+
+TEST(GridCellClicks, SelectAllFromTheCornerNotifiesLikeAnExportThatEndsAtOnce)
+{
+    TShownGrid<TExportRecordingGrid> g(5, 8);
+    g->SetOptions(g->GetOptions() << goRangeSelect);
+    g->GetMouseActions()->SetAllSelect(true);
+    const TRect corner = g->CellRect(0, 0);
+    const POINT p{(corner.left + corner.right) / 2, (corner.top + corner.bottom) / 2};
+    SendMessageW(g->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+    ASSERT_EQ(g->GetMouseSelectMode(), msAll);
+    SendMessageW(g->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    SendMessageW(g->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    EXPECT_EQ(g->GetSelection(), (TGridRect{1, 1, 4, 7}));
+    const std::vector<std::pair<int, int>> expected{{0, -1}, {1, 7}, {3, -1}};
+    EXPECT_EQ(g->notes, expected);
 }
 
 // --- the header's filter button ------------------------------------------------------------

@@ -5,6 +5,7 @@
 // comctl32 older than 4.70.
 #include "AdvGridEditors.h"
 #include "DataGridSupport.h"
+#include "GridEditorFixture.h"
 #include "GridKeyInput.h"
 #include "PlatformProbe.h"
 #include "TestSupport.h"
@@ -26,51 +27,11 @@ void Pump()
 
 void Chord(std::initializer_list<WORD> Keys) { PressChord(Keys); Pump(); }
 
-struct TDateGrid : TShownGrid<> {
-    TDateGrid() : TShownGrid<>(6, 8)
-    {
-        grid->SetOptions(grid->GetOptions() + goEditing);
-        grid->SetDefaultColWidth(110);
-        SetForegroundWindow(form->Handle());
-        grid->SetFocus();
-        Pump();
-    }
-    void KindInColumn(TEditorType Kind, int Column = 2)
-    {
-        grid->OnGetEditorType = [Kind, Column](TObject*, int ACol, int, TEditorType& AEditor) {
-            if (ACol == Column)
-                AEditor = Kind;
-        };
-    }
-    void Edit(int col, int row)
-    {
-        grid->FocusCell(col, row);
-        grid->SetFocus();
-        Pump();
-        Chord({VK_F2});
-    }
-    bool Shown(TWinControl* c) const { return c && c->HandleAllocated() && IsWindowVisible(c->GetHandle()); }
-    bool Focused(TWinControl* c) const
-    {
-        const HWND focus = GetFocus();
-        return c && c->HandleAllocated() && (focus == c->GetHandle() || IsChild(c->GetHandle(), focus));
-    }
+struct TDateGrid : TEditorGrid {
+    TDateGrid() : TEditorGrid(110) {}
 };
 
 const TDateTime Pi = EncodeDate(2024, 3, 14);
-
-// A real left click at a screen point.
-void ClickAt(POINT At)
-{
-    SetCursorPos(At.x, At.y);
-    Pump();
-    INPUT in[2]{};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, in, sizeof(INPUT));
-    Pump();
-}
 
 // Whether a VK_RIGHT key-down waits in the window's queue (taken out).
 bool RightKeyPosted(HWND Wnd)
@@ -326,6 +287,49 @@ TEST(GridDatePicker, ATypedDigitPostsTheShiftMessageToThePicker)
     EXPECT_EQ(pressed.back(), L'5');
     (void)msg;
     Chord({VK_ESCAPE});
+}
+
+namespace {
+
+// The F4 key-downs a subclassed window received.
+int ReceivedF4 = 0;
+
+LRESULT CALLBACK CountF4(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR)
+{
+    if (Msg == WM_KEYDOWN && WParam == VK_F4)
+        ++ReceivedF4;
+    return DefSubclassProc(Wnd, Msg, WParam, LParam);
+}
+
+} // namespace
+
+// Wine's picker opens no calendar on F4, so what is checked is that the F4
+// reaches the picker once it shows, only with DirectDateDrop and only for
+// the date kinds that drop a calendar.
+TEST(GridDatePicker, DirectDateDropSendsF4ToTheShownPicker)
+{
+    struct Case {
+        TEditorType kind;
+        bool direct;
+        int f4;
+    };
+    const Case cases[] = {{edDateEdit, true, 1}, {edDateEdit, false, 0}, {edTimeEdit, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind) * 10 + c.direct);
+        TDateGrid g;
+        g.KindInColumn(c.kind);
+        g->GetMouseActions()->SetDirectDateDrop(c.direct);
+        g->SetCells(2, 2, c.kind == edTimeEdit ? TimeToStr(EncodeTime(10, 20, 30, 0)) : DateToStr(Pi));
+        TGridDatePicker* picker = g->GetDateTimePicker();
+        picker->HandleNeeded();
+        ASSERT_TRUE(SetWindowSubclass(picker->GetHandle(), CountF4, 1, 0));
+        ReceivedF4 = 0;
+        g.Edit(2, 2);
+        ASSERT_TRUE(g.Shown(picker));
+        EXPECT_EQ(ReceivedF4, c.f4);
+        RemoveWindowSubclass(picker->GetHandle(), CountF4, 1);
+        Chord({VK_ESCAPE});
+    }
 }
 
 // --- the calendar --------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // fixed cell's drop-down menu closed by a real Escape.
 #include "AdvGridEditors.h"
 #include "DataGridSupport.h"
+#include "GridEditorFixture.h"
 #include "EditorTestSupport.h"
 #include "GridKeyInput.h"
 #include "Menus.h"
@@ -26,35 +27,8 @@ void Chord(std::initializer_list<WORD> Keys) { PressChord(Keys); Pump(); }
 
 void Type(const std::wstring& Text) { TypeText(Text); Pump(); }
 
-struct TDropGrid : TShownGrid<> {
-    TDropGrid() : TShownGrid<>(6, 8)
-    {
-        grid->SetOptions(grid->GetOptions() + goEditing);
-        grid->SetDefaultColWidth(90);
-        SetForegroundWindow(form->Handle());
-        grid->SetFocus();
-        Pump();
-    }
-    void KindInColumn(TEditorType Kind, int Column = 2)
-    {
-        grid->OnGetEditorType = [Kind, Column](TObject*, int ACol, int, TEditorType& AEditor) {
-            if (ACol == Column)
-                AEditor = Kind;
-        };
-    }
-    void Edit(int col, int row)
-    {
-        grid->FocusCell(col, row);
-        grid->SetFocus();
-        Pump();
-        Chord({VK_F2});
-    }
-    bool Shown(TWinControl* c) const { return c && c->HandleAllocated() && IsWindowVisible(c->GetHandle()); }
-    bool Focused(TWinControl* c) const
-    {
-        const HWND focus = GetFocus();
-        return c && c->HandleAllocated() && (focus == c->GetHandle() || IsChild(c->GetHandle(), focus));
-    }
+struct TDropGrid : TEditorGrid {
+    TDropGrid() : TEditorGrid(90) {}
 };
 
 // The editors whose text is the cell's text.
@@ -243,6 +217,115 @@ TEST(GridDropDownEditors, EditorsTakeTheGridsStyleAndTonesAlsoWhenMadeLater)
     EXPECT_EQ(g->GetCalculatorDropDown()->GetBorderColor(), RGB(1, 2, 3));
     EXPECT_EQ(g->GetControlDropDown()->GetBorderColor(), RGB(1, 2, 3));
     EXPECT_EQ(g->GetColorPickerDropDown()->GetBorderColor(), RGB(1, 2, 3));
+}
+
+TEST(GridDropDownEditors, TheMultiColumnListOpensAtTheRowItsLookupColumnHolds)
+{
+    struct Case {
+        const wchar_t* cell;
+        int itemIndex;
+    };
+    // An exact match in the lookup column (the second one), none, or the
+    // first row for an empty cell.
+    const Case cases[] = {{L"yellow", 1}, {L"Banana", -1}, {L"yel", -1}, {L"", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(String(c.cell).c_str());
+        TDropGrid g;
+        g.KindInColumn(edGridDropDown);
+        TGridGridDropDown* drop = g->GetGridDropDown();
+        drop->GetColumns()->Add();
+        drop->GetColumns()->Add();
+        for (const auto& row : {std::pair{L"Apple", L"red"}, std::pair{L"Banana", L"yellow"}}) {
+            auto* item = drop->GetItems()->Add();
+            item->GetText()->Add(row.first);
+            item->GetText()->Add(row.second);
+        }
+        drop->SetLookupColumn(1);
+        drop->EndUpdate();
+        g->SetCells(2, 2, c.cell);
+        g.Edit(2, 2);
+        ASSERT_TRUE(g.Shown(drop));
+        EXPECT_EQ(drop->GetItemIndex(), c.itemIndex);
+        EXPECT_EQ(drop->GetText(), c.cell) << "the cell's own text, not the row's";
+        EXPECT_TRUE(drop->GetEditorEnabled());
+        Chord({VK_ESCAPE});
+        EXPECT_EQ(g->GetCells(2, 2), c.cell);
+    }
+}
+
+TEST(GridDropDownEditors, TheImagePickerOpensAtTheCellsImageAndStoresThePick)
+{
+    TDropGrid g;
+    g.KindInColumn(edImagePickerDropDown);
+    TOwned<TImageList> images(New<TImageList>(nullptr));
+    images->SetWidth(16);
+    images->SetHeight(16);
+    for (int i = 0; i < 4; ++i) {
+        TOwned<TBitmap> image(New<TBitmap>());
+        image->SetSize(16, 16);
+        images->Add(image.get(), nullptr);
+    }
+    g->SetGridImages(images.get());
+    g->AddImageIdx(2, 2, 1, haLeft, vaTop);
+    g->AddDataImage(2, 3, 0, haLeft, vaTop);
+    g->SetCells(2, 3, L"2");
+    std::vector<int> picked;
+    g->OnImageSelected = [&](TObject*, int ACol, int ARow, int& Index) {
+        EXPECT_EQ(ACol, 2);
+        picked.push_back(ARow * 10 + Index);
+    };
+
+    g.Edit(2, 2);
+    TGridImageDropDown* picker = g->GetImagePickerDropDown();
+    ASSERT_TRUE(g.Shown(picker));
+    EXPECT_EQ(picker->GetItems()->Count(), 4) << "an item per image of the grid's list";
+    EXPECT_EQ(picker->GetImageIndex(), 1);
+    picker->SetImageIndex(3);
+    Chord({VK_RETURN});
+    EXPECT_FALSE(g.Shown(picker));
+    EXPECT_EQ(g->GetCellGraphic(2, 2)->GetCellIndex(), 3) << "an image-list cell takes the index";
+
+    g.Edit(2, 3);
+    ASSERT_TRUE(g.Shown(picker));
+    EXPECT_EQ(picker->GetImageIndex(), 2) << "a data image reads its index from the text";
+    EXPECT_EQ(picker->GetItems()->Count(), 4) << "the items are not added twice";
+    picker->SetImageIndex(0);
+    Chord({VK_RETURN});
+    EXPECT_EQ(g->GetCells(2, 3), L"0") << "a data image cell takes it as its text";
+    EXPECT_EQ(picked, (std::vector<int>{23, 30}));
+}
+
+TEST(GridDropDownEditors, AClickPutsTheCaretWhereItWasInEditorsThatPlaceIt)
+{
+    struct Case {
+        TEditorType kind;
+        bool positioning;
+        bool placed;
+    };
+    const Case cases[] = {{edCalculatorDropDown, true, true},
+                          {edCalculatorDropDown, false, false},
+                          {edControlDropDown, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + (c.positioning ? " positioning" : ""));
+        TDropGrid g;
+        g.KindInColumn(c.kind);
+        g->SetColWidths(2, 200);
+        g->SetCells(2, 3, L"123456789012");
+        g->GetMouseActions()->SetCaretPositioning(c.positioning);
+        g->FocusCell(2, 3);
+        g->SetFocus();
+        Pump();
+        const TRect cell = g->CellRect(2, 3);
+        ClickAt(g.grid, cell.left + 30, (cell.top + cell.bottom) / 2);
+        TAdvCustomDropDown* editor = g->DropDownEditorOf(c.kind, false);
+        ASSERT_TRUE(g.Shown(editor));
+        DWORD start = 0, end = 0;
+        SendMessageW(editor->GetHandle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        const bool atClick = start == end && start > 0 && start < 12;
+        EXPECT_EQ(atClick, c.placed) << start << ".." << end;
+        Chord({VK_ESCAPE});
+    }
 }
 
 // --- the combo editor's notifications ------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "AdvGridEditors.h"
 #include "AdvUtil.h"
 #include "DataGridSupport.h"
+#include "GridEditorFixture.h"
 #include "GridKeyInput.h"
 #include "HTMLControls.h"
 #include "TestSupport.h"
@@ -26,37 +27,6 @@ void Chord(std::initializer_list<WORD> Keys) { PressChord(Keys); Pump(); }
 
 void Type(const std::wstring& Text) { TypeText(Text); Pump(); }
 
-// A shown editing grid with the focus, 6 x 8, one fixed row and column.
-struct TEditorGrid : TShownGrid<> {
-    TEditorGrid() : TShownGrid<>(6, 8)
-    {
-        grid->SetOptions(grid->GetOptions() + goEditing);
-        SetForegroundWindow(form->Handle());
-        grid->SetFocus();
-        Pump();
-    }
-    // Column 2 edits with Kind; the others with the text editor.
-    void KindInColumn(TEditorType Kind, int Column = 2)
-    {
-        grid->OnGetEditorType = [Kind, Column](TObject*, int ACol, int, TEditorType& AEditor) {
-            if (ACol == Column)
-                AEditor = Kind;
-        };
-    }
-    void Edit(int col, int row)
-    {
-        grid->FocusCell(col, row);
-        grid->SetFocus();
-        Pump();
-        Chord({VK_F2});
-    }
-    bool Shown(TWinControl* c) const { return c && c->HandleAllocated() && IsWindowVisible(c->GetHandle()); }
-    bool Focused(TWinControl* c) const
-    {
-        const HWND focus = GetFocus();
-        return c && c->HandleAllocated() && (focus == c->GetHandle() || IsChild(c->GetHandle(), focus));
-    }
-};
 
 String ControlCell(const String& type, const String& value, const String& extra = String())
 {
@@ -196,6 +166,32 @@ TEST(FormControlEditors, ComboTakesTheListFromTheHandlerAndWritesOnLeaving)
         ASSERT_EQ(done.calls.size(), 1u);
         EXPECT_EQ(done.calls[0], L"2,3,c1,COMBO,C");
     }
+}
+
+TEST(FormControlEditors, AnEditableComboWithoutAListShowsAndKeepsTheValue)
+{
+    TEditorGrid g;
+    TControlDone done;
+    done.Attach(g.grid);
+    const String html = ControlCell(L"COMBO", L"BB");
+    g->SetCells(3, 2, html);
+    const TRect cell = g->CellRect(3, 2);
+    g->ShowCellFormControl(html, L"COMBO", 2, 3, 3, TRect(cell.left, cell.top, cell.left + 90, cell.top + 20), L"BB",
+                           L"c1");
+    Pump();
+    TControlCombo* combo = g->GetControlCombo();
+    ASSERT_TRUE(g.Shown(combo));
+    EXPECT_EQ(combo->GetStyle(), csDropDown) << "without a handler the combo is editable";
+    EXPECT_EQ(combo->GetItems()->Count(), 0);
+    EXPECT_EQ(combo->GetText(), L"BB");
+    SendMessageW(combo->GetHandle(), CB_SETEDITSEL, 0, MAKELPARAM(2, 2));
+    Type(L"X");
+    EXPECT_EQ(combo->GetText(), L"BBX");
+    g->SetFocus();
+    Pump();
+    EXPECT_FALSE(g.Shown(combo));
+    ASSERT_EQ(done.calls.size(), 1u);
+    EXPECT_EQ(ControlValue(g->GetCells(3, 2), L"c1"), L"BBX") << "the shown value is edited, not lost";
 }
 
 TEST(FormControlEditors, OtherTypesOpenNothing)

@@ -1,7 +1,9 @@
-// Real keyboard input for the grid's tests: keys go through SendInput, so the
-// keyboard state (Ctrl, Shift, Alt) is what the handlers read.
+// Real keyboard and mouse input for the grid's tests: keys and clicks go
+// through SendInput, so the keyboard state (Ctrl, Shift, Alt) and the
+// button state are what the handlers read.
 #pragma once
 
+#include "Controls.h"
 #include "Forms.h"
 #include <initializer_list>
 #include <vector>
@@ -54,6 +56,27 @@ inline void TypeText(const std::wstring& Text)
         SendInput(2, in, sizeof(INPUT));
         PumpKeys();
     }
+}
+
+// A real left click at a screen point, then the queue emptied.
+inline void ClickAt(POINT At)
+{
+    SetCursorPos(At.x, At.y);
+    PumpKeys();
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+    PumpKeys();
+}
+
+// The same at a point of a control's client area.
+inline void ClickAt(TWinControl* Control, int X, int Y)
+{
+    POINT at{X, Y};
+    ::ClientToScreen(Control->GetHandle(), &at);
+    ClickAt(at);
 }
 
 } // namespace datagrid_test

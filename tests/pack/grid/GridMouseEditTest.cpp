@@ -115,6 +115,30 @@ TEST(GridRightPress, SelectsTheCellAndReportsIt)
     EXPECT_EQ(clicks.back(), std::make_pair(2, 2));
 }
 
+TEST(GridRightPress, OpensTheEditorOnALinkWithURLEdit)
+{
+    TMouseGrid g;
+    g->SetOptions(g->GetOptions() << goEditing);
+    g->SetURLShow(true);
+    g->SetCells(3, 4, L"see http://x.test/page");
+    g->SetCells(3, 5, L"plain words");
+    const TPoint link = g.Middle(3, 4);
+    g.Post(WM_RBUTTONDOWN, link.x, link.y, MK_RBUTTON);
+    g.Post(WM_RBUTTONUP, link.x, link.y);
+    EXPECT_FALSE(g->GetEditorMode()) << "without URLEdit a right press edits nothing";
+    g->SetURLEdit(true);
+    const TPoint plain = g.Middle(3, 5);
+    g.Post(WM_RBUTTONDOWN, plain.x, plain.y, MK_RBUTTON);
+    EXPECT_FALSE(g->GetEditorMode()) << "no URL, no editor";
+    g.Post(WM_RBUTTONDOWN, link.x, link.y, MK_RBUTTON);
+    g.Post(WM_RBUTTONUP, link.x, link.y);
+    EXPECT_EQ(g->GetCol(), 3);
+    EXPECT_EQ(g->GetRow(), 4);
+    ASSERT_TRUE(g->GetEditorMode());
+    ASSERT_NE(g->InplaceEditor(), nullptr);
+    EXPECT_EQ(g->InplaceEditor()->GetText(), L"see http://x.test/page");
+}
+
 TEST(GridRightPress, RowMarksWithAndWithoutAPopupMenu)
 {
     struct Case {

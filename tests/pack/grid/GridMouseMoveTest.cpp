@@ -7,6 +7,7 @@
 // one of them shown by the application's hint timer.
 #include "DataGridSupport.h"
 #include "SysUtils.h"
+#include "AdvGridPopup.h"
 #include <gtest/gtest.h>
 
 using namespace datagrid_test;
@@ -397,4 +398,83 @@ TEST(GridMouseMove, AnchorsChangeTheCursorAndRaiseEnterAndExit)
     g.Move(g.Centre(3, 4));
     EXPECT_EQ(events, (std::vector<String>{L"enter one", L"exit one"})) << "the exit names the anchor left";
     EXPECT_NE(g->GetCursor(), crHandPoint);
+}
+
+namespace {
+
+// A toolbar that only records where it was asked to show.
+struct TRecordingPopup : TAdvGridPopup {
+    using TAdvGridPopup::TAdvGridPopup;
+    std::vector<TPoint> shownAt;
+    int hides = 0;
+    void Show(TPoint PT) override
+    {
+        TAdvGridPopup::Show(PT);
+        shownAt.push_back(PT);
+    }
+    void Hide() override
+    {
+        TAdvGridPopup::Hide();
+        ++hides;
+    }
+};
+
+TPoint ScreenAbove(TAdvStringGrid* grid, int col, int row)
+{
+    const TRect r = grid->CellRect(col, row);
+    const POINT p = grid->ClientToScreen(POINT{r.left, r.top - 44});
+    return TPoint(p.x, p.y);
+}
+
+} // namespace
+
+TEST(GridMouseMove, TheToolbarPopupShowsOverTheActiveCellAndHidesElsewhere)
+{
+    TMoveGrid g;
+    TOwned<TRecordingPopup> popup(New<TRecordingPopup>(nullptr));
+    g->SetPopupToolBar(popup.get());
+    g->FocusCell(2, 3);
+    g.Move(g.Centre(1, 3));
+    EXPECT_TRUE(popup->shownAt.empty()) << "not over the current cell";
+    g.Move(g.Centre(2, 3));
+    ASSERT_EQ(popup->shownAt.size(), 1u);
+    EXPECT_EQ(popup->shownAt[0], ScreenAbove(g.grid, 2, 3)) << "44 pixels above the cell's top-left corner";
+    EXPECT_TRUE(popup->GetVisible());
+    EXPECT_EQ(popup->GetGrid(), g.grid);
+    EXPECT_EQ(popup->GetCell(), TPoint(2, 3));
+    g.Move(g.Centre(2, 3));
+    EXPECT_EQ(popup->shownAt.size(), 1u) << "a shown popup is not shown again";
+    g.Move(g.Centre(3, 3));
+    EXPECT_FALSE(popup->GetVisible());
+    g->SetPopupToolBarMode(tbNone);
+    g.Move(g.Centre(2, 3));
+    EXPECT_EQ(popup->shownAt.size(), 1u) << "tbNone shows nothing";
+}
+
+TEST(GridMouseMove, TheHoverToolbarFollowsTheHoveredNormalCellAndLeavesWithTheMouse)
+{
+    TMoveGrid g;
+    TOwned<TRecordingPopup> popup(New<TRecordingPopup>(nullptr));
+    g->SetPopupToolBar(popup.get());
+    g->SetPopupToolBarMode(tbHoverNormalCell);
+    g.Move(g.Centre(2, 0));
+    EXPECT_TRUE(popup->shownAt.empty()) << "not over a fixed cell";
+    g.Move(g.Centre(2, 2));
+    ASSERT_EQ(popup->shownAt.size(), 1u);
+    EXPECT_EQ(g->GetToolBarPopupCell(), TPoint(2, 2));
+    g.Move(g.Centre(3, 4));
+    EXPECT_FALSE(popup->GetVisible()) << "another cell hides it first";
+    g.Move(g.Centre(3, 4));
+    ASSERT_EQ(popup->shownAt.size(), 2u) << "and the next move shows it there";
+    EXPECT_EQ(popup->shownAt[1], ScreenAbove(g.grid, 3, 4));
+    // The test's cursor is not over the popup, which has no window.
+    g.Leave();
+    EXPECT_FALSE(popup->GetVisible());
+
+    g->SetPopupToolBarMode(tbHoverCell);
+    g.Move(g.Centre(1, 0));
+    EXPECT_TRUE(popup->GetVisible()) << "tbHoverCell shows over fixed cells too";
+    popup.reset();
+    EXPECT_EQ(g->GetPopupToolBar(), nullptr) << "a freed popup is forgotten";
+    g.Move(g.Centre(2, 2));
 }

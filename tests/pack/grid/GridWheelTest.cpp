@@ -3,6 +3,7 @@
 // middle-button panning, the registered editor messages and the balloon
 // tooltip.
 #include "AdvGrid.h"
+#include "AdvGridEditors.h"
 #include "DataGridSupport.h"
 #include "Forms.h"
 #include "StdCtrls.h"
@@ -269,6 +270,29 @@ TEST(EditorMessages, WithShowEditProcessTheCellFollowsTheTyping)
     g->SetShowEditProcess(true);
     SendMessageW(edit, WM_CHAR, L'b', 1);
     EXPECT_EQ(g->GetCells(2, 3), L"ab");
+}
+
+TEST(EditorMessages, WithShowEditProcessTheCellFollowsSpinAndButtonEditors)
+{
+    for (const TEditorType kind : {edSpinEdit, edFloatSpinEdit, edEditBtn, edNumericEditBtn}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TShownGrid<> g(4, 6);
+        g->SetOptions(g->GetOptions() + goEditing);
+        g->OnGetEditorType = [kind](TObject*, int, int, TEditorType& AEditor) { AEditor = kind; };
+        g->SetCells(2, 3, L"12");
+        g->FocusCell(2, 3);
+        g->ShowInplaceEdit();
+        const bool spin = kind == edSpinEdit || kind == edFloatSpinEdit;
+        TWinControl* editor = spin ? static_cast<TWinControl*>(g->GetSpinEdit()) : g->GetEditBtn();
+        ASSERT_TRUE(editor->HandleAllocated() && IsWindowVisible(editor->GetHandle()));
+        const HWND edit = editor->GetHandle();
+        SendMessageW(edit, EM_SETSEL, 0, 0);
+        SendMessageW(edit, WM_CHAR, L'3', 1);
+        EXPECT_EQ(g->GetCells(2, 3), L"12") << "by default the cell waits for the edit to end";
+        g->SetShowEditProcess(true);
+        SendMessageW(edit, WM_CHAR, L'4', 1);
+        EXPECT_EQ(g->GetCells(2, 3), L"3412");
+    }
 }
 
 TEST(CellControls, ControlsInCellsFollowTheirCellsAndHideWhenScrolledAway)

@@ -9,6 +9,7 @@
 #include "AdvUtil.h"
 #include "AsgCombo.h"
 #include "DataGridSupport.h"
+#include "GridKeyInput.h"
 #include "StdCtrls.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
@@ -422,21 +423,6 @@ TEST(InplaceEditing, TheCursorWalksOntoAControlCellWithoutAnEditor)
     EXPECT_FALSE(g.EditorShown());
     ASSERT_TRUE(g->GetCheckBoxState(1, 2, state));
     EXPECT_EQ(state, cbUnchecked);
-}
-
-// A real left click at a point of the grid's client area.
-void ClickAt(TWinControl* Control, int X, int Y)
-{
-    POINT at{X, Y};
-    ClientToScreen(Control->GetHandle(), &at);
-    SetCursorPos(at.x, at.y);
-    Pump();
-    INPUT in[2]{};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, in, sizeof(INPUT));
-    Pump();
 }
 
 TEST(InplaceEditing, AClickPutsTheCaretWhereItWasWithCaretPositioning)

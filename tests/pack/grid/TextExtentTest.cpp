@@ -1,6 +1,7 @@
 // Measuring cell texts as they are painted (plain, multi-line, marked-up,
 // rich, rotated), the hint window that keeps to its monitor, and the balloon
 // tooltip's answer to a real text request.
+#include "AdvGridEditors.h"
 #include "DataGridSupport.h"
 #include "AdvGridHints.h"
 #include "GdiHandles.h"
@@ -106,6 +107,17 @@ TEST(TextExtent, MarkedUpAndRichTexts)
     g->SetCells(2, 2, L"{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs48 Rich}");
     const TSize small = g->GetCellTextSize(2, 1, false, false);
     EXPECT_GT(small.cy, 4) << "rich text measures through the hidden rich edit";
+    // That edit is the grid's renderer rich edit: it keeps the size asked for.
+    TAdvRichEdit* renderer = nullptr;
+    for (int i = 0; i < g->ComponentCount(); ++i)
+        if (auto* rich = dynamic_cast<TAdvRichEdit*>(g->Components(i)))
+            renderer = rich;
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(small.cy, renderer->GetReqHeight() + 4);
+    EXPECT_EQ(small.cx, renderer->GetReqWidth());
+    const TSize large = g->GetCellTextSize(2, 2, false, false);
+    EXPECT_GT(large.cy, small.cy);
+    EXPECT_EQ(large.cy, renderer->GetReqHeight() + 4);
 }
 
 TEST(TextExtent, AutoSizedColumnFitsTheMeasuredText)
