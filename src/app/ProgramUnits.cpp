@@ -48,6 +48,7 @@ void InitializeProgramUnits()
     acPopupController_Initialize();
     sThirdParty_Initialize();
     sSkinMenus_Initialize();
+    acDials_Initialize();
     // Component pack: GDI+ for its pictures and anti-aliased controls, its
     // settings units, the visual-styles loaders, then the grid's HTML engine,
     // which notes whether visual styles can be drawn.
@@ -85,6 +86,7 @@ void FinalizeProgramUnits()
     GDIPFill_Finalize();
     // GDI+ goes last of the pack: the pictures of the units above need it.
     AdvGDIP_Finalize();
+    acDials_Finalize();
     sSkinMenus_Finalize();
     sThirdParty_Finalize();
     acPopupController_Finalize();

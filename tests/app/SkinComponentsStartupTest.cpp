@@ -5,6 +5,7 @@
 #include "acAlphaHints.h"
 #include <shellapi.h>
 #include "acAlphaImageList.h"
+#include "acDials.h"
 #include "acPopupController.h"
 #include "acShellCtrls.h"
 #include "sThirdParty.h"
@@ -80,4 +81,12 @@ TEST(ProgramStartup, ListsTheFormClassesThatAreNeverSkinned)
     EXPECT_TRUE(IsExcludedFormClass(L"TApplication"));
     EXPECT_TRUE(IsExcludedFormClass(L"TcxGridFilterPopup"));
     EXPECT_FALSE(IsExcludedFormClass(L"TfcPOPUP"));
+}
+
+TEST(ProgramStartup, CreatesTheDialogProvidersList)
+{
+    // The program installs no dialog hook: the list is there and empty.
+    ASSERT_NE(ProviderList, nullptr);
+    EXPECT_EQ(ProviderList, &DialogProviders);
+    EXPECT_TRUE(ProviderList->empty());
 }

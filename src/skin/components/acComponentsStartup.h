@@ -33,3 +33,7 @@ void sThirdParty_Finalize();
 // shared menu font.
 void sSkinMenus_Initialize();
 void sSkinMenus_Finalize();
+// The dialog unit's list of window providers; shut-down frees the
+// providers left and the popup menu windows' handlers.
+void acDials_Initialize();
+void acDials_Finalize();

@@ -233,6 +233,9 @@ struct TScaleChangeData {
 using TScaleChangeEvent = std::function<void(TObject* Sender, TScaleChangeData& Data)>;
 using TFontChanged = std::function<void(TObject* Sender, const String& DefOldFontName, const String& FontName)>;
 
+struct TacSysDlgData {
+    HWND WindowHandle = nullptr;
+};
 class TacSkinEffects;
 class TacAnimEffects;
 class TacButtonsSupport;
@@ -359,6 +362,8 @@ public:
                        bool& LineVisible)>
         OnGetPopupLineData;
     std::function<void(TMenuItem* Item, UINT State, TacMenuItemData& ItemData)> OnGetPopupItemData;
+    // A system dialog is about to be skinned; AllowSkinning false leaves it alone.
+    std::function<void(TacSysDlgData& DlgData, bool& AllowSkinning)> OnSysDlgInit;
 
     // The skinned window under the mouse, and the graphic control under it.
     HWND GetActiveControl() const { return FActiveControl; }

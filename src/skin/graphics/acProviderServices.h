@@ -628,8 +628,9 @@ public:
 };
 
 // Skins one foreign or system dialog; all of them are in DialogProviders.
-class TacProvider : public TObject {
+class TacProvider : public TComponent {
 public:
+    explicit TacProvider(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
     TacDialogWnd* ListSW = nullptr;
     // Every visible child window of Wnd, recursively, at its place in DC.
     virtual void PrintHwndControls(HWND Wnd, HDC DC) = 0;

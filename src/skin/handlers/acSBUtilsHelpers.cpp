@@ -85,7 +85,10 @@ void SelectSystemFont(TCanvas* Canvas, Integer Kind)
     if (logFont.lfHeight == 0)
         return;
     ApplySkinFontName(logFont);
-    Canvas->GetFont()->SetHandle(CreateFontIndirectW(&logFont));
+    // The font takes the handle's attributes, not the handle.
+    const TFontHandle font(CreateFontIndirectW(&logFont));
+    if (font.Get())
+        Canvas->GetFont()->SetHandle(font.Get());
     SelectObject(Canvas->GetHandle(), Canvas->GetFont()->GetHandle());
 }
 
@@ -125,7 +128,9 @@ void InitCacheFont(TacMainWnd* Handler, bool SendToWnd)
         Handler->WindowFont = windowFont;
         TFontHandle old = std::move(Handler->CacheFont);
         Handler->CacheFont = std::move(fresh);
-        canvas->GetFont()->SetHandle(CreateFontIndirectW(&logFont));
+        // The canvas font takes the attributes only: a handle made for it
+        // here would never be deleted.
+        canvas->GetFont()->SetHandle(Handler->CacheFont.Get());
         if (SendToWnd)
             SendMessageW(Handler->CtrlHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Handler->CacheFont.Get()), 0);
         // The old font is deleted only now that the window holds the new one.

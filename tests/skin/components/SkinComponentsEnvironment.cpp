@@ -30,9 +30,11 @@ public:
         acPopupController_Initialize();
         sThirdParty_Initialize();
         sSkinMenus_Initialize();
+        acDials_Initialize();
     }
     void TearDown() override
     {
+        acDials_Finalize();
         sSkinMenus_Finalize();
         sThirdParty_Finalize();
         acPopupController_Finalize();

@@ -1,0 +1,234 @@
+// Skinning of windows the application does not own as skinned forms: forms
+// made without a skin provider, and system dialogs ("#32770",
+// "NativeHWNDHost": message boxes, common dialogs, property sheets). A thread
+// CBT hook (DialogHookProc) watches windows being created and activated and
+// attaches a provider to each accepted one: a run-time skin provider for a
+// form, or a frame handler with one window handler per child control for a
+// system dialog (acDials.cpp: hook, rules, providers and the control table;
+// acDialsFrame.cpp: frame data and painting; acDialsInput.cpp: the frame's
+// window procedure, hit testing and title buttons; acDialsMenu.cpp: its
+// system menu).
+//
+// The foundation declares the interfaces the animations and broadcasts call
+// (::TacProvider, ::TacDialogWnd); this unit's classes of the same names
+// complete them.
+#pragma once
+
+#include "Menus.h"
+#include "acSBUtils.h"
+#include "sSkinProvider.h"
+
+// A form whose Tag holds all these bits is never skinned here.
+constexpr intptr_t SkipSkinTag = 256;
+// More visible skinned system dialogs than this are left alone, unless the
+// new one holds a toolbar (file dialogs do).
+constexpr int MaxSkinnedDialogs = 2;
+
+// Where the next message box shown is placed; Pending false moves nothing.
+struct TacMessageBoxPosition {
+    bool Pending = false;
+    TPoint Pos;
+};
+extern TacMessageBoxPosition MessageBoxPosition;
+
+// The providers of the unit, created by its start-up and freed by its
+// shut-down; entries may be null after a provider removed itself. It is the
+// foundation's list of dialog providers, null while the unit is not started.
+extern std::vector<::TacProvider*>* ProviderList;
+// True while AddControl creates a handler.
+extern bool AddSkinHandlerFlag;
+
+namespace acDials {
+
+class TacDialogWnd;
+class TacSystemMenu;
+
+class TacProvider : public ::TacProvider {
+public:
+    explicit TacProvider(TComponent* AOwner = nullptr) : ::TacProvider(AOwner) {}
+    ~TacProvider() override;
+
+    // A run-time skin provider for Form.
+    void InitForm(TCustomForm* Form);
+    // The frame handler and the child handlers of the dialog aHandle; False
+    // (with nothing left hooked) when a child could not be handled.
+    bool InitSkin(HWND aHandle);
+    bool InitHwndControls(HWND hWnd);
+    // The handler of one child window by its class (the control table);
+    // False only for a zero handle.
+    bool AddControl(HWND aHwnd);
+    void PrintHwndControls(HWND hWnd, HDC DC) override;
+    // Unhooks and frees every child handler made so far.
+    void FreeChildHandlers();
+
+    HWND CtrlHandle = nullptr;
+    TsSkinProvider* sp = nullptr;
+    // The handlers of the dialog's child windows; owned.
+    std::vector<TacMainWnd*> acSkinnedCtrls;
+};
+
+enum TacBorderStyle { acbsDialog, acbsSingle, acbsNone, acbsSizeable, acbsToolWindow, acbsSizeToolWin };
+
+// The skinned frame of a system dialog.
+class TacDialogWnd : public ::TacDialogWnd {
+public:
+    ~TacDialogWnd() override;
+    void AfterCreation() override;
+    void acWndProc(TMessage& Message) override;
+
+    // --- Data and geometry (acDialsFrame.cpp) -------------------------------
+    void InitParams();
+    bool VisibleClose() const { return (dwStyle & WS_SYSMENU) != 0; }
+    bool VisibleMax() const { return (dwStyle & WS_MAXIMIZEBOX) != 0; }
+    bool VisibleMin() const { return (dwStyle & WS_MINIMIZEBOX) != 0; }
+    bool VisibleHelp() const { return (dwExStyle & WS_EX_CONTEXTHELP) != 0; }
+    bool VisibleRestore() const;
+    bool EnabledClose() const;
+    bool EnabledMax() const;
+    bool EnabledMin() const;
+    bool EnabledRestore() const;
+    bool FormActive() const { return FFormActive; }
+    int CaptionHeight(bool CheckSkin) override;
+    int BorderHeight();
+    int BorderWidth();
+    int HeaderHeight();
+    int OffsetX() override;
+    int OffsetY() override;
+    TRect ShadowSize() override;
+    TRect IconRect();
+    int SysButtonWidth(const TsCaptionButton& Button);
+    int ButtonHeight(const TsCaptionButton& Button);
+    int TitleBtnsWidth();
+    TPoint CursorToPoint(int X, int Y);
+    void SetExtBorders(bool Value);
+    void KillAnimations();
+    TsCaptionButton* ButtonByHT(int HT);
+
+    // --- Painting -----------------------------------------------------------
+    void PaintAll() override;
+    void PaintTitle(TBitmap* Cache, const TRect& PaintRect, int HeaderBottom);
+    void PaintCaption(HDC DC);
+    void PaintForm(HDC DC);
+    void PaintBorderIcons();
+    void PaintTitleIcon(TBitmap* Cache, int HeaderBottom);
+    void PrepareTitleGlyph();
+    void MakeTitleBG();
+    void UpdateIconsIndexes();
+    void CalcTransparentRects() override;
+    void UpdateRegion(bool Repaint) override;
+    // The window rectangle (at Offset) without the transparent corners; the
+    // caller owns it.
+    HRGN MakeRegion(const TPoint& Offset);
+    void Ac_WMPaint(HDC DC);
+    void Ac_WMNCPaint();
+    // The frame is painted only with a manager that draws non-client areas.
+    bool FrameSkinned() const;
+
+    // --- Input (acDialsInput.cpp) -------------------------------------------
+    int HTProcess(TMessage& Message);
+    void SetHotHT(int HT, bool Repaint = true);
+    void SetPressedHT(int HT);
+    void RepaintButton(int HT);
+    bool AboveBorder(TMessage& Message);
+    void DropSysMenu(int X, int Y);
+    void Ac_WMNCHitTest(TMessage& Message);
+    void Ac_WMNCLButtonDown(TMessage& Message);
+    // HT is the hit code the button went up over.
+    void Ac_WMLButtonUp(TMessage& Message, int HT);
+    void Ac_WMNCActivate();
+    LRESULT Default(TMessage& Message);
+    void AttachControls();
+
+    int CurrentHT = 0;
+    Integer FCaptionSkinIndex = -1;
+    bool Initialized = false;
+    bool FFormActive = true;
+    bool AnimClosing = false;
+    bool FWMPaintForbidden = false;
+    // A press began on a title button.
+    bool ButtonPressed = false;
+    TsCaptionButton ButtonMin, ButtonMax, ButtonHelp, ButtonClose;
+    TOwned<TBitmap> TitleBG;
+    TOwned<TBitmap> TempBmp;
+    TOwned<TBitmap> TitleGlyph;
+    Integer dwStyle = 0, dwExStyle = 0;
+    TRect LastClientRect;
+    // The window's icon; a copy of ours, freed with the handler.
+    HICON TitleIcon = nullptr;
+    TOwned<TFont> TitleFont;
+    Cardinal FormState = 0;
+    bool RgnChanged = true;
+    TacBorderStyle BorderStyle = acbsSingle;
+    TacSystemMenu* SystemMenu = nullptr;   // owned
+    Integer TitleIndex = -1;
+
+private:
+    bool InRegionChange = false;
+    // The one brush answered for WM_CTLCOLORDLG, and its colour.
+    TBrushHandle DialogBrush;
+    TColor DialogBrushColor = clNone;
+    void HandleMessage(TMessage& Message);
+    void HandleSkinCommand(TMessage& Message);
+};
+
+// The system menu of a skinned dialog: the dialog lost WS_SYSMENU so that
+// the system does not draw its frame; this popup, painted by the skinned
+// menus, takes its place. Its items send WM_SYSCOMMAND to the dialog while
+// the dialog lives, and nothing once it is gone.
+class TacSystemMenu : public TsCustomSysMenu {
+public:
+    explicit TacSystemMenu(TComponent* AOwner);
+
+    bool VisibleClose() override;
+    bool VisibleMax() override;
+    bool VisibleMin() override;
+    bool EnabledMax() override;
+    bool EnabledMin() override;
+    bool EnabledRestore() override;
+    bool EnabledMove();
+    bool EnabledSize();
+    bool VisibleSize();
+    void UpdateItems();
+
+    TacDialogWnd* FOwner = nullptr;
+    TMenuItem* ItemRestore = nullptr;
+    TMenuItem* ItemMove = nullptr;
+    TMenuItem* ItemSize = nullptr;
+    TMenuItem* ItemMinimize = nullptr;
+    TMenuItem* ItemMaximize = nullptr;
+    TMenuItem* ItemClose = nullptr;
+
+private:
+    void SendCommand(WPARAM Command);
+};
+
+} // namespace acDials
+
+// --- The hook and the providers' list ---------------------------------------
+LRESULT CALLBACK DialogHookProc(int Code, WPARAM wParam, LPARAM lParam);
+bool AttachWindowProvider(HWND Wnd);
+acDials::TacProvider* FindWindowProvider(HWND Wnd);
+TCustomForm* FindFormByHandle(HWND Wnd);
+void PurgeWindowProviders();
+int CountVisibleDialogProviders();
+// LowerClassName is compared with the lower-case class names.
+bool HasDescendantOfClass(HWND Wnd, const String& LowerClassName);
+void AttachDialogHandler(HWND Wnd, acDials::TacDialogWnd*& Handler);
+void BroadcastToChildWindows(HWND Wnd, TMessage& Message);
+void ClearMenuWndHandlers();
+
+// The handlers of the kinds the control table names whose classes are not
+// built yet: one case per kind, each making nothing for now.
+enum TacPendingHandler {
+    phTabControl,   // "systabcontrol32": TacTabControlWnd, "PAGECONTROL"
+    phListView,     // "syslistview32": TacListViewWnd, "EDIT", DlgMode on
+    phSpin,         // "msctls_updown32": TacSpinWnd (lOffset 2), "SPEEDBUTTON_SMALL"
+    phTrackBar,     // "msctls_trackbar32": TacTrackWnd, "TRACKBAR"
+    phToolBar,      // "toolbarwindow32": TacToolBarWnd, "BAR" / "TRANSPARENT"
+    phPopupMenu,    // "#32768" windows of the hook: TacMnuWnd, "MAINMENU"
+};
+TacMainWnd* CreatePendingHandler(TacPendingHandler Kind, HWND Wnd, bool Repaint, const TacSkinParams& Params,
+                                 TsSkinManager* Manager);
+
+void acDials_Initialize();
+void acDials_Finalize();

@@ -1,0 +1,563 @@
+// The window procedure of a skinned system dialog, its hit testing and the
+// hover, press and click of its title buttons. A title button acts only
+// when the press and the release both happen on it: moving off it clears
+// the pressed flag through the hot-button change.
+#include "acDials.h"
+
+#include <uxtheme.h>
+#include "acHandlerHooks.h"
+#include "sMessages.h"
+#include "sVclUtils.h"
+
+namespace acDials {
+
+namespace {
+
+int GET_X_LPARAM(LPARAM LParam)
+{
+    return static_cast<short>(LOWORD(LParam));
+}
+
+int GET_Y_LPARAM(LPARAM LParam)
+{
+    return static_cast<short>(HIWORD(LParam));
+}
+
+bool InNonClientButtonRange(int HT)
+{
+    return HT == HTMINBUTTON || HT == HTMAXBUTTON || HT == HTCLOSE || HT == HTHELP || (HT >= 101 && HT <= 103);
+}
+
+constexpr UINT RedrawAll = RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME;
+
+} // namespace
+
+LRESULT TacDialogWnd::Default(TMessage& Message)
+{
+    Message.Result = CallPrevWndProc(CtrlHandle, Message.Msg, Message.LParam, Message.WParam);
+    return Message.Result;
+}
+
+void TacDialogWnd::AttachControls()
+{
+    if (Initialized)
+        return;
+    Initialized = true;
+    if (auto* provider = dynamic_cast<TacProvider*>(Provider))
+        provider->InitHwndControls(CtrlHandle);
+}
+
+// --- Hit testing -------------------------------------------------------------
+
+bool TacDialogWnd::AboveBorder(TMessage& Message)
+{
+    const TPoint p = CursorToPoint(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+    TRect r(0, 0, WndRect.Width(), WndRect.Height());
+    InflateRect(&r, -2, -2);
+    if (PtInRect(&r, p))
+        return false;
+    SetHotHT(0);
+    return true;
+}
+
+int TacDialogWnd::HTProcess(TMessage& Message)
+{
+    POINT screen{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+    if (Message.Msg == WM_LBUTTONUP || Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_MOUSEMOVE)
+        ClientToScreen(CtrlHandle, &screen);
+    if (IsZoomed(CtrlHandle) && AboveBorder(Message))
+        return -1;
+    const TPoint p = CursorToPoint(screen.x, screen.y);
+    if (CaptionHeight(false) == 0 || !FrameSkinned())
+        return static_cast<int>(Message.Result);
+    if (!SkinData->FCacheBmp || SkinData->BGChanged || (VisibleClose() && ButtonClose.cpRect.IsEmpty()))
+        PaintAll();
+    const TRect shadow = ShadowSize();
+    const int h = ButtonHeight(ButtonClose);
+    const int bandTop = shadow.top + (BorderHeight() + CaptionHeight(true) - h) / 2;
+    if (p.y < bandTop || p.y >= bandTop + h)
+        return static_cast<int>(Message.Result);
+    const int b = BorderWidth();
+    int code = HTCAPTION;
+    if (p.x >= b && p.x < b + GetSystemMetrics(SM_CXSMICON))
+        code = HTSYSMENU;
+    else {
+        auto over = [&](const TsCaptionButton& Button) {
+            return p.x >= Button.cpRect.left && p.x < Button.cpRect.right;
+        };
+        if (VisibleClose() && over(ButtonClose))
+            code = EnabledClose() ? HTCLOSE : 0;
+        else if (VisibleMax() && over(ButtonMax))
+            code = (EnabledMax() || EnabledRestore()) ? HTMAXBUTTON : HTCAPTION;
+        else if (VisibleMin() && over(ButtonMin))
+            code = (EnabledMin() || IsIconic(CtrlHandle)) ? HTMINBUTTON : HTCAPTION;
+        else if (VisibleHelp() && over(ButtonHelp))
+            code = HTHELP;
+    }
+    SetHotHT(code);
+    return code;
+}
+
+void TacDialogWnd::Ac_WMNCHitTest(TMessage& Message)
+{
+    Message.Result = 0;
+    const int code = HTProcess(Message);
+    if (code == 0 || code == HTCAPTION) {
+        Default(Message);
+        SetHotHT(0);
+    } else
+        Message.Result = code;
+}
+
+// --- Title buttons ---------------------------------------------------------------
+
+void TacDialogWnd::SetHotHT(int HT, bool Repaint)
+{
+    if (HT == CurrentHT || !FrameSkinned())
+        return;
+    const int old = CurrentHT;
+    if (TsCaptionButton* b = ButtonByHT(old))
+        b->cpState = 0;
+    CurrentHT = HT;
+    if (TsCaptionButton* b = ButtonByHT(HT))
+        b->cpState = 1;
+    ButtonPressed = false;
+    if (Repaint) {
+        RepaintButton(old);
+        RepaintButton(HT);
+    }
+}
+
+void TacDialogWnd::SetPressedHT(int HT)
+{
+    if (CurrentHT != HT) {
+        const int old = CurrentHT;
+        if (TsCaptionButton* b = ButtonByHT(old))
+            b->cpState = 0;
+        CurrentHT = HT;
+        RepaintButton(old);
+    }
+    if (TsCaptionButton* b = ButtonByHT(HT)) {
+        if (HT != HTMAXBUTTON || EnabledMax() || (IsZoomed(CtrlHandle) && EnabledRestore()))
+            b->cpState = 2;
+    }
+    ButtonPressed = true;
+    RepaintButton(HT);
+}
+
+void TacDialogWnd::RepaintButton(int HT)
+{
+    TsCaptionButton* button = ButtonByHT(HT);
+    if (!button || button->cpState < 0 || !SkinData || !IsWindowVisible(CtrlHandle) || !FrameSkinned())
+        return;
+    // The whole band is painted again: the buttons lie over it.
+    SkinData->BGChanged = true;
+    PaintAll();
+    TBitmap* cache = SkinData->FCacheBmp;
+    if (!cache || button->cpRect.IsEmpty())
+        return;
+    if (BorderForm) {
+        BorderForm->PaintAll();
+        return;
+    }
+    HDC dc = GetWindowDC(CtrlHandle);
+    if (!dc)
+        return;
+    const TRect& r = button->cpRect;
+    BitBlt(dc, r.left, r.top, r.Width(), r.Height(), cache->GetCanvas()->GetHandle(), r.left, r.top, SRCCOPY);
+    ReleaseDC(CtrlHandle, dc);
+}
+
+void TacDialogWnd::DropSysMenu(int X, int Y)
+{
+    if (!SystemMenu)
+        return;
+    SystemMenu->SetWindowHandle(CtrlHandle);
+    SystemMenu->UpdateItems();
+    SystemMenu->Popup(X, Y);
+}
+
+void TacDialogWnd::Ac_WMNCLButtonDown(TMessage& Message)
+{
+    FreeAndNil(CoverForm);
+    AnimClosing = false;
+    const int code = static_cast<int>(Message.WParam);
+    if (code == HTSYSMENU) {
+        SetHotHT(0);
+        GetWindowRect(CtrlHandle, &WndRect);
+        DropSysMenu(BorderWidth() + WndRect.left, BorderHeight() + WndRect.top + GetSystemMetrics(SM_CYSMICON));
+        return;
+    }
+    if (InNonClientButtonRange(code)) {
+        SetPressedHT(code);
+        return;
+    }
+    if (IsIconic(CtrlHandle)) {
+        SendMessageW(CtrlHandle, WM_SYSCOMMAND, 0xF012, 0);
+        return;
+    }
+    if (IsZoomed(CtrlHandle)) {
+        const TPoint p = CursorToPoint(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+        if (p.y < HeaderHeight()) {
+            if (!FFormActive)
+                SetFocus(CtrlHandle);
+            return;
+        }
+    }
+    Default(Message);
+}
+
+void TacDialogWnd::Ac_WMLButtonUp(TMessage& Message, int HT)
+{
+    if (!FrameSkinned()) {
+        Default(Message);
+        return;
+    }
+    const bool pressed = ButtonPressed && CurrentHT == HT;
+    switch (HT) {
+    case HTMINBUTTON:
+        if (pressed)
+            SendMessageW(CtrlHandle, WM_SYSCOMMAND, IsIconic(CtrlHandle) ? SC_RESTORE : SC_MINIMIZE, 0);
+        break;
+    case HTMAXBUTTON:
+        if (pressed && (!IsIconic(CtrlHandle) || EnabledMax())) {
+            SendMessageW(CtrlHandle, WM_SYSCOMMAND, IsZoomed(CtrlHandle) ? SC_RESTORE : SC_MAXIMIZE, 0);
+            if (SystemMenu)
+                SystemMenu->UpdateItems();
+        }
+        break;
+    case HTCLOSE:
+        if (pressed) {
+            ButtonClose.cpState = 0;
+            ButtonPressed = false;
+            SendMessageW(CtrlHandle, WM_SYSCOMMAND, SC_CLOSE, 0);
+            KillAnimations();
+        }
+        break;
+    case HTHELP:
+        if (pressed) {
+            SendMessageW(CtrlHandle, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+            if (SystemMenu)
+                SystemMenu->UpdateItems();
+            SendMessageW(CtrlHandle, WM_NCPAINT, 0, 0);
+        }
+        break;
+    default:
+        SetHotHT(0);
+        Default(Message);
+        Message.WParam = 0;
+        return;
+    }
+    SetHotHT(0);
+    Message.WParam = 0;
+}
+
+void TacDialogWnd::Ac_WMNCActivate()
+{
+    if (SkinData)
+        SkinData->BGChanged = true;
+    InvalidateRect(CtrlHandle, nullptr, FALSE);
+    RedrawWindow(CtrlHandle, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+// --- The window procedure --------------------------------------------------------
+
+void TacDialogWnd::acWndProc(TMessage& Message)
+{
+    try {
+        HandleMessage(Message);
+    } catch (...) {
+        // The dialog goes on with what was painted so far.
+    }
+}
+
+void TacDialogWnd::HandleMessage(TMessage& Message)
+{
+    if (Message.Msg == SkinCommandMessage) {
+        HandleSkinCommand(Message);
+        return;
+    }
+    const bool visible = IsWindowVisible(CtrlHandle) != FALSE;
+    switch (Message.Msg) {
+    case WM_DESTROY:
+    case WM_NCDESTROY:
+        if (SkinData && SkinData->FCacheBmp)
+            SkinData->FCacheBmp->SetSize(0, 0);
+        KillAnimations();
+        ::TacDialogWnd::acWndProc(Message);
+        Destroyed = true;
+        return;
+    default:
+        break;
+    }
+    if (!FrameSkinned()) {
+        switch (Message.Msg) {
+        case WM_NCHITTEST:
+        case WM_NCPAINT:
+        case WM_NCACTIVATE:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCLBUTTONUP:
+        case WM_NCLBUTTONDBLCLK:
+        case WM_NCRBUTTONUP:
+            Default(Message);
+            return;
+        default:
+            ::TacDialogWnd::acWndProc(Message);
+            return;
+        }
+    }
+    switch (Message.Msg) {
+    case WM_SIZE:
+        SkinData->BGChanged = true;
+        RgnChanged = true;
+        SkinData->FUpdating = true;
+        Default(Message);
+        SkinData->FUpdating = false;
+        if (visible) {
+            CalcTransparentRects();
+            UpdateRegion(false);
+            RedrawWindow(CtrlHandle, nullptr, nullptr, RedrawAll);
+        }
+        GetClientRect(CtrlHandle, &LastClientRect);
+        return;
+    case WM_ACTIVATE:
+        Default(Message);
+        if (HWND active = GetActiveWindow())
+            RedrawWindow(active, nullptr, nullptr, RedrawAll);
+        return;
+    case WM_ENABLE:
+    case WM_SETTEXT:
+        if (!visible)
+            break;
+        Default(Message);
+        Caption = handler_util::WindowText(CtrlHandle);
+        SkinData->BGChanged = true;
+        SendMessageW(CtrlHandle, WM_NCPAINT, 0, 0);
+        return;
+    case WM_PAINT:
+        if (FWMPaintForbidden) {
+            PAINTSTRUCT ps;
+            BeginPaint(CtrlHandle, &ps);
+            EndPaint(CtrlHandle, &ps);
+            Message.Result = 0;
+        } else
+            Default(Message);
+        return;
+    case WM_ERASEBKGND:
+        GetWindowRect(CtrlHandle, &WndRect);
+        AttachControls();
+        Caption = handler_util::WindowText(CtrlHandle);
+        Ac_WMPaint(reinterpret_cast<HDC>(Message.WParam));
+        Message.Result = 1;
+        return;
+    case WM_SHOWWINDOW:
+        if (Message.WParam && MessageBoxPosition.Pending) {
+            MessageBoxPosition.Pending = false;
+            SetWindowPos(CtrlHandle, nullptr, MessageBoxPosition.Pos.x, MessageBoxPosition.Pos.y, 0, 0,
+                         SWP_NOSIZE | SWP_NOREDRAW | SWP_NOOWNERZORDER | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        Default(Message);
+        DisableDwmTransitions(CtrlHandle, true);
+        return;
+    case WM_DRAWITEM: {
+        auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam);
+        if (item && item->CtlType == ODT_STATIC)
+            SetBkMode(item->hDC, TRANSPARENT);
+        break;
+    }
+    case WM_NCHITTEST:
+        Ac_WMNCHitTest(Message);
+        return;
+    case WM_NCPAINT:
+        if (!visible)
+            break;
+        AttachControls();
+        GetWindowRect(CtrlHandle, &WndRect);
+        if (LastClientRect.IsEmpty())
+            GetClientRect(CtrlHandle, &LastClientRect);
+        Caption = handler_util::WindowText(CtrlHandle);
+        Ac_WMNCPaint();
+        Message.Result = 0;
+        return;
+    case WM_NCACTIVATE:
+        if (!visible)
+            break;
+        SetWindowRedraw(CtrlHandle, FALSE);
+        Default(Message);
+        SetWindowRedraw(CtrlHandle, TRUE);
+        FFormActive = Message.WParam != 0;
+        Ac_WMNCActivate();
+        Message.Result = 1;
+        return;
+    case WM_GETDLGCODE:
+        Message.Result = 0;
+        return;
+    case WM_NCLBUTTONDOWN: {
+        const int code = static_cast<int>(Message.WParam);
+        if (code < HTLEFT || code > HTBOTTOMRIGHT) {
+            TMessage probe = Message;
+            probe.Result = code == -1 ? 0 : code;
+            Message.WParam = static_cast<WPARAM>(HTProcess(probe));
+            if (Message.WParam == 0)
+                Message.WParam = static_cast<WPARAM>(code);
+        }
+        Ac_WMNCLButtonDown(Message);
+        return;
+    }
+    case WM_NCLBUTTONUP:
+        Ac_WMLButtonUp(Message, static_cast<int>(Message.WParam));
+        return;
+    case WM_LBUTTONUP: {
+        // wParam holds key flags here: the code comes from the cursor.
+        TMessage probe = Message;
+        probe.Result = 0;
+        Ac_WMLButtonUp(Message, HTProcess(probe));
+        return;
+    }
+    case WM_NCLBUTTONDBLCLK:
+        if (Message.WParam == HTCAPTION) {
+            if (EnabledMax() || EnabledRestore()) {
+                const bool restore = IsZoomed(CtrlHandle) || IsIconic(CtrlHandle);
+                SendMessageW(CtrlHandle, WM_SYSCOMMAND, restore ? SC_RESTORE : SC_MAXIMIZE, 0);
+                if (SystemMenu)
+                    SystemMenu->UpdateItems();
+            }
+        } else if (Message.WParam == HTSYSMENU)
+            SendMessageW(CtrlHandle, WM_SYSCOMMAND, SC_CLOSE, 0);
+        Message.Result = 0;
+        return;
+    case WM_NCRBUTTONDOWN:
+        if (Message.WParam == HTCAPTION || Message.WParam == HTSYSMENU) {
+            Message.Result = 0;
+            return;
+        }
+        break;
+    case WM_NCRBUTTONUP:
+        if (Message.WParam == HTCAPTION || Message.WParam == HTSYSMENU) {
+            SetHotHT(0);
+            DropSysMenu(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+            Message.Result = 0;
+            return;
+        }
+        break;
+    case WM_CTLCOLORDLG: {
+        const TColor color = SkinManager ? SkinManager->GetGlobalColor() : clBtnFace;
+        if (!DialogBrush.Get() || color != DialogBrushColor) {
+            DialogBrush.Reset(CreateSolidBrush(ColorToRGB(color)));
+            DialogBrushColor = color;
+        }
+        Message.Result = reinterpret_cast<LRESULT>(DialogBrush.Get());
+        return;
+    }
+    case WM_MOUSEMOVE:
+        if (IsWindowEnabled(CtrlHandle) && SkinManager)
+            SkinManager->SetActiveControl(nullptr);
+        break;
+    case WM_MOUSELEAVE:
+    case WM_NCMOUSELEAVE:
+        SetHotHT(0);
+        break;
+    case WM_USER + 1:
+        ::TacDialogWnd::acWndProc(Message);
+        AttachControls();
+        RedrawWindow(CtrlHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        return;
+    case 0x52C:
+    case 0x52E:
+        Default(Message);
+        AttachControls();
+        RedrawWindow(CtrlHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+        return;
+    case WM_SYSCOMMAND: {
+        ::TacDialogWnd::acWndProc(Message);
+        const WPARAM command = Message.WParam & 0xFFF0;
+        if (command == SC_MAXIMIZE || command == SC_RESTORE) {
+            if (VisibleMax())
+                CurrentHT = HTMAXBUTTON;
+            SetHotHT(0);
+        } else if (command == (0xF012 & 0xFFF0))
+            UpdateWindow(CtrlHandle);
+        return;
+    }
+    default:
+        break;
+    }
+    ::TacDialogWnd::acWndProc(Message);
+}
+
+void TacDialogWnd::HandleSkinCommand(TMessage& Message)
+{
+    const int command = static_cast<int>(HIWORD(Message.WParam));
+    switch (command) {
+    case SKC_SKIN_LOADED:
+        SetExtBorders(SkinManager && SkinManager->GetExtendedBorders());
+        if (reinterpret_cast<TsSkinManager*>(Message.LParam) == SkinManager && SkinManager) {
+            SkinData->UpdateIndexes();
+            FCaptionSkinIndex = SkinManager->GetSkinIndex(L"CAPTION");
+            UpdateIconsIndexes();
+            SkinData->BGChanged = true;
+            BroadcastToChildWindows(CtrlHandle, Message);
+        }
+        Message.Result = 1;
+        return;
+    case SKC_REPAINT_SKIN:
+        SkinData->UpdateIndexes();
+        FCaptionSkinIndex = SkinManager ? SkinManager->GetSkinIndex(L"CAPTION") : -1;
+        UpdateIconsIndexes();
+        SkinData->BGChanged = true;
+        SetExtBorders(SkinManager && SkinManager->GetExtendedBorders());
+        RedrawWindow(CtrlHandle, nullptr, nullptr, RedrawAll);
+        return;
+    case SKC_SET_UPDATING:
+        SkinData->FUpdating = LOWORD(Message.WParam) == 1;
+        if (SkinData->FUpdating)
+            SkinData->BGChanged = true;
+        break;
+    case SKC_QUERY_UPDATING:
+        Message.Result = SkinData->FUpdating ? 1 : 0;
+        return;
+    case SKC_QUERY_CLIENT_OFFSET:
+        Message.Result = MAKELONG(OffsetX(), OffsetY());
+        return;
+    case SKC_QUERY_FRAME_WIDTH: {
+        RECT client;
+        GetClientRect(CtrlHandle, &client);
+        GetWindowRect(CtrlHandle, &WndRect);
+        Message.Result = (WndRect.Width() - client.right) / 2;
+        return;
+    }
+    case SKC_QUERY_BACKGROUND: {
+        auto* request = reinterpret_cast<TacBGRequest*>(Message.LParam);
+        if (!request)
+            break;
+        if (!SkinData->FCacheBmp || SkinData->BGChanged || SkinData->FCacheBmp->GetEmpty())
+            PaintAll();
+        if (!SkinData->FCacheBmp || SkinData->FCacheBmp->GetEmpty())
+            break;
+        request->BgKind = bgImage;
+        request->Bmp = SkinData->FCacheBmp;
+        request->Offset.x += OffsetX();
+        request->Offset.y += OffsetY();
+        Message.Result = 1;
+        return;
+    }
+    case SKC_SET_NC_SKINNING:
+        if (Message.LParam) {
+            SkinData->BGChanged = true;
+            SetExtBorders(SkinManager && SkinManager->GetExtendedBorders());
+            RedrawWindow(CtrlHandle, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        } else {
+            FreeAndNil(BorderForm);
+            SetWindowTheme(CtrlHandle, L"", L"");
+            SetWindowRgn(CtrlHandle, nullptr, TRUE);
+            RedrawWindow(CtrlHandle, nullptr, nullptr, RedrawAll);
+        }
+        Message.Result = 1;
+        return;
+    default:
+        break;
+    }
+    ::TacDialogWnd::acWndProc(Message);
+}
+
+} // namespace acDials

@@ -1,0 +1,117 @@
+// The system menu of a skinned dialog: the usual commands as a popup of the
+// class library, which the skinned menus paint. The items act on the dialog
+// only while its handler is alive and its window exists.
+#include "acDials.h"
+
+#include "sConst.h"
+
+namespace acDials {
+
+TacSystemMenu::TacSystemMenu(TComponent* AOwner) : TsCustomSysMenu(AOwner)
+{
+    struct TItemRow {
+        TMenuItem* TacSystemMenu::*Field;
+        const String* Caption;
+        WPARAM Command;
+        const wchar_t* Name;
+    };
+    static const String closeCaption = L"Close";
+    const TItemRow rows[] = {
+        {&TacSystemMenu::ItemRestore, &StrRestore, SC_RESTORE, L"miRestore"},
+        {&TacSystemMenu::ItemMove, &StrMove, SC_MOVE, L"miMove"},
+        {&TacSystemMenu::ItemSize, &StrSize, SC_SIZE, L"miSize"},
+        {&TacSystemMenu::ItemMinimize, &StrMinimize, SC_MINIMIZE, L"miMinimize"},
+        {&TacSystemMenu::ItemMaximize, &StrMaximize, SC_MAXIMIZE, L"miMaximize"},
+        {&TacSystemMenu::ItemClose, StrClose.empty() ? &closeCaption : &StrClose, SC_CLOSE, L"miClose"},
+    };
+    for (const TItemRow& row : rows) {
+        TMenuItem* item = New<TMenuItem>(this);
+        item->SetCaption(*row.Caption);
+        item->SetName(row.Name);
+        const WPARAM command = row.Command;
+        item->OnClick = [this, command](TObject*) {
+            SendCommand(command);
+            if (command == SC_RESTORE || command == SC_MAXIMIZE)
+                UpdateItems();
+        };
+        GetItems()->Add(item);
+        this->*row.Field = item;
+    }
+    TMenuItem* line = New<TMenuItem>(this);
+    line->SetCaption(L"-");
+    GetItems()->Insert(GetItems()->IndexOf(ItemMaximize) + 1, line);
+    ItemClose->SetShortCut(0x8073);
+}
+
+void TacSystemMenu::SendCommand(WPARAM Command)
+{
+    // Nothing reaches a dialog that is gone.
+    if (FOwner && !FOwner->Destroyed && IsWindow(FOwner->CtrlHandle))
+        SendMessageW(FOwner->CtrlHandle, WM_SYSCOMMAND, Command, 0);
+}
+
+bool TacSystemMenu::VisibleClose()
+{
+    return FOwner && FOwner->VisibleClose();
+}
+
+bool TacSystemMenu::VisibleMax()
+{
+    return FOwner && FOwner->VisibleMax();
+}
+
+bool TacSystemMenu::VisibleMin()
+{
+    return FOwner && FOwner->VisibleMin();
+}
+
+bool TacSystemMenu::EnabledMax()
+{
+    return FOwner && FOwner->EnabledMax();
+}
+
+bool TacSystemMenu::EnabledMin()
+{
+    return FOwner && FOwner->EnabledMin();
+}
+
+bool TacSystemMenu::EnabledRestore()
+{
+    return FOwner && FOwner->EnabledRestore();
+}
+
+bool TacSystemMenu::EnabledMove()
+{
+    return FOwner && !IsZoomed(FOwner->CtrlHandle);
+}
+
+bool TacSystemMenu::EnabledSize()
+{
+    return FOwner && FOwner->BorderStyle != acbsSingle && !IsIconic(FOwner->CtrlHandle);
+}
+
+bool TacSystemMenu::VisibleSize()
+{
+    return FOwner && FOwner->BorderStyle != acbsDialog && FOwner->BorderStyle != acbsNone &&
+           FOwner->BorderStyle != acbsToolWindow;
+}
+
+void TacSystemMenu::UpdateItems()
+{
+    if (!ItemClose)
+        return;
+    ItemRestore->SetVisible(FOwner && FOwner->VisibleRestore());
+    ItemMove->SetVisible(true);
+    ItemSize->SetVisible(VisibleSize());
+    ItemMinimize->SetVisible(VisibleMin());
+    ItemMaximize->SetVisible(VisibleMax());
+    ItemClose->SetVisible(VisibleClose());
+    ItemRestore->SetEnabled(EnabledRestore());
+    ItemMove->SetEnabled(EnabledMove());
+    ItemSize->SetEnabled(EnabledSize());
+    ItemMinimize->SetEnabled(EnabledMin());
+    ItemMaximize->SetEnabled(EnabledMax());
+    ItemClose->SetEnabled(true);
+}
+
+} // namespace acDials

@@ -1,0 +1,462 @@
+// The skinned frame of a system dialog: what it paints (the handler's
+// image, which is what goes to the window, and the window itself read back
+// from the screen), its region, its hit codes and title buttons under real
+// messages and real input, and its system menu.
+#include "DialogScene.h"
+
+#include "sGraphUtils.h"
+#include "sSkinMenus.h"
+
+using namespace dialog_scene;
+
+namespace {
+
+constexpr DWORD BoxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+constexpr DWORD AllButtons = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME;
+
+// Colours of the "Dialog" test skin (0x00RRGGBB).
+constexpr Cardinal TitleActive = 0x607030, TitleInactive = 0x506020;
+constexpr Cardinal CaptionPlateActive = 0x803060;
+constexpr Cardinal BorderActive = 0x102050;   // the border image's second frame
+// The close glyph of a caption without maximize and minimize boxes.
+constexpr Cardinal CloseNormal = 0xE00000, CloseHot = 0xE00010;
+
+Cardinal CachePixel(acDials::TacDialogWnd* Handler, int X, int Y)
+{
+    return GetBitmap32Pixel(Handler->SkinData->FCacheBmp, X, Y) & 0xFFFFFF;
+}
+
+// The window's pixel at a window point, from the screen.
+Cardinal ScreenPixel(HWND Wnd, int X, int Y)
+{
+    RECT r;
+    GetWindowRect(Wnd, &r);
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, r.left + X, r.top + Y);
+    ReleaseDC(nullptr, screen);
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+TPoint Middle(const TRect& R)
+{
+    return TPoint((R.left + R.right) / 2, (R.top + R.bottom) / 2);
+}
+
+LPARAM ScreenPoint(HWND Wnd, const TPoint& WindowPoint)
+{
+    RECT r;
+    GetWindowRect(Wnd, &r);
+    return MAKELPARAM(r.left + WindowPoint.x, r.top + WindowPoint.y);
+}
+
+int HitCode(HWND Wnd, const TPoint& WindowPoint)
+{
+    return static_cast<int>(SendMessageW(Wnd, WM_NCHITTEST, 0, ScreenPoint(Wnd, WindowPoint)));
+}
+
+// The middle of the header band, in window coordinates.
+int HeaderMiddle(acDials::TacDialogWnd* H)
+{
+    return (H->BorderHeight() + H->CaptionHeight(true)) / 2;
+}
+
+void Click(const TPoint& Screen)
+{
+    SetCursorPos(Screen.x, Screen.y);
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+
+} // namespace
+
+TEST(SystemDialogFrame, AMessageBoxIsPaintedFromTheSkinActiveAndInactive)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    SetCursorPos(0, 0);   // no real hover on the box
+    struct TSeen {
+        bool Handler = false;
+        Cardinal Border = 0, Title = 0, Plate = 0, Close = 0, CloseHot = 0, ScreenTitle = 0, ScreenClose = 0;
+        Cardinal TitleOff = 0, CloseOff = 0;
+        bool CornerCut = false, InsideKept = false;
+    } seen;
+    testing_support::AnswerNextMessageBox([&](HWND box) {
+        acDials::TacDialogWnd* h = DialogHandler(box);
+        seen.Handler = h != nullptr;
+        if (!h)
+            return IDOK;
+        RedrawWindow(box, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        RECT wr;
+        GetWindowRect(box, &wr);
+        const int w = wr.right - wr.left, hgt = wr.bottom - wr.top;
+        const int mid = HeaderMiddle(h);
+        const TRect close = h->ButtonClose.cpRect;
+        seen.Border = CachePixel(h, 1, hgt / 2);
+        const TPoint titlePoint(close.left - 6, h->BorderHeight() + h->CaptionHeight(true) - 2);
+        seen.Title = CachePixel(h, titlePoint.x, titlePoint.y);
+        // The caption plate reaches 4 pixels left of the text.
+        const int textLeft = h->BorderWidth() + (h->TitleIcon ? GetSystemMetrics(SM_CXSMICON) : 0) + 2 + 4;
+        seen.Plate = CachePixel(h, textLeft - 2, mid);
+        seen.Close = CachePixel(h, Middle(close).x, Middle(close).y);
+        seen.ScreenTitle = ScreenPixel(box, titlePoint.x, titlePoint.y);
+        seen.ScreenClose = ScreenPixel(box, Middle(close).x, Middle(close).y);
+        // Hovered by a hit test, the close button shows its hot frame.
+        EXPECT_EQ(HitCode(box, Middle(close)), HTCLOSE);
+        seen.CloseHot = CachePixel(h, Middle(close).x, Middle(close).y);
+        // Inactive.
+        SendMessageW(box, WM_NCACTIVATE, FALSE, 0);
+        seen.TitleOff = CachePixel(h, titlePoint.x, titlePoint.y);
+        seen.CloseOff = CachePixel(h, Middle(close).x, Middle(close).y);
+        SendMessageW(box, WM_NCACTIVATE, TRUE, 0);
+        // The keyed corners are out of the window region.
+        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+        if (GetWindowRgn(box, rgn) != ERROR) {
+            seen.CornerCut = !PtInRegion(rgn, 0, 0) && !PtInRegion(rgn, w - 1, hgt - 1);
+            seen.InsideKept = PtInRegion(rgn, w / 2, hgt / 2) && PtInRegion(rgn, 3, 3);
+        }
+        DeleteObject(rgn);
+        return IDOK;
+    });
+    MessageBoxW(nullptr, L"Painted from the skin", L"Box", MB_OK);
+    ASSERT_TRUE(seen.Handler);
+    EXPECT_EQ(seen.Border, BorderActive);
+    EXPECT_EQ(seen.Title, TitleActive);
+    EXPECT_EQ(seen.Plate, CaptionPlateActive);
+    EXPECT_EQ(seen.Close, CloseNormal);
+    EXPECT_EQ(seen.CloseHot, CloseHot);
+    EXPECT_EQ(seen.ScreenTitle, TitleActive);
+    EXPECT_EQ(seen.ScreenClose, CloseNormal);
+    EXPECT_EQ(seen.TitleOff, TitleInactive);
+    EXPECT_NE(seen.CloseOff, CloseNormal);
+    EXPECT_TRUE(seen.CornerCut);
+    EXPECT_TRUE(seen.InsideKept);
+}
+
+TEST(SystemDialogFrame, ALongCaptionStaysInItsBandAndRightToLeftAlignsRight)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    SetCursorPos(0, 0);
+    struct TCase {
+        const char* Name;
+        DWORD ExStyle;
+        const wchar_t* Title;
+        bool RightAligned;
+        Cardinal BeforeButtons;   // just left of the close button
+    };
+    const TCase cases[] = {
+        {"left to right", 0, L"Short", false, TitleActive},
+        {"right to left", WS_EX_RTLREADING, L"Short", true, 0},
+        {"long", 0, L"A caption far too long for the title band of this small dialog window", false,
+         CaptionPlateActive},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDialog dialog(BoxStyle, c.ExStyle, c.Title, 120, 60);
+        acDials::TacDialogWnd* h = DialogHandler(dialog.Wnd);
+        ASSERT_NE(h, nullptr);
+        dialog.Show();
+        h->SkinData->BGChanged = true;
+        h->PaintAll();
+        const int mid = HeaderMiddle(h);
+        const int w = h->SkinData->FCacheBmp->GetWidth();
+        const int textLeft = h->BorderWidth() + (h->TitleIcon ? GetSystemMetrics(SM_CXSMICON) : 0) + 2 + 4;
+        // Where the caption plate starts tells the alignment: 4 pixels left of
+        // a left-aligned text, well to the right for a right-aligned one.
+        int plateStart = -1;
+        for (int x = 0; x < h->ButtonClose.cpRect.left && plateStart < 0; ++x)
+            if (CachePixel(h, x, mid) == CaptionPlateActive)
+                plateStart = x;
+        if (c.RightAligned)
+            EXPECT_GT(plateStart, w / 2);
+        else
+            EXPECT_EQ(plateStart, textLeft - 4);
+        if (c.BeforeButtons)
+            EXPECT_EQ(CachePixel(h, h->ButtonClose.cpRect.left - 1, mid), c.BeforeButtons);
+        // Right of the buttons the band is untouched: the text and its plate
+        // end where the band for the text ends.
+        EXPECT_EQ(CachePixel(h, w - 4, mid), TitleActive);
+    }
+}
+
+TEST(SystemDialogFrame, WithoutNonClientDrawingNothingOfTheFrameIsPainted)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    scene.manager->Options.DrawNonClientArea = false;
+    TDialog dialog(BoxStyle, 0, L"Native");
+    acDials::TacDialogWnd* h = DialogHandler(dialog.Wnd);
+    ASSERT_NE(h, nullptr);
+    dialog.Show();
+    SendMessageW(dialog.Wnd, WM_NCPAINT, 1, 0);
+    // The dialog keeps its system menu style and its own frame.
+    EXPECT_TRUE(GetWindowLongW(dialog.Wnd, GWL_STYLE) & WS_SYSMENU);
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(dialog.Wnd, rgn), ERROR);
+    DeleteObject(rgn);
+    EXPECT_TRUE(h->ButtonClose.cpRect.IsEmpty());
+    RECT wr;
+    GetWindowRect(dialog.Wnd, &wr);
+    EXPECT_NE(ScreenPixel(dialog.Wnd, (wr.right - wr.left) / 2, GetSystemMetrics(SM_CYCAPTION) / 2 + 3), TitleActive);
+}
+
+TEST(SystemDialogFrame, ARegionIsKeptByAPopupWithoutCaption)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    TDialog plain(WS_POPUP | WS_BORDER, 0, L"");
+    TDialog captioned(BoxStyle, 0, L"Captioned");
+    ASSERT_NE(DialogHandler(plain.Wnd), nullptr);
+    ASSERT_NE(DialogHandler(captioned.Wnd), nullptr);
+    EXPECT_EQ(DialogHandler(plain.Wnd)->BorderStyle, acDials::acbsNone);
+    plain.Show();
+    captioned.Show();
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(plain.Wnd, rgn), ERROR);
+    EXPECT_NE(GetWindowRgn(captioned.Wnd, rgn), ERROR);
+    DeleteObject(rgn);
+}
+
+TEST(SystemDialogInput, HitCodesOfIconButtonsAndCaption)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    TDialog dialog(AllButtons, WS_EX_CONTEXTHELP, L"Buttons", 200, 80);
+    acDials::TacDialogWnd* h = DialogHandler(dialog.Wnd);
+    ASSERT_NE(h, nullptr);
+    dialog.Show();
+    const int mid = HeaderMiddle(h);
+    struct TRow {
+        const char* Name;
+        TPoint Point;
+        int Code;
+    };
+    const TRow rows[] = {
+        {"icon", TPoint(h->BorderWidth() + 2, mid), HTSYSMENU},
+        {"close", Middle(h->ButtonClose.cpRect), HTCLOSE},
+        {"maximize", Middle(h->ButtonMax.cpRect), HTMAXBUTTON},
+        {"minimize", Middle(h->ButtonMin.cpRect), HTMINBUTTON},
+        {"help", Middle(h->ButtonHelp.cpRect), HTHELP},
+        {"caption", TPoint(h->ButtonHelp.cpRect.left - 20, mid), HTCAPTION},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(HitCode(dialog.Wnd, row.Point), row.Code);
+    }
+    // The buttons lie right to left in that order.
+    EXPECT_LT(h->ButtonMax.cpRect.right, h->ButtonClose.cpRect.right);
+    EXPECT_LT(h->ButtonMin.cpRect.right, h->ButtonMax.cpRect.right);
+    EXPECT_LT(h->ButtonHelp.cpRect.right, h->ButtonMin.cpRect.right);
+}
+
+TEST(SystemDialogInput, AClassWithoutCloseHasADisabledCloseButton)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    TDialog dialog(BoxStyle, 0, L"No close");
+    acDials::TacDialogWnd* h = DialogHandler(dialog.Wnd);
+    ASSERT_NE(h, nullptr);
+    // The class style is the dialog class's own: put it back afterwards.
+    const ULONG_PTR classStyle = GetClassLongPtrW(dialog.Wnd, GCL_STYLE);
+    SetClassLongPtrW(dialog.Wnd, GCL_STYLE, classStyle | CS_NOCLOSE);
+    dialog.Show();
+    h->SkinData->BGChanged = true;
+    h->PaintAll();
+    const TPoint close = Middle(h->ButtonClose.cpRect);
+    TMessage probe{WM_NCHITTEST, 0, ScreenPoint(dialog.Wnd, close), 0};
+    const int code = h->HTProcess(probe);
+    const Cardinal pixel = CachePixel(h, close.x, close.y);
+    SetClassLongPtrW(dialog.Wnd, GCL_STYLE, classStyle);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(pixel, CloseNormal);   // drawn disabled
+}
+
+TEST(SystemDialogInput, ARealClickOnCloseEndsTheBoxWithCancel)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    bool clicked = false;
+    testing_support::AnswerNextMessageBox([&](HWND box) {
+        acDials::TacDialogWnd* h = DialogHandler(box);
+        if (!h)
+            return IDOK;
+        SetForegroundWindow(box);
+        RECT r;
+        GetWindowRect(box, &r);
+        const TPoint close = Middle(h->ButtonClose.cpRect);
+        Click(TPoint(r.left + close.x, r.top + close.y));
+        clicked = true;
+        return 0;   // no button: the click decides
+    });
+    const int answer = MessageBoxW(nullptr, L"Close me", L"Box", MB_OKCANCEL);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(answer, IDCANCEL);
+}
+
+TEST(SystemDialogInput, APressOnCloseReleasedElsewhereIssuesNothing)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    TDialog dialog(BoxStyle, 0, L"Press");
+    acDials::TacDialogWnd* h = DialogHandler(dialog.Wnd);
+    ASSERT_NE(h, nullptr);
+    dialog.Show();
+    const TPoint close = Middle(h->ButtonClose.cpRect);
+    const TPoint caption(h->ButtonClose.cpRect.left - 30, HeaderMiddle(h));
+    CancelCommands = 0;
+
+    // Released elsewhere: the move over the caption clears the press.
+    ASSERT_EQ(HitCode(dialog.Wnd, close), HTCLOSE);
+    SendMessageW(dialog.Wnd, WM_NCLBUTTONDOWN, HTCLOSE, ScreenPoint(dialog.Wnd, close));
+    EXPECT_EQ(h->ButtonClose.cpState, 2);
+    HitCode(dialog.Wnd, caption);
+    SendMessageW(dialog.Wnd, WM_NCLBUTTONUP, HTCAPTION, ScreenPoint(dialog.Wnd, caption));
+    // Back over the button, the release without a new press does nothing either.
+    HitCode(dialog.Wnd, close);
+    SendMessageW(dialog.Wnd, WM_NCLBUTTONUP, HTCLOSE, ScreenPoint(dialog.Wnd, close));
+    testing_support::PumpMessages();
+    EXPECT_EQ(CancelCommands, 0);
+
+    // A client release whose key flags hold MK_CONTROL (8, the minimize
+    // code) is not taken for the minimize button.
+    SendMessageW(dialog.Wnd, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(20, 20));
+    EXPECT_FALSE(IsIconic(dialog.Wnd));
+
+    // Press and release on it: the dialog is told to cancel.
+    SendMessageW(dialog.Wnd, WM_NCLBUTTONDOWN, HTCLOSE, ScreenPoint(dialog.Wnd, close));
+    SendMessageW(dialog.Wnd, WM_NCLBUTTONUP, HTCLOSE, ScreenPoint(dialog.Wnd, close));
+    testing_support::PumpMessages();
+    EXPECT_EQ(CancelCommands, 1);
+}
+
+TEST(SystemDialogInput, ACaptionDoubleClickMaximizesOnlyWithAMaximizeBox)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    for (const DWORD style : {BoxStyle, AllButtons}) {
+        TDialog dialog(style, 0, L"Double");
+        ASSERT_NE(DialogHandler(dialog.Wnd), nullptr);
+        dialog.Show();
+        EXPECT_EQ(SendMessageW(dialog.Wnd, WM_NCLBUTTONDBLCLK, HTCAPTION, 0), 0);
+        EXPECT_EQ(IsZoomed(dialog.Wnd) != FALSE, style == AllButtons);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The system menu.
+
+namespace {
+
+struct TMenuState {
+    bool Dropped = false;
+    bool RestoreVisible = false, RestoreEnabled = false;
+    bool MoveEnabled = false;
+    bool SizeVisible = false, SizeEnabled = false;
+    bool MaxVisible = false, MaxEnabled = false;
+    bool MinVisible = false;
+};
+
+TMenuState DropMenu(HWND Wnd, acDials::TacDialogWnd* H)
+{
+    TMenuState s;
+    acDials::TacSystemMenu* menu = H->SystemMenu;
+    menu->OnPopup = [&](TObject*) {
+        s.Dropped = true;
+        s.RestoreVisible = menu->ItemRestore->GetVisible();
+        s.RestoreEnabled = menu->ItemRestore->GetEnabled();
+        s.MoveEnabled = menu->ItemMove->GetEnabled();
+        s.SizeVisible = menu->ItemSize->GetVisible();
+        s.SizeEnabled = menu->ItemSize->GetEnabled();
+        s.MaxVisible = menu->ItemMaximize->GetVisible();
+        s.MaxEnabled = menu->ItemMaximize->GetEnabled();
+        s.MinVisible = menu->ItemMinimize->GetVisible();
+        // The menu closes by the keyboard once it tracks.
+        INPUT in[2]{};
+        in[0].type = in[1].type = INPUT_KEYBOARD;
+        in[0].ki.wVk = in[1].ki.wVk = VK_ESCAPE;
+        in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, in, sizeof(INPUT));
+    };
+    SetForegroundWindow(Wnd);
+    const TPoint caption(H->ButtonClose.cpRect.left - 30, HeaderMiddle(H));
+    SendMessageW(Wnd, WM_NCRBUTTONUP, HTCAPTION, ScreenPoint(Wnd, caption));
+    menu->OnPopup = nullptr;
+    return s;
+}
+
+} // namespace
+
+TEST(SystemDialogMenu, ARightClickOnTheCaptionDropsTheMenuWithItemsByStyleAndState)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    {
+        // A sizeable dialog, zoomed: Move off, Restore on, Maximize off.
+        TDialog dialog(AllButtons, 0, L"Zoomed");
+        acDials::TacDialogWnd* h = DialogHandler(dialog.Wnd);
+        ASSERT_NE(h, nullptr);
+        dialog.Show();
+        // Read at once: without a window manager the display driver soon
+        // restores a maximized window.
+        SendMessageW(dialog.Wnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        ASSERT_TRUE(IsZoomed(dialog.Wnd));
+        const TMenuState s = DropMenu(dialog.Wnd, h);
+        EXPECT_TRUE(s.Dropped);
+        EXPECT_FALSE(s.MoveEnabled);
+        EXPECT_TRUE(s.RestoreVisible);
+        EXPECT_TRUE(s.RestoreEnabled);
+        EXPECT_TRUE(s.MaxVisible);
+        EXPECT_FALSE(s.MaxEnabled);
+        EXPECT_TRUE(s.SizeVisible);
+        // Painted by the skinned menus: its items are owner-drawn.
+        MENUITEMINFOW info{sizeof(info), MIIM_FTYPE};
+        ASSERT_TRUE(GetMenuItemInfoW(h->SystemMenu->GetHandle(), 0, TRUE, &info));
+        EXPECT_TRUE(info.fType & MFT_OWNERDRAW);
+    }
+    {
+        // A modal-frame dialog: no Size, no Maximize, no Minimize.
+        TDialog dialog(BoxStyle, 0, L"Modal frame");
+        acDials::TacDialogWnd* h = DialogHandler(dialog.Wnd);
+        ASSERT_NE(h, nullptr);
+        dialog.Show();
+        const TMenuState s = DropMenu(dialog.Wnd, h);
+        EXPECT_TRUE(s.Dropped);
+        EXPECT_FALSE(s.SizeVisible);
+        EXPECT_FALSE(s.MaxVisible);
+        EXPECT_FALSE(s.MinVisible);
+        EXPECT_TRUE(s.MoveEnabled);
+    }
+    {
+        // A single-border dialog: Size visible but disabled.
+        TDialog dialog(BoxStyle, 0, L"Single");
+        acDials::TacDialogWnd* h = DialogHandler(dialog.Wnd);
+        ASSERT_NE(h, nullptr);
+        h->BorderStyle = acDials::acbsSingle;
+        h->SystemMenu->UpdateItems();
+        EXPECT_TRUE(h->SystemMenu->ItemSize->GetVisible());
+        EXPECT_FALSE(h->SystemMenu->ItemSize->GetEnabled());
+    }
+}
+
+TEST(SystemDialogMenu, ItemsActOnTheDialogWhileItLivesAndNothingAfter)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    TDialog dialog(BoxStyle, 0, L"Menu");
+    acDials::TacDialogWnd* h = DialogHandler(dialog.Wnd);
+    ASSERT_NE(h, nullptr);
+    dialog.Show();
+    CancelCommands = 0;
+    ASSERT_NE(h->SystemMenu->ItemClose->OnClick, nullptr);
+    h->SystemMenu->ItemClose->OnClick(h->SystemMenu->ItemClose);
+    testing_support::PumpMessages();
+    EXPECT_EQ(CancelCommands, 1);
+    DestroyWindow(dialog.Wnd);
+    EXPECT_TRUE(h->Destroyed);
+    h->SystemMenu->ItemClose->OnClick(h->SystemMenu->ItemClose);
+    testing_support::PumpMessages();
+    EXPECT_EQ(CancelCommands, 1);
+}
