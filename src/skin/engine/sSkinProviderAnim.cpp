@@ -109,26 +109,6 @@ HWND DefaultTaskbarWindow()
     return FindTaskbarWindow();
 }
 
-// The system's minimise animation off for the scope, and back as it was.
-class TSystemMinAnimationOff {
-public:
-    TSystemMinAnimationOff() : wasOn_(IsMinAnimationOn())
-    {
-        if (wasOn_)
-            SetMinAnimation(false);
-    }
-    ~TSystemMinAnimationOff()
-    {
-        if (wasOn_)
-            SetMinAnimation(true);
-    }
-    TSystemMinAnimationOff(const TSystemMinAnimationOff&) = delete;
-    TSystemMinAnimationOff& operator=(const TSystemMinAnimationOff&) = delete;
-
-private:
-    bool wasOn_;
-};
-
 // The window the application keeps on the task bar.
 HWND ApplicationTaskbarWindow()
 {

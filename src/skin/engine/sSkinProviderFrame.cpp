@@ -30,26 +30,6 @@ HWND HandleOf(TCustomForm* Form)
     return Form && Form->HandleAllocated() ? Form->GetHandle() : nullptr;
 }
 
-// The system's minimise animation off for the scope, and back as it was.
-class TMinAnimationOff {
-public:
-    TMinAnimationOff() : wasOn_(IsMinAnimationOn())
-    {
-        if (wasOn_)
-            SetMinAnimation(false);
-    }
-    ~TMinAnimationOff()
-    {
-        if (wasOn_)
-            SetMinAnimation(true);
-    }
-    TMinAnimationOff(const TMinAnimationOff&) = delete;
-    TMinAnimationOff& operator=(const TMinAnimationOff&) = delete;
-
-private:
-    bool wasOn_;
-};
-
 using THandler = void (TsSkinProvider::*)(TMessage&);
 struct TFrameRow {
     UINT Msg;
@@ -494,7 +474,7 @@ void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
         MaxRestore = IsZoomed(wnd) != FALSE;
         if (!(Application && Application->GetMainForm() == Form) && minimizing) {
             // The library animates the minimise; the system's own would double it.
-            const TMinAnimationOff off;
+            const TSystemMinAnimationOff off;
             StartMinimizeAnimation(this);
             CallOldProc(Message);
         } else {
@@ -521,7 +501,7 @@ void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
         FFormState |= 0x80000;
         {
             const TScopeExit clear([this] { FFormState &= ~0x80000u; });
-            const TMinAnimationOff off;
+            const TSystemMinAnimationOff off;
             CallOldProc(Message);
         }
         break;
@@ -532,7 +512,7 @@ void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
             if (BorderForm)
                 BorderForm->ExBorderShowing = false;
             const TScopeExit clear([this] { FFormState &= ~0x400000u; });
-            const TMinAnimationOff off;
+            const TSystemMinAnimationOff off;
             CallOldProc(Message);
             return;
         }
@@ -546,7 +526,7 @@ void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
             if (manager && manager->Options.NativeBordersMaximized && MaxRestore)
                 UpdateExtBorders(false);
             {
-                const TMinAnimationOff off;
+                const TSystemMinAnimationOff off;
                 if (ArmRestoreAnimation(this))
                     StartRestoreAnimation(this);
                 CallOldProc(Message);
@@ -559,7 +539,7 @@ void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
             return;
         }
         {
-            const TMinAnimationOff off;
+            const TSystemMinAnimationOff off;
             CallOldProc(Message);
         }
         MaxRestore = false;

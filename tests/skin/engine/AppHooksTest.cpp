@@ -6,6 +6,7 @@
 #include "DescribedSkin.h"
 #include "SkinFiles.h"
 #include "SkinnedControls.h"
+#include "PreviewSender.h"
 #include "acntUtils.h"
 #include "acLibraryGlobals.h"
 #include "sBorderWindow.h"
@@ -297,33 +298,6 @@ TEST(SystemColours, APatchMadeBeforeAnySkinGoesWithItsManager)
 // ---------------------------------------------------------------------------
 // The preview block, sent by a skin editor's stand-in from its own process.
 
-std::wstring SenderPath()
-{
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring p = path;
-    return p.substr(0, p.find_last_of(L'\\') + 1) + L"preview_sender.exe";
-}
-
-// Runs the sender and answers its message meanwhile.
-void SendFromAnotherProcess(HWND Target, WPARAM WParam, const std::wstring& BlockFile)
-{
-    std::wstring command = L"\"" + SenderPath() + L"\" " +
-                           std::to_wstring(reinterpret_cast<uintptr_t>(Target)) + L" " + std::to_wstring(WParam) +
-                           L" \"" + BlockFile + L"\"";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    CloseHandle(pi.hThread);
-    const DWORD start = GetTickCount();
-    while (MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 100, QS_ALLINPUT) != WAIT_OBJECT_0 &&
-           GetTickCount() - start < 60000)
-        PumpMessages();
-    CloseHandle(pi.hProcess);
-    PumpMessages();   // the posted command that applies the block
-}
-
 TEST(SkinPreview, ABlockFromAnotherProcessReloadsTheSkinAndNothingElseDoes)
 {
     testing_support::TempDir dir;
@@ -360,14 +334,12 @@ TEST(SkinPreview, ABlockFromAnotherProcessReloadsTheSkinAndNothingElseDoes)
         {"nothing at all", 7, std::string()},
     };
     for (const Case& c : ignored) {
-        testing_support::WriteBytes(dir.File(L"block.bin"), c.bytes);
-        SendFromAnotherProcess(app, c.wParam, dir.File(L"block.bin"));
+        ASSERT_TRUE(SendFromAnotherProcess(app, c.wParam, c.bytes, dir.Path(), true));
         EXPECT_EQ(manager->Palette[pcMainColor], shipped) << c.what;
         EXPECT_TRUE(manager->GetActive()) << c.what;
     }
 
-    testing_support::WriteBytes(dir.File(L"block.bin"), block);
-    SendFromAnotherProcess(app, 7, dir.File(L"block.bin"));
+    ASSERT_TRUE(SendFromAnotherProcess(app, 7, block, dir.Path(), true));
     EXPECT_EQ(manager->Palette[pcMainColor], previewed) << "the skin came from the block's text";
     EXPECT_EQ(manager->GetSkinName(), L"Blocks");
     EXPECT_EQ(PreviewOptionText, nullptr) << "the text lives only while it is applied";
@@ -377,8 +349,7 @@ TEST(SkinPreview, ABlockFromAnotherProcessReloadsTheSkinAndNothingElseDoes)
     std::string padded = text + "\r\n;";
     padded.resize(30001, 'x');
     std::memcpy(full.data() + 644, padded.data(), padded.size());
-    testing_support::WriteBytes(dir.File(L"block.bin"), full);
-    SendFromAnotherProcess(app, 7, dir.File(L"block.bin"));
+    ASSERT_TRUE(SendFromAnotherProcess(app, 7, full, dir.Path(), true));
     EXPECT_EQ(manager->Palette[pcMainColor], previewed);
     EXPECT_TRUE(manager->GetActive());
 

@@ -5,6 +5,7 @@
 // the end of the session; and the border window's blur, its moving branch
 // and its rounded shadow corners. Skins "Borders" and "BordersCorners".
 #include "SkinnedControls.h"
+#include "PreviewSender.h"
 #include "PlatformProbe.h"
 #include "ScopeExit.h"
 #include "acTitleBar.h"
@@ -698,57 +699,8 @@ TEST(ProviderCommands, RedrawOffAndOnSwitchTheFormsRedraw)
 }
 
 // ---------------------------------------------------------------------------
-// The skin editor's preview block from another process: this test program
-// started again, sending one block to the window named in its environment.
+// The skin editor's preview block from another process.
 namespace {
-
-const wchar_t* const PreviewTargetVar = L"TAVELIN_PREVIEW_TARGET";
-const wchar_t* const PreviewSizeVar = L"TAVELIN_PREVIEW_SIZE";
-const wchar_t* const PreviewMagicVar = L"TAVELIN_PREVIEW_MAGIC";
-
-String EnvValue(const wchar_t* Name)
-{
-    wchar_t buffer[64] = {};
-    const DWORD n = GetEnvironmentVariableW(Name, buffer, 64);
-    return n > 0 && n < 64 ? String(buffer) : String();
-}
-
-// Runs this program's sender test in a new process and serves the form's
-// messages until it ends.
-bool SendFromAnotherProcess(HWND Target, DWORD Size, DWORD Magic)
-{
-    wchar_t exe[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    SetEnvironmentVariableW(PreviewTargetVar,
-                            std::to_wstring(static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(Target))).c_str());
-    SetEnvironmentVariableW(PreviewSizeVar, std::to_wstring(Size).c_str());
-    SetEnvironmentVariableW(PreviewMagicVar, std::to_wstring(Magic).c_str());
-    const TScopeExit clear([] {
-        SetEnvironmentVariableW(PreviewTargetVar, nullptr);
-        SetEnvironmentVariableW(PreviewSizeVar, nullptr);
-        SetEnvironmentVariableW(PreviewMagicVar, nullptr);
-    });
-    std::wstring line = L"\"" + std::wstring(exe) + L"\" --gtest_filter=PreviewSender.SendsTheBlockOfItsEnvironment";
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return false;
-    const TScopeExit close([&] {
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    });
-    // The block arrives as a sent message, served while this thread looks
-    // for sent messages only: what the form posts stays in the queue.
-    for (int i = 0; i < 6000; ++i) {
-        if (MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 10, QS_SENDMESSAGE) == WAIT_OBJECT_0)
-            return true;
-        MSG msg{};
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
-    TerminateProcess(pi.hProcess, 1);
-    return false;
-}
 
 bool PreviewSkinPosted()
 {
@@ -759,24 +711,15 @@ bool PreviewSkinPosted()
     return posted;
 }
 
-} // namespace
-
-// Only runs as the second process: sends its block and ends.
-TEST(PreviewSender, SendsTheBlockOfItsEnvironment)
+std::string Block(DWORD Size, DWORD Magic)
 {
-    const String target = EnvValue(PreviewTargetVar);
-    if (target.empty())
-        GTEST_SKIP() << "started by the preview test only";
-    const auto wnd = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::stoull(target)));
-    const DWORD size = static_cast<DWORD>(std::stoul(EnvValue(PreviewSizeVar)));
-    const DWORD magic = static_cast<DWORD>(std::stoul(EnvValue(PreviewMagicVar)));
-    std::vector<Byte> block(std::max<DWORD>(size, sizeof(DWORD)), 0x5A);
-    std::memcpy(block.data(), &magic, sizeof(magic));
-    COPYDATASTRUCT cds{0, size, size ? block.data() : nullptr};
-    DWORD_PTR result = 0;
-    EXPECT_NE(SendMessageTimeoutW(wnd, WM_COPYDATA, 7, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 20000, &result),
-              0);
+    std::string block(std::max<DWORD>(Size, sizeof(DWORD)), 0x5A);
+    std::memcpy(block.data(), &Magic, sizeof(Magic));
+    block.resize(Size);
+    return block;
 }
+
+} // namespace
 
 TEST(ProviderPreview, BlocksFromAnotherProcess)
 {
@@ -805,7 +748,7 @@ TEST(ProviderPreview, BlocksFromAnotherProcess)
         PreviewWnd = row.Target ? f.Wnd() : nullptr;
         SkinPreviewBuffer.clear();
         PreviewSkinPosted();
-        ASSERT_TRUE(SendFromAnotherProcess(f.Wnd(), row.Size, row.Magic));
+        ASSERT_TRUE(SendFromAnotherProcess(f.Wnd(), 7, Block(row.Size, row.Magic), scene.dir.Path(), false));
         EXPECT_EQ(!SkinPreviewBuffer.empty(), row.Taken);
         EXPECT_EQ(PreviewSkinPosted(), row.Taken);
         if (row.Taken) {
