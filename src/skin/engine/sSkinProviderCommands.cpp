@@ -817,6 +817,8 @@ void TsSkinProvider::HandleCMControlListChange(TMessage& Message)
     if (auto* adapter = dynamic_cast<TacCtrlAdapter*>(Adapter))
         if (auto* control = dynamic_cast<TWinControl*>(reinterpret_cast<TControl*>(Message.WParam)))
             adapter->AddNewItem(control);
+}
+
 // ---------------------------------------------------------------------------
 void TsSkinProvider::HandleCMRecreateWnd(TMessage& Message)
 {
