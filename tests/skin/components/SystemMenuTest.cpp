@@ -431,3 +431,4 @@ TEST(SystemMenu, ClicksAndNothingLeftBehind)
     EXPECT_EQ(after.first, before.first) << "GDI objects";
     EXPECT_EQ(after.second, before.second) << "window and menu objects";
 }
+
