@@ -62,6 +62,8 @@ void HandleWMCreate(TsSkinProvider* P, TMessage& Message)
 void HandleWMChildActivate(TsSkinProvider* P, TMessage& Message)
 {
     P->CallOldProc(Message);
+    // The new child is in place: restores of children are theirs again.
+    ChildMaximizedOnCreate = false;
     P->UpdateMenu();
     TsSkinProvider* parent = LiveMDIProvider();
     TCustomForm* active = parent ? ActiveMDIChild(parent->Form) : nullptr;

@@ -298,3 +298,32 @@ TEST(MDISupport, MaximisedChildsButtonsInTheMenuLine)
     EXPECT_FALSE(IsZoomed(active->GetHandle())) << "restored through its own command";
     EXPECT_FALSE(s.provider->MDIChildButtonsInMenu());
 }
+
+TEST(MenuLine, PopupsStillReachTheFormsOwnHandlers)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    int seen = 0;   // outlives the form, whose procedure counts into it
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBounds(100, 100, 400, 200);
+    auto* menu = New<TMainMenu>(form.get());
+    TMenuItem* file = AddItem(form.get(), menu->GetItems(), L"File");
+    AddItem(form.get(), file, L"Open");
+    form->SetMenu(menu);
+    form->Show();
+    testing_support::PumpMessages();
+    // The form's own procedure, under the provider's hook.
+    auto own = form->WindowProc;
+    form->WindowProc = [&seen, own](TMessage& Message) {
+        if (Message.Msg == WM_INITMENUPOPUP)
+            ++seen;
+        own(Message);
+    };
+    SkinForm(form.get(), scene.manager.get());
+    for (bool skinned : {true, false}) {
+        scene.manager->SetSkinnedPopups(skinned);
+        const int before = seen;
+        SendMessageW(form->GetHandle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file->GetHandle()), 0);
+        EXPECT_EQ(seen, before + 1) << "skinned popups " << skinned;
+    }
+}

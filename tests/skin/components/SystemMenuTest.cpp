@@ -431,3 +431,39 @@ TEST(SystemMenu, ClicksAndNothingLeftBehind)
     EXPECT_EQ(after.first, before.first) << "GDI objects";
     EXPECT_EQ(after.second, before.second) << "window and menu objects";
 }
+
+
+TEST(SystemMenu, TitleButtonChangesRepaintTheCaption)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    TSysMenuForm f(scene.manager.get());
+    // A picture in one colour whose bottom-left pixel, the transparent
+    // colour of 24-bit glyphs, is fuchsia.
+    auto solid = [](COLORREF Colour) {
+        TOwned<TBitmap> bmp(New<TBitmap>());
+        bmp->SetPixelFormat(pf24bit);
+        bmp->SetSize(12, 12);
+        TBrushHandle brush(CreateSolidBrush(Colour));
+        RECT r{0, 0, 12, 12};
+        FillRect(bmp->GetCanvas()->GetHandle(), &r, brush.Get());
+        SetPixel(bmp->GetCanvas()->GetHandle(), 0, 11, RGB(0xFF, 0, 0xFF));
+        return bmp;
+    };
+    auto centre = [&](const TRect& R) {
+        testing_support::PumpMessages();
+        TBitmap* image = f.provider->FCommonData->FCacheBmp;
+        return image && !R.IsEmpty() ? PixelAt(image, (R.left + R.right) / 2, (R.top + R.bottom) / 2) : CLR_INVALID;
+    };
+    // A user button of its own picture appears, and goes when hidden.
+    TsTitleButton* button = TitleButtonsOf(f.provider)->Add();
+    button->UseSkinData = false;
+    const COLORREF buttonColour = RGB(0x13, 0x57, 0x9B);
+    button->SetGlyph(solid(buttonColour).get());
+    f.provider->FCommonData->BGChanged = true;
+    f.provider->RedrawNonClientArea();
+    const TRect place = button->Data.cpRect;
+    EXPECT_EQ(centre(place), buttonColour);
+    button->SetVisible(false);
+    EXPECT_NE(centre(place), buttonColour) << "hiding it repainted the caption";
+}
