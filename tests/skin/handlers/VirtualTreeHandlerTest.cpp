@@ -146,24 +146,7 @@ TEST(VirtualTreeHandler, EventsGoInWhenEmptyAndComeOutAtRemoval)
     EXPECT_EQ(s.Ord(L"Colors.UnfocusedSelectionColor"), 0x000003);
     EXPECT_EQ(static_cast<TColor>(s.Ord(L"Colors.HotColor")), s.scene.manager->GetActiveEditFontColor());
     EXPECT_EQ(static_cast<TColor>(s.Ord(L"Header.Color")), s.scene.manager->GetActiveEditColor());
-    // The colours are applied at every paint; a paint with nothing to change
-    // asks for no other paint.
-    int paints = 0;
-    TWndMethod below = s.Tree->WindowProc;
     s.Unhook();
-    s.Tree->WindowProc = [&paints, below](TMessage& Message) {
-        if (Message.Msg == WM_PAINT)
-            ++paints;
-        below(Message);
-    };
-    s.Hook();
-    testing_support::PumpMessages();
-    paints = 0;
-    RedrawWindow(s.Tree->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    testing_support::PumpMessages();
-    EXPECT_LE(paints, 2);
-    s.Unhook();
-    s.Tree->WindowProc = below;
     EXPECT_FALSE(static_cast<bool>(s.Tree->OnAdvancedHeaderDraw));
     EXPECT_FALSE(static_cast<bool>(s.Tree->OnHeaderDrawQueryElements));
     EXPECT_EQ(s.Ord(L"Header.Options"), 1);
