@@ -77,10 +77,13 @@ TColor TreeValue(TTreeValue Value, TsSkinManager* M, TsCommonData* SkinData)
     return clNone;
 }
 
-void SetIfChanged(TObject* Tree, const String& Path, TColor Value)
+// True when it wrote.
+bool SetIfChanged(TObject* Tree, const String& Path, TColor Value)
 {
-    if (GetOrdPropPath(Tree, Path) != Value)
-        SetOrdPropPath(Tree, Path, Value);
+    if (GetOrdPropPath(Tree, Path) == Value)
+        return false;
+    SetOrdPropPath(Tree, Path, Value);
+    return true;
 }
 
 int HeaderSection(TsSkinManager* Manager)
@@ -135,24 +138,31 @@ void TacVirtualTreeViewWnd::SetSkinParams()
     TsSkinManager* manager = SkinData ? SkinData->GetSkinManager() : nullptr;
     if (!tree || !manager || !SkinData->Skinned())
         return;
+    // This runs at every paint: the tree is redrawn only when something
+    // was written, or the redraw would ask for the next paint.
+    bool changed = false;
     for (const TTreeRow& row : TreeRows)
         if (HasPropertyPath(tree, row.Path) && (row.OnlyWhenSaved == clNone || this->*row.Field == row.OnlyWhenSaved))
-            SetIfChanged(tree, row.Path, TreeValue(row.Value, manager, SkinData));
+            changed |= SetIfChanged(tree, row.Path, TreeValue(row.Value, manager, SkinData));
     if (HasPropertyPath(tree, L"PaintInfoColumn.Color")) {
-        SetIfChanged(tree, L"PaintInfoColumn.Color", manager->GetGlobalColor());
-        SetIfChanged(tree, L"PaintInfoColumn.Style", 1);
+        changed |= SetIfChanged(tree, L"PaintInfoColumn.Color", manager->GetGlobalColor());
+        changed |= SetIfChanged(tree, L"PaintInfoColumn.Style", 1);
     }
     // The header's events, only where the program has none of its own.
     auto install = [&](const wchar_t* Name, std::any Method) {
         PropInfo = GetPropInfo(tree, Name);
-        if (PropInfo && PropInfo->Kind == tkMethod && !GetMethodProp(tree, PropInfo).has_value())
+        if (PropInfo && PropInfo->Kind == tkMethod && !GetMethodProp(tree, PropInfo).has_value()) {
             SetMethodProp(tree, PropInfo, Method);
+            changed = true;
+        }
     };
     install(AdvancedHeaderDrawName, TVTAdvancedHeaderPaintEvent(TAdvancedHeaderDrawThunk{this}));
     install(HeaderDrawQueryElementsName, TVTHeaderPaintQueryElementsEvent(THeaderDrawQueryThunk{this}));
-    if (TObject* header = GetObjectPropPath(tree, L"Header"))
+    if (TObject* header = GetObjectPropPath(tree, L"Header"); header && !SetPropHasElement(header, L"Options", L"hoOwnerDraw")) {
         ChangeSetPropElement(header, L"Options", L"hoOwnerDraw", true);
-    if (IsWindow(CtrlHandle))
+        changed = true;
+    }
+    if (changed && IsWindow(CtrlHandle))
         RedrawWindow(CtrlHandle, nullptr, nullptr, 0x545);
 }
 

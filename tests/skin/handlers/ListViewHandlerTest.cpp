@@ -303,3 +303,71 @@ TEST(ListViewHandler, ThumbTrackingScrollsWholeRows)
     // The bars take thumb positions in lParam.
     EXPECT_EQ(SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_REDRAW_OFF), 0), 1);
 }
+
+namespace {
+
+void SendMouseAt(DWORD Flags, POINT Screen)
+{
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = MulDiv(Screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    in.mi.dy = MulDiv(Screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    in.mi.dwFlags = Flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof(in));
+}
+
+template <class F>
+bool PumpUntil(F Condition)
+{
+    const DWORD start = GetTickCount();
+    while (!Condition()) {
+        if (GetTickCount() - start > 15000)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        testing_support::PumpMessages();
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(ListViewHandler, ARealThumbDragLeavesWholeRowsAtTheTop)
+{
+    TControlsScene scene("ListViews");
+    TSkinnedList t(scene);
+    const HWND wnd = t.List->GetHandle();
+    SetForegroundWindow(scene.form->GetHandle());
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    testing_support::PumpMessages();
+    auto* handler = GetWndScrollHandler(wnd);
+    ASSERT_NE(handler, nullptr);
+    ASSERT_TRUE(handler->sBarVert && handler->sBarVert->fScrollVisible);
+    TacScrollBar* bar = handler->sBarVert;
+    bar->ScrollInfo.cbSize = sizeof(SCROLLINFO);
+    bar->ScrollInfo.fMask = SIF_ALL;
+    GetScrollInfo(wnd, SB_VERT, &bar->ScrollInfo);
+    TRect r;
+    handler->GetBarRect(SB_VERT, wnd, r);
+    Integer size = 0, pos = 0;
+    GetThumbPos(bar, r, size, pos);
+    const POINT thumb{(r.left + r.right) / 2, pos + size / 2};
+    SendMouseAt(0, thumb);
+    ASSERT_TRUE(PumpUntil([&] {
+        POINT c{};
+        GetCursorPos(&c);
+        return c.x == thumb.x && c.y == thumb.y;
+    }));
+    SendMouseAt(MOUSEEVENTF_LEFTDOWN, thumb);
+    ASSERT_TRUE(PumpUntil([&] { return handler->fThumbTracking; }));
+    SendMouseAt(0, {thumb.x, thumb.y + 37});
+    ASSERT_TRUE(PumpUntil([&] { return SendMessageW(wnd, LVM_GETTOPINDEX, 0, 0) > 0; }));
+    SendMouseAt(MOUSEEVENTF_LEFTUP, {thumb.x, thumb.y + 37});
+    ASSERT_TRUE(PumpUntil([&] { return !handler->fThumbTracking; }));
+    const int top = static_cast<int>(SendMessageW(wnd, LVM_GETTOPINDEX, 0, 0));
+    EXPECT_GT(top, 0);
+    // The top row starts right under the header: the list moved by rows.
+    RECT header{}, item{LVIR_BOUNDS, 0, 0, 0};
+    GetClientRect(t.Header(), &header);
+    SendMessageW(wnd, LVM_GETITEMRECT, static_cast<WPARAM>(top), reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(item.top, header.bottom);
+}

@@ -128,3 +128,25 @@ TEST(MDIClientHandler, TilingAndCascadingRepaintTheClientAndMarkThePicture)
         EXPECT_TRUE(GetUpdateRect(s.Client, &update, FALSE));
     }
 }
+
+TEST(MDIClientHandler, PrintingGivesTheFormsPictureFromTheWindowsCorner)
+{
+    TMDIScene s;
+    RECT client{}, form{};
+    GetWindowRect(s.Client, &client);
+    GetWindowRect(s.Form->GetHandle(), &form);
+    // The form's picture made, then marked where the client's corner lies.
+    TOwned<TBitmap> erased(MakeBitmap32(10, 10));
+    SendMessageW(s.Client, WM_ERASEBKGND, reinterpret_cast<WPARAM>(erased->GetCanvas()->GetHandle()), 0);
+    TBitmap* picture = s.Provider->FCommonData->FCacheBmp;
+    ASSERT_NE(picture, nullptr);
+    ASSERT_FALSE(s.Provider->FCommonData->BGChanged);
+    const int x = client.left - form.left, y = client.top - form.top;
+    SetPixel(picture->GetCanvas()->GetHandle(), x + 1, y + 1, RGB(1, 2, 3));
+    TOwned<TBitmap> bmp(MakeBitmap32(client.right - client.left, client.bottom - client.top));
+    SendMessageW(s.Client, WM_PRINT, reinterpret_cast<WPARAM>(bmp->GetCanvas()->GetHandle()),
+                 PRF_NONCLIENT | PRF_CLIENT);
+    // Printed from the window's corner: no client-edge offset.
+    EXPECT_EQ(PixelAt(bmp.get(), 1, 1), RGB(1, 2, 3));
+    EXPECT_EQ(PixelAt(bmp.get(), 100, 80), PixelAt(picture, x + 100, y + 80));
+}
