@@ -548,3 +548,51 @@ TEST(GridDragDrop, AMoveOntoAGridThatPastesNoTextIsRefusedAndTheSourceKeepsItsRo
     EXPECT_EQ(a->GetCells(1, 5), CellName(1, 5));
     EXPECT_EQ(b->GetCells(1, 3), CellName(1, 3));
 }
+
+TEST(GridDragDrop, AColumnDroppedRightOfTheLastMovesToTheLastPlace)
+{
+    TDragForm f;
+    TAdvStringGrid* g = f.AddGrid(10, 5, 6);
+    g->SetEnhRowColMove(false);
+    TDragDropSettings* dd = g->GetDragDropSettings();
+    dd->SetOleDropSource(true);
+    dd->SetOleDropTarget(true);
+    dd->SetOleColumnDragDrop(true);
+    dd->SetOleColumnReorder(true);
+    f.Ready();
+    TDragSignals s;
+    int stop = -1;
+    Watch(s, g, {g}, stop);
+    const TRect last = g->CellRect(4, 0);
+    ASSERT_LT(last.right + 10, g->GetClientWidth()) << "room right of the last column";
+    TWalk walk;
+    walk.path = {g->ClientToScreen(POINT{last.right + 10, (last.top + last.bottom) / 2})};
+    Drag(s, CellCentre(g, 1, 0), walk);
+    EXPECT_EQ(g->GetCells(4, 3), CellName(1, 3));
+    EXPECT_EQ(g->GetCells(1, 3), CellName(2, 3));
+}
+
+TEST(GridDragDrop, HoveringThePartlyShownRowBelowScrollsDown)
+{
+    TDragForm f;
+    TAdvStringGrid* a = f.AddGrid(10, 4, 12);
+    TAdvStringGrid* b = f.AddGrid(400, 4, 40);
+    RowDragSettings(a);
+    RowDragSettings(b);
+    // Ten and a half rows below the header row.
+    b->SetClientHeight(b->GetRowHeights(0) + b->GetDefaultRowHeight() * 21 / 2);
+    f.Ready();
+    const int partly = b->GetTopRow() + b->GetVisibleRowCount();
+    const TRect cell = b->CellRect(2, partly);
+    ASSERT_LT(cell.top + 2, b->GetClientHeight()) << "a row shows partly below the last whole one";
+    a->SetSelection({1, 5, 3, 5});
+    TDragSignals s;
+    int stop = -1;
+    Watch(s, a, {b}, stop);
+    TWalk walk;
+    walk.path = {b->ClientToScreen(POINT{(cell.left + cell.right) / 2, cell.top + 2})};
+    walk.escape = true;
+    Drag(s, CellCentre(a, 2, 5), walk);
+    EXPECT_GT(b->GetTopRow(), 1) << "one row down per drag-over there";
+    EXPECT_EQ(stop, -1);
+}
