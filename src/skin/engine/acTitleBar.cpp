@@ -308,7 +308,9 @@ void TacTitleBarItem::Invalidate(bool RecalcSize)
     if (AutoSize)
         UpdateSize(!RecalcSize);
     FreeAndNil(Timer);
-    if (!bar->FUpdating)
+    // A form in a bulk update repaints once at its end.
+    if (!bar->FUpdating &&
+        !(bar->Form->HandleAllocated() && SendWndCommand(bar->Form->GetHandle(), SKC_QUERY_UPDATING, 0) != 0))
         bar->Invalidate();
 }
 
