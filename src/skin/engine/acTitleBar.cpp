@@ -46,8 +46,50 @@ TacFontData::~TacFontData()
 void TacFontData::SetFont(TFont* Value)
 {
     FFont->Assign(Value);
-    if (WndHandle)
+    Invalidate();
+}
+
+void TacFontData::Invalidate()
+{
+    if (WndHandle && IsWindow(WndHandle))
         SendWndCommand(WndHandle, SKC_TITLE_CHANGED, 1);
+}
+
+namespace {
+
+bool TacFontData::* const FontDataFlags[5] = {&TacFontData::UseSysColor, &TacFontData::UseSysFontName,
+                                              &TacFontData::UseSysGlowing, &TacFontData::UseSysSize,
+                                              &TacFontData::UseSysStyle};
+
+} // namespace
+
+bool TacFontData::GetBoolProp(int Index) const
+{
+    return Index >= 0 && Index < 5 && this->*FontDataFlags[Index];
+}
+
+void TacFontData::SetBoolProp(int Index, bool Value)
+{
+    if (Index < 0 || Index >= 5)
+        return;
+    this->*FontDataFlags[Index] = Value;
+    Invalidate();
+}
+
+void TacFontData::SetGlowColor(TColor Value)
+{
+    if (GlowColor == Value)
+        return;
+    GlowColor = Value;
+    Invalidate();
+}
+
+void TacFontData::SetGlowSize(Integer Value)
+{
+    if (GlowSize == Value)
+        return;
+    GlowSize = Value;
+    Invalidate();
 }
 
 // ---------------------------------------------------------------------------
@@ -308,7 +350,9 @@ void TacTitleBarItem::Invalidate(bool RecalcSize)
     if (AutoSize)
         UpdateSize(!RecalcSize);
     FreeAndNil(Timer);
-    if (!bar->FUpdating)
+    // A form in a bulk update repaints once at its end.
+    if (!bar->FUpdating &&
+        !(bar->Form->HandleAllocated() && SendWndCommand(bar->Form->GetHandle(), SKC_QUERY_UPDATING, 0) != 0))
         bar->Invalidate();
 }
 

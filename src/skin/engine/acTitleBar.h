@@ -45,6 +45,14 @@ public:
     ~TacFontData() override;
     TFont* GetFont() const { return FFont; }
     void SetFont(TFont* Value);
+    // Index 0 UseSysColor, 1 UseSysFontName, 2 UseSysGlowing, 3 UseSysSize,
+    // 4 UseSysStyle; the caption repaints whatever the value.
+    bool GetBoolProp(int Index) const;
+    void SetBoolProp(int Index, bool Value);
+    void SetGlowColor(TColor Value);
+    void SetGlowSize(Integer Value);
+    // The form repaints its caption.
+    void Invalidate();
 
     bool UseSysSize = true;
     bool UseSysStyle = true;

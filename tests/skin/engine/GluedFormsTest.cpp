@@ -333,3 +333,73 @@ TEST(CaptionExtras, AddedTitleAndHeaderChangesRepaintTheCaption)
     p->FAddedTitle->SetShowMainCaption(false);
     EXPECT_NE(caption(), before) << "the form's own caption text goes";
 }
+
+// ---------------------------------------------------------------------------
+// The drag fade steps the alpha down to the manager's blend value and stops
+// there, with and without a border window; the glued slaves hear each alpha.
+TEST(BlendOnMoving, TheAlphaStopsAtTheBlendValueAndSlavesHearIt)
+{
+    struct TRow {
+        const char* Skin;
+        bool ExtendedBorders;
+    };
+    const TRow rows[] = {{"Caption", false}, {"Borders", true}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Skin);
+        TControlsScene scene(row.Skin);
+        scene.form->Hide();
+        scene.manager->SetExtendedBorders(row.ExtendedBorders);
+        auto& blend = *scene.manager->AnimEffects()->BlendOnMoving;
+        blend.Active = true;
+        blend.BlendValue = 170;
+        blend.Time = 100;   // steps of 85 / (100 / 12): the last one would pass 170
+        TGlueForm master(scene.manager.get(), L"Master", TRect(100, 100, 400, 300));
+        master.provider->FGluedForms->Add(L"Slave");
+        TGlueForm slave(scene.manager.get(), L"Slave", TRect(400, 100, 550, 250));
+        if (row.ExtendedBorders && !master.provider->BorderForm)
+            GTEST_SKIP() << "no border window for this skin";
+        if (row.ExtendedBorders) {
+            // The border windows lie around the forms: glue where they touch.
+            const RECT m = master.Rect();
+            TRect grown;
+            master.provider->InflateByExtBorders(
+                BorderFormExtraBorderWidth(master.provider->BorderForm, master.Wnd()), TRect(m.left, m.top, m.right, m.bottom),
+                grown, true);
+            TRect slaveGrown;
+            const RECT s = slave.Rect();
+            master.provider->InflateByExtBorders(
+                BorderFormExtraBorderWidth(master.provider->BorderForm, master.Wnd()), TRect(s.left, s.top, s.right, s.bottom),
+                slaveGrown, true);
+            slave.MoveTo(s.left + grown.right - slaveGrown.left, s.top);
+        }
+        // What the slave shows: its constant alpha, 255 while not layered.
+        auto slaveAlpha = [&] {
+            if (!(GetWindowLongW(slave.Wnd(), GWL_EXSTYLE) & WS_EX_LAYERED))
+                return 255;
+            BYTE alpha = 0;
+            DWORD flags = 0;
+            GetLayeredWindowAttributes(slave.Wnd(), nullptr, &alpha, &flags);
+            return static_cast<int>(alpha);
+        };
+        std::vector<int> heard;
+        StartMoveAnimation(master.provider, false);
+        auto* timer = dynamic_cast<TacMoveTimer*>(master.provider->FormTimer);
+        ASSERT_NE(timer, nullptr);
+        ASSERT_TRUE(master.provider->IsGluedSlave(slave.form.get())) << "the drag start glued the touching form";
+        std::vector<double> alphas;
+        for (int i = 0; i < 15; ++i) {
+            timer->TimeHandler();
+            alphas.push_back(timer->CurrentBlendValue);
+            heard.push_back(slaveAlpha());
+        }
+        for (double a : alphas)
+            EXPECT_GE(a, 170.0);
+        EXPECT_DOUBLE_EQ(alphas.back(), 170.0) << "down to the blend value, no lower";
+        ASSERT_EQ(heard.size(), 15u);
+        EXPECT_EQ(heard.front(), 255);
+        EXPECT_EQ(heard.back(), 170);
+        FinishFormAnimation(master.provider, nullptr);
+        EXPECT_EQ(slaveAlpha(), 255) << "whole again at the end";
+        blend.Active = false;
+    }
+}
