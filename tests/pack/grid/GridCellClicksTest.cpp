@@ -361,6 +361,26 @@ TEST(GridCellClicks, FixedCellsPressLikeButtonsOnlyWithA3DBorder)
     }
 }
 
+// The base grid lays columns out left to right in both reading orders, so
+// the press handed on lands in the block's base cell either way.
+TEST(GridCellClicks, APressOnACoveredCellOfABlockSelectsItsBaseCellInBothReadingOrders)
+{
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        TClickGrid g;
+        g->SetBiDiMode(rtl ? bdRightToLeft : bdLeftToRight);
+        g->MergeCells(1, 2, 3, 1);
+        std::vector<std::pair<int, int>> clicked;
+        g->OnClickCell = [&](TObject*, int ARow, int ACol) { clicked.push_back({ACol, ARow}); };
+        const TRect covered = g->TStringGrid::CellRect(3, 2);
+        g.Click({(covered.left + covered.right) / 2, (covered.top + covered.bottom) / 2});
+        EXPECT_EQ(g->GetCol(), 1);
+        EXPECT_EQ(g->GetRow(), 2);
+        ASSERT_FALSE(clicked.empty());
+        EXPECT_EQ(clicked.back(), std::make_pair(1, 2)) << "events name the base cell";
+    }
+}
+
 namespace {
 
 struct TExportRecordingGrid : TAdvStringGrid {
