@@ -6,6 +6,9 @@
 #include "acCtrlAdapter.h"
 #include "acSpeedButtonHandler.h"
 #include "sMDIForm.h"
+#include "TacMDIWnd.h"
+#include "acHandlerHooks.h"
+#include "sFrameAdapter.h"
 #include "acntUtils.h"
 #include "sAlphaGraph.h"
 #include "sGraphUtils.h"
@@ -455,8 +458,41 @@ void SpeedButtonControlFreed(TObject* Handler)
 
 } // namespace
 
+namespace {
+
+TacMainWnd* MakeMDIClientHandler(HWND Client, const TacSkinParams& Params, TsSkinManager* Manager,
+                                 TsSkinProvider* Provider)
+{
+    auto* handler = new TacMDIWnd();
+    handler->FForm = Provider ? dynamic_cast<TForm*>(Provider->Form) : nullptr;
+    handler->SkinProvider = Provider;
+    handler->MDISkinData = Provider ? Provider->FCommonData : nullptr;
+    handler->Create(Client, true, Params, Manager, nullptr);
+    return handler;
+}
+
+void UpdateMDIIconItemOf(TObject* MDIForm)
+{
+    if (auto* support = dynamic_cast<TacMDISupport*>(MDIForm))
+        support->UpdateMDIIconItem();
+}
+
+// One adapter per frame, however often the form's controls are walked.
+TComponent* MakeFrameAdapter(TCustomFrame* Frame)
+{
+    for (int i = 0; i < Frame->ComponentCount(); ++i)
+        if (auto* adapter = dynamic_cast<TsFrameAdapter*>(Frame->Components(i)))
+            return adapter;
+    return New<TsFrameAdapter>(Frame);
+}
+
+} // namespace
+
 void acSBUtils_Initialize()
 {
+    MDIClientHandlerMaker = &MakeMDIClientHandler;
+    UpdateMDIIconItemProc = &UpdateMDIIconItemOf;
+    FrameAdapterMaker = &MakeFrameAdapter;
     FormScrollHandlerFactory = &MakeFormScrollHandler;
     // The child control adapter of the engine makes our kinds through these.
     ThirdPartyHandlerMaker = &CreateThirdPartyHandler;
@@ -477,6 +513,9 @@ void acSBUtils_Initialize()
 
 void acSBUtils_Finalize()
 {
+    MDIClientHandlerMaker = nullptr;
+    UpdateMDIIconItemProc = nullptr;
+    FrameAdapterMaker = nullptr;
     FormScrollHandlerFactory = nullptr;
     ThirdPartyHandlerMaker = nullptr;
     SpeedButtonHandlerKind = {};

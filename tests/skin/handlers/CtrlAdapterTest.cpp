@@ -6,6 +6,7 @@
 #include "ButtonHandlerScene.h"
 #include "ExtCtrls.h"
 #include "Frames.h"
+#include "sFrameAdapter.h"
 #include "acCtrlAdapter.h"
 #include "sSkinProvider.h"
 
@@ -127,6 +128,17 @@ TEST(CtrlAdapter, HandlersAndSectionsOfTheFormsControls)
     EXPECT_NE(inner, f.provider);
     EXPECT_EQ(inner->FCommonData->GetSkinSection(), L"PANEL");
     EXPECT_NE(std::find(asked.begin(), asked.end(), L"Refused"), asked.end());
+
+    // The frame gets one frame adapter of its own, however often it is walked.
+    auto frameAdapters = [frame] {
+        int n = 0;
+        for (int i = 0; i < frame->ComponentCount(); ++i)
+            n += dynamic_cast<TsFrameAdapter*>(frame->Components(i)) != nullptr;
+        return n;
+    };
+    EXPECT_EQ(frameAdapters(), 1);
+    f.Adapter()->AddAllItems(nullptr);
+    EXPECT_EQ(frameAdapters(), 1);
 
     // A second walk makes no second handler.
     std::vector<TacMainWnd*> before;

@@ -5,6 +5,8 @@
 // and repaints the client.
 #include "SkinnedControls.h"
 #include "TacMDIWnd.h"
+#include "MDIForms.h"
+#include "sMDIForm.h"
 #include "acProviderServices.h"
 #include "sGraphUtils.h"
 
@@ -149,4 +151,24 @@ TEST(MDIClientHandler, PrintingGivesTheFormsPictureFromTheWindowsCorner)
     // Printed from the window's corner: no client-edge offset.
     EXPECT_EQ(PixelAt(bmp.get(), 1, 1), RGB(1, 2, 3));
     EXPECT_EQ(PixelAt(bmp.get(), 100, 80), PixelAt(picture, x + 100, y + 80));
+}
+
+TEST(MDIClientHandler, ASkinnedMDIParentsClientGetsThisKind)
+{
+    TControlsScene scene{"MDIClients"};
+    TOwned<TMDIParentForm> parent(New<TMDIParentForm>(nullptr));
+    parent->SetBounds(80, 80, 400, 300);
+    parent->Show();
+    testing_support::PumpMessages();
+    auto* provider = New<TsSkinProvider>(parent.get());
+    provider->FCommonData->SetSkinManager(scene.manager.get());
+    provider->FCommonData->UpdateIndexes(true);
+    provider->PrepareForm();
+    testing_support::PumpMessages();
+    auto* support = dynamic_cast<TsMDIForm*>(provider->MDIForm);
+    ASSERT_NE(support, nullptr);
+    support->ConnectToClient();
+    ASSERT_NE(support->ListSW, nullptr);
+    EXPECT_EQ(support->ListSW->ClassName(), L"TacMDIWnd");
+    EXPECT_TRUE(HasSkinHandler(parent->ClientHandle()));
 }
