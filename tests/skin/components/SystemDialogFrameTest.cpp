@@ -4,6 +4,7 @@
 // messages and real input, and its system menu.
 #include "DialogScene.h"
 
+#include "PlatformProbe.h"
 #include "sGraphUtils.h"
 #include "sSkinMenus.h"
 
@@ -501,4 +502,20 @@ TEST(SystemDialogFrame, APendingMessageBoxPositionMovesTheNextDialogOnly)
     GetWindowRect(next.Wnd, &r);
     EXPECT_EQ(r.left, before.left);
     EXPECT_EQ(r.top, before.top);
+}
+
+TEST(SystemDialogFrame, PaintMessagesAreAnsweredEmptyFromVersionSixOn)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    TPlatformProbe& probe = PlatformProbe();
+    const int saved = probe.WindowsMajor;
+    for (const int major : {5, 6}) {
+        probe.WindowsMajor = major;
+        TDialog dialog(BoxStyle, 0, L"Version");
+        acDials::TacDialogWnd* h = DialogHandler(dialog.Wnd);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->FWMPaintForbidden, major > 5);
+    }
+    probe.WindowsMajor = saved;
 }
