@@ -4,6 +4,7 @@
 // messages and real input, and its system menu.
 #include "DialogScene.h"
 
+#include "PlatformProbe.h"
 #include "sGraphUtils.h"
 #include "sSkinMenus.h"
 
@@ -170,12 +171,14 @@ TEST(SystemDialogFrame, ALongCaptionStaysInItsBandAndRightToLeftAlignsRight)
         for (int x = 0; x < h->ButtonClose.cpRect.left && plateStart < 0; ++x)
             if (CachePixel(h, x, mid) == CaptionPlateActive)
                 plateStart = x;
-        if (c.RightAligned)
+        if (c.RightAligned) {
             EXPECT_GT(plateStart, w / 2);
-        else
+        } else {
             EXPECT_EQ(plateStart, textLeft - 4);
-        if (c.BeforeButtons)
+        }
+        if (c.BeforeButtons) {
             EXPECT_EQ(CachePixel(h, h->ButtonClose.cpRect.left - 1, mid), c.BeforeButtons);
+        }
         // Right of the buttons the band is untouched: the text and its plate
         // end where the band for the text ends.
         EXPECT_EQ(CachePixel(h, w - 4, mid), TitleActive);
@@ -459,4 +462,60 @@ TEST(SystemDialogMenu, ItemsActOnTheDialogWhileItLivesAndNothingAfter)
     h->SystemMenu->ItemClose->OnClick(h->SystemMenu->ItemClose);
     testing_support::PumpMessages();
     EXPECT_EQ(CancelCommands, 1);
+}
+
+TEST(SystemDialogFrame, TheDialogBrushIsOneBrushKeptUntilTheColourChanges)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    TDialog dialog(BoxStyle, 0, L"Brush");
+    ASSERT_NE(DialogHandler(dialog.Wnd), nullptr);
+    dialog.Show();
+    HDC dc = GetDC(dialog.Wnd);
+    const auto first = SendMessageW(dialog.Wnd, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), 0);
+    const DWORD gdi = testing_support::GdiObjectCount();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(SendMessageW(dialog.Wnd, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), 0), first);
+    EXPECT_EQ(testing_support::GdiObjectCount(), gdi);
+    ReleaseDC(dialog.Wnd, dc);
+    LOGBRUSH brush{};
+    ASSERT_EQ(GetObjectW(reinterpret_cast<HBRUSH>(first), sizeof(brush), &brush), static_cast<int>(sizeof(brush)));
+    EXPECT_EQ(brush.lbColor, ColorToRGB(scene.manager->GetGlobalColor()));
+}
+
+TEST(SystemDialogFrame, APendingMessageBoxPositionMovesTheNextDialogOnly)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    MessageBoxPosition.Pending = true;
+    MessageBoxPosition.Pos = TPoint(37, 41);
+    TDialog placed(BoxStyle, 0, L"Placed");
+    placed.Show();
+    RECT r;
+    GetWindowRect(placed.Wnd, &r);
+    EXPECT_EQ(r.left, 37);
+    EXPECT_EQ(r.top, 41);
+    EXPECT_FALSE(MessageBoxPosition.Pending);
+    TDialog next(BoxStyle, 0, L"Next");
+    const RECT before = [&] { RECT b; GetWindowRect(next.Wnd, &b); return b; }();
+    next.Show();
+    GetWindowRect(next.Wnd, &r);
+    EXPECT_EQ(r.left, before.left);
+    EXPECT_EQ(r.top, before.top);
+}
+
+TEST(SystemDialogFrame, PaintMessagesAreAnsweredEmptyFromVersionSixOn)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    TPlatformProbe& probe = PlatformProbe();
+    const int saved = probe.WindowsMajor;
+    for (const int major : {5, 6}) {
+        probe.WindowsMajor = major;
+        TDialog dialog(BoxStyle, 0, L"Version");
+        acDials::TacDialogWnd* h = DialogHandler(dialog.Wnd);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->FWMPaintForbidden, major > 5);
+    }
+    probe.WindowsMajor = saved;
 }
