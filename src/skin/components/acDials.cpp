@@ -11,11 +11,17 @@
 #include "StdCtrls.h"
 #include "TacComboBoxWnd.h"
 #include "TacEditWnd.h"
+#include "TacListViewWnd.h"
+#include "TacMnuWnd.h"
+#include "acTabHandlers.h"
+#include "acToolBarHandlers.h"
+#include "acTrackHandlers.h"
 #include "acButtonHandlers.h"
 #include "acCheckBoxHandler.h"
 #include "acPanelHandlers.h"
 #include "acStaticHandlers.h"
 #include "sMessages.h"
+#include "sSkinManager.h"
 #include "sThirdParty.h"
 #include "sVclUtils.h"
 
@@ -104,18 +110,29 @@ bool IsContainerClass(const String& Name)
 } // namespace
 
 // ---------------------------------------------------------------------------
-// The handlers whose classes are still to come.
+// The common controls' handlers.
 
-TacMainWnd* CreatePendingHandler(TacPendingHandler Kind, HWND, bool, const TacSkinParams&, TsSkinManager*)
+TacMainWnd* CreateControlHandler(TacControlHandlerKind Kind, HWND Wnd, bool Repaint, const TacSkinParams& Params,
+                                 TsSkinManager* Manager)
 {
     switch (Kind) {
     case phTabControl:
+        return MakeAndHook<TacTabControlWnd>(Wnd, Repaint, Params, Manager);
     case phListView:
-    case phSpin:
+        return MakeAndHook<TacListViewWnd>(Wnd, Repaint, Params, Manager);
+    case phSpin: {
+        auto* spin = new TacSpinWnd();
+        spin->lOffset = 2;
+        TOwned<TacMainWnd> handler(spin);
+        handler->Create(Wnd, Repaint, Params, Manager, nullptr);
+        return handler.release();
+    }
     case phTrackBar:
+        return MakeAndHook<TacTrackWnd>(Wnd, Repaint, Params, Manager);
     case phToolBar:
+        return MakeAndHook<TacToolBarWnd>(Wnd, Repaint, Params, Manager);
     case phPopupMenu:
-        return nullptr;
+        return MakeAndHook<TacMnuWnd>(Wnd, Repaint, Params, Manager);
     }
     return nullptr;
 }
@@ -327,18 +344,18 @@ bool TacProvider::AddControl(HWND aHwnd)
     } else if (name == L"systabcontrol32") {
         if (!(style & 0x2000)) {
             params.SkinSection = L"PAGECONTROL";
-            handler = CreatePendingHandler(phTabControl, aHwnd, true, params, manager);
+            handler = CreateControlHandler(phTabControl, aHwnd, true, params, manager);
         }
     } else if (name == L"syslistview32") {
         params.SkinSection = L"EDIT";
-        handler = CreatePendingHandler(phListView, aHwnd, true, params, manager);
+        handler = CreateControlHandler(phListView, aHwnd, true, params, manager);
         dlgMode = true;
     } else if (name == L"msctls_updown32") {
         params.SkinSection = L"SPEEDBUTTON_SMALL";
-        handler = CreatePendingHandler(phSpin, aHwnd, true, params, manager);
+        handler = CreateControlHandler(phSpin, aHwnd, true, params, manager);
     } else if (name == L"msctls_trackbar32") {
         params.SkinSection = L"TRACKBAR";
-        handler = CreatePendingHandler(phTrackBar, aHwnd, true, params, manager);
+        handler = CreateControlHandler(phTrackBar, aHwnd, true, params, manager);
     } else if (name == L"listbox") {
         handler = make(&MakeEditHandler, L"EDIT");
         dlgMode = true;
@@ -346,7 +363,7 @@ bool TacProvider::AddControl(HWND aHwnd)
         handler = make(&MakeHandler<TacLinkWnd>, L"");
     else if (name == L"toolbarwindow32") {
         params.SkinSection = (style & 0x200) ? L"BAR" : L"TRANSPARENT";
-        handler = CreatePendingHandler(phToolBar, aHwnd, true, params, manager);
+        handler = CreateControlHandler(phToolBar, aHwnd, true, params, manager);
     } else if (name == L"shbrowseforfolder")
         handler = make(&MakeHandler<TacTransPanelWnd>, L"");
     else if (IsContainerClass(name)) {
@@ -542,7 +559,7 @@ LRESULT CALLBACK DialogHookProc(int Code, WPARAM wParam, LPARAM lParam)
                          DefaultManager->GetSkinnedPopups() && !HasSkinHandler(wnd)) {
                     TacSkinParams params;
                     params.SkinSection = L"MAINMENU";
-                    if (TacMainWnd* handler = CreatePendingHandler(phPopupMenu, wnd, true, params, DefaultManager))
+                    if (TacMainWnd* handler = CreateControlHandler(phPopupMenu, wnd, true, params, DefaultManager))
                         MenuWndHandlers.push_back(handler);
                 }
             } else if (ClassNameOf(wnd) != L"TPUtilWindow" && cs->dwExStyle != 0 && cs->style != 0 && !cs->hwndParent &&
@@ -560,20 +577,37 @@ LRESULT CALLBACK DialogHookProc(int Code, WPARAM wParam, LPARAM lParam)
 
 // ---------------------------------------------------------------------------
 
-void acDials_Initialize()
-{
-    ProviderList = &DialogProviders;
-}
+namespace {
 
-void acDials_Finalize()
+// What the default manager's hook removal frees: the popup windows'
+// handlers and every provider (a form's provider belongs to its form).
+void FreeDialogSkinning()
 {
+    ClearMenuWndHandlers();
     if (!ProviderList)
         return;
-    ClearMenuWndHandlers();
     std::vector<::TacProvider*> providers;
     providers.swap(*ProviderList);
     for (::TacProvider* provider : providers)
         if (provider && !provider->GetOwner())
             provider->Free();
+}
+
+} // namespace
+
+void acDials_Initialize()
+{
+    ProviderList = &DialogProviders;
+    ThreadWindowHookProc = &DialogHookProc;
+    ThreadWindowHookCleanup = &FreeDialogSkinning;
+}
+
+void acDials_Finalize()
+{
+    ThreadWindowHookProc = nullptr;
+    ThreadWindowHookCleanup = nullptr;
+    if (!ProviderList)
+        return;
+    FreeDialogSkinning();
     ProviderList = nullptr;
 }

@@ -217,9 +217,9 @@ void AttachDialogHandler(HWND Wnd, acDials::TacDialogWnd*& Handler);
 void BroadcastToChildWindows(HWND Wnd, TMessage& Message);
 void ClearMenuWndHandlers();
 
-// The handlers of the kinds the control table names whose classes are not
-// built yet: one case per kind, each making nothing for now.
-enum TacPendingHandler {
+// The handlers of the common controls the table names, made with their
+// own set-up (the up-down's offset) and the hook's popup menu windows.
+enum TacControlHandlerKind {
     phTabControl,   // "systabcontrol32": TacTabControlWnd, "PAGECONTROL"
     phListView,     // "syslistview32": TacListViewWnd, "EDIT", DlgMode on
     phSpin,         // "msctls_updown32": TacSpinWnd (lOffset 2), "SPEEDBUTTON_SMALL"
@@ -227,7 +227,7 @@ enum TacPendingHandler {
     phToolBar,      // "toolbarwindow32": TacToolBarWnd, "BAR" / "TRANSPARENT"
     phPopupMenu,    // "#32768" windows of the hook: TacMnuWnd, "MAINMENU"
 };
-TacMainWnd* CreatePendingHandler(TacPendingHandler Kind, HWND Wnd, bool Repaint, const TacSkinParams& Params,
+TacMainWnd* CreateControlHandler(TacControlHandlerKind Kind, HWND Wnd, bool Repaint, const TacSkinParams& Params,
                                  TsSkinManager* Manager);
 
 void acDials_Initialize();

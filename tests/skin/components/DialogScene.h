@@ -1,6 +1,6 @@
-// A skin manager with the "Dialog" test skin, the thread's CBT hook running
-// DialogHookProc (as the manager's application hook will), and real "#32770"
-// dialogs made from in-memory templates.
+// The default skin manager with the "Dialog" test skin, whose thread hook
+// runs DialogHookProc, and real "#32770" dialogs made from in-memory
+// templates.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -88,7 +88,6 @@ inline Cardinal Rgb(TColor Color)
 struct TDialogScene {
     testing_support::TempDir dir;
     TOwned<TsSkinManager> manager;
-    HHOOK hook = nullptr;
 
     TDialogScene()
     {
@@ -102,26 +101,16 @@ struct TDialogScene {
         manager.reset(New<TsSkinManager>(nullptr));
         manager->SetSkinDirectory(dir.Path());
         manager->SetSkinName(name);
-        hook = SetWindowsHookExW(WH_CBT, DialogHookProc, nullptr, GetCurrentThreadId());
     }
     ~TDialogScene()
     {
-        if (hook)
-            UnhookWindowsHookEx(hook);
         testing_support::PumpMessages();
-        // What the manager's hook removal does: every provider goes.
-        if (ProviderList) {
-            std::vector<::TacProvider*> left;
-            left.swap(*ProviderList);
-            for (::TacProvider* provider : left)
-                if (provider && !provider->GetOwner())
-                    provider->Free();
-        }
         manager.reset();
     }
     bool Ready() const
     {
-        return hook && manager->CommonSkinData.Active && manager->GetSkinIndex(L"DIALOG") >= 0;
+        return manager->IsDefault() && manager->GlobalHookInstalled && manager->CommonSkinData.Active &&
+               manager->GetSkinIndex(L"DIALOG") >= 0;
     }
 };
 

@@ -1,6 +1,7 @@
 // Which windows the dialog hook skins, and which handler the control table
 // gives each child of a skinned system dialog. Every row is a real window.
 #include "DialogScene.h"
+#include "acTrackHandlers.h"
 
 #include <commctrl.h>
 #include "acButtonHandlers.h"
@@ -321,21 +322,81 @@ TEST(SystemDialogControlTable, EachChildGetsTheHandlerAndSectionOfItsRow)
     EXPECT_FALSE(provider->AddControl(nullptr));
 }
 
-TEST(SystemDialogControlTable, KindsStillToComeMakeNothingYet)
+TEST(SystemDialogControlTable, CommonControlsGetTheirHandlersAndSections)
 {
-    // Tab control, list view, up-down, track bar and toolbar: their handler
-    // classes come later; the table's pending function makes none yet.
     TDialogScene scene;
     ASSERT_TRUE(scene.Ready());
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
-    TDialog dialog(WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, L"Pending", 300, 200);
+    TDialog dialog(WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, L"Common", 300, 200);
     acDials::TacProvider* provider = FindWindowProvider(dialog.Wnd);
     ASSERT_NE(provider, nullptr);
-    for (const wchar_t* cls : {WC_TABCONTROLW, WC_LISTVIEWW, UPDOWN_CLASSW, TRACKBAR_CLASSW, TOOLBARCLASSNAMEW})
-        CreateWindowExW(0, cls, L"", Visible, 0, 0, 60, 30, dialog.Wnd, nullptr, nullptr, nullptr);
+    const struct {
+        const wchar_t* Class;
+        DWORD Style;
+        const wchar_t* Handler;
+        const wchar_t* Section;
+    } rows[] = {
+        {WC_TABCONTROLW, 0, L"TacTabControlWnd", L"PAGECONTROL"},
+        {WC_TABCONTROLW, 0x2000, L"", L""},
+        {WC_LISTVIEWW, 0, L"TacListViewWnd", L"EDIT"},
+        {UPDOWN_CLASSW, 0, L"TacSpinWnd", L"SPEEDBUTTON_SMALL"},
+        {TRACKBAR_CLASSW, 0, L"TacTrackWnd", L"TRACKBAR"},
+        {TOOLBARCLASSNAMEW, 0x200, L"TacToolBarWnd", L"BAR"},
+        {TOOLBARCLASSNAMEW, 0, L"TacToolBarWnd", L"TRANSPARENT"},
+    };
+    std::vector<HWND> children;
+    int y = 0;
+    for (const auto& row : rows) {
+        children.push_back(CreateWindowExW(0, row.Class, L"", Visible | row.Style, 0, y, 60, 24, dialog.Wnd, nullptr,
+                                           nullptr, nullptr));
+        y += 26;
+    }
     dialog.Show();
-    EXPECT_TRUE(provider->acSkinnedCtrls.empty());
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(testing::Message() << i);
+        TacMainWnd* handler = nullptr;
+        for (TacMainWnd* h : provider->acSkinnedCtrls)
+            if (h && h->CtrlHandle == children[i])
+                handler = h;
+        if (!*rows[i].Handler) {
+            EXPECT_EQ(handler, nullptr);
+            continue;
+        }
+        ASSERT_NE(handler, nullptr);
+        EXPECT_EQ(handler->ClassName(), rows[i].Handler);
+        ASSERT_NE(handler->SkinData, nullptr);
+        EXPECT_EQ(handler->SkinData->FSkinSection, rows[i].Section);
+        if (auto* spin = dynamic_cast<TacSpinWnd*>(handler))
+            EXPECT_EQ(spin->lOffset, 2);
+        if (std::wstring(rows[i].Class) == WC_LISTVIEWW)
+            EXPECT_TRUE(handler->DlgMode);
+    }
+}
+
+TEST(SystemDialogHook, TheHookLivesFromTheSkinsAnnouncementToItsRemoval)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    {
+        TDialog dialog(WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, L"Skinned");
+        dialog.Show();
+        EXPECT_NE(FindWindowProvider(dialog.Wnd), nullptr);
+        EXPECT_TRUE(HasSkinHandler(dialog.Wnd));
+    }
+    TDialog open(WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, L"Open while the skin goes");
+    open.Show();
+    ASSERT_NE(FindWindowProvider(open.Wnd), nullptr);
+    scene.manager->SetActive(false);
+    EXPECT_FALSE(scene.manager->GlobalHookInstalled);
+    EXPECT_TRUE(!ProviderList || ProviderList->empty()) << "every provider went with the hook";
+    EXPECT_FALSE(HasSkinHandler(open.Wnd));
+    TDialog after(WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, L"After");
+    after.Show();
+    EXPECT_EQ(FindWindowProvider(after.Wnd), nullptr) << "a window made afterwards is left alone";
+    EXPECT_FALSE(HasSkinHandler(after.Wnd));
+    scene.manager->SetActive(true);
+    EXPECT_TRUE(scene.manager->GlobalHookInstalled) << "once more for the next announcement";
 }
 
 TEST(SystemDialogControlTable, WithoutAnActiveSkinNothingIsHooked)
