@@ -121,11 +121,11 @@ TacMainWnd* CreateControlHandler(TacControlHandlerKind Kind, HWND Wnd, bool Repa
     case phListView:
         return MakeAndHook<TacListViewWnd>(Wnd, Repaint, Params, Manager);
     case phSpin: {
-        auto* spin = new TacSpinWnd();
-        spin->lOffset = 2;
-        TOwned<TacMainWnd> handler(spin);
-        handler->Create(Wnd, Repaint, Params, Manager, nullptr);
-        return handler.release();
+        // Its creation sets its own offset first.
+        TacMainWnd* handler = MakeAndHook<TacSpinWnd>(Wnd, Repaint, Params, Manager);
+        static_cast<TacSpinWnd*>(handler)->lOffset = 2;
+        InvalidateRect(Wnd, nullptr, FALSE);
+        return handler;
     }
     case phTrackBar:
         return MakeAndHook<TacTrackWnd>(Wnd, Repaint, Params, Manager);

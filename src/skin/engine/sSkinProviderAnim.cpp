@@ -115,6 +115,15 @@ HWND ApplicationTaskbarWindow()
     return Application ? Application->GetHandle() : nullptr;
 }
 
+// The task bar shows a form that is not the main form by itself, the main
+// form by the application's window.
+HWND TaskbarWindowOf(TsSkinProvider* Provider)
+{
+    if (Application && Provider->Form == Application->GetMainForm())
+        return ApplicationTaskbarWindow();
+    return HandleOf(Provider->Form);
+}
+
 void SetStateBits(TsSkinProvider* Provider, Cardinal Set, Cardinal Clear)
 {
     if (Provider)
@@ -865,6 +874,7 @@ bool StartMinimizeAnimation(TsSkinProvider* Provider)
     timer->TimeHandler();
     if (timer->StepCount > 1 && Provider->FormTimer == timer && (Provider->FFormState & kMinimizeBit))
         timer->SetEnabled(true);
+    SetIconicRepresentation(TaskbarWindowOf(Provider), true);
     done = true;
     return true;
 }
@@ -929,6 +939,7 @@ bool StartRestoreAnimation(TsSkinProvider* Provider)
             timer->SetEnabled(true);
         } else
             timer->TimeHandler();
+        SetIconicRepresentation(TaskbarWindowOf(Provider), false);
     }
     if (Provider)
         Provider->SkipAnimation = false;

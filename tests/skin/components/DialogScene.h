@@ -98,6 +98,7 @@ struct TDialogScene {
         CreateDirectoryW(dir.File(name).c_str(), nullptr);
         for (const auto& [file, bytes] : skinwriter::SkinFiles(skin))
             testing_support::WriteBytes(dir.File(name + L"\\" + std::wstring(file.begin(), file.end())), bytes);
+        ThreadWindowHookProc = &DialogHookProc;
         manager.reset(New<TsSkinManager>(nullptr));
         manager->SetSkinDirectory(dir.Path());
         manager->SetSkinName(name);
@@ -106,6 +107,7 @@ struct TDialogScene {
     {
         testing_support::PumpMessages();
         manager.reset();
+        ThreadWindowHookProc = nullptr;
     }
     bool Ready() const
     {

@@ -1,6 +1,7 @@
 // The suite starts the run-time units, the skin graphics units and the skin
 // manager's unit and the components' units the way the program does.
 #include <gtest/gtest.h>
+#include "sSkinManager.h"
 #include "Forms.h"
 #include "SysUtils.h"
 #include "acAlphaImageList.h"
@@ -31,6 +32,9 @@ public:
         sThirdParty_Initialize();
         sSkinMenus_Initialize();
         acDials_Initialize();
+        // The default manager's thread hook would skin every test form as it
+        // is shown; the dialog tests switch it on for their own scenes.
+        ThreadWindowHookProc = nullptr;
     }
     void TearDown() override
     {

@@ -366,10 +366,12 @@ TEST(FormScrollHandler, ProviderMakesItsFormsBarsThroughTheHandlersUnit)
     provider->UpdateScrollHandler();
     EXPECT_EQ(provider->ListSW, nullptr);
     EXPECT_EQ(GetWndScrollHandler(wnd), nullptr);
-    // Without the handlers' unit there is nothing to make.
-    scene.manager->SetActive(true);
+    // Without the handlers' unit there is nothing to make, also when the
+    // skin comes back (its announcement asks for the handler too).
     const TacFormScrollHandlerFactory saved = FormScrollHandlerFactory;
     FormScrollHandlerFactory = nullptr;
+    scene.manager->SetActive(true);
+    EXPECT_EQ(provider->ListSW, nullptr);
     provider->UpdateScrollHandler();
     EXPECT_EQ(provider->ListSW, nullptr);
     FormScrollHandlerFactory = saved;
