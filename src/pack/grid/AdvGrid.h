@@ -721,6 +721,8 @@ public:
     // A translucent borderless form showing the cells of ARect as they are
     // painted now; the caller owns and shows it.
     TForm* SelectionToForm(const TGridRect& ARect);
+    // The cells' picture a drag shows: SelectionToForm with selection painting off.
+    TForm* DragImageForm(const TGridRect& ARect);
     // Adds x pixels to every shown row and column; the total stays in -20 .. 20.
     virtual void Zoom(int x);
     void BalloonInit();

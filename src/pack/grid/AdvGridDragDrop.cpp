@@ -484,7 +484,7 @@ void TAdvStringGrid::StartOleDrag(int X, int Y)
                      std::min(sel.Right, GetLeftCol() + GetVisibleColCount() - 1),
                      std::min(sel.Bottom, GetTopRow() + GetVisibleRowCount() - 1)};
         shown.Bottom = std::min(shown.Bottom, GetRowCount() - 1);
-        FMove.MoveForm = SelectionToForm(shown);
+        FMove.MoveForm = DragImageForm(shown);
         int left = cursor.x;
         if (GetBiDiMode() == bdRightToLeft)
             left = cursor.x + GetColWidths(0) - FMove.MoveForm->GetWidth();
@@ -556,4 +556,17 @@ void TAdvStringGrid::StartOleDrag(int X, int Y)
     }
     if (OnOleDragStop)
         OnOleDragStop(this, effect);
+}
+
+TForm* TAdvStringGrid::DragImageForm(const TGridRect& ARect)
+{
+    // The picture shows the cells as they are, not as selected.
+    const bool showSelection = FShowSelection;
+    const TScopeExit back([this, showSelection] {
+        FShowSel = showSelection;
+        FShowSelection = showSelection;
+    });
+    FShowSel = false;
+    FShowSelection = false;
+    return SelectionToForm(ARect);
 }

@@ -1,4 +1,5 @@
 // The grid's appearance objects and its sorting and filtering settings.
+#include "asgdd.h"
 #include "AdvGridLook.h"
 #include "AdvDropDown.h"
 #include "AdvGrid.h"
@@ -399,4 +400,10 @@ void TSortSettings::Assign(TPersistent* Source)
     undoSort_ = s->undoSort_;
     defaultFormat_ = s->defaultFormat_;
     downGlyph_->Assign(s->downGlyph_.get());
+}
+
+void TDragDropSettings::SetOleDropRTF(bool Value)
+{
+    oleDropRTF_ = Value;
+    SetRTFDropEnabled(Value);
 }

@@ -406,7 +406,8 @@ public:
     bool GetOleRemoveRows() const { return oleRemoveRows_; }
     void SetOleRemoveRows(bool Value) { oleRemoveRows_ = Value; }
     bool GetOleDropRTF() const { return oleDropRTF_; }
-    void SetOleDropRTF(bool Value) { oleDropRTF_ = Value; }
+    // Also switches the drag-and-drop layer's rich text, which is process-wide.
+    void SetOleDropRTF(bool Value);
     bool GetOleColumnDragDrop() const { return oleColumnDragDrop_; }
     void SetOleColumnDragDrop(bool Value) { oleColumnDragDrop_ = Value; }
     bool GetOleColumnsOnly() const { return oleColumnsOnly_; }

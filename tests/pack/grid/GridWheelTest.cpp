@@ -7,6 +7,8 @@
 #include "DataGridSupport.h"
 #include "Forms.h"
 #include "StdCtrls.h"
+#include "ExtCtrls.h"
+#include "asgdd.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 
@@ -376,4 +378,33 @@ TEST(EditorMessages, EndingAnEditWithAKeyMovesOnAndMayAppendARow)
     g->DoneInplaceEdit(VK_RETURN, {});
     EXPECT_EQ(g->GetRow(), 6) << "Enter moves nothing here";
     EXPECT_TRUE(g->Focused());
+}
+
+TEST(SelectionSnapshot, TheDragPictureShowsSelectedCellsUnselected)
+{
+    TShownGrid<> g(4, 6);
+    g->SetColor(RGB(0x20, 0xC0, 0x40));
+    g->SetSelectionColor(RGB(0xE0, 0x10, 0x10));
+    g->SetSelection({1, 1, 2, 2});
+    g->Repaint();
+    auto pixelOf = [&](TForm* Form) {
+        auto* image = dynamic_cast<TImage*>(Form->Controls(0));
+        return image ? GetPixel(image->GetPicture()->GetBitmap()->GetCanvas()->GetHandle(), 3, 3) : CLR_INVALID;
+    };
+    TOwned<TForm> plain(g->SelectionToForm({1, 1, 2, 2}));
+    EXPECT_EQ(pixelOf(plain.get()), RGB(0xE0, 0x10, 0x10)) << "the snapshot itself shows the selection";
+    TOwned<TForm> drag(g->DragImageForm({1, 1, 2, 2}));
+    EXPECT_EQ(pixelOf(drag.get()), RGB(0x20, 0xC0, 0x40)) << "the drag's picture shows the cells' own colour";
+    EXPECT_TRUE(g->GetShowSelection()) << "selection painting is back";
+}
+
+TEST(DragDropSettings, RichTextDropFollowsTheGridsSwitch)
+{
+    TShownGrid<> g(4, 6);
+    const bool saved = RTFDropEnabled();
+    g->GetDragDropSettings()->SetOleDropRTF(true);
+    EXPECT_TRUE(RTFDropEnabled());
+    g->GetDragDropSettings()->SetOleDropRTF(false);
+    EXPECT_FALSE(RTFDropEnabled());
+    SetRTFDropEnabled(saved);
 }
