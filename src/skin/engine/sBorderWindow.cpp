@@ -69,12 +69,7 @@ TacProviderBorderForm::~TacProviderBorderForm()
     *link_ = nullptr;
     if (sp && !HasState(sp, csDestroying))
         sp->KillAnimations();
-    if (AForm) {
-        // Our procedure must not run on a half-freed object.
-        if (OldBorderProc)
-            AForm->WindowProc = OldBorderProc;
-        FreeAndNil(AForm);
-    }
+    FreeBorderWindow(this);
 }
 
 TacProviderBorderForm* ProviderBorderForm(const TsSkinProvider* Provider)
@@ -354,9 +349,7 @@ void TacProviderBorderForm::UpdateExBordersPos(bool Redraw, Byte Blend)
         return;
     if (!IsWindowVisible(owner) && (FormState() == 0 || FormState() == 0x200000)) {
         // A hidden form keeps no border window; the next update makes it again.
-        if (OldBorderProc)
-            AForm->WindowProc = OldBorderProc;
-        FreeAndNil(AForm);
+        FreeBorderWindow(this);
         SkinData->BGChanged = true;
         return;
     }

@@ -297,12 +297,7 @@ void DropBorderWindow(TsSkinProvider* Provider, bool ClearShowing)
     if (!border)
         return;
     border->ExBorderShowing = true;
-    if (TacGlowForm* layered = border->AForm) {
-        border->AForm = nullptr;
-        if (border->OldBorderProc)
-            layered->WindowProc = border->OldBorderProc;
-        layered->Free();
-    }
+    FreeBorderWindow(border);
     if (ClearShowing)
         border->ExBorderShowing = false;
 }

@@ -17,6 +17,7 @@
 #include "sGraphUtils.h"
 #include "sGraphUtilsRows.h"
 #include "sMessages.h"
+#include "sFormAnimations.h"
 #include "sSkinManager.h"
 #include "sVclUtils.h"
 #include "sWindowHelpers.h"
@@ -403,13 +404,7 @@ void TacMinTimer::FinishMinimize()
         RemoveLayered(FormHandle);
     if (BorderForm && sp && sp->BorderForm == BorderForm) {
         // The border window goes with the form; placing it makes a new one.
-        if (BorderForm->AForm) {
-            TacGlowForm* layered = BorderForm->AForm;
-            BorderForm->AForm = nullptr;
-            if (BorderForm->OldBorderProc)
-                layered->WindowProc = BorderForm->OldBorderProc;
-            layered->Free();
-        }
+        FreeBorderWindow(BorderForm);
         AnimForm = nullptr;
         if (IsMainForm(sp->Form) && FormHandle)
             SetActiveWindow(FormHandle);

@@ -485,11 +485,7 @@ void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
         // The border goes with the form; the restore makes it again.
         if (BorderForm && BorderForm->AForm && !(FFormState & 0x100)) {
             BorderForm->ExBorderShowing = true;
-            TacGlowForm* layered = BorderForm->AForm;
-            BorderForm->AForm = nullptr;
-            if (BorderForm->OldBorderProc)
-                layered->WindowProc = BorderForm->OldBorderProc;
-            layered->Free();
+            FreeBorderWindow(BorderForm);
             BorderForm->ExBorderShowing = false;
         }
         return;

@@ -140,6 +140,18 @@ void PlaceDirectlyAbove(HWND Wnd, HWND Below)
 
 } // namespace
 
+void FreeBorderWindow(TacBorderForm* Border)
+{
+    TacGlowForm* wnd = Border ? Border->AForm : nullptr;
+    if (!wnd)
+        return;
+    Border->AForm = nullptr;
+    // Our procedure must not run on a half-freed object.
+    if (Border->OldBorderProc)
+        wnd->WindowProc = Border->OldBorderProc;
+    wnd->Free();
+}
+
 // ---------------------------------------------------------------------------
 std::vector<TShowFrame> ShowAnimationFrames(TacAnimType Type, int Width, int Height, int Frames, Byte FinalAlpha,
                                             bool Dialog)

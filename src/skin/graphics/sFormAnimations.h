@@ -27,6 +27,9 @@ void ShowFormAnimated(TsSkinProvider* Provider, Word Duration, Byte FinalAlpha, 
 // Hides the form behind a copy of its image that fades on the hide timer
 // (the manager's form-hiding time and mode); returns at once.
 void HideFormAnimated(TsSkinProvider* Provider);
+// Frees the border form's layered window (none is made); the border form
+// makes a new one when it is next placed.
+void FreeBorderWindow(TacBorderForm* Border);
 
 // A dialog's child windows printed into Bmp at its client offsets (or, from
 // the screen, its client area copied there); the painted part gets alpha 255.
