@@ -398,16 +398,24 @@ TEST(CaptionMouse, HoverPressAndRelease)
     GetWindowRect(f.Wnd(), &w);
     const POINT caption{(w.left + w.right) / 2 - 20, w.top + FrameWidth(f.Wnd()) + 3};
 
-    // The X server may map a window after Wine shows it: until then the
-    // pointer's moves reach the desktop, so a first hover is retried.
-    auto hoverClose = [&] {
-        for (int i = 0; i < 50 && p->CurrentHT != HTCLOSE; ++i) {
+    // The X server may map or move a window after Wine shows or sizes it:
+    // until then the pointer's moves reach what was there before, so each
+    // hover is retried until the form has taken it.
+    auto hover = [&](int Code, POINT P) {
+        // At least once: after a size change the code can be stale.
+        int tries = 0;
+        do {
             MoveMouse(caption);
-            MoveMouse(close);
-        }
+            MoveMouse(P);
+        } while (p->CurrentHT != Code && ++tries < 50);
+        return p->CurrentHT == Code;
     };
-    hoverClose();
-    EXPECT_EQ(p->CurrentHT, HTCLOSE);
+    auto hoverClose = [&] { return hover(HTCLOSE, f.Screen(p->ButtonClose.cpRect)); };
+    auto click = [&] {
+        MouseButton(MOUSEEVENTF_LEFTDOWN);
+        MouseButton(MOUSEEVENTF_LEFTUP);
+    };
+    EXPECT_TRUE(hoverClose());
     EXPECT_EQ(ImagePixelOf(f.Wnd(), close, Glyph(CloseGlyph, 1)), Glyph(CloseGlyph, 1)) << "hot";
     MoveMouse(caption);
     EXPECT_EQ(ImagePixelOf(f.Wnd(), close, CloseGlyph), CloseGlyph) << "cold again";
@@ -423,30 +431,26 @@ TEST(CaptionMouse, HoverPressAndRelease)
     EXPECT_TRUE(IsWindowVisible(f.Wnd()));
     EXPECT_FALSE(p->biClicked);
 
-    // Minimise and restore by the caption double-click, maximise by click.
-    MoveMouse(f.Screen(p->ButtonMax.cpRect));
-    MouseButton(MOUSEEVENTF_LEFTDOWN);
-    MouseButton(MOUSEEVENTF_LEFTUP);
+    // Maximise and restore by the middle button, minimise by its own.
+    EXPECT_TRUE(hover(HTMAXBUTTON, f.Screen(p->ButtonMax.cpRect)));
+    click();
     EXPECT_TRUE(Eventually([&] { return IsZoomed(f.Wnd()) != FALSE; }));
     f.Repaint();
-    MoveMouse(f.Screen(p->ButtonMax.cpRect));
-    MouseButton(MOUSEEVENTF_LEFTDOWN);
-    MouseButton(MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(hover(HTMAXBUTTON, f.Screen(p->ButtonMax.cpRect)));
+    click();
     EXPECT_TRUE(Eventually([&] { return !IsZoomed(f.Wnd()); })) << "restored";
     f.Repaint();
 
-    MoveMouse(f.Screen(p->ButtonMin.cpRect));
-    MouseButton(MOUSEEVENTF_LEFTDOWN);
-    MouseButton(MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(hover(HTMINBUTTON, f.Screen(p->ButtonMin.cpRect)));
+    click();
     EXPECT_TRUE(Eventually([&] { return IsIconic(f.Wnd()) != FALSE; }));
     ShowWindow(f.Wnd(), SW_RESTORE);
     testing_support::PumpMessages();
     f.Repaint();
 
     // Pressed and released on close: the form closes (hides).
-    hoverClose();
-    MouseButton(MOUSEEVENTF_LEFTDOWN);
-    MouseButton(MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(hoverClose());
+    click();
     EXPECT_TRUE(Eventually([&] { return !IsWindowVisible(f.Wnd()); }));
 }
 
