@@ -141,6 +141,30 @@ bool AnswerTextAndPaint(TacMainWnd* Handler, TMessage& Message, const std::funct
     }
 }
 
+// The panel model's frame: copied from the client's cache into the window
+// DC (or aDC); a cache that cannot be made yet leaves the window updating.
+void PaintFrameFromCache(TacMainWnd* Handler, HDC aDC, const std::function<bool()>& PrepareCache)
+{
+    TsCommonData* data = Handler->SkinData;
+    if (data->CheckUpdating(false))
+        return;
+    const HWND wnd = Handler->CtrlHandle;
+    GetWindowRect(wnd, &Handler->WndRect);
+    Handler->WndSize = TSize{Handler->WndRect.Width(), Handler->WndRect.Height()};
+    TWindowDC own(aDC ? nullptr : wnd, true);
+    HDC dc = aDC ? aDC : own.Get();
+    if (!dc)
+        return;
+    if (!PrepareCache()) {
+        data->FUpdating = true;
+        return;
+    }
+    const int b = FrameWidth(wnd);
+    if (b > 0)
+        BitBltBorder(dc, 0, 0, Handler->WndSize.cx, Handler->WndSize.cy, data->FCacheBmp->GetCanvas()->GetHandle(), 0,
+                     0, b);
+}
+
 bool ParentNotReady(TsCommonData* SkinData, TCacheInfo& CI)
 {
     SkinData->GetParentCacheInfo(CI);
@@ -268,21 +292,7 @@ void TacPanelWnd::AC_WMPaint(HDC aDC)
 
 void TacPanelWnd::AC_WMNCPaint(HDC aDC)
 {
-    if (SkinData->CheckUpdating(false))
-        return;
-    GetWindowRect(CtrlHandle, &WndRect);
-    WndSize = TSize{WndRect.Width(), WndRect.Height()};
-    TWindowDC own(aDC ? nullptr : CtrlHandle, true);
-    HDC dc = aDC ? aDC : own.Get();
-    if (!dc)
-        return;
-    if (!PrepareCache()) {
-        SkinData->FUpdating = true;
-        return;
-    }
-    const int b = FrameWidth(CtrlHandle);
-    if (b > 0)
-        BitBltBorder(dc, 0, 0, WndSize.cx, WndSize.cy, SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, b);
+    PaintFrameFromCache(this, aDC, [this] { return PrepareCache(); });
 }
 
 void TacPanelWnd::acWndProc(TMessage& Message)
@@ -468,21 +478,7 @@ void TacStaticTextWnd::AC_WMPaint(HDC aDC)
 
 void TacStaticTextWnd::AC_WMNCPaint(HDC aDC)
 {
-    if (SkinData->CheckUpdating(false))
-        return;
-    GetWindowRect(CtrlHandle, &WndRect);
-    WndSize = TSize{WndRect.Width(), WndRect.Height()};
-    TWindowDC own(aDC ? nullptr : CtrlHandle, true);
-    HDC dc = aDC ? aDC : own.Get();
-    if (!dc)
-        return;
-    if (!PrepareCache()) {
-        SkinData->FUpdating = true;
-        return;
-    }
-    const int b = FrameWidth(CtrlHandle);
-    if (b > 0)
-        BitBltBorder(dc, 0, 0, WndSize.cx, WndSize.cy, SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, b);
+    PaintFrameFromCache(this, aDC, [this] { return PrepareCache(); });
 }
 
 void TacStaticTextWnd::acWndProc(TMessage& Message)
