@@ -94,7 +94,7 @@ void TColorItem::Assign(TPersistent* Source)
 // Construction.
 
 TAdvColorPickerDropDown::TAdvColorPickerDropDown(TComponent* AOwner)
-    : TAdvCustomDropDown(AOwner), FColors(New<TColorItems>(this)), FItemAppearance(New<TItemAppearance>(this))
+    : TAdvItemPicker(AOwner), FColors(New<TColorItems>(this)), FItemAppearance(New<TItemAppearance>(this))
 {
     FColors->OnChange = [](TObject*) {};
 }
@@ -617,22 +617,6 @@ void TAdvColorPickerDropDown::DropDownFormDestroyed()
     FColorSelector = nullptr;
     FColorCubePanel = nullptr;
     FSpectrumPanel = nullptr;
-}
-
-// ---------------------------------------------------------------------------
-// Styles.
-
-void STDMETHODCALLTYPE TAdvColorPickerDropDown::SetComponentStyle(TPackStyle AStyle)
-{
-    TAdvCustomDropDown::SetComponentStyle(AStyle);
-    ApplyItemAppearanceStyle(FItemAppearance.get(), AStyle);
-}
-
-void TAdvColorPickerDropDown::SetSelectionColorStyle(TSelectionColorStyle Value)
-{
-    TAdvCustomDropDown::SetSelectionColorStyle(Value);
-    if (FItemSelector)
-        FItemSelector->GetItemAppearance()->SetColorStyle(Value);
 }
 
 // ---------------------------------------------------------------------------

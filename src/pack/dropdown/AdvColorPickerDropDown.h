@@ -3,7 +3,7 @@
 // spectrum picture to pick any pixel from.
 #pragma once
 
-#include "AdvDropDownSelector.h"
+#include "AdvItemPicker.h"
 #include "ExtCtrls.h"
 
 // ---------------------------------------------------------------------------
@@ -282,7 +282,7 @@ public:
 
 using TOnDrawSelectedColor = std::function<void(TObject* Sender, TCanvas* Canvas, TRect R)>;
 
-class TAdvColorPickerDropDown : public TAdvCustomDropDown {
+class TAdvColorPickerDropDown : public TAdvItemPicker<TAdvColorPickerDropDown> {
 public:
     explicit TAdvColorPickerDropDown(TComponent* AOwner);
     void AfterConstruction() override;
@@ -330,8 +330,6 @@ public:
     void AdjustDropDownSize() override;
     void CloseDropDown(bool Cancel) override;
     void DropDownFormDestroyed() override;
-    void SetSelectionColorStyle(TSelectionColorStyle Value) override;
-    void STDMETHODCALLTYPE SetComponentStyle(TPackStyle AStyle) override;
 
     TNotifyEvent OnSelect;
     TOnDrawSelectedColor OnDrawSelectedColor;

@@ -37,7 +37,7 @@ int TDetailItems::IndexOf(const String& AValue) const
 // Construction.
 
 TAdvDetailDropDown::TAdvDetailDropDown(TComponent* AOwner)
-    : TAdvCustomDropDown(AOwner),
+    : TAdvItemPicker(AOwner),
       Items(New<TDetailItems>(this)),
       ItemAppearance(New<TItemAppearance>(this)),
       CaptionFont(New<TFont>()),
@@ -84,19 +84,6 @@ void TAdvDetailDropDown::CreateDropDownForm()
     SetControl(ItemSelector);
 }
 
-void STDMETHODCALLTYPE TAdvDetailDropDown::SetComponentStyle(TPackStyle AStyle)
-{
-    TAdvCustomDropDown::SetComponentStyle(AStyle);
-    ApplyItemAppearanceStyle(ItemAppearance.get(), AStyle);
-}
-
-void TAdvDetailDropDown::SetSelectionColorStyle(TSelectionColorStyle Value)
-{
-    TAdvCustomDropDown::SetSelectionColorStyle(Value);
-    if (ItemSelector)
-        ItemSelector->GetItemAppearance()->SetColorStyle(Value);
-}
-
 // ---------------------------------------------------------------------------
 // Selection.
 
@@ -118,33 +105,6 @@ void TAdvDetailDropDown::SetItemIndex(int Value)
         SetText(String());
         ItemIndex = -1;
     }
-}
-
-void TAdvDetailDropDown::StepItem(TItemStep Step)
-{
-    const int index = SteppedItemIndex(Items->Count(), ItemIndex, Step);
-    if (index >= 0)
-        SetItemIndex(index);
-}
-
-void TAdvDetailDropDown::SelectFirst()
-{
-    StepItem(TItemStep::First);
-}
-
-void TAdvDetailDropDown::SelectLast()
-{
-    StepItem(TItemStep::Last);
-}
-
-void TAdvDetailDropDown::SelectNext()
-{
-    StepItem(TItemStep::Next);
-}
-
-void TAdvDetailDropDown::SelectPrevious()
-{
-    StepItem(TItemStep::Previous);
 }
 
 void TAdvDetailDropDown::SelectorItemSelect(TObject*)

@@ -4,7 +4,7 @@
 // and typed initials.
 #pragma once
 
-#include "AdvDropDownSelector.h"
+#include "AdvItemPicker.h"
 
 enum TVerticalAlignment { taAlignTop, taAlignBottom, taVerticalCenter };
 
@@ -36,7 +36,8 @@ public:
 
 using TOnDrawSelectedItem = std::function<void(TObject* Sender, TCanvas* Canvas, TRect R)>;
 
-class TAdvDetailDropDown : public TAdvCustomDropDown {
+class TAdvDetailDropDown : public TAdvItemPicker<TAdvDetailDropDown>,
+                           public TItemStepping<TAdvDetailDropDown> {
 public:
     explicit TAdvDetailDropDown(TComponent* AOwner);
     void AfterConstruction() override;
@@ -63,14 +64,11 @@ public:
     const String& GetCurSearch() const { return CurSearch; }
     TTimer* GetKeyTimer() const { return KeyTimer; }
 
-    void SelectFirst();
-    void SelectLast();
-    void SelectNext();
-    void SelectPrevious();
-    void StepItem(TItemStep Step);
+    // The step keys' SelectFirst and SelectNext, not a parent window's focus
+    // moves of those names.
+    using TItemStepping::SelectFirst;
+    using TItemStepping::SelectNext;
 
-    void STDMETHODCALLTYPE SetComponentStyle(TPackStyle AStyle) override;
-    void SetSelectionColorStyle(TSelectionColorStyle Value) override;
     void BeforeDropDown() override;
     void OpenDropDown() override;
     void AdjustDropDownSize() override;

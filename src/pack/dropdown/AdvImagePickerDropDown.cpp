@@ -25,7 +25,7 @@ void TImageItem::Assign(TPersistent* Source)
 // Construction.
 
 TAdvImagePickerDropDown::TAdvImagePickerDropDown(TComponent* AOwner)
-    : TAdvCustomDropDown(AOwner), Items(New<TImageItems>(this)), ItemAppearance(New<TItemAppearance>(this))
+    : TAdvItemPicker(AOwner), Items(New<TImageItems>(this)), ItemAppearance(New<TItemAppearance>(this))
 {
     // The popup is refilled at every opening instead.
     Items->OnChange = [](TObject*) {};
@@ -69,19 +69,6 @@ void TAdvImagePickerDropDown::CreateDropDownForm()
     SetControl(ItemSelector);
 }
 
-void STDMETHODCALLTYPE TAdvImagePickerDropDown::SetComponentStyle(TPackStyle AStyle)
-{
-    TAdvCustomDropDown::SetComponentStyle(AStyle);
-    ApplyItemAppearanceStyle(ItemAppearance.get(), AStyle);
-}
-
-void TAdvImagePickerDropDown::SetSelectionColorStyle(TSelectionColorStyle Value)
-{
-    TAdvCustomDropDown::SetSelectionColorStyle(Value);
-    if (ItemSelector)
-        ItemSelector->GetItemAppearance()->SetColorStyle(Value);
-}
-
 // ---------------------------------------------------------------------------
 // Selection.
 
@@ -109,33 +96,6 @@ void TAdvImagePickerDropDown::SetImageIndex(int Value)
             return;
         }
     SetItemIndex(-1);
-}
-
-void TAdvImagePickerDropDown::StepItem(TItemStep Step)
-{
-    const int index = SteppedItemIndex(Items->Count(), ItemIndex, Step);
-    if (index >= 0)
-        SetItemIndex(index);
-}
-
-void TAdvImagePickerDropDown::SelectFirst()
-{
-    StepItem(TItemStep::First);
-}
-
-void TAdvImagePickerDropDown::SelectLast()
-{
-    StepItem(TItemStep::Last);
-}
-
-void TAdvImagePickerDropDown::SelectNext()
-{
-    StepItem(TItemStep::Next);
-}
-
-void TAdvImagePickerDropDown::SelectPrevious()
-{
-    StepItem(TItemStep::Previous);
 }
 
 void TAdvImagePickerDropDown::SelectorItemSelected(TObject*)

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "AdvDetailDropDown.h"
-#include "AdvDropDownSelector.h"
+#include "AdvItemPicker.h"
 
 class TImageItem : public TDropDownPictureItem {
 public:
@@ -23,7 +23,8 @@ public:
     using TDropDownPictureItems::TDropDownPictureItems;
 };
 
-class TAdvImagePickerDropDown : public TAdvCustomDropDown {
+class TAdvImagePickerDropDown : public TAdvItemPicker<TAdvImagePickerDropDown>,
+                                public TItemStepping<TAdvImagePickerDropDown> {
 public:
     explicit TAdvImagePickerDropDown(TComponent* AOwner);
     ~TAdvImagePickerDropDown() override;
@@ -48,19 +49,17 @@ public:
     const String& GetSearchText() const { return SearchText; }
     TTimer* GetKeyTimer() const { return KeyTimer; }
 
-    void SelectFirst();
-    void SelectLast();
-    void SelectNext();
-    void SelectPrevious();
-    void StepItem(TItemStep Step);
+    // The step keys' SelectFirst and SelectNext, not a parent window's focus
+    // moves of those names.
+    using TItemStepping::SelectFirst;
+    using TItemStepping::SelectNext;
+
     // One item per image of Images.
     void AddImagesFromImageList();
     // One item per file that Pattern matches; folders are left out. A file
     // that cannot be read as a picture gives an item without an image.
     void AddImagesFromFolder(const String& Pattern, bool SetImageCaption);
 
-    void STDMETHODCALLTYPE SetComponentStyle(TPackStyle AStyle) override;
-    void SetSelectionColorStyle(TSelectionColorStyle Value) override;
     void BeforeDropDown() override;
     void AdjustDropDownSize() override;
     void CloseDropDown(bool Cancel) override;

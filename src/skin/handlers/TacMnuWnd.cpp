@@ -18,15 +18,6 @@ bool MenusMeasured()
     return MenuWndServices.SkinnedMenuMeasured && *MenuWndServices.SkinnedMenuMeasured;
 }
 
-// Frees every popup handler; the handler running this may be among them.
-void FreeMenuWndHandlers()
-{
-    std::vector<TacMainWnd*> handlers;
-    handlers.swap(MenuWndHandlers);
-    for (TacMainWnd* handler : handlers)
-        FreeAndNil(handler);
-}
-
 } // namespace
 
 void TacMnuWnd::AfterCreation()

@@ -59,6 +59,30 @@ constexpr TModalColours Green{0xFFE1FFD2, 0xFFCDFFB4, 0xFF28851A, 0xFF008E00};
 constexpr TModalColours Red{0xFFD5D5FF, 0xFFBDBDFF, 0xFF0000B4, 0xFF0000A2};
 constexpr TModalColours Blue{0xFFFFEDC9, 0xFFFFE9BE, 0xFFAE7400, 0xFF916000};
 
+// The states every push button kind answers alike: pressed (its glow goes),
+// disabled, and hot (under the mouse; without an owner control, focused or
+// the manager's active control). -1 when none applies and the kind decides.
+Integer PressedDisabledOrHot(TacBtnWnd* Handler)
+{
+    TsCommonData* data = Handler->SkinData;
+    const HWND wnd = Handler->CtrlHandle;
+    if (Handler->Down()) {
+        if (HideGlowEffectProc && data->GlowID >= 0)
+            HideGlowEffectProc(data->GlowID, false);
+        return 2;
+    }
+    if (!IsWindowEnabled(wnd))
+        return 0;
+    TControl* owner = data->FOwnerControl;
+    TsSkinManager* manager = ManagerOf(Handler);
+    if (owner) {
+        if (!Designing(owner) && data->GetHotState() != 0)
+            return 1;
+    } else if (GetFocus() == wnd || (manager && manager->GetActiveControl() == wnd) || data->FFocused)
+        return 1;
+    return -1;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -103,21 +127,9 @@ bool TacBtnWnd::Down() const
 
 Integer TacBtnWnd::CurrentState()
 {
-    if (Down()) {
-        if (HideGlowEffectProc && SkinData->GlowID >= 0)
-            HideGlowEffectProc(SkinData->GlowID, false);
-        return 2;
-    }
-    if (!IsWindowEnabled(CtrlHandle))
-        return 0;
+    if (const Integer state = PressedDisabledOrHot(this); state >= 0)
+        return state;
     TControl* owner = SkinData->FOwnerControl;
-    TsSkinManager* manager = ManagerOf(this);
-    if (owner) {
-        if (!Designing(owner) && SkinData->GetHotState() != 0)
-            return 1;
-    } else if (GetFocus() == CtrlHandle || (manager && manager->GetActiveControl() == CtrlHandle) ||
-               SkinData->FFocused)
-        return 1;
     if (CtrlStyle() & BS_DEFPUSHBUTTON)
         return owner ? 1 : 3;
     return 0;
@@ -456,21 +468,8 @@ TBitBtn* TacBitBtnWnd::BitBtn() const
 
 Integer TacBitBtnWnd::CurrentState()
 {
-    if (Down()) {
-        if (HideGlowEffectProc && SkinData->GlowID >= 0)
-            HideGlowEffectProc(SkinData->GlowID, false);
-        return 2;
-    }
-    if (!IsWindowEnabled(CtrlHandle))
-        return 0;
-    TControl* owner = SkinData->FOwnerControl;
-    TsSkinManager* manager = ManagerOf(this);
-    if (owner) {
-        if (!Designing(owner) && SkinData->GetHotState() != 0)
-            return 1;
-    } else if (GetFocus() == CtrlHandle || (manager && manager->GetActiveControl() == CtrlHandle) ||
-               SkinData->FFocused)
-        return 1;
+    if (const Integer state = PressedDisabledOrHot(this); state >= 0)
+        return state;
     if (TBitBtn* button = BitBtn(); button && button->GetDefault()) {
         HWND focused = GetFocus();
         return !focused || !(GetWindowLongPtrW(focused, GWL_STYLE) & 0x8) ? 3 : 0;

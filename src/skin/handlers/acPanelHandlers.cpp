@@ -104,6 +104,67 @@ void PaintAroundChildren(TacMainWnd* Handler, TWinControl* Owner, HDC DC, int B)
     RefreshChildControls(Owner);
 }
 
+// The panel model's text, paint and erase: a visible window takes its new
+// text behind a redraw lock and is painted once; WM_PAINT only validates,
+// since the client area is painted from the cache by EraseBackground while
+// the background is erased. False when the message is none of these (or
+// the text of a hidden window), for the caller's own handling.
+bool AnswerTextAndPaint(TacMainWnd* Handler, TMessage& Message, const std::function<void()>& Base,
+                        const std::function<void(HDC)>& EraseBackground)
+{
+    const HWND wnd = Handler->CtrlHandle;
+    switch (Message.Msg) {
+    case WM_SETTEXT:
+        if (!IsVisible(Handler))
+            return false;
+        {
+            TRedrawLock lock(wnd);
+            Base();
+        }
+        Handler->SkinData->BGChanged = true;
+        SendMessageW(wnd, WM_PAINT, 0, 0);
+        return true;
+    case WM_PAINT: {
+        InvalidateRect(wnd, nullptr, TRUE);
+        PAINTSTRUCT ps{};
+        BeginPaint(wnd, &ps);
+        EndPaint(wnd, &ps);
+        Message.Result = 0;
+        return true;
+    }
+    case WM_ERASEBKGND:
+        EraseBackground(reinterpret_cast<HDC>(Message.WParam));
+        Message.Result = 1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The panel model's frame: copied from the client's cache into the window
+// DC (or aDC); a cache that cannot be made yet leaves the window updating.
+void PaintFrameFromCache(TacMainWnd* Handler, HDC aDC, const std::function<bool()>& PrepareCache)
+{
+    TsCommonData* data = Handler->SkinData;
+    if (data->CheckUpdating(false))
+        return;
+    const HWND wnd = Handler->CtrlHandle;
+    GetWindowRect(wnd, &Handler->WndRect);
+    Handler->WndSize = TSize{Handler->WndRect.Width(), Handler->WndRect.Height()};
+    TWindowDC own(aDC ? nullptr : wnd, true);
+    HDC dc = aDC ? aDC : own.Get();
+    if (!dc)
+        return;
+    if (!PrepareCache()) {
+        data->FUpdating = true;
+        return;
+    }
+    const int b = FrameWidth(wnd);
+    if (b > 0)
+        BitBltBorder(dc, 0, 0, Handler->WndSize.cx, Handler->WndSize.cy, data->FCacheBmp->GetCanvas()->GetHandle(), 0,
+                     0, b);
+}
+
 bool ParentNotReady(TsCommonData* SkinData, TCacheInfo& CI)
 {
     SkinData->GetParentCacheInfo(CI);
@@ -231,21 +292,7 @@ void TacPanelWnd::AC_WMPaint(HDC aDC)
 
 void TacPanelWnd::AC_WMNCPaint(HDC aDC)
 {
-    if (SkinData->CheckUpdating(false))
-        return;
-    GetWindowRect(CtrlHandle, &WndRect);
-    WndSize = TSize{WndRect.Width(), WndRect.Height()};
-    TWindowDC own(aDC ? nullptr : CtrlHandle, true);
-    HDC dc = aDC ? aDC : own.Get();
-    if (!dc)
-        return;
-    if (!PrepareCache()) {
-        SkinData->FUpdating = true;
-        return;
-    }
-    const int b = FrameWidth(CtrlHandle);
-    if (b > 0)
-        BitBltBorder(dc, 0, 0, WndSize.cx, WndSize.cy, SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, b);
+    PaintFrameFromCache(this, aDC, [this] { return PrepareCache(); });
 }
 
 void TacPanelWnd::acWndProc(TMessage& Message)
@@ -288,30 +335,13 @@ void TacPanelWnd::acWndProc(TMessage& Message)
         base();
         return;
     }
+    // Hidden, the panel leaves its background alone.
+    if (AnswerTextAndPaint(this, Message, base, [this](HDC DC) {
+            if (IsVisible(this))
+                AC_WMPaint(DC);
+        }))
+        return;
     switch (Message.Msg) {
-    case WM_SETTEXT:
-        if (!IsVisible(this))
-            break;
-        {
-            TRedrawLock lock(CtrlHandle);
-            base();
-        }
-        SkinData->BGChanged = true;
-        SendMessageW(CtrlHandle, WM_PAINT, 0, 0);
-        return;
-    case WM_PAINT: {
-        InvalidateRect(CtrlHandle, nullptr, TRUE);
-        PAINTSTRUCT ps{};
-        BeginPaint(CtrlHandle, &ps);
-        EndPaint(CtrlHandle, &ps);
-        Message.Result = 0;
-        return;
-    }
-    case WM_ERASEBKGND:
-        if (IsVisible(this))
-            AC_WMPaint(reinterpret_cast<HDC>(Message.WParam));
-        Message.Result = 1;
-        return;
     case WM_UPDATEUISTATE:
         Message.Result = 1;
         return;
@@ -448,21 +478,7 @@ void TacStaticTextWnd::AC_WMPaint(HDC aDC)
 
 void TacStaticTextWnd::AC_WMNCPaint(HDC aDC)
 {
-    if (SkinData->CheckUpdating(false))
-        return;
-    GetWindowRect(CtrlHandle, &WndRect);
-    WndSize = TSize{WndRect.Width(), WndRect.Height()};
-    TWindowDC own(aDC ? nullptr : CtrlHandle, true);
-    HDC dc = aDC ? aDC : own.Get();
-    if (!dc)
-        return;
-    if (!PrepareCache()) {
-        SkinData->FUpdating = true;
-        return;
-    }
-    const int b = FrameWidth(CtrlHandle);
-    if (b > 0)
-        BitBltBorder(dc, 0, 0, WndSize.cx, WndSize.cy, SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, b);
+    PaintFrameFromCache(this, aDC, [this] { return PrepareCache(); });
 }
 
 void TacStaticTextWnd::acWndProc(TMessage& Message)
@@ -496,29 +512,9 @@ void TacStaticTextWnd::acWndProc(TMessage& Message)
         base();
         return;
     }
+    if (AnswerTextAndPaint(this, Message, base, [this](HDC DC) { AC_WMPaint(DC); }))
+        return;
     switch (Message.Msg) {
-    case WM_SETTEXT:
-        if (!IsVisible(this))
-            break;
-        {
-            TRedrawLock lock(CtrlHandle);
-            base();
-        }
-        SkinData->BGChanged = true;
-        SendMessageW(CtrlHandle, WM_PAINT, 0, 0);
-        return;
-    case WM_PAINT: {
-        InvalidateRect(CtrlHandle, nullptr, TRUE);
-        PAINTSTRUCT ps{};
-        BeginPaint(CtrlHandle, &ps);
-        EndPaint(CtrlHandle, &ps);
-        Message.Result = 0;
-        return;
-    }
-    case WM_ERASEBKGND:
-        AC_WMPaint(reinterpret_cast<HDC>(Message.WParam));
-        Message.Result = 1;
-        return;
     case WM_UPDATEUISTATE:
         Message.Result = 1;
         return;

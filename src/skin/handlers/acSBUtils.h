@@ -116,6 +116,10 @@ extern TFlatSBSwitch acUninitializeFlatSB;
 extern std::vector<TacMainWnd*> MenuWndHandlers;
 extern std::vector<TacMainWnd*> PageHandlers;
 
+// Frees every popup menu handler and empties the list first, so that the
+// handler running this may be among them and nothing sees a freed one.
+void FreeMenuWndHandlers();
+
 void acSBUtils_Initialize();
 void acSBUtils_Finalize();
 

@@ -32,6 +32,14 @@ TFontHandle SkinMainFont;
 
 } // namespace
 
+void FreeMenuWndHandlers()
+{
+    std::vector<TacMainWnd*> handlers;
+    handlers.swap(MenuWndHandlers);
+    for (TacMainWnd* handler : handlers)
+        FreeAndNil(handler);
+}
+
 // ---------------------------------------------------------------------------
 // Fonts.
 
@@ -520,9 +528,7 @@ void acSBUtils_Finalize()
     ThirdPartyHandlerMaker = nullptr;
     SpeedButtonHandlerKind = {};
     sMDIForm_Finalize();
-    for (TacMainWnd*& handler : MenuWndHandlers)
-        FreeAndNil(handler);
-    MenuWndHandlers.clear();
+    FreeMenuWndHandlers();
     acGetScrollBarInfo = nullptr;
     acInitializeFlatSB = nullptr;
     acUninitializeFlatSB = nullptr;

@@ -441,39 +441,36 @@ TEST(Clipboard, AnIntegerSeriesEndsAtTheEdgeOfTheIntegerRange)
 
 TEST(Clipboard, PasteGrowsInsertsAndSkipsAsTheSettingsSay)
 {
-    {
+    // Three texts pasted across from column 4 or down from row 4 of the
+    // five-by-six grid: the grid grows to take them unless told not to.
+    struct GrowCase {
+        const char* name;
+        bool grow;
+        bool across;  // along row 1 from column 4, else down column 1 from row 4
+        int count;    // the columns (across) or rows afterwards
+        int lastAt;   // the column (across) or row of the last text that fits
+        String last;
+    };
+    const GrowCase grows[] = {
+        {"no column growth: what fits", false, true, 5, 4, L"a"},
+        {"columns grow", true, true, 7, 6, L"c"},
+        {"no row growth: what fits", false, false, 6, 5, L"b"},
+        {"rows grow", true, false, 7, 6, L"c"},
+    };
+    for (const GrowCase& c : grows) {
+        SCOPED_TRACE(c.name);
         TClipGrid g;
-        g->GetNavigation()->SetAllowClipboardColGrow(false);
-        PutText(L"a\tb\tc");
-        g->SetSelection({4, 1, 4, 1});
+        if (!c.grow) {
+            if (c.across)
+                g->GetNavigation()->SetAllowClipboardColGrow(false);
+            else
+                g->GetNavigation()->SetAllowClipboardRowGrow(false);
+        }
+        PutText(c.across ? L"a\tb\tc" : L"a\r\nb\r\nc");
+        g->SetSelection(c.across ? TGridRect{4, 1, 4, 1} : TGridRect{1, 4, 1, 4});
         g->PasteSelectionFromClipboard();
-        EXPECT_EQ(g->GetColCount(), 5);
-        EXPECT_EQ(g->GetCells(4, 1), L"a");
-    }
-    {
-        TClipGrid g;
-        PutText(L"a\tb\tc");
-        g->SetSelection({4, 1, 4, 1});
-        g->PasteSelectionFromClipboard();
-        EXPECT_EQ(g->GetColCount(), 7);
-        EXPECT_EQ(g->GetCells(6, 1), L"c");
-    }
-    {
-        TClipGrid g;
-        g->GetNavigation()->SetAllowClipboardRowGrow(false);
-        PutText(L"a\r\nb\r\nc");
-        g->SetSelection({1, 4, 1, 4});
-        g->PasteSelectionFromClipboard();
-        EXPECT_EQ(g->GetRowCount(), 6);
-        EXPECT_EQ(g->GetCells(1, 5), L"b");
-    }
-    {
-        TClipGrid g;
-        PutText(L"a\r\nb\r\nc");
-        g->SetSelection({1, 4, 1, 4});
-        g->PasteSelectionFromClipboard();
-        EXPECT_EQ(g->GetRowCount(), 7);
-        EXPECT_EQ(g->GetCells(1, 6), L"c");
+        EXPECT_EQ(c.across ? g->GetColCount() : g->GetRowCount(), c.count);
+        EXPECT_EQ(c.across ? g->GetCells(c.lastAt, 1) : g->GetCells(1, c.lastAt), c.last);
     }
     {
         TClipGrid g;

@@ -202,8 +202,10 @@ void Watch(TDragSignals& s, TAdvStringGrid* Source, std::vector<TAdvStringGrid*>
         };
 }
 
-void RowDragSettings(TAdvStringGrid* g)
+// A grid of four columns whose whole rows drag out and drop in.
+TAdvStringGrid* AddRowGrid(TDragForm& f, int Left, int Rows)
 {
+    TAdvStringGrid* g = f.AddGrid(Left, 4, Rows);
     g->SetOptions(g->GetOptions() + goRowSelect);
     TDragDropSettings* dd = g->GetDragDropSettings();
     dd->SetOleDropSource(true);
@@ -211,7 +213,35 @@ void RowDragSettings(TAdvStringGrid* g)
     dd->SetOleEntireRows(true);
     // Dropped text is pasted, which a grid without editing takes only so.
     g->GetNavigation()->SetAllowClipboardAlways(true);
+    return g;
 }
+
+// A grid of five columns and six rows whose columns are reordered by
+// dragging their headers over OLE (not by the grid's own column move).
+TAdvStringGrid* AddColumnGrid(TDragForm& f)
+{
+    TAdvStringGrid* g = f.AddGrid(10, 5, 6);
+    g->SetEnhRowColMove(false);
+    TDragDropSettings* dd = g->GetDragDropSettings();
+    dd->SetOleDropSource(true);
+    dd->SetOleDropTarget(true);
+    dd->SetOleColumnDragDrop(true);
+    dd->SetOleColumnReorder(true);
+    return g;
+}
+
+// One drag of the real mouse out of Source, watched there and at Targets.
+struct TWatchedDrag {
+    TDragSignals signals;
+    int stop = -1; // the effect OnOleDragStop gave; -1: it did not come
+    TWatchedDrag(TAdvStringGrid* Source, std::vector<TAdvStringGrid*> Targets)
+    {
+        Watch(signals, Source, std::move(Targets), stop);
+    }
+    TWatchedDrag(const TWatchedDrag&) = delete;
+    TWatchedDrag& operator=(const TWatchedDrag&) = delete;
+    void Run(POINT Start, const TWalk& W) { Drag(signals, Start, W); }
+};
 
 } // namespace
 
@@ -232,52 +262,41 @@ TEST(GridDragDrop, RowsMoveOrCopyInsideAGridAndAMoveIntoTheirOwnRowsIsRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TDragForm f;
-        TAdvStringGrid* g = f.AddGrid(10, 4, 12);
-        RowDragSettings(g);
+        TAdvStringGrid* g = AddRowGrid(f, 10, 12);
         TDragDropSettings* dd = g->GetDragDropSettings();
         dd->SetOleRemoveRows(true);
         dd->SetOleInsertRows(true);
         f.Ready();
         g->SetSelection({1, 5, 3, 7});
-        TDragSignals s;
-        int stop = -1;
-        Watch(s, g, {g}, stop);
-        TWalk walk;
-        walk.ctrl = c.ctrl;
-        walk.path = {CellCentre(g, 2, c.dropRow)};
-        Drag(s, CellCentre(g, 2, 6), walk);
-        EXPECT_TRUE(s.started);
+        TWatchedDrag drag(g, {g});
+        drag.Run(CellCentre(g, 2, 6), {.path = {CellCentre(g, 2, c.dropRow)}, .ctrl = c.ctrl});
+        EXPECT_TRUE(drag.signals.started);
         std::vector<String> expected;
         for (int r : c.column1)
             expected.push_back(CellName(1, r));
         EXPECT_EQ(ColumnTexts(g, 1), expected);
-        EXPECT_EQ(stop, c.stopEffect);
+        EXPECT_EQ(drag.stop, c.stopEffect);
     }
 }
 
 TEST(GridDragDrop, RowsDroppedBelowTheLastRowAreAppendedAndAMoveClearsTheSource)
 {
     TDragForm f;
-    TAdvStringGrid* a = f.AddGrid(10, 4, 12);
-    TAdvStringGrid* b = f.AddGrid(400, 4, 4);
-    RowDragSettings(a);
-    RowDragSettings(b);
+    TAdvStringGrid* a = AddRowGrid(f, 10, 12);
+    TAdvStringGrid* b = AddRowGrid(f, 400, 4);
     TDragDropSettings* dd = b->GetDragDropSettings();
     dd->SetOleAppendRows(true);
     dd->SetOleInsertRows(true);
     f.Ready();
     a->SetSelection({1, 5, 3, 7});
-    TDragSignals s;
-    int stop = -1;
-    Watch(s, a, {b}, stop);
+    TWatchedDrag drag(a, {b});
     const TRect last = b->CellRect(1, 3);
-    TWalk walk;
-    walk.path = {b->ClientToScreen(POINT{(last.left + last.right) / 2, last.bottom + 40})};
-    Drag(s, CellCentre(a, 2, 6), walk);
+    const POINT belowLast = b->ClientToScreen(POINT{(last.left + last.right) / 2, last.bottom + 40});
+    drag.Run(CellCentre(a, 2, 6), {.path = {belowLast}});
     EXPECT_EQ(b->GetRowCount(), 7);
     EXPECT_EQ(ColumnTexts(b, 1), (Names(1, {0, 1, 2, 3, 5, 6, 7})));
     EXPECT_EQ(b->GetCells(0, 4), CellName(0, 5)) << "whole rows, from column 0";
-    EXPECT_EQ(stop, DROPEFFECT_MOVE);
+    EXPECT_EQ(drag.stop, DROPEFFECT_MOVE);
     EXPECT_EQ(a->GetRowCount(), 12);
     EXPECT_EQ(a->GetCells(1, 6), L"") << "the moved cells were cleared";
     EXPECT_EQ(a->GetCells(1, 4), CellName(1, 4));
@@ -286,21 +305,15 @@ TEST(GridDragDrop, RowsDroppedBelowTheLastRowAreAppendedAndAMoveClearsTheSource)
 TEST(GridDragDrop, HoveringTheHeaderScrollsUpAndReleasingThereDropsNothing)
 {
     TDragForm f;
-    TAdvStringGrid* a = f.AddGrid(10, 4, 12);
-    TAdvStringGrid* b = f.AddGrid(400, 4, 40);
-    RowDragSettings(a);
-    RowDragSettings(b);
+    TAdvStringGrid* a = AddRowGrid(f, 10, 12);
+    TAdvStringGrid* b = AddRowGrid(f, 400, 40);
     f.Ready();
     b->SetTopRow(10);
     a->SetSelection({1, 5, 3, 5});
-    TDragSignals s;
-    int stop = -1;
-    Watch(s, a, {b}, stop);
-    TWalk walk;
-    walk.path = {CellCentre(b, 2, 0)};
-    Drag(s, CellCentre(a, 2, 5), walk);
+    TWatchedDrag drag(a, {b});
+    drag.Run(CellCentre(a, 2, 5), {.path = {CellCentre(b, 2, 0)}});
     EXPECT_LT(b->GetTopRow(), 10) << "one row up per drag-over on the header";
-    EXPECT_EQ(stop, -1) << "no drop on the header";
+    EXPECT_EQ(drag.stop, -1) << "no drop on the header";
     EXPECT_EQ(a->GetCells(1, 5), CellName(1, 5));
     EXPECT_EQ(b->GetRowCount(), 40);
 }
@@ -308,22 +321,12 @@ TEST(GridDragDrop, HoveringTheHeaderScrollsUpAndReleasingThereDropsNothing)
 TEST(GridDragDrop, AColumnDraggedByItsHeaderIsReordered)
 {
     TDragForm f;
-    TAdvStringGrid* g = f.AddGrid(10, 5, 6);
-    g->SetEnhRowColMove(false);
-    TDragDropSettings* dd = g->GetDragDropSettings();
-    dd->SetOleDropSource(true);
-    dd->SetOleDropTarget(true);
-    dd->SetOleColumnDragDrop(true);
-    dd->SetOleColumnReorder(true);
+    TAdvStringGrid* g = AddColumnGrid(f);
     f.Ready();
-    TDragSignals s;
-    int stop = -1;
-    Watch(s, g, {g}, stop);
+    TWatchedDrag drag(g, {g});
     int droppedCol = -1;
     g->OnOleDropCol = [&](TObject*, int, int ACol, int) { droppedCol = ACol; };
-    TWalk walk;
-    walk.path = {CellCentre(g, 3, 0)};
-    Drag(s, CellCentre(g, 1, 0), walk);
+    drag.Run(CellCentre(g, 1, 0), {.path = {CellCentre(g, 3, 0)}});
     EXPECT_EQ(droppedCol, 3);
     EXPECT_EQ(g->GetCells(3, 2), CellName(1, 2));
     EXPECT_EQ(g->GetCells(1, 2), CellName(2, 2));
@@ -332,34 +335,29 @@ TEST(GridDragDrop, AColumnDraggedByItsHeaderIsReordered)
 TEST(GridDragDrop, TheDragImageFollowsTheCursorAndGoesWithTheRelease)
 {
     TDragForm f;
-    TAdvStringGrid* a = f.AddGrid(10, 4, 12);
-    TAdvStringGrid* b = f.AddGrid(400, 4, 12);
-    RowDragSettings(a);
-    RowDragSettings(b);
+    TAdvStringGrid* a = AddRowGrid(f, 10, 12);
+    TAdvStringGrid* b = AddRowGrid(f, 400, 12);
     f.Ready();
     a->SetSelection({1, 3, 3, 4});
-    TDragSignals s;
-    int stop = -1;
-    Watch(s, a, {b}, stop);
+    TWatchedDrag drag(a, {b});
+    std::atomic<HWND>& shown = drag.signals.image;
     std::atomic<bool> followed{false};
-    TWalk walk;
-    walk.path = {CellCentre(b, 2, 5), CellCentre(b, 2, 7)};
-    walk.escape = true;
-    walk.atEnd = [&] {
+    auto follows = [&] {
         followed = WaitFor([&] {
             POINT cursor{};
             GetCursorPos(&cursor);
             RECT image{};
-            const HWND w = s.image;
+            const HWND w = shown;
             return w && IsWindowVisible(w) && GetWindowRect(w, &image) && image.left == cursor.x + 4 &&
                    image.top == cursor.y + 4;
         });
     };
-    Drag(s, CellCentre(a, 2, 3), walk);
+    drag.Run(CellCentre(a, 2, 3),
+             {.path = {CellCentre(b, 2, 5), CellCentre(b, 2, 7)}, .escape = true, .atEnd = follows});
     EXPECT_TRUE(followed) << "4 pixels right of and below the cursor";
-    ASSERT_NE(s.image.load(), nullptr);
-    EXPECT_FALSE(IsWindow(s.image)) << "gone after the drag";
-    EXPECT_EQ(stop, -1) << "Escape drops nothing";
+    ASSERT_NE(shown.load(), nullptr);
+    EXPECT_FALSE(IsWindow(shown)) << "gone after the drag";
+    EXPECT_EQ(drag.stop, -1) << "Escape drops nothing";
     EXPECT_EQ(b->GetCells(1, 5), CellName(1, 5));
 }
 
@@ -450,9 +448,7 @@ struct TOtherWindow {
             DoDragDrop(data.Get(), source.Get(), DROPEFFECT_COPY, &effect);
             s.ended = true;
         };
-        TWalk walk;
-        walk.path = {Over};
-        Drag(s, panel->ClientToScreen(POINT{100, 30}), walk);
+        Drag(s, panel->ClientToScreen(POINT{100, 30}), {.path = {Over}});
     }
 };
 
@@ -528,22 +524,16 @@ TEST(GridDragDrop, OneCSVFileIsLoadedAndTwoFilesAreIgnored)
 TEST(GridDragDrop, AMoveOntoAGridThatPastesNoTextIsRefusedAndTheSourceKeepsItsRows)
 {
     TDragForm f;
-    TAdvStringGrid* a = f.AddGrid(10, 4, 12);
-    TAdvStringGrid* b = f.AddGrid(400, 4, 12);
-    RowDragSettings(a);
-    RowDragSettings(b);
+    TAdvStringGrid* a = AddRowGrid(f, 10, 12);
+    TAdvStringGrid* b = AddRowGrid(f, 400, 12);
     b->GetNavigation()->SetAllowClipboardAlways(false); // no editing either: dropped text would go nowhere
     a->GetDragDropSettings()->SetOleRemoveRows(true);
     f.Ready();
     a->SetSelection({1, 5, 3, 6});
-    TDragSignals s;
-    int stop = -1;
-    Watch(s, a, {b}, stop);
-    TWalk walk;
-    walk.path = {CellCentre(b, 2, 3)};
-    Drag(s, CellCentre(a, 2, 5), walk);
-    EXPECT_TRUE(s.started);
-    EXPECT_EQ(stop, -1) << "refused: no drop";
+    TWatchedDrag drag(a, {b});
+    drag.Run(CellCentre(a, 2, 5), {.path = {CellCentre(b, 2, 3)}});
+    EXPECT_TRUE(drag.signals.started);
+    EXPECT_EQ(drag.stop, -1) << "refused: no drop";
     EXPECT_EQ(a->GetRowCount(), 12) << "the source keeps its rows";
     EXPECT_EQ(a->GetCells(1, 5), CellName(1, 5));
     EXPECT_EQ(b->GetCells(1, 3), CellName(1, 3));
@@ -552,22 +542,13 @@ TEST(GridDragDrop, AMoveOntoAGridThatPastesNoTextIsRefusedAndTheSourceKeepsItsRo
 TEST(GridDragDrop, AColumnDroppedRightOfTheLastMovesToTheLastPlace)
 {
     TDragForm f;
-    TAdvStringGrid* g = f.AddGrid(10, 5, 6);
-    g->SetEnhRowColMove(false);
-    TDragDropSettings* dd = g->GetDragDropSettings();
-    dd->SetOleDropSource(true);
-    dd->SetOleDropTarget(true);
-    dd->SetOleColumnDragDrop(true);
-    dd->SetOleColumnReorder(true);
+    TAdvStringGrid* g = AddColumnGrid(f);
     f.Ready();
-    TDragSignals s;
-    int stop = -1;
-    Watch(s, g, {g}, stop);
+    TWatchedDrag drag(g, {g});
     const TRect last = g->CellRect(4, 0);
     ASSERT_LT(last.right + 10, g->GetClientWidth()) << "room right of the last column";
-    TWalk walk;
-    walk.path = {g->ClientToScreen(POINT{last.right + 10, (last.top + last.bottom) / 2})};
-    Drag(s, CellCentre(g, 1, 0), walk);
+    const POINT rightOfLast = g->ClientToScreen(POINT{last.right + 10, (last.top + last.bottom) / 2});
+    drag.Run(CellCentre(g, 1, 0), {.path = {rightOfLast}});
     EXPECT_EQ(g->GetCells(4, 3), CellName(1, 3));
     EXPECT_EQ(g->GetCells(1, 3), CellName(2, 3));
 }
@@ -575,10 +556,8 @@ TEST(GridDragDrop, AColumnDroppedRightOfTheLastMovesToTheLastPlace)
 TEST(GridDragDrop, HoveringThePartlyShownRowBelowScrollsDown)
 {
     TDragForm f;
-    TAdvStringGrid* a = f.AddGrid(10, 4, 12);
-    TAdvStringGrid* b = f.AddGrid(400, 4, 40);
-    RowDragSettings(a);
-    RowDragSettings(b);
+    TAdvStringGrid* a = AddRowGrid(f, 10, 12);
+    TAdvStringGrid* b = AddRowGrid(f, 400, 40);
     // Ten and a half rows below the header row.
     b->SetClientHeight(b->GetRowHeights(0) + b->GetDefaultRowHeight() * 21 / 2);
     f.Ready();
@@ -586,13 +565,9 @@ TEST(GridDragDrop, HoveringThePartlyShownRowBelowScrollsDown)
     const TRect cell = b->CellRect(2, partly);
     ASSERT_LT(cell.top + 2, b->GetClientHeight()) << "a row shows partly below the last whole one";
     a->SetSelection({1, 5, 3, 5});
-    TDragSignals s;
-    int stop = -1;
-    Watch(s, a, {b}, stop);
-    TWalk walk;
-    walk.path = {b->ClientToScreen(POINT{(cell.left + cell.right) / 2, cell.top + 2})};
-    walk.escape = true;
-    Drag(s, CellCentre(a, 2, 5), walk);
+    TWatchedDrag drag(a, {b});
+    drag.Run(CellCentre(a, 2, 5),
+             {.path = {b->ClientToScreen(POINT{(cell.left + cell.right) / 2, cell.top + 2})}, .escape = true});
     EXPECT_GT(b->GetTopRow(), 1) << "one row down per drag-over there";
-    EXPECT_EQ(stop, -1);
+    EXPECT_EQ(drag.stop, -1);
 }
