@@ -38,9 +38,21 @@
 //                                         Up, Down, Home, End, or Ctrl+ a letter
 // wintool clipboard [seconds]             waits until the clipboard holds text and prints
 //                                         it (tabs and line breaks as they are)
+// wintool realclick <top> <class> <x> <y>  moves the real pointer onto a point of that
+//                                         child's client area and clicks the real left
+//                                         button there
+// wintool itemrect <top> <class> <index>  prints the screen rectangle of item <index>
+//                                         (from 0) of that list box as rect does
+// wintool clickitem <top> <class> <index> [x]
+//                                         clicks item <index> of that list box with the
+//                                         real pointer, x pixels from its left (its
+//                                         middle when not given)
 //
 // A window whose caption changes with its language is named by its class instead.
 // Clicks are posted: a click that opens a modal dialog does not hold the tool.
+// A real click goes through the system's mouse input instead, for a program
+// that reads where the pointer really is (a drop-down closed by a press away
+// from it).
 #include <windows.h>
 #include <algorithm>
 #include <cstdio>
@@ -406,6 +418,62 @@ int PointAt(HWND wnd)
     return Rect(wnd);
 }
 
+// Presses and releases the real left button at a screen point, the pointer
+// moved there first. The window under it handles the click when it gets to
+// its input: the caller waits for what the click does.
+int RealClickAt(POINT At)
+{
+    HWND under = WindowFromPoint(At);
+    if (!under || !SetCursorPos(At.x, At.y))
+        return 1;
+    SetForegroundWindow(GetAncestor(under, GA_ROOT));
+    INPUT clicks[2] = {};
+    for (INPUT& click : clicks)
+        click.type = INPUT_MOUSE;
+    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    return SendInput(2, clicks, sizeof(INPUT)) == 2 ? 0 : 1;
+}
+
+int RealClick(HWND wnd, int x, int y)
+{
+    if (!wnd)
+        return 1;
+    POINT at{x, y};
+    ClientToScreen(wnd, &at);
+    return RealClickAt(at);
+}
+
+// An item's rectangle in the list box's client area, asked of the list.
+bool ItemRect(HWND list, int index, RECT& rect)
+{
+    DWORD_PTR result = LB_ERR;
+    return list &&
+           SendMessageTimeoutW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect),
+                               SMTO_NORMAL, SendTimeout, &result) &&
+           static_cast<LRESULT>(result) != LB_ERR;
+}
+
+int PrintItemRect(HWND list, int index)
+{
+    RECT rect{};
+    if (!ItemRect(list, index, rect))
+        return 1;
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    PrintLine(std::to_wstring(rect.left) + L" " + std::to_wstring(rect.top) + L" " + std::to_wstring(rect.right) +
+              L" " + std::to_wstring(rect.bottom));
+    return 0;
+}
+
+int ClickItem(HWND list, int index, const wchar_t* x)
+{
+    RECT rect{};
+    if (!ItemRect(list, index, rect))
+        return 1;
+    const int left = x ? rect.left + _wtoi(x) : (rect.left + rect.right) / 2;
+    return RealClick(list, left, (rect.top + rect.bottom) / 2);
+}
+
 int WaitEnabled(const wchar_t* top, const wchar_t* cls, const wchar_t* text, bool enabled, int seconds)
 {
     for (int i = 0; i < seconds * 20; ++i) {
@@ -508,7 +576,7 @@ int ClipboardText(int Seconds)
 
 int Usage()
 {
-    fwprintf(stderr, L"usage: wintool wait|close|closeall|click|clickat|type|text|rect|pointat|waitenabled|lists|dialog|save|press|keys|clipboard ...\n");
+    fwprintf(stderr, L"usage: wintool wait|close|closeall|click|clickat|type|text|rect|pointat|waitenabled|lists|dialog|save|press|keys|clipboard|realclick|itemrect|clickitem ...\n");
     return 2;
 }
 
@@ -552,5 +620,11 @@ int wmain(int argc, wchar_t** argv)
         return Press(_wtoi(argv[2]));
     if (command == L"clipboard")
         return ClipboardText(seconds(2, 10));
+    if (command == L"realclick" && argc >= 6)
+        return RealClick(Child(argv[2], argv[3]), _wtoi(argv[4]), _wtoi(argv[5]));
+    if (command == L"itemrect" && argc >= 5)
+        return PrintItemRect(Child(argv[2], argv[3]), _wtoi(argv[4]));
+    if (command == L"clickitem" && argc >= 5)
+        return ClickItem(Child(argv[2], argv[3]), _wtoi(argv[4]), argc >= 6 ? argv[5] : nullptr);
     return Usage();
 }

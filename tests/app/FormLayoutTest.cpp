@@ -180,6 +180,7 @@ void ExpectInventoryTable(TAdvStringGrid* g)
     EXPECT_EQ(g->GetGridLineColor(), 15527152);
     EXPECT_EQ(g->GetGridFixedLineColor(), 13947601);
     EXPECT_EQ(g->GetHoverRowCells(), THoverRowCells({hcNormal, hcSelected}));
+    EXPECT_FALSE(g->GetHoverRow()) << "the hover row's cells are chosen, the hover row itself is off";
     EXPECT_TRUE(g->GetMultilineCells());
     EXPECT_TRUE(g->GetEnhTextSize());
     EXPECT_EQ(g->GetFloatFormat(), L"%.2f");

@@ -215,6 +215,33 @@ TEST(GridCellClicks, AFlickScrollsTenStepsAndATapTogglesACheckBox)
 
 }
 
+// A zero default size gives a drag no step to scroll by: it scrolls nothing
+// (and divides by nothing), whichever way it goes.
+TEST(GridCellClicks, ATouchDragOnAGridOfZeroDefaultSizeScrollsNothing)
+{
+    TClickGrid g(30, 60);
+    g->GetMouseActions()->SetTouchScroll(true);
+    g->SetDefaultRowHeight(0);
+    g->SetDefaultColWidth(0);
+    for (int r = 0; r < g->GetRowCount(); ++r)
+        g->SetRowHeights(r, 20);
+    for (int c = 0; c < g->GetColCount(); ++c)
+        g->SetColWidths(c, 60);
+    ASSERT_LT(g->GetVisibleRowCount() + g->GetFixedRows(), g->GetRowCount()) << "the grid could scroll";
+    ASSERT_LT(g->GetVisibleColCount() + g->GetFixedCols(), g->GetColCount());
+    g->SetTopRow(20);
+    g->SetLeftCol(10);
+    const POINT from = g.Centre(12, 25);
+    for (const POINT to : {POINT{from.x, from.y - 65}, POINT{from.x - 130, from.y}}) {
+        g.Down(from);
+        g.Move(to, MK_LBUTTON);
+        EXPECT_EQ(g->GetTopRow(), 20);
+        EXPECT_EQ(g->GetLeftCol(), 10);
+        g.Up(to);
+        Application->ProcessMessages();
+    }
+}
+
 TEST(GridCellClicks, TheGripEnlargesASelection)
 {
     TClickGrid g;
@@ -490,6 +517,27 @@ TEST(GridCellClicks, TheFilterListSizesAndPlacesItself)
         g.Click(p);
         EXPECT_EQ(g->GetOpenFilterList(), nullptr);
     }
+
+    // A grid hardly taller than its title row leaves less than nothing below
+    // it once the scroll bar is taken off: the list still shows one item.
+    g->SetHeight(g->GetRowHeights(0) + 4);
+    Application->ProcessMessages();
+    g.Click(g.Button(1));
+    ASSERT_TRUE(list->GetVisible());
+    EXPECT_GE(list->GetClientHeight(), list->GetItemHeight());
+}
+
+TEST(GridCellClicks, BelowTheButtonOfATallHeaderAReleaseNeitherOpensTheListNorSorts)
+{
+    TFilterGrid g({L"b", L"a", L"c"});
+    g->SetRowHeights(0, 40);
+    const TRect h = g->CellRect(1, 0);
+    g.Click({h.right - 8, h.top + 25});
+    EXPECT_EQ(g->GetOpenFilterList(), nullptr);
+    EXPECT_EQ(ColumnTexts(g.grid, 1), (std::vector<String>{g->GetCells(1, 0), L"b", L"a", L"c"}));
+    // The header's middle does sort: the release above sorted nothing by choice.
+    g.Click({(h.left + h.right) / 2, h.top + 25});
+    EXPECT_EQ(ColumnTexts(g.grid, 1), (std::vector<String>{g->GetCells(1, 0), L"a", L"b", L"c"}));
 }
 
 TEST(GridCellClicks, OnFilterShowMayRefuseTheList)

@@ -10,6 +10,7 @@
 #include "ExtCtrls.h"
 #include "asgdd.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +68,10 @@ struct TDragSignals {
     std::atomic<bool> ended{false};
     std::atomic<int> overs{0};
     std::atomic<HWND> image{nullptr};
+    // The source's mouse moves seen (counted by a test that nudges), and
+    // whether the drag had started once the nudges were seen.
+    std::atomic<int> moves{0};
+    std::atomic<bool> startedByNudges{false};
 };
 
 // One walk of the real mouse: once the press was handled, away from it so
@@ -78,6 +83,10 @@ struct TWalk {
     bool escape = false;
     // Called on the walking thread at the last point, before the release.
     std::function<void()> atEnd;
+    // Moves from the press point before the drag is started, each seen by
+    // the source before the next; then the move that starts it.
+    std::vector<POINT> nudges;
+    POINT away{8, 4};
 };
 
 void Escape()
@@ -92,7 +101,13 @@ void Walk(TDragSignals& Signals, const TWalk& W, POINT Start)
         Button(MOUSEEVENTF_LEFTUP);
         return;
     }
-    MoveMouseTo(POINT{Start.x + 8, Start.y + 4});
+    for (const POINT& d : W.nudges) {
+        const int seen = Signals.moves;
+        MoveMouseTo(POINT{Start.x + d.x, Start.y + d.y});
+        WaitFor([&] { return Signals.moves > seen || Signals.started; });
+    }
+    Signals.startedByNudges = Signals.started.load();
+    MoveMouseTo(POINT{Start.x + W.away.x, Start.y + W.away.y});
     if (!WaitFor([&] { return Signals.started.load(); })) {
         Button(MOUSEEVENTF_LEFTUP);
         return;
@@ -519,6 +534,44 @@ TEST(GridDragDrop, OneCSVFileIsLoadedAndTwoFilesAreIgnored)
         }
     }
     DeleteFileW(csv.c_str());
+}
+
+// Moves of 3 pixels from the press, across and down, start no drag; the
+// next one, 4 pixels across, starts it and the rows land on the second grid.
+TEST(GridDragDrop, ADragOntoASecondGridStartsAfterFourPixelsNotThree)
+{
+    TDragForm f;
+    TAdvStringGrid* a = f.AddGrid(10, 4, 12);
+    TAdvStringGrid* b = f.AddGrid(400, 4, 12);
+    RowDragSettings(a);
+    RowDragSettings(b);
+    f.Ready();
+    a->SetSelection({1, 5, 3, 6});
+    TDragSignals s;
+    int stop = -1;
+    Watch(s, a, {b}, stop);
+    const POINT start = CellCentre(a, 2, 5);
+    const POINT pressAt = a->ScreenToClient(start);
+    std::vector<POINT> seen;
+    a->OnMouseMove = [&](TObject*, TShiftState, int X, int Y) {
+        if (s.pressed && !s.started)
+            seen.push_back({X - pressAt.x, Y - pressAt.y});
+        ++s.moves;
+    };
+    TWalk walk;
+    walk.nudges = {{3, 0}, {3, 3}, {-3, -3}, {0, -3}};
+    walk.away = {4, 0};
+    walk.path = {CellCentre(b, 2, 3)};
+    Drag(s, start, walk);
+    EXPECT_FALSE(s.startedByNudges) << "3 pixels either way start no drag";
+    for (const POINT& d : walk.nudges)
+        EXPECT_NE(std::find_if(seen.begin(), seen.end(), [&](POINT p) { return p.x == d.x && p.y == d.y; }),
+                  seen.end())
+            << "the source saw the move by (" << d.x << ", " << d.y << ")";
+    EXPECT_TRUE(s.started) << "4 pixels do";
+    EXPECT_EQ(b->GetCells(1, 3), CellName(1, 5));
+    EXPECT_EQ(b->GetCells(1, 4), CellName(1, 6));
+    EXPECT_EQ(stop, DROPEFFECT_MOVE);
 }
 
 TEST(GridDragDrop, AMoveOntoAGridThatPastesNoTextIsRefusedAndTheSourceKeepsItsRows)
