@@ -36,8 +36,15 @@ bool FillWindowMenu(TsSkinProvider* P, HMENU Popup);
 // painted into the form image, hit-tested at a point of that image (0 for
 // none), and clicked as the child's own system commands.
 void PaintMDIChildButtons(TsSkinProvider* P);
+// The maximised active child's icon at the start of the MDI parent's menu
+// line (the system's own icon there is covered by the skinned line), Size
+// pixels square at (X, Y) of the form image.
+void PaintMDIChildIcon(TsSkinProvider* P, int X, int Y, int Size);
 int MDIChildButtonAt(TsSkinProvider* P, const TPoint& ImagePoint);
 void ClickMDIChildButton(TsSkinProvider* P, int HitCode);
 // The MDI parent's frame drawn again from a fresh image (its menu line holds
-// the maximised child's buttons).
-void RefreshMDIParentFrame();
+// the maximised child's buttons); Update: at once, and its border window
+// placed.
+void RefreshMDIParentFrame(bool Update = true);
+// WM_SYSCOMMAND of an MDI child's provider; False: the form is no MDI child.
+bool HandleMDIChildSysCommand(TsSkinProvider* P, TMessage& Message);
