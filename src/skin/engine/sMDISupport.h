@@ -19,6 +19,13 @@ public:
 using TacMDISupportMaker = TacMDISupport* (*)(TsSkinProvider* Provider);
 extern TacMDISupportMaker MDISupportMaker;
 
+// Gives a form's window a run-time provider when the skinning rules allow
+// it (the dialog skinning's, set by its start-up; null: nothing is given).
+// An MDI child made before its parent has a provider asks it for the
+// application's main form.
+using TacAttachFormProviderProc = bool (*)(HWND Wnd);
+extern TacAttachFormProviderProc AttachFormProviderProc;
+
 // Unit state of the MDI support: a child is being created while the active
 // one is maximised; the "acMDIIcons" window while a menu of the MDI parent
 // tracks (else null).

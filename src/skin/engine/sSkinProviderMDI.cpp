@@ -16,6 +16,7 @@
 #include <utility>
 
 TacMDISupportMaker MDISupportMaker = nullptr;
+TacAttachFormProviderProc AttachFormProviderProc = nullptr;
 bool ChildMaximizedOnCreate = false;
 TForm* MDIIconsForm = nullptr;
 
@@ -56,6 +57,9 @@ void HandleWMCreate(TsSkinProvider* P, TMessage& Message)
 {
     if (IsMDIChild(P->Form)) {
         TsSkinProvider* parent = LiveMDIProvider();
+        TCustomForm* mainForm = Application ? Application->GetMainForm() : nullptr;
+        if (!parent && AttachFormProviderProc && mainForm && mainForm->HandleAllocated())
+            AttachFormProviderProc(mainForm->GetHandle());
         TCustomForm* active = parent ? ActiveMDIChild(parent->Form) : nullptr;
         ChildMaximizedOnCreate = active && active != P->Form && IsMaximized(active);
         P->CallOldProc(Message);

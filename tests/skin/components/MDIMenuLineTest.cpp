@@ -7,6 +7,7 @@
 // "acMDIIcons" window that lives only while a menu of the parent tracks.
 #include "MDIForms.h"
 #include "SkinnedControls.h"
+#include "acDials.h"
 #include "acSBUtils.h"
 #include "sMDIForm.h"
 #include "sMDISupport.h"
@@ -639,4 +640,30 @@ TEST(MenuLine, MergedMenusAndTheActiveChildsMenu)
     s.parent->GetMenu()->SetAutoMerge(true);
     EXPECT_NE(GetMenu(s.parent->GetHandle()), nullptr) << "an MDI parent keeps its bar";
     EXPECT_FALSE(s.provider->MenuPresent());
+}
+
+TEST(MDISupport, AChildMadeBeforeItsParentIsSkinnedSkinsTheMainForm)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    ASSERT_EQ(DefaultManager, scene.manager.get());
+    scene.manager->SetSkinningRules({srStdForms});
+    TOwned<TMDIParentForm> parent(New<TMDIParentForm>(nullptr));
+    parent->SetBounds(80, 80, 420, 300);
+    parent->Show();
+    testing_support::PumpMessages();
+    TCustomForm* savedMain = Application->GetMainForm();
+    Application->SetMainForm(parent.get());
+    ASSERT_EQ(FindWindowProvider(parent->GetHandle()), nullptr);
+    // A child whose provider is there before its window.
+    auto* child = New<TMDIChildForm>(parent.get(), parent.get());
+    auto* provider = New<TsSkinProvider>(child);
+    provider->FCommonData->SetSkinManager(scene.manager.get());
+    child->SetBounds(10, 10, 200, 150);
+    child->Show();
+    testing_support::PumpMessages();
+    EXPECT_NE(FindWindowProvider(parent->GetHandle()), nullptr) << "the main form was given one at the child's creation";
+    Application->SetMainForm(savedMain);
+    parent.reset();
+    testing_support::PumpMessages();
 }
