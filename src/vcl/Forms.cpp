@@ -286,7 +286,9 @@ void TCustomForm::SetMenu(TMainMenu* value)
     if (value)
         value->FreeNotification(this);
     if (handle_ && !parent_) {
-        ::SetMenu(handle_, value ? value->GetHandle() : nullptr);
+        // A merged menu has no bar of its own, except on an MDI parent.
+        const bool bar = value && (!value->GetAutoMerge() || formStyle_ == fsMDIForm);
+        ::SetMenu(handle_, bar ? value->GetHandle() : nullptr);
         DrawMenuBar(handle_);
     }
 }

@@ -523,6 +523,17 @@ bool TMenu::IsShortCut(Word Key, TShiftState Shift)
     return false;
 }
 
+void TMainMenu::SetAutoMerge(bool value)
+{
+    if (autoMerge_ == value)
+        return;
+    autoMerge_ = value;
+    // The form shows or drops its bar.
+    if (auto* form = dynamic_cast<TCustomForm*>(GetOwner()))
+        if (form->GetMenu() == this && form->HandleAllocated())
+            form->SetMenu(this);
+}
+
 void TMainMenu::MenuChanged()
 {
     if (!handle_ || ComponentState().Contains(csDestroying))

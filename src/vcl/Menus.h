@@ -79,6 +79,9 @@ public:
     void SetAutoCheck(bool value) { autoCheck_ = value; }
     TMenuBreak GetBreak() const { return break_; }
     void SetBreak(TMenuBreak value);
+    // The help topic of the item (the application's help system reads it).
+    int GetHelpContext() const { return helpContext_; }
+    void SetHelpContext(int value) { helpContext_ = value; }
     // The item's own picture, made on first use; empty means none.
     TBitmap* GetBitmap();
     bool HasBitmap() const { return bitmap_ && !bitmap_->GetEmpty(); }
@@ -124,6 +127,7 @@ private:
     TMenuBreak break_ = mbNone;
     TOwned<TBitmap> bitmap_;
     TCustomImageList* subMenuImages_ = nullptr;
+    int helpContext_ = 0;
 };
 
 class TMenu : public TComponent {
@@ -172,10 +176,17 @@ protected:
 class TMainMenu : public TMenu {
 public:
     using TMenu::TMenu;
+    // A merged menu lends its items to another form's bar and shows no bar
+    // of its own (an MDI parent's bar shows all the same).
+    bool GetAutoMerge() const { return autoMerge_; }
+    void SetAutoMerge(bool value);
 
 protected:
     void MenuChanged() override;
     HMENU CreateMenuHandle() override { return CreateMenu(); }
+
+private:
+    bool autoMerge_ = false;
 };
 
 enum TPopupAlignment { paLeft, paRight, paCenter };

@@ -20,6 +20,7 @@
 #include "acCheckBoxHandler.h"
 #include "acPanelHandlers.h"
 #include "acStaticHandlers.h"
+#include "sMDISupport.h"
 #include "sMessages.h"
 #include "sSkinManager.h"
 #include "sThirdParty.h"
@@ -598,12 +599,15 @@ void FreeDialogSkinning()
 void acDials_Initialize()
 {
     ProviderList = &DialogProviders;
+    AttachFormProviderProc = &AttachWindowProvider;
     ThreadWindowHookProc = &DialogHookProc;
     ThreadWindowHookCleanup = &FreeDialogSkinning;
 }
 
 void acDials_Finalize()
 {
+    if (AttachFormProviderProc == &AttachWindowProvider)
+        AttachFormProviderProc = nullptr;
     ThreadWindowHookProc = nullptr;
     ThreadWindowHookCleanup = nullptr;
     if (!ProviderList)

@@ -755,12 +755,18 @@ void ResetMeasuring()
     SkinnedMenuMeasured = false;
 }
 
+void SetMenuProvider(TsSkinManager* Manager, TObject* Provider)
+{
+    if (TsSkinableMenus* menus = SkinableMenusOf(Manager))
+        menus->MenuProvider = Provider;
+}
+
 } // namespace
 
 void sSkinMenus_Initialize()
 {
     if (skinMenusStarts++ == 0) {
-        MenuHooks = {&HookLine, &HookOneItem, &InitOneItem, &ResetMeasuring};
+        MenuHooks = {&HookLine, &HookOneItem, &InitOneItem, &ResetMeasuring, &SetMenuProvider};
         if (!HookPopupMenuProc)
             HookPopupMenuProc = &HookPopup;
         SkinnedMenusStateProc = ManagerSkinChanged;

@@ -19,6 +19,13 @@ public:
 using TacMDISupportMaker = TacMDISupport* (*)(TsSkinProvider* Provider);
 extern TacMDISupportMaker MDISupportMaker;
 
+// Gives a form's window a run-time provider when the skinning rules allow
+// it (the dialog skinning's, set by its start-up; null: nothing is given).
+// An MDI child made before its parent has a provider asks it for the
+// application's main form.
+using TacAttachFormProviderProc = bool (*)(HWND Wnd);
+extern TacAttachFormProviderProc AttachFormProviderProc;
+
 // Unit state of the MDI support: a child is being created while the active
 // one is maximised; the "acMDIIcons" window while a menu of the MDI parent
 // tracks (else null).
@@ -36,8 +43,15 @@ bool FillWindowMenu(TsSkinProvider* P, HMENU Popup);
 // painted into the form image, hit-tested at a point of that image (0 for
 // none), and clicked as the child's own system commands.
 void PaintMDIChildButtons(TsSkinProvider* P);
+// The maximised active child's icon at the start of the MDI parent's menu
+// line (the system's own icon there is covered by the skinned line), Size
+// pixels square at (X, Y) of the form image.
+void PaintMDIChildIcon(TsSkinProvider* P, int X, int Y, int Size);
 int MDIChildButtonAt(TsSkinProvider* P, const TPoint& ImagePoint);
 void ClickMDIChildButton(TsSkinProvider* P, int HitCode);
 // The MDI parent's frame drawn again from a fresh image (its menu line holds
-// the maximised child's buttons).
-void RefreshMDIParentFrame();
+// the maximised child's buttons); Update: at once, and its border window
+// placed.
+void RefreshMDIParentFrame(bool Update = true);
+// WM_SYSCOMMAND of an MDI child's provider; False: the form is no MDI child.
+bool HandleMDIChildSysCommand(TsSkinProvider* P, TMessage& Message);

@@ -16,5 +16,7 @@ struct TacMenuHooks {
     void (*InitItem)(TsSkinManager* Manager, TMenuItem* Item, bool A) = nullptr;
     // The popups opened next are measured again.
     void (*ResetMeasuring)() = nullptr;
+    // The provider painting its menu line into its image now (null after).
+    void (*SetMenuProvider)(TsSkinManager* Manager, TObject* Provider) = nullptr;
 };
 extern TacMenuHooks MenuHooks;

@@ -438,22 +438,8 @@ void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
     const WPARAM c = Message.WParam & 0xFFF0;
     const bool mdiChild = Form->GetFormStyle() == fsMDIChild;
     const bool minimizing = manager && manager->AnimEffects() && manager->AnimEffects()->Minimizing->Active;
-    if (mdiChild) {
-        if (c == SC_KEYMENU || (c == SC_RESTORE && ChildMaximizedOnCreate)) {
-            Message.Result = 0;
-            return;
-        }
-        if (c == SC_MAXIMIZE)
-            ActiveChildProvider = this;
-        CallOldProc(Message);
-        FCommonData->BGChanged = true;
-        // The parent's menu line shows (or stops showing) this child's buttons.
-        if (c == SC_MAXIMIZE || c == SC_MINIMIZE || c == SC_RESTORE || c == SC_CLOSE)
-            RefreshMDIParentFrame();
-        if (auto* sysMenu = dynamic_cast<TsSystemMenu*>(SystemMenu); sysMenu && !HasState(Form, csDestroying))
-            sysMenu->UpdateItems(false);
+    if (mdiChild && HandleMDIChildSysCommand(this, Message))
         return;
-    }
     if (Form->GetFormStyle() == fsMDIForm && (c == SC_MINIMIZE || c == SC_MAXIMIZE || c == SC_RESTORE)) {
         if (c == SC_RESTORE)
             FFormState |= 0x400000;

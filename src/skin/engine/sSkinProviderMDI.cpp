@@ -5,12 +5,18 @@
 // the system paints its own menu bar during a menu loop.
 #include "sSkinProvider.h"
 #include "MDIForms.h"
+#include "ScopeExit.h"
+#include "sBorderWindow.h"
 #include "sConst.h"
+#include "sFormRegistry.h"
 #include "sMDISupport.h"
 #include "sMenuHooks.h"
 #include "sSkinManager.h"
+#include "sSystemMenu.h"
+#include <utility>
 
 TacMDISupportMaker MDISupportMaker = nullptr;
+TacAttachFormProviderProc AttachFormProviderProc = nullptr;
 bool ChildMaximizedOnCreate = false;
 TForm* MDIIconsForm = nullptr;
 
@@ -51,6 +57,9 @@ void HandleWMCreate(TsSkinProvider* P, TMessage& Message)
 {
     if (IsMDIChild(P->Form)) {
         TsSkinProvider* parent = LiveMDIProvider();
+        TCustomForm* mainForm = Application ? Application->GetMainForm() : nullptr;
+        if (!parent && AttachFormProviderProc && mainForm && mainForm->HandleAllocated())
+            AttachFormProviderProc(mainForm->GetHandle());
         TCustomForm* active = parent ? ActiveMDIChild(parent->Form) : nullptr;
         ChildMaximizedOnCreate = active && active != P->Form && IsMaximized(active);
         P->CallOldProc(Message);
@@ -93,6 +102,8 @@ void HandleWMMDIActivate(TsSkinProvider* P, TMessage& Message)
     }
     if (parentWnd)
         SendMessageW(parentWnd, WM_NCPAINT, 1, 0);
+    if (parentWnd && IsZoomed(parentWnd))
+        RefreshMDIParentFrame(true);
     ActiveChildProvider = P;
 }
 
@@ -101,13 +112,17 @@ void MdiIcoFormPaint(TsSkinProvider* P, TObject* Sender)
     auto* icons = dynamic_cast<TForm*>(Sender);
     TBitmap* cache = P->FCommonData ? P->FCommonData->FCacheBmp : nullptr;
     HWND wnd = HandleOf(P->Form);
-    if (!icons || !cache || !wnd)
+    if (!icons || !cache || !wnd || !icons->HandleAllocated())
         return;
-    const TRect shadow = P->ShadowSize();
-    const int x = GetWndBorderWidth(wnd, P->BorderForm, true) + P->Form->GetWidth() - shadow.right - MDIIconsWidth;
-    const int y = P->CaptionHeight(true) + shadow.top;
+    // The part of the form image under the window: the window lies over the
+    // right end of the menu band, which the image holds at the band's offset.
+    RECT iconsRect{}, formRect{};
+    GetWindowRect(icons->GetHandle(), &iconsRect);
+    GetWindowRect(wnd, &formRect);
+    const TPoint offset = P->MenuLineImageOffset();
     BitBlt(icons->GetCanvas()->GetHandle(), 0, 0, MDIIconsWidth, GetSystemMetrics(SM_CYMENU) + 3,
-           cache->GetCanvas()->GetHandle(), x, y, SRCCOPY);
+           cache->GetCanvas()->GetHandle(), iconsRect.left - formRect.left + offset.x,
+           iconsRect.top - formRect.top + offset.y, SRCCOPY);
 }
 
 void HandleWMCaptureChanged(TsSkinProvider* P, TMessage& Message)
@@ -293,6 +308,26 @@ void PaintMDIChildButtons(TsSkinProvider* P)
     }
 }
 
+void PaintMDIChildIcon(TsSkinProvider* P, int X, int Y, int Size)
+{
+    TBitmap* cache = P->FCommonData ? P->FCommonData->FCacheBmp : nullptr;
+    if (!cache || Size <= 0 || P != MDISkinProvider || !P->Form || P->Form->GetFormStyle() != fsMDIForm ||
+        !P->Form->GetMenu())
+        return;
+    TCustomForm* child = ActiveMDIChild(P->Form);
+    if (!child || !IsMaximized(child) || !child->GetBorderIcons().Contains(biSystemMenu))
+        return;
+    HWND wnd = child->GetHandle();
+    HICON icon = reinterpret_cast<HICON>(SendMessageW(wnd, WM_GETICON, ICON_SMALL, 0));
+    if (!icon)
+        icon = reinterpret_cast<HICON>(SendMessageW(wnd, WM_GETICON, ICON_BIG, 0));
+    if (!icon && AppSmallIcon && !AppSmallIcon->GetEmpty())
+        icon = AppSmallIcon->GetHandle();
+    if (!icon)
+        icon = LoadIconW(nullptr, IDI_APPLICATION);
+    DrawIconEx(cache->GetCanvas()->GetHandle(), X, Y, icon, Size, Size, 0, nullptr, DI_NORMAL);
+}
+
 int MDIChildButtonAt(TsSkinProvider* P, const TPoint& ImagePoint)
 {
     if (!P->MDIChildButtonsInMenu())
@@ -319,14 +354,143 @@ void ClickMDIChildButton(TsSkinProvider* P, int HitCode)
     SendMessageW(child->GetHandle(), WM_SYSCOMMAND, command, 0);
 }
 
-void RefreshMDIParentFrame()
+void RefreshMDIParentFrame(bool Update)
 {
     TsSkinProvider* parent = LiveMDIProvider();
     HWND wnd = parent ? HandleOf(parent->Form) : nullptr;
     if (!wnd)
         return;
-    if (parent->FCommonData)
-        parent->FCommonData->BGChanged = true;
-    parent->FLinesCount = -1;
-    RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    if (!parent->NonClientSkinned()) {
+        RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+        return;
+    }
+    if (TsCommonData* data = parent->FCommonData) {
+        data->BeginUpdate();
+        const TScopeExit end([data] { data->EndUpdate(false); });
+        if (auto* support = dynamic_cast<TacMDISupport*>(parent->MDIForm))
+            support->UpdateMDIIconItem();
+        data->BGChanged = true;
+        FreeAndNil(parent->FGlow1);
+        FreeAndNil(parent->FGlow2);
+        parent->MenuChanged = true;
+        parent->FLinesCount = -1;
+    }
+    if (HWND client = MDIClientHandle(parent->Form))
+        RedrawWindow(client, nullptr, nullptr,
+                     RDW_FRAME | RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | (Update ? RDW_UPDATENOW : 0));
+    RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+    if (Update && parent->BorderForm)
+        parent->BorderForm->UpdateExBordersPos(true, 255);
+}
+
+bool HandleMDIChildSysCommand(TsSkinProvider* P, TMessage& Message)
+{
+    if (!IsMDIChild(P->Form))
+        return false;
+    const WPARAM c = Message.WParam & 0xFFF0;
+    if (c == SC_KEYMENU || (c == SC_RESTORE && ChildMaximizedOnCreate)) {
+        Message.Result = 0;
+        return true;
+    }
+    HWND wnd = HandleOf(P->Form);
+    if (!wnd || (c != SC_MINIMIZE && c != SC_MAXIMIZE && c != SC_CLOSE && c != SC_RESTORE)) {
+        P->CallOldProc(Message);
+        return true;
+    }
+    TsSkinProvider* parent = LiveMDIProvider();
+    const bool wasMaximized = IsZoomed(wnd) != FALSE;
+    const bool wasMinimized = IsIconic(wnd) != FALSE;
+    // The parent's frame waits while a maximised child changes.
+    TsCommonData* held = nullptr;
+    if (wasMaximized && c != SC_MAXIMIZE && parent && parent->FCommonData) {
+        held = parent->FCommonData;
+        held->BeginUpdate();
+    }
+    auto release = [&held] {
+        if (held)
+            std::exchange(held, nullptr)->EndUpdate(false);
+    };
+    const TScopeExit releaseOnExit(release);
+    auto alive = [P, wnd] { return IsWindow(wnd) && P->Form && !Destroying(P->Form) && !Destroying(P); };
+    auto updateItems = [P, &alive] {
+        if (auto* menu = dynamic_cast<TsSystemMenu*>(P->SystemMenu); menu && alive())
+            menu->UpdateItems(false);
+    };
+    switch (c) {
+    case SC_MINIMIZE:
+        P->CallOldProc(Message);
+        release();
+        RefreshMDIParentFrame(true);
+        updateItems();
+        if (alive())
+            P->FCommonData->BGChanged = true;
+        return true;
+    case SC_MAXIMIZE: {
+        ActiveChildProvider = P;
+        {
+            // Hidden while it maximises, so the system paints no frame of its own.
+            const LONG style = GetWindowLongW(wnd, GWL_STYLE);
+            SetWindowLongW(wnd, GWL_STYLE, style & ~WS_VISIBLE);
+            const TScopeExit show([wnd, style] {
+                if (IsWindow(wnd))
+                    SetWindowLongW(wnd, GWL_STYLE, GetWindowLongW(wnd, GWL_STYLE) | (style & WS_VISIBLE));
+            });
+            P->CallOldProc(Message);
+        }
+        if (!alive())
+            return true;
+        // Nothing was painted while it was hidden: the whole window is.
+        RedrawWindow(wnd, nullptr, nullptr,
+                     RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT | RDW_ALLCHILDREN);
+        if (parent && parent->MDIForm)
+            RefreshMDIParentFrame(true);
+        updateItems();
+        return true;
+    }
+    case SC_CLOSE: {
+        if (!parent) {
+            P->CallOldProc(Message);
+            return true;
+        }
+        if (wasMaximized)
+            RefreshMDIParentFrame(true);
+        P->InMenu = true;
+        {
+            const TScopeExit done([P, &alive] {
+                if (alive())
+                    P->InMenu = false;
+            });
+            P->CallOldProc(Message);
+        }
+        release();
+        if (wasMaximized)
+            RefreshMDIParentFrame(true);
+        if (alive() && IsWindowVisible(wnd))
+            P->SetHotHT(0, true);
+        return true;
+    }
+    default: {   // SC_RESTORE
+        P->CallOldProc(Message);
+        if (!alive())
+            return true;
+        P->FCommonData->BGChanged = true;
+        if (P->NonClientSkinned())
+            P->UpdateSysMenuStyle(true);
+        RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+        // No other child stays maximised behind a restored one.
+        if (TCustomForm* mdiParent = MDIParentOf(P->Form))
+            for (int i = 0; i < MDIChildCount(mdiParent); ++i) {
+                TCustomForm* other = MDIChildren(mdiParent, i);
+                if (other && other != P->Form && IsMaximized(other)) {
+                    other->SetWindowState(wsNormal);
+                    RedrawWindow(other->GetHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+                }
+            }
+        release();
+        if (wasMaximized || wasMinimized)
+            RefreshMDIParentFrame(true);
+        updateItems();
+        return true;
+    }
+    }
 }

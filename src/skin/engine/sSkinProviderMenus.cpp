@@ -8,7 +8,11 @@
 #include "sSkinManager.h"
 #include "sSystemMenu.h"
 #include "Frames.h"
+#include "GdiHandles.h"
+#include "MDIForms.h"
+#include "ScopeExit.h"
 #include "sConst.h"
+#include "sWindowHelpers.h"
 #include <algorithm>
 
 TacMenuHooks MenuHooks;
@@ -32,6 +36,46 @@ struct TMenuRebuild : TMainMenu {
 
 bool updatingMenu = false;
 
+bool AnyVisibleTopItem(const TMainMenu* Menu)
+{
+    TMenuItem* items = Menu ? Menu->GetItems() : nullptr;
+    if (!items)
+        return false;
+    for (int i = 0; i < items->Count(); ++i)
+        if (items->Items(i)->GetVisible())
+            return true;
+    return false;
+}
+
+// The top item of Root at a position of the window's bar, null for entries
+// that are not Root's (the system's icon and buttons of a maximised MDI
+// child). Item data are only compared, never followed.
+TMenuItem* TopItemAt(TMenuItem* Root, HMENU Bar, int Position)
+{
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_DATA;
+    if (!GetMenuItemInfoW(Bar, static_cast<UINT>(Position), TRUE, &info) || !info.dwItemData)
+        return nullptr;
+    for (int i = 0; i < Root->Count(); ++i)
+        if (reinterpret_cast<ULONG_PTR>(Root->Items(i)) == info.dwItemData)
+            return Root->Items(i);
+    return nullptr;
+}
+
+int BarPositionOf(HMENU Bar, const TMenuItem* Item)
+{
+    for (int i = 0; i < GetMenuItemCount(Bar); ++i) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_DATA;
+        if (GetMenuItemInfoW(Bar, static_cast<UINT>(i), TRUE, &info) &&
+            info.dwItemData == reinterpret_cast<ULONG_PTR>(Item))
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -40,12 +84,14 @@ bool TsSkinProvider::MenuPresent()
     if (!Form || Form->GetBorderStyle() == bsDialog || Form->GetFormStyle() == fsMDIChild)
         return false;
     TMainMenu* menu = Form->GetMenu();
-    if (!menu || !menu->GetItems())
+    if (!menu || menu->GetAutoMerge())
         return false;
-    TMenuItem* items = menu->GetItems();
-    for (int i = 0; i < items->Count(); ++i)
-        if (items->Items(i)->GetVisible())
-            return true;
+    if (AnyVisibleTopItem(menu))
+        return true;
+    // An MDI parent's line also shows its active child's items.
+    if (Form->GetFormStyle() == fsMDIForm)
+        if (TCustomForm* child = ActiveMDIChild(Form))
+            return AnyVisibleTopItem(child->GetMenu());
     return false;
 }
 
@@ -156,6 +202,88 @@ int TsSkinProvider::SmallCloseGlyphHeight()
     TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
     const Integer index = manager ? manager->ConstData.TitleGlyphs[tgSmallClose] : -1;
     return manager && manager->IsValidImgIndex(index) ? manager->ma[index].Height : 16;
+}
+
+TPoint TsSkinProvider::MenuLineImageOffset()
+{
+    HWND wnd = HandleOf(Form);
+    if (!wnd || !BorderForm || !FCommonData)
+        return TPoint(0, 0);
+    // As the band is copied from the image to the window (PaintNonClientFromCache).
+    const TRect S = ShadowSize();
+    const int a = GetWndBorderWidth(wnd, BorderForm, false);
+    int y = CaptionHeight(false) + a - (FSysExHeight ? 4 : 0);
+    int h = MenuHeight() * MenuLines() + (MenuHeight() > 0 ? 1 : 0) + Form->GetBorderWidth();
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    if (manager && manager->SysFontScale > 0 && manager->Options.GetScaleMode() == smOldMode) {
+        h += 2;
+        --y;
+    }
+    return TPoint(GetWndBorderWidth(wnd, BorderForm, true) + S.left - a, OffsetY() - h - y);
+}
+
+void TsSkinProvider::PaintMenuLineItems()
+{
+    TMainMenu* menu = Form ? Form->GetMenu() : nullptr;
+    HWND wnd = HandleOf(Form);
+    TBitmap* cache = FCommonData ? FCommonData->FCacheBmp : nullptr;
+    if (!menu || !cache || !wnd || !menu->GetItems())
+        return;
+    PrepareMenuLine();
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    // An item the skinned menus do not draw yet: the line is hooked again
+    // (before the bar is read: hooking may rebuild it).
+    TMenuItem* root = menu->GetItems();
+    for (int i = 0; i < root->Count(); ++i) {
+        TMenuItem* item = root->Items(i);
+        if (item->GetVisible() && (!item->OnAdvancedDrawItem || !item->OnMeasureItem)) {
+            if (MenuHooks.InitMenuLine)
+                MenuHooks.InitMenuLine(manager, menu, true);
+            break;
+        }
+    }
+    HMENU bar = GetMenu(wnd);
+    if (!bar)
+        return;
+    if (MenuHooks.SetMenuProvider)
+        MenuHooks.SetMenuProvider(manager, this);
+    const TScopeExit done([manager] {
+        if (MenuHooks.SetMenuProvider)
+            MenuHooks.SetMenuProvider(manager, nullptr);
+    });
+    RECT wr{};
+    GetWindowRect(wnd, &wr);
+    const TPoint offset = MenuLineImageOffset();
+    for (int pos = 0; pos < GetMenuItemCount(bar); ++pos) {
+        TMenuItem* item = TopItemAt(root, bar, pos);
+        RECT r{};
+        if (!item || !item->GetVisible() || !item->OnAdvancedDrawItem ||
+            !GetMenuItemRect(wnd, bar, static_cast<UINT>(pos), &r))
+            continue;
+        const TRect place(r.left - wr.left + offset.x, r.top - wr.top + offset.y, r.right - wr.left + offset.x,
+                          r.bottom - wr.top + offset.y);
+        item->OnAdvancedDrawItem(item, cache->GetCanvas(), place, odNoAccel | 0x400);
+    }
+}
+
+void TsSkinProvider::RedrawMenuLineItem(TMenuItem* Item, const TRect& Rect, UINT State)
+{
+    HWND wnd = HandleOf(Form);
+    TMainMenu* menu = Form ? Form->GetMenu() : nullptr;
+    TBitmap* cache = FCommonData ? FCommonData->FCacheBmp : nullptr;
+    HMENU bar = wnd ? GetMenu(wnd) : nullptr;
+    if (!Item || !menu || !cache || !bar || !MenuPresent() || Rect.IsEmpty())
+        return;
+    // Only an item of the window's own bar.
+    if (Item->GetParent() != menu->GetItems() || BarPositionOf(bar, Item) < 0 || !Item->OnAdvancedDrawItem)
+        return;
+    Item->OnAdvancedDrawItem(Item, cache->GetCanvas(), Rect, State);
+    const TPoint offset = MenuLineImageOffset();
+    const TWindowDC dc(wnd, true);
+    const int saved = SaveDC(dc.Get());
+    BitBlt(dc.Get(), Rect.left - offset.x, Rect.top - offset.y, Rect.Width(), Rect.Height(),
+           cache->GetCanvas()->GetHandle(), Rect.left, Rect.top, SRCCOPY);
+    RestoreDC(dc.Get(), saved);
 }
 
 // ---------------------------------------------------------------------------

@@ -203,7 +203,8 @@ bool TsSkinProvider::HasMainMenuLine()
     if (!Form)
         return false;
     TMainMenu* menu = Form->GetMenu();
-    return menu && menu->GetItems() && menu->GetItems()->Count() > 0 && Form->GetFormStyle() != fsMDIChild &&
+    return menu && !menu->GetAutoMerge() && menu->GetItems() && menu->GetItems()->Count() > 0 &&
+           Form->GetFormStyle() != fsMDIChild &&
            Form->GetBorderStyle() != bsDialog;
 }
 

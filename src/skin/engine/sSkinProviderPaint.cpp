@@ -58,6 +58,34 @@ HICON CaptionIconOf(HWND Wnd, int Height)
     return icon;
 }
 
+// The title icon's own picture in Place of the image: a picture of another
+// format becomes 32-bit, opaque but for its fuchsia pixels; drawn by its
+// alpha, stretched when Place has another size.
+void PaintTitleGlyph(TBitmap* Cache, TBitmap* Glyph, const TRect& Place)
+{
+    const int gw = Glyph->GetWidth(), gh = Glyph->GetHeight();
+    TOwned<TBitmap> converted;
+    TBitmap* src = Glyph;
+    if (Glyph->GetPixelFormat() != pf32bit) {
+        converted.reset(MakeBitmap32(gw, gh));
+        BitBlt(converted->GetCanvas()->GetHandle(), 0, 0, gw, gh, Glyph->GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
+        GdiFlush();
+        const TPixelRows rows = PixelRows32(converted.get());
+        if (!rows)
+            return;
+        for (int y = 0; y < gh; ++y) {
+            Cardinal* row = rows.Row(y);
+            for (int x = 0; x < gw; ++x)
+                row[x] = (row[x] & 0xFFFFFF) == 0xFF00FF ? 0 : row[x] | 0xFF000000;
+        }
+        src = converted.get();
+    }
+    if (Place.Width() != gw || Place.Height() != gh)
+        DrawBitmap32OnCanvas(Cache->GetCanvas(), src, Place, false);
+    else
+        BlendRectByAlpha(Place, TRect(0, 0, gw, gh), Cache, false, TCacheInfo(), src);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -232,6 +260,8 @@ void TsSkinProvider::PaintMenuLineBand()
                OffsetX() - Form->GetBorderWidth(), OffsetY() - lines * MenuHeight() - Form->GetBorderWidth() - 1,
                SRCCOPY);
     }
+    PaintMDIChildIcon(this, GetWndBorderWidth(wnd, BorderForm, true) + S.left + 1, TB + 1, MenuHeight() - 2);
+    PaintMenuLineItems();
     PaintMDIChildButtons(this);
 }
 
@@ -467,8 +497,14 @@ void TsSkinProvider::PaintTitleIcon()
     const TOwned<TBitmap> saved(MakeBitmap32(area.Width(), area.Height()));
     BitBlt(saved->GetCanvas()->GetHandle(), 0, 0, area.Width(), area.Height(), cache->GetCanvas()->GetHandle(),
            area.left, area.top, SRCCOPY);
-    DrawIconEx(cache->GetCanvas()->GetHandle(), FIconRect.left, FIconRect.top,
-               CaptionIconOf(wnd, FIconRect.Height()), FIconRect.Width(), FIconRect.Height(), 0, nullptr, DI_NORMAL);
+    const TsTitleIcon* titleIcon = TitleIconOf(this);
+    TBitmap* glyph = titleIcon ? titleIcon->GetGlyph() : nullptr;
+    if (glyph && !glyph->GetEmpty() && glyph->GetWidth() > 0 && glyph->GetHeight() > 0)
+        PaintTitleGlyph(cache, glyph, FIconRect);
+    else
+        DrawIconEx(cache->GetCanvas()->GetHandle(), FIconRect.left, FIconRect.top,
+                   CaptionIconOf(wnd, FIconRect.Height()), FIconRect.Width(), FIconRect.Height(), 0, nullptr,
+                   DI_NORMAL);
     GdiFlush();
     // What the icon changed is opaque; the rest keeps the frame's alpha.
     const TPixelRows dst = PixelRows32(cache), src = PixelRows32(saved.get());

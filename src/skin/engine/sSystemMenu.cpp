@@ -44,6 +44,7 @@ void CopyMenuItem(TComponent* Owner, TMenuItem* Parent, TMenuItem* Source)
     copy->SetShortCut(Source->GetShortCut());
     copy->SetChecked(Source->GetChecked());
     copy->SetEnabled(Source->GetEnabled());
+    copy->SetHelpContext(Source->GetHelpContext());
     copy->SetImageIndex(Source->GetImageIndex());
     copy->SetRadioItem(Source->GetRadioItem());
     copy->SetVisible(Source->GetVisible());

@@ -202,6 +202,14 @@ public:
     void RepaintMenu();
     int SmallCloseGlyphWidth();
     int SmallCloseGlyphHeight();
+    // A top item of the main menu drawn again into the form image at Rect
+    // (image coordinates) in State, and that rectangle put on the window.
+    void RedrawMenuLineItem(TMenuItem* Item, const TRect& Rect, UINT State);
+    // Where the window's menu band lies in the form image: image minus
+    // window coordinates.
+    TPoint MenuLineImageOffset();
+    // The main menu's top items drawn into the form image's menu line.
+    void PaintMenuLineItems();
     bool DispatchMenuMessage(TMessage& Message);
     void HandleWMInitMenuPopup(TMessage& Message);
     void HandleCMMenuChanged(TMessage& Message);

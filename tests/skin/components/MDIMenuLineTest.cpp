@@ -7,10 +7,12 @@
 // "acMDIIcons" window that lives only while a menu of the parent tracks.
 #include "MDIForms.h"
 #include "SkinnedControls.h"
+#include "acDials.h"
 #include "acSBUtils.h"
 #include "sMDIForm.h"
 #include "sMDISupport.h"
 #include "sSkinProvider.h"
+#include <map>
 
 using namespace skinned_controls;
 
@@ -56,13 +58,30 @@ TacMainWnd* MakeClientHandler(HWND Client, const TacSkinParams& Params, TsSkinMa
     return CreateThirdPartyHandler(22, Client, true, Params, Manager, nullptr);
 }
 
+// A child that records, while the system handles them, its system commands
+// and what the skin showed at that moment.
+class TRecordingChild : public TMDIChildForm {
+public:
+    using TMDIChildForm::TMDIChildForm;
+    std::function<void(WPARAM Command)> OnCommand;   // as the command is passed on
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == WM_SYSCOMMAND && OnCommand)
+            OnCommand(Message.WParam & 0xFFF0);
+        TMDIChildForm::WndProc(Message);
+    }
+};
+
 struct TMDIScene {
     TControlsScene scene{"Caption"};
     TOwned<TMDIParentForm> parent;
     TMainMenu* menu = nullptr;
     TMenuItem* windowItem = nullptr;
     TsSkinProvider* provider = nullptr;
-    std::vector<TMDIChildForm*> children;   // owned by the parent
+    std::vector<TRecordingChild*> children;   // owned by the parent
+    std::vector<TsSkinProvider*> childProviders;
     TacMDIClientHandlerMaker savedMaker = MDIClientHandlerMaker;
     TacMDISupportMaker savedSupportMaker = MDISupportMaker;
 
@@ -87,11 +106,11 @@ struct TMDIScene {
         testing_support::PumpMessages();
         provider = SkinForm(parent.get(), scene.manager.get());
         for (int i = 0; i < 3; ++i) {
-            auto* child = New<TMDIChildForm>(parent.get(), parent.get());
+            auto* child = New<TRecordingChild>(parent.get(), parent.get());
             child->SetCaption(L"Child " + std::to_wstring(i));
             child->SetBounds(10 + 30 * i, 10 + 30 * i, 200, 150);
             child->Show();
-            SkinForm(child, scene.manager.get());
+            childProviders.push_back(SkinForm(child, scene.manager.get()));
             children.push_back(child);
         }
         testing_support::PumpMessages();
@@ -102,6 +121,13 @@ struct TMDIScene {
         MDIClientHandlerMaker = savedMaker;
         MDISupportMaker = savedSupportMaker;
         testing_support::PumpMessages();
+    }
+    TsSkinProvider* ProviderOf(TCustomForm* Child) const
+    {
+        for (size_t i = 0; i < children.size(); ++i)
+            if (children[i] == Child)
+                return childProviders[i];
+        return nullptr;
     }
     // The provider's window-list entries: caption and check mark.
     std::vector<std::pair<std::wstring, bool>> WindowList() const
@@ -326,4 +352,318 @@ TEST(MenuLine, PopupsStillReachTheFormsOwnHandlers)
         SendMessageW(form->GetHandle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file->GetHandle()), 0);
         EXPECT_EQ(seen, before + 1) << "skinned popups " << skinned;
     }
+}
+
+namespace {
+
+HWND paintedWindow = nullptr;
+int childPaints = 0;
+LRESULT CALLBACK CountChildPaints(int Code, WPARAM WParam, LPARAM LParam)
+{
+    const auto* msg = reinterpret_cast<const CWPSTRUCT*>(LParam);
+    if (Code == HC_ACTION && msg->hwnd == paintedWindow && msg->message == WM_PAINT)
+        ++childPaints;
+    return CallNextHookEx(nullptr, Code, WParam, LParam);
+}
+
+} // namespace
+
+TEST(MDISupport, ChildCommandsAsTheSkinSeesThem)
+{
+    TMDIScene s;
+    auto* active = dynamic_cast<TRecordingChild*>(ActiveMDIChild(s.parent.get()));
+    ASSERT_NE(active, nullptr);
+    TsSkinProvider* childProvider = s.ProviderOf(active);
+    ASSERT_NE(childProvider, nullptr);
+    HWND wnd = active->GetHandle();
+    struct TSeen {
+        WPARAM Command;
+        bool Visible;          // WS_VISIBLE while the system handles it
+        bool ParentUpdating;   // the MDI parent's image held meanwhile
+        bool InMenu;           // the child's menu flag
+    };
+    std::vector<TSeen> seen;
+    active->OnCommand = [&](WPARAM Command) {
+        seen.push_back({Command, (GetWindowLongW(wnd, GWL_STYLE) & WS_VISIBLE) != 0,
+                        s.provider->FCommonData->FUpdateCount > 0, childProvider->InMenu});
+    };
+    paintedWindow = wnd;
+    childPaints = 0;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, CountChildPaints, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hook);
+    SendMessageW(wnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    UnhookWindowsHookEx(hook);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].Visible) << "hidden while the system maximises it";
+    EXPECT_FALSE(seen[0].ParentUpdating) << "a maximise does not hold the parent";
+    EXPECT_TRUE(IsZoomed(wnd));
+    EXPECT_TRUE(IsWindowVisible(wnd)) << "shown again";
+    EXPECT_GT(childPaints, 0) << "and painted at once";
+    EXPECT_EQ(ActiveChildProvider, childProvider);
+
+    // The menu key of a child goes nowhere.
+    seen.clear();
+    SendMessageW(wnd, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    EXPECT_TRUE(seen.empty());
+
+    // A close runs with the child's menu flag up; refused, the flag is down
+    // again and the child still there.
+    int asked = 0;
+    active->OnCloseQuery = [&](TObject*, bool& CanClose) {
+        ++asked;
+        CanClose = false;
+    };
+    SendMessageW(wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    testing_support::PumpMessages();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].InMenu);
+    EXPECT_TRUE(seen[0].ParentUpdating) << "a maximised child's close holds the parent";
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(childProvider->InMenu);
+    EXPECT_TRUE(IsWindowVisible(wnd));
+    active->OnCloseQuery = nullptr;
+
+    // A maximised child that minimises holds the parent's image meanwhile,
+    // and lets it go afterwards.
+    seen.clear();
+    SendMessageW(wnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    testing_support::PumpMessages();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].ParentUpdating);
+    EXPECT_TRUE(IsIconic(wnd));
+    EXPECT_EQ(s.provider->FCommonData->FUpdateCount, 0);
+    EXPECT_EQ(s.provider->FCommonData->CtrlSkinState & 0x800, 0u);
+}
+
+TEST(MDISupport, ARestoredChildLeavesNoOtherMaximised)
+{
+    TMDIScene s;
+    TRecordingChild* first = s.children[0];
+    TRecordingChild* second = s.children[1];
+    SendMessageW(first->GetHandle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    testing_support::PumpMessages();
+    ASSERT_TRUE(IsZoomed(first->GetHandle()));
+    SendMessageW(second->GetHandle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    testing_support::PumpMessages();
+    for (TRecordingChild* child : s.children)
+        EXPECT_FALSE(child != second && IsZoomed(child->GetHandle())) << child->GetCaption();
+}
+
+TEST(MDISupport, IconsWindowShowsTheChildsButtons)
+{
+    TMDIScene s;
+    TCustomForm* active = ActiveMDIChild(s.parent.get());
+    ASSERT_NE(active, nullptr);
+    SendMessageW(active->GetHandle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    testing_support::PumpMessages();
+    s.provider->FCommonData->BGChanged = true;
+    s.provider->PaintAll();
+    TBitmap* image = s.provider->FCommonData->FCacheBmp;
+    ASSERT_NE(image, nullptr);
+    SendMessageW(s.parent->GetHandle(), WM_CAPTURECHANGED, 0, 0);
+    ASSERT_NE(MDIIconsForm, nullptr);
+    HWND icons = MDIIconsForm->GetHandle();
+    RECT iconsRect{}, formRect{};
+    GetWindowRect(icons, &iconsRect);
+    GetWindowRect(s.parent->GetHandle(), &formRect);
+    const int w = iconsRect.right - iconsRect.left, h = iconsRect.bottom - iconsRect.top;
+    // Its painting, as WM_PAINT gives it, into a picture of our own.
+    TOwned<TBitmap> shown(MakeBitmap32(w, h));
+    static_cast<TControlCanvas*>(MDIIconsForm->GetCanvas())->PaintOn(shown->GetCanvas()->GetHandle(), [&] {
+        MDIIconsForm->OnPaint(MDIIconsForm);
+    });
+    // The close button of the child lies under the window and shows in it
+    // (the test skin's small close glyph: #800000, blue by state).
+    const TPoint offset = s.provider->MenuLineImageOffset();
+    const TRect close = s.provider->MDIClose.cpRect;
+    const int x = (close.left + close.right) / 2 - offset.x - (iconsRect.left - formRect.left);
+    const int y = (close.top + close.bottom) / 2 - offset.y - (iconsRect.top - formRect.top);
+    ASSERT_TRUE(x >= 0 && x < w && y >= 0 && y < h) << x << "," << y;
+    const COLORREF c = PixelAt(shown.get(), x, y);
+    EXPECT_EQ(GetRValue(c), 0x80);
+    EXPECT_EQ(GetGValue(c), 0x00);
+    SendMessageW(s.parent->GetHandle(), WM_EXITMENULOOP, 0, 0);
+    EXPECT_EQ(MDIIconsForm, nullptr);
+}
+
+namespace {
+
+// Top items that fill their place with a colour of their own, recording
+// each drawing's canvas and state.
+struct TColouredItems {
+    struct TDraw {
+        TMenuItem* Item;
+        HDC DC;
+        TRect Rect;
+        UINT State;
+    };
+    std::vector<TDraw> Draws;
+    std::map<TMenuItem*, COLORREF> Colours;
+
+    void Take(TMenuItem* Item, COLORREF Colour)
+    {
+        Colours[Item] = Colour;
+        Item->OnMeasureItem = [](TObject*, TCanvas*, int& Width, int& Height) {
+            Width = 70;
+            Height = GetSystemMetrics(SM_CYMENU) - 1;
+        };
+        Item->OnAdvancedDrawItem = [this](TObject* Sender, TCanvas* Canvas, RECT R, TOwnerDrawState State) {
+            auto* item = static_cast<TMenuItem*>(Sender);
+            Draws.push_back({item, Canvas->GetHandle(), TRect(R), State});
+            TBrushHandle brush(CreateSolidBrush(Colours[item]));
+            FillRect(Canvas->GetHandle(), &R, brush.Get());
+        };
+    }
+};
+
+// An item's place in the form image, from the window's real bar.
+TRect ImageRectOf(TsSkinProvider* Provider, HWND Wnd, int Position)
+{
+    RECT item{}, window{};
+    GetMenuItemRect(Wnd, GetMenu(Wnd), static_cast<UINT>(Position), &item);
+    GetWindowRect(Wnd, &window);
+    const TPoint o = Provider->MenuLineImageOffset();
+    return TRect(item.left - window.left + o.x, item.top - window.top + o.y, item.right - window.left + o.x,
+                 item.bottom - window.top + o.y);
+}
+
+COLORREF CentreOf(TBitmap* Image, const TRect& R)
+{
+    return PixelAt(Image, (R.left + R.right) / 2, (R.top + R.bottom) / 2);
+}
+
+} // namespace
+
+TEST(MenuLine, ItemsDrawnIntoTheImageAndOneRedrawnAlone)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBounds(100, 100, 500, 220);
+    form->SetCaption(L"");
+    auto* menu = New<TMainMenu>(form.get());
+    TMenuItem* items[] = {AddItem(form.get(), menu->GetItems(), L"File"),
+                          AddItem(form.get(), menu->GetItems(), L"Hidden"),
+                          AddItem(form.get(), menu->GetItems(), L"Edit")};
+    items[1]->SetVisible(false);
+    form->SetMenu(menu);
+    form->Show();
+    testing_support::PumpMessages();
+    TsSkinProvider* provider = SkinForm(form.get(), scene.manager.get());
+    testing_support::PumpMessages();
+    ASSERT_TRUE(provider->MenusInitialized);
+    ASSERT_TRUE(items[0]->OnAdvancedDrawItem) << "the skinned menus draw the line";
+    TColouredItems coloured;
+    const COLORREF colours[] = {RGB(0xE0, 0x10, 0x20), RGB(0x10, 0xE0, 0x20), RGB(0x20, 0x10, 0xE0)};
+    for (int i = 0; i < 3; ++i)
+        coloured.Take(items[i], colours[i]);
+    provider->RepaintMenu();
+    provider->FCommonData->BGChanged = true;
+    provider->PaintAll();
+    TBitmap* image = provider->FCommonData->FCacheBmp;
+    ASSERT_NE(image, nullptr);
+    HWND wnd = form->GetHandle();
+    ASSERT_EQ(GetMenuItemCount(GetMenu(wnd)), 2);
+    // Each shown item at its place in the bar; the hidden one nowhere.
+    EXPECT_EQ(CentreOf(image, ImageRectOf(provider, wnd, 0)), colours[0]);
+    EXPECT_EQ(CentreOf(image, ImageRectOf(provider, wnd, 1)), colours[2]);
+    for (const auto& draw : coloured.Draws) {
+        EXPECT_NE(draw.Item, items[1]);
+        EXPECT_EQ(draw.DC, image->GetCanvas()->GetHandle());
+        EXPECT_EQ(draw.State, static_cast<UINT>(odNoAccel | 0x400));
+    }
+
+    // One item drawn again alone, in the state asked for.
+    coloured.Draws.clear();
+    coloured.Colours[items[2]] = RGB(0x70, 0x70, 0x05);
+    const TRect edit = ImageRectOf(provider, wnd, 1);
+    provider->RedrawMenuLineItem(items[2], edit, odSelected);
+    ASSERT_EQ(coloured.Draws.size(), 1u);
+    EXPECT_EQ(coloured.Draws[0].State, static_cast<UINT>(odSelected));
+    EXPECT_EQ(coloured.Draws[0].Rect, edit);
+    EXPECT_EQ(CentreOf(image, edit), RGB(0x70, 0x70, 0x05));
+    EXPECT_EQ(CentreOf(image, ImageRectOf(provider, wnd, 0)), colours[0]) << "the others untouched";
+
+    // Not an item of the window's bar: the hidden one, another menu's.
+    TOwned<TPopupMenu> other(New<TPopupMenu>(nullptr));
+    auto* foreign = New<TMenuItem>(other.get());
+    other->GetItems()->Add(foreign);
+    coloured.Take(foreign, RGB(1, 2, 3));
+    provider->RedrawMenuLineItem(items[1], edit, 0);
+    provider->RedrawMenuLineItem(foreign, edit, 0);
+    EXPECT_TRUE(coloured.Draws.size() == 1u);
+    EXPECT_EQ(CentreOf(image, edit), RGB(0x70, 0x70, 0x05));
+}
+
+TEST(MenuLine, MergedMenusAndTheActiveChildsMenu)
+{
+    // A merged menu is no bar of the form's own, and no line of the skin.
+    {
+        TControlsScene scene("Caption");
+        scene.form->Hide();
+        TOwned<TForm> form(New<TForm>(nullptr));
+        form->SetBounds(100, 100, 400, 200);
+        auto* menu = New<TMainMenu>(form.get());
+        AddItem(form.get(), menu->GetItems(), L"File");
+        form->SetMenu(menu);
+        form->Show();
+        testing_support::PumpMessages();
+        TsSkinProvider* provider = SkinForm(form.get(), scene.manager.get());
+        ASSERT_NE(GetMenu(form->GetHandle()), nullptr);
+        EXPECT_TRUE(provider->MenuPresent());
+        menu->SetAutoMerge(true);
+        EXPECT_EQ(GetMenu(form->GetHandle()), nullptr);
+        EXPECT_FALSE(provider->MenuPresent());
+        EXPECT_FALSE(provider->HasMainMenuLine());
+        EXPECT_EQ(provider->MenuHeight(), 0);
+        menu->SetAutoMerge(false);
+        EXPECT_NE(GetMenu(form->GetHandle()), nullptr);
+        EXPECT_TRUE(provider->MenuPresent());
+    }
+    // An MDI parent whose own items are all hidden has a line while its
+    // active child's menu shows an item; merged, its bar stays but no line.
+    TMDIScene s;
+    TMenuItem* top = s.parent->GetMenu()->GetItems();
+    for (int i = 0; i < top->Count(); ++i)
+        top->Items(i)->SetVisible(false);
+    EXPECT_FALSE(s.provider->MenuPresent()) << "no child has a menu";
+    TCustomForm* active = ActiveMDIChild(s.parent.get());
+    ASSERT_NE(active, nullptr);
+    auto* childMenu = New<TMainMenu>(active);
+    TMenuItem* childItem = AddItem(active, childMenu->GetItems(), L"Document");
+    active->SetMenu(childMenu);
+    EXPECT_TRUE(s.provider->MenuPresent());
+    childItem->SetVisible(false);
+    EXPECT_FALSE(s.provider->MenuPresent());
+    childItem->SetVisible(true);
+    top->Items(0)->SetVisible(true);
+    s.parent->GetMenu()->SetAutoMerge(true);
+    EXPECT_NE(GetMenu(s.parent->GetHandle()), nullptr) << "an MDI parent keeps its bar";
+    EXPECT_FALSE(s.provider->MenuPresent());
+}
+
+TEST(MDISupport, AChildMadeBeforeItsParentIsSkinnedSkinsTheMainForm)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    ASSERT_EQ(DefaultManager, scene.manager.get());
+    scene.manager->SetSkinningRules({srStdForms});
+    TOwned<TMDIParentForm> parent(New<TMDIParentForm>(nullptr));
+    parent->SetBounds(80, 80, 420, 300);
+    parent->Show();
+    testing_support::PumpMessages();
+    TCustomForm* savedMain = Application->GetMainForm();
+    Application->SetMainForm(parent.get());
+    ASSERT_EQ(FindWindowProvider(parent->GetHandle()), nullptr);
+    // A child whose provider is there before its window.
+    auto* child = New<TMDIChildForm>(parent.get(), parent.get());
+    auto* provider = New<TsSkinProvider>(child);
+    provider->FCommonData->SetSkinManager(scene.manager.get());
+    child->SetBounds(10, 10, 200, 150);
+    child->Show();
+    testing_support::PumpMessages();
+    EXPECT_NE(FindWindowProvider(parent->GetHandle()), nullptr) << "the main form was given one at the child's creation";
+    Application->SetMainForm(savedMain);
+    parent.reset();
+    testing_support::PumpMessages();
 }

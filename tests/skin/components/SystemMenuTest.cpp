@@ -9,6 +9,7 @@
 #include "acSkinList.h"
 #include "acSkinPack.h"
 #include "sBorderWindow.h"
+#include "sGraphUtilsRows.h"
 #include "sSkinProvider.h"
 #include "sSystemMenu.h"
 #include "sTitleButtons.h"
@@ -209,12 +210,18 @@ TEST(SystemMenu, ExtraCommandsAndTheUserSubmenu)
     named->SetName(L"Named");
     named->SetCaption(L"Named");
     named->SetChecked(true);
+    named->SetHelpContext(4711);
     popup->GetItems()->Add(named);
     for (int i = 0; i < 2; ++i) {
         auto* plain = New<TMenuItem>(popup.get());
         plain->SetCaption(L"Plain");
         popup->GetItems()->Add(plain);
     }
+    // A nested item carries its help topic into its copy too.
+    auto* nested = New<TMenuItem>(popup.get());
+    nested->SetCaption(L"Nested");
+    nested->SetHelpContext(815);
+    popup->GetItems()->Items(2)->Add(nested);
     TacSysSubMenu* sub = SysSubMenuOf(f.provider);
     sub->Caption = L"Mine";
     sub->PopupMenu = popup.get();
@@ -238,8 +245,12 @@ TEST(SystemMenu, ExtraCommandsAndTheUserSubmenu)
         ASSERT_EQ(menu->SubMenu->Count(), 3);
         EXPECT_EQ(menu->SubMenu->Items(0)->GetName(), L"NamedCopy");
         EXPECT_TRUE(menu->SubMenu->Items(0)->GetChecked());
+        EXPECT_EQ(menu->SubMenu->Items(0)->GetHelpContext(), 4711);
         EXPECT_EQ(menu->SubMenu->Items(1)->GetName(), L"");
+        EXPECT_EQ(menu->SubMenu->Items(1)->GetHelpContext(), 0);
         EXPECT_EQ(menu->SubMenu->Items(2)->GetCaption(), L"Plain");
+        ASSERT_EQ(menu->SubMenu->Items(2)->Count(), 1);
+        EXPECT_EQ(menu->SubMenu->Items(2)->Items(0)->GetHelpContext(), 815);
     }
     sub->Caption.clear();
     menu->UpdateItems(true);
@@ -466,4 +477,90 @@ TEST(SystemMenu, TitleButtonChangesRepaintTheCaption)
     EXPECT_EQ(centre(place), buttonColour);
     button->SetVisible(false);
     EXPECT_NE(centre(place), buttonColour) << "hiding it repainted the caption";
+}
+
+namespace {
+
+// Within one step per channel (blending rounds).
+::testing::AssertionResult Near(COLORREF Actual, COLORREF Expected)
+{
+    const int d = std::max({std::abs(GetRValue(Actual) - GetRValue(Expected)),
+                            std::abs(GetGValue(Actual) - GetGValue(Expected)),
+                            std::abs(GetBValue(Actual) - GetBValue(Expected))});
+    if (d <= 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << std::hex << Actual << " is not near " << Expected;
+}
+
+} // namespace
+
+TEST(SystemMenu, TitleIconShowsItsOwnPicture)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    TSysMenuForm f(scene.manager.get());
+    TsTitleIcon* icon = TitleIconOf(f.provider);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_TRUE(f.provider->IconVisible());
+    auto repaint = [&] {
+        f.provider->FCommonData->BGChanged = true;
+        f.provider->RedrawNonClientArea();
+        testing_support::PumpMessages();
+    };
+    auto at = [&](int X, int Y) { return PixelAt(f.provider->FCommonData->FCacheBmp, X, Y); };
+    repaint();
+    const TRect before = f.provider->FIconRect;
+    ASSERT_FALSE(before.IsEmpty());
+
+    // A 24-bit picture: one colour, its left column fuchsia (see-through).
+    const COLORREF colour = RGB(0x2B, 0xC4, 0x6D);
+    TOwned<TBitmap> picture(New<TBitmap>());
+    picture->SetPixelFormat(pf24bit);
+    picture->SetSize(before.Width(), before.Height());
+    {
+        TBrushHandle fill(CreateSolidBrush(colour)), key(CreateSolidBrush(RGB(0xFF, 0, 0xFF)));
+        RECT all{0, 0, before.Width(), before.Height()}, column{0, 0, 3, before.Height()};
+        FillRect(picture->GetCanvas()->GetHandle(), &all, fill.Get());
+        FillRect(picture->GetCanvas()->GetHandle(), &column, key.Get());
+    }
+    icon->SetGlyph(picture.get());   // its change repaints the caption
+    testing_support::PumpMessages();
+    TRect r = f.provider->FIconRect;
+    EXPECT_TRUE(Near(at((r.left + r.right) / 2, (r.top + r.bottom) / 2), colour));
+    const COLORREF seeThrough = at(r.left + 1, (r.top + r.bottom) / 2);
+    EXPECT_NE(seeThrough, RGB(0xFF, 0, 0xFF)) << "fuchsia is not drawn";
+    EXPECT_FALSE(Near(seeThrough, colour));
+
+    // A size of its own stretches the picture over the larger place.
+    icon->SetWidth(before.Width() + 10);
+    icon->SetHeight(before.Height() + 4);
+    repaint();
+    r = f.provider->FIconRect;
+    EXPECT_EQ(r.Width(), before.Width() + 10);
+    EXPECT_TRUE(Near(at((r.left + r.right) / 2, (r.top + r.bottom) / 2), colour));
+    EXPECT_TRUE(Near(at(r.right - 2, (r.top + r.bottom) / 2), colour)) << "stretched to the right edge";
+
+    // A 32-bit picture is drawn by its alpha: opaque pixels as they are.
+    icon->SetWidth(0);
+    icon->SetHeight(0);
+    const COLORREF opaque = RGB(0x91, 0x22, 0xD8);
+    TOwned<TBitmap> alpha(MakeBitmap32(before.Width(), before.Height()));
+    {
+        const TPixelRows rows = PixelRows32(alpha.get());
+        ASSERT_TRUE(rows);
+        for (int y = 0; y < before.Height(); ++y)
+            for (int x = 0; x < before.Width(); ++x)
+                rows.Row(y)[x] = x < 3 ? 0 : 0xFF000000 | (GetRValue(opaque) << 16) | (GetGValue(opaque) << 8) |
+                                                 GetBValue(opaque);
+    }
+    icon->SetGlyph(alpha.get());
+    testing_support::PumpMessages();
+    r = f.provider->FIconRect;
+    EXPECT_TRUE(Near(at((r.left + r.right) / 2, (r.top + r.bottom) / 2), opaque));
+    EXPECT_EQ(at(r.left + 1, (r.top + r.bottom) / 2), seeThrough) << "transparent pixels keep the caption";
+
+    // Hidden, the caption shows no icon there.
+    icon->SetVisible(false);
+    testing_support::PumpMessages();
+    EXPECT_FALSE(Near(at((before.left + before.right) / 2, (before.top + before.bottom) / 2), opaque));
 }
