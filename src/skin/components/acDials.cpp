@@ -7,6 +7,7 @@
 // provider.
 #include "acDials.h"
 
+#include "MDIForms.h"
 #include "PlatformProbe.h"
 #include "StdCtrls.h"
 #include "TacComboBoxWnd.h"
@@ -188,6 +189,10 @@ void TacProvider::InitForm(TCustomForm* Form)
     if (Form->HandleAllocated())
         CtrlHandle = Form->GetHandle();
     if (PlatformProbe().CompositionEnabled) {
+        // Under composition the frame is prepared at once rather than at
+        // the first hit test or frame paint.
+        if (!sp->Adapter)
+            sp->Loaded();
         if (CtrlHandle && IsWindowVisible(CtrlHandle)) {
             RedrawWindow(CtrlHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
             SendMessageW(CtrlHandle, WM_NCPAINT, 0, 0);
@@ -221,9 +226,23 @@ bool TacProvider::InitSkin(HWND aHandle)
         return false;
     }
     handler->InitParams();
+    AddScrollBars(aHandle, handler);
     SendMessageW(aHandle, SkinCommandMessage, SkinCommandWParam(SKC_SKIN_LOADED),
                  reinterpret_cast<LPARAM>(handler->SkinManager));
     return true;
+}
+
+void TacProvider::AddScrollBars(HWND aHandle, TacDialogWnd* Frame)
+{
+    if (GetWndScrollHandler(aHandle))
+        return;
+    // The dialog's own bars: a scroll handler over the frame handler,
+    // painting from the frame's skin state. Kept with the child handlers,
+    // after the frame's, so it is unhooked before the frame's.
+    TacSkinParams params;
+    TOwned<TacScrollWnd> bars(new TacScrollWnd());
+    bars->Create(aHandle, true, params, Frame->SkinManager, Frame->SkinData);
+    acSkinnedCtrls.push_back(bars.release());
 }
 
 bool TacProvider::InitHwndControls(HWND hWnd)
@@ -405,6 +424,11 @@ TCustomForm* FindFormByHandle(HWND Wnd)
             continue;
         if (form->GetHandle() == Wnd)
             return form;
+        for (int j = 0; j < MDIChildCount(form); ++j) {
+            TCustomForm* child = MDIChildren(form, j);
+            if (child && child->HandleAllocated() && child->GetHandle() == Wnd)
+                return child;
+        }
     }
     return nullptr;
 }
@@ -514,6 +538,16 @@ bool AttachWindowProvider(HWND Wnd)
         auto* provider = New<acDials::TacProvider>(form);
         AddToProviderList(provider);
         provider->InitForm(form);
+        // The children of an MDI parent skinned now were made before it:
+        // nothing else would give them a provider (they are child windows).
+        for (int i = 0; i < MDIChildCount(form); ++i) {
+            TCustomForm* child = MDIChildren(form, i);
+            if (!child || (child->HandleAllocated() && HasSkinHandler(child->GetHandle())))
+                continue;
+            auto* childProvider = New<acDials::TacProvider>(child);
+            AddToProviderList(childProvider);
+            childProvider->InitForm(child);
+        }
         return true;
     }
     if ((className != L"#32770" && className != L"NativeHWNDHost") || GetParent(Wnd))

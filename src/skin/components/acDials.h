@@ -17,6 +17,7 @@
 #include "Menus.h"
 #include "acSBUtils.h"
 #include "sSkinProvider.h"
+#include "sSkinProviderAnim.h"
 
 // A form whose Tag holds all these bits is never skinned here.
 constexpr intptr_t SkipSkinTag = 256;
@@ -54,6 +55,8 @@ public:
     // (with nothing left hooked) when a child could not be handled.
     bool InitSkin(HWND aHandle);
     bool InitHwndControls(HWND hWnd);
+    // The scroll bars of the dialog aHandle itself, skinned.
+    void AddScrollBars(HWND aHandle, TacDialogWnd* Frame);
     // The handler of one child window by its class (the control table);
     // False only for a zero handle.
     bool AddControl(HWND aHwnd);
@@ -139,6 +142,13 @@ public:
     LRESULT Default(TMessage& Message);
     void AttachControls();
 
+    // --- Animations (acDialsAnim.cpp) ---------------------------------------
+    // Shows the dialog through a layered copy of its image.
+    void ShowAnimated();
+    // Before the dialog closes: its image (the client part from the screen)
+    // covers it, to be faded out once it is hidden.
+    void CoverForClosing();
+
     int CurrentHT = 0;
     Integer FCaptionSkinIndex = -1;
     bool Initialized = false;
@@ -157,6 +167,8 @@ public:
     HICON TitleIcon = nullptr;
     TOwned<TFont> TitleFont;
     Cardinal FormState = 0;
+    // The fade of the translucent drag; only while dragging.
+    TOwned<TacMoveTimer> MoveTimer;
     bool RgnChanged = true;
     TacBorderStyle BorderStyle = acbsSingle;
     TacSystemMenu* SystemMenu = nullptr;   // owned
@@ -215,6 +227,13 @@ int CountVisibleDialogProviders();
 bool HasDescendantOfClass(HWND Wnd, const String& LowerClassName);
 void AttachDialogHandler(HWND Wnd, acDials::TacDialogWnd*& Handler);
 void BroadcastToChildWindows(HWND Wnd, TMessage& Message);
+// The translucent drag of a dialog by its caption: the system's move loop
+// runs inside, and StopBlendOnMoving when it returns.
+void StartBlendOnMoving(acDials::TacDialogWnd* Dlg);
+void StopBlendOnMoving(acDials::TacDialogWnd* Dlg);
+// The manager's setting of Kind is on with a time, animations are allowed
+// and the dialog's frame is skinned.
+bool DialogAnimationAllowed(const acDials::TacDialogWnd* Dlg, TacAnimKind Kind);
 void ClearMenuWndHandlers();
 
 // The handlers of the common controls the table names, made with their

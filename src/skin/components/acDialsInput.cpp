@@ -6,7 +6,10 @@
 
 #include <uxtheme.h>
 #include "acHandlerHooks.h"
+#include "sFormAnimations.h"
 #include "sMessages.h"
+#include "sSkinManager.h"
+#include "sSkinProviderAnim.h"
 #include "sVclUtils.h"
 
 namespace acDials {
@@ -150,6 +153,15 @@ void TacDialogWnd::RepaintButton(int HT)
     TsCaptionButton* button = ButtonByHT(HT);
     if (!button || button->cpState < 0 || !SkinData || !IsWindowVisible(CtrlHandle) || !FrameSkinned())
         return;
+    if (SkinManager->Effects()->AllowGlowing) {
+        // The button fades in its own layered window over the frame.
+        switch (button->cpState) {
+        case 1: StartCaptionBtnAnimation(*button, 10, this, true); break;
+        case 2: StartCaptionBtnAnimation(*button, 1, this, true); break;
+        default: StartCaptionBtnAnimation(*button, 10, this, false); break;
+        }
+        return;
+    }
     // The whole band is painted again: the buttons lie over it.
     SkinData->BGChanged = true;
     PaintAll();
@@ -201,6 +213,16 @@ void TacDialogWnd::Ac_WMNCLButtonDown(TMessage& Message)
         if (p.y < HeaderHeight()) {
             if (!FFormActive)
                 SetFocus(CtrlHandle);
+            return;
+        }
+    }
+    if (code == HTCAPTION && FrameSkinned() && SkinManager) {
+        const TacBlendOnMoving& blend = *SkinManager->AnimEffects()->BlendOnMoving;
+        if (blend.Active && blend.BlendValue != 255) {
+            SkinData->BGChanged = true;
+            FFormActive = true;
+            PaintAll();
+            StartBlendOnMoving(this);
             return;
         }
     }
@@ -358,6 +380,31 @@ void TacDialogWnd::HandleMessage(TMessage& Message)
         }
         Default(Message);
         DisableDwmTransitions(CtrlHandle, true);
+        if (Message.WParam && DialogAnimationAllowed(this, akDialogShow))
+            ShowAnimated();
+        return;
+    case WM_WINDOWPOSCHANGED: {
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(Message.LParam);
+        const bool hiding = pos && (pos->flags & SWP_HIDEWINDOW);
+        if (hiding)
+            RgnChanged = true;
+        Default(Message);
+        if (hiding) {
+            if (DialogAnimationAllowed(this, akDialogHide)) {
+                HideDialogAnimated(this);
+                SetWindowLongW(CtrlHandle, GWL_EXSTYLE, GetWindowLongW(CtrlHandle, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+            }
+            FreeAndNil(CoverForm);
+            AnimClosing = false;
+            SetExtBorders(false);
+        } else if (BorderForm && !(FormState & 0x80) && SkinData && !SkinData->FUpdating && visible)
+            BorderForm->UpdateExBordersPos(true, 255);
+        return;
+    }
+    case WM_COMMAND:
+        if ((Message.WParam == IDCANCEL || Message.WParam == IDYES) && DialogAnimationAllowed(this, akDialogHide))
+            CoverForClosing();
+        Default(Message);
         return;
     case WM_DRAWITEM: {
         auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam);
@@ -513,6 +560,12 @@ void TacDialogWnd::HandleSkinCommand(TMessage& Message)
         if (SkinData->FUpdating)
             SkinData->BGChanged = true;
         break;
+    case SKC_BUILD_CACHE:
+        // The dialog's image is its own: the scroll handler over it builds none.
+        if (SkinData->BGChanged)
+            PaintAll();
+        Message.Result = 1;
+        return;
     case SKC_QUERY_UPDATING:
         Message.Result = SkinData->FUpdating ? 1 : 0;
         return;

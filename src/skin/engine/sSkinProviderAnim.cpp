@@ -773,11 +773,14 @@ void TacSBAnimation::CheckMouseLeave()
     }
 }
 
-void StartCaptionBtnAnimation(TsCaptionButton& Button, Integer Steps, TsSkinProvider* Provider, bool Up)
+namespace {
+
+// The fade of Button over the window Wnd (or its border window), whose
+// state is SkinData; Provider is null for a dialog's frame.
+void StartCaptionBtnFade(TsCaptionButton& Button, Integer Steps, TsSkinProvider* Provider, TacBorderForm* Border,
+                         HWND Wnd, TsCommonData* SkinData, bool Up)
 {
-    if ((Application && Application->Terminated()) || !Provider)
-        return;
-    TsSkinManager* manager = ManagerOf(Provider);
+    TsSkinManager* manager = SkinData ? SkinData->GetSkinManager() : nullptr;
     const bool animate = manager && manager->Effects()->AllowAnimation;
     if (auto* timer = dynamic_cast<TacSBAnimation*>(Button.cpTimer)) {
         if (Up)
@@ -794,15 +797,32 @@ void StartCaptionBtnAnimation(TsCaptionButton& Button, Integer Steps, TsSkinProv
     }
     auto* timer = New<TacSBAnimation>(nullptr);
     timer->Provider = Provider;
-    timer->BorderForm = Provider->BorderForm;
-    timer->FormHandle = HandleOf(Provider->Form);
-    timer->SkinData = Provider->FCommonData;
+    timer->BorderForm = Border;
+    timer->FormHandle = Wnd;
+    timer->SkinData = SkinData;
     timer->PBtnData = &Button;
     timer->MaxIterations = std::max<Integer>(1, animate ? Steps : 0);
     timer->SetInterval(12);
     Button.cpTimer = timer;
     timer->CurrentState = 0;
     timer->StartAnimation(Button.cpState, true);
+}
+
+} // namespace
+
+void StartCaptionBtnAnimation(TsCaptionButton& Button, Integer Steps, TsSkinProvider* Provider, bool Up)
+{
+    if ((Application && Application->Terminated()) || !Provider)
+        return;
+    StartCaptionBtnFade(Button, Steps, Provider, Provider->BorderForm, HandleOf(Provider->Form),
+                        Provider->FCommonData, Up);
+}
+
+void StartCaptionBtnAnimation(TsCaptionButton& Button, Integer Steps, TacDialogWnd* Dialog, bool Up)
+{
+    if ((Application && Application->Terminated()) || !Dialog || !IsWindow(Dialog->CtrlHandle))
+        return;
+    StartCaptionBtnFade(Button, Steps, nullptr, Dialog->BorderForm, Dialog->CtrlHandle, Dialog->SkinData, Up);
 }
 
 // ---------------------------------------------------------------------------

@@ -116,6 +116,8 @@ public:
 
 // Starts or turns the fade of Button (of Provider's form).
 void StartCaptionBtnAnimation(TsCaptionButton& Button, Integer Steps, TsSkinProvider* Provider, bool Up);
+// The same for a title button of a skinned system dialog.
+void StartCaptionBtnAnimation(TsCaptionButton& Button, Integer Steps, TacDialogWnd* Dialog, bool Up);
 
 // The caption cover: shows the provider's image over the form's frame.
 class TacCaptForm : public TacGlowForm {

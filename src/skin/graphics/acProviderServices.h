@@ -35,6 +35,9 @@ enum TsGripMode { gmNone, gmRightBottom };
 enum TsResizeMode { rmStandard, rmBorder };
 
 class TsSkinProvider;
+namespace acDials {
+class TacProvider;
+}
 
 // The extra text of a form's title.
 class TacAddedTitle : public TPersistent {
@@ -489,6 +492,8 @@ public:
 protected:
     // Title bars and labels that come and go on the form.
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // A form skinned on the fly runs its provider's loading end itself.
+    friend class acDials::TacProvider;
 
 private:
     // Set while the form's procedure is this provider's NewWndProc.

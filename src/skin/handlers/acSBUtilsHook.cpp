@@ -38,9 +38,12 @@ const wchar_t ScrollHandlerProp[] = L"ACSBSC";
 
 // What a bare window's procedure finds its handler through. With no handler
 // left it forwards to the replaced procedure until the window is destroyed.
+// A handler hooked over another handler of the same window takes the
+// record's place and keeps the one below it (Below), to which it passes on.
 struct TWndProcInstance {
     TacMainWnd* Handler = nullptr;
     WNDPROC OldProc = nullptr;
+    TWndProcInstance* Below = nullptr;
 };
 
 LRESULT CALLBACK InstanceWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -48,6 +51,12 @@ LRESULT CALLBACK InstanceWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPara
     auto* instance = static_cast<TWndProcInstance*>(GetPropW(Wnd, InstanceProp));
     if (!instance)
         return DefWindowProcW(Wnd, Msg, WParam, LParam);
+    if (!instance->Handler && instance->Below) {
+        // The handler on top is gone: the one below answers from now on.
+        SetPropW(Wnd, InstanceProp, instance->Below);
+        delete instance;
+        return InstanceWndProc(Wnd, Msg, WParam, LParam);
+    }
     if (instance->Handler) {
         TMessage message{Msg, WParam, LParam, 0};
         try {
@@ -110,6 +119,16 @@ TWndMethod* HookedMethodSlot(const TacMainWnd* Handler)
 // Gives back what the handler replaced, while its own is on top; true then.
 bool RestoreReplaced(TacMainWnd* Handler, HWND Handle, bool ClearOldProc)
 {
+    if (auto* instance = static_cast<TWndProcInstance*>(Handler->NewWndProcInstance); instance && instance->Below) {
+        // Stacked: the handler below takes the window back while ours is on top.
+        if (GetPropW(Handle, InstanceProp) != instance)
+            return false;
+        SetPropW(Handle, InstanceProp, instance->Below);
+        delete instance;
+        Handler->NewWndProcInstance = nullptr;
+        Handler->OldWndProc = nullptr;
+        return true;
+    }
     if (Handler->OldWndProc) {
         auto* link = static_cast<TMethodLink*>(Handler->MethodLink.get());
         TWndMethod* slot = HookedMethodSlot(Handler);
@@ -536,6 +555,29 @@ void HookWndHandler(TacMainWnd* Handler, HWND Handle)
     auto* instance = new TWndProcInstance;
     instance->Handler = Handler;
     instance->OldProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Handle, GWLP_WNDPROC));
+    auto* below = instance->OldProc == &InstanceWndProc
+                      ? static_cast<TWndProcInstance*>(GetPropW(Handle, InstanceProp))
+                      : nullptr;
+    if (below) {
+        // Another handler already holds the window's procedure: this one
+        // goes over it in the same procedure and passes on to it. Calling
+        // the procedure again would come back here.
+        instance->OldProc = nullptr;
+        instance->Below = below;
+        Handler->OldProc = nullptr;
+        Handler->OldWndProc = [below, Handle](TMessage& Message) {
+            if (below->Handler)
+                below->Handler->acWndProc(Message);
+            else
+                Message.Result = below->OldProc
+                                     ? CallWindowProcW(below->OldProc, Handle, Message.Msg, Message.WParam,
+                                                       Message.LParam)
+                                     : DefWindowProcW(Handle, Message.Msg, Message.WParam, Message.LParam);
+        };
+        Handler->NewWndProcInstance = instance;
+        SetPropW(Handle, InstanceProp, instance);
+        return;
+    }
     Handler->OldProc = instance->OldProc;
     Handler->NewWndProcInstance = instance;
     SetPropW(Handle, InstanceProp, instance);
@@ -655,7 +697,8 @@ void UnhookScrollWndHandler(HWND Handle, bool FreeIt, bool FrameChanged, TacMain
     if (FreeIt) {
         // The bare window's procedure goes back only while ours is on top;
         // otherwise our record forwards to it until the window goes.
-        if (handler->OldProc && handler->NewWndProcInstance)
+        auto* instance = static_cast<TWndProcInstance*>(handler->NewWndProcInstance);
+        if (instance && (handler->OldProc || instance->Below))
             RestoreReplaced(handler, handler->CtrlHandle, true);
         handler->OldProc = nullptr;
         handler->OldWndProc = nullptr;

@@ -77,6 +77,9 @@ TEST(SystemDialogFrame, AMessageBoxIsPaintedFromTheSkinActiveAndInactive)
 {
     TDialogScene scene;
     ASSERT_TRUE(scene.Ready());
+    // Without glowing a hot button is painted into the frame itself (with
+    // it, the button fades in a window of its own: SystemDialogAnimTest).
+    scene.manager->Effects()->AllowGlowing = false;
     SetCursorPos(0, 0);   // no real hover on the box
     struct TSeen {
         bool Handler = false;
@@ -518,4 +521,42 @@ TEST(SystemDialogFrame, PaintMessagesAreAnsweredEmptyFromVersionSixOn)
         EXPECT_EQ(h->FWMPaintForbidden, major > 5);
     }
     probe.WindowsMajor = saved;
+}
+
+TEST(SystemDialogFrame, TheDialogsOwnScrollBarIsSkinnedUnderTheFrame)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    SetCursorPos(0, 0);
+    TDialog dialog(BoxStyle | WS_VSCROLL, 0, L"Scrolled", 160, 100);
+    acDials::TacDialogWnd* h = DialogHandler(dialog.Wnd);
+    ASSERT_NE(h, nullptr);
+    TacScrollWnd* bars = GetWndScrollHandler(dialog.Wnd);
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->SkinData, h->SkinData);
+    SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+    SetScrollInfo(dialog.Wnd, SB_VERT, &info, TRUE);
+    dialog.Show();
+    RedrawWindow(dialog.Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    testing_support::PumpMessages();
+    // The bar lies right of the client area; below the thumb at the top
+    // the track shows the skin's colour.
+    RECT wr, client;
+    GetWindowRect(dialog.Wnd, &wr);
+    GetClientRect(dialog.Wnd, &client);
+    POINT origin{0, 0};
+    ClientToScreen(dialog.Wnd, &origin);
+    const int barX = origin.x - wr.left + client.right + GetSystemMetrics(SM_CXVSCROLL) / 2;
+    const int trackY = origin.y - wr.top + client.bottom * 3 / 4;
+    const Cardinal track = ScreenPixel(dialog.Wnd, barX, trackY);
+    EXPECT_TRUE(track == 0x00B000 || track == 0x00A000) << std::hex << track;
+    EXPECT_EQ(HitCode(dialog.Wnd, TPoint(barX, trackY)), HTVSCROLL);
+    // The frame still answers over its title.
+    EXPECT_EQ(HitCode(dialog.Wnd, Middle(h->ButtonClose.cpRect)), HTCLOSE);
+    EXPECT_EQ(ScreenPixel(dialog.Wnd, h->ButtonClose.cpRect.left - 6, h->BorderHeight() + h->CaptionHeight(true) - 2),
+              TitleActive);
+    // With the dialog, both handlers go.
+    DestroyWindow(dialog.Wnd);
+    PurgeWindowProviders();
+    EXPECT_EQ(FindWindowProvider(dialog.Wnd), nullptr);
 }

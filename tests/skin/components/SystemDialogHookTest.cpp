@@ -2,6 +2,7 @@
 // gives each child of a skinned system dialog. Every row is a real window.
 #include "DialogScene.h"
 #include "acTrackHandlers.h"
+#include "MDIForms.h"
 
 #include <commctrl.h>
 #include "acButtonHandlers.h"
@@ -153,6 +154,54 @@ TEST(SystemDialogHook, TheApplicationMayRefuseADialog)
     EXPECT_FALSE(HasSkinHandler(dialog.Wnd));
     // Refused counts as handled: nothing else is tried on it.
     EXPECT_TRUE(AttachWindowProvider(dialog.Wnd));
+}
+
+TEST(SystemDialogHook, TheChildrenOfAnMdiParentSkinnedLaterGetProvidersOfTheirOwn)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    // Made while forms are not skinned: nobody has a provider.
+    scene.manager->SetSkinningRules({srStdDialogs});
+    TOwned<TMDIParentForm> parent(New<TMDIParentForm>(nullptr));
+    parent->SetBounds(60, 60, 400, 300);
+    parent->Show();
+    std::vector<TMDIChildForm*> children;   // owned by the parent
+    for (int i = 0; i < 3; ++i) {
+        auto* child = New<TMDIChildForm>(parent.get(), parent.get());
+        child->SetBounds(10 + 20 * i, 10 + 20 * i, 160, 120);
+        child->Show();
+        children.push_back(child);
+    }
+    // One child skinned by a provider of its own beforehand keeps it alone.
+    auto* ownProvider = New<TsSkinProvider>(children[2]);
+    testing_support::PumpMessages();
+    ASSERT_EQ(FindWindowProvider(parent->GetHandle()), nullptr);
+    ASSERT_EQ(FindWindowProvider(children[0]->GetHandle()), nullptr);
+    // A child is found as a form by its handle.
+    EXPECT_EQ(FindFormByHandle(children[1]->GetHandle()), children[1]);
+
+    scene.manager->SetSkinningRules({srStdForms, srStdDialogs});
+    EXPECT_TRUE(AttachWindowProvider(parent->GetHandle()));
+    acDials::TacProvider* parentProvider = FindWindowProvider(parent->GetHandle());
+    ASSERT_NE(parentProvider, nullptr);
+    EXPECT_EQ(parentProvider->sp->Form, parent.get());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        acDials::TacProvider* provider = FindWindowProvider(children[i]->GetHandle());
+        ASSERT_NE(provider, nullptr);
+        EXPECT_EQ(provider->GetOwner(), children[i]);
+        ASSERT_NE(provider->sp, nullptr);
+        EXPECT_EQ(provider->sp->Form, children[i]);
+        EXPECT_NE(provider->sp, parentProvider->sp);
+    }
+    EXPECT_EQ(FindWindowProvider(children[2]->GetHandle()), nullptr);
+    EXPECT_EQ(GetOwnerSkinProvider(children[2]), ownProvider);
+    // The children take their providers with them.
+    HWND first = children[0]->GetHandle();
+    children[0]->Free();
+    EXPECT_EQ(FindWindowProvider(first), nullptr);
+    parent.reset();
+    EXPECT_TRUE(std::none_of(ProviderList->begin(), ProviderList->end(), [](::TacProvider* p) { return p; }));
 }
 
 TEST(SystemDialogHook, AMessageBoxIsSkinnedAndLeavesNothingBehind)
