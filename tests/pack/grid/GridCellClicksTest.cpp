@@ -527,14 +527,17 @@ TEST(GridCellClicks, TheFilterListSizesAndPlacesItself)
     EXPECT_GE(list->GetClientHeight(), list->GetItemHeight());
 }
 
-TEST(GridCellClicks, BelowTheButtonOfATallHeaderAReleaseNeitherOpensTheListNorSorts)
+TEST(GridCellClicks, BesideTheButtonOfATallHeaderAReleaseNeitherOpensTheListNorSorts)
 {
     TFilterGrid g({L"b", L"a", L"c"});
     g->SetRowHeights(0, 40);
     const TRect h = g->CellRect(1, 0);
-    g.Click({h.right - 8, h.top + 25});
-    EXPECT_EQ(g->GetOpenFilterList(), nullptr);
-    EXPECT_EQ(ColumnTexts(g.grid, 1), (std::vector<String>{g->GetCells(1, 0), L"b", L"a", L"c"}));
+    // Below the button's top 19 pixels, and in the header's rightmost 3.
+    for (const POINT p : {POINT{h.right - 8, h.top + 25}, POINT{h.right - 2, h.top + 5}}) {
+        g.Click(p);
+        EXPECT_EQ(g->GetOpenFilterList(), nullptr);
+        EXPECT_EQ(ColumnTexts(g.grid, 1), (std::vector<String>{g->GetCells(1, 0), L"b", L"a", L"c"}));
+    }
     // The header's middle does sort: the release above sorted nothing by choice.
     g.Click({(h.left + h.right) / 2, h.top + 25});
     EXPECT_EQ(ColumnTexts(g.grid, 1), (std::vector<String>{g->GetCells(1, 0), L"a", L"b", L"c"}));
