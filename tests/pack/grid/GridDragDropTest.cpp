@@ -541,15 +541,12 @@ TEST(GridDragDrop, OneCSVFileIsLoadedAndTwoFilesAreIgnored)
 TEST(GridDragDrop, ADragOntoASecondGridStartsAfterFourPixelsNotThree)
 {
     TDragForm f;
-    TAdvStringGrid* a = f.AddGrid(10, 4, 12);
-    TAdvStringGrid* b = f.AddGrid(400, 4, 12);
-    RowDragSettings(a);
-    RowDragSettings(b);
+    TAdvStringGrid* a = AddRowGrid(f, 10, 12);
+    TAdvStringGrid* b = AddRowGrid(f, 400, 12);
     f.Ready();
     a->SetSelection({1, 5, 3, 6});
-    TDragSignals s;
-    int stop = -1;
-    Watch(s, a, {b}, stop);
+    TWatchedDrag drag(a, {b});
+    TDragSignals& s = drag.signals;
     const POINT start = CellCentre(a, 2, 5);
     const POINT pressAt = a->ScreenToClient(start);
     std::vector<POINT> seen;
@@ -562,7 +559,7 @@ TEST(GridDragDrop, ADragOntoASecondGridStartsAfterFourPixelsNotThree)
     walk.nudges = {{3, 0}, {3, 3}, {-3, -3}, {0, -3}};
     walk.away = {4, 0};
     walk.path = {CellCentre(b, 2, 3)};
-    Drag(s, start, walk);
+    drag.Run(start, walk);
     EXPECT_FALSE(s.startedByNudges) << "3 pixels either way start no drag";
     for (const POINT& d : walk.nudges)
         EXPECT_NE(std::find_if(seen.begin(), seen.end(), [&](POINT p) { return p.x == d.x && p.y == d.y; }),
@@ -571,7 +568,7 @@ TEST(GridDragDrop, ADragOntoASecondGridStartsAfterFourPixelsNotThree)
     EXPECT_TRUE(s.started) << "4 pixels do";
     EXPECT_EQ(b->GetCells(1, 3), CellName(1, 5));
     EXPECT_EQ(b->GetCells(1, 4), CellName(1, 6));
-    EXPECT_EQ(stop, DROPEFFECT_MOVE);
+    EXPECT_EQ(drag.stop, DROPEFFECT_MOVE);
 }
 
 TEST(GridDragDrop, AMoveOntoAGridThatPastesNoTextIsRefusedAndTheSourceKeepsItsRows)
