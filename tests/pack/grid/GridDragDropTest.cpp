@@ -6,6 +6,7 @@
 // a walk that sees nothing for 30 seconds gives up with Escape so that no
 // test can hang.
 #include "DataGridSupport.h"
+#include "GridKeyInput.h"
 #include "ComObj.h"
 #include "ExtCtrls.h"
 #include "asgdd.h"
@@ -20,24 +21,6 @@
 using namespace datagrid_test;
 
 namespace {
-
-void MoveMouseTo(POINT Screen)
-{
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = static_cast<LONG>(Screen.x * 65535.0 / (GetSystemMetrics(SM_CXSCREEN) - 1) + 0.5);
-    in.mi.dy = static_cast<LONG>(Screen.y * 65535.0 / (GetSystemMetrics(SM_CYSCREEN) - 1) + 0.5);
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &in, sizeof in);
-}
-
-void Button(DWORD Flags)
-{
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = Flags;
-    SendInput(1, &in, sizeof in);
-}
 
 void Key(WORD Vk, bool Down)
 {
@@ -89,12 +72,12 @@ void Escape()
 void Walk(TDragSignals& Signals, const TWalk& W, POINT Start)
 {
     if (!WaitFor([&] { return Signals.pressed.load(); })) {
-        Button(MOUSEEVENTF_LEFTUP);
+        SendMouseButton(MOUSEEVENTF_LEFTUP);
         return;
     }
     MoveMouseTo(POINT{Start.x + 8, Start.y + 4});
     if (!WaitFor([&] { return Signals.started.load(); })) {
-        Button(MOUSEEVENTF_LEFTUP);
+        SendMouseButton(MOUSEEVENTF_LEFTUP);
         return;
     }
     for (const POINT& p : W.path) {
@@ -119,7 +102,7 @@ void Walk(TDragSignals& Signals, const TWalk& W, POINT Start)
         in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
         SendInput(2, in, sizeof(INPUT));
     } else
-        Button(MOUSEEVENTF_LEFTUP);
+        SendMouseButton(MOUSEEVENTF_LEFTUP);
     if (!WaitFor([&] { return Signals.ended.load(); }))
         Escape();
     if (W.ctrl)
@@ -139,7 +122,7 @@ void Drag(TDragSignals& Signals, POINT Start, const TWalk& W)
         Walk(Signals, W, Start);
         walked = true;
     });
-    Button(MOUSEEVENTF_LEFTDOWN);
+    SendMouseButton(MOUSEEVENTF_LEFTDOWN);
     while (!walked) {
         Application->ProcessMessages();
         Sleep(2);
