@@ -4,11 +4,24 @@
 #include <windows.h>
 #include <sstream>
 #include <string>
+#include "BenchStartup.h"
+#include "Forms.h"
 #include "SkinWriter.h"
 #include "TestSupport.h"
+#include "acGraphicsStartup.h"
 #include "sSkinManager.h"
+#include "sSkinManagerStartup.h"
 
 namespace bench {
+
+// The visual units, the skin library's graphics and its manager, then More.
+inline std::vector<TUnit> SkinUnits(std::initializer_list<TUnit> More = {})
+{
+    std::vector<TUnit> units = VisualUnits({{SkinGraphics_Initialize, SkinGraphics_Finalize},
+                                            {sSkinManager_Initialize, sSkinManager_Finalize}});
+    units.insert(units.end(), More);
+    return units;
+}
 
 inline void WriteDescribedSkin(const testing_support::TempDir& Dir, const std::string& Description,
                                const std::wstring& Name)
@@ -30,6 +43,20 @@ inline TsSkinManager* LoadDescribedSkin(const testing_support::TempDir& Dir, con
     manager->SetSkinName(Name);
     return manager;
 }
+
+// A described skin loaded from a temporary folder and a shown form for the
+// measured controls; they go in reverse: form, manager, folder.
+struct TSkinScene {
+    testing_support::TempDir dir;
+    TOwned<TsSkinManager> manager;
+    TOwned<TForm> form;
+    TSkinScene(const std::string& Description, const std::wstring& Name, int Width, int Height)
+        : manager(LoadDescribedSkin(dir, Description, Name)), form(New<TForm>(nullptr))
+    {
+        form->SetBounds(0, 0, Width, Height);
+        form->Show();
+    }
+};
 
 // A skin description from the test fixtures.
 inline std::string FixtureSkin(const std::wstring& FileName)

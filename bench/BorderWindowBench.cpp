@@ -18,12 +18,7 @@
 
 int wmain()
 {
-    SysUtils_Initialize();
-    Graphics_Initialize();
-    Controls_Initialize();
-    Forms_Initialize();
-    SkinGraphics_Initialize();
-    sSkinManager_Initialize();
+    const bench::TStartedUnits units(bench::SkinUnits());
     {
         testing_support::TempDir dir;
         TOwned<TsSkinManager> manager(bench::LoadDescribedSkin(dir, bench::FixtureSkin(L"Borders.skin"), L"Borders"));
@@ -72,11 +67,5 @@ int wmain()
         std::printf("%-12s %12.1f %12.1f %7.2f\n", "drag", drag * 1e6, plainMove * 1e6, drag / plainMove);
         std::printf("%-12s %12.1f %12.1f %7.2f\n", "full update", full * 1e6, plainUpdate * 1e6, full / plainUpdate);
     }
-    sSkinManager_Finalize();
-    SkinGraphics_Finalize();
-    Forms_Finalize();
-    Controls_Finalize();
-    Graphics_Finalize();
-    SysUtils_Finalize();
     return 0;
 }

@@ -36,34 +36,24 @@ image SPEEDBUTTON BORDERSMASK border frames=3 size=12x12 margins=2 color=#402000
 
 int wmain()
 {
-    SysUtils_Initialize();
-    Graphics_Initialize();
-    Controls_Initialize();
-    Forms_Initialize();
-    SkinGraphics_Initialize();
-    sSkinManager_Initialize();
-    acSBUtils_Initialize();
-    acGlow_Initialize();
-    sThirdParty_Initialize();
+    const bench::TStartedUnits units(bench::SkinUnits({{acSBUtils_Initialize, acSBUtils_Finalize},
+                                                       {acGlow_Initialize, acGlow_Finalize},
+                                                       {sThirdParty_Initialize, sThirdParty_Finalize}}));
     {
-        testing_support::TempDir dir;
-        TOwned<TsSkinManager> manager(bench::LoadDescribedSkin(dir, ButtonSkin, L"Buttons"));
-        TOwned<TForm> form(New<TForm>(nullptr));
-        form->SetBounds(0, 0, 500, 300);
-        form->Show();
+        bench::TSkinScene scene(ButtonSkin, L"Buttons", 500, 300);
 
-        auto* plain = New<TButton>(form.get());
-        plain->SetParent(form.get());
+        auto* plain = New<TButton>(scene.form.get());
+        plain->SetParent(scene.form.get());
         plain->SetBounds(10, 10, 120, 30);
         plain->SetCaption(L"Button caption");
-        auto* skinned = New<TButton>(form.get());
-        skinned->SetParent(form.get());
+        auto* skinned = New<TButton>(scene.form.get());
+        skinned->SetParent(scene.form.get());
         skinned->SetBounds(10, 60, 120, 30);
         skinned->SetCaption(L"Button caption");
         auto* handler = new TacButtonWnd();
         TacSkinParams params;
         params.Control = skinned;
-        handler->Create(skinned->GetHandle(), true, params, manager.get(), nullptr);
+        handler->Create(skinned->GetHandle(), true, params, scene.manager.get(), nullptr);
         handler->SkinData->FMouseAbove = true;
         testing_support::PumpMessages();
         TOwned<TBitmap> target(MakeBitmap32(120, 30));
@@ -79,21 +69,21 @@ int wmain()
         std::printf("%-40s %10.1f\n", "PrepareCache (skinned)", ours);
         std::printf("ratio skinned / system: %.2f\n", ours / system);
 
-        auto* plainSpeed = New<TSpeedButton>(form.get());
-        plainSpeed->SetParent(form.get());
+        auto* plainSpeed = New<TSpeedButton>(scene.form.get());
+        plainSpeed->SetParent(scene.form.get());
         plainSpeed->SetBounds(200, 10, 80, 26);
         plainSpeed->SetCaption(L"Speed");
         plainSpeed->SetFlat(true);
-        auto* skinnedSpeed = New<TSpeedButton>(form.get());
-        skinnedSpeed->SetParent(form.get());
+        auto* skinnedSpeed = New<TSpeedButton>(scene.form.get());
+        skinnedSpeed->SetParent(scene.form.get());
         skinnedSpeed->SetBounds(200, 60, 80, 26);
         skinnedSpeed->SetCaption(L"Speed");
         TOwned<TsCommonData> data(New<TsCommonData>(skinnedSpeed, true));
-        data->FSkinManager = manager.get();
+        data->FSkinManager = scene.manager.get();
         data->SetSkinSection(L"SPEEDBUTTON");
         data->Loaded(false);
-        auto speedHandler = std::make_unique<TacSpeedButtonHandler>(skinnedSpeed, true, L"SPEEDBUTTON", manager.get(),
-                                                                    data.get());
+        auto speedHandler = std::make_unique<TacSpeedButtonHandler>(skinnedSpeed, true, L"SPEEDBUTTON",
+                                                                    scene.manager.get(), data.get());
         testing_support::PumpMessages();
         // Enter and leave alternate; each repaints the button at once.
         const double plainEnter = bench::MicrosecondsPerRound(rounds, [&] {
@@ -116,14 +106,5 @@ int wmain()
         TacMainWnd* h = handler;
         UnhookWndHandler(skinned->GetHandle(), true, false, h);
     }
-    sThirdParty_Finalize();
-    acGlow_Finalize();
-    acSBUtils_Finalize();
-    sSkinManager_Finalize();
-    SkinGraphics_Finalize();
-    Forms_Finalize();
-    Controls_Finalize();
-    Graphics_Finalize();
-    SysUtils_Finalize();
     return 0;
 }

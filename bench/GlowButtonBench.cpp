@@ -14,6 +14,7 @@
 #include "AdvGDIP.h"
 #include "AdvGlowButton.h"
 #include "BenchClock.h"
+#include "BenchStartup.h"
 #include "Forms.h"
 #include "GdiHandles.h"
 #include "SysUtils.h"
@@ -47,12 +48,8 @@ double Time(F call)
 
 int wmain()
 {
-    SysUtils_Initialize();
-    Graphics_Initialize();
-    Controls_Initialize();
-    Forms_Initialize();
-    AdvGDIP_Initialize();
-    ToolBarMessages_Initialize();
+    const bench::TStartedUnits units(bench::VisualUnits({{AdvGDIP_Initialize, AdvGDIP_Finalize},
+                                                         {ToolBarMessages_Initialize, ToolBarMessages_Finalize}}));
     Application->Initialize();
     {
         auto* form = New<TForm>(nullptr);
@@ -117,11 +114,5 @@ int wmain()
                     paints.size(), (Seconds() - start) * 1000, gaps.empty() ? 0.0 : Median(gaps));
         form->Free();
     }
-    ToolBarMessages_Finalize();
-    AdvGDIP_Finalize();
-    Forms_Finalize();
-    Controls_Finalize();
-    Graphics_Finalize();
-    SysUtils_Finalize();
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 #include "AdvPanel.h"
 #include "BenchClock.h"
+#include "BenchStartup.h"
 #include "Forms.h"
 #include "GdiHandles.h"
 #include "SysUtils.h"
@@ -62,10 +63,7 @@ const struct {
 
 int wmain()
 {
-    SysUtils_Initialize();
-    Graphics_Initialize();
-    Controls_Initialize();
-    Forms_Initialize();
+    const bench::TStartedUnits units(bench::VisualUnits());
     Application->Initialize();
     {
         auto* form = New<TForm>(nullptr);
@@ -133,9 +131,5 @@ int wmain()
             std::printf("  %-12s %.3f ms; ratio %.0f\n", shade.Name, built / shadeRounds, built / fill);
         }
     }
-    Forms_Finalize();
-    Controls_Finalize();
-    Graphics_Finalize();
-    SysUtils_Finalize();
     return 0;
 }

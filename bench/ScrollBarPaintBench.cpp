@@ -51,25 +51,15 @@ HWND MakeList(HWND Parent, int X)
 
 int wmain()
 {
-    SysUtils_Initialize();
-    Graphics_Initialize();
-    Controls_Initialize();
-    Forms_Initialize();
-    SkinGraphics_Initialize();
-    sSkinManager_Initialize();
-    acSBUtils_Initialize();
+    const bench::TStartedUnits units(bench::SkinUnits({{acSBUtils_Initialize, acSBUtils_Finalize}}));
     {
-        testing_support::TempDir dir;
-        TOwned<TsSkinManager> manager(bench::LoadDescribedSkin(dir, ScrollSkin, L"Scrolls"));
-        TOwned<TForm> form(New<TForm>(nullptr));
-        form->SetBounds(0, 0, 700, 480);
-        form->Show();
-        HWND plain = MakeList(form->GetHandle(), 10);
-        HWND skinned = MakeList(form->GetHandle(), 340);
+        bench::TSkinScene scene(ScrollSkin, L"Scrolls", 700, 480);
+        HWND plain = MakeList(scene.form->GetHandle(), 10);
+        HWND skinned = MakeList(scene.form->GetHandle(), 340);
         auto* handler = new TacScrollWnd();
         TacSkinParams params;
         params.SkinSection = L"EDIT";
-        handler->Create(skinned, true, params, manager.get(), nullptr);
+        handler->Create(skinned, true, params, scene.manager.get(), nullptr);
         SetWindowPos(skinned, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
         testing_support::PumpMessages();
 
@@ -86,12 +76,5 @@ int wmain()
         DestroyWindow(skinned);
         DestroyWindow(plain);
     }
-    acSBUtils_Finalize();
-    sSkinManager_Finalize();
-    SkinGraphics_Finalize();
-    Forms_Finalize();
-    Controls_Finalize();
-    Graphics_Finalize();
-    SysUtils_Finalize();
     return 0;
 }

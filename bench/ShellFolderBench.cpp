@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include "BenchClock.h"
+#include "BenchStartup.h"
 #include "Forms.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -36,12 +37,8 @@ void ForEachItem(IShellFolder* Folder, F&& Visit)
 
 int wmain()
 {
-    SysUtils_Initialize();
-    Graphics_Initialize();
-    Controls_Initialize();
-    Forms_Initialize();
-    SkinGraphics_Initialize();
-    acShellCtrls_Initialize();
+    const bench::TStartedUnits units(bench::VisualUnits({{SkinGraphics_Initialize, SkinGraphics_Finalize},
+                                                         {acShellCtrls_Initialize, acShellCtrls_Finalize}}));
     {
         testing_support::TempDir dir;
         for (int i = 0; i < FileCount; ++i)
@@ -91,11 +88,5 @@ int wmain()
         std::printf("  plain IShellFolder calls    %8.1f ms\n", direct * 1e3);
         std::printf("ratio TacShellFolder / plain: %.2f  (checksum %zu)\n", items / direct, checksum);
     }
-    acShellCtrls_Finalize();
-    SkinGraphics_Finalize();
-    Forms_Finalize();
-    Controls_Finalize();
-    Graphics_Finalize();
-    SysUtils_Finalize();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include "BenchClock.h"
+#include "BenchSkin.h"
 #include "Forms.h"
 #include "SysUtils.h"
 #include "acGraphicsStartup.h"
@@ -41,12 +42,7 @@ protected:
 
 int wmain()
 {
-    SysUtils_Initialize();
-    Graphics_Initialize();
-    Controls_Initialize();
-    Forms_Initialize();
-    SkinGraphics_Initialize();
-    sSkinManager_Initialize();
+    const bench::TStartedUnits units(bench::SkinUnits());
     {
         TOwned<TForm> form(New<TForm>(nullptr));
         form->SetBounds(0, 0, 900, 700);
@@ -93,11 +89,5 @@ int wmain()
             }
         }
     }
-    sSkinManager_Finalize();
-    SkinGraphics_Finalize();
-    Forms_Finalize();
-    Controls_Finalize();
-    Graphics_Finalize();
-    SysUtils_Finalize();
     return 0;
 }

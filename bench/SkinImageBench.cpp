@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <cstdio>
 #include "BenchClock.h"
+#include "BenchStartup.h"
 #include "Forms.h"
 #include "SysUtils.h"
 #include "acGraphicsStartup.h"
@@ -46,11 +47,7 @@ TImage MakeImage(TsSkinManager* Manager, bool Masked, int DrawMode)
 
 int wmain()
 {
-    SysUtils_Initialize();
-    Graphics_Initialize();
-    Controls_Initialize();
-    Forms_Initialize();
-    SkinGraphics_Initialize();
+    const bench::TStartedUnits units(bench::VisualUnits({{SkinGraphics_Initialize, SkinGraphics_Finalize}}));
     {
         TOwned<TsSkinManager> manager(New<TsSkinManager>(nullptr));
         const struct {
@@ -77,10 +74,5 @@ int wmain()
                 }
             }
     }
-    SkinGraphics_Finalize();
-    Forms_Finalize();
-    Controls_Finalize();
-    Graphics_Finalize();
-    SysUtils_Finalize();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 #include "BenchClock.h"
+#include "BenchSkin.h"
 #include "Forms.h"
 #include "SkinWriter.h"
 #include "SysUtils.h"
@@ -96,12 +97,7 @@ void DecodeImages(const std::vector<std::pair<std::string, TMemoryStream*>>& fil
 
 int wmain()
 {
-    SysUtils_Initialize();
-    Graphics_Initialize();
-    Controls_Initialize();
-    Forms_Initialize();
-    SkinGraphics_Initialize();
-    sSkinManager_Initialize();
+    const bench::TStartedUnits units(bench::SkinUnits());
     {
         testing_support::TempDir dir;
         const auto files = skinwriter::SkinFiles(LargeSkin());
@@ -171,11 +167,5 @@ int wmain()
                     packedLoad / packedFloor);
         std::printf("held to: each ratio within 1.5\n");
     }
-    sSkinManager_Finalize();
-    SkinGraphics_Finalize();
-    Forms_Finalize();
-    Controls_Finalize();
-    Graphics_Finalize();
-    SysUtils_Finalize();
     return 0;
 }

@@ -78,35 +78,26 @@ void Measure(const char* Title, HWND Plain, HWND Skinned)
 
 int wmain()
 {
-    SysUtils_Initialize();
-    Graphics_Initialize();
-    Controls_Initialize();
-    Forms_Initialize();
-    SkinGraphics_Initialize();
-    sSkinManager_Initialize();
-    acSBUtils_Initialize();
+    const bench::TStartedUnits units(bench::SkinUnits({{acSBUtils_Initialize, acSBUtils_Finalize}}));
     {
-        testing_support::TempDir dir;
-        TOwned<TsSkinManager> manager(bench::LoadDescribedSkin(dir, EditSkin, L"Edits"));
-        TOwned<TForm> form(New<TForm>(nullptr));
-        form->SetBounds(0, 0, 700, 480);
-        form->Show();
-        TMemo* plain = MakeMemo(form.get(), 10);
-        TMemo* skinned = MakeMemo(form.get(), 340);
+        bench::TSkinScene scene(EditSkin, L"Edits", 700, 480);
+        TMemo* plain = MakeMemo(scene.form.get(), 10);
+        TMemo* skinned = MakeMemo(scene.form.get(), 340);
         TacSkinParams params;
         params.Control = skinned;
-        TacMainWnd* handler = CreateThirdPartyHandler(0, skinned->GetHandle(), true, params, manager.get(), nullptr);
+        TacMainWnd* handler =
+            CreateThirdPartyHandler(0, skinned->GetHandle(), true, params, scene.manager.get(), nullptr);
         SetWindowPos(skinned->GetHandle(), nullptr, 0, 0, 0, 0,
                      SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
         testing_support::PumpMessages();
 
         Measure("memo 300 x 400, vertical bar", plain->GetHandle(), skinned->GetHandle());
 
-        TListView* plainList = MakeList(form.get(), 10);
-        TListView* skinnedList = MakeList(form.get(), 340);
+        TListView* plainList = MakeList(scene.form.get(), 10);
+        TListView* skinnedList = MakeList(scene.form.get(), 340);
         params.Control = skinnedList;
         TacMainWnd* listHandler =
-            CreateThirdPartyHandler(ListViewKind, skinnedList->GetHandle(), true, params, manager.get(), nullptr);
+            CreateThirdPartyHandler(ListViewKind, skinnedList->GetHandle(), true, params, scene.manager.get(), nullptr);
         SetWindowPos(skinnedList->GetHandle(), nullptr, 0, 0, 0, 0,
                      SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
         testing_support::PumpMessages();
@@ -119,12 +110,5 @@ int wmain()
         skinned->Free();
         plain->Free();
     }
-    acSBUtils_Finalize();
-    sSkinManager_Finalize();
-    SkinGraphics_Finalize();
-    Forms_Finalize();
-    Controls_Finalize();
-    Graphics_Finalize();
-    SysUtils_Finalize();
     return 0;
 }

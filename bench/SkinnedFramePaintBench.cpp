@@ -52,12 +52,7 @@ struct TSize2 {
 
 int wmain()
 {
-    SysUtils_Initialize();
-    Graphics_Initialize();
-    Controls_Initialize();
-    Forms_Initialize();
-    SkinGraphics_Initialize();
-    sSkinManager_Initialize();
+    const bench::TStartedUnits units(bench::SkinUnits());
     {
         testing_support::TempDir dir;
         TOwned<TsSkinManager> manager(bench::LoadDescribedSkin(dir, CaptionSkin, L"Caption"));
@@ -101,11 +96,5 @@ int wmain()
                         image / system, render / system);
         }
     }
-    sSkinManager_Finalize();
-    SkinGraphics_Finalize();
-    Forms_Finalize();
-    Controls_Finalize();
-    Graphics_Finalize();
-    SysUtils_Finalize();
     return 0;
 }

@@ -39,16 +39,10 @@ double OpenAndCloseMicroseconds(TPopupMenu* Popup, bool ClearCache)
 
 int wmain()
 {
-    SysUtils_Initialize();
-    Graphics_Initialize();
-    Controls_Initialize();
-    Forms_Initialize();
-    SkinGraphics_Initialize();
-    sSkinManager_Initialize();
-    acFontStore_Initialize();
-    acAlphaImageList_Initialize();
-    sThirdParty_Initialize();
-    sSkinMenus_Initialize();
+    const bench::TStartedUnits units(bench::SkinUnits({{acFontStore_Initialize, acFontStore_Finalize},
+                                                       {acAlphaImageList_Initialize, acAlphaImageList_Finalize},
+                                                       {sThirdParty_Initialize, sThirdParty_Finalize},
+                                                       {sSkinMenus_Initialize, sSkinMenus_Finalize}}));
     {
         testing_support::TempDir dir;
         const std::wstring name = L"Menus";
@@ -84,15 +78,5 @@ int wmain()
         manager.reset();
         form.reset();
     }
-    sSkinMenus_Finalize();
-    sThirdParty_Finalize();
-    acAlphaImageList_Finalize();
-    acFontStore_Finalize();
-    sSkinManager_Finalize();
-    SkinGraphics_Finalize();
-    Forms_Finalize();
-    Controls_Finalize();
-    Graphics_Finalize();
-    SysUtils_Finalize();
     return 0;
 }

@@ -35,24 +35,15 @@ TTabControl* MakeTabs(TForm* Form, int X)
 
 int wmain()
 {
-    SysUtils_Initialize();
-    Graphics_Initialize();
-    Controls_Initialize();
-    Forms_Initialize();
-    SkinGraphics_Initialize();
-    sSkinManager_Initialize();
-    acSBUtils_Initialize();
+    const bench::TStartedUnits units(bench::SkinUnits({{acSBUtils_Initialize, acSBUtils_Finalize}}));
     {
-        testing_support::TempDir dir;
-        TOwned<TsSkinManager> manager(bench::LoadDescribedSkin(dir, bench::FixtureSkin(L"Tabs.skin"), L"Tabs"));
-        TOwned<TForm> form(New<TForm>(nullptr));
-        form->SetBounds(0, 0, 720, 460);
-        form->Show();
-        TTabControl* plain = MakeTabs(form.get(), 10);
-        TTabControl* skinned = MakeTabs(form.get(), 360);
+        bench::TSkinScene scene(bench::FixtureSkin(L"Tabs.skin"), L"Tabs", 720, 460);
+        TTabControl* plain = MakeTabs(scene.form.get(), 10);
+        TTabControl* skinned = MakeTabs(scene.form.get(), 360);
         TacSkinParams params;
         params.Control = skinned;
-        TacMainWnd* handler = CreateThirdPartyHandler(14, skinned->GetHandle(), true, params, manager.get(), nullptr);
+        TacMainWnd* handler =
+            CreateThirdPartyHandler(14, skinned->GetHandle(), true, params, scene.manager.get(), nullptr);
         testing_support::PumpMessages();
         const int rows = static_cast<int>(SendMessageW(skinned->GetHandle(), TCM_GETROWCOUNT, 0, 0));
 
@@ -71,12 +62,5 @@ int wmain()
         skinned->Free();
         plain->Free();
     }
-    acSBUtils_Finalize();
-    sSkinManager_Finalize();
-    SkinGraphics_Finalize();
-    Forms_Finalize();
-    Controls_Finalize();
-    Graphics_Finalize();
-    SysUtils_Finalize();
     return 0;
 }

@@ -465,6 +465,27 @@ enum class TItemStep { First, Last, Next, Previous, NextPage, PreviousPage };
 // the step leaves the selection alone.
 int SteppedItemIndex(int Count, int Index, TItemStep Step);
 
+// The step keys of a drop-down over a list of items: Derived gives
+// GetItems()->Count(), GetItemIndex() and SetItemIndex(). A drop-down
+// (a window) also has the focus moves SelectFirst and SelectNext: Derived
+// says "using TItemStepping::SelectFirst" and "::SelectNext".
+template <class Derived>
+class TItemStepping {
+public:
+    void SelectFirst() { StepItem(TItemStep::First); }
+    void SelectLast() { StepItem(TItemStep::Last); }
+    void SelectNext() { StepItem(TItemStep::Next); }
+    void SelectPrevious() { StepItem(TItemStep::Previous); }
+
+    void StepItem(TItemStep Step)
+    {
+        auto& self = static_cast<Derived&>(*this);
+        const int index = SteppedItemIndex(self.GetItems()->Count(), self.GetItemIndex(), Step);
+        if (index >= 0)
+            self.SetItemIndex(index);
+    }
+};
+
 // The edit with its button, popup, header, footer and label. Editors derive
 // from it and fill the popup through the virtual hooks.
 class TAdvCustomDropDown : public TCustomMaskEdit, public IPackStyle, public IPackTones {

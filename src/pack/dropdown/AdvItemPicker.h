@@ -1,6 +1,5 @@
 // What the pickers of items (colours, details, images) share: their item
-// appearance and their open list follow the component and selection styles,
-// and the step keys move the selection over their items.
+// appearance and their open list follow the component and selection styles.
 #pragma once
 
 #include "AdvDropDownSelector.h"
@@ -27,23 +26,4 @@ public:
 
 private:
     Derived& Self() { return static_cast<Derived&>(*this); }
-};
-
-// The step keys of a picker: Derived gives GetItems()->Count(),
-// GetItemIndex() and SetItemIndex().
-template <class Derived>
-class TItemStepping {
-public:
-    void SelectFirst() { StepItem(TItemStep::First); }
-    void SelectLast() { StepItem(TItemStep::Last); }
-    void SelectNext() { StepItem(TItemStep::Next); }
-    void SelectPrevious() { StepItem(TItemStep::Previous); }
-
-    void StepItem(TItemStep Step)
-    {
-        auto& self = static_cast<Derived&>(*this);
-        const int index = SteppedItemIndex(self.GetItems()->Count(), self.GetItemIndex(), Step);
-        if (index >= 0)
-            self.SetItemIndex(index);
-    }
 };

@@ -671,33 +671,6 @@ int TAdvMultiColumnDropDown::IncrementalLookup(wchar_t Key)
 // ---------------------------------------------------------------------------
 // Row steps of the closed edit.
 
-void TAdvMultiColumnDropDown::StepItem(TItemStep Step)
-{
-    const int index = SteppedItemIndex(Items->Count(), ItemIndex, Step);
-    if (index >= 0)
-        SetItemIndex(index);
-}
-
-void TAdvMultiColumnDropDown::SelectFirst()
-{
-    StepItem(TItemStep::First);
-}
-
-void TAdvMultiColumnDropDown::SelectLast()
-{
-    StepItem(TItemStep::Last);
-}
-
-void TAdvMultiColumnDropDown::SelectNext()
-{
-    StepItem(TItemStep::Next);
-}
-
-void TAdvMultiColumnDropDown::SelectPrevious()
-{
-    StepItem(TItemStep::Previous);
-}
-
 void TAdvMultiColumnDropDown::SelectNextPage()
 {
     StepItem(TItemStep::NextPage);

@@ -321,7 +321,8 @@ std::vector<int> ScaleColumnWidths(const std::vector<int>& Widths, int Avail);
 
 } // namespace AdvMultiColumnDropDown
 
-class TAdvMultiColumnDropDown : public TAdvCustomDropDown {
+class TAdvMultiColumnDropDown : public TAdvCustomDropDown,
+                                public TItemStepping<TAdvMultiColumnDropDown> {
 public:
     using TDropDownColumns = AdvMultiColumnDropDown::TDropDownColumns;
     using TDropDownItems = AdvMultiColumnDropDown::TDropDownItems;
@@ -380,13 +381,12 @@ public:
     int IncrementalLookup(wchar_t Key);
     void SizeColumnsToDropDown();
     void BuildLookupList();
-    void SelectFirst();
-    void SelectLast();
-    void SelectNext();
-    void SelectPrevious();
+    // The step keys' SelectFirst and SelectNext, not a parent window's focus
+    // moves of those names.
+    using TItemStepping::SelectFirst;
+    using TItemStepping::SelectNext;
     void SelectNextPage();
     void SelectPreviousPage();
-    void StepItem(TItemStep Step);
 
     void SetSelectionColorStyle(TSelectionColorStyle Value) override;
     void STDMETHODCALLTYPE SetComponentStyle(TPackStyle AStyle) override;

@@ -6,6 +6,7 @@
 // a walk that sees nothing for 30 seconds gives up with Escape so that no
 // test can hang.
 #include "DataGridSupport.h"
+#include "GridKeyInput.h"
 #include "ComObj.h"
 #include "ExtCtrls.h"
 #include "asgdd.h"
@@ -21,24 +22,6 @@
 using namespace datagrid_test;
 
 namespace {
-
-void MoveMouseTo(POINT Screen)
-{
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = static_cast<LONG>(Screen.x * 65535.0 / (GetSystemMetrics(SM_CXSCREEN) - 1) + 0.5);
-    in.mi.dy = static_cast<LONG>(Screen.y * 65535.0 / (GetSystemMetrics(SM_CYSCREEN) - 1) + 0.5);
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &in, sizeof in);
-}
-
-void Button(DWORD Flags)
-{
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = Flags;
-    SendInput(1, &in, sizeof in);
-}
 
 void Key(WORD Vk, bool Down)
 {
@@ -98,7 +81,7 @@ void Escape()
 void Walk(TDragSignals& Signals, const TWalk& W, POINT Start)
 {
     if (!WaitFor([&] { return Signals.pressed.load(); })) {
-        Button(MOUSEEVENTF_LEFTUP);
+        SendMouseButton(MOUSEEVENTF_LEFTUP);
         return;
     }
     for (const POINT& d : W.nudges) {
@@ -109,7 +92,7 @@ void Walk(TDragSignals& Signals, const TWalk& W, POINT Start)
     Signals.startedByNudges = Signals.started.load();
     MoveMouseTo(POINT{Start.x + W.away.x, Start.y + W.away.y});
     if (!WaitFor([&] { return Signals.started.load(); })) {
-        Button(MOUSEEVENTF_LEFTUP);
+        SendMouseButton(MOUSEEVENTF_LEFTUP);
         return;
     }
     for (const POINT& p : W.path) {
@@ -134,7 +117,7 @@ void Walk(TDragSignals& Signals, const TWalk& W, POINT Start)
         in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
         SendInput(2, in, sizeof(INPUT));
     } else
-        Button(MOUSEEVENTF_LEFTUP);
+        SendMouseButton(MOUSEEVENTF_LEFTUP);
     if (!WaitFor([&] { return Signals.ended.load(); }))
         Escape();
     if (W.ctrl)
@@ -154,7 +137,7 @@ void Drag(TDragSignals& Signals, POINT Start, const TWalk& W)
         Walk(Signals, W, Start);
         walked = true;
     });
-    Button(MOUSEEVENTF_LEFTDOWN);
+    SendMouseButton(MOUSEEVENTF_LEFTDOWN);
     while (!walked) {
         Application->ProcessMessages();
         Sleep(2);

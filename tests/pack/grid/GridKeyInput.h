@@ -58,6 +58,27 @@ inline void TypeText(const std::wstring& Text)
     }
 }
 
+// The real mouse moved to a screen point as a user moves it. The queue is
+// left alone: a drag's walking thread sends these while the drag loop runs.
+inline void MoveMouseTo(POINT Screen)
+{
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = static_cast<LONG>(Screen.x * 65535.0 / (GetSystemMetrics(SM_CXSCREEN) - 1) + 0.5);
+    in.mi.dy = static_cast<LONG>(Screen.y * 65535.0 / (GetSystemMetrics(SM_CYSCREEN) - 1) + 0.5);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof in);
+}
+
+// One real mouse button event (MOUSEEVENTF_LEFTDOWN ...), likewise.
+inline void SendMouseButton(DWORD Flags)
+{
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = Flags;
+    SendInput(1, &in, sizeof in);
+}
+
 // A real left click at a screen point, then the queue emptied.
 inline void ClickAt(POINT At)
 {

@@ -6,6 +6,7 @@
 #include "ComObj.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "GridKeyInput.h"
 #include "asgdd.h"
 #include <cstring>
 #include <map>
@@ -534,24 +535,8 @@ TEST_F(OleDragDropTest, DropSourceDecidesByEscapeAndTheLeftButton)
 
 // --- a real drag ----------------------------------------------------------------------------
 
-// Moves the real mouse to a screen point.
-void MoveMouseTo(POINT Screen)
-{
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = static_cast<LONG>(Screen.x * 65535.0 / (GetSystemMetrics(SM_CXSCREEN) - 1) + 0.5);
-    in.mi.dy = static_cast<LONG>(Screen.y * 65535.0 / (GetSystemMetrics(SM_CYSCREEN) - 1) + 0.5);
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &in, sizeof in);
-}
-
-void Button(DWORD Flags)
-{
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = Flags;
-    SendInput(1, &in, sizeof in);
-}
+using datagrid_test::MoveMouseTo;
+using datagrid_test::SendMouseButton;
 
 // A source whose polls walk the mouse onto the target and release it there;
 // after too many polls it presses Escape so that no drag can hang the run.
@@ -567,9 +552,9 @@ struct TScriptedSource : TASGDropSource {
         else if (polls == 4)
             MoveMouseTo(over);
         else if (polls > 4 && !target->calls.empty() && target->calls.back() == L"move")
-            Button(MOUSEEVENTF_LEFTUP);
+            SendMouseButton(MOUSEEVENTF_LEFTUP);
         else if (polls == 400) {
-            Button(MOUSEEVENTF_LEFTUP);
+            SendMouseButton(MOUSEEVENTF_LEFTUP);
             keybd_event(VK_ESCAPE, 0, 0, 0);
             keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
         }
@@ -620,7 +605,7 @@ TEST_F(OleDragDropTest, RealDragCarriesTextAndCellsOntoAnotherWindowsTarget)
         SetCursorPos(start.x, start.y);
         MoveMouseTo(start);
         Application->ProcessMessages();
-        Button(MOUSEEVENTF_LEFTDOWN);
+        SendMouseButton(MOUSEEVENTF_LEFTDOWN);
         for (int i = 0; i < 20 && result == E_FAIL; ++i) {
             Application->ProcessMessages();
             Sleep(5);
@@ -643,7 +628,7 @@ TEST_F(OleDragDropTest, DragWhoseLastFeedbackShowedNoEffectReportsCancel)
         void QueryDrag() override
         {
             if (++polls == 3)
-                Button(MOUSEEVENTF_LEFTUP);
+                SendMouseButton(MOUSEEVENTF_LEFTUP);
         }
     };
     TOwned<TForm> form(New<TForm>(nullptr));
@@ -664,7 +649,7 @@ TEST_F(OleDragDropTest, DragWhoseLastFeedbackShowedNoEffectReportsCancel)
     SetCursorPos(start.x, start.y);
     MoveMouseTo(start);
     Application->ProcessMessages();
-    Button(MOUSEEVENTF_LEFTDOWN);
+    SendMouseButton(MOUSEEVENTF_LEFTDOWN);
     for (int i = 0; i < 20 && result == E_FAIL; ++i) {
         Application->ProcessMessages();
         Sleep(5);
