@@ -449,7 +449,9 @@ void TsSkinProvider::PaintNonClientFromCache()
         return;
     const LONG style = GetWindowLongW(wnd, GWL_STYLE);
     const bool thickFrame = (style & WS_THICKFRAME) != 0;
-    if (!RgnChanging && RgnChanged) {
+    // A maximised form keeps its region until it is restored: the region of
+    // its maximised size took its caption buttons' clicks away.
+    if (!RgnChanging && RgnChanged && !IsZoomed(wnd)) {
         if (HasFrame() || thickFrame || IsIconic(wnd)) {
             if (IsIconic(wnd) && (GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED))
                 return;
