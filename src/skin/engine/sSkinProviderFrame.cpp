@@ -449,32 +449,6 @@ void TsSkinProvider::PaintNonClientFromCache()
         return;
     const LONG style = GetWindowLongW(wnd, GWL_STYLE);
     const bool thickFrame = (style & WS_THICKFRAME) != 0;
-    // A maximised form keeps its region until it is restored: the region of
-    // its maximised size took its caption buttons' clicks away.
-    if (!RgnChanging && RgnChanged && !IsZoomed(wnd)) {
-        if (HasFrame() || thickFrame || IsIconic(wnd)) {
-            if (IsIconic(wnd) && (GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED))
-                return;
-            if (!BorderForm)
-                FindTransparentCorners();
-            RgnChanged = false;
-            if (Form->FormState().Contains(fsShowing) && Form->GetPosition() != poDefault && !IsZoomed(wnd)) {
-                ApplyFormRegion(true, true);
-            } else {
-                // With a redraw the region's own frame paint has drawn it.
-                const bool redrawn = !AnimationRunning && !InMenu;
-                ApplyFormRegion(!AnimationRunning, false);
-                if (redrawn && !FCommonData->BGChanged)
-                    return;
-            }
-        } else {
-            // Nothing to cut: a region someone left goes, once.
-            RgnChanged = false;
-            const TRegionHandle current(CreateRectRgn(0, 0, 0, 0));
-            if (GetWindowRgn(wnd, current.Get()) != ERROR)
-                SetWindowRgn(wnd, nullptr, TRUE);
-        }
-    }
     cache = FCommonData->FCacheBmp;
     if (!cache)
         return;

@@ -1,9 +1,8 @@
 // The skinned form's frame steps that wait for a moment of their own: the
-// close item after a style change, the frame of an updating form, the region
-// the frame output applies, the printed frame of a sizing form without
-// caption and the form's own painting in a print, the border window while
-// the region changes, and the adapter, menu and wheel calls of the form's
-// messages. Skins "Borders" and "BordersCorners".
+// close item after a style change, the frame of an updating form, the
+// printed frame of a sizing form without caption and the form's own painting
+// in a print, the border window while the region changes, and the adapter,
+// menu and wheel calls of the form's messages. Skin "Borders".
 #include "SkinnedControls.h"
 #include "ExtCtrls.h"
 #include "ScopeExit.h"
@@ -182,35 +181,6 @@ TEST(ProviderFrameSteps, AnUpdatingFormPaintsItsFrameAfterTheUpdate)
     data->FUpdating = true;
     SendMessageW(f.Wnd(), WM_NCPAINT, 1, 0);
     EXPECT_TRUE(passed) << "the system's frame is painted all the same";
-}
-
-// The frame output applies the region the form was waiting for: a framed
-// form gets its keyed corners cut, a form without frame and sizing border
-// loses a region it had.
-TEST(ProviderFrameSteps, TheFrameOutputAppliesTheWaitingRegion)
-{
-    TStepsScene scene(false, "BordersCorners");
-    {
-        TStepsForm f(scene.manager.get());
-        ASSERT_EQ(f.provider->BorderForm, nullptr);
-        SetWindowRgn(f.Wnd(), nullptr, TRUE);
-        f.provider->RgnChanged = true;
-        SendMessageW(f.Wnd(), WM_NCPAINT, 1, 0);
-        EXPECT_FALSE(f.provider->RgnChanged);
-        const TRegionHandle region(CreateRectRgn(0, 0, 0, 0));
-        ASSERT_NE(GetWindowRgn(f.Wnd(), region.Get()), ERROR);
-        EXPECT_FALSE(PtInRegion(region.Get(), 0, 0)) << "the keyed corner is cut out";
-        EXPECT_TRUE(PtInRegion(region.Get(), 150, 100));
-    }
-    {
-        TStepsForm f(scene.manager.get(), bsNone);
-        ASSERT_FALSE(GetWindowLongW(f.Wnd(), GWL_STYLE) & WS_THICKFRAME);
-        SetWindowRgn(f.Wnd(), CreateRectRgn(10, 10, 100, 100), TRUE);
-        f.provider->RgnChanged = true;
-        SendMessageW(f.Wnd(), WM_NCPAINT, 1, 0);
-        const TRegionHandle region(CreateRectRgn(0, 0, 0, 0));
-        EXPECT_EQ(GetWindowRgn(f.Wnd(), region.Get()), ERROR) << "no region left";
-    }
 }
 
 // A print of a sizing form without caption shows its edges from the form
