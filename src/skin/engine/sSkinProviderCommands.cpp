@@ -8,6 +8,9 @@
 // the library lives on its main thread: a command sent from another thread
 // gets 0 and nothing else.
 #include "sSkinProvider.h"
+#include "MDIForms.h"
+#include "sMDISupport.h"
+#include "sSkinProviderFrame.h"
 #include "acCtrlAdapter.h"
 #include "GdiHandles.h"
 #include "ScopeExit.h"
@@ -32,6 +35,7 @@ HWND HandleOf(TCustomForm* Form)
 }
 
 bool copyingPreview = false;
+bool forwardingWheel = false;
 
 // Set on a form while a walk of its controls is posted to it.
 constexpr const wchar_t* AdaptPostedProp = L"ACADAPTPOSTED";
@@ -90,11 +94,13 @@ bool TsSkinProvider::PreHandleCommand(TMessage& Message)
         FreeAndNil(Adapter);
         KillAnimations();
         if (Form && wnd && !HasState(Form, csDestroying)) {
+            InitMenuItems(false);
             UpdateSysMenuStyle(false);
             if (Form->GetFormStyle() == fsMDIForm)
                 HookMDI(false);
             if (HasFrame() && !InMenu)
                 SetWindowRgn(wnd, nullptr, TRUE);
+            UpdateMenu();
             if (FUseGlobalColor && !FCommonData->FCustomColor)
                 Form->SetColor(clBtnFace);
             FreeAndNil(BorderForm);
@@ -102,6 +108,15 @@ bool TsSkinProvider::PreHandleCommand(TMessage& Message)
                 SetWindowLayered(wnd, true, Form->GetAlphaBlendValue());
             RedrawWindow(wnd, nullptr, nullptr,
                          RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            if (HWND client = Form->GetFormStyle() == fsMDIForm ? MDIClientHandle(Form) : nullptr)
+                RedrawWindow(client, nullptr, nullptr, 0x585);
+        }
+        // The labels that showed the skin's font colour get their own back.
+        while (!SavedLabelColors.empty()) {
+            const size_t before = SavedLabelColors.size();
+            InitLabel(SavedLabelColors.back().Control, false);
+            if (SavedLabelColors.size() == before)
+                SavedLabelColors.pop_back();
         }
         FreeAndNil(FCommonData->FCacheBmp);
         if (wnd) {
@@ -238,12 +253,34 @@ bool TsSkinProvider::HandleCommandUnskinned(TMessage& Message)
             UpdateSysMenuStyle(true);
             InitCaptionButtons();
             FormActive = Form && Form->Active();
+            if (!FormActive && Form && Form->GetFormStyle() == fsMDIForm && Screen) {
+                TCustomForm* child = ActiveMDIChild(Form);
+                FormActive = child && child == Screen->ActiveForm();
+            }
+            if (!HasState(manager, csLoading) && Form) {
+                TMainMenu* menu = Form->GetMenu();
+                if (menu && menu->GetOwnerDraw())
+                    MenusInitialized = true;
+                InitMenuItems(true);
+                if (!MenusInitialized)
+                    MenusInitialized = UpdateMenu();
+                if (auto* adapter = dynamic_cast<TacCtrlAdapter*>(Adapter))
+                    for (int i = 0; i < Form->ControlCount(); ++i)
+                        if (adapter->IsControlSupported(Form->Controls(i)))
+                            InitLabel(Form->Controls(i), true);
+            }
             FCommonData->BGChanged = true;
             FLinesCount = -1;
+            if (Form && Form->GetFormStyle() == fsMDIForm)
+                HookMDI(true);
             UpdateTitleBar();
             if (wnd)
                 DisableDwmTransitions(wnd, NonClientSkinned());
         }
+        if (auto* adapter = dynamic_cast<TacCtrlAdapter*>(Adapter))
+            adapter->AddAllItems(nullptr);
+        else
+            CreateAdapter();
         return true;
     }
     case SKC_QUERY_PROVIDER:
@@ -276,6 +313,8 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
         FLinesCount = -1;
         UpdateTitleBar();
         RedrawNonClientArea();
+        if (Form->GetFormStyle() == fsMDIForm)
+            HookMDI(true);
         // The items' fades ran on the old skin's images.
         if (TsTitleBar* bar = dynamic_cast<TsTitleBar*>(FTitleBar))
             for (int i = 0; i < bar->GetItems()->Count(); ++i)
@@ -314,24 +353,46 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
     case SKC_REPAINT_SKIN:
         if (reinterpret_cast<TsSkinManager*>(Message.LParam) != manager)
             return false;
+        if (auto* adapter = dynamic_cast<TacCtrlAdapter*>(Adapter))
+            adapter->AddAllItems(nullptr);
+        else
+            CreateAdapter();
         if (NonClientSkinned() && FDrawClientArea)
             UpdateScrollHandler();
         FLinesCount = -1;
+        if (!HasState(manager, csLoading)) {
+            UpdateMenu();
+            InitMenuItems(FCommonData->Skinned(false));
+        }
         if (HasFrame())
             RgnChanged = true;
         UpdateTitleBar();
         if (wnd) {
+            const bool mdiParent = Form->GetFormStyle() == fsMDIForm;
             if (IsWindowVisible(wnd)) {
                 FCommonData->BGChanged = true;
                 UpdateExtBorders(manager->GetExtendedBorders());
-                if (!AnimationRunning)
-                    RedrawWindow(wnd, nullptr, nullptr, 0x545);
+                if (!AnimationRunning) {
+                    TCustomForm* child = mdiParent ? ActiveMDIChild(Form) : nullptr;
+                    if (child && child->HandleAllocated() && IsZoomed(child->GetHandle())) {
+                        // The maximised child's buttons live in the parent's menu line.
+                        SendMessageW(wnd, WM_NCPAINT, 1, 0);
+                        InvalidateRect(child->GetHandle(), nullptr, TRUE);
+                    } else {
+                        RedrawWindow(wnd, nullptr, nullptr, 0x545);
+                        if (HWND client = mdiParent ? MDIClientHandle(Form) : nullptr)
+                            RedrawWindow(client, nullptr, nullptr, 0x545);
+                    }
+                }
             }
             if (FUseGlobalColor && !FCommonData->FCustomColor)
                 Form->SetColor(manager->GetGlobalColor());
+            if (auto* support = dynamic_cast<TacMDISupport*>(MDIForm))
+                support->ConnectToClient();
             FCommonData->FUpdating = false;
             if (auto* menu = dynamic_cast<TsSystemMenu*>(SysMenu()))
                 menu->UpdateGlyphs();
+            SendToAdapter(Message);
             if (BorderForm)
                 BorderForm->UpdateExBordersPos(true, 255);
             SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_FORM_SKIN_UPDATED), 0);
@@ -485,6 +546,14 @@ bool TsSkinProvider::DispatchClientMessage(TMessage& Message)
             (this->*row.Handler)(Message);
             return true;
         }
+    if (Message.Msg == WM_NOTIFY) {
+        HandleProviderNotify(this, Message);
+        return true;
+    }
+    if (Message.Msg == CM_MOUSEWHEEL) {
+        HandleProviderMouseWheel(this, Message);
+        return true;
+    }
     return false;
 }
 
@@ -591,6 +660,13 @@ void TsSkinProvider::HandleWMPrint(TMessage& Message)
     if (HasState(this, csLoading) || !wnd || Form->FormState().Contains(fsCreating) || HasState(Form, csDestroying))
         return;
     DisableDwmTransitions(wnd, true);
+    // Under a maximised active sibling nothing of this child shows.
+    if (Form->GetFormStyle() == fsMDIChild && ActiveChildProvider && ActiveChildProvider != this &&
+        ActiveChildProvider->Form && ActiveChildProvider->Form->HandleAllocated() &&
+        IsZoomed(ActiveChildProvider->Form->GetHandle()))
+        return;
+    if (!MenusInitialized && Form->GetMenu())
+        MenusInitialized = UpdateMenu();
     if (Message.LParam & PRF_ERASEBKGND) {
         TMessage erase{};
         erase.Msg = WM_ERASEBKGND;
@@ -613,25 +689,61 @@ void TsSkinProvider::HandleWMPrint(TMessage& Message)
     TBitmap* cache = FCommonData->FCacheBmp;
     if (!cache)
         return;
-    const TSavedDC saved(dc);
-    if (BorderForm) {
-        // The form's own window: from its top-left in the image.
-        auto* border = ProviderBorderForm(this);
-        BitBlt(dc, 0, 0, Form->GetWidth(), Form->GetHeight(), cache->GetCanvas()->GetHandle(),
-               border ? border->OffsetX() : 0, BorderForm->OffsetY(), SRCCOPY);
-    } else if (NonClientSkinned()) {
-        PaintNonClient(dc);
-    }
-    // The client part from the image, at the client's place in the window.
+    // The client's place inside the window.
     RECT wr{};
     GetWindowRect(wnd, &wr);
     POINT origin{0, 0};
     ClientToScreen(wnd, &origin);
     const int cx = origin.x - wr.left, cy = origin.y - wr.top;
-    BitBlt(dc, cx, cy, Form->GetClientWidth(), Form->GetClientHeight(), cache->GetCanvas()->GetHandle(), OffsetX(),
-           OffsetY(), SRCCOPY);
-    SetViewportOrgEx(dc, cx, cy, nullptr);
-    PaintGraphicControlsToDC(dc, Form, TPoint(0, 0), (FFormState & 0x200) == 0);
+    HDC src = cache->GetCanvas()->GetHandle();
+    const bool mdiParent = Form->GetFormStyle() == fsMDIForm;
+    if (BorderForm) {
+        const TSavedDC saved(dc);
+        // The form's own window: from its top-left in the image.
+        auto* border = ProviderBorderForm(this);
+        BitBlt(dc, 0, 0, Form->GetWidth(), Form->GetHeight(), src, border ? border->OffsetX() : 0,
+               BorderForm->OffsetY(), SRCCOPY);
+        BitBlt(dc, cx, cy, Form->GetClientWidth(), Form->GetClientHeight(), src, OffsetX(), OffsetY(), SRCCOPY);
+        if (!mdiParent) {
+            SetViewportOrgEx(dc, cx, cy, nullptr);
+            PaintGraphicControlsToDC(dc, Form, TPoint(0, 0), (FFormState & 0x200) == 0);
+        }
+    } else {
+        if (NonClientSkinned()) {
+            const TSavedDC saved(dc);
+            if (HasFrame() || !(GetWindowLongW(wnd, GWL_STYLE) & WS_THICKFRAME))
+                PaintNonClient(dc);
+            else
+                PaintEdgeStrips(this, dc);
+        }
+        // The client's background from the image, then its graphic controls.
+        const TSavedDC saved(dc);
+        BitBlt(dc, cx, cy, Form->GetClientWidth(), Form->GetClientHeight(), src, OffsetX(), OffsetY(), SRCCOPY);
+        SetViewportOrgEx(dc, cx, cy, nullptr);
+        PaintGraphicControlsToDC(dc, Form, TPoint(0, 0), (FFormState & 0x200) == 0);
+    }
+    if (mdiParent) {
+        // The children live in the MDI client: it prints them at its place.
+        if (HWND client = MDIClientHandle(Form)) {
+            RECT r{};
+            GetWindowRect(client, &r);
+            const TSavedDC saved(dc);
+            SetViewportOrgEx(dc, r.left - wr.left, r.top - wr.top, nullptr);
+            SendMessageW(client, WM_PRINT, Message.WParam, Message.LParam);
+        }
+    }
+    FCommonData->PrintDC = nullptr;
+    if (Form->OnPaint) {
+        // The form's own painting on top, in client coordinates.
+        if (auto* canvas = dynamic_cast<TControlCanvas*>(Form->GetCanvas())) {
+            const TSavedDC saved(dc);
+            SetViewportOrgEx(dc, cx, cy, nullptr);
+            canvas->PaintOn(dc, [this] {
+                if (Form->OnPaint)
+                    Form->OnPaint(Form);
+            });
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -639,7 +751,15 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
 {
     HWND wnd = HandleOf(Form);
     TsSkinManager* manager = FCommonData->GetSkinManager();
+    auto adaptControls = [this] {
+        if (auto* adapter = dynamic_cast<TacCtrlAdapter*>(Adapter))
+            adapter->AddAllItems(nullptr);
+        else
+            CreateAdapter();
+    };
     if ((!NonClientSkinned() && Form->GetBorderStyle() != bsNone) || !FDrawClientArea || !wnd) {
+        if (FDrawClientArea && Form->Showing())
+            adaptControls();
         CallOldProc(Message);
         FCommonData->FUpdating = false;
         return;
@@ -654,6 +774,8 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
     FFormState &= ~0x200u;
     if (BorderForm)
         BorderForm->ExBorderShowing = false;
+    PrepareMenuLine();
+    adaptControls();
     const TacAnimSetting show = ReadAnimSetting(manager, akFormShow);
     fAnimating = FAllowAnimation && !Form->GetParent() && manager && manager->Effects() &&
                  manager->Effects()->AllowAnimation && show.Active && show.Time >= 12 && wnd != PreviewWnd;
@@ -714,12 +836,28 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
 
 void TsSkinProvider::HandleWMShowWindow(TMessage& Message)
 {
-    if (Form->GetFormStyle() != fsMDIChild && Message.WParam == 1) {
-        if (BorderForm)
-            BorderForm->ExBorderShowing = false;
-        FFormState &= ~0x400u;
+    HWND wnd = HandleOf(Form);
+    const bool mdiChild = Form->GetFormStyle() == fsMDIChild;
+    if (!mdiChild) {
+        if (Message.WParam == 1) {
+            if (BorderForm)
+                BorderForm->ExBorderShowing = false;
+            FFormState &= ~0x400u;
+            if (wnd && IsAeroEnabled() && !AnimationRunning && !(GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED))
+                RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_INVALIDATE);
+        }
     }
     CallOldProc(Message);
+    if (Message.WParam != 1 || !HandleOf(Form))
+        return;
+    if (mdiChild) {
+        if (IsZoomed(wnd) && MDISkinProvider && MDISkinProvider != this && !HasState(MDISkinProvider, csDestroying))
+            MDISkinProvider->RepaintMenu();
+    } else if (Form->GetParent()) {
+        FCommonData->BGChanged = true;
+    }
+    if (IsWindowVisible(wnd))
+        SetWindowPos(wnd, nullptr, 0, 0, 0, 0, 0x70F);
 }
 
 void TsSkinProvider::HandleCMVisibleChanged(TMessage& Message)
@@ -808,6 +946,56 @@ void TsSkinProvider::HandleWMParentNotify(TMessage& Message)
     if (HWND child = reinterpret_cast<HWND>(Message.LParam); child && IsWindowVisible(child))
         if (TsCommonData* data = GetWndSkinData(child))
             data->BGChanged = true;
+}
+
+void HandleProviderNotify(TsSkinProvider* Provider, TMessage& Message)
+{
+    Provider->CallOldProc(Message);
+    // A control that draws itself through custom draw came up after the
+    // last walk: the form's controls are looked at again.
+    const auto* header = reinterpret_cast<const NMHDR*>(Message.LParam);
+    if (header && header->code == static_cast<UINT>(NM_CUSTOMDRAW))
+        if (auto* adapter = dynamic_cast<TacCtrlAdapter*>(Provider->Adapter))
+            adapter->AddAllItems(nullptr);
+}
+
+TWinControl* FindWheelTarget(TCustomForm* Form, POINT ScreenPoint)
+{
+    if (!Form || !Form->HandleAllocated())
+        return nullptr;
+    HWND root = Form->GetHandle();
+    // The deepest visible window under the point.
+    HWND deepest = root;
+    for (;;) {
+        POINT p = ScreenPoint;
+        ScreenToClient(deepest, &p);
+        HWND child = ChildWindowFromPointEx(deepest, p, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+        if (!child || child == deepest)
+            break;
+        deepest = child;
+    }
+    for (HWND w = deepest; w && w != root; w = GetParent(w))
+        if (TWinControl* control = FindControl(w))
+            if (auto* target = dynamic_cast<TacWheelTarget*>(control); target && target->GetWheelForwarding())
+                return control;
+    return nullptr;
+}
+
+void HandleProviderMouseWheel(TsSkinProvider* Provider, TMessage& Message)
+{
+    Provider->CallOldProc(Message);
+    if (Message.Result != 0 || forwardingWheel)
+        return;
+    const POINT pos{static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam))};
+    TWinControl* control = FindWheelTarget(Provider->Form, pos);
+    auto* target = dynamic_cast<TacWheelTarget*>(control);
+    if (!target)
+        return;
+    // The target's own wheel handling may bring the message back here.
+    forwardingWheel = true;
+    const TScopeExit done([] { forwardingWheel = false; });
+    const TShiftState shift = TShiftState::FromInt(LOWORD(Message.WParam));
+    Message.Result = target->DoForwardedWheel(shift, static_cast<short>(HIWORD(Message.WParam)), pos) ? 1 : 0;
 }
 
 void TsSkinProvider::HandleCMControlListChange(TMessage& Message)

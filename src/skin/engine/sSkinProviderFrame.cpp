@@ -9,6 +9,7 @@
 // the form's own code raises while the message is passed on.
 #include "sSkinProvider.h"
 #include "sMDISupport.h"
+#include "sSkinProviderFrame.h"
 #include "sSkinProviderAnim.h"
 #include "GdiHandles.h"
 #include "ScopeExit.h"
@@ -37,6 +38,32 @@ struct TFrameRow {
 };
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+void PaintEdgeStrips(TsSkinProvider* Provider, HDC DC)
+{
+    TBitmap* cache = Provider && Provider->FCommonData ? Provider->FCommonData->FCacheBmp : nullptr;
+    if (!cache || !DC)
+        return;
+    // A sizing frame without caption: its edges, a little wider than the
+    // skin's border so that the system's own frame does not show beside it.
+    const int w = Provider->BorderWidth(true) + 3;
+    const int W = cache->GetWidth(), H = cache->GetHeight();
+    HDC src = cache->GetCanvas()->GetHandle();
+    const RECT strips[] = {{0, 0, W, w}, {0, H - w, W, H}, {0, w, w, H - w}, {W - w, w, W, H - w}};
+    for (const RECT& r : strips)
+        BitBlt(DC, r.left, r.top, r.right - r.left, r.bottom - r.top, src, r.left, r.top, SRCCOPY);
+}
+
+bool MainFormOnTaskBar()
+{
+    TCustomForm* main = Application ? Application->GetMainForm() : nullptr;
+    if (!main || !main->HandleAllocated())
+        return false;
+    HWND wnd = main->GetHandle();
+    const LONG ex = GetWindowLongW(wnd, GWL_EXSTYLE);
+    return (ex & WS_EX_APPWINDOW) || (!GetWindow(wnd, GW_OWNER) && !(ex & WS_EX_TOOLWINDOW));
+}
 
 // ---------------------------------------------------------------------------
 void TsSkinProvider::UpdateExtBorders(bool Wanted)
@@ -156,10 +183,14 @@ void TsSkinProvider::HandleWMNCActivate(TMessage& Message)
                 const Byte alpha = Form->GetAlphaBlend() ? Form->GetAlphaBlendValue() : 255;
                 BorderForm->UpdateExBordersPos(true, alpha);
             } else if (!BorderForm && !InAero) {
-                // The stand-in's application keeps its main form off the task
-                // bar, so the exception for a minimised main form never applies.
-                ProcessMessage(WM_SETREDRAW, FALSE, 0);
-                redrawOff = true;
+                // Beside a minimised main form that has the task bar button,
+                // another form keeps drawing: nothing would switch it on.
+                TCustomForm* main = Application ? Application->GetMainForm() : nullptr;
+                const bool besideMinimizedMain = MainFormOnTaskBar() && main != Form && IsIconic(main->GetHandle());
+                if (!besideMinimizedMain) {
+                    ProcessMessage(WM_SETREDRAW, FALSE, 0);
+                    redrawOff = true;
+                }
             }
             if (!AnimationRunning && coverWanted)
                 ShowCaptForm();
@@ -227,16 +258,21 @@ void TsSkinProvider::HandleWMNCActivate(TMessage& Message)
     GetWindowRect(wnd, &r);
     if (r.right - r.left == Form->GetWidth() || r.bottom - r.top == Form->GetHeight())
         ProcessMessage(WM_NCPAINT, 0, 0);
-    if (!BorderForm)
-        return;
-    if (IsZoomed(wnd) && manager && manager->Options.NativeBordersMaximized) {
-        UpdateExtBorders(false);
-        ApplyFormRegion(false, false);
-        return;
+    if (BorderForm) {
+        if (IsZoomed(wnd) && manager && manager->Options.NativeBordersMaximized) {
+            UpdateExtBorders(false);
+            ApplyFormRegion(false, false);
+        } else {
+            auto* minTimer = dynamic_cast<TacMinTimer*>(FormTimer);
+            if (!FormTimer || (minTimer && minTimer->Ticks > 1))
+                BorderForm->UpdateExBordersPos(true, 255);
+        }
     }
-    auto* minTimer = dynamic_cast<TacMinTimer*>(FormTimer);
-    if (!FormTimer || (minTimer && minTimer->Ticks > 1))
-        BorderForm->UpdateExBordersPos(true, 255);
+    if (!HandleOf(Form))
+        return;
+    PrepareMenuLine();
+    if (!Adapter && FCommonData->Skinned(false))
+        CreateAdapter();
 }
 
 // The form header's section has more than one state to show.
@@ -258,6 +294,8 @@ void TsSkinProvider::HandleWMActivate(TMessage& Message)
     if (!Form->ControlState.Contains(csCreating)) {
         FLinesCount = -1;
         if (LOWORD(Message.WParam) == WA_ACTIVE) {
+            if (TsSkinManager* manager = FCommonData->GetSkinManager(); manager && !HasState(manager, csDesigning))
+                InitMenuItems(FCommonData->Skinned(false));
             if (auto* menu = dynamic_cast<TsSystemMenu*>(SysMenu()))
                 menu->UpdateItems();
             if (!NonClientSkinned())
@@ -271,6 +309,7 @@ void TsSkinProvider::HandleWMActivate(TMessage& Message)
     }
     if (HeaderHasStates())
         RefreshChildControls(Form);
+    FindGluedForms();
 }
 
 void TsSkinProvider::HandleWMStyleChanged(TMessage& Message)
@@ -278,6 +317,15 @@ void TsSkinProvider::HandleWMStyleChanged(TMessage& Message)
     CallOldProc(Message);
     HWND wnd = HandleOf(Form);
     TsSkinManager* manager = FCommonData->GetSkinManager();
+    // The form's system menu icon came or went: the menu and the caption's
+    // close button follow it.
+    if (auto* menu = dynamic_cast<TsSystemMenu*>(SystemMenu);
+        menu && menu->ItemClose && wnd && !HasState(Form, csDestroying) &&
+        menu->ItemClose->GetVisible() != Form->GetBorderIcons().Contains(biSystemMenu)) {
+        menu->UpdateItems();
+        RedrawNonClientArea();
+        return;
+    }
     if (!wnd || !manager || static_cast<int>(Message.WParam) != GWL_EXSTYLE || (FFormState & 0x580) ||
         !NonClientSkinned())
         return;
@@ -351,6 +399,14 @@ void TsSkinProvider::HandleWMNCPaint(TMessage& Message)
         RTInit = false;
         LoadInit();
     }
+    // An updating form paints its frame once the update is over.
+    if (FCommonData->CheckUpdating(false)) {
+        if (!skinned)
+            CallOldProc(Message);
+        else
+            Message.Result = 0;
+        return;
+    }
     if (!skinned || !wnd) {
         CallOldProc(Message);
         return;
@@ -377,14 +433,13 @@ void TsSkinProvider::HandleWMNCPaint(TMessage& Message)
 void TsSkinProvider::PaintNonClientFromCache()
 {
     HWND wnd = HandleOf(Form);
-    if (!wnd || !NonClientSkinned() || LockCount >= 1)
+    if (ChildMaximizedOnCreate || !wnd || !NonClientSkinned() || LockCount >= 1)
         return;
-    if (!BorderForm) {
-        const TWindowDC dc(wnd, true);
-        PaintNonClient(dc.Get());
-        RgnChanging = false;
-        return;
-    }
+    if (Form->GetFormStyle() == fsMDIChild && ActiveChildProvider && ActiveChildProvider != this &&
+        ActiveChildProvider->Form && ActiveChildProvider->Form->HandleAllocated() &&
+        IsZoomed(ActiveChildProvider->Form->GetHandle()))
+        return;   // the maximised child covers this one
+    PrepareMenuLine();
     if (!FCommonData->FCacheBmp || FCommonData->FCacheBmp->GetWidth() == 0)
         FCommonData->BGChanged = true;
     if (FCommonData->BGChanged)
@@ -392,10 +447,23 @@ void TsSkinProvider::PaintNonClientFromCache()
     TBitmap* cache = FCommonData->FCacheBmp;
     if (!cache)
         return;
+    const LONG style = GetWindowLongW(wnd, GWL_STYLE);
+    const bool thickFrame = (style & WS_THICKFRAME) != 0;
+    cache = FCommonData->FCacheBmp;
+    if (!cache)
+        return;
     FCommonData->FUpdating = false;
     const TWindowDC dc(wnd, true);
     const int saved = SaveDC(dc.Get());
     const TScopeExit restore([&] { RestoreDC(dc.Get(), saved); });
+    if (!BorderForm) {
+        if (HasFrame() || !thickFrame || IsIconic(wnd))
+            PaintNonClient(dc.Get());
+        else
+            PaintEdgeStrips(this, dc.Get());
+        RgnChanging = false;
+        return;
+    }
     // The border window draws the frame; the menu band and the form's
     // BorderWidth strips stay the window's own.
     const TRect S = ShadowSize();
@@ -596,6 +664,32 @@ void TsSkinProvider::HandleWMWindowPosChanging(TMessage& Message)
 {
     auto* pos = reinterpret_cast<WINDOWPOS*>(Message.LParam);
     HWND wnd = HandleOf(Form);
+    if (RgnChanging || HasState(this, csLoading) || Form->GetFormStyle() == fsMDIChild) {
+        FFormState &= ~0x200u;
+        HWND layered = BorderForm && BorderForm->AForm && BorderForm->AForm->HandleAllocated()
+                           ? BorderForm->AForm->GetHandle()
+                           : nullptr;
+        if (pos && wnd && layered && (pos->flags & SWP_NOACTIVATE) && !(pos->flags & (SWP_NOSIZE | SWP_NOMOVE)) &&
+            pos->cx != 0 && pos->cy != 0 && !(FFormState & 0x100) &&
+            (pos->cx < LastClientRect.Width() || pos->cy < LastClientRect.Height()) &&
+            !(ListSW && (GetWindowLongW(wnd, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL)))) {
+            if (IsIconic(wnd)) {
+                FCommonData->BGChanged = true;
+                BorderForm->UpdateExBordersPos(true, 255);
+            } else {
+                // The border's hole takes the new size before the form does,
+                // so that the shrinking form shows no stale frame beside it.
+                FFormState |= 0x1;
+                const TScopeExit clear([this] { FFormState &= ~0x1u; });
+                TRegionHandle region(BorderForm->MakeRgn(pos->cx, pos->cy));
+                if (region.Get() && SetWindowRgn(layered, region.Get(), FALSE))
+                    region.Release();
+                SetWindowPos(layered, wnd, 0, 0, 0, 0, 0x61B);
+            }
+        }
+        CallOldProc(Message);
+        return;
+    }
     if (pos && wnd && !IsZoomed(wnd) && !(pos->flags & SWP_NOMOVE) && (FFormState & 0xC000) &&
         (pos->x != Form->GetLeft() || pos->y != Form->GetTop())) {
         // Moving a stretched form gives it its normal size back.

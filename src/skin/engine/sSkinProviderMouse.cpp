@@ -6,6 +6,7 @@
 // (OldWndProc); a swallowed one reaches neither it nor the default procedure.
 #include "sSkinProvider.h"
 #include "sMDISupport.h"
+#include "sSkinProviderFrame.h"
 #include "sVclUtils.h"
 #include "acTitleBar.h"
 #include "Messages.h"
@@ -138,6 +139,9 @@ void TsSkinProvider::DispatchUnskinned(TMessage& Message)
     case CM_SYSFONTCHANGED:
         DoReinit = true;
         break;
+    case CM_MOUSEWHEEL:
+        HandleProviderMouseWheel(this, Message);
+        return;
     default:
         break;
     }

@@ -1,0 +1,36 @@
+// Parts of a skinned form's frame and input that the provider's units share
+// beyond the provider class: the edge strips of a sizing frame without
+// caption, and the wheel that the form leaves unused.
+#pragma once
+
+#include "sSkinProvider.h"
+
+// The four edges of a form without border window, from its image: for a
+// sizing frame without caption, whose frame the skin does not lay out.
+void PaintEdgeStrips(TsSkinProvider* Provider, HDC DC);
+
+// A windowed control that takes the wheel its form left unused while the
+// cursor is over it (a control that scrolls its content, say): the form's
+// provider hands it there when its forwarding is on.
+class TacWheelTarget {
+public:
+    virtual ~TacWheelTarget() = default;
+    virtual bool GetWheelForwarding() const = 0;
+    // The wheel as the control's own (its DoMouseWheel); True: used.
+    virtual bool DoForwardedWheel(TShiftState Shift, int WheelDelta, POINT MousePos) = 0;
+};
+
+// The innermost windowed control of Form under the screen point that is a
+// wheel target with forwarding on; null for none.
+TWinControl* FindWheelTarget(TCustomForm* Form, POINT ScreenPoint);
+
+// CM_MOUSEWHEEL of a provider's form (skinned or not): passed on, and when
+// the form did not use it, handed to the wheel target under the cursor.
+void HandleProviderMouseWheel(TsSkinProvider* Provider, TMessage& Message);
+// WM_NOTIFY: passed on; a custom-draw notification makes the adapter look
+// at the form's controls again.
+void HandleProviderNotify(TsSkinProvider* Provider, TMessage& Message);
+
+// The application's main form has the task bar button itself (no owner
+// window, or one that shows it on the task bar all the same).
+bool MainFormOnTaskBar();
