@@ -6,6 +6,7 @@
 
 #include <uxtheme.h>
 #include "acHandlerHooks.h"
+#include "sCommonData.h"
 #include "sFormAnimations.h"
 #include "sMessages.h"
 #include "sSkinManager.h"
@@ -577,6 +578,22 @@ void TacDialogWnd::HandleSkinCommand(TMessage& Message)
         const bool complex = m && m->IsValidSkinIndex(index) &&
                              (m->gd[index].Props[0].ImagePercent > 0 || m->gd[index].Props[0].GradientPercent > 0);
         Message.Result = complex ? 1 : 0;
+        return;
+    }
+    case SKC_QUERY_STATE_SECTION: {
+        auto* request = reinterpret_cast<TacStateSectionRequest*>(Message.LParam);
+        const TsSkinManager* m = SkinManager;
+        const int index = SkinData->SkinIndex;
+        if (!request || !m)
+            break;
+        // Older skins give a child the dialog's colours only from a section
+        // that says so.
+        if (m->CommonSkinData.Version < 10.25 && !(m->IsValidSkinIndex(index) && m->gd[index].GiveOwnFont)) {
+            Message.Result = -1;
+            return;
+        }
+        request->SkinIndex = index;
+        Message.Result = 1;
         return;
     }
     case SKC_BUILD_CACHE:

@@ -3,6 +3,7 @@
 #include "DialogScene.h"
 #include "acTrackHandlers.h"
 #include "MDIForms.h"
+#include "sCommonData.h"
 #include "sMessages.h"
 
 #include <commctrl.h>
@@ -221,6 +222,12 @@ TEST(SystemDialogControlTable, ChildrenMadeLaterAreHandledWhenTheDialogIsTold)
     EXPECT_TRUE(HasSkinHandler(edit));
     EXPECT_TRUE(std::any_of(provider->acSkinnedCtrls.begin(), provider->acSkinnedCtrls.end(),
                             [edit](TacMainWnd* h) { return h && h->CtrlHandle == edit; }));
+    // A child asking for the section whose colours it takes gets the
+    // dialog's (the skin is newer than 10.25).
+    TacStateSectionRequest request;
+    request.SkinIndex = -5;
+    EXPECT_EQ(QueryWndParentSkinIndex(dialog.Wnd, request), 1);
+    EXPECT_EQ(request.SkinIndex, scene.manager->GetSkinIndex(L"DIALOG"));
 }
 
 TEST(SystemDialogHook, AMessageBoxIsSkinnedAndLeavesNothingBehind)
