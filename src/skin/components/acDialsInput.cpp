@@ -6,6 +6,7 @@
 
 #include <uxtheme.h>
 #include "acHandlerHooks.h"
+#include "sCommonData.h"
 #include "sFormAnimations.h"
 #include "sMessages.h"
 #include "sSkinManager.h"
@@ -504,6 +505,11 @@ void TacDialogWnd::HandleMessage(TMessage& Message)
     case WM_NCMOUSELEAVE:
         SetHotHT(0);
         break;
+    case CM_VISIBLECHANGED:
+        ::TacDialogWnd::acWndProc(Message);
+        if (!Message.WParam)
+            KillAnimations();
+        return;
     case WM_USER + 1:
         ::TacDialogWnd::acWndProc(Message);
         AttachControls();
@@ -560,6 +566,36 @@ void TacDialogWnd::HandleSkinCommand(TMessage& Message)
         if (SkinData->FUpdating)
             SkinData->BGChanged = true;
         break;
+    case SKC_INIT_CHILD_WINDOWS:
+        // Children made since the dialog was skinned get their handlers.
+        if (auto* provider = dynamic_cast<TacProvider*>(Provider))
+            provider->InitHwndControls(CtrlHandle);
+        Initialized = true;
+        break;
+    case SKC_QUERY_COMPLEX_BG: {
+        const TsSkinManager* m = SkinManager;
+        const int index = SkinData->SkinIndex;
+        const bool complex = m && m->IsValidSkinIndex(index) &&
+                             (m->gd[index].Props[0].ImagePercent > 0 || m->gd[index].Props[0].GradientPercent > 0);
+        Message.Result = complex ? 1 : 0;
+        return;
+    }
+    case SKC_QUERY_STATE_SECTION: {
+        auto* request = reinterpret_cast<TacStateSectionRequest*>(Message.LParam);
+        const TsSkinManager* m = SkinManager;
+        const int index = SkinData->SkinIndex;
+        if (!request || !m)
+            break;
+        // Older skins give a child the dialog's colours only from a section
+        // that says so.
+        if (m->CommonSkinData.Version < 10.25 && !(m->IsValidSkinIndex(index) && m->gd[index].GiveOwnFont)) {
+            Message.Result = -1;
+            return;
+        }
+        request->SkinIndex = index;
+        Message.Result = 1;
+        return;
+    }
     case SKC_BUILD_CACHE:
         // The dialog's image is its own: the scroll handler over it builds none.
         if (SkinData->BGChanged)

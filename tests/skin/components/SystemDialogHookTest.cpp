@@ -3,6 +3,8 @@
 #include "DialogScene.h"
 #include "acTrackHandlers.h"
 #include "MDIForms.h"
+#include "sCommonData.h"
+#include "sMessages.h"
 
 #include <commctrl.h>
 #include "acButtonHandlers.h"
@@ -202,6 +204,30 @@ TEST(SystemDialogHook, TheChildrenOfAnMdiParentSkinnedLaterGetProvidersOfTheirOw
     EXPECT_EQ(FindWindowProvider(first), nullptr);
     parent.reset();
     EXPECT_TRUE(std::none_of(ProviderList->begin(), ProviderList->end(), [](::TacProvider* p) { return p; }));
+}
+
+TEST(SystemDialogControlTable, ChildrenMadeLaterAreHandledWhenTheDialogIsTold)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    TDialog dialog(WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, L"Later");
+    acDials::TacProvider* provider = FindWindowProvider(dialog.Wnd);
+    ASSERT_NE(provider, nullptr);
+    dialog.Show();
+    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 80, 20, dialog.Wnd, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(HasSkinHandler(edit));
+    SendMessageW(dialog.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_INIT_CHILD_WINDOWS), 0);
+    EXPECT_TRUE(HasSkinHandler(edit));
+    EXPECT_TRUE(std::any_of(provider->acSkinnedCtrls.begin(), provider->acSkinnedCtrls.end(),
+                            [edit](TacMainWnd* h) { return h && h->CtrlHandle == edit; }));
+    // A child asking for the section whose colours it takes gets the
+    // dialog's (the skin is newer than 10.25).
+    TacStateSectionRequest request;
+    request.SkinIndex = -5;
+    EXPECT_EQ(QueryWndParentSkinIndex(dialog.Wnd, request), 1);
+    EXPECT_EQ(request.SkinIndex, scene.manager->GetSkinIndex(L"DIALOG"));
 }
 
 TEST(SystemDialogHook, AMessageBoxIsSkinnedAndLeavesNothingBehind)
