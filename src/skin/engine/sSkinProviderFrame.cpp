@@ -271,6 +271,8 @@ void TsSkinProvider::HandleWMActivate(TMessage& Message)
     }
     if (HeaderHasStates())
         RefreshChildControls(Form);
+    // Forms that touch this one on activation follow it again.
+    FindGluedForms();
 }
 
 void TsSkinProvider::HandleWMStyleChanged(TMessage& Message)
