@@ -636,6 +636,14 @@ TEST(TitleBarStreaming, ItemsComeBackWithEveryStoredProperty)
     sized->UpdateSize(false);
     EXPECT_EQ(sized->Width, width);
 
+    // The provider takes the read items: skin data, its painter and a place
+    // in the caption.
+    dst.Repaint();
+    const TacTitleBarItem* shown = dst.bar->GetItems()->Items(1);
+    ASSERT_NE(shown->Data, nullptr);
+    EXPECT_TRUE(shown->OnInternalDraw);
+    ASSERT_GT(shown->Rect.Width(), 0);
+
     // The streamed menu is watched: when it goes, the item forgets it.
     dstNamed.menu->Free();
     EXPECT_EQ(dst.bar->GetItems()->Items(0)->DropdownMenu, nullptr);
