@@ -38,6 +38,12 @@ void TacFadeTimer::StartAnimation(Integer NewState, bool ToUp)
     SetEnabled(RunsAfterStart(NewState));
 }
 
+void TacFadeTimer::ChangeState(Integer, bool ToUp)
+{
+    Up = ToUp;
+    SetEnabled(true);
+}
+
 void TacFadeTimer::OnAnimTimer()
 {
     if (!GetEnabled())

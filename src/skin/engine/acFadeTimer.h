@@ -21,6 +21,8 @@ public:
     // Turns the fade toward NewState (0 fades out); a press (2) builds its
     // picture anew.
     void StartAnimation(Integer NewState, bool ToUp);
+    // Only the direction changes (NewState is not used); the timer runs.
+    void ChangeState(Integer NewState, bool ToUp);
     // One tick.
     void OnAnimTimer();
     // Once faded in: when the cursor left the element the timer stops and

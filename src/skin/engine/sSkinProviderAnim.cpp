@@ -508,12 +508,6 @@ TacSBAnimation::~TacSBAnimation()
         PBtnData->cpTimer = nullptr;
 }
 
-void TacSBAnimation::ChangeState(Integer, bool ToUp)
-{
-    Up = ToUp;
-    SetEnabled(true);
-}
-
 namespace {
 
 TsSkinManager* ManagerOfData(TsCommonData* SkinData)

@@ -86,7 +86,6 @@ class TacSBAnimation : public TacFadeTimer {
 public:
     explicit TacSBAnimation(TComponent* AOwner) : TacFadeTimer(AOwner) {}
     ~TacSBAnimation() override;
-    void ChangeState(Integer NewState, bool ToUp);
     // The glow margin while a minimise, maximise or close button glows hot.
     Integer Offset();
     TRect GetFormBounds() override;

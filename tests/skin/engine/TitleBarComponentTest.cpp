@@ -317,6 +317,37 @@ TEST(TitleBarComponent, TheHoverFadeStepsItsAlphaInItsOwnWindow)
     EXPECT_EQ(fade->CurrentState, -1);
 }
 
+TEST(TitleBarComponent, ChangeStateTurnsARunningFadeBack)
+{
+    TCaptionScene scene;
+    TBarForm f(scene.manager.get());
+    TacTitleBarItem* item = f.Add(bsButton, tbaLeft, 40);
+    f.Repaint();
+    item->FState = 1;
+    SetCursorPos(0, 0);
+    StartTitleItemAnimation(item, 4, true, nullptr);
+    auto* fade = dynamic_cast<TacItemAnimation*>(item->Timer);
+    ASSERT_NE(fade, nullptr);
+    fade->SetInterval(600000);   // the test steps it
+    fade->OnAnimTimer();         // level 3 of 4
+    ASSERT_NE(fade->NewBmp, nullptr);
+    fade->SetEnabled(false);
+    fade->ChangeState(0, false);
+    EXPECT_FALSE(fade->ToShow);
+    EXPECT_TRUE(fade->GetEnabled()) << "the timer runs again";
+    // Back down from where it was.
+    std::vector<int> levels;
+    for (int i = 0; i < 10 && fade->AForm; ++i) {
+        levels.push_back(fade->CurrentLevel);
+        fade->OnAnimTimer();
+    }
+    EXPECT_EQ(levels, (std::vector<int>{3, 2, 1, 0}));
+    EXPECT_EQ(fade->AForm, nullptr);
+    EXPECT_EQ(fade->NewBmp, nullptr);
+    EXPECT_EQ(fade->CurrentState, -1);
+    EXPECT_FALSE(fade->GetEnabled());
+}
+
 // ---------------------------------------------------------------------------
 // Font data: every setter that changes something has the form repaint its
 // caption; what the settings do to the item's text; the glow mask kept.
