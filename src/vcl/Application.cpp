@@ -375,8 +375,12 @@ void TApplication::Minimize()
 
 void TApplication::Restore()
 {
-    if (mainForm_ && mainForm_->HandleAllocated() && IsIconic(mainForm_->Handle()))
-        ShowWindow(mainForm_->Handle(), SW_RESTORE);
+    if (!mainForm_ || !mainForm_->HandleAllocated() || !IsIconic(mainForm_->Handle()))
+        return;
+    ShowWindow(mainForm_->Handle(), SW_RESTORE);
+    // A copy: the handler may assign another.
+    if (const TNotifyEvent restored = OnRestore)
+        restored(this);
 }
 
 void TApplication::BringToFront()

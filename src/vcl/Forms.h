@@ -438,6 +438,8 @@ public:
     TIdleEvent OnIdle;
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
+    // The program's window came back from the task bar.
+    TNotifyEvent OnRestore;
 
 private:
     friend LRESULT CALLBACK ApplicationWndProc(HWND, UINT, WPARAM, LPARAM);

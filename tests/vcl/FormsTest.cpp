@@ -327,6 +327,31 @@ TEST(Application, MainFormCloseEndsTheLoop)
     Application->Initialize();
 }
 
+TEST(Application, RestoreBringsTheMainFormBackAndTellsOnce)
+{
+    auto* saved = Application->GetMainForm();
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBounds(100, 100, 200, 150);
+    form->Show();
+    Application->SetMainForm(form.get());
+    int restored = 0;
+    bool normalWhenTold = false;
+    Application->OnRestore = [&](TObject* Sender) {
+        ++restored;
+        normalWhenTold = Sender == Application && !IsIconic(form->Handle());
+    };
+    Application->Restore();
+    EXPECT_EQ(restored, 0) << "a form that is not minimised is not restored";
+    Application->Minimize();
+    ASSERT_TRUE(IsIconic(form->Handle()));
+    Application->Restore();
+    EXPECT_FALSE(IsIconic(form->Handle()));
+    EXPECT_EQ(restored, 1);
+    EXPECT_TRUE(normalWhenTold);
+    Application->OnRestore = nullptr;
+    Application->SetMainForm(saved);
+}
+
 TEST(Application, CallsQueuedByAnotherThreadRunInTheLoop)
 {
     class TWorker : public TThread {

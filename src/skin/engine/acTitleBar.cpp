@@ -755,86 +755,38 @@ void DrawMenuButtonImage(TBitmap* Dst, TBitmap* Src, const TRect& DstRect, const
 }
 
 // ---------------------------------------------------------------------------
-TacItemAnimation::TacItemAnimation(TComponent* AOwner) : TTimer(AOwner)
-{
-    SetEnabled(false);
-    OnTimer = [this](TObject*) { OnAnimTimer(); };
-}
-
 TacItemAnimation::~TacItemAnimation()
 {
     SetEnabled(false);
-    FreeAndNil(AForm);
     FreeAndNil(OldForm);
-    FreeAndNil(NewBmp);
     if (Item && Item->Timer == this)
         Item->Timer = nullptr;
 }
 
-void TacItemAnimation::StartAnimation(Integer NewState, bool Show)
+void TacItemAnimation::FreeFrames()
 {
-    if (NewState == CurrentState)
-        return;
-    CurrentState = NewState;
-    if (NewState != 0) {
-        if (NewState == 2) {
-            FreeAndNil(AForm);
-            FreeAndNil(NewBmp);
-        }
-        CurrentLevel = 1;
-        ToShow = Show;
-        UpdateForm(static_cast<Byte>(std::min<int>(Step(), 255)));
-        CurrentLevel = 2;
-        SetEnabled(true);
-        return;
-    }
-    ToShow = false;
-    --CurrentLevel;
-    UpdateForm(255);
-    SetEnabled(MaxIterations >= 2);
+    TacFadeTimer::FreeFrames();
+    FreeAndNil(OldForm);
 }
 
-void TacItemAnimation::OnAnimTimer()
+HWND TacItemAnimation::OwnerWindow() const
 {
-    if (!GetEnabled())
-        return;
-    if (ToShow) {
-        if (CurrentLevel >= MaxIterations) {
-            // Faded in: the timer only watches for the cursor leaving.
-            CheckMouseLeave();
-            if (MaxIterations != -1) {
-                MaxIterations = -1;
-                UpdateForm(255);
-            }
-            FreeAndNil(OldForm);
-            return;
-        }
-        UpdateForm(static_cast<Byte>(std::clamp(Step() * CurrentLevel, 0, 255)));
-        ++CurrentLevel;
-        return;
-    }
-    if (CurrentLevel <= 0) {
-        CurrentState = -1;
-        SetEnabled(false);
-        FreeAndNil(NewBmp);
-        FreeAndNil(AForm);
-        FreeAndNil(OldForm);
-        return;
-    }
-    UpdateForm(static_cast<Byte>(std::clamp(Step() * CurrentLevel, 0, 255)));
-    --CurrentLevel;
+    return ExtForm && ExtForm->HandleAllocated() ? ExtForm->GetHandle() : FormHandle;
 }
 
-TRect TacItemAnimation::GetFormBounds()
+const TRect* TacItemAnimation::ElementRect() const
 {
-    RECT w{};
-    HWND wnd = ExtForm && ExtForm->HandleAllocated() ? ExtForm->GetHandle() : FormHandle;
-    if (wnd)
-        GetWindowRect(wnd, &w);
-    if (!Item)
-        return TRect();
-    return TRect(w.left + Item->Rect.left, w.top + Item->Rect.top, w.left + Item->Rect.right,
-                 w.top + Item->Rect.bottom);
+    return Item ? &Item->Rect : nullptr;
+}
+
+TPoint TacItemAnimation::FramePlace(const TRect& Bounds) const
+{
+    TPoint at(Bounds.left, Bounds.top);
+    if (ABmp && ABmp->GetWidth() != Bounds.Width()) {
+        at.x -= (ABmp->GetWidth() - Bounds.Width()) / 2;
+        at.y -= (ABmp->GetHeight() - Bounds.Height()) / 2;
+    }
+    return at;
 }
 
 void TacItemAnimation::MakeImg()
@@ -853,51 +805,6 @@ void TacItemAnimation::MakeImg()
         if (rows)
             for (int y = 0; y < NewBmp->GetHeight(); ++y)
                 std::fill(rows.Row(y), rows.Row(y) + NewBmp->GetWidth(), 0xFFFFFF00u);
-    }
-}
-
-void TacItemAnimation::UpdateForm(Byte Blend)
-{
-    if (!AForm) {
-        AForm = New<TacGlowForm>(nullptr);
-        AForm->TransparentMouse = true;
-    }
-    MakeImg();
-    if (!NewBmp)
-        return;
-    AForm->HandleNeeded();
-    if (!AForm->HandleAllocated())
-        return;
-    HWND wnd = AForm->GetHandle();
-    TRect bounds = GetFormBounds();
-    if (NewBmp->GetWidth() != bounds.Width())
-        InflateRect(&bounds, (NewBmp->GetWidth() - bounds.Width()) / 2, (NewBmp->GetHeight() - bounds.Height()) / 2);
-    SetWindowLongW(wnd, GWL_EXSTYLE,
-                   GetWindowLongW(wnd, GWL_EXSTYLE) | WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TRANSPARENT);
-    HWND owner = ExtForm && ExtForm->HandleAllocated() ? ExtForm->GetHandle() : FormHandle;
-    HWND after = HWND_TOP;
-    if (owner && (GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST))
-        after = HWND_TOPMOST;
-    else if (owner && GetWindow(owner, GW_HWNDPREV))
-        after = GetWindow(owner, GW_HWNDPREV);
-    if (after == wnd)
-        after = HWND_TOP;
-    SetWindowPos(wnd, after, bounds.left, bounds.top, NewBmp->GetWidth(), NewBmp->GetHeight(),
-                 SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOREDRAW);
-    const TPoint at(bounds.left, bounds.top);
-    PaintLayeredWindow(wnd, NewBmp, Blend, &at);
-    ShowWindow(wnd, SW_SHOWNOACTIVATE);
-}
-
-void TacItemAnimation::CheckMouseLeave()
-{
-    POINT p{};
-    GetCursorPos(&p);
-    const TRect bounds = GetFormBounds();
-    if (p.x < bounds.left || p.x >= bounds.right || p.y < bounds.top || p.y >= bounds.bottom) {
-        SetEnabled(false);
-        if (FormHandle)
-            SendMessageW(FormHandle, WM_MOUSELEAVE, 0, 0);
     }
 }
 

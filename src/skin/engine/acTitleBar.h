@@ -13,6 +13,7 @@
 #include "Menus.h"
 #include "sSkinProvider.h"
 #include "ExtCtrls.h"
+#include "acFadeTimer.h"
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -53,6 +54,10 @@ public:
     void SetGlowSize(Integer Value);
     // The form repaints its caption.
     void Invalidate();
+    // Its properties in a component stream, each name after Prefix.
+    void WriteProperties(TWriter& Writer, const String& Prefix) const;
+    // Name without the prefix; False for a name it does not know.
+    bool ReadProperty(TReader& Reader, const String& Name);
 
     bool UseSysSize = true;
     bool UseSysStyle = true;
@@ -98,6 +103,12 @@ public:
     void ScaleItem(Integer New, Integer Old);
     // Copies the published settings into another item.
     void AssignTo(TPersistent* Dest) override;
+    // Its published properties that differ from the defaults, in a
+    // component stream; the glyph's bitmap file as "Glyph.Data", the menu
+    // by its component name.
+    void WriteProperties(TWriter& Writer) const;
+    // False for a name it does not know; a bad value raises EReadError.
+    bool ReadProperty(TReader& Reader, const String& Name);
 
     // Setters: a change is stored and the item repaints (and resizes).
     void SetCaption(const String& Value);
@@ -206,6 +217,12 @@ public:
     void SetItems(TacTitleItems* Value);
     // Every item scaled from the last scale to NewValue (0 or less: ignored).
     void UpdateScale(Integer NewValue);
+    // The component as a form stream holds it: its published properties
+    // (the image list by its name) and the items. Reading runs Loaded at the
+    // end; components named in the stream are looked up among the form's.
+    // A bad stream raises EReadError and leaves the bar as it was.
+    void WriteComponent(TStream* Stream);
+    void ReadComponent(TStream* Stream);
     Integer OldScaleValue = 100;
 
 protected:
@@ -239,28 +256,29 @@ private:
 
 // The hover fade of an item: the item painted by its provider into a
 // click-through layered window over it. The first tick shows the end frame.
-class TacItemAnimation : public TTimer {
+class TacItemAnimation : public TacFadeTimer {
 public:
-    explicit TacItemAnimation(TComponent* AOwner);
+    explicit TacItemAnimation(TComponent* AOwner) : TacFadeTimer(AOwner) { CurrentState = -1; }
     ~TacItemAnimation() override;
-    Integer Step() const { return std::max(255 / std::max(1, static_cast<int>(MaxIterations)), 0); }
-    void StartAnimation(Integer NewState, bool Show);
-    void OnAnimTimer();
-    TRect GetFormBounds();
-    void MakeImg();
-    void UpdateForm(Byte Blend);
-    void CheckMouseLeave();
+    void MakeImg() override;
+    // ExtForm's window, or the form's.
+    HWND OwnerWindow() const override;
+    const TRect* ElementRect() const override;
 
-    Integer CurrentLevel = 0;
-    Integer CurrentState = -1;
-    Integer MaxIterations = 1;
-    TacGlowForm* AForm = nullptr;     // owned
-    TacGlowForm* OldForm = nullptr;   // owned
-    bool ToShow = false;
-    TBitmap* NewBmp = nullptr;        // owned
-    HWND FormHandle = nullptr;
+    TacGlowForm* OldForm = nullptr;   // owned: the window a press replaced
+    // The item's own names for the fade's direction and picture.
+    bool& ToShow = Up;
+    TBitmap*& NewBmp = ABmp;
     TacTitleBarItem* Item = nullptr;
     TacGlowForm* ExtForm = nullptr;
+
+protected:
+    Byte FadeOutStart() override { return 255; }
+    bool RunsAfterStart(Integer NewState) const override { return NewState != 0 || MaxIterations > 1; }
+    void FadedIn() override { FreeAndNil(OldForm); }
+    void FreeFrames() override;
+    // A picture of another size stays centred over the item.
+    TPoint FramePlace(const TRect& Bounds) const override;
 };
 void StartTitleItemAnimation(TacTitleBarItem* Item, Integer Iterations, bool ToShow, TacGlowForm* ExtForm);
 

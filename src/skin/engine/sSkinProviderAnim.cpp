@@ -495,80 +495,17 @@ void TacMinTimer::FinishRestore()
     }
     if (sp && (sp->FFormState & 0x100000))
         sp->UpdateDisabledOverlay();
+    // Last: the program's handler may free the form and with it this timer.
+    if (Application)
+        if (const TNotifyEvent restored = Application->OnRestore)
+            restored(Application);
 }
 
 // ---------------------------------------------------------------------------
-TacSBAnimation::TacSBAnimation(TComponent* AOwner) : TTimer(AOwner)
-{
-    SetEnabled(false);
-    OnTimer = [this](TObject*) { OnAnimTimer(); };
-}
-
 TacSBAnimation::~TacSBAnimation()
 {
-    SetEnabled(false);
-    FreeAndNil(AForm);
-    FreeAndNil(ABmp);
     if (PBtnData && PBtnData->cpTimer == this)
         PBtnData->cpTimer = nullptr;
-}
-
-void TacSBAnimation::StartAnimation(Integer NewState, bool ToUp)
-{
-    if (NewState == CurrentState)
-        return;
-    CurrentState = NewState;
-    if (NewState != 0) {
-        // A press shows another picture: it is built again.
-        if (NewState == 2) {
-            FreeAndNil(AForm);
-            FreeAndNil(ABmp);
-        }
-        CurrentLevel = 1;
-        Up = ToUp;
-        UpdateForm(static_cast<Byte>(std::min<int>(Step(), 255)));
-        CurrentLevel = 2;
-    } else {
-        Up = false;
-        --CurrentLevel;
-        UpdateForm(static_cast<Byte>(std::min<int>(Step(), 255)));
-    }
-    SetEnabled(MaxIterations > 1);
-}
-
-void TacSBAnimation::ChangeState(Integer, bool ToUp)
-{
-    Up = ToUp;
-    SetEnabled(true);
-}
-
-void TacSBAnimation::OnAnimTimer()
-{
-    if (!GetEnabled())
-        return;
-    if (Up) {
-        if (CurrentLevel >= MaxIterations) {
-            // Faded in: the timer only watches for the cursor leaving.
-            if (MaxIterations != -1) {
-                MaxIterations = -1;
-                UpdateForm(255);
-            }
-            CheckMouseLeave();
-            return;
-        }
-        UpdateForm(static_cast<Byte>(std::clamp(Step() * CurrentLevel, 0, 255)));
-        ++CurrentLevel;
-        return;
-    }
-    if (CurrentLevel <= 0) {
-        CurrentState = -1;
-        SetEnabled(false);
-        FreeAndNil(ABmp);
-        FreeAndNil(AForm);
-        return;
-    }
-    UpdateForm(static_cast<Byte>(std::clamp(Step() * CurrentLevel, 0, 255)));
-    --CurrentLevel;
 }
 
 namespace {
@@ -611,14 +548,8 @@ HWND TacSBAnimation::OwnerWindow() const
 
 TRect TacSBAnimation::GetFormBounds()
 {
-    RECT w{};
-    if (HWND owner = OwnerWindow())
-        GetWindowRect(owner, &w);
-    if (!PBtnData)
-        return TRect();
-    const TRect& r = PBtnData->cpRect;
-    TRect bounds(w.left + r.left, w.top + r.top, w.left + r.right, w.top + r.bottom);
-    const Integer offset = Offset();
+    TRect bounds = TacFadeTimer::GetFormBounds();
+    const Integer offset = PBtnData ? Offset() : 0;
     if (offset != 0) {
         TsSkinManager* manager = ManagerOfData(SkinData);
         const Integer glow = GlowImageOf(manager, PBtnData->cpGlyphType);
@@ -633,19 +564,12 @@ TRect TacSBAnimation::GetFormBounds()
     return bounds;
 }
 
-void TacSBAnimation::MakeForm()
+TPoint TacSBAnimation::FramePlace(const TRect& Bounds) const
 {
-    AForm = New<TacGlowForm>(nullptr);
-    AForm->TransparentMouse = true;
-    AForm->HandleNeeded();
-    if (!AForm->HandleAllocated())
-        return;
-    HWND wnd = AForm->GetHandle();
-    LONG ex = GetWindowLongW(wnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT;
-    HWND owner = OwnerWindow();
-    if (owner && (GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST))
-        ex |= WS_EX_TOPMOST;
-    SetWindowLongW(wnd, GWL_EXSTYLE, ex);
+    TPoint at(Bounds.left, Bounds.top);
+    if (ABmp && ABmp->GetWidth() > Bounds.Width())
+        at.x -= (ABmp->GetWidth() - Bounds.Width()) / 2;
+    return at;
 }
 
 void TacSBAnimation::MakeImg()
@@ -721,56 +645,6 @@ void TacSBAnimation::MakeImg()
                     SetBitmap32Alpha(ABmp, TRect(x, y, x + glyph->GetWidth(), y + glyph->GetHeight()), 255, 0);
                 }
             }
-}
-
-void TacSBAnimation::UpdateForm(Byte Blend)
-{
-    if (!AForm)
-        MakeForm();
-    MakeImg();
-    if (!ABmp || !AForm || !AForm->HandleAllocated())
-        return;
-    HWND wnd = AForm->GetHandle();
-    TRect bounds = GetFormBounds();
-    // A picture wider than the button stays centred over it.
-    if (ABmp->GetWidth() > bounds.Width()) {
-        const int dx = (ABmp->GetWidth() - bounds.Width()) / 2;
-        bounds.left -= dx;
-    }
-    HWND owner = OwnerWindow();
-    HWND after = HWND_TOP;
-    if (owner && (GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST))
-        after = HWND_TOPMOST;
-    else if (owner && GetWindow(owner, GW_HWNDPREV))
-        after = GetWindow(owner, GW_HWNDPREV);
-    // Directly above its owner (already there when the owner's predecessor is this window).
-    if (after != wnd)
-        SetWindowPos(wnd, after, 0, 0, 0, 0, 0x61B);
-    SetWindowLongW(wnd, GWL_EXSTYLE,
-                   GetWindowLongW(wnd, GWL_EXSTYLE) | WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE);
-    const TPoint at(bounds.left, bounds.top);
-    // Shown first: a layered window's first picture before it was ever shown can be lost.
-    if (!IsWindowVisible(wnd))
-        ShowWindow(wnd, SW_SHOWNOACTIVATE);
-    PaintLayeredWindow(wnd, ABmp, Blend, &at);
-}
-
-void TacSBAnimation::CheckMouseLeave()
-{
-    if (!PBtnData)
-        return;
-    POINT p{};
-    GetCursorPos(&p);
-    RECT w{};
-    if (HWND owner = OwnerWindow())
-        GetWindowRect(owner, &w);
-    const TRect& r = PBtnData->cpRect;
-    const int x = p.x - w.left, y = p.y - w.top;
-    if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) {
-        SetEnabled(false);
-        if (FormHandle)
-            SendMessageW(FormHandle, WM_MOUSELEAVE, 0, 0);
-    }
 }
 
 namespace {

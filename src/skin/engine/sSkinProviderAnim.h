@@ -8,6 +8,7 @@
 
 #include "sSkinProvider.h"
 #include "ExtCtrls.h"
+#include "acFadeTimer.h"
 #include <algorithm>
 
 // The fade of a form while it is dragged: the form's constant alpha falls
@@ -80,38 +81,27 @@ private:
 };
 
 // The hover and press fade of one caption button: the button's glyph (or
-// its glow picture while hot) in its state in a click-through layered window
-// over the button, its alpha rising (Up) or falling by Step each tick.
-class TacSBAnimation : public TTimer {
+// its glow picture while hot) in its state over the button.
+class TacSBAnimation : public TacFadeTimer {
 public:
-    explicit TacSBAnimation(TComponent* AOwner);
+    explicit TacSBAnimation(TComponent* AOwner) : TacFadeTimer(AOwner) {}
     ~TacSBAnimation() override;
-    void StartAnimation(Integer NewState, bool ToUp);
-    void ChangeState(Integer NewState, bool ToUp);
-    void OnAnimTimer();
-    // A step count below 1 is one step.
-    Integer Step() const { return std::max(255 / std::max(1, static_cast<int>(MaxIterations)), 0); }
     // The glow margin while a minimise, maximise or close button glows hot.
     Integer Offset();
-    TRect GetFormBounds();
-    void MakeForm();
-    void MakeImg();
-    void UpdateForm(Byte Blend);
-    void CheckMouseLeave();
+    TRect GetFormBounds() override;
+    void MakeImg() override;
     // The border window, or the form without one.
-    HWND OwnerWindow() const;
+    HWND OwnerWindow() const override;
+    const TRect* ElementRect() const override { return PBtnData ? &PBtnData->cpRect : nullptr; }
 
-    Integer CurrentLevel = 0;
-    Integer CurrentState = 0;
-    Integer MaxIterations = 1;
     TacBorderForm* BorderForm = nullptr;
     TsCommonData* SkinData = nullptr;
-    HWND FormHandle = nullptr;
     TsCaptionButton* PBtnData = nullptr;
     TsSkinProvider* Provider = nullptr;
-    bool Up = false;
-    TacGlowForm* AForm = nullptr;   // owned
-    TBitmap* ABmp = nullptr;        // owned
+
+protected:
+    // A picture wider than the button stays centred over it.
+    TPoint FramePlace(const TRect& Bounds) const override;
 };
 
 // Starts or turns the fade of Button (of Provider's form).

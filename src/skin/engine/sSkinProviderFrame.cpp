@@ -309,6 +309,7 @@ void TsSkinProvider::HandleWMActivate(TMessage& Message)
     }
     if (HeaderHasStates())
         RefreshChildControls(Form);
+    // Forms that touch this one on activation follow it again.
     FindGluedForms();
 }
 

@@ -459,8 +459,10 @@ void TsSkinProvider::HandleWMNCLButtonUp(TMessage& Message)
             if (button)
                 button->Data.cpState = 0;
             SetHotHT(0, true);
-            if (clicked && button->Enabled && button->OnMouseUp)
-                button->OnMouseUp(button);
+            if (clicked && button->Enabled) {
+                const TPoint p = MessagePoint(Message);
+                button->DoMouseUp(mbLeft, TShiftState(), p.x, p.y);
+            }
             return;
         }
         if (code >= 2000 && code <= 2255) {

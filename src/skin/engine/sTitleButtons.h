@@ -23,7 +23,7 @@ public:
     bool UseSkinData = true;   // drawn on the skin's title-button image
     TBitmap* Glyph = nullptr;  // owned; empty: none
     TsCaptionButton Data;      // place, state and hit code in the caption
-    std::function<void(TsTitleButton*)> OnMouseUp;   // a completed click
+    TMouseEvent OnMouseUp;                           // a completed click
     TMouseEvent OnMouseDown;                         // a left press on it
     String Hint;                                     // shown while it is hot
     String Name = L"TsTitleButton";
@@ -64,11 +64,16 @@ public:
         if (OnMouseDown)
             OnMouseDown(this, Button, Shift, X, Y);
     }
-    void DoMouseUp()
+    void DoMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     {
         if (OnMouseUp)
-            OnMouseUp(this);
+            OnMouseUp(this, Button, Shift, X, Y);
     }
+    // Its stored properties in a component stream (the glyph's bitmap file
+    // as "Glyph.Data", only when there is one).
+    void WriteProperties(TWriter& Writer) const;
+    // False for a name it does not know; a bad value raises EReadError.
+    bool ReadProperty(TReader& Reader, const String& Name);
 
 private:
     void RepaintOwner()
@@ -88,6 +93,11 @@ public:
         FOwner = nullptr;
         Clear();
     }
+    // The collection value of a component stream.
+    void WriteItems(TWriter& Writer) const;
+    // Replaces the buttons by the stream's; a bad value raises EReadError
+    // and leaves the buttons as they were.
+    void ReadItems(TReader& Reader);
     TsTitleButton* Add()
     {
         items_.push_back(New<TsTitleButton>());

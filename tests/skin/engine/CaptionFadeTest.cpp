@@ -4,7 +4,7 @@
 // has one and the pressed glyph, WM_MOUSELEAVE once the cursor left a faded
 // in button, and no window left when a fade-out ends. What the fade window
 // shows is read from the screen at its place, alpha included.
-#include "SkinnedControls.h"
+#include "SkinnedForms.h"
 #include "sConst.h"
 #include "sSkinManager.h"
 #include "sSkinProvider.h"
@@ -13,31 +13,19 @@
 #include <vector>
 
 using namespace skinned_controls;
+using namespace skinned_forms;
 
 namespace {
 
-struct TFadeForm {
-    TOwned<TForm> form;
-    TsSkinProvider* provider = nullptr;
+struct TFadeForm : TSkinnedForm {
     int mouseLeaves = 0;
     TWndMethod old;
 
-    explicit TFadeForm(TsSkinManager* Manager)
+    explicit TFadeForm(TsSkinManager* Manager) : TSkinnedForm(TRect(160, 120, 500, 340), L"Fading")
     {
-        form.reset(New<TForm>(nullptr));
-        form->SetBorderStyle(bsSizeable);
-        form->SetBounds(160, 120, 340, 220);
-        form->SetCaption(L"Fading");
-        form->Show();
-        testing_support::PumpMessages();
-        provider = New<TsSkinProvider>(form.get());
-        provider->FCommonData->SetSkinManager(Manager);
-        provider->FCommonData->UpdateIndexes(true);
-        provider->PrepareForm();
+        Skin(Manager);
         provider->FormActive = true;
-        provider->FCommonData->BGChanged = true;
-        SendMessageW(Wnd(), WM_NCPAINT, 1, 0);
-        testing_support::PumpMessages();
+        Repaint();
         old = provider->OldWndProc;
         provider->OldWndProc = [this](TMessage& m) {
             if (m.Msg == WM_MOUSELEAVE)
@@ -46,40 +34,8 @@ struct TFadeForm {
         };
     }
     ~TFadeForm() { provider->OldWndProc = old; }
-    HWND Wnd() const { return form->GetHandle(); }
-    RECT WindowRect() const
-    {
-        RECT w{};
-        GetWindowRect(Wnd(), &w);
-        return w;
-    }
+    RECT WindowRect() const { return Rect(); }
 };
-
-// One screen pixel with its alpha byte, as the layered window shows it:
-// premultiplied by the window's constant alpha.
-DWORD ScreenPixel(int X, int Y)
-{
-    testing_support::PumpMessages();
-    const TOwned<TBitmap> bmp(MakeBitmap32(1, 1));
-    const TWindowDC screen(nullptr, false);
-    BitBlt(bmp->GetCanvas()->GetHandle(), 0, 0, 1, 1, screen.Get(), X, Y, SRCCOPY);
-    GdiFlush();
-    return *static_cast<DWORD*>(bmp->GetScanLine(0));
-}
-
-BOOL CALLBACK CountVisible(HWND W, LPARAM P)
-{
-    if (IsWindowVisible(W))
-        ++*reinterpret_cast<int*>(P);
-    return TRUE;
-}
-
-int VisibleThreadWindows()
-{
-    int count = 0;
-    EnumThreadWindows(GetCurrentThreadId(), CountVisible, reinterpret_cast<LPARAM>(&count));
-    return count;
-}
 
 // The screen rounds the blend: alphas within one of each other are the same.
 ::testing::AssertionResult SameAlphas(const std::vector<int>& Seen, const std::vector<int>& Want)

@@ -5,7 +5,7 @@
 // when the system drags full windows) and the caption cover window.
 #include "PlatformProbe.h"
 #include "ScopeExit.h"
-#include "SkinnedControls.h"
+#include "SkinnedForms.h"
 #include "sConst.h"
 #include "sMessages.h"
 #include "sSkinManager.h"
@@ -17,34 +17,18 @@
 #include <vector>
 
 using namespace skinned_controls;
+using namespace skinned_forms;
 
 namespace {
 
-struct TCaptionScene : TControlsScene {
-    TCaptionScene() : TControlsScene("Caption") { form->Hide(); }
-};
-
-struct TAnimForm {
-    TOwned<TForm> form;
-    TsSkinProvider* provider = nullptr;
+struct TAnimForm : TSkinnedForm {
     std::vector<std::pair<int, LPARAM>> commands;   // library commands the form heard, in order
     TWndMethod old;
 
-    explicit TAnimForm(TsSkinManager* Manager)
+    explicit TAnimForm(TsSkinManager* Manager) : TSkinnedForm(TRect(200, 150, 520, 370), L"Animated")
     {
-        form.reset(New<TForm>(nullptr));
-        form->SetBorderStyle(bsSizeable);
-        form->SetBounds(200, 150, 320, 220);
-        form->SetCaption(L"Animated");
-        form->Show();
-        testing_support::PumpMessages();
-        provider = New<TsSkinProvider>(form.get());
-        provider->FCommonData->SetSkinManager(Manager);
-        provider->FCommonData->UpdateIndexes(true);
-        provider->PrepareForm();
-        provider->FCommonData->BGChanged = true;
-        SendMessageW(Wnd(), WM_NCPAINT, 1, 0);
-        testing_support::PumpMessages();
+        Skin(Manager);
+        Repaint();
         old = provider->OldWndProc;
         provider->OldWndProc = [this](TMessage& m) {
             if (m.Msg == SkinCommandMessage)
@@ -53,15 +37,6 @@ struct TAnimForm {
         };
     }
     ~TAnimForm() { provider->OldWndProc = old; }
-    HWND Wnd() const { return form->GetHandle(); }
-    bool Layered() const { return GetWindowLongW(Wnd(), GWL_EXSTYLE) & WS_EX_LAYERED; }
-    Byte Alpha() const
-    {
-        BYTE alpha = 0;
-        DWORD flags = 0;
-        GetLayeredWindowAttributes(Wnd(), nullptr, &alpha, &flags);
-        return alpha;
-    }
     std::vector<int> CommandsOnly() const
     {
         std::vector<int> out;
@@ -72,13 +47,6 @@ struct TAnimForm {
     }
 };
 
-// The probe's composition switch, put back afterwards.
-struct TComposition {
-    bool saved;
-    explicit TComposition(bool On) : saved(PlatformProbe().CompositionEnabled) { PlatformProbe().CompositionEnabled = On; }
-    ~TComposition() { PlatformProbe().CompositionEnabled = saved; }
-};
-
 bool SameBits(TBitmap* A, TBitmap* B)
 {
     if (!A || !B || A->GetWidth() != B->GetWidth() || A->GetHeight() != B->GetHeight())
@@ -87,20 +55,6 @@ bool SameBits(TBitmap* A, TBitmap* B)
         if (memcmp(A->GetScanLine(y), B->GetScanLine(y), static_cast<size_t>(A->GetWidth()) * 4) != 0)
             return false;
     return true;
-}
-
-BOOL CALLBACK CountVisible(HWND W, LPARAM P)
-{
-    if (IsWindowVisible(W))
-        ++*reinterpret_cast<int*>(P);
-    return TRUE;
-}
-
-int VisibleThreadWindows()
-{
-    int count = 0;
-    EnumThreadWindows(GetCurrentThreadId(), CountVisible, reinterpret_cast<LPARAM>(&count));
-    return count;
 }
 
 } // namespace

@@ -5,8 +5,9 @@
 // forms under Wine; moves go through the window's own position messages as
 // a drag's do, and one real drag by SendInput.
 #include "ScopeExit.h"
-#include "SkinnedControls.h"
+#include "SkinnedForms.h"
 #include "sConst.h"
+#include "sMessages.h"
 #include "sSkinManager.h"
 #include "sSkinProvider.h"
 #include "sSkinProviderAnim.h"
@@ -14,42 +15,16 @@
 #include <thread>
 
 using namespace skinned_controls;
+using namespace skinned_forms;
 
 namespace {
 
-struct TGlueForm {
-    TOwned<TForm> form;
-    TsSkinProvider* provider = nullptr;
-    TGlueForm(TsSkinManager* Manager, const wchar_t* Name, const TRect& Bounds)
+struct TGlueForm : TSkinnedForm {
+    TGlueForm(TsSkinManager* Manager, const wchar_t* Name, const TRect& Bounds) : TSkinnedForm(Bounds, Name, Name)
     {
-        form.reset(New<TForm>(nullptr));
-        form->SetName(Name);
-        form->SetBorderStyle(bsSizeable);
-        form->SetBounds(Bounds.left, Bounds.top, Bounds.Width(), Bounds.Height());
-        form->SetCaption(Name);
-        form->Show();
-        testing_support::PumpMessages();
-        provider = New<TsSkinProvider>(form.get());
-        provider->FCommonData->SetSkinManager(Manager);
-        provider->FCommonData->UpdateIndexes(true);
-        provider->PrepareForm();
-        provider->FCommonData->BGChanged = true;
-        SendMessageW(Wnd(), WM_NCPAINT, 1, 0);
-        testing_support::PumpMessages();
+        Skin(Manager);
+        Repaint();
     }
-    HWND Wnd() const { return form->GetHandle(); }
-    RECT Rect() const
-    {
-        RECT r{};
-        GetWindowRect(Wnd(), &r);
-        return r;
-    }
-    // Moves the form as a drag does: through its position messages.
-    void MoveTo(int X, int Y) { SetWindowPos(Wnd(), nullptr, X, Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); }
-};
-
-struct TScene : TControlsScene {
-    TScene() : TControlsScene("Caption") { form->Hide(); }
 };
 
 RECT WorkArea()
@@ -66,18 +41,6 @@ size_t CouplesOf(TCustomForm* Master)
         if (c.Master == Master)
             ++n;
     return n;
-}
-
-// What the screen shows at a point, alpha included (a layered window's
-// pixels premultiplied by its alpha), once the window system caught up.
-DWORD ScreenPixel(int X, int Y)
-{
-    testing_support::PumpMessages();
-    const TOwned<TBitmap> bmp(MakeBitmap32(1, 1));
-    const TWindowDC screen(nullptr, false);
-    BitBlt(bmp->GetCanvas()->GetHandle(), 0, 0, 1, 1, screen.Get(), X, Y, SRCCOPY);
-    GdiFlush();
-    return *static_cast<DWORD*>(bmp->GetScanLine(0));
 }
 
 // Each byte within one of the other's (the screen rounds its blends).
@@ -104,7 +67,7 @@ void SendMouse(DWORD Flags, POINT P)
 // ---------------------------------------------------------------------------
 TEST(GluedForms, OnlyExactlyTouchingFormsGlueAndFollowTheirMaster)
 {
-    TScene scene;
+    TCaptionScene scene;
     TGlueForm master(scene.manager.get(), L"Master", TRect(100, 100, 400, 300));
     master.provider->FGluedForms->Add(L"Slave");
     struct TRow {
@@ -141,7 +104,7 @@ TEST(GluedForms, OnlyExactlyTouchingFormsGlueAndFollowTheirMaster)
 
 TEST(GluedForms, ASlaveMovedByItselfIsUngluedAndAFreedOneIsNeverMoved)
 {
-    TScene scene;
+    TCaptionScene scene;
     TGlueForm master(scene.manager.get(), L"Master", TRect(100, 100, 400, 300));
     master.provider->FGluedForms->Add(L"Slave");
     {
@@ -165,9 +128,36 @@ TEST(GluedForms, ASlaveMovedByItselfIsUngluedAndAFreedOneIsNeverMoved)
     EXPECT_EQ(master.Rect().left, 130);
 }
 
+TEST(GluedForms, ActivationGluesTouchingFormsAgain)
+{
+    TCaptionScene scene;
+    TGlueForm master(scene.manager.get(), L"Master", TRect(100, 100, 400, 300));
+    master.provider->FGluedForms->Add(L"Slave");
+    TGlueForm slave(scene.manager.get(), L"Slave", TRect(400, 140, 550, 290));
+    TGlueForm stranger(scene.manager.get(), L"Stranger", TRect(100, 300, 400, 400));
+    FormsCouples.clear();
+    SendMessageW(master.Wnd(), WM_ACTIVATE, WA_ACTIVE, 0);
+    ASSERT_TRUE(master.provider->IsGluedSlave(slave.form.get()));
+    EXPECT_FALSE(master.provider->IsGluedSlave(stranger.form.get())) << "touching, but not named";
+    master.MoveTo(130, 110);
+    EXPECT_EQ(slave.Rect().left, 430);
+    EXPECT_EQ(slave.Rect().top, 150);
+
+    // Couples gone, the slave placed elsewhere against the master: the next
+    // activation glues it at its new offset.
+    FormsCouples.clear();
+    slave.MoveTo(230, 310);
+    ASSERT_FALSE(master.provider->IsGluedSlave(slave.form.get()));
+    SendMessageW(master.Wnd(), WM_ACTIVATE, WA_CLICKACTIVE, 0);
+    ASSERT_TRUE(master.provider->IsGluedSlave(slave.form.get()));
+    master.MoveTo(100, 100);
+    EXPECT_EQ(slave.Rect().left, 200);
+    EXPECT_EQ(slave.Rect().top, 300);
+}
+
 TEST(GluedForms, ARealDragOfTheMasterTakesItsSlaveAlong)
 {
-    TScene scene;
+    TCaptionScene scene;
     TGlueForm master(scene.manager.get(), L"Master", TRect(100, 100, 400, 300));
     master.provider->FGluedForms->Add(L"Slave");
     TGlueForm slave(scene.manager.get(), L"Slave", TRect(400, 120, 560, 260));
@@ -213,7 +203,7 @@ TEST(GluedForms, ARealDragOfTheMasterTakesItsSlaveAlong)
 
 TEST(ScreenSnap, EdgesSnapWithinTheBuffer)
 {
-    TScene scene;
+    TCaptionScene scene;
     const RECT work = WorkArea();
     TGlueForm f(scene.manager.get(), L"Snapper", TRect(300, 300, 500, 450));
     f.provider->FScreenSnap = true;
@@ -253,7 +243,7 @@ TEST(ScreenSnap, EdgesSnapWithinTheBuffer)
 // ---------------------------------------------------------------------------
 TEST(DisabledOverlay, CoversTheDisabledFormInItsColourAndGoesWhenEnabled)
 {
-    TScene scene;
+    TCaptionScene scene;
     TGlueForm f(scene.manager.get(), L"Disabled", TRect(200, 160, 440, 340));
     POINT inside{60, 60};
     ClientToScreen(f.Wnd(), &inside);
@@ -292,7 +282,7 @@ TEST(DisabledOverlay, CoversTheDisabledFormInItsColourAndGoesWhenEnabled)
 
 TEST(FormState, MinimiseAndRestoreBitsHoldTheAlignmentOnceEach)
 {
-    TScene scene;
+    TCaptionScene scene;
     TGlueForm f(scene.manager.get(), L"Aligned", TRect(200, 160, 440, 340));
     TsSkinProvider* p = f.provider;
     ASSERT_FALSE(f.form->AlignDisabled());
@@ -308,7 +298,7 @@ TEST(FormState, MinimiseAndRestoreBitsHoldTheAlignmentOnceEach)
 
 TEST(CaptionExtras, AddedTitleAndHeaderChangesRepaintTheCaption)
 {
-    TScene scene;
+    TCaptionScene scene;
     TGlueForm f(scene.manager.get(), L"Titled", TRect(200, 160, 520, 340));
     TsSkinProvider* p = f.provider;
     auto caption = [&] {
@@ -337,6 +327,62 @@ TEST(CaptionExtras, AddedTitleAndHeaderChangesRepaintTheCaption)
 // ---------------------------------------------------------------------------
 // The drag fade steps the alpha down to the manager's blend value and stops
 // there, with and without a border window; the glued slaves hear each alpha.
+TEST(CaptionExtras, TheFormHeaderCoversTheTitleAndTheClientTopInItsState)
+{
+    TCaptionScene scene;
+    TGlueForm f(scene.manager.get(), L"Headed", TRect(200, 160, 520, 340));
+    TsSkinProvider* p = f.provider;
+    ASSERT_GE(p->FHeaderIndex, 0) << "the skin has a FORMHEADER section";
+    const COLORREF HeaderColors[2] = {RGB(0x20, 0x90, 0xA0), RGB(0x30, 0xA0, 0xB0)};
+    const COLORREF TitleActive = RGB(0x60, 0x70, 0x30);
+    // The client's top in the form image.
+    POINT client{0, 0};
+    ClientToScreen(f.Wnd(), &client);
+    const int top = client.y - f.Rect().top;
+    // Right of the title text, left of the buttons.
+    const int x = 180;
+    auto image = [&](bool Active, int Y) {
+        p->FormActive = Active;
+        f.Repaint();
+        TBitmap* cache = p->FCommonData->FCacheBmp;
+        return cache ? GetPixel(cache->GetCanvas()->GetHandle(), x, Y) : CLR_INVALID;
+    };
+    const int band = top / 2;
+    EXPECT_EQ(image(true, band), TitleActive) << "no header: the title band";
+
+    p->FFormHeader->SetAdditionalHeight(20);
+    struct TRow {
+        const char* Name;
+        bool Active;
+        int Y;
+        COLORREF Want;
+    };
+    const TRow rows[] = {
+        {"active, in the title band", true, band, HeaderColors[1]},
+        {"active, in the client's top", true, top + 10, HeaderColors[1]},
+        {"inactive, in the title band", false, band, HeaderColors[0]},
+        {"inactive, in the client's top", false, top + 10, HeaderColors[0]},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(image(row.Active, row.Y), row.Want);
+    }
+    const COLORREF below = image(true, top + 30);
+    EXPECT_NE(below, HeaderColors[0]);
+    EXPECT_NE(below, HeaderColors[1]) << "the header ends AdditionalHeight below the title";
+
+    // A child asking for its state's section gets the header's at the top.
+    TacStateSectionRequest request;
+    request.R = TRect(10, 5, 40, 15);
+    SendMessageW(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_QUERY_STATE_SECTION),
+                 reinterpret_cast<LPARAM>(&request));
+    EXPECT_EQ(request.SkinIndex, p->FHeaderIndex);
+
+    // Gone again: the title band as before.
+    p->FFormHeader->SetAdditionalHeight(0);
+    EXPECT_EQ(image(true, band), TitleActive);
+}
+
 TEST(BlendOnMoving, TheAlphaStopsAtTheBlendValueAndSlavesHearIt)
 {
     struct TRow {

@@ -9,7 +9,7 @@
 // platform probe.
 #include "PlatformProbe.h"
 #include "ScopeExit.h"
-#include "SkinnedControls.h"
+#include "SkinnedForms.h"
 #include "acntUtils.h"
 #include "sConst.h"
 #include "sSkinManager.h"
@@ -20,14 +20,9 @@
 #include <vector>
 
 using namespace skinned_controls;
+using namespace skinned_forms;
 
 namespace {
-
-struct TComposition {
-    bool saved;
-    explicit TComposition(bool On) : saved(PlatformProbe().CompositionEnabled) { PlatformProbe().CompositionEnabled = On; }
-    ~TComposition() { PlatformProbe().CompositionEnabled = saved; }
-};
 
 // Points the animation at a task bar of the test's choice (null: none).
 HWND testTray = nullptr;
@@ -70,58 +65,14 @@ struct TLocalTray {
     ~TLocalTray() { DestroyWindow(wnd); }
 };
 
-struct TMinForm {
-    TOwned<TForm> form;
-    TsSkinProvider* provider = nullptr;
+struct TMinForm : TSkinnedForm {
     explicit TMinForm(TsSkinManager* Manager, const TRect& Bounds = TRect(200, 150, 520, 370))
+        : TSkinnedForm(Bounds, L"Minimised")
     {
-        form.reset(New<TForm>(nullptr));
-        form->SetBorderStyle(bsSizeable);
-        form->SetBounds(Bounds.left, Bounds.top, Bounds.Width(), Bounds.Height());
-        form->SetCaption(L"Minimised");
-        form->Show();
-        testing_support::PumpMessages();
-        provider = New<TsSkinProvider>(form.get());
-        provider->FCommonData->SetSkinManager(Manager);
-        provider->FCommonData->UpdateIndexes(true);
-        provider->PrepareForm();
-        provider->FCommonData->BGChanged = true;
-        SendMessageW(Wnd(), WM_NCPAINT, 1, 0);
-        testing_support::PumpMessages();
-    }
-    HWND Wnd() const { return form->GetHandle(); }
-    bool Layered() const { return GetWindowLongW(Wnd(), GWL_EXSTYLE) & WS_EX_LAYERED; }
-    Byte Alpha() const
-    {
-        BYTE alpha = 0;
-        DWORD flags = 0;
-        GetLayeredWindowAttributes(Wnd(), nullptr, &alpha, &flags);
-        return alpha;
+        Skin(Manager);
+        Repaint();
     }
 };
-
-DWORD ScreenPixel(int X, int Y)
-{
-    const TOwned<TBitmap> bmp(MakeBitmap32(1, 1));
-    const TWindowDC screen(nullptr, false);
-    BitBlt(bmp->GetCanvas()->GetHandle(), 0, 0, 1, 1, screen.Get(), X, Y, SRCCOPY);
-    GdiFlush();
-    return *static_cast<DWORD*>(bmp->GetScanLine(0));
-}
-
-BOOL CALLBACK CountVisible(HWND W, LPARAM P)
-{
-    if (IsWindowVisible(W))
-        ++*reinterpret_cast<int*>(P);
-    return TRUE;
-}
-
-int VisibleThreadWindows()
-{
-    int count = 0;
-    EnumThreadWindows(GetCurrentThreadId(), CountVisible, reinterpret_cast<LPARAM>(&count));
-    return count;
-}
 
 // The system's minimise animation switched on for the test, back afterwards.
 struct TSystemAnimationOn {
@@ -361,7 +312,7 @@ TEST(MinimizeAnimation, StartsWithTenStepsAndShrinksTowardTheTaskBar)
         EXPECT_GT(cy, lastY);
         lastWidth = w;
         lastY = cy;
-        const DWORD centre = ScreenPixel(static_cast<int>((timer->CurLeft + timer->CurRight) / 2), cy);
+        const DWORD centre = ScreenPixel(static_cast<int>((timer->CurLeft + timer->CurRight) / 2), cy, false);
         const int alpha = static_cast<int>(centre >> 24);
         EXPECT_LT(alpha, lastAlpha);
         lastAlpha = alpha;
@@ -376,12 +327,21 @@ TEST(MinimizeAnimation, StartsWithTenStepsAndShrinksTowardTheTaskBar)
     EXPECT_FALSE(IsWindowVisible(anim)) << "the animation window hides at the end";
     EXPECT_EQ(IsMinAnimationOn(), systemBefore);
 
-    // Restoring grows it back; the form comes back whole.
+    // Restoring grows it back; the form comes back whole, and then the
+    // program hears of it, once.
+    int restored = 0;
+    bool wholeWhenTold = false;
+    Application->OnRestore = [&](TObject* Sender) {
+        ++restored;
+        wholeWhenTold = Sender == Application && !(f.provider->GetFormState() & 0x400) && IsWindowVisible(f.Wnd());
+    };
+    const TScopeExit forget([] { Application->OnRestore = nullptr; });
     ASSERT_TRUE(StartRestoreAnimation(f.provider));
     EXPECT_NE(f.provider->GetFormState() & 0x400, 0u);
     timer->SetEnabled(false);
     lastWidth = -1;
     for (int i = 0; i < 20 && (f.provider->GetFormState() & 0x400); ++i) {
+        EXPECT_EQ(restored, 0) << "not while it grows";
         timer->TimeHandler();
         if (f.provider->GetFormState() & 0x400) {
             const int w = static_cast<int>(timer->CurRight - timer->CurLeft);
@@ -389,6 +349,8 @@ TEST(MinimizeAnimation, StartsWithTenStepsAndShrinksTowardTheTaskBar)
             lastWidth = w;
         }
     }
+    EXPECT_EQ(restored, 1);
+    EXPECT_TRUE(wholeWhenTold);
     EXPECT_EQ(f.provider->GetFormState() & 0x400, 0u);
     EXPECT_FALSE(timer->Minimized);
     EXPECT_FALSE(f.Layered()) << "opaque again";

@@ -505,11 +505,15 @@ TEST(CaptionMouse, UserTitleButtonsTakeTheirPlaceCodesAndClicks)
         SetPixel(dc, 0, 7, RGB(0xFF, 0, 0xFF));
     }
     int clicks = 0;
-    TsTitleButton* clicked = nullptr;
+    TObject* clicked = nullptr;
+    TMouseButton clickedButton = mbRight;
+    TPoint clickedAt;
     for (TsTitleButton* b : {glyphed, hidden, disabled})
-        b->OnMouseUp = [&](TsTitleButton* Sender) {
+        b->OnMouseUp = [&](TObject* Sender, TMouseButton Button, TShiftState, int X, int Y) {
             ++clicks;
             clicked = Sender;
+            clickedButton = Button;
+            clickedAt = TPoint(X, Y);
         };
     f.Repaint();
 
@@ -548,6 +552,9 @@ TEST(CaptionMouse, UserTitleButtonsTakeTheirPlaceCodesAndClicks)
     SendMessageW(f.Wnd(), WM_NCLBUTTONUP, 1000, MAKELPARAM(centre.x, centre.y));
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(clicked, glyphed);
+    EXPECT_EQ(clickedButton, mbLeft);
+    EXPECT_EQ(clickedAt.x, centre.x) << "the release's screen point";
+    EXPECT_EQ(clickedAt.y, centre.y);
     EXPECT_EQ(glyphed->Data.cpState, 0);
     EXPECT_FALSE(p->biClicked);
     // A release without a press, on a disabled button or past the buttons does nothing.

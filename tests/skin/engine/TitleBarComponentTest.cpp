@@ -5,80 +5,28 @@
 // the menu-button picture from the module's resources, a drop-down menu
 // that goes before its item, items freed by their own events, the item
 // codes through the border window's hit test and the hover fade's alpha
-// per tick. Real skinned forms with the "Caption" test skin.
-#include "SkinnedControls.h"
+// per tick; the font data's setters, colour, glow and glow mask; the bar,
+// its items and the provider's title buttons written to and read from a
+// form stream. Real skinned forms with the "Caption" test skin.
+#include "SkinnedForms.h"
+#include "ScopeExit.h"
+#include "ImgList.h"
+#include "Menus.h"
 #include "acTitleBar.h"
 #include "sBorderWindow.h"
 #include "sConst.h"
 #include "sGraphUtils.h"
 #include "sGraphUtilsRows.h"
+#include "sMessages.h"
 #include "sSkinProvider.h"
 #include "sSkinText.h"
+#include "sTitleButtons.h"
+#include <functional>
 #include <memory>
 #include <vector>
 
 using namespace skinned_controls;
-
-namespace {
-
-struct TCaptionScene : TControlsScene {
-    explicit TCaptionScene(const char* Skin = "Caption") : TControlsScene(Skin) { form->Hide(); }
-};
-
-struct TBarForm {
-    TOwned<TForm> form;
-    TsTitleBar* bar = nullptr;
-    TsSkinProvider* provider = nullptr;
-    explicit TBarForm(TsSkinManager* Manager)
-    {
-        form.reset(New<TForm>(nullptr));
-        form->SetBorderStyle(bsSizeable);
-        form->SetBounds(120, 120, 460, 200);
-        form->SetCaption(L"");
-        form->Show();
-        testing_support::PumpMessages();
-        bar = New<TsTitleBar>(form.get());
-        provider = New<TsSkinProvider>(form.get());
-        provider->FCommonData->SetSkinManager(Manager);
-        provider->FCommonData->UpdateIndexes(true);
-        provider->PrepareForm();
-    }
-    TacTitleBarItem* Add(TacBtnStyle Style, TacItemAlign Align, int Width, int Height = 18)
-    {
-        TacTitleBarItem* item = bar->GetItems()->Add();
-        item->Style = Style;
-        item->Align = Align;
-        item->AutoSize = false;
-        item->Width = Width;
-        item->Height = Height;
-        return item;
-    }
-    HWND Wnd() const { return form->GetHandle(); }
-    void Repaint()
-    {
-        provider->FCommonData->BGChanged = true;
-        SendMessageW(Wnd(), WM_NCPAINT, 1, 0);
-        testing_support::PumpMessages();
-    }
-    LPARAM At(const TRect& R) const
-    {
-        RECT w{};
-        GetWindowRect(Wnd(), &w);
-        return MAKELPARAM(w.left + (R.left + R.right) / 2, w.top + (R.top + R.bottom) / 2);
-    }
-};
-
-DWORD ScreenPixel(int X, int Y)
-{
-    testing_support::PumpMessages();
-    const TOwned<TBitmap> bmp(MakeBitmap32(1, 1));
-    const TWindowDC screen(nullptr, false);
-    BitBlt(bmp->GetCanvas()->GetHandle(), 0, 0, 1, 1, screen.Get(), X, Y, SRCCOPY);
-    GdiFlush();
-    return *static_cast<DWORD*>(bmp->GetScanLine(0));
-}
-
-} // namespace
+using namespace skinned_forms;
 
 // ---------------------------------------------------------------------------
 TEST(TitleBarComponent, LayoutByAlignmentAndStyle)
@@ -367,4 +315,481 @@ TEST(TitleBarComponent, TheHoverFadeStepsItsAlphaInItsOwnWindow)
         fade->OnAnimTimer();
     EXPECT_EQ(fade->AForm, nullptr);
     EXPECT_EQ(fade->CurrentState, -1);
+}
+
+TEST(TitleBarComponent, ChangeStateTurnsARunningFadeBack)
+{
+    TCaptionScene scene;
+    TBarForm f(scene.manager.get());
+    TacTitleBarItem* item = f.Add(bsButton, tbaLeft, 40);
+    f.Repaint();
+    item->FState = 1;
+    SetCursorPos(0, 0);
+    StartTitleItemAnimation(item, 4, true, nullptr);
+    auto* fade = dynamic_cast<TacItemAnimation*>(item->Timer);
+    ASSERT_NE(fade, nullptr);
+    fade->SetInterval(600000);   // the test steps it
+    fade->OnAnimTimer();         // level 3 of 4
+    ASSERT_NE(fade->NewBmp, nullptr);
+    fade->SetEnabled(false);
+    fade->ChangeState(0, false);
+    EXPECT_FALSE(fade->ToShow);
+    EXPECT_TRUE(fade->GetEnabled()) << "the timer runs again";
+    // Back down from where it was.
+    std::vector<int> levels;
+    for (int i = 0; i < 10 && fade->AForm; ++i) {
+        levels.push_back(fade->CurrentLevel);
+        fade->OnAnimTimer();
+    }
+    EXPECT_EQ(levels, (std::vector<int>{3, 2, 1, 0}));
+    EXPECT_EQ(fade->AForm, nullptr);
+    EXPECT_EQ(fade->NewBmp, nullptr);
+    EXPECT_EQ(fade->CurrentState, -1);
+    EXPECT_FALSE(fade->GetEnabled());
+}
+
+// ---------------------------------------------------------------------------
+// Font data: every setter that changes something has the form repaint its
+// caption; what the settings do to the item's text; the glow mask kept.
+namespace {
+
+// A pixel of the item's rectangle in the form image that passes Test.
+template <class Test>
+bool AnyPixel(TBarForm& F, const TRect& R, Test test)
+{
+    TBitmap* cache = F.provider->FCommonData->FCacheBmp;
+    if (!cache)
+        return false;
+    HDC dc = cache->GetCanvas()->GetHandle();
+    for (int y = R.top; y < R.bottom; ++y)
+        for (int x = R.left; x < R.right; ++x)
+            if (test(GetPixel(dc, x, y)))
+                return true;
+    return false;
+}
+
+bool Reddish(COLORREF C)
+{
+    return GetRValue(C) > 0x70 && GetRValue(C) > GetGValue(C) + 0x30 && GetRValue(C) > GetBValue(C) + 0x30;
+}
+
+bool Blue(COLORREF C)
+{
+    return GetBValue(C) > 0xC0 && GetRValue(C) < 0x40 && GetGValue(C) < 0x40;
+}
+
+} // namespace
+
+TEST(TitleBarComponent, FontDataSettersRepaintTheCaption)
+{
+    TCaptionScene scene;
+    TBarForm f(scene.manager.get());
+    TacTitleBarItem* item = f.Add(bsButton, tbaLeft, 90, 20);
+    item->Caption = L"Glow";
+    TacFontData* fd = item->FontData;
+    ASSERT_EQ(fd->WndHandle, f.Wnd()) << "the item's font data knows its form";
+    struct TRow {
+        const char* Name;
+        std::function<void()> Set;
+        bool Repaints;
+    };
+    TOwned<TFont> font(New<TFont>());
+    font->SetName(L"Tahoma");
+    const TRow rows[] = {
+        {"UseSysColor kept", [&] { fd->SetBoolProp(0, true); }, true},
+        {"UseSysFontName off", [&] { fd->SetBoolProp(1, false); }, true},
+        {"UseSysGlowing off", [&] { fd->SetBoolProp(2, false); }, true},
+        {"UseSysSize off", [&] { fd->SetBoolProp(3, false); }, true},
+        {"UseSysStyle kept", [&] { fd->SetBoolProp(4, true); }, true},
+        {"an index past the flags", [&] { fd->SetBoolProp(5, false); }, false},
+        {"the same glow colour", [&] { fd->SetGlowColor(0x808080); }, false},
+        {"another glow colour", [&] { fd->SetGlowColor(0x0000FF); }, true},
+        {"the same glow size", [&] { fd->SetGlowSize(0); }, false},
+        {"another glow size", [&] { fd->SetGlowSize(3); }, true},
+        {"a font", [&] { fd->SetFont(font.get()); }, true},
+    };
+    // The caption-changed commands the form's provider hears (library
+    // commands go straight to the skin state's procedure).
+    int told = 0;
+    TsCommonData* data = GetWndSkinData(f.Wnd());
+    ASSERT_EQ(data, f.provider->FCommonData);
+    const TWndMethod provider = data->WndProc;
+    data->WndProc = [&](TMessage& m) {
+        if (m.Msg == SkinCommandMessage && HIWORD(m.WParam) == SKC_TITLE_CHANGED && m.LParam == 1)
+            ++told;
+        provider(m);
+    };
+    const TScopeExit back([&] { data->WndProc = provider; });
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        told = 0;
+        row.Set();
+        EXPECT_EQ(told, row.Repaints ? 1 : 0);
+    }
+    EXPECT_FALSE(fd->GetBoolProp(1));
+    EXPECT_FALSE(fd->GetBoolProp(3));
+    EXPECT_TRUE(fd->GetBoolProp(0));
+    EXPECT_FALSE(fd->GetBoolProp(5));
+    EXPECT_EQ(fd->GetFont()->GetName(), L"Tahoma") << "the font is copied";
+    font.reset();
+    EXPECT_EQ(fd->GetFont()->GetName(), L"Tahoma");
+}
+
+TEST(TitleBarComponent, FontDataColoursAndGlowsTheTextInItsGlowMask)
+{
+    TCaptionScene scene;
+    TBarForm f(scene.manager.get());
+    TacTitleBarItem* item = f.Add(bsButton, tbaLeft, 90, 22);
+    item->Caption = L"WWWW";
+    // With a section of its own a resting button keeps its own glow.
+    item->SkinSection = L"TB_BTN";
+    TacFontData* fd = item->FontData;
+    f.Repaint();
+    const TRect r = item->Rect;
+    ASSERT_GT(r.Width(), 0);
+    EXPECT_FALSE(AnyPixel(f, r, Reddish)) << "the section has no glow";
+    EXPECT_FALSE(AnyPixel(f, r, Blue));
+    EXPECT_EQ(fd->GlowMask, nullptr);
+
+    // The font data's own glow: red, 3 pixels, drawn through its mask.
+    fd->SetGlowColor(0x0000FF);
+    fd->SetGlowSize(3);
+    fd->SetBoolProp(2, false);
+    f.Repaint();
+    EXPECT_TRUE(AnyPixel(f, r, Reddish)) << "the text glows in the font data's colour";
+    ASSERT_NE(fd->GlowMask, nullptr);
+    auto* mask = dynamic_cast<TGlowMask*>(fd->GlowMask);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->Text, L"WWWW");
+    EXPECT_EQ(mask->GlowSize, 3);
+    TBitmap* kept = fd->GlowMask;
+    f.Repaint();
+    EXPECT_EQ(fd->GlowMask, kept) << "the mask is kept between paints";
+    item->SetCaption(L"MMM");
+    f.Repaint();
+    ASSERT_NE(dynamic_cast<TGlowMask*>(fd->GlowMask), nullptr);
+    EXPECT_EQ(dynamic_cast<TGlowMask*>(fd->GlowMask)->Text, L"MMM") << "a new text glows anew";
+
+    // Back to the system's glow (none in this section), then the font's own colour.
+    fd->SetBoolProp(2, true);
+    f.Repaint();
+    EXPECT_FALSE(AnyPixel(f, r, Reddish));
+    fd->GetFont()->SetColor(0xFF0000);   // blue
+    fd->SetBoolProp(0, false);
+    f.Repaint();
+    EXPECT_TRUE(AnyPixel(f, r, Blue)) << "the text in the font data's colour";
+    fd->SetBoolProp(0, true);
+    f.Repaint();
+    EXPECT_FALSE(AnyPixel(f, r, Blue)) << "the section's font colour again";
+}
+
+// ---------------------------------------------------------------------------
+// Streaming: the title bar and its items, and the provider's title buttons,
+// written as a form stream holds them and read back into other forms.
+namespace {
+
+TOwned<TBitmap> Pattern(int W, int H)
+{
+    TOwned<TBitmap> bmp(New<TBitmap>());
+    bmp->SetPixelFormat(pf24bit);
+    bmp->SetSize(W, H);
+    HDC dc = bmp->GetCanvas()->GetHandle();
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            SetPixel(dc, x, y, RGB(x * 20, y * 30, (x + y) * 10));
+    return bmp;
+}
+
+bool SamePixels(TBitmap* A, TBitmap* B)
+{
+    if (A->GetWidth() != B->GetWidth() || A->GetHeight() != B->GetHeight())
+        return false;
+    for (int y = 0; y < A->GetHeight(); ++y)
+        for (int x = 0; x < A->GetWidth(); ++x)
+            if (GetPixel(A->GetCanvas()->GetHandle(), x, y) != GetPixel(B->GetCanvas()->GetHandle(), x, y))
+                return false;
+    return true;
+}
+
+// The components a form file names: an image list and a popup menu.
+struct TNamed {
+    TImageList* icons;
+    TPopupMenu* menu;
+    explicit TNamed(TForm* Form)
+        : icons(New<TImageList>(Form)), menu(New<TPopupMenu>(Form))
+    {
+        icons->SetName(L"Icons");
+        menu->SetName(L"Menu");
+        TMenuItem* entry = New<TMenuItem>(menu);
+        entry->SetCaption(L"Entry");
+        menu->GetItems()->Add(entry);
+    }
+};
+
+TOwned<TMemoryStream> Written(TsTitleBar* Bar)
+{
+    TOwned<TMemoryStream> stream(New<TMemoryStream>());
+    Bar->WriteComponent(stream.get());
+    stream->SetPosition(0);
+    return stream;
+}
+
+TOwned<TMemoryStream> Cut(TMemoryStream* Whole, Int64 Length)
+{
+    TOwned<TMemoryStream> part(New<TMemoryStream>());
+    part->WriteBuffer(Whole->Memory(), Length);
+    part->SetPosition(0);
+    return part;
+}
+
+} // namespace
+
+TEST(TitleBarStreaming, ItemsComeBackWithEveryStoredProperty)
+{
+    TCaptionScene scene;
+    TBarForm src(scene.manager.get());
+    TNamed srcNamed(src.form.get());
+    src.bar->SetName(L"Bar");
+    src.bar->ItemsMargin = 5;
+    src.bar->ItemsSpacing = 2;
+    src.bar->RightSpacing = 8;
+    src.bar->ShowCaption = true;
+    src.bar->SetImages(srcNamed.icons);
+    TacTitleBarItem* a = src.bar->GetItems()->Add();
+    a->Align = tbaRight;
+    a->Alignment = taCenter;
+    a->Caption = L"Tab \u00e9t\u00e9";
+    a->SetDropdownMenu(srcNamed.menu);
+    a->FontData->GetFont()->SetName(L"Tahoma");
+    a->FontData->GetFont()->SetHeight(-15);
+    a->FontData->GetFont()->SetColor(0x123456);
+    a->FontData->GetFont()->SetStyle(TFontStyles{fsBold, fsUnderline});
+    a->FontData->GetFont()->SetCharset(RUSSIAN_CHARSET);
+    a->FontData->GlowColor = 0x00FF00;
+    a->FontData->GlowSize = 3;
+    a->FontData->UseSysColor = false;
+    a->FontData->UseSysSize = false;
+    a->FontData->UseSysStyle = false;
+    const TOwned<TBitmap> glyph = Pattern(8, 6);
+    a->Glyph->Assign(glyph.get());
+    a->Cursor = crHandPoint;
+    a->AutoSize = false;
+    a->FDown = true;
+    a->Enabled = false;
+    a->Visible = false;
+    a->Hint = L"A hint";
+    a->DisabledImageIndex = 1;
+    a->ImageIndex = 2;
+    a->HotImageIndex = 3;
+    a->PressedImageIndex = 4;
+    a->NumGlyphs = 2;
+    a->Spacing = 7;
+    a->Height = 21;
+    a->Width = 44;
+    a->Name = L"First";
+    a->ShowHint = true;
+    a->SkinSection = L"TB_TAB";
+    a->Style = bsTab;
+    a->Tag = 9;
+    src.bar->GetItems()->Add();   // all defaults
+    TacTitleBarItem* automatic = src.bar->GetItems()->Add();
+    automatic->Caption = L"Sized when loaded";   // its Width still the default
+    const TOwned<TMemoryStream> stream = Written(src.bar);
+
+    TBarForm dst(scene.manager.get());
+    TNamed dstNamed(dst.form.get());
+    dst.bar->GetItems()->Add()->Name = L"Old";
+    dst.bar->ReadComponent(stream.get());
+    EXPECT_EQ(dst.bar->GetName(), L"Bar");
+    EXPECT_EQ(dst.bar->ItemsMargin, 5);
+    EXPECT_EQ(dst.bar->ItemsSpacing, 2);
+    EXPECT_EQ(dst.bar->RightSpacing, 8);
+    EXPECT_TRUE(dst.bar->ShowCaption);
+    EXPECT_EQ(dst.bar->Images, dstNamed.icons) << "named components are the reading form's";
+    ASSERT_EQ(dst.bar->GetItems()->Count(), 3) << "the old item is replaced";
+    const TacTitleBarItem* b = dst.bar->GetItems()->Items(0);
+    EXPECT_EQ(b->Align, tbaRight);
+    EXPECT_EQ(b->Alignment, taCenter);
+    EXPECT_EQ(b->Caption, L"Tab \u00e9t\u00e9");
+    EXPECT_EQ(b->DropdownMenu, dstNamed.menu);
+    EXPECT_EQ(b->FontData->GetFont()->GetName(), L"Tahoma");
+    EXPECT_EQ(b->FontData->GetFont()->GetHeight(), -15);
+    EXPECT_EQ(b->FontData->GetFont()->GetColor(), 0x123456);
+    const TFontStyles style = b->FontData->GetFont()->GetStyle();
+    EXPECT_TRUE(style.Contains(fsBold) && style.Contains(fsUnderline) && !style.Contains(fsItalic));
+    EXPECT_EQ(b->FontData->GetFont()->GetCharset(), RUSSIAN_CHARSET);
+    EXPECT_EQ(b->FontData->GlowColor, 0x00FF00);
+    EXPECT_EQ(b->FontData->GlowSize, 3);
+    EXPECT_FALSE(b->FontData->UseSysColor);
+    EXPECT_TRUE(b->FontData->UseSysFontName);
+    EXPECT_TRUE(b->FontData->UseSysGlowing);
+    EXPECT_FALSE(b->FontData->UseSysSize);
+    EXPECT_FALSE(b->FontData->UseSysStyle);
+    EXPECT_EQ(b->FontData->WndHandle, dst.Wnd());
+    EXPECT_TRUE(SamePixels(b->Glyph, glyph.get()));
+    EXPECT_EQ(b->Cursor, crHandPoint);
+    EXPECT_FALSE(b->AutoSize);
+    EXPECT_TRUE(b->GetDown());
+    EXPECT_EQ(b->GetState(), 2);
+    EXPECT_FALSE(b->Enabled);
+    EXPECT_FALSE(b->Visible);
+    EXPECT_EQ(b->Hint, L"A hint");
+    EXPECT_EQ(b->DisabledImageIndex, 1);
+    EXPECT_EQ(b->ImageIndex, 2);
+    EXPECT_EQ(b->HotImageIndex, 3);
+    EXPECT_EQ(b->PressedImageIndex, 4);
+    EXPECT_EQ(b->NumGlyphs, 2);
+    EXPECT_EQ(b->Spacing, 7);
+    EXPECT_EQ(b->Height, 21);
+    EXPECT_EQ(b->Width, 44);
+    EXPECT_EQ(b->Name, L"First");
+    EXPECT_TRUE(b->ShowHint);
+    EXPECT_EQ(b->SkinSection, L"TB_TAB");
+    EXPECT_EQ(b->Style, bsTab);
+    EXPECT_EQ(b->Tag, 9);
+
+    const TacTitleBarItem* d = dst.bar->GetItems()->Items(1);
+    EXPECT_EQ(d->Name, L"TacTitleBarItem");
+    EXPECT_EQ(d->Style, bsButton);
+    EXPECT_EQ(d->Align, tbaLeft);
+    EXPECT_TRUE(d->Enabled && d->Visible && d->AutoSize);
+    EXPECT_EQ(d->ImageIndex, -1);
+    EXPECT_EQ(d->Spacing, 4);
+    EXPECT_TRUE(d->FontData->UseSysColor && d->FontData->UseSysGlowing);
+    EXPECT_EQ(d->FontData->GlowColor, 0x808080);
+    EXPECT_TRUE(d->Glyph->GetEmpty());
+    EXPECT_EQ(d->DropdownMenu, nullptr);
+
+    // Loaded sized the automatic item from its caption.
+    TacTitleBarItem* sized = dst.bar->GetItems()->Items(2);
+    EXPECT_NE(sized->Width, 22);
+    const Integer width = sized->Width;
+    sized->UpdateSize(false);
+    EXPECT_EQ(sized->Width, width);
+
+    // The provider takes the read items: skin data, its painter and a place
+    // in the caption.
+    dst.Repaint();
+    const TacTitleBarItem* shown = dst.bar->GetItems()->Items(1);
+    ASSERT_NE(shown->Data, nullptr);
+    EXPECT_TRUE(shown->OnInternalDraw);
+    ASSERT_GT(shown->Rect.Width(), 0);
+
+    // The streamed menu is watched: when it goes, the item forgets it.
+    dstNamed.menu->Free();
+    EXPECT_EQ(dst.bar->GetItems()->Items(0)->DropdownMenu, nullptr);
+}
+
+TEST(TitleBarStreaming, ABadImageLeavesTheBarAsItWas)
+{
+    TCaptionScene scene;
+    TBarForm src(scene.manager.get());
+    TacTitleBarItem* a = src.bar->GetItems()->Add();
+    a->Caption = L"One";
+    a->Align = tbaRight;
+    const TOwned<TBitmap> glyph = Pattern(4, 4);
+    a->Glyph->Assign(glyph.get());
+    src.bar->GetItems()->Add()->Name = L"Two";
+    src.bar->RightSpacing = 6;
+    const TOwned<TMemoryStream> whole = Written(src.bar);
+
+    TBarForm dst(scene.manager.get());
+    dst.bar->GetItems()->Add()->Name = L"Old";
+    auto unchanged = [&] {
+        return dst.bar->GetItems()->Count() == 1 && dst.bar->GetItems()->Items(0)->Name == L"Old" &&
+               dst.bar->RightSpacing == 0;
+    };
+    // Cut anywhere.
+    for (Int64 length = 0; length < whole->GetSize(); ++length) {
+        const TOwned<TMemoryStream> part = Cut(whole.get(), length);
+        EXPECT_THROW(dst.bar->ReadComponent(part.get()), EReadError) << "cut at " << length;
+        ASSERT_TRUE(unchanged()) << "cut at " << length;
+    }
+    // A value the property does not know, a glyph whose length lies.
+    auto patched = [&](const std::string& From, const std::string& To) {
+        std::string bytes(static_cast<const char*>(whole->Memory()), static_cast<size_t>(whole->GetSize()));
+        const size_t at = bytes.find(From);
+        EXPECT_NE(at, std::string::npos) << From;
+        if (at != std::string::npos)
+            bytes.replace(at, From.size(), To);
+        TOwned<TMemoryStream> s(New<TMemoryStream>());
+        s->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+        s->SetPosition(0);
+        return s;
+    };
+    {
+        const TOwned<TMemoryStream> s = patched("tbaRight", "tbaRigh!");
+        EXPECT_THROW(dst.bar->ReadComponent(s.get()), EReadError);
+        EXPECT_TRUE(unchanged());
+    }
+    {
+        // The bitmap file's length inside the binary value, one too many.
+        std::string bytes(static_cast<const char*>(whole->Memory()), static_cast<size_t>(whole->GetSize()));
+        const size_t data = bytes.find("Glyph.Data");
+        ASSERT_NE(data, std::string::npos);
+        const size_t inner = data + 10 + 1 + 4;   // the name, the value type, the binary length
+        ++bytes[inner];
+        TOwned<TMemoryStream> s(New<TMemoryStream>());
+        s->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+        s->SetPosition(0);
+        EXPECT_THROW(dst.bar->ReadComponent(s.get()), EReadError);
+        EXPECT_TRUE(unchanged());
+    }
+    // The whole image reads.
+    dst.bar->ReadComponent(whole.get());
+    ASSERT_EQ(dst.bar->GetItems()->Count(), 2);
+    EXPECT_EQ(dst.bar->GetItems()->Items(0)->Caption, L"One");
+    EXPECT_EQ(dst.bar->GetItems()->Items(1)->Name, L"Two");
+}
+
+TEST(TitleButtonStreaming, ButtonsComeBackAndABadValueChangesNothing)
+{
+    TCaptionScene scene;
+    TBarForm src(scene.manager.get());
+    auto* buttons = dynamic_cast<TsTitleButtons*>(src.provider->FTitleButtons);
+    ASSERT_NE(buttons, nullptr);
+    TsTitleButton* a = buttons->Add();
+    a->Enabled = false;
+    const TOwned<TBitmap> glyph = Pattern(10, 8);
+    a->Glyph->Assign(glyph.get());
+    a->Hint = L"Help me";
+    a->Name = L"HelpButton";
+    a->UseSkinData = false;
+    a->Visible = false;
+    buttons->Add();
+    TOwned<TMemoryStream> stream(New<TMemoryStream>());
+    {
+        TWriter w(stream.get());
+        buttons->WriteItems(w);
+    }
+
+    TBarForm dst(scene.manager.get());
+    auto* read = dynamic_cast<TsTitleButtons*>(dst.provider->FTitleButtons);
+    read->Add()->Name = L"Old";
+    for (Int64 length = 0; length < stream->GetSize(); ++length) {
+        const TOwned<TMemoryStream> part = Cut(stream.get(), length);
+        TReader r(part.get());
+        EXPECT_THROW(read->ReadItems(r), EReadError) << "cut at " << length;
+        ASSERT_EQ(read->Count(), 1);
+        ASSERT_EQ(read->Items(0)->Name, L"Old");
+    }
+    stream->SetPosition(0);
+    {
+        TReader r(stream.get());
+        read->ReadItems(r);
+    }
+    ASSERT_EQ(read->Count(), 2);
+    const TsTitleButton* b = read->Items(0);
+    EXPECT_FALSE(b->Enabled);
+    EXPECT_TRUE(SamePixels(b->Glyph, glyph.get()));
+    EXPECT_EQ(b->Hint, L"Help me");
+    EXPECT_EQ(b->Name, L"HelpButton");
+    EXPECT_FALSE(b->UseSkinData);
+    EXPECT_FALSE(b->Visible);
+    EXPECT_EQ(b->FOwner, dst.provider);
+    const TsTitleButton* d = read->Items(1);
+    EXPECT_TRUE(d->Enabled && d->UseSkinData && d->Visible);
+    EXPECT_EQ(d->Name, L"TsTitleButton");
+    EXPECT_TRUE(d->Glyph->GetEmpty());
+    EXPECT_EQ(d->FOwner, dst.provider);
 }

@@ -4,7 +4,7 @@
 // disabled one dimmed halfway), hover, press, release and right clicks
 // through real messages, WM_SETCURSOR over a hot item, hints, and who lets
 // go of whom when the provider or the title bar goes first.
-#include "SkinnedControls.h"
+#include "SkinnedForms.h"
 #include "StdCtrls.h"
 #include "acTitleBar.h"
 #include "sConst.h"
@@ -15,78 +15,14 @@
 #include <vector>
 
 using namespace skinned_controls;
+using namespace skinned_forms;
 
 namespace {
-
-struct TCaptionScene : TControlsScene {
-    TCaptionScene() : TControlsScene("Caption") { form->Hide(); }
-};
-
-const TBorderIcons AllIcons{biSystemMenu, biMinimize, biMaximize};
 
 // Section colours of the test skin (state 0, 1, 2).
 const COLORREF ButtonColors[3] = {RGB(0x20, 0xA0, 0xA0), RGB(0x30, 0xB0, 0xB0), RGB(0x40, 0xC0, 0xC0)};
 const COLORREF MenuColors[3] = {RGB(0xA0, 0x20, 0xA0), RGB(0xB0, 0x30, 0xB0), RGB(0xC0, 0x40, 0xC0)};
 const COLORREF TabColors[3] = {RGB(0xA0, 0xA0, 0x20), RGB(0xB0, 0xB0, 0x30), RGB(0xC0, 0xC0, 0x40)};
-
-// A skinned sizeable form with a title bar made before its provider.
-struct TBarForm {
-    TOwned<TForm> form;
-    TsTitleBar* bar = nullptr;            // owned by the form
-    TsSkinProvider* provider = nullptr;   // owned by the form
-
-    explicit TBarForm(TsSkinManager* Manager, int Width = 460)
-    {
-        form.reset(New<TForm>(nullptr));
-        form->SetBorderStyle(bsSizeable);
-        form->SetBorderIcons(AllIcons);
-        form->SetBounds(120, 120, Width, 200);
-        form->SetCaption(L"");
-        form->Show();
-        testing_support::PumpMessages();
-        bar = New<TsTitleBar>(form.get());
-        provider = New<TsSkinProvider>(form.get());
-        provider->FCommonData->SetSkinManager(Manager);
-        provider->FCommonData->UpdateIndexes(true);
-        provider->PrepareForm();
-    }
-    TacTitleBarItem* Add(TacBtnStyle Style, TacItemAlign Align, int Width, int Height = 18)
-    {
-        TacTitleBarItem* item = bar->GetItems()->Add();
-        item->Style = Style;
-        item->Align = Align;
-        item->AutoSize = false;
-        item->Width = Width;
-        item->Height = Height;
-        return item;
-    }
-    HWND Wnd() const { return form->GetHandle(); }
-    void Repaint()
-    {
-        provider->FCommonData->BGChanged = true;
-        SendMessageW(Wnd(), WM_NCPAINT, 1, 0);
-        testing_support::PumpMessages();
-    }
-    POINT Screen(const TRect& R) const
-    {
-        RECT w{};
-        GetWindowRect(Wnd(), &w);
-        return POINT{w.left + (R.left + R.right) / 2, w.top + (R.top + R.bottom) / 2};
-    }
-    LPARAM At(const TRect& R) const
-    {
-        const POINT p = Screen(R);
-        return MAKELPARAM(p.x, p.y);
-    }
-    int HitAt(const TRect& R) const { return static_cast<int>(SendMessageW(Wnd(), WM_NCHITTEST, 0, At(R))); }
-    // The form image's pixel at the centre of R (the frame is copied from it).
-    COLORREF Pixel(const TRect& R) const
-    {
-        TBitmap* cache = provider->FCommonData->FCacheBmp;
-        return cache ? GetPixel(cache->GetCanvas()->GetHandle(), (R.left + R.right) / 2, (R.top + R.bottom) / 2)
-                     : CLR_INVALID;
-    }
-};
 
 bool Near(COLORREF A, COLORREF B, int Tolerance)
 {

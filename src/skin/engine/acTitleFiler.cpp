@@ -1,0 +1,444 @@
+// The caption's user parts in a form stream: the title bar component with
+// its items (their font data, glyphs and drop-down menus by name) and the
+// provider's title buttons. Values equal to their defaults are left out, as
+// a form file leaves them out. Whatever is read goes into new items first
+// and replaces the old ones only once the whole value was good.
+#include "ImgList.h"
+#include "ScopeExit.h"
+#include "acTitleBar.h"
+#include "sTitleButtons.h"
+#include <array>
+#include <type_traits>
+
+namespace {
+
+constexpr std::array<const wchar_t*, 4> AlignNames = {L"tbaLeft", L"tbaRight", L"tbaCenter", L"tbaCenterInSpace"};
+constexpr std::array<const wchar_t*, 3> AlignmentNames = {L"taLeftJustify", L"taRightJustify", L"taCenter"};
+constexpr std::array<const wchar_t*, 5> StyleNames = {L"bsButton", L"bsMenu", L"bsTab", L"bsSpacing", L"bsInfo"};
+constexpr std::array<const wchar_t*, 4> FontStyleNames = {L"fsBold", L"fsItalic", L"fsUnderline", L"fsStrikeOut"};
+constexpr std::array<const wchar_t*, 5> FontDataFlagNames = {L"UseSysColor", L"UseSysFontName", L"UseSysGlowing",
+                                                             L"UseSysSize", L"UseSysStyle"};
+
+template <std::size_t N>
+int IdentIndex(const std::array<const wchar_t*, N>& Names, const String& Ident)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (Ident == Names[i])
+            return static_cast<int>(i);
+    throw EReadError(L"Invalid property value " + Ident);
+}
+
+// "Sub.Rest" answers true with Rest when Name starts with Sub and a dot.
+bool After(const String& Name, const wchar_t* Sub, String& Rest)
+{
+    const String head = String(Sub) + L".";
+    if (Name.compare(0, head.size(), head) != 0)
+        return false;
+    Rest = Name.substr(head.size());
+    return true;
+}
+
+void WriteFont(TWriter& Writer, const String& Prefix, const TFont* Font)
+{
+    Writer.WritePropName(Prefix + L"Charset");
+    Writer.WriteInteger(Font->GetCharset());
+    Writer.WritePropName(Prefix + L"Color");
+    Writer.WriteInteger(Font->GetColor());
+    Writer.WritePropName(Prefix + L"Height");
+    Writer.WriteInteger(Font->GetHeight());
+    Writer.WritePropName(Prefix + L"Name");
+    Writer.WriteString(Font->GetName());
+    std::vector<String> styles;
+    for (std::size_t i = 0; i < FontStyleNames.size(); ++i)
+        if (Font->GetStyle().Contains(static_cast<TFontStyle>(i)))
+            styles.push_back(FontStyleNames[i]);
+    Writer.WritePropName(Prefix + L"Style");
+    Writer.WriteSet(styles);
+}
+
+bool ReadFont(TReader& Reader, const String& Name, TFont* Font)
+{
+    if (Name == L"Charset") {
+        const Integer v = Reader.ReadInteger();
+        if (v < 0 || v > 255)
+            throw EReadError(L"Invalid property value " + IntToStr(v));
+        Font->SetCharset(static_cast<TFontCharset>(v));
+    } else if (Name == L"Color")
+        Font->SetColor(Reader.ReadInteger());
+    else if (Name == L"Height")
+        Font->SetHeight(Reader.ReadInteger());
+    else if (Name == L"Name")
+        Font->SetName(Reader.ReadString());
+    else if (Name == L"Style") {
+        TFontStyles styles;
+        for (const String& member : Reader.ReadSet())
+            styles.Include(static_cast<TFontStyle>(IdentIndex(FontStyleNames, member)));
+        Font->SetStyle(styles);
+    } else
+        return false;
+    return true;
+}
+
+// A bitmap as the class library streams it: the bitmap file after its
+// 32-bit length; an empty one is not written.
+void WriteGlyph(TWriter& Writer, const String& Name, TBitmap* Glyph)
+{
+    if (!Glyph || Glyph->GetEmpty())
+        return;
+    TOwned<TMemoryStream> file(New<TMemoryStream>());
+    Glyph->SaveToStream(file.get());
+    const auto size = static_cast<Integer>(file->GetSize());
+    TOwned<TMemoryStream> data(New<TMemoryStream>());
+    data->WriteBuffer(&size, sizeof(size));
+    data->WriteBuffer(file->Memory(), size);
+    Writer.WritePropName(Name);
+    Writer.WriteBinary(data->Memory(), data->GetSize());
+}
+
+void ReadGlyph(TReader& Reader, TBitmap* Glyph)
+{
+    const std::vector<Byte> bytes = Reader.ReadBinary();
+    Integer size = -1;
+    if (bytes.size() >= sizeof(size))
+        memcpy(&size, bytes.data(), sizeof(size));
+    if (size < 0 || static_cast<size_t>(size) != bytes.size() - sizeof(size))
+        throw EReadError(L"Invalid picture data");
+    TOwned<TMemoryStream> data(New<TMemoryStream>());
+    data->WriteBuffer(bytes.data() + sizeof(size), size);
+    data->SetPosition(0);
+    try {
+        Glyph->LoadFromStream(data.get());
+    } catch (const Exception& e) {
+        throw EReadError(L"Invalid picture: " + e.Message());
+    }
+}
+
+template <class V>
+void WriteIf(TWriter& Writer, const wchar_t* Name, V Value, V Default)
+{
+    if (Value == Default)
+        return;
+    Writer.WritePropName(Name);
+    if constexpr (std::is_same_v<V, bool>)
+        Writer.WriteBoolean(Value);
+    else if constexpr (std::is_same_v<V, String>)
+        Writer.WriteString(Value);
+    else
+        Writer.WriteInteger(Value);
+}
+
+// A component reference by name: looked up among the form's components
+// when the stream is read.
+String ReferenceName(const TComponent* Component)
+{
+    return Component ? Component->GetName() : String();
+}
+
+// Moves every item of From behind those of To.
+void MoveItems(TCollection& From, TCollection& To)
+{
+    while (From.Count() > 0)
+        From.GetItem(0)->SetCollection(&To);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+void TacFontData::WriteProperties(TWriter& Writer, const String& Prefix) const
+{
+    WriteFont(Writer, Prefix + L"Font.", FFont);
+    if (GlowColor != 0x808080) {
+        Writer.WritePropName(Prefix + L"GlowColor");
+        Writer.WriteInteger(GlowColor);
+    }
+    if (GlowSize != 0) {
+        Writer.WritePropName(Prefix + L"GlowSize");
+        Writer.WriteInteger(GlowSize);
+    }
+    for (int i = 0; i < static_cast<int>(FontDataFlagNames.size()); ++i)
+        if (!GetBoolProp(i)) {
+            Writer.WritePropName(Prefix + FontDataFlagNames[static_cast<size_t>(i)]);
+            Writer.WriteBoolean(false);
+        }
+}
+
+bool TacFontData::ReadProperty(TReader& Reader, const String& Name)
+{
+    String rest;
+    if (After(Name, L"Font", rest))
+        return ReadFont(Reader, rest, FFont);
+    if (Name == L"GlowColor")
+        GlowColor = Reader.ReadInteger();
+    else if (Name == L"GlowSize")
+        GlowSize = Reader.ReadInteger();
+    else {
+        // Stored only: the form hears of it once the bar is loaded.
+        bool* const flags[] = {&UseSysColor, &UseSysFontName, &UseSysGlowing, &UseSysSize, &UseSysStyle};
+        for (std::size_t i = 0; i < FontDataFlagNames.size(); ++i)
+            if (Name == FontDataFlagNames[i]) {
+                *flags[i] = Reader.ReadBoolean();
+                return true;
+            }
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+void TacTitleBarItem::WriteProperties(TWriter& Writer) const
+{
+    if (Align != tbaLeft) {
+        Writer.WritePropName(L"Align");
+        Writer.WriteIdent(AlignNames[Align]);
+    }
+    if (Alignment != taLeftJustify) {
+        Writer.WritePropName(L"Alignment");
+        Writer.WriteIdent(AlignmentNames[Alignment]);
+    }
+    WriteIf(Writer, L"Caption", Caption, String());
+    if (DropdownMenu && !DropdownMenu->GetName().empty()) {
+        Writer.WritePropName(L"DropdownMenu");
+        Writer.WriteIdent(ReferenceName(DropdownMenu));
+    }
+    FontData->WriteProperties(Writer, L"FontData.");
+    WriteGlyph(Writer, L"Glyph.Data", Glyph);
+    WriteIf<Integer>(Writer, L"Cursor", Cursor, 0);
+    WriteIf(Writer, L"AutoSize", AutoSize, true);
+    WriteIf(Writer, L"Down", FDown, false);
+    WriteIf(Writer, L"Enabled", Enabled, true);
+    WriteIf(Writer, L"Visible", Visible, true);
+    WriteIf(Writer, L"Hint", Hint, String());
+    WriteIf<Integer>(Writer, L"DisabledImageIndex", DisabledImageIndex, -1);
+    WriteIf<Integer>(Writer, L"ImageIndex", ImageIndex, -1);
+    WriteIf<Integer>(Writer, L"HotImageIndex", HotImageIndex, -1);
+    WriteIf<Integer>(Writer, L"PressedImageIndex", PressedImageIndex, -1);
+    WriteIf<Integer>(Writer, L"NumGlyphs", NumGlyphs, 1);
+    WriteIf<Integer>(Writer, L"Spacing", Spacing, 4);
+    WriteIf<Integer>(Writer, L"Height", Height, 18);
+    WriteIf<Integer>(Writer, L"Width", Width, 22);
+    WriteIf(Writer, L"Name", Name, String(L"TacTitleBarItem"));
+    WriteIf(Writer, L"ShowHint", ShowHint, false);
+    WriteIf(Writer, L"SkinSection", SkinSection, String());
+    if (Style != bsButton) {
+        Writer.WritePropName(L"Style");
+        Writer.WriteIdent(StyleNames[Style]);
+    }
+    WriteIf<Integer>(Writer, L"Tag", Tag, 0);
+}
+
+bool TacTitleBarItem::ReadProperty(TReader& Reader, const String& Name)
+{
+    String rest;
+    if (After(Name, L"FontData", rest))
+        return FontData->ReadProperty(Reader, rest);
+    if (Name == L"Align")
+        Align = static_cast<TacItemAlign>(IdentIndex(AlignNames, Reader.ReadIdent()));
+    else if (Name == L"Alignment")
+        Alignment = static_cast<TAlignment>(IdentIndex(AlignmentNames, Reader.ReadIdent()));
+    else if (Name == L"Caption")
+        Caption = Reader.ReadString();
+    else if (Name == L"DropdownMenu") {
+        const String menu = Reader.ReadIdent();
+        TsTitleBar* bar = TitleBar();
+        TComponent* found = bar && bar->Form ? bar->Form->FindComponent(menu) : nullptr;
+        // A name that names no menu of the form leaves none, as an unresolved reference does.
+        DropdownMenu = dynamic_cast<TPopupMenu*>(found);
+    } else if (Name == L"Glyph.Data")
+        ReadGlyph(Reader, Glyph);
+    else if (Name == L"Cursor") {
+        const Integer v = Reader.ReadInteger();
+        if (v < -32768 || v > 32767)
+            throw EReadError(L"Invalid property value " + IntToStr(v));
+        Cursor = static_cast<TCursor>(v);
+    } else if (Name == L"AutoSize")
+        AutoSize = Reader.ReadBoolean();
+    else if (Name == L"Down")
+        FDown = Reader.ReadBoolean();
+    else if (Name == L"Enabled")
+        Enabled = Reader.ReadBoolean();
+    else if (Name == L"Visible")
+        Visible = Reader.ReadBoolean();
+    else if (Name == L"Hint")
+        Hint = Reader.ReadString();
+    else if (Name == L"DisabledImageIndex")
+        DisabledImageIndex = Reader.ReadInteger();
+    else if (Name == L"ImageIndex")
+        ImageIndex = Reader.ReadInteger();
+    else if (Name == L"HotImageIndex")
+        HotImageIndex = Reader.ReadInteger();
+    else if (Name == L"PressedImageIndex")
+        PressedImageIndex = Reader.ReadInteger();
+    else if (Name == L"NumGlyphs")
+        NumGlyphs = std::max<Integer>(1, Reader.ReadInteger());   // below 1 counts as 1, as the setter has it
+    else if (Name == L"Spacing")
+        Spacing = Reader.ReadInteger();
+    else if (Name == L"Height")
+        Height = Reader.ReadInteger();
+    else if (Name == L"Width")
+        Width = Reader.ReadInteger();
+    else if (Name == L"Name") {
+        this->Name = Reader.ReadString();
+        if (this->Name.empty())
+            this->Name = L"TacTitleBarItem";
+    } else if (Name == L"ShowHint")
+        ShowHint = Reader.ReadBoolean();
+    else if (Name == L"SkinSection")
+        SkinSection = Reader.ReadString();
+    else if (Name == L"Style")
+        Style = static_cast<TacBtnStyle>(IdentIndex(StyleNames, Reader.ReadIdent()));
+    else if (Name == L"Tag")
+        Tag = Reader.ReadInteger();
+    else
+        return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+void TsTitleBar::WriteComponent(TStream* Stream)
+{
+    TWriter w(Stream);
+    w.WriteSignature();
+    w.WriteStr(L"TsTitleBar");
+    w.WriteStr(GetName());
+    if (Images && !Images->GetName().empty()) {
+        w.WritePropName(L"Images");
+        w.WriteIdent(ReferenceName(Images));
+    }
+    w.WritePropName(L"Items");
+    WriteCollectionValue(w, FItems->Count(), [&](int i) { FItems->Items(i)->WriteProperties(w); });
+    WriteIf<Integer>(w, L"ItemsMargin", ItemsMargin, 3);
+    WriteIf<Integer>(w, L"ItemsSpacing", ItemsSpacing, 0);
+    WriteIf<Integer>(w, L"RightSpacing", RightSpacing, 0);
+    WriteIf(w, L"ShowCaption", ShowCaption, false);
+    w.WriteListEnd();   // properties
+    w.WriteListEnd();   // owned components: none
+}
+
+void TsTitleBar::ReadComponent(TStream* Stream)
+{
+    TReader r(Stream);
+    r.ReadSignature();
+    const String className = r.ReadStr();
+    if (className != L"TsTitleBar")
+        throw EReadError(L"Invalid class " + className);
+    const String componentName = r.ReadStr();
+    struct TRead {
+        Integer ItemsMargin, ItemsSpacing, RightSpacing;
+        bool ShowCaption;
+        bool HaveImages = false;
+        String Images;
+    } v{ItemsMargin, ItemsSpacing, RightSpacing, ShowCaption};
+    // The items are read into a collection of this bar (so that menus are
+    // found among its form's components) and moved in at the end.
+    TOwned<TacTitleItems> items;
+    while (!r.EndOfList()) {
+        const String name = r.ReadPropName();
+        if (name == L"Images") {
+            v.HaveImages = true;
+            v.Images = r.ReadIdent();
+        } else if (name == L"Items") {
+            items.reset(New<TacTitleItems>(this));
+            ReadCollectionValue(r, *items, [&] { return items->Add(); });
+        } else if (name == L"ItemsMargin")
+            v.ItemsMargin = r.ReadInteger();
+        else if (name == L"ItemsSpacing")
+            v.ItemsSpacing = r.ReadInteger();
+        else if (name == L"RightSpacing")
+            v.RightSpacing = r.ReadInteger();
+        else if (name == L"ShowCaption")
+            v.ShowCaption = r.ReadBoolean();
+        else
+            throw EReadError(L"Property " + name + L" does not exist");
+    }
+    r.ReadListEnd();
+    r.ReadListEnd();
+
+    SetName(componentName);
+    BeginLoading();
+    // Loaded runs once, whatever the image holds, and the caption repaints after it.
+    const TScopeExit loaded([this] {
+        EndLoading();
+        Invalidate();
+    });
+    ItemsMargin = v.ItemsMargin;
+    ItemsSpacing = v.ItemsSpacing;
+    RightSpacing = v.RightSpacing;
+    ShowCaption = v.ShowCaption;
+    if (v.HaveImages) {
+        TComponent* found = Form ? Form->FindComponent(v.Images) : nullptr;
+        SetImages(dynamic_cast<TCustomImageList*>(found));
+    }
+    if (items) {
+        FItems->Clear();
+        MoveItems(*items, *FItems);
+        for (int i = 0; i < FItems->Count(); ++i) {
+            TacTitleBarItem* item = FItems->Items(i);
+            // The bar hears when a streamed menu goes.
+            if (TPopupMenu* menu = item->DropdownMenu)
+                menu->FreeNotification(this);
+            item->FState = item->FDown ? 2 : 0;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+void TsTitleButton::WriteProperties(TWriter& Writer) const
+{
+    WriteIf(Writer, L"Enabled", Enabled, true);
+    WriteGlyph(Writer, L"Glyph.Data", Glyph);
+    WriteIf(Writer, L"Hint", Hint, String());
+    WriteIf(Writer, L"Name", Name, String(L"TsTitleButton"));
+    WriteIf(Writer, L"UseSkinData", UseSkinData, true);
+    WriteIf(Writer, L"Visible", Visible, true);
+}
+
+bool TsTitleButton::ReadProperty(TReader& Reader, const String& Name)
+{
+    if (Name == L"Enabled")
+        Enabled = Reader.ReadBoolean();
+    else if (Name == L"Glyph.Data")
+        ReadGlyph(Reader, Glyph);
+    else if (Name == L"Hint")
+        Hint = Reader.ReadString();
+    else if (Name == L"Name")
+        SetName(Reader.ReadString());
+    else if (Name == L"UseSkinData")
+        UseSkinData = Reader.ReadBoolean();
+    else if (Name == L"Visible")
+        Visible = Reader.ReadBoolean();
+    else
+        return false;
+    return true;
+}
+
+void TsTitleButtons::WriteItems(TWriter& Writer) const
+{
+    WriteCollectionValue(Writer, Count(), [&](int i) { Items(i)->WriteProperties(Writer); });
+}
+
+void TsTitleButtons::ReadItems(TReader& Reader)
+{
+    if (Reader.ReadValue() != vaCollection)
+        throw EReadError(L"Invalid property value");
+    std::vector<TOwned<TsTitleButton>> read;
+    while (!Reader.EndOfList()) {
+        Reader.ReadListBegin();
+        read.emplace_back(New<TsTitleButton>());
+        while (!Reader.EndOfList()) {
+            const String name = Reader.ReadPropName();
+            if (!read.back()->ReadProperty(Reader, name))
+                throw EReadError(L"Property " + name + L" does not exist");
+        }
+        Reader.ReadListEnd();
+    }
+    Reader.ReadListEnd();
+    Clear();
+    for (TOwned<TsTitleButton>& button : read) {
+        button->FOwner = FOwner;
+        items_.push_back(button.release());
+    }
+    if (FOwner && FOwner->Form && FOwner->Form->HandleAllocated() && FOwner->FCommonData) {
+        FOwner->FCommonData->BGChanged = true;
+        FOwner->RedrawNonClientArea();
+    }
+}
