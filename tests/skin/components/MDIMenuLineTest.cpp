@@ -398,7 +398,7 @@ TEST(MDISupport, ChildCommandsAsTheSkinSeesThem)
     EXPECT_FALSE(seen[0].ParentUpdating) << "a maximise does not hold the parent";
     EXPECT_TRUE(IsZoomed(wnd));
     EXPECT_TRUE(IsWindowVisible(wnd)) << "shown again";
-    EXPECT_GT(childPaints, 0) << "and painted at once";
+    EXPECT_GT(childPaints, 0) << "and painted";
     EXPECT_EQ(ActiveChildProvider, childProvider);
 
     // The menu key of a child goes nowhere.
