@@ -288,7 +288,14 @@ void TCustomForm::SetMenu(TMainMenu* value)
     if (handle_ && !parent_) {
         // A merged menu has no bar of its own, except on an MDI parent.
         const bool bar = value && (!value->GetAutoMerge() || formStyle_ == fsMDIForm);
-        ::SetMenu(handle_, bar ? value->GetHandle() : nullptr);
+        HMENU menu = bar ? value->GetHandle() : nullptr;
+        // An MDI frame's bar goes through its client, which moves a maximised
+        // child's icon and buttons over to the new bar.
+        HWND client = formStyle_ == fsMDIForm ? FindWindowExW(handle_, nullptr, L"MDICLIENT", nullptr) : nullptr;
+        if (client && menu)
+            SendMessageW(client, WM_MDISETMENU, reinterpret_cast<WPARAM>(menu), 0);
+        else
+            ::SetMenu(handle_, menu);
         DrawMenuBar(handle_);
     }
 }

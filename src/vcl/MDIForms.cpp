@@ -1,5 +1,6 @@
 // MDI parent and child forms over the system's MDI client.
 #include "MDIForms.h"
+#include "Menus.h"
 
 namespace {
 
@@ -79,6 +80,34 @@ void TMDIChildForm::CreateParams(TCreateParams& Params)
     Params.WndParent = parent_->ClientHandle();
     Params.Style = (Params.Style & ~(WS_POPUP | WS_VISIBLE)) | WS_CHILD | WS_CLIPSIBLINGS;
     Params.ExStyle |= WS_EX_MDICHILD;
+}
+
+void TMDIChildForm::WndProc(TMessage& Message)
+{
+    if (Message.Msg == WM_MDIACTIVATE && HandleAllocated()) {
+        if (reinterpret_cast<HWND>(Message.LParam) == Handle())
+            MergeMenu(true);
+        else if (reinterpret_cast<HWND>(Message.WParam) == Handle())
+            MergeMenu(false);
+    }
+    TForm::WndProc(Message);
+}
+
+void TMDIChildForm::DestroyWindowHandle()
+{
+    MergeMenu(false);
+    TForm::DestroyWindowHandle();
+}
+
+void TMDIChildForm::MergeMenu(bool Merged)
+{
+    TMainMenu* parentMenu = parent_ ? parent_->GetMenu() : nullptr;
+    if (!parentMenu || !GetMenu() || parent_->ComponentState().Contains(csDestroying))
+        return;
+    if (Merged)
+        parentMenu->Merge(GetMenu());
+    else
+        parentMenu->Unmerge(GetMenu());
 }
 
 // ---------------------------------------------------------------------------

@@ -37,8 +37,12 @@ public:
 
 protected:
     void CreateParams(TCreateParams& Params) override;
+    // Active, its menu is merged into its parent's bar; inactive or gone, no more.
+    void WndProc(TMessage& Message) override;
+    void DestroyWindowHandle() override;
 
 private:
+    void MergeMenu(bool Merged);
     TMDIParentForm* parent_ = nullptr;
 };
 

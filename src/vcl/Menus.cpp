@@ -439,14 +439,57 @@ HMENU TMenu::GetHandle()
     return handle_;
 }
 
+namespace {
+
+// The top items of a bar with Merged's: an own item goes where Merged has
+// items of its group; Merged's items go before the first item of a higher
+// group.
+std::vector<TMenuItem*> BarItems(const TMenuItem* Own, const TMenuItem* Merged)
+{
+    std::vector<TMenuItem*> items;
+    std::vector<int> groups;
+    for (int i = 0; Merged && i < Merged->Count(); ++i)
+        groups.push_back(Merged->Items(i)->GetGroupIndex());
+    for (int i = 0; i < Own->Count(); ++i)
+        if (std::find(groups.begin(), groups.end(), Own->Items(i)->GetGroupIndex()) == groups.end())
+            items.push_back(Own->Items(i));
+    for (int i = 0; Merged && i < Merged->Count(); ++i) {
+        TMenuItem* item = Merged->Items(i);
+        auto at = std::find_if(items.begin(), items.end(),
+                               [item](const TMenuItem* m) { return m->GetGroupIndex() > item->GetGroupIndex(); });
+        items.insert(at, item);
+    }
+    return items;
+}
+
+} // namespace
+
 HMENU TMenu::RebuildHandle()
 {
     HMENU old = handle_;
     handle_ = CreateMenuHandle();
     if (items_)
-        for (TMenuItem* item : items_->items_)
+        for (TMenuItem* item : BarItems(items_, merged_ ? merged_->items_ : nullptr))
             item->AppendTo(handle_, ownerDraw_);
     return old;
+}
+
+void TMenu::Merge(TMenu* Menu)
+{
+    if (Menu == this || Menu == merged_)
+        return;
+    if (merged_)
+        merged_->RemoveFreeNotification(this);
+    merged_ = Menu;
+    if (merged_)
+        merged_->FreeNotification(this);
+    MenuChanged();
+}
+
+void TMenu::Unmerge(TMenu* Menu)
+{
+    if (Menu && Menu == merged_)
+        Merge(nullptr);
 }
 
 void TMenu::SetImages(TCustomImageList* value)
@@ -466,6 +509,10 @@ void TMenu::Notification(TComponent* AComponent, TOperation Operation)
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == images_)
         images_ = nullptr;
+    if (Operation == opRemove && AComponent == merged_) {
+        merged_ = nullptr;
+        MenuChanged();
+    }
 }
 
 void TMenu::SetOwnerDraw(bool value)
@@ -499,7 +546,7 @@ bool TMenu::DispatchCommand(UINT id)
 {
     TMenuItem* item = FindItem(id);
     if (!item)
-        return false;
+        return merged_ && merged_->DispatchCommand(id);
     item->Click();
     return true;
 }

@@ -154,6 +154,12 @@ public:
     // The window that receives the menu's owner-draw messages, when known.
     HWND GetWindowHandle() const { return windowHandle_; }
     void SetWindowHandle(HWND value) { windowHandle_ = value; }
+    // Another menu's top items shown in this one's bar (an active MDI
+    // child's in its parent's): they replace this menu's items of the groups
+    // they have and go in among the others by group index; null: none.
+    void Merge(TMenu* Menu);
+    void Unmerge(TMenu* Menu);
+    TMenu* GetMerged() const { return merged_; }
 
 protected:
     friend class TMenuItem;
@@ -171,6 +177,7 @@ protected:
     TCustomImageList* images_ = nullptr;
     TBiDiMode biDiMode_ = bdLeftToRight;
     HWND windowHandle_ = nullptr;
+    TMenu* merged_ = nullptr;
 };
 
 class TMainMenu : public TMenu {

@@ -439,9 +439,8 @@ bool HandleMDIChildSysCommand(TsSkinProvider* P, TMessage& Message)
         }
         if (!alive())
             return true;
-        // Nothing was painted while it was hidden: the whole window is.
-        RedrawWindow(wnd, nullptr, nullptr,
-                     RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT | RDW_ALLCHILDREN);
+        // The frame as the skin paints it, at once.
+        RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT);
         if (parent && parent->MDIForm)
             RefreshMDIParentFrame(true);
         updateItems();

@@ -47,19 +47,29 @@ bool AnyVisibleTopItem(const TMainMenu* Menu)
     return false;
 }
 
-// The top item of Root at a position of the window's bar, null for entries
-// that are not Root's (the system's icon and buttons of a maximised MDI
-// child). Item data are only compared, never followed.
-TMenuItem* TopItemAt(TMenuItem* Root, HMENU Bar, int Position)
+// Whether Item is a top item of Menu's bar: its own or a merged menu's.
+bool IsBarItem(const TMenu* Menu, const TMenuItem* Item)
+{
+    const TMenuItem* parent = Item ? Item->GetParent() : nullptr;
+    return parent && (parent == Menu->GetItems() || (Menu->GetMerged() && parent == Menu->GetMerged()->GetItems()));
+}
+
+// The top item of Menu (or of the menu merged into it) at a position of the
+// window's bar, null for other entries (the system's icon and buttons of a
+// maximised MDI child). Item data are only compared, never followed.
+TMenuItem* TopItemAt(const TMenu* Menu, HMENU Bar, int Position)
 {
     MENUITEMINFOW info{};
     info.cbSize = sizeof(info);
     info.fMask = MIIM_DATA;
     if (!GetMenuItemInfoW(Bar, static_cast<UINT>(Position), TRUE, &info) || !info.dwItemData)
         return nullptr;
-    for (int i = 0; i < Root->Count(); ++i)
-        if (reinterpret_cast<ULONG_PTR>(Root->Items(i)) == info.dwItemData)
-            return Root->Items(i);
+    for (const TMenu* m : {Menu, static_cast<const TMenu*>(Menu->GetMerged())}) {
+        TMenuItem* root = m ? m->GetItems() : nullptr;
+        for (int i = 0; root && i < root->Count(); ++i)
+            if (reinterpret_cast<ULONG_PTR>(root->Items(i)) == info.dwItemData)
+                return root->Items(i);
+    }
     return nullptr;
 }
 
@@ -233,13 +243,15 @@ void TsSkinProvider::PaintMenuLineItems()
     TsSkinManager* manager = FCommonData->GetSkinManager();
     // An item the skinned menus do not draw yet: the line is hooked again
     // (before the bar is read: hooking may rebuild it).
-    TMenuItem* root = menu->GetItems();
-    for (int i = 0; i < root->Count(); ++i) {
-        TMenuItem* item = root->Items(i);
-        if (item->GetVisible() && (!item->OnAdvancedDrawItem || !item->OnMeasureItem)) {
-            if (MenuHooks.InitMenuLine)
-                MenuHooks.InitMenuLine(manager, menu, true);
-            break;
+    for (TMenu* m : {static_cast<TMenu*>(menu), menu->GetMerged()}) {
+        TMenuItem* root = m ? m->GetItems() : nullptr;
+        for (int i = 0; root && i < root->Count(); ++i) {
+            TMenuItem* item = root->Items(i);
+            if (item->GetVisible() && (!item->OnAdvancedDrawItem || !item->OnMeasureItem)) {
+                if (auto* line = dynamic_cast<TMainMenu*>(m); line && MenuHooks.InitMenuLine)
+                    MenuHooks.InitMenuLine(manager, line, true);
+                break;
+            }
         }
     }
     HMENU bar = GetMenu(wnd);
@@ -255,7 +267,7 @@ void TsSkinProvider::PaintMenuLineItems()
     GetWindowRect(wnd, &wr);
     const TPoint offset = MenuLineImageOffset();
     for (int pos = 0; pos < GetMenuItemCount(bar); ++pos) {
-        TMenuItem* item = TopItemAt(root, bar, pos);
+        TMenuItem* item = TopItemAt(menu, bar, pos);
         RECT r{};
         if (!item || !item->GetVisible() || !item->OnAdvancedDrawItem ||
             !GetMenuItemRect(wnd, bar, static_cast<UINT>(pos), &r))
@@ -275,7 +287,7 @@ void TsSkinProvider::RedrawMenuLineItem(TMenuItem* Item, const TRect& Rect, UINT
     if (!Item || !menu || !cache || !bar || !MenuPresent() || Rect.IsEmpty())
         return;
     // Only an item of the window's own bar.
-    if (Item->GetParent() != menu->GetItems() || BarPositionOf(bar, Item) < 0 || !Item->OnAdvancedDrawItem)
+    if (!IsBarItem(menu, Item) || BarPositionOf(bar, Item) < 0 || !Item->OnAdvancedDrawItem)
         return;
     Item->OnAdvancedDrawItem(Item, cache->GetCanvas(), Rect, State);
     const TPoint offset = MenuLineImageOffset();

@@ -398,7 +398,7 @@ TEST(MDISupport, ChildCommandsAsTheSkinSeesThem)
     EXPECT_FALSE(seen[0].ParentUpdating) << "a maximise does not hold the parent";
     EXPECT_TRUE(IsZoomed(wnd));
     EXPECT_TRUE(IsWindowVisible(wnd)) << "shown again";
-    EXPECT_GT(childPaints, 0) << "and painted at once";
+    EXPECT_GT(childPaints, 0) << "and painted";
     EXPECT_EQ(ActiveChildProvider, childProvider);
 
     // The menu key of a child goes nowhere.
@@ -666,4 +666,88 @@ TEST(MDISupport, AChildMadeBeforeItsParentIsSkinnedSkinsTheMainForm)
     Application->SetMainForm(savedMain);
     parent.reset();
     testing_support::PumpMessages();
+}
+
+namespace {
+
+// The top items of the window's bar, by their item data.
+std::vector<TMenuItem*> BarItemsOf(HWND Wnd)
+{
+    std::vector<TMenuItem*> items;
+    HMENU bar = GetMenu(Wnd);
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_DATA;
+        GetMenuItemInfoW(bar, static_cast<UINT>(i), TRUE, &info);
+        items.push_back(reinterpret_cast<TMenuItem*>(info.dwItemData));
+    }
+    return items;
+}
+
+} // namespace
+
+TEST(MDISupport, TheActiveChildsMenuMergesIntoTheParentsBarAndLine)
+{
+    TMDIScene s;
+    TMenuItem* file = s.parent->GetMenu()->GetItems()->Items(0);
+    s.windowItem->SetGroupIndex(9);
+    TRecordingChild* child = s.children[0];
+    auto* childMenu = New<TMainMenu>(child);
+    TMenuItem* document = AddItem(child, childMenu->GetItems(), L"Document");
+    document->SetGroupIndex(5);
+    TMenuItem* print = AddItem(child, document, L"Print");
+    int printed = 0;
+    print->OnClick = [&printed](TObject*) { ++printed; };
+    TColouredItems coloured;
+    const COLORREF colour = RGB(0xD0, 0x30, 0x90);
+    coloured.Take(document, colour);
+    child->SetMenu(childMenu);
+    HWND parentWnd = s.parent->GetHandle();
+
+    // Active, its items join the parent's bar by group.
+    SendMessageW(s.parent->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetHandle()), 0);
+    testing_support::PumpMessages();
+    ASSERT_EQ(ActiveMDIChild(s.parent.get()), child);
+    EXPECT_EQ(BarItemsOf(parentWnd), (std::vector<TMenuItem*>{file, document, s.windowItem}));
+    // A command of a merged item reaches it.
+    SendMessageW(parentWnd, WM_COMMAND, print->Command(), 0);
+    EXPECT_EQ(printed, 1);
+    // The skinned line draws it at its place in the bar.
+    s.provider->RepaintMenu();
+    s.provider->FCommonData->BGChanged = true;
+    s.provider->PaintAll();
+    EXPECT_EQ(CentreOf(s.provider->FCommonData->FCacheBmp, ImageRectOf(s.provider, parentWnd, 1)), colour);
+
+    // Another child active: the parent's own bar again.
+    SendMessageW(s.parent->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(s.children[1]->GetHandle()), 0);
+    testing_support::PumpMessages();
+    EXPECT_EQ(BarItemsOf(parentWnd), (std::vector<TMenuItem*>{file, s.windowItem}));
+
+    // A group the child has replaces the parent's items of that group.
+    document->SetGroupIndex(0);
+    SendMessageW(s.parent->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetHandle()), 0);
+    testing_support::PumpMessages();
+    EXPECT_EQ(BarItemsOf(parentWnd), (std::vector<TMenuItem*>{document, s.windowItem}));
+
+    // Maximised, the system's icon and buttons stay in the bar as it changes.
+    SendMessageW(child->GetHandle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    testing_support::PumpMessages();
+    const int withButtons = GetMenuItemCount(GetMenu(parentWnd));
+    EXPECT_GT(withButtons, 2);
+    SendMessageW(s.parent->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(s.children[1]->GetHandle()), 0);
+    testing_support::PumpMessages();
+    ASSERT_TRUE(IsZoomed(s.children[1]->GetHandle()));
+    const std::vector<TMenuItem*> bar = BarItemsOf(parentWnd);
+    EXPECT_EQ(static_cast<int>(bar.size()), withButtons) << "the buttons kept";
+    EXPECT_EQ(std::count(bar.begin(), bar.end(), file), 1) << "the parent's own item back";
+    EXPECT_EQ(std::count(bar.begin(), bar.end(), document), 0);
+
+    // The child gone, nothing of it stays merged.
+    SendMessageW(s.parent->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetHandle()), 0);
+    testing_support::PumpMessages();
+    child->Free();
+    s.children[0] = nullptr;
+    testing_support::PumpMessages();
+    EXPECT_EQ(s.parent->GetMenu()->GetMerged(), nullptr);
 }
