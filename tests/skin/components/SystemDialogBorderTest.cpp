@@ -154,3 +154,36 @@ TEST(SystemDialogBorder, WithoutExtendedBordersADialogHasNoBorderWindowAndGetsOn
     EXPECT_EQ(region.bottom - region.top, plainRegion.bottom - plainRegion.top);
     EXPECT_EQ(region.right - region.left, plainRegion.right - plainRegion.left);
 }
+
+TEST(SystemDialogBorder, APressAndReleaseOnTheCloseButtonOfTheBorderWindowCancelsTheDialog)
+{
+    TDialogScene scene(L"DialogBorders");
+    ASSERT_TRUE(scene.Ready());
+    scene.manager->SetExtendedBorders(true);
+    testing_support::PumpMessages();
+    SetCursorPos(0, 0);
+    TDialog dialog(BoxStyle, 0, L"Closing", 160, 60);
+    acDials::TacDialogWnd* h = DialogHandler(dialog.Wnd);
+    ASSERT_NE(h, nullptr);
+    dialog.Show();
+    HWND shown = BorderWnd(h);
+    ASSERT_NE(shown, nullptr);
+    const RECT b = WindowRect(shown);
+    const TRect close = h->ButtonClose.cpRect;
+    const LPARAM at = MAKELPARAM(b.left + (close.left + close.right) / 2, b.top + (close.top + close.bottom) / 2);
+    // Released over the title band instead: nothing is issued.
+    CancelCommands = 0;
+    const LPARAM band = MAKELPARAM(b.left + (b.right - b.left) / 2 - 20, b.top + BorderOf(h)->OffsetY() / 2 + 4);
+    SendMessageW(shown, WM_NCMOUSEMOVE, HTOBJECT, at);
+    SendMessageW(shown, WM_NCLBUTTONDOWN, HTOBJECT, at);
+    SendMessageW(shown, WM_NCMOUSEMOVE, HTOBJECT, band);
+    SendMessageW(shown, WM_NCLBUTTONUP, HTOBJECT, band);
+    testing_support::PumpMessages();
+    EXPECT_EQ(CancelCommands, 0);
+    // Pressed and released on it: the dialog is cancelled.
+    SendMessageW(shown, WM_NCMOUSEMOVE, HTOBJECT, at);
+    SendMessageW(shown, WM_NCLBUTTONDOWN, HTOBJECT, at);
+    SendMessageW(shown, WM_NCLBUTTONUP, HTOBJECT, at);
+    testing_support::PumpMessages();
+    EXPECT_EQ(CancelCommands, 1);
+}
