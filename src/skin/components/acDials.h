@@ -16,6 +16,7 @@
 
 #include "Menus.h"
 #include "acSBUtils.h"
+#include "sBorderWindow.h"
 #include "sSkinProvider.h"
 #include "sSkinProviderAnim.h"
 
@@ -73,7 +74,7 @@ public:
 enum TacBorderStyle { acbsDialog, acbsSingle, acbsNone, acbsSizeable, acbsToolWindow, acbsSizeToolWin };
 
 // The skinned frame of a system dialog.
-class TacDialogWnd : public ::TacDialogWnd {
+class TacDialogWnd : public ::TacDialogWnd, public TacBorderOwner {
 public:
     ~TacDialogWnd() override;
     void AfterCreation() override;
@@ -106,6 +107,18 @@ public:
     void SetExtBorders(bool Value);
     void KillAnimations();
     TsCaptionButton* ButtonByHT(int HT);
+
+    // --- What the extended border window asks (acDialsFrame.cpp) -----------
+    HWND BorderOwnerWnd() override { return CtrlHandle; }
+    TsCommonData* BorderSkinData() override { return SkinData; }
+    Cardinal BorderOwnerState() override { return FormState; }
+    void BorderPaintAll() override;
+    TRect BorderShadowSize() override { return ShadowSize(); }
+    int BorderCaptionHeight(bool CheckSkin) override { return CaptionHeight(CheckSkin); }
+    TPoint BorderWindowOffset() override;
+    TPoint BorderClientOffset() override { return TPoint(OffsetX(), OffsetY()); }
+    void BorderApplyRegion() override;
+    int BorderHitTest(const TPoint& ImagePoint, int Default) override;
 
     // --- Painting -----------------------------------------------------------
     void PaintAll() override;

@@ -249,11 +249,55 @@ TPoint TacDialogWnd::CursorToPoint(int X, int Y)
     return TPoint(X - WndRect.left, Y - WndRect.top);
 }
 
-void TacDialogWnd::SetExtBorders(bool)
+void TacDialogWnd::SetExtBorders(bool Value)
 {
-    // The extended border window serves skinned forms only for now: a
-    // dialog keeps its native-sized frame.
-    FreeAndNil(BorderForm);
+    if (Value && FrameSkinned() && SkinManager && !SkinManager->ComponentState().Contains(csDesigning)) {
+        if (!BorderForm) {
+            BorderForm = New<TacProviderBorderForm>(static_cast<TacBorderOwner*>(this));
+            RgnChanged = true;
+        }
+        SkinData->BGChanged = true;
+        if (IsWindowVisible(CtrlHandle))
+            BorderForm->UpdateExBordersPos(true, 255);
+        return;
+    }
+    if (BorderForm) {
+        FreeAndNil(BorderForm);
+        // The frame comes back to the window itself.
+        RgnChanged = true;
+        SkinData->BGChanged = true;
+    }
+}
+
+void TacDialogWnd::BorderPaintAll()
+{
+    if (SkinData->BGChanged || !SkinData->FCacheBmp)
+        PaintAll();
+}
+
+TPoint TacDialogWnd::BorderWindowOffset()
+{
+    const TRect shadow = ShadowSize();
+    return TPoint(shadow.left + BorderFormExtraBorderWidth(BorderForm, CtrlHandle),
+                  shadow.top + BorderFormExtraTitleHeight(BorderForm));
+}
+
+void TacDialogWnd::BorderApplyRegion()
+{
+    RgnChanged = true;
+    UpdateRegion(true);
+}
+
+int TacDialogWnd::BorderHitTest(const TPoint& ImagePoint, int Default)
+{
+    // The title buttons lie in image coordinates: the hit test of the frame
+    // measures from the window's top-left, so the point is given from there.
+    GetWindowRect(CtrlHandle, &WndRect);
+    TMessage probe{};
+    probe.Msg = WM_NCHITTEST;
+    probe.LParam = MAKELPARAM(WndRect.left + ImagePoint.x, WndRect.top + ImagePoint.y);
+    probe.Result = Default;
+    return HTProcess(probe);
 }
 
 void TacDialogWnd::KillAnimations()

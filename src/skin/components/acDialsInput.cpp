@@ -424,6 +424,21 @@ void TacDialogWnd::HandleMessage(TMessage& Message)
         if (LastClientRect.IsEmpty())
             GetClientRect(CtrlHandle, &LastClientRect);
         Caption = handler_util::WindowText(CtrlHandle);
+        if (BorderForm && !AnimationRunning) {
+            TacGlowForm* shown = BorderForm->AForm;
+            if (!shown || !shown->HandleAllocated() || !IsWindowVisible(shown->GetHandle())) {
+                if (IsAeroEnabled()) {
+                    if (SkinData->BGChanged)
+                        PaintAll();
+                    UpdateRegion(false);
+                    BorderForm->UpdateExBordersPos(true, 255);
+                    SetForegroundWindow(CtrlHandle);
+                    SetActiveWindow(CtrlHandle);
+                } else {
+                    BorderForm->UpdateExBordersPos(true, 255);
+                }
+            }
+        }
         Ac_WMNCPaint();
         Message.Result = 0;
         return;

@@ -64,6 +64,14 @@ TacProviderBorderForm::TacProviderBorderForm(TsSkinProvider* AOwner)
     CreateNewForm();
 }
 
+TacProviderBorderForm::TacProviderBorderForm(TacBorderOwner* AOwner)
+    : SkinData(AOwner ? AOwner->BorderSkinData() : nullptr), Owner(AOwner),
+      link_(std::make_shared<TacProviderBorderForm*>(this))
+{
+    ParentHandle = nullptr;
+    CreateNewForm();
+}
+
 TacProviderBorderForm::~TacProviderBorderForm()
 {
     *link_ = nullptr;
@@ -110,11 +118,15 @@ void TacProviderBorderForm::CreateNewForm()
 // ---------------------------------------------------------------------------
 HWND TacProviderBorderForm::OwnerHandle()
 {
+    if (Owner)
+        return Owner->BorderOwnerWnd();
     return sp && sp->Form && sp->Form->HandleAllocated() ? sp->Form->GetHandle() : nullptr;
 }
 
 Cardinal TacProviderBorderForm::FormState()
 {
+    if (Owner)
+        return Owner->BorderOwnerState();
     return sp ? sp->GetFormState() : 0;
 }
 
@@ -125,6 +137,8 @@ TsSkinManager* TacProviderBorderForm::SkinManager()
 
 void TacProviderBorderForm::PaintAll()
 {
+    if (Owner)
+        Owner->BorderPaintAll();
     if (sp)
         sp->PaintAll();
 }
@@ -143,6 +157,8 @@ bool TacProviderBorderForm::OwnerMinimized()
 
 TRect TacProviderBorderForm::ShadowSize()
 {
+    if (Owner)
+        return Owner->BorderShadowSize();
     return sp ? sp->ShadowSize() : TRect(0, 0, 0, 0);
 }
 
@@ -164,6 +180,9 @@ int TacProviderBorderForm::SkinBorderWidth()
 
 int TacProviderBorderForm::ExtraTitleHeight()
 {
+    if (Owner)
+        return Owner->BorderCaptionHeight(true) - Owner->BorderCaptionHeight(false) -
+               GetWndBorderWidth(OwnerHandle(), this, false);
     if (!sp)
         return 0;
     return sp->CaptionHeight(true) - sp->CaptionHeight(false) - GetWndBorderWidth(OwnerHandle(), this, false);
@@ -176,11 +195,15 @@ int TacProviderBorderForm::ExtraBorderWidth()
 
 int TacProviderBorderForm::OffsetX()
 {
+    if (Owner)
+        return Owner->BorderWindowOffset().x;
     return SkinBorderWidth() + ShadowSize().left - GetWndBorderWidth(OwnerHandle(), this, false);
 }
 
 int TacProviderBorderForm::OffsetY()
 {
+    if (Owner)
+        return Owner->BorderWindowOffset().y;
     const TRect S = ShadowSize();
     if (sp && sp->FSysExHeight)
         return S.top + ExtraTitleHeight() + 4;
@@ -217,6 +240,8 @@ HWND TacProviderBorderForm::GetTopWnd()
 // ---------------------------------------------------------------------------
 HRGN TacProviderBorderForm::MakeRgn(int NewWidth, int NewHeight)
 {
+    if (Owner)
+        return OwnerMakeRgn();
     if (!AForm || !AForm->HandleAllocated() || !sp || !sp->Form)
         return nullptr;
     HWND wnd = AForm->GetHandle();
@@ -326,6 +351,10 @@ HRGN TacProviderBorderForm::BlurRegion()
 // ---------------------------------------------------------------------------
 void TacProviderBorderForm::UpdateExBordersPos(bool Redraw, Byte Blend)
 {
+    if (Owner) {
+        OwnerUpdatePos(Redraw, Blend);
+        return;
+    }
     if (Terminating() || ExBorderShowing || !sp || !sp->Form || !SkinData)
         return;
     HWND owner = OwnerHandle();
@@ -488,6 +517,8 @@ TRect TacProviderBorderForm::ResizeZoneRect(int W, int H)
 
 int TacProviderBorderForm::Ex_WMNCHitTest(const TPoint& ScreenPoint)
 {
+    if (Owner)
+        return OwnerHitTest(ScreenPoint);
     HWND owner = OwnerHandle();
     TsSkinManager* manager = SkinManager();
     if (!owner || !AForm || !AForm->HandleAllocated() || !manager || !sp)
@@ -673,6 +704,10 @@ void TacProviderBorderForm::ForwardToOwner(UINT Msg, WPARAM WParam, LPARAM LPara
 
 void TacProviderBorderForm::BorderProc(TMessage& Message)
 {
+    if (Owner) {
+        OwnerBorderProc(Message);
+        return;
+    }
     HWND owner = OwnerHandle();
     auto old = [&] {
         if (OldBorderProc)

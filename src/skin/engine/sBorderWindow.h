@@ -15,8 +15,33 @@
 // The largest extended title, border or shadow margin taken from a skin.
 constexpr int MaxExtendedSize = 200;
 
+// An owner that is not a form provider (a skinned system dialog): the few
+// things the border window asks of it. Its cache image has the layout of a
+// form image: shadow margins, then the extended borders around the window.
+class TacBorderOwner {
+public:
+    virtual ~TacBorderOwner() = default;
+    virtual HWND BorderOwnerWnd() = 0;
+    virtual TsCommonData* BorderSkinData() = 0;
+    // The state bits the border window reads (0x80 moving translucently).
+    virtual Cardinal BorderOwnerState() = 0;
+    // Builds the cache image when its background changed.
+    virtual void BorderPaintAll() = 0;
+    virtual TRect BorderShadowSize() = 0;
+    virtual int BorderCaptionHeight(bool CheckSkin) = 0;
+    // Where the owner window's top-left and its client area lie in the image.
+    virtual TPoint BorderWindowOffset() = 0;
+    virtual TPoint BorderClientOffset() = 0;
+    // Clips the owner window to the part inside the extended borders.
+    virtual void BorderApplyRegion() = 0;
+    // The owner's hit code for a point of the image; Default where it has none.
+    virtual int BorderHitTest(const TPoint& ImagePoint, int Default) = 0;
+};
+
 class TacProviderBorderForm : public TacBorderForm {
 public:
+    // The border window of a dialog handler or another non-provider owner.
+    explicit TacProviderBorderForm(TacBorderOwner* AOwner);
     // Keeps the provider and makes the window (unless a show or hide
     // animation runs); SkinData is the provider's skin state.
     explicit TacProviderBorderForm(TsSkinProvider* AOwner);
@@ -67,8 +92,14 @@ public:
     bool MovRgnChanged = false;
     bool MainRgnReady = false;
     bool acInMouseMsg = false;
+    TacBorderOwner* Owner = nullptr;   // set instead of sp
 
 private:
+    // The same steps for a non-provider owner (sBorderWindowOwner.cpp).
+    HRGN OwnerMakeRgn();
+    void OwnerUpdatePos(bool Redraw, Byte Blend);
+    void OwnerBorderProc(TMessage& Message);
+    int OwnerHitTest(const TPoint& ScreenPoint);
     bool OwnerMaximized();
     bool OwnerMinimized();
     TRect ResizeZoneRect(int W, int H);

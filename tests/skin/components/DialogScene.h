@@ -89,10 +89,10 @@ struct TDialogScene {
     testing_support::TempDir dir;
     TOwned<TsSkinManager> manager;
 
-    TDialogScene()
+    explicit TDialogScene(const wchar_t* Skin = L"Dialog")
     {
         std::istringstream in(testing_support::FileBytes(testing_support::SourceDir() +
-                                                         L"\\tests\\fixtures\\skins\\Dialog.skin"));
+                                                         L"\\tests\\fixtures\\skins\\" + Skin + L".skin"));
         const skindesc::Skin skin = skindesc::Parse(in);
         const std::wstring name(skin.Name.begin(), skin.Name.end());
         CreateDirectoryW(dir.File(name).c_str(), nullptr);
