@@ -1066,3 +1066,93 @@ void TsSkinProvider::HandleWMQueryEndSession(TMessage& Message)
     SystemShuttingDown = true;
     CallOldProc(Message);
 }
+
+// ---------------------------------------------------------------------------
+// The form's last moments: it is being destroyed or lost its skin, yet its
+// frame may still be ours and its hide still animated.
+namespace {
+
+bool HideAnimationApplies(TsSkinProvider* Provider, TsSkinManager* Manager)
+{
+    return Manager && Manager->ShowState != saMinimize && Manager->Effects() && Manager->Effects()->AllowAnimation &&
+           ReadAnimSetting(Manager, akFormHide).Active && Provider->FAllowAnimation &&
+           !(Provider->GetFormState() & 0x200) && !Provider->Form->GetParent();
+}
+
+} // namespace
+
+void TsSkinProvider::HandleCMVisibleChangedUnskinned(TMessage& Message)
+{
+    HWND wnd = HandleOf(Form);
+    TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
+    if (Message.WParam || !wnd || !manager || !manager->GetActive() || !NonClientSkinned() ||
+        (Application && Application->Terminated()) || IsIconic(wnd) || !HideAnimationApplies(this, manager))
+        return;
+    // The picture stays on screen while the form goes.
+    SetFormState(GetFormState() | 0x200);
+    TBitmap* cache = FCommonData->FCacheBmp;
+    if (BorderForm && BorderForm->AForm && BorderForm->AForm->HandleAllocated() && cache) {
+        HWND layered = BorderForm->AForm->GetHandle();
+        BorderForm->ExBorderShowing = true;
+        TRegionHandle region(BorderForm->MakeRgn());
+        if (region.Get() && SetWindowRgn(layered, region.Get(), FALSE))
+            region.Release();
+        PaintLayeredWindow(layered, cache, Form->GetAlphaBlend() ? Form->GetAlphaBlendValue() : 255, nullptr);
+        SetWindowPos(layered, nullptr, 0, 0, 0, 0, 0x65B);
+    } else if (!BorderForm && !CoverForm) {
+        CoverForm = CreateSnapshotForm(wnd);
+    }
+}
+
+void TsSkinProvider::HandleWMWindowPosChangedUnskinned(TMessage& Message)
+{
+    const auto* pos = reinterpret_cast<const WINDOWPOS*>(Message.LParam);
+    HWND wnd = HandleOf(Form);
+    TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
+    if (!pos || !(pos->flags & SWP_HIDEWINDOW) || !wnd || !manager || !LayeredWindowsAvailable() ||
+        !manager->Effects() || !manager->Effects()->AllowAnimation || IsIconic(wnd) || SkipAnimation ||
+        !manager->GetActive() || !NonClientSkinned() || !FAllowAnimation || !ReadAnimSetting(manager, akFormHide).Active)
+        return;
+    HideAnimationTimer = nullptr;
+    SkipAnimation = true;
+    const TScopeExit back([this, wnd] {
+        if (IsWindow(wnd))
+            SetWindowLongW(wnd, GWL_EXSTYLE, GetWindowLongW(wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+        SkipAnimation = false;
+    });
+    HideFormAnimated(this);
+}
+
+void TsSkinProvider::HandleWMNCDestroy(TMessage&)
+{
+    if (Form->GetFormStyle() == fsMDIChild && MDISkinProvider && MDISkinProvider != this && MDISkinProvider->MDIForm &&
+        MDISkinProvider->FCommonData && MDISkinProvider->FCommonData->Skinned(false) &&
+        !HasState(MDISkinProvider, csDestroying)) {
+        MDISkinProvider->RepaintMenu();
+        TCustomForm* parent = MDISkinProvider->Form;
+        if (parent && !ActiveMDIChild(parent) && MDIClientHandle(parent))
+            RedrawWindow(MDIClientHandle(parent), nullptr, nullptr, 0x507);
+    }
+    // A running hide still shows the cover: its timer frees it.
+    if (CoverForm && !(HideAnimationTimer && HideAnimationTimer->GetEnabled() && HideAnimationTimer->Form == CoverForm))
+        FreeAndNil(CoverForm);
+}
+
+void TsSkinProvider::HandleWMNCCreate(TMessage&)
+{
+    if (RTInit)
+        return;
+    if (Form->GetFormStyle() != fsMDIChild)
+        PrepareForm();
+    HWND wnd = HandleOf(Form);
+    if (!wnd)
+        return;
+    if (Form->GetBorderStyle() != bsNone) {
+        if (NonClientSkinned())
+            ApplyFormRegion(false, true);
+        return;
+    }
+    const TRegionHandle region(CreateRectRgn(0, 0, 0, 0));
+    if (GetWindowRgn(wnd, region.Get()) != ERROR)
+        SetWindowRgn(wnd, nullptr, FALSE);
+}
