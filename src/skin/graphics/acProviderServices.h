@@ -477,11 +477,6 @@ public:
     void HandleCMFloat(TMessage& Message);
     void HandleWMClose(TMessage& Message);
     void HandleWMQueryEndSession(TMessage& Message);
-    // While the form is destroyed or the provider is unskinned.
-    void HandleCMVisibleChangedUnskinned(TMessage& Message);
-    void HandleWMWindowPosChangedUnskinned(TMessage& Message);
-    void HandleWMNCDestroy(TMessage& Message);
-    void HandleWMNCCreate(TMessage& Message);
 
 protected:
     // Title bars and labels that come and go on the form.

@@ -832,22 +832,3 @@ TEST(ProviderFrameMessages, IconAndEnabledStateKeepTheBorderWindowInStep)
     f.form->SetEnabled(true);
     EXPECT_TRUE(IsWindowEnabled(f.BorderWnd()));
 }
-
-// ---------------------------------------------------------------------------
-// A window made again for a skinned form has its keyed corners cut out from
-// its creation on, before it is ever shown or sized.
-TEST(ProviderWindowLife, ANewWindowOfASkinnedFormIsBornWithItsRegion)
-{
-    TFrameScene scene(false, "BordersCorners");
-    TFramedForm f(scene.manager.get());
-    f.form->Hide();
-    f.form->DestroyHandle();
-    ASSERT_FALSE(f.form->HandleAllocated());
-    f.form->HandleNeeded();
-    ASSERT_TRUE(f.form->HandleAllocated());
-    EXPECT_FALSE(IsWindowVisible(f.Wnd()));
-    const TRegionHandle region(CreateRectRgn(0, 0, 0, 0));
-    ASSERT_NE(GetWindowRgn(f.Wnd(), region.Get()), ERROR);
-    EXPECT_FALSE(PtInRegion(region.Get(), 0, 0)) << "the keyed corner is cut out";
-    EXPECT_TRUE(PtInRegion(region.Get(), 150, 100));
-}
