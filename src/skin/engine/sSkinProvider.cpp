@@ -267,8 +267,9 @@ TsSkinProvider::~TsSkinProvider()
             // The items outlive us: they lose our painter and fades.
             DetachTitleBar(FTitleBar);
             if (Form) {
-                if (!HasState(Form, csDestroying) || Form->HandleAllocated())
-                    UnregisterSkinnedForm(Form);
+                // Even when the form's window went before it (with the window
+                // it was placed in): the list must not keep a freed form.
+                UnregisterSkinnedForm(Form);
                 // The form outlives its skin: its own caption buttons come back.
                 if (!HasState(Form, csDestroying) && Form->HandleAllocated())
                     UpdateSysMenuStyle(false);

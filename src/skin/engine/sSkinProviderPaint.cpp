@@ -136,10 +136,12 @@ bool TsSkinProvider::RenderFormImage()
 
     CalcItems();
     TCacheInfo ci;
-    if (Form->GetParent()) {
+    if (TWinControl* parent = Form->GetParent()) {
+        // Under the parent's background, as any child control: the form's
+        // own answer would build this very cache again.
         TacBGRequest request;
-        GetControlBGInfo(request, Form, false);
-        if (request.BgKind == 3) {
+        GetControlBGInfo(request, parent, false);
+        if (request.BgKind == bgNotReady) {
             FCommonData->FUpdating = true;
             return false;
         }
