@@ -6,6 +6,7 @@
 // before the provider goes, so no live window keeps a handler of a freed
 // provider.
 #include "acDials.h"
+#include "acHandlerHooks.h"
 
 #include "MDIForms.h"
 #include "PlatformProbe.h"
@@ -628,12 +629,19 @@ void FreeDialogSkinning()
             provider->Free();
 }
 
+// A window the MDI client's handler saw made by WM_MDICREATE.
+void AttachMDICreated(HWND Wnd)
+{
+    AttachWindowProvider(Wnd);
+}
+
 } // namespace
 
 void acDials_Initialize()
 {
     ProviderList = &DialogProviders;
     AttachFormProviderProc = &AttachWindowProvider;
+    AttachWindowProviderProc = &AttachMDICreated;
     ThreadWindowHookProc = &DialogHookProc;
     ThreadWindowHookCleanup = &FreeDialogSkinning;
 }
@@ -642,6 +650,8 @@ void acDials_Finalize()
 {
     if (AttachFormProviderProc == &AttachWindowProvider)
         AttachFormProviderProc = nullptr;
+    if (AttachWindowProviderProc == &AttachMDICreated)
+        AttachWindowProviderProc = nullptr;
     ThreadWindowHookProc = nullptr;
     ThreadWindowHookCleanup = nullptr;
     if (!ProviderList)
