@@ -7,6 +7,7 @@
 // provider.
 #include "acDials.h"
 #include "acHandlerHooks.h"
+#include "acSBUtils.h"
 
 #include "MDIForms.h"
 #include "PlatformProbe.h"
@@ -509,15 +510,6 @@ void BroadcastToChildWindows(HWND Wnd, TMessage& Message)
         SendMessageW(child, Message.Msg, Message.WParam, Message.LParam);
 }
 
-void ClearMenuWndHandlers()
-{
-    std::vector<TacMainWnd*> handlers;
-    handlers.swap(MenuWndHandlers);
-    for (TacMainWnd* handler : handlers)
-        if (handler)
-            handler->Free();
-}
-
 bool AttachWindowProvider(HWND Wnd)
 {
     TsSkinManager* manager = DefaultManager;
@@ -619,7 +611,7 @@ namespace {
 // handlers and every provider (a form's provider belongs to its form).
 void FreeDialogSkinning()
 {
-    ClearMenuWndHandlers();
+    FreeMenuWndHandlers();
     if (!ProviderList)
         return;
     std::vector<::TacProvider*> providers;

@@ -247,7 +247,6 @@ void StopBlendOnMoving(acDials::TacDialogWnd* Dlg);
 // The manager's setting of Kind is on with a time, animations are allowed
 // and the dialog's frame is skinned.
 bool DialogAnimationAllowed(const acDials::TacDialogWnd* Dlg, TacAnimKind Kind);
-void ClearMenuWndHandlers();
 
 // The handlers of the common controls the table names, made with their
 // own set-up (the up-down's offset) and the hook's popup menu windows.
