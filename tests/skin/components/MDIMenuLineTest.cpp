@@ -699,9 +699,6 @@ TEST(MDISupport, TheActiveChildsMenuMergesIntoTheParentsBarAndLine)
     TMenuItem* print = AddItem(child, document, L"Print");
     int printed = 0;
     print->OnClick = [&printed](TObject*) { ++printed; };
-    TColouredItems coloured;
-    const COLORREF colour = RGB(0xD0, 0x30, 0x90);
-    coloured.Take(document, colour);
     child->SetMenu(childMenu);
     HWND parentWnd = s.parent->GetHandle();
 
@@ -713,7 +710,11 @@ TEST(MDISupport, TheActiveChildsMenuMergesIntoTheParentsBarAndLine)
     // A command of a merged item reaches it.
     SendMessageW(parentWnd, WM_COMMAND, print->Command(), 0);
     EXPECT_EQ(printed, 1);
-    // The skinned line draws it at its place in the bar.
+    // The skinned line draws it at its place in the bar. Coloured only now:
+    // activation gives a bar's top items the skin's own drawing again.
+    TColouredItems coloured;
+    const COLORREF colour = RGB(0xD0, 0x30, 0x90);
+    coloured.Take(document, colour);
     s.provider->RepaintMenu();
     s.provider->FCommonData->BGChanged = true;
     s.provider->PaintAll();
