@@ -448,9 +448,19 @@ TEST(CaptionMouse, HoverPressAndRelease)
     testing_support::PumpMessages();
     f.Repaint();
 
-    // Pressed and released on close: the form closes (hides).
-    EXPECT_TRUE(hoverClose());
-    click();
+    // Pressed and released on close: the form closes (hides). Just after
+    // the restore a stray leave can still reach the form and drop the
+    // press: the press is made again then.
+    bool pressed = false;
+    for (int i = 0; i < 5 && !pressed; ++i) {
+        EXPECT_TRUE(hoverClose());
+        MouseButton(MOUSEEVENTF_LEFTDOWN);
+        pressed = p->biClicked;
+        if (!pressed)
+            MouseButton(MOUSEEVENTF_LEFTUP);
+    }
+    EXPECT_TRUE(pressed);
+    MouseButton(MOUSEEVENTF_LEFTUP);
     EXPECT_TRUE(Eventually([&] { return !IsWindowVisible(f.Wnd()); }));
 }
 
