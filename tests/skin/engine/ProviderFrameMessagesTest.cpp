@@ -5,6 +5,7 @@
 // the end of the session; and the border window's blur, its moving branch
 // and its rounded shadow corners. Skins "Borders" and "BordersCorners".
 #include "SkinnedControls.h"
+#include "ProviderFrameFixture.h"
 #include "PreviewSender.h"
 #include "PlatformProbe.h"
 #include "ScopeExit.h"
@@ -19,72 +20,9 @@
 #include <string>
 
 using namespace skinned_controls;
+using namespace provider_frame;
 
 namespace {
-
-const TBorderIcons AllIcons{biSystemMenu, biMinimize, biMaximize};
-
-struct TFrameScene : TControlsScene {
-    explicit TFrameScene(bool ExtendedBorders, const char* Skin = "Borders") : TControlsScene(Skin)
-    {
-        form->Hide();
-        manager->SetExtendedBorders(ExtendedBorders);
-        testing_support::PumpMessages();
-    }
-};
-
-struct TFramedForm {
-    TOwned<TForm> form;
-    TsSkinProvider* provider = nullptr;   // owned by the form
-
-    explicit TFramedForm(TsSkinManager* Manager, TBorderStyle Style = bsSizeable)
-    {
-        form.reset(New<TForm>(nullptr));
-        form->SetBorderStyle(Style);
-        form->SetBorderIcons(AllIcons);
-        form->SetBounds(160, 160, 300, 200);
-        form->SetCaption(L"");
-        form->Show();
-        testing_support::PumpMessages();
-        provider = New<TsSkinProvider>(form.get());
-        provider->FCommonData->SetSkinManager(Manager);
-        provider->FCommonData->UpdateIndexes(true);
-        provider->PrepareForm();
-        testing_support::PumpMessages();
-    }
-    HWND Wnd() const { return form->GetHandle(); }
-    TacProviderBorderForm* Border() const { return ProviderBorderForm(provider); }
-    HWND BorderWnd() const
-    {
-        return Border() && Border()->AForm && Border()->AForm->HandleAllocated() ? Border()->AForm->GetHandle()
-                                                                                 : nullptr;
-    }
-    bool BorderShown() const { return BorderWnd() && IsWindowVisible(BorderWnd()); }
-    bool InBorderRegion(int X, int Y) const
-    {
-        const TRegionHandle region(CreateRectRgn(0, 0, 0, 0));
-        if (GetWindowRgn(BorderWnd(), region.Get()) == ERROR)
-            return true;
-        return PtInRegion(region.Get(), X, Y) != FALSE;
-    }
-};
-
-// The form's own procedure behind the provider, watched: Seen runs for
-// every message the provider passes on, before the form's procedure.
-struct TWatchedProc {
-    TsSkinProvider* provider;
-    TWndMethod original;
-    std::function<void(TMessage&)> Seen;
-    explicit TWatchedProc(TsSkinProvider* P) : provider(P), original(P->OldWndProc)
-    {
-        provider->OldWndProc = [this](TMessage& M) {
-            if (Seen)
-                Seen(M);
-            original(M);
-        };
-    }
-    ~TWatchedProc() { provider->OldWndProc = original; }
-};
 
 bool CoverShown(TsSkinProvider* P)
 {

@@ -4,6 +4,7 @@
 // in a print, the border window while the region changes, and the adapter,
 // menu and wheel calls of the form's messages. Skin "Borders".
 #include "SkinnedControls.h"
+#include "ProviderFrameFixture.h"
 #include "ExtCtrls.h"
 #include "ScopeExit.h"
 #include "acCtrlAdapter.h"
@@ -15,63 +16,9 @@
 #include "sWindowHelpers.h"
 
 using namespace skinned_controls;
+using namespace provider_frame;
 
 namespace {
-
-const TBorderIcons AllIcons{biSystemMenu, biMinimize, biMaximize};
-
-struct TStepsScene : TControlsScene {
-    explicit TStepsScene(bool ExtendedBorders, const char* Skin = "Borders") : TControlsScene(Skin)
-    {
-        form->Hide();
-        manager->SetExtendedBorders(ExtendedBorders);
-        testing_support::PumpMessages();
-    }
-};
-
-struct TStepsForm {
-    TOwned<TForm> form;
-    TsSkinProvider* provider = nullptr;   // owned by the form
-
-    explicit TStepsForm(TsSkinManager* Manager, TBorderStyle Style = bsSizeable)
-    {
-        form.reset(New<TForm>(nullptr));
-        form->SetBorderStyle(Style);
-        form->SetBorderIcons(AllIcons);
-        form->SetBounds(160, 160, 300, 200);
-        form->SetCaption(L"");
-        form->Show();
-        testing_support::PumpMessages();
-        provider = New<TsSkinProvider>(form.get());
-        provider->FCommonData->SetSkinManager(Manager);
-        provider->FCommonData->UpdateIndexes(true);
-        provider->PrepareForm();
-        testing_support::PumpMessages();
-    }
-    HWND Wnd() const { return form->GetHandle(); }
-    HWND BorderWnd() const
-    {
-        auto* border = ProviderBorderForm(provider);
-        return border && border->AForm && border->AForm->HandleAllocated() ? border->AForm->GetHandle() : nullptr;
-    }
-};
-
-// The form's own procedure behind the provider: Seen runs for every message
-// the provider passes on.
-struct TWatched {
-    TsSkinProvider* provider;
-    TWndMethod original;
-    std::function<void(TMessage&)> Seen;
-    explicit TWatched(TsSkinProvider* P) : provider(P), original(P->OldWndProc)
-    {
-        provider->OldWndProc = [this](TMessage& M) {
-            if (Seen)
-                Seen(M);
-            original(M);
-        };
-    }
-    ~TWatched() { provider->OldWndProc = original; }
-};
 
 // Client and window origin of a form: where its client area lies in a
 // picture of the whole window.
@@ -128,8 +75,8 @@ void RecordMenuLine(TsSkinManager*, TMainMenu*, bool A)
 // again when the icon comes back.
 TEST(ProviderFrameSteps, AStyleChangeBringsTheCloseItemInStepWithTheIcon)
 {
-    TStepsScene scene(false);
-    TStepsForm f(scene.manager.get());
+    TFrameScene scene(false);
+    TFramedForm f(scene.manager.get());
     auto* menu = dynamic_cast<TsSystemMenu*>(f.provider->SystemMenu);
     ASSERT_NE(menu, nullptr);
     menu->UpdateItems();
@@ -157,9 +104,9 @@ TEST(ProviderFrameSteps, AStyleChangeBringsTheCloseItemInStepWithTheIcon)
 // system's own frame still gets it.
 TEST(ProviderFrameSteps, AnUpdatingFormPaintsItsFrameAfterTheUpdate)
 {
-    TStepsScene scene(false);
-    TStepsForm f(scene.manager.get());
-    TWatched watched(f.provider);
+    TFrameScene scene(false);
+    TFramedForm f(scene.manager.get());
+    TWatchedProc watched(f.provider);
     bool passed = false;
     watched.Seen = [&](TMessage& M) {
         if (M.Msg == WM_NCPAINT)
@@ -188,10 +135,10 @@ TEST(ProviderFrameSteps, AnUpdatingFormPaintsItsFrameAfterTheUpdate)
 // top of the skin's client colour.
 TEST(ProviderFrameSteps, APrintHasTheEdgesOfASizingFrameAndTheFormsOwnPainting)
 {
-    TStepsScene scene(false);
+    TFrameScene scene(false);
     constexpr COLORREF ground = RGB(255, 0, 255);
     {
-        TStepsForm f(scene.manager.get(), bsNone);
+        TFramedForm f(scene.manager.get(), bsNone);
         HWND wnd = f.Wnd();
         SetWindowLongW(wnd, GWL_STYLE, GetWindowLongW(wnd, GWL_STYLE) | WS_THICKFRAME);
         SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
@@ -213,7 +160,7 @@ TEST(ProviderFrameSteps, APrintHasTheEdgesOfASizingFrameAndTheFormsOwnPainting)
     {
         // The image was made before the form paints itself: the print shows
         // the form's painting all the same.
-        TStepsForm f(scene.manager.get());
+        TFramedForm f(scene.manager.get());
         f.provider->FCommonData->BGChanged = true;
         f.provider->PaintAll();
         ASSERT_FALSE(f.provider->FCommonData->BGChanged);
@@ -236,8 +183,8 @@ TEST(ProviderFrameSteps, APrintHasTheEdgesOfASizingFrameAndTheFormsOwnPainting)
 // takes the new size.
 TEST(ProviderFrameSteps, ASizeWhileTheRegionChangesKeepsTheBorderWindowBehind)
 {
-    TStepsScene scene(true);
-    TStepsForm f(scene.manager.get());
+    TFrameScene scene(true);
+    TFramedForm f(scene.manager.get());
     ASSERT_NE(f.BorderWnd(), nullptr);
     TsSkinProvider* p = f.provider;
     p->LastClientRect = TRect(0, 0, f.form->GetClientWidth(), f.form->GetClientHeight());
@@ -257,8 +204,8 @@ TEST(ProviderFrameSteps, ASizeWhileTheRegionChangesKeepsTheBorderWindowBehind)
 // provider makes it: activation, the repaint of the skin, showing.
 TEST(ProviderFrameSteps, TheAdapterIsMadeWhereItIsMissing)
 {
-    TStepsScene scene(false);
-    TStepsForm f(scene.manager.get());
+    TFrameScene scene(false);
+    TFramedForm f(scene.manager.get());
     const struct {
         const char* Case;
         std::function<void()> Send;
@@ -291,11 +238,11 @@ TEST(ProviderFrameSteps, TheAdapterIsMadeWhereItIsMissing)
 // its own colour back.
 TEST(ProviderFrameSteps, LabelsFollowTheNotificationsAndTheSkinsRemoval)
 {
-    TStepsScene scene(false);
+    TFrameScene scene(false);
     TsSkinManager* savedDefault = DefaultManager;
     DefaultManager = scene.manager.get();
     const TScopeExit back([&] { DefaultManager = savedDefault; });
-    TStepsForm f(scene.manager.get());
+    TFramedForm f(scene.manager.get());
     if (!f.provider->Adapter)
         f.provider->CreateAdapter();
     ASSERT_NE(f.provider->Adapter, nullptr);
@@ -325,8 +272,8 @@ TEST(ProviderFrameSteps, LabelsFollowTheNotificationsAndTheSkinsRemoval)
 // target, it stays unused.
 TEST(ProviderFrameSteps, AnUnusedWheelGoesToTheTargetUnderTheCursor)
 {
-    TStepsScene scene(false);
-    TStepsForm f(scene.manager.get());
+    TFrameScene scene(false);
+    TFramedForm f(scene.manager.get());
     auto* box = New<TWheelBox>(f.form.get());
     box->SetParent(f.form.get());
     box->SetBounds(20, 20, 120, 100);
@@ -372,7 +319,7 @@ TEST(ProviderFrameSteps, AnUnusedWheelGoesToTheTargetUnderTheCursor)
 // to the system's when the skin is removed.
 TEST(ProviderFrameSteps, ActivationAndRemovalHandTheMenusOver)
 {
-    TStepsScene scene(false);
+    TFrameScene scene(false);
     TsSkinManager* savedDefault = DefaultManager;
     DefaultManager = scene.manager.get();
     const TacMenuHooks savedHooks = MenuHooks;
@@ -382,7 +329,7 @@ TEST(ProviderFrameSteps, ActivationAndRemovalHandTheMenusOver)
         DefaultManager = savedDefault;
         menuLineCalls.clear();
     });
-    TStepsForm f(scene.manager.get());
+    TFramedForm f(scene.manager.get());
     auto* menu = New<TMainMenu>(f.form.get());
     auto* item = New<TMenuItem>(menu);
     item->SetCaption(L"File");
