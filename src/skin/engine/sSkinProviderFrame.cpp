@@ -31,6 +31,31 @@ HWND HandleOf(TCustomForm* Form)
     return Form && Form->HandleAllocated() ? Form->GetHandle() : nullptr;
 }
 
+bool IsApplicationMainForm(TCustomForm* Form)
+{
+    return Form && Application && Application->GetMainForm() == Form;
+}
+
+// The form's hide plays the manager's hiding effect (the bits of the form's
+// own state are the callers' to check).
+bool HideEffectApplies(TsSkinProvider* Provider, TsSkinManager* Manager)
+{
+    if (!Manager || Manager->ShowState == saMinimize || !Provider->FAllowAnimation || !Manager->Effects() ||
+        !Manager->Effects()->AllowAnimation || Provider->Form->GetParent())
+        return false;
+    // A form that goes with its window shows no picture of itself: its
+    // image would be painted by handlers that may be gone already.
+    if (TsSkinProvider::HasState(Provider, csDestroying) || TsSkinProvider::HasState(Provider->Form, csDestroying) ||
+        Provider->Form->ControlState.Contains(csDestroyingHandle))
+        return false;
+    return ReadAnimSetting(Manager, akFormHide).Active;
+}
+
+Byte FormAlpha(TCustomForm* Form)
+{
+    return Form->GetAlphaBlend() ? Form->GetAlphaBlendValue() : 255;
+}
+
 using THandler = void (TsSkinProvider::*)(TMessage&);
 struct TFrameRow {
     UINT Msg;
@@ -450,6 +475,36 @@ void TsSkinProvider::PaintNonClientFromCache()
         return;
     const LONG style = GetWindowLongW(wnd, GWL_STYLE);
     const bool thickFrame = (style & WS_THICKFRAME) != 0;
+    // The region is made of the form's Width and Height: while they lag
+    // the window (a maximise or restore under way) it waits for the size
+    // change, which makes it of the new size.
+    RECT wr{};
+    GetWindowRect(wnd, &wr);
+    const bool sizeKnown = wr.right - wr.left == Form->GetWidth() && wr.bottom - wr.top == Form->GetHeight();
+    if (!RgnChanging && RgnChanged && sizeKnown) {
+        if (HasFrame() || thickFrame || IsIconic(wnd)) {
+            if (IsIconic(wnd) && (GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED))
+                return;
+            if (!BorderForm)
+                FindTransparentCorners();
+            RgnChanged = false;
+            if (Form->FormState().Contains(fsShowing) && Form->GetPosition() != poDefault && !IsZoomed(wnd)) {
+                ApplyFormRegion(true, true);
+            } else {
+                // With a redraw the region's own frame paint has drawn it.
+                const bool redrawn = !AnimationRunning && !InMenu;
+                ApplyFormRegion(!AnimationRunning, false);
+                if (redrawn && !FCommonData->BGChanged)
+                    return;
+            }
+        } else {
+            // Nothing to cut: a region someone left goes, once.
+            RgnChanged = false;
+            const TRegionHandle current(CreateRectRgn(0, 0, 0, 0));
+            if (GetWindowRgn(wnd, current.Get()) != ERROR)
+                SetWindowRgn(wnd, nullptr, TRUE);
+        }
+    }
     cache = FCommonData->FCacheBmp;
     if (!cache)
         return;
@@ -612,6 +667,9 @@ void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
     // After a maximise or a restore.
     if (!HandleOf(Form))
         return;
+    // The region of the old size must not outlive it: the caption buttons
+    // of the new size would lie outside it.
+    RgnChanged = true;
     if (TsCustomSysMenu* menu = SysMenu(); menu && menu->VisibleMax())
         CurrentHT = HTMAXBUTTON;
     SetHotHT(0, true);
@@ -661,6 +719,69 @@ void TsSkinProvider::HandleWMGetMinMaxInfo(TMessage& Message)
     CallOldProc(Message);
 }
 
+namespace {
+
+// The form is about to hide: what it shows now stays on the screen while it
+// goes, as the first picture of the hiding effect - on the border window,
+// or on a snapshot window over a form without one.
+void ShowHidingPicture(TsSkinProvider* P)
+{
+    HWND wnd = HandleOf(P->Form);
+    // The picture is made with bit 0x200 set, which stops the image's
+    // painting: an outdated image is brought up to date first.
+    if (P->FCommonData->BGChanged)
+        P->PaintAll();
+    P->FFormState |= 0x200;
+    if (TBitmap* fresh = P->CreateFormBitmap(true))
+        P->FCommonData->FCacheBmp = fresh;
+    P->FCommonData->BGChanged = false;
+    TBitmap* cache = P->FCommonData->FCacheBmp;
+    if (P->BorderForm) {
+        P->BorderForm->ExBorderShowing = true;
+        if (!cache || !P->BorderForm->AForm || !P->BorderForm->AForm->HandleAllocated())
+            return;
+        HWND layered = P->BorderForm->AForm->GetHandle();
+        TRegionHandle region(P->BorderForm->MakeRgn());
+        if (region.Get() && SetWindowRgn(layered, region.Get(), FALSE))
+            region.Release();
+        PaintLayeredWindow(layered, cache, FormAlpha(P->Form), nullptr);
+        SetWindowPos(layered, nullptr, 0, 0, 0, 0, 0x65B);
+        return;
+    }
+    FreeAndNil(P->CoverForm);
+    P->CoverForm = CreateSnapshotForm(wnd);
+}
+
+// The form has hidden: its picture plays the hiding effect. The form's
+// layering and SkipAnimation come back on every exit, also when the form's
+// own code raises, unless the application is ending (its other forms then
+// hide at once).
+void HideWithEffect(TsSkinProvider* P, TMessage& Message)
+{
+    HWND wnd = HandleOf(P->Form);
+    const bool aero = IsAeroEnabled();
+    const bool wasLayered = GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED;
+    const TScopeExit back([P, wnd, aero, wasLayered] {
+        if (Application && Application->Terminated())
+            return;
+        // The form's own translucency is its own: it keeps that.
+        if (aero && !wasLayered && IsWindow(wnd)) {
+            if (P->Form->GetAlphaBlend())
+                SetWindowLayered(wnd, true, FormAlpha(P->Form));
+            else
+                SetWindowLongW(wnd, GWL_EXSTYLE, GetWindowLongW(wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+        }
+        P->SkipAnimation = false;
+    });
+    if (aero)
+        SetWindowLayered(wnd, true, FormAlpha(P->Form));
+    P->CallOldProc(Message);
+    P->SkipAnimation = true;
+    HideFormAnimated(P);
+}
+
+} // namespace
+
 void TsSkinProvider::HandleWMWindowPosChanging(TMessage& Message)
 {
     auto* pos = reinterpret_cast<WINDOWPOS*>(Message.LParam);
@@ -704,6 +825,25 @@ void TsSkinProvider::HandleWMWindowPosChanging(TMessage& Message)
     }
     if (pos && wnd && FScreenSnap && !IsZoomed(wnd) && !(pos->flags & SWP_NOMOVE) && IsWindowVisible(wnd))
         SnapToEdges(pos->x, pos->y);
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    if (pos && wnd && manager && LayeredWindowsAvailable() && NonClientSkinned() && !SkipAnimation) {
+        const bool hiding = (pos->flags & SWP_HIDEWINDOW) || (!(pos->flags & SWP_NOMOVE) && pos->x == -32000);
+        if (hiding) {
+            if (FCommonData->FCacheBmp && IsWindowVisible(wnd) && !IsIconic(wnd) && !(FFormState & 0x200) &&
+                HideEffectApplies(this, manager))
+                ShowHidingPicture(this);
+        } else if (pos->flags & SWP_SHOWWINDOW) {
+            // The hide is over: the form paints its image again.
+            FFormState &= ~0x200u;
+            if (BorderForm && !BorderForm->AForm) {
+                BorderForm->CreateNewForm();
+                BorderForm->ExBorderShowing = false;
+                BorderForm->UpdateExBordersPos(true, 255);
+            }
+            if (IsWindowVisible(wnd))
+                SetWindowPos(wnd, nullptr, 0, 0, 0, 0, 0x70F);
+        }
+    }
     CallOldProc(Message);
 }
 
@@ -718,8 +858,26 @@ void TsSkinProvider::HandleWMWindowPosChanged(TMessage& Message)
         return;
     }
     FSysExHeight = BorderForm && wnd && IsZoomed(wnd) && SkinTitleHeight(false) > GetSysCaptionHeight(Form) + 4;
-    CallOldProc(Message);
     auto* pos = reinterpret_cast<WINDOWPOS*>(Message.LParam);
+    if (pos && wnd && (pos->flags & SWP_HIDEWINDOW) && !SkipAnimation && FCommonData->FCacheBmp && !IsIconic(wnd)) {
+        const bool mainMinimizing = IsApplicationMainForm(Form) && manager->ShowState == saMinimize;
+        if (!mainMinimizing) {
+            if (HideEffectApplies(this, manager) && Form->GetFormStyle() != fsMDIChild) {
+                HideWithEffect(this, Message);
+                return;
+            }
+            // No effect: nothing of the hiding picture stays on the screen.
+            FreeAndNil(CoverForm);
+            if (BorderForm)
+                FreeBorderWindow(BorderForm);
+        } else if (manager->AnimEffects() && manager->AnimEffects()->Minimizing->Active) {
+            FreeAndNil(CoverForm);
+            CallOldProc(Message);
+            fAnimating = false;
+            return;
+        }
+    }
+    CallOldProc(Message);
     if (FInAnimation || !BorderForm || !pos || !wnd)
         return;
     if (!IsWindowVisible(wnd) || IsIconic(wnd))
@@ -741,6 +899,81 @@ void TsSkinProvider::HandleWMWindowPosChanged(TMessage& Message)
     BorderForm->UpdateExBordersPos(false, 255);
 }
 
+namespace {
+
+// What the client shows at its right corners belongs to the old size: the
+// size grip at the new bottom-right corner, and the skin's corner images
+// where the old client ended.
+void InvalidateRightCorners(TsSkinProvider* P, int NewWidth, int NewHeight)
+{
+    HWND wnd = HandleOf(P->Form);
+    TsSkinManager* manager = P->FCommonData->GetSkinManager();
+    if (!wnd || !manager)
+        return;
+    const TRect last = P->LastClientRect;
+    const bool shrank = NewWidth < last.Width() || NewHeight < last.Height();
+    const Integer grip = manager->ConstData.GripRightBottom;
+    if (shrank && P->GripVisible() && manager->IsValidImgIndex(grip)) {
+        const TsMaskData& m = manager->ma[grip];
+        const RECT r{NewWidth - m.Width, NewHeight - m.Height, NewWidth, NewHeight};
+        InvalidateRect(wnd, &r, FALSE);
+    }
+    if (!(shrank || last.IsEmpty()) || !manager->IsValidSkinIndex(P->FCommonData->SkinIndex))
+        return;
+    const TsGeneralData& section = manager->gd[P->FCommonData->SkinIndex];
+    if (manager->IsValidImgIndex(section.ImgTR)) {
+        const TsMaskData& m = manager->ma[section.ImgTR];
+        const RECT r{last.right - m.Width, last.top, last.right, last.top + m.Height};
+        InvalidateRect(wnd, &r, FALSE);
+    }
+    if (manager->IsValidImgIndex(section.ImgBR)) {
+        const TsMaskData& m = manager->ma[section.ImgBR];
+        const RECT r{last.right - m.Width, last.bottom - m.Height, last.right, last.bottom};
+        InvalidateRect(wnd, &r, FALSE);
+    }
+}
+
+// The border window takes the form's new size. The form's own procedure
+// may name the window it goes after while it is placed (command 79; none
+// puts it on top) and hears when it stands (command 80).
+void PlaceBorderForNewSize(TsSkinProvider* P)
+{
+    HWND wnd = HandleOf(P->Form);
+    if (!P->BorderForm->AForm)
+        P->BorderForm->CreateNewForm();
+    {
+        const bool keepOrder = !(P->ListSW && (GetWindowLongW(wnd, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL))) &&
+                               P->FResizeMode == rmStandard;
+        if (keepOrder)
+            P->FFormState |= 0x1;
+        const TScopeExit clear([P, keepOrder] {
+            if (keepOrder)
+                P->FFormState &= ~0x1u;
+        });
+        P->BorderForm->UpdateExBordersPos(true, 255);
+    }
+    P->FCommonData->FUpdating = true;
+    const TScopeExit updated([P] { P->FCommonData->FUpdating = false; });
+    if (P->BorderForm->AForm && P->BorderForm->AForm->HandleAllocated()) {
+        HWND after = reinterpret_cast<HWND>(
+            SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_EXBORDERS_SHOWING), 0));
+        if (after && !IsWindow(after))
+            after = HWND_TOP;
+        const bool showing = P->BorderForm->ExBorderShowing;
+        P->BorderForm->ExBorderShowing = true;
+        const TScopeExit back([P, showing] {
+            if (P->BorderForm)
+                P->BorderForm->ExBorderShowing = showing;
+        });
+        SetWindowPos(P->BorderForm->AForm->GetHandle(), after, 0, 0, 0, 0, 0x61B);
+    }
+    P->RgnChanged = true;
+    SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_EXBORDERS_SHOWN), 1);
+    P->ApplyFormRegion(true, true);
+}
+
+} // namespace
+
 void TsSkinProvider::HandleWMSize(TMessage& Message)
 {
     KillAnimations();
@@ -751,6 +984,7 @@ void TsSkinProvider::HandleWMSize(TMessage& Message)
         CallOldProc(Message);
         return;
     }
+    InvalidateRightCorners(this, LOWORD(Message.LParam), HIWORD(Message.LParam));
     FreeAndNil(FGlow1);
     FreeAndNil(FGlow2);
     FLinesCount = -1;
@@ -764,9 +998,20 @@ void TsSkinProvider::HandleWMSize(TMessage& Message)
             if (manager->Options.NativeBordersMaximized && IsZoomed(wnd))
                 UpdateExtBorders(false);
             if (BorderForm) {
-                BorderForm->UpdateExBordersPos(true, 255);
-                ApplyFormRegion(true, true);
+                PlaceBorderForNewSize(this);
                 RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+                // The border window ends directly behind the form, its hole
+                // of the new client size.
+                if (BorderForm && BorderForm->AForm && BorderForm->AForm->HandleAllocated()) {
+                    HWND layered = BorderForm->AForm->GetHandle();
+                    SetWindowPos(layered, wnd, 0, 0, 0, 0, 0x61B);
+                    TRegionHandle region(BorderForm->MakeRgn());
+                    if (region.Get() && SetWindowRgn(layered, region.Get(), TRUE))
+                        region.Release();
+                    BorderForm->ExBorderShowing = false;
+                } else {
+                    ApplyFormRegion(false, false);
+                }
             } else {
                 // The corners of the new size are cut out now, not at the
                 // next frame paint.

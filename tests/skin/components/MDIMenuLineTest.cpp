@@ -538,6 +538,9 @@ TEST(MenuLine, ItemsDrawnIntoTheImageAndOneRedrawnAlone)
 {
     TControlsScene scene("Caption");
     scene.form->Hide();
+    // The items' drawing handlers go before the form: its hide at the end
+    // must not paint a picture through them.
+    scene.manager->AnimEffects()->FormHide->Active = false;
     TOwned<TForm> form(New<TForm>(nullptr));
     form->SetBounds(100, 100, 500, 220);
     form->SetCaption(L"");

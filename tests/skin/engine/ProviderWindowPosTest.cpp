@@ -1,0 +1,594 @@
+// A skinned form's window-state steps: the picture that stays on the screen
+// while the form hides (on the border window, or on a snapshot over a form
+// without one) and the hiding effect after it; what a size change leaves to
+// repaint at the client's right corners, and where the border window goes
+// while the form takes its new size; the region the frame output applies,
+// also across a maximise and a restore clicked with the real mouse. Skins
+// "Borders", "BordersCorners" and "BordersCornerImages".
+#include "SkinnedControls.h"
+#include "ProviderFrameFixture.h"
+#include "PlatformProbe.h"
+#include "ScopeExit.h"
+#include "acntUtils.h"
+#include "sBorderWindow.h"
+#include "sFormAnimations.h"
+#include "sMessages.h"
+#include "sSkinProvider.h"
+#include "sSkinProviderAnim.h"
+#include "sWindowHelpers.h"
+#include <functional>
+#include <stdexcept>
+
+using namespace skinned_controls;
+using namespace provider_frame;
+
+namespace {
+
+// Read from the screen, after the windows' surfaces reached it.
+COLORREF ScreenPixel(POINT P)
+{
+    testing_support::PumpMessages();
+    const TWindowDC dc(nullptr);
+    return GetPixel(dc.Get(), P.x, P.y);
+}
+
+const WINDOWPOS* PosOf(const TMessage& M)
+{
+    return reinterpret_cast<const WINDOWPOS*>(M.LParam);
+}
+
+bool IsHide(const TMessage& M, UINT Msg)
+{
+    return M.Msg == Msg && PosOf(M) && (PosOf(M)->flags & SWP_HIDEWINDOW);
+}
+
+POINT ScreenOf(HWND Wnd, int ClientX, int ClientY)
+{
+    POINT p{ClientX, ClientY};
+    ClientToScreen(Wnd, &p);
+    return p;
+}
+
+RECT WindowRect(HWND Wnd)
+{
+    RECT r{};
+    GetWindowRect(Wnd, &r);
+    return r;
+}
+
+// Shown again without activation, as a form that comes back.
+void ShowAgain(HWND Wnd)
+{
+    ShowWindow(Wnd, SW_SHOWNOACTIVATE);
+    testing_support::PumpMessages();
+}
+
+// The hiding effect's time, back to the default afterwards.
+struct THideTime {
+    TacFormHide* Hide;
+    Word Saved;
+    THideTime(TsSkinManager* Manager, Word Time) : Hide(Manager->AnimEffects()->FormHide.get()), Saved(Hide->Time)
+    {
+        Hide->Time = Time;
+    }
+    ~THideTime()
+    {
+        if (HideAnimationTimer && HideAnimationTimer->Form)
+            HideAnimationTimer->Finish();
+        Hide->Time = Saved;
+    }
+};
+
+// The form's own procedure answers the border window's z-order question
+// (command 79) with Answer when set, and records the border's placing
+// (command 80): its lParam and the window then directly below After.
+struct TBorderOrderProc {
+    TsSkinProvider* provider;
+    TWndMethod original;
+    HWND Answer = nullptr;
+    bool Answers = false;
+    int Asked = 0;
+    std::vector<LPARAM> Placed;
+    HWND After = nullptr;
+    HWND BelowAfter = nullptr;
+    std::function<void()> OnPlaced;
+    explicit TBorderOrderProc(TsSkinProvider* P) : provider(P), original(P->OldWndProc)
+    {
+        provider->OldWndProc = [this](TMessage& M) {
+            if (M.Msg == SkinCommandMessage && HIWORD(M.WParam) == SKC_EXBORDERS_SHOWING) {
+                ++Asked;
+                if (Answers) {
+                    M.Result = reinterpret_cast<LRESULT>(Answer);
+                    return;
+                }
+            }
+            if (M.Msg == SkinCommandMessage && HIWORD(M.WParam) == SKC_EXBORDERS_SHOWN) {
+                Placed.push_back(M.LParam);
+                if (OnPlaced)
+                    OnPlaced();
+            }
+            original(M);
+        };
+    }
+    ~TBorderOrderProc() { provider->OldWndProc = original; }
+};
+
+// Above: Upper comes before Lower in the z-order of the top-level windows.
+bool Above(HWND Upper, HWND Lower)
+{
+    for (HWND w = GetWindow(Lower, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV))
+        if (w == Upper)
+            return true;
+    return false;
+}
+
+// A size change arrives with nothing of the client left to paint: what is
+// invalid when the provider passes WM_SIZE on is the provider's doing.
+WNDPROC sizeOriginal = nullptr;
+LRESULT CALLBACK ValidateBeforeSize(HWND Wnd, UINT Msg, WPARAM W, LPARAM L)
+{
+    if (Msg == WM_SIZE)
+        ValidateRect(Wnd, nullptr);
+    return CallWindowProcW(sizeOriginal, Wnd, Msg, W, L);
+}
+
+// ---------------------------------------------------------------------------
+// The real mouse (through the X server).
+void SettleInput(const std::function<bool()>& Done)
+{
+    for (int i = 0; i < 400 && !Done(); ++i)
+        Sleep(5);
+    for (int i = 0, quiet = 0; i < 100 && quiet < 3; ++i) {
+        testing_support::PumpMessages();
+        Sleep(10);
+        quiet = GetQueueStatus(QS_ALLINPUT) ? 0 : quiet + 1;
+    }
+}
+
+void MoveMouse(POINT P)
+{
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = MulDiv(P.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    in.mi.dy = MulDiv(P.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof(in));
+    SettleInput([P] {
+        POINT cur{};
+        GetCursorPos(&cur);
+        return cur.x == P.x && cur.y == P.y;
+    });
+}
+
+void MouseButton(DWORD Flags)
+{
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = Flags;
+    SendInput(1, &in, sizeof(in));
+    const bool down = Flags == MOUSEEVENTF_LEFTDOWN;
+    SettleInput([down] { return ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0) == down; });
+}
+
+bool Eventually(const std::function<bool()>& Done)
+{
+    for (int i = 0; i < 200 && !Done(); ++i) {
+        testing_support::PumpMessages();
+        Sleep(10);
+    }
+    return Done();
+}
+
+// The window's region box, in window coordinates; empty without region.
+RECT RegionBox(HWND Wnd)
+{
+    const TRegionHandle region(CreateRectRgn(0, 0, 0, 0));
+    RECT box{};
+    if (GetWindowRgn(Wnd, region.Get()) != ERROR)
+        GetRgnBox(region.Get(), &box);
+    return box;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// With a border window: while the form hides, the border window shows the
+// form's fresh picture over the whole form, client included (before, the
+// client is a hole in it); once hidden, the hiding effect takes the window.
+// Shown again, the border window is back and the form's image is painted
+// again; a longer effect keeps the picture on the screen after the hide.
+TEST(ProviderHide, TheBorderWindowShowsTheFormsPictureWhileTheFormHides)
+{
+    TFrameScene scene(true);
+    TFramedForm f(scene.manager.get());
+    TsSkinProvider* p = f.provider;
+    ASSERT_TRUE(scene.manager->AnimEffects()->FormHide->Active) << "on by default";
+    p->FormActive = true;
+    p->FCommonData->BGChanged = true;
+    f.Border()->UpdateExBordersPos(true, 255);
+    HWND layered = f.BorderWnd();
+    ASSERT_NE(layered, nullptr);
+    const POINT client = ScreenOf(f.Wnd(), 60, 60);
+    const RECT br = WindowRect(layered);
+    const int bx = client.x - br.left, by = client.y - br.top;
+    ASSERT_FALSE(f.InBorderRegion(bx, by)) << "the client is a hole in the border window";
+    const bool minAnimation = IsMinAnimationOn();
+
+    struct {
+        bool Seen = false, Picture = false, Showing = false, Covered = false, FormHidden = false, Shown = false;
+        COLORREF Pixel = CLR_INVALID;
+    } hiding;
+    TWatchedProc watched(p);
+    watched.Seen = [&](TMessage& M) {
+        if (IsHide(M, WM_WINDOWPOSCHANGING)) {
+            hiding.Seen = true;
+            hiding.Picture = (p->GetFormState() & 0x200) != 0;
+            hiding.Showing = p->BorderForm && p->BorderForm->ExBorderShowing;
+            hiding.Covered = f.InBorderRegion(bx, by);
+        } else if (IsHide(M, WM_WINDOWPOSCHANGED)) {
+            hiding.FormHidden = !IsWindowVisible(f.Wnd());
+            hiding.Shown = IsWindowVisible(layered) != FALSE;
+            hiding.Pixel = ScreenPixel(client);
+        }
+    };
+    ShowWindow(f.Wnd(), SW_HIDE);
+    testing_support::PumpMessages();
+    ASSERT_TRUE(hiding.Seen);
+    EXPECT_TRUE(hiding.Picture) << "the hide picture state";
+    EXPECT_TRUE(hiding.Showing) << "nothing places the border window meanwhile";
+    EXPECT_TRUE(hiding.Covered) << "the picture covers the client too";
+    EXPECT_TRUE(hiding.FormHidden);
+    EXPECT_TRUE(hiding.Shown) << "the picture stays while the form is gone";
+    ASSERT_NE(p->FCommonData->FCacheBmp, nullptr);
+    EXPECT_EQ(hiding.Pixel, PixelAt(p->FCommonData->FCacheBmp, bx, by)) << "the form's picture on the screen";
+    EXPECT_EQ(hiding.Pixel, RGB(0x30, 0x40, 0x70)) << "the active form's client colour";
+    EXPECT_FALSE(IsWindow(layered)) << "the effect (no time by default) took the window and ended";
+    EXPECT_FALSE(p->SkipAnimation);
+    EXPECT_EQ(IsMinAnimationOn(), minAnimation) << "the system's setting untouched";
+
+    // Shown again: the hide is over, the border window is back and the
+    // image is painted again.
+    ShowAgain(f.Wnd());
+    EXPECT_FALSE(p->GetFormState() & 0x200);
+    ASSERT_TRUE(f.BorderShown());
+    EXPECT_FALSE(p->BorderForm->ExBorderShowing);
+    p->FCommonData->BGChanged = true;
+    SendMessageW(f.Wnd(), WM_NCPAINT, 1, 0);
+    EXPECT_FALSE(p->FCommonData->BGChanged) << "the image is made again";
+
+    // A longer effect: the picture is still on the screen after the hide,
+    // on the hiding timer, until the effect ends.
+    const THideTime time(scene.manager.get(), 600);
+    HWND second = f.BorderWnd();
+    hiding = {};
+    ShowWindow(f.Wnd(), SW_HIDE);
+    ASSERT_NE(HideAnimationTimer, nullptr);
+    ASSERT_NE(HideAnimationTimer->Form, nullptr);
+    EXPECT_EQ(HideAnimationTimer->Form->GetHandle(), second) << "the border window plays the effect";
+    EXPECT_TRUE(IsWindowVisible(second));
+    EXPECT_FALSE(IsWindowVisible(f.Wnd()));
+    HideAnimationTimer->Finish();
+    EXPECT_FALSE(IsWindow(second));
+    ShowAgain(f.Wnd());
+    EXPECT_TRUE(f.BorderShown());
+}
+
+// Without a border window a snapshot of the form lies over it, topmost,
+// while it hides; the effect takes the snapshot, nothing stays behind.
+TEST(ProviderHide, WithoutBorderWindowASnapshotCoversTheFormWhileItHides)
+{
+    TFrameScene scene(false);
+    TFramedForm f(scene.manager.get());
+    TsSkinProvider* p = f.provider;
+    ASSERT_EQ(p->BorderForm, nullptr);
+    p->FCommonData->BGChanged = true;
+    SendMessageW(f.Wnd(), WM_NCPAINT, 1, 0);
+    const RECT wr = WindowRect(f.Wnd());
+    const POINT title{(wr.left + wr.right) / 2 - 40, wr.top + 8};
+    HWND cover = nullptr;
+    RECT coverRect{};
+    bool topmost = false, coverShown = false;
+    COLORREF pixel = CLR_INVALID;
+    TWatchedProc watched(p);
+    watched.Seen = [&](TMessage& M) {
+        if (IsHide(M, WM_WINDOWPOSCHANGING) && p->CoverForm && p->CoverForm->HandleAllocated()) {
+            cover = p->CoverForm->GetHandle();
+            coverRect = WindowRect(cover);
+            topmost = (GetWindowLongW(cover, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        } else if (IsHide(M, WM_WINDOWPOSCHANGED) && cover) {
+            coverShown = IsWindowVisible(cover) && !IsWindowVisible(f.Wnd());
+            pixel = ScreenPixel(title);
+        }
+    };
+    ShowWindow(f.Wnd(), SW_HIDE);
+    testing_support::PumpMessages();
+    ASSERT_NE(cover, nullptr) << "a snapshot while the form hides";
+    EXPECT_EQ(coverRect.left, wr.left);
+    EXPECT_EQ(coverRect.top, wr.top);
+    EXPECT_EQ(coverRect.right, wr.right);
+    EXPECT_EQ(coverRect.bottom, wr.bottom);
+    EXPECT_TRUE(topmost);
+    EXPECT_TRUE(coverShown) << "the snapshot stays while the form is gone";
+    ASSERT_NE(p->FCommonData->FCacheBmp, nullptr);
+    EXPECT_EQ(pixel, PixelAt(p->FCommonData->FCacheBmp, title.x - wr.left, title.y - wr.top)) << "the frame's picture";
+    EXPECT_FALSE(IsWindow(cover)) << "taken by the effect and gone";
+    EXPECT_EQ(p->CoverForm, nullptr);
+    EXPECT_FALSE(p->SkipAnimation);
+}
+
+// Where the hiding effect does not apply the form just hides: no picture,
+// no hide state, and the border window goes with the form.
+TEST(ProviderHide, WithoutTheEffectNothingOfTheFormStaysOnTheScreen)
+{
+    TFrameScene scene(true);
+    TFramedForm f(scene.manager.get());
+    TsSkinProvider* p = f.provider;
+    TsSkinManager* m = scene.manager.get();
+    const struct {
+        const char* Case;
+        std::function<void(bool)> Set;   // True: the case, False: back
+    } rows[] = {
+        {"effect off", [&](bool On) { m->AnimEffects()->FormHide->Active = !On; }},
+        {"animations off", [&](bool On) { m->Effects()->AllowAnimation = !On; }},
+        {"not for this form", [&](bool On) { p->FAllowAnimation = !On; }},
+        {"the application minimising", [&](bool On) { m->ShowState = On ? saMinimize : saIgnore; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        ShowAgain(f.Wnd());
+        ASSERT_TRUE(f.BorderShown());
+        row.Set(true);
+        const TScopeExit back([&] { row.Set(false); });
+        bool picture = true;
+        TWatchedProc watched(p);
+        watched.Seen = [&](TMessage& M) {
+            if (IsHide(M, WM_WINDOWPOSCHANGING))
+                picture = (p->GetFormState() & 0x200) || p->CoverForm;
+        };
+        ShowWindow(f.Wnd(), SW_HIDE);
+        testing_support::PumpMessages();
+        EXPECT_FALSE(picture);
+        EXPECT_FALSE(IsWindowVisible(f.Wnd()));
+        EXPECT_EQ(f.BorderWnd(), nullptr) << "the border window went with the form";
+        EXPECT_FALSE(p->GetFormState() & 0x200);
+    }
+    ShowAgain(f.Wnd());
+    EXPECT_TRUE(f.BorderShown());
+}
+
+// The form's own code raises while it hears of the hide: the hiding effect
+// is skipped, and the form (made layered for it with composition) ends
+// without the layering it did not have, the skip flag down again.
+TEST(ProviderHide, ARaisingFormEndsItsHideWithoutLayeringOrSkipFlag)
+{
+    TFrameScene scene(true);
+    TFramedForm f(scene.manager.get());
+    TsSkinProvider* p = f.provider;
+    const TPlatformProbe savedProbe = PlatformProbe();
+    const TScopeExit restoreProbe([&] { PlatformProbe() = savedProbe; });
+    PlatformProbe().CompositionEnabled = true;
+    PlatformProbe().WindowsMajor = 10;
+    ASSERT_FALSE(GetWindowLongW(f.Wnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    bool layeredMeanwhile = false;
+    const TWndMethod original = p->OldWndProc;
+    p->OldWndProc = [&](TMessage& M) {
+        if (IsHide(M, WM_WINDOWPOSCHANGED)) {
+            layeredMeanwhile = (GetWindowLongW(f.Wnd(), GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+            throw Exception(L"raised while hiding");
+        }
+        original(M);
+    };
+    const TScopeExit back([&] { p->OldWndProc = original; });
+    ShowWindow(f.Wnd(), SW_HIDE);
+    testing_support::PumpMessages();
+    EXPECT_TRUE(layeredMeanwhile) << "layered for the effect";
+    EXPECT_FALSE(IsWindowVisible(f.Wnd()));
+    EXPECT_FALSE(GetWindowLongW(f.Wnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    EXPECT_FALSE(p->SkipAnimation);
+    p->OldWndProc = original;
+    ShowAgain(f.Wnd());
+    EXPECT_TRUE(IsWindowVisible(f.Wnd()));
+}
+
+// ---------------------------------------------------------------------------
+// A client that shrinks leaves its right corners to paint again: the size
+// grip at the new bottom-right corner and the skin's corner images where
+// the old client ended; a client that grows leaves nothing of them.
+TEST(ProviderSize, AShrinkingClientRepaintsTheGripAndTheRightCornerImages)
+{
+    TFrameScene scene(false, "BordersCornerImages");
+    TFramedForm f(scene.manager.get());
+    TsSkinProvider* p = f.provider;
+    p->SetGripMode(gmRightBottom);
+    TsSkinManager* m = scene.manager.get();
+    const TsGeneralData& section = m->gd[p->FCommonData->SkinIndex];
+    ASSERT_TRUE(m->IsValidImgIndex(section.ImgTR));
+    ASSERT_TRUE(m->IsValidImgIndex(section.ImgBR));
+    ASSERT_TRUE(m->IsValidImgIndex(m->ConstData.GripRightBottom));
+    const TsMaskData &tr = m->ma[section.ImgTR], &br = m->ma[section.ImgBR];
+    HWND wnd = f.Wnd();
+    sizeOriginal = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ValidateBeforeSize)));
+    const TScopeExit unhook([&] { SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(sizeOriginal)); });
+    const struct {
+        const char* Case;
+        int Grow;
+        bool Repaints;
+    } rows[] = {{"shrinks", -8, true}, {"grows", 8, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        f.form->SetBounds(160, 160, 310, 210);
+        f.form->SetBounds(160, 160, 300, 200);
+        testing_support::PumpMessages();
+        const TRect last = p->LastClientRect;
+        ASSERT_EQ(last.Width(), f.form->GetClientWidth());
+        TRegionHandle update(CreateRectRgn(0, 0, 0, 0));
+        bool seen = false;
+        TWatchedProc watched(p);
+        watched.Seen = [&](TMessage& M) {
+            if (M.Msg == WM_SIZE && !seen) {
+                seen = true;
+                GetUpdateRgn(wnd, update.Get(), FALSE);
+            }
+        };
+        f.form->SetBounds(160, 160, 300 + row.Grow, 200 + row.Grow);
+        testing_support::PumpMessages();
+        ASSERT_TRUE(seen);
+        const int cw = f.form->GetClientWidth(), ch = f.form->GetClientHeight();
+        const POINT checks[] = {
+            {cw - 3, ch - 3},                                     // the grip
+            {last.right - tr.Width + 2, last.top + tr.Height / 2},   // the top-right image
+            {last.right - br.Width + 2, last.bottom - br.Height + 2},   // the bottom-right image
+        };
+        for (const POINT& c : checks)
+            EXPECT_EQ(PtInRegion(update.Get(), c.x, c.y) != FALSE, row.Repaints) << c.x << "," << c.y;
+        EXPECT_FALSE(PtInRegion(update.Get(), cw / 2, ch / 2)) << "the rest of the client stays";
+    }
+}
+
+// While the form takes its new size its own procedure names the window the
+// border window goes after (a window of the test's own), or none: then it
+// goes on top. It hears when the border stands (lParam 1); at the end the
+// border window is next to the form again.
+TEST(ProviderSize, TheFormsProcedureNamesTheWindowTheBorderGoesAfter)
+{
+    TFrameScene scene(true);
+    TFramedForm f(scene.manager.get());
+    TsSkinProvider* p = f.provider;
+    ASSERT_TRUE(f.BorderShown());
+    HWND mark = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"", WS_POPUP, 20, 20, 30, 30,
+                                nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(mark, nullptr);
+    const TScopeExit gone([&] { DestroyWindow(mark); });
+    ShowWindow(mark, SW_SHOWNOACTIVATE);
+    TBorderOrderProc proc(p);
+    const struct {
+        const char* Case;
+        bool Answers;
+    } rows[] = {{"after the named window", true}, {"on top", false}};
+    int size = 300;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        SetWindowPos(mark, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        proc.Answers = row.Answers;
+        proc.Answer = mark;
+        proc.Asked = 0;
+        proc.Placed.clear();
+        HWND layered = f.BorderWnd();
+        bool afterMark = false, aboveMark = false;
+        proc.OnPlaced = [&] {
+            afterMark = GetWindow(mark, GW_HWNDNEXT) == layered;
+            aboveMark = Above(layered, mark);
+        };
+        size += 20;
+        f.form->SetBounds(160, 160, size, 200);
+        testing_support::PumpMessages();
+        EXPECT_EQ(proc.Asked, 1);
+        ASSERT_EQ(proc.Placed.size(), 1u);
+        EXPECT_EQ(proc.Placed[0], 1);
+        EXPECT_EQ(afterMark, row.Answers);
+        EXPECT_EQ(aboveMark, !row.Answers);
+        // Directly behind the form, or directly in front where the system
+        // keeps owned windows above their owner (Wine).
+        EXPECT_TRUE(GetWindow(f.Wnd(), GW_HWNDNEXT) == f.BorderWnd() ||
+                    GetWindow(f.Wnd(), GW_HWNDPREV) == f.BorderWnd())
+            << "next to the form at the end";
+        EXPECT_FALSE(p->BorderForm->ExBorderShowing);
+        EXPECT_FALSE(p->GetFormState() & 0x1);
+        EXPECT_FALSE(p->FCommonData->FUpdating);
+        // The hole has the new client size.
+        const int cx = p->OffsetX() + f.form->GetClientWidth() - 3, cy = p->OffsetY() + 20;
+        EXPECT_FALSE(f.InBorderRegion(cx, cy));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The frame output applies the region the form was waiting for: a framed
+// form gets its keyed corners cut, a form without frame and sizing border
+// loses a region it had.
+TEST(ProviderRegion, TheFrameOutputAppliesTheWaitingRegion)
+{
+    TFrameScene scene(false, "BordersCorners");
+    {
+        TFramedForm f(scene.manager.get());
+        ASSERT_EQ(f.provider->BorderForm, nullptr);
+        SetWindowRgn(f.Wnd(), nullptr, TRUE);
+        f.provider->RgnChanged = true;
+        SendMessageW(f.Wnd(), WM_NCPAINT, 1, 0);
+        EXPECT_FALSE(f.provider->RgnChanged);
+        const TRegionHandle region(CreateRectRgn(0, 0, 0, 0));
+        ASSERT_NE(GetWindowRgn(f.Wnd(), region.Get()), ERROR);
+        EXPECT_FALSE(PtInRegion(region.Get(), 0, 0)) << "the keyed corner is cut out";
+        EXPECT_TRUE(PtInRegion(region.Get(), 150, 100));
+    }
+    {
+        TFramedForm f(scene.manager.get(), bsNone);
+        ASSERT_FALSE(GetWindowLongW(f.Wnd(), GWL_STYLE) & WS_THICKFRAME);
+        SetWindowRgn(f.Wnd(), CreateRectRgn(10, 10, 100, 100), TRUE);
+        f.provider->RgnChanged = true;
+        SendMessageW(f.Wnd(), WM_NCPAINT, 1, 0);
+        const TRegionHandle region(CreateRectRgn(0, 0, 0, 0));
+        EXPECT_EQ(GetWindowRgn(f.Wnd(), region.Get()), ERROR) << "no region left";
+    }
+}
+
+// A form waiting for its region is maximised and restored by real clicks on
+// its caption button: after each the region fits the window's size, so the
+// next click on the button (at the right end of the caption) reaches it.
+TEST(ProviderRegion, MaximiseAndRestoreClicksLeaveTheRegionOfTheNewSize)
+{
+    TFrameScene scene(false, "BordersCorners");
+    scene.manager->Effects()->AllowGlowing = false;
+    TFramedForm f(scene.manager.get());
+    TsSkinProvider* p = f.provider;
+    HWND wnd = f.Wnd();
+    SetForegroundWindow(wnd);
+    testing_support::PumpMessages();
+    auto frameOutput = [&] {
+        p->RgnChanged = true;
+        p->FCommonData->BGChanged = true;
+        SendMessageW(wnd, WM_NCPAINT, 1, 0);
+        testing_support::PumpMessages();
+    };
+    auto regionFits = [&] {
+        const RECT w = WindowRect(wnd);
+        const RECT box = RegionBox(wnd);
+        const int bw = GetSystemMetrics(SM_CXFRAME);
+        return box.right >= (w.right - w.left) - bw && box.bottom >= (w.bottom - w.top) - bw;
+    };
+    auto maxButton = [&] {
+        const RECT w = WindowRect(wnd);
+        const TRect& r = p->ButtonMax.cpRect;
+        return POINT{w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2};
+    };
+    auto clickMax = [&] {
+        const RECT w = WindowRect(wnd);
+        const POINT caption{(w.left + w.right) / 2 - 20, w.top + 8};
+        // The X server may still place the window after a state change:
+        // the hover is tried until the form has taken it.
+        for (int i = 0; i < 50 && p->CurrentHT != HTMAXBUTTON; ++i) {
+            MoveMouse(caption);
+            MoveMouse(maxButton());
+        }
+        if (p->CurrentHT != HTMAXBUTTON)
+            return false;
+        MouseButton(MOUSEEVENTF_LEFTDOWN);
+        MouseButton(MOUSEEVENTF_LEFTUP);
+        return true;
+    };
+    frameOutput();
+    ASSERT_TRUE(regionFits());
+
+    ASSERT_TRUE(clickMax());
+    ASSERT_TRUE(Eventually([&] { return IsZoomed(wnd) != FALSE; })) << "maximised by the click";
+    frameOutput();
+    EXPECT_TRUE(regionFits()) << "the region of the maximised size";
+    const POINT button = maxButton();
+    EXPECT_EQ(WindowFromPoint(button), wnd) << "the maximised caption button is the form's";
+
+    ASSERT_TRUE(clickMax()) << "the restore button takes the hover";
+    EXPECT_TRUE(Eventually([&] { return !IsZoomed(wnd); })) << "restored by the click";
+    frameOutput();
+    EXPECT_TRUE(regionFits()) << "the region of the normal size";
+    EXPECT_EQ(WindowFromPoint(maxButton()), wnd);
+}
