@@ -592,3 +592,48 @@ TEST(ProviderRegion, MaximiseAndRestoreClicksLeaveTheRegionOfTheNewSize)
     EXPECT_TRUE(regionFits()) << "the region of the normal size";
     EXPECT_EQ(WindowFromPoint(maxButton()), wnd);
 }
+
+// The frame output asked for the waiting region while the form's Width and
+// Height still lag its maximised window (before the form hears of the new
+// position): the region waits, and the size change leaves the region of
+// the maximised size, and later that of the restored one.
+TEST(ProviderRegion, TheRegionWaitsWhileTheFormsSizeLagsItsWindow)
+{
+    TFrameScene scene(false, "BordersCorners");
+    TFramedForm f(scene.manager.get());
+    TsSkinProvider* p = f.provider;
+    HWND wnd = f.Wnd();
+    bool asked = false, lagged = false, waited = false;
+    TWatchedProc watched(p);
+    watched.Seen = [&](TMessage& M) {
+        if (M.Msg != WM_WINDOWPOSCHANGED || asked || (PosOf(M)->flags & SWP_NOSIZE))
+            return;
+        asked = true;
+        const RECT w = WindowRect(wnd);
+        lagged = w.right - w.left != f.form->GetWidth();
+        p->RgnChanged = true;
+        p->PaintNonClientFromCache();
+        waited = p->RgnChanged;
+    };
+    auto fits = [&] {
+        const RECT w = WindowRect(wnd);
+        const RECT box = RegionBox(wnd);
+        const int bw = GetSystemMetrics(SM_CXFRAME);
+        return box.right >= (w.right - w.left) - bw && box.bottom >= (w.bottom - w.top) - bw &&
+               box.right <= w.right - w.left && box.bottom <= w.bottom - w.top;
+    };
+    ShowWindow(wnd, SW_MAXIMIZE);
+    testing_support::PumpMessages();
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(lagged) << "the form hears of its new size only after this moment";
+    EXPECT_TRUE(waited) << "no region of the old size";
+    ASSERT_TRUE(IsZoomed(wnd));
+    EXPECT_TRUE(fits()) << "the region of the maximised size";
+    asked = false;
+    ShowWindow(wnd, SW_RESTORE);
+    testing_support::PumpMessages();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(IsZoomed(wnd));
+    EXPECT_TRUE(fits()) << "the region of the restored size";
+}
