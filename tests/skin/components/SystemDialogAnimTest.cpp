@@ -124,6 +124,8 @@ TEST(SystemDialogAnim, AHotTitleButtonFadesInItsOwnWindowAndOut)
     const Cardinal shown = GetBitmap32Pixel(fade->ABmp, inside.x, inside.y);
     EXPECT_GE((shown >> 16) & 0xFF, 0xD0u) << std::hex << shown;
     EXPECT_GE(shown & 0xFF, 0x08u) << std::hex << shown;
+    // The glyph has no green: none comes into the picture either.
+    EXPECT_EQ((shown >> 8) & 0xFF, 0u) << std::hex << shown;
     // Off the button: it fades out and its window goes; the frame shows
     // the button as it was.
     SetCursorPos(0, 0);

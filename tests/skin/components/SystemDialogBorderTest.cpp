@@ -567,3 +567,48 @@ TEST(SystemDialogBorder, ATranslucentDragMovesTheBorderWindowAndEndsWithTheDialo
     EXPECT_EQ(nb.top, after.top - d.Border->OffsetY());
     EXPECT_EQ(nb.right - nb.left, b.right - b.left);
 }
+
+TEST(SystemDialogBorder, AHotTitleButtonFadesInOverTheButtonTheBorderWindowShows)
+{
+    TDialogScene scene(L"DialogBorders");
+    ASSERT_TRUE(scene.Ready());
+    ASSERT_TRUE(scene.manager->Effects()->AllowGlowing);
+    scene.manager->SetExtendedBorders(true);
+    testing_support::PumpMessages();
+    SetCursorPos(0, 0);
+    TBorderedDialog d(BoxStyle, L"Fades");
+    ASSERT_TRUE(d.Ready());
+    SetWindowPos(d.Dialog.Wnd, nullptr, 200, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    testing_support::PumpMessages();
+    const RECT b = WindowRect(d.Shown);
+    const TRect close = d.H->ButtonClose.cpRect;
+    const TPoint mid = Middle(close);
+    // The cursor rests on the button: the faded-in glyph stays until it leaves.
+    SetCursorPos(b.left + mid.x, b.top + mid.y);
+    SendMessageW(d.Shown, WM_NCMOUSEMOVE, HTOBJECT, MAKELPARAM(b.left + mid.x, b.top + mid.y));
+    EXPECT_EQ(d.H->CurrentHT, HTCLOSE);
+    EXPECT_EQ(d.H->ButtonClose.cpState, 1);
+    auto* fade = dynamic_cast<TacSBAnimation*>(d.H->ButtonClose.cpTimer);
+    ASSERT_NE(fade, nullptr);
+    for (int i = 0; i < 400 && fade->MaxIterations != -1; ++i) {
+        testing_support::PumpMessages();
+        Sleep(5);
+    }
+    ASSERT_EQ(fade->MaxIterations, -1);
+    ASSERT_NE(fade->AForm, nullptr);
+    ASSERT_NE(fade->ABmp, nullptr);
+    // Laid over the button where the border window shows it.
+    RECT g{};
+    GetWindowRect(fade->AForm->GetHandle(), &g);
+    EXPECT_EQ(TRect(g.left - b.left, g.top - b.top, g.right - b.left, g.bottom - b.top), close);
+    // The hot frame (its blue byte raised), with no green, as on the screen.
+    const Cardinal shown = GetBitmap32Pixel(fade->ABmp, mid.x - close.left, mid.y - close.top);
+    EXPECT_GE((shown >> 16) & 0xFF, 0xD0u) << std::hex << shown;
+    EXPECT_EQ((shown >> 8) & 0xFF, 0u) << std::hex << shown;
+    EXPECT_GE(shown & 0xFF, 0x08u) << std::hex << shown;
+    // Off the button (over the border window's shadow) the button is no longer hot.
+    SetCursorPos(0, 0);
+    SendMessageW(d.Shown, WM_NCHITTEST, 0, MAKELPARAM(b.left + 1, b.top + (b.bottom - b.top) / 2));
+    EXPECT_EQ(d.H->ButtonClose.cpState, 0);
+    EXPECT_FALSE(fade->Up);
+}
