@@ -104,6 +104,10 @@ public:
     int ButtonHeight(const TsCaptionButton& Button);
     int TitleBtnsWidth();
     TPoint CursorToPoint(int X, int Y);
+    // A screen point in the coordinates of the handler's image, where the
+    // title buttons lie: the window's own with no border window, else the
+    // border window's.
+    TPoint ImagePoint(int X, int Y);
     void SetExtBorders(bool Value);
     void KillAnimations();
     TsCaptionButton* ButtonByHT(int HT);
@@ -118,7 +122,9 @@ public:
     TPoint BorderWindowOffset() override;
     TPoint BorderClientOffset() override { return TPoint(OffsetX(), OffsetY()); }
     void BorderApplyRegion() override;
-    int BorderHitTest(const TPoint& ImagePoint, int Default) override;
+    const TsCaptionButton* BorderTitleButton(int HT, int& Code) override;
+    TRect BorderIconRect() override { return IconRect(); }
+    void BorderSetHotHT(int HT) override { SetHotHT(HT); }
 
     // --- Painting -----------------------------------------------------------
     void PaintAll() override;
@@ -152,6 +158,8 @@ public:
     // HT is the hit code the button went up over.
     void Ac_WMLButtonUp(TMessage& Message, int HT);
     void Ac_WMNCActivate();
+    // A size change with a border window.
+    void Ac_WMSizeWithBorder(TMessage& Message, bool Visible);
     LRESULT Default(TMessage& Message);
     void AttachControls();
 

@@ -249,6 +249,17 @@ TPoint TacDialogWnd::CursorToPoint(int X, int Y)
     return TPoint(X - WndRect.left, Y - WndRect.top);
 }
 
+TPoint TacDialogWnd::ImagePoint(int X, int Y)
+{
+    TPoint p = CursorToPoint(X, Y);
+    if (BorderForm) {
+        const TPoint offset = BorderWindowOffset();
+        p.x += offset.x;
+        p.y += offset.y;
+    }
+    return p;
+}
+
 void TacDialogWnd::SetExtBorders(bool Value)
 {
     if (Value && FrameSkinned() && SkinManager && !SkinManager->ComponentState().Contains(csDesigning)) {
@@ -288,16 +299,28 @@ void TacDialogWnd::BorderApplyRegion()
     UpdateRegion(true);
 }
 
-int TacDialogWnd::BorderHitTest(const TPoint& ImagePoint, int Default)
+const TsCaptionButton* TacDialogWnd::BorderTitleButton(int HT, int& Code)
 {
-    // The title buttons lie in image coordinates: the hit test of the frame
-    // measures from the window's top-left, so the point is given from there.
-    GetWindowRect(CtrlHandle, &WndRect);
-    TMessage probe{};
-    probe.Msg = WM_NCHITTEST;
-    probe.LParam = MAKELPARAM(WndRect.left + ImagePoint.x, WndRect.top + ImagePoint.y);
-    probe.Result = Default;
-    return HTProcess(probe);
+    // Without a close button the caption shows none of them.
+    if (!VisibleClose())
+        return nullptr;
+    const bool minimized = IsIconic(CtrlHandle);
+    switch (HT) {
+    case HTCLOSE:
+        Code = EnabledClose() ? HTCLOSE : HTNOWHERE;
+        return &ButtonClose;
+    case HTMAXBUTTON:
+        Code = EnabledMax() || (EnabledRestore() && !minimized) ? HTMAXBUTTON : HTCAPTION;
+        return VisibleMax() ? &ButtonMax : nullptr;
+    case HTMINBUTTON:
+        Code = minimized || EnabledMin() ? HTMINBUTTON : HTCAPTION;
+        return VisibleMin() || minimized ? &ButtonMin : nullptr;
+    case HTHELP:
+        Code = HTHELP;
+        return VisibleHelp() ? &ButtonHelp : nullptr;
+    default:
+        return nullptr;
+    }
 }
 
 void TacDialogWnd::KillAnimations()

@@ -34,6 +34,17 @@ bool InNonClientButtonRange(int HT)
 
 constexpr UINT RedrawAll = RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME;
 
+// The hit code a non-client message carries; -1 (sent by a border window)
+// asks the border window's own hit test at the message's screen point.
+int CarriedCode(const TMessage& Message, TacBorderForm* Border)
+{
+    const int code = static_cast<int>(Message.WParam);
+    auto* border = dynamic_cast<TacProviderBorderForm*>(Border);
+    if (code != -1 || !border)
+        return code;
+    return border->Ex_WMNCHitTest(TPoint(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)));
+}
+
 } // namespace
 
 LRESULT TacDialogWnd::Default(TMessage& Message)
@@ -71,7 +82,9 @@ int TacDialogWnd::HTProcess(TMessage& Message)
         ClientToScreen(CtrlHandle, &screen);
     if (IsZoomed(CtrlHandle) && AboveBorder(Message))
         return -1;
-    const TPoint p = CursorToPoint(screen.x, screen.y);
+    // The buttons lie in the image: with a border window its origin is not
+    // the window's.
+    const TPoint p = ImagePoint(screen.x, screen.y);
     if (CaptionHeight(false) == 0 || !FrameSkinned())
         return static_cast<int>(Message.Result);
     if (!SkinData->FCacheBmp || SkinData->BGChanged || (VisibleClose() && ButtonClose.cpRect.IsEmpty()))
@@ -81,7 +94,7 @@ int TacDialogWnd::HTProcess(TMessage& Message)
     const int bandTop = shadow.top + (BorderHeight() + CaptionHeight(true) - h) / 2;
     if (p.y < bandTop || p.y >= bandTop + h)
         return static_cast<int>(Message.Result);
-    const int b = BorderWidth();
+    const int b = shadow.left + BorderWidth();
     int code = HTCAPTION;
     if (p.x >= b && p.x < b + GetSystemMetrics(SM_CXSMICON))
         code = HTSYSMENU;
@@ -275,6 +288,56 @@ void TacDialogWnd::Ac_WMLButtonUp(TMessage& Message, int HT)
     Message.WParam = 0;
 }
 
+void TacDialogWnd::Ac_WMSizeWithBorder(TMessage& Message, bool Visible)
+{
+    RECT client{};
+    GetClientRect(CtrlHandle, &client);
+    const TRect old = LastClientRect;
+    if (SkinManager && !old.IsEmpty() && (client.right < old.right || client.bottom < old.bottom) &&
+        SkinManager->IsValidSkinIndex(SkinData->SkinIndex)) {
+        // The right corner images stood at the old client's corners.
+        const TsGeneralData& section = SkinManager->gd[SkinData->SkinIndex];
+        for (const bool bottom : {false, true}) {
+            const Integer image = bottom ? section.ImgBR : section.ImgTR;
+            if (!SkinManager->IsValidImgIndex(image))
+                continue;
+            const TsMaskData& m = SkinManager->ma[image];
+            const int top = bottom ? old.bottom - m.Height : old.top;
+            const RECT corner{old.right - m.Width, top, old.right, top + m.Height};
+            InvalidateRect(CtrlHandle, &corner, FALSE);
+        }
+    }
+    // Under composition the window is not drawn half-sized.
+    const bool quiet = IsAeroEnabled();
+    if (quiet)
+        SetWindowRedraw(CtrlHandle, FALSE);
+    Default(Message);
+    if (quiet)
+        SetWindowRedraw(CtrlHandle, TRUE);
+    TBitmap* cache = SkinData->FCacheBmp;
+    if (!AnimationRunning && Visible && BorderForm) {
+        GetWindowRect(CtrlHandle, &WndRect);
+        const TRect shadow = ShadowSize();
+        const int extra = BorderFormExtraBorderWidth(BorderForm, CtrlHandle);
+        const int w = WndRect.Width() + 2 * extra + shadow.left + shadow.right;
+        const int h = WndRect.Height() + BorderFormExtraTitleHeight(BorderForm) + extra + shadow.top + shadow.bottom;
+        if (!cache || cache->GetWidth() != w || cache->GetHeight() != h) {
+            RgnChanged = true;
+            SkinData->BGChanged = true;
+            // Without scroll bars the border window follows the new size
+            // in its place in the z-order.
+            const bool bars = (GetWindowLongW(CtrlHandle, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) != 0;
+            if (!bars)
+                FormState |= 0x1;
+            BorderForm->UpdateExBordersPos(true, 255);
+            FormState &= ~0x1u;
+            UpdateRegion(false);
+            RedrawWindow(CtrlHandle, nullptr, nullptr, RedrawAll);
+        }
+    }
+    GetClientRect(CtrlHandle, &LastClientRect);
+}
+
 void TacDialogWnd::Ac_WMNCActivate()
 {
     if (SkinData)
@@ -331,6 +394,10 @@ void TacDialogWnd::HandleMessage(TMessage& Message)
     }
     switch (Message.Msg) {
     case WM_SIZE:
+        if (BorderForm && !SkinData->FUpdating) {
+            Ac_WMSizeWithBorder(Message, visible);
+            return;
+        }
         SkinData->BGChanged = true;
         RgnChanged = true;
         SkinData->FUpdating = true;
@@ -379,7 +446,17 @@ void TacDialogWnd::HandleMessage(TMessage& Message)
             SetWindowPos(CtrlHandle, nullptr, MessageBoxPosition.Pos.x, MessageBoxPosition.Pos.y, 0, 0,
                          SWP_NOSIZE | SWP_NOREDRAW | SWP_NOOWNERZORDER | SWP_NOZORDER | SWP_NOACTIVATE);
         }
-        Default(Message);
+        {
+            // Under composition the window manager shows nothing of the
+            // dialog before its frame is skinned: it is layered meanwhile.
+            const LONG exStyle = GetWindowLongW(CtrlHandle, GWL_EXSTYLE);
+            const bool layered = IsAeroEnabled() && !(exStyle & WS_EX_LAYERED);
+            if (layered)
+                SetWindowLongW(CtrlHandle, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+            Default(Message);
+            if (layered && IsWindow(CtrlHandle))
+                SetWindowLongW(CtrlHandle, GWL_EXSTYLE, GetWindowLongW(CtrlHandle, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+        }
         DisableDwmTransitions(CtrlHandle, true);
         if (Message.WParam && DialogAnimationAllowed(this, akDialogShow))
             ShowAnimated();
@@ -456,7 +533,8 @@ void TacDialogWnd::HandleMessage(TMessage& Message)
         Message.Result = 0;
         return;
     case WM_NCLBUTTONDOWN: {
-        const int code = static_cast<int>(Message.WParam);
+        const int code = CarriedCode(Message, BorderForm);
+        Message.WParam = static_cast<WPARAM>(code);
         if (code < HTLEFT || code > HTBOTTOMRIGHT) {
             TMessage probe = Message;
             probe.Result = code == -1 ? 0 : code;
@@ -468,7 +546,7 @@ void TacDialogWnd::HandleMessage(TMessage& Message)
         return;
     }
     case WM_NCLBUTTONUP:
-        Ac_WMLButtonUp(Message, static_cast<int>(Message.WParam));
+        Ac_WMLButtonUp(Message, CarriedCode(Message, BorderForm));
         return;
     case WM_LBUTTONUP: {
         // wParam holds key flags here: the code comes from the cursor.
@@ -496,6 +574,7 @@ void TacDialogWnd::HandleMessage(TMessage& Message)
         }
         break;
     case WM_NCRBUTTONUP:
+        Message.WParam = static_cast<WPARAM>(CarriedCode(Message, BorderForm));
         if (Message.WParam == HTCAPTION || Message.WParam == HTSYSMENU) {
             SetHotHT(0);
             DropSysMenu(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));

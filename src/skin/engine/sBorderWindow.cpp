@@ -517,13 +517,11 @@ TRect TacProviderBorderForm::ResizeZoneRect(int W, int H)
 
 int TacProviderBorderForm::Ex_WMNCHitTest(const TPoint& ScreenPoint)
 {
-    if (Owner)
-        return OwnerHitTest(ScreenPoint);
     HWND owner = OwnerHandle();
     TsSkinManager* manager = SkinManager();
-    if (!owner || !AForm || !AForm->HandleAllocated() || !manager || !sp)
+    if (!owner || !AForm || !AForm->HandleAllocated() || !manager || (!sp && !Owner))
         return -1;
-    if (sp->OnExtHitTest) {
+    if (sp && sp->OnExtHitTest) {
         TMessage message{};
         message.Msg = WM_NCHITTEST;
         message.LParam = MAKELPARAM(ScreenPoint.x, ScreenPoint.y);
@@ -537,12 +535,22 @@ int TacProviderBorderForm::Ex_WMNCHitTest(const TPoint& ScreenPoint)
     GetWindowRect(AForm->GetHandle(), &wr);
     const TPoint P(ScreenPoint.x - wr.left, ScreenPoint.y - wr.top);
     const int W = wr.right - wr.left, H = wr.bottom - wr.top;
+    // Off the window nothing is hit (above it the bands below would answer).
+    if (!Inside(TRect(0, 0, W, H), P))
+        return -1;
     const TRect S = ShadowSize();
     const bool minimized = IsIconic(owner);
 
     // Caption buttons. Each answers by what it is; a hidden one is never hit.
-    auto* menu = dynamic_cast<TsSystemMenu*>(sp->SysMenu());
-    if (menu && sp->SystemMenuAllowed()) {
+    if (Owner) {
+        // A dialog's buttons are its own, in image coordinates.
+        for (const int HT : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON, HTHELP}) {
+            int code = -1;
+            const TsCaptionButton* button = Owner->BorderTitleButton(HT, code);
+            if (button && Inside(button->cpRect, P))
+                return code;
+        }
+    } else if (auto* menu = dynamic_cast<TsSystemMenu*>(sp->SysMenu()); menu && sp->SystemMenuAllowed()) {
         if (Inside(sp->ButtonClose.cpRect, P))
             return menu->VisibleClose() ? (menu->EnabledClose() ? HTCLOSE : HTCAPTION) : HTNOWHERE;
         if (menu->VisibleMax() && Inside(sp->ButtonMax.cpRect, P))
@@ -552,7 +560,7 @@ int TacProviderBorderForm::Ex_WMNCHitTest(const TPoint& ScreenPoint)
         if (sp->Form->GetBorderIcons().Contains(biHelp) && Inside(sp->ButtonHelp.cpRect, P))
             return (GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_CONTEXTHELP) ? HTHELP : -1;
     }
-    if (TsTitleButtons* buttons = TitleButtonsOf(sp))
+    if (TsTitleButtons* buttons = sp ? TitleButtonsOf(sp) : nullptr)
         for (int i = 0; i < buttons->Count(); ++i) {
             const TsTitleButton& button = *buttons->Items(i);
             // The code carries the collection index: hidden ones shift nothing.
@@ -563,7 +571,7 @@ int TacProviderBorderForm::Ex_WMNCHitTest(const TPoint& ScreenPoint)
             }
         }
     // Title-bar items: a spacer or a label ends the search with none.
-    if (TsTitleBar* bar = TitleBarOf(sp))
+    if (TsTitleBar* bar = sp ? TitleBarOf(sp) : nullptr)
         for (int i = 0; i < bar->GetItems()->Count() && i < 256; ++i) {
             const TacTitleBarItem* item = bar->GetItems()->Items(i);
             if (!item->Visible || !Inside(item->Rect, P))
@@ -607,15 +615,15 @@ int TacProviderBorderForm::Ex_WMNCHitTest(const TPoint& ScreenPoint)
                 return code;
         }
     }
-    const int caption = sp->CaptionHeight(true);
+    const int caption = sp ? sp->CaptionHeight(true) : Owner->BorderCaptionHeight(true);
     if (P.y >= 0 && P.y <= caption + S.top)
-        return Inside(sp->FIconRect, P) ? HTSYSMENU : HTCAPTION;
-    if (P.y <= caption + sp->MenuHeight())
+        return Inside(sp ? sp->FIconRect : Owner->BorderIconRect(), P) ? HTSYSMENU : HTCAPTION;
+    if (P.y <= caption + (sp ? sp->MenuHeight() : 0))
         return HTMENU;
     if (!Inside(TRect(S.left, S.top, W - S.right, H - S.bottom), P))
         return -1;
     const Integer grip = manager->ConstData.GripRightBottom;
-    if (sp->GripVisible() && manager->IsValidImgIndex(grip) && SkinData && SkinData->FCacheBmp) {
+    if (sp && sp->GripVisible() && manager->IsValidImgIndex(grip) && SkinData && SkinData->FCacheBmp) {
         const TsMaskData& m = manager->ma[grip];
         TBitmap* cache = SkinData->FCacheBmp;
         const int gx = cache->GetWidth() - m.Width - SkinBorderWidth() - S.right - 1;

@@ -34,8 +34,14 @@ public:
     virtual TPoint BorderClientOffset() = 0;
     // Clips the owner window to the part inside the extended borders.
     virtual void BorderApplyRegion() = 0;
-    // The owner's hit code for a point of the image; Default where it has none.
-    virtual int BorderHitTest(const TPoint& ImagePoint, int Default) = 0;
+    // The owner's title button of the hit code HT (HTCLOSE, HTMAXBUTTON,
+    // HTMINBUTTON, HTHELP) when it is shown, null otherwise; Code gets what a
+    // point on it answers (HT itself, or what a disabled button answers).
+    virtual const TsCaptionButton* BorderTitleButton(int HT, int& Code) = 0;
+    // The window icon's rectangle in the image.
+    virtual TRect BorderIconRect() = 0;
+    // The title button under the mouse (0 for none) shows hot.
+    virtual void BorderSetHotHT(int HT) = 0;
 };
 
 class TacProviderBorderForm : public TacBorderForm {
@@ -99,7 +105,6 @@ private:
     HRGN OwnerMakeRgn();
     void OwnerUpdatePos(bool Redraw, Byte Blend);
     void OwnerBorderProc(TMessage& Message);
-    int OwnerHitTest(const TPoint& ScreenPoint);
     bool OwnerMaximized();
     bool OwnerMinimized();
     TRect ResizeZoneRect(int W, int H);

@@ -7,6 +7,7 @@
 #include "sBorderWindow.h"
 #include "GdiHandles.h"
 #include "ScopeExit.h"
+#include "sAlphaGraph.h"
 #include "sFormAnimations.h"
 #include "sGraphUtils.h"
 #include "sSkinManager.h"
@@ -73,6 +74,20 @@ void TacProviderBorderForm::OwnerUpdatePos(bool Redraw, Byte Blend)
         Redraw = true;
     }
     TBitmap* cache = SkinData->FCacheBmp;
+    if ((FormState() & 0x1180) && cache) {
+        // Moving or animated, the window shows the whole image: the live
+        // client picture goes into it.
+        Redraw = true;
+        RECT client{};
+        GetClientRect(owner, &client);
+        POINT origin{0, 0};
+        ClientToScreen(owner, &origin);
+        const TPoint at = Owner->BorderClientOffset();
+        const TWindowDC dc(owner, true);
+        BitBlt(cache->GetCanvas()->GetHandle(), at.x, at.y, client.right, client.bottom, dc.Get(),
+               origin.x - ownerRect.left, origin.y - ownerRect.top, SRCCOPY);
+        SetBitmap32Alpha(cache, TRect(at.x, at.y, at.x + client.right, at.y + client.bottom), 255, clNone);
+    }
     HWND wnd = AForm->GetHandle();
     RECT borderRect{};
     GetWindowRect(wnd, &borderRect);
@@ -89,6 +104,10 @@ void TacProviderBorderForm::OwnerUpdatePos(bool Redraw, Byte Blend)
     }
     SetWindowPos(wnd, nullptr, pos.x, pos.y, cache->GetWidth(), cache->GetHeight(),
                  Quiet | SWP_NOZORDER | SWP_NOREDRAW);
+    TsSkinManager* manager = SkinManager();
+    const bool blur = manager && manager->Effects() && manager->Effects()->AllowAeroBluring &&
+                      manager->CommonSkinData.UseAeroBluring && IsAeroEnabled();
+    EnableBlurBehind(wnd, blur, blur ? BlurRegion() : nullptr);
     {
         TRegionHandle region(MakeRgn());
         if (SetWindowRgn(wnd, region.Get(), FALSE))
@@ -103,28 +122,14 @@ void TacProviderBorderForm::OwnerUpdatePos(bool Redraw, Byte Blend)
         UpdateLayeredWindow(wnd, screen.Get(), &at, &size, cache->GetCanvas()->GetHandle(), &source, 0, &blend,
                             ULW_ALPHA);
     }
+    // While a size change is applied the window keeps its place in the z-order.
+    const UINT keepOrder = (FormState() & 0x1) ? SWP_NOZORDER : 0;
     SetWindowPos(wnd, after, 0, 0, 0, 0,
-                 Quiet | SWP_NOMOVE | SWP_NOSIZE | (IsWindowVisible(wnd) ? 0 : SWP_SHOWWINDOW));
-    if (!MainRgnReady && Blend == 255) {
+                 Quiet | keepOrder | SWP_NOMOVE | SWP_NOSIZE | (IsWindowVisible(wnd) ? 0 : SWP_SHOWWINDOW));
+    if (!MainRgnReady && Blend == 255 && !(FormState() & 0x1)) {
         Owner->BorderApplyRegion();
         MainRgnReady = true;
     }
-}
-
-int TacProviderBorderForm::OwnerHitTest(const TPoint& ScreenPoint)
-{
-    HWND owner = OwnerHandle();
-    if (!owner || !AForm || !AForm->HandleAllocated() || !IsWindowEnabled(owner))
-        return -1;
-    RECT wr{};
-    GetWindowRect(AForm->GetHandle(), &wr);
-    const TPoint P(ScreenPoint.x - wr.left, ScreenPoint.y - wr.top);
-    const TRect S = ShadowSize();
-    if (P.x < S.left || P.y < S.top || P.x >= wr.right - wr.left - S.right || P.y >= wr.bottom - wr.top - S.bottom)
-        return -1;
-    const TPoint at = Owner->BorderClientOffset();
-    // Above the client area lies the title band; around it the borders.
-    return Owner->BorderHitTest(P, P.y < at.y ? HTCAPTION : HTBORDER);
 }
 
 void TacProviderBorderForm::OwnerBorderProc(TMessage& Message)
@@ -158,9 +163,26 @@ void TacProviderBorderForm::OwnerBorderProc(TMessage& Message)
         return;
     case WM_NCHITTEST:
         old();
-        Message.Result = Ex_WMNCHitTest(MessagePoint(Message.LParam)) == -1 ? HTTRANSPARENT : HTOBJECT;
+        if (MouseAboveTheShadow(Message)) {
+            Owner->BorderSetHotHT(0);
+            // The next input there reaches what lies below.
+            CutPixelUnderMouse(MessagePoint(Message.LParam), true);
+            Message.Result = HTTRANSPARENT;
+            return;
+        }
+        // All mouse input over the borders arrives as non-client messages.
+        Message.Result = HTOBJECT;
         return;
-    case WM_NCMOUSEMOVE:
+    case WM_NCMOUSEMOVE: {
+        if (TsSkinManager* manager = SkinManager())
+            manager->SetActiveControl(nullptr);
+        const int code = Ex_WMNCHitTest(MessagePoint(Message.LParam));
+        const bool button = code == HTMINBUTTON || code == HTMAXBUTTON || code == HTCLOSE || code == HTHELP;
+        Owner->BorderSetHotHT(button ? code : 0);
+        if (code != -1)
+            Message.Result = SendMessageW(owner, Message.Msg, static_cast<WPARAM>(code), Message.LParam);
+        return;
+    }
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONUP:
     case WM_NCLBUTTONDBLCLK:
@@ -173,6 +195,10 @@ void TacProviderBorderForm::OwnerBorderProc(TMessage& Message)
         return;
     }
     default:
+        if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSEFIRST + 9 && MouseAboveTheShadow(Message)) {
+            CutPixelUnderMouse(MessagePoint(Message.LParam), false);
+            return;
+        }
         old();
         return;
     }

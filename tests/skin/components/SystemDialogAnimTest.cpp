@@ -4,7 +4,7 @@
 #include "DialogScene.h"
 
 #include <atomic>
-#include <thread>
+#include "RealDrag.h"
 #include "ScopeExit.h"
 #include "sGraphUtils.h"
 
@@ -124,6 +124,8 @@ TEST(SystemDialogAnim, AHotTitleButtonFadesInItsOwnWindowAndOut)
     const Cardinal shown = GetBitmap32Pixel(fade->ABmp, inside.x, inside.y);
     EXPECT_GE((shown >> 16) & 0xFF, 0xD0u) << std::hex << shown;
     EXPECT_GE(shown & 0xFF, 0x08u) << std::hex << shown;
+    // The glyph has no green: none comes into the picture either.
+    EXPECT_EQ((shown >> 8) & 0xFF, 0u) << std::hex << shown;
     // Off the button: it fades out and its window goes; the frame shows
     // the button as it was.
     SetCursorPos(0, 0);
@@ -227,15 +229,9 @@ TEST(SystemDialogAnim, ACancelledDialogFadesOutThroughItsImageAndLeavesNothing)
 
 TEST(SystemDialogAnim, ARealDragFadesTheDialogAndEndsOpaqueWhereItWasDropped)
 {
-    // The blended drag needs full-window dragging: switched on for this
-    // session only, and back afterwards.
-    BOOL savedDrag = FALSE;
-    SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &savedDrag, 0);
-    SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0);
-    const TScopeExit restoreDrag([savedDrag] { SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, savedDrag, nullptr, 0); });
-    BOOL fullDrag = FALSE;
-    SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &fullDrag, 0);
-    if (!fullDrag)
+    // The blended drag needs full-window dragging.
+    const real_drag::TFullWindowDrag fullDrag;
+    if (!fullDrag.Available)
         GTEST_SKIP() << "the system drags an outline here";
     TDialogScene scene;
     ASSERT_TRUE(scene.Ready());
@@ -251,41 +247,12 @@ TEST(SystemDialogAnim, ARealDragFadesTheDialogAndEndsOpaqueWhereItWasDropped)
     GetWindowRect(dialog.Wnd, &before);
     const POINT grab{before.left + 30, before.top + (h->BorderHeight() + h->CaptionHeight(true)) / 2};
     ASSERT_EQ(SendMessageW(dialog.Wnd, WM_NCHITTEST, 0, MAKELPARAM(grab.x, grab.y)), HTCAPTION);
-    auto send = [](DWORD Flags, POINT P) {
-        INPUT in{};
-        in.type = INPUT_MOUSE;
-        in.mi.dx = MulDiv(P.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-        in.mi.dy = MulDiv(P.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-        in.mi.dwFlags = Flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
-        SendInput(1, &in, sizeof(in));
-    };
-    send(0, grab);
-    PumpUntil([] { return false; }, 20);
-    // The move loop is modal: another thread looks, moves and lets go.
-    std::atomic<bool> released{false}, layeredMidway{false}, movingMidway{false};
-    std::thread mover([&] {
-        Sleep(300);
-        for (int step = 1; step <= 4; ++step) {
-            send(0, POINT{grab.x + 10 * step, grab.y + 5 * step});
-            Sleep(60);
-        }
+    // Looked at by the moving thread just before it lets go.
+    std::atomic<bool> layeredMidway{false}, movingMidway{false};
+    real_drag::Drag(grab, POINT{grab.x + 40, grab.y + 20}, [&] {
         layeredMidway = Layered(dialog.Wnd);
         movingMidway = (h->FormState & 0x80) != 0;
-        send(MOUSEEVENTF_LEFTUP, POINT{grab.x + 40, grab.y + 20});
-        Sleep(300);
-        // A loop that still waits (a keyboard move) ends with Escape.
-        INPUT key{};
-        key.type = INPUT_KEYBOARD;
-        key.ki.wVk = VK_ESCAPE;
-        SendInput(1, &key, sizeof(key));
-        key.ki.dwFlags = KEYEVENTF_KEYUP;
-        SendInput(1, &key, sizeof(key));
-        released = true;
     });
-    send(MOUSEEVENTF_LEFTDOWN, grab);
-    PumpUntil([&] { return released.load(); });
-    mover.join();
-    testing_support::PumpMessages();
     EXPECT_TRUE(layeredMidway);
     EXPECT_TRUE(movingMidway);
     EXPECT_EQ(h->FormState & 0x80, 0u);

@@ -5,6 +5,7 @@
 #include "DialogScene.h"
 
 #include "PlatformProbe.h"
+#include "ScopeExit.h"
 #include "sGraphUtils.h"
 #include "sSkinMenus.h"
 
@@ -312,30 +313,36 @@ TEST(SystemDialogInput, APressOnCloseReleasedElsewhereIssuesNothing)
     dialog.Show();
     const TPoint close = Middle(h->ButtonClose.cpRect);
     const TPoint caption(h->ButtonClose.cpRect.left - 30, HeaderMiddle(h));
-    CancelCommands = 0;
-
-    // Released elsewhere: the move over the caption clears the press.
-    ASSERT_EQ(HitCode(dialog.Wnd, close), HTCLOSE);
-    SendMessageW(dialog.Wnd, WM_NCLBUTTONDOWN, HTCLOSE, ScreenPoint(dialog.Wnd, close));
-    EXPECT_EQ(h->ButtonClose.cpState, 2);
-    HitCode(dialog.Wnd, caption);
-    SendMessageW(dialog.Wnd, WM_NCLBUTTONUP, HTCAPTION, ScreenPoint(dialog.Wnd, caption));
-    // Back over the button, the release without a new press does nothing either.
-    HitCode(dialog.Wnd, close);
-    SendMessageW(dialog.Wnd, WM_NCLBUTTONUP, HTCLOSE, ScreenPoint(dialog.Wnd, close));
-    testing_support::PumpMessages();
-    EXPECT_EQ(CancelCommands, 0);
-
+    // The mouse comes over the button, may press, moves to where it lets
+    // go (a move over the caption clears the press) and lets go there.
+    const struct {
+        const char* Name;
+        bool Press;
+        bool ReleasedOnClose;
+        int Cancels;
+    } rows[] = {
+        {"pressed, released over the caption", true, false, 0},
+        {"released over it without a new press", false, true, 0},
+        {"pressed and released on it", true, true, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        CancelCommands = 0;
+        ASSERT_EQ(HitCode(dialog.Wnd, close), HTCLOSE);
+        if (row.Press) {
+            SendMessageW(dialog.Wnd, WM_NCLBUTTONDOWN, HTCLOSE, ScreenPoint(dialog.Wnd, close));
+            EXPECT_EQ(h->ButtonClose.cpState, 2);
+        }
+        const TPoint up = row.ReleasedOnClose ? close : caption;
+        HitCode(dialog.Wnd, up);
+        SendMessageW(dialog.Wnd, WM_NCLBUTTONUP, row.ReleasedOnClose ? HTCLOSE : HTCAPTION, ScreenPoint(dialog.Wnd, up));
+        testing_support::PumpMessages();
+        EXPECT_EQ(CancelCommands, row.Cancels);
+    }
     // A client release whose key flags hold MK_CONTROL (8, the minimize
     // code) is not taken for the minimize button.
     SendMessageW(dialog.Wnd, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(20, 20));
     EXPECT_FALSE(IsIconic(dialog.Wnd));
-
-    // Press and release on it: the dialog is told to cancel.
-    SendMessageW(dialog.Wnd, WM_NCLBUTTONDOWN, HTCLOSE, ScreenPoint(dialog.Wnd, close));
-    SendMessageW(dialog.Wnd, WM_NCLBUTTONUP, HTCLOSE, ScreenPoint(dialog.Wnd, close));
-    testing_support::PumpMessages();
-    EXPECT_EQ(CancelCommands, 1);
 }
 
 TEST(SystemDialogInput, ACaptionDoubleClickMaximizesOnlyWithAMaximizeBox)
@@ -399,41 +406,48 @@ TEST(SystemDialogMenu, ARightClickOnTheCaptionDropsTheMenuWithItemsByStyleAndSta
 {
     TDialogScene scene;
     ASSERT_TRUE(scene.Ready());
-    {
-        // A sizeable dialog, zoomed: Move off, Restore on, Maximize off.
-        TDialog dialog(AllButtons, 0, L"Zoomed");
+    const struct {
+        const char* Name;
+        DWORD Style;
+        bool Zoomed;
+        TMenuState Menu;   // what the dropped menu shows
+    } rows[] = {
+        // Zoomed: Move off, Restore on, Maximize off.
+        {"sizeable, zoomed", AllButtons, true,
+         {.Dropped = true, .RestoreVisible = true, .RestoreEnabled = true, .MoveEnabled = false, .SizeVisible = true,
+          .SizeEnabled = true, .MaxVisible = true, .MaxEnabled = false, .MinVisible = true}},
+        // A modal frame: no Restore, Size, Maximize or Minimize.
+        {"modal frame", BoxStyle, false,
+         {.Dropped = true, .RestoreVisible = false, .RestoreEnabled = false, .MoveEnabled = true, .SizeVisible = false,
+          .SizeEnabled = true, .MaxVisible = false, .MaxEnabled = false, .MinVisible = false}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TDialog dialog(row.Style, 0, L"Menu");
         acDials::TacDialogWnd* h = DialogHandler(dialog.Wnd);
         ASSERT_NE(h, nullptr);
         dialog.Show();
-        // Read at once: without a window manager the display driver soon
-        // restores a maximized window.
-        SendMessageW(dialog.Wnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-        ASSERT_TRUE(IsZoomed(dialog.Wnd));
+        if (row.Zoomed) {
+            // Read at once: without a window manager the display driver soon
+            // restores a maximized window.
+            SendMessageW(dialog.Wnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+            ASSERT_TRUE(IsZoomed(dialog.Wnd));
+        }
         const TMenuState s = DropMenu(dialog.Wnd, h);
-        EXPECT_TRUE(s.Dropped);
-        EXPECT_FALSE(s.MoveEnabled);
-        EXPECT_TRUE(s.RestoreVisible);
-        EXPECT_TRUE(s.RestoreEnabled);
-        EXPECT_TRUE(s.MaxVisible);
-        EXPECT_FALSE(s.MaxEnabled);
-        EXPECT_TRUE(s.SizeVisible);
+        const TMenuState& want = row.Menu;
+        EXPECT_EQ(s.Dropped, want.Dropped);
+        EXPECT_EQ(s.RestoreVisible, want.RestoreVisible);
+        EXPECT_EQ(s.RestoreEnabled, want.RestoreEnabled);
+        EXPECT_EQ(s.MoveEnabled, want.MoveEnabled);
+        EXPECT_EQ(s.SizeVisible, want.SizeVisible);
+        EXPECT_EQ(s.SizeEnabled, want.SizeEnabled);
+        EXPECT_EQ(s.MaxVisible, want.MaxVisible);
+        EXPECT_EQ(s.MaxEnabled, want.MaxEnabled);
+        EXPECT_EQ(s.MinVisible, want.MinVisible);
         // Painted by the skinned menus: its items are owner-drawn.
         MENUITEMINFOW info{sizeof(info), MIIM_FTYPE};
         ASSERT_TRUE(GetMenuItemInfoW(h->SystemMenu->GetHandle(), 0, TRUE, &info));
         EXPECT_TRUE(info.fType & MFT_OWNERDRAW);
-    }
-    {
-        // A modal-frame dialog: no Size, no Maximize, no Minimize.
-        TDialog dialog(BoxStyle, 0, L"Modal frame");
-        acDials::TacDialogWnd* h = DialogHandler(dialog.Wnd);
-        ASSERT_NE(h, nullptr);
-        dialog.Show();
-        const TMenuState s = DropMenu(dialog.Wnd, h);
-        EXPECT_TRUE(s.Dropped);
-        EXPECT_FALSE(s.SizeVisible);
-        EXPECT_FALSE(s.MaxVisible);
-        EXPECT_FALSE(s.MinVisible);
-        EXPECT_TRUE(s.MoveEnabled);
     }
     {
         // A single-border dialog: Size visible but disabled.
@@ -465,6 +479,50 @@ TEST(SystemDialogMenu, ItemsActOnTheDialogWhileItLivesAndNothingAfter)
     h->SystemMenu->ItemClose->OnClick(h->SystemMenu->ItemClose);
     testing_support::PumpMessages();
     EXPECT_EQ(CancelCommands, 1);
+}
+
+namespace {
+
+// What the dialog's own procedure saw of its show.
+int ShowsSeen = 0;
+bool LayeredAtShow = false;
+INT_PTR CALLBACK ShowWatchingDlgProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM)
+{
+    if (Msg == WM_INITDIALOG)
+        return TRUE;
+    if (Msg == WM_SHOWWINDOW && WParam) {
+        ++ShowsSeen;
+        LayeredAtShow = (GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+TEST(SystemDialogFrame, UnderCompositionADialogIsLayeredOnlyWhileItsProcedureShowsIt)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    const TPlatformProbe saved = PlatformProbe();
+    const TScopeExit restore([&] { PlatformProbe() = saved; });
+    PlatformProbe().WindowsMajor = 10;
+    for (const bool composition : {false, true}) {
+        SCOPED_TRACE(composition ? "composition" : "no composition");
+        PlatformProbe().CompositionEnabled = composition;
+        const std::vector<WORD> t = DialogTemplate(BoxStyle, 0, L"Shown", 160, 60);
+        HWND wnd = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(t.data()),
+                                              nullptr, ShowWatchingDlgProc, 0);
+        const TScopeExit destroy([wnd] { DestroyWindow(wnd); });
+        ASSERT_NE(DialogHandler(wnd), nullptr);
+        ShowsSeen = 0;
+        LayeredAtShow = false;
+        ShowWindow(wnd, SW_SHOW);
+        testing_support::PumpMessages();
+        EXPECT_EQ(ShowsSeen, 1);
+        EXPECT_EQ(LayeredAtShow, composition);
+        EXPECT_TRUE(IsWindowVisible(wnd));
+        EXPECT_EQ(GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    }
 }
 
 TEST(SystemDialogFrame, TheDialogBrushIsOneBrushKeptUntilTheColourChanges)

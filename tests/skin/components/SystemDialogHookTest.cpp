@@ -3,6 +3,8 @@
 #include "DialogScene.h"
 #include "acTrackHandlers.h"
 #include "MDIForms.h"
+#include "PlatformProbe.h"
+#include "ScopeExit.h"
 #include "sCommonData.h"
 #include "sMessages.h"
 
@@ -91,6 +93,39 @@ TEST(SystemDialogHook, FormsFollowTheSkipTagTheExclusionListAndTheRules)
         form.reset();
         // The form took its provider with it.
         EXPECT_EQ(FindWindowProvider(wnd), nullptr);
+    }
+}
+
+TEST(SystemDialogHook, UnderCompositionAFormSkinnedWhileShownIsRepaintedAtOnce)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    const TPlatformProbe saved = PlatformProbe();
+    const TScopeExit restore([&] { PlatformProbe() = saved; });
+    PlatformProbe().WindowsMajor = 10;
+    for (const bool composition : {false, true}) {
+        SCOPED_TRACE(composition ? "composition" : "no composition");
+        PlatformProbe().CompositionEnabled = composition;
+        // Made and shown while forms are not skinned, then looked at again.
+        scene.manager->SetSkinningRules({srStdDialogs});
+        TOwned<TForm> form(New<TForm>(Application));
+        form->SetBounds(300, 200, 200, 120);
+        form->Show();
+        testing_support::PumpMessages();
+        HWND wnd = form->GetHandle();
+        ASSERT_EQ(FindWindowProvider(wnd), nullptr);
+        scene.manager->SetSkinningRules({srStdForms, srStdDialogs});
+        ValidateRect(wnd, nullptr);
+        AttachWindowProvider(wnd);
+        acDials::TacProvider* provider = FindWindowProvider(wnd);
+        ASSERT_NE(provider, nullptr);
+        ASSERT_NE(provider->sp, nullptr);
+        // Under composition the form is painted before the look returns;
+        // otherwise the repaint is left to the message loop.
+        RECT pending{};
+        EXPECT_EQ(GetUpdateRect(wnd, &pending, FALSE) != FALSE, !composition);
+        testing_support::PumpMessages();
+        EXPECT_FALSE(GetUpdateRect(wnd, &pending, FALSE));
     }
 }
 

@@ -4,6 +4,7 @@
 // the commands the form hears, a raising handler, a real drag by SendInput
 // when the system drags full windows) and the caption cover window.
 #include "PlatformProbe.h"
+#include "RealDrag.h"
 #include "ScopeExit.h"
 #include "SkinnedForms.h"
 #include "sConst.h"
@@ -11,8 +12,6 @@
 #include "sSkinManager.h"
 #include "sSkinProvider.h"
 #include "sSkinProviderAnim.h"
-#include <atomic>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -196,15 +195,9 @@ TEST(FormAnimations, ARaisingHandlerInTheMoveLoopLeavesTheFormWhole)
 
 TEST(FormAnimations, ARealDragFadesAndEndsWhole)
 {
-    // The blended drag needs full-window dragging: switched on for this
-    // session only, and back afterwards.
-    BOOL savedDrag = FALSE;
-    SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &savedDrag, 0);
-    SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0);
-    const TScopeExit restoreDrag([savedDrag] { SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, savedDrag, nullptr, 0); });
-    BOOL fullDrag = FALSE;
-    SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &fullDrag, 0);
-    if (!fullDrag)
+    // The blended drag needs full-window dragging.
+    const real_drag::TFullWindowDrag fullDrag;
+    if (!fullDrag.Available)
         GTEST_SKIP() << "the system drags an outline here";
     TCaptionScene scene;
     auto& blend = *scene.manager->AnimEffects()->BlendOnMoving;
@@ -214,45 +207,7 @@ TEST(FormAnimations, ARealDragFadesAndEndsWhole)
     GetWindowRect(f.Wnd(), &before);
     const POINT grab{before.left + 60, before.top + GetSystemMetrics(SM_CYFRAME) + 8};
     ASSERT_EQ(f.provider->HitTest(TPoint(grab.x, grab.y)), HTCAPTION);
-    auto send = [](DWORD Flags, POINT P) {
-        INPUT in{};
-        in.type = INPUT_MOUSE;
-        in.mi.dx = MulDiv(P.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-        in.mi.dy = MulDiv(P.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-        in.mi.dwFlags = Flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
-        SendInput(1, &in, sizeof(in));
-    };
-    send(0, grab);
-    for (int i = 0; i < 20; ++i) {
-        testing_support::PumpMessages();
-        Sleep(5);
-    }
-    // The move loop is modal: another thread moves and lets go.
-    std::atomic<bool> released{false};
-    std::thread mover([&] {
-        Sleep(300);
-        for (int step = 1; step <= 4; ++step) {
-            send(0, POINT{grab.x + 10 * step, grab.y + 5 * step});
-            Sleep(60);
-        }
-        send(MOUSEEVENTF_LEFTUP, POINT{grab.x + 40, grab.y + 20});
-        Sleep(300);
-        // A loop that still waits (a keyboard move) ends with Escape.
-        INPUT key{};
-        key.type = INPUT_KEYBOARD;
-        key.ki.wVk = VK_ESCAPE;
-        SendInput(1, &key, sizeof(key));
-        key.ki.dwFlags = KEYEVENTF_KEYUP;
-        SendInput(1, &key, sizeof(key));
-        released = true;
-    });
-    send(MOUSEEVENTF_LEFTDOWN, grab);
-    for (int i = 0; i < 400 && !released; ++i) {
-        testing_support::PumpMessages();
-        Sleep(5);
-    }
-    mover.join();
-    testing_support::PumpMessages();
+    real_drag::Drag(grab, POINT{grab.x + 40, grab.y + 20});
     const std::vector<int> seen = f.CommandsOnly();
     ASSERT_FALSE(seen.empty()) << "the drag did not start";
     EXPECT_EQ(seen.front(), SKC_MOVE_BLEND_START);

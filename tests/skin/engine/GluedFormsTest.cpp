@@ -4,6 +4,7 @@
 // extras (form header, added title) repainting the caption. Real skinned
 // forms under Wine; moves go through the window's own position messages as
 // a drag's do, and one real drag by SendInput.
+#include "RealDrag.h"
 #include "ScopeExit.h"
 #include "SkinnedForms.h"
 #include "sConst.h"
@@ -11,8 +12,6 @@
 #include "sSkinManager.h"
 #include "sSkinProvider.h"
 #include "sSkinProviderAnim.h"
-#include <atomic>
-#include <thread>
 
 using namespace skinned_controls;
 using namespace skinned_forms;
@@ -50,16 +49,6 @@ bool Near(DWORD A, DWORD B)
         if (std::abs(static_cast<int>((A >> shift) & 0xFF) - static_cast<int>((B >> shift) & 0xFF)) > 1)
             return false;
     return true;
-}
-
-void SendMouse(DWORD Flags, POINT P)
-{
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = MulDiv(P.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    in.mi.dy = MulDiv(P.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    in.mi.dwFlags = Flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
-    SendInput(1, &in, sizeof(in));
 }
 
 } // namespace
@@ -164,35 +153,7 @@ TEST(GluedForms, ARealDragOfTheMasterTakesItsSlaveAlong)
     const RECT m = master.Rect();
     const POINT grab{m.left + 60, m.top + GetSystemMetrics(SM_CYFRAME) + 8};
     ASSERT_EQ(master.provider->HitTest(TPoint(grab.x, grab.y)), HTCAPTION);
-    SendMouse(0, grab);
-    for (int i = 0; i < 10; ++i) {
-        testing_support::PumpMessages();
-        Sleep(5);
-    }
-    std::atomic<bool> released{false};
-    std::thread mover([&] {
-        Sleep(300);
-        for (int step = 1; step <= 4; ++step) {
-            SendMouse(0, POINT{grab.x + 10 * step, grab.y + 5 * step});
-            Sleep(60);
-        }
-        SendMouse(MOUSEEVENTF_LEFTUP, POINT{grab.x + 40, grab.y + 20});
-        Sleep(300);
-        INPUT key{};
-        key.type = INPUT_KEYBOARD;
-        key.ki.wVk = VK_ESCAPE;
-        SendInput(1, &key, sizeof(key));
-        key.ki.dwFlags = KEYEVENTF_KEYUP;
-        SendInput(1, &key, sizeof(key));
-        released = true;
-    });
-    SendMouse(MOUSEEVENTF_LEFTDOWN, grab);
-    for (int i = 0; i < 400 && !released; ++i) {
-        testing_support::PumpMessages();
-        Sleep(5);
-    }
-    mover.join();
-    testing_support::PumpMessages();
+    real_drag::Drag(grab, POINT{grab.x + 40, grab.y + 20}, {}, 10);
     const RECT moved = master.Rect();
     if (moved.left == m.left && moved.top == m.top)
         GTEST_SKIP() << "the system did not drag the window here";
