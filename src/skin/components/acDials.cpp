@@ -111,6 +111,21 @@ bool IsContainerClass(const String& Name)
     return false;
 }
 
+// The scroll bars of a dialog, over its frame handler: whether the dialog's
+// background is complex is the frame's to answer (its section's image or
+// gradient), not the bars'.
+class TacDialogScrollWnd : public TacScrollWnd {
+public:
+    void acWndProc(TMessage& Message) override
+    {
+        if (Message.Msg == SkinCommandMessage && HIWORD(Message.WParam) == SKC_QUERY_COMPLEX_BG) {
+            Prev(Message);
+            return;
+        }
+        TacScrollWnd::acWndProc(Message);
+    }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -242,7 +257,7 @@ void TacProvider::AddScrollBars(HWND aHandle, TacDialogWnd* Frame)
     // painting from the frame's skin state. Kept with the child handlers,
     // after the frame's, so it is unhooked before the frame's.
     TacSkinParams params;
-    TOwned<TacScrollWnd> bars(new TacScrollWnd());
+    TOwned<TacScrollWnd> bars(new TacDialogScrollWnd());
     bars->Create(aHandle, true, params, Frame->SkinManager, Frame->SkinData);
     acSkinnedCtrls.push_back(bars.release());
 }
@@ -260,6 +275,9 @@ bool TacProvider::InitHwndControls(HWND hWnd)
 
 void TacProvider::PrintHwndControls(HWND hWnd, HDC DC)
 {
+    // Each level after its parent, so that nested children (the pages of a
+    // property sheet) lie over what holds them; the children are printed
+    // here, not by the parent's WM_PRINT.
     for (HWND child = GetTopWindow(hWnd); child; child = GetWindow(child, GW_HWNDNEXT)) {
         const int saved = SaveDC(DC);
         RECT r;
@@ -271,8 +289,15 @@ void TacProvider::PrintHwndControls(HWND hWnd, HDC DC)
         if ((style & WS_CHILD) && (style & WS_VISIBLE)) {
             SendMessageW(child, SkinCommandMessage, SkinCommandWParam(SKC_SET_PRINTING), reinterpret_cast<LPARAM>(DC));
             SendMessageW(child, WM_PRINT, reinterpret_cast<WPARAM>(DC),
-                         PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+                         PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
             SendMessageW(child, SkinCommandMessage, SkinCommandWParam(SKC_SET_PRINTING), 0);
+            // The grandchildren lie in the child's client area.
+            RECT outer;
+            GetWindowRect(child, &outer);
+            POINT client{0, 0};
+            ClientToScreen(child, &client);
+            OffsetViewportOrgEx(DC, client.x - outer.left, client.y - outer.top, nullptr);
+            PrintHwndControls(child, DC);
         }
         RestoreDC(DC, saved);
     }

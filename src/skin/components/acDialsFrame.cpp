@@ -6,8 +6,10 @@
 #include "acDials.h"
 
 #include "PlatformProbe.h"
+#include "acntUtils.h"
 #include "sAlphaGraph.h"
 #include "sGraphUtils.h"
+#include "sGraphUtilsRows.h"
 #include "sSkinImage.h"
 #include "sSkinManager.h"
 #include "sSkinMenus.h"
@@ -388,6 +390,10 @@ void TacDialogWnd::PrepareTitleGlyph()
     const int w = GetSystemMetrics(SM_CXSMICON), h = GetSystemMetrics(SM_CYSMICON);
     if (icon)
         TitleIcon = static_cast<HICON>(CopyImage(icon, IMAGE_ICON, w, h, LR_COPYFROMRESOURCE));
+    // Without an icon of its own (or one that cannot be copied) the dialog
+    // shows the system's application icon.
+    if (!TitleIcon)
+        TitleIcon = static_cast<HICON>(CopyImage(LoadIconW(nullptr, IDI_APPLICATION), IMAGE_ICON, w, h, 0));
     if (!TitleGlyph)
         TitleGlyph.reset(MakeBitmap32(w, h));
     TitleGlyph->SetSize(w, h);
@@ -404,8 +410,27 @@ void TacDialogWnd::PaintTitleIcon(TBitmap* Cache, int HeaderBottom)
     const TRect shadow = ShadowSize();
     const int x = BorderWidth() + SkinManager->CommonSkinData.BILeftMargin + shadow.left;
     const int y = shadow.top + (HeaderBottom - shadow.top - h) / 2;
+    const TRect area(std::max(0, x), std::max(0, y), std::min(Cache->GetWidth(), x + w),
+                     std::min(Cache->GetHeight(), y + h));
+    if (area.IsEmpty())
+        return;
+    const TOwned<TBitmap> saved(MakeBitmap32(area.Width(), area.Height()));
+    BitBlt(saved->GetCanvas()->GetHandle(), 0, 0, area.Width(), area.Height(), Cache->GetCanvas()->GetHandle(),
+           area.left, area.top, SRCCOPY);
     DrawIconEx(Cache->GetCanvas()->GetHandle(), x, y, TitleIcon, w, h, 0, nullptr, DI_NORMAL);
     GdiFlush();
+    // The border window shows the image by its alpha: what the icon changed
+    // is opaque.
+    const TPixelRows dst = PixelRows32(Cache), src = PixelRows32(saved.get());
+    if (!dst || !src)
+        return;
+    for (int row = 0; row < area.Height(); ++row) {
+        Cardinal* d = dst.Row(area.top + row) + area.left;
+        const Cardinal* o = src.Row(row);
+        for (int col = 0; col < area.Width(); ++col)
+            if ((d[col] & 0xFFFFFF) != (o[col] & 0xFFFFFF))
+                d[col] |= 0xFF000000;
+    }
 }
 
 void TacDialogWnd::PaintTitle(TBitmap* Cache, const TRect& PaintRect, int HeaderBottom)
@@ -455,7 +480,9 @@ void TacDialogWnd::PaintTitle(TBitmap* Cache, const TRect& PaintRect, int Header
     if (FCaptionSkinIndex >= 0 && m->IsValidSkinIndex(FCaptionSkinIndex)) {
         TRect t = r;
         DrawTextWide(canvas->GetHandle(), text, t, flags | DT_CALCRECT);
-        t.right = std::min(t.right, r.right);
+        // A text cut by the ellipsis fills its band: the plate ends where
+        // the band ends, not where the last whole letter happened to end.
+        t.right = size.cx > r.Width() ? r.right : std::min(t.right, r.right);
         if (flags & DT_RIGHT)
             OffsetRect(&t, r.right - t.right, 0);
         t.top = r.top;
@@ -472,7 +499,7 @@ void TacDialogWnd::PaintTitle(TBitmap* Cache, const TRect& PaintRect, int Header
         return;
     const TsGeneralData& s = m->gd[section];
     const TsGenState& glow = s.Props[FFormActive ? std::min(1, static_cast<int>(s.States) - 1) : 0];
-    if (glow.GlowSize != 0) {
+    if (glow.GlowSize != 0 && !NoTitleGlow) {
         TBitmap* mask = nullptr;
         DrawTextGlow(Cache, text, r, mask, glow.GlowColor, glow.GlowSize, 15, flags);
         delete mask;
@@ -513,9 +540,11 @@ void TacDialogWnd::PaintBorderIcons()
         b.cpRect.bottom = b.cpRect.top + h;
         const Integer image = GlyphType >= 0 && GlyphType < TitleGlyphCount ? m->ConstData.TitleGlyphs[GlyphType] : -1;
         if (m->IsValidImgIndex(image)) {
+            // A button keeps its own state in an inactive dialog; the
+            // inactive look is for a resting or a disabled one.
             const int state = std::max(0, static_cast<int>(b.cpState));
-            const bool dim = !FFormActive || !Enabled;
-            DrawSkinImageAt(cache, b.cpRect, dim ? 0 : state, dim ? 0 : 1, m->ma[image], MakeCacheInfo(cache));
+            const bool dim = !Enabled || (state == 0 && !FFormActive);
+            DrawSkinImageAt(cache, b.cpRect, state, dim ? 0 : 1, m->ma[image], MakeCacheInfo(cache));
         }
         x = b.cpRect.left - (normalCaption ? c.BISpacing : 0);
     };
@@ -579,8 +608,21 @@ void TacDialogWnd::PaintAll()
             else
                 PaintControlSkin(SkinData, TCacheInfo(), state, paintRect, TPoint(0, 0), cache, true);
         }
-        if (hasCaption && FrameSkinned())
+        const bool extended = BorderForm && m->CommonSkinData.ExDrawMode == 1;
+        if (hasCaption && FrameSkinned() && !extended)
             PaintTitle(cache, paintRect, headerBottom);
+        if (BorderForm) {
+            // The extended border and its shadow around the frame; in
+            // extended drawing mode they lie under the title.
+            TBitmap* shadowImage = FFormActive ? m->ShdaTemplate() : m->ShdiTemplate();
+            if (shadowImage && shadowImage->GetWidth() > 0) {
+                const int half = (shadowImage->GetWidth() - 1) / 2;
+                PaintShadowByTemplate(m, cache, shadowImage, w, h, TRect(half, half, half, half), shadow,
+                                      SkinData->SkinIndex, TitleIndex);
+            }
+            if (extended && hasCaption && FrameSkinned())
+                PaintTitle(cache, paintRect, headerBottom);
+        }
         const Integer border = m->IsValidSkinIndex(SkinData->SkinIndex) ? m->gd[SkinData->SkinIndex].BorderIndex : -1;
         if (m->IsValidImgIndex(border) && (!TitleBG || TitleBG->GetWidth() != w))
             MakeTitleBG();

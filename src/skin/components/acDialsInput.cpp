@@ -12,6 +12,7 @@
 #include "sSkinManager.h"
 #include "sSkinProviderAnim.h"
 #include "sVclUtils.h"
+#include "sWindowHelpers.h"
 
 namespace acDials {
 
@@ -43,6 +44,13 @@ int CarriedCode(const TMessage& Message, TacBorderForm* Border)
     if (code != -1 || !border)
         return code;
     return border->Ex_WMNCHitTest(TPoint(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)));
+}
+
+// The border window of a shown dialog, null for none.
+HWND ShownBorderWnd(TacBorderForm* Border)
+{
+    TacGlowForm* shown = Border ? Border->AForm : nullptr;
+    return shown && shown->HandleAllocated() && IsWindowVisible(shown->GetHandle()) ? shown->GetHandle() : nullptr;
 }
 
 } // namespace
@@ -183,7 +191,9 @@ void TacDialogWnd::RepaintButton(int HT)
     if (!cache || button->cpRect.IsEmpty())
         return;
     if (BorderForm) {
-        BorderForm->PaintAll();
+        // The frame shows in the border window: the new image goes there.
+        if (HWND shown = ShownBorderWnd(BorderForm))
+            PaintLayeredWindow(shown, cache, 255, nullptr);
         return;
     }
     HDC dc = GetWindowDC(CtrlHandle);
@@ -344,6 +354,8 @@ void TacDialogWnd::Ac_WMNCActivate()
         SkinData->BGChanged = true;
     InvalidateRect(CtrlHandle, nullptr, FALSE);
     RedrawWindow(CtrlHandle, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    if (BorderForm)
+        BorderForm->UpdateExBordersPos(true, 255);
 }
 
 // --- The window procedure --------------------------------------------------------
@@ -422,7 +434,10 @@ void TacDialogWnd::HandleMessage(TMessage& Message)
         Default(Message);
         Caption = handler_util::WindowText(CtrlHandle);
         SkinData->BGChanged = true;
-        SendMessageW(CtrlHandle, WM_NCPAINT, 0, 0);
+        if (Message.Msg == WM_SETTEXT && ShownBorderWnd(BorderForm))
+            BorderForm->UpdateExBordersPos(true, 255);
+        else
+            SendMessageW(CtrlHandle, WM_NCPAINT, 0, 0);
         return;
     case WM_PAINT:
         if (FWMPaintForbidden) {
@@ -486,6 +501,8 @@ void TacDialogWnd::HandleMessage(TMessage& Message)
         return;
     case WM_DRAWITEM: {
         auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam);
+        if (item && item->hDC)
+            SelectSkinMainFont(item->hDC);
         if (item && item->CtlType == ODT_STATIC)
             SetBkMode(item->hDC, TRANSPARENT);
         break;
@@ -654,7 +671,13 @@ void TacDialogWnd::HandleSkinCommand(TMessage& Message)
         SkinData->BGChanged = true;
         SetExtBorders(SkinManager && SkinManager->GetExtendedBorders());
         RedrawWindow(CtrlHandle, nullptr, nullptr, RedrawAll);
+        if (BorderForm)
+            BorderForm->UpdateExBordersPos(true, 255);
         return;
+    case SKC_REPAINT:
+        if (BorderForm)
+            BorderForm->UpdateExBordersPos(true, 255);
+        break;
     case SKC_SET_UPDATING:
         SkinData->FUpdating = LOWORD(Message.WParam) == 1;
         if (SkinData->FUpdating)

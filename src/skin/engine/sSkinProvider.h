@@ -122,6 +122,18 @@ extern TsSkinProvider* MDISkinProvider;
 extern TsSkinProvider* ActiveChildProvider;
 
 // ---------------------------------------------------------------------------
+// The extended border's shadow template of the active or inactive look
+// (Shadow) painted around a W x H image by margins: the extended border
+// image's margins when the skin has one, else Fallback. Outside extended
+// drawing mode the four corners of the frame (inside the shadow margins S)
+// are merged with the shadow where their border images are keyed fuchsia:
+// the top ones from TitleSection's border image (or, without one, from
+// FrameSection's with corners at most 8 wide), the bottom ones from
+// FrameSection's.
+void PaintShadowByTemplate(TsSkinManager* Manager, TBitmap* Cache, TBitmap* Shadow, int W, int H,
+                           const TRect& Fallback, const TRect& S, Integer FrameSection, Integer TitleSection);
+
+// ---------------------------------------------------------------------------
 // The message with which a dialog keeps its own window region.
 constexpr UINT KeepRegionMessage = 0xBC4D;
 constexpr WPARAM KeepRegionCode = 0x41A2;

@@ -810,16 +810,12 @@ void TsSkinProvider::SetPressedHT(int HitCode)
     RepaintCaptionButton(HitCode);
 }
 
-void TsSkinProvider::PaintShadowAround(int W, int H)
+void PaintShadowByTemplate(TsSkinManager* manager, TBitmap* cache, TBitmap* shadow, int W, int H,
+                           const TRect& Fallback, const TRect& S, Integer FrameSection, Integer TitleSection)
 {
-    // The extended border's shadow around the image, from the skin's
-    // template of the active or inactive look.
-    TsSkinManager* manager = FCommonData->GetSkinManager();
-    TBitmap* cache = FCommonData->FCacheBmp;
-    TBitmap* shadow = FormActive ? manager->ShdaTemplate() : manager->ShdiTemplate();
-    if (!shadow || shadow->GetWidth() <= 0 || shadow->GetHeight() <= 0)
+    if (!manager || !cache || !shadow || shadow->GetWidth() <= 0 || shadow->GetHeight() <= 0)
         return;
-    TRect margins(shadow->GetWidth() / 2, shadow->GetHeight() / 2, shadow->GetWidth() / 2, shadow->GetHeight() / 2);
+    TRect margins = Fallback;
     if (manager->IsValidImgIndex(manager->ConstData.ExBorder)) {
         const TsMaskData& border = manager->ma[manager->ConstData.ExBorder];
         margins = TRect(border.WL, border.WT, border.WR, border.WB);
@@ -831,7 +827,6 @@ void TsSkinProvider::PaintShadowAround(int W, int H)
         return;
     // The rounded corners of the frame: where its border images are keyed
     // transparent, the shadow shows instead of what lay below them.
-    const TRect S = ShadowSize();
     const TRect inner(S.left, S.top, W - S.right, H - S.bottom);
     const int tw = shadow->GetWidth(), th = shadow->GetHeight();
     auto keyCorner = [&](Integer Image, int Limit, int Corner) {
@@ -847,10 +842,8 @@ void TsSkinProvider::PaintShadowAround(int W, int H)
         const TPoint src(right ? tw - (W - x) : x, bottom ? th - (H - y) : y);
         CopyPixelsByFuchsiaKey(cache, shadow, TRect(x, y, x + w, y + h), src, Image, manager, Corner);
     };
-    const Integer formBorder = manager->IsValidSkinIndex(FCommonData->SkinIndex)
-                                   ? manager->gd[FCommonData->SkinIndex].BorderIndex
-                                   : -1;
-    Integer titleBorder = manager->IsValidSkinIndex(FTitleSkinIndex) ? manager->gd[FTitleSkinIndex].BorderIndex : -1;
+    const Integer formBorder = manager->IsValidSkinIndex(FrameSection) ? manager->gd[FrameSection].BorderIndex : -1;
+    Integer titleBorder = manager->IsValidSkinIndex(TitleSection) ? manager->gd[TitleSection].BorderIndex : -1;
     int titleLimit = 10000;
     if (!manager->IsValidImgIndex(titleBorder)) {
         titleBorder = formBorder;
@@ -860,4 +853,18 @@ void TsSkinProvider::PaintShadowAround(int W, int H)
     keyCorner(titleBorder, titleLimit, 14);
     keyCorner(formBorder, 10000, 16);
     keyCorner(formBorder, 10000, 17);
+}
+
+void TsSkinProvider::PaintShadowAround(int W, int H)
+{
+    // The extended border's shadow around the image, from the skin's
+    // template of the active or inactive look.
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    TBitmap* shadow = FormActive ? manager->ShdaTemplate() : manager->ShdiTemplate();
+    if (!shadow)
+        return;
+    const TRect half(shadow->GetWidth() / 2, shadow->GetHeight() / 2, shadow->GetWidth() / 2,
+                     shadow->GetHeight() / 2);
+    PaintShadowByTemplate(manager, FCommonData->FCacheBmp, shadow, W, H, half, ShadowSize(), FCommonData->SkinIndex,
+                          FTitleSkinIndex);
 }
