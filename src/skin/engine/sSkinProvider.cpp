@@ -417,8 +417,6 @@ TBitmap* TsSkinProvider::CreateFormBitmap(bool FreeCache)
         client.bottom = std::min<LONG>(client.bottom, copy->GetHeight());
         SetBitmap32Alpha(copy, client, 255, clNone);
     }
-    if (Form && Form->HandleAllocated())
-        SendWndCommand(Form->GetHandle(), SKC_FORM_IMAGE_READY, reinterpret_cast<LPARAM>(copy));
     if (FreeCache)
         FreeAndNil(FCommonData->FCacheBmp);
     return copy;

@@ -490,7 +490,7 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
             if (on) {
                 RedrawWindow(wnd, nullptr, nullptr, 0x585);
                 // The children of an MDI parent live in its client window.
-                if (HWND client = MDISkinProvider == this ? MDIClientHandle(Form) : nullptr)
+                if (HWND client = MDIClientHandle(Form))
                     RedrawWindow(client, nullptr, nullptr,
                                  RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE);
             }
