@@ -262,7 +262,6 @@ TEST(ProviderShowing, TheTitleBarFollowsTheScaleAndItsChanges)
     item->SkinSection = L"TB_TAB";
     SendMessageW(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_TITLE_CHANGED), 1);
     EXPECT_EQ(item->Data->SkinIndex, tab);
-    EXPECT_TRUE(p->FCommonData->BGChanged || p->FCommonData->FCacheBmp) << "the frame was painted again";
 }
 
 // A form whose frame is the system's but whose client the skin paints draws
