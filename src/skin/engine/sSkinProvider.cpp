@@ -16,7 +16,9 @@
 #include "sFormRegistry.h"
 #include "sGraphUtils.h"
 #include "sSkinManager.h"
+#include "sBorderWindow.h"
 #include "sVclUtils.h"
+#include "sWindowHelpers.h"
 #include <memory>
 
 bool PreviewMode = false;
@@ -384,11 +386,37 @@ TBitmap* TsSkinProvider::CreateFormBitmap(bool FreeCache)
     if (!cache)
         return nullptr;
     TBitmap* copy = MakeBitmap32(cache->GetWidth(), cache->GetHeight());
-    BitBlt(copy->GetCanvas()->GetHandle(), 0, 0, cache->GetWidth(), cache->GetHeight(), cache->GetCanvas()->GetHandle(),
-           0, 0, SRCCOPY);
-    // Without a border window the whole image is opaque.
-    if (!BorderForm)
+    HDC dc = copy->GetCanvas()->GetHandle();
+    // The shadow of a border window's image is the cache's own.
+    BitBlt(dc, 0, 0, cache->GetWidth(), cache->GetHeight(), cache->GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
+    if (Form && Form->HandleAllocated()) {
+        HWND wnd = Form->GetHandle();
+        TCanvas* canvas = copy->GetCanvas();
+        canvas->Lock();
+        const TScopeExit unlock([canvas] { canvas->Unlock(); });
+        const TSavedDC saved(dc);
+        // The form prints itself from its top-left, which lies at the border
+        // window's offsets in that window's image; its windowed children
+        // paint themselves at their places in its client area.
+        POINT at{0, 0};
+        if (auto* border = ProviderBorderForm(this))
+            at = POINT{border->OffsetX(), border->OffsetY()};
+        SetWindowOrgEx(dc, -at.x, -at.y, nullptr);
+        SendWndCommand(wnd, SKC_SET_PRINTING, reinterpret_cast<LPARAM>(dc));
+        SendWndMessage(wnd, WM_PRINT, reinterpret_cast<WPARAM>(dc), 0);
+        SendWndCommand(wnd, SKC_SET_PRINTING, 0);
+        SetWindowOrgEx(dc, -OffsetX(), -OffsetY(), nullptr);
+        PaintChildWindowsToBitmap(Form, copy);
+    }
+    if (!BorderForm) {
+        // Without a border window the whole image is opaque.
         SetBitmap32Alpha(copy, TRect(0, 0, copy->GetWidth(), copy->GetHeight()), 255, clNone);
+    } else if (Form) {
+        TRect client(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
+        OffsetRect(&client, OffsetX(), OffsetY());
+        client.bottom = std::min<LONG>(client.bottom, copy->GetHeight());
+        SetBitmap32Alpha(copy, client, 255, clNone);
+    }
     if (FreeCache)
         FreeAndNil(FCommonData->FCacheBmp);
     return copy;

@@ -46,6 +46,37 @@ struct TClientRow {
     THandler Handler;
 };
 
+// A hiding form's border window: freed, or, when the hide is animated,
+// kept showing the form's picture while the form's window goes (the hide
+// animation starts from it).
+void HideBorderWithForm(TsSkinProvider* P, TsSkinManager* Manager)
+{
+    if (!P->BorderForm)
+        return;
+    const TacAnimSetting hide = ReadAnimSetting(Manager, akFormHide);
+    if (!hide.Active || hide.Time < 12 || !P->FAllowAnimation || !Manager || !Manager->Effects() ||
+        !Manager->Effects()->AllowAnimation) {
+        FreeAndNil(P->BorderForm);
+        return;
+    }
+    {
+        P->FFormState |= 0x200;
+        const TScopeExit clear([P] { P->FFormState &= ~0x200u; });
+        if (TBitmap* fresh = P->CreateFormBitmap(true))
+            P->FCommonData->FCacheBmp = fresh;
+    }
+    P->FCommonData->BGChanged = false;
+    TBitmap* cache = P->FCommonData->FCacheBmp;
+    if (!cache || !P->BorderForm->AForm || !P->BorderForm->AForm->HandleAllocated())
+        return;
+    HWND layered = P->BorderForm->AForm->GetHandle();
+    TRegionHandle region(P->BorderForm->MakeRgn());
+    if (region.Get() && SetWindowRgn(layered, region.Get(), FALSE))
+        region.Release();
+    PaintLayeredWindow(layered, cache, P->Form->GetAlphaBlend() ? P->Form->GetAlphaBlendValue() : 255, nullptr);
+    SetWindowPos(layered, nullptr, 0, 0, 0, 0, 0x65B);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -213,6 +244,8 @@ bool TsSkinProvider::PreHandleCommand(TMessage& Message)
         if (FFormHeader)
             FFormHeader->AdditionalHeight = MulDiv(FFormHeader->AdditionalHeight, scale, current);
         HandleSkinCommand(Message, FCommonData);
+        if (auto* bar = dynamic_cast<TsTitleBar*>(FTitleBar))
+            bar->UpdateScale(scale);
         if (Form)
             BroadcastToChildren(Form, Message);
         CallOldProc(Message);
@@ -454,8 +487,13 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
         if (wnd && FCommonData->RepaintIfMoved()) {
             const bool on = HIWORD(Message.WParam) == SKC_REDRAW_ON;
             SendMessageW(wnd, WM_SETREDRAW, on ? TRUE : FALSE, 0);
-            if (on)
+            if (on) {
                 RedrawWindow(wnd, nullptr, nullptr, 0x585);
+                // The children of an MDI parent live in its client window.
+                if (HWND client = MDIClientHandle(Form))
+                    RedrawWindow(client, nullptr, nullptr,
+                                 RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE);
+            }
         }
         return true;
     case SKC_QUERY_STATE_SECTION: {
@@ -477,8 +515,11 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
         return true;
     }
     case SKC_TITLE_CHANGED:
-        if (Message.LParam == 1)
+        if (Message.LParam == 1) {
             FCommonData->BGChanged = true;
+            // The items' skin data and sizes follow what changed in the bar.
+            UpdateTitleBar();
+        }
         RedrawNonClientArea();
         return true;
     case SKC_SET_COUPLED:
@@ -571,12 +612,16 @@ void TsSkinProvider::HandleWMPaint(TMessage& Message)
     if (BorderForm && !FInAnimation &&
         (!BorderForm->AForm || !BorderForm->AForm->HandleAllocated() || !IsWindowVisible(BorderForm->AForm->GetHandle())))
         BorderForm->UpdateExBordersPos(false, 255);
-    if (!IsWindowVisible(wnd)) {
+    if (IsWindowVisible(wnd)) {
+        PaintClientArea(Message);
+        Message.Result = 0;
+    } else {
         CallOldProc(Message);
-        return;
     }
-    PaintClientArea(Message);
-    Message.Result = 0;
+    // A native frame with a menu bar: the bar is drawn again over the
+    // client painting that may have reached it.
+    if (!NonClientSkinned() && Form->GetMenu() && IsWindow(wnd) && GetMenu(wnd))
+        SendMessageW(wnd, WM_NCPAINT, 1, 0);
 }
 
 void TsSkinProvider::PaintClientArea(TMessage& Message)
@@ -765,12 +810,37 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
         return;
     }
     if (!Form->GetVisible()) {
-        // Hiding: the border window goes with the form.
-        if (BorderForm)
-            FreeAndNil(BorderForm);
+        HideBorderWithForm(this, manager);
         CallOldProc(Message);
+        // A border window kept for a hide animation that did not take it
+        // would stay on the screen without its form.
+        if (BorderForm && BorderForm->AForm && BorderForm->AForm->HandleAllocated() && IsWindow(wnd) &&
+            !IsWindowVisible(wnd) && !AnimationRunning && !(FFormState & 0x100) &&
+            IsWindowVisible(BorderForm->AForm->GetHandle()))
+            FreeAndNil(BorderForm);
         return;
     }
+    // Fonts still named after the old default take the new one, the
+    // children's too.
+    if (manager && manager->UpdateFontName(Form)) {
+        TMessage fonts{};
+        fonts.Msg = SkinCommandMessage;
+        fonts.WParam = SkinCommandWParam(SKC_FONTS_CHANGED);
+        fonts.LParam = reinterpret_cast<LPARAM>(manager);
+        BroadcastToChildren(Form, fonts);
+    }
+    if (Form->GetFormStyle() == fsMDIChild) {
+        // An MDI child is not animated: the MDI client shows it as it is.
+        adaptControls();
+        CallOldProc(Message);
+        UpdateScrollHandler();
+        if (IsWindow(wnd) && IsZoomed(wnd))
+            RefreshMDIParentFrame(true);
+        return;
+    }
+    if (Form->GetFormStyle() == fsMDIForm)
+        HookMDI(true);
+    DisableDwmTransitions(wnd, NonClientSkinned());
     FFormState &= ~0x200u;
     if (BorderForm)
         BorderForm->ExBorderShowing = false;
@@ -797,6 +867,13 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
         FCommonData->FUpdating = true;
         FInAnimation = true;
         layered = SetWindowLayered(wnd, true, 0);
+        // Without a border window the form's own region cuts its corners
+        // while it fades in.
+        if (layered && !BorderForm) {
+            FindTransparentCorners();
+            if (!IsZoomed(wnd))
+                ApplyFormRegion(false, true);
+        }
         // A child's own visibility: the form itself is not visible yet.
         for (HWND child = GetWindow(wnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
             if (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) {
@@ -814,6 +891,8 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
         CallOldProc(Message);
     }
     FCommonData->FUpdating = false;
+    if (FCommonData->Skinned(false) || !fAnimating)
+        UpdateScrollHandler();
     if (fAnimating) {
         for (HWND child : stopped)
             if (IsWindow(child))
@@ -826,6 +905,9 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
         FInAnimation = false;
         UpdateExtBorders(manager->GetExtendedBorders());
         ShowFormAnimated(this, show.Time, Form->GetAlphaBlend() ? Form->GetAlphaBlendValue() : 255, show.Mode);
+        if (!BorderForm && IsWindow(wnd) && !IsZoomed(wnd))
+            ApplyFormRegion(false, true);
+        RgnChanging = false;
     } else {
         UpdateExtBorders(manager->GetExtendedBorders());
         RgnChanged = BorderForm != nullptr;
@@ -853,6 +935,14 @@ void TsSkinProvider::HandleWMShowWindow(TMessage& Message)
     if (mdiChild) {
         if (IsZoomed(wnd) && MDISkinProvider && MDISkinProvider != this && !HasState(MDISkinProvider, csDestroying))
             MDISkinProvider->RepaintMenu();
+    } else if (Form->GetFormStyle() == fsMDIForm) {
+        // Children made before any skinning rule reached them are skinned now.
+        if (AttachFormProviderProc)
+            for (int i = 0; i < MDIChildCount(Form); ++i) {
+                TCustomForm* child = MDIChildren(Form, i);
+                if (child && child->HandleAllocated() && !HasSkinHandler(child->GetHandle()))
+                    AttachFormProviderProc(child->GetHandle());
+            }
     } else if (Form->GetParent()) {
         FCommonData->BGChanged = true;
     }
