@@ -768,9 +768,27 @@ void CloseLibraryPopups()
         PopupController->KillAllForms(nullptr);
 }
 
+// Frees the providers of system dialogs whose handler went. A form's entry
+// stays: the form keeps its own skin provider, and the full sweep when the
+// next dialog is considered takes the entry.
 void PurgeDialogProviders()
 {
-    PurgeWindowProviders();
+    if (!ProviderList)
+        return;
+    for (std::size_t i = ProviderList->size(); i-- > 0;) {
+        if (i >= ProviderList->size())
+            continue;
+        ::TacProvider* provider = (*ProviderList)[i];
+        if (provider) {
+            const auto* window = dynamic_cast<acDials::TacProvider*>(provider);
+            const bool live = provider->ListSW ? !provider->ListSW->Destroyed : window && window->sp;
+            if (live)
+                continue;
+        }
+        ProviderList->erase(ProviderList->begin() + static_cast<std::ptrdiff_t>(i));
+        if (provider)
+            provider->Free();
+    }
 }
 
 } // namespace

@@ -136,11 +136,22 @@ TEST(FramePopupLinks, AnActivationChangeSweepsProvidersOfDialogsThatWent)
 {
     TFramePopupScene scene;
     ASSERT_NE(ProviderList, nullptr);
-    // A provider whose dialog window went: no handler is left on it.
+    // A provider whose dialog window went: no handler is left on it. A
+    // form's entry has no dialog handler either, but its form lives on.
     auto* gone = New<acDials::TacProvider>(nullptr);
+    auto* formEntry = New<acDials::TacProvider>(nullptr);
+    formEntry->sp = scene.provider;   // not owned: the form owns its provider
     ProviderList->push_back(gone);
-    const auto listed = [&] { return std::find(ProviderList->begin(), ProviderList->end(), gone) != ProviderList->end(); };
-    ASSERT_TRUE(listed());
+    ProviderList->push_back(formEntry);
+    const auto listed = [&](::TacProvider* P) {
+        return std::find(ProviderList->begin(), ProviderList->end(), P) != ProviderList->end();
+    };
+    ASSERT_TRUE(listed(gone));
     SendMessageW(scene.form->GetHandle(), WM_NCACTIVATE, FALSE, 0);
-    EXPECT_FALSE(listed());
+    EXPECT_FALSE(listed(gone));
+    EXPECT_TRUE(listed(formEntry)) << "a form's entry stays";
+    if (listed(formEntry)) {
+        ProviderList->erase(std::find(ProviderList->begin(), ProviderList->end(), formEntry));
+        formEntry->Free();
+    }
 }
