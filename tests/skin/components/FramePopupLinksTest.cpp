@@ -13,6 +13,9 @@ using namespace popuptest;
 
 namespace {
 
+// The title colours of the "Borders" test skin.
+const COLORREF ActiveTitle = RGB(0x60, 0x70, 0x30), InactiveTitle = RGB(0x50, 0x60, 0x20);
+
 // The "Borders" test skin with extended borders, a skinned sizeable form
 // with a panel, a popup form and the application's popup controller.
 struct TFramePopupScene {
@@ -65,6 +68,14 @@ struct TFramePopupScene {
         Pump();
     }
     bool PopupShows() const { return popup->HandleAllocated() && IsWindowVisible(popup->GetHandle()); }
+    // The title band's colour in the form image, painted afresh.
+    COLORREF TitlePixel() const
+    {
+        provider->FCommonData->BGChanged = true;
+        provider->PaintAll();
+        TBitmap* cache = provider->FCommonData->FCacheBmp;
+        return cache ? GetPixel(cache->GetCanvas()->GetHandle(), cache->GetWidth() / 2, 14) : CLR_INVALID;
+    }
     HWND BorderWnd() const
     {
         auto* border = ProviderBorderForm(provider);
@@ -92,11 +103,13 @@ TEST(FramePopupLinks, AnOpenPopupKeepsItsFormsCaptionActive)
     ASSERT_TRUE(scene.PopupShows());
     SendMessageW(wnd, WM_NCACTIVATE, FALSE, 0);
     EXPECT_TRUE(scene.provider->FormActive) << "the popup has the mouse, the form stays active";
+    EXPECT_EQ(scene.TitlePixel(), ActiveTitle) << "the title drawn active";
     PopupController->KillAllForms();
     Pump();
     ASSERT_FALSE(scene.PopupShows());
     SendMessageW(wnd, WM_NCACTIVATE, FALSE, 0);
     EXPECT_FALSE(scene.provider->FormActive) << "without the popup the form goes inactive";
+    EXPECT_EQ(scene.TitlePixel(), InactiveTitle);
 }
 
 TEST(FramePopupLinks, APressOnTheBorderWindowClosesThePopup)

@@ -670,8 +670,9 @@ TEST(BorderWindowCommands, MaximiseFromMinimisedWithARestoringTimer)
     f.form->OnResize = nullptr;
     EXPECT_TRUE(IsZoomed(f.Wnd()));
     EXPECT_TRUE(stateSeen);
-    if (before)
+    if (before) {
         EXPECT_TRUE(animationOffSeen);
+    }
     EXPECT_EQ(IsMinAnimationOn(), before);
     EXPECT_FALSE(f.provider->GetFormState() & 0x80000);
 }
