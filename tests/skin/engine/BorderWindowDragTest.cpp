@@ -24,7 +24,7 @@ using namespace skinned_controls;
 namespace {
 
 struct TBorderScene : TControlsScene {
-    TBorderScene() : TControlsScene("Borders")
+    explicit TBorderScene(const char* Skin = "Borders") : TControlsScene(Skin)
     {
         form->Hide();
         manager->SetExtendedBorders(true);
@@ -296,37 +296,42 @@ TEST(BorderWindowDrag, AMaximisedCaptionDraggedAwayRestoresTheFormUnderTheCursor
 // form's place inside it docks to the work area's edges.
 TEST(BorderWindowDrag, ATranslucentDragDocksTheFormsPlaceToTheScreenEdges)
 {
-    TBorderScene scene;
-    TBorderedForm f(scene.manager.get());
-    f.provider->FScreenSnap = true;
-    TRect work;
-    GetFormWorkArea(f.form.get(), work);
-    const TRect S = f.provider->ShadowSize();
-    const int extra = f.Border()->ExtraBorderWidth();
-    const int dock = work.left + extra + scene.manager->CommonSkinData.ExShadowOffs;
-    // In mode 0 the visible form starts after the shadow and the extra border.
-    const int inside = S.left + extra;
-    const int y = work.top + 150;
-    const struct {
-        const char* Case;
-        Cardinal State;
-        int VisibleLeft;   // where the form's place is moved
-        int Expected;      // where it stays
-    } rows[] = {
-        {"near the left edge, translucent", 0x80, dock + 3, dock},
-        {"far from the edges, translucent", 0x80, dock + 80, dock + 80},
-        {"near the left edge, not translucent", 0, dock + 3, dock + 3},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.Case);
-        f.provider->SetFormState(f.provider->GetFormState() | row.State);
-        SetWindowPos(f.BorderWnd(), nullptr, row.VisibleLeft - inside, y, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        f.provider->SetFormState(f.provider->GetFormState() & ~0x80u);
-        const RECT r = f.BorderRect();
-        EXPECT_EQ(r.left + inside, row.Expected);
-        EXPECT_EQ(r.top, y);
-        EXPECT_EQ(f.Border()->LastTopLeft, TPoint(r.left, r.top));
+    for (const char* skin : {"Borders", "BordersMode1"}) {
+        SCOPED_TRACE(skin);
+        TBorderScene scene(skin);
+        TBorderedForm f(scene.manager.get());
+        f.provider->FScreenSnap = true;
+        TRect work;
+        GetFormWorkArea(f.form.get(), work);
+        const TsSkinDataValues& d = scene.manager->CommonSkinData;
+        const TRect S = f.provider->ShadowSize();
+        const int extra = f.Border()->ExtraBorderWidth();
+        const int dock = work.left + extra + d.ExShadowOffs;
+        // Where the visible form lies in the window: after the shadow and the
+        // extra border, or (mode 1) after the extra border and the content offset.
+        const int inside = d.ExDrawMode == 0 ? S.left + extra : extra + d.ExContentOffs;
+        const int y = work.top + 150;
+        const struct {
+            const char* Case;
+            Cardinal State;
+            int VisibleLeft;   // where the form's place is moved
+            int Expected;      // where it stays
+        } rows[] = {
+            {"near the left edge, translucent", 0x80, dock + 3, dock},
+            {"far from the edges, translucent", 0x80, dock + 80, dock + 80},
+            {"near the left edge, not translucent", 0, dock + 3, dock + 3},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.Case);
+            f.provider->SetFormState(f.provider->GetFormState() | row.State);
+            SetWindowPos(f.BorderWnd(), nullptr, row.VisibleLeft - inside, y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            f.provider->SetFormState(f.provider->GetFormState() & ~0x80u);
+            const RECT r = f.BorderRect();
+            EXPECT_EQ(r.left + inside, row.Expected);
+            EXPECT_EQ(r.top, y);
+            EXPECT_EQ(f.Border()->LastTopLeft, TPoint(r.left, r.top));
+        }
     }
 }
 
