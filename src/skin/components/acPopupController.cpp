@@ -2,11 +2,13 @@
 #include "Forms.h"
 #include "PlatformProbe.h"
 #include "ScopeExit.h"
+#include "acDials.h"
 #include "acSBUtils.h"
 #include "acShadow.h"
 #include "acntUtils.h"
 #include "sCommonData.h"
 #include "sFormAnimations.h"
+#include "sFrameHooks.h"
 #include "sGraphUtils.h"
 #include "sMessages.h"
 #include "sSkinManager.h"
@@ -751,17 +753,59 @@ void TsPopupController::ClosingAllow(TCustomForm* AForm)
 }
 
 // ---------------------------------------------------------------------------
+// The skinned frames' way in (sFrameHooks.h).
+namespace {
+
+bool ShowsPopupOf(TCustomForm* Form)
+{
+    return PopupController && Form && PopupController->PopuChildCount(Form) > 0;
+}
+
+void CloseLibraryPopups()
+{
+    // Nothing showing: the handlers of closed popups stay until the next close.
+    if (PopupController && PopupController->PopupCount(nullptr) > 0)
+        PopupController->KillAllForms(nullptr);
+}
+
+// Frees the providers of system dialogs whose handler went. A form's entry
+// stays: the form keeps its own skin provider, and the full sweep when the
+// next dialog is considered takes the entry.
+void PurgeDialogProviders()
+{
+    if (!ProviderList)
+        return;
+    for (std::size_t i = ProviderList->size(); i-- > 0;) {
+        if (i >= ProviderList->size())
+            continue;
+        ::TacProvider* provider = (*ProviderList)[i];
+        if (provider) {
+            const auto* window = dynamic_cast<acDials::TacProvider*>(provider);
+            const bool live = provider->ListSW ? !provider->ListSW->Destroyed : window && window->sp;
+            if (live)
+                continue;
+        }
+        ProviderList->erase(ProviderList->begin() + static_cast<std::ptrdiff_t>(i));
+        if (provider)
+            provider->Free();
+    }
+}
+
+} // namespace
+
 void acPopupController_Initialize()
 {
     if (initCount++)
         return;
     DefaultPopupShadow = MakeShadowBitmap(0x44000000, 17, 2, 8, 0, 0, false);
+    FrameHooks = {&ShowsPopupOf, &CloseLibraryPopups, &PurgeDialogProviders};
 }
 
 void acPopupController_Finalize()
 {
     if (initCount == 0 || --initCount)
         return;
+    FrameHooks = {};
     FreeAndNil(PopupController);
     for (auto& [id, handler] : pendingFrees) {
         KillTimer(nullptr, id);

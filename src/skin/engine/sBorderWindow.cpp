@@ -12,6 +12,7 @@
 #include "ScopeExit.h"
 #include "sAlphaGraph.h"
 #include "sFormAnimations.h"
+#include "sFrameHooks.h"
 #include "sGraphUtils.h"
 #include "sGraphUtilsRows.h"
 #include "sSkinManager.h"
@@ -51,6 +52,49 @@ bool IsMainForm(TCustomForm* Form)
 bool Terminating()
 {
     return Application && Application->Terminated();
+}
+
+// The form's skinned scroll bars beside its client area: the vertical bar's
+// width and the horizontal bar's height, 0 for a bar not shown. The frame
+// around client and bars is equally wide on every side.
+TSize SkinnedScrollBars(TsSkinProvider* Provider, HWND Owner)
+{
+    if (!Provider || !Provider->ListSW || Provider->ListSW->Destroyed || !Owner)
+        return TSize{0, 0};
+    const LONG style = GetWindowLongW(Owner, GWL_STYLE);
+    RECT wr{}, client{};
+    GetWindowRect(Owner, &wr);
+    GetClientRect(Owner, &client);
+    POINT origin{0, 0};
+    ClientToScreen(Owner, &origin);
+    const int side = origin.x - wr.left;
+    const int vert = (style & WS_VSCROLL) ? std::max<int>(0, wr.right - (origin.x + client.right) - side) : 0;
+    const int horz = (style & WS_HSCROLL) ? std::max<int>(0, wr.bottom - (origin.y + client.bottom) - side) : 0;
+    return TSize{vert, horz};
+}
+
+// The square where both skinned scroll bars of the form meet, P an image point.
+bool InScrollBarsCorner(TacProviderBorderForm* Border, const TPoint& P)
+{
+    HWND owner = Border->OwnerHandle();
+    const TSize bars = SkinnedScrollBars(Border->sp, owner);
+    if (bars.cx <= 0 || bars.cy <= 0)
+        return false;
+    RECT client{};
+    GetClientRect(owner, &client);
+    const int x = Border->sp->OffsetX() + client.right, y = Border->sp->OffsetY() + client.bottom;
+    return Inside(TRect(x, y, x + bars.cx, y + bars.cy), P);
+}
+
+// Where the visible form lies inside the border window.
+TPoint VisibleFormOffset(TacProviderBorderForm* Border)
+{
+    TsSkinManager* manager = Border->SkinManager();
+    const TRect S = Border->ShadowSize();
+    if (!manager || manager->CommonSkinData.ExDrawMode == 0)
+        return TPoint(S.left + Border->ExtraBorderWidth(), S.top + Border->ExtraTitleHeight());
+    const int content = manager->CommonSkinData.ExContentOffs;
+    return TPoint(Border->ExtraBorderWidth() + content, Border->ExtraTitleHeight() + content);
 }
 
 } // namespace
@@ -292,6 +336,10 @@ HRGN TacProviderBorderForm::MakeRgn(int NewWidth, int NewHeight)
                 cw += nw - (win.right - win.left);
                 ch += nh - (win.bottom - win.top);
             }
+            // The skinned scroll bars are the form's own too.
+            const TSize bars = SkinnedScrollBars(sp, owner);
+            cw += bars.cx;
+            ch += bars.cy;
             const int x = sp->OffsetX();
             int y = sp->OffsetY();
             if (!(fs & 0x2000)) {
@@ -374,8 +422,12 @@ void TacProviderBorderForm::UpdateExBordersPos(bool Redraw, Byte Blend)
         return;
     if ((SkinData->CtrlSkinState & 0x800) || sp->FInAnimation || SkinData->FUpdating || !sp->NonClientSkinned())
         return;
-    if (HasState(sp, csDestroying) || HasState(sp->Form, csDestroying))
+    if (HasState(sp, csDestroying) || HasState(sp->Form, csDestroying)) {
+        // The form is going: its extended borders go first. This frees
+        // this object; nothing of it is touched after.
+        sp->UpdateExtBorders(false);
         return;
+    }
     if (!IsWindowVisible(owner) && (FormState() == 0 || FormState() == 0x200000)) {
         // A hidden form keeps no border window; the next update makes it again.
         FreeBorderWindow(this);
@@ -623,7 +675,8 @@ int TacProviderBorderForm::Ex_WMNCHitTest(const TPoint& ScreenPoint)
     if (!Inside(TRect(S.left, S.top, W - S.right, H - S.bottom), P))
         return -1;
     const Integer grip = manager->ConstData.GripRightBottom;
-    if (sp && sp->GripVisible() && manager->IsValidImgIndex(grip) && SkinData && SkinData->FCacheBmp) {
+    if (sp && (sp->GripVisible() || InScrollBarsCorner(this, P)) && manager->IsValidImgIndex(grip) && SkinData &&
+        SkinData->FCacheBmp) {
         const TsMaskData& m = manager->ma[grip];
         TBitmap* cache = SkinData->FCacheBmp;
         const int gx = cache->GetWidth() - m.Width - SkinBorderWidth() - S.right - 1;
@@ -754,6 +807,11 @@ void TacProviderBorderForm::BorderProc(TMessage& Message)
             old();
         return;
     case WM_SETCURSOR:
+        // Over a hot title-bar item the cursor its hover set stays.
+        if (TitleBarItemOfHitCode(sp, sp->CurrentHT)) {
+            Message.Result = TRUE;
+            return;
+        }
         if (!Ex_WMSetCursor(Message))
             old();
         return;
@@ -763,8 +821,19 @@ void TacProviderBorderForm::BorderProc(TMessage& Message)
             SetForegroundWindow(owner);
         return;
     case WM_WINDOWPOSCHANGING: {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(Message.LParam);
+        if (pos && (FormState() & 0x80) && sp->FScreenSnap && !IsZoomed(owner) && !(pos->flags & SWP_NOMOVE) &&
+            (pos->x != 0 || pos->y != 0)) {
+            // Dragged translucently, the window moves instead of the form:
+            // the form's place inside it is what docks to the screen edges.
+            const TPoint inside = VisibleFormOffset(this);
+            int x = pos->x + inside.x, y = pos->y + inside.y;
+            sp->SnapToEdges(x, y);
+            pos->x = x - inside.x;
+            pos->y = y - inside.y;
+        }
         old();
-        if (auto* pos = reinterpret_cast<WINDOWPOS*>(Message.LParam))
+        if (pos)
             LastTopLeft = TPoint(pos->x, pos->y);
         return;
     }
@@ -902,6 +971,8 @@ void TacProviderBorderForm::HandleNCLButtonDown(TMessage& Message)
 {
     if (MouseAboveTheShadow(Message))
         return;
+    if (FrameHooks.CloseLibraryPopups)
+        FrameHooks.CloseLibraryPopups();
     ExBorderShowing = false;
     HWND owner = OwnerHandle();
     const int code = Ex_WMNCHitTest(MessagePoint(Message.LParam));
@@ -991,6 +1062,23 @@ void TacProviderBorderForm::HandleNCLButtonDblClk(TMessage& Message)
             // A double click on a user title button is a second click.
             ForwardToOwner(WM_NCLBUTTONDOWN, static_cast<WPARAM>(-1), Message.LParam);
             ForwardToOwner(WM_NCLBUTTONUP, static_cast<WPARAM>(-1), Message.LParam);
+        } else if (TacTitleBarItem* item = TitleBarItemOfHitCode(sp, code)) {
+            FreeAndNil(item->Timer);
+            TMenuItem* dropped = item->DropdownMenu ? item->DropdownMenu->GetItems() : nullptr;
+            const bool hasMenu = dropped && dropped->Count() > 0;
+            if ((item->Style == bsButton || item->Style == bsMenu) && !hasMenu) {
+                // A double click on a button item is a second click.
+                HWND wnd = AForm && AForm->HandleAllocated() ? AForm->GetHandle() : nullptr;
+                const std::shared_ptr<bool> alive = item->Alive;
+                if (wnd)
+                    SendMessageW(wnd, WM_NCLBUTTONDOWN, static_cast<WPARAM>(code), Message.LParam);
+                // The click may have taken the form and this window with it.
+                if (wnd && *alive && IsWindow(wnd))
+                    SendMessageW(wnd, WM_NCLBUTTONUP, static_cast<WPARAM>(code), Message.LParam);
+            } else {
+                const TPoint p = MessagePoint(Message.LParam);
+                item->DoMouseDown(mbLeft, TShiftState(), p.x, p.y);
+            }
         }
         return;
     }

@@ -16,6 +16,7 @@
 #include "acntUtils.h"
 #include "sBorderWindow.h"
 #include "sFormAnimations.h"
+#include "sFrameHooks.h"
 #include "sSkinProviderAnim.h"
 #include "sMessages.h"
 #include "sSkinManager.h"
@@ -80,6 +81,25 @@ void PaintEdgeStrips(TsSkinProvider* Provider, HDC DC)
         BitBlt(DC, r.left, r.top, r.right - r.left, r.bottom - r.top, src, r.left, r.top, SRCCOPY);
 }
 
+TacFrameHooks FrameHooks;
+
+namespace {
+
+// Closed system dialogs leave their providers behind: each activation
+// change sweeps them.
+void PurgeDialogProviders()
+{
+    if (FrameHooks.PurgeDialogProviders)
+        FrameHooks.PurgeDialogProviders();
+}
+
+bool ShowsLibraryPopupOf(TCustomForm* Form)
+{
+    return FrameHooks.ShowsPopupOf && FrameHooks.ShowsPopupOf(Form);
+}
+
+} // namespace
+
 bool MainFormOnTaskBar()
 {
     TCustomForm* main = Application ? Application->GetMainForm() : nullptr;
@@ -105,8 +125,8 @@ void TsSkinProvider::UpdateExtBorders(bool Wanted)
             FreeAndNil(BorderForm);
             if (FCommonData)
                 FCommonData->BGChanged = true;
-            // The form's own frame comes back in full.
-            if (wnd && NonClientSkinned())
+            // The form's own frame comes back in full, unless it is going.
+            if (wnd && NonClientSkinned() && !HasState(this, csDestroying) && !HasState(Form, csDestroying))
                 ApplyFormRegion(true, false);
         }
         return;
@@ -171,8 +191,11 @@ void TsSkinProvider::HandleWMNCActivate(TMessage& Message)
     HWND wnd = HandleOf(Form);
     if (HasState(this, csDestroying) || !NonClientSkinned() || !wnd) {
         CallOldProc(Message);
+        PurgeDialogProviders();
         return;
     }
+    // Every way out below sweeps too, except a form still being created.
+    TScopeExit swept([] { PurgeDialogProviders(); });
     TsSkinManager* manager = FCommonData->GetSkinManager();
     if (Form->Showing() && HeaderHasStates()) {
         // The children under a header of several states take its new look.
@@ -185,7 +208,9 @@ void TsSkinProvider::HandleWMNCActivate(TMessage& Message)
         PrepareForm();
     FFormState |= 0x200000;
     const TScopeExit activated([this] { FFormState &= ~0x200000u; });
-    const bool active = Message.WParam != 0;
+    // A popup of this form has the mouse, not another window: the caption
+    // stays active under it.
+    const bool active = Message.WParam != 0 || ShowsLibraryPopupOf(Form);
     if (!(FFormState & 0x80) && active != FormActive) {
         FormActive = active;
         FCommonData->BGChanged = true;
@@ -271,8 +296,10 @@ void TsSkinProvider::HandleWMNCActivate(TMessage& Message)
     const bool timerRuns = timer && timer->GetEnabled();
     if ((GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED) && !timerRuns)
         ProcessMessage(WM_NCPAINT, 0, 0);
-    if (Form->ControlState.Contains(csCreating))
+    if (Form->ControlState.Contains(csCreating)) {
+        swept.Dismiss();
         return;
+    }
     if (HasFrame() && !(FFormState & 0x80)) {
         FormActive = active;
         FLinesCount = -1;
@@ -389,6 +416,10 @@ void TsSkinProvider::HandleWMExitSizeMove(TMessage& Message)
 void TsSkinProvider::HandleWMActivateApp(TMessage& Message)
 {
     CallOldProc(Message);
+    // Another application's window took over: a library popup would float
+    // over it.
+    if (FrameHooks.CloseLibraryPopups)
+        FrameHooks.CloseLibraryPopups();
     HWND wnd = HandleOf(Form);
     TsSkinManager* manager = FCommonData->GetSkinManager();
     if (Message.WParam != 1 || !wnd || !manager || !manager->AnimEffects() ||
@@ -579,6 +610,25 @@ void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
     }
     if (Message.WParam == 0xF012)
         RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+    const bool isMain = Application && Application->GetMainForm() == Form;
+    if (c != SC_MINIMIZE && c != SC_MAXIMIZE && c != SC_RESTORE && wnd && IsIconic(wnd) && isMain &&
+        MainFormOnTaskBar() && !Form->GetParent()) {
+        // The minimised main form under its own animation: the application
+        // window answers for it until the animation is over.
+        auto* timer = dynamic_cast<TacThreadedTimer*>(FormTimer);
+        if (timer && timer->GetEnabled() && Application->GetHandle()) {
+            Message.Result = SendMessageW(Application->GetHandle(), WM_SYSCOMMAND, Message.WParam, Message.LParam);
+            return;
+        }
+        if (!BorderForm && IsAeroEnabled()) {
+            CallOldProc(Message);
+            if (HandleOf(Form)) {
+                RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+                InvalidateRect(wnd, nullptr, FALSE);
+            }
+            return;
+        }
+    }
     switch (c) {
     case SC_MINIMIZE: {
         MaxRestore = IsZoomed(wnd) != FALSE;
@@ -604,6 +654,24 @@ void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
         MaxRestore = false;
         if (manager && manager->Options.NativeBordersMaximized && BorderForm)
             UpdateExtBorders(false);
+        auto* minTimer = dynamic_cast<TacMinTimer*>(FormTimer);
+        if (minTimer && minTimer->Minimized && wnd && IsIconic(wnd) && !Form->GetParent()) {
+            // Maximised straight from the task bar: the form grows out of it
+            // as on a restore, and the system's own animation stays out.
+            FFormState |= 0x80000;
+            const TScopeExit clear([this] { FFormState &= ~0x80000u; });
+            const TSystemMinAnimationOff off;
+            // Its border window went with the minimise; the animation brings
+            // the picture back.
+            if (BorderForm && BorderForm->AForm && !(FFormState & 0x100)) {
+                BorderForm->ExBorderShowing = true;
+                FreeBorderWindow(BorderForm);
+                BorderForm->ExBorderShowing = false;
+            }
+            StartRestoreAnimation(this);
+            CallOldProc(Message);
+            return;
+        }
         FFormState |= 0x80000;
         {
             const TScopeExit clear([this] { FFormState &= ~0x80000u; });
