@@ -771,6 +771,7 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
         CallOldProc(Message);
         return;
     }
+    ScaleMessageForm();
     FFormState &= ~0x200u;
     if (BorderForm)
         BorderForm->ExBorderShowing = false;
@@ -1066,3 +1067,4 @@ void TsSkinProvider::HandleWMQueryEndSession(TMessage& Message)
     SystemShuttingDown = true;
     CallOldProc(Message);
 }
+
