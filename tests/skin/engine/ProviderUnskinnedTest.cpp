@@ -156,24 +156,31 @@ TEST(ProviderWindowLife, ANewWindowOfASkinnedFormIsBornWithItsRegion)
         SCOPED_TRACE(style == bsNone ? "borderless" : "sizeable");
         TFramedForm f(scene.manager.get(), style);
         f.form->Hide();
-        if (style == bsNone) {
-            // A region left from before goes with the old window; the new
-            // one must not get one.
-            SetWindowRgn(f.Wnd(), CreateRectRgn(0, 0, 10, 10), FALSE);
-        }
         f.form->DestroyHandle();
         ASSERT_FALSE(f.form->HandleAllocated());
+        // What the window has when its own creation message arrives.
+        bool regionAtCreate = false, sysMenuAtCreate = true;
+        TWatchedProc watched(f.provider);
+        watched.Seen = [&](TMessage& M) {
+            if (M.Msg != WM_CREATE)
+                return;
+            regionAtCreate = HasRegion(f.Wnd()) && !RegionHolds(f.Wnd(), 0, 0);
+            sysMenuAtCreate = GetWindowLongW(f.Wnd(), GWL_STYLE) & WS_SYSMENU;
+        };
         f.form->HandleNeeded();
+        watched.Seen = nullptr;
         ASSERT_TRUE(f.form->HandleAllocated());
         EXPECT_FALSE(IsWindowVisible(f.Wnd()));
+        EXPECT_FALSE(sysMenuAtCreate) << "prepared: the system draws no caption buttons";
         if (style == bsNone) {
+            EXPECT_FALSE(regionAtCreate);
             EXPECT_FALSE(HasRegion(f.Wnd()));
             continue;
         }
+        EXPECT_TRUE(regionAtCreate) << "the keyed corner is cut out from the start";
         ASSERT_TRUE(HasRegion(f.Wnd()));
-        EXPECT_FALSE(RegionHolds(f.Wnd(), 0, 0)) << "the keyed corner is cut out";
+        EXPECT_FALSE(RegionHolds(f.Wnd(), 0, 0));
         EXPECT_TRUE(RegionHolds(f.Wnd(), 150, 100));
-        EXPECT_FALSE(GetWindowLongW(f.Wnd(), GWL_STYLE) & WS_SYSMENU) << "prepared: the system draws no caption buttons";
     }
 }
 
