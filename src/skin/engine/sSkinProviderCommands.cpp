@@ -820,6 +820,7 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
             FreeAndNil(BorderForm);
         return;
     }
+    ScaleMessageForm();
     // Fonts still named after the old default take the new one, the
     // children's too.
     if (manager && manager->UpdateFontName(Form)) {
@@ -1156,3 +1157,4 @@ void TsSkinProvider::HandleWMQueryEndSession(TMessage& Message)
     SystemShuttingDown = true;
     CallOldProc(Message);
 }
+

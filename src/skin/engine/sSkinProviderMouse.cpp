@@ -99,6 +99,7 @@ void TsSkinProvider::DispatchFormMessage(TMessage& Message)
         {CM_CONTROLLISTCHANGING, nullptr, psNever},
         {KeepRegionMessage, &TsSkinProvider::HandleKeepRegionQuery, psInside},
         {WM_ENABLE, &TsSkinProvider::HandleWMEnable, psFirst},
+        {WM_NCCREATE, &TsSkinProvider::HandleWMNCCreate, psFirst},
     };
 
     if (HasState(Form, csDestroying) || !FCommonData || !FCommonData->Skinned(false)) {
@@ -136,6 +137,9 @@ void TsSkinProvider::DispatchUnskinned(TMessage& Message)
             return;
         }
         break;
+    case CM_VISIBLECHANGED:
+        HandleCMVisibleChangedUnskinned(Message);
+        break;
     case CM_SYSFONTCHANGED:
         DoReinit = true;
         break;
@@ -146,6 +150,10 @@ void TsSkinProvider::DispatchUnskinned(TMessage& Message)
         break;
     }
     CallOldProc(Message);
+    if (Message.Msg == WM_WINDOWPOSCHANGED)
+        HandleWMWindowPosChangedUnskinned(Message);
+    else if (Message.Msg == WM_NCDESTROY)
+        HandleWMNCDestroy(Message);
 }
 
 bool TsSkinProvider::HasState(const TComponent* Component, int Item)

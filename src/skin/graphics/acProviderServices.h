@@ -489,6 +489,16 @@ public:
     void HandleWMClose(TMessage& Message);
     void HandleWMQueryEndSession(TMessage& Message);
 
+    // --- The window coming and going (sSkinProviderUnskinned.cpp) ---
+    // While the form is destroyed or its skin state is not skinned.
+    void HandleCMVisibleChangedUnskinned(TMessage& Message);
+    void HandleWMWindowPosChangedUnskinned(TMessage& Message);
+    void HandleWMNCDestroy(TMessage& Message);
+    // A new window of a skinned form: prepared again, its region from the start.
+    void HandleWMNCCreate(TMessage& Message);
+    // A form of the class "TMessageForm" is brought from 100 % to the manager's scale.
+    void ScaleMessageForm();
+
 protected:
     // Title bars and labels that come and go on the form.
     void Notification(TComponent* AComponent, TOperation Operation) override;
