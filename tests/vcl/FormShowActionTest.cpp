@@ -88,3 +88,24 @@ TEST(FormShowAction, ACancelledActionStillShowsTheForm)
     EXPECT_EQ(f.State(), osNormal);
     EXPECT_EQ(f.owned->GetShowAction(), saIgnore);
 }
+
+// The same through the owner's own minimise and restore commands.
+TEST(FormShowAction, TheOwnersMinimiseAndRestoreHideAndShowTheMaximisedForm)
+{
+    TOwnedForms f;
+    ShowWindow(f.Owned(), SW_SHOWMAXIMIZED);
+    SetActiveWindow(f.owner->GetHandle());
+    Pump();
+    ASSERT_EQ(GetActiveWindow(), f.owner->GetHandle());
+    SendMessageW(f.owner->GetHandle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    ASSERT_TRUE(IsIconic(f.owner->GetHandle()));
+    EXPECT_FALSE(IsWindowVisible(f.Owned()));
+    EXPECT_EQ(f.owned->GetShowAction(), saMaximize);
+    SendMessageW(f.owner->GetHandle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    Pump();
+    EXPECT_FALSE(IsIconic(f.owner->GetHandle()));
+    EXPECT_TRUE(IsWindowVisible(f.Owned()));
+    EXPECT_EQ(f.State(), osMaximized);
+    EXPECT_EQ(f.owned->GetShowAction(), saIgnore);
+}
