@@ -318,6 +318,7 @@ void TCustomForm::Dispatch(TMessage& Message)
     case WM_CLOSE: WMClose(Message); return;
     case WM_GETMINMAXINFO: WMGetMinMaxInfo(Message); return;
     case WM_SYSCOMMAND: WMSysCommand(Message); return;
+    case WM_SHOWWINDOW: WMShowWindow(Message); return;
     case WM_SIZE:
         if (!parent_) {
             if (Message.WParam == SIZE_MAXIMIZED)
@@ -702,6 +703,26 @@ void TCustomForm::WMGetMinMaxInfo(TMessage& M)
 void TCustomForm::WMSysCommand(TMessage& M)
 {
     DefaultHandler(M);
+}
+
+// The owner hides its owned forms when it is minimised and shows them again
+// when it comes back. The form remembers its own state on the way out and
+// takes it back on the way in; with nothing pending the system shows it as
+// it was, so that it never stays hidden behind a restored owner.
+void TCustomForm::WMShowWindow(TMessage& M)
+{
+    if (!M.WParam && M.LParam == SW_PARENTCLOSING && handle_) {
+        showAction_ = IsIconic(handle_) ? saMinimize : IsZoomed(handle_) ? saMaximize : saRestore;
+    } else if (M.WParam && M.LParam == SW_PARENTOPENING && handle_ && showAction_ != saIgnore) {
+        constexpr int commands[] = {SW_SHOWNOACTIVATE, SW_SHOWNOACTIVATE, SW_SHOWMINNOACTIVE, SW_SHOWMAXIMIZED};
+        // Still pending while the window shows: what it hears meanwhile
+        // (activation) knows the state it is coming back in.
+        ShowWindow(handle_, commands[showAction_]);
+        showAction_ = saIgnore;
+        M.Result = 0;
+        return;
+    }
+    TScrollingWinControl::Dispatch(M);
 }
 
 // --- painting and menus ---------------------------------------------------------------

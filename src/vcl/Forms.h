@@ -103,6 +103,9 @@ enum TPosition {
     poDesktopCenter, poMainFormCenter, poOwnerFormCenter
 };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+// What a form does when its owner shows it again after hiding it
+// (minimised, maximised or restored as it was before).
+enum TShowAction { saIgnore, saRestore, saMinimize, saMaximize };
 enum TFormStateItem { fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild, fsActivated };
 using TFormState = Set<TFormStateItem>;
 
@@ -141,6 +144,9 @@ public:
     void SetModalResult(TModalResult value) { modalResult_ = value; }
     TFormState FormState() const { return formState_; }
     bool Active() const { return active_; }
+    // The state the form takes back when its owner reappears.
+    TShowAction GetShowAction() const { return showAction_; }
+    void SetShowAction(TShowAction value) { showAction_ = value; }
 
     // Window frame and placement.
     TBorderStyle GetBorderStyle() const { return borderStyle_; }
@@ -227,6 +233,7 @@ protected:
     void WMClose(TMessage& M);
     void WMGetMinMaxInfo(TMessage& M);
     void WMSysCommand(TMessage& M);
+    void WMShowWindow(TMessage& M);
 
 private:
     friend class TApplication;
@@ -254,6 +261,7 @@ private:
     int pixelsPerInch_ = USER_DEFAULT_SCREEN_DPI;
     bool scaled_ = true;
     bool created_ = false;
+    TShowAction showAction_ = saIgnore;
 };
 
 class TForm : public TCustomForm {

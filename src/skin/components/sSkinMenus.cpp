@@ -766,7 +766,7 @@ void SetMenuProvider(TsSkinManager* Manager, TObject* Provider)
 void sSkinMenus_Initialize()
 {
     if (skinMenusStarts++ == 0) {
-        MenuHooks = {&HookLine, &HookOneItem, &InitOneItem, &ResetMeasuring, &SetMenuProvider};
+        MenuHooks = {&HookLine, &HookOneItem, &InitOneItem, &ResetMeasuring, &SetMenuProvider, &ClearMenuInfoCache};
         if (!HookPopupMenuProc)
             HookPopupMenuProc = &HookPopup;
         SkinnedMenusStateProc = ManagerSkinChanged;

@@ -16,6 +16,7 @@
 #include "sGraphUtils.h"
 #include "sGraphUtilsRows.h"
 #include "sSkinManager.h"
+#include "sSkinProviderFrame.h"
 #include "sSystemMenu.h"
 #include "sTitleButtons.h"
 #include "sWindowHelpers.h"
@@ -757,6 +758,49 @@ bool TacProviderBorderForm::MouseAboveTheShadow(const TMessage& Message)
 }
 
 // ---------------------------------------------------------------------------
+// The main form that has the task bar button takes its border along when it
+// is minimised or hidden; a hide while the library animates the form keeps
+// the picture on screen, and a plain hide becomes the hide animation's start.
+void TacProviderBorderForm::HandleShowWindow(TMessage& Message)
+{
+    auto old = [&] {
+        if (OldBorderProc)
+            OldBorderProc(Message);
+    };
+    const bool taskBarMain = IsMainForm(sp->Form) && MainFormOnTaskBar();
+    if (taskBarMain && LayeredWindowsAvailable() && sp->NonClientSkinned() && !AnimationRunning) {
+        const bool hide = Message.WParam == 0 && (Message.LParam == 0 || Message.LParam == SW_PARENTCLOSING);
+        if (!hide) {
+            old();
+            return;
+        }
+        const Cardinal state = sp->GetFormState();
+        if (state & 0x100) {
+            Message.Result = 0;
+            return;
+        }
+        if (state & 0x200)
+            return;
+        TsSkinManager* manager = SkinData ? SkinData->GetSkinManager() : nullptr;
+        if (manager && sp->FAllowAnimation && ReadAnimSetting(manager, akFormHide).Active && manager->Effects() &&
+            manager->Effects()->AllowAnimation && manager->ShowState != saMinimize) {
+            sp->FFormState |= 0x200;
+            if (TBitmap* fresh = sp->CreateFormBitmap(true))
+                SkinData->FCacheBmp = fresh;
+            ExBorderShowing = true;
+            return;
+        }
+        old();
+        return;
+    }
+    // Only the main form's border follows the system's own show and hide.
+    if (!IsMainForm(sp->Form))
+        return;
+    if ((!Terminating() && !taskBarMain) || Message.WParam == 1)
+        old();
+}
+
+// ---------------------------------------------------------------------------
 void TacProviderBorderForm::ForwardToOwner(UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     if (HWND owner = OwnerHandle())
@@ -800,11 +844,7 @@ void TacProviderBorderForm::BorderProc(TMessage& Message)
         Message.Result = 0;
         return;
     case WM_SHOWWINDOW:
-        // Only the main form's border follows the system's own show and hide.
-        if (!IsMainForm(sp->Form))
-            return;
-        if (!Terminating() || Message.WParam == 1)
-            old();
+        HandleShowWindow(Message);
         return;
     case WM_SETCURSOR:
         // Over a hot title-bar item the cursor its hover set stays.

@@ -115,6 +115,7 @@ private:
     void HandleNCLButtonDblClk(TMessage& Message);
     void HandleNCMouseMove(TMessage& Message);
     void HandleNCLButtonDown(TMessage& Message);
+    void HandleShowWindow(TMessage& Message);
     // The window procedure link: cut when this object goes, so a late
     // message reaches the old method and never a freed border form.
     std::shared_ptr<TacProviderBorderForm*> link_;

@@ -18,5 +18,7 @@ struct TacMenuHooks {
     void (*ResetMeasuring)() = nullptr;
     // The provider painting its menu line into its image now (null after).
     void (*SetMenuProvider)(TsSkinManager* Manager, TObject* Provider) = nullptr;
+    // The measured records of the popups forgotten (they hold the old skin's sizes).
+    void (*ClearMenuInfoCache)() = nullptr;
 };
 extern TacMenuHooks MenuHooks;

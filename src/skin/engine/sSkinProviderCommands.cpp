@@ -10,6 +10,7 @@
 #include "sSkinProvider.h"
 #include "MDIForms.h"
 #include "sMDISupport.h"
+#include "sMenuHooks.h"
 #include "sSkinProviderFrame.h"
 #include "acCtrlAdapter.h"
 #include "GdiHandles.h"
@@ -32,6 +33,12 @@ namespace {
 HWND HandleOf(TCustomForm* Form)
 {
     return Form && Form->HandleAllocated() ? Form->GetHandle() : nullptr;
+}
+
+void ClearSkinnedMenuCache()
+{
+    if (MenuHooks.ClearMenuInfoCache)
+        MenuHooks.ClearMenuInfoCache();
 }
 
 bool copyingPreview = false;
@@ -124,6 +131,7 @@ bool TsSkinProvider::PreHandleCommand(TMessage& Message)
         RemoveAdapter();
         FreeAndNil(Adapter);
         KillAnimations();
+        ClearSkinnedMenuCache();
         if (Form && wnd && !HasState(Form, csDestroying)) {
             InitMenuItems(false);
             UpdateSysMenuStyle(false);
@@ -277,6 +285,7 @@ bool TsSkinProvider::HandleCommandUnskinned(TMessage& Message)
             reinterpret_cast<TsSkinManager*>(Message.LParam) != manager)
             return false;
         KillAnimations();
+        ClearSkinnedMenuCache();
         FCommonData->UpdateIndexes(true);
         UpdateTitleIndexes();
         if (manager) {
@@ -336,6 +345,7 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
     case SKC_SKIN_LOADED:
         if (reinterpret_cast<TsSkinManager*>(Message.LParam) != manager)
             return false;
+        ClearSkinnedMenuCache();
         FCommonData->UpdateIndexes(true);
         UpdateTitleIndexes();
         if (TempBmp)
@@ -928,6 +938,9 @@ void TsSkinProvider::HandleWMShowWindow(TMessage& Message)
             FFormState &= ~0x400u;
             if (wnd && IsAeroEnabled() && !AnimationRunning && !(GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED))
                 RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_INVALIDATE);
+        } else if (Message.LParam == SW_PARENTCLOSING && wnd) {
+            // Hidden with its owner: the state it comes back in.
+            Form->SetShowAction(IsIconic(wnd) ? saMinimize : IsZoomed(wnd) ? saMaximize : saRestore);
         }
     }
     CallOldProc(Message);

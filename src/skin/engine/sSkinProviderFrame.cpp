@@ -215,7 +215,16 @@ void TsSkinProvider::HandleWMNCActivate(TMessage& Message)
         FormActive = active;
         FCommonData->BGChanged = true;
     }
-    FCommonData->FUpdating = false;
+    // An inactive form is not maximised again when its owner comes back;
+    // an active one about to be keeps its image until the maximised size.
+    if (!active && Form->GetShowAction() == saMaximize)
+        Form->SetShowAction(saIgnore);
+    if (Form->GetShowAction() == saMaximize) {
+        if (!BorderForm)
+            FCommonData->FUpdating = true;
+    } else {
+        FCommonData->FUpdating = false;
+    }
 
     const bool aero = IsAeroEnabled();
     const bool menuLine = MenuHeight() > 0;

@@ -548,8 +548,34 @@ void TsSkinProvider::HandleWMNCRButtonUp(TMessage& Message)
     RightPressed = false;
 }
 
+namespace {
+
+// The cursor still lies on the hot element of the provider's frame (on the
+// form's window or its border window, not under another window).
+bool CursorOnHotElement(TsSkinProvider* Provider)
+{
+    if (Provider->CurrentHT <= HTCLIENT || !Provider->Form || !Provider->Form->HandleAllocated())
+        return false;
+    POINT cursor{};
+    if (!GetCursorPos(&cursor))
+        return false;
+    HWND under = WindowFromPoint(cursor);
+    const TacBorderForm* border = Provider->BorderForm;
+    const bool ours = under == Provider->Form->GetHandle() ||
+                      (border && border->AForm && border->AForm->HandleAllocated() && under == border->AForm->GetHandle());
+    return ours && Provider->HitTest(TPoint(cursor.x, cursor.y)) == Provider->CurrentHT;
+}
+
+} // namespace
+
 void TsSkinProvider::HandleWMMouseLeave(TMessage&)
 {
+    // The mouse left the client area for the frame, or a fade noticed late
+    // that it left its button for another one: the system tells the client
+    // area's leave when it polls, which can be after the element now under
+    // the cursor became hot. That element stays hot and pressable.
+    if (CursorOnHotElement(this))
+        return;
     // The border window keeps a hot item: the mouse left the form for it.
     if (!(BorderForm && TitleBarItemOfHitCode(this, CurrentHT)))
         SetHotHT(-1, true);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "Forms.h"
 #include "GdiHandles.h"
 #include "sConst.h"
 #include "sMessages.h"
@@ -222,7 +223,8 @@ enum TacSkinningRule { srStdForms, srStdDialogs, srThirdParty };
 using TacSkinningRules = Set<TacSkinningRule, 3>;
 enum TacManagerStateItem { msFontChanging, msSkinLoading, msScaleChanging };
 using TacManagerState = Set<TacManagerStateItem, 3>;
-enum TacShowAction { saIgnore, saRestore, saMinimize };
+// The manager's last minimise/restore command speaks the forms' values.
+using TacShowAction = TShowAction;
 
 struct TScaleChangeData {
     TacScaleMode OldScaleMode = smOldMode;

@@ -448,18 +448,15 @@ TEST(CaptionMouse, HoverPressAndRelease)
     testing_support::PumpMessages();
     f.Repaint();
 
-    // Pressed and released on close: the form closes (hides). Just after
-    // the restore a stray leave can still reach the form and drop the
-    // press: the press is made again then.
-    bool pressed = false;
-    for (int i = 0; i < 5 && !pressed; ++i) {
-        EXPECT_TRUE(hoverClose());
-        MouseButton(MOUSEEVENTF_LEFTDOWN);
-        pressed = p->biClicked;
-        if (!pressed)
-            MouseButton(MOUSEEVENTF_LEFTUP);
-    }
-    EXPECT_TRUE(pressed);
+    // Pressed and released on close: the form closes (hides). The system
+    // tells the client area's leave (the mouse was over the form's middle
+    // before) when it polls, which can be after close became hot: close
+    // stays hot and takes the press.
+    EXPECT_TRUE(hoverClose());
+    SendMessageW(f.Wnd(), WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(p->CurrentHT, HTCLOSE);
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    EXPECT_TRUE(p->biClicked);
     MouseButton(MOUSEEVENTF_LEFTUP);
     EXPECT_TRUE(Eventually([&] { return !IsWindowVisible(f.Wnd()); }));
 }
