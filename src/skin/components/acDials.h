@@ -135,6 +135,8 @@ public:
     void PaintTitleIcon(TBitmap* Cache, int HeaderBottom);
     void PrepareTitleGlyph();
     void MakeTitleBG();
+    // The extended border's shadow around the frame in the W x H image.
+    void PaintShadow(TBitmap* Cache, int W, int H);
     void UpdateIconsIndexes();
     void CalcTransparentRects() override;
     void UpdateRegion(bool Repaint) override;

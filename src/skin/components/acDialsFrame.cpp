@@ -579,7 +579,12 @@ void TacDialogWnd::PaintAll()
             else
                 PaintControlSkin(SkinData, TCacheInfo(), state, paintRect, TPoint(0, 0), cache, true);
         }
-        if (hasCaption && FrameSkinned())
+        const bool extended = BorderForm && m->CommonSkinData.ExDrawMode == 1;
+        if (hasCaption && FrameSkinned() && !extended)
+            PaintTitle(cache, paintRect, headerBottom);
+        if (BorderForm)
+            PaintShadow(cache, w, h);
+        if (hasCaption && FrameSkinned() && extended)
             PaintTitle(cache, paintRect, headerBottom);
         const Integer border = m->IsValidSkinIndex(SkinData->SkinIndex) ? m->gd[SkinData->SkinIndex].BorderIndex : -1;
         if (m->IsValidImgIndex(border) && (!TitleBG || TitleBG->GetWidth() != w))
@@ -588,6 +593,56 @@ void TacDialogWnd::PaintAll()
     if (hasCaption)
         PaintBorderIcons();
     SkinData->BGChanged = false;
+}
+
+void TacDialogWnd::PaintShadow(TBitmap* Cache, int W, int H)
+{
+    // The extended border's shadow around the frame, from the skin's
+    // template of the active or inactive look.
+    TsSkinManager* m = SkinManager;
+    TBitmap* shadow = FFormActive ? m->ShdaTemplate() : m->ShdiTemplate();
+    if (!shadow || shadow->GetWidth() <= 0 || shadow->GetHeight() <= 0)
+        return;
+    TRect margins((shadow->GetWidth() - 1) / 2, (shadow->GetHeight() - 1) / 2, (shadow->GetWidth() - 1) / 2,
+                  (shadow->GetHeight() - 1) / 2);
+    if (m->IsValidImgIndex(m->ConstData.ExBorder)) {
+        const TsMaskData& border = m->ma[m->ConstData.ExBorder];
+        margins = TRect(border.WL, border.WT, border.WR, border.WB);
+    }
+    const TRect big(10000, 10000, 10000, 10000);
+    PaintBitmapByMargins(Cache, shadow, TRect(0, 0, W, H), TRect(0, 0, shadow->GetWidth(), shadow->GetHeight()),
+                         margins, big, TRect(0, 0, 0, 0), false, false);
+    if (m->CommonSkinData.ExDrawMode == 1)
+        return;
+    // The frame's rounded corners: where its border images are keyed
+    // transparent, the shadow shows instead.
+    const TRect S = ShadowSize();
+    const TRect inner(S.left, S.top, W - S.right, H - S.bottom);
+    const int tw = shadow->GetWidth(), th = shadow->GetHeight();
+    auto keyCorner = [&](Integer Image, int Limit, int Corner) {
+        if (!m->IsValidImgIndex(Image))
+            return;
+        const TsMaskData& mask = m->ma[Image];
+        const bool right = Corner == 14 || Corner == 17, bottom = Corner == 16 || Corner == 17;
+        const int w = std::min<int>(right ? mask.WR : mask.WL, Limit), h = std::min<int>(bottom ? mask.WB : mask.WT, Limit);
+        if (w <= 0 || h <= 0)
+            return;
+        const int x = right ? inner.right - w : inner.left, y = bottom ? inner.bottom - h : inner.top;
+        // The template's corners lie 1:1 on the image's corners.
+        const TPoint src(right ? tw - (W - x) : x, bottom ? th - (H - y) : y);
+        CopyPixelsByFuchsiaKey(Cache, shadow, TRect(x, y, x + w, y + h), src, Image, m, Corner);
+    };
+    const Integer dialogBorder = m->IsValidSkinIndex(SkinData->SkinIndex) ? m->gd[SkinData->SkinIndex].BorderIndex : -1;
+    Integer titleBorder = m->IsValidSkinIndex(TitleIndex) ? m->gd[TitleIndex].BorderIndex : -1;
+    int titleLimit = 10000;
+    if (!m->IsValidImgIndex(titleBorder)) {
+        titleBorder = dialogBorder;
+        titleLimit = 8;
+    }
+    keyCorner(titleBorder, titleLimit, 13);
+    keyCorner(titleBorder, titleLimit, 14);
+    keyCorner(dialogBorder, 10000, 16);
+    keyCorner(dialogBorder, 10000, 17);
 }
 
 void TacDialogWnd::CalcTransparentRects()

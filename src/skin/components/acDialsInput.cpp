@@ -12,6 +12,7 @@
 #include "sSkinManager.h"
 #include "sSkinProviderAnim.h"
 #include "sVclUtils.h"
+#include "sWindowHelpers.h"
 
 namespace acDials {
 
@@ -183,7 +184,9 @@ void TacDialogWnd::RepaintButton(int HT)
     if (!cache || button->cpRect.IsEmpty())
         return;
     if (BorderForm) {
-        BorderForm->PaintAll();
+        // The border window shows the whole image.
+        if (BorderForm->AForm && BorderForm->AForm->HandleAllocated())
+            PaintLayeredWindow(BorderForm->AForm->GetHandle(), cache, 255, nullptr);
         return;
     }
     HDC dc = GetWindowDC(CtrlHandle);
@@ -344,6 +347,9 @@ void TacDialogWnd::Ac_WMNCActivate()
         SkinData->BGChanged = true;
     InvalidateRect(CtrlHandle, nullptr, FALSE);
     RedrawWindow(CtrlHandle, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    // The frame in its new state shows in the border window.
+    if (BorderForm && !(FormState & 0x80))
+        BorderForm->UpdateExBordersPos(true, 255);
 }
 
 // --- The window procedure --------------------------------------------------------
@@ -422,7 +428,12 @@ void TacDialogWnd::HandleMessage(TMessage& Message)
         Default(Message);
         Caption = handler_util::WindowText(CtrlHandle);
         SkinData->BGChanged = true;
-        SendMessageW(CtrlHandle, WM_NCPAINT, 0, 0);
+        // A new title shows in the border window when there is one.
+        if (Message.Msg == WM_SETTEXT && BorderForm && BorderForm->AForm && BorderForm->AForm->HandleAllocated() &&
+            IsWindowVisible(BorderForm->AForm->GetHandle()))
+            BorderForm->UpdateExBordersPos(true, 255);
+        else
+            SendMessageW(CtrlHandle, WM_NCPAINT, 0, 0);
         return;
     case WM_PAINT:
         if (FWMPaintForbidden) {
@@ -533,6 +544,10 @@ void TacDialogWnd::HandleMessage(TMessage& Message)
         Message.Result = 0;
         return;
     case WM_NCLBUTTONDOWN: {
+        if (BorderForm && Message.WParam == HTOBJECT) {
+            Default(Message);
+            return;
+        }
         const int code = CarriedCode(Message, BorderForm);
         Message.WParam = static_cast<WPARAM>(code);
         if (code < HTLEFT || code > HTBOTTOMRIGHT) {
@@ -622,8 +637,11 @@ void TacDialogWnd::HandleMessage(TMessage& Message)
             if (VisibleMax())
                 CurrentHT = HTMAXBUTTON;
             SetHotHT(0);
-        } else if (command == (0xF012 & 0xFFF0))
+        } else if (command == (0xF012 & 0xFFF0)) {
             UpdateWindow(CtrlHandle);
+            if (BorderForm && IsWindowVisible(CtrlHandle))
+                BorderForm->UpdateExBordersPos(false, 255);
+        }
         return;
     }
     default:
@@ -655,6 +673,10 @@ void TacDialogWnd::HandleSkinCommand(TMessage& Message)
         SetExtBorders(SkinManager && SkinManager->GetExtendedBorders());
         RedrawWindow(CtrlHandle, nullptr, nullptr, RedrawAll);
         return;
+    case SKC_REPAINT:
+        if (BorderForm && IsWindowVisible(CtrlHandle))
+            BorderForm->UpdateExBordersPos(true, 255);
+        break;
     case SKC_SET_UPDATING:
         SkinData->FUpdating = LOWORD(Message.WParam) == 1;
         if (SkinData->FUpdating)
