@@ -202,6 +202,11 @@ private:
     // The one brush answered for WM_CTLCOLORDLG, and its colour.
     TBrushHandle DialogBrush;
     TColor DialogBrushColor = clNone;
+    // The font owner-drawn items are drawn with when the skin names a main
+    // font: the item's font in that face, made once per face.
+    TFontHandle ItemFont;
+    String ItemFontFace;
+    void SelectMainFont(HDC DC);
     void HandleMessage(TMessage& Message);
     void HandleSkinCommand(TMessage& Message);
 };

@@ -341,6 +341,30 @@ void TacDialogWnd::Ac_WMSizeWithBorder(TMessage& Message, bool Visible)
     GetClientRect(CtrlHandle, &LastClientRect);
 }
 
+void TacDialogWnd::SelectMainFont(HDC DC)
+{
+    TacFonts* fonts = SkinManager ? SkinManager->Fonts() : nullptr;
+    if (!fonts)
+        return;
+    String face;
+    if (fonts->GetMainMode() == fmFromSkin)
+        face = SkinManager->CommonSkinData.MainFont;
+    else if (fonts->GetMainMode() == fmCustom)
+        face = fonts->GetMainFont();
+    if (face.empty())
+        return;
+    if (!ItemFont.Get() || face != ItemFontFace) {
+        LOGFONTW font{};
+        if (!GetObjectW(GetCurrentObject(DC, OBJ_FONT), sizeof(font), &font))
+            return;
+        lstrcpynW(font.lfFaceName, face.c_str(), LF_FACESIZE);
+        ItemFont.Reset(CreateFontIndirectW(&font));
+        ItemFontFace = face;
+    }
+    if (ItemFont.Get())
+        SelectObject(DC, ItemFont.Get());
+}
+
 void TacDialogWnd::Ac_WMNCActivate()
 {
     if (SkinData)
@@ -497,8 +521,11 @@ void TacDialogWnd::HandleMessage(TMessage& Message)
         return;
     case WM_DRAWITEM: {
         auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam);
-        if (item && item->CtlType == ODT_STATIC)
-            SetBkMode(item->hDC, TRANSPARENT);
+        if (item && item->hDC) {
+            SelectMainFont(item->hDC);
+            if (item->CtlType == ODT_STATIC)
+                SetBkMode(item->hDC, TRANSPARENT);
+        }
         break;
     }
     case WM_NCHITTEST:
