@@ -95,9 +95,10 @@ int TacDialogWnd::HTProcess(TMessage& Message)
     const int bandTop = shadow.top + (BorderHeight() + CaptionHeight(true) - h) / 2;
     if (p.y < bandTop || p.y >= bandTop + h)
         return static_cast<int>(Message.Result);
-    const int b = shadow.left + BorderWidth();
+    // The icon zone is where the icon is drawn, as the border window has it.
+    const TRect icon = IconRect();
     int code = HTCAPTION;
-    if (p.x >= b && p.x < b + GetSystemMetrics(SM_CXSMICON))
+    if (p.x >= icon.left && p.x < icon.right)
         code = HTSYSMENU;
     else {
         auto over = [&](const TsCaptionButton& Button) {
@@ -337,6 +338,10 @@ void TacDialogWnd::Ac_WMSizeWithBorder(TMessage& Message, bool Visible)
             UpdateRegion(false);
             RedrawWindow(CtrlHandle, nullptr, nullptr, RedrawAll);
         }
+    } else if (!Visible) {
+        // Made again when it shows.
+        RgnChanged = true;
+        SkinData->BGChanged = true;
     }
     GetClientRect(CtrlHandle, &LastClientRect);
 }

@@ -315,7 +315,7 @@ TEST(SystemDialogBorder, ARealDragOnTheBandsResizesASizableDialogAndTheBorderWin
     }
 }
 
-TEST(SystemDialogBorder, TitleButtonsAnswerTheSameCodesWithAndWithoutABorderWindow)
+TEST(SystemDialogBorder, TheIconAndTitleButtonsAnswerTheSameCodesWithAndWithoutABorderWindow)
 {
     TDialogScene scene(L"DialogBorders");
     ASSERT_TRUE(scene.Ready());
@@ -336,7 +336,8 @@ TEST(SystemDialogBorder, TitleButtonsAnswerTheSameCodesWithAndWithoutABorderWind
             const char* Name;
             TRect Button;
             int Code;
-        } rows[] = {{"close", h->ButtonClose.cpRect, HTCLOSE},
+        } rows[] = {{"icon", h->IconRect(), HTSYSMENU},
+                    {"close", h->ButtonClose.cpRect, HTCLOSE},
                     {"maximize", h->ButtonMax.cpRect, HTMAXBUTTON},
                     {"minimize", h->ButtonMin.cpRect, HTMINBUTTON},
                     {"help", h->ButtonHelp.cpRect, HTHELP}};
