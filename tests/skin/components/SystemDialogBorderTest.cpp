@@ -701,3 +701,46 @@ TEST(SystemDialogBorder, WithoutGlowingAHotButtonIsPaintedIntoTheBorderWindow)
     testing_support::PumpMessages();
     EXPECT_EQ(screenAt(), 0xE00010u);
 }
+
+TEST(SystemDialogBorder, WhileMovingTheBorderWindowShowsTheWholeImageButNothingAboveTheWorkArea)
+{
+    TDialogScene scene(L"DialogBorders");
+    ASSERT_TRUE(scene.Ready());
+    scene.manager->SetExtendedBorders(true);
+    testing_support::PumpMessages();
+    SetCursorPos(0, 0);
+    TBorderedDialog d(BoxStyle, L"Moving");
+    ASSERT_TRUE(d.Ready());
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const struct {
+        const char* Name;
+        int DialogTop;   // from the work area's top
+        bool BandCut;
+    } rows[] = {{"title above the work area", 4, true}, {"well inside", 200, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        SetWindowPos(d.Dialog.Wnd, nullptr, 200, work.top + row.DialogTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        testing_support::PumpMessages();
+        const RECT b = WindowRect(BorderWnd(d.H));
+        ASSERT_EQ(b.top < work.top, row.BandCut);
+        const int cx = d.Border->OffsetX() + 20, cy = d.Border->OffsetY() + d.H->CaptionHeight(false) + 20;
+        const int above = work.top - b.top;   // rows of the window above the work area
+        d.H->FormState |= 0x80;
+        const TRegionHandle moving(d.Border->MakeRgn());
+        d.H->FormState &= ~0x80u;
+        ASSERT_NE(moving.Get(), nullptr);
+        // The client part shows too, from the image.
+        EXPECT_TRUE(PtInRegion(moving.Get(), cx, cy));
+        EXPECT_EQ(d.Border->MovRgnChanged, row.BandCut);
+        if (row.BandCut) {
+            EXPECT_FALSE(PtInRegion(moving.Get(), cx, above - 1));
+            EXPECT_TRUE(PtInRegion(moving.Get(), cx, above));
+        } else {
+            EXPECT_TRUE(PtInRegion(moving.Get(), cx, 1));
+        }
+        // At rest the client part is the dialog's own.
+        const TRegionHandle resting(d.Border->MakeRgn());
+        EXPECT_FALSE(PtInRegion(resting.Get(), cx, cy));
+    }
+}
