@@ -102,9 +102,10 @@ int TacDialogWnd::HTProcess(TMessage& Message)
     const int bandTop = shadow.top + (BorderHeight() + CaptionHeight(true) - h) / 2;
     if (p.y < bandTop || p.y >= bandTop + h)
         return static_cast<int>(Message.Result);
-    const int b = shadow.left + BorderWidth();
+    // The icon zone is where the icon is drawn, as the border window has it.
+    const TRect icon = IconRect();
     int code = HTCAPTION;
-    if (p.x >= b && p.x < b + GetSystemMetrics(SM_CXSMICON))
+    if (p.x >= icon.left && p.x < icon.right)
         code = HTSYSMENU;
     else {
         auto over = [&](const TsCaptionButton& Button) {
@@ -344,6 +345,10 @@ void TacDialogWnd::Ac_WMSizeWithBorder(TMessage& Message, bool Visible)
             UpdateRegion(false);
             RedrawWindow(CtrlHandle, nullptr, nullptr, RedrawAll);
         }
+    } else if (!Visible) {
+        // Made again when it shows.
+        RgnChanged = true;
+        SkinData->BGChanged = true;
     }
     GetClientRect(CtrlHandle, &LastClientRect);
 }
@@ -354,7 +359,8 @@ void TacDialogWnd::Ac_WMNCActivate()
         SkinData->BGChanged = true;
     InvalidateRect(CtrlHandle, nullptr, FALSE);
     RedrawWindow(CtrlHandle, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    if (BorderForm)
+    // The frame in its new state shows in the border window.
+    if (BorderForm && !(FormState & 0x80))
         BorderForm->UpdateExBordersPos(true, 255);
 }
 
@@ -550,6 +556,10 @@ void TacDialogWnd::HandleMessage(TMessage& Message)
         Message.Result = 0;
         return;
     case WM_NCLBUTTONDOWN: {
+        if (BorderForm && Message.WParam == HTOBJECT) {
+            Default(Message);
+            return;
+        }
         const int code = CarriedCode(Message, BorderForm);
         Message.WParam = static_cast<WPARAM>(code);
         if (code < HTLEFT || code > HTBOTTOMRIGHT) {
@@ -639,8 +649,11 @@ void TacDialogWnd::HandleMessage(TMessage& Message)
             if (VisibleMax())
                 CurrentHT = HTMAXBUTTON;
             SetHotHT(0);
-        } else if (command == (0xF012 & 0xFFF0))
+        } else if (command == (0xF012 & 0xFFF0)) {
             UpdateWindow(CtrlHandle);
+            if (BorderForm && IsWindowVisible(CtrlHandle))
+                BorderForm->UpdateExBordersPos(false, 255);
+        }
         return;
     }
     default:
@@ -675,7 +688,7 @@ void TacDialogWnd::HandleSkinCommand(TMessage& Message)
             BorderForm->UpdateExBordersPos(true, 255);
         return;
     case SKC_REPAINT:
-        if (BorderForm)
+        if (BorderForm && IsWindowVisible(CtrlHandle))
             BorderForm->UpdateExBordersPos(true, 255);
         break;
     case SKC_SET_UPDATING:

@@ -36,9 +36,17 @@ HRGN TacProviderBorderForm::OwnerMakeRgn()
     RECT wr{};
     GetWindowRect(AForm->GetHandle(), &wr);
     TRegionHandle region(CreateRectRgn(0, 0, wr.right - wr.left, wr.bottom - wr.top));
-    if (FormState() & 0x80)
-        // Moving translucently: the window shows the whole image.
+    if (FormState() & (0x80 | 0x100 | 0x200)) {
+        // Moving or animated: the window shows the whole image, without
+        // what lies above the work area.
+        const int minTop = MinTopCoord();
+        MovRgnChanged = wr.top < minTop;
+        if (MovRgnChanged) {
+            const TRegionHandle band(CreateRectRgn(0, 0, wr.right - wr.left, minTop - wr.top));
+            CombineRgn(region.Get(), region.Get(), band.Get(), RGN_DIFF);
+        }
         return region.Release();
+    }
     RECT client{};
     GetClientRect(owner, &client);
     const TPoint at = Owner->BorderClientOffset();

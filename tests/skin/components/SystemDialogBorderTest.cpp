@@ -7,6 +7,7 @@
 #include "DialogScene.h"
 
 #include <atomic>
+#include <functional>
 #include "PlatformProbe.h"
 #include "RealDrag.h"
 #include "ScopeExit.h"
@@ -314,7 +315,7 @@ TEST(SystemDialogBorder, ARealDragOnTheBandsResizesASizableDialogAndTheBorderWin
     }
 }
 
-TEST(SystemDialogBorder, TitleButtonsAnswerTheSameCodesWithAndWithoutABorderWindow)
+TEST(SystemDialogBorder, TheIconAndTitleButtonsAnswerTheSameCodesWithAndWithoutABorderWindow)
 {
     TDialogScene scene(L"DialogBorders");
     ASSERT_TRUE(scene.Ready());
@@ -335,7 +336,8 @@ TEST(SystemDialogBorder, TitleButtonsAnswerTheSameCodesWithAndWithoutABorderWind
             const char* Name;
             TRect Button;
             int Code;
-        } rows[] = {{"close", h->ButtonClose.cpRect, HTCLOSE},
+        } rows[] = {{"icon", h->IconRect(), HTSYSMENU},
+                    {"close", h->ButtonClose.cpRect, HTCLOSE},
                     {"maximize", h->ButtonMax.cpRect, HTMAXBUTTON},
                     {"minimize", h->ButtonMin.cpRect, HTMINBUTTON},
                     {"help", h->ButtonHelp.cpRect, HTHELP}};
@@ -611,4 +613,134 @@ TEST(SystemDialogBorder, AHotTitleButtonFadesInOverTheButtonTheBorderWindowShows
     SendMessageW(d.Shown, WM_NCHITTEST, 0, MAKELPARAM(b.left + 1, b.top + (b.bottom - b.top) / 2));
     EXPECT_EQ(d.H->ButtonClose.cpState, 0);
     EXPECT_FALSE(fade->Up);
+}
+
+TEST(SystemDialogBorder, TheImageHasTheSkinsShadowAroundTheFrame)
+{
+    TDialogScene scene(L"DialogBorders");
+    ASSERT_TRUE(scene.Ready());
+    scene.manager->SetExtendedBorders(true);
+    testing_support::PumpMessages();
+    SetCursorPos(0, 0);
+    TBorderedDialog d(BoxStyle, L"Shadowed");
+    ASSERT_TRUE(d.Ready());
+    TBitmap* cache = d.H->SkinData->FCacheBmp;
+    ASSERT_NE(cache, nullptr);
+    const int W = cache->GetWidth(), H = cache->GetHeight();
+    const TRect S = d.H->ShadowSize();
+    // The shadow's outer ring, from the extended border image (#A03010,
+    // alpha 64 outside): seen through, never cleared.
+    for (const TPoint& p : {TPoint(1, H / 2), TPoint(W / 2, 1), TPoint(W - 2, H / 2), TPoint(W / 2, H - 2)}) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        const Cardinal pixel = GetBitmap32Pixel(cache, p.x, p.y);
+        EXPECT_GT(pixel >> 24, 0u) << std::hex << pixel;
+        EXPECT_LT(pixel >> 24, 255u) << std::hex << pixel;
+        EXPECT_GT((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF) << std::hex << pixel;
+    }
+    // The frame itself stays opaque.
+    EXPECT_EQ(GetBitmap32Pixel(cache, W / 2, H - S.bottom - 2) >> 24, 255u);
+}
+
+TEST(SystemDialogBorder, ATitleOrActivationChangeShowsInTheBorderWindowAtOnce)
+{
+    TDialogScene scene(L"DialogBorders");
+    ASSERT_TRUE(scene.Ready());
+    scene.manager->SetExtendedBorders(true);
+    testing_support::PumpMessages();
+    SetCursorPos(0, 0);
+    TBorderedDialog d(BoxStyle, L"Title");
+    ASSERT_TRUE(d.Ready());
+    // A point of the title band, left of the buttons and right of the text.
+    const TRect S = d.H->ShadowSize();
+    const TPoint band(d.H->ButtonClose.cpRect.left - 6, S.top + d.H->CaptionHeight(true) - 3);
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+        Cardinal Title;   // the band's colour afterwards (0x00RRGGBB)
+    } rows[] = {
+        {"a new title", [&] { SetWindowTextW(d.Dialog.Wnd, L"Renamed"); }, 0x607030},
+        {"deactivated", [&] { SendMessageW(d.Dialog.Wnd, WM_NCACTIVATE, FALSE, 0); }, 0x506020},
+        {"activated", [&] { SendMessageW(d.Dialog.Wnd, WM_NCACTIVATE, TRUE, 0); }, 0x607030},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        row.Change();
+        // The image was made again and handed to the border window.
+        EXPECT_FALSE(d.H->SkinData->BGChanged);
+        EXPECT_EQ(GetBitmap32Pixel(d.H->SkinData->FCacheBmp, band.x, band.y) & 0xFFFFFF, row.Title);
+    }
+    EXPECT_EQ(d.H->Caption, String(L"Renamed"));
+}
+
+TEST(SystemDialogBorder, WithoutGlowingAHotButtonIsPaintedIntoTheBorderWindow)
+{
+    TDialogScene scene(L"DialogBorders");
+    ASSERT_TRUE(scene.Ready());
+    scene.manager->SetExtendedBorders(true);
+    scene.manager->Effects()->AllowGlowing = false;
+    const TScopeExit glow([&] { scene.manager->Effects()->AllowGlowing = true; });
+    testing_support::PumpMessages();
+    SetCursorPos(0, 0);
+    TBorderedDialog d(BoxStyle, L"Plain hot");
+    ASSERT_TRUE(d.Ready());
+    SetWindowPos(d.Dialog.Wnd, nullptr, 200, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    testing_support::PumpMessages();
+    const RECT b = WindowRect(d.Shown);
+    const TPoint mid = Middle(d.H->ButtonClose.cpRect);
+    auto screenAt = [&] {
+        HDC screen = GetDC(nullptr);
+        const COLORREF c = GetPixel(screen, b.left + mid.x, b.top + mid.y);
+        ReleaseDC(nullptr, screen);
+        return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    };
+    // The close glyph alone: #E00000 normal, #E00010 hot.
+    EXPECT_EQ(screenAt(), 0xE00000u);
+    SendMessageW(d.Shown, WM_NCMOUSEMOVE, HTOBJECT, MAKELPARAM(b.left + mid.x, b.top + mid.y));
+    EXPECT_EQ(d.H->ButtonClose.cpState, 1);
+    EXPECT_EQ(d.H->ButtonClose.cpTimer, nullptr);
+    testing_support::PumpMessages();
+    EXPECT_EQ(screenAt(), 0xE00010u);
+}
+
+TEST(SystemDialogBorder, WhileMovingTheBorderWindowShowsTheWholeImageButNothingAboveTheWorkArea)
+{
+    TDialogScene scene(L"DialogBorders");
+    ASSERT_TRUE(scene.Ready());
+    scene.manager->SetExtendedBorders(true);
+    testing_support::PumpMessages();
+    SetCursorPos(0, 0);
+    TBorderedDialog d(BoxStyle, L"Moving");
+    ASSERT_TRUE(d.Ready());
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const struct {
+        const char* Name;
+        int DialogTop;   // from the work area's top
+        bool BandCut;
+    } rows[] = {{"title above the work area", 4, true}, {"well inside", 200, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        SetWindowPos(d.Dialog.Wnd, nullptr, 200, work.top + row.DialogTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        testing_support::PumpMessages();
+        const RECT b = WindowRect(BorderWnd(d.H));
+        ASSERT_EQ(b.top < work.top, row.BandCut);
+        const int cx = d.Border->OffsetX() + 20, cy = d.Border->OffsetY() + d.H->CaptionHeight(false) + 20;
+        const int above = work.top - b.top;   // rows of the window above the work area
+        d.H->FormState |= 0x80;
+        const TRegionHandle moving(d.Border->MakeRgn());
+        d.H->FormState &= ~0x80u;
+        ASSERT_NE(moving.Get(), nullptr);
+        // The client part shows too, from the image.
+        EXPECT_TRUE(PtInRegion(moving.Get(), cx, cy));
+        EXPECT_EQ(d.Border->MovRgnChanged, row.BandCut);
+        if (row.BandCut) {
+            EXPECT_FALSE(PtInRegion(moving.Get(), cx, above - 1));
+            EXPECT_TRUE(PtInRegion(moving.Get(), cx, above));
+        } else {
+            EXPECT_TRUE(PtInRegion(moving.Get(), cx, 1));
+        }
+        // At rest the client part is the dialog's own.
+        const TRegionHandle resting(d.Border->MakeRgn());
+        EXPECT_FALSE(PtInRegion(resting.Get(), cx, cy));
+    }
 }

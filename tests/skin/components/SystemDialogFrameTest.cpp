@@ -525,6 +525,50 @@ TEST(SystemDialogFrame, UnderCompositionADialogIsLayeredOnlyWhileItsProcedureSho
     }
 }
 
+TEST(SystemDialogFrame, OwnerDrawnItemsAreDrawnInTheSkinsMainFontWhenItNamesOne)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    TDialog dialog(BoxStyle, 0, L"Items");
+    ASSERT_NE(DialogHandler(dialog.Wnd), nullptr);
+    TacFonts* fonts = scene.manager->Fonts();
+    const TScopeExit restore([fonts, mode = fonts->GetMainMode(), face = fonts->GetMainFont()] {
+        fonts->SetMainMode(mode);
+        fonts->SetMainFont(face);
+    });
+    HDC dc = CreateCompatibleDC(nullptr);
+    const TScopeExit drop([dc] { DeleteDC(dc); });
+    // The face the item's DC holds after the dialog heard of the item.
+    auto faceAfterDraw = [&] {
+        SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_STATIC;
+        item.hDC = dc;
+        SendMessageW(dialog.Wnd, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+        LOGFONTW font{};
+        GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof(font), &font);
+        return std::wstring(font.lfFaceName);
+    };
+    LOGFONTW system{};
+    GetObjectW(GetStockObject(SYSTEM_FONT), sizeof(system), &system);
+    const struct {
+        const char* Name;
+        TacFontMode Mode;
+        const wchar_t* Face;
+        std::wstring Expected;
+    } rows[] = {
+        {"the default font: the item's own", fmDefault, L"Courier New", system.lfFaceName},
+        {"a custom main font", fmCustom, L"Courier New", L"Courier New"},
+        {"another one", fmCustom, L"Arial", L"Arial"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        fonts->SetMainFont(row.Face);
+        fonts->SetMainMode(row.Mode);
+        EXPECT_EQ(faceAfterDraw(), row.Expected);
+    }
+}
+
 TEST(SystemDialogFrame, TheDialogBrushIsOneBrushKeptUntilTheColourChanges)
 {
     TDialogScene scene;
