@@ -540,6 +540,7 @@ bool TsSkinProvider::DispatchClientMessage(TMessage& Message)
         {CM_FLOAT, &TsSkinProvider::HandleCMFloat},
         {WM_CLOSE, &TsSkinProvider::HandleWMClose},
         {WM_QUERYENDSESSION, &TsSkinProvider::HandleWMQueryEndSession},
+        {WM_ENDSESSION, &TsSkinProvider::HandleWMQueryEndSession},
     };
     for (const TClientRow& row : rows)
         if (row.Msg == Message.Msg) {
@@ -1062,7 +1063,12 @@ void TsSkinProvider::HandleWMClose(TMessage& Message)
 
 void TsSkinProvider::HandleWMQueryEndSession(TMessage& Message)
 {
-    // From now on state changes are painted at once, not animated.
-    SystemShuttingDown = true;
+    // From the query on, state changes are painted at once, not animated;
+    // an end that someone cancelled (WM_ENDSESSION with FALSE) lets them
+    // animate again, as the session goes on.
+    if (Message.Msg == WM_QUERYENDSESSION)
+        SystemShuttingDown = true;
+    else if (Message.WParam == FALSE)
+        SystemShuttingDown = false;
     CallOldProc(Message);
 }
