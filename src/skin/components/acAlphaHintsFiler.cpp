@@ -214,9 +214,7 @@ namespace acAlphaHints {
 void TsAlphaHints::WriteComponent(TStream* Stream)
 {
     TWriter w(Stream);
-    w.WriteSignature();
-    w.WriteStr(L"TsAlphaHints");
-    w.WriteStr(GetName());
+    acFiler::WriteComponentStart(w, L"TsAlphaHints", GetName());
     w.WritePropName(L"Active");
     w.WriteBoolean(FActive);
     w.WritePropName(L"Animated");
@@ -247,11 +245,7 @@ void TsAlphaHints::WriteComponent(TStream* Stream)
 void TsAlphaHints::ReadComponent(TStream* Stream)
 {
     TReader r(Stream);
-    r.ReadSignature();
-    const String className = r.ReadStr();
-    if (className != L"TsAlphaHints")
-        throw EReadError(L"Invalid class " + className);
-    const String componentName = r.ReadStr();
+    const String componentName = acFiler::ReadComponentStart(r, L"TsAlphaHints");
     // Everything is read first and taken only from a whole image.
     struct TRead {
         bool Active, Animated, AutoAlignment, HTMLMode, UseSkinData;

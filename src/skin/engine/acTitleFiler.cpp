@@ -240,9 +240,7 @@ bool TacTitleBarItem::ReadProperty(TReader& Reader, const String& Name)
 void TsTitleBar::WriteComponent(TStream* Stream)
 {
     TWriter w(Stream);
-    w.WriteSignature();
-    w.WriteStr(L"TsTitleBar");
-    w.WriteStr(GetName());
+    acFiler::WriteComponentStart(w, L"TsTitleBar", GetName());
     if (Images && !Images->GetName().empty()) {
         w.WritePropName(L"Images");
         w.WriteIdent(ReferenceName(Images));
@@ -260,11 +258,7 @@ void TsTitleBar::WriteComponent(TStream* Stream)
 void TsTitleBar::ReadComponent(TStream* Stream)
 {
     TReader r(Stream);
-    r.ReadSignature();
-    const String className = r.ReadStr();
-    if (className != L"TsTitleBar")
-        throw EReadError(L"Invalid class " + className);
-    const String componentName = r.ReadStr();
+    const String componentName = acFiler::ReadComponentStart(r, L"TsTitleBar");
     struct TRead {
         Integer ItemsMargin, ItemsSpacing, RightSpacing;
         bool ShowCaption;

@@ -17,6 +17,22 @@ bool After(const String& Name, const wchar_t* Sub, String& Rest)
     return true;
 }
 
+void WriteComponentStart(TWriter& Writer, const wchar_t* ClassName, const String& Name)
+{
+    Writer.WriteSignature();
+    Writer.WriteStr(ClassName);
+    Writer.WriteStr(Name);
+}
+
+String ReadComponentStart(TReader& Reader, const wchar_t* ClassName)
+{
+    Reader.ReadSignature();
+    const String className = Reader.ReadStr();
+    if (className != ClassName)
+        throw EReadError(L"Invalid class " + className);
+    return Reader.ReadStr();
+}
+
 void WriteFont(TWriter& Writer, const String& Prefix, const TFont* Font, TFontCharsetValue Charset)
 {
     if (Charset == TFontCharsetValue::Stored) {

@@ -1,8 +1,8 @@
-// What the skin components' form streams share: values under dotted names
-// ("Font.Color"), identifiers by their place in a table of names, and a
-// font's values. Some components store a font without its charset; they
-// write none and take none when reading, so that their files stay as they
-// always were.
+// What the skin components' form streams share: the opening of a component
+// image, values under dotted names ("Font.Color"), identifiers by their place
+// in a table of names, and a font's values. Some components store a font
+// without its charset; they write none and take none when reading, so that
+// their files stay as they always were.
 #pragma once
 
 #include "Graphics.h"
@@ -22,6 +22,13 @@ int IdentIndex(const std::array<const wchar_t*, N>& Names, const String& Ident)
             return static_cast<int>(i);
     throw EReadError(L"Invalid property value " + Ident);
 }
+
+// The opening of a component image: the signature, the class name and the
+// component's name.
+void WriteComponentStart(TWriter& Writer, const wchar_t* ClassName, const String& Name);
+// Reads that opening; another class raises EReadError. Answers the
+// component's name.
+String ReadComponentStart(TReader& Reader, const wchar_t* ClassName);
 
 enum class TFontCharsetValue { Stored, NotStored };
 

@@ -141,3 +141,27 @@ TEST(FontFiler, WhatEachFormatRefusesWhenRead)
     }
     EXPECT_FALSE(font->GetStyle().Contains(fsBold)) << "a bad set leaves the style as it was";
 }
+
+TEST(FontFiler, AComponentImageOpensWithItsClassAndName)
+{
+    testing_support::TempDir dir;
+    const std::wstring path = dir.File(L"start.stream");
+    {
+        TOwned<TFileStream> file(New<TFileStream>(path, fmCreate));
+        TWriter writer(file.get());
+        acFiler::WriteComponentStart(writer, L"TsTitleBar", L"Bar1");
+    }
+    EXPECT_EQ(testing_support::FileBytes(path), std::string("TPF0\x0ATsTitleBar\x04" "Bar1"));
+    auto read = [&](const wchar_t* ClassName) {
+        TOwned<TFileStream> file(New<TFileStream>(path, fmOpenRead));
+        TReader reader(file.get());
+        return acFiler::ReadComponentStart(reader, ClassName);
+    };
+    EXPECT_EQ(read(L"TsTitleBar"), L"Bar1");
+    try {
+        read(L"TsAlphaHints");
+        ADD_FAILURE() << "another class was read";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), L"Invalid class TsTitleBar");
+    }
+}
