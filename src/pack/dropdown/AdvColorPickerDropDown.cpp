@@ -27,17 +27,6 @@ private:
     TOwned<TCanvas> canvas_;
 };
 
-// What a key adds to the type-ahead text: letters, digits (those of the
-// number pad too) and space. Escape, arrows and the like type nothing.
-wchar_t TypeAheadChar(WPARAM Key)
-{
-    if ((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9') || Key == VK_SPACE)
-        return static_cast<wchar_t>(Key);
-    if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9)
-        return static_cast<wchar_t>(L'0' + (Key - VK_NUMPAD0));
-    return 0;
-}
-
 struct NamedColor {
     const wchar_t* caption;
     unsigned rgb;
@@ -357,21 +346,12 @@ void TAdvColorPickerDropDown::RefillItemSelector()
 {
     if (!FItemSelector)
         return;
-    TSelectorItems* list = FItemSelector->GetItems();
-    // One layout once all items are in, not one per caption written.
-    TNotifyEvent relayout = std::move(list->OnChange);
-    list->OnChange = nullptr;
-    TScopeExit reconnect([&] { list->OnChange = std::move(relayout); });
-    list->BeginUpdate();
-    list->Clear();
-    for (int i = 0; i < FColors->Count(); ++i) {
+    FItemSelector->GetItems()->Refill(FColors->Count(), [this](int i, TSelectorItem* item) {
         TColorItem* source = FColors->GetItem(i);
-        TSelectorItem* item = list->Add();
         item->SetCaption(source->GetCaption());
         item->SetColor(source->GetColor());
         item->SetHint(source->GetHint());
-    }
-    list->EndUpdate();
+    });
     FItemSelector->UpdateSelectorPanel();
 }
 

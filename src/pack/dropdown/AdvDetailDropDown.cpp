@@ -144,21 +144,12 @@ void TAdvDetailDropDown::LoadSelector()
     ItemSelector->SetItemLayout(Layout);
     ItemSelector->SetColor(FDropDownColor);
     ItemSelector->SetItemAppearance(ItemAppearance.get());
-    TSelectorItems* list = ItemSelector->GetItems();
-    // One layout once all items are in, not one per caption written.
-    TNotifyEvent relayout = std::move(list->OnChange);
-    list->OnChange = nullptr;
-    TScopeExit reconnect([&] { list->OnChange = std::move(relayout); });
-    list->BeginUpdate();
-    list->Clear();
-    for (int i = 0; i < Items->Count(); ++i) {
+    ItemSelector->GetItems()->Refill(Items->Count(), [this](int i, TSelectorItem* item) {
         TDetailItem* source = Items->GetItem(i);
-        TSelectorItem* item = list->Add();
         item->SetCaption(source->GetCaption());
         item->SetImage(source->GetImage());
         item->SetImageIndex(source->GetImageIndex());
-    }
-    list->EndUpdate();
+    });
     ItemSelector->UpdateSelectorPanel();
     ItemSelector->SetItemIndex(ItemIndex);
     ItemSelector->OnItemSelect = [this](TObject* Sender) { SelectorItemSelect(Sender); };
@@ -379,21 +370,6 @@ void TAdvDetailDropDown::WheelUp()
     MoveListIndex(std::max(ItemSelector->GetItemIndex() - 1, 0));
     Invalidate();
 }
-
-namespace {
-
-// What a key adds to the type-ahead text: letters, digits (those of the
-// number pad too) and space; Shift and other keys add nothing.
-wchar_t TypeAheadChar(WPARAM Key)
-{
-    if ((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9') || Key == VK_SPACE)
-        return static_cast<wchar_t>(Key);
-    if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9)
-        return static_cast<wchar_t>(L'0' + (Key - VK_NUMPAD0));
-    return 0;
-}
-
-} // namespace
 
 void TAdvDetailDropDown::HandleDetailKeyDown(TMessage& Message)
 {

@@ -9,6 +9,7 @@
 #include "AdvUtil.h"
 #include "HTMLUtils.h"
 #include "ImgList.h"
+#include "ScopeExit.h"
 #include "SysUtils.h"
 
 #include <algorithm>
@@ -97,6 +98,27 @@ constexpr TItemPreset ItemPresets[] = {
 };
 
 } // namespace
+
+wchar_t TypeAheadChar(WPARAM Key)
+{
+    if ((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9') || Key == VK_SPACE)
+        return static_cast<wchar_t>(Key);
+    if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9)
+        return static_cast<wchar_t>(L'0' + (Key - VK_NUMPAD0));
+    return 0;
+}
+
+void TSelectorItems::Refill(int Count, const std::function<void(int Index, TSelectorItem* Item)>& Fill)
+{
+    TNotifyEvent relayout = std::move(OnChange);
+    OnChange = nullptr;
+    TScopeExit reconnect([&] { OnChange = std::move(relayout); });
+    BeginUpdate();
+    Clear();
+    for (int i = 0; i < Count; ++i)
+        Fill(i, Add());
+    EndUpdate();
+}
 
 TItemAppearance::TItemAppearance(TComponent* AOwner) : owner_(AOwner), font_(New<TFont>())
 {

@@ -15,6 +15,10 @@ using TDrawItemEvent = std::function<void(TObject* Sender, TCanvas* Canvas, TRec
 } // namespace AdvDropDown
 using TItemSizeEvent = std::function<void(TObject* Sender, TSize& ASize)>;
 
+// What a key adds to the pickers' type-ahead text: letters, digits (those of
+// the number pad too) and space; 0 for Shift, arrows, Escape and the like.
+wchar_t TypeAheadChar(WPARAM Key);
+
 // What the drop-downs' items share: a caption, an image index, an enabled
 // flag and a picture of their own. Caption and ImageIndex report a change of
 // a different value to the collection's OnChange.
@@ -82,6 +86,11 @@ private:
 class TSelectorItems : public TDropDownPictureItems<TSelectorItem> {
 public:
     using TDropDownPictureItems::TDropDownPictureItems;
+
+    // Empties the list and adds Count items, Fill writing item Index. The
+    // list's OnChange stays quiet throughout: the caller lays out once all
+    // items are in, not once per caption written.
+    void Refill(int Count, const std::function<void(int Index, TSelectorItem* Item)>& Fill);
 };
 
 // The colours of normal, hot and selected items. Colour writes are plain stores.

@@ -170,22 +170,13 @@ void TAdvImagePickerDropDown::LoadSelector()
     ItemSelector->SetItemLayout(Layout);
     ItemSelector->SetColor(FDropDownColor);
     ItemSelector->SetItemAppearance(ItemAppearance.get());
-    TSelectorItems* list = ItemSelector->GetItems();
-    // One layout once all items are in, not one per caption written.
-    TNotifyEvent relayout = std::move(list->OnChange);
-    list->OnChange = nullptr;
-    TScopeExit reconnect([&] { list->OnChange = std::move(relayout); });
-    list->BeginUpdate();
-    list->Clear();
-    for (int i = 0; i < Items->Count(); ++i) {
+    ItemSelector->GetItems()->Refill(Items->Count(), [this](int i, TSelectorItem* item) {
         TImageItem* source = Items->GetItem(i);
-        TSelectorItem* item = list->Add();
         item->SetCaption(source->GetCaption());
         item->SetImage(source->GetImage());
         item->SetImageIndex(source->GetImageIndex());
         item->SetHint(source->GetHint());
-    }
-    list->EndUpdate();
+    });
     ItemSelector->UpdateSelectorPanel();
     ItemSelector->SetItemIndex(ItemIndex);
     ItemSelector->OnItemSelect = [this](TObject* Sender) { SelectorItemSelected(Sender); };
@@ -260,22 +251,6 @@ void TAdvImagePickerDropDown::WheelUp()
     TScopeExit done([this] { InternalCall = false; });
     ItemSelector->SelectPrevious();
 }
-
-namespace {
-
-// What a key adds to the type-ahead text: keys that type a character
-// (letters, digits of both rows, space); Shift, function and other keys add
-// nothing.
-wchar_t TypeAheadChar(WPARAM Key)
-{
-    if ((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9') || Key == VK_SPACE)
-        return static_cast<wchar_t>(Key);
-    if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9)
-        return static_cast<wchar_t>(L'0' + (Key - VK_NUMPAD0));
-    return 0;
-}
-
-} // namespace
 
 void TAdvImagePickerDropDown::HandleImageKeyDown(TMessage& Message, bool HandledBefore)
 {

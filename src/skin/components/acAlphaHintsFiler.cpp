@@ -5,6 +5,7 @@
 // component's place only when the whole value was good.
 #include "acAlphaHints.h"
 #include "ScopeExit.h"
+#include "acFiler.h"
 #include <array>
 
 namespace {
@@ -12,16 +13,9 @@ namespace {
 constexpr std::array<const wchar_t*, 2> DrawModeNames = {L"dmRepeat", L"dmStretch"};
 constexpr std::array<const wchar_t*, 2> HintAlignNames = {L"haHorzCenter", L"haVertCenter"};
 constexpr std::array<const wchar_t*, 3> AlignmentNames = {L"taLeftJustify", L"taRightJustify", L"taCenter"};
-constexpr std::array<const wchar_t*, 4> FontStyleNames = {L"fsBold", L"fsItalic", L"fsUnderline", L"fsStrikeOut"};
 
-template <std::size_t N>
-int IdentIndex(const std::array<const wchar_t*, N>& Names, const String& Ident)
-{
-    for (std::size_t i = 0; i < N; ++i)
-        if (Ident == Names[i])
-            return static_cast<int>(i);
-    throw EReadError(L"Invalid property value " + Ident);
-}
+using acFiler::After;
+using acFiler::IdentIndex;
 
 // The sizes of one set, written whole: a picture read later sets them from
 // its size, so a 0 left out would not come back as 0.
@@ -47,50 +41,6 @@ bool ReadSize(TReader& Reader, const String& Name, TacBordersSizes* Sizes)
     else if (Name == L"Right")
         Sizes->SetRight(Reader.ReadInteger());
     else
-        return false;
-    return true;
-}
-
-// "Sub.Rest" answers true with Rest when Name starts with Sub and a dot.
-bool After(const String& Name, const wchar_t* Sub, String& Rest)
-{
-    const String head = String(Sub) + L".";
-    if (Name.compare(0, head.size(), head) != 0)
-        return false;
-    Rest = Name.substr(head.size());
-    return true;
-}
-
-void WriteFont(TWriter& Writer, const TFont* Font)
-{
-    Writer.WritePropName(L"Font.Color");
-    Writer.WriteInteger(Font->GetColor());
-    Writer.WritePropName(L"Font.Height");
-    Writer.WriteInteger(Font->GetHeight());
-    Writer.WritePropName(L"Font.Name");
-    Writer.WriteString(Font->GetName());
-    std::vector<String> styles;
-    for (std::size_t i = 0; i < FontStyleNames.size(); ++i)
-        if (Font->GetStyle().Contains(static_cast<TFontStyle>(i)))
-            styles.push_back(FontStyleNames[i]);
-    Writer.WritePropName(L"Font.Style");
-    Writer.WriteSet(styles);
-}
-
-bool ReadFont(TReader& Reader, const String& Name, TFont* Font)
-{
-    if (Name == L"Color")
-        Font->SetColor(Reader.ReadInteger());
-    else if (Name == L"Height")
-        Font->SetHeight(Reader.ReadInteger());
-    else if (Name == L"Name")
-        Font->SetName(Reader.ReadString());
-    else if (Name == L"Style") {
-        TFontStyles styles;
-        for (const String& member : Reader.ReadSet())
-            styles.Include(static_cast<TFontStyle>(IdentIndex(FontStyleNames, member)));
-        Font->SetStyle(styles);
-    } else
         return false;
     return true;
 }
@@ -219,7 +169,8 @@ void TacHintTemplate::WriteProperties(TWriter& Writer) const
 {
     for (const TNamedImage& image : TemplateImages)
         (this->*image.Get)()->WriteProperties(Writer, String(image.Name) + L".");
-    WriteFont(Writer, FFont.get());
+    // The hints store no charset.
+    acFiler::WriteFont(Writer, L"Font.", FFont.get(), acFiler::TFontCharsetValue::NotStored);
     if (FHintAlign != haHorzCenter) {
         Writer.WritePropName(L"HintAlign");
         Writer.WriteIdent(HintAlignNames[FHintAlign]);
@@ -237,7 +188,7 @@ bool TacHintTemplate::ReadProperty(TReader& Reader, const String& Name)
         if (After(Name, image.Name, rest))
             return (this->*image.Get)()->ReadProperty(Reader, rest);
     if (After(Name, L"Font", rest))
-        return ReadFont(Reader, rest, FFont.get());
+        return acFiler::ReadFont(Reader, rest, FFont.get(), acFiler::TFontCharsetValue::NotStored);
     if (Name == L"HintAlign")
         FHintAlign = static_cast<TacHintAlign>(IdentIndex(HintAlignNames, Reader.ReadIdent()));
     else if (Name == L"Name")
@@ -263,9 +214,7 @@ namespace acAlphaHints {
 void TsAlphaHints::WriteComponent(TStream* Stream)
 {
     TWriter w(Stream);
-    w.WriteSignature();
-    w.WriteStr(L"TsAlphaHints");
-    w.WriteStr(GetName());
+    acFiler::WriteComponentStart(w, L"TsAlphaHints", GetName());
     w.WritePropName(L"Active");
     w.WriteBoolean(FActive);
     w.WritePropName(L"Animated");
@@ -296,11 +245,7 @@ void TsAlphaHints::WriteComponent(TStream* Stream)
 void TsAlphaHints::ReadComponent(TStream* Stream)
 {
     TReader r(Stream);
-    r.ReadSignature();
-    const String className = r.ReadStr();
-    if (className != L"TsAlphaHints")
-        throw EReadError(L"Invalid class " + className);
-    const String componentName = r.ReadStr();
+    const String componentName = acFiler::ReadComponentStart(r, L"TsAlphaHints");
     // Everything is read first and taken only from a whole image.
     struct TRead {
         bool Active, Animated, AutoAlignment, HTMLMode, UseSkinData;

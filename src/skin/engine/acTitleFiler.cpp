@@ -5,6 +5,7 @@
 // and replaces the old ones only once the whole value was good.
 #include "ImgList.h"
 #include "ScopeExit.h"
+#include "acFiler.h"
 #include "acTitleBar.h"
 #include "sTitleButtons.h"
 #include <array>
@@ -15,69 +16,11 @@ namespace {
 constexpr std::array<const wchar_t*, 4> AlignNames = {L"tbaLeft", L"tbaRight", L"tbaCenter", L"tbaCenterInSpace"};
 constexpr std::array<const wchar_t*, 3> AlignmentNames = {L"taLeftJustify", L"taRightJustify", L"taCenter"};
 constexpr std::array<const wchar_t*, 5> StyleNames = {L"bsButton", L"bsMenu", L"bsTab", L"bsSpacing", L"bsInfo"};
-constexpr std::array<const wchar_t*, 4> FontStyleNames = {L"fsBold", L"fsItalic", L"fsUnderline", L"fsStrikeOut"};
 constexpr std::array<const wchar_t*, 5> FontDataFlagNames = {L"UseSysColor", L"UseSysFontName", L"UseSysGlowing",
                                                              L"UseSysSize", L"UseSysStyle"};
 
-template <std::size_t N>
-int IdentIndex(const std::array<const wchar_t*, N>& Names, const String& Ident)
-{
-    for (std::size_t i = 0; i < N; ++i)
-        if (Ident == Names[i])
-            return static_cast<int>(i);
-    throw EReadError(L"Invalid property value " + Ident);
-}
-
-// "Sub.Rest" answers true with Rest when Name starts with Sub and a dot.
-bool After(const String& Name, const wchar_t* Sub, String& Rest)
-{
-    const String head = String(Sub) + L".";
-    if (Name.compare(0, head.size(), head) != 0)
-        return false;
-    Rest = Name.substr(head.size());
-    return true;
-}
-
-void WriteFont(TWriter& Writer, const String& Prefix, const TFont* Font)
-{
-    Writer.WritePropName(Prefix + L"Charset");
-    Writer.WriteInteger(Font->GetCharset());
-    Writer.WritePropName(Prefix + L"Color");
-    Writer.WriteInteger(Font->GetColor());
-    Writer.WritePropName(Prefix + L"Height");
-    Writer.WriteInteger(Font->GetHeight());
-    Writer.WritePropName(Prefix + L"Name");
-    Writer.WriteString(Font->GetName());
-    std::vector<String> styles;
-    for (std::size_t i = 0; i < FontStyleNames.size(); ++i)
-        if (Font->GetStyle().Contains(static_cast<TFontStyle>(i)))
-            styles.push_back(FontStyleNames[i]);
-    Writer.WritePropName(Prefix + L"Style");
-    Writer.WriteSet(styles);
-}
-
-bool ReadFont(TReader& Reader, const String& Name, TFont* Font)
-{
-    if (Name == L"Charset") {
-        const Integer v = Reader.ReadInteger();
-        if (v < 0 || v > 255)
-            throw EReadError(L"Invalid property value " + IntToStr(v));
-        Font->SetCharset(static_cast<TFontCharset>(v));
-    } else if (Name == L"Color")
-        Font->SetColor(Reader.ReadInteger());
-    else if (Name == L"Height")
-        Font->SetHeight(Reader.ReadInteger());
-    else if (Name == L"Name")
-        Font->SetName(Reader.ReadString());
-    else if (Name == L"Style") {
-        TFontStyles styles;
-        for (const String& member : Reader.ReadSet())
-            styles.Include(static_cast<TFontStyle>(IdentIndex(FontStyleNames, member)));
-        Font->SetStyle(styles);
-    } else
-        return false;
-    return true;
-}
+using acFiler::After;
+using acFiler::IdentIndex;
 
 // A bitmap as the class library streams it: the bitmap file after its
 // 32-bit length; an empty one is not written.
@@ -146,7 +89,7 @@ void MoveItems(TCollection& From, TCollection& To)
 // ---------------------------------------------------------------------------
 void TacFontData::WriteProperties(TWriter& Writer, const String& Prefix) const
 {
-    WriteFont(Writer, Prefix + L"Font.", FFont);
+    acFiler::WriteFont(Writer, Prefix + L"Font.", FFont, acFiler::TFontCharsetValue::Stored);
     if (GlowColor != 0x808080) {
         Writer.WritePropName(Prefix + L"GlowColor");
         Writer.WriteInteger(GlowColor);
@@ -166,7 +109,7 @@ bool TacFontData::ReadProperty(TReader& Reader, const String& Name)
 {
     String rest;
     if (After(Name, L"Font", rest))
-        return ReadFont(Reader, rest, FFont);
+        return acFiler::ReadFont(Reader, rest, FFont, acFiler::TFontCharsetValue::Stored);
     if (Name == L"GlowColor")
         GlowColor = Reader.ReadInteger();
     else if (Name == L"GlowSize")
@@ -297,9 +240,7 @@ bool TacTitleBarItem::ReadProperty(TReader& Reader, const String& Name)
 void TsTitleBar::WriteComponent(TStream* Stream)
 {
     TWriter w(Stream);
-    w.WriteSignature();
-    w.WriteStr(L"TsTitleBar");
-    w.WriteStr(GetName());
+    acFiler::WriteComponentStart(w, L"TsTitleBar", GetName());
     if (Images && !Images->GetName().empty()) {
         w.WritePropName(L"Images");
         w.WriteIdent(ReferenceName(Images));
@@ -317,11 +258,7 @@ void TsTitleBar::WriteComponent(TStream* Stream)
 void TsTitleBar::ReadComponent(TStream* Stream)
 {
     TReader r(Stream);
-    r.ReadSignature();
-    const String className = r.ReadStr();
-    if (className != L"TsTitleBar")
-        throw EReadError(L"Invalid class " + className);
-    const String componentName = r.ReadStr();
+    const String componentName = acFiler::ReadComponentStart(r, L"TsTitleBar");
     struct TRead {
         Integer ItemsMargin, ItemsSpacing, RightSpacing;
         bool ShowCaption;

@@ -5,6 +5,7 @@
 // once at the end.
 #include "sSkinManager.h"
 #include "ScopeExit.h"
+#include "acFiler.h"
 #include "acSkinPack.h"
 
 namespace {
@@ -212,9 +213,7 @@ void TsSkinManager::WriteComponent(TStream* Stream)
     // The foreign-control lists hold the current texts.
     SaveThirdLists(this);
     TWriter w(Stream);
-    w.WriteSignature();
-    w.WriteStr(L"TsSkinManager");
-    w.WriteStr(GetName());
+    acFiler::WriteComponentStart(w, L"TsSkinManager", GetName());
     // The stored skins come first: the skin name that follows may load one.
     if (FInternalSkins->Count() > 0) {
         w.WritePropName(L"InternalSkins");
@@ -231,11 +230,7 @@ void TsSkinManager::WriteComponent(TStream* Stream)
 void TsSkinManager::ReadComponent(TStream* Stream)
 {
     TReader r(Stream);
-    r.ReadSignature();
-    const String className = r.ReadStr();
-    if (className != L"TsSkinManager")
-        throw EReadError(L"Invalid class " + className);
-    SetName(r.ReadStr());
+    SetName(acFiler::ReadComponentStart(r, L"TsSkinManager"));
     BeginLoading();
     // Loaded runs once, whatever the image holds.
     TScopeExit loaded([this] { EndLoading(); });

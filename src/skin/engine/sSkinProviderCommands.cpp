@@ -591,6 +591,7 @@ bool TsSkinProvider::DispatchClientMessage(TMessage& Message)
         {CM_FLOAT, &TsSkinProvider::HandleCMFloat},
         {WM_CLOSE, &TsSkinProvider::HandleWMClose},
         {WM_QUERYENDSESSION, &TsSkinProvider::HandleWMQueryEndSession},
+        {WM_ENDSESSION, &TsSkinProvider::HandleWMQueryEndSession},
     };
     for (const TClientRow& row : rows)
         if (row.Msg == Message.Msg) {
@@ -1166,8 +1167,13 @@ void TsSkinProvider::HandleWMClose(TMessage& Message)
 
 void TsSkinProvider::HandleWMQueryEndSession(TMessage& Message)
 {
-    // From now on state changes are painted at once, not animated.
-    SystemShuttingDown = true;
+    // From the query on, state changes are painted at once, not animated;
+    // an end that someone cancelled (WM_ENDSESSION with FALSE) lets them
+    // animate again, as the session goes on.
+    if (Message.Msg == WM_QUERYENDSESSION)
+        SystemShuttingDown = true;
+    else if (Message.WParam == FALSE)
+        SystemShuttingDown = false;
     CallOldProc(Message);
 }
 

@@ -206,34 +206,34 @@ TRect TacTabControlWnd::ClientRect()
     return r;
 }
 
+namespace {
+
+// The window cut in two where the strip meets the page: 4 pixels above the
+// client on top, 2 below it at the bottom, 1 beside it on either side. The
+// tabs keep the part on the strip's side, the page the rest.
+TRect SplitAtStrip(TRect Whole, const TRect& Client, TTabPosition Position, bool TabsPart)
+{
+    switch (Position) {
+    case tpTop: (TabsPart ? Whole.bottom : Whole.top) = Client.top - 4; break;
+    case tpBottom: (TabsPart ? Whole.top : Whole.bottom) = Client.bottom + 2; break;
+    case tpLeft: (TabsPart ? Whole.right : Whole.left) = Client.left - 1; break;
+    case tpRight: (TabsPart ? Whole.left : Whole.right) = Client.right + 1; break;
+    }
+    return Whole;
+}
+
+} // namespace
+
 TRect TacTabControlWnd::TabsRect()
 {
-    TRect r(0, 0, WndSize.cx, WndSize.cy);
-    if (TabCount() <= 0)
-        return r;
-    const TRect client = ClientRect();
-    switch (TabPosition()) {
-    case tpTop: r.bottom = client.top - 4; break;
-    case tpBottom: r.top = client.bottom + 2; break;
-    case tpLeft: r.right = client.left - 1; break;
-    case tpRight: r.left = client.right + 1; break;
-    }
-    return r;
+    const TRect whole(0, 0, WndSize.cx, WndSize.cy);
+    return TabCount() <= 0 ? whole : SplitAtStrip(whole, ClientRect(), TabPosition(), true);
 }
 
 TRect TacTabControlWnd::PageRect()
 {
-    TRect r(0, 0, WndSize.cx, WndSize.cy);
-    if (TabCount() <= 0)
-        return r;
-    const TRect client = ClientRect();
-    switch (TabPosition()) {
-    case tpTop: r.top = client.top - 4; break;
-    case tpBottom: r.bottom = client.bottom + 2; break;
-    case tpLeft: r.left = client.left - 1; break;
-    case tpRight: r.right = client.right + 1; break;
-    }
-    return r;
+    const TRect whole(0, 0, WndSize.cx, WndSize.cy);
+    return TabCount() <= 0 ? whole : SplitAtStrip(whole, ClientRect(), TabPosition(), false);
 }
 
 int TacTabControlWnd::TabRow(int TabIndex)

@@ -419,3 +419,35 @@ TEST(HintTemplateStream, ComponentTravelsThroughAFormStreamWithItsPictureBytes)
         EXPECT_EQ(target->GetTemplates()->Items(0)->GetName(), L"kept");
     }
 }
+
+// A file written before the font's values had one filer shared with the
+// title bar: it reads with its template font whole and is written back to
+// the byte, still without a charset.
+TEST(HintTemplateStream, AnEarlierFormFileReadsAndWritesBackToTheByte)
+{
+    const std::wstring path =
+        testing_support::SourceDir() + L"\\tests\\fixtures\\skin\\fonts\\hints-font.stream";
+    const std::string earlier = testing_support::FileBytes(path);
+    ASSERT_FALSE(earlier.empty());
+    EXPECT_EQ(earlier.find("Charset"), std::string::npos);
+    TOwned<THints> hints(New<THints>(nullptr));
+    {
+        TOwned<TFileStream> in(New<TFileStream>(path, fmOpenRead));
+        hints->ReadComponent(in.get());
+    }
+    ASSERT_EQ(hints->GetTemplates()->Count(), 1);
+    const TFont* font = hints->GetTemplates()->Items(0)->GetFont();
+    EXPECT_EQ(font->GetName(), L"Arial");
+    EXPECT_EQ(font->GetHeight(), -15);
+    EXPECT_EQ(font->GetColor(), 0x123456);
+    EXPECT_TRUE(font->GetStyle().Contains(fsBold) && font->GetStyle().Contains(fsUnderline));
+    EXPECT_FALSE(font->GetStyle().Contains(fsItalic) || font->GetStyle().Contains(fsStrikeOut));
+    EXPECT_EQ(font->GetCharset(), DEFAULT_CHARSET) << "no charset is stored";
+
+    testing_support::TempDir dir;
+    {
+        TOwned<TFileStream> out(New<TFileStream>(dir.File(L"again.stream"), fmCreate));
+        hints->WriteComponent(out.get());
+    }
+    EXPECT_EQ(testing_support::FileBytes(dir.File(L"again.stream")), earlier);
+}

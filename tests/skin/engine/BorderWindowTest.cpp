@@ -4,7 +4,7 @@
 // against the form, what the screen shows of it, what its hit test answers,
 // how it follows the form's window states, and the form's library commands,
 // client painting and preview messages.
-#include "SkinnedControls.h"
+#include "ProviderFrameFixture.h"
 #include "ExtCtrls.h"
 #include "ScopeExit.h"
 #include "acntUtils.h"
@@ -22,43 +22,12 @@ using namespace skinned_controls;
 
 namespace {
 
-struct TBorderScene : TControlsScene {
-    explicit TBorderScene(const char* Skin = "Borders") : TControlsScene(Skin)
-    {
-        form->Hide();
-        manager->SetExtendedBorders(true);
-        testing_support::PumpMessages();
-    }
+struct TBorderScene : provider_frame::TFrameScene {
+    explicit TBorderScene(const char* Skin = "Borders") : TFrameScene(true, Skin) {}
 };
 
-const TBorderIcons AllIcons{biSystemMenu, biMinimize, biMaximize};
-
-struct TBorderedForm {
-    TOwned<TForm> form;
-    TsSkinProvider* provider = nullptr;   // owned by the form
-
-    TBorderedForm(TsSkinManager* Manager, TBorderStyle Style = bsSizeable, TBorderIcons Icons = AllIcons)
-    {
-        form.reset(New<TForm>(nullptr));
-        form->SetBorderStyle(Style);
-        form->SetBorderIcons(Icons);
-        form->SetBounds(160, 160, 300, 200);
-        form->SetCaption(L"");
-        form->Show();
-        testing_support::PumpMessages();
-        provider = New<TsSkinProvider>(form.get());
-        provider->FCommonData->SetSkinManager(Manager);
-        provider->FCommonData->UpdateIndexes(true);
-        provider->PrepareForm();
-        testing_support::PumpMessages();
-    }
-    HWND Wnd() const { return form->GetHandle(); }
-    TacProviderBorderForm* Border() const { return ProviderBorderForm(provider); }
-    HWND BorderWnd() const
-    {
-        return Border() && Border()->AForm && Border()->AForm->HandleAllocated() ? Border()->AForm->GetHandle()
-                                                                                 : nullptr;
-    }
+struct TBorderedForm : provider_frame::TFramedForm {
+    using TFramedForm::TFramedForm;
     RECT BorderRect() const
     {
         RECT r{};
@@ -75,13 +44,6 @@ struct TBorderedForm {
     {
         const POINT p = At(X, Y);
         return Border()->Ex_WMNCHitTest(TPoint(p.x, p.y));
-    }
-    bool InBorderRegion(int X, int Y) const
-    {
-        const TRegionHandle region(CreateRectRgn(0, 0, 0, 0));
-        if (GetWindowRgn(BorderWnd(), region.Get()) == ERROR)
-            return true;
-        return PtInRegion(region.Get(), X, Y) != FALSE;
     }
 };
 

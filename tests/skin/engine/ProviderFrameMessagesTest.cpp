@@ -387,6 +387,14 @@ TEST(ProviderWindowLife, TheEndOfTheSessionStopsAnimations)
     SystemShuttingDown = false;
     SendMessageW(f.Wnd(), WM_QUERYENDSESSION, 0, 0);
     EXPECT_TRUE(SystemShuttingDown);
+    // An end that goes on keeps them stopped ...
+    SendMessageW(f.Wnd(), WM_ENDSESSION, TRUE, 0);
+    EXPECT_TRUE(SystemShuttingDown);
+    // ... and one that was cancelled lets the session animate again.
+    SendMessageW(f.Wnd(), WM_QUERYENDSESSION, 0, 0);
+    ASSERT_TRUE(SystemShuttingDown);
+    SendMessageW(f.Wnd(), WM_ENDSESSION, FALSE, 0);
+    EXPECT_FALSE(SystemShuttingDown);
 }
 
 // A close that the form refuses leaves its border window showing a fresh

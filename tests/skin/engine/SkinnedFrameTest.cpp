@@ -703,17 +703,23 @@ TEST(ProviderPreparation, ARunTimeProviderInitialisesAtItsFirstHitTest)
 TEST(SkinnedFramePaint, LeavesNoObjectBehind)
 {
     TCaptionScene scene;
-    {
-        TSkinnedForm warm(scene.manager.get(), bsSizeable, AllIcons);
-    }
-    const DWORD gdi = testing_support::GdiObjectCount();
-    for (int i = 0; i < 3; ++i) {
+    auto paintRound = [&](int Round) {
         TSkinnedForm f(scene.manager.get(), bsSizeable, AllIcons + biHelp);
         f.form->SetCaption(L"Caption text");
-        f.provider->FormActive = (i % 2) == 0;
+        f.provider->FormActive = (Round % 2) == 0;
         f.Repaint();
         f.provider->SetHotHT(HTCLOSE, true);
         f.provider->SetHotHT(0, true);
-    }
+    };
+    // Rounds of both states before counting: the first caption text and the
+    // first hot title button of the process make objects that the system
+    // keeps for good (window DCs of its DC cache with their regions, shared
+    // small-icon bitmaps). After other tests they exist already; a test run
+    // alone would count them as left behind.
+    paintRound(0);
+    paintRound(1);
+    const DWORD gdi = testing_support::GdiObjectCount();
+    for (int i = 0; i < 3; ++i)
+        paintRound(i);
     EXPECT_LE(testing_support::GdiObjectCount(), gdi + 2);
 }

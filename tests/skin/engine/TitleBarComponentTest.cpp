@@ -793,3 +793,47 @@ TEST(TitleButtonStreaming, ButtonsComeBackAndABadValueChangesNothing)
     EXPECT_TRUE(d->Glyph->GetEmpty());
     EXPECT_EQ(d->FOwner, dst.provider);
 }
+
+// A file written before the font's values had one filer shared with the
+// hints: it reads with the item's font whole, charset included, and the
+// font's values are written back to the byte (the item itself is sized from
+// its caption when loaded, so its size is written anew).
+TEST(TitleBarStreaming, AnEarlierFormFileReadsAndWritesBackToTheByte)
+{
+    const std::wstring path =
+        testing_support::SourceDir() + L"\\tests\\fixtures\\skin\\fonts\\titlebar-font.stream";
+    const std::string earlier = testing_support::FileBytes(path);
+    ASSERT_FALSE(earlier.empty());
+    TCaptionScene scene;
+    TBarForm dst(scene.manager.get());
+    {
+        TOwned<TFileStream> in(New<TFileStream>(path, fmOpenRead));
+        dst.bar->ReadComponent(in.get());
+    }
+    EXPECT_EQ(dst.bar->GetName(), L"Bar");
+    ASSERT_EQ(dst.bar->GetItems()->Count(), 1);
+    const TacTitleBarItem* item = dst.bar->GetItems()->Items(0);
+    EXPECT_EQ(item->Caption, L"Item");
+    const TFont* font = item->FontData->GetFont();
+    EXPECT_EQ(font->GetName(), L"Tahoma");
+    EXPECT_EQ(font->GetHeight(), -15);
+    EXPECT_EQ(font->GetColor(), 0x123456);
+    EXPECT_TRUE(font->GetStyle().Contains(fsItalic) && font->GetStyle().Contains(fsStrikeOut));
+    EXPECT_FALSE(font->GetStyle().Contains(fsBold) || font->GetStyle().Contains(fsUnderline));
+    EXPECT_EQ(font->GetCharset(), EASTEUROPE_CHARSET);
+    EXPECT_FALSE(item->FontData->UseSysFontName);
+
+    testing_support::TempDir dir;
+    {
+        TOwned<TFileStream> out(New<TFileStream>(dir.File(L"again.stream"), fmCreate));
+        dst.bar->WriteComponent(out.get());
+    }
+    const std::string again = testing_support::FileBytes(dir.File(L"again.stream"));
+    auto fontValues = [](const std::string& Bytes) {
+        const std::size_t from = Bytes.find("FontData.Font."), to = Bytes.find("FontData.UseSysFontName");
+        return from == std::string::npos || to == std::string::npos ? std::string() : Bytes.substr(from, to - from);
+    };
+    ASSERT_FALSE(fontValues(earlier).empty());
+    EXPECT_EQ(fontValues(again), fontValues(earlier));
+    EXPECT_EQ(again.substr(0, again.find("FontData.Font.")), earlier.substr(0, earlier.find("FontData.Font.")));
+}

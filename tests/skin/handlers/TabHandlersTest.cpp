@@ -122,6 +122,41 @@ TEST(TabHandler, ActiveAndInactiveTabRectangles)
     }
 }
 
+TEST(TabHandler, TabsAndPageShareTheWindowWhereTheStripEnds)
+{
+    THostScene scene("Tabs");
+    const int W = 260, H = 160;
+    struct TCase {
+        TTabPosition Position;
+        // The line between strip and page: this edge of the client moved by
+        // Offset. It ends the tabs' part at TabsEdge and the page's at PageEdge.
+        LONG RECT::*ClientEdge;
+        int Offset;
+        LONG RECT::*TabsEdge;
+        LONG RECT::*PageEdge;
+    };
+    const TCase cases[] = {
+        {tpTop, &RECT::top, -4, &RECT::bottom, &RECT::top},
+        {tpBottom, &RECT::bottom, 2, &RECT::top, &RECT::bottom},
+        {tpLeft, &RECT::left, -1, &RECT::right, &RECT::left},
+        {tpRight, &RECT::right, 1, &RECT::left, &RECT::right},
+    };
+    for (const TCase& c : cases) {
+        TTabs t(scene, c.Position, 3, L"", W, H);
+        const TRect client = t.H()->ClientRect();
+        const LONG cut = client.*c.ClientEdge + c.Offset;
+        TRect tabs(0, 0, W, H), page(0, 0, W, H);
+        tabs.*c.TabsEdge = cut;
+        page.*c.PageEdge = cut;
+        EXPECT_EQ(t.H()->TabsRect(), tabs) << c.Position;
+        EXPECT_EQ(t.H()->PageRect(), page) << c.Position;
+    }
+    // Without tabs there is no strip: both are the whole window.
+    TTabs none(scene, tpBottom, 0, L"", W, H);
+    EXPECT_EQ(none.H()->TabsRect(), TRect(0, 0, W, H));
+    EXPECT_EQ(none.H()->PageRect(), TRect(0, 0, W, H));
+}
+
 TEST(TabHandler, TopTabsAtPixels)
 {
     THostScene scene("Tabs");
