@@ -104,10 +104,23 @@ struct TBorderedDialog {
         h = DialogHandler(dialog->Wnd);
         // The whole border window on the screen, away from the cursor.
         SetWindowPos(dialog->Wnd, nullptr, 120, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        if (h)
-            dialog->Show();
+        if (!h)
+            return;
+        dialog->Show();
+        // Really active: no late activation message of the system changes the
+        // look a test sets.
+        SetForegroundWindow(dialog->Wnd);
+        SetActiveWindow(dialog->Wnd);
+        for (int i = 0; i < 50 && GetActiveWindow() != dialog->Wnd; ++i) {
+            testing_support::PumpMessages();
+            Sleep(2);
+        }
+        testing_support::PumpMessages();
     }
-    bool Ready() const { return scene.Ready() && h && BorderWnd(h) && h->SkinData->FCacheBmp; }
+    bool Ready() const
+    {
+        return scene.Ready() && h && BorderWnd(h) && h->SkinData->FCacheBmp && GetActiveWindow() == dialog->Wnd;
+    }
     int W() const { return h->SkinData->FCacheBmp->GetWidth(); }
     int H() const { return h->SkinData->FCacheBmp->GetHeight(); }
     // The bottom of the header band in image coordinates.
