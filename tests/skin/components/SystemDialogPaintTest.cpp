@@ -619,6 +619,8 @@ TEST(SystemDialogPaint, TheCornersOutsideTheRegionShowTheWindowBeneath)
     SetCursorPos(0, 0);
     TDialog dialog(BoxStyle, 0, L"Corners", 160, 60);
     ASSERT_NE(DialogHandler(dialog.Wnd), nullptr);
+    // Away from where other tests' windows stood.
+    SetWindowPos(dialog.Wnd, nullptr, 420, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     dialog.Show();
     RECT wr;
     GetWindowRect(dialog.Wnd, &wr);
@@ -632,7 +634,13 @@ TEST(SystemDialogPaint, TheCornersOutsideTheRegionShowTheWindowBeneath)
     SetWindowPos(dialog.Wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     testing_support::PumpMessages();
     const POINT inside{wr.left + 4, wr.top + (wr.bottom - wr.top) / 2};
+    const POINT corner{wr.left, wr.top};
+    for (int i = 0; i < 100 && (WindowFromPoint(inside) != dialog.Wnd || WindowFromPoint(corner) != beneath); ++i) {
+        testing_support::PumpMessages();
+        Sleep(2);
+    }
     ASSERT_EQ(WindowFromPoint(inside), dialog.Wnd);
+    ASSERT_EQ(WindowFromPoint(corner), beneath);
     EXPECT_EQ(ScreenPixelAt(wr.left, wr.top), 0x00C800u);
     EXPECT_EQ(ScreenPixelAt(wr.right - 1, wr.top), 0x00C800u);
     EXPECT_EQ(ScreenPixelAt(wr.left, wr.bottom - 1), 0x00C800u);
