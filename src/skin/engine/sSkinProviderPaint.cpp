@@ -810,29 +810,29 @@ void TsSkinProvider::SetPressedHT(int HitCode)
     RepaintCaptionButton(HitCode);
 }
 
-void PaintShadowByTemplate(TsSkinManager* manager, TBitmap* cache, TBitmap* shadow, int W, int H,
+void PaintShadowByTemplate(TsSkinManager* Manager, TBitmap* Cache, TBitmap* Shadow, int W, int H,
                            const TRect& Fallback, const TRect& S, Integer FrameSection, Integer TitleSection)
 {
-    if (!manager || !cache || !shadow || shadow->GetWidth() <= 0 || shadow->GetHeight() <= 0)
+    if (!Manager || !Cache || !Shadow || Shadow->GetWidth() <= 0 || Shadow->GetHeight() <= 0)
         return;
     TRect margins = Fallback;
-    if (manager->IsValidImgIndex(manager->ConstData.ExBorder)) {
-        const TsMaskData& border = manager->ma[manager->ConstData.ExBorder];
+    if (Manager->IsValidImgIndex(Manager->ConstData.ExBorder)) {
+        const TsMaskData& border = Manager->ma[Manager->ConstData.ExBorder];
         margins = TRect(border.WL, border.WT, border.WR, border.WB);
     }
     const TRect big(10000, 10000, 10000, 10000);
-    PaintBitmapByMargins(cache, shadow, TRect(0, 0, W, H), TRect(0, 0, shadow->GetWidth(), shadow->GetHeight()),
+    PaintBitmapByMargins(Cache, Shadow, TRect(0, 0, W, H), TRect(0, 0, Shadow->GetWidth(), Shadow->GetHeight()),
                          margins, big, TRect(0, 0, 0, 0), false, false);
-    if (manager->CommonSkinData.ExDrawMode == 1)
+    if (Manager->CommonSkinData.ExDrawMode == 1)
         return;
     // The rounded corners of the frame: where its border images are keyed
     // transparent, the shadow shows instead of what lay below them.
     const TRect inner(S.left, S.top, W - S.right, H - S.bottom);
-    const int tw = shadow->GetWidth(), th = shadow->GetHeight();
+    const int tw = Shadow->GetWidth(), th = Shadow->GetHeight();
     auto keyCorner = [&](Integer Image, int Limit, int Corner) {
-        if (!manager->IsValidImgIndex(Image))
+        if (!Manager->IsValidImgIndex(Image))
             return;
-        const TsMaskData& m = manager->ma[Image];
+        const TsMaskData& m = Manager->ma[Image];
         const bool right = Corner == 14 || Corner == 17, bottom = Corner == 16 || Corner == 17;
         const int w = std::min<int>(right ? m.WR : m.WL, Limit), h = std::min<int>(bottom ? m.WB : m.WT, Limit);
         if (w <= 0 || h <= 0)
@@ -840,12 +840,12 @@ void PaintShadowByTemplate(TsSkinManager* manager, TBitmap* cache, TBitmap* shad
         const int x = right ? inner.right - w : inner.left, y = bottom ? inner.bottom - h : inner.top;
         // The template's corners lie 1:1 on the image's corners.
         const TPoint src(right ? tw - (W - x) : x, bottom ? th - (H - y) : y);
-        CopyPixelsByFuchsiaKey(cache, shadow, TRect(x, y, x + w, y + h), src, Image, manager, Corner);
+        CopyPixelsByFuchsiaKey(Cache, Shadow, TRect(x, y, x + w, y + h), src, Image, Manager, Corner);
     };
-    const Integer formBorder = manager->IsValidSkinIndex(FrameSection) ? manager->gd[FrameSection].BorderIndex : -1;
-    Integer titleBorder = manager->IsValidSkinIndex(TitleSection) ? manager->gd[TitleSection].BorderIndex : -1;
+    const Integer formBorder = Manager->IsValidSkinIndex(FrameSection) ? Manager->gd[FrameSection].BorderIndex : -1;
+    Integer titleBorder = Manager->IsValidSkinIndex(TitleSection) ? Manager->gd[TitleSection].BorderIndex : -1;
     int titleLimit = 10000;
-    if (!manager->IsValidImgIndex(titleBorder)) {
+    if (!Manager->IsValidImgIndex(titleBorder)) {
         titleBorder = formBorder;
         titleLimit = 8;
     }

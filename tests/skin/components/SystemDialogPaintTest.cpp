@@ -104,10 +104,23 @@ struct TBorderedDialog {
         h = DialogHandler(dialog->Wnd);
         // The whole border window on the screen, away from the cursor.
         SetWindowPos(dialog->Wnd, nullptr, 120, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        if (h)
-            dialog->Show();
+        if (!h)
+            return;
+        dialog->Show();
+        // Really active: no late activation message of the system changes the
+        // look a test sets.
+        SetForegroundWindow(dialog->Wnd);
+        SetActiveWindow(dialog->Wnd);
+        for (int i = 0; i < 50 && GetActiveWindow() != dialog->Wnd; ++i) {
+            testing_support::PumpMessages();
+            Sleep(2);
+        }
+        testing_support::PumpMessages();
     }
-    bool Ready() const { return scene.Ready() && h && BorderWnd(h) && h->SkinData->FCacheBmp; }
+    bool Ready() const
+    {
+        return scene.Ready() && h && BorderWnd(h) && h->SkinData->FCacheBmp && GetActiveWindow() == dialog->Wnd;
+    }
     int W() const { return h->SkinData->FCacheBmp->GetWidth(); }
     int H() const { return h->SkinData->FCacheBmp->GetHeight(); }
     // The bottom of the header band in image coordinates.
@@ -606,6 +619,8 @@ TEST(SystemDialogPaint, TheCornersOutsideTheRegionShowTheWindowBeneath)
     SetCursorPos(0, 0);
     TDialog dialog(BoxStyle, 0, L"Corners", 160, 60);
     ASSERT_NE(DialogHandler(dialog.Wnd), nullptr);
+    // Away from where other tests' windows stood.
+    SetWindowPos(dialog.Wnd, nullptr, 420, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     dialog.Show();
     RECT wr;
     GetWindowRect(dialog.Wnd, &wr);
@@ -619,7 +634,13 @@ TEST(SystemDialogPaint, TheCornersOutsideTheRegionShowTheWindowBeneath)
     SetWindowPos(dialog.Wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     testing_support::PumpMessages();
     const POINT inside{wr.left + 4, wr.top + (wr.bottom - wr.top) / 2};
+    const POINT corner{wr.left, wr.top};
+    for (int i = 0; i < 100 && (WindowFromPoint(inside) != dialog.Wnd || WindowFromPoint(corner) != beneath); ++i) {
+        testing_support::PumpMessages();
+        Sleep(2);
+    }
     ASSERT_EQ(WindowFromPoint(inside), dialog.Wnd);
+    ASSERT_EQ(WindowFromPoint(corner), beneath);
     EXPECT_EQ(ScreenPixelAt(wr.left, wr.top), 0x00C800u);
     EXPECT_EQ(ScreenPixelAt(wr.right - 1, wr.top), 0x00C800u);
     EXPECT_EQ(ScreenPixelAt(wr.left, wr.bottom - 1), 0x00C800u);
