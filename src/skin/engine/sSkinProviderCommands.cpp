@@ -844,6 +844,9 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
     FFormState &= ~0x200u;
     if (BorderForm)
         BorderForm->ExBorderShowing = false;
+    // A skin editor waiting for its preview form learns of the main form.
+    if (PreviewMode)
+        NotifySkinEditor(wnd);
     PrepareMenuLine();
     adaptControls();
     const TacAnimSetting show = ReadAnimSetting(manager, akFormShow);
