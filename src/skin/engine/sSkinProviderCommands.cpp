@@ -833,7 +833,6 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
         // An MDI child is not animated: the MDI client shows it as it is.
         adaptControls();
         CallOldProc(Message);
-        UpdateScrollHandler();
         if (IsWindow(wnd) && IsZoomed(wnd))
             RefreshMDIParentFrame(true);
         return;
@@ -894,8 +893,6 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
         CallOldProc(Message);
     }
     FCommonData->FUpdating = false;
-    if (FCommonData->Skinned(false) || !fAnimating)
-        UpdateScrollHandler();
     if (fAnimating) {
         for (HWND child : stopped)
             if (IsWindow(child))
