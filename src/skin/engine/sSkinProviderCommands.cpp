@@ -845,7 +845,6 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
         // An MDI child is not animated: the MDI client shows it as it is.
         adaptControls();
         CallOldProc(Message);
-        UpdateScrollHandler();
         if (IsWindow(wnd) && IsZoomed(wnd))
             RefreshMDIParentFrame(true);
         return;
@@ -856,6 +855,9 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
     FFormState &= ~0x200u;
     if (BorderForm)
         BorderForm->ExBorderShowing = false;
+    // A skin editor waiting for its preview form learns of the main form.
+    if (PreviewMode)
+        NotifySkinEditor(wnd);
     PrepareMenuLine();
     adaptControls();
     const TacAnimSetting show = ReadAnimSetting(manager, akFormShow);
@@ -903,8 +905,6 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
         CallOldProc(Message);
     }
     FCommonData->FUpdating = false;
-    if (FCommonData->Skinned(false) || !fAnimating)
-        UpdateScrollHandler();
     if (fAnimating) {
         for (HWND child : stopped)
             if (IsWindow(child))

@@ -382,3 +382,45 @@ TEST(ProviderShowing, MDIChildrenShowUnanimatedAndTheParentSkinsTheRest)
     parent.reset();
     testing_support::PumpMessages();
 }
+
+// In preview mode the application's main form is announced as the preview
+// target as it shows (no editor runs here: only the target is kept); another
+// form is not, and the target then shows without the show effect.
+TEST(ProviderShowing, TheMainFormShownInPreviewModeBecomesThePreviewTarget)
+{
+    TFrameScene scene(false);
+    TFramedForm f(scene.manager.get());
+    TFramedForm other(scene.manager.get());
+    scene.manager->AnimEffects()->FormShow->Active = true;
+    scene.manager->AnimEffects()->FormShow->Time = 24;
+    scene.manager->Effects()->AllowAnimation = true;
+    TCustomForm* savedMain = Application->GetMainForm();
+    const bool savedMode = PreviewMode;
+    const HWND savedWnd = PreviewWnd;
+    const TScopeExit restore([&] {
+        Application->SetMainForm(savedMain);
+        PreviewMode = savedMode;
+        PreviewWnd = savedWnd;
+    });
+    Application->SetMainForm(f.form.get());
+    f.form->Hide();
+    other.form->Hide();
+    testing_support::PumpMessages();
+    PreviewMode = true;
+    PreviewWnd = nullptr;
+    other.form->Show();
+    testing_support::PumpMessages();
+    EXPECT_EQ(PreviewWnd, nullptr) << "not the main form";
+    EXPECT_TRUE(PreviewMode);
+    bool animating = true;
+    TWatchedProc watch(f.provider);
+    watch.Seen = [&](TMessage& M) {
+        if (M.Msg == CM_SHOWINGCHANGED)
+            animating = f.provider->FInAnimation;
+    };
+    f.form->Show();
+    testing_support::PumpMessages();
+    EXPECT_EQ(PreviewWnd, f.Wnd());
+    EXPECT_FALSE(PreviewMode) << "announced once";
+    EXPECT_FALSE(animating) << "the preview target is not animated";
+}
