@@ -11,6 +11,7 @@
 #include "acTitleBar.h"
 #include "Messages.h"
 #include "sConst.h"
+#include "sFrameHooks.h"
 #include "sSkinManager.h"
 #include "sSystemMenu.h"
 #include "sTitleButtons.h"
@@ -295,6 +296,9 @@ void TsSkinProvider::HandleWMNCLButtonDown(TMessage& Message)
         CallOldProc(Message);
         return;
     }
+    // A press on the form's own frame is outside every library popup.
+    if (FrameHooks.CloseLibraryPopups)
+        FrameHooks.CloseLibraryPopups();
     switch (code) {
     case HTSYSMENU:
         Message.Result = 0;
