@@ -481,8 +481,8 @@ void TsSkinProvider::HandleWMNCPaint(TMessage& Message)
     HWND wnd = HandleOf(Form);
     const bool skinned = NonClientSkinned();
     // The maximised child's buttons wait for the menu bar they are drawn in.
-    const bool buttonsWithoutBar = MDIChildButtonsInMenu() && wnd && !GetMenu(wnd);
-    if (skinned && (FCommonData->CtrlSkinState & 0xC00) && (buttonsWithoutBar || (FFormState & 0x2200))) {
+    if (skinned && (FCommonData->CtrlSkinState & 0xC00) &&
+        ((FFormState & 0x2200) || (wnd && !GetMenu(wnd) && MDIChildButtonsInMenu()))) {
         Message.Result = 0;
         return;
     }

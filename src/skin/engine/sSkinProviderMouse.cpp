@@ -322,7 +322,15 @@ void TsSkinProvider::HandleWMNCLButtonDown(TMessage& Message)
     case 101:
     case 102:
     case 103:
-        // The buttons of the maximised MDI child in the menu line.
+        // The buttons of the maximised MDI child in the menu line; its
+        // minimise button only when the child may go down and come back.
+        if (code == 103) {
+            TsCustomSysMenu* childMenu = ActiveChildProvider ? ActiveChildProvider->SysMenu() : nullptr;
+            if (!childMenu || !childMenu->EnabledMin() || !childMenu->EnabledRestore()) {
+                Message.Result = 0;
+                return;
+            }
+        }
         SetPressedHT(code);
         return;
     default:

@@ -314,3 +314,36 @@ TEST(ProviderMDIFrame, AMovedParentedFormHasItsParentsFrameRedrawn)
     testing_support::PumpMessages();
     EXPECT_EQ(hostFramePaints, 0);
 }
+
+// A press on the maximised child's buttons in the parent's menu line holds
+// the button pressed; its minimise button only when the child may be
+// minimised and restored.
+TEST(ProviderMDIFrame, TheChildsMinimiseButtonInTheMenuLinePressesOnlyWhenTheChildMayMinimise)
+{
+    TMDIFrameScene s;
+    s.Command(SC_MAXIMIZE);
+    ASSERT_TRUE(s.provider->MDIChildButtonsInMenu());
+    const struct {
+        const char* Case;
+        TBorderIcons Icons;
+        WPARAM Code;
+        bool Pressed;
+    } cases[] = {
+        {"minimise, all icons", AllIcons, 103, true},
+        {"minimise, no minimise icon", TBorderIcons{biSystemMenu, biMaximize}, 103, false},
+        {"restore, no minimise icon", TBorderIcons{biSystemMenu, biMaximize}, 102, true},
+        {"close, no minimise icon", TBorderIcons{biSystemMenu, biMaximize}, 101, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        s.child->SetBorderIcons(c.Icons);
+        testing_support::PumpMessages();
+        s.provider->SetHotHT(0, false);
+        s.provider->biClicked = false;
+        SendMessageW(s.Wnd(), WM_NCLBUTTONDOWN, c.Code, 0);
+        EXPECT_EQ(s.provider->biClicked, c.Pressed);
+        EXPECT_EQ(s.provider->CurrentHT == static_cast<int>(c.Code), c.Pressed);
+        s.provider->SetHotHT(0, false);
+        s.provider->biClicked = false;
+    }
+}
