@@ -74,10 +74,6 @@ bool ShowsLibraryPopupOf(TCustomForm* Form)
     return FrameHooks.ShowsPopupOf && FrameHooks.ShowsPopupOf(Form);
 }
 
-} // namespace
-
-namespace {
-
 // The active MDI child of an MDI parent form shows an active frame.
 bool ActiveMDIChildActive(TCustomForm* Parent)
 {
@@ -482,7 +478,7 @@ void TsSkinProvider::HandleWMNCPaint(TMessage& Message)
     const bool skinned = NonClientSkinned();
     // The maximised child's buttons wait for the menu bar they are drawn in.
     if (skinned && (FCommonData->CtrlSkinState & 0xC00) &&
-        ((FFormState & 0x2200) || (wnd && !GetMenu(wnd) && MDIChildButtonsInMenu()))) {
+        ((FFormState & 0x2200) || (wnd && !::GetMenu(wnd) && MDIChildButtonsInMenu()))) {
         Message.Result = 0;
         return;
     }
