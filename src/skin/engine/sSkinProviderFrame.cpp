@@ -9,6 +9,7 @@
 // the form's own code raises while the message is passed on.
 #include "sSkinProvider.h"
 #include "sMDISupport.h"
+#include "MDIForms.h"
 #include "sSkinProviderFrame.h"
 #include "sSkinProviderAnim.h"
 #include "GdiHandles.h"
@@ -96,6 +97,49 @@ void PurgeDialogProviders()
 bool ShowsLibraryPopupOf(TCustomForm* Form)
 {
     return FrameHooks.ShowsPopupOf && FrameHooks.ShowsPopupOf(Form);
+}
+
+// The active MDI child of an MDI parent form shows an active frame.
+bool ActiveMDIChildActive(TCustomForm* Parent)
+{
+    TCustomForm* child = ActiveMDIChild(Parent);
+    if (!child || !child->HandleAllocated())
+        return false;
+    if (ActiveChildProvider && ActiveChildProvider->Form == child &&
+        !TsSkinProvider::HasState(ActiveChildProvider, csDestroying))
+        return ActiveChildProvider->FormActive;
+    WINDOWINFO info{};
+    info.cbSize = sizeof(info);
+    return GetWindowInfo(child->GetHandle(), &info) && info.dwWindowStatus == WS_ACTIVECAPTION;
+}
+
+// The MDI parent's provider while it and its form live, else null.
+TsSkinProvider* LiveMDIParentProvider()
+{
+    TsSkinProvider* p = MDISkinProvider;
+    return p && !TsSkinProvider::HasState(p, csDestroying) && p->Form &&
+                   !TsSkinProvider::HasState(p->Form, csDestroying)
+               ? p
+               : nullptr;
+}
+
+// A child's activation shows in its MDI parent's menu line (the maximised
+// child's icon and buttons): the parent's frame and its client's edge are
+// painted afresh.
+void RepaintMDIParentFrame()
+{
+    TsSkinProvider* parent = LiveMDIParentProvider();
+    HWND wnd = parent ? HandleOf(parent->Form) : nullptr;
+    if (!wnd)
+        return;
+    if (parent->FCommonData)
+        parent->FCommonData->BGChanged = true;
+    parent->FLinesCount = -1;
+    if (auto* support = dynamic_cast<TacMDISupport*>(parent->MDIForm))
+        support->UpdateMDIIconItem();
+    SendMessageW(wnd, WM_NCPAINT, 1, 0);
+    if (HWND client = MDIClientHandle(parent->Form))
+        SendMessageW(client, WM_NCPAINT, 1, 0);
 }
 
 } // namespace
@@ -301,6 +345,9 @@ void TsSkinProvider::HandleWMNCActivate(TMessage& Message)
     }
     if (!HandleOf(Form))
         return;
+    if (Form->GetFormStyle() == fsMDIChild && Form->Showing() && IsWindowVisible(wnd) &&
+        (GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_MDICHILD))
+        RepaintMDIParentFrame();
     auto* timer = dynamic_cast<TacThreadedTimer*>(FormTimer);
     const bool timerRuns = timer && timer->GetEnabled();
     if ((GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED) && !timerRuns)
@@ -310,7 +357,13 @@ void TsSkinProvider::HandleWMNCActivate(TMessage& Message)
         return;
     }
     if (HasFrame() && !(FFormState & 0x80)) {
-        FormActive = active;
+        // The maximised child's buttons sit in this form's menu line: the
+        // frame stays active while that child is.
+        const bool now = MDIChildButtonsInMenu() ? Message.WParam != 0 || ActiveMDIChildActive(Form) : active;
+        if (now != FormActive) {
+            FormActive = now;
+            FCommonData->BGChanged = true;
+        }
         FLinesCount = -1;
     }
     if (timerRuns)
@@ -457,7 +510,9 @@ void TsSkinProvider::HandleWMNCPaint(TMessage& Message)
         PrepareForm();
     HWND wnd = HandleOf(Form);
     const bool skinned = NonClientSkinned();
-    if (skinned && (FCommonData->CtrlSkinState & 0xC00) && (FFormState & 0x2200)) {
+    // The maximised child's buttons wait for the menu bar they are drawn in.
+    if (skinned && (FCommonData->CtrlSkinState & 0xC00) &&
+        ((FFormState & 0x2200) || (wnd && !::GetMenu(wnd) && MDIChildButtonsInMenu()))) {
         Message.Result = 0;
         return;
     }
@@ -473,7 +528,9 @@ void TsSkinProvider::HandleWMNCPaint(TMessage& Message)
             Message.Result = 0;
         return;
     }
-    if (!skinned || !wnd) {
+    // An MDI child under an animation keeps the system's frame: the
+    // animation shows the parent's image, not the child's.
+    if (!skinned || !wnd || (AnimationRunning && Form->GetFormStyle() == fsMDIChild)) {
         CallOldProc(Message);
         return;
     }
@@ -1114,6 +1171,9 @@ void TsSkinProvider::HandleWMMove(TMessage& Message)
         IsWindowVisible(wnd))
         UpdateExtBorders(true);
     CallOldProc(Message);
+    // The parent's frame and background follow the form's new place.
+    if (TWinControl* parent = Form->GetParent(); parent && parent->HandleAllocated())
+        RedrawWindow(parent->GetHandle(), nullptr, nullptr, RDW_FRAME | RDW_NOERASE | RDW_INVALIDATE);
     MoveGluedForms(false);
 }
 
@@ -1135,7 +1195,17 @@ void TsSkinProvider::HandleWMSetText(TMessage& Message)
     FreeAndNil(FGlow2);
     // The system paints its own caption while it takes the text: the cover
     // hides it until the frame is painted from the image again.
-    {
+    TsSkinProvider* mdiParent = Form->GetFormStyle() == fsMDIChild && IsZoomed(wnd) ? LiveMDIParentProvider() : nullptr;
+    if (mdiParent && mdiParent != this) {
+        // A maximised child's text shows in its parent's caption, which the
+        // system paints: the parent's cover hides that, and the parent's
+        // image is made afresh with the new caption.
+        if (mdiParent->FCommonData)
+            mdiParent->FCommonData->BGChanged = true;
+        const TScopeExit uncover([mdiParent] { mdiParent->FreeCaptForm(); });
+        mdiParent->ShowCaptForm();
+        CallOldProc(Message);
+    } else {
         const TScopeExit uncover([this] { FreeCaptForm(); });
         if (IsAeroEnabled()) {
             if (!BorderForm)

@@ -11,6 +11,7 @@
 #include "acTitleBar.h"
 #include "Messages.h"
 #include "sConst.h"
+#include "sFrameHooks.h"
 #include "sSkinManager.h"
 #include "sSystemMenu.h"
 #include "sTitleButtons.h"
@@ -303,6 +304,9 @@ void TsSkinProvider::HandleWMNCLButtonDown(TMessage& Message)
         CallOldProc(Message);
         return;
     }
+    // A press on the form's own frame is outside every library popup.
+    if (FrameHooks.CloseLibraryPopups)
+        FrameHooks.CloseLibraryPopups();
     switch (code) {
     case HTSYSMENU:
         Message.Result = 0;
@@ -326,7 +330,15 @@ void TsSkinProvider::HandleWMNCLButtonDown(TMessage& Message)
     case 101:
     case 102:
     case 103:
-        // The buttons of the maximised MDI child in the menu line.
+        // The buttons of the maximised MDI child in the menu line; its
+        // minimise button only when the child may go down and come back.
+        if (code == 103) {
+            TsCustomSysMenu* childMenu = ActiveChildProvider ? ActiveChildProvider->SysMenu() : nullptr;
+            if (!childMenu || !childMenu->EnabledMin() || !childMenu->EnabledRestore()) {
+                Message.Result = 0;
+                return;
+            }
+        }
         SetPressedHT(code);
         return;
     default:

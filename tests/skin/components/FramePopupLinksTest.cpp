@@ -1,7 +1,8 @@
 // What a skinned form with an extended border window asks of the popup
 // controller and of the system-dialog skinning: while a popup opened from
 // one of its controls shows, the form keeps its active caption; a press on
-// its border window and a switch of application close the popups; an
+// its border window or on its own frame and a switch of application close
+// the popups; an
 // activation change sweeps the providers of dialogs that went.
 #include "PopupTestScene.h"
 #include "ScopeExit.h"
@@ -16,10 +17,11 @@ namespace {
 // The title colours of the "Borders" test skin.
 const COLORREF ActiveTitle = RGB(0x60, 0x70, 0x30), InactiveTitle = RGB(0x50, 0x60, 0x20);
 
-// The "Borders" test skin with extended borders, a skinned sizeable form
-// with a panel, a popup form and the application's popup controller.
+// The "Borders" test skin with extended borders (or without them), a
+// skinned sizeable form with a panel, a popup form and the application's
+// popup controller.
 struct TFramePopupScene {
-    TFramePopupScene()
+    explicit TFramePopupScene(bool ExtendedBorders = true)
     {
         std::istringstream in(
             testing_support::FileBytes(testing_support::SourceDir() + L"\\tests\\fixtures\\skins\\Borders.skin"));
@@ -30,7 +32,7 @@ struct TFramePopupScene {
         manager.reset(New<TsSkinManager>(nullptr));
         manager->SetSkinDirectory(dir.Path());
         manager->SetSkinName(L"Borders");
-        manager->SetExtendedBorders(true);
+        manager->SetExtendedBorders(ExtendedBorders);
 
         form.reset(New<TForm>(nullptr));
         form->SetBorderStyle(bsSizeable);
@@ -133,6 +135,45 @@ TEST(FramePopupLinks, APressOnTheBorderWindowClosesThePopup)
     SendMessageW(border, WM_NCLBUTTONDOWN, HTOBJECT, MAKELPARAM(r.left + 1, (r.top + r.bottom) / 2));
     Pump();
     EXPECT_TRUE(scene.PopupShows());
+}
+
+TEST(FramePopupLinks, APressOnTheFormsOwnFrameClosesThePopup)
+{
+    TFramePopupScene scene(false);
+    ASSERT_EQ(scene.BorderWnd(), nullptr) << "the form draws its own frame";
+    HWND wnd = scene.form->GetHandle();
+    // The form's own procedure takes the caption press without the system's
+    // move loop, which would wait for a real button.
+    int passedOn = 0;
+    TWndMethod original = scene.provider->OldWndProc;
+    const TScopeExit back([&] { scene.provider->OldWndProc = original; });
+    scene.provider->OldWndProc = [&](TMessage& M) {
+        if (M.Msg == WM_NCLBUTTONDOWN) {
+            ++passedOn;
+            M.Result = 0;
+            return;
+        }
+        original(M);
+    };
+    RECT r{};
+    GetWindowRect(wnd, &r);
+    const LPARAM caption = MAKELPARAM((r.left + r.right) / 2, r.top + 10);
+    // The caption passes on to the form, a caption button is the provider's
+    // own: either press closes the popup first.
+    const struct {
+        WPARAM Code;
+        int PassedOn;
+    } presses[] = {{HTCAPTION, 1}, {HTMAXBUTTON, 0}};
+    for (const auto& press : presses) {
+        scene.ShowPopup();
+        ASSERT_TRUE(scene.PopupShows()) << press.Code;
+        passedOn = 0;
+        SendMessageW(wnd, WM_NCLBUTTONDOWN, press.Code, caption);
+        Pump();
+        EXPECT_FALSE(scene.PopupShows()) << press.Code;
+        EXPECT_EQ(passedOn, press.PassedOn) << press.Code;
+        scene.provider->SetHotHT(0, false);
+    }
 }
 
 TEST(FramePopupLinks, ASwitchOfApplicationClosesThePopup)
