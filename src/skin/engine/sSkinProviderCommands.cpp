@@ -1067,4 +1067,3 @@ void TsSkinProvider::HandleWMQueryEndSession(TMessage& Message)
     SystemShuttingDown = true;
     CallOldProc(Message);
 }
-
