@@ -341,6 +341,32 @@ TEST(ProviderUnskinned, AHideWithoutAnimationPreparesNothing)
     }
 }
 
+// A hide that was prepared but then does not animate (the form asked to
+// skip it) leaves no cover over the hidden form.
+TEST(ProviderUnskinned, ACoverForAHideThatDoesNotAnimateGoesAtOnce)
+{
+    TFrameScene scene(false);
+    scene.manager->AnimEffects()->FormHide->Active = true;
+    scene.manager->AnimEffects()->FormHide->Time = 1200;
+    TFramedForm f(scene.manager.get());
+    f.provider->FCommonData->BGChanged = true;
+    SendMessageW(f.Wnd(), WM_NCPAINT, 1, 0);
+    Unskin(f.provider);
+    f.provider->SkipAnimation = true;
+    HWND cover = nullptr;
+    TWatchedProc watched(f.provider);
+    watched.Seen = [&](TMessage& M) {
+        if (M.Msg == CM_VISIBLECHANGED && !M.WParam && f.provider->CoverForm)
+            cover = f.provider->CoverForm->GetHandle();
+    };
+    f.form->Hide();
+    watched.Seen = nullptr;
+    f.provider->SkipAnimation = false;
+    ASSERT_NE(cover, nullptr) << "the picture was prepared";
+    EXPECT_EQ(f.provider->CoverForm, nullptr);
+    EXPECT_FALSE(IsWindow(cover));
+}
+
 // A cover left from a hide that could not animate goes with the window.
 TEST(ProviderUnskinned, TheWindowsEndFreesALeftCover)
 {
