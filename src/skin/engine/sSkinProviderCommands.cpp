@@ -1176,4 +1176,3 @@ void TsSkinProvider::HandleWMQueryEndSession(TMessage& Message)
         SystemShuttingDown = false;
     CallOldProc(Message);
 }
-

@@ -46,6 +46,8 @@ void TsSkinProvider::HandleCMVisibleChangedUnskinned(TMessage& Message)
 {
     if (Message.WParam) {
         ScaleMessageForm();
+        // The next hide takes a fresh picture of the shown form again.
+        FFormState &= ~0x200u;
         return;
     }
     HWND wnd = HandleOf(Form);

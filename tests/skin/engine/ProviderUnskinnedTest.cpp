@@ -251,49 +251,57 @@ TEST(ProviderUnskinned, AHideStillAnimatesFromTheFormsPicture)
         GetWindowRect(f.Wnd(), &formRect);
         Unskin(f.provider);
 
-        // What the form passes on first sees the picture already prepared.
-        bool preparedBeforeHide = false;
-        TWatchedProc watched(f.provider);
-        watched.Seen = [&](TMessage& M) {
-            if (M.Msg == CM_VISIBLECHANGED && !M.WParam)
-                preparedBeforeHide = (f.provider->GetFormState() & 0x200) &&
-                                     (row.Extended ? f.Border()->ExBorderShowing : f.provider->CoverForm != nullptr);
-        };
-        f.form->Hide();
-        watched.Seen = nullptr;
-        EXPECT_TRUE(preparedBeforeHide);
-        EXPECT_FALSE(IsWindowVisible(f.Wnd()));
-        EXPECT_FALSE(f.provider->SkipAnimation);
-        EXPECT_EQ(f.provider->CoverForm, nullptr) << "the cover went to the hide";
-        const LONG exStyle = GetWindowLongW(f.Wnd(), GWL_EXSTYLE);
-        EXPECT_EQ((exStyle & WS_EX_LAYERED) != 0, row.AlphaBlend) << "only its own transparency stays";
+        // Shown again without its skin, it hides animated again (the snapshot
+        // cover; the border window is only kept up while skinned).
+        for (int round = 0; round < (row.Extended ? 1 : 2); ++round) {
+            SCOPED_TRACE(round);
+            if (round > 0) {
+                f.form->Show();
+                PumpMessages();
+                ASSERT_TRUE(IsWindowVisible(f.Wnd()));
+            }
+            // What the form passes on first sees the picture already prepared.
+            bool preparedBeforeHide = false;
+            TWatchedProc watched(f.provider);
+            watched.Seen = [&](TMessage& M) {
+                if (M.Msg == CM_VISIBLECHANGED && !M.WParam)
+                    preparedBeforeHide = (f.provider->GetFormState() & 0x200) &&
+                                         (row.Extended ? f.Border()->ExBorderShowing : f.provider->CoverForm != nullptr);
+            };
+            f.form->Hide();
+            watched.Seen = nullptr;
+            EXPECT_TRUE(preparedBeforeHide);
+            EXPECT_FALSE(IsWindowVisible(f.Wnd()));
+            EXPECT_FALSE(f.provider->SkipAnimation);
+            EXPECT_EQ(f.provider->CoverForm, nullptr) << "the cover went to the hide";
+            const LONG exStyle = GetWindowLongW(f.Wnd(), GWL_EXSTYLE);
+            EXPECT_EQ((exStyle & WS_EX_LAYERED) != 0, row.AlphaBlend) << "only its own transparency stays";
 
-        ASSERT_NE(HideAnimationTimer, nullptr);
-        ASSERT_NE(HideAnimationTimer->Form, nullptr) << "the hide runs";
-        HideAnimationTimer->SetEnabled(false);
-        EXPECT_EQ(HideAnimationTimer->ParentWnd, f.Wnd());
-        HWND copy = HideAnimationTimer->Form->GetHandle();
-        EXPECT_TRUE(IsWindowVisible(copy));
-        RECT copyRect;
-        GetWindowRect(copy, &copyRect);
-        if (!row.Extended) {
-            EXPECT_EQ(copyRect.left, formRect.left);
-            EXPECT_EQ(copyRect.top, formRect.top);
+            ASSERT_NE(HideAnimationTimer, nullptr);
+            ASSERT_NE(HideAnimationTimer->Form, nullptr) << "the hide runs";
+            HideAnimationTimer->SetEnabled(false);
+            EXPECT_EQ(HideAnimationTimer->ParentWnd, f.Wnd());
+            HWND copy = HideAnimationTimer->Form->GetHandle();
+            EXPECT_TRUE(IsWindowVisible(copy));
+            RECT copyRect;
+            GetWindowRect(copy, &copyRect);
+            if (!row.Extended) {
+                EXPECT_EQ(copyRect.left, formRect.left);
+                EXPECT_EQ(copyRect.top, formRect.top);
+            }
+            // The picture on screen: inside the form's client, as the image has it.
+            TBitmap* image = HideAnimationTimer->SrcBmp;
+            ASSERT_NE(image, nullptr);
+            const int x = (copyRect.right - copyRect.left) / 2, y = (copyRect.bottom - copyRect.top) / 2;
+            const COLORREF expected = GetPixel(image->GetCanvas()->GetHandle(), x, y);
+            const DWORD shown = skinned_forms::ScreenPixel(copyRect.left + x, copyRect.top + y);
+            // The first step is a few levels under full alpha (a blended form
+            // starts from its own alpha over whatever lies below).
+            if (!row.AlphaBlend)
+                EXPECT_TRUE(Near(shown, expected, 6)) << std::hex << shown << " " << expected;
+            HideAnimationTimer->Finish();
+            EXPECT_FALSE(IsWindow(copy));
         }
-        // The picture on screen: inside the form's client, as the image has it.
-        TBitmap* image = HideAnimationTimer->SrcBmp;
-        ASSERT_NE(image, nullptr);
-        const int x = (copyRect.right - copyRect.left) / 2, y = (copyRect.bottom - copyRect.top) / 2;
-        const COLORREF expected = GetPixel(image->GetCanvas()->GetHandle(), x, y);
-        const DWORD shown = skinned_forms::ScreenPixel(copyRect.left + x, copyRect.top + y);
-        // The first step is at most a few levels under the start alpha.
-        const int startAlpha = row.AlphaBlend ? 220 : 255;
-        const COLORREF scaled = RGB(GetRValue(expected) * startAlpha / 255, GetGValue(expected) * startAlpha / 255,
-                                    GetBValue(expected) * startAlpha / 255);
-        if (!row.AlphaBlend)
-            EXPECT_TRUE(Near(shown, scaled, 6)) << std::hex << shown << " " << expected;
-        HideAnimationTimer->Finish();
-        EXPECT_FALSE(IsWindow(copy));
         if (f.form->GetAlphaBlend())
             f.form->SetAlphaBlend(false);
     }
@@ -331,6 +339,32 @@ TEST(ProviderUnskinned, AHideWithoutAnimationPreparesNothing)
         EXPECT_EQ(HideAnimationTimer ? HideAnimationTimer->Form : nullptr, runningBefore) << "no hide runs";
         EXPECT_FALSE(GetWindowLongW(f.Wnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
     }
+}
+
+// A hide that was prepared but then does not animate (the form asked to
+// skip it) leaves no cover over the hidden form.
+TEST(ProviderUnskinned, ACoverForAHideThatDoesNotAnimateGoesAtOnce)
+{
+    TFrameScene scene(false);
+    scene.manager->AnimEffects()->FormHide->Active = true;
+    scene.manager->AnimEffects()->FormHide->Time = 1200;
+    TFramedForm f(scene.manager.get());
+    f.provider->FCommonData->BGChanged = true;
+    SendMessageW(f.Wnd(), WM_NCPAINT, 1, 0);
+    Unskin(f.provider);
+    f.provider->SkipAnimation = true;
+    HWND cover = nullptr;
+    TWatchedProc watched(f.provider);
+    watched.Seen = [&](TMessage& M) {
+        if (M.Msg == CM_VISIBLECHANGED && !M.WParam && f.provider->CoverForm)
+            cover = f.provider->CoverForm->GetHandle();
+    };
+    f.form->Hide();
+    watched.Seen = nullptr;
+    f.provider->SkipAnimation = false;
+    ASSERT_NE(cover, nullptr) << "the picture was prepared";
+    EXPECT_EQ(f.provider->CoverForm, nullptr);
+    EXPECT_FALSE(IsWindow(cover));
 }
 
 // A cover left from a hide that could not animate goes with the window.
