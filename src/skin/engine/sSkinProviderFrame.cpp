@@ -960,12 +960,17 @@ void TsSkinProvider::HandleWMWindowPosChanging(TMessage& Message)
     if (pos && wnd && FScreenSnap && !IsZoomed(wnd) && !(pos->flags & SWP_NOMOVE) && IsWindowVisible(wnd))
         SnapToEdges(pos->x, pos->y);
     TsSkinManager* manager = FCommonData->GetSkinManager();
+    auto hiding = [pos] {
+        return (pos->flags & SWP_HIDEWINDOW) || (!(pos->flags & SWP_NOMOVE) && pos->x == -32000);
+    };
+    bool pictured = false;
     if (pos && wnd && manager && LayeredWindowsAvailable() && NonClientSkinned() && !SkipAnimation) {
-        const bool hiding = (pos->flags & SWP_HIDEWINDOW) || (!(pos->flags & SWP_NOMOVE) && pos->x == -32000);
-        if (hiding) {
+        if (hiding()) {
             if (FCommonData->FCacheBmp && IsWindowVisible(wnd) && !IsIconic(wnd) && !(FFormState & 0x200) &&
-                HideEffectApplies(this, manager))
+                HideEffectApplies(this, manager)) {
                 ShowHidingPicture(this);
+                pictured = true;
+            }
         } else if (pos->flags & SWP_SHOWWINDOW) {
             // The hide is over: the form paints its image again.
             FFormState &= ~0x200u;
@@ -979,6 +984,16 @@ void TsSkinProvider::HandleWMWindowPosChanging(TMessage& Message)
         }
     }
     CallOldProc(Message);
+    if (pictured && !hiding() && HandleOf(Form)) {
+        // The form's own code kept the form on the screen: no picture may
+        // stay over it.
+        FFormState &= ~0x200u;
+        FreeAndNil(CoverForm);
+        if (BorderForm) {
+            BorderForm->ExBorderShowing = false;
+            BorderForm->UpdateExBordersPos(true, 255);
+        }
+    }
 }
 
 void TsSkinProvider::HandleWMWindowPosChanged(TMessage& Message)

@@ -637,3 +637,37 @@ TEST(ProviderRegion, TheRegionWaitsWhileTheFormsSizeLagsItsWindow)
     EXPECT_FALSE(IsZoomed(wnd));
     EXPECT_TRUE(fits()) << "the region of the restored size";
 }
+
+// The form's own code keeps the form (it takes the hide out of the change):
+// no picture stays over it, neither the snapshot nor the border window's
+// whole image, and the form is not left in the hide state.
+TEST(ProviderHide, AHideTheFormRefusesLeavesNoPictureOverIt)
+{
+    for (const bool borders : {false, true}) {
+        SCOPED_TRACE(borders ? "border window" : "snapshot");
+        TFrameScene scene(borders);
+        TFramedForm f(scene.manager.get());
+        TsSkinProvider* p = f.provider;
+        const POINT client = ScreenOf(f.Wnd(), 60, 60);
+        bool pictured = false;
+        TWatchedProc watched(p);
+        watched.Seen = [&](TMessage& M) {
+            if (IsHide(M, WM_WINDOWPOSCHANGING)) {
+                pictured = (p->GetFormState() & 0x200) != 0;
+                reinterpret_cast<WINDOWPOS*>(M.LParam)->flags &= ~SWP_HIDEWINDOW;
+            }
+        };
+        ShowWindow(f.Wnd(), SW_HIDE);
+        testing_support::PumpMessages();
+        EXPECT_TRUE(pictured);
+        EXPECT_TRUE(IsWindowVisible(f.Wnd())) << "the form stayed";
+        EXPECT_FALSE(p->GetFormState() & 0x200);
+        EXPECT_EQ(p->CoverForm, nullptr);
+        if (borders) {
+            ASSERT_TRUE(f.BorderShown());
+            EXPECT_FALSE(p->BorderForm->ExBorderShowing);
+            const RECT br = WindowRect(f.BorderWnd());
+            EXPECT_FALSE(f.InBorderRegion(client.x - br.left, client.y - br.top)) << "the client is a hole again";
+        }
+    }
+}
