@@ -2,8 +2,9 @@
 // skinned system dialog). The owner answers the few questions the window
 // asks (TacBorderOwner); the window shows the owner's cache image directly
 // behind it, cut out where the owner's client area lies, and hands the mouse
-// over the title and borders to the owner as non-client messages with the
-// owner's own hit codes.
+// over the title, buttons and resize bands to the owner as non-client
+// messages with the codes of the border window's one hit test (which asks
+// the owner for its buttons and icon).
 #include "sBorderWindow.h"
 #include "GdiHandles.h"
 #include "ScopeExit.h"

@@ -744,3 +744,32 @@ TEST(SystemDialogBorder, WhileMovingTheBorderWindowShowsTheWholeImageButNothingA
         EXPECT_FALSE(PtInRegion(resting.Get(), cx, cy));
     }
 }
+
+TEST(SystemDialogBorder, AFramePaintShowsAHiddenBorderWindowAgainWithOrWithoutComposition)
+{
+    TDialogScene scene(L"DialogBorders");
+    ASSERT_TRUE(scene.Ready());
+    scene.manager->SetExtendedBorders(true);
+    testing_support::PumpMessages();
+    SetCursorPos(0, 0);
+    const TPlatformProbe saved = PlatformProbe();
+    const TScopeExit restore([&] { PlatformProbe() = saved; });
+    PlatformProbe().WindowsMajor = 10;
+    for (const bool composition : {false, true}) {
+        SCOPED_TRACE(composition ? "composition" : "no composition");
+        TBorderedDialog d(BoxStyle, L"Painted");
+        ASSERT_TRUE(d.Ready());
+        ShowWindow(d.Shown, SW_HIDE);
+        PlatformProbe().CompositionEnabled = composition;
+        SendMessageW(d.Dialog.Wnd, WM_NCPAINT, 1, 0);
+        PlatformProbe().CompositionEnabled = false;
+        HWND shown = BorderWnd(d.H);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(IsWindowVisible(shown));
+        // Around the dialog, with its image made.
+        const RECT b = WindowRect(shown), w = WindowRect(d.Dialog.Wnd);
+        EXPECT_EQ(b.left, w.left - d.Border->OffsetX());
+        EXPECT_EQ(b.top, w.top - d.Border->OffsetY());
+        EXPECT_FALSE(d.H->SkinData->BGChanged);
+    }
+}
