@@ -1,7 +1,8 @@
 // The item selector: its layout, the painting of normal, hot and selected
 // items, real mouse hot tracking and clicks, the keyboard helpers, lookup by
-// typed text, scrolling an item into view, and the item colours of the
-// selection and component styles.
+// typed text and the keys that type it, refilling the list, scrolling an
+// item into view, and the item colours of the selection and component
+// styles.
 #include "AdvDropDownSelector.h"
 #include "DropDownInput.h"
 #include "SysUtils.h"
@@ -113,6 +114,51 @@ TEST_F(ItemSelectorTest, ItemSizeFollowsLayoutPicturesListImagesAndColourBoxes)
         EXPECT_EQ(ItemRect(0).Width(), c.cx) << c.name;
         EXPECT_EQ(ItemRect(0).Height(), c.cy) << c.name;
     }
+}
+
+// The pickers fill their popup lists through Refill: the list's OnChange is
+// quiet while the items go in and comes back afterwards.
+TEST_F(ItemSelectorTest, RefillReplacesTheItemsWithTheListQuiet)
+{
+    AddItems({L"Old 1", L"Old 2"});
+    TSelectorItems* list = selector->GetItems();
+    int changes = 0;
+    TNotifyEvent layout = list->OnChange;
+    list->OnChange = [&](TObject* Sender) {
+        ++changes;
+        if (layout)
+            layout(Sender);
+    };
+    bool quietWhileFilling = true;
+    list->Refill(3, [&](int Index, TSelectorItem* Item) {
+        quietWhileFilling = quietWhileFilling && !list->OnChange;
+        Item->SetCaption(L"New " + IntToStr(Index));
+    });
+    EXPECT_TRUE(quietWhileFilling);
+    EXPECT_EQ(changes, 0);
+    ASSERT_EQ(list->Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list->GetItem(i)->GetCaption(), L"New " + IntToStr(i));
+    ASSERT_TRUE(list->OnChange);
+    list->GetItem(0)->SetCaption(L"Changed");
+    EXPECT_EQ(changes, 1) << "the list reports changes again";
+    list->Refill(0, [](int, TSelectorItem*) {});
+    EXPECT_EQ(list->Count(), 0);
+}
+
+// What a key adds to the pickers' type-ahead text.
+TEST(TypeAheadKeys, LettersDigitsAndSpaceTypeTheRestNothing)
+{
+    const struct {
+        WPARAM Key;
+        wchar_t Typed;
+    } keys[] = {
+        {'A', L'A'}, {'Z', L'Z'}, {'0', L'0'}, {'9', L'9'}, {VK_SPACE, L' '}, {VK_NUMPAD0, L'0'},
+        {VK_NUMPAD7, L'7'}, {VK_NUMPAD9, L'9'}, {VK_MULTIPLY, 0}, {VK_SHIFT, 0}, {VK_ESCAPE, 0},
+        {VK_LEFT, 0}, {VK_F1, 0}, {VK_RETURN, 0},
+    };
+    for (const auto& k : keys)
+        EXPECT_EQ(TypeAheadChar(k.Key), k.Typed) << "key " << k.Key;
 }
 
 TEST_F(ItemSelectorTest, ACreatorThatIsNoSelectorIsRefused)
