@@ -905,6 +905,8 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
         CallOldProc(Message);
     }
     FCommonData->FUpdating = false;
+    if (FCommonData->Skinned(false) || !fAnimating)
+        UpdateScrollHandler();
     if (fAnimating) {
         for (HWND child : stopped)
             if (IsWindow(child))
