@@ -297,8 +297,12 @@ void TsSkinProvider::HandleWMNCLButtonDown(TMessage& Message)
         if (code == HTSYSMENU) {
             SetHotHT(0, true);
             biClicked = false;
-            DropSysMenu(origin.x + GetWndBorderWidth(wnd, BorderForm, true),
-                        origin.y + BorderHeight(true) + FIconRect.Height() + GetNativeBorderWidth(wnd, BorderForm, false));
+            if (Form->GetFormStyle() == fsMDIChild && MDISkinProvider)
+                DropSysMenu(origin.x, origin.y + CaptionHeight(true) + 4);
+            else
+                DropSysMenu(origin.x + GetWndBorderWidth(wnd, BorderForm, true),
+                            origin.y + BorderHeight(true) + FIconRect.Height() +
+                                GetNativeBorderWidth(wnd, BorderForm, false));
             return;
         }
         CallOldProc(Message);
@@ -315,8 +319,13 @@ void TsSkinProvider::HandleWMNCLButtonDown(TMessage& Message)
             return;
         SetHotHT(0, true);
         biClicked = false;
-        DropSysMenu(origin.x + GetWndBorderWidth(wnd, BorderForm, false),
-                    origin.y + BorderHeight(true) + FIconRect.Height() + GetNativeBorderWidth(wnd, BorderForm, false));
+        if (Form->GetFormStyle() == fsMDIChild)
+            // Below the child's caption, which a minimised child shows shorter.
+            DropSysMenu(origin.x, origin.y + GetSystemMetrics(SM_CYCAPTION) + 4 - (IsIconic(wnd) ? 16 : 0));
+        else
+            DropSysMenu(origin.x + GetWndBorderWidth(wnd, BorderForm, false),
+                        origin.y + BorderHeight(true) + FIconRect.Height() +
+                            GetNativeBorderWidth(wnd, BorderForm, false));
         return;
     case HTMENU:
         CallOldProc(Message);

@@ -12,7 +12,9 @@
 #include "ScopeExit.h"
 #include "sFormAnimations.h"
 #include "sSkinProvider.h"
+#include <functional>
 #include <string>
+#include <vector>
 
 using namespace skinned_controls;
 using namespace provider_frame;
@@ -76,6 +78,7 @@ struct TMDIFrameScene {
     }
     HWND Wnd() const { return parent->GetHandle(); }
     HWND ChildWnd() const { return child->GetHandle(); }
+    HWND ClientWnd() const { return parent->ClientHandle(); }
     void Command(WPARAM C)
     {
         SendMessageW(ChildWnd(), WM_SYSCOMMAND, C, 0);
@@ -103,6 +106,44 @@ struct TMDIFrameScene {
         return image ? GetPixel(image->GetCanvas()->GetHandle(), image->GetWidth() * 3 / 4, 14) : CLR_INVALID;
     }
 };
+
+// The menu windows that open while Action runs: each is seen, its place
+// kept, and closed (a timer of the menu loop looks for them).
+std::vector<RECT>* openedMenus = nullptr;
+
+BOOL CALLBACK FindOpenMenu(HWND Wnd, LPARAM Param)
+{
+    wchar_t cls[16] = {};
+    if (IsWindowVisible(Wnd) && GetClassNameW(Wnd, cls, 16) && std::wstring(cls) == L"#32768") {
+        *reinterpret_cast<HWND*>(Param) = Wnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK CloseOpenMenu(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND menu = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindOpenMenu, reinterpret_cast<LPARAM>(&menu));
+    if (menu && openedMenus) {
+        RECT r{};
+        GetWindowRect(menu, &r);
+        openedMenus->push_back(r);
+        EndMenu();
+    }
+}
+
+std::vector<RECT> MenusOpenedBy(const std::function<void()>& Action)
+{
+    std::vector<RECT> opened;
+    openedMenus = &opened;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, CloseOpenMenu);
+    Action();
+    KillTimer(nullptr, timer);
+    openedMenus = nullptr;
+    testing_support::PumpMessages();
+    return opened;
+}
 
 } // namespace
 
@@ -345,5 +386,35 @@ TEST(ProviderMDIFrame, TheChildsMinimiseButtonInTheMenuLinePressesOnlyWhenTheChi
         EXPECT_EQ(s.provider->CurrentHT == static_cast<int>(c.Code), c.Pressed);
         s.provider->SetHotHT(0, false);
         s.provider->biClicked = false;
+    }
+}
+
+// A press on an MDI child's icon drops its system menu just below the
+// child's caption at its left edge (a minimised child's caption is
+// shorter), not below the icon as on other forms.
+TEST(ProviderMDIFrame, AnMDIChildsSystemMenuDropsBelowItsCaption)
+{
+    TMDIFrameScene s;
+    auto* edit = New<TEdit>(s.child);
+    edit->SetParent(s.child);
+    edit->SetBounds(4, 4, 80, 22);
+    for (WPARAM command : {SC_RESTORE, SC_MINIMIZE}) {
+        SCOPED_TRACE(command == SC_MINIMIZE ? "minimised" : "restored");
+        s.Command(command);
+        SendMessageW(s.ClientWnd(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(s.ChildWnd()), 0);
+        if (command != SC_MINIMIZE)
+            edit->SetFocus();
+        testing_support::PumpMessages();
+        ASSERT_EQ(Screen->ActiveForm(), s.child);
+        RECT r{};
+        GetWindowRect(s.ChildWnd(), &r);
+        const std::vector<RECT> opened =
+            MenusOpenedBy([&] { SendMessageW(s.ChildWnd(), WM_NCLBUTTONDOWN, HTSYSMENU, MAKELPARAM(r.left + 8, r.top + 8)); });
+        ASSERT_EQ(opened.size(), 1u) << "the skin's menu, not the system's too";
+        // The form's origin as the provider finds it on the screen.
+        const TPoint origin = s.childProvider->GetFormOrigin();
+        const int expectedTop = origin.y + GetSystemMetrics(SM_CYCAPTION) + 4 - (command == SC_MINIMIZE ? 16 : 0);
+        EXPECT_EQ(opened.back().left, origin.x);
+        EXPECT_EQ(opened.back().top, expectedTop);
     }
 }
