@@ -240,11 +240,11 @@ TEST(SystemDialogPaint, AHotTitleButtonWithoutGlowShowsInTheBorderWindow)
     GetWindowRect(shown, &b);
     const TPoint close = Middle(d.h->ButtonClose.cpRect);
     ASSERT_EQ(BorderPixel(d.h, close.x, close.y), CloseNormal);
-    SendMessageW(shown, WM_NCHITTEST, 0, MAKELPARAM(b.left + close.x, b.top + close.y));
+    SendMessageW(shown, WM_NCMOUSEMOVE, HTOBJECT, MAKELPARAM(b.left + close.x, b.top + close.y));
     EXPECT_EQ(d.h->ButtonClose.cpState, 1);
     EXPECT_EQ(BorderPixel(d.h, close.x, close.y), CloseHot);
     // Off it along the band: the normal image returns.
-    SendMessageW(shown, WM_NCHITTEST, 0, MAKELPARAM(b.left + close.x - 60, b.top + close.y));
+    SendMessageW(shown, WM_NCMOUSEMOVE, HTOBJECT, MAKELPARAM(b.left + close.x - 60, b.top + close.y));
     EXPECT_EQ(d.h->ButtonClose.cpState, 0);
     EXPECT_EQ(BorderPixel(d.h, close.x, close.y), CloseNormal);
 }

@@ -560,6 +560,9 @@ TEST(BorderWindowScreen, TheBandAndTheFormInTheHole)
 TEST(BorderWindowLifetime, AnUpdateWhileTheFormGoesFreesTheBorder)
 {
     TBorderScene scene;
+    // No hide picture: a border window showing one takes no update, and
+    // this is about the update that meets a form being destroyed.
+    scene.manager->AnimEffects()->FormHide->Active = false;
     struct TLastWords : TComponent {
         using TComponent::TComponent;
         std::function<void()> Said;

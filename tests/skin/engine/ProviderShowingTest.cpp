@@ -91,7 +91,7 @@ TEST(ProviderShowing, AnAnimatedHideKeepsTheFormsPictureOnTheBorderWindow)
         SetHideEffect(scene.manager.get(), row.Active, row.Time);
         TsSkinProvider* p = f.provider;
 
-        bool seen = false, borderShown = false, fresh = false, unchanged = false, stateClear = false;
+        bool seen = false, borderShown = false, fresh = false, unchanged = false;
         COLORREF titleOnScreen = CLR_INVALID, titleInImage = CLR_INVALID;
         TWatchedProc watch(p);
         watch.Seen = [&](TMessage& M) {
@@ -101,7 +101,6 @@ TEST(ProviderShowing, AnAnimatedHideKeepsTheFormsPictureOnTheBorderWindow)
             // The form's window is hidden now.
             seen = true;
             borderShown = f.BorderShown();
-            stateClear = !(p->GetFormState() & 0x200);
             unchanged = !p->FCommonData->BGChanged;
             TBitmap* cache = p->FCommonData->FCacheBmp;
             if (!cache || !borderShown)
@@ -127,8 +126,11 @@ TEST(ProviderShowing, AnAnimatedHideKeepsTheFormsPictureOnTheBorderWindow)
             EXPECT_TRUE(Near(titleOnScreen, titleInImage)) << std::hex << titleOnScreen << " on the screen, "
                                                             << titleInImage << " in the image";
         }
-        EXPECT_TRUE(stateClear) << "the hide state is set only while the picture is made";
         EXPECT_FALSE(f.BorderShown()) << "nothing of the form stays on the screen after the hide";
+        // The hide state lasts through the window's hide and no longer.
+        f.form->Show();
+        testing_support::PumpMessages();
+        EXPECT_FALSE(p->GetFormState() & 0x200) << "showing again ends the hide state";
     }
 }
 
