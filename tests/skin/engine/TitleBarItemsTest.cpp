@@ -223,9 +223,15 @@ TEST(TitleBarItems, HoverPressReleaseAndRightClicksByMessages)
     item->OnMouseUp = [&](TObject*, TMouseButton B, TShiftState, int, int) {
         events.push_back(B == mbRight ? "rup" : "up");
     };
-    // The real cursor away: only the messages below move the mouse.
-    SetCursorPos(0, 0);
+    // The real cursor goes where the messages below say the mouse is: the
+    // system's own leave tracking and the fade's tick read the real cursor,
+    // and one away from the item would end the hover between two steps.
     f.Repaint();
+    const auto cursorTo = [&](TacTitleBarItem* Item) {
+        const POINT c = f.Screen(Item->Rect);
+        SetCursorPos(c.x, c.y);
+    };
+    cursorTo(item);
     TsSkinProvider* p = f.provider;
 
     SendMessageW(f.Wnd(), WM_NCMOUSEMOVE, HTCAPTION, f.At(item->Rect));
@@ -271,6 +277,7 @@ TEST(TitleBarItems, HoverPressReleaseAndRightClicksByMessages)
     EXPECT_NE(item->GetState(), 2);
 
     // Moving to the other item leaves this one; its fade steps out and ends.
+    cursorTo(other);
     SendMessageW(f.Wnd(), WM_NCMOUSEMOVE, HTCAPTION, f.At(other->Rect));
     EXPECT_EQ(p->CurrentHT, 2001);
     EXPECT_EQ(item->GetState(), 0);
