@@ -499,12 +499,9 @@ TEST(SystemDialogBorder, ATranslucentDragMovesTheBorderWindowAndEndsWithTheDialo
 
 TEST(SystemDialogBorder, AHotTitleButtonFadesInOverTheButtonTheBorderWindowShows)
 {
-    TDialogScene scene(L"DialogBorders");
+    TBorderScene scene;
     ASSERT_TRUE(scene.Ready());
     ASSERT_TRUE(scene.manager->Effects()->AllowGlowing);
-    scene.manager->SetExtendedBorders(true);
-    testing_support::PumpMessages();
-    SetCursorPos(0, 0);
     TBorderedDialog d(BoxStyle, L"Fades");
     ASSERT_TRUE(d.Ready());
     SetWindowPos(d.Dialog.Wnd, nullptr, 200, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -595,13 +592,10 @@ TEST(SystemDialogBorder, ATitleOrActivationChangeShowsInTheBorderWindowAtOnce)
 
 TEST(SystemDialogBorder, WithoutGlowingAHotButtonIsPaintedIntoTheBorderWindow)
 {
-    TDialogScene scene(L"DialogBorders");
+    TBorderScene scene;
     ASSERT_TRUE(scene.Ready());
-    scene.manager->SetExtendedBorders(true);
     scene.manager->Effects()->AllowGlowing = false;
     const TScopeExit glow([&] { scene.manager->Effects()->AllowGlowing = true; });
-    testing_support::PumpMessages();
-    SetCursorPos(0, 0);
     TBorderedDialog d(BoxStyle, L"Plain hot");
     ASSERT_TRUE(d.Ready());
     SetWindowPos(d.Dialog.Wnd, nullptr, 200, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);

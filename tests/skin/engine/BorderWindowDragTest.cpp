@@ -42,12 +42,6 @@ struct TBorderedForm : provider_frame::TFramedForm {
                 bar = New<TsTitleBar>(form.get());
         });
     }
-    RECT BorderRect() const
-    {
-        RECT r{};
-        GetWindowRect(BorderWnd(), &r);
-        return r;
-    }
     RECT FormRect() const
     {
         RECT r{};
@@ -56,17 +50,6 @@ struct TBorderedForm : provider_frame::TFramedForm {
     }
     int W() const { return BorderRect().right - BorderRect().left; }
     int H() const { return BorderRect().bottom - BorderRect().top; }
-    // A screen point of the border window's image.
-    POINT At(int X, int Y) const
-    {
-        const RECT r = BorderRect();
-        return POINT{r.left + X, r.top + Y};
-    }
-    int Hit(int X, int Y) const
-    {
-        const POINT p = At(X, Y);
-        return Border()->Ex_WMNCHitTest(TPoint(p.x, p.y));
-    }
     // The border window sits where the form says.
     bool Placed() const
     {

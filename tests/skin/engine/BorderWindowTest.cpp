@@ -27,26 +27,7 @@ struct TBorderScene : provider_frame::TFrameScene {
     explicit TBorderScene(const char* Skin = "Borders") : TFrameScene(true, Skin) {}
 };
 
-struct TBorderedForm : provider_frame::TFramedForm {
-    using TFramedForm::TFramedForm;
-    RECT BorderRect() const
-    {
-        RECT r{};
-        GetWindowRect(BorderWnd(), &r);
-        return r;
-    }
-    // A screen point of the border window's image.
-    POINT At(int X, int Y) const
-    {
-        const RECT r = BorderRect();
-        return POINT{r.left + X, r.top + Y};
-    }
-    int Hit(int X, int Y) const
-    {
-        const POINT p = At(X, Y);
-        return Border()->Ex_WMNCHitTest(TPoint(p.x, p.y));
-    }
-};
+using TBorderedForm = provider_frame::TFramedForm;
 
 COLORREF ScreenPixel(POINT P)
 {

@@ -35,6 +35,24 @@ struct TFramedForm {
                                                                                  : nullptr;
     }
     bool BorderShown() const { return BorderWnd() && IsWindowVisible(BorderWnd()); }
+    RECT BorderRect() const
+    {
+        RECT r{};
+        GetWindowRect(BorderWnd(), &r);
+        return r;
+    }
+    // A screen point of the border window's image, and the border window's
+    // hit code there.
+    POINT At(int X, int Y) const
+    {
+        const RECT r = BorderRect();
+        return POINT{r.left + X, r.top + Y};
+    }
+    int Hit(int X, int Y) const
+    {
+        const POINT p = At(X, Y);
+        return Border()->Ex_WMNCHitTest(TPoint(p.x, p.y));
+    }
     bool InBorderRegion(int X, int Y) const
     {
         const TRegionHandle region(CreateRectRgn(0, 0, 0, 0));
