@@ -471,7 +471,7 @@ acDials::TacProvider* FindWindowProvider(HWND Wnd)
     return nullptr;
 }
 
-void PurgeWindowProviders()
+void PurgeProviders(bool (*Live)(::TacProvider* Provider))
 {
     if (!ProviderList)
         return;
@@ -479,12 +479,17 @@ void PurgeWindowProviders()
         if (i >= ProviderList->size())
             continue;
         ::TacProvider* provider = (*ProviderList)[i];
-        if (provider && provider->ListSW && !provider->ListSW->Destroyed)
+        if (provider && Live(provider))
             continue;
         ProviderList->erase(ProviderList->begin() + static_cast<std::ptrdiff_t>(i));
         if (provider)
             provider->Free();
     }
+}
+
+void PurgeWindowProviders()
+{
+    PurgeProviders([](::TacProvider* provider) { return provider->ListSW && !provider->ListSW->Destroyed; });
 }
 
 int CountVisibleDialogProviders()

@@ -243,6 +243,9 @@ bool AttachWindowProvider(HWND Wnd);
 acDials::TacProvider* FindWindowProvider(HWND Wnd);
 TCustomForm* FindFormByHandle(HWND Wnd);
 void PurgeWindowProviders();
+// Takes the null entries and the providers that Live rejects out of the
+// list and frees them; a provider freed meanwhile may shorten the list.
+void PurgeProviders(bool (*Live)(::TacProvider* Provider));
 int CountVisibleDialogProviders();
 // LowerClassName is compared with the lower-case class names.
 bool HasDescendantOfClass(HWND Wnd, const String& LowerClassName);

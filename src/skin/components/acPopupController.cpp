@@ -773,22 +773,10 @@ void CloseLibraryPopups()
 // next dialog is considered takes the entry.
 void PurgeDialogProviders()
 {
-    if (!ProviderList)
-        return;
-    for (std::size_t i = ProviderList->size(); i-- > 0;) {
-        if (i >= ProviderList->size())
-            continue;
-        ::TacProvider* provider = (*ProviderList)[i];
-        if (provider) {
-            const auto* window = dynamic_cast<acDials::TacProvider*>(provider);
-            const bool live = provider->ListSW ? !provider->ListSW->Destroyed : window && window->sp;
-            if (live)
-                continue;
-        }
-        ProviderList->erase(ProviderList->begin() + static_cast<std::ptrdiff_t>(i));
-        if (provider)
-            provider->Free();
-    }
+    PurgeProviders([](::TacProvider* provider) {
+        const auto* window = dynamic_cast<acDials::TacProvider*>(provider);
+        return provider->ListSW ? !provider->ListSW->Destroyed : window && window->sp;
+    });
 }
 
 } // namespace

@@ -53,6 +53,20 @@ struct TClientRow {
     THandler Handler;
 };
 
+// The form as it is now, pictured with bit 0x200 set (which stops the
+// image's painting), shown on its border window.
+void ShowFreshPicture(TsSkinProvider* P)
+{
+    {
+        P->FFormState |= 0x200;
+        const TScopeExit clear([P] { P->FFormState &= ~0x200u; });
+        if (TBitmap* fresh = P->CreateFormBitmap(true))
+            P->FCommonData->FCacheBmp = fresh;
+    }
+    P->FCommonData->BGChanged = false;
+    ShowPictureOnBorderWindow(P, P->FCommonData->FCacheBmp);
+}
+
 // A hiding form's border window: freed, or, when the hide is animated,
 // kept showing the form's picture while the form's window goes (the hide
 // animation starts from it).
@@ -66,22 +80,7 @@ void HideBorderWithForm(TsSkinProvider* P, TsSkinManager* Manager)
         FreeAndNil(P->BorderForm);
         return;
     }
-    {
-        P->FFormState |= 0x200;
-        const TScopeExit clear([P] { P->FFormState &= ~0x200u; });
-        if (TBitmap* fresh = P->CreateFormBitmap(true))
-            P->FCommonData->FCacheBmp = fresh;
-    }
-    P->FCommonData->BGChanged = false;
-    TBitmap* cache = P->FCommonData->FCacheBmp;
-    if (!cache || !P->BorderForm->AForm || !P->BorderForm->AForm->HandleAllocated())
-        return;
-    HWND layered = P->BorderForm->AForm->GetHandle();
-    TRegionHandle region(P->BorderForm->MakeRgn());
-    if (region.Get() && SetWindowRgn(layered, region.Get(), FALSE))
-        region.Release();
-    PaintLayeredWindow(layered, cache, P->Form->GetAlphaBlend() ? P->Form->GetAlphaBlendValue() : 255, nullptr);
-    SetWindowPos(layered, nullptr, 0, 0, 0, 0, 0x65B);
+    ShowFreshPicture(P);
 }
 
 } // namespace
@@ -1149,22 +1148,7 @@ void TsSkinProvider::HandleWMClose(TMessage& Message)
         !NonClientSkinned() || (FFormState & 0x200) || Form->GetParent())
         return;
     // The picture the hide animation starts from: the form as it is now.
-    {
-        FFormState |= 0x200;
-        const TScopeExit clear([this] { FFormState &= ~0x200u; });
-        if (TBitmap* fresh = CreateFormBitmap(true))
-            FCommonData->FCacheBmp = fresh;
-    }
-    FCommonData->BGChanged = false;
-    TBitmap* cache = FCommonData->FCacheBmp;
-    if (!cache || !BorderForm || !BorderForm->AForm || !BorderForm->AForm->HandleAllocated())
-        return;
-    HWND layered = BorderForm->AForm->GetHandle();
-    TRegionHandle region(BorderForm->MakeRgn());
-    if (region.Get() && SetWindowRgn(layered, region.Get(), FALSE))
-        region.Release();
-    PaintLayeredWindow(layered, cache, Form->GetAlphaBlend() ? Form->GetAlphaBlendValue() : 255, nullptr);
-    SetWindowPos(layered, nullptr, 0, 0, 0, 0, 0x65B);
+    ShowFreshPicture(this);
 }
 
 void TsSkinProvider::HandleWMQueryEndSession(TMessage& Message)

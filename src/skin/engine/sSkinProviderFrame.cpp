@@ -82,6 +82,19 @@ void PaintEdgeStrips(TsSkinProvider* Provider, HDC DC)
         BitBlt(DC, r.left, r.top, r.right - r.left, r.bottom - r.top, src, r.left, r.top, SRCCOPY);
 }
 
+void ShowPictureOnBorderWindow(TsSkinProvider* Provider, TBitmap* Cache)
+{
+    TacBorderForm* border = Provider->BorderForm;
+    if (!Cache || !border || !border->AForm || !border->AForm->HandleAllocated())
+        return;
+    HWND layered = border->AForm->GetHandle();
+    TRegionHandle region(border->MakeRgn());
+    if (region.Get() && SetWindowRgn(layered, region.Get(), FALSE))
+        region.Release();
+    PaintLayeredWindow(layered, Cache, FormAlpha(Provider->Form), nullptr);
+    SetWindowPos(layered, nullptr, 0, 0, 0, 0, 0x65B);
+}
+
 TacFrameHooks FrameHooks;
 
 namespace {
@@ -872,14 +885,7 @@ void ShowHidingPicture(TsSkinProvider* P)
     TBitmap* cache = P->FCommonData->FCacheBmp;
     if (P->BorderForm) {
         P->BorderForm->ExBorderShowing = true;
-        if (!cache || !P->BorderForm->AForm || !P->BorderForm->AForm->HandleAllocated())
-            return;
-        HWND layered = P->BorderForm->AForm->GetHandle();
-        TRegionHandle region(P->BorderForm->MakeRgn());
-        if (region.Get() && SetWindowRgn(layered, region.Get(), FALSE))
-            region.Release();
-        PaintLayeredWindow(layered, cache, FormAlpha(P->Form), nullptr);
-        SetWindowPos(layered, nullptr, 0, 0, 0, 0, 0x65B);
+        ShowPictureOnBorderWindow(P, cache);
         return;
     }
     FreeAndNil(P->CoverForm);

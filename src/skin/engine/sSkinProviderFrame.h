@@ -9,6 +9,11 @@
 // sizing frame without caption, whose frame the skin does not lay out.
 void PaintEdgeStrips(TsSkinProvider* Provider, HDC DC);
 
+// The form's picture Cache on its border window's layered window, in the
+// border window's shape and at the form's alpha; nothing while there is no
+// picture or the border window has no window.
+void ShowPictureOnBorderWindow(TsSkinProvider* Provider, TBitmap* Cache);
+
 // A windowed control that takes the wheel its form left unused while the
 // cursor is over it (a control that scrolls its content, say): the form's
 // provider hands it there when its forwarding is on.

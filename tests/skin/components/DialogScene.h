@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 #include "Forms.h"
+#include "PlatformProbe.h"
 #include "SkinWriter.h"
 #include "TestSupport.h"
 #include "acDials.h"
@@ -114,6 +115,32 @@ struct TDialogScene {
         return manager->IsDefault() && manager->GlobalHookInstalled && manager->CommonSkinData.Active &&
                manager->GetSkinIndex(L"DIALOG") >= 0;
     }
+};
+
+// A window class of the default window procedure under Name, for a
+// control class the control table is asked about.
+inline LRESULT CALLBACK PlainWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    return DefWindowProcW(Wnd, Msg, WParam, LParam);
+}
+
+inline void RegisterPlainClass(const wchar_t* Name)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PlainWndProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = Name;
+    RegisterClassW(&wc);
+}
+
+// The platform probe as a Windows 10 system's for the scope, restored
+// afterwards; the test turns composition on and off itself.
+struct TWindows10Probe {
+    const TPlatformProbe Saved = PlatformProbe();
+    TWindows10Probe() { PlatformProbe().WindowsMajor = 10; }
+    ~TWindows10Probe() { PlatformProbe() = Saved; }
+    TWindows10Probe(const TWindows10Probe&) = delete;
+    TWindows10Probe& operator=(const TWindows10Probe&) = delete;
 };
 
 } // namespace dialog_scene

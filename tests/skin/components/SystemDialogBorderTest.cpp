@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include "BlurBehindCheck.h"
 #include "PlatformProbe.h"
 #include "RealDrag.h"
 #include "ScopeExit.h"
@@ -51,6 +52,19 @@ bool Layered(HWND Wnd)
     return (GetWindowLongW(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
 }
 
+// The "DialogBorders" skin with extended borders, the cursor out of the
+// dialogs' way; nothing is set up on a scene that is not ready.
+struct TBorderScene : TDialogScene {
+    TBorderScene() : TDialogScene(L"DialogBorders")
+    {
+        if (!Ready())
+            return;
+        manager->SetExtendedBorders(true);
+        testing_support::PumpMessages();
+        SetCursorPos(0, 0);
+    }
+};
+
 // A skinned dialog with extended borders, shown, and its border window.
 struct TBorderedDialog {
     TDialog Dialog;
@@ -71,11 +85,8 @@ struct TBorderedDialog {
 
 TEST(SystemDialogBorder, TheBorderWindowStandsAroundTheDialogFollowsItAndGoesWithIt)
 {
-    TDialogScene scene(L"DialogBorders");
+    TBorderScene scene;
     ASSERT_TRUE(scene.Ready());
-    scene.manager->SetExtendedBorders(true);
-    testing_support::PumpMessages();
-    SetCursorPos(0, 0);
     // A first round makes what the process keeps; the second leaves nothing.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -194,11 +205,8 @@ TEST(SystemDialogBorder, WithoutExtendedBordersADialogHasNoBorderWindowAndGetsOn
 
 TEST(SystemDialogBorder, APressAndReleaseOnTheCloseButtonOfTheBorderWindowCancelsTheDialog)
 {
-    TDialogScene scene(L"DialogBorders");
+    TBorderScene scene;
     ASSERT_TRUE(scene.Ready());
-    scene.manager->SetExtendedBorders(true);
-    testing_support::PumpMessages();
-    SetCursorPos(0, 0);
     TDialog dialog(BoxStyle, 0, L"Closing", 160, 60);
     acDials::TacDialogWnd* h = DialogHandler(dialog.Wnd);
     ASSERT_NE(h, nullptr);
@@ -227,11 +235,8 @@ TEST(SystemDialogBorder, APressAndReleaseOnTheCloseButtonOfTheBorderWindowCancel
 
 TEST(SystemDialogBorder, TheBandsOfASizableDialogAnswerResizeCodesAndAFixedOnesTheCaptionOrNothing)
 {
-    TDialogScene scene(L"DialogBorders");
+    TBorderScene scene;
     ASSERT_TRUE(scene.Ready());
-    scene.manager->SetExtendedBorders(true);
-    testing_support::PumpMessages();
-    SetCursorPos(0, 0);
     ASSERT_NE(scene.manager->CommonSkinData.ExDrawMode, 1);
     for (const bool sizable : {true, false}) {
         SCOPED_TRACE(sizable ? "sizable" : "fixed");
@@ -359,99 +364,21 @@ TEST(SystemDialogBorder, TheIconAndTitleButtonsAnswerTheSameCodesWithAndWithoutA
 // ---------------------------------------------------------------------------
 // Blur-behind, asked of the desktop window manager as for a form's border
 // window: exactly when the manager, the skin and composition allow it.
-namespace {
-
-struct TBlurCall {
-    int Calls = 0;
-    BOOL Enabled = FALSE;
-    RECT Box{};
-    bool HasRegion = false;
-};
-TBlurCall blurCall;
-struct TBlurBehindRecord {
-    DWORD Flags;
-    BOOL Enable;
-    HRGN Region;
-    BOOL Transition;
-};
-HRESULT WINAPI RecordBlurBehind(HWND, const void* Data)
-{
-    const auto* blur = static_cast<const TBlurBehindRecord*>(Data);
-    ++blurCall.Calls;
-    blurCall.Enabled = blur->Enable;
-    blurCall.HasRegion = blur->Region != nullptr;
-    if (blur->Region)
-        GetRgnBox(blur->Region, &blurCall.Box);
-    return S_OK;
-}
-HRESULT WINAPI CompositionOn(BOOL* Enabled)
-{
-    *Enabled = TRUE;
-    return S_OK;
-}
-
-} // namespace
-
 TEST(SystemDialogBorder, BlurBehindFollowsTheManagerTheSkinAndComposition)
 {
-    TDialogScene scene(L"DialogBorders");
+    TBorderScene scene;
     ASSERT_TRUE(scene.Ready());
-    scene.manager->SetExtendedBorders(true);
-    testing_support::PumpMessages();
-    SetCursorPos(0, 0);
     TBorderedDialog d(BoxStyle, L"Blurred");
     ASSERT_TRUE(d.Ready());
-    const TDwmBindings savedDwm = DwmBindings();
-    const TPlatformProbe savedProbe = PlatformProbe();
-    const bool savedSkin = scene.manager->CommonSkinData.UseAeroBluring;
-    const TScopeExit restore([&] {
-        DwmBindings() = savedDwm;
-        PlatformProbe() = savedProbe;
-        scene.manager->CommonSkinData.UseAeroBluring = savedSkin;
-        scene.manager->Effects()->AllowAeroBluring = true;
-    });
-    TDwmBindings& dwm = DwmBindings();
-    dwm.Loaded = true;
-    dwm.EnableBlurBehindWindow = RecordBlurBehind;
-    dwm.IsCompositionEnabled = CompositionOn;
-    const struct {
-        bool Composition, Effects, Skin, Blur;
-    } rows[] = {{true, true, true, true}, {true, false, true, false}, {true, true, false, false}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.Effects * 10 + row.Skin);
-        PlatformProbe().CompositionEnabled = row.Composition;
-        PlatformProbe().WindowsMajor = 10;
-        scene.manager->Effects()->AllowAeroBluring = row.Effects;
-        scene.manager->CommonSkinData.UseAeroBluring = row.Skin;
-        blurCall = TBlurCall();
-        d.Border->UpdateExBordersPos(true, 255);
-        ASSERT_EQ(blurCall.Calls, 1);
-        EXPECT_EQ(blurCall.Enabled != FALSE, row.Blur);
-        EXPECT_EQ(blurCall.HasRegion, row.Blur);
-        if (row.Blur) {
-            // The area inside the shadow, one pixel wider on each side.
-            const TRect S = d.H->ShadowSize();
-            TBitmap* cache = d.H->SkinData->FCacheBmp;
-            EXPECT_EQ(blurCall.Box.left, S.left - 1);
-            EXPECT_EQ(blurCall.Box.top, S.top - 1);
-            EXPECT_EQ(blurCall.Box.right, cache->GetWidth() - S.right + 1);
-            EXPECT_EQ(blurCall.Box.bottom, cache->GetHeight() - S.bottom + 1);
-        }
-    }
-    // Without composition nothing is asked of the window manager.
-    PlatformProbe().CompositionEnabled = false;
-    blurCall = TBlurCall();
-    d.Border->UpdateExBordersPos(true, 255);
-    EXPECT_EQ(blurCall.Calls, 0);
+    blur_behind::ExpectBlurFollowsTheManagerTheSkinAndComposition(
+        scene.manager.get(), d.Border, [&] { return d.H->ShadowSize(); },
+        [&] { return d.H->SkinData->FCacheBmp; });
 }
 
 TEST(SystemDialogBorder, ASizeChangeRedrawsTheImageAndTheBorderWindowAndInvalidatesTheOldRightCorners)
 {
-    TDialogScene scene(L"DialogBorders");
+    TBorderScene scene;
     ASSERT_TRUE(scene.Ready());
-    scene.manager->SetExtendedBorders(true);
-    testing_support::PumpMessages();
-    SetCursorPos(0, 0);
     TBorderedDialog d(SizableStyle, L"Sized");
     ASSERT_TRUE(d.Ready());
     const TsGeneralData& section = scene.manager->gd[d.H->SkinData->SkinIndex];
@@ -572,12 +499,9 @@ TEST(SystemDialogBorder, ATranslucentDragMovesTheBorderWindowAndEndsWithTheDialo
 
 TEST(SystemDialogBorder, AHotTitleButtonFadesInOverTheButtonTheBorderWindowShows)
 {
-    TDialogScene scene(L"DialogBorders");
+    TBorderScene scene;
     ASSERT_TRUE(scene.Ready());
     ASSERT_TRUE(scene.manager->Effects()->AllowGlowing);
-    scene.manager->SetExtendedBorders(true);
-    testing_support::PumpMessages();
-    SetCursorPos(0, 0);
     TBorderedDialog d(BoxStyle, L"Fades");
     ASSERT_TRUE(d.Ready());
     SetWindowPos(d.Dialog.Wnd, nullptr, 200, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -617,11 +541,8 @@ TEST(SystemDialogBorder, AHotTitleButtonFadesInOverTheButtonTheBorderWindowShows
 
 TEST(SystemDialogBorder, TheImageHasTheSkinsShadowAroundTheFrame)
 {
-    TDialogScene scene(L"DialogBorders");
+    TBorderScene scene;
     ASSERT_TRUE(scene.Ready());
-    scene.manager->SetExtendedBorders(true);
-    testing_support::PumpMessages();
-    SetCursorPos(0, 0);
     TBorderedDialog d(BoxStyle, L"Shadowed");
     ASSERT_TRUE(d.Ready());
     TBitmap* cache = d.H->SkinData->FCacheBmp;
@@ -643,11 +564,8 @@ TEST(SystemDialogBorder, TheImageHasTheSkinsShadowAroundTheFrame)
 
 TEST(SystemDialogBorder, ATitleOrActivationChangeShowsInTheBorderWindowAtOnce)
 {
-    TDialogScene scene(L"DialogBorders");
+    TBorderScene scene;
     ASSERT_TRUE(scene.Ready());
-    scene.manager->SetExtendedBorders(true);
-    testing_support::PumpMessages();
-    SetCursorPos(0, 0);
     TBorderedDialog d(BoxStyle, L"Title");
     ASSERT_TRUE(d.Ready());
     // A point of the title band, left of the buttons and right of the text.
@@ -674,13 +592,10 @@ TEST(SystemDialogBorder, ATitleOrActivationChangeShowsInTheBorderWindowAtOnce)
 
 TEST(SystemDialogBorder, WithoutGlowingAHotButtonIsPaintedIntoTheBorderWindow)
 {
-    TDialogScene scene(L"DialogBorders");
+    TBorderScene scene;
     ASSERT_TRUE(scene.Ready());
-    scene.manager->SetExtendedBorders(true);
     scene.manager->Effects()->AllowGlowing = false;
     const TScopeExit glow([&] { scene.manager->Effects()->AllowGlowing = true; });
-    testing_support::PumpMessages();
-    SetCursorPos(0, 0);
     TBorderedDialog d(BoxStyle, L"Plain hot");
     ASSERT_TRUE(d.Ready());
     SetWindowPos(d.Dialog.Wnd, nullptr, 200, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -704,11 +619,8 @@ TEST(SystemDialogBorder, WithoutGlowingAHotButtonIsPaintedIntoTheBorderWindow)
 
 TEST(SystemDialogBorder, WhileMovingTheBorderWindowShowsTheWholeImageButNothingAboveTheWorkArea)
 {
-    TDialogScene scene(L"DialogBorders");
+    TBorderScene scene;
     ASSERT_TRUE(scene.Ready());
-    scene.manager->SetExtendedBorders(true);
-    testing_support::PumpMessages();
-    SetCursorPos(0, 0);
     TBorderedDialog d(BoxStyle, L"Moving");
     ASSERT_TRUE(d.Ready());
     RECT work{};
@@ -747,14 +659,9 @@ TEST(SystemDialogBorder, WhileMovingTheBorderWindowShowsTheWholeImageButNothingA
 
 TEST(SystemDialogBorder, AFramePaintShowsAHiddenBorderWindowAgainWithOrWithoutComposition)
 {
-    TDialogScene scene(L"DialogBorders");
+    TBorderScene scene;
     ASSERT_TRUE(scene.Ready());
-    scene.manager->SetExtendedBorders(true);
-    testing_support::PumpMessages();
-    SetCursorPos(0, 0);
-    const TPlatformProbe saved = PlatformProbe();
-    const TScopeExit restore([&] { PlatformProbe() = saved; });
-    PlatformProbe().WindowsMajor = 10;
+    const TWindows10Probe probe;
     for (const bool composition : {false, true}) {
         SCOPED_TRACE(composition ? "composition" : "no composition");
         TBorderedDialog d(BoxStyle, L"Painted");

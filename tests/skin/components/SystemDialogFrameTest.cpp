@@ -503,9 +503,7 @@ TEST(SystemDialogFrame, UnderCompositionADialogIsLayeredOnlyWhileItsProcedureSho
 {
     TDialogScene scene;
     ASSERT_TRUE(scene.Ready());
-    const TPlatformProbe saved = PlatformProbe();
-    const TScopeExit restore([&] { PlatformProbe() = saved; });
-    PlatformProbe().WindowsMajor = 10;
+    const TWindows10Probe probe;
     for (const bool composition : {false, true}) {
         SCOPED_TRACE(composition ? "composition" : "no composition");
         PlatformProbe().CompositionEnabled = composition;

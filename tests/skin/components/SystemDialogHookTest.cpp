@@ -100,9 +100,7 @@ TEST(SystemDialogHook, UnderCompositionAFormSkinnedWhileShownIsRepaintedAtOnce)
 {
     TDialogScene scene;
     ASSERT_TRUE(scene.Ready());
-    const TPlatformProbe saved = PlatformProbe();
-    const TScopeExit restore([&] { PlatformProbe() = saved; });
-    PlatformProbe().WindowsMajor = 10;
+    const TWindows10Probe probe;
     for (const bool composition : {false, true}) {
         SCOPED_TRACE(composition ? "composition" : "no composition");
         PlatformProbe().CompositionEnabled = composition;
@@ -310,20 +308,6 @@ TEST(SystemDialogHook, AMessageBoxIsSkinnedAndLeavesNothingBehind)
 // The control table.
 
 namespace {
-
-LRESULT CALLBACK PlainWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
-{
-    return DefWindowProcW(Wnd, Msg, WParam, LParam);
-}
-
-void RegisterPlainClass(const wchar_t* Name)
-{
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PlainWndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = Name;
-    RegisterClassW(&wc);
-}
 
 struct TControlRow {
     const char* Name;

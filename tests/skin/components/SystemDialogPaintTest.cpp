@@ -515,20 +515,6 @@ HWND SolidWindow(DWORD Style, HWND Parent, const RECT& R, COLORREF Colour)
     return wnd;
 }
 
-LRESULT CALLBACK PlainWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
-{
-    return DefWindowProcW(Wnd, Msg, WParam, LParam);
-}
-
-void RegisterPlainClass(const wchar_t* Name)
-{
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PlainWndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = Name;
-    RegisterClassW(&wc);
-}
-
 } // namespace
 
 TEST(SystemDialogPaint, AnOwnerDrawnItemIsDrawnWithTheSkinsMainFont)

@@ -7,6 +7,8 @@
 // screen shows of the band and of the form in the hole, and a border update
 // while the form goes.
 #include "SkinnedForms.h"
+#include "ProviderFrameFixture.h"
+#include "RealDrag.h"
 #include "ScopeExit.h"
 #include "acHandlersStartup.h"
 #include "acTitleBar.h"
@@ -23,54 +25,22 @@ using namespace skinned_controls;
 
 namespace {
 
-struct TBorderScene : TControlsScene {
-    explicit TBorderScene(const char* Skin = "Borders") : TControlsScene(Skin)
-    {
-        form->Hide();
-        manager->SetExtendedBorders(true);
-        testing_support::PumpMessages();
-    }
+struct TBorderScene : provider_frame::TFrameScene {
+    explicit TBorderScene(const char* Skin = "Borders") : TFrameScene(true, Skin) {}
 };
 
 // A sizeable skinned form with its border window; WithBar gives it a title
 // bar made before its provider.
-struct TBorderedForm {
-    TOwned<TForm> form;
-    TsSkinProvider* provider = nullptr;   // owned by the form
-    TsTitleBar* bar = nullptr;            // owned by the form
+struct TBorderedForm : provider_frame::TFramedForm {
+    TsTitleBar* bar = nullptr;   // owned by the form
 
     explicit TBorderedForm(TsSkinManager* Manager, bool WithBar = false,
                            const std::function<void(TForm*)>& Before = nullptr)
     {
-        form.reset(New<TForm>(nullptr));
-        form->SetBorderStyle(bsSizeable);
-        form->SetBorderIcons(TBorderIcons{biSystemMenu, biMinimize, biMaximize});
-        form->SetBounds(160, 160, 300, 200);
-        form->SetCaption(L"");
-        if (Before)
-            Before(form.get());
-        form->Show();
-        testing_support::PumpMessages();
-        if (WithBar)
-            bar = New<TsTitleBar>(form.get());
-        provider = New<TsSkinProvider>(form.get());
-        provider->FCommonData->SetSkinManager(Manager);
-        provider->FCommonData->UpdateIndexes(true);
-        provider->PrepareForm();
-        testing_support::PumpMessages();
-    }
-    HWND Wnd() const { return form->GetHandle(); }
-    TacProviderBorderForm* Border() const { return ProviderBorderForm(provider); }
-    HWND BorderWnd() const
-    {
-        return Border() && Border()->AForm && Border()->AForm->HandleAllocated() ? Border()->AForm->GetHandle()
-                                                                                 : nullptr;
-    }
-    RECT BorderRect() const
-    {
-        RECT r{};
-        GetWindowRect(BorderWnd(), &r);
-        return r;
+        Make(Manager, bsSizeable, Before, [this, WithBar] {
+            if (WithBar)
+                bar = New<TsTitleBar>(form.get());
+        });
     }
     RECT FormRect() const
     {
@@ -80,24 +50,6 @@ struct TBorderedForm {
     }
     int W() const { return BorderRect().right - BorderRect().left; }
     int H() const { return BorderRect().bottom - BorderRect().top; }
-    // A screen point of the border window's image.
-    POINT At(int X, int Y) const
-    {
-        const RECT r = BorderRect();
-        return POINT{r.left + X, r.top + Y};
-    }
-    int Hit(int X, int Y) const
-    {
-        const POINT p = At(X, Y);
-        return Border()->Ex_WMNCHitTest(TPoint(p.x, p.y));
-    }
-    bool InBorderRegion(int X, int Y) const
-    {
-        const TRegionHandle region(CreateRectRgn(0, 0, 0, 0));
-        if (GetWindowRgn(BorderWnd(), region.Get()) == ERROR)
-            return true;
-        return PtInRegion(region.Get(), X, Y) != FALSE;
-    }
     // The border window sits where the form says.
     bool Placed() const
     {
@@ -123,18 +75,7 @@ struct TBorderedForm {
 };
 
 // --- Real input -------------------------------------------------------------
-void SendMouse(DWORD Flags, POINT P = POINT{})
-{
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = Flags;
-    if (Flags & MOUSEEVENTF_MOVE) {
-        in.mi.dx = MulDiv(P.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-        in.mi.dy = MulDiv(P.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-        in.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
-    }
-    SendInput(1, &in, sizeof(in));
-}
+using real_drag::SendMouseInput;
 
 void WaitUntil(const std::function<bool()>& Done)
 {
@@ -154,7 +95,7 @@ bool CursorAt(POINT P)
 
 void MoveCursor(POINT P)
 {
-    SendMouse(MOUSEEVENTF_MOVE, P);
+    SendMouseInput(MOUSEEVENTF_MOVE, P);
     WaitUntil([P] { return CursorAt(P); });
 }
 
@@ -168,9 +109,9 @@ void CALLBACK DragTimerProc(HWND, UINT, UINT_PTR Id, DWORD)
     ++dragStep;
     const std::size_t moves = dragPath.size();
     if (dragStep % 2 == 0 && static_cast<std::size_t>(dragStep / 2) <= moves)
-        SendMouse(MOUSEEVENTF_MOVE, dragPath[dragStep / 2 - 1]);
+        SendMouseInput(MOUSEEVENTF_MOVE, dragPath[dragStep / 2 - 1]);
     else if (dragStep == static_cast<int>(moves) * 2 + 3) {
-        SendMouse(MOUSEEVENTF_LEFTUP);
+        SendMouseInput(MOUSEEVENTF_LEFTUP);
         KillTimer(nullptr, Id);
     }
 }
@@ -182,7 +123,7 @@ void Drag(std::vector<POINT> Path)
     dragStep = 0;
     const int last = static_cast<int>(dragPath.size()) * 2 + 3;
     SetTimer(nullptr, 0, 40, DragTimerProc);
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    SendMouseInput(MOUSEEVENTF_LEFTDOWN);
     WaitUntil([last] { return dragStep >= last && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); });
 }
 
@@ -256,13 +197,13 @@ TEST(BorderWindowDrag, AMaximisedCaptionDraggedAwayRestoresTheFormUnderTheCursor
     MoveCursor(start);
 
     // Pressed and moved a little: still maximised, the press remembered.
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    SendMouseInput(MOUSEEVENTF_LEFTDOWN);
     WaitUntil([&] { return f.Border()->MaxMoving; });
     EXPECT_TRUE(f.Border()->MaxMoving);
     MoveCursor(POINT{start.x + 4, start.y + 3});
     EXPECT_TRUE(IsZoomed(f.Wnd())) << "within five pixels";
     EXPECT_TRUE(f.Border()->MaxMoving);
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    SendMouseInput(MOUSEEVENTF_LEFTUP);
     WaitUntil([] { return !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); });
     WaitUntil([&] { return !f.Border()->MaxMoving; });
     EXPECT_TRUE(IsZoomed(f.Wnd()));

@@ -5,6 +5,7 @@
 // how it follows the form's window states, and the form's library commands,
 // client painting and preview messages.
 #include "ProviderFrameFixture.h"
+#include "RealDrag.h"
 #include "ExtCtrls.h"
 #include "ScopeExit.h"
 #include "acntUtils.h"
@@ -26,26 +27,7 @@ struct TBorderScene : provider_frame::TFrameScene {
     explicit TBorderScene(const char* Skin = "Borders") : TFrameScene(true, Skin) {}
 };
 
-struct TBorderedForm : provider_frame::TFramedForm {
-    using TFramedForm::TFramedForm;
-    RECT BorderRect() const
-    {
-        RECT r{};
-        GetWindowRect(BorderWnd(), &r);
-        return r;
-    }
-    // A screen point of the border window's image.
-    POINT At(int X, int Y) const
-    {
-        const RECT r = BorderRect();
-        return POINT{r.left + X, r.top + Y};
-    }
-    int Hit(int X, int Y) const
-    {
-        const POINT p = At(X, Y);
-        return Border()->Ex_WMNCHitTest(TPoint(p.x, p.y));
-    }
-};
+using TBorderedForm = provider_frame::TFramedForm;
 
 COLORREF ScreenPixel(POINT P)
 {
@@ -220,28 +202,17 @@ namespace {
 POINT dragTarget{};
 int dragStep = 0;
 
-void SendMouse(DWORD Flags, POINT P = POINT{})
-{
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = Flags;
-    if (Flags & MOUSEEVENTF_MOVE) {
-        in.mi.dx = MulDiv(P.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-        in.mi.dy = MulDiv(P.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-        in.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
-    }
-    SendInput(1, &in, sizeof(in));
-}
+using real_drag::SendMouseInput;
 
 void CALLBACK DragTimerProc(HWND, UINT, UINT_PTR Id, DWORD)
 {
     ++dragStep;
     if (dragStep == 2)
-        SendMouse(MOUSEEVENTF_MOVE, POINT{dragTarget.x - 20, dragTarget.y - 15});
+        SendMouseInput(MOUSEEVENTF_MOVE, POINT{dragTarget.x - 20, dragTarget.y - 15});
     else if (dragStep == 4)
-        SendMouse(MOUSEEVENTF_MOVE, dragTarget);
+        SendMouseInput(MOUSEEVENTF_MOVE, dragTarget);
     else if (dragStep == 7) {
-        SendMouse(MOUSEEVENTF_LEFTUP);
+        SendMouseInput(MOUSEEVENTF_LEFTUP);
         KillTimer(nullptr, Id);
     }
 }
@@ -265,7 +236,7 @@ TEST(BorderWindow, ACaptionDragMovesTheFormAndTheBorderFollows)
     GetWindowRect(f.Wnd(), &before);
     const RECT border = f.BorderRect();
     const POINT start = f.At((border.right - border.left) / 2, 14);
-    SendMouse(MOUSEEVENTF_MOVE, start);
+    SendMouseInput(MOUSEEVENTF_MOVE, start);
     static POINT wanted;
     wanted = start;
     WaitFor([] {
@@ -277,7 +248,7 @@ TEST(BorderWindow, ACaptionDragMovesTheFormAndTheBorderFollows)
     dragTarget = POINT{start.x + 40, start.y + 30};
     dragStep = 0;
     SetTimer(nullptr, 0, 40, DragTimerProc);
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    SendMouseInput(MOUSEEVENTF_LEFTDOWN);
     WaitFor([] { return dragStep >= 7 && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); });
     RECT after{};
     GetWindowRect(f.Wnd(), &after);
@@ -308,7 +279,7 @@ TEST(BorderWindow, AClickOnTheOuterShadowReachesTheWindowBelow)
     TBorderedForm f(scene.manager.get());
     const RECT r = f.BorderRect();
     const POINT shadow = f.At(1, (r.bottom - r.top) / 2);
-    SendMouse(MOUSEEVENTF_MOVE, shadow);
+    SendMouseInput(MOUSEEVENTF_MOVE, shadow);
     static POINT wanted;
     wanted = shadow;
     WaitFor([] {
@@ -316,9 +287,9 @@ TEST(BorderWindow, AClickOnTheOuterShadowReachesTheWindowBelow)
         GetCursorPos(&p);
         return p.x == wanted.x && p.y == wanted.y;
     });
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    SendMouseInput(MOUSEEVENTF_LEFTDOWN);
     WaitFor([] { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; });
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    SendMouseInput(MOUSEEVENTF_LEFTUP);
     WaitFor([] { return !(GetAsyncKeyState(VK_LBUTTON) & 0x8000); });
     EXPECT_GE(below->Clicks, 1);
 }

@@ -26,21 +26,7 @@ struct TFramedForm {
     TOwned<TForm> form;
     TsSkinProvider* provider = nullptr;   // owned by the form
 
-    explicit TFramedForm(TsSkinManager* Manager, TBorderStyle Style = bsSizeable)
-    {
-        form.reset(New<TForm>(nullptr));
-        form->SetBorderStyle(Style);
-        form->SetBorderIcons(AllIcons);
-        form->SetBounds(160, 160, 300, 200);
-        form->SetCaption(L"");
-        form->Show();
-        testing_support::PumpMessages();
-        provider = New<TsSkinProvider>(form.get());
-        provider->FCommonData->SetSkinManager(Manager);
-        provider->FCommonData->UpdateIndexes(true);
-        provider->PrepareForm();
-        testing_support::PumpMessages();
-    }
+    explicit TFramedForm(TsSkinManager* Manager, TBorderStyle Style = bsSizeable) { Make(Manager, Style); }
     HWND Wnd() const { return form->GetHandle(); }
     TacProviderBorderForm* Border() const { return ProviderBorderForm(provider); }
     HWND BorderWnd() const
@@ -49,12 +35,56 @@ struct TFramedForm {
                                                                                  : nullptr;
     }
     bool BorderShown() const { return BorderWnd() && IsWindowVisible(BorderWnd()); }
+    RECT BorderRect() const
+    {
+        RECT r{};
+        GetWindowRect(BorderWnd(), &r);
+        return r;
+    }
+    // A screen point of the border window's image, and the border window's
+    // hit code there.
+    POINT At(int X, int Y) const
+    {
+        const RECT r = BorderRect();
+        return POINT{r.left + X, r.top + Y};
+    }
+    int Hit(int X, int Y) const
+    {
+        const POINT p = At(X, Y);
+        return Border()->Ex_WMNCHitTest(TPoint(p.x, p.y));
+    }
     bool InBorderRegion(int X, int Y) const
     {
         const TRegionHandle region(CreateRectRgn(0, 0, 0, 0));
         if (GetWindowRgn(BorderWnd(), region.Get()) == ERROR)
             return true;
         return PtInRegion(region.Get(), X, Y) != FALSE;
+    }
+
+protected:
+    // For a form type that makes its form itself, with Make.
+    TFramedForm() = default;
+    // BeforeShow sets the form up before its window shows; BeforeProvider
+    // makes what has to be there before the provider (a title bar, say).
+    void Make(TsSkinManager* Manager, TBorderStyle Style, const std::function<void(TForm*)>& BeforeShow = nullptr,
+              const std::function<void()>& BeforeProvider = nullptr)
+    {
+        form.reset(New<TForm>(nullptr));
+        form->SetBorderStyle(Style);
+        form->SetBorderIcons(AllIcons);
+        form->SetBounds(160, 160, 300, 200);
+        form->SetCaption(L"");
+        if (BeforeShow)
+            BeforeShow(form.get());
+        form->Show();
+        testing_support::PumpMessages();
+        if (BeforeProvider)
+            BeforeProvider();
+        provider = New<TsSkinProvider>(form.get());
+        provider->FCommonData->SetSkinManager(Manager);
+        provider->FCommonData->UpdateIndexes(true);
+        provider->PrepareForm();
+        testing_support::PumpMessages();
     }
 };
 

@@ -6,6 +6,7 @@
 // and its rounded shadow corners. Skins "Borders" and "BordersCorners".
 #include "SkinnedControls.h"
 #include "ProviderFrameFixture.h"
+#include "BlurBehindCheck.h"
 #include "PreviewSender.h"
 #include "PlatformProbe.h"
 #include "ScopeExit.h"
@@ -420,82 +421,13 @@ TEST(ProviderWindowLife, ACloseShowsTheFormsPictureOnTheBorderWindow)
 // Blur-behind: asked of the desktop window manager for the border window
 // exactly when the manager, the skin and composition all allow it, with
 // the region of the area inside the shadow.
-namespace {
-struct TBlurCall {
-    int Calls = 0;
-    BOOL Enabled = FALSE;
-    RECT Box{};
-    bool HasRegion = false;
-};
-TBlurCall blurCall;
-struct TBlurBehindRecord {
-    DWORD Flags;
-    BOOL Enable;
-    HRGN Region;
-    BOOL Transition;
-};
-HRESULT WINAPI RecordBlurBehind(HWND, const void* Data)
-{
-    const auto* blur = static_cast<const TBlurBehindRecord*>(Data);
-    ++blurCall.Calls;
-    blurCall.Enabled = blur->Enable;
-    blurCall.HasRegion = blur->Region != nullptr;
-    if (blur->Region)
-        GetRgnBox(blur->Region, &blurCall.Box);
-    return S_OK;
-}
-HRESULT WINAPI CompositionOn(BOOL* Enabled)
-{
-    *Enabled = TRUE;
-    return S_OK;
-}
-} // namespace
-
 TEST(BorderWindowBlur, BlurBehindFollowsTheManagerTheSkinAndComposition)
 {
     TFrameScene scene(true);
     TFramedForm f(scene.manager.get());
-    const TDwmBindings savedDwm = DwmBindings();
-    const TPlatformProbe savedProbe = PlatformProbe();
-    const bool savedSkin = scene.manager->CommonSkinData.UseAeroBluring;
-    const TScopeExit restore([&] {
-        DwmBindings() = savedDwm;
-        PlatformProbe() = savedProbe;
-        scene.manager->CommonSkinData.UseAeroBluring = savedSkin;
-        scene.manager->Effects()->AllowAeroBluring = true;
-    });
-    TDwmBindings& dwm = DwmBindings();
-    dwm.Loaded = true;
-    dwm.EnableBlurBehindWindow = RecordBlurBehind;
-    dwm.IsCompositionEnabled = CompositionOn;
-    const struct {
-        bool Composition, Effects, Skin, Blur;
-    } rows[] = {{true, true, true, true}, {true, false, true, false}, {true, true, false, false}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.Effects * 10 + row.Skin);
-        PlatformProbe().CompositionEnabled = row.Composition;
-        PlatformProbe().WindowsMajor = 10;
-        scene.manager->Effects()->AllowAeroBluring = row.Effects;
-        scene.manager->CommonSkinData.UseAeroBluring = row.Skin;
-        blurCall = TBlurCall();
-        f.Border()->UpdateExBordersPos(true, 255);
-        ASSERT_EQ(blurCall.Calls, 1);
-        EXPECT_EQ(blurCall.Enabled != FALSE, row.Blur);
-        EXPECT_EQ(blurCall.HasRegion, row.Blur);
-        if (row.Blur) {
-            const TRect S = f.provider->ShadowSize();
-            TBitmap* cache = f.provider->FCommonData->FCacheBmp;
-            EXPECT_EQ(blurCall.Box.left, S.left - 1);
-            EXPECT_EQ(blurCall.Box.top, S.top - 1);
-            EXPECT_EQ(blurCall.Box.right, cache->GetWidth() - S.right + 1);
-            EXPECT_EQ(blurCall.Box.bottom, cache->GetHeight() - S.bottom + 1);
-        }
-    }
-    // Without composition nothing is asked of the window manager.
-    PlatformProbe().CompositionEnabled = false;
-    blurCall = TBlurCall();
-    f.Border()->UpdateExBordersPos(true, 255);
-    EXPECT_EQ(blurCall.Calls, 0);
+    blur_behind::ExpectBlurFollowsTheManagerTheSkinAndComposition(
+        scene.manager.get(), f.Border(), [&] { return f.provider->ShadowSize(); },
+        [&] { return f.provider->FCommonData->FCacheBmp; });
 }
 
 // While the form moves with blending, minimises or hides, the border window

@@ -6,6 +6,7 @@
 // also across a maximise and a restore clicked with the real mouse. Skins
 // "Borders", "BordersCorners" and "BordersCornerImages".
 #include "SkinnedControls.h"
+#include "RealDrag.h"
 #include "ProviderFrameFixture.h"
 #include "PlatformProbe.h"
 #include "ScopeExit.h"
@@ -147,12 +148,7 @@ void SettleInput(const std::function<bool()>& Done)
 
 void MoveMouse(POINT P)
 {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = MulDiv(P.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    in.mi.dy = MulDiv(P.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &in, sizeof(in));
+    real_drag::SendMouse(0, P);
     SettleInput([P] {
         POINT cur{};
         GetCursorPos(&cur);
@@ -162,10 +158,7 @@ void MoveMouse(POINT P)
 
 void MouseButton(DWORD Flags)
 {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = Flags;
-    SendInput(1, &in, sizeof(in));
+    real_drag::SendMouseInput(Flags);
     const bool down = Flags == MOUSEEVENTF_LEFTDOWN;
     SettleInput([down] { return ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0) == down; });
 }

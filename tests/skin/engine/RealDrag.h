@@ -21,6 +21,21 @@ inline void SendMouse(DWORD Flags, POINT P)
     SendInput(1, &in, sizeof(in));
 }
 
+// Mouse input as Flags say: with MOUSEEVENTF_MOVE to the screen point P
+// (absolute), without it at the cursor where it is.
+inline void SendMouseInput(DWORD Flags, POINT P = POINT{})
+{
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = Flags;
+    if (Flags & MOUSEEVENTF_MOVE) {
+        in.mi.dx = MulDiv(P.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+        in.mi.dy = MulDiv(P.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+        in.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
+    }
+    SendInput(1, &in, sizeof(in));
+}
+
 inline void PumpRounds(int Rounds)
 {
     for (int i = 0; i < Rounds; ++i) {

@@ -3,6 +3,7 @@
 // shows on the screen after WM_NCPAINT, and the caption mouse driven by
 // SendInput.
 #include "SkinnedControls.h"
+#include "RealDrag.h"
 #include "sConst.h"
 #include "sSkinProvider.h"
 #include "sSystemMenu.h"
@@ -122,21 +123,13 @@ bool LeftUp(const POINT&)
 
 void MoveMouse(POINT P)
 {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = MulDiv(P.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    in.mi.dy = MulDiv(P.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &in, sizeof(in));
+    real_drag::SendMouse(0, P);
     SettleInput(CursorAt, P);
 }
 
 void MouseButton(DWORD Flags)
 {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = Flags;
-    SendInput(1, &in, sizeof(in));
+    real_drag::SendMouseInput(Flags);
     SettleInput(Flags == MOUSEEVENTF_LEFTDOWN ? LeftDown : LeftUp, POINT{});
 }
 
