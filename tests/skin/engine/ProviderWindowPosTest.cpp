@@ -160,6 +160,20 @@ LRESULT CALLBACK ValidateBeforeSize(HWND Wnd, UINT Msg, WPARAM W, LPARAM L)
     return CallWindowProcW(sizeOriginal, Wnd, Msg, W, L);
 }
 
+// What a size change leaves to paint: validated as it arrives, read when
+// the form (provider included) is done with it.
+WNDPROC afterSizeOriginal = nullptr;
+HRGN afterSizeUpdate = nullptr;
+LRESULT CALLBACK UpdateAfterSize(HWND Wnd, UINT Msg, WPARAM W, LPARAM L)
+{
+    if (Msg == WM_SIZE)
+        ValidateRect(Wnd, nullptr);
+    const LRESULT result = CallWindowProcW(afterSizeOriginal, Wnd, Msg, W, L);
+    if (Msg == WM_SIZE && afterSizeUpdate)
+        GetUpdateRgn(Wnd, afterSizeUpdate, FALSE);
+    return result;
+}
+
 // ---------------------------------------------------------------------------
 // The real mouse (through the X server).
 void SettleInput(const std::function<bool()>& Done)
@@ -931,5 +945,45 @@ TEST(ProviderWindowPos, AMovedStretchedFormTakesItsNormalBoundsBack)
         SetWindowPos(f.Wnd(), nullptr, row.X + 5, row.Y + 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         EXPECT_TRUE(heard);
         EXPECT_EQ(WindowRect(f.Wnd()).bottom - WindowRect(f.Wnd()).top, row.Expected.bottom);
+    }
+}
+
+// A form whose frame is the system's: when its image is larger than the
+// new size (it shrank since the image was made), its client is painted
+// again; an image that still fits leaves nothing to paint.
+TEST(ProviderSize, WithoutSkinnedFrameALargerImageRepaintsTheForm)
+{
+    TFrameScene scene(false);
+    TFramedForm f(scene.manager.get());
+    TsSkinProvider* p = f.provider;
+    p->FDrawNonClientArea = false;
+    HWND wnd = f.Wnd();
+    afterSizeOriginal = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(UpdateAfterSize)));
+    const TScopeExit unhook([&] {
+        SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(afterSizeOriginal));
+        afterSizeUpdate = nullptr;
+    });
+    const struct {
+        const char* Case;
+        int ImageGrow;
+        bool Repaints;
+    } rows[] = {{"image larger", 40, true}, {"image of the old size", 0, false}};
+    int size = 300;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        p->FCommonData->EnsureCacheBmp();
+        size += 4;
+        // The image as made for a form ImageGrow larger than the new size.
+        p->FCommonData->FCacheBmp->SetSize(size + row.ImageGrow, 200 + row.ImageGrow);
+        p->FCommonData->BGChanged = false;
+        const TRegionHandle update(CreateRectRgn(0, 0, 0, 0));
+        afterSizeUpdate = update.Get();
+        f.form->SetBounds(160, 160, size, 200);
+        afterSizeUpdate = nullptr;
+        const int cw = f.form->GetClientWidth(), ch = f.form->GetClientHeight();
+        EXPECT_EQ(PtInRegion(update.Get(), cw / 2, ch / 2) != FALSE, row.Repaints);
+        EXPECT_EQ(PtInRegion(update.Get(), 2, 2) != FALSE, row.Repaints);
+        testing_support::PumpMessages();
     }
 }
