@@ -987,3 +987,57 @@ TEST(ProviderSize, WithoutSkinnedFrameALargerImageRepaintsTheForm)
         testing_support::PumpMessages();
     }
 }
+
+// A size message that finds the image unchanged and of the form's size: a
+// form inside another window gets its region (the keyed corners cut out)
+// made again, as the parent's background shows there; a top-level form is
+// left as it is.
+TEST(ProviderSize, AnUnchangedImageStillCutsTheCornersOfAFormInsideAWindow)
+{
+    TFrameScene scene(false, "BordersCorners");
+    TFramedForm host(scene.manager.get());
+    TOwned<TForm> inner(New<TForm>(nullptr));
+    inner->SetBorderStyle(bsSizeable);
+    inner->SetParent(host.form.get());
+    inner->SetBounds(10, 10, 200, 120);
+    inner->Show();
+    testing_support::PumpMessages();
+    auto* innerProvider = New<TsSkinProvider>(inner.get());
+    innerProvider->FCommonData->SetSkinManager(scene.manager.get());
+    innerProvider->FCommonData->UpdateIndexes(true);
+    innerProvider->PrepareForm();
+    testing_support::PumpMessages();
+    const struct {
+        const char* Case;
+        TCustomForm* Form;
+        TsSkinProvider* Provider;
+        bool Cut;
+    } rows[] = {
+        {"form inside a form", inner.get(), innerProvider, true},
+        {"top-level form", host.form.get(), host.provider, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        HWND wnd = row.Form->GetHandle();
+        // The image made for the form's present size.
+        row.Provider->FCommonData->BGChanged = true;
+        row.Provider->PaintAll();
+        TBitmap* cache = row.Provider->FCommonData->FCacheBmp;
+        ASSERT_NE(cache, nullptr);
+        ASSERT_EQ(cache->GetWidth(), row.Form->GetWidth());
+        ASSERT_EQ(cache->GetHeight(), row.Form->GetHeight());
+        SetWindowRgn(wnd, nullptr, FALSE);
+        row.Provider->FCommonData->BGChanged = false;
+        row.Provider->RgnChanged = false;
+        SendMessageW(wnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(row.Form->GetClientWidth(), row.Form->GetClientHeight()));
+        EXPECT_FALSE(row.Provider->FCommonData->BGChanged) << "the image stays";
+        const TRegionHandle region(CreateRectRgn(0, 0, 0, 0));
+        const bool hasRegion = GetWindowRgn(wnd, region.Get()) != ERROR;
+        EXPECT_EQ(hasRegion, row.Cut);
+        if (hasRegion) {
+            EXPECT_FALSE(PtInRegion(region.Get(), 0, 0)) << "the keyed corner is cut out";
+            EXPECT_TRUE(PtInRegion(region.Get(), 100, 60));
+        }
+    }
+    inner.reset();
+}
