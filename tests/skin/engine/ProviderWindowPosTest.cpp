@@ -1041,3 +1041,37 @@ TEST(ProviderSize, AnUnchangedImageStillCutsTheCornersOfAFormInsideAWindow)
     }
     inner.reset();
 }
+
+// The whole way: a double click on the border window's top edge stretches
+// the form over the work area's height and the form stays stretched; a
+// drag of the stretched form gives it its height back at the new place.
+TEST(ProviderWindowPos, ADoubleClickStretchesTheFormAndADragEndsTheStretch)
+{
+    TFrameScene scene(true);
+    TFramedForm f(scene.manager.get());
+    TsSkinProvider* p = f.provider;
+    ASSERT_TRUE(f.BorderShown());
+    HWND wnd = f.Wnd();
+    const RECT before = WindowRect(wnd);
+    // A point of the top edge, found through the border window's own test.
+    const int x = (before.left + before.right) / 2;
+    int y = before.top;
+    while (y > before.top - 40 && f.Border()->Ex_WMNCHitTest(TPoint(x, y)) != HTTOP)
+        --y;
+    ASSERT_EQ(f.Border()->Ex_WMNCHitTest(TPoint(x, y)), HTTOP);
+    SendMessageW(f.BorderWnd(), WM_NCLBUTTONDBLCLK, HTTOP, MAKELPARAM(x, y));
+    testing_support::PumpMessages();
+    const RECT stretched = WindowRect(wnd);
+    ASSERT_TRUE(p->GetFormState() & 0x4000) << "stretched";
+    EXPECT_GT(stretched.bottom - stretched.top, before.bottom - before.top);
+    EXPECT_EQ(stretched.left, before.left);
+
+    SetWindowPos(wnd, nullptr, before.left + 30, before.top + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    testing_support::PumpMessages();
+    const RECT after = WindowRect(wnd);
+    EXPECT_FALSE(p->GetFormState() & 0xC000);
+    EXPECT_EQ(after.left, before.left + 30);
+    EXPECT_EQ(after.top, before.top + 20);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top) << "the normal height";
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+}
