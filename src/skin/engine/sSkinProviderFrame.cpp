@@ -952,19 +952,35 @@ void TsSkinProvider::HandleWMWindowPosChanging(TMessage& Message)
         CallOldProc(Message);
         return;
     }
-    if (pos && wnd && !IsZoomed(wnd) && !(pos->flags & SWP_NOMOVE) && (FFormState & 0xC000) &&
-        (pos->x != Form->GetLeft() || pos->y != Form->GetTop())) {
-        // Moving a stretched form gives it its normal size back.
-        if (!(pos->flags & SWP_NOSIZE)) {
-            if (FFormState & 0x8000)
-                pos->cx = NormalBounds.right;
-            if (FFormState & 0x4000)
+    const bool moving =
+        pos && wnd && !IsZoomed(wnd) && !(pos->flags & SWP_NOMOVE) && (pos->x != 0 || pos->y != 0);
+    if (moving && FScreenSnap && IsWindowVisible(wnd))
+        SnapToEdges(pos->x, pos->y);
+    if (moving && (FFormState & 0xC000)) {
+        // A form stretched over the work area (a double click on its edge)
+        // takes its normal size back when it is moved. A move that keeps
+        // the size (a drag) gets the size now.
+        if (pos->flags & SWP_NOSIZE) {
+            pos->flags &= ~SWP_NOSIZE;
+            pos->cx = Form->GetWidth();
+            pos->cy = Form->GetHeight();
+        }
+        if (FFormState & 0x8000)
+            pos->cx = NormalBounds.right;
+        if (FFormState & 0x4000) {
+            if (pos->y == Form->GetTop()) {
+                // The top did not move: the saved top, and the saved height
+                // with what the caller changed of the height.
+                pos->y = NormalBounds.top;
+                pos->cy += NormalBounds.bottom - Form->GetHeight();
+            } else {
                 pos->cy = NormalBounds.bottom;
+            }
         }
         FFormState &= ~0xC000u;
+        Message.Result = 0;
+        return;
     }
-    if (pos && wnd && FScreenSnap && !IsZoomed(wnd) && !(pos->flags & SWP_NOMOVE) && IsWindowVisible(wnd))
-        SnapToEdges(pos->x, pos->y);
     TsSkinManager* manager = FCommonData->GetSkinManager();
     auto hiding = [pos] {
         return (pos->flags & SWP_HIDEWINDOW) || (!(pos->flags & SWP_NOMOVE) && pos->x == -32000);
@@ -1035,8 +1051,14 @@ void TsSkinProvider::HandleWMWindowPosChanged(TMessage& Message)
     CallOldProc(Message);
     if (FInAnimation || !BorderForm || !pos || !wnd)
         return;
-    if (!IsWindowVisible(wnd) || IsIconic(wnd))
+    if (!IsWindowVisible(wnd) || IsIconic(wnd)) {
+        // The minimised main form is a button on the task bar: no frame of
+        // it may stay on the screen (the animations keep their own).
+        if (IsIconic(wnd) && IsApplicationMainForm(Form) && !HasState(this, csDestroying) &&
+            !HasState(Form, csDestroying) && !(Application && Application->Terminated()) && !(FFormState & 0x500))
+            FreeBorderWindow(BorderForm);
         return;
+    }
     if (pos->flags & SWP_SHOWWINDOW) {
         // Shown: a border window that went with the hidden form comes back.
         BorderForm->ExBorderShowing = false;
@@ -1139,44 +1161,98 @@ void TsSkinProvider::HandleWMSize(TMessage& Message)
         CallOldProc(Message);
         return;
     }
-    InvalidateRightCorners(this, LOWORD(Message.LParam), HIWORD(Message.LParam));
+    const int newWidth = LOWORD(Message.LParam), newHeight = HIWORD(Message.LParam);
+    const TRect lastClient = LastClientRect;
+    const TScopeExit lastClientTaken(
+        [this] { LastClientRect = TRect(0, 0, Form->GetClientWidth(), Form->GetClientHeight()); });
+    InvalidateRightCorners(this, newWidth, newHeight);
     FreeAndNil(FGlow1);
     FreeAndNil(FGlow2);
     FLinesCount = -1;
-    // The form's procedure fires OnResize: once per size change.
-    CallOldProc(Message);
-    if (!AnimationRunning) {
+    // The form's procedure aligns the children and fires OnResize (once per
+    // size change). Meanwhile the form's image is the old size's: children
+    // that repaint then would take a stale background, so the skin state is
+    // updating until the procedure is done.
+    if (!Form->GetParent() && FDrawClientArea && NonClientSkinned()) {
+        if (!(FFormState & 0x400000))
+            FCommonData->FUpdating = true;
+        const TScopeExit updated([this] { FCommonData->FUpdating = false; });
+        CallOldProc(Message);
+    } else {
+        CallOldProc(Message);
+    }
+    if (AnimationRunning || !HandleOf(Form))
+        return;
+    const bool minimized = IsIconic(wnd) != FALSE;
+    if (!Form->Showing() || minimized)
         FCommonData->BGChanged = true;
+    TBitmap* cache = FCommonData->FCacheBmp;
+    const bool sameImage = !FCommonData->BGChanged && cache && cache->GetWidth() == Form->GetWidth() &&
+                           cache->GetHeight() == Form->GetHeight();
+    if (sameImage || (minimized && InAero)) {
+        // The image still fits: only the region of a form inside another
+        // window (whose corners the parent's background shows) is made again.
+        const TFormStyle style = Form->GetFormStyle();
+        if (style == fsMDIForm || style == fsMDIChild || Form->GetParent()) {
+            FindTransparentCorners();
+            ApplyFormRegion(true, true);
+        }
+        return;
+    }
+    FCommonData->BGChanged = true;
+    if (!NonClientSkinned()) {
+        // The client shows the image of a larger form: painted again.
+        if (cache && (cache->GetWidth() > Form->GetWidth() || cache->GetHeight() > Form->GetHeight()))
+            InvalidateRect(wnd, nullptr, FALSE);
+        return;
+    }
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    if (manager && manager->Options.NativeBordersMaximized && IsZoomed(wnd))
+        UpdateExtBorders(false);
+    if (BorderForm) {
+        PlaceBorderForNewSize(this);
+    } else {
+        // The corners of the new size are cut out now, not at the next
+        // frame paint.
         RgnChanged = true;
-        if (NonClientSkinned()) {
-            TsSkinManager* manager = FCommonData->GetSkinManager();
-            if (manager->Options.NativeBordersMaximized && IsZoomed(wnd))
-                UpdateExtBorders(false);
-            if (BorderForm) {
-                PlaceBorderForNewSize(this);
-                RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
-                // The border window ends directly behind the form, its hole
-                // of the new client size.
-                if (BorderForm && BorderForm->AForm && BorderForm->AForm->HandleAllocated()) {
-                    HWND layered = BorderForm->AForm->GetHandle();
-                    SetWindowPos(layered, wnd, 0, 0, 0, 0, 0x61B);
-                    TRegionHandle region(BorderForm->MakeRgn());
-                    if (region.Get() && SetWindowRgn(layered, region.Get(), TRUE))
-                        region.Release();
-                    BorderForm->ExBorderShowing = false;
-                } else {
-                    ApplyFormRegion(false, false);
-                }
-            } else {
-                // The corners of the new size are cut out now, not at the
-                // next frame paint.
-                FindTransparentCorners();
-                ApplyFormRegion(true, true);
-                RedrawWindow(wnd, nullptr, nullptr, RDW_NOFRAME | RDW_UPDATENOW | RDW_NOERASE | RDW_INVALIDATE);
-            }
+        FindTransparentCorners();
+        ApplyFormRegion(true, true);
+    }
+    if (FCommonData->FUpdating)
+        return;
+    // The children's backgrounds are parts of the form's image: they are
+    // painted again where the image depends on the dimension that changed.
+    const Cardinal dimensions = (newWidth != lastClient.Width() ? 0x8000u : 0u) |
+                                (newHeight != lastClient.Height() ? 0x10000u : 0u);
+    FCommonData->CtrlSkinState |= dimensions;
+    const bool childrenFollow = FCommonData->BGNeedsRepaintOnSize();
+    FCommonData->CtrlSkinState &= ~(0x8000u | 0x10000u);
+    if (childrenFollow)
+        for (int i = 0; i < Form->ControlCount(); ++i) {
+            TControl* child = Form->Controls(i);
+            if (!HasState(child, csDestroying))
+                child->Perform(SkinCommandMessage, SkinCommandWParam(SKC_PARENT_MOVED, 1), 0);
+        }
+    const bool scrollBars = ListSW && (GetWindowLongW(wnd, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL));
+    if (!BorderForm || scrollBars) {
+        RedrawWindow(wnd, nullptr, nullptr, RDW_NOFRAME | RDW_UPDATENOW | RDW_NOERASE | RDW_INVALIDATE);
+    } else {
+        const bool frame = Form->GetBorderWidth() > 0 || Form->GetMenu();
+        RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | (frame ? RDW_FRAME : 0));
+        // The border window ends directly behind the form, its hole of the
+        // new client size.
+        if (BorderForm && BorderForm->AForm && BorderForm->AForm->HandleAllocated()) {
+            HWND layered = BorderForm->AForm->GetHandle();
+            SetWindowPos(layered, wnd, 0, 0, 0, 0, 0x61B);
+            TRegionHandle region(BorderForm->MakeRgn());
+            if (region.Get() && SetWindowRgn(layered, region.Get(), TRUE))
+                region.Release();
+            BorderForm->ExBorderShowing = false;
+        } else {
+            ApplyFormRegion(false, false);
         }
     }
-    LastClientRect = TRect(0, 0, Form->GetClientWidth(), Form->GetClientHeight());
+    RefreshChildControls(Form);
 }
 
 void TsSkinProvider::HandleWMMove(TMessage& Message)

@@ -7,6 +7,7 @@
 // "Borders", "BordersCorners" and "BordersCornerImages".
 #include "SkinnedControls.h"
 #include "RealDrag.h"
+#include "ExtCtrls.h"
 #include "ProviderFrameFixture.h"
 #include "PlatformProbe.h"
 #include "ScopeExit.h"
@@ -17,8 +18,10 @@
 #include "sSkinProvider.h"
 #include "sSkinProviderAnim.h"
 #include "sWindowHelpers.h"
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 using namespace skinned_controls;
 using namespace provider_frame;
@@ -114,6 +117,31 @@ struct TBorderOrderProc {
     ~TBorderOrderProc() { provider->OldWndProc = original; }
 };
 
+// A child panel of the form whose window procedure records the library
+// commands it hears (command and low word).
+struct TRecordingChild {
+    TPanel* panel;
+    TWndMethod original;
+    std::vector<std::pair<int, int>> Heard;
+    explicit TRecordingChild(TCustomForm* Form) : panel(New<TPanel>(Form))
+    {
+        panel->SetParent(Form);
+        panel->SetBounds(10, 10, 60, 40);
+        panel->HandleNeeded();
+        original = panel->WindowProc;
+        panel->WindowProc = [this](TMessage& M) {
+            if (M.Msg == SkinCommandMessage)
+                Heard.emplace_back(HIWORD(M.WParam), LOWORD(M.WParam));
+            original(M);
+        };
+    }
+    ~TRecordingChild() { panel->WindowProc = original; }
+    int Count(int Command, int Low) const
+    {
+        return static_cast<int>(std::count(Heard.begin(), Heard.end(), std::make_pair(Command, Low)));
+    }
+};
+
 // Above: Upper comes before Lower in the z-order of the top-level windows.
 bool Above(HWND Upper, HWND Lower)
 {
@@ -131,6 +159,20 @@ LRESULT CALLBACK ValidateBeforeSize(HWND Wnd, UINT Msg, WPARAM W, LPARAM L)
     if (Msg == WM_SIZE)
         ValidateRect(Wnd, nullptr);
     return CallWindowProcW(sizeOriginal, Wnd, Msg, W, L);
+}
+
+// What a size change leaves to paint: validated as it arrives, read when
+// the form (provider included) is done with it.
+WNDPROC afterSizeOriginal = nullptr;
+HRGN afterSizeUpdate = nullptr;
+LRESULT CALLBACK UpdateAfterSize(HWND Wnd, UINT Msg, WPARAM W, LPARAM L)
+{
+    if (Msg == WM_SIZE)
+        ValidateRect(Wnd, nullptr);
+    const LRESULT result = CallWindowProcW(afterSizeOriginal, Wnd, Msg, W, L);
+    if (Msg == WM_SIZE && afterSizeUpdate)
+        GetUpdateRgn(Wnd, afterSizeUpdate, FALSE);
+    return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -663,4 +705,366 @@ TEST(ProviderHide, AHideTheFormRefusesLeavesNoPictureOverIt)
             EXPECT_FALSE(f.InBorderRegion(client.x - br.left, client.y - br.top)) << "the client is a hole again";
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// While the form's own procedure takes the new size (aligning its children,
+// its OnResize) the skin state is updating, so that no child paints itself
+// on the old size's image; a restore in progress leaves it as it is. The
+// updating state is given back also when the procedure raises.
+TEST(ProviderSize, TheSkinStateIsUpdatingWhileTheFormsProcedureTakesTheSize)
+{
+    TFrameScene scene(false);
+    TFramedForm f(scene.manager.get());
+    TsSkinProvider* p = f.provider;
+    const struct {
+        const char* Case;
+        Cardinal State;
+        bool Raises;
+        bool Updating;
+    } rows[] = {
+        {"a size change", 0, false, true},
+        {"while restoring", 0x400000, false, false},
+        {"the procedure raises", 0, true, true},
+    };
+    int size = 300;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        const Cardinal saved = p->GetFormState();
+        p->SetFormState(saved | row.State);
+        bool seen = false, updating = false;
+        const TWndMethod behind = p->OldWndProc;
+        p->OldWndProc = [&](TMessage& M) {
+            if (M.Msg == WM_SIZE) {
+                seen = true;
+                updating = p->FCommonData->FUpdating;
+                if (row.Raises)
+                    throw Exception(L"raised while sizing");
+            }
+            behind(M);
+        };
+        const TScopeExit unhook([&] { p->OldWndProc = behind; });
+        size += 10;
+        f.form->SetBounds(160, 160, size, 200);
+        testing_support::PumpMessages();
+        p->SetFormState(saved);
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(updating, row.Updating);
+        EXPECT_FALSE(p->FCommonData->FUpdating) << "not updating afterwards";
+        EXPECT_EQ(p->LastClientRect.Width(), f.form->GetClientWidth());
+    }
+}
+
+// A size message that finds the form's image unchanged and of the form's
+// size makes nothing again: the image stays, the children are neither told
+// nor refreshed. A changed image is made again and the children refreshed.
+TEST(ProviderSize, AnUnchangedImageOfTheFormsSizeIsNotMadeAgain)
+{
+    TFrameScene scene(false);
+    TFramedForm f(scene.manager.get());
+    TsSkinProvider* p = f.provider;
+    TRecordingChild child(f.form.get());
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "image changed" : "image unchanged");
+        p->FCommonData->BGChanged = true;
+        SendMessageW(f.Wnd(), WM_NCPAINT, 1, 0);
+        testing_support::PumpMessages();
+        TBitmap* cache = p->FCommonData->FCacheBmp;
+        ASSERT_NE(cache, nullptr);
+        ASSERT_FALSE(p->FCommonData->BGChanged);
+        ASSERT_EQ(cache->GetWidth(), f.form->GetWidth());
+        ASSERT_EQ(cache->GetHeight(), f.form->GetHeight());
+        p->FCommonData->BGChanged = changed;
+        p->FCommonData->BGType = 0x03;
+        child.Heard.clear();
+        SendMessageW(f.Wnd(), WM_SIZE, SIZE_RESTORED,
+                     MAKELPARAM(f.form->GetClientWidth() + 1, f.form->GetClientHeight() + 1));
+        if (!changed)
+            EXPECT_FALSE(p->FCommonData->BGChanged) << "the image stays";
+        EXPECT_EQ(child.Count(SKC_UPDATE_FINISHED, 0) > 0, changed) << "children refreshed";
+        EXPECT_EQ(child.Count(SKC_PARENT_MOVED, 1), changed ? 1 : 0);
+    }
+}
+
+// Children hear that their parent moved under them (command 20, low word 1)
+// when the form's background depends on the dimension that changed.
+TEST(ProviderSize, ChildrenHearOfTheSizeWhenTheBackgroundDependsOnIt)
+{
+    for (const bool borders : {false, true}) {
+        SCOPED_TRACE(borders ? "border window" : "no border window");
+        TFrameScene scene(borders);
+        TFramedForm f(scene.manager.get());
+        TsSkinProvider* p = f.provider;
+        TRecordingChild child(f.form.get());
+        const struct {
+            const char* Case;
+            Word BGType;
+            int Grow[2];   // width, height
+            bool Heard;
+        } rows[] = {
+            {"width dependent, wider", 0x01, {12, 0}, true},
+            {"width dependent, taller", 0x01, {0, 12}, false},
+            {"height dependent, taller", 0x02, {0, 12}, true},
+            {"height dependent, wider", 0x02, {12, 0}, false},
+            {"texture stretched both ways, taller", 0x04, {0, 12}, true},
+            {"plain colour", 0, {12, 12}, false},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.Case);
+            f.form->SetBounds(160, 160, 300, 200);
+            testing_support::PumpMessages();
+            p->FCommonData->BGType = row.BGType;
+            child.Heard.clear();
+            f.form->SetBounds(160, 160, 300 + row.Grow[0], 200 + row.Grow[1]);
+            testing_support::PumpMessages();
+            EXPECT_EQ(child.Count(SKC_PARENT_MOVED, 1), row.Heard ? 1 : 0);
+            EXPECT_GT(child.Count(SKC_UPDATE_FINISHED, 0), 0) << "refreshed in any case";
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The minimised main form is a button on the task bar: its border window
+// does not stay on the screen. Restored, the border window is back.
+TEST(ProviderWindowPos, TheMinimisedMainFormLeavesNoBorderWindowOnTheScreen)
+{
+    TFrameScene scene(true);
+    TFramedForm f(scene.manager.get());
+    TsSkinProvider* p = f.provider;
+    TCustomForm* savedMain = Application->GetMainForm();
+    Application->SetMainForm(f.form.get());
+    const TScopeExit back([&] { Application->SetMainForm(savedMain); });
+    ASSERT_TRUE(f.BorderShown());
+    HWND layered = f.BorderWnd();
+    ShowWindow(f.Wnd(), SW_MINIMIZE);
+    testing_support::PumpMessages();
+    ASSERT_TRUE(IsIconic(f.Wnd()));
+    EXPECT_FALSE(IsWindow(layered) && IsWindowVisible(layered)) << "the layered window went";
+    EXPECT_FALSE(f.BorderShown());
+    ASSERT_NE(p->BorderForm, nullptr) << "the border window itself stays for the restore";
+    ShowWindow(f.Wnd(), SW_RESTORE);
+    testing_support::PumpMessages();
+    ASSERT_FALSE(IsIconic(f.Wnd()));
+    EXPECT_TRUE(f.BorderShown()) << "back with the form";
+}
+
+// A form that is not the main form, or whose minimise animation runs, keeps
+// its layered border window when minimised: the animation plays on it.
+TEST(ProviderWindowPos, OnlyTheMainFormOutsideTheAnimationsFreesItsBorderWindow)
+{
+    TFrameScene scene(true);
+    TFramedForm f(scene.manager.get());
+    TsSkinProvider* p = f.provider;
+    TCustomForm* savedMain = Application->GetMainForm();
+    const TScopeExit back([&] { Application->SetMainForm(savedMain); });
+    const struct {
+        const char* Case;
+        bool Main;
+        Cardinal State;
+    } rows[] = {{"not the main form", false, 0}, {"main form, minimise animation", true, 0x100}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        Application->SetMainForm(row.Main ? f.form.get() : savedMain);
+        ShowWindow(f.Wnd(), SW_RESTORE);
+        testing_support::PumpMessages();
+        ASSERT_TRUE(f.BorderShown());
+        HWND layered = f.BorderWnd();
+        const Cardinal saved = p->GetFormState();
+        p->SetFormState(saved | row.State);
+        ShowWindow(f.Wnd(), SW_MINIMIZE);
+        testing_support::PumpMessages();
+        p->SetFormState(saved);
+        ASSERT_TRUE(IsIconic(f.Wnd()));
+        EXPECT_TRUE(IsWindow(layered)) << "the layered window stays";
+    }
+    ShowWindow(f.Wnd(), SW_RESTORE);
+    testing_support::PumpMessages();
+}
+
+// ---------------------------------------------------------------------------
+// A form stretched over the work area by a double click on its edge takes
+// its saved normal bounds back when it is moved; the move is the
+// provider's alone (the form's procedure does not hear of it) and ends the
+// stretch.
+TEST(ProviderWindowPos, AMovedStretchedFormTakesItsNormalBoundsBack)
+{
+    TFrameScene scene(false);
+    TFramedForm f(scene.manager.get());
+    TsSkinProvider* p = f.provider;
+    const struct {
+        const char* Case;
+        Cardinal Bit;
+        int X, Y;          // the move
+        RECT Expected;     // left, top, width, height
+    } rows[] = {
+        {"tall, dragged", 0x4000, 200, 40, {200, 40, 300, 200}},
+        {"tall, moved sideways", 0x4000, 220, 20, {220, 160, 300, 200}},
+        {"wide, dragged", 0x8000, 30, 170, {30, 170, 300, 200}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        f.form->SetBounds(160, 160, 300, 200);
+        testing_support::PumpMessages();
+        // Stretched as the border window's double click does it.
+        if (row.Bit == 0x4000) {
+            p->NormalBounds.top = 160;
+            p->NormalBounds.bottom = 200;
+            f.form->SetBounds(160, 20, 300, 500);
+        } else {
+            p->NormalBounds.left = 160;
+            p->NormalBounds.right = 300;
+            f.form->SetBounds(10, 160, 700, 200);
+        }
+        testing_support::PumpMessages();
+        p->SetFormState(p->GetFormState() | row.Bit);
+        bool heard = false;
+        TWatchedProc watched(p);
+        watched.Seen = [&](TMessage& M) {
+            if (M.Msg == WM_WINDOWPOSCHANGING && !(PosOf(M)->flags & SWP_NOMOVE))
+                heard = true;
+        };
+        // A drag moves without a size.
+        SetWindowPos(f.Wnd(), nullptr, row.X, row.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        testing_support::PumpMessages();
+        const RECT w = WindowRect(f.Wnd());
+        EXPECT_EQ(w.left, row.Expected.left);
+        EXPECT_EQ(w.top, row.Expected.top);
+        EXPECT_EQ(w.right - w.left, row.Expected.right);
+        EXPECT_EQ(w.bottom - w.top, row.Expected.bottom);
+        EXPECT_FALSE(heard) << "swallowed";
+        EXPECT_FALSE(p->GetFormState() & 0xC000) << "the stretch ended";
+        // The next move is an ordinary one.
+        heard = false;
+        SetWindowPos(f.Wnd(), nullptr, row.X + 5, row.Y + 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_TRUE(heard);
+        EXPECT_EQ(WindowRect(f.Wnd()).bottom - WindowRect(f.Wnd()).top, row.Expected.bottom);
+    }
+}
+
+// A form whose frame is the system's: when its image is larger than the
+// new size (it shrank since the image was made), its client is painted
+// again; an image that still fits leaves nothing to paint.
+TEST(ProviderSize, WithoutSkinnedFrameALargerImageRepaintsTheForm)
+{
+    TFrameScene scene(false);
+    TFramedForm f(scene.manager.get());
+    TsSkinProvider* p = f.provider;
+    p->FDrawNonClientArea = false;
+    HWND wnd = f.Wnd();
+    afterSizeOriginal = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(UpdateAfterSize)));
+    const TScopeExit unhook([&] {
+        SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(afterSizeOriginal));
+        afterSizeUpdate = nullptr;
+    });
+    const struct {
+        const char* Case;
+        int ImageGrow;
+        bool Repaints;
+    } rows[] = {{"image larger", 40, true}, {"image of the old size", 0, false}};
+    int size = 300;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        p->FCommonData->EnsureCacheBmp();
+        size += 4;
+        // The image as made for a form ImageGrow larger than the new size.
+        p->FCommonData->FCacheBmp->SetSize(size + row.ImageGrow, 200 + row.ImageGrow);
+        p->FCommonData->BGChanged = false;
+        const TRegionHandle update(CreateRectRgn(0, 0, 0, 0));
+        afterSizeUpdate = update.Get();
+        f.form->SetBounds(160, 160, size, 200);
+        afterSizeUpdate = nullptr;
+        const int cw = f.form->GetClientWidth(), ch = f.form->GetClientHeight();
+        EXPECT_EQ(PtInRegion(update.Get(), cw / 2, ch / 2) != FALSE, row.Repaints);
+        EXPECT_EQ(PtInRegion(update.Get(), 2, 2) != FALSE, row.Repaints);
+        testing_support::PumpMessages();
+    }
+}
+
+// A size message that finds the image unchanged and of the form's size: a
+// form inside another window gets its region (the keyed corners cut out)
+// made again, as the parent's background shows there; a top-level form is
+// left as it is.
+TEST(ProviderSize, AnUnchangedImageStillCutsTheCornersOfAFormInsideAWindow)
+{
+    TFrameScene scene(false, "BordersCorners");
+    TFramedForm host(scene.manager.get());
+    TOwned<TForm> inner(New<TForm>(nullptr));
+    inner->SetBorderStyle(bsSizeable);
+    inner->SetParent(host.form.get());
+    inner->SetBounds(10, 10, 200, 120);
+    inner->Show();
+    testing_support::PumpMessages();
+    auto* innerProvider = New<TsSkinProvider>(inner.get());
+    innerProvider->FCommonData->SetSkinManager(scene.manager.get());
+    innerProvider->FCommonData->UpdateIndexes(true);
+    innerProvider->PrepareForm();
+    testing_support::PumpMessages();
+    const struct {
+        const char* Case;
+        TCustomForm* Form;
+        TsSkinProvider* Provider;
+        bool Cut;
+    } rows[] = {
+        {"form inside a form", inner.get(), innerProvider, true},
+        {"top-level form", host.form.get(), host.provider, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        HWND wnd = row.Form->GetHandle();
+        // The image made for the form's present size.
+        row.Provider->FCommonData->BGChanged = true;
+        row.Provider->PaintAll();
+        TBitmap* cache = row.Provider->FCommonData->FCacheBmp;
+        ASSERT_NE(cache, nullptr);
+        ASSERT_EQ(cache->GetWidth(), row.Form->GetWidth());
+        ASSERT_EQ(cache->GetHeight(), row.Form->GetHeight());
+        SetWindowRgn(wnd, nullptr, FALSE);
+        row.Provider->FCommonData->BGChanged = false;
+        row.Provider->RgnChanged = false;
+        SendMessageW(wnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(row.Form->GetClientWidth(), row.Form->GetClientHeight()));
+        EXPECT_FALSE(row.Provider->FCommonData->BGChanged) << "the image stays";
+        const TRegionHandle region(CreateRectRgn(0, 0, 0, 0));
+        const bool hasRegion = GetWindowRgn(wnd, region.Get()) != ERROR;
+        EXPECT_EQ(hasRegion, row.Cut);
+        if (hasRegion) {
+            EXPECT_FALSE(PtInRegion(region.Get(), 0, 0)) << "the keyed corner is cut out";
+            EXPECT_TRUE(PtInRegion(region.Get(), 100, 60));
+        }
+    }
+    inner.reset();
+}
+
+// The whole way: a double click on the border window's top edge stretches
+// the form over the work area's height and the form stays stretched; a
+// drag of the stretched form gives it its height back at the new place.
+TEST(ProviderWindowPos, ADoubleClickStretchesTheFormAndADragEndsTheStretch)
+{
+    TFrameScene scene(true);
+    TFramedForm f(scene.manager.get());
+    TsSkinProvider* p = f.provider;
+    ASSERT_TRUE(f.BorderShown());
+    HWND wnd = f.Wnd();
+    const RECT before = WindowRect(wnd);
+    // A point of the top edge, found through the border window's own test.
+    const int x = (before.left + before.right) / 2;
+    int y = before.top;
+    while (y > before.top - 40 && f.Border()->Ex_WMNCHitTest(TPoint(x, y)) != HTTOP)
+        --y;
+    ASSERT_EQ(f.Border()->Ex_WMNCHitTest(TPoint(x, y)), HTTOP);
+    SendMessageW(f.BorderWnd(), WM_NCLBUTTONDBLCLK, HTTOP, MAKELPARAM(x, y));
+    testing_support::PumpMessages();
+    const RECT stretched = WindowRect(wnd);
+    ASSERT_TRUE(p->GetFormState() & 0x4000) << "stretched";
+    EXPECT_GT(stretched.bottom - stretched.top, before.bottom - before.top);
+    EXPECT_EQ(stretched.left, before.left);
+
+    SetWindowPos(wnd, nullptr, before.left + 30, before.top + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    testing_support::PumpMessages();
+    const RECT after = WindowRect(wnd);
+    EXPECT_FALSE(p->GetFormState() & 0xC000);
+    EXPECT_EQ(after.left, before.left + 30);
+    EXPECT_EQ(after.top, before.top + 20);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top) << "the normal height";
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
 }
