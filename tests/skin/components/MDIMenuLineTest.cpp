@@ -13,6 +13,7 @@
 #include "sMDISupport.h"
 #include "sSkinProvider.h"
 #include <map>
+#include <memory>
 
 using namespace skinned_controls;
 
@@ -490,6 +491,9 @@ namespace {
 
 // Top items that fill their place with a colour of their own, recording
 // each drawing's canvas and state.
+// The record lives as long as the last item's handler: a form freed after
+// this object still draws its bar through them (a record on the stack gone
+// by then was written into freed memory).
 struct TColouredItems {
     struct TDraw {
         TMenuItem* Item;
@@ -497,8 +501,13 @@ struct TColouredItems {
         TRect Rect;
         UINT State;
     };
-    std::vector<TDraw> Draws;
-    std::map<TMenuItem*, COLORREF> Colours;
+    struct TRecord {
+        std::vector<TDraw> Draws;
+        std::map<TMenuItem*, COLORREF> Colours;
+    };
+    std::shared_ptr<TRecord> Record = std::make_shared<TRecord>();
+    std::vector<TDraw>& Draws = Record->Draws;
+    std::map<TMenuItem*, COLORREF>& Colours = Record->Colours;
 
     void Take(TMenuItem* Item, COLORREF Colour)
     {
@@ -507,10 +516,10 @@ struct TColouredItems {
             Width = 70;
             Height = GetSystemMetrics(SM_CYMENU) - 1;
         };
-        Item->OnAdvancedDrawItem = [this](TObject* Sender, TCanvas* Canvas, RECT R, TOwnerDrawState State) {
+        Item->OnAdvancedDrawItem = [record = Record](TObject* Sender, TCanvas* Canvas, RECT R, TOwnerDrawState State) {
             auto* item = static_cast<TMenuItem*>(Sender);
-            Draws.push_back({item, Canvas->GetHandle(), TRect(R), State});
-            TBrushHandle brush(CreateSolidBrush(Colours[item]));
+            record->Draws.push_back({item, Canvas->GetHandle(), TRect(R), State});
+            TBrushHandle brush(CreateSolidBrush(record->Colours[item]));
             FillRect(Canvas->GetHandle(), &R, brush.Get());
         };
     }
