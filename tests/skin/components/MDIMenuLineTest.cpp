@@ -6,6 +6,7 @@
 // client's handler attached once, the active child's commands, and the
 // "acMDIIcons" window that lives only while a menu of the parent tracks.
 #include "MDIForms.h"
+#include "ScopeExit.h"
 #include "SkinnedControls.h"
 #include "acDials.h"
 #include "acSBUtils.h"
@@ -677,6 +678,54 @@ TEST(MDISupport, AChildMadeBeforeItsParentIsSkinnedSkinsTheMainForm)
     EXPECT_NE(FindWindowProvider(parent->GetHandle()), nullptr) << "the main form was given one at the child's creation";
     Application->SetMainForm(savedMain);
     parent.reset();
+    testing_support::PumpMessages();
+}
+
+namespace {
+
+// The form scroll-bar handlers made, as the program's start-up makes them.
+std::vector<HWND> scrollHandlerWindows;
+TacMainWnd* MakeRecordedScrollHandler(HWND Wnd, TControl* Form, TsSkinManager* Manager, TsCommonData* SkinData)
+{
+    scrollHandlerWindows.push_back(Wnd);
+    auto* handler = new TacScrollWnd();
+    TacSkinParams params;
+    params.Control = Form;
+    handler->Create(Wnd, true, params, Manager, SkinData);
+    return handler;
+}
+
+} // namespace
+
+TEST(MDISupport, AShownChildMakesItsScrollBarHandler)
+{
+    TacFormScrollHandlerFactory savedFactory = FormScrollHandlerFactory;
+    FormScrollHandlerFactory = &MakeRecordedScrollHandler;
+    const TScopeExit restore([savedFactory] { FormScrollHandlerFactory = savedFactory; });
+    scrollHandlerWindows.clear();
+    {
+        TMDIScene s;
+        // A child whose provider is there before it shows: its showing alone
+        // makes the handler (a child gets no activation of its own).
+        auto* child = New<TRecordingChild>(s.parent.get(), s.parent.get());
+        auto* provider = New<TsSkinProvider>(child);
+        provider->FCommonData->SetSkinManager(s.scene.manager.get());
+        child->SetBounds(40, 40, 200, 150);
+        ASSERT_EQ(provider->ListSW, nullptr);
+        child->Show();
+        testing_support::PumpMessages();
+        HWND wnd = child->GetHandle();
+        ASSERT_NE(provider->ListSW, nullptr);
+        EXPECT_EQ(GetWndScrollHandler(wnd), provider->ListSW);
+        EXPECT_EQ(std::count(scrollHandlerWindows.begin(), scrollHandlerWindows.end(), wnd), 1);
+        // Shown again, the same handler stays.
+        child->Hide();
+        child->Show();
+        testing_support::PumpMessages();
+        EXPECT_EQ(std::count(scrollHandlerWindows.begin(), scrollHandlerWindows.end(), wnd), 1);
+        EXPECT_EQ(GetWndScrollHandler(wnd), provider->ListSW);
+    }
+    // The parent and its children went with their handlers hooked.
     testing_support::PumpMessages();
 }
 
