@@ -844,6 +844,7 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
         // An MDI child is not animated: the MDI client shows it as it is.
         adaptControls();
         CallOldProc(Message);
+        UpdateScrollHandler();
         if (IsWindow(wnd) && IsZoomed(wnd))
             RefreshMDIParentFrame(true);
         return;

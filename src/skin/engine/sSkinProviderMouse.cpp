@@ -15,9 +15,34 @@
 #include "sSkinManager.h"
 #include "sSystemMenu.h"
 #include "sTitleButtons.h"
+#include "acntUtils.h"
 #include <algorithm>
 
 namespace {
+
+// Icon double-clicks seen: a click's wait for a double-click learns of one.
+unsigned IconDoubleClicks = 0;
+
+// Learns whether a component was freed while messages ran.
+class TFreeWatch : public TComponent {
+public:
+    explicit TFreeWatch(TComponent* Watched) : TComponent(nullptr), watched_(Watched)
+    {
+        watched_->FreeNotification(this);
+    }
+    bool Gone() const { return !watched_; }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override
+    {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation == opRemove && AComponent == watched_)
+            watched_ = nullptr;
+    }
+
+private:
+    TComponent* watched_;
+};
 
 HWND HandleOf(TCustomForm* Form)
 {
@@ -311,14 +336,30 @@ void TsSkinProvider::HandleWMNCLButtonDown(TMessage& Message)
     // A press on the form's own frame is outside every library popup.
     if (FrameHooks.CloseLibraryPopups)
         FrameHooks.CloseLibraryPopups();
+    // The border window's own frame: the system sizes the form.
+    if (BorderForm && code == HTOBJECT) {
+        CallOldProc(Message);
+        return;
+    }
     switch (code) {
-    case HTSYSMENU:
+    case HTSYSMENU: {
         Message.Result = 0;
         CallOldProc(Message);
         if (Message.Result != 0)
             return;
         SetHotHT(0, true);
         biClicked = false;
+        TsSkinManager* manager = FCommonData->GetSkinManager();
+        if (manager && !manager->GetSkinnedPopups()) {
+            // A double-click on the icon closes the form: it is waited for
+            // before the menu drops, and may free the form and this provider.
+            const unsigned doubleClicks = IconDoubleClicks;
+            TOwned<TFreeWatch> watch(New<TFreeWatch>(this));
+            DelayWithMessages(200);
+            if (watch->Gone() || IconDoubleClicks != doubleClicks || FCommonData->FUpdating ||
+                HasState(Form, csDestroying) || !IsWindow(wnd))
+                return;
+        }
         if (Form->GetFormStyle() == fsMDIChild)
             // Below the child's caption, which a minimised child shows shorter.
             DropSysMenu(origin.x, origin.y + GetSystemMetrics(SM_CYCAPTION) + 4 - (IsIconic(wnd) ? 16 : 0));
@@ -327,6 +368,7 @@ void TsSkinProvider::HandleWMNCLButtonDown(TMessage& Message)
                         origin.y + BorderHeight(true) + FIconRect.Height() +
                             GetNativeBorderWidth(wnd, BorderForm, false));
         return;
+    }
     case HTMENU:
         CallOldProc(Message);
         return;
@@ -525,6 +567,7 @@ void TsSkinProvider::HandleWMNCLButtonDblClk(TMessage& Message)
         return;
     }
     case HTSYSMENU:
+        ++IconDoubleClicks;
         Form->Close();
         return;
     default:

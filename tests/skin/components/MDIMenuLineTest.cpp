@@ -6,6 +6,7 @@
 // client's handler attached once, the active child's commands, and the
 // "acMDIIcons" window that lives only while a menu of the parent tracks.
 #include "MDIForms.h"
+#include "ScopeExit.h"
 #include "SkinnedControls.h"
 #include "acDials.h"
 #include "acSBUtils.h"
@@ -13,6 +14,7 @@
 #include "sMDISupport.h"
 #include "sSkinProvider.h"
 #include <map>
+#include <memory>
 
 using namespace skinned_controls;
 
@@ -490,6 +492,9 @@ namespace {
 
 // Top items that fill their place with a colour of their own, recording
 // each drawing's canvas and state.
+// The record lives as long as the last item's handler: a form freed after
+// this object still draws its bar through them (a record on the stack gone
+// by then was written into freed memory).
 struct TColouredItems {
     struct TDraw {
         TMenuItem* Item;
@@ -497,8 +502,13 @@ struct TColouredItems {
         TRect Rect;
         UINT State;
     };
-    std::vector<TDraw> Draws;
-    std::map<TMenuItem*, COLORREF> Colours;
+    struct TRecord {
+        std::vector<TDraw> Draws;
+        std::map<TMenuItem*, COLORREF> Colours;
+    };
+    std::shared_ptr<TRecord> Record = std::make_shared<TRecord>();
+    std::vector<TDraw>& Draws = Record->Draws;
+    std::map<TMenuItem*, COLORREF>& Colours = Record->Colours;
 
     void Take(TMenuItem* Item, COLORREF Colour)
     {
@@ -507,10 +517,10 @@ struct TColouredItems {
             Width = 70;
             Height = GetSystemMetrics(SM_CYMENU) - 1;
         };
-        Item->OnAdvancedDrawItem = [this](TObject* Sender, TCanvas* Canvas, RECT R, TOwnerDrawState State) {
+        Item->OnAdvancedDrawItem = [record = Record](TObject* Sender, TCanvas* Canvas, RECT R, TOwnerDrawState State) {
             auto* item = static_cast<TMenuItem*>(Sender);
-            Draws.push_back({item, Canvas->GetHandle(), TRect(R), State});
-            TBrushHandle brush(CreateSolidBrush(Colours[item]));
+            record->Draws.push_back({item, Canvas->GetHandle(), TRect(R), State});
+            TBrushHandle brush(CreateSolidBrush(record->Colours[item]));
             FillRect(Canvas->GetHandle(), &R, brush.Get());
         };
     }
@@ -668,6 +678,54 @@ TEST(MDISupport, AChildMadeBeforeItsParentIsSkinnedSkinsTheMainForm)
     EXPECT_NE(FindWindowProvider(parent->GetHandle()), nullptr) << "the main form was given one at the child's creation";
     Application->SetMainForm(savedMain);
     parent.reset();
+    testing_support::PumpMessages();
+}
+
+namespace {
+
+// The form scroll-bar handlers made, as the program's start-up makes them.
+std::vector<HWND> scrollHandlerWindows;
+TacMainWnd* MakeRecordedScrollHandler(HWND Wnd, TControl* Form, TsSkinManager* Manager, TsCommonData* SkinData)
+{
+    scrollHandlerWindows.push_back(Wnd);
+    auto* handler = new TacScrollWnd();
+    TacSkinParams params;
+    params.Control = Form;
+    handler->Create(Wnd, true, params, Manager, SkinData);
+    return handler;
+}
+
+} // namespace
+
+TEST(MDISupport, AShownChildMakesItsScrollBarHandler)
+{
+    TacFormScrollHandlerFactory savedFactory = FormScrollHandlerFactory;
+    FormScrollHandlerFactory = &MakeRecordedScrollHandler;
+    const TScopeExit restore([savedFactory] { FormScrollHandlerFactory = savedFactory; });
+    scrollHandlerWindows.clear();
+    {
+        TMDIScene s;
+        // A child whose provider is there before it shows: its showing alone
+        // makes the handler (a child gets no activation of its own).
+        auto* child = New<TRecordingChild>(s.parent.get(), s.parent.get());
+        auto* provider = New<TsSkinProvider>(child);
+        provider->FCommonData->SetSkinManager(s.scene.manager.get());
+        child->SetBounds(40, 40, 200, 150);
+        ASSERT_EQ(provider->ListSW, nullptr);
+        child->Show();
+        testing_support::PumpMessages();
+        HWND wnd = child->GetHandle();
+        ASSERT_NE(provider->ListSW, nullptr);
+        EXPECT_EQ(GetWndScrollHandler(wnd), provider->ListSW);
+        EXPECT_EQ(std::count(scrollHandlerWindows.begin(), scrollHandlerWindows.end(), wnd), 1);
+        // Shown again, the same handler stays.
+        child->Hide();
+        child->Show();
+        testing_support::PumpMessages();
+        EXPECT_EQ(std::count(scrollHandlerWindows.begin(), scrollHandlerWindows.end(), wnd), 1);
+        EXPECT_EQ(GetWndScrollHandler(wnd), provider->ListSW);
+    }
+    // The parent and its children went with their handlers hooked.
     testing_support::PumpMessages();
 }
 

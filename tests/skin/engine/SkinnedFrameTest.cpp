@@ -2,6 +2,7 @@
 // caption buttons sit, what WM_NCHITTEST answers over them, what the frame
 // shows on the screen after WM_NCPAINT, and the caption mouse driven by
 // SendInput.
+#include "ScopeExit.h"
 #include "SkinnedControls.h"
 #include "RealDrag.h"
 #include "sConst.h"
@@ -673,6 +674,89 @@ TEST(ProviderDispatch, ContextMenuSkinsTheFormsPopupBeforeTheFormSeesIt)
     f.form->SetPopupMenu(nullptr);
     f.provider->OldWndProc = old;
     HookPopupMenuProc = savedHook;
+}
+
+namespace {
+
+// The menus that open while the icon is pressed: each is counted and closed.
+int iconMenusSeen = 0;
+BOOL CALLBACK FindIconMenu(HWND Wnd, LPARAM Param)
+{
+    wchar_t cls[16] = {};
+    if (IsWindowVisible(Wnd) && GetClassNameW(Wnd, cls, 16) && std::wstring(cls) == L"#32768") {
+        *reinterpret_cast<HWND*>(Param) = Wnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+void CALLBACK CloseIconMenu(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND menu = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindIconMenu, reinterpret_cast<LPARAM>(&menu));
+    if (menu) {
+        ++iconMenusSeen;
+        EndMenu();
+    }
+}
+
+// A provider freed by a timer while its form waits.
+TsSkinProvider* providerToFree = nullptr;
+void CALLBACK FreeProviderOnTimer(HWND, UINT, UINT_PTR Timer, DWORD)
+{
+    KillTimer(nullptr, Timer);
+    if (providerToFree)
+        providerToFree->Free();
+    providerToFree = nullptr;
+}
+
+} // namespace
+
+// Without skinned popups a press on the icon waits for a double-click before
+// its menu drops; a double-click meanwhile closes the form with no menu, and
+// a provider freed meanwhile is not touched again.
+TEST(ProviderDispatch, TheIconsMenuWaitsForADoubleClickWithoutSkinnedPopups)
+{
+    TCaptionScene scene;
+    scene.manager->SetSkinnedPopups(false);
+    const TScopeExit back([&scene] { scene.manager->SetSkinnedPopups(true); });
+    const struct {
+        const char* Case;
+        bool DoubleClick;
+        bool FreeProvider;
+        int Menus;
+        bool Visible;
+    } cases[] = {
+        {"a single press", false, false, 1, true},
+        {"a double-click meanwhile", true, false, 0, false},
+        {"the provider freed meanwhile", false, true, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TSkinnedForm f(scene.manager.get(), bsSizeable, AllIcons);
+        HWND wnd = f.Wnd();
+        RECT r{};
+        GetWindowRect(wnd, &r);
+        const LPARAM at = MAKELPARAM(r.left + 8, r.top + 8);
+        if (c.DoubleClick)
+            PostMessageW(wnd, WM_NCLBUTTONDBLCLK, HTSYSMENU, at);
+        UINT_PTR freeing = 0;
+        if (c.FreeProvider) {
+            providerToFree = f.provider;
+            freeing = SetTimer(nullptr, 0, 10, FreeProviderOnTimer);
+        }
+        iconMenusSeen = 0;
+        const UINT_PTR closing = SetTimer(nullptr, 0, 20, CloseIconMenu);
+        SendMessageW(wnd, WM_NCLBUTTONDOWN, HTSYSMENU, at);
+        KillTimer(nullptr, closing);
+        testing_support::PumpMessages();
+        EXPECT_EQ(iconMenusSeen, c.Menus);
+        EXPECT_EQ(IsWindowVisible(wnd) != FALSE, c.Visible);
+        if (c.FreeProvider) {
+            EXPECT_EQ(providerToFree, nullptr) << "freed while the press waited";
+            f.provider = nullptr;
+            KillTimer(nullptr, freeing);
+        }
+    }
 }
 
 TEST(ProviderPreparation, ARunTimeProviderInitialisesAtItsFirstHitTest)
