@@ -12,12 +12,14 @@
 #include "sMDISupport.h"
 #include "sMenuHooks.h"
 #include "sSkinProviderFrame.h"
+#include "sSkinProviderAnim.h"
 #include "acCtrlAdapter.h"
 #include "GdiHandles.h"
 #include "ScopeExit.h"
 #include "sBorderWindow.h"
 #include "sFormAnimations.h"
 #include "sGraphUtils.h"
+#include "sSkinSection.h"
 #include "sSkinManager.h"
 #include "sSystemMenu.h"
 #include "acTitleBar.h"
@@ -25,6 +27,7 @@
 #include "sWindowHelpers.h"
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 std::vector<Byte> SkinPreviewBuffer;
 
@@ -556,7 +559,11 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
         return true;
     }
     case SKC_QUERY_FRAME_WIDTH: {
-        LRESULT width = (Form->GetWidth() - Form->GetClientWidth()) / 2 - Form->GetBorderWidth();
+        // The skinned scroll bars take their room from the client: half the
+        // difference of the widths would count a vertical bar as frame.
+        const Integer edge = ListSW ? ListSW->MeasuredLeftEdge() : -1;
+        LRESULT width = edge >= 0 ? edge - Form->GetBorderWidth()
+                                  : (Form->GetWidth() - Form->GetClientWidth()) / 2 - Form->GetBorderWidth();
         if (width == 0)
             width = Message.LParam;
         Message.Result = width;
@@ -693,6 +700,15 @@ void TsSkinProvider::HandleWMEraseBkgnd(TMessage& Message)
         Message.Result = 1;
         return;
     }
+    if (Form->GetFormStyle() == fsMDIForm) {
+        TCustomForm* child = ActiveMDIChild(Form);
+        if (child && child->HandleAllocated() && IsZoomed(child->GetHandle())) {
+            PaintMDIClientBackground(dc);
+            ChildMaximizedOnCreate = false;
+            Message.Result = 1;
+            return;
+        }
+    }
     if (dc) {
         if (FCommonData->BGChanged)
             PaintAll();
@@ -707,6 +723,57 @@ void TsSkinProvider::HandleWMEraseBkgnd(TMessage& Message)
         }
     }
     Message.Result = 1;
+}
+
+// The DC of an erase is given up for the form's own unless it is the one
+// a print is going to: a print collects the whole picture there.
+void TsSkinProvider::PaintMDIClientBackground(HDC DC)
+{
+    HWND wnd = HandleOf(Form);
+    if (!wnd)
+        return;
+    if (DC && InAero) {
+        RECT clip{};
+        if (GetClipBox(DC, &clip) == NULLREGION)
+            DC = nullptr;
+    }
+    std::optional<TWindowDC> own;
+    if (!DC || DC != FCommonData->PrintDC) {
+        own.emplace(wnd);
+        DC = own->Get();
+    }
+    FCommonData->FUpdating = false;
+    if (!DC || FInAnimation)
+        return;
+    // Under a maximised active sibling nothing of this child shows.
+    if (Form->GetFormStyle() == fsMDIChild && ActiveChildProvider && ActiveChildProvider != this &&
+        ActiveChildProvider->Form && ActiveChildProvider->Form->HandleAllocated() &&
+        IsZoomed(ActiveChildProvider->Form->GetHandle()))
+        return;
+    const TSavedDC saved(DC);
+    {
+        // The child windows paint themselves: the background goes around them.
+        const TSavedDC clipped(DC);
+        ExcludeControlsFromClip(DC, Form, 0, 0);
+        if (FCommonData->BGChanged)
+            PaintAll();
+        TBitmap* cache = FCommonData->FCacheBmp;
+        if (cache && !FCommonData->BGChanged) {
+            RECT client{};
+            GetClientRect(wnd, &client);
+            BitBlt(DC, 0, 0, client.right, client.bottom, cache->GetCanvas()->GetHandle(), OffsetX(), OffsetY(),
+                   SRCCOPY);
+        }
+        if (GripVisible()) {
+            // The grip's place is given in the form image.
+            OffsetViewportOrgEx(DC, -OffsetX(), -OffsetY(), nullptr);
+            PaintGripToDC(DC);
+        }
+    }
+    PaintGraphicControlsToDC(DC, Form, TPoint(0, 0), true);
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    if (!manager || !manager->Effects() || !manager->Effects()->GetBoolProp(0))
+        RefreshChildControls(Form);
 }
 
 void TsSkinProvider::HandleWMPrint(TMessage& Message)
@@ -816,7 +883,14 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
         if (FDrawClientArea && Form->Showing())
             adaptControls();
         CallOldProc(Message);
+        // Under composition the system's own frame came with redraw off:
+        // the form draws again, whole.
+        const bool aero = wnd && IsAeroEnabled();
+        if (aero && Form->Showing())
+            Form->Perform(WM_SETREDRAW, TRUE, 0);
         FCommonData->FUpdating = false;
+        if (aero)
+            RedrawWindow(wnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE);
         return;
     }
     if (!Form->GetVisible()) {
@@ -855,6 +929,9 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
     FFormState &= ~0x200u;
     if (BorderForm)
         BorderForm->ExBorderShowing = false;
+    // A minimise animation left from before the hide has nothing to restore.
+    if (dynamic_cast<TacMinTimer*>(FormTimer))
+        FreeAndNil(FormTimer);
     // A skin editor waiting for its preview form learns of the main form.
     if (PreviewMode)
         NotifySkinEditor(wnd);
@@ -897,6 +974,9 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
     } else {
         FCommonData->FUpdating = false;
     }
+    // The border window exists before the form's own showing code runs; it
+    // shows only once the form is visible and not fading in.
+    UpdateExtBorders(manager && manager->GetExtendedBorders());
     if (fAnimating) {
         FFormState |= 0x2000;
         const TScopeExit clear([this] { FFormState &= ~0x2000u; });

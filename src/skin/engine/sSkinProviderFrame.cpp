@@ -233,6 +233,24 @@ bool TsSkinProvider::DispatchFrameMessage(TMessage& Message)
     return false;
 }
 
+namespace {
+
+// Whether the form's section can be drawn otherwise when active: more than
+// one state, or a border image with more than one frame (not while the form
+// is being restored). A form without a section is drawn by the system's
+// colours, which differ always.
+bool LooksDifferentWhenActive(TsSkinManager* Manager, int SkinIndex, unsigned FormState)
+{
+    if (!Manager || !Manager->IsValidSkinIndex(SkinIndex))
+        return true;
+    const auto& section = Manager->gd[SkinIndex];
+    if (!Manager->IsValidImgIndex(section.BorderIndex))
+        return section.States > 1;
+    return (Manager->ma[section.BorderIndex].ImageCount > 1 || section.States > 1) && !(FormState & 0x400000);
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 // On activation the system paints its own caption; the cover hides it until
 // the frame is painted again from the image. Redraw and cover come back on
@@ -268,7 +286,8 @@ void TsSkinProvider::HandleWMNCActivate(TMessage& Message)
     // A popup of this form has the mouse, not another window: the caption
     // stays active under it.
     const bool active = Message.WParam != 0 || ShowsLibraryPopupOf(Form);
-    if (!(FFormState & 0x80) && active != FormActive) {
+    const bool changed = active != FormActive;
+    if (!(FFormState & 0x80) && changed) {
         FormActive = active;
         FCommonData->BGChanged = true;
     }
@@ -280,6 +299,10 @@ void TsSkinProvider::HandleWMNCActivate(TMessage& Message)
         if (!BorderForm)
             FCommonData->FUpdating = true;
     } else {
+        // Also while blend moving kept the state above: the image follows
+        // the change when the skin draws the two states differently.
+        if (changed && LooksDifferentWhenActive(manager, FCommonData->SkinIndex, FFormState))
+            FCommonData->BGChanged = true;
         FCommonData->FUpdating = false;
     }
 

@@ -476,6 +476,8 @@ public:
     void PaintClientArea(TMessage& Message);
     void HandleWMPaint(TMessage& Message);
     void HandleWMEraseBkgnd(TMessage& Message);
+    // An MDI parent's client under a maximised child, from the skin.
+    void PaintMDIClientBackground(HDC DC);
     void HandleWMPrint(TMessage& Message);
     void HandleCMShowingChanged(TMessage& Message);
     void HandleWMShowWindow(TMessage& Message);
@@ -588,6 +590,9 @@ public:
     LRESULT CallPrevWndProc(HWND Handle, UINT Msg, LPARAM& LParam, WPARAM WParam);
     // The handler is of the scroll-bar kind (hooked with its two bars).
     virtual bool IsScrollKind() const { return false; }
+    // The frame's left edge the handler measured when it laid out the
+    // window's client; negative while nothing has been measured.
+    virtual Integer MeasuredLeftEdge() const { return -1; }
 
     bool DlgMode = false;
     bool Destroyed = false;

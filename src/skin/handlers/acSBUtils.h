@@ -152,6 +152,7 @@ public:
     void InitSkinData() override;
     void acWndProc(TMessage& Message) override;
     bool IsScrollKind() const override { return true; }
+    Integer MeasuredLeftEdge() const override { return cxLeftEdge; }
 
     void GetHorzBarRect(HWND Wnd, TRect& R);
     void GetVertBarRect(HWND Wnd, TRect& R);
