@@ -409,18 +409,6 @@ TEST(BorderWindowGeometry, MenuLineAndAFormWithoutCaption)
 
 // The form's skinned scroll bars lie in the hole with its client; the
 // square where both meet answers as a size grip.
-namespace {
-
-void SetScrollStyle(HWND Wnd, LONG Bars)
-{
-    const LONG style = GetWindowLongW(Wnd, GWL_STYLE) & ~(WS_VSCROLL | WS_HSCROLL);
-    SetWindowLongW(Wnd, GWL_STYLE, style | Bars);
-    SetWindowPos(Wnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    testing_support::PumpMessages();
-}
-
-} // namespace
-
 TEST(BorderWindowGeometry, SkinnedScrollBarsAreInTheHoleAndTheirCornerIsAGrip)
 {
     acSBUtils_Initialize();
@@ -436,7 +424,7 @@ TEST(BorderWindowGeometry, SkinnedScrollBarsAreInTheHoleAndTheirCornerIsAGrip)
     EXPECT_TRUE(f.InBorderRegion(x, bottom + 2));
 
     // The horizontal bar: in the hole, the border below it stays.
-    SetScrollStyle(f.Wnd(), WS_HSCROLL);
+    provider_frame::SetScrollStyle(f.Wnd(), WS_HSCROLL);
     f.Refresh();
     const int barTop = f.provider->OffsetY() + f.form->GetClientHeight();
     const int horz = bottom - barTop;
@@ -447,7 +435,7 @@ TEST(BorderWindowGeometry, SkinnedScrollBarsAreInTheHoleAndTheirCornerIsAGrip)
 
     // Both bars: the square where they meet, past the grip image's place
     // (10 x 10 in the skin, inside the border of 6 and the shadow), is a grip.
-    SetScrollStyle(f.Wnd(), WS_VSCROLL | WS_HSCROLL);
+    provider_frame::SetScrollStyle(f.Wnd(), WS_VSCROLL | WS_HSCROLL);
     f.Refresh();
     TBitmap* cache = f.provider->FCommonData->FCacheBmp;
     ASSERT_NE(cache, nullptr);
@@ -461,7 +449,7 @@ TEST(BorderWindowGeometry, SkinnedScrollBarsAreInTheHoleAndTheirCornerIsAGrip)
     EXPECT_EQ(f.Hit(px, py), HTBOTTOMRIGHT);
     EXPECT_EQ(f.Hit(px, cornerTop - 2), -1) << "the vertical bar above the square";
     // Without the bars the same point is no grip (the form shows none).
-    SetScrollStyle(f.Wnd(), 0);
+    provider_frame::SetScrollStyle(f.Wnd(), 0);
     f.Refresh();
     EXPECT_EQ(f.Hit(px, py), -1);
     FreeAndNil(f.provider->ListSW);

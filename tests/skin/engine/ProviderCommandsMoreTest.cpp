@@ -27,14 +27,6 @@ using namespace provider_frame;
 
 namespace {
 
-void SetScrollStyle(HWND Wnd, LONG Bars)
-{
-    const LONG style = GetWindowLongW(Wnd, GWL_STYLE) & ~(WS_VSCROLL | WS_HSCROLL);
-    SetWindowLongW(Wnd, GWL_STYLE, style | Bars);
-    SetWindowPos(Wnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    testing_support::PumpMessages();
-}
-
 LRESULT FrameWidth(HWND Wnd, LPARAM Default)
 {
     return SendMessageW(Wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_FRAME_WIDTH), Default);

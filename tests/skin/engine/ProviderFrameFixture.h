@@ -105,4 +105,14 @@ struct TWatchedProc {
     ~TWatchedProc() { provider->OldWndProc = original; }
 };
 
+// The window's scroll-bar styles set to Bars (WS_VSCROLL, WS_HSCROLL or
+// both), its frame recomputed.
+inline void SetScrollStyle(HWND Wnd, LONG Bars)
+{
+    const LONG style = GetWindowLongW(Wnd, GWL_STYLE) & ~(WS_VSCROLL | WS_HSCROLL);
+    SetWindowLongW(Wnd, GWL_STYLE, style | Bars);
+    SetWindowPos(Wnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    testing_support::PumpMessages();
+}
+
 } // namespace provider_frame
