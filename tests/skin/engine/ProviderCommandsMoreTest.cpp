@@ -286,10 +286,7 @@ struct TMDIScene {
 
     TMDIScene()
     {
-        parent.reset(New<TMDIParentForm>(nullptr));
-        parent->SetBorderIcons(AllIcons);
-        parent->SetBounds(80, 80, 520, 380);
-        parent->SetCaption(L"");
+        parent.reset(MakeMDIParent());
         panel = New<TPanel>(parent.get());
         panel->SetParent(parent.get());
         panel->SetBevelOuter(bvNone);
@@ -311,12 +308,7 @@ struct TMDIScene {
         provider->FCommonData->SetSkinManager(scene.manager.get());
         provider->FCommonData->UpdateIndexes(true);
         provider->PrepareForm();
-        child = New<TMDIChildForm>(parent.get(), parent.get());
-        child->SetBorderIcons(AllIcons);
-        child->SetCaption(L"");
-        child->SetBounds(10, 10, 200, 150);
-        child->Show();
-        testing_support::PumpMessages();
+        child = ShowMDIChild(parent.get());
     }
     ~TMDIScene()
     {

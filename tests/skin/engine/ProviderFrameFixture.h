@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SkinnedControls.h"
+#include "MDIForms.h"
 #include "sBorderWindow.h"
 #include "sSkinProvider.h"
 #include "sWindowHelpers.h"
@@ -113,6 +114,28 @@ inline void SetScrollStyle(HWND Wnd, LONG Bars)
     SetWindowLongW(Wnd, GWL_STYLE, style | Bars);
     SetWindowPos(Wnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     testing_support::PumpMessages();
+}
+
+// An MDI parent at the scenes' usual place, not shown yet.
+inline TMDIParentForm* MakeMDIParent()
+{
+    auto* parent = New<TMDIParentForm>(nullptr);
+    parent->SetBorderIcons(AllIcons);
+    parent->SetBounds(80, 80, 520, 380);
+    parent->SetCaption(L"");
+    return parent;
+}
+
+// A shown MDI child of Parent, owned by it.
+inline TMDIChildForm* ShowMDIChild(TMDIParentForm* Parent)
+{
+    auto* child = New<TMDIChildForm>(Parent, Parent);
+    child->SetBorderIcons(AllIcons);
+    child->SetCaption(L"");
+    child->SetBounds(10, 10, 200, 150);
+    child->Show();
+    testing_support::PumpMessages();
+    return child;
 }
 
 } // namespace provider_frame

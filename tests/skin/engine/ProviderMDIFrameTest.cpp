@@ -49,10 +49,7 @@ struct TMDIFrameScene {
 
     TMDIFrameScene()
     {
-        parent.reset(New<TMDIParentForm>(nullptr));
-        parent->SetBorderIcons(AllIcons);
-        parent->SetBounds(80, 80, 520, 380);
-        parent->SetCaption(L"");
+        parent.reset(MakeMDIParent());
         auto* menu = New<TMainMenu>(parent.get());
         auto* item = New<TMenuItem>(parent.get());
         item->SetCaption(L"File");
@@ -61,12 +58,7 @@ struct TMDIFrameScene {
         parent->Show();
         testing_support::PumpMessages();
         provider = Skin(parent.get(), scene.manager.get());
-        child = New<TMDIChildForm>(parent.get(), parent.get());
-        child->SetBorderIcons(AllIcons);
-        child->SetCaption(L"");
-        child->SetBounds(10, 10, 200, 150);
-        child->Show();
-        testing_support::PumpMessages();
+        child = ShowMDIChild(parent.get());
         childProvider = Skin(child, scene.manager.get());
         SetForegroundWindow(parent->GetHandle());
         testing_support::PumpMessages();
