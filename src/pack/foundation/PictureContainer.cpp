@@ -36,21 +36,25 @@ void THTMLPicture::Reset()
     nextCount_ = -1;
     timerCount_ = -1;
     frame_ = 1;
+    width_ = 0;
+    height_ = 0;
 }
 
 void THTMLPicture::Assign(TPersistent* Source)
 {
-    Reset();
-    if (!Source) {
-        data_.clear();
-        return;
-    }
     if (auto* other = dynamic_cast<THTMLPicture*>(Source)) {
-        stretched_ = other->stretched_;
-        frame_ = other->frame_;
-        id_ = other->id_;
-        data_ = other->data_;
-        isEmpty_ = other->isEmpty_;
+        // Taken before the reset, which would clear a picture assigned to itself.
+        const bool stretched = other->stretched_;
+        const int frame = other->frame_;
+        String id = other->id_;
+        std::vector<Byte> data = other->data_;
+        const bool empty = other->isEmpty_;
+        Reset();
+        stretched_ = stretched;
+        frame_ = frame;
+        id_ = std::move(id);
+        data_ = std::move(data);
+        isEmpty_ = empty;
         ReadImageInfo();
         Changed(this);
         return;
@@ -58,10 +62,14 @@ void THTMLPicture::Assign(TPersistent* Source)
     TGraphic* graphic = dynamic_cast<TGraphic*>(Source);
     if (auto* picture = dynamic_cast<TPicture*>(Source))
         graphic = picture->GetGraphic();
-    else if (!graphic)
+    else if (Source && !graphic)
         return TGraphic::Assign(Source);
-    if (!graphic)
+    Reset();
+    // Nothing to copy (no source, or a picture holder without a graphic): empty.
+    if (!graphic) {
+        data_.clear();
         return;
+    }
     TOwned<TMemoryStream> stream(New<TMemoryStream>());
     graphic->SaveToStream(stream.get());
     stream->SetPosition(0);

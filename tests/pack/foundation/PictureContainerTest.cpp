@@ -171,6 +171,44 @@ TEST(HTMLPicture, AssignResetsThenCopies)
     EXPECT_EQ(copy->GetHeight(), 2);
 }
 
+TEST(HTMLPicture, AssignedToItselfKeepsItsBytesAndNilEmptiesIt)
+{
+    auto gif = Resource(L"TAVELIN_TEST_GIF");
+    gif->SetFrame(2);
+    gif->SetID(L"anim");
+    TOwned<TMemoryStream> before(New<TMemoryStream>());
+    gif->SaveToStream(before.get());
+    ASSERT_GT(before->GetSize(), 0);
+
+    // What a container item does when it is given its own picture.
+    gif->Assign(gif.get());
+    EXPECT_FALSE(gif->GetEmpty());
+    EXPECT_EQ(gif->GetWidth(), 20);
+    EXPECT_EQ(gif->GetHeight(), 10);
+    EXPECT_EQ(gif->GetFrame(), 2);
+    EXPECT_EQ(gif->FrameXPos(), 5);
+    EXPECT_EQ(gif->GetID(), L"anim");
+    TOwned<TMemoryStream> after(New<TMemoryStream>());
+    gif->SaveToStream(after.get());
+    ASSERT_EQ(after->GetSize(), before->GetSize());
+    EXPECT_EQ(std::memcmp(after->Memory(), before->Memory(), static_cast<size_t>(before->GetSize())), 0);
+
+    TOwned<TPictureContainer> container(New<TPictureContainer>(nullptr));
+    TPictureItem* item = container->GetItems()->Add();
+    item->GetPicture()->Assign(gif.get());
+    item->SetPicture(item->GetPicture());
+    EXPECT_EQ(item->GetPicture()->GetWidth(), 20);
+    EXPECT_FALSE(item->GetPicture()->GetEmpty());
+
+    gif->Assign(nullptr);
+    EXPECT_TRUE(gif->GetEmpty());
+    EXPECT_EQ(gif->GetWidth(), 0);
+    EXPECT_EQ(gif->GetHeight(), 0);
+    TOwned<TMemoryStream> none(New<TMemoryStream>());
+    gif->SaveToStream(none.get());
+    EXPECT_EQ(none->GetSize(), 0);
+}
+
 TEST(HTMLPicture, DrawsThroughGdiPlusAndBitmapsWithTransparency)
 {
     TSurface surface(40, 20);
