@@ -101,10 +101,12 @@ bool TEngine::OpeningTag(TLinePass& pass, const String& tag, const String& upper
         break;
     case L'I':
         if (second == L'N') {
+            // The position counts from where the line's first character would
+            // stand without a hanging offset; the offset is already part of it.
             Integer x = 0;
-            if (HTMLValidNumber(HTMLTagAttribute(tag, L"X"), x) && x > pass.X) {
-                pass.X = x;
-                pass.Line.left = c.Rect.left + x;
+            if (HTMLValidNumber(HTMLTagAttribute(tag, L"X"), x) && x > pass.Offset + pass.X) {
+                pass.X = x - pass.Offset;
+                pass.Line.left = pass.LineLeft + pass.X;
             }
         } else if (second == L'M') {
             return Picture(pass, tag, m);

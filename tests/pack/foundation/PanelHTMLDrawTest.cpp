@@ -148,6 +148,47 @@ TEST_F(PanelHTMLDrawTest, AHangingOffsetHoldsUntilItsClosingTag)
     EXPECT_EQ(first.right, args.Rect.right - TextWidth(L"aaaa") + surface.Inked(surface.All()).right);
 }
 
+TEST_F(PanelHTMLDrawTest, IndentedAnchorsAreDrawnHitAndMeasuredAtOnePlace)
+{
+    // IND counts from the rectangle's left edge, on offset lines as well.
+    struct Case {
+        const wchar_t* text;
+        int line;  // the line the anchor is on
+        int left;  // where its text starts, from the rectangle's left edge
+    };
+    const Case cases[] = {
+        {L"<IND x=\"60\"><A HREF=\"a\">www</A>", 0, 60},
+        {L"<OF x=\"20\"><IND x=\"60\"><A HREF=\"a\">www</A>", 0, 60},
+        {L"<OF x=\"20\">o<BR><IND x=\"60\"><A HREF=\"a\">www</A>", 1, 60},
+        {L"<OF x=\"20\">o<BR>oo<IND x=\"60\"><A HREF=\"a\">www</A>", 1, 60},
+        {L"<OF x=\"20\">o<BR><IND x=\"10\"><A HREF=\"a\">www</A>", 1, 20},
+        {L"<OF x=\"20\">o<BR><IND x=\"90\">o<IND x=\"30\"><A HREF=\"a\">www</A>", 1, 90 + TextWidth(L"o")},
+    };
+    const int h = LineHeight();
+    const int w = TextWidth(L"www");
+    const TRect rect(10, 0, 290, 200);
+    for (const Case& c : cases) {
+        surface.Clear();
+        TArgs draw;
+        draw.Rect = rect;
+        DrawPanel(canvas, c.text, draw);
+        EXPECT_EQ(surface.Count(TRect(0, c.line * h, rect.left + c.left, (c.line + 1) * h), Blue), 0) << c.text;
+        EXPECT_GT(surface.Count(TRect(rect.left + c.left, c.line * h, 300, (c.line + 1) * h), Blue), 0) << c.text;
+        const TRect anchorInk = surface.Inked(TRect(rect.left + c.left, c.line * h, 300, (c.line + 1) * h));
+        EXPECT_EQ(anchorInk.left, rect.left + c.left + InkStart(L"www")) << c.text;
+
+        const int y = c.line * h + h / 2;
+        const TResult middle = DrawPanel(canvas, c.text, HitTest((anchorInk.left + anchorInk.right) / 2, y, rect));
+        EXPECT_TRUE(middle.Hit) << c.text;
+        EXPECT_EQ(middle.AnchorVal, L"a") << c.text;
+        EXPECT_FALSE(DrawPanel(canvas, c.text, HitTest(anchorInk.right + 4, y, rect)).Hit) << c.text;
+        EXPECT_FALSE(DrawPanel(canvas, c.text, HitTest(anchorInk.left - 4, y, rect)).Hit) << c.text;
+
+        // The widest line ends where the anchor does, plus the 2 pixels kept for italics.
+        EXPECT_EQ(DrawPanel(canvas, c.text, PanelMeasure(rect)).XSize, c.left + w + 2) << c.text;
+    }
+}
+
 TEST_F(PanelHTMLDrawTest, LinesAsTallAsTheirContentPlusSpacing)
 {
     const int h = LineHeight();
