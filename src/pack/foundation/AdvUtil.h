@@ -70,9 +70,10 @@ bool IsNumericChar(wchar_t ch);
 // positive.
 int CompareStrLogical(const String& s1, const String& s2);
 
-// Month, day and year (day first for DMY) separated by "/", "." or "-", the
-// same one twice; a two-digit year up to 25 is 20xx, otherwise 19xx. 0 when
-// the text does not parse.
+// Month, day and year (day first for DMY) separated by "/", "." or "-" (the
+// first of these the text holds), the same one twice; a two-digit year up to
+// 25 is 20xx, otherwise 19xx. 0 when the text does not parse; an impossible
+// date raises EConvertError.
 TDateTime ParseDateMDY(const String& s);
 TDateTime ParseDateDMY(const String& s);
 

@@ -175,7 +175,12 @@ namespace {
 
 TDateTime ParseDate(const String& s, bool dayFirst)
 {
-    const size_t first = s.find_first_of(L"/.-");
+    // The separators are tried in this order, not by where they stand: a
+    // leading minus sign must not be taken for the separator.
+    std::size_t first = String::npos;
+    for (const wchar_t candidate : {L'/', L'.', L'-'})
+        if ((first = s.find(candidate)) != String::npos)
+            break;
     if (first == String::npos)
         return 0;
     const wchar_t separator = s[first];
@@ -191,11 +196,10 @@ TDateTime ParseDate(const String& s, bool dayFirst)
         year += year <= 25 ? 2000 : 1900;
     const Integer month = dayFirst ? b : a;
     const Integer day = dayFirst ? a : b;
-    TDateTime date = 0;
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 ||
-        !TryEncodeDate(static_cast<Word>(year), static_cast<Word>(month), static_cast<Word>(day), date))
-        return 0;
-    return date;
+    // A field no date has raises the date error like any impossible date; 0
+    // stands in for values a Word cannot hold.
+    auto field = [](Integer v) { return v < 0 || v > 0xFFFF ? Word(0) : static_cast<Word>(v); };
+    return EncodeDate(field(year), field(month), field(day));
 }
 
 } // namespace

@@ -198,14 +198,24 @@ TDateTime TimeValue(const String& text)
     return value;
 }
 
+// A short date's value; an impossible date sorts as a text that is no date.
+TDateTime ShortDateValue(const String& text, bool dayFirst)
+{
+    try {
+        return dayFirst ? ParseDateDMY(text) : ParseDateMDY(text);
+    } catch (const EConvertError&) {
+        return 0;
+    }
+}
+
 // The value a date or time format compares.
 double FormatValue(const String& text, TSortStyle format)
 {
     switch (format) {
     case ssShortDateEU:
-        return ParseDateDMY(text);
+        return ShortDateValue(text, true);
     case ssShortDateUS:
-        return ParseDateMDY(text);
+        return ShortDateValue(text, false);
     case ssTime:
         return TimeValue(text);
     default:
@@ -750,10 +760,10 @@ int TAdvStringGrid::CompareCells(int ACol, int ARow1, int ARow2, TSortDirection 
         r = Order(DateValue(s1), DateValue(s2));
         break;
     case ssShortDateEU:
-        r = Order(ParseDateDMY(s1), ParseDateDMY(s2));
+        r = Order(ShortDateValue(s1, true), ShortDateValue(s2, true));
         break;
     case ssShortDateUS:
-        r = Order(ParseDateMDY(s1), ParseDateMDY(s2));
+        r = Order(ShortDateValue(s1, false), ShortDateValue(s2, false));
         break;
     case ssTime:
         r = Order(TimeValue(s1), TimeValue(s2));

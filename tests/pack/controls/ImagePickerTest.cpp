@@ -256,6 +256,31 @@ TEST_F(LanguagePicker, ClosedBoxShowsTheImageAndTheListAlsoTheCaption)
     Pump();
 }
 
+TEST_F(LanguagePicker, CaptionTooLongForTheBoxEndsInAnEllipsis)
+{
+    picker->GetItems()->Items(0)->SetCaption(L"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    picker->GetFont()->SetColor(clNavy);
+    picker->GetFont()->SetQuality(fqNonAntialiased);
+    picker->SetWidth(160);
+    picker->SetShowCaption(true);
+    Pump();
+    picker->SetItemIndex(0);
+
+    TSnapshot box(picker);
+    const TRect captionArea(2 + 2 + 41 + 2, 4, box.Width() - 24, box.Height() - 4);
+    // The focused box draws its item selected; the caption is in one of two colours.
+    const TColor selectedText = static_cast<TColor>(ColorToRGB(clHighlightText));
+    const TColor ink = box.Count(clNavy, captionArea) > box.Count(selectedText, captionArea) ? clNavy : selectedText;
+    const TRect text = box.Extent(ink, captionArea);
+    ASSERT_GT(text.Width(), 60);
+    // A clipped W would stand the full text height at the end; the dots of
+    // an ellipsis sit on the baseline.
+    const TRect tail = box.Extent(ink, TRect(text.right - 6, captionArea.top, text.right, captionArea.bottom));
+    EXPECT_LE(tail.Height(), 2) << "the caption ends in dots";
+    EXPECT_GT(box.Extent(ink, TRect(text.left, captionArea.top, text.left + 6, captionArea.bottom)).Height(), 5)
+        << "and starts with a whole letter";
+}
+
 TEST_F(LanguagePicker, ListClosedWithoutAChoiceKeepsTheItemChosenBefore)
 {
     picker->SetFocus();

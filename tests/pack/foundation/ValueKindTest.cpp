@@ -74,8 +74,14 @@ TEST(ValueKind, LogicalComparisonAndShortDates)
     EXPECT_EQ(ParseDateDMY(L"02.01.2020"), EncodeDate(2020, 1, 2));
     EXPECT_EQ(ParseDateDMY(L"02-01-25"), EncodeDate(2025, 1, 2));
     EXPECT_EQ(ParseDateDMY(L"02-01-26"), EncodeDate(1926, 1, 2));
-    for (const wchar_t* bad : {L"", L"2020", L"02/01-2020", L"31/02/2020", L"a/b/c", L"1/2/3/4"})
+    for (const wchar_t* bad : {L"", L"2020", L"02/01-2020", L"a/b/c", L"1/2/3/4", L"1.2/3.4"})
         EXPECT_EQ(ParseDateDMY(bad), 0) << bad;
+    // Impossible dates raise the date error; "/" is the separator whenever
+    // it occurs, then ".", then "-", so a minus sign is a sign.
+    for (const wchar_t* impossible : {L"31/02/2020", L"0/1/20", L"1/32/20", L"-1/2/20", L"-1.2.20", L"1.2.-20000"})
+        EXPECT_THROW(ParseDateDMY(impossible), EConvertError) << impossible;
+    EXPECT_THROW(ParseDateMDY(L"13/01/20"), EConvertError);
+    EXPECT_EQ(ParseDateDMY(L"13/01/20"), EncodeDate(2020, 1, 13));
 }
 
 TEST(ValueKind, CellTextsAreClassifiedByTheirOpeningAndTheirMarks)

@@ -125,6 +125,7 @@ TEST(Sort, FixedFormatsAndPrefixes)
         {"natural: digit runs by value", ssNatural, L"", L"", L"file10", L"file9", 1},
         {"short EU dates", ssShortDateEU, L"", L"", L"02/01/2020", L"01/02/2020", -1},
         {"short US dates", ssShortDateUS, L"", L"", L"02/01/2020", L"01/02/2020", 1},
+        {"short dates: an impossible one is no date", ssShortDateUS, L"", L"", L"02/30/2020", L"01/02/2020", -1},
         {"alphanumeric: numbers when both are", ssAlphaNumeric, L"", L"", L"9", L"10", -1},
         {"alphanumeric: text otherwise", ssAlphaNumeric, L"", L"", L"9", L"10a", 1},
     };
