@@ -267,6 +267,10 @@ struct TAdvCustomGlowButton::TGlowPaint {
     TOwned<TFont> Font;
     // Auto-sized buttons below the large state draw a 16 x 16 glyph.
     TSize ForcedGlyph;
+    // The room the measuring pass gives caption and glyph: what the maximum
+    // width and height constraints leave after margins and spacing (0: no
+    // limit).
+    TSize MaxContent;
 };
 
 bool TAdvCustomGlowButton::HidePrefix() const
@@ -449,15 +453,24 @@ void TAdvCustomGlowButton::Paint()
         p.Font->SetName(GetDefaultUIFontName());
 
     if (FDoAutoSize || (FFirstPaint && GetAutoSize())) {
-        const TSize content = DrawGlowButton(canvas, TRect(0, 0, GetWidth(), 4096), p, true);
-        int w = 3 * FSpacing + content.cx + 2 * FMarginHorz + 2;
-        int h = IsVertical(FLayout) ? 2 * FMarginVert + content.cy : 2 * FSpacing + content.cy + 2 * FMarginVert;
+        // What the button adds around its content, so that a caption wrapped
+        // to the maximum size still fits the button that size gives.
+        int frameW = 3 * FSpacing + 2 * FMarginHorz + 2;
+        int frameH = IsVertical(FLayout) ? 2 * FMarginVert : 2 * FSpacing + 2 * FMarginVert;
         if (FDropDownButton) {
             if (FDropDownPosition == dpBottom)
-                h += 14;
+                frameH += 14;
             else
-                w += 14;
+                frameW += 14;
         }
+        const TSizeConstraints* limits = GetConstraints();
+        if (limits->GetMaxWidth() > 0)
+            p.MaxContent.cx = std::max(1, limits->GetMaxWidth() - frameW);
+        if (limits->GetMaxHeight() > 0)
+            p.MaxContent.cy = std::max(1, limits->GetMaxHeight() - frameH);
+        const TSize content = DrawGlowButton(canvas, TRect(0, 0, GetWidth(), 4096), p, true);
+        int w = frameW + content.cx;
+        int h = frameH + content.cy;
         if (OnSetButtonSize)
             OnSetButtonSize(this, w, h);
         FDoAutoSize = false;
@@ -605,6 +618,13 @@ TSize TAdvCustomGlowButton::DrawGlowButton(TCanvas* Canvas, const TRect& R, cons
     }
     if (Measure && caption.empty())
         caption = L"!";
+    // The caption's measuring box: the content room less the glyph beside or
+    // above it and the spacing the content size adds.
+    int boxW = 4096, boxH = 4096;
+    if (P.MaxContent.cx > 0)
+        boxW = std::max<int>(1, P.MaxContent.cx - FSpacing - (IsHorizontal(layout) ? wq : 0));
+    if (P.MaxContent.cy > 0)
+        boxH = std::max<int>(1, P.MaxContent.cy - FSpacing - (IsHorizontal(layout) ? 0 : hq));
 
     const int x0 = content.left + (layout == blGlyphLeftAdjusted && !Measure ? FMarginHorz : 0);
     const int y0 = content.top;
@@ -693,7 +713,8 @@ TSize TAdvCustomGlowButton::DrawGlowButton(TCanvas* Canvas, const TRect& R, cons
                                                                   : StringAlignmentCenter);
         format.SetHotkeyPrefix(hidePrefix ? HotkeyPrefixHide : HotkeyPrefixShow);
         format.SetTrimming(FTrimming);
-        const TGPRectF layoutBox = Measure ? TGPRectF{0, 0, 4096, 4096} : RectF(content);
+        const TGPRectF layoutBox =
+            Measure ? TGPRectF{0, 0, static_cast<float>(boxW), static_cast<float>(boxH)} : RectF(content);
         TGPRectF box;
         g.MeasureString(caption, -1, font.get(), layoutBox, &format, box);
         tw = static_cast<int>(std::ceil(box.Width));
@@ -731,14 +752,14 @@ TSize TAdvCustomGlowButton::DrawGlowButton(TCanvas* Canvas, const TRect& R, cons
         UINT flags = FWordWrap ? DT_WORDBREAK : DT_SINGLELINE;
         if (hidePrefix)
             flags |= DT_HIDEPREFIX;
-        RECT measured{0, 0, Measure ? 4096 : std::max(1, W - wq - 2), 0};
+        RECT measured{0, 0, Measure ? boxW : std::max(1, W - wq - 2), 0};
         DrawTextW(Canvas->GetHandle(), caption.c_str(), -1, &measured, flags | DT_CALCRECT);
         tw = measured.right - measured.left;
         th = measured.bottom - measured.top;
         tx = (W - tw - wq) / 2;
         if (!notes.empty()) {
             Canvas->GetFont()->Assign(FNotesFont.get());
-            RECT notesRect{0, 0, Measure ? 4096 : std::max(1, W), 0};
+            RECT notesRect{0, 0, Measure ? boxW : std::max(1, W), 0};
             DrawTextW(Canvas->GetHandle(), notes.c_str(), -1, &notesRect, DT_CALCRECT | DT_WORDBREAK);
             notesW = notesRect.right;
             notesH = notesRect.bottom;

@@ -5,7 +5,10 @@
 #include "AdvGlowButton.h"
 #include "PackControlsTestSupport.h"
 #include "PlatformProbe.h"
+#include "PngWriter.h"
 #include "ToolBarMessages.h"
+#include <cstdlib>
+#include <fstream>
 
 using namespace pack_test;
 using namespace AdvGlowButton;
@@ -440,6 +443,63 @@ TEST_F(GlowCaption, BackslashNBreaksTheLineInBothTextPaths)
     button->SetAutoSize(true);
     Pump();
     EXPECT_EQ(TextBands().size(), 1u);
+}
+
+// The face as a PNG in the folder TAVELIN_SHOT_DIR names, for a person to
+// look at; nothing without it.
+void SaveShot(TAdvGlowButton* Button, const char* Name)
+{
+    const char* dir = std::getenv("TAVELIN_SHOT_DIR");
+    if (!dir || !*dir)
+        return;
+    TSnapshot face(Button);
+    pngwriter::Image image;
+    image.Width = face.Width();
+    image.Height = face.Height();
+    image.ColorType = 2;
+    image.Filter = 0;
+    for (int y = 0; y < face.Height(); ++y)
+        for (int x = 0; x < face.Width(); ++x) {
+            const TColor p = face.Pixel(x, y);
+            image.Samples.insert(image.Samples.end(), {GetRValue(p), GetGValue(p), GetBValue(p)});
+        }
+    std::ofstream(std::string(dir) + "\\" + Name, std::ios::binary) << pngwriter::Encode(image);
+}
+
+TEST_F(GlowCaption, AutoSizeWrapsTheCaptionWithinTheMaximumWidth)
+{
+    const String caption = L"Inventory of every computer in the list, one after another";
+    button->GetFont()->SetColor(clNavy);
+    button->GetFont()->SetQuality(fqNonAntialiased);
+    button->SetCaption(caption);
+    button->GetConstraints()->SetMaxWidth(100);
+    for (int major : {6, 5}) {
+        // 6: "Segoe UI", which the screen does not list: GDI. 5: "Tahoma": GDI+.
+        PlatformProbe().WindowsMajor = major;
+        TOwned<TBitmap> probe(New<TBitmap>());
+        probe->GetCanvas()->GetFont()->Assign(button->GetFont());
+        probe->GetCanvas()->GetFont()->SetName(GetDefaultUIFontName());
+        const int lineWidth = probe->GetCanvas()->TextWidth(caption);
+        const int lineHeight = probe->GetCanvas()->TextHeight(caption);
+        ASSERT_GT(lineWidth, 2 * 100) << "one line would not fit";
+
+        button->SetAutoSize(false);
+        button->SetBounds(10, 10, 169, 40);
+        button->SetAutoSize(true);
+        Pump();
+        EXPECT_LE(button->GetWidth(), 100) << "Windows " << major;
+        EXPECT_GE(button->GetHeight(), 3 * lineHeight) << "room for the wrapped lines, Windows " << major;
+        const auto bands = TextBands();
+        EXPECT_GE(bands.size(), 3u) << "Windows " << major;
+        ASSERT_FALSE(bands.empty());
+        EXPECT_LT(bands.back().second, button->GetHeight() - 2) << "the last line is inside, Windows " << major;
+        // No line is cut at the sides.
+        TSnapshot face(button);
+        const TRect ink = face.Extent(clNavy, TRect(0, 0, face.Width(), face.Height()));
+        EXPECT_GT(ink.left, 1) << "Windows " << major;
+        EXPECT_LT(ink.right, face.Width() - 1) << "Windows " << major;
+        SaveShot(button, major == 5 ? "glow-wrapped-gdiplus.png" : "glow-wrapped-gdi.png");
+    }
 }
 
 } // namespace
