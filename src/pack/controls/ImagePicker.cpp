@@ -440,10 +440,12 @@ void TImagePicker::DrawItem(int Index, TRect Rect, UINT State)
         if (!(State & ODS_COMBOBOXEDIT) || FShowCaption) {
             left += (FImages ? FImages->GetWidth() : 0) + 4;
             const String caption = EntryField(Index, 1);
-            const int top = Rect.top + (Rect.Height() - canvas->TextHeight(caption)) / 2;
-            canvas->GetBrush()->SetStyle(bsClear);
-            canvas->TextRect(TRect(left, Rect.top, Rect.right, Rect.bottom), left, top, caption);
-            canvas->GetBrush()->SetStyle(bsSolid);
+            RECT textRect = TRect(left, Rect.top, Rect.right, Rect.bottom);
+            const HDC dc = canvas->GetHandle();
+            const int oldMode = SetBkMode(dc, TRANSPARENT);
+            DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &textRect,
+                      DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+            SetBkMode(dc, oldMode);
         }
     }
     canvas->GetBrush()->SetColor(GetColor());
