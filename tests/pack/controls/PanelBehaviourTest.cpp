@@ -3,7 +3,6 @@
 // and sizing.
 #include "AdvPanel.h"
 #include "PackControlsTestSupport.h"
-#include <thread>
 #include <utility>
 
 using namespace pack_test;
@@ -12,42 +11,27 @@ namespace {
 
 // A drag with the left button from From to To (client points of Control).
 // The press starts the system's move or size loop, which runs inside this
-// thread's message handling until the release; the rest of the drag comes
-// from another thread once that loop has begun.
+// thread's message handling until the release. So the whole drag is queued
+// first, in order, each event with its own position, and only then handed
+// to the loop: no second thread races it, and the loop meets the moves and
+// the release in the order they were made.
 void DragWithMouse(TControl* Control, POINT From, POINT To)
 {
     const POINT from = Control->ClientToScreen(From);
     const POINT to = Control->ClientToScreen(To);
     SetCursorPos(from.x, from.y);
     Pump();
-    const DWORD loopThread = GetCurrentThreadId();
-    std::thread drag([=] {
-        auto input = [](DWORD Flags) {
-            INPUT in{};
-            in.type = INPUT_MOUSE;
-            in.mi.dwFlags = Flags;
-            SendInput(1, &in, sizeof(in));
-        };
-        GUITHREADINFO info{sizeof(info)};
-        for (int i = 0; i < 1000; ++i) {
-            if (GetGUIThreadInfo(loopThread, &info) && (info.flags & GUI_INMOVESIZE))
-                break;
-            Sleep(10);
-        }
-        const int steps = 4;
-        for (int step = 1; step <= steps; ++step) {
-            SetCursorPos(from.x + (to.x - from.x) * step / steps, from.y + (to.y - from.y) * step / steps);
-            input(MOUSEEVENTF_MOVE);
-            Sleep(30);
-        }
-        input(MOUSEEVENTF_LEFTUP);
-    });
-    INPUT down{};
-    down.type = INPUT_MOUSE;
-    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    SendInput(1, &down, sizeof(down));
-    Pump();
-    drag.join();
+    auto input = [](DWORD Flags) {
+        INPUT in{};
+        in.type = INPUT_MOUSE;
+        in.mi.dwFlags = Flags;
+        SendInput(1, &in, sizeof(in));
+    };
+    input(MOUSEEVENTF_LEFTDOWN);
+    const int steps = 4;
+    for (int step = 1; step <= steps; ++step)
+        SetCursorPos(from.x + (to.x - from.x) * step / steps, from.y + (to.y - from.y) * step / steps);
+    input(MOUSEEVENTF_LEFTUP);
     Pump();
 }
 
