@@ -345,6 +345,7 @@ TAdvCustomGlowButton::TAdvCustomGlowButton(TComponent* AOwner) : TCustomControl(
     FNotes.reset(New<TStringList>());
     FNotes->OnChange = [this](TObject*) { ContentChanged(); };
     FOfficeHint.reset(New<TAdvHintInfo>());
+    FIcon.reset(New<TIcon>());
     for (TOwned<TGDIPPicture>* picture : {&FIPicture, &FIHotPicture, &FIDisabledPicture}) {
         picture->reset(New<TGDIPPicture>());
         (*picture)->OnChange = [this](TObject* Sender) { PictureChanged(Sender); };

@@ -447,6 +447,16 @@ protected:
     struct TGlowPaint;
     // The renderer: measures (returning the content size) or draws.
     TSize DrawGlowButton(TCanvas* Canvas, const TRect& R, const TGlowPaint& P, bool Measure);
+    // Hooks for descendants, empty here. GetGlyphBitmap gets a 1 x 1 bitmap
+    // before each paint: filled larger, it is the glyph, before any picture
+    // or image. ChoosePicture may replace the picture chosen for the state.
+    // AfterPaint runs once the face is drawn, before OnDrawButton.
+    virtual void GetGlyphBitmap(TBitmap* Glyph) {}
+    virtual void ChoosePicture(TGDIPPicture*& Picture) {}
+    virtual void AfterPaint() {}
+    // Empty here; loaded by a descendant, it stands in for the picture of a
+    // button without caption.
+    TOwned<TIcon> FIcon;
 
     // Runtime state.
     bool FActive = false;

@@ -265,6 +265,8 @@ struct TAdvCustomGlowButton::TGlowPaint {
     TGDIPPicture* Picture = nullptr;
     String Caption;
     TOwned<TFont> Font;
+    // What a descendant's glyph hook drew; used only when larger than 1 x 1.
+    TOwned<TBitmap> Glyph;
     // Auto-sized buttons below the large state draw a 16 x 16 glyph.
     TSize ForcedGlyph;
     // The room the measuring pass gives caption and glyph: what the maximum
@@ -383,6 +385,7 @@ void TAdvCustomGlowButton::ChooseGlyph(TGlowPaint& P)
         P.Picture = FIHotPicture.get();
     else
         P.Picture = FIPicture.get();
+    ChoosePicture(P.Picture);
 
     // An action's images stand in for the button's own.
     auto* action = dynamic_cast<TCustomAction*>(GetAction());
@@ -441,6 +444,9 @@ void TAdvCustomGlowButton::Paint()
     if (FShowCaption)
         p.Caption = GetCaption().empty() ? FWideCaption : GetCaption();
     ChooseGlyph(p);
+    p.Glyph.reset(New<TBitmap>());
+    p.Glyph->SetSize(1, 1);
+    GetGlyphBitmap(p.Glyph.get());
     p.Font.reset(New<TFont>());
     p.Font->Assign(GetFont());
     if (FHot)
@@ -481,6 +487,7 @@ void TAdvCustomGlowButton::Paint()
 
     const TRect drawn(0, 0, GetWidth(), GetHeight());
     DrawGlowButton(canvas, drawn, p, false);
+    AfterPaint();
     if (OnDrawButton) {
         const TGlowButtonState state = FState == absDown ? gsDown : FMouseEnter ? gsHot : gsNormal;
         OnDrawButton(this, canvas, drawn, state);
@@ -593,7 +600,11 @@ TSize TAdvCustomGlowButton::DrawGlowButton(TCanvas* Canvas, const TRect& R, cons
     // Glyph size, with the spacing to the caption.
     int gw = 0, gh = 0;
     const bool hasImage = P.Images && FImageIndex >= 0 && FImageIndex < P.Images->Count();
-    if (P.ForcedGlyph.cx > 0 && (hasImage || (P.Picture && !P.Picture->GetEmpty()))) {
+    const bool hookGlyph = P.Glyph && !P.Glyph->GetEmpty() && (P.Glyph->GetWidth() > 1 || P.Glyph->GetHeight() > 1);
+    if (hookGlyph && P.ForcedGlyph.cx <= 0) {
+        gw = P.Glyph->GetWidth();
+        gh = P.Glyph->GetHeight();
+    } else if (P.ForcedGlyph.cx > 0 && (hookGlyph || hasImage || (P.Picture && !P.Picture->GetEmpty()))) {
         gw = P.ForcedGlyph.cx;
         gh = P.ForcedGlyph.cy;
     } else if (P.Picture && !P.Picture->GetEmpty()) {
@@ -827,10 +838,21 @@ TSize TAdvCustomGlowButton::DrawGlowButton(TCanvas* Canvas, const TRect& R, cons
         TPoint at = glyphAt;
         if (!hasCaption)
             at = TPoint(centring.left + (centring.Width() - gw) / 2, centring.top + (centring.Height() - gh) / 2);
-        if (P.Picture && !P.Picture->GetEmpty()) {
-            const int w = forced ? gw : std::min<int>(gw, content.Width());
-            const int h = forced ? gh : std::min<int>(gh, content.Height());
-            Canvas->StretchDraw(TRect(at.x, at.y, at.x + w, at.y + h), P.Picture);
+        if (hookGlyph) {
+            if (forced) {
+                P.Glyph->SetTransparent(true);
+                Canvas->StretchDraw(TRect(at.x, at.y, at.x + gw, at.y + gh), P.Glyph.get());
+            } else {
+                Canvas->Draw(at.x, at.y, P.Glyph.get());
+            }
+        } else if (P.Picture && !P.Picture->GetEmpty()) {
+            if (!hasCaption && !FIcon->GetEmpty()) {
+                Canvas->Draw(at.x, at.y, FIcon.get());
+            } else {
+                const int w = forced ? gw : std::min<int>(gw, content.Width());
+                const int h = forced ? gh : std::min<int>(gh, content.Height());
+                Canvas->StretchDraw(TRect(at.x, at.y, at.x + w, at.y + h), P.Picture);
+            }
         } else if (hasImage) {
             if (!P.ImagesEnabled && IsWindowsVistaOrLater())
                 DrawImageSaturated(Canvas, P.Images, FImageIndex, at.x, at.y);

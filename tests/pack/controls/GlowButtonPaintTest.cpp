@@ -445,6 +445,141 @@ TEST_F(GlowCaption, BackslashNBreaksTheLineInBothTextPaths)
     EXPECT_EQ(TextBands().size(), 1u);
 }
 
+// A descendant that uses the painting hooks: a glyph of its own, a picture
+// in place of the chosen one, a note after each paint and an icon.
+class THookedGlowButton : public TAdvGlowButton {
+public:
+    using TAdvGlowButton::TAdvGlowButton;
+    TColor GlyphColour = clNone;
+    int GlyphSize = 10;
+    TGDIPPicture* Replacement = nullptr;
+    std::vector<String> Log;
+    TIcon* Icon() const { return FIcon.get(); }
+
+protected:
+    void GetGlyphBitmap(TBitmap* Glyph) override
+    {
+        EXPECT_EQ(Glyph->GetWidth(), 1);
+        if (GlyphColour == clNone)
+            return;
+        Glyph->SetSize(GlyphSize, GlyphSize);
+        Glyph->GetCanvas()->GetBrush()->SetColor(GlyphColour);
+        Glyph->GetCanvas()->FillRect(TRect(0, 0, GlyphSize, GlyphSize));
+    }
+    void ChoosePicture(TGDIPPicture*& Picture) override
+    {
+        if (Replacement)
+            Picture = Replacement;
+    }
+    void AfterPaint() override { Log.push_back(L"after"); }
+};
+
+// A PNG picture of Size x Size in one colour.
+TOwned<TGDIPPicture> SolidPicture(int Size, TColor Colour)
+{
+    pngwriter::Image image;
+    image.Width = image.Height = Size;
+    image.ColorType = 2;
+    image.Filter = 0;
+    for (int i = 0; i < Size * Size; ++i)
+        image.Samples.insert(image.Samples.end(), {GetRValue(Colour), GetGValue(Colour), GetBValue(Colour)});
+    const std::string bytes = pngwriter::Encode(image);
+    TOwned<TMemoryStream> stream(New<TMemoryStream>());
+    stream->Write(bytes.data(), static_cast<int>(bytes.size()));
+    stream->SetPosition(0);
+    TOwned<TGDIPPicture> picture(New<TGDIPPicture>());
+    picture->LoadFromStream(stream.get());
+    return picture;
+}
+
+class GlowHooks : public GlowPaint {
+protected:
+    void SetUp() override
+    {
+        GlowPaint::SetUp();
+        hooked = New<THookedGlowButton>(form);
+        hooked->SetBounds(10, 60, 120, 30);
+        hooked->SetCaption(L"Go");
+        hooked->GetFont()->SetColor(clNavy);
+        hooked->SetParent(form);
+        Pump();
+    }
+    TRect Extent(TColor Colour)
+    {
+        TSnapshot face(hooked);
+        return face.Extent(Colour, TRect(0, 0, face.Width(), face.Height()));
+    }
+    THookedGlowButton* hooked = nullptr;
+};
+
+TEST_F(GlowHooks, AGlyphOfTheDescendantComesBeforePictureAndImages)
+{
+    hooked->SetImages(NewImageList(form, 16, 16, {clRed}));
+    hooked->SetImageIndex(0);
+    EXPECT_EQ(Extent(clRed).Width(), 16) << "the image without a hook glyph";
+    hooked->GlyphColour = clLime;
+    const TRect glyph = Extent(clLime);
+    EXPECT_EQ(glyph.Width(), 10);
+    EXPECT_EQ(glyph.Height(), 10);
+    EXPECT_TRUE(Extent(clRed).IsEmpty());
+    EXPECT_LT(glyph.right, Extent(clNavy).left) << "left of the caption";
+    EXPECT_EQ(glyph.top, (30 - 10) / 2) << "centred in the height";
+
+    // The automatic size counts the hook's glyph: 6 pixels narrower than the image.
+    hooked->GlyphColour = clNone;
+    hooked->SetAutoSize(true);
+    Pump();
+    const int withImage = hooked->GetWidth();
+    hooked->GlyphColour = clLime;
+    hooked->SetCaption(L"Go ");
+    hooked->SetCaption(L"Go");
+    Pump();
+    EXPECT_EQ(hooked->GetWidth(), withImage - 6);
+
+    // Without a caption it is centred.
+    hooked->SetAutoSize(false);
+    hooked->SetBounds(10, 60, 120, 30);
+    hooked->SetCaption(L"");
+    EXPECT_EQ(Extent(clLime), TRect(55, 10, 65, 20));
+}
+
+TEST_F(GlowHooks, APictureOfTheDescendantReplacesTheChosenOneAndAnIconTheCaptionless)
+{
+    const TOwned<TGDIPPicture> own = SolidPicture(12, clYellow);
+    const TOwned<TGDIPPicture> replacement = SolidPicture(14, clFuchsia);
+    hooked->SetPicture(own.get());
+    EXPECT_EQ(Extent(clYellow).Width(), 12);
+    hooked->Replacement = replacement.get();
+    EXPECT_EQ(Extent(clFuchsia).Width(), 14);
+    EXPECT_TRUE(Extent(clYellow).IsEmpty());
+
+    // An icon stands in for the picture of a button without caption only.
+    hooked->Replacement = nullptr;
+    hooked->Icon()->LoadFromResourceName(HInstance(), L"TAVELIN_TEST_ICON");
+    ASSERT_FALSE(hooked->Icon()->GetEmpty());
+    EXPECT_EQ(Extent(clYellow).Width(), 12) << "with a caption the picture stays";
+    hooked->SetCaption(L"");
+    TSnapshot withIcon(hooked);
+    EXPECT_TRUE(Extent(clYellow).IsEmpty());
+    hooked->SetPicture(nullptr);
+    hooked->Icon()->Assign(nullptr);
+    hooked->SetPicture(own.get());
+    int differing = 0;
+    TSnapshot withPicture(hooked);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 120; ++x)
+            differing += withIcon.Pixel(x, y) != withPicture.Pixel(x, y);
+    EXPECT_GT(differing, 12 * 12) << "the icon is drawn where the picture was";
+}
+
+TEST_F(GlowHooks, AfterPaintRunsOnceEachPaintBeforeOnDrawButton)
+{
+    hooked->OnDrawButton = [this](TObject*, TCanvas*, TRect, TGlowButtonState) { hooked->Log.push_back(L"draw"); };
+    hooked->Log.clear();
+    TSnapshot face(hooked);
+    EXPECT_EQ(hooked->Log, (std::vector<String>{L"after", L"draw"}));
+}
+
 // The face as a PNG in the folder TAVELIN_SHOT_DIR names, for a person to
 // look at; nothing without it.
 void SaveShot(TAdvGlowButton* Button, const char* Name)
