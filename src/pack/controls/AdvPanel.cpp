@@ -541,6 +541,20 @@ void TCustomAdvPanel::Loaded()
         ApplySettings(FStyler->GetSettings());
 }
 
+void TCustomAdvPanel::WriteExtraValues(TWriter& Writer) const
+{
+    Writer.WritePropName(L"FullHeight");
+    Writer.WriteInteger(FFullHeight);
+}
+
+bool TCustomAdvPanel::ReadExtraValue(const String& Name, TReader& Reader)
+{
+    if (Name != L"FullHeight")
+        return false;
+    FFullHeight = Reader.ReadInteger();
+    return true;
+}
+
 void TCustomAdvPanel::Notification(TComponent* AComponent, TOperation Operation)
 {
     TCustomPanel::Notification(AComponent, Operation);

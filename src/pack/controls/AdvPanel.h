@@ -381,6 +381,10 @@ public:
     // kept with the form as "FullHeight".
     int GetFullHeight() const { return FFullHeight; }
     void SetFullHeight(int Value) { FFullHeight = Value; }
+    // "FullHeight" in the form stream, beside the published properties.
+    void WriteExtraValues(TWriter& Writer) const;
+    // True when Name is "FullHeight"; a value that is no integer raises EReadError.
+    bool ReadExtraValue(const String& Name, TReader& Reader);
     String GetVersion() const { return L"2.4.1.0"; }
     void SetVersion(const String&) {}
     // Order key of a group's ordered arrangement.
@@ -437,6 +441,8 @@ public:
 
 protected:
     void Loaded() override;
+    // Inside a group at design time the panel takes its place in the group.
+    void CreateWnd() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void ChangeScale(int M, int D) override;
     void WndProc(TMessage& Message) override;

@@ -28,6 +28,27 @@ TAdvPanelGroup::TAdvPanelGroup(TComponent* AOwner) : TAdvPanel(AOwner), FDefault
 
 TAdvPanelGroup::~TAdvPanelGroup() = default;
 
+void TCustomAdvPanel::CreateWnd()
+{
+    TCustomPanel::CreateWnd();
+    auto* group = dynamic_cast<TAdvPanelGroup*>(GetParent());
+    if (!group || !ComponentState().Contains(csDesigning))
+        return;
+    // A panel dropped into a group spans it across the stacking direction;
+    // through the size setters, so that the expanded extent follows.
+    if (group->GetGroupStyle() == gsVertical) {
+        SetWidth(group->GetWidth() - 2 * group->GetHorzPadding());
+        SetLeft(group->GetHorzPadding());
+        if (GetTop() < group->GetVertPadding())
+            SetTop(group->GetVertPadding());
+    } else {
+        SetHeight(group->GetHeight() - 2 * group->GetVertPadding());
+        SetTop(group->GetVertPadding());
+        if (GetLeft() < group->GetHorzPadding())
+            SetLeft(group->GetHorzPadding());
+    }
+}
+
 void TAdvPanelGroup::BeforeDestruction()
 {
     // The group's panels go first, while the free notifications that keep

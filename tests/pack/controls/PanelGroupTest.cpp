@@ -293,6 +293,61 @@ TEST_F(GroupArrangement, UpdatesArrangeOnceAtTheOutermostEnd)
     EXPECT_EQ(arranged, 1) << "unchanged padding";
 }
 
+TEST_F(GroupArrangement, APanelDroppedInAtDesignTimeTakesItsPlaceInTheGroup)
+{
+    group->SetColumns(2);
+    // Arrangement waits, so that the placement alone shows.
+    group->BeginUpdate();
+    struct Case {
+        TGroupStyle style;
+        bool designing;
+        TRect given;
+        TRect placed;
+    };
+    const Case cases[] = {
+        {gsVertical, true, Bounds(40, 2, 100, 70), Bounds(8, 8, 300 - 16, 70)},
+        {gsVertical, true, Bounds(40, 150, 100, 70), Bounds(8, 150, 300 - 16, 70)},
+        {gsHorizontal, true, Bounds(2, 40, 100, 70), Bounds(8, 8, 100, 400 - 16)},
+        {gsHorizontal, true, Bounds(120, 40, 100, 70), Bounds(120, 8, 100, 400 - 16)},
+        {gsVertical, false, Bounds(40, 2, 100, 70), Bounds(40, 2, 100, 70)},
+    };
+    for (const Case& c : cases) {
+        group->SetGroupStyle(c.style);
+        auto* dropped = New<TAdvPanel>(form);
+        dropped->SetDesigning(c.designing);
+        dropped->SetBoundsRect(c.given);
+        dropped->SetParent(group);
+        ASSERT_TRUE(dropped->HandleAllocated());
+        EXPECT_EQ(dropped->GetBoundsRect(), c.placed) << c.style << " " << c.designing << " " << c.given.left;
+        dropped->Free();
+    }
+    group->EndUpdate();
+}
+
+TEST(AdvPanel, FullHeightTravelsWithTheFormStream)
+{
+    TOwned<TAdvPanel> panel(New<TAdvPanel>(nullptr));
+    panel->SetHeight(150);
+    panel->SetFullHeight(15);
+    TOwned<TMemoryStream> stream(New<TMemoryStream>());
+    {
+        TWriter writer(stream.get());
+        panel->WriteExtraValues(writer);
+        writer.WritePropName(L"FullHeight");
+        writer.WriteString(L"tall");
+    }
+    stream->SetPosition(0);
+    TReader reader(stream.get());
+    TOwned<TAdvPanel> other(New<TAdvPanel>(nullptr));
+    EXPECT_EQ(other->GetFullHeight(), 200);
+    EXPECT_TRUE(other->ReadExtraValue(reader.ReadStr(), reader));
+    EXPECT_EQ(other->GetFullHeight(), 15);
+    EXPECT_EQ(other->GetHeight(), 200) << "only the expanded extent";
+    EXPECT_THROW(other->ReadExtraValue(reader.ReadStr(), reader), EReadError) << "not a number";
+    EXPECT_EQ(other->GetFullHeight(), 15);
+    EXPECT_FALSE(other->ReadExtraValue(L"Height", reader)) << "not one of the panel's own";
+}
+
 // A group that makes its own panels from DefaultPanel (each 120 high).
 class GroupPanels : public FormTest {
 protected:
