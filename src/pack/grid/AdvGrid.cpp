@@ -106,12 +106,15 @@ int TAdvStringGrid::GetRowEx() const
 
 void TAdvStringGrid::SetRowEx(int Value)
 {
+    const int oldRow = GetRow();
     if (GetCol() < 0 || GetCol() >= GetColCount())
         FocusCell(GetFixedCols(), Value);
     FSelectionParked = false;
     TStringGrid::SetRow(Value);
     FAECol = -1;
     FAERow = -1;
+    if (GetRow() != oldRow && OnRowChanged)
+        OnRowChanged(this, oldRow, GetRow());
     if (GetRow() != FOldRowSel && OnRowUpdate) {
         OnRowUpdate(this, FOldRowSel, GetRow());
         FOldRowSel = GetRow();

@@ -2083,6 +2083,8 @@ public:
     TRowColBoolEvent OnCanClickCell;
     TColRowEvent OnFixedCellClick;
     TRowUpdateEvent OnRowUpdate;
+    // The current row set in code moved: the row before and the row after.
+    TRowUpdateEvent OnRowChanged;
     TCellsChangedEvent OnCellsChanged;
     TCellSaveLoadEvent OnSaveCell;
     TCellSaveLoadEvent OnLoadCell;

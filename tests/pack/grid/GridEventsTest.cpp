@@ -293,6 +293,49 @@ TEST_F(Dispatch, FilterListAndFixedEditorHooksLetTheHandlerDecide)
     EXPECT_FALSE(g->KeepsTopRow()) << "choosing a cell scrolls it into view";
 }
 
+TEST(RowChanged, SettingTheRowReportsTheRowBeforeAndAfterOnlyWhenItMoves)
+{
+    TFilledGrid<> g(3, 10);
+    const int first = g->GetRow();
+    std::vector<std::pair<int, int>> changes;
+    g->OnRowChanged = [&](TObject* Sender, int OldRow, int NewRow) {
+        EXPECT_EQ(Sender, g.grid);
+        EXPECT_EQ(g->GetRow(), NewRow) << "the row has moved when it is reported";
+        changes.emplace_back(OldRow, NewRow);
+    };
+    g->SetRow(3);
+    g->SetRow(3);
+    g->SetRow(7);
+    g->SetRow(first);
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{first, 3}, {3, 7}, {7, first}}));
+}
+
+TEST(FormulaCells, TheTextSavedIsTheComputedOneTheDisplayHookGives)
+{
+    // The grid computes no formulas itself: what it shows and saves for one
+    // comes from the display hook.
+    TFilledGrid<> g(3, 4);
+    g->SetCells(1, 1, L"=40+2");
+    g->SetCells(2, 1, L"=A1");
+    g->OnGetDisplText = [](TObject*, int ACol, int, String& Value) {
+        if (ACol == 1 && Value == L"=40+2")
+            Value = L"42";
+    };
+    String text;
+    g->GetCellTextForSave(1, 1, text);
+    EXPECT_EQ(text, L"42");
+    g->GetCellTextForSave(2, 1, text);
+    EXPECT_EQ(text, L"=A1");
+
+    g->SetAutoNumAlign(true);
+    TAlignment ha = taLeftJustify;
+    TVAlignment va = vtaTop;
+    g->GetCellAlignment(1, 1, ha, va);
+    EXPECT_EQ(ha, taRightJustify) << "a computed number is aligned as a number";
+    g->GetCellAlignment(2, 1, ha, va);
+    EXPECT_EQ(ha, taLeftJustify);
+}
+
 TEST(DisplayText, AnAddressInACellShowsAsALinkAndTagsShowAsWritten)
 {
     TFilledGrid<> g(3, 4);
