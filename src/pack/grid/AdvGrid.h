@@ -1142,6 +1142,9 @@ public:
     int TotalColCount() const override { return GetColCount() + FNumHidden; }
     int RealColIndex(int ACol) const override;
     int DisplColIndex(int ACol) const override;
+    // The same two mappings under the names the data operations use.
+    int DisplayToRealCol(int ACol) const { return RealColIndex(ACol); }
+    int RealToDisplayCol(int ACol) const { return DisplColIndex(ACol); }
     // Shown, per real column; true outside the table.
     bool GetVisibleCol(int ACol) const;
     // Width 0 with the column kept in place; UnSuppressColumn gives the width back.

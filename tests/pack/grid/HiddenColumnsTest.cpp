@@ -40,6 +40,9 @@ TEST(HiddenColumns, AHiddenColumnLeavesTheDisplayButKeepsItsCells)
     EXPECT_EQ(g->RealColIndex(1), 2);
     EXPECT_EQ(g->DisplColIndex(2), 1);
     EXPECT_EQ(g->DisplColIndex(1), 1) << "a hidden column maps to the next shown one";
+    EXPECT_EQ(g->DisplayToRealCol(3), 4);
+    EXPECT_EQ(g->RealToDisplayCol(4), 3);
+    EXPECT_EQ(g->DisplayToRealCol(5), 5) << "beyond all columns: unchanged";
     EXPECT_TRUE(g->IsHiddenColumn(1));
     EXPECT_EQ(Widths(g.grid), (std::vector<int>{40, 42, 43, 44}));
     EXPECT_EQ(g->GetCells(1, 2), CellName(1, 2));
