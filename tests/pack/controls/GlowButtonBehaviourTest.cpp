@@ -14,17 +14,20 @@ using namespace pack_test;
 namespace {
 
 // A key held on the real keyboard state while Action runs.
+// Only this thread's key state is changed: a key sent as real input may be
+// let go again by the display server, which knows it is not held, as soon
+// as the window's focus event comes in.
 void WithKeyHeld(WORD Key, const std::function<void()>& Action)
 {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = Key;
-    SendInput(1, &in, sizeof(in));
-    Pump();
+    BYTE keys[256]{};
+    GetKeyboardState(keys);
+    const BYTE before = keys[Key];
+    keys[Key] |= 0x80;
+    SetKeyboardState(keys);
     Action();
-    in.ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(1, &in, sizeof(in));
-    Pump();
+    GetKeyboardState(keys);
+    keys[Key] = before;
+    SetKeyboardState(keys);
 }
 
 void MouseButton(DWORD Flags)
