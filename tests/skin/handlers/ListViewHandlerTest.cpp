@@ -371,3 +371,23 @@ TEST(ListViewHandler, ARealThumbDragLeavesWholeRowsAtTheTop)
     SendMessageW(wnd, LVM_GETITEMRECT, static_cast<WPARAM>(top), reinterpret_cast<LPARAM>(&item));
     EXPECT_EQ(item.top, header.bottom);
 }
+
+// Hovering a header repaints it, so a long-running list repaints it without
+// end: each paint must give back every GDI object it made.
+TEST(ListViewHandler, RepaintingTheHeaderHoldsTheGdiObjectCount)
+{
+    TControlsScene scene("ListViews");
+    SetCursorPos(0, 0);
+    TSkinnedList t(scene);
+    ASSERT_NE(t.Lv(), nullptr);
+    RECT r{};
+    GetClientRect(t.Header(), &r);
+    TOwned<TBitmap> bmp(MakeBitmap32(r.right, r.bottom));
+    const HDC dc = bmp->GetCanvas()->GetHandle();
+    SendMessageW(t.Header(), WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    const DWORD before = testing_support::GdiObjectCount();
+    ASSERT_GT(before, 0u);
+    for (int i = 0; i < 1000; ++i)
+        SendMessageW(t.Header(), WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    EXPECT_LE(testing_support::GdiObjectCount(), before + 2);
+}
