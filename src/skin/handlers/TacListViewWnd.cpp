@@ -486,7 +486,8 @@ void TacListViewWnd::acWndProc(TMessage& Message)
             }
             break;
         case SKC_FILL_SKIN_INDEX:
-            if (Message.LParam != 0)
+            // Another thread's or process's pointer is not followed.
+            if (Message.LParam != 0 && !InSendMessage())
                 reinterpret_cast<Integer*>(Message.LParam)[1] = SkinData->SkinIndex;
             return;
         case SKC_MOUSE_OUT:
