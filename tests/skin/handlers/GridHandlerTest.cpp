@@ -36,6 +36,8 @@ using TPlainGrid = TTestGrid<1>;
 using TLookGrid = TTestGrid<2>;
 using TStyleGrid = TTestGrid<3>;
 using TEhGrid = TTestGrid<4>;
+// A data-aware grid: it has a "DataSource".
+using TDataGrid = TTestGrid<5>;
 // Sub-objects.
 using TControlLook = TBagOf<10>;
 using TGridStyle = TBagOf<11>;
@@ -72,6 +74,7 @@ struct TRegistration {
                           {L"DataGrouping", S::Obj},
                           {L"RowCategories", S::Obj},
                           {L"RowDetailPanel", S::Obj}});
+        Publish<TDataGrid>({{L"DataSource", S::Obj}});
         Publish<TLineParams>({{L"BrightColor"}, {L"DataHorzColor"}, {L"DataVertColor"}, {L"DarkColor"}});
         Publish<TIndicatorParams>({{L"Color"}, {L"HorzLines"}, {L"VertLines"}, {L"FillStyle"}});
         Publish<TTitleParams>({{L"Color"}, {L"SecondColor"}, {L"FillStyle"}, {L"VertLineColor"}});
@@ -89,6 +92,7 @@ struct TRegistration {
         UnregisterPublishedProperties<TStyleTitle>();
         UnregisterPublishedProperties<TLineColors>();
         UnregisterPublishedProperties<TEhGrid>();
+        UnregisterPublishedProperties<TDataGrid>();
         UnregisterPublishedProperties<TLineParams>();
         UnregisterPublishedProperties<TIndicatorParams>();
         UnregisterPublishedProperties<TTitleParams>();
@@ -295,5 +299,43 @@ TEST(GridHandler, OptionsEhEdgeRules)
             {L"DataGrouping.Color", 0x00000A, 0x00000A, 0x00000A},
         };
         s.Run(grid, GridEhKind, "TacGridEhWnd", cases);
+    }
+}
+
+// A data-aware grid moves its data set only when the scroll ends: the end
+// brings the position first; any other grid gets the end alone.
+TEST(GridHandler, ADataAwareGridGetsThePositionWhenAScrollEnds)
+{
+    TGridScene s;
+    for (bool dataAware : {true, false}) {
+        SCOPED_TRACE(dataAware ? "data-aware" : "plain");
+        TTestGridBase* grid = dataAware ? static_cast<TTestGridBase*>(s.MakeGrid<TDataGrid>())
+                                        : static_cast<TTestGridBase*>(s.MakeGrid<TPlainGrid>());
+        grid->SetRowCount(60);
+        grid->HandleNeeded();
+        grid->SetTopRow(12);
+        const HWND wnd = grid->GetHandle();
+        std::vector<std::pair<int, int>> scrolls;   // code, position
+        TWndMethod old = grid->WindowProc;
+        grid->WindowProc = [&scrolls, old](TMessage& M) {
+            if (M.Msg == WM_VSCROLL)
+                scrolls.emplace_back(LOWORD(M.WParam), HIWORD(M.WParam));
+            old(M);
+        };
+        TacSkinParams params;
+        params.Control = grid;
+        TacMainWnd* handler = CreateThirdPartyHandler(GridKind, wnd, true, params, s.scene.manager.get(), nullptr);
+        ASSERT_NE(handler, nullptr);
+        const int position = GetScrollPos(wnd, SB_VERT);
+        ASSERT_GT(position, 0);
+        SendMessageW(wnd, WM_VSCROLL, SB_ENDSCROLL, 0);
+        const std::vector<std::pair<int, int>> expected =
+            dataAware ? std::vector<std::pair<int, int>>{{SB_THUMBPOSITION, position}, {SB_ENDSCROLL, 0}}
+                      : std::vector<std::pair<int, int>>{{SB_ENDSCROLL, 0}};
+        EXPECT_EQ(scrolls, expected);
+        EXPECT_EQ(grid->GetTopRow(), 12);
+        UnhookScrollWndHandler(wnd, true, false, handler);
+        grid->WindowProc = old;
+        grid->Free();
     }
 }
