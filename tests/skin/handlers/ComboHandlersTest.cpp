@@ -5,6 +5,7 @@
 // without overrun, and no GDI object left behind by many drops.
 #include "SkinnedControls.h"
 #include "TacComboBoxWnd.h"
+#include "RealDrag.h"
 
 using namespace skinned_controls;
 
@@ -304,12 +305,7 @@ namespace {
 
 void MouseInput(DWORD Flags, POINT Screen)
 {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = MulDiv(Screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    in.mi.dy = MulDiv(Screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    in.mi.dwFlags = Flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &in, sizeof(in));
+    real_drag::SendMouse(Flags, Screen);
     for (int i = 0; i < 20; ++i) {
         testing_support::PumpMessages();
         Sleep(5);

@@ -339,3 +339,39 @@ TEST(GridHandler, ADataAwareGridGetsThePositionWhenAScrollEnds)
         grid->Free();
     }
 }
+
+// Printing a skinned grid gives its cells, as the grid paints them itself,
+// inside the frame at the client's place.
+TEST(GridHandler, PrintingPutsTheCellsAtTheClientsPlace)
+{
+    TGridScene s;
+    auto* grid = s.MakeGrid<TPlainGrid>();
+    grid->SetColCount(4);
+    grid->SetRowCount(5);
+    grid->SetColor(0x00C0FFFF);
+    grid->HandleNeeded();
+    const HWND wnd = grid->GetHandle();
+    TacSkinParams params;
+    params.Control = grid;
+    TacMainWnd* handler = CreateThirdPartyHandler(GridKind, wnd, true, params, s.scene.manager.get(), nullptr);
+    ASSERT_NE(handler, nullptr);
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    testing_support::PumpMessages();
+    RECT window{}, client{};
+    GetWindowRect(wnd, &window);
+    GetClientRect(wnd, &client);
+    POINT origin{0, 0};
+    ClientToScreen(wnd, &origin);
+    const int edgeX = origin.x - window.left, edgeY = origin.y - window.top;
+    ASSERT_GT(edgeX, 0);
+    TOwned<TBitmap> painted(MakeBitmap32(client.right, client.bottom));
+    SendMessageW(wnd, WM_PAINT, reinterpret_cast<WPARAM>(painted->GetCanvas()->GetHandle()), 0);
+    TOwned<TBitmap> printed(MakeBitmap32(window.right - window.left, window.bottom - window.top));
+    SendMessageW(wnd, WM_PRINT, reinterpret_cast<WPARAM>(printed->GetCanvas()->GetHandle()),
+                 PRF_CLIENT | PRF_NONCLIENT);
+    for (POINT p : {POINT{3, 3}, POINT{client.right / 2, client.bottom / 2}, POINT{client.right - 4, client.bottom - 4}})
+        EXPECT_EQ(PixelAt(printed.get(), p.x + edgeX, p.y + edgeY), PixelAt(painted.get(), p.x, p.y))
+            << p.x << "," << p.y;
+    UnhookScrollWndHandler(wnd, true, false, handler);
+    grid->Free();
+}
