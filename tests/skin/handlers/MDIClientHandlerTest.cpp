@@ -3,7 +3,8 @@
 // the client, a thumb drag that moves the children only at its release (8
 // pixels per unit), tiling that marks the provider's picture changed and
 // repaints the client, and with the extended border window the picture
-// under the client taken from the client's place in the window's image.
+// under the client taken from the client's place in the window's image;
+// the client's frame from the same picture.
 #include "SkinnedControls.h"
 #include "ProviderFrameFixture.h"
 #include "TacMDIWnd.h"
@@ -214,4 +215,25 @@ TEST(MDIClientHandler, WithABorderWindowThePictureUnderTheClientIsTakenFromItsPl
     TacMainWnd* h = handler;
     UnhookScrollWndHandler(client, true, false, h);
     DestroyWindow(client);
+}
+
+// The client's frame is the form's picture where the frame lies.
+TEST(MDIClientHandler, TheFrameIsPaintedFromTheFormsPicture)
+{
+    TMDIScene s;
+    TOwned<TBitmap> first(MakeBitmap32(10, 10));
+    SendMessageW(s.Client, WM_ERASEBKGND, reinterpret_cast<WPARAM>(first->GetCanvas()->GetHandle()), 0);
+    TBitmap* picture = s.Provider->FCommonData->FCacheBmp;
+    ASSERT_NE(picture, nullptr);
+    ASSERT_FALSE(s.Provider->FCommonData->BGChanged);
+    RECT client{}, form{};
+    GetWindowRect(s.Client, &client);
+    GetWindowRect(s.Form->GetHandle(), &form);
+    const int x = client.left - form.left, y = client.top - form.top;
+    const int h = client.bottom - client.top;
+    // A marker on the left strip of the frame.
+    SetPixel(picture->GetCanvas()->GetHandle(), x + 1, y + h / 2, RGB(1, 2, 3));
+    SendMessageW(s.Client, WM_NCPAINT, 1, 0);
+    const TWindowDC dc(s.Client, true);
+    EXPECT_EQ(GetPixel(dc.Get(), 1, h / 2), RGB(1, 2, 3));
 }

@@ -3,7 +3,8 @@
 // header-draw events): the skin's events go in only where the program has
 // none, the program's own stay through skinning and removal, and the
 // header items are drawn from the column-header section by state and sort
-// direction ("ListViews" test skin).
+// direction ("ListViews" test skin); a thumb drag sets the position first
+// and scrolls with redraw off.
 #include "PublishedBag.h"
 #include "SkinnedControls.h"
 #include "TacVirtualTreeViewWnd.h"
@@ -203,4 +204,35 @@ TEST(VirtualTreeHandler, HeaderItemsByStateAndSortDirection)
     // Without the sort glyph asked for, none is drawn.
     TOwned<TBitmap> plain = DrawHeaderItem(s.Tree, column.get(), false, false, false);
     EXPECT_EQ(Count(plain.get(), Rgb(0x10E010)) + Count(plain.get(), Rgb(0xE01010)), 0);
+}
+
+// Dragging the thumb: the bar's track position becomes the position before
+// the tree scrolls, and the tree scrolls with its redraw switched off.
+TEST(VirtualTreeHandler, ThumbTrackingSetsThePositionFirstAndScrollsWithRedrawOff)
+{
+    TTreeScene s;
+    const HWND wnd = s.Tree->GetHandle();
+    SetWindowLongPtrW(wnd, GWL_STYLE, GetWindowLongPtrW(wnd, GWL_STYLE) | WS_VSCROLL);
+    SCROLLINFO si{sizeof(si), SIF_ALL, 0, 100, 10, 0, 0};
+    SetScrollInfo(wnd, SB_VERT, &si, FALSE);
+    std::vector<std::pair<UINT, int>> seen;   // WM_SETREDRAW with its flag, WM_VSCROLL with the position then
+    const TWndMethod old = s.Tree->WindowProc;
+    s.Tree->WindowProc = [&seen, old, wnd](TMessage& M) {
+        if (M.Msg == WM_SETREDRAW)
+            seen.emplace_back(M.Msg, static_cast<int>(M.WParam));
+        else if (M.Msg == WM_VSCROLL)
+            seen.emplace_back(M.Msg, GetScrollPos(wnd, SB_VERT));
+        old(M);
+    };
+    s.Hook();
+    auto* handler = dynamic_cast<TacScrollWnd*>(s.Handler);
+    ASSERT_NE(handler, nullptr);
+    handler->sBarVert->ScrollInfo.nTrackPos = 37;
+    seen.clear();
+    SendMessageW(wnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 37), 0);
+    const std::vector<std::pair<UINT, int>> expected{{WM_SETREDRAW, 0}, {WM_VSCROLL, 37}, {WM_SETREDRAW, 1}};
+    EXPECT_EQ(seen, expected);
+    s.Unhook();
+    s.Handler = nullptr;
+    s.Tree->WindowProc = old;
 }
