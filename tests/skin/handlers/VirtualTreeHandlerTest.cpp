@@ -4,7 +4,8 @@
 // none, the program's own stay through skinning and removal, and the
 // header items are drawn from the column-header section by state and sort
 // direction ("ListViews" test skin); a thumb drag sets the position first
-// and scrolls with redraw off.
+// and scrolls with redraw off; printing moves the client past the frame and
+// a visible header.
 #include "PublishedBag.h"
 #include "SkinnedControls.h"
 #include "TacVirtualTreeViewWnd.h"
@@ -235,4 +236,45 @@ TEST(VirtualTreeHandler, ThumbTrackingSetsThePositionFirstAndScrollsWithRedrawOf
     s.Unhook();
     s.Handler = nullptr;
     s.Tree->WindowProc = old;
+}
+
+// Printing: the tree prints its client below its visible header, inside the
+// frame; with the header hidden, right inside the frame.
+TEST(VirtualTreeHandler, PrintingMovesTheClientPastTheFrameAndAVisibleHeader)
+{
+    for (bool headerVisible : {true, false}) {
+        SCOPED_TRACE(headerVisible ? "header visible" : "header hidden");
+        TTreeScene s;
+        const HWND wnd = s.Tree->GetHandle();
+        SetWindowLongPtrW(wnd, GWL_EXSTYLE, GetWindowLongPtrW(wnd, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+        SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        static_cast<THeaderBag*>(s.Tree->Props.Objects[L"Header"].get())->Values[L"Options"] = headerVisible ? 1 : 0;
+        std::vector<POINT> clientOrigins;
+        const TWndMethod old = s.Tree->WindowProc;
+        s.Tree->WindowProc = [&clientOrigins, old](TMessage& M) {
+            if (M.Msg == WM_PRINTCLIENT) {
+                POINT origin{};
+                GetViewportOrgEx(reinterpret_cast<HDC>(M.WParam), &origin);
+                clientOrigins.push_back(origin);
+            }
+            old(M);
+        };
+        s.Hook();
+        SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        RECT window{};
+        GetWindowRect(wnd, &window);
+        POINT client{0, 0};
+        ClientToScreen(wnd, &client);
+        const int edge = client.x - window.left;
+        ASSERT_GT(edge, 0);
+        TOwned<TBitmap> bmp(MakeBitmap32(window.right - window.left, window.bottom - window.top));
+        SendMessageW(wnd, WM_PRINT, reinterpret_cast<WPARAM>(bmp->GetCanvas()->GetHandle()), PRF_CLIENT);
+        // The handler's own WM_PRINTCLIENT comes first; the tree's WM_PRINT may send another.
+        ASSERT_GE(clientOrigins.size(), 1u);
+        EXPECT_EQ(clientOrigins[0].x, edge);
+        EXPECT_EQ(clientOrigins[0].y, edge + (headerVisible ? 20 : 0));
+        s.Unhook();
+        s.Handler = nullptr;
+        s.Tree->WindowProc = old;
+    }
 }
