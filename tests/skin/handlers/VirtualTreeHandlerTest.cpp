@@ -5,7 +5,7 @@
 // header items are drawn from the column-header section by state and sort
 // direction ("ListViews" test skin); a thumb drag sets the position first
 // and scrolls with redraw off; printing moves the client past the frame and
-// a visible header.
+// a visible header; the frame comes from the skinned picture.
 #include "PublishedBag.h"
 #include "SkinnedControls.h"
 #include "TacVirtualTreeViewWnd.h"
@@ -277,4 +277,25 @@ TEST(VirtualTreeHandler, PrintingMovesTheClientPastTheFrameAndAVisibleHeader)
         s.Handler = nullptr;
         s.Tree->WindowProc = old;
     }
+}
+
+// The frame of a tree with a client edge is the 2-pixel strip of its
+// skinned picture.
+TEST(VirtualTreeHandler, TheFrameIsPaintedFromTheSkinnedPicture)
+{
+    TTreeScene s;
+    const HWND wnd = s.Tree->GetHandle();
+    SetWindowLongPtrW(wnd, GWL_EXSTYLE, GetWindowLongPtrW(wnd, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+    s.Hook();
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    SendMessageW(wnd, WM_NCPAINT, 1, 0);
+    testing_support::PumpMessages();
+    TsCommonData* data = s.Handler->SkinData;
+    ASSERT_NE(data->FCacheBmp, nullptr);
+    ASSERT_FALSE(data->BGChanged);
+    const int h = data->FCacheBmp->GetHeight();
+    SetPixel(data->FCacheBmp->GetCanvas()->GetHandle(), 1, h / 2, RGB(1, 2, 3));
+    SendMessageW(wnd, WM_NCPAINT, 1, 0);
+    const TWindowDC dc(wnd, true);
+    EXPECT_EQ(GetPixel(dc.Get(), 1, h / 2), RGB(1, 2, 3));
 }
