@@ -375,3 +375,43 @@ TEST(GridHandler, PrintingPutsTheCellsAtTheClientsPlace)
     UnhookScrollWndHandler(wnd, true, false, handler);
     grid->Free();
 }
+
+// A press on the grid's skinned bar ends on the bar: the grid, which never
+// saw the press, does not get the button-up either; the bar ends its scroll.
+TEST(GridHandler, AReleaseOnTheBarEndsTheBarsPressWithoutTheGrid)
+{
+    TGridScene s;
+    auto* grid = s.MakeGrid<TPlainGrid>();
+    grid->SetRowCount(60);
+    grid->HandleNeeded();
+    const HWND wnd = grid->GetHandle();
+    std::vector<UINT> seen;
+    const TWndMethod old = grid->WindowProc;
+    grid->WindowProc = [&seen, old](TMessage& M) {
+        if (M.Msg == WM_LBUTTONUP || (M.Msg == WM_VSCROLL && LOWORD(M.WParam) == SB_ENDSCROLL))
+            seen.push_back(M.Msg);
+        old(M);
+    };
+    TacSkinParams params;
+    params.Control = grid;
+    TacMainWnd* handler = CreateThirdPartyHandler(GridKind, wnd, true, params, s.scene.manager.get(), nullptr);
+    ASSERT_NE(handler, nullptr);
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    auto* scroll = static_cast<TacScrollWnd*>(handler);
+    ASSERT_TRUE(scroll->sBarVert->fScrollVisible);
+    TRect bar;
+    scroll->GetVertBarRect(wnd, bar);
+    const POINT downArrow{bar.left + bar.Width() / 2, bar.bottom - GetScrollBarMetric(scroll->sBarVert, false) / 2 - 1};
+    SendMessageW(wnd, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(downArrow.x, downArrow.y));
+    ASSERT_NE(ScrollTracking.PressedPart, -1);
+    SetCursorPos(downArrow.x, downArrow.y);
+    POINT client = downArrow;
+    ScreenToClient(wnd, &client);
+    SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+    EXPECT_EQ(ScrollTracking.PressedPart, -1);
+    EXPECT_EQ(seen, std::vector<UINT>{WM_VSCROLL});
+    UnhookScrollWndHandler(wnd, true, false, handler);
+    grid->WindowProc = old;
+    grid->Free();
+    SetCursorPos(0, 0);
+}
