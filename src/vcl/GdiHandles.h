@@ -248,3 +248,9 @@ struct TImageListTraits : TNullHandleTraits<HIMAGELIST> {
     static void Close(HIMAGELIST list) noexcept { ImageList_Destroy(list); }
 };
 using TImageListHandle = TUniqueHandle<TImageListTraits>;
+
+// A menu that we created and that no window or other menu has taken.
+struct TMenuTraits : TNullHandleTraits<HMENU> {
+    static void Close(HMENU menu) noexcept { DestroyMenu(menu); }
+};
+using TMenuHandle = TUniqueHandle<TMenuTraits>;

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "GdiHandles.h"
 #include <gtest/gtest.h>
 #include <shellapi.h>
 #include <cstdlib>
@@ -97,7 +98,80 @@ DWORD GdiObjectCount()
     DWORD count = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     return count ? count : CountGdiHandleTable();
 }
-DWORD UserObjectCount() { return GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS); }
+namespace {
+
+BOOL CALLBACK CountChild(HWND, LPARAM Count)
+{
+    ++*reinterpret_cast<DWORD*>(Count);
+    return TRUE;
+}
+
+void CountWithChildren(HWND Wnd, DWORD& Count)
+{
+    ++Count;
+    EnumChildWindows(Wnd, CountChild, reinterpret_cast<LPARAM>(&Count));
+}
+
+BOOL CALLBACK CountOwnTopLevel(HWND Wnd, LPARAM Count)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(Wnd, &process);
+    if (process == GetCurrentProcessId())
+        CountWithChildren(Wnd, *reinterpret_cast<DWORD*>(Count));
+    return TRUE;
+}
+
+} // namespace
+
+DWORD WindowCount()
+{
+    DWORD count = 0;
+    EnumWindows(CountOwnTopLevel, reinterpret_cast<LPARAM>(&count));
+    // EnumWindows leaves out message-only windows.
+    for (HWND wnd = nullptr; (wnd = FindWindowExW(HWND_MESSAGE, wnd, nullptr, nullptr));)
+        CountOwnTopLevel(wnd, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+namespace {
+
+// Wine's user handles are (slot << 1) + 0x20 and are accepted without their
+// generation word, so every object of a kind can be found by asking for
+// each slot; objects of other processes answer as missing.
+template <class IsLive>
+DWORD CountUserHandles(IsLive Live)
+{
+    constexpr UINT_PTR FirstUserHandle = 0x20, LastUserHandle = 0xFFEF;
+    DWORD count = 0;
+    for (UINT_PTR handle = FirstUserHandle; handle <= LastUserHandle; handle += 2)
+        count += Live(handle);
+    return count;
+}
+
+} // namespace
+
+DWORD IconCount()
+{
+    return CountUserHandles([](UINT_PTR handle) {
+        ICONINFO info{};
+        if (!GetIconInfo(reinterpret_cast<HICON>(handle), &info))
+            return false;
+        // The answer's bitmaps are copies made for the caller.
+        const TGdiHandle<HBITMAP> mask(info.hbmMask), colour(info.hbmColor);
+        return true;
+    });
+}
+
+DWORD MenuCount()
+{
+    return CountUserHandles([](UINT_PTR handle) { return IsMenu(reinterpret_cast<HMENU>(handle)) != FALSE; });
+}
+
+DWORD UserObjectCount()
+{
+    const DWORD count = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    return count ? count : WindowCount() + IconCount() + MenuCount();
+}
 
 void PumpMessages()
 {

@@ -26,8 +26,17 @@ std::string FileBytes(const std::wstring& path);
 void WriteBytes(const std::wstring& path, const std::string& bytes);
 
 // The process's GDI and USER object counts, to prove a test leaves none behind.
+// Where the platform answers GetGuiResources with 0 (Wine), the GDI count is
+// read from the process's GDI handle table and the USER count is the sum of
+// the three counts below.
 DWORD GdiObjectCount();
 DWORD UserObjectCount();
+// The windows of this process: top-level, message-only and all their children.
+DWORD WindowCount();
+// The icons and cursors, and the menus, this process holds (Wine's user
+// handles probed one by one).
+DWORD IconCount();
+DWORD MenuCount();
 
 // Dispatches posted and sent messages until the queue is empty.
 void PumpMessages();

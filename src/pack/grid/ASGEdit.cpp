@@ -22,11 +22,6 @@ bool AltKeyDown()
     return GetKeyState(VK_MENU) < 0 || GetKeyState(VK_LMENU) < 0 || GetKeyState(VK_RMENU) < 0;
 }
 
-struct TMenuDestroyer {
-    void operator()(HMENU Menu) const { DestroyMenu(Menu); }
-};
-using TMenuHandle = std::unique_ptr<std::remove_pointer_t<HMENU>, TMenuDestroyer>;
-
 } // namespace
 
 // --- the push button ---------------------------------------------------------------
@@ -440,9 +435,9 @@ void TAsgUnitEditBtn::DoClickBtn(TObject*)
     if (!menu)
         return;
     for (int i = 0; i < FUnits->Count(); ++i)
-        AppendMenuW(menu.get(), MF_STRING, static_cast<UINT_PTR>(i + 1), FUnits->Get(i).c_str());
+        AppendMenuW(menu.Get(), MF_STRING, static_cast<UINT_PTR>(i + 1), FUnits->Get(i).c_str());
     const POINT origin = GetClientOrigin();
-    TrackPopupMenu(menu.get(), TPM_LEFTBUTTON, origin.x + GetClientWidth() - 15, origin.y + GetClientHeight(), 0,
+    TrackPopupMenu(menu.Get(), TPM_LEFTBUTTON, origin.x + GetClientWidth() - 15, origin.y + GetClientHeight(), 0,
                    GetHandle(), nullptr);
 }
 

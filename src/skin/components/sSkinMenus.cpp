@@ -509,7 +509,7 @@ void TsSkinableMenus::sMeasureItem(TObject* Sender, TCanvas* ACanvas, int& Width
     const String& caption = item->GetCaption();
     it = caption == L"-" ? smDivider : IsCaptionItem(item) ? smCaption : smNormal;
     if (!mi->FirstItem) {
-        mi->FirstItem = FirstOfParent(item);
+        SetCacheKey(mi, FirstOfParent(item));
         FetchExtraLineData(mi, mi->FirstItem);
     }
     InitItemFont(ACanvas, item, false, item->GetDefault());
@@ -601,6 +601,22 @@ int TsSkinableMenus::PopupWidth(TCanvas* Canvas, TMenuItem* Item)
 }
 
 // ---------------------------------------------------------------------------
+
+void TsSkinableMenus::SetCacheKey(PacMenuInfo Info, TMenuItem* FirstItem)
+{
+    Info->FirstItem = FirstItem;
+    if (FirstItem)
+        FreeNotification(FirstItem);
+}
+
+void TsSkinableMenus::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove)
+        std::erase_if(MenuInfoCache, [AComponent](const std::unique_ptr<TacMenuInfo>& r) {
+            return r->FirstItem == AComponent;
+        });
+}
 
 PacMenuInfo TsSkinableMenus::GetMenuInfo(TMenuItem* Item, int, int, TCanvas* aCanvas, HWND aWnd)
 {

@@ -50,6 +50,10 @@ public:
     ~TsSkinableMenus() override;
 
     TsSkinManager* Manager() const;
+    // A freed item's popup background leaves the cache with it.
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    // Keys a cached popup background to the first item of its popup.
+    void SetCacheKey(PacMenuInfo Info, TMenuItem* FirstItem);
     void SetActive(bool Value);
     bool GetActive() const { return FActive; }
     // Active as the manager's skin is.

@@ -149,7 +149,7 @@ void TsSkinableMenus::PrepareMenuBG(PacMenuInfo mi, TMenuItem* Item, int Width, 
         return;
     if (!m->ComponentState().Contains(csDesigning))
         FetchExtraLineData(mi, FirstOf(Item) ? FirstOf(Item) : Item);
-    mi->FirstItem = Item;
+    SetCacheKey(mi, Item);
     mi->Wnd = Wnd;
     mi->ItemsIterated = false;
     mi->Bmp.reset();

@@ -85,6 +85,8 @@ public:
     // Order is not kept: the last item takes the removed one's place.
     void RemoveItem(int Index);
     void RemoveAllItems();
+    // RemoveAllItems is freeing the handlers.
+    bool RemovingAll() const { return removing_; }
     // Drops every item whose handler is missing or gone, keeping the order.
     void CleanItems();
     // Every live handler whose control still has a parent gets the message.

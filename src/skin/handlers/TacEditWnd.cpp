@@ -209,6 +209,10 @@ void TacEditWnd::Create(HWND AHandle, bool Repaint, const TacSkinParams& Params,
         SingleLineEdit = false;
     CtrlListChanged = false;
     AfterCreation();
+    // Bars the window shows already are painted at once, not at the next
+    // frame change.
+    if (Repaint && IsWindowVisible(AHandle) && (GetWindowLongPtrW(AHandle, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)))
+        RefreshWndFrame(AHandle, true);
 }
 
 bool TacEditWnd::OwnerIsGrid() const
@@ -556,6 +560,10 @@ void TacEditWnd::acWndProc(TMessage& Message)
                 WndSize = TSize(size.x, size.y);
                 if (SkinData->GetUpdating())
                     return;
+                // Only a frame recalculation tells which bars show: without
+                // it a bar shown before skinning stays an unpainted strip.
+                if (!ScrollsInitialized)
+                    RefreshWndFrame(CtrlHandle, true);
                 // The whole window's DC: the frame lies outside the client.
                 TWholeWindowDC windowDC(CtrlHandle);
                 if (!windowDC.DC || (windowDC.DC != SkinData->PrintDC && ClipBoxEmpty(windowDC.DC)))

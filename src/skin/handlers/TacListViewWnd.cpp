@@ -276,7 +276,9 @@ void TacListViewWnd::ColumnSkinPaint(const TRect& ControlRect, int cIndex, HDC D
     else
         GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(logFont), &logFont);
     ApplySkinFontName(logFont);
-    canvas->GetFont()->SetHandle(CreateFontIndirectW(&logFont));
+    // The canvas font copies the attributes and never takes the handle.
+    if (const TFontHandle font(CreateFontIndirectW(&logFont)); font)
+        canvas->GetFont()->SetHandle(font.Get());
     TRect textRect(4, 1, ControlRect.Width() - 4, ControlRect.Height() - 1);
 
     wchar_t text[1024] = {};
@@ -484,7 +486,8 @@ void TacListViewWnd::acWndProc(TMessage& Message)
             }
             break;
         case SKC_FILL_SKIN_INDEX:
-            if (Message.LParam != 0)
+            // Another thread's or process's pointer is not followed.
+            if (Message.LParam != 0 && !InSendMessage())
                 reinterpret_cast<Integer*>(Message.LParam)[1] = SkinData->SkinIndex;
             return;
         case SKC_MOUSE_OUT:

@@ -51,9 +51,13 @@ TRect TacMDIWnd::GetMDIClientRectInForm()
     if (FForm && FForm->HandleAllocated())
         GetWindowRect(FForm->GetHandle(), &form);
     TRect r(client.left - form.left, client.top - form.top, client.right - form.left, client.bottom - form.top);
+    // The form's picture also holds the border window's shadow and its
+    // wider border and higher title.
     if (TsSkinProvider* provider = Provider(); provider && provider->BorderForm) {
         const TRect shadow = provider->ShadowSize();
-        OffsetRect(&r, shadow.left, shadow.top);
+        const HWND formWnd = FForm && FForm->HandleAllocated() ? FForm->GetHandle() : nullptr;
+        OffsetRect(&r, shadow.left + BorderFormExtraBorderWidth(provider->BorderForm, formWnd),
+                   shadow.top + BorderFormExtraTitleHeight(provider->BorderForm));
     }
     return r;
 }

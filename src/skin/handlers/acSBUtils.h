@@ -91,6 +91,9 @@ HFONT HandlerCacheFont(const TacMainWnd* Handler);
 void SelectSkinMainFont(HDC DC);
 
 void BroadcastSkinMessage(TControl* OwnerControl, HWND Wnd, TMessage& Message);
+// Skins the owner control's popup menu before it opens: a menu assigned after
+// the skin became active was never hooked.
+void HookOwnerPopupMenu(TacMainWnd* Handler);
 bool HasHotLook(TsCommonData* SkinData, bool ForHover);
 // Lets edit-like kinds have a hover look.
 extern bool acHoverForEdits;

@@ -6,6 +6,7 @@
 // it is freed, what it left there forwards to the replaced procedure, so the
 // later subclass never calls into a freed handler and never gets cut out.
 #include "acSBUtils.h"
+#include "acCtrlAdapter.h"
 #include "TacSBWnd.h"
 #include "TacEditWnd.h"
 #include "TacComboBoxWnd.h"
@@ -257,6 +258,14 @@ void TacMainWnd::AfterCreation()
     SkinData->InitCommonProp();
 }
 
+void HookOwnerPopupMenu(TacMainWnd* Handler)
+{
+    TControl* control = OwnerControl(Handler);
+    TsSkinManager* manager = Handler->SkinManager;
+    if (control && control->GetPopupMenu() && manager && HookPopupMenuProc)
+        HookPopupMenuProc(manager, control->GetPopupMenu(), manager->GetActive());
+}
+
 void TacMainWnd::InitSkinData()
 {
     if (!SkinData) {
@@ -284,6 +293,25 @@ void TacMainWnd::SetSkinParams()
         SetClassLongPtrW(CtrlHandle, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(SkinManager->Brushes[0].Get()));
 }
 
+namespace {
+
+// The form's adapter lets all its handlers go at once while the skin stays
+// (the form closes or is adapted anew): the controls keep their skinned
+// look and method, which passes on once the handler is gone.
+bool KeepsSkinnedLook(const TacMainWnd* Handler)
+{
+    const auto* adapter = dynamic_cast<const TacCtrlAdapter*>(Handler->Adapter);
+    if (!adapter || !adapter->RemovingAll())
+        return false;
+    if (Handler->SkinManager && Handler->SkinManager->SkinRemoving)
+        return false;
+    const TsSkinManager* providerManager =
+        adapter->Provider && adapter->Provider->FCommonData ? adapter->Provider->FCommonData->GetSkinManager() : nullptr;
+    return !(providerManager && providerManager->SkinRemoving);
+}
+
+} // namespace
+
 void TacMainWnd::BeforeDestruction()
 {
     InDestroying = true;
@@ -295,8 +323,10 @@ void TacMainWnd::BeforeDestruction()
         } else {
             if (control && !OldCtrlStyle.Empty())
                 control->ControlStyle = OldCtrlStyle;
-            RestoreReplaced(this, CtrlHandle, true);
-            RestoreStdParams();
+            if (!KeepsSkinnedLook(this)) {
+                RestoreReplaced(this, CtrlHandle, true);
+                RestoreStdParams();
+            }
             if (GetModuleHandleW(L"uxtheme.dll") && IsWindow(CtrlHandle)) {
                 TsSkinProvider* provider = ProviderOwner(this);
                 const bool giveBack = provider ? provider->FDrawNonClientArea
@@ -407,6 +437,9 @@ void TacMainWnd::acWndProc(TMessage& Message)
         Message.Result = prev();
         Caption = GetWindowCaption(CtrlHandle);
         return;
+    case WM_CONTEXTMENU:
+        HookOwnerPopupMenu(this);
+        break;
     case WM_MOUSEMOVE:
         if (DefaultManager && !HasState(DefaultManager, csDesigning) && IsWindowEnabled(CtrlHandle) &&
             DefaultManager->GetActiveControl() != CtrlHandle)

@@ -691,6 +691,10 @@ void TacScrollWnd::acWndProc(TMessage& Message)
             return;
         }
         break;
+    case WM_CONTEXTMENU:
+        if (!Destroyed)
+            HookOwnerPopupMenu(this);
+        break;
     case WM_UPDATEUISTATE:
         if (!Destroyed)
             return;

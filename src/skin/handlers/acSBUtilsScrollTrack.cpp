@@ -5,6 +5,7 @@
 // also when the capture is lost, a tick finds the button up, or the tracked
 // window's handler lets go, so no repeat outlives the press.
 #include "acSBUtils.h"
+#include "TacComboBoxWnd.h"
 #include "sGraphUtils.h"
 #include "sSkinSection.h"
 #include "sVclUtils.h"
@@ -363,7 +364,12 @@ LRESULT TacScrollWnd::HandleWMLButtonUp(HWND Wnd, WPARAM WParam, LPARAM LParam)
     t.PressedPart = t.ShownPressed = t.CurrentBar = -1;
     t.RepeatTimer = 0;
     t.ScrollMsg = 0;
-    if (GetCapture() == Wnd)
+    // A dropped combo list runs on its own capture (an outside click closes
+    // it) and must not see a button-up that was the bar's.
+    TControl* control = SkinData ? SkinData->FOwnerControl : nullptr;
+    const auto* comboList = dynamic_cast<const TacComboListWnd*>(this);
+    const bool droppedList = comboList && !comboList->SimplyBox;
+    if (GetCapture() == Wnd && !(droppedList && !control && Tag != -1))
         ReleaseCapture();
     DontRepaint = true;
     if (dragging)
@@ -372,8 +378,8 @@ LRESULT TacScrollWnd::HandleWMLButtonUp(HWND Wnd, WPARAM WParam, LPARAM LParam)
     DontRepaint = false;
     RepaintBar(this, Wnd, barType, -1);
     if (static_cast<LONG_PTR>(WParam) != -1) {
-        TControl* control = SkinData ? SkinData->FOwnerControl : nullptr;
-        if (!control || (control->ClassName() != L"TImageEnView" && control->ClassName() != L"TImageEnVect")) {
+        if (control ? control->ClassName() != L"TImageEnView" && control->ClassName() != L"TImageEnVect"
+                    : !droppedList) {
             LPARAM l = LParam;
             return CallPrevWndProc(Wnd, WM_LBUTTONUP, l, WParam);
         }

@@ -298,8 +298,9 @@ void TsFrameAdapter::SkinnedWndProc(TMessage& Message)
                             reinterpret_cast<LPARAM>(manager), 0};
             BroadcastToChildren(Frame, loaded);
         }
-        if (Message.Msg != SkinCommandMessage)
-            CallOld(Message);
+        // Unskinned, the frame's own method answers everything, the
+        // library's commands included.
+        CallOld(Message);
         return;
     }
     const bool designing = IsDesigning();

@@ -2,6 +2,7 @@
 // pictures of what a control paints, and input through the real message loop.
 #pragma once
 #include <gtest/gtest.h>
+#include "Clipbrd.h"
 #include "Forms.h"
 #include "ImgList.h"
 #include "TestSupport.h"
@@ -113,6 +114,10 @@ protected:
     {
         // Keep the real cursor off the controls, which react to it.
         SetCursorPos(0, 0);
+        // The clipboard's owner window is made at its first use and kept:
+        // made before counting, it is not taken for a window a test left.
+        Clipboard()->Open();
+        Clipboard()->Close();
         gdiBefore_ = testing_support::GdiObjectCount();
         userBefore_ = testing_support::UserObjectCount();
         form = New<TForm>(nullptr);

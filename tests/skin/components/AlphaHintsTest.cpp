@@ -621,11 +621,12 @@ TEST(AlphaHints, AFrameFromTheShowEventIsTheHintsContent)
     EXPECT_EQ(hints->HintFrame, nullptr);
     hints->HideAll();
 
-    // The next hint frees the frame of the one before.
+    // The next hint frees the frame of the one before; once all are hidden
+    // no frame window is left.
+    const DWORD user = testing_support::UserObjectCount();
     hints->ShowHint(scene.first, L"framed again", 60000);
     ASSERT_EQ(hints->HintFrame, made);
     TFrame* first = made;
-    const DWORD user = testing_support::UserObjectCount();
     hints->ShowHint(scene.second, L"and again", 60000);
     EXPECT_EQ(hints->HintFrame, made);
     EXPECT_EQ(LiveFrames, 1) << "the earlier frame went";
@@ -633,7 +634,7 @@ TEST(AlphaHints, AFrameFromTheShowEventIsTheHintsContent)
     hints->HideAll();
     EXPECT_EQ(hints->HintFrame, nullptr);
     EXPECT_EQ(LiveFrames, 0);
-    EXPECT_LE(testing_support::UserObjectCount(), user);
+    EXPECT_EQ(testing_support::UserObjectCount(), user);
 }
 
 // A repaint runs the show event again on the hint's information and rebuilds

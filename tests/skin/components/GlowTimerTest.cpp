@@ -276,6 +276,37 @@ TEST(HoverGlow, AppearsAroundTheControlClickThroughWithItsAlphaOnScreen)
     EXPECT_EQ(data->GlowID, -1);
 }
 
+// Hiding with animation leaves the glow shown while the control's timer
+// fades it out, and lets it go at the fade's end; a control whose timer
+// ran a cross-fade has its glow hidden at once.
+TEST(HoverGlow, HidingWithAnimationFadesOutBeforeTheGlowGoes)
+{
+    TFadeScene s;
+    TsCommonData* data = s.control->Data.get();
+    ASSERT_EQ(data->AnimTimer, nullptr);
+    data->GlowID = ShowGlowEffect(TRect(10, 10, 50, 40), L"SPEEDBUTTON", L"GLOW", 2, 255, nullptr, data);
+    const int shown = data->GlowID;
+    ASSERT_GE(shown, 0);
+    const HWND wnd = GlowEffects()[shown]->Wnd->GetHandle();
+    HideGlowEffect(data->GlowID, true);
+    EXPECT_EQ(data->GlowID, shown) << "the glow stays while it fades";
+    ASSERT_NE(data->AnimTimer, nullptr);
+    EXPECT_TRUE(data->AnimTimer->GetEnabled());
+    EXPECT_TRUE(IsWindowVisible(wnd));
+    RunFade(data->AnimTimer);
+    EXPECT_EQ(data->GlowID, -1);
+    EXPECT_FALSE(GlowEffects()[shown]);
+    testing_support::PumpMessages();
+    EXPECT_FALSE(IsWindow(wnd));
+
+    s.ToState(1, true);
+    RunFade(data->AnimTimer);
+    ASSERT_GE(data->GlowID, 0);
+    ASSERT_EQ(data->AnimTimer->ThreadType, 0);
+    HideGlowEffect(data->GlowID, true);
+    EXPECT_EQ(data->GlowID, -1);
+}
+
 TEST(HoverGlow, IdsAreNotReusedUntilTheListIsCleared)
 {
     TFadeScene s;

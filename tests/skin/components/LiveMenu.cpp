@@ -57,10 +57,15 @@ HWND ShownPopupWindow()
 
 void RunInPopup(TPopupMenu* Popup, POINT At, TStep Step)
 {
+    RunInMenuLoop([&] { Popup->Popup(At.x, At.y); }, std::move(Step));
+}
+
+void RunInMenuLoop(const std::function<void()>& Open, TStep Step)
+{
     TRun run{std::move(Step)};
     currentRun = &run;
     const UINT_PTR timer = SetTimer(nullptr, 0, 25, LiveMenuTick);
-    Popup->Popup(At.x, At.y);
+    Open();
     KillTimer(nullptr, timer);
     currentRun = nullptr;
     testing_support::PumpMessages();

@@ -20,6 +20,8 @@ HWND ShownPopupWindow();
 // that never shows, or a step that never ends, is ended after a while and
 // reported as a failure.
 void RunInPopup(TPopupMenu* Popup, POINT At, TStep Step);
+// The same for a menu that Open shows by its own way (a message to a control).
+void RunInMenuLoop(const std::function<void()>& Open, TStep Step);
 
 // A pixel of the window as 0x00RRGGBB; 0xFFFFFFFF outside its visible area.
 Cardinal WindowPixel(HWND Wnd, int X, int Y);

@@ -136,8 +136,8 @@ TEST(PopupController, AControlDestroyedWhileItsPopupShowsLeavesNothing)
         Pump();
     }
     Pump(30);
-    EXPECT_LE(testing_support::GdiObjectCount(), gdiBefore + 2);
-    EXPECT_LE(testing_support::UserObjectCount(), userBefore + 2);
+    EXPECT_LE(testing_support::GdiObjectCount(), gdiBefore);
+    EXPECT_LE(testing_support::UserObjectCount(), userBefore);
 }
 
 namespace {

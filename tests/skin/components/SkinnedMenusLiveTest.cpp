@@ -4,10 +4,13 @@
 // mouse moves make items hot; the window region leaves the key-colour
 // corner out; a right-to-left popup is mirrored; a skin without the popup
 // section still paints its items; the application window's border messages
-// reach the popup; no GDI object is left once the menus closed.
+// reach the popup; no GDI object is left once the menus closed; a popup
+// given to a handler-skinned control late opens skinned from its context menu.
 #include <cstdio>
 #include "LiveMenu.h"
 #include "PlatformProbe.h"
+#include "StdCtrls.h"
+#include "acSBUtils.h"
 
 using namespace menu_scene;
 using namespace live_menu;
@@ -266,4 +269,51 @@ TEST(SkinnedMenusLive, NoGdiObjectIsLeftAfterTheMenusClose)
     for (int i = 0; i < 3; ++i)
         open();
     EXPECT_EQ(testing_support::GdiObjectCount(), before);
+}
+
+// A popup menu made and given to a handler-skinned control after the skin
+// loaded was never hooked: opening it through the control's context menu
+// must skin it, for the scroll-bar kind of handler (an edit) as for the
+// base kind (a button).
+TEST(SkinnedMenusLive, APopupAssignedAfterLoadingOpensSkinnedFromAHandledControl)
+{
+    struct TCase {
+        const char* Kind;
+        int ListIndex;
+        TWinControl* (*Make)(TForm*);
+    };
+    const TCase cases[] = {
+        {"edit", 0, [](TForm* f) -> TWinControl* { return New<TEdit>(f); }},
+        {"button", 1, [](TForm* f) -> TWinControl* { return New<TButton>(f); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        TMenuScene s;
+        s.Load();
+        TLivePopup p = BuildPopup(s);
+        TWinControl* control = c.Make(s.form.get());
+        control->SetParent(s.form.get());
+        control->SetBounds(10, 10, 120, 24);
+        TacSkinParams params;
+        params.Control = control;
+        TacMainWnd* handler =
+            CreateThirdPartyHandler(c.ListIndex, control->GetHandle(), true, params, s.manager.get(), nullptr);
+        ASSERT_NE(handler, nullptr);
+        control->SetPopupMenu(p.popup);
+        RunInMenuLoop([&] { SendMessageW(control->GetHandle(), WM_CONTEXTMENU,
+                                         reinterpret_cast<WPARAM>(control->GetHandle()), MAKELPARAM(200, 120)); },
+                      [&](HWND wnd) {
+                          const RECT last = ItemRectInWindow(wnd, p.popup->GetHandle(), iLast);
+                          EXPECT_EQ(WindowPixel(wnd, last.right - 4, (last.top + last.bottom) / 2), Background);
+                          RECT w{};
+                          GetWindowRect(wnd, &w);
+                          EXPECT_EQ(WindowPixel(wnd, 1, (w.bottom - w.top) / 2), Frame);
+                          return true;
+                      });
+        if (c.ListIndex == 0)
+            UnhookScrollWndHandler(control->GetHandle(), true, false, handler);
+        else
+            UnhookWndHandler(control->GetHandle(), true, false, handler);
+        control->Free();
+    }
 }

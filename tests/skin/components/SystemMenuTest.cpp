@@ -412,8 +412,7 @@ TEST(SystemMenu, ClicksAndNothingLeftBehind)
     TControlsScene scene("Caption");
     scene.form->Hide();
     auto objects = [] {
-        return std::make_pair(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS),
-                              GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS));
+        return std::make_pair(testing_support::GdiObjectCount(), testing_support::UserObjectCount());
     };
     // A form with its menu built, rebuilt, skin-selected and dropped twice;
     // the second round must leave no window, GDI object or menu behind.

@@ -5,6 +5,7 @@
 // without overrun, and no GDI object left behind by many drops.
 #include "SkinnedControls.h"
 #include "TacComboBoxWnd.h"
+#include "RealDrag.h"
 
 using namespace skinned_controls;
 
@@ -142,12 +143,12 @@ TEST(ComboHandler, ManyDropsLeaveNoGdiObjects)
     TSkinnedCombo w(scene, csDropDownList, false);
     Drop(w.Wnd, true);
     Drop(w.Wnd, false);
-    const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const DWORD before = testing_support::GdiObjectCount();
     for (int i = 0; i < 100; ++i) {
         Drop(w.Wnd, true);
         Drop(w.Wnd, false);
     }
-    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before);
+    EXPECT_EQ(testing_support::GdiObjectCount(), before);
 }
 
 namespace {
@@ -298,4 +299,62 @@ TEST(ComboHandler, HoverShowsTheGlowAndLeavingHidesIt)
         Sleep(10);
     }
     EXPECT_LT(w.Handler->SkinData->GlowID, 0);
+}
+
+namespace {
+
+void MouseInput(DWORD Flags, POINT Screen)
+{
+    real_drag::SendMouse(Flags, Screen);
+    for (int i = 0; i < 20; ++i) {
+        testing_support::PumpMessages();
+        Sleep(5);
+    }
+}
+
+} // namespace
+
+// The dropped list runs on its own capture: a drag of its skinned thumb must
+// leave it with that capture, so that a click outside still closes it.
+TEST(ComboHandler, ADroppedListKeepsItsCaptureAfterAThumbDragAndClosesOnAnOutsideClick)
+{
+    TControlsScene scene("Combos");
+    TSkinnedCombo w(scene, csDropDownList, false);
+    for (int i = 0; i < 40; ++i)
+        w.Combo->GetItems()->Add(L"item " + IntToStr(i));
+    SetForegroundWindow(scene.form->GetHandle());
+    RECT wr{};
+    GetWindowRect(w.Wnd, &wr);
+    const TRect button = w.Box()->ButtonRect();
+    ClickAt({wr.left + (button.left + button.right) / 2, wr.top + (button.top + button.bottom) / 2});
+    ASSERT_TRUE(SendMessageW(w.Wnd, CB_GETDROPPEDSTATE, 0, 0));
+    TacComboListWnd* list = w.Box()->ListSW;
+    ASSERT_NE(list, nullptr);
+    const HWND listWnd = w.Box()->FListHandle;
+    ASSERT_EQ(GetCapture(), listWnd) << "the dropped list holds the capture";
+    ASSERT_TRUE(list->sBarVert->fScrollVisible);
+
+    TRect bar;
+    list->GetVertBarRect(listWnd, bar);
+    list->sBarVert->ScrollInfo.cbSize = sizeof(SCROLLINFO);
+    list->sBarVert->ScrollInfo.fMask = SIF_ALL;
+    GetScrollInfo(listWnd, SB_VERT, &list->sBarVert->ScrollInfo);
+    Integer size = 0, pos = 0;
+    ASSERT_TRUE(GetThumbPos(list->sBarVert, bar, size, pos));
+    const POINT thumb{bar.left + bar.Width() / 2, pos + size / 2};
+    MouseInput(0, thumb);
+    MouseInput(MOUSEEVENTF_LEFTDOWN, thumb);
+    EXPECT_TRUE(list->fThumbTracking);
+    MouseInput(0, {thumb.x, thumb.y + 20});
+    MouseInput(MOUSEEVENTF_LEFTUP, {thumb.x, thumb.y + 20});
+    EXPECT_FALSE(list->fThumbTracking);
+    EXPECT_GT(SendMessageW(listWnd, LB_GETTOPINDEX, 0, 0), 0) << "the drag scrolled the list";
+    EXPECT_TRUE(SendMessageW(w.Wnd, CB_GETDROPPEDSTATE, 0, 0)) << "the release did not close the list";
+    EXPECT_EQ(GetCapture(), listWnd);
+
+    // A click on the form right of the combo and its list.
+    POINT outside{300, 5};
+    ClientToScreen(scene.form->GetHandle(), &outside);
+    ClickAt(outside);
+    EXPECT_FALSE(SendMessageW(w.Wnd, CB_GETDROPPEDSTATE, 0, 0));
 }

@@ -270,3 +270,33 @@ TEST(CtrlAdapter, RemoveItemMovesTheLastIntoThePlace)
     EXPECT_EQ(f.Adapter()->GetItem(7), nullptr);
     EXPECT_EQ(f.Adapter()->Count(), 2);
 }
+
+// Letting all handlers go at once while the skin stays (the form closing)
+// leaves the controls' window methods as they are; when the skin is being
+// removed, or one item goes alone, the control gets its own method back.
+TEST(CtrlAdapter, FreeingAllHandlersRestoresOnlyWhileTheSkinIsRemoved)
+{
+    enum TRemoval { rAllSkinStays, rAllSkinRemoving, rOneItem };
+    for (TRemoval removal : {rAllSkinStays, rAllSkinRemoving, rOneItem}) {
+        SCOPED_TRACE(removal);
+        TAdaptedForm f;
+        auto* edit = f.Make<TEdit>(f.scene.form.get(), 10, 10);
+        testing_support::PumpMessages();
+        const std::type_info& own = edit->WindowProc.target_type();
+        f.Skin();
+        f.provider->CreateAdapter();
+        ASSERT_EQ(f.Adapter()->Count(), 1);
+        ASSERT_NE(edit->WindowProc.target_type(), own) << "the handler sits in the method";
+        f.scene.manager->SkinRemoving = removal == rAllSkinRemoving;
+        if (removal == rOneItem)
+            f.Adapter()->RemoveItem(0);
+        else
+            f.Adapter()->RemoveAllItems();
+        f.scene.manager->SkinRemoving = false;
+        EXPECT_EQ(edit->WindowProc.target_type() == own, removal != rAllSkinStays);
+        // Whatever stayed in the control's method passes messages on.
+        const HWND wnd = edit->GetHandle();
+        SendMessageW(wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"still works"));
+        EXPECT_EQ(testing_support::WindowText(wnd), L"still works");
+    }
+}

@@ -386,3 +386,40 @@ TEST(EditHandler, CommandsOfEdits)
     EXPECT_EQ(custom.Color, 0x00123456);
     w.Handler->SkinData->FCustomColor = false;
 }
+
+// A list box filled and shown before it is skinned has its system bar
+// already: the skinned bar must take its place on the first paint, not
+// leave an unpainted strip until the next frame change.
+TEST(EditHandler, AListBoxFilledBeforeSkinningShowsItsSkinnedBarAtOnce)
+{
+    TControlsScene scene("Scrolls");
+    auto* list = New<TListBox>(scene.form.get());
+    list->SetParent(scene.form.get());
+    list->SetBounds(10, 10, 140, 100);
+    list->HandleNeeded();
+    for (int i = 0; i < 40; ++i)
+        SendMessageW(list->GetHandle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"item"));
+    testing_support::PumpMessages();
+    UpdateWindow(list->GetHandle());
+    ASSERT_TRUE(GetWindowLongPtrW(list->GetHandle(), GWL_STYLE) & WS_VSCROLL);
+    TacSkinParams params;
+    params.Control = list;
+    TacMainWnd* handler = CreateThirdPartyHandler(0, list->GetHandle(), true, params, scene.manager.get(), nullptr);
+    ASSERT_NE(handler, nullptr);
+    testing_support::PumpMessages();
+    // The vertical bar's column as the screen shows it: the skin's down track
+    // (the thumb is at the top) must be there.
+    RECT w{};
+    GetWindowRect(list->GetHandle(), &w);
+    const int width = w.right - w.left, height = w.bottom - w.top;
+    int track = 0;
+    {
+        const TWindowDC dc(list->GetHandle(), true);
+        for (int y = 0; y < height; ++y)
+            for (int x = width - 20; x < width; ++x)
+                track += GetPixel(dc.Get(), x, y) == Rgb(0x00B000);
+    }
+    EXPECT_GT(track, 100);
+    UnhookScrollWndHandler(list->GetHandle(), true, false, handler);
+    list->Free();
+}

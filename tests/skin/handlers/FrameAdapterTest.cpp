@@ -228,3 +228,41 @@ TEST(FrameAdapter, AWrongOwnerRaisesAndLeavesNothing)
     EXPECT_EQ(GetPropW(owner->GetHandle(), L"ACSDATA"), nullptr);
     EXPECT_EQ(testing_support::GdiObjectCount(), gdiBefore);
 }
+
+namespace {
+
+// A frame that counts the library's commands reaching its own method.
+class TCountingFrame : public TFrame {
+public:
+    using TFrame::TFrame;
+    int Commands = 0;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == SkinCommandMessage && Message.WParamHi() == SKC_UPDATE_FINISHED)
+            ++Commands;
+        TFrame::WndProc(Message);
+    }
+};
+
+} // namespace
+
+// While the skin is not active the adapter keeps out of the way: a library
+// command reaches the frame's own method as any other message does.
+TEST(FrameAdapter, UnskinnedTheFramesOwnMethodGetsTheLibrarysCommands)
+{
+    THostScene scene("Bars");
+    auto* frame = New<TCountingFrame>(scene.form.get());
+    frame->SetParent(scene.host);
+    frame->SetBounds(20, 20, 120, 80);
+    frame->HandleNeeded();
+    New<TsFrameAdapter>(frame);
+    testing_support::PumpMessages();
+    scene.manager->SetActive(false);
+    ASSERT_FALSE(scene.manager->CommonSkinData.Active);
+    SendMessageW(frame->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_UPDATE_FINISHED), 0);
+    EXPECT_EQ(frame->Commands, 1);
+    scene.manager->SetActive(true);
+    frame->Free();
+}

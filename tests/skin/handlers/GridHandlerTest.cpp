@@ -36,6 +36,8 @@ using TPlainGrid = TTestGrid<1>;
 using TLookGrid = TTestGrid<2>;
 using TStyleGrid = TTestGrid<3>;
 using TEhGrid = TTestGrid<4>;
+// A data-aware grid: it has a "DataSource".
+using TDataGrid = TTestGrid<5>;
 // Sub-objects.
 using TControlLook = TBagOf<10>;
 using TGridStyle = TBagOf<11>;
@@ -72,6 +74,7 @@ struct TRegistration {
                           {L"DataGrouping", S::Obj},
                           {L"RowCategories", S::Obj},
                           {L"RowDetailPanel", S::Obj}});
+        Publish<TDataGrid>({{L"DataSource", S::Obj}});
         Publish<TLineParams>({{L"BrightColor"}, {L"DataHorzColor"}, {L"DataVertColor"}, {L"DarkColor"}});
         Publish<TIndicatorParams>({{L"Color"}, {L"HorzLines"}, {L"VertLines"}, {L"FillStyle"}});
         Publish<TTitleParams>({{L"Color"}, {L"SecondColor"}, {L"FillStyle"}, {L"VertLineColor"}});
@@ -89,6 +92,7 @@ struct TRegistration {
         UnregisterPublishedProperties<TStyleTitle>();
         UnregisterPublishedProperties<TLineColors>();
         UnregisterPublishedProperties<TEhGrid>();
+        UnregisterPublishedProperties<TDataGrid>();
         UnregisterPublishedProperties<TLineParams>();
         UnregisterPublishedProperties<TIndicatorParams>();
         UnregisterPublishedProperties<TTitleParams>();
@@ -296,4 +300,118 @@ TEST(GridHandler, OptionsEhEdgeRules)
         };
         s.Run(grid, GridEhKind, "TacGridEhWnd", cases);
     }
+}
+
+// A data-aware grid moves its data set only when the scroll ends: the end
+// brings the position first; any other grid gets the end alone.
+TEST(GridHandler, ADataAwareGridGetsThePositionWhenAScrollEnds)
+{
+    TGridScene s;
+    for (bool dataAware : {true, false}) {
+        SCOPED_TRACE(dataAware ? "data-aware" : "plain");
+        TTestGridBase* grid = dataAware ? static_cast<TTestGridBase*>(s.MakeGrid<TDataGrid>())
+                                        : static_cast<TTestGridBase*>(s.MakeGrid<TPlainGrid>());
+        grid->SetRowCount(60);
+        grid->HandleNeeded();
+        grid->SetTopRow(12);
+        const HWND wnd = grid->GetHandle();
+        std::vector<std::pair<int, int>> scrolls;   // code, position
+        TWndMethod old = grid->WindowProc;
+        grid->WindowProc = [&scrolls, old](TMessage& M) {
+            if (M.Msg == WM_VSCROLL)
+                scrolls.emplace_back(LOWORD(M.WParam), HIWORD(M.WParam));
+            old(M);
+        };
+        TacSkinParams params;
+        params.Control = grid;
+        TacMainWnd* handler = CreateThirdPartyHandler(GridKind, wnd, true, params, s.scene.manager.get(), nullptr);
+        ASSERT_NE(handler, nullptr);
+        const int position = GetScrollPos(wnd, SB_VERT);
+        ASSERT_GT(position, 0);
+        SendMessageW(wnd, WM_VSCROLL, SB_ENDSCROLL, 0);
+        const std::vector<std::pair<int, int>> expected =
+            dataAware ? std::vector<std::pair<int, int>>{{SB_THUMBPOSITION, position}, {SB_ENDSCROLL, 0}}
+                      : std::vector<std::pair<int, int>>{{SB_ENDSCROLL, 0}};
+        EXPECT_EQ(scrolls, expected);
+        EXPECT_EQ(grid->GetTopRow(), 12);
+        UnhookScrollWndHandler(wnd, true, false, handler);
+        grid->WindowProc = old;
+        grid->Free();
+    }
+}
+
+// Printing a skinned grid gives its cells, as the grid paints them itself,
+// inside the frame at the client's place.
+TEST(GridHandler, PrintingPutsTheCellsAtTheClientsPlace)
+{
+    TGridScene s;
+    auto* grid = s.MakeGrid<TPlainGrid>();
+    grid->SetColCount(4);
+    grid->SetRowCount(5);
+    grid->SetColor(0x00C0FFFF);
+    grid->HandleNeeded();
+    const HWND wnd = grid->GetHandle();
+    TacSkinParams params;
+    params.Control = grid;
+    TacMainWnd* handler = CreateThirdPartyHandler(GridKind, wnd, true, params, s.scene.manager.get(), nullptr);
+    ASSERT_NE(handler, nullptr);
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    testing_support::PumpMessages();
+    RECT window{}, client{};
+    GetWindowRect(wnd, &window);
+    GetClientRect(wnd, &client);
+    POINT origin{0, 0};
+    ClientToScreen(wnd, &origin);
+    const int edgeX = origin.x - window.left, edgeY = origin.y - window.top;
+    ASSERT_GT(edgeX, 0);
+    TOwned<TBitmap> painted(MakeBitmap32(client.right, client.bottom));
+    SendMessageW(wnd, WM_PAINT, reinterpret_cast<WPARAM>(painted->GetCanvas()->GetHandle()), 0);
+    TOwned<TBitmap> printed(MakeBitmap32(window.right - window.left, window.bottom - window.top));
+    SendMessageW(wnd, WM_PRINT, reinterpret_cast<WPARAM>(printed->GetCanvas()->GetHandle()),
+                 PRF_CLIENT | PRF_NONCLIENT);
+    for (POINT p : {POINT{3, 3}, POINT{client.right / 2, client.bottom / 2}, POINT{client.right - 4, client.bottom - 4}})
+        EXPECT_EQ(PixelAt(printed.get(), p.x + edgeX, p.y + edgeY), PixelAt(painted.get(), p.x, p.y))
+            << p.x << "," << p.y;
+    UnhookScrollWndHandler(wnd, true, false, handler);
+    grid->Free();
+}
+
+// A press on the grid's skinned bar ends on the bar: the grid, which never
+// saw the press, does not get the button-up either; the bar ends its scroll.
+TEST(GridHandler, AReleaseOnTheBarEndsTheBarsPressWithoutTheGrid)
+{
+    TGridScene s;
+    auto* grid = s.MakeGrid<TPlainGrid>();
+    grid->SetRowCount(60);
+    grid->HandleNeeded();
+    const HWND wnd = grid->GetHandle();
+    std::vector<UINT> seen;
+    const TWndMethod old = grid->WindowProc;
+    grid->WindowProc = [&seen, old](TMessage& M) {
+        if (M.Msg == WM_LBUTTONUP || (M.Msg == WM_VSCROLL && LOWORD(M.WParam) == SB_ENDSCROLL))
+            seen.push_back(M.Msg);
+        old(M);
+    };
+    TacSkinParams params;
+    params.Control = grid;
+    TacMainWnd* handler = CreateThirdPartyHandler(GridKind, wnd, true, params, s.scene.manager.get(), nullptr);
+    ASSERT_NE(handler, nullptr);
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    auto* scroll = static_cast<TacScrollWnd*>(handler);
+    ASSERT_TRUE(scroll->sBarVert->fScrollVisible);
+    TRect bar;
+    scroll->GetVertBarRect(wnd, bar);
+    const POINT downArrow{bar.left + bar.Width() / 2, bar.bottom - GetScrollBarMetric(scroll->sBarVert, false) / 2 - 1};
+    SendMessageW(wnd, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(downArrow.x, downArrow.y));
+    ASSERT_NE(ScrollTracking.PressedPart, -1);
+    SetCursorPos(downArrow.x, downArrow.y);
+    POINT client = downArrow;
+    ScreenToClient(wnd, &client);
+    SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+    EXPECT_EQ(ScrollTracking.PressedPart, -1);
+    EXPECT_EQ(seen, std::vector<UINT>{WM_VSCROLL});
+    UnhookScrollWndHandler(wnd, true, false, handler);
+    grid->WindowProc = old;
+    grid->Free();
+    SetCursorPos(0, 0);
 }

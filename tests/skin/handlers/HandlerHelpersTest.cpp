@@ -390,11 +390,11 @@ TEST(HandlerResources, ManyPaintsLeaveNoGdiObjects)
     };
     paint();
     testing_support::PumpMessages();
-    const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const DWORD before = testing_support::GdiObjectCount();
     for (int i = 0; i < 200; ++i)
         paint();
     testing_support::PumpMessages();
-    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before);
+    EXPECT_EQ(testing_support::GdiObjectCount(), before);
     // The window uses the handler's one font; its own comes back when the
     // handler lets go.
     ASSERT_NE(HandlerCacheFont(handler), nullptr);

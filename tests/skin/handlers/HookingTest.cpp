@@ -22,8 +22,18 @@ struct TSpyCounts {
 TSpyCounts Spy;
 WNDPROC SpyNext = nullptr;
 
+// A WM_PAINT with this made-up DC is answered by the window's own code with
+// PaintAnswer, so that what the handler returns for WM_PRINT can be told apart.
+constexpr WPARAM MarkedDC = 0x5A50;
+constexpr LRESULT PaintAnswer = 0x7E57;
+LPARAM PaintLParam = 0;
+
 LRESULT CALLBACK SpyProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
+    if (Msg == WM_PAINT && WParam == MarkedDC) {
+        PaintLParam = LParam;
+        return PaintAnswer;
+    }
     ++Spy.Messages;
     if (Msg == WM_NCDESTROY)
         ++Spy.NcDestroys;
@@ -86,6 +96,11 @@ struct THookedWindow {
             List->WindowProc = [this, old](TMessage& M) {
                 if (M.Msg == SkinCommandMessage)
                     ++MethodCommands;
+                if (M.Msg == WM_PAINT && M.WParam == MarkedDC) {
+                    PaintLParam = M.LParam;
+                    M.Result = PaintAnswer;
+                    return;
+                }
                 old(M);
             };
             params.Control = List;
@@ -263,6 +278,20 @@ TEST_P(HookingTest, PointerCommandsFromAnotherThreadAnswerZero)
     // The same commands from this thread are answered.
     EXPECT_EQ(Command(wnd, SKC_SET_SECTION, reinterpret_cast<LPARAM>(name)), 1);
     EXPECT_EQ(w.Handler->SkinData->GetSkinSection(), L"SOLID");
+}
+
+// WM_PRINT goes to the window's own paint code as WM_PAINT with the same
+// arguments, and its answer is WM_PAINT's.
+TEST(Hooking, PrintAnswersWhatPaintAnswers)
+{
+    TControlsScene scene("Controls");
+    for (TWindowKind kind : {wkControl, wkBare}) {
+        SCOPED_TRACE(kind);
+        THookedWindow w(scene, kind);
+        PaintLParam = 0;
+        EXPECT_EQ(SendMessageW(w.Wnd(), WM_PRINT, MarkedDC, PRF_CLIENT | PRF_NONCLIENT), PaintAnswer);
+        EXPECT_EQ(PaintLParam, PRF_CLIENT | PRF_NONCLIENT);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, HookingTest, testing::ValuesIn(HookCases),

@@ -8,7 +8,9 @@
 #include "SkinnedControls.h"
 #include "TacListViewWnd.h"
 #include "sGraphUtils.h"
+#include <atomic>
 #include <commctrl.h>
+#include <thread>
 
 using namespace skinned_controls;
 using namespace button_scene;
@@ -370,4 +372,50 @@ TEST(ListViewHandler, ARealThumbDragLeavesWholeRowsAtTheTop)
     GetClientRect(t.Header(), &header);
     SendMessageW(wnd, LVM_GETITEMRECT, static_cast<WPARAM>(top), reinterpret_cast<LPARAM>(&item));
     EXPECT_EQ(item.top, header.bottom);
+}
+
+// Hovering a header repaints it, so a long-running list repaints it without
+// end: each paint must give back every GDI object it made.
+TEST(ListViewHandler, RepaintingTheHeaderHoldsTheGdiObjectCount)
+{
+    TControlsScene scene("ListViews");
+    SetCursorPos(0, 0);
+    TSkinnedList t(scene);
+    ASSERT_NE(t.Lv(), nullptr);
+    RECT r{};
+    GetClientRect(t.Header(), &r);
+    TOwned<TBitmap> bmp(MakeBitmap32(r.right, r.bottom));
+    const HDC dc = bmp->GetCanvas()->GetHandle();
+    SendMessageW(t.Header(), WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    const DWORD before = testing_support::GdiObjectCount();
+    ASSERT_GT(before, 0u);
+    for (int i = 0; i < 1000; ++i)
+        SendMessageW(t.Header(), WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    EXPECT_LE(testing_support::GdiObjectCount(), before + 2);
+}
+
+// Any program can send the command; only this thread's pointer is written.
+TEST(ListViewHandler, FillSkinIndexFromAnotherThreadWritesNothing)
+{
+    TControlsScene scene("ListViews");
+    TSkinnedList t(scene);
+    ASSERT_NE(t.Lv(), nullptr);
+    const HWND wnd = t.List->GetHandle();
+    Integer fromThread[2] = {-7, -7};
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+        SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_FILL_SKIN_INDEX),
+                     reinterpret_cast<LPARAM>(fromThread));
+        sent = true;
+    });
+    while (!sent) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        testing_support::PumpMessages();
+    }
+    sender.join();
+    EXPECT_EQ(fromThread[1], -7);
+    Integer own[2] = {-7, -7};
+    SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_FILL_SKIN_INDEX), reinterpret_cast<LPARAM>(own));
+    EXPECT_EQ(own[1], t.Handler->SkinData->SkinIndex);
+    EXPECT_GE(own[1], 0);
 }

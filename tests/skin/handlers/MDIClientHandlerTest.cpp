@@ -1,9 +1,12 @@
 // The MDI client handler on a real "MDICLIENT" window inside a form with a
 // real skin provider ("MDIClients" test skin): the provider's picture under
 // the client, a thumb drag that moves the children only at its release (8
-// pixels per unit), and tiling that marks the provider's picture changed
-// and repaints the client.
+// pixels per unit), tiling that marks the provider's picture changed and
+// repaints the client, and with the extended border window the picture
+// under the client taken from the client's place in the window's image;
+// the client's frame from the same picture.
 #include "SkinnedControls.h"
+#include "ProviderFrameFixture.h"
 #include "TacMDIWnd.h"
 #include "MDIForms.h"
 #include "sMDIForm.h"
@@ -171,4 +174,66 @@ TEST(MDIClientHandler, ASkinnedMDIParentsClientGetsThisKind)
     ASSERT_NE(support->ListSW, nullptr);
     EXPECT_EQ(support->ListSW->ClassName(), L"TacMDIWnd");
     EXPECT_TRUE(HasSkinHandler(parent->ClientHandle()));
+}
+
+// With the extended border window the form's picture is the border window's
+// image: the client's background comes from where the client lies in it,
+// past the shadow, the wider border and the higher title.
+TEST(MDIClientHandler, WithABorderWindowThePictureUnderTheClientIsTakenFromItsPlace)
+{
+    provider_frame::TFrameScene scene(true, "Borders");
+    provider_frame::TFramedForm f(scene.manager.get());
+    testing_support::PumpMessages();
+    ASSERT_NE(f.BorderWnd(), nullptr);
+    CLIENTCREATESTRUCT ccs{nullptr, 0xFF00};
+    const HWND client = CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
+                                        WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, 200, 120, f.Wnd(),
+                                        nullptr, GetModuleHandleW(nullptr), &ccs);
+    auto* handler = new TacMDIWnd();
+    handler->FForm = f.form.get();
+    handler->SkinProvider = f.provider;
+    handler->MDISkinData = f.provider->FCommonData;
+    TacSkinParams params;
+    params.SkinSection = L"FORM";
+    handler->Create(client, true, params, scene.manager.get(), nullptr);
+    testing_support::PumpMessages();
+    TOwned<TBitmap> first(MakeBitmap32(10, 10));
+    SendMessageW(client, WM_ERASEBKGND, reinterpret_cast<WPARAM>(first->GetCanvas()->GetHandle()), 0);
+    TBitmap* picture = f.provider->FCommonData->FCacheBmp;
+    ASSERT_NE(picture, nullptr);
+    ASSERT_FALSE(f.provider->FCommonData->BGChanged);
+    // The marker where the client's inner corner lies in the border window's image.
+    const RECT border = f.BorderRect();
+    RECT c{};
+    GetWindowRect(client, &c);
+    ASSERT_EQ(picture->GetWidth(), border.right - border.left);
+    SetPixel(picture->GetCanvas()->GetHandle(), c.left - border.left + 2 + 1, c.top - border.top + 2 + 1,
+             RGB(1, 2, 3));
+    TOwned<TBitmap> erased(MakeBitmap32(c.right - c.left, c.bottom - c.top));
+    SendMessageW(client, WM_ERASEBKGND, reinterpret_cast<WPARAM>(erased->GetCanvas()->GetHandle()), 0);
+    EXPECT_EQ(PixelAt(erased.get(), 1, 1), RGB(1, 2, 3));
+    TacMainWnd* h = handler;
+    UnhookScrollWndHandler(client, true, false, h);
+    DestroyWindow(client);
+}
+
+// The client's frame is the form's picture where the frame lies.
+TEST(MDIClientHandler, TheFrameIsPaintedFromTheFormsPicture)
+{
+    TMDIScene s;
+    TOwned<TBitmap> first(MakeBitmap32(10, 10));
+    SendMessageW(s.Client, WM_ERASEBKGND, reinterpret_cast<WPARAM>(first->GetCanvas()->GetHandle()), 0);
+    TBitmap* picture = s.Provider->FCommonData->FCacheBmp;
+    ASSERT_NE(picture, nullptr);
+    ASSERT_FALSE(s.Provider->FCommonData->BGChanged);
+    RECT client{}, form{};
+    GetWindowRect(s.Client, &client);
+    GetWindowRect(s.Form->GetHandle(), &form);
+    const int x = client.left - form.left, y = client.top - form.top;
+    const int h = client.bottom - client.top;
+    // A marker on the left strip of the frame.
+    SetPixel(picture->GetCanvas()->GetHandle(), x + 1, y + h / 2, RGB(1, 2, 3));
+    SendMessageW(s.Client, WM_NCPAINT, 1, 0);
+    const TWindowDC dc(s.Client, true);
+    EXPECT_EQ(GetPixel(dc.Get(), 1, h / 2), RGB(1, 2, 3));
 }

@@ -3,7 +3,9 @@
 // header-draw events): the skin's events go in only where the program has
 // none, the program's own stay through skinning and removal, and the
 // header items are drawn from the column-header section by state and sort
-// direction ("ListViews" test skin).
+// direction ("ListViews" test skin); a thumb drag sets the position first
+// and scrolls with redraw off; printing moves the client past the frame and
+// a visible header; the frame comes from the skinned picture.
 #include "PublishedBag.h"
 #include "SkinnedControls.h"
 #include "TacVirtualTreeViewWnd.h"
@@ -203,4 +205,97 @@ TEST(VirtualTreeHandler, HeaderItemsByStateAndSortDirection)
     // Without the sort glyph asked for, none is drawn.
     TOwned<TBitmap> plain = DrawHeaderItem(s.Tree, column.get(), false, false, false);
     EXPECT_EQ(Count(plain.get(), Rgb(0x10E010)) + Count(plain.get(), Rgb(0xE01010)), 0);
+}
+
+// Dragging the thumb: the bar's track position becomes the position before
+// the tree scrolls, and the tree scrolls with its redraw switched off.
+TEST(VirtualTreeHandler, ThumbTrackingSetsThePositionFirstAndScrollsWithRedrawOff)
+{
+    TTreeScene s;
+    const HWND wnd = s.Tree->GetHandle();
+    SetWindowLongPtrW(wnd, GWL_STYLE, GetWindowLongPtrW(wnd, GWL_STYLE) | WS_VSCROLL);
+    SCROLLINFO si{sizeof(si), SIF_ALL, 0, 100, 10, 0, 0};
+    SetScrollInfo(wnd, SB_VERT, &si, FALSE);
+    std::vector<std::pair<UINT, int>> seen;   // WM_SETREDRAW with its flag, WM_VSCROLL with the position then
+    const TWndMethod old = s.Tree->WindowProc;
+    s.Tree->WindowProc = [&seen, old, wnd](TMessage& M) {
+        if (M.Msg == WM_SETREDRAW)
+            seen.emplace_back(M.Msg, static_cast<int>(M.WParam));
+        else if (M.Msg == WM_VSCROLL)
+            seen.emplace_back(M.Msg, GetScrollPos(wnd, SB_VERT));
+        old(M);
+    };
+    s.Hook();
+    auto* handler = dynamic_cast<TacScrollWnd*>(s.Handler);
+    ASSERT_NE(handler, nullptr);
+    handler->sBarVert->ScrollInfo.nTrackPos = 37;
+    seen.clear();
+    SendMessageW(wnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 37), 0);
+    const std::vector<std::pair<UINT, int>> expected{{WM_SETREDRAW, 0}, {WM_VSCROLL, 37}, {WM_SETREDRAW, 1}};
+    EXPECT_EQ(seen, expected);
+    s.Unhook();
+    s.Handler = nullptr;
+    s.Tree->WindowProc = old;
+}
+
+// Printing: the tree prints its client below its visible header, inside the
+// frame; with the header hidden, right inside the frame.
+TEST(VirtualTreeHandler, PrintingMovesTheClientPastTheFrameAndAVisibleHeader)
+{
+    for (bool headerVisible : {true, false}) {
+        SCOPED_TRACE(headerVisible ? "header visible" : "header hidden");
+        TTreeScene s;
+        const HWND wnd = s.Tree->GetHandle();
+        SetWindowLongPtrW(wnd, GWL_EXSTYLE, GetWindowLongPtrW(wnd, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+        SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        static_cast<THeaderBag*>(s.Tree->Props.Objects[L"Header"].get())->Values[L"Options"] = headerVisible ? 1 : 0;
+        std::vector<POINT> clientOrigins;
+        const TWndMethod old = s.Tree->WindowProc;
+        s.Tree->WindowProc = [&clientOrigins, old](TMessage& M) {
+            if (M.Msg == WM_PRINTCLIENT) {
+                POINT origin{};
+                GetViewportOrgEx(reinterpret_cast<HDC>(M.WParam), &origin);
+                clientOrigins.push_back(origin);
+            }
+            old(M);
+        };
+        s.Hook();
+        SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        RECT window{};
+        GetWindowRect(wnd, &window);
+        POINT client{0, 0};
+        ClientToScreen(wnd, &client);
+        const int edge = client.x - window.left;
+        ASSERT_GT(edge, 0);
+        TOwned<TBitmap> bmp(MakeBitmap32(window.right - window.left, window.bottom - window.top));
+        SendMessageW(wnd, WM_PRINT, reinterpret_cast<WPARAM>(bmp->GetCanvas()->GetHandle()), PRF_CLIENT);
+        // The handler's own WM_PRINTCLIENT comes first; the tree's WM_PRINT may send another.
+        ASSERT_GE(clientOrigins.size(), 1u);
+        EXPECT_EQ(clientOrigins[0].x, edge);
+        EXPECT_EQ(clientOrigins[0].y, edge + (headerVisible ? 20 : 0));
+        s.Unhook();
+        s.Handler = nullptr;
+        s.Tree->WindowProc = old;
+    }
+}
+
+// The frame of a tree with a client edge is the 2-pixel strip of its
+// skinned picture.
+TEST(VirtualTreeHandler, TheFrameIsPaintedFromTheSkinnedPicture)
+{
+    TTreeScene s;
+    const HWND wnd = s.Tree->GetHandle();
+    SetWindowLongPtrW(wnd, GWL_EXSTYLE, GetWindowLongPtrW(wnd, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+    s.Hook();
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    SendMessageW(wnd, WM_NCPAINT, 1, 0);
+    testing_support::PumpMessages();
+    TsCommonData* data = s.Handler->SkinData;
+    ASSERT_NE(data->FCacheBmp, nullptr);
+    ASSERT_FALSE(data->BGChanged);
+    const int h = data->FCacheBmp->GetHeight();
+    SetPixel(data->FCacheBmp->GetCanvas()->GetHandle(), 1, h / 2, RGB(1, 2, 3));
+    SendMessageW(wnd, WM_NCPAINT, 1, 0);
+    const TWindowDC dc(wnd, true);
+    EXPECT_EQ(GetPixel(dc.Get(), 1, h / 2), RGB(1, 2, 3));
 }
