@@ -7,6 +7,7 @@
 #include "ScopeExit.h"
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace pack_test;
@@ -413,7 +414,64 @@ TEST_F(GridDropDownTest, EveryConnectedGridEventReachesItsHandlerWithTheGridsArg
         {"CanDeleteRow", [&] { edit->OnGridCanDeleteRow = [&](TObject* s, int r, bool&) { record(s, 0, r); }; },
          [&] { (g->*GridEvents::CanDeleteRow)(g, 7, flag); }, 0, 7},
     };
-    for (const Row& row : rows) {
+    bool allow = true;
+    const Row moreRows[] = {
+        {"AnchorClick",
+         [&] {
+             edit->OnGridAnchorClick = [&](TObject* s, int r, int c, const String&, bool&) { record(s, c, r); };
+         },
+         [&] { g->OnAnchorClick(g, 2, 1, L"x", flag); }, 1, 2},
+        {"AnchorEnter",
+         [&] { edit->OnGridAnchorEnter = [&](TObject* s, int r, int c, const String&) { record(s, c, r); }; },
+         [&] { g->OnAnchorEnter(g, 3, 1, L"x"); }, 1, 3},
+        {"AnchorExit",
+         [&] { edit->OnGridAnchorExit = [&](TObject* s, int r, int c, const String&) { record(s, c, r); }; },
+         [&] { g->OnAnchorExit(g, 4, 0, L"x"); }, 0, 4},
+        {"AnchorHint", [&] { edit->OnGridAnchorHint = [&](TObject* s, int r, int c, String&) { record(s, c, r); }; },
+         [&] { g->OnAnchorHint(g, 1, 1, text); }, 1, 1},
+        {"RightClickCell", [&] { edit->OnGridRightClickCell = [&](TObject* s, int r, int c) { record(s, c, r); }; },
+         [&] { g->OnRightClickCell(g, 2, 0); }, 0, 2},
+        {"ColumnSize", [&] { edit->OnGridColumnSize = [&](TObject* s, int c, bool&) { record(s, c, 0); }; },
+         [&] { g->OnColumnSize(g, 1, allow); }, 1, 0},
+        {"ColumnSizing", [&] { edit->OnGridColumnSizing = [&](TObject* s, int c, int w) { record(s, c, w); }; },
+         [&] { g->OnColumnSizing(g, 1, 90); }, 1, 90},
+        {"EndColumnSize", [&] { edit->OnGridEndColumnSize = [&](TObject* s, int c) { record(s, c, 0); }; },
+         [&] { g->OnEndColumnSize(g, 1); }, 1, 0},
+        {"RowSize", [&] { edit->OnGridRowSize = [&](TObject* s, int r, bool&) { record(s, 0, r); }; },
+         [&] { g->OnRowSize(g, 2, allow); }, 0, 2},
+        {"RowSizing", [&] { edit->OnGridRowSizing = [&](TObject* s, int r, int h) { record(s, h, r); }; },
+         [&] { g->OnRowSizing(g, 2, 30); }, 30, 2},
+        {"EndRowSize", [&] { edit->OnGridEndRowSize = [&](TObject* s, int r) { record(s, 0, r); }; },
+         [&] { g->OnEndRowSize(g, 3); }, 0, 3},
+        {"ColumnMove", [&] { edit->OnGridColumnMove = [&](TObject* s, int c, bool&) { record(s, c, 0); }; },
+         [&] { g->OnColumnMove(g, 1, allow); }, 1, 0},
+        {"ColumnMoving", [&] { edit->OnGridColumnMoving = [&](TObject* s, int c, bool&) { record(s, c, 0); }; },
+         [&] { g->OnColumnMoving(g, 0, allow); }, 0, 0},
+        {"RowMove", [&] { edit->OnGridRowMove = [&](TObject* s, int r, bool&) { record(s, 0, r); }; },
+         [&] { g->OnRowMove(g, 3, allow); }, 0, 3},
+        {"RowMoving", [&] { edit->OnGridRowMoving = [&](TObject* s, int r, bool&) { record(s, 0, r); }; },
+         [&] { g->OnRowMoving(g, 4, allow); }, 0, 4},
+        {"GetEditorProp", [&] { edit->OnGridGetEditorProp = [&](TObject* s, int c, int r) { record(s, c, r); }; },
+         [&] { g->OnGetEditorPropInt(g, 1, 4); }, 1, 4},
+        {"InsertCol", [&] { edit->OnGridInsertCol = [&](TObject* s, int c) { record(s, c, 0); }; },
+         [&] { g->OnAutoInsertCol(g, 2); }, 2, 0},
+        {"DeleteRow", [&] { edit->OnGridDeleteRow = [&](TObject* s, int r) { record(s, 0, r); }; },
+         [&] { g->OnAutoDeleteRow(g, 3); }, 0, 3},
+        {"SearchEditChange",
+         [&] {
+             edit->OnGridSearchEditChange = [&](TObject* s, const String& v, bool&) {
+                 record(s, static_cast<int>(v.size()), 0);
+             };
+         },
+         [&] { g->OnSearchEditChange(g, L"abc", flag); }, 3, 0},
+    };
+    std::vector<const Row*> all;
+    for (const Row& row : rows)
+        all.push_back(&row);
+    for (const Row& row : moreRows)
+        all.push_back(&row);
+    for (const Row* rowPointer : all) {
+        const Row& row = *rowPointer;
         got = {};
         ASSERT_NO_THROW(row.Raise()) << row.Name << " without a handler";
         EXPECT_EQ(got.Sender, nullptr) << row.Name;
@@ -422,6 +480,18 @@ TEST_F(GridDropDownTest, EveryConnectedGridEventReachesItsHandlerWithTheGridsArg
         EXPECT_EQ(got.Sender, g) << row.Name;
         EXPECT_EQ(got.A, row.A) << row.Name;
         EXPECT_EQ(got.B, row.B) << row.Name;
+    }
+
+    // The handlers stay connected through a closing and the next opening.
+    edit->HideDropDown(false);
+    Pump();
+    Sleep(260);
+    OpenByButton();
+    ASSERT_EQ(g, Grid());
+    for (const Row* row : all) {
+        got = {};
+        row->Raise();
+        EXPECT_EQ(got.Sender, g) << row->Name << " after reopening";
     }
 
     // Out-arguments come back to the grid.
@@ -435,6 +505,135 @@ TEST_F(GridDropDownTest, EveryConnectedGridEventReachesItsHandlerWithTheGridsArg
     g->OnGetFloatFormat(g, 0, 1, isFloat, format);
     EXPECT_TRUE(isFloat);
     EXPECT_EQ(format, L"%.3f");
+}
+
+// The border between the first two columns dragged 20 pixels right, the
+// first header dragged onto the second, a right press on a data cell: all
+// with the real mouse on the open popup grid.
+void SizeMoveAndRightClick(TAdvColGrid* g)
+{
+    const TRect header = g->CellRect(0, 0);
+    const int y = header.top + header.Height() / 2;
+    MoveMouse(g, {header.right - 1, y});
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    MoveMouse(g, {header.right + 10, y});
+    MoveMouse(g, {header.right + 19, y});
+    MouseButton(MOUSEEVENTF_LEFTUP);
+
+    const TRect first = g->CellRect(0, 0), second = g->CellRect(1, 0);
+    MoveMouse(g, {first.left + first.Width() / 2, y});
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    MoveMouse(g, {first.left + first.Width() / 2 + 20, y});
+    MoveMouse(g, {second.left + second.Width() / 2 + 10, y});
+    MouseButton(MOUSEEVENTF_LEFTUP);
+
+    const TRect cell = g->CellRect(1, 2);
+    MoveMouse(g, {cell.left + 10, cell.top + cell.Height() / 2});
+    MouseButton(MOUSEEVENTF_RIGHTDOWN);
+    MouseButton(MOUSEEVENTF_RIGHTUP);
+}
+
+class GridDropDownDragTest : public GridDropDownTest {
+protected:
+    void SetUp() override
+    {
+        // The grid keeps the pictures of its first sizing and moving drags
+        // for good: made once here, they stay out of the leak check.
+        {
+            TOwned<TForm> once(New<TForm>(nullptr));
+            once->SetBounds(40, 40, 500, 400);
+            auto* warm = New<TCustomAdvGridDropDown>(once.get());
+            warm->SetBounds(20, 20, 200, 21);
+            warm->SetParent(once.get());
+            Configure(warm);
+            once->Show();
+            Pump();
+            Click(warm->GetButton(), {8, 8});
+            if (warm->GetDroppedDown())
+                SizeMoveAndRightClick(warm->GetPopupGrid());
+            warm->HideDropDown(true);
+            Pump();
+        }
+        SetCursorPos(0, 0);
+        Sleep(260);
+        GridDropDownTest::SetUp();
+        Configure(edit);
+    }
+    static void Configure(TCustomAdvGridDropDown* DropDown)
+    {
+        DropDown->SetColumnSizing(true);
+        DropDown->SetColumnMoving(true);
+        DropDown->SetAutoSizeColumns(false);
+        for (const wchar_t* header : {L"Name", L"Colour"}) {
+            auto* column = DropDown->GetColumns()->Add();
+            column->SetHeader(header);
+            column->SetWidth(80);
+        }
+        for (const wchar_t* name : {L"Apple", L"Banana", L"Cherry"})
+            DropDown->GetItems()->Add()->GetText()->Add(name);
+    }
+};
+
+// The sizing and moving events reach the drop-down's handlers with the grid
+// as Sender, and neither drag closes the popup.
+TEST_F(GridDropDownDragTest, RealDragsOnThePopupGridRaiseTheSizingAndMovingEvents)
+{
+    std::vector<std::string> seen;
+    std::vector<TObject*> senders;
+    // Each event in the order of its first call: the grid asks again at
+    // every step of a drag and whenever the mouse rests on a border.
+    auto note = [&](const char* name, TObject* s) {
+        if (std::find(seen.begin(), seen.end(), name) == seen.end())
+            seen.push_back(name);
+        senders.push_back(s);
+    };
+    edit->OnGridColumnSize = [&](TObject* s, int, bool&) { note("ColumnSize", s); };
+    edit->OnGridColumnSizing = [&](TObject* s, int, int) { note("ColumnSizing", s); };
+    edit->OnGridEndColumnSize = [&](TObject* s, int) { note("EndColumnSize", s); };
+    edit->OnGridColumnMove = [&](TObject* s, int, bool&) { note("ColumnMove", s); };
+    edit->OnGridColumnMoving = [&](TObject* s, int, bool&) { note("ColumnMoving", s); };
+    edit->OnGridColumnMoved = [&](TObject* s, int, int) { note("ColumnMoved", s); };
+    edit->OnGridRightClickCell = [&](TObject* s, int, int) { note("RightClickCell", s); };
+    OpenByButton();
+    TAdvColGrid* g = Grid();
+    const int firstWidth = g->GetColWidths(0);
+    SizeMoveAndRightClick(g);
+
+    EXPECT_TRUE(Open()) << "sizing and moving columns keep the popup";
+    const std::vector<std::string> expected = {"ColumnSize",   "ColumnSizing", "EndColumnSize", "ColumnMove",
+                                               "ColumnMoving", "ColumnMoved",  "RightClickCell"};
+    EXPECT_EQ(seen, expected);
+    for (TObject* s : senders)
+        EXPECT_EQ(s, g);
+    EXPECT_EQ(g->GetCells(0, 0), L"Colour") << "the first header went to the second place";
+    EXPECT_GT(g->GetColWidths(1), firstWidth) << "the widened column moved with its header";
+}
+
+// The grid's hover row follows the drop-down's settings, and its
+// block-focus events keep the popup open on deactivation while they last.
+TEST_F(GridDropDownTest, HoverRowAndBlockFocusReachThePopupGrid)
+{
+    edit->SetHoverRow(true);
+    edit->SetHoverRowColor(clLime);
+    edit->SetHoverRowColorTo(clNone);
+    OpenByButton();
+    TAdvColGrid* g = Grid();
+    EXPECT_TRUE(g->GetHoverRow());
+    EXPECT_EQ(g->GetHoverRowColor(), clLime);
+    const TRect cell = g->CellRect(1, 3);
+    MoveMouse(g, {cell.left + cell.Width() - 6, cell.top + 3});
+    Pump();
+    EXPECT_EQ(g->GetHoverRowIdx(), 3);
+    TSnapshot shown(g->Handle());
+    // The window snapshot includes the grid's border.
+    const int border = (shown.Width() - g->GetClientWidth()) / 2;
+    EXPECT_EQ(shown.Pixel(border + cell.right - 3, border + cell.bottom - 3), clLime);
+
+    ASSERT_TRUE(g->OnStartBlockFocus);
+    g->OnStartBlockFocus(g);
+    EXPECT_TRUE(edit->GetDropDownForm()->GetBlockActivate());
+    g->OnEndBlockFocus(g);
+    EXPECT_FALSE(edit->GetDropDownForm()->GetBlockActivate());
 }
 
 TEST_F(GridDropDownTest, AlignmentAndColourComeFromTheColumnsWithAndWithoutAHandler)
