@@ -307,8 +307,8 @@ TEST_F(DropDownButtonTest, PushButtonStyleInTheClassicLook)
                 differences += painted.Pixel(x, y) != expected.Pixel(x, y);
         EXPECT_EQ(differences, 0) << "etched " << etched;
     }
-    // A glyph 3 in from the edges, its top-left colour showing the face,
-    // one pixel further while held down.
+    // A glyph stretched over the button 3 in from the edges, its top-left
+    // colour showing the face, one pixel further while held down.
     TOwned<TBitmap> glyph(New<TBitmap>());
     glyph->SetSize(6, 6);
     glyph->GetCanvas()->GetBrush()->SetColor(clRed);
@@ -318,14 +318,14 @@ TEST_F(DropDownButtonTest, PushButtonStyleInTheClassicLook)
     Pump();
     {
         TSnapshot up(button);
-        EXPECT_EQ(up.Extent(clRed, all), TRect(3, 3, 9, 9));
+        EXPECT_EQ(up.Extent(clRed, all), TRect(3, 3, w - 3, h - 3));
         EXPECT_EQ(up.Pixel(3, 3), ColorToRGB(clBtnFace));
         EXPECT_EQ(up.Count(clFuchsia, all), 0);
     }
     SendMessageW(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(w - 3, h - 3));
     {
         TSnapshot down(button);
-        EXPECT_EQ(down.Extent(clRed, all), TRect(4, 4, 10, 10));
+        EXPECT_EQ(down.Extent(clRed, all), TRect(4, 4, w - 2, h - 2));
     }
     SendMessageW(button->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(w - 3, h - 3));
     edit->HideDropDown(false);
