@@ -533,12 +533,26 @@ void SizeMoveAndRightClick(TAdvColGrid* g)
     MouseButton(MOUSEEVENTF_RIGHTUP);
 }
 
+// Over the anchor in the first data row, off it to a plain cell, back, and
+// a press on it.
+void HoverAndPressAnchor(TAdvColGrid* g)
+{
+    const TRect link = g->CellRect(0, 1), plain = g->CellRect(1, 2);
+    MoveMouse(g, {link.left + 12, link.top + link.Height() / 2});
+    MoveMouse(g, {link.left + 14, link.top + link.Height() / 2});
+    MoveMouse(g, {plain.left + 10, plain.top + plain.Height() / 2});
+    MoveMouse(g, {link.left + 12, link.top + link.Height() / 2});
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    MouseButton(MOUSEEVENTF_LEFTUP);
+}
+
 class GridDropDownDragTest : public GridDropDownTest {
 protected:
     void SetUp() override
     {
-        // The grid keeps the pictures of its first sizing and moving drags
-        // for good: made once here, they stay out of the leak check.
+        // The grid keeps what it makes for its first sizing and moving
+        // drags, search edit and anchor hint for good: made once here, they
+        // stay out of the leak check.
         {
             TOwned<TForm> once(New<TForm>(nullptr));
             once->SetBounds(40, 40, 500, 400);
@@ -548,6 +562,21 @@ protected:
             Configure(warm);
             once->Show();
             Pump();
+            warm->GetSearchFooter()->SetVisible(true);
+            // The anchor's address is no page to open.
+            warm->OnGridAnchorClick = [](TObject*, int, int, const String&, bool& autoHandle) { autoHandle = false; };
+            Click(warm->GetButton(), {8, 8});
+            if (warm->GetDroppedDown()) {
+                TAdvColGrid* g = warm->GetPopupGrid();
+                if (g->GetSearchPanel()) {
+                    g->GetSearchPanel()->FocusSearchEdit();
+                    Pump();
+                    TypeKeys(L"ch");
+                }
+                HoverAndPressAnchor(g);
+            }
+            // The press chose a row and closed the popup; open it again.
+            Sleep(260);
             Click(warm->GetButton(), {8, 8});
             if (warm->GetDroppedDown())
                 SizeMoveAndRightClick(warm->GetPopupGrid());
@@ -569,8 +598,9 @@ protected:
             column->SetHeader(header);
             column->SetWidth(80);
         }
-        for (const wchar_t* name : {L"Apple", L"Banana", L"Cherry"})
+        for (const wchar_t* name : {L"<a href=\"go\">Apple tree</a>", L"Banana", L"Cherry"})
             DropDown->GetItems()->Add()->GetText()->Add(name);
+        DropDown->EndUpdate();
     }
 };
 
@@ -607,6 +637,58 @@ TEST_F(GridDropDownDragTest, RealDragsOnThePopupGridRaiseTheSizingAndMovingEvent
         EXPECT_EQ(s, g);
     EXPECT_EQ(g->GetCells(0, 0), L"Colour") << "the first header went to the second place";
     EXPECT_GT(g->GetColWidths(1), firstWidth) << "the widened column moved with its header";
+}
+
+// Anchors in a cell and the search footer's edit, used with the real mouse
+// and keys on the open grid: their events reach the drop-down's handlers.
+TEST_F(GridDropDownDragTest, AnchorsAndTheSearchEditRaiseTheirEventsByRealInput)
+{
+    SetRows({{L"<a href=\"go\">Apple tree</a>", L"red"}, {L"Banana", L"yellow"}, {L"Cherry", L"dark red"}});
+    edit->SetAutoSizeColumns(false);
+    edit->GetColumns()->GetItem(0)->SetWidth(120);
+    edit->GetSearchFooter()->SetVisible(true);
+    std::vector<std::string> seen;
+    std::vector<TObject*> senders;
+    String anchorSeen, searchText;
+    bool blockedInClick = false;
+    auto note = [&](const char* name, TObject* s) {
+        if (std::find(seen.begin(), seen.end(), name) == seen.end())
+            seen.push_back(name);
+        senders.push_back(s);
+    };
+    edit->OnGridAnchorHint = [&](TObject* s, int, int, String&) { note("AnchorHint", s); };
+    edit->OnGridAnchorEnter = [&](TObject* s, int, int, const String& a) {
+        note("AnchorEnter", s);
+        anchorSeen = a;
+    };
+    edit->OnGridAnchorExit = [&](TObject* s, int, int, const String&) { note("AnchorExit", s); };
+    edit->OnGridAnchorClick = [&](TObject* s, int, int, const String&, bool& autoHandle) {
+        note("AnchorClick", s);
+        blockedInClick = edit->GetDropDownForm()->GetBlockActivate();
+        autoHandle = false;
+    };
+    edit->OnGridSearchEditChange = [&](TObject* s, const String& v, bool&) {
+        note("SearchEditChange", s);
+        searchText = v;
+    };
+    OpenByButton();
+    TAdvColGrid* g = Grid();
+    ASSERT_NE(g->GetSearchPanel(), nullptr);
+    g->GetSearchPanel()->FocusSearchEdit();
+    Pump();
+    TypeKeys(L"ch");
+    EXPECT_EQ(searchText, L"ch");
+    ASSERT_TRUE(Open());
+
+    // The press on the anchor also chooses its row, which closes the popup.
+    HoverAndPressAnchor(g);
+    EXPECT_EQ(anchorSeen, L"go");
+    EXPECT_TRUE(blockedInClick) << "a dialog the handler opens must not close the popup";
+    EXPECT_FALSE(edit->GetDropDownForm()->GetBlockActivate());
+    for (const char* name : {"AnchorHint", "AnchorEnter", "AnchorExit", "AnchorClick", "SearchEditChange"})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), name), seen.end()) << name;
+    for (TObject* s : senders)
+        EXPECT_EQ(s, g);
 }
 
 // The grid's hover row follows the drop-down's settings, and its
