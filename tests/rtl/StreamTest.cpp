@@ -67,6 +67,10 @@ TEST(Streams, CopyFromTakesACountOrTheWholeSource)
     src->SetPosition(static_cast<Int64>(data.size()) - 5);
     EXPECT_THROW(dst->CopyFrom(src.get(), 10), EReadError);
     EXPECT_EQ(dst->GetSize(), static_cast<Int64>(data.size()) + 20) << "a failed copy adds nothing";
+    // A count far past what the source holds, as a damaged file may state it.
+    src->SetPosition(0);
+    EXPECT_THROW(dst->CopyFrom(src.get(), Int64(3) << 30), EReadError);
+    EXPECT_EQ(dst->GetSize(), static_cast<Int64>(data.size()) + 20);
 
     // Into the middle of what the target holds: the bytes after the copy stay.
     dst->SetPosition(5);
