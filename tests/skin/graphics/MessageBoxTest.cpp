@@ -127,6 +127,14 @@ TEST_F(RealMessageBox, ShortcutsUseTheDefaultCaptionsAndOneButton)
     EXPECT_EQ(seen.buttons, std::vector<int>({IDOK, IDHELP}));
 }
 
+// A timer's call that presses OK in the box now showing.
+void CALLBACK PressOk(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    if (HWND shown = FindWindowW(L"#32770", nullptr))
+        PostMessageW(shown, WM_COMMAND, IDOK, 0);
+}
+
 // The box raises the application's modal start before it shows and its end
 // after it closed, once each, and its Help button asks the application for
 // help on the box's context.
@@ -160,11 +168,7 @@ TEST_F(RealMessageBox, ModalEventsAndTheHelpButton)
             keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
             keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
             SendInput(2, keys, sizeof(INPUT));
-            SetTimer(nullptr, 0, 150, [](HWND, UINT, UINT_PTR id, DWORD) {
-                KillTimer(nullptr, id);
-                if (HWND shown = FindWindowW(L"#32770", nullptr))
-                    PostMessageW(shown, WM_COMMAND, IDOK, 0);
-            });
+            SetTimer(nullptr, 0, 150, PressOk);
             return 0; // no button: the box stays
         });
         EXPECT_EQ(MessageBoxCore(L"Tavelin", L"Help is near.", mtCustom, {mbOK, mbHelp}, context, -1, -1), IDOK);
