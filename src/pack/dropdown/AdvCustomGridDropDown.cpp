@@ -10,6 +10,7 @@
 #include "ScopeExit.h"
 #include "SysUtils.h"
 
+#include <utility>
 #include <algorithm>
 
 using namespace AdvCustomGridDropDown;
@@ -169,12 +170,15 @@ void TAdvColGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
     ConfirmSelection = true;
     OldRow = GetRow();
     TAdvStringGrid::MouseDown(Button, Shift, X, Y);
+    DragPress = GridState() == gsRowSizing || GridState() == gsColSizing || GridState() == gsRowMoving ||
+                GridState() == gsColMoving;
 }
 
 void TAdvColGrid::HandleMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TAdvStringGrid::HandleMouseUp(Button, Shift, X, Y);
-    if (Button != mbLeft)
+    const bool dragged = std::exchange(DragPress, false);
+    if (Button != mbLeft || dragged)
         return;
     int col = -1, row = -1;
     MouseToCell(X, Y, col, row);

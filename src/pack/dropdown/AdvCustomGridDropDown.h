@@ -99,6 +99,8 @@ protected:
 private:
     // The drop-down wires the grid's protected events.
     friend class ::TCustomAdvGridDropDown;
+    // The press began sizing or moving a row or column: its release picks nothing.
+    bool DragPress = false;
 };
 
 } // namespace AdvCustomGridDropDown

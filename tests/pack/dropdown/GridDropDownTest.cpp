@@ -546,6 +546,25 @@ void HoverAndPressAnchor(TAdvColGrid* g)
     MouseButton(MOUSEEVENTF_LEFTUP);
 }
 
+// In the fixed column: the border below the first data row dragged 10
+// pixels down, then that row dragged onto the third.
+void SizeAndMoveRows(TAdvColGrid* g)
+{
+    const TRect first = g->CellRect(0, 1), third = g->CellRect(0, 3);
+    const int x = first.left + first.Width() / 2;
+    MoveMouse(g, {x, first.bottom - 1});
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    MoveMouse(g, {x, first.bottom + 5});
+    MoveMouse(g, {x, first.bottom + 9});
+    MouseButton(MOUSEEVENTF_LEFTUP);
+    const TRect moved = g->CellRect(0, 1);
+    MoveMouse(g, {x, moved.top + moved.Height() / 2});
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    MoveMouse(g, {x, moved.top + moved.Height() / 2 + 10});
+    MoveMouse(g, {x, third.top + third.Height() / 2 + 10});
+    MouseButton(MOUSEEVENTF_LEFTUP);
+}
+
 class GridDropDownDragTest : public GridDropDownTest {
 protected:
     void SetUp() override
@@ -578,8 +597,19 @@ protected:
             // The press chose a row and closed the popup; open it again.
             Sleep(260);
             Click(warm->GetButton(), {8, 8});
-            if (warm->GetDroppedDown())
-                SizeMoveAndRightClick(warm->GetPopupGrid());
+            if (warm->GetDroppedDown()) {
+                TAdvColGrid* g = warm->GetPopupGrid();
+                SizeMoveAndRightClick(g);
+                g->SetFixedCols(1);
+                warm->SetRowSizing(true);
+                warm->SetRowMoving(true);
+                warm->HideDropDown(true);
+                Pump();
+                Sleep(260);
+                Click(warm->GetButton(), {8, 8});
+                if (warm->GetDroppedDown())
+                    SizeAndMoveRows(g);
+            }
             warm->HideDropDown(true);
             Pump();
         }
@@ -686,6 +716,38 @@ TEST_F(GridDropDownDragTest, AnchorsAndTheSearchEditRaiseTheirEventsByRealInput)
     EXPECT_TRUE(blockedInClick) << "a dialog the handler opens must not close the popup";
     EXPECT_FALSE(edit->GetDropDownForm()->GetBlockActivate());
     for (const char* name : {"AnchorHint", "AnchorEnter", "AnchorExit", "AnchorClick", "SearchEditChange"})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), name), seen.end()) << name;
+    for (TObject* s : senders)
+        EXPECT_EQ(s, g);
+}
+
+// Rows sized and moved by dragging in the grid's fixed column, in grid mode
+// where the application gives the popup grid a fixed column.
+TEST_F(GridDropDownDragTest, RowDragsRaiseTheRowSizingAndMovingEvents)
+{
+    edit->SetRowSizing(true);
+    edit->SetRowMoving(true);
+    FillGrid(1, {L"Apple", L"Banana", L"Cherry", L"Damson"});
+    Grid()->SetFixedCols(1);
+    std::vector<std::string> seen;
+    std::vector<TObject*> senders;
+    auto note = [&](const char* name, TObject* s) {
+        if (std::find(seen.begin(), seen.end(), name) == seen.end())
+            seen.push_back(name);
+        senders.push_back(s);
+    };
+    edit->OnGridRowSize = [&](TObject* s, int, bool&) { note("RowSize", s); };
+    edit->OnGridRowSizing = [&](TObject* s, int, int) { note("RowSizing", s); };
+    edit->OnGridEndRowSize = [&](TObject* s, int) { note("EndRowSize", s); };
+    edit->OnGridRowMove = [&](TObject* s, int, bool&) { note("RowMove", s); };
+    edit->OnGridRowMoving = [&](TObject* s, int, bool&) { note("RowMoving", s); };
+    edit->OnGridRowMoved = [&](TObject* s, int, int) { note("RowMoved", s); };
+    OpenByButton();
+    TAdvColGrid* g = Grid();
+    ASSERT_EQ(g->GetFixedCols(), 1);
+    SizeAndMoveRows(g);
+    EXPECT_TRUE(Open()) << "sizing and moving rows keep the popup";
+    for (const char* name : {"RowSize", "RowSizing", "EndRowSize", "RowMove", "RowMoving", "RowMoved"})
         EXPECT_NE(std::find(seen.begin(), seen.end(), name), seen.end()) << name;
     for (TObject* s : senders)
         EXPECT_EQ(s, g);
