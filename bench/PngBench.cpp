@@ -19,6 +19,23 @@
 
 namespace {
 
+// Subject and reference in turn, round by round, so that a load that comes
+// and goes on the machine weighs on both alike; the medians of each.
+template <class F, class G>
+std::pair<double, double> AlternatingMedians(int rounds, F&& first, G&& second)
+{
+    std::vector<double> a, b;
+    for (int i = 0; i < rounds; ++i) {
+        double start = bench::Seconds();
+        first();
+        a.push_back(bench::Seconds() - start);
+        start = bench::Seconds();
+        second();
+        b.push_back(bench::Seconds() - start);
+    }
+    return {bench::Median(std::move(a)), bench::Median(std::move(b))};
+}
+
 template <class F>
 double MedianSeconds(int rounds, F&& round)
 {
@@ -114,26 +131,29 @@ void InflateBenchmarks()
         inflateEnd(&z);
     };
     auto source = MemoryOf(packed);
-    const double plainReads = MedianSeconds(rounds, [&] { plainLoop([](unsigned) {}); });
-    const double streamReads = MedianSeconds(rounds, [&] {
-        source->SetPosition(0);
-        TOwned<TZDecompressionStream> z(New<TZDecompressionStream>(source.get()));
-        while (z->Read(out.data(), 65536) > 0) {
-        }
-    });
+    const auto [plainReads, streamReads] = AlternatingMedians(
+        rounds, [&] { plainLoop([](unsigned) {}); },
+        [&] {
+            source->SetPosition(0);
+            TOwned<TZDecompressionStream> z(New<TZDecompressionStream>(source.get()));
+            while (z->Read(out.data(), 65536) > 0) {
+            }
+        });
     // Copies into memory: the packed-skin reader's CopyFrom against the same
     // copy made straight from zlib's output.
-    const double plainCopy = MedianSeconds(rounds, [&] {
-        TOwned<TMemoryStream> target(New<TMemoryStream>());
-        plainLoop([&](unsigned n) { target->WriteBuffer(out.data(), n); });
-    });
-    const double streamCopy = MedianSeconds(rounds, [&] {
-        source->SetPosition(0);
-        TOwned<TZDecompressionStream> z(New<TZDecompressionStream>(source.get()));
-        TOwned<TMemoryStream> target(New<TMemoryStream>());
-        target->CopyFrom(z.get(), static_cast<Int64>(data.size()));
-    });
-    std::printf("Inflate stream, %u MB inflated from %u KB (median of %d):\n", unsigned(data.size() >> 20),
+    const auto [plainCopy, streamCopy] = AlternatingMedians(
+        rounds,
+        [&] {
+            TOwned<TMemoryStream> target(New<TMemoryStream>());
+            plainLoop([&](unsigned n) { target->WriteBuffer(out.data(), n); });
+        },
+        [&] {
+            source->SetPosition(0);
+            TOwned<TZDecompressionStream> z(New<TZDecompressionStream>(source.get()));
+            TOwned<TMemoryStream> target(New<TMemoryStream>());
+            target->CopyFrom(z.get(), static_cast<Int64>(data.size()));
+        });
+    std::printf("Inflate stream, %u MB inflated from %u KB (median of %d, subject and reference in turn):\n", unsigned(data.size() >> 20),
                 unsigned(packed.size() >> 10), rounds);
     std::printf("  64 KB reads:  zlib loop %7.2f ms  stream %7.2f ms  ratio %.3f (limit 1.1)\n", plainReads * 1e3,
                 streamReads * 1e3, streamReads / plainReads);

@@ -39,6 +39,29 @@ Int64 TStream::CopyFrom(TStream* Source, Int64 Count)
         Count = Source->GetSize();
     }
     const Int64 total = Count;
+    // Into memory the source reads straight into the target's bytes: no
+    // second copy through a buffer. The target is sized at once for up to
+    // 64 MB and grows with what arrives beyond, since a damaged file may
+    // overstate the count; what a failing read did not fill is cut off again.
+    if (auto* memory = dynamic_cast<TMemoryStream*>(this)) {
+        const Int64 start = memory->GetPosition(), oldSize = memory->GetSize();
+        Int64 done = 0;
+        try {
+            memory->SetSize(std::max(oldSize, start + std::min<Int64>(Count, Int64(64) << 20)));
+            while (done < Count) {
+                const int chunk = static_cast<int>(std::min<Int64>(Count - done, 0x100000));
+                if (start + done + chunk > memory->GetSize())
+                    memory->SetSize(start + done + chunk);
+                Source->ReadBuffer(static_cast<Byte*>(memory->Memory()) + start + done, chunk);
+                done += chunk;
+            }
+        } catch (...) {
+            memory->SetSize(std::max(oldSize, start + done));
+            throw;
+        }
+        memory->SetPosition(start + done);
+        return total;
+    }
     std::vector<Byte> buffer(static_cast<std::size_t>(std::min<Int64>(Count, 0xF000)));
     while (Count > 0) {
         int chunk = static_cast<int>(std::min<Int64>(Count, static_cast<Int64>(buffer.size())));

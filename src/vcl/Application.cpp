@@ -367,6 +367,27 @@ int TApplication::MessageBox(const String& Text, const String& Caption, UINT Fla
     return ::MessageBoxW(owner, Text.c_str(), Caption.c_str(), Flags);
 }
 
+void TApplication::ModalStarted()
+{
+    ++modalLevel_;
+    if (OnModalBegin)
+        OnModalBegin(this);
+}
+
+void TApplication::ModalFinished()
+{
+    if (OnModalEnd)
+        OnModalEnd(this);
+    if (modalLevel_ > 0)
+        --modalLevel_;
+}
+
+bool TApplication::HelpContext(int Context)
+{
+    bool callHelp = true;
+    return OnHelp ? OnHelp(HELP_CONTEXT, Context, callHelp) : false;
+}
+
 void TApplication::Minimize()
 {
     if (mainForm_ && mainForm_->HandleAllocated())

@@ -366,6 +366,9 @@ using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
 using TExceptionEvent = std::function<void(TObject* Sender, const Exception& E)>;
 using TShowHintEvent = std::function<void(String& HintStr, bool& CanShow, THintInfo& HintInfo)>;
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+// Command is a WinHelp command (HELP_CONTEXT ...); the answer says whether
+// help was given, CallHelp whether the help system should still be asked.
+using THelpEvent = std::function<bool(WORD Command, LONG_PTR Data, bool& CallHelp)>;
 // A hook on the application window's messages; true stops the message there.
 using TWindowHook = std::function<bool(TMessage& Message)>;
 
@@ -434,6 +437,14 @@ public:
     void ControlDestroyed(TControl* Control);
 
     int MessageBox(const String& Text, const String& Caption, UINT Flags = MB_OK);
+    // A modal box that is no form of ours starts and ends; nested pairs
+    // raise their events once each.
+    void ModalStarted();
+    void ModalFinished();
+    int ModalLevel() const { return modalLevel_; }
+    // Help for a context number; without an OnHelp handler (there is no help
+    // system here) nothing happens and the answer is false.
+    bool HelpContext(int Context);
     void Minimize();
     void Restore();
     void BringToFront();
@@ -448,6 +459,9 @@ public:
     TNotifyEvent OnDeactivate;
     // The program's window came back from the task bar.
     TNotifyEvent OnRestore;
+    TNotifyEvent OnModalBegin;
+    TNotifyEvent OnModalEnd;
+    THelpEvent OnHelp;
 
 private:
     friend LRESULT CALLBACK ApplicationWndProc(HWND, UINT, WPARAM, LPARAM);
@@ -484,6 +498,7 @@ private:
     int hintTimerKind_ = 0;
     bool handlingException_ = false;
     TBiDiMode biDiMode_ = bdLeftToRight;
+    int modalLevel_ = 0;
 };
 
 // The hint window class the application creates; replaceable.

@@ -218,8 +218,10 @@ void TCustomEdit::CreateParams(TCreateParams& Params)
     TWinControl::CreateParams(Params);
     CreateSubClass(Params, L"EDIT");
     Params.Style |= ES_AUTOHSCROLL | ES_AUTOVSCROLL;
-    if (borderStyle_ == bsSingle)
+    if (borderStyle_ == bsSingle && ctl3D_)
         Params.ExStyle |= WS_EX_CLIENTEDGE;
+    else if (borderStyle_ == bsSingle)
+        Params.Style |= WS_BORDER;
     if (readOnly_)
         Params.Style |= ES_READONLY;
     if (!hideSelection_)
@@ -299,6 +301,14 @@ void TCustomEdit::SetBorderStyle(TBorderStyle value)
     borderStyle_ = value;
     RecreateWnd();
     AdjustSize();
+}
+
+void TCustomEdit::SetCtl3D(bool value)
+{
+    if (ctl3D_ == value)
+        return;
+    ctl3D_ = value;
+    RecreateWnd();
 }
 
 void TCustomEdit::SetHideSelection(bool value)

@@ -78,6 +78,9 @@ public:
     void SetCharCase(TEditCharCase value);
     TBorderStyle GetBorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TBorderStyle value);
+    // Off: a single-line frame instead of the sunken edge.
+    bool GetCtl3D() const { return ctl3D_; }
+    void SetCtl3D(bool value);
     bool GetAutoSelect() const { return autoSelect_; }
     void SetAutoSelect(bool value) { autoSelect_ = value; }
     bool GetHideSelection() const { return hideSelection_; }
@@ -119,6 +122,7 @@ private:
     wchar_t passwordChar_ = 0;
     TEditCharCase charCase_ = ecNormal;
     TBorderStyle borderStyle_ = bsSingle;
+    bool ctl3D_ = true;
     bool autoSelect_ = true;
     bool hideSelection_ = true;
     bool modified_ = false;  // kept while there is no window

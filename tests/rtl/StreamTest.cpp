@@ -66,6 +66,20 @@ TEST(Streams, CopyFromTakesACountOrTheWholeSource)
     EXPECT_EQ(std::memcmp(static_cast<char*>(dst->Memory()) + 20, data.data(), data.size()), 0);
     src->SetPosition(static_cast<Int64>(data.size()) - 5);
     EXPECT_THROW(dst->CopyFrom(src.get(), 10), EReadError);
+    EXPECT_EQ(dst->GetSize(), static_cast<Int64>(data.size()) + 20) << "a failed copy adds nothing";
+    // A count far past what the source holds, as a damaged file may state it.
+    src->SetPosition(0);
+    EXPECT_THROW(dst->CopyFrom(src.get(), Int64(3) << 30), EReadError);
+    EXPECT_EQ(dst->GetSize(), static_cast<Int64>(data.size()) + 20);
+
+    // Into the middle of what the target holds: the bytes after the copy stay.
+    dst->SetPosition(5);
+    src->SetPosition(0);
+    EXPECT_EQ(dst->CopyFrom(src.get(), 3), 3);
+    EXPECT_EQ(dst->GetPosition(), 8);
+    EXPECT_EQ(dst->GetSize(), static_cast<Int64>(data.size()) + 20);
+    EXPECT_EQ(std::memcmp(static_cast<char*>(dst->Memory()) + 5, data.data(), 3), 0);
+    EXPECT_EQ(static_cast<char*>(dst->Memory())[8], data[18]);
 }
 
 TEST(Streams, FileStreamCreatesOpensAndSharesAsAsked)

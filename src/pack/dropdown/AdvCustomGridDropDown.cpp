@@ -10,6 +10,7 @@
 #include "ScopeExit.h"
 #include "SysUtils.h"
 
+#include <utility>
 #include <algorithm>
 
 using namespace AdvCustomGridDropDown;
@@ -97,6 +98,9 @@ void TAdvColGrid::LoadFromDropDown(TCustomAdvGridDropDown* Source)
     HeaderHeight = Source->GetHeaderHeight();
     HeaderFont->Assign(Source->GetHeaderFont());
     Images = Source->GetImages();
+    SetHoverRow(Source->GetHoverRow());
+    SetHoverRowColor(Source->GetHoverRowColor());
+    SetHoverRowColorTo(Source->GetHoverRowColorTo());
     if (Source->GetDropDownRowHeight() > 0)
         SetDefaultRowHeight(Source->GetDropDownRowHeight());
     if (HeaderHeight > 0)
@@ -166,12 +170,15 @@ void TAdvColGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
     ConfirmSelection = true;
     OldRow = GetRow();
     TAdvStringGrid::MouseDown(Button, Shift, X, Y);
+    DragPress = GridState() == gsRowSizing || GridState() == gsColSizing || GridState() == gsRowMoving ||
+                GridState() == gsColMoving;
 }
 
 void TAdvColGrid::HandleMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TAdvStringGrid::HandleMouseUp(Button, Shift, X, Y);
-    if (Button != mbLeft)
+    const bool dragged = std::exchange(DragPress, false);
+    if (Button != mbLeft || dragged)
         return;
     int col = -1, row = -1;
     MouseToCell(X, Y, col, row);
@@ -945,6 +952,8 @@ void TCustomAdvGridDropDown::BeforeDropDown()
         sort->SetIndexShow(true);
     BalloonInit = false;
     Grid->SetGridImages(GetImages());
+    Grid->OnStartBlockFocus = [this](TObject* s) { GridStartBlockFocus(s); };
+    Grid->OnEndBlockFocus = [this](TObject* s) { GridEndBlockFocus(s); };
     Grid->OnSelectCell = nullptr;
     Grid->OnSelect = [this](TObject* s) { GridSelect(s); };
     WireGridEvents();
@@ -1180,6 +1189,140 @@ void TCustomAdvGridDropDown::WireGridEvents()
     g->OnCanInsertRow = [this](TObject* s, int r, bool& v) { RelayGridCanInsertRow(s, r, v); };
     g->OnCanDeleteRow = [this](TObject* s, int r, bool& v) { RelayGridCanDeleteRow(s, r, v); };
     g->OnCheckBoxClick = [this](TObject* s, int c, int r, bool& v) { RelayGridCheckBoxClick(s, c, r, v); };
+    g->OnAnchorClick = [this](TObject* s, int r, int c, const String& a, bool& h) {
+        RelayGridAnchorClick(s, r, c, a, h);
+    };
+    g->OnAnchorEnter = [this](TObject* s, int r, int c, const String& a) { RelayGridAnchorEnter(s, r, c, a); };
+    g->OnAnchorExit = [this](TObject* s, int r, int c, const String& a) { RelayGridAnchorExit(s, r, c, a); };
+    g->OnAnchorHint = [this](TObject* s, int r, int c, String& a) { RelayGridAnchorHint(s, r, c, a); };
+    g->OnRightClickCell = [this](TObject* s, int r, int c) { RelayGridRightClickCell(s, r, c); };
+    g->OnColumnSize = [this](TObject* s, int c, bool& a) { RelayGridColumnSize(s, c, a); };
+    g->OnColumnSizing = [this](TObject* s, int c, int w) { RelayGridColumnSizing(s, c, w); };
+    g->OnEndColumnSize = [this](TObject* s, int c) { RelayGridEndColumnSize(s, c); };
+    g->OnRowSize = [this](TObject* s, int r, bool& a) { RelayGridRowSize(s, r, a); };
+    g->OnRowSizing = [this](TObject* s, int r, int h) { RelayGridRowSizing(s, r, h); };
+    g->OnEndRowSize = [this](TObject* s, int r) { RelayGridEndRowSize(s, r); };
+    g->OnColumnMove = [this](TObject* s, int c, bool& a) { RelayGridColumnMove(s, c, a); };
+    g->OnColumnMoving = [this](TObject* s, int c, bool& a) { RelayGridColumnMoving(s, c, a); };
+    g->OnRowMove = [this](TObject* s, int r, bool& a) { RelayGridRowMove(s, r, a); };
+    g->OnRowMoving = [this](TObject* s, int r, bool& a) { RelayGridRowMoving(s, r, a); };
+    g->OnGetEditorPropInt = [this](TObject* s, int c, int r) { RelayGridGetEditorProp(s, c, r); };
+    g->OnAutoInsertCol = [this](TObject* s, int c) { RelayGridInsertCol(s, c); };
+    g->OnAutoDeleteRow = [this](TObject* s, int r) { RelayGridDeleteRow(s, r); };
+    g->OnSearchEditChange = [this](TObject* s, const String& v, bool& d) { RelayGridSearchEditChange(s, v, d); };
+}
+
+void TCustomAdvGridDropDown::RelayGridAnchorClick(TObject* Sender, int ARow, int ACol, const String& Anchor,
+                                                  bool& AutoHandle)
+{
+    WithActivationBlocked([&] { Relay(OnGridAnchorClick, Sender, ARow, ACol, Anchor, AutoHandle); });
+}
+
+void TCustomAdvGridDropDown::RelayGridAnchorEnter(TObject* Sender, int ARow, int ACol, const String& Anchor)
+{
+    Relay(OnGridAnchorEnter, Sender, ARow, ACol, Anchor);
+}
+
+void TCustomAdvGridDropDown::RelayGridAnchorExit(TObject* Sender, int ARow, int ACol, const String& Anchor)
+{
+    Relay(OnGridAnchorExit, Sender, ARow, ACol, Anchor);
+}
+
+void TCustomAdvGridDropDown::RelayGridAnchorHint(TObject* Sender, int ARow, int ACol, String& Anchor)
+{
+    Relay(OnGridAnchorHint, Sender, ARow, ACol, Anchor);
+}
+
+void TCustomAdvGridDropDown::RelayGridRightClickCell(TObject* Sender, int ARow, int ACol)
+{
+    Relay(OnGridRightClickCell, Sender, ARow, ACol);
+}
+
+void TCustomAdvGridDropDown::RelayGridColumnSize(TObject* Sender, int ACol, bool& Allow)
+{
+    Relay(OnGridColumnSize, Sender, ACol, Allow);
+}
+
+void TCustomAdvGridDropDown::RelayGridColumnSizing(TObject* Sender, int ACol, int ColumnSize)
+{
+    Relay(OnGridColumnSizing, Sender, ACol, ColumnSize);
+}
+
+void TCustomAdvGridDropDown::RelayGridEndColumnSize(TObject* Sender, int ACol)
+{
+    Relay(OnGridEndColumnSize, Sender, ACol);
+}
+
+void TCustomAdvGridDropDown::RelayGridRowSize(TObject* Sender, int ARow, bool& Allow)
+{
+    Relay(OnGridRowSize, Sender, ARow, Allow);
+}
+
+void TCustomAdvGridDropDown::RelayGridRowSizing(TObject* Sender, int ARow, int RowSize)
+{
+    Relay(OnGridRowSizing, Sender, ARow, RowSize);
+}
+
+void TCustomAdvGridDropDown::RelayGridEndRowSize(TObject* Sender, int ARow)
+{
+    Relay(OnGridEndRowSize, Sender, ARow);
+}
+
+void TCustomAdvGridDropDown::RelayGridColumnMove(TObject* Sender, int ACol, bool& Allow)
+{
+    Relay(OnGridColumnMove, Sender, ACol, Allow);
+}
+
+void TCustomAdvGridDropDown::RelayGridColumnMoving(TObject* Sender, int ACol, bool& Allow)
+{
+    Relay(OnGridColumnMoving, Sender, ACol, Allow);
+}
+
+void TCustomAdvGridDropDown::RelayGridRowMove(TObject* Sender, int ARow, bool& Allow)
+{
+    Relay(OnGridRowMove, Sender, ARow, Allow);
+}
+
+void TCustomAdvGridDropDown::RelayGridRowMoving(TObject* Sender, int ARow, bool& Allow)
+{
+    Relay(OnGridRowMoving, Sender, ARow, Allow);
+}
+
+void TCustomAdvGridDropDown::RelayGridGetEditorProp(TObject* Sender, int ACol, int ARow)
+{
+    Relay(OnGridGetEditorProp, Sender, ACol, ARow);
+}
+
+void TCustomAdvGridDropDown::RelayGridInsertCol(TObject* Sender, int ACol)
+{
+    Relay(OnGridInsertCol, Sender, ACol);
+}
+
+void TCustomAdvGridDropDown::RelayGridDeleteRow(TObject* Sender, int ARow)
+{
+    Relay(OnGridDeleteRow, Sender, ARow);
+}
+
+void TCustomAdvGridDropDown::RelayGridSearchEditChange(TObject* Sender, const String& Value, bool& DefaultSearch)
+{
+    Relay(OnGridSearchEditChange, Sender, Value, DefaultSearch);
+}
+
+void TCustomAdvGridDropDown::RelayGridSpinClick(TObject* Sender, int ACol, int ARow, int AValue, bool UpDown)
+{
+    Relay(OnGridSpinClick, Sender, ACol, ARow, AValue, UpDown);
+}
+
+void TCustomAdvGridDropDown::GridStartBlockFocus(TObject*)
+{
+    if (FDropDownForm)
+        FDropDownForm->SetBlockActivate(true);
+}
+
+void TCustomAdvGridDropDown::GridEndBlockFocus(TObject*)
+{
+    if (FDropDownForm)
+        FDropDownForm->SetBlockActivate(false);
 }
 
 void TCustomAdvGridDropDown::RelayGridButtonClick(TObject* Sender, int ACol, int ARow)

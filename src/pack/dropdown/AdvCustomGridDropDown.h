@@ -99,6 +99,8 @@ protected:
 private:
     // The drop-down wires the grid's protected events.
     friend class ::TCustomAdvGridDropDown;
+    // The press began sizing or moving a row or column: its release picks nothing.
+    bool DragPress = false;
 };
 
 } // namespace AdvCustomGridDropDown
@@ -263,6 +265,35 @@ public:
     TMovedEvent OnGridColumnMoved;
     TMovedEvent OnGridRowMoved;
     TNotifyEvent OnGridTopLeftChanged;
+    decltype(TAdvStringGrid::OnAnchorClick) OnGridAnchorClick;
+    decltype(TAdvStringGrid::OnAnchorEnter) OnGridAnchorEnter;
+    decltype(TAdvStringGrid::OnAnchorExit) OnGridAnchorExit;
+    decltype(TAdvStringGrid::OnAnchorHint) OnGridAnchorHint;
+    decltype(TAdvStringGrid::OnRightClickCell) OnGridRightClickCell;
+    decltype(TAdvStringGrid::OnColumnSize) OnGridColumnSize;
+    decltype(TAdvStringGrid::OnColumnSizing) OnGridColumnSizing;
+    decltype(TAdvStringGrid::OnEndColumnSize) OnGridEndColumnSize;
+    decltype(TAdvStringGrid::OnRowSize) OnGridRowSize;
+    decltype(TAdvStringGrid::OnRowSizing) OnGridRowSizing;
+    decltype(TAdvStringGrid::OnEndRowSize) OnGridEndRowSize;
+    decltype(TAdvStringGrid::OnColumnMove) OnGridColumnMove;
+    decltype(TAdvStringGrid::OnColumnMoving) OnGridColumnMoving;
+    decltype(TAdvStringGrid::OnRowMove) OnGridRowMove;
+    decltype(TAdvStringGrid::OnRowMoving) OnGridRowMoving;
+    decltype(TAdvStringGrid::OnGetEditorPropInt) OnGridGetEditorProp;
+    decltype(TAdvStringGrid::OnAutoInsertCol) OnGridInsertCol;
+    decltype(TAdvStringGrid::OnAutoDeleteRow) OnGridDeleteRow;
+    decltype(TAdvStringGrid::OnSearchEditChange) OnGridSearchEditChange;
+    // Published for stored forms; the drop-down never raises it.
+    decltype(TAdvStringGrid::OnSpinClick) OnGridSpinClick;
+
+    // --- the popup grid's hover row
+    bool GetHoverRow() const { return HoverRow; }
+    void SetHoverRow(bool Value) { HoverRow = Value; }
+    TColor GetHoverRowColor() const { return HoverRowColor; }
+    void SetHoverRowColor(TColor Value) { HoverRowColor = Value; }
+    TColor GetHoverRowColorTo() const { return HoverRowColorTo; }
+    void SetHoverRowColorTo(TColor Value) { HoverRowColorTo = Value; }
 
 protected:
     void Loaded() override;
@@ -318,6 +349,26 @@ protected:
     virtual void RelayGridCanAddRow(TObject* Sender, bool& Value);
     virtual void RelayGridCanInsertRow(TObject* Sender, int ARow, bool& CanInsert);
     virtual void RelayGridCanDeleteRow(TObject* Sender, int ARow, bool& CanDelete);
+    virtual void RelayGridAnchorClick(TObject* Sender, int ARow, int ACol, const String& Anchor, bool& AutoHandle);
+    virtual void RelayGridAnchorEnter(TObject* Sender, int ARow, int ACol, const String& Anchor);
+    virtual void RelayGridAnchorExit(TObject* Sender, int ARow, int ACol, const String& Anchor);
+    virtual void RelayGridAnchorHint(TObject* Sender, int ARow, int ACol, String& Anchor);
+    virtual void RelayGridRightClickCell(TObject* Sender, int ARow, int ACol);
+    virtual void RelayGridColumnSize(TObject* Sender, int ACol, bool& Allow);
+    virtual void RelayGridColumnSizing(TObject* Sender, int ACol, int ColumnSize);
+    virtual void RelayGridEndColumnSize(TObject* Sender, int ACol);
+    virtual void RelayGridRowSize(TObject* Sender, int ARow, bool& Allow);
+    virtual void RelayGridRowSizing(TObject* Sender, int ARow, int RowSize);
+    virtual void RelayGridEndRowSize(TObject* Sender, int ARow);
+    virtual void RelayGridColumnMove(TObject* Sender, int ACol, bool& Allow);
+    virtual void RelayGridColumnMoving(TObject* Sender, int ACol, bool& Allow);
+    virtual void RelayGridRowMove(TObject* Sender, int ARow, bool& Allow);
+    virtual void RelayGridRowMoving(TObject* Sender, int ARow, bool& Allow);
+    virtual void RelayGridGetEditorProp(TObject* Sender, int ACol, int ARow);
+    virtual void RelayGridInsertCol(TObject* Sender, int ACol);
+    virtual void RelayGridDeleteRow(TObject* Sender, int ARow);
+    virtual void RelayGridSearchEditChange(TObject* Sender, const String& Value, bool& DefaultSearch);
+    virtual void RelayGridSpinClick(TObject* Sender, int ACol, int ARow, int AValue, bool UpDown);
     void RelayGridCheckBoxClick(TObject* Sender, int ACol, int ARow, bool& Value);
 
 private:
@@ -326,6 +377,8 @@ private:
     void GridSelect(TObject* Sender);
     void GridSortStart(TObject* Sender, int ACol, bool& DoSort);
     void GridSortDone(TObject* Sender, int ACol);
+    void GridStartBlockFocus(TObject* Sender);
+    void GridEndBlockFocus(TObject* Sender);
     // Runs Handler with the popup kept open on deactivation, and lets go
     // of that however the handler ends.
     template <class Handler>
@@ -381,4 +434,7 @@ private:
     bool AutoSizeColumns = true;
     bool NodeCell = false;
     bool completing_ = false;
+    bool HoverRow = false;
+    TColor HoverRowColor = clInfoBk;
+    TColor HoverRowColorTo = clNone;
 };

@@ -115,7 +115,7 @@ void TAdvDetailDropDown::SelectorItemSelect(TObject*)
     if (index < 0 || index >= Items->Count())
         return;
     SetItemIndex(index);
-    SetRawText(Items->GetItem(index)->GetCaption());
+    SetText(Items->GetItem(index)->GetCaption());
     if (HandleAllocated())
         TAdvCustomDropDown::SelectAll();
     if (!InternalCall)

@@ -79,6 +79,8 @@ void TAdvButton::Paint()
         GetWindowOrgEx(dc, &origin);
         SetWindowOrgEx(dc, origin.x + GetLeft(), origin.y + GetTop(), nullptr);
         parent->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        // A paint request that brings its DC paints the parent's graphic
+        // children into it as well, so they need no call of their own.
         parent->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
     }
     DrawButton(canvas);

@@ -318,7 +318,7 @@ void TAdvDropDownSpeedButton::PaintButtonStyle()
         InflateRect(&r, -3, -3);
         if (down)
             OffsetRect(&r, 1, 1);
-        DrawBitmapTransparent(canvas, glyph, ColorToRGB(clBtnFace), r);
+        DrawTransparentGlyph(canvas, glyph, ColorToRGB(clBtnFace), r);
     }
     if (!caption.empty()) {
         InflateRect(&r, -3, -1);

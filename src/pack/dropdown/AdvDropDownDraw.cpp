@@ -139,6 +139,22 @@ void FillGradientRect(TCanvas* Canvas, const TRect& R, TColor Color, TColor Colo
     }
 }
 
+void DrawTransparentGlyph(TCanvas* Canvas, TBitmap* Glyph, TColor BackColor, const TRect& R)
+{
+    if (!Canvas || !Glyph || Glyph->GetEmpty() || R.IsEmpty())
+        return;
+    // The work bitmap has R's size, so that every pixel copied to R was
+    // written: the glyph's own size would leave part of R undefined.
+    const TRect area(0, 0, R.Width(), R.Height());
+    TOwned<TBitmap> work(New<TBitmap>(area.right, area.bottom));
+    TCanvas* workCanvas = work->GetCanvas();
+    workCanvas->GetBrush()->SetStyle(bsSolid);
+    workCanvas->GetBrush()->SetColor(BackColor);
+    workCanvas->BrushCopy(area, Glyph, TRect(0, 0, Glyph->GetWidth(), Glyph->GetHeight()),
+                          Glyph->GetCanvas()->GetPixels(0, 0));
+    Canvas->CopyRect(R, workCanvas, area);
+}
+
 void DrawImageAndText(TCanvas* Canvas, const TRect& R, const String& Text, int ImageIndex,
                       TCustomImageList* Images)
 {

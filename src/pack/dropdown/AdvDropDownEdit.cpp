@@ -31,7 +31,7 @@ void FrameOnce(TCanvas* Canvas, TRect& R, TColor Color)
 
 bool HasBorder(TAdvCustomDropDown* Edit)
 {
-    return Edit->GetBorderStyle() != bsNone;
+    return Edit->GetBorderStyle() != bsNone || Edit->GetBevelKind() != bkNone;
 }
 
 } // namespace
@@ -477,6 +477,9 @@ void TAdvCustomDropDown::SetEditRect()
         r.top = 3;
     }
     FEditRect = r;
+    // The flat frame sits one pixel closer to the text than the sunken edge.
+    if (!GetCtl3D())
+        ++r.left;
     SendMessageW(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
 }
 
@@ -497,11 +500,13 @@ void TAdvCustomDropDown::UpdateLayout()
     int m = HasBorder(this) ? 4 : 2;
     if (FFlat)
         m = 3;
-    const int c = 0;
+    const int c = GetCtl3D() ? 0 : 2;
     if (GetHeight() < GetMinHeight()) {
         SetHeight(GetMinHeight());
     } else if (FButton) {
-        if (PlatformProbe().ThemeActive && HasBorder(this))
+        // New-style controls keep the button inside the sunken edge, whether
+        // or not a visual style draws them.
+        if (FIsThemed && GetCtl3D() && HasBorder(this))
             FButton->SetBounds(GetWidth() - FButtonWidth - m - c, FFlat ? 2 : 0, FButtonWidth, GetHeight() - m);
         else
             FButton->SetBounds(GetWidth() - FButtonWidth - c, 1, FButtonWidth, GetHeight() - 2);

@@ -507,6 +507,28 @@ void TCustomItemSelector::SetItemIndex(int Value)
     }
 }
 
+int TCustomItemSelector::GetColumns() const { return AdvItemSelector->GetColumns(); }
+TSelectorItems* TCustomItemSelector::GetItems() const { return AdvItemSelector->GetItems(); }
+TSelectorType TCustomItemSelector::GetSelectorType() const { return AdvItemSelector->GetSelectorType(); }
+TItemLayout TCustomItemSelector::GetItemLayout() const { return AdvItemSelector->GetItemLayout(); }
+TCustomImageList* TCustomItemSelector::GetImages() const { return AdvItemSelector->GetImages(); }
+int TCustomItemSelector::GetColorBoxHeight() const { return AdvItemSelector->GetColorBoxHeight(); }
+int TCustomItemSelector::GetColorBoxWidth() const { return AdvItemSelector->GetColorBoxWidth(); }
+TSelectionColorStyle TCustomItemSelector::GetItemColorStyle() const
+{
+    return AdvItemSelector->GetItemAppearance()->GetColorStyle();
+}
+TColor TCustomItemSelector::GetItemColorHot() const { return AdvItemSelector->GetItemAppearance()->ColorHot; }
+TColor TCustomItemSelector::GetItemColorHotTo() const { return AdvItemSelector->GetItemAppearance()->ColorHotTo; }
+TColor TCustomItemSelector::GetItemColorSelected() const
+{
+    return AdvItemSelector->GetItemAppearance()->ColorSelected;
+}
+TColor TCustomItemSelector::GetItemColorSelectedTo() const
+{
+    return AdvItemSelector->GetItemAppearance()->ColorSelectedTo;
+}
+
 void TCustomItemSelector::SetItemHot(int Value)
 {
     if (Value == ItemHot || IsDisabledItem(Value))

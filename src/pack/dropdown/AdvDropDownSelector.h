@@ -144,6 +144,19 @@ public:
     int GetItemHot() const { return ItemHot; }
     void SetItemHot(int Value);
     TAdvCustomItemSelector* GetAdvItemSelector() const { return AdvItemSelector; }
+    // Read-only views of the host's settings and item appearance.
+    int GetColumns() const;
+    TSelectorItems* GetItems() const;
+    TSelectorType GetSelectorType() const;
+    TItemLayout GetItemLayout() const;
+    TCustomImageList* GetImages() const;
+    int GetColorBoxHeight() const;
+    int GetColorBoxWidth() const;
+    TSelectionColorStyle GetItemColorStyle() const;
+    TColor GetItemColorHot() const;
+    TColor GetItemColorHotTo() const;
+    TColor GetItemColorSelected() const;
+    TColor GetItemColorSelectedTo() const;
 
     void SelectFirst();
     void SelectLast();

@@ -241,10 +241,13 @@ void TAdvWatch::PaintAllOn(HDC Target)
     if (FCache->GetWidth() != w || FCache->GetHeight() != h)
         FCache->SetSize(w, h);
     TCanvas* cache = FCache->GetCanvas();
-    // The erased background is the control's colour.
-    cache->GetBrush()->SetStyle(bsSolid);
-    cache->GetBrush()->SetColor(GetColor());
-    cache->FillRect(TRect(0, 0, w, h));
+    // The face lies on the erased background, whoever erased it (a skin, a
+    // parent's picture). Inside a paint the canvas holds it; otherwise the
+    // screen still shows the last hands, so the cache is erased itself.
+    if (Target == GetCanvas()->GetHandle())
+        BitBlt(cache->GetHandle(), 0, 0, w, h, Target, 0, 0, SRCCOPY);
+    else
+        Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(cache->GetHandle()), 0);
     {
         TGPGraphics g(cache->GetHandle());
         PrepareSurface(g);
@@ -334,8 +337,7 @@ void TAdvWatch::DrawBackground(TGPGraphics* G, const TRect& R)
         else
             WatchFillRoundRect(G, &brush, box.X, box.Y, w, h, 8);
     }
-    if (FAppearance->GetBorderStyle() == wbNone || FAppearance->GetBorderWidth() < 1 ||
-        FAppearance->GetBorderColor() == clNone)
+    if (FAppearance->GetBorderStyle() == wbNone || FAppearance->GetBorderWidth() < 1)
         return;
     TGPPen pen(ColorToGPColor(FAppearance->GetBorderColor()), static_cast<float>(FAppearance->GetBorderWidth()));
     if (shape == wsCircle)

@@ -1,4 +1,5 @@
 #include "acMessageBox.h"
+#include "Forms.h"
 #include <vector>
 
 int MessageBoxX = -1;
@@ -22,6 +23,18 @@ constexpr TBoxKind BoxKinds[] = {
 const TBoxKind& BoxKind(TMsgDlgType DlgType)
 {
     return BoxKinds[DlgType >= mtWarning && DlgType <= mtCustom ? DlgType : mtCustom];
+}
+
+// The box's Help button; a C++ exception must not unwind through the box.
+void CALLBACK MessageBoxHelp(LPHELPINFO Info)
+{
+    const auto context = static_cast<int>(Info ? Info->dwContextId : 0);
+    if (context == 0 || !Application)
+        return;
+    try {
+        Application->HelpContext(context);
+    } catch (...) {
+    }
 }
 
 HWND ActiveFormHandle()
@@ -66,9 +79,12 @@ int MessageBoxCore(const String& Caption, const String& Text, TMsgDlgType DlgTyp
     params.lpszCaption = caption.c_str();
     params.dwStyle = MessageBoxStyle(DlgType, Buttons);
     params.dwContextHelpId = static_cast<DWORD_PTR>(HelpContext);
+    params.lpfnMsgBoxCallback = MessageBoxHelp;
 
     MessageBoxX = X;
     MessageBoxY = Y;
+    if (Application)
+        Application->ModalStarted();
     HWND active = GetActiveWindow();
     // The other windows of this thread are disabled while the box shows, as
     // a modal form would leave them.
@@ -78,6 +94,8 @@ int MessageBoxCore(const String& Caption, const String& Text, TMsgDlgType DlgTyp
     SetFocus(nullptr);
     if (active && IsWindow(active))
         SetActiveWindow(active);
+    if (Application)
+        Application->ModalFinished();
     MessageBoxX = -1;
     MessageBoxY = -1;
     return result;

@@ -25,6 +25,8 @@ const wchar_t InvalidPalette[] = L"Cannot load image. Palette in %s file is inva
 const wchar_t InvalidColorFormat[] = L"Invalid color format in %s file.";
 const wchar_t CompressionError[] = L"Cannot load image. Compression error found in %s file.";
 const wchar_t ExtraCompressedData[] = L"Cannot load image. Extra compressed data found in %s file.";
+const wchar_t CompressedDataEndsEarly[] = L"Cannot load image. Compressed data in %s file ends too early.";
+const wchar_t NoImageData[] = L"Cannot load image. No image data found in %s file.";
 const wchar_t UnknownCriticalChunk[] = L"Cannot load PNG image. Unexpected but critical chunk detected.";
 const wchar_t LZ77Error[] = L"LZ77 decompression error.";
 // The class library's own text for a stream that ends too early.
@@ -188,6 +190,9 @@ void TPNGGraphic::ReadChunkData()
     // A chunk reaching past the end of the stream ends inside it.
     if (Int64(FHeader.Length) + 4 > BytesLeft())
         throw EReadError(StreamReadError);
+    // The buffer may move: the inflater's place in it is no longer valid.
+    FCurrentSource = nullptr;
+    FIDATSize = 0;
     FRawBuffer.resize(FHeader.Length);
     if (FHeader.Length > 0)
         FStream->ReadBuffer(FRawBuffer.data(), FHeader.Length);
@@ -318,9 +323,11 @@ void TPNGGraphic::LoadFromStream(TStream* Stream)
     FFileColors.clear();
     FBackgroundColor = 0xFFFFFF;
     FTransparentColor = clNone;
+    FImageDataRead = false;
+    // A fresh manager: an earlier file's depths would shape this file's
+    // gamma table, which is built before the depths are known.
+    FColorManager.reset(New<TColorManager>());
     FColorManager->SourceOptions = {coNeedByteSwap};
-    // The gamma of an earlier file must not colour one that has none.
-    FColorManager->TargetOptions.Exclude(coApplyGamma);
     SetTransparent(false);
     SetTransparentColor(clDefault);
 
@@ -339,8 +346,13 @@ void TPNGGraphic::LoadFromStream(TStream* Stream)
     for (;;) {
         ReadChunkHeader();
         if (IsChunk("IDAT")) {
+            // The image data is one run of chunks; a second run is data past
+            // the stream's end.
+            if (FImageDataRead)
+                RaiseGraphic(ExtraCompressedData);
             LoadProgress(psEnding, String());
             LoadIDAT(imageHeader);
+            FImageDataRead = true;
         } else if (IsChunk("PLTE")) {
             if (FHeader.Length % 3 != 0)
                 RaiseGraphic(InvalidPalette);
@@ -373,8 +385,11 @@ void TPNGGraphic::LoadFromStream(TStream* Stream)
             continue;
         }
         SkipChunk();
-        if (IsChunk("IEND"))
+        if (IsChunk("IEND")) {
+            if (!FImageDataRead)
+                RaiseGraphic(NoImageData);
             break;
+        }
         if (!(FHeader.ChunkType[0] & 0x20))
             throw EInvalidGraphic(UnknownCriticalChunk);
     }
@@ -514,34 +529,63 @@ void TPNGGraphic::ReadTransparency(int ColorType, int BitDepth)
 
 // ---------------------------------------------------------------------------
 // Image data.
+Cardinal TPNGGraphic::NextImageData()
+{
+    if (FCurrentSource) {
+        auto consumed = static_cast<Cardinal>(FCurrentSource - FRawBuffer.data());
+        if (consumed < FIDATSize)
+            return FIDATSize - consumed;
+    }
+    while (IsChunk("IDAT")) {
+        ReadChunkData();
+        FIDATSize = FHeader.Length;
+        FCurrentSource = FRawBuffer.data();
+        ReadChunkHeader();
+        if (FIDATSize > 0)
+            return FIDATSize;
+    }
+    return 0;
+}
+
 void TPNGGraphic::ReadRow(Byte* Dest, Cardinal Count)
 {
     Byte* end = Dest + Count;
     while (Dest < end) {
-        Cardinal available =
-            FCurrentSource ? static_cast<Cardinal>(FRawBuffer.data() + FIDATSize - FCurrentSource) : 0;
-        if (available == 0) {
-            do {
-                // Image data that ends early leaves the row as far as it got.
-                if (!IsChunk("IDAT"))
-                    return;
-                ReadChunkData();
-                FIDATSize = FHeader.Length;
-                FCurrentSource = FRawBuffer.data();
-                ReadChunkHeader();
-            } while (FIDATSize == 0);
-            available = FIDATSize;
-        }
+        Cardinal available = NextImageData();
+        // Image data cut off leaves the row as far as it got.
+        if (available == 0)
+            return;
         FDecoder->Decode(FCurrentSource, Dest, available, static_cast<Cardinal>(end - Dest));
         int result = FDecoder->ZLibResult();
         if (result == Z_STREAM_END) {
-            if (FDecoder->AvailableOutput() > 0 || FDecoder->AvailableInput() > 0)
-                RaiseGraphic(ExtraCompressedData);
+            if (Dest < end)
+                RaiseGraphic(CompressedDataEndsEarly);
             return;
         }
         if (result != Z_OK)
             RaiseGraphic(CompressionError);
     }
+}
+
+// zlib checks its checksum only at the stream's end, so the stream is run to
+// its end after the last row: a flipped byte inside rows that are all full
+// would otherwise load as a picture.
+void TPNGGraphic::FinishImageData()
+{
+    while (FDecoder->ZLibResult() == Z_OK) {
+        Cardinal available = NextImageData();
+        if (available == 0)
+            break;
+        Byte spare = 0;
+        Byte* out = &spare;
+        FDecoder->Decode(FCurrentSource, out, available, 1);
+        if (out != &spare)
+            RaiseGraphic(ExtraCompressedData);
+        if (FDecoder->ZLibResult() != Z_OK && FDecoder->ZLibResult() != Z_STREAM_END)
+            RaiseGraphic(CompressionError);
+    }
+    if (NextImageData() > 0)
+        RaiseGraphic(ExtraCompressedData);
 }
 
 void TPNGGraphic::ApplyFilter(Byte Filter, Byte* Line, const Byte* PrevLine, Cardinal Count)
@@ -636,10 +680,7 @@ void TPNGGraphic::LoadIDAT(const Byte* ImageHeader)
         }
     }
     Changed(this);
-    while (IsChunk("IDAT")) {
-        ReadChunkData();
-        ReadChunkHeader();
-    }
+    FinishImageData();
 }
 
 // ---------------------------------------------------------------------------

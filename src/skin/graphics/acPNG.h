@@ -167,7 +167,11 @@ private:
     Int64 BytesLeft();
     int SetupColorDepth(int ColorType, int BitDepth);
     void LoadIDAT(const Byte* ImageHeader);
+    // Input left for the decoder, reading on into the next image-data
+    // chunks; 0 once the image data has run out.
+    Cardinal NextImageData();
     void ReadRow(Byte* Dest, Cardinal Count);
+    void FinishImageData();
     void ApplyFilter(Byte Filter, Byte* Line, const Byte* PrevLine, Cardinal Count);
     void ReadBackground(int ColorType, int BitDepth);
     void ReadTransparency(int ColorType, int BitDepth);
@@ -194,6 +198,7 @@ private:
     std::vector<RGBQUAD> FFileColors;
     Byte FColorType = 0;
     Byte FBitDepth = 0;
+    bool FImageDataRead = false;
 };
 
 // Gives Bmp, which is to show the loaded Png, a 32-bit format with alpha.

@@ -294,6 +294,40 @@ TEST_F(AnalogClockPaintTest, APictureReplacesTheFillUnderTheOutline)
     EXPECT_EQ(picture->Pixel(90, 12), clBlack) << "the outline over it";
 }
 
+// The face is laid over what erasing the control left, as a skin or a
+// parent may paint it, and its outline is drawn in any border colour.
+TEST_F(AnalogClockPaintTest, TheFaceSitsOnTheErasedBackgroundWithItsOutline)
+{
+    watch->SetShowNumbers(false);
+    watch->SetShowAMPM(false);
+    watch->GetAppearance()->SetBackgroundColor(clBlack);
+    watch->GetAppearance()->SetBackgroundColorTo(clNone);
+    watch->GetAppearance()->SetBorderColor(clNone);
+    watch->GetAppearance()->SetBorderWidth(3);
+    watch->GetAppearance()->SetTickMarks(tmNone);
+    const TWndMethod inherited = watch->WindowProc;
+    watch->WindowProc = [inherited](TMessage& M) {
+        if (M.Msg != WM_ERASEBKGND) {
+            inherited(M);
+            return;
+        }
+        RECT r{0, 0, 180, 180};
+        TBrushHandle lime(CreateSolidBrush(RGB(0, 255, 0)));
+        FillRect(reinterpret_cast<HDC>(M.WParam), &r, lime.Get());
+        M.Result = 1;
+    };
+    auto picture = Paint();
+    watch->WindowProc = inherited;
+    EXPECT_EQ(picture->Pixel(3, 3), clLime) << "the corner outside the round face keeps the erased background";
+    EXPECT_EQ(picture->Pixel(176, 176), clLime);
+    EXPECT_EQ(picture->Pixel(60, 90), clBlack) << "the face";
+    // clNone as a colour is white to the pen.
+    // The face's circle has radius 80 round (90, 90); clNone as a colour is
+    // white to the pen.
+    EXPECT_EQ(picture->Pixel(90, 10), clWhite) << "the outline, though its colour is clNone";
+    EXPECT_EQ(picture->Pixel(10, 90), clWhite);
+}
+
 // A picture as the face can bring it: bytes no decoder reads, or a save
 // that fails for want of memory.
 class TBrokenGraphic : public TGraphic {

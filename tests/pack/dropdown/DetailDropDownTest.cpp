@@ -216,6 +216,43 @@ TEST_F(DetailDropDownTest, AClickTakesTheItemAndEscapeRestoresTheIndex)
     EXPECT_EQ(edit->GetText(), L"Alphabet");
 }
 
+// A pick goes through the editor's text setter: the prefix and suffix stay
+// around the caption, and the text kept for a cancel is the picked one.
+TEST_F(DetailDropDownTest, APickKeepsPrefixAndSuffix)
+{
+    edit->SetPrefix(L"<");
+    edit->SetSuffix(L">");
+    edit->SetItemIndex(0);
+    auto windowText = [this] {
+        wchar_t text[64] = {};
+        GetWindowTextW(edit->Handle(), text, 64);
+        return std::wstring(text);
+    };
+    EXPECT_EQ(windowText(), L"<Alpha>");
+    Open();
+    Key(VK_DOWN);
+    EXPECT_EQ(windowText(), L"<Beta>");
+    const TRect first = List()->GetItems()->GetItem(0)->GetRect();
+    // Beta is the index now; clicking Alpha picks it back.
+    Click(List()->GetItemSelectorPanel(), {first.left + 20, first.top + 8});
+    EXPECT_FALSE(edit->GetDroppedDown());
+    EXPECT_EQ(edit->GetText(), L"Alpha");
+    EXPECT_EQ(windowText(), L"<Alpha>");
+    // Picking the item already chosen writes its caption through the setter too.
+    edit->SetText(L"Alp");
+    Sleep(260);
+    Open();
+    Click(List()->GetItemSelectorPanel(), {first.left + 20, first.top + 8});
+    EXPECT_EQ(windowText(), L"<Alpha>");
+    // A cancelled opening brings back the picked text.
+    Sleep(260);
+    Open();
+    Key(VK_DOWN);
+    Key(VK_ESCAPE);
+    EXPECT_EQ(edit->GetText(), L"Alpha");
+    EXPECT_EQ(windowText(), L"<Alpha>");
+}
+
 TEST_F(DetailDropDownTest, AStaleListAndPagesWithoutHeightChangeNothing)
 {
     Open();

@@ -294,6 +294,35 @@ TEST_F(DropDownBarsTest, ButtonFacesFollowTheirState)
     SetCursorPos(0, 0);
 }
 
+// A button whose appearance fills nothing shows what its parent paints
+// beneath it, the parent's graphic children included.
+TEST_F(DropDownBarsTest, AButtonShowsItsParentsGraphicChildrenBeneathIt)
+{
+    auto* parent = New<TWinCtrl>(form);
+    parent->SetBounds(10, 150, 120, 40);
+    parent->SetParent(form);
+    auto* box = New<TPaintBox>(form);
+    box->SetBounds(0, 0, 60, 40);
+    box->SetParent(parent);
+    box->OnPaint = [box](TObject*) {
+        box->GetCanvas()->GetBrush()->SetColor(clLime);
+        box->GetCanvas()->FillRect(TRect(0, 0, 60, 40));
+    };
+    TAdvButtonAppearance clear;
+    clear.SetColor(clNone);
+    clear.SetColorTo(clNone);
+    clear.SetBorderColor(clNone);
+    auto* button = New<TAdvButton>(form);
+    button->Appearance = &clear;
+    button->SetBounds(40, 10, 40, 20);
+    button->SetParent(parent);
+    Pump();
+    TSnapshot shown(button);
+    EXPECT_EQ(shown.Pixel(5, 10), clLime) << "the paint box lies under the button's left half";
+    EXPECT_NE(shown.Pixel(35, 10), clLime);
+    button->Free();
+}
+
 TEST_F(DropDownBarsTest, AClickThatRebuildsTheBarFreesTheClickedButtonAfterwards)
 {
     struct Case {

@@ -6,6 +6,7 @@
 #include "AdvXPVS.h"
 #include "PlatformProbe.h"
 #include "../controls/PackControlsTestSupport.h"
+#include "PngWriter.h"
 #include <vssym32.h>
 
 using namespace pack_test;
@@ -28,6 +29,108 @@ void MoveTo(TControl* Control, POINT P)
     const POINT screen = Control->ClientToScreen(P);
     SetCursorPos(screen.x, screen.y);
     Pump();
+}
+
+// The window as it shows now, as a PNG in the folder TAVELIN_SCREENSHOTS
+// names (nothing without it), for a person to look at.
+void SaveScreenshot(HWND Shown, const std::wstring& Name)
+{
+    wchar_t folder[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"TAVELIN_SCREENSHOTS", folder, MAX_PATH))
+        return;
+    TSnapshot shot(Shown);
+    pngwriter::Image image = pngwriter::MakeImage(shot.Width(), shot.Height(), 2, 8);
+    image.Filter = 0;
+    for (int y = 0; y < shot.Height(); ++y)
+        for (int x = 0; x < shot.Width(); ++x) {
+            const TColor c = shot.Pixel(x, y);
+            uint16_t* rgb = &image.Samples[(static_cast<size_t>(y) * shot.Width() + x) * 3];
+            rgb[0] = GetRValue(c), rgb[1] = GetGValue(c), rgb[2] = GetBValue(c);
+        }
+    testing_support::WriteBytes(std::wstring(folder) + L"\\" + Name + L".png", pngwriter::Encode(image));
+}
+
+// Where the button sits in a 150 x 21 edit, by the controls' generation
+// (comctl32 6 draws new-style controls, with or without a visual style),
+// the sunken edge (Ctl3D), the border and the bevel. The bevel is not drawn
+// by the stand-in, so the edit's client area is the whole control there.
+struct ButtonPlace {
+    const wchar_t* Name;
+    int ComCtlMajor;
+    bool Ctl3D;
+    TBorderStyle Border;
+    TBevelKind Bevel;
+    TRect Button;
+};
+const ButtonPlace ButtonPlaces[] = {
+    {L"dropdown-classic-ctl3d", 6, true, bsSingle, bkNone, TRect(129, 0, 146, 17)},
+    {L"dropdown-classic-ctl3d-bevel", 6, true, bsSingle, bkFlat, TRect(129, 0, 146, 17)},
+    {L"dropdown-classic-bevel-only", 6, true, bsNone, bkTile, TRect(129, 0, 146, 17)},
+    {L"dropdown-classic-flat-frame", 6, false, bsSingle, bkNone, TRect(131, 1, 148, 20)},
+    {L"dropdown-classic-no-border", 6, true, bsNone, bkNone, TRect(133, 1, 150, 20)},
+    {L"dropdown-old-controls", 5, true, bsSingle, bkNone, TRect(133, 1, 150, 20)},
+};
+
+class DropDownButtonPlaceTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        // The platform keeps one object for good once it has drawn the
+        // first edit with a single-line frame: drawn once here, it stays out
+        // of the leak check.
+        {
+            TOwned<TForm> once(New<TForm>(nullptr));
+            auto* flat = New<TEdit>(once.get());
+            flat->SetCtl3D(false);
+            flat->SetParent(once.get());
+            once->Show();
+            Pump();
+        }
+        FormTest::SetUp();
+    }
+    void TearDown() override
+    {
+        FormTest::TearDown();
+        ResetPlatformProbe();
+    }
+};
+
+TEST_F(DropDownButtonPlaceTest, ButtonSitsWhereTheLookPutsIt)
+{
+    std::vector<TAdvDropDown*> edits;
+    int top = 10;
+    for (const auto& p : ButtonPlaces) {
+        PlatformProbe().ComCtlMajor = p.ComCtlMajor;
+        auto* edit = New<TAdvDropDown>(form);
+        edit->SetCtl3D(p.Ctl3D);
+        edit->SetBorderStyle(p.Border);
+        edit->SetBevelKind(p.Bevel);
+        // Kept at 21 without a border too, where an edit would shrink to its text.
+        edit->SetAutoSize(false);
+        edit->SetBounds(10, top, 150, 21);
+        edit->SetParent(form);
+        edit->SetText(L"Sample text");
+        edits.push_back(edit);
+        top += 40;
+    }
+    ShowForm();
+    for (size_t i = 0; i < edits.size(); ++i) {
+        const ButtonPlace& p = ButtonPlaces[i];
+        SCOPED_TRACE(testing::Message() << std::string(p.Name, p.Name + wcslen(p.Name)));
+        TDropDownEditButton* button = edits[i]->GetButton();
+        EXPECT_EQ(button->GetBoundsRect(), p.Button);
+        // Inside the sunken edge the button fills the client height and
+        // reaches its right side: no dead gap, nothing clipped.
+        if (p.ComCtlMajor == 6 && p.Ctl3D && p.Border == bsSingle) {
+            EXPECT_EQ(edits[i]->GetClientWidth(), 146);
+            EXPECT_EQ(edits[i]->GetClientHeight(), 17);
+        }
+        // The typed text stops before the button.
+        RECT textArea{};
+        SendMessageW(edits[i]->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&textArea));
+        EXPECT_LE(textArea.right, p.Button.left);
+        SaveScreenshot(edits[i]->Handle(), p.Name);
+    }
 }
 
 class DropDownButtonTest : public FormTest {
@@ -204,8 +307,8 @@ TEST_F(DropDownButtonTest, PushButtonStyleInTheClassicLook)
                 differences += painted.Pixel(x, y) != expected.Pixel(x, y);
         EXPECT_EQ(differences, 0) << "etched " << etched;
     }
-    // A glyph 3 in from the edges, its top-left colour showing the face,
-    // one pixel further while held down.
+    // A glyph stretched over the button 3 in from the edges, its top-left
+    // colour showing the face, one pixel further while held down.
     TOwned<TBitmap> glyph(New<TBitmap>());
     glyph->SetSize(6, 6);
     glyph->GetCanvas()->GetBrush()->SetColor(clRed);
@@ -215,14 +318,14 @@ TEST_F(DropDownButtonTest, PushButtonStyleInTheClassicLook)
     Pump();
     {
         TSnapshot up(button);
-        EXPECT_EQ(up.Extent(clRed, all), TRect(3, 3, 9, 9));
+        EXPECT_EQ(up.Extent(clRed, all), TRect(3, 3, w - 3, h - 3));
         EXPECT_EQ(up.Pixel(3, 3), ColorToRGB(clBtnFace));
         EXPECT_EQ(up.Count(clFuchsia, all), 0);
     }
     SendMessageW(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(w - 3, h - 3));
     {
         TSnapshot down(button);
-        EXPECT_EQ(down.Extent(clRed, all), TRect(4, 4, 10, 10));
+        EXPECT_EQ(down.Extent(clRed, all), TRect(4, 4, w - 2, h - 2));
     }
     SendMessageW(button->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(w - 3, h - 3));
     edit->HideDropDown(false);
@@ -332,6 +435,14 @@ protected:
         return n;
     }
 };
+
+TEST_F(DropDownThemedChild, ButtonSitsInsideTheSunkenEdge)
+{
+    EXPECT_EQ(edit->GetButton()->GetBoundsRect(), TRect(129, 0, 146, 17));
+    EXPECT_EQ(edit->GetClientWidth(), 146);
+    EXPECT_EQ(edit->GetClientHeight(), 17);
+    SaveScreenshot(edit->Handle(), L"dropdown-themed-ctl3d");
+}
 
 TEST_F(DropDownThemedChild, NormalAndReadOnlyStates)
 {

@@ -7,6 +7,7 @@
 #include "ScopeExit.h"
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace pack_test;
@@ -413,7 +414,64 @@ TEST_F(GridDropDownTest, EveryConnectedGridEventReachesItsHandlerWithTheGridsArg
         {"CanDeleteRow", [&] { edit->OnGridCanDeleteRow = [&](TObject* s, int r, bool&) { record(s, 0, r); }; },
          [&] { (g->*GridEvents::CanDeleteRow)(g, 7, flag); }, 0, 7},
     };
-    for (const Row& row : rows) {
+    bool allow = true;
+    const Row moreRows[] = {
+        {"AnchorClick",
+         [&] {
+             edit->OnGridAnchorClick = [&](TObject* s, int r, int c, const String&, bool&) { record(s, c, r); };
+         },
+         [&] { g->OnAnchorClick(g, 2, 1, L"x", flag); }, 1, 2},
+        {"AnchorEnter",
+         [&] { edit->OnGridAnchorEnter = [&](TObject* s, int r, int c, const String&) { record(s, c, r); }; },
+         [&] { g->OnAnchorEnter(g, 3, 1, L"x"); }, 1, 3},
+        {"AnchorExit",
+         [&] { edit->OnGridAnchorExit = [&](TObject* s, int r, int c, const String&) { record(s, c, r); }; },
+         [&] { g->OnAnchorExit(g, 4, 0, L"x"); }, 0, 4},
+        {"AnchorHint", [&] { edit->OnGridAnchorHint = [&](TObject* s, int r, int c, String&) { record(s, c, r); }; },
+         [&] { g->OnAnchorHint(g, 1, 1, text); }, 1, 1},
+        {"RightClickCell", [&] { edit->OnGridRightClickCell = [&](TObject* s, int r, int c) { record(s, c, r); }; },
+         [&] { g->OnRightClickCell(g, 2, 0); }, 0, 2},
+        {"ColumnSize", [&] { edit->OnGridColumnSize = [&](TObject* s, int c, bool&) { record(s, c, 0); }; },
+         [&] { g->OnColumnSize(g, 1, allow); }, 1, 0},
+        {"ColumnSizing", [&] { edit->OnGridColumnSizing = [&](TObject* s, int c, int w) { record(s, c, w); }; },
+         [&] { g->OnColumnSizing(g, 1, 90); }, 1, 90},
+        {"EndColumnSize", [&] { edit->OnGridEndColumnSize = [&](TObject* s, int c) { record(s, c, 0); }; },
+         [&] { g->OnEndColumnSize(g, 1); }, 1, 0},
+        {"RowSize", [&] { edit->OnGridRowSize = [&](TObject* s, int r, bool&) { record(s, 0, r); }; },
+         [&] { g->OnRowSize(g, 2, allow); }, 0, 2},
+        {"RowSizing", [&] { edit->OnGridRowSizing = [&](TObject* s, int r, int h) { record(s, h, r); }; },
+         [&] { g->OnRowSizing(g, 2, 30); }, 30, 2},
+        {"EndRowSize", [&] { edit->OnGridEndRowSize = [&](TObject* s, int r) { record(s, 0, r); }; },
+         [&] { g->OnEndRowSize(g, 3); }, 0, 3},
+        {"ColumnMove", [&] { edit->OnGridColumnMove = [&](TObject* s, int c, bool&) { record(s, c, 0); }; },
+         [&] { g->OnColumnMove(g, 1, allow); }, 1, 0},
+        {"ColumnMoving", [&] { edit->OnGridColumnMoving = [&](TObject* s, int c, bool&) { record(s, c, 0); }; },
+         [&] { g->OnColumnMoving(g, 0, allow); }, 0, 0},
+        {"RowMove", [&] { edit->OnGridRowMove = [&](TObject* s, int r, bool&) { record(s, 0, r); }; },
+         [&] { g->OnRowMove(g, 3, allow); }, 0, 3},
+        {"RowMoving", [&] { edit->OnGridRowMoving = [&](TObject* s, int r, bool&) { record(s, 0, r); }; },
+         [&] { g->OnRowMoving(g, 4, allow); }, 0, 4},
+        {"GetEditorProp", [&] { edit->OnGridGetEditorProp = [&](TObject* s, int c, int r) { record(s, c, r); }; },
+         [&] { g->OnGetEditorPropInt(g, 1, 4); }, 1, 4},
+        {"InsertCol", [&] { edit->OnGridInsertCol = [&](TObject* s, int c) { record(s, c, 0); }; },
+         [&] { g->OnAutoInsertCol(g, 2); }, 2, 0},
+        {"DeleteRow", [&] { edit->OnGridDeleteRow = [&](TObject* s, int r) { record(s, 0, r); }; },
+         [&] { g->OnAutoDeleteRow(g, 3); }, 0, 3},
+        {"SearchEditChange",
+         [&] {
+             edit->OnGridSearchEditChange = [&](TObject* s, const String& v, bool&) {
+                 record(s, static_cast<int>(v.size()), 0);
+             };
+         },
+         [&] { g->OnSearchEditChange(g, L"abc", flag); }, 3, 0},
+    };
+    std::vector<const Row*> all;
+    for (const Row& row : rows)
+        all.push_back(&row);
+    for (const Row& row : moreRows)
+        all.push_back(&row);
+    for (const Row* rowPointer : all) {
+        const Row& row = *rowPointer;
         got = {};
         ASSERT_NO_THROW(row.Raise()) << row.Name << " without a handler";
         EXPECT_EQ(got.Sender, nullptr) << row.Name;
@@ -422,6 +480,18 @@ TEST_F(GridDropDownTest, EveryConnectedGridEventReachesItsHandlerWithTheGridsArg
         EXPECT_EQ(got.Sender, g) << row.Name;
         EXPECT_EQ(got.A, row.A) << row.Name;
         EXPECT_EQ(got.B, row.B) << row.Name;
+    }
+
+    // The handlers stay connected through a closing and the next opening.
+    edit->HideDropDown(false);
+    Pump();
+    Sleep(260);
+    OpenByButton();
+    ASSERT_EQ(g, Grid());
+    for (const Row* row : all) {
+        got = {};
+        row->Raise();
+        EXPECT_EQ(got.Sender, g) << row->Name << " after reopening";
     }
 
     // Out-arguments come back to the grid.
@@ -435,6 +505,279 @@ TEST_F(GridDropDownTest, EveryConnectedGridEventReachesItsHandlerWithTheGridsArg
     g->OnGetFloatFormat(g, 0, 1, isFloat, format);
     EXPECT_TRUE(isFloat);
     EXPECT_EQ(format, L"%.3f");
+}
+
+// The border between the first two columns dragged 20 pixels right, the
+// first header dragged onto the second, a right press on a data cell: all
+// with the real mouse on the open popup grid.
+void SizeMoveAndRightClick(TAdvColGrid* g)
+{
+    const TRect header = g->CellRect(0, 0);
+    const int y = header.top + header.Height() / 2;
+    MoveMouse(g, {header.right - 1, y});
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    MoveMouse(g, {header.right + 10, y});
+    MoveMouse(g, {header.right + 19, y});
+    MouseButton(MOUSEEVENTF_LEFTUP);
+
+    const TRect first = g->CellRect(0, 0), second = g->CellRect(1, 0);
+    MoveMouse(g, {first.left + first.Width() / 2, y});
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    MoveMouse(g, {first.left + first.Width() / 2 + 20, y});
+    MoveMouse(g, {second.left + second.Width() / 2 + 10, y});
+    MouseButton(MOUSEEVENTF_LEFTUP);
+
+    const TRect cell = g->CellRect(1, 2);
+    MoveMouse(g, {cell.left + 10, cell.top + cell.Height() / 2});
+    MouseButton(MOUSEEVENTF_RIGHTDOWN);
+    MouseButton(MOUSEEVENTF_RIGHTUP);
+}
+
+// Over the anchor in the first data row, off it to a plain cell, back, and
+// a press on it.
+void HoverAndPressAnchor(TAdvColGrid* g)
+{
+    const TRect link = g->CellRect(0, 1), plain = g->CellRect(1, 2);
+    MoveMouse(g, {link.left + 12, link.top + link.Height() / 2});
+    MoveMouse(g, {link.left + 14, link.top + link.Height() / 2});
+    MoveMouse(g, {plain.left + 10, plain.top + plain.Height() / 2});
+    MoveMouse(g, {link.left + 12, link.top + link.Height() / 2});
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    MouseButton(MOUSEEVENTF_LEFTUP);
+}
+
+// In the fixed column: the border below the first data row dragged 10
+// pixels down, then that row dragged onto the third.
+void SizeAndMoveRows(TAdvColGrid* g)
+{
+    const TRect first = g->CellRect(0, 1), third = g->CellRect(0, 3);
+    const int x = first.left + first.Width() / 2;
+    MoveMouse(g, {x, first.bottom - 1});
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    MoveMouse(g, {x, first.bottom + 5});
+    MoveMouse(g, {x, first.bottom + 9});
+    MouseButton(MOUSEEVENTF_LEFTUP);
+    const TRect moved = g->CellRect(0, 1);
+    MoveMouse(g, {x, moved.top + moved.Height() / 2});
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    MoveMouse(g, {x, moved.top + moved.Height() / 2 + 10});
+    MoveMouse(g, {x, third.top + third.Height() / 2 + 10});
+    MouseButton(MOUSEEVENTF_LEFTUP);
+}
+
+class GridDropDownDragTest : public GridDropDownTest {
+protected:
+    void SetUp() override
+    {
+        // The grid keeps what it makes for its first sizing and moving
+        // drags, search edit and anchor hint for good: made once here, they
+        // stay out of the leak check.
+        {
+            TOwned<TForm> once(New<TForm>(nullptr));
+            once->SetBounds(40, 40, 500, 400);
+            auto* warm = New<TCustomAdvGridDropDown>(once.get());
+            warm->SetBounds(20, 20, 200, 21);
+            warm->SetParent(once.get());
+            Configure(warm);
+            once->Show();
+            Pump();
+            warm->GetSearchFooter()->SetVisible(true);
+            // The anchor's address is no page to open.
+            warm->OnGridAnchorClick = [](TObject*, int, int, const String&, bool& autoHandle) { autoHandle = false; };
+            Click(warm->GetButton(), {8, 8});
+            if (warm->GetDroppedDown()) {
+                TAdvColGrid* g = warm->GetPopupGrid();
+                if (g->GetSearchPanel()) {
+                    g->GetSearchPanel()->FocusSearchEdit();
+                    Pump();
+                    TypeKeys(L"ch");
+                }
+                HoverAndPressAnchor(g);
+            }
+            // The press chose a row and closed the popup; open it again.
+            Sleep(260);
+            Click(warm->GetButton(), {8, 8});
+            if (warm->GetDroppedDown()) {
+                TAdvColGrid* g = warm->GetPopupGrid();
+                SizeMoveAndRightClick(g);
+                g->SetFixedCols(1);
+                warm->SetRowSizing(true);
+                warm->SetRowMoving(true);
+                warm->HideDropDown(true);
+                Pump();
+                Sleep(260);
+                Click(warm->GetButton(), {8, 8});
+                if (warm->GetDroppedDown())
+                    SizeAndMoveRows(g);
+            }
+            warm->HideDropDown(true);
+            Pump();
+        }
+        SetCursorPos(0, 0);
+        Sleep(260);
+        GridDropDownTest::SetUp();
+        Configure(edit);
+    }
+    static void Configure(TCustomAdvGridDropDown* DropDown)
+    {
+        DropDown->SetColumnSizing(true);
+        DropDown->SetColumnMoving(true);
+        DropDown->SetAutoSizeColumns(false);
+        for (const wchar_t* header : {L"Name", L"Colour"}) {
+            auto* column = DropDown->GetColumns()->Add();
+            column->SetHeader(header);
+            column->SetWidth(80);
+        }
+        for (const wchar_t* name : {L"<a href=\"go\">Apple tree</a>", L"Banana", L"Cherry"})
+            DropDown->GetItems()->Add()->GetText()->Add(name);
+        DropDown->EndUpdate();
+    }
+};
+
+// The sizing and moving events reach the drop-down's handlers with the grid
+// as Sender, and neither drag closes the popup.
+TEST_F(GridDropDownDragTest, RealDragsOnThePopupGridRaiseTheSizingAndMovingEvents)
+{
+    std::vector<std::string> seen;
+    std::vector<TObject*> senders;
+    // Each event in the order of its first call: the grid asks again at
+    // every step of a drag and whenever the mouse rests on a border.
+    auto note = [&](const char* name, TObject* s) {
+        if (std::find(seen.begin(), seen.end(), name) == seen.end())
+            seen.push_back(name);
+        senders.push_back(s);
+    };
+    edit->OnGridColumnSize = [&](TObject* s, int, bool&) { note("ColumnSize", s); };
+    edit->OnGridColumnSizing = [&](TObject* s, int, int) { note("ColumnSizing", s); };
+    edit->OnGridEndColumnSize = [&](TObject* s, int) { note("EndColumnSize", s); };
+    edit->OnGridColumnMove = [&](TObject* s, int, bool&) { note("ColumnMove", s); };
+    edit->OnGridColumnMoving = [&](TObject* s, int, bool&) { note("ColumnMoving", s); };
+    edit->OnGridColumnMoved = [&](TObject* s, int, int) { note("ColumnMoved", s); };
+    edit->OnGridRightClickCell = [&](TObject* s, int, int) { note("RightClickCell", s); };
+    OpenByButton();
+    TAdvColGrid* g = Grid();
+    const int firstWidth = g->GetColWidths(0);
+    SizeMoveAndRightClick(g);
+
+    EXPECT_TRUE(Open()) << "sizing and moving columns keep the popup";
+    const std::vector<std::string> expected = {"ColumnSize",   "ColumnSizing", "EndColumnSize", "ColumnMove",
+                                               "ColumnMoving", "ColumnMoved",  "RightClickCell"};
+    EXPECT_EQ(seen, expected);
+    for (TObject* s : senders)
+        EXPECT_EQ(s, g);
+    EXPECT_EQ(g->GetCells(0, 0), L"Colour") << "the first header went to the second place";
+    EXPECT_GT(g->GetColWidths(1), firstWidth) << "the widened column moved with its header";
+}
+
+// Anchors in a cell and the search footer's edit, used with the real mouse
+// and keys on the open grid: their events reach the drop-down's handlers.
+TEST_F(GridDropDownDragTest, AnchorsAndTheSearchEditRaiseTheirEventsByRealInput)
+{
+    SetRows({{L"<a href=\"go\">Apple tree</a>", L"red"}, {L"Banana", L"yellow"}, {L"Cherry", L"dark red"}});
+    edit->SetAutoSizeColumns(false);
+    edit->GetColumns()->GetItem(0)->SetWidth(120);
+    edit->GetSearchFooter()->SetVisible(true);
+    std::vector<std::string> seen;
+    std::vector<TObject*> senders;
+    String anchorSeen, searchText;
+    bool blockedInClick = false;
+    auto note = [&](const char* name, TObject* s) {
+        if (std::find(seen.begin(), seen.end(), name) == seen.end())
+            seen.push_back(name);
+        senders.push_back(s);
+    };
+    edit->OnGridAnchorHint = [&](TObject* s, int, int, String&) { note("AnchorHint", s); };
+    edit->OnGridAnchorEnter = [&](TObject* s, int, int, const String& a) {
+        note("AnchorEnter", s);
+        anchorSeen = a;
+    };
+    edit->OnGridAnchorExit = [&](TObject* s, int, int, const String&) { note("AnchorExit", s); };
+    edit->OnGridAnchorClick = [&](TObject* s, int, int, const String&, bool& autoHandle) {
+        note("AnchorClick", s);
+        blockedInClick = edit->GetDropDownForm()->GetBlockActivate();
+        autoHandle = false;
+    };
+    edit->OnGridSearchEditChange = [&](TObject* s, const String& v, bool&) {
+        note("SearchEditChange", s);
+        searchText = v;
+    };
+    OpenByButton();
+    TAdvColGrid* g = Grid();
+    ASSERT_NE(g->GetSearchPanel(), nullptr);
+    g->GetSearchPanel()->FocusSearchEdit();
+    Pump();
+    TypeKeys(L"ch");
+    EXPECT_EQ(searchText, L"ch");
+    ASSERT_TRUE(Open());
+
+    // The press on the anchor also chooses its row, which closes the popup.
+    HoverAndPressAnchor(g);
+    EXPECT_EQ(anchorSeen, L"go");
+    EXPECT_TRUE(blockedInClick) << "a dialog the handler opens must not close the popup";
+    EXPECT_FALSE(edit->GetDropDownForm()->GetBlockActivate());
+    for (const char* name : {"AnchorHint", "AnchorEnter", "AnchorExit", "AnchorClick", "SearchEditChange"})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), name), seen.end()) << name;
+    for (TObject* s : senders)
+        EXPECT_EQ(s, g);
+}
+
+// Rows sized and moved by dragging in the grid's fixed column, in grid mode
+// where the application gives the popup grid a fixed column.
+TEST_F(GridDropDownDragTest, RowDragsRaiseTheRowSizingAndMovingEvents)
+{
+    edit->SetRowSizing(true);
+    edit->SetRowMoving(true);
+    FillGrid(1, {L"Apple", L"Banana", L"Cherry", L"Damson"});
+    Grid()->SetFixedCols(1);
+    std::vector<std::string> seen;
+    std::vector<TObject*> senders;
+    auto note = [&](const char* name, TObject* s) {
+        if (std::find(seen.begin(), seen.end(), name) == seen.end())
+            seen.push_back(name);
+        senders.push_back(s);
+    };
+    edit->OnGridRowSize = [&](TObject* s, int, bool&) { note("RowSize", s); };
+    edit->OnGridRowSizing = [&](TObject* s, int, int) { note("RowSizing", s); };
+    edit->OnGridEndRowSize = [&](TObject* s, int) { note("EndRowSize", s); };
+    edit->OnGridRowMove = [&](TObject* s, int, bool&) { note("RowMove", s); };
+    edit->OnGridRowMoving = [&](TObject* s, int, bool&) { note("RowMoving", s); };
+    edit->OnGridRowMoved = [&](TObject* s, int, int) { note("RowMoved", s); };
+    OpenByButton();
+    TAdvColGrid* g = Grid();
+    ASSERT_EQ(g->GetFixedCols(), 1);
+    SizeAndMoveRows(g);
+    EXPECT_TRUE(Open()) << "sizing and moving rows keep the popup";
+    for (const char* name : {"RowSize", "RowSizing", "EndRowSize", "RowMove", "RowMoving", "RowMoved"})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), name), seen.end()) << name;
+    for (TObject* s : senders)
+        EXPECT_EQ(s, g);
+}
+
+// The grid's hover row follows the drop-down's settings, and its
+// block-focus events keep the popup open on deactivation while they last.
+TEST_F(GridDropDownTest, HoverRowAndBlockFocusReachThePopupGrid)
+{
+    edit->SetHoverRow(true);
+    edit->SetHoverRowColor(clLime);
+    edit->SetHoverRowColorTo(clNone);
+    OpenByButton();
+    TAdvColGrid* g = Grid();
+    EXPECT_TRUE(g->GetHoverRow());
+    EXPECT_EQ(g->GetHoverRowColor(), clLime);
+    const TRect cell = g->CellRect(1, 3);
+    MoveMouse(g, {cell.left + cell.Width() - 6, cell.top + 3});
+    Pump();
+    EXPECT_EQ(g->GetHoverRowIdx(), 3);
+    TSnapshot shown(g->Handle());
+    // The window snapshot includes the grid's border.
+    const int border = (shown.Width() - g->GetClientWidth()) / 2;
+    EXPECT_EQ(shown.Pixel(border + cell.right - 3, border + cell.bottom - 3), clLime);
+
+    ASSERT_TRUE(g->OnStartBlockFocus);
+    g->OnStartBlockFocus(g);
+    EXPECT_TRUE(edit->GetDropDownForm()->GetBlockActivate());
+    g->OnEndBlockFocus(g);
+    EXPECT_FALSE(edit->GetDropDownForm()->GetBlockActivate());
 }
 
 TEST_F(GridDropDownTest, AlignmentAndColourComeFromTheColumnsWithAndWithoutAHandler)

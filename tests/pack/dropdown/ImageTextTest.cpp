@@ -68,6 +68,26 @@ TEST_F(ImageTextTest, GlyphShowsItsTopLeftColourAsTheBackColour)
     EXPECT_EQ(Surface().Pixel(33, 13), RGB(0, 0, 128));
 }
 
+// The copy covers the whole rectangle: the 8 x 8 glyph is stretched over
+// 16 x 16, its border (the top-left colour) showing as the back colour.
+TEST_F(ImageTextTest, TransparentGlyphFillsTheWholeRectangle)
+{
+    auto glyph = MakeGlyph(clFuchsia, clNavy, clFuchsia);
+    DrawTransparentGlyph(Canvas(), glyph.get(), clRed, Rect(20, 20, 36, 36));
+    EXPECT_EQ(PaintedBox(), Rect(20, 20, 36, 36));
+    EXPECT_EQ(Surface().CountPixels(RGB(0, 0, 128), Rect(20, 20, 36, 36)), 8 * 8) << "the face, twice as big";
+    EXPECT_EQ(Surface().CountPixels(RGB(255, 0, 0), Rect(20, 20, 36, 36)), 16 * 16 - 8 * 8);
+    EXPECT_EQ(Surface().Pixel(24, 24), RGB(0, 0, 128));
+    EXPECT_EQ(Surface().Pixel(35, 35), RGB(255, 0, 0));
+
+    // At the glyph's own size it is the plain transparent copy.
+    DrawTransparentGlyph(Canvas(), glyph.get(), clBtnFace, Rect(50, 10, 58, 18));
+    EXPECT_EQ(Surface().CountPixels(GetSysColor(COLOR_BTNFACE), Rect(50, 10, 58, 18)), 64 - 16);
+    DrawTransparentGlyph(nullptr, glyph.get(), clRed, Rect(0, 0, 8, 8));
+    DrawTransparentGlyph(Canvas(), nullptr, clRed, Rect(0, 0, 8, 8));
+    EXPECT_TRUE(PaintedBox(Rect(0, 0, 10, 10)).IsEmpty()) << "nothing without a canvas or a glyph";
+}
+
 TEST_F(ImageTextTest, NoGlyphOrNoCanvasDrawsNothing)
 {
     TOwned<TBitmap> empty(New<TBitmap>());

@@ -5,6 +5,7 @@
 // styles.
 #include "AdvDropDownSelector.h"
 #include "DropDownInput.h"
+#include "ImgList.h"
 #include "SysUtils.h"
 
 using namespace pack_test;
@@ -159,6 +160,38 @@ TEST(TypeAheadKeys, LettersDigitsAndSpaceTypeTheRestNothing)
     };
     for (const auto& k : keys)
         EXPECT_EQ(TypeAheadChar(k.Key), k.Typed) << "key " << k.Key;
+}
+
+// The panel reads the host's settings and item colours as they are now.
+TEST_F(ItemSelectorTest, ThePanelShowsTheHostsSettings)
+{
+    TOwned<TImageList> images(New<TImageList>(nullptr, 16, 16));
+    selector->SetColumns(3);
+    selector->SetSelectorType(stColor);
+    selector->SetItemLayout(ilCaptionTop);
+    selector->SetImages(images.get());
+    selector->SetColorBoxHeight(14);
+    selector->SetColorBoxWidth(22);
+    TItemAppearance* look = selector->GetItemAppearance();
+    look->SetColorStyle(scOffice2007);
+    look->ColorHot = clYellow;
+    look->ColorHotTo = clOlive;
+    look->ColorSelected = clAqua;
+    look->ColorSelectedTo = clTeal;
+    const TCustomItemSelector* panel = Panel();
+    EXPECT_EQ(panel->GetColumns(), 3);
+    EXPECT_EQ(panel->GetItems(), selector->GetItems());
+    EXPECT_EQ(panel->GetSelectorType(), stColor);
+    EXPECT_EQ(panel->GetItemLayout(), ilCaptionTop);
+    EXPECT_EQ(panel->GetImages(), images.get());
+    EXPECT_EQ(panel->GetColorBoxHeight(), 14);
+    EXPECT_EQ(panel->GetColorBoxWidth(), 22);
+    EXPECT_EQ(panel->GetItemColorStyle(), scOffice2007);
+    EXPECT_EQ(panel->GetItemColorHot(), clYellow);
+    EXPECT_EQ(panel->GetItemColorHotTo(), clOlive);
+    EXPECT_EQ(panel->GetItemColorSelected(), clAqua);
+    EXPECT_EQ(panel->GetItemColorSelectedTo(), clTeal);
+    selector->SetImages(nullptr);
 }
 
 TEST_F(ItemSelectorTest, ACreatorThatIsNoSelectorIsRefused)

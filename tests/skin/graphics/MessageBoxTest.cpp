@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "TestSupport.h"
 #include "acMessageBox.h"
+#include <utility>
 #include <vector>
 
 namespace {
@@ -124,6 +125,61 @@ TEST_F(RealMessageBox, ShortcutsUseTheDefaultCaptionsAndOneButton)
     EXPECT_EQ(MessageBoxCore(L"Tavelin", L"Help is near.", mtCustom, {mbHelp}, 77, -1, -1), IDOK);
     EXPECT_EQ(seen.caption, L"Tavelin");
     EXPECT_EQ(seen.buttons, std::vector<int>({IDOK, IDHELP}));
+}
+
+// A timer's call that presses OK in the box now showing.
+void CALLBACK PressOk(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    if (HWND shown = FindWindowW(L"#32770", nullptr))
+        PostMessageW(shown, WM_COMMAND, IDOK, 0);
+}
+
+// The box raises the application's modal start before it shows and its end
+// after it closed, once each, and its Help button asks the application for
+// help on the box's context.
+TEST_F(RealMessageBox, ModalEventsAndTheHelpButton)
+{
+    std::vector<std::string> events;
+    std::vector<std::pair<WORD, LONG_PTR>> helpAsked;
+    Application->OnModalBegin = [&](TObject*) { events.push_back("begin"); };
+    Application->OnModalEnd = [&](TObject*) { events.push_back("end"); };
+    Application->OnHelp = [&](WORD Command, LONG_PTR Data, bool&) {
+        helpAsked.emplace_back(Command, Data);
+        return true;
+    };
+    struct TRestore {
+        ~TRestore() { Application->OnModalBegin = Application->OnModalEnd = nullptr, Application->OnHelp = nullptr; }
+    } restore;
+
+    for (int context : {77, 0}) {
+        SCOPED_TRACE(context);
+        events.clear();
+        helpAsked.clear();
+        std::vector<std::string> eventsWhileShowing;
+        testing_support::AnswerNextMessageBox([&](HWND box) {
+            eventsWhileShowing = events;
+            // F1 asks the box for help as its Help button does (Wine's box
+            // leaves the button itself unwired); OK follows once the key has
+            // gone through the box's loop.
+            SetForegroundWindow(box);
+            INPUT keys[2] = {};
+            keys[0].type = keys[1].type = INPUT_KEYBOARD;
+            keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
+            keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(2, keys, sizeof(INPUT));
+            SetTimer(nullptr, 0, 150, PressOk);
+            return 0; // no button: the box stays
+        });
+        EXPECT_EQ(MessageBoxCore(L"Tavelin", L"Help is near.", mtCustom, {mbOK, mbHelp}, context, -1, -1), IDOK);
+        EXPECT_EQ(eventsWhileShowing, std::vector<std::string>({"begin"}));
+        EXPECT_EQ(events, std::vector<std::string>({"begin", "end"}));
+        if (context)
+            EXPECT_EQ(helpAsked, (std::vector<std::pair<WORD, LONG_PTR>>{{HELP_CONTEXT, 77}}));
+        else
+            EXPECT_TRUE(helpAsked.empty()) << "no context, no help asked";
+        EXPECT_EQ(Application->ModalLevel(), 0);
+    }
 }
 
 } // namespace

@@ -15,6 +15,8 @@ const std::string BadPalette = "EInvalidGraphic: Cannot load image. Palette in P
 const std::string BadColorFormat = "EInvalidGraphic: Invalid color format in PNG file.";
 const std::string CompressionError = "EInvalidGraphic: Cannot load image. Compression error found in PNG file.";
 const std::string ExtraData = "EInvalidGraphic: Cannot load image. Extra compressed data found in PNG file.";
+const std::string EndsEarly = "EInvalidGraphic: Cannot load image. Compressed data in PNG file ends too early.";
+const std::string NoImageData = "EInvalidGraphic: Cannot load image. No image data found in PNG file.";
 const std::string Critical = "EInvalidGraphic: Cannot load PNG image. Unexpected but critical chunk detected.";
 const std::string OutOfResources = "EOutOfResources: Out of system resources";
 const std::string NoCompression = "EInvalidGraphic: Cannot load image. The compression scheme is not supported for PNG files.";
@@ -150,20 +152,20 @@ std::vector<CorruptCase> Cases()
 
     const std::string raw = pngwriter::RawImageData(pngwriter::MakeImage(16, 16, 2, 8));
     cases.push_back({"image data that is no zlib stream", WithImageData(std::string(200, 'x')), CompressionError});
-    cases.push_back({"image data ending too soon", WithImageData(pngwriter::Deflate(raw.substr(0, 100))), ExtraData});
+    cases.push_back({"image data ending too soon", WithImageData(pngwriter::Deflate(raw.substr(0, 100))), EndsEarly});
     cases.push_back({"image data with bytes after its end", WithImageData(pngwriter::Deflate(raw) + "junk"), ExtraData});
     const std::string packed = pngwriter::Deflate(raw);
     cases.push_back({"image data cut short", WithImageData(packed.substr(0, packed.size() / 2)), "ok"});
     cases.push_back({"empty image data", WithImageData(""), "ok"});
-    // 50 MB of zeros behind the image's rows: the reader stops at the image.
+    // 50 MB of zeros behind the image's rows: the first byte past the image ends it.
     cases.push_back({"image data inflating far past the image",
-                     WithImageData(pngwriter::Deflate(raw + std::string(50 << 20, '\0'), 9)), "ok"});
+                     WithImageData(pngwriter::Deflate(raw + std::string(50 << 20, '\0'), 9)), ExtraData});
     cases.push_back({"no image data", [] {
                          auto c = BaseChunks();
                          c.erase(c.begin() + 6, c.begin() + 9);
                          return pngwriter::FileOf(c);
                      }(),
-                     "ok"});
+                     NoImageData});
     return cases;
 }
 
@@ -173,6 +175,60 @@ TEST(PngCorrupt, EachDamagedFileEndsAsTheReaderPromises)
     for (const auto& c : Cases())
         EXPECT_EQ(LoadOutcome(c.File), c.Outcome) << c.Name;
     EXPECT_EQ(testing_support::GdiObjectCount(), gdiBefore);
+}
+
+// Image data that is damaged inside: none of these may load as a picture.
+TEST(PngCorrupt, DamagedImageDataIsAnError)
+{
+    pngwriter::Image image = BaseImage();
+    const std::string raw = pngwriter::RawImageData(image);
+    const std::string packed = pngwriter::Deflate(raw);
+    auto chunks = pngwriter::Chunks(image); // IHDR PLTE tRNS bKGD IDAT IEND
+    const size_t data = chunks.size() - 2;
+    auto withData = [&](std::vector<Chunk> imageData) {
+        auto c = chunks;
+        c.erase(c.begin() + static_cast<std::ptrdiff_t>(data));
+        c.insert(c.begin() + static_cast<std::ptrdiff_t>(data), imageData.begin(), imageData.end());
+        return pngwriter::FileOf(c);
+    };
+    auto flipped = [](std::string bytes, size_t at) {
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x10);
+        return bytes;
+    };
+    // Stored blocks keep every row's bytes: a flipped byte still fills
+    // every row, and only the stream's checksum tells.
+    const std::string stored = pngwriter::Deflate(raw, 0);
+    const std::string head = packed.substr(0, 20), tail = packed.substr(20);
+    std::string gamma;
+    pngwriter::PutBE32(gamma, 100000);
+    const std::string alphas(256, '\x40');
+    const CorruptCase cases[] = {
+        {"split by a background chunk", withData({{"IDAT", head}, {"bKGD", "\x01"}, {"IDAT", tail}}), ExtraData},
+        {"split by a gamma chunk", withData({{"IDAT", head}, {"gAMA", gamma}, {"IDAT", tail}}), ExtraData},
+        // The transparency table is larger than the first part, so the chunk
+        // buffer moves before the second part is read.
+        {"split by a text and a transparency chunk",
+         withData({{"IDAT", head}, {"tEXt", "a\0b"}, {"tRNS", alphas}, {"IDAT", tail}}), ExtraData},
+        {"split by text, transparency, gamma and background",
+         withData({{"IDAT", head}, {"tEXt", "a\0b"}, {"tRNS", alphas}, {"gAMA", gamma}, {"bKGD", "\x01"},
+                   {"IDAT", tail}}),
+         ExtraData},
+        {"no image data chunk", withData({}), NoImageData},
+        {"a flipped byte in stored rows", withData({{"IDAT", flipped(stored, stored.size() / 2)}}),
+         CompressionError},
+        {"a flipped byte in the checksum", withData({{"IDAT", flipped(packed, packed.size() - 2)}}),
+         CompressionError},
+        {"a flipped checksum byte in a chunk of its own",
+         withData({{"IDAT", flipped(packed, packed.size() - 2).substr(0, packed.size() - 3)},
+                   {"IDAT", flipped(packed, packed.size() - 2).substr(packed.size() - 3)}}),
+         CompressionError},
+        {"a stream of too few rows", withData({{"IDAT", pngwriter::Deflate(raw.substr(0, raw.size() - 5))}}),
+         EndsEarly},
+        {"a stream of one byte too many", withData({{"IDAT", pngwriter::Deflate(raw + "x")}}), ExtraData},
+        {"the whole stream after an empty chunk", withData({{"IDAT", ""}, {"IDAT", packed}}), "ok"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LoadOutcome(c.File), c.Outcome) << c.Name;
 }
 
 TEST(PngCorrupt, PartialImagesAndBadFilterBytes)

@@ -5,6 +5,7 @@
 #include "PngTestHelpers.h"
 #include "BitmapHelpers.h"
 #include "TestSupport.h"
+#include <cstring>
 
 namespace {
 
@@ -284,6 +285,41 @@ TEST(PngReader, ProgressOrderAndLoadingAgain)
     EXPECT_ANY_THROW(png->LoadFromStream(broken.get()));
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.back(), L"ending ");
+}
+
+// One reader loading files of every depth in turn, most with a gamma chunk,
+// must give what a fresh reader gives for each: nothing of an earlier file
+// (its depth, its gamma table) may colour the next.
+TEST(PngReader, AReusedReaderGivesAFreshReadersPixels)
+{
+    std::string gamma;
+    pngwriter::PutBE32(gamma, 45455);
+    const struct {
+        int ColorType, Depth;
+        bool Gamma;
+    } files[] = {{0, 4, true}, {0, 8, true}, {0, 1, true}, {0, 16, true}, {0, 2, true}, {0, 8, false},
+                 {3, 2, true}, {3, 8, true}, {4, 8, true}, {4, 16, true}, {2, 16, true}, {0, 4, true},
+                 {6, 8, true}, {2, 8, false}, {0, 2, false}, {0, 8, true}};
+    TOwned<TPNGGraphic> reused(New<TPNGGraphic>());
+    int index = 0;
+    for (const auto& f : files) {
+        SCOPED_TRACE(testing::Message() << "file " << index << ": type " << f.ColorType << " depth " << f.Depth);
+        pngwriter::Image image = pngwriter::MakeImage(11, 7, f.ColorType, f.Depth, 40 + index++);
+        const std::string file = f.Gamma ? WithChunk(image, {"gAMA", gamma}) : pngwriter::Encode(image);
+        auto stream = MemoryOf(file);
+        reused->LoadFromStream(stream.get());
+        auto fresh = LoadPng(file);
+        ASSERT_EQ(reused->GetPixelFormat(), fresh->GetPixelFormat());
+        EXPECT_EQ(ColoursOf(reused.get()), ColoursOf(fresh.get()));
+        EXPECT_EQ(0, std::memcmp(reused->ColorManager()->GetGammaTable(), fresh->ColorManager()->GetGammaTable(), 256));
+        TOwned<TBitmap> fromReused(New<TBitmap>()), fromFresh(New<TBitmap>());
+        ApplyPngAlpha(fromReused.get(), reused.get());
+        ApplyPngAlpha(fromFresh.get(), fresh.get());
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 11; ++x)
+                ASSERT_EQ(GetBitmap32Pixel(fromReused.get(), x, y), GetBitmap32Pixel(fromFresh.get(), x, y))
+                    << x << "," << y;
+    }
 }
 
 TEST(PngReader, RegisteredForPngAtStartUp)
