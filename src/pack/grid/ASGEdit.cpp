@@ -8,24 +8,10 @@
 
 namespace {
 
-int FontPixelHeight(HFONT Font)
-{
-    TMemoryDC dc;
-    TSelectObject select(dc.Get(), Font);
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc.Get(), &tm);
-    return tm.tmHeight;
-}
-
 bool AltKeyDown()
 {
     return GetKeyState(VK_MENU) < 0 || GetKeyState(VK_LMENU) < 0 || GetKeyState(VK_RMENU) < 0;
 }
-
-struct TMenuDestroyer {
-    void operator()(HMENU Menu) const { DestroyMenu(Menu); }
-};
-using TMenuHandle = std::unique_ptr<std::remove_pointer_t<HMENU>, TMenuDestroyer>;
 
 } // namespace
 
@@ -198,10 +184,7 @@ void TAsgEditButton::ButtonReleased()
 {
     if (OnClick)
         OnClick(this);
-    if (FFocusControl && FFocusControl->GetTabStop() && FFocusControl->CanFocus() && !FFocusControl->Focused())
-        FFocusControl->SetFocus();
-    else if (GetTabStop() && !Focused() && CanFocus())
-        SetFocus();
+    FocusAfterButtonClick(this, FFocusControl);
 }
 
 String TAsgEditButton::GetButtonCaption() const { return FButton ? FButton->GetCaption() : String(); }
@@ -333,9 +316,7 @@ void TAsgEditBtn::SetEditRect()
 
 int TAsgEditBtn::MinHeight()
 {
-    const int fontHeight = FontPixelHeight(GetFont()->GetHandle());
-    const int systemHeight = FontPixelHeight(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
-    return fontHeight + std::min(fontHeight, systemHeight) / 4;
+    return EditorTextHeight(GetFont());
 }
 
 void TAsgEditBtn::Resized()
@@ -347,9 +328,7 @@ void TAsgEditBtn::Resized()
         SetHeight(minHeight);
         return;
     }
-    const bool bordered = GetBorderStyle() == bsSingle;
-    const int width = FButton->GetWidth();
-    FButton->SetBounds(GetWidth() - width - (bordered ? 5 : 1), 0, width, GetHeight() - (bordered ? 5 : 1));
+    PlaceEditorButton(FButton, this, GetBorderStyle() == bsSingle);
     SetEditRect();
 }
 
@@ -440,9 +419,9 @@ void TAsgUnitEditBtn::DoClickBtn(TObject*)
     if (!menu)
         return;
     for (int i = 0; i < FUnits->Count(); ++i)
-        AppendMenuW(menu.get(), MF_STRING, static_cast<UINT_PTR>(i + 1), FUnits->Get(i).c_str());
+        AppendMenuW(menu.Get(), MF_STRING, static_cast<UINT_PTR>(i + 1), FUnits->Get(i).c_str());
     const POINT origin = GetClientOrigin();
-    TrackPopupMenu(menu.get(), TPM_LEFTBUTTON, origin.x + GetClientWidth() - 15, origin.y + GetClientHeight(), 0,
+    TrackPopupMenu(menu.Get(), TPM_LEFTBUTTON, origin.x + GetClientWidth() - 15, origin.y + GetClientHeight(), 0,
                    GetHandle(), nullptr);
 }
 
