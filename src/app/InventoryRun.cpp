@@ -199,7 +199,7 @@ bool TInventoryRun::Start(std::vector<String> Names, const TInventoryTexts& Text
     channel_ = channel;
     lastWorker_ = channel;
     currentRow_ = 1;
-    SetTimer(drainWindow_, 1, ApplyInterval, nullptr);
+    drainTimer_ = TWindowTimer(drainWindow_, 1, ApplyInterval);
     return true;
 }
 
@@ -320,7 +320,7 @@ void TInventoryRun::Apply(const TInventoryChange& change)
 void TInventoryRun::Ended()
 {
     channel_ = nullptr;
-    KillTimer(drainWindow_, 1);
+    drainTimer_.Kill();
 }
 
 void TInventoryRun::Close()

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "Classes.h"
+#include "GdiHandles.h"
 #include "WmiQueries.h"
 #include <functional>
 #include <memory>
@@ -124,6 +125,7 @@ private:
 
     TInventoryTarget& target_;
     HWND drainWindow_ = nullptr;
+    TWindowTimer drainTimer_;  // drains the channel while a run goes on
     std::shared_ptr<IWmiClient> client_;
     std::shared_ptr<TInventoryChannel> channel_;     // of the run going on
     std::shared_ptr<TInventoryChannel> lastWorker_;  // of the latest worker

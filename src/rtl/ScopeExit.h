@@ -39,3 +39,16 @@ private:
     int unwinding_;
     bool armed_ = true;
 };
+
+// The one scoped flag: set while the guard lives, cleared on every way out
+// (also when it was already set on the way in, as the re-entry checks expect).
+class [[nodiscard]] TFlagGuard {
+public:
+    explicit TFlagGuard(bool& flag) noexcept : flag_(flag) { flag_ = true; }
+    ~TFlagGuard() { flag_ = false; }
+    TFlagGuard(const TFlagGuard&) = delete;
+    TFlagGuard& operator=(const TFlagGuard&) = delete;
+
+private:
+    bool& flag_;
+};

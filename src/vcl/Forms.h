@@ -347,7 +347,7 @@ private:
 
     TCursor cursor_ = crDefault;
     std::map<int, HCURSOR> cursors_;
-    std::vector<HCURSOR> ownedCursors_;
+    std::vector<TCursorHandle> ownedCursors_;
     int pixelsPerInch_ = USER_DEFAULT_SCREEN_DPI;
     std::vector<TCustomForm*> forms_;
     TCustomForm* activeForm_ = nullptr;

@@ -146,13 +146,26 @@ private:
     HDC dc_;
 };
 
+// A region handed to a window: once SetWindowRgn accepts it the window owns
+// it, and only a refused one is deleted here.
+inline bool SetWindowRegion(HWND wnd, TRegionHandle region, bool redraw)
+{
+    if (!SetWindowRgn(wnd, region.Get(), redraw ? TRUE : FALSE))
+        return false;
+    region.Release();
+    return true;
+}
+
 // The DC of a WM_PAINT, from BeginPaint.
 class TPaintDC {
 public:
-    explicit TPaintDC(HWND wnd) : wnd_(wnd), dc_(BeginPaint(wnd, &ps_)) {}
+    explicit TPaintDC(HWND wnd) : wnd_(wnd), dc_(BeginPaint(wnd, &ps_)), begun_(true) {}
+    // A WM_PAINT whose wParam brings a DC paints on that one; a paint is
+    // begun (and ended) only when none was given.
+    TPaintDC(HWND wnd, HDC given) : wnd_(wnd), dc_(given ? given : BeginPaint(wnd, &ps_)), begun_(!given) {}
     ~TPaintDC()
     {
-        if (dc_)
+        if (begun_ && dc_)
             EndPaint(wnd_, &ps_);
     }
     TPaintDC(const TPaintDC&) = delete;
@@ -164,19 +177,19 @@ private:
     HWND wnd_;
     PAINTSTRUCT ps_{};
     HDC dc_;
+    bool begun_;
 };
 
-// A memory DC compatible with another DC (the screen for null).
-struct TMemoryDCTraits : TNullHandleTraits<HDC> {
+// A DC that we created (CreateDC, CreateCompatibleDC); GetDC's are released instead.
+struct TCreatedDCTraits : TNullHandleTraits<HDC> {
     static void Close(HDC dc) noexcept { DeleteDC(dc); }
 };
+using TCreatedDCHandle = TUniqueHandle<TCreatedDCTraits>;
 
-class TMemoryDC : public TUniqueHandle<TMemoryDCTraits> {
+// A memory DC compatible with another DC (the screen for null).
+class TMemoryDC : public TCreatedDCHandle {
 public:
-    explicit TMemoryDC(HDC compatibleWith = nullptr)
-        : TUniqueHandle<TMemoryDCTraits>(CreateCompatibleDC(compatibleWith))
-    {
-    }
+    explicit TMemoryDC(HDC compatibleWith = nullptr) : TCreatedDCHandle(CreateCompatibleDC(compatibleWith)) {}
 };
 
 // An icon or cursor that we created (CreateIconIndirect, LoadImage without LR_SHARED).
@@ -184,6 +197,12 @@ struct TIconTraits : TNullHandleTraits<HICON> {
     static void Close(HICON icon) noexcept { DestroyIcon(icon); }
 };
 using TIconHandle = TUniqueHandle<TIconTraits>;
+
+// A cursor that we loaded or created; shared system cursors are not ours.
+struct TCursorTraits : TNullHandleTraits<HCURSOR> {
+    static void Close(HCURSOR cursor) noexcept { DestroyCursor(cursor); }
+};
+using TCursorHandle = TUniqueHandle<TCursorTraits>;
 
 // The two bitmaps GetIconInfo hands out, which the caller must delete.
 struct TIconInfo {
@@ -243,14 +262,94 @@ struct TWindowTraits : TNullHandleTraits<HWND> {
 };
 using TWindowHandle = TUniqueHandle<TWindowTraits>;
 
+// A menu that we created and no window holds (a popup for TrackPopupMenu).
+struct TMenuTraits : TNullHandleTraits<HMENU> {
+    static void Close(HMENU menu) noexcept { DestroyMenu(menu); }
+};
+using TMenuHandle = TUniqueHandle<TMenuTraits>;
+
 // A comctl32 image list that we created (not one shared with another owner).
 struct TImageListTraits : TNullHandleTraits<HIMAGELIST> {
     static void Close(HIMAGELIST list) noexcept { ImageList_Destroy(list); }
 };
 using TImageListHandle = TUniqueHandle<TImageListTraits>;
 
-// A menu that we created and that no window or other menu has taken.
-struct TMenuTraits : TNullHandleTraits<HMENU> {
-    static void Close(HMENU menu) noexcept { DestroyMenu(menu); }
+// A timer of a window (or of the thread, for a null window and a procedure),
+// killed with the object. The id is the one SetTimer answered: for a window
+// timer the one asked for, for a thread timer the one the system chose.
+class TWindowTimer {
+public:
+    TWindowTimer() = default;
+    TWindowTimer(HWND wnd, UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr)
+        : wnd_(wnd), id_(SetTimer(wnd, id, elapse, proc))
+    {
+    }
+    ~TWindowTimer() { Kill(); }
+    TWindowTimer(TWindowTimer&& other) noexcept : wnd_(other.wnd_), id_(std::exchange(other.id_, 0)) {}
+    // Setting a window's timer again under its id replaced the one held:
+    // that one is not killed then, or the new one would go with it.
+    TWindowTimer& operator=(TWindowTimer&& other) noexcept
+    {
+        if (this != &other) {
+            if (other.wnd_ == wnd_ && other.id_ == id_)
+                id_ = 0;
+            Kill();
+            wnd_ = other.wnd_;
+            id_ = std::exchange(other.id_, 0);
+        }
+        return *this;
+    }
+    TWindowTimer(const TWindowTimer&) = delete;
+    TWindowTimer& operator=(const TWindowTimer&) = delete;
+
+    explicit operator bool() const noexcept { return id_ != 0; }
+    UINT_PTR Id() const noexcept { return id_; }
+    void Kill() noexcept
+    {
+        if (id_)
+            KillTimer(wnd_, std::exchange(id_, 0));
+    }
+
+private:
+    HWND wnd_ = nullptr;
+    UINT_PTR id_ = 0;
 };
-using TMenuHandle = TUniqueHandle<TMenuTraits>;
+
+// A property set on a window for the life of the object, removed with it.
+class TWindowProp {
+public:
+    TWindowProp() = default;
+    TWindowProp(HWND wnd, const wchar_t* name, HANDLE value)
+        : wnd_(wnd), name_(name), set_(SetPropW(wnd, name, value) != FALSE)
+    {
+    }
+    ~TWindowProp() { Remove(); }
+    TWindowProp(TWindowProp&& other) noexcept
+        : wnd_(other.wnd_), name_(other.name_), set_(std::exchange(other.set_, false))
+    {
+    }
+    TWindowProp& operator=(TWindowProp&& other) noexcept
+    {
+        if (this != &other) {
+            Remove();
+            wnd_ = other.wnd_;
+            name_ = other.name_;
+            set_ = std::exchange(other.set_, false);
+        }
+        return *this;
+    }
+    TWindowProp(const TWindowProp&) = delete;
+    TWindowProp& operator=(const TWindowProp&) = delete;
+
+    explicit operator bool() const noexcept { return set_; }
+    void Remove() noexcept
+    {
+        if (std::exchange(set_, false))
+            RemovePropW(wnd_, name_);
+    }
+
+private:
+    HWND wnd_ = nullptr;
+    const wchar_t* name_ = nullptr;
+    bool set_ = false;
+};

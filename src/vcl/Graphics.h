@@ -550,6 +550,29 @@ private:
     int lockCount_ = 0;
 };
 
+// Lends a canvas another DC for the life of the object, under the canvas's
+// lock; the canvas's own DC comes back on every way out.
+class TCanvasOnDC {
+public:
+    TCanvasOnDC(TCanvas* canvas, HDC dc)
+        : canvas_(canvas), before_(canvas->HandleAllocated() ? canvas->GetHandle() : nullptr)
+    {
+        canvas_->Lock();
+        canvas_->SetHandle(dc);
+    }
+    ~TCanvasOnDC()
+    {
+        canvas_->SetHandle(before_);
+        canvas_->Unlock();
+    }
+    TCanvasOnDC(const TCanvasOnDC&) = delete;
+    TCanvasOnDC& operator=(const TCanvasOnDC&) = delete;
+
+private:
+    TCanvas* canvas_;
+    HDC before_;
+};
+
 // ---------------------------------------------------------------------------
 // TGraphic: the base of pictures that a canvas can draw (bitmaps, icons,
 // PNG and JPEG images ...).

@@ -352,7 +352,7 @@ private:
     int moveIndex_ = 0;
     int movePos_ = 0;
     POINT lastMouse_{};
-    bool scrollTimerOn_ = false;
+    TWindowTimer scrollTimer_;  // scrolls while a selection is dragged past the edge
     bool updatingScrollBars_ = false;
 };
 

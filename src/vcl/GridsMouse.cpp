@@ -80,8 +80,7 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
                     MoveCurrent(cell.X, cell.Y, !extend, true);
                     UpdateEdit();
                     FGridState = gsSelecting;
-                    SetTimer(GetHandle(), DragScrollTimer, DragScrollInterval, nullptr);
-                    scrollTimerOn_ = true;
+                    scrollTimer_ = TWindowTimer(GetHandle(), DragScrollTimer, DragScrollInterval);
                 }
             } else if (cell.X >= 0 && options_.Contains(goColMoving) && cell.Y < vert_.fixed &&
                        cell.X >= horz_.fixed) {
@@ -147,9 +146,7 @@ void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     switch (FGridState) {
     case gsSelecting: {
         SelectTo(X, Y);
-        if (scrollTimerOn_ && HandleAllocated())
-            KillTimer(GetHandle(), DragScrollTimer);
-        scrollTimerOn_ = false;
+        scrollTimer_.Kill();
         FGridState = gsNormal;
         UpdateEdit();
         Click();
@@ -199,9 +196,7 @@ void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 void TCustomGrid::ScrollTimer()
 {
     if (FGridState != gsSelecting) {
-        if (scrollTimerOn_ && HandleAllocated())
-            KillTimer(GetHandle(), DragScrollTimer);
-        scrollTimerOn_ = false;
+        scrollTimer_.Kill();
         return;
     }
     TGridDrawInfo info;

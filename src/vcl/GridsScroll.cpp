@@ -43,9 +43,7 @@ void TCustomGrid::CreateWnd()
 
 void TCustomGrid::DestroyWnd()
 {
-    if (scrollTimerOn_ && HandleAllocated())
-        KillTimer(GetHandle(), DragScrollTimer);
-    scrollTimerOn_ = false;
+    scrollTimer_.Kill();
     FGridState = gsNormal;
     TCustomControl::DestroyWnd();
 }
@@ -226,9 +224,7 @@ void TCustomGrid::Dispatch(TMessage& Message)
     case WM_CANCELMODE:
         if (sizingLineShown_)
             DrawSizingLine();
-        if (scrollTimerOn_)
-            KillTimer(GetHandle(), DragScrollTimer);
-        scrollTimerOn_ = false;
+        scrollTimer_.Kill();
         FGridState = gsNormal;
         break;
     case WM_ERASEBKGND:

@@ -6,7 +6,7 @@
 
 #include "Classes.h"
 #include "Graphics.h"
-#include "UniqueHandle.h"
+#include "GdiHandles.h"
 #include <vector>
 
 enum TPrinterOrientation { poPortrait, poLandscape };
@@ -63,10 +63,7 @@ public:
     int GetLandscapeAngle();
 
 private:
-    struct TDCTraits : TNullHandleTraits<HDC> {
-        static void Close(HDC dc) noexcept { DeleteDC(dc); }
-    };
-    using TPrinterDC = TUniqueHandle<TDCTraits>;
+    using TPrinterDC = TCreatedDCHandle;
 
     void CheckNotPrinting() const;
     // The DEVMODE of the printer with the orientation applied.

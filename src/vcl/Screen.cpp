@@ -85,11 +85,7 @@ TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner)
     ResetFonts();
 }
 
-TScreen::~TScreen()
-{
-    for (HCURSOR c : ownedCursors_)
-        DestroyCursor(c);
-}
+TScreen::~TScreen() = default;
 
 void TScreen::ResetFonts()
 {
@@ -155,19 +151,20 @@ void TScreen::SetCursors(int index, HCURSOR value)
     // to the screen from now on.
     auto it = cursors_.find(index);
     if (it != cursors_.end() && it->second != value) {
-        auto owned = std::find(ownedCursors_.begin(), ownedCursors_.end(), it->second);
-        if (owned != ownedCursors_.end()) {
-            DestroyCursor(*owned);
+        const HCURSOR previous = it->second;
+        auto owned = std::find_if(ownedCursors_.begin(), ownedCursors_.end(),
+                                  [previous](const TCursorHandle& c) { return c.Get() == previous; });
+        if (owned != ownedCursors_.end())
             ownedCursors_.erase(owned);
-        }
     }
     if (!value) {
         cursors_.erase(index);
         return;
     }
     cursors_[index] = value;
-    if (std::find(ownedCursors_.begin(), ownedCursors_.end(), value) == ownedCursors_.end())
-        ownedCursors_.push_back(value);
+    if (std::none_of(ownedCursors_.begin(), ownedCursors_.end(),
+                     [value](const TCursorHandle& c) { return c.Get() == value; }))
+        ownedCursors_.emplace_back(value);
 }
 
 RECT TScreen::DesktopRect() const

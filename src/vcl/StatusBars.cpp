@@ -108,13 +108,7 @@ void TStatusBar::Dispatch(TMessage& Message)
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(Message.LParam);
         TStatusPanel* panel = item ? Panel(static_cast<int>(item->itemID)) : nullptr;
         if (panel && OnDrawPanel) {
-            const HDC before = canvas_->HandleAllocated() ? canvas_->GetHandle() : nullptr;
-            canvas_->SetHandle(item->hDC);
-            struct TBack {
-                TControlCanvas* Canvas;
-                HDC Before;
-                ~TBack() { Canvas->SetHandle(Before); }
-            } back{canvas_.get(), before};
+            const TCanvasOnDC onItem(canvas_.get(), item->hDC);
             OnDrawPanel(this, panel, item->rcItem);
         }
         Message.Result = 1;

@@ -170,13 +170,7 @@ void TCustomTabControl::Dispatch(TMessage& Message)
         // Owner-drawn tabs without a skin: the program draws on the canvas.
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(Message.LParam);
         if (item && OnDrawTab) {
-            const HDC before = canvas_->HandleAllocated() ? canvas_->GetHandle() : nullptr;
-            canvas_->SetHandle(item->hDC);
-            struct TBack {
-                TControlCanvas* Canvas;
-                HDC Before;
-                ~TBack() { Canvas->SetHandle(Before); }
-            } back{canvas_.get(), before};
+            const TCanvasOnDC onItem(canvas_.get(), item->hDC);
             OnDrawTab(this, static_cast<int>(item->itemID), item->rcItem, (item->itemState & ODS_SELECTED) != 0);
         }
         Message.Result = 1;

@@ -203,9 +203,8 @@ void TToolBar::PaintEdges()
     RECT r{};
     GetWindowRect(wnd, &r);
     OffsetRect(&r, -r.left, -r.top);
-    HDC dc = GetWindowDC(wnd);
-    DrawEdge(dc, &r, edge, flags);
-    ReleaseDC(wnd, dc);
+    const TWindowDC dc(wnd, true);
+    DrawEdge(dc.Get(), &r, edge, flags);
 }
 
 TToolButton* TToolBar::ButtonByCommand(int Id) const
@@ -216,19 +215,7 @@ TToolButton* TToolBar::ButtonByCommand(int Id) const
 LRESULT TToolBar::CustomDraw(NMTBCUSTOMDRAW& Draw)
 {
     // The bar's canvas draws on the notification's DC for the events' life.
-    TCanvas* canvas = canvas_.get();
-    canvas->Lock();
-    const HDC before = canvas->HandleAllocated() ? canvas->GetHandle() : nullptr;
-    canvas->SetHandle(Draw.nmcd.hdc);
-    struct TBack {
-        TCanvas* Canvas;
-        HDC Before;
-        ~TBack()
-        {
-            Canvas->SetHandle(Before);
-            Canvas->Unlock();
-        }
-    } back{canvas, before};
+    const TCanvasOnDC onDraw(canvas_.get(), Draw.nmcd.hdc);
     const DWORD stage = Draw.nmcd.dwDrawStage;
     if (!(stage & CDDS_ITEM)) {
         if (!OnAdvancedCustomDraw)

@@ -1,10 +1,14 @@
 // The combo box base: properties, focus and hover, the edit part and the
 // attached label. Its painting is in AdvComboPaint.cpp.
 #include "AdvCombo.h"
+#include "AttachedLabel.h"
 #include "GdiHandles.h"
 #include "PlatformProbe.h"
 #include "System.h"
 #include <utility>
+
+static_assert(AttachedLabelPlace(lpLeftTop) == TAttachedLabelPlace::LeftTop &&
+              AttachedLabelPlace(lpRighBottom) == TAttachedLabelPlace::RightBottom);
 
 TAdvCustomCombo::TAdvCustomCombo(TComponent* AOwner) : TCustomComboBox(AOwner)
 {
@@ -554,71 +558,15 @@ void TAdvCustomCombo::PlaceLabel()
     const int textWidth = TextWidthOf(FLabel->GetCaption(), FLabel->GetFont());
     const int labelWidth = FLabel->GetWidth();
     const int labelHeight = FLabel->GetHeight();
-    const int left = GetLeft(), top = GetTop(), width = GetWidth(), height = GetHeight();
-
-    int labelTop = top;
-    switch (FLabelPosition) {
-    case lpLeftCenter: case lpLeftCenterLeft: case lpRightCenter:
-        labelTop = top + (height - labelHeight) / 2;
-        break;
-    case lpLeftBottom: case lpLeftBottomLeft: case lpRighBottom:
-        labelTop = top + height - labelHeight;
-        break;
-    case lpTopLeft: case lpTopCenter:
-        labelTop = top - labelHeight - FLabelMargin;
-        break;
-    case lpBottomLeft: case lpBottomCenter:
-        labelTop = top + height + FLabelMargin;
-        break;
-    default:
-        break;
-    }
-    int labelLeft = left;
-    switch (FLabelPosition) {
-    case lpLeftTop: case lpLeftCenter: case lpLeftBottom:
-        labelLeft = left - textWidth - FLabelMargin;
-        break;
-    case lpLeftTopLeft: case lpLeftCenterLeft: case lpLeftBottomLeft:
-        labelLeft = left - FLabelMargin;
-        break;
-    case lpTopCenter: case lpBottomCenter:
-        labelLeft = left + (width - labelWidth) / 2;
-        break;
-    case lpRightTop: case lpRightCenter: case lpRighBottom:
-        labelLeft = left + width + FLabelMargin;
-        break;
-    default:
-        break;
-    }
-    FLabel->SetBounds(labelLeft, labelTop, labelWidth, labelHeight);
+    const TRect bounds(GetLeft(), GetTop(), GetLeft() + GetWidth(), GetTop() + GetHeight());
+    const TPoint at = AttachedLabelOrigin(AttachedLabelPlace(FLabelPosition), bounds, labelWidth, labelHeight,
+                                          textWidth, FLabelMargin);
+    FLabel->SetBounds(at.x, at.y, labelWidth, labelHeight);
 }
 
 void TAdvCustomCombo::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
-    // An aligned control leaves room for its label.
-    const TAlign align = GetAlign();
-    if (FLabel && align != alNone) {
-        const int room = FLabel->GetWidth() + FLabelMargin;
-        const bool acrossTop = align == alTop || align == alBottom || align == alClient;
-        switch (FLabelPosition) {
-        case lpLeftTop: case lpLeftCenter: case lpLeftBottom:
-            if (acrossTop) {
-                ALeft += room;
-                AWidth -= room;
-            }
-            break;
-        case lpTopLeft: case lpTopCenter:
-            if (align == alTop || align == alLeft || align == alRight || align == alClient)
-                ATop += FLabel->GetHeight();
-            break;
-        case lpRightTop: case lpRightCenter: case lpRighBottom:
-            if (acrossTop)
-                AWidth -= room;
-            break;
-        default:
-            break;
-        }
-    }
+    LeaveRoomForLabel(AttachedLabelPlace(FLabelPosition), GetAlign(), FLabel, FLabelMargin, ALeft, ATop, AWidth);
     TCustomComboBox::SetBounds(ALeft, ATop, AWidth, AHeight);
     PlaceLabel();
 }

@@ -4,6 +4,7 @@
 // of the field, and the borders go last over its edges.
 #include "ACXPVS.h"
 #include "AdvCombo.h"
+#include "AsgFlatLook.h"
 #include "GdiHandles.h"
 #include "PlatformProbe.h"
 #include <vssym32.h>
@@ -15,14 +16,7 @@ constexpr TColor DisabledThemedBorder = 12164479;
 
 void FrameWith(HDC DC, RECT R, TColor Color)
 {
-    TBrushHandle brush(CreateSolidBrush(ColorToRGB(Color)));
-    FrameRect(DC, &R, brush.Get());
-}
-
-void FillWith(HDC DC, RECT R, TColor Color)
-{
-    TBrushHandle brush(CreateSolidBrush(ColorToRGB(Color)));
-    FillRect(DC, &R, brush.Get());
+    AsgFlatLook::FrameWith(DC, R, ColorToRGB(Color));
 }
 
 bool MouseButtonDown()
@@ -85,29 +79,15 @@ void TAdvCustomCombo::DrawButton(HDC DC)
     const bool down = MouseButtonDown();
 
     if (FButtonColor != clNone) {
-        TColor fill = FButtonColor;
-        if (FButtonHover && down && FButtonColorDown != clNone)
-            fill = FButtonColorDown;
-        else if (FButtonHover && FButtonColorHot != clNone)
-            fill = FButtonColorHot;
-        FillWith(DC, r, fill);
-        if (FButtonBorderColor != clNone) {
-            TPenHandle pen(CreatePen(PS_SOLID, 1, ColorToRGB(FButtonBorderColor)));
-            TSelectObject selectPen(DC, pen.Get());
-            MoveToEx(DC, r.left, r.top, nullptr);
-            LineTo(DC, r.left, r.bottom);
-        }
+        // Unlike the grid's combo box, this one's arrow takes the font's
+        // colour by default and a hot colour under the mouse.
         TColor text = FButtonTextColor != clNone ? FButtonTextColor : GetFont()->GetColor();
-        if (down && FButtonTextColorDown != clNone)
-            text = FButtonTextColorDown;
-        else if (FButtonHover && FButtonTextColorHot != clNone)
+        if (FButtonHover && FButtonTextColorHot != clNone)
             text = FButtonTextColorHot;
-        const POINT arrow[] = {{r.left + 4, r.top + 7}, {r.left + 10, r.top + 7}, {r.left + 7, r.top + 10}};
-        TBrushHandle brush(CreateSolidBrush(ColorToRGB(text)));
-        TPenHandle pen(CreatePen(PS_SOLID, 1, ColorToRGB(text)));
-        TSelectObject selectBrush(DC, brush.Get());
-        TSelectObject selectPen(DC, pen.Get());
-        Polygon(DC, arrow, 3);
+        const AsgFlatLook::TFlatButtonColors colors{FButtonColor,       FButtonColorHot, FButtonColorDown,
+                                                    FButtonBorderColor, text,            FButtonTextColorDown};
+        AsgFlatLook::FillWith(DC, r, ColorToRGB(AsgFlatLook::ButtonFace(colors, FButtonHover, down)));
+        AsgFlatLook::DrawButtonRuleAndArrow(DC, r, POINT{r.left + 4, r.top + 7}, colors, down);
         return;
     }
 
@@ -159,7 +139,7 @@ void TAdvCustomCombo::DrawBorders(HDC DC)
         const int height = window.bottom - window.top;
         const int right = window.right - window.left - 2 - FButtonWidth - 1;
         RECT line{0, height - 1, right, height};
-        FillWith(DC, line, FFlatLineColor);
+        AsgFlatLook::FillWith(DC, line, ColorToRGB(FFlatLineColor));
     }
 }
 

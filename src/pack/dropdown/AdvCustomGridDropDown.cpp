@@ -336,34 +336,15 @@ void TCustomAdvGridDropDown::CreateDropDownForm()
 
 void TCustomAdvGridDropDown::SetSelectionColorStyle(TSelectionColorStyle Value)
 {
-    if (Value == scOffice2007) {
-        LineColor = 0xF1EDEB;
-        FixedLineColor = 0xD1BBA4;
-    } else if (Value == scWindowsVista || Value == scWindows7) {
-        LineColor = 0xECECF0;
-        FixedLineColor = 0xD4D2D1;
-    }
+    AdvMultiColumnDropDown::SelectionStyleLineColors(Value, LineColor, FixedLineColor);
     TAdvCustomDropDown::SetSelectionColorStyle(Value);
 }
 
 void STDMETHODCALLTYPE TCustomAdvGridDropDown::SetComponentStyle(TPackStyle AStyle)
 {
     TAdvCustomDropDown::SetComponentStyle(AStyle);
-    const AdvMultiColumnDropDown::TColumnDropDownStyle* row = AdvMultiColumnDropDown::FindColumnDropDownStyle(AStyle);
-    if (!row)
-        return;
-    HeaderColor = row->HeaderColor;
-    HeaderColorTo = row->HeaderColorTo;
-    SetSelectionColorStyle(row->Selection);
-    if (row->Selection == scCustom) {
-        SetSelectionColor(row->SelectionColor);
-        SetSelectionColorTo(row->SelectionColor);
-    }
-    if (row->HeaderFontColor != clDefault)
-        HeaderFont->SetColor(row->HeaderFontColor);
-    SelectionTextColor = row->SelectionTextColor;
-    LineColor = row->LineColor;
-    FixedLineColor = row->FixedLineColor;
+    if (const auto* row = AdvMultiColumnDropDown::FindColumnDropDownStyle(AStyle))
+        AdvMultiColumnDropDown::ApplyColumnDropDownStyle(*this, *row);
 }
 
 // ---------------------------------------------------------------------------
@@ -402,11 +383,7 @@ String TCustomAdvGridDropDown::GridCell(int ACol, int ARow) const
 
 void TCustomAdvGridDropDown::BuildLookupList()
 {
-    if (LookupColumn < 0 || Items->Count() == 0)
-        return;
-    LookupList->Clear();
-    for (int i = 0; i < Items->Count(); ++i)
-        LookupList->Add(Items->GetItem(i)->CellText(LookupColumn));
+    AdvMultiColumnDropDown::FillLookupList(LookupList.get(), Items.get(), LookupColumn);
 }
 
 void TCustomAdvGridDropDown::SetItemIndex(int Value)

@@ -82,10 +82,9 @@ void TAdvMemoDropDown::MemoTextChanged(TObject*)
         S = FMemoText->Get(0);
         if (!FEditorEnabled && HandleAllocated()) {
             const int W = GetEditRect().Width();
-            HDC dc = GetWindowDC(Handle());
-            TScopeExit release([&] { ReleaseDC(Handle(), dc); });
+            const TWindowDC dc(Handle(), true);
             TOwned<TCanvas> canvas(New<TCanvas>());
-            canvas->SetHandle(dc);
+            canvas->SetHandle(dc.Get());
             canvas->GetFont()->Assign(GetFont());
             if (W > MeasureTextSize(canvas.get(), S).cx) {
                 if (FMemoText->Count() > 1)

@@ -113,6 +113,18 @@ bool IsNavigationKey(Word Key)
 
 } // namespace
 
+void AdvMultiColumnDropDown::SelectionStyleLineColors(TSelectionColorStyle Style, TColor& LineColor,
+                                                      TColor& FixedLineColor)
+{
+    if (Style == scOffice2007) {
+        LineColor = 0xF1EDEB;
+        FixedLineColor = 0xD1BBA4;
+    } else if (Style == scWindowsVista || Style == scWindows7) {
+        LineColor = 0xECECF0;
+        FixedLineColor = 0xD4D2D1;
+    }
+}
+
 const TColumnDropDownStyle* AdvMultiColumnDropDown::FindColumnDropDownStyle(TPackStyle Style)
 {
     for (const TColumnDropDownStyle& row : ColumnStyles)
@@ -532,34 +544,15 @@ void TAdvMultiColumnDropDown::CreateDropDownForm()
 
 void TAdvMultiColumnDropDown::SetSelectionColorStyle(TSelectionColorStyle Value)
 {
-    if (Value == scOffice2007) {
-        LineColor = 0xF1EDEB;
-        FixedLineColor = 0xD1BBA4;
-    } else if (Value == scWindowsVista || Value == scWindows7) {
-        LineColor = 0xECECF0;
-        FixedLineColor = 0xD4D2D1;
-    }
+    SelectionStyleLineColors(Value, LineColor, FixedLineColor);
     TAdvCustomDropDown::SetSelectionColorStyle(Value);
 }
 
 void STDMETHODCALLTYPE TAdvMultiColumnDropDown::SetComponentStyle(TPackStyle AStyle)
 {
     TAdvCustomDropDown::SetComponentStyle(AStyle);
-    const TColumnDropDownStyle* row = FindColumnDropDownStyle(AStyle);
-    if (!row)
-        return;
-    HeaderColor = row->HeaderColor;
-    HeaderColorTo = row->HeaderColorTo;
-    SetSelectionColorStyle(row->Selection);
-    if (row->Selection == scCustom) {
-        SetSelectionColor(row->SelectionColor);
-        SetSelectionColorTo(row->SelectionColor);
-    }
-    if (row->HeaderFontColor != KeepColor)
-        HeaderFont->SetColor(row->HeaderFontColor);
-    SelectionTextColor = row->SelectionTextColor;
-    LineColor = row->LineColor;
-    FixedLineColor = row->FixedLineColor;
+    if (const TColumnDropDownStyle* row = FindColumnDropDownStyle(AStyle))
+        ApplyColumnDropDownStyle(*this, *row);
 }
 
 // ---------------------------------------------------------------------------
@@ -567,11 +560,7 @@ void STDMETHODCALLTYPE TAdvMultiColumnDropDown::SetComponentStyle(TPackStyle ASt
 
 void TAdvMultiColumnDropDown::BuildLookupList()
 {
-    if (LookupColumn < 0 || Items->Count() == 0)
-        return;
-    LookupList->Clear();
-    for (int i = 0; i < Items->Count(); ++i)
-        LookupList->Add(Items->GetItem(i)->CellText(LookupColumn));
+    FillLookupList(LookupList.get(), Items.get(), LookupColumn);
 }
 
 void TAdvMultiColumnDropDown::SetLookupColumn(int Value)

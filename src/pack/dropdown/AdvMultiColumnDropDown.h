@@ -315,6 +315,39 @@ struct TColumnDropDownStyle {
 // The style's row; null for tsCustom, which changes nothing.
 const TColumnDropDownStyle* FindColumnDropDownStyle(TPackStyle Style);
 
+// The grid lines' colours a selection colour style brings; the other styles
+// keep them.
+void SelectionStyleLineColors(TSelectionColorStyle Style, TColor& LineColor, TColor& FixedLineColor);
+
+// A column drop-down's header, selection and line colours from its style's row.
+template <class TDropDown>
+void ApplyColumnDropDownStyle(TDropDown& DropDown, const TColumnDropDownStyle& Row)
+{
+    DropDown.SetHeaderColor(Row.HeaderColor);
+    DropDown.SetHeaderColorTo(Row.HeaderColorTo);
+    DropDown.SetSelectionColorStyle(Row.Selection);
+    if (Row.Selection == scCustom) {
+        DropDown.SetSelectionColor(Row.SelectionColor);
+        DropDown.SetSelectionColorTo(Row.SelectionColor);
+    }
+    if (Row.HeaderFontColor != clDefault)
+        DropDown.GetHeaderFont()->SetColor(Row.HeaderFontColor);
+    DropDown.SetSelectionTextColor(Row.SelectionTextColor);
+    DropDown.SetLineColor(Row.LineColor);
+    DropDown.SetFixedLineColor(Row.FixedLineColor);
+}
+
+// The lookup strings: each item's text in the lookup column.
+template <class TItems>
+void FillLookupList(TStringList* LookupList, TItems* Items, int LookupColumn)
+{
+    if (LookupColumn < 0 || Items->Count() == 0)
+        return;
+    LookupList->Clear();
+    for (int i = 0; i < Items->Count(); ++i)
+        LookupList->Add(Items->GetItem(i)->CellText(LookupColumn));
+}
+
 // Widths scaled so that their sum plus 1 fills Avail; the rounding error is
 // carried from column to column.
 std::vector<int> ScaleColumnWidths(const std::vector<int>& Widths, int Avail);

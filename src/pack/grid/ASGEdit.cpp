@@ -8,15 +8,6 @@
 
 namespace {
 
-int FontPixelHeight(HFONT Font)
-{
-    TMemoryDC dc;
-    TSelectObject select(dc.Get(), Font);
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc.Get(), &tm);
-    return tm.tmHeight;
-}
-
 bool AltKeyDown()
 {
     return GetKeyState(VK_MENU) < 0 || GetKeyState(VK_LMENU) < 0 || GetKeyState(VK_RMENU) < 0;
@@ -193,10 +184,7 @@ void TAsgEditButton::ButtonReleased()
 {
     if (OnClick)
         OnClick(this);
-    if (FFocusControl && FFocusControl->GetTabStop() && FFocusControl->CanFocus() && !FFocusControl->Focused())
-        FFocusControl->SetFocus();
-    else if (GetTabStop() && !Focused() && CanFocus())
-        SetFocus();
+    FocusAfterButtonClick(this, FFocusControl);
 }
 
 String TAsgEditButton::GetButtonCaption() const { return FButton ? FButton->GetCaption() : String(); }
@@ -328,9 +316,7 @@ void TAsgEditBtn::SetEditRect()
 
 int TAsgEditBtn::MinHeight()
 {
-    const int fontHeight = FontPixelHeight(GetFont()->GetHandle());
-    const int systemHeight = FontPixelHeight(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
-    return fontHeight + std::min(fontHeight, systemHeight) / 4;
+    return EditorTextHeight(GetFont());
 }
 
 void TAsgEditBtn::Resized()
@@ -342,9 +328,7 @@ void TAsgEditBtn::Resized()
         SetHeight(minHeight);
         return;
     }
-    const bool bordered = GetBorderStyle() == bsSingle;
-    const int width = FButton->GetWidth();
-    FButton->SetBounds(GetWidth() - width - (bordered ? 5 : 1), 0, width, GetHeight() - (bordered ? 5 : 1));
+    PlaceEditorButton(FButton, this, GetBorderStyle() == bsSingle);
     SetEditRect();
 }
 

@@ -6,6 +6,7 @@
 // paints an image-list image and a picture centred on itself.
 #pragma once
 
+#include "AsgEditorButton.h"
 #include "Buttons.h"
 #include "ImgList.h"
 #include "Mask.h"
@@ -36,7 +37,7 @@ private:
     bool FPressedHere = false;
 };
 
-class TAsgEditButton : public TWinControl {
+class TAsgEditButton : public TWinControl, public TAsgButtonColors {
 public:
     explicit TAsgEditButton(TComponent* AOwner);
 
@@ -52,21 +53,8 @@ public:
     TWinControl* GetFocusControl() const { return FFocusControl; }
     void SetFocusControl(TWinControl* Value);
 
-    TColor GetButtonColor() const { return FButtonColor; }
+    // The button text colours are stored and streamed only: the caption is always drawn black.
     void SetButtonColor(TColor Value);
-    TColor GetButtonColorHot() const { return FButtonColorHot; }
-    void SetButtonColorHot(TColor Value) { FButtonColorHot = Value; }
-    TColor GetButtonColorDown() const { return FButtonColorDown; }
-    void SetButtonColorDown(TColor Value) { FButtonColorDown = Value; }
-    // Stored and streamed only: the caption is always drawn black.
-    TColor GetButtonTextColor() const { return FButtonTextColor; }
-    void SetButtonTextColor(TColor Value) { FButtonTextColor = Value; }
-    TColor GetButtonTextColorHot() const { return FButtonTextColorHot; }
-    void SetButtonTextColorHot(TColor Value) { FButtonTextColorHot = Value; }
-    TColor GetButtonTextColorDown() const { return FButtonTextColorDown; }
-    void SetButtonTextColorDown(TColor Value) { FButtonTextColorDown = Value; }
-    TColor GetButtonBorderColor() const { return FButtonBorderColor; }
-    void SetButtonBorderColor(TColor Value) { FButtonBorderColor = Value; }
 
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
@@ -85,13 +73,6 @@ private:
     TAdvSpeedButton* FButton = nullptr;
     TWinControl* FFocusControl = nullptr;
     bool FFlat = false;
-    TColor FButtonColor = clNone;
-    TColor FButtonColorHot = clNone;
-    TColor FButtonColorDown = clNone;
-    TColor FButtonTextColor = clNone;
-    TColor FButtonTextColorHot = clNone;
-    TColor FButtonTextColorDown = clNone;
-    TColor FButtonBorderColor = clNone;
 };
 
 class TAsgEditBtn : public TCustomMaskEdit {

@@ -1,4 +1,5 @@
 #include "AdvDateTimePicker.h"
+#include "AttachedLabel.h"
 
 #include "Forms.h"
 #include "GdiHandles.h"
@@ -9,6 +10,10 @@
 #include <utility>
 
 using namespace AdvDateTimePicker;
+
+static_assert(AttachedLabelPlace(AdvDateTimePicker::lpLeftTop) == TAttachedLabelPlace::LeftTop &&
+              AttachedLabelPlace(AdvDateTimePicker::lpRighBottom) == TAttachedLabelPlace::RightBottom &&
+              AttachedLabelPlace(AdvDateTimePicker::lpBottomRight) == TAttachedLabelPlace::BottomRight);
 
 namespace {
 
@@ -619,30 +624,7 @@ void TAdvDateTimePicker::SetParent(TWinControl* AParent)
 
 void TAdvDateTimePicker::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
-    // An aligned picker leaves room for its label.
-    const TAlign align = GetAlign();
-    if (FLabel && align != alNone) {
-        const int room = FLabel->GetWidth() + FLabelMargin;
-        const bool acrossTop = align == alTop || align == alBottom || align == alClient;
-        switch (FLabelPosition) {
-        case lpLeftTop: case lpLeftCenter: case lpLeftBottom:
-            if (acrossTop) {
-                ALeft += room;
-                AWidth -= room;
-            }
-            break;
-        case lpTopLeft: case lpTopCenter: case lpTopRight:
-            if (align == alTop || align == alLeft || align == alRight || align == alClient)
-                ATop += FLabel->GetHeight();
-            break;
-        case lpRightTop: case lpRightCenter: case lpRighBottom:
-            if (acrossTop)
-                AWidth -= room;
-            break;
-        default:
-            break;
-        }
-    }
+    LeaveRoomForLabel(AttachedLabelPlace(FLabelPosition), GetAlign(), FLabel, FLabelMargin, ALeft, ATop, AWidth);
     TCustomDateTimePicker::SetBounds(ALeft, ATop, AWidth, AHeight);
     UpdateLabel();
 }
@@ -660,37 +642,11 @@ void TAdvDateTimePicker::UpdateLabel()
 
 void TAdvDateTimePicker::PositionLabel()
 {
-    RECT measure{0, 0, 1000, 255};
-    {
-        TWindowDC screen(nullptr);
-        TSelectObject font(screen.Get(), FLabel->GetFont()->GetHandle());
-        const String caption = FLabel->GetCaption();
-        DrawTextW(screen.Get(), caption.c_str(), -1, &measure, DT_CALCRECT | DT_HIDEPREFIX);
-    }
-    const int W = measure.right - measure.left;
-    const int T = GetTop(), L = GetLeft(), H = GetHeight(), Wd = GetWidth();
-    const int LH = FLabel->GetHeight(), LW = FLabel->GetWidth(), M = FLabelMargin;
-    const int B = FBorderStyle == bsSingle ? 2 : 0;
-    const int centreTop = LH < H ? T + (H - B - LH) / 2 : T - (LH - H + B) / 2;
-    const int centreLeft = LW < Wd ? L + (Wd - LW) / 2 : L - (LW - Wd) / 2;
-    POINT at{L, T};
-    switch (FLabelPosition) {
-    case lpLeftTop: at = {L - W - M, T}; break;
-    case lpLeftCenter: at = {L - W - M, centreTop}; break;
-    case lpLeftBottom: at = {L - W - M, T + H - LH}; break;
-    case lpTopLeft: at = {L, T - LH - M}; break;
-    case lpBottomLeft: at = {L, T + H + M}; break;
-    case lpLeftTopLeft: at = {L - M, T}; break;
-    case lpLeftCenterLeft: at = {L - M, centreTop}; break;
-    case lpLeftBottomLeft: at = {L - M, T + H - LH}; break;
-    case lpTopCenter: at = {centreLeft, T - LH - M}; break;
-    case lpBottomCenter: at = {centreLeft, T + H + M}; break;
-    case lpRightTop: at = {L + Wd + M, T}; break;
-    case lpRightCenter: at = {L + Wd + M, centreTop}; break;
-    case lpRighBottom: at = {L + Wd + M, T + H - LH}; break;
-    case lpTopRight: at = {L + Wd - LW, T - LH - M}; break;
-    case lpBottomRight: at = {L + Wd - LW, T + H + M}; break;
-    }
-    FLabel->SetBounds(at.x, at.y, LW, LH);
+    const TRect bounds(GetLeft(), GetTop(), GetLeft() + GetWidth(), GetTop() + GetHeight());
+    // A single border stands out of the centring.
+    const TPoint at = AttachedLabelOrigin(AttachedLabelPlace(FLabelPosition), bounds, FLabel->GetWidth(),
+                                          FLabel->GetHeight(), AttachedLabelCaptionWidth(FLabel), FLabelMargin,
+                                          FBorderStyle == bsSingle ? 2 : 0);
+    FLabel->SetBounds(at.x, at.y, FLabel->GetWidth(), FLabel->GetHeight());
     FLabel->SetVisible(GetVisible());
 }

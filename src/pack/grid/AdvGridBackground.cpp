@@ -249,14 +249,14 @@ void TAdvStringGrid::DesignHelperClick(int X, int Y)
             {L"Standard", 1}, {L"Soft", 2},         {L"Classic", 3},      {L"Pack", 4},      {L"ListView", 6},
             {L"Office 2007", 9}, {L"Windows XP", 5}, {L"Windows Vista", 7}, {L"Windows 7", 8},
         };
-        HMENU menu = CreatePopupMenu();
+        const TMenuHandle menu(CreatePopupMenu());
         for (const TLookItem& i : items)
-            AppendMenuW(menu, MF_STRING | (static_cast<int>(FLook) == i.command - 1 ? MF_CHECKED : 0),
+            AppendMenuW(menu.Get(), MF_STRING | (static_cast<int>(FLook) == i.command - 1 ? MF_CHECKED : 0),
                         static_cast<UINT_PTR>(i.command), i.caption);
         POINT p{X, Y};
         ::ClientToScreen(GetHandle(), &p);
-        const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, p.x, p.y, 0, GetHandle(), nullptr);
-        DestroyMenu(menu);
+        const int chosen =
+            TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_NONOTIFY, p.x, p.y, 0, GetHandle(), nullptr);
         if (chosen > 0)
             SetLook(static_cast<TGridLook>(chosen - 1));
         break;

@@ -74,10 +74,9 @@ void TAdvStringGrid::ShowFocusWindow(const TRect& CellRect)
     // A ring: the cell's own area stays clear for the editor under it.
     TRegionHandle outer(CreateRectRgn(0, 0, W, H));
     TRegionHandle inner(CreateRectRgn(4, 4, 4 + cellWidth, 4 + cellHeight));
-    HRGN ring = CreateRectRgn(0, 0, 0, 0);
-    CombineRgn(ring, outer.Get(), inner.Get(), RGN_XOR);
-    if (!SetWindowRgn(window->GetHandle(), ring, TRUE))
-        DeleteObject(ring);
+    TRegionHandle ring(CreateRectRgn(0, 0, 0, 0));
+    CombineRgn(ring.Get(), outer.Get(), inner.Get(), RGN_XOR);
+    SetWindowRegion(window->GetHandle(), std::move(ring), true);
 
     POINT origin{CellRect.left, CellRect.top};
     ::ClientToScreen(GetHandle(), &origin);

@@ -46,10 +46,9 @@ void TArrowWindow::CreateParams(TCreateParams& Params)
 void TArrowWindow::CreateWnd()
 {
     TPanel::CreateWnd();
-    HRGN region = CreatePolygonRgn(ArrowPoints[dir_], 7, WINDING);
-    // The window owns the region once it is set.
-    if (region && !SetWindowRgn(GetHandle(), region, TRUE))
-        DeleteObject(region);
+    TRegionHandle region(CreatePolygonRgn(ArrowPoints[dir_], 7, WINDING));
+    if (region)
+        SetWindowRegion(GetHandle(), std::move(region), true);
 }
 
 void TArrowWindow::Paint()

@@ -7,18 +7,8 @@
 // Rows without a tab stop are skipped; in a grid without any the walk ends
 // after one pass instead of running on.
 #include "AdvGrid.h"
+#include "ScopeExit.h"
 #include <algorithm>
-
-namespace {
-
-// Leaves a flag set for the life of the guard.
-struct TFlagGuard {
-    bool& flag;
-    explicit TFlagGuard(bool& f) : flag(f) { flag = true; }
-    ~TFlagGuard() { flag = false; }
-};
-
-} // namespace
 
 bool TAdvStringGrid::IsTabStopCell(int ACol, int ARow)
 {

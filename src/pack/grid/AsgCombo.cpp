@@ -3,6 +3,7 @@
 // button first with the button column clipped out, then the platform paints
 // the edit part, the borders last on the window DC.
 #include "AsgCombo.h"
+#include "AttachedLabel.h"
 
 #include "AdvXPVS.h"
 #include "AsgFlatLook.h"
@@ -13,6 +14,9 @@
 
 using namespace AsgCombo;
 using namespace AsgFlatLook;
+
+static_assert(AttachedLabelPlace(AsgCombo::lpLeftTop) == TAttachedLabelPlace::LeftTop &&
+              AttachedLabelPlace(AsgCombo::lpRighBottom) == TAttachedLabelPlace::RightBottom);
 
 namespace {
 
@@ -548,39 +552,9 @@ void TAsgCustomCombo::PositionLabel()
     if (!GetParentFont() && !FLabel->GetParentFont())
         FLabel->GetFont()->Assign(FLabelFont.get());
 
-    // The caption's width as the label draws it.
-    RECT measure{0, 0, 1000, 255};
-    {
-        TWindowDC screen(nullptr);
-        TSelectObject font(screen.Get(), FLabel->GetFont()->GetHandle());
-        const String caption = FLabel->GetCaption();
-        DrawTextW(screen.Get(), caption.c_str(), -1, &measure, DT_CALCRECT | DT_HIDEPREFIX);
-    }
-    const int W = measure.right - measure.left;
-    const int T = GetTop(), L = GetLeft(), H = GetHeight(), Wd = GetWidth();
-    const int LH = FLabel->GetHeight(), LW = FLabel->GetWidth(), M = FLabelMargin;
-    const int centreTop = LH <= H ? T + (H - LH) / 2 : T - (LH - H) / 2;
-    const int centreLeft = LW <= Wd ? L + (Wd - LW) / 2 : L - (LW - Wd) / 2;
-
-    struct Place {
-        int top, left;
-    };
-    Place place{T, L};
-    switch (FLabelPosition) {
-    case lpLeftTop: place = {T, L - W - M}; break;
-    case lpLeftCenter: place = {centreTop, L - W - M}; break;
-    case lpLeftBottom: place = {T + H - LH, L - W - M}; break;
-    case lpTopLeft: place = {T - LH - M, L}; break;
-    case lpBottomLeft: place = {T + H + M, L}; break;
-    case lpLeftTopLeft: place = {T, L - M}; break;
-    case lpLeftCenterLeft: place = {centreTop, L - M}; break;
-    case lpLeftBottomLeft: place = {T + H - LH, L - M}; break;
-    case lpTopCenter: place = {T - LH - M, centreLeft}; break;
-    case lpBottomCenter: place = {T + H + M, centreLeft}; break;
-    case lpRightTop: place = {T, L + Wd + M}; break;
-    case lpRightCenter: place = {centreTop, L + Wd + M}; break;
-    case lpRighBottom: place = {T + H - LH, L + Wd + M}; break;
-    }
-    FLabel->SetBounds(place.left, place.top, LW, LH);
+    const TRect bounds(GetLeft(), GetTop(), GetLeft() + GetWidth(), GetTop() + GetHeight());
+    const TPoint at = AttachedLabelOrigin(AttachedLabelPlace(FLabelPosition), bounds, FLabel->GetWidth(),
+                                          FLabel->GetHeight(), AttachedLabelCaptionWidth(FLabel), FLabelMargin);
+    FLabel->SetBounds(at.x, at.y, FLabel->GetWidth(), FLabel->GetHeight());
     FLabel->SetVisible(GetVisible());
 }

@@ -7,6 +7,7 @@
 // version) each time, so both ways are reachable from tests.
 #pragma once
 
+#include "AsgEditorButton.h"
 #include "StdCtrls.h"
 
 namespace AsgCombo {
@@ -16,7 +17,7 @@ enum TLabelPosition {
 };
 } // namespace AsgCombo
 
-class TAsgCustomCombo : public TCustomComboBox {
+class TAsgCustomCombo : public TCustomComboBox, public TAsgButtonColors {
 public:
     explicit TAsgCustomCombo(TComponent* AOwner);
     void BeforeDestruction() override;
@@ -56,20 +57,7 @@ public:
     bool GetIsVista() const { return FIsVista; }
     void SetIsVista(bool Value);
 
-    TColor GetButtonColor() const { return FButtonColor; }
     void SetButtonColor(TColor Value);
-    TColor GetButtonColorHot() const { return FButtonColorHot; }
-    void SetButtonColorHot(TColor Value) { FButtonColorHot = Value; }
-    TColor GetButtonColorDown() const { return FButtonColorDown; }
-    void SetButtonColorDown(TColor Value) { FButtonColorDown = Value; }
-    TColor GetButtonTextColor() const { return FButtonTextColor; }
-    void SetButtonTextColor(TColor Value) { FButtonTextColor = Value; }
-    TColor GetButtonTextColorHot() const { return FButtonTextColorHot; }
-    void SetButtonTextColorHot(TColor Value) { FButtonTextColorHot = Value; }
-    TColor GetButtonTextColorDown() const { return FButtonTextColorDown; }
-    void SetButtonTextColorDown(TColor Value) { FButtonTextColorDown = Value; }
-    TColor GetButtonBorderColor() const { return FButtonBorderColor; }
-    void SetButtonBorderColor(TColor Value) { FButtonBorderColor = Value; }
 
     TLabel* GetComboLabel() const { return FLabel; }
     String GetLabelCaption() const;
@@ -137,13 +125,6 @@ protected:
     TColor FNormalColor = clWindow;
     bool FHasFocus = false;
     bool FFocusLabel = false;
-    TColor FButtonColorDown = clNone;
-    TColor FButtonBorderColor = clNone;
-    TColor FButtonTextColor = clNone;
-    TColor FButtonTextColorHot = clNone;
-    TColor FButtonColor = clNone;
-    TColor FButtonColorHot = clNone;
-    TColor FButtonTextColorDown = clNone;
     bool FIsVista = false;
 
 private:

@@ -7,9 +7,10 @@
 // the native button starts.
 #pragma once
 
+#include "AsgEditorButton.h"
 #include "ComCtrls.h"
 
-class TDateTimePickerLook : public TDateTimePicker {
+class TDateTimePickerLook : public TDateTimePicker, public TAsgButtonColors {
 public:
     explicit TDateTimePickerLook(TComponent* AOwner);
 
@@ -28,20 +29,7 @@ public:
     bool GetIsWinXP() const { return FIsWinXP; }
     void SetIsWinXP(bool Value) { FIsWinXP = Value; }
     int GetButtonWidth() const { return FButtonWidth; }
-    TColor GetButtonColor() const { return FButtonColor; }
     void SetButtonColor(TColor Value);
-    TColor GetButtonColorHot() const { return FButtonColorHot; }
-    void SetButtonColorHot(TColor Value) { FButtonColorHot = Value; }
-    TColor GetButtonColorDown() const { return FButtonColorDown; }
-    void SetButtonColorDown(TColor Value) { FButtonColorDown = Value; }
-    TColor GetButtonTextColor() const { return FButtonTextColor; }
-    void SetButtonTextColor(TColor Value) { FButtonTextColor = Value; }
-    TColor GetButtonTextColorHot() const { return FButtonTextColorHot; }
-    void SetButtonTextColorHot(TColor Value) { FButtonTextColorHot = Value; }
-    TColor GetButtonTextColorDown() const { return FButtonTextColorDown; }
-    void SetButtonTextColorDown(TColor Value) { FButtonTextColorDown = Value; }
-    TColor GetButtonBorderColor() const { return FButtonBorderColor; }
-    void SetButtonBorderColor(TColor Value) { FButtonBorderColor = Value; }
 
     virtual bool IsMetro() const = 0;
 
@@ -64,13 +52,6 @@ protected:
 
     TBorderStyle FBorderStyle = bsNone;
     TColor FBorderColor = clNone;
-    TColor FButtonColorDown = clNone;
-    TColor FButtonBorderColor = clNone;
-    TColor FButtonTextColor = clNone;
-    TColor FButtonTextColorHot = clNone;
-    TColor FButtonColor = clNone;
-    TColor FButtonColorHot = clNone;
-    TColor FButtonTextColorDown = clNone;
     int FButtonWidth = 0;
     bool FButtonHover = false;
     bool FMouseInControl = false;

@@ -11,15 +11,6 @@
 
 namespace {
 
-int FontPixelHeight(HFONT Font)
-{
-    TMemoryDC dc;
-    TSelectObject select(dc.Get(), Font);
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc.Get(), &tm);
-    return tm.tmHeight;
-}
-
 // A triangle filled and outlined in one colour.
 void Triangle(HDC DC, std::initializer_list<POINT> Corners, COLORREF Color)
 {
@@ -223,7 +214,7 @@ void TAdvTimerSpeedButton::Paint()
 // --- the pair ----------------------------------------------------------------------
 
 TAsgSpinButton::TAsgSpinButton(TComponent* AOwner)
-    : TWinControl(AOwner)
+    : TWinControl(AOwner), TAsgButtonColors(clBlack)
 {
     ControlStyle = ControlStyle - csAcceptsControls - csSetCaption + csOpaque;
     auto make = [this](TButtonDirection Direction, void (TAsgSpinButton::*Relay)(TObject*)) {
@@ -416,10 +407,7 @@ void TAsgSpinButton::ArrowPressed(TAdvTimerSpeedButton* Button)
             Button->Invalidate();
         }
     }
-    if (FFocusControl && FFocusControl->GetTabStop() && FFocusControl->CanFocus() && !FFocusControl->Focused())
-        FFocusControl->SetFocus();
-    else if (GetTabStop() && !Focused() && CanFocus())
-        SetFocus();
+    FocusAfterButtonClick(this, FFocusControl);
 }
 
 // --- the edit ----------------------------------------------------------------------
@@ -859,18 +847,14 @@ void TAsgSpinEdit::Resized()
 {
     if (!FButton)
         return;
-    const int fontHeight = FontPixelHeight(GetFont()->GetHandle());
-    const int systemHeight = FontPixelHeight(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
-    int minHeight = fontHeight + std::min(fontHeight, systemHeight) / 4 + 2;
+    int minHeight = EditorTextHeight(GetFont()) + 2;
     if (GetBorderStyle() == bsSingle)
         minHeight += 4 * GetSystemMetrics(SM_CYBORDER);
     if (GetHeight() < minHeight) {
         SetHeight(minHeight);
         return;
     }
-    const bool none = GetBorderStyle() == bsNone;
-    const int width = FButton->GetWidth();
-    FButton->SetBounds(GetWidth() - width - (none ? 1 : 5), 0, width, GetHeight() - (none ? 1 : 5));
+    PlaceEditorButton(FButton, this, GetBorderStyle() != bsNone);
     SetEditRect();
 }
 

@@ -9,6 +9,7 @@
 // there leaves the window procedure.
 #pragma once
 
+#include "AsgEditorButton.h"
 #include "Buttons.h"
 #include "ExtCtrls.h"
 #include "Mask.h"
@@ -55,7 +56,7 @@ private:
 };
 
 // The pair of arrow buttons.
-class TAsgSpinButton : public TWinControl {
+class TAsgSpinButton : public TWinControl, public TAsgButtonColors {
 public:
     explicit TAsgSpinButton(TComponent* AOwner);
 
@@ -78,21 +79,8 @@ public:
     TAdvTimerSpeedButton* DownButton() const { return FDownButton; }
     TAdvTimerSpeedButton* FocusedButton() const { return FFocusedButton; }
 
-    TColor GetButtonColor() const { return FButtonColor; }
+    // The button text colours are stored only: painting uses the three fill colours.
     void SetButtonColor(TColor Value);
-    TColor GetButtonColorHot() const { return FButtonColorHot; }
-    void SetButtonColorHot(TColor Value) { FButtonColorHot = Value; }
-    TColor GetButtonColorDown() const { return FButtonColorDown; }
-    void SetButtonColorDown(TColor Value) { FButtonColorDown = Value; }
-    // Stored only: painting uses the three fill colours.
-    TColor GetButtonTextColor() const { return FButtonTextColor; }
-    void SetButtonTextColor(TColor Value) { FButtonTextColor = Value; }
-    TColor GetButtonTextColorHot() const { return FButtonTextColorHot; }
-    void SetButtonTextColorHot(TColor Value) { FButtonTextColorHot = Value; }
-    TColor GetButtonTextColorDown() const { return FButtonTextColorDown; }
-    void SetButtonTextColorDown(TColor Value) { FButtonTextColorDown = Value; }
-    TColor GetButtonBorderColor() const { return FButtonBorderColor; }
-    void SetButtonBorderColor(TColor Value) { FButtonBorderColor = Value; }
 
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
@@ -119,13 +107,6 @@ private:
     TWinControl* FFocusControl = nullptr;
     TSpinDirection FDirection = spVertical;
     bool FIsWinXP = false;
-    TColor FButtonColor = clNone;
-    TColor FButtonColorHot = clNone;
-    TColor FButtonColorDown = clNone;
-    TColor FButtonTextColor = clNone;
-    TColor FButtonTextColorHot = clNone;
-    TColor FButtonTextColorDown = clNone;
-    TColor FButtonBorderColor = clBlack;
 };
 
 class TAsgSpinEdit : public TCustomMaskEdit {

@@ -414,16 +414,11 @@ void TacCustomHintWindow::PaintFrame(TFrame* Frame, TBitmap* Bmp, const TRect& C
     }
 }
 
-void TacCustomHintWindow::ApplyRegion(HRGN Region)
+void TacCustomHintWindow::ApplyRegion(TRegionHandle Region)
 {
-    if (!HandleAllocated()) {
-        if (Region)
-            DeleteObject(Region);
-        return;
-    }
-    // The system owns the region once the call succeeds; only a refused one is ours to delete.
-    if (!SetWindowRgn(GetHandle(), Region, FALSE) && Region)
-        DeleteObject(Region);
+    // Without a window the region goes with the handle.
+    if (HandleAllocated())
+        SetWindowRegion(GetHandle(), std::move(Region), false);
 }
 
 void TacCustomHintWindow::PaintContent(TBitmap* Bmp, const TRect& ClientRect)
@@ -583,7 +578,7 @@ void TacCustomHintWindow::CreateAlphaBmp(int Width, int Height)
            SRCCOPY);
     PaintContent(BodyBmp.get(), client);
     // The region is cut where the key colour stayed.
-    ApplyRegion(MakeBitmapRegion(MaskBmp.get(), static_cast<Cardinal>(ColorToRGB(Key))));
+    ApplyRegion(TRegionHandle(MakeBitmapRegion(MaskBmp.get(), static_cast<Cardinal>(ColorToRGB(Key)))));
     for (int y = 0; y < all.bottom; ++y) {
         const DWORD* mask = static_cast<const DWORD*>(MaskBmp->GetScanLine(y));
         const DWORD* body = static_cast<const DWORD*>(BodyBmp->GetScanLine(y));
@@ -606,7 +601,7 @@ void TacPngHintWindow::CreateAlphaBmp(int Width, int Height)
         return;
     }
     if (HandleAllocated())
-        ApplyRegion(nullptr);
+        ApplyRegion(TRegionHandle());
     AlphaBmp.reset(MakeBitmap32(std::max(1, Width), std::max(1, Height)));
     TsAlphaHints* hints = CurrentHints();
     if (!hints || !TemplateInUse || !ImageInUse)

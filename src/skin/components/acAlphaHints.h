@@ -452,7 +452,7 @@ protected:
     void PaintFrame(TFrame* Frame, TBitmap* Bmp, const TRect& ClientRect);
     // Applies a region made for this window; the region is the system's
     // once the call succeeds.
-    void ApplyRegion(HRGN Region);
+    void ApplyRegion(TRegionHandle Region);
 
 private:
     bool destroyed_ = false;

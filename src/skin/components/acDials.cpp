@@ -25,6 +25,7 @@
 #include "acStaticHandlers.h"
 #include "sMDISupport.h"
 #include "sMessages.h"
+#include "ScopeExit.h"
 #include "sSkinManager.h"
 #include "sThirdParty.h"
 #include "sVclUtils.h"
@@ -66,18 +67,6 @@ void ForgetProvider(::TacProvider* Provider)
         if (entry == Provider)
             entry = nullptr;
 }
-
-// Sets a flag for the lifetime of the guard, whatever leaves the scope.
-class TFlagScope {
-public:
-    explicit TFlagScope(bool& Flag) : flag_(Flag) { flag_ = true; }
-    ~TFlagScope() { flag_ = false; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-    bool& flag_;
-};
 
 template <class T>
 TacMainWnd* MakeAndHook(HWND Wnd, bool Repaint, const TacSkinParams& Params, TsSkinManager* Manager)
@@ -309,7 +298,7 @@ bool TacProvider::AddControl(HWND aHwnd)
         return false;
     if (HasSkinHandler(aHwnd))
         return true;
-    const TFlagScope adding(AddSkinHandlerFlag);
+    const TFlagGuard adding(AddSkinHandlerFlag);
     const String name = LowerClassNameOf(aHwnd);
     const LONG style = GetWindowLongW(aHwnd, GWL_STYLE);
     const LONG exStyle = GetWindowLongW(aHwnd, GWL_EXSTYLE);

@@ -185,7 +185,7 @@ public:
     Integer dwStyle = 0, dwExStyle = 0;
     TRect LastClientRect;
     // The window's icon; a copy of ours, freed with the handler.
-    HICON TitleIcon = nullptr;
+    TIconHandle TitleIcon;
     TOwned<TFont> TitleFont;
     Cardinal FormState = 0;
     // The fade of the translucent drag; only while dragging.

@@ -47,8 +47,7 @@ TacDialogWnd::~TacDialogWnd()
 {
     KillAnimations();
     FreeAndNil(SystemMenu);
-    if (TitleIcon)
-        DestroyIcon(TitleIcon);
+    TitleIcon.Reset();
     ClearGlowEffects(false);
     FreeAndNil(BorderForm);
     FreeAndNil(CoverForm);
@@ -383,23 +382,20 @@ void TacDialogWnd::PrepareTitleGlyph()
         icon = reinterpret_cast<HICON>(SendMessageW(CtrlHandle, WM_GETICON, ICON_SMALL, 0));
     if (!icon)
         icon = reinterpret_cast<HICON>(GetClassLongPtrW(CtrlHandle, GCLP_HICONSM));
-    if (TitleIcon) {
-        DestroyIcon(TitleIcon);
-        TitleIcon = nullptr;
-    }
+    TitleIcon.Reset();
     const int w = GetSystemMetrics(SM_CXSMICON), h = GetSystemMetrics(SM_CYSMICON);
     if (icon)
-        TitleIcon = static_cast<HICON>(CopyImage(icon, IMAGE_ICON, w, h, LR_COPYFROMRESOURCE));
+        TitleIcon.Reset(static_cast<HICON>(CopyImage(icon, IMAGE_ICON, w, h, LR_COPYFROMRESOURCE)));
     // Without an icon of its own (or one that cannot be copied) the dialog
     // shows the system's application icon.
     if (!TitleIcon)
-        TitleIcon = static_cast<HICON>(CopyImage(LoadIconW(nullptr, IDI_APPLICATION), IMAGE_ICON, w, h, 0));
+        TitleIcon.Reset(static_cast<HICON>(CopyImage(LoadIconW(nullptr, IDI_APPLICATION), IMAGE_ICON, w, h, 0)));
     if (!TitleGlyph)
         TitleGlyph.reset(MakeBitmap32(w, h));
     TitleGlyph->SetSize(w, h);
     PaintSolidRect(TitleGlyph->GetCanvas()->GetHandle(), TRect(0, 0, w, h), clFuchsia);
     if (TitleIcon)
-        DrawIconEx(TitleGlyph->GetCanvas()->GetHandle(), 0, 0, TitleIcon, w, h, 0, nullptr, DI_NORMAL);
+        DrawIconEx(TitleGlyph->GetCanvas()->GetHandle(), 0, 0, TitleIcon.Get(), w, h, 0, nullptr, DI_NORMAL);
 }
 
 void TacDialogWnd::PaintTitleIcon(TBitmap* Cache, int HeaderBottom)
@@ -417,7 +413,7 @@ void TacDialogWnd::PaintTitleIcon(TBitmap* Cache, int HeaderBottom)
     const TOwned<TBitmap> saved(MakeBitmap32(area.Width(), area.Height()));
     BitBlt(saved->GetCanvas()->GetHandle(), 0, 0, area.Width(), area.Height(), Cache->GetCanvas()->GetHandle(),
            area.left, area.top, SRCCOPY);
-    DrawIconEx(Cache->GetCanvas()->GetHandle(), x, y, TitleIcon, w, h, 0, nullptr, DI_NORMAL);
+    DrawIconEx(Cache->GetCanvas()->GetHandle(), x, y, TitleIcon.Get(), w, h, 0, nullptr, DI_NORMAL);
     GdiFlush();
     // The border window shows the image by its alpha: what the icon changed
     // is opaque.
@@ -668,19 +664,17 @@ void TacDialogWnd::UpdateRegion(bool Repaint)
     // A dialog may keep its own region.
     if (SendMessageW(CtrlHandle, 0xBC4D, 0x41A2, 0) == 0x41A2)
         return;
-    HRGN region;
+    TRegionHandle region;
     if (BorderForm) {
         const int b = GetNativeBorderWidth(CtrlHandle, BorderForm, false);
         const int n = BorderHeight();
         const int extra = SkinManager && SkinManager->SysFontScale > 0 ? 1 : 0;
-        region = CreateRectRgn(b, n + CaptionHeight(false) + b - extra, WindowWidth(CtrlHandle) - b,
-                               WindowHeight(CtrlHandle) - b + extra);
+        region.Reset(CreateRectRgn(b, n + CaptionHeight(false) + b - extra, WindowWidth(CtrlHandle) - b,
+                                   WindowHeight(CtrlHandle) - b + extra));
     } else
-        region = MakeRegion(TPoint(0, 0));
+        region.Reset(MakeRegion(TPoint(0, 0)));
     InRegionChange = true;
-    // The window owns a region it accepted.
-    if (!SetWindowRgn(CtrlHandle, region, Repaint))
-        DeleteObject(region);
+    SetWindowRegion(CtrlHandle, std::move(region), Repaint);
     InRegionChange = false;
     RgnChanged = false;
 }
@@ -713,13 +707,12 @@ void TacDialogWnd::Ac_WMNCPaint()
         CalcTransparentRects();
         UpdateRegion(true);
     }
-    HDC dc = GetWindowDC(CtrlHandle);
-    if (!dc)
+    const TWindowDC dc(CtrlHandle, true);
+    if (!dc.Get())
         return;
     if (Application && Application->GetBiDiMode() != bdLeftToRight)
-        SetLayout(dc, LAYOUT_RTL);
-    PaintCaption(dc);
-    ReleaseDC(CtrlHandle, dc);
+        SetLayout(dc.Get(), LAYOUT_RTL);
+    PaintCaption(dc.Get());
 }
 
 void TacDialogWnd::PaintForm(HDC DC)

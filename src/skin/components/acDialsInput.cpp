@@ -197,12 +197,11 @@ void TacDialogWnd::RepaintButton(int HT)
             PaintLayeredWindow(shown, cache, 255, nullptr);
         return;
     }
-    HDC dc = GetWindowDC(CtrlHandle);
-    if (!dc)
+    const TWindowDC dc(CtrlHandle, true);
+    if (!dc.Get())
         return;
     const TRect& r = button->cpRect;
-    BitBlt(dc, r.left, r.top, r.Width(), r.Height(), cache->GetCanvas()->GetHandle(), r.left, r.top, SRCCOPY);
-    ReleaseDC(CtrlHandle, dc);
+    BitBlt(dc.Get(), r.left, r.top, r.Width(), r.Height(), cache->GetCanvas()->GetHandle(), r.left, r.top, SRCCOPY);
 }
 
 void TacDialogWnd::DropSysMenu(int X, int Y)
@@ -447,9 +446,7 @@ void TacDialogWnd::HandleMessage(TMessage& Message)
         return;
     case WM_PAINT:
         if (FWMPaintForbidden) {
-            PAINTSTRUCT ps;
-            BeginPaint(CtrlHandle, &ps);
-            EndPaint(CtrlHandle, &ps);
+            { const TPaintDC validate(CtrlHandle); }
             Message.Result = 0;
         } else
             Default(Message);

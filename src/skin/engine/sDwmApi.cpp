@@ -25,13 +25,22 @@ void Bind(T& Entry, HMODULE Module, const char* Name)
         Entry = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(Module, Name)));
 }
 
+// The bindings hold the module as a plain value (tests save and put back
+// copies of them); the library itself is held here.
+TModuleHandle& DwmLibrary()
+{
+    static TModuleHandle library;
+    return library;
+}
+
 void LoadDwmModule()
 {
     TDwmBindings& dwm = DwmBindings();
     if (dwm.Loaded)
         return;
     dwm.Loaded = true;
-    dwm.Module = LoadLibraryW(L"DWMAPI.DLL");
+    DwmLibrary().Reset(LoadLibraryW(L"DWMAPI.DLL"));
+    dwm.Module = DwmLibrary().Get();
 }
 
 bool VistaOrLater()
@@ -53,6 +62,12 @@ TDwmBindings& DwmBindings()
 {
     static TDwmBindings bindings;
     return bindings;
+}
+
+void FreeDwmApi()
+{
+    DwmBindings() = TDwmBindings();
+    DwmLibrary().Reset();
 }
 
 void BindDwmApi()
@@ -88,10 +103,7 @@ void DisableDwmTransitions(HWND W, bool Disable)
 
 void EnableBlurBehind(HWND W, bool Enable, HRGN Region)
 {
-    const TScopeExit dropRegion([Region] {
-        if (Region)
-            DeleteObject(Region);
-    });
+    const TRegionHandle dropRegion(Region);
     TDwmBindings& dwm = DwmBindings();
     if (!dwm.Loaded || !IsAeroEnabled() || !dwm.EnableBlurBehindWindow)
         return;

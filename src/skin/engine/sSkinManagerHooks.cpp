@@ -24,13 +24,13 @@ const String* PreviewOptionText = nullptr;
 
 namespace {
 
-HHOOK threadHook = nullptr;
+THookHandle threadHook;
 
 // ---------------------------------------------------------------------------
 // The system colours.
 
 TApiPatch sysColorPatch, sysColorBrushPatch, createPenPatch;
-std::map<COLORREF, HBRUSH> sysBrushes;
+std::map<COLORREF, TBrushHandle> sysBrushes;
 
 DWORD RealSysColor(int Index)
 {
@@ -85,10 +85,10 @@ DWORD WINAPI SkinnedGetSysColor(int Index)
 // freed when the patch goes.
 HBRUSH CachedBrush(COLORREF Color)
 {
-    HBRUSH& brush = sysBrushes[Color];
+    TBrushHandle& brush = sysBrushes[Color];
     if (!brush)
-        brush = CreateSolidBrush(Color);
-    return brush;
+        brush.Reset(CreateSolidBrush(Color));
+    return brush.Get();
 }
 
 HBRUSH WINAPI SkinnedGetSysColorBrush(int Index)
@@ -170,8 +170,6 @@ void RestoreSysColors()
     RestoreApiEntry(sysColorPatch);
     RestoreApiEntry(sysColorBrushPatch);
     RestoreApiEntry(createPenPatch);
-    for (auto& [color, brush] : sysBrushes)
-        DeleteObject(brush);
     sysBrushes.clear();
 }
 
@@ -190,7 +188,7 @@ void TsSkinManager::InstallHook()
         return;
     GlobalHookInstalled = true;
     if (ThreadWindowHookProc && !threadHook)
-        threadHook = SetWindowsHookExW(WH_CBT, ThreadWindowHookProc, nullptr, GetCurrentThreadId());
+        threadHook.Reset(SetWindowsHookExW(WH_CBT, ThreadWindowHookProc, nullptr, GetCurrentThreadId()));
     if (Options.ChangeSysColors)
         PatchSysColors();
 }
@@ -204,10 +202,7 @@ void TsSkinManager::UninstallHook()
         return;
     if (ThreadWindowHookCleanup)
         ThreadWindowHookCleanup();
-    if (threadHook) {
-        UnhookWindowsHookEx(threadHook);
-        threadHook = nullptr;
-    }
+    threadHook.Reset();
     GlobalHookInstalled = false;
 }
 

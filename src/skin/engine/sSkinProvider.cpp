@@ -619,8 +619,5 @@ void sSkinProvider_Finalize()
     PreviewWnd = nullptr;
     FormsCouples.clear();
     // The library was loaded on first need: it goes with its entry points.
-    TDwmBindings& dwm = DwmBindings();
-    if (dwm.Module)
-        FreeLibrary(dwm.Module);
-    dwm = TDwmBindings();
+    FreeDwmApi();
 }

@@ -52,6 +52,8 @@ struct TDwmBindings {
 TDwmBindings& DwmBindings();
 // Binds every entry point of the library now (loading it once).
 void BindDwmApi();
+// Forgets the entry points and frees the library.
+void FreeDwmApi();
 
 HRESULT DwmSetWindowAttributeSafe(HWND W, DWORD Attribute, LPCVOID Value, DWORD Size);
 void DisableDwmTransitions(HWND W, bool Disable);

@@ -59,8 +59,8 @@ void RemoveLayered(HWND Wnd)
 // The skinned region of the form given to W; deleted unless W takes it.
 void GiveRegion(HWND W, HRGN Region)
 {
-    if (Region && !SetWindowRgn(W, Region, FALSE))
-        DeleteObject(Region);
+    if (Region)
+        SetWindowRegion(W, TRegionHandle(Region), false);
 }
 
 bool IsMainForm(TCustomForm* Form)
@@ -431,9 +431,7 @@ void TacMinTimer::FinishRestore()
         Byte alpha = AlphaOrigin;
         if (!(WinVersionLevel < 6 || IsAeroEnabled() || !BorderForm)) {
             if (toBorder)
-                if (HRGN region = BorderForm->MakeRgn())
-                    if (!SetWindowRgn(anim, region, FALSE))
-                        DeleteObject(region);
+                GiveRegion(anim, BorderForm->MakeRgn());
             alpha = form && form->GetAlphaBlend() ? form->GetAlphaBlendValue() : 255;
         }
         PaintLayeredWindow(anim, SavedImage, alpha, &at);
@@ -1058,8 +1056,8 @@ void TacCaptForm::WndProc(TMessage& Message)
 {
     switch (Message.Msg) {
     case WM_PAINT: {
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(GetHandle(), &ps);
+        const TPaintDC paint(GetHandle());
+        const HDC dc = paint.Get();
         try {
             TBitmap* cache = SP && SP->FCommonData ? SP->FCommonData->FCacheBmp : nullptr;
             if (cache) {
@@ -1077,7 +1075,6 @@ void TacCaptForm::WndProc(TMessage& Message)
             }
         } catch (...) {
         }
-        EndPaint(GetHandle(), &ps);
         Message.Result = 0;
         return;
     }

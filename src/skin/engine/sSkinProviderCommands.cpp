@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <optional>
 
 std::vector<Byte> SkinPreviewBuffer;
 
@@ -644,32 +645,24 @@ void TsSkinProvider::HandleWMPaint(TMessage& Message)
 void TsSkinProvider::PaintClientArea(TMessage& Message)
 {
     HWND wnd = HandleOf(Form);
-    PAINTSTRUCT ps{};
     if (FInAnimation || (AnimationRunning && Message.WParam == 0) || HasState(Form, csDestroying)) {
         // Only validated: the animation shows the form.
-        BeginPaint(wnd, &ps);
-        EndPaint(wnd, &ps);
+        const TPaintDC validate(wnd);
         return;
     }
-    HDC dc = reinterpret_cast<HDC>(Message.WParam);
-    bool began = false;
-    if (!dc && !AnimationRunning) {
-        dc = BeginPaint(wnd, &ps);
-        began = true;
-    }
-    // EndPaint belongs to a BeginPaint only.
-    const TScopeExit done([&] {
-        if (began)
-            EndPaint(wnd, &ps);
-    });
+    const HDC given = reinterpret_cast<HDC>(Message.WParam);
+    std::optional<TPaintDC> paint;
+    if (!given && !AnimationRunning)
+        paint.emplace(wnd);
+    const HDC dc = given ? given : paint ? paint->Get() : nullptr;
     if (!dc)
         return;
     const TSavedDC saved(dc);
     if (FCommonData->BGChanged)
         PaintAll();
     RECT clip{};
-    if (began)
-        clip = ps.rcPaint;
+    if (paint)
+        clip = paint->Info().rcPaint;
     else
         GetClientRect(wnd, &clip);
     const TRect R(clip.left, clip.top, clip.right, clip.bottom);

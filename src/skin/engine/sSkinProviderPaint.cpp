@@ -214,18 +214,11 @@ bool TsSkinProvider::RenderFormImage()
         }
         // The form's own painting is user code: whatever it does, its canvas
         // gets its DC, origin and lock back.
-        TCanvas* canvas = Form->GetCanvas();
         HDC dc = cache->GetCanvas()->GetHandle();
         POINT oldOrigin{};
         SetWindowOrgEx(dc, -OffsetX(), -OffsetY(), &oldOrigin);
-        const HDC oldDC = canvas->HandleAllocated() ? canvas->GetHandle() : nullptr;
-        canvas->Lock();
-        canvas->SetHandle(dc);
-        const TScopeExit restore([&] {
-            canvas->SetHandle(oldDC);
-            canvas->Unlock();
-            SetWindowOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
-        });
+        const TScopeExit restoreOrigin([&] { SetWindowOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr); });
+        const TCanvasOnDC onCache(Form->GetCanvas(), dc);
         try {
             Form->OnPaint(Form);
         } catch (...) {

@@ -2,6 +2,7 @@
 #include "Forms.h"
 #include "GdiHandles.h"
 #include "acntUtils.h"
+#include "ScopeExit.h"
 #include "sGraphUtils.h"
 #include <utility>
 #include <vector>
@@ -15,18 +16,6 @@ bool IsGoing(const TComponent* Component)
 {
     return Component->ComponentState().Contains(csDestroying);
 }
-
-// Clears a flag on every way out.
-class TFlagGuard {
-public:
-    explicit TFlagGuard(bool& Flag) : flag_(Flag) { flag_ = true; }
-    ~TFlagGuard() { flag_ = false; }
-    TFlagGuard(const TFlagGuard&) = delete;
-    TFlagGuard& operator=(const TFlagGuard&) = delete;
-
-private:
-    bool& flag_;
-};
 
 bool paintingGraphicControls = false;
 

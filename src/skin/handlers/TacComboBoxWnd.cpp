@@ -20,57 +20,17 @@
 
 namespace {
 
-constexpr UINT CM_EXIT_ = 0xB01B;
-constexpr UINT CM_MOUSEENTER_ = 0xB013;
-constexpr UINT CM_MOUSELEAVE_ = 0xB014;
-constexpr UINT CM_TEXTCHANGED_ = 0xB012;
-constexpr UINT CM_CHANGED_ = 0xB037;
-constexpr UINT CN_COMMAND_ = 0xBD11;
-constexpr UINT CN_DRAWITEM_ = 0xBC2B;
 constexpr UINT ListTrackStart = 0x1AE;
 constexpr UINT ListTrackEnd = 0x1AF;
 constexpr int ComboBorder = 3;
 
 LONG ComboStyle(HWND Wnd) { return static_cast<LONG>(GetWindowLongPtrW(Wnd, GWL_STYLE) & 3); }
 
-struct TWholeWindowDC {
-    HWND Wnd;
-    HDC DC;
-    explicit TWholeWindowDC(HWND AWnd) : Wnd(AWnd), DC(GetWindowDC(AWnd)) {}
-    ~TWholeWindowDC()
-    {
-        if (DC)
-            ReleaseDC(Wnd, DC);
-    }
-};
-
 // Redraw switched off for the guard's life, on again on every way out.
 struct TRedrawOff {
     HWND Wnd;
     explicit TRedrawOff(HWND AWnd) : Wnd(AWnd) { SetWindowRedraw(Wnd, 0); }
     ~TRedrawOff() { SetWindowRedraw(Wnd, 1); }
-};
-
-// A canvas drawing on another DC for the guard's life; its own DC and lock
-// come back on every way out.
-struct TCanvasOnDC {
-    TCanvas* Canvas;
-    HDC Before;
-    int Saved;
-    TCanvasOnDC(TCanvas* ACanvas, HDC DC) : Canvas(ACanvas)
-    {
-        Canvas->Lock();
-        Before = Canvas->HandleAllocated() ? Canvas->GetHandle() : nullptr;
-        Saved = SaveDC(DC);
-        Canvas->SetHandle(DC);
-    }
-    ~TCanvasOnDC()
-    {
-        HDC dc = Canvas->GetHandle();
-        Canvas->SetHandle(Before);
-        RestoreDC(dc, Saved);
-        Canvas->Unlock();
-    }
 };
 
 String ItemText(HWND Wnd, int Index)
@@ -245,8 +205,8 @@ void TacComboBoxWnd::RepaintButton()
         HideGlowEffectProc(SkinData->GlowID, true);
     if (SkinData->BGChanged)
         PrepareCache();
-    TWholeWindowDC dc(CtrlHandle);
-    PaintButton(dc.DC);
+    const TWindowDC dc(CtrlHandle, true);
+    PaintButton(dc.Get());
 }
 
 void TacComboBoxWnd::PaintText()
@@ -396,7 +356,8 @@ void TacComboBoxWnd::DrawItem(Integer Index, const TRect& Rect, HDC DC, UINT Sta
     if (combo && combo->OnDrawItem &&
         (combo->GetStyle() == csOwnerDrawFixed || combo->GetStyle() == csOwnerDrawVariable) && Index >= 0 &&
         Index < count) {
-        TCanvasOnDC onBitmap(combo->GetCanvas(), bdc);
+        const TSavedDC savedBitmap(bdc);
+        const TCanvasOnDC onBitmap(combo->GetCanvas(), bdc);
         SelectObject(bdc, canvas->GetFont()->GetHandle());
         combo->GetCanvas()->GetFont()->SetColor(fontColor);
         combo->OnDrawItem(combo, Index, Rect, State);
@@ -478,7 +439,7 @@ void TacComboBoxWnd::acWndProc(TMessage& Message)
         RepaintButton();
         return;
     case WM_KILLFOCUS:
-    case CM_EXIT_: {
+    case CM_EXIT: {
         auto* combo = dynamic_cast<TCustomComboBox*>(control);
         SkinData->FFocused = combo && combo->EditHandle() && GetFocus() == combo->EditHandle();
         SkinData->BGChanged = true;
@@ -499,8 +460,8 @@ void TacComboBoxWnd::acWndProc(TMessage& Message)
         WndSize = TSize(size.x, size.y);
         const HDC given = reinterpret_cast<HDC>(Message.WParam);
         Prev(Message);
-        TWholeWindowDC windowDC(given ? nullptr : CtrlHandle);
-        HDC dc = given ? given : windowDC.DC;
+        const TWindowDC windowDC(CtrlHandle, given ? HDC{} : GetWindowDC(CtrlHandle));
+        HDC dc = given ? given : windowDC.Get();
         if (!dc || !IsWindowVisible(CtrlHandle))
             return;
         if (ComboStyle(CtrlHandle) == CBS_SIMPLE) {
@@ -536,8 +497,8 @@ void TacComboBoxWnd::acWndProc(TMessage& Message)
         cxLeftEdge = ComboBorder;
         return;
     case WM_COMMAND:
-    case CN_COMMAND_:
-        if (Message.Msg == CN_COMMAND_ || ComboStyle(CtrlHandle) == CBS_DROPDOWN) {
+    case CN_COMMAND:
+        if (Message.Msg == CN_COMMAND || ComboStyle(CtrlHandle) == CBS_DROPDOWN) {
             if (HIWORD(Message.WParam) == CBN_CLOSEUP) {
                 SkinData->BGChanged = true;
                 RepaintButton();
@@ -595,8 +556,8 @@ void TacComboBoxWnd::acWndProc(TMessage& Message)
         return;
     }
     case CB_SETCURSEL:
-    case CM_TEXTCHANGED_:
-    case CM_CHANGED_:
+    case CM_TEXTCHANGED:
+    case CM_CHANGED:
         if (EasyComboBox()) {
             {
                 TRedrawOff redrawOff(CtrlHandle);
@@ -648,7 +609,7 @@ void TacComboBoxWnd::acWndProc(TMessage& Message)
         if (!Destroyed && (Message.WParamHi() == SKC_MOUSE_IN || Message.WParamHi() == SKC_MOUSE_OUT))
             RepaintButton();
         return;
-    case CM_MOUSEENTER_:
+    case CM_MOUSEENTER:
         if (!SkinData->FMouseAbove) {
             SkinData->FMouseAbove = true;
             SkinData->BGChanged = true;
@@ -659,7 +620,7 @@ void TacComboBoxWnd::acWndProc(TMessage& Message)
             return;
         }
         break;
-    case CM_MOUSELEAVE_:
+    case CM_MOUSELEAVE:
         if (SkinData->FMouseAbove) {
             auto* combo = dynamic_cast<TCustomComboBox*>(control);
             if (combo && combo->EditHandle() && GetFocus() == combo->EditHandle())
@@ -679,7 +640,7 @@ void TacComboBoxWnd::acWndProc(TMessage& Message)
             return;
         }
         break;
-    case CN_DRAWITEM_:
+    case CN_DRAWITEM:
         if (EasyComboBox())
             CNDrawItem(Message);
         else
@@ -816,9 +777,9 @@ void TacComboListWnd::acWndProc(TMessage& Message)
                 PaintBorderCorners(SkinData, 0, this);
             if (!SkinData->FCacheBmp)
                 return;
-            TWholeWindowDC dc(CtrlHandle);
-            BitBltBorder(dc.DC, 0, 0, WndSize.cx, WndSize.cy, SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, 1);
-            PaintScrollBars(CtrlHandle, -1, dc.DC);
+            const TWindowDC dc(CtrlHandle, true);
+            BitBltBorder(dc.Get(), 0, 0, WndSize.cx, WndSize.cy, SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, 1);
+            PaintScrollBars(CtrlHandle, -1, dc.Get());
         }
         return;
     case WM_NCLBUTTONDOWN:

@@ -9,18 +9,12 @@
 #include "sFormAnimations.h"
 #include "sSkinSection.h"
 #include "sVclUtils.h"
+#include "ScopeExit.h"
 #include "sWindowHelpers.h"
 #include <uxtheme.h>
 
 namespace {
 
-constexpr UINT CM_ENABLEDCHANGED_ = 0xB00C;
-constexpr UINT CM_FONTCHANGED_ = 0xB00E;
-constexpr UINT CM_MOUSEENTER_ = 0xB013;
-constexpr UINT CM_MOUSELEAVE_ = 0xB014;
-constexpr UINT CM_CONTROLLISTCHANGE_ = 0xB02C;
-constexpr UINT CN_KEYDOWN_ = 0xBD00;
-constexpr UINT CN_KEYUP_ = 0xBD01;
 constexpr Cardinal ApplyingParams = 0x2000;
 
 bool WindowVisible(HWND Wnd) { return IsWindowVisible(Wnd) != FALSE; }
@@ -43,25 +37,6 @@ struct TSkinStateBit {
     ~TSkinStateBit() { Data->CtrlSkinState = (Data->CtrlSkinState & ~Bit) | Before; }
 };
 
-// A flag set for the guard's life and cleared on every way out.
-struct TFlagGuard {
-    bool& Flag;
-    explicit TFlagGuard(bool& AFlag) : Flag(AFlag) { Flag = true; }
-    ~TFlagGuard() { Flag = false; }
-};
-
-// The DC of the whole window (frame included), released with the guard.
-struct TWholeWindowDC {
-    HWND Wnd;
-    HDC DC;
-    explicit TWholeWindowDC(HWND AWnd) : Wnd(AWnd), DC(GetWindowDC(AWnd)) {}
-    ~TWholeWindowDC()
-    {
-        if (DC)
-            ReleaseDC(Wnd, DC);
-    }
-};
-
 TColor SectionFontColor(TsSkinManager* Manager, int SkinIndex, int State)
 {
     return Manager->gd[SkinIndex].Props[State].FontColor.Color;
@@ -71,9 +46,7 @@ TColor SectionFontColor(TsSkinManager* Manager, int SkinIndex, int State)
 
 void ValidateWindow(HWND Handle)
 {
-    PAINTSTRUCT ps;
-    BeginPaint(Handle, &ps);
-    EndPaint(Handle, &ps);
+    const TPaintDC paint(Handle);
 }
 
 TacMainWnd* MakeEditHandler()
@@ -126,7 +99,7 @@ void TacBaseWnd::acWndProc(TMessage& Message)
             UpdateScrollBars(true);
         break;
     case WM_ENABLE:
-    case CM_ENABLEDCHANGED_:
+    case CM_ENABLEDCHANGED:
         if (WindowVisible(CtrlHandle))
             SendMessageW(CtrlHandle, WM_NCPAINT, 0, 0);
         break;
@@ -496,8 +469,8 @@ void TacEditWnd::acWndProc(TMessage& Message)
         }
         break;
     case WM_SETTEXT:
-    case CM_ENABLEDCHANGED_:
-    case CM_FONTCHANGED_:
+    case CM_ENABLEDCHANGED:
+    case CM_FONTCHANGED:
         SkinData->BGChanged = true;
         if (!(SkinData->CtrlSkinState & ApplyingParams) && !SkinData->GetUpdating())
             RedrawWindow(CtrlHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
@@ -512,16 +485,14 @@ void TacEditWnd::acWndProc(TMessage& Message)
             if (SingleLineEdit && !IsWindowEnabled(CtrlHandle)) {
                 // The cache holds the disabled text; the system's grey text
                 // would not match the skin.
-                PAINTSTRUCT ps;
-                BeginPaint(CtrlHandle, &ps);
+                const TPaintDC paint(CtrlHandle);
                 if (SkinData->BGChanged)
                     PrepareCtrlCache(SkinData, CtrlHandle, DlgMode);
                 if (SkinData->FCacheBmp) {
-                    TWholeWindowDC windowDC(CtrlHandle);
-                    BitBlt(windowDC.DC, 0, 0, SkinData->FCacheBmp->GetWidth(), SkinData->FCacheBmp->GetHeight(),
+                    const TWindowDC windowDC(CtrlHandle, true);
+                    BitBlt(windowDC.Get(), 0, 0, SkinData->FCacheBmp->GetWidth(), SkinData->FCacheBmp->GetHeight(),
                            SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
                 }
-                EndPaint(CtrlHandle, &ps);
                 return;
             }
             if (SkinData->GetUpdating() || (AnimationRunning && !SkinData->PrintDC)) {
@@ -565,8 +536,8 @@ void TacEditWnd::acWndProc(TMessage& Message)
                 if (!ScrollsInitialized)
                     RefreshWndFrame(CtrlHandle, true);
                 // The whole window's DC: the frame lies outside the client.
-                TWholeWindowDC windowDC(CtrlHandle);
-                if (!windowDC.DC || (windowDC.DC != SkinData->PrintDC && ClipBoxEmpty(windowDC.DC)))
+                const TWindowDC windowDC(CtrlHandle, true);
+                if (!windowDC.Get() || (windowDC.Get() != SkinData->PrintDC && ClipBoxEmpty(windowDC.Get())))
                     return;
                 if (SkinData->BGChanged) {
                     if (!ParamsChanged)
@@ -575,17 +546,15 @@ void TacEditWnd::acWndProc(TMessage& Message)
                 }
                 if (!SkinData->FCacheBmp)
                     return;
-                TSavedDC saved(windowDC.DC);
+                TSavedDC saved(windowDC.Get());
                 if (NCContent()) {
                     // The control's own frame content (a clear button, an
                     // inner border) runs once inside ours.
                     TFlagGuard ncGuard(StdNCPaint);
                     const bool clip = cxLeftEdge > 0;
-                    if (clip) {
-                        HRGN region = CreateRectRgn(2, 2, WndSize.cx - 2, WndSize.cy - 2);
-                        if (!SetWindowRgn(CtrlHandle, region, FALSE))
-                            DeleteObject(region);
-                    }
+                    if (clip)
+                        SetWindowRegion(CtrlHandle, TRegionHandle(CreateRectRgn(2, 2, WndSize.cx - 2, WndSize.cy - 2)),
+                                        false);
                     struct TRegionBack {
                         HWND Wnd;
                         bool Clip;
@@ -597,10 +566,10 @@ void TacEditWnd::acWndProc(TMessage& Message)
                     } regionBack{CtrlHandle, clip};
                     Prev(Message);
                 }
-                PaintScrollBars(CtrlHandle, -1, windowDC.DC);
+                PaintScrollBars(CtrlHandle, -1, windowDC.Get());
                 if (cxLeftEdge < 0)
                     cxLeftEdge = 2;
-                BitBltBorder(windowDC.DC, 0, 0, SkinData->FCacheBmp->GetWidth(), SkinData->FCacheBmp->GetHeight(),
+                BitBltBorder(windowDC.Get(), 0, 0, SkinData->FCacheBmp->GetWidth(), SkinData->FCacheBmp->GetHeight(),
                              SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, std::max(0, cxLeftEdge));
                 CtrlState.Exclude(csNCPaintNeeded);
             }
@@ -673,8 +642,8 @@ void TacEditWnd::acWndProc(TMessage& Message)
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_LBUTTONDOWN:
-    case CN_KEYDOWN_:
-    case CN_KEYUP_:
+    case CN_KEYDOWN:
+    case CN_KEYUP:
         if (!DontRepaint)
             UpdateScrollBars(true);
         break;
@@ -703,11 +672,11 @@ void TacEditWnd::acWndProc(TMessage& Message)
             SkinData->GetSkinManager()->GetSkinningRules().Contains(srThirdParty))
             CtrlListChanged = true;
         break;
-    case CM_CONTROLLISTCHANGE_:
+    case CM_CONTROLLISTCHANGE:
         CtrlListChanged = true;
         break;
-    case CM_MOUSEENTER_:
-    case CM_MOUSELEAVE_:
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE:
         HandleSkinMessage(Message, SkinData);
         break;
     default:

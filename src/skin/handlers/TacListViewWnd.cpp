@@ -21,9 +21,11 @@ const wchar_t HeaderHookProp[] = L"ACLVHDR";
 constexpr UINT LVM_INSERTITEMA_ = 0x1007;
 constexpr UINT LVM_ARRANGE_ = 0x1016;
 
+// The header's property points at its hook, and goes with it.
 struct THeaderHook {
     TacListViewWnd* Handler = nullptr;
     WNDPROC OldProc = nullptr;
+    TWindowProp Prop;
 };
 
 LRESULT CALLBACK HeaderHookProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -43,10 +45,8 @@ LRESULT CALLBACK HeaderHookProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
         return message.Result;
     }
     const WNDPROC old = hook->OldProc;
-    if (Msg == WM_NCDESTROY) {
-        RemovePropW(Wnd, HeaderHookProp);
+    if (Msg == WM_NCDESTROY)
         delete hook;
-    }
     return old ? CallWindowProcW(old, Wnd, Msg, WParam, LParam) : DefWindowProcW(Wnd, Msg, WParam, LParam);
 }
 
@@ -98,7 +98,8 @@ void TacListViewWnd::AfterCreation()
 void TacListViewWnd::HookHeader(HWND Header)
 {
     auto* hook = new THeaderHook{this, reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Header, GWLP_WNDPROC))};
-    if (!SetPropW(Header, HeaderHookProp, hook)) {
+    hook->Prop = TWindowProp(Header, HeaderHookProp, hook);
+    if (!hook->Prop) {
         delete hook;
         return;
     }
@@ -116,7 +117,6 @@ void TacListViewWnd::UnhookHeader()
     if (hook && IsWindow(FhWndHeader)) {
         if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(FhWndHeader, GWLP_WNDPROC)) == &HeaderHookProc) {
             SetWindowLongPtrW(FhWndHeader, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hook->OldProc));
-            RemovePropW(FhWndHeader, HeaderHookProp);
             delete hook;
         } else
             hook->Handler = nullptr;   // the window frees it at its end
@@ -234,10 +234,8 @@ void TacListViewWnd::PaintHeader(HDC DC)
 {
     if (!FhWndHeader || ViewStyle() != vsReport)
         return;
-    PAINTSTRUCT ps{};
-    HDC dc = DC;
-    if (!dc)
-        dc = BeginPaint(FhWndHeader, &ps);
+    const TPaintDC paint(FhWndHeader, DC);
+    const HDC dc = paint.Get();
     const int count = static_cast<int>(SendMessageW(FhWndHeader, HDM_GETITEMCOUNT, 0, 0));
     RECT all{};
     GetClientRect(FhWndHeader, &all);
@@ -250,8 +248,6 @@ void TacListViewWnd::PaintHeader(HDC DC)
     }
     if (right < all.right)
         ColumnSkinPaint(TRect(right, 0, all.right, all.bottom), -2, dc);
-    if (!DC)
-        EndPaint(FhWndHeader, &ps);
 }
 
 void TacListViewWnd::ColumnSkinPaint(const TRect& ControlRect, int cIndex, HDC DC)
@@ -337,10 +333,11 @@ void TacListViewWnd::ColumnSkinPaint(const TRect& ControlRect, int cIndex, HDC D
     if (DC)
         BitBlt(DC, ControlRect.left, ControlRect.top, ControlRect.Width(), ControlRect.Height(), canvas->GetHandle(),
                0, 0, SRCCOPY);
-    else if (HDC headerDC = GetDC(FhWndHeader)) {
-        BitBlt(headerDC, ControlRect.left, ControlRect.top, ControlRect.Width(), ControlRect.Height(),
-               canvas->GetHandle(), 0, 0, SRCCOPY);
-        ReleaseDC(FhWndHeader, headerDC);
+    else {
+        const TWindowDC headerDC(FhWndHeader);
+        if (headerDC.Get())
+            BitBlt(headerDC.Get(), ControlRect.left, ControlRect.top, ControlRect.Width(), ControlRect.Height(),
+                   canvas->GetHandle(), 0, 0, SRCCOPY);
     }
 }
 

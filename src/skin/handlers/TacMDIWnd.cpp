@@ -168,12 +168,13 @@ void TacMDIWnd::acWndProc(TMessage& Message)
             return;
         case WM_NCPAINT:
             if (skinned) {
-                if (!ChildMaximized() && !AnimationRunning)
-                    if (HDC dc = GetWindowDC(CtrlHandle)) {
-                        PaintMDIBorder(dc);
-                        PaintScrollBars(CtrlHandle, -1, dc);
-                        ReleaseDC(CtrlHandle, dc);
+                if (!ChildMaximized() && !AnimationRunning) {
+                    const TWindowDC dc(CtrlHandle, true);
+                    if (dc.Get()) {
+                        PaintMDIBorder(dc.Get());
+                        PaintScrollBars(CtrlHandle, -1, dc.Get());
                     }
+                }
                 Message.Result = 1;
                 return;
             }

@@ -128,12 +128,10 @@ void TacMnuWnd::acWndProc(TMessage& Message)
     case WM_ERASEBKGND: {
         PrepareCache();
         HDC dc = reinterpret_cast<HDC>(Message.WParam);
-        HDC own = dc ? nullptr : GetDC(CtrlHandle);
+        const TWindowDC own(CtrlHandle, dc ? HDC{} : GetDC(CtrlHandle));
         if (TBitmap* cache = SkinData->FCacheBmp)
-            BitBlt(dc ? dc : own, 0, 0, cache->GetWidth(), cache->GetHeight(), cache->GetCanvas()->GetHandle(), 3, 3,
-                   SRCCOPY);
-        if (own)
-            ReleaseDC(CtrlHandle, own);
+            BitBlt(dc ? dc : own.Get(), 0, 0, cache->GetWidth(), cache->GetHeight(), cache->GetCanvas()->GetHandle(),
+                   3, 3, SRCCOPY);
         RgnChanged = 0;
         if (!Shown)
             ApplyTransparency();
@@ -168,12 +166,12 @@ void TacMnuWnd::acWndProc(TMessage& Message)
                 PrepareCache();
                 picture = SkinData->FCacheBmp;
             }
-            if (picture)
-                if (HDC dc = GetWindowDC(CtrlHandle)) {
-                    BitBltBorder(dc, 0, 0, picture->GetWidth(), picture->GetHeight(),
+            if (picture) {
+                const TWindowDC dc(CtrlHandle, true);
+                if (dc.Get())
+                    BitBltBorder(dc.Get(), 0, 0, picture->GetWidth(), picture->GetHeight(),
                                  picture->GetCanvas()->GetHandle(), 0, 0, 3);
-                    ReleaseDC(CtrlHandle, dc);
-                }
+            }
             if (IsAeroEnabled() && !Shown)
                 RedrawWindow(CtrlHandle, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
         } else

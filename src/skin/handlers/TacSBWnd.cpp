@@ -301,13 +301,11 @@ void TacSBWnd::WMPaint(TMessage& Message)
 {
     if (!Control)
         return;
-    PAINTSTRUCT ps{};
-    BeginPaint(CtrlHandle, &ps);
-    HDC dc = reinterpret_cast<HDC>(Message.WParam);
-    const bool ownDC = dc == nullptr;
-    if (ownDC)
-        dc = GetDC(CtrlHandle);
-    const int saved = SaveDC(dc);
+    const TPaintDC paint(CtrlHandle);
+    const HDC given = reinterpret_cast<HDC>(Message.WParam);
+    const TWindowDC own(CtrlHandle, given ? HDC{} : GetDC(CtrlHandle));
+    const HDC dc = given ? given : own.Get();
+    const TSavedDC saved(dc);
     TsSkinManager* manager = SkinData->GetSkinManager();
     if (manager && IsControlReady(Control) && !HasState(Control, csLoading) && !HasState(Control, csDestroying) &&
         !SkinData->GetUpdating()) {
@@ -371,10 +369,6 @@ void TacSBWnd::WMPaint(TMessage& Message)
             BitBlt(dc, 0, 0, width, height, target->GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
         }
     }
-    RestoreDC(dc, saved);
-    if (ownDC)
-        ReleaseDC(CtrlHandle, dc);
-    EndPaint(CtrlHandle, &ps);
 }
 
 // ---------------------------------------------------------------------------

@@ -38,9 +38,7 @@ void TacStatusBarWnd::acWndProc(TMessage& Message)
         switch (Message.Msg) {
         case WM_PAINT: {
             InvalidateRect(CtrlHandle, nullptr, TRUE);
-            PAINTSTRUCT ps;
-            BeginPaint(CtrlHandle, &ps);
-            EndPaint(CtrlHandle, &ps);
+            const TPaintDC validate(CtrlHandle);
             return;
         }
         case WM_ERASEBKGND:
@@ -71,14 +69,9 @@ void TacStatusBarWnd::WMPaint(HDC DC)
     PrepareCache();
     if (!SkinData->FCacheBmp)
         return;
-    HDC dc = DC;
-    HDC own = nullptr;
-    if (!dc)
-        dc = own = GetWindowDC(CtrlHandle);
-    BitBlt(dc, 0, 0, SkinData->FCacheBmp->GetWidth(), SkinData->FCacheBmp->GetHeight(),
+    const TWindowDC own(CtrlHandle, DC ? HDC{} : GetWindowDC(CtrlHandle));
+    BitBlt(DC ? DC : own.Get(), 0, 0, SkinData->FCacheBmp->GetWidth(), SkinData->FCacheBmp->GetHeight(),
            SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
-    if (own)
-        ReleaseDC(CtrlHandle, own);
 }
 
 void TacStatusBarWnd::WMNCPaint(HDC DC)
@@ -93,13 +86,9 @@ void TacStatusBarWnd::WMNCPaint(HDC DC)
     const int border = BarBorderWidth(StatusBar);
     if (!SkinData->FCacheBmp || border <= 0)
         return;
-    HDC dc = DC;
-    HDC own = nullptr;
-    if (!dc)
-        dc = own = GetWindowDC(CtrlHandle);
-    BitBltBorder(dc, 0, 0, WndSize.cx, WndSize.cy, SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, border);
-    if (own)
-        ReleaseDC(CtrlHandle, own);
+    const TWindowDC own(CtrlHandle, DC ? HDC{} : GetWindowDC(CtrlHandle));
+    BitBltBorder(DC ? DC : own.Get(), 0, 0, WndSize.cx, WndSize.cy, SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0,
+                 0, border);
 }
 
 void TacStatusBarWnd::PrepareCache()
@@ -182,21 +171,8 @@ void TacStatusBarWnd::InternalDrawPanel(Integer Index, const TRect& R)
     }
     TStatusPanel* panel = StatusBar && !simple ? StatusBar->Panel(Index) : nullptr;
     if (panel && panel->Style == psOwnerDraw && StatusBar->OnDrawPanel) {
-        // The bar's canvas draws on the cache for the event's life, and
-        // gets its own DC back on every way out.
-        TCanvas* canvas = StatusBar->GetCanvas();
-        canvas->Lock();
-        const HDC before = canvas->HandleAllocated() ? canvas->GetHandle() : nullptr;
-        canvas->SetHandle(cache->GetCanvas()->GetHandle());
-        struct TCanvasBack {
-            TCanvas* Canvas;
-            HDC Before;
-            ~TCanvasBack()
-            {
-                Canvas->SetHandle(Before);
-                Canvas->Unlock();
-            }
-        } back{canvas, before};
+        // The bar's canvas draws on the cache for the event's life.
+        const TCanvasOnDC onCache(StatusBar->GetCanvas(), cache->GetCanvas()->GetHandle());
         StatusBar->OnDrawPanel(StatusBar, panel, R);
         return;
     }

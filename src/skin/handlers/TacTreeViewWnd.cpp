@@ -61,13 +61,11 @@ void TacTreeViewWnd::acWndProc(TMessage& Message)
                         : SkinData->FCustomColor && tree ? tree->GetColor()
                                                          : section.Props[hot ? 1 : 0].Color;
         HDC dc = reinterpret_cast<HDC>(Message.WParam);
-        HDC own = dc ? nullptr : GetDC(CtrlHandle);
+        const TWindowDC own(CtrlHandle, dc ? HDC{} : GetDC(CtrlHandle));
         RECT r{};
         GetClientRect(CtrlHandle, &r);
         TBrushHandle fill(CreateSolidBrush(ColorToRGB(colour)));
-        FillRect(dc ? dc : own, &r, fill.Get());
-        if (own)
-            ReleaseDC(CtrlHandle, own);
+        FillRect(dc ? dc : own.Get(), &r, fill.Get());
         Message.Result = 1;
         return;
     }

@@ -271,7 +271,8 @@ void TacVirtualTreeViewWnd::acWndProc(TMessage& Message)
         PaintBorderCorners(SkinData, 0, this);
         if (!SkinData->FCacheBmp)
             return;
-        HDC dc = GetWindowDC(CtrlHandle);
+        const TWindowDC windowDC(CtrlHandle, true);
+        const HDC dc = windowDC.Get();
         if (!dc)
             return;
         {
@@ -283,7 +284,6 @@ void TacVirtualTreeViewWnd::acWndProc(TMessage& Message)
             Prev(print);
             PaintScrollBars(CtrlHandle, -1, dc);
         }
-        ReleaseDC(CtrlHandle, dc);
         return;
     }
     case WM_HSCROLL:

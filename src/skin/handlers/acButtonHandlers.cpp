@@ -256,10 +256,11 @@ void TacBtnWnd::PrepareCache()
     TPoint offset = WndPos;
     TsSkinManager* manager = ManagerOf(this);
     if (RightToLeftApplication() && ParentWnd && ci.Bmp) {
-        HDC parentDC = GetDC(ParentWnd);
-        const bool rtl = parentDC && (GetLayout(parentDC) & LAYOUT_RTL);
-        if (parentDC)
-            ReleaseDC(ParentWnd, parentDC);
+        bool rtl = false;
+        {
+            const TWindowDC parentDC(ParentWnd);
+            rtl = parentDC.Get() && (GetLayout(parentDC.Get()) & LAYOUT_RTL);
+        }
         if (rtl) {
             offset.x = ci.Bmp->GetWidth() - offset.x;
             if (manager && manager->GetExtendedBorders())
@@ -285,12 +286,8 @@ void TacBtnWnd::Repaint()
 
 void TacBtnWnd::ac_WMPaint(TMessage& Message)
 {
-    PAINTSTRUCT ps{};
-    HDC given = reinterpret_cast<HDC>(Message.WParam);
-    HDC dc = given;
-    if (!given)
-        dc = BeginPaint(CtrlHandle, &ps);
-    if (dc) {
+    const TPaintDC paint(CtrlHandle, reinterpret_cast<HDC>(Message.WParam));
+    if (HDC dc = paint.Get()) {
         TacThreadedTimer* timer = SkinData->AnimTimer;
         if (SkinData->IsAnimating() && timer && timer->BmpOut) {
             // A running fade owns the window's pixels: its last frame stays.
@@ -305,8 +302,6 @@ void TacBtnWnd::ac_WMPaint(TMessage& Message)
                    SRCCOPY);
         }
     }
-    if (!given)
-        EndPaint(CtrlHandle, &ps);
     Message.Result = 0;
 }
 

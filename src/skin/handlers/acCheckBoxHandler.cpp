@@ -201,9 +201,8 @@ void TacCheckBoxWnd::PrepareCache()
 
 void TacCheckBoxWnd::AC_WMPaint(TMessage& Message)
 {
-    PAINTSTRUCT ps{};
     HDC given = reinterpret_cast<HDC>(Message.WParam);
-    BeginPaint(CtrlHandle, &ps);
+    const TPaintDC paint(CtrlHandle);
     TacThreadedTimer* timer = SkinData->AnimTimer;
     if (SkinData->IsAnimating() && timer && timer->BmpOut) {
         TWindowDC window(CtrlHandle, true);
@@ -220,7 +219,6 @@ void TacCheckBoxWnd::AC_WMPaint(TMessage& Message)
                    SRCCOPY);
         }
     }
-    EndPaint(CtrlHandle, &ps);
     Message.Result = 0;
 }
 

@@ -126,9 +126,7 @@ bool AnswerTextAndPaint(TacMainWnd* Handler, TMessage& Message, const std::funct
         return true;
     case WM_PAINT: {
         InvalidateRect(wnd, nullptr, TRUE);
-        PAINTSTRUCT ps{};
-        BeginPaint(wnd, &ps);
-        EndPaint(wnd, &ps);
+        { const TPaintDC validate(wnd); }
         Message.Result = 0;
         return true;
     }
@@ -697,9 +695,7 @@ void TacScrollBoxWnd::acWndProc(TMessage& Message)
         break;
     case WM_PAINT: {
         InvalidateRect(CtrlHandle, nullptr, TRUE);
-        PAINTSTRUCT ps{};
-        BeginPaint(CtrlHandle, &ps);
-        EndPaint(CtrlHandle, &ps);
+        { const TPaintDC validate(CtrlHandle); }
         Message.Result = 0;
         return;
     }
@@ -840,12 +836,13 @@ void TacTransPanelWnd::acWndProc(TMessage& Message)
     }
     switch (Message.Msg) {
     case WM_PAINT: {
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(CtrlHandle, &ps);
-        TMessage paint{WM_PAINT, reinterpret_cast<WPARAM>(Message.WParam ? reinterpret_cast<HDC>(Message.WParam) : dc),
-                       0, 0};
-        AC_WMPaint(paint);
-        EndPaint(CtrlHandle, &ps);
+        {
+            const TPaintDC dc(CtrlHandle);
+            TMessage paint{WM_PAINT,
+                           reinterpret_cast<WPARAM>(Message.WParam ? reinterpret_cast<HDC>(Message.WParam) : dc.Get()),
+                           0, 0};
+            AC_WMPaint(paint);
+        }
         Message.Result = 0;
         return;
     }
@@ -917,13 +914,11 @@ void TacContainerWnd::AC_WMPrint(TMessage& Message)
 void TacContainerWnd::AC_WMPaint(TMessage& Message)
 {
     (void)Message;
-    PAINTSTRUCT ps{};
-    HDC dc = BeginPaint(CtrlHandle, &ps);
+    const TPaintDC dc(CtrlHandle);
     if (!SkinData->CheckUpdating(false)) {
-        TMessage print{WM_PRINT, reinterpret_cast<WPARAM>(dc), 0, 0};
+        TMessage print{WM_PRINT, reinterpret_cast<WPARAM>(dc.Get()), 0, 0};
         AC_WMPrint(print);
     }
-    EndPaint(CtrlHandle, &ps);
 }
 
 void TacContainerWnd::AC_WMNCPaint()

@@ -25,8 +25,8 @@ bool acHoverForEdits = false;
 
 namespace {
 
-HMODULE User32Module = nullptr;
-HMODULE ComCtl32Module = nullptr;
+TModuleHandle User32Module;
+TModuleHandle ComCtl32Module;
 // The font SelectSkinMainFont last made; kept until the next call.
 TFontHandle SkinMainFont;
 
@@ -314,10 +314,11 @@ void PrepareCtrlCache(TsCommonData* SkinData, HWND Wnd, bool Plain)
         if (!ScreenToClient(parent, &pos))
             return;
         if (info.Bmp && (GetWindowLongPtrW(parent, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)) {
-            HDC parentDC = GetDC(parent);
-            const bool rtl = parentDC && (GetDCLayout(parentDC) & LAYOUT_RTL);
-            if (parentDC)
-                ReleaseDC(parent, parentDC);
+            bool rtl = false;
+            {
+                const TWindowDC parentDC(parent);
+                rtl = parentDC.Get() && (GetDCLayout(parentDC.Get()) & LAYOUT_RTL);
+            }
             if (rtl) {
                 pos.x = info.Bmp->GetWidth() - pos.x;
                 if (manager && manager->GetExtendedBorders())
@@ -369,10 +370,11 @@ void PaintBorderCorners(TsCommonData* SkinData, Integer State, TacMainWnd* Handl
         int x = Handler->WndPos.x;
         HWND parent = GetParent(Handler->CtrlHandle);
         if (parent && (GetWindowLongPtrW(parent, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)) {
-            HDC parentDC = GetDC(parent);
-            const bool rtl = parentDC && (GetDCLayout(parentDC) & LAYOUT_RTL);
-            if (parentDC)
-                ReleaseDC(parent, parentDC);
+            bool rtl = false;
+            {
+                const TWindowDC parentDC(parent);
+                rtl = parentDC.Get() && (GetDCLayout(parentDC.Get()) & LAYOUT_RTL);
+            }
             if (rtl) {
                 x = parentInfo.Bmp->GetWidth() - x;
                 if (manager->GetExtendedBorders())
@@ -506,16 +508,16 @@ void acSBUtils_Initialize()
     ThirdPartyHandlerMaker = &CreateThirdPartyHandler;
     SpeedButtonHandlerKind = {&MakeSpeedButtonHandler, &SpeedButtonHandlerDestroyed, &SpeedButtonControlFreed};
     sMDIForm_Initialize();
-    User32Module = LoadLibraryW(L"user32.dll");
+    User32Module.Reset(LoadLibraryW(L"user32.dll"));
     if (User32Module)
-        acGetScrollBarInfo =
-            reinterpret_cast<TGetScrollBarInfo>(reinterpret_cast<void*>(GetProcAddress(User32Module, "GetScrollBarInfo")));
-    ComCtl32Module = LoadLibraryW(L"comctl32.dll");
+        acGetScrollBarInfo = reinterpret_cast<TGetScrollBarInfo>(
+            reinterpret_cast<void*>(GetProcAddress(User32Module.Get(), "GetScrollBarInfo")));
+    ComCtl32Module.Reset(LoadLibraryW(L"comctl32.dll"));
     if (ComCtl32Module) {
         acUninitializeFlatSB = reinterpret_cast<TFlatSBSwitch>(
-            reinterpret_cast<void*>(GetProcAddress(ComCtl32Module, "UninitializeFlatSB")));
+            reinterpret_cast<void*>(GetProcAddress(ComCtl32Module.Get(), "UninitializeFlatSB")));
         acInitializeFlatSB = reinterpret_cast<TFlatSBSwitch>(
-            reinterpret_cast<void*>(GetProcAddress(ComCtl32Module, "InitializeFlatSB")));
+            reinterpret_cast<void*>(GetProcAddress(ComCtl32Module.Get(), "InitializeFlatSB")));
     }
 }
 
@@ -532,11 +534,8 @@ void acSBUtils_Finalize()
     acGetScrollBarInfo = nullptr;
     acInitializeFlatSB = nullptr;
     acUninitializeFlatSB = nullptr;
-    if (User32Module)
-        FreeLibrary(User32Module);
-    if (ComCtl32Module)
-        FreeLibrary(ComCtl32Module);
-    User32Module = ComCtl32Module = nullptr;
+    User32Module.Reset();
+    ComCtl32Module.Reset();
     for (TacMainWnd*& handler : PageHandlers)
         FreeAndNil(handler);
     PageHandlers.clear();

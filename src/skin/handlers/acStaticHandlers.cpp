@@ -115,11 +115,11 @@ void TacStaticWnd::acWndProc(TMessage& Message)
         RedrawWindow(CtrlHandle, nullptr, nullptr, RedrawNow);
         return;
     case WM_PAINT: {
-        PAINTSTRUCT ps{};
-        BeginPaint(CtrlHandle, &ps);
-        if (IsVisible(this))
-            AC_WMPaint(Message);
-        EndPaint(CtrlHandle, &ps);
+        {
+            const TPaintDC paint(CtrlHandle);
+            if (IsVisible(this))
+                AC_WMPaint(Message);
+        }
         Message.Result = 0;
         return;
     }
@@ -278,9 +278,7 @@ void TacLinkWnd::acWndProc(TMessage& Message)
         RedrawWindow(CtrlHandle, nullptr, nullptr, RedrawAllNow);
         return;
     case WM_PAINT: {
-        PAINTSTRUCT ps{};
-        BeginPaint(CtrlHandle, &ps);
-        EndPaint(CtrlHandle, &ps);
+        { const TPaintDC validate(CtrlHandle); }
         Message.Result = 0;
         return;
     }
@@ -361,8 +359,7 @@ void TacSizerWnd::acWndProc(TMessage& Message)
 void TacSizerWnd::AC_WMPaint(HDC aDC)
 {
     RefreshGeometry(this);
-    PAINTSTRUCT ps{};
-    BeginPaint(CtrlHandle, &ps);
+    const TPaintDC paint(CtrlHandle);
     {
         // A printing DC (WM_PRINT passes one) takes the place of the window's.
         TWindowDC own(aDC ? nullptr : CtrlHandle, true);
@@ -388,7 +385,6 @@ void TacSizerWnd::AC_WMPaint(HDC aDC)
             BitBlt(dc, 0, 0, WndSize.cx, WndSize.cy, bmp->GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
         }
     }
-    EndPaint(CtrlHandle, &ps);
 }
 
 // ---------------------------------------------------------------------------
@@ -461,8 +457,7 @@ void TacGroupBoxWnd::WriteText(TRect R)
 void TacGroupBoxWnd::AC_WMPaint(TMessage& Message)
 {
     RefreshGeometry(this);
-    PAINTSTRUCT ps{};
-    BeginPaint(CtrlHandle, &ps);
+    const TPaintDC paint(CtrlHandle);
     if (!SkinData->CheckUpdating(false)) {
         const bool given = Message.LParam == 1 && Message.WParam;
         TWindowDC window(given ? nullptr : CtrlHandle);
@@ -485,7 +480,6 @@ void TacGroupBoxWnd::AC_WMPaint(TMessage& Message)
         }
         RefreshChildWindows(CtrlHandle);
     }
-    EndPaint(CtrlHandle, &ps);
     Message.Result = 0;
 }
 

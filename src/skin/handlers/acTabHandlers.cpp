@@ -84,28 +84,6 @@ private:
     TOwned<TFont> saved_;
 };
 
-// A control's canvas drawing on another DC for the life of the object.
-class TCanvasOnDC {
-public:
-    TCanvasOnDC(TCanvas* Canvas, HDC DC)
-        : canvas_(Canvas), before_(Canvas->HandleAllocated() ? Canvas->GetHandle() : nullptr)
-    {
-        canvas_->Lock();
-        canvas_->SetHandle(DC);
-    }
-    ~TCanvasOnDC()
-    {
-        canvas_->SetHandle(before_);
-        canvas_->Unlock();
-    }
-    TCanvasOnDC(const TCanvasOnDC&) = delete;
-    TCanvasOnDC& operator=(const TCanvasOnDC&) = delete;
-
-private:
-    TCanvas* canvas_;
-    HDC before_;
-};
-
 bool SameFont(TFont* A, TFont* B)
 {
     return A->GetColor() == B->GetColor() && A->GetStyle() == B->GetStyle() && A->GetName() == B->GetName();

@@ -55,27 +55,6 @@ void CopyFrameParts(HDC DC, TBitmap* Cache, const TRect& D)
     BitBlt(DC, D.right, D.top, w - D.right, D.Height(), src, D.right, D.top, SRCCOPY);
 }
 
-// A DC's clip and origin put back, and a DC got here released, on every way out.
-class TToolBarDC {
-public:
-    explicit TToolBarDC(HWND Wnd) : wnd_(Wnd), dc_(GetWindowDC(Wnd)), saved_(dc_ ? SaveDC(dc_) : 0) {}
-    ~TToolBarDC()
-    {
-        if (!dc_)
-            return;
-        RestoreDC(dc_, saved_);
-        ReleaseDC(wnd_, dc_);
-    }
-    TToolBarDC(const TToolBarDC&) = delete;
-    TToolBarDC& operator=(const TToolBarDC&) = delete;
-    HDC Get() const { return dc_; }
-
-private:
-    HWND wnd_;
-    HDC dc_;
-    int saved_;
-};
-
 } // namespace
 
 bool SplitButtonText(TCanvas* Canvas, const String& Text, int Width, String& First, String& Second)
@@ -571,23 +550,12 @@ void TacToolBarVCLWnd::RepaintButton(int Index)
         return;
     RefreshGeometry(this);
     const TRect d = DisplayRect();
-    TToolBarDC dc(CtrlHandle);
+    const TWindowDC dc(CtrlHandle, true);
     if (!dc.Get())
         return;
+    const TSavedDC saved(dc.Get());
     SetViewportOrgEx(dc.Get(), d.left, d.top, nullptr);
-    TCanvas* canvas = ToolBar->GetCanvas();
-    canvas->Lock();
-    const HDC before = canvas->HandleAllocated() ? canvas->GetHandle() : nullptr;
-    canvas->SetHandle(dc.Get());
-    struct TBack {
-        TCanvas* Canvas;
-        HDC Before;
-        ~TBack()
-        {
-            Canvas->SetHandle(Before);
-            Canvas->Unlock();
-        }
-    } back{canvas, before};
+    const TCanvasOnDC onWindow(ToolBar->GetCanvas(), dc.Get());
     TTBCustomDrawFlags flags;
     flags << tbNoEdges << tbNoEtchedEffect;
     bool defaultDraw = false;

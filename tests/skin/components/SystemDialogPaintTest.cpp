@@ -324,7 +324,7 @@ TEST(SystemDialogPaint, TheTitleIconIsTheDialogsOwnOrTheSystemApplicationIcon)
         EXPECT_EQ(differing, 0);
         EXPECT_GT(notBand, w * h / 8);
         // The text starts right of the icon.
-        EXPECT_NE(d->TitleIcon, nullptr);
+        EXPECT_NE(d->TitleIcon.Get(), nullptr);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// Painting shared by the grid's combo box and date picker, which draw their
-// own flat button and borders over the platform's control.
+// Painting shared by the combo boxes (the pack's and the grid's) and the
+// grid's date picker, which draw their own flat button and borders over the
+// platform's control.
 #include "Graphics.h"
 
 namespace AsgFlatLook {

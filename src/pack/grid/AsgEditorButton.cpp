@@ -1,0 +1,38 @@
+#include "AsgEditorButton.h"
+#include "GdiHandles.h"
+#include <algorithm>
+
+namespace {
+
+int FontPixelHeight(HFONT Font)
+{
+    TMemoryDC dc;
+    TSelectObject select(dc.Get(), Font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc.Get(), &tm);
+    return tm.tmHeight;
+}
+
+} // namespace
+
+int EditorTextHeight(TFont* Font)
+{
+    const int fontHeight = FontPixelHeight(Font->GetHandle());
+    const int systemHeight = FontPixelHeight(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+    return fontHeight + std::min(fontHeight, systemHeight) / 4;
+}
+
+void PlaceEditorButton(TControl* Button, const TControl* Edit, bool Bordered)
+{
+    const int width = Button->GetWidth();
+    const int inset = Bordered ? 5 : 1;
+    Button->SetBounds(Edit->GetWidth() - width - inset, 0, width, Edit->GetHeight() - inset);
+}
+
+void FocusAfterButtonClick(TWinControl* ButtonControl, TWinControl* FocusControl)
+{
+    if (FocusControl && FocusControl->GetTabStop() && FocusControl->CanFocus() && !FocusControl->Focused())
+        FocusControl->SetFocus();
+    else if (ButtonControl->GetTabStop() && !ButtonControl->Focused() && ButtonControl->CanFocus())
+        ButtonControl->SetFocus();
+}
