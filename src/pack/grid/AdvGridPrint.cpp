@@ -208,13 +208,25 @@ String JoinWithBlank(const String& A, const String& B)
     return A + L" " + B;
 }
 
+// The per-column arrays hold one entry per column plus one: a rectangle
+// reaching past the grid (a hidden selection lies wholly outside it) prints
+// only the cells it shares with the grid.
+TGridRect ClipToGrid(const TAdvStringGrid& grid, TGridRect rect)
+{
+    rect.Left = std::max(rect.Left, 0);
+    rect.Top = std::max(rect.Top, 0);
+    rect.Right = std::min(rect.Right, grid.GetColCount() - 1);
+    rect.Bottom = std::min(rect.Bottom, grid.GetRowCount() - 1);
+    return rect;
+}
+
 // One layout or drawing pass over the print rectangle.
 class TGridPrintPass {
 public:
     TGridPrintPass(TAdvStringGrid& grid, TCanvas* canvas, int mode, bool selectedOnly, int pageCount,
                    const TGridRect& rect, const TRect& pageArea)
         : g_(grid), canvas_(canvas), mode_(mode), selectedOnly_(selectedOnly), pageCount_(pageCount),
-          rect_(rect), pageArea_(pageArea), ps_(*grid.GetPrintSettings())
+          rect_(ClipToGrid(grid, rect)), pageArea_(pageArea), ps_(*grid.GetPrintSettings())
     {
     }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <memory>
 
 using namespace datagrid_test;
@@ -193,6 +194,57 @@ TEST(PrintLayout, SelectedRowsOnly)
     // The unprinted rows take no room: row 4 follows the fixed row.
     EXPECT_GT(Find(texts, L"r0c1")->y, Find(texts, L"r4c1")->y);
     EXPECT_TRUE(Find(PreviewTexts(g.grid, 1), L"r3c1")) << "a whole preview prints every row";
+}
+
+// The cell texts a one-page preview drawn by Draw shows, page 1.
+std::vector<TTextRecord> PreviewTextsOf(TAdvStringGrid* grid, const std::function<void(TCanvas*, const TRect&)>& Draw)
+{
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateEnhMetaFileW(screen, nullptr, nullptr, nullptr);
+    ReleaseDC(nullptr, screen);
+    TOwned<TCanvas> canvas(new TCanvas);
+    canvas->SetHandle(dc);
+    grid->SetPreviewPage(1);
+    Draw(canvas.get(), TRect(0, 0, 800, 1100));
+    canvas->SetHandle(nullptr);
+    HENHMETAFILE emf = CloseEnhMetaFile(dc);
+    std::vector<TTextRecord> texts;
+    EnumEnhMetaFile(nullptr, emf, CollectText, &texts, nullptr);
+    DeleteEnhMetaFile(emf);
+    return texts;
+}
+
+std::vector<String> CellTexts(const std::vector<TTextRecord>& texts)
+{
+    std::vector<String> cells;
+    for (const TTextRecord& t : texts)
+        if (t.text.size() > 1 && t.text[0] == L'r' && iswdigit(t.text[1]))
+            cells.push_back(t.text);
+    std::sort(cells.begin(), cells.end());
+    return cells;
+}
+
+// The print file is built with checked container access: an index past its
+// per-column arrays ends the run instead of writing past them.
+TEST(PrintLayout, RectanglesPastTheGridPrintTheCellsInsideIt)
+{
+    TShownGrid<> g(4, 5);
+    TGridRect past;
+    past.Left = 2;
+    past.Top = 3;
+    past.Right = 9;
+    past.Bottom = 12;
+    const auto texts = PreviewTextsOf(g.grid, [&](TCanvas* c, const TRect& r) { g->PrintPreviewRect(c, r, past); });
+    EXPECT_EQ(CellTexts(texts), (std::vector<String>{L"r3c2", L"r3c3", L"r4c2", L"r4c3"}));
+}
+
+TEST(PrintLayout, AHiddenSelectionPrintsNoCells)
+{
+    TShownGrid<> g(4, 3);
+    g->HideSelection();
+    ASSERT_TRUE(g->IsSelectionHidden());
+    const auto texts = PreviewTextsOf(g.grid, [&](TCanvas* c, const TRect& r) { g->PrintPreviewSelection(c, r); });
+    EXPECT_EQ(CellTexts(texts), std::vector<String>{});
 }
 
 // --- header and footer -------------------------------------------------------------------
@@ -1031,6 +1083,22 @@ TEST_F(GridPrintJob, PrintsEveryPageWithTitleAndOrientation)
     EXPECT_NE(ps.find("%%Orientation: Landscape"), std::string::npos);
     EXPECT_NE(ps.find("%%Pages: " + std::to_string(pages)), std::string::npos);
     EXPECT_EQ(CountOf(ps, "showpage"), pages);
+    EXPECT_FALSE(Printer()->GetPrinting());
+}
+
+TEST_F(GridPrintJob, RectanglesPastTheGridAndHiddenSelectionsPrintOnePage)
+{
+    TShownGrid<> g(4, 5);
+    TGridRect past;
+    past.Left = 2;
+    past.Top = 3;
+    past.Right = 9;
+    past.Bottom = 12;
+    g->PrintRect(past);
+    EXPECT_EQ(CountOf(printer_.Printed(), "showpage"), 1);
+    EXPECT_EQ(g->GetPrintNrOfPages(), 1);
+    g->HideSelection();
+    g->PrintSelection();
     EXPECT_FALSE(Printer()->GetPrinting());
 }
 
