@@ -494,6 +494,13 @@ bool TAdvStringGrid::IsNodeButtonHit(int ARow, int X)
         margin = 2;
         break;
     }
+    if (GetBiDiMode() == bdRightToLeft) {
+        // Mirrored from the control's right edge; a vertical scroll bar takes its width there.
+        const int width = GetWidth();
+        const bool allRowsShown = GetVisibleRowCount() >= GetRowCount() - GetFixedRows() - FFixedFooters;
+        const int scrollBar = allRowsShown ? 0 : GetSystemMetrics(SM_CXVSCROLL);
+        return width - level * indent - extent - 2 <= X + scrollBar && X + scrollBar < width - (level - 1) * indent;
+    }
     return margin + (level - 1) * indent < X && X < extent + level * indent;
 }
 
