@@ -718,11 +718,16 @@ public:
     // Moves the controls placed in cells onto their cells (hidden when
     // scrolled away); with rebuildlist the list is made again from the cells.
     virtual void CellControlsUpdate(bool rebuildlist);
+    // Where an index ends up when the entry at From moves to To: the moved
+    // one lands at To and those it passed shift one place toward From.
+    static int AfterMove(int Index, int From, int To);
     // Cell controls follow their cells through structural changes; X is the
     // storage column, Y the real row.
     void RemapCellControls(const std::function<TPoint(int X, int Y)>& Where);
     void MoveCellControlRow(int FromRow, int ToRow, bool Swap);
     void MoveCellControlCol(int FromCol, int ToCol, bool Swap);
+    // Controls of removed display rows (ascending) go; those below move up.
+    void DropCellControlRows(const std::vector<int>& Rows);
     // A translucent borderless form showing the cells of ARect as they are
     // painted now; the caller owns and shows it.
     TForm* SelectionToForm(const TGridRect& ARect);
@@ -1995,6 +2000,8 @@ public:
     void InsertChildRow(int ARow, int InsertAt);
     void RemoveChildRow(int ARow);
     bool IsNodeButtonHit(int ARow, int X);
+    // How far the node button reaches past its level's indent, and where it starts (Margin).
+    int NodeButtonExtent(int& Margin);
     void SetSummaryRow(int ARow);
     bool HasNodes() override { return FNumNodes > 0; }
     // Node button events: rows as display row and real row.

@@ -239,9 +239,12 @@ void TAdvStringGrid::RemoveRowsCore(const std::vector<int>& Rows, const TRowRemo
         for (int r : Rows)
             FreeCellPropertiesRange(0, r, TotalColCount() - 1, r);
     const int oldTop = GetTopRow();
-    // Hiding keeps the rows in the table, so their flags stay where they are.
-    if (How.AdjustHidden)
+    // Hiding keeps the rows in the table, so their flags and controls stay where they are.
+    if (How.AdjustHidden) {
         DropRowFlags(Rows);
+        if (How.UpdateCellControls)
+            DropCellControlRows(Rows);
+    }
     DropRows(Rows, How.AdjustHidden);
     if (How.ShrinkMaxRowCount)
         FMaxRowCount = std::max(FMaxRowCount - static_cast<int>(Rows.size()), GetRowCount());
@@ -258,6 +261,25 @@ void TAdvStringGrid::RemoveRowsCore(const std::vector<int>& Rows, const TRowRemo
     }
     if (How.UpdateCellControls)
         CellControlsUpdate(false);
+}
+
+void TAdvStringGrid::DropCellControlRows(const std::vector<int>& Rows)
+{
+    if (FControlList->Count() == 0)
+        return;
+    std::vector<int> gone;
+    for (int r : Rows)
+        gone.push_back(RealRowIndex(r));
+    // A control of a removed row goes out of sight and out of the list.
+    for (int i = FControlList->Count() - 1; i >= 0; --i)
+        if (TControlItem* item = FControlList->GetItem(i); std::binary_search(gone.begin(), gone.end(), item->GetY())) {
+            if (TControl* control = item->GetControl())
+                control->SetVisible(false);
+            FControlList->RemoveControl(i);
+        }
+    RemapCellControls([&](int X, int Y) {
+        return TPoint(X, Y - static_cast<int>(std::lower_bound(gone.begin(), gone.end(), Y) - gone.begin()));
+    });
 }
 
 void TAdvStringGrid::RemoveRowRun(int Row, int Count, TRowRemoval How)

@@ -551,15 +551,7 @@ void TAdvStringGrid::MoveRowFlags(int FromIndex, int ToIndex)
         GrowFlags(FRowSelect.get(), std::max(from, to) + 1);
         FRowSelect->Move(from, to);
     }
-    RenumberKeys(FSelectedRows.get(), [&](int k) {
-        if (k == from)
-            return to;
-        if (from < to && k > from && k <= to)
-            return k - 1;
-        if (to < from && k >= to && k < from)
-            return k + 1;
-        return k;
-    });
+    RenumberKeys(FSelectedRows.get(), [&](int k) { return AfterMove(k, from, to); });
 }
 
 // --- repainting ----------------------------------------------------------------------------

@@ -111,19 +111,18 @@ void TAdvStringGrid::RemapCellControls(const std::function<TPoint(int X, int Y)>
     }
 }
 
-namespace {
-
-// Where an index goes when the entry at From moves to To and those between close up.
-int MovedIndex(int Index, int From, int To)
+int TAdvStringGrid::AfterMove(int Index, int From, int To)
 {
     if (Index == From)
         return To;
-    if (To < From && Index >= To && Index < From)
-        return Index + 1;
     if (From < To && Index > From && Index <= To)
         return Index - 1;
+    if (To < From && Index >= To && Index < From)
+        return Index + 1;
     return Index;
 }
+
+namespace {
 
 int SwappedIndex(int Index, int A, int B)
 {
@@ -138,7 +137,7 @@ void TAdvStringGrid::MoveCellControlRow(int FromRow, int ToRow, bool Swap)
         return;
     const int from = RealRowIndex(FromRow), to = RealRowIndex(ToRow);
     RemapCellControls([&](int X, int Y) {
-        return TPoint(X, Swap ? SwappedIndex(Y, from, to) : MovedIndex(Y, from, to));
+        return TPoint(X, Swap ? SwappedIndex(Y, from, to) : AfterMove(Y, from, to));
     });
 }
 
@@ -147,7 +146,7 @@ void TAdvStringGrid::MoveCellControlCol(int FromCol, int ToCol, bool Swap)
     if (FControlList->Count() == 0)
         return;
     RemapCellControls([&](int X, int Y) {
-        return TPoint(Swap ? SwappedIndex(X, FromCol, ToCol) : MovedIndex(X, FromCol, ToCol), Y);
+        return TPoint(Swap ? SwappedIndex(X, FromCol, ToCol) : AfterMove(X, FromCol, ToCol), Y);
     });
 }
 

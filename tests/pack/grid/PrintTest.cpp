@@ -36,7 +36,9 @@ int CALLBACK CollectText(HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, LPARA
     return 1;
 }
 
-std::vector<TTextRecord> PreviewTexts(TAdvStringGrid* grid, int page, bool selectedRows = false)
+// The texts of a preview page that Draw makes into a display rectangle.
+std::vector<TTextRecord> PreviewTextsOf(TAdvStringGrid* grid, int page,
+                                        const std::function<void(TCanvas*, const TRect&)>& Draw)
 {
     const TRect display(0, 0, 800, 1100);
     HDC screen = GetDC(nullptr);
@@ -45,16 +47,23 @@ std::vector<TTextRecord> PreviewTexts(TAdvStringGrid* grid, int page, bool selec
     TOwned<TCanvas> canvas(new TCanvas);
     canvas->SetHandle(dc);
     grid->SetPreviewPage(page);
-    if (selectedRows)
-        grid->PrintPreviewSelectedRows(canvas.get(), display);
-    else
-        grid->PrintPreview(canvas.get(), display);
+    Draw(canvas.get(), display);
     canvas->SetHandle(nullptr);
     HENHMETAFILE emf = CloseEnhMetaFile(dc);
     std::vector<TTextRecord> texts;
     EnumEnhMetaFile(nullptr, emf, CollectText, &texts, nullptr);
     DeleteEnhMetaFile(emf);
     return texts;
+}
+
+std::vector<TTextRecord> PreviewTexts(TAdvStringGrid* grid, int page, bool selectedRows = false)
+{
+    return PreviewTextsOf(grid, page, [&](TCanvas* canvas, const TRect& display) {
+        if (selectedRows)
+            grid->PrintPreviewSelectedRows(canvas, display);
+        else
+            grid->PrintPreview(canvas, display);
+    });
 }
 
 const TTextRecord* Find(const std::vector<TTextRecord>& texts, const String& text)
@@ -196,22 +205,15 @@ TEST(PrintLayout, SelectedRowsOnly)
     EXPECT_TRUE(Find(PreviewTexts(g.grid, 1), L"r3c1")) << "a whole preview prints every row";
 }
 
-// The cell texts a one-page preview drawn by Draw shows, page 1.
-std::vector<TTextRecord> PreviewTextsOf(TAdvStringGrid* grid, const std::function<void(TCanvas*, const TRect&)>& Draw)
+// Columns 2 .. 9 and rows 3 .. 12 of a 4 x 5 grid.
+TGridRect PastTheLastColumn()
 {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateEnhMetaFileW(screen, nullptr, nullptr, nullptr);
-    ReleaseDC(nullptr, screen);
-    TOwned<TCanvas> canvas(new TCanvas);
-    canvas->SetHandle(dc);
-    grid->SetPreviewPage(1);
-    Draw(canvas.get(), TRect(0, 0, 800, 1100));
-    canvas->SetHandle(nullptr);
-    HENHMETAFILE emf = CloseEnhMetaFile(dc);
-    std::vector<TTextRecord> texts;
-    EnumEnhMetaFile(nullptr, emf, CollectText, &texts, nullptr);
-    DeleteEnhMetaFile(emf);
-    return texts;
+    TGridRect past;
+    past.Left = 2;
+    past.Top = 3;
+    past.Right = 9;
+    past.Bottom = 12;
+    return past;
 }
 
 std::vector<String> CellTexts(const std::vector<TTextRecord>& texts)
@@ -229,12 +231,8 @@ std::vector<String> CellTexts(const std::vector<TTextRecord>& texts)
 TEST(PrintLayout, RectanglesPastTheGridPrintTheCellsInsideIt)
 {
     TShownGrid<> g(4, 5);
-    TGridRect past;
-    past.Left = 2;
-    past.Top = 3;
-    past.Right = 9;
-    past.Bottom = 12;
-    const auto texts = PreviewTextsOf(g.grid, [&](TCanvas* c, const TRect& r) { g->PrintPreviewRect(c, r, past); });
+    const TGridRect past = PastTheLastColumn();
+    const auto texts = PreviewTextsOf(g.grid, 1, [&](TCanvas* c, const TRect& r) { g->PrintPreviewRect(c, r, past); });
     EXPECT_EQ(CellTexts(texts), (std::vector<String>{L"r3c2", L"r3c3", L"r4c2", L"r4c3"}));
 }
 
@@ -243,7 +241,7 @@ TEST(PrintLayout, AHiddenSelectionPrintsNoCells)
     TShownGrid<> g(4, 3);
     g->HideSelection();
     ASSERT_TRUE(g->IsSelectionHidden());
-    const auto texts = PreviewTextsOf(g.grid, [&](TCanvas* c, const TRect& r) { g->PrintPreviewSelection(c, r); });
+    const auto texts = PreviewTextsOf(g.grid, 1, [&](TCanvas* c, const TRect& r) { g->PrintPreviewSelection(c, r); });
     EXPECT_EQ(CellTexts(texts), std::vector<String>{});
 }
 
@@ -1089,11 +1087,7 @@ TEST_F(GridPrintJob, PrintsEveryPageWithTitleAndOrientation)
 TEST_F(GridPrintJob, RectanglesPastTheGridAndHiddenSelectionsPrintOnePage)
 {
     TShownGrid<> g(4, 5);
-    TGridRect past;
-    past.Left = 2;
-    past.Top = 3;
-    past.Right = 9;
-    past.Bottom = 12;
+    const TGridRect past = PastTheLastColumn();
     g->PrintRect(past);
     EXPECT_EQ(CountOf(printer_.Printed(), "showpage"), 1);
     EXPECT_EQ(g->GetPrintNrOfPages(), 1);

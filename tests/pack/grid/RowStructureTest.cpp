@@ -183,6 +183,8 @@ TEST(RowStructure, ControlsInCellsMoveWithTheirCells)
     const Case cases[] = {
         {"InsertRows(1, 1)", [](TAdvStringGrid* g) { g->InsertRows(1, 1); }, 2, 4},
         {"InsertRows(5, 1)", [](TAdvStringGrid* g) { g->InsertRows(5, 1); }, 2, 3},
+        {"RemoveRows(1, 1)", [](TAdvStringGrid* g) { g->RemoveRows(1, 1); }, 2, 2},
+        {"RemoveRows(5, 2)", [](TAdvStringGrid* g) { g->RemoveRows(5, 2); }, 2, 3},
         {"MoveColumn(2, 4)", [](TAdvStringGrid* g) { g->MoveColumn(2, 4); }, 4, 3},
         {"MoveColumn(4, 1)", [](TAdvStringGrid* g) { g->MoveColumn(4, 1); }, 3, 3},
         {"MoveRow(3, 1)", [](TAdvStringGrid* g) { g->MoveRow(3, 1); }, 2, 1},
@@ -203,6 +205,15 @@ TEST(RowStructure, ControlsInCellsMoveWithTheirCells)
         EXPECT_EQ(edit->GetTop(), cell.top) << k.op;
         EXPECT_TRUE(edit->GetVisible()) << k.op;
     }
+    // The control of a removed row goes with it.
+    TShownGrid<> g(5, 8);
+    TEdit* edit = New<TEdit>(g.form);
+    edit->SetParent(g.grid);
+    g->GetCellProperties(2, 3)->SetControl(edit);
+    g->CellControlsUpdate(true);
+    g->RemoveRows(3, 1);
+    EXPECT_FALSE(edit->GetVisible());
+    EXPECT_EQ(g->GetCellControl(2, 3), nullptr);
 }
 
 // ---------------------------------------------------------------------------
