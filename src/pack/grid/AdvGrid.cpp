@@ -123,6 +123,8 @@ void TAdvStringGrid::SetRowEx(int Value)
         SelectionToRowSelect(false);
     if (FSyncGrid && FSyncGrid->GetGrid() && FSyncGrid->GetSelectionRow())
         FSyncGrid->GetGrid()->SetRow(Value);
+    if (Value == GetRowCount() - 1 && FSearchFooter && FSearchFooter->GetVisible())
+        KeepLastRowAboveSearchFooter();
     FDisSelection = GetSelection();
 }
 
@@ -257,8 +259,22 @@ void TAdvStringGrid::ScrollInView(int ACol, int ARow, TScrollPosition Position)
     if (GetFixedCols() + visibleCols < colCount)
         SetLeftCol(std::clamp(left, GetFixedCols(), colCount - 1));
     top = std::min(top, rowCount + 1 - visibleRows);
-    if (GetFixedRows() + visibleRows < rowCount)
-        SetTopRowEx(std::clamp(top, GetFixedRows(), rowCount - 1));
+    if (GetFixedRows() + visibleRows >= rowCount)
+        return;
+    SetTopRowEx(std::clamp(top, GetFixedRows(), rowCount - 1));
+    // The search footer covers the bottom of the client area: the row must
+    // end above it.
+    if (FSearchFooter->GetVisible() && FSearchPanel && HandleAllocated()) {
+        int usable = GetHeight() - FSearchPanel->GetHeight();
+        if (GetFixedCols() + visibleCols < colCount)
+            usable -= GetSystemMetrics(SM_CYHSCROLL);
+        while (CellRect(0, ARow).bottom > usable && GetTopRow() < rowCount - FFixedFooters - 1) {
+            const int before = GetTopRow();
+            SetTopRowEx(before + 1);
+            if (GetTopRow() == before)
+                break;
+        }
+    }
 }
 
 // --- hooks ----------------------------------------------------------------------------

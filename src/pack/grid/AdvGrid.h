@@ -718,6 +718,16 @@ public:
     // Moves the controls placed in cells onto their cells (hidden when
     // scrolled away); with rebuildlist the list is made again from the cells.
     virtual void CellControlsUpdate(bool rebuildlist);
+    // Where an index ends up when the entry at From moves to To: the moved
+    // one lands at To and those it passed shift one place toward From.
+    static int AfterMove(int Index, int From, int To);
+    // Cell controls follow their cells through structural changes; X is the
+    // storage column, Y the real row.
+    void RemapCellControls(const std::function<TPoint(int X, int Y)>& Where);
+    void MoveCellControlRow(int FromRow, int ToRow, bool Swap);
+    void MoveCellControlCol(int FromCol, int ToCol, bool Swap);
+    // Controls of removed display rows (ascending) go; those below move up.
+    void DropCellControlRows(const std::vector<int>& Rows);
     // A translucent borderless form showing the cells of ARect as they are
     // painted now; the caller owns and shows it.
     TForm* SelectionToForm(const TGridRect& ARect);
@@ -1120,6 +1130,9 @@ public:
     void UnHideRowList();
     void UnHideRowsAll();
     bool IsHiddenRow(int ARow) const;
+    // The same through a lookup the caller keeps across calls: built into
+    // Lookup when it is null, then the caller owns it.
+    bool IsHiddenRow(int ARow, TIntList*& Lookup) const;
     int NumHiddenRows() const { return FGridItems->Count(); }
     int TotalRowCount() const { return GetRowCount() + NumHiddenRows(); }
     // A display row's real index: -1 for a negative row once rows are hidden.
@@ -1180,6 +1193,8 @@ public:
     // Removes the rows whose text in the display column repeats an earlier
     // row's, compared without regard to case.
     void RemoveDuplicates(int ACol, bool Flag);
+    // Removes the normal rows whose check box in the column is in that state.
+    void RemoveCheckedRows(int CheckBoxColumn, bool RemoveChecked);
     void RemoveSelectedRows();
     void RemoveUnSelectedRows();
     void HideSelectedRows();
@@ -1988,6 +2003,8 @@ public:
     void InsertChildRow(int ARow, int InsertAt);
     void RemoveChildRow(int ARow);
     bool IsNodeButtonHit(int ARow, int X);
+    // How far the node button reaches past its level's indent, and where it starts (Margin).
+    int NodeButtonExtent(int& Margin);
     void SetSummaryRow(int ARow);
     bool HasNodes() override { return FNumNodes > 0; }
     // Node button events: rows as display row and real row.
@@ -3325,6 +3342,16 @@ private:
     void RestoreHiddenRows(const std::vector<TGridItem*>& Restored);
     String RealRowCell(int ACol, int ARealRow);
     bool IsRowSelected(int ARow);
+    // The per-row flag lists follow the rows removed, opened or moved.
+    int RowSelectKey(int ARow);
+    // The normal rows whose selection state is Selected, ascending.
+    std::vector<int> SelectedNormalRows(bool Selected);
+    // The normal display columns of the disjunct column selection in that state, ascending.
+    std::vector<int> SelectedNormalCols(bool Selected);
+    void RemoveDisjunctCols(bool Selected);
+    void DropRowFlags(const std::vector<int>& Rows);
+    void OpenRowFlags(int Row, int Count);
+    void MoveRowFlags(int FromIndex, int ToIndex);
 
     // Sizing: the font a display cell's text is drawn in, and the size of
     // its text as plain text (wrapped at MaxWidth when WordWrap).

@@ -88,9 +88,23 @@ void TAdvStringGrid::FitRowToContents(int ARow, bool GrowOnly, bool GraphicFlag)
         if (IsYMergedCell(RealColIndex(c), ARow))
             continue;
         const int width = GetColWidths(c) - GetTotalXOffset() - 2 * GetGridLineWidth();
-        need = std::max(need, static_cast<int>(MeasureCellText(c, ARow, CellWordWrap(c, ARow), width).cy));
+        int text = static_cast<int>(MeasureCellText(c, ARow, CellWordWrap(c, ARow), width).cy);
+        const int realCol = RealColIndex(c);
+        const TCellType kind = GetCellGraphicType(realCol, ARow);
+        // Check boxes and radio buttons take exactly one default row.
+        if (kind == ctCheckBox || kind == ctDataCheckBox || kind == ctVirtCheckBox || kind == ctRadioButton) {
+            need = std::max(need, GetDefaultRowHeight());
+            continue;
+        }
+        TSize graphic(0, 0);
+        CellGraphicSizeEx(realCol, ARow, graphic, GraphicFlag ? 1 : 0);
+        if (kind != ctEmpty && kind != ctNone) {
+            const TCellGraphic* g = GetCellGraphic(realCol, ARow);
+            if (g && g->GetCellVAlign() == vaFull)
+                graphic.cy = text > 0 ? 0 : GetDefaultRowHeight();
+        }
+        need = std::max(need, text + static_cast<int>(graphic.cy));
     }
-    (void)GraphicFlag;  // cell graphics are not measured yet
     int height = need + GetTotalYOffset() + 2 * GetGridLineWidth();
     if (FXYOffsetTopLeftOnly)
         height += 2;
@@ -178,10 +192,19 @@ void TAdvStringGrid::FitColumnToContents(int ACol, bool GrowOnly)
             continue;
         TSize text{0, 0};
         CalcCellTextExtent(realCol, ACol, text, false, false, false, r);
-        int cellNeed = static_cast<int>(text.cx);
-        // Room for a drop-down button that always shows.
+        TSize graphic(0, 0);
+        CellGraphicSize(realCol, r, graphic);
+        int cellNeed = static_cast<int>(graphic.cx + text.cx);
+        if (const TCellGraphic* g = GetCellGraphicType(realCol, r) != ctEmpty ? GetCellGraphic(realCol, r) : nullptr;
+            g && g->GetCellHAlign() == haFull)
+            cellNeed = static_cast<int>(graphic.cx) - (2 * GetGridLineWidth() + FXYOffset.x + 2);
+        // Room for the node button, a drop-down button that always shows and the sort indicator.
+        if (ACol == 0 && IsNode(r))
+            cellNeed += 16;
         if (buttonsShown && DoHasComboBox(realCol, r, edNone))
             cellNeed += 16;
+        if (ACol == FSortSettings->GetColumn() && HasSortIndicator(ACol, r))
+            cellNeed += 10;
         need = std::max(need, cellNeed);
     }
     int width = need + GetTotalXOffset() + 2 * GetGridLineWidth() + 2;
@@ -195,6 +218,15 @@ void TAdvStringGrid::AutoSizeCol(int ACol, int Padding)
 {
     if (ACol < 0 || ACol >= GetColCount())
         return;
+    // Column 0 of a tree starts from the room its deepest node button takes.
+    if (ACol == 0 && HasNodes()) {
+        int margin = 0;
+        const int extent = NodeButtonExtent(margin);
+        int width = 0;
+        for (int r = 0; r < GetRowCount(); ++r)
+            width = std::max(width, extent + GetNodeLevel(r) * FCellNode->GetNodeIndent());
+        SetColWidths(0, width);
+    }
     FitColumnToContents(ACol, FSizeGrowOnly);
     if (Padding != 0)
         SetColWidths(ACol, ApplyMinMaxLimits(GetColWidths(ACol) + Padding, FMinColWidth, FMaxColWidth));

@@ -1,10 +1,10 @@
 // CSV: the writer, the reader with its delimiter guess, and the forms that
 // feed the reader from files, encodings and streams.
 //
-// The reader works on the whole decoded text in one pass. A quote count per
-// physical line decides which lines belong together (a quoted field may hold
-// line breaks); joined lines are built once, so a stray quote near the top
-// of a large file costs one pass, leaving the rest of the file in one field.
+// The reader works on the whole decoded text in one pass. Whether a quoted
+// field is still open at a line's end decides which lines belong together (a
+// quoted field may hold line breaks); joined lines are built once, so an unclosed quoted field near
+// the top of a large file costs one pass, leaving the rest of the file in it.
 // Each line is then cut into fields by a cursor that only moves forward.
 // Everything that can refuse the file (its size, its encoding, having no
 // line) does so before the grid changes.
@@ -175,6 +175,57 @@ struct TJoinedLine {
     std::size_t count = 1;
 };
 
+bool IsCandidate(wchar_t Ch)
+{
+    return std::find(std::begin(DelimiterCandidates), std::end(DelimiterCandidates), Ch) !=
+           std::end(DelimiterCandidates);
+}
+
+// Whether a quoted field is still open at the end of a physical line. Only a
+// quote that opens a field (at its start, after the blanks a reader drops)
+// starts a quoted field: a quote inside an unquoted field, an inch mark in
+// 12" screen, is a character of its own and joins no lines.
+bool QuotedFieldOpenAfter(const String& Text, const TLineSpan& Span, wchar_t Delimiter, bool InQuoted)
+{
+    bool atFieldStart = !InQuoted;
+    for (std::size_t i = Span.start, end = Span.start + Span.length; i < end; ++i) {
+        const wchar_t ch = Text[i];
+        if (InQuoted) {
+            if (ch == Quote) {
+                if (i + 1 < end && Text[i + 1] == Quote)
+                    ++i;
+                else
+                    InQuoted = false;
+            }
+            continue;
+        }
+        if (atFieldStart) {
+            if (ch == L' ')
+                continue;
+            atFieldStart = false;
+            if (ch == Quote) {
+                InQuoted = true;
+                continue;
+            }
+        }
+        if (Delimiter ? ch == Delimiter : IsCandidate(ch))
+            atFieldStart = true;
+    }
+    return InQuoted;
+}
+
+// The physical lines from First that make one line of the file.
+TJoinedLine JoinFrom(const String& Text, const std::vector<TLineSpan>& Spans, std::size_t First, wchar_t Delimiter)
+{
+    TJoinedLine line{First, 1};
+    bool open = QuotedFieldOpenAfter(Text, Spans[First], Delimiter, false);
+    while (open && line.first + line.count < Spans.size()) {
+        open = QuotedFieldOpenAfter(Text, Spans[line.first + line.count], Delimiter, true);
+        ++line.count;
+    }
+    return line;
+}
+
 String MakeLine(const String& Text, const std::vector<TLineSpan>& Spans, const TJoinedLine& Line)
 {
     if (Line.count == 1)
@@ -309,22 +360,25 @@ void TAdvStringGrid::ReadCSVText(const String& Text, int MaxRows, bool Insert)
     if (spans.empty())
         throw EAdvGridError(L"File is empty");
 
-    // Lines whose quotes do not pair up take the following lines in.
+    // The delimiter is guessed from the first two lines, each joined over
+    // the line breaks an open quoted field holds; until the delimiter is
+    // known, any candidate may end a field.
+    wchar_t delimiter = FDelimiter;
+    if (!delimiter) {
+        const TJoinedLine first = JoinFrom(Text, spans, 0, 0);
+        const std::size_t secondStart = first.first + first.count;
+        delimiter = GuessDelimiter(MakeLine(Text, spans, first),
+                                   secondStart < spans.size()
+                                       ? MakeLine(Text, spans, JoinFrom(Text, spans, secondStart, 0))
+                                       : String());
+    }
+
+    // A line whose quoted field is still open takes the following lines in.
     std::vector<TJoinedLine> lines;
     lines.reserve(spans.size());
     for (std::size_t i = 0; i < spans.size();) {
-        TJoinedLine line{i, 1};
-        std::size_t quotes = std::count(Text.begin() + static_cast<std::ptrdiff_t>(spans[i].start),
-                                        Text.begin() + static_cast<std::ptrdiff_t>(spans[i].start + spans[i].length),
-                                        Quote);
-        while (quotes % 2 == 1 && line.first + line.count < spans.size()) {
-            const TLineSpan& next = spans[line.first + line.count];
-            quotes += std::count(Text.begin() + static_cast<std::ptrdiff_t>(next.start),
-                                 Text.begin() + static_cast<std::ptrdiff_t>(next.start + next.length), Quote);
-            ++line.count;
-        }
-        lines.push_back(line);
-        i = line.first + line.count;
+        lines.push_back(JoinFrom(Text, spans, i, delimiter));
+        i = lines.back().first + lines.back().count;
     }
 
     int target = SaveStartRow();
@@ -341,11 +395,6 @@ void TAdvStringGrid::ReadCSVText(const String& Text, int MaxRows, bool Insert)
             target = last;
         }
     }
-
-    wchar_t delimiter = FDelimiter;
-    if (!delimiter)
-        delimiter = GuessDelimiter(MakeLine(Text, spans, lines[0]),
-                                   lines.size() > 1 ? MakeLine(Text, spans, lines[1]) : String());
 
     std::size_t index = FLoadFirstRow ? 0 : 1;
     const std::size_t toRead = lines.size() - std::min(index, lines.size());

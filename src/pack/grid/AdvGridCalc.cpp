@@ -270,6 +270,7 @@ void TAdvStringGrid::SwapRows(int ARow1, int ARow2)
     const int h1 = GetRowHeights(ARow1);
     SetRowHeights(ARow1, GetRowHeights(ARow2));
     SetRowHeights(ARow2, h1);
+    MoveCellControlRow(ARow1, ARow2, true);
     CellControlsUpdate(false);
     Invalidate();
 }
@@ -292,6 +293,7 @@ void TAdvStringGrid::SwapColumns(int ACol1, int ACol2)
         FSortSettings->SetColumn(ACol2);
     else if (FSortSettings->GetColumn() == ACol2)
         FSortSettings->SetColumn(ACol1);
+    MoveCellControlCol(ACol1, ACol2, true);
     CellControlsUpdate(false);
     Invalidate();
 }

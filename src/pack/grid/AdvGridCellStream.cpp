@@ -762,6 +762,14 @@ void TAdvStringGrid::LoadFromBinFile(const String& FileName)
 void TAdvStringGrid::LoadFromBinStream(TStream* Stream)
 {
     LoadAtPointFromBinStream(TPoint(0, 0), Stream);
+    // The node graphics came in as cell graphics: the tree only works once
+    // the grid counts them as its nodes.
+    FNumNodes = 0;
+    for (int r = GetFixedRows(); r < GetRowCount(); ++r)
+        if (IsNode(r))
+            ++FNumNodes;
+    if (FNumNodes > 0)
+        RepaintCol(0);
 }
 
 void TAdvStringGrid::LoadAtPointFromBinStream(const TPoint& Point, TStream* Stream)

@@ -100,6 +100,16 @@ void TAdvStringGrid::ClearNormalCells()
 
 void TAdvStringGrid::ClearSelection()
 {
+    if (FMouseActions->GetDisjunctRowSelect()) {
+        for (int r : SelectedNormalRows(true))
+            ClearRows(r, 1);
+        return;
+    }
+    if (FMouseActions->GetDisjunctColSelect()) {
+        for (int c : SelectedNormalCols(true))
+            ClearCols(c, 1);
+        return;
+    }
     // The selection is what the user sees: display columns.
     const TGridRect sel = GetSelection();
     if (sel.Left >= GetColCount() || sel.Top >= GetRowCount())

@@ -83,24 +83,13 @@ String TAdvStringGrid::RectToText(const TGridRect& Rect, bool SelectedOnly)
     ExportNotification(0, -1);
     const TScopeExit ended([this] { ExportNotification(2, -1); });
 
-    // The measuring pass: the same cells through SaveCell, so that the text
-    // is built in one piece of the right size.
+    // Each cell's text is taken once, while the rows are announced as the
+    // measuring pass; the writing pass's announcements follow, so that the
+    // hook sees the same sequence of states either way.
     const int state = Rect.Top <= GetFixedRows() && Rect.Bottom >= GetRowCount() - FFixedFooters - 1 ? 1 : 3;
-    std::size_t length = 0;
+    String text;
     for (int R = Rect.Top; R <= Rect.Bottom; ++R) {
         ExportNotification(state, R);
-        if (!rowTaken(R))
-            continue;
-        for (int C = Rect.Left; C <= Rect.Right; ++C)
-            if (colTaken(C))
-                length += ClipboardCellText(RealColIndex(C), R).size() + 1;
-        length += 2;
-    }
-
-    String text;
-    text.reserve(length);
-    for (int R = Rect.Top; R <= Rect.Bottom; ++R) {
-        ExportNotification(1, R);
         if (!rowTaken(R))
             continue;
         for (int C = Rect.Left; C <= Rect.Right; ++C) {
@@ -113,6 +102,8 @@ String TAdvStringGrid::RectToText(const TGridRect& Rect, bool SelectedOnly)
         if (Rect.Top < Rect.Bottom)
             text += L"\r\n";
     }
+    for (int R = Rect.Top; R <= Rect.Bottom; ++R)
+        ExportNotification(1, R);
     return text;
 }
 

@@ -148,6 +148,7 @@ void TAdvStringGrid::MoveColumn(int FromIndex, int ToIndex)
     if (groupMerged)
         SplitGroupRows();
     TStringGrid::MoveColumn(FromIndex, ToIndex);
+    MoveCellControlCol(FromIndex, ToIndex, false);
     CellControlsUpdate(false);
     if (groupMerged)
         MergeGroupRows();
@@ -206,6 +207,8 @@ void TAdvStringGrid::MoveRow(int FromIndex, int ToIndex)
     const int count = GetRowCount();
     if (FromIndex < 0 || ToIndex < 0 || FromIndex >= count || ToIndex >= count || FromIndex == ToIndex)
         return;
+    MoveRowFlags(FromIndex, ToIndex);
+    MoveCellControlRow(FromIndex, ToIndex, false);
     TStringGrid::MoveRow(FromIndex, ToIndex);
     CellControlsUpdate(false);
 }

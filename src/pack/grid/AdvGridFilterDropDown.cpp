@@ -10,6 +10,9 @@
 #include "AdvGrid.h"
 #include "HTMLUtils.h"
 #include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 using enum AdvGrid::TFilterType;
 
@@ -63,6 +66,63 @@ String EntryFor(const String& Text)
     return Text;
 }
 
+// The list's own comparison as bytes: the system's sort key compares by
+// memcmp as the locale compare does, so each entry is mapped once instead of
+// once per comparison.
+std::string CollationKey(const String& Text, bool CaseSensitive)
+{
+    if (Text.empty())
+        return {};
+    const DWORD flags = LCMAP_SORTKEY | (CaseSensitive ? 0 : NORM_IGNORECASE);
+    const int length = static_cast<int>(Text.size());
+    // Most keys fit a guess of a few bytes per character: one call instead of two.
+    std::string key(Text.size() * 8 + 32, '\0');
+    int n = LCMapStringW(LOCALE_USER_DEFAULT, flags, Text.c_str(), length, reinterpret_cast<LPWSTR>(key.data()),
+                         static_cast<int>(key.size()));
+    if (n == 0) {
+        n = LCMapStringW(LOCALE_USER_DEFAULT, flags, Text.c_str(), length, nullptr, 0);
+        key.assign(static_cast<std::size_t>(std::max(n, 0)), '\0');
+        if (n > 0)
+            n = LCMapStringW(LOCALE_USER_DEFAULT, flags, Text.c_str(), length, reinterpret_cast<LPWSTR>(key.data()),
+                             n);
+    }
+    key.resize(static_cast<std::size_t>(std::max(n, 0)));
+    // Without its terminating zero: a shorter key orders first either way.
+    while (!key.empty() && key.back() == '\0')
+        key.pop_back();
+    return key;
+}
+
+// Entries in the order found, each value once (as the list compares).
+class TFilterEntries {
+public:
+    explicit TFilterEntries(bool CaseSensitive) : caseSensitive_(CaseSensitive) {}
+    void Add(const String& Entry)
+    {
+        std::string key = CollationKey(Entry, caseSensitive_);
+        if (seen_.insert(key).second)
+            entries_.push_back({std::move(key), Entry});
+    }
+    bool Empty() const { return entries_.empty(); }
+    void MoveTo(TStrings* List, bool Sorted)
+    {
+        if (Sorted)
+            std::stable_sort(entries_.begin(), entries_.end(),
+                             [](const TEntry& a, const TEntry& b) { return a.key < b.key; });
+        for (TEntry& e : entries_)
+            List->Add(e.text);
+    }
+
+private:
+    struct TEntry {
+        std::string key;
+        String text;
+    };
+    bool caseSensitive_;
+    std::unordered_set<std::string> seen_;
+    std::vector<TEntry> entries_;
+};
+
 } // namespace
 
 String TAdvStringGrid::PickedCondition(const String& Value, bool& Exact)
@@ -105,12 +165,10 @@ bool TAdvStringGrid::BuildFilterList(int ACol, bool FirstOnly)
     list->SetCaseSensitive(FFilterDropDown->GetCaseSensitive());
     list->SetSorted(false);
     if (FFilterDropDownAuto && (ACol >= GetFixedCols() || FFilterDropDownColumns == fdAll)) {
-        list->SetSorted(FFilterDropDown->GetSorted());
-        auto add = [list](const String& Entry) {
-            // A sorted list drops duplicates itself; an unsorted one is asked.
-            if (list->GetSorted() || list->IndexOf(Entry) < 0)
-                list->Add(Entry);
-        };
+        // Gathered first and ordered once: a column of many distinct values
+        // must not cost a locale comparison per entry and step.
+        TFilterEntries entries(FFilterDropDown->GetCaseSensitive());
+        auto add = [&entries](const String& Entry) { entries.Add(Entry); };
         if (IsDataCheckBoxColumn(ACol) && !FFilterDropDown->GetTextChecked().empty() &&
             !FFilterDropDown->GetTextUnChecked().empty()) {
             add(FFilterDropDown->GetTextChecked());
@@ -125,11 +183,11 @@ bool TAdvStringGrid::BuildFilterList(int ACol, bool FirstOnly)
                 if (t.find(L"</") != String::npos)
                     t = GridHTMLToText(t);
                 add(EntryFor(Trim(t)));
-                if (FirstOnly && list->Count() > 0)
+                if (FirstOnly && !entries.Empty())
                     break;
             }
             const bool hiddenToo = !FFilterIncremental && (!FFilterDropDownMultiCol || FFilter->HasFilter(ACol));
-            if (hiddenToo && !(FirstOnly && list->Count() > 0)) {
+            if (hiddenToo && !(FirstOnly && !entries.Empty())) {
                 for (int i = 0; i < FGridItems->Count(); ++i) {
                     const TGridItem* item = FGridItems->Item(i);
                     TStrings* texts = item->GetItems();
@@ -137,12 +195,12 @@ bool TAdvStringGrid::BuildFilterList(int ACol, bool FirstOnly)
                     if (OnGetDisplText)
                         OnGetDisplText(this, ACol, item->GetIdx(), t);
                     add(EntryFor(t));
-                    if (FirstOnly && list->Count() > 0)
+                    if (FirstOnly && !entries.Empty())
                         break;
                 }
             }
         }
-        list->SetSorted(false);
+        entries.MoveTo(list, FFilterDropDown->GetSorted());
         if (!FFilterDropDownClear.empty() && !FFilterDropDownCheck)
             list->Insert(0, FFilterDropDownClear);
         if (!FFilterDropDownCheckUnCheckAll.empty() && FFilterDropDownCheck)

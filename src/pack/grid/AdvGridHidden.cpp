@@ -62,6 +62,16 @@ bool TAdvStringGrid::IsHiddenRow(int ARow) const
     return std::binary_search(FHiddenRowLookup.begin(), FHiddenRowLookup.end(), ARow);
 }
 
+bool TAdvStringGrid::IsHiddenRow(int ARow, TIntList*& Lookup) const
+{
+    if (!Lookup) {
+        Lookup = New<TIntList>(0, 0);
+        for (int i = 0; i < FGridItems->Count(); ++i)
+            Lookup->Insert(FGridItems->Item(i)->GetIdx());
+    }
+    return Lookup->SortedIndexOf(ARow) >= 0;
+}
+
 int TAdvStringGrid::RealRowIndex(int ARow) const
 {
     if (NumHiddenRows() == 0)

@@ -434,14 +434,8 @@ void TAdvStringGrid::RemoveChildRow(int ARow)
     const int d = DisplRowIndex(ARow);
     if (d < 0 || d >= GetRowCount())
         return;
+    // The row's removal below moves the controls of the rows after it.
     const int real = RealRowIndex(d);
-    for (int i = 0; i < FControlList->Count(); ++i) {
-        TControlItem* item = FControlList->GetItem(i);
-        if (item->GetY() < real)
-            continue;
-        FControlList->Put(i, New<TControlItem>(item->GetX(), item->GetY() - 1, item->GetControl()));
-        item->Free();
-    }
     int parent = GetParentRow(d);
     if (parent != -1 && parent != d) {
         const int level = GetNodeLevel(parent);
@@ -467,6 +461,32 @@ void TAdvStringGrid::RemoveChildRow(int ARow)
     ClearHiddenRowLookup();
 }
 
+int TAdvStringGrid::NodeButtonExtent(int& Margin)
+{
+    int extent = 4;
+    Margin = 4;
+    switch (FCellNode->GetNodeType()) {
+    case cnFlat:
+    case cnXP:
+        break;
+    case cn3D:
+        extent = 6;
+        Margin = 0;
+        break;
+    case cnGlyph: {
+        const bool empty = FCellNode->GetExpandGlyph()->GetEmpty();
+        extent = empty ? 0 : FCellNode->GetExpandGlyph()->GetWidth() / 2;
+        Margin = empty ? 0 : 2;
+        break;
+    }
+    case cnLeaf:
+        extent = 8;
+        Margin = 2;
+        break;
+    }
+    return extent;
+}
+
 bool TAdvStringGrid::IsNodeButtonHit(int ARow, int X)
 {
     if (!FMouseActions->GetPreciseNodeClick())
@@ -474,25 +494,14 @@ bool TAdvStringGrid::IsNodeButtonHit(int ARow, int X)
     const TCellProperties* props = PropertiesOf(0, ARow);
     const int level = props ? props->GetNodeLevel() : 0;
     const int indent = FCellNode->GetNodeIndent();
-    int extent = 4, margin = 4;
-    switch (FCellNode->GetNodeType()) {
-    case cnFlat:
-    case cnXP:
-        break;
-    case cn3D:
-        extent = 6;
-        margin = 0;
-        break;
-    case cnGlyph: {
-        const bool empty = FCellNode->GetExpandGlyph()->GetEmpty();
-        extent = empty ? 0 : FCellNode->GetExpandGlyph()->GetWidth() / 2;
-        margin = empty ? 0 : 2;
-        break;
-    }
-    case cnLeaf:
-        extent = 8;
-        margin = 2;
-        break;
+    int margin = 0;
+    const int extent = NodeButtonExtent(margin);
+    if (GetBiDiMode() == bdRightToLeft) {
+        // Mirrored from the control's right edge; a vertical scroll bar takes its width there.
+        const int width = GetWidth();
+        const bool allRowsShown = GetVisibleRowCount() >= GetRowCount() - GetFixedRows() - FFixedFooters;
+        const int scrollBar = allRowsShown ? 0 : GetSystemMetrics(SM_CXVSCROLL);
+        return width - level * indent - extent - 2 <= X + scrollBar && X + scrollBar < width - (level - 1) * indent;
     }
     return margin + (level - 1) * indent < X && X < extent + level * indent;
 }

@@ -208,13 +208,25 @@ String JoinWithBlank(const String& A, const String& B)
     return A + L" " + B;
 }
 
+// The per-column arrays hold one entry per column plus one: a rectangle
+// reaching past the grid (a hidden selection lies wholly outside it) prints
+// only the cells it shares with the grid.
+TGridRect ClipToGrid(const TAdvStringGrid& grid, TGridRect rect)
+{
+    rect.Left = std::max(rect.Left, 0);
+    rect.Top = std::max(rect.Top, 0);
+    rect.Right = std::min(rect.Right, grid.GetColCount() - 1);
+    rect.Bottom = std::min(rect.Bottom, grid.GetRowCount() - 1);
+    return rect;
+}
+
 // One layout or drawing pass over the print rectangle.
 class TGridPrintPass {
 public:
     TGridPrintPass(TAdvStringGrid& grid, TCanvas* canvas, int mode, bool selectedOnly, int pageCount,
                    const TGridRect& rect, const TRect& pageArea)
         : g_(grid), canvas_(canvas), mode_(mode), selectedOnly_(selectedOnly), pageCount_(pageCount),
-          rect_(rect), pageArea_(pageArea), ps_(*grid.GetPrintSettings())
+          rect_(ClipToGrid(grid, rect)), pageArea_(pageArea), ps_(*grid.GetPrintSettings())
     {
     }
 
@@ -289,6 +301,10 @@ private:
     // Row heights of this pass by row: they do not depend on the strip, and
     // every strip lays out every row again.
     std::vector<int> rowHeights_;
+    // Cell heights measured while the widths were found, by row and display
+    // column (INT_MIN where none was): the row heights at an unscaled font
+    // take them instead of measuring every cell a second time.
+    std::vector<int> measuredHeights_;
     // The line height last measured and the font it was measured in.
     int lineHeight_ = 0;
     TOwned<TFont> lineHeightFont_{new TFont};
@@ -502,6 +518,8 @@ void TGridPrintPass::CalcColumnWidths()
                 widths_[c] = static_cast<int>(std::lround((g_.GetColWidths(c) + 4) * 254.0 / screenDpi_));
         return;
     }
+    if (!ps_.GetUseFixedWidth())
+        measuredHeights_.assign(static_cast<std::size_t>(g_.GetRowCount()) * g_.GetColCount(), INT_MIN);
     std::vector<int> rows;
     if (ps_.GetRepeatFixedRows())
         for (int r = 0; r < g_.GetFixedRows(); ++r)
@@ -520,6 +538,7 @@ void TGridPrintPass::CalcColumnWidths()
                 TPoint size{};
                 MeasureCell(realCol, r, size);
                 width = size.x;
+                measuredHeights_[static_cast<std::size_t>(r) * g_.GetColCount() + c] = size.y;
             }
             widths_[c] = std::max<int>(widths_[c], width);
         }
@@ -631,6 +650,11 @@ int TGridPrintPass::PrintRowHeight(int row)
             const int realCol = g_.RealColIndex(c);
             if (g_.CellExt(realCol, row).y > 0 || g_.IsMergedNonBaseCell(realCol, row))
                 continue;
+            const std::size_t at = static_cast<std::size_t>(row) * g_.GetColCount() + c;
+            if (fitScale_ == 1.0 && at < measuredHeights_.size() && measuredHeights_[at] != INT_MIN) {
+                measured = std::max(measured, measuredHeights_[at]);
+                continue;
+            }
             TPoint size{};
             MeasureCell(realCol, row, size);
             measured = std::max<int>(measured, size.y);

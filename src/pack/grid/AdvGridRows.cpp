@@ -2,6 +2,7 @@
 // (by range, by list, by duplicates, by selection) and columns, with the
 // hidden rows, hidden columns, heights and widths kept in step.
 #include "AdvGrid.h"
+#include "AdvGridFooter.h"
 #include <algorithm>
 #include <set>
 
@@ -191,7 +192,9 @@ void TAdvStringGrid::InsertRows(int Row, int Count, bool UpdateCellControls)
     // New rows go right before display row Row in the whole table too, so
     // hidden rows from there on move down with the rows around them.
     const int firstReal = NumHiddenRows() > 0 ? RealRowIndex(Row) : 0;
+    const int firstRealMoved = Row < GetRowCount() ? RealRowIndex(Row) : Row + NumHiddenRows();
     const int oldCount = GetRowCount();
+    OpenRowFlags(Row, Count);
     TStringGrid::SetRowCount(oldCount + Count);
     DiscardStaleRows(oldCount, oldCount + Count);
     const std::vector<int> slots = Run(Row, Count);
@@ -205,14 +208,23 @@ void TAdvStringGrid::InsertRows(int Row, int Count, bool UpdateCellControls)
                 item->SetIdx(item->GetIdx() + Count);
         FGridItems->EndUpdate();
     }
-    if (UpdateCellControls)
+    if (UpdateCellControls && FControlList->Count() > 0) {
+        RemapCellControls([&](int X, int Y) { return TPoint(X, Y >= firstRealMoved ? Y + Count : Y); });
         CellControlsUpdate(false);
+    }
     if (!Destroying())
         DoCellsChanged(TRect(0, Row, GetColCount() - 1, Row + Count));
 }
 
 void TAdvStringGrid::AddRow()
 {
+    // A visible floating footer owns the last row: the new row goes above it.
+    if (FFloatingFooter->GetVisible() && GetRowCount() > 0) {
+        InsertRows(GetRowCount() - 1, 1, true);
+        if (FFloatingFooter->GetFooterStyle() == fsFixedLastRow)
+            ClearRows(GetRowCount() - 2, 1);
+        return;
+    }
     InsertRows(GetRowCount(), 1, true);
     ClearRows(GetRowCount() - 1, 1);
 }
@@ -227,6 +239,12 @@ void TAdvStringGrid::RemoveRowsCore(const std::vector<int>& Rows, const TRowRemo
         for (int r : Rows)
             FreeCellPropertiesRange(0, r, TotalColCount() - 1, r);
     const int oldTop = GetTopRow();
+    // Hiding keeps the rows in the table, so their flags and controls stay where they are.
+    if (How.AdjustHidden) {
+        DropRowFlags(Rows);
+        if (How.UpdateCellControls)
+            DropCellControlRows(Rows);
+    }
     DropRows(Rows, How.AdjustHidden);
     if (How.ShrinkMaxRowCount)
         FMaxRowCount = std::max(FMaxRowCount - static_cast<int>(Rows.size()), GetRowCount());
@@ -243,6 +261,25 @@ void TAdvStringGrid::RemoveRowsCore(const std::vector<int>& Rows, const TRowRemo
     }
     if (How.UpdateCellControls)
         CellControlsUpdate(false);
+}
+
+void TAdvStringGrid::DropCellControlRows(const std::vector<int>& Rows)
+{
+    if (FControlList->Count() == 0)
+        return;
+    std::vector<int> gone;
+    for (int r : Rows)
+        gone.push_back(RealRowIndex(r));
+    // A control of a removed row goes out of sight and out of the list.
+    for (int i = FControlList->Count() - 1; i >= 0; --i)
+        if (TControlItem* item = FControlList->GetItem(i); std::binary_search(gone.begin(), gone.end(), item->GetY())) {
+            if (TControl* control = item->GetControl())
+                control->SetVisible(false);
+            FControlList->RemoveControl(i);
+        }
+    RemapCellControls([&](int X, int Y) {
+        return TPoint(X, Y - static_cast<int>(std::lower_bound(gone.begin(), gone.end(), Y) - gone.begin()));
+    });
 }
 
 void TAdvStringGrid::RemoveRowRun(int Row, int Count, TRowRemoval How)
@@ -296,16 +333,55 @@ void TAdvStringGrid::RemoveDuplicates(int ACol, bool Flag)
     RemoveRowList(duplicates.get());
 }
 
+void TAdvStringGrid::RemoveCheckedRows(int CheckBoxColumn, bool RemoveChecked)
+{
+    std::vector<int> rows;
+    for (int r = GetFixedRows(), end = GetRowCount() - FFixedFooters; r < end; ++r)
+        if (IsChecked(CheckBoxColumn, r) == RemoveChecked)
+            rows.push_back(r);
+    if (rows.empty())
+        return;
+    const int oldRow = GetRow();
+    TRowRemoval how{.ShrinkMaxRowCount = true, .KeepLastPage = true};
+    // The current row stays on its row; a removed current row gives way to the row after it.
+    how.CurrentRow = oldRow - static_cast<int>(std::lower_bound(rows.begin(), rows.end(), oldRow) - rows.begin());
+    how.Changed = TRect(0, rows.front(), GetColCount() - 1, rows.back());
+    RemoveRowsCore(rows, how);
+}
+
 // --- rows by selection -----------------------------------------------------------------
 
 bool TAdvStringGrid::IsRowSelected(int ARow)
 {
+    if (FMouseActions->GetDisjunctRowSelect()) {
+        const int key = RowSelectKey(ARow);
+        return key >= 0 && key < FRowSelect->Count() && FRowSelect->Get(key) != nullptr;
+    }
     const TGridRect sel = GetSelection();
     return ARow >= sel.Top && ARow <= sel.Bottom;
 }
 
+std::vector<int> TAdvStringGrid::SelectedNormalRows(bool Selected)
+{
+    std::vector<int> rows;
+    for (int r = GetFixedRows(), end = GetRowCount() - FFixedFooters; r < end; ++r)
+        if (IsRowSelected(r) == Selected)
+            rows.push_back(r);
+    return rows;
+}
+
 void TAdvStringGrid::RemoveSelectedRows()
 {
+    if (FMouseActions->GetDisjunctRowSelect()) {
+        const std::vector<int> rows = SelectedNormalRows(true);
+        TRowRemoval how;
+        how.CurrentRow = GetRow();
+        if (!rows.empty())
+            how.Changed = TRect(0, rows.front(), GetColCount() - 1, rows.back());
+        RemoveRowsCore(rows, how);
+        ClearDisjunctRowSelect();
+        return;
+    }
     const TGridRect sel = GetSelection();
     const int top = sel.Top;
     const int bottom = std::min(sel.Bottom, GetRowCount() - 1);
@@ -316,10 +392,7 @@ void TAdvStringGrid::RemoveSelectedRows()
 
 void TAdvStringGrid::RemoveUnSelectedRows()
 {
-    std::vector<int> rows;
-    for (int r = GetFixedRows(), end = GetRowCount() - FFixedFooters; r < end; ++r)
-        if (!IsRowSelected(r))
-            rows.push_back(r);
+    const std::vector<int> rows = SelectedNormalRows(false);
     if (rows.empty())
         return;
     // The current row stays on its row, which moves up past the removed ones.
@@ -329,10 +402,22 @@ void TAdvStringGrid::RemoveUnSelectedRows()
     how.CurrentRow = std::binary_search(rows.begin(), rows.end(), oldRow) ? -1 : newRow;
     how.Changed = TRect(0, rows.front(), GetColCount() - 1, rows.back());
     RemoveRowsCore(rows, how);
+    if (FMouseActions->GetDisjunctRowSelect()) {
+        if (FMouseActions->GetRowSelectPersistent())
+            SelectRows(GetFixedRows(), GetRowCount() - GetFixedRows());
+        else
+            ClearDisjunctRowSelect();
+    }
 }
 
 void TAdvStringGrid::HideSelectedRows()
 {
+    if (FMouseActions->GetDisjunctRowSelect()) {
+        const std::vector<int> rows = SelectedNormalRows(true);
+        for (auto r = rows.rbegin(); r != rows.rend(); ++r)
+            HideRow(RealRowIndex(*r));
+        return;
+    }
     const TGridRect sel = GetSelection();
     const int top = std::max(sel.Top, GetFixedRows());
     const int bottom = std::min(sel.Bottom, GetRowCount() - 1);
@@ -343,6 +428,12 @@ void TAdvStringGrid::HideSelectedRows()
 
 void TAdvStringGrid::HideUnSelectedRows()
 {
+    if (FMouseActions->GetDisjunctRowSelect()) {
+        const std::vector<int> rows = SelectedNormalRows(false);
+        for (auto r = rows.rbegin(); r != rows.rend(); ++r)
+            HideRow(RealRowIndex(*r));
+        return;
+    }
     const TGridRect sel = GetSelection();
     const int fixed = GetFixedRows();
     const int top = sel.Top;
@@ -461,8 +552,33 @@ void TAdvStringGrid::RemoveCols(int ColIndex, int CCount)
     DoCellsChanged(TRect(ColIndex, 0, ColIndex + CCount, GetRowCount() - 1));
 }
 
+std::vector<int> TAdvStringGrid::SelectedNormalCols(bool Selected)
+{
+    std::vector<int> cols;
+    for (int c = GetFixedCols(), end = GetColCount() - FFixedRightCols; c < end; ++c)
+        if ((c < FColSelect->Count() && FColSelect->Get(c) != nullptr) == Selected)
+            cols.push_back(c);
+    return cols;
+}
+
+void TAdvStringGrid::RemoveDisjunctCols(bool Selected)
+{
+    const std::vector<int> cols = SelectedNormalCols(Selected);
+    // From the right, so that the display columns still to go keep their indexes.
+    for (auto c = cols.rbegin(); c != cols.rend(); ++c) {
+        RemoveCols(RealColIndex(*c), 1);
+        if (*c < FColSelect->Count())
+            FColSelect->Delete(*c);
+    }
+    ClearColSelect();
+}
+
 void TAdvStringGrid::RemoveSelectedCols()
 {
+    if (FMouseActions->GetDisjunctColSelect()) {
+        RemoveDisjunctCols(true);
+        return;
+    }
     const TGridRect sel = GetSelection();
     for (int c = std::min(sel.Right, GetColCount() - 1); c >= sel.Left && c >= 0; --c)
         RemoveCols(RealColIndex(c), 1);
@@ -470,6 +586,10 @@ void TAdvStringGrid::RemoveSelectedCols()
 
 void TAdvStringGrid::RemoveUnSelectedCols()
 {
+    if (FMouseActions->GetDisjunctColSelect()) {
+        RemoveDisjunctCols(false);
+        return;
+    }
     const TGridRect sel = GetSelection();
     for (int c = GetColCount() - 1; c > sel.Right; --c)
         RemoveCols(RealColIndex(c), 1);

@@ -147,6 +147,8 @@ String TAdvStringGrid::SelectedText()
         String line;
         for (int c = sel.Left; c <= sel.Right; ++c) {
             String text = GetCellText(FSaveHiddenCells ? c : RealColIndex(c), ARow);
+            if (text.find(L"{\\") != String::npos)
+                text = RichTextToPlainText(text);
             if (FExcelClipboardFormat && CountTextLines(text, FMultilineCells) > 1)
                 QuoteMultilineCell(text);
             if (c > sel.Left)

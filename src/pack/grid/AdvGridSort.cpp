@@ -1231,23 +1231,6 @@ void TAdvStringGrid::SortSwapRows(int ARow1, int ARow2)
 
 // --- columns that move -----------------------------------------------------------------------
 
-namespace {
-
-// Where a column index ends up when the column at From moves to To: the
-// moved one lands at To and those it passed shift one place toward From.
-int AfterMove(int Index, int From, int To)
-{
-    if (Index == From)
-        return To;
-    if (From < To && Index > From && Index <= To)
-        return Index - 1;
-    if (To < From && Index >= To && Index < From)
-        return Index + 1;
-    return Index;
-}
-
-} // namespace
-
 void TAdvStringGrid::SortColumnMoved(int From, int To)
 {
     if (From == To)

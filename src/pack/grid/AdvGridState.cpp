@@ -3,6 +3,7 @@
 // modified and enabled marks of rows, partial repaints and the listeners.
 #include "AdvGrid.h"
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -446,6 +447,111 @@ void TAdvStringGrid::SetRowEnabled(int ARow, bool Value)
         FEnabledRows->Add(0);
     FEnabledRows->SetItem(ARow, Value ? 0 : 1);
     RepaintRow(ARow);
+}
+
+// --- flags following their rows --------------------------------------------------------
+// The selected, modified and enabled lists are indexed by row, so every
+// structural change must move them with the rows' data; a flag left on its
+// index would mark whatever row slides into that place. The modified list is
+// keyed by real row, the enabled list by display row, the disjunct selection
+// by real row when persistent and by display row otherwise.
+
+namespace {
+
+void DeleteEntry(TIntList* list, int index)
+{
+    if (index >= 0 && index < list->Count())
+        list->Delete(index);
+}
+
+void InsertEntries(TIntList* list, int index, int count)
+{
+    if (index >= 0 && index < list->Count())
+        for (int k = 0; k < count; ++k)
+            list->Insert(index, 0);
+}
+
+void MoveEntry(TIntList* list, int from, int to)
+{
+    if (std::min(from, to) >= list->Count())
+        return;
+    while (list->Count() <= std::max(from, to))
+        list->Add(0);
+    const Integer value = list->GetItem(from);
+    list->Delete(from);
+    list->Insert(to, value);
+}
+
+// The selected-rows list holds row keys: they shift with the rows around them.
+void RenumberKeys(TIntList* keys, const std::function<int(int)>& NewKey)
+{
+    for (int i = keys->Count() - 1; i >= 0; --i) {
+        const int moved = NewKey(keys->GetItem(i));
+        if (moved < 0)
+            keys->Delete(i);
+        else
+            keys->SetItem(i, moved);
+    }
+}
+
+} // namespace
+
+int TAdvStringGrid::RowSelectKey(int ARow)
+{
+    return FMouseActions->GetRowSelectPersistent() ? RealRowIndex(ARow) : ARow;
+}
+
+void TAdvStringGrid::DropRowFlags(const std::vector<int>& Rows)
+{
+    std::vector<int> real, keys;
+    for (int r : Rows) {
+        real.push_back(RealRowIndex(r));
+        keys.push_back(RowSelectKey(r));
+    }
+    // The events of the deselected rows fire while the rows still exist.
+    if (FMouseActions->GetDisjunctRowSelect())
+        for (int key : keys)
+            if (FlagSet(FRowSelect.get(), key))
+                SetRowSelect(key, false);
+    for (size_t i = Rows.size(); i-- > 0;) {
+        DeleteEntry(FModifiedRows.get(), real[i]);
+        DeleteEntry(FEnabledRows.get(), Rows[i]);
+    }
+    std::vector<int> sortedKeys = keys;
+    std::sort(sortedKeys.begin(), sortedKeys.end());
+    for (size_t i = sortedKeys.size(); i-- > 0;)
+        if (sortedKeys[i] < FRowSelect->Count())
+            FRowSelect->Delete(sortedKeys[i]);
+    RenumberKeys(FSelectedRows.get(), [&](int key) {
+        if (std::binary_search(sortedKeys.begin(), sortedKeys.end(), key))
+            return -1;
+        return key - static_cast<int>(std::lower_bound(sortedKeys.begin(), sortedKeys.end(), key) - sortedKeys.begin());
+    });
+}
+
+void TAdvStringGrid::OpenRowFlags(int Row, int Count)
+{
+    const int real = Row < GetRowCount() ? RealRowIndex(Row) : Row + NumHiddenRows();
+    const int key = FMouseActions->GetRowSelectPersistent() ? real : Row;
+    InsertEntries(FModifiedRows.get(), real, Count);
+    InsertEntries(FEnabledRows.get(), Row, Count);
+    if (key < FRowSelect->Count())
+        for (int k = 0; k < Count; ++k)
+            FRowSelect->Insert(key, nullptr);
+    RenumberKeys(FSelectedRows.get(), [&](int k) { return k >= key ? k + Count : k; });
+}
+
+void TAdvStringGrid::MoveRowFlags(int FromIndex, int ToIndex)
+{
+    MoveEntry(FModifiedRows.get(), RealRowIndex(FromIndex), RealRowIndex(ToIndex));
+    MoveEntry(FEnabledRows.get(), FromIndex, ToIndex);
+    const int from = RowSelectKey(FromIndex);
+    const int to = RowSelectKey(ToIndex);
+    if (std::min(from, to) < FRowSelect->Count()) {
+        GrowFlags(FRowSelect.get(), std::max(from, to) + 1);
+        FRowSelect->Move(from, to);
+    }
+    RenumberKeys(FSelectedRows.get(), [&](int k) { return AfterMove(k, from, to); });
 }
 
 // --- repainting ----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // repaints, the controls placed in cells moved onto their cells, a following
 // grid scrolled along; and a translucent snapshot of a range of cells.
 #include "AdvGrid.h"
+#include <functional>
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include <algorithm>
@@ -96,6 +97,57 @@ void TAdvStringGrid::CellControlsUpdate(bool rebuildlist)
             control->SetVisible(false);
         }
     }
+}
+
+void TAdvStringGrid::RemapCellControls(const std::function<TPoint(int X, int Y)>& Where)
+{
+    for (int i = 0; i < FControlList->Count(); ++i) {
+        TControlItem* item = FControlList->GetItem(i);
+        const TPoint to = Where(item->GetX(), item->GetY());
+        if (to.x == item->GetX() && to.y == item->GetY())
+            continue;
+        FControlList->Put(i, New<TControlItem>(to.x, to.y, item->GetControl()));
+        item->Free();
+    }
+}
+
+int TAdvStringGrid::AfterMove(int Index, int From, int To)
+{
+    if (Index == From)
+        return To;
+    if (From < To && Index > From && Index <= To)
+        return Index - 1;
+    if (To < From && Index >= To && Index < From)
+        return Index + 1;
+    return Index;
+}
+
+namespace {
+
+int SwappedIndex(int Index, int A, int B)
+{
+    return Index == A ? B : Index == B ? A : Index;
+}
+
+} // namespace
+
+void TAdvStringGrid::MoveCellControlRow(int FromRow, int ToRow, bool Swap)
+{
+    if (FControlList->Count() == 0)
+        return;
+    const int from = RealRowIndex(FromRow), to = RealRowIndex(ToRow);
+    RemapCellControls([&](int X, int Y) {
+        return TPoint(X, Swap ? SwappedIndex(Y, from, to) : AfterMove(Y, from, to));
+    });
+}
+
+void TAdvStringGrid::MoveCellControlCol(int FromCol, int ToCol, bool Swap)
+{
+    if (FControlList->Count() == 0)
+        return;
+    RemapCellControls([&](int X, int Y) {
+        return TPoint(Swap ? SwappedIndex(X, FromCol, ToCol) : AfterMove(X, FromCol, ToCol), Y);
+    });
 }
 
 // --- snapshot --------------------------------------------------------------------------

@@ -154,6 +154,54 @@ Variant Item(const Variant& List, int Index)
     return List.OlePropertyGet(L"item", {Index});
 }
 
+// With white space preserved the parser reports the line breaks between
+// elements as text nodes: elements are the structure, and only an element
+// without element children holds a value, its text taken exactly.
+constexpr int NodeElement = 1;
+constexpr int NodeText = 3;
+constexpr int NodeCData = 4;
+
+int NodeType(const Variant& Node)
+{
+    return Node.OlePropertyGet(L"nodeType").ToInteger();
+}
+
+std::vector<Variant> ChildElements(const Variant& Node)
+{
+    std::vector<Variant> elements;
+    const Variant children = Node.OlePropertyGet(L"childNodes");
+    for (int i = 0, n = Length(children); i < n; ++i)
+        if (Variant child = Item(children, i); NodeType(child) == NodeElement)
+            elements.push_back(child);
+    return elements;
+}
+
+// The node's text as written, blanks and line breaks kept; Verbatim tells
+// whether all of it came from CDATA sections.
+String RawText(const Variant& Node, bool& Verbatim)
+{
+    String text;
+    const Variant children = Node.OlePropertyGet(L"childNodes");
+    for (int i = 0, n = Length(children); i < n; ++i) {
+        const Variant child = Item(children, i);
+        switch (NodeType(child)) {
+        case NodeText:
+            Verbatim = false;
+            text += child.OlePropertyGet(L"nodeValue").ToString();
+            break;
+        case NodeCData:
+            text += child.OlePropertyGet(L"nodeValue").ToString();
+            break;
+        case NodeElement:
+            text += RawText(child, Verbatim);
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
 // --- JSON ----------------------------------------------------------------------------------
 
 String JSONEscape(const String& S)
@@ -225,11 +273,14 @@ void TAdvStringGrid::SaveToXML(const String& FileName, const String& ListDescr, 
             String t = SaveCell(c, r);
             if (t.empty() && !ExportEmptyCells)
                 continue;
+            // A cell that holds "" itself must not read back as an empty cell.
+            const bool literalQuotes = FQuoteEmptyCells && t == L"\"\"";
             if (t.empty() && FQuoteEmptyCells)
                 t = L"\"\"";
             const int k = c - startCol;
             const String tag = FieldDescr && k < FieldDescr->Count() ? FieldDescr->Get(k) : L"FIELD" + IntToStr(k);
-            text += L"<" + tag + L">" + writer.Escape(t) + L"</" + tag + L">\r\n";
+            text += L"<" + tag + L">" + (literalQuotes ? String(L"<![CDATA[\"\"]]>") : writer.Escape(t)) + L"</" +
+                    tag + L">\r\n";
         }
         text += L"</" + RecordDescr + L">\r\n";
         FireFileProgress(static_cast<int>(std::nearbyint(100.0 * (r - startRow) / std::max(1, endRow - startRow))),
@@ -249,6 +300,9 @@ void TAdvStringGrid::LoadFromXML(const String& FileName, bool LevelToRow, bool L
     Variant document = CreateOleObject(L"Microsoft.XMLDOM");
     // The parser object may load in the background unless told not to.
     document.OlePropertySet(L"async", false);
+    // By default the parser drops blank-only text and trims the rest: a
+    // saved grid must read back exactly.
+    document.OlePropertySet(L"preserveWhiteSpace", true);
     document.OleFunction(L"load", {FileName});
     const Variant parseError = document.OlePropertyGet(L"parseError");
     const int errorCode = parseError.OlePropertyGet(L"errorCode").ToInteger();
@@ -316,18 +370,18 @@ void TAdvStringGrid::LoadFromXML(const String& FileName, bool LevelToRow, bool L
                 openedRow = true;
             }
         }
-        const Variant children = node.OlePropertyGet(L"childNodes");
-        const int count = Length(children);
-        if (count > 1) {
+        const std::vector<Variant> elements = ChildElements(node);
+        const bool hasText = Length(node.OlePropertyGet(L"childNodes")) > 0;
+        if (elements.size() > 1) {
             if (LevelToRow && !openedRow) {
                 ++s;
                 rowUsed = false;
                 q = 0;
             }
             ++level;
-            for (int i = 0; i < count; ++i)
-                walk(Item(children, i));
-        } else if (count == 0) {
+            for (const Variant& element : elements)
+                walk(element);
+        } else if (!hasText) {
             // An empty element empties its cell, when that is in the grid.
             const int col = startCol + q;
             const int row = startRow + std::max(s, 0);
@@ -337,17 +391,19 @@ void TAdvStringGrid::LoadFromXML(const String& FileName, bool LevelToRow, bool L
         } else {
             if (LoadFieldDescr)
                 writeHeader(node.OlePropertyGet(L"nodeName").ToString());
-            String value = DecodeXMLText(node.OlePropertyGet(L"text").ToString());
-            if (FQuoteEmptyCells && value == L"\"\"")
+            bool verbatim = true;
+            String value = DecodeXMLText(RawText(node, verbatim));
+            // The writer puts a cell that really holds "" in a CDATA section.
+            if (FQuoteEmptyCells && value == L"\"\"" && !verbatim)
                 value.clear();
             writeValue(value);
         }
     };
 
-    const Variant records = document.OlePropertyGet(L"documentElement").OlePropertyGet(L"childNodes");
-    const int count = Length(records);
+    const std::vector<Variant> records = ChildElements(document.OlePropertyGet(L"documentElement"));
+    const int count = static_cast<int>(records.size());
     for (int i = 0; i < count; ++i) {
-        const Variant record = Item(records, i);
+        const Variant& record = records[static_cast<std::size_t>(i)];
         q = 0;
         level = 1;
         if (LevelToRow && i == 0) {

@@ -169,6 +169,75 @@ TEST(AutoSize, ColumnMakesRoomForAShownDropDownButton)
     EXPECT_EQ(g->GetColWidths(1), plain + 16);
 }
 
+TEST(AutoSize, GraphicsNodeButtonsAndTheSortIndicatorTakeRoom)
+{
+    TEmptyGrid g(3, 4);
+    g->GetColumnSize()->SetRows(arAll);
+    g->SetCells(1, 2, L"choice");
+    g->AutoSizeCol(1, 0);
+    g->AutoSizeRow(2, 0);
+    const int plainWidth = g->GetColWidths(1), plainHeight = g->GetRowHeights(2);
+    TOwned<TBitmap> picture(New<TBitmap>());
+    picture->SetSize(30, 40);
+    g->AddBitmap(1, 2, picture.get(), false, haBeforeText, vaUnderText);
+
+    g->AutoSizeCol(1, 0);
+    g->AutoSizeRow(2, 0);
+    EXPECT_EQ(g->GetColWidths(1), plainWidth + 30) << "a picture beside the text";
+    EXPECT_EQ(g->GetRowHeights(2), plainHeight + 40) << "a picture under the text";
+
+    // Column 0 of a node row holds the node's button.
+    g->SetCells(0, 1, L"choice");
+    g->AutoSizeCol(0, 0);
+    const int beforeNode = g->GetColWidths(0);
+    g->AddNode(1, 2);
+    g->AutoSizeCol(0, 0);
+    EXPECT_EQ(g->GetColWidths(0), beforeNode + 16);
+
+    // The sort indicator sits in the header cell of the sort column.
+    TEmptyGrid h(3, 4);
+    h->GetColumnSize()->SetRows(arAll);
+    h->SetCells(2, 0, L"a header wider than its cells");
+    h->GetSortSettings()->SetColumn(2);
+    h->GetSortSettings()->SetRow(0);
+    h->GetSortSettings()->SetShow(false);
+    h->AutoSizeCol(2, 0);
+    const int unsorted = h->GetColWidths(2);
+    h->GetSortSettings()->SetShow(true);
+    h->AutoSizeCol(2, 0);
+    EXPECT_EQ(h->GetColWidths(2), unsorted + 10);
+}
+
+TEST(AutoSize, ATreesFirstColumnStartsFromItsDeepestNodeButton)
+{
+    TEmptyGrid g(3, 6);
+    g->AddNode(1, 4);
+    g->AddNode(2, 2);  // level 2
+    g->GetCellNode()->SetNodeType(cnFlat);
+    g->GetCellNode()->SetNodeIndent(20);
+    g->SetSizeGrowOnly(true);
+    g->SetColWidths(0, 200);
+    g->AutoSizeCol(0, 0);
+    EXPECT_EQ(g->GetColWidths(0), 4 + 2 * 20) << "a flat button reaches 4 pixels past two indents";
+}
+
+TEST(AutoSize, CheckBoxRowsTakeExactlyOneDefaultRow)
+{
+    TEmptyGrid g(3, 4);
+    g->SetDefaultRowHeight(30);
+    g->AutoSizeRow(3, 0);
+    const int empty = g->GetRowHeights(3);
+    for (bool withText : {false, true}) {
+        TEmptyGrid b(3, 4);
+        b->SetDefaultRowHeight(30);
+        b->AddCheckBox(1, 2, true, false);
+        if (withText)
+            b->SetCells(1, 2, L"two\r\nlines");
+        b->AutoSizeRow(2, 0);
+        EXPECT_EQ(b->GetRowHeights(2), empty + 30) << (withText ? "with text" : "alone");
+    }
+}
+
 TEST(AutoSize, ColumnsOfAHiddenLayoutMeasureTheirOwnTexts)
 {
     TEmptyGrid g(4, 3);

@@ -70,6 +70,22 @@ TEST(FloatingFooter, ColumnCalculationsFillTheLastRow)
     EXPECT_DOUBLE_EQ(g->GetFloatCell(1, 11), 154);
 }
 
+TEST(FloatingFooter, AddedRowsGoAboveTheFooterRow)
+{
+    TFooterGrid g;
+    g->GetFloatingFooter()->SetColumnCalc(1, acSUM);
+    ASSERT_DOUBLE_EQ(g->GetFloatCell(1, 11), 55);
+    g->AddRow();
+    ASSERT_EQ(g->GetRowCount(), 13);
+    EXPECT_DOUBLE_EQ(g->GetFloatCell(1, 12), 55) << "the footer stays last";
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(g->GetCells(c, 11), L"") << "the new row is empty, column " << c;
+    EXPECT_EQ(g->GetCells(1, 10), L"10");
+    g->SetCells(1, 11, L"5");
+    g->RecalcFooterColumn(1);
+    EXPECT_DOUBLE_EQ(g->GetFloatCell(1, 12), 60) << "the new row counts in the footer";
+}
+
 TEST(FloatingFooter, PreviewStylesAddOneRowAndTakeItBack)
 {
     TFilledGrid<> g(4, 6);

@@ -472,6 +472,60 @@ TEST(GridDragDrop, TextFromAnotherWindowIsPastedAtTheCell)
     EXPECT_EQ(dropped.Right, 3);
 }
 
+TEST(GridDragDrop, RichTextLinksAndCellBlocksFromAnotherWindowLandInTheCell)
+{
+    const UINT rtfFormat = RegisterClipboardFormatW(L"Rich Text Format");
+    const UINT urlFormat = RegisterClipboardFormatW(L"UniformResourceLocator");
+    const UINT cellsFormat = RegisterClipboardFormatW(L"TAdvStringGrid Cells");
+    // Two cells of another grid, as its cell stream.
+    TFilledGrid<> source(4, 4);
+    source->SetCells(1, 1, L"first");
+    source->SetCells(2, 1, L"second");
+    TOwned<TMemoryStream> stream(New<TMemoryStream>());
+    source->SaveRectToBinStream(TRect(1, 1, 2, 1), stream.get());
+    // A dragged block starts with its length in an eight-byte head.
+    const auto size = static_cast<uint32_t>(stream->GetSize());
+    std::string cells(8, '\0');
+    std::memcpy(cells.data(), &size, sizeof size);
+    cells.append(static_cast<const char*>(stream->Memory()), size);
+    const std::string rtf = "{\\rtf1\\ansi dropped}";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<UINT, std::string>> blocks;
+        bool richText;
+        std::vector<std::pair<TPoint, String>> expected;
+        bool urlEvent;
+    };
+    const Case cases[] = {
+        {"rich text, accepted", {{rtfFormat, rtf + '\0'}}, true, {{{2, 3}, L"{\\rtf1\\ansi dropped}"}}, false},
+        {"a link with its text", {{urlFormat, "http://host/x\0"}, {CF_UNICODETEXT, WideBytes(L"http://host/x")}},
+         false, {{{2, 3}, L"http://host/x"}}, true},
+        {"a block of cells", {{cellsFormat, cells}}, false, {{{2, 3}, L"first"}, {{3, 3}, L"second"}}, false},
+    };
+    const bool savedRtf = RTFDropEnabled();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDragForm f;
+        TAdvStringGrid* b = f.AddGrid(400, 5, 8);
+        b->GetDragDropSettings()->SetOleDropTarget(true);
+        b->GetDragDropSettings()->SetOleAcceptURLs(true);
+        b->GetDragDropSettings()->SetOleDropRTF(c.richText);
+        b->GetNavigation()->SetAllowClipboardAlways(true);
+        TOtherWindow other(f.form.get());
+        other.data->blocks = c.blocks;
+        f.Ready();
+        bool urlEvent = false;
+        b->OnOleDropURL = [&](TObject*, int, int, const String&, bool&) { urlEvent = true; };
+        TDragSignals s;
+        other.Run(s, b, CellCentre(b, 2, 3));
+        for (const auto& [cell, text] : c.expected)
+            EXPECT_EQ(b->GetCells(cell.x, cell.y), text) << cell.x << "," << cell.y;
+        EXPECT_EQ(b->GetCells(1, 3), CellName(1, 3)) << "the cell left of the drop keeps its text";
+        EXPECT_EQ(urlEvent, c.urlEvent);
+    }
+    SetRTFDropEnabled(savedRtf);
+}
+
 TEST(GridDragDrop, OneCSVFileIsLoadedAndTwoFilesAreIgnored)
 {
     wchar_t folder[MAX_PATH];

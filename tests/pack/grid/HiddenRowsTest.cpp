@@ -97,6 +97,21 @@ TEST(HiddenRows, TwoHiddenRowsInTheMiddle)
 // ---------------------------------------------------------------------------
 // Hiding and showing by range
 
+TEST(HiddenRows, ALookupKeptByTheCallerAnswersLikeTheGrid)
+{
+    TFilledGrid<> g(3, 10);
+    g->HideRows(6, 7);
+    g->HideRow(2);
+    TIntList* lookup = nullptr;
+    for (int r = 0; r < 10; ++r)
+        EXPECT_EQ(g->IsHiddenRow(r, lookup), r == 2 || r == 6 || r == 7) << "row " << r;
+    ASSERT_NE(lookup, nullptr);
+    TOwned<TIntList> owned(lookup);
+    EXPECT_EQ(lookup->GetStrValue(), L"2,6,7") << "built once, ascending";
+    g->UnHideRowsAll();
+    EXPECT_TRUE(g->IsHiddenRow(6, lookup)) << "a kept lookup answers as it was built";
+}
+
 TEST(HiddenRows, HidingARangeSkipsRowsAlreadyHidden)
 {
     TFilledGrid<> g(3, 10);

@@ -3,6 +3,7 @@
 // parents, child rows, spans that reach past the grid, and the node button
 // under a real press.
 #include "DataGridSupport.h"
+#include "Classes.h"
 #include "SysUtils.h"
 #include <gtest/gtest.h>
 
@@ -68,6 +69,60 @@ TEST(Nodes, ANestedContractedNodeFoldsIntoItsParentAndComesBackExpanded)
 
     TFilledGrid<> plain(3, 4);
     EXPECT_EQ(plain->GetParentRow(2), -1) << "a grid without nodes";
+}
+
+TEST(Nodes, ATreeSavedToACellStreamWorksAgainWhenLoaded)
+{
+    TFilledGrid<> source(3, 8);
+    source->AddNode(1, 5);
+    source->AddNode(2, 2);
+    source->SetSaveFixedCells(true);
+    TOwned<TMemoryStream> stream(New<TMemoryStream>());
+    source->SaveToBinStream(stream.get());
+    stream->SetPosition(0);
+    TFilledGrid<> g(1, 1);
+    g->LoadFromBinStream(stream.get());
+    EXPECT_TRUE(g->HasNodes());
+    EXPECT_EQ(g->GetNumNodes(), 2);
+    EXPECT_EQ(g->GetParentRow(3), 2);
+    EXPECT_EQ(g->GetParentRow(5), 1);
+    EXPECT_EQ(g->GetParentRow(2), 1);
+    g->ContractNode(2);
+    EXPECT_EQ(ShownRows(g.grid), (std::vector<int>{0, 1, 2, 4, 5, 6, 7}));
+    g->ContractNode(1);
+    EXPECT_EQ(ShownRows(g.grid), (std::vector<int>{0, 1, 6, 7}));
+    g->ExpandNode(1);
+    EXPECT_EQ(ColumnTexts(g.grid, 2), Names(2, {0, 1, 2, 3, 4, 5, 6, 7}));
+    g->RemoveAllNodes();
+    EXPECT_FALSE(g->HasNodes());
+    EXPECT_FALSE(g->IsNode(1));
+}
+
+TEST(Nodes, ThePreciseButtonHitIsMirroredUnderRightToLeft)
+{
+    TShownGrid<> g(3, 6);
+    g->AddNode(1, 3);
+    g->GetMouseActions()->SetPreciseNodeClick(true);
+    g->GetCellNode()->SetNodeType(cnFlat);
+    g->GetCellNode()->SetNodeIndent(12);
+    const int width = g->GetWidth();
+    ASSERT_EQ(width, 600);
+    // Level 1, flat: from 4 to 16 pixels in from the reading side; under
+    // right-to-left from 18 pixels in from the right edge.
+    const struct {
+        TBiDiMode mode;
+        int x;
+        bool hit;
+    } cases[] = {
+        {bdLeftToRight, 4, false}, {bdLeftToRight, 5, true}, {bdLeftToRight, 15, true},
+        {bdLeftToRight, 16, false}, {bdLeftToRight, 590, false},
+        {bdRightToLeft, 581, false}, {bdRightToLeft, 582, true}, {bdRightToLeft, 599, true},
+        {bdRightToLeft, 600, false}, {bdRightToLeft, 5, false},
+    };
+    for (const auto& c : cases) {
+        g->SetBiDiMode(c.mode);
+        EXPECT_EQ(g->IsNodeButtonHit(1, c.x), c.hit) << "mode " << c.mode << " x " << c.x;
+    }
 }
 
 TEST(Nodes, ExpandOneKeepsOneNodeOpenAndSpanZeroReachesTheNextNode)

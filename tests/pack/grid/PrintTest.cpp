@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <memory>
 
 using namespace datagrid_test;
@@ -35,7 +36,9 @@ int CALLBACK CollectText(HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, LPARA
     return 1;
 }
 
-std::vector<TTextRecord> PreviewTexts(TAdvStringGrid* grid, int page, bool selectedRows = false)
+// The texts of a preview page that Draw makes into a display rectangle.
+std::vector<TTextRecord> PreviewTextsOf(TAdvStringGrid* grid, int page,
+                                        const std::function<void(TCanvas*, const TRect&)>& Draw)
 {
     const TRect display(0, 0, 800, 1100);
     HDC screen = GetDC(nullptr);
@@ -44,16 +47,23 @@ std::vector<TTextRecord> PreviewTexts(TAdvStringGrid* grid, int page, bool selec
     TOwned<TCanvas> canvas(new TCanvas);
     canvas->SetHandle(dc);
     grid->SetPreviewPage(page);
-    if (selectedRows)
-        grid->PrintPreviewSelectedRows(canvas.get(), display);
-    else
-        grid->PrintPreview(canvas.get(), display);
+    Draw(canvas.get(), display);
     canvas->SetHandle(nullptr);
     HENHMETAFILE emf = CloseEnhMetaFile(dc);
     std::vector<TTextRecord> texts;
     EnumEnhMetaFile(nullptr, emf, CollectText, &texts, nullptr);
     DeleteEnhMetaFile(emf);
     return texts;
+}
+
+std::vector<TTextRecord> PreviewTexts(TAdvStringGrid* grid, int page, bool selectedRows = false)
+{
+    return PreviewTextsOf(grid, page, [&](TCanvas* canvas, const TRect& display) {
+        if (selectedRows)
+            grid->PrintPreviewSelectedRows(canvas, display);
+        else
+            grid->PrintPreview(canvas, display);
+    });
 }
 
 const TTextRecord* Find(const std::vector<TTextRecord>& texts, const String& text)
@@ -193,6 +203,46 @@ TEST(PrintLayout, SelectedRowsOnly)
     // The unprinted rows take no room: row 4 follows the fixed row.
     EXPECT_GT(Find(texts, L"r0c1")->y, Find(texts, L"r4c1")->y);
     EXPECT_TRUE(Find(PreviewTexts(g.grid, 1), L"r3c1")) << "a whole preview prints every row";
+}
+
+// Columns 2 .. 9 and rows 3 .. 12 of a 4 x 5 grid.
+TGridRect PastTheLastColumn()
+{
+    TGridRect past;
+    past.Left = 2;
+    past.Top = 3;
+    past.Right = 9;
+    past.Bottom = 12;
+    return past;
+}
+
+std::vector<String> CellTexts(const std::vector<TTextRecord>& texts)
+{
+    std::vector<String> cells;
+    for (const TTextRecord& t : texts)
+        if (t.text.size() > 1 && t.text[0] == L'r' && iswdigit(t.text[1]))
+            cells.push_back(t.text);
+    std::sort(cells.begin(), cells.end());
+    return cells;
+}
+
+// The print file is built with checked container access: an index past its
+// per-column arrays ends the run instead of writing past them.
+TEST(PrintLayout, RectanglesPastTheGridPrintTheCellsInsideIt)
+{
+    TShownGrid<> g(4, 5);
+    const TGridRect past = PastTheLastColumn();
+    const auto texts = PreviewTextsOf(g.grid, 1, [&](TCanvas* c, const TRect& r) { g->PrintPreviewRect(c, r, past); });
+    EXPECT_EQ(CellTexts(texts), (std::vector<String>{L"r3c2", L"r3c3", L"r4c2", L"r4c3"}));
+}
+
+TEST(PrintLayout, AHiddenSelectionPrintsNoCells)
+{
+    TShownGrid<> g(4, 3);
+    g->HideSelection();
+    ASSERT_TRUE(g->IsSelectionHidden());
+    const auto texts = PreviewTextsOf(g.grid, 1, [&](TCanvas* c, const TRect& r) { g->PrintPreviewSelection(c, r); });
+    EXPECT_EQ(CellTexts(texts), std::vector<String>{});
 }
 
 // --- header and footer -------------------------------------------------------------------
@@ -1031,6 +1081,18 @@ TEST_F(GridPrintJob, PrintsEveryPageWithTitleAndOrientation)
     EXPECT_NE(ps.find("%%Orientation: Landscape"), std::string::npos);
     EXPECT_NE(ps.find("%%Pages: " + std::to_string(pages)), std::string::npos);
     EXPECT_EQ(CountOf(ps, "showpage"), pages);
+    EXPECT_FALSE(Printer()->GetPrinting());
+}
+
+TEST_F(GridPrintJob, RectanglesPastTheGridAndHiddenSelectionsPrintOnePage)
+{
+    TShownGrid<> g(4, 5);
+    const TGridRect past = PastTheLastColumn();
+    g->PrintRect(past);
+    EXPECT_EQ(CountOf(printer_.Printed(), "showpage"), 1);
+    EXPECT_EQ(g->GetPrintNrOfPages(), 1);
+    g->HideSelection();
+    g->PrintSelection();
     EXPECT_FALSE(Printer()->GetPrinting());
 }
 

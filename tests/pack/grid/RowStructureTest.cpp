@@ -1,6 +1,8 @@
 // Rows and columns inserted, removed and cleared; runs of equal cells merged
 // and split; the used-cell and save ranges.
 #include "DataGridSupport.h"
+#include "StdCtrls.h"
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace datagrid_test;
@@ -150,6 +152,68 @@ TEST(RowStructure, RowsOfTheSelectionGoOrHide)
         g->UnHideRowsAll();
         EXPECT_EQ(ColumnTexts(g.grid, 0), Names(0, {0, 1, 2, 3, 4, 5, 6, 7}));
     }
+}
+
+TEST(RowStructure, CheckedOrUncheckedRowsGoWithTheirFlags)
+{
+    for (bool removeChecked : {true, false}) {
+        TFilledGrid<> g(3, 8);
+        g->SetFixedRows(1);
+        for (int r = 1; r <= 6; ++r)
+            g->AddCheckBox(1, r, r % 2 == 0, false);  // rows 2, 4 and 6 checked; row 7 has no box
+        g->SetRowModified(5, true);
+        g->RemoveCheckedRows(1, removeChecked);
+        if (removeChecked) {
+            EXPECT_EQ(ColumnTexts(g.grid, 0), Names(0, {0, 1, 3, 5, 7}));
+            EXPECT_TRUE(g->GetRowModified(3)) << "the flag stays with row 5's data";
+        } else {
+            EXPECT_EQ(ColumnTexts(g.grid, 0), Names(0, {0, 2, 4, 6}));
+            EXPECT_EQ(g->ModifiedRowCount(), 0);
+        }
+    }
+}
+
+TEST(RowStructure, ControlsInCellsMoveWithTheirCells)
+{
+    struct Case {
+        const char* op;
+        std::function<void(TAdvStringGrid*)> run;
+        int col, row;  // where the control's cell (2, 3) ends up
+    };
+    const Case cases[] = {
+        {"InsertRows(1, 1)", [](TAdvStringGrid* g) { g->InsertRows(1, 1); }, 2, 4},
+        {"InsertRows(5, 1)", [](TAdvStringGrid* g) { g->InsertRows(5, 1); }, 2, 3},
+        {"RemoveRows(1, 1)", [](TAdvStringGrid* g) { g->RemoveRows(1, 1); }, 2, 2},
+        {"RemoveRows(5, 2)", [](TAdvStringGrid* g) { g->RemoveRows(5, 2); }, 2, 3},
+        {"MoveColumn(2, 4)", [](TAdvStringGrid* g) { g->MoveColumn(2, 4); }, 4, 3},
+        {"MoveColumn(4, 1)", [](TAdvStringGrid* g) { g->MoveColumn(4, 1); }, 3, 3},
+        {"MoveRow(3, 1)", [](TAdvStringGrid* g) { g->MoveRow(3, 1); }, 2, 1},
+        {"MoveRow(1, 4)", [](TAdvStringGrid* g) { g->MoveRow(1, 4); }, 2, 2},
+        {"SwapRows(3, 5)", [](TAdvStringGrid* g) { g->SwapRows(3, 5); }, 2, 5},
+        {"SwapColumns(1, 2)", [](TAdvStringGrid* g) { g->SwapColumns(1, 2); }, 1, 3},
+    };
+    for (const Case& k : cases) {
+        TShownGrid<> g(5, 8);
+        TEdit* edit = New<TEdit>(g.form);
+        edit->SetParent(g.grid);
+        g->GetCellProperties(2, 3)->SetControl(edit);
+        g->CellControlsUpdate(true);
+        k.run(g.grid);
+        ASSERT_EQ(g->GetCells(k.col, k.row), L"r3c2") << k.op << ": the cell itself moved there";
+        const TRect cell = g->CellRect(k.col, k.row);
+        EXPECT_EQ(edit->GetLeft(), cell.left) << k.op;
+        EXPECT_EQ(edit->GetTop(), cell.top) << k.op;
+        EXPECT_TRUE(edit->GetVisible()) << k.op;
+    }
+    // The control of a removed row goes with it.
+    TShownGrid<> g(5, 8);
+    TEdit* edit = New<TEdit>(g.form);
+    edit->SetParent(g.grid);
+    g->GetCellProperties(2, 3)->SetControl(edit);
+    g->CellControlsUpdate(true);
+    g->RemoveRows(3, 1);
+    EXPECT_FALSE(edit->GetVisible());
+    EXPECT_EQ(g->GetCellControl(2, 3), nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "AdvGridButtons.h"
 #include "DataGridSupport.h"
 #include "GridKeyInput.h"
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace datagrid_test;
@@ -355,6 +356,32 @@ TEST(SearchFooter, KeysKeepTheLastRowAboveTheBar)
     // Another key leaves the view as it was.
     PressChord({VK_F2});
     EXPECT_EQ(g->GetTopRow(), top);
+}
+
+TEST(SearchFooter, SettingTheRowOrScrollingACellIntoViewKeepsItAboveTheBar)
+{
+    TFooterGrid g;
+    const int panelTop = g->GetClientHeight() - g.panel()->GetHeight();
+    const auto aboveBar = [&](int row) {
+        const TRect r = g->CellRect(2, row);
+        return r.bottom > r.top && r.bottom <= panelTop + 2;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TAdvStringGrid*)> run;
+        int row;
+    };
+    const Case cases[] = {
+        {"Row := the last row", [](TAdvStringGrid* grid) { grid->SetRow(49); }, 49},
+        {"ScrollInView, trailing", [](TAdvStringGrid* grid) { grid->ScrollInView(2, 40, spTrailing); }, 40},
+        {"ScrollInView, the last row", [](TAdvStringGrid* grid) { grid->ScrollInView(2, 49, spTrailing); }, 49},
+    };
+    for (const Case& c : cases) {
+        g->FocusCell(2, 1);
+        g->SetTopRow(1);
+        c.run(g.grid);
+        EXPECT_TRUE(aboveBar(c.row)) << c.name;
+    }
 }
 
 } // namespace

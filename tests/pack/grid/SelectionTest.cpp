@@ -213,6 +213,12 @@ TEST(Selection, SelectedTextIsABlockOfTabsAndLineEnds)
              g->SetSelection({1, 1, 1, 1});
          },
          L"a\r\nb"},
+        {"rich text gives its plain text",
+         [](TAdvStringGrid* g) {
+             g->SetCells(2, 1, L"{\\rtf1\\ansi {\\b bold} word}");
+             g->SetSelection({1, 1, 2, 1});
+         },
+         L"r1c1\tbold word"},
         {"nothing while the selection is hidden", [](TAdvStringGrid* g) { g->HideSelection(); }, L""},
     };
     for (const Case& c : cases) {

@@ -282,6 +282,25 @@ TEST(XmlExport, ASmallGridIsTheseBytesInItsDeclaredEncodingAndReadsBack)
     EXPECT_EQ(Read(backUtf8.grid), cells);
 }
 
+TEST(XmlExport, BlanksLineBreaksAndQuotesReadBackExactly)
+{
+    TempDir dir;
+    const Cells cells = {{L"  lead", L"trail  ", L"   ", L"\"\""},
+                         {L"line\r\n", L"", L" a b ", L"\r\n"}};
+    for (bool quoteEmpty : {true, false}) {
+        SCOPED_TRACE(quoteEmpty ? "empty cells quoted" : "empty cells bare");
+        TGrid grid(cells);
+        grid->SetQuoteEmptyCells(quoteEmpty);
+        grid->SaveToXML(dir.File(L"b.xml"), L"LIST", L"ROW", nullptr);
+        TGrid back;
+        back->SetFixedRows(0);
+        back->SetFixedCols(0);
+        back->SetQuoteEmptyCells(quoteEmpty);
+        back->LoadFromXML(dir.File(L"b.xml"));
+        EXPECT_EQ(Read(back.grid), cells);
+    }
+}
+
 TEST(XmlExport, FieldNumbersCountFromTheStartColumnAndEmptyCellsMayBeLeftOut)
 {
     TempDir dir;
