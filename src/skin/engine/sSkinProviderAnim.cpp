@@ -19,6 +19,7 @@
 #include "sMessages.h"
 #include "sFormAnimations.h"
 #include "sSkinManager.h"
+#include "sSkinProviderFrame.h"
 #include "sVclUtils.h"
 #include "sWindowHelpers.h"
 #include "sSkinImage.h"
@@ -117,10 +118,11 @@ HWND ApplicationTaskbarWindow()
 }
 
 // The task bar shows a form that is not the main form by itself, the main
-// form by the application's window.
+// form by itself too when it is on the task bar, else by the application's
+// window.
 HWND TaskbarWindowOf(TsSkinProvider* Provider)
 {
-    if (Application && Provider->Form == Application->GetMainForm())
+    if (Application && Provider->Form == Application->GetMainForm() && !MainFormOnTaskBar())
         return ApplicationTaskbarWindow();
     return HandleOf(Provider->Form);
 }

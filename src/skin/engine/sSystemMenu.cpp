@@ -2,6 +2,7 @@
 // window's own system menu, the user submenu, the skin selection, the click
 // handlers and the visibility and enabled rules.
 #include "sSystemMenu.h"
+#include "sSkinProviderFrame.h"
 #include "ShortCuts.h"
 #include "acProviderServices.h"
 #include "sConst.h"
@@ -155,9 +156,9 @@ bool TsSystemMenu::VisibleMax()
 {
     if (!Has(biSystemMenu))
         return false;
-    // The main form minimised shows on the task bar, not as a caption strip.
+    // The main form minimised onto the task bar shows no caption strip.
     if (Minimized())
-        return !Application || Application->GetMainForm() != FForm;
+        return !Application || Application->GetMainForm() != FForm || !MainFormOnTaskBar();
     if (IsMDIChild(FForm))
         return true;
     return !WithoutButtons(FForm->GetBorderStyle()) && Has(biMaximize);
