@@ -202,6 +202,25 @@ void TsSkinManager::LoadSkinTables(const TacSkinSource& Source)
     CheckVersion();
 }
 
+void ReloadCurrentSkin(TsSkinManager& Manager)
+{
+    const String folder = Manager.GetFullSkinDirectory() + Manager.GetSkinName();
+    Manager.SkinIsPacked = FileExists(folder + L".asz") && !(PreviewSkinApplying && DirectoryExists(folder));
+    if (Manager.SkinIsPacked)
+        Manager.ReloadPackedSkin();
+    else
+        Manager.ReloadSkin();
+}
+
+void ReloadCurrentSkinOrSay(TsSkinManager& Manager)
+{
+    try {
+        ReloadCurrentSkin(Manager);
+    } catch (const Exception& e) {
+        ShowErrorMessage(e.Message());
+    }
+}
+
 void TsSkinManager::CheckVersion()
 {
     // Shown once the new tables are in place: a dialog's message loop may

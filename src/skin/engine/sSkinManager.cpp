@@ -234,13 +234,8 @@ void TsSkinManager::ChangeSkinName(const String& Value)
         CommonSkinData.Reset();
         if (FSkinName.size() > 4 && UpperCase(FSkinName.substr(FSkinName.size() - 4)) == L".ASZ")
             FSkinName.resize(FSkinName.size() - 4);
-        SkinIsPacked = FileExists(GetFullSkinDirectory() + FSkinName + L".asz") &&
-                       !(PreviewSkinApplying && DirectoryExists(GetFullSkinDirectory() + FSkinName));
         try {
-            if (SkinIsPacked)
-                ReloadPackedSkin();
-            else
-                ReloadSkin();
+            ReloadCurrentSkin(*this);
         } catch (const Exception& e) {
             const String failed = FSkinName;
             FSkinName = oldName;
@@ -438,17 +433,7 @@ void TsSkinManager::SetExtendedBorders(bool Value)
         SkinChanging = true;
         TScopeExit clear([] { SkinChanging = false; });
         CheckShadows();
-        SkinIsPacked = FileExists(GetFullSkinDirectory() + FSkinName + L".asz") &&
-                       !(PreviewSkinApplying && DirectoryExists(GetFullSkinDirectory() + FSkinName));
-        try {
-            if (SkinIsPacked)
-                ReloadPackedSkin();
-            else
-                ReloadSkin();
-        } catch (const Exception& e) {
-            // The previous tables are back in place.
-            ShowErrorMessage(e.Message());
-        }
+        ReloadCurrentSkinOrSay(*this);
     }
     if (!InState(this, csLoading) && !InState(this, csReading) && !InState(this, csDesigning))
         RepaintForms(true);

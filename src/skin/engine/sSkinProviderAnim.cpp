@@ -214,7 +214,7 @@ Byte TacMinTimer::AlphaFrom()
 {
     TCustomForm* form = sp ? sp->Form : nullptr;
     const int base = form && form->GetAlphaBlend() ? form->GetAlphaBlendValue() : 255;
-    if (WinVersionLevel >= 6 && !IsAeroEnabled())
+    if (WinVersion >= 6 && !IsAeroEnabled())
         return static_cast<Byte>(base);
     TsSkinManager* manager = ManagerOf(sp);
     const int time = manager ? manager->AnimEffects()->Minimizing->Time : 120;
@@ -431,7 +431,7 @@ void TacMinTimer::FinishRestore()
     if (anim && SavedImage && SavedImage->GetWidth() > 0) {
         const TPoint at(RectFrom.left, RectFrom.top);
         Byte alpha = AlphaOrigin;
-        if (!(WinVersionLevel < 6 || IsAeroEnabled() || !BorderForm)) {
+        if (!(WinVersion < 6 || IsAeroEnabled() || !BorderForm)) {
             if (toBorder)
                 if (HRGN region = BorderForm->MakeRgn())
                     if (!SetWindowRgn(anim, region, FALSE))
@@ -623,7 +623,7 @@ void TacSBAnimation::MakeImg()
                     if (rows.Row(y)[x] == 0x00FF00FF)
                         rows.Row(y)[x] = 0xFFFF00FF;
     }
-    if (WinVersionLevel >= 6 && !IsAeroEnabled())
+    if (WinVersion >= 6 && !IsAeroEnabled())
         PremultiplyBitmap32(ABmp);
     // A user button's own glyph, centred, one pixel further while pressed.
     if (Provider && PBtnData->cpHitCode >= 1000)
@@ -704,7 +704,7 @@ void StartCaptionBtnAnimation(TsCaptionButton& Button, Integer Steps, TacDialogW
 // ---------------------------------------------------------------------------
 bool StartMinimizeAnimation(TsSkinProvider* Provider)
 {
-    if (WinVersionLevel >= 6 && !IsAeroEnabled())
+    if (WinVersion >= 6 && !IsAeroEnabled())
         return false;
     TsSkinManager* manager = ManagerOf(Provider);
     HWND wnd = Provider ? HandleOf(Provider->Form) : nullptr;
@@ -775,7 +775,7 @@ bool ArmRestoreAnimation(TsSkinProvider* Provider)
     TsSkinManager* manager = ManagerOf(Provider);
     HWND wnd = Provider ? HandleOf(Provider->Form) : nullptr;
     if (!manager || !wnd || !manager->AnimEffects()->Minimizing->Active || !manager->Effects()->AllowAnimation ||
-        !Provider->FAllowAnimation || (WinVersionLevel >= 6 && !IsAeroEnabled()))
+        !Provider->FAllowAnimation || (WinVersion >= 6 && !IsAeroEnabled()))
         return false;
     if (dynamic_cast<TacMinTimer*>(Provider->FormTimer))
         return true;
@@ -825,7 +825,7 @@ bool StartRestoreAnimation(TsSkinProvider* Provider)
             Provider->FormActive = true;
             Provider->FCommonData->BGChanged = true;
             Provider->PaintAll();
-        } else if (WinVersionLevel < 6 || IsAeroEnabled()) {
+        } else if (WinVersion < 6 || IsAeroEnabled()) {
             SetLayeredAlpha(wnd, 0);
             timer->SetEnabled(true);
         } else
@@ -863,7 +863,7 @@ void StartMoveAnimation(TsSkinProvider* Provider, bool RunMoveLoop)
         }
     });
     Provider->FFormState |= kMoveBit;
-    SendWndCommand(wnd, SKC_MOVE_BLEND_START, 0);
+    SendWndCommand(wnd, SKC_MOVE_STARTED, 0);
     FreeAndNil(Provider->FormTimer);
     auto* timer = New<TacMoveTimer>(Provider);
     Provider->FormTimer = timer;

@@ -51,9 +51,9 @@ TsSkinProvider* Skin(TForm* Form, TsSkinManager* Manager)
 }
 
 struct TWinVersionScope {
-    int saved = WinVersionLevel;
-    explicit TWinVersionScope(int Level) { WinVersionLevel = Level; }
-    ~TWinVersionScope() { WinVersionLevel = saved; }
+    int saved = WinVersion;
+    explicit TWinVersionScope(int Level) { WinVersion = Level; }
+    ~TWinVersionScope() { WinVersion = saved; }
 };
 
 TEST(FormMetrics, BordersAndCaptionsOfRealWindows)
