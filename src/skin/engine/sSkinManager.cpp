@@ -10,6 +10,7 @@
 #include "sMenuHooks.h"
 #include "sCommonData.h"
 #include "sSkinProvider.h"
+#include "sMDISupport.h"
 #include "acFontStore.h"
 #include "acSkinList.h"
 #include "acSkinPack.h"
@@ -187,6 +188,10 @@ void TsSkinManager::Loaded()
         ForeignSkinStateProc(FActive && !FSkinName.empty());
     if (!wasActive && CommonSkinData.Active && !InState(this, csDesigning) && OnActivate)
         OnActivate(this);
+    // The form that holds the manager was made before any hook could see it.
+    auto* ownerForm = dynamic_cast<TCustomForm*>(GetOwner());
+    if (!InState(this, csDesigning) && AttachFormProviderProc && ownerForm && ownerForm->HandleAllocated())
+        AttachFormProviderProc(ownerForm->GetHandle());
 }
 
 void TsSkinManager::Notification(TComponent* AComponent, TOperation Operation)
