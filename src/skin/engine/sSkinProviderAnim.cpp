@@ -1042,8 +1042,28 @@ void TsSkinProvider::ShowCaptForm()
         const TRegionHandle clientRgn(CreateRectRgn(origin.x - r.left, origin.y - r.top,
                                                     origin.x - r.left + client.right, origin.y - r.top + client.bottom));
         CombineRgn(region, region, clientRgn.Get(), RGN_DIFF);
+        if (Form->GetParent() || Form->GetFormStyle() == fsMDIChild) {
+            // A form inside another window shows only what its parent lets
+            // through; where nothing shows, no cover is needed.
+            RECT clip{};
+            int kind = NULLREGION;
+            {
+                const TWindowDC dc(wnd, true);
+                kind = GetClipBox(dc.Get(), &clip);
+            }
+            if (kind == NULLREGION || kind == RGN_ERROR) {
+                const TRegionHandle unused(region);
+                FreeAndNil(CaptForm);
+                return;
+            }
+            const TRegionHandle visible(CreateRectRgnIndirect(&clip));
+            CombineRgn(region, region, visible.Get(), RGN_AND);
+        }
         GiveRegion(cover, region);
     }
+    // An MDI child's cover spans its header only.
+    if (Form->GetFormStyle() == fsMDIChild && !BorderForm)
+        place = TRect(place.left, place.top, place.left + Form->GetWidth(), place.top + HeaderHeight());
     const HWND after = (GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_TOP;
     SetWindowPos(cover, after, place.left, place.top, place.Width(), place.Height(), 0x658);
     ShowWindow(cover, SW_SHOWNOACTIVATE);
