@@ -8,6 +8,7 @@
 #include "ScopeExit.h"
 #include "sAlphaGraph.h"
 #include "sGraphUtils.h"
+#include "sSkinManager.h"
 #include "sSkinText.h"
 #include <shellapi.h>
 
@@ -968,8 +969,35 @@ void TsAlphaImageList::DoDraw(int Index, TCanvas* Canvas, int X, int Y, UINT, bo
 }
 
 // ---------------------------------------------------------------------------
+namespace {
+
+// A scale change of the skin manager reaches every list of the library.
+void ScaleImageList(TacImageList* List, void* Data)
+{
+    const int index = *static_cast<const int*>(Data);
+    auto* alpha = dynamic_cast<TsAlphaImageList*>(List);
+    auto* chars = dynamic_cast<TsCharImageList*>(List);
+    if (!alpha && !chars)
+        return;
+    List->AcBeginUpdate();
+    const TScopeExit end([List] { List->AcEndUpdate(false); });
+    if (alpha)
+        alpha->SetScaleValue(index);
+    else
+        chars->SetScaleValue(index);
+}
+
+void ScaleImageLists(Integer ScaleIndex)
+{
+    int index = ScaleIndex;
+    ForEachImageList(&ScaleImageList, &index);
+}
+
+} // namespace
+
 void acAlphaImageList_Initialize()
 {
+    ImageListsScaleProc = &ScaleImageLists;
     if (!imageLists)
         imageLists = std::make_unique<std::vector<TacImageList*>>();
     // The icon font is installed by now (the embedded-fonts unit starts first).
@@ -978,6 +1006,7 @@ void acAlphaImageList_Initialize()
 
 void acAlphaImageList_Finalize()
 {
+    ImageListsScaleProc = nullptr;
     FreeAndNil(DefaultCharImageList);
     imageLists.reset();
 }

@@ -777,12 +777,24 @@ void SetMenuProvider(TsSkinManager* Manager, TObject* Provider)
         menus->MenuProvider = Provider;
 }
 
+void SkinnedPopupsChanged(TsSkinManager* Manager, bool Skinned)
+{
+    TsSkinableMenus* menus = SkinableMenusOf(Manager);
+    if (!menus)
+        return;
+    if (Skinned)
+        menus->UpdateMenus();
+    else
+        menus->InitItems(false);
+}
+
 } // namespace
 
 void sSkinMenus_Initialize()
 {
     if (skinMenusStarts++ == 0) {
-        MenuHooks = {&HookLine, &HookOneItem, &InitOneItem, &ResetMeasuring, &SetMenuProvider, &ClearMenuInfoCache};
+        MenuHooks = {&HookLine,        &HookOneItem,        &InitOneItem,          &ResetMeasuring,
+                     &SetMenuProvider, &ClearMenuInfoCache, &SkinnedPopupsChanged};
         if (!HookPopupMenuProc)
             HookPopupMenuProc = &HookPopup;
         SkinnedMenusStateProc = ManagerSkinChanged;

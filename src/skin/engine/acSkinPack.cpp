@@ -11,7 +11,7 @@
 #include "acMessageBox.h"
 #include "acSkinList.h"
 #include "acZLibEx.h"
-#include "sSkinLoader.h"
+#include "sSkinLoaderParts.h"
 #include "sSkinManager.h"
 #include <array>
 #include <cstring>
@@ -102,45 +102,58 @@ String TacSkinConvertor::OptionsText() const
     return SkinTextOfBytes(std::vector<Byte>(data, data + Options->GetSize()));
 }
 
-bool ReadPackedSkin(TacSkinConvertor* Package, TsSkinManager* Manager)
+void ReadPackedEntries(TacSkinConvertor* Package)
 {
     TMemoryStream* packed = Package->PackedData;
     Package->Files.clear();
     Package->Options.reset();
-    try {
-        if (!packed)
+    TScopeExit nothingKept([&] {
+        Package->Files.clear();
+        Package->Options.reset();
+    });
+    if (!packed)
+        throw EPackedSkin(NotPackedSkinText);
+    packed->SetPosition(0);
+    const Int64 size = packed->GetSize();
+    char signature[4] = {};
+    if (size < 8 || packed->Read(signature, 4) != 4 || std::memcmp(signature, "ASzf", 4) != 0)
+        throw EPackedSkin(NotPackedSkinText);
+    const std::int32_t count = ReadInt32(packed);
+    // Each entry takes at least its two lengths and a zlib header.
+    if (count < 1 || static_cast<Int64>(count) * 10 > size - 8)
+        throw EPackedSkin(NotPackedSkinText);
+    Package->FileCount = count - 1;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t nameLength = ReadInt32(packed);
+        if (nameLength < 0 || nameLength > size - packed->GetPosition() - 4)
             throw EPackedSkin(NotPackedSkinText);
-        packed->SetPosition(0);
-        const Int64 size = packed->GetSize();
-        char signature[4] = {};
-        if (size < 8 || packed->Read(signature, 4) != 4 || std::memcmp(signature, "ASzf", 4) != 0)
-            throw EPackedSkin(NotPackedSkinText);
-        const std::int32_t count = ReadInt32(packed);
-        // Each entry takes at least its two lengths and a zlib header.
-        if (count < 1 || static_cast<Int64>(count) * 10 > size - 8)
-            throw EPackedSkin(NotPackedSkinText);
-        Package->FileCount = count - 1;
-        for (std::int32_t i = 0; i < count; ++i) {
-            const std::int32_t nameLength = ReadInt32(packed);
-            if (nameLength < 0 || nameLength > size - packed->GetPosition() - 4)
-                throw EPackedSkin(NotPackedSkinText);
-            std::string name(static_cast<std::size_t>(nameLength), '\0');
-            packed->ReadBuffer(name.data(), nameLength);
+        std::string name(static_cast<std::size_t>(nameLength), '\0');
+        packed->ReadBuffer(name.data(), nameLength);
+        const String entryName = String(name.begin(), name.end());
+        try {
             const std::int32_t dataSize = ReadInt32(packed);
             const Int64 left = size - packed->GetPosition();
             if (dataSize < 0 || dataSize > MaxEntrySize || dataSize > left * MaxInflateRatio)
                 throw EPackedSkin(NotPackedSkinText);
             TOwned<TMemoryStream> data = InflateEntry(packed, dataSize);
-            const String entryName = String(name.begin(), name.end());
             if (UpperCase(entryName) == L"OPTIONS.DAT")
                 Package->Options = std::move(data);   // a second one replaces the first
             else
                 Package->Files.push_back({entryName, FileTypeOfName(entryName), std::move(data)});
+        } catch (Exception& e) {
+            skinload::AddLoadPlace(e, L"Entry \"" + entryName + L"\"");
+            throw;
         }
+    }
+    nothingKept.Dismiss();
+}
+
+bool ReadPackedSkin(TacSkinConvertor* Package, TsSkinManager* Manager)
+{
+    try {
+        ReadPackedEntries(Package);
         return true;
-    } catch (const Exception&) {
-        Package->Files.clear();
-        Package->Options.reset();
+    } catch (const Exception& e) {
         TacSkinningRules rules = Manager ? Manager->GetSkinningRules() : TacSkinningRules();
         const bool sysColors = Manager && Manager->Options.ChangeSysColors;
         TScopeExit back([&] {
@@ -155,7 +168,7 @@ bool ReadPackedSkin(TacSkinConvertor* Package, TsSkinManager* Manager)
             Manager->SetSkinningRules(without);
             Manager->Options.ChangeSysColors = false;
         }
-        ShowMessageBox(NotPackedSkinText, mtError, TMsgDlgButtons{mbOK}, 0);
+        ShowMessageBox(e.Message(), mtError, TMsgDlgButtons{mbOK}, 0);
         return false;
     }
 }
@@ -230,19 +243,26 @@ void TsSkinManager::ReloadPackedSkin()
     TOwned<TacSkinConvertor> package(New<TacSkinConvertor>());
     // The resolved directory, as every other skin path.
     const String fileName = GetFullSkinDirectory() + FSkinName + L".asz";
-    LoadPackedFile(fileName, package.get(), this);
-    if (!package->Options) {
-        ShowWarningMessage(L"Internal format error in the \"" + FSkinName +
-                           L"\" skin. Please, update this skin to latest version.");
-        return;
+    try {
+        TOwned<TMemoryStream> bytes(New<TMemoryStream>());
+        bytes->LoadFromFile(fileName);
+        package->PackedData = bytes.get();
+        TScopeExit release([&] { package->PackedData = nullptr; });
+        ReadPackedEntries(package.get());
+        if (!package->Options)
+            throw EPackedSkin(L"Internal format error in the \"" + FSkinName +
+                              L"\" skin. Please, update this skin to latest version.");
+        const TacSkinIni ini(package->OptionsText());
+        TacSkinSource source;
+        source.Ini = &ini;
+        source.Package = package.get();
+        source.Path = GetFullSkinDirectory();
+        LoadSkinTables(source);
+    } catch (Exception& e) {
+        skinload::AddLoadPlace(e, L"File \"" + fileName + L"\"");
+        throw;
     }
-    const TacSkinIni ini(package->OptionsText());
-    TacSkinSource source;
-    source.Ini = &ini;
-    source.Package = package.get();
-    source.Path = GetFullSkinDirectory();
     SkinIsPacked = true;
-    LoadSkinTables(source);
 }
 
 // ---------------------------------------------------------------------------

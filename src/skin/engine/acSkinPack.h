@@ -51,6 +51,8 @@ extern const wchar_t* const NotPackedSkinText;
 // exactly its length; false (after the error box) for a file of another
 // kind or a damaged one, with nothing kept.
 bool ReadPackedSkin(TacSkinConvertor* Package, TsSkinManager* Manager);
+// The same without a box: raises, naming the entry that failed.
+void ReadPackedEntries(TacSkinConvertor* Package);
 // False when the file does not exist or does not read.
 bool LoadPackedFile(const String& FileName, TacSkinConvertor* Package, TsSkinManager* Manager);
 // Copies the first preview block of Source into Target (sized to the block,

@@ -3,6 +3,7 @@
 // library or the entry point is missing. Composition itself is read through
 // the platform probe (IsAeroEnabled), which tests set.
 #include "sSkinProvider.h"
+#include "sSkinProviderAnim.h"
 #include "PlatformProbe.h"
 #include "ScopeExit.h"
 #include "sGraphUtils.h"
@@ -50,10 +51,18 @@ bool VistaOrLater()
 
 // The image DWM is given: the minimize animation's saved picture belongs to
 // the minimize animation; here it is the provider's cache.
-TBitmap* ThumbnailSource(TsSkinProvider* Provider)
+// The picture the task bar shows: a form minimised by the library's
+// animation keeps the image it had before; any other form shows its cache.
+TBitmap* ThumbnailSource(TsSkinProvider* Provider, bool& FromCache)
 {
-    TBitmap* cache = Provider && Provider->FCommonData ? Provider->FCommonData->FCacheBmp : nullptr;
-    return cache && cache->GetWidth() > 0 && cache->GetHeight() > 0 ? cache : nullptr;
+    TBitmap* source = nullptr;
+    auto* timer = Provider ? dynamic_cast<TacMinTimer*>(Provider->FormTimer) : nullptr;
+    FromCache = !(timer && timer->Minimized);
+    if (!FromCache)
+        source = timer->SavedImage;
+    else if (Provider && Provider->FCommonData)
+        source = Provider->FCommonData->FCacheBmp;
+    return source && source->GetWidth() > 0 && source->GetHeight() > 0 ? source : nullptr;
 }
 
 } // namespace
@@ -122,7 +131,8 @@ bool SetIconicThumbnail(HWND W, TsSkinProvider* Provider, int MaxWidth, int MaxH
     }
     if (!dwm.SetIconicThumbnail)
         return false;
-    TBitmap* source = ThumbnailSource(Provider);
+    bool fromCache = true;
+    TBitmap* source = ThumbnailSource(Provider, fromCache);
     if (!source)
         return false;
     const double width = source->GetWidth(), height = source->GetHeight();
@@ -140,6 +150,8 @@ bool SetIconicThumbnail(HWND W, TsSkinProvider* Provider, int MaxWidth, int MaxH
     ResampleBitmap(source, thumb.get(), MaxWidth, MaxHeight, 0);
     if (FAILED(dwm.SetIconicThumbnail(W, thumb->GetHandle(), 0)))
         return false;
+    if (!fromCache)
+        return true;
     TOwned<TBitmap> whole(Provider->CreateFormBitmap(false));
     if (whole && whole->GetWidth() > 0 && whole->GetHeight() > 0) {
         ResampleBitmap(whole.get(), thumb.get(), MaxWidth, MaxHeight, 0);
@@ -161,13 +173,14 @@ bool SetLivePreviewBitmap(HWND W, TsSkinProvider* Provider)
     }
     if (!dwm.SetIconicLivePreviewBitmap)
         return false;
-    TBitmap* source = ThumbnailSource(Provider);
+    bool fromCache = true;
+    TBitmap* source = ThumbnailSource(Provider, fromCache);
     if (!source)
         return false;
     Provider->FFormState |= 0x800;
     const TScopeExit clearBit([Provider] { Provider->FFormState &= ~0x800u; });
     POINT client{0, 0};
-    TOwned<TBitmap> whole(Provider->CreateFormBitmap(false));
+    TOwned<TBitmap> whole(fromCache ? Provider->CreateFormBitmap(false) : nullptr);
     TBitmap* shown = whole && whole->GetWidth() > 0 ? whole.get() : source;
     const bool done = SUCCEEDED(dwm.SetIconicLivePreviewBitmap(W, shown->GetHandle(), &client, 1));
     if (whole && Provider->BorderForm)

@@ -20,5 +20,7 @@ struct TacMenuHooks {
     void (*SetMenuProvider)(TsSkinManager* Manager, TObject* Provider) = nullptr;
     // The measured records of the popups forgotten (they hold the old skin's sizes).
     void (*ClearMenuInfoCache)() = nullptr;
+    // The manager's SkinnedPopups changed: the menus skinned again or given back.
+    void (*SkinnedPopupsChanged)(TsSkinManager* Manager, bool Skinned) = nullptr;
 };
 extern TacMenuHooks MenuHooks;

@@ -5,6 +5,7 @@
 // skin's files gave: changing a property reloads the skin, so adjustments
 // never stack.
 #include "sSkinManager.h"
+#include "sSkinLoader.h"
 #include "ScopeExit.h"
 #include "acMessageBox.h"
 #include "acShadow.h"
@@ -222,16 +223,7 @@ void TsSkinManager::ReloadColorAdjusted()
     {
         SkinChanging = true;
         TScopeExit clear([] { SkinChanging = false; });
-        SkinIsPacked = FileExists(GetFullSkinDirectory() + FSkinName + L".asz");
-        try {
-            if (SkinIsPacked)
-                ReloadPackedSkin();
-            else
-                ReloadSkin();
-        } catch (const Exception& e) {
-            // The previous tables are back in place.
-            ShowErrorMessage(e.Message());
-        }
+        ReloadCurrentSkinOrSay(*this);
         SendNewSkin(true);
     }
     if (!NoAutoUpdate) {

@@ -5,7 +5,7 @@
 // pass has succeeded are the old ones freed. A pass that raises leaves the
 // partial tables freed and the previous skin back in place, indexes and
 // brushes included, so nothing announced afterwards is half filled.
-#include "sSkinLoader.h"
+#include "sSkinLoaderParts.h"
 #include "ScopeExit.h"
 #include "acFontStore.h"
 #include "acMessageBox.h"
@@ -202,6 +202,25 @@ void TsSkinManager::LoadSkinTables(const TacSkinSource& Source)
     CheckVersion();
 }
 
+void ReloadCurrentSkin(TsSkinManager& Manager)
+{
+    const String folder = Manager.GetFullSkinDirectory() + Manager.GetSkinName();
+    Manager.SkinIsPacked = FileExists(folder + L".asz") && !(PreviewSkinApplying && DirectoryExists(folder));
+    if (Manager.SkinIsPacked)
+        Manager.ReloadPackedSkin();
+    else
+        Manager.ReloadSkin();
+}
+
+void ReloadCurrentSkinOrSay(TsSkinManager& Manager)
+{
+    try {
+        ReloadCurrentSkin(Manager);
+    } catch (const Exception& e) {
+        ShowErrorMessage(e.Message());
+    }
+}
+
 void TsSkinManager::CheckVersion()
 {
     // Shown once the new tables are in place: a dialog's message loop may
@@ -242,7 +261,12 @@ void TsSkinManager::ReloadSkin()
     } else if (FileExists(optionFile)) {
         SkinIsPacked = false;
         TOwned<TMemoryStream> bytes(New<TMemoryStream>());
-        bytes->LoadFromFile(optionFile);
+        try {
+            bytes->LoadFromFile(optionFile);
+        } catch (Exception& e) {
+            skinload::AddLoadPlace(e, L"File \"" + optionFile + L"\"");
+            throw;
+        }
         const auto* data = static_cast<const Byte*>(bytes->Memory());
         ini.SetText(SkinTextOfBytes(std::vector<Byte>(data, data + bytes->GetSize())));
         hasText = true;
@@ -253,22 +277,32 @@ void TsSkinManager::ReloadSkin()
         if (index < 0 && stored && stored->Count() > 0)
             index = 0;
         if (index < 0) {
-            FActive = false;
-            return;
+            // No name asked for nothing; a name that is not there is an error.
+            if (FSkinName.empty()) {
+                FActive = false;
+                return;
+            }
+            throw EFOpenError(L"The skin has no option file.\r\nFile \"" + optionFile + L"\"");
         }
         TsStoredSkin* skin = stored->Items(index);
-        FSkinName = skin->Name;
         if (skin->PackedData->GetSize() > 0) {
             SkinIsPacked = true;
             package.reset(New<TacSkinConvertor>());
             // The stored skin keeps its own stream.
             package->PackedData = skin->PackedData.get();
-            if (ReadPackedSkin(package.get(), this) && package->Options) {
+            TScopeExit release([&] { package->PackedData = nullptr; });
+            try {
+                ReadPackedEntries(package.get());
+            } catch (Exception& e) {
+                skinload::AddLoadPlace(e, L"Internal skin \"" + skin->Name + L"\"");
+                throw;
+            }
+            if (package->Options) {
                 ini.SetText(package->OptionsText());
                 hasText = true;
             }
-            package->PackedData = nullptr;
         }
+        FSkinName = skin->Name;
     }
     source.Ini = hasText ? &ini : nullptr;
     source.Package = package.get();

@@ -59,6 +59,13 @@ struct TacSkinSource {
 // in the system code page, a file with a byte-order mark in its encoding.
 String SkinTextOfBytes(const std::vector<Byte>& Bytes);
 
+// Loads the manager's SkinName again from its packed file or its folder
+// (the packed file wins unless a preview is being applied); raises as the
+// loads do, the previous tables then back in place.
+void ReloadCurrentSkin(TsSkinManager& Manager);
+// The same for the skin already shown: a failure is told in its box.
+void ReloadCurrentSkinOrSay(TsSkinManager& Manager);
+
 // Messages of the loader.
 extern const wchar_t* const SkinNewerVersionText;
 String SkinOldVersionText(const String& SkinName);

@@ -446,7 +446,12 @@ void TsSkinManager::LoadAllGeneralData(const TacSkinSource& Source)
             String text;
             if (!Source.Ini || !Source.Ini->Find(GlobalInfo, name, text))
                 return static_cast<TColor>(def);
-            return static_cast<TColor>(static_cast<Cardinal>(StrToInt64(text) & 0xFFFFFFFF));
+            try {
+                return static_cast<TColor>(static_cast<Cardinal>(StrToInt64(text) & 0xFFFFFFFF));
+            } catch (Exception& e) {
+                skinload::AddLoadPlace(e, skinload::KeyPlace(GlobalInfo, name));
+                throw;
+            }
         };
         auto sectionOf = [&](const wchar_t* name) { return GetSkinIndex(name); };
 
@@ -475,7 +480,9 @@ void TsSkinManager::LoadAllGeneralData(const TacSkinSource& Source)
                 const TsGenState& hot = gd[menu].Props[1];
                 p[pcSelectionBG] = p[pcSelectionBG_Focused] = hot.Color;
                 const TColor text = hot.FontColor.Color;
-                p[pcSelectionText] = text == -1 || text == 0xFF00FF ? static_cast<TColor>(0xFF00000E) : ColorToRGB(text);
+                // The palette holds colours: the system's is read now, and
+                // the colour functions answer it as it is.
+                p[pcSelectionText] = ColorToRGB(text == -1 || text == 0xFF00FF ? clHighlightText : text);
                 p[pcSelectionText_Focused] = p[pcSelectionText];
             } else {
                 p[pcSelectionText] = p[pcSelectionText_Focused] = ColorToRGB(clHighlightText);

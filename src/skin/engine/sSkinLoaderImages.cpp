@@ -13,8 +13,26 @@
 #include "sGraphUtilsRows.h"
 #include "sSkinManager.h"
 #include "sSkinText.h"
+#include <cstring>
 
 namespace skinload {
+
+void AddLoadPlace(Exception& E, const String& Place)
+{
+    E.SetMessage(E.Message() + L"\r\n" + Place);
+}
+
+String FilePlace(const TacSkinSource& Source, const String& Name)
+{
+    if (Source.Package)
+        return L"Entry \"" + Name + L"\"";
+    return L"File \"" + (Name.find(L':') != String::npos ? Name : Source.Path + Name) + L"\"";
+}
+
+String KeyPlace(const String& Section, const String& Key)
+{
+    return L"Section [" + Section + L"], key \"" + Key + L"\"";
+}
 
 Integer Columns(const String& Value, int From, int To)
 {
@@ -138,9 +156,86 @@ TMemoryStream* OpenSkinFile(const TacSkinSource& Source, const String& Name, TOw
     return Holder.get();
 }
 
+namespace {
+
+Int64 BigEndian(const Byte* P, int Count)
+{
+    Int64 value = 0;
+    for (int i = 0; i < Count; ++i)
+        value = value << 8 | P[i];
+    return value;
+}
+
+Int64 LittleEndian(const Byte* P, int Count)
+{
+    Int64 value = 0;
+    for (int i = Count - 1; i >= 0; --i)
+        value = value << 8 | P[i];
+    return value;
+}
+
+// The size an image file announces in its header; false when the header
+// does not tell (the decoder then judges the file).
+bool AnnouncedSize(const String& Upper, TMemoryStream* Data, Int64& Width, Int64& Height)
+{
+    const auto* p = static_cast<const Byte*>(Data->Memory());
+    const Int64 n = Data->GetSize();
+    if (Upper.find(L".BMP") != String::npos) {
+        if (n < 26 || p[0] != 'B' || p[1] != 'M')
+            return false;
+        if (LittleEndian(p + 14, 4) == 12) {
+            Width = LittleEndian(p + 18, 2);
+            Height = LittleEndian(p + 20, 2);
+        } else {
+            Width = static_cast<std::int32_t>(LittleEndian(p + 18, 4));
+            Height = static_cast<std::int32_t>(LittleEndian(p + 22, 4));
+        }
+        Width = Width < 0 ? -Width : Width;
+        Height = Height < 0 ? -Height : Height;
+        return true;
+    }
+    if (Upper.find(L".JPG") != String::npos || Upper.find(L".JPEG") != String::npos) {
+        // The first start-of-frame marker holds the size.
+        Int64 at = 2;
+        while (at + 9 <= n && p[at] == 0xFF) {
+            const Byte marker = p[at + 1];
+            if (marker == 0xFF) {
+                ++at;
+                continue;
+            }
+            if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+                at += 2;
+                continue;
+            }
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+                Height = BigEndian(p + at + 5, 2);
+                Width = BigEndian(p + at + 7, 2);
+                return true;
+            }
+            at += 2 + BigEndian(p + at + 2, 2);
+        }
+        return false;
+    }
+    if (Upper.find(L".PNG") != String::npos) {
+        if (n < 24 || std::memcmp(p + 12, "IHDR", 4) != 0)
+            return false;
+        Width = BigEndian(p + 16, 4);
+        Height = BigEndian(p + 20, 4);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 TOwned<TBitmap> DecodeSkinImage(const String& Name, TMemoryStream* Data, bool& WasPng)
 {
     const String upper = UpperCase(Name);
+    Int64 width = 0, height = 0;
+    if (AnnouncedSize(upper, Data, width, height) && width * height > MaxSkinImagePixels)
+        throw EInvalidGraphic(L"The image is " + IntToStr(width) + L" x " + IntToStr(height) +
+                              L" pixels; a skin image may have at most " + IntToStr(MaxSkinImagePixels) +
+                              L" pixels (4096 x 4096)");
     TOwned<TBitmap> bmp(New<TBitmap>());
     WasPng = false;
     Data->SetPosition(0);
@@ -185,7 +280,13 @@ TBitmap* ExternalBitmap(TsSkinManager& m, const TacSkinSource& Source, const Str
     if (!data)
         return nullptr;
     bool png = false;
-    TOwned<TBitmap> bmp = DecodeSkinImage(FileName, data, png);
+    TOwned<TBitmap> bmp;
+    try {
+        bmp = DecodeSkinImage(FileName, data, png);
+    } catch (Exception& e) {
+        AddLoadPlace(e, FilePlace(Source, FileName));
+        throw;
+    }
     if (bmp->GetWidth() == 0)
         return nullptr;
     // PNG pixels arrive unpremultiplied; a positive brightness premultiplies
@@ -225,7 +326,14 @@ void TsSkinManager::LoadAllMasks(const TacSkinSource& Source)
         TOwned<TMemoryStream> holder;
         if (TMemoryStream* data = OpenSkinFile(Source, masterName, holder)) {
             bool png = false;
-            TOwned<TBitmap> master = DecodeSkinImage(masterName, data, png);
+            TOwned<TBitmap> master;
+            try {
+                master = DecodeSkinImage(masterName, data, png);
+            } catch (Exception& e) {
+                AddLoadPlace(e, FilePlace(Source, masterName));
+                AddLoadPlace(e, KeyPlace(GlobalInfo, L"MASTERBITMAP"));
+                throw;
+            }
             if (master->GetWidth() > 0) {
                 master->SetTransparentColor(0xFF00FF);
                 master->SetHandleType(bmDIB);
@@ -236,7 +344,7 @@ void TsSkinManager::LoadAllMasks(const TacSkinSource& Source)
 
     for (int s = 0; s < ini.SectionCount(); ++s) {
         const TacSkinIni::TSection& section = ini.Section(s);
-        for (const TacSkinIni::TKey& key : section.Keys) {
+        for (const TacSkinIni::TKey& key : section.Keys) try {
             if (s == ini.FindSection(GlobalInfo) && key.Name == L"MASTERBITMAP")
                 continue;
             String value = UpperCase(key.Value);
@@ -340,6 +448,9 @@ void TsSkinManager::LoadAllMasks(const TacSkinSource& Source)
                     image.CornerType = ScanCornerType(image, source);
             }
             ma.push_back(std::move(image));
+        } catch (Exception& e) {
+            AddLoadPlace(e, KeyPlace(section.Name, key.Name));
+            throw;
         }
     }
 
@@ -358,7 +469,14 @@ void TsSkinManager::LoadAllMasks(const TacSkinSource& Source)
                 TOwned<TMemoryStream> data(New<TMemoryStream>());
                 data->LoadFromFile(path);
                 bool png = false;
-                TOwned<TBitmap> bmp = DecodeSkinImage(path, data.get(), png);
+                TOwned<TBitmap> bmp;
+                try {
+                    bmp = DecodeSkinImage(path, data.get(), png);
+                } catch (Exception& e) {
+                    AddLoadPlace(e, L"File \"" + path + L"\"");
+                    AddLoadPlace(e, L"Common sections, key \"" + key.Name + L"\"");
+                    throw;
+                }
                 if (bmp->GetWidth() == 0)
                     continue;
                 const Integer index = MakeNewItem(GetSkinIndex(GlobalInfo), UpperCase(key.Name), GlobalInfo,

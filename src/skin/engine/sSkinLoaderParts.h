@@ -38,4 +38,15 @@ TMemoryStream* OpenSkinFile(const TacSkinSource& Source, const String& Name, TOw
 // 0xFF00FF. Raises for data that does not decode.
 TOwned<TBitmap> DecodeSkinImage(const String& Name, TMemoryStream* Data, bool& WasPng);
 
+// The most pixels a skin image may have once decoded (4096 x 4096, 64 MB
+// as a 32-bit bitmap): a small file can announce gigabytes, and no skin
+// comes near this.
+constexpr Int64 MaxSkinImagePixels = 4096ll * 4096;
+
+// Adds a line naming where a load failed (a file, an entry, a key) to the
+// message of the exception being raised; the innermost place comes first.
+void AddLoadPlace(Exception& E, const String& Place);
+String FilePlace(const TacSkinSource& Source, const String& Name);
+String KeyPlace(const String& Section, const String& Key);
+
 } // namespace skinload

@@ -7,8 +7,10 @@
 // exit, an exception included: a stuck flag would keep the manager from
 // ever announcing a skin again.
 #include "sSkinManager.h"
+#include "sMenuHooks.h"
 #include "sCommonData.h"
 #include "sSkinProvider.h"
+#include "sMDISupport.h"
 #include "acFontStore.h"
 #include "acSkinList.h"
 #include "acSkinPack.h"
@@ -140,9 +142,13 @@ void TsSkinManager::AfterConstruction()
 
 void TsSkinManager::BeforeDestruction()
 {
-    // The forms hear of the removal while the manager is still whole.
-    if (CommonSkinData.Active)
+    // The forms hear of the removal while the manager is still whole; the
+    // skin list's viewers do not: they may have gone before it.
+    if (CommonSkinData.Active) {
+        TOwned<TacSkinListController> list = std::move(FSkinListController);
         SetActive(false);
+        FSkinListController = std::move(list);
+    }
     FExtendedBorders = false;
     TComponent::BeforeDestruction();
 }
@@ -182,6 +188,10 @@ void TsSkinManager::Loaded()
         ForeignSkinStateProc(FActive && !FSkinName.empty());
     if (!wasActive && CommonSkinData.Active && !InState(this, csDesigning) && OnActivate)
         OnActivate(this);
+    // The form that holds the manager was made before any hook could see it.
+    auto* ownerForm = dynamic_cast<TCustomForm*>(GetOwner());
+    if (!InState(this, csDesigning) && AttachFormProviderProc && ownerForm && ownerForm->HandleAllocated())
+        AttachFormProviderProc(ownerForm->GetHandle());
 }
 
 void TsSkinManager::Notification(TComponent* AComponent, TOperation Operation)
@@ -196,6 +206,13 @@ void TsSkinManager::Notification(TComponent* AComponent, TOperation Operation)
 // Skin change and removal.
 
 void TsSkinManager::SetSkinName(const String& Value)
+{
+    ChangeSkinName(Value);
+    if (FSkinListController)
+        FSkinListController->SendSkinChanged();
+}
+
+void TsSkinManager::ChangeSkinName(const String& Value)
 {
     const String oldName = FSkinName;
     FSkinName = Value;
@@ -216,19 +233,22 @@ void TsSkinManager::SetSkinName(const String& Value)
             prepared = true;
         }
         SkinChanging = true;
+        // A failed load keeps these tables, or, without any, leaves no skin.
+        const bool hadSkin = !gd.empty();
+        const bool wasPacked = SkinIsPacked;
         CommonSkinData.Reset();
         if (FSkinName.size() > 4 && UpperCase(FSkinName.substr(FSkinName.size() - 4)) == L".ASZ")
             FSkinName.resize(FSkinName.size() - 4);
-        SkinIsPacked = FileExists(GetFullSkinDirectory() + FSkinName + L".asz") &&
-                       !(PreviewSkinApplying && DirectoryExists(GetFullSkinDirectory() + FSkinName));
         try {
-            if (SkinIsPacked)
-                ReloadPackedSkin();
-            else
-                ReloadSkin();
+            ReloadCurrentSkin(*this);
         } catch (const Exception& e) {
+            const String failed = FSkinName;
             FSkinName = oldName;
-            ShowErrorMessage(e.Message());
+            SkinIsPacked = wasPacked;
+            if (!hadSkin)
+                FActive = false;
+            ShowErrorMessage(e.Message() + L"\r\n\r\nThe skin \"" + failed + L"\" was not loaded" +
+                             (hadSkin ? L"; \"" + oldName + L"\" stays." : String(L".")));
         }
         if (!FActive) {
             SendRemoveSkin();
@@ -293,19 +313,21 @@ void TsSkinManager::SendRemoveSkin()
 
 void TsSkinManager::SetActive(bool Value)
 {
-    if (Value == FActive)
-        return;
-    FActive = Value;
-    if (Value) {
-        SetSkinName(FSkinName);
-        return;
+    if (Value != FActive) {
+        FActive = Value;
+        if (Value) {
+            ChangeSkinName(FSkinName);
+        } else {
+            if (!FSkinName.empty() && !InState(this, csLoading))
+                SendRemoveSkin();
+            InitConstantIndexes();
+            UpdateDialogRule();
+            if (!InState(this, csDesigning) && OnDeactivate)
+                OnDeactivate(this);
+        }
     }
-    if (!FSkinName.empty() && !InState(this, csLoading))
-        SendRemoveSkin();
-    InitConstantIndexes();
-    UpdateDialogRule();
-    if (!InState(this, csDesigning) && OnDeactivate)
-        OnDeactivate(this);
+    if (FSkinListController)
+        FSkinListController->SendSkinChanged();
 }
 
 void TsSkinManager::SetSkinDirectory(const String& Value)
@@ -393,8 +415,11 @@ String TsSkinManager::GetSkinInfo() const
 
 void TsSkinManager::SetSkinnedPopups(bool Value)
 {
-    // The skinned menus read it when they are present.
+    if (Value == FSkinnedPopups)
+        return;
     FSkinnedPopups = Value;
+    if (!InState(this, csDesigning) && IsDefault() && MenuHooks.SkinnedPopupsChanged)
+        MenuHooks.SkinnedPopupsChanged(this, Value);
 }
 
 bool TsSkinManager::GetExtendedBorders() const
@@ -413,12 +438,7 @@ void TsSkinManager::SetExtendedBorders(bool Value)
         SkinChanging = true;
         TScopeExit clear([] { SkinChanging = false; });
         CheckShadows();
-        SkinIsPacked = FileExists(GetFullSkinDirectory() + FSkinName + L".asz") &&
-                       !(PreviewSkinApplying && DirectoryExists(GetFullSkinDirectory() + FSkinName));
-        if (SkinIsPacked)
-            ReloadPackedSkin();
-        else
-            ReloadSkin();
+        ReloadCurrentSkinOrSay(*this);
     }
     if (!InState(this, csLoading) && !InState(this, csReading) && !InState(this, csDesigning))
         RepaintForms(true);

@@ -233,6 +233,8 @@ extern const String* PreviewOptionText;
 extern bool (*MenuBorderMessageProc)(UINT Msg, LPARAM LParam);
 // The skinned menus set this: told when a manager's skin comes or goes.
 extern void (*SkinnedMenusStateProc)(TsSkinManager* Manager);
+// The image lists set this: every list of the library takes the scale index.
+extern void (*ImageListsScaleProc)(Integer ScaleIndex);
 // Set while a skin is being loaded or changed.
 extern bool SkinChanging;
 // The system is of the NT family.

@@ -41,7 +41,7 @@ void TacOptions::SetBoolProp(int Index, bool Value)
     if (Index == 6 && changed && !FManager->ComponentState().Contains(csDesigning)) {
         TMessage m{};
         m.Msg = SkinCommandMessage;
-        m.WParam = SkinCommandWParam(SKC_SET_NC_SKINNING);
+        m.WParam = SkinCommandWParam(SKC_SET_FRAME_SKINNED);
         m.LParam = Value ? 1 : 0;
         BroadcastToSkinnedForms(m);
     }

@@ -7,6 +7,8 @@
 #include "ScopeExit.h"
 #include "acLibraryGlobals.h"
 #include "sFormRegistry.h"
+#include "sMessages.h"
+#include "sSkinProvider.h"
 #include "sVclUtils.h"
 
 Integer TsSkinManager::GetScale() const
@@ -130,9 +132,12 @@ void TsSkinManager::UpdateScale(TWinControl* Ctrl, Integer iCurrentScale)
         InvalidateRect(nullptr, &oldBounds, TRUE);
 }
 
+void (*ImageListsScaleProc)(Integer ScaleIndex) = nullptr;
+
 void TsSkinManager::UpdateAllScale()
 {
-    // Image lists rescale themselves through the image-list unit when present.
+    if (ImageListsScaleProc)
+        ImageListsScaleProc(GetScale());
     for (std::size_t i = 0; i < SkinnedForms.size(); ++i)
         if (auto* form = dynamic_cast<TForm*>(SkinnedForms[i]))
             UpdateScale(form, 100);
@@ -151,6 +156,49 @@ void TsSkinManager::RescaleLibraryMetrics(Integer OldPercent, Integer NewPercent
         size = MulDiv(size, NewPercent, OldPercent);
     m.MessageFontSize = MulDiv(m.MessageFontSize, NewPercent, OldPercent);
 }
+
+namespace {
+
+// A provider of a form still registered: a form freed during the change
+// takes its provider with it.
+bool IsLiveProvider(TsSkinProvider* P)
+{
+    for (TComponent* form : SkinnedForms)
+        if (auto* f = dynamic_cast<TCustomForm*>(form); f && f->HandleAllocated() &&
+            reinterpret_cast<TsSkinProvider*>(
+                SendWndMessage(f->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_QUERY_PROVIDER), 0)) == P)
+            return true;
+    return false;
+}
+
+void BeginProviderScaleChange(TsSkinProvider* P)
+{
+    P->FFormState |= 0x1180;
+    if (P->BorderForm) {
+        P->BorderForm->UpdateExBordersPos(true, 255);
+        P->BorderForm->ExBorderShowing = true;
+    }
+    P->FInAnimation = true;
+    P->FFormState |= 0x10000;
+    if (P->Form && P->Form->HandleAllocated())
+        SendWndMessage(P->Form->GetHandle(), WM_SETREDRAW, 0, 0);
+}
+
+void EndProviderScaleChange(TsSkinProvider* P)
+{
+    P->FFormState &= ~0x11180u;
+    P->FInAnimation = false;
+    if (P->FCommonData)
+        P->FCommonData->BGChanged = true;
+    if (P->BorderForm)
+        P->BorderForm->ExBorderShowing = false;
+    if (P->Form && P->Form->HandleAllocated()) {
+        SendWndCommand(P->Form->GetHandle(), SKC_BUILD_CACHE, 0);
+        SendWndMessage(P->Form->GetHandle(), WM_SETREDRAW, 1, 0);
+    }
+}
+
+} // namespace
 
 void TacOptions::SetScaleMode(TacScaleMode Value)
 {
@@ -175,17 +223,32 @@ void TacOptions::SetScaleMode(TacScaleMode Value)
     }
     m->BeginUpdate();
     bool ended = false;
+    std::vector<TsSkinProvider*> providers;
+    ForEachSkinProvider(m, [&](TsSkinProvider* P, void*) { providers.push_back(P); }, nullptr);
     TScopeExit endUpdate([&] {
         if (!ended)
             m->NoAutoUpdate = false;
+    });
+    // Each form stays still and unpainted while everything is rescaled, and
+    // paints once at the new scale.
+    for (TsSkinProvider* p : providers)
+        BeginProviderScaleChange(p);
+    TScopeExit endSteps([&] {
+        for (TsSkinProvider* p : providers)
+            if (IsLiveProvider(p))
+                EndProviderScaleChange(p);
     });
     FScaleMode = Value;
     m->RescaleLibraryMetrics(oldPercent, newPercent);
     m->UpdateAllScale();
     if (m->GetActive())
-        m->SetSkinName(m->GetSkinName());
+        m->ChangeSkinName(m->GetSkinName());
     if (m->OnScaleChanged)
         m->OnScaleChanged(this);
+    endSteps.Dismiss();
+    for (TsSkinProvider* p : providers)
+        if (IsLiveProvider(p))
+            EndProviderScaleChange(p);
     ended = true;
     m->EndUpdate(true, false);
 }

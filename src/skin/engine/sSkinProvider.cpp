@@ -517,21 +517,23 @@ void TsSkinProvider::SetBoolProp(int Index, bool Value)
     const bool loading = HasState(this, csLoading);
     HWND wnd = Form && Form->HandleAllocated() ? Form->GetHandle() : nullptr;
     switch (Index) {
-    case 0:
+    case 0: {
         if (loading || designing)
             return;
-        if (!Value)
-            FreeAndNil(BorderForm);
+        // A hidden form gets its border window when it shows.
+        TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
+        if (!Value || (wnd && IsWindowVisible(wnd)))
+            UpdateExtBorders(Value && manager && manager->GetExtendedBorders());
         if (FCommonData)
             FCommonData->BGChanged = true;
         if (wnd)
             RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_FRAME);
         return;
+    }
     case 1:
-        if (FCommonData)
-            FCommonData->BGChanged = true;
-        if (wnd && !designing)
-            RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+        if (loading || designing)
+            return;
+        ApplyDrawNonClientArea(Value);
         return;
     case 2:
         if (designing)

@@ -19,6 +19,7 @@
 #include "sMessages.h"
 #include "sFormAnimations.h"
 #include "sSkinManager.h"
+#include "sSkinProviderFrame.h"
 #include "sVclUtils.h"
 #include "sWindowHelpers.h"
 #include "sSkinImage.h"
@@ -117,10 +118,11 @@ HWND ApplicationTaskbarWindow()
 }
 
 // The task bar shows a form that is not the main form by itself, the main
-// form by the application's window.
+// form by itself too when it is on the task bar, else by the application's
+// window.
 HWND TaskbarWindowOf(TsSkinProvider* Provider)
 {
-    if (Application && Provider->Form == Application->GetMainForm())
+    if (Application && Provider->Form == Application->GetMainForm() && !MainFormOnTaskBar())
         return ApplicationTaskbarWindow();
     return HandleOf(Provider->Form);
 }
@@ -212,7 +214,7 @@ Byte TacMinTimer::AlphaFrom()
 {
     TCustomForm* form = sp ? sp->Form : nullptr;
     const int base = form && form->GetAlphaBlend() ? form->GetAlphaBlendValue() : 255;
-    if (WinVersionLevel >= 6 && !IsAeroEnabled())
+    if (WinVersion >= 6 && !IsAeroEnabled())
         return static_cast<Byte>(base);
     TsSkinManager* manager = ManagerOf(sp);
     const int time = manager ? manager->AnimEffects()->Minimizing->Time : 120;
@@ -429,7 +431,7 @@ void TacMinTimer::FinishRestore()
     if (anim && SavedImage && SavedImage->GetWidth() > 0) {
         const TPoint at(RectFrom.left, RectFrom.top);
         Byte alpha = AlphaOrigin;
-        if (!(WinVersionLevel < 6 || IsAeroEnabled() || !BorderForm)) {
+        if (!(WinVersion < 6 || IsAeroEnabled() || !BorderForm)) {
             if (toBorder)
                 GiveRegion(anim, BorderForm->MakeRgn());
             alpha = form && form->GetAlphaBlend() ? form->GetAlphaBlendValue() : 255;
@@ -619,7 +621,7 @@ void TacSBAnimation::MakeImg()
                     if (rows.Row(y)[x] == 0x00FF00FF)
                         rows.Row(y)[x] = 0xFFFF00FF;
     }
-    if (WinVersionLevel >= 6 && !IsAeroEnabled())
+    if (WinVersion >= 6 && !IsAeroEnabled())
         PremultiplyBitmap32(ABmp);
     // A user button's own glyph, centred, one pixel further while pressed.
     if (Provider && PBtnData->cpHitCode >= 1000)
@@ -700,7 +702,7 @@ void StartCaptionBtnAnimation(TsCaptionButton& Button, Integer Steps, TacDialogW
 // ---------------------------------------------------------------------------
 bool StartMinimizeAnimation(TsSkinProvider* Provider)
 {
-    if (WinVersionLevel >= 6 && !IsAeroEnabled())
+    if (WinVersion >= 6 && !IsAeroEnabled())
         return false;
     TsSkinManager* manager = ManagerOf(Provider);
     HWND wnd = Provider ? HandleOf(Provider->Form) : nullptr;
@@ -771,7 +773,7 @@ bool ArmRestoreAnimation(TsSkinProvider* Provider)
     TsSkinManager* manager = ManagerOf(Provider);
     HWND wnd = Provider ? HandleOf(Provider->Form) : nullptr;
     if (!manager || !wnd || !manager->AnimEffects()->Minimizing->Active || !manager->Effects()->AllowAnimation ||
-        !Provider->FAllowAnimation || (WinVersionLevel >= 6 && !IsAeroEnabled()))
+        !Provider->FAllowAnimation || (WinVersion >= 6 && !IsAeroEnabled()))
         return false;
     if (dynamic_cast<TacMinTimer*>(Provider->FormTimer))
         return true;
@@ -821,7 +823,7 @@ bool StartRestoreAnimation(TsSkinProvider* Provider)
             Provider->FormActive = true;
             Provider->FCommonData->BGChanged = true;
             Provider->PaintAll();
-        } else if (WinVersionLevel < 6 || IsAeroEnabled()) {
+        } else if (WinVersion < 6 || IsAeroEnabled()) {
             SetLayeredAlpha(wnd, 0);
             timer->SetEnabled(true);
         } else
@@ -859,7 +861,7 @@ void StartMoveAnimation(TsSkinProvider* Provider, bool RunMoveLoop)
         }
     });
     Provider->FFormState |= kMoveBit;
-    SendWndCommand(wnd, SKC_MOVE_BLEND_START, 0);
+    SendWndCommand(wnd, SKC_MOVE_STARTED, 0);
     FreeAndNil(Provider->FormTimer);
     auto* timer = New<TacMoveTimer>(Provider);
     Provider->FormTimer = timer;
@@ -1038,8 +1040,28 @@ void TsSkinProvider::ShowCaptForm()
         const TRegionHandle clientRgn(CreateRectRgn(origin.x - r.left, origin.y - r.top,
                                                     origin.x - r.left + client.right, origin.y - r.top + client.bottom));
         CombineRgn(region, region, clientRgn.Get(), RGN_DIFF);
+        if (Form->GetParent() || Form->GetFormStyle() == fsMDIChild) {
+            // A form inside another window shows only what its parent lets
+            // through; where nothing shows, no cover is needed.
+            RECT clip{};
+            int kind = NULLREGION;
+            {
+                const TWindowDC dc(wnd, true);
+                kind = GetClipBox(dc.Get(), &clip);
+            }
+            if (kind == NULLREGION || kind == RGN_ERROR) {
+                const TRegionHandle unused(region);
+                FreeAndNil(CaptForm);
+                return;
+            }
+            const TRegionHandle visible(CreateRectRgnIndirect(&clip));
+            CombineRgn(region, region, visible.Get(), RGN_AND);
+        }
         GiveRegion(cover, region);
     }
+    // An MDI child's cover spans its header only.
+    if (Form->GetFormStyle() == fsMDIChild && !BorderForm)
+        place = TRect(place.left, place.top, place.left + Form->GetWidth(), place.top + HeaderHeight());
     const HWND after = (GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_TOP;
     SetWindowPos(cover, after, place.left, place.top, place.Width(), place.Height(), 0x658);
     ShowWindow(cover, SW_SHOWNOACTIVATE);

@@ -268,9 +268,9 @@ bool TsSkinProvider::PreHandleCommand(TMessage& Message)
     case SKC_FORM_IMAGE_READY:
     case SKC_FORM_SKIN_UPDATED:
     case SKC_FORM_ALPHA_CHANGED:
-    case SKC_EXBORDERS_SHOWING:
-    case SKC_EXBORDERS_SHOWN:
-    case SKC_MOVE_BLEND_START:
+    case SKC_QUERY_BORDER_ZORDER:
+    case SKC_BORDER_PLACED:
+    case SKC_MOVE_STARTED:
         // Notifications for the form itself.
         CallOldProc(Message);
         return true;
@@ -570,7 +570,7 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
         Message.Result = width;
         return true;
     }
-    case SKC_SET_NC_SKINNING:
+    case SKC_SET_FRAME_SKINNED:
         ApplyDrawNonClientArea(Message.LParam != 0);
         return true;
     default:

@@ -1156,7 +1156,7 @@ void PlaceBorderForNewSize(TsSkinProvider* P)
     const TScopeExit updated([P] { P->FCommonData->FUpdating = false; });
     if (P->BorderForm->AForm && P->BorderForm->AForm->HandleAllocated()) {
         HWND after = reinterpret_cast<HWND>(
-            SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_EXBORDERS_SHOWING), 0));
+            SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_BORDER_ZORDER), 0));
         if (after && !IsWindow(after))
             after = HWND_TOP;
         const bool showing = P->BorderForm->ExBorderShowing;
@@ -1168,7 +1168,7 @@ void PlaceBorderForNewSize(TsSkinProvider* P)
         SetWindowPos(P->BorderForm->AForm->GetHandle(), after, 0, 0, 0, 0, 0x61B);
     }
     P->RgnChanged = true;
-    SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_EXBORDERS_SHOWN), 1);
+    SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_BORDER_PLACED), 1);
     P->ApplyFormRegion(true, true);
 }
 

@@ -63,7 +63,7 @@ int GetWndBorderWidth(HWND W, TacBorderForm* BF, bool AllowExtended)
         if (manager)
             return static_cast<int>(SendWndMessage(W, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_FRAME_WIDTH),
                                                    SysFrameWidth));
-        return SysFrameWidth + (WinVersionLevel > 7 && BF ? 4 : 0);
+        return SysFrameWidth + (WinVersion > 7 && BF ? 4 : 0);
     }
     if (style & WS_BORDER) {
         if (manager && manager->CommonSkinData.ExDrawMode != 1)

@@ -15,6 +15,7 @@
 #include "sSkinManager.h"
 #include "sSystemMenu.h"
 #include "sTitleButtons.h"
+#include "acLibraryGlobals.h"
 #include "acntUtils.h"
 #include <algorithm>
 
@@ -120,6 +121,9 @@ void TsSkinProvider::DispatchFormMessage(TMessage& Message)
         {CM_MOUSEENTER, &TsSkinProvider::HandleCMMouseEnter, psInside},
         {TaskbarSysMenuRequest, &TsSkinProvider::HandleSysMenuRequest, psNever},
         {WM_PRINTCLIENT, nullptr, psNever},
+        {CM_COLORCHANGED, &TsSkinProvider::HandleCMColorChanged, psNever},
+        {WM_DWMSENDICONICTHUMBNAIL, &TsSkinProvider::HandleIconicThumbnail, psNever},
+        {WM_DWMSENDICONICLIVEPREVIEWBITMAP, &TsSkinProvider::HandleLivePreviewBitmap, psNever},
         {CM_WININICHANGE, &TsSkinProvider::HandleCMWinIniChange, psFirst},
         {CM_SYSFONTCHANGED, &TsSkinProvider::HandleSysFontChanged, psNever},
         {CM_CONTROLLISTCHANGING, nullptr, psNever},
@@ -250,6 +254,30 @@ void TsSkinProvider::HandleSysMenuRequest(TMessage&)
     POINT p{};
     GetCursorPos(&p);
     DropSysMenu(p.x, p.y);
+}
+
+void TsSkinProvider::HandleCMColorChanged(TMessage& Message)
+{
+    // The form's procedure does not see it, but what it would do is still
+    // needed: the brush and the children keep up for the time the form is
+    // unskinned, and the form is painted again (a form prepared while shown
+    // gets its first skinned picture so).
+    Form->GetBrush()->SetColor(Form->GetColor());
+    Form->NotifyControls(CM_PARENTCOLORCHANGED);
+    Form->Invalidate();
+    Message.Result = 0;
+}
+
+void TsSkinProvider::HandleIconicThumbnail(TMessage& Message)
+{
+    Message.Result = 0;
+    if (TaskbarThumbnails && HIWORD(Message.LParam) && LOWORD(Message.LParam))
+        Message.Result = SetIconicThumbnail(Form->GetHandle(), this, HIWORD(Message.LParam), LOWORD(Message.LParam));
+}
+
+void TsSkinProvider::HandleLivePreviewBitmap(TMessage& Message)
+{
+    Message.Result = TaskbarThumbnails && SetLivePreviewBitmap(Form->GetHandle(), this);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,10 +4,12 @@
 #include "sSkinProvider.h"
 #include "acCtrlAdapter.h"
 #include "sMDISupport.h"
+#include "sMenuHooks.h"
 #include "sMessages.h"
 #include "sConst.h"
 #include "sSkinManager.h"
 #include "sSystemMenu.h"
+#include "sWindowHelpers.h"
 
 namespace {
 
@@ -121,18 +123,38 @@ void TsSkinProvider::ApplyDrawNonClientArea(bool Value)
     if (Value) {
         UpdateSysMenuStyle(true);
         if (wnd && IsWindowVisible(wnd) && FCommonData->Skinned(false)) {
+            DisableDwmTransitions(wnd, true);
             FCommonData->BGChanged = true;
+            // The frame paint cuts the region again: it went with the system frame.
+            RgnChanged = true;
+            PrepareMenuLine();
+            UpdateExtBorders(manager->GetExtendedBorders());
+            // The caption buttons the system drew go with a frame recomputed
+            // for the style without its menu.
+            SetWindowPos(wnd, nullptr, 0, 0, 0, 0,
+                         SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_NOERASE | RDW_INVALIDATE);
             UpdateScrollHandler();
         }
         return;
     }
-    FreeAndNil(BorderForm);
+    if (BorderForm)
+        FreeAndNil(BorderForm);
+    if (TMainMenu* menu = Form ? Form->GetMenu() : nullptr; menu && MenuHooks.InitMenuLine)
+        MenuHooks.InitMenuLine(manager, menu, false);
+    MenusInitialized = false;
+    if (wnd && SetWindowThemeProc)
+        SetWindowThemeProc(wnd, nullptr, nullptr);
     FreeAndNil(ListSW);
-    if (SystemMenuAllowed() && wnd)
-        SetWindowLongW(wnd, GWL_STYLE, GetWindowLongW(wnd, GWL_STYLE) | WS_SYSMENU);
-    if (wnd && IsWindowVisible(wnd))
-        SetWindowRgn(wnd, nullptr, TRUE);
+    if (wnd) {
+        DisableDwmTransitions(wnd, false);
+        if (SystemMenuAllowed())
+            SetWindowLongW(wnd, GWL_STYLE, GetWindowLongW(wnd, GWL_STYLE) | WS_SYSMENU);
+        if (IsWindowVisible(wnd))
+            SetWindowRgn(wnd, nullptr, TRUE);
+        SetWindowPos(wnd, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     FCommonData->BGChanged = true;
     if (wnd)
         RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);

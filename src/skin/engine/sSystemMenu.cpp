@@ -2,6 +2,7 @@
 // window's own system menu, the user submenu, the skin selection, the click
 // handlers and the visibility and enabled rules.
 #include "sSystemMenu.h"
+#include "sSkinProviderFrame.h"
 #include "ShortCuts.h"
 #include "acProviderServices.h"
 #include "sConst.h"
@@ -155,9 +156,9 @@ bool TsSystemMenu::VisibleMax()
 {
     if (!Has(biSystemMenu))
         return false;
-    // The main form minimised shows on the task bar, not as a caption strip.
+    // The main form minimised onto the task bar shows no caption strip.
     if (Minimized())
-        return !Application || Application->GetMainForm() != FForm;
+        return !Application || Application->GetMainForm() != FForm || !MainFormOnTaskBar();
     if (IsMDIChild(FForm))
         return true;
     return !WithoutButtons(FForm->GetBorderStyle()) && Has(biMaximize);
@@ -275,11 +276,11 @@ void TsSystemMenu::Generate()
         TMenuItem* TsSystemMenu::*Item;
     };
     const TStandard standard[] = {
-        {L"acIR", SC_RESTORE, &StrRestore, &TsSystemMenu::RestoreClick, &TsSystemMenu::ItemRestore},
-        {L"acIM", SC_MOVE, &StrMove, &TsSystemMenu::MoveClick, &TsSystemMenu::ItemMove},
-        {L"acIS", SC_SIZE, &StrSize, &TsSystemMenu::SizeClick, &TsSystemMenu::ItemSize},
-        {L"acIN", SC_MINIMIZE, &StrMinimize, &TsSystemMenu::MinClick, &TsSystemMenu::ItemMinimize},
-        {L"acIX", SC_MAXIMIZE, &StrMaximize, &TsSystemMenu::MaxClick, &TsSystemMenu::ItemMaximize},
+        {L"acIR", SC_RESTORE, SysCommandTexts[0], &TsSystemMenu::RestoreClick, &TsSystemMenu::ItemRestore},
+        {L"acIM", SC_MOVE, SysCommandTexts[1], &TsSystemMenu::MoveClick, &TsSystemMenu::ItemMove},
+        {L"acIS", SC_SIZE, SysCommandTexts[2], &TsSystemMenu::SizeClick, &TsSystemMenu::ItemSize},
+        {L"acIN", SC_MINIMIZE, SysCommandTexts[3], &TsSystemMenu::MinClick, &TsSystemMenu::ItemMinimize},
+        {L"acIX", SC_MAXIMIZE, SysCommandTexts[4], &TsSystemMenu::MaxClick, &TsSystemMenu::ItemMaximize},
     };
     for (const TStandard& row : standard) {
         String caption, shortCut;
@@ -313,7 +314,7 @@ void TsSystemMenu::Generate()
     String caption, shortCut;
     SplitItemText(MenuText(menu, SC_CLOSE, MF_BYCOMMAND), caption, shortCut);
     if (caption.empty())
-        caption = StrClose.empty() ? String(L"Close") : StrClose;
+        caption = SysCommandTexts[5]->empty() ? String(L"Close") : *SysCommandTexts[5];
     ItemClose = AddItem(L"acIC", caption, SC_CLOSE, [this](TObject* Sender) { CloseClick(Sender); });
     if (!shortCut.empty())
         ItemClose->SetShortCut(TextToShortCut(shortCut));

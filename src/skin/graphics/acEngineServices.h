@@ -489,6 +489,8 @@ private:
     // Fills fresh tables from Source and puts them in place of the current
     // ones only when every pass succeeded (sSkinLoader.cpp).
     void LoadSkinTables(const TacSkinSource& Source);
+    // SetSkinName without telling the skin list's controls.
+    void ChangeSkinName(const String& Value);
     void CheckVersion();
     TOwned<TsStoredSkins> FInternalSkins;
     TOwned<TacEmbeddedFonts> FEmbeddedFonts;

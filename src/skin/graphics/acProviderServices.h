@@ -258,6 +258,11 @@ public:
     void HandleCMWinIniChange(TMessage& Message);
     void HandleSysFontChanged(TMessage& Message);
     void HandleSysMenuRequest(TMessage& Message);
+    // The taskbar's requests for the form's thumbnail and live preview.
+    void HandleIconicThumbnail(TMessage& Message);
+    void HandleLivePreviewBitmap(TMessage& Message);
+    // The form's colour changed: its brush and children follow.
+    void HandleCMColorChanged(TMessage& Message);
     void HandleKeepRegionQuery(TMessage& Message);
     // The skinned and the unskinned dispatch of a form message.
     void DispatchFormMessage(TMessage& Message);

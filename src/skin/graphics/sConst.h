@@ -101,12 +101,16 @@ extern int ArrowLineWidth;
 extern bool KeepStdPngClass;
 // How strongly the parent shows through a disabled control's image (0..255).
 extern Byte DisabledBlend;
+// The skin engine's name for it.
+inline Byte& DisabledBlendLevel = DisabledBlend;
 // Saturation change of a disabled control's image in percent; -100 is grey.
 extern int DisabledSaturation;
 
 // ---------------------------------------------------------------------------
 // Windows version level: 8 for 6.2 and anything after 6.x, else the major version.
 extern int WinVersionLevel;
+// The skin engine's name for it.
+inline int& WinVersion = WinVersionLevel;
 int WinVersionLevelOf(DWORD Major, DWORD Minor);
 
 // Cached system metrics; SysCaptionHeight < 0 means "not read yet".
@@ -125,6 +129,9 @@ extern String StrOK, StrCancel, StrHelp, StrClose;
 extern String StrAddToCustomColors;
 extern String StrDefineColors, StrAdditionalColors, StrDecimal, StrRoot, StrCreate;
 extern String StrRestore, StrSize, StrMove, StrMaximize, StrMinimize;
+// The captions of the standard window commands as the skin engine reads
+// them: Restore, Move, Size, Minimize, Maximize, Close.
+inline String* const SysCommandTexts[6] = {&StrRestore, &StrMove, &StrSize, &StrMinimize, &StrMaximize, &StrClose};
 extern String StrCalculator;
 extern String StrFileOpen, StrSelectDirectory, StrRed, StrGreen, StrBlue;
 extern String StrColor, StrHex;

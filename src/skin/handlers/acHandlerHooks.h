@@ -9,10 +9,6 @@
 
 class TCustomImageList;
 
-// The command a glow or state animation asks a control's colour tone with
-// (lParam: a TColor to fill; non-zero answer: a tone was given).
-constexpr int SKC_QUERY_COLOR_TONE = SKC_QUERY_GLOW_COLOR;
-
 using TAnimateStateChangeProc = void (*)(TsCommonData* SkinData, Integer NewState, bool AllowAnimation, bool Fast,
                                          bool ShowGlow);
 extern TAnimateStateChangeProc AnimateStateChangeProc;

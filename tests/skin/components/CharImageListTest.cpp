@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include "TestSupport.h"
 #include "acAlphaImageList.h"
+#include "sSkinManager.h"
 #include "sGraphUtils.h"
 #include <climits>
 #include <cmath>
@@ -245,4 +246,24 @@ TEST(CharImageList, LeavesNoHandlesBehind)
     }
     EXPECT_EQ(testing_support::GdiObjectCount(), gdi);
     EXPECT_EQ(testing_support::UserObjectCount(), user);
+}
+
+// A scale change of the manager resizes the glyph lists at once, both ways.
+TEST(CharImageList, FollowsTheManagersScaleChange)
+{
+    TOwned<TsSkinManager> manager(New<TsSkinManager>(nullptr));
+    ASSERT_EQ(DefaultManager, manager.get());
+    TOwned<TsCharImageList> list = ListOf({Glyph(0xF00C)}, 16, 14);
+    auto size = [&] {
+        int width = 0, height = 0;
+        ImageList_GetIconSize(list->GetHandle(), &width, &height);
+        return std::make_pair(width, height);
+    };
+    ASSERT_EQ(size(), std::make_pair(16, 14));
+    manager->Options.SetScaleMode(sm150);
+    EXPECT_EQ(size(), std::make_pair(24, 21));
+    manager->Options.SetScaleMode(sm200);
+    EXPECT_EQ(size(), std::make_pair(32, 28));
+    manager->Options.SetScaleMode(smOldMode);
+    EXPECT_EQ(size(), std::make_pair(16, 14));
 }

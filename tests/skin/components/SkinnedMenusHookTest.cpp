@@ -129,6 +129,25 @@ TEST(SkinnedMenusHooking, WithoutSkinnedPopupsNothingChanges)
     EXPECT_TRUE(Ours(m.file));
 }
 
+// Switched while a skin is shown, the option takes effect at once.
+TEST(SkinnedMenusHooking, SkinnedPopupsSwitchedAtRunTime)
+{
+    TMenuScene s;
+    THookedMenus m = Build(s);
+    s.Load();
+    ASSERT_TRUE(m.popup->GetOwnerDraw());
+    s.manager->SetSkinnedPopups(false);
+    EXPECT_FALSE(m.mainMenu->GetOwnerDraw());
+    EXPECT_FALSE(m.popup->GetOwnerDraw());
+    for (TMenuItem* item : {m.file, m.open, m.recent1, m.cut, m.looseChild})
+        EXPECT_TRUE(Unhooked(item)) << item->GetCaption();
+    s.manager->SetSkinnedPopups(true);
+    EXPECT_TRUE(m.mainMenu->GetOwnerDraw());
+    EXPECT_TRUE(m.popup->GetOwnerDraw());
+    for (TMenuItem* item : {m.file, m.open, m.recent1, m.cut, m.looseChild})
+        EXPECT_TRUE(Ours(item)) << item->GetCaption();
+}
+
 TEST(SkinnedMenusHooking, ItemKindsAndColumns)
 {
     TMenuScene s;

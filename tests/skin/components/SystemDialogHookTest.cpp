@@ -96,6 +96,27 @@ TEST(SystemDialogHook, FormsFollowTheSkipTagTheExclusionListAndTheRules)
     }
 }
 
+// A manager streamed onto a form that was made before any manager existed
+// skins that form when it has been read.
+TEST(SystemDialogHook, TheManagersOwnFormIsSkinnedWhenTheManagerIsRead)
+{
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBounds(300, 200, 200, 120);
+    HWND wnd = form->GetHandle();
+    ASSERT_EQ(FindWindowProvider(wnd), nullptr);
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    auto* manager = New<TsSkinManager>(form.get());
+    manager->BeginLoading();
+    manager->SetSkinDirectory(scene.dir.Path());
+    manager->EndLoading();
+    acDials::TacProvider* provider = FindWindowProvider(wnd);
+    ASSERT_NE(provider, nullptr);
+    EXPECT_EQ(provider->sp->Form, form.get());
+    form.reset();
+    EXPECT_EQ(FindWindowProvider(wnd), nullptr);
+}
+
 TEST(SystemDialogHook, UnderCompositionAFormSkinnedWhileShownIsRepaintedAtOnce)
 {
     TDialogScene scene;

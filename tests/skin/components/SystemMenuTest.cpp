@@ -181,6 +181,51 @@ TEST(SystemMenu, VisibleAndEnabledItemsByStyleAndIcons)
     EXPECT_EQ(none.Menu()->ItemClose, nullptr);
 }
 
+// A minimised main form that has its own task bar button is restored from
+// there; one shown on the task bar by the application's window keeps its
+// maximise item like any other minimised form.
+TEST(SystemMenu, TheMinimisedMainFormHasMaximiseUnlessItIsOnTheTaskBar)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    TSysMenuForm f(scene.manager.get());
+    HWND wnd = f.form->GetHandle();
+    TCustomForm* savedMain = Application->GetMainForm();
+    Application->SetMainForm(f.form.get());
+    const LONG_PTR savedOwner = GetWindowLongPtrW(wnd, GWLP_HWNDPARENT);
+    const LONG savedEx = GetWindowLongW(wnd, GWL_EXSTYLE);
+    struct TBack {
+        HWND Wnd;
+        LONG_PTR Owner;
+        LONG Ex;
+        TCustomForm* Main;
+        ~TBack()
+        {
+            ShowWindow(Wnd, SW_RESTORE);
+            SetWindowLongPtrW(Wnd, GWLP_HWNDPARENT, Owner);
+            SetWindowLongW(Wnd, GWL_EXSTYLE, Ex);
+            Application->SetMainForm(Main);
+        }
+    } back{wnd, savedOwner, savedEx, savedMain};
+    ShowWindow(wnd, SW_MINIMIZE);
+    testing_support::PumpMessages();
+    ASSERT_TRUE(IsIconic(wnd));
+    const struct {
+        const char* Case;
+        HWND Owner;
+        bool Maximise;
+    } rows[] = {
+        {"its own task bar button", nullptr, false},
+        {"shown by the application's window", Application->GetHandle(), true},
+    };
+    for (const auto& row : rows) {
+        SetWindowLongPtrW(wnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(row.Owner));
+        SetWindowLongW(wnd, GWL_EXSTYLE, savedEx & ~WS_EX_APPWINDOW);
+        f.Menu()->UpdateItems(true);
+        EXPECT_EQ(f.Menu()->ItemMaximize->GetVisible(), row.Maximise) << row.Case;
+    }
+}
+
 TEST(SystemMenu, ExtraCommandsAndTheUserSubmenu)
 {
     TControlsScene scene("Caption");

@@ -40,7 +40,7 @@ struct TAnimForm : TSkinnedForm {
     {
         std::vector<int> out;
         for (const auto& c : commands)
-            if (c.first == SKC_MOVE_BLEND_START || c.first == SKC_FORM_ALPHA_CHANGED || c.first == SKC_FORM_SKIN_UPDATED)
+            if (c.first == SKC_MOVE_STARTED || c.first == SKC_FORM_ALPHA_CHANGED || c.first == SKC_FORM_SKIN_UPDATED)
                 out.push_back(c.first);
         return out;
     }
@@ -64,7 +64,7 @@ TEST(FormAnimations, WithoutCompositionAMinimizeIsNative)
     TCaptionScene scene;
     TAnimForm f(scene.manager.get());
     TComposition off(false);
-    if (WinVersionLevel < 6)
+    if (WinVersion < 6)
         GTEST_SKIP() << "the platform reports a version before 6";
     EXPECT_FALSE(StartMinimizeAnimation(f.provider));
     EXPECT_EQ(f.provider->FormTimer, nullptr);
@@ -138,7 +138,7 @@ TEST(FormAnimations, TheDragFadeIsPreparedAndFinishedWithItsCommands)
         EXPECT_EQ(p->GetFormState() & 0x80, 0u);
         EXPECT_FALSE(f.Layered());
         EXPECT_EQ(p->FormTimer, nullptr);
-        EXPECT_EQ(f.CommandsOnly(), (std::vector<int>{SKC_MOVE_BLEND_START, SKC_FORM_ALPHA_CHANGED,
+        EXPECT_EQ(f.CommandsOnly(), (std::vector<int>{SKC_MOVE_STARTED, SKC_FORM_ALPHA_CHANGED,
                                                        SKC_FORM_ALPHA_CHANGED, SKC_FORM_SKIN_UPDATED}));
         EXPECT_EQ(f.commands.back().first, SKC_FORM_SKIN_UPDATED);
         // The last alpha the form hears is the full one.
@@ -210,7 +210,7 @@ TEST(FormAnimations, ARealDragFadesAndEndsWhole)
     real_drag::Drag(grab, POINT{grab.x + 40, grab.y + 20});
     const std::vector<int> seen = f.CommandsOnly();
     ASSERT_FALSE(seen.empty()) << "the drag did not start";
-    EXPECT_EQ(seen.front(), SKC_MOVE_BLEND_START);
+    EXPECT_EQ(seen.front(), SKC_MOVE_STARTED);
     EXPECT_EQ(seen.back(), SKC_FORM_SKIN_UPDATED);
     EXPECT_EQ(f.provider->GetFormState() & 0x80, 0u);
     EXPECT_FALSE(f.Layered());

@@ -384,6 +384,37 @@ TEST(ProviderMDIFrame, TheChildsMinimiseButtonInTheMenuLinePressesOnlyWhenTheChi
 // A press on an MDI child's icon drops its system menu just below the
 // child's caption at its left edge (a minimised child's caption is
 // shorter), not below the icon as on other forms.
+// An MDI child's caption cover spans its header only, and a child that its
+// parent's client hides altogether gets none.
+TEST(ProviderMDIFrame, AnMDIChildsCaptionCoverIsItsHeaderWhereItShows)
+{
+    TMDIFrameScene s;
+    ASSERT_EQ(s.childProvider->BorderForm, nullptr);
+    const TWndMethod old = s.childProvider->OldWndProc;
+    bool covered = false;
+    RECT coverRect{};
+    s.childProvider->OldWndProc = [&](TMessage& M) {
+        if (M.Msg == WM_SETTEXT) {
+            covered = CoverShown(s.childProvider);
+            if (covered)
+                GetWindowRect(s.childProvider->CaptForm->GetHandle(), &coverRect);
+        }
+        old(M);
+    };
+    SendMessageW(s.ChildWnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Shown"));
+    ASSERT_TRUE(covered);
+    EXPECT_EQ(coverRect.bottom - coverRect.top, s.childProvider->HeaderHeight());
+    EXPECT_EQ(coverRect.right - coverRect.left, s.child->GetWidth());
+
+    // Moved beyond the parent's client area: nothing of it shows.
+    SetWindowPos(s.ChildWnd(), nullptr, 3000, 3000, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    testing_support::PumpMessages();
+    SendMessageW(s.ChildWnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Hidden"));
+    EXPECT_FALSE(covered);
+    EXPECT_EQ(s.childProvider->CaptForm, nullptr);
+    s.childProvider->OldWndProc = old;
+}
+
 TEST(ProviderMDIFrame, AnMDIChildsSystemMenuDropsBelowItsCaption)
 {
     TMDIFrameScene s;

@@ -99,14 +99,14 @@ struct TBorderOrderProc {
     explicit TBorderOrderProc(TsSkinProvider* P) : provider(P), original(P->OldWndProc)
     {
         provider->OldWndProc = [this](TMessage& M) {
-            if (M.Msg == SkinCommandMessage && HIWORD(M.WParam) == SKC_EXBORDERS_SHOWING) {
+            if (M.Msg == SkinCommandMessage && HIWORD(M.WParam) == SKC_QUERY_BORDER_ZORDER) {
                 ++Asked;
                 if (Answers) {
                     M.Result = reinterpret_cast<LRESULT>(Answer);
                     return;
                 }
             }
-            if (M.Msg == SkinCommandMessage && HIWORD(M.WParam) == SKC_EXBORDERS_SHOWN) {
+            if (M.Msg == SkinCommandMessage && HIWORD(M.WParam) == SKC_BORDER_PLACED) {
                 Placed.push_back(M.LParam);
                 if (OnPlaced)
                     OnPlaced();

@@ -6,7 +6,9 @@
 #include "DescribedSkin.h"
 #include "Jpeg.h"
 #include "SkinFiles.h"
+#include "PngWriter.h"
 #include "TestSupport.h"
+#include "acSkinPack.h"
 #include "acFontStore.h"
 #include "sGraphUtils.h"
 #include "sSkinLoader.h"
@@ -254,7 +256,7 @@ TEST(SkinLoad, PaletteRules)
          pcSelectionBG, 500},
         {"MENUITEM text", "[MENUITEM]\r\nHOTCOLOR=500\r\nHOTFONTCOLOR=600\r\n", pcSelectionText_Focused, 600},
         {"MENUITEM without text: the system colour", "[MENUITEM]\r\nHOTCOLOR=500\r\nHOTFONTCOLOR=16711935\r\n",
-         pcSelectionText, static_cast<TColor>(0xFF00000E)},
+         pcSelectionText_Focused, static_cast<TColor>(GetSysColor(COLOR_HIGHLIGHTTEXT))},
         {"no SELECTION, no MENUITEM", "", pcSelectionBG, static_cast<TColor>(ColorToRGB(clHighlight))},
         {"button colour above the signed range", "BTNCOLOR1ACTIVE=4294967295\r\n", pcBtnColor1Active,
          static_cast<TColor>(0xFFFFFFFF)},
@@ -459,6 +461,106 @@ TEST(SkinLoad, AFailedLoadLeavesThePreviousSkinWhole)
     ExpectTablesOfDescription(m, "Blocks");
 }
 
+// A PNG that is small on disk but 16384 x 16384 pixels (1 GB as a 32-bit
+// bitmap) once decoded: one-bit grey rows of zeros.
+std::string HugePng()
+{
+    constexpr uint32_t side = 16384;
+    std::string header;
+    pngwriter::PutBE32(header, side);
+    pngwriter::PutBE32(header, side);
+    header += std::string("\x01\x00\x00\x00\x00", 5);   // depth 1, grey, no interlace
+    const std::string rows(static_cast<std::size_t>(side) * (1 + side / 8), '\0');
+    return pngwriter::FileOf({{"IHDR", header}, {"IDAT", pngwriter::Deflate(rows, 9)}, {"IEND", ""}});
+}
+
+// The packed skin with the zlib data of one entry damaged.
+std::string PackedWithDamagedEntry(const std::string& Entry)
+{
+    std::string packed = skinwriter::PackedSkin(DescribedSkinFiles("Blocks"));
+    const std::size_t name = packed.find(Entry);
+    const std::size_t data = name + Entry.size() + 4;
+    for (std::size_t i = data + 2; i < data + 12; ++i)
+        packed[i] = static_cast<char>(packed[i] ^ 0x5A);
+    return packed;
+}
+
+// Every failed load says in one box what failed (the file, the entry or the
+// key) and leaves one of two states: the previous skin loaded, active and
+// named, or, on a first load, no skin and the manager inactive.
+TEST(SkinLoad, AFailedLoadNamesWhatFailedAndLeavesTheSkinOrNone)
+{
+    struct Case {
+        const char* what;
+        std::function<void(testing_support::TempDir&)> write;   // writes the skin "Bad"
+        std::vector<const wchar_t*> said;                        // parts of the box's text
+    } cases[] = {
+        {"a damaged packed entry",
+         [](testing_support::TempDir& d) { testing_support::WriteBytes(d.File(L"Bad.asz"), PackedWithDamagedEntry("Grip.png")); },
+         {L"Entry \"Grip.png\"", L"Bad.asz"}},
+        {"a packed file of another kind",
+         [](testing_support::TempDir& d) { testing_support::WriteBytes(d.File(L"Bad.asz"), "not a skin"); },
+         {NotPackedSkinText, L"Bad.asz"}},
+        {"a folder skin with a damaged image",
+         [](testing_support::TempDir& d) {
+             TSkinFiles files = DescribedSkinFiles("Blocks");
+             FileOf(files, "Grip.png") = std::string("\x89PNG\r\n\x1a\n", 8) + "broken";
+             WriteSkinFolder(d.File(L"Bad"), files);
+         },
+         {L"Bad\\GRIP.PNG\"", L"Section [GLOBALINFO], key \"GRIPIMAGE\""}},
+        {"a key that is not a number",
+         [](testing_support::TempDir& d) {
+             TSkinFiles files = DescribedSkinFiles("Blocks");
+             SetOption(files, "GLOBALINFO", "BTNCOLOR1NORMAL", "orange");
+             WriteSkinFolder(d.File(L"Bad"), files);
+         },
+         {L"orange", L"Section [GLOBALINFO], key \"BTNCOLOR1NORMAL\""}},
+        {"a folder without Options.dat",
+         [](testing_support::TempDir& d) {
+             TSkinFiles files = DescribedSkinFiles("Blocks");
+             RemoveFile(files, "Options.dat");
+             WriteSkinFolder(d.File(L"Bad"), files);
+         },
+         {L"Bad\\Options.dat\""}},
+        {"a huge image",
+         [](testing_support::TempDir& d) {
+             TSkinFiles files = DescribedSkinFiles("Blocks");
+             FileOf(files, "Grip.png") = HugePng();
+             WriteSkinFolder(d.File(L"Bad"), files);
+         },
+         {L"16384 x 16384", L"Bad\\GRIP.PNG\"", L"key \"GRIPIMAGE\""}},
+    };
+    for (const Case& c : cases)
+        for (const bool first : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (first ? ", first load" : ", after Blocks"));
+            Skins s;
+            s.Write(L"Blocks", DescribedSkinFiles("Blocks"));
+            c.write(s.dir);
+            if (!first)
+                ASSERT_EQ(s.Load(L"Blocks"), L"");
+            const auto start = std::chrono::steady_clock::now();
+            const std::wstring box = s.Load(L"Bad");
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+            EXPECT_EQ(box.find(L'|'), std::wstring::npos) << "one box: " << box;
+            for (const wchar_t* part : c.said)
+                EXPECT_NE(box.find(part), std::wstring::npos) << part << " in: " << box;
+            EXPECT_NE(box.find(L"\"Bad\" was not loaded"), std::wstring::npos) << box;
+            EXPECT_FALSE(SkinChanging);
+            if (first) {
+                EXPECT_FALSE(s.m->GetActive());
+                EXPECT_FALSE(s.m->CommonSkinData.Active);
+                EXPECT_EQ(s.m->GetSkinName(), L"");
+                EXPECT_TRUE(s.m->gd.empty());
+            } else {
+                EXPECT_TRUE(s.m->GetActive());
+                EXPECT_TRUE(s.m->CommonSkinData.Active);
+                EXPECT_EQ(s.m->GetSkinName(), L"Blocks");
+                EXPECT_FALSE(s.m->SkinIsPacked);
+                ExpectTablesOfDescription(*s.m, "Blocks");
+            }
+        }
+}
+
 TEST(SkinLoad, LoadsThatSucceedWithAnEntryDroppedOrANotice)
 {
     Skins s;
@@ -491,9 +593,10 @@ TEST(SkinLoad, LoadsThatSucceedWithAnEntryDroppedOrANotice)
     EXPECT_EQ(s.m->GetSkinningRules(), (TacSkinningRules{srStdForms, srStdDialogs, srThirdParty}))
         << "the rules are back after the warning";
 
-    // No "Options.dat" and no internal skins: skinning ends.
-    s.Load(L"Nothing");
-    EXPECT_FALSE(s.m->GetActive());
+    // A name with no skin behind it is an error; the skin loaded stays.
+    EXPECT_NE(s.Load(L"Nothing").find(L"Nothing\\Options.dat"), std::wstring::npos);
+    EXPECT_TRUE(s.m->GetActive());
+    EXPECT_EQ(s.m->GetSkinName(), L"V14.5");
 }
 
 TEST(SkinLoad, CommonSectionsAddWhatTheSkinLacks)

@@ -8,7 +8,11 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "TestSupport.h"
+#include "StdCtrls.h"
+#include "acSkinList.h"
 #include "sMessages.h"
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -174,6 +178,43 @@ TEST(SkinManager, SkinChangeEventsAndRemoval)
     EXPECT_EQ(CommandsOf(L"form1"), Announced) << "true reloads the same name";
 }
 
+// The skin list's controls (a windowed one is posted to, a graphic one is
+// told directly) hear of every skin change once.
+TEST(SkinManager, TheSkinListsControlsHearOfEveryChangeOnce)
+{
+    Scene s;
+    auto* label = New<TLabel>(s.forms[0]);
+    label->SetParent(s.forms[0]);
+    Watch(label, L"label");
+    TacSkinListController* list = s.manager->SkinListController();
+    list->AddControl(s.panels[0]);
+    list->AddControl(label);
+    auto heard = [](const wchar_t* who) {
+        PumpMessages();
+        const std::vector<int> commands = CommandsOf(who);
+        return std::count(commands.begin(), commands.end(), SKC_SKIN_CHANGED_NOTIFY);
+    };
+    const struct {
+        const char* step;
+        std::function<void()> change;
+    } steps[] = {
+        {"SetSkinName", [&] { s.manager->SetSkinName(L"Blocks"); }},
+        {"SetActive false", [&] { s.manager->SetActive(false); }},
+        {"SetSkinName while inactive", [&] { s.manager->SetSkinName(L"Blocks"); }},
+        {"SetActive true", [&] { s.manager->SetActive(true); }},
+    };
+    for (const auto& step : steps) {
+        received.clear();
+        step.change();
+        EXPECT_EQ(heard(L"panel0"), 1) << step.step;
+        EXPECT_EQ(heard(L"label"), 1) << step.step;
+        EXPECT_EQ(heard(L"panel1"), 0) << step.step << ": not in the list";
+    }
+    EXPECT_TRUE(s.manager->CommonSkinData.Active);
+    list->DelControl(label);
+    list->DelControl(s.panels[0]);
+}
+
 TEST(SkinManager, UpdatesHeldBackAreSentOnce)
 {
     Scene s;
@@ -205,11 +246,15 @@ TEST(SkinManager, FoldersPackedNamesAndTheDefaultManager)
     EXPECT_TRUE(s.manager->SkinIsPacked);
     EXPECT_TRUE(s.manager->GetActive());
 
+    // A name without a skin is refused; the loaded skin is announced again.
     received.clear();
-    s.manager->SetSkinName(L"NoSuchSkin");
-    EXPECT_FALSE(s.manager->GetActive()) << "a folder without Options.dat deactivates";
-    EXPECT_EQ(CommandsOf(L"form0"), std::vector<int>{SKC_SKIN_REMOVED});
-    EXPECT_FALSE(s.manager->CommonSkinData.Active);
+    const std::wstring box = AnsweringBoxes([&] { s.manager->SetSkinName(L"NoSuchSkin"); });
+    EXPECT_NE(box.find(L"NoSuchSkin\\Options.dat"), std::wstring::npos) << box;
+    EXPECT_TRUE(s.manager->GetActive());
+    EXPECT_EQ(s.manager->GetSkinName(), L"Packed");
+    EXPECT_TRUE(s.manager->SkinIsPacked);
+    EXPECT_EQ(CommandsOf(L"form0"), Announced);
+    EXPECT_TRUE(s.manager->CommonSkinData.Active);
 }
 
 TEST(SkinManager, ASecondDefaultTakesTheHooksOver)

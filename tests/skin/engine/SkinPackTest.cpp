@@ -160,7 +160,8 @@ TEST(SkinPack, DamagedPackedDataFailsWithItsMessage)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(ReadPacked(c.bytes(), package, box)) << c.what;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
-        EXPECT_EQ(box, NotPackedSkinText) << c.what;
+        // The damage found in an entry names it.
+        EXPECT_TRUE(box == NotPackedSkinText || box.find(L"\r\nEntry \"") != std::wstring::npos) << c.what << ": " << box;
         EXPECT_EQ(package.Options, nullptr) << c.what << ": no option text";
         EXPECT_TRUE(package.Files.empty()) << c.what;
         EXPECT_EQ(testing_support::GdiObjectCount(), gdi) << c.what;
@@ -181,7 +182,10 @@ TEST(SkinPack, ADamagedPackedSkinLeavesThePreviousOne)
     const std::size_t images = m->ma.size();
     const TacSkinningRules rules = m->GetSkinningRules();
     const std::wstring boxes = AnsweringBoxes([&] { m->SetSkinName(L"Cut"); });
-    EXPECT_EQ(boxes, std::wstring(NotPackedSkinText) + L"|Internal format error in the \"Cut\" skin. Please, update this skin to latest version.");
+    EXPECT_EQ(boxes.find(L'|'), std::wstring::npos) << "one box: " << boxes;
+    EXPECT_EQ(boxes.rfind(NotPackedSkinText, 0), 0u) << boxes;
+    EXPECT_NE(boxes.find(L"Cut.asz"), std::wstring::npos) << boxes;
+    EXPECT_EQ(m->GetSkinName(), L"Blocks");
     EXPECT_EQ(m->ma.size(), images);
     EXPECT_TRUE(m->CommonSkinData.Active);
     EXPECT_EQ(m->GetSkinningRules(), rules) << "the rules are back after the box";

@@ -7,6 +7,7 @@
 #include "SkinFiles.h"
 #include "sConst.h"
 #include "sSkinProvider.h"
+#include "sSkinProviderAnim.h"
 #include <atomic>
 #include <thread>
 
@@ -51,9 +52,9 @@ TsSkinProvider* Skin(TForm* Form, TsSkinManager* Manager)
 }
 
 struct TWinVersionScope {
-    int saved = WinVersionLevel;
-    explicit TWinVersionScope(int Level) { WinVersionLevel = Level; }
-    ~TWinVersionScope() { WinVersionLevel = saved; }
+    int saved = WinVersion;
+    explicit TWinVersionScope(int Level) { WinVersion = Level; }
+    ~TWinVersionScope() { WinVersion = saved; }
 };
 
 TEST(FormMetrics, BordersAndCaptionsOfRealWindows)
@@ -339,6 +340,29 @@ TEST(DesktopComposition, ThumbnailsFitTheSourceAndFailuresCleanUp)
     EXPECT_EQ(testing_support::GdiObjectCount(), gdiMid);
     EXPECT_TRUE(SetLivePreviewBitmap(wnd, provider.get()));
     EXPECT_EQ(dwmRecord.Previews, 1);
+    EXPECT_FALSE(provider->FFormState & 0x800);
+}
+
+// A form the library's animation minimised shows the image it had before
+// on the task bar, and that image is not replaced by a picture of the
+// minimised form.
+TEST(DesktopComposition, AMinimisedFormsThumbnailIsItsSavedImage)
+{
+    TDwmScope scope;
+    PlatformProbe().CompositionEnabled = true;
+    PlatformProbe().WindowsMajor = 10;
+    auto form = MakeForm(bsSizeable);
+    TOwned<TsSkinProvider> provider(New<TsSkinProvider>(form.get()));
+    provider->FCommonData->EnsureCacheBmp();
+    provider->FCommonData->FCacheBmp->SetSize(400, 400);
+    auto* timer = New<TacMinTimer>(provider.get());
+    timer->Minimized = true;
+    timer->SavedImage = MakeBitmap32(300, 100);
+    FreeAndNil(provider->FormTimer);
+    provider->FormTimer = timer;
+    EXPECT_TRUE(SetIconicThumbnail(form->GetHandle(), provider.get(), 200, 200));
+    EXPECT_EQ(dwmRecord.Thumb.cx * 1000 + dwmRecord.Thumb.cy, 200 * 1000 + 67) << "the saved image's shape";
+    EXPECT_EQ(dwmRecord.Thumbnails, 1) << "set once, not replaced";
     EXPECT_FALSE(provider->FFormState & 0x800);
 }
 

@@ -611,15 +611,18 @@ TEST(ProviderDispatch, SkinnedAndUnskinnedPaths)
         {WM_PRINTCLIENT, 0, false}, {CM_SYSFONTCHANGED, 0, false},
         {0xBC4D, 0, false},         {WM_ENTERIDLE, 1, false},    {WM_ENTERIDLE, 0, true},
         {WM_NCPAINT, 1, false},     {WM_SETTEXT + 0x1000, 0, true},
-        // The form's brush follows its colour, and the form answers whether
-        // it keeps its own region.
-        {CM_COLORCHANGED, 0, true}, {0xBC4D, 0x41A2, true},
+        // A colour change stays with the provider, and the form answers
+        // whether it keeps its own region.
+        {CM_COLORCHANGED, 0, false}, {0xBC4D, 0x41A2, true},
     };
     for (const auto& row : rows) {
         seen.clear();
         SendMessageW(wnd, row.Msg, row.WParam, 0);
         EXPECT_EQ(std::count(seen.begin(), seen.end(), row.Msg) > 0, row.Passes) << std::hex << row.Msg;
     }
+    // The form's brush follows its colour all the same.
+    f.form->SetColor(0x00123456);
+    EXPECT_EQ(f.form->GetBrush()->GetColor(), 0x00123456);
     // Without the skinned frame the form's own procedure paints the frame.
     f.provider->ApplyDrawNonClientArea(false);
     EXPECT_TRUE(GetWindowLongW(wnd, GWL_STYLE) & WS_SYSMENU);

@@ -164,6 +164,40 @@ TEST(TitleBarComponent, ScalesAndCopiesAndIgnoresScalesOfZero)
     other->Free();
 }
 
+// A scale change of the manager scales the bar of every shown skinned form;
+// the form holds still meanwhile (redraw off, its state bits set) and is
+// left as before, redraw on.
+TEST(TitleBarComponent, AScaleModeChangeOfTheManagerScalesTheBar)
+{
+    TCaptionScene scene;
+    TBarForm f(scene.manager.get());
+    TacTitleBarItem* fixed = f.Add(bsButton, tbaLeft, 40, 20);
+    std::vector<WPARAM> redraws;
+    Cardinal stateWhileOff = 0;
+    const TWndMethod old = f.provider->OldWndProc;
+    f.provider->OldWndProc = [&, old](TMessage& M) {
+        if (M.Msg == WM_SETREDRAW) {
+            redraws.push_back(M.WParam);
+            if (M.WParam == 0 && redraws.size() == 1)
+                stateWhileOff = f.provider->GetFormState();
+        }
+        old(M);
+    };
+    for (const auto& [mode, width] : {std::pair{sm150, 60}, std::pair{smOldMode, 40}}) {
+        redraws.clear();
+        scene.manager->Options.SetScaleMode(mode);
+        EXPECT_EQ(fixed->Width, width) << mode;
+        ASSERT_FALSE(redraws.empty()) << mode;
+        EXPECT_EQ(redraws.front(), 0u) << mode;
+        EXPECT_EQ(redraws.back(), 1u) << mode;
+        EXPECT_EQ(stateWhileOff & 0x11180, 0x11180u) << mode;
+        EXPECT_EQ(f.provider->GetFormState() & 0x11180, 0u) << mode;
+        EXPECT_FALSE(f.provider->FInAnimation) << mode;
+        EXPECT_EQ(f.provider->LockCount, 0) << mode;
+    }
+    f.provider->OldWndProc = old;
+}
+
 TEST(TitleBarComponent, TheMenuButtonPictureComesFromTheResources)
 {
     TCaptionScene scene;
