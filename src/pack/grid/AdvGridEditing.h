@@ -7,6 +7,12 @@
 class TAdvStringGrid;
 class TForm;
 
+// How the input method editor stands while the editor has the focus: off
+// for the window, closed, open, or open in a conversion mode (the S kinds
+// single width); imDontCare leaves it as the user set it.
+enum TImeMode { imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese,
+                imSHanguel, imHanguel };
+
 // ---------------------------------------------------------------------------
 // The grid's text editor: the class library's in-place edit, filtering typed
 // and pasted characters by the cell's editor kind, completing from the
@@ -28,6 +34,13 @@ public:
     // The lookup completion: after a key release the typed start is
     // completed from the first lookup item it begins, the rest selected.
     void DoChange();
+    // Applied each time the editor takes the focus and undone when it
+    // loses it. ImeName is the description of an installed input method
+    // made the active keyboard layout; empty or not installed: none.
+    TImeMode GetImeMode() const { return FImeMode; }
+    void SetImeMode(TImeMode Value) { FImeMode = Value; }
+    String GetImeName() const { return FImeName; }
+    void SetImeName(const String& Value) { FImeName = Value; }
     // The cell the editor was last loaded for.
     int LoadedCol() const { return FColE; }
     int LoadedRow() const { return FRowE; }
@@ -60,6 +73,8 @@ private:
     int CaretLine();
     int LineCount();
     bool CharPasses(wchar_t& Ch);
+    void SetIme();
+    void ResetIme();
 
     int FSelKeyDown = 0;
     int FOldSelStart = 0;
@@ -77,6 +92,10 @@ private:
     int FCellHeight = 0;
     // A refused Enter: the character the key sends is dropped.
     bool FSkipEnterChar = false;
+    TImeMode FImeMode = imDontCare;
+    String FImeName;
+    // The layout before ImeName switched it, put back on leaving.
+    HKL FSavedLayout = nullptr;
 };
 
 // ---------------------------------------------------------------------------

@@ -208,6 +208,9 @@ bool TAdvStringGrid::ShowEditorControl(int ACol, int ARow, const TRect& R, TColo
                           FLook == glVista || FLook == glWin7 || FLook == glOffice2007;
         combo->SetFlat(flat);
         combo->SetEtched(flat);
+        // On the first open the window may not exist yet: sized without it,
+        // the width would be lost and the window would start with DropWidth.
+        combo->HandleNeeded();
         if (FNavigation->GetAutoComboDropSize())
             combo->SizeDropDownWidth();
         else if (combo->GetDropWidth() > 0 && combo->HandleAllocated())

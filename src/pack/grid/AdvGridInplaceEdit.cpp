@@ -299,6 +299,7 @@ void TAdvInplaceEdit::Dispatch(TMessage& Message)
 void TAdvInplaceEdit::WMSetFocus(TMessage& Message)
 {
     TInplaceEdit::Dispatch(Message);
+    SetIme();
     FGotFocus = true;
     FGrid->FNoEditChange = false;
     FLengthLimit = FGrid->GetMaxEditLength();
@@ -326,6 +327,7 @@ void TAdvInplaceEdit::WMSetFocus(TMessage& Message)
 
 void TAdvInplaceEdit::WMKillFocus(TMessage& Message)
 {
+    ResetIme();
     TAdvStringGrid* grid = FGrid;
     // Windows going away take the focus with them: nothing is edited then.
     if (grid->ComponentState().Contains(csDestroying) || ComponentState().Contains(csDestroying) ||

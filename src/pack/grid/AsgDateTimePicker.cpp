@@ -95,7 +95,7 @@ void TDateTimePickerLook::Dispatch(TMessage& Message)
         }
         if (!GetEnabled() && ThemesActive() && !FDisabledBorder)
             PaintBorders();
-        if (FFocusBorderColor != clNone && (FHasFocus || FBorderColor != clNone))
+        if ((FFocusBorderColor != clNone && FHasFocus) || FBorderColor != clNone)
             PaintBorders();
         Message.Result = 0;
         return;

@@ -1,6 +1,8 @@
 // The combo box under the grid's combo editors: the button width's range,
 // the label at each of its 13 places, the focus colour, the flat look while
-// disabled, and the coloured button's pixels at rest, hot and down.
+// disabled, the coloured button's pixels at rest, hot and down, the focus
+// taken when the pointer comes in, the focus border and flat line, and the
+// width of the opened list.
 #include <gtest/gtest.h>
 #include "EditorTestSupport.h"
 #include "AsgCombo.h"
@@ -17,7 +19,40 @@ protected:
     void SetUp() override
     {
         editor_test::WarmUpPlatformControls();
+        WarmUpDroppedList();
         FormTest::SetUp();
+    }
+    // The platform keeps a GDI object made while the first combo lists of a
+    // process are opened by a click and freed; made here once, a test's
+    // count sees only what it leaves behind.
+    static void WarmUpDroppedList()
+    {
+        static bool done = false;
+        if (done)
+            return;
+        done = true;
+        TOwned<TForm> warm(New<TForm>(nullptr));
+        warm->SetBounds(40, 40, 500, 400);
+        for (int i = 0; i < 3; ++i) {
+            auto* combo = New<TAsgComboBox>(warm.get());
+            combo->SetParent(warm.get());
+            combo->SetBounds(150, 100, 140, 24);
+            combo->GetItems()->SetCommaText(L"one,two,three");
+            warm->Show();
+            SetForegroundWindow(warm->Handle());
+            Pump();
+            combo->SetDropWidth(200);
+            combo->SetFocus();
+            Pump();
+            const POINT button{combo->GetWidth() - 6, combo->GetHeight() / 2};
+            pack_test::ClickWithMouse(combo, button, button);
+            pack_test::PressKey(VK_ESCAPE);
+            SetCursorPos(0, 0);
+            Pump();
+            combo->Free();
+        }
+        warm.reset();
+        Pump();
     }
     TAsgComboBox* NewCombo(int Left = 150, int Top = 100)
     {
@@ -213,6 +248,164 @@ TEST_F(AsgComboTest, SelectItemChoosesByTextOnly)
     EXPECT_EQ(combo->GetItemIndex(), 1);
     combo->SelectItem(L"four");
     EXPECT_EQ(combo->GetItemIndex(), 1);
+}
+
+// The real pointer moved onto a point of a control (or of the screen) from
+// this thread, so the loop sees the move as a user's.
+void MovePointerTo(TControl* Control, POINT At)
+{
+    const POINT screen = Control ? Control->ClientToScreen(At) : At;
+    SetCursorPos(screen.x, screen.y);
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = MOUSEEVENTF_MOVE;
+    SendInput(1, &in, sizeof in);
+    Pump();
+}
+
+// The focus is on the combo or on its edit field.
+bool HoldsTheFocus(TWinControl* Combo)
+{
+    const HWND focus = GetFocus();
+    return focus && (focus == Combo->Handle() || IsChild(Combo->Handle(), focus));
+}
+
+TEST_F(AsgComboTest, AutoFocusTakesTheFocusWhenThePointerComesIn)
+{
+    for (const bool autoFocus : {false, true}) {
+        SCOPED_TRACE(autoFocus ? "AutoFocus on" : "AutoFocus off");
+        auto* combo = NewCombo();
+        auto* other = NewCombo(150, 200);
+        combo->SetAutoFocus(autoFocus);
+        ShowForm();
+        other->SetFocus();
+        Pump();
+        ASSERT_TRUE(HoldsTheFocus(other));
+        // Onto the drop-down button, which is the combo's own window.
+        MovePointerTo(combo, POINT{combo->GetWidth() - 5, combo->GetHeight() / 2});
+        EXPECT_EQ(HoldsTheFocus(combo), autoFocus);
+        EXPECT_EQ(HoldsTheFocus(other), !autoFocus);
+        MovePointerTo(nullptr, POINT{0, 0});
+        combo->Free();
+        other->Free();
+    }
+}
+
+TEST_F(AsgComboTest, FocusBorderShowsASunkenEdgeWhileThePointerIsInOrTheFocus)
+{
+    // The parent's colour differs from the button face, so the two frames tell apart.
+    form->SetColor(clMoneyGreen);
+    auto* combo = NewCombo();
+    auto* other = NewCombo(150, 200);
+    combo->SetFlat(true);
+    combo->SetFlatParentColor(false);
+    ShowForm();
+    const TColor parent = ColorToRGB(clMoneyGreen), shadow = ColorToRGB(clBtnShadow),
+                 light = ColorToRGB(clBtnHighlight), face = ColorToRGB(clBtnFace);
+    struct Case {
+        const char* what;
+        bool focusBorder;
+        bool pointerIn;
+        bool focused;
+        TColor corner, farCorner, second;
+    };
+    const Case cases[] = {
+        {"flat frame at rest", true, false, false, parent, parent, parent},
+        {"pointer inside", true, true, false, shadow, light, face},
+        {"focused", true, false, true, shadow, light, face},
+        {"without FocusBorder, focused", false, false, true, parent, parent, parent},
+        {"without FocusBorder, pointer inside", false, true, false, parent, parent, parent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        combo->SetFocusBorder(c.focusBorder);
+        (c.focused ? static_cast<TWinControl*>(combo) : other)->SetFocus();
+        Pump();
+        // Inside means on the drop-down button, the combo's own window.
+        MovePointerTo(c.pointerIn ? combo : nullptr,
+                      c.pointerIn ? POINT{combo->GetWidth() - 5, combo->GetHeight() / 2} : POINT{0, 0});
+        TSnapshot shot(combo->Handle());
+        const int w = shot.Width(), h = shot.Height();
+        EXPECT_EQ(shot.Pixel(0, h / 2), c.corner) << "left edge";
+        EXPECT_EQ(shot.Pixel(w / 3, 0), c.corner) << "top edge";
+        EXPECT_EQ(shot.Pixel(w / 3, h - 1), c.farCorner) << "bottom edge";
+        EXPECT_EQ(shot.Pixel(1, h / 2), c.second) << "the frame inside it";
+    }
+    MovePointerTo(nullptr, POINT{0, 0});
+}
+
+TEST_F(AsgComboTest, FlatLineColorDrawsALineUnderTheTextOnlyWhenFlat)
+{
+    struct Case {
+        bool flat;
+        TColor line;
+        bool drawn;
+    };
+    for (const Case& c : {Case{true, clRed, true}, Case{false, clRed, false}, Case{true, clNone, false}}) {
+        SCOPED_TRACE(testing::Message() << "flat " << c.flat << " line " << c.line);
+        auto* combo = NewCombo();
+        combo->SetColor(clWhite);
+        combo->SetFlat(c.flat);
+        combo->SetFlatLineColor(c.line);
+        ShowForm();
+        TSnapshot shot(combo->Handle());
+        const int w = shot.Width(), h = shot.Height(), bw = combo->GetButtonWidth();
+        const TRect red = shot.Extent(ColorToRGB(clRed), TRect(0, 0, w, h));
+        if (!c.drawn) {
+            EXPECT_TRUE(red.IsEmpty());
+        } else {
+            // From the inner frame's left - 2 (the window's left edge) to its
+            // right - ButtonWidth - 1, one pixel high, at the bottom.
+            EXPECT_EQ(red.left, 0);
+            EXPECT_EQ(red.right, (w - 2) - bw - 1);
+            EXPECT_EQ(red.Height(), 1);
+            EXPECT_GE(red.top, h - 3);
+            EXPECT_EQ(shot.Count(ColorToRGB(clRed), red), red.Width()) << "an unbroken line";
+        }
+        combo->Free();
+    }
+}
+
+TEST_F(AsgComboTest, DropWidthSizesTheOpenList)
+{
+    struct Case {
+        bool beforeTheWindow;
+        int dropWidth;
+        int listWidth;  // -1: the combo's own width
+    };
+    for (const Case& c : {Case{false, 260, 260}, Case{true, 230, 230}, Case{false, 0, -1}}) {
+        SCOPED_TRACE(testing::Message() << "DropWidth " << c.dropWidth << (c.beforeTheWindow ? " before" : " after")
+                                        << " the window");
+        auto* combo = New<TAsgComboBox>(form);
+        if (c.beforeTheWindow)
+            combo->SetDropWidth(c.dropWidth);
+        combo->SetParent(form);
+        combo->SetBounds(150, 100, 140, 24);
+        combo->GetItems()->SetCommaText(L"one,two,three");
+        ShowForm();
+        if (!c.beforeTheWindow)
+            combo->SetDropWidth(c.dropWidth);
+        EXPECT_EQ(combo->GetDropWidth(), c.dropWidth);
+        const int expected = c.listWidth < 0 ? combo->GetWidth() : c.listWidth;
+        EXPECT_EQ(static_cast<int>(combo->Perform(CB_GETDROPPEDWIDTH, 0, 0)), expected);
+        // Open the list by a real click on its button and measure the list.
+        combo->SetFocus();
+        Pump();
+        pack_test::ClickWithMouse(combo, POINT{combo->GetWidth() - 6, combo->GetHeight() / 2},
+                                  POINT{combo->GetWidth() - 6, combo->GetHeight() / 2});
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(GetComboBoxInfo(combo->Handle(), &info));
+        ASSERT_TRUE(IsWindowVisible(info.hwndList)) << "the list is open";
+        RECT list{};
+        GetWindowRect(info.hwndList, &list);
+        EXPECT_EQ(list.right - list.left, expected);
+        pack_test::PressKey(VK_ESCAPE);
+        EXPECT_FALSE(IsWindowVisible(info.hwndList));
+        MovePointerTo(nullptr, POINT{0, 0});
+        combo->Free();
+        Pump();
+    }
 }
 
 } // namespace

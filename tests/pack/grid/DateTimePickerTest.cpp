@@ -1,10 +1,12 @@
 // The date-time pickers over the platform's picker: the time part made and
 // freed by the kind, a null date as today, auto-tab with real digit keys, Tab
-// inside a grid, user strings, the metro button's pixels and the focus
-// timer's click.
+// inside a grid, user strings, the metro button's pixels, the focus
+// timer's click and the borders drawn when the frame is painted.
 #include <gtest/gtest.h>
 #include "AdvDateTimePicker.h"
 #include "EditorTestSupport.h"
+#include "GdiHandles.h"
+#include "PlatformProbe.h"
 #include "SysUtils.h"
 #include <cmath>
 #include <commctrl.h>
@@ -384,6 +386,106 @@ TEST_F(DateTimePickerTest, AlignedPickerLeavesRoomForItsLabel)
     EXPECT_EQ(picker->GetLeft(), room);
     EXPECT_EQ(picker->GetWidth(), form->GetClientWidth() - room);
     EXPECT_EQ(picker->GetPickerLabel()->GetLeft(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Paints the whole window yellow on its window DC, then lets the picker
+// paint its frame: what the frame painting draws is then what is not yellow.
+std::unique_ptr<TSnapshot> FramePaintedOverYellow(TWinControl* Picker)
+{
+    {
+        TWindowDC dc(Picker->Handle(), true);
+        RECT window{};
+        GetWindowRect(Picker->Handle(), &window);
+        const RECT all{0, 0, window.right - window.left, window.bottom - window.top};
+        TBrushHandle yellow(CreateSolidBrush(ColorToRGB(clYellow)));
+        FillRect(dc.Get(), &all, yellow.Get());
+    }
+    EXPECT_EQ(SendMessageW(Picker->Handle(), WM_NCPAINT, 1, 0), 0);
+    return TSnapshot::AsItIs(Picker->Handle());
+}
+
+TEST_F(DateTimePickerTest, FramePaintingDrawsTheFlatBorderAndTheColouredBorders)
+{
+    form->SetColor(clMoneyGreen);
+    const TColor red = ColorToRGB(clRed), blue = ColorToRGB(clBlue), parent = ColorToRGB(clMoneyGreen),
+                 themed = static_cast<TColor>(RGB(127, 157, 185)),
+                 black = ColorToRGB(clBlack);
+    enum Kind { grids, composite };
+    struct Case {
+        const char* what;
+        Kind kind;
+        int comCtl;
+        bool ctl3D;
+        TBorderStyle style;
+        TColor borderColor;  // clDefault: as the picker starts
+        bool metro;
+        TColor focusBorderColor;
+        bool focused;
+        TColor outline;  // clNone: nothing drawn there
+        TColor inner;
+    };
+    const Case cases[] = {
+        {"flat, single border, classic", grids, 5, false, bsSingle, clRed, false, clNone, false, red, parent},
+        {"flat, no border style: the parent's colour", grids, 5, false, bsNone, clRed, false, clNone, false, parent,
+         parent},
+        {"flat, single border, themed common controls", grids, 6, false, bsSingle, clRed, false, clNone, false, themed,
+         parent},
+        {"3D: no flat border", grids, 5, true, bsSingle, clRed, false, clNone, false, clNone, clNone},
+        {"flat without a border colour", grids, 5, false, bsSingle, clNone, false, clNone, false, clNone, clNone},
+        {"metro with a border colour", grids, 5, true, bsSingle, clRed, true, clNone, false, red, clNone},
+        {"metro, focus border colour, focused", grids, 5, true, bsSingle, clNone, true, clBlue, true, blue, clNone},
+        {"metro, focus border colour, not focused", grids, 5, true, bsSingle, clNone, true, clBlue, false, clNone,
+         clNone},
+        {"composite picker made flat: its black border", composite, 5, false, bsSingle, clDefault, false, clNone,
+         false, black, parent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlatformProbe().ComCtlMajor = c.comCtl;
+        TDateTimePickerLook* picker = nullptr;
+        if (c.kind == grids)
+            picker = NewPicker<TAsgDateTimePicker>();
+        else
+            picker = NewPicker<TAdvDateTimePicker>();
+        auto* other = NewPicker<TAsgDateTimePicker>(120);
+        picker->SetCtl3D(c.ctl3D);
+        picker->SetBorderStyle(c.style);
+        if (c.borderColor != clDefault)
+            picker->SetBorderColor(c.borderColor);
+        picker->SetMetroStyle(c.metro);
+        picker->SetFocusBorderColor(c.focusBorderColor);
+        ShowForm();
+        (c.focused ? picker : other)->SetFocus();
+        Pump();
+        const auto shot = FramePaintedOverYellow(picker);
+        ResetPlatformProbe();
+        const int w = shot->Width(), h = shot->Height();
+        const struct {
+            const char* where;
+            POINT at;
+            TColor expected;
+        } spots[] = {
+            {"left edge", {0, h / 2}, c.outline},      {"top edge", {w / 3, 0}, c.outline},
+            {"bottom edge", {w / 3, h - 1}, c.outline}, {"right edge", {w - 1, h / 2}, c.outline},
+            {"inner left line", {1, h / 2}, c.inner},  {"inner top line", {w / 3, 1}, c.inner},
+        };
+        for (const auto& spot : spots) {
+            const TColor seen = shot->Pixel(spot.at.x, spot.at.y);
+            if (spot.expected != clNone) {
+                EXPECT_EQ(seen, spot.expected) << spot.where;
+            } else {
+                // Nothing drawn there: neither of the colours a case could give.
+                EXPECT_NE(seen, red) << spot.where;
+                EXPECT_NE(seen, blue) << spot.where;
+            }
+        }
+        other->Free();
+        picker->Free();
+    }
 }
 
 } // namespace

@@ -560,6 +560,52 @@ TEST(GridComboEditor, SizeDropDownWidthWithAndWithoutAScrollBar)
     EXPECT_EQ(SendMessageW(combo->GetHandle(), CB_GETDROPPEDWIDTH, 0, 0), 60);
 }
 
+TEST(GridComboEditor, TheCombosDropWidthSizesTheListOpenedByF4UnlessAutoComboDropSize)
+{
+    const String wide = L"A rather wide item of the list, wider than any drop width given";
+    struct Case {
+        const char* what;
+        bool autoDropSize;
+        int dropWidth;
+    };
+    for (const Case& c : {Case{"the combo's DropWidth", false, 220}, Case{"sized to the widest item", true, 220}}) {
+        SCOPED_TRACE(c.what);
+        TEditorGrid g;
+        g.KindInColumn(edComboList);
+        g->GetNavigation()->SetAutoComboDropSize(c.autoDropSize);
+        for (const String& item : {String(L"one"), wide})
+            g->AddComboString(item);
+        g->SetCells(2, 2, L"one");
+        TGridCombo* combo = g->GetGridCombo();
+        combo->SetDropWidth(c.dropWidth);
+        g.Edit(2, 2);
+        ASSERT_TRUE(g.Shown(combo));
+        ASSERT_TRUE(g.Focused(combo));
+        Chord({VK_F4});
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(GetComboBoxInfo(combo->GetHandle(), &info));
+        ASSERT_TRUE(IsWindowVisible(info.hwndList)) << "F4 opens the list";
+        RECT list{};
+        GetWindowRect(info.hwndList, &list);
+        const int width = list.right - list.left;
+        if (!c.autoDropSize) {
+            EXPECT_EQ(width, 220);
+        } else {
+            // The widest item decides, not the drop width.
+            SIZE item{};
+            {
+                TWindowDC dc(combo->GetHandle());
+                TSelectObject font(dc.Get(), combo->GetFont()->GetHandle());
+                GetTextExtentPoint32W(dc.Get(), wide.c_str(), static_cast<int>(wide.size()), &item);
+            }
+            ASSERT_GT(item.cx, 220);
+            EXPECT_GE(width, item.cx);
+        }
+        Chord({VK_ESCAPE});
+    }
+}
+
 // --- edit with button, unit, check box, button ---------------------------------------------
 
 TEST(GridEditButtonEditor, KeysTable)

@@ -2,8 +2,8 @@
 // events when an edit ends by Enter, the text editor's filters by editor
 // kind for typed and pasted text (the real clipboard), lookup completion,
 // Escape, the multi-line keys, the cursor walk, where the editor's window
-// and text rectangle go, and what happens when another window takes the
-// focus from it.
+// and text rectangle go, what happens when another window takes the
+// focus from it, and the input method's mode while the editor has it.
 #include "AdvGridEditing.h"
 #include "AdvGridEditors.h"
 #include "AdvUtil.h"
@@ -13,6 +13,7 @@
 #include "StdCtrls.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
+#include <imm.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -1257,6 +1258,101 @@ TEST(AdvanceCellControl, OpensTheFormControlEditorsInTurn)
     EXPECT_GE(combo->GetLeft(), edit->GetLeft() + edit->GetWidth());
     EXPECT_NE(g->GetCells(2, 3).find(L"VALUE=\"typed\""), String::npos) << g->GetCells(2, 3);
     EXPECT_EQ(g->GetFormControlID(), L"k1");
+}
+
+// The open state of the thread's input context, as the grid's window has it.
+bool ImeOpen(HWND Wnd)
+{
+    HIMC context = ImmGetContext(Wnd);
+    const bool open = context && ImmGetOpenStatus(context);
+    if (context)
+        ImmReleaseContext(Wnd, context);
+    return open;
+}
+
+void SetImeOpen(HWND Wnd, bool Open)
+{
+    HIMC context = ImmGetContext(Wnd);
+    ASSERT_NE(context, nullptr);
+    ImmSetOpenStatus(context, Open);
+    ImmReleaseContext(Wnd, context);
+}
+
+TEST(InplaceEditing, ImeModeHoldsWhileTheEditorHasTheFocus)
+{
+    struct Case {
+        const char* what;
+        TImeMode mode;
+        bool openBefore;
+        bool hasContext;
+        bool openWhileEditing;
+        DWORD conversion;  // checked when not 0
+    };
+    const Case cases[] = {
+        {"don't care leaves it open", imDontCare, true, true, true, 0},
+        {"don't care leaves it closed", imDontCare, false, true, false, 0},
+        {"open", imOpen, false, true, true, 0},
+        {"close", imClose, true, true, false, 0},
+        {"disabled: no context for the editor", imDisable, false, false, false, 0},
+        {"hiragana", imHira, false, true, true, IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE},
+        {"single-width katakana", imSKata, false, true, true, IME_CMODE_NATIVE | IME_CMODE_KATAKANA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TEditGrid g;
+        g.Edit(1, 1);
+        ASSERT_TRUE(g.EditorShown());
+        Chord({VK_ESCAPE});
+        auto* editor = dynamic_cast<TAdvInplaceEdit*>(g.grid->InplaceEditor());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->GetImeMode(), imDontCare) << "the start value";
+        editor->SetImeMode(c.mode);
+        SetImeOpen(g.grid->Handle(), c.openBefore);
+        g.Edit(1, 1);
+        ASSERT_TRUE(g.EditorShown());
+        ASSERT_EQ(GetFocus(), g.EditorWindow());
+        HIMC context = ImmGetContext(g.EditorWindow());
+        EXPECT_EQ(context != nullptr, c.hasContext);
+        if (context) {
+            EXPECT_EQ(ImmGetOpenStatus(context) != FALSE, c.openWhileEditing);
+            DWORD conversion = 0, sentence = 0;
+            ImmGetConversionStatus(context, &conversion, &sentence);
+            if (c.conversion) {
+                EXPECT_EQ(conversion, c.conversion);
+            }
+            ImmReleaseContext(g.EditorWindow(), context);
+        }
+        // Typing still reaches the cell.
+        Type(L"ab");
+        Chord({VK_RETURN});
+        EXPECT_EQ(g.grid->GetCells(1, 1), L"ab");
+        EXPECT_NE(GetFocus(), g.EditorWindow());
+        HIMC after = ImmGetContext(g.EditorWindow());
+        EXPECT_NE(after, nullptr) << "the editor's window has the default context again";
+        if (after)
+            ImmReleaseContext(g.EditorWindow(), after);
+        EXPECT_EQ(ImeOpen(g.grid->Handle()), c.openWhileEditing || (c.mode == imDisable && c.openBefore))
+            << "the open state as the edit left it";
+    }
+}
+
+TEST(InplaceEditing, ImeNameOfNoInstalledInputMethodLeavesTheLayout)
+{
+    TEditGrid g;
+    g.Edit(1, 1);
+    Chord({VK_ESCAPE});
+    auto* editor = dynamic_cast<TAdvInplaceEdit*>(g.grid->InplaceEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetImeName(), L"");
+    editor->SetImeName(L"No Such Input Method");
+    const HKL before = GetKeyboardLayout(0);
+    g.Edit(1, 1);
+    ASSERT_TRUE(g.EditorShown());
+    EXPECT_EQ(GetKeyboardLayout(0), before);
+    Type(L"x");
+    Chord({VK_RETURN});
+    EXPECT_EQ(g.grid->GetCells(1, 1), L"x");
+    EXPECT_EQ(GetKeyboardLayout(0), before);
 }
 
 } // namespace

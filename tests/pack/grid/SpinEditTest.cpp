@@ -400,3 +400,85 @@ TEST_F(SpinEditTest, KeypadDecimalKeyTypesTheLocalesSeparator)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SpinEditTest, EnterMovesOnAsTabOnlyWithReturnIsTab)
+{
+    struct Case {
+        bool returnIsTab;
+        bool movesOn;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.returnIsTab ? "ReturnIsTab on" : "ReturnIsTab off");
+        auto* spin = NewSpin();
+        spin->SetReturnIsTab(c.returnIsTab);
+        spin->SetText(L"5");
+        auto* next = NewSpin();
+        next->SetTop(80);
+        Focus(spin, 1);
+        ASSERT_EQ(GetFocus(), spin->Handle());
+        RealKey(VK_RETURN);
+        EXPECT_EQ(GetFocus(), c.movesOn ? next->Handle() : spin->Handle());
+        EXPECT_EQ(spin->GetText(), L"5") << "Enter types nothing";
+        next->Free();
+        spin->Free();
+    }
+}
+
+TEST_F(SpinEditTest, HorizontalPairStepsDownOnTheLeftAndUpOnTheRight)
+{
+    auto* spin = NewSpin();
+    spin->SetText(L"5");
+    spin->SetDirection(spHorizontal);
+    Focus(spin, 0);
+    TAsgSpinButton* pair = spin->GetButton();
+    TAdvTimerSpeedButton* up = pair->UpButton();
+    TAdvTimerSpeedButton* down = pair->DownButton();
+    ASSERT_EQ(pair->GetWidth(), 20);
+    const int h = pair->GetHeight();
+    EXPECT_EQ(TRect(down->GetBoundsRect()), TRect(0, 0, 10, h)) << "the left half";
+    EXPECT_EQ(TRect(up->GetBoundsRect()), TRect(11, 0, 20, h)) << "the right half";
+    EXPECT_EQ(down->GetButtonDirection(), bdLeft);
+    EXPECT_EQ(up->GetButtonDirection(), bdRight);
+    // The pair stands at the edit's right edge, inside the edit.
+    EXPECT_GT(pair->GetLeft(), spin->GetClientWidth() - 30);
+
+    // Classic look: each half shows a black arrow pointing its way, its
+    // tip a shorter column than its base.
+    {
+        TSnapshot shot(pair);
+        auto arrowPointsLeft = [&](const TRect& half) {
+            const TRect arrow = shot.Extent(clBlack, half);
+            EXPECT_FALSE(arrow.IsEmpty());
+            const int leftColumn = shot.Count(clBlack, TRect(arrow.left, 0, arrow.left + 1, h));
+            const int rightColumn = shot.Count(clBlack, TRect(arrow.right - 1, 0, arrow.right, h));
+            EXPECT_NE(leftColumn, rightColumn);
+            return leftColumn < rightColumn;
+        };
+        EXPECT_TRUE(arrowPointsLeft(down->GetBoundsRect())) << "the left half points left";
+        EXPECT_FALSE(arrowPointsLeft(up->GetBoundsRect())) << "the right half points right";
+    }
+
+    auto click = [&](TAdvTimerSpeedButton* half) {
+        const POINT centre{half->GetLeft() + half->GetWidth() / 2, half->GetTop() + half->GetHeight() / 2};
+        pack_test::ClickWithMouse(pair, centre, centre);
+    };
+    click(down);
+    EXPECT_EQ(spin->GetText(), L"4");
+    click(up);
+    click(up);
+    EXPECT_EQ(spin->GetText(), L"6");
+    // Keys still step up and down.
+    RealKey(VK_DOWN);
+    EXPECT_EQ(spin->GetText(), L"5");
+
+    // Back to vertical: 15 wide, arrows up and down.
+    spin->SetDirection(spVertical);
+    EXPECT_EQ(pair->GetWidth(), 15);
+    EXPECT_EQ(up->GetButtonDirection(), bdUp);
+    EXPECT_EQ(down->GetButtonDirection(), bdDown);
+    EXPECT_EQ(TRect(up->GetBoundsRect()), TRect(0, 0, 15, h / 2));
+}
+
+} // namespace
