@@ -69,6 +69,14 @@ class TGridDropDownEditor;
 class TGridTransEdit;
 class TGridTransCombo;
 
+// A checker the application registers with the grid: asked after
+// OnCellValidate whether an edited value stands, and free to change it.
+class IPackCellValidate {
+public:
+    virtual ~IPackCellValidate() = default;
+    virtual void ValidateCell(int ACol, int ARow, bool& Valid, String& Value) = 0;
+};
+
 // ---------------------------------------------------------------------------
 // One hidden row: its cell texts with their objects (one entry per real
 // column), its real index, its height and the filter level that hid it.
@@ -1212,6 +1220,9 @@ public:
     void SplitColumnCells(int ColIndex);
     void SplitRowCells(int RowIndex);
     void SplitAllCells();
+    // Every column's merges undone; the MergedColumns list merged again.
+    void SplitAllColumnCells();
+    void MergeListedColumns();
     // Joins each row's two texts with Separator into the first column and
     // removes the second.
     void MergeCols(int ColIndex1, int ColIndex2, const String& Separator);
@@ -1814,6 +1825,9 @@ public:
     // The checker CheckCells runs; the grid follows its freeing.
     TAdvStringGridCheck* GetCellChecker() const { return FCellChecker; }
     void SetCellChecker(TAdvStringGridCheck* Value);
+    // Not owned: the application keeps it alive while it is registered.
+    IPackCellValidate* GetCellValidate() const { return FCellValidate; }
+    void SetCellValidate(IPackCellValidate* Value) { FCellValidate = Value; }
 
     // --- cell text for files (real column, display row)
     // The text a file writer stores: check boxes as the check texts, HTML
@@ -2320,6 +2334,9 @@ protected:
     // moved the column on the screen.
     void ColumnMoved(int FromIndex, int ToIndex) override;
     void RowMoved(int FromIndex, int ToIndex) override;
+    // The synchronised grid makes the same move; its own moves do not echo back.
+    void SyncGridMove(bool Column, int FromIndex, int ToIndex);
+    bool FSyncedMove = false;
 
     // --- painting asks the grid's own current cell and selection, which a
     // hidden selection puts outside the cells
@@ -2386,6 +2403,7 @@ private:
     bool HTMLCellWraps(int ACol, int ARow);
     TCustomImageList* FGridImages = nullptr;
     TAdvStringGridCheck* FCellChecker = nullptr;
+    IPackCellValidate* FCellValidate = nullptr;
     // A new graphic for an adder (null outside the storage) and for a
     // creator (raises Exception "Invalid cell" there).
     TCellGraphic* NewGraphicFor(int ACol, int ARow);

@@ -189,7 +189,9 @@ void TAdvStringGrid::HeaderClickSort(int ACol, int ARow, int X, int Y)
     }
 
     TSortSettings* settings = FSortSettings.get();
-    const bool sortCell = settings->GetRow() == ARow && downRow == ARow && GetFixedRows() > 0;
+    // A click on the header's check box checks; it does not sort.
+    const bool sortCell = settings->GetRow() == ARow && downRow == ARow && GetFixedRows() > 0 &&
+                          !IsInCheckBox(realCol, ARow, X, Y);
     bool doSort = true;
     if (sortCell && settings->GetShow() && GetRowCount() > 2) {
         if (IsIgnoredColumn(realCol))
@@ -207,6 +209,10 @@ void TAdvStringGrid::HeaderClickSort(int ACol, int ARow, int X, int Y)
     HideInplaceEdit();
     if (GetRowCount() != FSortRowXRef->Count())
         InitSortXRef();
+    // Merged blocks would tie rows together while they move.
+    const bool remerge = settings->GetAutoColumnMerge();
+    if (remerge)
+        SplitAllColumnCells();
 
     const DWORD started = GetTickCount();
     if (settings->GetIndexShow()) {
@@ -253,6 +259,8 @@ void TAdvStringGrid::HeaderClickSort(int ACol, int ARow, int X, int Y)
         });
     }
     FSort.time = GetTickCount() - started;
+    if (remerge)
+        MergeListedColumns();
     CellControlsUpdate(true);
     DoClickSort(settings->GetColumn());
 }
