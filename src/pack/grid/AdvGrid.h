@@ -2554,6 +2554,8 @@ public:
     // The fixed column's or row's border lies under the mouse.
     bool GetSizeFixed() const { return FMove.FSizeFixed; }
     bool GetSizeFixedR() const { return FMove.FSizeFixedR; }
+    // An HTML BUTTON control of a cell is held down.
+    bool GetCtrlDown() const { return FMove.FCtrlDown; }
     // The form hosting the hover buttons, once made.
     TNoActiveForm* GetHoverButtonForm() const { return FButtonForm; }
     // The cell whose hint shows; (-1, -1) when none.
@@ -2793,6 +2795,7 @@ private:
     void SetFocusMessage(TMessage& Message);
     void KillFocusMessage(TMessage& Message);
     void SetCursorMessage(TMessage& Message);
+    void CancelModeMessage();
     void SizeMessage(TMessage& Message);
     bool StartPanning(const TMessage& Message);
     void StopPanning();
@@ -3635,6 +3638,8 @@ private:
     // The drop-down kinds' steps (AdvGridDropDownEditors.cpp).
     // The combo editor's notifications to the grid: selection and edit
     // changes, close-up and drop-down; true when the message is done.
+    // Combo notifications of an edit link's own control reach OnComboChange.
+    void RelayEditLinkComboChange(TMessage& Message);
     bool RelayEditorCommand(TMessage& Message);
     bool ShowRichEditor(int ACol, int ARow, const TRect& R, TColor EditorColor);
     bool HideRichEditor(int ACol, int ARow);

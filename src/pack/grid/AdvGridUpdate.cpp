@@ -2,6 +2,7 @@
 // value of the cell being edited and its validation when the edit ends, focus
 // and the grid's click, and the column widths a resize scales from.
 #include "AdvGrid.h"
+#include "AdvGridEditing.h"
 #include <commctrl.h>
 #include <functional>
 
@@ -261,7 +262,9 @@ void TAdvStringGrid::Click()
 
 void TAdvStringGrid::DoEnter()
 {
-    if (FBlockFocus)
+    // A link that keeps the focus moves it between its control and the grid itself.
+    const bool linkKeepsFocus = EditMode && EditControl == edCustom && FEditLink && FEditLink->GetKeepFocus();
+    if (FBlockFocus || linkKeepsFocus)
         return;
     const TScopeExit saveOld([this] { SaveOldCellValue(GetCol(), GetRow()); });
     TBaseGrid::DoEnter();

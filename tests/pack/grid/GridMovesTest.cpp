@@ -3,6 +3,7 @@
 // and a footer kept in the last row never moves.
 #include "DataGridSupport.h"
 #include "GridKeyInput.h"
+#include "AdvGridOverlays.h"
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -108,3 +109,54 @@ TEST(GridMoves, AFooterInTheLastRowStaysWhereItIs)
     EXPECT_EQ(g->GetCells(0, 4), L"r2c0");
 }
 
+TEST(GridMoves, AnInterruptedDragLeavesNothingBehind)
+{
+    TTwoGrids g;
+    g->SetEnhRowColMove(true);
+    const POINT from = g.Centre(1, 0);
+    SetCursorPos(from.x, from.y);
+    PumpKeys();
+    SendMouseButton(MOUSEEVENTF_LEFTDOWN);
+    PumpKeys();
+    for (int col : {2, 3}) {
+        MoveMouseTo(g.Centre(col, 0));
+        PumpKeys();
+    }
+    ASSERT_EQ(g->GridState(), gsColMoving);
+    ASSERT_EQ(Screen->GetCursor(), crDrag);
+    // As the system does when a window pops up in the middle of the drag.
+    SendMessageW(g->GetHandle(), WM_CANCELMODE, 0, 0);
+    EXPECT_EQ(Screen->GetCursor(), crDefault);
+    EXPECT_EQ(g->GridState(), gsNormal);
+    EXPECT_FALSE(g->GetMoveButton() && g->GetMoveButton()->GetVisible());
+    SendMouseButton(MOUSEEVENTF_LEFTUP);
+    PumpKeys();
+    EXPECT_EQ(g->GetCells(1, 0), L"r0c1") << "the release drops nothing";
+    EXPECT_EQ(g->GetCells(3, 0), L"r0c3");
+}
+
+TEST(GridMoves, TheFixedBordersShowTheSizingCursors)
+{
+    TTwoGrids g;
+    g->GetMouseActions()->SetSizeFixedCol(true);
+    g->GetMouseActions()->SetSizeFixedRow(true);
+    const HCURSOR sizeWE = LoadCursorW(nullptr, IDC_SIZEWE);
+    const HCURSOR sizeNS = LoadCursorW(nullptr, IDC_SIZENS);
+    // The hover notes the border on a move; the next move's cursor shows it.
+    const auto hover = [&](int x, int y) {
+        for (int dx : {0, 1, 0}) {
+            POINT p{x + dx, y};
+            ::ClientToScreen(g->GetHandle(), &p);
+            MoveMouseTo(p);
+            PumpKeys();
+        }
+        return GetCursor();
+    };
+    const int colBorder = g->GetColWidths(0);
+    const int rowBorder = g->GetRowHeights(0);
+    EXPECT_EQ(hover(colBorder - 2, g->CellRect(0, 3).top + 5), sizeWE);
+    EXPECT_EQ(hover(g->CellRect(3, 0).left + 20, rowBorder - 1), sizeNS);
+    const HCURSOR inside = hover(g->CellRect(3, 3).left + 20, g->CellRect(3, 3).top + 5);
+    EXPECT_NE(inside, sizeWE);
+    EXPECT_NE(inside, sizeNS);
+}

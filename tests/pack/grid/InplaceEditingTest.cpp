@@ -800,6 +800,89 @@ TEST(EditLink, WantFlagsKeepKeysWithTheControl)
     }
 }
 
+// An application's editor that picks from a list.
+class TComboLink : public TEditLink {
+public:
+    using TEditLink::TEditLink;
+    TComboBox* combo = nullptr;
+    void CreateEditor(TWinControl* AParent) override
+    {
+        if (!combo) {
+            combo = New<TComboBox>(AParent);
+            combo->SetStyle(csDropDownList);
+            combo->OnKeyDown = [this](TObject* Sender, Word& Key, TShiftState Shift) {
+                EditKeyDown(Sender, Key, Shift);
+            };
+        }
+        combo->SetParent(AParent);
+        combo->GetItems()->Clear();
+        for (const wchar_t* item : {L"one", L"two", L"three"})
+            combo->GetItems()->Add(item);
+    }
+    TWinControl* GetEditControl() override { return combo; }
+    String GetEditorValue() override { return combo ? combo->GetText() : String(); }
+    void SetEditorValue(const String& s) override
+    {
+        if (combo)
+            combo->SetItemIndex(combo->GetItems()->IndexOf(s));
+    }
+};
+
+TEST(EditLink, APickInTheLinksOwnComboReachesOnComboChange)
+{
+    TEditGrid g;
+    TOwned<TComboLink> link(New<TComboLink>(nullptr));
+    link->SetWantKeyUpDown(true);
+    g->SetEditLink(link.get());
+    g->OnGetEditorType = [](TObject*, int ACol, int, TEditorType& AEditor) {
+        if (ACol == 2)
+            AEditor = edCustom;
+    };
+    g->SetCells(2, 3, L"one");
+    std::vector<String> changes;
+    g->OnComboChange = [&](TObject*, int ACol, int ARow, int Index, const String& Text) {
+        changes.push_back(IntToStr(ACol) + L"," + IntToStr(ARow) + L"," + IntToStr(Index) + L"," + Text);
+    };
+    g.Edit(2, 3, false);
+    ASSERT_TRUE(link->combo && GetFocus() == link->combo->GetHandle());
+    Chord({VK_DOWN});
+    Chord({VK_DOWN});
+    EXPECT_EQ(changes, (std::vector<String>{L"2,3,1,two", L"2,3,2,three"}));
+    Chord({VK_RETURN});
+    EXPECT_EQ(g->GetCells(2, 3), L"three");
+    g->SetEditLink(nullptr);
+}
+
+TEST(EditLink, KeepFocusLeavesTheGridsEnterAloneDuringTheEdit)
+{
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        TEditGrid g;
+        // A link whose control is the application's own, beside the grid:
+        // the focus coming back from it enters the grid.
+        struct TFormLink : TTestLink {
+            using TTestLink::TTestLink;
+            void CreateEditor(TWinControl* AParent) override { TTestLink::CreateEditor(AParent->GetParent()); }
+        };
+        TOwned<TFormLink> link(New<TFormLink>(nullptr));
+        link->SetKeepFocus(keep);
+        g->SetEditLink(link.get());
+        g->OnGetEditorType = [](TObject*, int ACol, int, TEditorType& AEditor) {
+            if (ACol == 2)
+                AEditor = edCustom;
+        };
+        g.Edit(2, 3, false);
+        ASSERT_TRUE(link->edit && GetFocus() == link->edit->GetHandle());
+        int entered = 0;
+        g->OnEnter = [&](TObject*) { ++entered; };
+        // The application moves the focus to the grid while its control edits.
+        g->SetFocus();
+        Pump();
+        EXPECT_EQ(entered, keep ? 0 : 1);
+        g->SetEditLink(nullptr);
+    }
+}
+
 TEST(EditLink, TheGridsHookKeepsTabWithAnInPlaceControl)
 {
     TEditGrid g;
