@@ -2796,6 +2796,8 @@ private:
     void KillFocusMessage(TMessage& Message);
     void SetCursorMessage(TMessage& Message);
     void CancelModeMessage();
+    // The floating button and picture of an enhanced column or row move.
+    void HideMoveVisuals();
     void SizeMessage(TMessage& Message);
     bool StartPanning(const TMessage& Message);
     void StopPanning();

@@ -7,6 +7,12 @@
 class TAdvStringGrid;
 class TForm;
 
+// How the input method stands while a control has the focus.
+enum TImeMode {
+    imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese, imSHanguel,
+    imHanguel
+};
+
 // ---------------------------------------------------------------------------
 // The grid's text editor: the class library's in-place edit, filtering typed
 // and pasted characters by the cell's editor kind, completing from the
@@ -31,6 +37,12 @@ public:
     // The cell the editor was last loaded for.
     int LoadedCol() const { return FColE; }
     int LoadedRow() const { return FRowE; }
+    // Applied each time the editor takes the focus; ImeName picks the input
+    // method of that description, empty for the user's own.
+    TImeMode GetImeMode() const { return FImeMode; }
+    void SetImeMode(TImeMode Value) { FImeMode = Value; }
+    const String& GetImeName() const { return FImeName; }
+    void SetImeName(const String& Value) { FImeName = Value; }
 
 protected:
     void CreateParams(TCreateParams& Params) override;
@@ -77,6 +89,9 @@ private:
     int FCellHeight = 0;
     // A refused Enter: the character the key sends is dropped.
     bool FSkipEnterChar = false;
+    TImeMode FImeMode = imDontCare;
+    String FImeName;
+    void ApplyIme();
 };
 
 // ---------------------------------------------------------------------------

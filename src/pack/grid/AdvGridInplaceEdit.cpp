@@ -8,6 +8,8 @@
 #include "AdvGrid.h"
 #include "AdvUtil.h"
 #include "Clipbrd.h"
+#include "UniqueHandle.h"
+#include <imm.h>
 #include <algorithm>
 
 namespace {
@@ -296,9 +298,56 @@ void TAdvInplaceEdit::Dispatch(TMessage& Message)
 
 // --- focus ---------------------------------------------------------------------------------
 
+void TAdvInplaceEdit::ApplyIme()
+{
+    const HWND window = GetHandle();
+    if (!FImeName.empty()) {
+        std::vector<HKL> layouts(static_cast<size_t>(std::max(0, GetKeyboardLayoutList(0, nullptr))));
+        layouts.resize(static_cast<size_t>(
+            std::max(0, GetKeyboardLayoutList(static_cast<int>(layouts.size()), layouts.data()))));
+        for (HKL layout : layouts) {
+            wchar_t name[256] = {};
+            if (ImmGetDescriptionW(layout, name, 255) > 0 && FImeName == name) {
+                ActivateKeyboardLayout(layout, 0);
+                break;
+            }
+        }
+    }
+    if (FImeMode == imDisable) {
+        ImmAssociateContextEx(window, nullptr, 0);
+        return;
+    }
+    ImmAssociateContextEx(window, nullptr, IACE_DEFAULT);
+    if (FImeMode == imDontCare)
+        return;
+    const TImeContext ime(window);
+    const HIMC context = ime.Get();
+    if (!context)
+        return;
+    ImmSetOpenStatus(context, FImeMode != imClose);
+    // The conversion each mode asks for once the method is open.
+    constexpr DWORD modes[] = {
+        0, 0, 0, 0,
+        IME_CMODE_ALPHANUMERIC,
+        IME_CMODE_ALPHANUMERIC | IME_CMODE_FULLSHAPE,
+        IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE,
+        IME_CMODE_NATIVE | IME_CMODE_KATAKANA,
+        IME_CMODE_NATIVE | IME_CMODE_KATAKANA | IME_CMODE_FULLSHAPE,
+        IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE,
+        IME_CMODE_NATIVE,
+        IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE,
+    };
+    if (FImeMode >= imSAlpha) {
+        DWORD conversion = 0, sentence = 0;
+        ImmGetConversionStatus(context, &conversion, &sentence);
+        ImmSetConversionStatus(context, modes[FImeMode], sentence);
+    }
+}
+
 void TAdvInplaceEdit::WMSetFocus(TMessage& Message)
 {
     TInplaceEdit::Dispatch(Message);
+    ApplyIme();
     FGotFocus = true;
     FGrid->FNoEditChange = false;
     FLengthLimit = FGrid->GetMaxEditLength();

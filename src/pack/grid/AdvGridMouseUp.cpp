@@ -85,7 +85,11 @@ void TAdvStringGrid::HandleWMLButtonUp(TMessage& Message)
         if (indicator)
             RepaintCell(0, GetRow());
     }
-    if (actions->GetDisjunctRowSelect() && onCell) {
+    // Column 0 of a node row expands and contracts: it marks no rows.
+    const bool nodeColumn = onCell && ACol == 0 && ARow < GetRowCount() && IsNode(ARow);
+    if (nodeColumn)
+        FPress.FDeselectState = false;
+    if (actions->GetDisjunctRowSelect() && onCell && !nodeColumn) {
         if (!(ACol == 0 && actions->GetHotmailRowSelect())) {
             FDisSelection = {-1, -1, -1, -1};
             SelectionToRowSelect(false);
@@ -107,12 +111,7 @@ void TAdvStringGrid::HandleWMLButtonUp(TMessage& Message)
 
     // The end of a drag of a column or row by its picture: the drop moves it.
     if (moveEnd) {
-        MoveButton->SetEnabled(false);
-        MoveButton->SetVisible(false);
-        if (FMove.MoveForm) {
-            FMove.MoveForm->Free();
-            FMove.MoveForm = nullptr;
-        }
+        HideMoveVisuals();
         DoEndBlockFocus();
         const bool dropped = Screen->GetCursor() != crNoDrop;
         Screen->SetCursor(crDefault);
@@ -286,6 +285,18 @@ void TAdvStringGrid::DoClickSort(int ACol)
 {
     if (OnClickSort)
         OnClickSort(this, ACol);
+}
+
+void TAdvStringGrid::HideMoveVisuals()
+{
+    if (MoveButton) {
+        MoveButton->SetEnabled(false);
+        MoveButton->SetVisible(false);
+    }
+    if (FMove.MoveForm) {
+        FMove.MoveForm->Free();
+        FMove.MoveForm = nullptr;
+    }
 }
 
 bool TAdvStringGrid::EnhancedMoveDragging() const

@@ -292,14 +292,7 @@ void TAdvStringGrid::CancelModeMessage()
     // drag may stay behind, and no release will come to end it.
     if (EnhancedMoveDragging()) {
         Screen->SetCursor(crDefault);
-        if (MoveButton) {
-            MoveButton->SetEnabled(false);
-            MoveButton->SetVisible(false);
-        }
-        if (FMove.MoveForm) {
-            FMove.MoveForm->Free();
-            FMove.MoveForm = nullptr;
-        }
+        HideMoveVisuals();
         FGridState = gsNormal;
     }
     if (FMove.FSizingFixed) {

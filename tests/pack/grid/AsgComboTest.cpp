@@ -216,3 +216,70 @@ TEST_F(AsgComboTest, SelectItemChoosesByTextOnly)
 }
 
 } // namespace
+
+// Without the fixture's object count: the platform keeps an object from the
+// first list a process drops down.
+TEST(AsgComboList, TheListOpensAsWideAsDropWidth)
+{
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBounds(40, 40, 500, 400);
+    const auto newCombo = [&](int Top) {
+        auto* combo = New<TAsgComboBox>(form.get());
+        combo->SetParent(form.get());
+        combo->SetBounds(150, Top, 140, 24);
+        combo->GetItems()->SetCommaText(L"one,two,three");
+        return combo;
+    };
+    auto* before = newCombo(100);
+    before->SetDropWidth(300);
+    form->Show();
+    SetForegroundWindow(form->Handle());
+    Pump();
+    auto* after = newCombo(200);
+    after->SetDropWidth(260);
+    for (auto [combo, width] : {std::pair{before, 300}, std::pair{after, 260}}) {
+        SCOPED_TRACE(width);
+        combo->SetFocus();
+        Pump();
+        // Alt+Down opens the list as a user does.
+        keybd_event(VK_MENU, 0, 0, 0);
+        keybd_event(VK_DOWN, 0, KEYEVENTF_EXTENDEDKEY, 0);
+        keybd_event(VK_DOWN, 0, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+        keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+        Pump();
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(GetComboBoxInfo(combo->GetHandle(), &info));
+        ASSERT_TRUE(IsWindowVisible(info.hwndList));
+        RECT list{};
+        GetWindowRect(info.hwndList, &list);
+        EXPECT_EQ(list.right - list.left, width);
+        SendMessageW(combo->GetHandle(), CB_SHOWDROPDOWN, FALSE, 0);
+        Pump();
+    }
+}
+
+TEST_F(AsgComboTest, AutoFocusTakesTheFocusWhenTheMouseComesOver)
+{
+    auto* combo = NewCombo();
+    auto* other = NewCombo(150, 200);
+    ShowForm();
+    for (bool autoFocus : {false, true}) {
+        SCOPED_TRACE(autoFocus);
+        combo->SetAutoFocus(autoFocus);
+        other->SetFocus();
+        // The mouse comes from the other combo's button to this one's: the
+        // typing part is a window of its own.
+        for (auto* under : {other, combo}) {
+            const POINT over = under->ClientToScreen(POINT{under->GetWidth() - 8, 10});
+            SetCursorPos(over.x, over.y);
+            INPUT move{};
+            move.type = INPUT_MOUSE;
+            move.mi.dwFlags = MOUSEEVENTF_MOVE;
+            SendInput(1, &move, sizeof move);
+            Pump();
+        }
+        const HWND focus = GetFocus();
+        EXPECT_EQ(focus == combo->GetHandle() || IsChild(combo->GetHandle(), focus), autoFocus);
+    }
+}

@@ -12,6 +12,7 @@
 #include "GridKeyInput.h"
 #include "StdCtrls.h"
 #include "TestSupport.h"
+#include "UniqueHandle.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
@@ -334,6 +335,31 @@ TEST(InplaceEditing, LookupCompletesFromTheFirstMatchingItem)
     // After Backspace nothing completes until another key.
     Chord({VK_BACK});
     EXPECT_EQ(g.EditorText(), L"ap");
+}
+
+TEST(InplaceEditing, ImeModeTakesEffectWhenTheEditorTakesTheFocus)
+{
+    TEditGrid g;
+    g.Edit(2, 2, false);
+    ASSERT_TRUE(g.EditorShown());
+    auto* editor = static_cast<TAdvInplaceEdit*>(g->InplaceEditor());
+    EXPECT_EQ(editor->GetImeMode(), imDontCare);
+    const auto hasContext = [&] {
+        const TImeContext ime(g.EditorWindow());
+        return ime.Get() != nullptr;
+    };
+    ASSERT_TRUE(hasContext()) << "the window has the thread's input context";
+    Chord({VK_ESCAPE});
+    editor->SetImeMode(imDisable);
+    editor->SetImeName(L"no such input method");
+    g.Edit(2, 3, false);
+    ASSERT_TRUE(g.EditorShown());
+    EXPECT_FALSE(hasContext()) << "no input method for this editor";
+    Chord({VK_ESCAPE});
+    editor->SetImeMode(imDontCare);
+    g.Edit(2, 4, false);
+    EXPECT_TRUE(hasContext());
+    Chord({VK_ESCAPE});
 }
 
 TEST(InplaceEditing, EscapeGivesBackTheTextTheCellHadAndEnds)
@@ -834,10 +860,7 @@ TEST(EditLink, APickInTheLinksOwnComboReachesOnComboChange)
     TOwned<TComboLink> link(New<TComboLink>(nullptr));
     link->SetWantKeyUpDown(true);
     g->SetEditLink(link.get());
-    g->OnGetEditorType = [](TObject*, int ACol, int, TEditorType& AEditor) {
-        if (ACol == 2)
-            AEditor = edCustom;
-    };
+    g->SetDefaultEditor(edCustom);
     g->SetCells(2, 3, L"one");
     std::vector<String> changes;
     g->OnComboChange = [&](TObject*, int ACol, int ARow, int Index, const String& Text) {
@@ -867,10 +890,7 @@ TEST(EditLink, KeepFocusLeavesTheGridsEnterAloneDuringTheEdit)
         TOwned<TFormLink> link(New<TFormLink>(nullptr));
         link->SetKeepFocus(keep);
         g->SetEditLink(link.get());
-        g->OnGetEditorType = [](TObject*, int ACol, int, TEditorType& AEditor) {
-            if (ACol == 2)
-                AEditor = edCustom;
-        };
+        g->SetDefaultEditor(edCustom);
         g.Edit(2, 3, false);
         ASSERT_TRUE(link->edit && GetFocus() == link->edit->GetHandle());
         int entered = 0;
