@@ -3,6 +3,7 @@
 // repeat timer, the character filter and the arrows' pixels.
 #include <gtest/gtest.h>
 #include "EditorTestSupport.h"
+#include "GridKeyInput.h"
 #include "PlatformProbe.h"
 #include "SysUtils.h"
 #include "asgspin.h"
@@ -400,3 +401,51 @@ TEST_F(SpinEditTest, KeypadDecimalKeyTypesTheLocalesSeparator)
 }
 
 } // namespace
+
+namespace {
+
+// A real click at the middle of a control.
+void ClickMiddle(TControl* Control)
+{
+    datagrid_test::ClickAt(Control->ClientToScreen(POINT{Control->GetWidth() / 2, Control->GetHeight() / 2}));
+    Pump();
+}
+
+} // namespace
+
+TEST_F(SpinEditTest, AHorizontalSpinStepsUpOnItsRightArrow)
+{
+    auto* spin = NewSpin();
+    spin->SetDirection(spHorizontal);
+    spin->SetText(L"10");
+    Focus(spin, 0);
+    TAsgSpinButton* buttons = spin->GetButton();
+    EXPECT_EQ(buttons->GetWidth(), 20);
+    TAdvTimerSpeedButton* up = buttons->UpButton();
+    TAdvTimerSpeedButton* down = buttons->DownButton();
+    EXPECT_GT(up->GetLeft(), down->GetLeft()) << "the up arrow stands right";
+    EXPECT_EQ(up->GetTop(), down->GetTop());
+    ClickMiddle(up);
+    EXPECT_EQ(spin->GetText(), L"11");
+    ClickMiddle(down);
+    ClickMiddle(down);
+    EXPECT_EQ(spin->GetText(), L"9");
+}
+
+TEST_F(SpinEditTest, ReturnIsTabMovesToTheNextControl)
+{
+    for (bool returnIsTab : {false, true}) {
+        SCOPED_TRACE(returnIsTab);
+        auto* spin = NewSpin();
+        auto* next = New<TEdit>(form);
+        next->SetParent(form);
+        next->SetBounds(20, 80, 120, 24);
+        spin->SetReturnIsTab(returnIsTab);
+        Focus(spin, 0);
+        RealKey(VK_RETURN);
+        Pump();
+        EXPECT_EQ(GetFocus() == next->GetHandle(), returnIsTab);
+        spin->Free();
+        next->Free();
+    }
+}
