@@ -287,6 +287,8 @@ public:
     TPopupMenu* GetFilterPopup() const { return FFltrPopup; }
     TImageList* GetFilterImages() const { return FFltrList; }
     TFooterPanel* GetFooterPanel() const { return FFooterPanel; }
+    // The canvas the floating footer paints with, for an application's own footer drawing.
+    TCanvas* GetFooterCanvas() const { return FFooterPanel ? FFooterPanel->GetCanvas() : nullptr; }
     TSearchPanel* GetSearchPanel() const { return FSearchPanel; }
     // Writing copies the lines; they go into the fixed row (column) at once.
     TStringList* GetColumnHeaders() const { return FColumnHeaders.get(); }
