@@ -88,3 +88,22 @@ using TKernelHandle = TUniqueHandle<TKernelHandleTraits>;
 using TModuleHandle = TUniqueHandle<TModuleTraits>;
 using TRegKeyHandle = TUniqueHandle<TRegKeyTraits>;
 using THookHandle = TUniqueHandle<THookTraits>;
+
+// --- the input-method context of a window, from ImmGetContext: it goes
+// back to that window, so the owner keeps both.
+class TImeContext {
+public:
+    explicit TImeContext(HWND Window) noexcept : window_(Window), context_(ImmGetContext(Window)) {}
+    ~TImeContext()
+    {
+        if (context_)
+            ImmReleaseContext(window_, context_);
+    }
+    TImeContext(const TImeContext&) = delete;
+    TImeContext& operator=(const TImeContext&) = delete;
+    HIMC Get() const noexcept { return context_; }
+
+private:
+    HWND window_;
+    HIMC context_;
+};

@@ -69,6 +69,14 @@ class TGridDropDownEditor;
 class TGridTransEdit;
 class TGridTransCombo;
 
+// A checker the application registers with the grid: asked after
+// OnCellValidate whether an edited value stands, and free to change it.
+class IPackCellValidate {
+public:
+    virtual ~IPackCellValidate() = default;
+    virtual void ValidateCell(int ACol, int ARow, bool& Valid, String& Value) = 0;
+};
+
 // ---------------------------------------------------------------------------
 // One hidden row: its cell texts with their objects (one entry per real
 // column), its real index, its height and the filter level that hid it.
@@ -279,6 +287,8 @@ public:
     TPopupMenu* GetFilterPopup() const { return FFltrPopup; }
     TImageList* GetFilterImages() const { return FFltrList; }
     TFooterPanel* GetFooterPanel() const { return FFooterPanel; }
+    // The canvas the floating footer paints with, for an application's own footer drawing.
+    TCanvas* GetFooterCanvas() const { return FFooterPanel ? FFooterPanel->GetCanvas() : nullptr; }
     TSearchPanel* GetSearchPanel() const { return FSearchPanel; }
     // Writing copies the lines; they go into the fixed row (column) at once.
     TStringList* GetColumnHeaders() const { return FColumnHeaders.get(); }
@@ -1230,6 +1240,9 @@ public:
     void SplitColumnCells(int ColIndex);
     void SplitRowCells(int RowIndex);
     void SplitAllCells();
+    // Every column's merges undone; the MergedColumns list merged again.
+    void SplitAllColumnCells();
+    void MergeListedColumns();
     // Joins each row's two texts with Separator into the first column and
     // removes the second.
     void MergeCols(int ColIndex1, int ColIndex2, const String& Separator);
@@ -1832,6 +1845,9 @@ public:
     // The checker CheckCells runs; the grid follows its freeing.
     TAdvStringGridCheck* GetCellChecker() const { return FCellChecker; }
     void SetCellChecker(TAdvStringGridCheck* Value);
+    // Not owned: the application keeps it alive while it is registered.
+    IPackCellValidate* GetCellValidate() const { return FCellValidate; }
+    void SetCellValidate(IPackCellValidate* Value) { FCellValidate = Value; }
 
     // --- cell text for files (real column, display row)
     // The text a file writer stores: check boxes as the check texts, HTML
@@ -2342,6 +2358,9 @@ protected:
     // moved the column on the screen.
     void ColumnMoved(int FromIndex, int ToIndex) override;
     void RowMoved(int FromIndex, int ToIndex) override;
+    // The synchronised grid makes the same move; its own moves do not echo back.
+    void SyncGridMove(bool Column, int FromIndex, int ToIndex);
+    bool FSyncedMove = false;
 
     // --- painting asks the grid's own current cell and selection, which a
     // hidden selection puts outside the cells
@@ -2408,6 +2427,7 @@ private:
     bool HTMLCellWraps(int ACol, int ARow);
     TCustomImageList* FGridImages = nullptr;
     TAdvStringGridCheck* FCellChecker = nullptr;
+    IPackCellValidate* FCellValidate = nullptr;
     // A new graphic for an adder (null outside the storage) and for a
     // creator (raises Exception "Invalid cell" there).
     TCellGraphic* NewGraphicFor(int ACol, int ARow);
@@ -2558,6 +2578,8 @@ public:
     // The fixed column's or row's border lies under the mouse.
     bool GetSizeFixed() const { return FMove.FSizeFixed; }
     bool GetSizeFixedR() const { return FMove.FSizeFixedR; }
+    // An HTML BUTTON control of a cell is held down.
+    bool GetCtrlDown() const { return FMove.FCtrlDown; }
     // The form hosting the hover buttons, once made.
     TNoActiveForm* GetHoverButtonForm() const { return FButtonForm; }
     // The cell whose hint shows; (-1, -1) when none.
@@ -2797,6 +2819,9 @@ private:
     void SetFocusMessage(TMessage& Message);
     void KillFocusMessage(TMessage& Message);
     void SetCursorMessage(TMessage& Message);
+    void CancelModeMessage();
+    // The floating button and picture of an enhanced column or row move.
+    void HideMoveVisuals();
     void SizeMessage(TMessage& Message);
     bool StartPanning(const TMessage& Message);
     void StopPanning();
@@ -3649,6 +3674,8 @@ private:
     // The drop-down kinds' steps (AdvGridDropDownEditors.cpp).
     // The combo editor's notifications to the grid: selection and edit
     // changes, close-up and drop-down; true when the message is done.
+    // Combo notifications of an edit link's own control reach OnComboChange.
+    void RelayEditLinkComboChange(TMessage& Message);
     bool RelayEditorCommand(TMessage& Message);
     bool ShowRichEditor(int ACol, int ARow, const TRect& R, TColor EditorColor);
     bool HideRichEditor(int ACol, int ARow);

@@ -229,6 +229,18 @@ void TAdvStringGrid::SplitColumnCells(int ColIndex)
     }
 }
 
+void TAdvStringGrid::SplitAllColumnCells()
+{
+    for (int c = 0; c < GetColCount(); ++c)
+        SplitColumnCells(c);
+}
+
+void TAdvStringGrid::MergeListedColumns()
+{
+    for (int i = 0; i < FMergedColumns->Count(); ++i)
+        MergeColumnCells(FMergedColumns->GetItem(i), i == 0);
+}
+
 void TAdvStringGrid::SplitRowCells(int RowIndex)
 {
     for (int c = 0; c < TotalColCount() - FFixedRightCols - 1;) {

@@ -193,6 +193,9 @@ void TAdvStringGrid::ColumnMoved(int FromIndex, int ToIndex)
     SortColumnMoved(from, to);
     // A column dragged to another place is no header click.
     FPress.ColMoveFlg = true;
+    if (FFloatingFooter->GetVisible() && FFooterPanel)
+        FFooterPanel->Invalidate();
+    SyncGridMove(true, FromIndex, ToIndex);
 }
 
 void TAdvStringGrid::RowMoved(int FromIndex, int ToIndex)
@@ -200,12 +203,31 @@ void TAdvStringGrid::RowMoved(int FromIndex, int ToIndex)
     TStringGrid::RowMoved(FromIndex, ToIndex);
     if (FEnhRowColMove)
         FPress.ColMoveFlg = true;
+    SyncGridMove(false, FromIndex, ToIndex);
+}
+
+void TAdvStringGrid::SyncGridMove(bool Column, int FromIndex, int ToIndex)
+{
+    auto* other = dynamic_cast<TAdvStringGrid*>(FSyncGrid->GetGrid());
+    const bool follows = Column ? FSyncGrid->GetMoveColumn() : FSyncGrid->GetMoveRow();
+    if (!other || !follows || FSyncedMove)
+        return;
+    other->FSyncedMove = true;
+    const TScopeExit done([other] { other->FSyncedMove = false; });
+    if (Column)
+        other->MoveColumn(FromIndex, ToIndex);
+    else
+        other->MoveRow(FromIndex, ToIndex);
 }
 
 void TAdvStringGrid::MoveRow(int FromIndex, int ToIndex)
 {
     const int count = GetRowCount();
     if (FromIndex < 0 || ToIndex < 0 || FromIndex >= count || ToIndex >= count || FromIndex == ToIndex)
+        return;
+    // A footer in the last row stays there: nothing moves onto or off it.
+    const bool footerRow = FFloatingFooter->GetVisible() && FFloatingFooter->GetFooterStyle() == fsFixedLastRow;
+    if (footerRow && (ToIndex == count - 1 || FromIndex == count - 1))
         return;
     MoveRowFlags(FromIndex, ToIndex);
     MoveCellControlRow(FromIndex, ToIndex, false);

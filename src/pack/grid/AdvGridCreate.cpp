@@ -276,10 +276,8 @@ void TAdvStringGrid::WireOwnedObjects()
     FRowHeaders->OnChange = [this](TObject*) { ShowRowHeaders(); };
     FActiveCellFont->OnChange = [this](TObject*) { Invalidate(); };
     FMergedColumns->OnChange = [this](TObject*, int, int) {
-        for (int c = 0; c < GetColCount(); ++c)
-            SplitColumnCells(c);
-        for (int i = 0; i < FMergedColumns->Count(); ++i)
-            MergeColumnCells(FMergedColumns->GetItem(i), i == 0);
+        SplitAllColumnCells();
+        MergeListedColumns();
     };
     FProgressAppearance->OnChange = [this](TObject*) { Invalidate(); };
     FBalloonSettings->OnEnableChange = [this](TObject*) {

@@ -9,24 +9,6 @@
 
 namespace {
 
-// The input context of a window, released to it when done.
-class TImeContext {
-public:
-    explicit TImeContext(HWND Wnd) : wnd_(Wnd), context_(ImmGetContext(Wnd)) {}
-    ~TImeContext()
-    {
-        if (context_)
-            ImmReleaseContext(wnd_, context_);
-    }
-    TImeContext(const TImeContext&) = delete;
-    TImeContext& operator=(const TImeContext&) = delete;
-    HIMC Get() const { return context_; }
-
-private:
-    HWND wnd_;
-    HIMC context_;
-};
-
 // The conversion mode of each mode that sets one.
 DWORD ConversionOf(TImeMode Mode)
 {

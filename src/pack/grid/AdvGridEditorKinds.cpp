@@ -3,6 +3,7 @@
 // goes back into the cell when the edit ends. The common steps around
 // them are the editing life cycle's (AdvGridEditing.cpp).
 #include "AdvGrid.h"
+#include "AdvGridEditing.h"
 #include "AdvGridEditors.h"
 #include "AdvUtil.h"
 #include "ScopeExit.h"
@@ -345,8 +346,33 @@ bool TAdvStringGrid::HideEditorControl(int ACol, int ARow)
     return false;
 }
 
+void TAdvStringGrid::RelayEditLinkComboChange(TMessage& Message)
+{
+    const int code = HIWORD(Message.WParam);
+    if ((code != CBN_SELCHANGE && code != CBN_EDITCHANGE) || !OnComboChange || !FEditLink || !EditMode ||
+        EditControl != edCustom)
+        return;
+    TWinControl* control = FEditLink->GetEditControl();
+    const HWND sender = reinterpret_cast<HWND>(Message.LParam);
+    if (!control || !control->HandleAllocated() || control->GetHandle() != sender)
+        return;
+    const int index = static_cast<int>(SendMessageW(sender, CB_GETCURSEL, 0, 0));
+    String text;
+    if (index >= 0) {
+        // The whole item, however long.
+        const LRESULT length = SendMessageW(sender, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+        if (length > 0) {
+            text.resize(static_cast<size_t>(length) + 1);
+            SendMessageW(sender, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+            text.resize(static_cast<size_t>(length));
+        }
+    }
+    OnComboChange(this, GetCol(), GetRow(), index, text);
+}
+
 bool TAdvStringGrid::RelayEditorCommand(TMessage& Message)
 {
+    RelayEditLinkComboChange(Message);
     TAsgComboBox* combo = FCombobox;
     if (!combo || !combo->HandleAllocated() || reinterpret_cast<HWND>(Message.LParam) != combo->GetHandle())
         return false;

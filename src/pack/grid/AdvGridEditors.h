@@ -429,6 +429,8 @@ public:
 protected:
     void DoExit() override;
     void KeyPress(wchar_t& Key) override;
+    // Reported to the grid's OnEditChange once the edit shows.
+    void Change() override;
 
 private:
     TTransientCell FCell;
@@ -450,6 +452,8 @@ public:
 protected:
     void DoExit() override;
     void KeyPress(wchar_t& Key) override;
+    // Reported to the grid's OnComboChange.
+    void Select() override;
 
 private:
     TTransientCell FCell;

@@ -80,6 +80,15 @@ void TGridTransEdit::KeyPress(wchar_t& Key)
     TCustomEdit::KeyPress(Key);
 }
 
+void TGridTransEdit::Change()
+{
+    TCustomEdit::Change();
+    TAdvStringGrid* grid = FCell.Grid;
+    // The text put in when the edit opens is no change of the user's.
+    if (grid && GetVisible() && grid->OnEditChange)
+        grid->OnEditChange(grid, grid->FFixedColEdit, grid->FFixedRowEdit, GetText());
+}
+
 // --- header combo --------------------------------------------------------------------------
 
 TGridTransCombo::TGridTransCombo(TComponent* AOwner) : TCustomComboBox(AOwner)
@@ -101,6 +110,17 @@ void TGridTransCombo::KeyPress(wchar_t& Key)
     if (Key == VK_RETURN)
         Key = 0;
     TCustomComboBox::KeyPress(Key);
+}
+
+void TGridTransCombo::Select()
+{
+    TCustomComboBox::Select();
+    TAdvStringGrid* grid = FCell.Grid;
+    if (!grid || !grid->OnComboChange)
+        return;
+    const int index = GetItemIndex();
+    const String text = index >= 0 && index < GetItems()->Count() ? GetItems()->Get(index) : String();
+    grid->OnComboChange(grid, grid->FFixedColEdit, grid->FFixedRowEdit, index, text);
 }
 
 int TGridTransCombo::GetDropWidth()

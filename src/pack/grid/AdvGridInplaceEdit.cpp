@@ -8,6 +8,8 @@
 #include "AdvGrid.h"
 #include "AdvUtil.h"
 #include "Clipbrd.h"
+#include "UniqueHandle.h"
+#include <imm.h>
 #include <algorithm>
 
 namespace {

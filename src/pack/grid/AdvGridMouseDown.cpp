@@ -2,6 +2,7 @@
 // release, disjunct row and column marks, and the hand-over to the base
 // grid, which selects cells and starts sizing and moving.
 #include "AdvGrid.h"
+#include "ASGEdit.h"
 #include <algorithm>
 #include <windowsx.h>
 
@@ -313,7 +314,12 @@ void TAdvStringGrid::HandleWMLButtonDown(TMessage& Message)
             if (OnEllipsClick) {
                 String text = GetCells(RC, ARow);
                 OnEllipsClick(this, ACol, ARow, text);
-                SetCells(RC, ARow, text);
+                // The open editor would write its old text back over the cell.
+                auto* editor = dynamic_cast<TAsgEditBtn*>(GetCellEditorControl());
+                if (editor && EditMode && editor->GetText() != text)
+                    editor->SetText(text);
+                else
+                    SetCells(RC, ARow, text);
             }
         }
     }

@@ -85,7 +85,11 @@ void TAdvStringGrid::HandleWMLButtonUp(TMessage& Message)
         if (indicator)
             RepaintCell(0, GetRow());
     }
-    if (actions->GetDisjunctRowSelect() && onCell) {
+    // Column 0 of a node row expands and contracts: it marks no rows.
+    const bool nodeColumn = onCell && ACol == 0 && ARow < GetRowCount() && IsNode(ARow);
+    if (nodeColumn)
+        FPress.FDeselectState = false;
+    if (actions->GetDisjunctRowSelect() && onCell && !nodeColumn) {
         if (!(ACol == 0 && actions->GetHotmailRowSelect())) {
             FDisSelection = {-1, -1, -1, -1};
             SelectionToRowSelect(false);
@@ -107,12 +111,7 @@ void TAdvStringGrid::HandleWMLButtonUp(TMessage& Message)
 
     // The end of a drag of a column or row by its picture: the drop moves it.
     if (moveEnd) {
-        MoveButton->SetEnabled(false);
-        MoveButton->SetVisible(false);
-        if (FMove.MoveForm) {
-            FMove.MoveForm->Free();
-            FMove.MoveForm = nullptr;
-        }
+        HideMoveVisuals();
         DoEndBlockFocus();
         const bool dropped = Screen->GetCursor() != crNoDrop;
         Screen->SetCursor(crDefault);
@@ -189,7 +188,9 @@ void TAdvStringGrid::HeaderClickSort(int ACol, int ARow, int X, int Y)
     }
 
     TSortSettings* settings = FSortSettings.get();
-    const bool sortCell = settings->GetRow() == ARow && downRow == ARow && GetFixedRows() > 0;
+    // A click on the header's check box checks; it does not sort.
+    const bool sortCell = settings->GetRow() == ARow && downRow == ARow && GetFixedRows() > 0 &&
+                          !IsInCheckBox(realCol, ARow, X, Y);
     bool doSort = true;
     if (sortCell && settings->GetShow() && GetRowCount() > 2) {
         if (IsIgnoredColumn(realCol))
@@ -207,6 +208,10 @@ void TAdvStringGrid::HeaderClickSort(int ACol, int ARow, int X, int Y)
     HideInplaceEdit();
     if (GetRowCount() != FSortRowXRef->Count())
         InitSortXRef();
+    // Merged blocks would tie rows together while they move.
+    const bool remerge = settings->GetAutoColumnMerge();
+    if (remerge)
+        SplitAllColumnCells();
 
     const DWORD started = GetTickCount();
     if (settings->GetIndexShow()) {
@@ -253,6 +258,8 @@ void TAdvStringGrid::HeaderClickSort(int ACol, int ARow, int X, int Y)
         });
     }
     FSort.time = GetTickCount() - started;
+    if (remerge)
+        MergeListedColumns();
     CellControlsUpdate(true);
     DoClickSort(settings->GetColumn());
 }
@@ -278,6 +285,18 @@ void TAdvStringGrid::DoClickSort(int ACol)
 {
     if (OnClickSort)
         OnClickSort(this, ACol);
+}
+
+void TAdvStringGrid::HideMoveVisuals()
+{
+    if (MoveButton) {
+        MoveButton->SetEnabled(false);
+        MoveButton->SetVisible(false);
+    }
+    if (FMove.MoveForm) {
+        FMove.MoveForm->Free();
+        FMove.MoveForm = nullptr;
+    }
 }
 
 bool TAdvStringGrid::EnhancedMoveDragging() const

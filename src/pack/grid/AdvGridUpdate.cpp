@@ -2,6 +2,7 @@
 // value of the cell being edited and its validation when the edit ends, focus
 // and the grid's click, and the column widths a resize scales from.
 #include "AdvGrid.h"
+#include "AdvGridEditing.h"
 #include <commctrl.h>
 #include <functional>
 
@@ -118,15 +119,24 @@ TWinControl* TAdvStringGrid::GetCellEditor() const
 
 void TAdvStringGrid::ShowInvalidEntryBalloon()
 {
-    TInplaceEdit* editor = InplaceEditor();
-    if ((FInvalidEntryTitle.empty() && FInvalidEntryText.empty()) || !editor || !editor->HandleAllocated())
+    if (FInvalidEntryTitle.empty() && FInvalidEntryText.empty())
         return;
+    // The balloon points at the window the user types into: the reopened
+    // special editor, a typed combo's inner edit, else the text editor.
+    TWinControl* editor = FSpecialEditor && EditCtrl ? EditCtrl : InplaceEditor();
+    if (!editor || !editor->HandleAllocated())
+        return;
+    HWND target = editor->GetHandle();
+    COMBOBOXINFO combo{};
+    combo.cbSize = sizeof(combo);
+    if (GetComboBoxInfo(target, &combo) && combo.hwndItem && combo.hwndItem != target)
+        target = combo.hwndItem;
     EDITBALLOONTIP tip{};
     tip.cbStruct = sizeof(tip);
     tip.pszTitle = FInvalidEntryTitle.c_str();
     tip.pszText = FInvalidEntryText.c_str();
     tip.ttiIcon = static_cast<INT>(FInvalidEntryIcon);
-    SendMessageW(editor->GetHandle(), EM_SHOWBALLOONTIP, 0, reinterpret_cast<LPARAM>(&tip));
+    SendMessageW(target, EM_SHOWBALLOONTIP, 0, reinterpret_cast<LPARAM>(&tip));
 }
 
 void TAdvStringGrid::ReopenEditor(const std::function<void()>& WriteBack)
@@ -166,8 +176,15 @@ bool TAdvStringGrid::ValidateCell(const String& NewValue)
         const bool advance = FNavigation->GetAdvanceOnEnter();
         FNavigation->SetAdvanceOnEnter(false);
         String value = NewValue;
+        if (FCellChecker && FCellChecker->GetAutoCorrect())
+            value = FCellChecker->Correct(acol, arow, value);
         if (OnCellValidate)
             OnCellValidate(this, acol, arow, value, valid);
+        if (FCellValidate)
+            FCellValidate->ValidateCell(acol, arow, valid, value);
+        // Marked once: a second pass would mark the marks of the first.
+        if (FCellChecker && FCellChecker->GetAutoMarkError())
+            value = FCellChecker->MarkError(acol, arow, value);
         if (value != FOldCellText) {
             FModified = true;
             if (GetFixedCols() > 0) {
@@ -178,6 +195,8 @@ bool TAdvStringGrid::ValidateCell(const String& NewValue)
         }
         if (valid) {
             CalcFooter(acol);
+            if (TAdvGridUndoRedo* undo = GetUndoRedo())
+                undo->RegisterChange(acol, arow, FOldCellText, value);
             if (changed)
                 DoCellsChanged(TRect(acol, arow, acol, arow));
         }
@@ -185,6 +204,8 @@ bool TAdvStringGrid::ValidateCell(const String& NewValue)
         FNewCellText = value;
         if (valid) {
             SetCellText(acol, arow, value);
+            if (FFocusHelper->GetEnabled())
+                HideFocusWindow();
             return true;
         }
         FLastValidation = false;
@@ -241,7 +262,9 @@ void TAdvStringGrid::Click()
 
 void TAdvStringGrid::DoEnter()
 {
-    if (FBlockFocus)
+    // A link that keeps the focus moves it between its control and the grid itself.
+    const bool linkKeepsFocus = EditMode && EditControl == edCustom && FEditLink && FEditLink->GetKeepFocus();
+    if (FBlockFocus || linkKeepsFocus)
         return;
     const TScopeExit saveOld([this] { SaveOldCellValue(GetCol(), GetRow()); });
     TBaseGrid::DoEnter();

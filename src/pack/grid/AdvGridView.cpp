@@ -43,6 +43,10 @@ void TAdvStringGrid::HandleTopLeftChanged()
         if (control)
             control->Invalidate();
     CellControlsUpdate(false);
+    // The ring stays with its cell and goes once the cell leaves the view.
+    if (FFocusHelper->GetEnabled() && FFocusWindow && FFocusWindow->HandleAllocated() &&
+        IsWindowVisible(FFocusWindow->GetHandle()))
+        MoveFocusWindow();
     FOldLeftCol = GetLeftCol();
     FOldTopRow = GetTopRowEx();
     if (DesignTime())

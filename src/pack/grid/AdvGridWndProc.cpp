@@ -3,6 +3,7 @@
 // Ctrl+wheel zoom and the parent's veto, middle-button panning, and the
 // balloon tooltip.
 #include "AdvGrid.h"
+#include "AdvGridEditors.h"
 #include "Forms.h"
 #include "PlatformProbe.h"
 #include <algorithm>
@@ -73,6 +74,8 @@ void TAdvStringGrid::WndProc(TMessage& Message)
             SetEditorMode(false);
             SetOptions(GetOptions() - goEditing);
         }
+        if (!GetEditorMode() && !EditMode && FFocusHelper->GetEnabled())
+            HideFocusWindow();
         return;
     }
     if ((Message.Msg == WM_THEMECHANGED || Message.Msg == WM_OFFICE_THEME_CHANGED) && FAutoThemeAdapt)
@@ -105,6 +108,9 @@ void TAdvStringGrid::WndProc(TMessage& Message)
     case WM_KILLFOCUS:
         KillFocusMessage(Message);
         return;
+    case WM_CANCELMODE:
+        CancelModeMessage();
+        break;
     case WM_SETCURSOR:
         SetCursorMessage(Message);
         return;
@@ -202,6 +208,11 @@ void TAdvStringGrid::SetFocusMessage(TMessage& Message)
     if (InvokedFocusChange)
         return;
     TBaseGrid::WndProc(Message);
+    // A check box is worked without an editor.
+    if (GetCol() < GetColCount() && GetRow() < GetRowCount() && HasCheckBox(RealColIndex(GetCol()), GetRow()))
+        return;
+    if (FInplaceRichEdit && FInplaceRichEdit->HandleAllocated() && IsWindowVisible(FInplaceRichEdit->GetHandle()))
+        HideInplaceEdit();
     if (FNavigation->GetAlwaysEdit() && !GetEditorMode()) {
         bool canEdit = true;
         QueryCellEditable(GetCol(), GetRow(), canEdit);
@@ -231,6 +242,13 @@ void TAdvStringGrid::KillFocusMessage(TMessage& Message)
     TBaseGrid::WndProc(Message);
     if (GetCol() < GetColCount() && GetRow() < GetRowCount() && IsMergedCell(RealColIndex(GetCol()), GetRow()))
         TBaseGrid::RepaintCell(GetCol(), GetRow());
+    // No release reaches a button the focus left while it was held down.
+    if (FMove.FCtrlDown) {
+        FMove.FCtrlDown = false;
+        const TPoint cell = FMove.FCtrlDownXY;
+        if (cell.x >= 0 && cell.y >= 0 && cell.y < GetRowCount())
+            RepaintCell(DisplColIndex(cell.x), cell.y);
+    }
     if (FHoverButtons->GetEnabled())
         HideHoverButtons();
 }
@@ -256,6 +274,34 @@ void TAdvStringGrid::SetCursorMessage(TMessage& Message)
     if (col >= 0 && row >= 0) {
         ::ScreenToClient(GetHandle(), &pt);
         DoGetCellCursor(col, row, pt.x, pt.y);
+    }
+    // The base grid sizes only normal columns and rows: the fixed ones'
+    // borders get their sizing cursors here.
+    if (FMove.FSizeFixed || FMove.FSizingFixed) {
+        ::SetCursor(Screen->GetCursors(crHSplit));
+        Message.Result = 1;
+    } else if (FMove.FSizeFixedR || FMove.FSizingFixedR) {
+        ::SetCursor(Screen->GetCursors(crVSplit));
+        Message.Result = 1;
+    }
+}
+
+void TAdvStringGrid::CancelModeMessage()
+{
+    // The system took the mouse away in the middle of a drag: nothing of the
+    // drag may stay behind, and no release will come to end it.
+    if (EnhancedMoveDragging()) {
+        Screen->SetCursor(crDefault);
+        HideMoveVisuals();
+        FGridState = gsNormal;
+    }
+    if (FMove.FSizingFixed) {
+        DrawColSizingLine(FMove.FSizeFixedX);
+        FMove.FSizingFixed = false;
+    }
+    if (FMove.FSizingFixedR) {
+        DrawRowSizingLine(FMove.FSizeFixedY);
+        FMove.FSizingFixedR = false;
     }
 }
 
@@ -345,6 +391,13 @@ void TAdvStringGrid::SizeMessage(TMessage& Message)
     }
     if (!FColumnSize->GetStretch() || FScrollBarAlways == saHorz || FScrollBarAlways == saBoth) {
         TBaseGrid::WndProc(Message);
+        // The standard handling gave the bars their plain ranges back.
+        UpdateVScrollBar();
+        UpdateHScrollBar();
+        // Showing a flat bar sizes the window again: that size goes the standard way.
+        FInWMSize = true;
+        FlatApplyAll();
+        FInWMSize = false;
         const TScrollStyle bars = GetScrollBars();
         if (bars != ssHorizontal && bars != ssBoth)
             ShowScrollBar(GetHandle(), SB_HORZ, FALSE);
@@ -365,6 +418,8 @@ void TAdvStringGrid::SizeMessage(TMessage& Message)
     if (stretchNow)
         StretchOnNotice(stretchCol, newWidth);
     TBaseGrid::WndProc(Message);
+    UpdateVScrollBar();
+    UpdateHScrollBar();
     FInWMSize = false;
     if (stretchNow && FScrollBarAlways == saNone)
         FireEvent(OnGridResize, this);

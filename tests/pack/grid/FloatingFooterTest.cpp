@@ -203,3 +203,33 @@ TEST(FloatingFooter, ThePanelPaintsTheLastRowsCellsOrLeavesThemToTheEvent)
     for (int c = 1; c < 5; ++c)
         EXPECT_EQ(ink(c), 0) << "the event drew nothing in column " << c;
 }
+
+TEST(FloatingFooter, FooterCanvasDrawsOnTheFooter)
+{
+    TFooterGrid g;
+    for (int c = 0; c < g->GetColCount(); ++c)
+        g->SetColWidths(c, 50);
+    Application->ProcessMessages();
+    TFooterPanel* panel = g->GetFooterPanel();
+    const int h = panel->GetClientHeight();
+    ASSERT_GT(h, 6);
+    // The application paints column 2's footer cell through the grid's footer canvas.
+    g->OnFooterPaint = [&](TObject*, int ACol, const TRect& Rect, TCanvas*) {
+        if (ACol != 2)
+            return;
+        TCanvas* canvas = g->GetFooterCanvas();
+        ASSERT_NE(canvas, nullptr);
+        canvas->GetBrush()->SetColor(clRed);
+        canvas->FillRect(Rect);
+    };
+    TOwned<TBitmap> picture(New<TBitmap>());
+    picture->SetPixelFormat(pf32bit);
+    picture->SetSize(panel->GetClientWidth(), h);
+    panel->PaintTo(picture->GetCanvas()->GetHandle(), 0, 0);
+    const auto pixel = [&](int x, int y) {
+        const DWORD p = static_cast<const DWORD*>(picture->GetScanLine(y))[x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    };
+    EXPECT_EQ(pixel(2 * 50 + 25, h / 2), RGB(255, 0, 0));
+    EXPECT_NE(pixel(3 * 50 + 25, h / 2), RGB(255, 0, 0));
+}

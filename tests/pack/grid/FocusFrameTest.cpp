@@ -46,3 +46,31 @@ TEST(Overlays, FocusFrameRingsTheCellAndHidesWhenScrolledOut)
     g->MoveFocusWindow();
     EXPECT_FALSE(IsWindowVisible(h)) << "the cell scrolled out";
 }
+
+TEST(Overlays, TheFocusHelpersRingFollowsAScrollAndTheEndOfAnEdit)
+{
+    TShownGrid<> g(4, 30);
+    g->SetOptions(g->GetOptions() + goEditing);
+    g->GetFocusHelper()->SetEnabled(true);
+    g->FocusCell(1, 2);
+    g->ShowFocusWindow(g->CellRect(1, 2));
+    const HWND h = g->GetFocusWindow()->GetHandle();
+    ASSERT_TRUE(IsWindowVisible(h));
+    // One row down: the ring moves with the cell.
+    g->SetTopRow(2);
+    RECT r{};
+    GetWindowRect(h, &r);
+    POINT origin{g->CellRect(1, 2).left, g->CellRect(1, 2).top};
+    ClientToScreen(g->GetHandle(), &origin);
+    EXPECT_TRUE(IsWindowVisible(h));
+    EXPECT_EQ(r.top, origin.y - 4);
+    g->SetTopRow(10);
+    EXPECT_FALSE(IsWindowVisible(h)) << "the cell scrolled out";
+
+    // The end of an edit announced to the grid takes the ring away.
+    g->SetTopRow(1);
+    g->ShowFocusWindow(g->CellRect(1, 2));
+    ASSERT_TRUE(IsWindowVisible(h));
+    SendMessageW(g->GetHandle(), TAdvStringGrid::GridEditDoneMessage(), 1, 2);
+    EXPECT_FALSE(IsWindowVisible(h));
+}

@@ -106,6 +106,29 @@ TEST(GridCellClicks, AnchorsJumpInsideTheGridOrReachTheApplication)
         EXPECT_EQ(ShellOpensAnchor(c.anchor), c.opens) << String(c.anchor).c_str();
 }
 
+TEST(GridCellClicks, AnHtmlButtonHeldDownIsLetGoWhenTheFocusLeaves)
+{
+    TClickGrid g;
+    g->SetOptions(g->GetOptions() << goEditing);
+    g->SetColWidths(1, 200);
+    g->SetCells(1, 2, L"<CONTROL TYPE=\"BUTTON\" ID=\"b1\" VALUE=\"Go\" WIDTH=\"40\">");
+    SetForegroundWindow(g.form->Handle());
+    g->SetFocus();
+    const TRect r = g->CellRect(1, 2);
+    g.Move({r.left + 12, r.top + 9});
+    g.Down({r.left + 12, r.top + 9});
+    ASSERT_TRUE(g->GetCtrlDown());
+    // Another window takes the focus before the release.
+    TOwned<TForm> other(New<TForm>(nullptr));
+    other->SetBounds(300, 300, 200, 100);
+    other->Show();
+    SetForegroundWindow(other->Handle());
+    ::SetFocus(other->GetHandle());
+    Application->ProcessMessages();
+    EXPECT_FALSE(g->GetCtrlDown());
+    ReleaseCapture();
+}
+
 TEST(GridCellClicks, HtmlCheckAndRadioControlsToggleOnAPress)
 {
     TClickGrid g;

@@ -687,6 +687,33 @@ TEST(GridEditButtonEditor, TheButtonAsksOnEllipsClickAndStopEditAfterClickCloses
     }
 }
 
+TEST(GridEditButtonEditor, AnAlwaysVisibleButtonsPickLandsInTheCell)
+{
+    // Without an editor, and with another cell's editor open at the press.
+    for (bool otherOpen : {false, true}) {
+        SCOPED_TRACE(otherOpen);
+        TEditorGrid g;
+        g.KindInColumn(edEditBtn);
+        g->GetControlLook()->SetDropDownAlwaysVisible(true);
+        g->OnEllipsClick = [](TObject*, int, int, String& Value) { Value = L"picked"; };
+        g->SetCells(2, 2, L"abc");
+        if (otherOpen)
+            g.Edit(2, 4);
+        const TRect cell = g->CellRect(2, 2);
+        ClickAt(g.grid, cell.right - 8, (cell.top + cell.bottom) / 2);
+        Pump();
+        TGridEditBtn* edit = g->GetEditBtn();
+        ASSERT_TRUE(g.Shown(edit)) << "the press opens the cell's editor";
+        EXPECT_EQ(edit->GetText(), L"picked");
+        // Leaving the editor stores what it holds.
+        const TRect away = g->CellRect(4, 5);
+        ClickAt(g.grid, away.left + 6, away.top + 6);
+        Pump();
+        EXPECT_FALSE(g.Shown(edit));
+        EXPECT_EQ(g->GetCells(2, 2), L"picked");
+    }
+}
+
 TEST(GridEditButtonEditor, PasteDropsOnlyATrailingSingleLineBreak)
 {
     struct Case {

@@ -254,6 +254,44 @@ TEST(HeaderEdit, AComboCommitsOnLeavingNotOnEnter)
     EXPECT_EQ(g->GetCells(2, 0), L"South");
 }
 
+TEST(HeaderEdit, TypingAndPickingReachTheGridsChangeEvents)
+{
+    TMouseGrid g;
+    g->GetMouseActions()->SetFixedRowsEdit(fceLeftClick);
+    g->SetCells(3, 0, L"Head");
+    std::vector<String> changes;
+    g->OnEditChange = [&](TObject*, int ACol, int ARow, const String& Value) {
+        changes.push_back(IntToStr(ACol) + L"," + IntToStr(ARow) + L"," + Value);
+    };
+    g->OnComboChange = [&](TObject*, int ACol, int ARow, int Index, const String& Text) {
+        changes.push_back(IntToStr(ACol) + L"," + IntToStr(ARow) + L"," + IntToStr(Index) + L"," + Text);
+    };
+    TPoint m = g.Middle(3, 0);
+    g.Post(WM_LBUTTONDOWN, m.x, m.y, MK_LBUTTON);
+    g.Post(WM_LBUTTONUP, m.x, m.y);
+    TGridTransEdit* edit = g->GetFixedEdit();
+    ASSERT_TRUE(g.Shown(edit));
+    EXPECT_TRUE(changes.empty()) << "opening is no change";
+    SendMessageW(edit->GetHandle(), EM_SETSEL, 4, 4);
+    TypeText(L"er");
+    PressChord({VK_RETURN});
+    Pump();
+    EXPECT_EQ(changes, (std::vector<String>{L"3,0,Heade", L"3,0,Header"}));
+
+    changes.clear();
+    g->GetMouseActions()->SetFixedRowsEditor(fceComboList);
+    g->GetMouseActions()->GetFixedComboValues()->Add(L"North");
+    g->GetMouseActions()->GetFixedComboValues()->Add(L"South");
+    g->SetCells(2, 0, L"North");
+    m = g.Middle(2, 0);
+    g.Post(WM_LBUTTONDOWN, m.x, m.y, MK_LBUTTON);
+    g.Post(WM_LBUTTONUP, m.x, m.y);
+    ASSERT_TRUE(g.Shown(g->GetFixedComboBox()));
+    PressChord({VK_DOWN});
+    Pump();
+    EXPECT_EQ(changes, (std::vector<String>{L"2,0,1,South"}));
+}
+
 namespace {
 
 // Closes the modal filter-type menu with a real Escape; the second tick ends

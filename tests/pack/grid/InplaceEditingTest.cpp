@@ -12,6 +12,7 @@
 #include "GridKeyInput.h"
 #include "StdCtrls.h"
 #include "TestSupport.h"
+#include "UniqueHandle.h"
 #include <gtest/gtest.h>
 #include <imm.h>
 #include <functional>
@@ -335,6 +336,31 @@ TEST(InplaceEditing, LookupCompletesFromTheFirstMatchingItem)
     // After Backspace nothing completes until another key.
     Chord({VK_BACK});
     EXPECT_EQ(g.EditorText(), L"ap");
+}
+
+TEST(InplaceEditing, ImeModeTakesEffectWhenTheEditorTakesTheFocus)
+{
+    TEditGrid g;
+    g.Edit(2, 2, false);
+    ASSERT_TRUE(g.EditorShown());
+    auto* editor = static_cast<TAdvInplaceEdit*>(g->InplaceEditor());
+    EXPECT_EQ(editor->GetImeMode(), imDontCare);
+    const auto hasContext = [&] {
+        const TImeContext ime(g.EditorWindow());
+        return ime.Get() != nullptr;
+    };
+    ASSERT_TRUE(hasContext()) << "the window has the thread's input context";
+    Chord({VK_ESCAPE});
+    editor->SetImeMode(imDisable);
+    editor->SetImeName(L"no such input method");
+    g.Edit(2, 3, false);
+    ASSERT_TRUE(g.EditorShown());
+    EXPECT_FALSE(hasContext()) << "no input method for this editor";
+    Chord({VK_ESCAPE});
+    editor->SetImeMode(imDontCare);
+    g.Edit(2, 4, false);
+    EXPECT_TRUE(hasContext());
+    Chord({VK_ESCAPE});
 }
 
 TEST(InplaceEditing, EscapeGivesBackTheTextTheCellHadAndEnds)
@@ -797,6 +823,83 @@ TEST(EditLink, WantFlagsKeepKeysWithTheControl)
         Chord({c.key});
         EXPECT_EQ(IsWindowVisible(link->edit->GetHandle()) == FALSE, c.leaves);
         EXPECT_EQ(GetFocus() == link->edit->GetHandle(), !c.leaves);
+        g->SetEditLink(nullptr);
+    }
+}
+
+// An application's editor that picks from a list.
+class TComboLink : public TEditLink {
+public:
+    using TEditLink::TEditLink;
+    TComboBox* combo = nullptr;
+    void CreateEditor(TWinControl* AParent) override
+    {
+        if (!combo) {
+            combo = New<TComboBox>(AParent);
+            combo->SetStyle(csDropDownList);
+            combo->OnKeyDown = [this](TObject* Sender, Word& Key, TShiftState Shift) {
+                EditKeyDown(Sender, Key, Shift);
+            };
+        }
+        combo->SetParent(AParent);
+        combo->GetItems()->Clear();
+        for (const wchar_t* item : {L"one", L"two", L"three"})
+            combo->GetItems()->Add(item);
+    }
+    TWinControl* GetEditControl() override { return combo; }
+    String GetEditorValue() override { return combo ? combo->GetText() : String(); }
+    void SetEditorValue(const String& s) override
+    {
+        if (combo)
+            combo->SetItemIndex(combo->GetItems()->IndexOf(s));
+    }
+};
+
+TEST(EditLink, APickInTheLinksOwnComboReachesOnComboChange)
+{
+    TEditGrid g;
+    TOwned<TComboLink> link(New<TComboLink>(nullptr));
+    link->SetWantKeyUpDown(true);
+    g->SetEditLink(link.get());
+    g->SetDefaultEditor(edCustom);
+    g->SetCells(2, 3, L"one");
+    std::vector<String> changes;
+    g->OnComboChange = [&](TObject*, int ACol, int ARow, int Index, const String& Text) {
+        changes.push_back(IntToStr(ACol) + L"," + IntToStr(ARow) + L"," + IntToStr(Index) + L"," + Text);
+    };
+    g.Edit(2, 3, false);
+    ASSERT_TRUE(link->combo && GetFocus() == link->combo->GetHandle());
+    Chord({VK_DOWN});
+    Chord({VK_DOWN});
+    EXPECT_EQ(changes, (std::vector<String>{L"2,3,1,two", L"2,3,2,three"}));
+    Chord({VK_RETURN});
+    EXPECT_EQ(g->GetCells(2, 3), L"three");
+    g->SetEditLink(nullptr);
+}
+
+TEST(EditLink, KeepFocusLeavesTheGridsEnterAloneDuringTheEdit)
+{
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        TEditGrid g;
+        // A link whose control is the application's own, beside the grid:
+        // the focus coming back from it enters the grid.
+        struct TFormLink : TTestLink {
+            using TTestLink::TTestLink;
+            void CreateEditor(TWinControl* AParent) override { TTestLink::CreateEditor(AParent->GetParent()); }
+        };
+        TOwned<TFormLink> link(New<TFormLink>(nullptr));
+        link->SetKeepFocus(keep);
+        g->SetEditLink(link.get());
+        g->SetDefaultEditor(edCustom);
+        g.Edit(2, 3, false);
+        ASSERT_TRUE(link->edit && GetFocus() == link->edit->GetHandle());
+        int entered = 0;
+        g->OnEnter = [&](TObject*) { ++entered; };
+        // The application moves the focus to the grid while its control edits.
+        g->SetFocus();
+        Pump();
+        EXPECT_EQ(entered, keep ? 0 : 1);
         g->SetEditLink(nullptr);
     }
 }

@@ -5,6 +5,7 @@
 #include "DataGridSupport.h"
 #include "Classes.h"
 #include "SysUtils.h"
+#include "GridKeyInput.h"
 #include <gtest/gtest.h>
 
 using namespace datagrid_test;
@@ -262,4 +263,31 @@ TEST(Nodes, ThePressOnTheNodeButtonTogglesItWithItsEvents)
                                            L"before expand 1", L"expand 1"}));
     press(40);
     EXPECT_EQ(g->GetRowCount(), 8) << "beside the button";
+}
+
+TEST(Nodes, AReleaseOnTheNodeColumnMarksNoRows)
+{
+    TShownGrid<> g(4, 10);
+    g->GetMouseActions()->SetDisjunctRowSelect(true);
+    g->SetOptions(g->GetOptions() + goRowSelect);
+    g->AddNode(2, 3);
+    SetForegroundWindow(g.form->Handle());
+    Application->ProcessMessages();
+    const auto click = [&](int col, int row, bool ctrl) {
+        const TRect r = g->CellRect(col, row);
+        if (ctrl)
+            keybd_event(VK_CONTROL, 0, 0, 0);
+        ClickAt(g.grid, r.right - 6, (r.top + r.bottom) / 2);
+        if (ctrl)
+            keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+        PumpKeys();
+    };
+    click(2, 6, false);
+    ASSERT_TRUE(g->GetRowSelect(6));
+    click(2, 6, true);
+    ASSERT_FALSE(g->GetRowSelect(6)) << "Ctrl unmarks the row";
+    // Beside the node's glyph: no row comes back marked, none is added.
+    click(0, 2, false);
+    EXPECT_FALSE(g->GetRowSelect(6));
+    EXPECT_FALSE(g->GetRowSelect(2));
 }

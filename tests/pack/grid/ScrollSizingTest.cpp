@@ -292,6 +292,19 @@ TEST(ScrollBars, ProportionalThumbOfAKnownLayout)
     EXPECT_FALSE(GetWindowLongW(fits->GetHandle(), GWL_STYLE) & WS_VSCROLL) << "all rows fit: no thumb to size";
 }
 
+TEST(ScrollBars, AResizeKeepsTheThumbProportional)
+{
+    TShownGrid<> g(5, 100);
+    g->SetScrollProportional(true);
+    g->SetHeight(150);
+    Application->ProcessMessages();
+    // As above with a height of 150: e = 126 / 2278, nMax = 134, page 8.
+    SCROLLINFO si{sizeof si, SIF_ALL};
+    GetScrollInfo(g->GetHandle(), SB_VERT, &si);
+    EXPECT_EQ(si.nMax, 134);
+    EXPECT_EQ(si.nPage, 8u);
+}
+
 namespace {
 
 // A stand-in for the flat scroll bar entry points that notes each call.

@@ -3,6 +3,7 @@
 // repeat timer, the character filter and the arrows' pixels.
 #include <gtest/gtest.h>
 #include "EditorTestSupport.h"
+#include "GridKeyInput.h"
 #include "PlatformProbe.h"
 #include "SysUtils.h"
 #include "asgspin.h"
