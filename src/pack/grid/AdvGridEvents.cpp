@@ -97,20 +97,23 @@ void TAdvStringGrid::DoGridHint(int ACol, int ARow, String& WideHint, String& Hi
 
 void TAdvStringGrid::DoGetCellColor(int ACol, int ARow, TGridDrawState AState, TBrush* ABrush, TFont* AFont)
 {
+    // ACol is a real column: the cell properties are found by it, while the
+    // current cell and the fixed band are counted on screen.
     if (FActiveCellShow) {
-        const bool rowHeader = ARow == GetRow() && GetFixedCols() > 0 && ACol + 1 == GetFixedCols();
-        const bool colHeader = ACol == GetCol() && GetFixedRows() > 0 && ARow + 1 == GetFixedRows();
+        const int displayCol = DisplColIndex(ACol);
+        const bool rowHeader = ARow == GetRow() && GetFixedCols() > 0 && displayCol + 1 == GetFixedCols();
+        const bool colHeader = displayCol == GetCol() && GetFixedRows() > 0 && ARow + 1 == GetFixedRows();
         if (rowHeader || colHeader) {
             AFont->Assign(FActiveCellFont.get());
             ABrush->SetColor(FActiveCellColor);
         }
     }
-    if (HasCellProperties(RealColIndex(ACol), ARow)) {
-        TCellProperties* props = GetCellProperties(RealColIndex(ACol), ARow);
+    if (HasCellProperties(ACol, ARow)) {
+        TCellProperties* props = GetCellProperties(ACol, ARow);
         // Graphics that cover the cell (progress bars, pictures, buttons)
         // keep the painter's brush; small glyphs beside the text show the
         // cell's own colour.
-        const TCellGraphic* graphic = GetCellGraphic(RealColIndex(ACol), ARow);
+        const TCellGraphic* graphic = GetCellGraphic(ACol, ARow);
         // An object of another class in the graphic slot covers the cell too.
         const bool foreign = !graphic && props->GetGraphicObject();
         const TCellType kind = graphic ? graphic->GetCellType() : ctEmpty;

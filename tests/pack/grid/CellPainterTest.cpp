@@ -873,4 +873,37 @@ TEST_F(CellPainter, IconsStripsPicturesButtonsRadiosRotatedTextAndObjects)
     grid->SetGridImages(nullptr);
 }
 
+// Right of a hidden column every cell still shows its own colours: real
+// column c holds brush 0x0000(10c) and font 0x(10c)0000, and the header of
+// the current column shows the active-cell colour.
+TEST_F(CellPainter, CellsRightOfHiddenColumnsKeepTheirOwnColours)
+{
+    const std::vector<std::vector<int>> hiddenSets = {{1}, {1, 2}};
+    for (const std::vector<int>& hidden : hiddenSets) {
+        SCOPED_TRACE(testing::Message() << hidden.size() << " hidden");
+        grid->SetLook(glStandard);
+        grid->UnHideColumnsAll();
+        for (int c = 0; c < 6; ++c) {
+            grid->SetCells(c, 0, L"");
+            grid->SetCells(c, 2, L"WWWW");
+            grid->SetCellBrushColor(c, 2, RGB(0, 0, 0x40 + 0x10 * c));
+            grid->SetCellFontColor(c, 2, RGB(0x40 + 0x10 * c, 0, 0));
+        }
+        for (int c : hidden)
+            grid->HideColumn(c);
+        grid->SetActiveCellShow(true);
+        grid->SetActiveCellColor(RGB(0x12, 0x34, 0x56));
+        grid->SetCol(3);
+        grid->SetRow(5);
+        const TPicture p = Paint();
+        for (int d = 1; d < grid->GetColCount(); ++d) {
+            const int real = grid->RealColIndex(d);
+            SCOPED_TRACE(testing::Message() << "display column " << d << ", real " << real);
+            EXPECT_EQ(p.Pixel(CW * d + CW - 6, 2 * RH + 3), RGB(0, 0, 0x40 + 0x10 * real));
+            EXPECT_TRUE(p.Has(Cell(d, 2), RGB(0x40 + 0x10 * real, 0, 0)));
+            EXPECT_EQ(p.Pixel(CW * d + CW - 6, 3) == RGB(0x12, 0x34, 0x56), d == 3);
+        }
+    }
+}
+
 } // namespace
