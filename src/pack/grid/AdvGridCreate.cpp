@@ -441,6 +441,11 @@ void TAdvStringGrid::CreateWnd()
 {
     if (Destroying())
         return;
+    // Slim scrollers set before the window existed: the window is made
+    // without system bars rather than remade at once.
+    const bool metro = FScrollType == ssMetro && !DesignTime() && GetParent();
+    if (metro)
+        SetScrollBars(ssNone);
     TBaseGrid::CreateWnd();
     if (FDragDropSettings->GetOleDropTarget() && !DesignTime())
         RegisterOleDropTarget(true);
@@ -457,6 +462,8 @@ void TAdvStringGrid::CreateWnd()
         }
         if (FBalloonSettings->GetEnable())
             BalloonInit();
+        if (metro)
+            MetroControls(true);
     }
     FFooterPanel->SetParent(this);
     FSearchPanel->SetParent(this);
@@ -470,6 +477,10 @@ void TAdvStringGrid::CreateWnd()
         GetFont()->SetName(L"Tahoma");
     FIsWinXP = FIsWinXP && PlatformProbe().ThemeActive;
     InitMouseWheel(true);
+    if ((FScrollType == ssFlat || FScrollType == ssEncarta) && !LoadingNow()) {
+        FlatInit();
+        FlatApplyAll();
+    }
     if (FLoaded && FAutoThemeAdapt && !DesignTime())
         WatchOfficeTheme(true);
     if (FColumnSize->GetSave())

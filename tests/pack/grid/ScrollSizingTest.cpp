@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <commctrl.h>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -487,6 +488,78 @@ TEST(ScrollBars, SlimScrollerPagesAndDragsThroughTheMouse)
     fits->SetScrollType(ssNormal);
     EXPECT_EQ(fits->GetVScrollControl(), nullptr);
     EXPECT_EQ(fits->GetScrollBars(), ssBoth);
+}
+
+bool HasSystemBar(TAdvStringGrid* g, DWORD bar)
+{
+    return (GetWindowLongPtrW(g->GetHandle(), GWL_STYLE) & bar) != 0;
+}
+
+TEST(ScrollBars, AMetroGridThatChangesStyleGetsItsSystemBarsBack)
+{
+    TColorTones tones{};
+    tones.Background = {0xFFFFFF, 0xE0E0E0, 0x202020};
+    tones.Foreground = {0xC08040, 0x000000, 0xFFFFFF};
+    tones.Selected = {0x40A0F0, 0x000000, 0x101010};
+    const std::function<void(TAdvStringGrid*)> changes[] = {
+        [](TAdvStringGrid* g) { g->SetLook(glVista); },
+        [](TAdvStringGrid* g) { g->SetComponentStyle(tsOffice2013White); },
+    };
+    for (const auto& change : changes) {
+        TShownGrid<> g(20, 60);
+        g->SetColorTones(tones);
+        ASSERT_EQ(g->GetScrollType(), ssMetro);
+        ASSERT_NE(g->GetVScrollControl(), nullptr);
+        EXPECT_FALSE(HasSystemBar(g.grid, WS_VSCROLL));
+        change(g.grid);
+        EXPECT_EQ(g->GetScrollType(), ssNormal);
+        EXPECT_EQ(g->GetVScrollControl(), nullptr);
+        EXPECT_EQ(g->GetHScrollControl(), nullptr);
+        EXPECT_EQ(g->GetScrollBars(), ssBoth);
+        EXPECT_TRUE(HasSystemBar(g.grid, WS_VSCROLL));
+        EXPECT_TRUE(HasSystemBar(g.grid, WS_HSCROLL));
+    }
+}
+
+// A grid given its scroll type before it has a window, then shown.
+void ShowWithScrollTypeSetEarly(TScrollType type, bool streamed)
+{
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBounds(0, 0, 640, 400);
+    if (streamed)
+        form->BeginLoading();
+    auto* grid = New<TAdvStringGrid>(form.get());
+    grid->SetBounds(0, 0, 600, 300);
+    grid->SetColCount(20);
+    grid->SetRowCount(60);
+    grid->SetScrollType(type);
+    ASSERT_FALSE(grid->HandleAllocated());
+    grid->SetParent(form.get());
+    if (streamed)
+        form->EndLoading();
+    form->Show();
+    Application->ProcessMessages();
+    EXPECT_EQ(grid->GetScrollType(), type);
+    if (type == ssFlat) {
+        EXPECT_TRUE(grid->GetFlatScrollBarsOn());
+        EXPECT_EQ(grid->GetVScrollControl(), nullptr);
+        return;
+    }
+    ASSERT_NE(grid->GetVScrollControl(), nullptr);
+    ASSERT_NE(grid->GetHScrollControl(), nullptr);
+    EXPECT_TRUE(grid->GetVScrollControl()->HandleAllocated());
+    EXPECT_EQ(grid->GetScrollBars(), ssNone);
+    EXPECT_FALSE(HasSystemBar(grid, WS_VSCROLL));
+    EXPECT_FALSE(grid->GetFlatScrollBarsOn());
+}
+
+TEST(ScrollBars, AScrollTypeSetBeforeTheWindowShowsWhenTheGridIsShown)
+{
+    for (const bool streamed : {false, true})
+        for (const TScrollType type : {ssFlat, ssMetro}) {
+            SCOPED_TRACE(testing::Message() << (streamed ? "streamed " : "set up ") << int(type));
+            ShowWithScrollTypeSetEarly(type, streamed);
+        }
 }
 
 // --- timed scrolls -----------------------------------------------------------------------------
