@@ -710,6 +710,9 @@ public:
     void ResetFixedCellHighlight();
     virtual int GetVersionNr() const;
     virtual String GetVersionString() const;
+    // The published version: the packed number alone; writing it does nothing.
+    String GetVersion() const;
+    void SetVersion(const String&) {}
     virtual void RecalcAllFooters() { CalcFooter(-1); }
     virtual void RecalcFooterColumn(int ACol) { CalcFooter(ACol); }
     bool IsHoverFixedCell(int ACol, int ARow) const;
@@ -2432,6 +2435,9 @@ private:
         bool defaulted = false;
     };
     TCalcRange ColumnCalcRange(int FromRow, int ToRow) const;
+    // Set while the footer calculates over hidden rows: its range is in real
+    // rows even where its end equals the last displayed row.
+    bool FCalcRealRows = false;
     bool ColumnCalcValue(int ACol, int ARow, bool RealRows, double& Value);
     double ColumnExtreme(int ACol, int FromRow, int ToRow, bool Largest);
     double RowExtreme(int ARow, int FromCol, int ToCol, bool Largest);
@@ -3555,7 +3561,7 @@ public:
     int GetFixedRowEdit() const { return FFixedRowEdit; }
     // The menu a fixed cell's drop-down button pops up (not owned).
     TPopupMenu* GetFixedDropDownMenu() const { return FFixedDropDownMenu; }
-    void SetFixedDropDownMenu(TPopupMenu* Value) { FFixedDropDownMenu = Value; }
+    void SetFixedDropDownMenu(TPopupMenu* Value);
     std::function<void(TObject* Sender, int ACol, int ARow, TPopupMenu*& AMenu, bool& KeepFixedCellHighlighted)>
         OnFixedDropDownClick;
     std::function<void(TObject* Sender, int ARow, int ACol)> OnRightClickCell;

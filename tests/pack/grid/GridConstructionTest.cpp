@@ -150,6 +150,7 @@ const Default GridDefaults[] = {
     DEF("footer panel align", g->GetFooterPanel()->GetAlign(), alBottom),
     DEF("search panel height", g->GetSearchPanel()->GetHeight(), 0),
     DEF("version", g->GetVersionString(), L"7.8.7.0 Nov, 2015"),
+    DEF("published version", g->GetVersion(), L"7.8.7.0"),
 };
 
 #undef DEF
