@@ -573,6 +573,8 @@ public:
     void SetXMLEncoding(const String& Value) { FXMLEncoding = Value; }
     const String& GetFloatFormat() const { return FFloatFormat; }
     void SetFloatFormat(const String& Value) { StoreAndInvalidate(FFloatFormat, Value); }
+    TFormatType GetFormatType() const { return FFormatType; }
+    void SetFormatType(TFormatType Value) { StoreAndInvalidate(FFormatType, Value); }
     const String& GetCheckTrue() const { return FCheckTrue; }
     void SetCheckTrue(const String& Value) { FCheckTrue = Value; }
     const String& GetCheckFalse() const { return FCheckFalse; }
@@ -3264,6 +3266,7 @@ private:
     String FInvalidEntryText;
     String FXMLEncoding = L"ISO-8859-1";
     String FFloatFormat = L"%.2f";
+    TFormatType FFormatType = ftVCL;
     String FCheckTrue = L"Y";
     String FCheckFalse = L"N";
     wchar_t FPasswordChar = L'*';

@@ -906,4 +906,43 @@ TEST_F(CellPainter, CellsRightOfHiddenColumnsKeepTheirOwnColours)
     }
 }
 
+// A formatted number shows exactly as the same text written into a cell.
+TEST_F(CellPainter, NumbersShowInTheirFloatFormat)
+{
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings.DecimalSeparator = L'.';
+    FormatSettings.ThousandSeparator = L',';
+    grid->SetCells(1, 1, L"1234.5");
+    grid->SetCells(1, 2, L"1,234.50");
+    grid->SetCells(1, 3, L"1234.5");
+    grid->SetCells(2, 1, L"1234.5");
+    grid->SetCells(2, 2, L"1234.500");
+    grid->SetFormatType(ftExcel);
+    grid->OnGetFloatFormat = [](TObject*, int ACol, int ARow, bool& IsFloat, String& Format) {
+        IsFloat = ARow == 1;
+        if (ACol == 1)
+            Format = L"#,##0.00";
+        else
+            Format = L"%.3f";
+    };
+    const auto cellPixels = [](const TPicture& p, int c, int r) {
+        std::vector<COLORREF> pixels;
+        for (int y = RH * r + 2; y < RH * r + RH - 2; ++y)
+            for (int x = CW * c + 2; x < CW * c + CW - 2; ++x)
+                pixels.push_back(p.Pixel(x, y));
+        return pixels;
+    };
+    {
+        const TPicture p = Paint();
+        EXPECT_EQ(cellPixels(p, 1, 1), cellPixels(p, 1, 2));
+        EXPECT_NE(cellPixels(p, 1, 1), cellPixels(p, 1, 3)) << "the unformatted number differs";
+    }
+    grid->SetFormatType(ftVCL);
+    {
+        const TPicture p = Paint();
+        EXPECT_EQ(cellPixels(p, 2, 1), cellPixels(p, 2, 2));
+    }
+    FormatSettings = saved;
+}
+
 } // namespace
