@@ -135,6 +135,18 @@ void TAdvStringGrid::DoGetCellColor(int ACol, int ARow, TGridDrawState AState, T
 
 void TAdvStringGrid::DoGetCellBorder(int ACol, int ARow, TPen* APen, TCellBorders& Borders)
 {
+    // Column 0 carries the node button: its lines would cut through it.
+    const TGrouping* grouping = FGrouping.get();
+    if (ACol > 0 && grouping->GetHeaderUnderline() && IsNode(ARow)) {
+        Borders = TCellBorders{cbBottom};
+        APen->SetColor(grouping->GetHeaderLineColor());
+        APen->SetWidth(grouping->GetHeaderLineWidth());
+    }
+    if (ACol > 0 && grouping->GetSummaryLine() && IsSummary(ARow)) {
+        Borders = TCellBorders{cbTop};
+        APen->SetColor(grouping->GetSummaryLineColor());
+        APen->SetWidth(grouping->GetSummaryLineWidth());
+    }
     Fire(OnGetCellBorder, this, ARow, ACol, APen, Borders);
 }
 
@@ -318,6 +330,11 @@ void TAdvStringGrid::GetDisplText(int ACol, int ARow, String& Value)
     TBaseGrid::GetDisplText(ACol, ARow, Value);
     if (FURLShowInText)
         Value = LinkFirstAddress(Value);
+    if (ACol == 1 && FGrouping->GetShowGroupCount() && IsNode(ARow)) {
+        const int count = GetNodeSpan(ARow) - GetSubNodeCount(ARow) - 1;
+        const String& format = FGrouping->GetGroupCountFormat();
+        Value += format.empty() ? L" (" + IntToStr(count) + L")" : Format(format, {count});
+    }
 }
 
 void TAdvStringGrid::LastRowChanged()
