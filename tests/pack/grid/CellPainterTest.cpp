@@ -593,6 +593,40 @@ TEST_F(CellPainter, NodeLinesFollowTheNodeState)
     }
 }
 
+// A 3D node fills its place in the node colour inside a raised frame.
+TEST_F(CellPainter, ThreeDimensionalNodesSitInARaisedFrame)
+{
+    constexpr COLORREF NodeColour = RGB(0x40, 0xC0, 0xC0);
+    TCellNode* node = grid->GetCellNode();
+    node->SetShowTree(false);
+    node->SetColor(NodeColour);
+    grid->AddNode(1, 3);
+    const auto scan = [&](const TPicture& p) {
+        struct {
+            int fillLeft = -1, fillBottom = -1;
+        } found;
+        const int middle = RH + RH / 2;
+        for (int x = 0; x < CW && found.fillLeft < 0; ++x)
+            if (p.Pixel(x, middle) == NodeColour)
+                found.fillLeft = x;
+        if (found.fillLeft >= 0)
+            for (int y = middle; y < 2 * RH; ++y)
+                if (p.Pixel(found.fillLeft + 1, y) == NodeColour)
+                    found.fillBottom = y;
+        return found;
+    };
+    // Not white, so that the frame's light edge shows against the cell.
+    grid->SetColor(RGB(0xF0, 0xE0, 0xD0));
+    node->SetNodeType(cn3D);
+    grid->Invalidate();
+    const TPicture p = Paint();
+    const auto found = scan(p);
+    ASSERT_GE(found.fillLeft, 1);
+    EXPECT_EQ(p.Pixel(found.fillLeft - 1, RH + RH / 2), RGB(255, 255, 255)) << "the left edge is light";
+    ASSERT_GE(found.fillBottom, 0);
+    EXPECT_EQ(p.Pixel(found.fillLeft + 1, found.fillBottom + 1), RGB(0x80, 0x80, 0x80)) << "the bottom edge is dark";
+}
+
 // A cell button under the mouse is hot; elsewhere in its cell, or once the
 // mouse has left the grid, it is not.
 TEST_F(CellPainter, TheButtonUnderTheMouseIsHot)
