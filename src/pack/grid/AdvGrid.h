@@ -17,6 +17,7 @@
 #include "AdvGridFilter.h"
 #include "AdvGridFooter.h"
 #include "AdvGridHints.h"
+#include "AdvHintInfo.h"
 #include "AdvGridOverlays.h"
 #include "AdvGridLook.h"
 #include "AdvGridObjects.h"
@@ -260,6 +261,8 @@ public:
     void SetProgressAppearance(TGridProgressAppearance* Value) { FProgressAppearance->Assign(Value); }
     TSyncGrid* GetSyncGrid() const { return FSyncGrid.get(); }
     void SetSyncGrid(TSyncGrid* Value) { FSyncGrid->Assign(Value); }
+    TAdvHintInfo* GetOfficeHint() const { return FOfficeHint.get(); }
+    void SetOfficeHint(TAdvHintInfo* Value) { FOfficeHint->Assign(Value); }
     TFilter* GetFilter() const { return FFilter.get(); }
     void SetFilter(TFilter* Value) { FFilter->Assign(Value); }
     TBalloonSettings* GetBalloon() const { return FBalloonSettings.get(); }
@@ -510,6 +513,11 @@ public:
     void SetSelectionRTFKeep(bool Value) { FSelectionRTFKeep = Value; }
     bool GetSelectionResizer() const { return FSelectionResizer; }
     void SetSelectionResizer(bool Value) { FSelectionResizer = Value; }
+    // Turned on, the grid selects and edits ranges as a spreadsheet does.
+    bool GetSpreadSheet() const { return FSpreadSheet; }
+    void SetSpreadSheet(bool Value);
+    bool GetSizeWithForm() const { return FSizeWithForm; }
+    void SetSizeWithForm(bool Value);
     bool GetSelectionRectangle() const { return FSelectionRectangle; }
     void SetSelectionRectangle(bool Value) { StoreAndInvalidate(FSelectionRectangle, Value); }
     bool GetHintShowCells() const { return FHintShowCells; }
@@ -1370,6 +1378,8 @@ public:
     // The text's inset inside a cell, on all sides or only left and top.
     TPoint GetXYOffset() const { return FXYOffset; }
     void SetXYOffset(TPoint Value);
+    // Stores without repainting, for callers that repaint once afterwards.
+    void UpdateXYOffset(int X, int Y) { FXYOffset = TPoint(X, Y); }
     bool GetXYOffsetTopLeftOnly() const { return FXYOffsetTopLeftOnly; }
     void SetXYOffsetTopLeftOnly(bool Value);
     // Points added to every cell font; a resulting size of 0 becomes 1.
@@ -2121,6 +2131,7 @@ public:
     TUpdateColumnSizeEvent OnUpdateColumnSize;
     TGridHintEvent OnGridHint;
     TGridHintEvent OnGridWideHint;
+    std::function<void(TObject* Sender, int ACol, int ARow, TAdvHintInfo* OfficeHint)> OnOfficeHint;
     TCellColorEvent OnGetCellColor;
     std::function<void(TObject* Sender, TCanvas* Canvas, int ACol, int ARow, TGridDrawState AState, TRect ARect,
                        bool Printing)>
@@ -2831,6 +2842,7 @@ private:
     TOwned<TControlList> FControlList;
     TOwned<TGridProgressAppearance> FProgressAppearance;
     TOwned<TSyncGrid> FSyncGrid;
+    TOwned<TAdvHintInfo> FOfficeHint;
     TOwned<TFilter> FFilter;
     TOwned<TBalloonSettings> FBalloonSettings;
     TOwned<TShowModified> FShowModified;
@@ -3240,6 +3252,8 @@ private:
     bool FExcelStyleDecimalSeparator = false;
     bool FSelectionRTFKeep = false;
     bool FSelectionResizer = false;
+    bool FSpreadSheet = false;
+    bool FSizeWithForm = false;
     bool FSelectionRectangle = false;
     bool FHintShowCells = false;
     bool FHintShowLargeText = false;

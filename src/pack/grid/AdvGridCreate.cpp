@@ -153,6 +153,7 @@ void TAdvStringGrid::CreateOwnedObjects()
     FControlList.reset(New<TControlList>());
     FProgressAppearance.reset(New<TGridProgressAppearance>());
     FSyncGrid.reset(New<TSyncGrid>(this));
+    FOfficeHint.reset(New<TAdvHintInfo>());
     SetRowCount(10);
     SetBounds(GetLeft(), GetTop(), 400, 250);
 
@@ -340,6 +341,7 @@ void TAdvStringGrid::Assign(TPersistent* Source)
     FShowModified->Assign(s->FShowModified.get());
     FControlLook->Assign(s->FControlLook.get());
     FBalloonSettings->Assign(s->FBalloonSettings.get());
+    FOfficeHint->Assign(s->FOfficeHint.get());
     FFixedRowAlways = s->FFixedRowAlways;
     SetColCount(s->GetColCount());
     SetRowCount(s->GetRowCount());

@@ -87,12 +87,16 @@ void TAdvStringGrid::DoColumnAutoSized(int ACol, int& AWidth) { Fire(OnUpdateCol
 
 void TAdvStringGrid::DoGridHint(int ACol, int ARow, String& WideHint, String& Hint)
 {
-    Fire(OnGridHint, this, ARow, ACol, Hint);
+    if (OnGridHint) {
+        OnGridHint(this, ARow, ACol, Hint);
+        FOfficeHint->GetNotes()->SetText(Hint);
+    }
     if (OnGridWideHint) {
         OnGridWideHint(this, ARow, ACol, WideHint);
         if (!WideHint.empty())
             Hint = PackWideText(WideHint);
     }
+    Fire(OnOfficeHint, this, ACol, ARow, FOfficeHint.get());
 }
 
 void TAdvStringGrid::DoGetCellColor(int ACol, int ARow, TGridDrawState AState, TBrush* ABrush, TFont* AFont)

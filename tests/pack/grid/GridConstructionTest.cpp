@@ -532,3 +532,32 @@ TEST(GridUnit, TheFocusFrameFollowsWhicheverGridIsFocused)
     EXPECT_GE(a->moves, 4);
     EXPECT_EQ(b->moves, 0);
 }
+
+TEST(GridSwitches, SpreadSheetTurnsOnRangeSelectionAndEditing)
+{
+    datagrid_test::TFilledGrid<> g(4, 4);
+    g->SetSpreadSheet(true);
+    EXPECT_TRUE(g->GetSpreadSheet());
+    EXPECT_TRUE(g->GetSelectionRectangle());
+    EXPECT_TRUE(g->GetSelectionResizer());
+    EXPECT_TRUE(g->GetNavigation()->GetAllowSmartClipboard());
+    EXPECT_TRUE(g->GetOptions().Contains(goRangeSelect));
+    EXPECT_TRUE(g->GetOptions().Contains(goEditing));
+    EXPECT_TRUE(g->GetMouseActions()->GetRangeSelectAndEdit());
+}
+
+TEST(GridSwitches, SizeWithFormFollowsTheFormsSize)
+{
+    datagrid_test::TShownGrid<> g(4, 4);
+    g->SetSizeWithForm(true);
+    const int width = g->GetWidth();
+    const int height = g->GetHeight();
+    g.form->SetBounds(g.form->GetLeft(), g.form->GetTop(), g.form->GetWidth() + 50, g.form->GetHeight() + 30);
+    Application->ProcessMessages();
+    EXPECT_EQ(g->GetWidth(), width + 50);
+    EXPECT_EQ(g->GetHeight(), height + 30);
+    g->SetSizeWithForm(false);
+    g.form->SetBounds(g.form->GetLeft(), g.form->GetTop(), g.form->GetWidth() - 50, g.form->GetHeight() - 30);
+    Application->ProcessMessages();
+    EXPECT_EQ(g->GetWidth(), width + 50) << "anchored at the left and top only";
+}
