@@ -166,6 +166,19 @@ void AdvGrid_Initialize();
 void AdvGrid_Finalize();
 // comctl32 4.70 or later.
 bool AdvGrid_ComCtl470();
+// The process's format settings, one each.
+wchar_t LocaleTimeSeparator();
+wchar_t LocaleDateSeparator();
+wchar_t LocaleThousandSeparator();
+wchar_t LocaleDecimalSeparator();
+String LocaleShortDateFormat();
+String LocaleShortTimeFormat();
+String LocaleLongTimeFormat();
+// Adds WS_EX_TRANSPARENT to the window's extended style.
+void SetWindowTransparentStyle(HWND Wnd);
+// The high 32 bits of a file's fixed version (major in the high word); -1
+// when the file has no valid version block.
+int GetFileVersionMS(const String& FileName);
 UINT AdvGrid_CellsClipboardFormat();
 UINT AdvGrid_GridEditPropMessage();
 UINT AdvGrid_DTPShiftFocusMessage();

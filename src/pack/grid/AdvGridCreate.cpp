@@ -6,6 +6,7 @@
 #include "Forms.h"
 #include "PlatformProbe.h"
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -76,6 +77,36 @@ void AdvGrid_Finalize()
         OleUninitialize();
     oleStarted = false;
     FocusedGrid = nullptr;
+}
+
+wchar_t LocaleTimeSeparator() { return FormatSettings.TimeSeparator; }
+wchar_t LocaleDateSeparator() { return FormatSettings.DateSeparator; }
+wchar_t LocaleThousandSeparator() { return FormatSettings.ThousandSeparator; }
+wchar_t LocaleDecimalSeparator() { return FormatSettings.DecimalSeparator; }
+String LocaleShortDateFormat() { return FormatSettings.ShortDateFormat; }
+String LocaleShortTimeFormat() { return FormatSettings.ShortTimeFormat; }
+String LocaleLongTimeFormat() { return FormatSettings.LongTimeFormat; }
+
+void SetWindowTransparentStyle(HWND Wnd)
+{
+    SetWindowLongPtrW(Wnd, GWL_EXSTYLE, GetWindowLongPtrW(Wnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+}
+
+int GetFileVersionMS(const String& FileName)
+{
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(FileName.c_str(), &handle);
+    if (size == 0)
+        return -1;
+    std::vector<BYTE> block(size);
+    if (!GetFileVersionInfoW(FileName.c_str(), 0, size, block.data()))
+        return -1;
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&info), &length) || !info ||
+        length < sizeof(VS_FIXEDFILEINFO) || info->dwSignature != 0xFEEF04BD)
+        return -1;
+    return static_cast<int>(info->dwFileVersionMS);
 }
 
 bool AdvGrid_ComCtl470()

@@ -561,3 +561,39 @@ TEST(GridSwitches, SizeWithFormFollowsTheFormsSize)
     Application->ProcessMessages();
     EXPECT_EQ(g->GetWidth(), width + 50) << "anchored at the left and top only";
 }
+
+TEST(GridUnitRoutines, LocaleVersionAndTransparentStyle)
+{
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings.DecimalSeparator = L',';
+    FormatSettings.ThousandSeparator = L'\u00A0';
+    FormatSettings.DateSeparator = L'.';
+    FormatSettings.TimeSeparator = L'-';
+    FormatSettings.ShortDateFormat = L"dd.MM.yyyy";
+    FormatSettings.ShortTimeFormat = L"H-mm";
+    FormatSettings.LongTimeFormat = L"H-mm-ss";
+    EXPECT_EQ(LocaleDecimalSeparator(), L',');
+    EXPECT_EQ(LocaleThousandSeparator(), L'\u00A0');
+    EXPECT_EQ(LocaleDateSeparator(), L'.');
+    EXPECT_EQ(LocaleTimeSeparator(), L'-');
+    EXPECT_EQ(LocaleShortDateFormat(), L"dd.MM.yyyy");
+    EXPECT_EQ(LocaleShortTimeFormat(), L"H-mm");
+    EXPECT_EQ(LocaleLongTimeFormat(), L"H-mm-ss");
+    FormatSettings = saved;
+
+    // A system library carries a version block; a text file and a missing file do not.
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    const int kernel = GetFileVersionMS(String(system) + L"\\kernel32.dll");
+    EXPECT_NE(kernel, -1);
+    EXPECT_GE(HIWORD(static_cast<DWORD>(kernel)), 5);
+    testing_support::TempDir dir;
+    testing_support::WriteBytes(dir.File(L"plain.txt"), "no version here");
+    EXPECT_EQ(GetFileVersionMS(dir.File(L"plain.txt")), -1);
+    EXPECT_EQ(GetFileVersionMS(dir.File(L"missing.dll")), -1);
+
+    TShownGrid<> g(2, 2);
+    EXPECT_FALSE(GetWindowLongPtrW(g->GetHandle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+    SetWindowTransparentStyle(g->GetHandle());
+    EXPECT_TRUE(GetWindowLongPtrW(g->GetHandle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+}
