@@ -17,6 +17,7 @@
 #include "AdvGridFilter.h"
 #include "AdvGridFooter.h"
 #include "AdvGridHints.h"
+#include "AdvHintInfo.h"
 #include "AdvGridOverlays.h"
 #include "AdvGridLook.h"
 #include "AdvGridObjects.h"
@@ -173,6 +174,19 @@ void AdvGrid_Initialize();
 void AdvGrid_Finalize();
 // comctl32 4.70 or later.
 bool AdvGrid_ComCtl470();
+// The process's format settings, one each.
+wchar_t LocaleTimeSeparator();
+wchar_t LocaleDateSeparator();
+wchar_t LocaleThousandSeparator();
+wchar_t LocaleDecimalSeparator();
+String LocaleShortDateFormat();
+String LocaleShortTimeFormat();
+String LocaleLongTimeFormat();
+// Adds WS_EX_TRANSPARENT to the window's extended style.
+void SetWindowTransparentStyle(HWND Wnd);
+// The high 32 bits of a file's fixed version (major in the high word); -1
+// when the file has no valid version block.
+int GetFileVersionMS(const String& FileName);
 UINT AdvGrid_CellsClipboardFormat();
 UINT AdvGrid_GridEditPropMessage();
 UINT AdvGrid_DTPShiftFocusMessage();
@@ -268,6 +282,8 @@ public:
     void SetProgressAppearance(TGridProgressAppearance* Value) { FProgressAppearance->Assign(Value); }
     TSyncGrid* GetSyncGrid() const { return FSyncGrid.get(); }
     void SetSyncGrid(TSyncGrid* Value) { FSyncGrid->Assign(Value); }
+    TAdvHintInfo* GetOfficeHint() const { return FOfficeHint.get(); }
+    void SetOfficeHint(TAdvHintInfo* Value) { FOfficeHint->Assign(Value); }
     TFilter* GetFilter() const { return FFilter.get(); }
     void SetFilter(TFilter* Value) { FFilter->Assign(Value); }
     TBalloonSettings* GetBalloon() const { return FBalloonSettings.get(); }
@@ -520,6 +536,11 @@ public:
     void SetSelectionRTFKeep(bool Value) { FSelectionRTFKeep = Value; }
     bool GetSelectionResizer() const { return FSelectionResizer; }
     void SetSelectionResizer(bool Value) { FSelectionResizer = Value; }
+    // Turned on, the grid selects and edits ranges as a spreadsheet does.
+    bool GetSpreadSheet() const { return FSpreadSheet; }
+    void SetSpreadSheet(bool Value);
+    bool GetSizeWithForm() const { return FSizeWithForm; }
+    void SetSizeWithForm(bool Value);
     bool GetSelectionRectangle() const { return FSelectionRectangle; }
     void SetSelectionRectangle(bool Value) { StoreAndInvalidate(FSelectionRectangle, Value); }
     bool GetHintShowCells() const { return FHintShowCells; }
@@ -583,6 +604,8 @@ public:
     void SetXMLEncoding(const String& Value) { FXMLEncoding = Value; }
     const String& GetFloatFormat() const { return FFloatFormat; }
     void SetFloatFormat(const String& Value) { StoreAndInvalidate(FFloatFormat, Value); }
+    TFormatType GetFormatType() const { return FFormatType; }
+    void SetFormatType(TFormatType Value) { StoreAndInvalidate(FFormatType, Value); }
     const String& GetCheckTrue() const { return FCheckTrue; }
     void SetCheckTrue(const String& Value) { FCheckTrue = Value; }
     const String& GetCheckFalse() const { return FCheckFalse; }
@@ -720,6 +743,9 @@ public:
     void ResetFixedCellHighlight();
     virtual int GetVersionNr() const;
     virtual String GetVersionString() const;
+    // The published version: the packed number alone; writing it does nothing.
+    String GetVersion() const;
+    void SetVersion(const String&) {}
     virtual void RecalcAllFooters() { CalcFooter(-1); }
     virtual void RecalcFooterColumn(int ACol) { CalcFooter(ACol); }
     bool IsHoverFixedCell(int ACol, int ARow) const;
@@ -1396,6 +1422,8 @@ public:
     // The text's inset inside a cell, on all sides or only left and top.
     TPoint GetXYOffset() const { return FXYOffset; }
     void SetXYOffset(TPoint Value);
+    // Stores without repainting, for callers that repaint once afterwards.
+    void UpdateXYOffset(int X, int Y) { FXYOffset = TPoint(X, Y); }
     bool GetXYOffsetTopLeftOnly() const { return FXYOffsetTopLeftOnly; }
     void SetXYOffsetTopLeftOnly(bool Value);
     // Points added to every cell font; a resulting size of 0 becomes 1.
@@ -2154,6 +2182,7 @@ public:
     TUpdateColumnSizeEvent OnUpdateColumnSize;
     TGridHintEvent OnGridHint;
     TGridHintEvent OnGridWideHint;
+    std::function<void(TObject* Sender, int ACol, int ARow, TAdvHintInfo* OfficeHint)> OnOfficeHint;
     TCellColorEvent OnGetCellColor;
     std::function<void(TObject* Sender, TCanvas* Canvas, int ACol, int ARow, TGridDrawState AState, TRect ARect,
                        bool Printing)>
@@ -2474,6 +2503,9 @@ private:
         bool defaulted = false;
     };
     TCalcRange ColumnCalcRange(int FromRow, int ToRow) const;
+    // Set while the footer calculates over hidden rows: its range is in real
+    // rows even where its end equals the last displayed row.
+    bool FCalcRealRows = false;
     bool ColumnCalcValue(int ACol, int ARow, bool RealRows, double& Value);
     double ColumnExtreme(int ACol, int FromRow, int ToRow, bool Largest);
     double RowExtreme(int ARow, int FromCol, int ToCol, bool Largest);
@@ -2870,6 +2902,7 @@ private:
     TOwned<TControlList> FControlList;
     TOwned<TGridProgressAppearance> FProgressAppearance;
     TOwned<TSyncGrid> FSyncGrid;
+    TOwned<TAdvHintInfo> FOfficeHint;
     TOwned<TFilter> FFilter;
     TOwned<TBalloonSettings> FBalloonSettings;
     TOwned<TShowModified> FShowModified;
@@ -3279,6 +3312,8 @@ private:
     bool FExcelStyleDecimalSeparator = false;
     bool FSelectionRTFKeep = false;
     bool FSelectionResizer = false;
+    bool FSpreadSheet = false;
+    bool FSizeWithForm = false;
     bool FSelectionRectangle = false;
     bool FHintShowCells = false;
     bool FHintShowLargeText = false;
@@ -3305,6 +3340,7 @@ private:
     String FInvalidEntryText;
     String FXMLEncoding = L"ISO-8859-1";
     String FFloatFormat = L"%.2f";
+    TFormatType FFormatType = ftVCL;
     String FCheckTrue = L"Y";
     String FCheckFalse = L"N";
     wchar_t FPasswordChar = L'*';
@@ -3612,7 +3648,7 @@ public:
     int GetFixedRowEdit() const { return FFixedRowEdit; }
     // The menu a fixed cell's drop-down button pops up (not owned).
     TPopupMenu* GetFixedDropDownMenu() const { return FFixedDropDownMenu; }
-    void SetFixedDropDownMenu(TPopupMenu* Value) { FFixedDropDownMenu = Value; }
+    void SetFixedDropDownMenu(TPopupMenu* Value);
     std::function<void(TObject* Sender, int ACol, int ARow, TPopupMenu*& AMenu, bool& KeepFixedCellHighlighted)>
         OnFixedDropDownClick;
     std::function<void(TObject* Sender, int ARow, int ACol)> OnRightClickCell;

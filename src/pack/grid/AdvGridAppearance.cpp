@@ -69,6 +69,26 @@ bool TAdvStringGrid::IsFixed(int ACol, int ARow)
     return IsFixedCell(DisplColIndex(base.x), base.y);
 }
 
+void TAdvStringGrid::SetSpreadSheet(bool Value)
+{
+    FSpreadSheet = Value;
+    if (!Value)
+        return;
+    SetSelectionRectangle(true);
+    SetSelectionResizer(true);
+    FNavigation->SetAllowSmartClipboard(true);
+    SetOptions(GetOptions() + goRangeSelect + goEditing);
+    FMouseActions->SetRangeSelectAndEdit(true);
+}
+
+void TAdvStringGrid::SetSizeWithForm(bool Value)
+{
+    if (Value == FSizeWithForm)
+        return;
+    FSizeWithForm = Value;
+    SetAnchors(Value ? TAnchors{akLeft, akTop, akRight, akBottom} : TAnchors{akLeft, akTop});
+}
+
 void TAdvStringGrid::SetSelectionColorMixerFactor(int Value)
 {
     StoreAndInvalidate(FSelectionColorMixerFactor, std::clamp(Value, 0, 100));

@@ -39,7 +39,7 @@ void TAdvStringGrid::PrepareCellFont(int ACol, int ARow, TFont* AFont)
     AFont->Assign(fixed ? FFixedFont.get() : GetFont());
     // The cell's own font settings and the colour event apply as in painting.
     TOwned<TBrush> brush(New<TBrush>());
-    DoGetCellColor(ACol, ARow, fixed ? TGridDrawState{gdFixed} : TGridDrawState{}, brush.get(), AFont);
+    DoGetCellColor(RealColIndex(ACol), ARow, fixed ? TGridDrawState{gdFixed} : TGridDrawState{}, brush.get(), AFont);
     if (FZoomFactor != 0) {
         const int size = AFont->GetSize() + FZoomFactor;
         AFont->SetSize(size == 0 ? 1 : size);

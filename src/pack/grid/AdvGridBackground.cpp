@@ -180,7 +180,7 @@ void TAdvStringGrid::PaintDesignHelper()
         canvas->GetFont()->SetStyle(style);
         canvas->TextOut(x, y, text);
     };
-    line(0, box.left + 4, box.top + 4, L"Quick config [v" + GetVersionString() + L"]");
+    line(0, box.left + 4, box.top + 4, L"Quick config [v" + GetVersion() + L"]");
     if (HBITMAP close = LoadBitmapW(HInstance(), L"ASGCLOSE")) {
         const TBitmapHandle owned(close);
         const TMemoryDC memory(canvas->GetHandle());

@@ -47,7 +47,7 @@ TAdvStringGrid::TCalcRange TAdvStringGrid::ColumnCalcRange(int FromRow, int ToRo
     range.from = FromRow;
     range.to = ToRow;
     // A range past the shown rows addresses real rows, hidden ones too.
-    range.realRows = ToRow > GetRowCount() - 1;
+    range.realRows = FCalcRealRows || ToRow > GetRowCount() - 1;
     return range;
 }
 

@@ -362,6 +362,17 @@ void TAdvStringGrid::Notification(TComponent* AComponent, TOperation Operation)
         FCombobox = nullptr;
     if (Operation == opRemove && AComponent == FToolBarPopup)
         FToolBarPopup = nullptr;
+    if (Operation == opRemove && AComponent == FFixedDropDownMenu)
+        FFixedDropDownMenu = nullptr;
+    if (Operation == opRemove && !Destroying() && FSyncGrid && AComponent == FSyncGrid->GetGrid())
+        FSyncGrid->SetGrid(nullptr);
+}
+
+void TAdvStringGrid::SetFixedDropDownMenu(TPopupMenu* Value)
+{
+    FFixedDropDownMenu = Value;
+    if (Value)
+        Value->FreeNotification(this);
 }
 
 TIntList* TAdvStringGrid::GetMultiImageList(int ACol, int ARow)

@@ -6,6 +6,7 @@
 #include "Forms.h"
 #include "PlatformProbe.h"
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -76,6 +77,36 @@ void AdvGrid_Finalize()
         OleUninitialize();
     oleStarted = false;
     FocusedGrid = nullptr;
+}
+
+wchar_t LocaleTimeSeparator() { return FormatSettings.TimeSeparator; }
+wchar_t LocaleDateSeparator() { return FormatSettings.DateSeparator; }
+wchar_t LocaleThousandSeparator() { return FormatSettings.ThousandSeparator; }
+wchar_t LocaleDecimalSeparator() { return FormatSettings.DecimalSeparator; }
+String LocaleShortDateFormat() { return FormatSettings.ShortDateFormat; }
+String LocaleShortTimeFormat() { return FormatSettings.ShortTimeFormat; }
+String LocaleLongTimeFormat() { return FormatSettings.LongTimeFormat; }
+
+void SetWindowTransparentStyle(HWND Wnd)
+{
+    SetWindowLongPtrW(Wnd, GWL_EXSTYLE, GetWindowLongPtrW(Wnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+}
+
+int GetFileVersionMS(const String& FileName)
+{
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(FileName.c_str(), &handle);
+    if (size == 0)
+        return -1;
+    std::vector<BYTE> block(size);
+    if (!GetFileVersionInfoW(FileName.c_str(), 0, size, block.data()))
+        return -1;
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&info), &length) || !info ||
+        length < sizeof(VS_FIXEDFILEINFO) || info->dwSignature != 0xFEEF04BD)
+        return -1;
+    return static_cast<int>(info->dwFileVersionMS);
 }
 
 bool AdvGrid_ComCtl470()
@@ -153,6 +184,7 @@ void TAdvStringGrid::CreateOwnedObjects()
     FControlList.reset(New<TControlList>());
     FProgressAppearance.reset(New<TGridProgressAppearance>());
     FSyncGrid.reset(New<TSyncGrid>(this));
+    FOfficeHint.reset(New<TAdvHintInfo>());
     SetRowCount(10);
     SetBounds(GetLeft(), GetTop(), 400, 250);
 
@@ -338,6 +370,7 @@ void TAdvStringGrid::Assign(TPersistent* Source)
     FShowModified->Assign(s->FShowModified.get());
     FControlLook->Assign(s->FControlLook.get());
     FBalloonSettings->Assign(s->FBalloonSettings.get());
+    FOfficeHint->Assign(s->FOfficeHint.get());
     FFixedRowAlways = s->FFixedRowAlways;
     SetColCount(s->GetColCount());
     SetRowCount(s->GetRowCount());
@@ -439,6 +472,11 @@ void TAdvStringGrid::CreateWnd()
 {
     if (Destroying())
         return;
+    // Slim scrollers set before the window existed: the window is made
+    // without system bars rather than remade at once.
+    const bool metro = FScrollType == ssMetro && !DesignTime() && GetParent();
+    if (metro)
+        SetScrollBars(ssNone);
     TBaseGrid::CreateWnd();
     if (FDragDropSettings->GetOleDropTarget() && !DesignTime())
         RegisterOleDropTarget(true);
@@ -455,6 +493,8 @@ void TAdvStringGrid::CreateWnd()
         }
         if (FBalloonSettings->GetEnable())
             BalloonInit();
+        if (metro)
+            MetroControls(true);
     }
     FFooterPanel->SetParent(this);
     FSearchPanel->SetParent(this);
@@ -468,6 +508,10 @@ void TAdvStringGrid::CreateWnd()
         GetFont()->SetName(L"Tahoma");
     FIsWinXP = FIsWinXP && PlatformProbe().ThemeActive;
     InitMouseWheel(true);
+    if ((FScrollType == ssFlat || FScrollType == ssEncarta) && !LoadingNow()) {
+        FlatInit();
+        FlatApplyAll();
+    }
     if (FLoaded && FAutoThemeAdapt && !DesignTime())
         WatchOfficeTheme(true);
     if (FColumnSize->GetSave())

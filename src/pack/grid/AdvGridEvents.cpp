@@ -87,30 +87,37 @@ void TAdvStringGrid::DoColumnAutoSized(int ACol, int& AWidth) { Fire(OnUpdateCol
 
 void TAdvStringGrid::DoGridHint(int ACol, int ARow, String& WideHint, String& Hint)
 {
-    Fire(OnGridHint, this, ARow, ACol, Hint);
+    if (OnGridHint) {
+        OnGridHint(this, ARow, ACol, Hint);
+        FOfficeHint->GetNotes()->SetText(Hint);
+    }
     if (OnGridWideHint) {
         OnGridWideHint(this, ARow, ACol, WideHint);
         if (!WideHint.empty())
             Hint = PackWideText(WideHint);
     }
+    Fire(OnOfficeHint, this, ACol, ARow, FOfficeHint.get());
 }
 
 void TAdvStringGrid::DoGetCellColor(int ACol, int ARow, TGridDrawState AState, TBrush* ABrush, TFont* AFont)
 {
+    // ACol is a real column: the cell properties are found by it, while the
+    // current cell and the fixed band are counted on screen.
     if (FActiveCellShow) {
-        const bool rowHeader = ARow == GetRow() && GetFixedCols() > 0 && ACol + 1 == GetFixedCols();
-        const bool colHeader = ACol == GetCol() && GetFixedRows() > 0 && ARow + 1 == GetFixedRows();
+        const int displayCol = DisplColIndex(ACol);
+        const bool rowHeader = ARow == GetRow() && GetFixedCols() > 0 && displayCol + 1 == GetFixedCols();
+        const bool colHeader = displayCol == GetCol() && GetFixedRows() > 0 && ARow + 1 == GetFixedRows();
         if (rowHeader || colHeader) {
             AFont->Assign(FActiveCellFont.get());
             ABrush->SetColor(FActiveCellColor);
         }
     }
-    if (HasCellProperties(RealColIndex(ACol), ARow)) {
-        TCellProperties* props = GetCellProperties(RealColIndex(ACol), ARow);
+    if (HasCellProperties(ACol, ARow)) {
+        TCellProperties* props = GetCellProperties(ACol, ARow);
         // Graphics that cover the cell (progress bars, pictures, buttons)
         // keep the painter's brush; small glyphs beside the text show the
         // cell's own colour.
-        const TCellGraphic* graphic = GetCellGraphic(RealColIndex(ACol), ARow);
+        const TCellGraphic* graphic = GetCellGraphic(ACol, ARow);
         // An object of another class in the graphic slot covers the cell too.
         const bool foreign = !graphic && props->GetGraphicObject();
         const TCellType kind = graphic ? graphic->GetCellType() : ctEmpty;
@@ -132,6 +139,18 @@ void TAdvStringGrid::DoGetCellColor(int ACol, int ARow, TGridDrawState AState, T
 
 void TAdvStringGrid::DoGetCellBorder(int ACol, int ARow, TPen* APen, TCellBorders& Borders)
 {
+    // Column 0 carries the node button: its lines would cut through it.
+    const TGrouping* grouping = FGrouping.get();
+    if (ACol > 0 && grouping->GetHeaderUnderline() && IsNode(ARow)) {
+        Borders = TCellBorders{cbBottom};
+        APen->SetColor(grouping->GetHeaderLineColor());
+        APen->SetWidth(grouping->GetHeaderLineWidth());
+    }
+    if (ACol > 0 && grouping->GetSummaryLine() && IsSummary(ARow)) {
+        Borders = TCellBorders{cbTop};
+        APen->SetColor(grouping->GetSummaryLineColor());
+        APen->SetWidth(grouping->GetSummaryLineWidth());
+    }
     Fire(OnGetCellBorder, this, ARow, ACol, APen, Borders);
 }
 
@@ -315,6 +334,11 @@ void TAdvStringGrid::GetDisplText(int ACol, int ARow, String& Value)
     TBaseGrid::GetDisplText(ACol, ARow, Value);
     if (FURLShowInText)
         Value = LinkFirstAddress(Value);
+    if (ACol == 1 && FGrouping->GetShowGroupCount() && IsNode(ARow)) {
+        const int count = GetNodeSpan(ARow) - GetSubNodeCount(ARow) - 1;
+        const String& format = FGrouping->GetGroupCountFormat();
+        Value += format.empty() ? L" (" + IntToStr(count) + L")" : Format(format, {count});
+    }
 }
 
 void TAdvStringGrid::LastRowChanged()

@@ -116,6 +116,8 @@ void TAdvStringGrid::CalcFooterColumns(int ACol)
         return;
     const int footerRow = GetRowCount() - 1;
     const int h = footer->GetCalculateHiddenRows() ? NumHiddenRows() : 0;
+    FCalcRealRows = h > 0;
+    const TScopeExit displayRows([this] { FCalcRealRows = false; });
     const int first = ACol == -1 ? 0 : ACol;
     const int last = ACol == -1 ? TotalColCount() - 1 : ACol;
     for (int c = first; c <= last; ++c) {

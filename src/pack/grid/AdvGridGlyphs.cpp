@@ -474,6 +474,16 @@ void TAdvStringGrid::DrawNodeGlyph(TCanvas* Canvas, TRect R, TCellGraphic* Graph
     if (node->GetNodeType() == cn3D) {
         brush->SetColor(node->GetColor());
         FillRectColor(Canvas, R, node->GetColor());
+        // A raised frame just inside the filled area; the box sits within it.
+        pen->SetWidth(1);
+        pen->SetColor(clWhite);
+        Canvas->MoveTo(R.left, R.bottom - 1);
+        Canvas->LineTo(R.left, R.top);
+        Canvas->LineTo(R.right - 1, R.top);
+        pen->SetColor(0x808080);
+        Canvas->LineTo(R.right - 1, R.bottom - 1);
+        Canvas->LineTo(R.left - 1, R.bottom - 1);
+        InflateRect(&R, -1, -1);
     }
     const int top = R.top + (height - 8) / 2;
     const TRect box(R.left + 4, top, R.left + 12, top + 8);

@@ -284,10 +284,10 @@ String TAdvStringGrid::HTMLCellStyle(int ACol, int ARow, bool Fixed)
     TGridDrawState state;
     if (Fixed)
         state << gdFixed;
-    DoGetCellColor(ACol, ARow, state, brush.get(), font.get());
+    const int real = RealColIndex(ACol);
+    DoGetCellColor(real, ARow, state, brush.get(), font.get());
     const TColor background = Fixed ? GetFixedColor() : brush->GetColor();
 
-    const int real = RealColIndex(ACol);
     TAlignment align = FDefaultAlignment;
     TVAlignment valign = FVAlignment;
     if (FAutoNumAlign) {

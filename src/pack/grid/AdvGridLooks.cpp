@@ -250,7 +250,7 @@ void TAdvStringGrid::SetLook(TGridLook Value)
         }
         break;
     }
-    FScrollType = ssNormal;
+    SetScrollType(ssNormal);
     if (Value != glCustom)
         SetBorderColor(0xB99D7F);
     Invalidate();

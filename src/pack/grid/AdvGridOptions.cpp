@@ -1,6 +1,7 @@
 // The grid's option objects: keyboard, mouse, search bar, bands, the grid
 // kept in step and the focus frame.
 #include "AdvGridOptions.h"
+#include "Grids.h"
 
 
 // ---------------------------------------------------------------------------
@@ -379,8 +380,12 @@ void TBands::Assign(TPersistent* Source)
 
 void TSyncGrid::SetGrid(TStringGrid* Value)
 {
-    if (Value != owner_)
-        grid_ = Value;
+    if (Value == owner_)
+        return;
+    grid_ = Value;
+    // The owner forgets a synced grid freed before it (its removal notice).
+    if (grid_ && owner_)
+        grid_->FreeNotification(owner_);
 }
 
 void TSyncGrid::Assign(TPersistent* Source)

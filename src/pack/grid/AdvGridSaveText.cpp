@@ -3,6 +3,7 @@
 #include "AdvGrid.h"
 #include "AdvUtil.h"
 #include "HTMLUtils.h"
+#include "asgxlsfmt.h"
 #include <richedit.h>
 #include <cwchar>
 
@@ -93,6 +94,26 @@ void TAdvStringGrid::GetCellTextForSave(int ACol, int ARow, String& Text)
 void TAdvStringGrid::FormatCellText(int ACol, int ARow, String& Text)
 {
     Text = ExportCell(ACol, ARow);
+    if (!OnGetFloatFormat)
+        return;
+    const Byte kind = DetectValueKind(Trim(Text));
+    if (kind != vkInteger && kind != vkFloat && kind != vkFloatExponent)
+        return;
+    String format = FFloatFormat;
+    bool isFloat = true;
+    OnGetFloatFormat(this, ACol, ARow, isFloat, format);
+    if (!isFloat || format.empty())
+        return;
+    // A format the value does not fit leaves the text as it is.
+    try {
+        if (FFormatType == ftExcel)
+            Text = FormatExcelValue(Variant(GetFloatCell(ACol, ARow)), format);
+        else if (format.find(L'd') == String::npos && format.find(L'x') == String::npos)
+            Text = Format(format, {GetFloatCell(ACol, ARow)});
+        else
+            Text = Format(format, {GetIntegerCell(ACol, ARow)});
+    } catch (const Exception&) {
+    }
 }
 
 void TAdvStringGrid::LoadCellText(int ACol, int ARow, const String& Text)

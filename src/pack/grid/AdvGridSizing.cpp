@@ -51,31 +51,29 @@ void TAdvStringGrid::StretchNow(int StretchCol, int Width)
         StretchCol = count - 1;
     FIsColChanging = true;
     const TScopeExit done([this] { FIsColChanging = false; });
-    // Every column takes its line besides its width, so that the columns
-    // end exactly at Width.
-    const int line = GetGridLineWidth();
-
+    // The grid's lines are drawn inside its cells: the columns lie side by
+    // side and their widths alone reach Width.
     if (count == 1) {
-        SetColWidths(0, std::max(0, Width - line));
+        SetColWidths(0, std::max(0, Width));
     } else if (FColumnSize->GetStretchAll()) {
         const int normal = count - GetFixedCols() - FFixedRightCols;
         if (normal > 0) {
             int rest = Width;
             for (int c = 0; c < GetFixedCols(); ++c)
-                rest -= GetColWidths(c) + line;
+                rest -= GetColWidths(c);
             for (int c = count - FFixedRightCols; c < count; ++c)
-                rest -= GetColWidths(c) + line;
-            rest = std::max(0, rest - normal * line);
+                rest -= GetColWidths(c);
+            rest = std::max(0, rest);
             const int share = rest / normal;
             const int extra = rest % normal;
             for (int i = 0; i < normal; ++i)
                 SetColWidths(GetFixedCols() + i, share + (i < extra ? 1 : 0));
         }
     } else {
-        int others = line;
+        int others = 0;
         for (int c = 0; c < count; ++c)
             if (c != StretchCol)
-                others += GetColWidths(c) + line;
+                others += GetColWidths(c);
         if (others < Width)
             SetColWidths(StretchCol, Width - others);
         else if (GetLeftCol() == GetFixedCols())

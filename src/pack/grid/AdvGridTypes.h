@@ -15,6 +15,7 @@ enum TGridLook {
     glStandard, glSoft, glClassic, glPack, glXP, glListView, glVista, glWin7, glOffice2007, glCustom
 };
 enum TScrollType { ssNormal, ssFlat, ssEncarta, ssMetro };
+enum TFormatType { ftVCL, ftExcel };
 enum TDragScrollDirection { dsdUp, dsdDown, dsdLeft, dsdRight };
 using TDragScrollDirections = Set<TDragScrollDirection>;
 enum TXPColorScheme { xpNone, xpBlue, xpGreen, xpGray, vistaAero };

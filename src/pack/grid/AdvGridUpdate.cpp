@@ -309,9 +309,14 @@ int TAdvStringGrid::GetVersionNr() const
     return (7 << 24) | (8 << 16) | (7 << 8) | 0;
 }
 
-String TAdvStringGrid::GetVersionString() const
+String TAdvStringGrid::GetVersion() const
 {
     const int nr = GetVersionNr();
     return IntToStr((nr >> 24) & 0xFF) + L"." + IntToStr((nr >> 16) & 0xFF) + L"." + IntToStr((nr >> 8) & 0xFF) +
-           L"." + IntToStr(nr & 0xFF) + L" Nov, 2015";
+           L"." + IntToStr(nr & 0xFF);
+}
+
+String TAdvStringGrid::GetVersionString() const
+{
+    return GetVersion() + L" Nov, 2015";
 }

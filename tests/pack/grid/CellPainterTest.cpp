@@ -593,6 +593,40 @@ TEST_F(CellPainter, NodeLinesFollowTheNodeState)
     }
 }
 
+// A 3D node fills its place in the node colour inside a raised frame.
+TEST_F(CellPainter, ThreeDimensionalNodesSitInARaisedFrame)
+{
+    constexpr COLORREF NodeColour = RGB(0x40, 0xC0, 0xC0);
+    TCellNode* node = grid->GetCellNode();
+    node->SetShowTree(false);
+    node->SetColor(NodeColour);
+    grid->AddNode(1, 3);
+    const auto scan = [&](const TPicture& p) {
+        struct {
+            int fillLeft = -1, fillBottom = -1;
+        } found;
+        const int middle = RH + RH / 2;
+        for (int x = 0; x < CW && found.fillLeft < 0; ++x)
+            if (p.Pixel(x, middle) == NodeColour)
+                found.fillLeft = x;
+        if (found.fillLeft >= 0)
+            for (int y = middle; y < 2 * RH; ++y)
+                if (p.Pixel(found.fillLeft + 1, y) == NodeColour)
+                    found.fillBottom = y;
+        return found;
+    };
+    // Not white, so that the frame's light edge shows against the cell.
+    grid->SetColor(RGB(0xF0, 0xE0, 0xD0));
+    node->SetNodeType(cn3D);
+    grid->Invalidate();
+    const TPicture p = Paint();
+    const auto found = scan(p);
+    ASSERT_GE(found.fillLeft, 1);
+    EXPECT_EQ(p.Pixel(found.fillLeft - 1, RH + RH / 2), RGB(255, 255, 255)) << "the left edge is light";
+    ASSERT_GE(found.fillBottom, 0);
+    EXPECT_EQ(p.Pixel(found.fillLeft + 1, found.fillBottom + 1), RGB(0x80, 0x80, 0x80)) << "the bottom edge is dark";
+}
+
 // A cell button under the mouse is hot; elsewhere in its cell, or once the
 // mouse has left the grid, it is not.
 TEST_F(CellPainter, TheButtonUnderTheMouseIsHot)
@@ -871,6 +905,78 @@ TEST_F(CellPainter, IconsStripsPicturesButtonsRadiosRotatedTextAndObjects)
     EXPECT_EQ(p.Pixel(CW + 50, 5 * RH + 12), RGB(0, 0, 255));
     EXPECT_NE(p.Pixel(2 * CW + 50, 5 * RH + 12), RGB(0, 0, 255));
     grid->SetGridImages(nullptr);
+}
+
+// Right of a hidden column every cell still shows its own colours: real
+// column c holds brush 0x0000(10c) and font 0x(10c)0000, and the header of
+// the current column shows the active-cell colour.
+TEST_F(CellPainter, CellsRightOfHiddenColumnsKeepTheirOwnColours)
+{
+    const std::vector<std::vector<int>> hiddenSets = {{1}, {1, 2}};
+    for (const std::vector<int>& hidden : hiddenSets) {
+        SCOPED_TRACE(testing::Message() << hidden.size() << " hidden");
+        grid->SetLook(glStandard);
+        grid->UnHideColumnsAll();
+        for (int c = 0; c < 6; ++c) {
+            grid->SetCells(c, 0, L"");
+            grid->SetCells(c, 2, L"WWWW");
+            grid->SetCellBrushColor(c, 2, RGB(0, 0, 0x40 + 0x10 * c));
+            grid->SetCellFontColor(c, 2, RGB(0x40 + 0x10 * c, 0, 0));
+        }
+        for (int c : hidden)
+            grid->HideColumn(c);
+        grid->SetActiveCellShow(true);
+        grid->SetActiveCellColor(RGB(0x12, 0x34, 0x56));
+        grid->SetCol(3);
+        grid->SetRow(5);
+        const TPicture p = Paint();
+        for (int d = 1; d < grid->GetColCount(); ++d) {
+            const int real = grid->RealColIndex(d);
+            SCOPED_TRACE(testing::Message() << "display column " << d << ", real " << real);
+            EXPECT_EQ(p.Pixel(CW * d + CW - 6, 2 * RH + 3), RGB(0, 0, 0x40 + 0x10 * real));
+            EXPECT_TRUE(p.Has(Cell(d, 2), RGB(0x40 + 0x10 * real, 0, 0)));
+            EXPECT_EQ(p.Pixel(CW * d + CW - 6, 3) == RGB(0x12, 0x34, 0x56), d == 3);
+        }
+    }
+}
+
+// A formatted number shows exactly as the same text written into a cell.
+TEST_F(CellPainter, NumbersShowInTheirFloatFormat)
+{
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings.DecimalSeparator = L'.';
+    FormatSettings.ThousandSeparator = L',';
+    grid->SetCells(1, 1, L"1234.5");
+    grid->SetCells(1, 2, L"1,234.50");
+    grid->SetCells(1, 3, L"1234.5");
+    grid->SetCells(2, 1, L"1234.5");
+    grid->SetCells(2, 2, L"1234.500");
+    grid->SetFormatType(ftExcel);
+    grid->OnGetFloatFormat = [](TObject*, int ACol, int ARow, bool& IsFloat, String& Format) {
+        IsFloat = ARow == 1;
+        if (ACol == 1)
+            Format = L"#,##0.00";
+        else
+            Format = L"%.3f";
+    };
+    const auto cellPixels = [](const TPicture& p, int c, int r) {
+        std::vector<COLORREF> pixels;
+        for (int y = RH * r + 2; y < RH * r + RH - 2; ++y)
+            for (int x = CW * c + 2; x < CW * c + CW - 2; ++x)
+                pixels.push_back(p.Pixel(x, y));
+        return pixels;
+    };
+    {
+        const TPicture p = Paint();
+        EXPECT_EQ(cellPixels(p, 1, 1), cellPixels(p, 1, 2));
+        EXPECT_NE(cellPixels(p, 1, 1), cellPixels(p, 1, 3)) << "the unformatted number differs";
+    }
+    grid->SetFormatType(ftVCL);
+    {
+        const TPicture p = Paint();
+        EXPECT_EQ(cellPixels(p, 2, 1), cellPixels(p, 2, 2));
+    }
+    FormatSettings = saved;
 }
 
 } // namespace

@@ -86,6 +86,34 @@ TEST(FloatingFooter, AddedRowsGoAboveTheFooterRow)
     EXPECT_DOUBLE_EQ(g->GetFloatCell(1, 12), 60) << "the new row counts in the footer";
 }
 
+TEST(FloatingFooter, HiddenRowsCountOnceWhenAskedAndNeverOtherwise)
+{
+    struct Case {
+        std::vector<int> hidden;
+        bool calculateHidden;
+        double sum, count;
+    };
+    // Rows 1 .. 10 hold 1 .. 10; rows 3 and 7 hide.
+    const Case cases[] = {
+        {{}, true, 55, 10},     {{3}, true, 55, 10},     {{3, 7}, true, 55, 10},
+        {{}, false, 55, 10},    {{3}, false, 52, 9},     {{3, 7}, false, 45, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hidden.size() << " hidden, calculated " << c.calculateHidden);
+        TFooterGrid g;
+        g->GetFloatingFooter()->SetCalculateHiddenRows(c.calculateHidden);
+        for (auto it = c.hidden.rbegin(); it != c.hidden.rend(); ++it)
+            g->HideRow(*it);
+        const int footerRow = g->GetRowCount() - 1;
+        // A stale value in the footer row must not count.
+        g->SetCells(1, footerRow, L"1000");
+        g->GetFloatingFooter()->SetColumnCalc(1, acSUM);
+        EXPECT_DOUBLE_EQ(g->GetFloatCell(1, footerRow), c.sum);
+        g->GetFloatingFooter()->SetColumnCalc(2, acCOUNT);
+        EXPECT_DOUBLE_EQ(g->GetFloatCell(2, footerRow), c.count);
+    }
+}
+
 TEST(FloatingFooter, PreviewStylesAddOneRowAndTakeItBack)
 {
     TFilledGrid<> g(4, 6);

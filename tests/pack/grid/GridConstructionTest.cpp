@@ -150,6 +150,7 @@ const Default GridDefaults[] = {
     DEF("footer panel align", g->GetFooterPanel()->GetAlign(), alBottom),
     DEF("search panel height", g->GetSearchPanel()->GetHeight(), 0),
     DEF("version", g->GetVersionString(), L"7.8.7.0 Nov, 2015"),
+    DEF("published version", g->GetVersion(), L"7.8.7.0"),
 };
 
 #undef DEF
@@ -530,4 +531,69 @@ TEST(GridUnit, TheFocusFrameFollowsWhicheverGridIsFocused)
     FocusedGrid = nullptr;
     EXPECT_GE(a->moves, 4);
     EXPECT_EQ(b->moves, 0);
+}
+
+TEST(GridSwitches, SpreadSheetTurnsOnRangeSelectionAndEditing)
+{
+    datagrid_test::TFilledGrid<> g(4, 4);
+    g->SetSpreadSheet(true);
+    EXPECT_TRUE(g->GetSpreadSheet());
+    EXPECT_TRUE(g->GetSelectionRectangle());
+    EXPECT_TRUE(g->GetSelectionResizer());
+    EXPECT_TRUE(g->GetNavigation()->GetAllowSmartClipboard());
+    EXPECT_TRUE(g->GetOptions().Contains(goRangeSelect));
+    EXPECT_TRUE(g->GetOptions().Contains(goEditing));
+    EXPECT_TRUE(g->GetMouseActions()->GetRangeSelectAndEdit());
+}
+
+TEST(GridSwitches, SizeWithFormFollowsTheFormsSize)
+{
+    datagrid_test::TShownGrid<> g(4, 4);
+    g->SetSizeWithForm(true);
+    const int width = g->GetWidth();
+    const int height = g->GetHeight();
+    g.form->SetBounds(g.form->GetLeft(), g.form->GetTop(), g.form->GetWidth() + 50, g.form->GetHeight() + 30);
+    Application->ProcessMessages();
+    EXPECT_EQ(g->GetWidth(), width + 50);
+    EXPECT_EQ(g->GetHeight(), height + 30);
+    g->SetSizeWithForm(false);
+    g.form->SetBounds(g.form->GetLeft(), g.form->GetTop(), g.form->GetWidth() - 50, g.form->GetHeight() - 30);
+    Application->ProcessMessages();
+    EXPECT_EQ(g->GetWidth(), width + 50) << "anchored at the left and top only";
+}
+
+TEST(GridUnitRoutines, LocaleVersionAndTransparentStyle)
+{
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings.DecimalSeparator = L',';
+    FormatSettings.ThousandSeparator = L'\u00A0';
+    FormatSettings.DateSeparator = L'.';
+    FormatSettings.TimeSeparator = L'-';
+    FormatSettings.ShortDateFormat = L"dd.MM.yyyy";
+    FormatSettings.ShortTimeFormat = L"H-mm";
+    FormatSettings.LongTimeFormat = L"H-mm-ss";
+    EXPECT_EQ(LocaleDecimalSeparator(), L',');
+    EXPECT_EQ(LocaleThousandSeparator(), L'\u00A0');
+    EXPECT_EQ(LocaleDateSeparator(), L'.');
+    EXPECT_EQ(LocaleTimeSeparator(), L'-');
+    EXPECT_EQ(LocaleShortDateFormat(), L"dd.MM.yyyy");
+    EXPECT_EQ(LocaleShortTimeFormat(), L"H-mm");
+    EXPECT_EQ(LocaleLongTimeFormat(), L"H-mm-ss");
+    FormatSettings = saved;
+
+    // A system library carries a version block; a text file and a missing file do not.
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    const int kernel = GetFileVersionMS(String(system) + L"\\kernel32.dll");
+    EXPECT_NE(kernel, -1);
+    EXPECT_GE(HIWORD(static_cast<DWORD>(kernel)), 5);
+    testing_support::TempDir dir;
+    testing_support::WriteBytes(dir.File(L"plain.txt"), "no version here");
+    EXPECT_EQ(GetFileVersionMS(dir.File(L"plain.txt")), -1);
+    EXPECT_EQ(GetFileVersionMS(dir.File(L"missing.dll")), -1);
+
+    TShownGrid<> g(2, 2);
+    EXPECT_FALSE(GetWindowLongPtrW(g->GetHandle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+    SetWindowTransparentStyle(g->GetHandle());
+    EXPECT_TRUE(GetWindowLongPtrW(g->GetHandle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
 }

@@ -240,6 +240,21 @@ TEST_F(Dispatch, HintsAndFilterEdits)
     g->DoGridHint(2, 3, wide, hint);
     EXPECT_EQ(hint, PackWideText(L"\u0416")) << "a wide hint replaces the hint, packed";
 
+    // The office hint carries the cell's hint as its notes and goes to its own event.
+    g->OnGridWideHint = nullptr;
+    std::vector<String> offered;
+    g->OnOfficeHint = [&](TObject*, int c, int r, TAdvHintInfo* info) {
+        EXPECT_EQ(info, g->GetOfficeHint());
+        offered.push_back(IntToStr(c) + L"," + IntToStr(r) + L":" + Trim(info->GetNotes()->GetText()));
+    };
+    g->DoGridHint(2, 4, wide, hint);
+    EXPECT_EQ(offered, std::vector<String>{L"2,4:cell 2,4"});
+    TOwned<TDispatchGrid> copy(New<TDispatchGrid>(nullptr));
+    g->GetOfficeHint()->SetTitle(L"Title");
+    copy->Assign(g.grid);
+    EXPECT_EQ(copy->GetOfficeHint()->GetTitle(), L"Title");
+    EXPECT_NE(copy->GetOfficeHint(), g->GetOfficeHint());
+
     EXPECT_FALSE(g->DoHasFilterEdit(2, 1));
     g->GetFilterEdit()->SetEnabled(true);
     g->GetFilterEdit()->SetRow(1);

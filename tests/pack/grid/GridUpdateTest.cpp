@@ -281,12 +281,8 @@ TEST(GridResize, AStretchedColumnFillsTheClientWidth)
     TShownGrid<> g(4, 5);
     for (int c = 0; c < 4; ++c)
         g->SetColWidths(c, 60);
-    auto filled = [&] {
-        int right = 0;
-        for (int c = 0; c < 4; ++c)
-            right += g->GetColWidths(c) + g->GetGridLineWidth();
-        return right;
-    };
+    // Where the last column ends on screen.
+    auto filled = [&] { return g->CellRect(3, 1).right; };
     g->GetColumnSize()->SetStretchColumn(2);
     g->GetColumnSize()->SetStretch(true);
     EXPECT_EQ(filled(), g->GetClientWidth());

@@ -5,6 +5,7 @@
 // grouped.
 #include "DataGridSupport.h"
 #include "SysUtils.h"
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace datagrid_test;
@@ -534,4 +535,66 @@ TEST(Grouping, HandlersTheGroupingRunsFindTheGridBusy)
     PaintTarget = nullptr;
     DestroyWindow(hwnd);
     UnregisterClassW(wc.lpszClassName, wc.hInstance);
+}
+
+TEST(GroupingDisplay, HeadersShowTheirCountAndTheLinesTheGroupingAsksFor)
+{
+    TShownGrid<> g(5, 6);
+    const wchar_t* groups[] = {L"A", L"A", L"A", L"A", L"B"};
+    for (int r = 1; r <= 5; ++r) {
+        g->SetCells(1, r, L"n" + IntToStr(r));
+        g->SetCells(2, r, groups[r - 1]);
+    }
+    TGrouping* grouping = g->GetGrouping();
+    grouping->SetSummary(true);
+    g->Group(2);
+    ASSERT_EQ(Layout(g.grid, 1),
+              (std::vector<String>{L"H A", L"- n1", L"- n2", L"- n3", L"- n4", L"S ", L"H B", L"- n5", L"S "}));
+    EXPECT_EQ(g->GetCellText(1, 1), L"A") << "no count unless asked";
+    grouping->SetShowGroupCount(true);
+    EXPECT_EQ(g->GetCellText(1, 1), L"A (4)");
+    EXPECT_EQ(g->GetCellText(1, 7), L"B (1)");
+    EXPECT_EQ(g->GetCellText(1, 2), L"n1") << "plain rows keep their text";
+    EXPECT_EQ(g->GetCellText(2, 1), g->GetCells(2, 1)) << "only the first column after the node column counts";
+    grouping->SetGroupCountFormat(L" [%d rows]");
+    EXPECT_EQ(g->GetCellText(1, 1), L"A [4 rows]");
+
+    // The lines as the painter receives them for each cell.
+    struct Line {
+        TCellBorders borders;
+        TColor color;
+        int width;
+    };
+    std::map<std::pair<int, int>, Line> painted;
+    g->OnGetCellBorder = [&](TObject*, int ARow, int ACol, TPen* APen, TCellBorders& Borders) {
+        painted[{ACol, ARow}] = {Borders, APen->GetColor(), APen->GetWidth()};
+    };
+    grouping->SetHeaderUnderline(true);
+    grouping->SetHeaderLineColor(clRed);
+    grouping->SetHeaderLineWidth(2);
+    grouping->SetSummaryLine(true);
+    grouping->SetSummaryLineColor(clBlue);
+    grouping->SetSummaryLineWidth(3);
+    g->Repaint();
+    struct Expected {
+        int col, row;
+        TCellBorders borders;
+        TColor color;
+        int width;
+    };
+    const Expected cases[] = {
+        {1, 1, TCellBorders{cbBottom}, clRed, 2}, {3, 7, TCellBorders{cbBottom}, clRed, 2},
+        {2, 6, TCellBorders{cbTop}, clBlue, 3},
+    };
+    for (const Expected& e : cases) {
+        ASSERT_TRUE(painted.count({e.col, e.row})) << e.col << "," << e.row;
+        const Line& l = painted[{e.col, e.row}];
+        EXPECT_EQ(l.borders, e.borders) << e.col << "," << e.row;
+        EXPECT_EQ(l.color, e.color) << e.col << "," << e.row;
+        EXPECT_EQ(l.width, e.width) << e.col << "," << e.row;
+    }
+    for (const std::pair<int, int> plain : {std::pair{0, 1}, std::pair{0, 6}, std::pair{1, 2}}) {
+        ASSERT_TRUE(painted.count(plain));
+        EXPECT_TRUE(painted[plain].borders.Empty()) << plain.first << "," << plain.second;
+    }
 }

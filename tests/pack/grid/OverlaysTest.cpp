@@ -446,6 +446,41 @@ TEST(Overlays, DesignBoxWhileDesigning)
         EXPECT_EQ(MenuSeen.checked, 1) << "the current look is checked";
         EXPECT_EQ(g->GetLook(), glWin7) << "command 8 less one";
     }
+    {
+        // The title line's ink ends where the same font's "Quick config
+        // [v7.8.7.0]" ends, drawn beside it on a bitmap of the box's colour.
+        const auto inkEnd = [&](const TClientPicture& p, int left, int y0, int right) {
+            int end = -1;
+            for (int y = y0; y < y0 + h; ++y)
+                for (int x = left; x < right; ++x)
+                    if (p.Pixel(x, y) != info)
+                        end = std::max(end, x - left);
+            return end;
+        };
+        const int left = w - 150 + 4;
+        const int shown = inkEnd(TClientPicture(g.grid), left, top + 4, w - 17);
+        TOwned<TBitmap> reference(New<TBitmap>());
+        reference->SetPixelFormat(pf32bit);
+        reference->SetSize(400, h);
+        TCanvas* rc = reference->GetCanvas();
+        rc->GetBrush()->SetColor(clInfoBk);
+        rc->FillRect(TRect(0, 0, 400, h));
+        rc->GetFont()->Assign(g->GetCanvas()->GetFont());
+        rc->GetFont()->SetName(L"Tahoma");
+        rc->GetFont()->SetSize(8);
+        rc->GetFont()->SetColor(0x800000);
+        rc->GetBrush()->SetStyle(bsClear);
+        rc->TextOut(0, 0, L"Quick config [v7.8.7.0]");
+        int expected = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < 400; ++x) {
+                const DWORD px = static_cast<const DWORD*>(reference->GetScanLine(y))[x];
+                if (RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF) != info)
+                    expected = std::max(expected, x);
+            }
+        EXPECT_GT(expected, 50);
+        EXPECT_EQ(shown, expected);
+    }
     g->DesignHelperClick(w - 5, top + 4);
     EXPECT_FALSE(g->GetShowDesignHelper());
     EXPECT_EQ(TClientPicture(g.grid).Pixel(w - 60, bottom - 3), ColorToRGB(g->GetColor())) << "closed";

@@ -606,6 +606,26 @@ TEST(PrintCells, MarkupPrintsItsTextWithoutTags)
     EXPECT_FALSE(AnyContains(texts, L"<b>") || AnyContains(texts, L"</i>"));
 }
 
+TEST(PrintCells, NumbersPrintInTheirFloatFormat)
+{
+    TShownGrid<> g(3, 3);
+    g->SetCells(1, 1, L"1234.5");
+    g->SetCells(2, 1, L"7");
+    g->SetFormatType(ftExcel);
+    g->OnGetFloatFormat = [](TObject*, int ACol, int, bool& IsFloat, String& Format) {
+        IsFloat = ACol == 1;
+        Format = L"#,##0.00";
+    };
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings.DecimalSeparator = L'.';
+    FormatSettings.ThousandSeparator = L',';
+    const auto texts = PreviewTexts(g.grid, 1);
+    FormatSettings = saved;
+    EXPECT_NE(Find(texts, L"1,234.50"), nullptr);
+    EXPECT_FALSE(AnyContains(texts, L"1234.5"));
+    EXPECT_NE(Find(texts, L"7"), nullptr) << "a number the event leaves alone prints as it is";
+}
+
 TEST(PrintCells, RichTextPrintsItsContentNotItsCode)
 {
     TShownGrid<> g(3, 3);

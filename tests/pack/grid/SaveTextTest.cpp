@@ -3,6 +3,7 @@
 // text every reader stores, and a cell's value as a number.
 #include <gtest/gtest.h>
 #include "DataGridSupport.h"
+#include "TestSupport.h"
 
 using namespace datagrid_test;
 
@@ -161,4 +162,84 @@ TEST(CellToReal, ReadsNumbersInTheLocalesFormAndNamesWhereOthersStop)
         }
     }
     FormatSettings = saved;
+}
+
+// Numbers take the float format the grid is given, as the spreadsheet or the
+// class library formats them; everything else keeps its text.
+TEST(FormatCellText, NumbersTakeTheFloatFormatOfTheirKind)
+{
+    struct Case {
+        const char* what;
+        String cell;
+        TFormatType type;
+        bool isFloat;
+        String format;
+        String expected;
+    };
+    const Case cases[] = {
+        {"the grid's own float format", L"1234.5", ftVCL, true, L"", L"1234.50"},
+        {"a float format of the event", L"1234.5", ftVCL, true, L"%.3f", L"1234.500"},
+        {"an integer format", L"42", ftVCL, true, L"%d", L"42"},
+        {"a hexadecimal format", L"255", ftVCL, true, L"%x", L"FF"},
+        {"a spreadsheet format", L"1234.5", ftExcel, true, L"#,##0.00", L"1,234.50"},
+        {"a negative value in a spreadsheet format", L"-2", ftExcel, true, L"0.0;(0.0)", L"(2.0)"},
+        {"the event says it is no float", L"1234.5", ftVCL, false, L"%.3f", L"1234.5"},
+        {"an empty format", L"1234.5", ftVCL, true, L"-", L"1234.5"},
+        {"an integer format takes the integer value", L"1234.5", ftVCL, true, L"%d", L"1234"},
+        {"a format the value does not fit", L"1234.5", ftVCL, true, L"%s", L"1234.5"},
+        {"a text that is no number", L"abc", ftVCL, true, L"%.3f", L"abc"},
+    };
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings.DecimalSeparator = L'.';
+    FormatSettings.ThousandSeparator = L',';
+    for (const Case& c : cases) {
+        TFilledGrid<> grid(3, 3);
+        grid->SetCells(1, 1, c.cell);
+        grid->SetFormatType(c.type);
+        int asked = 0;
+        grid->OnGetFloatFormat = [&](TObject*, int ACol, int ARow, bool& IsFloat, String& Format) {
+            ++asked;
+            EXPECT_EQ(ACol, 1);
+            EXPECT_EQ(ARow, 1);
+            EXPECT_EQ(Format, L"%.2f") << "the event starts from the grid's float format";
+            IsFloat = c.isFloat;
+            if (c.format == L"-")
+                Format.clear();
+            else if (!c.format.empty())
+                Format = c.format;
+        };
+        String text;
+        grid->FormatCellText(1, 1, text);
+        EXPECT_EQ(text, c.expected) << c.what;
+        EXPECT_EQ(grid->SaveCell(1, 1), c.expected) << c.what;
+        EXPECT_EQ(asked, c.cell == L"abc" ? 0 : 2) << c.what;
+    }
+    // Without the event a number keeps its text.
+    TFilledGrid<> plain(3, 3);
+    plain->SetCells(1, 1, L"1234.5");
+    String text;
+    plain->FormatCellText(1, 1, text);
+    EXPECT_EQ(text, L"1234.5");
+    FormatSettings = saved;
+}
+
+TEST(FormatCellText, SavedFilesHoldTheFormattedNumbers)
+{
+    testing_support::TempDir dir;
+    TFilledGrid<> grid(3, 3);
+    grid->SetCells(1, 1, L"1234.5");
+    grid->SetCells(2, 1, L"0.25");
+    grid->SetFormatType(ftExcel);
+    grid->OnGetFloatFormat = [](TObject*, int ACol, int, bool&, String& Format) {
+        Format = ACol == 1 ? L"#,##0.00" : L"0%";
+    };
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings.DecimalSeparator = L'.';
+    FormatSettings.ThousandSeparator = L',';
+    grid->SaveToCSV(dir.File(L"formatted.csv"));
+    FormatSettings = saved;
+    const std::string bytes = testing_support::FileBytes(dir.File(L"formatted.csv"));
+    EXPECT_NE(bytes.find("\"1,234.50\""), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("25%"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("1234.5"), std::string::npos) << bytes;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <commctrl.h>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -17,12 +18,13 @@ using testing_support::PumpMessages;
 
 namespace {
 
-// Where the columns end: every column takes its width and one line.
+// Where the columns end: the grid's lines are drawn inside its cells, so the
+// cells lie side by side.
 int ColumnsEnd(TAdvStringGrid* g)
 {
     int end = 0;
     for (int c = 0; c < g->GetColCount(); ++c)
-        end += g->GetColWidths(c) + g->GetGridLineWidth();
+        end += g->GetColWidths(c);
     return end;
 }
 
@@ -49,7 +51,7 @@ TEST(ColumnStretch, ColumnsFillTheWidthAndBadIndexesAreRefused)
     g->ApplyColumnStretch(-1, 655);
     EXPECT_EQ(g->GetColWidths(0), 64) << "the fixed column keeps its width";
     for (int c = 1; c < 10; ++c)
-        EXPECT_EQ(g->GetColWidths(c), c <= 5 ? 65 : 64) << c;
+        EXPECT_EQ(g->GetColWidths(c), c <= 6 ? 66 : 65) << c;
     EXPECT_EQ(ColumnsEnd(g.grid), 655);
 
     // One column takes what the others leave, and no less than nothing.
@@ -71,6 +73,34 @@ TEST(ColumnStretch, ColumnsFillTheWidthAndBadIndexesAreRefused)
     EXPECT_EQ(ColumnsEnd(one.grid), one->GetClientWidth());
     one->ApplyColumnStretch(0, 0);
     EXPECT_EQ(one->GetColWidths(0), 0);
+}
+
+TEST(ColumnStretch, TenColumnsFillAClientWidthOf650Exactly)
+{
+    TShownGrid<> g(10, 5);
+    g->SetBorderStyle(bsNone);
+    g->SetScrollBars(ssNone);
+    g->SetBounds(0, 0, 650, 200);
+    ASSERT_EQ(g->GetClientWidth(), 650);
+    ASSERT_EQ(g->GetColWidths(0), 64);
+    g->StretchColumns();
+    // 650 - 64 = 586 over nine columns: 65 each, and the one left over to the first.
+    const std::vector<int> widths = {64, 66, 65, 65, 65, 65, 65, 65, 65, 65};
+    for (int c = 0; c < 10; ++c)
+        EXPECT_EQ(g->GetColWidths(c), widths[static_cast<size_t>(c)]) << c;
+    EXPECT_EQ(g->CellRect(9, 1).right, 650) << "no strip left empty at the right";
+
+    // Stretching only the last column fills the same width.
+    g->GetColumnSize()->SetStretchAll(false);
+    g->SetColWidths(4, 30);
+    EXPECT_EQ(g->CellRect(9, 1).right, 650);
+
+    TShownGrid<> one(1, 3);
+    one->SetBorderStyle(bsNone);
+    one->SetScrollBars(ssNone);
+    one->SetBounds(0, 0, 650, 200);
+    one->StretchColumns();
+    EXPECT_EQ(one->GetColWidths(0), 650);
 }
 
 TEST(ColumnStretch, AStaleColumnFromASizeMessageStretchesTheLastOne)
@@ -500,6 +530,124 @@ TEST(ScrollBars, SlimScrollerPagesAndDragsThroughTheMouse)
     fits->SetScrollType(ssNormal);
     EXPECT_EQ(fits->GetVScrollControl(), nullptr);
     EXPECT_EQ(fits->GetScrollBars(), ssBoth);
+}
+
+bool HasSystemBar(TAdvStringGrid* g, DWORD bar)
+{
+    return (GetWindowLongPtrW(g->GetHandle(), GWL_STYLE) & bar) != 0;
+}
+
+TEST(ScrollBars, AMetroGridThatChangesStyleGetsItsSystemBarsBack)
+{
+    TColorTones tones{};
+    tones.Background = {0xFFFFFF, 0xE0E0E0, 0x202020};
+    tones.Foreground = {0xC08040, 0x000000, 0xFFFFFF};
+    tones.Selected = {0x40A0F0, 0x000000, 0x101010};
+    const std::function<void(TAdvStringGrid*)> changes[] = {
+        [](TAdvStringGrid* g) { g->SetLook(glVista); },
+        [](TAdvStringGrid* g) { g->SetComponentStyle(tsOffice2013White); },
+    };
+    for (const auto& change : changes) {
+        TShownGrid<> g(20, 60);
+        g->SetColorTones(tones);
+        ASSERT_EQ(g->GetScrollType(), ssMetro);
+        ASSERT_NE(g->GetVScrollControl(), nullptr);
+        EXPECT_FALSE(HasSystemBar(g.grid, WS_VSCROLL));
+        change(g.grid);
+        EXPECT_EQ(g->GetScrollType(), ssNormal);
+        EXPECT_EQ(g->GetVScrollControl(), nullptr);
+        EXPECT_EQ(g->GetHScrollControl(), nullptr);
+        EXPECT_EQ(g->GetScrollBars(), ssBoth);
+        EXPECT_TRUE(HasSystemBar(g.grid, WS_VSCROLL));
+        EXPECT_TRUE(HasSystemBar(g.grid, WS_HSCROLL));
+    }
+}
+
+// A grid given its scroll type before it has a window, then shown.
+void ShowWithScrollTypeSetEarly(TScrollType type, bool streamed)
+{
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBounds(0, 0, 640, 400);
+    if (streamed)
+        form->BeginLoading();
+    auto* grid = New<TAdvStringGrid>(form.get());
+    grid->SetBounds(0, 0, 600, 300);
+    grid->SetColCount(20);
+    grid->SetRowCount(60);
+    grid->SetScrollType(type);
+    ASSERT_FALSE(grid->HandleAllocated());
+    grid->SetParent(form.get());
+    if (streamed)
+        form->EndLoading();
+    form->Show();
+    Application->ProcessMessages();
+    EXPECT_EQ(grid->GetScrollType(), type);
+    if (type == ssFlat) {
+        EXPECT_TRUE(grid->GetFlatScrollBarsOn());
+        EXPECT_EQ(grid->GetVScrollControl(), nullptr);
+        return;
+    }
+    ASSERT_NE(grid->GetVScrollControl(), nullptr);
+    ASSERT_NE(grid->GetHScrollControl(), nullptr);
+    EXPECT_TRUE(grid->GetVScrollControl()->HandleAllocated());
+    EXPECT_EQ(grid->GetScrollBars(), ssNone);
+    EXPECT_FALSE(HasSystemBar(grid, WS_VSCROLL));
+    EXPECT_FALSE(grid->GetFlatScrollBarsOn());
+}
+
+TEST(ScrollBars, AScrollTypeSetBeforeTheWindowShowsWhenTheGridIsShown)
+{
+    for (const bool streamed : {false, true})
+        for (const TScrollType type : {ssFlat, ssMetro}) {
+            SCOPED_TRACE(testing::Message() << (streamed ? "streamed " : "set up ") << int(type));
+            ShowWithScrollTypeSetEarly(type, streamed);
+        }
+}
+
+// --- components freed before the grid ---------------------------------------------------------
+
+TEST(RemovalNotice, AFreedSyncGridIsForgottenAndScrollingRunsClean)
+{
+    TShownGrid<> g(6, 60);
+    auto* other = New<TAdvStringGrid>(g.form);
+    other->SetParent(g.form);
+    other->SetRowCount(60);
+    TSyncGrid* sync = g->GetSyncGrid();
+    sync->SetGrid(other);
+    sync->SetScrollVertical(true);
+    sync->SetScrollHorizontal(true);
+    sync->SetSelectionRow(true);
+    sync->SetSelectionColumn(true);
+    SendMessageW(g->GetHandle(), WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+    EXPECT_EQ(other->GetTopRow(), g->GetTopRow()) << "the synced grid follows while it lives";
+    other->Free();
+    EXPECT_EQ(sync->GetGrid(), nullptr);
+    SendMessageW(g->GetHandle(), WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+    SendMessageW(g->GetHandle(), WM_HSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    g->SetRow(7);
+    g->SetCol(3);
+    EXPECT_EQ(g->GetRow(), 7);
+}
+
+TEST(RemovalNotice, AFreedHeaderMenuIsForgottenAndAPressRunsClean)
+{
+    TShownGrid<> g(6, 10);
+    g->SetHoverFixedCells(hfFixedRows);
+    g->GetControlLook()->SetFixedDropDownButton(true);
+    TPopupMenu* menu = New<TPopupMenu>(g.form);
+    g->SetFixedDropDownMenu(menu);
+    menu->Free();
+    EXPECT_EQ(g->GetFixedDropDownMenu(), nullptr);
+    std::vector<TPopupMenu*> offered;
+    g->OnFixedDropDownClick = [&](TObject*, int, int, TPopupMenu*& AMenu, bool&) {
+        offered.push_back(AMenu);
+        AMenu = nullptr;
+    };
+    const TRect cell = g->CellRect(2, 0);
+    const LPARAM at = MAKELPARAM(cell.right - 8, (cell.top + cell.bottom) / 2);
+    SendMessageW(g->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(g->GetHandle(), WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(offered, std::vector<TPopupMenu*>{nullptr});
 }
 
 // --- timed scrolls -----------------------------------------------------------------------------
