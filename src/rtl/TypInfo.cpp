@@ -86,6 +86,22 @@ TObject* GetObjectProp(TObject* Instance, const TPropInfo* PropInfo)
     return PropInfo->GetObject(Instance);
 }
 
+String GetStrProp(TObject* Instance, const TPropInfo* PropInfo)
+{
+    if (PropInfo->Kind != tkUString)
+        throw EPropertyError(L"Property " + PropInfo->Name + L" is not a string");
+    return PropInfo->GetStr(Instance);
+}
+
+void SetStrProp(TObject* Instance, const TPropInfo* PropInfo, const String& Value)
+{
+    if (PropInfo->Kind != tkUString)
+        throw EPropertyError(L"Property " + PropInfo->Name + L" is not a string");
+    if (!PropInfo->SetStr)
+        throw EPropertyError(L"Property " + PropInfo->Name + L" is read-only");
+    PropInfo->SetStr(Instance, Value);
+}
+
 std::any GetMethodProp(TObject* Instance, const TPropInfo* PropInfo)
 {
     if (PropInfo->Kind != tkMethod)

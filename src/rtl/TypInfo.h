@@ -17,7 +17,7 @@
 TAVELIN_EXCEPTION(EPropertyError, Exception)
 
 // Booleans are enumerations (False, True), as in the class library.
-enum TTypeKind { tkInteger, tkEnumeration, tkSet, tkClass, tkMethod };
+enum TTypeKind { tkInteger, tkEnumeration, tkSet, tkClass, tkMethod, tkUString };
 
 struct TPropInfo {
     String Name;
@@ -30,6 +30,8 @@ struct TPropInfo {
     std::function<Int64(TObject*)> GetOrd;        // ordinal kinds
     std::function<void(TObject*, Int64)> SetOrd;  // ordinal kinds; empty when read-only
     std::function<TObject*(TObject*)> GetObject;  // tkClass
+    std::function<String(TObject*)> GetStr;                 // tkUString
+    std::function<void(TObject*, const String&)> SetStr;    // tkUString; empty when read-only
     // tkMethod: the event's handler as its std::function, boxed; an empty
     // box is no handler.
     std::function<std::any(TObject*)> GetMethod;
@@ -65,6 +67,8 @@ bool IsPublishedProp(const TObject* Instance, const String& PropName);
 Int64 GetOrdProp(TObject* Instance, const TPropInfo* PropInfo);
 void SetOrdProp(TObject* Instance, const TPropInfo* PropInfo, Int64 Value);
 TObject* GetObjectProp(TObject* Instance, const TPropInfo* PropInfo);
+String GetStrProp(TObject* Instance, const TPropInfo* PropInfo);
+void SetStrProp(TObject* Instance, const TPropInfo* PropInfo, const String& Value);
 // An event property's handler, boxed as the event's std::function (an empty
 // box when none is assigned); writing an empty box clears the event. A box
 // of another function type raises EPropertyError.
@@ -166,6 +170,20 @@ TPropInfo SetProperty(const wchar_t* Name, V (T::*Get)() const, void (T::*Put)(A
     static_assert(typinfo_detail::IsSet<std::remove_cvref_t<V>>::value);
     return typinfo_detail::Ordinal(Name, tkSet, Get, Put, {Names.begin(), Names.end()}, 0,
                                    static_cast<Int64>((1ULL << Names.size()) - 1));
+}
+
+// A string property (a caption, a column's text).
+template <class T, class V, class A>
+TPropInfo StringProperty(const wchar_t* Name, V (T::*Get)() const, void (T::*Put)(A))
+{
+    static_assert(std::is_same_v<std::remove_cvref_t<V>, String> && std::is_same_v<std::remove_cvref_t<A>, String>);
+    TPropInfo info;
+    info.Name = Name;
+    info.Kind = tkUString;
+    String name = Name;
+    info.GetStr = [Get, name](TObject* o) -> String { return (typinfo_detail::Cast<T>(o, name)->*Get)(); };
+    info.SetStr = [Put, name](TObject* o, const String& v) { (typinfo_detail::Cast<T>(o, name)->*Put)(v); };
+    return info;
 }
 
 // A property holding an object (a font, a scroll bar); read-only here.

@@ -23,6 +23,8 @@ public:
     TGauge* GetPartner() const { return partner_; }
     Byte GetOpacity() const { return opacity_; }
     void SetOpacity(Byte v) { opacity_ = v; }
+    String GetCaption() const { return caption_; }
+    void SetCaption(const String& v) { caption_ = v; }
 
     TGauge* partner_ = nullptr;
 
@@ -32,6 +34,7 @@ private:
     TEdges edges_;
     bool flat_ = false;
     Byte opacity_ = 255;
+    String caption_;
 };
 
 // Publishes Level again, as a percentage kept apart from the ancestor's value.
@@ -58,6 +61,7 @@ protected:
             BooleanProperty(L"Flat", &TGauge::GetFlat, &TGauge::SetFlat),
             ObjectProperty(L"Partner", &TGauge::GetPartner),
             IntegerProperty(L"Opacity", &TGauge::GetOpacity, &TGauge::SetOpacity),
+            StringProperty(L"Caption", &TGauge::GetCaption, &TGauge::SetCaption),
         });
         RegisterPublishedProperties<TPercentGauge>({
             IntegerProperty(L"Level", &TPercentGauge::GetPercent, &TPercentGauge::SetPercent),
@@ -152,6 +156,21 @@ TEST_F(TypInfo, ObjectPropertiesAndWrongKinds)
     // An entry used on an object of another class is refused, not misread.
     TOwned<TUnrelated> other(New<TUnrelated>());
     EXPECT_THROW(GetOrdProp(other.get(), GetPropInfo(gauge.get(), L"Level")), EPropertyError);
+}
+
+TEST_F(TypInfo, StringPropertiesReadAndWriteAndAreNoOrdinals)
+{
+    const TPropInfo* caption = GetPropInfo(percent.get(), L"caption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->Kind, tkUString);
+    SetStrProp(percent.get(), caption, L"Gr\u00F6\u00DFe");
+    EXPECT_EQ(percent->GetCaption(), L"Gr\u00F6\u00DFe");
+    EXPECT_EQ(GetStrProp(percent.get(), caption), L"Gr\u00F6\u00DFe");
+    EXPECT_THROW(GetOrdProp(percent.get(), caption), EPropertyError);
+    EXPECT_THROW(GetStrProp(gauge.get(), GetPropInfo(gauge.get(), L"Level")), EPropertyError);
+    EXPECT_THROW(SetStrProp(gauge.get(), GetPropInfo(gauge.get(), L"Partner"), L"x"), EPropertyError);
+    TOwned<TUnrelated> other(New<TUnrelated>());
+    EXPECT_THROW(GetStrProp(other.get(), caption), EPropertyError);
 }
 
 } // namespace

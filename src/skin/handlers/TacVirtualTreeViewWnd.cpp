@@ -86,6 +86,14 @@ bool SetIfChanged(TObject* Tree, const String& Path, TColor Value)
     return true;
 }
 
+// The tree's columns are reached by name, like the rest of the tree; one
+// without a "Text" has nothing to write.
+String ColumnText(TObject* Column)
+{
+    const TPropInfo* info = GetPropInfo(Column, L"Text");
+    return info && info->Kind == tkUString ? GetStrProp(Column, info) : String();
+}
+
 int HeaderSection(TsSkinManager* Manager)
 {
     const int section = Manager->ConstData.Sections[ssColHeader];
@@ -216,8 +224,7 @@ void TacVirtualTreeViewWnd::AdvancedHeaderDraw(TObject*, THeaderPaintInfo& Paint
         TCanvas* canvas = bmp->GetCanvas();
         if (auto* font = dynamic_cast<TFont*>(tree ? GetObjectPropPath(tree, L"Header.Font") : nullptr))
             canvas->GetFont()->Assign(font);
-        // A column shows its "Text" as its display name.
-        const String text = PaintInfo.Column->GetDisplayName();
+        const String text = ColumnText(PaintInfo.Column);
         TRect textRect = PaintInfo.TextRectangle;
         OffsetRect(&textRect, -r.left, -r.top);
         const bool shift = state == 2 && ContentShiftsOnClick(section, manager);

@@ -9,6 +9,7 @@
 #include "PlatformProbe.h"
 #include "Forms.h"
 #include "StdCtrls.h"
+#include "TestSupport.h"
 #include "SysUtils.h"
 #include <gtest/gtest.h>
 #include <climits>
@@ -484,10 +485,10 @@ TEST_F(CellPainter, RepaintingEveryKindLeavesNoGdiObjectBehind)
     grid->GetSortSettings()->SetShow(true);
     grid->GetSortSettings()->SetColumn(2);
     Paint();
-    const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const DWORD before = testing_support::GdiObjectCount();
     for (int i = 0; i < 5; ++i)
         Paint();
-    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before);
+    EXPECT_EQ(testing_support::GdiObjectCount(), before);
 }
 
 

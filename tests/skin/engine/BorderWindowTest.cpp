@@ -45,11 +45,6 @@ void ExpectShadow(COLORREF Pixel, int Alpha)
     EXPECT_NEAR(GetBValue(Pixel), b * Alpha / 255, 3);
 }
 
-int GuiObjects(DWORD Kind)
-{
-    return static_cast<int>(GetGuiResources(GetCurrentProcess(), Kind));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -657,20 +652,21 @@ TEST(ProviderPreview, EditorMessagesAndCopiedBlocks)
 TEST(BorderWindow, NoWindowOrGdiObjectIsLeft)
 {
     TBorderScene scene;
-    {
-        TBorderedForm warm(scene.manager.get());
-    }
-    testing_support::PumpMessages();
-    const int gdi = GuiObjects(GR_GDIOBJECTS), user = GuiObjects(GR_USEROBJECTS);
-    for (int i = 0; i < 3; ++i) {
+    const auto round = [&scene] {
         TBorderedForm f(scene.manager.get());
         SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
         SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
         f.form->Hide();
         f.form->Show();
         testing_support::PumpMessages();
-    }
+    };
+    // The first round makes what the library keeps for good.
+    round();
     testing_support::PumpMessages();
-    EXPECT_LE(GuiObjects(GR_GDIOBJECTS), gdi + 2);
-    EXPECT_LE(GuiObjects(GR_USEROBJECTS), user + 2);
+    const DWORD gdi = testing_support::GdiObjectCount(), user = testing_support::UserObjectCount();
+    for (int i = 0; i < 3; ++i)
+        round();
+    testing_support::PumpMessages();
+    EXPECT_EQ(testing_support::GdiObjectCount(), gdi);
+    EXPECT_EQ(testing_support::UserObjectCount(), user);
 }

@@ -261,11 +261,7 @@ TEST(FormAnimations, LeaveNoWindowOrObjectBehind)
     TComposition on(true);
     auto& blend = *scene.manager->AnimEffects()->BlendOnMoving;
     blend.Active = true;
-    {
-        TAnimForm warm(scene.manager.get());
-    }
-    const DWORD gdi = testing_support::GdiObjectCount(), user = testing_support::UserObjectCount();
-    for (int i = 0; i < 3; ++i) {
+    const auto round = [&scene] {
         TAnimForm f(scene.manager.get());
         StartMinimizeAnimation(f.provider);
         if (auto* timer = dynamic_cast<TacMinTimer*>(f.provider->FormTimer))
@@ -274,10 +270,16 @@ TEST(FormAnimations, LeaveNoWindowOrObjectBehind)
         FinishFormAnimation(f.provider, nullptr);
         f.provider->ShowCaptForm();
         f.provider->FreeCaptForm();
-    }
+    };
+    // The first round makes what the library keeps for good.
+    round();
     testing_support::PumpMessages();
-    EXPECT_LE(testing_support::GdiObjectCount(), gdi + 2);
-    EXPECT_LE(testing_support::UserObjectCount(), user + 2);
+    const DWORD gdi = testing_support::GdiObjectCount(), user = testing_support::UserObjectCount();
+    for (int i = 0; i < 3; ++i)
+        round();
+    testing_support::PumpMessages();
+    EXPECT_EQ(testing_support::GdiObjectCount(), gdi);
+    EXPECT_EQ(testing_support::UserObjectCount(), user);
     blend.Active = false;
 }
 

@@ -707,8 +707,8 @@ TEST(TitleBarItems, LeaveNoWindowOrObjectBehind)
     for (int i = 0; i < 4; ++i)
         round(i);
     testing_support::PumpMessages();
-    EXPECT_LE(testing_support::GdiObjectCount(), gdi + 2);
-    EXPECT_LE(testing_support::UserObjectCount(), user + 2);
+    EXPECT_EQ(testing_support::GdiObjectCount(), gdi);
+    EXPECT_EQ(testing_support::UserObjectCount(), user);
 }
 
 TEST(TitleBarItems, AProviderTakesTheFirstTitleBarAndOneMadeOnTheFlyTheLast)

@@ -56,20 +56,28 @@ TEST(FormAnimation, ShowFrameGeometry)
 
 TEST(FormAnimation, ShowOfARealFormLeavesItVisibleAndCleansUp)
 {
+    // The first show of each kind makes what the library keeps for good.
+    for (TacAnimType type : {atFading, atAero, atDropDown}) {
+        SkinnedForm warm;
+        ShowFormAnimated(warm.provider.get(), 60, 255, type);
+    }
     for (TacAnimType type : {atFading, atAero, atDropDown}) {
         SCOPED_TRACE(type);
-        SkinnedForm f;
-        const int windows = TopLevelWindows();
-        const DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-        ShowFormAnimated(f.provider.get(), 60, 255, type);
-        HWND wnd = f.form->GetHandle();
-        EXPECT_TRUE(IsWindowVisible(wnd));
-        EXPECT_FALSE(GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED);
-        EXPECT_FALSE(AnimationRunning);
-        EXPECT_FALSE(f.provider->FInAnimation);
-        EXPECT_EQ(f.provider->Events, (std::vector<TacAnimEvent>{aeShowing}));
-        EXPECT_EQ(TopLevelWindows(), windows) << "the copy window is gone";
-        EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdi);
+        // Counted around the form's life: a shown form holds its own pictures.
+        const DWORD gdi = GdiObjects();
+        {
+            SkinnedForm f;
+            const int windows = TopLevelWindows();
+            ShowFormAnimated(f.provider.get(), 60, 255, type);
+            HWND wnd = f.form->GetHandle();
+            EXPECT_TRUE(IsWindowVisible(wnd));
+            EXPECT_FALSE(GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED);
+            EXPECT_FALSE(AnimationRunning);
+            EXPECT_FALSE(f.provider->FInAnimation);
+            EXPECT_EQ(f.provider->Events, (std::vector<TacAnimEvent>{aeShowing}));
+            EXPECT_EQ(TopLevelWindows(), windows) << "the copy window is gone";
+        }
+        EXPECT_EQ(GdiObjects(), gdi);
     }
 
     // An alpha-blended form stays layered at its own alpha.
@@ -172,42 +180,48 @@ struct ManagerWithHide {
 TEST(FormAnimation, HideFormTakesTheManagersHideSettingsAndCleansUp)
 {
     ManagerWithHide m(1200, atAero);
-    const int windows = TopLevelWindows();
-    const DWORD gdi = GdiObjects();
-    {
-        SkinnedForm f(m.manager.get());
-        f.form->Show();
-        testing_support::PumpMessages();
-        f.provider->PaintAll();
-        HWND wnd = f.form->GetHandle();
-        f.provider->FindTransparentCorners();
-        HideFormAnimated(f.provider.get());
-        EXPECT_EQ(f.provider->Paints, 2) << "the image is painted anew unless state bit 0x200 is set";
-        EXPECT_FALSE(IsWindowVisible(wnd));
-        EXPECT_FALSE(GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED);
-        EXPECT_FALSE(AnimationRunning);
-        ASSERT_NE(HideAnimationTimer, nullptr);
-        ASSERT_NE(HideAnimationTimer->Form, nullptr);
-        EXPECT_EQ(HideAnimationTimer->StepCount, 100);
-        EXPECT_EQ(HideAnimationTimer->AnimType, atAero);
-        EXPECT_EQ(HideAnimationTimer->ParentWnd, wnd);
-        HWND copy = HideAnimationTimer->Form->GetHandle();
-        RECT place;
-        GetWindowRect(copy, &place);
-        EXPECT_EQ(place.left, 30);
-        EXPECT_EQ(place.top, 40);
-        // Held at its first step while the screen is read.
-        HideAnimationTimer->SetEnabled(false);
-        // The copy shows the form's picture, its corner rectangle cleared.
-        // The first step is at 252 of 255.
-        EXPECT_TRUE(PixelNear(SettledScreenPixel(60, 70, RGB(0x20, 0x80, 0xC0), 3), RGB(0x20, 0x80, 0xC0), 3));
-        EXPECT_FALSE(PixelNear(ScreenPixel(30, 40), RGB(0x20, 0x80, 0xC0), 3));
-        HideAnimationTimer->Finish();
-        EXPECT_FALSE(IsWindow(copy));
-        EXPECT_EQ(f.provider->Events, (std::vector<TacAnimEvent>{aeHiding}));
+    const TShownSkinnedForm shownBefore;
+    // The first round makes what the library keeps for good; the second is counted.
+    for (const bool counted : {false, true}) {
+        const int windows = TopLevelWindows();
+        const DWORD gdi = GdiObjects();
+        {
+            SkinnedForm f(m.manager.get());
+            f.form->Show();
+            testing_support::PumpMessages();
+            f.provider->PaintAll();
+            HWND wnd = f.form->GetHandle();
+            f.provider->FindTransparentCorners();
+            HideFormAnimated(f.provider.get());
+            EXPECT_EQ(f.provider->Paints, 2) << "the image is painted anew unless state bit 0x200 is set";
+            EXPECT_FALSE(IsWindowVisible(wnd));
+            EXPECT_FALSE(GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED);
+            EXPECT_FALSE(AnimationRunning);
+            ASSERT_NE(HideAnimationTimer, nullptr);
+            ASSERT_NE(HideAnimationTimer->Form, nullptr);
+            EXPECT_EQ(HideAnimationTimer->StepCount, 100);
+            EXPECT_EQ(HideAnimationTimer->AnimType, atAero);
+            EXPECT_EQ(HideAnimationTimer->ParentWnd, wnd);
+            HWND copy = HideAnimationTimer->Form->GetHandle();
+            RECT place;
+            GetWindowRect(copy, &place);
+            EXPECT_EQ(place.left, 30);
+            EXPECT_EQ(place.top, 40);
+            // Held at its first step while the screen is read.
+            HideAnimationTimer->SetEnabled(false);
+            // The copy shows the form's picture, its corner rectangle cleared.
+            // The first step is at 252 of 255.
+            EXPECT_TRUE(PixelNear(SettledScreenPixel(60, 70, RGB(0x20, 0x80, 0xC0), 3), RGB(0x20, 0x80, 0xC0), 3));
+            EXPECT_FALSE(PixelNear(ScreenPixel(30, 40), RGB(0x20, 0x80, 0xC0), 3));
+            HideAnimationTimer->Finish();
+            EXPECT_FALSE(IsWindow(copy));
+            EXPECT_EQ(f.provider->Events, (std::vector<TacAnimEvent>{aeHiding}));
+        }
+        if (counted) {
+            EXPECT_EQ(TopLevelWindows(), windows);
+            EXPECT_EQ(GdiObjects(), gdi);
+        }
     }
-    EXPECT_EQ(TopLevelWindows(), windows);
-    EXPECT_EQ(GdiObjects(), gdi);
 }
 
 TEST(FormAnimation, HideFormCases)
@@ -418,48 +432,54 @@ TEST(FormAnimation, PaintDialogToBitmapAtTheClientOffsets)
 
 TEST(FormAnimation, ShowAndHideADialog)
 {
-    for (bool withBorder : {false, true}) {
-        SCOPED_TRACE(withBorder ? "border form" : "no border form");
-        const int windows = TopLevelWindows();
-        const DWORD gdi = GdiObjects();
-        {
-            TTestDialog dlg;
-            TTestBorderForm* border = nullptr;
-            if (withBorder)
-                dlg.BorderForm = border = new TTestBorderForm(dlg.CtrlHandle);
-            ShowDialogAnimated(&dlg, 36, 255, atDropDown);
-            EXPECT_TRUE(IsWindowVisible(dlg.CtrlHandle));
-            EXPECT_EQ(dlg.Redraws, 1);
-            EXPECT_EQ(dlg.Regions, withBorder ? 2 : 1);
-            EXPECT_EQ(dlg.Paints, 1);
-            EXPECT_FALSE(AnimationRunning);
-            if (withBorder) {
-                ASSERT_NE(border->AForm, nullptr) << "the border keeps its window";
-                EXPECT_EQ(border->Updates, 1);
-                EXPECT_FALSE(border->ExBorderShowing);
-            } else {
-                EXPECT_EQ(TopLevelWindows(), windows + 1) << "the copy window is gone";
-            }
+    const TShownSkinnedForm shownBefore;
+    // The first round makes what the library keeps for good; the second is counted.
+    for (const bool counted : {false, true}) {
+        for (bool withBorder : {false, true}) {
+            SCOPED_TRACE(withBorder ? "border form" : "no border form");
+            const int windows = TopLevelWindows();
+            const DWORD gdi = GdiObjects();
+            {
+                TTestDialog dlg;
+                TTestBorderForm* border = nullptr;
+                if (withBorder)
+                    dlg.BorderForm = border = new TTestBorderForm(dlg.CtrlHandle);
+                ShowDialogAnimated(&dlg, 36, 255, atDropDown);
+                EXPECT_TRUE(IsWindowVisible(dlg.CtrlHandle));
+                EXPECT_EQ(dlg.Redraws, 1);
+                EXPECT_EQ(dlg.Regions, withBorder ? 2 : 1);
+                EXPECT_EQ(dlg.Paints, 1);
+                EXPECT_FALSE(AnimationRunning);
+                if (withBorder) {
+                    ASSERT_NE(border->AForm, nullptr) << "the border keeps its window";
+                    EXPECT_EQ(border->Updates, 1);
+                    EXPECT_FALSE(border->ExBorderShowing);
+                } else {
+                    EXPECT_EQ(TopLevelWindows(), windows + 1) << "the copy window is gone";
+                }
 
-            ManagerWithHide m(60, atFading);
-            dlg.Data.FSkinManager = m.manager.get();
-            HWND cover = nullptr;
-            if (!withBorder) {
-                dlg.CoverForm = CreateSnapshotForm(dlg.CtrlHandle);
-                cover = dlg.CoverForm->GetHandle();
+                ManagerWithHide m(60, atFading);
+                dlg.Data.FSkinManager = m.manager.get();
+                HWND cover = nullptr;
+                if (!withBorder) {
+                    dlg.CoverForm = CreateSnapshotForm(dlg.CtrlHandle);
+                    cover = dlg.CoverForm->GetHandle();
+                }
+                HideDialogAnimated(&dlg);
+                EXPECT_FALSE(AnimationRunning);
+                EXPECT_EQ(dlg.BorderForm, nullptr);
+                EXPECT_EQ(dlg.CoverForm, nullptr);
+                ASSERT_NE(HideAnimationTimer->Form, nullptr);
+                EXPECT_EQ(HideAnimationTimer->ParentWnd, nullptr) << "no event for dialogs";
+                if (cover)
+                    EXPECT_EQ(HideAnimationTimer->Form->GetHandle(), cover);
+                ASSERT_TRUE(PumpUntil([] { return HideAnimationTimer->Form == nullptr; }));
             }
-            HideDialogAnimated(&dlg);
-            EXPECT_FALSE(AnimationRunning);
-            EXPECT_EQ(dlg.BorderForm, nullptr);
-            EXPECT_EQ(dlg.CoverForm, nullptr);
-            ASSERT_NE(HideAnimationTimer->Form, nullptr);
-            EXPECT_EQ(HideAnimationTimer->ParentWnd, nullptr) << "no event for dialogs";
-            if (cover)
-                EXPECT_EQ(HideAnimationTimer->Form->GetHandle(), cover);
-            ASSERT_TRUE(PumpUntil([] { return HideAnimationTimer->Form == nullptr; }));
+            if (counted) {
+                EXPECT_EQ(TopLevelWindows(), windows);
+                EXPECT_EQ(GdiObjects(), gdi);
+            }
         }
-        EXPECT_EQ(TopLevelWindows(), windows);
-        EXPECT_EQ(GdiObjects(), gdi);
     }
 }
 
@@ -468,23 +488,29 @@ TEST(FormAnimation, ShowAndHideADialog)
 
 TEST(FormAnimation, SkinChangeOfAFormThroughALayeredCopy)
 {
-    const int windows = TopLevelWindows();
-    const DWORD gdi = GdiObjects();
-    {
-        SkinnedForm f;
-        f.form->SetAlphaBlend(true);
-        f.form->SetAlphaBlendValue(100);
-        f.form->Show();
-        testing_support::PumpMessages();
-        AnimateSkinChange(f.form.get(), 48, 200, true);
-        EXPECT_FALSE(AnimationRunning);
-        EXPECT_EQ(f.form->GetAlphaBlendValue(), 200);
-        EXPECT_EQ(f.form->RedrawOn, 1);
-        EXPECT_EQ(f.provider->Paints, 1);
-        EXPECT_EQ(TopLevelWindows(), windows + 1) << "only the form: the copy is gone";
+    const TShownSkinnedForm shownBefore;
+    // The first round makes what the library keeps for good; the second is counted.
+    for (const bool counted : {false, true}) {
+        const int windows = TopLevelWindows();
+        const DWORD gdi = GdiObjects();
+        {
+            SkinnedForm f;
+            f.form->SetAlphaBlend(true);
+            f.form->SetAlphaBlendValue(100);
+            f.form->Show();
+            testing_support::PumpMessages();
+            AnimateSkinChange(f.form.get(), 48, 200, true);
+            EXPECT_FALSE(AnimationRunning);
+            EXPECT_EQ(f.form->GetAlphaBlendValue(), 200);
+            EXPECT_EQ(f.form->RedrawOn, 1);
+            EXPECT_EQ(f.provider->Paints, 1);
+            EXPECT_EQ(TopLevelWindows(), windows + 1) << "only the form: the copy is gone";
+        }
+        if (counted) {
+            EXPECT_EQ(TopLevelWindows(), windows);
+            EXPECT_EQ(GdiObjects(), gdi);
+        }
     }
-    EXPECT_EQ(TopLevelWindows(), windows);
-    EXPECT_EQ(GdiObjects(), gdi);
 }
 
 TEST(FormAnimation, SkinChangeWithABorderFormSwapsItsWindow)
@@ -534,36 +560,43 @@ TEST(FormAnimation, SkinChangeThroughTheOutputWindow)
         {"a control", true, true},
         {"a form without layered windows", false, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Case);
-        const int windows = TopLevelWindows();
-        const DWORD gdi = GdiObjects();
-        {
-            PlatformProbe().LayeredWindows = c.Layered;
-            const TScopeExit probe([] { ResetPlatformProbe(); });
-            SkinnedForm f;
-            TPanel* panel = New<TPanel>(f.form.get());
-            panel->SetParent(f.form.get());
-            panel->SetBounds(10, 10, 50, 40);
-            f.form->Show();
-            testing_support::PumpMessages();
-            TWinControl* target = c.Panel ? static_cast<TWinControl*>(panel) : f.form.get();
-            const int children = f.form->ControlCount();
-            AnimateSkinChange(target, 72, 255, false);
-            EXPECT_FALSE(AnimationRunning);
-            EXPECT_EQ(f.form->ControlCount(), children) << "the output window is gone";
-            EXPECT_TRUE(IsWindowVisible(target->GetHandle()));
-            EXPECT_EQ(TopLevelWindows(), windows + 1);
+    const TShownSkinnedForm shownBefore;
+    // The first round makes what the library keeps for good; the second is counted.
+    for (const bool counted : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Case);
+            const int windows = TopLevelWindows();
+            const DWORD gdi = GdiObjects();
+            {
+                PlatformProbe().LayeredWindows = c.Layered;
+                const TScopeExit probe([] { ResetPlatformProbe(); });
+                SkinnedForm f;
+                TPanel* panel = New<TPanel>(f.form.get());
+                panel->SetParent(f.form.get());
+                panel->SetBounds(10, 10, 50, 40);
+                f.form->Show();
+                testing_support::PumpMessages();
+                TWinControl* target = c.Panel ? static_cast<TWinControl*>(panel) : f.form.get();
+                const int children = f.form->ControlCount();
+                AnimateSkinChange(target, 72, 255, false);
+                EXPECT_FALSE(AnimationRunning);
+                EXPECT_EQ(f.form->ControlCount(), children) << "the output window is gone";
+                EXPECT_TRUE(IsWindowVisible(target->GetHandle()));
+                if (counted)
+                    EXPECT_EQ(TopLevelWindows(), windows + 1);
+            }
+            if (counted) {
+                EXPECT_EQ(TopLevelWindows(), windows);
+                EXPECT_EQ(GdiObjects(), gdi);
+            }
         }
-        EXPECT_EQ(TopLevelWindows(), windows);
-        EXPECT_EQ(GdiObjects(), gdi);
-    }
 
-    // A hidden control or a minimized form: nothing.
-    SkinnedForm hidden;
-    AnimateSkinChange(hidden.form.get(), 72, 255, false);
-    EXPECT_EQ(hidden.provider->Paints, 0);
-    EXPECT_FALSE(AnimationRunning);
+        // A hidden control or a minimized form: nothing.
+        SkinnedForm hidden;
+        AnimateSkinChange(hidden.form.get(), 72, 255, false);
+        EXPECT_EQ(hidden.provider->Paints, 0);
+        EXPECT_FALSE(AnimationRunning);
+    }
 }
 
 } // namespace

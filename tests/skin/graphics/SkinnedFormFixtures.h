@@ -170,8 +170,22 @@ inline int TopLevelWindows()
 
 inline DWORD GdiObjects()
 {
-    return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    return testing_support::GdiObjectCount();
 }
+
+// Wine keeps some windows of a thread (its input method window) only while
+// the thread has a window. A test that counts windows holds a hidden form
+// for its whole run, so that its counts do not depend on the tests before.
+struct TShownSkinnedForm {
+    SkinnedForm kept;
+    TShownSkinnedForm()
+    {
+        kept.form->Show();
+        testing_support::PumpMessages();
+        kept.form->Hide();
+        testing_support::PumpMessages();
+    }
+};
 
 inline bool PumpUntil(const std::function<bool()>& Done, DWORD Timeout = 3000)
 {

@@ -415,3 +415,44 @@ TEST(GridHandler, AReleaseOnTheBarEndsTheBarsPressWithoutTheGrid)
     grid->Free();
     SetCursorPos(0, 0);
 }
+
+// Removing the skin gives the grid its own bars again: the grid makes its
+// window anew with its system bar and its scroll range. A removal sent for
+// another manager leaves the window as it is.
+TEST(GridHandler, SkinRemovalGivesTheGridItsOwnBarsAgain)
+{
+    TGridScene s;
+    auto* grid = s.MakeGrid<TPlainGrid>();
+    grid->SetRowCount(60);
+    grid->SetScrollBars(ssVertical);
+    grid->HandleNeeded();
+    const HWND wnd = grid->GetHandle();
+    TacSkinParams params;
+    params.Control = grid;
+    TacMainWnd* handler = CreateThirdPartyHandler(GridKind, wnd, true, params, s.scene.manager.get(), nullptr);
+    ASSERT_NE(handler, nullptr);
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    testing_support::PumpMessages();
+    ASSERT_TRUE(static_cast<TacScrollWnd*>(handler)->sBarVert->fScrollVisible);
+    // Any other value stands for another manager: it is only compared.
+    SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED), reinterpret_cast<LPARAM>(grid));
+    EXPECT_TRUE(IsWindow(wnd));
+    EXPECT_EQ(grid->GetHandle(), wnd);
+
+    // The handler leaves with the old window.
+    SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED),
+                 reinterpret_cast<LPARAM>(s.scene.manager.get()));
+    EXPECT_FALSE(IsWindow(wnd));
+    grid->HandleNeeded();
+    const HWND rebuilt = grid->GetHandle();
+    ASSERT_TRUE(IsWindow(rebuilt));
+    EXPECT_EQ(grid->GetScrollBars(), ssVertical);
+    EXPECT_TRUE(GetWindowLongW(rebuilt, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_FALSE(GetWindowLongW(rebuilt, GWL_STYLE) & WS_HSCROLL);
+    SCROLLINFO si{sizeof(si), SIF_RANGE};
+    ASSERT_TRUE(GetScrollInfo(rebuilt, SB_VERT, &si));
+    EXPECT_GT(si.nMax, 0);
+    EXPECT_EQ(SendMessageW(rebuilt, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_HANDLED), 0), 0)
+        << "no skin handler on the new window";
+    grid->Free();
+}

@@ -29,12 +29,16 @@ public:
 using THeaderBag = TBagOf<30>;
 using TColorsBag = TBagOf<31>;
 
-// A column shows its text as its display name.
+// A column publishes its "Text"; its display name is another string, which
+// the header must not show.
 class TTestColumn : public TCollectionItem {
 public:
     using TCollectionItem::TCollectionItem;
     String Text;
-    String GetDisplayName() const override { return Text; }
+    String DisplayName;
+    String GetText() const { return Text; }
+    void SetText(const String& Value) { Text = Value; }
+    String GetDisplayName() const override { return DisplayName; }
 };
 
 struct TRegistration {
@@ -51,12 +55,14 @@ struct TRegistration {
                              {L"Height"},
                              {L"SortDirection"}});
         Publish<TColorsBag>({{L"FocusedSelectionColor"}, {L"UnfocusedSelectionColor"}, {L"HotColor"}});
+        RegisterPublishedProperties<TTestColumn>({StringProperty(L"Text", &TTestColumn::GetText, &TTestColumn::SetText)});
     }
     ~TRegistration()
     {
         UnregisterPublishedProperties<TTestVirtualTree>();
         UnregisterPublishedProperties<THeaderBag>();
         UnregisterPublishedProperties<TColorsBag>();
+        UnregisterPublishedProperties<TTestColumn>();
     }
 };
 
@@ -205,6 +211,31 @@ TEST(VirtualTreeHandler, HeaderItemsByStateAndSortDirection)
     // Without the sort glyph asked for, none is drawn.
     TOwned<TBitmap> plain = DrawHeaderItem(s.Tree, column.get(), false, false, false);
     EXPECT_EQ(Count(plain.get(), Rgb(0x10E010)) + Count(plain.get(), Rgb(0xE01010)), 0);
+}
+
+// The header item writes the column's "Text": a column whose text is empty
+// looks like one with no text at all, whatever its display name.
+TEST(VirtualTreeHandler, HeaderItemsWriteTheColumnsText)
+{
+    TTreeScene s;
+    s.Hook();
+    ASSERT_NE(s.Handler, nullptr);
+    TOwned<TTestColumn> column(New<TTestColumn>(nullptr));
+    TOwned<TBitmap> blank = DrawHeaderItem(s.Tree, column.get(), false, false, false);
+    const auto differing = [&blank](TBitmap* Pic) {
+        int n = 0;
+        for (int y = 0; y < Pic->GetHeight(); ++y)
+            for (int x = 0; x < Pic->GetWidth(); ++x)
+                n += PixelAt(Pic, x, y) != PixelAt(blank.get(), x, y);
+        return n;
+    };
+    column->Text = L"MMMM";
+    TOwned<TBitmap> withText = DrawHeaderItem(s.Tree, column.get(), false, false, false);
+    EXPECT_GT(differing(withText.get()), 20) << "the text is written";
+    column->Text.clear();
+    column->DisplayName = L"MMMM";
+    TOwned<TBitmap> withName = DrawHeaderItem(s.Tree, column.get(), false, false, false);
+    EXPECT_EQ(differing(withName.get()), 0) << "the display name is not";
 }
 
 // Dragging the thumb: the bar's track position becomes the position before
