@@ -1187,6 +1187,7 @@ void TCustomAdvGridDropDown::WireGridEvents()
     g->OnAutoInsertCol = [this](TObject* s, int c) { RelayGridInsertCol(s, c); };
     g->OnAutoDeleteRow = [this](TObject* s, int r) { RelayGridDeleteRow(s, r); };
     g->OnSearchEditChange = [this](TObject* s, const String& v, bool& d) { RelayGridSearchEditChange(s, v, d); };
+    g->OnOfficeHint = [this](TObject* s, int c, int r, TAdvHintInfo* h) { RelayGridOfficeHint(s, c, r, h); };
 }
 
 void TCustomAdvGridDropDown::RelayGridAnchorClick(TObject* Sender, int ARow, int ACol, const String& Anchor,
@@ -1288,6 +1289,11 @@ void TCustomAdvGridDropDown::RelayGridSearchEditChange(TObject* Sender, const St
 void TCustomAdvGridDropDown::RelayGridSpinClick(TObject* Sender, int ACol, int ARow, int AValue, bool UpDown)
 {
     Relay(OnGridSpinClick, Sender, ACol, ARow, AValue, UpDown);
+}
+
+void TCustomAdvGridDropDown::RelayGridOfficeHint(TObject* Sender, int ACol, int ARow, TAdvHintInfo* OfficeHint)
+{
+    Relay(OnGridOfficeHint, Sender, ACol, ARow, OfficeHint);
 }
 
 void TCustomAdvGridDropDown::GridStartBlockFocus(TObject*)

@@ -286,6 +286,7 @@ public:
     decltype(TAdvStringGrid::OnSearchEditChange) OnGridSearchEditChange;
     // Published for stored forms; the drop-down never raises it.
     decltype(TAdvStringGrid::OnSpinClick) OnGridSpinClick;
+    decltype(TAdvStringGrid::OnOfficeHint) OnGridOfficeHint;
 
     // --- the popup grid's hover row
     bool GetHoverRow() const { return HoverRow; }
@@ -369,6 +370,7 @@ protected:
     virtual void RelayGridDeleteRow(TObject* Sender, int ARow);
     virtual void RelayGridSearchEditChange(TObject* Sender, const String& Value, bool& DefaultSearch);
     virtual void RelayGridSpinClick(TObject* Sender, int ACol, int ARow, int AValue, bool UpDown);
+    virtual void RelayGridOfficeHint(TObject* Sender, int ACol, int ARow, TAdvHintInfo* OfficeHint);
     void RelayGridCheckBoxClick(TObject* Sender, int ACol, int ARow, bool& Value);
 
 private:

@@ -464,6 +464,14 @@ TEST_F(GridDropDownTest, EveryConnectedGridEventReachesItsHandlerWithTheGridsArg
              };
          },
          [&] { g->OnSearchEditChange(g, L"abc", flag); }, 3, 0},
+        {"OfficeHint",
+         [&] {
+             edit->OnGridOfficeHint = [&](TObject* s, int c, int r, TAdvHintInfo* h) {
+                 EXPECT_EQ(h, g->GetOfficeHint());
+                 record(s, c, r);
+             };
+         },
+         [&] { g->OnOfficeHint(g, 2, 5, g->GetOfficeHint()); }, 2, 5},
     };
     std::vector<const Row*> all;
     for (const Row& row : rows)
