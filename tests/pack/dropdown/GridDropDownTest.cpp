@@ -642,19 +642,25 @@ protected:
     }
 };
 
+// Each event in the order of its first call, and every call's Sender: the
+// grid asks again at every step of a drag and whenever the mouse rests on a
+// border.
+struct TFirstCalls {
+    std::vector<std::string> seen;
+    std::vector<TObject*> senders;
+    void operator()(const char* name, TObject* s)
+    {
+        if (std::find(seen.begin(), seen.end(), name) == seen.end())
+            seen.push_back(name);
+        senders.push_back(s);
+    }
+};
+
 // The sizing and moving events reach the drop-down's handlers with the grid
 // as Sender, and neither drag closes the popup.
 TEST_F(GridDropDownDragTest, RealDragsOnThePopupGridRaiseTheSizingAndMovingEvents)
 {
-    std::vector<std::string> seen;
-    std::vector<TObject*> senders;
-    // Each event in the order of its first call: the grid asks again at
-    // every step of a drag and whenever the mouse rests on a border.
-    auto note = [&](const char* name, TObject* s) {
-        if (std::find(seen.begin(), seen.end(), name) == seen.end())
-            seen.push_back(name);
-        senders.push_back(s);
-    };
+    TFirstCalls note;
     edit->OnGridColumnSize = [&](TObject* s, int, bool&) { note("ColumnSize", s); };
     edit->OnGridColumnSizing = [&](TObject* s, int, int) { note("ColumnSizing", s); };
     edit->OnGridEndColumnSize = [&](TObject* s, int) { note("EndColumnSize", s); };
@@ -670,8 +676,8 @@ TEST_F(GridDropDownDragTest, RealDragsOnThePopupGridRaiseTheSizingAndMovingEvent
     EXPECT_TRUE(Open()) << "sizing and moving columns keep the popup";
     const std::vector<std::string> expected = {"ColumnSize",   "ColumnSizing", "EndColumnSize", "ColumnMove",
                                                "ColumnMoving", "ColumnMoved",  "RightClickCell"};
-    EXPECT_EQ(seen, expected);
-    for (TObject* s : senders)
+    EXPECT_EQ(note.seen, expected);
+    for (TObject* s : note.senders)
         EXPECT_EQ(s, g);
     EXPECT_EQ(g->GetCells(0, 0), L"Colour") << "the first header went to the second place";
     EXPECT_GT(g->GetColWidths(1), firstWidth) << "the widened column moved with its header";
@@ -685,15 +691,9 @@ TEST_F(GridDropDownDragTest, AnchorsAndTheSearchEditRaiseTheirEventsByRealInput)
     edit->SetAutoSizeColumns(false);
     edit->GetColumns()->GetItem(0)->SetWidth(120);
     edit->GetSearchFooter()->SetVisible(true);
-    std::vector<std::string> seen;
-    std::vector<TObject*> senders;
+    TFirstCalls note;
     String anchorSeen, searchText;
     bool blockedInClick = false;
-    auto note = [&](const char* name, TObject* s) {
-        if (std::find(seen.begin(), seen.end(), name) == seen.end())
-            seen.push_back(name);
-        senders.push_back(s);
-    };
     edit->OnGridAnchorHint = [&](TObject* s, int, int, String&) { note("AnchorHint", s); };
     edit->OnGridAnchorEnter = [&](TObject* s, int, int, const String& a) {
         note("AnchorEnter", s);
@@ -724,8 +724,8 @@ TEST_F(GridDropDownDragTest, AnchorsAndTheSearchEditRaiseTheirEventsByRealInput)
     EXPECT_TRUE(blockedInClick) << "a dialog the handler opens must not close the popup";
     EXPECT_FALSE(edit->GetDropDownForm()->GetBlockActivate());
     for (const char* name : {"AnchorHint", "AnchorEnter", "AnchorExit", "AnchorClick", "SearchEditChange"})
-        EXPECT_NE(std::find(seen.begin(), seen.end(), name), seen.end()) << name;
-    for (TObject* s : senders)
+        EXPECT_NE(std::find(note.seen.begin(), note.seen.end(), name), note.seen.end()) << name;
+    for (TObject* s : note.senders)
         EXPECT_EQ(s, g);
 }
 
@@ -737,13 +737,7 @@ TEST_F(GridDropDownDragTest, RowDragsRaiseTheRowSizingAndMovingEvents)
     edit->SetRowMoving(true);
     FillGrid(1, {L"Apple", L"Banana", L"Cherry", L"Damson"});
     Grid()->SetFixedCols(1);
-    std::vector<std::string> seen;
-    std::vector<TObject*> senders;
-    auto note = [&](const char* name, TObject* s) {
-        if (std::find(seen.begin(), seen.end(), name) == seen.end())
-            seen.push_back(name);
-        senders.push_back(s);
-    };
+    TFirstCalls note;
     edit->OnGridRowSize = [&](TObject* s, int, bool&) { note("RowSize", s); };
     edit->OnGridRowSizing = [&](TObject* s, int, int) { note("RowSizing", s); };
     edit->OnGridEndRowSize = [&](TObject* s, int) { note("EndRowSize", s); };
@@ -756,8 +750,8 @@ TEST_F(GridDropDownDragTest, RowDragsRaiseTheRowSizingAndMovingEvents)
     SizeAndMoveRows(g);
     EXPECT_TRUE(Open()) << "sizing and moving rows keep the popup";
     for (const char* name : {"RowSize", "RowSizing", "EndRowSize", "RowMove", "RowMoving", "RowMoved"})
-        EXPECT_NE(std::find(seen.begin(), seen.end(), name), seen.end()) << name;
-    for (TObject* s : senders)
+        EXPECT_NE(std::find(note.seen.begin(), note.seen.end(), name), note.seen.end()) << name;
+    for (TObject* s : note.senders)
         EXPECT_EQ(s, g);
 }
 

@@ -149,6 +149,20 @@ struct TGridScene {
         grid->SetBounds(10, 10, 200, 150);
         return grid;
     }
+    // Hooks the grid handler to the grid's window; with Frame, the frame is
+    // recalculated so the skinned bars take their places.
+    TacMainWnd* Skin(TControl* Grid, bool Frame)
+    {
+        TacSkinParams params;
+        params.Control = Grid;
+        const HWND wnd = static_cast<TWinControl*>(Grid)->GetHandle();
+        TacMainWnd* handler = CreateThirdPartyHandler(GridKind, wnd, true, params, scene.manager.get(), nullptr);
+        if (handler && Frame) {
+            SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+            testing_support::PumpMessages();
+        }
+        return handler;
+    }
     // Hooks a handler, checks the skinned values, removes it and checks the
     // values after removal.
     void Run(TTestGridBase* Grid, int Kind, const char* KindName, const std::vector<TPropCase>& Cases)
@@ -322,9 +336,7 @@ TEST(GridHandler, ADataAwareGridGetsThePositionWhenAScrollEnds)
                 scrolls.emplace_back(LOWORD(M.WParam), HIWORD(M.WParam));
             old(M);
         };
-        TacSkinParams params;
-        params.Control = grid;
-        TacMainWnd* handler = CreateThirdPartyHandler(GridKind, wnd, true, params, s.scene.manager.get(), nullptr);
+        TacMainWnd* handler = s.Skin(grid, false);
         ASSERT_NE(handler, nullptr);
         const int position = GetScrollPos(wnd, SB_VERT);
         ASSERT_GT(position, 0);
@@ -351,12 +363,8 @@ TEST(GridHandler, PrintingPutsTheCellsAtTheClientsPlace)
     grid->SetColor(0x00C0FFFF);
     grid->HandleNeeded();
     const HWND wnd = grid->GetHandle();
-    TacSkinParams params;
-    params.Control = grid;
-    TacMainWnd* handler = CreateThirdPartyHandler(GridKind, wnd, true, params, s.scene.manager.get(), nullptr);
+    TacMainWnd* handler = s.Skin(grid, true);
     ASSERT_NE(handler, nullptr);
-    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
-    testing_support::PumpMessages();
     RECT window{}, client{};
     GetWindowRect(wnd, &window);
     GetClientRect(wnd, &client);
@@ -392,11 +400,8 @@ TEST(GridHandler, AReleaseOnTheBarEndsTheBarsPressWithoutTheGrid)
             seen.push_back(M.Msg);
         old(M);
     };
-    TacSkinParams params;
-    params.Control = grid;
-    TacMainWnd* handler = CreateThirdPartyHandler(GridKind, wnd, true, params, s.scene.manager.get(), nullptr);
+    TacMainWnd* handler = s.Skin(grid, true);
     ASSERT_NE(handler, nullptr);
-    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
     auto* scroll = static_cast<TacScrollWnd*>(handler);
     ASSERT_TRUE(scroll->sBarVert->fScrollVisible);
     TRect bar;
@@ -427,12 +432,8 @@ TEST(GridHandler, SkinRemovalGivesTheGridItsOwnBarsAgain)
     grid->SetScrollBars(ssVertical);
     grid->HandleNeeded();
     const HWND wnd = grid->GetHandle();
-    TacSkinParams params;
-    params.Control = grid;
-    TacMainWnd* handler = CreateThirdPartyHandler(GridKind, wnd, true, params, s.scene.manager.get(), nullptr);
+    TacMainWnd* handler = s.Skin(grid, true);
     ASSERT_NE(handler, nullptr);
-    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
-    testing_support::PumpMessages();
     ASSERT_TRUE(static_cast<TacScrollWnd*>(handler)->sBarVert->fScrollVisible);
     // Any other value stands for another manager: it is only compared.
     SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED), reinterpret_cast<LPARAM>(grid));
