@@ -233,7 +233,6 @@ TCustomAdvGridDropDown::TCustomAdvGridDropDown(TComponent* AOwner)
     : TAdvCustomDropDown(AOwner),
       Items(New<TDropDownItems>(this)),
       Columns(New<TDropDownColumns>(this)),
-      HeaderFont(New<TFont>()),
       LookupList(New<TStringList>()),
       Bands(New<TBands>()),
       Navigation(New<TNavigation>()),
@@ -990,12 +989,7 @@ void TCustomAdvGridDropDown::PlaceControl()
 void TCustomAdvGridDropDown::AdjustDropDownSize()
 {
     TAdvCustomDropDown::AdjustDropDownSize();
-    if (!DropDownAutoWidth || !FDropDownForm || !Grid)
-        return;
-    Grid->SetAlign(alNone);
-    Grid->SetWidth(Grid->GetTotalWidth());
-    FDropDownForm->SetWidth(Grid->GetWidth() + 2 * FDropDownBorderWidth);
-    Grid->SetAlign(alClient);
+    FitPopupToGrid(FDropDownForm, Grid, FDropDownBorderWidth);
 }
 
 void TCustomAdvGridDropDown::AfterDropDown(int& Height)

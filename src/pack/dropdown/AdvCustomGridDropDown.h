@@ -105,7 +105,7 @@ private:
 
 } // namespace AdvCustomGridDropDown
 
-class TCustomAdvGridDropDown : public TAdvCustomDropDown {
+class TCustomAdvGridDropDown : public TAdvCustomDropDown, public TGridPopupSettings {
 public:
     using TDropDownColumns = AdvCustomGridDropDown::TDropDownColumns;
     using TDropDownItems = AdvCustomGridDropDown::TDropDownItems;
@@ -156,34 +156,12 @@ public:
     void SetAutoSizeColumns(bool Value) { AutoSizeColumns = Value; }
     bool GetCaseSensitive() const { return CaseSensitive; }
     void SetCaseSensitive(bool Value) { CaseSensitive = Value; }
-    bool GetDropDownAutoWidth() const { return DropDownAutoWidth; }
-    void SetDropDownAutoWidth(bool Value) { DropDownAutoWidth = Value; }
-    int GetDropDownRowHeight() const { return DropDownRowHeight; }
-    void SetDropDownRowHeight(int Value) { DropDownRowHeight = Value; }
-    TColor GetLineColor() const { return LineColor; }
-    void SetLineColor(TColor Value) { LineColor = Value; }
-    TColor GetFixedLineColor() const { return FixedLineColor; }
-    void SetFixedLineColor(TColor Value) { FixedLineColor = Value; }
-    TColor GetHeaderColor() const { return HeaderColor; }
-    void SetHeaderColor(TColor Value) { HeaderColor = Value; }
-    TColor GetHeaderColorTo() const { return HeaderColorTo; }
-    void SetHeaderColorTo(TColor Value) { HeaderColorTo = Value; }
-    int GetHeaderHeight() const { return HeaderHeight; }
-    void SetHeaderHeight(int Value) { HeaderHeight = Value; }
-    TFont* GetHeaderFont() const { return HeaderFont.get(); }
-    void SetHeaderFont(TFont* Value) { HeaderFont->Assign(Value); }
-    TColor GetSelectionTextColor() const { return SelectionTextColor; }
-    void SetSelectionTextColor(TColor Value) { SelectionTextColor = Value; }
-    bool GetColumnSizing() const { return ColumnSizing; }
-    void SetColumnSizing(bool Value) { ColumnSizing = Value; }
     bool GetColumnMoving() const { return ColumnMoving; }
     void SetColumnMoving(bool Value) { ColumnMoving = Value; }
     bool GetRowSizing() const { return RowSizing; }
     void SetRowSizing(bool Value) { RowSizing = Value; }
     bool GetRowMoving() const { return RowMoving; }
     void SetRowMoving(bool Value) { RowMoving = Value; }
-    bool GetColumnSizeWithDropDown() const { return ColumnSizeWithDropDown; }
-    void SetColumnSizeWithDropDown(bool Value) { ColumnSizeWithDropDown = Value; }
     bool GetGridEditable() const { return GridEditable; }
     void SetGridEditable(bool Value) { GridEditable = Value; }
     TCustomImageList* GetGridImages() const { return GridImages; }
@@ -393,21 +371,14 @@ private:
 
     bool BalloonInit = false;
     bool CaseSensitive = false;
-    bool ColumnSizing = false;
     bool ColumnMoving = false;
     int LookupColumn = 0;
     TLookupMethod LookupMethod = AdvCustomGridDropDown::lmLookup;
-    TColor HeaderColorTo = 0x808080;
-    TColor HeaderColor = clWhite;
-    TColor LineColor = clSilver;
     bool UseItems = true;
     TOwned<TDropDownItems> Items;
     TOwned<TDropDownColumns> Columns;
     int ItemIndex = -1;
-    int HeaderHeight = 25;
-    TOwned<TFont> HeaderFont;
     TAdvColGrid* Grid = nullptr;
-    TColor FixedLineColor = clGray;
     int SelectedRow = 0;
     bool CompletionEnabled = true;
     bool RowSelect = true;
@@ -420,10 +391,6 @@ private:
     TOwned<TNavigation> Navigation;
     TOwned<TMouseActions> MouseActions;
     int OldItemIndex = -1;
-    bool DropDownAutoWidth = true;
-    bool ColumnSizeWithDropDown = true;
-    TColor SelectionTextColor = clBlack;
-    int DropDownRowHeight = 22;
     int SortItem = -1;
     TDropDownStyle Style = AdvCustomGridDropDown::dsDropDown;
     String LookupEntry;

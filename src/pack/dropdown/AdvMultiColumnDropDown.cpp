@@ -464,7 +464,6 @@ TAdvMultiColumnDropDown::TAdvMultiColumnDropDown(TComponent* AOwner)
     : TAdvCustomDropDown(AOwner),
       Items(New<TDropDownItems>(this)),
       Columns(New<TDropDownColumns>(this)),
-      HeaderFont(New<TFont>()),
       LookupList(New<TStringList>())
 {
 }
@@ -901,12 +900,7 @@ void TAdvMultiColumnDropDown::PlaceControl()
 void TAdvMultiColumnDropDown::AdjustDropDownSize()
 {
     TAdvCustomDropDown::AdjustDropDownSize();
-    if (!DropDownAutoWidth || !FDropDownForm || !List)
-        return;
-    List->SetAlign(alNone);
-    List->SetWidth(List->GetTotalWidth());
-    FDropDownForm->SetWidth(List->GetWidth() + 2 * FDropDownBorderWidth);
-    List->SetAlign(alClient);
+    FitPopupToGrid(FDropDownForm, List, FDropDownBorderWidth);
 }
 
 void TAdvMultiColumnDropDown::AfterDropDown(int& Height)

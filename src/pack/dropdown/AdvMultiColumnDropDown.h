@@ -5,6 +5,7 @@
 #pragma once
 
 #include "AdvDropDown.h"
+#include "GridPopupSettings.h"
 #include "Grids.h"
 #include "ImgList.h"
 
@@ -355,6 +356,7 @@ std::vector<int> ScaleColumnWidths(const std::vector<int>& Widths, int Avail);
 } // namespace AdvMultiColumnDropDown
 
 class TAdvMultiColumnDropDown : public TAdvCustomDropDown,
+                                public TGridPopupSettings,
                                 public TItemStepping<TAdvMultiColumnDropDown> {
 public:
     using TDropDownColumns = AdvMultiColumnDropDown::TDropDownColumns;
@@ -381,28 +383,6 @@ public:
     void BeginUpdate() {}
     void EndUpdate() { BuildLookupList(); }
 
-    TColor GetHeaderColor() const { return HeaderColor; }
-    void SetHeaderColor(TColor Value) { HeaderColor = Value; }
-    TColor GetHeaderColorTo() const { return HeaderColorTo; }
-    void SetHeaderColorTo(TColor Value) { HeaderColorTo = Value; }
-    TColor GetLineColor() const { return LineColor; }
-    void SetLineColor(TColor Value) { LineColor = Value; }
-    TColor GetFixedLineColor() const { return FixedLineColor; }
-    void SetFixedLineColor(TColor Value) { FixedLineColor = Value; }
-    int GetHeaderHeight() const { return HeaderHeight; }
-    void SetHeaderHeight(int Value) { HeaderHeight = Value; }
-    TFont* GetHeaderFont() const { return HeaderFont.get(); }
-    void SetHeaderFont(TFont* Value) { HeaderFont->Assign(Value); }
-    TColor GetSelectionTextColor() const { return SelectionTextColor; }
-    void SetSelectionTextColor(TColor Value) { SelectionTextColor = Value; }
-    bool GetDropDownAutoWidth() const { return DropDownAutoWidth; }
-    void SetDropDownAutoWidth(bool Value) { DropDownAutoWidth = Value; }
-    int GetDropDownRowHeight() const { return DropDownRowHeight; }
-    void SetDropDownRowHeight(int Value) { DropDownRowHeight = Value; }
-    bool GetColumnSizing() const { return ColumnSizing; }
-    void SetColumnSizing(bool Value) { ColumnSizing = Value; }
-    bool GetColumnSizeWithDropDown() const { return ColumnSizeWithDropDown; }
-    void SetColumnSizeWithDropDown(bool Value) { ColumnSizeWithDropDown = Value; }
     bool GetCaseSensitive() const { return CaseSensitive; }
     void SetCaseSensitive(bool Value) { CaseSensitive = Value; }
     TAdvColGrid* GetListGrid() const { return List; }
@@ -460,27 +440,16 @@ private:
     int SelectionStartOf(int Index) const;
 
     bool Showing = false;
-    bool ColumnSizing = false;
     int LookupColumn = 0;
-    TColor HeaderColorTo = 0x808080;
-    TColor HeaderColor = clWhite;
-    TColor LineColor = clSilver;
     TOwned<TDropDownItems> Items;
     TOwned<TDropDownColumns> Columns;
     int ItemIndex = -1;
-    int HeaderHeight = 25;
-    TOwned<TFont> HeaderFont;
     TAdvColGrid* List = nullptr;
-    TColor FixedLineColor = clGray;
     TOwned<TStringList> LookupList;
     bool ItemChange = false;
     int CompletedItem = 0;
     int CompletedPrefixLength = 0;
     int OldItemIndex = -1;
-    bool DropDownAutoWidth = true;
-    bool ColumnSizeWithDropDown = true;
-    TColor SelectionTextColor = clBlack;
-    int DropDownRowHeight = 22;
     String LookupEntry;
     bool CaseSensitive = false;
     // ItemIndex at the last opening; none before the first one.

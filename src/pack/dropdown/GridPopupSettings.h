@@ -1,0 +1,58 @@
+#pragma once
+// What the grid drop-down and the multi-column drop-down keep alike for the
+// grid in their popup: its header and line colours, its row height and
+// whether its columns size, with the popup or by the user.
+#include "Controls.h"
+#include "Graphics.h"
+
+class TGridPopupSettings {
+public:
+    TColor GetHeaderColor() const { return HeaderColor; }
+    void SetHeaderColor(TColor Value) { HeaderColor = Value; }
+    TColor GetHeaderColorTo() const { return HeaderColorTo; }
+    void SetHeaderColorTo(TColor Value) { HeaderColorTo = Value; }
+    TColor GetLineColor() const { return LineColor; }
+    void SetLineColor(TColor Value) { LineColor = Value; }
+    TColor GetFixedLineColor() const { return FixedLineColor; }
+    void SetFixedLineColor(TColor Value) { FixedLineColor = Value; }
+    int GetHeaderHeight() const { return HeaderHeight; }
+    void SetHeaderHeight(int Value) { HeaderHeight = Value; }
+    TFont* GetHeaderFont() const { return HeaderFont.get(); }
+    void SetHeaderFont(TFont* Value) { HeaderFont->Assign(Value); }
+    TColor GetSelectionTextColor() const { return SelectionTextColor; }
+    void SetSelectionTextColor(TColor Value) { SelectionTextColor = Value; }
+    bool GetDropDownAutoWidth() const { return DropDownAutoWidth; }
+    void SetDropDownAutoWidth(bool Value) { DropDownAutoWidth = Value; }
+    int GetDropDownRowHeight() const { return DropDownRowHeight; }
+    void SetDropDownRowHeight(int Value) { DropDownRowHeight = Value; }
+    bool GetColumnSizing() const { return ColumnSizing; }
+    void SetColumnSizing(bool Value) { ColumnSizing = Value; }
+    bool GetColumnSizeWithDropDown() const { return ColumnSizeWithDropDown; }
+    void SetColumnSizeWithDropDown(bool Value) { ColumnSizeWithDropDown = Value; }
+
+protected:
+    // With DropDownAutoWidth the popup takes the grid's whole column width
+    // and its border on both sides.
+    template <class TPopup, class TGrid>
+    void FitPopupToGrid(TPopup* Popup, TGrid* Grid, int BorderWidth) const
+    {
+        if (!DropDownAutoWidth || !Popup || !Grid)
+            return;
+        Grid->SetAlign(alNone);
+        Grid->SetWidth(Grid->GetTotalWidth());
+        Popup->SetWidth(Grid->GetWidth() + 2 * BorderWidth);
+        Grid->SetAlign(alClient);
+    }
+
+    bool ColumnSizing = false;
+    TColor HeaderColorTo = 0x808080;
+    TColor HeaderColor = clWhite;
+    TColor LineColor = clSilver;
+    int HeaderHeight = 25;
+    TOwned<TFont> HeaderFont{New<TFont>()};
+    TColor FixedLineColor = clGray;
+    bool DropDownAutoWidth = true;
+    bool ColumnSizeWithDropDown = true;
+    TColor SelectionTextColor = clBlack;
+    int DropDownRowHeight = 22;
+};
