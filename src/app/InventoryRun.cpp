@@ -156,18 +156,17 @@ TInventoryRun::TInventoryRun(TInventoryTarget& Target, std::shared_ptr<IWmiClien
         wc.lpszClassName = DrainClassName;
         return RegisterClassW(&wc);
     }();
-    drainWindow_ = CreateWindowExW(0, MAKEINTATOM(drainClass), L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                   nullptr, HInstance(), nullptr);
+    drainWindow_.Reset(CreateWindowExW(0, MAKEINTATOM(drainClass), L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                       nullptr, HInstance(), nullptr));
     if (!drainWindow_)
         throw EOutOfResources(L"Cannot create the inventory run's window: " +
                               SysErrorMessage(GetLastError()));
-    SetWindowLongPtrW(drainWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(drainWindow_.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 TInventoryRun::~TInventoryRun()
 {
     Close();
-    DestroyWindow(drainWindow_);
 }
 
 LRESULT CALLBACK TInventoryRun::DrainProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -199,7 +198,7 @@ bool TInventoryRun::Start(std::vector<String> Names, const TInventoryTexts& Text
     channel_ = channel;
     lastWorker_ = channel;
     currentRow_ = 1;
-    drainTimer_ = TWindowTimer(drainWindow_, 1, ApplyInterval);
+    drainTimer_ = TWindowTimer(drainWindow_.Get(), 1, ApplyInterval);
     return true;
 }
 

@@ -124,7 +124,7 @@ private:
     void Close();
 
     TInventoryTarget& target_;
-    HWND drainWindow_ = nullptr;
+    TWindowHandle drainWindow_;
     TWindowTimer drainTimer_;  // drains the channel while a run goes on
     std::shared_ptr<IWmiClient> client_;
     std::shared_ptr<TInventoryChannel> channel_;     // of the run going on

@@ -13,8 +13,9 @@ String RichTextToPlainText(const String& Rtf)
     static const HMODULE module = LoadLibraryW(L"riched20.dll");
     if (!module)
         return Rtf;
-    HWND edit = CreateWindowExW(0, RICHEDIT_CLASSW, L"", ES_MULTILINE, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                nullptr, nullptr);
+    const TWindowHandle window(CreateWindowExW(0, RICHEDIT_CLASSW, L"", ES_MULTILINE, 0, 0, 0, 0, HWND_MESSAGE,
+                                               nullptr, nullptr, nullptr));
+    const HWND edit = window.Get();
     if (!edit)
         return Rtf;
     // Rich text is 7-bit text that escapes everything else.
@@ -27,7 +28,6 @@ String RichTextToPlainText(const String& Rtf)
     GETTEXTEX get{static_cast<DWORD>(text.size() * sizeof(wchar_t)), GT_USECRLF, 1200, nullptr, nullptr};
     const auto got = SendMessageW(edit, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get),
                                   reinterpret_cast<LPARAM>(text.data()));
-    DestroyWindow(edit);
     text.resize(static_cast<std::size_t>(std::max<LRESULT>(got, 0)));
     return text;
 }
