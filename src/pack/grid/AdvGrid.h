@@ -3413,6 +3413,14 @@ private:
     void DropRowFlags(const std::vector<int>& Rows);
     void OpenRowFlags(int Row, int Count);
     void MoveRowFlags(int FromIndex, int ToIndex);
+    // A block of rows taken out and put back elsewhere carries its flags:
+    // LiftRowFlags reads and clears them quietly (no selection events, as for
+    // a single moved row), LandRowFlags puts them on the rows from Row on.
+    struct TRowFlagBlock {
+        std::vector<bool> Selected, Modified, Disabled;
+    };
+    TRowFlagBlock LiftRowFlags(int Row, int Count);
+    void LandRowFlags(int Row, const TRowFlagBlock& Flags);
 
     // Sizing: the font a display cell's text is drawn in, and the size of
     // its text as plain text (wrapped at MaxWidth when WordWrap).

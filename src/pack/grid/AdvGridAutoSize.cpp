@@ -198,11 +198,14 @@ void TAdvStringGrid::FitColumnToContents(int ACol, bool GrowOnly)
         if (const TCellGraphic* g = GetCellGraphicType(realCol, r) != ctEmpty ? GetCellGraphic(realCol, r) : nullptr;
             g && g->GetCellHAlign() == haFull)
             cellNeed = static_cast<int>(graphic.cx) - (2 * GetGridLineWidth() + FXYOffset.x + 2);
-        // Room for the node button, a drop-down button that always shows and the sort indicator.
+        // Room for the node button, a drop-down button that always shows, the
+        // filter button and the sort indicator.
         if (ACol == 0 && IsNode(r))
             cellNeed += 16;
         if (buttonsShown && DoHasComboBox(realCol, r, edNone))
             cellNeed += 16;
+        if (r == FFilterDropDownRow && ShowsFilterGlyph(realCol, r))
+            cellNeed += 12;
         if (ACol == FSortSettings->GetColumn() && HasSortIndicator(ACol, r))
             cellNeed += 10;
         need = std::max(need, cellNeed);

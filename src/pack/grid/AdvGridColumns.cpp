@@ -247,11 +247,14 @@ void TAdvStringGrid::MoveRows(int FromIndex, int ToIndex, int Count)
     }
     if (FromIndex + Count < ToIndex)
         ToIndex -= Count;
+    // Removing and inserting would drop the block's flags and open clean ones.
+    const TRowFlagBlock flags = LiftRowFlags(FromIndex, Count);
     RemoveRowsEx(FromIndex, Count);
     ToIndex = std::min(ToIndex, GetRowCount());
     InsertRows(ToIndex, Count, true);
     for (int k = 0; k < Count; ++k)
         WriteStoredRow(ToIndex + k, copies[static_cast<size_t>(k)].get());
+    LandRowFlags(ToIndex, flags);
     Invalidate();
 }
 

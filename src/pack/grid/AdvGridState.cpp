@@ -554,6 +554,52 @@ void TAdvStringGrid::MoveRowFlags(int FromIndex, int ToIndex)
     RenumberKeys(FSelectedRows.get(), [&](int k) { return AfterMove(k, from, to); });
 }
 
+TAdvStringGrid::TRowFlagBlock TAdvStringGrid::LiftRowFlags(int Row, int Count)
+{
+    TRowFlagBlock flags;
+    for (int r = Row; r < Row + Count; ++r) {
+        const int real = RealRowIndex(r);
+        const int key = RowSelectKey(r);
+        flags.Selected.push_back(FlagSet(FRowSelect.get(), key));
+        flags.Modified.push_back(GetRowModified(real));
+        flags.Disabled.push_back(!GetRowEnabled(r));
+        if (flags.Selected.back()) {
+            PutFlag(FRowSelect.get(), key, false);
+            FSelectedRows->DeleteValue(key);
+        }
+        if (flags.Modified.back())
+            FModifiedRows->SetItem(real, 0);
+        if (flags.Disabled.back())
+            FEnabledRows->SetItem(r, 0);
+    }
+    return flags;
+}
+
+void TAdvStringGrid::LandRowFlags(int Row, const TRowFlagBlock& Flags)
+{
+    for (size_t k = 0; k < Flags.Selected.size(); ++k) {
+        const int r = Row + static_cast<int>(k);
+        if (Flags.Selected[k]) {
+            const int key = RowSelectKey(r);
+            GrowFlags(FRowSelect.get(), key + 1);
+            PutFlag(FRowSelect.get(), key, true);
+            if (!FSelectedRows->HasValue(key) && key >= GetFixedRows())
+                FSelectedRows->Add(key);
+        }
+        if (Flags.Modified[k]) {
+            const int real = RealRowIndex(r);
+            while (FModifiedRows->Count() < real + 1)
+                FModifiedRows->Add(0);
+            FModifiedRows->SetItem(real, 1);
+        }
+        if (Flags.Disabled[k]) {
+            while (FEnabledRows->Count() < r + 1)
+                FEnabledRows->Add(0);
+            FEnabledRows->SetItem(r, 1);
+        }
+    }
+}
+
 // --- repainting ----------------------------------------------------------------------------
 
 bool TAdvStringGrid::RowOnScreen(int ARow)

@@ -208,6 +208,28 @@ TEST(AutoSize, GraphicsNodeButtonsAndTheSortIndicatorTakeRoom)
     EXPECT_EQ(h->GetColWidths(2), unsorted + 10);
 }
 
+TEST(AutoSize, TheFilterRowMakesRoomForItsFilterButtons)
+{
+    TEmptyGrid g(4, 4);
+    g->GetColumnSize()->SetRows(arAll);
+    g->SetCells(2, 0, L"a header wider than its cells");
+    g->SetCells(3, 0, L"a header without a list");
+    g->SetCells(2, 2, L"x");
+    g->AutoSizeCol(2, 0);
+    g->AutoSizeCol(3, 0);
+    const int plain = g->GetColWidths(2), empty = g->GetColWidths(3);
+    g->SetFilterDropDownAuto(true);
+    // A column whose list the application empties gets no button.
+    g->OnGetColumnFilter = [](TObject*, int col, TStrings* list) {
+        if (col == 3)
+            list->Clear();
+    };
+    g->AutoSizeCol(2, 0);
+    g->AutoSizeCol(3, 0);
+    EXPECT_EQ(g->GetColWidths(2), plain + 12);
+    EXPECT_EQ(g->GetColWidths(3), empty) << "no filter list, no button";
+}
+
 TEST(AutoSize, ATreesFirstColumnStartsFromItsDeepestNodeButton)
 {
     TEmptyGrid g(3, 6);

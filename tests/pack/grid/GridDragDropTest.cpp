@@ -9,6 +9,9 @@
 #include "GridKeyInput.h"
 #include "ComObj.h"
 #include "ExtCtrls.h"
+#include "LateBound.h"
+#include "StdCtrls.h"
+#include "Workbook.h"
 #include "asgdd.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -571,6 +574,88 @@ TEST(GridDragDrop, OneCSVFileIsLoadedAndTwoFilesAreIgnored)
         }
     }
     DeleteFileW(csv.c_str());
+}
+
+using GridDragDropWorkbook = tools_test::StandInSuite;
+
+// A workbook dropped alone loads as loading it directly does; "data.xlsx"
+// holds ".XLS" as the rule asks, not at its end.
+TEST_F(GridDragDropWorkbook, AWorkbookFileDroppedAloneIsLoaded)
+{
+    xlsx::Workbook book;
+    xlsx::Sheet sheet;
+    sheet.name = L"Data";
+    sheet.cells[{1, 1}] = L"h1";
+    sheet.cells[{1, 2}] = L"h2";
+    sheet.cells[{2, 1}] = L"alpha";
+    sheet.cells[{2, 2}] = L"beta";
+    book.sheets.push_back(sheet);
+    const std::wstring file = dir_.File(L"data.xlsx");
+    xlsx::SaveWorkbook(book, file);
+
+    TDragForm f;
+    TAdvStringGrid* b = f.AddGrid(400, 5, 8);
+    b->GetDragDropSettings()->SetOleDropTarget(true);
+    TOtherWindow window(f.form.get());
+    window.data->blocks = {{CF_HDROP, FileDrop({file})}};
+    f.Ready();
+    std::vector<String> asked;
+    b->OnOleDropFile = [&](TObject*, int, int, const String& Name, bool&) { asked.push_back(Name); };
+    TDragSignals s;
+    window.Run(s, b, CellCentre(b, 2, 3));
+    EXPECT_EQ(asked, (std::vector<String>{file}));
+
+    TDragForm g;
+    TAdvStringGrid* direct = g.AddGrid(400, 5, 8);
+    direct->LoadFromXLS(file);
+    ASSERT_EQ(b->GetRowCount(), direct->GetRowCount());
+    ASSERT_EQ(b->GetColCount(), direct->GetColCount());
+    bool sawAlpha = false;
+    for (int r = 0; r < direct->GetRowCount(); ++r)
+        for (int col = 0; col < direct->GetColCount(); ++col) {
+            EXPECT_EQ(b->GetCells(col, r), direct->GetCells(col, r)) << col << "," << r;
+            sawAlpha = sawAlpha || b->GetCells(col, r) == L"alpha";
+        }
+    EXPECT_TRUE(sawAlpha) << "the sheet's cells arrived";
+}
+
+// A column dragged from an outside list: the grid deletes the list's entry,
+// shows the hidden column again and puts it where it was dropped.
+TEST(GridDragDrop, AColumnFromAnOutsideListIsShownWhereItIsDropped)
+{
+    TDragForm f;
+    TAdvStringGrid* g = AddColumnGrid(f);
+    TListBox* list = New<TListBox>(f.form.get());
+    list->SetParent(f.form.get());
+    list->SetBounds(300, 420, 100, 60);
+    TOtherWindow window(f.form.get());
+    f.Ready();
+    list->GetItems()->Add(L"first");
+    list->GetItems()->Add(L"third");
+    list->GetItems()->Add(L"fourth");
+    g->SetColumnOrder();
+    g->HideColumn(3);
+    ASSERT_EQ(g->GetColCount(), 4);
+    ASSERT_EQ(g->RealColIndex(3), 4);
+    const int32_t column = 3;
+    window.data->blocks = {{RegisterClipboardFormatW(L"Grid Column"), std::string(reinterpret_cast<const char*>(&column), sizeof column)}};
+    g->OleColumnDragStart(3, 1, list);
+    int droppedCol = -1, draggedCol = -1;
+    g->OnOleDropCol = [&](TObject*, int, int ACol, int Col) {
+        droppedCol = ACol;
+        draggedCol = Col;
+    };
+    TDragSignals s;
+    window.Run(s, g, CellCentre(g, 1, 0));
+    EXPECT_GT(s.overs, 0);
+    EXPECT_EQ(droppedCol, 1);
+    EXPECT_EQ(draggedCol, 3);
+    EXPECT_FALSE(g->IsHiddenColumn(3));
+    EXPECT_EQ(list->GetItems()->GetText(), L"first\r\nfourth\r\n");
+    const std::vector<int> order{0, 3, 1, 2, 4};
+    ASSERT_EQ(g->GetColCount(), static_cast<int>(order.size()));
+    for (size_t c = 0; c < order.size(); ++c)
+        EXPECT_EQ(g->GetCells(static_cast<int>(c), 2), CellName(order[c], 2)) << c;
 }
 
 // Moves of 3 pixels from the press, across and down, start no drag; the

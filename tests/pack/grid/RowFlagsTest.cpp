@@ -152,6 +152,13 @@ TEST(RowFlags, FlagsStayWithTheirRowsDataThroughInsertRemoveAndMove)
          {0, 1, -1, -1, 2, 3, 4, 5, 6, 7}, {{5}, {6}, {7}}},
         {"MoveRow(5, 1)", [](TAdvStringGrid* g) { g->MoveRow(5, 1); }, {0, 5, 1, 2, 3, 4, 6, 7}, {{4}, {5}, {1}}},
         {"MoveRow(1, 6)", [](TAdvStringGrid* g) { g->MoveRow(1, 6); }, {0, 2, 3, 4, 5, 6, 1, 7}, {{2}, {3}, {4}}},
+        // A block moved down past its own end, up, and onto its own tail.
+        {"MoveRows(2, 6, 2)", [](TAdvStringGrid* g) { g->MoveRows(2, 6, 2); }, {0, 1, 4, 5, 2, 3, 6, 7},
+         {{5}, {2}, {3}}},
+        {"MoveRows(4, 1, 2)", [](TAdvStringGrid* g) { g->MoveRows(4, 1, 2); }, {0, 4, 5, 1, 2, 3, 6, 7},
+         {{5}, {1}, {2}}},
+        {"MoveRows(3, 4, 3)", [](TAdvStringGrid* g) { g->MoveRows(3, 4, 3); }, {0, 1, 2, 6, 3, 4, 5, 7},
+         {{4}, {5}, {6}}},
         {"RemoveRowList(1, 3)",
          [](TAdvStringGrid* g) {
              TOwned<TIntList> list(New<TIntList>(0, 0));
