@@ -4,6 +4,7 @@
 // buttons are repainted in place from the saved background under them.
 #include "sSkinProvider.h"
 #include "sMDISupport.h"
+#include "MDIForms.h"
 #include "acTitleBar.h"
 #include "sTitleButtons.h"
 #include "sSkinProviderAnim.h"
@@ -128,6 +129,17 @@ bool TsSkinProvider::RenderFormImage()
         FCommonData->FCacheBmp->SetSize(W, H);
     }
     TBitmap* cache = FCommonData->FCacheBmp;
+    // A maximised child still being shown changes the menu line again: its
+    // buttons are not in the parent's menu yet.
+    if (MenuChanged && Form->GetFormStyle() == fsMDIForm) {
+        TCustomForm* child = ActiveMDIChild(Form);
+        if (child && child->HandleAllocated() && IsZoomed(child->GetHandle()) &&
+            child->FormState().Contains(fsShowing)) {
+            if (!Form->GetParent())
+                FCommonData->FUpdating = false;
+            return true;
+        }
+    }
     if (!FCommonData->BGChanged) {
         if (!Form->GetParent())
             FCommonData->FUpdating = false;
