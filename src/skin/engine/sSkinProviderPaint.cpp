@@ -90,6 +90,37 @@ void PaintTitleGlyph(TBitmap* Cache, TBitmap* Glyph, const TRect& Place)
 } // namespace
 
 // ---------------------------------------------------------------------------
+// The MDI client's place in the image, inside the aligned controls that
+// share the form with it, from the skin's own section for it.
+void TsSkinProvider::PaintMDIArea(int W, int H, int TB, const TRect& S)
+{
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    const Integer index = manager->GetSkinIndex(L"MDIAREA");
+    if (!manager->IsValidSkinIndex(index))
+        return;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    for (int i = 0; i < Form->ControlCount(); ++i) {
+        const TControl* control = Form->Controls(i);
+        if (!control->GetVisible())
+            continue;
+        switch (control->GetAlign()) {
+        case alLeft: left += control->GetWidth(); break;
+        case alRight: right += control->GetWidth(); break;
+        case alTop: top += control->GetHeight(); break;
+        case alBottom: bottom += control->GetHeight(); break;
+        default: break;
+        }
+    }
+    const int bw = BorderWidth(true);
+    const int menu = MenuHeight();
+    const TRect area(left + bw + S.left, top + MenuLines() * menu + TB + Form->GetBorderWidth() + (menu > 0 ? 1 : 0),
+                     W - right - bw - S.right, H - bottom - bw - S.bottom);
+    if (area.right > area.left && area.bottom > area.top)
+        PaintSkinItemToDC(index, MakeCacheInfo(FCommonData->FCacheBmp), 0, area, TPoint(0, 0),
+                          FCommonData->FCacheBmp->GetCanvas()->GetHandle(), manager);
+}
+
+// ---------------------------------------------------------------------------
 void TsSkinProvider::PaintAll()
 {
     RenderFormImage();
@@ -201,6 +232,8 @@ bool TsSkinProvider::RenderFormImage()
     }
     if (HasMainMenuLine() && MenuHeight() > 0 && skinnedFrame && manager->GetSkinnedPopups())
         PaintMenuLineBand();
+    if (MDIForm && Form->GetFormStyle() == fsMDIForm)
+        PaintMDIArea(W, H, TB, S);
     if (BorderForm)
         PaintShadowAround(W, H);
     PaintTitleText();
