@@ -9,6 +9,7 @@
 #include "acntUtils.h"
 #include "sFormAnimations.h"
 #include "sSkinProviderAnim.h"
+#include "sSkinProviderFrame.h"
 #include "sGraphUtils.h"
 #include "sMessages.h"
 #include "sSkinLoader.h"
@@ -384,7 +385,7 @@ bool RestoreMainForm(TMessage& Message, TsSkinManager* Manager)
         }
         return false;
     }
-    if (Manager->AnimEffects()->Minimizing->Active && Manager->Effects()->AllowAnimation) {
+    if (Manager->AnimEffects()->Minimizing->Active && Manager->Effects()->AllowAnimation && IsWindowVisible(wnd)) {
         if (ProviderDrawsFrame(provider, Manager) && !StartRestoreAnimation(provider)) {
             if (TacGlowForm* cover = provider->CoverForm; cover && cover->HandleAllocated()) {
                 SetWindowPos(wnd, cover->GetHandle(), 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
@@ -404,6 +405,21 @@ bool RestoreMainForm(TMessage& Message, TsSkinManager* Manager)
             Application->Restore();
             return true;
         }
+        return false;
+    }
+    // Under composition a main form off the task bar is restored here:
+    // the application window, not the form, would get the command.
+    if (IsAeroEnabled() && !MainFormOnTaskBar()) {
+        Message.Result = 0;
+        {
+            const TSystemMinAnimationOff off;
+            Application->Restore();
+        }
+        if (!IsWindowVisible(wnd))
+            ShowWindow(wnd, SW_SHOWNA);
+        InvalidateRect(wnd, nullptr, TRUE);
+        RedrawWhole(wnd);
+        return true;
     }
     return false;
 }

@@ -4,6 +4,7 @@
 // buttons are repainted in place from the saved background under them.
 #include "sSkinProvider.h"
 #include "sMDISupport.h"
+#include "MDIForms.h"
 #include "acTitleBar.h"
 #include "sTitleButtons.h"
 #include "sSkinProviderAnim.h"
@@ -89,6 +90,37 @@ void PaintTitleGlyph(TBitmap* Cache, TBitmap* Glyph, const TRect& Place)
 } // namespace
 
 // ---------------------------------------------------------------------------
+// The MDI client's place in the image, inside the aligned controls that
+// share the form with it, from the skin's own section for it.
+void TsSkinProvider::PaintMDIArea(int W, int H, int TB, const TRect& S)
+{
+    TsSkinManager* manager = FCommonData->GetSkinManager();
+    const Integer index = manager->GetSkinIndex(L"MDIAREA");
+    if (!manager->IsValidSkinIndex(index))
+        return;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    for (int i = 0; i < Form->ControlCount(); ++i) {
+        const TControl* control = Form->Controls(i);
+        if (!control->GetVisible())
+            continue;
+        switch (control->GetAlign()) {
+        case alLeft: left += control->GetWidth(); break;
+        case alRight: right += control->GetWidth(); break;
+        case alTop: top += control->GetHeight(); break;
+        case alBottom: bottom += control->GetHeight(); break;
+        default: break;
+        }
+    }
+    const int bw = BorderWidth(true);
+    const int menu = MenuHeight();
+    const TRect area(left + bw + S.left, top + MenuLines() * menu + TB + Form->GetBorderWidth() + (menu > 0 ? 1 : 0),
+                     W - right - bw - S.right, H - bottom - bw - S.bottom);
+    if (area.right > area.left && area.bottom > area.top)
+        PaintSkinItemToDC(index, MakeCacheInfo(FCommonData->FCacheBmp), 0, area, TPoint(0, 0),
+                          FCommonData->FCacheBmp->GetCanvas()->GetHandle(), manager);
+}
+
+// ---------------------------------------------------------------------------
 void TsSkinProvider::PaintAll()
 {
     RenderFormImage();
@@ -128,6 +160,17 @@ bool TsSkinProvider::RenderFormImage()
         FCommonData->FCacheBmp->SetSize(W, H);
     }
     TBitmap* cache = FCommonData->FCacheBmp;
+    // A maximised child still being shown changes the menu line again: its
+    // buttons are not in the parent's menu yet.
+    if (MenuChanged && Form->GetFormStyle() == fsMDIForm) {
+        TCustomForm* child = ActiveMDIChild(Form);
+        if (child && child->HandleAllocated() && IsZoomed(child->GetHandle()) &&
+            child->FormState().Contains(fsShowing)) {
+            if (!Form->GetParent())
+                FCommonData->FUpdating = false;
+            return true;
+        }
+    }
     if (!FCommonData->BGChanged) {
         if (!Form->GetParent())
             FCommonData->FUpdating = false;
@@ -189,6 +232,8 @@ bool TsSkinProvider::RenderFormImage()
     }
     if (HasMainMenuLine() && MenuHeight() > 0 && skinnedFrame && manager->GetSkinnedPopups())
         PaintMenuLineBand();
+    if (MDIForm && Form->GetFormStyle() == fsMDIForm)
+        PaintMDIArea(W, H, TB, S);
     if (BorderForm)
         PaintShadowAround(W, H);
     PaintTitleText();

@@ -220,6 +220,7 @@ public:
     // --- Painting (sSkinProviderPaint.cpp) ----------------------------------
     // PaintAll's answer: False only when the parent's background was not ready.
     bool RenderFormImage();
+    void PaintMDIArea(int W, int H, int TB, const TRect& S);
     void PaintNonClient(HDC DC);
     void PaintCaptionButtons(int Width);
     void PaintSysButton(TsCaptionButton& Button, bool Enabled);

@@ -17,6 +17,8 @@
 #include "sGraphUtils.h"
 #include "sMessages.h"
 #include "sSkinProvider.h"
+#include "sSkinProviderFrame.h"
+#include "SkinnedForms.h"
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -477,6 +479,51 @@ TEST(ApplicationHook, MinimiseAndRestoreOfTheMainForm)
         EXPECT_EQ(IsMinAnimationOn(), setting);
     }
     SetMinAnimation(savedSetting);
+}
+
+// Without the library's minimise animation, a restore of the application
+// brings a minimised main form back only under desktop composition and only
+// when that form is not on the task bar; otherwise the command stays the
+// application window's, which leaves the form as it is.
+TEST(ApplicationHook, RestoreUnderCompositionOfAMainFormOffTheTaskBar)
+{
+    struct TCase {
+        bool Composition;
+        bool OnTaskBar;
+        bool Hidden;   // minimised and then hidden as well
+        bool Restored;
+    };
+    constexpr TCase cases[] = {
+        {true, false, false, true},
+        {true, false, true, true},
+        {true, true, false, false},
+        {false, false, false, false},
+        {false, true, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "composition " << c.Composition << ", on the task bar " << c.OnTaskBar
+                                        << ", hidden " << c.Hidden);
+        const skinned_forms::TComposition composition(c.Composition);
+        TMainFormScene s;
+        s.manager->AnimEffects()->Minimizing->Active = false;
+        const LONG ex = GetWindowLongW(s.Wnd(), GWL_EXSTYLE) & ~(WS_EX_APPWINDOW | WS_EX_TOOLWINDOW);
+        SetWindowLongW(s.Wnd(), GWL_EXSTYLE, ex | (c.OnTaskBar ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW));
+        ASSERT_EQ(MainFormOnTaskBar(), c.OnTaskBar);
+        ShowWindow(s.Wnd(), SW_MINIMIZE);
+        if (c.Hidden)
+            ShowWindow(s.Wnd(), SW_HIDE);
+        PumpMessages();
+        ASSERT_TRUE(IsIconic(s.Wnd()));
+
+        s.AppCommand(SC_RESTORE);
+        EXPECT_EQ(s.manager->ShowState, saRestore);
+        EXPECT_EQ(!IsIconic(s.Wnd()), c.Restored);
+        if (c.Restored) {
+            EXPECT_TRUE(IsWindowVisible(s.Wnd()));
+        }
+        ShowWindow(s.Wnd(), SW_RESTORE);
+        PumpMessages();
+    }
 }
 
 HWND FindMenuWindow()

@@ -285,6 +285,52 @@ TEST(ProviderMDIFrame, TheParentsFramePaintWaitsForTheMenuBarOfTheChildsButtons)
 
 // While a form animation runs, an MDI child's frame is the system's: its
 // non-client paint passes on. Other forms keep theirs swallowed.
+// While the maximised active child is still being shown, the parent's image
+// waits for the menu line that takes the child's buttons; once shown, it is
+// rendered again.
+TEST(ProviderMDIFrame, TheParentsImageWaitsWhileAMaximisedChildIsStillShowing)
+{
+    TMDIFrameScene s;
+    s.Command(SC_MAXIMIZE);
+    ASSERT_TRUE(IsZoomed(s.ChildWnd()));
+    s.child->Hide();
+    testing_support::PumpMessages();
+    struct TSeen {
+        bool Called = false;
+        bool Zoomed = false;
+        bool KeptWithMenuChange = false;
+        bool RenderedWithoutMenuChange = false;
+    } seen;
+    s.child->OnShow = [&](TObject*) {
+        seen.Called = true;
+        seen.Zoomed = IsZoomed(s.ChildWnd()) != 0;
+        s.MarkImage();
+        s.provider->MenuChanged = true;
+        s.provider->FCommonData->BGChanged = true;
+        s.provider->RenderFormImage();
+        seen.KeptWithMenuChange = s.ImageMarked();
+        s.MarkImage();
+        s.provider->MenuChanged = false;
+        s.provider->FCommonData->BGChanged = true;
+        s.provider->RenderFormImage();
+        seen.RenderedWithoutMenuChange = !s.ImageMarked();
+    };
+    s.child->Show();
+    testing_support::PumpMessages();
+    s.child->OnShow = nullptr;
+    ASSERT_TRUE(seen.Called);
+    ASSERT_TRUE(seen.Zoomed);
+    EXPECT_TRUE(seen.KeptWithMenuChange);
+    EXPECT_TRUE(seen.RenderedWithoutMenuChange);
+
+    // Shown: a menu change renders at once.
+    s.MarkImage();
+    s.provider->MenuChanged = true;
+    s.provider->FCommonData->BGChanged = true;
+    s.provider->RenderFormImage();
+    EXPECT_FALSE(s.ImageMarked());
+}
+
 TEST(ProviderMDIFrame, AnMDIChildsFramePaintPassesOnDuringAnAnimation)
 {
     TMDIFrameScene s;

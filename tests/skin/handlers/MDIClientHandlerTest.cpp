@@ -176,6 +176,55 @@ TEST(MDIClientHandler, ASkinnedMDIParentsClientGetsThisKind)
     EXPECT_TRUE(HasSkinHandler(parent->ClientHandle()));
 }
 
+// An MDI parent's picture shows the skin's MDI area where the MDI client
+// lies, inside a top-aligned panel and the menu line, and the form's own
+// section around it.
+TEST(MDIClientHandler, TheParentsPictureShowsTheMDIAreaWhereTheClientLies)
+{
+    TControlsScene scene{"MDIClients"};
+    TOwned<TMDIParentForm> parent(New<TMDIParentForm>(nullptr));
+    parent->SetBounds(80, 80, 400, 300);
+    auto* menu = New<TMainMenu>(parent.get());
+    auto* item = New<TMenuItem>(parent.get());
+    item->SetCaption(L"File");
+    menu->GetItems()->Add(item);
+    parent->SetMenu(menu);
+    auto* panel = New<TPanel>(parent.get());
+    panel->SetParent(parent.get());
+    panel->SetHeight(30);
+    panel->SetAlign(alTop);
+    parent->Show();
+    testing_support::PumpMessages();
+    auto* provider = New<TsSkinProvider>(parent.get());
+    provider->FCommonData->SetSkinManager(scene.manager.get());
+    provider->FCommonData->UpdateIndexes(true);
+    provider->PrepareForm();
+    testing_support::PumpMessages();
+    ASSERT_NE(provider->MDIForm, nullptr);
+    provider->FCommonData->BGChanged = true;
+    provider->RenderFormImage();
+    TBitmap* picture = provider->FCommonData->FCacheBmp;
+    ASSERT_NE(picture, nullptr);
+    // The system's MDI client here lies under the menu line, across the
+    // panel: the area starts the panel's height below the client's top.
+    RECT client{}, form{};
+    GetWindowRect(parent->ClientHandle(), &client);
+    GetWindowRect(parent->GetHandle(), &form);
+    const RECT c{client.left - form.left, client.top - form.top + 30, client.right - form.left,
+                 client.bottom - form.top};
+    const COLORREF area = RGB(0x70, 0xA0, 0x50);
+    for (POINT p : {POINT{c.left, c.top}, POINT{(c.left + c.right) / 2, (c.top + c.bottom) / 2},
+                    POINT{c.right - 1, c.bottom - 1}})
+        EXPECT_EQ(PixelAt(picture, p.x, p.y), area) << p.x << "," << p.y;
+    // The panel above it and the border beside and below it keep the form's section.
+    for (POINT p : {POINT{(c.left + c.right) / 2, c.top - 1}, POINT{c.left - 1, (c.top + c.bottom) / 2},
+                    POINT{c.right, (c.top + c.bottom) / 2}, POINT{(c.left + c.right) / 2, c.bottom}}) {
+        const COLORREF shown = PixelAt(picture, p.x, p.y);
+        EXPECT_TRUE(shown == RGB(0x20, 0x30, 0x60) || shown == RGB(0x30, 0x40, 0x70)) << std::hex << shown << std::dec
+                                                                                       << " at " << p.x << "," << p.y;
+    }
+}
+
 // With the extended border window the form's picture is the border window's
 // image: the client's background comes from where the client lies in it,
 // past the shadow, the wider border and the higher title.
