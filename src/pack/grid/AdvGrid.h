@@ -467,7 +467,7 @@ public:
     bool GetFilterNormalCellsOnly() const { return FFilterNormalCellsOnly; }
     void SetFilterNormalCellsOnly(bool Value) { FFilterNormalCellsOnly = Value; }
     bool GetHTMLKeepLineBreak() const { return FHTMLKeepLineBreak; }
-    void SetHTMLKeepLineBreak(bool Value) { FHTMLKeepLineBreak = Value; }
+    void SetHTMLKeepLineBreak(bool Value);
     bool GetAutoFilterUpdate() const { return FAutoFilterUpdate; }
     void SetAutoFilterUpdate(bool Value) { FAutoFilterUpdate = Value; }
     bool GetUseInternalHintClass() const { return FUseInternalHintClass; }
