@@ -91,8 +91,12 @@ public:
     // The content as RTF text.
     AnsiString SaveRTF();
 
+    // The caret moved or the selected range changed.
+    TNotifyEvent OnSelectionChange;
+
 protected:
     void CreateParams(TCreateParams& Params) override;
+    void Dispatch(TMessage& Message) override;
     // A new window (word wrap switched, a new parent) gets the formatted
     // content back, not only its plain text.
     void CreateWnd() override;

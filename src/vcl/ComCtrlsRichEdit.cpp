@@ -54,11 +54,23 @@ void TRichEdit::CreateParams(TCreateParams& Params)
 void TRichEdit::CreateWnd()
 {
     TCustomMemo::CreateWnd();
+    // The control reports selection changes only when asked to.
+    SendMessageW(GetHandle(), EM_SETEVENTMASK, 0, SendMessageW(GetHandle(), EM_GETEVENTMASK, 0, 0) | ENM_SELCHANGE);
     if (!keptRtf_.empty()) {
         const AnsiString kept = std::move(keptRtf_);
         keptRtf_.clear();
         LoadRTF(kept);
     }
+}
+
+void TRichEdit::Dispatch(TMessage& Message)
+{
+    if (Message.Msg == CN_NOTIFY && reinterpret_cast<NMHDR*>(Message.LParam)->code == EN_SELCHANGE) {
+        if (OnSelectionChange)
+            OnSelectionChange(this);
+        return;
+    }
+    TCustomMemo::Dispatch(Message);
 }
 
 void TRichEdit::DestroyWnd()

@@ -32,6 +32,11 @@ bool GridHTMLDraw(TCanvas* Canvas, const String& Text, const TRect& Rect, TCusto
 // call of the process (clHighlight and clHighlightText until set).
 void SetHTMLHighlightColors(TColor Color, TColor TextColor);
 
+// Whether a carriage return in the text breaks the line, for every
+// grid-variant call of the process (True until set); off, it is a blank.
+void SetGridHTMLKeepLineBreak(bool Keep);
+bool GetGridHTMLKeepLineBreak();
+
 // Unit start-up: notes once whether the platform can draw visual styles
 // (Windows XP or later), which themed form controls also need at the call.
 void GridHTML_Initialize();

@@ -16,6 +16,7 @@ namespace {
 TColor highlightColor = clHighlight;
 TColor highlightTextColor = clHighlightText;
 bool platformThemes = false;
+bool keepLineBreak = true;
 
 } // namespace
 
@@ -51,7 +52,7 @@ TEngine::~TEngine() = default;
 bool TEngine::Run()
 {
     TDrawCall& c = call_;
-    String text = PreprocessHTML(c.Text);
+    String text = PreprocessHTML(c.Text, Panel() || keepLineBreak);
     TRect r = c.Rect;
     if (!Panel())
         r.left += 1;
@@ -418,6 +419,16 @@ void SetHTMLHighlightColors(TColor Color, TColor TextColor)
 {
     highlightColor = Color;
     highlightTextColor = TextColor;
+}
+
+void SetGridHTMLKeepLineBreak(bool Keep)
+{
+    keepLineBreak = Keep;
+}
+
+bool GetGridHTMLKeepLineBreak()
+{
+    return keepLineBreak;
 }
 
 void GridHTML_Initialize()

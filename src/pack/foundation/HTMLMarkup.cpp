@@ -128,7 +128,7 @@ std::size_t HTMLFindNoCase(const String& S, const String& Sub, std::size_t From)
     return HTMLUpperCase(S).find(HTMLUpperCase(Sub), From);
 }
 
-String PreprocessHTML(const String& Text)
+String PreprocessHTML(const String& Text, bool KeepLineBreaks)
 {
     String s = Text;
     if (s.find(L'&') != String::npos) {
@@ -156,7 +156,7 @@ String PreprocessHTML(const String& Text)
     out.reserve(s.size());
     for (wchar_t c : s) {
         if (c == L'\r')
-            out += L"<BR>";
+            out += KeepLineBreaks ? L"<BR>" : L" ";
         else if (c != L'\n')
             out += c;
     }

@@ -18,8 +18,9 @@ extern const std::array<THTMLEntity, 51> HTMLCharEntities;
 
 // Done once per draw or measure call before layout: the document entities
 // ("&amp;", "&quot;", "&euro;" ...), "<#...>" unwrapped, carriage returns
-// turned into "<BR>" and line feeds dropped.
-String PreprocessHTML(const String& Text);
+// turned into "<BR>" and line feeds dropped. Without KeepLineBreaks a
+// carriage return is only white space between words, as in a web page.
+String PreprocessHTML(const String& Text, bool KeepLineBreaks = true);
 
 // The entities replaced inside one text run after it has been cut into
 // words: "&nbsp;", "&lt;", "&gt;", and with CharEntities the 51 named

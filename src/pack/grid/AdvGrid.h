@@ -467,7 +467,7 @@ public:
     bool GetFilterNormalCellsOnly() const { return FFilterNormalCellsOnly; }
     void SetFilterNormalCellsOnly(bool Value) { FFilterNormalCellsOnly = Value; }
     bool GetHTMLKeepLineBreak() const { return FHTMLKeepLineBreak; }
-    void SetHTMLKeepLineBreak(bool Value) { FHTMLKeepLineBreak = Value; }
+    void SetHTMLKeepLineBreak(bool Value);
     bool GetAutoFilterUpdate() const { return FAutoFilterUpdate; }
     void SetAutoFilterUpdate(bool Value) { FAutoFilterUpdate = Value; }
     bool GetUseInternalHintClass() const { return FUseInternalHintClass; }
@@ -2213,6 +2213,8 @@ public:
     TCellValidateEvent OnCellValidate;
     TCellValidateEvent OnCellValidateWide;
     TSelectionChangedEvent OnSelectionChanged;
+    // The in-place rich editor's caret or selection moved; Sender is that editor.
+    TNotifyEvent OnRichEditSelectionChange;
     TColRowEvent OnEditCellDone;
     TUnitChangedEvent OnUnitChanged;
     TEllipsClickEvent OnEllipsClick;
@@ -3638,6 +3640,7 @@ public:
     TGridControlDropDown* GetControlDropDown();
     // The in-place editor of edRichEdit cells.
     TAdvRichEdit* GetInplaceRichEdit();
+    void RichEditSelectionChange(TObject* Sender);
     // The drop-down editor of a kind (nil for other kinds); without Make
     // only one already made.
     TAdvCustomDropDown* DropDownEditorOf(TEditorType Kind, bool Make);

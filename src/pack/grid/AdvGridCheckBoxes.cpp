@@ -185,6 +185,15 @@ bool TAdvStringGrid::GetCheckBoxState(int ACol, int ARow, TCheckBoxState& State)
 
 bool TAdvStringGrid::GetCheckBoxState(int ACol, int ARow, bool& State)
 {
+    // Under a narrow-down the shown cell answers for the rows left in view,
+    // but the answer does not count as found.
+    if (FNarrowDownActive && NumHiddenRows() > 0 && !(ACol == 0 && FMouseActions->GetHotmailRowSelect())) {
+        const TCellGraphic* shown = GetCellGraphic(ACol, DisplRowIndex(ARow));
+        if (shown && (shown->GetCellType() == ctCheckBox || shown->GetCellType() == ctDataCheckBox ||
+                      shown->GetCellType() == ctVirtCheckBox))
+            State = shown->GetCellBoolean();
+        return false;
+    }
     TCheckBoxState state = cbUnchecked;
     const TCellGraphic* graphic = CheckGraphicAtRealRow(ACol, ARow);
     // A tri-state box has no two-state answer.
@@ -196,8 +205,10 @@ bool TAdvStringGrid::GetCheckBoxState(int ACol, int ARow, bool& State)
 
 bool TAdvStringGrid::IsChecked(int ACol, int ARow)
 {
+    // The state, not whether it was found: a narrow-down reports its state unfound.
     bool state = false;
-    return GetCheckBoxState(ACol, ARow, state) && state;
+    GetCheckBoxState(ACol, ARow, state);
+    return state;
 }
 
 bool TAdvStringGrid::SetCheckBoxState(int ACol, int ARow, TCheckBoxState State)

@@ -444,7 +444,7 @@ void TAdvStringGrid::Assign(TPersistent* Source)
     FIntelliPan = s->FIntelliPan;
     SetIntegralHeight(s->FIntegralHeight);
     FHTMLHint = s->FHTMLHint;
-    FHTMLKeepLineBreak = s->FHTMLKeepLineBreak;
+    SetHTMLKeepLineBreak(s->FHTMLKeepLineBreak);
     FLookupHistory = s->FLookupHistory;
     FLookup = s->FLookup;
     FLookupItems->Assign(s->FLookupItems.get());

@@ -485,6 +485,8 @@ void TAdvStringGrid::NarrowDown(const String& ACondition, bool DoRemoveAccented,
             addItem();
     }
     FNarrowDownText = ACondition;
+    // Undoing the earlier levels ends any narrow-down; the one just applied is active.
+    FNarrowDownActive = !ACondition.empty();
 }
 
 // --- the filter file ----------------------------------------------------------------------

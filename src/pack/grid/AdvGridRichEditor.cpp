@@ -80,8 +80,15 @@ TAdvRichEdit* TAdvStringGrid::GetInplaceRichEdit()
         FInplaceRichEdit->SetVisible(false);
         FInplaceRichEdit->SetEnabled(false);
         FInplaceRichEdit->SetParent(this);
+        FInplaceRichEdit->OnSelectionChange = [this](TObject* Sender) { RichEditSelectionChange(Sender); };
     }
     return FInplaceRichEdit;
+}
+
+void TAdvStringGrid::RichEditSelectionChange(TObject* Sender)
+{
+    if (OnRichEditSelectionChange)
+        OnRichEditSelectionChange(Sender);
 }
 
 bool TAdvStringGrid::ShowRichEditor(int ACol, int ARow, const TRect& R, TColor EditorColor)

@@ -495,3 +495,11 @@ void TAdvStringGrid::SetHighlightTextColor(TColor Value)
     SetHTMLHighlightColors(FHighlightColor, FHighlightTextColor);
     Invalidate();
 }
+
+// Like the HI colours, the switch is process-wide: the grid that sets it
+// last decides how every grid breaks marked-up lines.
+void TAdvStringGrid::SetHTMLKeepLineBreak(bool Value)
+{
+    FHTMLKeepLineBreak = Value;
+    SetGridHTMLKeepLineBreak(Value);
+}

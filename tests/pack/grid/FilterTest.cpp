@@ -244,6 +244,36 @@ TEST(Filter, NarrowDownNarrowsAsTheTextGrowsAndWidensAsItShrinks)
     EXPECT_EQ(g->GetFilterLevel(), 1);
 }
 
+TEST(Filter, CheckBoxesUnderANarrowDownAnswerFromTheShownCellUnfound)
+{
+    TValuesGrid g({{L"apple", L""}, {L"crab", L""}, {L"Kiwi", L""}, {L"kite", L""}});
+    const bool states[] = {true, false, true, false};
+    for (int r = 1; r <= 4; ++r)
+        g->AddCheckBox(2, r, states[r - 1], false);
+
+    struct Case {
+        const wchar_t* condition;
+        bool found; // a narrow-down that hides rows reports its state unfound
+    };
+    const Case cases[] = {{L"", true}, {L"KI", false}, {L"kiw", false}};
+    for (const Case& c : cases) {
+        g->NarrowDown(c.condition, -1);
+        EXPECT_EQ(g->GetNarrowDownActive(), c.condition[0] != 0) << c.condition;
+        for (int shown = 1; shown < g->GetRowCount(); ++shown) {
+            const int real = g->RealRowIndex(shown);
+            bool state = !states[real - 1];
+            EXPECT_EQ(g->GetCheckBoxState(2, real, state), c.found) << c.condition << L" row " << real;
+            EXPECT_EQ(state, states[real - 1]) << c.condition << L" row " << real;
+            EXPECT_EQ(g->IsChecked(2, real), states[real - 1]) << c.condition << L" row " << real;
+        }
+    }
+    EXPECT_EQ(g->GetRowCount(), 2) << "only Kiwi is left";
+    g->NarrowDown(L"", -1);
+    bool state = true;
+    EXPECT_TRUE(g->GetCheckBoxState(2, 2, state));
+    EXPECT_FALSE(state);
+}
+
 TEST(Filter, TheFilterFileIsWrittenExactlyAndReadBack)
 {
     TempDir dir;

@@ -7,6 +7,7 @@
 #include "GridKeyInput.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
+#include <richedit.h>
 #include <string>
 #include <vector>
 
@@ -149,4 +150,39 @@ TEST(GridRichEditor, UpLeavesASingleLineCellAndTabWalksWithGoTabs)
     EXPECT_FALSE(g.Shown(rich));
     EXPECT_EQ(g->GetCol(), 3);
     EXPECT_EQ(g->GetRow(), 3);
+}
+
+TEST(GridRichEditor, CaretAndSelectionMovesReachTheGridsEvent)
+{
+    TRichGrid g;
+    std::vector<std::pair<TObject*, CHARRANGE>> seen;
+    g->OnRichEditSelectionChange = [&](TObject* Sender) {
+        CHARRANGE range{};
+        SendMessageW(g->GetInplaceRichEdit()->GetHandle(), EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+        seen.emplace_back(Sender, range);
+    };
+    g->SetCells(2, 2, L"abcdef");
+    g.Edit(2, 2);
+    TAdvRichEdit* rich = g->GetInplaceRichEdit();
+    ASSERT_TRUE(g.Shown(rich));
+    Chord({VK_HOME});
+    seen.clear();
+    Chord({VK_RIGHT});
+    ASSERT_FALSE(seen.empty()) << "a caret move is a selection change";
+    EXPECT_EQ(seen.back().first, rich);
+    EXPECT_EQ(seen.back().second.cpMin, 1);
+    EXPECT_EQ(seen.back().second.cpMax, 1);
+    seen.clear();
+    Chord({VK_SHIFT, VK_END});
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().second.cpMin, 1);
+    EXPECT_EQ(seen.back().second.cpMax, 6);
+
+    // Without a handler the editor keeps working.
+    g->OnRichEditSelectionChange = nullptr;
+    Chord({VK_HOME});
+    Type(L"x");
+    g->SetFocus();
+    Pump();
+    EXPECT_NE(g->GetCells(2, 2).find(L"xabcdef"), String::npos);
 }

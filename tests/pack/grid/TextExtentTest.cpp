@@ -5,6 +5,8 @@
 #include "DataGridSupport.h"
 #include "AdvGridHints.h"
 #include "GdiHandles.h"
+#include "GridHTML.h"
+#include "ScopeExit.h"
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
@@ -118,6 +120,37 @@ TEST(TextExtent, MarkedUpAndRichTexts)
     const TSize large = g->GetCellTextSize(2, 2, false, false);
     EXPECT_GT(large.cy, small.cy);
     EXPECT_EQ(large.cy, renderer->GetReqHeight() + 4);
+}
+
+TEST(TextExtent, KeepLineBreakSwitchDecidesForEveryGrid)
+{
+    TShownGrid<> a(3, 3);
+    TShownGrid<> b(3, 3);
+    a->SetColWidths(1, 200);
+    b->SetColWidths(1, 200);
+    a->SetCells(1, 1, L"<b>one</b>");
+    a->SetCells(1, 2, L"<b>one</b>\r\ntwo");
+    b->SetCells(1, 2, L"<b>one</b>\r\ntwo");
+    const TSize line = a->GetCellTextSize(1, 1, false, false);
+    const TSize kept = a->GetCellTextSize(1, 2, false, false);
+    EXPECT_GE(kept.cy - 2, 2 * (line.cy - 2) - 2) << "a carriage return breaks the line";
+
+    // The switch is the renderer's: turning it off on one grid joins the
+    // lines of the other too, and the break becomes a blank between words.
+    const TScopeExit restore([] { SetGridHTMLKeepLineBreak(true); });
+    a->SetHTMLKeepLineBreak(false);
+    EXPECT_FALSE(a->GetHTMLKeepLineBreak());
+    EXPECT_TRUE(b->GetHTMLKeepLineBreak());
+    const TSize joined = b->GetCellTextSize(1, 2, false, false);
+    EXPECT_EQ(joined.cy, line.cy);
+    b->SetCells(1, 1, L"<b>one</b> two");
+    EXPECT_EQ(joined.cx, b->GetCellTextSize(1, 1, false, false).cx);
+
+    // Assigning from a grid with the switch on turns it on for all again.
+    TFilledGrid<> fresh(3, 3);
+    a->Assign(fresh.grid);
+    EXPECT_TRUE(a->GetHTMLKeepLineBreak());
+    EXPECT_EQ(b->GetCellTextSize(1, 2, false, false).cy, kept.cy);
 }
 
 TEST(TextExtent, AutoSizedColumnFitsTheMeasuredText)
