@@ -145,6 +145,8 @@ public:
 class ITAdvStringGridSelect {
 public:
     virtual ~ITAdvStringGridSelect() = default;
+    // Told of every cell about to become current: the current column and the new row.
+    virtual void CellSelected(int ACol, int ARow) {}
 };
 
 // A borderless pop-up form that never becomes the active window, so it
