@@ -3632,6 +3632,9 @@ public:
     TGridControlDropDown* GetControlDropDown();
     // The in-place editor of edRichEdit cells.
     TAdvRichEdit* GetInplaceRichEdit();
+    // The hidden rich edit that formats rich cell texts for painting (nil
+    // while the grid has no parent).
+    TRichEdit* GetRichEdit() { return PaintRichEdit(); }
     // The drop-down editor of a kind (nil for other kinds); without Make
     // only one already made.
     TAdvCustomDropDown* DropDownEditorOf(TEditorType Kind, bool Make);
