@@ -287,7 +287,10 @@ void TAdvDateTimePicker::UpdateTimePicker()
     const int width = TextWidth(text, GetFont()) + 31;
     const TPlatformProbe& probe = PlatformProbe();
     const int W = GetWidth(), H = GetHeight();
-    const int B = 0;
+    // A bevel takes room inside the picker's frame.
+    const bool bevelled =
+        GetBevelKind() != bkNone && (GetBevelInner() != bvNone || GetBevelOuter() != bvNone);
+    const int B = bevelled ? 4 : 0;
     if (!probe.IsVistaOrLater())
         FTimePicker->SetBounds(W - width - 21, -2, width, H);
     else if (!probe.ComCtl6())

@@ -145,6 +145,8 @@ public:
 class ITAdvStringGridSelect {
 public:
     virtual ~ITAdvStringGridSelect() = default;
+    // Told of every cell about to become current: the current column and the new row.
+    virtual void CellSelected(int ACol, int ARow) {}
 };
 
 // A borderless pop-up form that never becomes the active window, so it
@@ -3641,6 +3643,9 @@ public:
     // The in-place editor of edRichEdit cells.
     TAdvRichEdit* GetInplaceRichEdit();
     void RichEditSelectionChange(TObject* Sender);
+    // The hidden rich edit that formats rich cell texts for painting (nil
+    // while the grid has no parent).
+    TRichEdit* GetRichEdit() { return PaintRichEdit(); }
     // The drop-down editor of a kind (nil for other kinds); without Make
     // only one already made.
     TAdvCustomDropDown* DropDownEditorOf(TEditorType Kind, bool Make);

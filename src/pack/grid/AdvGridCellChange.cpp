@@ -159,14 +159,32 @@ bool TAdvStringGrid::CanSelectCell(int ACol, int ARow)
         RepaintCell(0, oldRow);
         RepaintCell(0, ARow);
     }
-    if (GetActiveCellShow())
+    if (FISelect)
+        FISelect->CellSelected(GetCol(), ARow);
+    if (GetActiveCellShow()) {
         RepaintCellHeaders(GetCol(), oldRow, ACol, ARow);
+        // The corner a range was dragged from keeps its headers otherwise.
+        if (oldSel.Left != GetCol() && oldSel.Top != oldRow)
+            RepaintCellHeaders(oldSel.Left, oldSel.Top, oldSel.Left, oldSel.Top);
+    }
     if (GetActiveRowShow()) {
         RepaintRow(ARow);
         RepaintRow(oldSel.Top);
     }
     if (FSelectionRectangle)
         Invalidate();
+    // A border the handler draws may depend on the selection, across whole rows.
+    if (HasCellBorderEvent())
+        for (int r = std::max(oldSel.Top, GetTopRow()),
+                 last = std::min(oldSel.Bottom, GetTopRow() + GetVisibleRowCount());
+             r <= last; ++r)
+            RepaintRow(r);
+    if (FScrollType == ssMetro) {
+        if (FVScrollControl)
+            FVScrollControl->Invalidate();
+        if (FHScrollControl)
+            FHScrollControl->Invalidate();
+    }
     if (!ComponentState().Contains(csLoading) && ARow != FOldRowSel && OnRowUpdate) {
         const int reported = FOldRowSel;
         FOldRowSel = ARow;

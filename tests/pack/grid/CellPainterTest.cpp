@@ -6,6 +6,7 @@
 #include "AdvGridLists.h"
 #include "AdvUtil.h"
 #include "AdvXPVS.h"
+#include "ComCtrls.h"
 #include "PlatformProbe.h"
 #include "Forms.h"
 #include "StdCtrls.h"
@@ -462,6 +463,18 @@ TEST_F(CellPainter, RichTextRunsKeepTheirColours)
             red = GetRValue(c) > 200 && GetGValue(c) < 80 && GetBValue(c) < 80;
         }
     EXPECT_TRUE(red);
+}
+
+TEST_F(CellPainter, TheRendererIsOneHiddenRichEditThatLastHeldThePaintedCell)
+{
+    grid->SetCells(2, 2, L"{\\rtf1\\ansi plain words\\par}");
+    Paint();
+    TRichEdit* rich = grid->GetRichEdit();
+    ASSERT_NE(rich, nullptr);
+    EXPECT_EQ(grid->GetRichEdit(), rich);
+    EXPECT_EQ(rich->GetOwner(), grid);
+    EXPECT_FALSE(rich->HandleAllocated() && IsWindowVisible(rich->GetHandle()));
+    EXPECT_NE(rich->GetText().find(L"plain words"), String::npos) << rich->GetText();
 }
 
 TEST_F(CellPainter, RepaintingEveryKindLeavesNoGdiObjectBehind)

@@ -10,6 +10,7 @@
 #include "SysUtils.h"
 #include <cmath>
 #include <commctrl.h>
+#include <vector>
 
 namespace {
 
@@ -107,6 +108,46 @@ TEST_F(DateTimePickerTest, TimePartIsMadeAndFreedByTheKind)
     picker->SetKind(dkTime);
     EXPECT_EQ(picker->TimePicker(), nullptr);
     EXPECT_EQ(picker->TDateTimePicker::GetKind(), dtkTime);
+}
+
+// A bevel set on the picker moves the time part in by 4 pixels and makes it
+// 4 pixels lower; a bevel kind without a cut, or a cut without a kind, does not.
+struct BevelCase {
+    TBevelKind kind;
+    TBevelCut inner, outer;
+    int inset;
+};
+
+TEST_F(DateTimePickerTest, ABevelTakesFourPixelsFromTheTimePart)
+{
+    const BevelCase cases[] = {
+        {bkNone, bvRaised, bvRaised, 0},
+        {bkFlat, bvNone, bvNone, 0},
+        {bkFlat, bvLowered, bvNone, 4},
+        {bkTile, bvNone, bvRaised, 4},
+    };
+    auto* picker = NewPicker<TAdvDateTimePicker>();
+    picker->SetDateTime(45000.5);
+    ShowForm();
+    // A size change lays the time part out again with the bevel of the moment.
+    auto place = [&](TBevelKind kind, TBevelCut inner, TBevelCut outer) {
+        picker->SetBevelKind(kind);
+        picker->SetBevelInner(inner);
+        picker->SetBevelOuter(outer);
+        picker->SetWidth(241);
+        picker->SetWidth(240);
+        Pump();
+        const TCustomDateTimePicker* part = picker->TimePicker();
+        return part ? TRect(part->GetLeft(), part->GetTop(), part->GetWidth(), part->GetHeight()) : TRect();
+    };
+    const TRect plain = place(bkNone, bvNone, bvNone);
+    ASSERT_GT(plain.bottom, 0);
+    for (const BevelCase& c : cases) {
+        const TRect part = place(c.kind, c.inner, c.outer);
+        EXPECT_EQ(plain.left - part.left, c.inset) << c.kind << c.inner << c.outer;
+        EXPECT_EQ(plain.bottom - part.bottom, c.inset) << c.kind << c.inner << c.outer;
+        EXPECT_EQ(part.right, plain.right) << c.kind << c.inner << c.outer;
+    }
 }
 
 TEST_F(DateTimePickerTest, DateTimeGoesThroughTheTimePart)

@@ -6,9 +6,11 @@
 // focus from it, and the input method's mode while the editor has it.
 #include "AdvGridEditing.h"
 #include "AdvGridEditors.h"
+#include "AdvGridOverlays.h"
 #include "AdvUtil.h"
 #include "AsgCombo.h"
 #include "DataGridSupport.h"
+#include "GdiHandles.h"
 #include "GridKeyInput.h"
 #include "StdCtrls.h"
 #include "TestSupport.h"
@@ -614,6 +616,83 @@ TEST(CellChange, EditingIsSwitchedPerCell)
     EXPECT_TRUE(g->GetOptions().Contains(goEditing));
     Type(L"q");
     EXPECT_TRUE(g.EditorShown());
+}
+
+// What a click that moves the current cell off a range asks to be repainted
+// besides the cells themselves, read from the update region before any paint.
+struct RepaintCase {
+    const char* name;
+    std::function<void(TAdvStringGrid*)> setUp;
+    std::vector<TPoint> cells; // expected repainted; the others of all cases must not be
+    bool scrollers;
+};
+
+TEST(CellChange, AMoveRepaintsWhatTheSettingsShowOfTheOldSelection)
+{
+    // The range (1,2)-(3,4) with its current cell at (3,4); the click goes to (5,7).
+    const std::vector<TPoint> corner{{1, 0}, {0, 2}};
+    const std::vector<TPoint> oldRows{{4, 2}, {4, 3}, {4, 4}};
+    // Whole rows: the row header of the corner's row goes with them.
+    std::vector<TPoint> wholeRows = oldRows;
+    wholeRows.push_back({0, 2});
+    const RepaintCase cases[] = {
+        {"nothing set", [](TAdvStringGrid*) {}, {}, false},
+        {"active cell headers", [](TAdvStringGrid* g) { g->SetActiveCellShow(true); }, corner, false},
+        {"cell border event",
+         [](TAdvStringGrid* g) { g->OnGetCellBorder = [](TObject*, int, int, TPen*, TCellBorders&) {}; }, wholeRows,
+         false},
+        {"slim scrollers", [](TAdvStringGrid* g) { g->SetScrollType(ssMetro); }, {}, true},
+    };
+    for (const RepaintCase& c : cases) {
+        TShownGrid<> g(6, 40);
+        g->SetOptions(g->GetOptions() + goRangeSelect);
+        c.setUp(g.grid);
+        g->SetSelection({1, 2, 3, 4});
+        ASSERT_EQ(TPoint(g->GetCol(), g->GetRow()), TPoint(3, 4));
+        Pump();
+        const HWND h = g->GetHandle();
+        ValidateRect(h, nullptr);
+        for (TScrollControl* s : {g->GetVScrollControl(), g->GetHScrollControl()})
+            if (s)
+                ValidateRect(s->GetHandle(), nullptr);
+
+        const TRect target = g->CellRect(5, 7);
+        const LPARAM at = MAKELPARAM((target.left + target.right) / 2, (target.top + target.bottom) / 2);
+        SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(h, WM_LBUTTONUP, 0, at);
+        ASSERT_EQ(TPoint(g->GetCol(), g->GetRow()), TPoint(5, 7)) << c.name;
+
+        TRegionHandle region(CreateRectRgn(0, 0, 0, 0));
+        GetUpdateRgn(h, region.Get(), FALSE);
+        auto repainted = [&](TPoint cell) {
+            const TRect r = g->CellRect(cell.x, cell.y);
+            return PtInRegion(region.Get(), (r.left + r.right) / 2, (r.top + r.bottom) / 2) != FALSE;
+        };
+        for (const std::vector<TPoint>* probes : {&corner, &oldRows})
+            for (TPoint p : *probes) {
+                const bool expected = std::find(c.cells.begin(), c.cells.end(), p) != c.cells.end();
+                EXPECT_EQ(repainted(p), expected) << c.name << " cell " << p.x << "," << p.y;
+            }
+        for (TScrollControl* s : {g->GetVScrollControl(), g->GetHScrollControl()})
+            if (s)
+                EXPECT_EQ(GetUpdateRect(s->GetHandle(), nullptr, FALSE) != FALSE, c.scrollers) << c.name;
+    }
+}
+
+TEST(CellChange, TheSelectionListenerHearsTheCurrentColumnAndTheNewRow)
+{
+    struct TListener : ITAdvStringGridSelect {
+        std::vector<TPoint> told;
+        void CellSelected(int ACol, int ARow) override { told.push_back({ACol, ARow}); }
+    } listener;
+    TEditGrid g;
+    g->FocusCell(2, 3);
+    g->RegisterSelListener(&listener);
+    Chord({VK_DOWN});
+    Chord({VK_RIGHT});
+    g->UnRegisterSelListener(&listener);
+    Chord({VK_DOWN});
+    EXPECT_EQ(listener.told, (std::vector<TPoint>{{2, 4}, {2, 4}}));
 }
 
 // --- advance after Enter --------------------------------------------------------------------
