@@ -64,6 +64,17 @@ struct TMDIScene {
     }
 };
 
+
+// A provider skinning a form already shown, its image prepared.
+TsSkinProvider* SkinShownForm(TForm* Form, TsSkinManager* Manager)
+{
+    auto* provider = New<TsSkinProvider>(Form);
+    provider->FCommonData->SetSkinManager(Manager);
+    provider->FCommonData->UpdateIndexes(true);
+    provider->PrepareForm();
+    testing_support::PumpMessages();
+    return provider;
+}
 } // namespace
 
 TEST(MDIClientHandler, TheProvidersPictureLiesUnderTheClient)
@@ -163,11 +174,7 @@ TEST(MDIClientHandler, ASkinnedMDIParentsClientGetsThisKind)
     parent->SetBounds(80, 80, 400, 300);
     parent->Show();
     testing_support::PumpMessages();
-    auto* provider = New<TsSkinProvider>(parent.get());
-    provider->FCommonData->SetSkinManager(scene.manager.get());
-    provider->FCommonData->UpdateIndexes(true);
-    provider->PrepareForm();
-    testing_support::PumpMessages();
+    auto* provider = SkinShownForm(parent.get(), scene.manager.get());
     auto* support = dynamic_cast<TsMDIForm*>(provider->MDIForm);
     ASSERT_NE(support, nullptr);
     support->ConnectToClient();
@@ -195,11 +202,7 @@ TEST(MDIClientHandler, TheParentsPictureShowsTheMDIAreaWhereTheClientLies)
     panel->SetAlign(alTop);
     parent->Show();
     testing_support::PumpMessages();
-    auto* provider = New<TsSkinProvider>(parent.get());
-    provider->FCommonData->SetSkinManager(scene.manager.get());
-    provider->FCommonData->UpdateIndexes(true);
-    provider->PrepareForm();
-    testing_support::PumpMessages();
+    auto* provider = SkinShownForm(parent.get(), scene.manager.get());
     ASSERT_NE(provider->MDIForm, nullptr);
     provider->FCommonData->BGChanged = true;
     provider->RenderFormImage();
