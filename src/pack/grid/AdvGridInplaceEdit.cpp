@@ -8,8 +8,6 @@
 #include "AdvGrid.h"
 #include "AdvUtil.h"
 #include "Clipbrd.h"
-#include "UniqueHandle.h"
-#include <imm.h>
 #include <algorithm>
 
 namespace {
