@@ -54,11 +54,14 @@ struct TDragSignals {
     std::atomic<bool> ended{false};
     std::atomic<int> overs{0};
     std::atomic<HWND> image{nullptr};
-    // The source's mouse moves seen (counted by a test that nudges), and
-    // whether the drag had started once the nudges were seen.
-    std::atomic<int> moves{0};
+    // Where the source saw the mouse last, as an offset from the press
+    // (recorded by a test that nudges), and whether the drag had started once
+    // the nudges were seen.
+    std::atomic<long long> lastMove{0};
     std::atomic<bool> startedByNudges{false};
 };
+
+long long PackedOffset(POINT D) { return (static_cast<long long>(D.x) << 32) | static_cast<uint32_t>(D.y); }
 
 // One walk of the real mouse: once the press was handled, away from it so
 // that the drag starts, then over each point (each seen by two drag-over
@@ -87,10 +90,11 @@ void Walk(TDragSignals& Signals, const TWalk& W, POINT Start)
         SendMouseButton(MOUSEEVENTF_LEFTUP);
         return;
     }
+    // Each nudge waits for the source to see that very point: any earlier
+    // move counted instead would let the next nudge merge with this one.
     for (const POINT& d : W.nudges) {
-        const int seen = Signals.moves;
         MoveMouseTo(POINT{Start.x + d.x, Start.y + d.y});
-        WaitFor([&] { return Signals.moves > seen || Signals.started; });
+        WaitFor([&] { return Signals.lastMove == PackedOffset(d) || Signals.started; });
     }
     Signals.startedByNudges = Signals.started.load();
     MoveMouseTo(POINT{Start.x + W.away.x, Start.y + W.away.y});
@@ -673,9 +677,10 @@ TEST(GridDragDrop, ADragOntoASecondGridStartsAfterFourPixelsNotThree)
     const POINT pressAt = a->ScreenToClient(start);
     std::vector<POINT> seen;
     a->OnMouseMove = [&](TObject*, TShiftState, int X, int Y) {
+        const POINT offset{X - pressAt.x, Y - pressAt.y};
         if (s.pressed && !s.started)
-            seen.push_back({X - pressAt.x, Y - pressAt.y});
-        ++s.moves;
+            seen.push_back(offset);
+        s.lastMove = PackedOffset(offset);
     };
     TWalk walk;
     walk.nudges = {{3, 0}, {3, 3}, {-3, -3}, {0, -3}};

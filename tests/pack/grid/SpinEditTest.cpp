@@ -3,6 +3,7 @@
 // repeat timer, the character filter and the arrows' pixels.
 #include <gtest/gtest.h>
 #include "EditorTestSupport.h"
+#include "HeldTimers.h"
 #include "GridKeyInput.h"
 #include "PlatformProbe.h"
 #include "SysUtils.h"
@@ -195,6 +196,9 @@ TEST_F(SpinEditTest, YearStepFrom29FebruaryLeavesTheValueByKeyAndArrow)
     EXPECT_EQ(spin->GetText(), L"28.2.2024");
 }
 
+// The repeat timer's ticks are held back and handled one at a time, so each
+// tick is one step however late a loaded machine handles it; the delays are
+// checked from below only (a timer never fires early).
 TEST_F(SpinEditTest, HeldArrowRepeatsAfter400ThenEvery100Milliseconds)
 {
     auto* spin = NewSpin();
@@ -205,35 +209,40 @@ TEST_F(SpinEditTest, HeldArrowRepeatsAfter400ThenEvery100Milliseconds)
     const POINT at = spin->GetButton()->ClientToScreen(POINT{up->GetWidth() / 2, up->GetHeight() / 2});
     SetCursorPos(at.x, at.y);
     Pump();
+    // The component timers are the only thread timers here (the platform
+    // hands a timer's procedure over as a handle of its own, not as its address).
+    testing_support::HeldTimers ticks([](const MSG& Msg) { return !Msg.hwnd; });
     INPUT press{};
     press.type = INPUT_MOUSE;
     press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    const DWORD pressed = GetTickCount();
     SendInput(1, &press, sizeof press);
-    Pump();
-    ASSERT_NE(up->RepeatTimer(), nullptr);
+    ASSERT_TRUE(ticks.PumpUntil([&] { return up->RepeatTimer() != nullptr; }));
     EXPECT_TRUE(up->RepeatTimer()->GetEnabled());
     EXPECT_EQ(up->RepeatTimer()->GetInterval(), 400u);
     EXPECT_EQ(spin->GetText(), L"10") << "no step on the press itself";
-    for (int i = 0; i < 200 && spin->GetText() == L"10"; ++i) {
-        Sleep(10);
-        Application->ProcessMessages();
-    }
+
+    const DWORD first = ticks.Tick();
+    ASSERT_NE(first, 0u);
+    EXPECT_GE(first - pressed, 395u) << "the first delay";
     EXPECT_EQ(spin->GetText(), L"11") << "the first repeat";
     EXPECT_EQ(up->RepeatTimer()->GetInterval(), 100u);
-    for (int i = 0; i < 100 && spin->GetText() == L"11"; ++i) {
-        Sleep(10);
-        Application->ProcessMessages();
+    // The repeat timer starts within the first tick's handling: the k-th
+    // repeat cannot come before k intervals after the first was taken.
+    for (const auto& [k, expected] : {std::pair{1, L"12"}, std::pair{2, L"13"}}) {
+        const DWORD tick = ticks.Tick();
+        ASSERT_NE(tick, 0u);
+        EXPECT_GE(tick - first, 100u * k - 5) << "repeat " << k;
+        EXPECT_EQ(spin->GetText(), expected);
     }
-    EXPECT_EQ(spin->GetText(), L"12");
     press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &press, sizeof press);
-    Pump();
-    EXPECT_FALSE(up->RepeatTimer()->GetEnabled());
-    const int released = spin->GetValue();
-    EXPECT_GE(released, 13) << "the release over the button steps once more";
-    Sleep(250);
-    Pump();
-    EXPECT_EQ(spin->GetValue(), released) << "no repeat after the release";
+    ASSERT_TRUE(ticks.PumpUntil([&] { return !up->RepeatTimer()->GetEnabled(); }));
+    EXPECT_EQ(spin->GetText(), L"14") << "the release over the button steps once more";
+    // A tick taken off the queue before the release finds no pressed button.
+    ticks.PumpFor(150);
+    ticks.Tick(0);
+    EXPECT_EQ(spin->GetText(), L"14") << "no repeat after the release";
 }
 
 TEST_F(SpinEditTest, RepeatThatCannotStepStopsItsTimer)

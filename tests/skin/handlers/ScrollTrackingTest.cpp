@@ -9,6 +9,7 @@
 #include "SkinnedControls.h"
 #include "acSBUtils.h"
 #include "sGraphUtils.h"
+#include "HeldTimers.h"
 
 using namespace skinned_controls;
 
@@ -211,44 +212,67 @@ TEST(ScrollTracking, DisabledArrowSendsNothingAndTakesNoCapture)
     Pump(50);
 }
 
+// The bar's repeat ticks are held back and handled one at a time, so each
+// tick is one step however late a loaded machine handles it; the delays are
+// checked from below only.
 TEST(ScrollTracking, HeldArrowStepsAtOnceThenAfterTheDelayThenRepeatsAndPausesOffTheArrow)
 {
     TTrackedWindow w;
+    testing_support::HeldTimers ticks([&](const MSG& M) {
+        return M.hwnd == w.Wnd && (M.wParam == FirstRepeatTimerID || M.wParam == RepeatTimerID);
+    });
+    auto moveTo = [&](POINT P, int Shown) {
+        SendMouse(0, P);
+        ASSERT_TRUE(ticks.PumpUntil([&] {
+            POINT c{};
+            GetCursorPos(&c);
+            return c.x == P.x && c.y == P.y && ScrollTracking.ShownPressed == Shown;
+        }));
+    };
     MoveTo(w.DownArrow());
+    const DWORD pressed = GetTickCount();
     SendMouse(MOUSEEVENTF_LEFTDOWN);
-    ASSERT_TRUE(PumpUntil([] { return !Calls.empty(); }));
+    ASSERT_TRUE(ticks.PumpUntil([] { return !Calls.empty(); }));
     EXPECT_EQ(Calls[0].Msg, static_cast<UINT>(WM_VSCROLL));
     EXPECT_EQ(Calls[0].Code, SB_LINEDOWN);
     EXPECT_EQ(GetCapture(), w.Wnd);
-    ASSERT_TRUE(PumpUntil([] { return Calls.size() >= 5; }));
-    // The second step waits for the first delay, the others for the repeat.
-    EXPECT_GE(Calls[1].Tick - Calls[0].Tick, 290u);
-    // Timer ticks come on their schedule, so one late step is followed by a
-    // quick one: the repeat's rate, not each gap, is what must hold.
-    const size_t last = Calls.size() - 1;
-    EXPECT_GE(Calls[last].Tick - Calls[1].Tick, 45u * (last - 1)) << last;
-    for (const TScrollCall& c : Calls)
-        EXPECT_EQ(c.Code, SB_LINEDOWN);
 
-    // Off the arrow (on the track) the steps pause; back on it they resume.
-    MoveTo({w.V.left + w.V.Width() / 2, w.V.bottom - w.Arrow - 3});
-    ASSERT_TRUE(PumpUntil([] { return ScrollTracking.ShownPressed == -1; }));
-    Pump(20);
+    // The delay's end steps nothing itself: it starts the repeat, whose
+    // k-th tick cannot come before k intervals after it.
+    const DWORD delayEnd = ticks.Tick();
+    ASSERT_NE(delayEnd, 0u);
+    EXPECT_GE(delayEnd - pressed, 295u);
+    EXPECT_EQ(Calls.size(), 1u);
+    for (unsigned k = 1; k <= 4; ++k) {
+        const DWORD tick = ticks.Tick();
+        ASSERT_NE(tick, 0u);
+        EXPECT_GE(tick - delayEnd, 55u * k - 5) << "repeat " << k;
+        ASSERT_EQ(Calls.size(), k + 1);
+        EXPECT_EQ(Calls.back().Code, SB_LINEDOWN);
+    }
+
+    // Off the arrow (on the track) the ticks step nothing; back on it they do.
+    moveTo({w.V.left + w.V.Width() / 2, w.V.bottom - w.Arrow - 3}, -1);
     const size_t paused = Calls.size();
-    Pump(300);
+    ASSERT_NE(ticks.Tick(), 0u);
+    ASSERT_NE(ticks.Tick(), 0u);
     EXPECT_EQ(Calls.size(), paused);
     EXPECT_EQ(ScrollTracking.PressedPart, spArrow2);
-    MoveTo(w.DownArrow());
-    EXPECT_TRUE(PumpUntil([&] { return Calls.size() > paused; }));
+    moveTo(w.DownArrow(), spArrow2);
+    ASSERT_NE(ticks.Tick(), 0u);
+    ASSERT_EQ(Calls.size(), paused + 1);
+    EXPECT_EQ(Calls.back().Code, SB_LINEDOWN);
 
-    // The release: the repeat ends with SB_ENDSCROLL and no capture.
+    // The release: the repeat ends with SB_ENDSCROLL and no capture; a tick
+    // taken off the queue before it steps nothing.
     SendMouse(MOUSEEVENTF_LEFTUP);
-    ASSERT_TRUE(PumpUntil([] { return !Calls.empty() && Calls.back().Code == SB_ENDSCROLL; }));
+    ASSERT_TRUE(ticks.PumpUntil([] { return !Calls.empty() && Calls.back().Code == SB_ENDSCROLL; }));
     EXPECT_NE(GetCapture(), w.Wnd);
     EXPECT_EQ(ScrollTracking.PressedPart, -1);
     EXPECT_EQ(ScrollTracking.RepeatTimer, 0u);
     const size_t ended = Calls.size();
-    Pump(200);
+    ticks.PumpFor(100);
+    ticks.Tick(0);
     EXPECT_EQ(Calls.size(), ended);
 }
 
