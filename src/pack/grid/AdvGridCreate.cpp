@@ -642,7 +642,10 @@ void TAdvStringGrid::Invalidate()
 void TAdvStringGrid::Resize()
 {
     TBaseGrid::Resize();
-    FireEvent(OnGridResize, this);
+    // Inside the grid's own size handling the event is its to fire (a
+    // stretched grid fires it only when the columns were stretched).
+    if (!FInWMSize)
+        FireEvent(OnGridResize, this);
     if (FBackGround && FBackGround->IsGradient())
         Invalidate();
     UpdateScrollBarsAlways(false);

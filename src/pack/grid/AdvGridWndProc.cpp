@@ -406,7 +406,6 @@ void TAdvStringGrid::SizeMessage(TMessage& Message)
         Message.Result = 1;
         return;
     }
-    FInWMSize = true;
     const int stretchCol = FColumnSize->GetStretchColumn();
     const int stretched = stretchCol >= 0 && stretchCol < GetColCount() ? stretchCol : GetColCount() - 1;
     int others = 0;
@@ -415,12 +414,21 @@ void TAdvStringGrid::SizeMessage(TMessage& Message)
             others += GetColWidths(c);
     // Equal shares follow the width either way; one column only grows.
     const bool stretchNow = FColumnSize->GetStretchAll() || others < newWidth;
-    if (stretchNow)
-        StretchOnNotice(stretchCol, newWidth);
-    TBaseGrid::WndProc(Message);
-    UpdateVScrollBar();
-    UpdateHScrollBar();
-    FInWMSize = false;
+    {
+        FInWMSize = true;
+        const TScopeExit sized([this] { FInWMSize = false; });
+        if (stretchNow)
+            StretchOnNotice(stretchCol, newWidth);
+        TBaseGrid::WndProc(Message);
+        // A vertical bar that came or went with the new size moved the client
+        // edge the columns were just stretched to: stretch them to it again,
+        // or they overflow under the bar and bring a needless horizontal one.
+        const int clientWidth = GetClientWidth();
+        if (clientWidth != newWidth && (FColumnSize->GetStretchAll() || others < clientWidth))
+            StretchOnNotice(stretchCol, clientWidth);
+        UpdateVScrollBar();
+        UpdateHScrollBar();
+    }
     if (stretchNow && FScrollBarAlways == saNone)
         FireEvent(OnGridResize, this);
     Message.Result = 1;

@@ -118,6 +118,53 @@ TEST(ColumnStretch, AStaleColumnFromASizeMessageStretchesTheLastOne)
     EXPECT_EQ(ColumnsEnd(g.grid), g->GetClientWidth());
 }
 
+// A stretched grid resized: the bars its rows and columns need (a vertical
+// one always with saVert), the columns filling the width beside a vertical
+// bar that came or went with the size, and one resize event when the
+// columns were stretched with no bar kept (none otherwise). Five columns of
+// 64 pixels; the client is 4 pixels narrower than the window.
+TEST(ColumnStretch, AResizedStretchedGridShowsTheBarsItNeedsAndFillsTheWidthBesideThem)
+{
+    struct Case {
+        const char* what;
+        TScrollBarAlways always;
+        int rows;
+        SIZE from, to;
+        bool vbar, hbar, fills;
+        int events;
+    };
+    const Case cases[] = {
+        {"narrower, rows fit", saNone, 5, {600, 300}, {400, 300}, false, false, true, 1},
+        {"rows stop fitting", saNone, 12, {600, 300}, {600, 150}, true, false, true, 1},
+        {"rows fit again", saNone, 12, {600, 150}, {600, 300}, false, false, true, 1},
+        {"narrower than the other columns", saNone, 5, {600, 300}, {200, 300}, false, true, false, 0},
+        {"vertical bar kept, rows fit", saVert, 5, {600, 300}, {400, 300}, true, false, true, 0},
+        {"vertical bar kept, rows stop fitting", saVert, 12, {600, 300}, {600, 150}, true, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TShownGrid<> g(5, c.rows);
+        g->SetScrollBars(ssBoth);
+        g->GetColumnSize()->SetStretch(true);
+        g->SetScrollBarAlways(c.always);
+        g->SetBounds(0, 0, c.from.cx, c.from.cy);
+        PumpMessages();
+        int events = 0;
+        g->OnGridResize = [&](TObject*) { ++events; };
+        g->SetBounds(0, 0, c.to.cx, c.to.cy);
+        PumpMessages();
+        const LONG style = GetWindowLongW(g->GetHandle(), GWL_STYLE);
+        EXPECT_EQ((style & WS_VSCROLL) != 0, c.vbar);
+        EXPECT_EQ((style & WS_HSCROLL) != 0, c.hbar);
+        const int barWidth = c.vbar ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+        EXPECT_EQ(g->GetClientWidth(), c.to.cx - 4 - barWidth);
+        if (c.fills) {
+            EXPECT_EQ(ColumnsEnd(g.grid), g->GetClientWidth());
+        }
+        EXPECT_EQ(events, c.events);
+    }
+}
+
 TEST(GridSizing, BordersThatADragSizes)
 {
     TShownGrid<> g(6, 6);
@@ -712,3 +759,4 @@ TEST(TimedScroll, DraggingNearTheTopScrollsUpOnATimerOfTheGrid)
     }
     form->Free();
 }
+
