@@ -7,7 +7,7 @@ void HeldTimers::Pump()
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_TIMER && hold_(msg)) {
-            held_.push_back({msg, GetTickCount()});
+            held_.push_back({msg, Now()});
             continue;
         }
         TranslateMessage(&msg);
@@ -32,6 +32,14 @@ void HeldTimers::PumpFor(DWORD Ms)
 {
     const DWORD start = GetTickCount();
     PumpUntil([&] { return GetTickCount() - start >= Ms; }, Ms + 1000);
+}
+
+DWORD HeldTimers::Now()
+{
+    LARGE_INTEGER count{}, frequency{};
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<DWORD>(count.QuadPart * 1000 / frequency.QuadPart);
 }
 
 DWORD HeldTimers::Tick(DWORD WaitMs)

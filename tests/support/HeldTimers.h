@@ -23,9 +23,14 @@ public:
     void PumpFor(DWORD Ms);
     // Waits for the next picked tick, dispatches it and drops the ones that
     // came with it (the loop merges ticks it could not keep up with). Answers
-    // the tick count at which the tick was taken off the queue, or 0 when
+    // the moment (Now) at which the tick was taken off the queue, or 0 when
     // none came within WaitMs.
     DWORD Tick(DWORD WaitMs = 15000);
+
+    // Milliseconds from the performance counter, which unlike the tick count
+    // does not move in steps of several milliseconds (a check from below
+    // with a few milliseconds to spare could fail on a step).
+    static DWORD Now();
 
 private:
     struct Held {

@@ -215,7 +215,7 @@ TEST_F(SpinEditTest, HeldArrowRepeatsAfter400ThenEvery100Milliseconds)
     INPUT press{};
     press.type = INPUT_MOUSE;
     press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    const DWORD pressed = GetTickCount();
+    const DWORD pressed = testing_support::HeldTimers::Now();
     SendInput(1, &press, sizeof press);
     ASSERT_TRUE(ticks.PumpUntil([&] { return up->RepeatTimer() != nullptr; }));
     EXPECT_TRUE(up->RepeatTimer()->GetEnabled());

@@ -230,7 +230,7 @@ TEST(ScrollTracking, HeldArrowStepsAtOnceThenAfterTheDelayThenRepeatsAndPausesOf
         }));
     };
     MoveTo(w.DownArrow());
-    const DWORD pressed = GetTickCount();
+    const DWORD pressed = testing_support::HeldTimers::Now();
     SendMouse(MOUSEEVENTF_LEFTDOWN);
     ASSERT_TRUE(ticks.PumpUntil([] { return !Calls.empty(); }));
     EXPECT_EQ(Calls[0].Msg, static_cast<UINT>(WM_VSCROLL));
