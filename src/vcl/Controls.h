@@ -53,6 +53,8 @@ using TShiftState = Set<TShiftStateItem>;
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 enum TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
+enum TBevelEdge { beLeft, beTop, beRight, beBottom };
+using TBevelEdges = Set<TBevelEdge>;
 // How a control is dragged: as a drag-and-drop source, or docked into another.
 enum TDragKind { dkDrag, dkDock };
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -452,14 +454,20 @@ public:
     // Finds the control whose window this is (null for foreign windows).
     static TWinControl* FromHandle(HWND wnd);
 
-    // The bevels a control may ask for; the stand-in keeps them for skins,
-    // which choose a look by them, and draws none itself.
+    // The bevel round the client area. Skins choose a look by it; edits
+    // draw it in their frame, and the others only keep it.
     TBevelKind GetBevelKind() const { return bevelKind_; }
-    void SetBevelKind(TBevelKind value) { bevelKind_ = value; }
+    void SetBevelKind(TBevelKind value);
     TBevelCut GetBevelInner() const { return bevelInnerCut_; }
-    void SetBevelInner(TBevelCut value) { bevelInnerCut_ = value; }
+    void SetBevelInner(TBevelCut value);
     TBevelCut GetBevelOuter() const { return bevelOuterCut_; }
-    void SetBevelOuter(TBevelCut value) { bevelOuterCut_ = value; }
+    void SetBevelOuter(TBevelCut value);
+    TBevelEdges GetBevelEdges() const { return bevelEdges_; }
+    void SetBevelEdges(TBevelEdges value);
+    int GetBevelWidth() const { return bevelWidth_; }
+    void SetBevelWidth(int value);
+    // What the bevel takes from each side (all 0 without one).
+    RECT BevelInsets() const;
 
 protected:
     friend class TControl;
@@ -551,6 +559,7 @@ private:
     void InsertIntoList(TControl* AControl);
     void DestroyChildHandles();
     bool captureChild() const;
+    void BevelChanged();
 
     std::vector<TControl*> controls_;     // graphic children in z order
     std::vector<TWinControl*> winControls_;
@@ -567,6 +576,8 @@ private:
     TBevelKind bevelKind_ = bkNone;
     TBevelCut bevelInnerCut_ = bvRaised;
     TBevelCut bevelOuterCut_ = bvLowered;
+    TBevelEdges bevelEdges_{beLeft, beTop, beRight, beBottom};
+    int bevelWidth_ = 1;
 };
 
 // ---------------------------------------------------------------------------

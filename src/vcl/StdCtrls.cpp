@@ -424,9 +424,68 @@ void TCustomEdit::DoEnter()
     TWinControl::DoEnter();
 }
 
+// The bevel lies inside the system's frame, round the border band: the
+// frame gives up its room when measured and draws it after the system's.
+RECT TCustomEdit::GetClientRect() const
+{
+    RECT r = TWinControl::GetClientRect();
+    if (!handle_) {
+        const RECT bevel = BevelInsets();
+        r.right = std::max(r.left, r.right - bevel.left - bevel.right);
+        r.bottom = std::max(r.top, r.bottom - bevel.top - bevel.bottom);
+    }
+    return r;
+}
+
+void TCustomEdit::PaintBevel()
+{
+    if (GetBevelKind() == bkNone || !handle_)
+        return;
+    static constexpr UINT innerEdges[] = {0, BDR_SUNKENINNER, BDR_RAISEDINNER, 0};
+    static constexpr UINT outerEdges[] = {0, BDR_SUNKENOUTER, BDR_RAISEDOUTER, 0};
+    static constexpr UINT kindFlags[] = {0, 0, BF_SOFT, BF_FLAT};
+    const TWindowDC windowDC(handle_, true);
+    const HDC dc = windowDC.Get();
+    RECT window, client;
+    GetWindowRect(handle_, &window);
+    ::GetClientRect(handle_, &client);
+    MapWindowPoints(handle_, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    OffsetRect(&client, -window.left, -window.top);
+    ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
+    RECT edge = client;
+    InflateRect(&edge, GetBorderWidth(), GetBorderWidth());
+    const RECT insets = BevelInsets();
+    edge.left -= insets.left;
+    edge.top -= insets.top;
+    edge.right += insets.right;
+    edge.bottom += insets.bottom;
+    const TBevelEdges sides = GetBevelEdges();
+    const UINT edgeFlags = (sides.Contains(beLeft) ? BF_LEFT : 0) | (sides.Contains(beTop) ? BF_TOP : 0) |
+                           (sides.Contains(beRight) ? BF_RIGHT : 0) | (sides.Contains(beBottom) ? BF_BOTTOM : 0);
+    DrawEdge(dc, &edge, innerEdges[GetBevelInner()] | outerEdges[GetBevelOuter()],
+             edgeFlags | kindFlags[GetBevelKind()] | (ctl3D_ ? 0 : BF_MONO) | BF_ADJUST);
+    // What a wide or space cut leaves inside the lines takes the control's colour.
+    FillRect(dc, &edge, GetBrush()->GetHandle());
+}
+
 void TCustomEdit::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
+    case WM_NCCALCSIZE:
+        TWinControl::Dispatch(Message);
+        if (Message.LParam) {
+            auto* r = reinterpret_cast<RECT*>(Message.LParam);
+            const RECT bevel = BevelInsets();
+            r->left += bevel.left;
+            r->top += bevel.top;
+            r->right = std::max(r->left, r->right - bevel.right);
+            r->bottom = std::max(r->top, r->bottom - bevel.bottom);
+        }
+        return;
+    case WM_NCPAINT:
+        TWinControl::Dispatch(Message);
+        PaintBevel();
+        return;
     case CN_COMMAND:
         // The window's own text setting during creation is no user change.
         if (HIWORD(Message.WParam) == EN_CHANGE && !creating_)

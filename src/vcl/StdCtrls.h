@@ -68,6 +68,7 @@ public:
 class TCustomEdit : public TWinControl {
 public:
     explicit TCustomEdit(TComponent* AOwner);
+    RECT GetClientRect() const override;
     int GetMaxLength() const { return maxLength_; }
     void SetMaxLength(int value);
     bool GetReadOnly() const { return readOnly_; }
@@ -117,6 +118,8 @@ protected:
     bool CanAutoSize(int& NewWidth, int& NewHeight) override;
 
 private:
+    void PaintBevel();
+
     int maxLength_ = 0;
     bool readOnly_ = false;
     wchar_t passwordChar_ = 0;

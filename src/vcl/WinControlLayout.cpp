@@ -120,6 +120,55 @@ void TWinControl::SetBorderWidth(int value)
     Realign();
 }
 
+// --- the bevel ----------------------------------------------------------------------
+void TWinControl::SetBevelKind(TBevelKind value)
+{
+    if (StoreChanged(bevelKind_, value))
+        BevelChanged();
+}
+
+void TWinControl::SetBevelInner(TBevelCut value)
+{
+    if (StoreChanged(bevelInnerCut_, value))
+        BevelChanged();
+}
+
+void TWinControl::SetBevelOuter(TBevelCut value)
+{
+    if (StoreChanged(bevelOuterCut_, value))
+        BevelChanged();
+}
+
+void TWinControl::SetBevelEdges(TBevelEdges value)
+{
+    if (StoreChanged(bevelEdges_, value))
+        BevelChanged();
+}
+
+void TWinControl::SetBevelWidth(int value)
+{
+    if (StoreChanged(bevelWidth_, std::max(1, value)))
+        BevelChanged();
+}
+
+RECT TWinControl::BevelInsets() const
+{
+    if (bevelKind_ == bkNone)
+        return {};
+    // A space cut takes room and draws nothing.
+    const int size = (bevelInnerCut_ != bvNone ? bevelWidth_ : 0) + (bevelOuterCut_ != bvNone ? bevelWidth_ : 0);
+    return {bevelEdges_.Contains(beLeft) ? size : 0, bevelEdges_.Contains(beTop) ? size : 0,
+            bevelEdges_.Contains(beRight) ? size : 0, bevelEdges_.Contains(beBottom) ? size : 0};
+}
+
+// The frame is measured again by the window that draws it.
+void TWinControl::BevelChanged()
+{
+    if (handle_)
+        SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
+                     SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
+}
+
 void TWinControl::WMNCCalcSize(TMessage& M)
 {
     DefaultHandler(M);

@@ -52,8 +52,10 @@ void SaveScreenshot(HWND Shown, const std::wstring& Name)
 
 // Where the button sits in a 150 x 21 edit, by the controls' generation
 // (comctl32 6 draws new-style controls, with or without a visual style),
-// the sunken edge (Ctl3D), the border and the bevel. The bevel is not drawn
-// by the stand-in, so the edit's client area is the whole control there.
+// the sunken edge (Ctl3D), the border and the bevel (two cuts of one pixel,
+// drawn inside the border), and the client area the edit keeps. The place
+// allows for a border or a bevel: with both, the button reaches 4 pixels
+// past the client area's right side and bottom.
 struct ButtonPlace {
     const wchar_t* Name;
     int ComCtlMajor;
@@ -61,14 +63,15 @@ struct ButtonPlace {
     TBorderStyle Border;
     TBevelKind Bevel;
     TRect Button;
+    SIZE Client;
 };
 const ButtonPlace ButtonPlaces[] = {
-    {L"dropdown-classic-ctl3d", 6, true, bsSingle, bkNone, TRect(129, 0, 146, 17)},
-    {L"dropdown-classic-ctl3d-bevel", 6, true, bsSingle, bkFlat, TRect(129, 0, 146, 17)},
-    {L"dropdown-classic-bevel-only", 6, true, bsNone, bkTile, TRect(129, 0, 146, 17)},
-    {L"dropdown-classic-flat-frame", 6, false, bsSingle, bkNone, TRect(131, 1, 148, 20)},
-    {L"dropdown-classic-no-border", 6, true, bsNone, bkNone, TRect(133, 1, 150, 20)},
-    {L"dropdown-old-controls", 5, true, bsSingle, bkNone, TRect(133, 1, 150, 20)},
+    {L"dropdown-classic-ctl3d", 6, true, bsSingle, bkNone, TRect(129, 0, 146, 17), {146, 17}},
+    {L"dropdown-classic-ctl3d-bevel", 6, true, bsSingle, bkFlat, TRect(129, 0, 146, 17), {142, 13}},
+    {L"dropdown-classic-bevel-only", 6, true, bsNone, bkTile, TRect(129, 0, 146, 17), {146, 17}},
+    {L"dropdown-classic-flat-frame", 6, false, bsSingle, bkNone, TRect(131, 1, 148, 20), {150, 21}},
+    {L"dropdown-classic-no-border", 6, true, bsNone, bkNone, TRect(133, 1, 150, 20), {150, 21}},
+    {L"dropdown-old-controls", 5, true, bsSingle, bkNone, TRect(133, 1, 150, 20), {146, 17}},
 };
 
 class DropDownButtonPlaceTest : public FormTest {
@@ -119,12 +122,8 @@ TEST_F(DropDownButtonPlaceTest, ButtonSitsWhereTheLookPutsIt)
         SCOPED_TRACE(testing::Message() << std::string(p.Name, p.Name + wcslen(p.Name)));
         TDropDownEditButton* button = edits[i]->GetButton();
         EXPECT_EQ(button->GetBoundsRect(), p.Button);
-        // Inside the sunken edge the button fills the client height and
-        // reaches its right side: no dead gap, nothing clipped.
-        if (p.ComCtlMajor == 6 && p.Ctl3D && p.Border == bsSingle) {
-            EXPECT_EQ(edits[i]->GetClientWidth(), 146);
-            EXPECT_EQ(edits[i]->GetClientHeight(), 17);
-        }
+        EXPECT_EQ(edits[i]->GetClientWidth(), p.Client.cx);
+        EXPECT_EQ(edits[i]->GetClientHeight(), p.Client.cy);
         // The typed text stops before the button.
         RECT textArea{};
         SendMessageW(edits[i]->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&textArea));

@@ -34,6 +34,9 @@ public:
         TDropDownSurface surface(8, 8, RGB(255, 255, 255));
         surface.Canvas()->Rectangle(0, 0, 4, 4);
         surface.Canvas()->TextOut(0, 0, L"Wg");
+        // A ticked box is drawn with the symbol font, which Wine keeps.
+        RECT box{0, 0, 8, 8};
+        DrawFrameControl(surface.Canvas()->GetHandle(), &box, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED);
         WarmUp();
     }
     void TearDown() override

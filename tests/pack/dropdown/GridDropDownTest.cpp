@@ -755,6 +755,160 @@ TEST_F(GridDropDownDragTest, RowDragsRaiseTheRowSizingAndMovingEvents)
         EXPECT_EQ(s, g);
 }
 
+// The row events, the check box and the cell editor's events, raised by
+// keys and clicks on the open popup grid. Each case makes its own drop-down
+// with four items, sets it (or, in grid mode, the popup grid the
+// application fills) before opening, works the grid with the real keyboard
+// or mouse and expects exactly these calls, in this order, with the grid as
+// Sender. The cell editor opens only without whole-row selection.
+struct THeard {
+    std::string Name;
+    int A, B;
+    bool operator==(const THeard&) const = default;
+};
+void PrintTo(const THeard& H, std::ostream* Out) { *Out << H.Name << "(" << H.A << ", " << H.B << ")"; }
+
+TEST_F(GridDropDownTest, RowCheckBoxAndEditorEventsAreRaisedByRealInputOnThePopupGrid)
+{
+    using Grid = TAdvColGrid;
+    auto editable = [](TCustomAdvGridDropDown* d) {
+        d->SetGridEditable(true);
+        d->SetRowSelect(false);
+    };
+    struct Case {
+        const char* Name;
+        std::function<void(TCustomAdvGridDropDown*)> Prepare;
+        std::function<void(Grid*)> Act;
+        std::vector<THeard> Expected;
+        int RowsAfter, ColsAfter;
+        bool Refuse = false; // the Can... handlers answer No
+    };
+    const Case cases[] = {
+        // Inserted before the current row, by default.
+        {"Insert key", [](TCustomAdvGridDropDown* d) { d->GetNavigation()->SetAllowInsertRow(true); },
+         [](Grid* g) {
+             g->SetRow(2);
+             Key(VK_INSERT);
+         },
+         {{"CanInsertRow", 0, 2}, {"InsertRow", 0, 2}}, 6, 2},
+        {"Insert key refused by the handler",
+         [](TCustomAdvGridDropDown* d) { d->GetNavigation()->SetAllowInsertRow(true); },
+         [](Grid* g) {
+             g->SetRow(2);
+             Key(VK_INSERT);
+         },
+         {{"CanInsertRow", 0, 2}}, 5, 2, true},
+        {"Delete key", [](TCustomAdvGridDropDown* d) { d->GetNavigation()->SetAllowDeleteRow(true); },
+         [](Grid* g) {
+             g->SetRow(3);
+             Key(VK_DELETE);
+         },
+         {{"CanDeleteRow", 0, 3}, {"DeleteRow", 0, 3}}, 4, 2},
+        {"Down on the last row", [](TCustomAdvGridDropDown* d) { d->GetNavigation()->SetAppendOnArrowDown(true); },
+         [](Grid* g) {
+             g->SetRow(4);
+             Key(VK_DOWN);
+         },
+         {{"CanAddRow", 0, 0}, {"AutoAddRow", 0, 5}}, 6, 2},
+        // Grid mode: the application puts a check box into the popup grid.
+        {"Check box clicked",
+         [](TCustomAdvGridDropDown* d) {
+             d->SetGridEditable(true);
+             d->SetUseItems(false);
+             Grid* g = d->GetPopupGrid();
+             g->SetColCount(2);
+             g->SetRowCount(4);
+             for (int r = 1; r < 4; ++r)
+                 g->SetCellText(0, r, String(1, static_cast<wchar_t>(L'a' + r - 1)));
+             g->AddCheckBox(1, 2, false, false);
+         },
+         [](Grid* g) {
+             const TRect cell = g->CellRect(1, 2);
+             Click(g, {cell.left + 8, cell.top + cell.Height() / 2});
+         },
+         {{"CheckBoxClick", 1, 21}}, 4, 2},
+        {"F2 opens the editor", editable,
+         [](Grid* g) {
+             g->SetCol(1);
+             g->SetRow(2);
+             Key(VK_F2);
+         },
+         {{"GetEditorProp", 1, 2}}, 5, 2},
+        // Down the last column and past its end: a column is added.
+        {"Enter after the last cell of the last column",
+         [&](TCustomAdvGridDropDown* d) {
+             editable(d);
+             TNavigation* nav = d->GetNavigation();
+             nav->SetAdvanceOnEnter(true);
+             nav->SetAdvanceInsert(true);
+             nav->SetAdvanceDirection(adTopBottom);
+         },
+         [](Grid* g) {
+             g->SetCol(1);
+             g->SetRow(4);
+             Key(VK_F2);
+             Key(VK_RETURN);
+         },
+         {{"GetEditorProp", 1, 4}, {"InsertCol", 2, 0}}, 5, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOwned<TCustomAdvGridDropDown> d(New<TCustomAdvGridDropDown>(form));
+        d->SetBounds(20, 60, 200, 21);
+        d->SetParent(form);
+        for (const wchar_t* header : {L"Name", L"Colour"})
+            d->GetColumns()->Add()->SetHeader(header);
+        for (const auto& [name, colour] : {std::pair{L"Apple", L"red"}, {L"Apricot", L"orange"},
+                                           {L"Banana", L"yellow"}, {L"Cherry", L"dark red"}}) {
+            TStrings* texts = d->GetItems()->Add()->GetText();
+            texts->Add(name);
+            texts->Add(colour);
+        }
+        d->EndUpdate();
+        std::vector<THeard> heard;
+        std::vector<TObject*> senders;
+        auto note = [&](const char* name, TObject* s, int a, int b) {
+            heard.push_back({name, a, b});
+            senders.push_back(s);
+        };
+        d->OnGridCanInsertRow = [&](TObject* s, int r, bool& allow) {
+            note("CanInsertRow", s, 0, r);
+            allow = !c.Refuse;
+        };
+        d->OnGridInsertRow = [&](TObject* s, int r) { note("InsertRow", s, 0, r); };
+        d->OnGridCanDeleteRow = [&](TObject* s, int r, bool& allow) {
+            note("CanDeleteRow", s, 0, r);
+            allow = !c.Refuse;
+        };
+        d->OnGridDeleteRow = [&](TObject* s, int r) { note("DeleteRow", s, 0, r); };
+        d->OnGridCanAddRow = [&](TObject* s, bool& allow) {
+            note("CanAddRow", s, 0, 0);
+            allow = !c.Refuse;
+        };
+        d->OnGridAutoAddRow = [&](TObject* s, int r) { note("AutoAddRow", s, 0, r); };
+        // B carries the row and, in its last digit, the new state.
+        d->OnGridCheckBoxClick = [&](TObject* s, int col, int r, bool& state) {
+            note("CheckBoxClick", s, col, r * 10 + state);
+        };
+        d->OnGridGetEditorProp = [&](TObject* s, int col, int r) { note("GetEditorProp", s, col, r); };
+        d->OnGridInsertCol = [&](TObject* s, int col) { note("InsertCol", s, col, 0); };
+        c.Prepare(d.get());
+        d->SetFocus();
+        Pump();
+        Click(d->GetButton(), {8, 8});
+        ASSERT_TRUE(d->GetDroppedDown());
+        Grid* g = d->GetPopupGrid();
+        c.Act(g);
+        EXPECT_EQ(heard, c.Expected);
+        for (TObject* s : senders)
+            EXPECT_EQ(s, g);
+        EXPECT_EQ(g->GetRowCount(), c.RowsAfter);
+        EXPECT_EQ(g->GetColCount(), c.ColsAfter);
+        d->HideDropDown(true);
+        Pump();
+    }
+}
+
 // The grid's hover row follows the drop-down's settings, and its
 // block-focus events keep the popup open on deactivation while they last.
 TEST_F(GridDropDownTest, HoverRowAndBlockFocusReachThePopupGrid)
