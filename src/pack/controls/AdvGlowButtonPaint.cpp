@@ -563,7 +563,10 @@ struct TAdvCustomGlowButton::TFaceCache {
         bool operator==(const TKey&) const = default;
     };
     TKey Key;
-    // Cleared by a request to repaint; the picture is kept for the next face.
+    // A face is kept from its second paint on: the first one after a change
+    // (each step of a fade) draws straight onto the canvas. A request to
+    // repaint clears both; the picture is kept for the next face.
+    bool Seen = false;
     bool Valid = false;
     TOwned<TBitmap> Picture{New<TBitmap>()};
     // What drawing left on the canvas, which the OnDrawButton handler finds.
@@ -579,7 +582,7 @@ void TAdvCustomGlowButton::TFaceCacheDeleter::operator()(TFaceCache* Cache) cons
 void TAdvCustomGlowButton::InvalidateFaceCache()
 {
     if (FFaceCache)
-        FFaceCache->Valid = false;
+        FFaceCache->Seen = FFaceCache->Valid = false;
 }
 
 bool TAdvCustomGlowButton::PaintCachedFace(TCanvas* Canvas, const TRect& R, const TGlowPaint& P)
@@ -637,7 +640,14 @@ bool TAdvCustomGlowButton::PaintCachedFace(TCanvas* Canvas, const TRect& R, cons
     if (!FFaceCache)
         FFaceCache.reset(new TFaceCache);
     TFaceCache& cache = *FFaceCache;
-    if (!cache.Valid || !(cache.Key == key)) {
+    const bool same = cache.Key == key;
+    if (!same || !cache.Seen) {
+        cache.Key = std::move(key);
+        cache.Seen = true;
+        cache.Valid = false;
+        return false;
+    }
+    if (!cache.Valid) {
         TBitmap* picture = cache.Picture.get();
         picture->SetPixelFormat(pf32bit);
         picture->SetSize(R.Width(), R.Height());
@@ -648,7 +658,6 @@ bool TAdvCustomGlowButton::PaintCachedFace(TCanvas* Canvas, const TRect& R, cons
         DrawGlowButton(drawOn, TRect(0, 0, R.Width(), R.Height()), P, false);
         cache.Font->Assign(drawOn->GetFont());
         cache.BkMode = GetBkMode(dc);
-        cache.Key = key;
         cache.Valid = true;
     }
     BitBlt(Canvas->GetHandle(), R.left, R.top, R.Width(), R.Height(), cache.Picture->GetCanvas()->GetHandle(), 0, 0,
