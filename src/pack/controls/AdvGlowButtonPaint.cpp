@@ -571,7 +571,8 @@ struct TAdvCustomGlowButton::TFaceCache {
     TOwned<TBitmap> Picture{New<TBitmap>()};
     // What drawing left on the canvas, which the OnDrawButton handler finds.
     TOwned<TFont> Font{New<TFont>()};
-    int BkMode = 0;
+    bool Transparent = false; // the caption set a transparent background
+
 };
 
 void TAdvCustomGlowButton::TFaceCacheDeleter::operator()(TFaceCache* Cache) const
@@ -654,16 +655,17 @@ bool TAdvCustomGlowButton::PaintCachedFace(TCanvas* Canvas, const TRect& R, cons
         TCanvas* drawOn = picture->GetCanvas();
         drawOn->GetFont()->Assign(Canvas->GetFont());
         const HDC dc = drawOn->GetHandle();
-        SetBkMode(dc, GetBkMode(Canvas->GetHandle()));
+        SetBkMode(dc, OPAQUE);
         DrawGlowButton(drawOn, TRect(0, 0, R.Width(), R.Height()), P, false);
         cache.Font->Assign(drawOn->GetFont());
-        cache.BkMode = GetBkMode(dc);
+        cache.Transparent = GetBkMode(dc) == TRANSPARENT;
         cache.Valid = true;
     }
     BitBlt(Canvas->GetHandle(), R.left, R.top, R.Width(), R.Height(), cache.Picture->GetCanvas()->GetHandle(), 0, 0,
            SRCCOPY);
     Canvas->GetFont()->Assign(cache.Font.get());
-    SetBkMode(Canvas->GetHandle(), cache.BkMode);
+    if (cache.Transparent)
+        SetBkMode(Canvas->GetHandle(), TRANSPARENT);
     return true;
 }
 
