@@ -9,6 +9,7 @@
 #include "SysUtils.h"
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
 
 namespace gridhtml {
 
@@ -18,6 +19,17 @@ TColor highlightColor = clHighlight;
 TColor highlightTextColor = clHighlightText;
 bool platformThemes = false;
 bool keepLineBreak = true;
+
+// Pictures, form controls and body backgrounds are drawn by code that may
+// select another font into the DC. The other tags draw, if at all, through
+// canvas calls that leave the DC's font alone (the engine never changes the
+// canvas's font, so the canvas has no reason to select it again).
+bool DrawsOtherwise(const String& tag)
+{
+    const wchar_t first = tag.size() > 1 ? towupper(tag[1]) : L'\0';
+    const wchar_t second = tag.size() > 2 ? towupper(tag[2]) : L'\0';
+    return first == L'C' || (first == L'I' && second == L'M') || (first == L'B' && second == L'O');
+}
 
 } // namespace
 
@@ -170,11 +182,9 @@ void TEngine::RenderLine(TLinePass& pass, std::wstring_view& text, TLineMetrics&
         anchorStartX_ = pass.LineLeft;
         anchorStartTop_ = pass.Line.top;
     }
-    if (Drawing(pass) && state_.ParagraphFill) {
-        selectedFont_ = nullptr;
+    if (Drawing(pass) && state_.ParagraphFill)
         FillArea(TRect(call_.Rect.left, pass.Line.top, call_.Rect.right, pass.Line.top + m.Height),
                  state_.Background);
-    }
 
     while (!text.empty() && !pass.Ended && !pass.Full) {
         if (text[0] != L'<') {
@@ -189,7 +199,8 @@ void TEngine::RenderLine(TLinePass& pass, std::wstring_view& text, TLineMetrics&
         const std::size_t close = text.find(L'>');
         const String tag(close == String::npos ? text : text.substr(0, close + 1));
         const bool kept = Tag(pass, tag, m);
-        selectedFont_ = nullptr;
+        if (DrawsOtherwise(tag))
+            selectedFont_ = nullptr;
         if (!kept)
             break;
         pass.Consumed += tag.size();
@@ -379,8 +390,7 @@ TEngine::TFontEntry& TEngine::SelectFont()
 void TEngine::SelectHandle(HFONT font)
 {
     // Selecting a font costs more than most text calls, even when it is
-    // selected already. Pictures and controls draw through the canvas,
-    // which may have selected its own font again: then ask the DC.
+    // selected already. After a picture or a control the DC is asked.
     if (selectedFont_ == font)
         return;
     if (::GetCurrentObject(dc_, OBJ_FONT) != font)

@@ -201,7 +201,7 @@ private:
     std::vector<TFontEntry> fonts_;
     std::size_t currentFont_ = 0;
     bool fontChanged_ = true;
-    HFONT selectedFont_ = nullptr; // as far as the engine knows; cleared where the canvas draws
+    HFONT selectedFont_ = nullptr; // as far as the engine knows; cleared after pictures and controls
     COLORREF startTextColor_ = 0;
     COLORREF startBkColor_ = 0;
     int startBkMode_ = 0;
