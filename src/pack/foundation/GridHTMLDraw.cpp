@@ -47,6 +47,7 @@ TEngine::TEngine(TDrawCall& Call)
     startTextColor_ = ::GetTextColor(dc_);
     startBkColor_ = ::GetBkColor(dc_);
     startBkMode_ = ::GetBkMode(dc_);
+    plainDC_ = ::GetTextAlign(dc_) == (TA_LEFT | TA_TOP | TA_NOUPDATECP) && ::GetLayout(dc_) == 0;
     TFont* canvasFont = canvas_->GetFont();
     TFontEntry& entry = fonts_.emplace_back();
     entry.Log = canvasFont->GetLogFont();
@@ -471,7 +472,32 @@ void TEngine::DrawText(std::wstring_view text, TRect rect, TColor color, TColor 
     // Rotated text leaves its line rectangle, which would clip it away.
     if (font_->GetOrientation() != 0)
         flags |= DT_NOCLIP;
-    ::DrawTextW(dc_, text.data(), static_cast<int>(text.size()), &rect, flags);
+    const int length = static_cast<int>(text.size());
+    // One bottom-aligned line of plain text is what DrawText hands to
+    // ExtTextOut, at the rectangle's left a cell height above its bottom,
+    // clipped to the rectangle; going there directly spares the metrics and
+    // extent DrawText asks for, which count with a call per run.
+    constexpr UINT lineFlags = DT_BOTTOM | DT_SINGLELINE;
+    constexpr UINT plainFlags = lineFlags | DT_EXPANDTABS | DT_EXTERNALLEADING | DT_NOPREFIX;
+    const bool prefixes = !(flags & DT_NOPREFIX) && text.find(L'&') != std::wstring_view::npos;
+    if (plainDC_ && (flags & lineFlags) == lineFlags && (flags & ~plainFlags) == 0 && !prefixes &&
+        text.find(L'\t') == std::wstring_view::npos) {
+        TFontEntry& entry = fonts_[currentFont_];
+        if (entry.CellHeight < 0) {
+            TEXTMETRICW metrics{};
+            ::GetTextMetricsW(dc_, &metrics);
+            entry.CellHeight = metrics.tmHeight;
+            entry.ExternalLeading = metrics.tmExternalLeading;
+        }
+        // Where a platform counts the external leading in a bottom-aligned
+        // line is not settled; fonts without one look the same either way.
+        if (entry.ExternalLeading == 0 || !(flags & DT_EXTERNALLEADING)) {
+            ::ExtTextOutW(dc_, rect.left, rect.bottom - entry.CellHeight, ETO_CLIPPED, &rect, text.data(),
+                          static_cast<UINT>(length), nullptr);
+            return;
+        }
+    }
+    ::DrawTextW(dc_, text.data(), length, &rect, flags);
 }
 
 void TEngine::FillArea(const TRect& rect, TColor color)

@@ -142,6 +142,8 @@ private:
         TFontHandle Owned; // empty for the canvas's own font
         int Height = -1;   // of "gh"; -1 until asked for
         int BlankWidth = -1;
+        int CellHeight = -1; // the text metrics' height and external leading
+        int ExternalLeading = 0;
     };
 
     // Line renderer (GridHTMLDraw.cpp). The text is consumed from the front.
@@ -202,6 +204,7 @@ private:
     std::size_t currentFont_ = 0;
     bool fontChanged_ = true;
     HFONT selectedFont_ = nullptr; // as far as the engine knows; cleared after pictures and controls
+    bool plainDC_ = false; // left-aligned text at the top of its cell, no mirroring
     COLORREF startTextColor_ = 0;
     COLORREF startBkColor_ = 0;
     int startBkMode_ = 0;
