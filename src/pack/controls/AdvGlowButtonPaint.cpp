@@ -606,37 +606,48 @@ bool TAdvCustomGlowButton::PaintCachedFace(TCanvas* Canvas, const TRect& R, cons
         return false;
     }
 
-    const TGlowButtonAppearance& a = *FAppearance;
-    TFaceCache::TKey key{R.Width(), R.Height(), GetGlowDPIScale(), f, P.Highlighted, P.FocusFrame, P.HotFocus,
-                         P.ImagesEnabled, GetEnabled(), P.SplitState, P.Images, P.Picture, P.Caption,
-                         FNotes->Count() > 0 ? FNotes->GetText() : String(), TFontKey(P.Font.get()),
-                         TFontKey(FNotesFont.get())};
-    for (TColor* c : {&key.Face.Color, &key.Face.ColorTo, &key.Face.ColorMirror, &key.Face.ColorMirrorTo,
-                      &key.Face.Border})
+    TFace shown = f;
+    for (TColor* c : {&shown.Color, &shown.ColorTo, &shown.ColorMirror, &shown.ColorMirrorTo, &shown.Border})
         *c = static_cast<TColor>(Shown(*c));
-    key.ForcedGlyph = P.ForcedGlyph;
-    key.State = FState;
-    key.MouseEnter = FMouseEnter;
-    key.DroppedDown = FDroppedDown;
-    key.DownChecked = FDownChecked;
-    key.Rounded = FRounded;
-    key.NoBorderDefault = a.NoBorderDefault;
-    key.DropDownButton = FDropDownButton;
-    key.DropDownSplit = FDropDownSplit;
-    key.WordWrap = FWordWrap;
-    key.OverlappedText = FOverlappedText;
-    key.HidePrefix = HidePrefix() && !FAlwaysShowAccel;
-    key.FocusedBorder = Shown(a.GetBorderColorFocused());
-    key.BorderStyle = FBorderStyle;
-    key.Position = FButtonPosition;
-    key.DropDownPosition = FDropDownPosition;
-    key.DropDownDirection = FDropDownDirection;
-    key.Layout = FLayout;
-    key.Spacing = FSpacing;
-    key.MarginHorz = FMarginHorz;
-    key.ImageIndex = FImageIndex;
-    key.Trimming = FTrimming;
-    key.AntiAlias = FAntiAlias;
+    TFaceCache::TKey key{.Width = R.Width(),
+                         .Height = R.Height(),
+                         .Scale = GetGlowDPIScale(),
+                         .Face = shown,
+                         .Highlighted = P.Highlighted,
+                         .FocusFrame = P.FocusFrame,
+                         .HotFocus = P.HotFocus,
+                         .ImagesEnabled = P.ImagesEnabled,
+                         .Enabled = GetEnabled(),
+                         .SplitState = P.SplitState,
+                         .Images = P.Images,
+                         .Picture = P.Picture,
+                         .Caption = P.Caption,
+                         .Notes = FNotes->Count() > 0 ? FNotes->GetText() : String(),
+                         .Font = TFontKey(P.Font.get()),
+                         .NotesFont = TFontKey(FNotesFont.get()),
+                         .ForcedGlyph = P.ForcedGlyph,
+                         .State = FState,
+                         .MouseEnter = FMouseEnter,
+                         .DroppedDown = FDroppedDown,
+                         .DownChecked = FDownChecked,
+                         .Rounded = FRounded,
+                         .NoBorderDefault = FAppearance->NoBorderDefault,
+                         .DropDownButton = FDropDownButton,
+                         .DropDownSplit = FDropDownSplit,
+                         .WordWrap = FWordWrap,
+                         .OverlappedText = FOverlappedText,
+                         .HidePrefix = HidePrefix() && !FAlwaysShowAccel,
+                         .FocusedBorder = Shown(FAppearance->GetBorderColorFocused()),
+                         .BorderStyle = FBorderStyle,
+                         .Position = FButtonPosition,
+                         .DropDownPosition = FDropDownPosition,
+                         .DropDownDirection = FDropDownDirection,
+                         .Layout = FLayout,
+                         .Spacing = FSpacing,
+                         .MarginHorz = FMarginHorz,
+                         .ImageIndex = FImageIndex,
+                         .Trimming = FTrimming,
+                         .AntiAlias = FAntiAlias};
 
     if (!FFaceCache)
         FFaceCache.reset(new TFaceCache);
