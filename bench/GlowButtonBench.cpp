@@ -1,15 +1,17 @@
 // What one paint of a glow button costs: a 169 x 40 hot button (the main
 // window's "Start inventory") painted into a 32-bit DIB, against a classic
 // push button of the same size drawn by DrawFrameControl with DrawText of
-// the same caption on the same DIB in the same run, and their ratio. The
-// glow button fills two gradient halves and a path through GDI+, so a small
-// multiple is expected. Then the hover fade as the timer drives it: how far
-// apart its repaints come (the interval is 20 ms).
+// the same caption on the same DIB in the same run, and their ratio. A
+// repaint of an unchanged button copies the face its first paint kept; a
+// paint after a change (a repaint request before each) draws the two
+// gradient halves and the path through GDI+ again. Then the hover fade as
+// the timer drives it: how far apart its repaints come (the interval is 20 ms).
 //
 // Run: scripts/build x86_64 bench_GlowButtonBench, then under the project's
 // Wine prefix: wine build/x86_64/bench/bench_GlowButtonBench.exe
 #include <windows.h>
 #include <cstdio>
+#include <utility>
 #include <vector>
 #include "AdvGDIP.h"
 #include "AdvGlowButton.h"
@@ -29,19 +31,22 @@ constexpr int Rounds = 300;
 constexpr int Samples = 7;
 const wchar_t* const Caption = L"Start inventory";
 
-// Milliseconds for Rounds calls, the middle of Samples tries.
-template <class F>
-double Time(F call)
+// Milliseconds for Rounds calls of each, the middle of Samples tries. The
+// tries of the two alternate, so that a busy machine slows both alike.
+template <class F, class G>
+std::pair<double, double> Time(F subject, G reference)
 {
-    std::vector<double> samples;
+    std::vector<double> subjects, references;
     for (int s = 0; s < Samples; ++s) {
-        const double start = Seconds();
-        for (int i = 0; i < Rounds; ++i)
-            call();
-        GdiFlush();
-        samples.push_back((Seconds() - start) * 1000);
+        for (int k = 0; k < 2; ++k) {
+            const double start = Seconds();
+            for (int i = 0; i < Rounds; ++i)
+                k == 0 ? subject() : reference();
+            GdiFlush();
+            (k == 0 ? subjects : references).push_back((Seconds() - start) * 1000);
+        }
     }
-    return Median(samples);
+    return {Median(subjects), Median(references)};
 }
 
 } // namespace
@@ -74,18 +79,27 @@ int wmain()
         const TSelectObject selectDib(dc.Get(), dib.Get());
         const TSelectObject selectFont(dc.Get(), button->GetFont()->GetHandle());
 
-        const double glow = Time([&] { button->PaintTo(dc.Get(), 0, 0); });
-        const double classic = Time([&] {
+        auto paint = [&] { button->PaintTo(dc.Get(), 0, 0); };
+        auto plain = [&] {
             RECT r{0, 0, 169, 40};
             DrawFrameControl(dc.Get(), &r, DFC_BUTTON, DFCS_BUTTONPUSH);
             SetBkMode(dc.Get(), TRANSPARENT);
             DrawTextW(dc.Get(), Caption, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        });
+        };
+        const auto [glow, classic] = Time(paint, plain);
         std::printf("glow button paint, 169 x 40 hot: %.3f ms; DrawFrameControl + DrawText: %.3f ms; ratio %.1f\n",
                     glow / Rounds, classic / Rounds, glow / classic);
+        const auto [drawn, classic2] = Time(
+            [&] {
+                button->Invalidate();
+                paint();
+            },
+            plain);
+        std::printf("the same after a repaint request each time (drawn anew): %.3f ms; ratio %.1f\n", drawn / Rounds,
+                    drawn / classic2);
         // The same button at rest: linear gradients instead of radial ones.
         button->Perform(CM_MOUSELEAVE, 0, 0);
-        const double rest = Time([&] { button->PaintTo(dc.Get(), 0, 0); });
+        const double rest = Time(paint, plain).first;
         std::printf("the same button at rest (linear halves): %.3f ms; ratio %.1f\n", rest / Rounds,
                     rest / classic);
 

@@ -8,7 +8,9 @@
 // Run: scripts/build x86_64 bench_HTMLBench, then under the project's Wine
 // prefix: wine build/x86_64/bench/bench_HTMLBench.exe
 #include <windows.h>
+#include <array>
 #include <cstdio>
+#include <functional>
 #include <vector>
 #include "AdvGDIP.h"
 #include "AdvXPVS.h"
@@ -54,18 +56,24 @@ bool Panel(TCanvas* canvas, const TRect& rect, bool measure, TOutputs& o)
                          nullptr, 0, bdLeftToRight);
 }
 
-// Milliseconds for Rounds calls, the middle of Samples tries.
-template <class F>
-double Time(F call)
+// Milliseconds for Rounds calls of each, the middle of Samples tries. The
+// tries of the calls alternate, so that a busy machine slows all of them alike.
+template <std::size_t N, class F>
+std::array<double, N> Time(const std::array<F, N>& calls)
 {
-    std::vector<double> samples;
+    std::array<std::vector<double>, N> samples;
     for (int s = 0; s < Samples; ++s) {
-        const double start = Seconds();
-        for (int i = 0; i < Rounds; ++i)
-            call();
-        samples.push_back((Seconds() - start) * 1000);
+        for (std::size_t k = 0; k < N; ++k) {
+            const double start = Seconds();
+            for (int i = 0; i < Rounds; ++i)
+                calls[k]();
+            samples[k].push_back((Seconds() - start) * 1000);
+        }
     }
-    return Median(samples);
+    std::array<double, N> medians{};
+    for (std::size_t k = 0; k < N; ++k)
+        medians[k] = Median(samples[k]);
+    return medians;
 }
 
 } // namespace
@@ -87,27 +95,35 @@ int wmain()
         HDC dc = canvas->GetHandle();
         TOutputs o;
 
-        const double plainMeasure = Time([&] {
-            RECT rc = rect;
-            TSelectObject font(dc, canvas->GetFont()->GetHandle());
-            DrawTextW(dc, Plain, -1, &rc, DT_SINGLELINE | DT_BOTTOM | DT_CALCRECT);
-        });
-        const double plainDraw = Time([&] {
-            RECT rc = rect;
-            TSelectObject font(dc, canvas->GetFont()->GetHandle());
-            DrawTextW(dc, Plain, -1, &rc, DT_SINGLELINE | DT_BOTTOM | DT_CALCRECT);
-            rc = rect;
-            DrawTextW(dc, Plain, -1, &rc, DT_SINGLELINE | DT_BOTTOM);
-        });
-        const double gridMeasure = Time([&] { Grid(canvas, rect, true, o); });
+        using TCall = std::function<void()>;
+        const std::array<TCall, 6> calls = {
+            [&] {
+                RECT rc = rect;
+                TSelectObject font(dc, canvas->GetFont()->GetHandle());
+                DrawTextW(dc, Plain, -1, &rc, DT_SINGLELINE | DT_BOTTOM | DT_CALCRECT);
+            },
+            [&] {
+                RECT rc = rect;
+                TSelectObject font(dc, canvas->GetFont()->GetHandle());
+                DrawTextW(dc, Plain, -1, &rc, DT_SINGLELINE | DT_BOTTOM | DT_CALCRECT);
+                rc = rect;
+                DrawTextW(dc, Plain, -1, &rc, DT_SINGLELINE | DT_BOTTOM);
+            },
+            [&] { Grid(canvas, rect, true, o); },
+            [&] { Grid(canvas, rect, false, o); },
+            [&] { Panel(canvas, rect, true, o); },
+            [&] { Panel(canvas, rect, false, o); },
+        };
+        const std::array<double, 6> ms = Time(calls);
+        const double plainMeasure = ms[0], plainDraw = ms[1], gridMeasure = ms[2], gridDraw = ms[3],
+                     panelMeasure = ms[4], panelDraw = ms[5];
+        Grid(canvas, rect, true, o);
         const int gridWidth = o.XSize;
-        const double gridDraw = Time([&] { Grid(canvas, rect, false, o); });
-        const double panelMeasure = Time([&] { Panel(canvas, rect, true, o); });
+        Panel(canvas, rect, true, o);
         const int panelWidth = o.XSize;
-        const double panelDraw = Time([&] { Panel(canvas, rect, false, o); });
 
         std::printf("Text: %ls\n", MarkedUp);
-        std::printf("%d calls each, median of %d tries\n", Rounds, Samples);
+        std::printf("%d calls each, median of %d tries taken in turn\n", Rounds, Samples);
         std::printf("DrawText DT_CALCRECT (plain text):  %7.2f ms\n", plainMeasure);
         std::printf("DrawText DT_CALCRECT, then drawing: %7.2f ms\n", plainDraw);
         std::printf("GridHTMLDraw measure (CheckHeight): %7.2f ms  ratio %5.1f  (XSize %d)\n", gridMeasure,

@@ -522,6 +522,14 @@ private:
     void ChooseFace(TGlowPaint& P);
     void ChooseGlyph(TGlowPaint& P);
     bool HidePrefix() const;
+    // The face as last drawn and what it was drawn from: a paint where none
+    // of it changed copies the picture instead of drawing it again.
+    struct TFaceCache;
+    struct TFaceCacheDeleter {
+        void operator()(TFaceCache* Cache) const;
+    };
+    bool PaintCachedFace(TCanvas* Canvas, const TRect& R, const TGlowPaint& P);
+    void InvalidateFaceCache();
 
     TOwned<TGlowButtonAppearance> FAppearance;
     TCustomImageList* FImages = nullptr;
@@ -576,6 +584,7 @@ private:
     int FHelpContext = 0;
     String FHelpKeyword;
     THelpType FHelpType = htKeyword;
+    std::unique_ptr<TFaceCache, TFaceCacheDeleter> FFaceCache;
 };
 
 class TAdvGlowButton : public TAdvCustomGlowButton {

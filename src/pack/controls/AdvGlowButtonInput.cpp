@@ -31,6 +31,13 @@ void TAdvCustomGlowButton::Dispatch(TMessage& Message)
         // The face covers the whole window.
         Message.Result = 1;
         return;
+    case CM_INVALIDATE:
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+    case WM_THEMECHANGED:
+        // Whatever asks for a repaint may have changed what the face shows.
+        InvalidateFaceCache();
+        break;
     case WM_LBUTTONUP: WMLButtonUp(Message); return;
     case WM_KILLFOCUS:
         FHasFocus = false;

@@ -14,6 +14,7 @@
 #include "ScopeExit.h"
 #include "ToolBarMessages.h"
 #include <cmath>
+#include <cstring>
 
 using namespace AdvGlowButton;
 
@@ -22,6 +23,7 @@ namespace {
 struct TFace {
     TColor Color = clNone, ColorTo = clNone, ColorMirror = clNone, ColorMirrorTo = clNone, Border = clNone;
     TGDIPGradient Gradient = ggVertical, GradientMirror = ggVertical;
+    bool operator==(const TFace&) const = default;
 };
 
 TFace NormalFace(const TGlowButtonAppearance& a)
@@ -486,7 +488,8 @@ void TAdvCustomGlowButton::Paint()
     FFirstPaint = false;
 
     const TRect drawn(0, 0, GetWidth(), GetHeight());
-    DrawGlowButton(canvas, drawn, p, false);
+    if (!PaintCachedFace(canvas, drawn, p))
+        DrawGlowButton(canvas, drawn, p, false);
     AfterPaint();
     if (OnDrawButton) {
         const TGlowButtonState state = FState == absDown ? gsDown : FMouseEnter ? gsHot : gsNormal;
@@ -512,6 +515,171 @@ void TAdvCustomGlowButton::Paint()
 }
 
 // ---------------------------------------------------------------------------
+namespace {
+
+// A font as it draws: its description and its colour as shown now.
+struct TFontKey {
+    LOGFONTW Log{};
+    COLORREF Color = 0;
+    TFontKey() = default;
+    explicit TFontKey(const TFont* Font) : Log(Font->GetLogFont()), Color(ColorToRGB(Font->GetColor())) {}
+    bool operator==(const TFontKey& Other) const
+    {
+        return std::memcmp(&Log, &Other.Log, sizeof Log) == 0 && Color == Other.Color;
+    }
+};
+
+COLORREF Shown(TColor Color) { return Color == clNone ? CLR_NONE : ColorToRGB(Color); }
+
+} // namespace
+
+// Everything DrawGlowButton reads, with colours as the system shows them
+// now, so that a change of system colours counts too.
+struct TAdvCustomGlowButton::TFaceCache {
+    struct TKey {
+        int Width = 0, Height = 0;
+        float Scale = 1;
+        TFace Face;
+        bool Highlighted = false, FocusFrame = false, HotFocus = false, ImagesEnabled = false, Enabled = false;
+        int SplitState = 0;
+        TCustomImageList* Images = nullptr;
+        TGDIPPicture* Picture = nullptr;
+        String Caption, Notes;
+        TFontKey Font, NotesFont;
+        TSize ForcedGlyph;
+        TAdvButtonState State = absUp;
+        bool MouseEnter = false, DroppedDown = false, DownChecked = false, Rounded = false;
+        bool NoBorderDefault = false, DropDownButton = false, DropDownSplit = false, WordWrap = false;
+        bool OverlappedText = false, HidePrefix = false;
+        COLORREF FocusedBorder = 0;
+        TBorderStyle BorderStyle = bsSingle;
+        TButtonPosition Position = bpStandalone;
+        TDropDownPosition DropDownPosition = dpRight;
+        TDropDownDirection DropDownDirection = ddDown;
+        TButtonLayout Layout = blGlyphLeft;
+        int Spacing = 0, MarginHorz = 0, ImageIndex = -1;
+        StringTrimming Trimming = StringTrimmingNone;
+        TAntiAlias AntiAlias = aaNone;
+        bool operator==(const TKey&) const = default;
+    };
+    TKey Key;
+    // A face is kept from its second paint on: the first one after a change
+    // (each step of a fade) draws straight onto the canvas. A request to
+    // repaint clears both; the picture is kept for the next face.
+    bool Seen = false;
+    bool Valid = false;
+    TOwned<TBitmap> Picture{New<TBitmap>()};
+    // What drawing left on the canvas, which the OnDrawButton handler finds.
+    TOwned<TFont> Font{New<TFont>()};
+    bool Transparent = false; // the caption set a transparent background
+
+};
+
+void TAdvCustomGlowButton::TFaceCacheDeleter::operator()(TFaceCache* Cache) const
+{
+    delete Cache;
+}
+
+void TAdvCustomGlowButton::InvalidateFaceCache()
+{
+    if (FFaceCache)
+        FFaceCache->Seen = FFaceCache->Valid = false;
+}
+
+bool TAdvCustomGlowButton::PaintCachedFace(TCanvas* Canvas, const TRect& R, const TGlowPaint& P)
+{
+    // Only an opaque face of the button's own parts can be kept: a
+    // transparent or frameless one shows the parent through it, and the
+    // hooks' glyph, an icon or the images of an action may change unseen.
+    const TFace& f = P.Face;
+    // Each half fills its rectangle with whichever of its two colours is set.
+    const bool opaque = !FTransparent && (!FStaticButton || FDroppedDown || FDownChecked) &&
+                        (f.Color != clNone || f.ColorTo != clNone) &&
+                        (f.ColorMirror != clNone || f.ColorMirrorTo != clNone);
+    const bool ownImages = !P.Images || P.Images == FImages || P.Images == FHotImages || P.Images == FDisabledImages;
+    const bool ownPicture = !P.Picture || P.Picture == FIPicture.get() || P.Picture == FIHotPicture.get() ||
+                            P.Picture == FIDisabledPicture.get();
+    const bool hookGlyph = P.Glyph && (P.Glyph->GetWidth() > 1 || P.Glyph->GetHeight() > 1);
+    if (!opaque || !ownImages || !ownPicture || hookGlyph || !FIcon->GetEmpty() || R.Width() <= 0 ||
+        R.Height() <= 0) {
+        FFaceCache.reset();
+        return false;
+    }
+
+    TFace shown = f;
+    for (TColor* c : {&shown.Color, &shown.ColorTo, &shown.ColorMirror, &shown.ColorMirrorTo, &shown.Border})
+        *c = static_cast<TColor>(Shown(*c));
+    TFaceCache::TKey key{.Width = R.Width(),
+                         .Height = R.Height(),
+                         .Scale = GetGlowDPIScale(),
+                         .Face = shown,
+                         .Highlighted = P.Highlighted,
+                         .FocusFrame = P.FocusFrame,
+                         .HotFocus = P.HotFocus,
+                         .ImagesEnabled = P.ImagesEnabled,
+                         .Enabled = GetEnabled(),
+                         .SplitState = P.SplitState,
+                         .Images = P.Images,
+                         .Picture = P.Picture,
+                         .Caption = P.Caption,
+                         .Notes = FNotes->Count() > 0 ? FNotes->GetText() : String(),
+                         .Font = TFontKey(P.Font.get()),
+                         .NotesFont = TFontKey(FNotesFont.get()),
+                         .ForcedGlyph = P.ForcedGlyph,
+                         .State = FState,
+                         .MouseEnter = FMouseEnter,
+                         .DroppedDown = FDroppedDown,
+                         .DownChecked = FDownChecked,
+                         .Rounded = FRounded,
+                         .NoBorderDefault = FAppearance->NoBorderDefault,
+                         .DropDownButton = FDropDownButton,
+                         .DropDownSplit = FDropDownSplit,
+                         .WordWrap = FWordWrap,
+                         .OverlappedText = FOverlappedText,
+                         .HidePrefix = HidePrefix() && !FAlwaysShowAccel,
+                         .FocusedBorder = Shown(FAppearance->GetBorderColorFocused()),
+                         .BorderStyle = FBorderStyle,
+                         .Position = FButtonPosition,
+                         .DropDownPosition = FDropDownPosition,
+                         .DropDownDirection = FDropDownDirection,
+                         .Layout = FLayout,
+                         .Spacing = FSpacing,
+                         .MarginHorz = FMarginHorz,
+                         .ImageIndex = FImageIndex,
+                         .Trimming = FTrimming,
+                         .AntiAlias = FAntiAlias};
+
+    if (!FFaceCache)
+        FFaceCache.reset(new TFaceCache);
+    TFaceCache& cache = *FFaceCache;
+    const bool same = cache.Key == key;
+    if (!same || !cache.Seen) {
+        cache.Key = std::move(key);
+        cache.Seen = true;
+        cache.Valid = false;
+        return false;
+    }
+    if (!cache.Valid) {
+        TBitmap* picture = cache.Picture.get();
+        picture->SetPixelFormat(pf32bit);
+        picture->SetSize(R.Width(), R.Height());
+        TCanvas* drawOn = picture->GetCanvas();
+        drawOn->GetFont()->Assign(Canvas->GetFont());
+        const HDC dc = drawOn->GetHandle();
+        SetBkMode(dc, OPAQUE);
+        DrawGlowButton(drawOn, TRect(0, 0, R.Width(), R.Height()), P, false);
+        cache.Font->Assign(drawOn->GetFont());
+        cache.Transparent = GetBkMode(dc) == TRANSPARENT;
+        cache.Valid = true;
+    }
+    BitBlt(Canvas->GetHandle(), R.left, R.top, R.Width(), R.Height(), cache.Picture->GetCanvas()->GetHandle(), 0, 0,
+           SRCCOPY);
+    Canvas->GetFont()->Assign(cache.Font.get());
+    if (cache.Transparent)
+        SetBkMode(Canvas->GetHandle(), TRANSPARENT);
+    return true;
+}
+
 TSize TAdvCustomGlowButton::DrawGlowButton(TCanvas* Canvas, const TRect& R, const TGlowPaint& P, bool Measure)
 {
     const HDC dc = Canvas->GetHandle();

@@ -77,7 +77,7 @@ void TEngine::DrawControl(const TLinePass& pass, const THTMLControlTag& control,
     const int h = lineHeight;
     const int left = pass.Line.left;
     const int width = HTMLLeadingInteger(control.Width);
-    const TColor textColor = canvas_->GetFont()->GetColor();
+    const TColor textColor = font_.get()->GetColor();
     const bool checked = SameText(control.Value, L"TRUE");
     HDC dc = canvas_->GetHandle();
 

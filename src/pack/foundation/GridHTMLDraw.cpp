@@ -8,6 +8,8 @@
 #include "PlatformProbe.h"
 #include "SysUtils.h"
 #include <algorithm>
+#include <cstring>
+#include <cwctype>
 
 namespace gridhtml {
 
@@ -18,6 +20,17 @@ TColor highlightTextColor = clHighlightText;
 bool platformThemes = false;
 bool keepLineBreak = true;
 
+// Pictures, form controls and body backgrounds are drawn by code that may
+// select another font into the DC. The other tags draw, if at all, through
+// canvas calls that leave the DC's font alone (the engine never changes the
+// canvas's font, so the canvas has no reason to select it again).
+bool DrawsOtherwise(const String& tag)
+{
+    const wchar_t first = tag.size() > 1 ? towupper(tag[1]) : L'\0';
+    const wchar_t second = tag.size() > 2 ? towupper(tag[2]) : L'\0';
+    return first == L'C' || (first == L'I' && second == L'M') || (first == L'B' && second == L'O');
+}
+
 } // namespace
 
 TColor HighlightColor() { return highlightColor; }
@@ -25,10 +38,23 @@ TColor HighlightTextColor() { return highlightTextColor; }
 bool PlatformThemes() { return platformThemes; }
 
 TEngine::TEngine(TDrawCall& Call)
-    : call_(Call), canvas_(Call.Canvas), baseFont_(New<TFont>()), lineFont_(New<TFont>()),
-      rotationFont_(New<TFont>())
+    : call_(Call), canvas_(Call.Canvas), font_(New<TFont>()), baseFont_(New<TFont>()),
+      lineFont_(New<TFont>()), rotationFont_(New<TFont>())
 {
-    baseFont_->Assign(canvas_->GetFont());
+    // The canvas selects its font, pen and brush once; from here on the
+    // engine selects only the fonts it switches between.
+    dc_ = canvas_->GetHandle();
+    startTextColor_ = ::GetTextColor(dc_);
+    startBkColor_ = ::GetBkColor(dc_);
+    startBkMode_ = ::GetBkMode(dc_);
+    plainDC_ = ::GetTextAlign(dc_) == (TA_LEFT | TA_TOP | TA_NOUPDATECP) && ::GetLayout(dc_) == 0;
+    TFont* canvasFont = canvas_->GetFont();
+    TFontEntry& entry = fonts_.emplace_back();
+    entry.Log = canvasFont->GetLogFont();
+    entry.Handle = canvasFont->GetHandle();
+    font_->Assign(canvasFont);
+    font_->OnChange = [this](TObject*) { fontChanged_ = true; };
+    baseFont_->Assign(canvasFont);
     startBrushColor_ = canvas_->GetBrush()->GetColor();
 
     flags_ = DT_BOTTOM | DT_SINGLELINE | DT_EXPANDTABS | DT_EXTERNALLEADING;
@@ -47,20 +73,34 @@ TEngine::TEngine(TDrawCall& Call)
     themed_ = !Panel() && PlatformThemes() && PlatformProbe().ThemeActive && AdvXPVS::Loaded();
 }
 
-TEngine::~TEngine() = default;
+TEngine::~TEngine()
+{
+    // The canvas still counts its own font, colours and background mode as
+    // selected: give them back before the fonts made here are freed.
+    if (::GetCurrentObject(dc_, OBJ_FONT) != fonts_.front().Handle)
+        ::SelectObject(dc_, fonts_.front().Handle);
+    ::SetTextColor(dc_, startTextColor_);
+    ::SetBkColor(dc_, startBkColor_);
+    ::SetBkMode(dc_, startBkMode_);
+}
 
 bool TEngine::Run()
 {
     TDrawCall& c = call_;
-    String text = PreprocessHTML(c.Text, Panel() || keepLineBreak);
+    const String source = PreprocessHTML(c.Text, Panel() || keepLineBreak);
+    std::wstring_view text = source;
     TRect r = c.Rect;
     if (!Panel())
         r.left += 1;
     bool hit = false;
 
     while (true) {
-        if (Panel())
-            text = Trim(text);
+        if (Panel()) {
+            while (!text.empty() && text.front() <= L' ')
+                text.remove_prefix(1);
+            while (!text.empty() && text.back() <= L' ')
+                text.remove_suffix(1);
+        }
         if (text.empty())
             break;
         TLineMetrics m;
@@ -70,25 +110,27 @@ bool TEngine::Run()
         state_.Sub = state_.Sup = false;
         const TTagState lineState = state_;
         const int offset = hanging_;
-        lineFont_->Assign(canvas_->GetFont());
+        lineFont_->Assign(font_.get());
 
         // The hanging offset narrows the line for breaking and for drawing alike.
         TLinePass measure;
         measure.Measuring = true;
+        measure.First = true;
+        runWidths_.clear();
         measure.Line = r;
         measure.Line.left += offset;
         measure.LineLeft = measure.Line.left;
         measure.Offset = offset;
         measure.Width = r.Width() - offset;
-        const std::size_t before = text.size();
+        const std::wstring_view lineStart = text;
         RenderLine(measure, text, m);
         // A line that takes nothing would come back for ever: let its first
         // item through on its own.
-        if (text.size() == before && !text.empty()) {
+        if (text.size() == lineStart.size() && !text.empty()) {
             std::size_t end = text[0] == L'<' ? text.find(L'>') : text.find(L'<');
             end = end == String::npos ? text.size() : end + (text[0] == L'<' ? 1 : 0);
-            measure.Source += text.substr(0, end);
-            text.erase(0, end);
+            measure.Consumed += end;
+            text.remove_prefix(end);
         }
         m.Height += c.LineSpacing;
         // The panel's lines advance by their measured height.
@@ -96,7 +138,7 @@ bool TEngine::Run()
 
         if (!c.CheckHeight) {
             state_ = lineState;
-            canvas_->GetFont()->Assign(lineFont_.get());
+            font_->Assign(lineFont_.get());
             TRect r2 = r;
             if (alignment_ == 1 && r.right - m.Width > r.left)
                 r2.left = r.right - m.Width;
@@ -107,13 +149,14 @@ bool TEngine::Run()
 
             TLinePass second;
             second.Measuring = c.CheckHotSpot;
+            nextRunWidth_ = 0;
             second.Line = r2;
             second.Line.left += offset;
             second.LineLeft = second.Line.left;
             second.Offset = offset;
             second.Width = r2.Width() - offset;
-            String source = measure.Source;
-            RenderLine(second, source, m);
+            std::wstring_view line = lineStart.substr(0, measure.Consumed);
+            RenderLine(second, line, m);
             const int textBottom = r2.bottom - m.Baseline;
             if (second.ItemHit ||
                 (second.AnchorTextHit && textBottom - startHeight < c.HitY && c.HitY < textBottom))
@@ -133,7 +176,7 @@ bool TEngine::Run()
     return hit;
 }
 
-void TEngine::RenderLine(TLinePass& pass, String& text, TLineMetrics& m)
+void TEngine::RenderLine(TLinePass& pass, std::wstring_view& text, TLineMetrics& m)
 {
     pass.Line.bottom -= m.SubExtra;
     if (state_.InAnchor) {
@@ -151,20 +194,23 @@ void TEngine::RenderLine(TLinePass& pass, String& text, TLineMetrics& m)
         }
         // A "<" with at most one character after it ends the text unseen.
         if (text.size() < 3) {
-            text.clear();
+            text.remove_prefix(text.size());
             break;
         }
         const std::size_t close = text.find(L'>');
-        const String tag = close == String::npos ? text : text.substr(0, close + 1);
-        if (!Tag(pass, tag, m))
+        const String tag(close == String::npos ? text : text.substr(0, close + 1));
+        const bool kept = Tag(pass, tag, m);
+        if (DrawsOtherwise(tag))
+            selectedFont_ = nullptr;
+        if (!kept)
             break;
-        pass.Source += tag;
-        text.erase(0, tag.size());
+        pass.Consumed += tag.size();
+        text.remove_prefix(tag.size());
     }
     EndPass(pass, m);
 }
 
-void TEngine::TextRun(TLinePass& pass, String& text, TLineMetrics& m)
+void TEngine::TextRun(TLinePass& pass, std::wstring_view& text, TLineMetrics& m)
 {
     TDrawCall& c = call_;
     std::size_t end = std::min(text.find(L'<'), text.size());
@@ -173,11 +219,15 @@ void TEngine::TextRun(TLinePass& pass, String& text, TLineMetrics& m)
         if (blank < end)
             end = blank + 1;
     }
-    const String raw = text.substr(0, end);
-    const String run = DecodeRunEntities(raw, !Panel());
+    const std::wstring_view raw = text.substr(0, end);
+    std::wstring_view run = raw;
+    if (raw.find(L'&') != std::wstring_view::npos) {
+        decoded_ = DecodeRunEntities(String(raw), !Panel());
+        run = decoded_;
+    }
     auto consume = [&] {
-        pass.Source += raw;
-        text.erase(0, end);
+        pass.Consumed += end;
+        text.remove_prefix(end);
     };
     if (run.empty()) {
         consume();
@@ -196,8 +246,9 @@ void TEngine::TextRun(TLinePass& pass, String& text, TLineMetrics& m)
         return;
     }
 
+    const bool endsWithBlank = raw.back() == L' ';
     if (pass.Measuring) {
-        const int w = MeasureText(run, pass.Line);
+        const int w = RunWidth(pass, raw, run);
         pass.X += w;
         const bool fits = pass.X < pass.Width || w >= pass.Width;
         // A word stays with text it touches, even across a tag.
@@ -221,21 +272,21 @@ void TEngine::TextRun(TLinePass& pass, String& text, TLineMetrics& m)
         consume();
         const bool overflow = !fits && pass.HasRun && !c.WordWrap;
         pass.HasRun = pass.HasContent = true;
-        pass.EndsWithBlank = raw.back() == L' ';
-        pass.TrailingBlank = pass.EndsWithBlank ? MeasureText(L" ", pass.Line) : 0;
+        pass.EndsWithBlank = endsWithBlank;
+        pass.TrailingBlank = endsWithBlank ? BlankWidth() : 0;
         // Without word wrap a line never breaks; what does not fit is dropped.
         if (overflow)
-            text.clear();
+            text.remove_prefix(text.size());
         return;
     }
 
-    DrawRun(pass, run, m);
+    DrawRun(pass, raw, run, m);
     consume();
     pass.HasRun = pass.HasContent = true;
-    pass.EndsWithBlank = raw.back() == L' ';
+    pass.EndsWithBlank = endsWithBlank;
 }
 
-void TEngine::DrawRun(TLinePass& pass, const String& run, const TLineMetrics& m)
+void TEngine::DrawRun(TLinePass& pass, std::wstring_view raw, std::wstring_view run, const TLineMetrics& m)
 {
     TDrawCall& c = call_;
     TRect rc = pass.Line;
@@ -245,17 +296,23 @@ void TEngine::DrawRun(TLinePass& pass, const String& run, const TLineMetrics& m)
         rc.bottom += m.SubExtra;
     rc.bottom -= m.Baseline;
 
-    const TColor color = canvas_->GetFont()->GetColor();
+    const TColor color = font_->GetColor();
     UINT flags = flags_;
     int w = 0;
     bool visible = true;
     if (Panel()) {
         // The panel draws a run into its own extent only; italics lean out by 2 pixels.
         flags &= ~DT_EXTERNALLEADING;
-        w = MeasureText(run, rc);
-        rc.right = rc.left + w + (canvas_->GetFont()->GetStyle().Contains(fsItalic) ? 2 : 0);
-        visible = c.WordWrap || rc.left < pass.Line.right - canvas_->TextWidth(L"l");
+        w = RunWidth(pass, raw, run);
+        rc.right = rc.left + w + (font_->GetStyle().Contains(fsItalic) ? 2 : 0);
+        visible = c.WordWrap || rc.left < pass.Line.right - TextWidth(L"l");
     }
+    // The blank between two words draws nothing unless it is underlined,
+    // struck out, filled or may turn into an ellipsis.
+    const TFontStyles style = font_->GetStyle();
+    if (visible && state_.Background == clNone && !(flags & DT_END_ELLIPSIS) && !style.Contains(fsUnderline) &&
+        !style.Contains(fsStrikeOut) && run.find_first_not_of(L' ') == std::wstring_view::npos)
+        visible = false;
     if (visible) {
         if (state_.Shadow) {
             TRect shadow = rc;
@@ -265,7 +322,7 @@ void TEngine::DrawRun(TLinePass& pass, const String& run, const TLineMetrics& m)
         DrawText(run, rc, color, state_.Background, flags);
     }
     if (!Panel())
-        w = MeasureText(run, rc);
+        w = RunWidth(pass, raw, run);
     if (inFocusAnchor_)
         c.FocusAnchor = state_.Href;
 
@@ -308,37 +365,139 @@ void TEngine::CloseFocusRect(TLinePass& pass, const TLineMetrics& m)
     canvas_->DrawFocusRect(frame);
 }
 
-int TEngine::TextHeight()
+TEngine::TFontEntry& TEngine::SelectFont()
 {
-    return canvas_->TextHeight(L"gh");
+    if (fontChanged_) {
+        fontChanged_ = false;
+        const LOGFONTW log = font_->GetLogFont();
+        auto same = [&log](const TFontEntry& e) { return std::memcmp(&e.Log, &log, sizeof log) == 0; };
+        if (!same(fonts_[currentFont_])) {
+            auto found = std::find_if(fonts_.begin(), fonts_.end(), same);
+            if (found == fonts_.end()) {
+                TFontEntry& entry = fonts_.emplace_back();
+                entry.Log = log;
+                entry.Owned.Reset(::CreateFontIndirectW(&log));
+                entry.Handle = entry.Owned.Get();
+                found = fonts_.end() - 1;
+            }
+            currentFont_ = static_cast<std::size_t>(found - fonts_.begin());
+        }
+    }
+    TFontEntry& entry = fonts_[currentFont_];
+    SelectHandle(entry.Handle);
+    return entry;
 }
 
-int TEngine::MeasureText(const String& text, const TRect& rect)
+void TEngine::SelectHandle(HFONT font)
 {
-    HDC dc = canvas_->GetHandle();
-    TSelectObject font(dc, canvas_->GetFont()->GetHandle());
+    // Selecting a font costs more than most text calls, even when it is
+    // selected already. After a picture or a control the DC is asked.
+    if (selectedFont_ == font)
+        return;
+    if (::GetCurrentObject(dc_, OBJ_FONT) != font)
+        ::SelectObject(dc_, font);
+    selectedFont_ = font;
+}
+
+int TEngine::TextHeight()
+{
+    TFontEntry& entry = SelectFont();
+    if (entry.Height < 0) {
+        SIZE size{};
+        ::GetTextExtentPoint32W(dc_, L"gh", 2, &size);
+        entry.Height = size.cy;
+    }
+    return entry.Height;
+}
+
+int TEngine::BlankWidth()
+{
+    TFontEntry& entry = SelectFont();
+    if (entry.BlankWidth < 0)
+        entry.BlankWidth = MeasureText(L" ", call_.Rect);
+    return entry.BlankWidth;
+}
+
+int TEngine::TextWidth(std::wstring_view text)
+{
+    SelectFont();
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc_, text.data(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+int TEngine::MeasureText(std::wstring_view text, const TRect& rect)
+{
+    // Without tabs and prefix characters the calculated rectangle is the
+    // text extent, which the platform gives in one call.
+    const bool prefixes = !(flags_ & DT_NOPREFIX) && text.find(L'&') != std::wstring_view::npos;
+    if (!prefixes && text.find(L'\t') == std::wstring_view::npos)
+        return TextWidth(text);
+    SelectFont();
     RECT rc = rect;
     // Measured without the ellipsis, which would cut the width to the rectangle.
-    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc,
-                (flags_ & ~DT_END_ELLIPSIS) | DT_CALCRECT);
+    ::DrawTextW(dc_, text.data(), static_cast<int>(text.size()), &rc, (flags_ & ~DT_END_ELLIPSIS) | DT_CALCRECT);
     return rc.right - rc.left;
 }
 
-void TEngine::DrawText(const String& text, TRect rect, TColor color, TColor background, UINT flags)
+int TEngine::RunWidth(const TLinePass& pass, std::wstring_view raw, std::wstring_view run)
 {
-    HDC dc = canvas_->GetHandle();
-    TSelectObject font(dc, canvas_->GetFont()->GetHandle());
-    ::SetTextColor(dc, ColorToRGB(color));
+    SelectFont();
+    if (pass.First) {
+        const int w = MeasureText(run, call_.Rect);
+        runWidths_.push_back({raw.data(), currentFont_, w});
+        return w;
+    }
+    // Both passes walk the same source, so its runs come in the same order.
+    while (nextRunWidth_ < runWidths_.size() && runWidths_[nextRunWidth_].Start < raw.data())
+        ++nextRunWidth_;
+    if (nextRunWidth_ < runWidths_.size() && runWidths_[nextRunWidth_].Start == raw.data()) {
+        const TRunWidth& known = runWidths_[nextRunWidth_++];
+        if (known.Font == currentFont_)
+            return known.Width;
+    }
+    return MeasureText(run, call_.Rect);
+}
+
+void TEngine::DrawText(std::wstring_view text, TRect rect, TColor color, TColor background, UINT flags)
+{
+    SelectFont();
+    ::SetTextColor(dc_, ColorToRGB(color));
     if (background == clNone) {
-        ::SetBkMode(dc, TRANSPARENT);
+        ::SetBkMode(dc_, TRANSPARENT);
     } else {
-        ::SetBkMode(dc, OPAQUE);
-        ::SetBkColor(dc, ColorToRGB(background));
+        ::SetBkMode(dc_, OPAQUE);
+        ::SetBkColor(dc_, ColorToRGB(background));
     }
     // Rotated text leaves its line rectangle, which would clip it away.
-    if (canvas_->GetFont()->GetOrientation() != 0)
+    if (font_->GetOrientation() != 0)
         flags |= DT_NOCLIP;
-    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, flags);
+    const int length = static_cast<int>(text.size());
+    // One bottom-aligned line of plain text is what DrawText hands to
+    // ExtTextOut, at the rectangle's left a cell height above its bottom,
+    // clipped to the rectangle; going there directly spares the metrics and
+    // extent DrawText asks for, which count with a call per run.
+    constexpr UINT lineFlags = DT_BOTTOM | DT_SINGLELINE;
+    constexpr UINT plainFlags = lineFlags | DT_EXPANDTABS | DT_EXTERNALLEADING | DT_NOPREFIX;
+    const bool prefixes = !(flags & DT_NOPREFIX) && text.find(L'&') != std::wstring_view::npos;
+    if (plainDC_ && (flags & lineFlags) == lineFlags && (flags & ~plainFlags) == 0 && !prefixes &&
+        text.find(L'\t') == std::wstring_view::npos) {
+        TFontEntry& entry = fonts_[currentFont_];
+        if (entry.CellHeight < 0) {
+            TEXTMETRICW metrics{};
+            ::GetTextMetricsW(dc_, &metrics);
+            entry.CellHeight = metrics.tmHeight;
+            entry.ExternalLeading = metrics.tmExternalLeading;
+        }
+        // Where a platform counts the external leading in a bottom-aligned
+        // line is not settled; fonts without one look the same either way.
+        if (entry.ExternalLeading == 0 || !(flags & DT_EXTERNALLEADING)) {
+            ::ExtTextOutW(dc_, rect.left, rect.bottom - entry.CellHeight, ETO_CLIPPED, &rect, text.data(),
+                          static_cast<UINT>(length), nullptr);
+            return;
+        }
+    }
+    ::DrawTextW(dc_, text.data(), length, &rect, flags);
 }
 
 void TEngine::FillArea(const TRect& rect, TColor color)
@@ -354,7 +513,7 @@ void TEngine::FillArea(const TRect& rect, TColor color)
 
 void TEngine::SetFontColor(TColor color)
 {
-    canvas_->GetFont()->SetColor(color);
+    font_->SetColor(color);
 }
 
 } // namespace gridhtml
@@ -398,17 +557,13 @@ bool GridHTMLDraw(TCanvas* Canvas, const String& Text, const TRect& Rect, TCusto
                    AnchorVal, StripVal, FocusAnchor, AnchorHint, XSize, YSize, HyperLinks,
                    MouseLink, HoverRect, ControlRect, ControlID, ControlValue, ControlType};
 
-    // Whatever happens inside, the canvas gets its tools back.
-    const TOwned<TFont> font(New<TFont>());
-    font->Assign(Canvas->GetFont());
+    // Whatever happens inside, the canvas gets its tools back; the engine
+    // styles a copy of its font and gives back the DC's text colours.
     const TScopeExit restore([&] {
-        Canvas->GetFont()->Assign(font.get());
         Canvas->GetPen()->SetColor(penColor);
         Canvas->GetPen()->SetWidth(penWidth);
         Canvas->GetBrush()->SetColor(brushColor);
         Canvas->GetBrush()->SetStyle(brushStyle);
-        // Text colours and background modes were set on the DC directly.
-        Canvas->Refresh();
     });
 
     TEngine engine(call);

@@ -3,8 +3,11 @@
 // and the panel variant are this one engine with different options.
 #pragma once
 
+#include "GdiHandles.h"
 #include "GridHTML.h"
 #include "HTMLControls.h"
+#include <string_view>
+#include <vector>
 
 namespace gridhtml {
 
@@ -91,6 +94,7 @@ struct TLineMetrics {
 // One pass of the line renderer.
 struct TLinePass {
     bool Measuring = true;
+    bool First = false; // the line's first pass
     TRect Line;        // its left edge moves as items are drawn
     int LineLeft = 0;  // where the line starts, for hit tests and anchor rectangles
     int Width = 0;     // usable width
@@ -105,7 +109,7 @@ struct TLinePass {
     bool ListItemSeen = false;
     bool AnchorTextHit = false;
     bool ItemHit = false; // a picture or a form control
-    String Source;        // the text this pass consumed
+    std::size_t Consumed = 0; // characters of the text this pass took for its line
 };
 
 // The picture an IMG source names, and its own size.
@@ -130,10 +134,22 @@ public:
     bool Run();
 
 private:
-    // Line renderer (GridHTMLDraw.cpp).
-    void RenderLine(TLinePass& pass, String& text, TLineMetrics& m);
-    void TextRun(TLinePass& pass, String& text, TLineMetrics& m);
-    void DrawRun(TLinePass& pass, const String& run, const TLineMetrics& m);
+    // A font the call has drawn or measured with: each style in force is
+    // made and measured once per call, and selected only when it changes.
+    struct TFontEntry {
+        LOGFONTW Log{};
+        HFONT Handle = nullptr;
+        TFontHandle Owned; // empty for the canvas's own font
+        int Height = -1;   // of "gh"; -1 until asked for
+        int BlankWidth = -1;
+        int CellHeight = -1; // the text metrics' height and external leading
+        int ExternalLeading = 0;
+    };
+
+    // Line renderer (GridHTMLDraw.cpp). The text is consumed from the front.
+    void RenderLine(TLinePass& pass, std::wstring_view& text, TLineMetrics& m);
+    void TextRun(TLinePass& pass, std::wstring_view& text, TLineMetrics& m);
+    void DrawRun(TLinePass& pass, std::wstring_view raw, std::wstring_view run, const TLineMetrics& m);
     void EndPass(TLinePass& pass, TLineMetrics& m);
 
     // Tags (GridHTMLTags.cpp). Returns False when the line is full and the
@@ -165,9 +181,14 @@ private:
     void DrawControl(const TLinePass& pass, const THTMLControlTag& control, int lineHeight);
 
     // Canvas helpers (GridHTMLDraw.cpp).
+    TFontEntry& SelectFont();
+    void SelectHandle(HFONT font);
     int TextHeight();
-    int MeasureText(const String& text, const TRect& rect);
-    void DrawText(const String& text, TRect rect, TColor color, TColor background, UINT flags);
+    int BlankWidth();
+    int TextWidth(std::wstring_view text);
+    int MeasureText(std::wstring_view text, const TRect& rect);
+    int RunWidth(const TLinePass& pass, std::wstring_view raw, std::wstring_view run);
+    void DrawText(std::wstring_view text, TRect rect, TColor color, TColor background, UINT flags);
     void FillArea(const TRect& rect, TColor color);
     void SetFontColor(TColor color);
     bool Drawing(const TLinePass& pass) const { return !pass.Measuring; }
@@ -175,6 +196,28 @@ private:
 
     TDrawCall& call_;
     TCanvas* canvas_;
+    HDC dc_ = nullptr;
+    // The tags style this copy of the canvas font; the canvas's own font is
+    // left alone, so that the caller's next drawing need not select it again.
+    TOwned<TFont> font_;
+    std::vector<TFontEntry> fonts_;
+    std::size_t currentFont_ = 0;
+    bool fontChanged_ = true;
+    HFONT selectedFont_ = nullptr; // as far as the engine knows; cleared after pictures and controls
+    bool plainDC_ = false; // left-aligned text at the top of its cell, no mirroring
+    COLORREF startTextColor_ = 0;
+    COLORREF startBkColor_ = 0;
+    int startBkMode_ = 0;
+    String decoded_; // a run's text with its entities replaced
+    // The widths the line's first pass measured, for its second pass over
+    // the same runs; a run whose font differs there is measured again.
+    struct TRunWidth {
+        const wchar_t* Start;
+        std::size_t Font;
+        int Width;
+    };
+    std::vector<TRunWidth> runWidths_;
+    std::size_t nextRunWidth_ = 0;
     TOwned<TFont> baseFont_;      // the canvas font at the start of the call
     TOwned<TFont> lineFont_;      // the canvas font at the start of the line
     TOwned<TFont> rotationFont_;  // the font before an R tag

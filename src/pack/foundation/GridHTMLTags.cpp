@@ -46,7 +46,7 @@ bool TEngine::Tag(TLinePass& pass, const String& tag, TLineMetrics& m)
 bool TEngine::OpeningTag(TLinePass& pass, const String& tag, const String& upper, TLineMetrics& m)
 {
     TDrawCall& c = call_;
-    TFont* font = canvas_->GetFont();
+    TFont* font = font_.get();
     const wchar_t second = At(upper, 2);
     switch (At(upper, 1)) {
     case L'A':
@@ -175,7 +175,7 @@ bool TEngine::OpeningTag(TLinePass& pass, const String& tag, const String& upper
 void TEngine::ClosingTag(TLinePass& pass, const String& upper, TLineMetrics& m)
 {
     TDrawCall& c = call_;
-    TFont* font = canvas_->GetFont();
+    TFont* font = font_.get();
     switch (At(upper, 2)) {
     case L'A':
         AnchorEnd(pass, m);
@@ -261,7 +261,7 @@ void TEngine::Anchor(TLinePass& pass, const String& tag)
     TDrawCall& c = call_;
     // The panel returns to the colour in force before the anchor at </A>.
     if (Panel())
-        baseFont_->SetColor(canvas_->GetFont()->GetColor());
+        baseFont_->SetColor(font_.get()->GetColor());
     if (Drawing(pass) && state_.AnchorCount == c.FocusLink) {
         inFocusAnchor_ = true;
         focusRect_.left = pass.Line.left;
@@ -271,13 +271,13 @@ void TEngine::Anchor(TLinePass& pass, const String& tag)
     state_.AnchorNumber = state_.AnchorCount;
     const bool hovered = state_.AnchorNumber == c.HoverLink;
     if (Drawing(pass) && (!c.HoverStyle || hovered)) {
-        SetStyle(canvas_->GetFont(), fsUnderline, true);
+        SetStyle(font_.get(), fsUnderline, true);
         if (c.HoverColor != clNone) {
             state_.AnchorBackground = state_.Background;
             state_.Background = c.HoverColor;
         }
         if (c.HoverFontColor != clNone) {
-            state_.AnchorFont = canvas_->GetFont()->GetColor();
+            state_.AnchorFont = font_.get()->GetColor();
             SetFontColor(c.HoverFontColor);
         }
     }
@@ -296,7 +296,7 @@ void TEngine::AnchorEnd(TLinePass& pass, TLineMetrics& m)
     TDrawCall& c = call_;
     const bool hovered = state_.AnchorNumber == c.HoverLink;
     if (state_.InAnchor && Drawing(pass) && (!c.HoverStyle || hovered)) {
-        SetStyle(canvas_->GetFont(), fsUnderline, false);
+        SetStyle(font_.get(), fsUnderline, false);
         if (c.HoverColor != clNone)
             state_.Background = state_.AnchorBackground;
         if (c.HoverFontColor != clNone)
@@ -319,7 +319,7 @@ void TEngine::AnchorEnd(TLinePass& pass, TLineMetrics& m)
 void TEngine::Font(TLinePass& pass, const String& tag)
 {
     TDrawCall& c = call_;
-    TFont* font = canvas_->GetFont();
+    TFont* font = font_.get();
     String value;
     if (HTMLTagAttribute(tag, L"FACE", value))
         font->SetName(value);
@@ -466,7 +466,7 @@ bool TEngine::ListItem(TLinePass& pass, const String& tag)
 
 void TEngine::DrawMarker(TLinePass& pass, const String& tag, int level)
 {
-    TFont* font = canvas_->GetFont();
+    TFont* font = font_.get();
     String value;
     // The panel's markers take COLOR, and the font colour without it.
     const TColor color = Panel() && HTMLTagAttribute(tag, L"COLOR", value) ? HTMLColor(value) : font->GetColor();

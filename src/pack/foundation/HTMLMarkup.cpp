@@ -113,19 +113,38 @@ int ReadNumber(const String& s, std::size_t& i, Integer& value)
     return digits;
 }
 
+// Tags and attribute names are nearly always ASCII, which needs no call to the platform.
+wchar_t UpperUnit(wchar_t c)
+{
+    if (c < 0x80)
+        return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - (L'a' - L'A')) : c;
+    CharUpperBuffW(&c, 1);
+    return c;
+}
+
 } // namespace
 
 String HTMLUpperCase(const String& S)
 {
     String r = S;
-    if (!r.empty())
-        CharUpperBuffW(r.data(), static_cast<DWORD>(r.size()));
+    for (wchar_t& c : r)
+        c = UpperUnit(c);
     return r;
 }
 
 std::size_t HTMLFindNoCase(const String& S, const String& Sub, std::size_t From)
 {
-    return HTMLUpperCase(S).find(HTMLUpperCase(Sub), From);
+    // Searched in place: attribute look-ups run for every tag of every cell painted.
+    if (Sub.size() > S.size() || From > S.size() - Sub.size())
+        return Sub.empty() && From <= S.size() ? From : String::npos;
+    for (std::size_t at = From; at + Sub.size() <= S.size(); ++at) {
+        std::size_t i = 0;
+        while (i < Sub.size() && UpperUnit(S[at + i]) == UpperUnit(Sub[i]))
+            ++i;
+        if (i == Sub.size())
+            return at;
+    }
+    return String::npos;
 }
 
 String PreprocessHTML(const String& Text, bool KeepLineBreaks)

@@ -40,14 +40,10 @@ bool PanelHTMLDraw(TCanvas* Canvas, const String& Text, const TRect& Rect, TCust
     call.Panel = true;
     call.LineSpacing = LineSpacing;
 
-    const TOwned<TFont> font(New<TFont>());
-    font->Assign(Canvas->GetFont());
+    // The engine styles a copy of the canvas font and gives back the DC's text colours.
     const TScopeExit restore([&] {
-        Canvas->GetFont()->Assign(font.get());
         Canvas->GetBrush()->SetColor(brushColor);
         Canvas->GetBrush()->SetStyle(brushStyle);
-        // Text colours and background modes were set on the DC directly.
-        Canvas->Refresh();
     });
 
     TEngine engine(call);

@@ -8,6 +8,7 @@
 #include "PngWriter.h"
 #include "ToolBarMessages.h"
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 
 using namespace pack_test;
@@ -635,6 +636,136 @@ TEST_F(GlowCaption, AutoSizeWrapsTheCaptionWithinTheMaximumWidth)
         EXPECT_LT(ink.right, face.Width() - 1) << "Windows " << major;
         SaveShot(button, major == 5 ? "glow-wrapped-gdiplus.png" : "glow-wrapped-gdi.png");
     }
+}
+
+// --- The kept face ---------------------------------------------------------------------------
+// A paint where nothing changed copies the face drawn last; every change of
+// what the face shows draws it anew, exactly as a button made with the
+// change shows it.
+
+bool SamePixels(const TSnapshot& a, const TSnapshot& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.Pixel(x, y) != b.Pixel(x, y))
+                return false;
+    return true;
+}
+
+// Reaches the state fields, to change them without asking for a repaint.
+class TQuietGlowButton : public TAdvGlowButton {
+public:
+    using TAdvGlowButton::TAdvGlowButton;
+    void SetHotQuietly() { FHot = true; }
+};
+
+TEST_F(GlowPaint, AKeptFaceGivesWayToEachChange)
+{
+    const TOwned<TGDIPPicture> picture = SolidPicture(12, clLime);
+    TImageList* images = NewImageList(form, 16, 16, {clRed});
+    TImageList* blue = NewImageList(form, 16, 16, {clBlue});
+    using TStep = std::function<void(TQuietGlowButton*)>;
+    struct TChange {
+        const char* What;
+        TStep Apply;
+        TStep Before; // the state the change starts from, when it needs one
+    };
+    const TChange changes[] = {
+        {"caption", [](TQuietGlowButton* b) { b->SetCaption(L"Stop inventory"); }},
+        {"font size", [](TQuietGlowButton* b) { b->GetFont()->SetSize(12); }},
+        {"font colour", [](TQuietGlowButton* b) { b->GetFont()->SetColor(clRed); }},
+        {"size", [](TQuietGlowButton* b) { b->SetBounds(10, 10, 150, 34); }},
+        {"hot",
+         [](TQuietGlowButton* b) {
+             b->Perform(CM_MOUSEENTER, 0, 0);
+             while (b->GetFading())
+                 b->FadeTick();
+         }},
+        {"hot, unannounced", [](TQuietGlowButton* b) { b->SetHotQuietly(); }},
+        {"checked",
+         [](TQuietGlowButton* b) {
+             b->SetStyle(bsCheck);
+             b->SetDown(true);
+         }},
+        {"colours", [](TQuietGlowButton* b) { b->GetAppearance()->SetColor(clYellow); }},
+        {"border colour", [](TQuietGlowButton* b) { b->GetAppearance()->SetBorderColor(clRed); }},
+        {"look", [](TQuietGlowButton* b) { b->SetComponentStyle(tsOffice2007Obsidian); }},
+        {"picture", [&](TQuietGlowButton* b) { b->SetPicture(picture.get()); }},
+        {"image",
+         [&](TQuietGlowButton* b) {
+             b->SetImages(images);
+             b->SetImageIndex(0);
+         }},
+        {"image list content", [&](TQuietGlowButton* b) { b->GetImages()->Assign(images); },
+         [&](TQuietGlowButton* b) { b->SetImages(blue); }},
+        {"disabled", [](TQuietGlowButton* b) { b->SetEnabled(false); }},
+        {"focus",
+         [](TQuietGlowButton* b) {
+             b->SetFocus();
+             Pump();
+         }},
+    };
+    auto make = [&] {
+        auto* b = New<TQuietGlowButton>(form);
+        b->SetBounds(10, 10, 169, 40);
+        b->SetCaption(L"Start inventory");
+        b->SetImageIndex(0);
+        b->SetParent(form);
+        return b;
+    };
+    for (const TChange& change : changes) {
+        SCOPED_TRACE(change.What);
+        TQuietGlowButton* kept = make();
+        if (change.Before)
+            change.Before(kept);
+        const TSnapshot before(kept);
+        const TSnapshot again(kept);
+        EXPECT_TRUE(SamePixels(before, again)) << "the kept copy shows what drawing showed";
+        change.Apply(kept);
+        const TSnapshot after(kept);
+        EXPECT_FALSE(SamePixels(after, before)) << "the change shows";
+        kept->Free();
+
+        TQuietGlowButton* made = make();
+        if (change.Before)
+            change.Before(made);
+        change.Apply(made);
+        const TSnapshot expected(made);
+        made->Free();
+        EXPECT_TRUE(SamePixels(after, expected)) << "as a button made with the change";
+    }
+}
+
+TEST_F(GlowPaint, AKeptFaceLeavesTheCanvasAsDrawingDid)
+{
+    // The GDI text path leaves the caption's font and a transparent
+    // background on the canvas, where OnDrawButton finds them.
+    button->SetCaption(L"Start inventory");
+    button->SetAntiAlias(aaNone);
+    button->GetFont()->SetColor(clMaroon);
+    struct TSeen {
+        String Name;
+        int Size;
+        TColor Color;
+        int BkMode;
+        bool operator==(const TSeen&) const = default;
+    };
+    std::vector<TSeen> seen;
+    button->OnDrawButton = [&](TObject*, TCanvas* canvas, TRect, TGlowButtonState) {
+        TFont* font = canvas->GetFont();
+        seen.push_back({font->GetName(), font->GetSize(), font->GetColor(), GetBkMode(canvas->GetHandle())});
+    };
+    for (int i = 0; i < 3; ++i) {
+        TSnapshot face(button);
+        SetBkMode(face.DC(), OPAQUE);
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].Color, clMaroon);
+    EXPECT_EQ(seen[0].BkMode, TRANSPARENT);
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(seen[2], seen[0]);
 }
 
 } // namespace
