@@ -418,6 +418,10 @@ void TAdvStringGrid::ReadCSVText(const String& Text, int MaxRows, bool Insert)
             SetColCount(needed);
         for (std::size_t k = 0; k < fields.size(); ++k)
             LoadCellText(startCol + static_cast<int>(k), target, ConvertField(fields[k], FJavaCSV));
+        // The row is the file's: a short line leaves none of the old text behind it.
+        for (int c = startCol + static_cast<int>(fields.size()), end = GetColCount() + hidden; c < end; ++c)
+            if (!StoredText(c, target).empty())
+                SetRawCell(c, target, String());
         ++target;
         if (OnFileProgress && toRead > 0)
             FireFileProgress(static_cast<int>(std::nearbyint(100.0 * (read + 1) / static_cast<double>(toRead))),

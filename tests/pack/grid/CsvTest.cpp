@@ -218,6 +218,35 @@ TEST(CsvReader, FilesFromOutsideGiveTheirCellsOrAnErrorWithTheGridAsItWas)
     }
 }
 
+TEST(CsvReader, ALoadLeavesNoOldTextInTheRowsItFills)
+{
+    TempDir dir;
+    const String file = dir.File(L"short.csv");
+    // The second line stops after one field, the third is empty inside quotes.
+    WriteBytes(file, "a,b\r\nc\r\n\"\"\r\n");
+    TFilledGrid<> grid(3, 4);
+    grid->SetFixedRows(0);
+    grid->SetFixedCols(1);
+    grid->SetSaveFixedCells(false);
+    const Cells before = Read(grid.grid);
+    ASSERT_FALSE(before[1][2].empty());
+    grid->LoadFromCSV(file);
+    EXPECT_EQ(Read(grid.grid), (Cells{{before[0][0], L"a", L"b"}, {before[1][0], L"c", L""},
+                                      {before[2][0], L"", L""}}))
+        << "the file's cells, the fixed column untouched";
+
+    // Inserted rows start empty all the same.
+    TFilledGrid<> other(3, 2);
+    other->SetFixedRows(0);
+    other->SetFixedCols(0);
+    Cells expected = Read(other.grid);
+    other->InsertFromCSV(file);
+    expected.push_back({L"a", L"b", L""});
+    expected.push_back({L"c", L"", L""});
+    expected.push_back({L"", L"", L""});
+    EXPECT_EQ(Read(other.grid), expected);
+}
+
 TEST(CsvReader, AStrayQuoteAtTheTopOfFiftyMegabytesLeavesTheRestOfTheFileInOneField)
 {
     TempDir dir;
