@@ -1883,6 +1883,10 @@ public:
     // The text a file writer stores: check boxes as the check texts, HTML
     // and rich text as plain text unless kept, then OnSaveCell.
     virtual String SaveCell(int ACol, int ARow);
+    // The stored text itself when SaveCell would give it unchanged, else
+    // null; valid until the cells next change. Writers of many cells take
+    // such texts without a copy each.
+    const String* StoredSaveText(int ACol, int ARow) const;
     // The cell reader's text; a hook for descendants.
     virtual String ExportCell(int ACol, int ARow);
     virtual void GetCellTextForSave(int ACol, int ARow, String& Text);
