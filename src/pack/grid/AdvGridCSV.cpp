@@ -244,6 +244,50 @@ String MakeLine(const String& Text, const std::vector<TLineSpan>& Spans, const T
     return out;
 }
 
+// One field as the writer's rules make it, appended in place: quotes
+// doubled; the field quoted when always asked, for a quote or a leading
+// blank a reader would otherwise drop, and around the delimiter or a line
+// break; CR LF kept in multi-line cells, else LF inside quotes the field had
+// anyway or character 11 inside quotes of its own; an empty field as two
+// quotes when asked.
+void AppendField(String& Out, const String& Text, wchar_t Delimiter, bool AlwaysQuotes, bool QuoteEmpty,
+                 bool MultiLine)
+{
+    bool hasQuote = false, hasDelimiter = false, hasBreak = false;
+    for (wchar_t ch : Text) {
+        hasQuote = hasQuote || ch == Quote;
+        hasDelimiter = hasDelimiter || ch == Delimiter;
+        hasBreak = hasBreak || ch == L'\r' || ch == L'\n';
+    }
+    const bool quoted = AlwaysQuotes || (!hasDelimiter && (hasQuote || (!Text.empty() && Text[0] == L' ')));
+    if (Text.empty() && !quoted) {
+        if (QuoteEmpty)
+            Out += L"\"\"";
+        return;
+    }
+    const bool enclosed = quoted || hasDelimiter || hasBreak;
+    const wchar_t* pair = MultiLine || !(hasDelimiter || hasBreak) ? nullptr : quoted ? L"\n" : L"\x0B";
+    if (enclosed)
+        Out += Quote;
+    if (!hasQuote && !(pair && hasBreak)) {
+        Out += Text;
+    } else {
+        for (std::size_t i = 0; i < Text.size(); ++i) {
+            const wchar_t ch = Text[i];
+            if (pair && ch == L'\r' && i + 1 < Text.size() && Text[i + 1] == L'\n') {
+                Out += pair;
+                ++i;
+                continue;
+            }
+            Out += ch;
+            if (ch == Quote)
+                Out += Quote;
+        }
+    }
+    if (enclosed)
+        Out += Quote;
+}
+
 } // namespace
 
 // --- writing ------------------------------------------------------------------------------
@@ -273,6 +317,10 @@ void TAdvStringGrid::WriteCSV(const String& FileName, bool Unicode, bool Append)
         existing->LoadFromFile(FileName);
         text = existing->GetText();
     }
+    // The common settings write each field straight into the text; JavaCSV,
+    // OEM conversion and a delimiter that is itself a quote or a line break
+    // take the steps one by one.
+    const bool streamed = !FJavaCSV && !FOemConvert && delimiter != Quote && delimiter != L'\r' && delimiter != L'\n';
     ExportNotification(0, startRow);
     int lastProgress = -1;
     for (int r = startRow; r <= endRow; ++r) {
@@ -280,7 +328,19 @@ void TAdvStringGrid::WriteCSV(const String& FileName, bool Unicode, bool Append)
         for (int c = startCol; c <= endCol; ++c) {
             if (c > startCol)
                 text += delimiter;
-            String t = SaveCell(FSaveHiddenCells ? c : RealColIndex(c), r);
+            const int col = FSaveHiddenCells ? c : RealColIndex(c);
+            // A plain stored text is read without a copy.
+            const String* stored = StoredSaveText(col, r);
+            String saved;
+            if (!stored) {
+                saved = SaveCell(col, r);
+                stored = &saved;
+            }
+            if (streamed) {
+                AppendField(text, *stored, delimiter, FAlwaysQuotes, FQuoteEmptyCells, FMultilineCells);
+                continue;
+            }
+            String t = *stored;
             t = ReplaceAll(t, Quote, L"\"\"");
             if (FOemConvert)
                 t = StringToOEM(t);

@@ -106,6 +106,43 @@ TEST(CsvWriter, EachSwitchWritesTheseBytesAndReadsBackTheSameCells)
     }
 }
 
+// A descendant may read its cells its own way: the writer takes each cell
+// through every save rule for it.
+struct TDescendantGrid : TAdvStringGrid {
+    using TAdvStringGrid::TAdvStringGrid;
+};
+
+TEST(CsvWriter, QuotesDelimitersAndLineBreaksTogetherWriteTheseBytes)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TAdvStringGrid*)> set;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"defaults", [](TAdvStringGrid*) {}, "\"x\"\"y,z\",\"p\nq\"\"r\",\"a\nb\",plain\r\n"},
+        {"always quotes", [](TAdvStringGrid* g) { g->SetAlwaysQuotes(true); },
+         "\"x\"\"y,z\",\"p\nq\"\"r\",\"a\nb\",\"plain\"\r\n"},
+        {"multi-line cells", [](TAdvStringGrid* g) { g->SetMultilineCells(true); },
+         "\"x\"\"y,z\",\"p\r\nq\"\"r\",\"a\nb\",plain\r\n"},
+    };
+    const Cells cells = {{L"x\"y,z", L"p\r\nq\"r", L"a\nb", L"plain"}};
+    TempDir dir;
+    for (const Case& c : cases) {
+        for (int kind = 0; kind < 3; ++kind) {
+            SCOPED_TRACE(std::string(c.what) + (kind == 0 ? "" : kind == 1 ? ", a descendant" : ", a save event"));
+            const String file = dir.File(L"out.csv");
+            TOwned<TAdvStringGrid> grid(kind == 1 ? New<TDescendantGrid>(nullptr) : New<TAdvStringGrid>(nullptr));
+            Put(grid.get(), cells);
+            if (kind == 2)
+                grid->OnSaveCell = [](TObject*, int, int, String&) {};
+            c.set(grid.get());
+            grid->SaveToCSV(file);
+            EXPECT_EQ(FileBytes(file), c.bytes);
+        }
+    }
+}
+
 TEST(CsvWriter, SavesHiddenColumnsAppendsAndReportsProgress)
 {
     TempDir dir;
