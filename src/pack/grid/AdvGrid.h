@@ -1891,7 +1891,8 @@ public:
     virtual String ExportCell(int ACol, int ARow);
     virtual void GetCellTextForSave(int ACol, int ARow, String& Text);
     // OnLoadCell may change the text; it is stored without notifications.
-    virtual void LoadCellText(int ACol, int ARow, const String& Text);
+    // Taken by value: a reader that hands its text over stores it uncopied.
+    virtual void LoadCellText(int ACol, int ARow, String Text);
     // The text as shown and saved.
     virtual void FormatCellText(int ACol, int ARow, String& Text);
     // 0 for an empty cell; a text that is no number raises EAdvGridError.

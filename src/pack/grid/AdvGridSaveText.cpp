@@ -138,12 +138,11 @@ void TAdvStringGrid::FormatCellText(int ACol, int ARow, String& Text)
     }
 }
 
-void TAdvStringGrid::LoadCellText(int ACol, int ARow, const String& Text)
+void TAdvStringGrid::LoadCellText(int ACol, int ARow, String Text)
 {
-    String text = Text;
     if (OnLoadCell)
-        OnLoadCell(this, ACol, ARow, text);
-    SetRawCell(ACol, ARow, text);
+        OnLoadCell(this, ACol, ARow, Text);
+    PutStoredText(ACol, ARow, std::move(Text));
 }
 
 double TAdvStringGrid::CellToReal(int ACol, int ARow)
