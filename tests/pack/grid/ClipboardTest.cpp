@@ -173,9 +173,11 @@ TEST(Clipboard, TextBlocksCopyAsTheLayoutSays)
 
 // A descendant may read its cells its own way: the grid takes each cell
 // through every save rule for it.
+namespace {
 struct TDescendantGrid : TAdvStringGrid {
     using TAdvStringGrid::TAdvStringGrid;
 };
+} // namespace
 
 TEST(Clipboard, PlainCellsCopyAsStoredAndEveryOtherTextByItsRules)
 {
