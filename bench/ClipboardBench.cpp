@@ -3,10 +3,10 @@
 // (CopySelectionToClipboard) and pasted back into an empty grid of the same
 // size (PasteSelectionFromClipboard), against a plain join of the same texts
 // with tabs and CR LF, and a plain split of that block into vectors of
-// strings. The grid takes every cell through SaveCell twice (a measuring and
-// a writing pass), its quoting rules, the clipboard's own copy and the cell
-// store with its paste events; the ratios say how far it stays behind the
-// bare loops.
+// strings. The grid takes every cell through its save rules and quoting,
+// then the platform's clipboard takes its own copy of the block (the text
+// block alone is timed too); pasting goes through the cell store with its
+// paste events. The ratios say how far it stays behind the bare loops.
 //
 // Run: scripts/build x86_64 bench_ClipboardBench, then under the project's
 // Wine prefix: wine build/x86_64/bench/bench_ClipboardBench.exe
@@ -60,11 +60,31 @@ int wmain()
         TAdvStringGrid* target = NewGrid();
         target->SetSelection({0, 0, 0, 0});
 
-        const double copy = Best(3, [&] {
-            const double start = Seconds();
+        // The copy, its text block alone and the plain join alternately, the
+        // best of each: the machine may be busy with other work.
+        double copy = 1e9, textBlock = 1e9, join = 1e9;
+        String joined;
+        for (int round = 0; round < 3; ++round) {
+            double start = Seconds();
             source->CopySelectionToClipboard();
-            return Seconds() - start;
-        });
+            copy = std::min(copy, Seconds() - start);
+            start = Seconds();
+            sink = sink + source->GetSelectionAsText().size();
+            textBlock = std::min(textBlock, Seconds() - start);
+            start = Seconds();
+            String text;
+            for (int r = 0; r < Rows; ++r) {
+                for (int c = 0; c < Cols; ++c) {
+                    text += texts[r][c];
+                    if (c + 1 < Cols)
+                        text += L'\t';
+                }
+                text += L"\r\n";
+            }
+            join = std::min(join, Seconds() - start);
+            sink = sink + text.size();
+            joined = std::move(text);
+        }
         const double paste = Best(3, [&] {
             const double start = Seconds();
             target->PasteSelectionFromClipboard();
@@ -75,22 +95,7 @@ int wmain()
             for (int c = 0; c < Cols; ++c)
                 same = same && target->GetCells(c, r) == texts[r][c];
 
-        String block;
-        const double join = Best(3, [&] {
-            const double start = Seconds();
-            String text;
-            for (int r = 0; r < Rows; ++r) {
-                for (int c = 0; c < Cols; ++c) {
-                    text += texts[r][c];
-                    if (c + 1 < Cols)
-                        text += L'\t';
-                }
-                text += L"\r\n";
-            }
-            sink = sink + text.size();
-            block = std::move(text);
-            return Seconds() - start;
-        });
+        const String& block = joined;
         const double split = Best(3, [&] {
             const double start = Seconds();
             std::vector<std::vector<String>> cells;
@@ -120,6 +125,7 @@ int wmain()
 
         std::printf("cells: %d rows x %d columns, %zu characters of text\n", Rows, Cols, block.size());
         std::printf("copy to the clipboard: %.3f s; plain join: %.3f s; ratio %.1f\n", copy, join, copy / join);
+        std::printf("  of which the text block (GetSelectionAsText): %.3f s; ratio %.1f\n", textBlock, textBlock / join);
         std::printf("paste from the clipboard: %.3f s; plain split: %.3f s; ratio %.1f\n", paste, split,
                     paste / split);
         std::printf("pasted cells equal the copied ones: %s\n", same ? "yes" : "NO");

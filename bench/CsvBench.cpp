@@ -5,10 +5,12 @@
 // vectors of strings; SaveToCSV against writing the same texts plainly with
 // the same quoting. The grid reads through its cell store and its save and
 // load hooks, so it cannot match the bare loops; the ratios say by how much
-// it stays behind, and that both stay linear in the file.
+// it stays behind, and that both stay linear in the file. Subjects and
+// references run alternately, the best of three rounds of each.
 //
 // Run: scripts/build x86_64 bench_CsvBench, then under the project's Wine
 // prefix: wine build/x86_64/bench/bench_CsvBench.exe
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,7 +20,6 @@
 
 namespace {
 
-using bench::Best;
 using bench::Seconds;
 
 constexpr int Rows = 200000;
@@ -52,14 +53,20 @@ void Fill(TAdvStringGrid* grid)
         }
 }
 
-// The plain writer: every field quoted, quotes doubled, rows joined by CR LF.
-double PlainWrite(TAdvStringGrid* grid, const String& FileName)
+// The texts of the grid, row by row, for the plain writer.
+std::vector<std::vector<String>> Texts(TAdvStringGrid* grid)
 {
     std::vector<std::vector<String>> texts(Rows);
     for (int r = 0; r < Rows; ++r)
         for (int c = 0; c < Cols; ++c)
             texts[static_cast<std::size_t>(r)].push_back(grid->GetCells(c, r));
-    return Best(2, [&] {
+    return texts;
+}
+
+// The plain writer: every field quoted, quotes doubled, rows joined by CR LF.
+double PlainWrite(const std::vector<std::vector<String>>& texts, const String& FileName)
+{
+    return [&] {
         const double start = Seconds();
         String out;
         for (const auto& row : texts) {
@@ -82,14 +89,14 @@ double PlainWrite(TAdvStringGrid* grid, const String& FileName)
         WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
         CloseHandle(file);
         return Seconds() - start;
-    });
+    }();
 }
 
 // The plain reader: one pass over the decoded text, quotes open and close
 // fields, line breaks inside quotes belong to the field.
 double PlainRead(const String& FileName, std::size_t& cells)
 {
-    return Best(2, [&] {
+    return [&] {
         const double start = Seconds();
         HANDLE file = CreateFileW(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         LARGE_INTEGER size{};
@@ -134,7 +141,7 @@ double PlainRead(const String& FileName, std::size_t& cells)
         for (const auto& row : rows)
             cells += row.size();
         return Seconds() - start;
-    });
+    }();
 }
 
 } // namespace
@@ -155,27 +162,28 @@ int wmain()
         Fill(grid.get());
         grid->SetAlwaysQuotes(true);
         grid->SetMultilineCells(true);
-        const double gridSave = Best(2, [&] {
-            const double start = Seconds();
-            grid->SaveToCSV(gridFile);
-            return Seconds() - start;
-        });
-        const double plainSave = PlainWrite(grid.get(), plainFile);
+        const std::vector<std::vector<String>> texts = Texts(grid.get());
 
+        // Each subject and its reference alternately, the best of three of
+        // each: the machine may be busy with other work.
+        double gridSave = 1e9, plainSave = 1e9, plainLoad = 1e9, gridLoad = 1e9;
         std::size_t plainCells = 0;
-        const double plainLoad = PlainRead(gridFile, plainCells);
         int loadedRows = 0;
-        const double gridLoad = Best(2, [&] {
+        for (int round = 0; round < 3; ++round) {
+            double start = Seconds();
+            grid->SaveToCSV(gridFile);
+            gridSave = std::min(gridSave, Seconds() - start);
+            plainSave = std::min(plainSave, PlainWrite(texts, plainFile));
+            plainLoad = std::min(plainLoad, PlainRead(gridFile, plainCells));
             TOwned<TAdvStringGrid> loaded(New<TAdvStringGrid>(nullptr));
             loaded->SetFixedRows(0);
             loaded->SetFixedCols(0);
             loaded->SetMultilineCells(true);
-            const double start = Seconds();
+            start = Seconds();
             loaded->LoadFromCSV(gridFile);
-            const double seconds = Seconds() - start;
+            gridLoad = std::min(gridLoad, Seconds() - start);
             loadedRows = loaded->GetRowCount();
-            return seconds;
-        });
+        }
 
         WIN32_FILE_ATTRIBUTE_DATA info{};
         GetFileAttributesExW(gridFile.c_str(), GetFileExInfoStandard, &info);

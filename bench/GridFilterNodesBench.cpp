@@ -3,7 +3,7 @@
 //  - ApplyFilter over 100,000 rows x 28 columns with one condition, against
 //    MatchFilterExpression looped over the same cell texts;
 //  - BuildFilterList of a column of 50,000 distinct values, against
-//    std::sort plus std::unique of the same texts;
+//    std::sort plus std::unique of the same texts (alternately, the best of five);
 //  - ContractAll and ExpandAll of 10,000 nodes, against HideRowList and
 //    UnHideRowList of the same rows.
 //
@@ -88,17 +88,24 @@ void ListFigures()
         texts.push_back(text);
     }
     grid->SetFilterDropDownAuto(true);
-    double start = Seconds();
-    grid->BuildFilterList(1, false);
-    const double build = Seconds() - start;
+    // Subject and reference alternately, the best of each: the machine may
+    // be busy with other work.
+    double build = 1e9, sortUnique = 1e9;
+    std::size_t unique = 0;
+    for (int round = 0; round < 5; ++round) {
+        double start = Seconds();
+        grid->BuildFilterList(1, false);
+        build = std::min(build, Seconds() - start);
+        std::vector<String> copy = texts;
+        start = Seconds();
+        std::sort(copy.begin(), copy.end());
+        copy.erase(std::unique(copy.begin(), copy.end()), copy.end());
+        sortUnique = std::min(sortUnique, Seconds() - start);
+        unique = copy.size();
+    }
     const int entries = grid->GetFilterList()->Count();
-
-    start = Seconds();
-    std::sort(texts.begin(), texts.end());
-    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-    const double sortUnique = Seconds() - start;
     std::printf("BuildFilterList of %d distinct values: %.1f ms (%d entries)\n", ListRows, build * 1000, entries);
-    std::printf("std::sort + std::unique of the same texts: %.1f ms (%zu)\n", sortUnique * 1000, texts.size());
+    std::printf("std::sort + std::unique of the same texts: %.1f ms (%zu)\n", sortUnique * 1000, unique);
     std::printf("ratio BuildFilterList / sort + unique: %.2f\n", build / sortUnique);
     grid->Free();
 }

@@ -483,6 +483,9 @@ protected:
     String TakeStoredText(int ACol, int ARow);
     // SetCells for a text the storage takes over, without a copy.
     void PutStoredText(int ACol, int ARow, String&& Value);
+    // Room for Count cells in a row about to be filled from its left, so
+    // that the row is not moved as it grows.
+    void ReserveStoredRow(int ARow, int Count);
 
 private:
     struct CellRow {

@@ -218,6 +218,12 @@ void TStringGrid::PutStoredText(int ACol, int ARow, String&& Value)
     CellChanged(ACol, ARow);
 }
 
+void TStringGrid::ReserveStoredRow(int ARow, int Count)
+{
+    CheckIndex(0, ARow);
+    EnsureRow(ARow).texts.reserve(static_cast<size_t>(std::max(Count, 0)));
+}
+
 void TStringGrid::CellChanged(int ACol, int ARow)
 {
     // Only a cell on the screen costs a repaint; filling a large grid stays cheap.

@@ -1883,11 +1883,16 @@ public:
     // The text a file writer stores: check boxes as the check texts, HTML
     // and rich text as plain text unless kept, then OnSaveCell.
     virtual String SaveCell(int ACol, int ARow);
+    // The stored text itself when SaveCell would give it unchanged, else
+    // null; valid until the cells next change. Writers of many cells take
+    // such texts without a copy each.
+    const String* StoredSaveText(int ACol, int ARow) const;
     // The cell reader's text; a hook for descendants.
     virtual String ExportCell(int ACol, int ARow);
     virtual void GetCellTextForSave(int ACol, int ARow, String& Text);
     // OnLoadCell may change the text; it is stored without notifications.
-    virtual void LoadCellText(int ACol, int ARow, const String& Text);
+    // Taken by value: a reader that hands its text over stores it uncopied.
+    virtual void LoadCellText(int ACol, int ARow, String Text);
     // The text as shown and saved.
     virtual void FormatCellText(int ACol, int ARow, String& Text);
     // 0 for an empty cell; a text that is no number raises EAdvGridError.

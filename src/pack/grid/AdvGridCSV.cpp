@@ -12,6 +12,7 @@
 #include "AdvGridTextIO.h"
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 using namespace advgrid_text;
 
@@ -106,23 +107,35 @@ String ReplaceAll(const String& S, wchar_t From, const wchar_t* To)
     return out;
 }
 
-// A field's text as the cell holds it.
-String ConvertField(const String& Field, bool JavaCSV)
+// A field's text made as the cell holds it, in place.
+void ConvertField(String& Field, bool JavaCSV)
 {
     if (JavaCSV)
-        return Field == L"^" ? String() : ReplaceAll(Field, L'~', L"\r\n");
-    return ReplaceAll(Field, wchar_t(11), L"\r\n");
+        Field = Field == L"^" ? String() : ReplaceAll(Field, L'~', L"\r\n");
+    else if (std::find(Field.begin(), Field.end(), wchar_t(11)) != Field.end())
+        Field = ReplaceAll(Field, wchar_t(11), L"\r\n");
 }
 
-// The fields of one line, as the reader cuts them.
-std::vector<String> SplitFields(const String& Line, wchar_t Delimiter)
+// The first Ch in S from From on, or npos: a plain loop, since the
+// platform's wmemchr behind find costs a call of its own for every field.
+std::size_t FindChar(std::wstring_view S, wchar_t Ch, std::size_t From)
 {
-    std::vector<String> fields;
+    for (std::size_t i = From; i < S.size(); ++i)
+        if (S[i] == Ch)
+            return i;
+    return std::wstring_view::npos;
+}
+
+// The fields of one line, as the reader cuts them, into Fields.
+void SplitFields(std::wstring_view Line, wchar_t Delimiter, std::vector<String>& Fields)
+{
+    constexpr std::size_t npos = std::wstring_view::npos;
+    Fields.clear();
     const std::size_t end = Line.size();
     std::size_t pos = 0;
-    const std::size_t lastDelimiter = Delimiter ? Line.rfind(Delimiter) : String::npos;
+    const std::size_t lastDelimiter = Delimiter ? Line.rfind(Delimiter) : npos;
     // The part of the line not yet cut holds the delimiter.
-    while (lastDelimiter != String::npos && pos <= lastDelimiter && pos < end) {
+    while (lastDelimiter != npos && pos <= lastDelimiter && pos < end) {
         while (end - pos > 1 && Line[pos] == L' ')
             ++pos;
         if (Line[pos] == Quote) {
@@ -132,41 +145,45 @@ std::vector<String> SplitFields(const String& Line, wchar_t Delimiter)
             std::size_t j = pos + 1;
             bool closed = false;
             while (j < end) {
-                if (Line[j] == Quote) {
-                    if (j + 1 < end && Line[j + 1] == Quote) {
-                        content += Quote;
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
+                const std::size_t quote = FindChar(Line, Quote, j);
+                if (quote == npos) {
+                    content.append(Line.substr(j));
+                    j = end;
                     break;
                 }
-                content += Line[j++];
+                content.append(Line.substr(j, quote - j));
+                if (quote + 1 < end && Line[quote + 1] == Quote) {
+                    content += Quote;
+                    j = quote + 2;
+                    continue;
+                }
+                closed = true;
+                j = quote;
+                break;
             }
-            fields.push_back(std::move(content));
+            Fields.push_back(std::move(content));
             pos = closed ? j + 1 : end;
-            const std::size_t next = pos < end ? Line.find(Delimiter, pos) : String::npos;
-            if (next != String::npos)
+            const std::size_t next = pos < end ? FindChar(Line, Delimiter, pos) : npos;
+            if (next != npos)
                 pos = next + 1;
         } else {
-            const std::size_t next = Line.find(Delimiter, pos);
-            fields.push_back(Line.substr(pos, next - pos));
+            const std::size_t next = FindChar(Line, Delimiter, pos);
+            Fields.emplace_back(Line.substr(pos, next - pos));
             pos = next + 1;
         }
     }
     if (pos < end) {
         while (end - pos > 1 && Line[pos] == L' ')
             ++pos;
-        String rest = Line.substr(pos);
+        String rest(Line.substr(pos));
         if (rest[0] == Quote) {
             rest.erase(0, 1);
             if (!rest.empty() && rest.back() == Quote)
                 rest.pop_back();
             rest = Undouble(rest);
         }
-        fields.push_back(std::move(rest));
+        Fields.push_back(std::move(rest));
     }
-    return fields;
 }
 
 // Physical lines [first, first + count) that make one line of the file.
@@ -244,6 +261,50 @@ String MakeLine(const String& Text, const std::vector<TLineSpan>& Spans, const T
     return out;
 }
 
+// One field as the writer's rules make it, appended in place: quotes
+// doubled; the field quoted when always asked, for a quote or a leading
+// blank a reader would otherwise drop, and around the delimiter or a line
+// break; CR LF kept in multi-line cells, else LF inside quotes the field had
+// anyway or character 11 inside quotes of its own; an empty field as two
+// quotes when asked.
+void AppendField(String& Out, const String& Text, wchar_t Delimiter, bool AlwaysQuotes, bool QuoteEmpty,
+                 bool MultiLine)
+{
+    bool hasQuote = false, hasDelimiter = false, hasBreak = false;
+    for (wchar_t ch : Text) {
+        hasQuote = hasQuote || ch == Quote;
+        hasDelimiter = hasDelimiter || ch == Delimiter;
+        hasBreak = hasBreak || ch == L'\r' || ch == L'\n';
+    }
+    const bool quoted = AlwaysQuotes || (!hasDelimiter && (hasQuote || (!Text.empty() && Text[0] == L' ')));
+    if (Text.empty() && !quoted) {
+        if (QuoteEmpty)
+            Out += L"\"\"";
+        return;
+    }
+    const bool enclosed = quoted || hasDelimiter || hasBreak;
+    const wchar_t* pair = MultiLine || !(hasDelimiter || hasBreak) ? nullptr : quoted ? L"\n" : L"\x0B";
+    if (enclosed)
+        Out += Quote;
+    if (!hasQuote && !(pair && hasBreak)) {
+        Out += Text;
+    } else {
+        for (std::size_t i = 0; i < Text.size(); ++i) {
+            const wchar_t ch = Text[i];
+            if (pair && ch == L'\r' && i + 1 < Text.size() && Text[i + 1] == L'\n') {
+                Out += pair;
+                ++i;
+                continue;
+            }
+            Out += ch;
+            if (ch == Quote)
+                Out += Quote;
+        }
+    }
+    if (enclosed)
+        Out += Quote;
+}
+
 } // namespace
 
 // --- writing ------------------------------------------------------------------------------
@@ -273,6 +334,10 @@ void TAdvStringGrid::WriteCSV(const String& FileName, bool Unicode, bool Append)
         existing->LoadFromFile(FileName);
         text = existing->GetText();
     }
+    // The common settings write each field straight into the text; JavaCSV,
+    // OEM conversion and a delimiter that is itself a quote or a line break
+    // take the steps one by one.
+    const bool streamed = !FJavaCSV && !FOemConvert && delimiter != Quote && delimiter != L'\r' && delimiter != L'\n';
     ExportNotification(0, startRow);
     int lastProgress = -1;
     for (int r = startRow; r <= endRow; ++r) {
@@ -280,7 +345,19 @@ void TAdvStringGrid::WriteCSV(const String& FileName, bool Unicode, bool Append)
         for (int c = startCol; c <= endCol; ++c) {
             if (c > startCol)
                 text += delimiter;
-            String t = SaveCell(FSaveHiddenCells ? c : RealColIndex(c), r);
+            const int col = FSaveHiddenCells ? c : RealColIndex(c);
+            // A plain stored text is read without a copy.
+            const String* stored = StoredSaveText(col, r);
+            String saved;
+            if (!stored) {
+                saved = SaveCell(col, r);
+                stored = &saved;
+            }
+            if (streamed) {
+                AppendField(text, *stored, delimiter, FAlwaysQuotes, FQuoteEmptyCells, FMultilineCells);
+                continue;
+            }
+            String t = *stored;
             t = ReplaceAll(t, Quote, L"\"\"");
             if (FOemConvert)
                 t = StringToOEM(t);
@@ -406,18 +483,34 @@ void TAdvStringGrid::ReadCSVText(const String& Text, int MaxRows, bool Insert)
     const int startCol = SaveStartCol();
     int lastProgress = -1;
     int read = 0;
+    std::vector<String> fields;
+    String joined;
     for (; index < lines.size() && (MaxRows <= 0 || read < MaxRows); ++index, ++read) {
-        String line = MakeLine(Text, spans, lines[index]);
-        if (FOemConvert)
-            line = OEMToString(line);
+        // A line of its own is read where it lies in the text.
+        std::wstring_view line;
+        if (lines[index].count == 1 && !FOemConvert) {
+            line = std::wstring_view(Text).substr(spans[lines[index].first].start, spans[lines[index].first].length);
+        } else {
+            joined = MakeLine(Text, spans, lines[index]);
+            if (FOemConvert)
+                joined = OEMToString(joined);
+            line = joined;
+        }
         if (target >= GetRowCount() - FFixedFooters)
             SetRowCount(target + 1000);
-        const std::vector<String> fields = SplitFields(line, delimiter);
+        SplitFields(line, delimiter, fields);
         const int needed = startCol + static_cast<int>(fields.size()) - hidden;
         if (needed > GetColCount())
             SetColCount(needed);
-        for (std::size_t k = 0; k < fields.size(); ++k)
-            LoadCellText(startCol + static_cast<int>(k), target, ConvertField(fields[k], FJavaCSV));
+        ReserveStoredRow(target, startCol + static_cast<int>(fields.size()));
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            ConvertField(fields[k], FJavaCSV);
+            LoadCellText(startCol + static_cast<int>(k), target, std::move(fields[k]));
+        }
+        // The row is the file's: a short line leaves none of the old text behind it.
+        for (int c = startCol + static_cast<int>(fields.size()), end = GetColCount() + hidden; c < end; ++c)
+            if (!StoredText(c, target).empty())
+                SetRawCell(c, target, String());
         ++target;
         if (OnFileProgress && toRead > 0)
             FireFileProgress(static_cast<int>(std::nearbyint(100.0 * (read + 1) / static_cast<double>(toRead))),

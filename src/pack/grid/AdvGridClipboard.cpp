@@ -95,7 +95,16 @@ String TAdvStringGrid::RectToText(const TGridRect& Rect, bool SelectedOnly)
         for (int C = Rect.Left; C <= Rect.Right; ++C) {
             if (!colTaken(C))
                 continue;
-            text += ClipboardCellText(RealColIndex(C), R);
+            // A text that none of the clipboard's rules touch goes as it is
+            // stored, without a copy.
+            const int col = RealColIndex(C);
+            const String* stored = StoredSaveText(col, R);
+            if (stored && std::none_of(stored->begin(), stored->end(), [](wchar_t ch) {
+                    return ch == L'\r' || ch == L'<' || ch == L'{' || ch == L'|';
+                }))
+                text += *stored;
+            else
+                text += ClipboardCellText(col, R);
             if (C != Rect.Right)
                 text += L'\t';
         }

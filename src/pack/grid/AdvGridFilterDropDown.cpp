@@ -10,8 +10,10 @@
 #include "AdvGrid.h"
 #include "HTMLUtils.h"
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 using enum AdvGrid::TFilterType;
@@ -54,7 +56,7 @@ bool NeedsQuotes(const String& Value)
 }
 
 // A drop-down entry for a cell text (already trimmed).
-String EntryFor(const String& Text)
+String EntryFor(String Text)
 {
     if (Text.empty())
         return Tab + L"\"\"";
@@ -66,60 +68,133 @@ String EntryFor(const String& Text)
     return Text;
 }
 
-// The list's own comparison as bytes: the system's sort key compares by
-// memcmp as the locale compare does, so each entry is mapped once instead of
-// once per comparison.
-std::string CollationKey(const String& Text, bool CaseSensitive)
+// Sort keys compared as unsigned bytes, eight at a time: the platform's
+// memcmp goes byte by byte, and the sort compares every key many times.
+int CompareKeys(std::string_view A, std::string_view B)
 {
-    if (Text.empty())
-        return {};
-    const DWORD flags = LCMAP_SORTKEY | (CaseSensitive ? 0 : NORM_IGNORECASE);
-    const int length = static_cast<int>(Text.size());
-    // Most keys fit a guess of a few bytes per character: one call instead of two.
-    std::string key(Text.size() * 8 + 32, '\0');
-    int n = LCMapStringW(LOCALE_USER_DEFAULT, flags, Text.c_str(), length, reinterpret_cast<LPWSTR>(key.data()),
-                         static_cast<int>(key.size()));
-    if (n == 0) {
-        n = LCMapStringW(LOCALE_USER_DEFAULT, flags, Text.c_str(), length, nullptr, 0);
-        key.assign(static_cast<std::size_t>(std::max(n, 0)), '\0');
-        if (n > 0)
-            n = LCMapStringW(LOCALE_USER_DEFAULT, flags, Text.c_str(), length, reinterpret_cast<LPWSTR>(key.data()),
-                             n);
+    const std::size_t common = std::min(A.size(), B.size());
+    std::size_t i = 0;
+    for (; i + 8 <= common; i += 8) {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, A.data() + i, 8);
+        std::memcpy(&b, B.data() + i, 8);
+        if (a != b)
+            return __builtin_bswap64(a) < __builtin_bswap64(b) ? -1 : 1;
     }
-    key.resize(static_cast<std::size_t>(std::max(n, 0)));
-    // Without its terminating zero: a shorter key orders first either way.
-    while (!key.empty() && key.back() == '\0')
-        key.pop_back();
-    return key;
+    for (; i < common; ++i)
+        if (A[i] != B[i])
+            return static_cast<unsigned char>(A[i]) < static_cast<unsigned char>(B[i]) ? -1 : 1;
+    return A.size() < B.size() ? -1 : A.size() > B.size() ? 1 : 0;
 }
 
-// Entries in the order found, each value once (as the list compares).
+// Entries in the order found, each value once (as the list compares). The
+// list's own comparison is the locale's, which the system's sort key gives
+// as bytes compared in order: each entry is mapped once instead of once per
+// comparison. Keys share one buffer and duplicates are found by one sort at
+// the end, since under this platform's heap an allocation per value costs
+// more than the mapping.
 class TFilterEntries {
 public:
-    explicit TFilterEntries(bool CaseSensitive) : caseSensitive_(CaseSensitive) {}
-    void Add(const String& Entry)
+    TFilterEntries(bool CaseSensitive, int Expected) : flags_(LCMAP_SORTKEY | (CaseSensitive ? 0 : NORM_IGNORECASE))
     {
-        std::string key = CollationKey(Entry, caseSensitive_);
-        if (seen_.insert(key).second)
-            entries_.push_back({std::move(key), Entry});
+        entries_.reserve(static_cast<std::size_t>(std::max(Expected, 0)));
+        keys_.reserve(entries_.capacity() * 32);
+    }
+    void Add(String Entry)
+    {
+        const std::size_t start = keys_.size();
+        AppendKey(Entry);
+        entries_.push_back({start, keys_.size() - start, std::move(Entry)});
     }
     bool Empty() const { return entries_.empty(); }
-    void MoveTo(TStrings* List, bool Sorted)
+    void MoveTo(TStringList* List, bool Sorted)
     {
+        // Equal keys end up side by side, the first found first; the later
+        // ones are the duplicates a list that ignores them would refuse.
+        // The values of a column often share a long beginning: each key's
+        // next eight bytes after it, as a number, settle most comparisons
+        // without reaching into the keys.
+        std::size_t shared = entries_.empty() ? 0 : entries_[0].keyLength;
+        for (std::uint32_t i = 1; i < entries_.size() && shared > 0; ++i) {
+            const std::string_view a = KeyOf(0), b = KeyOf(i);
+            const std::size_t n = std::min({shared, a.size(), b.size()});
+            shared = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + n, b.begin()).first - a.begin());
+        }
+        struct TSortItem {
+            std::uint64_t head;
+            std::uint32_t index;
+        };
+        std::vector<TSortItem> byKey(entries_.size());
+        for (std::uint32_t i = 0; i < byKey.size(); ++i) {
+            const std::string_view key = KeyOf(i);
+            unsigned char head[8] = {};
+            if (key.size() > shared)
+                std::memcpy(head, key.data() + shared, std::min<std::size_t>(8, key.size() - shared));
+            std::uint64_t value = 0;
+            for (unsigned char byte : head)
+                value = value << 8 | byte;
+            byKey[i] = {value, i};
+        }
+        std::sort(byKey.begin(), byKey.end(), [this](const TSortItem& a, const TSortItem& b) {
+            if (a.head != b.head)
+                return a.head < b.head;
+            const int order = CompareKeys(KeyOf(a.index), KeyOf(b.index));
+            return order < 0 || (order == 0 && a.index < b.index);
+        });
+        std::vector<bool> duplicate(entries_.size(), false);
+        for (std::size_t i = 1; i < byKey.size(); ++i)
+            if (byKey[i].head == byKey[i - 1].head && KeyOf(byKey[i].index) == KeyOf(byKey[i - 1].index))
+                duplicate[byKey[i].index] = true;
+        List->Reserve(static_cast<int>(entries_.size()) + 1);
+        auto take = [&](std::uint32_t i) {
+            if (!duplicate[i])
+                List->AddObjectTaking(std::move(entries_[i].text), nullptr);
+        };
         if (Sorted)
-            std::stable_sort(entries_.begin(), entries_.end(),
-                             [](const TEntry& a, const TEntry& b) { return a.key < b.key; });
-        for (TEntry& e : entries_)
-            List->Add(e.text);
+            for (const TSortItem& item : byKey)
+                take(item.index);
+        else
+            for (std::uint32_t i = 0; i < entries_.size(); ++i)
+                take(i);
     }
 
 private:
     struct TEntry {
-        std::string key;
+        std::size_t keyStart;
+        std::size_t keyLength;
         String text;
     };
-    bool caseSensitive_;
-    std::unordered_set<std::string> seen_;
+    std::string_view KeyOf(std::uint32_t Index) const
+    {
+        return {keys_.data() + entries_[Index].keyStart, entries_[Index].keyLength};
+    }
+    void AppendKey(const String& Text)
+    {
+        if (Text.empty())
+            return;
+        const int length = static_cast<int>(Text.size());
+        // Most keys fit a small buffer: one call instead of two.
+        char key[512];
+        int n = LCMapStringW(LOCALE_USER_DEFAULT, flags_, Text.c_str(), length, reinterpret_cast<LPWSTR>(key),
+                             static_cast<int>(sizeof key));
+        const char* bytes = key;
+        std::string large;
+        if (n == 0) {
+            large.resize(static_cast<std::size_t>(
+                std::max(LCMapStringW(LOCALE_USER_DEFAULT, flags_, Text.c_str(), length, nullptr, 0), 0)));
+            n = large.empty() ? 0
+                              : LCMapStringW(LOCALE_USER_DEFAULT, flags_, Text.c_str(), length,
+                                             reinterpret_cast<LPWSTR>(large.data()), static_cast<int>(large.size()));
+            bytes = large.data();
+        }
+        // Without its terminating zero: a shorter key orders first either way.
+        while (n > 0 && bytes[n - 1] == '\0')
+            --n;
+        keys_.append(bytes, static_cast<std::size_t>(n));
+    }
+
+    DWORD flags_;
+    std::string keys_;
     std::vector<TEntry> entries_;
 };
 
@@ -167,8 +242,8 @@ bool TAdvStringGrid::BuildFilterList(int ACol, bool FirstOnly)
     if (FFilterDropDownAuto && (ACol >= GetFixedCols() || FFilterDropDownColumns == fdAll)) {
         // Gathered first and ordered once: a column of many distinct values
         // must not cost a locale comparison per entry and step.
-        TFilterEntries entries(FFilterDropDown->GetCaseSensitive());
-        auto add = [&entries](const String& Entry) { entries.Add(Entry); };
+        TFilterEntries entries(FFilterDropDown->GetCaseSensitive(), FirstOnly ? 1 : GetRowCount() + FGridItems->Count());
+        auto add = [&entries](String Entry) { entries.Add(std::move(Entry)); };
         if (IsDataCheckBoxColumn(ACol) && !FFilterDropDown->GetTextChecked().empty() &&
             !FFilterDropDown->GetTextUnChecked().empty()) {
             add(FFilterDropDown->GetTextChecked());
@@ -182,7 +257,10 @@ bool TAdvStringGrid::BuildFilterList(int ACol, bool FirstOnly)
                 String t = GetCellText(ACol, r);
                 if (t.find(L"</") != String::npos)
                     t = GridHTMLToText(t);
-                add(EntryFor(Trim(t)));
+                // Trim copies even when there is nothing to take off.
+                if (!t.empty() && (t.front() <= L' ' || t.back() <= L' '))
+                    t = Trim(t);
+                add(EntryFor(std::move(t)));
                 if (FirstOnly && !entries.Empty())
                     break;
             }
@@ -194,7 +272,7 @@ bool TAdvStringGrid::BuildFilterList(int ACol, bool FirstOnly)
                     String t = ACol >= 0 && ACol < texts->Count() ? Trim(texts->Get(ACol)) : String();
                     if (OnGetDisplText)
                         OnGetDisplText(this, ACol, item->GetIdx(), t);
-                    add(EntryFor(t));
+                    add(EntryFor(std::move(t)));
                     if (FirstOnly && !entries.Empty())
                         break;
                 }

@@ -5,7 +5,9 @@
 #include "HTMLUtils.h"
 #include "asgxlsfmt.h"
 #include <richedit.h>
+#include <algorithm>
 #include <cwchar>
+#include <typeinfo>
 
 String RichTextToPlainText(const String& Rtf)
 {
@@ -81,6 +83,26 @@ String TAdvStringGrid::SaveCell(int ACol, int ARow)
     return text;
 }
 
+const String* TAdvStringGrid::StoredSaveText(int ACol, int ARow) const
+{
+    // Nothing may change a text on its way out: no event, no link shortening,
+    // no group count, no float format, no reader of a descendant, no merged
+    // cell and no check box (whose text comes from the graphic of an empty
+    // cell).
+    if (typeid(*this) != typeid(TAdvStringGrid) || OnSaveCell || OnGetDisplText || OnGetDisplWideText ||
+        OnGetFloatFormat || FURLShowInText || FGrouping->GetShowGroupCount() || PropertiesOf(ACol, ARow))
+        return nullptr;
+    const String& text = StoredText(ACol, ARow);
+    // Rich text, which the writers flatten, is what opens with "{\".
+    if (text.empty() || text.starts_with(L"{\\"))
+        return nullptr;
+    // Markup needs a "<": only such a text is read for its tags.
+    const bool angle = std::any_of(text.begin(), text.end(), [](wchar_t ch) { return ch == L'<'; });
+    if (angle && !FSaveWithHTML && ClassifyCellText(text, true) == ctkHTML)
+        return nullptr;
+    return &text;
+}
+
 String TAdvStringGrid::ExportCell(int ACol, int ARow)
 {
     return GetCellText(ACol, ARow);
@@ -116,12 +138,11 @@ void TAdvStringGrid::FormatCellText(int ACol, int ARow, String& Text)
     }
 }
 
-void TAdvStringGrid::LoadCellText(int ACol, int ARow, const String& Text)
+void TAdvStringGrid::LoadCellText(int ACol, int ARow, String Text)
 {
-    String text = Text;
     if (OnLoadCell)
-        OnLoadCell(this, ACol, ARow, text);
-    SetRawCell(ACol, ARow, text);
+        OnLoadCell(this, ACol, ARow, Text);
+    PutStoredText(ACol, ARow, std::move(Text));
 }
 
 double TAdvStringGrid::CellToReal(int ACol, int ARow)

@@ -171,6 +171,56 @@ TEST(Clipboard, TextBlocksCopyAsTheLayoutSays)
     }
 }
 
+// A descendant may read its cells its own way: the grid takes each cell
+// through every save rule for it.
+namespace {
+struct TDescendantGrid : TAdvStringGrid {
+    using TAdvStringGrid::TAdvStringGrid;
+};
+} // namespace
+
+TEST(Clipboard, PlainCellsCopyAsStoredAndEveryOtherTextByItsRules)
+{
+    const std::vector<String> texts = {L"plain",      L"<b>bold</b>", L"5<Items",        L"<none>",
+                                       L"<br>",       L"{curly}",     L"{\\rtf1\\ansi x}", L"a|b",
+                                       PackWideText(L"\u0416"), L"x\r\ny", L"=1+2",  L"http://host/x",
+                                       L"",           L" blank "};
+    for (const bool withHTML : {false, true}) {
+        for (const bool tags : {false, true}) {
+            SCOPED_TRACE(std::string("save with HTML ") + (withHTML ? "on" : "off") + ", tags to the clipboard " +
+                         (tags ? "on" : "off"));
+            auto fill = [&](TAdvStringGrid* g) {
+                g->SetColCount(2);
+                g->SetRowCount(static_cast<int>(texts.size()) + 1);
+                for (std::size_t i = 0; i < texts.size(); ++i)
+                    g->SetCells(1, static_cast<int>(i) + 1, texts[i]);
+                g->SetSaveWithHTML(withHTML);
+                g->GetNavigation()->SetCopyHTMLTagsToClipboard(tags);
+                g->SetSelection({1, 1, 1, static_cast<int>(texts.size())});
+            };
+            TOwned<TAdvStringGrid> grid(New<TAdvStringGrid>(nullptr));
+            TOwned<TDescendantGrid> other(New<TDescendantGrid>(nullptr));
+            fill(grid.get());
+            fill(other.get());
+            const String block = grid->GetSelectionAsText();
+            EXPECT_EQ(block, other->GetSelectionAsText());
+            EXPECT_EQ(block.substr(0, 7), L"plain\r\n");
+            EXPECT_NE(block.find(L"\r\n\u0416\r\n"), String::npos) << "packed text unpacked";
+            EXPECT_NE(block.find(L"\r\n\"x\n\ny\"\r\n"), String::npos) << "a line break quoted";
+            EXPECT_EQ(block.find(L"rtf1"), String::npos) << "rich text as plain text";
+            EXPECT_EQ(block.find(L"<b>") != String::npos, withHTML && tags);
+        }
+    }
+
+    // Events see and change every cell.
+    TClipGrid g;
+    g->SetSelection({1, 1, 2, 1});
+    g->OnGetDisplText = [](TObject*, int, int, String& value) { value = L"[" + value + L"]"; };
+    EXPECT_EQ(g->GetSelectionAsText(), L"[r1c1]\t[r1c2]");
+    g->OnSaveCell = [](TObject*, int col, int, String& value) { value += IntToStr(col); };
+    EXPECT_EQ(g->GetSelectionAsText(), L"[r1c1]1\t[r1c2]2");
+}
+
 TEST(Clipboard, TextBlocksPasteBackAsTheReadingRulesSay)
 {
     struct Case {

@@ -106,6 +106,45 @@ TEST(CsvWriter, EachSwitchWritesTheseBytesAndReadsBackTheSameCells)
     }
 }
 
+// A descendant may read its cells its own way: the writer takes each cell
+// through every save rule for it.
+namespace {
+struct TDescendantGrid : TAdvStringGrid {
+    using TAdvStringGrid::TAdvStringGrid;
+};
+} // namespace
+
+TEST(CsvWriter, QuotesDelimitersAndLineBreaksTogetherWriteTheseBytes)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TAdvStringGrid*)> set;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"defaults", [](TAdvStringGrid*) {}, "\"x\"\"y,z\",\"p\nq\"\"r\",\"a\nb\",plain\r\n"},
+        {"always quotes", [](TAdvStringGrid* g) { g->SetAlwaysQuotes(true); },
+         "\"x\"\"y,z\",\"p\nq\"\"r\",\"a\nb\",\"plain\"\r\n"},
+        {"multi-line cells", [](TAdvStringGrid* g) { g->SetMultilineCells(true); },
+         "\"x\"\"y,z\",\"p\r\nq\"\"r\",\"a\nb\",plain\r\n"},
+    };
+    const Cells cells = {{L"x\"y,z", L"p\r\nq\"r", L"a\nb", L"plain"}};
+    TempDir dir;
+    for (const Case& c : cases) {
+        for (int kind = 0; kind < 3; ++kind) {
+            SCOPED_TRACE(std::string(c.what) + (kind == 0 ? "" : kind == 1 ? ", a descendant" : ", a save event"));
+            const String file = dir.File(L"out.csv");
+            TOwned<TAdvStringGrid> grid(kind == 1 ? New<TDescendantGrid>(nullptr) : New<TAdvStringGrid>(nullptr));
+            Put(grid.get(), cells);
+            if (kind == 2)
+                grid->OnSaveCell = [](TObject*, int, int, String&) {};
+            c.set(grid.get());
+            grid->SaveToCSV(file);
+            EXPECT_EQ(FileBytes(file), c.bytes);
+        }
+    }
+}
+
 TEST(CsvWriter, SavesHiddenColumnsAppendsAndReportsProgress)
 {
     TempDir dir;
@@ -216,6 +255,35 @@ TEST(CsvReader, FilesFromOutsideGiveTheirCellsOrAnErrorWithTheGridAsItWas)
                 EXPECT_EQ(grid->GetCells(static_cast<int>(k), static_cast<int>(r)), c.cells[r][k])
                     << "row " << r << " column " << k;
     }
+}
+
+TEST(CsvReader, ALoadLeavesNoOldTextInTheRowsItFills)
+{
+    TempDir dir;
+    const String file = dir.File(L"short.csv");
+    // The second line stops after one field, the third is empty inside quotes.
+    WriteBytes(file, "a,b\r\nc\r\n\"\"\r\n");
+    TFilledGrid<> grid(3, 4);
+    grid->SetFixedRows(0);
+    grid->SetFixedCols(1);
+    grid->SetSaveFixedCells(false);
+    const Cells before = Read(grid.grid);
+    ASSERT_FALSE(before[1][2].empty());
+    grid->LoadFromCSV(file);
+    EXPECT_EQ(Read(grid.grid), (Cells{{before[0][0], L"a", L"b"}, {before[1][0], L"c", L""},
+                                      {before[2][0], L"", L""}}))
+        << "the file's cells, the fixed column untouched";
+
+    // Inserted rows start empty all the same.
+    TFilledGrid<> other(3, 2);
+    other->SetFixedRows(0);
+    other->SetFixedCols(0);
+    Cells expected = Read(other.grid);
+    other->InsertFromCSV(file);
+    expected.push_back({L"a", L"b", L""});
+    expected.push_back({L"c", L"", L""});
+    expected.push_back({L"", L"", L""});
+    EXPECT_EQ(Read(other.grid), expected);
 }
 
 TEST(CsvReader, AStrayQuoteAtTheTopOfFiftyMegabytesLeavesTheRestOfTheFileInOneField)

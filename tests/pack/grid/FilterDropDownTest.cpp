@@ -107,6 +107,47 @@ TEST(FilterDropDown, TheEntriesOfAColumn)
     EXPECT_EQ(asked, (std::vector<int>{2}));
 }
 
+TEST(FilterDropDown, TheListOrdersAndMergesValuesAsASortedStringListDoes)
+{
+    // Case, accents, digits, blanks and punctuation the locale weighs apart
+    // from their code points, with values equal to it in all but case.
+    const std::vector<String> words = {
+        L"zebra", L"Zebra", L"\u00E9clair", L"eclair", L"Eclair", L"\u00C9CLAIR", L"item 10", L"item 2", L"item10",
+        L"Item 1", L"\u00E1pple", L"apple", L"Apple", L"a b", L"ab", L"a-b", L"10", L"9", L"1 0", L"co-op",
+        L"coop", L"\u00D6lfeld", L"olfeld", L"Z", L"z", L"stra\u00DFe", L"strasse", L"_x", L"x_", L"\u00E9", L"e",
+        L"apple"};
+    // Alone, and behind a long beginning that all values share.
+    for (const String& prefix : {String(), String(L"Workstation-Floor-")}) {
+        std::vector<String> values;
+        for (const String& w : words)
+            values.push_back(prefix + w);
+        for (const bool caseSensitive : {false, true}) {
+            for (const bool sorted : {true, false}) {
+                SCOPED_TRACE(std::string(caseSensitive ? "case-sensitive" : "case-insensitive") +
+                             (sorted ? ", sorted" : ", in the order found") + (prefix.empty() ? "" : ", prefixed"));
+                TDropGrid g(values);
+                g->SetFilterDropDownClear(L"");
+                g->GetFilterDropDown()->SetCaseSensitive(caseSensitive);
+                g->GetFilterDropDown()->SetSorted(sorted);
+                // The list the entries would make one by one: sorted in the
+                // locale's order, or added only when it does not hold them yet.
+                TOwned<TStringList> expected(New<TStringList>());
+                expected->SetCaseSensitive(caseSensitive);
+                expected->SetSorted(sorted);
+                for (const String& v : values) {
+                    const String entry = v.find(L' ') == String::npos ? v : v + L"\t\"" + v + L"\"";
+                    if (sorted || expected->IndexOf(entry) < 0)
+                        expected->Add(entry);
+                }
+                std::vector<String> want;
+                for (int i = 0; i < expected->Count(); ++i)
+                    want.push_back(expected->Get(i));
+                EXPECT_EQ(g.Entries(), want);
+            }
+        }
+    }
+}
+
 TEST(FilterDropDown, AClickOnTheSingleListFiltersAndAllClears)
 {
     TDropGrid g({L"Main Office", L"Branch", L"Main Office", L"", L"Main Office 2"});
