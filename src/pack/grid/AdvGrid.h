@@ -474,6 +474,8 @@ public:
     void SetAutoFilterUpdate(bool Value) { FAutoFilterUpdate = Value; }
     bool GetUseInternalHintClass() const { return FUseInternalHintClass; }
     void SetUseInternalHintClass(bool Value) { FUseInternalHintClass = Value; }
+    bool GetUseHTMLHints() const { return FUseHTMLHints; }
+    void SetUseHTMLHints(bool Value);
     bool GetShowDesignHelper() const { return FShowDesignHelper; }
     void SetShowDesignHelper(bool Value) { FShowDesignHelper = Value; }
     bool GetEnhRowColMove() const { return FEnhRowColMove; }
@@ -3278,6 +3280,7 @@ private:
     bool FHTMLKeepLineBreak = true;
     bool FAutoFilterUpdate = true;
     bool FUseInternalHintClass = true;
+    bool FUseHTMLHints = false;
     bool FShowDesignHelper = true;
     bool FEnhRowColMove = true;
     bool FUseDisabledFont = true;
