@@ -1542,6 +1542,10 @@ public:
     virtual void CellGraphicSizeEx(int ACol, int ARow, TSize& Size, int Extra);
     // (0, 0) for a cell without graphic and for a Scale of 0 or less.
     virtual void MeasureCellGraphic(TCanvas* Canvas, int ACol, int ARow, TSize& Size, double Scale, int Extra);
+    // The room a cell's graphic takes on paper, in screen pixels before the
+    // page scale: bitmaps and icons at their own size beside any text,
+    // pictures fitted to CellWidth x CellHeight (the cell on the page).
+    virtual void MeasurePrintCellGraphic(int ACol, int ARow, TSize& Size, double CellWidth, double CellHeight);
     // The 11 x 11 expand glyph of a ctExpand cell; empty for other cells.
     void GetExpandButtonRect(int ACol, int ARow, TRect& Rect);
     // A graphic at a free position (offset in CellValue, size in CellIndex);
