@@ -2359,6 +2359,9 @@ protected:
     // --- base grid hooks
     // With URLShowInText the first address in a cell's text becomes a link.
     void GetDisplText(int ACol, int ARow, String& Value) override;
+    // The display-text hook and link shortening without the group count,
+    // which describes a displayed row: what a row in the hidden-row store shows.
+    void GetStoredRowDisplText(int ACol, int ARealRow, String& Value);
     void LastRowChanged() override;
     // After a scroll: repaints what does not scroll, moves the cell
     // controls, and scrolls a following grid along.

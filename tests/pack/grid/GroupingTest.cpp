@@ -598,3 +598,23 @@ TEST(GroupingDisplay, HeadersShowTheirCountAndTheLinesTheGroupingAsksFor)
         EXPECT_TRUE(painted[plain].borders.Empty()) << plain.first << "," << plain.second;
     }
 }
+
+// A row kept hidden by a contracted group reads as its own text, not with
+// the count of the group header displayed at its index.
+TEST(GroupingDisplay, HiddenRowsReadWithoutTheCountOfTheRowShownAtTheirIndex)
+{
+    TShownGrid<> g(5, 6);
+    const wchar_t* groups[] = {L"A", L"A", L"A", L"A", L"B"};
+    for (int r = 1; r <= 5; ++r) {
+        g->SetCells(1, r, L"n" + IntToStr(r));
+        g->SetCells(2, r, groups[r - 1]);
+    }
+    g->Group(2);
+    g->GetGrouping()->SetShowGroupCount(true);
+    g->ContractNode(1);
+    ASSERT_EQ(g->GetCellText(1, 2), L"B (1)") << "group B is displayed at row 2";
+    for (int real = 2; real <= 5; ++real) {
+        ASSERT_TRUE(g->IsHiddenRow(real));
+        EXPECT_EQ(g->GetRealRowCellText(1, real), L"n" + IntToStr(real - 1));
+    }
+}
