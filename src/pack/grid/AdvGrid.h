@@ -539,7 +539,7 @@ public:
     bool GetSelectionRTFKeep() const { return FSelectionRTFKeep; }
     void SetSelectionRTFKeep(bool Value) { FSelectionRTFKeep = Value; }
     bool GetSelectionResizer() const { return FSelectionResizer; }
-    void SetSelectionResizer(bool Value) { FSelectionResizer = Value; }
+    void SetSelectionResizer(bool Value) { StoreAndInvalidate(FSelectionResizer, Value); }
     // Turned on, the grid selects and edits ranges as a spreadsheet does.
     bool GetSpreadSheet() const { return FSpreadSheet; }
     void SetSpreadSheet(bool Value);

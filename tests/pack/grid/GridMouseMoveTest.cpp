@@ -301,6 +301,22 @@ TEST(GridMouseMove, AnOleDragOfTheSelectionIsDueAfterFourPixelsNotThree)
     g.Up(p);
 }
 
+// The selection grip is painted at the selection's corner: turning it on
+// or off repaints the grid.
+TEST(GridMouseMove, TurningTheSelectionGripOnOrOffRepaints)
+{
+    TMoveGrid g;
+    g->SetSelectionRectangle(true);
+    for (bool on : {true, false}) {
+        g.Settle();
+        g->SetSelectionResizer(on);
+        EXPECT_TRUE(g.Owed(g->GetCol(), g->GetRow())) << on;
+        g.Settle();
+        g->SetSelectionResizer(on);
+        EXPECT_FALSE(g.Owed(g->GetCol(), g->GetRow())) << "unchanged: nothing to repaint";
+    }
+}
+
 namespace {
 
 TPoint Pt(POINT p)
