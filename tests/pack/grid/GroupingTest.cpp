@@ -537,14 +537,24 @@ TEST(Grouping, HandlersTheGroupingRunsFindTheGridBusy)
     UnregisterClassW(wc.lpszClassName, wc.hInstance);
 }
 
+namespace {
+
+// Rows 1 to 5: "n1" .. "n5" in column 1, group "A" four times then "B" in column 2.
+void FillFiveRowsInGroupsAAndB(TAdvStringGrid* Grid)
+{
+    const wchar_t* groups[] = {L"A", L"A", L"A", L"A", L"B"};
+    for (int r = 1; r <= 5; ++r) {
+        Grid->SetCells(1, r, L"n" + IntToStr(r));
+        Grid->SetCells(2, r, groups[r - 1]);
+    }
+}
+
+} // namespace
+
 TEST(GroupingDisplay, HeadersShowTheirCountAndTheLinesTheGroupingAsksFor)
 {
     TShownGrid<> g(5, 6);
-    const wchar_t* groups[] = {L"A", L"A", L"A", L"A", L"B"};
-    for (int r = 1; r <= 5; ++r) {
-        g->SetCells(1, r, L"n" + IntToStr(r));
-        g->SetCells(2, r, groups[r - 1]);
-    }
+    FillFiveRowsInGroupsAAndB(g.grid);
     TGrouping* grouping = g->GetGrouping();
     grouping->SetSummary(true);
     g->Group(2);
@@ -604,11 +614,7 @@ TEST(GroupingDisplay, HeadersShowTheirCountAndTheLinesTheGroupingAsksFor)
 TEST(GroupingDisplay, HiddenRowsReadWithoutTheCountOfTheRowShownAtTheirIndex)
 {
     TShownGrid<> g(5, 6);
-    const wchar_t* groups[] = {L"A", L"A", L"A", L"A", L"B"};
-    for (int r = 1; r <= 5; ++r) {
-        g->SetCells(1, r, L"n" + IntToStr(r));
-        g->SetCells(2, r, groups[r - 1]);
-    }
+    FillFiveRowsInGroupsAAndB(g.grid);
     g->Group(2);
     g->GetGrouping()->SetShowGroupCount(true);
     g->ContractNode(1);
