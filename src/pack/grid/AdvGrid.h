@@ -474,6 +474,8 @@ public:
     void SetAutoFilterUpdate(bool Value) { FAutoFilterUpdate = Value; }
     bool GetUseInternalHintClass() const { return FUseInternalHintClass; }
     void SetUseInternalHintClass(bool Value) { FUseInternalHintClass = Value; }
+    bool GetUseHTMLHints() const { return FUseHTMLHints; }
+    void SetUseHTMLHints(bool Value);
     bool GetShowDesignHelper() const { return FShowDesignHelper; }
     void SetShowDesignHelper(bool Value) { FShowDesignHelper = Value; }
     bool GetEnhRowColMove() const { return FEnhRowColMove; }
@@ -537,7 +539,7 @@ public:
     bool GetSelectionRTFKeep() const { return FSelectionRTFKeep; }
     void SetSelectionRTFKeep(bool Value) { FSelectionRTFKeep = Value; }
     bool GetSelectionResizer() const { return FSelectionResizer; }
-    void SetSelectionResizer(bool Value) { FSelectionResizer = Value; }
+    void SetSelectionResizer(bool Value) { StoreAndInvalidate(FSelectionResizer, Value); }
     // Turned on, the grid selects and edits ranges as a spreadsheet does.
     bool GetSpreadSheet() const { return FSpreadSheet; }
     void SetSpreadSheet(bool Value);
@@ -1540,6 +1542,10 @@ public:
     virtual void CellGraphicSizeEx(int ACol, int ARow, TSize& Size, int Extra);
     // (0, 0) for a cell without graphic and for a Scale of 0 or less.
     virtual void MeasureCellGraphic(TCanvas* Canvas, int ACol, int ARow, TSize& Size, double Scale, int Extra);
+    // The room a cell's graphic takes on paper, in screen pixels before the
+    // page scale: bitmaps and icons at their own size beside any text,
+    // pictures fitted to CellWidth x CellHeight (the cell on the page).
+    virtual void MeasurePrintCellGraphic(int ACol, int ARow, TSize& Size, double CellWidth, double CellHeight);
     // The 11 x 11 expand glyph of a ctExpand cell; empty for other cells.
     void GetExpandButtonRect(int ACol, int ARow, TRect& Rect);
     // A graphic at a free position (offset in CellValue, size in CellIndex);
@@ -2358,6 +2364,9 @@ protected:
     // --- base grid hooks
     // With URLShowInText the first address in a cell's text becomes a link.
     void GetDisplText(int ACol, int ARow, String& Value) override;
+    // The display-text hook and link shortening without the group count,
+    // which describes a displayed row: what a row in the hidden-row store shows.
+    void GetStoredRowDisplText(int ACol, int ARealRow, String& Value);
     void LastRowChanged() override;
     // After a scroll: repaints what does not scroll, moves the cell
     // controls, and scrolls a following grid along.
@@ -3283,6 +3292,7 @@ private:
     bool FHTMLKeepLineBreak = true;
     bool FAutoFilterUpdate = true;
     bool FUseInternalHintClass = true;
+    bool FUseHTMLHints = false;
     bool FShowDesignHelper = true;
     bool FEnhRowColMove = true;
     bool FUseDisabledFont = true;

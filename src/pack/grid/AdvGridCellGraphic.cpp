@@ -430,49 +430,72 @@ bool AcrossText(TCellVAlign a) { return a == vaUnderText || a == vaAboveText; }
 
 int ScaledRound(double Value) { return static_cast<int>(std::nearbyint(Value)); }
 
-} // namespace
+// The cell a graphic is printed in, in screen pixels.
+struct TPageCell {
+    double Width, Height;
+};
 
-void TAdvStringGrid::MeasureCellGraphic(TCanvas* Canvas, int ACol, int ARow, TSize& Size, double Scale, int Extra)
+// The room a cell's graphic takes on screen or, with a page cell, on paper.
+// Paper has no stretched cells: there every kind reports the size it prints
+// at, bitmaps and icons beside their text too, and no kind fills the cell.
+void MeasureGraphic(TAdvStringGrid& Grid, TCanvas* Canvas, int ACol, int ARow, TSize& Size, double Scale, int Extra,
+                    const TPageCell* Page)
 {
     Size = TSize(0, 0);
-    const TCellGraphic* graphic = GetCellGraphic(ACol, ARow);
+    const TCellGraphic* graphic = Grid.GetCellGraphic(ACol, ARow);
     if (!graphic || Scale <= 0)
         return;
-    const bool hasText = !GetCellText(ACol, ARow).empty();
+    const bool hasText = !Grid.GetCellText(ACol, ARow).empty();
     const TCellHAlign ha = graphic->GetCellHAlign();
     const TCellVAlign va = graphic->GetCellVAlign();
-    const int dc = DisplColIndex(ACol);
-    const TPoint cell = CellSize(dc, ARow);
-    bool fullSize = true;
+    const int dc = Grid.DisplColIndex(ACol);
+    const TPoint cell = Grid.CellSize(dc, ARow);
+    bool fullSize = !Page;
     auto besideOrAlone = [&](int w, int h) {
         Size.cx = BesideText(ha) || !hasText ? w : 0;
         Size.cy = AcrossText(va) || !hasText ? h : 0;
     };
+    TControlLook* look = Grid.GetControlLook();
     switch (graphic->GetCellType()) {
     case ctBitmap:
-        if (auto* bmp = dynamic_cast<TBitmap*>(graphic->GetCellBitmap()))
-            besideOrAlone(bmp->GetWidth(), bmp->GetHeight());
+        if (auto* bmp = dynamic_cast<TBitmap*>(graphic->GetCellBitmap())) {
+            if (Page)
+                Size = TSize(bmp->GetWidth(), bmp->GetHeight());
+            else
+                besideOrAlone(bmp->GetWidth(), bmp->GetHeight());
+        }
         break;
     case ctIcon:
         if (TIcon* icon = graphic->GetCellIcon()) {
             besideOrAlone(icon->GetWidth(), 0);
+            if (Page)
+                Size.cx = icon->GetWidth();
             Size.cy = icon->GetHeight();
         }
         break;
     case ctImageList:
     case ctDataImage:
-        if (TCustomImageList* images = GetCellImageList(ACol, ARow))
+        if (TCustomImageList* images = Grid.GetCellImageList(ACol, ARow)) {
             besideOrAlone(images->GetWidth(), images->GetHeight());
+            if (Page)
+                Size.cy = images->GetHeight();
+            if (Page && graphic->GetCellType() == ctDataImage)
+                Size.cx = images->GetWidth();
+        }
+        break;
+    case ctNode:
+        if (Page)
+            Size = TSize(20, 20);
         break;
     case ctCheckBox:
     case ctDataCheckBox:
     case ctVirtCheckBox:
     case ctRowCheckBox:
     case ctTriStateCheckBox:
-        Size = TSize(FControlLook->GetCheckSize(), FControlLook->GetCheckSize());
+        Size = TSize(look->GetCheckSize(), look->GetCheckSize());
         break;
     case ctRadioButton:
-        Size = TSize(FControlLook->GetRadioSize(), FControlLook->GetRadioSize());
+        Size = TSize(look->GetRadioSize(), look->GetRadioSize());
         break;
     case ctRadio:
         if (auto* options = dynamic_cast<TStrings*>(graphic->GetCellBitmap())) {
@@ -486,13 +509,14 @@ void TAdvStringGrid::MeasureCellGraphic(TCanvas* Canvas, int ACol, int ARow, TSi
                 for (int i = 0; i < options->Count(); ++i)
                     widest = std::max(widest, Canvas->TextWidth(options->Get(i)) + 12);
                 Size.cx = widest;
-                Size.cy = std::max(16, ScaledRound((lineHeight + 3) * options->Count() / Scale));
+                Size.cy = Page ? lineHeight * options->Count()
+                               : std::max(16, ScaledRound((lineHeight + 3) * options->Count() / Scale));
             }
         }
         break;
     case ctImages:
         if (auto* indexes = dynamic_cast<TIntList*>(graphic->GetCellBitmap()))
-            if (TCustomImageList* images = GetCellImageList(ACol, ARow)) {
+            if (TCustomImageList* images = Grid.GetCellImageList(ACol, ARow)) {
                 const int n = indexes->Count();
                 if (graphic->GetCellBoolean())
                     Size = TSize(n * images->GetWidth(), images->GetHeight());
@@ -503,15 +527,25 @@ void TAdvStringGrid::MeasureCellGraphic(TCanvas* Canvas, int ACol, int ARow, TSi
     case ctPicture:
     case ctFilePicture: {
         TPoint picture(0, 0);
-        graphic->GetPictureSize(cell.x - GetTotalXOffset() - 1, cell.y - GetTotalYOffset() - Extra - 1, hasText,
-                                picture);
+        if (Page)
+            graphic->GetPictureSize(ScaledRound(Page->Width), ScaledRound(Page->Height), hasText, picture);
+        else
+            graphic->GetPictureSize(cell.x - Grid.GetTotalXOffset() - 1, cell.y - Grid.GetTotalYOffset() - Extra - 1,
+                                    hasText, picture);
         Size = TSize(picture.x, picture.y);
         break;
     }
+    case ctProgress:
+    case ctXPProgress:
+        if (Page)
+            Size = TSize(Grid.GetColWidths(dc), Grid.GetRowHeights(ARow));
+        break;
     case ctButton:
     case ctBitButton: {
         const unsigned packed = static_cast<unsigned>(graphic->GetCellIndex());
         Size = TSize(static_cast<int>(packed & 0xFFFF), static_cast<int>(packed >> 16));
+        if (Page)
+            break;
         if (hasText) {
             if (ha == haCenter)
                 Size.cx = 0;
@@ -522,8 +556,8 @@ void TAdvStringGrid::MeasureCellGraphic(TCanvas* Canvas, int ACol, int ARow, TSi
             if (AcrossText(va))
                 Size.cx = 0;
         } else if (ha == haFull) {
-            const bool fixed = ACol < GetFixedCols() || ARow < GetFixedRows();
-            Canvas->GetFont()->Assign(fixed ? GetFixedFont() : GetFont());
+            const bool fixed = ACol < Grid.GetFixedCols() || ARow < Grid.GetFixedRows();
+            Canvas->GetFont()->Assign(fixed ? Grid.GetFixedFont() : Grid.GetFont());
             Size.cx = ScaledRound((Canvas->TextWidth(graphic->GetCellText()) + 8) / Scale);
             if (!graphic->GetCellText().empty())
                 fullSize = false;
@@ -536,15 +570,24 @@ void TAdvStringGrid::MeasureCellGraphic(TCanvas* Canvas, int ACol, int ARow, TSi
     case ctInterface:
         if (auto* object = dynamic_cast<TInterfacedPersistent*>(graphic->GetCellBitmap())) {
             Size = object->GetCellSize();
-            if (Size.cx == 0 || Size.cy == 0)
+            if (Page) {
+                if (Size.cx == 0)
+                    Size.cx = cell.x;
+                if (Size.cy == 0)
+                    Size.cy = cell.y;
+            } else if (Size.cx == 0 || Size.cy == 0) {
                 Size = TSize(cell.x, cell.y);
+            }
         }
         break;
-    case ctShape:
-        Size = TSize(GetDefaultRowHeight() - 4, GetDefaultRowHeight() - 4);
+    case ctShape: {
+        const int side = Page ? Grid.GetRowHeights(ARow) - 2 * Grid.GetXYOffset().y : Grid.GetDefaultRowHeight() - 4;
+        Size = TSize(side, side);
         break;
+    }
     case ctRating:
-        Size = TSize(graphic->GetCellAngle() * 18, 16);
+        if (!Page)
+            Size = TSize(graphic->GetCellAngle() * 18, 16);
         fullSize = false;
         break;
     default:
@@ -556,6 +599,19 @@ void TAdvStringGrid::MeasureCellGraphic(TCanvas* Canvas, int ACol, int ARow, TSi
         if (ha == haFull)
             Size.cx = cell.x;
     }
+}
+
+} // namespace
+
+void TAdvStringGrid::MeasureCellGraphic(TCanvas* Canvas, int ACol, int ARow, TSize& Size, double Scale, int Extra)
+{
+    MeasureGraphic(*this, Canvas, ACol, ARow, Size, Scale, Extra, nullptr);
+}
+
+void TAdvStringGrid::MeasurePrintCellGraphic(int ACol, int ARow, TSize& Size, double CellWidth, double CellHeight)
+{
+    const TPageCell page{CellWidth, CellHeight};
+    MeasureGraphic(*this, GetCanvas(), ACol, ARow, Size, 1.0, 0, &page);
 }
 
 void TAdvStringGrid::GetExpandButtonRect(int ACol, int ARow, TRect& Rect)

@@ -424,13 +424,11 @@ void TAdvStringGrid::MeasureScrollBarRange(int ACol, int ARow)
     TCellGraphic* graphic = GraphicOf(this, ACol, ARow, ctScrollbar);
     if (!graphic || !graphic->GetCellBoolean())
         return;
-    // The text's height as automatic row sizing measures it, wrapped to the
-    // column's width when the cell wraps.
+    // The text's height as the cell paints it (marked-up, rich or plain),
+    // wrapped beside the bar when the cell wraps.
     const int dc = DisplColIndex(ACol);
-    const bool wrap = CellWordWrap(dc, ARow);
-    const int width = std::max(GetColWidths(dc) - GetTotalXOffset(), 1);
     graphic->SetCellAngle(GetRowHeights(ARow));
-    graphic->SetCellErrFrom(MeasureCellText(dc, ARow, wrap, width).cy);
+    graphic->SetCellErrFrom(GetCellTextSize(ACol, ARow, CellWordWrap(dc, ARow), true).cy);
 }
 
 void TAdvStringGrid::CellWritten(int ACol, int ARow)

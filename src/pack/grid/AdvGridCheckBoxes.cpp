@@ -185,9 +185,17 @@ bool TAdvStringGrid::GetCheckBoxState(int ACol, int ARow, TCheckBoxState& State)
 
 bool TAdvStringGrid::GetCheckBoxState(int ACol, int ARow, bool& State)
 {
+    const int hidden = NumHiddenRows();
+    // The row check boxes show the rows' selection, which hidden rows keep too.
+    if (hidden > 0 && ACol == 0 && FMouseActions->GetHotmailRowSelect()) {
+        if (ARow < 0 || ARow >= GetRowCount() + hidden)
+            return false;
+        State = GetRowSelect(ARow);
+        return true;
+    }
     // Under a narrow-down the shown cell answers for the rows left in view,
     // but the answer does not count as found.
-    if (FNarrowDownActive && NumHiddenRows() > 0 && !(ACol == 0 && FMouseActions->GetHotmailRowSelect())) {
+    if (FNarrowDownActive && hidden > 0) {
         const TCellGraphic* shown = GetCellGraphic(ACol, DisplRowIndex(ARow));
         if (shown && (shown->GetCellType() == ctCheckBox || shown->GetCellType() == ctDataCheckBox ||
                       shown->GetCellType() == ctVirtCheckBox))
@@ -196,8 +204,11 @@ bool TAdvStringGrid::GetCheckBoxState(int ACol, int ARow, bool& State)
     }
     TCheckBoxState state = cbUnchecked;
     const TCellGraphic* graphic = CheckGraphicAtRealRow(ACol, ARow);
-    // A tri-state box has no two-state answer.
-    if (!graphic || graphic->GetCellType() == ctTriStateCheckBox || !GetCheckBoxState(ACol, ARow, state))
+    // A tri-state box has no two-state answer while every row shows; with
+    // rows hidden it answers checked or not (grayed is not) from its state,
+    // since toggling it never changes its text.
+    if (!graphic || (graphic->GetCellType() == ctTriStateCheckBox && hidden == 0) ||
+        !GetCheckBoxState(ACol, ARow, state))
         return false;
     State = state == cbChecked;
     return true;

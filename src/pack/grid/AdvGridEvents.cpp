@@ -329,11 +329,16 @@ bool TAdvStringGrid::IsHoverFixedCell(int ACol, int ARow) const
 
 // --- base grid hooks -------------------------------------------------------------------
 
-void TAdvStringGrid::GetDisplText(int ACol, int ARow, String& Value)
+void TAdvStringGrid::GetStoredRowDisplText(int ACol, int ARealRow, String& Value)
 {
-    TBaseGrid::GetDisplText(ACol, ARow, Value);
+    TBaseGrid::GetDisplText(ACol, ARealRow, Value);
     if (FURLShowInText)
         Value = LinkFirstAddress(Value);
+}
+
+void TAdvStringGrid::GetDisplText(int ACol, int ARow, String& Value)
+{
+    GetStoredRowDisplText(ACol, ARow, Value);
     if (ACol == 1 && FGrouping->GetShowGroupCount() && IsNode(ARow)) {
         const int count = GetNodeSpan(ARow) - GetSubNodeCount(ARow) - 1;
         const String& format = FGrouping->GetGroupCountFormat();

@@ -15,20 +15,26 @@
 namespace {
 
 // A bitmap resource of the program drawn with its bottom-left colour see-through.
-void DrawGlyphResource(TCanvas* Canvas, const wchar_t* Name, int X, int Y)
+// A Background other than clNone fills the glyph's square first, so that
+// its transparent parts show that colour instead of what lies under them.
+void DrawGlyphResource(TCanvas* Canvas, const wchar_t* Name, int X, int Y, TColor Background = clNone)
 {
     if (!FindResourceW(HInstance(), Name, reinterpret_cast<LPCWSTR>(RT_BITMAP)))
         return;
     TOwned<TBitmap> glyph(New<TBitmap>());
     glyph->LoadFromResourceName(HInstance(), Name);
+    if (Background != clNone)
+        FillRectColor(Canvas, TRect(X, Y, X + glyph->GetWidth(), Y + glyph->GetHeight()), Background);
     glyph->SetTransparent(true);
     Canvas->Draw(X, Y, glyph.get());
 }
 
-void DrawGlyphBitmap(TCanvas* Canvas, TBitmap* Glyph, int X, int Y)
+void DrawGlyphBitmap(TCanvas* Canvas, TBitmap* Glyph, int X, int Y, TColor Background = clNone)
 {
     if (!Glyph || Glyph->GetEmpty())
         return;
+    if (Background != clNone)
+        FillRectColor(Canvas, TRect(X, Y, X + Glyph->GetWidth(), Y + Glyph->GetHeight()), Background);
     const bool wasTransparent = Glyph->GetTransparent();
     Glyph->SetTransparent(true);
     Canvas->Draw(X, Y, Glyph);
@@ -455,7 +461,8 @@ void TAdvStringGrid::DrawNodeGlyph(TCanvas* Canvas, TRect R, TCellGraphic* Graph
     const int height = R.bottom - R.top;
     switch (node->GetNodeType()) {
     case cnLeaf: {
-        DrawGlyphResource(Canvas, expanded ? L"ASGLEAFCLOSE" : L"ASGLEAFOPEN", R.left, R.top + (height - 12) / 2);
+        DrawGlyphResource(Canvas, expanded ? L"ASGLEAFCLOSE" : L"ASGLEAFOPEN", R.left, R.top + (height - 12) / 2,
+                          Background);
         return;
     }
     case cnXP:
@@ -464,7 +471,7 @@ void TAdvStringGrid::DrawNodeGlyph(TCanvas* Canvas, TRect R, TCellGraphic* Graph
     case cnGlyph:
         if (!node->GetExpandGlyph()->GetEmpty() && !node->GetContractGlyph()->GetEmpty()) {
             TBitmap* glyph = expanded ? node->GetContractGlyph() : node->GetExpandGlyph();
-            DrawGlyphBitmap(Canvas, glyph, R.left, R.top + (height - glyph->GetHeight()) / 2);
+            DrawGlyphBitmap(Canvas, glyph, R.left, R.top + (height - glyph->GetHeight()) / 2, Background);
             return;
         }
         break;
@@ -503,7 +510,6 @@ void TAdvStringGrid::DrawNodeGlyph(TCanvas* Canvas, TRect R, TCellGraphic* Graph
         Canvas->MoveTo(box.left + 4, box.top + 2);
         Canvas->LineTo(box.left + 4, box.top + 7);
     }
-    (void)Background;
 }
 
 void TAdvStringGrid::DrawCellGraphic(TCanvas* Canvas, TRect& R, TCellGraphic* Graphic, const TGraphicPlace& Place)
@@ -649,9 +655,15 @@ void TAdvStringGrid::DrawCellGraphic(TCanvas* Canvas, TRect& R, TCellGraphic* Gr
     case ctRotated:
         DrawRotatedText(Canvas, R, G, text, Graphic->GetCellAngle(), RCol, ARow);
         break;
-    case ctNode:
-        DrawNodeGlyph(Canvas, R, Graphic, ARow, brushColor);
+    case ctNode: {
+        TColor background = brushColor;
+        if (background == clNone)
+            background = GetFixedCols() > 0 ? GetFixedColor() : GetColor();
+        if (Place.Selected && FShowSelection && FSelectionColor != clNone)
+            background = FSelectionColor;
+        DrawNodeGlyph(Canvas, R, Graphic, ARow, background);
         break;
+    }
     case ctImages:
         if (TCustomImageList* images = GetCellImageList(RCol, ARow))
             if (const auto* list = dynamic_cast<TIntList*>(Graphic->GetCellBitmap())) {

@@ -4,6 +4,7 @@
 #include <richedit.h>
 #include "AdvUtil.h"
 #include "ComCtrls.h"
+#include "Forms.h"
 #include "GdiHandles.h"
 #include "GridHTML.h"
 #include "HTMLUtils.h"
@@ -181,6 +182,17 @@ void THTMLHintWindow::Dispatch(TMessage& Message)
     THintWindow::Dispatch(Message);
     if (Message.Msg == CM_TEXTCHANGED)
         Invalidate();
+}
+
+// The hint window class is the application's, not the grid's: the grid
+// that writes last decides how every control's hints are drawn.
+void TAdvStringGrid::SetUseHTMLHints(bool Value)
+{
+    FUseHTMLHints = Value;
+    if (Value)
+        HintWindowClass = [](TComponent* AOwner) -> THintWindow* { return New<THTMLHintWindow>(AOwner); };
+    else
+        HintWindowClass = [](TComponent* AOwner) -> THintWindow* { return New<THintWindow>(AOwner); };
 }
 
 // --- the balloon tooltip's requests -----------------------------------------------------------

@@ -470,7 +470,8 @@ void TGridPrintPass::MeasureCell(int realCol, int row, TPoint& size)
     const bool rotated = g_.IsRotated(realCol, row, angle);
     TSize graphicSize(0, 0);
     if (ps_.GetPrintGraphics() && !rotated) {
-        g_.MeasureCellGraphic(g_.GetCanvas(), realCol, row, graphicSize, 1.0, 0);
+        // The page has no cell size before this measure: pictures fit the cell they have on screen.
+        g_.MeasurePrintCellGraphic(realCol, row, graphicSize, g_.GetColWidths(displayCol), g_.GetRowHeights(row));
         graphicSize.cx = static_cast<int>(std::lround(graphicSize.cx * s));
         graphicSize.cy = static_cast<int>(std::lround(graphicSize.cy * s));
     }

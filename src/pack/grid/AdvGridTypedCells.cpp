@@ -135,7 +135,7 @@ String TAdvStringGrid::GetRealRowCellText(int ACol, int ARealRow)
     if (TGridItem* item = HiddenItem(FGridItems.get(), ARealRow)) {
         TStrings* items = item->GetItems();
         String text = ACol < items->Count() ? items->Get(ACol) : String();
-        GetDisplText(ACol, ARealRow, text);
+        GetStoredRowDisplText(ACol, ARealRow, text);
         return text;
     }
     return GetCellText(ACol, DisplRowIndex(ARealRow));

@@ -152,6 +152,28 @@ TEST(CellGraphics, EveryKindIsAddedReadChangedAndRemoved)
     }
 }
 
+// An auto-range bar spans the height the cell's text takes as painted:
+// marked-up breaks are lines, and text written later is measured again.
+TEST(CellGraphics, AutoRangeScrollBarsSpanTheTextAsPainted)
+{
+    TFilledGrid<> g(3, 3);
+    TOwned<TBitmap> scratch(New<TBitmap>());
+    scratch->SetSize(1, 1);
+    scratch->GetCanvas()->GetFont()->Assign(g->GetFont());
+    const int line = scratch->GetCanvas()->TextHeight(L"gh");
+    g->SetRowHeights(1, 20);
+    g->SetCells(1, 1, L"one<br>two<br>three<br>four");
+    g->AddScrollBar(1, 1, true);
+    EXPECT_EQ(g->GetScrollProp(1, 1).PageSize, 20) << "a page is the row";
+    EXPECT_GE(g->GetScrollProp(1, 1).Range, 4 * line);
+    EXPECT_LT(g->GetScrollProp(1, 1).Range, 5 * line);
+
+    g->SetMultilineCells(true);
+    g->SetCellText(1, 1, L"a\r\nb");
+    EXPECT_GE(g->GetScrollProp(1, 1).Range, 2 * line);
+    EXPECT_LT(g->GetScrollProp(1, 1).Range, 3 * line);
+}
+
 TEST(CellGraphics, RemoversTakeOnlyTheirOwnKind)
 {
     TFilledGrid<> g(3, 3);

@@ -641,6 +641,44 @@ TEST_F(CellPainter, ThreeDimensionalNodesSitInARaisedFrame)
     EXPECT_EQ(p.Pixel(found.fillLeft + 1, found.fillBottom + 1), RGB(0x80, 0x80, 0x80)) << "the bottom edge is dark";
 }
 
+// A glyph node stands on its cell's background: the transparent parts of
+// its glyph show the cell's colour, not the tree line that runs under it.
+TEST_F(CellPainter, GlyphNodesCoverTheTreeLineWithTheCellsColour)
+{
+    constexpr COLORREF CellColour = RGB(0xF0, 0xE0, 0xD0);
+    TCellNode* node = grid->GetCellNode();
+    node->SetNodeType(cnGlyph);
+    node->SetNodeIndent(12);
+    node->SetShowTree(true);
+    node->SetTreeColor(clRed);
+    // 12 x 12 and transparent but for a black corner, away from the line.
+    for (TBitmap* glyph : {node->GetExpandGlyph(), node->GetContractGlyph()}) {
+        glyph->SetSize(12, 12);
+        glyph->GetCanvas()->GetBrush()->SetColor(clFuchsia);
+        glyph->GetCanvas()->FillRect(TRect(0, 0, 12, 12));
+        glyph->GetCanvas()->GetBrush()->SetColor(clBlack);
+        glyph->GetCanvas()->FillRect(TRect(0, 0, 3, 3));
+    }
+    // The node column is fixed: a flat look fills it with the fixed colour.
+    grid->SetLook(glStandard);
+    grid->SetFixedColor(CellColour);
+    for (int r = 1; r < 9; ++r)
+        grid->SetCells(1, r, IntToStr(r));
+    grid->AddNode(1, 3);
+    const TPicture p = Paint();
+    const TRect cell = Cell(0, 1);
+    // The glyph is 12 high and centred; the line to the children starts at
+    // the middle, so the glyph's lower half lies over it.
+    const int middle = cell.top + RH / 2;
+    const TRect upperHalf(cell.left, cell.top, cell.left + 16, middle);
+    const TRect lowerHalf(cell.left, middle, cell.left + 16, middle + 5);
+    const TRect belowGlyph(cell.left, middle + 6, cell.left + 16, cell.bottom);
+    EXPECT_TRUE(p.Has(upperHalf, RGB(0, 0, 0))) << "the glyph is drawn";
+    EXPECT_TRUE(p.Has(belowGlyph, RGB(255, 0, 0))) << "the line leads on below the glyph";
+    EXPECT_FALSE(p.Has(lowerHalf, RGB(255, 0, 0))) << "the glyph's square hides it";
+    EXPECT_TRUE(p.Has(lowerHalf, CellColour));
+}
+
 // A cell button under the mouse is hot; elsewhere in its cell, or once the
 // mouse has left the grid, it is not.
 TEST_F(CellPainter, TheButtonUnderTheMouseIsHot)

@@ -47,6 +47,40 @@ TEST(CheckBoxes, AddingDataBoxesSettlesTheirText)
     EXPECT_FALSE(g->HasCheckBox(2, 1));
 }
 
+// With rows hidden, the two-state read answers for hidden and shown rows
+// alike: a row check box with its row's selection, a tri-state box with
+// whether it is checked.
+TEST(CheckBoxes, HiddenRowsAnswerTheTwoStateRead)
+{
+    TFilledGrid<> g(4, 8);
+    g->AddCheckBox(2, 3, cbChecked);
+    g->AddCheckBox(2, 4, cbGrayed);
+    g->AddCheckBox(2, 5, cbChecked);
+    bool state = true;
+    EXPECT_FALSE(g->GetCheckBoxState(2, 3, state)) << "all rows shown: a tri-state box gives no answer";
+    g->HideRows(3, 4);
+    g->HideRow(7);
+    ASSERT_EQ(g->NumHiddenRows(), 3);
+    struct TCase {
+        int realRow;
+        bool checked;
+    };
+    for (const TCase c : {TCase{3, true}, TCase{4, false}, TCase{5, true}}) {
+        state = !c.checked;
+        EXPECT_TRUE(g->GetCheckBoxState(2, c.realRow, state)) << "row " << c.realRow;
+        EXPECT_EQ(state, c.checked) << "row " << c.realRow;
+    }
+
+    g->GetMouseActions()->SetHotmailRowSelect(true);
+    g->SetRowSelect(4, true);
+    g->SetRowSelect(7, true);
+    for (int real = 1; real < 8; ++real) {
+        state = !(real == 4 || real == 7);
+        EXPECT_TRUE(g->GetCheckBoxState(0, real, state)) << "row " << real;
+        EXPECT_EQ(state, real == 4 || real == 7) << "row " << real;
+    }
+}
+
 TEST(CheckBoxes, ToggleCycles)
 {
     TFilledGrid<> g(4, 3);

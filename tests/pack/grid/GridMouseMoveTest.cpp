@@ -8,6 +8,8 @@
 #include "DataGridSupport.h"
 #include "SysUtils.h"
 #include "AdvGridPopup.h"
+#include "AdvGridHints.h"
+#include "ScopeExit.h"
 #include <gtest/gtest.h>
 
 using namespace datagrid_test;
@@ -299,6 +301,22 @@ TEST(GridMouseMove, AnOleDragOfTheSelectionIsDueAfterFourPixelsNotThree)
     g.Up(p);
 }
 
+// The selection grip is painted at the selection's corner: turning it on
+// or off repaints the grid.
+TEST(GridMouseMove, TurningTheSelectionGripOnOrOffRepaints)
+{
+    TMoveGrid g;
+    g->SetSelectionRectangle(true);
+    for (bool on : {true, false}) {
+        g.Settle();
+        g->SetSelectionResizer(on);
+        EXPECT_TRUE(g.Owed(g->GetCol(), g->GetRow())) << on;
+        g.Settle();
+        g->SetSelectionResizer(on);
+        EXPECT_FALSE(g.Owed(g->GetCol(), g->GetRow())) << "unchanged: nothing to repaint";
+    }
+}
+
 namespace {
 
 TPoint Pt(POINT p)
@@ -381,6 +399,58 @@ TEST(GridMouseMove, TheApplicationsHintTimerShowsTheCellHint)
     g.Move(g.Centre(2, 5));
     EXPECT_EQ(g->GetLastHintPos(), (TPoint{-1, -1})) << "moving to another cell cancels a stale hint";
     Application->CancelHint();
+}
+
+namespace {
+
+// How many pixels of the application's shown hint window are pure red.
+int RedPixelsOfShownHint()
+{
+    THintWindow* hint = Application->HintWindow();
+    if (!hint || !IsWindowVisible(hint->GetHandle()))
+        return -1;
+    TOwned<TBitmap> picture(New<TBitmap>());
+    picture->SetPixelFormat(pf32bit);
+    picture->SetSize(hint->GetClientWidth(), hint->GetClientHeight());
+    hint->PaintTo(picture->GetCanvas()->GetHandle(), 0, 0);
+    int red = 0;
+    for (int y = 0; y < picture->GetHeight(); ++y)
+        for (int x = 0; x < picture->GetWidth(); ++x)
+            red += (static_cast<const DWORD*>(picture->GetScanLine(y))[x] & 0xFFFFFF) == 0xFF0000;
+    return red;
+}
+
+} // namespace
+
+TEST(GridMouseMove, UseHTMLHintsDrawsEveryHintAsMarkUpOrAsPlainText)
+{
+    TMoveGrid g;
+    g->SetShowHint(true);
+    g->SetHint(L"grid");
+    g->SetHintShowCells(true);
+    g->SetHTMLHint(true);
+    // The grid would pick its own window for marked-up hints; here only the
+    // application's class decides.
+    g->SetUseInternalHintClass(false);
+    g->SetCells(2, 3, L"<font color=\"#FF0000\">RED RED RED</font>");
+    Application->SetShowHint(true);
+    const POINT p = g->ClientToScreen(g.Centre(2, 3));
+    const TScopeExit restore([&] {
+        Application->CancelHint();
+        g->SetUseHTMLHints(false);
+    });
+
+    g->SetUseHTMLHints(true);
+    Application->ActivateHint(p);
+    ASSERT_NE(dynamic_cast<THTMLHintWindow*>(Application->HintWindow()), nullptr);
+    EXPECT_GT(RedPixelsOfShownHint(), 20) << "the font tag drawn in its colour";
+
+    g->SetUseHTMLHints(false);
+    Application->ActivateHint(p);
+    ASSERT_NE(Application->HintWindow(), nullptr);
+    EXPECT_EQ(dynamic_cast<THTMLHintWindow*>(Application->HintWindow()), nullptr);
+    EXPECT_EQ(RedPixelsOfShownHint(), 0) << "plain text, its tags as written";
+    EXPECT_FALSE(g->GetUseHTMLHints());
 }
 
 TEST(GridMouseMove, AnchorsChangeTheCursorAndRaiseEnterAndExit)

@@ -537,14 +537,24 @@ TEST(Grouping, HandlersTheGroupingRunsFindTheGridBusy)
     UnregisterClassW(wc.lpszClassName, wc.hInstance);
 }
 
+namespace {
+
+// Rows 1 to 5: "n1" .. "n5" in column 1, group "A" four times then "B" in column 2.
+void FillFiveRowsInGroupsAAndB(TAdvStringGrid* Grid)
+{
+    const wchar_t* groups[] = {L"A", L"A", L"A", L"A", L"B"};
+    for (int r = 1; r <= 5; ++r) {
+        Grid->SetCells(1, r, L"n" + IntToStr(r));
+        Grid->SetCells(2, r, groups[r - 1]);
+    }
+}
+
+} // namespace
+
 TEST(GroupingDisplay, HeadersShowTheirCountAndTheLinesTheGroupingAsksFor)
 {
     TShownGrid<> g(5, 6);
-    const wchar_t* groups[] = {L"A", L"A", L"A", L"A", L"B"};
-    for (int r = 1; r <= 5; ++r) {
-        g->SetCells(1, r, L"n" + IntToStr(r));
-        g->SetCells(2, r, groups[r - 1]);
-    }
+    FillFiveRowsInGroupsAAndB(g.grid);
     TGrouping* grouping = g->GetGrouping();
     grouping->SetSummary(true);
     g->Group(2);
@@ -596,5 +606,21 @@ TEST(GroupingDisplay, HeadersShowTheirCountAndTheLinesTheGroupingAsksFor)
     for (const std::pair<int, int> plain : {std::pair{0, 1}, std::pair{0, 6}, std::pair{1, 2}}) {
         ASSERT_TRUE(painted.count(plain));
         EXPECT_TRUE(painted[plain].borders.Empty()) << plain.first << "," << plain.second;
+    }
+}
+
+// A row kept hidden by a contracted group reads as its own text, not with
+// the count of the group header displayed at its index.
+TEST(GroupingDisplay, HiddenRowsReadWithoutTheCountOfTheRowShownAtTheirIndex)
+{
+    TShownGrid<> g(5, 6);
+    FillFiveRowsInGroupsAAndB(g.grid);
+    g->Group(2);
+    g->GetGrouping()->SetShowGroupCount(true);
+    g->ContractNode(1);
+    ASSERT_EQ(g->GetCellText(1, 2), L"B (1)") << "group B is displayed at row 2";
+    for (int real = 2; real <= 5; ++real) {
+        ASSERT_TRUE(g->IsHiddenRow(real));
+        EXPECT_EQ(g->GetRealRowCellText(1, real), L"n" + IntToStr(real - 1));
     }
 }

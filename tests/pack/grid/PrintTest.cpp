@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 
 using namespace datagrid_test;
@@ -155,6 +157,52 @@ TEST(PrintLayout, RowsBreakIntoPagesWithRepeatedFixedRows)
     EXPECT_GT(Find(second, L"r0c1")->y, Find(second, CellName(1, firstRow))->y);
     EXPECT_TRUE(Find(first, CellName(1, firstRow - 1)));
     EXPECT_FALSE(Find(first, CellName(1, firstRow)));
+}
+
+// The page makes room for a cell's graphic at the size it prints: a bitmap
+// beside its text at its own size, a picture fitted into its cell. Column 1
+// holds the graphic in row 1; column 2 and row 2 hold the same texts
+// without one.
+TEST(PrintLayout, CellGraphicsWidenTheirColumnAndHeightenTheirRow)
+{
+    HDC screen = GetDC(nullptr);
+    const double s = 254.0 / GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    struct TCase {
+        const char* name;
+        std::function<void(TAdvStringGrid*)> put;
+        int width, height;   // the graphic on paper, in screen pixels
+    };
+    const TCase cases[] = {
+        {"a 40 x 60 bitmap left of its text",
+         [](TAdvStringGrid* g) { g->CreateBitmap(1, 1, false, haLeft, vaTop)->SetSize(40, 60); }, 40, 60},
+        {"a 100 x 50 picture kept in proportion in a 64 x 24 cell",
+         [](TAdvStringGrid* g) {
+             TOwned<TBitmap> bitmap(New<TBitmap>());
+             bitmap->SetSize(100, 50);
+             g->CreatePicture(1, 1, false, StretchWithAspectRatio, 0, haLeft, vaTop)->SetBitmap(bitmap.get());
+         },
+         48, 24},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TShownGrid<> g(3, 3);
+        g->GetPrintSettings()->SetPrintGraphics(true);
+        for (int col = 1; col <= 2; ++col)
+            for (int row = 0; row <= 2; ++row)
+                g->SetCells(col, row, row == 0 ? L"h" : L"wide");
+        g->SetColWidths(1, 64);
+        g->SetRowHeights(1, 24);
+        c.put(g.grid);
+        std::map<int, int> widths, heights;
+        g->OnPrintSetColumnWidth = [&](TObject*, int ACol, int& Width) { widths[ACol] = Width; };
+        g->OnPrintSetRowHeight = [&](TObject*, int ARow, int& Height) { heights[ARow] = Height; };
+        PreviewTexts(g.grid, 1);
+        const int w = static_cast<int>(std::lround(c.width * s)), h = static_cast<int>(std::lround(c.height * s));
+        EXPECT_EQ(widths[1] - widths[2], w) << "the text's width and the graphic's";
+        EXPECT_EQ(heights[1], h + h / 8) << "the graphic is taller than the text; an eighth more for the margin";
+        EXPECT_LT(heights[2], h) << "a row of text alone";
+    }
 }
 
 TEST(PrintLayout, NewPageHandlerBreaksBeforeTheRow)
