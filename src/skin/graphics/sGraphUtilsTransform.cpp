@@ -79,7 +79,12 @@ struct TContributor {
 struct TContributors {
     std::vector<int> First;
     std::vector<TContributor> Items;
+    // Each weight split for the 16-bit multiply-adds (see SplitWeight), when
+    // every weight allows it.
+    std::vector<int> Pairs;
 };
+
+bool SplitWeight(int Weight, int& Pair);
 
 // For each of Targets indexes the weighted source samples (Sources of them,
 // Step bytes apart) that make it.
@@ -125,6 +130,12 @@ TContributors MakeContributors(int Targets, int Sources, std::ptrdiff_t Step, co
                             items.begin() + static_cast<std::ptrdiff_t>(end));
     }
     result.First[static_cast<size_t>(Targets)] = static_cast<int>(result.Items.size());
+    result.Pairs.resize(result.Items.size());
+    for (size_t k = 0; k < result.Items.size(); ++k)
+        if (!SplitWeight(result.Items[k].Weight, result.Pairs[k])) {
+            result.Pairs.clear();
+            break;
+        }
     return result;
 }
 
@@ -168,7 +179,6 @@ inline Byte ClampSum(int Sum)
     return Sum < 0 ? 0 : Sum < 0xFF0001 ? static_cast<Byte>(Sum >> 16) : 255;
 }
 
-#if defined(__SSE2__)
 // Exact 32-bit products of bytes and weights on 16-bit lanes: a weight w is
 // split as a * 128 + c (c in 0..127), each byte v is paired as (v * 128, v),
 // and one multiply-add of the pair with (a, c) gives v * w. Weights whose a
@@ -182,6 +192,7 @@ bool SplitWeight(int Weight, int& Pair)
     return true;
 }
 
+#if defined(__SSE2__)
 // Four bytes as the four pairs (v * 128, v) of one pixel's channels.
 inline __m128i PixelPairs(__m128i Words)
 {
@@ -202,11 +213,8 @@ void ResampleAlongRows(const TContributors& Columns, const Byte* Source, std::pt
                        Byte* Target, std::ptrdiff_t TargetStride, int Width)
 {
 #if defined(__SSE2__)
-    std::vector<int> pairs(Columns.Items.size());
-    bool split = true;
-    for (size_t k = 0; k < pairs.size() && split; ++k)
-        split = SplitWeight(Columns.Items[k].Weight, pairs[k]);
-    if (split) {
+    const std::vector<int>& pairs = Columns.Pairs;
+    if (pairs.size() == Columns.Items.size()) {
         const __m128i zero = _mm_setzero_si128();
         for (int y = 0; y < Rows; ++y) {
             const Byte* from = Source + y * SourceStride;
@@ -251,12 +259,9 @@ void ResampleAcrossRows(const TContributors& Rows, const Byte* Source, Byte* Tar
                         int Width, int Height)
 {
     const size_t bytes = 4 * static_cast<size_t>(Width);
-    std::vector<int> sum(bytes);
 #if defined(__SSE2__)
-    std::vector<int> pairs(Rows.Items.size());
-    bool split = true;
-    for (size_t k = 0; k < pairs.size() && split; ++k)
-        split = SplitWeight(Rows.Items[k].Weight, pairs[k]);
+    const std::vector<int>& pairs = Rows.Pairs;
+    const bool split = pairs.size() == Rows.Items.size();
 #endif
     for (int i = 0; i < Height; ++i) {
         const int first = Rows.First[static_cast<size_t>(i)], last = Rows.First[static_cast<size_t>(i) + 1];
@@ -281,15 +286,14 @@ void ResampleAcrossRows(const TContributors& Rows, const Byte* Source, Byte* Tar
             }
         }
 #endif
-        std::fill(sum.begin() + static_cast<std::ptrdiff_t>(done), sum.end(), 0);
-        for (int k = first; k < last; ++k) {
-            const TContributor& c = Rows.Items[static_cast<size_t>(k)];
-            const Byte* from = Source + c.Offset;
-            for (size_t b = done; b < bytes; ++b)
-                sum[b] += c.Weight * from[b];
+        for (size_t b = done; b < bytes; ++b) {
+            int sum = 0;
+            for (int k = first; k < last; ++k) {
+                const TContributor& c = Rows.Items[static_cast<size_t>(k)];
+                sum += c.Weight * Source[c.Offset + static_cast<std::ptrdiff_t>(b)];
+            }
+            to[b] = ClampSum(sum);
         }
-        for (size_t b = done; b < bytes; ++b)
-            to[b] = ClampSum(sum[b]);
     }
 }
 
@@ -363,9 +367,10 @@ void ResamplePixels(const Cardinal* Src, int SrcWidth, int SrcHeight, std::ptrdi
     if (!Src || !Dst || SrcWidth < 1 || SrcHeight < 1 || NewWidth < 1 || NewHeight < 1)
         return;
     const int filter = FilterIndexOf(Filter);
-    std::vector<Cardinal> middle(static_cast<size_t>(NewWidth) * static_cast<size_t>(SrcHeight));
+    // Every byte of the middle rows is written by the first pass.
+    std::unique_ptr<Cardinal[]> middle(new Cardinal[static_cast<size_t>(NewWidth) * static_cast<size_t>(SrcHeight)]);
     const std::ptrdiff_t middleStride = 4 * static_cast<std::ptrdiff_t>(NewWidth);
-    Byte* middleBytes = reinterpret_cast<Byte*>(middle.data());
+    Byte* middleBytes = reinterpret_cast<Byte*>(middle.get());
     ResampleAlongRows(*Contributors(NewWidth, SrcWidth, 4, filter), reinterpret_cast<const Byte*>(Src), SrcStride,
                       SrcHeight, middleBytes, middleStride, NewWidth);
     ResampleAcrossRows(*Contributors(NewHeight, SrcHeight, middleStride, filter), middleBytes,
