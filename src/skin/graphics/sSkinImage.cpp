@@ -222,40 +222,32 @@ void StretchMaskedImpl(TBitmap* Dst, const TRect& DstRect, TBitmap* Src, const T
         image = ScalePart(src, SrcRect, w, h, 6);
     if (resampleMask)
         mask = ScalePart(src, maskRect, w, h, maskFilter);
-    // Nearest source columns and rows, worked out once rather than per pixel.
-    std::vector<int> nearestColumn(static_cast<size_t>(std::max(cols, 0)));
-    std::vector<int> nearestRow(static_cast<size_t>(std::max(rows, 0)));
-    for (int c = 0; c < cols; ++c)
-        nearestColumn[static_cast<size_t>(c)] = c * sw / w;
-    for (int r = 0; r < rows; ++r)
-        nearestRow[static_cast<size_t>(r)] = r * sh / h;
-    std::vector<Cardinal> nearestImage, nearestMask;
-    if (Kind == TStretchKind::Plain && !(resampleImage && resampleMask)) {
-        nearestImage.resize(nearestColumn.size());
-        nearestMask.resize(nearestColumn.size());
-    }
-    const auto nearestRowOf = [&](const TRect& Part, int r) {
-        return src.Row(Part.top + nearestRow[static_cast<size_t>(r)]) + Part.left;
-    };
+    const auto nearestRowOf = [&](const TRect& Part, int r) { return src.Row(Part.top + r * sh / h) + Part.left; };
+    // Nearest pixels of a plain mix are gathered into a short row first, so
+    // that one mixer serves both cases without a buffer per call.
+    constexpr int Chunk = 128;
+    Cardinal nearestImage[Chunk], nearestMask[Chunk];
     for (int r = 0; r < rows; ++r) {
         Cardinal* target = dst.Row(y + r) + x;
         const Cardinal* imageRow = resampleImage ? image.get() + static_cast<size_t>(r) * w : nearestRowOf(SrcRect, r);
         const Cardinal* maskRow = resampleMask ? mask.get() + static_cast<size_t>(r) * w : nearestRowOf(maskRect, r);
         const auto pixelAt = [&](const Cardinal* Row, bool Resampled, int c) {
-            return Resampled ? Row[c] : Row[nearestColumn[static_cast<size_t>(c)]];
+            return Resampled ? Row[c] : Row[c * sw / w];
         };
         switch (Kind) {
         case TStretchKind::Plain:
-            if (!resampleImage || !resampleMask) {
-                // Nearest pixels are gathered into a row first: one mixer for both cases.
-                for (int c = 0; c < cols; ++c) {
-                    nearestImage[static_cast<size_t>(c)] = pixelAt(imageRow, resampleImage, c);
-                    nearestMask[static_cast<size_t>(c)] = pixelAt(maskRow, resampleMask, c);
-                }
-                imageRow = nearestImage.data();
-                maskRow = nearestMask.data();
+            if (resampleImage && resampleMask) {
+                MixThroughMask(target, imageRow, maskRow, cols);
+                break;
             }
-            MixThroughMask(target, imageRow, maskRow, cols);
+            for (int start = 0; start < cols; start += Chunk) {
+                const int count = std::min(Chunk, cols - start);
+                for (int c = 0; c < count; ++c) {
+                    nearestImage[c] = pixelAt(imageRow, resampleImage, start + c);
+                    nearestMask[c] = pixelAt(maskRow, resampleMask, start + c);
+                }
+                MixThroughMask(target + start, nearestImage, nearestMask, count);
+            }
             break;
         case TStretchKind::Alpha:
             for (int c = 0; c < cols; ++c) {
