@@ -271,8 +271,30 @@ void ResampleAcrossRows(const TContributors& Rows, const Byte* Source, Byte* Tar
         if (split) {
             const __m128i zero = _mm_setzero_si128();
             for (; done + 16 <= bytes; done += 16) {
-                __m128i sums[4] = {zero, zero, zero, zero};
-                for (int k = first; k < last; ++k) {
+                // Two rows at a time share the multiply-adds: their bytes
+                // interleaved meet the two weights' high parts and low parts
+                // (w = high * 128 + low), summed apart and joined at the end.
+                __m128i sums[4] = {zero, zero, zero, zero}, highs[4] = {zero, zero, zero, zero};
+                int k = first;
+                for (; k + 1 < last; k += 2) {
+                    const TContributor& a = Rows.Items[static_cast<size_t>(k)];
+                    const TContributor& b = Rows.Items[static_cast<size_t>(k) + 1];
+                    const int pa = pairs[static_cast<size_t>(k)], pb = pairs[static_cast<size_t>(k) + 1];
+                    const __m128i high = _mm_set1_epi32(static_cast<int>((static_cast<unsigned>(pa) & 0xFFFFu) |
+                                                                         (static_cast<unsigned>(pb) << 16)));
+                    const __m128i low = _mm_set1_epi32(static_cast<int>((static_cast<unsigned>(pa) >> 16) |
+                                                                        (static_cast<unsigned>(pb) & 0xFFFF0000u)));
+                    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Source + a.Offset + done));
+                    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Source + b.Offset + done));
+                    const __m128i first8 = _mm_unpacklo_epi8(va, vb), last8 = _mm_unpackhi_epi8(va, vb);
+                    const __m128i words[4] = {_mm_unpacklo_epi8(first8, zero), _mm_unpackhi_epi8(first8, zero),
+                                              _mm_unpacklo_epi8(last8, zero), _mm_unpackhi_epi8(last8, zero)};
+                    for (int q = 0; q < 4; ++q) {
+                        highs[q] = _mm_add_epi32(highs[q], _mm_madd_epi16(words[q], high));
+                        sums[q] = _mm_add_epi32(sums[q], _mm_madd_epi16(words[q], low));
+                    }
+                }
+                if (k < last) {
                     const __m128i pair = _mm_set1_epi32(pairs[static_cast<size_t>(k)]);
                     const __m128i v = _mm_loadu_si128(
                         reinterpret_cast<const __m128i*>(Source + Rows.Items[static_cast<size_t>(k)].Offset + done));
@@ -282,6 +304,8 @@ void ResampleAcrossRows(const TContributors& Rows, const Byte* Source, Byte* Tar
                     sums[2] = _mm_add_epi32(sums[2], _mm_madd_epi16(PixelPairs(high), pair));
                     sums[3] = _mm_add_epi32(sums[3], _mm_madd_epi16(PixelPairs(_mm_unpackhi_epi64(high, high)), pair));
                 }
+                for (int q = 0; q < 4; ++q)
+                    sums[q] = _mm_add_epi32(sums[q], _mm_slli_epi32(highs[q], 7));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), PackSums(sums[0], sums[1], sums[2], sums[3]));
             }
         }
