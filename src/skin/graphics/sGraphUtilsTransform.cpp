@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -126,8 +129,8 @@ TContributors MakeContributors(int Targets, int Sources, std::ptrdiff_t Step, co
     for (int i = 0; i < Targets; ++i) {
         result.First[static_cast<size_t>(i)] = static_cast<int>(result.Items.size());
         const size_t end = i == 0 ? items.size() : begins[static_cast<size_t>(i) - 1];
-        result.Items.insert(result.Items.end(), items.begin() + static_cast<std::ptrdiff_t>(begins[static_cast<size_t>(i)]),
-                            items.begin() + static_cast<std::ptrdiff_t>(end));
+        const auto begin = items.begin() + static_cast<std::ptrdiff_t>(begins[static_cast<size_t>(i)]);
+        result.Items.insert(result.Items.end(), begin, items.begin() + static_cast<std::ptrdiff_t>(end));
     }
     result.First[static_cast<size_t>(Targets)] = static_cast<int>(result.Items.size());
     result.Pairs.resize(result.Items.size());
@@ -221,7 +224,8 @@ void ResampleAlongRows(const TContributors& Columns, const Byte* Source, std::pt
             Byte* to = Target + y * TargetStride;
             for (int i = 0; i < Width; ++i) {
                 __m128i sum = zero;
-                for (int k = Columns.First[static_cast<size_t>(i)]; k < Columns.First[static_cast<size_t>(i) + 1]; ++k) {
+                const int last = Columns.First[static_cast<size_t>(i) + 1];
+                for (int k = Columns.First[static_cast<size_t>(i)]; k < last; ++k) {
                     int pixel;
                     std::memcpy(&pixel, from + Columns.Items[static_cast<size_t>(k)].Offset, 4);
                     const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(pixel), zero);
@@ -251,6 +255,67 @@ void ResampleAlongRows(const TContributors& Columns, const Byte* Source, std::pt
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TAVELIN_RESAMPLE_AVX2 1
+// The same sums as the SSE2 loop of ResampleAcrossRows over thirty-two
+// bytes at a time, on processors that have AVX2. Every step works within
+// each 128-bit half, so the halves come out in their own order. Returns how
+// many bytes of the row it did.
+__attribute__((target("avx2"))) size_t SumRowsAvx2(const TContributors& Rows, int First, int Last,
+                                                    const Byte* Source, Byte* To, size_t Bytes)
+{
+    const std::vector<int>& pairs = Rows.Pairs;
+    const __m256i zero = _mm256_setzero_si256();
+    size_t done = 0;
+    for (; done + 32 <= Bytes; done += 32) {
+        __m256i sums[4] = {zero, zero, zero, zero}, highs[4] = {zero, zero, zero, zero};
+        int k = First;
+        for (; k + 1 < Last; k += 2) {
+            const TContributor& a = Rows.Items[static_cast<size_t>(k)];
+            const TContributor& b = Rows.Items[static_cast<size_t>(k) + 1];
+            const unsigned pa = static_cast<unsigned>(pairs[static_cast<size_t>(k)]);
+            const unsigned pb = static_cast<unsigned>(pairs[static_cast<size_t>(k) + 1]);
+            const __m256i high = _mm256_set1_epi32(static_cast<int>((pa & 0xFFFFu) | (pb << 16)));
+            const __m256i low = _mm256_set1_epi32(static_cast<int>((pa >> 16) | (pb & 0xFFFF0000u)));
+            const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Source + a.Offset + done));
+            const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Source + b.Offset + done));
+            const __m256i first8 = _mm256_unpacklo_epi8(va, vb), last8 = _mm256_unpackhi_epi8(va, vb);
+            const __m256i words[4] = {_mm256_unpacklo_epi8(first8, zero), _mm256_unpackhi_epi8(first8, zero),
+                                      _mm256_unpacklo_epi8(last8, zero), _mm256_unpackhi_epi8(last8, zero)};
+            for (int q = 0; q < 4; ++q) {
+                highs[q] = _mm256_add_epi32(highs[q], _mm256_madd_epi16(words[q], high));
+                sums[q] = _mm256_add_epi32(sums[q], _mm256_madd_epi16(words[q], low));
+            }
+        }
+        if (k < Last) {
+            const __m256i pair = _mm256_set1_epi32(pairs[static_cast<size_t>(k)]);
+            const __m256i v = _mm256_loadu_si256(
+                reinterpret_cast<const __m256i*>(Source + Rows.Items[static_cast<size_t>(k)].Offset + done));
+            const __m256i halves[2] = {_mm256_unpacklo_epi8(v, zero), _mm256_unpackhi_epi8(v, zero)};
+            for (int h = 0; h < 2; ++h) {
+                const __m256i words[2] = {halves[h], _mm256_unpackhi_epi64(halves[h], halves[h])};
+                for (int q = 0; q < 2; ++q) {
+                    const __m256i pixelPairs = _mm256_unpacklo_epi16(_mm256_slli_epi16(words[q], 7), words[q]);
+                    sums[2 * h + q] = _mm256_add_epi32(sums[2 * h + q], _mm256_madd_epi16(pixelPairs, pair));
+                }
+            }
+        }
+        for (int q = 0; q < 4; ++q)
+            sums[q] = _mm256_srai_epi32(_mm256_add_epi32(sums[q], _mm256_slli_epi32(highs[q], 7)), 16);
+        const __m256i packed =
+            _mm256_packus_epi16(_mm256_packs_epi32(sums[0], sums[1]), _mm256_packs_epi32(sums[2], sums[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(To + done), packed);
+    }
+    return done;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // Height target rows, each a weighted sum of whole source rows (the
 // contributors' offsets are row offsets), Width pixels long: row by row, so
 // that the inner loop runs along memory, and with SSE2 sixteen bytes at a
@@ -267,6 +332,10 @@ void ResampleAcrossRows(const TContributors& Rows, const Byte* Source, Byte* Tar
         const int first = Rows.First[static_cast<size_t>(i)], last = Rows.First[static_cast<size_t>(i) + 1];
         Byte* to = Target + i * TargetStride;
         size_t done = 0;
+#if defined(TAVELIN_RESAMPLE_AVX2)
+        if (split && HasAvx2())
+            done = SumRowsAvx2(Rows, first, last, Source, to, bytes);
+#endif
 #if defined(__SSE2__)
         if (split) {
             const __m128i zero = _mm_setzero_si128();

@@ -132,7 +132,8 @@ void MixThroughMask(Cardinal* Target, const Cardinal* Source, const Cardinal* Ma
 {
     int c = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256), opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     for (; c + 4 <= Count; c += 4) {
         const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Target + c));
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Source + c));
