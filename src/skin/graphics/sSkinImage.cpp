@@ -4,7 +4,7 @@
 #include "sGraphUtilsRows.h"
 #include "sVclUtils.h"
 #include <algorithm>
-#include <memory>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -107,20 +107,26 @@ void CopyMaskedFadedImpl(const TRect& DstRect, const TRect& SrcRect, TBitmap* Ds
 // (temporary bitmaps cost far more than the pixels). Parts one pixel wide or
 // high are widened to two first, which the resampler needs; others are read
 // where they lie.
-std::unique_ptr<Cardinal[]> ScalePart(const TPixelRows& Src, const TRect& SrcRect, int Width, int Height, int Filter)
+// Out is reused from call to call: a fresh block as large as a window
+// costs a page fault per page on its first writing.
+const Cardinal* ScalePart(const TPixelRows& Src, const TRect& SrcRect, int Width, int Height, int Filter,
+                          std::vector<Cardinal>& Out)
 {
     const int sw = SrcRect.right - SrcRect.left, sh = SrcRect.bottom - SrcRect.top;
     const int pw = std::max(sw, 2), ph = std::max(sh, 2);
-    std::unique_ptr<Cardinal[]> out(new Cardinal[static_cast<size_t>(Width) * static_cast<size_t>(Height)]);
+    const size_t size = static_cast<size_t>(Width) * static_cast<size_t>(Height);
+    if (Out.size() < size)
+        Out.resize(size);
+    Cardinal* out = Out.data();
     if (pw == sw && ph == sh) {
-        ResamplePixels(Src.Row(SrcRect.top) + SrcRect.left, pw, ph, Src.Stride, out.get(), Width, Height, Filter);
+        ResamplePixels(Src.Row(SrcRect.top) + SrcRect.left, pw, ph, Src.Stride, out, Width, Height, Filter);
         return out;
     }
     std::vector<Cardinal> part(static_cast<size_t>(pw) * ph);
     for (int y = 0; y < ph; ++y)
         for (int x = 0; x < pw; ++x)
             part[static_cast<size_t>(y) * pw + x] = Src.Row(SrcRect.top + y * sh / ph)[SrcRect.left + x * sw / pw];
-    ResamplePixels(part.data(), pw, ph, 4 * static_cast<std::ptrdiff_t>(pw), out.get(), Width, Height, Filter);
+    ResamplePixels(part.data(), pw, ph, 4 * static_cast<std::ptrdiff_t>(pw), out, Width, Height, Filter);
     return out;
 }
 
@@ -218,11 +224,9 @@ void StretchMaskedImpl(TBitmap* Dst, const TRect& DstRect, TBitmap* Src, const T
     }
     resampleImage = resampleImage && w > 1 && h > 1;
     resampleMask = resampleMask && w > 1 && h > 1;
-    std::unique_ptr<Cardinal[]> image, mask;
-    if (resampleImage)
-        image = ScalePart(src, SrcRect, w, h, 6);
-    if (resampleMask)
-        mask = ScalePart(src, maskRect, w, h, maskFilter);
+    thread_local std::vector<Cardinal> imageBuffer, maskBuffer;
+    const Cardinal* image = resampleImage ? ScalePart(src, SrcRect, w, h, 6, imageBuffer) : nullptr;
+    const Cardinal* mask = resampleMask ? ScalePart(src, maskRect, w, h, maskFilter, maskBuffer) : nullptr;
     const auto nearestRowOf = [&](const TRect& Part, int r) { return src.Row(Part.top + r * sh / h) + Part.left; };
     // Nearest pixels of a plain mix are gathered into a short row first, so
     // that one mixer serves both cases without a buffer per call.
@@ -230,8 +234,8 @@ void StretchMaskedImpl(TBitmap* Dst, const TRect& DstRect, TBitmap* Src, const T
     Cardinal nearestImage[Chunk], nearestMask[Chunk];
     for (int r = 0; r < rows; ++r) {
         Cardinal* target = dst.Row(y + r) + x;
-        const Cardinal* imageRow = resampleImage ? image.get() + static_cast<size_t>(r) * w : nearestRowOf(SrcRect, r);
-        const Cardinal* maskRow = resampleMask ? mask.get() + static_cast<size_t>(r) * w : nearestRowOf(maskRect, r);
+        const Cardinal* imageRow = resampleImage ? image + static_cast<size_t>(r) * w : nearestRowOf(SrcRect, r);
+        const Cardinal* maskRow = resampleMask ? mask + static_cast<size_t>(r) * w : nearestRowOf(maskRect, r);
         const auto pixelAt = [&](const Cardinal* Row, bool Resampled, int c) {
             return Resampled ? Row[c] : Row[c * sw / w];
         };
