@@ -460,12 +460,29 @@ void ResamplePixels(const Cardinal* Src, int SrcWidth, int SrcHeight, std::ptrdi
     if (!Src || !Dst || SrcWidth < 1 || SrcHeight < 1 || NewWidth < 1 || NewHeight < 1)
         return;
     const int filter = FilterIndexOf(Filter);
-    // Every byte of the middle rows is written by the first pass.
-    std::unique_ptr<Cardinal[]> middle(new Cardinal[static_cast<size_t>(NewWidth) * static_cast<size_t>(SrcHeight)]);
+    // The pass along the rows runs on the source turned on its side: each
+    // of its columns becomes a row, and the weighted sums of whole rows are
+    // the fast kind. Turned back, the middle rows are exactly those of a pass
+    // along the rows; every byte of them is written.
+    const size_t srcPixels = static_cast<size_t>(SrcWidth) * static_cast<size_t>(SrcHeight);
+    const size_t middlePixels = static_cast<size_t>(NewWidth) * static_cast<size_t>(SrcHeight);
+    std::unique_ptr<Cardinal[]> turned(new Cardinal[srcPixels + middlePixels]), middle(new Cardinal[middlePixels]);
+    Cardinal* turnedSource = turned.get();
+    Cardinal* turnedMiddle = turned.get() + srcPixels;
+    for (int y = 0; y < SrcHeight; ++y) {
+        const Cardinal* row = reinterpret_cast<const Cardinal*>(reinterpret_cast<const Byte*>(Src) + y * SrcStride);
+        for (int x = 0; x < SrcWidth; ++x)
+            turnedSource[static_cast<size_t>(x) * SrcHeight + y] = row[x];
+    }
+    const std::ptrdiff_t turnedStride = 4 * static_cast<std::ptrdiff_t>(SrcHeight);
+    ResampleAcrossRows(*Contributors(NewWidth, SrcWidth, turnedStride, filter),
+                       reinterpret_cast<const Byte*>(turnedSource), reinterpret_cast<Byte*>(turnedMiddle), turnedStride,
+                       SrcHeight, NewWidth);
+    for (int x = 0; x < NewWidth; ++x)
+        for (int y = 0; y < SrcHeight; ++y)
+            middle[static_cast<size_t>(y) * NewWidth + x] = turnedMiddle[static_cast<size_t>(x) * SrcHeight + y];
     const std::ptrdiff_t middleStride = 4 * static_cast<std::ptrdiff_t>(NewWidth);
     Byte* middleBytes = reinterpret_cast<Byte*>(middle.get());
-    ResampleAlongRows(*Contributors(NewWidth, SrcWidth, 4, filter), reinterpret_cast<const Byte*>(Src), SrcStride,
-                      SrcHeight, middleBytes, middleStride, NewWidth);
     ResampleAcrossRows(*Contributors(NewHeight, SrcHeight, middleStride, filter), middleBytes,
                        reinterpret_cast<Byte*>(Dst), middleStride, NewWidth, NewHeight);
 }
