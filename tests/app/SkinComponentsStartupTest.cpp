@@ -55,15 +55,17 @@ TEST(ProgramStartup, MakesTheDesktopItemStartsOleAndWrapsTheSmallSystemImages)
     EXPECT_EQ(again, S_FALSE);
     if (SUCCEEDED(again))
         OleUninitialize();
-    ASSERT_NE(SystemImageList, nullptr);
+    TsAlphaImageList* systemImages = SystemImageList();
+    ASSERT_NE(systemImages, nullptr);
+    EXPECT_EQ(SystemImageList(), systemImages);
     SHFILEINFOW info{};
     auto small = reinterpret_cast<HIMAGELIST>(
         SHGetFileInfoW(L"C:\\", 0, &info, sizeof(info), SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
-    EXPECT_EQ(SystemImageList->GetHandle(), small);
+    EXPECT_EQ(systemImages->GetHandle(), small);
     EXPECT_EQ(ImageList_GetBkColor(small), CLR_NONE);
-    EXPECT_TRUE(SystemImageList->GetShareImages());
-    EXPECT_FALSE(SystemImageList->AllowScale);
-    EXPECT_GT(SystemImageList->NativeCount(), 0);
+    EXPECT_TRUE(systemImages->GetShareImages());
+    EXPECT_FALSE(systemImages->AllowScale);
+    EXPECT_GT(systemImages->NativeCount(), 0);
 }
 
 TEST(ProgramStartup, MakesThePopupShadowPicture)

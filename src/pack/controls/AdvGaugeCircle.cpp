@@ -14,9 +14,6 @@ TAdvGaugeCircle::TAdvGaugeCircle(TComponent* AOwner) : TCustomControl(AOwner)
     FBackground->OnChange = [this](TObject*) { Invalidate(); };
     FPictureUp.reset(New<TAdvGDIPPicture>());
     FPictureDown.reset(New<TAdvGDIPPicture>());
-    // A missing resource leaves the picture empty: neither drawn nor clickable.
-    FPictureUp->LoadFromResourceName(HInstance(), L"PACKGUP");
-    FPictureDown->LoadFromResourceName(HInstance(), L"PACKGDOWN");
     FPictureUp->OnChange = [this](TObject*) { Invalidate(); };
     FPictureDown->OnChange = [this](TObject*) { Invalidate(); };
     SetBounds(GetLeft(), GetTop(), 100, 100);
@@ -27,6 +24,25 @@ TAdvGaugeCircle::TAdvGaugeCircle(TComponent* AOwner) : TCustomControl(AOwner)
 }
 
 TAdvGaugeCircle::~TAdvGaugeCircle() = default;
+
+TAdvGDIPPicture* TAdvGaugeCircle::StepPicture(TAdvGDIPPicture* Picture) const
+{
+    if (!FStepPicturesLoaded) {
+        FStepPicturesLoaded = true;
+        // A missing resource leaves the picture empty: neither drawn nor
+        // clickable. The load happens while painting, which it must not
+        // ask for again.
+        const std::pair<TAdvGDIPPicture*, const wchar_t*> defaults[] = {{FPictureUp.get(), L"PACKGUP"},
+                                                                        {FPictureDown.get(), L"PACKGDOWN"}};
+        for (auto [picture, name] : defaults) {
+            auto onChange = std::move(picture->OnChange);
+            picture->OnChange = nullptr;
+            picture->LoadFromResourceName(HInstance(), name);
+            picture->OnChange = std::move(onChange);
+        }
+    }
+    return Picture;
+}
 
 void TAdvGaugeCircle::SetMaximum(double Value)
 {
@@ -61,14 +77,14 @@ void TAdvGaugeCircle::SetShowUpDown(bool Value) { Store(FShowUpDown, Value); }
 
 void TAdvGaugeCircle::SetPictureUp(TAdvGDIPPicture* Value)
 {
-    if (Value != FPictureUp.get())
+    if (Value != GetPictureUp())
         FPictureUp->Assign(Value);
     Invalidate();
 }
 
 void TAdvGaugeCircle::SetPictureDown(TAdvGDIPPicture* Value)
 {
-    if (Value != FPictureDown.get())
+    if (Value != GetPictureDown())
         FPictureDown->Assign(Value);
     Invalidate();
 }
@@ -178,7 +194,7 @@ void TAdvGaugeCircle::Paint()
     FRectDown = TGPRectF{0, valueBottom, 0, 0};
     if (FShowUpDown) {
         const double space = valueTop - top;
-        if (Drawable(FPictureUp.get())) {
+        if (Drawable(GetPictureUp())) {
             double pw = FPictureUp->GetWidth(), ph = FPictureUp->GetHeight();
             ScaleStep(pw, ph, space, side);
             if (pw > 0 && ph > 0) {
@@ -187,7 +203,7 @@ void TAdvGaugeCircle::Paint()
                 FPictureUp->GDIPDraw(&graphics, FRectUp);
             }
         }
-        if (Drawable(FPictureDown.get())) {
+        if (Drawable(GetPictureDown())) {
             double pw = FPictureDown->GetWidth(), ph = FPictureDown->GetHeight();
             ScaleStep(pw, ph, space, side);
             if (pw > 0 && ph > 0) {
@@ -219,11 +235,11 @@ bool TAdvGaugeCircle::Hits(const TGPRectF& Area, int X, int Y) const
 
 void TAdvGaugeCircle::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
-    if (Drawable(FPictureDown.get()) && Hits(FRectDown, X, Y)) {
+    if (Drawable(GetPictureDown()) && Hits(FRectDown, X, Y)) {
         SetPosition(std::max(FMinimum, FPosition - FIncrement));
         FireEvent(OnClickDown, this);
     }
-    if (Drawable(FPictureUp.get()) && Hits(FRectUp, X, Y)) {
+    if (Drawable(GetPictureUp()) && Hits(FRectUp, X, Y)) {
         SetPosition(std::min(FMaximum, FPosition + FIncrement));
         FireEvent(OnClickUp, this);
     }

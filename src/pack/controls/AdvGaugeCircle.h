@@ -59,9 +59,9 @@ public:
     void SetText(const String& Value);
 
     // The step pictures; setting one copies the given picture.
-    TAdvGDIPPicture* GetPictureUp() const { return FPictureUp.get(); }
+    TAdvGDIPPicture* GetPictureUp() const { return StepPicture(FPictureUp.get()); }
     void SetPictureUp(TAdvGDIPPicture* Value);
-    TAdvGDIPPicture* GetPictureDown() const { return FPictureDown.get(); }
+    TAdvGDIPPicture* GetPictureDown() const { return StepPicture(FPictureDown.get()); }
     void SetPictureDown(TAdvGDIPPicture* Value);
     bool GetShowUpDown() const { return FShowUpDown; }
     void SetShowUpDown(bool Value);
@@ -112,6 +112,10 @@ private:
     TColor FCircleBackgroundColor = clSilver;
     TOwned<TAdvGDIPPicture> FPictureDown;
     TOwned<TAdvGDIPPicture> FPictureUp;
+    // The built-in step pictures are decoded on first use: a gauge is often
+    // hidden at start, and the first decode loads the platform's codecs.
+    mutable bool FStepPicturesLoaded = false;
+    TAdvGDIPPicture* StepPicture(TAdvGDIPPicture* Picture) const;
     double FIncrement = 5;
     bool FShowUpDown = false;
     String FText = L"Text";

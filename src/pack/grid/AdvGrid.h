@@ -303,7 +303,8 @@ public:
     TDropCheckList* GetDropCheckList() const { return FDropCheckList; }
     TStringList* GetFilterList() const { return FFilterList.get(); }
     TPopupMenu* GetFilterPopup() const { return FFltrPopup; }
-    TImageList* GetFilterImages() const { return FFltrList; }
+    // The filter type icons, loaded on first use: most grids never show them.
+    TImageList* GetFilterImages() const;
     TFooterPanel* GetFooterPanel() const { return FFooterPanel; }
     // The canvas the floating footer paints with, for an application's own footer drawing.
     TCanvas* GetFooterCanvas() const { return FFooterPanel ? FFooterPanel->GetCanvas() : nullptr; }
@@ -2931,6 +2932,7 @@ private:
     TOwned<TStringList> FFilterList;
     TOwned<TFilterEdit> FFilterEdit;
     TImageList* FFltrList = nullptr;
+    mutable bool FFltrIconsLoaded = false;
     TPopupMenu* FFltrPopup = nullptr;
     TOwned<THoverButtons> FHoverButtons;
     // Run time only; children owned by the grid.

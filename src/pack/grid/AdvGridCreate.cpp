@@ -247,14 +247,6 @@ void TAdvStringGrid::SetDefaults()
 void TAdvStringGrid::CreateFilterMenu()
 {
     FFltrList = New<TImageList>(this);
-    for (const wchar_t* name : FilterIconNames) {
-        // A program built without the filter icons still gets its menu.
-        if (HICON icon = static_cast<HICON>(LoadImageW(HInstance(), name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE))) {
-            TOwned<TIcon> picture(New<TIcon>());
-            picture->SetHandle(icon);
-            FFltrList->AddIcon(picture.get());
-        }
-    }
     FFltrPopup = New<TPopupMenu>(this);
     TStringList* names = FFilterEdit->GetTypeNames();
     for (int i = 0; i < std::min(9, names->Count()); ++i) {
@@ -265,6 +257,22 @@ void TAdvStringGrid::CreateFilterMenu()
         item->OnClick = [this](TObject* Sender) { FilterTypeMenuClick(Sender); };
         FFltrPopup->GetItems()->Add(item);
     }
+}
+
+TImageList* TAdvStringGrid::GetFilterImages() const
+{
+    if (!FFltrIconsLoaded && FFltrList) {
+        FFltrIconsLoaded = true;
+        for (const wchar_t* name : FilterIconNames) {
+            // A program built without the filter icons still gets its menu.
+            if (HICON icon = static_cast<HICON>(LoadImageW(HInstance(), name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE))) {
+                TOwned<TIcon> picture(New<TIcon>());
+                picture->SetHandle(icon);
+                FFltrList->AddIcon(picture.get());
+            }
+        }
+    }
+    return FFltrList;
 }
 
 void TAdvStringGrid::CreateRunTimeControls()

@@ -617,8 +617,9 @@ void TAdvStringGrid::DrawCellText(TCanvas* Canvas, TCellPaint& P)
     const bool filterEdit = DoHasFilterEdit(RCol, ARow);
     if (filterEdit) {
         const int type = FFilter->HasFilterType(RCol);
-        if (FFltrList && type >= 0 && type < FFltrList->Count())
-            FFltrList->Draw(Canvas, T.left, T.top, type, true);
+        TImageList* icons = GetFilterImages();
+        if (icons && type >= 0 && type < icons->Count())
+            icons->Draw(Canvas, T.left, T.top, type, true);
         T.left += 18;
         offset += 18;
         TStringList* names = FFilterEdit->GetTypeNames();

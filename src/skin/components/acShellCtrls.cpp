@@ -8,7 +8,6 @@
 #include <cstring>
 
 TacShellFolder* RootShellFolder = nullptr;
-TsAlphaImageList* SystemImageList = nullptr;
 std::vector<TacShellChangeThread*> ShellChangeThreads;
 std::mutex ShellThreadLock;
 
@@ -19,6 +18,8 @@ constexpr int RootSpecialFolder = CSIDL_DESKTOP;
 constexpr IID ShellDetailsIID = {0x000214EC, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 int initCount = 0;
 bool oleStarted = false;
+TsAlphaImageList* systemImages = nullptr;
+bool systemImagesAsked = false;
 
 IMalloc* ShellMalloc()
 {
@@ -549,21 +550,27 @@ void acShellCtrls_Initialize()
         RootShellFolder = New<TacShellFolder>(nullptr, desktop.Get(), folder.Get());
     }
     oleStarted = SUCCEEDED(OleInitialize(nullptr));
+}
+
+TsAlphaImageList* SystemImageList()
+{
     auto getFileInfo = KernelBindings().SHGetFileInfoW;
-    if (!getFileInfo || SystemImageList)
-        return;
+    if (systemImagesAsked || !initCount || !getFileInfo)
+        return systemImages;
+    systemImagesAsked = true;
     SHFILEINFOW info{};
     auto list = reinterpret_cast<HIMAGELIST>(
         getFileInfo(L"C:\\", 0, &info, sizeof(info), SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
     if (!list)
-        return;
-    SystemImageList = New<TsAlphaImageList>(nullptr);
-    SystemImageList->AllowScale = false;
-    SystemImageList->SetShareImages(true);
-    SystemImageList->AcBeginUpdate();
-    SystemImageList->SetHandle(list);
-    SystemImageList->AcEndUpdate(false);
+        return nullptr;
+    systemImages = New<TsAlphaImageList>(nullptr);
+    systemImages->AllowScale = false;
+    systemImages->SetShareImages(true);
+    systemImages->AcBeginUpdate();
+    systemImages->SetHandle(list);
+    systemImages->AcEndUpdate(false);
     ImageList_SetBkColor(list, CLR_NONE);
+    return systemImages;
 }
 
 void acShellCtrls_Finalize()
@@ -578,6 +585,7 @@ void acShellCtrls_Finalize()
     if (oleStarted)
         OleUninitialize();
     oleStarted = false;
-    FreeAndNil(SystemImageList);
+    FreeAndNil(systemImages);
+    systemImagesAsked = false;
     ShellChangeThreads.clear();
 }

@@ -160,8 +160,10 @@ private:
 // ---------------------------------------------------------------------------
 // The desktop's item, made at start-up.
 extern TacShellFolder* RootShellFolder;
-// The small system image list, wrapped at start-up (null when the shell gives none).
-extern TsAlphaImageList* SystemImageList;
+// The small system image list (null when the shell gives none), wrapped on
+// first use: the shell builds its icon cache for the first caller, which
+// costs a start more than any other step of the unit.
+TsAlphaImageList* SystemImageList();
 // Slots may be null; touched by the main thread only.
 extern std::vector<TacShellChangeThread*> ShellChangeThreads;
 // Guards the watch options between the main thread and the workers.

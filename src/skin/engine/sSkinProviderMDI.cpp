@@ -321,8 +321,8 @@ void PaintMDIChildIcon(TsSkinProvider* P, int X, int Y, int Size)
     HICON icon = reinterpret_cast<HICON>(SendMessageW(wnd, WM_GETICON, ICON_SMALL, 0));
     if (!icon)
         icon = reinterpret_cast<HICON>(SendMessageW(wnd, WM_GETICON, ICON_BIG, 0));
-    if (!icon && AppSmallIcon && !AppSmallIcon->GetEmpty())
-        icon = AppSmallIcon->GetHandle();
+    if (TIcon* own = AppSmallIcon(); !icon && own && !own->GetEmpty())
+        icon = own->GetHandle();
     if (!icon)
         icon = LoadIconW(nullptr, IDI_APPLICATION);
     DrawIconEx(cache->GetCanvas()->GetHandle(), X, Y, icon, Size, Size, 0, nullptr, DI_NORMAL);

@@ -51,7 +51,7 @@ HICON CaptionIconOf(HWND Wnd, int Height)
         icon = reinterpret_cast<HICON>(SendMessageW(Wnd, WM_GETICON, ICON_SMALL, 0));
     if (!icon)
         icon = reinterpret_cast<HICON>(SendMessageW(Wnd, WM_GETICON, ICON_BIG, 0));
-    TIcon* own = Height > 16 ? AppLargeIcon : AppSmallIcon;
+    TIcon* own = Height > 16 ? AppLargeIcon() : AppSmallIcon();
     if (!icon && own && !own->GetEmpty())
         icon = own->GetHandle();
     if (!icon)

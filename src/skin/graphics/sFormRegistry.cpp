@@ -8,8 +8,6 @@
 #include "sWindowHelpers.h"
 
 std::vector<TComponent*> SkinnedForms;
-TIcon* AppSmallIcon = nullptr;
-TIcon* AppLargeIcon = nullptr;
 
 namespace {
 
@@ -34,12 +32,28 @@ String ExecutableName()
     return String(path, length);
 }
 
-void FreeIcon(TIcon*& Icon)
+struct TAppIcon {
+    TIcon* Icon = nullptr;
+    bool Asked = false;
+};
+TAppIcon smallIcon, largeIcon;
+
+TIcon* AppIcon(TAppIcon& Icon, UINT Size)
+{
+    if (!Icon.Asked) {
+        Icon.Asked = true;
+        LoadShellFileInfo();
+        Icon.Icon = LoadFileIcon(ExecutableName(), Size);
+    }
+    return Icon.Icon;
+}
+
+void FreeIcon(TAppIcon& Icon)
 {
     // The icons are ours: freeing them destroys their handles too.
-    if (Icon)
-        Icon->Free();
-    Icon = nullptr;
+    if (Icon.Icon)
+        Icon.Icon->Free();
+    Icon = {};
 }
 
 } // namespace
@@ -155,18 +169,25 @@ void TsSkinData::Reset()
     rsti.reset();
 }
 
+TIcon* AppSmallIcon()
+{
+    return AppIcon(smallIcon, SHGFI_SMALLICON);
+}
+
+TIcon* AppLargeIcon()
+{
+    return AppIcon(largeIcon, SHGFI_LARGEICON);
+}
+
 void sFormRegistry_Initialize()
 {
     LoadShellFileInfo();
-    const String exe = ExecutableName();
-    AppSmallIcon = LoadFileIcon(exe, SHGFI_SMALLICON);
-    AppLargeIcon = LoadFileIcon(exe, SHGFI_LARGEICON);
 }
 
 void sFormRegistry_Finalize()
 {
-    FreeIcon(AppSmallIcon);
-    FreeIcon(AppLargeIcon);
+    FreeIcon(smallIcon);
+    FreeIcon(largeIcon);
     SkinnedForms.clear();
     SkinnedForms.shrink_to_fit();
 }

@@ -8,9 +8,11 @@
 
 // In registration order; a freed slot is null until the list shrinks.
 extern std::vector<TComponent*> SkinnedForms;
-// The executable's shell icons, null when the shell gave none.
-extern TIcon* AppSmallIcon;
-extern TIcon* AppLargeIcon;
+// The executable's shell icons, null when the shell gave none. Asked of the
+// shell on first use: only a skinned title bar needs them, and the shell's
+// icon lookup is one of the dearest steps of a start.
+TIcon* AppSmallIcon();
+TIcon* AppLargeIcon();
 
 // Called by a provider's constructor and destructor.
 void RegisterSkinnedForm(TComponent* Form);

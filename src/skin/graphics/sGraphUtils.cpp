@@ -23,10 +23,14 @@ TPixelRows PixelRows32(TBitmap* Bmp)
     TPixelRows rows;
     if (!Bmp || Bmp->GetPixelFormat() != pf32bit)
         return rows;
-    if (!GetScanlineBase(Bmp, rows.Base, rows.Stride) || Bmp->GetWidth() <= 0) {
-        rows.Base = nullptr;
+    if (Bmp->GetWidth() <= 0 || Bmp->GetHeight() <= 0)
         return rows;
-    }
+    // One scan line is enough: the rows of a 32-bit bitmap lie bottom-up,
+    // 4 * width bytes each, and every scan line flushes GDI's batch.
+    rows.Base = static_cast<Byte*>(Bmp->GetScanLine(0));
+    if (!rows.Base)
+        return rows;
+    rows.Stride = -4 * static_cast<std::ptrdiff_t>(Bmp->GetWidth());
     rows.Width = Bmp->GetWidth();
     rows.Height = Bmp->GetHeight();
     return rows;

@@ -4,6 +4,10 @@
 #include "sGraphUtilsRows.h"
 #include "sVclUtils.h"
 #include <algorithm>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -101,17 +105,69 @@ void CopyMaskedFadedImpl(const TRect& DstRect, const TRect& SrcRect, TBitmap* Ds
 
 // SrcRect of the source resampled to Width x Height with Filter, in memory
 // (temporary bitmaps cost far more than the pixels). Parts one pixel wide or
-// high are widened to two first, which the resampler needs.
-std::vector<Cardinal> ScalePart(const TPixelRows& Src, const TRect& SrcRect, int Width, int Height, int Filter)
+// high are widened to two first, which the resampler needs; others are read
+// where they lie.
+// Out is reused from call to call: a fresh block as large as a window
+// costs a page fault per page on its first writing.
+const Cardinal* ScalePart(const TPixelRows& Src, const TRect& SrcRect, int Width, int Height, int Filter,
+                          std::vector<Cardinal>& Out)
 {
     const int sw = SrcRect.right - SrcRect.left, sh = SrcRect.bottom - SrcRect.top;
     const int pw = std::max(sw, 2), ph = std::max(sh, 2);
-    std::vector<Cardinal> part(static_cast<size_t>(pw) * ph), out(static_cast<size_t>(Width) * Height);
+    const size_t size = static_cast<size_t>(Width) * static_cast<size_t>(Height);
+    if (Out.size() < size)
+        Out.resize(size);
+    Cardinal* out = Out.data();
+    if (pw == sw && ph == sh) {
+        ResamplePixels(Src.Row(SrcRect.top) + SrcRect.left, pw, ph, Src.Stride, out, Width, Height, Filter);
+        return out;
+    }
+    std::vector<Cardinal> part(static_cast<size_t>(pw) * ph);
     for (int y = 0; y < ph; ++y)
         for (int x = 0; x < pw; ++x)
             part[static_cast<size_t>(y) * pw + x] = Src.Row(SrcRect.top + y * sh / ph)[SrcRect.left + x * sw / pw];
-    ResamplePixels(part.data(), pw, ph, 4 * static_cast<std::ptrdiff_t>(pw), out.data(), Width, Height, Filter);
+    ResamplePixels(part.data(), pw, ph, 4 * static_cast<std::ptrdiff_t>(pw), out, Width, Height, Filter);
     return out;
+}
+
+// Target pixels mixed with source pixels through the mask, channel by
+// channel, t := ((t - s) * m + s * 256) shr 8, alpha 255. The sum is
+// t * m + s * (256 - m): one multiply-add of the pairs (t, s) and
+// (m, 256 - m) per channel, exact in 32 bits.
+void MixThroughMask(Cardinal* Target, const Cardinal* Source, const Cardinal* Mask, int Count)
+{
+    int c = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; c + 4 <= Count; c += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Target + c));
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Source + c));
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask + c));
+        __m128i halves[2];
+        for (int half = 0; half < 2; ++half) {
+            const __m128i tw = half ? _mm_unpackhi_epi8(t, zero) : _mm_unpacklo_epi8(t, zero);
+            const __m128i sw = half ? _mm_unpackhi_epi8(s, zero) : _mm_unpacklo_epi8(s, zero);
+            const __m128i mw = half ? _mm_unpackhi_epi8(m, zero) : _mm_unpacklo_epi8(m, zero);
+            const __m128i rest = _mm_sub_epi16(full, mw);
+            const __m128i low = _mm_srai_epi32(
+                _mm_madd_epi16(_mm_unpacklo_epi16(tw, sw), _mm_unpacklo_epi16(mw, rest)), 8);
+            const __m128i high = _mm_srai_epi32(
+                _mm_madd_epi16(_mm_unpackhi_epi16(tw, sw), _mm_unpackhi_epi16(mw, rest)), 8);
+            halves[half] = _mm_packs_epi32(low, high);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + c),
+                         _mm_or_si128(_mm_packus_epi16(halves[0], halves[1]), opaque));
+    }
+#endif
+    for (; c < Count; ++c) {
+        Byte* t = Bytes(Target[c]);
+        const Byte* sb = reinterpret_cast<const Byte*>(Source + c);
+        const Byte* mb = reinterpret_cast<const Byte*>(Mask + c);
+        for (int k = 0; k < 3; ++k)
+            t[k] = static_cast<Byte>(((t[k] - sb[k]) * mb[k] + sb[k] * 256) >> 8);
+        t[3] = 255;
+    }
 }
 
 enum class TStretchKind { Plain, Alpha, Faded };
@@ -168,39 +224,57 @@ void StretchMaskedImpl(TBitmap* Dst, const TRect& DstRect, TBitmap* Src, const T
     }
     resampleImage = resampleImage && w > 1 && h > 1;
     resampleMask = resampleMask && w > 1 && h > 1;
-    std::vector<Cardinal> image, mask;
-    if (resampleImage)
-        image = ScalePart(src, SrcRect, w, h, 6);
-    if (resampleMask)
-        mask = ScalePart(src, maskRect, w, h, maskFilter);
-    auto nearest = [&](const TRect& Part, int c, int r) {
-        return src.Row(Part.top + r * sh / h)[Part.left + c * sw / w];
-    };
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            const std::size_t at = static_cast<std::size_t>(r) * w + c;
-            Cardinal s = resampleImage ? image[at] : nearest(SrcRect, c, r);
-            Cardinal m = resampleMask ? mask[at] : nearest(maskRect, c, r);
-            Byte* t = Bytes(dst.Row(y + r)[x + c]);
-            const Byte* sb = Bytes(s);
-            const Byte* mb = Bytes(m);
-            const int mr = mb[2];
-            switch (Kind) {
-            case TStretchKind::Plain:
-                for (int k = 0; k < 3; ++k)
-                    t[k] = static_cast<Byte>(((t[k] - sb[k]) * mb[k] + sb[k] * 256) >> 8);
-                t[3] = 255;
+    thread_local std::vector<Cardinal> imageBuffer, maskBuffer;
+    const Cardinal* image = resampleImage ? ScalePart(src, SrcRect, w, h, 6, imageBuffer) : nullptr;
+    const Cardinal* mask = resampleMask ? ScalePart(src, maskRect, w, h, maskFilter, maskBuffer) : nullptr;
+    const auto nearestRowOf = [&](const TRect& Part, int r) { return src.Row(Part.top + r * sh / h) + Part.left; };
+    // Nearest pixels of a plain mix are gathered into a short row first, so
+    // that one mixer serves both cases without a buffer per call.
+    constexpr int Chunk = 128;
+    Cardinal nearestImage[Chunk], nearestMask[Chunk];
+    for (int r = 0; r < rows; ++r) {
+        Cardinal* target = dst.Row(y + r) + x;
+        const Cardinal* imageRow = resampleImage ? image + static_cast<size_t>(r) * w : nearestRowOf(SrcRect, r);
+        const Cardinal* maskRow = resampleMask ? mask + static_cast<size_t>(r) * w : nearestRowOf(maskRect, r);
+        const auto pixelAt = [&](const Cardinal* Row, bool Resampled, int c) {
+            return Resampled ? Row[c] : Row[c * sw / w];
+        };
+        switch (Kind) {
+        case TStretchKind::Plain:
+            if (resampleImage && resampleMask) {
+                MixThroughMask(target, imageRow, maskRow, cols);
                 break;
-            case TStretchKind::Alpha:
+            }
+            for (int start = 0; start < cols; start += Chunk) {
+                const int count = std::min(Chunk, cols - start);
+                for (int c = 0; c < count; ++c) {
+                    nearestImage[c] = pixelAt(imageRow, resampleImage, start + c);
+                    nearestMask[c] = pixelAt(maskRow, resampleMask, start + c);
+                }
+                MixThroughMask(target + start, nearestImage, nearestMask, count);
+            }
+            break;
+        case TStretchKind::Alpha:
+            for (int c = 0; c < cols; ++c) {
+                Cardinal s = pixelAt(imageRow, resampleImage, c), m = pixelAt(maskRow, resampleMask, c);
+                Byte* t = Bytes(target[c]);
+                const Byte* sb = Bytes(s);
+                const int mr = Bytes(m)[2];
                 if (mr == 0) {
-                    dst.Row(y + r)[x + c] = s | 0xFF000000u;
+                    target[c] = s | 0xFF000000u;
                 } else if (mr < 255) {
                     for (int k = 0; k < 3; ++k)
                         t[k] = static_cast<Byte>((mr * t[k] + sb[k] * (255 - mr)) >> 8);
                     t[3] = static_cast<Byte>(std::max(int(t[3]), 255 - mr));
                 }
-                break;
-            case TStretchKind::Faded:
+            }
+            break;
+        case TStretchKind::Faded:
+            for (int c = 0; c < cols; ++c) {
+                Cardinal s = pixelAt(imageRow, resampleImage, c), m = pixelAt(maskRow, resampleMask, c);
+                Byte* t = Bytes(target[c]);
+                const Byte* sb = Bytes(s);
+                const int mr = Bytes(m)[2];
                 if (mr == 0) {
                     for (int k = 0; k < 3; ++k)
                         t[k] = static_cast<Byte>((t[k] * (255 - Opacity) + sb[k] * Opacity) >> 8);
@@ -211,9 +285,10 @@ void StretchMaskedImpl(TBitmap* Dst, const TRect& DstRect, TBitmap* Src, const T
                         t[k] = static_cast<Byte>((t[k] * (255 - kk) + sb[k] * kk) >> 8);
                     BuildAlpha(t[3], mr);
                 }
-                break;
             }
+            break;
         }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -90,10 +90,41 @@ int ArrowState(HWND Wnd, TacScrollBar* Bar, int Part, int PressedPart, bool Enab
     return 0;
 }
 
-// Paints one bar along X (Vertical false) or Y into a bitmap of R's size.
+// What both bars and the corner of one paint ask the window alike: its
+// background and whether each bar is enabled. Each question costs a round
+// trip to the window or the platform, which is most of a bar's paint.
+struct TBarsPaint {
+    bool HaveBackground = false;
+    TCacheInfo Background;
+    int Enabled[2] = {-1, -1}; // by bar type; -1 until a bar's paint asked
+
+    const TCacheInfo& BackgroundOf(TacScrollWnd* Handler, HWND Wnd)
+    {
+        if (!HaveBackground) {
+            Background = WindowBackground(Handler, Wnd);
+            HaveBackground = true;
+        }
+        return Background;
+    }
+    bool BarEnabled(TacScrollBar* Bar)
+    {
+        const bool known = Bar && (Bar->nBarType == SB_HORZ || Bar->nBarType == SB_VERT);
+        if (!known)
+            return IsScrollBarEnabled(Bar);
+        int& enabled = Enabled[Bar->nBarType];
+        if (enabled < 0)
+            enabled = IsScrollBarEnabled(Bar) ? 1 : 0;
+        return enabled != 0;
+    }
+};
+
+// Paints one bar along X (Vertical false) or Y into a bitmap of R's size;
+// Shared carries what the other bar of the same paint already asked.
 void PaintBar(TacScrollBar* Bar, HWND Wnd, HDC DC, Integer ThumbPos, Integer PressedPart, const TRect& R,
-              bool Vertical)
+              bool Vertical, TBarsPaint* Shared = nullptr)
 {
+    TBarsPaint own;
+    TBarsPaint& shared = Shared ? *Shared : own;
     TacScrollWnd* handler = Bar ? Bar->sw : nullptr;
     TsSkinManager* manager = BarManager(Bar);
     if (!handler || handler->fThumbTracking || !Bar->fScrollVisible || (Vertical && handler->DontRepaint) || !manager)
@@ -107,7 +138,7 @@ void PaintBar(TacScrollBar* Bar, HWND Wnd, HDC DC, Integer ThumbPos, Integer Pre
     ReadScrollInfo(Bar, Wnd);
     const int a = GetScrollBarMetric(Bar, false);
     const int track = length - 2 * a;
-    bool enabled = IsScrollBarEnabled(Bar);
+    bool enabled = shared.BarEnabled(Bar);
     if (handler->SkinData->FOwnerControl)
         enabled = enabled && handler->SkinData->FOwnerControl->GetEnabled();
     if (ScrollTracking.TrackWnd != Wnd)
@@ -120,7 +151,7 @@ void PaintBar(TacScrollBar* Bar, HWND Wnd, HDC DC, Integer ThumbPos, Integer Pre
     if (ThumbPos != -1)
         thumbPos = ThumbPos;
     TOwned<TBitmap> bmp(MakeBitmap32(R.Width(), R.Height()));
-    TCacheInfo ci = WindowBackground(handler, Wnd);
+    const TCacheInfo ci = shared.BackgroundOf(handler, Wnd);
     const TPoint offset(R.left - std::max<Integer>(handler->cxLeftEdge, 0) + ci.X,
                         R.top - handler->cyTopEdge + ci.Y);
     const TacSide half1 = Vertical ? asTop : asLeft, half2 = Vertical ? asBottom : asRight;
@@ -502,6 +533,7 @@ void TacScrollWnd::PaintScrollBars(HWND Wnd, Integer ThumbPos, HDC DC)
         dc = windowDC.Get();
     TRect wr;
     GetWindowRect(Wnd, &wr);
+    TBarsPaint shared;
     for (TacScrollBar* bar : {sBarHorz, sBarVert}) {
         if (!bar || !bar->fScrollVisible)
             continue;
@@ -511,7 +543,7 @@ void TacScrollWnd::PaintScrollBars(HWND Wnd, Integer ThumbPos, HDC DC)
         const int pressed =
             ScrollTracking.TrackWnd == Wnd && ScrollTracking.CurrentBar == bar->nBarType ? ScrollTracking.ShownPressed
                                                                                            : -1;
-        PaintScrollBar(bar, Wnd, dc, ThumbPos, pressed, r);
+        PaintBar(bar, Wnd, dc, ThumbPos, pressed, r, bar->nBarType == SB_VERT, &shared);
     }
     TRect corner = CornerRect(Wnd);
     TsSkinManager* manager = SkinData->GetSkinManager();
@@ -525,7 +557,7 @@ void TacScrollWnd::PaintScrollBars(HWND Wnd, Integer ThumbPos, HDC DC)
     const RECT all{0, 0, local.Width(), local.Height()};
     const bool seeThrough = !manager->IsValidSkinIndex(e.SkinIndex) || manager->gd[e.SkinIndex].Props[0].Transparency == 100;
     if (seeThrough) {
-        TCacheInfo ci = WindowBackground(this, Wnd);
+        const TCacheInfo& ci = shared.BackgroundOf(this, Wnd);
         if (ci.Bmp)
             BitBlt(bdc, 0, 0, local.Width(), local.Height(), ci.Bmp->GetCanvas()->GetHandle(), local.left + ci.X,
                    local.top + ci.Y, SRCCOPY);
@@ -537,7 +569,7 @@ void TacScrollWnd::PaintScrollBars(HWND Wnd, Integer ThumbPos, HDC DC)
         TColor color = manager->gd[e.SkinIndex].Props[0].Color;
         if (color == clFuchsia)
             color = manager->GetGlobalColor();
-        if (!IsScrollBarEnabled(sBarHorz) || !IsScrollBarEnabled(sBarVert)) {
+        if (!shared.BarEnabled(sBarHorz) || !shared.BarEnabled(sBarVert)) {
             const TColor controlColor = SkinData->BackgroundColor(SkinData->GetHotState(), Wnd);
             color = MixColors(ColorToRGB(color), ColorToRGB(controlColor), DisabledBlend);
         }

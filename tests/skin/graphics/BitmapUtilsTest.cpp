@@ -281,6 +281,32 @@ TEST(Resampling, KeepsFlatColourAndSplitsEdges)
     EXPECT_EQ(BitmapSize(wide.get()), TPoint(40, 3));
 }
 
+// The painters ask again and again for the same few sizes, and each answer
+// must be that size's own, whatever was asked before.
+TEST(Resampling, EachSizeKeepsItsOwnSplitWhateverCameBefore)
+{
+    // Left half red, right half blue, top half bright, bottom half dark,
+    // read back well inside each quarter and at the far corners.
+    auto quarters = Bitmap32(8, 4, 0xFF0000FFu);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            SetBitmap32Pixel(quarters.get(), x, y, (x < 4 ? 0xFFFF0000u : 0xFF0000FFu) | (y < 2 ? 0x00808080u : 0u));
+    const TPoint sizes[] = {{16, 8}, {24, 8}, {16, 12}, {12, 6}, {16, 8}, {40, 20}, {24, 8}, {12, 6}};
+    for (const TPoint size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        auto target = Bitmap32(1, 1);
+        ResampleBitmap(quarters.get(), target.get(), size.x, size.y, 0);
+        ASSERT_EQ(BitmapSize(target.get()), size);
+        const int left = size.x / 4, right = size.x - 1 - size.x / 4, top = size.y / 4, bottom = size.y - 1 - size.y / 4;
+        EXPECT_TRUE(PixelNear(GetBitmap32Pixel(target.get(), left, top), 0xFFFF8080u, 1));
+        EXPECT_TRUE(PixelNear(GetBitmap32Pixel(target.get(), right, top), 0xFF8080FFu, 1));
+        EXPECT_TRUE(PixelNear(GetBitmap32Pixel(target.get(), left, bottom), 0xFFFF0000u, 1));
+        EXPECT_TRUE(PixelNear(GetBitmap32Pixel(target.get(), right, bottom), 0xFF0000FFu, 1));
+        EXPECT_TRUE(PixelNear(GetBitmap32Pixel(target.get(), size.x - 1, size.y - 1), 0xFF0000FFu, 1));
+        EXPECT_TRUE(PixelNear(GetBitmap32Pixel(target.get(), 0, 0), 0xFFFF8080u, 1));
+    }
+}
+
 TEST(Regions, KeyPixelsAreCutOut)
 {
     auto bmp = Bitmap32(4, 3, 0xFF123456u);

@@ -174,13 +174,14 @@ TEST(FormRegistry, SectionIndexTest)
     EXPECT_FALSE(IndexInSections(sections, 6, 99, 0, 9));
 }
 
-TEST(FormRegistry, StartUpTakesTheShellIcons)
+TEST(FormRegistry, TheShellGivesTheExecutablesIcons)
 {
-    ASSERT_NE(AppSmallIcon, nullptr);
-    ASSERT_NE(AppLargeIcon, nullptr);
+    ASSERT_NE(AppSmallIcon(), nullptr);
+    ASSERT_NE(AppLargeIcon(), nullptr);
+    EXPECT_EQ(AppSmallIcon(), AppSmallIcon());
     ICONINFO small{}, large{};
-    ASSERT_TRUE(GetIconInfo(AppSmallIcon->GetHandle(), &small));
-    ASSERT_TRUE(GetIconInfo(AppLargeIcon->GetHandle(), &large));
+    ASSERT_TRUE(GetIconInfo(AppSmallIcon()->GetHandle(), &small));
+    ASSERT_TRUE(GetIconInfo(AppLargeIcon()->GetHandle(), &large));
     BITMAP sb{}, lb{};
     GetObjectW(small.hbmColor ? small.hbmColor : small.hbmMask, sizeof(sb), &sb);
     GetObjectW(large.hbmColor ? large.hbmColor : large.hbmMask, sizeof(lb), &lb);
