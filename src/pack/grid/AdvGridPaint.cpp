@@ -417,7 +417,7 @@ void TAdvStringGrid::DrawCellContent(TCanvas* Canvas, int ACol, int ARow, const 
     if (OnCustomCellDraw)
         OnCustomCellDraw(this, Canvas, RCol, ARow, P.State, R, false);
 
-    if (!FHideFocusRect && HandleAllocated() && ::GetFocus() == GetHandle() && !options.Contains(goRowSelect)) {
+    if (!FHideFocusRect && HasGridFocus() && !options.Contains(goRowSelect)) {
         const TPoint base = BaseCell(RealColIndex(GetCol()), GetRow());
         if (base.x == RCol && base.y == ARow && GetCol() >= GetFixedCols() && GetRow() >= GetFixedRows()) {
             TRect focus = R;
@@ -467,7 +467,7 @@ void TAdvStringGrid::DrawCellText(TCanvas* Canvas, TCellPaint& P)
             urlColor = FSelectionTextColor;
         }
         const bool checkBox = P.Graphic && P.Graphic->GetCellType() == ctCheckBox;
-        if ((!(HandleAllocated() && ::GetFocus() == GetHandle()) || checkBox) && !shown) {
+        if ((!HasGridFocus() || checkBox) && !shown) {
             brush->SetColor(P.CellBrush);
             font->SetColor(P.CellFont);
             urlColor = FURLColor;

@@ -182,6 +182,40 @@ TEST_F(CellPainter, ActiveCellHeadersWinOverTheSortHeader)
     EXPECT_TRUE(Between(Paint().Pixel(250, 2), 0xFDF8F1, 0xFCEFD5));
 }
 
+// A paint asks for the focus once; the next paint must see where it went.
+TEST_F(CellPainter, AutoHiddenSelectionAndFocusRectFollowTheFocusFromPaintToPaint)
+{
+    TEdit* edit = New<TEdit>(form);
+    edit->SetBounds(10, 300, 80, 20);
+    edit->SetParent(form);
+    grid->SetAutoHideSelection(true);
+    grid->SetCol(2);
+    grid->SetRow(3);
+    grid->SetSelection(TGridRect{2, 3, 3, 3});
+    const COLORREF selection = ColorToRGB(grid->GetSelectionColor());
+    const struct {
+        const char* name;
+        bool focused;
+    } steps[] = {{"focused", true}, {"focus elsewhere", false}, {"focused again", true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.focused)
+            grid->SetFocus();
+        else
+            edit->SetFocus();
+        Application->ProcessMessages();
+        ASSERT_EQ(GetFocus() == grid->GetHandle(), step.focused);
+        const TPicture p = Paint();
+        // The selected cell beside the current one: selection colour or plain.
+        EXPECT_EQ(p.Pixel(3 * CW + 50, 3 * RH + 12), step.focused ? selection : RGB(255, 255, 255));
+        // The focus rectangle's dotted edge inside the current cell's top line.
+        const TRect current = Cell(2, 3);
+        const TRect topEdge(current.left + 2, current.top, current.right - 2, current.top + 2);
+        const bool dotted = p.HasWhere(topEdge, [](COLORREF c) { return c != RGB(255, 255, 255) && c != 0xC0C0C0; });
+        EXPECT_EQ(dotted, step.focused);
+    }
+}
+
 TEST_F(CellPainter, NarrowTextEndsInAnEllipsisAsThePlatformDrawsIt)
 {
     grid->SetEnhTextSize(true);
