@@ -8,27 +8,29 @@ Byte ClassifyCellText(const String& Text, bool DetectHTML)
 {
     if (Text.empty())
         return ctkPlain;
-    const String s = Text + L' ';
-    if (s[0] == L'=')
+    // The text is read as if a space followed it (so "</" at its end still
+    // opens a tag); every cell painted asks, so no padded copy is made.
+    const auto at = [&Text](size_t i) { return i < Text.size() ? Text[i] : L' '; };
+    if (Text[0] == L'=')
         return ctkFormula;
-    if (IsPackedWideText(s)) {
+    if (IsPackedWideText(Text)) {
         // A packed formula: the high byte of its "=" and then the "=".
-        if (s.size() > 4 && s[3] == L'=' && s[4] == 0)
+        if (at(3) == L'=' && at(4) == 0)
             return ctkFormula;
         return ctkPackedWide;
     }
-    if (s.starts_with(L"{\\"))
+    if (Text.starts_with(L"{\\"))
         return ctkRTF;
     if (DetectHTML)
-        for (size_t i = 0; i + 2 < s.size(); ++i) {
-            if (s[i] != L'<')
+        for (size_t i = 0; i + 1 < Text.size(); ++i) {
+            if (Text[i] != L'<')
                 continue;
-            const wchar_t a = static_cast<wchar_t>(std::towupper(s[i + 1]));
-            const wchar_t b = static_cast<wchar_t>(std::towupper(s[i + 2]));
+            const wchar_t a = static_cast<wchar_t>(std::towupper(Text[i + 1]));
+            const wchar_t b = static_cast<wchar_t>(std::towupper(at(i + 2)));
             if (a == L'/' || (a == L'I' && b == L'M') || (a == L'B' && b == L'R') || (a == L'C' && b == L'O'))
                 return ctkHTML;
         }
-    return ContainsURL(s) ? ctkURL : ctkPlain;
+    return ContainsURL(Text) ? ctkURL : ctkPlain;
 }
 
 String NormalizeNumberText(const String& s)
