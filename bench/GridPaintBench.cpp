@@ -4,17 +4,36 @@
 // out of view), and against DrawTextW of the same cells' texts in the same
 // rectangles and font, which is the floor any cell painter stands on.
 //
-// Medians of 100 rounds, the three measured in turn in each round.
+// Medians of 100 rounds, the three measured in turn in each round. It also
+// counts the heap allocations of one paint of the small grid (goal: none
+// per cell beyond the copy of its text, which the reference makes too).
 //
 // Run: scripts/build x86_64 bench_GridPaintBench, then under the project's
 // Wine prefix: wine build/x86_64/bench/bench_GridPaintBench.exe
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 #include "AdvGrid.h"
 #include "BenchClock.h"
 #include "Forms.h"
 #include "GdiHandles.h"
+
+namespace {
+long long allocations = 0;
+}
+
+// Counts every allocation of the program through the global operator new.
+void* operator new(std::size_t size)
+{
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -113,6 +132,9 @@ int wmain()
             largeTimes.push_back(l);
             textTimes.push_back(t);
         }
+        const long long before = allocations;
+        PaintTime(small.grid, target.get());
+        const long long paintAllocations = allocations - before;
         const double smallTime = Median(smallTimes);
         const double largeTime = Median(largeTimes);
         const double textTime = Median(textTimes);
@@ -121,6 +143,7 @@ int wmain()
                     largeTime / smallTime);
         std::printf("DrawTextW of the same texts, rectangles and font: %.2f ms; grid / DrawTextW %.1f\n", textTime,
                     smallTime / textTime);
+        std::printf("heap allocations in one paint of the 100-row grid: %lld\n", paintAllocations);
     }
     AdvGrid_Finalize();
     Forms_Finalize();

@@ -775,15 +775,17 @@ void TAdvStringGrid::DrawCellText(TCanvas* Canvas, TCellPaint& P)
 void TAdvStringGrid::DrawCellBorders(TCanvas* Canvas, int RCol, int ARow, TRect R)
 {
     TPen* canvasPen = Canvas->GetPen();
-    TOwned<TPen> pen(New<TPen>());
+    if (!FBorderPen)
+        FBorderPen.reset(New<TPen>());
+    TPen* pen = FBorderPen.get();
     pen->Assign(canvasPen);
     TCellBorders borders;
-    DoGetCellBorder(RCol, ARow, pen.get(), borders);
+    DoGetCellBorder(RCol, ARow, pen, borders);
     if (borders.Empty())
         return;
     TOwned<TPen> left(New<TPen>()), top(New<TPen>()), right(New<TPen>()), bottom(New<TPen>());
     for (TPen* p : {left.get(), top.get(), right.get(), bottom.get()})
-        p->Assign(pen.get());
+        p->Assign(pen);
     if (OnGetCellBorderProp)
         OnGetCellBorderProp(this, ARow, RCol, left.get(), top.get(), right.get(), bottom.get());
     TOwned<TPen> saved(New<TPen>());

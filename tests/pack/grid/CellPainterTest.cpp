@@ -216,6 +216,63 @@ TEST_F(CellPainter, AutoHiddenSelectionAndFocusRectFollowTheFocusFromPaintToPain
     }
 }
 
+// The painter keeps font, pen and brush handles from cell to cell and paint
+// to paint; each change of font, colour or look shows in the next paint.
+TEST_F(CellPainter, EachPaintShowsTheFontColoursAndLookSetSinceTheLast)
+{
+    grid->SetCells(1, 1, L"WWW");
+    grid->SetCells(2, 0, L"");
+    TFont* font = grid->GetFont();
+    const TRect cell(CW + 2, RH + 2, 2 * CW - 2, 2 * RH - 2);
+    const auto textInk = [&](const TPicture& p, COLORREF background) { return p.Ink(cell, background); };
+    const TRect plain = textInk(Paint(), RGB(255, 255, 255));
+    ASSERT_LT(plain.left, plain.right);
+
+    font->SetColor(clRed);
+    {
+        const TPicture p = Paint();
+        EXPECT_TRUE(p.Has(cell, RGB(255, 0, 0)));
+        EXPECT_FALSE(p.Has(cell, RGB(0, 0, 0)));
+    }
+    font->SetColor(clBlack);
+    // Neighbours of another colour in the same paint.
+    grid->SetCells(2, 1, L"WWW");
+    grid->SetCells(3, 1, L"WWW");
+    grid->SetCellFontColor(2, 1, clBlue);
+    {
+        const TPicture p = Paint();
+        EXPECT_TRUE(p.Has(cell, RGB(0, 0, 0)));
+        EXPECT_FALSE(p.Has(cell, RGB(255, 0, 0)));
+        EXPECT_EQ(textInk(p, RGB(255, 255, 255)), plain);
+        const TRect next(cell.left + CW, cell.top, cell.right + CW, cell.bottom);
+        EXPECT_TRUE(p.Has(next, RGB(0, 0, 255)));
+        EXPECT_FALSE(p.Has(next, RGB(0, 0, 0)));
+        const TRect third(next.left + CW, cell.top, next.right + CW, cell.bottom);
+        EXPECT_TRUE(p.Has(third, RGB(0, 0, 0)));
+        EXPECT_FALSE(p.Has(third, RGB(0, 0, 255)));
+    }
+    font->SetStyle({fsBold});
+    EXPECT_GT(textInk(Paint(), RGB(255, 255, 255)).right, plain.right);
+    font->SetStyle({});
+    font->SetSize(14);
+    const TRect large = textInk(Paint(), RGB(255, 255, 255));
+    EXPECT_GT(large.bottom - large.top, plain.bottom - plain.top);
+    font->SetSize(8);
+    EXPECT_EQ(textInk(Paint(), RGB(255, 255, 255)), plain);
+
+    grid->SetColor(clYellow);
+    {
+        const TPicture p = Paint();
+        EXPECT_EQ(p.Pixel(cell.right - 3, cell.bottom - 3), RGB(255, 255, 0));
+        EXPECT_EQ(textInk(p, RGB(255, 255, 0)), plain);
+    }
+    // The header in the Vista look and back in the classic one.
+    grid->SetLook(glVista);
+    EXPECT_TRUE(Between(Paint().Pixel(250, 18), 0xFAF8F7, 0xF4F2F1));
+    grid->SetLook(glClassic);
+    EXPECT_EQ(Paint().Pixel(250, 18), ColorToRGB(grid->GetFixedColor()));
+}
+
 TEST_F(CellPainter, NarrowTextEndsInAnEllipsisAsThePlatformDrawsIt)
 {
     grid->SetEnhTextSize(true);
