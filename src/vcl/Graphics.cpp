@@ -291,6 +291,30 @@ void SetScreenPixelsPerInch(int ppi) { screenPpiOverride = ppi > 0 ? ppi : 0; }
 int ScaleToScreen(int value) { return MulDiv(value, ScreenPixelsPerInch(), 96); }
 
 // ---------------------------------------------------------------------------
+namespace {
+
+// Makes Current the handle for Wanted: kept where it was made from Wanted,
+// swapped with Spare where that was, else made anew with the old one kept
+// as the spare. Descriptions are whole value-initialised structures.
+template <class Handle, class Description, class Make>
+void TakeHandle(Handle& Current, Description& Made, Handle& Spare, Description& SpareMade,
+                const Description& Wanted, Make MakeHandle)
+{
+    if (Current && std::memcmp(&Made, &Wanted, sizeof(Wanted)) == 0)
+        return;
+    if (Spare && std::memcmp(&SpareMade, &Wanted, sizeof(Wanted)) == 0) {
+        std::swap(Current, Spare);
+        std::swap(Made, SpareMade);
+        return;
+    }
+    Spare = std::move(Current);
+    SpareMade = Made;
+    Current.Reset(MakeHandle());
+    Made = Wanted;
+}
+
+} // namespace
+
 void TGraphicsObject::Changed()
 {
     FireEvent(OnChange, this);
@@ -314,8 +338,10 @@ void TFont::Changed()
 HFONT TFont::GetHandle()
 {
     if (!handle_ || stale_) {
-        LOGFONTW lf = GetLogFont();
-        handle_.Reset(CreateFontIndirectW(&lf));
+        // A new font handle must be realised again when selected, which
+        // costs more than drawing a cell's text.
+        const LOGFONTW lf = GetLogFont();
+        TakeHandle(handle_, made_, spare_, spareMade_, lf, [&lf] { return CreateFontIndirectW(&lf); });
         stale_ = false;
     }
     return handle_.Get();
@@ -373,6 +399,17 @@ void TFont::Assign(TPersistent* Source)
     }
     if (src == this)
         return;
+    // The same point size at this font's resolution.
+    const int height =
+        pixelsPerInch_ == src->pixelsPerInch_ ? src->height_ : -MulDiv(src->GetSize(), pixelsPerInch_, 72);
+    // Like the setters, an assignment of the same face keeps the handle and
+    // reports a change only where the colour differs: painters assign their
+    // font for every cell, and a new handle must be selected anew.
+    if (name_ == src->name_ && style_ == src->style_ && charset_ == src->charset_ &&
+        orientation_ == src->orientation_ && pitch_ == src->pitch_ && quality_ == src->quality_ && height_ == height) {
+        SetColor(src->color_);
+        return;
+    }
     name_ = src->name_;
     style_ = src->style_;
     color_ = src->color_;
@@ -380,10 +417,7 @@ void TFont::Assign(TPersistent* Source)
     orientation_ = src->orientation_;
     pitch_ = src->pitch_;
     quality_ = src->quality_;
-    // The same point size at this font's resolution.
-    height_ = pixelsPerInch_ == src->pixelsPerInch_
-                  ? src->height_
-                  : -MulDiv(src->GetSize(), pixelsPerInch_, 72);
+    height_ = height;
     Changed();
 }
 
@@ -457,11 +491,16 @@ HPEN TPen::GetHandle()
 {
     if (!handle_ || stale_) {
         COLORREF rgb = ColorToRGB(color_);
-        // Every other pixel is a cosmetic pen's style only.
-        LOGBRUSH lb{BS_SOLID, rgb, 0};
-        handle_.Reset(style_ == psAlternate
-                          ? ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &lb, 0, nullptr)
-                          : CreatePen(static_cast<int>(PenStyles[style_]), width_, rgb));
+        LOGPEN wanted{};
+        wanted.lopnStyle = style_;
+        wanted.lopnWidth.x = width_;
+        wanted.lopnColor = rgb;
+        TakeHandle(handle_, made_, spare_, spareMade_, wanted, [this, rgb] {
+            // Every other pixel is a cosmetic pen's style only.
+            LOGBRUSH lb{BS_SOLID, rgb, 0};
+            return style_ == psAlternate ? ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &lb, 0, nullptr)
+                                         : CreatePen(static_cast<int>(PenStyles[style_]), width_, rgb);
+        });
         stale_ = false;
     }
     return handle_.Get();
@@ -538,7 +577,7 @@ HBRUSH TBrush::GetHandle()
             lb.lbHatch = static_cast<ULONG_PTR>(style_ - bsHorizontal + HS_HORIZONTAL);
             break;
         }
-        handle_.Reset(CreateBrushIndirect(&lb));
+        TakeHandle(handle_, made_, spare_, spareMade_, lb, [&lb] { return CreateBrushIndirect(&lb); });
         stale_ = false;
     }
     return handle_.Get();

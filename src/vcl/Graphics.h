@@ -310,6 +310,9 @@ public:
     // Takes over the description of Value (the caller keeps Value).
     void SetHandle(HFONT Value);
     bool HandleAllocated() const { return static_cast<bool>(handle_); }
+    // The handle is made and still fits the description: only the colour,
+    // which is no part of it, may have changed since.
+    bool HandleCurrent() const { return handle_ && !stale_; }
 
     const TFontName& GetName() const { return name_; }
     void SetName(const TFontName& Value);
@@ -354,6 +357,11 @@ private:
     int pixelsPerInch_ = 96;
     TFontHandle handle_;
     bool stale_ = false;
+    // What handle_ was made from, and the handle before it with its own:
+    // painters switch between two looks for every cell or run.
+    LOGFONTW made_{};
+    TFontHandle spare_;
+    LOGFONTW spareMade_{};
 };
 
 enum TPenStyle {
@@ -392,6 +400,11 @@ private:
     TPenMode mode_ = pmCopy;
     TPenHandle handle_;
     bool stale_ = false;
+    // What handle_ was made from, and the handle before it with its own:
+    // painters switch between two looks for every cell or run.
+    LOGPEN made_{};
+    TPenHandle spare_;
+    LOGPEN spareMade_{};
 };
 
 enum TBrushStyle {
@@ -419,6 +432,11 @@ private:
     TBrushStyle style_ = bsSolid;
     TBrushHandle handle_;
     bool stale_ = false;
+    // What handle_ was made from, and the handle before it with its own:
+    // painters switch between two looks for every cell or run.
+    LOGBRUSH made_{};
+    TBrushHandle spare_;
+    LOGBRUSH spareMade_{};
 };
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,12 @@ TCanvas::TCanvas()
 {
     // A changed object must leave the DC before its handle is replaced.
     font_->OnChange = [this](TObject*) {
+        // A new colour alone keeps the font selected: selecting a font is the
+        // dearest thing a canvas does.
+        if (state_.Contains(csFontValid) && font_->HandleCurrent()) {
+            SetTextColor(handle_, ColorToRGB(font_->GetColor()));
+            return;
+        }
         if (state_.Contains(csFontValid)) {
             SelectObject(handle_, GetStockObject(SYSTEM_FONT));
             state_.Exclude(csFontValid);

@@ -73,6 +73,13 @@ protected:
 
 constexpr COLORREF White = RGB(255, 255, 255);
 
+LONG HandleWeight(HFONT font)
+{
+    LOGFONTW lf{};
+    GetObjectW(font, sizeof(lf), &lf);
+    return lf.lfWeight;
+}
+
 TEST_F(CanvasTest, ShapesUseThePenForOutlinesAndTheBrushInside)
 {
     canvas_->GetPen()->SetColor(clRed);
@@ -190,6 +197,34 @@ TEST_F(CanvasTest, TextIsDrawnInTheFontColourOverTheBrush)
     EXPECT_GT(surface_->CountPixels(RGB(0, 0, 255), Rect(10, 30, 14, 50)), 0);
     EXPECT_EQ(surface_->CountPixels(RGB(0, 0, 255), Rect(14, 30, 64, 50)), 0);
     EXPECT_EQ(surface_->CountPixels(RGB(255, 255, 0), Rect(0, 28, 64, 64)), 0);
+}
+
+// A new colour keeps the font in the DC and takes effect at once; a new face
+// takes the font out before its handle can be replaced.
+TEST_F(CanvasTest, AFontColourChangeKeepsTheFontSelected)
+{
+    HDC dc = surface_->DC();
+    TFont* font = canvas_->GetFont();
+    font->SetSize(14);
+    canvas_->GetBrush()->SetStyle(bsClear);
+    canvas_->TextOut(2, 2, L"W");
+    const HFONT selected = font->GetHandle();
+    ASSERT_EQ(GetCurrentObject(dc, OBJ_FONT), selected);
+
+    font->SetColor(clBlue);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), selected);
+    EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 255));
+    // Drawn straight on the DC, as painters do with DrawText.
+    RECT box{2, 30, 40, 60};
+    DrawTextW(dc, L"W", 1, &box, DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_GT(surface_->CountPixels(RGB(0, 0, 255), box), 0);
+
+    font->SetStyle({fsBold});
+    EXPECT_NE(GetCurrentObject(dc, OBJ_FONT), selected);
+    canvas_->TextOut(40, 2, L"W");
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), font->GetHandle());
+    EXPECT_EQ(HandleWeight(font->GetHandle()), FW_BOLD);
+    EXPECT_GT(surface_->CountPixels(RGB(0, 0, 255), Rect(40, 2, 64, 28)), 0);
 }
 
 TEST_F(CanvasTest, HandleCarriesTheCanvasObjectsForPlatformCalls)

@@ -161,6 +161,100 @@ TEST(Font, ChangesFireOnceAndRebuildTheHandle)
     EXPECT_EQ(lf.lfHeight, font->GetHeight());
 }
 
+// Painters assign a cell's font for every cell: the same face keeps its
+// handle, a new colour alone is reported but keeps it, anything else makes
+// a handle of the new description.
+TEST(Font, AssigningTheSameFaceKeepsTheHandle)
+{
+    TOwned<TFont> font(New<TFont>());
+    TOwned<TFont> source(New<TFont>());
+    font->SetName(L"Tahoma");
+    source->SetName(L"Tahoma");
+    int changes = 0;
+    font->OnChange = [&](TObject*) { ++changes; };
+    const HFONT first = font->GetHandle();
+
+    font->Assign(source.get());
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(font->GetHandle(), first);
+
+    source->SetColor(clRed);
+    font->Assign(source.get());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(font->GetColor(), clRed);
+    EXPECT_TRUE(font->HandleCurrent());
+    EXPECT_EQ(font->GetHandle(), first);
+
+    source->SetSize(20);
+    source->SetStyle({fsItalic});
+    font->Assign(source.get());
+    EXPECT_EQ(changes, 2);
+    EXPECT_FALSE(font->HandleCurrent());
+    const LOGFONTW lf = HandleLogFont(font->GetHandle());
+    EXPECT_EQ(lf.lfHeight, source->GetHeight());
+    EXPECT_TRUE(lf.lfItalic);
+}
+
+// Each object keeps the handle it made and the one before: switching back
+// and forth between two looks makes no handle, a third look does, and every
+// handle given out fits the description at that moment.
+TEST(GraphicsObjects, SwitchingBetweenTwoLooksReusesTheirHandles)
+{
+    TOwned<TFont> font(New<TFont>());
+    const auto fontLook = [&](int size, TFontStyles style) {
+        font->SetSize(size);
+        font->SetStyle(style);
+        const HFONT handle = font->GetHandle();
+        const LOGFONTW lf = HandleLogFont(handle);
+        EXPECT_EQ(lf.lfHeight, font->GetHeight());
+        EXPECT_EQ(lf.lfWeight, style.Contains(fsBold) ? FW_BOLD : FW_NORMAL);
+        return handle;
+    };
+    const HFONT plain = fontLook(8, {});
+    const HFONT bold = fontLook(8, {fsBold});
+    EXPECT_EQ(fontLook(8, {}), plain);
+    EXPECT_EQ(fontLook(8, {fsBold}), bold);
+    fontLook(14, {});
+    EXPECT_EQ(fontLook(8, {fsBold}), bold) << "the look before the third one is still kept";
+    fontLook(8, {});
+
+    TOwned<TPen> pen(New<TPen>());
+    const auto penLook = [&](TColor color, int width) {
+        pen->SetColor(color);
+        pen->SetWidth(width);
+        const HPEN handle = pen->GetHandle();
+        LOGPEN lp{};
+        EXPECT_EQ(GetObjectW(handle, sizeof(lp), &lp), int(sizeof(lp)));
+        EXPECT_EQ(lp.lopnColor, ColorToRGB(color));
+        EXPECT_EQ(lp.lopnWidth.x, width);
+        return handle;
+    };
+    const HPEN line = penLook(clSilver, 1);
+    const HPEN fill = penLook(clWhite, 1);
+    EXPECT_EQ(penLook(clSilver, 1), line);
+    EXPECT_EQ(penLook(clWhite, 1), fill);
+    penLook(clWhite, 3);
+    penLook(clRed, 1);
+
+    TOwned<TBrush> brush(New<TBrush>());
+    const auto brushLook = [&](TColor color) {
+        brush->SetColor(color);
+        const HBRUSH handle = brush->GetHandle();
+        LOGBRUSH lb{};
+        EXPECT_EQ(GetObjectW(handle, sizeof(lb), &lb), int(sizeof(lb)));
+        EXPECT_EQ(lb.lbColor, ColorToRGB(color));
+        return handle;
+    };
+    const HBRUSH white = brushLook(clWhite);
+    // The painter's way: no colour first, then the cell's own.
+    brush->SetColor(clNone);
+    EXPECT_EQ(brushLook(clWhite), white);
+    const HBRUSH band = brushLook(0xF0E0D0);
+    EXPECT_EQ(brushLook(clWhite), white);
+    EXPECT_EQ(brushLook(0xF0E0D0), band);
+    brushLook(clBtnFace);
+}
+
 TEST(Font, TakesItsDescriptionFromAHandle)
 {
     LOGFONTW lf{};

@@ -1,6 +1,7 @@
 // Cell backgrounds and selection bands, drawn with plain GDI through the canvas.
 #include "AdvUtil.h"
 #include "SysUtils.h"
+#include "GdiHandles.h"
 #include <algorithm>
 #include <utility>
 
@@ -61,17 +62,47 @@ void DrawGradientRect(TCanvas* Canvas, TColor ColorFrom, TColor ColorTo, int Ste
     const int steps = std::clamp(Steps, 1, std::max(size, 1));
     const double bandSpacing = static_cast<double>(size) / steps;
     const int bandLength = static_cast<int>(Trunc(bandSpacing + 1));
-    for (int i = 0; i <= steps; ++i) {
-        const int start = static_cast<int>(Trunc(i * bandSpacing));
-        const int end = std::min(start + bandLength, extent);
-        if (start >= end)
-            continue;
-        const TColor band = static_cast<TColor>(RGB(Channel(from, to, 0, i, steps), Channel(from, to, 8, i, steps),
-                                                    Channel(from, to, 16, i, steps)));
-        if (Horizontal)
-            FillSolid(Canvas, band, TRect(rect.left + start, rect.top, rect.left + end, rect.bottom));
-        else
-            FillSolid(Canvas, band, TRect(rect.left, rect.top + start, rect.right, rect.top + end));
+    const auto forEachBand = [&](auto fill) {
+        for (int i = 0; i <= steps; ++i) {
+            const int start = static_cast<int>(Trunc(i * bandSpacing));
+            const int end = std::min(start + bandLength, extent);
+            if (start >= end)
+                continue;
+            const TColor band = static_cast<TColor>(RGB(Channel(from, to, 0, i, steps),
+                                                        Channel(from, to, 8, i, steps),
+                                                        Channel(from, to, 16, i, steps)));
+            if (Horizontal)
+                fill(band, TRect(rect.left + start, rect.top, rect.left + end, rect.bottom));
+            else
+                fill(band, TRect(rect.left, rect.top + start, rect.right, rect.top + end));
+        }
+    };
+    // An outlined rectangle in its own colour covers exactly the pixels of a
+    // plain fill, which needs no new pen and brush for every band; a raster
+    // operation, a scaled mapping or a mirrored layout keeps the rectangles.
+    HDC dc = Canvas->GetHandle();
+    if (Canvas->GetPen()->GetMode() != pmCopy || GetMapMode(dc) != MM_TEXT || GetGraphicsMode(dc) != GM_COMPATIBLE ||
+        GetLayout(dc) != 0) {
+        forEachBand([Canvas](TColor band, const TRect& r) { FillSolid(Canvas, band, r); });
+        return;
+    }
+    Canvas->Changing();
+    TColor last = clNone;
+    {
+        const COLORREF dcBrushColor = GetDCBrushColor(dc);
+        const TSelectObject dcBrush(dc, GetStockObject(DC_BRUSH));
+        forEachBand([&](TColor band, const TRect& r) {
+            SetDCBrushColor(dc, band);
+            PatBlt(dc, r.left, r.top, r.Width(), r.Height(), PATCOPY);
+            last = band;
+        });
+        SetDCBrushColor(dc, dcBrushColor);
+    }
+    Canvas->Changed();
+    // The pen and brush end as the last band's rectangle would leave them.
+    if (last != clNone) {
+        Canvas->GetPen()->SetColor(last);
+        Canvas->GetBrush()->SetColor(last);
     }
 }
 

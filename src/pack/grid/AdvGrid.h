@@ -2811,6 +2811,8 @@ private:
     bool FDropDownDown = false;
     void DrawCellText(TCanvas* Canvas, TCellPaint& P);
     void DrawCellBorders(TCanvas* Canvas, int RCol, int ARow, TRect R);
+    // The pen each painted cell's borders are asked for with; made on first need.
+    TOwned<TPen> FBorderPen;
     void DrawCellBackgroundPicture(TCanvas* Canvas, const TRect& R);
     void DrawCellBackgroundTiles(TCanvas* Canvas, int ACol, int ARow, const TRect& R);
     void DrawCellBackgroundGradient(TCanvas* Canvas, TRect R);

@@ -59,7 +59,7 @@ bool TAdvStringGrid::IsSelectionShown()
         return false;
     if (!FAutoHideSelection)
         return true;
-    return HandleAllocated() && ::GetFocus() == GetHandle();
+    return HasGridFocus();
 }
 
 bool TAdvStringGrid::IsFixed(int ACol, int ARow)

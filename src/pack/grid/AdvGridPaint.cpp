@@ -417,7 +417,7 @@ void TAdvStringGrid::DrawCellContent(TCanvas* Canvas, int ACol, int ARow, const 
     if (OnCustomCellDraw)
         OnCustomCellDraw(this, Canvas, RCol, ARow, P.State, R, false);
 
-    if (!FHideFocusRect && HandleAllocated() && ::GetFocus() == GetHandle() && !options.Contains(goRowSelect)) {
+    if (!FHideFocusRect && HasGridFocus() && !options.Contains(goRowSelect)) {
         const TPoint base = BaseCell(RealColIndex(GetCol()), GetRow());
         if (base.x == RCol && base.y == ARow && GetCol() >= GetFixedCols() && GetRow() >= GetFixedRows()) {
             TRect focus = R;
@@ -467,7 +467,7 @@ void TAdvStringGrid::DrawCellText(TCanvas* Canvas, TCellPaint& P)
             urlColor = FSelectionTextColor;
         }
         const bool checkBox = P.Graphic && P.Graphic->GetCellType() == ctCheckBox;
-        if ((!(HandleAllocated() && ::GetFocus() == GetHandle()) || checkBox) && !shown) {
+        if ((!HasGridFocus() || checkBox) && !shown) {
             brush->SetColor(P.CellBrush);
             font->SetColor(P.CellFont);
             urlColor = FURLColor;
@@ -776,15 +776,17 @@ void TAdvStringGrid::DrawCellText(TCanvas* Canvas, TCellPaint& P)
 void TAdvStringGrid::DrawCellBorders(TCanvas* Canvas, int RCol, int ARow, TRect R)
 {
     TPen* canvasPen = Canvas->GetPen();
-    TOwned<TPen> pen(New<TPen>());
+    if (!FBorderPen)
+        FBorderPen.reset(New<TPen>());
+    TPen* pen = FBorderPen.get();
     pen->Assign(canvasPen);
     TCellBorders borders;
-    DoGetCellBorder(RCol, ARow, pen.get(), borders);
+    DoGetCellBorder(RCol, ARow, pen, borders);
     if (borders.Empty())
         return;
     TOwned<TPen> left(New<TPen>()), top(New<TPen>()), right(New<TPen>()), bottom(New<TPen>());
     for (TPen* p : {left.get(), top.get(), right.get(), bottom.get()})
-        p->Assign(pen.get());
+        p->Assign(pen);
     if (OnGetCellBorderProp)
         OnGetCellBorderProp(this, ARow, RCol, left.get(), top.get(), right.get(), bottom.get());
     TOwned<TPen> saved(New<TPen>());

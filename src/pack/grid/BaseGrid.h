@@ -322,6 +322,9 @@ protected:
     // answers for a selection it holds outside the class library's.
     virtual TGridCoord ShownCurrentCell() const { return {GetCol(), GetRow()}; }
     virtual TGridRect ShownSelection() const { return GetSelection(); }
+    // Whether the grid holds the keyboard focus. Asking is a round trip to
+    // the window server, so a paint pass asks once, when it begins.
+    bool HasGridFocus();
 
     // --- drawing
     // The cell's look: brush colour, gradient and mirror colours, font and
@@ -419,6 +422,8 @@ private:
     };
     // The grid's own paint pass is under way.
     bool FInPaintPass = false;
+    // The focus when the paint pass under way began.
+    bool FPaintFocused = false;
     template <class T>
     void StoreAndRepaint(T& Field, const T& Value)
     {

@@ -50,9 +50,17 @@ int FixedExtent(int Count, SizeOf Size)
 
 void TBaseGrid::Paint()
 {
+    FPaintFocused = HandleAllocated() && ::GetFocus() == GetHandle();
     const TRaised pass(FInPaintPass);
     TStringGrid::Paint();
     ++FPaintID;
+}
+
+bool TBaseGrid::HasGridFocus()
+{
+    if (FInPaintPass)
+        return FPaintFocused;
+    return HandleAllocated() && ::GetFocus() == GetHandle();
 }
 
 void TBaseGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState)
@@ -194,8 +202,7 @@ void TBaseGrid::DrawGridCell(TCanvas* ACanvas, int ACol, int ARow, TRect ARect, 
             ++band.right;
             ++band.bottom;
         }
-        const bool focused =
-            (HandleAllocated() && ::GetFocus() == GetHandle()) || options.Contains(goDrawFocusSelected);
+        const bool focused = HasGridFocus() || options.Contains(goDrawFocusSelected);
         const TBandColors& c = focused ? FocusedBands[FSelectionStyle] : UnfocusedBand;
         DrawStyledSelectionRect(ACanvas, c.Color, c.ColorTo, c.MirrorColor, c.MirrorColorTo, c.InnerTop,
                                 c.InnerBottom, c.Border, c.Corner, GetColor(), band, part);

@@ -62,6 +62,46 @@ TEST(GradientRect, BandsRunFromColourToColourAndStopAtTheEdges)
     }
 }
 
+// A plain DC fills the bands directly; under a mapping mode other than the
+// plain one (here scaled 1:1) they are drawn as rectangles in their own
+// colour. Both must give the same pixels and leave the canvas's pen and
+// brush in the last band's colour.
+TEST(GradientRect, DirectBandsAndRectangleBandsGiveTheSamePixels)
+{
+    struct Case {
+        const char* name;
+        TColor from, to;
+        TRect rect;
+        int steps;
+        bool horizontal;
+    } cases[] = {
+        {"horizontal", clBlack, clRed, {3, 2, 50, 12}, 64, true},
+        {"vertical, uneven bands", 0x20C0F0, 0xF04010, {5, 1, 40, 38}, 7, false},
+        {"one step", clBlue, clLime, {0, 0, 9, 9}, 1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TSurface direct(60, 40);
+        TSurface outlined(60, 40);
+        HDC dc = outlined.Canvas()->GetHandle();
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 1, 1, nullptr);
+        SetViewportExtEx(dc, 1, 1, nullptr);
+        for (TSurface* s : {&direct, &outlined}) {
+            LeaveFatPen(s->Canvas());
+            DrawGradientRect(s->Canvas(), k.from, k.to, k.steps, k.rect, k.horizontal);
+            EXPECT_EQ(s->Canvas()->GetPen()->GetColor(), static_cast<TColor>(ColorToRGB(k.to)));
+            EXPECT_EQ(s->Canvas()->GetBrush()->GetColor(), static_cast<TColor>(ColorToRGB(k.to)));
+        }
+        int differences = 0;
+        for (int y = 0; y < direct.Height(); ++y)
+            for (int x = 0; x < direct.Width(); ++x)
+                differences += direct.Pixel(x, y) != outlined.Pixel(x, y);
+        EXPECT_EQ(differences, 0);
+        EXPECT_EQ(direct.Count(k.rect, White), 0) << "every pixel of the rectangle is painted";
+    }
+}
+
 TEST(GradientRect, AMissingColourFillsWithTheOtherAndNoHeightDrawsNothing)
 {
     struct Case {

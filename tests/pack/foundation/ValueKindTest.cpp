@@ -97,7 +97,7 @@ TEST(ValueKind, CellTextsAreClassifiedByTheirOpeningAndTheirMarks)
         {L"<control id=\"c\">", true, ctkHTML}, {L"a<br>b", false, ctkPlain},       {L"<b>bold", true, ctkPlain},
         {L"see http://x.org", true, ctkURL}, {L"mailto:a@b.org", false, ctkURL},  {L"x = 1", true, ctkPlain},
         {L"", true, ctkPlain},               {L"a</b", true, ctkHTML},             {L"a</b", false, ctkPlain},
-        {L"x<Br", true, ctkHTML},
+        {L"x<Br", true, ctkHTML},            {L"a</", true, ctkHTML},              {L"a<", true, ctkPlain},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ClassifyCellText(c.text, c.detectHTML), c.kind) << testing::PrintToString(String(c.text));

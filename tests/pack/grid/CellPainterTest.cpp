@@ -182,6 +182,97 @@ TEST_F(CellPainter, ActiveCellHeadersWinOverTheSortHeader)
     EXPECT_TRUE(Between(Paint().Pixel(250, 2), 0xFDF8F1, 0xFCEFD5));
 }
 
+// A paint asks for the focus once; the next paint must see where it went.
+TEST_F(CellPainter, AutoHiddenSelectionAndFocusRectFollowTheFocusFromPaintToPaint)
+{
+    TEdit* edit = New<TEdit>(form);
+    edit->SetBounds(10, 300, 80, 20);
+    edit->SetParent(form);
+    grid->SetAutoHideSelection(true);
+    grid->SetCol(2);
+    grid->SetRow(3);
+    grid->SetSelection(TGridRect{2, 3, 3, 3});
+    const COLORREF selection = ColorToRGB(grid->GetSelectionColor());
+    const struct {
+        const char* name;
+        bool focused;
+    } steps[] = {{"focused", true}, {"focus elsewhere", false}, {"focused again", true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.focused)
+            grid->SetFocus();
+        else
+            edit->SetFocus();
+        Application->ProcessMessages();
+        ASSERT_EQ(GetFocus() == grid->GetHandle(), step.focused);
+        const TPicture p = Paint();
+        // The selected cell beside the current one: selection colour or plain.
+        EXPECT_EQ(p.Pixel(3 * CW + 50, 3 * RH + 12), step.focused ? selection : RGB(255, 255, 255));
+        // The focus rectangle's dotted edge inside the current cell's top line.
+        const TRect current = Cell(2, 3);
+        const TRect topEdge(current.left + 2, current.top, current.right - 2, current.top + 2);
+        const bool dotted = p.HasWhere(topEdge, [](COLORREF c) { return c != RGB(255, 255, 255) && c != 0xC0C0C0; });
+        EXPECT_EQ(dotted, step.focused);
+    }
+}
+
+// The painter keeps font, pen and brush handles from cell to cell and paint
+// to paint; each change of font, colour or look shows in the next paint.
+TEST_F(CellPainter, EachPaintShowsTheFontColoursAndLookSetSinceTheLast)
+{
+    grid->SetCells(1, 1, L"WWW");
+    grid->SetCells(2, 0, L"");
+    TFont* font = grid->GetFont();
+    const TRect cell(CW + 2, RH + 2, 2 * CW - 2, 2 * RH - 2);
+    const auto textInk = [&](const TPicture& p, COLORREF background) { return p.Ink(cell, background); };
+    const TRect plain = textInk(Paint(), RGB(255, 255, 255));
+    ASSERT_LT(plain.left, plain.right);
+
+    font->SetColor(clRed);
+    {
+        const TPicture p = Paint();
+        EXPECT_TRUE(p.Has(cell, RGB(255, 0, 0)));
+        EXPECT_FALSE(p.Has(cell, RGB(0, 0, 0)));
+    }
+    font->SetColor(clBlack);
+    // Neighbours of another colour in the same paint.
+    grid->SetCells(2, 1, L"WWW");
+    grid->SetCells(3, 1, L"WWW");
+    grid->SetCellFontColor(2, 1, clBlue);
+    {
+        const TPicture p = Paint();
+        EXPECT_TRUE(p.Has(cell, RGB(0, 0, 0)));
+        EXPECT_FALSE(p.Has(cell, RGB(255, 0, 0)));
+        EXPECT_EQ(textInk(p, RGB(255, 255, 255)), plain);
+        const TRect next(cell.left + CW, cell.top, cell.right + CW, cell.bottom);
+        EXPECT_TRUE(p.Has(next, RGB(0, 0, 255)));
+        EXPECT_FALSE(p.Has(next, RGB(0, 0, 0)));
+        const TRect third(next.left + CW, cell.top, next.right + CW, cell.bottom);
+        EXPECT_TRUE(p.Has(third, RGB(0, 0, 0)));
+        EXPECT_FALSE(p.Has(third, RGB(0, 0, 255)));
+    }
+    font->SetStyle({fsBold});
+    EXPECT_GT(textInk(Paint(), RGB(255, 255, 255)).right, plain.right);
+    font->SetStyle({});
+    font->SetSize(14);
+    const TRect large = textInk(Paint(), RGB(255, 255, 255));
+    EXPECT_GT(large.bottom - large.top, plain.bottom - plain.top);
+    font->SetSize(8);
+    EXPECT_EQ(textInk(Paint(), RGB(255, 255, 255)), plain);
+
+    grid->SetColor(clYellow);
+    {
+        const TPicture p = Paint();
+        EXPECT_EQ(p.Pixel(cell.right - 3, cell.bottom - 3), RGB(255, 255, 0));
+        EXPECT_EQ(textInk(p, RGB(255, 255, 0)), plain);
+    }
+    // The header in the Vista look and back in the classic one.
+    grid->SetLook(glVista);
+    EXPECT_TRUE(Between(Paint().Pixel(250, 18), 0xFAF8F7, 0xF4F2F1));
+    grid->SetLook(glClassic);
+    EXPECT_EQ(Paint().Pixel(250, 18), ColorToRGB(grid->GetFixedColor()));
+}
+
 TEST_F(CellPainter, NarrowTextEndsInAnEllipsisAsThePlatformDrawsIt)
 {
     grid->SetEnhTextSize(true);
