@@ -359,6 +359,7 @@ protected:
 
 private:
     friend LRESULT CALLBACK ComboEditProc(HWND, UINT, WPARAM, LPARAM);
+    friend LRESULT CALLBACK ComboListProc(HWND, UINT, WPARAM, LPARAM);
     TOwned<TWinItemStrings> items_;
     TOwned<TControlCanvas> canvas_;
     TComboBoxStyle style_ = csDropDown;
@@ -369,6 +370,7 @@ private:
     int maxLength_ = 0;
     HWND editHandle_ = nullptr;
     HWND listHandle_ = nullptr;
+    TWindowProp listProcProp_;  // the dropped list's own procedure, while subclassed
     WNDPROC editDefProc_ = nullptr;
 };
 class TComboBox : public TCustomComboBox {

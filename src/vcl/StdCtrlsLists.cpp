@@ -489,6 +489,8 @@ namespace {
 
 const wchar_t ComboListProcProperty[] = L"TavelinComboListProc";
 
+} // namespace
+
 // The dropped list is a top-level window of its own, so a close sent to
 // every window of the program (a shutdown, a task manager) reaches it too;
 // it would destroy itself, and the combo box would lose its items and read
@@ -499,19 +501,25 @@ LRESULT CALLBACK ComboListProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == WM_CLOSE)
         return 0;
     if (msg == WM_NCDESTROY) {
-        RemovePropW(wnd, ComboListProcProperty);
         SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        // The list goes before its combo box, whose control owns the property.
+        if (auto* combo = dynamic_cast<TCustomComboBox*>(FindControl(::GetParent(wnd))))
+            combo->listProcProp_.Remove();
     }
     return previous ? CallWindowProcW(previous, wnd, msg, wParam, lParam) : DefWindowProcW(wnd, msg, wParam, lParam);
 }
 
-void KeepListOpenWithItsCombo(HWND list)
+namespace {
+
+TWindowProp KeepListOpenWithItsCombo(HWND list)
 {
     if (!list || GetPropW(list, ComboListProcProperty))
-        return;
+        return {};
     const auto previous = GetWindowLongPtrW(list, GWLP_WNDPROC);
-    if (SetPropW(list, ComboListProcProperty, reinterpret_cast<HANDLE>(previous)))
+    TWindowProp procProp(list, ComboListProcProperty, reinterpret_cast<HANDLE>(previous));
+    if (procProp)
         SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboListProc));
+    return procProp;
 }
 
 } // namespace
@@ -557,7 +565,8 @@ void TCustomComboBox::CreateWnd()
         listHandle_ = info.hwndList;
         editHandle_ = info.hwndItem != handle_ ? info.hwndItem : nullptr;
     }
-    KeepListOpenWithItsCombo(listHandle_);
+    if (TWindowProp procProp = KeepListOpenWithItsCombo(listHandle_))
+        listProcProp_ = std::move(procProp);
     if (editHandle_) {
         editDefProc_ = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(editHandle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboEditProc)));

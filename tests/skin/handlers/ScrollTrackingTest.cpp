@@ -246,7 +246,7 @@ TEST(ScrollTracking, HeldArrowStepsAtOnceThenAfterTheDelayThenRepeatsAndPausesOf
     ASSERT_TRUE(PumpUntil([] { return !Calls.empty() && Calls.back().Code == SB_ENDSCROLL; }));
     EXPECT_NE(GetCapture(), w.Wnd);
     EXPECT_EQ(ScrollTracking.PressedPart, -1);
-    EXPECT_EQ(ScrollTracking.RepeatTimer, 0u);
+    EXPECT_FALSE(ScrollTracking.RepeatTimer);
     const size_t ended = Calls.size();
     Pump(200);
     EXPECT_EQ(Calls.size(), ended);
@@ -387,7 +387,7 @@ TEST(ScrollTracking, HoverPaintsThePartHotAndLeavingEndsIt)
     EXPECT_EQ(w.PaintedAt(probe), normal);
     // Out of the window: the hover timer stops and nothing is hot.
     MoveTo({w.V.left - 60, w.V.top + 20});
-    ASSERT_TRUE(PumpUntil([] { return ScrollTracking.HoverTimer == 0; }));
+    ASSERT_TRUE(PumpUntil([] { return !ScrollTracking.HoverTimer; }));
     EXPECT_EQ(ScrollTracking.HotBar, -1);
     EXPECT_EQ(w.PaintedAt(probe), normal);
 }
@@ -403,7 +403,7 @@ TEST(ScrollTracking, LostCaptureStopsTheSteps)
     SetCapture(w.scene.form->GetHandle());
     Pump(20);
     EXPECT_EQ(ScrollTracking.PressedPart, -1);
-    EXPECT_EQ(ScrollTracking.RepeatTimer, 0u);
+    EXPECT_FALSE(ScrollTracking.RepeatTimer);
     const size_t steps = Calls.size();
     Pump(500);
     EXPECT_EQ(Calls.size(), steps);
