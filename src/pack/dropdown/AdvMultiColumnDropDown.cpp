@@ -413,18 +413,12 @@ void TAdvColGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 
 bool TAdvColGrid::DoMouseWheelDown(TShiftState Shift, POINT MousePos)
 {
-    WheelSelection = true;
-    ConfirmSelection = false;
-    TScopeExit done([this] { WheelSelection = false; });
-    return TStringGrid::DoMouseWheelDown(Shift, MousePos);
+    return WheelStep([&] { return TStringGrid::DoMouseWheelDown(Shift, MousePos); });
 }
 
 bool TAdvColGrid::DoMouseWheelUp(TShiftState Shift, POINT MousePos)
 {
-    WheelSelection = true;
-    ConfirmSelection = false;
-    TScopeExit done([this] { WheelSelection = false; });
-    return TStringGrid::DoMouseWheelUp(Shift, MousePos);
+    return WheelStep([&] { return TStringGrid::DoMouseWheelUp(Shift, MousePos); });
 }
 
 void TAdvColGrid::HandleLButtonDown(TMessage& Message)
@@ -966,18 +960,5 @@ void TAdvMultiColumnDropDown::DropDownSizing()
 
 void TAdvMultiColumnDropDown::SizeColumnsToDropDown()
 {
-    if (!ColumnSizeWithDropDown || !List || !FDropDownForm)
-        return;
-    List->SetScrollBars(ssVertical);
-    if (Columns->Count() == 0)
-        return;
-    std::vector<int> widths;
-    for (int c = 0; c < Columns->Count(); ++c)
-        widths.push_back(Columns->GetItem(c)->GetWidth());
-    int avail = FDropDownForm->GetWidth();
-    if (List->GetVisibleRowCount() + List->GetFixedRows() < List->GetRowCount())
-        avail -= GetSystemMetrics(SM_CXVSCROLL);
-    const std::vector<int> scaled = ScaleColumnWidths(widths, avail);
-    for (int c = 0; c < static_cast<int>(scaled.size()) && c < List->GetColCount(); ++c)
-        List->SetColWidths(c, scaled[c]);
+    SizeColumnsToPopup(FDropDownForm, List, Columns.get());
 }
