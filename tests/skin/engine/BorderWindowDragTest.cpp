@@ -62,6 +62,15 @@ struct TBorderedForm : provider_frame::TFramedForm {
         Border()->UpdateExBordersPos(true, 255);
         testing_support::PumpMessages();
     }
+    // The form active and its border window showing the active frame.
+    void Activate()
+    {
+        SetActiveWindow(Wnd());
+        SetForegroundWindow(Wnd());
+        testing_support::PumpMessages();
+        provider->FormActive = true;
+        Refresh();
+    }
     TacTitleBarItem* AddItem(TacBtnStyle Style)
     {
         TacTitleBarItem* item = bar->GetItems()->Add();
@@ -289,11 +298,7 @@ TEST(BorderWindowDrag, ATranslucentDragShowsTheFrameAndFollowsASizeChange)
     blend.Time = 120;
     const TScopeExit off([&blend] { blend.Active = false; });
     TBorderedForm f(scene.manager.get());
-    SetActiveWindow(f.Wnd());
-    SetForegroundWindow(f.Wnd());
-    testing_support::PumpMessages();
-    f.provider->FormActive = true;
-    f.Refresh();
+    f.Activate();
     const TRect S = f.provider->ShadowSize();
     const int W = f.W(), H = f.H();
     const COLORREF band = RGB(0xA0, 0x30, 0x20);
@@ -519,11 +524,7 @@ TEST(BorderWindowScreen, TheBandAndTheFormInTheHole)
 {
     TBorderScene scene;
     TBorderedForm f(scene.manager.get());
-    SetActiveWindow(f.Wnd());
-    SetForegroundWindow(f.Wnd());
-    testing_support::PumpMessages();
-    f.provider->FormActive = true;
-    f.Refresh();
+    f.Activate();
     RedrawWindow(f.Wnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     const TRect S = f.provider->ShadowSize();
     const int H = f.H(), W = f.W();
