@@ -370,7 +370,8 @@ private:
     int maxLength_ = 0;
     HWND editHandle_ = nullptr;
     HWND listHandle_ = nullptr;
-    TWindowProp listProcProp_;  // the dropped list's own procedure, while subclassed
+    TWindowProp listProcProp_;  // names this combo box on its dropped list, while subclassed
+    WNDPROC listDefProc_ = nullptr;
     WNDPROC editDefProc_ = nullptr;
 };
 class TComboBox : public TCustomComboBox {
