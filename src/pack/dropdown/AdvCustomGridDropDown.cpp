@@ -446,19 +446,8 @@ int TCustomAdvGridDropDown::IncrementalLookup(wchar_t Key)
         return -1;
     if (Key == VK_BACK) {
         const int prefix = static_cast<int>(GetPrefix().size());
-        const int start = std::max(GetSelStart() - prefix, 0);
-        const int length = GetSelLength();
-        String text;
-        if (length <= 0) {
-            if (!LookupEntry.empty())
-                LookupEntry.pop_back();
-            text = LookupEntry;
-        } else {
-            // The selected characters go, as they would in the edit.
-            text = GetText();
-            if (start < static_cast<int>(text.size()))
-                text.erase(static_cast<size_t>(start), static_cast<size_t>(length));
-        }
+        const String text = AdvMultiColumnDropDown::TextAfterBackspace(
+            LookupEntry, GetText(), std::max(GetSelStart() - prefix, 0), GetSelLength());
         SetText(text);
         SelectFrom(static_cast<int>(text.size()));
         // Erasing widens a narrowed grid again: an empty narrow-down brings

@@ -164,6 +164,19 @@ int AdvMultiColumnDropDown::WrappedCellHeight(TCanvas* Canvas, const String& Tex
     return h;
 }
 
+String AdvMultiColumnDropDown::TextAfterBackspace(String& LookupEntry, const String& Text, int Start, int Length)
+{
+    if (Length <= 0) {
+        if (!LookupEntry.empty())
+            LookupEntry.pop_back();
+        return LookupEntry;
+    }
+    String text = Text;
+    if (Start < static_cast<int>(text.size()))
+        text.erase(static_cast<size_t>(Start), static_cast<size_t>(Length));
+    return text;
+}
+
 std::vector<int> AdvMultiColumnDropDown::ScaleColumnWidths(const std::vector<int>& Widths, int Avail)
 {
     int total = 1;
@@ -612,19 +625,8 @@ int TAdvMultiColumnDropDown::IncrementalLookup(wchar_t Key)
     };
     if (Key == VK_BACK) {
         const int prefix = static_cast<int>(GetPrefix().size());
-        const int start = std::max(GetSelStart() - prefix, 0);
-        const int length = GetSelLength();
-        String text;
-        if (length <= 0) {
-            if (!LookupEntry.empty())
-                LookupEntry.pop_back();
-            text = LookupEntry;
-        } else {
-            // The selected characters go, as they would in the edit.
-            text = GetText();
-            if (start < static_cast<int>(text.size()))
-                text.erase(static_cast<size_t>(start), static_cast<size_t>(length));
-        }
+        const String text = AdvMultiColumnDropDown::TextAfterBackspace(
+            LookupEntry, GetText(), std::max(GetSelStart() - prefix, 0), GetSelLength());
         SetText(text);
         selectFrom(static_cast<int>(text.size()));
         return -1;

@@ -361,6 +361,11 @@ void FillLookupList(TStringList* LookupList, TItems* Items, int LookupColumn)
         LookupList->Add(Items->GetItem(i)->CellText(LookupColumn));
 }
 
+// The edit's text after a backspace while looking up: the selected characters
+// (Start and Length in Text) go, as they would in the edit; without a
+// selection the last typed character leaves LookupEntry, which is the text.
+String TextAfterBackspace(String& LookupEntry, const String& Text, int Start, int Length);
+
 } // namespace AdvMultiColumnDropDown
 
 class TAdvMultiColumnDropDown : public TAdvCustomDropDown,
