@@ -438,13 +438,12 @@ void TApplication::StartHintTimer(int pause, int kind)
 {
     StopHintTimer();
     hintTimerKind_ = kind;
-    SetTimer(GetHandle(), HintTimerId, static_cast<UINT>(std::max(pause, 1)), nullptr);
+    hintTimer_ = TWindowTimer(GetHandle(), HintTimerId, static_cast<UINT>(std::max(pause, 1)));
 }
 
 void TApplication::StopHintTimer()
 {
-    if (hintTimerKind_ != htNone && handle_)
-        KillTimer(handle_, HintTimerId);
+    hintTimer_.Kill();
     hintTimerKind_ = htNone;
 }
 

@@ -544,6 +544,7 @@ protected:
     void CMRecreateWnd(TMessage& M);
 
     HWND handle_ = nullptr;
+    TWindowProp controlProp_;  // names the control on its window for outside readers
     WNDPROC defWndProc_ = nullptr;
     // CreateParams is being asked only for the frame: make no parent window.
     mutable bool measuringParams_ = false;

@@ -496,6 +496,7 @@ private:
     RECT hintCursorRect_{};
     bool hintActive_ = false;
     int hintTimerKind_ = 0;
+    TWindowTimer hintTimer_;
     bool handlingException_ = false;
     TBiDiMode biDiMode_ = bdLeftToRight;
     int modalLevel_ = 0;

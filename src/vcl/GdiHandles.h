@@ -6,6 +6,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <cwchar>
 #include <utility>
 #include "UniqueHandle.h"
 
@@ -328,9 +329,13 @@ public:
         : wnd_(other.wnd_), name_(other.name_), set_(std::exchange(other.set_, false))
     {
     }
+    // Setting a window's property again under its name replaced the value
+    // held: that one is not removed then, or the new one would go with it.
     TWindowProp& operator=(TWindowProp&& other) noexcept
     {
         if (this != &other) {
+            if (other.set_ && other.wnd_ == wnd_ && SameName(other.name_, name_))
+                set_ = false;
             Remove();
             wnd_ = other.wnd_;
             name_ = other.name_;
@@ -342,13 +347,29 @@ public:
     TWindowProp& operator=(const TWindowProp&) = delete;
 
     explicit operator bool() const noexcept { return set_; }
+    HWND Window() const noexcept { return set_ ? wnd_ : nullptr; }
     void Remove() noexcept
     {
         if (std::exchange(set_, false))
             RemovePropW(wnd_, name_);
     }
+    // Removes the property while it still holds Value; one that another
+    // owner set again under the name since is theirs and stays.
+    void RemoveIfStill(HANDLE Value) noexcept
+    {
+        if (set_ && GetPropW(wnd_, name_) != Value)
+            set_ = false;
+        Remove();
+    }
 
 private:
+    static bool SameName(const wchar_t* a, const wchar_t* b) noexcept
+    {
+        if (a == b)
+            return true;
+        return a && b && !IS_INTRESOURCE(a) && !IS_INTRESOURCE(b) && wcscmp(a, b) == 0;
+    }
+
     HWND wnd_ = nullptr;
     const wchar_t* name_ = nullptr;
     bool set_ = false;

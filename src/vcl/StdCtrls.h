@@ -362,6 +362,7 @@ protected:
 
 private:
     friend LRESULT CALLBACK ComboEditProc(HWND, UINT, WPARAM, LPARAM);
+    friend LRESULT CALLBACK ComboListProc(HWND, UINT, WPARAM, LPARAM);
     TOwned<TWinItemStrings> items_;
     TOwned<TControlCanvas> canvas_;
     TComboBoxStyle style_ = csDropDown;
@@ -372,6 +373,8 @@ private:
     int maxLength_ = 0;
     HWND editHandle_ = nullptr;
     HWND listHandle_ = nullptr;
+    TWindowProp listProcProp_;  // names this combo box on its dropped list, while subclassed
+    WNDPROC listDefProc_ = nullptr;
     WNDPROC editDefProc_ = nullptr;
 };
 class TComboBox : public TCustomComboBox {

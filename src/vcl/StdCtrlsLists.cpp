@@ -489,32 +489,26 @@ namespace {
 
 const wchar_t ComboListProcProperty[] = L"TavelinComboListProc";
 
+} // namespace
+
 // The dropped list is a top-level window of its own, so a close sent to
 // every window of the program (a shutdown, a task manager) reaches it too;
 // it would destroy itself, and the combo box would lose its items and read
-// its selection as the first item. The list closes with its combo box.
+// its selection as the first item. The list closes with its combo box. Its
+// property names the combo box, which keeps the list's own procedure; the
+// list is a child of the desktop, so nothing else leads back to the combo.
 LRESULT CALLBACK ComboListProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    const auto previous = reinterpret_cast<WNDPROC>(GetPropW(wnd, ComboListProcProperty));
+    auto* combo = static_cast<TCustomComboBox*>(GetPropW(wnd, ComboListProcProperty));
+    const WNDPROC previous = combo ? combo->listDefProc_ : nullptr;
     if (msg == WM_CLOSE)
         return 0;
-    if (msg == WM_NCDESTROY) {
-        RemovePropW(wnd, ComboListProcProperty);
+    if (msg == WM_NCDESTROY && combo) {
         SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        combo->listProcProp_.Remove();
     }
     return previous ? CallWindowProcW(previous, wnd, msg, wParam, lParam) : DefWindowProcW(wnd, msg, wParam, lParam);
 }
-
-void KeepListOpenWithItsCombo(HWND list)
-{
-    if (!list || GetPropW(list, ComboListProcProperty))
-        return;
-    const auto previous = GetWindowLongPtrW(list, GWLP_WNDPROC);
-    if (SetPropW(list, ComboListProcProperty, reinterpret_cast<HANDLE>(previous)))
-        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboListProc));
-}
-
-} // namespace
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner)
 {
@@ -557,7 +551,13 @@ void TCustomComboBox::CreateWnd()
         listHandle_ = info.hwndList;
         editHandle_ = info.hwndItem != handle_ ? info.hwndItem : nullptr;
     }
-    KeepListOpenWithItsCombo(listHandle_);
+    if (listHandle_ && !GetPropW(listHandle_, ComboListProcProperty)) {
+        if (TWindowProp procProp(listHandle_, ComboListProcProperty, this); procProp) {
+            listProcProp_ = std::move(procProp);
+            listDefProc_ = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(listHandle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboListProc)));
+        }
+    }
     if (editHandle_) {
         editDefProc_ = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(editHandle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboEditProc)));

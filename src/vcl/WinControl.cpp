@@ -71,7 +71,7 @@ LRESULT CALLBACK ControlWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
             Application->HandleException(control);
     }
     if (msg == WM_NCDESTROY && controlTable.Find(wnd) == control) {
-        RemovePropW(wnd, ControlProp);
+        control->controlProp_.Remove();
         controlTable.Unbind(wnd, control);
         control->handle_ = nullptr;
     }
@@ -85,7 +85,7 @@ LRESULT CALLBACK InitControlWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lP
         return DefWindowProcW(wnd, msg, wParam, lParam);
     creationControl = nullptr;
     control->handle_ = wnd;
-    SetPropW(wnd, ControlProp, control);
+    control->controlProp_ = TWindowProp(wnd, ControlProp, control);
     controlTable.Bind(wnd, control);
     SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlWndProc));
     return ControlWndProc(wnd, msg, wParam, lParam);
@@ -296,7 +296,7 @@ void TWinControl::DestroyWindowHandle()
     if (wnd) {
         DestroyWindow(wnd);
         if (controlTable.Find(wnd) == this) {
-            RemovePropW(wnd, ControlProp);
+            controlProp_.Remove();
             controlTable.Unbind(wnd, this);
         }
     }

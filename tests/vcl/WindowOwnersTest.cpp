@@ -99,6 +99,25 @@ TEST(WindowOwnersTest, PropertyIsRemovedOnEveryWayOut)
     }
 }
 
+TEST(WindowOwnersTest, PropertySetAgainKeepsTheNewValueAndAnotherOwnersValueStays)
+{
+    int first = 0, second = 0, other = 0;
+    TWindowHandle wnd = MakeWindow();
+    ASSERT_TRUE(wnd);
+    // The second SetProp replaces the first value; letting go of the first
+    // must not take the replacement with it.
+    TWindowProp prop(wnd.Get(), PropName, &first);
+    prop = TWindowProp(wnd.Get(), PropName, &second);
+    EXPECT_EQ(&second, GetPropW(wnd.Get(), PropName));
+    // Another owner sets its own value under the name: ours is gone, theirs stays.
+    TWindowProp theirs(wnd.Get(), PropName, &other);
+    prop.RemoveIfStill(&second);
+    EXPECT_FALSE(prop);
+    EXPECT_EQ(&other, GetPropW(wnd.Get(), PropName));
+    theirs.RemoveIfStill(&other);
+    EXPECT_EQ(nullptr, GetPropW(wnd.Get(), PropName));
+}
+
 TEST(WindowOwnersTest, RegionBelongsToTheWindowThatTakesIt)
 {
     // An accepted region is the window's: it is not deleted here, so the

@@ -190,18 +190,12 @@ void TAdvColGrid::HandleMouseUp(TMouseButton Button, TShiftState Shift, int X, i
 
 bool TAdvColGrid::HandleWheelDown(TShiftState Shift, POINT MousePos)
 {
-    WheelSelection = true;
-    ConfirmSelection = false;
-    TScopeExit done([this] { WheelSelection = false; });
-    return TAdvStringGrid::HandleWheelDown(Shift, MousePos);
+    return WheelStep([&] { return TAdvStringGrid::HandleWheelDown(Shift, MousePos); });
 }
 
 bool TAdvColGrid::HandleWheelUp(TShiftState Shift, POINT MousePos)
 {
-    WheelSelection = true;
-    ConfirmSelection = false;
-    TScopeExit done([this] { WheelSelection = false; });
-    return TAdvStringGrid::HandleWheelUp(Shift, MousePos);
+    return WheelStep([&] { return TAdvStringGrid::HandleWheelUp(Shift, MousePos); });
 }
 
 void TAdvColGrid::Dispatch(TMessage& Message)
@@ -452,19 +446,8 @@ int TCustomAdvGridDropDown::IncrementalLookup(wchar_t Key)
         return -1;
     if (Key == VK_BACK) {
         const int prefix = static_cast<int>(GetPrefix().size());
-        const int start = std::max(GetSelStart() - prefix, 0);
-        const int length = GetSelLength();
-        String text;
-        if (length <= 0) {
-            if (!LookupEntry.empty())
-                LookupEntry.pop_back();
-            text = LookupEntry;
-        } else {
-            // The selected characters go, as they would in the edit.
-            text = GetText();
-            if (start < static_cast<int>(text.size()))
-                text.erase(static_cast<size_t>(start), static_cast<size_t>(length));
-        }
+        const String text = AdvMultiColumnDropDown::TextAfterBackspace(
+            LookupEntry, GetText(), std::max(GetSelStart() - prefix, 0), GetSelLength());
         SetText(text);
         SelectFrom(static_cast<int>(text.size()));
         // Erasing widens a narrowed grid again: an empty narrow-down brings
@@ -1057,20 +1040,7 @@ void TCustomAdvGridDropDown::DropDownSizing()
 
 void TCustomAdvGridDropDown::SizeColumnsToDropDown()
 {
-    if (!ColumnSizeWithDropDown || !Grid || !FDropDownForm)
-        return;
-    Grid->SetScrollBars(ssVertical);
-    if (Columns->Count() == 0)
-        return;
-    std::vector<int> widths;
-    for (int c = 0; c < Columns->Count(); ++c)
-        widths.push_back(Columns->GetItem(c)->GetWidth());
-    int avail = FDropDownForm->GetWidth();
-    if (Grid->GetVisibleRowCount() + Grid->GetFixedRows() < Grid->GetRowCount())
-        avail -= GetSystemMetrics(SM_CXVSCROLL);
-    const std::vector<int> scaled = AdvMultiColumnDropDown::ScaleColumnWidths(widths, avail);
-    for (int c = 0; c < static_cast<int>(scaled.size()) && c < Grid->GetColCount(); ++c)
-        Grid->SetColWidths(c, scaled[c]);
+    SizeColumnsToPopup(FDropDownForm, Grid, Columns.get());
 }
 
 // ---------------------------------------------------------------------------

@@ -164,6 +164,19 @@ int AdvMultiColumnDropDown::WrappedCellHeight(TCanvas* Canvas, const String& Tex
     return h;
 }
 
+String AdvMultiColumnDropDown::TextAfterBackspace(String& LookupEntry, const String& Text, int Start, int Length)
+{
+    if (Length <= 0) {
+        if (!LookupEntry.empty())
+            LookupEntry.pop_back();
+        return LookupEntry;
+    }
+    String text = Text;
+    if (Start < static_cast<int>(text.size()))
+        text.erase(static_cast<size_t>(Start), static_cast<size_t>(Length));
+    return text;
+}
+
 std::vector<int> AdvMultiColumnDropDown::ScaleColumnWidths(const std::vector<int>& Widths, int Avail)
 {
     int total = 1;
@@ -413,18 +426,12 @@ void TAdvColGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 
 bool TAdvColGrid::DoMouseWheelDown(TShiftState Shift, POINT MousePos)
 {
-    WheelSelection = true;
-    ConfirmSelection = false;
-    TScopeExit done([this] { WheelSelection = false; });
-    return TStringGrid::DoMouseWheelDown(Shift, MousePos);
+    return WheelStep([&] { return TStringGrid::DoMouseWheelDown(Shift, MousePos); });
 }
 
 bool TAdvColGrid::DoMouseWheelUp(TShiftState Shift, POINT MousePos)
 {
-    WheelSelection = true;
-    ConfirmSelection = false;
-    TScopeExit done([this] { WheelSelection = false; });
-    return TStringGrid::DoMouseWheelUp(Shift, MousePos);
+    return WheelStep([&] { return TStringGrid::DoMouseWheelUp(Shift, MousePos); });
 }
 
 void TAdvColGrid::HandleLButtonDown(TMessage& Message)
@@ -618,19 +625,8 @@ int TAdvMultiColumnDropDown::IncrementalLookup(wchar_t Key)
     };
     if (Key == VK_BACK) {
         const int prefix = static_cast<int>(GetPrefix().size());
-        const int start = std::max(GetSelStart() - prefix, 0);
-        const int length = GetSelLength();
-        String text;
-        if (length <= 0) {
-            if (!LookupEntry.empty())
-                LookupEntry.pop_back();
-            text = LookupEntry;
-        } else {
-            // The selected characters go, as they would in the edit.
-            text = GetText();
-            if (start < static_cast<int>(text.size()))
-                text.erase(static_cast<size_t>(start), static_cast<size_t>(length));
-        }
+        const String text = AdvMultiColumnDropDown::TextAfterBackspace(
+            LookupEntry, GetText(), std::max(GetSelStart() - prefix, 0), GetSelLength());
         SetText(text);
         selectFrom(static_cast<int>(text.size()));
         return -1;
@@ -966,18 +962,5 @@ void TAdvMultiColumnDropDown::DropDownSizing()
 
 void TAdvMultiColumnDropDown::SizeColumnsToDropDown()
 {
-    if (!ColumnSizeWithDropDown || !List || !FDropDownForm)
-        return;
-    List->SetScrollBars(ssVertical);
-    if (Columns->Count() == 0)
-        return;
-    std::vector<int> widths;
-    for (int c = 0; c < Columns->Count(); ++c)
-        widths.push_back(Columns->GetItem(c)->GetWidth());
-    int avail = FDropDownForm->GetWidth();
-    if (List->GetVisibleRowCount() + List->GetFixedRows() < List->GetRowCount())
-        avail -= GetSystemMetrics(SM_CXVSCROLL);
-    const std::vector<int> scaled = ScaleColumnWidths(widths, avail);
-    for (int c = 0; c < static_cast<int>(scaled.size()) && c < List->GetColCount(); ++c)
-        List->SetColWidths(c, scaled[c]);
+    SizeColumnsToPopup(FDropDownForm, List, Columns.get());
 }

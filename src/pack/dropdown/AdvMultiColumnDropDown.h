@@ -8,6 +8,7 @@
 #include "GridPopupSettings.h"
 #include "Grids.h"
 #include "ImgList.h"
+#include "ScopeExit.h"
 
 class TAdvMultiColumnDropDown;
 
@@ -245,6 +246,17 @@ protected:
             OnSelect(this);
     }
 
+    // A wheel step (the base grid's, run by Step) moves the selection without
+    // choosing it: the select handling reads the flags while it runs.
+    template <class TStep>
+    bool WheelStep(TStep Step)
+    {
+        WheelSelection = true;
+        ConfirmSelection = false;
+        const TScopeExit done([this] { WheelSelection = false; });
+        return Step();
+    }
+
     TDropDownT* DropDown = nullptr;
     TOwned<TColumnsT> Columns;
     TColor HeaderColor = clWhite;
@@ -349,9 +361,10 @@ void FillLookupList(TStringList* LookupList, TItems* Items, int LookupColumn)
         LookupList->Add(Items->GetItem(i)->CellText(LookupColumn));
 }
 
-// Widths scaled so that their sum plus 1 fills Avail; the rounding error is
-// carried from column to column.
-std::vector<int> ScaleColumnWidths(const std::vector<int>& Widths, int Avail);
+// The edit's text after a backspace while looking up: the selected characters
+// (Start and Length in Text) go, as they would in the edit; without a
+// selection the last typed character leaves LookupEntry, which is the text.
+String TextAfterBackspace(String& LookupEntry, const String& Text, int Start, int Length);
 
 } // namespace AdvMultiColumnDropDown
 

@@ -4,6 +4,14 @@
 // whether its columns size, with the popup or by the user.
 #include "Controls.h"
 #include "Graphics.h"
+#include "StdCtrls.h"
+#include <vector>
+
+namespace AdvMultiColumnDropDown {
+// Widths scaled so that their sum plus 1 fills Avail; the rounding error is
+// carried from column to column.
+std::vector<int> ScaleColumnWidths(const std::vector<int>& Widths, int Avail);
+} // namespace AdvMultiColumnDropDown
 
 class TGridPopupSettings {
 public:
@@ -42,6 +50,27 @@ protected:
         Grid->SetWidth(Grid->GetTotalWidth());
         Popup->SetWidth(Grid->GetWidth() + 2 * BorderWidth);
         Grid->SetAlign(alClient);
+    }
+
+    // With ColumnSizeWithDropDown the columns share the popup's width (less
+    // a vertical scroll bar while not every row shows) by their set widths.
+    template <class TPopup, class TGrid, class TColumns>
+    void SizeColumnsToPopup(TPopup* Popup, TGrid* Grid, TColumns* Columns) const
+    {
+        if (!ColumnSizeWithDropDown || !Grid || !Popup)
+            return;
+        Grid->SetScrollBars(ssVertical);
+        if (Columns->Count() == 0)
+            return;
+        std::vector<int> widths;
+        for (int c = 0; c < Columns->Count(); ++c)
+            widths.push_back(Columns->GetItem(c)->GetWidth());
+        int avail = Popup->GetWidth();
+        if (Grid->GetVisibleRowCount() + Grid->GetFixedRows() < Grid->GetRowCount())
+            avail -= GetSystemMetrics(SM_CXVSCROLL);
+        const std::vector<int> scaled = AdvMultiColumnDropDown::ScaleColumnWidths(widths, avail);
+        for (int c = 0; c < static_cast<int>(scaled.size()) && c < Grid->GetColCount(); ++c)
+            Grid->SetColWidths(c, scaled[c]);
     }
 
     bool ColumnSizing = false;

@@ -66,29 +66,22 @@ public:
                                   nullptr, GetModuleHandleW(nullptr), nullptr))
     {
         if (window_)
-            SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);
+            SendMessageW(window_.Get(), WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);
     }
-    ~TScratchEdit()
-    {
-        if (window_)
-            DestroyWindow(window_);
-    }
-    TScratchEdit(const TScratchEdit&) = delete;
-    TScratchEdit& operator=(const TScratchEdit&) = delete;
 
     // Where the character at Index starts in the edit; false past the text.
     bool CharPosition(int Index, POINT& P) const
     {
-        const LRESULT r = SendMessageW(window_, EM_POSFROMCHAR, static_cast<WPARAM>(Index), 0);
+        const LRESULT r = SendMessageW(window_.Get(), EM_POSFROMCHAR, static_cast<WPARAM>(Index), 0);
         if (r == -1)
             return false;
         P = {static_cast<short>(LOWORD(r)), static_cast<short>(HIWORD(r))};
         return true;
     }
-    explicit operator bool() const { return window_ != nullptr; }
+    explicit operator bool() const { return static_cast<bool>(window_); }
 
 private:
-    HWND window_;
+    TWindowHandle window_;
 };
 
 } // namespace

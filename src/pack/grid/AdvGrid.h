@@ -778,7 +778,7 @@ public:
     virtual void Zoom(int x);
     void BalloonInit();
     void BalloonDone();
-    HWND GetBalloonWindow() const { return FHToolTip; }
+    HWND GetBalloonWindow() const { return FHToolTip.Get(); }
     void ShowInplaceEdit();
     // Ends the edit from the editor's key: Tab and the arrows go on to the
     // grid, Down on the last row appends one with AppendOnArrowDown.
@@ -2986,7 +2986,7 @@ private:
     int FTimerTicks = 0;
     int SearchTics = 0;
     bool FGridBlink = false;
-    UINT_PTR FGridTimerID = 0;
+    TWindowTimer FGridTimerID;
     int FOldSize = -1;
     bool FInWMSize = false;
     int FPaintCount = 0;
@@ -2996,6 +2996,7 @@ private:
     int wheelscrl = 0;
     bool wheelpan = false;
     POINT wheelpanpos{};
+    TWindowTimer wheeltimer;
     HCURSOR prevcurs = nullptr;
     HCURSOR FICursor = nullptr;
     int FPanCursor = 0;
@@ -3003,7 +3004,7 @@ private:
     bool FScrollLock = false;
     // Balloon tooltip.
     bool FBalloonInitialised = false;
-    HWND FHToolTip = nullptr;
+    TWindowHandle FHToolTip;
     int FOldLeftCol = 0;
     int FOldTopRow = 0;
 

@@ -511,7 +511,7 @@ void TAdvStringGrid::CreateWnd()
     FSearchPanel->SetHeight(FSearchFooter->GetVisible() ? 32 : 0);
     // The search bar's window and controls come with the grid's, shown or not.
     FSearchPanel->HandleNeeded();
-    FGridTimerID = SetTimer(GetHandle(), GridTimerID, GridTimerPeriod, nullptr);
+    FGridTimerID = TWindowTimer(GetHandle(), GridTimerID, GridTimerPeriod);
     if (DesignTime() && !FLoaded && !LoadingNow())
         GetFont()->SetName(L"Tahoma");
     FIsWinXP = FIsWinXP && PlatformProbe().ThemeActive;

@@ -122,7 +122,7 @@ void TAdvStringGrid::HandleMouseMove(TShiftState Shift, int X, int Y)
     }
     if (FBalloonSettings->GetEnable() && !(FMove.FLastBalloonPos == base)) {
         if (FHToolTip)
-            SendMessageW(FHToolTip, TTM_POP, 0, 0);
+            SendMessageW(FHToolTip.Get(), TTM_POP, 0, 0);
         FMove.FLastBalloonPos = {-1, -1};
     }
 

@@ -36,9 +36,7 @@ HCURSOR GridCursor(int id, LPCWSTR fallback)
 void TAdvStringGrid::WndProc(TMessage& Message)
 {
     if (Message.Msg == WM_DESTROY) {
-        if (FGridTimerID && HandleAllocated())
-            KillTimer(GetHandle(), GridTimerID);
-        FGridTimerID = 0;
+        FGridTimerID.Kill();
         if (wheelpan)
             StopPanning();
         if (FocusedGrid == this)
@@ -576,7 +574,7 @@ bool TAdvStringGrid::StartPanning(const TMessage& Message)
     FICursor = GridCursor(8000, IDC_SIZEALL);
     prevcurs = ::SetCursor(FICursor);
     wheelpan = true;
-    SetTimer(GetHandle(), PanTimerID, 10, nullptr);
+    wheeltimer = TWindowTimer(GetHandle(), PanTimerID, 10);
     wheelpanpos = {static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam))};
     SetCapture(GetHandle());
     SetShowHint(false);
@@ -586,8 +584,7 @@ bool TAdvStringGrid::StartPanning(const TMessage& Message)
 void TAdvStringGrid::StopPanning()
 {
     ReleaseCapture();
-    if (HandleAllocated())
-        KillTimer(GetHandle(), PanTimerID);
+    wheeltimer.Kill();
     ::SetCursor(prevcurs);
     SetShowHint(true);
     wheelpan = false;
@@ -689,11 +686,12 @@ void TAdvStringGrid::BalloonInit()
     if (FBalloonInitialised || !HandleAllocated())
         return;
     FBalloonInitialised = true;
-    FHToolTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX | TTS_BALLOON, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, GetHandle(), nullptr, HInstance(), nullptr);
+    FHToolTip.Reset(CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX | TTS_BALLOON,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, GetHandle(), nullptr,
+                                    HInstance(), nullptr));
     if (!FHToolTip)
         return;
-    SetWindowPos(FHToolTip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(FHToolTip.Get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     TTTOOLINFOW info{};
     info.cbSize = sizeof(info);
     info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -701,28 +699,27 @@ void TAdvStringGrid::BalloonInit()
     info.uId = reinterpret_cast<UINT_PTR>(GetHandle());
     info.rect = GetClientRect();
     info.lpszText = LPSTR_TEXTCALLBACKW;
-    SendMessageW(FHToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    SendMessageW(FHToolTip.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
     wchar_t title[256] = {};
     const String caption = L"ToolTipText";
     caption.copy(title, std::min<size_t>(caption.size(), 255));
-    SendMessageW(FHToolTip, TTM_SETTITLEW, 3, reinterpret_cast<LPARAM>(title));
+    SendMessageW(FHToolTip.Get(), TTM_SETTITLEW, 3, reinterpret_cast<LPARAM>(title));
     const TBalloonSettings* b = FBalloonSettings.get();
     if (b->GetInitialDelay() != -1)
-        SendMessageW(FHToolTip, TTM_SETDELAYTIME, TTDT_INITIAL, b->GetInitialDelay());
+        SendMessageW(FHToolTip.Get(), TTM_SETDELAYTIME, TTDT_INITIAL, b->GetInitialDelay());
     if (b->GetReshowDelay() != -1)
-        SendMessageW(FHToolTip, TTM_SETDELAYTIME, TTDT_RESHOW, b->GetReshowDelay());
+        SendMessageW(FHToolTip.Get(), TTM_SETDELAYTIME, TTDT_RESHOW, b->GetReshowDelay());
     if (b->GetAutoHideDelay() != -1)
-        SendMessageW(FHToolTip, TTM_SETDELAYTIME, TTDT_AUTOPOP, b->GetAutoHideDelay());
+        SendMessageW(FHToolTip.Get(), TTM_SETDELAYTIME, TTDT_AUTOPOP, b->GetAutoHideDelay());
     if (b->GetTransparency() != 0 && PlatformProbe().LayeredWindows) {
-        SetWindowLongPtrW(FHToolTip, GWL_EXSTYLE, GetWindowLongPtrW(FHToolTip, GWL_EXSTYLE) | WS_EX_LAYERED);
-        SetLayeredWindowAttributes(FHToolTip, 0, static_cast<BYTE>(255 - b->GetTransparency()), LWA_ALPHA);
+        SetWindowLongPtrW(FHToolTip.Get(), GWL_EXSTYLE,
+                          GetWindowLongPtrW(FHToolTip.Get(), GWL_EXSTYLE) | WS_EX_LAYERED);
+        SetLayeredWindowAttributes(FHToolTip.Get(), 0, static_cast<BYTE>(255 - b->GetTransparency()), LWA_ALPHA);
     }
 }
 
 void TAdvStringGrid::BalloonDone()
 {
-    if (FBalloonInitialised && FHToolTip)
-        DestroyWindow(FHToolTip);
-    FHToolTip = nullptr;
+    FHToolTip.Reset();
     FBalloonInitialised = false;
 }

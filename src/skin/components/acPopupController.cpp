@@ -47,14 +47,17 @@ bool AnimationAllowed()
 
 // Handlers whose control went: freed on a zero-time thread timer, once the
 // hook that found the control going has returned.
-std::vector<std::pair<UINT_PTR, TacFormHandler*>> pendingFrees;
+struct TPendingFree {
+    TWindowTimer Timer;
+    TacFormHandler* Handler;
+};
+std::vector<TPendingFree> pendingFrees;
 
 VOID CALLBACK FreePendingHandler(HWND, UINT, UINT_PTR ID, DWORD)
 {
-    KillTimer(nullptr, ID);
     for (auto it = pendingFrees.begin(); it != pendingFrees.end(); ++it)
-        if (it->first == ID) {
-            TacFormHandler* handler = it->second;
+        if (it->Timer.Id() == ID) {
+            TacFormHandler* handler = it->Handler;
             pendingFrees.erase(it);
             handler->Free();
             return;
@@ -328,8 +331,8 @@ void TacFormHandler::CtrlWndProc(TMessage& Message)
                 slot = nullptr;
                 if (CheckTimer)
                     CheckTimer->SetEnabled(false);
-                if (const UINT_PTR id = SetTimer(nullptr, 0, 0, FreePendingHandler))
-                    pendingFrees.emplace_back(id, this);
+                if (TWindowTimer timer(nullptr, 0, 0, FreePendingHandler); timer)
+                    pendingFrees.push_back({std::move(timer), this});
             }
         return;
     }
@@ -795,9 +798,9 @@ void acPopupController_Finalize()
         return;
     FrameHooks = {};
     FreeAndNil(PopupController);
-    for (auto& [id, handler] : pendingFrees) {
-        KillTimer(nullptr, id);
-        handler->Free();
+    for (TPendingFree& pending : pendingFrees) {
+        pending.Timer.Kill();
+        pending.Handler->Free();
     }
     pendingFrees.clear();
     FreeAndNil(DefaultPopupShadow);

@@ -13,6 +13,7 @@
 #include "PlatformProbe.h"
 #include "ScopeExit.h"
 #include "sAlphaGraph.h"
+#include "sBorderWindow.h"
 #include "sConst.h"
 #include "sGraphUtils.h"
 #include "sGraphUtilsRows.h"
@@ -69,6 +70,23 @@ bool IsMainForm(TCustomForm* Form)
     return Application && Application->GetMainForm() == Form;
 }
 
+// A drag with a border window shows the border form's image (its owner's
+// cache: shadow, borders, title) in that window at the drag's alpha.
+bool ShowMovingBorderImage(TacBorderForm* Border, Byte Alpha)
+{
+    if (!Border || !Border->AForm || !Border->AForm->HandleAllocated())
+        return false;
+    const auto* border = dynamic_cast<TacProviderBorderForm*>(Border);
+    TBitmap* image = border && border->SkinData ? border->SkinData->FCacheBmp : nullptr;
+    PaintLayeredWindow(Border->AForm->GetHandle(), image, Alpha, nullptr);
+    return true;
+}
+
+Byte MovingAlpha(const TacMoveTimer& Timer)
+{
+    return static_cast<Byte>(std::lround(std::clamp(Timer.CurrentBlendValue, 0.0, 255.0)));
+}
+
 // Lays a snapshot over the form, clipped to its skinned region unless maximised.
 TacGlowForm* SnapshotOver(TsSkinProvider* Provider, HWND Wnd)
 {
@@ -88,10 +106,8 @@ TacMoveTimer::TacMoveTimer(TsSkinProvider* AOwner) : TacThreadedTimer(OwnedTag{}
 
 void TacMoveTimer::TimeHandler()
 {
-    const Byte alpha = static_cast<Byte>(std::lround(std::clamp(CurrentBlendValue, 0.0, 255.0)));
-    if (BorderForm && BorderForm->AForm && BorderForm->AForm->HandleAllocated()) {
-        PaintLayeredWindow(BorderForm->AForm->GetHandle(), nullptr, alpha, nullptr);
-    } else if (FormHandle && IsWindow(FormHandle)) {
+    const Byte alpha = MovingAlpha(*this);
+    if (!ShowMovingBorderImage(BorderForm, alpha) && FormHandle && IsWindow(FormHandle)) {
         SetLayeredAlpha(FormHandle, alpha);
         SendWndCommand(FormHandle, SKC_FORM_ALPHA_CHANGED, alpha);
     }
@@ -954,6 +970,22 @@ void FinishFormAnimation(TsSkinProvider* Provider, TacGlowForm* Snapshot)
         timer->CurrentBlendValue = 255;
         FreeAndNil(Provider->FormTimer);
     }
+}
+
+void RefreshBlendMovingImage(TsSkinProvider* Provider)
+{
+    auto* timer = Provider ? dynamic_cast<TacMoveTimer*>(Provider->FormTimer) : nullptr;
+    // Without a border window the form itself fades: no image is kept.
+    if (!timer || !timer->BorderForm || timer->BorderForm != Provider->BorderForm)
+        return;
+    {
+        // The form's image is not rendered while it moves, except this once.
+        Provider->FFormState &= ~kMoveBit;
+        const TScopeExit moving([Provider] { Provider->FFormState |= kMoveBit; });
+        Provider->FCommonData->BGChanged = true;
+        timer->BorderForm->PaintAll();
+    }
+    ShowMovingBorderImage(timer->BorderForm, MovingAlpha(*timer));
 }
 
 TacGlowForm* CreateProviderSnapshotForm(HWND Wnd)

@@ -132,6 +132,9 @@ void StartMoveAnimation(TsSkinProvider* Provider, bool RunMoveLoop);
 // Snapshot (owned from here on, may be null) covers the form while it loses
 // its layered style.
 void FinishFormAnimation(TsSkinProvider* Provider, TacGlowForm* Snapshot);
+// The form's size changed during the translucent drag: the image the
+// border window shows is made again at the new size, at the drag's alpha.
+void RefreshBlendMovingImage(TsSkinProvider* Provider);
 // The snapshot window of a window, its skin's transparent corners cleared.
 TacGlowForm* CreateProviderSnapshotForm(HWND Wnd);
 

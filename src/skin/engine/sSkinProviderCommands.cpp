@@ -372,7 +372,7 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
         return true;
     case SKC_ADAPT_CONTROL:
         if (wnd && Message.LParam == 0)
-            RemovePropW(wnd, AdaptPostedProp);
+            AdaptPosted.Remove();
         if (!HasState(Form, csLoading)) {
             if (!Adapter)
                 CreateAdapter();
@@ -384,7 +384,7 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
                     // controls do not know their windows yet: the form's
                     // controls are walked once the current messages are done.
                     if (!GetPropW(wnd, AdaptPostedProp)) {
-                        SetPropW(wnd, AdaptPostedProp, reinterpret_cast<HANDLE>(1));
+                        AdaptPosted = TWindowProp(wnd, AdaptPostedProp, reinterpret_cast<HANDLE>(1));
                         PostMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_ADAPT_CONTROL), 0);
                     }
                 } else if (win)
@@ -1118,7 +1118,7 @@ void TsSkinProvider::HandleWMParentNotify(TMessage& Message)
             // The system tells of a new window before it shows it and before
             // its control knows it: the form's controls are walked once the
             // current messages are done (one walk for any number of windows).
-            SetPropW(wnd, AdaptPostedProp, reinterpret_cast<HANDLE>(1));
+            AdaptPosted = TWindowProp(wnd, AdaptPostedProp, reinterpret_cast<HANDLE>(1));
             PostMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_ADAPT_CONTROL), 0);
         }
     }

@@ -1192,6 +1192,8 @@ void TsSkinProvider::HandleWMSize(TMessage& Message)
     FreeAndNil(FGlow1);
     FreeAndNil(FGlow2);
     FLinesCount = -1;
+    if (FFormState & 0x80)
+        RefreshBlendMovingImage(this);
     // The form's procedure aligns the children and fires OnResize (once per
     // size change). Meanwhile the form's image is the old size's: children
     // that repaint then would take a stale background, so the skin state is

@@ -576,8 +576,8 @@ public:
     // this state.
     void RemoveCommonProp();
     void ClearLinks();
-    // The window "ACSDATA" was last set on.
-    HWND PropWnd = nullptr;
+    // "ACSDATA" on the window it was last set on.
+    TWindowProp CommonProp;
 
     // --- Sections and indexes (sCommonData.cpp) -----------------------------
     void Loaded(bool UpdateColors = true);

@@ -136,17 +136,14 @@ void TsCommonData::InitCommonProp()
             WndProc = FOwnerControl->WindowProc;
     }
     // A state that moved to another window leaves the old one.
-    if (PropWnd && PropWnd != wnd)
+    if (CommonProp.Window() != wnd)
         RemoveCommonProp();
-    SetPropW(wnd, L"ACSDATA", this);
-    PropWnd = wnd;
+    CommonProp = TWindowProp(wnd, L"ACSDATA", this);
 }
 
 void TsCommonData::RemoveCommonProp()
 {
-    if (PropWnd && IsWindow(PropWnd) && GetPropW(PropWnd, L"ACSDATA") == this)
-        RemovePropW(PropWnd, L"ACSDATA");
-    PropWnd = nullptr;
+    CommonProp.RemoveIfStill(this);
 }
 
 void TsCommonData::ClearLinks()

@@ -415,6 +415,7 @@ public:
     TObject* FormTimer = nullptr;           // owned TacThreadedTimer
     TObject* SystemMenu = nullptr;          // owned
     TObject* Adapter = nullptr;             // owned
+    TWindowProp AdaptPosted;                // on the form while a walk of its controls is posted
     std::vector<TStringList*> ThirdLists;   // 23, owned
     TWndMethod OldWndProc;                  // the form's procedure before the hook
 
@@ -624,6 +625,7 @@ public:
     // The record the bare window's procedure finds this handler through;
     // owned by the window once the handler lets go of it.
     void* NewWndProcInstance = nullptr;
+    TWindowProp ScrollProp;  // the scroll-bar kind's "ACSBSC" on its window
     TObject* Adapter = nullptr;
     // The method placed in the control's WindowProc; it forwards to
     // OldWndProc once this handler is gone.

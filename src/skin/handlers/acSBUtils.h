@@ -212,8 +212,8 @@ struct TacScrollTracking {
     Integer PressedPart = -1;
     HWND TrackWnd = nullptr;
     UINT ScrollMsg = 0;
-    UINT_PTR HoverTimer = 0;
-    UINT_PTR RepeatTimer = 0;
+    TWindowTimer HoverTimer;
+    TWindowTimer RepeatTimer;  // the first repeat's delay, then the repeat
     Integer CurrentBar = -1;
     Integer ShownPressed = -1;
     Integer HotBar = -1;

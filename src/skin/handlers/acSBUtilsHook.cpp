@@ -45,6 +45,9 @@ struct TWndProcInstance {
     TacMainWnd* Handler = nullptr;
     WNDPROC OldProc = nullptr;
     TWndProcInstance* Below = nullptr;
+    // Held by the record that replaced the window's procedure; a record
+    // stacked over it only points the property at itself.
+    TWindowProp Prop;
 };
 
 LRESULT CALLBACK InstanceWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -68,10 +71,8 @@ LRESULT CALLBACK InstanceWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPara
         return message.Result;
     }
     const WNDPROC old = instance->OldProc;
-    if (Msg == WM_NCDESTROY) {
-        RemovePropW(Wnd, InstanceProp);
+    if (Msg == WM_NCDESTROY)
         delete instance;
-    }
     return old ? CallWindowProcW(old, Wnd, Msg, WParam, LParam) : DefWindowProcW(Wnd, Msg, WParam, LParam);
 }
 
@@ -149,7 +150,6 @@ bool RestoreReplaced(TacMainWnd* Handler, HWND Handle, bool ClearOldProc)
         if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Handle, GWLP_WNDPROC)) != &InstanceWndProc)
             return false;
         SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Handler->OldProc));
-        RemovePropW(Handle, InstanceProp);
         delete static_cast<TWndProcInstance*>(Handler->NewWndProcInstance);
         Handler->NewWndProcInstance = nullptr;
         if (ClearOldProc)
@@ -166,8 +166,12 @@ void Orphan(TacMainWnd* Handler)
     if (auto* instance = static_cast<TWndProcInstance*>(Handler->NewWndProcInstance)) {
         instance->Handler = nullptr;
         if (!IsWindow(Handler->CtrlHandle) ||
-            GetPropW(Handler->CtrlHandle, InstanceProp) != instance)
+            GetPropW(Handler->CtrlHandle, InstanceProp) != instance) {
+            // The window is gone, or the property names a record stacked over
+            // this one: either way it is not this record's to remove.
+            instance->Prop.RemoveIfStill(instance);
             delete instance;
+        }
         Handler->NewWndProcInstance = nullptr;
     }
     if (auto* link = static_cast<TMethodLink*>(Handler->MethodLink.get()))
@@ -280,10 +284,9 @@ void TacMainWnd::RestoreStdParams()
 {
     if (SkinData && OwnSkinData)
         SkinData->RemoveCommonProp();
-    if (IsWindow(CtrlHandle)) {
-        RemovePropW(CtrlHandle, ScrollHandlerProp);
+    ScrollProp.Remove();
+    if (IsWindow(CtrlHandle))
         SetClassLongPtrW(CtrlHandle, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(GetSysColorBrush(COLOR_BTNFACE)));
-    }
 }
 
 void TacMainWnd::SetSkinParams()
@@ -339,13 +342,11 @@ void TacMainWnd::BeforeDestruction()
         if (OwnSkinData) {
             TsCommonData* data = SkinData;
             SkinData = nullptr;
-            if (data->PropWnd)
-                data->RemoveCommonProp();
+            data->RemoveCommonProp();
             data->Free();
         } else
             SkinData = nullptr;
-        if (IsWindow(CtrlHandle) && GetPropW(CtrlHandle, ScrollHandlerProp) == this)
-            RemovePropW(CtrlHandle, ScrollHandlerProp);
+        ScrollProp.RemoveIfStill(this);
         SkinManager = nullptr;
     }
     // Whatever is still in a chain passes on from now on.
@@ -613,7 +614,7 @@ void HookWndHandler(TacMainWnd* Handler, HWND Handle)
     }
     Handler->OldProc = instance->OldProc;
     Handler->NewWndProcInstance = instance;
-    SetPropW(Handle, InstanceProp, instance);
+    instance->Prop = TWindowProp(Handle, InstanceProp, instance);
     SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&InstanceWndProc));
 }
 
@@ -699,7 +700,7 @@ void HookScrollWndHandler(TacScrollWnd* Handler, HWND Handle, bool Repaint)
     Handler->sBarVert->nBarType = SB_VERT;
     Handler->fLeftScrollbar = (GetWindowLongPtrW(Handle, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR) != 0;
     HookWndHandler(Handler, Handle);
-    SetPropW(Handle, ScrollHandlerProp, Handler);
+    Handler->ScrollProp = TWindowProp(Handle, ScrollHandlerProp, Handler);
 }
 
 void UnhookScrollWndHandler(HWND Handle, bool FreeIt, bool FrameChanged, TacMainWnd*& Handler)

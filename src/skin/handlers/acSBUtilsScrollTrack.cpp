@@ -57,7 +57,7 @@ void StartScrollRepeat(TacScrollWnd* Handler, HWND Wnd, TacScrollBar* Bar, const
     RepaintBar(Handler, Wnd, Bar->nBarType, t.ShownPressed);
     SendScrollMessage(Wnd, t.ScrollMsg, t.PressedPart, 0);
     t.ShownPressed = t.PressedPart;
-    t.RepeatTimer = SetTimer(Wnd, FirstRepeatTimerID, 300, nullptr);
+    t.RepeatTimer = TWindowTimer(Wnd, FirstRepeatTimerID, 300);
 }
 
 // Recomposes the bar with the thumb at X (along the bar), pressed.
@@ -169,14 +169,8 @@ void EndScrollTracking(HWND Wnd)
         return;
     HWND tracked = t.TrackWnd;
     const bool pressed = t.PressedPart != -1;
-    if (tracked && IsWindow(tracked)) {
-        if (t.RepeatTimer) {
-            KillTimer(tracked, FirstRepeatTimerID);
-            KillTimer(tracked, RepeatTimerID);
-        }
-        if (t.HoverTimer)
-            KillTimer(tracked, HoverTimerID);
-    }
+    t.RepeatTimer.Kill();
+    t.HoverTimer.Kill();
     if (TacScrollWnd* handler = HandlerOf(tracked))
         handler->fThumbTracking = false;
     t = TacScrollTracking();
@@ -229,7 +223,7 @@ LRESULT TacScrollWnd::HandleWMNCMouseMove(HWND Wnd, WPARAM WParam, LPARAM LParam
         t.HotPart = -1;
         GetBarRect(type, Wnd, t.HotRect);
         t.HotBar = type;
-        t.HoverTimer = SetTimer(Wnd, HoverTimerID, 20, nullptr);
+        t.HoverTimer = TWindowTimer(Wnd, HoverTimerID, 20);
         PaintScrollBars(Wnd, -1, nullptr);
     }
     LPARAM l = LParam;
@@ -352,17 +346,12 @@ LRESULT TacScrollWnd::HandleWMLButtonUp(HWND Wnd, WPARAM WParam, LPARAM LParam)
     const int part = t.PressedPart;
     const UINT msg = t.ScrollMsg;
     const int barType = t.CurrentBar;
-    if (part <= spPage2 && t.RepeatTimer) {
-        KillTimer(Wnd, FirstRepeatTimerID);
-        KillTimer(Wnd, RepeatTimerID);
-        t.RepeatTimer = 0;
-    }
+    t.RepeatTimer.Kill();
     // The reset comes first: releasing the capture sends WM_CAPTURECHANGED.
     const int lastTrackPos = t.LastTrackPos;
     const bool dragging = fThumbTracking;
     fThumbTracking = false;
     t.PressedPart = t.ShownPressed = t.CurrentBar = -1;
-    t.RepeatTimer = 0;
     t.ScrollMsg = 0;
     // A dropped combo list runs on its own capture (an outside click closes
     // it) and must not see a button-up that was the bar's.
@@ -407,17 +396,15 @@ LRESULT TacScrollWnd::HandleWMTimer(HWND Wnd, WPARAM WParam, LPARAM LParam)
                 RepaintBar(this, Wnd, t.HotBar, t.CurrentBar == t.HotBar ? t.ShownPressed : -1);
             t.LastHot = t.HotPart;
         } else {
-            KillTimer(Wnd, HoverTimerID);
+            t.HoverTimer.Kill();
             const int hotBar = t.HotBar;
-            t.HoverTimer = 0;
             t.HotBar = t.LastHot = t.HotPart = -1;
             RepaintBar(this, Wnd, hotBar, t.CurrentBar == hotBar ? t.ShownPressed : -1);
         }
         return 0;
     }
     case FirstRepeatTimerID:
-        KillTimer(Wnd, FirstRepeatTimerID);
-        t.RepeatTimer = SetTimer(Wnd, RepeatTimerID, 55, nullptr);
+        t.RepeatTimer = TWindowTimer(Wnd, RepeatTimerID, 55);
         return 0;
     default: {
         // A press whose button-up never came (capture taken away) ends here.

@@ -62,6 +62,15 @@ struct TBorderedForm : provider_frame::TFramedForm {
         Border()->UpdateExBordersPos(true, 255);
         testing_support::PumpMessages();
     }
+    // The form active and its border window showing the active frame.
+    void Activate()
+    {
+        SetActiveWindow(Wnd());
+        SetForegroundWindow(Wnd());
+        testing_support::PumpMessages();
+        provider->FormActive = true;
+        Refresh();
+    }
     TacTitleBarItem* AddItem(TacBtnStyle Style)
     {
         TacTitleBarItem* item = bar->GetItems()->Add();
@@ -277,6 +286,59 @@ TEST(BorderWindowDrag, ATranslucentDragDocksTheFormsPlaceToTheScreenEdges)
 }
 
 // ---------------------------------------------------------------------------
+// A translucent drag of a form with a border window shows the form's frame
+// image in that window; a size change during the drag makes the image again
+// at the new size, and the drag ends with the border around the new size.
+TEST(BorderWindowDrag, ATranslucentDragShowsTheFrameAndFollowsASizeChange)
+{
+    TBorderScene scene;
+    auto& blend = *scene.manager->AnimEffects()->BlendOnMoving;
+    blend.Active = true;
+    blend.BlendValue = 170;
+    blend.Time = 120;
+    const TScopeExit off([&blend] { blend.Active = false; });
+    TBorderedForm f(scene.manager.get());
+    f.Activate();
+    const TRect S = f.provider->ShadowSize();
+    const int W = f.W(), H = f.H();
+    const COLORREF band = RGB(0xA0, 0x30, 0x20);
+
+    // Started as a press on the caption starts it, without the system's
+    // move loop; the steps run here one at a time.
+    StartMoveAnimation(f.provider, false);
+    auto* timer = dynamic_cast<TacMoveTimer*>(f.provider->FormTimer);
+    ASSERT_NE(timer, nullptr);
+    ASSERT_NE(f.provider->GetFormState() & 0x80, 0u);
+    timer->SetEnabled(false);
+    timer->TimeHandler();
+    {
+        SCOPED_TRACE("the first step shows the frame opaque");
+        ExpectColorNear(ScreenColor(f.At(S.left + 1, H / 2)), band);
+    }
+
+    SetWindowPos(f.Wnd(), nullptr, 0, 0, 360, 240, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    testing_support::PumpMessages();
+    ASSERT_NE(f.provider->GetFormState() & 0x80, 0u) << "still dragged";
+    EXPECT_EQ(f.W(), W + 60);
+    EXPECT_EQ(f.H(), H + 40);
+    {
+        // Shown at the drag's alpha (247 after one step from 255 towards 170).
+        SCOPED_TRACE("the right band of the new size");
+        const COLORREF c = ScreenColor(f.At(W + 60 - S.right - 2, (H + 40) / 2));
+        EXPECT_NEAR(GetRValue(c), 0xA0, 12);
+        EXPECT_NEAR(GetGValue(c), 0x30, 12);
+        EXPECT_NEAR(GetBValue(c), 0x20, 12);
+    }
+
+    FinishFormAnimation(f.provider, nullptr);
+    testing_support::PumpMessages();
+    EXPECT_EQ(f.provider->GetFormState() & 0x80, 0u);
+    EXPECT_EQ(f.W(), W + 60);
+    EXPECT_EQ(f.H(), H + 40);
+    EXPECT_TRUE(f.Placed());
+}
+
+// ---------------------------------------------------------------------------
 // Over a hot title-bar item the border window leaves the cursor as the
 // item's hover set it; elsewhere it sets the cursor of the place.
 TEST(BorderWindowTitleItems, SetCursorKeepsTheCursorOfAHotItem)
@@ -462,11 +524,7 @@ TEST(BorderWindowScreen, TheBandAndTheFormInTheHole)
 {
     TBorderScene scene;
     TBorderedForm f(scene.manager.get());
-    SetActiveWindow(f.Wnd());
-    SetForegroundWindow(f.Wnd());
-    testing_support::PumpMessages();
-    f.provider->FormActive = true;
-    f.Refresh();
+    f.Activate();
     RedrawWindow(f.Wnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     const TRect S = f.provider->ShadowSize();
     const int H = f.H(), W = f.W();

@@ -269,7 +269,7 @@ TEST(ScrollTracking, HeldArrowStepsAtOnceThenAfterTheDelayThenRepeatsAndPausesOf
     ASSERT_TRUE(ticks.PumpUntil([] { return !Calls.empty() && Calls.back().Code == SB_ENDSCROLL; }));
     EXPECT_NE(GetCapture(), w.Wnd);
     EXPECT_EQ(ScrollTracking.PressedPart, -1);
-    EXPECT_EQ(ScrollTracking.RepeatTimer, 0u);
+    EXPECT_FALSE(ScrollTracking.RepeatTimer);
     const size_t ended = Calls.size();
     ticks.PumpFor(100);
     ticks.Tick(0);
@@ -411,7 +411,7 @@ TEST(ScrollTracking, HoverPaintsThePartHotAndLeavingEndsIt)
     EXPECT_EQ(w.PaintedAt(probe), normal);
     // Out of the window: the hover timer stops and nothing is hot.
     MoveTo({w.V.left - 60, w.V.top + 20});
-    ASSERT_TRUE(PumpUntil([] { return ScrollTracking.HoverTimer == 0; }));
+    ASSERT_TRUE(PumpUntil([] { return !ScrollTracking.HoverTimer; }));
     EXPECT_EQ(ScrollTracking.HotBar, -1);
     EXPECT_EQ(w.PaintedAt(probe), normal);
 }
@@ -427,7 +427,7 @@ TEST(ScrollTracking, LostCaptureStopsTheSteps)
     SetCapture(w.scene.form->GetHandle());
     Pump(20);
     EXPECT_EQ(ScrollTracking.PressedPart, -1);
-    EXPECT_EQ(ScrollTracking.RepeatTimer, 0u);
+    EXPECT_FALSE(ScrollTracking.RepeatTimer);
     const size_t steps = Calls.size();
     Pump(500);
     EXPECT_EQ(Calls.size(), steps);
