@@ -889,14 +889,34 @@ void StartMoveAnimation(TsSkinProvider* Provider, bool RunMoveLoop)
                                        : (255.0 - timer->BlendValue) / (blend.Time / 12.0);
     timer->SetInterval(12);
     if (Provider->BorderForm) {
-        // The border window carries the drag; the form hides behind it.
+        // The border window carries the drag, showing the form's image; the
+        // form itself waits unseen right behind it.
+        SendWndCommand(wnd, SKC_BORDERS_MOVE_STARTED, 0);
         Provider->BorderForm->UpdateExBordersPos(false, 255);
         if (form->GetAlphaBlend())
             SetLayeredAlpha(wnd, 0);
         Provider->BorderForm->ExBorderShowing = true;
+        TacGlowForm* carrier = Provider->BorderForm->AForm;
+        const HWND borderWnd = carrier && carrier->HandleAllocated() ? carrier->GetHandle() : nullptr;
+        if (borderWnd)
+            SetWindowPos(wnd, borderWnd, 0, 0, 0, 0, 0x61B);
+        PaintLayeredWindow(wnd, nullptr, 0, nullptr);
         timer->SetEnabled(true);
-        if (RunMoveLoop && Provider->BorderForm->AForm)
-            Provider->BorderForm->AForm->Perform(WM_SYSCOMMAND, 0xF012, 0);
+        if (RunMoveLoop && carrier) {
+            carrier->Perform(WM_SYSCOMMAND, 0xF012, 0);
+            if (auto* border = ProviderBorderForm(Provider)) {
+                border->MovRgnChanged = false;
+                // The move loop keeps a window's top on the screen; a top
+                // the drag took above it is put back.
+                if (border->LastTopLeft.y < 0 && !(border->LastTopLeft.x == -1 && border->LastTopLeft.y == -1) &&
+                    WinVersion > 5 && borderWnd) {
+                    RECT r{};
+                    GetWindowRect(borderWnd, &r);
+                    SetWindowPos(borderWnd, nullptr, border->LastTopLeft.x, border->LastTopLeft.y, r.right - r.left,
+                                 r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+                }
+            }
+        }
         return;
     }
     if (!form->GetAlphaBlend()) {
@@ -929,8 +949,11 @@ void FinishFormAnimation(TsSkinProvider* Provider, TacGlowForm* Snapshot)
                 Provider->BorderForm->ExBorderShowing = false;
                 Provider->BorderForm->UpdateExBordersPos(true, 255);
                 SetLayeredAlpha(wnd, form->GetAlphaBlendValue());
-            } else
+            } else {
+                if (TacGlowForm* carrier = Provider->BorderForm->AForm; carrier && carrier->HandleAllocated())
+                    SetWindowPos(wnd, carrier->GetHandle(), 0, 0, 0, 0, 0x61B);
                 RemoveLayered(wnd);
+            }
             Provider->FCommonData->BGChanged = true;
             RedrawWindow(wnd, nullptr, nullptr, 0x585);
             Provider->BorderForm->ExBorderShowing = false;

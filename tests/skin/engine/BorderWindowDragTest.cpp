@@ -310,6 +310,11 @@ TEST(BorderWindowDrag, ATranslucentDragShowsTheFrameAndFollowsASizeChange)
     ASSERT_NE(timer, nullptr);
     ASSERT_NE(f.provider->GetFormState() & 0x80, 0u);
     timer->SetEnabled(false);
+    {
+        SCOPED_TRACE("the form waits unseen right behind the window that carries the drag");
+        EXPECT_EQ(GetWindow(f.BorderWnd(), GW_HWNDNEXT), f.Wnd());
+        EXPECT_NE(GetWindowLongW(f.Wnd(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+    }
     timer->TimeHandler();
     {
         SCOPED_TRACE("the first step shows the frame opaque");
@@ -333,6 +338,8 @@ TEST(BorderWindowDrag, ATranslucentDragShowsTheFrameAndFollowsASizeChange)
     FinishFormAnimation(f.provider, nullptr);
     testing_support::PumpMessages();
     EXPECT_EQ(f.provider->GetFormState() & 0x80, 0u);
+    EXPECT_EQ(GetWindowLongW(f.Wnd(), GWL_EXSTYLE) & WS_EX_LAYERED, 0) << "the form shows itself again";
+    EXPECT_EQ(GetWindow(f.BorderWnd(), GW_HWNDNEXT), f.Wnd());
     EXPECT_EQ(f.W(), W + 60);
     EXPECT_EQ(f.H(), H + 40);
     EXPECT_TRUE(f.Placed());
