@@ -231,7 +231,29 @@ bool SameExact(const String& a, const String& b, bool CaseSensitive)
     return CaseSensitive ? a == b : AnsiUpperCase(a) == AnsiUpperCase(b);
 }
 
+// Trim without the two copies Trim makes: this runs once a row.
+void TrimInPlace(String& s)
+{
+    size_t end = s.size();
+    while (end > 0 && s[end - 1] <= L' ')
+        --end;
+    s.erase(end);
+    size_t start = 0;
+    while (start < s.size() && s[start] <= L' ')
+        ++start;
+    s.erase(0, start);
+}
+
 } // namespace
+
+const String& TFilterData::UpperCondition(const String& Condition) const
+{
+    if (upperFrom_ != Condition) {
+        upperCondition_ = AnsiUpperCase(Condition);
+        upperFrom_ = Condition;
+    }
+    return upperCondition_;
+}
 
 String TAdvStringGrid::FilterCellText(const TFilterData* Data, int ARow)
 {
@@ -284,12 +306,14 @@ bool TAdvStringGrid::MatchFilterRow(int ARow)
             continue;
         bool outcome = false;
         try {
-            String t = Trim(FilterCellText(data, ARow));
-            String c = data->GetCondition();
+            String t = FilterCellText(data, ARow);
+            TrimInPlace(t);
+            String accentFree;
             if (data->GetRemoveAccented()) {
                 t = RemoveDiacritics(t);
-                c = RemoveDiacritics(c);
+                accentFree = RemoveDiacritics(data->GetCondition());
             }
+            const String& c = data->GetRemoveAccented() ? accentFree : data->GetCondition();
             if (t.find(L"|\\") != String::npos)
                 t = UnpackWideText(t);
             if (data->GetData() == fcRow) {
@@ -312,8 +336,12 @@ bool TAdvStringGrid::MatchFilterRow(int ARow)
                     outcome = exact.empty();
                 else if (data->GetMethod() == fmLiteral)
                     outcome = c == L"\"\"" ? t.empty() : c == t;
+                else if (data->GetCaseSensitive())
+                    outcome = MatchFilterExpression(c, t, true);
                 else
-                    outcome = MatchFilterExpression(c, t, data->GetCaseSensitive());
+                    // Both sides in upper case once, as the case-blind test
+                    // would map them for each part of the condition.
+                    outcome = MatchFilterExpression(data->UpperCondition(c), AnsiUpperCase(t), true);
             }
         } catch (const Exception&) {
             outcome = false;

@@ -221,6 +221,46 @@ TEST(Filter, LevelsApplyNarrowAndComeOff)
     EXPECT_EQ(h->GetFilterLevel(), 0);
 }
 
+// One condition item edited between runs, as a header filter is while the
+// user types: each run tests the item's present condition, case and accents.
+TEST(Filter, AnEditedConditionFiltersByItsNewText)
+{
+    struct Step {
+        const wchar_t* condition;
+        bool caseSensitive;
+        bool removeAccented;
+        std::vector<String> shown;
+    };
+    const Step steps[] = {
+        {L"*\u00fc*", false, false, {L"Z\u00dcRICH", L"M\u00fcnchen"}},
+        {L"*\u00f6*", false, false, {L"K\u00d6LN", L"G\u00f6teborg"}},
+        {L"*\u00f6*", true, false, {L"G\u00f6teborg"}},
+        {L"*o*", false, false, {L"Oslo", L"G\u00f6teborg"}},
+        {L"*o*", false, true, {L"K\u00d6LN", L"Oslo", L"G\u00f6teborg"}},
+        {L"m*", false, false, {L"M\u00fcnchen"}},
+        {L"*N", false, false, {L"K\u00d6LN", L"M\u00fcnchen"}},
+        {L"*N", true, false, {L"K\u00d6LN"}},
+    };
+    TValuesGrid g({{L"Z\u00dcRICH", L""},
+                   {L"K\u00d6LN", L""},
+                   {L"M\u00fcnchen", L""},
+                   {L"Oslo", L""},
+                   {L"G\u00f6teborg", L""}});
+    TFilterData* data = g->GetFilter()->Add();
+    data->SetColumn(1);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "condition " << UTF8Encode(step.condition) << " case "
+                                        << step.caseSensitive << " accents " << step.removeAccented);
+        data->SetCondition(step.condition);
+        data->SetCaseSensitive(step.caseSensitive);
+        data->SetRemoveAccented(step.removeAccented);
+        g->ApplyFilter();
+        EXPECT_EQ(g.Shown(), step.shown);
+        g->UnHideRowList();
+        EXPECT_EQ(g->GetRowCount(), 6);
+    }
+}
+
 TEST(Filter, NarrowDownNarrowsAsTheTextGrowsAndWidensAsItShrinks)
 {
     TValuesGrid g({{L"apple", L""}, {L"crab", L""}, {L"Kiwi", L""}, {L"bread", L""}});
