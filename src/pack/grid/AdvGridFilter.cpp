@@ -244,6 +244,20 @@ void TrimInPlace(String& s)
     s.erase(0, start);
 }
 
+// Upper case in the text's own storage with one locale call, as a filter run
+// does it once a row; the mapping keeps a text's length.
+void UpperInPlace(String& s)
+{
+    wchar_t mapped[256];
+    const int n = static_cast<int>(s.size());
+    if (n == 0)
+        return;
+    if (n <= 256 && LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_UPPERCASE, s.c_str(), n, mapped, n) == n)
+        s.assign(mapped, static_cast<size_t>(n));
+    else
+        s = AnsiUpperCase(s);
+}
+
 } // namespace
 
 const String& TFilterData::UpperCondition(const String& Condition) const
@@ -338,10 +352,12 @@ bool TAdvStringGrid::MatchFilterRow(int ARow)
                     outcome = c == L"\"\"" ? t.empty() : c == t;
                 else if (data->GetCaseSensitive())
                     outcome = MatchFilterExpression(c, t, true);
-                else
+                else {
                     // Both sides in upper case once, as the case-blind test
                     // would map them for each part of the condition.
-                    outcome = MatchFilterExpression(data->UpperCondition(c), AnsiUpperCase(t), true);
+                    UpperInPlace(t);
+                    outcome = MatchFilterExpression(data->UpperCondition(c), t, true);
+                }
             }
         } catch (const Exception&) {
             outcome = false;

@@ -26,6 +26,9 @@ struct TConditionCase {
     bool removeAccented = false;
 };
 
+// Longer than a cell text usually is, ending in a letter with an upper case.
+const String LongValue = String(300, L'x') + L"\u00fc";
+
 const TConditionCase ConditionCases[] = {
     {L"Server", L"server", true},
     {L"Server", L"SERVER", true},
@@ -74,6 +77,8 @@ const TConditionCase ConditionCases[] = {
     {L"*Zurich*", L"Z\u00fcrich", true, false, fmExpression, L"", L"", true},
     {L"*Zurich*", L"Z\u00fcrich", false},
     {L"", L"anything", true},
+    {L"*X\u00dc", LongValue.c_str(), true},
+    {L"*X\u00dc", LongValue.c_str(), false, true},
 };
 
 // Locale settings for the duration of a test.
