@@ -1,7 +1,9 @@
 // What filtering, the drop-down's value list and whole-tree folding cost
 // against the bare work underneath, as ratios of one run:
 //  - ApplyFilter over 100,000 rows x 28 columns with one condition, against
-//    MatchFilterExpression looped over the same cell texts;
+//    MatchFilterExpression looped over the same cell texts (alternately, the
+//    best of five), with HideRowList of the failing rows timed alone for
+//    the share of the hiding;
 //  - BuildFilterList of a column of 50,000 distinct values, against
 //    std::sort plus std::unique of the same texts (alternately, the best of five);
 //  - ContractAll and ExpandAll of 10,000 nodes, against HideRowList and
@@ -51,26 +53,53 @@ void FilterFigures()
     data->SetCondition(L"*.1");
     data->SetCaseSensitive(false);
 
-    double start = Seconds();
-    grid->ApplyFilter();
-    const double apply = Seconds() - start;
-    const int shown = grid->GetRowCount() - 1;
-    grid->UnHideRowList();
-    grid->SetFilterLevel(0);
-
     std::vector<String> texts;
     texts.reserve(FilterRows);
     for (int r = 1; r <= FilterRows; ++r)
         texts.push_back(Trim(CellText(5, r)));
-    int hits = 0;
-    start = Seconds();
-    for (const String& t : texts)
-        hits += MatchFilterExpression(L"*.1", t, false) ? 1 : 0;
-    const double loop = Seconds() - start;
+
+    // The rows the condition fails: hiding them is part of what ApplyFilter
+    // does, timed alone to show what is left for the row test.
+    TOwned<TIntList> failing(New<TIntList>(0, 0));
+    for (int r = 1; r <= FilterRows; ++r)
+        if (!MatchFilterExpression(L"*.1", texts[static_cast<size_t>(r - 1)], false))
+            failing->Add(r);
+
+    // Subject and references alternately, the best of each: the machine may
+    // be busy with other work.
+    double apply = 1e9, loop = 1e9, hide = 1e9;
+    int shown = 0, hits = 0;
+    for (int round = 0; round < 5; ++round) {
+        double start = Seconds();
+        grid->ApplyFilter();
+        const double applyRound = Seconds() - start;
+        shown = grid->GetRowCount() - 1;
+        grid->UnHideRowList();
+        grid->SetFilterLevel(0);
+
+        hits = 0;
+        start = Seconds();
+        for (const String& t : texts)
+            hits += MatchFilterExpression(L"*.1", t, false) ? 1 : 0;
+        const double loopRound = Seconds() - start;
+
+        start = Seconds();
+        grid->HideRowList(failing.get());
+        const double hideRound = Seconds() - start;
+        grid->UnHideRowList();
+        grid->SetFilterLevel(0);
+        std::printf("  round %d: ApplyFilter %.1f ms, matcher loop %.1f ms, HideRowList %.1f ms, ratio %.2f\n",
+                    round + 1, applyRound * 1000, loopRound * 1000, hideRound * 1000, applyRound / loopRound);
+        apply = std::min(apply, applyRound);
+        loop = std::min(loop, loopRound);
+        hide = std::min(hide, hideRound);
+    }
     std::printf("ApplyFilter %d x %d, one condition: %.1f ms (%d rows stay)\n", FilterRows, FilterCols, apply * 1000,
                 shown);
     std::printf("MatchFilterExpression over the same texts: %.1f ms (%d match)\n", loop * 1000, hits);
-    std::printf("ratio ApplyFilter / matcher loop: %.2f\n", apply / loop);
+    std::printf("HideRowList of the %d failing rows: %.1f ms\n", failing->Count(), hide * 1000);
+    std::printf("ratio ApplyFilter / matcher loop (best of five each): %.2f\n", apply / loop);
+    std::printf("ratio (ApplyFilter - HideRowList) / matcher loop: %.2f\n", (apply - hide) / loop);
     grid->Free();
 }
 

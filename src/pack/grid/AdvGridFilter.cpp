@@ -231,7 +231,43 @@ bool SameExact(const String& a, const String& b, bool CaseSensitive)
     return CaseSensitive ? a == b : AnsiUpperCase(a) == AnsiUpperCase(b);
 }
 
+// Trim without the two copies Trim makes: this runs once a row.
+void TrimInPlace(String& s)
+{
+    size_t end = s.size();
+    while (end > 0 && s[end - 1] <= L' ')
+        --end;
+    s.erase(end);
+    size_t start = 0;
+    while (start < s.size() && s[start] <= L' ')
+        ++start;
+    s.erase(0, start);
+}
+
+// Upper case in the text's own storage with one locale call, as a filter run
+// does it once a row; the mapping keeps a text's length.
+void UpperInPlace(String& s)
+{
+    wchar_t mapped[256];
+    const int n = static_cast<int>(s.size());
+    if (n == 0)
+        return;
+    if (n <= 256 && LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_UPPERCASE, s.c_str(), n, mapped, n) == n)
+        s.assign(mapped, static_cast<size_t>(n));
+    else
+        s = AnsiUpperCase(s);
+}
+
 } // namespace
+
+const String& TFilterData::UpperCondition(const String& Condition) const
+{
+    if (upperFrom_ != Condition) {
+        upperCondition_ = AnsiUpperCase(Condition);
+        upperFrom_ = Condition;
+    }
+    return upperCondition_;
+}
 
 String TAdvStringGrid::FilterCellText(const TFilterData* Data, int ARow)
 {
@@ -284,12 +320,14 @@ bool TAdvStringGrid::MatchFilterRow(int ARow)
             continue;
         bool outcome = false;
         try {
-            String t = Trim(FilterCellText(data, ARow));
-            String c = data->GetCondition();
+            String t = FilterCellText(data, ARow);
+            TrimInPlace(t);
+            String accentFree;
             if (data->GetRemoveAccented()) {
                 t = RemoveDiacritics(t);
-                c = RemoveDiacritics(c);
+                accentFree = RemoveDiacritics(data->GetCondition());
             }
+            const String& c = data->GetRemoveAccented() ? accentFree : data->GetCondition();
             if (t.find(L"|\\") != String::npos)
                 t = UnpackWideText(t);
             if (data->GetData() == fcRow) {
@@ -312,8 +350,14 @@ bool TAdvStringGrid::MatchFilterRow(int ARow)
                     outcome = exact.empty();
                 else if (data->GetMethod() == fmLiteral)
                     outcome = c == L"\"\"" ? t.empty() : c == t;
-                else
-                    outcome = MatchFilterExpression(c, t, data->GetCaseSensitive());
+                else if (data->GetCaseSensitive())
+                    outcome = MatchFilterExpression(c, t, true);
+                else {
+                    // Both sides in upper case once, as the case-blind test
+                    // would map them for each part of the condition.
+                    UpperInPlace(t);
+                    outcome = MatchFilterExpression(data->UpperCondition(c), t, true);
+                }
             }
         } catch (const Exception&) {
             outcome = false;

@@ -66,6 +66,10 @@ public:
     // reads one of them passes too. Copied by Assign, not stored in files.
     const std::vector<String>& GetExactValues() const { return exactValues_; }
     void SetExactValues(const std::vector<String>& Values) { exactValues_ = Values; }
+    // Condition in upper case for a case-blind test, kept while the
+    // condition reads the same: a filter run would otherwise map it anew
+    // through the locale for every row.
+    const String& UpperCondition(const String& Condition) const;
 
 private:
     int column_ = 0;
@@ -81,6 +85,8 @@ private:
     bool enabled_ = true;
     bool removeAccented_ = false;
     std::vector<String> exactValues_;
+    mutable String upperFrom_;
+    mutable String upperCondition_;
 };
 
 // The grid's conditions, tested in order. A change repaints the header row.

@@ -26,6 +26,9 @@ struct TConditionCase {
     bool removeAccented = false;
 };
 
+// Longer than a cell text usually is, ending in a letter with an upper case.
+const String LongValue = String(300, L'x') + L"\u00fc";
+
 const TConditionCase ConditionCases[] = {
     {L"Server", L"server", true},
     {L"Server", L"SERVER", true},
@@ -74,6 +77,8 @@ const TConditionCase ConditionCases[] = {
     {L"*Zurich*", L"Z\u00fcrich", true, false, fmExpression, L"", L"", true},
     {L"*Zurich*", L"Z\u00fcrich", false},
     {L"", L"anything", true},
+    {L"*X\u00dc", LongValue.c_str(), true},
+    {L"*X\u00dc", LongValue.c_str(), false, true},
 };
 
 // Locale settings for the duration of a test.
@@ -219,6 +224,46 @@ TEST(Filter, LevelsApplyNarrowAndComeOff)
     EXPECT_EQ(h->GetRowCount(), 5);
     EXPECT_EQ(h->GetFilter()->Count(), 1);
     EXPECT_EQ(h->GetFilterLevel(), 0);
+}
+
+// One condition item edited between runs, as a header filter is while the
+// user types: each run tests the item's present condition, case and accents.
+TEST(Filter, AnEditedConditionFiltersByItsNewText)
+{
+    struct Step {
+        const wchar_t* condition;
+        bool caseSensitive;
+        bool removeAccented;
+        std::vector<String> shown;
+    };
+    const Step steps[] = {
+        {L"*\u00fc*", false, false, {L"Z\u00dcRICH", L"M\u00fcnchen"}},
+        {L"*\u00f6*", false, false, {L"K\u00d6LN", L"G\u00f6teborg"}},
+        {L"*\u00f6*", true, false, {L"G\u00f6teborg"}},
+        {L"*o*", false, false, {L"Oslo", L"G\u00f6teborg"}},
+        {L"*o*", false, true, {L"K\u00d6LN", L"Oslo", L"G\u00f6teborg"}},
+        {L"m*", false, false, {L"M\u00fcnchen"}},
+        {L"*N", false, false, {L"K\u00d6LN", L"M\u00fcnchen"}},
+        {L"*N", true, false, {L"K\u00d6LN"}},
+    };
+    TValuesGrid g({{L"Z\u00dcRICH", L""},
+                   {L"K\u00d6LN", L""},
+                   {L"M\u00fcnchen", L""},
+                   {L"Oslo", L""},
+                   {L"G\u00f6teborg", L""}});
+    TFilterData* data = g->GetFilter()->Add();
+    data->SetColumn(1);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "condition " << UTF8Encode(step.condition) << " case "
+                                        << step.caseSensitive << " accents " << step.removeAccented);
+        data->SetCondition(step.condition);
+        data->SetCaseSensitive(step.caseSensitive);
+        data->SetRemoveAccented(step.removeAccented);
+        g->ApplyFilter();
+        EXPECT_EQ(g.Shown(), step.shown);
+        g->UnHideRowList();
+        EXPECT_EQ(g->GetRowCount(), 6);
+    }
 }
 
 TEST(Filter, NarrowDownNarrowsAsTheTextGrowsAndWidensAsItShrinks)
