@@ -71,8 +71,11 @@ void TCustomGrid::SetFixedCols(int Value)
         throw EInvalidGridOperation(L"Fixed column count must be less than column count");
     if (Value == horz_.fixed)
         return;
+    // A grid scrolled fully left stays so: fewer fixed columns bring the
+    // freed ones into view instead of leaving them scrolled out.
+    const bool atStart = horz_.first == horz_.fixed;
     horz_.fixed = Value;
-    horz_.first = std::max(horz_.first, Value);
+    horz_.first = atStart ? Value : std::max(horz_.first, Value);
     current_.X = std::max(current_.X, Value);
     anchor_.X = std::max(anchor_.X, Value);
     if (options_.Contains(goRowSelect))
@@ -89,8 +92,9 @@ void TCustomGrid::SetFixedRows(int Value)
         throw EInvalidGridOperation(L"Fixed row count must be less than row count");
     if (Value == vert_.fixed)
         return;
+    const bool atStart = vert_.first == vert_.fixed;
     vert_.fixed = Value;
-    vert_.first = std::max(vert_.first, Value);
+    vert_.first = atStart ? Value : std::max(vert_.first, Value);
     current_.Y = std::max(current_.Y, Value);
     anchor_.Y = std::max(anchor_.Y, Value);
     InvalidateGrid();

@@ -138,17 +138,19 @@ void TWinControl::WMNCPaint(TMessage& M)
 {
     DefaultHandler(M);
     if (borderWidth_ > 0 && handle_) {
-        // Paint the border band in the control's colour.
+        // Paint the border band in the control's colour. The band lies just
+        // around the client area, inside the system's frame and scroll bars,
+        // which the system has drawn already and must keep.
         const TWindowDC windowDC(handle_, true);
         const HDC dc = windowDC.Get();
         RECT wr, cr;
         GetWindowRect(handle_, &wr);
-        GetClientRect();
         ::GetClientRect(handle_, &cr);
         MapWindowPoints(handle_, nullptr, reinterpret_cast<POINT*>(&cr), 2);
         OffsetRect(&cr, -wr.left, -wr.top);
-        OffsetRect(&wr, -wr.left, -wr.top);
+        RECT band = cr;
+        InflateRect(&band, borderWidth_, borderWidth_);
         ExcludeClipRect(dc, cr.left, cr.top, cr.right, cr.bottom);
-        FillRect(dc, &wr, brush_->GetHandle());
+        FillRect(dc, &band, brush_->GetHandle());
     }
 }

@@ -76,6 +76,59 @@ TEST_F(ExtCtrlsFixture, PanelBevelsInsetTheClientAreaAndPaint)
     EXPECT_EQ(dib.Pixel(20, 15), RGB(255, 255, 255));
 }
 
+// A panel framed by the system: a thin line or a sunken edge.
+class TFramedPanel : public TPanel {
+public:
+    explicit TFramedPanel(TComponent* AOwner) : TPanel(AOwner) {}
+    bool thinLine = false;
+
+protected:
+    void CreateParams(TCreateParams& Params) override
+    {
+        TPanel::CreateParams(Params);
+        if (thinLine)
+            Params.Style |= WS_BORDER;
+    }
+};
+
+// The system's frame stays visible around a border band; the band inside
+// it takes the control's colour.
+TEST_F(ExtCtrlsFixture, TheBorderBandLiesInsideTheSystemFrame)
+{
+    constexpr COLORREF Colour = RGB(0x20, 0x80, 0x40);
+    const struct {
+        const char* name;
+        bool thinLine;
+        int frame;  // pixels of the system frame on each side
+        COLORREF outer;  // its top-left pixel
+    } cases[] = {
+        {"thin line", true, 1, ColorToRGB(clWindowFrame)},
+        {"sunken edge", false, 2, ColorToRGB(clBtnShadow)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* panel = New<TFramedPanel>(form);
+        panel->thinLine = c.thinLine;
+        panel->SetBorderStyle(c.thinLine ? bsNone : bsSingle);
+        panel->SetBevelOuter(bvNone);
+        panel->SetBorderWidth(4);
+        panel->SetColor(TColor(Colour));
+        panel->SetBounds(10, 10, 120, 60);
+        panel->SetParent(form);
+        form->Show();
+        Pump();
+        RedrawWindow(panel->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_EQ(panel->GetClientWidth(), 120 - 2 * c.frame - 8);
+        const TWindowDC dc(panel->Handle(), true);
+        EXPECT_EQ(GetPixel(dc.Get(), 0, 30), c.outer) << "the frame's left line";
+        EXPECT_EQ(GetPixel(dc.Get(), 60, 0), c.outer) << "the frame's top line";
+        for (int x = c.frame; x < c.frame + 4; ++x)
+            EXPECT_EQ(GetPixel(dc.Get(), x, 30), Colour) << "the band at x " << x;
+        EXPECT_EQ(GetPixel(dc.Get(), 60, 30), Colour) << "the client area";
+        panel->Free();
+    }
+}
+
 TEST_F(ExtCtrlsFixture, SplitterResizesTheControlOnItsSideWithinLimits)
 {
     auto* host = New<TPanel>(form);

@@ -186,4 +186,25 @@ TEST_F(GridScrolling, LinesPagesAndEndsStopAtTheFixedCellsAndTheLastPage)
         }
 }
 
+// Fewer fixed columns or rows: a grid at its start shows the freed ones and
+// its thumb stays at the start; a scrolled grid stays where it was.
+TEST_F(GridScrolling, FewerFixedCellsShowTheFreedOnesAtTheStart)
+{
+    const struct {
+        int from, to;
+    } cases[] = {{1, 0}, {40, 40}};
+    for (bool horizontal : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << (horizontal ? "columns from " : "rows from ") << c.from);
+            const auto setFixed = [&](int n) { horizontal ? grid->SetFixedCols(n) : grid->SetFixedRows(n); };
+            setFixed(1);
+            MoveTo(horizontal, c.from);
+            ASSERT_EQ(First(horizontal), c.from);
+            setFixed(0);
+            EXPECT_EQ(First(horizontal), c.to);
+            vcl_test::Pump();
+            EXPECT_EQ(Thumb(horizontal), std::min(c.to, 127));
+        }
+}
+
 } // namespace

@@ -770,6 +770,38 @@ TEST_F(CellPainter, GlyphNodesCoverTheTreeLineWithTheCellsColour)
     EXPECT_TRUE(p.Has(lowerHalf, CellColour));
 }
 
+// Without fixed columns the node sits in the first normal column and still
+// draws its button and the tree line down to its children, on the grid's
+// own colour.
+TEST_F(CellPainter, NodesDrawInAGridWithoutFixedColumns)
+{
+    constexpr COLORREF BoxColour = RGB(0x40, 0xC0, 0xC0);
+    constexpr COLORREF GridColour = RGB(0xF0, 0xE0, 0xD0);
+    grid->SetFixedCols(0);
+    grid->SetColor(GridColour);
+    TCellNode* node = grid->GetCellNode();
+    node->SetNodeType(cnFlat);
+    node->SetNodeIndent(12);
+    node->SetColor(BoxColour);
+    node->SetNodeColor(clBlack);
+    node->SetShowTree(true);
+    node->SetTreeColor(clRed);
+    for (int r = 1; r < 9; ++r)
+        grid->SetCells(1, r, IntToStr(r));
+    grid->AddNode(1, 3);
+    grid->Invalidate();
+    const TPicture p = Paint();
+    const TRect cell = Cell(0, 1);
+    // Level 1, indent 12: the 8 x 8 box spans x 6 .. 14 around the middle.
+    const int middle = cell.top + RH / 2;
+    EXPECT_EQ(p.Pixel(8, middle - 2), BoxColour) << "the box is filled";
+    EXPECT_EQ(p.Pixel(6, middle), RGB(0, 0, 0)) << "its frame";
+    EXPECT_TRUE(p.Has(TRect(7, middle - 4, 13, middle + 4), RGB(0, 0, 0))) << "its minus sign";
+    EXPECT_TRUE(p.Has(TRect(cell.left, middle + 6, cell.left + 16, cell.bottom), RGB(255, 0, 0)))
+        << "the line leads down to the children";
+    EXPECT_EQ(p.Pixel(cell.left + 40, middle), GridColour);
+}
+
 // A cell button under the mouse is hot; elsewhere in its cell, or once the
 // mouse has left the grid, it is not.
 TEST_F(CellPainter, TheButtonUnderTheMouseIsHot)

@@ -265,6 +265,30 @@ TEST(Nodes, ThePressOnTheNodeButtonTogglesItWithItsEvents)
     EXPECT_EQ(g->GetRowCount(), 8) << "beside the button";
 }
 
+// A real click on the button of a node in a normal first column folds the
+// node and a second one unfolds it; a click on the text beside it does not.
+TEST(Nodes, ARealClickTogglesANodeInAGridWithoutFixedColumns)
+{
+    TShownGrid<> g(3, 8);
+    g->SetFixedCols(0);
+    g->AddNode(1, 3);
+    SetForegroundWindow(g.form->Handle());
+    Application->ProcessMessages();
+    const TRect cell = g->CellRect(0, 1);
+    const int middle = (cell.top + cell.bottom) / 2;
+    ClickAt(g.grid, cell.left + 8, middle);
+    EXPECT_TRUE(g->GetNodeState(1));
+    EXPECT_EQ(g->GetRowCount(), 6);
+    // Far enough from the first click not to make a double click of it.
+    ClickAt(g.grid, cell.left + 14, middle);
+    EXPECT_FALSE(g->GetNodeState(1));
+    EXPECT_EQ(g->GetRowCount(), 8);
+    g->GetMouseActions()->SetPreciseNodeClick(true);
+    ClickAt(g.grid, cell.right - 10, middle);
+    EXPECT_FALSE(g->GetNodeState(1)) << "beside the button";
+    EXPECT_EQ(g->GetRowCount(), 8);
+}
+
 TEST(Nodes, AReleaseOnTheNodeColumnMarksNoRows)
 {
     TShownGrid<> g(4, 10);
