@@ -26,30 +26,30 @@ void TAdvStringGrid::WriteStoredRow(int ARow, TStrings* Items)
 
 void TAdvStringGrid::TakeStoredRow(int ARow, TStrings* Items)
 {
-    auto* list = dynamic_cast<TStringList*>(Items);
-    if (!list || list->GetSorted()) {
+    auto* list = dynamic_cast<THiddenRowStrings*>(Items);
+    if (!list) {
         ReadStoredRow(ARow, Items);
         return;
     }
-    list->Clear();
-    const int n = TotalColCount();
-    list->Reserve(n);
-    for (int c = 0; c < n; ++c)
-        list->AddObjectTaking(TakeStoredText(c, ARow), GetRawObject(c, ARow));
+    // The whole row changes hands at once: moving 28 texts one by one into
+    // a new list is most of what hiding a large table costs.
+    std::vector<String> texts;
+    std::vector<TObject*> objects;
+    ExchangeStoredRow(ARow, TotalColCount(), texts, objects);
+    list->ExchangeCells(texts, objects, TotalColCount());
 }
 
 void TAdvStringGrid::PutStoredRow(int ARow, TStrings* Items)
 {
-    auto* list = dynamic_cast<TStringList*>(Items);
+    auto* list = dynamic_cast<THiddenRowStrings*>(Items);
     if (!list) {
         WriteStoredRow(ARow, Items);
         return;
     }
-    const int stored = list->Count();
-    for (int c = 0, n = TotalColCount(); c < n; ++c) {
-        PutStoredText(c, ARow, c < stored ? list->TakeString(c) : String());
-        SetRawObject(c, ARow, c < stored ? list->GetObject(c) : nullptr);
-    }
+    std::vector<String> texts;
+    std::vector<TObject*> objects;
+    list->ExchangeCells(texts, objects, 0);
+    ExchangeStoredRow(ARow, TotalColCount(), texts, objects);
 }
 
 void TAdvStringGrid::EmptyStoredRow(int ARow)
@@ -125,8 +125,7 @@ void TAdvStringGrid::DropRows(const std::vector<int>& Gone, bool AdjustHidden)
             removedReal.push_back(RealRowIndex(r));
     CloseRowGaps(Gone);
     const int newCount = oldCount - static_cast<int>(Gone.size());
-    for (int r = newCount; r < oldCount; ++r)
-        EmptyStoredRow(r);
+    ClearStoredRows(newCount, oldCount, TotalColCount());
     if (!removedReal.empty()) {
         FGridItems->BeginUpdate();
         for (int i = 0; i < FGridItems->Count(); ++i) {
