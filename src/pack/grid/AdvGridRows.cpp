@@ -31,8 +31,8 @@ void TAdvStringGrid::TakeStoredRow(int ARow, TStrings* Items)
         ReadStoredRow(ARow, Items);
         return;
     }
-    // The whole row changes hands at once: moving 28 texts one by one into
-    // a new list is most of what hiding a large table costs.
+    // The whole row changes hands at once: moving the texts one by one into
+    // a new list was most of what filtering a large table cost.
     std::vector<String> texts;
     std::vector<TObject*> objects;
     ExchangeStoredRow(ARow, TotalColCount(), texts, objects);
@@ -52,24 +52,16 @@ void TAdvStringGrid::PutStoredRow(int ARow, TStrings* Items)
     ExchangeStoredRow(ARow, TotalColCount(), texts, objects);
 }
 
-void TAdvStringGrid::EmptyStoredRow(int ARow)
-{
-    for (int c = 0, n = TotalColCount(); c < n; ++c) {
-        SetRawCell(c, ARow, {});
-        SetRawObject(c, ARow, nullptr);
-    }
-}
-
 void TAdvStringGrid::DiscardStaleRows(int FromRow, int ToRow)
 {
-    for (int r = FromRow; r < ToRow; ++r) {
-        for (int c = 0, n = TotalColCount(); c < n; ++c)
+    const int n = TotalColCount();
+    for (int r = FromRow; r < ToRow; ++r)
+        for (int c = 0; c < n; ++c)
             if (auto* props = dynamic_cast<TCellProperties*>(GetRawObject(c, r))) {
                 SetRawObject(c, r, nullptr);
                 props->Free();
             }
-        EmptyStoredRow(r);
-    }
+    ClearStoredRows(FromRow, ToRow, n);
 }
 
 void TAdvStringGrid::CloseRowGaps(const std::vector<int>& Gone)
