@@ -3,7 +3,8 @@
 //  - ApplyFilter over 100,000 rows x 28 columns with one condition, against
 //    MatchFilterExpression looped over the same cell texts (alternately, the
 //    best of five), with HideRowList of the failing rows timed alone for
-//    the share of the hiding;
+//    the share of the hiding, and UnHideRowList of them, which removing
+//    the filter costs;
 //  - BuildFilterList of a column of 50,000 distinct values, against
 //    std::sort plus std::unique of the same texts (alternately, the best of five);
 //  - ContractAll and ExpandAll of 10,000 nodes, against HideRowList and
@@ -67,7 +68,7 @@ void FilterFigures()
 
     // Subject and references alternately, the best of each: the machine may
     // be busy with other work.
-    double apply = 1e9, loop = 1e9, hide = 1e9;
+    double apply = 1e9, loop = 1e9, hide = 1e9, show = 1e9;
     int shown = 0, hits = 0;
     for (int round = 0; round < 5; ++round) {
         double start = Seconds();
@@ -86,18 +87,24 @@ void FilterFigures()
         start = Seconds();
         grid->HideRowList(failing.get());
         const double hideRound = Seconds() - start;
+        start = Seconds();
         grid->UnHideRowList();
+        const double showRound = Seconds() - start;
         grid->SetFilterLevel(0);
-        std::printf("  round %d: ApplyFilter %.1f ms, matcher loop %.1f ms, HideRowList %.1f ms, ratio %.2f\n",
-                    round + 1, applyRound * 1000, loopRound * 1000, hideRound * 1000, applyRound / loopRound);
+        std::printf("  round %d: ApplyFilter %.1f ms, matcher loop %.1f ms, HideRowList %.1f ms, UnHideRowList %.1f ms, "
+                    "ratio %.2f\n",
+                    round + 1, applyRound * 1000, loopRound * 1000, hideRound * 1000, showRound * 1000,
+                    applyRound / loopRound);
         apply = std::min(apply, applyRound);
         loop = std::min(loop, loopRound);
         hide = std::min(hide, hideRound);
+        show = std::min(show, showRound);
     }
     std::printf("ApplyFilter %d x %d, one condition: %.1f ms (%d rows stay)\n", FilterRows, FilterCols, apply * 1000,
                 shown);
     std::printf("MatchFilterExpression over the same texts: %.1f ms (%d match)\n", loop * 1000, hits);
-    std::printf("HideRowList of the %d failing rows: %.1f ms\n", failing->Count(), hide * 1000);
+    std::printf("HideRowList of the %d failing rows: %.1f ms; UnHideRowList of them: %.1f ms\n", failing->Count(),
+                hide * 1000, show * 1000);
     std::printf("ratio ApplyFilter / matcher loop (best of five each): %.2f\n", apply / loop);
     std::printf("ratio (ApplyFilter - HideRowList) / matcher loop: %.2f\n", (apply - hide) / loop);
     grid->Free();

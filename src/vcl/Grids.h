@@ -486,6 +486,15 @@ protected:
     // Room for Count cells in a row about to be filled from its left, so
     // that the row is not moved as it grows.
     void ReserveStoredRow(int ARow, int Count);
+    // Exchanges the first Count cells of a stored row (texts and objects)
+    // with the given ones as a block, without copying texts; cells from
+    // Count on stay in the row. No event, no repaint. For descendants that
+    // keep rows outside the grid for a while. What comes back is at most
+    // Count long; either vector may be shorter than the other.
+    void ExchangeStoredRow(int ARow, int Count, std::vector<String>& Texts, std::vector<TObject*>& Objects);
+    // Empties the first Count cells of the stored rows FromRow .. ToRow - 1,
+    // dropping object references without freeing them: no event, no repaint.
+    void ClearStoredRows(int FromRow, int ToRow, int Count);
 
 private:
     struct CellRow {

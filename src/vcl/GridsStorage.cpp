@@ -3,6 +3,7 @@
 #include "Grids.h"
 #include <utility>
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -15,6 +16,21 @@ void MoveItem(std::vector<T>& items, size_t from, size_t to)
         std::rotate(items.begin() + from, items.begin() + from + 1, items.begin() + to + 1);
     else
         std::rotate(items.begin() + to, items.begin() + from, items.begin() + from + 1);
+}
+
+// Exchanges the first count items of a stored row with given ones; the
+// row's items from count on stay where they are.
+template <class T>
+void SwapFront(std::vector<T>& stored, std::vector<T>& given, size_t count)
+{
+    if (stored.size() <= count) {
+        stored.swap(given);
+        return;
+    }
+    std::vector<T> front(std::make_move_iterator(stored.begin()), std::make_move_iterator(stored.begin() + count));
+    std::fill(stored.begin(), stored.begin() + count, T());
+    std::move(given.begin(), given.begin() + std::min(given.size(), count), stored.begin());
+    given = std::move(front);
 }
 
 } // namespace
@@ -222,6 +238,32 @@ void TStringGrid::ReserveStoredRow(int ARow, int Count)
 {
     CheckIndex(0, ARow);
     EnsureRow(ARow).texts.reserve(static_cast<size_t>(std::max(Count, 0)));
+}
+
+void TStringGrid::ExchangeStoredRow(int ARow, int Count, std::vector<String>& Texts, std::vector<TObject*>& Objects)
+{
+    CheckIndex(0, ARow);
+    if (static_cast<size_t>(ARow) >= rows_.size() && Texts.empty() && Objects.empty())
+        return;
+    CellRow& row = EnsureRow(ARow);
+    const size_t count = static_cast<size_t>(std::max(Count, 0));
+    SwapFront(row.texts, Texts, count);
+    SwapFront(row.objects, Objects, count);
+}
+
+void TStringGrid::ClearStoredRows(int FromRow, int ToRow, int Count)
+{
+    const size_t end = std::min(static_cast<size_t>(std::max(ToRow, 0)), rows_.size());
+    const size_t count = static_cast<size_t>(std::max(Count, 0));
+    for (size_t r = static_cast<size_t>(std::max(FromRow, 0)); r < end; ++r) {
+        CellRow& row = rows_[r];
+        if (row.texts.size() <= count && row.objects.size() <= count) {
+            row = CellRow();
+            continue;
+        }
+        std::fill(row.texts.begin(), row.texts.begin() + std::min(row.texts.size(), count), String());
+        std::fill(row.objects.begin(), row.objects.begin() + std::min(row.objects.size(), count), nullptr);
+    }
 }
 
 void TStringGrid::CellChanged(int ACol, int ARow)

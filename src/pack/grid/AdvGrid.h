@@ -79,6 +79,31 @@ public:
 };
 
 // ---------------------------------------------------------------------------
+// The string list of a hidden row. It keeps the cells as the string grid
+// stores a row, so that hiding and showing move a whole row in one exchange
+// instead of cell by cell. Texts and objects past their vectors' ends read
+// empty.
+class THiddenRowStrings : public TStrings {
+public:
+    int Count() const override { return FCount; }
+    String Get(int index) const override;
+    void Put(int index, const String& s) override;
+    TObject* GetObject(int index) const override;
+    void PutObject(int index, TObject* obj) override;
+    void Insert(int index, const String& s) override;
+    void Delete(int index) override;
+    void Clear() override;
+    // Exchanges the held cells with the given ones as a block; the list
+    // then holds Columns entries (given cells past them are dropped).
+    void ExchangeCells(std::vector<String>& Texts, std::vector<TObject*>& Objects, int Columns);
+
+private:
+    void CheckIndex(int index) const;
+    std::vector<String> FTexts;       // never longer than FCount
+    std::vector<TObject*> FObjects;   // never longer than FCount
+    int FCount = 0;
+};
+
 // One hidden row: its cell texts with their objects (one entry per real
 // column), its real index, its height and the filter level that hid it.
 class TGridItem : public TCollectionItem {
@@ -3381,12 +3406,10 @@ private:
     // Storage of whole rows, over every real column.
     void ReadStoredRow(int ARow, TStrings* Items) const;
     void WriteStoredRow(int ARow, TStrings* Items);
-    // ReadStoredRow and WriteStoredRow that move the texts where the list
-    // allows it, leaving them empty at the source.
+    // ReadStoredRow and WriteStoredRow that move the whole row in one
+    // exchange where the list is a hidden row's own, leaving the source empty.
     void TakeStoredRow(int ARow, TStrings* Items);
     void PutStoredRow(int ARow, TStrings* Items);
-    // Empties texts and drops object references without freeing them.
-    void EmptyStoredRow(int ARow);
     // Frees the cell properties left in rows past the end before they come back.
     void DiscardStaleRows(int FromRow, int ToRow);
     // Moves the other rows (texts, objects, heights) up over the listed

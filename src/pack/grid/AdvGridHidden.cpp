@@ -7,9 +7,97 @@
 #include "AdvGrid.h"
 #include <algorithm>
 
+// --- the string list of a hidden row --------------------------------------------------
+
+void THiddenRowStrings::CheckIndex(int index) const
+{
+    if (index < 0 || index >= FCount)
+        Error(L"List index out of bounds", index);
+}
+
+String THiddenRowStrings::Get(int index) const
+{
+    CheckIndex(index);
+    return static_cast<size_t>(index) < FTexts.size() ? FTexts[static_cast<size_t>(index)] : String();
+}
+
+void THiddenRowStrings::Put(int index, const String& s)
+{
+    CheckIndex(index);
+    const size_t at = static_cast<size_t>(index);
+    if (at >= FTexts.size()) {
+        if (s.empty())
+            return;
+        FTexts.resize(at + 1);
+    }
+    FTexts[at] = s;
+}
+
+TObject* THiddenRowStrings::GetObject(int index) const
+{
+    CheckIndex(index);
+    return static_cast<size_t>(index) < FObjects.size() ? FObjects[static_cast<size_t>(index)] : nullptr;
+}
+
+void THiddenRowStrings::PutObject(int index, TObject* obj)
+{
+    CheckIndex(index);
+    const size_t at = static_cast<size_t>(index);
+    if (at >= FObjects.size()) {
+        if (!obj)
+            return;
+        FObjects.resize(at + 1);
+    }
+    FObjects[at] = obj;
+}
+
+void THiddenRowStrings::Insert(int index, const String& s)
+{
+    if (index < 0 || index > FCount)
+        Error(L"List index out of bounds", index);
+    const size_t at = static_cast<size_t>(index);
+    if (at < FTexts.size())
+        FTexts.insert(FTexts.begin() + index, s);
+    else if (!s.empty()) {
+        FTexts.resize(at);
+        FTexts.push_back(s);
+    }
+    if (at < FObjects.size())
+        FObjects.insert(FObjects.begin() + index, nullptr);
+    ++FCount;
+}
+
+void THiddenRowStrings::Delete(int index)
+{
+    CheckIndex(index);
+    if (static_cast<size_t>(index) < FTexts.size())
+        FTexts.erase(FTexts.begin() + index);
+    if (static_cast<size_t>(index) < FObjects.size())
+        FObjects.erase(FObjects.begin() + index);
+    --FCount;
+}
+
+void THiddenRowStrings::Clear()
+{
+    FTexts.clear();
+    FObjects.clear();
+    FCount = 0;
+}
+
+void THiddenRowStrings::ExchangeCells(std::vector<String>& Texts, std::vector<TObject*>& Objects, int Columns)
+{
+    FTexts.swap(Texts);
+    FObjects.swap(Objects);
+    FCount = std::max(Columns, 0);
+    if (FTexts.size() > static_cast<size_t>(FCount))
+        FTexts.resize(static_cast<size_t>(FCount));
+    if (FObjects.size() > static_cast<size_t>(FCount))
+        FObjects.resize(static_cast<size_t>(FCount));
+}
+
 // --- TGridItem and the item collection -------------------------------------------------
 
-TGridItem::TGridItem(TCollection* Collection) : TCollectionItem(Collection), FItems(New<TStringList>()) {}
+TGridItem::TGridItem(TCollection* Collection) : TCollectionItem(Collection), FItems(New<THiddenRowStrings>()) {}
 
 TGridItem::~TGridItem() = default;
 

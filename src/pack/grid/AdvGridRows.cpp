@@ -26,50 +26,42 @@ void TAdvStringGrid::WriteStoredRow(int ARow, TStrings* Items)
 
 void TAdvStringGrid::TakeStoredRow(int ARow, TStrings* Items)
 {
-    auto* list = dynamic_cast<TStringList*>(Items);
-    if (!list || list->GetSorted()) {
+    auto* list = dynamic_cast<THiddenRowStrings*>(Items);
+    if (!list) {
         ReadStoredRow(ARow, Items);
         return;
     }
-    list->Clear();
-    const int n = TotalColCount();
-    list->Reserve(n);
-    for (int c = 0; c < n; ++c)
-        list->AddObjectTaking(TakeStoredText(c, ARow), GetRawObject(c, ARow));
+    // The whole row changes hands at once: moving the texts one by one into
+    // a new list was most of what filtering a large table cost.
+    std::vector<String> texts;
+    std::vector<TObject*> objects;
+    ExchangeStoredRow(ARow, TotalColCount(), texts, objects);
+    list->ExchangeCells(texts, objects, TotalColCount());
 }
 
 void TAdvStringGrid::PutStoredRow(int ARow, TStrings* Items)
 {
-    auto* list = dynamic_cast<TStringList*>(Items);
+    auto* list = dynamic_cast<THiddenRowStrings*>(Items);
     if (!list) {
         WriteStoredRow(ARow, Items);
         return;
     }
-    const int stored = list->Count();
-    for (int c = 0, n = TotalColCount(); c < n; ++c) {
-        PutStoredText(c, ARow, c < stored ? list->TakeString(c) : String());
-        SetRawObject(c, ARow, c < stored ? list->GetObject(c) : nullptr);
-    }
-}
-
-void TAdvStringGrid::EmptyStoredRow(int ARow)
-{
-    for (int c = 0, n = TotalColCount(); c < n; ++c) {
-        SetRawCell(c, ARow, {});
-        SetRawObject(c, ARow, nullptr);
-    }
+    std::vector<String> texts;
+    std::vector<TObject*> objects;
+    list->ExchangeCells(texts, objects, 0);
+    ExchangeStoredRow(ARow, TotalColCount(), texts, objects);
 }
 
 void TAdvStringGrid::DiscardStaleRows(int FromRow, int ToRow)
 {
-    for (int r = FromRow; r < ToRow; ++r) {
-        for (int c = 0, n = TotalColCount(); c < n; ++c)
+    const int n = TotalColCount();
+    for (int r = FromRow; r < ToRow; ++r)
+        for (int c = 0; c < n; ++c)
             if (auto* props = dynamic_cast<TCellProperties*>(GetRawObject(c, r))) {
                 SetRawObject(c, r, nullptr);
                 props->Free();
             }
-        EmptyStoredRow(r);
-    }
+    ClearStoredRows(FromRow, ToRow, n);
 }
 
 void TAdvStringGrid::CloseRowGaps(const std::vector<int>& Gone)
@@ -125,8 +117,7 @@ void TAdvStringGrid::DropRows(const std::vector<int>& Gone, bool AdjustHidden)
             removedReal.push_back(RealRowIndex(r));
     CloseRowGaps(Gone);
     const int newCount = oldCount - static_cast<int>(Gone.size());
-    for (int r = newCount; r < oldCount; ++r)
-        EmptyStoredRow(r);
+    ClearStoredRows(newCount, oldCount, TotalColCount());
     if (!removedReal.empty()) {
         FGridItems->BeginUpdate();
         for (int i = 0; i < FGridItems->Count(); ++i) {

@@ -419,6 +419,109 @@ TEST(HiddenRows, RowUpdateFiresOncePerChangeWithTheOldAndNewRow)
 }
 
 // ---------------------------------------------------------------------------
+// A hidden row's cells move out of the grid and back as one block
+
+// Every stored cell of a grid, hidden rows shown first, for comparing whole tables.
+std::vector<std::vector<String>> AllTexts(TAdvStringGrid* g, int cols)
+{
+    std::vector<std::vector<String>> texts;
+    for (int r = 0; r < g->GetRowCount(); ++r) {
+        texts.emplace_back();
+        for (int c = 0; c < cols; ++c)
+            texts.back().push_back(g->GetCells(c, r));
+    }
+    return texts;
+}
+
+TEST(HiddenRows, RowsHiddenAndShownTwiceKeepTheirCellsPropertiesGraphicsHeightsAndFlags)
+{
+    TFilledGrid<> g(6, 12);
+    g->SetRowCount(14);
+    g->SetCells(1, 12, L"short");  // a row stored only up to its second cell; row 13 not at all
+    TCellProperties* props = g->GetCellProperties(2, 4);
+    props->SetBrushColor(clYellow);
+    g->AddCheckBox(3, 5, true, false);
+    g->SetRowHeights(4, 33);
+    g->SetRowHeights(12, 9);
+    g->GetMouseActions()->SetDisjunctRowSelect(true);
+    g->SetRowSelect(5, true);
+    g->SetRowModified(4, true);
+    const auto before = AllTexts(g.grid, 6);
+
+    auto expectAsBefore = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(g->GetRowCount(), 14);
+        EXPECT_EQ(AllTexts(g.grid, 6), before);
+        EXPECT_EQ(g->GetCellProperties(2, 4), props);
+        EXPECT_EQ(props->GetBrushColor(), clYellow);
+        bool state = false;
+        EXPECT_TRUE(g->GetCheckBoxState(3, 5, state));
+        EXPECT_TRUE(state);
+        EXPECT_EQ(g->GetRowHeights(4), 33);
+        EXPECT_EQ(g->GetRowHeights(12), 9);
+        EXPECT_EQ(g->GetRowHeights(5), g->GetDefaultRowHeight());
+        EXPECT_TRUE(g->GetRowSelect(5));
+        EXPECT_FALSE(g->GetRowSelect(4));
+        EXPECT_TRUE(g->GetRowModified(4));
+    };
+
+    // As a filter level, twice, the second time stacked on a range.
+    for (int round = 0; round < 2; ++round) {
+        TOwned<TIntList> list(New<TIntList>(0, 0));
+        for (int r : {2, 4, 5, 12, 13})
+            list->Add(r);
+        g->HideRowList(list.get());
+        EXPECT_EQ(g->GetRowCount(), 9);
+        EXPECT_EQ(g->GetCells(1, 2), CellName(1, 3));
+        EXPECT_EQ(g->GetCells(2, 4), CellName(2, 7)) << "row 7 moved up two places";
+        g->UnHideRowList();
+        g->SetFilterLevel(0);
+        expectAsBefore(round == 0 ? "filter level, first" : "filter level, second");
+        g->HideRows(4, 13);
+        g->UnHideRows(4, 13);
+        expectAsBefore(round == 0 ? "range, first" : "range, second");
+    }
+
+    // A hidden row stored shorter than the table reads empty past its end,
+    // takes texts there, and brings them back.
+    g->HideRows(12, 13);
+    TStrings* shortRow = g->GetHiddenRowStrings(12);
+    ASSERT_NE(shortRow, nullptr);
+    EXPECT_EQ(shortRow->Count(), 6);
+    EXPECT_EQ(shortRow->Get(1), L"short");
+    EXPECT_EQ(shortRow->Get(4), L"");
+    shortRow->Put(4, L"late");
+    g->GetHiddenRowStrings(13)->Put(5, L"later");
+    g->InsertCols(2, 1);
+    EXPECT_EQ(g->GetHiddenRowStrings(12)->Count(), 7);
+    g->UnHideRowsAll();
+    EXPECT_EQ(g->GetCells(1, 12), L"short");
+    EXPECT_EQ(g->GetCells(5, 12), L"late") << "moved right with the new column";
+    EXPECT_EQ(g->GetCells(6, 13), L"later");
+    EXPECT_EQ(g->GetCells(2, 12), L"");
+    EXPECT_EQ(g->GetCells(3, 11), CellName(2, 11));
+}
+
+TEST(HiddenRows, CellsStoredPastTheColumnCountStayWithTheirRow)
+{
+    // Lowering ColCount keeps what was stored beyond it; a row hidden and
+    // shown meanwhile finds those cells again when the columns come back.
+    TFilledGrid<> g(8, 8);
+    g->SetColCount(5);
+    TOwned<TIntList> list(New<TIntList>(0, 0));
+    for (int r : {2, 3, 6})
+        list->Add(r);
+    g->HideRowList(list.get());
+    g->UnHideRowList();
+    g->SetFilterLevel(0);
+    g->HideRows(3, 5);
+    g->UnHideRowsAll();
+    g->SetColCount(8);
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ(ColumnTexts(g.grid, c), Names(c, {0, 1, 2, 3, 4, 5, 6, 7})) << "column " << c;
+}
+
+// ---------------------------------------------------------------------------
 // Many operations in a row, checked against the model after each
 
 TEST(HiddenRows, AnyMixOfOperationsKeepsTheTableAndTheTranslationExact)
