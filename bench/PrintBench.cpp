@@ -8,6 +8,7 @@
 //
 // Run: scripts/build x86_64 bench_PrintBench, then under the project's Wine
 // prefix: wine build/x86_64/bench/bench_PrintBench.exe
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -48,7 +49,7 @@ struct TShown {
     ~TShown() { form->Free(); }
 };
 
-// Milliseconds of the counting pass alone: the start event abandons the
+// Milliseconds of one counting pass alone: the start event abandons the
 // preview once the pages are counted.
 double CountTime(TAdvStringGrid* grid, TCanvas* canvas, int& pages)
 {
@@ -56,14 +57,11 @@ double CountTime(TAdvStringGrid* grid, TCanvas* canvas, int& pages)
         pages = count;
         from = 0;
     };
-    std::vector<double> samples;
-    for (int i = 0; i < 5; ++i) {
-        const double start = Seconds();
-        grid->PrintPreview(canvas, TRect(0, 0, 794, 1123));
-        samples.push_back((Seconds() - start) * 1000);
-    }
+    const double start = Seconds();
+    grid->PrintPreview(canvas, TRect(0, 0, 794, 1123));
+    const double ms = (Seconds() - start) * 1000;
     grid->OnPrintStart = nullptr;
-    return Median(samples);
+    return ms;
 }
 
 // Milliseconds of measuring every cell text once in the print font, in 0.1 mm.
@@ -74,23 +72,20 @@ double MeasureTime(TAdvStringGrid* grid, HDC dc)
     font->SetHeight(grid->MapFontHeight(font->GetSize()));
     const int oldMode = SetMapMode(dc, MM_LOMETRIC);
     const TSelectObject select(dc, font->GetHandle());
-    std::vector<double> samples;
     long long total = 0;
-    for (int i = 0; i < 5; ++i) {
-        const double start = Seconds();
-        for (int r = 0; r < Rows; ++r)
-            for (int c = 0; c < Columns; ++c) {
-                const String text = grid->GetCells(c, r);
-                RECT box{0, 0, 0, 0};
-                DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_NOPREFIX);
-                total += box.right;
-            }
-        samples.push_back((Seconds() - start) * 1000);
-    }
+    const double start = Seconds();
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Columns; ++c) {
+            const String text = grid->GetCells(c, r);
+            RECT box{0, 0, 0, 0};
+            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CALCRECT | DT_NOPREFIX);
+            total += box.right;
+        }
+    const double ms = (Seconds() - start) * 1000;
     SetMapMode(dc, oldMode);
     if (total == 0)
         std::printf("(no text measured)\n");
-    return Median(samples);
+    return ms;
 }
 
 std::vector<double> Numbers(int count)
@@ -135,11 +130,20 @@ int wmain()
         target->SetPixelFormat(pf32bit);
         target->SetSize(794, 1123);
         int pages = 0;
-        const double count = CountTime(shown.grid, target->GetCanvas(), pages);
-        const double measure = MeasureTime(shown.grid, target->GetCanvas()->GetHandle());
-        std::printf("page count of %d x %d cells: %d pages in %.1f ms\n", Rows, Columns, pages, count);
-        std::printf("DrawTextW DT_CALCRECT of every cell text in the print font: %.1f ms; count / DrawTextW %.2f\n",
-                    measure, count / measure);
+        // Count and reference take turns, so that other work on the machine
+        // weighs on both alike; each ratio is of one neighbouring pair.
+        std::vector<double> counts, measures, ratios;
+        for (int i = 0; i < 7; ++i) {
+            counts.push_back(CountTime(shown.grid, target->GetCanvas(), pages));
+            measures.push_back(MeasureTime(shown.grid, target->GetCanvas()->GetHandle()));
+            ratios.push_back(counts.back() / measures.back());
+        }
+        std::printf("page count of %d x %d cells: %d pages in %.1f ms (median of %zu)\n", Rows, Columns, pages,
+                    Median(counts), counts.size());
+        std::printf("DrawTextW DT_CALCRECT of every cell text in the print font: %.1f ms; count / DrawTextW %.2f "
+                    "(median of the pairs' ratios; lowest %.2f, highest %.2f)\n",
+                    Median(measures), Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()));
     }
     {
         const std::vector<double> values = Numbers(1000000);

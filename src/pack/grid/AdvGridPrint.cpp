@@ -352,7 +352,8 @@ String TGridPrintPass::CellText(int realCol, int row)
 {
     if (g_.HasDataDrivenGraphic(realCol, row))
         return String();
-    String text = g_.GetCellText(realCol, row);
+    // FormatCellText fetches the cell's display text itself.
+    String text;
     g_.FormatCellText(realCol, row, text);
     return text;
 }
@@ -392,16 +393,14 @@ void TGridPrintPass::DeviceFont(TFont* font, int pointSize)
 
 namespace {
 
-// Fonts that measure alike: everything of the logical font but the colour.
+// Fonts that measure alike: everything the font handle is made of, the
+// colour aside. Asked twice for every cell measured, so it compares the
+// settings in place rather than building two logical fonts.
 bool SameMetrics(const TFont* a, const TFont* b)
 {
-    const LOGFONTW x = a->GetLogFont(), y = b->GetLogFont();
-    return x.lfHeight == y.lfHeight && x.lfWidth == y.lfWidth && x.lfEscapement == y.lfEscapement &&
-           x.lfOrientation == y.lfOrientation && x.lfWeight == y.lfWeight && x.lfItalic == y.lfItalic &&
-           x.lfUnderline == y.lfUnderline && x.lfStrikeOut == y.lfStrikeOut && x.lfCharSet == y.lfCharSet &&
-           x.lfOutPrecision == y.lfOutPrecision && x.lfClipPrecision == y.lfClipPrecision &&
-           x.lfQuality == y.lfQuality && x.lfPitchAndFamily == y.lfPitchAndFamily &&
-           wcsncmp(x.lfFaceName, y.lfFaceName, LF_FACESIZE) == 0;
+    return a->GetHeight() == b->GetHeight() && a->GetOrientation() == b->GetOrientation() &&
+           a->GetStyle() == b->GetStyle() && a->GetCharset() == b->GetCharset() &&
+           a->GetQuality() == b->GetQuality() && a->GetPitch() == b->GetPitch() && a->GetName() == b->GetName();
 }
 
 } // namespace
@@ -479,15 +478,23 @@ void TGridPrintPass::MeasureCell(int realCol, int row, TPoint& size)
         text = L"gh";
     const int lineHeight = MeasureLineHeight();
     if (!wordWrap || !ps_.GetNoAutoSize() || rotated) {
-        const std::vector<String> lines = TextLines(text, g_.GetMultilineCells() || wordWrap);
-        int widest = 0;
-        for (String line : lines) {
-            if (g_.GetURLShow() && !g_.GetURLFull())
-                StripURLScheme(line);
-            widest = std::max(widest, canvas_->TextWidth(line));
+        int widest = 0, lineCount = 1;
+        const bool stripScheme = g_.GetURLShow() && !g_.GetURLFull();
+        // Most cells hold one line, measured as it is: copying it into a
+        // list of lines cost as much as the measure.
+        if (!stripScheme && text.find_first_of(L"\r\n") == String::npos) {
+            widest = canvas_->TextWidth(text);
+        } else {
+            const std::vector<String> lines = TextLines(text, g_.GetMultilineCells() || wordWrap);
+            for (String line : lines) {
+                if (stripScheme)
+                    StripURLScheme(line);
+                widest = std::max(widest, canvas_->TextWidth(line));
+            }
+            lineCount = static_cast<int>(lines.size());
         }
         size.x = widest + graphicSize.cx;
-        size.y = lineHeight * static_cast<int>(lines.size());
+        size.y = lineHeight * lineCount;
         if (rotated) {
             const double a = angle * 3.14159265358979323846 / 180.0;
             const int w = size.x, h = size.y;

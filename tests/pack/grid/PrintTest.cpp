@@ -205,6 +205,64 @@ TEST(PrintLayout, CellGraphicsWidenTheirColumnAndHeightenTheirRow)
     }
 }
 
+// Each cell is measured in its own font and by its widest line, whatever
+// was measured before it. Plain cells hold "WWWW"; column 3 holds three
+// lines in row 3, the longest as long as column 4's text in row 4.
+TEST(PrintLayout, CellsMeasureInTheirOwnFontByTheirWidestLine)
+{
+    enum TVariant { plain, cellFonts, urls };
+    struct TLayout {
+        std::map<int, int> widths, heights;
+    };
+    const auto layOut = [](TVariant variant) {
+        TShownGrid<> g(5, 6);
+        g->SetFixedCols(0);
+        g->SetMultilineCells(true);
+        for (int col = 0; col < 5; ++col)
+            for (int row = 0; row < 6; ++row)
+                g->SetCells(col, row, row == 0 ? L"h" : L"WWWW");
+        g->SetCells(3, 3, L"W\r\nWWWWWW\r\nWW");
+        g->SetCells(4, 4, L"WWWWWW");
+        if (variant == urls) {
+            g->SetURLShow(true);
+            g->SetURLFull(false);
+            g->SetCells(2, 5, L"http://WWWW");
+        }
+        if (variant == cellFonts)
+            // A bold cell and a 16 point cell, each followed by plain ones in their row.
+            g->OnGetCellPrintColor = [](TObject*, int ARow, int ACol, TGridDrawState, TBrush*, TFont* AFont) {
+                if (ACol == 1 && ARow == 1)
+                    AFont->SetStyle(TFontStyles{fsBold});
+                if (ACol == 1 && ARow == 2)
+                    AFont->SetSize(16);
+            };
+        TLayout layout;
+        g->OnPrintSetColumnWidth = [&](TObject*, int ACol, int& Width) { layout.widths[ACol] = Width; };
+        g->OnPrintSetRowHeight = [&](TObject*, int ARow, int& Height) { layout.heights[ARow] = Height; };
+        PreviewTexts(g.grid, 1);
+        return layout;
+    };
+    const TLayout reference = layOut(plain);
+    ASSERT_EQ(reference.widths.size(), 5u);
+    ASSERT_EQ(reference.heights.size(), 6u);
+    EXPECT_EQ(reference.widths.at(3), reference.widths.at(4)) << "a column as wide as its widest line";
+    EXPECT_GT(reference.widths.at(4), reference.widths.at(2));
+    // A row is its text's height and an eighth more: three lines, three times one line's height.
+    EXPECT_NEAR(reference.heights.at(3), 3 * reference.heights.at(1), 2);
+
+    const TLayout linked = layOut(urls);
+    EXPECT_EQ(linked.widths, reference.widths) << "a link measures without its scheme";
+    EXPECT_EQ(linked.heights, reference.heights);
+
+    const TLayout fonts = layOut(cellFonts);
+    EXPECT_GT(fonts.widths.at(1), reference.widths.at(1));
+    EXPECT_GT(fonts.heights.at(2), reference.heights.at(2));
+    for (int col : {0, 2, 3, 4})
+        EXPECT_EQ(fonts.widths.at(col), reference.widths.at(col)) << "plain column " << col;
+    for (int row : {0, 3, 4, 5})
+        EXPECT_EQ(fonts.heights.at(row), reference.heights.at(row)) << "plain row " << row;
+}
+
 TEST(PrintLayout, NewPageHandlerBreaksBeforeTheRow)
 {
     TShownGrid<> g(3, 30);
