@@ -305,10 +305,13 @@ private:
     // column (INT_MIN where none was): the row heights at an unscaled font
     // take them instead of measuring every cell a second time.
     std::vector<int> measuredHeights_;
-    // The line height last measured and the font it was measured in.
-    int lineHeight_ = 0;
-    TOwned<TFont> lineHeightFont_{new TFont};
-    bool lineHeightValid_ = false;
+    // Line heights measured in this pass and the fonts they were measured
+    // in: the cells of a row take turns between the fixed and the normal font.
+    struct TLineHeight {
+        TOwned<TFont> font;
+        int height;
+    };
+    std::vector<TLineHeight> lineHeights_;
     TOwned<TFont> cellFont_{new TFont};
     TOwned<TPen> cellPen_{new TPen};
     TOwned<TBrush> cellBrush_{new TBrush};
@@ -413,12 +416,17 @@ void TGridPrintPass::MeasureFont()
 
 int TGridPrintPass::MeasureLineHeight()
 {
-    if (!lineHeightValid_ || !SameMetrics(lineHeightFont_.get(), cellFont_.get())) {
-        lineHeightFont_->Assign(cellFont_.get());
-        lineHeight_ = canvas_->TextHeight(L"gh");
-        lineHeightValid_ = true;
+    for (const TLineHeight& known : lineHeights_)
+        if (SameMetrics(known.font.get(), cellFont_.get()))
+            return known.height;
+    const int height = canvas_->TextHeight(L"gh");
+    // A grid of many cell fonts keeps the first few; the others are measured each time.
+    if (lineHeights_.size() < 8) {
+        TOwned<TFont> font(new TFont);
+        font->Assign(cellFont_.get());
+        lineHeights_.push_back({std::move(font), height});
     }
-    return lineHeight_;
+    return height;
 }
 
 void TGridPrintPass::MeasureCell(int realCol, int row, TPoint& size)
