@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -254,7 +255,11 @@ private:
     // The cell font on the canvas for measuring; a new font handle is made
     // only when its metrics differ from those of the canvas's font.
     void MeasureFont();
-    int MeasureLineHeight();
+    struct TMeasureFont;
+    // The font of the cell's metrics among those met in this pass.
+    TMeasureFont& MeasureFontOf();
+    // Needs the cell's font selected.
+    int MeasureLineHeight(TMeasureFont& font);
     String CellText(int realCol, int row);
     // The plain text of a rich-text cell, as its rich content reads.
     String RichPlainText(int realCol, int row, const String& text);
@@ -305,13 +310,14 @@ private:
     // column (INT_MIN where none was): the row heights at an unscaled font
     // take them instead of measuring every cell a second time.
     std::vector<int> measuredHeights_;
-    // Line heights measured in this pass and the fonts they were measured
-    // in: the cells of a row take turns between the fixed and the normal font.
-    struct TLineHeight {
+    // Fonts met while measuring, each with its line height (INT_MIN until
+    // measured): the cells of a row take turns between the fixed and the
+    // normal font.
+    struct TMeasureFont {
         TOwned<TFont> font;
-        int height;
+        int lineHeight;
     };
-    std::vector<TLineHeight> lineHeights_;
+    std::vector<TMeasureFont> measureFonts_;
     TOwned<TFont> cellFont_{new TFont};
     TOwned<TPen> cellPen_{new TPen};
     TOwned<TBrush> cellBrush_{new TBrush};
@@ -414,19 +420,25 @@ void TGridPrintPass::MeasureFont()
         canvas_->GetFont()->Assign(cellFont_.get());
 }
 
-int TGridPrintPass::MeasureLineHeight()
+TGridPrintPass::TMeasureFont& TGridPrintPass::MeasureFontOf()
 {
-    for (const TLineHeight& known : lineHeights_)
+    for (TMeasureFont& known : measureFonts_)
         if (SameMetrics(known.font.get(), cellFont_.get()))
-            return known.height;
-    const int height = canvas_->TextHeight(L"gh");
-    // A grid of many cell fonts keeps the first few; the others are measured each time.
-    if (lineHeights_.size() < 8) {
-        TOwned<TFont> font(new TFont);
-        font->Assign(cellFont_.get());
-        lineHeights_.push_back({std::move(font), height});
-    }
-    return height;
+            return known;
+    // A grid of many cell fonts keeps the first few; the last place takes turns among the others.
+    if (measureFonts_.size() < 8)
+        measureFonts_.push_back({TOwned<TFont>(new TFont), INT_MIN});
+    TMeasureFont& font = measureFonts_.back();
+    font.font->Assign(cellFont_.get());
+    font.lineHeight = INT_MIN;
+    return font;
+}
+
+int TGridPrintPass::MeasureLineHeight(TMeasureFont& font)
+{
+    if (font.lineHeight == INT_MIN)
+        font.lineHeight = canvas_->TextHeight(L"gh");
+    return font.lineHeight;
 }
 
 void TGridPrintPass::MeasureCell(int realCol, int row, TPoint& size)
@@ -471,7 +483,16 @@ void TGridPrintPass::MeasureCell(int realCol, int row, TPoint& size)
     else if (kind == ctkFormula)
         g_.GetCellTextForSave(realCol, row, text);
     cellFont_->SetHeight(g_.MapFontHeight(cellFont_->GetSize()));
-    MeasureFont();
+    TMeasureFont& measureFont = MeasureFontOf();
+    // A size handler measures on the canvas, which must hold the cell's font.
+    // Otherwise a font other than the canvas's is selected for this measure
+    // alone: a change of the canvas font takes it out of the DC and puts it
+    // back, which cost more than the measure on rows that switch fonts.
+    std::optional<TSelectObject> measureSelected;
+    if (g_.OnCustomCellSize)
+        MeasureFont();
+    else if (!SameMetrics(canvas_->GetFont(), cellFont_.get()))
+        measureSelected.emplace(canvas_->GetHandle(), measureFont.font->GetHandle());
     g_.DoGetWordWrap(realCol, row, wordWrap);
     int angle = 0;
     const bool rotated = g_.IsRotated(realCol, row, angle);
@@ -484,7 +505,7 @@ void TGridPrintPass::MeasureCell(int realCol, int row, TPoint& size)
     }
     if (text.empty())
         text = L"gh";
-    const int lineHeight = MeasureLineHeight();
+    const int lineHeight = MeasureLineHeight(measureFont);
     if (!wordWrap || !ps_.GetNoAutoSize() || rotated) {
         int widest = 0, lineCount = 1;
         const bool stripScheme = g_.GetURLShow() && !g_.GetURLFull();

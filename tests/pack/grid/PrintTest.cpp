@@ -207,12 +207,14 @@ TEST(PrintLayout, CellGraphicsWidenTheirColumnAndHeightenTheirRow)
 
 // Each cell is measured in its own font and by its widest line, whatever
 // was measured before it. Plain cells hold "WWWW"; column 3 holds three
-// lines in row 3, the longest as long as column 4's text in row 4.
+// lines in row 3, the longest as long as column 4's text in row 4. A size
+// handler finds the cell's font on the canvas it gets.
 TEST(PrintLayout, CellsMeasureInTheirOwnFontByTheirWidestLine)
 {
-    enum TVariant { plain, cellFonts, urls };
+    enum TVariant { plain, cellFonts, urls, sizeHandler };
     struct TLayout {
         std::map<int, int> widths, heights;
+        std::map<int, bool> boldInHandler;   // by row, for column 1
     };
     const auto layOut = [](TVariant variant) {
         TShownGrid<> g(5, 6);
@@ -228,7 +230,7 @@ TEST(PrintLayout, CellsMeasureInTheirOwnFontByTheirWidestLine)
             g->SetURLFull(false);
             g->SetCells(2, 5, L"http://WWWW");
         }
-        if (variant == cellFonts)
+        if (variant == cellFonts || variant == sizeHandler)
             // A bold cell and a 16 point cell, each followed by plain ones in their row.
             g->OnGetCellPrintColor = [](TObject*, int ARow, int ACol, TGridDrawState, TBrush*, TFont* AFont) {
                 if (ACol == 1 && ARow == 1)
@@ -237,6 +239,11 @@ TEST(PrintLayout, CellsMeasureInTheirOwnFontByTheirWidestLine)
                     AFont->SetSize(16);
             };
         TLayout layout;
+        if (variant == sizeHandler)
+            g->OnCustomCellSize = [&](TObject*, TCanvas* Canvas, int ACol, int ARow, TPoint&, bool) {
+                if (ACol == 1)
+                    layout.boldInHandler[ARow] = Canvas->GetFont()->GetStyle().Contains(fsBold);
+            };
         g->OnPrintSetColumnWidth = [&](TObject*, int ACol, int& Width) { layout.widths[ACol] = Width; };
         g->OnPrintSetRowHeight = [&](TObject*, int ARow, int& Height) { layout.heights[ARow] = Height; };
         PreviewTexts(g.grid, 1);
@@ -261,6 +268,12 @@ TEST(PrintLayout, CellsMeasureInTheirOwnFontByTheirWidestLine)
         EXPECT_EQ(fonts.widths.at(col), reference.widths.at(col)) << "plain column " << col;
     for (int row : {0, 3, 4, 5})
         EXPECT_EQ(fonts.heights.at(row), reference.heights.at(row)) << "plain row " << row;
+
+    const TLayout handled = layOut(sizeHandler);
+    EXPECT_EQ(handled.widths, fonts.widths);
+    EXPECT_EQ(handled.heights, fonts.heights);
+    EXPECT_TRUE(handled.boldInHandler.at(1));
+    EXPECT_FALSE(handled.boldInHandler.at(3));
 }
 
 TEST(PrintLayout, NewPageHandlerBreaksBeforeTheRow)
