@@ -486,6 +486,9 @@ protected:
     // Room for Count cells in a row about to be filled from its left, so
     // that the row is not moved as it grows.
     void ReserveStoredRow(int ARow, int Count);
+    // PutStoredText for the cells of a row from ACol on, in one step; the
+    // texts are moved out of Texts.
+    void PutStoredTexts(int ACol, int ARow, std::vector<String>& Texts);
     // Exchanges the first Count cells of a stored row (texts and objects)
     // with the given ones as a block, without copying texts; cells from
     // Count on stay in the row. No event, no repaint. For descendants that

@@ -234,6 +234,21 @@ void TStringGrid::PutStoredText(int ACol, int ARow, String&& Value)
     CellChanged(ACol, ARow);
 }
 
+void TStringGrid::PutStoredTexts(int ACol, int ARow, std::vector<String>& Texts)
+{
+    CheckIndex(ACol, ARow);
+    if (Texts.empty())
+        return;
+    CellRow& row = EnsureRow(ARow);
+    const size_t first = static_cast<size_t>(ACol);
+    if (row.texts.size() < first + Texts.size())
+        row.texts.resize(first + Texts.size());
+    std::move(Texts.begin(), Texts.end(), row.texts.begin() + static_cast<std::ptrdiff_t>(first));
+    if (HandleAllocated())
+        for (size_t i = 0; i < Texts.size(); ++i)
+            CellChanged(ACol + static_cast<int>(i), ARow);
+}
+
 void TStringGrid::ReserveStoredRow(int ARow, int Count)
 {
     CheckIndex(0, ARow);

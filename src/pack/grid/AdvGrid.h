@@ -1919,6 +1919,11 @@ public:
     // null; valid until the cells next change. Writers of many cells take
     // such texts without a copy each.
     const String* StoredSaveText(int ACol, int ARow) const;
+    // StoredSaveText in two halves for writers of many cells: whether the
+    // grid's settings let any stored text go out unchanged, asked once, and
+    // the cell's own part, asked only when they do.
+    bool SavesStoredTexts() const;
+    const String* StoredCellSaveText(int ACol, int ARow) const;
     // The cell reader's text; a hook for descendants.
     virtual String ExportCell(int ACol, int ARow);
     virtual void GetCellTextForSave(int ACol, int ARow, String& Text);

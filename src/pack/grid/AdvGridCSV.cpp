@@ -13,12 +13,16 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <typeinfo>
 
 using namespace advgrid_text;
 
 namespace {
 
 constexpr wchar_t Quote = L'"';
+
+// The characters the writer gathers before turning them into bytes.
+constexpr std::size_t CsvPieceChars = 1 << 16;
 
 // The delimiters a guess tries, in order.
 constexpr wchar_t DelimiterCandidates[] = {L',', L';', L'#', L'\t', L'|', L'@', L'*', L'-', L'+', L'&'};
@@ -328,6 +332,8 @@ void TAdvStringGrid::WriteCSV(const String& FileName, bool Unicode, bool Append)
     const int startRow = SaveStartRow();
     const int endRow = SaveEndRow();
 
+    TEncoding* const encoding = Unicode ? FEncoding : TEncoding::Default();
+    TBytes bytes;
     String text;
     if (Append) {
         TOwned<TStringList> existing(New<TStringList>());
@@ -338,6 +344,7 @@ void TAdvStringGrid::WriteCSV(const String& FileName, bool Unicode, bool Append)
     // OEM conversion and a delimiter that is itself a quote or a line break
     // take the steps one by one.
     const bool streamed = !FJavaCSV && !FOemConvert && delimiter != Quote && delimiter != L'\r' && delimiter != L'\n';
+    const bool savesStored = SavesStoredTexts();
     ExportNotification(0, startRow);
     int lastProgress = -1;
     for (int r = startRow; r <= endRow; ++r) {
@@ -347,7 +354,7 @@ void TAdvStringGrid::WriteCSV(const String& FileName, bool Unicode, bool Append)
                 text += delimiter;
             const int col = FSaveHiddenCells ? c : RealColIndex(c);
             // A plain stored text is read without a copy.
-            const String* stored = StoredSaveText(col, r);
+            const String* stored = savesStored ? StoredCellSaveText(col, r) : nullptr;
             String saved;
             if (!stored) {
                 saved = SaveCell(col, r);
@@ -394,10 +401,21 @@ void TAdvStringGrid::WriteCSV(const String& FileName, bool Unicode, bool Append)
             text += t;
         }
         text += L"\r\n";
+        // The text goes into bytes a piece at a time, cut at a row's end (no
+        // character, and no shift state of a code page, spans it): a text the
+        // size of the file would be built, grown and converted whole.
+        if (text.size() >= CsvPieceChars) {
+            const TBytes piece = encoding->GetBytes(text);
+            bytes.insert(bytes.end(), piece.begin(), piece.end());
+            text.clear();
+        }
         FireFileProgress(static_cast<int>(std::nearbyint(100.0 * r / std::max(1, GetRowCount() - 1))), lastProgress);
     }
     ExportNotification(2, -1);
-    WriteFileText(FileName, text, Unicode ? FEncoding : TEncoding::Default(), true);
+    const TBytes piece = encoding->GetBytes(text);
+    bytes.insert(bytes.end(), piece.begin(), piece.end());
+    // The file is made only now: a cell that cannot be saved leaves it as it was.
+    WriteFileBytes(FileName, bytes, encoding, true);
 }
 
 // --- reading ------------------------------------------------------------------------------
@@ -475,14 +493,22 @@ void TAdvStringGrid::ReadCSVText(const String& Text, int MaxRows, bool Insert)
 
     std::size_t index = FLoadFirstRow ? 0 : 1;
     const std::size_t toRead = lines.size() - std::min(index, lines.size());
+    // The rows are made once: every change of the row count costs a pass
+    // over the grid's rows, so growing by steps would cost the square of a
+    // large file.
+    const std::size_t toMake = MaxRows > 0 ? std::min(toRead, static_cast<std::size_t>(MaxRows)) : toRead;
     if (OnFileProgress && toRead > 0)
         SetRowCount(Insert ? static_cast<int>(toRead) + GetRowCount()
                            : target + static_cast<int>(toRead) + FFixedFooters);
+    else if (toMake > 0 && target + static_cast<int>(toMake) + FFixedFooters > GetRowCount())
+        SetRowCount(target + static_cast<int>(toMake) + FFixedFooters);
 
     const int hidden = FSaveHiddenCells ? NumHiddenColumns() : 0;
     const int startCol = SaveStartCol();
     int lastProgress = -1;
     int read = 0;
+    // Without a hook on the way in, a row's fields go into the store as one block.
+    const bool storesDirectly = typeid(*this) == typeid(TAdvStringGrid) && !OnLoadCell;
     std::vector<String> fields;
     String joined;
     for (; index < lines.size() && (MaxRows <= 0 || read < MaxRows); ++index, ++read) {
@@ -502,10 +528,14 @@ void TAdvStringGrid::ReadCSVText(const String& Text, int MaxRows, bool Insert)
         const int needed = startCol + static_cast<int>(fields.size()) - hidden;
         if (needed > GetColCount())
             SetColCount(needed);
-        ReserveStoredRow(target, startCol + static_cast<int>(fields.size()));
-        for (std::size_t k = 0; k < fields.size(); ++k) {
-            ConvertField(fields[k], FJavaCSV);
-            LoadCellText(startCol + static_cast<int>(k), target, std::move(fields[k]));
+        for (String& field : fields)
+            ConvertField(field, FJavaCSV);
+        if (storesDirectly) {
+            PutStoredTexts(startCol, target, fields);
+        } else {
+            ReserveStoredRow(target, startCol + static_cast<int>(fields.size()));
+            for (std::size_t k = 0; k < fields.size(); ++k)
+                LoadCellText(startCol + static_cast<int>(k), target, std::move(fields[k]));
         }
         // The row is the file's: a short line leaves none of the old text behind it.
         for (int c = startCol + static_cast<int>(fields.size()), end = GetColCount() + hidden; c < end; ++c)

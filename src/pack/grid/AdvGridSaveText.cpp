@@ -85,12 +85,22 @@ String TAdvStringGrid::SaveCell(int ACol, int ARow)
 
 const String* TAdvStringGrid::StoredSaveText(int ACol, int ARow) const
 {
+    return SavesStoredTexts() ? StoredCellSaveText(ACol, ARow) : nullptr;
+}
+
+bool TAdvStringGrid::SavesStoredTexts() const
+{
     // Nothing may change a text on its way out: no event, no link shortening,
-    // no group count, no float format, no reader of a descendant, no merged
-    // cell and no check box (whose text comes from the graphic of an empty
-    // cell).
-    if (typeid(*this) != typeid(TAdvStringGrid) || OnSaveCell || OnGetDisplText || OnGetDisplWideText ||
-        OnGetFloatFormat || FURLShowInText || FGrouping->GetShowGroupCount() || PropertiesOf(ACol, ARow))
+    // no group count, no float format, no reader of a descendant.
+    return typeid(*this) == typeid(TAdvStringGrid) && !OnSaveCell && !OnGetDisplText && !OnGetDisplWideText &&
+           !OnGetFloatFormat && !FURLShowInText && !FGrouping->GetShowGroupCount();
+}
+
+const String* TAdvStringGrid::StoredCellSaveText(int ACol, int ARow) const
+{
+    // No merged cell and no check box either (whose text comes from the
+    // graphic of an empty cell).
+    if (PropertiesOf(ACol, ARow))
         return nullptr;
     const String& text = StoredText(ACol, ARow);
     // Rich text, which the writers flatten, is what opens with "{\".

@@ -18,6 +18,13 @@ String DecodeBytes(const TBytes& Bytes, TEncoding* Encoding)
     return encoding->GetString(Bytes.data() + skip, Bytes.size() - static_cast<std::size_t>(skip));
 }
 
+void WriteMark(TStream* Stream, TEncoding* Encoding)
+{
+    const TBytes mark = Encoding->GetPreamble();
+    if (!mark.empty())
+        Stream->WriteBuffer(mark.data(), static_cast<Int64>(mark.size()));
+}
+
 } // namespace
 
 String ReadStreamText(TStream* Stream, TEncoding* Encoding)
@@ -58,11 +65,8 @@ std::vector<TLineSpan> SplitLines(const String& Text)
 
 void WriteStreamText(TStream* Stream, const String& Text, TEncoding* Encoding, bool WriteBOM)
 {
-    if (WriteBOM) {
-        const TBytes mark = Encoding->GetPreamble();
-        if (!mark.empty())
-            Stream->WriteBuffer(mark.data(), static_cast<Int64>(mark.size()));
-    }
+    if (WriteBOM)
+        WriteMark(Stream, Encoding);
     const TBytes bytes = Encoding->GetBytes(Text);
     if (!bytes.empty())
         Stream->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
@@ -72,6 +76,15 @@ void WriteFileText(const String& FileName, const String& Text, TEncoding* Encodi
 {
     TOwned<TFileStream> file(New<TFileStream>(FileName, fmCreate));
     WriteStreamText(file.get(), Text, Encoding, WriteBOM);
+}
+
+void WriteFileBytes(const String& FileName, const TBytes& Bytes, TEncoding* Encoding, bool WriteBOM)
+{
+    TOwned<TFileStream> file(New<TFileStream>(FileName, fmCreate));
+    if (WriteBOM)
+        WriteMark(file.get(), Encoding);
+    if (!Bytes.empty())
+        file->WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
 }
 
 TOwned<TFileStream> CreateTextFile(const String& FileName)

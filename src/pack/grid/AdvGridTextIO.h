@@ -34,6 +34,8 @@ inline String LineAt(const String& Text, const TLineSpan& Line) { return Text.su
 // Writes the text (with the encoding's byte-order mark when WriteBOM) into
 // a new file; the platform's file errors propagate.
 void WriteFileText(const String& FileName, const String& Text, TEncoding* Encoding, bool WriteBOM);
+// The same for a text already turned into the encoding's bytes.
+void WriteFileBytes(const String& FileName, const TBytes& Bytes, TEncoding* Encoding, bool WriteBOM);
 // A new file; one that cannot be created raises EAdvGridError "Cannot
 // Create file " + FileName.
 TOwned<TFileStream> CreateTextFile(const String& FileName);

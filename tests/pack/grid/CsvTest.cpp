@@ -163,6 +163,41 @@ TEST(CsvWriter, SavesHiddenColumnsAppendsAndReportsProgress)
     EXPECT_THROW(grid->AppendToCSV(dir.File(L"missing.csv")), EStreamError);
 }
 
+TEST(CsvWriter, ALargeUnicodeFileKeepsEveryCharacterAndAFailingCellLeavesTheOldFile)
+{
+    TempDir dir;
+    const String file = dir.File(L"big.csv");
+    TGrid grid;
+    // Far more text than the writer gathers at once, each cell holding a
+    // character outside the basic plane (a surrogate pair in the grid).
+    constexpr int Rows = 9000;
+    Cells cells(Rows);
+    std::string expected = "\xEF\xBB\xBF";
+    for (int r = 0; r < Rows; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            cells[static_cast<std::size_t>(r)].push_back(L"\u00E9\U0001F600" + std::to_wstring(r * 3 + c));
+            expected += (c > 0 ? "," : "") + std::string("\xC3\xA9\xF0\x9F\x98\x80") + std::to_string(r * 3 + c);
+        }
+        expected += "\r\n";
+    }
+    Put(grid.grid, cells);
+    grid->SaveToCSV(file, true);
+    EXPECT_EQ(FileBytes(file), expected);
+    TGrid loaded;
+    loaded->SetFixedRows(0);
+    loaded->SetFixedCols(0);
+    loaded->SetColCount(3);
+    loaded->LoadFromCSV(file, TEncoding::UTF8());
+    EXPECT_EQ(Read(loaded.grid), cells);
+
+    grid->OnSaveCell = [](TObject*, int, int ARow, String&) {
+        if (ARow == Rows - 1)
+            throw EAdvGridError(L"no");
+    };
+    EXPECT_THROW(grid->SaveToCSV(file, true), EAdvGridError);
+    EXPECT_EQ(FileBytes(file), expected);
+}
+
 TEST(CsvWriter, OemConvertWritesTheOemCodePagesBytesAndReadsThemBack)
 {
     TempDir dir;
