@@ -468,6 +468,9 @@ public:
     void SetBevelWidth(int value);
     // What the bevel takes from each side (all 0 without one).
     RECT BevelInsets() const;
+    // The client area in the coordinates of the whole window, for painting
+    // the frame round it.
+    RECT ClientRectInWindow() const;
 
 protected:
     friend class TControl;

@@ -446,11 +446,7 @@ void TCustomEdit::PaintBevel()
     static constexpr UINT kindFlags[] = {0, 0, BF_SOFT, BF_FLAT};
     const TWindowDC windowDC(handle_, true);
     const HDC dc = windowDC.Get();
-    RECT window, client;
-    GetWindowRect(handle_, &window);
-    ::GetClientRect(handle_, &client);
-    MapWindowPoints(handle_, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    OffsetRect(&client, -window.left, -window.top);
+    const RECT client = ClientRectInWindow();
     ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
     RECT edge = client;
     InflateRect(&edge, GetBorderWidth(), GetBorderWidth());

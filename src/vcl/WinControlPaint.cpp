@@ -134,6 +134,16 @@ void TWinControl::WMEraseBkgnd(TWMEraseBkgnd& M)
 
 
 // --- the non-client border -------------------------------------------------------
+RECT TWinControl::ClientRectInWindow() const
+{
+    RECT window, client;
+    GetWindowRect(handle_, &window);
+    ::GetClientRect(handle_, &client);
+    MapWindowPoints(handle_, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    OffsetRect(&client, -window.left, -window.top);
+    return client;
+}
+
 void TWinControl::WMNCPaint(TMessage& M)
 {
     DefaultHandler(M);
@@ -143,11 +153,7 @@ void TWinControl::WMNCPaint(TMessage& M)
         // which the system has drawn already and must keep.
         const TWindowDC windowDC(handle_, true);
         const HDC dc = windowDC.Get();
-        RECT wr, cr;
-        GetWindowRect(handle_, &wr);
-        ::GetClientRect(handle_, &cr);
-        MapWindowPoints(handle_, nullptr, reinterpret_cast<POINT*>(&cr), 2);
-        OffsetRect(&cr, -wr.left, -wr.top);
+        const RECT cr = ClientRectInWindow();
         RECT band = cr;
         InflateRect(&band, borderWidth_, borderWidth_);
         ExcludeClipRect(dc, cr.left, cr.top, cr.right, cr.bottom);

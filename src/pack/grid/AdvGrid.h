@@ -1915,13 +1915,10 @@ public:
     // The text a file writer stores: check boxes as the check texts, HTML
     // and rich text as plain text unless kept, then OnSaveCell.
     virtual String SaveCell(int ACol, int ARow);
-    // The stored text itself when SaveCell would give it unchanged, else
-    // null; valid until the cells next change. Writers of many cells take
-    // such texts without a copy each.
-    const String* StoredSaveText(int ACol, int ARow) const;
-    // StoredSaveText in two halves for writers of many cells: whether the
-    // grid's settings let any stored text go out unchanged, asked once, and
-    // the cell's own part, asked only when they do.
+    // Writers of many cells take a stored text without a copy where SaveCell
+    // would give it unchanged: whether the grid's settings let any stored
+    // text go out so, asked once, then the cell's own part (the text, or
+    // null; valid until the cells next change).
     bool SavesStoredTexts() const;
     const String* StoredCellSaveText(int ACol, int ARow) const;
     // The cell reader's text; a hook for descendants.

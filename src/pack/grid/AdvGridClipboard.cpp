@@ -88,6 +88,7 @@ String TAdvStringGrid::RectToText(const TGridRect& Rect, bool SelectedOnly)
     // hook sees the same sequence of states either way.
     const int state = Rect.Top <= GetFixedRows() && Rect.Bottom >= GetRowCount() - FFixedFooters - 1 ? 1 : 3;
     String text;
+    const bool savesStored = SavesStoredTexts();
     for (int R = Rect.Top; R <= Rect.Bottom; ++R) {
         ExportNotification(state, R);
         if (!rowTaken(R))
@@ -98,7 +99,7 @@ String TAdvStringGrid::RectToText(const TGridRect& Rect, bool SelectedOnly)
             // A text that none of the clipboard's rules touch goes as it is
             // stored, without a copy.
             const int col = RealColIndex(C);
-            const String* stored = StoredSaveText(col, R);
+            const String* stored = savesStored ? StoredCellSaveText(col, R) : nullptr;
             if (stored && std::none_of(stored->begin(), stored->end(), [](wchar_t ch) {
                     return ch == L'\r' || ch == L'<' || ch == L'{' || ch == L'|';
                 }))

@@ -83,11 +83,6 @@ String TAdvStringGrid::SaveCell(int ACol, int ARow)
     return text;
 }
 
-const String* TAdvStringGrid::StoredSaveText(int ACol, int ARow) const
-{
-    return SavesStoredTexts() ? StoredCellSaveText(ACol, ARow) : nullptr;
-}
-
 bool TAdvStringGrid::SavesStoredTexts() const
 {
     // Nothing may change a text on its way out: no event, no link shortening,
