@@ -1,6 +1,6 @@
 // Start-up of the program to its shown main window: whole processes of
 // tavelin.exe started in a program folder of their own until the window is
-// visible and answering, against the half second a user should wait; then,
+// visible and answering, against the 400 ms a user should wait at most; then,
 // inside this process, what the units, the window's creation and its first
 // show each take.
 //
@@ -18,7 +18,7 @@ namespace {
 
 using bench::Median;
 
-constexpr double TargetSeconds = 0.5;
+constexpr double TargetSeconds = 0.4;
 
 struct TFound {
     DWORD ProcessId;
@@ -87,7 +87,9 @@ void MeasureProcesses(const std::wstring& Exe)
     // The first start maps the program and the platform's modules from disk.
     const double cold = StartProcess(copy, folder.Path());
     std::vector<double> warm;
-    for (int i = 0; i < 7; ++i)
+    // Enough starts for a median that a busy neighbour on the machine does
+    // not move much.
+    for (int i = 0; i < 21; ++i)
         warm.push_back(StartProcess(copy, folder.Path()));
     if (cold < 0 || *std::min_element(warm.begin(), warm.end()) < 0) {
         std::printf("the main window did not show\n");

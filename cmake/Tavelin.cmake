@@ -48,3 +48,30 @@ function(tavelin_test_suite folder)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900
     ENVIRONMENT "TAVELIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
+
+# tavelin_delay_import_libs(var dll...)
+# Import libraries that load each DLL when one of its functions is first
+# called, made from cmake/delayload/<dll>.def (the functions the program
+# calls; anything else still links from the plain import library named after
+# it). Every DLL loaded at start costs the start its mapping and set-up, and
+# these are needed only for a directory query or a file dialog. x86_64 only:
+# the 32-bit build keeps its plain imports.
+function(tavelin_delay_import_libs var)
+  set(libs)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    find_program(TAVELIN_DLLTOOL ${TAVELIN_TRIPLET}-dlltool REQUIRED)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/delayload)
+    foreach(dll ${ARGN})
+      set(def ${CMAKE_SOURCE_DIR}/cmake/delayload/${dll}.def)
+      set(lib ${CMAKE_BINARY_DIR}/delayload/lib${dll}_delay.a)
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
+      execute_process(COMMAND ${TAVELIN_DLLTOOL} --input-def ${def} --dllname ${dll}.dll --output-delaylib ${lib}
+                      RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR "dlltool could not make ${lib}")
+      endif()
+      list(APPEND libs ${lib})
+    endforeach()
+  endif()
+  set(${var} ${libs} PARENT_SCOPE)
+endfunction()

@@ -78,7 +78,7 @@ void TApplication::CreateHandle()
     wc.lpfnWndProc = ApplicationWndProc;
     wc.hInstance = HInstance();
     wc.lpszClassName = AppWindowClass;
-    wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    wc.hIcon = SystemIcon(IDI_APPLICATION);
     WNDCLASSW existing{};
     if (!GetClassInfoW(HInstance(), AppWindowClass, &existing))
         RegisterClassW(&wc);

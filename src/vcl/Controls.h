@@ -101,6 +101,12 @@ TShiftState KeyboardStateToShiftState();
 // Shift state from the MK_ flags of a mouse message.
 TShiftState MouseKeysToShiftState(WPARAM Keys);
 
+// The platform's shared cursors (IDC_ARROW and the like) and icons
+// (IDI_APPLICATION). Loading one asks the platform's server about the
+// display each time, so each is loaded once.
+HCURSOR SystemCursor(const wchar_t* Id);
+HICON SystemIcon(const wchar_t* Id);
+
 // ---------------------------------------------------------------------------
 // Size limits of a control; zero means no limit.
 class TSizeConstraints : public TPersistent {
@@ -547,7 +553,6 @@ protected:
     void CMRecreateWnd(TMessage& M);
 
     HWND handle_ = nullptr;
-    TWindowProp controlProp_;  // names the control on its window for outside readers
     WNDPROC defWndProc_ = nullptr;
     // CreateParams is being asked only for the frame: make no parent window.
     mutable bool measuringParams_ = false;

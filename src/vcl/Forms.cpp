@@ -130,7 +130,7 @@ void TCustomForm::CreateParams(TCreateParams& Params)
     TScrollingWinControl::CreateParams(Params);
     Params.WinClassName = ClassName();
     Params.WindowClass.style = CS_DBLCLKS;
-    Params.WindowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    Params.WindowClass.hIcon = SystemIcon(IDI_APPLICATION);
     if (parent_) {
         Params.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
         return;

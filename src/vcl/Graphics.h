@@ -879,6 +879,13 @@ String GraphicFilter(TGraphicClass GraphicClass);
 String GraphicExtension(TGraphicClass GraphicClass);
 String GraphicFileMask(TGraphicClass GraphicClass);
 
-// Registers the bitmap and icon formats with the picture registry.
+// Registers the bitmap and icon formats with the picture registry, and
+// makes the display's DC.
 void Graphics_Initialize();
 void Graphics_Finalize();
+
+// The display's own DC from the unit's start to its stop (null outside), for
+// its colour depth and bitmaps in its format: each screen DC asked of the
+// window manager costs round trips to the platform's server under Wine. It
+// answers for the display as it is now, also after a mode change.
+HDC DisplayDC();

@@ -12,6 +12,8 @@ constexpr long long MaxPixels = 1LL << 28;
 
 int DeviceBitsPerPixel()
 {
+    if (HDC display = DisplayDC())
+        return GetDeviceCaps(display, BITSPIXEL) * GetDeviceCaps(display, PLANES);
     TWindowDC screen;
     return GetDeviceCaps(screen.Get(), BITSPIXEL) * GetDeviceCaps(screen.Get(), PLANES);
 }
@@ -96,8 +98,12 @@ HBITMAP CreateBitmapOf(int width, int height, TPixelFormat format, void** bits,
     HBITMAP bitmap = nullptr;
     *bits = nullptr;
     if (format == pfDevice) {
-        TWindowDC screen;
-        bitmap = CreateCompatibleBitmap(screen.Get(), width, height);
+        if (HDC display = DisplayDC()) {
+            bitmap = CreateCompatibleBitmap(display, width, height);
+        } else {
+            TWindowDC screen;
+            bitmap = CreateCompatibleBitmap(screen.Get(), width, height);
+        }
     } else {
         TDibHeader dib = MakeDibHeader(width, height, format, colors, colorCount);
         bitmap = CreateDIBSection(nullptr, dib.Info(), DIB_RGB_COLORS, bits, nullptr, 0);
@@ -278,8 +284,10 @@ void TBitmap::Convert(int width, int height, TPixelFormat format)
         return;
     }
     std::vector<RGBQUAD> colors;
-    int bpp = BitsPerPixel(format);
-    if (handle_ && bits_ && bpp <= 8 && BitsPerPixel(pixelFormat_) == bpp)
+    // A device bitmap takes no colour table and no bytes copied: its depth
+    // (a question to the platform's server) is not needed.
+    const int bpp = format == pfDevice ? 0 : BitsPerPixel(format);
+    if (format != pfDevice && handle_ && bits_ && bpp <= 8 && BitsPerPixel(pixelFormat_) == bpp)
         colors = ColorTableOf(handle_.Get());
 
     void* bits = nullptr;
@@ -349,10 +357,12 @@ void TBitmap::SetHandleType(TBitmapHandleType Value)
 {
     if (Value == GetHandleType())
         return;
-    if (Value == bmDDB)
+    if (Value == bmDDB) {
         SetPixelFormat(pfDevice);
-    else
-        SetPixelFormat(DeviceBitsPerPixel() <= 16 ? pf16bit : DeviceBitsPerPixel() == 24 ? pf24bit : pf32bit);
+    } else {
+        const int bpp = DeviceBitsPerPixel();
+        SetPixelFormat(bpp <= 16 ? pf16bit : bpp == 24 ? pf24bit : pf32bit);
+    }
 }
 
 void* TBitmap::GetScanLine(int Row)

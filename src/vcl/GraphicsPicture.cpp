@@ -342,8 +342,17 @@ void TPicture::ReadData(TStream* Stream)
 }
 
 // ---------------------------------------------------------------------------
+namespace {
+
+TCreatedDCHandle displayDC;
+
+} // namespace
+
+HDC DisplayDC() { return displayDC.Get(); }
+
 void Graphics_Initialize()
 {
+    displayDC.Reset(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
     TPicture::RegisterFileFormat(L"bmp", L"Bitmaps", GraphicClass<TBitmap>());
     TPicture::RegisterFileFormat(L"ico", L"Icons", GraphicClass<TIcon>());
     TPicture::RegisterClipboardFormat(CF_BITMAP, GraphicClass<TBitmap>());
@@ -362,4 +371,5 @@ void Graphics_Finalize()
     UnregisterPublishedProperties<TFont>();
     TPicture::UnregisterGraphicClass(GraphicClass<TBitmap>());
     TPicture::UnregisterGraphicClass(GraphicClass<TIcon>());
+    displayDC.Reset();
 }

@@ -200,7 +200,7 @@ void TCustomGrid::Dispatch(TMessage& Message)
             int index = 0, pos = 0, ofs = 0;
             CalcSizingState(p.x, p.y, state, index, pos, ofs, info);
             if (state != gsNormal) {
-                ::SetCursor(LoadCursorW(nullptr, state == gsColSizing ? IDC_SIZEWE : IDC_SIZENS));
+                ::SetCursor(SystemCursor(state == gsColSizing ? IDC_SIZEWE : IDC_SIZENS));
                 Message.Result = 1;
                 return;
             }

@@ -2,6 +2,7 @@
 // monitors.
 #include "Forms.h"
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -52,7 +53,23 @@ BOOL CALLBACK CollectMonitor(HMONITOR mon, HDC, LPRECT, LPARAM data)
     return TRUE;
 }
 
+// Shared system images are never destroyed, so a handle stays good for the process.
+HANDLE SharedSystemImage(bool Icon, const wchar_t* Id)
+{
+    static std::mutex lock;
+    static std::map<std::pair<bool, const wchar_t*>, HANDLE> loaded;
+    const std::lock_guard<std::mutex> guard(lock);
+    HANDLE& image = loaded[{Icon, Id}];
+    if (!image)
+        image = Icon ? static_cast<HANDLE>(LoadIconW(nullptr, Id)) : static_cast<HANDLE>(LoadCursorW(nullptr, Id));
+    return image;
+}
+
 } // namespace
+
+HCURSOR SystemCursor(const wchar_t* Id) { return static_cast<HCURSOR>(SharedSystemImage(false, Id)); }
+
+HICON SystemIcon(const wchar_t* Id) { return static_cast<HICON>(SharedSystemImage(true, Id)); }
 
 RECT TMonitor::BoundsRect() const
 {
@@ -141,8 +158,8 @@ HCURSOR TScreen::GetCursors(int index)
         return nullptr;
     for (const StandardCursor& c : standardCursors)
         if (c.cursor == index)
-            return LoadCursorW(nullptr, c.id);
-    return LoadCursorW(nullptr, IDC_ARROW);
+            return SystemCursor(c.id);
+    return SystemCursor(IDC_ARROW);
 }
 
 void TScreen::SetCursors(int index, HCURSOR value)

@@ -1,5 +1,6 @@
 // List boxes and combo boxes, and the item lists they share.
 #include "StdCtrls.h"
+#include "WindowTable.h"
 #include <algorithm>
 
 namespace {
@@ -488,6 +489,8 @@ LRESULT CALLBACK ComboEditProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 namespace {
 
 const wchar_t ComboListProcProperty[] = L"TavelinComboListProc";
+// The subclassed lists' combo boxes, as their properties name them.
+TWindowTable<TCustomComboBox> comboLists;
 
 } // namespace
 
@@ -497,15 +500,18 @@ const wchar_t ComboListProcProperty[] = L"TavelinComboListProc";
 // its selection as the first item. The list closes with its combo box. Its
 // property names the combo box, which keeps the list's own procedure; the
 // list is a child of the desktop, so nothing else leads back to the combo.
+// Messages find the combo box in a table of the process's own, since
+// reading a property is a round trip to the platform's server under Wine.
 LRESULT CALLBACK ComboListProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    auto* combo = static_cast<TCustomComboBox*>(GetPropW(wnd, ComboListProcProperty));
+    auto* combo = comboLists.Find(wnd);
     const WNDPROC previous = combo ? combo->listDefProc_ : nullptr;
     if (msg == WM_CLOSE)
         return 0;
     if (msg == WM_NCDESTROY && combo) {
         SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
         combo->listProcProp_.Remove();
+        comboLists.Unbind(wnd, combo);
     }
     return previous ? CallWindowProcW(previous, wnd, msg, wParam, lParam) : DefWindowProcW(wnd, msg, wParam, lParam);
 }
@@ -522,7 +528,12 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner)
     canvas_->SetControl(this);
 }
 
-TCustomComboBox::~TCustomComboBox() = default;
+TCustomComboBox::~TCustomComboBox()
+{
+    // A list that outlives its combo box must not lead back to it.
+    if (HWND list = listProcProp_.Window())
+        comboLists.Unbind(list, this);
+}
 
 void TCustomComboBox::CreateParams(TCreateParams& Params)
 {
@@ -554,6 +565,7 @@ void TCustomComboBox::CreateWnd()
     if (listHandle_ && !GetPropW(listHandle_, ComboListProcProperty)) {
         if (TWindowProp procProp(listHandle_, ComboListProcProperty, this); procProp) {
             listProcProp_ = std::move(procProp);
+            comboLists.Bind(listHandle_, this);
             listDefProc_ = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrW(listHandle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboListProc)));
         }

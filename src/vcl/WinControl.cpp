@@ -7,43 +7,13 @@
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "TypInfo.h"
+#include "WindowTable.h"
 #include <algorithm>
-#include <mutex>
-#include <unordered_map>
 
 namespace {
 
-const wchar_t* const ControlProp = L"TavelinControl";
-
-// Our windows' controls, looked up on every message. The window property
-// stays for whoever reads it, but reading one is a round trip to the
-// platform's server under Wine, which every message would pay.
-class TControlTable {
-public:
-    void Bind(HWND Wnd, TWinControl* Control)
-    {
-        std::lock_guard lock(mutex_);
-        controls_[Wnd] = Control;
-    }
-    void Unbind(HWND Wnd, const TWinControl* Control)
-    {
-        std::lock_guard lock(mutex_);
-        auto found = controls_.find(Wnd);
-        if (found != controls_.end() && found->second == Control)
-            controls_.erase(found);
-    }
-    TWinControl* Find(HWND Wnd)
-    {
-        std::lock_guard lock(mutex_);
-        auto found = controls_.find(Wnd);
-        return found == controls_.end() ? nullptr : found->second;
-    }
-
-private:
-    std::mutex mutex_;
-    std::unordered_map<HWND, TWinControl*> controls_;
-};
-TControlTable controlTable;
+// Our windows' controls.
+TWindowTable<TWinControl> controlTable;
 // The control whose window CreateWindowEx is making on this thread: the
 // first message of the new window binds the two.
 thread_local TWinControl* creationControl = nullptr;
@@ -71,7 +41,6 @@ LRESULT CALLBACK ControlWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
             Application->HandleException(control);
     }
     if (msg == WM_NCDESTROY && controlTable.Find(wnd) == control) {
-        control->controlProp_.Remove();
         controlTable.Unbind(wnd, control);
         control->handle_ = nullptr;
     }
@@ -85,7 +54,6 @@ LRESULT CALLBACK InitControlWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lP
         return DefWindowProcW(wnd, msg, wParam, lParam);
     creationControl = nullptr;
     control->handle_ = wnd;
-    control->controlProp_ = TWindowProp(wnd, ControlProp, control);
     controlTable.Bind(wnd, control);
     SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlWndProc));
     return ControlWndProc(wnd, msg, wParam, lParam);
@@ -93,13 +61,10 @@ LRESULT CALLBACK InitControlWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lP
 
 TWinControl* TWinControl::FromHandle(HWND wnd)
 {
-    if (!wnd)
-        return nullptr;
-    // Only our own procedure's windows carry our pointer; a foreign window
-    // could carry a property of the same name with other meaning.
-    if (GetWindowLongPtrW(wnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&ControlWndProc))
-        return controlTable.Find(wnd);
-    return static_cast<TWinControl*>(GetPropW(wnd, ControlProp));
+    // Every window a control makes is in the table from its first message to
+    // its last, also when a skin has subclassed it since; a foreign window
+    // could carry a property of our name with other meaning.
+    return wnd ? controlTable.Find(wnd) : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -196,7 +161,7 @@ void TWinControl::CreateParams(TCreateParams& Params)
         Params.WndParent = parentWindow_;
     Params.WindowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
     Params.WindowClass.lpfnWndProc = DefWindowProcW;
-    Params.WindowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    Params.WindowClass.hCursor = SystemCursor(IDC_ARROW);
     Params.WindowClass.hbrBackground = nullptr;
     Params.WindowClass.hInstance = HInstance();
     Params.WinClassName = ClassName();
@@ -296,7 +261,6 @@ void TWinControl::DestroyWindowHandle()
     if (wnd) {
         DestroyWindow(wnd);
         if (controlTable.Find(wnd) == this) {
-            controlProp_.Remove();
             controlTable.Unbind(wnd, this);
         }
     }

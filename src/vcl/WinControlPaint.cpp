@@ -146,6 +146,15 @@ RECT TWinControl::ClientRectInWindow() const
 
 void TWinControl::WMNCPaint(TMessage& M)
 {
+    // A window whose frame is empty has nothing outside its client area to
+    // paint; the default handling would still ask for a window DC, a round
+    // trip to the platform's server under Wine for each window shown.
+    if (handle_ && borderWidth_ == 0) {
+        RECT window, client;
+        if (GetWindowRect(handle_, &window) && ::GetClientRect(handle_, &client)
+            && window.right - window.left == client.right && window.bottom - window.top == client.bottom)
+            return;
+    }
     DefaultHandler(M);
     if (borderWidth_ > 0 && handle_) {
         // Paint the border band in the control's colour. The band lies just

@@ -28,7 +28,7 @@ HCURSOR GridCursor(int id, LPCWSTR fallback)
 {
     if (HCURSOR own = LoadCursorW(HInstance(), MAKEINTRESOURCEW(id)))
         return own;
-    return LoadCursorW(nullptr, fallback);
+    return SystemCursor(fallback);
 }
 
 } // namespace

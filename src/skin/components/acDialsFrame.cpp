@@ -389,7 +389,7 @@ void TacDialogWnd::PrepareTitleGlyph()
     // Without an icon of its own (or one that cannot be copied) the dialog
     // shows the system's application icon.
     if (!TitleIcon)
-        TitleIcon.Reset(static_cast<HICON>(CopyImage(LoadIconW(nullptr, IDI_APPLICATION), IMAGE_ICON, w, h, 0)));
+        TitleIcon.Reset(static_cast<HICON>(CopyImage(SystemIcon(IDI_APPLICATION), IMAGE_ICON, w, h, 0)));
     if (!TitleGlyph)
         TitleGlyph.reset(MakeBitmap32(w, h));
     TitleGlyph->SetSize(w, h);

@@ -724,7 +724,7 @@ bool TacProviderBorderForm::Ex_WMSetCursor(TMessage& Message)
     default:
         return false;
     }
-    SetCursor(LoadCursorW(nullptr, cursorName));
+    SetCursor(SystemCursor(cursorName));
     Message.Result = 1;
     return true;
 }

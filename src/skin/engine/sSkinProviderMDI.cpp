@@ -324,7 +324,7 @@ void PaintMDIChildIcon(TsSkinProvider* P, int X, int Y, int Size)
     if (TIcon* own = AppSmallIcon(); !icon && own && !own->GetEmpty())
         icon = own->GetHandle();
     if (!icon)
-        icon = LoadIconW(nullptr, IDI_APPLICATION);
+        icon = SystemIcon(IDI_APPLICATION);
     DrawIconEx(cache->GetCanvas()->GetHandle(), X, Y, icon, Size, Size, 0, nullptr, DI_NORMAL);
 }
 

@@ -55,7 +55,7 @@ HICON CaptionIconOf(HWND Wnd, int Height)
     if (!icon && own && !own->GetEmpty())
         icon = own->GetHandle();
     if (!icon)
-        icon = LoadIconW(nullptr, IDI_APPLICATION);
+        icon = SystemIcon(IDI_APPLICATION);
     return icon;
 }
 
@@ -764,7 +764,7 @@ void TsSkinProvider::SetHotHT(int HitCode, bool Repaint)
         } else if (TacTitleBarItem* item = TitleBarItemOfHitCode(this, CurrentHT)) {
             item->SetState(0);
             HideTitleItemHint(item);
-            SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+            SetCursor(SystemCursor(IDC_ARROW));
             const int previousHT = CurrentHT;
             if (item->OnMouseLeave)
                 item->OnMouseLeave(item);

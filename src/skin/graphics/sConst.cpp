@@ -208,7 +208,11 @@ void sConst_Initialize()
     const TPlatformProbe& probe = PlatformProbe();
     WinVersionLevel = WinVersionLevelOf(probe.WindowsMajor, probe.WindowsMinor);
     CacheSystemMetrics();
-    LoadLocalizedCaptions([](const wchar_t* name) { return LoadLibraryW(name); });
+    // Only the modules' string resources are read: mapped as data, a module
+    // not loaded yet brings neither its own dependencies nor its start-up.
+    LoadLocalizedCaptions([](const wchar_t* name) {
+        return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    });
 }
 
 void sConst_Finalize()

@@ -123,6 +123,21 @@ TEST(LocalizedCaptions, FallBackForModulesTheSystemLacks)
     sConst_Initialize();
 }
 
+// The start-up maps the modules as data only, and reads their own texts all
+// the same (under Wine only comdlg32's colour names are in its module; their
+// fallbacks read "Red :").
+TEST(LocalizedCaptions, StartUpReadsTheModulesOwnTexts)
+{
+    sConst_Initialize();
+    HMODULE comdlg32 = LoadLibraryW(L"comdlg32.dll");
+    const String red = RawModuleString(comdlg32, 1049);
+    const String blue = RawModuleString(comdlg32, 1052);
+    FreeLibrary(comdlg32);
+    ASSERT_FALSE(red.empty());
+    EXPECT_EQ(StrRed, red + L":");
+    EXPECT_EQ(StrBlue, blue + L":");
+}
+
 TEST(LocalizedCaptions, NoneIsEmptyAfterStartUp)
 {
     const String* captions[] = {
