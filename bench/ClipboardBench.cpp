@@ -4,9 +4,11 @@
 // size (PasteSelectionFromClipboard), against a plain join of the same texts
 // with tabs and CR LF, and a plain split of that block into vectors of
 // strings. The grid takes every cell through its save rules and quoting,
-// then the platform's clipboard takes its own copy of the block (the text
-// block alone is timed too); pasting goes through the cell store with its
-// paste events. The ratios say how far it stays behind the bare loops.
+// then the platform's clipboard takes its own copy of the block; the text
+// block alone is timed too, and the joined block put on the clipboard by
+// itself, which is as fast as a copy can be here. Pasting goes through the
+// cell store with its paste events. The ratios say how far it stays behind
+// the bare loops.
 //
 // Run: scripts/build x86_64 bench_ClipboardBench, then under the project's
 // Wine prefix: wine build/x86_64/bench/bench_ClipboardBench.exe
@@ -62,7 +64,7 @@ int wmain()
 
         // The copy, its text block alone and the plain join alternately, the
         // best of each: the machine may be busy with other work.
-        double copy = 1e9, textBlock = 1e9, join = 1e9;
+        double copy = 1e9, textBlock = 1e9, join = 1e9, platform = 1e9;
         String joined;
         for (int round = 0; round < 3; ++round) {
             double start = Seconds();
@@ -83,6 +85,10 @@ int wmain()
             }
             join = std::min(join, Seconds() - start);
             sink = sink + text.size();
+            // The platform's part: the same block put on the clipboard as it is.
+            start = Seconds();
+            Clipboard()->SetAsText(text);
+            platform = std::min(platform, Seconds() - start);
             joined = std::move(text);
         }
         const double paste = Best(3, [&] {
@@ -126,6 +132,8 @@ int wmain()
         std::printf("cells: %d rows x %d columns, %zu characters of text\n", Rows, Cols, block.size());
         std::printf("copy to the clipboard: %.3f s; plain join: %.3f s; ratio %.1f\n", copy, join, copy / join);
         std::printf("  of which the text block (GetSelectionAsText): %.3f s; ratio %.1f\n", textBlock, textBlock / join);
+        std::printf("  the joined block put on the clipboard by itself: %.3f s; the copy is %.2f of join and that\n",
+                    platform, copy / (join + platform));
         std::printf("paste from the clipboard: %.3f s; plain split: %.3f s; ratio %.1f\n", paste, split,
                     paste / split);
         std::printf("pasted cells equal the copied ones: %s\n", same ? "yes" : "NO");

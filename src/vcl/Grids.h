@@ -479,6 +479,10 @@ protected:
     void SwapStoredRows(int ARow1, int ARow2);
     // The stored text itself, no copy; valid until the storage next changes.
     const String& StoredText(int ACol, int ARow) const;
+    // The stored texts of a row from column 0, no copy (shorter than the row
+    // when its last cells were never set), and whether a cell of the row has
+    // held an object. Valid until the storage next changes.
+    const std::vector<String>& StoredRowTexts(int ARow, bool& HasObjects) const;
     // Moves the stored text out, leaving the cell empty: no event, no repaint.
     String TakeStoredText(int ACol, int ARow);
     // SetCells for a text the storage takes over, without a copy.

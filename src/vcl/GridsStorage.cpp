@@ -211,6 +211,18 @@ const String& TStringGrid::StoredText(int ACol, int ARow) const
     return static_cast<size_t>(ACol) < row.texts.size() ? row.texts[static_cast<size_t>(ACol)] : empty;
 }
 
+const std::vector<String>& TStringGrid::StoredRowTexts(int ARow, bool& HasObjects) const
+{
+    static const std::vector<String> none;
+    CheckIndex(0, ARow);
+    HasObjects = false;
+    if (static_cast<size_t>(ARow) >= rows_.size())
+        return none;
+    const CellRow& row = rows_[static_cast<size_t>(ARow)];
+    HasObjects = !row.objects.empty();
+    return row.texts;
+}
+
 String TStringGrid::TakeStoredText(int ACol, int ARow)
 {
     CheckIndex(ACol, ARow);

@@ -913,6 +913,11 @@ public:
 
 protected:
     String RectToText(const TGridRect& Rect, bool SelectedOnly);
+    // The text block of Rect, written into the buffer Resize hands out for a
+    // length, keeping what it holds (the terminator is the caller's); it is
+    // asked last for the length written. False when no buffer came.
+    bool WriteRectText(const TGridRect& Rect, bool SelectedOnly,
+                       const std::function<wchar_t*(std::size_t)>& Resize);
     void CopyRectToClipboard(const TGridRect& Rect, bool SelectedOnly);
     void CopyRectAsCells(const TGridRect& Rect);
     void CopyCellAsRTF(int ACol, int ARow);

@@ -10,6 +10,8 @@
 #include "Clipbrd.h"
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -69,51 +71,137 @@ String TAdvStringGrid::ClipboardCellText(int ACol, int ARow)
     return T;
 }
 
-String TAdvStringGrid::RectToText(const TGridRect& Rect, bool SelectedOnly)
+namespace {
+
+// Where the text block goes: a buffer sized for the length the stored texts
+// add up to, grown while writing should the clipboard's rules lengthen a text.
+class TTextSink {
+public:
+    explicit TTextSink(const std::function<wchar_t*(std::size_t)>& Resize) : resize_(Resize) {}
+
+    bool Reserve(std::size_t Capacity)
+    {
+        out_ = resize_(Capacity);
+        capacity_ = out_ ? Capacity : 0;
+        return out_ != nullptr;
+    }
+    void Add(const wchar_t* Text, std::size_t Count)
+    {
+        if (Count > capacity_ - length_) {
+            const std::size_t capacity = std::max(length_ + Count, capacity_ + capacity_ / 2);
+            out_ = resize_(capacity);
+            if (!out_)
+                throw EOutOfResources(L"Out of system resources");
+            capacity_ = capacity;
+        }
+        std::memcpy(out_ + length_, Text, Count * sizeof(wchar_t));
+        length_ += Count;
+    }
+    void Add(const String& Text) { Add(Text.data(), Text.size()); }
+    // The buffer cut to the text written.
+    bool Finish() { return length_ == capacity_ || resize_(length_) != nullptr; }
+
+private:
+    const std::function<wchar_t*(std::size_t)>& resize_;
+    wchar_t* out_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t length_ = 0;
+};
+
+bool NeedsClipboardRules(const String& Text)
+{
+    return std::any_of(Text.begin(), Text.end(),
+                       [](wchar_t ch) { return ch == L'\r' || ch == L'<' || ch == L'{' || ch == L'|'; });
+}
+
+} // namespace
+
+bool TAdvStringGrid::WriteRectText(const TGridRect& Rect, bool SelectedOnly,
+                                   const std::function<wchar_t*(std::size_t)>& Resize)
 {
     FClipTopLeft = TPoint(Rect.Left, Rect.Top);
     TMouseActions* actions = FMouseActions.get();
     const bool rowsByFlag = SelectedOnly && actions->GetDisjunctRowSelect() && !actions->GetDisjunctColSelect();
     const bool colsByFlag = SelectedOnly && actions->GetDisjunctColSelect();
-    auto rowTaken = [&](int R) {
-        return !rowsByFlag || GetRowSelect(actions->GetRowSelectPersistent() ? RealRowIndex(R) : R);
-    };
-    auto colTaken = [&](int C) { return !colsByFlag || GetColSelect(C); };
+    std::vector<int> takenCols;  // real indices, -1 for a column left out
+    for (int C = Rect.Left; C <= Rect.Right; ++C)
+        takenCols.push_back(!colsByFlag || GetColSelect(C) ? RealColIndex(C) : -1);
+    const int cols = static_cast<int>(takenCols.size());
+    std::vector<bool> rowTaken;
+    for (int R = Rect.Top; R <= Rect.Bottom; ++R)
+        rowTaken.push_back(!rowsByFlag || GetRowSelect(actions->GetRowSelectPersistent() ? RealRowIndex(R) : R));
+
+    // The stored texts' length, a quick look at the rows without reading a
+    // text: the block is that long unless the clipboard's rules change one.
+    static const std::vector<String> noTexts;
+    static const String noText;
+    std::size_t length = 0;
+    for (int R = Rect.Top; R <= Rect.Bottom; ++R) {
+        if (!rowTaken[static_cast<std::size_t>(R - Rect.Top)])
+            continue;
+        bool objects = false;
+        const std::vector<String>& texts = StoredRowTexts(R, objects);
+        for (int c = 0; c < cols; ++c) {
+            const int col = takenCols[static_cast<std::size_t>(c)];
+            if (col < 0)
+                continue;
+            if (static_cast<std::size_t>(col) < texts.size())
+                length += texts[static_cast<std::size_t>(col)].size();
+            if (c + 1 < cols)
+                ++length;
+        }
+        if (Rect.Top < Rect.Bottom)
+            length += 2;
+    }
+    TTextSink sink(Resize);
+    if (!sink.Reserve(length))
+        return false;
 
     ExportNotification(0, -1);
     const TScopeExit ended([this] { ExportNotification(2, -1); });
-
     // Each cell's text is taken once, while the rows are announced as the
     // measuring pass; the writing pass's announcements follow, so that the
-    // hook sees the same sequence of states either way.
+    // hook sees the same sequence of states either way. A text that none of
+    // the clipboard's rules touch goes as it is stored, without a copy.
     const int state = Rect.Top <= GetFixedRows() && Rect.Bottom >= GetRowCount() - FFixedFooters - 1 ? 1 : 3;
-    String text;
     const bool savesStored = SavesStoredTexts();
     for (int R = Rect.Top; R <= Rect.Bottom; ++R) {
         ExportNotification(state, R);
-        if (!rowTaken(R))
+        if (!rowTaken[static_cast<std::size_t>(R - Rect.Top)])
             continue;
-        for (int C = Rect.Left; C <= Rect.Right; ++C) {
-            if (!colTaken(C))
+        bool objects = true;
+        const std::vector<String>& texts = savesStored ? StoredRowTexts(R, objects) : noTexts;
+        for (int c = 0; c < cols; ++c) {
+            const int col = takenCols[static_cast<std::size_t>(c)];
+            if (col < 0)
                 continue;
-            // A text that none of the clipboard's rules touch goes as it is
-            // stored, without a copy.
-            const int col = RealColIndex(C);
-            const String* stored = savesStored ? StoredCellSaveText(col, R) : nullptr;
-            if (stored && std::none_of(stored->begin(), stored->end(), [](wchar_t ch) {
-                    return ch == L'\r' || ch == L'<' || ch == L'{' || ch == L'|';
-                }))
-                text += *stored;
+            const String* stored = nullptr;
+            if (savesStored && !objects)
+                stored = static_cast<std::size_t>(col) < texts.size() ? &texts[static_cast<std::size_t>(col)] : &noText;
+            else if (savesStored)
+                stored = StoredCellSaveText(col, R);
+            if (stored && !NeedsClipboardRules(*stored))
+                sink.Add(*stored);
             else
-                text += ClipboardCellText(col, R);
-            if (C != Rect.Right)
-                text += L'\t';
+                sink.Add(ClipboardCellText(col, R));
+            if (c + 1 < cols)
+                sink.Add(L"\t", 1);
         }
         if (Rect.Top < Rect.Bottom)
-            text += L"\r\n";
+            sink.Add(L"\r\n", 2);
     }
     for (int R = Rect.Top; R <= Rect.Bottom; ++R)
         ExportNotification(1, R);
+    return sink.Finish();
+}
+
+String TAdvStringGrid::RectToText(const TGridRect& Rect, bool SelectedOnly)
+{
+    String text;
+    WriteRectText(Rect, SelectedOnly, [&text](std::size_t Length) {
+        text.resize(Length);
+        return text.data();
+    });
     return text;
 }
 
@@ -123,11 +211,37 @@ String TAdvStringGrid::GetSelectionAsText() { return RectToText(Normalised(GetSe
 
 void TAdvStringGrid::CopyRectToClipboard(const TGridRect& Rect, bool SelectedOnly)
 {
-    const String text = RectToText(Rect, SelectedOnly);
+    // The block is written straight into the memory the clipboard takes over.
+    TGlobalMemory memory;
+    std::optional<TGlobalLock> lock;
+    std::size_t length = 0;
+    const bool written = WriteRectText(Rect, SelectedOnly, [&](std::size_t Length) -> wchar_t* {
+        const SIZE_T bytes = (Length + 1) * sizeof(wchar_t);
+        lock.reset();
+        if (!memory.Get()) {
+            memory = TGlobalMemory(GMEM_MOVEABLE | GMEM_DDESHARE, bytes);
+        } else if (HGLOBAL moved = GlobalReAlloc(memory.Get(), bytes, GMEM_MOVEABLE)) {
+            memory.Release();
+            memory = TGlobalMemory(moved);
+        } else {
+            return nullptr;
+        }
+        if (!memory.Get())
+            return nullptr;
+        lock.emplace(memory.Get());
+        length = Length;
+        return static_cast<wchar_t*>(lock->Data());
+    });
+    if (written && lock && lock->Data())
+        static_cast<wchar_t*>(lock->Data())[length] = L'\0';
+    lock.reset();
+    if (!written)
+        throw EOutOfResources(L"Out of system resources");
     TClipboard* clipboard = Clipboard();
     clipboard->Open();
     const TScopeExit close([clipboard] { clipboard->Close(); });
-    clipboard->SetAsText(text);
+    clipboard->SetAsHandle(CF_UNICODETEXT, memory.Get());
+    memory.Release(); // the clipboard has it now
     if (FNavigation->GetAllowRTFClipboard())
         CopyCellAsRTF(Rect.Left, Rect.Top);
     if (FNavigation->GetAllowFmtClipboard())

@@ -221,6 +221,69 @@ TEST(Clipboard, PlainCellsCopyAsStoredAndEveryOtherTextByItsRules)
     EXPECT_EQ(g->GetSelectionAsText(), L"[r1c1]1\t[r1c2]2");
 }
 
+// Rows that hold cell objects (a check box, a merged cell) beside rows that
+// hold none, empty cells, and rows and columns left out of a disjunct
+// selection: the block is the one a descendant writes cell by cell.
+TEST(Clipboard, RowsWithCellObjectsAndSkippedRowsAndColumnsCopyAsEveryCellsRulesSay)
+{
+    auto fill = [](TAdvStringGrid* g) {
+        g->SetColCount(5);
+        g->SetRowCount(6);
+        g->SetFixedCols(1);
+        g->SetFixedRows(1);
+        g->SetOptions(g->GetOptions() + goRangeSelect);
+        for (int c = 0; c < 5; ++c)
+            g->SetCells(c, 0, L"h" + IntToStr(c));
+        for (int r = 1; r < 6; ++r)
+            for (int c = 1; c < 5; ++c)
+                g->SetCells(c, r, L"c" + IntToStr(c) + L"r" + IntToStr(r));
+        g->SetCells(3, 1, L"");
+        g->SetCells(2, 4, L"");
+        g->AddCheckBox(2, 2, true, false);
+        g->MergeCells(3, 3, 2, 1);
+    };
+    struct Shape {
+        const char* name;
+        std::function<void(TAdvStringGrid*)> select;
+        String text;
+    };
+    const std::vector<Shape> shapes = {
+        {"a rectangle", [](TAdvStringGrid* g) { g->SetSelection({1, 1, 4, 5}); },
+         L"c1r1\tc2r1\t\tc4r1\r\n"
+         L"c1r2\tc2r2\tc3r2\tc4r2\r\n"
+         L"c1r3\tc2r3\tc3r3\tc3r3\r\n"
+         L"c1r4\t\tc3r4\tc4r4\r\n"
+         L"c1r5\tc2r5\tc3r5\tc4r5\r\n"},
+        {"disjunct columns 2 and 4",
+         [](TAdvStringGrid* g) {
+             g->GetMouseActions()->SetDisjunctColSelect(true);
+             g->SetColSelect(2, true);
+             g->SetColSelect(4, true);
+         },
+         L"h2\th4\r\nc2r1\tc4r1\r\nc2r2\tc4r2\r\nc2r3\tc3r3\r\n\tc4r4\r\nc2r5\tc4r5\r\n"},
+        {"disjunct rows 2 and 4",
+         [](TAdvStringGrid* g) {
+             g->GetMouseActions()->SetDisjunctRowSelect(true);
+             g->SetRowSelect(2, true);
+             g->SetRowSelect(4, true);
+         },
+         L"c1r2\tc2r2\tc3r2\tc4r2\r\nc1r4\t\tc3r4\tc4r4\r\n"},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        TOwned<TAdvStringGrid> grid(New<TAdvStringGrid>(nullptr));
+        TOwned<TDescendantGrid> other(New<TDescendantGrid>(nullptr));
+        for (TAdvStringGrid* g : {grid.get(), static_cast<TAdvStringGrid*>(other.get())}) {
+            fill(g);
+            shape.select(g);
+        }
+        grid->CopySelectionToClipboard();
+        EXPECT_EQ(ClipboardText(), shape.text);
+        other->CopySelectionToClipboard();
+        EXPECT_EQ(ClipboardText(), shape.text);
+    }
+}
+
 TEST(Clipboard, TextBlocksPasteBackAsTheReadingRulesSay)
 {
     struct Case {
