@@ -568,7 +568,7 @@ private:
     void InsertIntoList(TControl* AControl);
     void DestroyChildHandles();
     bool captureChild() const;
-    void BevelChanged();
+    void FrameChanged();
 
     std::vector<TControl*> controls_;     // graphic children in z order
     std::vector<TWinControl*> winControls_;

@@ -10,12 +10,19 @@ constexpr const wchar_t* InvalidBitmap = L"Bitmap image is not valid";
 // Larger images are refused before any allocation (and before overflow).
 constexpr long long MaxPixels = 1LL << 28;
 
-int DeviceBitsPerPixel()
+// Use with the display's DC, or a screen DC while the unit has not started.
+template <class Use>
+auto OnDisplay(Use&& Action)
 {
     if (HDC display = DisplayDC())
-        return GetDeviceCaps(display, BITSPIXEL) * GetDeviceCaps(display, PLANES);
+        return Action(display);
     TWindowDC screen;
-    return GetDeviceCaps(screen.Get(), BITSPIXEL) * GetDeviceCaps(screen.Get(), PLANES);
+    return Action(screen.Get());
+}
+
+int DeviceBitsPerPixel()
+{
+    return OnDisplay([](HDC dc) { return GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES); });
 }
 
 int BitsPerPixel(TPixelFormat format)
@@ -98,12 +105,7 @@ HBITMAP CreateBitmapOf(int width, int height, TPixelFormat format, void** bits,
     HBITMAP bitmap = nullptr;
     *bits = nullptr;
     if (format == pfDevice) {
-        if (HDC display = DisplayDC()) {
-            bitmap = CreateCompatibleBitmap(display, width, height);
-        } else {
-            TWindowDC screen;
-            bitmap = CreateCompatibleBitmap(screen.Get(), width, height);
-        }
+        bitmap = OnDisplay([&](HDC dc) { return CreateCompatibleBitmap(dc, width, height); });
     } else {
         TDibHeader dib = MakeDibHeader(width, height, format, colors, colorCount);
         bitmap = CreateDIBSection(nullptr, dib.Info(), DIB_RGB_COLORS, bits, nullptr, 0);

@@ -483,8 +483,6 @@ protected:
     // when its last cells were never set), and whether a cell of the row has
     // held an object. Valid until the storage next changes.
     const std::vector<String>& StoredRowTexts(int ARow, bool& HasObjects) const;
-    // Moves the stored text out, leaving the cell empty: no event, no repaint.
-    String TakeStoredText(int ACol, int ARow);
     // SetCells for a text the storage takes over, without a copy.
     void PutStoredText(int ACol, int ARow, String&& Value);
     // Room for Count cells in a row about to be filled from its left, so

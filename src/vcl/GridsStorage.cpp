@@ -223,17 +223,6 @@ const std::vector<String>& TStringGrid::StoredRowTexts(int ARow, bool& HasObject
     return row.texts;
 }
 
-String TStringGrid::TakeStoredText(int ACol, int ARow)
-{
-    CheckIndex(ACol, ARow);
-    if (static_cast<size_t>(ARow) >= rows_.size())
-        return {};
-    CellRow& row = rows_[static_cast<size_t>(ARow)];
-    if (static_cast<size_t>(ACol) >= row.texts.size())
-        return {};
-    return std::exchange(row.texts[static_cast<size_t>(ACol)], String());
-}
-
 void TStringGrid::PutStoredText(int ACol, int ARow, String&& Value)
 {
     CheckIndex(ACol, ARow);

@@ -373,7 +373,7 @@ private:
     int maxLength_ = 0;
     HWND editHandle_ = nullptr;
     HWND listHandle_ = nullptr;
-    TWindowProp listProcProp_;  // names this combo box on its dropped list, while subclassed
+    HWND subclassedList_ = nullptr;  // the dropped list while it runs ComboListProc
     WNDPROC listDefProc_ = nullptr;
     WNDPROC editDefProc_ = nullptr;
 };

@@ -488,8 +488,7 @@ LRESULT CALLBACK ComboEditProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 namespace {
 
-const wchar_t ComboListProcProperty[] = L"TavelinComboListProc";
-// The subclassed lists' combo boxes, as their properties name them.
+// The subclassed lists' combo boxes.
 TWindowTable<TCustomComboBox> comboLists;
 
 } // namespace
@@ -497,11 +496,11 @@ TWindowTable<TCustomComboBox> comboLists;
 // The dropped list is a top-level window of its own, so a close sent to
 // every window of the program (a shutdown, a task manager) reaches it too;
 // it would destroy itself, and the combo box would lose its items and read
-// its selection as the first item. The list closes with its combo box. Its
-// property names the combo box, which keeps the list's own procedure; the
-// list is a child of the desktop, so nothing else leads back to the combo.
-// Messages find the combo box in a table of the process's own, since
-// reading a property is a round trip to the platform's server under Wine.
+// its selection as the first item. The list closes with its combo box,
+// which keeps the list's own procedure. The list is a child of the desktop,
+// so nothing of its own leads back to the combo: a table of the process's
+// does (a window property would cost a round trip to the platform's server
+// under Wine on every message).
 LRESULT CALLBACK ComboListProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     auto* combo = comboLists.Find(wnd);
@@ -510,8 +509,8 @@ LRESULT CALLBACK ComboListProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     if (msg == WM_NCDESTROY && combo) {
         SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-        combo->listProcProp_.Remove();
         comboLists.Unbind(wnd, combo);
+        combo->subclassedList_ = nullptr;
     }
     return previous ? CallWindowProcW(previous, wnd, msg, wParam, lParam) : DefWindowProcW(wnd, msg, wParam, lParam);
 }
@@ -531,8 +530,8 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner)
 TCustomComboBox::~TCustomComboBox()
 {
     // A list that outlives its combo box must not lead back to it.
-    if (HWND list = listProcProp_.Window())
-        comboLists.Unbind(list, this);
+    if (subclassedList_)
+        comboLists.Unbind(subclassedList_, this);
 }
 
 void TCustomComboBox::CreateParams(TCreateParams& Params)
@@ -562,13 +561,11 @@ void TCustomComboBox::CreateWnd()
         listHandle_ = info.hwndList;
         editHandle_ = info.hwndItem != handle_ ? info.hwndItem : nullptr;
     }
-    if (listHandle_ && !GetPropW(listHandle_, ComboListProcProperty)) {
-        if (TWindowProp procProp(listHandle_, ComboListProcProperty, this); procProp) {
-            listProcProp_ = std::move(procProp);
-            comboLists.Bind(listHandle_, this);
-            listDefProc_ = reinterpret_cast<WNDPROC>(
-                SetWindowLongPtrW(listHandle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboListProc)));
-        }
+    if (listHandle_ && !comboLists.Find(listHandle_)) {
+        subclassedList_ = listHandle_;
+        comboLists.Bind(listHandle_, this);
+        listDefProc_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(listHandle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboListProc)));
     }
     if (editHandle_) {
         editDefProc_ = reinterpret_cast<WNDPROC>(

@@ -114,9 +114,7 @@ void TWinControl::SetBorderWidth(int value)
     if (borderWidth_ == value)
         return;
     borderWidth_ = value;
-    if (handle_)
-        SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
-                     SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
+    FrameChanged();
     Realign();
 }
 
@@ -124,31 +122,31 @@ void TWinControl::SetBorderWidth(int value)
 void TWinControl::SetBevelKind(TBevelKind value)
 {
     if (StoreChanged(bevelKind_, value))
-        BevelChanged();
+        FrameChanged();
 }
 
 void TWinControl::SetBevelInner(TBevelCut value)
 {
     if (StoreChanged(bevelInnerCut_, value))
-        BevelChanged();
+        FrameChanged();
 }
 
 void TWinControl::SetBevelOuter(TBevelCut value)
 {
     if (StoreChanged(bevelOuterCut_, value))
-        BevelChanged();
+        FrameChanged();
 }
 
 void TWinControl::SetBevelEdges(TBevelEdges value)
 {
     if (StoreChanged(bevelEdges_, value))
-        BevelChanged();
+        FrameChanged();
 }
 
 void TWinControl::SetBevelWidth(int value)
 {
     if (StoreChanged(bevelWidth_, std::max(1, value)))
-        BevelChanged();
+        FrameChanged();
 }
 
 RECT TWinControl::BevelInsets() const
@@ -161,8 +159,8 @@ RECT TWinControl::BevelInsets() const
             bevelEdges_.Contains(beRight) ? size : 0, bevelEdges_.Contains(beBottom) ? size : 0};
 }
 
-// The frame is measured again by the window that draws it.
-void TWinControl::BevelChanged()
+// The frame (border band, bevel) is measured again by the window that draws it.
+void TWinControl::FrameChanged()
 {
     if (handle_)
         SetWindowPos(handle_, nullptr, 0, 0, 0, 0,

@@ -171,14 +171,6 @@ TEST(Clipboard, TextBlocksCopyAsTheLayoutSays)
     }
 }
 
-// A descendant may read its cells its own way: the grid takes each cell
-// through every save rule for it.
-namespace {
-struct TDescendantGrid : TAdvStringGrid {
-    using TAdvStringGrid::TAdvStringGrid;
-};
-} // namespace
-
 TEST(Clipboard, PlainCellsCopyAsStoredAndEveryOtherTextByItsRules)
 {
     const std::vector<String> texts = {L"plain",      L"<b>bold</b>", L"5<Items",        L"<none>",

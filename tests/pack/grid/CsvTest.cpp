@@ -106,14 +106,6 @@ TEST(CsvWriter, EachSwitchWritesTheseBytesAndReadsBackTheSameCells)
     }
 }
 
-// A descendant may read its cells its own way: the writer takes each cell
-// through every save rule for it.
-namespace {
-struct TDescendantGrid : TAdvStringGrid {
-    using TAdvStringGrid::TAdvStringGrid;
-};
-} // namespace
-
 TEST(CsvWriter, QuotesDelimitersAndLineBreaksTogetherWriteTheseBytes)
 {
     struct Case {

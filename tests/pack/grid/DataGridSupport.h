@@ -36,6 +36,12 @@ void Fill(Grid* grid)
             grid->SetCells(c, r, CellName(c, r));
 }
 
+// A descendant may read its cells its own way: a writer or a copy takes each
+// of its cells through every save rule, so it shows what the rules give.
+struct TDescendantGrid : TAdvStringGrid {
+    using TAdvStringGrid::TAdvStringGrid;
+};
+
 // A grid of the given size filled with cell names, freed at the end of the test.
 template <class Grid = TAdvStringGrid>
 struct TFilledGrid {
