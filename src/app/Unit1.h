@@ -54,6 +54,11 @@ extern const std::array<TLanguageText, 7> MessageTexts;
 // The text of Key in the section Prefix + LanguageCode of LanguageFile; the
 // built-in default when the file, section or key is missing.
 String LanguageText(const String& Prefix, const TLanguageText& Text);
+// The section Prefix + LanguageCode read at once, for a part of the window
+// that shows many of its texts; empty without a language file.
+TIniSection LanguageSection(const String& Prefix);
+// The text of Key in a section read at once, as LanguageText gives it.
+String LanguageText(const TIniSection& Section, const TLanguageText& Text);
 // A text of section "messages_" by key; raises EListError for a key that has
 // no built-in default.
 String MessageText(const String& Key);

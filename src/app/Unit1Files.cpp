@@ -111,6 +111,16 @@ String LanguageText(const String& Prefix, const TLanguageText& Text)
     return LanguageFile->ReadString(Prefix + LanguageCode, Text.Key, Text.Default);
 }
 
+TIniSection LanguageSection(const String& Prefix)
+{
+    return LanguageFile ? LanguageFile->ReadWholeSection(Prefix + LanguageCode) : TIniSection();
+}
+
+String LanguageText(const TIniSection& Section, const TLanguageText& Text)
+{
+    return Section.ReadString(Text.Key, Text.Default);
+}
+
 String MessageText(const String& Key)
 {
     return LanguageText(L"messages_", FindText(MessageTexts, Key));
@@ -189,7 +199,8 @@ void TForm1::ChooseLanguage()
 
 void TForm1::ApplyFormTexts()
 {
-    const auto text = [](const wchar_t* key) { return LanguageText(L"form_", FindText(FormTexts, key)); };
+    const TIniSection section = LanguageSection(L"form_");
+    const auto text = [&](const wchar_t* key) { return LanguageText(section, FindText(FormTexts, key)); };
     const std::pair<TControl*, const wchar_t*> captions[] = {
         {Label4, L"lbl_getcomp"},       {Label1, L"lbl_objects"},     {BtnFromTXT, L"btn_fromtxt"},
         {BtnFromAD, L"btn_fromad"},     {BtnHDD, L"btn_start"},       {BtnStop, L"btn_stop"},

@@ -147,8 +147,9 @@ void TForm1::CreateInventoryTable()
 
 void TForm1::WriteColumnTitles()
 {
+    const TIniSection section = LanguageSection(L"table_");
     for (int col = 0; col < InventoryColumnCount; ++col)
-        StringGrid1->SetCells(col, 0, LanguageText(L"table_", ColumnTitles[static_cast<std::size_t>(col)]));
+        StringGrid1->SetCells(col, 0, LanguageText(section, ColumnTitles[static_cast<std::size_t>(col)]));
 }
 
 void TForm1::FitTitleRow()

@@ -89,6 +89,16 @@ void TCustomIniFile::ReadSectionValues(const String& Section, TStrings* Strings)
     Strings->EndUpdate();
 }
 
+TIniSection TCustomIniFile::ReadWholeSection(const String& Section)
+{
+    TStringList keys;
+    ReadSection(Section, &keys);
+    TIniSection result;
+    for (int i = 0; i < keys.Count(); ++i)
+        result.entries_.push_back({keys[i], ReadString(Section, keys[i], String())});
+    return result;
+}
+
 bool TCustomIniFile::SectionExists(const String& Section)
 {
     TStringList keys;
@@ -104,9 +114,29 @@ bool TCustomIniFile::ValueExists(const String& Section, const String& Ident)
 }
 
 // ---------------------------------------------------------------------------
-// TIniFile
+// Profile files
 
 namespace {
+
+bool HasNonAscii(const String& s)
+{
+    for (wchar_t c : s)
+        if (c > 0x7F)
+            return true;
+    return false;
+}
+
+wchar_t AsciiLower(wchar_t c)
+{
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
+}
+
+bool SameAsciiText(const String& a, const String& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+               return AsciiLower(x) == AsciiLower(y);
+           });
+}
 
 // Reads a profile string of any length (the functions truncate silently).
 String ProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* def,
@@ -124,6 +154,27 @@ String ProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* 
     }
 }
 
+// A section's lines, "name=value" or a bare name, each ending in a null.
+String ProfileSection(const wchar_t* section, const String& file)
+{
+    std::vector<wchar_t> buffer(4096);
+    for (;;) {
+        DWORD n = GetPrivateProfileSectionW(section, buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
+        // A buffer too small is answered with its size less two.
+        if (n + 2 < buffer.size())
+            return String(buffer.data(), n);
+        buffer.resize(buffer.size() * 4);
+    }
+}
+
+// Quotes around a whole value are dropped, as the string read drops them.
+String UnquotedValue(const String& value)
+{
+    if (value.size() >= 2 && (value[0] == L'"' || value[0] == L'\'') && value.back() == value[0])
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
 void SplitNullList(const String& list, TStrings* into)
 {
     std::size_t start = 0;
@@ -135,14 +186,6 @@ void SplitNullList(const String& list, TStrings* into)
             into->Add(list.substr(start, end - start));
         start = end + 1;
     }
-}
-
-bool HasNonAscii(const String& s)
-{
-    for (wchar_t c : s)
-        if (c > 0x7F)
-            return true;
-    return false;
 }
 
 // The name in List that equals Name without regard to case, or Name.
@@ -162,6 +205,55 @@ String StoredName(const String& name, const String& list)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// TIniSection
+
+// The profile functions take the first line of the name, even one without
+// "=" (which reads as missing); a name in another script is first matched the
+// way Windows matches it against the names that have values, as
+// TIniFile::ReadString does.
+const TIniSection::TEntry* TIniSection::Find(const String& Ident) const
+{
+    String name = Ident;
+    if (!profileRules_) {
+        for (const TEntry& e : entries_)
+            if (AnsiSameText(e.Name, name))
+                return &e;
+        return nullptr;
+    }
+    if (HasNonAscii(Ident))
+        for (const TEntry& e : entries_)
+            if (e.HasValue && AnsiSameText(e.Name, Ident)) {
+                name = e.Name;
+                break;
+            }
+    for (const TEntry& e : entries_)
+        if (SameAsciiText(e.Name, name))
+            return &e;
+    return nullptr;
+}
+
+String TIniSection::ReadString(const String& Ident, const String& Default) const
+{
+    // Lines that begin with ";" are comments to the section read but still
+    // keys to the read of one key.
+    if (profileRules_ && !Ident.empty() && Ident[0] == L';')
+        return ProfileString(section_.c_str(), Ident.c_str(), Default.c_str(), file_);
+    const TEntry* found = Find(Ident);
+    if (found && found->HasValue)
+        return found->Value;
+    if (!profileRules_)
+        return Default;
+    // The profile functions cut a default's trailing blanks, all but its first character.
+    std::size_t end = Default.size();
+    while (end > 1 && Default[end - 1] == L' ')
+        --end;
+    return Default.substr(0, end);
+}
+
+// ---------------------------------------------------------------------------
+// TIniFile
 
 TIniFile::~TIniFile()
 {
@@ -215,6 +307,29 @@ void TIniFile::ReadSection(const String& Section, TStrings* Strings)
     Strings->Clear();
     SplitNullList(ProfileString(StoredSection(Section).c_str(), nullptr, L"", fileName_), Strings);
     Strings->EndUpdate();
+}
+
+TIniSection TIniFile::ReadWholeSection(const String& Section)
+{
+    TIniSection result;
+    result.profileRules_ = true;
+    result.file_ = fileName_;
+    result.section_ = StoredSection(Section);
+    const String list = ProfileSection(result.section_.c_str(), fileName_);
+    std::size_t start = 0;
+    while (start < list.size()) {
+        std::size_t end = list.find(L'\0', start);
+        if (end == String::npos)
+            end = list.size();
+        const String line = list.substr(start, end - start);
+        const std::size_t eq = line.find(L'=');
+        if (eq == String::npos)
+            result.entries_.push_back({line, String(), false});
+        else
+            result.entries_.push_back({line.substr(0, eq), UnquotedValue(line.substr(eq + 1))});
+        start = end + 1;
+    }
+    return result;
 }
 
 void TIniFile::ReadSections(TStrings* Strings)

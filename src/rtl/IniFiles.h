@@ -4,6 +4,31 @@
 
 #include "Classes.h"
 
+// A section read in one piece: ReadString answers what the file's own
+// ReadString gave for each name when the section was read, without going
+// back to the file.
+class TIniSection {
+public:
+    String ReadString(const String& Ident, const String& Default) const;
+
+private:
+    friend class TCustomIniFile;
+    friend class TIniFile;
+    struct TEntry {
+        String Name;
+        String Value;
+        bool HasValue = true;  // false: a line without "=", which reads as missing
+    };
+    const TEntry* Find(const String& Ident) const;
+
+    std::vector<TEntry> entries_;
+    // Names compared as the profile functions compare them, defaults cut as
+    // they cut them; otherwise as the other stores do.
+    bool profileRules_ = false;
+    String file_;
+    String section_;
+};
+
 class TCustomIniFile : public TObject {
 public:
     explicit TCustomIniFile(const String& FileName) : fileName_(FileName) {}
@@ -16,6 +41,8 @@ public:
     virtual void ReadSections(TStrings* Strings) = 0;
     // "Name=Value" lines of a section.
     virtual void ReadSectionValues(const String& Section, TStrings* Strings);
+    // Every value of a section at once, for a caller that reads many keys.
+    virtual TIniSection ReadWholeSection(const String& Section);
     virtual void EraseSection(const String& Section) = 0;
     virtual void DeleteKey(const String& Section, const String& Ident) = 0;
     virtual void UpdateFile() = 0;
@@ -55,6 +82,8 @@ public:
     void WriteString(const String& Section, const String& Ident, const String& Value) override;
     void ReadSection(const String& Section, TStrings* Strings) override;
     void ReadSections(TStrings* Strings) override;
+    // One read of the file instead of one per key.
+    TIniSection ReadWholeSection(const String& Section) override;
     void EraseSection(const String& Section) override;
     void DeleteKey(const String& Section, const String& Ident) override;
     // Flushes what the system buffers for the file.

@@ -74,14 +74,15 @@ TApplication::~TApplication()
 
 void TApplication::CreateHandle()
 {
-    WNDCLASSW wc{};
+    WNDCLASSEXW wc{sizeof wc};
     wc.lpfnWndProc = ApplicationWndProc;
     wc.hInstance = HInstance();
     wc.lpszClassName = AppWindowClass;
     wc.hIcon = SystemIcon(IDI_APPLICATION);
+    wc.hIconSm = SystemSmallIcon(IDI_APPLICATION);
     WNDCLASSW existing{};
     if (!GetClassInfoW(HInstance(), AppWindowClass, &existing))
-        RegisterClassW(&wc);
+        RegisterClassExW(&wc);
     // A window that is never shown: it owns the forms' taskbar life, the
     // hint timer and the messages posted to the application.
     handle_ = CreateWindowExW(0, AppWindowClass, title_.c_str(),

@@ -634,7 +634,7 @@ void TControl::Loaded()
 // --- painting -------------------------------------------------------------------
 void TControl::InvalidateControl(bool IsVisible, bool IsOpaque)
 {
-    if (!IsVisible || !parent_ || !parent_->HandleAllocated())
+    if (!IsVisible || !parent_ || !parent_->HandleAllocated() || !IsWindowVisible(parent_->handle_))
         return;
     RECT r = GetBoundsRect();
     InvalidateRect(parent_->handle_, &r, !(IsOpaque || ControlStyle.Contains(csOpaque)));

@@ -106,6 +106,9 @@ TShiftState MouseKeysToShiftState(WPARAM Keys);
 // display each time, so each is loaded once.
 HCURSOR SystemCursor(const wchar_t* Id);
 HICON SystemIcon(const wchar_t* Id);
+// The small size of a shared icon: a window class registered with its large
+// icon alone has the platform make a copy of the small one for each class.
+HICON SystemSmallIcon(const wchar_t* Id);
 
 // ---------------------------------------------------------------------------
 // Size limits of a control; zero means no limit.
@@ -141,6 +144,8 @@ struct TCreateParams {
     HWND WndParent = nullptr;
     void* Param = nullptr;
     WNDCLASSW WindowClass{};
+    // The class's small icon; none: the platform derives it from the icon.
+    HICON WindowClassSmallIcon = nullptr;
     String WinClassName;
 };
 

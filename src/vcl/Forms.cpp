@@ -131,6 +131,7 @@ void TCustomForm::CreateParams(TCreateParams& Params)
     Params.WinClassName = ClassName();
     Params.WindowClass.style = CS_DBLCLKS;
     Params.WindowClass.hIcon = SystemIcon(IDI_APPLICATION);
+    Params.WindowClassSmallIcon = SystemSmallIcon(IDI_APPLICATION);
     if (parent_) {
         Params.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
         return;

@@ -53,23 +53,38 @@ BOOL CALLBACK CollectMonitor(HMONITOR mon, HDC, LPRECT, LPARAM data)
     return TRUE;
 }
 
+enum class TSystemImage { Cursor, Icon, SmallIcon };
+
 // Shared system images are never destroyed, so a handle stays good for the process.
-HANDLE SharedSystemImage(bool Icon, const wchar_t* Id)
+HANDLE SharedSystemImage(TSystemImage Kind, const wchar_t* Id)
 {
     static std::mutex lock;
-    static std::map<std::pair<bool, const wchar_t*>, HANDLE> loaded;
+    static std::map<std::pair<TSystemImage, const wchar_t*>, HANDLE> loaded;
     const std::lock_guard<std::mutex> guard(lock);
-    HANDLE& image = loaded[{Icon, Id}];
-    if (!image)
-        image = Icon ? static_cast<HANDLE>(LoadIconW(nullptr, Id)) : static_cast<HANDLE>(LoadCursorW(nullptr, Id));
+    HANDLE& image = loaded[{Kind, Id}];
+    if (!image) {
+        switch (Kind) {
+        case TSystemImage::Cursor: image = LoadCursorW(nullptr, Id); break;
+        case TSystemImage::Icon: image = LoadIconW(nullptr, Id); break;
+        case TSystemImage::SmallIcon:
+            image = LoadImageW(nullptr, Id, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                               LR_SHARED);
+            break;
+        }
+    }
     return image;
 }
 
 } // namespace
 
-HCURSOR SystemCursor(const wchar_t* Id) { return static_cast<HCURSOR>(SharedSystemImage(false, Id)); }
+HCURSOR SystemCursor(const wchar_t* Id) { return static_cast<HCURSOR>(SharedSystemImage(TSystemImage::Cursor, Id)); }
 
-HICON SystemIcon(const wchar_t* Id) { return static_cast<HICON>(SharedSystemImage(true, Id)); }
+HICON SystemIcon(const wchar_t* Id) { return static_cast<HICON>(SharedSystemImage(TSystemImage::Icon, Id)); }
+
+HICON SystemSmallIcon(const wchar_t* Id)
+{
+    return static_cast<HICON>(SharedSystemImage(TSystemImage::SmallIcon, Id));
+}
 
 RECT TMonitor::BoundsRect() const
 {

@@ -192,15 +192,24 @@ void TWinControl::CreateWnd()
     auto found = std::find_if(registeredClasses.begin(), registeredClasses.end(),
                               [&](const RegisteredClass& r) { return r.name == params.WinClassName; });
     if (found == registeredClasses.end()) {
-        WNDCLASSW wc = params.WindowClass;
-        WNDPROC defProc = wc.lpfnWndProc ? wc.lpfnWndProc : DefWindowProcW;
+        const WNDCLASSW& asked = params.WindowClass;
+        WNDPROC defProc = asked.lpfnWndProc ? asked.lpfnWndProc : DefWindowProcW;
+        WNDCLASSEXW wc{sizeof wc};
+        wc.style = asked.style;
         wc.lpfnWndProc = InitControlWndProc;
-        wc.lpszClassName = params.WinClassName.c_str();
+        wc.cbClsExtra = asked.cbClsExtra;
+        wc.cbWndExtra = asked.cbWndExtra;
         wc.hInstance = HInstance();
+        wc.hIcon = asked.hIcon;
+        wc.hCursor = asked.hCursor;
+        wc.hbrBackground = asked.hbrBackground;
+        wc.lpszMenuName = asked.lpszMenuName;
+        wc.lpszClassName = params.WinClassName.c_str();
+        wc.hIconSm = params.WindowClassSmallIcon;
         WNDCLASSW existing{};
         if (GetClassInfoW(HInstance(), wc.lpszClassName, &existing))
             UnregisterClassW(wc.lpszClassName, HInstance());
-        if (!RegisterClassW(&wc))
+        if (!RegisterClassExW(&wc))
             throw EOutOfResources(L"Cannot register the window class " + params.WinClassName);
         registeredClasses.push_back({params.WinClassName, defProc});
         found = registeredClasses.end() - 1;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 
 using testing_support::TempDir;
 
@@ -192,6 +193,92 @@ TEST(IniFiles, ProfileFileIsCreatedAsUnicodeAndReadsPlainFiles)
     TOwned<TIniFile> ini(New<TIniFile>(plain));
     EXPECT_EQ(ini->ReadString(L"main", L"key", L""), L"value with spaces");
     EXPECT_EQ(ini->ReadString(L"Main", L"Long", L"").size(), 5000u) << "long values are not cut";
+}
+
+// A section read in one piece must answer every name as the platform's own
+// read of that one key does: the first of duplicate names (even one without
+// "="), quotes around whole values dropped, names without regard to ASCII
+// case, a default cut of its trailing blanks. The expected values come from
+// TIniFile::ReadString, which asks the profile functions key by key.
+TEST(IniFiles, AWholeSectionReadsEachKeyAsTheProfileFunctionsDo)
+{
+    TempDir temp;
+    const std::vector<String> probes = {L"plain",  L"PLAIN",   L"dq",     L"sq",      L"lone",   L"mixed",
+                                        L"empty",  L"nothing", L"dup",    L"bare",    L"eq",     L"spaced",
+                                        L"Ключ",   L"ключ",    L"КЛЮЧ",   L"shy",     L"missing", L"long",
+                                        L"inner",  L"x y",     L"other",  L";hidden", L"'q'",    L"qq"};
+    const std::vector<String> defaults = {L"", L"def", L"def   ", L"   ", L"  x  "};
+    const auto compare = [&](const String& file, const String& section, const char* what) {
+        TOwned<TIniFile> ini(New<TIniFile>(file));
+        const TIniSection whole = ini->ReadWholeSection(section);
+        for (const String& key : probes)
+            for (const String& def : defaults)
+                EXPECT_EQ(whole.ReadString(key, def), ini->ReadString(section, key, def))
+                    << what << ": [" << section << "] " << key << " default \"" << def << "\"";
+    };
+
+    // UTF-16 with its mark, as the program's own language file, or plain bytes.
+    const auto write = [](const String& file, const String& text, bool utf16) {
+        std::ofstream out(file.c_str(), std::ios::binary);
+        if (utf16) {
+            out << "\xFF\xFE";
+            out.write(reinterpret_cast<const char*>(text.data()), static_cast<std::streamsize>(text.size() * 2));
+        } else {
+            for (wchar_t c : text)
+                out << static_cast<char>(c);
+        }
+    };
+    const String tricky = temp.File(L"tricky.ini");
+    const String plainTricky = temp.File(L"plain-tricky.ini");
+    {
+        String text = String(L"[Other]\nplain=from another section\n"
+                             L"[Texts]\n; plain=commented out\n  plain =  first value  \nPlain=second\n"
+            L"dq=\"quoted\"\nsq='single'\nlone=\"\nmixed=\"half'\nempty=\nqq=\"\"\n"
+            L"bare\nbare=after a bare line\ndup=one\nDUP=two\neq=a=b=c\nspaced=\" inner \" \n"
+            L"inner=a \"b\" c\n x y = z \n'q'=named with quotes\ns\u00ADhy=soft hyphen\nshy=soft\n"
+            L"long=") + String(9000, L'w') +
+            L"\n[texts]\nother=in the second section of the same name\n";
+        write(tricky, text, true);
+        write(plainTricky, text, false);
+    }
+    compare(tricky, L"Texts", "tricky");
+    compare(tricky, L"TEXTS", "tricky");
+    compare(tricky, L"Missing", "tricky");
+    compare(plainTricky, L"texts", "plain bytes");
+    compare(temp.File(L"none.ini"), L"Texts", "no file");
+
+    // Cyrillic names, in the UTF-16 file the program writes.
+    const String cyrillic = temp.File(L"cyrillic.ini");
+    {
+        TOwned<TIniFile> ini(New<TIniFile>(cyrillic));
+        ini->WriteString(L"Окно", L"Ключ", L"значение");
+        ini->WriteString(L"Окно", L"shy", L"\"в кавычках\"");
+    }
+    compare(cyrillic, L"окно", "cyrillic");
+
+    // Random files over the characters that matter to the reader.
+    std::mt19937 random(20261212);
+    const wchar_t alphabet[] = L"ab =\"' ;[]\tКк";
+    const auto piece = [&](int most) {
+        String s;
+        for (int n = static_cast<int>(random() % (most + 1)); n > 0; --n)
+            s += alphabet[random() % (std::size(alphabet) - 1)];
+        return s;
+    };
+    for (int round = 0; round < 40; ++round) {
+        const String file = temp.File(L"random" + IntToStr(round) + L".ini");
+        String text = L"[S]\n";
+        for (int line = 0; line < 12; ++line) {
+            const String name = probes[random() % probes.size()];
+            switch (random() % 4) {
+            case 0: text += name + L"\n"; break;
+            case 1: text += piece(3) + name + piece(3) + L"=" + piece(6) + L"\n"; break;
+            default: text += name + piece(2) + L"=" + piece(8) + L"\n"; break;
+            }
+        }
+        write(file, text, true);
+        compare(file, L"S", "random");
+    }
 }
 
 TEST(MemIniFile, LoadsCommentsSpacesAndEncodings)
