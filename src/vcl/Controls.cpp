@@ -634,10 +634,10 @@ void TControl::Loaded()
 // --- painting -------------------------------------------------------------------
 void TControl::InvalidateControl(bool IsVisible, bool IsOpaque)
 {
-    if (!IsVisible || !parent_ || !parent_->HandleAllocated() || !IsWindowVisible(parent_->handle_))
+    if (!IsVisible || !parent_ || !parent_->HandleAllocated())
         return;
     RECT r = GetBoundsRect();
-    InvalidateRect(parent_->handle_, &r, !(IsOpaque || ControlStyle.Contains(csOpaque)));
+    InvalidateShownWindow(parent_->handle_, &r, !(IsOpaque || ControlStyle.Contains(csOpaque)));
 }
 
 void TControl::Invalidate()
@@ -649,6 +649,12 @@ void TControl::Update()
 {
     if (parent_)
         parent_->Update();
+}
+
+void InvalidateShownWindow(HWND Wnd, const RECT* Rect, bool Erase)
+{
+    if (Wnd && IsWindowVisible(Wnd))
+        InvalidateRect(Wnd, Rect, Erase);
 }
 
 void TControl::Repaint()

@@ -110,6 +110,11 @@ HICON SystemIcon(const wchar_t* Id);
 // icon alone has the platform make a copy of the small one for each class.
 HICON SystemSmallIcon(const wchar_t* Id);
 
+// Marks an area of a window for repainting. A window that is not on the
+// screen (hidden itself or in a hidden parent) keeps no update region, so it
+// is not asked: each request is a round trip to the platform's server.
+void InvalidateShownWindow(HWND Wnd, const RECT* Rect, bool Erase);
+
 // ---------------------------------------------------------------------------
 // Size limits of a control; zero means no limit.
 class TSizeConstraints : public TPersistent {

@@ -151,7 +151,7 @@ void TCustomPanel::Dispatch(TMessage& Message)
         TCustomControl::Dispatch(Message);
         // Bevels move with the edges; the whole panel repaints.
         if (fullRepaint_ && HandleAllocated())
-            InvalidateRect(Handle(), nullptr, FALSE);
+            InvalidateShownWindow(Handle(), nullptr, false);
         return;
     default:
         break;

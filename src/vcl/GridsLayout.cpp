@@ -281,7 +281,7 @@ void TCustomGrid::InvalidateRect(const TGridRect& ARect)
         return;
     const TRect r = BoxRectEx(ARect.Left, ARect.Top, ARect.Right, ARect.Bottom, true);
     if (!r.IsEmpty())
-        ::InvalidateRect(GetHandle(), &r, FALSE);
+        InvalidateShownWindow(GetHandle(), &r, false);
 }
 
 void TCustomGrid::InvalidateCell(int ACol, int ARow)

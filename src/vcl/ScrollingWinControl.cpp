@@ -189,7 +189,7 @@ void TScrollingWinControl::ScrollBy(int DeltaX, int DeltaY)
     ControlState >> csAlignmentNeeded;
     EnableAlign();
     if (HandleAllocated())
-        InvalidateRect(Handle(), nullptr, TRUE);
+        InvalidateShownWindow(Handle(), nullptr, true);
 }
 
 void TScrollingWinControl::ScrollInView(TControl* AControl)

@@ -140,7 +140,7 @@ void TWinItemStrings::SetUpdateState(bool updating)
     if (Live())
         SendMessageW(owner_->Handle(), WM_SETREDRAW, !updating, 0);
     if (!updating && Live())
-        InvalidateRect(owner_->Handle(), nullptr, TRUE);
+        InvalidateShownWindow(owner_->Handle(), nullptr, true);
 }
 
 void TWinItemStrings::SaveFromWindow()

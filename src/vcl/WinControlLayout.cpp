@@ -420,10 +420,7 @@ void TWinControl::CMColorChanged(TMessage& M)
 
 void TWinControl::CMInvalidate(TMessage& M)
 {
-    // A window not on the screen (its own or a parent's visibility) keeps no
-    // update region anyway; asking would cost a round trip to the platform.
-    if (handle_ && IsWindowVisible(handle_))
-        InvalidateRect(handle_, nullptr, !ControlStyle.Contains(csOpaque));
+    InvalidateShownWindow(handle_, nullptr, !ControlStyle.Contains(csOpaque));
     (void)M;
 }
 

@@ -13,7 +13,8 @@ void TWinControl::Invalidate()
 
 void TWinControl::Update()
 {
-    if (handle_)
+    // A window not on the screen has nothing to paint.
+    if (handle_ && IsWindowVisible(handle_))
         UpdateWindow(handle_);
 }
 

@@ -3,6 +3,7 @@
 #include "ExtCtrls.h"
 #include "TestSupport.h"
 #include "VclTestSupport.h"
+#include <functional>
 #include <optional>
 
 using namespace vcl_test;
@@ -172,6 +173,49 @@ TEST_F(ExtCtrlsFixture, SplitterResizesTheControlOnItsSideWithinLimits)
     EXPECT_EQ(bottom->GetHeight(), 30);
     drag(-1000);
     EXPECT_EQ(top->GetHeight(), 30);
+}
+
+// Windows that are not on the screen are not sent repaint requests; every
+// road back onto the screen paints what changed meanwhile, and a window on
+// the screen repaints at once.
+TEST_F(ExtCtrlsFixture, AColourChangedOffTheScreenShowsWhenThePanelIsBack)
+{
+    constexpr COLORREF Before = RGB(0xC0, 0x20, 0x20), After = RGB(0x20, 0x40, 0xC0);
+    const auto screenColor = [this](TControl* control) {
+        Pump();
+        POINT p{control->GetWidth() - 5, control->GetHeight() / 2};
+        ClientToScreen(static_cast<TWinControl*>(control)->Handle(), &p);
+        const TWindowDC dc(nullptr);
+        return GetPixel(dc.Get(), p.x, p.y);
+    };
+    const struct {
+        const char* road;
+        std::function<void(TForm*, TPanel* holder)> hide, show;
+    } roads[] = {
+        {"on the screen all along", [](TForm*, TPanel*) {}, [](TForm*, TPanel*) {}},
+        {"the form hidden", [](TForm* f, TPanel*) { f->Hide(); }, [](TForm* f, TPanel*) { f->Show(); }},
+        {"the panel's parent hidden", [](TForm*, TPanel* h) { h->Hide(); }, [](TForm*, TPanel* h) { h->Show(); }},
+    };
+    for (const auto& road : roads) {
+        auto* holder = New<TPanel>(form);
+        holder->SetBounds(10, 10, 300, 200);
+        holder->SetBevelOuter(bvNone);
+        holder->SetParent(form);
+        auto* panel = New<TPanel>(form);
+        panel->SetBounds(20, 20, 120, 80);
+        panel->SetBevelOuter(bvNone);
+        panel->SetColor(static_cast<TColor>(Before));
+        panel->SetParent(holder);
+        form->Show();
+        ASSERT_EQ(screenColor(panel), Before) << road.road;
+
+        road.hide(form, holder);
+        Pump();
+        panel->SetColor(static_cast<TColor>(After));
+        road.show(form, holder);
+        EXPECT_EQ(screenColor(panel), After) << road.road;
+        holder->Free();
+    }
 }
 
 TEST_F(ExtCtrlsFixture, ImageAndPaintBoxDrawOnTheirParent)
