@@ -2,6 +2,7 @@
 // cycle events, closing, modal showing, keys, hints, exceptions and scaling.
 #include <gtest/gtest.h>
 #include "Forms.h"
+#include "GdiHandles.h"
 #include "TestSupport.h"
 #include "VclTestSupport.h"
 
@@ -61,6 +62,31 @@ TEST(Forms, LifeCycleEventsRunInOrder)
     EXPECT_EQ(journal, (std::vector<String>{L"create", L"show", L"activate", L"close", L"hide"}));
     form->Free();
     Pump();
+}
+
+// The title bar and the task bar show the application icon at both sizes:
+// the form's and the application's window classes carry a small icon of the
+// small size, not the large icon nor none.
+TEST(Forms, WindowClassesCarryTheApplicationIconAtBothSizes)
+{
+    auto* form = New<TForm>(nullptr);
+    const auto iconSize = [](HICON icon) {
+        const TIconInfo info(icon);
+        if (!info.Valid)
+            return SIZE{0, 0};
+        BITMAP bm{};
+        GetObjectW(info.Mask.Get(), sizeof bm, &bm);
+        // A monochrome icon stacks its mask over its image.
+        return SIZE{bm.bmWidth, info.Color ? bm.bmHeight : bm.bmHeight / 2};
+    };
+    for (HWND wnd : {form->Handle(), Application->GetHandle()}) {
+        const SIZE small = iconSize(reinterpret_cast<HICON>(GetClassLongPtrW(wnd, GCLP_HICONSM)));
+        EXPECT_EQ(small.cx, GetSystemMetrics(SM_CXSMICON));
+        EXPECT_EQ(small.cy, GetSystemMetrics(SM_CYSMICON));
+        const SIZE large = iconSize(reinterpret_cast<HICON>(GetClassLongPtrW(wnd, GCLP_HICON)));
+        EXPECT_EQ(large.cx, GetSystemMetrics(SM_CXICON));
+    }
+    form->Free();
 }
 
 TEST(Forms, CloseOfAMaximizedFormKeepsTheRestoredRectangle)

@@ -245,9 +245,12 @@ TEST(PopupOtherApplicationChild, ShowsAWindowUntilClosed)
     cls.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
     ASSERT_NE(RegisterClassW(&cls), 0);
     const TRect wa = WorkArea();
-    HWND wnd = CreateWindowExW(0, OtherClass, L"Other application", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                               wa.right - 300, wa.bottom - 200, 250, 150, nullptr, nullptr, cls.hInstance, nullptr);
+    HWND wnd = CreateWindowExW(0, OtherClass, L"Other application", WS_OVERLAPPEDWINDOW, wa.right - 300,
+                               wa.bottom - 200, 250, 150, nullptr, nullptr, cls.hInstance, nullptr);
     ASSERT_NE(wnd, nullptr);
+    // Shown without taking the activation: only the test's own switch may
+    // move it, not an activation of this process that arrives late.
+    ShowWindow(wnd, SW_SHOWNOACTIVATE);
     SetTimer(wnd, 1, 120000, nullptr);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
