@@ -4,14 +4,18 @@
 // inside this process, what the units, the window's creation and its first
 // show each take.
 //
-// bench_StartupBench [path of tavelin.exe]  (default: beside this folder)
+// bench_StartupBench [path of tavelin.exe [path of a reference tavelin.exe]]
+// (default: beside this folder). With a reference, the two programs start in
+// turn, so that the machine's drift during the run weighs on both alike.
 #include <windows.h>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 #include "BenchClock.h"
 #include "ProgramUnits.h"
 #include "TestSupport.h"
+#include "UniqueHandle.h"
 #include "Unit1.h"
 
 namespace {
@@ -50,6 +54,7 @@ double StartProcess(const std::wstring& Exe, const std::wstring& Folder)
     if (!CreateProcessW(Exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, Folder.c_str(),
                         &si, &pi))
         return -1;
+    const TKernelHandle process(pi.hProcess), thread(pi.hThread);
     TFound found{pi.dwProcessId, nullptr};
     double shown = -1;
     while (bench::Seconds() - start < 10) {
@@ -64,43 +69,67 @@ double StartProcess(const std::wstring& Exe, const std::wstring& Folder)
     }
     if (found.Window)
         PostMessageW(found.Window, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0)
-        TerminateProcess(pi.hProcess, 1);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    if (WaitForSingleObject(process.Get(), 10000) != WAIT_OBJECT_0)
+        TerminateProcess(process.Get(), 1);
     return shown;
 }
 
-void MeasureProcesses(const std::wstring& Exe)
-{
-    // A program folder of its own: the language file beside the copy, so
-    // that the start reads it; settings and list are what the runs leave.
-    testing_support::TempDir folder;
-    const std::wstring copy = folder.File(L"tavelin.exe");
-    const std::wstring exeFolder = Exe.substr(0, Exe.find_last_of(L"\\/") + 1);
-    if (!CopyFileW(Exe.c_str(), copy.c_str(), FALSE)) {
-        std::printf("cannot copy %ls\n", Exe.c_str());
-        return;
+// A program folder of its own: the language file beside the copy, so that
+// the start reads it; settings and list are what the runs leave.
+struct TProgramCopy {
+    explicit TProgramCopy(const std::wstring& Exe)
+    {
+        const std::wstring exeFolder = Exe.substr(0, Exe.find_last_of(L"\\/") + 1);
+        Copy = Folder.File(L"tavelin.exe");
+        Ready = CopyFileW(Exe.c_str(), Copy.c_str(), FALSE) != FALSE;
+        if (!Ready)
+            std::printf("cannot copy %ls\n", Exe.c_str());
+        CopyFileW((exeFolder + L"languages.lng").c_str(), Folder.File(L"languages.lng").c_str(), FALSE);
     }
-    CopyFileW((exeFolder + L"languages.lng").c_str(), folder.File(L"languages.lng").c_str(), FALSE);
+    testing_support::TempDir Folder;
+    std::wstring Copy;
+    bool Ready = false;
+};
+
+void MeasureProcesses(const std::wstring& Exe, const std::wstring& Reference)
+{
+    std::vector<std::unique_ptr<TProgramCopy>> programs;
+    programs.push_back(std::make_unique<TProgramCopy>(Exe));
+    if (!Reference.empty())
+        programs.push_back(std::make_unique<TProgramCopy>(Reference));
+    for (const auto& p : programs)
+        if (!p->Ready)
+            return;
 
     // The first start maps the program and the platform's modules from disk.
-    const double cold = StartProcess(copy, folder.Path());
-    std::vector<double> warm;
+    std::vector<double> cold, best, median;
+    std::vector<std::vector<double>> warm(programs.size());
+    for (const auto& p : programs)
+        cold.push_back(StartProcess(p->Copy, p->Folder.Path()));
     // Enough starts for a median that a busy neighbour on the machine does
     // not move much.
     for (int i = 0; i < 21; ++i)
-        warm.push_back(StartProcess(copy, folder.Path()));
-    if (cold < 0 || *std::min_element(warm.begin(), warm.end()) < 0) {
-        std::printf("the main window did not show\n");
-        return;
+        for (std::size_t k = 0; k < programs.size(); ++k)
+            warm[k].push_back(StartProcess(programs[k]->Copy, programs[k]->Folder.Path()));
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        if (cold[k] < 0 || *std::min_element(warm[k].begin(), warm[k].end()) < 0) {
+            std::printf("the main window did not show\n");
+            return;
+        }
+        best.push_back(*std::min_element(warm[k].begin(), warm[k].end()));
+        median.push_back(Median(warm[k]));
     }
-    const double median = Median(warm);
-    std::printf("process start to the shown main window (%zu starts)\n", warm.size());
-    std::printf("  first start        %7.1f ms\n", cold * 1e3);
-    std::printf("  best               %7.1f ms\n", *std::min_element(warm.begin(), warm.end()) * 1e3);
-    std::printf("  median             %7.1f ms   %.2f of the %.0f ms target\n", median * 1e3,
-                median / TargetSeconds, TargetSeconds * 1e3);
+    std::printf("process start to the shown main window (%zu starts)\n", warm[0].size());
+    std::printf("  first start        %7.1f ms\n", cold[0] * 1e3);
+    std::printf("  best               %7.1f ms\n", best[0] * 1e3);
+    std::printf("  median             %7.1f ms   %.2f of the %.0f ms target\n", median[0] * 1e3,
+                median[0] / TargetSeconds, TargetSeconds * 1e3);
+    if (programs.size() > 1) {
+        std::printf("the reference, started in turn with it\n");
+        std::printf("  best               %7.1f ms\n", best[1] * 1e3);
+        std::printf("  median             %7.1f ms   the program takes %.2f of it\n", median[1] * 1e3,
+                    median[0] / median[1]);
+    }
 }
 
 void MeasureInProcess(const std::wstring& LanguageFilePath)
@@ -143,7 +172,9 @@ void MeasureInProcess(const std::wstring& LanguageFilePath)
 
 int wmain(int argc, wchar_t** argv)
 {
-    std::wstring exe;
+    std::wstring exe, reference;
+    if (argc > 2)
+        reference = argv[2];
     if (argc > 1) {
         exe = argv[1];
     } else {
@@ -153,7 +184,7 @@ int wmain(int argc, wchar_t** argv)
         path = path.substr(0, path.find_last_of(L"\\/"));
         exe = path.substr(0, path.find_last_of(L"\\/") + 1) + L"tavelin.exe";
     }
-    MeasureProcesses(exe);
+    MeasureProcesses(exe, reference);
     MeasureInProcess(exe.substr(0, exe.find_last_of(L"\\/") + 1) + L"languages.lng");
     return 0;
 }
