@@ -91,12 +91,7 @@ void TCustomIniFile::ReadSectionValues(const String& Section, TStrings* Strings)
 
 TIniSection TCustomIniFile::ReadWholeSection(const String& Section)
 {
-    TStringList keys;
-    ReadSection(Section, &keys);
-    TIniSection result;
-    for (int i = 0; i < keys.Count(); ++i)
-        result.entries_.push_back({keys[i], ReadString(Section, keys[i], String())});
-    return result;
+    return TIniSection(this, Section);
 }
 
 bool TCustomIniFile::SectionExists(const String& Section)
@@ -216,19 +211,13 @@ String StoredName(const String& name, const String& list)
 const TIniSection::TEntry* TIniSection::Find(const String& Ident) const
 {
     String name = Ident;
-    if (!profileRules_) {
-        for (const TEntry& e : entries_)
-            if (AnsiSameText(e.Name, name))
-                return &e;
-        return nullptr;
-    }
     if (HasNonAscii(Ident))
-        for (const TEntry& e : entries_)
+        for (const TEntry& e : *entries_)
             if (e.HasValue && AnsiSameText(e.Name, Ident)) {
                 name = e.Name;
                 break;
             }
-    for (const TEntry& e : entries_)
+    for (const TEntry& e : *entries_)
         if (SameAsciiText(e.Name, name))
             return &e;
     return nullptr;
@@ -236,15 +225,14 @@ const TIniSection::TEntry* TIniSection::Find(const String& Ident) const
 
 String TIniSection::ReadString(const String& Ident, const String& Default) const
 {
+    if (!file_)
+        return Default;
     // Lines that begin with ";" are comments to the section read but still
     // keys to the read of one key.
-    if (profileRules_ && !Ident.empty() && Ident[0] == L';')
-        return ProfileString(section_.c_str(), Ident.c_str(), Default.c_str(), file_);
-    const TEntry* found = Find(Ident);
-    if (found && found->HasValue)
+    if (!entries_ || (!Ident.empty() && Ident[0] == L';'))
+        return file_->ReadString(section_, Ident, Default);
+    if (const TEntry* found = Find(Ident); found && found->HasValue)
         return found->Value;
-    if (!profileRules_)
-        return Default;
     // The profile functions cut a default's trailing blanks, all but its first character.
     std::size_t end = Default.size();
     while (end > 1 && Default[end - 1] == L' ')
@@ -311,24 +299,19 @@ void TIniFile::ReadSection(const String& Section, TStrings* Strings)
 
 TIniSection TIniFile::ReadWholeSection(const String& Section)
 {
-    TIniSection result;
-    result.profileRules_ = true;
-    result.file_ = fileName_;
-    result.section_ = StoredSection(Section);
-    const String list = ProfileSection(result.section_.c_str(), fileName_);
-    std::size_t start = 0;
-    while (start < list.size()) {
-        std::size_t end = list.find(L'\0', start);
-        if (end == String::npos)
-            end = list.size();
-        const String line = list.substr(start, end - start);
+    TIniSection result(this, StoredSection(Section));
+    TStringList lines;
+    SplitNullList(ProfileSection(result.section_.c_str(), fileName_), &lines);
+    std::vector<TIniSection::TEntry> entries;
+    for (int i = 0; i < lines.Count(); ++i) {
+        const String line = lines[i];
         const std::size_t eq = line.find(L'=');
         if (eq == String::npos)
-            result.entries_.push_back({line, String(), false});
+            entries.push_back({line, String(), false});
         else
-            result.entries_.push_back({line.substr(0, eq), UnquotedValue(line.substr(eq + 1))});
-        start = end + 1;
+            entries.push_back({line.substr(0, eq), UnquotedValue(line.substr(eq + 1))});
     }
+    result.entries_ = std::move(entries);
     return result;
 }
 

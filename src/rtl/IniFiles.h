@@ -3,17 +3,23 @@
 #pragma once
 
 #include "Classes.h"
+#include <optional>
 
-// A section read in one piece: ReadString answers what the file's own
-// ReadString gave for each name when the section was read, without going
-// back to the file.
+class TCustomIniFile;
+
+// The values of one section for a caller that reads many of its keys.
+// ReadString answers as the file's own ReadString does: a file over the
+// profile functions reads the whole section at once, other stores answer key
+// by key. It must not outlive the file it came from.
 class TIniSection {
 public:
+    TIniSection() = default;  // no file: every key reads as its default
     String ReadString(const String& Ident, const String& Default) const;
 
 private:
     friend class TCustomIniFile;
     friend class TIniFile;
+    TIniSection(TCustomIniFile* File, const String& Section) : file_(File), section_(Section) {}
     struct TEntry {
         String Name;
         String Value;
@@ -21,12 +27,11 @@ private:
     };
     const TEntry* Find(const String& Ident) const;
 
-    std::vector<TEntry> entries_;
-    // Names compared as the profile functions compare them, defaults cut as
-    // they cut them; otherwise as the other stores do.
-    bool profileRules_ = false;
-    String file_;
+    TCustomIniFile* file_ = nullptr;
     String section_;
+    // The section as the profile functions gave it in one piece; without
+    // it, each key is read from the file.
+    std::optional<std::vector<TEntry>> entries_;
 };
 
 class TCustomIniFile : public TObject {
@@ -41,7 +46,7 @@ public:
     virtual void ReadSections(TStrings* Strings) = 0;
     // "Name=Value" lines of a section.
     virtual void ReadSectionValues(const String& Section, TStrings* Strings);
-    // Every value of a section at once, for a caller that reads many keys.
+    // The values of a section for a caller that reads many of its keys.
     virtual TIniSection ReadWholeSection(const String& Section);
     virtual void EraseSection(const String& Section) = 0;
     virtual void DeleteKey(const String& Section, const String& Ident) = 0;

@@ -140,7 +140,14 @@ TEST(IniFiles, NamesIgnoreCaseAndCyrillicSurvives)
         TStringList values;
         ini->ReadSectionValues(L"Окно", &values);
         EXPECT_EQ(Lines(values), (std::vector<String>{L"Заголовок=Привет, мир"})) << kind.name;
+        // A section taken whole answers as the key reads do.
+        const TIniSection window = ini->ReadWholeSection(L"window");
+        EXPECT_EQ(window.ReadString(L"CAPTION", L""), L"Главное окно 2") << kind.name;
+        EXPECT_EQ(window.ReadString(L"Empty", L"d"), L"") << kind.name;
+        EXPECT_EQ(window.ReadString(L"Missing", L"d"), L"d") << kind.name;
+        EXPECT_EQ(ini->ReadWholeSection(L"ОКНО").ReadString(L"заголовок", L""), L"Привет, мир") << kind.name;
     }
+    EXPECT_EQ(TIniSection().ReadString(L"Any", L"d "), L"d ") << "no file: the default as it is";
 }
 
 TEST(IniFiles, KeysAndSectionsAreDeleted)

@@ -1,6 +1,7 @@
 // Start-up metrics, the Windows version level and the localized captions.
 #include <gtest/gtest.h>
 #include "PlatformProbe.h"
+#include "UniqueHandle.h"
 #include "acEngineServices.h"
 #include "sConst.h"
 
@@ -63,7 +64,8 @@ String RawModuleString(HMODULE module, UINT id)
 TEST(LoadSystemString, TakesTheModuleTextWithSuffixElseTheFallback)
 {
     // Of the captions' modules, Wine's comdlg32 carries the colour names.
-    HMODULE comdlg32 = LoadLibraryW(L"comdlg32.dll");
+    const TModuleHandle module(LoadLibraryW(L"comdlg32.dll"));
+    HMODULE comdlg32 = module.Get();
     String raw = RawModuleString(comdlg32, 1049);
     ASSERT_FALSE(raw.empty());
 
@@ -87,7 +89,6 @@ TEST(LoadSystemString, TakesTheModuleTextWithSuffixElseTheFallback)
     EXPECT_EQ(s, raw + L" - ");
     LoadSystemStringDef(s, comdlg32, 0xFFF0, String(), L":");
     EXPECT_EQ(s, L"");
-    FreeLibrary(comdlg32);
 }
 
 TEST(LocalizedCaptions, FallBackForModulesTheSystemLacks)
@@ -108,9 +109,9 @@ TEST(LocalizedCaptions, FallBackForModulesTheSystemLacks)
     EXPECT_EQ(StrInternal, L"(internal)");
     EXPECT_EQ(StrSelectSkin, L"Select skin");
     EXPECT_EQ(StrFrameAdapterNotOnFrame, L"TsFrameAdapter adapter must be placed on the handled frame");
-    HMODULE comdlg32 = LoadLibraryW(L"comdlg32.dll");
+    const TModuleHandle module(LoadLibraryW(L"comdlg32.dll"));
+    HMODULE comdlg32 = module.Get();
     EXPECT_EQ(StrRed, RawModuleString(comdlg32, 1049) + L":");
-    FreeLibrary(comdlg32);
 
     // With no module at all every caption still reads as English text.
     LoadLocalizedCaptions([](const wchar_t*) -> HMODULE { return nullptr; });
@@ -129,10 +130,10 @@ TEST(LocalizedCaptions, FallBackForModulesTheSystemLacks)
 TEST(LocalizedCaptions, StartUpReadsTheModulesOwnTexts)
 {
     sConst_Initialize();
-    HMODULE comdlg32 = LoadLibraryW(L"comdlg32.dll");
+    const TModuleHandle module(LoadLibraryW(L"comdlg32.dll"));
+    HMODULE comdlg32 = module.Get();
     const String red = RawModuleString(comdlg32, 1049);
     const String blue = RawModuleString(comdlg32, 1052);
-    FreeLibrary(comdlg32);
     ASSERT_FALSE(red.empty());
     EXPECT_EQ(StrRed, red + L":");
     EXPECT_EQ(StrBlue, blue + L":");
