@@ -198,7 +198,17 @@ public:
     // The pictures of the glow buttons.
     TImageList* ButtonImages = nullptr;
 
+protected:
+    // Scaled up for the display, the design grows no larger than the work
+    // area a first start opens on, so that no control lies beyond the screen.
+    void ChangeScale(int M, int D) override;
+
 private:
+    // The window's size as designed.
+    static constexpr int DesignWidth = 990;
+    static constexpr int DesignHeight = 657;
+    static TRect FirstStartWorkArea();
+
     // Layout (Unit1Layout.cpp).
     void CreateComponents();
     void CreateLeftColumn();
@@ -264,6 +274,9 @@ private:
     void WriteSettingsFile();
 
     String programFolder_;
+    // The ratio the design was scaled by for the display.
+    int scaleM_ = 1;
+    int scaleD_ = 1;
     bool closing_ = false;
     std::unique_ptr<TInventoryView> inventoryView_;
     std::unique_ptr<TInventoryRun> inventoryRun_;

@@ -76,11 +76,9 @@ const wchar_t* const ComputerListFileName = L"pclist.txt";
 const wchar_t* const OptionsSection = L"options";
 const wchar_t* const LanguageKey = L"language";
 
-// The window's placement when "settings.ini" has none.
+// The window's place when "settings.ini" has none.
 constexpr int DefaultLeft = 100;
 constexpr int DefaultTop = 100;
-constexpr int DefaultWidth = 990;
-constexpr int DefaultHeight = 657;
 
 template <std::size_t N>
 const TLanguageText& FindText(const std::array<TLanguageText, N>& Texts, const String& Key)
@@ -223,14 +221,22 @@ void TForm1::ApplyFormTexts()
 
 // The saved left and top, or 100,100 at a first start, win over the
 // screen-centred design; a window saved entirely off the screens (a monitor
-// since removed) comes back onto the nearest one.
+// since removed) comes back onto the nearest one. A first start takes the
+// designed size scaled as the contents were, and scaled up it is moved in
+// where it would reach beyond the work area; a saved size is the user's own.
 void TForm1::RestorePlacement()
 {
     SetPosition(poDesigned);
-    SetBounds(SettingsFile->ReadInteger(OptionsSection, L"form_left", DefaultLeft),
-              SettingsFile->ReadInteger(OptionsSection, L"form_top", DefaultTop),
-              SettingsFile->ReadInteger(OptionsSection, L"form_width", DefaultWidth),
-              SettingsFile->ReadInteger(OptionsSection, L"form_height", DefaultHeight));
+    TRect first = Bounds(DefaultLeft, DefaultTop, MulDiv(DesignWidth, scaleM_, scaleD_),
+                         MulDiv(DesignHeight, scaleM_, scaleD_));
+    if (scaleM_ > scaleD_) {
+        const TRect work = FirstStartWorkArea();
+        OffsetRect(&first, std::min<int>(0, work.right - first.right), std::min<int>(0, work.bottom - first.bottom));
+    }
+    SetBounds(SettingsFile->ReadInteger(OptionsSection, L"form_left", first.left),
+              SettingsFile->ReadInteger(OptionsSection, L"form_top", first.top),
+              SettingsFile->ReadInteger(OptionsSection, L"form_width", first.Width()),
+              SettingsFile->ReadInteger(OptionsSection, L"form_height", first.Height()));
     if (Screen && !Screen->MonitorFromRect(GetBoundsRect(), mdNull)) {
         const TRect work = Screen->MonitorFromRect(GetBoundsRect(), mdNearest)->WorkareaRect();
         const int width = GetWidth(), height = GetHeight();

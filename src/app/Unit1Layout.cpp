@@ -1,6 +1,7 @@
 // The main window's components as its form describes them: names, parents,
 // bounds, alignment and the settings that carry behaviour.
 #include "Unit1.h"
+#include <numeric>
 
 namespace {
 
@@ -27,6 +28,9 @@ constexpr TSettingValue<TGlowButtonAppearance, TColor> ButtonColors[] = {
 // Images of ButtonImages.
 enum TButtonImage { biClear, biSave, biExcel, biHTML };
 
+// A font of a control's own is given whole, at its design height: a new
+// font starts at the display's resolution, and scaling the design scales it
+// again.
 void SetFontOf(TFont* Font, const wchar_t* Name, int Height, TFontStyles Style = {},
              TColor Color = clWindowText)
 {
@@ -59,7 +63,7 @@ void TForm1::CreateComponents()
     SetName(L"Form1");
     // A placeholder: activation puts the versioned caption of the language.
     SetCaption(L"Tavelin");
-    SetBounds(0, 0, 990, 657);
+    SetBounds(0, 0, DesignWidth, DesignHeight);
     SetClientWidth(974);
     SetClientHeight(618);
     GetConstraints()->SetMinWidth(982);
@@ -75,6 +79,35 @@ void TForm1::CreateComponents()
     Panel3 = NewPanel(L"Panel3", Panel7, alTop, Bounds(0, 0, 974, 9));
     CreateLeftColumn();
     CreateRightPart();
+}
+
+// A first start opens at 100,100, on the primary monitor.
+TRect TForm1::FirstStartWorkArea()
+{
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+void TForm1::ChangeScale(int M, int D)
+{
+    if (D > 0 && M > D) {
+        // The largest ratio up to M/D at which the designed window still fits,
+        // and never below 1.
+        const TRect work = FirstStartWorkArea();
+        for (auto [design, room] : {std::pair{DesignWidth, work.Width()}, std::pair{DesignHeight, work.Height()}}) {
+            if (M * design > D * room) {
+                M = std::max<int>(room, design);
+                D = design;
+            }
+        }
+    }
+    TForm::ChangeScale(M, D);
+    scaleM_ *= M;
+    scaleD_ *= D;
+    const int common = std::gcd(scaleM_, scaleD_);
+    scaleM_ /= common;
+    scaleD_ /= common;
 }
 
 TPanel* TForm1::NewPanel(const wchar_t* Name, TWinControl* Parent, TAlign Align, const TRect& Bounds)
@@ -150,7 +183,7 @@ void TForm1::CreateLeftColumn()
     Label2 = NewLabel(L"Label2", Panel_Left_Bottom, 130, 234);
     BtnHDD = NewButton(L"BtnHDD", Panel_Left_Bottom, Bounds(15, 255, 169, 40));
     BtnHDD->SetCaption(L"Инвентаризация");
-    BtnHDD->GetFont()->SetStyle({fsBold});
+    SetFontOf(BtnHDD->GetFont(), L"Tahoma", -11, {fsBold});
     BtnStop = NewButton(L"BtnStop", Panel_Left_Bottom, Bounds(15, 304, 90, 28));
     BtnStop->SetCaption(L"Отменить");
     BtnStop->SetEnabled(false);
@@ -188,8 +221,7 @@ void TForm1::CreateRightPart()
     Label10->SetEnabled(false);
     Label18 = NewLabel(L"Label18", Panel10, 0, 24);
     Label18->SetCaption(RussianSiteAddress);
-    Label18->GetFont()->SetColor(clHotLight);
-    Label18->GetFont()->SetStyle({fsUnderline});
+    SetFontOf(Label18->GetFont(), L"Tahoma", -11, {fsUnderline}, clHotLight);
 
     Panel5 = NewPanel(L"Panel5", Panel1, alClient, Bounds(1, 1, 772, 561));
     Panel8 = NewPanel(L"Panel8", Panel5, alClient, Bounds(1, 1, 770, 385));

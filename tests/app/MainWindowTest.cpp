@@ -171,13 +171,6 @@ String ExpectedText(const TStartCase& c, const TempDir& Folder, const String& Pr
     return file->ReadString(Prefix + c.TextSection, Text.Key, Text.Default);
 }
 
-TRect WorkArea()
-{
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    return work;
-}
-
 TRect ExpectedBounds(const TStartCase& c)
 {
     switch (c.Placement) {

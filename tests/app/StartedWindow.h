@@ -8,6 +8,14 @@
 
 using testing_support::WriteBytes;
 
+// The primary monitor's work area, where a first start opens.
+inline TRect WorkArea()
+{
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
 // A press and release of the left button at a point of the control's client
 // area; Click presses its middle.
 inline void ClickAt(TWinControl* Control, int X, int Y)

@@ -1,0 +1,215 @@
+// The main window at the display's resolution, whatever it is. The app suite
+// runs these at 96 pixels per inch; tests/app/scaled-window runs them again
+// with displays of 120, 144 and 192 and names the resolution it set in
+// TAVELIN_EXPECT_DPI, so that a display that did not take it fails instead
+// of passing at 96.
+#include <gtest/gtest.h>
+#include "StartedWindow.h"
+#include <cmath>
+
+using testing_support::SourceDir;
+using testing_support::TempDir;
+
+namespace {
+
+// The window as designed: its size, its minimum width, its place at a first start.
+constexpr int DesignWidth = 990;
+constexpr int DesignHeight = 657;
+constexpr int DesignMinWidth = 982;
+constexpr int FirstLeft = 100;
+constexpr int FirstTop = 100;
+
+int DisplayDpi()
+{
+    TWindowDC screen;
+    return GetDeviceCaps(screen.Get(), LOGPIXELSY);
+}
+
+// The display has the resolution the run set up, if it set one.
+testing::AssertionResult DisplayHasTheRunsDpi()
+{
+    wchar_t expected[16]{};
+    if (GetEnvironmentVariableW(L"TAVELIN_EXPECT_DPI", expected, 16) == 0 || DisplayDpi() == StrToInt(expected))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the display has " << DisplayDpi() << " pixels per inch, not the "
+                                       << String(expected) << " the run set";
+}
+
+TRect ScreenRect(TControl* Control)
+{
+    const RECT bounds = Control->GetBoundsRect();
+    TWinControl* parent = Control->GetParent();
+    const POINT origin = parent->ClientToScreen({0, 0});
+    TRect r(bounds);
+    OffsetRect(&r, origin.x, origin.y);
+    return r;
+}
+
+TRect ClientOnScreen(TWinControl* Control)
+{
+    TRect client(Control->GetClientRect());
+    const POINT origin = Control->ClientToScreen({0, 0});
+    OffsetRect(&client, origin.x, origin.y);
+    return client;
+}
+
+bool Contains(const TRect& Outer, const TRect& Inner)
+{
+    RECT common{};
+    IntersectRect(&common, &Outer, &Inner);
+    return EqualRect(&common, &Inner) != FALSE;
+}
+
+testing::AssertionResult InsideItsWindow(TControl* Control, TForm1* Form)
+{
+    const TRect r = ScreenRect(Control);
+    if (!Control->GetVisible())
+        return testing::AssertionFailure() << "hidden";
+    if (r.Width() <= 0 || r.Height() <= 0)
+        return testing::AssertionFailure() << "empty";
+    // Each parent up to the window shows only what lies in its client area.
+    for (TWinControl* parent = Control->GetParent(); parent; parent = parent->GetParent()) {
+        if (!Contains(ClientOnScreen(parent), r))
+            return testing::AssertionFailure()
+                   << "outside the client area of " << String(parent->GetName()) << ": " << r.left << ","
+                   << r.top << " - " << r.right << "," << r.bottom;
+        if (parent == Form)
+            break;
+    }
+    if (!Contains(WorkArea(), r))
+        return testing::AssertionFailure() << "off the screen's work area";
+    return testing::AssertionSuccess();
+}
+
+// What a person needs of the window: the list-source buttons, the list and
+// its count, start and cancel, the table and its exports, the detail lists,
+// the link.
+std::vector<TControl*> NeededControls(TForm1* Form)
+{
+    return {Form->Label4,     Form->BtnFromTXT, Form->BtnFromAD, Form->CBServers, Form->CBComputers,
+            Form->BtnClear,   Form->BtnSave,    Form->Memo2,     Form->Label1,    Form->Label2,
+            Form->BtnHDD,     Form->BtnStop,    Form->StringGrid1, Form->BtnExcel, Form->BtnHTML,
+            Form->Splitter1,  Form->LBShares,   Form->LBAdmins,  Form->LBNetwork, Form->LBHDD,
+            Form->AdvPanelGroupShares, Form->AdvPanelGroupAdmins, Form->AdvPanelGroupLAN,
+            Form->AdvPanelGroupHDD, Form->Label10, Form->Label18};
+}
+
+struct TScaledStart {
+    const char* Name;
+    bool LanguageFile;
+    const char* Settings;  // or null: a first start
+    bool Maximized;
+};
+
+const TScaledStart ScaledStarts[] = {
+    {"FirstStartInEnglish", false, nullptr, false},
+    {"FirstStartInRussianWithThePicker", true, nullptr, false},
+    {"Maximized", false, "[options]\r\nlanguage=english\r\nform_state_maximized=1\r\n", true},
+};
+
+void PrintTo(const TScaledStart& Start, std::ostream* Out)
+{
+    *Out << Start.Name;
+}
+
+class ScaledMainWindow : public testing::TestWithParam<TScaledStart> {};
+
+TEST_P(ScaledMainWindow, EveryControlAPersonNeedsLiesInsideTheWindow)
+{
+    ASSERT_TRUE(DisplayHasTheRunsDpi());
+    const TScaledStart& c = GetParam();
+    TempDir folder;
+    WriteBytes(folder.File(L"pclist.txt"), "alpha\r\nbeta\r\n");
+    if (c.LanguageFile) {
+        ASSERT_TRUE(CopyFileW((SourceDir() + L"\\resources\\languages.lng").c_str(),
+                              folder.File(L"languages.lng").c_str(), FALSE));
+    }
+    if (c.Settings)
+        WriteBytes(folder.File(L"settings.ini"), c.Settings);
+    TStartedWindow window(folder.Path());
+    TForm1* form = window.Form();
+
+    ASSERT_EQ(form->GetWindowState(), c.Maximized ? wsMaximized : wsNormal);
+    EXPECT_EQ(form->Label2->GetCaption(), L"2");
+    std::vector<TControl*> needed = NeededControls(form);
+    if (c.LanguageFile)
+        needed.push_back(form->ImagePicker1);
+    for (TControl* control : needed) {
+        EXPECT_TRUE(InsideItsWindow(control, form)) << String(control->GetName());
+    }
+    // A maximized frame lies beyond the work area by its borders.
+    RECT frame{};
+    GetWindowRect(form->Handle(), &frame);
+    EXPECT_TRUE(Contains(WorkArea(), c.Maximized ? ClientOnScreen(form) : TRect(frame)))
+        << "the window reaches beyond the work area";
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ScaledMainWindow, testing::ValuesIn(ScaledStarts),
+                         [](const testing::TestParamInfo<TScaledStart>& info) { return info.param.Name; });
+
+// At a first start the window takes its designed size scaled by the ratio
+// its contents were scaled by (the minimum width shows it to the pixel), at
+// its designed place unless that would reach beyond the work area. A display
+// too small for the design at its full resolution gets the largest window
+// that fits, and the contents scale with it.
+TEST(ScaledMainWindowPlacement, FirstStartIsTheDesignScaledAsItsContentsWithinTheWorkArea)
+{
+    ASSERT_TRUE(DisplayHasTheRunsDpi());
+    TempDir folder;
+    TStartedWindow window(folder.Path());
+    TForm1* form = window.Form();
+    const int dpi = DisplayDpi();
+    const TRect work = WorkArea();
+    const TRect bounds(form->GetBoundsRect());
+    const double contents = double(form->GetConstraints()->GetMinWidth()) / DesignMinWidth;
+    // The buttons and the fonts grew by the same ratio: the window's font,
+    // the one its controls take, and those the start button and the link
+    // change the style of.
+    EXPECT_NEAR(form->BtnHDD->GetWidth(), 169 * contents, 1.0);
+    EXPECT_NEAR(form->BtnHDD->GetHeight(), 40 * contents, 1.0);
+    EXPECT_NEAR(form->BtnStop->GetWidth(), 90 * contents, 1.0);
+    for (TControl* control : {static_cast<TControl*>(form), static_cast<TControl*>(form->Memo2),
+                              static_cast<TControl*>(form->BtnHDD), static_cast<TControl*>(form->Label18)}) {
+        EXPECT_NEAR(control->GetFont()->GetHeight(), -11 * contents, 1.0) << String(control->GetName());
+    }
+    if (dpi == 96) {
+        EXPECT_EQ(bounds, Bounds(FirstLeft, FirstTop, DesignWidth, DesignHeight));
+        EXPECT_EQ(contents, 1.0);
+        return;
+    }
+    EXPECT_NEAR(bounds.Width(), DesignWidth * contents, 2.0);
+    EXPECT_NEAR(bounds.Height(), DesignHeight * contents, 2.0);
+    const double full = dpi / 96.0;
+    if (DesignWidth * full <= work.Width() && DesignHeight * full <= work.Height()) {
+        EXPECT_NEAR(contents, full, 1.0 / DesignMinWidth) << "scaled as the display's resolution asks";
+    } else {
+        EXPECT_LT(contents, full);
+        EXPECT_TRUE(std::abs(bounds.Width() - work.Width()) <= 1 || std::abs(bounds.Height() - work.Height()) <= 1)
+            << "as large as the work area allows: " << bounds.Width() << " x " << bounds.Height();
+    }
+    EXPECT_TRUE(Contains(work, bounds));
+    EXPECT_EQ(bounds.left, std::min<int>(FirstLeft, work.right - bounds.Width()));
+    EXPECT_EQ(bounds.top, std::min<int>(FirstTop, work.bottom - bounds.Height()));
+}
+
+// A saved size and place are the user's own pixels: they come back as saved,
+// whatever the resolution.
+TEST(ScaledMainWindowPlacement, SavedPlacementComesBackAsSaved)
+{
+    ASSERT_TRUE(DisplayHasTheRunsDpi());
+    TempDir folder;
+    const TRect work = WorkArea();
+    const TRect saved = Bounds(work.left + 4, work.top + 6, work.Width() - 4, work.Height() - 10);
+    const std::string settings = "[options]\r\nlanguage=english\r\nform_left=" + std::to_string(saved.left) +
+                                 "\r\nform_top=" + std::to_string(saved.top) +
+                                 "\r\nform_width=" + std::to_string(saved.Width()) +
+                                 "\r\nform_height=" + std::to_string(saved.Height()) + "\r\n";
+    WriteBytes(folder.File(L"settings.ini"), settings);
+    TStartedWindow window(folder.Path());
+    EXPECT_EQ(TRect(window->GetBoundsRect()), saved);
+    RECT frame{};
+    GetWindowRect(window->Handle(), &frame);
+    EXPECT_EQ(TRect(frame), saved);
+}
+
+} // namespace
