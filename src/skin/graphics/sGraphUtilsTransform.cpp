@@ -459,6 +459,14 @@ void ResamplePixels(const Cardinal* Src, int SrcWidth, int SrcHeight, std::ptrdi
 {
     if (!Src || !Dst || SrcWidth < 1 || SrcHeight < 1 || NewWidth < 1 || NewHeight < 1)
         return;
+    // Equal sizes are copied unchanged, as ResampleBitmap assigns them: a
+    // filter would soften even a picture that needs no scaling.
+    if (SrcWidth == NewWidth && SrcHeight == NewHeight) {
+        for (int y = 0; y < SrcHeight; ++y)
+            std::copy_n(reinterpret_cast<const Cardinal*>(reinterpret_cast<const Byte*>(Src) + y * SrcStride), SrcWidth,
+                        Dst + static_cast<size_t>(y) * NewWidth);
+        return;
+    }
     const int filter = FilterIndexOf(Filter);
     // The pass along the rows runs on the source turned on its side: each
     // of its columns becomes a row, and the weighted sums of whole rows are

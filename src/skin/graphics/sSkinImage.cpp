@@ -130,6 +130,36 @@ const Cardinal* ScalePart(const TPixelRows& Src, const TRect& SrcRect, int Width
     return out;
 }
 
+// Where StretchBlt in COLORONCOLOR mode takes each of Targets pixels from
+// when it stretches Sources pixels along a row, or with Vertical down a
+// column, as measured on the platform. Growing, each target pixel takes the
+// source pixel under its centre, a centre on a border taking the pixel
+// before it. Shrinking, each source pixel falls to the target pixel under
+// its centre (the same way), and each target pixel keeps the last of its
+// source pixels along a row, the first down a column; a one-pixel row keeps
+// the one before the last.
+void StretchBltPicks(int Targets, int Sources, bool Vertical, std::vector<int>& Picks)
+{
+    Picks.resize(static_cast<size_t>(Targets));
+    const Int64 targets = Targets, sources = Sources;
+    if (Targets >= Sources) {
+        for (Int64 c = 0; c < targets; ++c)
+            Picks[static_cast<size_t>(c)] = static_cast<int>(((2 * c + 1) * sources - 1) / (2 * targets));
+        return;
+    }
+    if (Targets == 1 && !Vertical) {
+        Picks[0] = Sources - 2;
+        return;
+    }
+    Int64 previous = -1;
+    for (Int64 j = 0; j < sources; ++j) {
+        const Int64 c = ((2 * j + 1) * targets - 1) / (2 * sources);
+        if (!Vertical || c != previous)
+            Picks[static_cast<size_t>(c)] = static_cast<int>(j);
+        previous = c;
+    }
+}
+
 // Target pixels mixed with source pixels through the mask, channel by
 // channel, t := ((t - s) * m + s * 256) shr 8, alpha 255. The sum is
 // t * m + s * (256 - m): one multiply-add of the pairs (t, s) and
@@ -214,7 +244,8 @@ void StretchMaskedImpl(TBitmap* Dst, const TRect& DstRect, TBitmap* Src, const T
     }
     TRect maskRect = SrcRect;
     OffsetRect(&maskRect, 0, MaskOffset);
-    // Plain stretching picks the nearest source pixel, as COLORONCOLOR does.
+    // Without resampling, pixels are picked where StretchBlt in COLORONCOLOR
+    // mode picks them.
     bool resampleImage = false, resampleMask = true;
     int maskFilter = 2;
     if (Kind == TStretchKind::Plain) {
@@ -227,7 +258,15 @@ void StretchMaskedImpl(TBitmap* Dst, const TRect& DstRect, TBitmap* Src, const T
     thread_local std::vector<Cardinal> imageBuffer, maskBuffer;
     const Cardinal* image = resampleImage ? ScalePart(src, SrcRect, w, h, 6, imageBuffer) : nullptr;
     const Cardinal* mask = resampleMask ? ScalePart(src, maskRect, w, h, maskFilter, maskBuffer) : nullptr;
-    const auto nearestRowOf = [&](const TRect& Part, int r) { return src.Row(Part.top + r * sh / h) + Part.left; };
+    std::vector<int> pickedColumns, pickedRows;
+    if (!resampleImage || !resampleMask) {
+        StretchBltPicks(w, sw, false, pickedColumns);
+        StretchBltPicks(h, sh, true, pickedRows);
+    }
+    const int* columnPicks = pickedColumns.data();
+    const auto nearestRowOf = [&](const TRect& Part, int r) {
+        return src.Row(Part.top + pickedRows[static_cast<size_t>(r)]) + Part.left;
+    };
     // Nearest pixels of a plain mix are gathered into a short row first, so
     // that one mixer serves both cases without a buffer per call.
     constexpr int Chunk = 128;
@@ -237,7 +276,7 @@ void StretchMaskedImpl(TBitmap* Dst, const TRect& DstRect, TBitmap* Src, const T
         const Cardinal* imageRow = resampleImage ? image + static_cast<size_t>(r) * w : nearestRowOf(SrcRect, r);
         const Cardinal* maskRow = resampleMask ? mask + static_cast<size_t>(r) * w : nearestRowOf(maskRect, r);
         const auto pixelAt = [&](const Cardinal* Row, bool Resampled, int c) {
-            return Resampled ? Row[c] : Row[c * sw / w];
+            return Resampled ? Row[c] : Row[columnPicks[c]];
         };
         switch (Kind) {
         case TStretchKind::Plain:
