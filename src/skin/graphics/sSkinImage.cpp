@@ -4,6 +4,8 @@
 #include "sGraphUtilsRows.h"
 #include "sVclUtils.h"
 #include <algorithm>
+#include <mutex>
+#include <optional>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -103,12 +105,51 @@ void CopyMaskedFadedImpl(const TRect& DstRect, const TRect& SrcRect, TBitmap* Ds
         }
 }
 
+// Blocks for resampled parts, reused from paint to paint: a fresh block as
+// large as a window costs a page fault per page on its first writing. Each
+// caller borrows its own for the time of one part, so threads never share
+// one. (A block per thread would need a per-thread object with a destructor,
+// which this toolchain cannot end safely while several threads run.)
+class TPartBuffer {
+public:
+    TPartBuffer()
+    {
+        TFree& free = Free();
+        std::lock_guard<std::mutex> guard(free.Lock);
+        if (!free.Blocks.empty()) {
+            pixels_ = std::move(free.Blocks.back());
+            free.Blocks.pop_back();
+        }
+    }
+    ~TPartBuffer()
+    {
+        TFree& free = Free();
+        std::lock_guard<std::mutex> guard(free.Lock);
+        // Two parts (image and mask) for each of a few painting threads.
+        if (free.Blocks.size() < 8)
+            free.Blocks.push_back(std::move(pixels_));
+    }
+    TPartBuffer(const TPartBuffer&) = delete;
+    TPartBuffer& operator=(const TPartBuffer&) = delete;
+    std::vector<Cardinal>& Pixels() { return pixels_; }
+
+private:
+    struct TFree {
+        std::mutex Lock;
+        std::vector<std::vector<Cardinal>> Blocks;
+    };
+    static TFree& Free()
+    {
+        static TFree free;
+        return free;
+    }
+    std::vector<Cardinal> pixels_;
+};
+
 // SrcRect of the source resampled to Width x Height with Filter, in memory
 // (temporary bitmaps cost far more than the pixels). Parts one pixel wide or
 // high are widened to two first, which the resampler needs; others are read
 // where they lie.
-// Out is reused from call to call: a fresh block as large as a window
-// costs a page fault per page on its first writing.
 const Cardinal* ScalePart(const TPixelRows& Src, const TRect& SrcRect, int Width, int Height, int Filter,
                           std::vector<Cardinal>& Out)
 {
@@ -255,9 +296,10 @@ void StretchMaskedImpl(TBitmap* Dst, const TRect& DstRect, TBitmap* Src, const T
     }
     resampleImage = resampleImage && w > 1 && h > 1;
     resampleMask = resampleMask && w > 1 && h > 1;
-    thread_local std::vector<Cardinal> imageBuffer, maskBuffer;
-    const Cardinal* image = resampleImage ? ScalePart(src, SrcRect, w, h, 6, imageBuffer) : nullptr;
-    const Cardinal* mask = resampleMask ? ScalePart(src, maskRect, w, h, maskFilter, maskBuffer) : nullptr;
+    std::optional<TPartBuffer> imageBuffer, maskBuffer;
+    const Cardinal* image = resampleImage ? ScalePart(src, SrcRect, w, h, 6, imageBuffer.emplace().Pixels()) : nullptr;
+    const Cardinal* mask =
+        resampleMask ? ScalePart(src, maskRect, w, h, maskFilter, maskBuffer.emplace().Pixels()) : nullptr;
     std::vector<int> pickedColumns, pickedRows;
     if (!resampleImage || !resampleMask) {
         StretchBltPicks(w, sw, false, pickedColumns);

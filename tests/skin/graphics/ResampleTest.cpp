@@ -3,13 +3,18 @@
 // doubles, a pass along the rows into a middle image of bytes, then a pass
 // across them, in plain loops. The sizes are those where fast paths split
 // their work: odd widths, widths that are no multiple of 4, 8 or 16 pixels,
-// large shrinks and stretches, one-pixel targets.
+// large shrinks and stretches, one-pixel targets; and threads that resample
+// at the same time get the same pixels as one alone.
 #include <gtest/gtest.h>
 #include "BitmapHelpers.h"
+#include "sGraphUtilsRows.h"
+#include "sSkinImage.h"
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -215,6 +220,89 @@ TEST(ResampleExact, PixelsInMemoryAsTheDescriptionReads)
             }
             EXPECT_TRUE(SamePixels(got, expected, s.Width));
         }
+    }
+}
+
+// Four threads resample at once, again and again, each through the
+// in-memory resampler and through stretched parts over a black mask (which
+// show the image part itself): smoothed, as the description resamples, and
+// unsmoothed, as StretchBlt picks. The sizes are enough to turn over
+// whatever is kept from call to call. Every result must be the one made
+// alone, and every thread must end.
+TEST(ResampleExact, FourThreadsAtOnce)
+{
+    const TShape shapes[] = {
+        {7, 5, 13, 9},   {13, 11, 5, 3},  {17, 9, 33, 17}, {33, 7, 31, 12}, {9, 7, 10, 4},  {5, 3, 9, 3},
+        {12, 12, 30, 7}, {30, 7, 12, 12}, {6, 9, 25, 25},  {25, 25, 6, 9},  {10, 4, 3, 20}, {3, 20, 10, 4},
+        {16, 16, 17, 15}, {11, 3, 40, 2}, {40, 2, 11, 3},  {8, 8, 64, 48},  {48, 64, 8, 8}, {19, 23, 29, 31},
+    };
+    constexpr int count = static_cast<int>(std::size(shapes));
+    constexpr int threads = 4;
+    // Each thread's own images (image over a black mask) and target.
+    struct TThreadBitmaps {
+        std::vector<TOwned<TBitmap>> Images;
+        TOwned<TBitmap> Target;
+    } bitmaps[threads];
+    std::vector<TPixels> sources, resampled(count), picked(count);
+    for (int k = 0; k < count; ++k) {
+        const TShape& s = shapes[k];
+        sources.push_back(Noise(s.SrcWidth, s.SrcHeight, static_cast<uint32_t>(k + 1)));
+        ASSERT_TRUE(Reference(sources.back(), s.SrcWidth, s.SrcHeight, s.Width, s.Height, 6, resampled[k]));
+        for (TThreadBitmaps& b : bitmaps) {
+            b.Images.push_back(Bitmap32(s.SrcWidth, 2 * s.SrcHeight, 0xFF000000u));
+            for (int y = 0; y < s.SrcHeight; ++y)
+                for (int x = 0; x < s.SrcWidth; ++x)
+                    SetBitmap32Pixel(b.Images.back().get(), x, y, sources[k][static_cast<size_t>(y) * s.SrcWidth + x]);
+        }
+        TOwned<TBitmap> stretched = Bitmap32(s.Width, s.Height);
+        SetStretchBltMode(stretched->GetCanvas()->GetHandle(), COLORONCOLOR);
+        StretchBlt(stretched->GetCanvas()->GetHandle(), 0, 0, s.Width, s.Height,
+                   bitmaps[0].Images.back()->GetCanvas()->GetHandle(), 0, 0, s.SrcWidth, s.SrcHeight, SRCCOPY);
+        for (int y = 0; y < s.Height; ++y)
+            for (int x = 0; x < s.Width; ++x)
+                picked[k].push_back(GetBitmap32Pixel(stretched.get(), x, y));
+    }
+    for (TThreadBitmaps& b : bitmaps)
+        b.Target = Bitmap32(64, 64);
+
+    for (int run = 0; run < 30; ++run) {
+        std::atomic<int> waiting{threads};
+        int wrong[threads] = {};
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                // All four start together.
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0)
+                    std::this_thread::yield();
+                TPixels out;
+                TBitmap* target = bitmaps[t].Target.get();
+                const auto differs = [target](const TShape& s, const TPixels& expected) {
+                    const TPixelRows rows = PixelRows32(target);
+                    int n = 0;
+                    for (int y = 0; y < s.Height; ++y)
+                        for (int x = 0; x < s.Width; ++x)
+                            n += rows.Row(y)[x] != (expected[static_cast<size_t>(y) * s.Width + x] | 0xFF000000u);
+                    return n;
+                };
+                for (int round = 0; round < 3 * count; ++round) {
+                    const int k = (round + 5 * t + run) % count;
+                    const TShape& s = shapes[k];
+                    out.assign(static_cast<size_t>(s.Width) * s.Height, 0);
+                    ResamplePixels(sources[k].data(), s.SrcWidth, s.SrcHeight, 4 * static_cast<std::ptrdiff_t>(s.SrcWidth),
+                                   out.data(), s.Width, s.Height, 6);
+                    wrong[t] += out != resampled[k];
+                    for (const bool smoothing : {true, false}) {
+                        StretchMaskedRect(target, TRect(0, 0, s.Width, s.Height), bitmaps[t].Images[k].get(),
+                                          TRect(0, 0, s.SrcWidth, s.SrcHeight), s.SrcHeight, smoothing);
+                        wrong[t] += differs(s, smoothing ? resampled[k] : picked[k]);
+                    }
+                }
+            });
+        for (std::thread& w : workers)
+            w.join();
+        for (int t = 0; t < threads; ++t)
+            ASSERT_EQ(wrong[t], 0) << "run " << run << ", thread " << t;
     }
 }
 
