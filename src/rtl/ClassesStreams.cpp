@@ -42,9 +42,16 @@ Int64 TStream::CopyFrom(TStream* Source, Int64 Count)
     // Into memory the source reads straight into the target's bytes: no
     // second copy through a buffer. The target is sized at once for up to
     // 64 MB and grows with what arrives beyond, since a damaged file may
-    // overstate the count; what a failing read did not fill is cut off again.
+    // overstate the count. A failed copy leaves the target as it was: the
+    // bytes it overwrites are kept aside (appending, the usual case, keeps
+    // nothing), and the size and position go back.
     if (auto* memory = dynamic_cast<TMemoryStream*>(this)) {
         const Int64 start = memory->GetPosition(), oldSize = memory->GetSize();
+        // Before the memory there is nothing to write to.
+        if (start < 0)
+            throw EWriteError(L"Stream write error");
+        const Byte* old = static_cast<const Byte*>(memory->Memory()) + std::min(start, oldSize);
+        const std::vector<Byte> overwritten(old, old + std::clamp<Int64>(oldSize - start, 0, std::max<Int64>(Count, 0)));
         Int64 done = 0;
         try {
             memory->SetSize(std::max(oldSize, start + std::min<Int64>(Count, Int64(64) << 20)));
@@ -56,7 +63,9 @@ Int64 TStream::CopyFrom(TStream* Source, Int64 Count)
                 done += chunk;
             }
         } catch (...) {
-            memory->SetSize(std::max(oldSize, start + done));
+            memory->SetSize(oldSize);
+            std::copy(overwritten.begin(), overwritten.end(), static_cast<Byte*>(memory->Memory()) + start);
+            memory->SetPosition(start);
             throw;
         }
         memory->SetPosition(start + done);

@@ -82,6 +82,42 @@ TEST(Streams, CopyFromTakesACountOrTheWholeSource)
     EXPECT_EQ(static_cast<char*>(dst->Memory())[8], data[18]);
 }
 
+// A copy that fails leaves the target as it was: its size, every byte and
+// its position; a position before the target's memory takes nothing.
+TEST(Streams, AFailedCopyLeavesTheTargetAsItWas)
+{
+    const struct {
+        const char* what;
+        Int64 position, count;
+        bool writeError;
+    } cases[] = {
+        {"a position before the memory", -8, 16, true},
+        {"a position before the memory, the whole source", -8, 0, true},
+        {"over the middle, more than the source holds", 10, 40, false},
+        {"across the end", 50, 40, false},
+        {"past the end", 80, 40, false},
+    };
+    std::string before(64, '\0');
+    for (std::size_t i = 0; i < before.size(); ++i)
+        before[i] = static_cast<char>('A' + i % 26);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TOwned<TMemoryStream> src(New<TMemoryStream>());
+        src->WriteBuffer("0123456789abcdefghijklmnopqrstuv", 32);
+        src->SetPosition(0);
+        TOwned<TMemoryStream> dst(New<TMemoryStream>());
+        dst->WriteBuffer(before.data(), 64);
+        dst->SetPosition(c.position);
+        if (c.writeError)
+            EXPECT_THROW(dst->CopyFrom(src.get(), c.count), EWriteError);
+        else
+            EXPECT_THROW(dst->CopyFrom(src.get(), c.count), EReadError);
+        EXPECT_EQ(dst->GetSize(), 64);
+        EXPECT_EQ(std::string(static_cast<const char*>(dst->Memory()), 64), before);
+        EXPECT_EQ(dst->GetPosition(), c.position);
+    }
+}
+
 TEST(Streams, FileStreamCreatesOpensAndSharesAsAsked)
 {
     TempDir temp;

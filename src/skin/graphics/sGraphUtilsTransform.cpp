@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <vector>
 #if defined(__SSE2__)
@@ -144,7 +145,10 @@ TContributors MakeContributors(int Targets, int Sources, std::ptrdiff_t Step, co
 
 // A table depends on nothing but its four inputs, and a skin painter
 // stretches the same few parts to the same few sizes at every paint: the
-// last tables made are kept (per thread, most recent first).
+// last tables made are kept, most recent first, for all threads. A table
+// never changes once made, so a caller keeps its own while another thread
+// pushes it out. (Not a list per thread: this toolchain cannot end
+// per-thread objects with destructors safely while several threads run.)
 std::shared_ptr<const TContributors> Contributors(int Targets, int Sources, std::ptrdiff_t Step, int FilterIndex)
 {
     struct TEntry {
@@ -154,16 +158,22 @@ std::shared_ptr<const TContributors> Contributors(int Targets, int Sources, std:
         std::shared_ptr<const TContributors> Table;
     };
     constexpr size_t Kept = 16;
-    thread_local std::vector<TEntry> recent;
-    for (size_t i = 0; i < recent.size(); ++i) {
-        const TEntry& e = recent[i];
-        if (e.Targets == Targets && e.Sources == Sources && e.Step == Step && e.Filter == FilterIndex) {
-            std::rotate(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(i),
-                        recent.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            return recent.front().Table;
+    static std::mutex lock;
+    static std::vector<TEntry> recent;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (size_t i = 0; i < recent.size(); ++i) {
+            const TEntry& e = recent[i];
+            if (e.Targets == Targets && e.Sources == Sources && e.Step == Step && e.Filter == FilterIndex) {
+                std::rotate(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(i),
+                            recent.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                return recent.front().Table;
+            }
         }
     }
+    // Made outside the lock: two threads may each make the same table once.
     auto table = std::make_shared<const TContributors>(MakeContributors(Targets, Sources, Step, Filters[FilterIndex]));
+    std::lock_guard<std::mutex> guard(lock);
     if (recent.size() == Kept)
         recent.pop_back();
     recent.insert(recent.begin(), TEntry{Targets, Sources, Step, FilterIndex, table});
@@ -459,6 +469,14 @@ void ResamplePixels(const Cardinal* Src, int SrcWidth, int SrcHeight, std::ptrdi
 {
     if (!Src || !Dst || SrcWidth < 1 || SrcHeight < 1 || NewWidth < 1 || NewHeight < 1)
         return;
+    // Equal sizes are copied unchanged, as ResampleBitmap assigns them: a
+    // filter would soften even a picture that needs no scaling.
+    if (SrcWidth == NewWidth && SrcHeight == NewHeight) {
+        for (int y = 0; y < SrcHeight; ++y)
+            std::copy_n(reinterpret_cast<const Cardinal*>(reinterpret_cast<const Byte*>(Src) + y * SrcStride), SrcWidth,
+                        Dst + static_cast<size_t>(y) * NewWidth);
+        return;
+    }
     const int filter = FilterIndexOf(Filter);
     // The pass along the rows runs on the source turned on its side: each
     // of its columns becomes a row, and the weighted sums of whole rows are

@@ -4,6 +4,8 @@
 #include "sGraphUtilsRows.h"
 #include "sVclUtils.h"
 #include <algorithm>
+#include <mutex>
+#include <optional>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -103,12 +105,51 @@ void CopyMaskedFadedImpl(const TRect& DstRect, const TRect& SrcRect, TBitmap* Ds
         }
 }
 
+// Blocks for resampled parts, reused from paint to paint: a fresh block as
+// large as a window costs a page fault per page on its first writing. Each
+// caller borrows its own for the time of one part, so threads never share
+// one. (A block per thread would need a per-thread object with a destructor,
+// which this toolchain cannot end safely while several threads run.)
+class TPartBuffer {
+public:
+    TPartBuffer()
+    {
+        TFree& free = Free();
+        std::lock_guard<std::mutex> guard(free.Lock);
+        if (!free.Blocks.empty()) {
+            pixels_ = std::move(free.Blocks.back());
+            free.Blocks.pop_back();
+        }
+    }
+    ~TPartBuffer()
+    {
+        TFree& free = Free();
+        std::lock_guard<std::mutex> guard(free.Lock);
+        // Two parts (image and mask) for each of a few painting threads.
+        if (free.Blocks.size() < 8)
+            free.Blocks.push_back(std::move(pixels_));
+    }
+    TPartBuffer(const TPartBuffer&) = delete;
+    TPartBuffer& operator=(const TPartBuffer&) = delete;
+    std::vector<Cardinal>& Pixels() { return pixels_; }
+
+private:
+    struct TFree {
+        std::mutex Lock;
+        std::vector<std::vector<Cardinal>> Blocks;
+    };
+    static TFree& Free()
+    {
+        static TFree free;
+        return free;
+    }
+    std::vector<Cardinal> pixels_;
+};
+
 // SrcRect of the source resampled to Width x Height with Filter, in memory
 // (temporary bitmaps cost far more than the pixels). Parts one pixel wide or
 // high are widened to two first, which the resampler needs; others are read
 // where they lie.
-// Out is reused from call to call: a fresh block as large as a window
-// costs a page fault per page on its first writing.
 const Cardinal* ScalePart(const TPixelRows& Src, const TRect& SrcRect, int Width, int Height, int Filter,
                           std::vector<Cardinal>& Out)
 {
@@ -128,6 +169,36 @@ const Cardinal* ScalePart(const TPixelRows& Src, const TRect& SrcRect, int Width
             part[static_cast<size_t>(y) * pw + x] = Src.Row(SrcRect.top + y * sh / ph)[SrcRect.left + x * sw / pw];
     ResamplePixels(part.data(), pw, ph, 4 * static_cast<std::ptrdiff_t>(pw), out, Width, Height, Filter);
     return out;
+}
+
+// Where StretchBlt in COLORONCOLOR mode takes each of Targets pixels from
+// when it stretches Sources pixels along a row, or with Vertical down a
+// column, as measured on the platform. Growing, each target pixel takes the
+// source pixel under its centre, a centre on a border taking the pixel
+// before it. Shrinking, each source pixel falls to the target pixel under
+// its centre (the same way), and each target pixel keeps the last of its
+// source pixels along a row, the first down a column; a one-pixel row keeps
+// the one before the last.
+void StretchBltPicks(int Targets, int Sources, bool Vertical, std::vector<int>& Picks)
+{
+    Picks.resize(static_cast<size_t>(Targets));
+    const Int64 targets = Targets, sources = Sources;
+    if (Targets >= Sources) {
+        for (Int64 c = 0; c < targets; ++c)
+            Picks[static_cast<size_t>(c)] = static_cast<int>(((2 * c + 1) * sources - 1) / (2 * targets));
+        return;
+    }
+    if (Targets == 1 && !Vertical) {
+        Picks[0] = Sources - 2;
+        return;
+    }
+    Int64 previous = -1;
+    for (Int64 j = 0; j < sources; ++j) {
+        const Int64 c = ((2 * j + 1) * targets - 1) / (2 * sources);
+        if (!Vertical || c != previous)
+            Picks[static_cast<size_t>(c)] = static_cast<int>(j);
+        previous = c;
+    }
 }
 
 // Target pixels mixed with source pixels through the mask, channel by
@@ -214,7 +285,8 @@ void StretchMaskedImpl(TBitmap* Dst, const TRect& DstRect, TBitmap* Src, const T
     }
     TRect maskRect = SrcRect;
     OffsetRect(&maskRect, 0, MaskOffset);
-    // Plain stretching picks the nearest source pixel, as COLORONCOLOR does.
+    // Without resampling, pixels are picked where StretchBlt in COLORONCOLOR
+    // mode picks them.
     bool resampleImage = false, resampleMask = true;
     int maskFilter = 2;
     if (Kind == TStretchKind::Plain) {
@@ -224,10 +296,19 @@ void StretchMaskedImpl(TBitmap* Dst, const TRect& DstRect, TBitmap* Src, const T
     }
     resampleImage = resampleImage && w > 1 && h > 1;
     resampleMask = resampleMask && w > 1 && h > 1;
-    thread_local std::vector<Cardinal> imageBuffer, maskBuffer;
-    const Cardinal* image = resampleImage ? ScalePart(src, SrcRect, w, h, 6, imageBuffer) : nullptr;
-    const Cardinal* mask = resampleMask ? ScalePart(src, maskRect, w, h, maskFilter, maskBuffer) : nullptr;
-    const auto nearestRowOf = [&](const TRect& Part, int r) { return src.Row(Part.top + r * sh / h) + Part.left; };
+    std::optional<TPartBuffer> imageBuffer, maskBuffer;
+    const Cardinal* image = resampleImage ? ScalePart(src, SrcRect, w, h, 6, imageBuffer.emplace().Pixels()) : nullptr;
+    const Cardinal* mask =
+        resampleMask ? ScalePart(src, maskRect, w, h, maskFilter, maskBuffer.emplace().Pixels()) : nullptr;
+    std::vector<int> pickedColumns, pickedRows;
+    if (!resampleImage || !resampleMask) {
+        StretchBltPicks(w, sw, false, pickedColumns);
+        StretchBltPicks(h, sh, true, pickedRows);
+    }
+    const int* columnPicks = pickedColumns.data();
+    const auto nearestRowOf = [&](const TRect& Part, int r) {
+        return src.Row(Part.top + pickedRows[static_cast<size_t>(r)]) + Part.left;
+    };
     // Nearest pixels of a plain mix are gathered into a short row first, so
     // that one mixer serves both cases without a buffer per call.
     constexpr int Chunk = 128;
@@ -237,7 +318,7 @@ void StretchMaskedImpl(TBitmap* Dst, const TRect& DstRect, TBitmap* Src, const T
         const Cardinal* imageRow = resampleImage ? image + static_cast<size_t>(r) * w : nearestRowOf(SrcRect, r);
         const Cardinal* maskRow = resampleMask ? mask + static_cast<size_t>(r) * w : nearestRowOf(maskRect, r);
         const auto pixelAt = [&](const Cardinal* Row, bool Resampled, int c) {
-            return Resampled ? Row[c] : Row[c * sw / w];
+            return Resampled ? Row[c] : Row[columnPicks[c]];
         };
         switch (Kind) {
         case TStretchKind::Plain:

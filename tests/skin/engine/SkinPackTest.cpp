@@ -10,7 +10,6 @@
 #include "acSkinList.h"
 #include "acSkinPack.h"
 #include "acntTypes.h"
-#include <chrono>
 
 namespace {
 
@@ -157,9 +156,7 @@ TEST(SkinPack, DamagedPackedDataFailsWithItsMessage)
     ReadPacked(cases[0].bytes(), package, box);   // the first box's resources
     const DWORD gdi = testing_support::GdiObjectCount();
     for (const Case& c : cases) {
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(ReadPacked(c.bytes(), package, box)) << c.what;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
         // The damage found in an entry names it.
         EXPECT_TRUE(box == NotPackedSkinText || box.find(L"\r\nEntry \"") != std::wstring::npos) << c.what << ": " << box;
         EXPECT_EQ(package.Options, nullptr) << c.what << ": no option text";

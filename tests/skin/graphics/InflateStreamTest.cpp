@@ -235,6 +235,34 @@ TEST(InflateStream, DamagedDataEndsAsPromised)
     }
 }
 
+// An entry that states more bytes than it holds, or whose data is cut
+// halfway, copied over what a target already holds: the copy raises and the
+// target keeps its size, its bytes and its position.
+TEST(InflateStream, AFailedCopyOfAnEntryLeavesTheTargetAsItWas)
+{
+    const std::string data = Pattern(20000, 17);
+    const std::string packed = pngwriter::Deflate(data);
+    const struct {
+        const char* what;
+        std::string packed;
+        Int64 count;
+    } cases[] = {
+        {"a count past the data", packed, static_cast<Int64>(data.size()) + 100},
+        {"cut data", packed.substr(0, packed.size() / 2), static_cast<Int64>(data.size())},
+    };
+    const std::string before = Pattern(30000, 19);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto file = StreamOf(c.packed);
+        TOwned<TZDecompressionStream> entry(New<TZDecompressionStream>(file.get()));
+        auto target = StreamOf(before);
+        target->SetPosition(1000);
+        EXPECT_THROW(target->CopyFrom(entry.get(), c.count), EReadError);
+        EXPECT_TRUE(Contents(target.get()) == before) << "the target's bytes changed";
+        EXPECT_EQ(target->GetPosition(), 1000);
+    }
+}
+
 TEST(InflateStream, ErrorTexts)
 {
     const std::pair<int, const wchar_t*> texts[] = {

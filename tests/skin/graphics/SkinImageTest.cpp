@@ -6,6 +6,9 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "sSkinImage.h"
+#include <array>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -142,6 +145,100 @@ TEST(SkinImage, StretchedEdgesAndCentre)
         });
         // The centre: stretched (smoothed when masked), from its first to its last column.
         CheckPixels(bmp.get(), {{3, 3, Place(3, 3)}, {36, 26, Place(12, 12)}}, masked ? 2 : 0);
+    }
+}
+
+// A stretched image drawn at its own size keeps every pixel, the smoothed
+// centre too: a part of equal size is copied, not filtered.
+TEST(SkinImage, StretchedImageAtItsOwnSizeIsUnchanged)
+{
+    // A 6 x 5 checkerboard, its mask black (all image).
+    const auto checker = [](int x, int y) { return (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u; };
+    ImageFixture f(6, 5, 1, 1, 1, 1, 1, true, 0xFF000000u);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x)
+            SetBitmap32Pixel(f.image.get(), x, y, checker(x, y));
+    f.mask.DrawMode = dmStretch | dmCentre;
+    TOwned<TBitmap> painted = Bitmap32(6, 5, 0xFF808080u);
+    PaintSkinImage(painted.get(), TRect(0, 0, 6, 5), TCacheInfo(), f.mask, 0, false);
+    // The whole image as one smoothed part, inside a larger target.
+    TOwned<TBitmap> part = Bitmap32(10, 9, 0xFF808080u);
+    StretchMaskedRect(part.get(), TRect(2, 3, 8, 8), f.image.get(), TRect(0, 0, 6, 5), 5, true);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) {
+            EXPECT_TRUE(PixelNear(GetBitmap32Pixel(painted.get(), x, y), checker(x, y))) << "painted, at " << x << "," << y;
+            EXPECT_TRUE(PixelNear(GetBitmap32Pixel(part.get(), x + 2, y + 3), checker(x, y))) << "part, at " << x << "," << y;
+        }
+}
+
+// Stretched masked parts that are not smoothed take their pixels as the
+// platform's StretchBlt (COLORONCOLOR) picks them: the image part and the
+// mask part, each stretched by StretchBlt to the target size, mixed as
+// t := ((t - s) * m + s * 256) shr 8 with alpha 255. The alpha variant with
+// a black mask shows the stretched image itself.
+TEST(SkinImage, UnsmoothedStretchedPartsPickPixelsAsStretchBlt)
+{
+    uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        const uint32_t high = state >> 16;
+        state = state * 1103515245u + 12345u;
+        return (high << 16) | (state >> 16);
+    };
+    // Image rows, then a mask of noise, then a black mask.
+    constexpr int sourceWidth = 48, partHeight = 40;
+    TOwned<TBitmap> source = Bitmap32(sourceWidth, 3 * partHeight, 0xFF000000u);
+    for (int y = 0; y < 2 * partHeight; ++y)
+        for (int x = 0; x < sourceWidth; ++x)
+            SetBitmap32Pixel(source.get(), x, y, next());
+    const auto stretched = [&](int sx, int sy, int sw, int sh, int w, int h) {
+        TOwned<TBitmap> bmp = Bitmap32(w, h);
+        HDC dc = bmp->GetCanvas()->GetHandle();
+        SetStretchBltMode(dc, COLORONCOLOR);
+        StretchBlt(dc, 0, 0, w, h, source->GetCanvas()->GetHandle(), sx, sy, sw, sh, SRCCOPY);
+        return bmp;
+    };
+    // One-pixel targets and sources first, then sizes at random.
+    std::vector<std::array<int, 4>> sizes = {{5, 4, 1, 7}, {7, 5, 3, 1}, {9, 9, 1, 1}, {1, 1, 6, 5}, {1, 6, 4, 2}};
+    while (sizes.size() < 200)
+        sizes.push_back({1 + static_cast<int>(next() % 40), 1 + static_cast<int>(next() % 30),
+                         1 + static_cast<int>(next() % 90), 1 + static_cast<int>(next() % 70)});
+    int differing = 0;
+    for (const auto [sw, sh, w, h] : sizes) {
+        // A part that shrinks one way only is resampled, not picked.
+        if (w > 1 && h > 1 && ((w < sw && h == sh) || (h < sh && w == sw)))
+            continue;
+        SCOPED_TRACE(testing::Message() << sw << " x " << sh << " to " << w << " x " << h);
+        const int sx = 3, sy = 2;
+        TOwned<TBitmap> image = stretched(sx, sy, sw, sh, w, h), mask = stretched(sx, sy + partHeight, sw, sh, w, h);
+        TOwned<TBitmap> mixed = Bitmap32(w + 4, h + 4), alpha = Bitmap32(w + 4, h + 4);
+        std::vector<Cardinal> before;
+        for (int y = 0; y < h + 4; ++y)
+            for (int x = 0; x < w + 4; ++x) {
+                before.push_back(next());
+                SetBitmap32Pixel(mixed.get(), x, y, before.back());
+                SetBitmap32Pixel(alpha.get(), x, y, before.back());
+            }
+        const TRect target(2, 2, 2 + w, 2 + h), part(sx, sy, sx + sw, sy + sh);
+        StretchMaskedRect(mixed.get(), target, source.get(), part, partHeight, false);
+        StretchMaskedRectAlpha(alpha.get(), target, source.get(), part, 2 * partHeight);
+        for (int y = 0; y < h && differing < 5; ++y)
+            for (int x = 0; x < w && differing < 5; ++x) {
+                const Cardinal s = GetBitmap32Pixel(image.get(), x, y), m = GetBitmap32Pixel(mask.get(), x, y);
+                const Cardinal t = before[static_cast<size_t>(y + 2) * (w + 4) + x + 2];
+                Cardinal expected = 0xFF000000u;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int tc = (t >> shift) & 0xFF, sc = (s >> shift) & 0xFF, mc = (m >> shift) & 0xFF;
+                    expected |= static_cast<Cardinal>((((tc - sc) * mc + sc * 256) >> 8) & 0xFF) << shift;
+                }
+                const Cardinal got = GetBitmap32Pixel(mixed.get(), x + 2, y + 2);
+                const Cardinal gotAlpha = GetBitmap32Pixel(alpha.get(), x + 2, y + 2);
+                if (got != expected || gotAlpha != (s | 0xFF000000u)) {
+                    ++differing;
+                    ADD_FAILURE() << "at " << x << "," << y << std::hex << ": mixed " << got << ", expected "
+                                  << expected << "; alpha variant " << gotAlpha << ", expected " << (s | 0xFF000000u);
+                }
+            }
     }
 }
 
