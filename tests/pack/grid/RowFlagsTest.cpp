@@ -288,6 +288,7 @@ TEST(RowFlags, FlagsNameTheSameRecordsWhileTheirRowsAreHiddenAndAfterTheyComeBac
             way.hide(g.grid);
             g->RemoveSelectedRows();
             EXPECT_EQ(DisplayedRecords(g.grid), (std::vector<int>{0, 1, 3, 7, 8, 9}));
+            EXPECT_EQ(DisplayedRecordFlags(g.grid), (FlagRows{{}, {7}, {3, 8}})) << "after the removal, still hidden";
             way.show(g.grid);
             EXPECT_EQ(DisplayedRecords(g.grid), (std::vector<int>{0, 1, 2, 3, 4, 5, 7, 8, 9}));
             EXPECT_EQ(DisplayedRecordFlags(g.grid), (FlagRows{{}, {4, 7}, {3, 8}}))
