@@ -451,6 +451,16 @@ private:
     bool isRow_ = true;
 };
 
+// What a descendant keeps for one stored row beside its cells. It travels
+// with the row wherever rows are exchanged, moved or taken out whole, and
+// is emptied with the row, so that state kept here names the same data
+// however the rows are reordered.
+struct TStoredRowState {
+    unsigned Record = 0;    // the row's identity, 0 until StoredRowRecord names it
+    unsigned Marks = 0;     // the descendant's flags
+    unsigned Sequence = 0;  // the descendant's ordering number
+};
+
 class TStringGrid : public TDrawGrid {
 public:
     explicit TStringGrid(TComponent* AOwner);
@@ -473,8 +483,8 @@ protected:
     void SetEditText(int ACol, int ARow, const String& Value) override;
     void ColumnMoved(int FromIndex, int ToIndex) override;
     void RowMoved(int FromIndex, int ToIndex) override;
-    // Exchanges the stored texts and objects of two rows (any index from 0
-    // up) and nothing else: no event, no repaint, no size. For descendants
+    // Exchanges two stored rows whole, cells and state (any index from 0
+    // up), and nothing else: no event, no repaint, no size. For descendants
     // that reorder many rows in one pass.
     void SwapStoredRows(int ARow1, int ARow2);
     // The stored text itself, no copy; valid until the storage next changes.
@@ -491,26 +501,37 @@ protected:
     // PutStoredText for the cells of a row from ACol on, in one step; the
     // texts are moved out of Texts.
     void PutStoredTexts(int ACol, int ARow, std::vector<String>& Texts);
-    // Exchanges the first Count cells of a stored row (texts and objects)
-    // with the given ones as a block, without copying texts; cells from
-    // Count on stay in the row. No event, no repaint. For descendants that
-    // keep rows outside the grid for a while. What comes back is at most
-    // Count long; either vector may be shorter than the other.
-    void ExchangeStoredRow(int ARow, int Count, std::vector<String>& Texts, std::vector<TObject*>& Objects);
-    // Empties the first Count cells of the stored rows FromRow .. ToRow - 1,
+    // Exchanges a whole stored row (every cell, also those past the column
+    // count, and its state) with the given one, without copying texts. No
+    // event, no repaint. For descendants that keep rows outside the grid for
+    // a while; either vector may be shorter than the other.
+    void ExchangeStoredRow(int ARow, std::vector<String>& Texts, std::vector<TObject*>& Objects,
+                           TStoredRowState& State);
+    // Empties the stored rows FromRow .. ToRow - 1 whole, state included,
     // dropping object references without freeing them: no event, no repaint.
-    void ClearStoredRows(int FromRow, int ToRow, int Count);
+    void ClearStoredRows(int FromRow, int ToRow);
+    // The number of cells a stored row holds, those past the column count included.
+    int StoredRowWidth(int ARow) const;
+    // A stored row's state (empty for a row never stored) and its change.
+    const TStoredRowState& StoredRowState(int ARow) const;
+    void SetStoredRowState(int ARow, const TStoredRowState& State);
+    // The row's identity, named on first asking and unique in this grid.
+    unsigned StoredRowRecord(int ARow);
+    // The row among 0 .. Count - 1 whose identity is Record, -1 when none.
+    int FindStoredRecord(unsigned Record, int Count) const;
 
 private:
     struct CellRow {
         std::vector<String> texts;
         std::vector<TObject*> objects;  // empty until the row holds an object
+        TStoredRowState state;
     };
     static void CheckIndex(int ACol, int ARow);
     CellRow& EnsureRow(int ARow);
     void CellChanged(int ACol, int ARow);
 
     std::vector<CellRow> rows_;
+    unsigned lastRecord_ = 0;
     std::map<int, TOwned<TStringGridStrings>> rowViews_;
     std::map<int, TOwned<TStringGridStrings>> colViews_;
 };

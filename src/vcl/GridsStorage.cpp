@@ -18,21 +18,6 @@ void MoveItem(std::vector<T>& items, size_t from, size_t to)
         std::rotate(items.begin() + to, items.begin() + from, items.begin() + from + 1);
 }
 
-// Exchanges the first count items of a stored row with given ones; the
-// row's items from count on stay where they are.
-template <class T>
-void SwapFront(std::vector<T>& stored, std::vector<T>& given, size_t count)
-{
-    if (stored.size() <= count) {
-        stored.swap(given);
-        return;
-    }
-    std::vector<T> front(std::make_move_iterator(stored.begin()), std::make_move_iterator(stored.begin() + count));
-    std::fill(stored.begin(), stored.begin() + count, T());
-    std::move(given.begin(), given.begin() + std::min(given.size(), count), stored.begin());
-    given = std::move(front);
-}
-
 } // namespace
 
 // --- TStringGridStrings -----------------------------------------------------------
@@ -256,30 +241,66 @@ void TStringGrid::ReserveStoredRow(int ARow, int Count)
     EnsureRow(ARow).texts.reserve(static_cast<size_t>(std::max(Count, 0)));
 }
 
-void TStringGrid::ExchangeStoredRow(int ARow, int Count, std::vector<String>& Texts, std::vector<TObject*>& Objects)
+void TStringGrid::ExchangeStoredRow(int ARow, std::vector<String>& Texts, std::vector<TObject*>& Objects,
+                                    TStoredRowState& State)
 {
     CheckIndex(0, ARow);
-    if (static_cast<size_t>(ARow) >= rows_.size() && Texts.empty() && Objects.empty())
+    if (static_cast<size_t>(ARow) >= rows_.size() && Texts.empty() && Objects.empty() && State.Record == 0 &&
+        State.Marks == 0)
         return;
     CellRow& row = EnsureRow(ARow);
-    const size_t count = static_cast<size_t>(std::max(Count, 0));
-    SwapFront(row.texts, Texts, count);
-    SwapFront(row.objects, Objects, count);
+    row.texts.swap(Texts);
+    row.objects.swap(Objects);
+    std::swap(row.state, State);
 }
 
-void TStringGrid::ClearStoredRows(int FromRow, int ToRow, int Count)
+void TStringGrid::ClearStoredRows(int FromRow, int ToRow)
 {
     const size_t end = std::min(static_cast<size_t>(std::max(ToRow, 0)), rows_.size());
-    const size_t count = static_cast<size_t>(std::max(Count, 0));
-    for (size_t r = static_cast<size_t>(std::max(FromRow, 0)); r < end; ++r) {
-        CellRow& row = rows_[r];
-        if (row.texts.size() <= count && row.objects.size() <= count) {
-            row = CellRow();
-            continue;
-        }
-        std::fill(row.texts.begin(), row.texts.begin() + std::min(row.texts.size(), count), String());
-        std::fill(row.objects.begin(), row.objects.begin() + std::min(row.objects.size(), count), nullptr);
-    }
+    for (size_t r = static_cast<size_t>(std::max(FromRow, 0)); r < end; ++r)
+        rows_[r] = CellRow();
+}
+
+int TStringGrid::StoredRowWidth(int ARow) const
+{
+    if (ARow < 0 || static_cast<size_t>(ARow) >= rows_.size())
+        return 0;
+    const CellRow& row = rows_[static_cast<size_t>(ARow)];
+    return static_cast<int>(std::max(row.texts.size(), row.objects.size()));
+}
+
+const TStoredRowState& TStringGrid::StoredRowState(int ARow) const
+{
+    static const TStoredRowState none;
+    if (ARow < 0 || static_cast<size_t>(ARow) >= rows_.size())
+        return none;
+    return rows_[static_cast<size_t>(ARow)].state;
+}
+
+void TStringGrid::SetStoredRowState(int ARow, const TStoredRowState& State)
+{
+    CheckIndex(0, ARow);
+    EnsureRow(ARow).state = State;
+}
+
+unsigned TStringGrid::StoredRowRecord(int ARow)
+{
+    CheckIndex(0, ARow);
+    TStoredRowState& state = EnsureRow(ARow).state;
+    if (state.Record == 0)
+        state.Record = ++lastRecord_;
+    return state.Record;
+}
+
+int TStringGrid::FindStoredRecord(unsigned Record, int Count) const
+{
+    if (Record == 0)
+        return -1;
+    const size_t end = std::min(static_cast<size_t>(std::max(Count, 0)), rows_.size());
+    for (size_t r = 0; r < end; ++r)
+        if (rows_[r].state.Record == Record)
+            return static_cast<int>(r);
+    return -1;
 }
 
 void TStringGrid::CellChanged(int ACol, int ARow)

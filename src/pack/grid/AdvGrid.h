@@ -8,6 +8,11 @@
 //    logarithmic time from a sorted lookup built once per change.
 //  - hidden columns keep their cells: storage stays addressed by real column
 //    and only the display is remapped (RealColIndex, DisplColIndex).
+//  - what belongs to a row beside its cells (its selected, modified and
+//    disabled marks, its identity for the undo history) is kept with the
+//    row itself, in the storage or in its hidden-row item, so that it
+//    follows the row through every hide, filter, sort, move, insert and
+//    removal; the accessors only translate the index they are given.
 //  - the column order remembers which initial column stands where.
 //  - rows and columns are inserted, removed, cleared, trimmed, coloured,
 //    merged and split with every index structure kept in step.
@@ -82,7 +87,8 @@ public:
 // The string list of a hidden row. It keeps the cells as the string grid
 // stores a row, so that hiding and showing move a whole row in one exchange
 // instead of cell by cell. Texts and objects past their vectors' ends read
-// empty.
+// empty; cells the row held past the column count are kept beyond Count
+// and come back with the row.
 class THiddenRowStrings : public TStrings {
 public:
     int Count() const override { return FCount; }
@@ -94,13 +100,15 @@ public:
     void Delete(int index) override;
     void Clear() override;
     // Exchanges the held cells with the given ones as a block; the list
-    // then holds Columns entries (given cells past them are dropped).
+    // then holds Columns entries.
     void ExchangeCells(std::vector<String>& Texts, std::vector<TObject*>& Objects, int Columns);
+    // At least Columns entries, the cells kept past the old count among them.
+    void Widen(int Columns) { FCount = std::max(FCount, Columns); }
 
 private:
     void CheckIndex(int index) const;
-    std::vector<String> FTexts;       // never longer than FCount
-    std::vector<TObject*> FObjects;   // never longer than FCount
+    std::vector<String> FTexts;
+    std::vector<TObject*> FObjects;
     int FCount = 0;
 };
 
@@ -120,12 +128,16 @@ public:
     void SetItems(TStrings* Value);
     int GetLevel() const { return FLevel; }
     void SetLevel(int Value) { FLevel = Value; }
+    // What the row carries beside its cells (its marks and identity), kept
+    // while it is hidden.
+    TStoredRowState& State() { return FState; }
 
 private:
     int FIdx = 0;
     int FHeight = 0;
     TOwned<TStrings> FItems;
     int FLevel = 0;
+    TStoredRowState FState;
 };
 
 // The hidden-row items of a grid; every change to them discards the grid's
@@ -694,8 +706,9 @@ public:
     // Turns the selection into row marks; true when a mark changed.
     bool SelectionToRowSelect(bool All);
     int GetRowSelectCount();
-    // The rows whose disjunct mark is set, in the order they were marked.
-    TIntList* GetSelectedRows() const { return FSelectedRows.get(); }
+    // The normal rows whose disjunct mark is set (by the index GetRowSelect
+    // takes), in the order they were marked.
+    TIntList* GetSelectedRows() const;
     // What is selected, in the selection model the mouse actions choose
     // (display cells); fixed cells never are.
     bool IsSelected(int ACol, int ARow);
@@ -1210,6 +1223,10 @@ public:
     int RealRowIndex(int ARow) const;
     // A real row's display index; a hidden row maps to the next shown row.
     int DisplRowIndex(int ARow) const;
+    // The same two mappings under the names the data operations use.
+    int DisplayToRealRow(int ARow) const { return RealRowIndex(ARow); }
+    int RealToDisplayRow(int ARow) const { return DisplRowIndex(ARow); }
+    bool SetHiddenRecordText(unsigned Record, int ACol, const String& Text) override;
     THiddenRowItems* GetGridItems() const { return FGridItems.get(); }
     int GetFilterLevel() const { return FFilterLevel; }
     void SetFilterLevel(int Value) { FFilterLevel = Value; }
@@ -2940,16 +2957,14 @@ private:
     TOwned<TStringList> FRowHeaders;
     TOwned<TStringList> Sortlist;
     TOwned<TStringList> FLookupItems;
-    TOwned<TList> FRowSelect;
     TOwned<TList> FColSelect;
     TOwned<TSortIndexList> FSortIndexes;
     TOwned<TIntList> FSortRowXRef;
     TOwned<TIntList> FUnSortRowXRef;
     TOwned<TIntList> FMergedColumns;
     TOwned<TIntList> FSelectedCells;
+    // Rebuilt from the rows' own marks whenever it is asked for.
     TOwned<TIntList> FSelectedRows;
-    TOwned<TIntList> FModifiedRows;
-    TOwned<TIntList> FEnabledRows;
     TOwned<TBitmap> FRowIndicator;
     TOwned<TBackGround> FBackGround;
     TOwned<TControlList> FControlList;
@@ -3413,10 +3428,11 @@ private:
     // Storage of whole rows, over every real column.
     void ReadStoredRow(int ARow, TStrings* Items) const;
     void WriteStoredRow(int ARow, TStrings* Items);
-    // ReadStoredRow and WriteStoredRow that move the whole row in one
-    // exchange where the list is a hidden row's own, leaving the source empty.
-    void TakeStoredRow(int ARow, TStrings* Items);
-    void PutStoredRow(int ARow, TStrings* Items);
+    // A whole row (every cell, its marks and identity) into a hidden-row
+    // item and back, in one exchange where the item's list is its own,
+    // leaving the source empty.
+    void TakeStoredRow(int ARow, TGridItem* Item);
+    void PutStoredRow(int ARow, TGridItem* Item);
     // Frees the cell properties left in rows past the end before they come back.
     void DiscardStaleRows(int FromRow, int ToRow);
     // Moves the other rows (texts, objects, heights) up over the listed
@@ -3447,6 +3463,9 @@ private:
     // Count rows from Row (clamped to the rows there are), the current row
     // kept on its index and the run reported as changed.
     void RemoveRowRun(int Row, int Count, TRowRemoval How);
+    // Removes shown rows (display rows, ascending) as RemoveRows does, the
+    // current row kept on its row.
+    void RemoveShownRows(const std::vector<int>& Rows);
     void RemoveRowsCore(int Row, int Count, bool AdjustHidden);
     // Hides the shown rows of a real range; the items go in order or last.
     void HideRowRange(int FromRow, int ToRow, bool Append);
@@ -3457,24 +3476,52 @@ private:
     void RestoreHiddenRows(const std::vector<TGridItem*>& Restored);
     String RealRowCell(int ACol, int ARealRow);
     bool IsRowSelected(int ARow);
-    // The per-row flag lists follow the rows removed, opened or moved.
-    int RowSelectKey(int ARow);
+    // The index GetRowSelect takes for a display row: its real row with a
+    // persistent selection, else the row itself.
+    int RowSelectKey(int ARow) const;
     // The normal rows whose selection state is Selected, ascending.
     std::vector<int> SelectedNormalRows(bool Selected);
     // The normal display columns of the disjunct column selection in that state, ascending.
     std::vector<int> SelectedNormalCols(bool Selected);
     void RemoveDisjunctCols(bool Selected);
-    void DropRowFlags(const std::vector<int>& Rows);
-    void OpenRowFlags(int Row, int Count);
-    void MoveRowFlags(int FromIndex, int ToIndex);
-    // A block of rows taken out and put back elsewhere carries its flags:
-    // LiftRowFlags reads and clears them quietly (no selection events, as for
-    // a single moved row), LandRowFlags puts them on the rows from Row on.
-    struct TRowFlagBlock {
-        std::vector<bool> Selected, Modified, Disabled;
-    };
-    TRowFlagBlock LiftRowFlags(int Row, int Count);
-    void LandRowFlags(int Row, const TRowFlagBlock& Flags);
+    // Removed rows are unmarked first, with the selection's events.
+    void DeselectRemovedRows(const std::vector<int>& Rows);
+
+    // Per-row state (the marks below, the order rows were selected in and
+    // the row's identity) lives with the row: in the storage while the row
+    // is shown, in its hidden-row item while it is hidden. So it follows
+    // the row through every hide, filter, sort, move, insert and removal,
+    // and these are the only places that find it.
+    enum : unsigned { rmSelected = 1, rmModified = 2, rmDisabled = 4 };
+    TStoredRowState RowState(int ARow) const;  // display row
+    void PutRowState(int ARow, const TStoredRowState& State);
+    TGridItem* HiddenItemAt(int ARealRow) const;
+    TStoredRowState RecordState(int ARealRow) const;
+    void PutRecordState(int ARealRow, const TStoredRowState& State);
+    // The selection of the row at a real row, hidden or not; setting it
+    // goes through SetRowSelect wherever the selection can name the row.
+    bool RecordSelected(int ARealRow) const { return (RecordState(ARealRow).Marks & rmSelected) != 0; }
+    void SetRecordSelected(int ARealRow, bool Value);
+    // By the index GetRowSelect takes.
+    TStoredRowState KeyState(int Key) const;
+    void PutKeyState(int Key, const TStoredRowState& State);
+    // The state of every row, shown or hidden, in real order: Visit(real
+    // row, display row or -1 while hidden, state) may change the state.
+    void ForEachRowState(const std::function<void(int Real, int Display, TStoredRowState& State)>& Visit);
+    unsigned FSelectSequence = 0;
+    // The fixed rows that hiding every normal row took away, given back
+    // when rows come back; -1 when none were taken.
+    int FHiddenFixedRows = -1;
+    void GiveBackHiddenFixedRows();
+    // Fixed rows asked back after rows were hidden: set now when the grid
+    // has room for them, else when rows come back.
+    void RestoreFixedRows(int Value);
+    // Sorted rows take their selection along only when the current row
+    // moves with its data too; otherwise the marked places stay marked.
+    bool SelectionMovesOnSort() const
+    {
+        return FMouseActions->GetDisjunctRowSelect() && FNavigation->GetMoveRowOnSort();
+    }
 
     // Sizing: the font a display cell's text is drawn in, and the size of
     // its text as plain text (wrapped at MaxWidth when WordWrap).

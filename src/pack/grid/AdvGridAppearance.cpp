@@ -139,10 +139,6 @@ void TAdvStringGrid::GetVisualProperties(int ACol, int ARow, TGridDrawState& ASt
 
     const int RCol = Remap ? RealColIndex(ACol) : ACol;
     TMouseActions* actions = FMouseActions.get();
-    const bool usesEnabledRows = FEnabledRows->Count() > 0;
-    const int SelRow =
-        (actions->GetDisjunctRowSelect() && actions->GetRowSelectPersistent()) || usesEnabledRows ? RealRowIndex(ARow)
-                                                                                                   : ARow;
 
     ABrush->SetColor(clNone);
     AColorTo = clNone;
@@ -252,7 +248,8 @@ void TAdvStringGrid::GetVisualProperties(int ACol, int ARow, TGridDrawState& ASt
     };
 
     if (!fixed && actions->GetDisjunctRowSelect() && !Print && Select && shown) {
-        const bool flagged = GetRowSelect(SelRow);
+        // The row's own marks, whichever index the selection keys them by.
+        const bool flagged = IsRowSelected(ARow);
         if ((( mouseDown && ARow == GetRow()) || !flagged) && (!mouseDown || flagged || !AState.Contains(gdSelected))) {
             AState >> gdSelected;
         } else {
@@ -286,7 +283,7 @@ void TAdvStringGrid::GetVisualProperties(int ACol, int ARow, TGridDrawState& ASt
         }
     }
 
-    if (FUseDisabledFont && (!GetRowEnabled(SelRow) || !GetEnabled()))
+    if (FUseDisabledFont && (!GetRowEnabled(ARow) || !GetEnabled()))
         AFont->SetColor(FDisabledFontColor);
 
     if (AState.Contains(gdSelected) && shown && !Print && ARow != GetRow() && actions->GetDisjunctRowSelect() &&

@@ -537,8 +537,9 @@ void TAdvStringGrid::ReadCSVText(const String& Text, int MaxRows, bool Insert)
             for (std::size_t k = 0; k < fields.size(); ++k)
                 LoadCellText(startCol + static_cast<int>(k), target, std::move(fields[k]));
         }
-        // The row is the file's: a short line leaves none of the old text behind it.
-        for (int c = startCol + static_cast<int>(fields.size()), end = GetColCount() + hidden; c < end; ++c)
+        // The row is the file's: a short line leaves none of the old text
+        // behind it, in hidden columns neither.
+        for (int c = startCol + static_cast<int>(fields.size()), end = TotalColCount(); c < end; ++c)
             if (!StoredText(c, target).empty())
                 SetRawCell(c, target, String());
         ++target;

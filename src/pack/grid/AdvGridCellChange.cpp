@@ -464,7 +464,7 @@ void TAdvStringGrid::AdvanceEditCell(int ACol, int ARow, bool FromEdit, bool Rec
     }
     if (FMouseActions->GetDisjunctRowSelect()) {
         ClearDisjunctRowSelect();
-        SetRowSelect(GetRow(), true);
+        SetRowSelect(RowSelectKey(GetRow()), true);
     }
 }
 

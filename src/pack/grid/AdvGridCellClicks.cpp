@@ -107,7 +107,7 @@ bool TAdvStringGrid::PressTouchScroll(int ACol, int ARow, int X, int Y, TShiftSt
     FScrollSteps = 0;
     if (GetOptions().Contains(goRowSelect)) {
         if (Shift.Contains(ssCtrl)) {
-            SetRowSelect(ARow, !GetRowSelect(ARow));
+            SetRowSelect(RowSelectKey(ARow), !IsRowSelected(ARow));
         } else {
             ClearRowSelect();
             SetRow(ARow);
@@ -381,7 +381,7 @@ bool TAdvStringGrid::PressFixedSelect(int ACol, int ARow, TShiftState Shift)
         if (GetEditorMode() && CanFocus())
             SetFocus();
         if (actions->GetDisjunctRowSelect() && Shift.Contains(ssCtrl)) {
-            SetRowSelect(ARow, !GetRowSelect(ARow));
+            SetRowSelect(RowSelectKey(ARow), !IsRowSelected(ARow));
         } else {
             if (actions->GetDisjunctRowSelect())
                 ClearRowSelect();
@@ -463,15 +463,15 @@ bool TAdvStringGrid::PressCheckBox(int ACol, int ARow, int X, int Y)
         ToggleCheckCell(RC, ARow, true);
     }
     if (FShowModified->GetEnabled()) {
-        SetRowModified(ARow, true);
+        SetRowModified(RR, true);
         RepaintCell(0, ARow);
     }
     if (hotmail) {
         SetSelection({GetFixedCols(), ARow, GetColCount() - 1, ARow});
-        SetRowSelect(RR, !GetRowSelect(RR));
+        SetRowSelect(RowSelectKey(ARow), !IsRowSelected(ARow));
         if (RR != ARow)
             RepaintCell(0, ARow);
-        if (ARow == GetRow() && !GetRowSelect(RR))
+        if (ARow == GetRow() && !IsRowSelected(ARow))
             HideSelection();
     }
     bool state = false;

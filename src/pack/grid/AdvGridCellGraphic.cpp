@@ -277,7 +277,7 @@ TCellGraphic* TAdvStringGrid::GetCellGraphic(int ACol, int ARow)
         box->SetCellType(ctRowCheckBox);
         const int normalRows = GetRowCount() - GetFixedRows();
         if (ARow == 0) {
-            const int selected = FSelectedRows->Count();
+            const int selected = GetSelectedRows()->Count();
             box->SetCellAngle(selected > 0 && selected < normalRows ? 1 : 0);
             box->SetCellBoolean(selected >= normalRows);
         } else {
@@ -285,7 +285,7 @@ TCellGraphic* TAdvStringGrid::GetCellGraphic(int ACol, int ARow)
         }
         box->SetCellTransparent(FControlLook->GetControlStyle() == csFlat);
         if (ARow != 0)
-            box->SetCellBoolean(GetRowSelect(RealRowIndex(ARow)));
+            box->SetCellBoolean(IsRowSelected(ARow));
         return box;
     }
     return dynamic_cast<TCellGraphic*>(GetCellGraphicObject(ACol, ARow));

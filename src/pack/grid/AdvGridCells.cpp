@@ -93,7 +93,9 @@ void TAdvStringGrid::ClearNormalCells()
 {
     if (Empty(this))
         return;
-    RemoveAllNodes();
+    // The nodes live in column 0: they go only when it is a normal column.
+    if (GetFixedCols() == 0)
+        RemoveAllNodes();
     ClearRect(GetFixedCols(), GetFixedRows(), TotalColCount() - FFixedRightCols - 1,
               GetRowCount() - FFixedFooters - 1);
 }

@@ -176,7 +176,7 @@ bool TAdvStringGrid::GetCheckBoxState(int ACol, int ARow, TCheckBoxState& State)
     case ctRowCheckBox:
         if (ACol != 0)
             return false;
-        State = BoolToCheckBoxState(GetRowSelect(ARow));
+        State = BoolToCheckBoxState(RecordSelected(ARow));
         return true;
     default:
         return false;
@@ -190,7 +190,7 @@ bool TAdvStringGrid::GetCheckBoxState(int ACol, int ARow, bool& State)
     if (hidden > 0 && ACol == 0 && FMouseActions->GetHotmailRowSelect()) {
         if (ARow < 0 || ARow >= GetRowCount() + hidden)
             return false;
-        State = GetRowSelect(ARow);
+        State = RecordSelected(ARow);
         return true;
     }
     // Under a narrow-down the shown cell answers for the rows left in view,
@@ -259,7 +259,7 @@ bool TAdvStringGrid::SetCheckBoxState(int ACol, int ARow, bool State)
     case ctRowCheckBox:
         if (ACol != 0)
             return false;
-        SetRowSelect(ARow, State);
+        SetRecordSelected(ARow, State);
         return true;
     default:
         return false;
@@ -311,8 +311,8 @@ bool TAdvStringGrid::ToggleCheckCell(int ACol, int ARow, bool FromClick)
         graphic->SetCellCheckBoxState(next);
         newState = next == cbChecked;
     } else if (kind == ctRowCheckBox) {
-        newState = !GetRowSelect(RealRowIndex(ARow));
-        SetRowSelect(RealRowIndex(ARow), newState);
+        newState = !GetRowSelect(RowSelectKey(ARow));
+        SetRowSelect(RowSelectKey(ARow), newState);
     } else {
         String checkTrue, checkFalse;
         DoGetCheckTrue(ACol, ARow, checkTrue);
@@ -380,8 +380,8 @@ bool TAdvStringGrid::SetCheckStateNotify(int ACol, int ARow, bool State)
     case ctRowCheckBox:
         if (ACol != 0)
             return false;
-        if (State != GetRowSelect(ARow)) {
-            SetRowSelect(ARow, State);
+        if (State != GetRowSelect(RowSelectKey(ARow))) {
+            SetRowSelect(RowSelectKey(ARow), State);
             DoCheckBoxChange(ACol, ARow, State);
         }
         return true;

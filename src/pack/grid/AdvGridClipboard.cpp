@@ -368,7 +368,7 @@ void TAdvStringGrid::CutToClipboard()
     }
     if (FShowModified->GetEnabled())
         for (int r = top; r <= bottom; ++r)
-            SetRowModified(r, true);
+            SetRowModified(RealRowIndex(r), true);
     if (FNavigation->GetClipboardCutAction() == caRemove && GetOptions().Contains(goRowSelect))
         RemoveRows(top, bottom - top + 1);
     FClipLastOp = coCut;
@@ -388,7 +388,7 @@ void TAdvStringGrid::CutSelectionToClipboard()
             if (GetRowSelect(persistent ? RealRowIndex(r) : r)) {
                 ClearRows(r, 1);
                 if (modified)
-                    SetRowModified(r, true);
+                    SetRowModified(RealRowIndex(r), true);
             }
     } else if (actions->GetDisjunctColSelect()) {
         for (int c = GetFixedCols(); c < GetColCount(); ++c)
@@ -417,7 +417,7 @@ void TAdvStringGrid::CutSelectionToClipboard()
         }
         if (modified)
             for (int r = sel.Top; r <= sel.Bottom; ++r)
-                SetRowModified(r, true);
+                SetRowModified(RealRowIndex(r), true);
         // The formatting went with the cells' stream.
         if (FNavigation->GetAllowFmtClipboard())
             for (int c = sel.Left; c <= sel.Right; ++c)
@@ -431,7 +431,7 @@ void TAdvStringGrid::CutSelectionToClipboard()
         if (actions->GetDisjunctRowSelect()) {
             TOwned<TIntList> rows(New<TIntList>(0, 0));
             for (int r = GetFixedRows(); r < GetRowCount(); ++r)
-                if (GetRowSelect(r))
+                if (IsRowSelected(r))
                     rows->Add(r);
             ClearDisjunctRowSelect();
             RemoveRowList(rows.get());

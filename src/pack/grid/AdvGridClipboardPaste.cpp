@@ -103,7 +103,7 @@ void TAdvStringGrid::WriteCellValue(int ACol, int ARow, const String& Value)
     if (TAdvGridUndoRedo* undo = GetUndoRedo())
         undo->RegisterChange(RC, ARow, GetCellText(RC, ARow), Value);
     if (HasCheckBox(RC, ARow) && !IsDataCheckBoxColumn(RC))
-        SetCheckBoxState(RC, ARow, Value == FCheckTrue);
+        SetCheckBoxState(RC, RealRowIndex(ARow), Value == FCheckTrue);
     else
         SetCellText(RC, ARow, Value);
     if (RC != ACol)
@@ -115,7 +115,7 @@ void TAdvStringGrid::MarkPastedRowsModified(TPoint, const TGridRect& Rect, TClip
     if (!FShowModified->GetEnabled())
         return;
     for (int r = Rect.Top; r <= Rect.Bottom; ++r)
-        SetRowModified(r, true);
+        SetRowModified(RealRowIndex(r), true);
 }
 
 bool TAdvStringGrid::AllowsFormattedClipboard() { return FNavigation->GetAllowFmtClipboard(); }

@@ -229,7 +229,6 @@ void TAdvStringGrid::MoveRow(int FromIndex, int ToIndex)
     const bool footerRow = FFloatingFooter->GetVisible() && FFloatingFooter->GetFooterStyle() == fsFixedLastRow;
     if (footerRow && (ToIndex == count - 1 || FromIndex == count - 1))
         return;
-    MoveRowFlags(FromIndex, ToIndex);
     MoveCellControlRow(FromIndex, ToIndex, false);
     TStringGrid::MoveRow(FromIndex, ToIndex);
     CellControlsUpdate(false);
@@ -240,21 +239,32 @@ void TAdvStringGrid::MoveRows(int FromIndex, int ToIndex, int Count)
     if (FromIndex == ToIndex || Count <= 0 || FromIndex < 0 || FromIndex >= GetRowCount() || ToIndex < 0)
         return;
     Count = std::min(Count, GetRowCount() - FromIndex);
-    std::vector<TOwned<TStringList>> copies;
+    // The rows leave whole, with their marks and identity, and come back
+    // into the rows inserted for them.
+    struct TTakenRow {
+        std::vector<String> texts;
+        std::vector<TObject*> objects;
+        TStoredRowState state;
+    };
+    std::vector<TTakenRow> taken(static_cast<size_t>(Count));
     for (int k = 0; k < Count; ++k) {
-        copies.emplace_back(New<TStringList>());
-        ReadStoredRow(FromIndex + k, copies.back().get());
+        TTakenRow& row = taken[static_cast<size_t>(k)];
+        ExchangeStoredRow(FromIndex + k, row.texts, row.objects, row.state);
     }
     if (FromIndex + Count < ToIndex)
         ToIndex -= Count;
-    // Removing and inserting would drop the block's flags and open clean ones.
-    const TRowFlagBlock flags = LiftRowFlags(FromIndex, Count);
+    // Taking out every normal row for a moment would take the fixed rows
+    // down with the count for good.
+    const int fixedRows = TStringGrid::GetFixedRows();
     RemoveRowsEx(FromIndex, Count);
     ToIndex = std::min(ToIndex, GetRowCount());
     InsertRows(ToIndex, Count, true);
-    for (int k = 0; k < Count; ++k)
-        WriteStoredRow(ToIndex + k, copies[static_cast<size_t>(k)].get());
-    LandRowFlags(ToIndex, flags);
+    if (TStringGrid::GetFixedRows() < fixedRows && fixedRows < GetRowCount())
+        TStringGrid::SetFixedRows(fixedRows);
+    for (int k = 0; k < Count; ++k) {
+        TTakenRow& row = taken[static_cast<size_t>(k)];
+        ExchangeStoredRow(ToIndex + k, row.texts, row.objects, row.state);
+    }
     Invalidate();
 }
 

@@ -172,11 +172,9 @@ void TAdvStringGrid::CreateOwnedObjects()
     FRowHeaders.reset(New<TStringList>());
     Sortlist.reset(New<TStringList>());
     FLookupItems.reset(New<TStringList>());
-    FRowSelect.reset(New<TList>());
     FColSelect.reset(New<TList>());
     FSortIndexes.reset(New<TSortIndexList>(0, 0));
-    for (auto* list : {&FSortRowXRef, &FUnSortRowXRef, &FMergedColumns, &FSelectedCells, &FSelectedRows,
-                       &FModifiedRows, &FEnabledRows})
+    for (auto* list : {&FSortRowXRef, &FUnSortRowXRef, &FMergedColumns, &FSelectedCells, &FSelectedRows})
         list->reset(New<TIntList>(0, 0));
     FRowIndicator.reset(New<TBitmap>());
     FBackGround.reset(New<TBackGround>(this));

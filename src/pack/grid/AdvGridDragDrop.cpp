@@ -250,11 +250,9 @@ void TGridDropTarget::DropText(POINT Pt, const String& S)
     if (allow && ARow >= 0 && ACol >= 0) {
         TGridRect& src = g->FMove.FDropSelection;
         if (dd->GetOleRemoveRows() && dd->GetOleInsertRows() && !append && ARow <= src.Top) {
+            // The rows' marks move down with them when the rows go in.
             src.Top += Rows + 1;
             src.Bottom += Rows + 1;
-            if (g->FMouseActions->GetDisjunctRowSelect())
-                for (int i = 0; i <= Rows; ++i)
-                    g->FRowSelect->Insert(std::min(ARow, g->FRowSelect->Count()), nullptr);
         }
         if (ARow == 0 && g->GetFixedRowAlways() && g->GetRowCount() == 1)
             ARow = 1;

@@ -447,7 +447,7 @@ void TAdvStringGrid::SetFilterActive(bool Value)
         } else {
             UnHideRowList();
             if (FFilterFixedRows >= 0)
-                SetFixedRows(FFilterFixedRows);
+                RestoreFixedRows(FFilterFixedRows);
             if (IsSelectionHidden())
                 UnHideSelection();
         }
@@ -466,7 +466,7 @@ bool TAdvStringGrid::RemoveLastFilter()
         return false;
     UnHideRowList();
     if (FFilterFixedRows >= 0)
-        SetFixedRows(FFilterFixedRows);
+        RestoreFixedRows(FFilterFixedRows);
     if (IsSelectionHidden())
         UnHideSelection();
     CalcFooter(-1);

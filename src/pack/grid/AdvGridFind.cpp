@@ -257,7 +257,7 @@ void TAdvStringGrid::GotoFoundCell(TPoint Found)
     const int col = FFindParams.Contains(fnIncludeHiddenColumns) ? DisplColIndex(Found.x) : Found.x;
     if (FMouseActions->GetDisjunctRowSelect()) {
         ClearDisjunctRowSelect();
-        SetRowSelect(row, true);
+        SetRowSelect(RowSelectKey(row), true);
         SetRow(row);
         return;
     }

@@ -89,10 +89,6 @@ void THiddenRowStrings::ExchangeCells(std::vector<String>& Texts, std::vector<TO
     FTexts.swap(Texts);
     FObjects.swap(Objects);
     FCount = std::max(Columns, 0);
-    if (FTexts.size() > static_cast<size_t>(FCount))
-        FTexts.resize(static_cast<size_t>(FCount));
-    if (FObjects.size() > static_cast<size_t>(FCount))
-        FObjects.resize(static_cast<size_t>(FCount));
 }
 
 // --- TGridItem and the item collection -------------------------------------------------
@@ -192,6 +188,19 @@ int TAdvStringGrid::DisplRowIndex(int ARow) const
     return ARow - static_cast<int>(below - FHiddenRowLookup.begin());
 }
 
+bool TAdvStringGrid::SetHiddenRecordText(unsigned Record, int ACol, const String& Text)
+{
+    for (int i = 0; Record != 0 && i < FGridItems->Count(); ++i) {
+        TGridItem* item = FGridItems->Item(i);
+        if (item->State().Record != Record)
+            continue;
+        if (TStrings* items = item->GetItems(); ACol >= 0 && ACol < items->Count())
+            items->Put(ACol, Text);
+        return true;
+    }
+    return false;
+}
+
 // --- hiding -----------------------------------------------------------------------------
 
 void TAdvStringGrid::HideRows(int FromRow, int ToRow)
@@ -235,7 +244,7 @@ void TAdvStringGrid::HideRowRange(int FromRow, int ToRow, bool Append)
         auto* item = static_cast<TGridItem*>(FGridItems->Add());
         item->SetIdx(newlyHidden[k]);
         item->SetHeight(GetRowHeights(displayRow));
-        TakeStoredRow(displayRow, item->GetItems());
+        TakeStoredRow(displayRow, item);
     }
     if (!Append)
         PlaceNewItems(before, newlyHidden);
@@ -314,7 +323,7 @@ void TAdvStringGrid::HideRowList(TIntList* RowList)
         item->SetIdx(reals[k]);
         item->SetHeight(GetRowHeights(rows[k]));
         item->SetLevel(FFilterLevel);
-        TakeStoredRow(rows[k], item->GetItems());
+        TakeStoredRow(rows[k], item);
     }
     FGridItems->EndUpdate();
     ++FFilterLevel;
@@ -410,7 +419,7 @@ void TAdvStringGrid::RestoreHiddenRows(const std::vector<TGridItem*>& Restored)
     DiscardStaleRows(oldCount, newCount);
     OpenRowGaps(slots, oldCount);
     for (size_t k = 0; k < items.size(); ++k) {
-        PutStoredRow(slots[k], items[k]->GetItems());
+        PutStoredRow(slots[k], items[k]);
         SetRowHeights(slots[k], items[k]->GetHeight());
     }
     // The objects now live in the grid again; the items go without them,
@@ -421,4 +430,5 @@ void TAdvStringGrid::RestoreHiddenRows(const std::vector<TGridItem*>& Restored)
             item->Free();
     FGridItems->EndUpdate();
     ClearHiddenRowLookup();
+    GiveBackHiddenFixedRows();
 }

@@ -506,7 +506,7 @@ void TAdvInplaceEdit::WMKeyDown(TMessage& Message)
     TInplaceEdit::Dispatch(Message);
     if (leaving && grid->GetMouseActions()->GetDisjunctRowSelect()) {
         grid->ClearDisjunctRowSelect();
-        grid->SetRowSelect(grid->GetRow(), true);
+        grid->SetRowSelect(grid->RowSelectKey(grid->GetRow()), true);
     }
 }
 

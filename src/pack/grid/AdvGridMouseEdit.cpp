@@ -269,7 +269,7 @@ void TAdvStringGrid::HandleWMRButtonDown(TMessage& Message)
     MouseToCell(X, Y, ACol, ARow);
     TMouseActions* actions = FMouseActions.get();
     const bool inCell = ACol >= 0 && ARow >= 0;
-    const bool rowMarked = inCell && ARow < GetRowCount() && GetRowSelect(ARow);
+    const bool rowMarked = inCell && ARow < GetRowCount() && IsRowSelected(ARow);
     const bool markedCell = actions->GetDisjunctCellSelect() && inCell && IsSelected(ACol, ARow);
     if (actions->GetSelectOnRightClick() && inCell && !IsFixed(ACol, ARow) && !markedCell) {
         if (!IsControlCell(RealColIndex(ACol), ARow)) {
@@ -300,12 +300,12 @@ void TAdvStringGrid::HandleWMRButtonDown(TMessage& Message)
         if (actions->GetDisjunctRowSelect()) {
             const bool toggle = (Message.WParam & MK_CONTROL) || actions->GetDisjunctRowSelectNoCtrl();
             if (toggle) {
-                SetRowSelect(ARow, !GetRowSelect(ARow));
+                SetRowSelect(RowSelectKey(ARow), !IsRowSelected(ARow));
             } else if (GetRowSelectCount() > 1 && GetPopupMenu() && rowMarked) {
                 // The marks stay for the popup menu to act on.
             } else {
                 ClearRowSelect();
-                SetRowSelect(ARow, true);
+                SetRowSelect(RowSelectKey(ARow), true);
             }
         }
     }

@@ -70,7 +70,7 @@ void TAdvStringGrid::HandleWMLButtonUp(TMessage& Message)
         if (actions->GetDisjunctRowSelect() && ole && !ctrl && !actions->GetDisjunctRowSelectNoCtrl())
             ClearDisjunctRowSelect();
         if (actions->GetDisjunctRowSelect() && ole && (ctrl || actions->GetDisjunctRowSelectNoCtrl())) {
-            SetRowSelect(ARow, !GetRowSelect(ARow));
+            SetRowSelect(RowSelectKey(ARow), !IsRowSelected(ARow));
             if (OnMouseUp)
                 OnMouseUp(this, mbLeft, {ssCtrl}, X, Y);
             return;

@@ -454,7 +454,7 @@ void TAdvStringGrid::DrawCellText(TCanvas* Canvas, TCellPaint& P)
 
     const bool selected =
         P.State.Contains(gdSelected) ||
-        (options.Contains(goRowSelect) && actions->GetDisjunctRowSelect() && GetRowSelect(RealRowIndex(ARow)) &&
+        (options.Contains(goRowSelect) && actions->GetDisjunctRowSelect() && IsRowSelected(ARow) &&
          RCol >= GetFixedCols() && RCol < GetColCount() - FFixedRightCols);
     TColor urlColor = FURLColor;
     const bool shown = IsSelectionShown();
@@ -526,7 +526,7 @@ void TAdvStringGrid::DrawCellText(TCanvas* Canvas, TCellPaint& P)
 
     const bool normal = !P.Fixed;
     if (normal && !FPress.FMouseDown &&
-        ((actions->GetDisjunctRowSelect() && !GetRowSelect(RealRowIndex(ARow))) ||
+        ((actions->GetDisjunctRowSelect() && !IsRowSelected(ARow)) ||
          (actions->GetDisjunctColSelect() && !GetColSelect(P.ACol)))) {
         urlColor = FURLColor;
         brush->SetColor(GetColor());

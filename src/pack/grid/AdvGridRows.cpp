@@ -24,44 +24,44 @@ void TAdvStringGrid::WriteStoredRow(int ARow, TStrings* Items)
     }
 }
 
-void TAdvStringGrid::TakeStoredRow(int ARow, TStrings* Items)
+void TAdvStringGrid::TakeStoredRow(int ARow, TGridItem* Item)
 {
-    auto* list = dynamic_cast<THiddenRowStrings*>(Items);
+    std::vector<String> texts;
+    std::vector<TObject*> objects;
+    TStoredRowState& state = Item->State();
+    auto* list = dynamic_cast<THiddenRowStrings*>(Item->GetItems());
     if (!list) {
-        ReadStoredRow(ARow, Items);
+        ReadStoredRow(ARow, Item->GetItems());
+        ExchangeStoredRow(ARow, texts, objects, state);
         return;
     }
     // The whole row changes hands at once: moving the texts one by one into
     // a new list was most of what filtering a large table cost.
-    std::vector<String> texts;
-    std::vector<TObject*> objects;
-    ExchangeStoredRow(ARow, TotalColCount(), texts, objects);
+    ExchangeStoredRow(ARow, texts, objects, state);
     list->ExchangeCells(texts, objects, TotalColCount());
 }
 
-void TAdvStringGrid::PutStoredRow(int ARow, TStrings* Items)
+void TAdvStringGrid::PutStoredRow(int ARow, TGridItem* Item)
 {
-    auto* list = dynamic_cast<THiddenRowStrings*>(Items);
-    if (!list) {
-        WriteStoredRow(ARow, Items);
-        return;
-    }
     std::vector<String> texts;
     std::vector<TObject*> objects;
-    list->ExchangeCells(texts, objects, 0);
-    ExchangeStoredRow(ARow, TotalColCount(), texts, objects);
+    auto* list = dynamic_cast<THiddenRowStrings*>(Item->GetItems());
+    if (list)
+        list->ExchangeCells(texts, objects, 0);
+    ExchangeStoredRow(ARow, texts, objects, Item->State());
+    if (!list)
+        WriteStoredRow(ARow, Item->GetItems());
 }
 
 void TAdvStringGrid::DiscardStaleRows(int FromRow, int ToRow)
 {
-    const int n = TotalColCount();
     for (int r = FromRow; r < ToRow; ++r)
-        for (int c = 0; c < n; ++c)
+        for (int c = 0, n = StoredRowWidth(r); c < n; ++c)
             if (auto* props = dynamic_cast<TCellProperties*>(GetRawObject(c, r))) {
                 SetRawObject(c, r, nullptr);
                 props->Free();
             }
-    ClearStoredRows(FromRow, ToRow, n);
+    ClearStoredRows(FromRow, ToRow);
 }
 
 void TAdvStringGrid::CloseRowGaps(const std::vector<int>& Gone)
@@ -117,7 +117,12 @@ void TAdvStringGrid::DropRows(const std::vector<int>& Gone, bool AdjustHidden)
             removedReal.push_back(RealRowIndex(r));
     CloseRowGaps(Gone);
     const int newCount = oldCount - static_cast<int>(Gone.size());
-    ClearStoredRows(newCount, oldCount, TotalColCount());
+    ClearStoredRows(newCount, oldCount);
+    // Taking the last normal row out of sight, or out of the table while
+    // other rows are hidden, takes the class library's fixed rows down with
+    // the count; they come back with the hidden rows.
+    if (newCount <= TStringGrid::GetFixedRows() && (!AdjustHidden || NumHiddenRows() > 0) && FHiddenFixedRows < 0)
+        FHiddenFixedRows = TStringGrid::GetFixedRows();
     if (!removedReal.empty()) {
         FGridItems->BeginUpdate();
         for (int i = 0; i < FGridItems->Count(); ++i) {
@@ -185,7 +190,6 @@ void TAdvStringGrid::InsertRows(int Row, int Count, bool UpdateCellControls)
     const int firstReal = NumHiddenRows() > 0 ? RealRowIndex(Row) : 0;
     const int firstRealMoved = Row < GetRowCount() ? RealRowIndex(Row) : Row + NumHiddenRows();
     const int oldCount = GetRowCount();
-    OpenRowFlags(Row, Count);
     TStringGrid::SetRowCount(oldCount + Count);
     DiscardStaleRows(oldCount, oldCount + Count);
     const std::vector<int> slots = Run(Row, Count);
@@ -203,6 +207,7 @@ void TAdvStringGrid::InsertRows(int Row, int Count, bool UpdateCellControls)
         RemapCellControls([&](int X, int Y) { return TPoint(X, Y >= firstRealMoved ? Y + Count : Y); });
         CellControlsUpdate(false);
     }
+    GiveBackHiddenFixedRows();
     if (!Destroying())
         DoCellsChanged(TRect(0, Row, GetColCount() - 1, Row + Count));
 }
@@ -228,11 +233,12 @@ void TAdvStringGrid::RemoveRowsCore(const std::vector<int>& Rows, const TRowRemo
         return;
     if (How.FreeProperties)
         for (int r : Rows)
-            FreeCellPropertiesRange(0, r, TotalColCount() - 1, r);
+            FreeCellPropertiesRange(0, r, std::max(TotalColCount(), StoredRowWidth(r)) - 1, r);
     const int oldTop = GetTopRow();
-    // Hiding keeps the rows in the table, so their flags and controls stay where they are.
+    // Hiding keeps the rows in the table: their rows were taken out whole
+    // with their marks, and their controls stay where they are.
     if (How.AdjustHidden) {
-        DropRowFlags(Rows);
+        DeselectRemovedRows(Rows);
         if (How.UpdateCellControls)
             DropCellControlRows(Rows);
     }
@@ -295,7 +301,45 @@ void TAdvStringGrid::RemoveRowRange(int RowIndex, int RCount)
 
 void TAdvStringGrid::RemoveRows(int RowIndex, int RCount)
 {
-    RemoveRowRun(RowIndex, RCount, {.ShrinkMaxRowCount = true, .KeepLastPage = true});
+    if (RowIndex < 0 || RowIndex >= GetRowCount() || RCount <= 0)
+        return;
+    RCount = std::min(RCount, GetRowCount() - RowIndex);
+    if (!FFilterActive) {
+        RemoveRowRun(RowIndex, RCount, {.ShrinkMaxRowCount = true, .KeepLastPage = true});
+        return;
+    }
+    std::vector<int> rows;
+    for (int r = RowIndex; r < RowIndex + RCount; ++r)
+        rows.push_back(r);
+    RemoveShownRows(rows);
+}
+
+void TAdvStringGrid::RemoveShownRows(const std::vector<int>& Rows)
+{
+    if (Rows.empty())
+        return;
+    const auto lock = UpdateLock();
+    // Under a filter the rows go by their real places with the filter off,
+    // and the filter then tests every row again: a row edited since it was
+    // tested is hidden now if it fails. The real places are taken first,
+    // so only the rows that were shown go, not hidden ones between them.
+    const bool filtered = FFilterActive;
+    std::vector<int> reals;
+    for (int r : Rows)
+        reals.push_back(RealRowIndex(r));
+    if (filtered)
+        SetFilterActive(false);
+    std::vector<int> rows;
+    for (int real : reals)
+        rows.push_back(DisplRowIndex(real));
+    const int oldRow = GetRow();
+    TRowRemoval how{.ShrinkMaxRowCount = true, .KeepLastPage = true};
+    // The current row stays on its row; a removed current row gives way to the row after it.
+    how.CurrentRow = oldRow - static_cast<int>(std::lower_bound(rows.begin(), rows.end(), oldRow) - rows.begin());
+    how.Changed = TRect(0, rows.front(), GetColCount() - 1, rows.back());
+    RemoveRowsCore(rows, how);
+    if (filtered)
+        SetFilterActive(true);
 }
 
 void TAdvStringGrid::RemoveRowsEx(int RowIndex, int RCount)
@@ -326,28 +370,20 @@ void TAdvStringGrid::RemoveDuplicates(int ACol, bool Flag)
 
 void TAdvStringGrid::RemoveCheckedRows(int CheckBoxColumn, bool RemoveChecked)
 {
+    // The check box state is asked by real row.
     std::vector<int> rows;
     for (int r = GetFixedRows(), end = GetRowCount() - FFixedFooters; r < end; ++r)
-        if (IsChecked(CheckBoxColumn, r) == RemoveChecked)
+        if (IsChecked(CheckBoxColumn, RealRowIndex(r)) == RemoveChecked)
             rows.push_back(r);
-    if (rows.empty())
-        return;
-    const int oldRow = GetRow();
-    TRowRemoval how{.ShrinkMaxRowCount = true, .KeepLastPage = true};
-    // The current row stays on its row; a removed current row gives way to the row after it.
-    how.CurrentRow = oldRow - static_cast<int>(std::lower_bound(rows.begin(), rows.end(), oldRow) - rows.begin());
-    how.Changed = TRect(0, rows.front(), GetColCount() - 1, rows.back());
-    RemoveRowsCore(rows, how);
+    RemoveShownRows(rows);
 }
 
 // --- rows by selection -----------------------------------------------------------------
 
 bool TAdvStringGrid::IsRowSelected(int ARow)
 {
-    if (FMouseActions->GetDisjunctRowSelect()) {
-        const int key = RowSelectKey(ARow);
-        return key >= 0 && key < FRowSelect->Count() && FRowSelect->Get(key) != nullptr;
-    }
+    if (FMouseActions->GetDisjunctRowSelect())
+        return (RowState(ARow).Marks & rmSelected) != 0;
     const TGridRect sel = GetSelection();
     return ARow >= sel.Top && ARow <= sel.Bottom;
 }
@@ -468,6 +504,10 @@ void TAdvStringGrid::MoveColumnCells(int FromCol, int Count, bool Insert)
     // The hidden rows' cells follow their columns as well.
     for (int i = 0; i < FGridItems->Count(); ++i) {
         TStrings* items = FGridItems->Item(i)->GetItems();
+        // A row hidden while the table had fewer columns already holds the
+        // cells it kept past its count; they come into view, not pushed aside.
+        if (auto* list = dynamic_cast<THiddenRowStrings*>(items))
+            list->Widen(total);
         while (items->Count() < total)
             items->Add({});
         for (int k = 0; k < Count; ++k) {

@@ -82,7 +82,7 @@ void TAdvStringGrid::ClearSelectedCells()
 
 void TAdvStringGrid::ClearModifiedRows()
 {
-    FModifiedRows->Clear();
+    ForEachRowState([](int, int, TStoredRowState& state) { state.Marks &= ~rmModified; });
     Invalidate();
 }
 
@@ -113,7 +113,7 @@ int TAdvStringGrid::GetSelectedColCount()
 int TAdvStringGrid::GetSelectedRowCount()
 {
     if (FMouseActions->GetDisjunctRowSelect())
-        return FSelectedRows->Count();
+        return GetSelectedRows()->Count();
     TGridRect sel = GetSelection();
     const int lastNormal = GetRowCount() - FFixedFooters - 1;
     if (sel.Bottom > lastNormal && !FFloatingFooter->GetVisible())

@@ -965,11 +965,9 @@ void TAdvStringGrid::PlaceRows(int Left, const std::vector<int>& Order)
 {
     // Order[k] is the row that goes to Left + k.
     const int n = static_cast<int>(Order.size());
-    // Where nothing but the texts, the cross-reference and the heights
-    // follow a row, and no descendant follows the exchanges, each of these
-    // is put in order at once.
-    if (typeid(*this) == typeid(TAdvStringGrid) && !FUseEnabledRows && !FSortSettings->GetSingleColumn() &&
-        !(FMouseActions->GetDisjunctRowSelect() && FNavigation->GetMoveRowOnSort()) && !FShowModified->GetEnabled() &&
+    // Where whole rows move (their marks with them) and no descendant
+    // follows the exchanges, each row is put in its place at once.
+    if (typeid(*this) == typeid(TAdvStringGrid) && !FSortSettings->GetSingleColumn() &&
         Left + n <= FSortRowXRef->Count()) {
         PlaceRowsAtOnce(Left, Order);
         return;
@@ -1012,7 +1010,12 @@ void TAdvStringGrid::PlaceRowsAtOnce(int Left, const std::vector<int>& Order)
         heights[k] = GetRowHeights(row);
         sameHeights = sameHeights && heights[k] == heights[0];
     }
-    // The texts by exchanges along each cycle of the order: a row moves
+    // A selection that does not move with the rows stays on its places.
+    std::vector<char> selectedAt;
+    if (!SelectionMovesOnSort())
+        for (size_t k = 0; k < n; ++k)
+            selectedAt.push_back((RowState(Left + static_cast<int>(k)).Marks & rmSelected) != 0);
+    // The rows by exchanges along each cycle of the order: a row moves
     // once, and as many exchanges are counted as one at a time would make.
     std::vector<char> placed(n, 0);
     for (size_t k = 0; k < n; ++k) {
@@ -1036,6 +1039,11 @@ void TAdvStringGrid::PlaceRowsAtOnce(int Left, const std::vector<int>& Order)
             SetRowHeights(row, heights[k]);
         if (Order[k] == current)
             FSort.row = row;
+        if (!selectedAt.empty() && ((RowState(row).Marks & rmSelected) != 0) != (selectedAt[k] != 0)) {
+            TStoredRowState state = RowState(row);
+            state.Marks ^= rmSelected;
+            PutRowState(row, state);
+        }
     }
 }
 
@@ -1194,16 +1202,21 @@ void TAdvStringGrid::SortSwapRows(int ARow1, int ARow2)
         FSortRowXRef->SetItem(ARow1, FSortRowXRef->GetItem(ARow2));
         FSortRowXRef->SetItem(ARow2, x);
     }
-    if (FUseEnabledRows) {
-        const bool e1 = GetRowEnabled(ARow1);
-        SetRowEnabled(ARow1, GetRowEnabled(ARow2));
-        SetRowEnabled(ARow2, e1);
-    }
+    TStoredRowState s1 = RowState(ARow1);
+    TStoredRowState s2 = RowState(ARow2);
     if (FSortSettings->GetSingleColumn()) {
+        // The rows stay; only their enabled marks change places with the column's cells.
+        if ((s1.Marks ^ s2.Marks) & rmDisabled) {
+            s1.Marks ^= rmDisabled;
+            s2.Marks ^= rmDisabled;
+            PutRowState(ARow1, s1);
+            PutRowState(ARow2, s2);
+        }
         const int col = FSortSettings->GetColumn();
         SwapCells({col, ARow1}, {col, ARow2});
         return;
     }
+    // The whole rows change places, their marks with them.
     SwapStoredRows(ARow1, ARow2);
     const int h1 = GetRowHeights(ARow1);
     const int h2 = GetRowHeights(ARow2);
@@ -1211,17 +1224,13 @@ void TAdvStringGrid::SortSwapRows(int ARow1, int ARow2)
         SetRowHeights(ARow1, h2);
         SetRowHeights(ARow2, h1);
     }
-    if (FMouseActions->GetDisjunctRowSelect() && FNavigation->GetMoveRowOnSort()) {
-        const int m1 = NumHiddenRows() > 0 ? RealRowIndex(ARow1) : ARow1;
-        const int m2 = NumHiddenRows() > 0 ? RealRowIndex(ARow2) : ARow2;
-        const bool s1 = GetRowSelect(m1);
-        SetRowSelect(m1, GetRowSelect(m2));
-        SetRowSelect(m2, s1);
-    }
-    if (FShowModified->GetEnabled()) {
-        const bool m1 = GetRowModified(ARow1);
-        SetRowModified(ARow1, GetRowModified(ARow2));
-        SetRowModified(ARow2, m1);
+    // A selection that does not move with the rows stays on its places.
+    if (!SelectionMovesOnSort() && ((s1.Marks ^ s2.Marks) & rmSelected)) {
+        for (int row : {ARow1, ARow2}) {
+            TStoredRowState state = RowState(row);
+            state.Marks ^= rmSelected;
+            PutRowState(row, state);
+        }
     }
     if (FSort.row == ARow1)
         FSort.row = ARow2;

@@ -82,6 +82,24 @@ void TAdvStringGrid::SetFixedRows(int Value)
     TStringGrid::SetFixedRows(std::max(Value, 0));
     if (!LoadingNow())
         FFixedRowsMin = requested;
+    FHiddenFixedRows = -1;
+}
+
+void TAdvStringGrid::RestoreFixedRows(int Value)
+{
+    if (Value < GetRowCount())
+        SetFixedRows(Value);
+    else
+        FHiddenFixedRows = Value;
+}
+
+void TAdvStringGrid::GiveBackHiddenFixedRows()
+{
+    if (FHiddenFixedRows < 0 || FHiddenFixedRows >= GetRowCount())
+        return;
+    if (TStringGrid::GetFixedRows() < FHiddenFixedRows)
+        TStringGrid::SetFixedRows(FHiddenFixedRows);
+    FHiddenFixedRows = -1;
 }
 
 void TAdvStringGrid::SetFixedCols(int Value)
@@ -187,44 +205,134 @@ void TAdvStringGrid::SelectRange(int FromCol, int ToCol, int FromRow, int ToRow)
     SetSelection({FromCol, FromRow, ToCol, ToRow});
 }
 
-// --- disjunct row selection -----------------------------------------------------------
+// --- per-row state ---------------------------------------------------------------------
 
-void TAdvStringGrid::GrowFlags(TList* List, int Count)
+TStoredRowState TAdvStringGrid::RowState(int ARow) const
 {
-    while (List->Count() < Count)
-        List->Add(nullptr);
+    return ARow < 0 ? TStoredRowState() : StoredRowState(ARow);
 }
+
+void TAdvStringGrid::PutRowState(int ARow, const TStoredRowState& State)
+{
+    if (ARow >= 0)
+        SetStoredRowState(ARow, State);
+}
+
+TGridItem* TAdvStringGrid::HiddenItemAt(int ARealRow) const
+{
+    if (!IsHiddenRow(ARealRow))
+        return nullptr;
+    for (int i = 0; i < FGridItems->Count(); ++i)
+        if (TGridItem* item = FGridItems->Item(i); item->GetIdx() == ARealRow)
+            return item;
+    return nullptr;
+}
+
+TStoredRowState TAdvStringGrid::RecordState(int ARealRow) const
+{
+    if (TGridItem* item = HiddenItemAt(ARealRow))
+        return item->State();
+    return RowState(DisplRowIndex(ARealRow));
+}
+
+void TAdvStringGrid::PutRecordState(int ARealRow, const TStoredRowState& State)
+{
+    if (ARealRow < 0)
+        return;
+    if (TGridItem* item = HiddenItemAt(ARealRow))
+        item->State() = State;
+    else
+        PutRowState(DisplRowIndex(ARealRow), State);
+}
+
+int TAdvStringGrid::RowSelectKey(int ARow) const
+{
+    return FMouseActions->GetRowSelectPersistent() ? RealRowIndex(ARow) : ARow;
+}
+
+void TAdvStringGrid::SetRecordSelected(int ARealRow, bool Value)
+{
+    if (FMouseActions->GetRowSelectPersistent()) {
+        SetRowSelect(ARealRow, Value);
+        return;
+    }
+    if (!IsHiddenRow(ARealRow)) {
+        SetRowSelect(DisplRowIndex(ARealRow), Value);
+        return;
+    }
+    // A hidden row has no display index to announce.
+    TStoredRowState state = RecordState(ARealRow);
+    state.Marks = Value ? state.Marks | rmSelected : state.Marks & ~rmSelected;
+    if (Value)
+        state.Sequence = ++FSelectSequence;
+    PutRecordState(ARealRow, state);
+}
+
+TStoredRowState TAdvStringGrid::KeyState(int Key) const
+{
+    return FMouseActions->GetRowSelectPersistent() ? RecordState(Key) : RowState(Key);
+}
+
+void TAdvStringGrid::PutKeyState(int Key, const TStoredRowState& State)
+{
+    if (FMouseActions->GetRowSelectPersistent())
+        PutRecordState(Key, State);
+    else
+        PutRowState(Key, State);
+}
+
+void TAdvStringGrid::ForEachRowState(const std::function<void(int Real, int Display, TStoredRowState& State)>& Visit)
+{
+    std::vector<TGridItem*> hidden;
+    for (int i = 0; i < FGridItems->Count(); ++i)
+        hidden.push_back(FGridItems->Item(i));
+    std::sort(hidden.begin(), hidden.end(), [](TGridItem* a, TGridItem* b) { return a->GetIdx() < b->GetIdx(); });
+    // A hidden row takes the real place its index names; the shown rows fill the others.
+    size_t next = 0;
+    int real = 0;
+    for (int d = 0, rows = GetRowCount(); d < rows || next < hidden.size(); ++real) {
+        if (next < hidden.size() && (hidden[next]->GetIdx() <= real || d >= rows)) {
+            Visit(hidden[next]->GetIdx(), -1, hidden[next]->State());
+            ++next;
+            continue;
+        }
+        TStoredRowState state = StoredRowState(d);
+        const TStoredRowState before = state;
+        Visit(real, d, state);
+        if (state.Marks != before.Marks || state.Sequence != before.Sequence)
+            SetStoredRowState(d, state);
+        ++d;
+    }
+}
+
+// --- disjunct row selection -----------------------------------------------------------
 
 void TAdvStringGrid::SetRowSelect(int ARow, bool Value)
 {
     FRowSelMod = false;
     if (ARow < 0 || (ARow >= GetRowCount() + NumHiddenRows() && GetRowCount() > GetFixedRows()))
         throw EAdvGridError(L"Invalid row accessed");
+    TStoredRowState state = KeyState(ARow);
+    const bool wasSet = (state.Marks & rmSelected) != 0;
     bool allow = true;
-    bool announced = false;
-    if (ARow >= FRowSelect->Count() || FlagSet(FRowSelect.get(), ARow) != Value) {
-        if (OnRowDisjunctSelect)
-            OnRowDisjunctSelect(this, ARow, Value, allow);
-        announced = true;
-    }
+    const bool announced = wasSet != Value;
+    if (announced && OnRowDisjunctSelect)
+        OnRowDisjunctSelect(this, ARow, Value, allow);
     if (!allow)
         return;
-    GrowFlags(FRowSelect.get(), ARow + 1);
-    const bool wasSet = FlagSet(FRowSelect.get(), ARow);
+    FRowSelMod = wasSet != Value;
+    if (!FRowSelMod)
+        return;
+    // The handler may have changed rows: the state is read again.
+    state = KeyState(ARow);
     if (Value) {
-        if (!wasSet)
-            RepaintRow(ARow);
-        FRowSelMod = !wasSet;
-        PutFlag(FRowSelect.get(), ARow, true);
-        if (!FSelectedRows->HasValue(ARow) && ARow >= GetFixedRows())
-            FSelectedRows->Add(ARow);
+        state.Marks |= rmSelected;
+        state.Sequence = ++FSelectSequence;
     } else {
-        if (wasSet)
-            RepaintRow(ARow);
-        FRowSelMod = wasSet;
-        PutFlag(FRowSelect.get(), ARow, false);
-        FSelectedRows->DeleteValue(ARow);
+        state.Marks &= ~rmSelected;
     }
+    PutKeyState(ARow, state);
+    RepaintRow(FMouseActions->GetRowSelectPersistent() ? DisplRowIndex(ARow) : ARow);
     if (announced && OnRowDisjunctSelected)
         OnRowDisjunctSelected(this, ARow);
 }
@@ -235,26 +343,48 @@ bool TAdvStringGrid::GetRowSelect(int ARow)
         throw EAdvGridError(L"Invalid row " + IntToStr(ARow) + L" accessed");
     if (ARow < 0)
         return false;
-    if (FMouseActions->GetDisjunctRowSelect()) {
-        if (FRowSelect->Count() < ARow + 1)
-            GrowFlags(FRowSelect.get(), std::max(GetRowCount(), ARow + 1));
-        return FlagSet(FRowSelect.get(), ARow);
-    }
+    if (FMouseActions->GetDisjunctRowSelect())
+        return (KeyState(ARow).Marks & rmSelected) != 0;
     const TGridRect sel = GetSelection();
     return ARow >= sel.Top && ARow <= sel.Bottom;
 }
 
+TIntList* TAdvStringGrid::GetSelectedRows() const
+{
+    std::vector<std::pair<unsigned, int>> marked;  // (order of selection, key)
+    const bool persistent = FMouseActions->GetRowSelectPersistent();
+    const int fixed = GetFixedRows();
+    auto* self = const_cast<TAdvStringGrid*>(this);
+    self->ForEachRowState([&](int real, int display, TStoredRowState& state) {
+        const int key = persistent ? real : display;
+        if ((state.Marks & rmSelected) && key >= fixed)
+            marked.emplace_back(state.Sequence, key);
+    });
+    std::sort(marked.begin(), marked.end());
+    FSelectedRows->Clear();
+    for (const auto& [sequence, key] : marked)
+        FSelectedRows->Add(key);
+    return FSelectedRows.get();
+}
+
 void TAdvStringGrid::ClearDisjunctRowSelect()
 {
-    for (int i = 0; i < FRowSelect->Count(); ++i) {
-        const bool wasSet = FlagSet(FRowSelect.get(), i);
-        if (wasSet)
-            RepaintRow(i);
-        PutFlag(FRowSelect.get(), i, false);
-        if (wasSet && OnRowDisjunctSelected)
-            OnRowDisjunctSelected(this, i);
-    }
-    FSelectedRows->Clear();
+    // The hidden rows are unmarked too; only rows the selection can name
+    // (shown ones, or any with a persistent selection) are announced.
+    const bool persistent = FMouseActions->GetRowSelectPersistent();
+    std::vector<int> cleared;
+    ForEachRowState([&](int real, int display, TStoredRowState& state) {
+        if (!(state.Marks & rmSelected))
+            return;
+        state.Marks &= ~rmSelected;
+        if (display >= 0)
+            RepaintRow(display);
+        if (persistent || display >= 0)
+            cleared.push_back(persistent ? real : display);
+    });
+    if (OnRowDisjunctSelected)
+        for (int key : cleared)
+            OnRowDisjunctSelected(this, key);
 }
 
 void TAdvStringGrid::ClearRowSelect()
@@ -266,7 +396,7 @@ void TAdvStringGrid::ClearRowSelect()
 void TAdvStringGrid::RowSelectRange(int RowIndex, int RCount, bool Value)
 {
     for (int r = RowIndex; r < RowIndex + RCount; ++r) {
-        const int index = FMouseActions->GetRowSelectPersistent() ? RealRowIndex(r) : r;
+        const int index = RowSelectKey(r);
         if (index >= 0 && index < GetRowCount())
             SetRowSelect(index, Value);
     }
@@ -306,7 +436,7 @@ bool TAdvStringGrid::SelectionToRowSelect(bool All)
         const bool inside = r >= top && r <= bottom;
         if (!All && !inside)
             continue;
-        SetRowSelect(FMouseActions->GetRowSelectPersistent() ? RealRowIndex(r) : r, inside);
+        SetRowSelect(RowSelectKey(r), inside);
         changed = changed || FRowSelMod;
     }
     if (NumHiddenRows() > 0)
@@ -318,10 +448,12 @@ bool TAdvStringGrid::SelectionToRowSelect(bool All)
 int TAdvStringGrid::GetRowSelectCount()
 {
     if (FMouseActions->GetDisjunctRowSelect()) {
-        const int n = std::min(GetRowCount() + NumHiddenRows(), FRowSelect->Count());
+        const bool persistent = FMouseActions->GetRowSelectPersistent();
         int count = 0;
-        for (int i = 0; i < n; ++i)
-            count += FlagSet(FRowSelect.get(), i) ? 1 : 0;
+        ForEachRowState([&](int, int display, TStoredRowState& state) {
+            if ((state.Marks & rmSelected) && (persistent || display >= 0))
+                ++count;
+        });
         return count;
     }
     if (GetOptions().Contains(goRowSelect)) {
@@ -332,6 +464,12 @@ int TAdvStringGrid::GetRowSelectCount()
 }
 
 // --- disjunct column selection ----------------------------------------------------------
+
+void TAdvStringGrid::GrowFlags(TList* List, int Count)
+{
+    while (List->Count() < Count)
+        List->Add(nullptr);
+}
 
 bool TAdvStringGrid::GetColSelect(int ACol)
 {
@@ -404,30 +542,31 @@ int TAdvStringGrid::GetColSelectCount()
 
 bool TAdvStringGrid::GetRowModified(int ARow) const
 {
-    return ARow >= 0 && ARow < FModifiedRows->Count() && FModifiedRows->GetItem(ARow) == 1;
+    return ARow >= 0 && (RecordState(ARow).Marks & rmModified) != 0;
 }
 
 void TAdvStringGrid::SetRowModified(int ARow, bool Value)
 {
     if (ARow < 0)
         return;
-    while (FModifiedRows->Count() < ARow + 1)
-        FModifiedRows->Add(0);
-    FModifiedRows->SetItem(ARow, Value ? 1 : 0);
+    TStoredRowState state = RecordState(ARow);
+    state.Marks = Value ? state.Marks | rmModified : state.Marks & ~rmModified;
+    PutRecordState(ARow, state);
     RepaintCell(0, DisplRowIndex(ARow));
 }
 
 int TAdvStringGrid::ModifiedRowCount() const
 {
     int count = 0;
-    for (int i = 0; i < FModifiedRows->Count(); ++i)
-        count += FModifiedRows->GetItem(i) == 1 ? 1 : 0;
+    const_cast<TAdvStringGrid*>(this)->ForEachRowState([&](int, int, TStoredRowState& state) {
+        count += (state.Marks & rmModified) ? 1 : 0;
+    });
     return count;
 }
 
 bool TAdvStringGrid::GetRowEnabled(int ARow) const
 {
-    return !(ARow >= 0 && ARow < FEnabledRows->Count() && FEnabledRows->GetItem(ARow) != 0);
+    return (RowState(ARow).Marks & rmDisabled) == 0;
 }
 
 void TAdvStringGrid::SetRowEnabled(int ARow, bool Value)
@@ -443,161 +582,23 @@ void TAdvStringGrid::SetRowEnabled(int ARow, bool Value)
             }
     }
     FUseEnabledRows = true;
-    while (FEnabledRows->Count() < ARow + 1)
-        FEnabledRows->Add(0);
-    FEnabledRows->SetItem(ARow, Value ? 0 : 1);
+    TStoredRowState state = RowState(ARow);
+    state.Marks = Value ? state.Marks & ~rmDisabled : state.Marks | rmDisabled;
+    PutRowState(ARow, state);
     RepaintRow(ARow);
 }
 
-// --- flags following their rows --------------------------------------------------------
-// The selected, modified and enabled lists are indexed by row, so every
-// structural change must move them with the rows' data; a flag left on its
-// index would mark whatever row slides into that place. The modified list is
-// keyed by real row, the enabled list by display row, the disjunct selection
-// by real row when persistent and by display row otherwise.
-
-namespace {
-
-void DeleteEntry(TIntList* list, int index)
+void TAdvStringGrid::DeselectRemovedRows(const std::vector<int>& Rows)
 {
-    if (index >= 0 && index < list->Count())
-        list->Delete(index);
-}
-
-void InsertEntries(TIntList* list, int index, int count)
-{
-    if (index >= 0 && index < list->Count())
-        for (int k = 0; k < count; ++k)
-            list->Insert(index, 0);
-}
-
-void MoveEntry(TIntList* list, int from, int to)
-{
-    if (std::min(from, to) >= list->Count())
-        return;
-    while (list->Count() <= std::max(from, to))
-        list->Add(0);
-    const Integer value = list->GetItem(from);
-    list->Delete(from);
-    list->Insert(to, value);
-}
-
-// The selected-rows list holds row keys: they shift with the rows around them.
-void RenumberKeys(TIntList* keys, const std::function<int(int)>& NewKey)
-{
-    for (int i = keys->Count() - 1; i >= 0; --i) {
-        const int moved = NewKey(keys->GetItem(i));
-        if (moved < 0)
-            keys->Delete(i);
-        else
-            keys->SetItem(i, moved);
-    }
-}
-
-} // namespace
-
-int TAdvStringGrid::RowSelectKey(int ARow)
-{
-    return FMouseActions->GetRowSelectPersistent() ? RealRowIndex(ARow) : ARow;
-}
-
-void TAdvStringGrid::DropRowFlags(const std::vector<int>& Rows)
-{
-    std::vector<int> real, keys;
-    for (int r : Rows) {
-        real.push_back(RealRowIndex(r));
-        keys.push_back(RowSelectKey(r));
-    }
     // The events of the deselected rows fire while the rows still exist.
-    if (FMouseActions->GetDisjunctRowSelect())
-        for (int key : keys)
-            if (FlagSet(FRowSelect.get(), key))
-                SetRowSelect(key, false);
-    for (size_t i = Rows.size(); i-- > 0;) {
-        DeleteEntry(FModifiedRows.get(), real[i]);
-        DeleteEntry(FEnabledRows.get(), Rows[i]);
-    }
-    std::vector<int> sortedKeys = keys;
-    std::sort(sortedKeys.begin(), sortedKeys.end());
-    for (size_t i = sortedKeys.size(); i-- > 0;)
-        if (sortedKeys[i] < FRowSelect->Count())
-            FRowSelect->Delete(sortedKeys[i]);
-    RenumberKeys(FSelectedRows.get(), [&](int key) {
-        if (std::binary_search(sortedKeys.begin(), sortedKeys.end(), key))
-            return -1;
-        return key - static_cast<int>(std::lower_bound(sortedKeys.begin(), sortedKeys.end(), key) - sortedKeys.begin());
-    });
-}
-
-void TAdvStringGrid::OpenRowFlags(int Row, int Count)
-{
-    const int real = Row < GetRowCount() ? RealRowIndex(Row) : Row + NumHiddenRows();
-    const int key = FMouseActions->GetRowSelectPersistent() ? real : Row;
-    InsertEntries(FModifiedRows.get(), real, Count);
-    InsertEntries(FEnabledRows.get(), Row, Count);
-    if (key < FRowSelect->Count())
-        for (int k = 0; k < Count; ++k)
-            FRowSelect->Insert(key, nullptr);
-    RenumberKeys(FSelectedRows.get(), [&](int k) { return k >= key ? k + Count : k; });
-}
-
-void TAdvStringGrid::MoveRowFlags(int FromIndex, int ToIndex)
-{
-    MoveEntry(FModifiedRows.get(), RealRowIndex(FromIndex), RealRowIndex(ToIndex));
-    MoveEntry(FEnabledRows.get(), FromIndex, ToIndex);
-    const int from = RowSelectKey(FromIndex);
-    const int to = RowSelectKey(ToIndex);
-    if (std::min(from, to) < FRowSelect->Count()) {
-        GrowFlags(FRowSelect.get(), std::max(from, to) + 1);
-        FRowSelect->Move(from, to);
-    }
-    RenumberKeys(FSelectedRows.get(), [&](int k) { return AfterMove(k, from, to); });
-}
-
-TAdvStringGrid::TRowFlagBlock TAdvStringGrid::LiftRowFlags(int Row, int Count)
-{
-    TRowFlagBlock flags;
-    for (int r = Row; r < Row + Count; ++r) {
-        const int real = RealRowIndex(r);
-        const int key = RowSelectKey(r);
-        flags.Selected.push_back(FlagSet(FRowSelect.get(), key));
-        flags.Modified.push_back(GetRowModified(real));
-        flags.Disabled.push_back(!GetRowEnabled(r));
-        if (flags.Selected.back()) {
-            PutFlag(FRowSelect.get(), key, false);
-            FSelectedRows->DeleteValue(key);
-        }
-        if (flags.Modified.back())
-            FModifiedRows->SetItem(real, 0);
-        if (flags.Disabled.back())
-            FEnabledRows->SetItem(r, 0);
-    }
-    return flags;
-}
-
-void TAdvStringGrid::LandRowFlags(int Row, const TRowFlagBlock& Flags)
-{
-    for (size_t k = 0; k < Flags.Selected.size(); ++k) {
-        const int r = Row + static_cast<int>(k);
-        if (Flags.Selected[k]) {
-            const int key = RowSelectKey(r);
-            GrowFlags(FRowSelect.get(), key + 1);
-            PutFlag(FRowSelect.get(), key, true);
-            if (!FSelectedRows->HasValue(key) && key >= GetFixedRows())
-                FSelectedRows->Add(key);
-        }
-        if (Flags.Modified[k]) {
-            const int real = RealRowIndex(r);
-            while (FModifiedRows->Count() < real + 1)
-                FModifiedRows->Add(0);
-            FModifiedRows->SetItem(real, 1);
-        }
-        if (Flags.Disabled[k]) {
-            while (FEnabledRows->Count() < r + 1)
-                FEnabledRows->Add(0);
-            FEnabledRows->SetItem(r, 1);
-        }
-    }
+    if (!FMouseActions->GetDisjunctRowSelect())
+        return;
+    std::vector<int> keys;
+    for (int r : Rows)
+        if (RowState(r).Marks & rmSelected)
+            keys.push_back(RowSelectKey(r));
+    for (int key : keys)
+        SetRowSelect(key, false);
 }
 
 // --- repainting ----------------------------------------------------------------------------

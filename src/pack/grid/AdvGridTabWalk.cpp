@@ -273,7 +273,7 @@ bool TAdvStringGrid::TabKeyPressed(bool Backward)
         SetFocus();
     if (FMouseActions->GetDisjunctRowSelect()) {
         ClearDisjunctRowSelect();
-        SetRowSelect(GetRow(), true);
+        SetRowSelect(RowSelectKey(GetRow()), true);
     }
     return result;
 }

@@ -293,6 +293,14 @@ public:
     // lets go of it when it is freed, and it of the grid
     TAdvGridUndoRedo* GetUndoRedo() const { return FUndoRedo; }
     void SetUndoRedo(TAdvGridUndoRedo* Value);
+    // A row's data as one record the history can find again after rows
+    // moved: the identity of display row ARow (0 outside the grid), and
+    // where a record is now: its display row, -1 when it is not shown.
+    virtual unsigned RowRecord(int ARow);
+    virtual int RecordRow(unsigned Record);
+    // A record kept out of sight by a descendant: its cell's text written
+    // where it is kept; false when no such record is kept.
+    virtual bool SetHiddenRecordText(unsigned Record, int ACol, const String& Text) { return false; }
 
     // --- events
     TGetDisplTextEvent OnGetDisplText;

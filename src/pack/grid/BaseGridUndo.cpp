@@ -39,6 +39,8 @@ void TAdvGridUndoRedo::AppendItem(int ACol, int ARow, const String& OldValue, co
     auto* item = static_cast<TUndoRedoItem*>(FItems->Add());
     item->SetCol(ACol);
     item->SetRow(ARow);
+    if (FGrid && !Start && !Stop)
+        item->SetRecord(FGrid->RowRecord(ARow));
     item->SetOrigValue(OldValue);
     item->SetValue(NewValue);
     item->SetSequenceStart(Start);
@@ -66,11 +68,21 @@ void TAdvGridUndoRedo::Apply(TUndoRedoItem* Item, bool Undoing)
     if (Item->IsMarker())
         return;
     const int col = Item->GetCol();
-    const int row = Item->GetRow();
+    int row = Item->GetRow();
+    const String& text = Undoing ? Item->GetOrigValue() : Item->GetValue();
+    if (const unsigned record = Item->GetRecord()) {
+        row = FGrid->RecordRow(record);
+        // Out of sight, the change goes where the row is kept; a row that
+        // is gone takes nothing.
+        if (row < 0) {
+            FGrid->SetHiddenRecordText(record, col, text);
+            return;
+        }
+        Item->SetRow(row);
+    }
     // A change recorded for a cell the grid no longer has cannot be put back.
     if (col < 0 || row < 0 || col >= FGrid->TotalColCount() || row >= FGrid->GetRowCount())
         return;
-    const String& text = Undoing ? Item->GetOrigValue() : Item->GetValue();
     const TAdvGridUndoRedoEvent& event = Undoing ? OnUndo : OnRedo;
     if (event)
         event(this, FGrid, col, row, FGrid->GetCellText(col, row), text);
@@ -100,7 +112,7 @@ void TAdvGridUndoRedo::Undo()
     }
     Apply(last, true);
     --FLevel;
-    if (!last->IsMarker())
+    if (!last->IsMarker() && last->GetRow() < FGrid->GetRowCount())
         FGrid->RepaintCell(FGrid->GetCol(), last->GetRow());
 }
 
@@ -175,6 +187,16 @@ void TBaseGrid::SetUndoRedo(TAdvGridUndoRedo* Value)
         FUndoRedo->FreeNotification(this);
         FUndoRedo->SetGrid(this);
     }
+}
+
+unsigned TBaseGrid::RowRecord(int ARow)
+{
+    return ARow >= 0 && ARow < GetRowCount() ? StoredRowRecord(ARow) : 0;
+}
+
+int TBaseGrid::RecordRow(unsigned Record)
+{
+    return FindStoredRecord(Record, GetRowCount());
 }
 
 void TBaseGrid::Notification(TComponent* AComponent, TOperation Operation)

@@ -6,6 +6,10 @@
 // after them, and Level is the number of items applied (items 0 .. Level-1
 // applied, Level .. count-1 undone), always within 0 .. count. Sequence
 // markers are items of their own (Col and Row -1) that never touch a cell.
+// A change belongs to the row's data it was made to: undone or redone after
+// rows were sorted, moved, inserted or removed, it is written into that
+// data wherever it is now (kept while hidden, and into nothing once the
+// row is gone), never into another row that took its place.
 #pragma once
 
 #include "Classes.h"
@@ -31,8 +35,13 @@ public:
     bool GetSequenceStop() const { return FSequenceStop; }
     void SetSequenceStop(bool Value) { FSequenceStop = Value; }
     bool IsMarker() const { return FSequenceStart || FSequenceStop; }
+    // The row's data the change was made to (the grid's record of Row when
+    // it was registered), 0 when not known; undo and redo follow it.
+    unsigned GetRecord() const { return FRecord; }
+    void SetRecord(unsigned Value) { FRecord = Value; }
 
 private:
+    unsigned FRecord = 0;
     int FRow = 0;
     int FCol = 0;
     String FValue;

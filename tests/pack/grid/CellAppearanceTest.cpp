@@ -137,6 +137,13 @@ const OrderCase OrderCases[] = {
          g->SetRowEnabled(3, false);
      },
      1, 3, GridColor, 0x999999},
+    {"a row disabled while a row above it is hidden",
+     [](TAdvStringGrid* g) {
+         g->SetDisabledFontColor(0x999999);
+         g->HideRow(1);
+         g->SetRowEnabled(2, false);
+     },
+     1, 2, GridColor, 0x999999},
 };
 
 TEST(CellAppearance, SourcesApplyInTheirOrder)

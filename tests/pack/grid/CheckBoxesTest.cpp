@@ -71,7 +71,9 @@ TEST(CheckBoxes, HiddenRowsAnswerTheTwoStateRead)
         EXPECT_EQ(state, c.checked) << "row " << c.realRow;
     }
 
+    // The marks are set by real row, as the read takes it.
     g->GetMouseActions()->SetHotmailRowSelect(true);
+    g->GetMouseActions()->SetRowSelectPersistent(true);
     g->SetRowSelect(4, true);
     g->SetRowSelect(7, true);
     for (int real = 1; real < 8; ++real) {

@@ -311,6 +311,21 @@ TEST(CsvReader, ALoadLeavesNoOldTextInTheRowsItFills)
     expected.push_back({L"c", L"", L""});
     expected.push_back({L"", L"", L""});
     EXPECT_EQ(Read(other.grid), expected);
+
+    // A hidden column of a filled row is the row's as much as the shown ones.
+    TFilledGrid<> hidden(4, 3);
+    hidden->SetFixedRows(0);
+    hidden->SetFixedCols(0);
+    hidden->HideColumn(1);
+    hidden->LoadFromCSV(file);
+    Cells real;
+    for (int r = 0; r < hidden->GetRowCount(); ++r) {
+        real.emplace_back();
+        for (int c = 0; c < hidden->TotalColCount(); ++c)
+            real.back().push_back(hidden->GetCells(c, r));
+    }
+    EXPECT_EQ(real, (Cells{{L"a", L"b", L"", L""}, {L"c", L"", L"", L""}, {L"", L"", L"", L""}}))
+        << "every real column, read from the storage";
 }
 
 TEST(CsvReader, AStrayQuoteAtTheTopOfFiftyMegabytesLeavesTheRestOfTheFileInOneField)

@@ -92,6 +92,11 @@ TEST(HiddenRows, TwoHiddenRowsInTheMiddle)
     EXPECT_EQ(g->GetRowCount(), 8);
     EXPECT_EQ(g->TotalRowCount(), 10);
     EXPECT_EQ(g->NumHiddenRows(), 2);
+    // The same under the names the data operations use.
+    EXPECT_EQ(g->DisplayToRealRow(3), 5);
+    EXPECT_EQ(g->RealToDisplayRow(5), 3);
+    EXPECT_EQ(g->RealToDisplayRow(4), 3);
+    EXPECT_EQ(g->DisplayToRealRow(-1), -1);
 }
 
 // ---------------------------------------------------------------------------
@@ -519,6 +524,55 @@ TEST(HiddenRows, CellsStoredPastTheColumnCountStayWithTheirRow)
     g->SetColCount(8);
     for (int c = 0; c < 8; ++c)
         EXPECT_EQ(ColumnTexts(g.grid, c), Names(c, {0, 1, 2, 3, 4, 5, 6, 7})) << "column " << c;
+
+    // A row inserted while rows are filtered out starts with nothing past
+    // the count, and the filtered rows bring theirs back.
+    TFilledGrid<> f(8, 6);
+    f->SetColCount(5);
+    TOwned<TIntList> filtered(New<TIntList>(0, 0));
+    filtered->Add(2);
+    filtered->Add(3);
+    f->HideRowList(filtered.get());
+    f->InsertRows(2, 1);
+    f->UnHideRowList();
+    f->SetFilterLevel(0);
+    f->SetColCount(8);
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ(ColumnTexts(f.grid, c), Names(c, {0, 1, 2, 3, -1, 4, 5})) << "column " << c;
+
+    // Columns inserted while a row hidden with fewer columns is out of
+    // sight move its cells as they move every other row's.
+    TFilledGrid<> w(8, 4);
+    w->SetColCount(5);
+    w->HideRow(2);
+    w->SetColCount(8);
+    w->InsertCols(2, 1);
+    w->UnHideRowsAll();
+    EXPECT_EQ(w->GetCells(3, 2), CellName(2, 2));
+    for (int c = 5; c < 8; ++c)
+        EXPECT_EQ(ColumnTexts(w.grid, c + 1), Names(c, {0, 1, 2, 3})) << "column " << c;
+}
+
+TEST(HiddenRows, HidingEveryNormalRowGivesTheFixedRowBackWithTheRows)
+{
+    TFilledGrid<> g(3, 5);
+    g->SetFixedRows(1);
+    g->HideRows(1, 4);
+    EXPECT_EQ(g->GetRowCount(), 1);
+    g->UnHideRows(1, 4);
+    EXPECT_EQ(g->GetRowCount(), 5);
+    EXPECT_EQ(g->GetFixedRows(), 1);
+    g->Sort(0, sdDescending);
+    EXPECT_EQ(ColumnTexts(g.grid, 0), Names(0, {0, 4, 3, 2, 1})) << "the title row stays on top";
+
+    // The same when the last shown row is removed while the others are hidden.
+    TFilledGrid<> r(3, 5);
+    r->SetFixedRows(1);
+    r->HideRows(2, 4);
+    r->RemoveRows(1, 1);
+    r->UnHideRowsAll();
+    EXPECT_EQ(ColumnTexts(r.grid, 0), Names(0, {0, 2, 3, 4}));
+    EXPECT_EQ(r->GetFixedRows(), 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -220,7 +220,10 @@ TEST(Nodes, ChildRowsGrowAndShrinkTheirAncestors)
 
 TEST(Nodes, ClearingRemovesTheNodesAndBringsTheRowsBack)
 {
+    // Clearing the normal cells takes the nodes along only when column 0,
+    // where they live, is a normal column too.
     TFilledGrid<> g(3, 6);
+    g->SetFixedCols(0);
     g->AddNode(1, 3);
     g->ContractNode(1);
     g->ClearNormalCells();
@@ -228,6 +231,17 @@ TEST(Nodes, ClearingRemovesTheNodesAndBringsTheRowsBack)
     EXPECT_EQ(g->GetRowCount(), 6);
     EXPECT_EQ(g->NumHiddenRows(), 0);
     EXPECT_FALSE(g->IsNode(1));
+
+    TFilledGrid<> fixed(3, 6);
+    fixed->SetFixedCols(1);
+    fixed->AddNode(1, 3);
+    fixed->ContractNode(1);
+    fixed->ClearNormalCells();
+    EXPECT_EQ(fixed->GetNumNodes(), 1);
+    EXPECT_TRUE(fixed->IsNode(1));
+    EXPECT_EQ(fixed->GetRowCount(), 4) << "the node stays contracted";
+    EXPECT_EQ(fixed->NumHiddenRows(), 2);
+    EXPECT_EQ(fixed->GetCells(1, 1), L"") << "the normal cells are cleared all the same";
 }
 
 TEST(Nodes, ThePressOnTheNodeButtonTogglesItWithItsEvents)

@@ -1,7 +1,9 @@
 // Removing and clearing by every shape of selection, and the per-row flags
 // (selected, modified, disabled) staying with their rows' data while rows are
-// inserted, removed and moved.
+// inserted, removed, moved, hidden, filtered and sorted, read also while
+// rows are hidden.
 #include "DataGridSupport.h"
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -182,6 +184,145 @@ TEST(RowFlags, FlagsStayWithTheirRowsDataThroughInsertRemoveAndMove)
         for (int i = 0; i < g->GetSelectedRows()->Count(); ++i)
             listed.push_back(g->GetSelectedRows()->GetItem(i));
         EXPECT_EQ(listed, k.flags.selected) << k.op << ": the selected-rows list";
+    }
+}
+
+// The record a row shows: the row its texts were first written to ("r5c0" is 5).
+int RecordOf(const String& name)
+{
+    return std::stoi(name.substr(1, name.find(L'c') - 1));
+}
+
+// The flags of the displayed rows, each named by the record the row shows,
+// read through the index each accessor takes.
+FlagRows DisplayedRecordFlags(TAdvStringGrid* g)
+{
+    FlagRows f;
+    const bool persistent = g->GetMouseActions()->GetRowSelectPersistent();
+    for (int d = 0; d < g->GetRowCount(); ++d) {
+        const int record = RecordOf(g->GetCells(0, d));
+        const int real = g->RealRowIndex(d);
+        if (g->GetRowSelect(persistent ? real : d))
+            f.selected.push_back(record);
+        if (g->GetRowModified(real))
+            f.modified.push_back(record);
+        if (!g->GetRowEnabled(d))
+            f.disabled.push_back(record);
+    }
+    for (auto* v : {&f.selected, &f.modified, &f.disabled})
+        std::sort(v->begin(), v->end());
+    return f;
+}
+
+std::vector<int> DisplayedRecords(TAdvStringGrid* g)
+{
+    std::vector<int> records;
+    for (int d = 0; d < g->GetRowCount(); ++d)
+        records.push_back(RecordOf(g->GetCells(0, d)));
+    return records;
+}
+
+// Ten rows with the title row fixed: records 2, 5 and 6 selected, 4 and 7
+// modified, 3 and 8 disabled.
+void MarkTenRows(TAdvStringGrid* g, bool persistent)
+{
+    g->SetFixedRows(1);
+    g->GetMouseActions()->SetDisjunctRowSelect(true);
+    g->GetMouseActions()->SetRowSelectPersistent(persistent);
+    for (int r : {2, 5, 6})
+        g->SetRowSelect(r, true);
+    for (int r : {4, 7})
+        g->SetRowModified(r, true);
+    for (int r : {3, 8})
+        g->SetRowEnabled(r, false);
+}
+
+TEST(RowFlags, FlagsNameTheSameRecordsWhileTheirRowsAreHiddenAndAfterTheyComeBack)
+{
+    // Records 2, 4 and 5 go out of sight, each way rows can be hidden.
+    struct Way {
+        const char* name;
+        std::function<void(TAdvStringGrid*)> hide, show;
+    };
+    const Way ways[] = {
+        {"HideRows",
+         [](TAdvStringGrid* g) {
+             g->HideRows(4, 5);
+             g->HideRow(2);
+         },
+         [](TAdvStringGrid* g) { g->UnHideRowsAll(); }},
+        {"HideRowList",
+         [](TAdvStringGrid* g) {
+             TOwned<TIntList> list(New<TIntList>(0, 0));
+             for (int r : {2, 4, 5})
+                 list->Add(r);
+             g->HideRowList(list.get());
+         },
+         [](TAdvStringGrid* g) {
+             g->UnHideRowList();
+             g->SetFilterLevel(0);
+         }},
+        {"filter",
+         [](TAdvStringGrid* g) {
+             TFilterData* data = g->GetFilter()->Add();
+             data->SetColumn(1);
+             data->SetCondition(L"!r2c1 & !r4c1 & !r5c1");
+             g->SetFilterActive(true);
+         },
+         [](TAdvStringGrid* g) { g->SetFilterActive(false); }},
+    };
+    for (const Way& way : ways)
+        for (bool persistent : {false, true}) {
+            SCOPED_TRACE(testing::Message() << way.name << (persistent ? ", persistent selection" : ""));
+            TFilledGrid<> g(3, 10);
+            MarkTenRows(g.grid, persistent);
+            way.hide(g.grid);
+            ASSERT_EQ(DisplayedRecords(g.grid), (std::vector<int>{0, 1, 3, 6, 7, 8, 9}));
+            EXPECT_EQ(DisplayedRecordFlags(g.grid), (FlagRows{{6}, {7}, {3, 8}})) << "while hidden";
+            EXPECT_EQ(g->GetRowSelectCount(), persistent ? 3 : 1);
+            way.show(g.grid);
+            ASSERT_EQ(DisplayedRecords(g.grid), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+            EXPECT_EQ(DisplayedRecordFlags(g.grid), (FlagRows{{2, 5, 6}, {4, 7}, {3, 8}})) << "shown again";
+
+            // The selected rows that are hidden are out of reach of the removal.
+            way.hide(g.grid);
+            g->RemoveSelectedRows();
+            EXPECT_EQ(DisplayedRecords(g.grid), (std::vector<int>{0, 1, 3, 7, 8, 9}));
+            EXPECT_EQ(DisplayedRecordFlags(g.grid), (FlagRows{{}, {7}, {3, 8}})) << "after the removal, still hidden";
+            way.show(g.grid);
+            EXPECT_EQ(DisplayedRecords(g.grid), (std::vector<int>{0, 1, 2, 3, 4, 5, 7, 8, 9}));
+            EXPECT_EQ(DisplayedRecordFlags(g.grid), (FlagRows{{}, {4, 7}, {3, 8}}))
+                << "the removal clears the selection";
+        }
+}
+
+TEST(RowFlags, SortingAFilteredGridMovesEachRecordsFlagsWithIt)
+{
+    // The selection moves with the rows when the current row does; otherwise
+    // it stays on its places, as a selection of rows on the screen does.
+    for (bool moveRowOnSort : {true, false}) {
+        SCOPED_TRACE(moveRowOnSort ? "the selection moves with its rows" : "the selection stays in place");
+        TFilledGrid<> g(3, 10);
+        MarkTenRows(g.grid, false);
+        g->GetShowModified()->SetEnabled(true);
+        g->GetNavigation()->SetMoveRowOnSort(moveRowOnSort);
+        TFilterData* data = g->GetFilter()->Add();
+        data->SetColumn(1);
+        data->SetCondition(L"!r2c1 & !r4c1");
+        g->SetFilterActive(true);
+        g->Sort(1, sdDescending);
+        ASSERT_EQ(DisplayedRecords(g.grid), (std::vector<int>{0, 9, 8, 7, 6, 5, 3, 1}));
+        // Before the sort rows 3 and 4 showed the selected records 5 and 6;
+        // now they show records 7 and 6.
+        const std::vector<int> selected = moveRowOnSort ? std::vector<int>{5, 6} : std::vector<int>{6, 7};
+        EXPECT_EQ(DisplayedRecordFlags(g.grid), (FlagRows{selected, {7}, {3, 8}}));
+        g->SetFilterActive(false);
+        std::vector<int> all = DisplayedRecords(g.grid);
+        std::sort(all.begin(), all.end());
+        ASSERT_EQ(all, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        const std::vector<int> selectedAfter =
+            moveRowOnSort ? std::vector<int>{2, 5, 6} : std::vector<int>{2, 6, 7};
+        EXPECT_EQ(DisplayedRecordFlags(g.grid), (FlagRows{selectedAfter, {4, 7}, {3, 8}}));
     }
 }
 

@@ -173,6 +173,43 @@ TEST(RowStructure, CheckedOrUncheckedRowsGoWithTheirFlags)
     }
 }
 
+TEST(RowStructure, CheckedRowsGoByTheirOwnBoxesWhileRowsAboveAreHidden)
+{
+    // Only row 5 is checked and row 2 is hidden.
+    for (bool removeChecked : {true, false}) {
+        SCOPED_TRACE(removeChecked ? "checked rows go" : "unchecked rows go");
+        TFilledGrid<> g(3, 8);
+        g->SetFixedRows(1);
+        for (int r = 1; r <= 7; ++r)
+            g->AddCheckBox(1, r, r == 5, false);
+        g->HideRow(2);
+        g->RemoveCheckedRows(1, removeChecked);
+        g->UnHideRowsAll();
+        EXPECT_EQ(ColumnTexts(g.grid, 0), removeChecked ? Names(0, {0, 1, 2, 3, 4, 6, 7}) : Names(0, {0, 2, 5}));
+    }
+}
+
+TEST(RowStructure, RemovingRowsUnderAFilterTakesTheShownRowsAndTestsTheRestAgain)
+{
+    TFilledGrid<> g(3, 8);
+    g->SetFixedRows(1);
+    TFilterData* data = g->GetFilter()->Add();
+    data->SetColumn(1);
+    data->SetCondition(L"!r3c1 & !x");
+    g->SetFilterActive(true);
+    ASSERT_EQ(ColumnTexts(g.grid, 0), Names(0, {0, 1, 2, 4, 5, 6, 7}));
+    g->SetCells(1, 4, L"x");  // row 5 no longer passes
+    g->RemoveRows(1, 1);
+    EXPECT_TRUE(g->GetFilterActive());
+    EXPECT_EQ(ColumnTexts(g.grid, 0), Names(0, {0, 2, 4, 6, 7}));
+    // Two shown rows with a hidden one between them: the two go, not the hidden one.
+    g->RemoveRows(1, 2);
+    EXPECT_EQ(ColumnTexts(g.grid, 0), Names(0, {0, 6, 7}));
+    g->SetFilterActive(false);
+    EXPECT_EQ(ColumnTexts(g.grid, 0), Names(0, {0, 3, 5, 6, 7}));
+    EXPECT_EQ(g->GetCells(1, 2), L"x");
+}
+
 TEST(RowStructure, ControlsInCellsMoveWithTheirCells)
 {
     struct Case {

@@ -2,6 +2,7 @@
 // history kept across undos, its limit, the markers, the grid and history
 // letting go of each other; and the base cell checker.
 #include "DataGridSupport.h"
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace datagrid_test;
@@ -146,6 +147,50 @@ TEST(UndoRedo, LimitEventsAndDetaching)
     EXPECT_EQ(history->GetGrid(), nullptr);
     history->Undo();
     history->Free();
+}
+
+TEST(UndoRedo, AChangeIsUndoneInItsOwnRowWhereverThatRowWent)
+{
+    // "zz" typed into row 1's column 2, then the rows change; undo and redo
+    // write into row 1's data wherever it is now, and into nothing once it
+    // is gone. Column 2 is read down the displayed rows.
+    struct Case {
+        const char* op;
+        std::function<void(TAdvStringGrid*)> run;
+        std::vector<String> undone, redone;
+        std::function<void(TAdvStringGrid*)> after = [](TAdvStringGrid*) {};
+        bool hides = false;  // the row is hidden again before the redo
+    };
+    const Case cases[] = {
+        {"MoveRow(1, 3)", [](TAdvStringGrid* g) { g->MoveRow(1, 3); }, {L"r0c2", L"r2c2", L"r3c2", L"r1c2"},
+         {L"r0c2", L"r2c2", L"r3c2", L"zz"}},
+        {"MoveRows(1, 3, 1)", [](TAdvStringGrid* g) { g->MoveRows(1, 3, 1); }, {L"r0c2", L"r2c2", L"r1c2", L"r3c2"},
+         {L"r0c2", L"r2c2", L"zz", L"r3c2"}},
+        {"Sort(0, descending)", [](TAdvStringGrid* g) { g->Sort(0, sdDescending); },
+         {L"r0c2", L"r3c2", L"r2c2", L"r1c2"}, {L"r0c2", L"r3c2", L"r2c2", L"zz"}},
+        {"InsertRows(1, 1)", [](TAdvStringGrid* g) { g->InsertRows(1, 1); },
+         {L"r0c2", L"", L"r1c2", L"r2c2", L"r3c2"}, {L"r0c2", L"", L"zz", L"r2c2", L"r3c2"}},
+        {"RemoveRows(1, 1)", [](TAdvStringGrid* g) { g->RemoveRows(1, 1); }, {L"r0c2", L"r2c2", L"r3c2"},
+         {L"r0c2", L"r2c2", L"r3c2"}},
+        {"HideRow(1), shown after", [](TAdvStringGrid* g) { g->HideRow(1); }, {L"r0c2", L"r1c2", L"r2c2", L"r3c2"},
+         {L"r0c2", L"zz", L"r2c2", L"r3c2"}, [](TAdvStringGrid* g) { g->UnHideRowsAll(); }, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.op);
+        THistoryGrid g;
+        g.Change(2, 1, L"zz");
+        k.run(g.grid);
+        g.history->Undo();
+        k.after(g.grid);
+        EXPECT_EQ(ColumnTexts(g.grid, 2), k.undone) << "undone";
+        EXPECT_EQ(g.history->GetLevel(), 0);
+        if (k.hides)
+            k.run(g.grid);
+        g.history->Redo();
+        k.after(g.grid);
+        EXPECT_EQ(ColumnTexts(g.grid, 2), k.redone) << "redone";
+        EXPECT_EQ(g.history->GetLevel(), 1);
+    }
 }
 
 TEST(UndoRedo, TheBaseCheckerChangesNothing)
