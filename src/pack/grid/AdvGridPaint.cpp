@@ -791,12 +791,15 @@ void TAdvStringGrid::DrawCellBorders(TCanvas* Canvas, int RCol, int ARow, TRect 
         OnGetCellBorderProp(this, ARow, RCol, left.get(), top.get(), right.get(), bottom.get());
     TOwned<TPen> saved(New<TPen>());
     saved->Assign(canvasPen);
+    // A wide pen is centred on its line: beside a grid line the left and
+    // bottom sides move inwards by half of it, and so does the top, so that
+    // no line lands where the next cell paints over it.
     const int half = (pen->GetWidth() + 1) / 2;
     const TGridOptions options = GetOptions();
     if (options.Contains(goVertLine))
         R.left += half;
     if (options.Contains(goHorzLine))
-        R.bottom += half;
+        R.bottom -= half;
     if (ARow < GetFixedRows() || RCol < GetFixedCols())
         --R.left;
     const int inset = options.Contains(goHorzLine) ? half : 0;

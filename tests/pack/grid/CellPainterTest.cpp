@@ -1154,4 +1154,66 @@ TEST_F(CellPainter, NumbersShowInTheirFloatFormat)
     FormatSettings = saved;
 }
 
+
+// A cell border lies where the painter's rule puts it, for every side and
+// pen width, and nothing painted later covers it. Cell (2, 3) covers x 200 ..
+// 299 and y 72 .. 95, its own grid lines on x 299 and y 95; the painter gets
+// it less its lines (201, 73, 299, 95) and draws the borders on it grown by
+// one pixel. With both grid lines on, half the pen width (rounded up) moves
+// the left side and the bottom side inwards and the top side down: left at
+// x = 200 + half, right at x = 300 - 1, top at y = 72 + 1 + half - 1, bottom
+// at y = 96 - half - 1.
+TEST_F(CellPainter, CellBordersShowOnEverySideAtEveryWidth)
+{
+    struct Case {
+        TCellBorder side;
+        int width;
+        int x, y; // the pen's middle line, at the middle of the side
+    };
+    const Case cases[] = {
+        {cbLeft, 1, 201, 84},   {cbLeft, 2, 201, 84},   {cbLeft, 3, 202, 84},
+        {cbRight, 1, 299, 84},  {cbRight, 2, 299, 84},  {cbRight, 3, 299, 84},
+        {cbTop, 1, 250, 73},    {cbTop, 2, 250, 73},    {cbTop, 3, 250, 74},
+        {cbBottom, 1, 250, 94}, {cbBottom, 2, 250, 94}, {cbBottom, 3, 250, 93},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << int(c.side) << ", width " << c.width);
+        grid->OnGetCellBorder = [&c](TObject*, int ARow, int ACol, TPen* APen, TCellBorders& Borders) {
+            if (ACol != 2 || ARow != 3)
+                return;
+            Borders = TCellBorders{c.side};
+            APen->SetColor(clRed);
+            APen->SetWidth(c.width);
+        };
+        const TPicture p = Paint();
+        EXPECT_EQ(p.Pixel(c.x, c.y), RGB(255, 0, 0));
+        if (c.width == 3) {
+            // Both neighbours of the middle line within the cell's own pixels.
+            const bool horizontal = c.side == cbTop || c.side == cbBottom;
+            const int dx = horizontal ? 0 : 1, dy = horizontal ? 1 : 0;
+            EXPECT_EQ(p.Pixel(c.x - dx, c.y - dy), RGB(255, 0, 0));
+            if (c.x + dx < 300 && c.y + dy < 96)
+                EXPECT_EQ(p.Pixel(c.x + dx, c.y + dy), RGB(255, 0, 0));
+        }
+    }
+    grid->OnGetCellBorder = nullptr;
+
+    // The grouping's header underline is such a bottom border, one pixel wide:
+    // row 1, a group header, shows it at y = 48 - 1 - 1.
+    for (int r = 1; r < grid->GetRowCount(); ++r) {
+        grid->SetCells(1, r, L"n" + IntToStr(r));
+        grid->SetCells(2, r, r < 4 ? L"A" : L"B");
+    }
+    grid->Group(2);
+    ASSERT_TRUE(grid->IsNode(1));
+    TGrouping* grouping = grid->GetGrouping();
+    grouping->SetHeaderUnderline(true);
+    grouping->SetHeaderLineColor(clRed);
+    grouping->SetHeaderLineWidth(1);
+    const TPicture p = Paint();
+    EXPECT_EQ(p.Pixel(150, 46), RGB(255, 0, 0));
+    EXPECT_EQ(p.Pixel(250, 46), RGB(255, 0, 0));
+    EXPECT_NE(p.Pixel(250, 2 * RH + 22), RGB(255, 0, 0)) << "a plain row has no underline";
+}
+
 } // namespace
