@@ -284,6 +284,34 @@ void TAdvStringGrid::DrawCellContent(TCanvas* Canvas, int ACol, int ARow, const 
         }
     }
 
+    // The cell graphic on a copy of a rectangle, which it may narrow.
+    const auto drawGraphic = [&](TRect& g) {
+        TGraphicPlace place;
+        place.RCol = RCol;
+        place.ARow = ARow;
+        place.Width = P.GraphicWidth;
+        place.Height = P.GraphicHeight;
+        place.HAlign = P.GraphicHA;
+        place.VAlign = P.GraphicVA;
+        place.TextAlign = P.HA;
+        place.TextVAlign = P.VA;
+        place.TextWidth = P.TextWidth;
+        place.Selected = P.State.Contains(gdSelected);
+        place.CellRect = ARect;
+        brush->SetColor(P.CellBrush);
+        DrawCellGraphic(Canvas, g, P.Graphic, place);
+    };
+    const auto* object = P.Graphic && P.Graphic->GetCellType() == ctInterface
+                             ? dynamic_cast<TInterfacedPersistent*>(P.Graphic->GetCellBitmap())
+                             : nullptr;
+    const bool graphicFirst = object && object->DrawsBeforeText();
+    if (graphicFirst) {
+        TRect g = R;
+        InflateRect(&g, 1, 1);
+        drawGraphic(g);
+        brush->SetColor(P.CellBrush);
+        font->SetColor(P.CellFont);
+    }
     const bool handlers = static_cast<bool>(OnDrawCell) || static_cast<bool>(OnCustomCellDraw);
     if (!((P.Graphic && FNoImageAndText) || (handlers && FNoDefaultDraw)))
         DrawCellText(Canvas, P);
@@ -387,24 +415,11 @@ void TAdvStringGrid::DrawCellContent(TCanvas* Canvas, int ACol, int ARow, const 
         pen->SetStyle(psSolid);
     }
 
-    if (P.Graphic) {
+    if (P.Graphic && !graphicFirst) {
         TRect g = R;
         if (fixed)
             ++g.top;
-        TGraphicPlace place;
-        place.RCol = RCol;
-        place.ARow = ARow;
-        place.Width = P.GraphicWidth;
-        place.Height = P.GraphicHeight;
-        place.HAlign = P.GraphicHA;
-        place.VAlign = P.GraphicVA;
-        place.TextAlign = P.HA;
-        place.TextVAlign = P.VA;
-        place.TextWidth = P.TextWidth;
-        place.Selected = P.State.Contains(gdSelected);
-        place.CellRect = ARect;
-        brush->SetColor(P.CellBrush);
-        DrawCellGraphic(Canvas, g, P.Graphic, place);
+        drawGraphic(g);
         R = g;
     }
 

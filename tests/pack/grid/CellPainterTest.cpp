@@ -1082,6 +1082,37 @@ TEST_F(CellPainter, IconsStripsPicturesButtonsRadiosRotatedTextAndObjects)
     grid->SetGridImages(nullptr);
 }
 
+// An object that asks to be drawn before the text fills the whole cell
+// under it; any other is drawn after the text, over it.
+class TUnderlay : public TInterfacedPersistent {
+public:
+    bool First = false;
+    bool DrawsBeforeText() const override { return First; }
+    void Draw(TCanvas* Canvas, const TRect& R) override
+    {
+        Canvas->GetBrush()->SetColor(clAqua);
+        Canvas->FillRect(R);
+    }
+};
+
+TEST_F(CellPainter, AnObjectDrawnBeforeTheTextLiesUnderIt)
+{
+    TOwned<TUnderlay> object(New<TUnderlay>());
+    grid->SetCells(1, 1, L"WWWW");
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "before the text" : "after the text");
+        object->First = first;
+        grid->AddInterfacedCell(1, 1, object.get());
+        const TPicture p = Paint();
+        const TRect inside(CW + 2, RH + 2, 2 * CW - 2, 2 * RH - 2);
+        EXPECT_EQ(p.Pixel(CW + 1, RH + 1), RGB(0, 255, 255));
+        EXPECT_EQ(p.Pixel(2 * CW - 3, 2 * RH - 3), RGB(0, 255, 255));
+        EXPECT_EQ(p.Has(inside, RGB(0, 0, 0)), first) << "the text shows over the object";
+        EXPECT_FALSE(p.Has(Cell(2, 1), RGB(0, 255, 255))) << "nothing reaches the next cell";
+        grid->RemoveInterfacedCell(1, 1);
+    }
+}
+
 // Right of a hidden column every cell still shows its own colours: real
 // column c holds brush 0x0000(10c) and font 0x(10c)0000, and the header of
 // the current column shows the active-cell colour.
