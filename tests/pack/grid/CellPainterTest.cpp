@@ -1185,7 +1185,6 @@ TEST_F(CellPainter, NumbersShowInTheirFloatFormat)
     FormatSettings = saved;
 }
 
-
 // A cell border lies where the painter's rule puts it, for every side and
 // pen width, and nothing painted later covers it. Cell (2, 3) covers x 200 ..
 // 299 and y 72 .. 95, its own grid lines on x 299 and y 95; the painter gets
