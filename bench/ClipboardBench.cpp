@@ -8,7 +8,8 @@
 // block alone is timed too, and the joined block put on the clipboard by
 // itself, which is as fast as a copy can be here. Pasting goes through the
 // cell store with its paste events. The ratios say how far it stays behind
-// the bare loops.
+// the bare loops. A copy that adds the grid's private cell format is timed
+// in turns with the text copy alone.
 //
 // Run: scripts/build x86_64 bench_ClipboardBench, then under the project's
 // Wine prefix: wine build/x86_64/bench/bench_ClipboardBench.exe
@@ -50,6 +51,8 @@ int wmain()
     Controls_Initialize();
     Forms_Initialize();
     Application->Initialize();
+    // Registers the grid's private clipboard format.
+    AdvGrid_Initialize();
     {
         TAdvStringGrid* source = NewGrid();
         std::vector<std::vector<String>> texts(Rows, std::vector<String>(Cols));
@@ -96,6 +99,45 @@ int wmain()
             target->PasteSelectionFromClipboard();
             return Seconds() - start;
         });
+        // With the private cell format the copy adds the cells' binary
+        // stream (text, properties and graphics of every cell) to the text;
+        // its records address rows in 16 bits, so the copy takes 60,000 rows.
+        constexpr int FormattedRows = 60000;
+        source->SetSelection({0, 0, Cols - 1, FormattedRows - 1});
+        source->GetNavigation()->SetAllowFmtClipboard(true);
+        double formatted = 1e9, plainCopy = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            double start = Seconds();
+            source->CopySelectionToClipboard();
+            formatted = std::min(formatted, Seconds() - start);
+            source->GetNavigation()->SetAllowFmtClipboard(false);
+            start = Seconds();
+            source->CopySelectionToClipboard();
+            plainCopy = std::min(plainCopy, Seconds() - start);
+            source->GetNavigation()->SetAllowFmtClipboard(true);
+        }
+        source->GetNavigation()->SetAllowFmtClipboard(false);
+        // The platform's part: the same cells' stream put on the clipboard by itself.
+        // Writing the stream alone, into memory grown beforehand.
+        double cellsPut = 1e9, cellsWrite = 1e9;
+        std::size_t cellsBytes = 0;
+        {
+            TOwned<TMemoryStream> cells(New<TMemoryStream>());
+            for (int round = 0; round < 3; ++round) {
+                cells->SetPosition(0);
+                const double start = Seconds();
+                source->SaveRectToBinStream(TRect(0, 0, Cols - 1, FormattedRows - 1), cells.get());
+                cellsWrite = std::min(cellsWrite, Seconds() - start);
+            }
+            cellsBytes = static_cast<std::size_t>(cells->GetSize());
+            for (int round = 0; round < 3; ++round) {
+                const double start = Seconds();
+                Clipboard()->SetBuffer(static_cast<Word>(AdvGrid_CellsClipboardFormat()), cells->Memory(),
+                                       static_cast<int>(cellsBytes));
+                cellsPut = std::min(cellsPut, Seconds() - start);
+            }
+        }
+
         bool same = true;
         for (int r = 0; r < Rows && same; r += 997)
             for (int c = 0; c < Cols; ++c)
@@ -134,12 +176,17 @@ int wmain()
         std::printf("  of which the text block (GetSelectionAsText): %.3f s; ratio %.1f\n", textBlock, textBlock / join);
         std::printf("  the joined block put on the clipboard by itself: %.3f s; the copy is %.2f of join and that\n",
                     platform, copy / (join + platform));
+        std::printf("copy of %d rows with the cell format: %.3f s; their text copy: %.3f s; ratio %.1f\n",
+                    FormattedRows, formatted, plainCopy, formatted / plainCopy);
+        std::printf("  the cells' stream (%zu bytes) written by itself: %.3f s; put on the clipboard by itself: %.3f s\n",
+                    cellsBytes, cellsWrite, cellsPut);
         std::printf("paste from the clipboard: %.3f s; plain split: %.3f s; ratio %.1f\n", paste, split,
                     paste / split);
         std::printf("pasted cells equal the copied ones: %s\n", same ? "yes" : "NO");
         target->Free();
         source->Free();
     }
+    AdvGrid_Finalize();
     Clipbrd_Finalize();
     Forms_Finalize();
     Controls_Finalize();

@@ -41,6 +41,15 @@ void TWriter::WriteSignature()
 
 void TWriter::WriteStr(const String& Value)
 {
+    // Names are 7-bit text nearly always, the same bytes in every code page:
+    // they need no conversion, which costs more than the rest of a record.
+    if (Value.size() <= 255 && IsSevenBit(Value)) {
+        Byte bytes[256];
+        bytes[0] = static_cast<Byte>(Value.size());
+        std::copy(Value.begin(), Value.end(), bytes + 1);
+        Put(bytes, 1 + static_cast<Int64>(Value.size()));
+        return;
+    }
     const AnsiString narrow = WideToAnsi(Value);
     if (narrow.size() > 255)
         throw EWriteError(L"Name too long for a component stream: " + Value);

@@ -522,13 +522,15 @@ private:
     void ChooseFace(TGlowPaint& P);
     void ChooseGlyph(TGlowPaint& P);
     bool HidePrefix() const;
-    // The face as last drawn and what it was drawn from: a paint where none
-    // of it changed copies the picture instead of drawing it again.
+    // The face is drawn on a 32-bit picture of its own and copied to the
+    // canvas, so that every paint shows the same smoothed pixels. The picture
+    // is kept with what it was drawn from: a paint where none of it changed
+    // copies it instead of drawing it again.
     struct TFaceCache;
     struct TFaceCacheDeleter {
         void operator()(TFaceCache* Cache) const;
     };
-    bool PaintCachedFace(TCanvas* Canvas, const TRect& R, const TGlowPaint& P);
+    void PaintFace(TCanvas* Canvas, const TRect& R, const TGlowPaint& P);
     void InvalidateFaceCache();
 
     TOwned<TGlowButtonAppearance> FAppearance;

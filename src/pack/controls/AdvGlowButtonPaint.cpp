@@ -488,8 +488,7 @@ void TAdvCustomGlowButton::Paint()
     FFirstPaint = false;
 
     const TRect drawn(0, 0, GetWidth(), GetHeight());
-    if (!PaintCachedFace(canvas, drawn, p))
-        DrawGlowButton(canvas, drawn, p, false);
+    PaintFace(canvas, drawn, p);
     AfterPaint();
     if (OnDrawButton) {
         const TGlowButtonState state = FState == absDown ? gsDown : FMouseEnter ? gsHot : gsNormal;
@@ -563,16 +562,13 @@ struct TAdvCustomGlowButton::TFaceCache {
         bool operator==(const TKey&) const = default;
     };
     TKey Key;
-    // A face is kept from its second paint on: the first one after a change
-    // (each step of a fade) draws straight onto the canvas. A request to
-    // repaint clears both; the picture is kept for the next face.
-    bool Seen = false;
+    // The picture holds the face of Key; a request to repaint, or a face
+    // that cannot be kept, clears it.
     bool Valid = false;
     TOwned<TBitmap> Picture{New<TBitmap>()};
     // What drawing left on the canvas, which the OnDrawButton handler finds.
     TOwned<TFont> Font{New<TFont>()};
     bool Transparent = false; // the caption set a transparent background
-
 };
 
 void TAdvCustomGlowButton::TFaceCacheDeleter::operator()(TFaceCache* Cache) const
@@ -583,101 +579,110 @@ void TAdvCustomGlowButton::TFaceCacheDeleter::operator()(TFaceCache* Cache) cons
 void TAdvCustomGlowButton::InvalidateFaceCache()
 {
     if (FFaceCache)
-        FFaceCache->Seen = FFaceCache->Valid = false;
+        FFaceCache->Valid = false;
 }
 
-bool TAdvCustomGlowButton::PaintCachedFace(TCanvas* Canvas, const TRect& R, const TGlowPaint& P)
+void TAdvCustomGlowButton::PaintFace(TCanvas* Canvas, const TRect& R, const TGlowPaint& P)
 {
-    // Only an opaque face of the button's own parts can be kept: a
-    // transparent or frameless one shows the parent through it, and the
-    // hooks' glyph, an icon or the images of an action may change unseen.
+    if (R.Width() <= 0 || R.Height() <= 0) {
+        DrawGlowButton(Canvas, R, P, false);
+        return;
+    }
     const TFace& f = P.Face;
     // Each half fills its rectangle with whichever of its two colours is set.
     const bool opaque = !FTransparent && (!FStaticButton || FDroppedDown || FDownChecked) &&
                         (f.Color != clNone || f.ColorTo != clNone) &&
                         (f.ColorMirror != clNone || f.ColorMirrorTo != clNone);
+    // Only an opaque face of the button's own parts can be kept: a
+    // transparent one shows the parent through it, and the hooks' glyph, an
+    // icon or the images of an action may change unseen.
     const bool ownImages = !P.Images || P.Images == FImages || P.Images == FHotImages || P.Images == FDisabledImages;
     const bool ownPicture = !P.Picture || P.Picture == FIPicture.get() || P.Picture == FIHotPicture.get() ||
                             P.Picture == FIDisabledPicture.get();
     const bool hookGlyph = P.Glyph && (P.Glyph->GetWidth() > 1 || P.Glyph->GetHeight() > 1);
-    if (!opaque || !ownImages || !ownPicture || hookGlyph || !FIcon->GetEmpty() || R.Width() <= 0 ||
-        R.Height() <= 0) {
-        FFaceCache.reset();
-        return false;
-    }
-
-    TFace shown = f;
-    for (TColor* c : {&shown.Color, &shown.ColorTo, &shown.ColorMirror, &shown.ColorMirrorTo, &shown.Border})
-        *c = static_cast<TColor>(Shown(*c));
-    TFaceCache::TKey key{.Width = R.Width(),
-                         .Height = R.Height(),
-                         .Scale = GetGlowDPIScale(),
-                         .Face = shown,
-                         .Highlighted = P.Highlighted,
-                         .FocusFrame = P.FocusFrame,
-                         .HotFocus = P.HotFocus,
-                         .ImagesEnabled = P.ImagesEnabled,
-                         .Enabled = GetEnabled(),
-                         .SplitState = P.SplitState,
-                         .Images = P.Images,
-                         .Picture = P.Picture,
-                         .Caption = P.Caption,
-                         .Notes = FNotes->Count() > 0 ? FNotes->GetText() : String(),
-                         .Font = TFontKey(P.Font.get()),
-                         .NotesFont = TFontKey(FNotesFont.get()),
-                         .ForcedGlyph = P.ForcedGlyph,
-                         .State = FState,
-                         .MouseEnter = FMouseEnter,
-                         .DroppedDown = FDroppedDown,
-                         .DownChecked = FDownChecked,
-                         .Rounded = FRounded,
-                         .NoBorderDefault = FAppearance->NoBorderDefault,
-                         .DropDownButton = FDropDownButton,
-                         .DropDownSplit = FDropDownSplit,
-                         .WordWrap = FWordWrap,
-                         .OverlappedText = FOverlappedText,
-                         .HidePrefix = HidePrefix() && !FAlwaysShowAccel,
-                         .FocusedBorder = Shown(FAppearance->GetBorderColorFocused()),
-                         .BorderStyle = FBorderStyle,
-                         .Position = FButtonPosition,
-                         .DropDownPosition = FDropDownPosition,
-                         .DropDownDirection = FDropDownDirection,
-                         .Layout = FLayout,
-                         .Spacing = FSpacing,
-                         .MarginHorz = FMarginHorz,
-                         .ImageIndex = FImageIndex,
-                         .Trimming = FTrimming,
-                         .AntiAlias = FAntiAlias};
+    const bool keepable = opaque && ownImages && ownPicture && !hookGlyph && FIcon->GetEmpty();
 
     if (!FFaceCache)
         FFaceCache.reset(new TFaceCache);
     TFaceCache& cache = *FFaceCache;
-    const bool same = cache.Key == key;
-    if (!same || !cache.Seen) {
+    const auto show = [&] {
+        BitBlt(Canvas->GetHandle(), R.left, R.top, R.Width(), R.Height(), cache.Picture->GetCanvas()->GetHandle(),
+               0, 0, SRCCOPY);
+        Canvas->GetFont()->Assign(cache.Font.get());
+        if (cache.Transparent)
+            SetBkMode(Canvas->GetHandle(), TRANSPARENT);
+    };
+    if (keepable) {
+        TFace shown = f;
+        for (TColor* c : {&shown.Color, &shown.ColorTo, &shown.ColorMirror, &shown.ColorMirrorTo, &shown.Border})
+            *c = static_cast<TColor>(Shown(*c));
+        TFaceCache::TKey key{.Width = R.Width(),
+                             .Height = R.Height(),
+                             .Scale = GetGlowDPIScale(),
+                             .Face = shown,
+                             .Highlighted = P.Highlighted,
+                             .FocusFrame = P.FocusFrame,
+                             .HotFocus = P.HotFocus,
+                             .ImagesEnabled = P.ImagesEnabled,
+                             .Enabled = GetEnabled(),
+                             .SplitState = P.SplitState,
+                             .Images = P.Images,
+                             .Picture = P.Picture,
+                             .Caption = P.Caption,
+                             .Notes = FNotes->Count() > 0 ? FNotes->GetText() : String(),
+                             .Font = TFontKey(P.Font.get()),
+                             .NotesFont = TFontKey(FNotesFont.get()),
+                             .ForcedGlyph = P.ForcedGlyph,
+                             .State = FState,
+                             .MouseEnter = FMouseEnter,
+                             .DroppedDown = FDroppedDown,
+                             .DownChecked = FDownChecked,
+                             .Rounded = FRounded,
+                             .NoBorderDefault = FAppearance->NoBorderDefault,
+                             .DropDownButton = FDropDownButton,
+                             .DropDownSplit = FDropDownSplit,
+                             .WordWrap = FWordWrap,
+                             .OverlappedText = FOverlappedText,
+                             .HidePrefix = HidePrefix() && !FAlwaysShowAccel,
+                             .FocusedBorder = Shown(FAppearance->GetBorderColorFocused()),
+                             .BorderStyle = FBorderStyle,
+                             .Position = FButtonPosition,
+                             .DropDownPosition = FDropDownPosition,
+                             .DropDownDirection = FDropDownDirection,
+                             .Layout = FLayout,
+                             .Spacing = FSpacing,
+                             .MarginHorz = FMarginHorz,
+                             .ImageIndex = FImageIndex,
+                             .Trimming = FTrimming,
+                             .AntiAlias = FAntiAlias};
+        if (cache.Valid && cache.Key == key) {
+            show();
+            return;
+        }
         cache.Key = std::move(key);
-        cache.Seen = true;
-        cache.Valid = false;
-        return false;
     }
-    if (!cache.Valid) {
-        TBitmap* picture = cache.Picture.get();
-        picture->SetPixelFormat(pf32bit);
-        picture->SetSize(R.Width(), R.Height());
-        TCanvas* drawOn = picture->GetCanvas();
-        drawOn->GetFont()->Assign(Canvas->GetFont());
-        const HDC dc = drawOn->GetHandle();
-        SetBkMode(dc, OPAQUE);
-        DrawGlowButton(drawOn, TRect(0, 0, R.Width(), R.Height()), P, false);
-        cache.Font->Assign(drawOn->GetFont());
-        cache.Transparent = GetBkMode(dc) == TRANSPARENT;
-        cache.Valid = true;
+    cache.Valid = false;
+
+    // The platform's GDI+ smooths edges on a 32-bit picture but not on the
+    // window's device-compatible double buffer: the face is drawn there.
+    TBitmap* picture = cache.Picture.get();
+    picture->SetPixelFormat(pf32bit);
+    picture->SetSize(R.Width(), R.Height());
+    TCanvas* drawOn = picture->GetCanvas();
+    const HDC dc = drawOn->GetHandle();
+    // What shows through a face that is not opaque comes along; a canvas
+    // that cannot be read (a metafile, say) is drawn on directly.
+    if (!opaque && !BitBlt(dc, 0, 0, R.Width(), R.Height(), Canvas->GetHandle(), R.left, R.top, SRCCOPY)) {
+        DrawGlowButton(Canvas, R, P, false);
+        return;
     }
-    BitBlt(Canvas->GetHandle(), R.left, R.top, R.Width(), R.Height(), cache.Picture->GetCanvas()->GetHandle(), 0, 0,
-           SRCCOPY);
-    Canvas->GetFont()->Assign(cache.Font.get());
-    if (cache.Transparent)
-        SetBkMode(Canvas->GetHandle(), TRANSPARENT);
-    return true;
+    drawOn->GetFont()->Assign(Canvas->GetFont());
+    SetBkMode(dc, OPAQUE);
+    DrawGlowButton(drawOn, TRect(0, 0, R.Width(), R.Height()), P, false);
+    cache.Font->Assign(drawOn->GetFont());
+    cache.Transparent = GetBkMode(dc) == TRANSPARENT;
+    cache.Valid = keepable;
+    show();
 }
 
 TSize TAdvCustomGlowButton::DrawGlowButton(TCanvas* Canvas, const TRect& R, const TGlowPaint& P, bool Measure)

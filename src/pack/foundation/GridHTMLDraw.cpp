@@ -49,6 +49,11 @@ TEngine::TEngine(TDrawCall& Call)
     startBkMode_ = ::GetBkMode(dc_);
     plainDC_ = ::GetTextAlign(dc_) == (TA_LEFT | TA_TOP | TA_NOUPDATECP) && ::GetLayout(dc_) == 0;
     TFont* canvasFont = canvas_->GetFont();
+    // The styled copies count points at the canvas font's resolution (a
+    // printer's, say), so that sizes set by tags and copies between them
+    // keep the pixels the canvas would give.
+    for (TFont* copy : {font_.get(), baseFont_.get(), lineFont_.get(), rotationFont_.get()})
+        copy->SetPixelsPerInch(canvasFont->GetPixelsPerInch());
     TFontEntry& entry = fonts_.emplace_back();
     entry.Log = canvasFont->GetLogFont();
     entry.Handle = canvasFont->GetHandle();

@@ -295,12 +295,12 @@ void TAdvStringGrid::AutoFitColumns(bool DoFixedCells)
     if (GetColCount() == 0)
         return;
     // What the columns cannot have of the grid's width: the vertical scroll
-    // bar while it shows, and the 3-D border.
+    // bar while it shows, and the border.
     const bool vertBar = GetScrollBars() == ssVertical || GetScrollBars() == ssBoth;
     const bool barShows = FScrollBarAlways == saVert || FScrollBarAlways == saBoth ||
                           (vertBar && GetVisibleRowCount() + GetFixedRows() < GetRowCount());
     const int bar = barShows ? GetSystemMetrics(SM_CXVSCROLL) : 0;
-    const int border = GetBorderStyle() == bsSingle ? 4 : 0;
+    const int border = GetBorderStyle() != bsSingle ? 0 : GetCtl3D() ? 4 : 2;
     if (GetColCount() < 2) {
         SetColWidths(0, GetWidth() - bar - 5);
         return;

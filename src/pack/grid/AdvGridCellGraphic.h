@@ -29,11 +29,13 @@ struct TScrollProp {
 };
 
 // An object that a ctInterface cell shows; it draws itself and tells its
-// size (0 in a dimension: the cell's).
+// size (0 in a dimension: the cell's). One that draws before the text lies
+// under it, over the whole cell; otherwise it is drawn after the text.
 class TInterfacedPersistent : public TPersistent {
 public:
     virtual TSize GetCellSize() const { return {0, 0}; }
     virtual void Draw(TCanvas* Canvas, const TRect& R) {}
+    virtual bool DrawsBeforeText() const { return false; }
 };
 
 // A new record is ctNone with every other field zero or empty.

@@ -55,6 +55,40 @@ int IdentValue(Names names, const String& ident)
 
 // --- writing one component image ------------------------------------------------------
 
+// A stream of many small writes (a few bytes per value, a dozen values per
+// cell) collects them here and hands its target large blocks. What is
+// collected reaches the target at Flush, and not when something raises.
+class TBufferedWriteStream : public TStream {
+public:
+    explicit TBufferedWriteStream(TStream* Target) : target_(Target) { buffer_.reserve(Block); }
+    int Read(void*, int) override { return 0; }
+    int Write(const void* Buffer, int Count) override
+    {
+        const auto* bytes = static_cast<const Byte*>(Buffer);
+        buffer_.insert(buffer_.end(), bytes, bytes + Count);
+        if (buffer_.size() >= Block)
+            Flush();
+        return Count;
+    }
+    Int64 Seek(Int64 Offset, TSeekOrigin Origin) override
+    {
+        Flush();
+        return target_->Seek(Offset, Origin);
+    }
+    void Flush()
+    {
+        if (buffer_.empty())
+            return;
+        target_->WriteBuffer(buffer_.data(), static_cast<Int64>(buffer_.size()));
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t Block = 64 * 1024;
+    TStream* target_;
+    std::vector<Byte> buffer_;
+};
+
 class RecordWriter {
 public:
     RecordWriter(TStream* Stream, const wchar_t* ClassName) : w_(Stream)
@@ -670,13 +704,15 @@ void TAdvStringGrid::SaveToBinStream(TStream* Stream)
     SaveRectToBinStream(TRect(SaveStartCol(), SaveStartRow(), SaveEndCol(), SaveEndRow()), Stream);
 }
 
-void TAdvStringGrid::SaveRectToBinStream(const TRect& Rect, TStream* Stream)
+void TAdvStringGrid::SaveRectToBinStream(const TRect& Rect, TStream* Target)
 {
     // Cell records address cells in 16 bits; a cell past that would land
     // elsewhere when read back.
     if (Rect.right > MaxStreamIndex || Rect.bottom > MaxStreamIndex)
         throw EWriteError(L"Cells beyond column or row " + IntToStr(MaxStreamIndex) +
                           L" do not fit in a cell stream");
+    TOwned<TBufferedWriteStream> buffered(New<TBufferedWriteStream>(Target));
+    TStream* Stream = buffered.get();
     {
         RecordWriter w(Stream, HeaderClass);
         const int cols = Rect.right - Rect.left + 1;
@@ -747,6 +783,7 @@ void TAdvStringGrid::SaveRectToBinStream(const TRect& Rect, TStream* Stream)
         FireFileProgress(static_cast<int>(std::nearbyint(100.0 * (r - Rect.top) / std::max(1L, Rect.bottom - Rect.top))),
                          lastProgress);
     }
+    buffered->Flush();
     ExportNotification(2, -1);
 }
 

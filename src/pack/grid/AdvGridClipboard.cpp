@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -32,6 +34,52 @@ UINT HTMLFormat()
     static const UINT format = RegisterClipboardFormatW(L"HTML Format");
     return format;
 }
+
+// A stream kept in blocks of 1 MB that never move once written: a stream
+// grown in one piece copies itself each time it outgrows its memory, which
+// for the cells of a large copy costs more than writing them. Only writing
+// and asking for the size are needed.
+class TBlockListStream : public TStream {
+public:
+    int Read(void*, int) override { return 0; }
+    int Write(const void* Buffer, int Count) override
+    {
+        const auto* bytes = static_cast<const Byte*>(Buffer);
+        for (int left = Count; left > 0;) {
+            if (blocks_.empty() || used_ == BlockSize) {
+                blocks_.push_back(std::make_unique_for_overwrite<Byte[]>(BlockSize));
+                used_ = 0;
+            }
+            const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(left), BlockSize - used_);
+            std::memcpy(blocks_.back().get() + used_, bytes, n);
+            used_ += n;
+            bytes += n;
+            left -= static_cast<int>(n);
+        }
+        size_ += static_cast<std::size_t>(std::max(Count, 0));
+        return Count;
+    }
+    Int64 Seek(Int64 Offset, TSeekOrigin Origin) override
+    {
+        if (Offset != 0 || Origin == soBeginning)
+            throw EStreamError(L"A block list stream is written from start to end");
+        return static_cast<Int64>(size_);
+    }
+    std::size_t Size() const { return size_; }
+    void CopyTo(Byte* Target) const
+    {
+        for (std::size_t i = 0; i < blocks_.size(); ++i) {
+            const std::size_t n = i + 1 < blocks_.size() ? BlockSize : used_;
+            std::memcpy(Target + i * BlockSize, blocks_[i].get(), n);
+        }
+    }
+
+private:
+    static constexpr std::size_t BlockSize = 1 << 20;
+    std::vector<std::unique_ptr<Byte[]>> blocks_;
+    std::size_t used_ = 0;
+    std::size_t size_ = 0;
+};
 
 // Bytes in a movable block of exactly their size; null when it cannot be had.
 HGLOBAL BlockOf(const void* Data, std::size_t Size)
@@ -267,11 +315,17 @@ void TAdvStringGrid::CopyCellAsRTF(int ACol, int ARow)
 
 void TAdvStringGrid::CopyRectAsCells(const TGridRect& Rect)
 {
-    TOwned<TMemoryStream> stream(New<TMemoryStream>());
+    TOwned<TBlockListStream> stream(New<TBlockListStream>());
     SaveRectToBinStream(TRect(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom), stream.get());
-    TGlobalMemory block(BlockOf(stream->Memory(), static_cast<std::size_t>(stream->GetSize())));
+    TGlobalMemory block(GMEM_MOVEABLE | GMEM_DDESHARE, stream->Size());
     if (!block.Get())
         return;
+    {
+        TGlobalLock lock(block.Get());
+        if (!lock.Data())
+            return;
+        stream->CopyTo(static_cast<Byte*>(lock.Data()));
+    }
     Clipboard()->SetAsHandle(static_cast<Word>(AdvGrid_CellsClipboardFormat()), block.Get());
     block.Release();
 }

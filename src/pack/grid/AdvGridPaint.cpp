@@ -284,6 +284,34 @@ void TAdvStringGrid::DrawCellContent(TCanvas* Canvas, int ACol, int ARow, const 
         }
     }
 
+    // The cell graphic on a copy of a rectangle, which it may narrow.
+    const auto drawGraphic = [&](TRect& g) {
+        TGraphicPlace place;
+        place.RCol = RCol;
+        place.ARow = ARow;
+        place.Width = P.GraphicWidth;
+        place.Height = P.GraphicHeight;
+        place.HAlign = P.GraphicHA;
+        place.VAlign = P.GraphicVA;
+        place.TextAlign = P.HA;
+        place.TextVAlign = P.VA;
+        place.TextWidth = P.TextWidth;
+        place.Selected = P.State.Contains(gdSelected);
+        place.CellRect = ARect;
+        brush->SetColor(P.CellBrush);
+        DrawCellGraphic(Canvas, g, P.Graphic, place);
+    };
+    const auto* object = P.Graphic && P.Graphic->GetCellType() == ctInterface
+                             ? dynamic_cast<TInterfacedPersistent*>(P.Graphic->GetCellBitmap())
+                             : nullptr;
+    const bool graphicFirst = object && object->DrawsBeforeText();
+    if (graphicFirst) {
+        TRect g = R;
+        InflateRect(&g, 1, 1);
+        drawGraphic(g);
+        brush->SetColor(P.CellBrush);
+        font->SetColor(P.CellFont);
+    }
     const bool handlers = static_cast<bool>(OnDrawCell) || static_cast<bool>(OnCustomCellDraw);
     if (!((P.Graphic && FNoImageAndText) || (handlers && FNoDefaultDraw)))
         DrawCellText(Canvas, P);
@@ -387,24 +415,11 @@ void TAdvStringGrid::DrawCellContent(TCanvas* Canvas, int ACol, int ARow, const 
         pen->SetStyle(psSolid);
     }
 
-    if (P.Graphic) {
+    if (P.Graphic && !graphicFirst) {
         TRect g = R;
         if (fixed)
             ++g.top;
-        TGraphicPlace place;
-        place.RCol = RCol;
-        place.ARow = ARow;
-        place.Width = P.GraphicWidth;
-        place.Height = P.GraphicHeight;
-        place.HAlign = P.GraphicHA;
-        place.VAlign = P.GraphicVA;
-        place.TextAlign = P.HA;
-        place.TextVAlign = P.VA;
-        place.TextWidth = P.TextWidth;
-        place.Selected = P.State.Contains(gdSelected);
-        place.CellRect = ARect;
-        brush->SetColor(P.CellBrush);
-        DrawCellGraphic(Canvas, g, P.Graphic, place);
+        drawGraphic(g);
         R = g;
     }
 
@@ -791,12 +806,15 @@ void TAdvStringGrid::DrawCellBorders(TCanvas* Canvas, int RCol, int ARow, TRect 
         OnGetCellBorderProp(this, ARow, RCol, left.get(), top.get(), right.get(), bottom.get());
     TOwned<TPen> saved(New<TPen>());
     saved->Assign(canvasPen);
+    // A wide pen is centred on its line: beside a grid line the left and
+    // bottom sides move inwards by half of it, and so does the top, so that
+    // no line lands where the next cell paints over it.
     const int half = (pen->GetWidth() + 1) / 2;
     const TGridOptions options = GetOptions();
     if (options.Contains(goVertLine))
         R.left += half;
     if (options.Contains(goHorzLine))
-        R.bottom += half;
+        R.bottom -= half;
     if (ARow < GetFixedRows() || RCol < GetFixedCols())
         --R.left;
     const int inset = options.Contains(goHorzLine) ? half : 0;

@@ -92,6 +92,27 @@ private:
     TRect rect_;
 };
 
+// The canvas font at a device's resolution for its scope, holding the font
+// given: point sizes set on it then (by marked-up text or a handler) count
+// at that resolution. The resolution goes back at the end; the height stays
+// until the caller assigns the font it draws with next.
+class TDeviceFontScope {
+public:
+    TDeviceFontScope(TFont* canvasFont, TFont* deviceFont)
+        : font_(canvasFont), ppi_(canvasFont->GetPixelsPerInch())
+    {
+        canvasFont->SetPixelsPerInch(deviceFont->GetPixelsPerInch());
+        canvasFont->Assign(deviceFont);
+    }
+    ~TDeviceFontScope() { font_->SetPixelsPerInch(ppi_); }
+    TDeviceFontScope(const TDeviceFontScope&) = delete;
+    TDeviceFontScope& operator=(const TDeviceFontScope&) = delete;
+
+private:
+    TFont* font_;
+    int ppi_;
+};
+
 bool IsCheckKind(TCellType kind)
 {
     return kind == ctCheckBox || kind == ctDataCheckBox || kind == ctVirtCheckBox || kind == ctRowCheckBox ||
@@ -268,8 +289,9 @@ private:
     int HTMLFontSize(int pointSize) const;
     // Lays out (and with draw, draws) marked-up text in device units.
     void LayOutHTML(const String& html, const TRect& deviceBox, bool draw, int& width, int& height);
-    // Font takes PointSize at the device's resolution and becomes the canvas font.
-    void DeviceFont(TFont* font, int pointSize);
+    // Font takes PointSize at the device's resolution and becomes the canvas
+    // font, at that resolution, for the scope returned.
+    [[nodiscard]] TDeviceFontScope DeviceFont(TFont* font, int pointSize);
     void DrawGraphic(TCellGraphic* graphic, int realCol, int row, const TRect& place, TAlignment textAlign,
                      TColor colorTo);
     // A cell picture over a gradient of the cell's colours, as one bitmap.
@@ -392,12 +414,12 @@ void TGridPrintPass::LayOutHTML(const String& html, const TRect& deviceBox, bool
                  controlValue, controlType, g_.GetImageCache(), nullptr, nullptr, g_.GetBiDiMode());
 }
 
-void TGridPrintPass::DeviceFont(TFont* font, int pointSize)
+TDeviceFontScope TGridPrintPass::DeviceFont(TFont* font, int pointSize)
 {
     HDC dc = canvas_->GetHandle();
     font->SetPixelsPerInch(std::max(1, GetDeviceCaps(dc, LOGPIXELSY)));
     font->SetSize(std::max(1, pointSize));
-    canvas_->GetFont()->Assign(font);
+    return TDeviceFontScope(canvas_->GetFont(), font);
 }
 
 namespace {
@@ -463,7 +485,7 @@ void TGridPrintPass::MeasureCell(int realCol, int row, TPoint& size)
         int width = 0, height = 0;
         {
             const TDeviceUnits device(dc, TRect(0, 0, 0, 0));
-            DeviceFont(font.get(), HTMLFontSize(ps_.GetFont()->GetSize()));
+            const TDeviceFontScope deviceFont = DeviceFont(font.get(), HTMLFontSize(ps_.GetFont()->GetSize()));
             const int dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX));
             const int boxWidth = ps_.GetNoAutoSize()
                                      ? static_cast<int>(std::lround((g_.GetColWidths(displayCol) + 4) * s)) * dpiX / 254
@@ -912,7 +934,7 @@ void TGridPrintPass::DrawCell(int c, int row, int y, int result, bool firstOfCal
             const int right = r.right - inset_ - static_cast<int>(std::lround(2 * s)) - graphicRight;
             const int bottom = r.bottom - static_cast<int>(std::lround(margin_ * s));
             const TDeviceUnits device(dc, TRect(box.left, box.top, std::max<int>(right, box.left), bottom));
-            DeviceFont(font.get(), HTMLFontSize(ps_.GetFont()->GetSize()));
+            const TDeviceFontScope deviceFont = DeviceFont(font.get(), HTMLFontSize(ps_.GetFont()->GetSize()));
             int width = 0, height = 0;
             LayOutHTML(text, device.Rect(), true, width, height);
         } else if (textKind == ctkRTF && !isPassword) {
@@ -971,11 +993,13 @@ void TGridPrintPass::DrawCell(int c, int row, int y, int result, bool firstOfCal
     canvas_->GetBrush()->Assign(cellBrush_.get());
 
     if (g_.OnCustomCellDraw) {
-        const TDeviceUnits device(dc, r);
-        TOwned<TFont> font(new TFont);
-        font->Assign(cellFont_.get());
-        DeviceFont(font.get(), ps_.GetFont()->GetSize());
-        g_.OnCustomCellDraw(&g_, canvas_, realCol, row, TGridDrawState(), device.Rect(), true);
+        {
+            const TDeviceUnits device(dc, r);
+            TOwned<TFont> font(new TFont);
+            font->Assign(cellFont_.get());
+            const TDeviceFontScope deviceFont = DeviceFont(font.get(), ps_.GetFont()->GetSize());
+            g_.OnCustomCellDraw(&g_, canvas_, realCol, row, TGridDrawState(), device.Rect(), true);
+        }
         canvas_->GetFont()->Assign(cellFont_.get());
         canvas_->GetBrush()->Assign(cellBrush_.get());
     }
@@ -1187,7 +1211,7 @@ int TGridPrintPass::HTMLTitleHeight()
     int width = 0, height = 0;
     {
         const TDeviceUnits device(dc, TRect(0, 0, pageWidth_ - ps_.GetRightSize() - 20, -1000));
-        DeviceFont(font.get(), ps_.GetHeaderFont()->GetSize());
+        const TDeviceFontScope deviceFont = DeviceFont(font.get(), ps_.GetHeaderFont()->GetSize());
         LayOutHTML(title, TRect(0, 0, std::max<int>(1, device.Rect().Width()), 100000), false, width, height);
     }
     canvas_->GetFont()->Assign(keep.get());
@@ -1298,7 +1322,7 @@ int TGridPrintPass::PrintHeaderFooter()
         TOwned<TFont> titleFont(new TFont);
         titleFont->Assign(top ? ps_.GetHeaderFont() : ps_.GetFooterFont());
         const TDeviceUnits device(canvas_->GetHandle(), area);
-        DeviceFont(titleFont.get(), titleFont->GetSize());
+        const TDeviceFontScope deviceFont = DeviceFont(titleFont.get(), titleFont->GetSize());
         int width = 0, laidOut = 0;
         LayOutHTML(htmlTitle, device.Rect(), true, width, laidOut);
         if (top)

@@ -738,6 +738,36 @@ TEST_F(GlowPaint, AKeptFaceGivesWayToEachChange)
     }
 }
 
+// The window shows the same pixels whether a paint draws the face anew
+// (after a repaint request) or copies the face kept from before: the
+// rounded corners' smoothing included, in every look and state.
+TEST_F(GlowPaint, TheWindowShowsTheKeptFaceFromTheFirstPaintOn)
+{
+    button->SetCaption(L"Start inventory");
+    const TPackStyle looks[] = {tsOffice2003Blue, tsOffice2007Luna, tsWindowsVista, tsWindows7, tsOffice2010Blue,
+                                tsWindows10};
+    for (const TPackStyle look : looks) {
+        for (const bool hot : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "look " << int(look) << (hot ? ", hot" : ""));
+            button->SetComponentStyle(look);
+            if (hot)
+                Hover();
+            button->Invalidate();
+            UpdateWindow(button->Handle());
+            const auto drawn = TSnapshot::AsItIs(button->Handle());
+            RedrawWindow(button->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            const auto kept = TSnapshot::AsItIs(button->Handle());
+            EXPECT_TRUE(SamePixels(*drawn, *kept));
+            const TSnapshot copied(button);
+            EXPECT_TRUE(SamePixels(*kept, copied)) << "a copy of the window shows what the window shows";
+            if (hot)
+                button->Perform(CM_MOUSELEAVE, 0, 0);
+            while (button->GetFading())
+                button->FadeTick();
+        }
+    }
+}
+
 TEST_F(GlowPaint, AKeptFaceLeavesTheCanvasAsDrawingDid)
 {
     // The GDI text path leaves the caption's font and a transparent

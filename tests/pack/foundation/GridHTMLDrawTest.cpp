@@ -415,6 +415,49 @@ TEST_F(GridHTMLDrawTest, SubscriptAndSuperscriptAddRoom)
     EXPECT_EQ(Draw(canvas, L"x<SUBWAY>2", Measure()).YSize, h);
 }
 
+// A canvas whose font counts 300 pixels per inch (a printer's, say) gets
+// the text measured and drawn at that resolution: 8 points are 33 pixels
+// there, and FONT SIZE and </FONT> count their points there too.
+TEST_F(GridHTMLDrawTest, PointsCountAtTheResolutionOfTheCanvasFont)
+{
+    TSurface big(600, 200);
+    TCanvas* c = big.Canvas();
+    c->GetFont()->SetPixelsPerInch(300);
+    c->GetFont()->SetSize(8);
+    ASSERT_EQ(c->GetFont()->GetHeight(), -33);
+    const auto width = [c](const String& text, int points, TFontStyles style = TFontStyles()) {
+        TFont* font = c->GetFont();
+        font->SetSize(points);
+        font->SetStyle(style);
+        const int w = c->TextWidth(text);
+        font->SetSize(8);
+        font->SetStyle(TFontStyles());
+        return w;
+    };
+    const int lineHeight = c->TextHeight(L"gh");
+    ASSERT_GE(lineHeight, 39);
+    const TArgs measure = Measure(TRect(0, 0, 600, 200));
+    const TResult r = Draw(c, L"Hello <b>world</b>", measure);
+    EXPECT_EQ(r.YSize, lineHeight);
+    EXPECT_EQ(r.XSize, width(L"Hello ", 8) + width(L"world", 8, {fsBold}));
+    EXPECT_EQ(Draw(c, L"<FONT SIZE=\"3\">W</FONT>W", measure).XSize, width(L"W", 12) + width(L"W", 8));
+    c->GetFont()->SetSize(12);
+    const int twelvePoints = c->TextHeight(L"gh");
+    c->GetFont()->SetSize(8);
+    EXPECT_EQ(Draw(c, L"<FONT SIZE=\"3\">W</FONT><BR>W", measure).YSize, twelvePoints + lineHeight);
+
+    // Drawn, a bold W covers what the canvas's own bold W covers.
+    Draw(c, L"<b>W</b>", TArgs{TRect(0, 0, 600, 200)});
+    const TRect drawn = big.Inked(big.All());
+    big.Clear();
+    c->GetFont()->SetStyle({fsBold});
+    c->GetBrush()->SetStyle(bsClear);
+    c->TextOut(0, 0, L"W");
+    const TRect own = big.Inked(big.All());
+    EXPECT_EQ(drawn.Width(), own.Width());
+    EXPECT_EQ(drawn.Height(), own.Height());
+}
+
 TEST_F(GridHTMLDrawTest, CanvasToolsAreRestored)
 {
     canvas->GetPen()->SetColor(clPurple);

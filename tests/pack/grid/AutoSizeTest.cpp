@@ -379,6 +379,7 @@ TEST(AutoSize, FittedColumnsFillTheWidthExactly)
         int rows;
         bool fixedToo;
         std::vector<int> widths;
+        bool ctl3D = true;
     };
     const Case cases[] = {
         {"narrow columns grow", 3, true, {40, 60, 80, 20}},
@@ -386,10 +387,13 @@ TEST(AutoSize, FittedColumnsFillTheWidthExactly)
         {"normal columns only", 3, false, {50, 60, 70, 80}},
         {"room for the shown scroll bar", 60, true, {40, 60, 80, 20}},
         {"columns of no width share alike", 3, false, {50, 0, 0, 0}},
+        {"a flat single border", 3, true, {40, 60, 80, 20}, false},
+        {"a flat single border beside the shown scroll bar", 60, false, {50, 60, 70, 80}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TShownGrid<> g(4, c.rows);
+        g->SetCtl3D(c.ctl3D);
         g->SetFixedCols(1);
         for (int col = 0; col < 4; ++col)
             g->SetColWidths(col, c.widths[static_cast<size_t>(col)]);
@@ -398,7 +402,8 @@ TEST(AutoSize, FittedColumnsFillTheWidthExactly)
         for (int col = 0; col < 4; ++col)
             sum += g->GetColWidths(col);
         const int bar = c.rows > 20 ? GetSystemMetrics(SM_CXVSCROLL) : 0;
-        EXPECT_EQ(sum, g->GetWidth() - 4 - bar);
+        // A single border takes 4 pixels of the width in 3-D, 2 without.
+        EXPECT_EQ(sum, g->GetWidth() - (c.ctl3D ? 4 : 2) - bar);
         EXPECT_EQ(g->GetClientWidth(), sum) << "the columns fill the client area";
         if (!c.fixedToo)
             EXPECT_EQ(g->GetColWidths(0), 50) << "the fixed column keeps its width";

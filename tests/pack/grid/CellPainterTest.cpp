@@ -1082,6 +1082,37 @@ TEST_F(CellPainter, IconsStripsPicturesButtonsRadiosRotatedTextAndObjects)
     grid->SetGridImages(nullptr);
 }
 
+// An object that asks to be drawn before the text fills the whole cell
+// under it; any other is drawn after the text, over it.
+class TUnderlay : public TInterfacedPersistent {
+public:
+    bool First = false;
+    bool DrawsBeforeText() const override { return First; }
+    void Draw(TCanvas* Canvas, const TRect& R) override
+    {
+        Canvas->GetBrush()->SetColor(clAqua);
+        Canvas->FillRect(R);
+    }
+};
+
+TEST_F(CellPainter, AnObjectDrawnBeforeTheTextLiesUnderIt)
+{
+    TOwned<TUnderlay> object(New<TUnderlay>());
+    grid->SetCells(1, 1, L"WWWW");
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "before the text" : "after the text");
+        object->First = first;
+        grid->AddInterfacedCell(1, 1, object.get());
+        const TPicture p = Paint();
+        const TRect inside(CW + 2, RH + 2, 2 * CW - 2, 2 * RH - 2);
+        EXPECT_EQ(p.Pixel(CW + 1, RH + 1), RGB(0, 255, 255));
+        EXPECT_EQ(p.Pixel(2 * CW - 3, 2 * RH - 3), RGB(0, 255, 255));
+        EXPECT_EQ(p.Has(inside, RGB(0, 0, 0)), first) << "the text shows over the object";
+        EXPECT_FALSE(p.Has(Cell(2, 1), RGB(0, 255, 255))) << "nothing reaches the next cell";
+        grid->RemoveInterfacedCell(1, 1);
+    }
+}
+
 // Right of a hidden column every cell still shows its own colours: real
 // column c holds brush 0x0000(10c) and font 0x(10c)0000, and the header of
 // the current column shows the active-cell colour.
@@ -1152,6 +1183,67 @@ TEST_F(CellPainter, NumbersShowInTheirFloatFormat)
         EXPECT_EQ(cellPixels(p, 2, 1), cellPixels(p, 2, 2));
     }
     FormatSettings = saved;
+}
+
+// A cell border lies where the painter's rule puts it, for every side and
+// pen width, and nothing painted later covers it. Cell (2, 3) covers x 200 ..
+// 299 and y 72 .. 95, its own grid lines on x 299 and y 95; the painter gets
+// it less its lines (201, 73, 299, 95) and draws the borders on it grown by
+// one pixel. With both grid lines on, half the pen width (rounded up) moves
+// the left side and the bottom side inwards and the top side down: left at
+// x = 200 + half, right at x = 300 - 1, top at y = 72 + 1 + half - 1, bottom
+// at y = 96 - half - 1.
+TEST_F(CellPainter, CellBordersShowOnEverySideAtEveryWidth)
+{
+    struct Case {
+        TCellBorder side;
+        int width;
+        int x, y; // the pen's middle line, at the middle of the side
+    };
+    const Case cases[] = {
+        {cbLeft, 1, 201, 84},   {cbLeft, 2, 201, 84},   {cbLeft, 3, 202, 84},
+        {cbRight, 1, 299, 84},  {cbRight, 2, 299, 84},  {cbRight, 3, 299, 84},
+        {cbTop, 1, 250, 73},    {cbTop, 2, 250, 73},    {cbTop, 3, 250, 74},
+        {cbBottom, 1, 250, 94}, {cbBottom, 2, 250, 94}, {cbBottom, 3, 250, 93},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side " << int(c.side) << ", width " << c.width);
+        grid->OnGetCellBorder = [&c](TObject*, int ARow, int ACol, TPen* APen, TCellBorders& Borders) {
+            if (ACol != 2 || ARow != 3)
+                return;
+            Borders = TCellBorders{c.side};
+            APen->SetColor(clRed);
+            APen->SetWidth(c.width);
+        };
+        const TPicture p = Paint();
+        EXPECT_EQ(p.Pixel(c.x, c.y), RGB(255, 0, 0));
+        if (c.width == 3) {
+            // Both neighbours of the middle line within the cell's own pixels.
+            const bool horizontal = c.side == cbTop || c.side == cbBottom;
+            const int dx = horizontal ? 0 : 1, dy = horizontal ? 1 : 0;
+            EXPECT_EQ(p.Pixel(c.x - dx, c.y - dy), RGB(255, 0, 0));
+            if (c.x + dx < 300 && c.y + dy < 96)
+                EXPECT_EQ(p.Pixel(c.x + dx, c.y + dy), RGB(255, 0, 0));
+        }
+    }
+    grid->OnGetCellBorder = nullptr;
+
+    // The grouping's header underline is such a bottom border, one pixel wide:
+    // row 1, a group header, shows it at y = 48 - 1 - 1.
+    for (int r = 1; r < grid->GetRowCount(); ++r) {
+        grid->SetCells(1, r, L"n" + IntToStr(r));
+        grid->SetCells(2, r, r < 4 ? L"A" : L"B");
+    }
+    grid->Group(2);
+    ASSERT_TRUE(grid->IsNode(1));
+    TGrouping* grouping = grid->GetGrouping();
+    grouping->SetHeaderUnderline(true);
+    grouping->SetHeaderLineColor(clRed);
+    grouping->SetHeaderLineWidth(1);
+    const TPicture p = Paint();
+    EXPECT_EQ(p.Pixel(150, 46), RGB(255, 0, 0));
+    EXPECT_EQ(p.Pixel(250, 46), RGB(255, 0, 0));
+    EXPECT_NE(p.Pixel(250, 2 * RH + 22), RGB(255, 0, 0)) << "a plain row has no underline";
 }
 
 } // namespace

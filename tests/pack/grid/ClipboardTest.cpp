@@ -741,6 +741,40 @@ TEST(Clipboard, SetSelectionAsTextWritesRawCellsAndGrows)
     EXPECT_EQ(events, 0);
 }
 
+// A block of several megabytes in the private format (written in pieces)
+// pastes back cell for cell: short, long and wide texts alike.
+TEST(Clipboard, ALargePrivateBlockPastesBackWhole)
+{
+    constexpr int Cols = 6, Rows = 12000;
+    TFilledGrid<> from(Cols, Rows);
+    from->GetNavigation()->SetAllowFmtClipboard(true);
+    const auto text = [](int c, int r) -> String {
+        switch ((c + r) % 4) {
+        case 0: return L"";
+        case 1: return CellName(c, r);
+        case 2: return String(300 + r % 7, wchar_t(L'a' + c)) + IntToStr(r); // past 255 characters
+        default: return L"\u00e4\u20ac " + IntToStr(r * Cols + c); // not 7-bit
+        }
+    };
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c)
+            from->SetCells(c, r, text(c, r));
+    from->SetSelection({0, 0, Cols - 1, Rows - 1});
+    from->CopySelectionToClipboard();
+    TFilledGrid<> g(Cols, 2);
+    g->SetOptions(g->GetOptions() + goEditing);
+    g->GetNavigation()->SetAllowFmtClipboard(true);
+    g->GetNavigation()->SetAllowClipboardRowGrow(true);
+    g->SetSelection({0, 0, 0, 0});
+    g->PasteSelectionFromClipboard();
+    ASSERT_EQ(g->GetRowCount(), Rows);
+    int wrong = 0;
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c)
+            wrong += g->GetCells(c, r) != text(c, r);
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(Clipboard, AWholeGridsBlockPastesAsABlockWithoutClearingTheTarget)
 {
     TClipGrid from;

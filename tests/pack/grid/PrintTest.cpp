@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 
 using namespace datagrid_test;
 using namespace testing_support;
@@ -1334,6 +1335,76 @@ TEST_F(GridPrintJob, MarginsWiderThanThePageLoseNoText)
             EXPECT_EQ(Count(all, CellName(c, r)), 1) << CellName(c, r);
     // Columns keep their order and their room: each starts after the one before on its strip.
     EXPECT_GT(g->GetPrintPageWidth(), 0);
+}
+
+// The size each letter of a page is shown in: Wine's PostScript selects a
+// font with a size matrix ("[33 0 0 -33 0 0] ... makefont") or a scale
+// ("33 scalefont") before the letters' glyphshow.
+std::vector<std::pair<char, int>> PostScriptLetterSizes(const std::string& ps, int page)
+{
+    std::vector<std::pair<char, int>> letters;
+    const std::size_t start = ps.find("%%Page: " + std::to_string(page) + " ");
+    if (start == std::string::npos)
+        return letters;
+    std::istringstream in(ps.substr(start));
+    std::vector<std::string> recent;
+    int size = 0;
+    for (std::string token; in >> token;) {
+        if (token == "%%Page:" && !recent.empty())
+            break;
+        if (token == "makefont") {
+            // The fourth number of the last matrix.
+            for (std::size_t j = recent.size(); j-- > 0;)
+                if (recent[j][0] == '[') {
+                    if (j + 3 < recent.size())
+                        size = std::abs(std::atoi(recent[j + 3].c_str()));
+                    break;
+                }
+        } else if (token == "scalefont" && !recent.empty()) {
+            size = std::abs(std::atoi(recent.back().c_str()));
+        } else if (token == "glyphshow" && !recent.empty() && recent.back().size() == 2 && recent.back()[0] == '/') {
+            letters.emplace_back(recent.back()[1], size);
+        }
+        recent.push_back(token);
+        if (recent.size() > 12)
+            recent.erase(recent.begin());
+    }
+    return letters;
+}
+
+// The sizes of the letters of Word where it stands on the page, empty when it does not.
+std::vector<int> SizesOfWord(const std::vector<std::pair<char, int>>& letters, const std::string& word)
+{
+    for (std::size_t i = 0; i + word.size() <= letters.size(); ++i) {
+        std::vector<int> sizes;
+        for (std::size_t k = 0; k < word.size() && letters[i + k].first == word[k]; ++k)
+            sizes.push_back(letters[i + k].second);
+        if (sizes.size() == word.size())
+            return sizes;
+    }
+    return {};
+}
+
+// Marked-up cells print in the size plain cells print in: the printer's
+// resolution counts for both, in a plain cell and a header alike.
+TEST_F(GridPrintJob, MarkedUpCellsPrintInTheSizeOfPlainCells)
+{
+    TShownGrid<> g(3, 3);
+    g->SetCells(1, 1, L"Plain");
+    g->SetCells(2, 1, L"<font color=\"clBlack\">Marked</font>");
+    g->SetCells(1, 2, L"<i>Slanted</i>");
+    g->Print();
+    const auto letters = PostScriptLetterSizes(printer_.Printed(), 1);
+    const std::vector<int> plain = SizesOfWord(letters, "Plain");
+    const std::vector<int> marked = SizesOfWord(letters, "Marked");
+    ASSERT_FALSE(plain.empty());
+    ASSERT_FALSE(marked.empty());
+    ASSERT_GT(plain.front(), 0);
+    EXPECT_EQ(marked.front(), plain.front());
+    EXPECT_EQ(marked.back(), plain.front());
+    const std::vector<int> slanted = SizesOfWord(letters, "Slanted");
+    ASSERT_FALSE(slanted.empty());
+    EXPECT_EQ(slanted.front(), plain.front());
 }
 
 // A driver that reports no resolution (Wine's reports 300 dpi: the probe

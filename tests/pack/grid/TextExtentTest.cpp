@@ -26,19 +26,57 @@ SIZE PlainExtent(TAdvStringGrid* grid, const String& text)
 
 } // namespace
 
+// A turned text takes the box that holds it: its two projections add on
+// each axis, 12 spare (a difference of the projections would leave a text
+// at 45 degrees too little room, and a square one none).
 TEST(TextExtent, RotatedTextTakesItsBoundingBox)
 {
     struct Case {
+        TSize text;
         int angle;
         TSize expected;
     };
-    // 100 x 20: at 45 degrees both projections add (70 + 14) and 12 spare.
-    const Case cases[] = {{0, {112, 32}}, {90, {32, 112}}, {45, {96, 96}}, {-90, {32, 112}}, {180, {112, 32}}};
+    const Case cases[] = {
+        {{100, 20}, 0, {112, 32}},   {{100, 20}, 90, {32, 112}}, {{100, 20}, -90, {32, 112}},
+        {{100, 20}, 180, {112, 32}},
+        // 124 x 13 at 45 degrees: 124 cos 45 = 87.7 and 13 sin 45 = 9.2, each cut to whole pixels.
+        {{124, 13}, 45, {108, 108}},
+    };
     for (const Case& c : cases) {
-        const TSize size = RotatedTextExtent({100, 20}, c.angle);
+        const TSize size = RotatedTextExtent(c.text, c.angle);
         EXPECT_EQ(size.cx, c.expected.cx) << c.angle;
         EXPECT_EQ(size.cy, c.expected.cy) << c.angle;
     }
+
+    // A cell's text turned by 45 degrees, drawn with the cell's font, fits
+    // in what the cell measures less the spare pixels.
+    TFilledGrid<> g(3, 3);
+    g->SetRotated(1, 1, 45);
+    g->SetCells(1, 1, L"Measured text");
+    const TSize size = g->GetCellTextSize(1, 1, false, false);
+    TOwned<TBitmap> page(New<TBitmap>());
+    page->SetPixelFormat(pf32bit);
+    page->SetSize(300, 300);
+    TCanvas* canvas = page->GetCanvas();
+    canvas->GetBrush()->SetColor(clWhite);
+    canvas->FillRect(TRect(0, 0, 300, 300));
+    canvas->GetFont()->Assign(g->GetFont());
+    canvas->GetFont()->SetColor(clBlack);
+    canvas->GetFont()->SetOrientation(450);
+    canvas->GetBrush()->SetStyle(bsClear);
+    canvas->TextOut(100, 200, L"Measured text");
+    TRect ink(300, 300, 0, 0);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x)
+            if ((static_cast<const DWORD*>(page->GetScanLine(y))[x] & 0xFFFFFF) != 0xFFFFFF) {
+                ink.left = std::min<LONG>(ink.left, x);
+                ink.top = std::min<LONG>(ink.top, y);
+                ink.right = std::max<LONG>(ink.right, x + 1);
+                ink.bottom = std::max<LONG>(ink.bottom, y + 1);
+            }
+    ASSERT_GT(ink.Width(), 20);
+    EXPECT_GE(size.cx - 12, ink.Width());
+    EXPECT_GE(size.cy - 12, ink.Height());
 }
 
 TEST(TextExtent, PlainMultiLineAndRotatedCells)
