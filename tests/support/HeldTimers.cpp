@@ -2,11 +2,22 @@
 
 namespace testing_support {
 
-void HeldTimers::Pump()
+void HeldTimers::Release()
 {
+    while (!held_.empty()) {
+        const MSG msg = held_.front().msg;
+        held_.pop_front();
+        DispatchMessageW(&msg);
+    }
+}
+
+void HeldTimers::Pump(Ticks Mode)
+{
+    if (Mode == Ticks::Run)
+        Release();
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_TIMER && hold_(msg)) {
+        if (Mode == Ticks::Held && msg.message == WM_TIMER && pick_(msg)) {
             held_.push_back({msg, Now()});
             continue;
         }
@@ -15,11 +26,11 @@ void HeldTimers::Pump()
     }
 }
 
-bool HeldTimers::PumpUntil(const std::function<bool()>& Condition, DWORD WaitMs)
+bool HeldTimers::PumpUntil(const std::function<bool()>& Condition, Ticks Mode, DWORD WaitMs)
 {
     const DWORD start = GetTickCount();
     for (;;) {
-        Pump();
+        Pump(Mode);
         if (Condition())
             return true;
         if (GetTickCount() - start > WaitMs)
@@ -28,10 +39,10 @@ bool HeldTimers::PumpUntil(const std::function<bool()>& Condition, DWORD WaitMs)
     }
 }
 
-void HeldTimers::PumpFor(DWORD Ms)
+void HeldTimers::PumpFor(DWORD Ms, Ticks Mode)
 {
     const DWORD start = GetTickCount();
-    PumpUntil([&] { return GetTickCount() - start >= Ms; }, Ms + 1000);
+    PumpUntil([&] { return GetTickCount() - start >= Ms; }, Mode, Ms + 1000);
 }
 
 DWORD HeldTimers::Now()
@@ -44,7 +55,7 @@ DWORD HeldTimers::Now()
 
 DWORD HeldTimers::Tick(DWORD WaitMs)
 {
-    if (!PumpUntil([this] { return !held_.empty(); }, WaitMs))
+    if (!PumpUntil([this] { return !held_.empty(); }, Ticks::Held, WaitMs))
         return 0;
     const Held tick = held_.front();
     held_.clear();

@@ -352,7 +352,12 @@ public:
     TStringList* GetRowHeaders() const { return FRowHeaders.get(); }
     void SetRowHeaders(TStrings* Value);
     TStringList* GetLookupItems() const { return FLookupItems.get(); }
-    void SetLookupItems(TStrings* Value) { FLookupItems->Assign(Value); }
+    // Nil leaves the list as it is.
+    void SetLookupItems(TStrings* Value)
+    {
+        if (Value)
+            FLookupItems->Assign(Value);
+    }
     TFont* GetFixedFont() const { return FFixedFont.get(); }
     void SetFixedFont(TFont* Value) { FFixedFont->Assign(Value); }
     TFont* GetActiveCellFont() const { return FActiveCellFont.get(); }
@@ -360,7 +365,8 @@ public:
     TSortIndexList* GetSortIndexes() const { return FSortIndexes.get(); }
     TIntList* GetMergedColumns() const { return FMergedColumns.get(); }
     TBitmap* GetRowIndicator() const { return FRowIndicator.get(); }
-    void SetRowIndicator(TBitmap* Value) { FRowIndicator->Assign(Value); }
+    // Repaints the indicator cell of the current row.
+    void SetRowIndicator(TBitmap* Value);
     TControlList* GetControlList() const { return FControlList.get(); }
     // The in-cell scroll bars; created with the window at run time.
     TScrollBar* GetCellScrollBar() const { return FScrollBar; }
@@ -515,7 +521,7 @@ public:
     bool GetUseHTMLHints() const { return FUseHTMLHints; }
     void SetUseHTMLHints(bool Value);
     bool GetShowDesignHelper() const { return FShowDesignHelper; }
-    void SetShowDesignHelper(bool Value) { FShowDesignHelper = Value; }
+    void SetShowDesignHelper(bool Value) { StoreAndInvalidate(FShowDesignHelper, Value); }
     bool GetEnhRowColMove() const { return FEnhRowColMove; }
     void SetEnhRowColMove(bool Value) { FEnhRowColMove = Value; }
     bool GetUseDisabledFont() const { return FUseDisabledFont; }
@@ -583,6 +589,8 @@ public:
     void SetSpreadSheet(bool Value);
     bool GetSizeWithForm() const { return FSizeWithForm; }
     void SetSizeWithForm(bool Value);
+    // Switched on outside loading, sizes the normal columns to their texts.
+    void SetAutoSize(bool Value) override;
     bool GetSelectionRectangle() const { return FSelectionRectangle; }
     void SetSelectionRectangle(bool Value) { StoreAndInvalidate(FSelectionRectangle, Value); }
     bool GetHintShowCells() const { return FHintShowCells; }
@@ -604,7 +612,8 @@ public:
     int GetMaxComboLength() const { return FMaxComboLength; }
     void SetMaxComboLength(int Value) { FMaxComboLength = Value; }
     int GetMaxEditLength() const { return FMaxEditLength; }
-    void SetMaxEditLength(int Value) { FMaxEditLength = Value; }
+    // Also the limit of a text editor that is already open.
+    void SetMaxEditLength(int Value);
     bool GetMultilineCells() const { return FMultilineCells; }
     void SetMultilineCells(bool Value) { StoreAndInvalidate(FMultilineCells, Value); }
     bool GetURLShow() const { return FURLShow; }
@@ -1192,6 +1201,10 @@ private:
     // Scrolls a cell about to become current out from under a floating
     // footer or the search bar; false for a fixed-last-row footer's row.
     bool KeepCellAboveFooters(int ACol, int ARow);
+    // A typed edit that something other than its own keys ends (a press
+    // elsewhere, a move of the current cell) is validated first and, when
+    // accepted, closed with the accepted text; false when refused.
+    bool ValidateTextEdit();
     // Grows the edited row for the editor's text: by one more line on
     // Ctrl+Enter or Shift+Enter in multi-line cells, or to the wrapped text.
     void SizeRowWhileTyping(int ARow, const String& Text, bool ExtraLine);
@@ -3751,6 +3764,14 @@ public:
     std::function<void(TObject* Sender, int ACol, int ARow, int ButtonIndex)> OnDropDownFooterButtonClick;
     std::function<void(TObject* Sender, int ACol, int ARow, TColor& Color, String& Value)> OnColorSelected;
     std::function<void(TObject* Sender, int ACol, int ARow, int& Index)> OnImageSelected;
+    // A pick in the colour or image picker, reported with the current cell.
+    std::function<void(TObject* Sender, int ACol, int ARow, TColor Color, const String& Value)> OnColorSelect;
+    std::function<void(TObject* Sender, int ACol, int ARow, int Index)> OnImageSelect;
+    virtual void DoColorSelect();
+    virtual void DoImageSelect();
+    // The nearest form up the parent chain (Control itself when it is one);
+    // nil when there is none.
+    static TCustomForm* FindParentForm(TControl* Control);
     // The transient editors of header cells and the filter-edit row.
     TGridTransEdit* GetFixedEdit();
     TGridTransCombo* GetFixedComboBox();
@@ -3825,6 +3846,8 @@ private:
     // changes, close-up and drop-down; true when the message is done.
     // Combo notifications of an edit link's own control reach OnComboChange.
     void RelayEditLinkComboChange(TMessage& Message);
+    // Typing in any other combo box inside the grid reaches OnComboChange.
+    void RelayOtherComboEditChange(TMessage& Message);
     bool RelayEditorCommand(TMessage& Message);
     bool ShowRichEditor(int ACol, int ARow, const TRect& R, TColor EditorColor);
     bool HideRichEditor(int ACol, int ARow);

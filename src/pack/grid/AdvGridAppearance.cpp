@@ -4,6 +4,7 @@
 // colours, the filter edit row, automatic number colours, the colour and
 // gradient events, the selection, disabled rows); a later source wins.
 #include "AdvGrid.h"
+#include "AdvGridEditing.h"
 #include "AdvUtil.h"
 #include "SysUtils.h"
 #include <algorithm>
@@ -87,6 +88,29 @@ void TAdvStringGrid::SetSizeWithForm(bool Value)
         return;
     FSizeWithForm = Value;
     SetAnchors(Value ? TAnchors{akLeft, akTop, akRight, akBottom} : TAnchors{akLeft, akTop});
+}
+
+void TAdvStringGrid::SetAutoSize(bool Value)
+{
+    TBaseGrid::SetAutoSize(Value);
+    if (Value && !LoadingNow())
+        AutoSizeColumns(false, 10);
+}
+
+void TAdvStringGrid::SetMaxEditLength(int Value)
+{
+    FMaxEditLength = Value;
+    if (auto* editor = dynamic_cast<TAdvInplaceEdit*>(InplaceEditor())) {
+        editor->SetLengthLimit(Value);
+        if (editor->HandleAllocated())
+            editor->SetMaxLength(std::max(0, Value));
+    }
+}
+
+void TAdvStringGrid::SetRowIndicator(TBitmap* Value)
+{
+    FRowIndicator->Assign(Value);
+    RepaintCell(0, GetRow());
 }
 
 void TAdvStringGrid::SetSelectionColorMixerFactor(int Value)

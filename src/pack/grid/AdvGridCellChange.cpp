@@ -47,6 +47,10 @@ bool TAdvStringGrid::CanSelectCell(int ACol, int ARow)
         return false;
     if (ACol < 0 || ARow < 0)
         return false;
+    // A typed edit is validated before the cell moves, as a special
+    // editor's value is below; a refusal keeps the cell and the editor.
+    if ((ACol != GetCol() || ARow != GetRow()) && !ValidateTextEdit())
+        return false;
 
     const int RC = RealColIndex(ACol);
     if (IsMergedNonBaseCell(RC, ARow)) {
@@ -192,6 +196,21 @@ bool TAdvStringGrid::CanSelectCell(int ACol, int ARow)
     }
     FCellCache = N;
     return result;
+}
+
+bool TAdvStringGrid::ValidateTextEdit()
+{
+    TInplaceEdit* editor = InplaceEditor();
+    if (!FEditing || FValidating || !editor || !editor->Visible())
+        return true;
+    if (!ValidateCell(editor->GetText()))
+        return false;
+    // The editor writes its text back as it closes: the accepted one, as
+    // the checker corrected or marked it. Closed now, no unvalidated typing
+    // goes on in it should the move itself be refused.
+    editor->SetText(FNewCellText);
+    HideInplaceEdit();
+    return true;
 }
 
 // Scrolls so that a cell about to become current is not hidden under a

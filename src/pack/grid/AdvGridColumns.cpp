@@ -177,6 +177,12 @@ void TAdvStringGrid::ColumnMoved(int FromIndex, int ToIndex)
         FColumnOrder->Delete(from);
         FColumnOrder->Insert(to, entry);
     }
+    // The widths kept for suppressed columns go with their columns.
+    if (FEnhRowColMove && std::max(FromIndex, ToIndex) < FSuppressColSizes->Count()) {
+        const Integer width = FSuppressColSizes->GetItem(FromIndex);
+        FSuppressColSizes->Delete(FromIndex);
+        FSuppressColSizes->Insert(ToIndex, width);
+    }
     // Hidden columns keep their flags and widths on their own columns.
     if (FNumHidden > 0) {
         MoveEntry(FVisibleCol, from, to);

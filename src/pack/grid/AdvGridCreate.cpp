@@ -704,7 +704,8 @@ void TAdvStringGrid::StoreGradient(TColor& field, TColor Value)
 void TAdvStringGrid::SetScrollBarAlways(TScrollBarAlways Value)
 {
     FScrollBarAlways = Value;
-    UpdateScrollBarsAlways(false);
+    // A bar no longer kept goes while everything fits.
+    UpdateScrollBarsAlways(true);
 }
 
 void TAdvStringGrid::UpdateScrollBarsAlways(bool Hide)

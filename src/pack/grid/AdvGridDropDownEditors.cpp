@@ -146,11 +146,32 @@ TGridColorDropDown* TAdvStringGrid::GetColorPickerDropDown()
         for (TColor c : standard)
             FColorPickerDropDown->GetColors()->Add()->SetColor(c);
         FColorPickerDropDown->EndUpdate();
+        FColorPickerDropDown->OnSelect = [this](TObject*) { DoColorSelect(); };
     }
     return FColorPickerDropDown;
 }
 
-TGridImageDropDown* TAdvStringGrid::GetImagePickerDropDown() { return EnsureDropDownEditor(FImagePickerDropDown); }
+TGridImageDropDown* TAdvStringGrid::GetImagePickerDropDown()
+{
+    const bool made = !FImagePickerDropDown;
+    EnsureDropDownEditor(FImagePickerDropDown);
+    if (made)
+        FImagePickerDropDown->OnSelect = [this](TObject*) { DoImageSelect(); };
+    return FImagePickerDropDown;
+}
+
+void TAdvStringGrid::DoColorSelect()
+{
+    if (OnColorSelect && FColorPickerDropDown)
+        OnColorSelect(this, GetCol(), GetRow(), FColorPickerDropDown->GetSelectedColor(),
+                      FColorPickerDropDown->GetColorValueText());
+}
+
+void TAdvStringGrid::DoImageSelect()
+{
+    if (OnImageSelect && FImagePickerDropDown)
+        OnImageSelect(this, GetCol(), GetRow(), FImagePickerDropDown->GetItemIndex());
+}
 
 TGridControlDropDown* TAdvStringGrid::GetControlDropDown() { return EnsureDropDownEditor(FControlDropDown); }
 

@@ -370,9 +370,23 @@ void TAdvStringGrid::RelayEditLinkComboChange(TMessage& Message)
     OnComboChange(this, GetCol(), GetRow(), index, text);
 }
 
+void TAdvStringGrid::RelayOtherComboEditChange(TMessage& Message)
+{
+    const HWND sender = reinterpret_cast<HWND>(Message.LParam);
+    // The grid's own combo editor has reported its text already.
+    const bool ownEditor = FCombobox && FCombobox->HandleAllocated() && FCombobox->GetHandle() == sender;
+    if (HIWORD(Message.WParam) != CBN_EDITCHANGE || !OnComboChange || ownEditor || !IsWindow(sender))
+        return;
+    // The text typed there, not the grid's combo editor's.
+    String text(static_cast<size_t>(GetWindowTextLengthW(sender)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(sender, text.data(), static_cast<int>(text.size()))));
+    OnComboChange(this, GetCol(), GetRow(), -1, text);
+}
+
 bool TAdvStringGrid::RelayEditorCommand(TMessage& Message)
 {
     RelayEditLinkComboChange(Message);
+    RelayOtherComboEditChange(Message);
     TAsgComboBox* combo = FCombobox;
     if (!combo || !combo->HandleAllocated() || reinterpret_cast<HWND>(Message.LParam) != combo->GetHandle())
         return false;

@@ -359,3 +359,8 @@ int TAdvStringGrid::GetRowNodeIndent(int ARow)
         return 0;
     return GetCellProperties(0, ARow)->GetNodeLevel() * FCellNode->GetNodeIndent();
 }
+
+TCustomForm* TAdvStringGrid::FindParentForm(TControl* Control)
+{
+    return GetParentForm(Control, false);
+}

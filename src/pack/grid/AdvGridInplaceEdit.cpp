@@ -363,6 +363,9 @@ void TAdvInplaceEdit::WMKillFocus(TMessage& Message)
             grid->SetCellText(realCol, FRowE, oldText);
             grid->FLastValidation = true;
         }
+        // The closing editor writes its text back: the one the cell now
+        // holds, as the checker corrected it or as it was before a refusal.
+        SetText(grid->GetRawCell(realCol, FRowE));
         const TFlagRaise blockFocus(grid->FBlockFocus);
         if (grid->GetEditorMode())
             grid->HideInplaceEdit();

@@ -84,6 +84,13 @@ void TAdvStringGrid::HandleWMLButtonDown(TMessage& Message)
         return;
     }
 
+    // A press anywhere but on the edited cell ends a typed edit: it is
+    // validated first, and a refusal keeps the editor and ends the press.
+    const bool onEditedCell =
+        ACol >= 0 && ARow >= 0 && BaseCell(RealColIndex(ACol), ARow) == BaseCell(GetRealCol(), GetRow());
+    if (!onEditedCell && !ValidateTextEdit())
+        return;
+
     // A plain press on a normal cell starts a new set of marked cells.
     if (actions->GetDisjunctCellSelect() && !shift.Contains(ssCtrl) && ACol >= 0 && ARow >= 0 &&
         !IsFixedCell(ACol, ARow)) {
@@ -325,6 +332,9 @@ void TAdvStringGrid::HandleWMLButtonDown(TMessage& Message)
     }
     if (normalCell && (canEdit || (comboButton && actions->GetEditOnDblClickOnly())) &&
         (actions->GetDirectEdit() || (comboButton && FControlLook->GetDropDownAlwaysVisible()))) {
+        // Handing the combo on to the pressed cell is no end of the edit.
+        if (actions->GetEditOnDblClickOnly() && comboButton)
+            FEditActive = false;
         HideInplaceEdit();
         if (CanFocus())
             SetFocus();

@@ -8,6 +8,7 @@
 // system colour number: the canvas resolves them, and a clNone text colour
 // draws as window text.
 #include "AdvGrid.h"
+#include "AdvGridEditors.h"
 #include "AdvUtil.h"
 #include "AdvDropDown.h"
 #include <richedit.h>
@@ -1012,11 +1013,14 @@ void TAdvStringGrid::DrawRichTextCell(int ACol, int ARow, const TRect& Rect, TCa
 TRichEdit* TAdvStringGrid::PaintRichEdit()
 {
     if (!FPaintRichEdit && GetParent()) {
-        // Hidden and out of sight: it only formats cell texts for painting.
-        FPaintRichEdit = New<TRichEdit>(this);
-        FPaintRichEdit->SetVisible(false);
-        FPaintRichEdit->SetBorderStyle(bsNone);
-        FPaintRichEdit->SetParent(GetParent());
+        // Hidden, without a size and transparent: it only formats cell texts.
+        auto* rich = New<TAdvRichEdit>(this);
+        FPaintRichEdit = rich;
+        rich->SetVisible(false);
+        rich->SetBorderStyle(bsNone);
+        rich->SetBounds(0, 0, 0, 0);
+        rich->SetParent(this);
+        SetWindowTransparentStyle(rich->GetHandle());
     }
     return FPaintRichEdit;
 }

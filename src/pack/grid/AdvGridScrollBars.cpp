@@ -231,6 +231,10 @@ void TAdvStringGrid::UpdateVScrollBar()
 
 void TAdvStringGrid::UpdateHScrollBar()
 {
+    // The horizontal bar may come or go with the thumb: the search bar keeps
+    // to the client's bottom edge.
+    if (FSearchFooter->GetVisible() && FSearchPanel && FSearchPanel->GetVisible() && HandleAllocated())
+        FSearchPanel->SetTop(GetClientHeight() - 32);
     if (LoadingNow() || DesignTime() || !FScrollProportional || FScrollType == ssMetro ||
         !HasBar(GetScrollBars(), false) || FScrollLock || !HandleAllocated())
         return;

@@ -430,3 +430,28 @@ TEST(AutoSize, ControlSizedToItsCells)
     EXPECT_EQ(g->GetClientHeight(), 3 * g->GetDefaultRowHeight() + 40);
     EXPECT_EQ(g->GetScrollBars(), ssBoth) << "the scroll bar setting comes back";
 }
+
+// AutoSize switched on at run time sizes the normal columns to their texts
+// with 10 pixels to spare; the fixed column keeps its width.
+TEST(AutoSize, SwitchedOnAtRunTimeSizesTheNormalColumnsWithTenPixelsToSpare)
+{
+    const auto make = [](TEmptyGrid& g) {
+        g->SetCells(0, 1, L"a fixed column text of some length");
+        g->SetCells(1, 1, L"a much longer text than the others");
+        g->SetCells(2, 2, L"x");
+        g->SetCells(3, 1, L"medium text");
+    };
+    TEmptyGrid bare(4, 3);
+    make(bare);
+    bare->AutoSizeColumns(false, 0);
+    TEmptyGrid g(4, 3);
+    make(g);
+    const int fixedWidth = g->GetColWidths(0);
+    g->SetAutoSize(true);
+    EXPECT_TRUE(g->GetAutoSize());
+    EXPECT_EQ(g->GetColWidths(0), fixedWidth);
+    for (int c = 1; c < 4; ++c)
+        EXPECT_EQ(g->GetColWidths(c), bare->GetColWidths(c) + 10) << c;
+    EXPECT_GT(g->GetColWidths(1), g->GetColWidths(3));
+    EXPECT_GT(g->GetColWidths(3), g->GetColWidths(2));
+}

@@ -2,13 +2,17 @@
 // (the form sets only what differs), the owned objects and their wiring, the
 // platform flags, and Assign from a configured grid.
 #include "AdvGrid.h"
+#include "AdvGridEditors.h"
 #include "DataGridSupport.h"
+#include "ExtCtrls.h"
 #include "Forms.h"
+#include "GdiHandles.h"
 #include "PlatformProbe.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <variant>
+#include <vector>
 
 using namespace datagrid_test;
 
@@ -596,4 +600,89 @@ TEST(GridUnitRoutines, LocaleVersionAndTransparentStyle)
     EXPECT_FALSE(GetWindowLongPtrW(g->GetHandle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
     SetWindowTransparentStyle(g->GetHandle());
     EXPECT_TRUE(GetWindowLongPtrW(g->GetHandle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+}
+
+TEST(GridSwitches, DesignHelperAndRowIndicatorRepaintAndNoLookupListLeavesTheItems)
+{
+    TShownGrid<> g(4, 6);
+    const HWND wnd = g->GetHandle();
+    g->FocusCell(2, 3);
+    Application->ProcessMessages();
+    const auto repaintAsked = [wnd] { return GetUpdateRect(wnd, nullptr, FALSE) != FALSE; };
+
+    ValidateRect(wnd, nullptr);
+    g->SetShowDesignHelper(g->GetShowDesignHelper());
+    EXPECT_FALSE(repaintAsked()) << "no change, no repaint";
+    g->SetShowDesignHelper(!g->GetShowDesignHelper());
+    EXPECT_TRUE(repaintAsked());
+
+    // The indicator shows in column 0 of the current row.
+    ValidateRect(wnd, nullptr);
+    TOwned<TBitmap> arrow(New<TBitmap>());
+    arrow->SetSize(8, 8);
+    g->SetRowIndicator(arrow.get());
+    EXPECT_EQ(g->GetRowIndicator()->GetWidth(), 8);
+    const TRegionHandle update(CreateRectRgn(0, 0, 0, 0));
+    GetUpdateRgn(wnd, update.Get(), FALSE);
+    const TRect indicator = g->CellRect(0, 3);
+    EXPECT_TRUE(PtInRegion(update.Get(), (indicator.left + indicator.right) / 2, (indicator.top + indicator.bottom) / 2));
+
+    g->GetLookupItems()->Add(L"Apple");
+    g->SetLookupItems(nullptr);
+    ASSERT_EQ(g->GetLookupItems()->Count(), 1);
+    EXPECT_EQ(g->GetLookupItems()->Get(0), L"Apple");
+}
+
+// The hidden rich edit that renders rich-text cells: a borderless,
+// transparent child of the grid without a size, made once.
+TEST(GridSwitches, TheRichTextRendererIsAZeroSizedTransparentChild)
+{
+    TShownGrid<> g(4, 6);
+    auto* rich = dynamic_cast<TAdvRichEdit*>(g->GetRichEdit());
+    ASSERT_NE(rich, nullptr) << "the grid's own rich edit";
+    EXPECT_EQ(g->GetRichEdit(), rich);
+    EXPECT_EQ(rich->GetOwner(), g.grid);
+    EXPECT_EQ(rich->GetParent(), g.grid);
+    EXPECT_EQ(rich->GetBoundsRect(), TRect(0, 0, 0, 0));
+    EXPECT_EQ(rich->GetBorderStyle(), bsNone);
+    ASSERT_TRUE(rich->HandleAllocated());
+    EXPECT_FALSE(IsWindowVisible(rich->GetHandle()));
+    EXPECT_TRUE(GetWindowLongPtrW(rich->GetHandle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+}
+
+// The colour and image pickers report each pick through the grid with the
+// current cell; a control finds the nearest form it sits on.
+TEST(GridSwitches, PickerSelectionsReachTheGridsEventsAndTheParentFormIsFound)
+{
+    TShownGrid<> g(4, 6);
+    g->FocusCell(2, 3);
+    std::vector<String> seen;
+    g->OnColorSelect = [&](TObject*, int ACol, int ARow, TColor Color, const String& Value) {
+        seen.push_back(IntToStr(ACol) + L"," + IntToStr(ARow) + L"," + IntToStr(static_cast<int>(Color)) + L"," +
+                       Value);
+    };
+    g->OnImageSelect = [&](TObject*, int ACol, int ARow, int Index) {
+        seen.push_back(IntToStr(ACol) + L"," + IntToStr(ARow) + L",image " + IntToStr(Index));
+    };
+    TGridColorDropDown* colors = g->GetColorPickerDropDown();
+    colors->SetSelectedColor(clRed);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], L"2,3," + IntToStr(static_cast<int>(clRed)) + L"," + colors->GetColorValueText());
+    TGridImageDropDown* images = g->GetImagePickerDropDown();
+    images->GetItems()->Add()->SetCaption(L"first");
+    images->GetItems()->Add()->SetCaption(L"second");
+    images->SetItemIndex(1);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], L"2,3,image 1");
+
+    EXPECT_EQ(TAdvStringGrid::FindParentForm(g.grid), g.form);
+    EXPECT_EQ(TAdvStringGrid::FindParentForm(g.form), g.form);
+    // A form placed inside another form's client is the nearest one.
+    TForm* inner = New<TForm>(g.form);
+    inner->SetParent(g.form);
+    TPanel* panel = New<TPanel>(inner);
+    panel->SetParent(inner);
+    EXPECT_EQ(TAdvStringGrid::FindParentForm(panel), inner);
+    TPanel* loose = New<TPanel>(g.form);
+    EXPECT_EQ(TAdvStringGrid::FindParentForm(loose), nullptr);
 }

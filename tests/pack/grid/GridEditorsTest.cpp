@@ -444,6 +444,42 @@ TEST(GridComboEditor, EnterStoresEscapeRestoresAndARefusalStaysOpen)
     }
 }
 
+// Combos that always show their button open on a single click even where
+// editing waits for a double click; a click from one such cell to another
+// passes the editor on without ending the edit twice.
+TEST(GridComboEditor, AClickFromOneAlwaysVisibleComboToAnotherPassesTheEditorOn)
+{
+    TEditorGrid g;
+    g.KindInColumn(edComboList);
+    g->GetControlLook()->SetDropDownAlwaysVisible(true);
+    g->GetMouseActions()->SetEditOnDblClickOnly(true);
+    for (const wchar_t* s : {L"Apple", L"Banana", L"Cherry"})
+        g->AddComboString(s);
+    int done = 0;
+    g->OnEditingDone = [&](TObject*) { ++done; };
+    const auto clickCell = [&](int Col, int Row) {
+        const TRect cell = g->CellRect(Col, Row);
+        ClickAt(g.grid, cell.left + 12, (cell.top + cell.bottom) / 2);
+        Pump();
+    };
+    clickCell(2, 2);
+    TGridCombo* combo = g->GetGridCombo();
+    ASSERT_TRUE(g.Shown(combo)) << "one click opens the combo";
+    // Its list drops down at once; closed, the cells below it take the click.
+    SendMessageW(combo->GetHandle(), CB_SHOWDROPDOWN, FALSE, 0);
+    Pump();
+    clickCell(2, 4);
+    EXPECT_EQ(TPoint(g->GetCol(), g->GetRow()), TPoint(2, 4));
+    EXPECT_TRUE(g->GetOptions().Contains(goEditing));
+    EXPECT_TRUE(g.Shown(combo)) << "the combo opened over the new cell";
+    EXPECT_EQ(g->GetCellEditor(), combo);
+    EXPECT_EQ(done, 0) << "passing the editor on is no end of the edit";
+    RECT at{};
+    GetWindowRect(combo->GetHandle(), &at);
+    MapWindowPoints(nullptr, g->GetHandle(), reinterpret_cast<POINT*>(&at), 2);
+    EXPECT_EQ(at.top, g->CellRect(2, 4).top);
+}
+
 TEST(GridComboEditor, LookupCompletesFromTheItemsAndNotAfterBackspace)
 {
     TEditorGrid g;

@@ -128,6 +128,22 @@ TEST(HiddenColumns, SuppressingKeepsTheColumnAtWidthZero)
     EXPECT_EQ(g->GetColWidths(2), 55);
 }
 
+// The width kept for a suppressed column moves with the column.
+TEST(HiddenColumns, ASuppressedColumnMovedElsewhereGetsItsOwnWidthBack)
+{
+    TFilledGrid<> g(6, 3);
+    ASSERT_TRUE(g->GetEnhRowColMove());
+    g->SetColWidths(2, 55);
+    // As loading from a form leaves it.
+    g->SetColumnOrder();
+    g->SuppressColumn(2);
+    g->MoveColumn(2, 4);
+    EXPECT_EQ(g->GetColWidths(4), 0);
+    g->UnSuppressColumn(4);
+    EXPECT_EQ(g->GetColWidths(4), 55);
+    EXPECT_EQ(g->GetCells(4, 1), CellName(2, 1));
+}
+
 // ---------------------------------------------------------------------------
 // Moving columns and the column order
 

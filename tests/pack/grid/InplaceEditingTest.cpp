@@ -321,6 +321,22 @@ TEST(InplaceEditing, TypedAndPastedInputByKind)
     }
 }
 
+// A length set while the editor is open holds for what is typed next.
+TEST(InplaceEditing, MaxEditLengthReachesAnOpenEditor)
+{
+    TEditGrid g;
+    g->SetCells(2, 2, L"ab");
+    g.Edit(2, 2, false);
+    ASSERT_TRUE(g.EditorShown());
+    g->SetMaxEditLength(4);
+    Type(L"cdef");
+    EXPECT_EQ(g.EditorText(), L"abcd");
+    g->SetMaxEditLength(0);
+    Type(L"e");
+    EXPECT_EQ(g.EditorText(), L"abcde") << "0 is no limit";
+    Chord({VK_ESCAPE});
+}
+
 TEST(InplaceEditing, LookupCompletesFromTheFirstMatchingItem)
 {
     TEditGrid g;
@@ -954,6 +970,39 @@ TEST(EditLink, APickInTheLinksOwnComboReachesOnComboChange)
     Chord({VK_RETURN});
     EXPECT_EQ(g->GetCells(2, 3), L"three");
     g->SetEditLink(nullptr);
+}
+
+// Typing into a combo box inside the grid that is not the grid's own
+// editor reports the typed text; the grid's own combo editor reports each
+// typed change once.
+TEST(CellChange, TypingInAnyComboInsideTheGridReachesOnComboChange)
+{
+    TEditGrid g;
+    std::vector<String> changes;
+    g->OnComboChange = [&](TObject*, int ACol, int ARow, int Index, const String& Text) {
+        changes.push_back(IntToStr(ACol) + L"," + IntToStr(ARow) + L"," + IntToStr(Index) + L"," + Text);
+    };
+    g->FocusCell(3, 4);
+    TComboBox* other = New<TComboBox>(g.form);
+    other->SetStyle(csDropDown);
+    other->SetParent(g.grid);
+    other->SetBounds(300, 200, 120, 22);
+    other->GetItems()->Add(L"alpha");
+    other->SetFocus();
+    Pump();
+    Type(L"ab");
+    EXPECT_EQ(changes, (std::vector<String>{L"3,4,-1,a", L"3,4,-1,ab"}));
+
+    changes.clear();
+    g->OnGetEditorType = [](TObject*, int ACol, int, TEditorType& AEditor) {
+        if (ACol == 2)
+            AEditor = edComboEdit;
+    };
+    g->SetCells(2, 3, L"");
+    g.Edit(2, 3, false);
+    Type(L"z");
+    EXPECT_EQ(changes, (std::vector<String>{L"2,3,-1,z"}));
+    Chord({VK_ESCAPE});
 }
 
 TEST(EditLink, KeepFocusLeavesTheGridsEnterAloneDuringTheEdit)

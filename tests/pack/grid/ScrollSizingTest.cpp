@@ -3,6 +3,7 @@
 // through real scroll, mouse and size messages.
 #include "DataGridSupport.h"
 #include "AdvGridEditing.h"
+#include "AdvGridFooter.h"
 #include "AdvGridOverlays.h"
 #include "PlatformProbe.h"
 #include "TestSupport.h"
@@ -162,6 +163,30 @@ TEST(ColumnStretch, AResizedStretchedGridShowsTheBarsItNeedsAndFillsTheWidthBesi
             EXPECT_EQ(ColumnsEnd(g.grid), g->GetClientWidth());
         }
         EXPECT_EQ(events, c.events);
+    }
+}
+
+// A bar kept visible goes away when ScrollBarAlways gives it up while the
+// rows and columns still fit.
+TEST(ScrollBars, ABarNoLongerKeptGoesAwayWhenEverythingFits)
+{
+    struct Case {
+        const char* what;
+        TScrollBarAlways kept;
+        LONG bar;
+    };
+    const Case cases[] = {{"vertical", saVert, WS_VSCROLL}, {"horizontal", saHorz, WS_HSCROLL},
+                          {"both, vertical", saBoth, WS_VSCROLL}, {"both, horizontal", saBoth, WS_HSCROLL}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TShownGrid<> g(4, 3);
+        g->SetScrollBars(ssBoth);
+        g->SetScrollBarAlways(c.kept);
+        PumpMessages();
+        EXPECT_TRUE(GetWindowLongW(g->GetHandle(), GWL_STYLE) & c.bar);
+        g->SetScrollBarAlways(saNone);
+        PumpMessages();
+        EXPECT_FALSE(GetWindowLongW(g->GetHandle(), GWL_STYLE) & c.bar);
     }
 }
 
@@ -367,6 +392,24 @@ TEST(ScrollBars, ProportionalThumbOfAKnownLayout)
     TShownGrid<> fits(5, 5);
     fits->SetScrollProportional(true);
     EXPECT_FALSE(GetWindowLongW(fits->GetHandle(), GWL_STYLE) & WS_VSCROLL) << "all rows fit: no thumb to size";
+}
+
+// Sizing the horizontal thumb first puts a shown search bar back on the
+// client's bottom edge, wherever it was moved.
+TEST(ScrollBars, TheHorizontalThumbPutsTheSearchBarOnTheBottomEdge)
+{
+    TShownGrid<> g(20, 5);
+    g->GetSearchFooter()->SetVisible(true);
+    PumpMessages();
+    TSearchPanel* panel = g->GetSearchPanel();
+    ASSERT_TRUE(panel->GetVisible());
+    panel->SetAlign(alNone);
+    panel->SetTop(10);
+    g->SetScrollProportional(true);
+    EXPECT_EQ(panel->GetTop(), g->GetClientHeight() - 32);
+    panel->SetTop(10);
+    g->SetLeftCol(4);
+    EXPECT_EQ(panel->GetTop(), g->GetClientHeight() - 32);
 }
 
 TEST(ScrollBars, AResizeKeepsTheThumbProportional)

@@ -8,6 +8,7 @@
 #include "PlatformProbe.h"
 #include "SysUtils.h"
 #include "asgspin.h"
+#include <algorithm>
 
 namespace {
 
@@ -197,10 +198,13 @@ TEST_F(SpinEditTest, YearStepFrom29FebruaryLeavesTheValueByKeyAndArrow)
 }
 
 // The repeat timer's ticks are held back and handled one at a time, so each
-// tick is one step however late a loaded machine handles it; the delays are
-// checked from below only (a timer never fires early).
+// tick is one step however late a loaded machine handles it. A timer never
+// fires early, so the delays are bounded from below; a late tick only
+// shortens the wait for the next one, so the shortest gap between repeats
+// shows the interval the timer really runs at, bounded from above.
 TEST_F(SpinEditTest, HeldArrowRepeatsAfter400ThenEvery100Milliseconds)
 {
+    using Ticks = testing_support::HeldTimers::Ticks;
     auto* spin = NewSpin();
     spin->SetText(L"10");
     Focus(spin, 0);
@@ -217,7 +221,7 @@ TEST_F(SpinEditTest, HeldArrowRepeatsAfter400ThenEvery100Milliseconds)
     press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     const DWORD pressed = testing_support::HeldTimers::Now();
     SendInput(1, &press, sizeof press);
-    ASSERT_TRUE(ticks.PumpUntil([&] { return up->RepeatTimer() != nullptr; }));
+    ASSERT_TRUE(ticks.PumpUntil([&] { return up->RepeatTimer() != nullptr; }, Ticks::Held));
     EXPECT_TRUE(up->RepeatTimer()->GetEnabled());
     EXPECT_EQ(up->RepeatTimer()->GetInterval(), 400u);
     EXPECT_EQ(spin->GetText(), L"10") << "no step on the press itself";
@@ -229,20 +233,25 @@ TEST_F(SpinEditTest, HeldArrowRepeatsAfter400ThenEvery100Milliseconds)
     EXPECT_EQ(up->RepeatTimer()->GetInterval(), 100u);
     // The repeat timer starts within the first tick's handling: the k-th
     // repeat cannot come before k intervals after the first was taken.
-    for (const auto& [k, expected] : {std::pair{1, L"12"}, std::pair{2, L"13"}}) {
+    DWORD previous = first;
+    DWORD shortest = MAXDWORD;
+    for (int k = 1; k <= 4; ++k) {
         const DWORD tick = ticks.Tick();
         ASSERT_NE(tick, 0u);
         EXPECT_GE(tick - first, 100u * k - 5) << "repeat " << k;
-        EXPECT_EQ(spin->GetText(), expected);
+        shortest = std::min(shortest, tick - previous);
+        previous = tick;
+        EXPECT_EQ(spin->GetText(), IntToStr(11 + k));
     }
+    EXPECT_LT(shortest, 250u) << "the repeats follow each other at 100 ms, not at the first delay";
     press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(1, &press, sizeof press);
-    ASSERT_TRUE(ticks.PumpUntil([&] { return !up->RepeatTimer()->GetEnabled(); }));
-    EXPECT_EQ(spin->GetText(), L"14") << "the release over the button steps once more";
-    // A tick taken off the queue before the release finds no pressed button.
-    ticks.PumpFor(150);
-    ticks.Tick(0);
-    EXPECT_EQ(spin->GetText(), L"14") << "no repeat after the release";
+    ASSERT_TRUE(ticks.PumpUntil([&] { return !up->RepeatTimer()->GetEnabled(); }, Ticks::Held));
+    EXPECT_EQ(spin->GetText(), L"16") << "the release over the button steps once more";
+    // A tick taken off the queue before the release finds no pressed
+    // button; the ticks run now, so any repeat left would show.
+    ticks.PumpFor(250, Ticks::Run);
+    EXPECT_EQ(spin->GetText(), L"16") << "no repeat after the release";
 }
 
 TEST_F(SpinEditTest, RepeatThatCannotStepStopsItsTimer)

@@ -8,8 +8,10 @@
 #include "DataGridSupport.h"
 #include "GridEditorFixture.h"
 #include "GridKeyInput.h"
+#include "StdCtrls.h"
 #include "UniqueHandle.h"
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -208,5 +210,82 @@ TEST(EditValidation, TheInvalidEntryBalloonPointsAtEveryKindOfEditor)
             EXPECT_TRUE(IsChild(g->GetCombobox()->GetHandle(), targets[0]));
         }
         Chord({VK_ESCAPE});
+    }
+}
+
+// However a typed edit ends, it is validated once, before the current cell
+// moves: the checker corrects it, the handler sees it, the history takes
+// it; a refusal keeps the old text, and inside the grid keeps the editor
+// open on the edited cell.
+TEST(EditValidation, EveryWayATypedEditEndsValidatesItOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TEditorGrid&, TWinControl* Other)> end;
+        bool leavesTheGrid;
+    };
+    const auto clickAt = [](TEditorGrid& g, int Col, int Row) {
+        const TRect cell = g->CellRect(Col, Row);
+        ClickAt(g.grid, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        PumpEditors();
+    };
+    const Case cases[] = {
+        {"Enter", [](TEditorGrid&, TWinControl*) { Chord({VK_RETURN}); }, false},
+        {"Tab", [](TEditorGrid&, TWinControl*) { Chord({VK_TAB}); }, false},
+        {"arrow down", [](TEditorGrid&, TWinControl*) { Chord({VK_DOWN}); }, false},
+        {"page down", [](TEditorGrid&, TWinControl*) { Chord({VK_NEXT}); }, false},
+        {"a click on another cell", [&](TEditorGrid& g, TWinControl*) { clickAt(g, 4, 5); }, false},
+        {"a click on a header cell", [&](TEditorGrid& g, TWinControl*) { clickAt(g, 4, 0); }, false},
+        {"a move by code", [](TEditorGrid& g, TWinControl*) { g->SetRow(6); }, false},
+        {"focus to another window",
+         [](TEditorGrid&, TWinControl* Other) {
+             Other->SetFocus();
+             PumpEditors();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool refuse : {false, true}) {
+            SCOPED_TRACE(refuse ? "refused" : "accepted");
+            TEditorGrid g;
+            TEdit* other = New<TEdit>(g.form);
+            other->SetParent(g.form);
+            other->SetBounds(10, 320, 100, 22);
+            TOwned<TSpellingCheck> check(New<TSpellingCheck>(nullptr));
+            check->SetAutoCorrect(true);
+            g->SetCellChecker(check.get());
+            TOwned<TAdvGridUndoRedo> undo(New<TAdvGridUndoRedo>(nullptr));
+            g->SetUndoRedo(undo.get());
+            std::vector<String> seen;
+            g->OnCellValidate = [&](TObject*, int, int, String& Value, bool& Valid) {
+                seen.push_back(Value);
+                Valid = !refuse;
+            };
+            g.Edit(2, 2);
+            ASSERT_NE(GetFocus(), g->GetHandle()) << "no editor took the focus";
+            SendMessageW(GetFocus(), EM_SETSEL, 0, -1);
+            Type(refuse ? L"bad" : L"teh");
+            c.end(g, other);
+            EXPECT_EQ(seen, std::vector<String>{refuse ? L"bad" : L"the"});
+            if (!refuse) {
+                EXPECT_EQ(g->GetCells(2, 2), L"the");
+                EXPECT_EQ(undo->GetItems()->Count(), 1);
+                if (undo->GetItems()->Count() == 1) {
+                    EXPECT_EQ(undo->GetItems()->Item(0)->GetValue(), L"the");
+                    EXPECT_EQ(undo->GetItems()->Item(0)->GetOrigValue(), L"r2c2");
+                }
+            } else {
+                EXPECT_EQ(g->GetCells(2, 2), L"r2c2");
+                EXPECT_EQ(undo->GetItems()->Count(), 0);
+                if (!c.leavesTheGrid) {
+                    EXPECT_EQ(TPoint(g->GetCol(), g->GetRow()), TPoint(2, 2));
+                    EXPECT_TRUE(g->InplaceEditor() && g->InplaceEditor()->Visible()) << "the editor stays open";
+                }
+                Chord({VK_ESCAPE});
+            }
+            g->SetUndoRedo(nullptr);
+            g->SetCellChecker(nullptr);
+        }
     }
 }

@@ -4,12 +4,13 @@
 // of the release, the position in lParam for a control that asks for it,
 // Shift + click jumps, hover colours and a capture lost mid-press.
 //
-// Timing is only checked from below (a timer never fires early); under load
+// Delays are checked from below (a timer never fires early); under load
 // everything may come later, so the waits are generous.
 #include "SkinnedControls.h"
 #include "acSBUtils.h"
 #include "sGraphUtils.h"
 #include "HeldTimers.h"
+#include <algorithm>
 
 using namespace skinned_controls;
 
@@ -213,26 +214,31 @@ TEST(ScrollTracking, DisabledArrowSendsNothingAndTakesNoCapture)
 }
 
 // The bar's repeat ticks are held back and handled one at a time, so each
-// tick is one step however late a loaded machine handles it; the delays are
-// checked from below only.
+// tick is one step however late a loaded machine handles it. The delays are
+// bounded from below (a timer never fires early) and the repeat from above
+// by the shortest gap between repeats (a late tick only shortens the wait
+// for the next).
 TEST(ScrollTracking, HeldArrowStepsAtOnceThenAfterTheDelayThenRepeatsAndPausesOffTheArrow)
 {
+    using Ticks = testing_support::HeldTimers::Ticks;
     TTrackedWindow w;
     testing_support::HeldTimers ticks([&](const MSG& M) {
         return M.hwnd == w.Wnd && (M.wParam == FirstRepeatTimerID || M.wParam == RepeatTimerID);
     });
     auto moveTo = [&](POINT P, int Shown) {
         SendMouse(0, P);
-        ASSERT_TRUE(ticks.PumpUntil([&] {
-            POINT c{};
-            GetCursorPos(&c);
-            return c.x == P.x && c.y == P.y && ScrollTracking.ShownPressed == Shown;
-        }));
+        ASSERT_TRUE(ticks.PumpUntil(
+            [&] {
+                POINT c{};
+                GetCursorPos(&c);
+                return c.x == P.x && c.y == P.y && ScrollTracking.ShownPressed == Shown;
+            },
+            Ticks::Held));
     };
     MoveTo(w.DownArrow());
     const DWORD pressed = testing_support::HeldTimers::Now();
     SendMouse(MOUSEEVENTF_LEFTDOWN);
-    ASSERT_TRUE(ticks.PumpUntil([] { return !Calls.empty(); }));
+    ASSERT_TRUE(ticks.PumpUntil([] { return !Calls.empty(); }, Ticks::Held));
     EXPECT_EQ(Calls[0].Msg, static_cast<UINT>(WM_VSCROLL));
     EXPECT_EQ(Calls[0].Code, SB_LINEDOWN);
     EXPECT_EQ(GetCapture(), w.Wnd);
@@ -243,13 +249,18 @@ TEST(ScrollTracking, HeldArrowStepsAtOnceThenAfterTheDelayThenRepeatsAndPausesOf
     ASSERT_NE(delayEnd, 0u);
     EXPECT_GE(delayEnd - pressed, 295u);
     EXPECT_EQ(Calls.size(), 1u);
+    DWORD previous = delayEnd;
+    DWORD shortest = MAXDWORD;
     for (unsigned k = 1; k <= 4; ++k) {
         const DWORD tick = ticks.Tick();
         ASSERT_NE(tick, 0u);
         EXPECT_GE(tick - delayEnd, 55u * k - 5) << "repeat " << k;
+        shortest = std::min(shortest, tick - previous);
+        previous = tick;
         ASSERT_EQ(Calls.size(), k + 1);
         EXPECT_EQ(Calls.back().Code, SB_LINEDOWN);
     }
+    EXPECT_LT(shortest, 200u) << "the repeats follow each other at 55 ms, not at the delay";
 
     // Off the arrow (on the track) the ticks step nothing; back on it they do.
     moveTo({w.V.left + w.V.Width() / 2, w.V.bottom - w.Arrow - 3}, -1);
@@ -266,13 +277,13 @@ TEST(ScrollTracking, HeldArrowStepsAtOnceThenAfterTheDelayThenRepeatsAndPausesOf
     // The release: the repeat ends with SB_ENDSCROLL and no capture; a tick
     // taken off the queue before it steps nothing.
     SendMouse(MOUSEEVENTF_LEFTUP);
-    ASSERT_TRUE(ticks.PumpUntil([] { return !Calls.empty() && Calls.back().Code == SB_ENDSCROLL; }));
+    ASSERT_TRUE(ticks.PumpUntil([] { return !Calls.empty() && Calls.back().Code == SB_ENDSCROLL; }, Ticks::Held));
     EXPECT_NE(GetCapture(), w.Wnd);
     EXPECT_EQ(ScrollTracking.PressedPart, -1);
     EXPECT_FALSE(ScrollTracking.RepeatTimer);
     const size_t ended = Calls.size();
-    ticks.PumpFor(100);
-    ticks.Tick(0);
+    // The ticks run now, so any repeat left would show.
+    ticks.PumpFor(150, Ticks::Run);
     EXPECT_EQ(Calls.size(), ended);
 }
 
