@@ -26,7 +26,6 @@ bool HasState(const TComponent* Component, TComponentStateItem Item)
     return Component && Component->ComponentState().Contains(Item);
 }
 
-
 constexpr UINT FrameChangeFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED |
                                   SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
 
