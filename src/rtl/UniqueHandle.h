@@ -6,7 +6,9 @@
 #pragma once
 
 #include <windows.h>
+#include <cstddef>
 #include <utility>
+#include <vector>
 
 // Traits: using Handle = ...; static Handle Invalid(); static bool IsValid(Handle);
 // static void Close(Handle).
@@ -79,15 +81,70 @@ struct TRegKeyTraits : TNullHandleTraits<HKEY> {
     static void Close(Handle key) noexcept { RegCloseKey(key); }
 };
 
-// A hook from SetWindowsHookEx.
+// A hook from SetWindowsHookEx. The platform counts no hooks among a
+// process's objects, so those installed through InstallWindowsHook are kept
+// in a registry while they live: a leak check can see one left behind.
+class TInstalledHooks {
+public:
+    static void Add(HHOOK hook) noexcept
+    {
+        AcquireSRWLockExclusive(&lock_);
+        try {
+            live().push_back(hook);
+        } catch (...) {
+        }
+        ReleaseSRWLockExclusive(&lock_);
+    }
+    static void Remove(HHOOK hook) noexcept
+    {
+        AcquireSRWLockExclusive(&lock_);
+        auto& hooks = live();
+        for (size_t i = 0; i < hooks.size(); ++i)
+            if (hooks[i] == hook) {
+                hooks.erase(hooks.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        ReleaseSRWLockExclusive(&lock_);
+    }
+    static size_t Count() noexcept
+    {
+        AcquireSRWLockShared(&lock_);
+        const size_t count = live().size();
+        ReleaseSRWLockShared(&lock_);
+        return count;
+    }
+
+private:
+    // Never destroyed: hooks held by static owners go at exit, in no order.
+    static std::vector<HHOOK>& live()
+    {
+        static auto* hooks = new std::vector<HHOOK>;
+        return *hooks;
+    }
+    static inline SRWLOCK lock_ = SRWLOCK_INIT;
+};
+
 struct THookTraits : TNullHandleTraits<HHOOK> {
-    static void Close(Handle hook) noexcept { UnhookWindowsHookEx(hook); }
+    static void Close(Handle hook) noexcept
+    {
+        UnhookWindowsHookEx(hook);
+        TInstalledHooks::Remove(hook);
+    }
 };
 
 using TKernelHandle = TUniqueHandle<TKernelHandleTraits>;
 using TModuleHandle = TUniqueHandle<TModuleTraits>;
 using TRegKeyHandle = TUniqueHandle<TRegKeyTraits>;
 using THookHandle = TUniqueHandle<THookTraits>;
+
+// SetWindowsHookExW, counted in TInstalledHooks while the hook lives.
+inline THookHandle InstallWindowsHook(int IdHook, HOOKPROC Proc, HINSTANCE Module, DWORD ThreadId)
+{
+    THookHandle hook(SetWindowsHookExW(IdHook, Proc, Module, ThreadId));
+    if (hook)
+        TInstalledHooks::Add(hook.Get());
+    return hook;
+}
 
 // --- the input-method context of a window, from ImmGetContext: it goes
 // back to that window, so the owner keeps both.

@@ -147,6 +147,30 @@ private:
     HDC dc_;
 };
 
+// The DC a paint routine was handed, else the window's own (the whole
+// window's with WholeWindow), released after. A handed DC takes no other:
+// TWindowDC with a null window would take the screen's.
+class TGivenOrWindowDC {
+public:
+    TGivenOrWindowDC(HDC given, HWND wnd, bool wholeWindow = false)
+        : wnd_(wnd), own_(given ? nullptr : wholeWindow ? GetWindowDC(wnd) : GetDC(wnd)), dc_(given ? given : own_)
+    {
+    }
+    ~TGivenOrWindowDC()
+    {
+        if (own_)
+            ReleaseDC(wnd_, own_);
+    }
+    TGivenOrWindowDC(const TGivenOrWindowDC&) = delete;
+    TGivenOrWindowDC& operator=(const TGivenOrWindowDC&) = delete;
+    HDC Get() const { return dc_; }
+
+private:
+    HWND wnd_;
+    HDC own_;
+    HDC dc_;
+};
+
 // A region handed to a window: once SetWindowRgn accepts it the window owns
 // it, and only a refused one is deleted here.
 inline bool SetWindowRegion(HWND wnd, TRegionHandle region, bool redraw)
@@ -268,6 +292,12 @@ struct TMenuTraits : TNullHandleTraits<HMENU> {
     static void Close(HMENU menu) noexcept { DestroyMenu(menu); }
 };
 using TMenuHandle = TUniqueHandle<TMenuTraits>;
+
+// An accelerator table from CreateAcceleratorTable.
+struct TAcceleratorTraits : TNullHandleTraits<HACCEL> {
+    static void Close(HACCEL table) noexcept { DestroyAcceleratorTable(table); }
+};
+using TAcceleratorHandle = TUniqueHandle<TAcceleratorTraits>;
 
 // A comctl32 image list that we created (not one shared with another owner).
 struct TImageListTraits : TNullHandleTraits<HIMAGELIST> {

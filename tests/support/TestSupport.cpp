@@ -167,10 +167,21 @@ DWORD MenuCount()
     return CountUserHandles([](UINT_PTR handle) { return IsMenu(reinterpret_cast<HMENU>(handle)) != FALSE; });
 }
 
+DWORD AcceleratorCount()
+{
+    return CountUserHandles(
+        [](UINT_PTR handle) { return CopyAcceleratorTableW(reinterpret_cast<HACCEL>(handle), nullptr, 0) > 0; });
+}
+
+DWORD HookCount()
+{
+    return static_cast<DWORD>(TInstalledHooks::Count());
+}
+
 DWORD UserObjectCount()
 {
     const DWORD count = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-    return count ? count : WindowCount() + IconCount() + MenuCount();
+    return count ? count : WindowCount() + IconCount() + MenuCount() + AcceleratorCount() + HookCount();
 }
 
 void PumpMessages()

@@ -28,7 +28,7 @@ void WriteBytes(const std::wstring& path, const std::string& bytes);
 // The process's GDI and USER object counts, to prove a test leaves none behind.
 // Where the platform answers GetGuiResources with 0 (Wine), the GDI count is
 // read from the process's GDI handle table and the USER count is the sum of
-// the three counts below.
+// the five counts below.
 DWORD GdiObjectCount();
 DWORD UserObjectCount();
 // The windows of this process: top-level, message-only and all their children.
@@ -37,6 +37,11 @@ DWORD WindowCount();
 // handles probed one by one).
 DWORD IconCount();
 DWORD MenuCount();
+// The accelerator tables this process holds (probed like menus), and the
+// window hooks it installed through InstallWindowsHook (the platform lists
+// hooks nowhere a process can read).
+DWORD AcceleratorCount();
+DWORD HookCount();
 
 // Dispatches posted and sent messages until the queue is empty.
 void PumpMessages();

@@ -5,7 +5,9 @@
 #include "GdiHandles.h"
 #include "TestSupport.h"
 
+using testing_support::AcceleratorCount;
 using testing_support::GdiObjectCount;
+using testing_support::HookCount;
 using testing_support::IconCount;
 using testing_support::MenuCount;
 using testing_support::UserObjectCount;
@@ -74,5 +76,49 @@ TEST(LeakCounters, MenusAreCountedUntilDestroyed)
         EXPECT_EQ(UserObjectCount(), user + 2);
     }
     EXPECT_EQ(MenuCount(), menus);
+    EXPECT_EQ(UserObjectCount(), user);
+}
+
+TEST(LeakCounters, AcceleratorTablesAreCountedUntilDestroyed)
+{
+    const DWORD tables = AcceleratorCount(), user = UserObjectCount();
+    {
+        ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'C', 1}, {FVIRTKEY, VK_F5, 2}};
+        TAcceleratorHandle one(CreateAcceleratorTableW(keys, 2)), two(CreateAcceleratorTableW(keys, 1));
+        ASSERT_TRUE(one && two);
+        EXPECT_EQ(AcceleratorCount(), tables + 2);
+        EXPECT_EQ(UserObjectCount(), user + 2);
+    }
+    EXPECT_EQ(AcceleratorCount(), tables);
+    EXPECT_EQ(UserObjectCount(), user);
+}
+
+namespace {
+LRESULT CALLBACK PassOn(int Code, WPARAM WParam, LPARAM LParam)
+{
+    return CallNextHookEx(nullptr, Code, WParam, LParam);
+}
+} // namespace
+
+// The platform lists hooks nowhere a process can read: those installed
+// through the owner type's installer are counted, so a hook left behind
+// moves the count.
+TEST(LeakCounters, InstalledHooksAreCountedUntilRemoved)
+{
+    const DWORD hooks = HookCount(), user = UserObjectCount();
+    HHOOK leaked = nullptr;
+    {
+        THookHandle kept = InstallWindowsHook(WH_CALLWNDPROC, PassOn, nullptr, GetCurrentThreadId());
+        THookHandle left = InstallWindowsHook(WH_CBT, PassOn, nullptr, GetCurrentThreadId());
+        ASSERT_TRUE(kept && left);
+        EXPECT_EQ(HookCount(), hooks + 2);
+        EXPECT_EQ(UserObjectCount(), user + 2);
+        leaked = left.Release();
+    }
+    EXPECT_EQ(HookCount(), hooks + 1) << "the one let go of without removing it";
+    EXPECT_EQ(UserObjectCount(), user + 1);
+    THookHandle again(leaked);
+    again.Reset();
+    EXPECT_EQ(HookCount(), hooks);
     EXPECT_EQ(UserObjectCount(), user);
 }

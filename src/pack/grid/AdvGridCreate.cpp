@@ -45,7 +45,7 @@ TFocusedGrid& TFocusedGrid::operator=(TAdvStringGrid* Grid)
 {
     grid_ = Grid;
     if (grid_ && !hook_) {
-        hook_.Reset(SetWindowsHookExW(WH_CALLWNDPROC, CallWndHook, nullptr, GetCurrentThreadId()));
+        hook_ = InstallWindowsHook(WH_CALLWNDPROC, CallWndHook, nullptr, GetCurrentThreadId());
     } else if (!grid_ && hook_) {
         hook_.Reset();
     }

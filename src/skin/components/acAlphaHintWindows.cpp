@@ -14,6 +14,7 @@
 #include "sHtmlParse.h"
 #include "sMessages.h"
 #include "sSkinSection.h"
+#include "sVclUtils.h"
 #include "sWindowHelpers.h"
 #include <algorithm>
 #include <cmath>
@@ -362,7 +363,8 @@ void TacCustomHintWindow::PaintFrame(TFrame* Frame, TBitmap* Bmp, const TRect& C
     auto answer = [picture, windowColor, origin](TMessage& Message) {
         if (Message.Msg != SkinCommandMessage || HIWORD(Message.WParam) != SKC_QUERY_BACKGROUND)
             return false;
-        if (auto* request = reinterpret_cast<TacBGRequest*>(Message.LParam)) {
+        if (IsLibraryRequest(Message)) {
+            auto* request = reinterpret_cast<TacBGRequest*>(Message.LParam);
             if (picture) {
                 request->BgKind = bgImage;
                 request->Bmp = picture;
@@ -697,7 +699,8 @@ void TacCustomHintWindow::WndProc(TMessage& Message)
             Message.LParam = 1;
             break;
         case SKC_QUERY_BACKGROUND:
-            if (auto* request = reinterpret_cast<TacBGRequest*>(Message.LParam)) {
+            if (IsLibraryRequest(Message)) {
+                auto* request = reinterpret_cast<TacBGRequest*>(Message.LParam);
                 TBitmap* picture = BodyBmp ? BodyBmp.get() : AlphaBmp.get();
                 if (picture) {
                     request->BgKind = bgImage;

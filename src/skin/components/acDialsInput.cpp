@@ -708,11 +708,11 @@ void TacDialogWnd::HandleSkinCommand(TMessage& Message)
         return;
     }
     case SKC_QUERY_STATE_SECTION: {
+        if (!IsLibraryRequest(Message) || !SkinManager)
+            break;
         auto* request = reinterpret_cast<TacStateSectionRequest*>(Message.LParam);
         const TsSkinManager* m = SkinManager;
         const int index = SkinData->SkinIndex;
-        if (!request || !m)
-            break;
         // Older skins give a child the dialog's colours only from a section
         // that says so.
         if (m->CommonSkinData.Version < 10.25 && !(m->IsValidSkinIndex(index) && m->gd[index].GiveOwnFont)) {
@@ -743,9 +743,9 @@ void TacDialogWnd::HandleSkinCommand(TMessage& Message)
         return;
     }
     case SKC_QUERY_BACKGROUND: {
-        auto* request = reinterpret_cast<TacBGRequest*>(Message.LParam);
-        if (!request)
+        if (!IsLibraryRequest(Message))
             break;
+        auto* request = reinterpret_cast<TacBGRequest*>(Message.LParam);
         if (!SkinData->FCacheBmp || SkinData->BGChanged || SkinData->FCacheBmp->GetEmpty())
             PaintAll();
         if (!SkinData->FCacheBmp || SkinData->FCacheBmp->GetEmpty())

@@ -146,7 +146,7 @@ void TacGlowEffect::CreateAlphaBmp(int Width, int Height)
                        SkinManager->ma[MaskIndex], 0, false);
     if (SkinData && SkinData->FOwnerControl) {
         TColor tone = clNone;
-        if (!SendControlCommand(SkinData->FOwnerControl, SKC_QUERY_GLOW_COLOR, reinterpret_cast<LPARAM>(&tone)))
+        if (!SendControlRequest(SkinData->FOwnerControl, SKC_QUERY_GLOW_COLOR, &tone))
             tone = clNone;
         if (tone != clNone)
             ForEachBitmapPixel(AlphaBmp.get(), TonePixelProc, static_cast<Integer>(ColorToRGB(tone)), 0xFF00FF);

@@ -215,7 +215,7 @@ void TacShadowForm::NewWndProc(TMessage& Message)
             HideWnd();
         break;
     case SkinCommandMessage:
-        if (HIWORD(Message.WParam) == SKC_POPUP_ANIM_BOUNDS && Message.LParam) {
+        if (HIWORD(Message.WParam) == SKC_POPUP_ANIM_BOUNDS && IsLibraryRequest(Message)) {
             const auto* bounds = reinterpret_cast<const TacPopupAnimBounds*>(Message.LParam);
             Locked = false;
             if (bounds->Height > 0)
@@ -390,7 +390,7 @@ void TacFormHandler::DoClose(bool Hide)
     if (CheckTimer)
         CheckTimer->SetEnabled(false);
     if (PopupCtrl && PopupCtrl->HandleAllocated())
-        SendWndCommand(PopupCtrl->GetHandle(), SKC_POPUP_FORM, reinterpret_cast<LPARAM>(form));
+        SendWndRequest(PopupCtrl->GetHandle(), SKC_POPUP_FORM, form);
     TCustomForm* parent = ParentForm;
     Unhook();
     if (Hide) {
@@ -653,8 +653,11 @@ void TsPopupController::AnimShowPopup(TCustomForm* aForm, int wTime, Byte BlendV
             PaintLayeredWindow(animWnd, frame.get(), static_cast<Byte>(alpha), nullptr);
             TacPopupAnimBounds bounds{r.left + left, r.top + top, right - left, bottom - top,
                                       static_cast<Byte>(alpha)};
-            SendMessageW(formWnd, SkinCommandMessage, SkinCommandWParam(SKC_POPUP_ANIM_BOUNDS),
-                         reinterpret_cast<LPARAM>(&bounds));
+            {
+                const TLibraryRequest marked(SKC_POPUP_ANIM_BOUNDS, &bounds);
+                SendMessageW(formWnd, SkinCommandMessage, SkinCommandWParam(SKC_POPUP_ANIM_BOUNDS),
+                             reinterpret_cast<LPARAM>(&bounds));
+            }
             if (AnimDirection & 1) {
                 y1 = dy;
                 y2 = h;

@@ -215,7 +215,7 @@ void TsCustomLabel::WndProc(TMessage& Message)
                 manager->UpdateFontName(this);
             return;
         case SKC_QUERY_STATE_SECTION:
-            if (ManagerActive(GetSkinManager()) && GetParent()) {
+            if (ManagerActive(GetSkinManager()) && GetParent() && IsLibraryRequest(Message)) {
                 Message.Result = QueryParentSkinIndex(
                     GetParent(), *reinterpret_cast<TacStateSectionRequest*>(Message.LParam));
                 return;

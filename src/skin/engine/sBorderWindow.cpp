@@ -19,6 +19,7 @@
 #include "sSkinProviderFrame.h"
 #include "sSystemMenu.h"
 #include "sTitleButtons.h"
+#include "sVclUtils.h"
 #include "sWindowHelpers.h"
 #include <algorithm>
 
@@ -475,9 +476,11 @@ void TacProviderBorderForm::UpdateExBordersPos(bool Redraw, Byte Blend)
                 SkinData->FCacheBmp = fresh;
             }
         }
-        if (SkinData->FCacheBmp)
+        if (SkinData->FCacheBmp) {
+            const TLibraryRequest marked(SKC_FORM_IMAGE_READY, SkinData->FCacheBmp);
             SendMessageW(owner, SkinCommandMessage, SkinCommandWParam(SKC_FORM_IMAGE_READY),
                          reinterpret_cast<LPARAM>(SkinData->FCacheBmp));
+        }
     } else if (SkinData->BGChanged) {
         PaintAll();
         Redraw = true;

@@ -443,8 +443,7 @@ Integer EngineResolveParentSkinIndex(TControl* Control, Integer SkinIndex, TsSki
     request.SkinIndex = 0;
     request.R = TRect(Control->GetBoundsRect());
     request.SkinManager = Manager;
-    const LRESULT answer = Control->Perform(SkinCommandMessage, SkinCommandWParam(SKC_QUERY_STATE_SECTION),
-                                            reinterpret_cast<LPARAM>(&request));
+    const LRESULT answer = PerformRequest(Control, SKC_QUERY_STATE_SECTION, &request);
     if (answer == -1)
         return SkinIndex;
     if (answer == 0)
@@ -460,11 +459,10 @@ Integer QueryParentSkinIndex(TControl* Control, TacStateSectionRequest& Request)
     if (Control->GetParent())
         OffsetRect(&Request.R, Control->GetLeft(), Control->GetTop());
     LRESULT answer;
-    const WPARAM wParam = SkinCommandWParam(SKC_QUERY_STATE_SECTION);
     if (auto* winControl = dynamic_cast<TWinControl*>(Control); winControl && winControl->HandleAllocated())
-        answer = SendWndMessage(winControl->GetHandle(), SkinCommandMessage, wParam, reinterpret_cast<LPARAM>(&Request));
+        answer = SendWndRequest(winControl->GetHandle(), SKC_QUERY_STATE_SECTION, &Request);
     else
-        answer = Control->Perform(SkinCommandMessage, wParam, reinterpret_cast<LPARAM>(&Request));
+        answer = PerformRequest(Control, SKC_QUERY_STATE_SECTION, &Request);
     if (answer != 0 || HasState(Control, csDesigning))
         return static_cast<Integer>(answer);
     return Request.SkinIndex;
@@ -472,6 +470,7 @@ Integer QueryParentSkinIndex(TControl* Control, TacStateSectionRequest& Request)
 
 Integer QueryWndParentSkinIndex(HWND Wnd, TacStateSectionRequest& Request)
 {
+    const TLibraryRequest marked(SKC_QUERY_STATE_SECTION, &Request);
     return static_cast<Integer>(SendMessageW(Wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_STATE_SECTION),
                                              reinterpret_cast<LPARAM>(&Request)));
 }
@@ -488,8 +487,7 @@ TColor GetSkinFontColor(TControl* Control, Integer SkinIndex, TsSkinManager* Man
         request.State = State;
         request.R = TRect(Control->GetBoundsRect());
         request.SkinManager = Manager;
-        const LRESULT answer = Control->Perform(SkinCommandMessage, SkinCommandWParam(SKC_QUERY_STATE_SECTION),
-                                                reinterpret_cast<LPARAM>(&request));
+        const LRESULT answer = PerformRequest(Control, SKC_QUERY_STATE_SECTION, &request);
         if (answer == 0)
             return Control->GetParent() ? Control->GetParent()->GetFont()->GetColor() : Control->GetFont()->GetColor();
         if (answer != -1 && request.SkinIndex >= 0)
@@ -515,8 +513,7 @@ TColor GetWndSkinFontColor(HWND Wnd, Integer SkinIndex, TsSkinManager* Manager, 
         TacStateSectionRequest request;
         request.State = State;
         request.SkinManager = Manager;
-        const LRESULT answer = SendWndMessage(Wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_STATE_SECTION),
-                                              reinterpret_cast<LPARAM>(&request));
+        const LRESULT answer = SendWndRequest(Wnd, SKC_QUERY_STATE_SECTION, &request);
         if (answer == 0)
             return static_cast<TColor>(0xFF000012);
         if (answer != -1 && request.SkinIndex >= 0)

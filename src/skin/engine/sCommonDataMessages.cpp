@@ -2,9 +2,8 @@
 // shared window messages, its hover glow and its outer effect.
 //
 // The command message can come from any process and any thread: a command
-// whose lParam is a pointer does nothing for lParam 0, and is refused when
-// it was sent from another thread (the pointer would be another address
-// space's, or a stack that is not ours).
+// whose lParam is an address is followed only while the library itself
+// sends it on this thread; anything else, lParam 0 included, does nothing.
 #include "sCommonData.h"
 #include "Forms.h"
 #include "PlatformProbe.h"
@@ -25,12 +24,6 @@ namespace {
 bool HasState(const TComponent* Component, TComponentStateItem Item)
 {
     return Component && Component->ComponentState().Contains(Item);
-}
-
-// A pointer argument this thread may follow.
-bool PointerArgument(const TMessage& Message)
-{
-    return Message.LParam != 0 && !InSendMessage();
 }
 
 constexpr UINT FrameChangeFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED |
@@ -141,7 +134,7 @@ LRESULT QueryColor(TsCommonData& Data)
 
 void StateSectionQuery(TMessage& Message, TsCommonData& Data)
 {
-    if (!Data.Skinned(false) || !PointerArgument(Message))
+    if (!Data.Skinned(false) || !IsLibraryRequest(Message))
         return;
     auto* request = reinterpret_cast<TacStateSectionRequest*>(Message.LParam);
     if (Data.ShowsParentAt(request->State)) {
@@ -271,13 +264,13 @@ bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData)
         Message.Result = data.HalfVisible ? 1 : 0;
         return true;
     case SKC_SECTION_CHANGED:
-        if (PointerArgument(Message) &&
+        if (IsLibraryRequest(Message) &&
             AnsiUpperCase(data.FSkinSection) == String(reinterpret_cast<const wchar_t*>(Message.LParam)))
             data.Invalidate(false);
         return true;
     case SKC_SET_SECTION:
-        if (PointerArgument(Message)) {
-            data.SetSkinSection(*reinterpret_cast<const String*>(Message.LParam));
+        if (IsLibraryRequest(Message)) {
+            data.SetSkinSection(reinterpret_cast<const wchar_t*>(Message.LParam));
             Message.Result = 1;
         } else {
             Message.Result = 0;
@@ -319,7 +312,7 @@ bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData)
         data.BGChanged = false;
         return true;
     case SKC_FILL_SKIN_INDEX:
-        if (PointerArgument(Message))
+        if (IsLibraryRequest(Message))
             reinterpret_cast<Integer*>(Message.LParam)[1] = data.SkinIndex;
         else
             Message.Result = 0;
@@ -335,7 +328,7 @@ bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData)
         }
         return true;
     case SKC_QUERY_BACKGROUND:
-        if (PointerArgument(Message)) {
+        if (IsLibraryRequest(Message)) {
             const int state = data.FFocused || (data.FMouseAbove && !IsNoGlowKind(data.COC)) ? 1 : 0;
             data.AnswerBGRequest(*reinterpret_cast<TacBGRequest*>(Message.LParam), state, data.OwnerHandle());
         } else {
@@ -366,7 +359,7 @@ bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData)
         data.PrintDC = reinterpret_cast<HDC>(Message.LParam);
         return true;
     case SKC_PAINT_OUTER_EFFECT:
-        if (PointerArgument(Message))
+        if (IsLibraryRequest(Message))
             data.PaintOuterEffect(*reinterpret_cast<const TacBGRequest*>(Message.LParam), low);
         else
             Message.Result = 0;
@@ -393,7 +386,7 @@ bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData)
         Message.Result = data.ScalePercent;
         return true;
     case SKC_QUERY_BOUNDS:
-        if (PointerArgument(Message))
+        if (IsLibraryRequest(Message))
             *reinterpret_cast<RECT*>(Message.LParam) = data.FOwnerControl ? data.FOwnerControl->GetBoundsRect() : RECT{};
         else
             Message.Result = 0;
@@ -788,8 +781,7 @@ void TsCommonData::PaintOuterEffects(TWinControl* OwnerCtrl, const TPoint& Offse
     for (int i = 0; i < OwnerCtrl->ControlCount(); ++i) {
         TControl* child = OwnerCtrl->Controls(i);
         if (IsControlReady(child) && child->GetVisible())
-            SendControlMessage(child, SkinCommandMessage, SkinCommandWParam(SKC_PAINT_OUTER_EFFECT),
-                               reinterpret_cast<LPARAM>(&request));
+            SendControlRequest(child, SKC_PAINT_OUTER_EFFECT, &request);
     }
 }
 

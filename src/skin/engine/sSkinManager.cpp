@@ -495,6 +495,7 @@ void TsSkinManager::UpdateSkin(bool Repaint)
 void TsSkinManager::UpdateSkinSection(const String& SectionName)
 {
     const String name = UpperCase(SectionName);
+    const TLibraryRequest marked(SKC_SECTION_CHANGED, name.c_str());
     SendToForms(this, SKC_SECTION_CHANGED, reinterpret_cast<LPARAM>(name.c_str()));
 }
 

@@ -189,7 +189,7 @@ void TsSkinManager::InstallHook()
         return;
     GlobalHookInstalled = true;
     if (ThreadWindowHookProc && !threadHook)
-        threadHook.Reset(SetWindowsHookExW(WH_CBT, ThreadWindowHookProc, nullptr, GetCurrentThreadId()));
+        threadHook = InstallWindowsHook(WH_CBT, ThreadWindowHookProc, nullptr, GetCurrentThreadId());
     if (Options.ChangeSysColors)
         PatchSysColors();
 }

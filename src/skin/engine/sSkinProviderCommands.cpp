@@ -93,7 +93,7 @@ void HideBorderWithForm(TsSkinProvider* P, TsSkinManager* Manager)
 void TsSkinProvider::HandleLibraryCommand(TMessage& Message)
 {
     Message.Result = 0;
-    // Only the library's own thread may hand us pointers.
+    // Only the library's own thread may command the form.
     if (InSendMessageEx(nullptr) != ISMEX_NOSEND)
         return;
     if (PreHandleCommand(Message))
@@ -178,8 +178,10 @@ bool TsSkinProvider::PreHandleCommand(TMessage& Message)
         }
         return false;
     case SKC_QUERY_BACKGROUND: {
+        if (!IsLibraryRequest(Message))
+            return false;
         auto* request = reinterpret_cast<TacBGRequest*>(Message.LParam);
-        if (!request || !FCommonData || !FCommonData->Skinned(false) || !manager || !Form)
+        if (!FCommonData || !FCommonData->Skinned(false) || !manager || !Form)
             return false;
         request->Offset = TPoint(0, 0);
         if (FCommonData->BGChanged && (!FCommonData->FUpdating || FInAnimation)) {
@@ -371,6 +373,9 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
             CreateAdapter();
         return true;
     case SKC_ADAPT_CONTROL:
+        // A control that is not the library's own request is not looked at.
+        if (Message.LParam != 0 && !IsLibraryRequest(Message))
+            return true;
         if (wnd && Message.LParam == 0)
             AdaptPosted.Remove();
         if (!HasState(Form, csLoading)) {
@@ -510,9 +515,9 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
         }
         return true;
     case SKC_QUERY_STATE_SECTION: {
-        auto* request = reinterpret_cast<TacStateSectionRequest*>(Message.LParam);
-        if (!request)
+        if (!IsLibraryRequest(Message))
             return true;
+        auto* request = reinterpret_cast<TacStateSectionRequest*>(Message.LParam);
         if (FFormHeader && FFormHeader->AdditionalHeight > 0 && manager->IsValidSkinIndex(FHeaderIndex) &&
             request->R.top < FFormHeader->AdditionalHeight) {
             request->SkinIndex = FHeaderIndex;

@@ -622,8 +622,8 @@ public:
     WNDPROC OldProc = nullptr;
     TsSkinManager* SkinManager = nullptr;
     TsCommonData* SkinData = nullptr;
-    // The record the bare window's procedure finds this handler through;
-    // owned by the window once the handler lets go of it.
+    // The chain of handlers of the bare window this handler is in; null
+    // once it has left it.
     void* NewWndProcInstance = nullptr;
     TWindowProp ScrollProp;  // the scroll-bar kind's "ACSBSC" on its window
     TObject* Adapter = nullptr;

@@ -71,6 +71,52 @@ void SetWindowRedraw(HWND Wnd, WPARAM Redraw)
 }
 
 // ---------------------------------------------------------------------------
+namespace {
+// The library's sends of pointer commands in progress on this thread, the
+// innermost first.
+thread_local const TLibraryRequest* currentRequest = nullptr;
+} // namespace
+
+TLibraryRequest::TLibraryRequest(int Command, const void* Argument)
+    : command_(Command), argument_(reinterpret_cast<LPARAM>(Argument)), outer_(currentRequest)
+{
+    currentRequest = this;
+}
+
+TLibraryRequest::~TLibraryRequest()
+{
+    currentRequest = outer_;
+}
+
+bool IsLibraryRequest(const TMessage& Message)
+{
+    if (Message.Msg != SkinCommandMessage || Message.LParam == 0)
+        return false;
+    for (const TLibraryRequest* request = currentRequest; request; request = request->outer_)
+        if (request->argument_ == Message.LParam && request->command_ == static_cast<int>(Message.WParamHi()))
+            return true;
+    return false;
+}
+
+LRESULT SendWndRequest(HWND Wnd, int Command, const void* Argument)
+{
+    const TLibraryRequest request(Command, Argument);
+    return SendWndCommand(Wnd, Command, reinterpret_cast<LPARAM>(Argument));
+}
+
+LRESULT SendControlRequest(TControl* Control, int Command, const void* Argument)
+{
+    const TLibraryRequest request(Command, Argument);
+    return SendControlCommand(Control, Command, reinterpret_cast<LPARAM>(Argument));
+}
+
+LRESULT PerformRequest(TControl* Control, int Command, const void* Argument)
+{
+    const TLibraryRequest request(Command, Argument);
+    return Control->Perform(SkinCommandMessage, SkinCommandWParam(Command), reinterpret_cast<LPARAM>(Argument));
+}
+
+// ---------------------------------------------------------------------------
 void RefreshChildControls(TWinControl* Parent)
 {
     if (!Parent || Parent->ComponentState().Contains(csDesigning) || SkinChangeAnimating)
@@ -373,7 +419,7 @@ bool GetWindowBGInfo(TacBGRequest& Request, HWND Wnd, bool PleaseDraw)
     Request.BgKind = bgNone;
     Request.PleaseDraw = PleaseDraw;
     Request.FillRect = TRect();
-    SendWndCommand(Wnd, SKC_QUERY_BACKGROUND, reinterpret_cast<LPARAM>(&Request));
+    SendWndRequest(Wnd, SKC_QUERY_BACKGROUND, &Request);
     if (Request.BgKind != bgNone)
         return true;
     if (PleaseDraw) {
@@ -392,7 +438,7 @@ bool GetControlBGInfo(TacBGRequest& Request, TControl* Control, bool PleaseDraw)
     Request.BgKind = bgNone;
     Request.PleaseDraw = PleaseDraw;
     Request.FillRect = TRect();
-    SendControlCommand(Control, SKC_QUERY_BACKGROUND, reinterpret_cast<LPARAM>(&Request));
+    SendControlRequest(Control, SKC_QUERY_BACKGROUND, &Request);
     if (Request.BgKind != bgNone)
         return true;
     if (PleaseDraw) {

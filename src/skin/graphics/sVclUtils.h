@@ -29,6 +29,36 @@ bool QueryWndCommand(HWND Wnd, int Command);
 void SetWindowRedraw(HWND Wnd, WPARAM Redraw);
 
 // ---------------------------------------------------------------------------
+// Pointer commands: a name, a record to fill, a bitmap or a control in
+// lParam. Any thread or program can post the command message, and a posted
+// message arrives exactly like one sent by the window's own thread, so the
+// message itself cannot say whether its address may be followed. The
+// library marks its own sends instead: while this thread is inside the
+// library's send of a command with an address, that command with that
+// address is followed, and nothing else is.
+class TLibraryRequest {
+public:
+    TLibraryRequest(int Command, const void* Argument);
+    ~TLibraryRequest();
+    TLibraryRequest(const TLibraryRequest&) = delete;
+    TLibraryRequest& operator=(const TLibraryRequest&) = delete;
+
+private:
+    friend bool IsLibraryRequest(const TMessage& Message);
+    int command_;
+    LPARAM argument_;
+    const TLibraryRequest* outer_;
+};
+// The library's own sends of a pointer command (SendWndCommand,
+// SendControlCommand or Perform under a TLibraryRequest).
+LRESULT SendWndRequest(HWND Wnd, int Command, const void* Argument);
+LRESULT SendControlRequest(TControl* Control, int Command, const void* Argument);
+LRESULT PerformRequest(TControl* Control, int Command, const void* Argument);
+// Message is the command message with an address that this thread's
+// library is sending right now: its lParam may be followed.
+bool IsLibraryRequest(const TMessage& Message);
+
+// ---------------------------------------------------------------------------
 // Broadcasting.
 
 // Set while a skin-change animation covers the forms: no child refreshes.

@@ -151,7 +151,7 @@ void PaintVisibleControl(TBitmap* Bitmap, TControl* Control, TsSkinProvider* Pro
                 r.bottom = std::min<LONG>(r.bottom, Bitmap->GetHeight() - 1);
                 SetBitmap32Alpha(Bitmap, r, 255, clNone);
             }
-            SendWndCommand(wnd, SKC_FORM_IMAGE_READY, reinterpret_cast<LPARAM>(Bitmap));
+            SendWndRequest(wnd, SKC_FORM_IMAGE_READY, Bitmap);
         }
     } else {
         Control->Perform(SkinCommandMessage, SkinCommandWParam(SKC_SET_PRINTING), dcParam);
@@ -305,7 +305,7 @@ void RequestControlAdapter(TControl* Control)
     if (!Control || InDesignOrLoading(Control))
         return;
     if (TCustomForm* form = GetParentForm(Control, true))
-        SendControlCommand(form, SKC_ADAPT_CONTROL, reinterpret_cast<LPARAM>(Control));
+        SendControlRequest(form, SKC_ADAPT_CONTROL, Control);
 }
 
 void ForEachChildControl(TWinControl* Parent, void* Data, const TChildControlProc& Proc)

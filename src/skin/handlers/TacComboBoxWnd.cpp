@@ -538,8 +538,11 @@ void TacComboBoxWnd::acWndProc(TMessage& Message)
         if (!ListSW || DlgMode)
             return;
         Integer record[2] = {0, -1};
-        SendMessageW(ListSW->CtrlHandle, SkinCommandMessage, SkinCommandWParam(SKC_FILL_SKIN_INDEX),
-                     reinterpret_cast<LPARAM>(record));
+        {
+            const TLibraryRequest marked(SKC_FILL_SKIN_INDEX, record);
+            SendMessageW(ListSW->CtrlHandle, SkinCommandMessage, SkinCommandWParam(SKC_FILL_SKIN_INDEX),
+                         reinterpret_cast<LPARAM>(record));
+        }
         TsSkinManager* manager = SkinData->GetSkinManager();
         if (!manager || !manager->IsValidSkinIndex(record[1]))
             return;
@@ -803,9 +806,13 @@ void TacComboListWnd::acWndProc(TMessage& Message)
         POINT p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
         ClientToScreen(CtrlHandle, &p);
         const LRESULT hit = HandleWMNCHitTest(CtrlHandle, 0, MAKELPARAM(p.x, p.y));
-        Message.Result = HandleWMLButtonUp(CtrlHandle, Message.WParam, Message.LParam);
-        if (hit != HTNOWHERE && hit != HTCLIENT && SimplyBox && GetCapture() == CtrlHandle)
-            ReleaseCapture();
+        const LRESULT released = HandleWMLButtonUp(CtrlHandle, Message.WParam, Message.LParam);
+        // A release over the items answers nothing of its own.
+        if (hit != HTNOWHERE && hit != HTCLIENT) {
+            Message.Result = released;
+            if (SimplyBox && GetCapture() == CtrlHandle)
+                ReleaseCapture();
+        }
         return;
     }
     case WM_PRINT:

@@ -362,11 +362,11 @@ bool TacEditWnd::HandleAlphaCmd(TMessage& Message)
         return true;
     }
     case SKC_FILL_SKIN_INDEX:
-        if (Message.LParam != 0 && !InSendMessage())
+        if (IsLibraryRequest(Message))
             reinterpret_cast<Integer*>(Message.LParam)[1] = SkinData->SkinIndex;
         return true;
     case SKC_QUERY_BACKGROUND: {
-        if (Message.LParam == 0 || InSendMessage()) {
+        if (!IsLibraryRequest(Message)) {
             Message.Result = 0;
             return true;
         }

@@ -483,8 +483,7 @@ void TacListViewWnd::acWndProc(TMessage& Message)
             }
             break;
         case SKC_FILL_SKIN_INDEX:
-            // Another thread's or process's pointer is not followed.
-            if (Message.LParam != 0 && !InSendMessage())
+            if (IsLibraryRequest(Message))
                 reinterpret_cast<Integer*>(Message.LParam)[1] = SkinData->SkinIndex;
             return;
         case SKC_MOUSE_OUT:

@@ -127,10 +127,9 @@ void TacMnuWnd::acWndProc(TMessage& Message)
     switch (Message.Msg) {
     case WM_ERASEBKGND: {
         PrepareCache();
-        HDC dc = reinterpret_cast<HDC>(Message.WParam);
-        const TWindowDC own(CtrlHandle, dc ? HDC{} : GetDC(CtrlHandle));
+        const TGivenOrWindowDC target(reinterpret_cast<HDC>(Message.WParam), CtrlHandle);
         if (TBitmap* cache = SkinData->FCacheBmp)
-            BitBlt(dc ? dc : own.Get(), 0, 0, cache->GetWidth(), cache->GetHeight(), cache->GetCanvas()->GetHandle(),
+            BitBlt(target.Get(), 0, 0, cache->GetWidth(), cache->GetHeight(), cache->GetCanvas()->GetHandle(),
                    3, 3, SRCCOPY);
         RgnChanged = 0;
         if (!Shown)

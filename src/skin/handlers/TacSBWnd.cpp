@@ -302,9 +302,8 @@ void TacSBWnd::WMPaint(TMessage& Message)
     if (!Control)
         return;
     const TPaintDC paint(CtrlHandle);
-    const HDC given = reinterpret_cast<HDC>(Message.WParam);
-    const TWindowDC own(CtrlHandle, given ? HDC{} : GetDC(CtrlHandle));
-    const HDC dc = given ? given : own.Get();
+    const TGivenOrWindowDC target(reinterpret_cast<HDC>(Message.WParam), CtrlHandle);
+    const HDC dc = target.Get();
     const TSavedDC saved(dc);
     TsSkinManager* manager = SkinData->GetSkinManager();
     if (manager && IsControlReady(Control) && !HasState(Control, csLoading) && !HasState(Control, csDestroying) &&
@@ -403,8 +402,10 @@ void TacSBWnd::LockedRepaint(TMessage& Message)
 
 void TacSBWnd::SetScrollInfoFrom(TMessage& Message)
 {
+    // The platform's own message: it refuses to post it and carries the
+    // record when another thread or program sends it.
     auto* info = reinterpret_cast<SCROLLINFO*>(Message.LParam);
-    if (!info || InSendMessage()) {
+    if (!info) {
         CallBase(Message);
         return;
     }

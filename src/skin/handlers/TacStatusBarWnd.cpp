@@ -69,8 +69,8 @@ void TacStatusBarWnd::WMPaint(HDC DC)
     PrepareCache();
     if (!SkinData->FCacheBmp)
         return;
-    const TWindowDC own(CtrlHandle, DC ? HDC{} : GetWindowDC(CtrlHandle));
-    BitBlt(DC ? DC : own.Get(), 0, 0, SkinData->FCacheBmp->GetWidth(), SkinData->FCacheBmp->GetHeight(),
+    const TGivenOrWindowDC target(DC, CtrlHandle, true);
+    BitBlt(target.Get(), 0, 0, SkinData->FCacheBmp->GetWidth(), SkinData->FCacheBmp->GetHeight(),
            SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
 }
 
@@ -86,8 +86,8 @@ void TacStatusBarWnd::WMNCPaint(HDC DC)
     const int border = BarBorderWidth(StatusBar);
     if (!SkinData->FCacheBmp || border <= 0)
         return;
-    const TWindowDC own(CtrlHandle, DC ? HDC{} : GetWindowDC(CtrlHandle));
-    BitBltBorder(DC ? DC : own.Get(), 0, 0, WndSize.cx, WndSize.cy, SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0,
+    const TGivenOrWindowDC target(DC, CtrlHandle, true);
+    BitBltBorder(target.Get(), 0, 0, WndSize.cx, WndSize.cy, SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0,
                  0, border);
 }
 

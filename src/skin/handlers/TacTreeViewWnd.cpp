@@ -60,12 +60,11 @@ void TacTreeViewWnd::acWndProc(TMessage& Message)
         TColor colour = DlgMode ? clWindow
                         : SkinData->FCustomColor && tree ? tree->GetColor()
                                                          : section.Props[hot ? 1 : 0].Color;
-        HDC dc = reinterpret_cast<HDC>(Message.WParam);
-        const TWindowDC own(CtrlHandle, dc ? HDC{} : GetDC(CtrlHandle));
+        const TGivenOrWindowDC target(reinterpret_cast<HDC>(Message.WParam), CtrlHandle);
         RECT r{};
         GetClientRect(CtrlHandle, &r);
         TBrushHandle fill(CreateSolidBrush(ColorToRGB(colour)));
-        FillRect(dc ? dc : own.Get(), &r, fill.Get());
+        FillRect(target.Get(), &r, fill.Get());
         Message.Result = 1;
         return;
     }

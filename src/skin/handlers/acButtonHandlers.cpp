@@ -436,8 +436,8 @@ void TacBtnWnd::acWndProc(TMessage& Message)
         case SKC_QUERY_COLOR_TONE: {
             TacColoring coloring;
             Message.Result = 0;
-            if (GetColoring(coloring) && !InSendMessage()) {
-                if (coloring.ColorToneBG != clNone && Message.LParam)
+            if (GetColoring(coloring) && IsLibraryRequest(Message)) {
+                if (coloring.ColorToneBG != clNone)
                     *reinterpret_cast<TColor*>(Message.LParam) = coloring.ColorToneBG;
                 Message.Result = 1;
             }

@@ -149,8 +149,8 @@ void PaintFrameFromCache(TacMainWnd* Handler, HDC aDC, const std::function<bool(
     const HWND wnd = Handler->CtrlHandle;
     GetWindowRect(wnd, &Handler->WndRect);
     Handler->WndSize = TSize{Handler->WndRect.Width(), Handler->WndRect.Height()};
-    TWindowDC own(aDC ? nullptr : wnd, true);
-    HDC dc = aDC ? aDC : own.Get();
+    const TGivenOrWindowDC target(aDC, wnd, true);
+    HDC dc = target.Get();
     if (!dc)
         return;
     if (!PrepareCache()) {
@@ -271,8 +271,8 @@ void TacPanelWnd::AC_WMPaint(HDC aDC)
     if (!owner || Destroying(owner) || ParentCreating(owner) || SkinData->CheckUpdating(false))
         return;
     RefreshGeometry(this);
-    TWindowDC own(aDC ? nullptr : owner->GetHandle());
-    HDC dc = aDC ? aDC : own.Get();
+    const TGivenOrWindowDC target(aDC, owner->GetHandle());
+    HDC dc = target.Get();
     if (!dc)
         return;
     TSavedDC saved(dc);
@@ -462,8 +462,8 @@ void TacStaticTextWnd::AC_WMPaint(HDC aDC)
     if (!Control || Destroying(Control) || ParentCreating(Control) || SkinData->CheckUpdating(false))
         return;
     RefreshGeometry(this);
-    TWindowDC own(aDC ? nullptr : Control->GetHandle());
-    HDC dc = aDC ? aDC : own.Get();
+    const TGivenOrWindowDC target(aDC, Control->GetHandle());
+    HDC dc = target.Get();
     if (!dc)
         return;
     TSavedDC saved(dc);
@@ -598,8 +598,8 @@ void TacScrollBoxWnd::AC_WMPaint(HDC aDC)
     auto* owner = dynamic_cast<TWinControl*>(SkinData->FOwnerControl);
     if (!owner || Destroying(owner) || ParentCreating(owner) || SkinData->CheckUpdating(false))
         return;
-    TWindowDC own(aDC ? nullptr : owner->GetHandle());
-    HDC dc = aDC ? aDC : own.Get();
+    const TGivenOrWindowDC target(aDC, owner->GetHandle());
+    HDC dc = target.Get();
     if (!dc)
         return;
     TSavedDC saved(dc);
@@ -612,8 +612,8 @@ void TacScrollBoxWnd::AC_WMPaint(HDC aDC)
 
 void TacScrollBoxWnd::AC_WMNCPaint(HDC aDC)
 {
-    TWindowDC own(aDC ? nullptr : CtrlHandle, true);
-    HDC dc = aDC ? aDC : own.Get();
+    const TGivenOrWindowDC target(aDC, CtrlHandle, true);
+    HDC dc = target.Get();
     if (!dc)
         return;
     PrepareCache();
@@ -818,8 +818,8 @@ void TacTransPanelWnd::AC_WMPaint(TMessage& Message)
 {
     GetWindowRect(CtrlHandle, &WndRect);
     WndSize = TSize{WndRect.Width(), WndRect.Height()};
-    TWindowDC own(Message.WParam ? nullptr : CtrlHandle);
-    HDC dc = Message.WParam ? reinterpret_cast<HDC>(Message.WParam) : own.Get();
+    const TGivenOrWindowDC target(reinterpret_cast<HDC>(Message.WParam), CtrlHandle);
+    HDC dc = target.Get();
     if (!dc)
         return;
     SkinData->BGChanged = true;
@@ -889,8 +889,8 @@ void TacContainerWnd::AC_WMPrint(TMessage& Message)
     TBitmap* cache = SkinData->FCacheBmp;
     if (!cache || cache->GetWidth() == 0)
         return;
-    TWindowDC own(Message.WParam ? nullptr : CtrlHandle);
-    HDC dc = Message.WParam ? reinterpret_cast<HDC>(Message.WParam) : own.Get();
+    const TGivenOrWindowDC target(reinterpret_cast<HDC>(Message.WParam), CtrlHandle);
+    HDC dc = target.Get();
     if (!dc)
         return;
     const int w = cache->GetWidth() - 2 * BorderWidth, h = cache->GetHeight() - 2 * BorderWidth;

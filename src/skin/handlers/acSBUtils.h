@@ -24,7 +24,9 @@ void HookWndHandler(TacMainWnd* Handler, HWND Handle);
 void HookScrollWndHandler(TacScrollWnd* Handler, HWND Handle, bool Repaint);
 // Detaches (and with FreeIt frees) the handler. What was replaced is put back
 // only while the handler's own procedure or method is the one on top; under
-// a later subclass it stays as a pass-through to the replaced one.
+// a later subclass it stays as a pass-through to the replaced one. Handlers
+// of one bare window share one chain, which any of them leaves at once; the
+// last one gives the window its procedure back under the same rule.
 void UnhookWndHandler(HWND Handle, bool FreeIt, bool FrameChanged, TacMainWnd*& Handler);
 void UnhookScrollWndHandler(HWND Handle, bool FreeIt, bool FrameChanged, TacMainWnd*& Handler);
 // A frame change (SetWindowPos 0x737), or a non-client repaint.

@@ -21,6 +21,8 @@
 #include "sFormAnimations.h"
 #include "sVclUtils.h"
 #include <uxtheme.h>
+#include <algorithm>
+#include <vector>
 #include "acButtonHandlers.h"
 #include "acCheckBoxHandler.h"
 #include "acPanelHandlers.h"
@@ -37,43 +39,131 @@ constexpr UINT FrameChangeFlags = 0x737;
 const wchar_t InstanceProp[] = L"ACWPI";
 const wchar_t ScrollHandlerProp[] = L"ACSBSC";
 
-// What a bare window's procedure finds its handler through. With no handler
-// left it forwards to the replaced procedure until the window is destroyed.
-// A handler hooked over another handler of the same window takes the
-// record's place and keeps the one below it (Below), to which it passes on.
-struct TWndProcInstance {
-    TacMainWnd* Handler = nullptr;
+// The handlers of one bare window, lowest first, and the procedure the
+// window had before the first of them. The window's procedure finds the
+// chain through the property and gives each message to the top handler;
+// each handler passes on to the one below it at the time of the call, the
+// lowest to the window's own procedure, so handlers may go in any order and
+// nothing keeps the address of another. Under a later subclass the chain
+// outlives its last handler and forwards until the window is destroyed.
+struct TWndChain {
+    HWND Wnd = nullptr;  // null once the window has let go of the chain
     WNDPROC OldProc = nullptr;
-    TWndProcInstance* Below = nullptr;
-    // Held by the record that replaced the window's procedure; a record
-    // stacked over it only points the property at itself.
+    std::vector<TacMainWnd*> Handlers;
     TWindowProp Prop;
+    int Depth = 0;  // calls running through the chain
 };
+
+TWndChain* ChainOf(const TacMainWnd* Handler)
+{
+    return static_cast<TWndChain*>(Handler->NewWndProcInstance);
+}
+
+// The window's procedure was given back, or the window is gone.
+void DetachWindow(TWndChain* Chain)
+{
+    Chain->Prop.Remove();
+    Chain->Wnd = nullptr;
+}
+
+void ReleaseIfUnused(TWndChain* Chain)
+{
+    if (!Chain->Wnd && Chain->Handlers.empty() && Chain->Depth == 0)
+        delete Chain;
+}
+
+LRESULT CallWindowOwn(const TWndChain* Chain, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    return Chain->OldProc ? CallWindowProcW(Chain->OldProc, Wnd, Msg, WParam, LParam)
+                          : DefWindowProcW(Wnd, Msg, WParam, LParam);
+}
 
 LRESULT CALLBACK InstanceWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    auto* instance = static_cast<TWndProcInstance*>(GetPropW(Wnd, InstanceProp));
-    if (!instance)
+    auto* chain = static_cast<TWndChain*>(GetPropW(Wnd, InstanceProp));
+    if (!chain)
         return DefWindowProcW(Wnd, Msg, WParam, LParam);
-    if (!instance->Handler && instance->Below) {
-        // The handler on top is gone: the one below answers from now on.
-        SetPropW(Wnd, InstanceProp, instance->Below);
-        delete instance;
-        return InstanceWndProc(Wnd, Msg, WParam, LParam);
-    }
-    if (instance->Handler) {
+    ++chain->Depth;
+    LRESULT result = 0;
+    if (chain->Handlers.empty())
+        result = CallWindowOwn(chain, Wnd, Msg, WParam, LParam);
+    else {
         TMessage message{Msg, WParam, LParam, 0};
         try {
-            instance->Handler->acWndProc(message);
+            chain->Handlers.back()->acWndProc(message);
         } catch (...) {
             message.Result = 0;
         }
-        return message.Result;
+        result = message.Result;
     }
-    const WNDPROC old = instance->OldProc;
-    if (Msg == WM_NCDESTROY)
-        delete instance;
-    return old ? CallWindowProcW(old, Wnd, Msg, WParam, LParam) : DefWindowProcW(Wnd, Msg, WParam, LParam);
+    --chain->Depth;
+    if (Msg == WM_NCDESTROY && chain->Wnd)
+        DetachWindow(chain);
+    ReleaseIfUnused(chain);
+    return result;
+}
+
+// What lies below Handler in its chain answers.
+LRESULT PassBelow(TWndChain* Chain, const TacMainWnd* Handler, HWND Handle, UINT Msg, WPARAM WParam, LPARAM& LParam)
+{
+    const auto& handlers = Chain->Handlers;
+    const auto at = std::find(handlers.begin(), handlers.end(), Handler);
+    if (at == handlers.begin() || at == handlers.end())
+        return CallWindowOwn(Chain, Handle, Msg, WParam, LParam);
+    TacMainWnd* below = *(at - 1);
+    TMessage message{Msg, WParam, LParam, 0};
+    ++Chain->Depth;
+    try {
+        below->acWndProc(message);
+    } catch (...) {
+        message.Result = 0;
+    }
+    --Chain->Depth;
+    ReleaseIfUnused(Chain);
+    LParam = message.LParam;
+    return message.Result;
+}
+
+void JoinChain(TacMainWnd* Handler, HWND Handle)
+{
+    auto* chain = static_cast<TWndChain*>(GetPropW(Handle, InstanceProp));
+    if (!chain) {
+        chain = new TWndChain;
+        chain->Wnd = Handle;
+        chain->OldProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Handle, GWLP_WNDPROC));
+        chain->Prop = TWindowProp(Handle, InstanceProp, chain);
+        SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&InstanceWndProc));
+    }
+    chain->Handlers.push_back(Handler);
+    Handler->OldWndProc = nullptr;
+    Handler->OldProc = chain->OldProc;
+    Handler->NewWndProcInstance = chain;
+}
+
+// Takes the handler out of its window's chain; true when it left. The last
+// one gives the window its procedure back, which it can only while the
+// chain's procedure is on top; under a later subclass it stays hooked,
+// unless Forced (it is being freed) and the chain forwards alone.
+bool LeaveChain(TacMainWnd* Handler, bool Forced)
+{
+    TWndChain* chain = ChainOf(Handler);
+    if (!chain)
+        return false;
+    auto& handlers = chain->Handlers;
+    bool restored = true;
+    if (handlers.size() == 1 && chain->Wnd) {
+        if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(chain->Wnd, GWLP_WNDPROC)) == &InstanceWndProc) {
+            SetWindowLongPtrW(chain->Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(chain->OldProc));
+            DetachWindow(chain);
+        } else if (!Forced)
+            return false;
+        else
+            restored = false;
+    }
+    handlers.erase(std::remove(handlers.begin(), handlers.end(), Handler), handlers.end());
+    Handler->NewWndProcInstance = nullptr;
+    ReleaseIfUnused(chain);
+    return restored;
 }
 
 // The method a control's WindowProc holds while hooked.
@@ -119,16 +209,13 @@ TWndMethod* HookedMethodSlot(const TacMainWnd* Handler)
 }
 
 // Gives back what the handler replaced, while its own is on top; true then.
-bool RestoreReplaced(TacMainWnd* Handler, HWND Handle, bool ClearOldProc)
+bool RestoreReplaced(TacMainWnd* Handler, bool ClearOldProc)
 {
-    if (auto* instance = static_cast<TWndProcInstance*>(Handler->NewWndProcInstance); instance && instance->Below) {
-        // Stacked: the handler below takes the window back while ours is on top.
-        if (GetPropW(Handle, InstanceProp) != instance)
+    if (ChainOf(Handler)) {
+        if (!LeaveChain(Handler, false))
             return false;
-        SetPropW(Handle, InstanceProp, instance->Below);
-        delete instance;
-        Handler->NewWndProcInstance = nullptr;
-        Handler->OldWndProc = nullptr;
+        if (ClearOldProc)
+            Handler->OldProc = nullptr;
         return true;
     }
     if (Handler->OldWndProc) {
@@ -146,34 +233,14 @@ bool RestoreReplaced(TacMainWnd* Handler, HWND Handle, bool ClearOldProc)
         // A later subclass holds our method: it keeps working through it.
         return slot == nullptr;
     }
-    if (Handler->NewWndProcInstance) {
-        if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Handle, GWLP_WNDPROC)) != &InstanceWndProc)
-            return false;
-        SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Handler->OldProc));
-        delete static_cast<TWndProcInstance*>(Handler->NewWndProcInstance);
-        Handler->NewWndProcInstance = nullptr;
-        if (ClearOldProc)
-            Handler->OldProc = nullptr;
-        return true;
-    }
     return false;
 }
 
-// The handler lets go of whatever it left in a chain: a bare window's record
-// and a control's method forward from now on.
+// The handler lets go of whatever it left in a chain: its place in a bare
+// window's chain, and a control's method, which forwards from now on.
 void Orphan(TacMainWnd* Handler)
 {
-    if (auto* instance = static_cast<TWndProcInstance*>(Handler->NewWndProcInstance)) {
-        instance->Handler = nullptr;
-        if (!IsWindow(Handler->CtrlHandle) ||
-            GetPropW(Handler->CtrlHandle, InstanceProp) != instance) {
-            // The window is gone, or the property names a record stacked over
-            // this one: either way it is not this record's to remove.
-            instance->Prop.RemoveIfStill(instance);
-            delete instance;
-        }
-        Handler->NewWndProcInstance = nullptr;
-    }
+    LeaveChain(Handler, true);
     if (auto* link = static_cast<TMethodLink*>(Handler->MethodLink.get()))
         link->Handler = nullptr;
     Handler->MethodLink.reset();
@@ -327,7 +394,7 @@ void TacMainWnd::BeforeDestruction()
             if (control && !OldCtrlStyle.Empty())
                 control->ControlStyle = OldCtrlStyle;
             if (!KeepsSkinnedLook(this)) {
-                RestoreReplaced(this, CtrlHandle, true);
+                RestoreReplaced(this, true);
                 RestoreStdParams();
             }
             if (GetModuleHandleW(L"uxtheme.dll") && IsWindow(CtrlHandle)) {
@@ -373,6 +440,8 @@ LRESULT TacMainWnd::ProcessMessage(UINT Msg, WPARAM WParam, LPARAM LParam)
 
 LRESULT TacMainWnd::CallPrevWndProc(HWND Handle, UINT Msg, LPARAM& LParam, WPARAM WParam)
 {
+    if (TWndChain* chain = ChainOf(this))
+        return PassBelow(chain, this, Handle, Msg, WParam, LParam);
     if (OldWndProc) {
         TMessage message{Msg, WParam, LParam, 0};
         OldWndProc(message);
@@ -456,9 +525,6 @@ void TacMainWnd::acWndProc(TMessage& Message)
         Message.Result = prev();
         return;
     }
-    // Pointer arguments are followed only for messages of this thread: the
-    // command number is fixed, any program can send it.
-    const bool ownThread = !InSendMessage();
     const LPARAM fromManager = reinterpret_cast<LPARAM>(SkinManager);
     bool pass = true;
     switch (Message.WParamHi()) {
@@ -508,7 +574,7 @@ void TacMainWnd::acWndProc(TMessage& Message)
         pass = false;
         break;
     case SKC_SET_SECTION:
-        if (Message.LParam != 0 && ownThread) {
+        if (IsLibraryRequest(Message)) {
             SkinData->SetSkinSection(reinterpret_cast<const wchar_t*>(Message.LParam));
             Message.Result = 1;
         } else
@@ -531,7 +597,7 @@ void TacMainWnd::acWndProc(TMessage& Message)
         PrepareCtrlCache(SkinData, CtrlHandle, false);
         break;
     case SKC_QUERY_BACKGROUND:
-        if (Message.LParam != 0 && ownThread)
+        if (IsLibraryRequest(Message))
             SkinData->AnswerBGRequest(*reinterpret_cast<TacBGRequest*>(Message.LParam), 0, CtrlHandle);
         else
             Message.Result = 0;
@@ -553,7 +619,7 @@ void TacMainWnd::acWndProc(TMessage& Message)
         pass = false;
         break;
     case SKC_FILL_SKIN_INDEX:
-        if (!ownThread) {
+        if (!IsLibraryRequest(Message)) {
             Message.Result = 0;
             pass = false;
             break;
@@ -586,36 +652,7 @@ void HookWndHandler(TacMainWnd* Handler, HWND Handle)
         *slot = forwarder;
         return;
     }
-    auto* instance = new TWndProcInstance;
-    instance->Handler = Handler;
-    instance->OldProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Handle, GWLP_WNDPROC));
-    auto* below = instance->OldProc == &InstanceWndProc
-                      ? static_cast<TWndProcInstance*>(GetPropW(Handle, InstanceProp))
-                      : nullptr;
-    if (below) {
-        // Another handler already holds the window's procedure: this one
-        // goes over it in the same procedure and passes on to it. Calling
-        // the procedure again would come back here.
-        instance->OldProc = nullptr;
-        instance->Below = below;
-        Handler->OldProc = nullptr;
-        Handler->OldWndProc = [below, Handle](TMessage& Message) {
-            if (below->Handler)
-                below->Handler->acWndProc(Message);
-            else
-                Message.Result = below->OldProc
-                                     ? CallWindowProcW(below->OldProc, Handle, Message.Msg, Message.WParam,
-                                                       Message.LParam)
-                                     : DefWindowProcW(Handle, Message.Msg, Message.WParam, Message.LParam);
-        };
-        Handler->NewWndProcInstance = instance;
-        SetPropW(Handle, InstanceProp, instance);
-        return;
-    }
-    Handler->OldProc = instance->OldProc;
-    Handler->NewWndProcInstance = instance;
-    instance->Prop = TWindowProp(Handle, InstanceProp, instance);
-    SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&InstanceWndProc));
+    JoinChain(Handler, Handle);
 }
 
 void UnhookWndHandler(HWND Handle, bool FreeIt, bool FrameChanged, TacMainWnd*& Handler)
@@ -623,7 +660,7 @@ void UnhookWndHandler(HWND Handle, bool FreeIt, bool FrameChanged, TacMainWnd*& 
     if (!Handler)
         return;
     if (!Handler->Destroyed) {
-        const bool restored = RestoreReplaced(Handler, Handle, true);
+        const bool restored = RestoreReplaced(Handler, true);
         Handler->RestoreStdParams();
         if (IsWindowVisible(Handle))
             RefreshWndFrame(Handle, FrameChanged);
@@ -711,7 +748,7 @@ void UnhookScrollWndHandler(HWND Handle, bool FreeIt, bool FrameChanged, TacMain
     EndScrollTracking(Handle);
     if (!handler->Destroyed) {
         if (handler->SkinData && handler->SkinData->FOwnerControl) {
-            RestoreReplaced(handler, Handle, false);
+            RestoreReplaced(handler, false);
             handler->RestoreStdParams();
             if (IsWindowVisible(Handle))
                 RefreshWndFrame(Handle, FrameChanged);
@@ -730,10 +767,9 @@ void UnhookScrollWndHandler(HWND Handle, bool FreeIt, bool FrameChanged, TacMain
     }
     if (FreeIt) {
         // The bare window's procedure goes back only while ours is on top;
-        // otherwise our record forwards to it until the window goes.
-        auto* instance = static_cast<TWndProcInstance*>(handler->NewWndProcInstance);
-        if (instance && (handler->OldProc || instance->Below))
-            RestoreReplaced(handler, handler->CtrlHandle, true);
+        // otherwise the chain forwards to it until the window goes.
+        if (ChainOf(handler))
+            RestoreReplaced(handler, true);
         handler->OldProc = nullptr;
         handler->OldWndProc = nullptr;
         FreeAndNil(Handler);

@@ -526,11 +526,9 @@ void TacScrollWnd::PaintScrollBars(HWND Wnd, Integer ThumbPos, HDC DC)
         return;
     if (SkinData->BGChanged)
         SendWndMessage(Wnd, SkinCommandMessage, SkinCommandWParam(SKC_BUILD_CACHE), 0);
-    HDC dc = DC;
     // The bars lie in the non-client area: the whole window's DC.
-    TWindowDC windowDC(DC ? nullptr : Wnd, true);
-    if (!dc)
-        dc = windowDC.Get();
+    const TGivenOrWindowDC target(DC, Wnd, true);
+    const HDC dc = target.Get();
     TRect wr;
     GetWindowRect(Wnd, &wr);
     TBarsPaint shared;
@@ -850,7 +848,6 @@ void TacScrollWnd::acWndProc(TMessage& Message)
 void TacScrollWnd::HandleCommand(TMessage& Message)
 {
     const LPARAM ownManager = reinterpret_cast<LPARAM>(SkinData->GetSkinManager());
-    const bool ownThread = !InSendMessage();
     switch (Message.WParamHi()) {
     case SKC_SKIN_LOADED:
         if (Message.LParam == ownManager) {
@@ -890,7 +887,7 @@ void TacScrollWnd::HandleCommand(TMessage& Message)
         Message.Result = reinterpret_cast<LRESULT>(static_cast<TacMainWnd*>(this));
         return;
     case SKC_SET_SECTION:
-        if (Message.LParam != 0 && ownThread) {
+        if (IsLibraryRequest(Message)) {
             SkinData->SetSkinSection(reinterpret_cast<const wchar_t*>(Message.LParam));
             Message.Result = 1;
         } else
@@ -921,7 +918,7 @@ void TacScrollWnd::HandleCommand(TMessage& Message)
         return;
     }
     case SKC_QUERY_BACKGROUND:
-        if (Message.LParam == 0 || !ownThread) {
+        if (!IsLibraryRequest(Message)) {
             Message.Result = 0;
             return;
         }
@@ -930,7 +927,7 @@ void TacScrollWnd::HandleCommand(TMessage& Message)
             SkinData->AnswerBGRequest(*reinterpret_cast<TacBGRequest*>(Message.LParam), 0, nullptr);
         return;
     case SKC_FILL_SKIN_INDEX:
-        if (!ownThread) {
+        if (!IsLibraryRequest(Message)) {
             Message.Result = 0;
             return;
         }

@@ -143,8 +143,8 @@ void TacStaticWnd::acWndProc(TMessage& Message)
 void TacStaticWnd::AC_WMPaint(TMessage& Message)
 {
     RefreshGeometry(this);
-    TWindowDC window(Message.WParam ? nullptr : CtrlHandle, true);
-    HDC dc = Message.WParam ? reinterpret_cast<HDC>(Message.WParam) : window.Get();
+    const TGivenOrWindowDC target(reinterpret_cast<HDC>(Message.WParam), CtrlHandle, true);
+    HDC dc = target.Get();
     if (!dc)
         return;
     TSavedDC saved(dc);
@@ -208,8 +208,8 @@ void TacEdgeWnd::AC_WMPaint(TMessage& Message)
     PaintText();
     // The frame only: the edge is the skin's, the inside the control's own.
     // A printing DC gets it too.
-    TWindowDC window(Message.WParam ? nullptr : CtrlHandle, true);
-    HDC dc = Message.WParam ? reinterpret_cast<HDC>(Message.WParam) : window.Get();
+    const TGivenOrWindowDC target(reinterpret_cast<HDC>(Message.WParam), CtrlHandle, true);
+    HDC dc = target.Get();
     if (dc)
         BitBltBorder(dc, 0, 0, WndSize.cx, WndSize.cy, SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, 2);
 }
@@ -362,8 +362,8 @@ void TacSizerWnd::AC_WMPaint(HDC aDC)
     const TPaintDC paint(CtrlHandle);
     {
         // A printing DC (WM_PRINT passes one) takes the place of the window's.
-        TWindowDC own(aDC ? nullptr : CtrlHandle, true);
-        HDC dc = aDC ? aDC : own.Get();
+        const TGivenOrWindowDC target(aDC, CtrlHandle, true);
+        HDC dc = target.Get();
         TsSkinManager* manager = ManagerOf(this);
         const Integer image = manager ? manager->ConstData.GripRightBottom : -1;
         if (dc && manager && manager->IsValidImgIndex(image)) {
@@ -373,9 +373,11 @@ void TacSizerWnd::AC_WMPaint(HDC aDC)
             request.Offset = WndPos;
             request.PleaseDraw = 1;
             request.DrawDC = bmp->GetCanvas()->GetHandle();
-            if (ParentWnd)
+            if (ParentWnd) {
+                const TLibraryRequest marked(SKC_QUERY_BACKGROUND, &request);
                 SendMessageW(ParentWnd, SkinCommandMessage, MAKEWPARAM(0, SKC_QUERY_BACKGROUND),
                              reinterpret_cast<LPARAM>(&request));
+            }
             const TsMaskData& mask = manager->ma[static_cast<size_t>(image)];
             const int x = std::max<int>(0, WndSize.cx - mask.Width), y = std::max<int>(0, WndSize.cy - mask.Height);
             TCacheInfo self;
@@ -460,8 +462,8 @@ void TacGroupBoxWnd::AC_WMPaint(TMessage& Message)
     const TPaintDC paint(CtrlHandle);
     if (!SkinData->CheckUpdating(false)) {
         const bool given = Message.LParam == 1 && Message.WParam;
-        TWindowDC window(given ? nullptr : CtrlHandle);
-        HDC dc = given ? reinterpret_cast<HDC>(Message.WParam) : window.Get();
+        const TGivenOrWindowDC target(given ? reinterpret_cast<HDC>(Message.WParam) : nullptr, CtrlHandle);
+        HDC dc = target.Get();
         if (dc) {
             TSavedDC saved(dc);
             PrepareCache();

@@ -891,7 +891,7 @@ void TacPageWnd::acWndProc(TMessage& Message)
             Message.Result = SkinData->FUpdating ? 1 : 0;
             return;
         case SKC_QUERY_BACKGROUND: {
-            if (Message.LParam == 0 || InSendMessage())
+            if (!IsLibraryRequest(Message))
                 return;
             auto& request = *reinterpret_cast<TacBGRequest*>(Message.LParam);
             RefreshGeometry(this);

@@ -431,7 +431,7 @@ void TacToolBarVCLWnd::acWndProc(TMessage& Message)
         case SKC_BUILD_CACHE:
             return;
         case SKC_QUERY_BACKGROUND:
-            if (Message.LParam && !InSendMessage()) {
+            if (IsLibraryRequest(Message)) {
                 RefreshGeometry(this);
                 auto& request = *reinterpret_cast<TacBGRequest*>(Message.LParam);
                 SkinData->AnswerBGRequest(request, 0, CtrlHandle);

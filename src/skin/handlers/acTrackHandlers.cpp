@@ -175,8 +175,8 @@ void TacTrackWnd::AC_WMPaint(TMessage& Message)
     if (!IsVisible(this) && !given)
         return;
     PrepareCache();
-    TWindowDC own(given ? nullptr : CtrlHandle);
-    const HDC dc = given ? given : own.Get();
+    const TGivenOrWindowDC target(given, CtrlHandle);
+    const HDC dc = target.Get();
     BitBlt(dc, 0, 0, WndSize.cx, WndSize.cy, SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
 }
 
@@ -422,8 +422,8 @@ void TacSpinWnd::AC_WMPaint(TMessage& Message)
         return;
     SkinData->BGChanged = true;
     PrepareCache();
-    TWindowDC own(given ? nullptr : CtrlHandle);
-    const HDC dc = given ? given : own.Get();
+    const TGivenOrWindowDC target(given, CtrlHandle);
+    const HDC dc = target.Get();
     const int from = IsVertical() ? lOffset : 0;
     BitBlt(dc, from, 0, WndSize.cx - from, WndSize.cy, SkinData->FCacheBmp->GetCanvas()->GetHandle(), from, 0,
            SRCCOPY);

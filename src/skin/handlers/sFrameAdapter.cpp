@@ -229,7 +229,7 @@ void TsFrameAdapter::NewWndProc(TMessage& Message)
             Message.Result = 0;
         return;
     case SKC_FILL_SKIN_INDEX:
-        if (Message.LParam && !InSendMessage())
+        if (IsLibraryRequest(Message))
             reinterpret_cast<Integer*>(Message.LParam)[1] = FCommonData->SkinIndex;
         return;
     case SKC_QUERY_SKIN_DATA:

@@ -14,6 +14,7 @@
 #include "Frames.h"
 #include "StdCtrls.h"
 #include "sMessages.h"
+#include "sVclUtils.h"
 #include "TestSupport.h"
 #include "acAlphaHints.h"
 #include "sGraphUtils.h"
@@ -550,8 +551,7 @@ protected:
         if (Throw)
             throw Exception(L"paint failed");
         TacBGRequest request;
-        Result = GetParent()->Perform(SkinCommandMessage, SkinCommandWParam(SKC_QUERY_BACKGROUND),
-                                      reinterpret_cast<LPARAM>(&request));
+        Result = PerformRequest(GetParent(), SKC_QUERY_BACKGROUND, &request);
         Answer = request;
         GetCanvas()->GetBrush()->SetColor(Fill);
         RECT r = GetClientRect();
@@ -604,15 +604,14 @@ TEST(AlphaHints, AFrameFromTheShowEventIsTheHintsContent)
     EXPECT_EQ(asking->Answer.Offset, TPoint(11, 8));
     // Afterwards the frame's own procedure answers again.
     TacBGRequest after;
-    made->Perform(SkinCommandMessage, SkinCommandWParam(SKC_QUERY_BACKGROUND), reinterpret_cast<LPARAM>(&after));
+    PerformRequest(made, SKC_QUERY_BACKGROUND, &after);
     EXPECT_EQ(after.Bmp, nullptr);
 
     // A control that raises while it paints: the frame's own procedure is back.
     asking->Throw = true;
     EXPECT_THROW(acAlphaHints::CurrentHintWindow->UpdateWnd(0, 0), Exception);
     TacBGRequest afterThrow;
-    made->Perform(SkinCommandMessage, SkinCommandWParam(SKC_QUERY_BACKGROUND),
-                  reinterpret_cast<LPARAM>(&afterThrow));
+    PerformRequest(made, SKC_QUERY_BACKGROUND, &afterThrow);
     EXPECT_EQ(afterThrow.Bmp, nullptr);
     asking->Throw = false;
 

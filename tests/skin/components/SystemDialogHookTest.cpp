@@ -514,6 +514,23 @@ TEST(SystemDialogHook, TheHookLivesFromTheSkinsAnnouncementToItsRemoval)
     EXPECT_TRUE(scene.manager->GlobalHookInstalled) << "once more for the next announcement";
 }
 
+// The thread hook is the platform's object: it is counted while it lives,
+// and removing the skin or the manager leaves none behind.
+TEST(SystemDialogHook, TheHookIsCountedWhileItLivesAndNoneStaysBehind)
+{
+    const DWORD hooks = testing_support::HookCount();
+    {
+        TDialogScene scene;
+        ASSERT_TRUE(scene.Ready());
+        EXPECT_EQ(testing_support::HookCount(), hooks + 1);
+        scene.manager->SetActive(false);
+        EXPECT_EQ(testing_support::HookCount(), hooks);
+        scene.manager->SetActive(true);
+        EXPECT_EQ(testing_support::HookCount(), hooks + 1);
+    }
+    EXPECT_EQ(testing_support::HookCount(), hooks);
+}
+
 TEST(SystemDialogControlTable, WithoutAnActiveSkinNothingIsHooked)
 {
     TDialogScene scene;

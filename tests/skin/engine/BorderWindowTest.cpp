@@ -429,8 +429,10 @@ TEST(BorderWindow, ADamagedSkinGivesBoundedSizes)
 }
 
 // ---------------------------------------------------------------------------
+// Sent as the library sends: a command with an address is its own request.
 LRESULT Command(HWND Wnd, int Code, LPARAM LParam = 0)
 {
+    const TLibraryRequest marked(Code, reinterpret_cast<const void*>(LParam));
     return SendMessageW(Wnd, SkinCommandMessage, SkinCommandWParam(Code), LParam);
 }
 

@@ -238,7 +238,7 @@ TEST(CommonData, NestedTransparentControlsResolveToTheFirstOpaqueAncestor)
             SetBitmap32Pixel(panel->Data->FCacheBmp, x, y, 0xFF000000u | static_cast<Cardinal>(x) << 16 | y);
     TacBGRequest request;
     request.R = TRect(0, 0, 5, 5);
-    SendWndCommand(inner->GetHandle(), SKC_QUERY_BACKGROUND, reinterpret_cast<LPARAM>(&request));
+    SendWndRequest(inner->GetHandle(), SKC_QUERY_BACKGROUND, &request);
     EXPECT_EQ(request.BgKind, bgImage);
     EXPECT_EQ(request.Bmp, panel->Data->FCacheBmp);
     EXPECT_EQ(request.Offset.x, 27);
@@ -251,7 +251,7 @@ TEST(CommonData, NestedTransparentControlsResolveToTheFirstOpaqueAncestor)
     draw.DrawDC = target->GetCanvas()->GetHandle();
     draw.R = TRect(0, 0, 5, 5);
     draw.Offset = request.Offset;
-    SendWndCommand(panel->GetHandle(), SKC_QUERY_BACKGROUND, reinterpret_cast<LPARAM>(&draw));
+    SendWndRequest(panel->GetHandle(), SKC_QUERY_BACKGROUND, &draw);
     EXPECT_EQ(draw.BgKind, bgImage);
     for (const POINT p : {POINT{0, 0}, POINT{4, 2}, POINT{2, 4}})
         EXPECT_EQ(GetBitmap32Pixel(target.get(), p.x, p.y) & 0xFFFFFF,

@@ -335,8 +335,7 @@ TEST(CaptionExtras, TheFormHeaderCoversTheTitleAndTheClientTopInItsState)
     // A child asking for its state's section gets the header's at the top.
     TacStateSectionRequest request;
     request.R = TRect(10, 5, 40, 15);
-    SendMessageW(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_QUERY_STATE_SECTION),
-                 reinterpret_cast<LPARAM>(&request));
+    SendWndRequest(f.Wnd(), SKC_QUERY_STATE_SECTION, &request);
     EXPECT_EQ(request.SkinIndex, p->FHeaderIndex);
 
     // Gone again: the title band as before.

@@ -11,8 +11,10 @@ using namespace skinned_controls;
 
 namespace {
 
+// Sent as the library sends: a command with an address is its own request.
 LRESULT Command(HWND Wnd, int Command, LPARAM LParam, Word Low = 0)
 {
+    const TLibraryRequest marked(Command, reinterpret_cast<const void*>(LParam));
     return SendMessageW(Wnd, SkinCommandMessage, SkinCommandWParam(Command, Low), LParam);
 }
 
@@ -71,10 +73,10 @@ TEST(SkinCommand, EveryCommandOfTheTable)
     Command(wnd, SKC_QUERY_BOUNDS, reinterpret_cast<LPARAM>(&bounds));
     EXPECT_EQ(TRect(bounds), TRect(10, 10, 50, 40));
     String name = L"clear";
-    EXPECT_EQ(Command(wnd, SKC_SET_SECTION, reinterpret_cast<LPARAM>(&name)), 1);
+    EXPECT_EQ(Command(wnd, SKC_SET_SECTION, reinterpret_cast<LPARAM>(name.c_str())), 1);
     EXPECT_EQ(data.SkinIndex, scene.Section(L"CLEAR"));
     name = L"SOLID";
-    Command(wnd, SKC_SET_SECTION, reinterpret_cast<LPARAM>(&name));
+    Command(wnd, SKC_SET_SECTION, reinterpret_cast<LPARAM>(name.c_str()));
     data.BGChanged = false;
     Command(wnd, SKC_SECTION_CHANGED, reinterpret_cast<LPARAM>(L"PANEL"));
     EXPECT_FALSE(data.BGChanged) << "another section";
@@ -88,12 +90,12 @@ TEST(SkinCommand, EveryCommandOfTheTable)
     EXPECT_EQ(section.SkinIndex, scene.Section(L"SOLID"));
     // A transparent one passes the request to its parent.
     name = L"CLEAR";
-    Command(wnd, SKC_SET_SECTION, reinterpret_cast<LPARAM>(&name));
+    Command(wnd, SKC_SET_SECTION, reinterpret_cast<LPARAM>(name.c_str()));
     section = TacStateSectionRequest();
     EXPECT_EQ(Command(wnd, SKC_QUERY_STATE_SECTION, reinterpret_cast<LPARAM>(&section)), 1);
     EXPECT_EQ(section.SkinIndex, scene.Section(L"PANEL"));
     name = L"SOLID";
-    Command(wnd, SKC_SET_SECTION, reinterpret_cast<LPARAM>(&name));
+    Command(wnd, SKC_SET_SECTION, reinterpret_cast<LPARAM>(name.c_str()));
 
     // Caches.
     data.EnsureCacheBmp();
@@ -293,17 +295,16 @@ TEST(SkinCommand, OuterEffectIsPaintedIntoTheParentsImageAndTakenBack)
     request.Offset = TPoint(0, 0);
     const POINT edge{18, 45};   // inside the effect, left of the control
     // Hidden effects paint nothing.
-    SendWndCommand(box->GetHandle(), SKC_PAINT_OUTER_EFFECT, reinterpret_cast<LPARAM>(&request));
+    SendWndRequest(box->GetHandle(), SKC_PAINT_OUTER_EFFECT, &request);
     EXPECT_EQ(GetBitmap32Pixel(image.get(), edge.x, edge.y) & 0xFFFFFF, 0xFFFFFFu);
     box->Data->FOuterEffects->FVisibility = ovAlways;
-    SendWndCommand(box->GetHandle(), SKC_PAINT_OUTER_EFFECT, reinterpret_cast<LPARAM>(&request));
+    SendWndRequest(box->GetHandle(), SKC_PAINT_OUTER_EFFECT, &request);
     EXPECT_EQ(GetBitmap32Pixel(image.get(), edge.x, edge.y) & 0xFFFFFF, 0xE000E0u);
     ASSERT_TRUE(box->Data->FOuterCache);
     EXPECT_EQ(box->Data->FOuterCache->GetWidth(), 48);
     // Painted again over the saved background: the image under it comes back first.
     FillBitmap32Rect(image.get(), TRect(0, 0, 10, 10), 0x00000000, 255);
-    SendMessageW(box->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_PAINT_OUTER_EFFECT, 0x100),
-                 reinterpret_cast<LPARAM>(&request));
+    Command(box->GetHandle(), SKC_PAINT_OUTER_EFFECT, reinterpret_cast<LPARAM>(&request), 0x100);
     EXPECT_EQ(GetBitmap32Pixel(image.get(), edge.x, edge.y) & 0xFFFFFF, 0xE000E0u);
     EXPECT_EQ(GetBitmap32Pixel(image.get(), 100, 100) & 0xFFFFFF, 0xFFFFFFu);
 }

@@ -14,8 +14,10 @@ using namespace skinned_controls;
 
 namespace {
 
+// Sent as the library sends: a command with an address is its own request.
 LRESULT Command(HWND Wnd, int Command, LPARAM LParam, Word Low = 0)
 {
+    const TLibraryRequest marked(Command, reinterpret_cast<const void*>(LParam));
     return SendMessageW(Wnd, SkinCommandMessage, SkinCommandWParam(Command, Low), LParam);
 }
 
@@ -319,7 +321,7 @@ TEST(GeneratedSkin, OuterEffectsFromTheSectionAndFromTheSkinsTable)
         TacBGRequest request;
         request.Bmp = image.get();
         request.Offset = TPoint(0, 0);
-        SendWndCommand(box->GetHandle(), SKC_PAINT_OUTER_EFFECT, reinterpret_cast<LPARAM>(&request));
+        SendWndRequest(box->GetHandle(), SKC_PAINT_OUTER_EFFECT, &request);
         // Inside the effect left of the control, and well outside it.
         EXPECT_EQ(GetBitmap32Pixel(image.get(), 40 - row.Margin + 1, 60) & 0xFFFFFF, row.Pixel) << row.Section;
         EXPECT_EQ(GetBitmap32Pixel(image.get(), 40 - row.Margin - 2, 60) & 0xFFFFFF, 0xFFFFFFu) << row.Section;

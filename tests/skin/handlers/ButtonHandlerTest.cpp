@@ -335,8 +335,7 @@ TEST_P(ModalColoring, ToneByRoleAndSiblings)
     TacColoring coloring;
     const bool takesPart = h->GetColoring(coloring);
     TColor asked = clNone;
-    const LRESULT answer = SendMessageW(wnd, SkinCommandMessage, MAKEWPARAM(0, SKC_QUERY_COLOR_TONE),
-                                        reinterpret_cast<LPARAM>(&asked));
+    const LRESULT answer = SendWndRequest(wnd, SKC_QUERY_COLOR_TONE, &asked);
     TOwned<TBitmap> bmp = Painted(wnd);
     if (c.Tone == tNone) {
         EXPECT_FALSE(takesPart);

@@ -358,3 +358,51 @@ TEST(ComboHandler, ADroppedListKeepsItsCaptureAfterAThumbDragAndClosesOnAnOutsid
     ClickAt(outside);
     EXPECT_FALSE(SendMessageW(w.Wnd, CB_GETDROPPEDSTATE, 0, 0));
 }
+
+namespace {
+
+// A list whose own procedure answers a button-up with a mark.
+constexpr LRESULT ButtonUpMark = 0x5A5A;
+int ButtonUpsSeen = 0;
+WNDPROC ListOwnProc = nullptr;
+LRESULT CALLBACK MarkingListProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (Msg == WM_LBUTTONUP) {
+        ++ButtonUpsSeen;
+        CallWindowProcW(ListOwnProc, Wnd, Msg, WParam, LParam);
+        return ButtonUpMark;
+    }
+    return CallWindowProcW(ListOwnProc, Wnd, Msg, WParam, LParam);
+}
+
+} // namespace
+
+// A button-up over the list's items reaches the list but answers nothing of
+// its own; one over its skinned bar answers what the release answers (with
+// no part of the bar pressed, the list's own answer).
+TEST(ComboListHandler, AButtonUpOverTheItemsAnswersNothing)
+{
+    TControlsScene scene("Combos");
+    HWND list = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, 10, 10, 120, 80,
+                                scene.form->GetHandle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    for (int i = 0; i < 30; ++i)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"item"));
+    ListOwnProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MarkingListProc)));
+    TacMainWnd* handler = TacComboListWnd::CreateEx(list, false, true, L"EDIT", scene.manager.get(), nullptr);
+    SetWindowPos(list, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    auto* bars = static_cast<TacScrollWnd*>(handler);
+    ASSERT_TRUE(bars->sBarVert && bars->sBarVert->fScrollVisible);
+    RECT client{};
+    GetClientRect(list, &client);
+    ButtonUpsSeen = 0;
+    EXPECT_EQ(SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(client.right / 2, client.bottom / 2)), 0);
+    EXPECT_EQ(ButtonUpsSeen, 1);
+    TRect bar;
+    bars->GetBarRect(SB_VERT, list, bar);
+    POINT onBar{(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2};
+    ScreenToClient(list, &onBar);
+    EXPECT_EQ(SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(onBar.x, onBar.y)), ButtonUpMark);
+    UnhookScrollWndHandler(list, true, false, handler);
+    DestroyWindow(list);
+}

@@ -361,7 +361,7 @@ TEST(EditHandler, CommandsOfEdits)
     EXPECT_EQ(command(SKC_QUERY_HANDLED), 1);
     EXPECT_EQ(command(SKC_QUERY_APPLICATION), reinterpret_cast<LRESULT>(Application));
     Integer record[2] = {-7, -7};
-    command(SKC_FILL_SKIN_INDEX, reinterpret_cast<LPARAM>(record));
+    SendWndRequest(w.Wnd, SKC_FILL_SKIN_INDEX, record);
     EXPECT_EQ(record[1], scene.Section(L"EDIT"));
     EXPECT_EQ(record[0], -7);
 
@@ -373,7 +373,7 @@ TEST(EditHandler, CommandsOfEdits)
 
     // A background request is answered at the client's offset.
     TacBGRequest request;
-    command(SKC_QUERY_BACKGROUND, reinterpret_cast<LPARAM>(&request));
+    SendWndRequest(w.Wnd, SKC_QUERY_BACKGROUND, &request);
     EXPECT_NE(request.BgKind, bgNone);
     EXPECT_GE(request.Offset.x, 2);
     EXPECT_GE(request.Offset.y, 2);
@@ -381,7 +381,7 @@ TEST(EditHandler, CommandsOfEdits)
     w.Handler->SkinData->FCustomColor = true;
     w.Control->SetColor(0x00123456);
     TacBGRequest custom;
-    command(SKC_QUERY_BACKGROUND, reinterpret_cast<LPARAM>(&custom));
+    SendWndRequest(w.Wnd, SKC_QUERY_BACKGROUND, &custom);
     EXPECT_EQ(custom.BgKind, bgColor);
     EXPECT_EQ(custom.Color, 0x00123456);
     w.Handler->SkinData->FCustomColor = false;

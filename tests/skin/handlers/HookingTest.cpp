@@ -275,8 +275,8 @@ TEST_P(HookingTest, PointerCommandsFromAnotherThreadAnswerZero)
     EXPECT_EQ(w.Handler->SkinData->GetSkinSection(), section);
     EXPECT_EQ(request.BgKind, bgNone);
     EXPECT_EQ(request.Color, 0x123456);
-    // The same commands from this thread are answered.
-    EXPECT_EQ(Command(wnd, SKC_SET_SECTION, reinterpret_cast<LPARAM>(name)), 1);
+    // The same command sent by the library is answered.
+    EXPECT_EQ(SendWndRequest(wnd, SKC_SET_SECTION, name), 1);
     EXPECT_EQ(w.Handler->SkinData->GetSkinSection(), L"SOLID");
 }
 

@@ -394,7 +394,7 @@ TEST(ListViewHandler, RepaintingTheHeaderHoldsTheGdiObjectCount)
     EXPECT_LE(testing_support::GdiObjectCount(), before + 2);
 }
 
-// Any program can send the command; only this thread's pointer is written.
+// Any program can send the command; only the library's own request is written.
 TEST(ListViewHandler, FillSkinIndexFromAnotherThreadWritesNothing)
 {
     TControlsScene scene("ListViews");
@@ -415,7 +415,7 @@ TEST(ListViewHandler, FillSkinIndexFromAnotherThreadWritesNothing)
     sender.join();
     EXPECT_EQ(fromThread[1], -7);
     Integer own[2] = {-7, -7};
-    SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_FILL_SKIN_INDEX), reinterpret_cast<LPARAM>(own));
+    SendWndRequest(wnd, SKC_FILL_SKIN_INDEX, own);
     EXPECT_EQ(own[1], t.Handler->SkinData->SkinIndex);
     EXPECT_GE(own[1], 0);
 }

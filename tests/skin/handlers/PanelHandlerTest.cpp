@@ -475,3 +475,131 @@ TEST(PanelHandler, ScrollBoxBarsAreSkinned)
     // The frame beside the bar stays the section's.
     EXPECT_EQ(PixelAt(bmp.get(), 0, (bar.top + bar.bottom) / 2), RGB(0x30, 0x20, 0x70));
 }
+
+namespace {
+
+// Swaps this program's import of a user32 function while it lives: the
+// library is linked into the program, so each of its calls goes through the
+// program's import slot.
+class TUser32ImportSwap {
+public:
+    TUser32ImportSwap(const char* Name, void* Replacement)
+    {
+        auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+            base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+        const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); d->Name; ++d) {
+            if (lstrcmpiA(reinterpret_cast<const char*>(base + d->Name), "user32.dll") != 0)
+                continue;
+            auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+            auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+            for (; names->u1.AddressOfData; ++names, ++slots)
+                if (!IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal) &&
+                    strcmp(reinterpret_cast<const char*>(
+                               reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name),
+                           Name) == 0)
+                    slot_ = &slots->u1.Function;
+        }
+        if (slot_) {
+            original_ = *slot_;
+            Write(reinterpret_cast<ULONG_PTR>(Replacement));
+        }
+    }
+    ~TUser32ImportSwap()
+    {
+        if (slot_)
+            Write(original_);
+    }
+    TUser32ImportSwap(const TUser32ImportSwap&) = delete;
+    TUser32ImportSwap& operator=(const TUser32ImportSwap&) = delete;
+    bool Swapped() const { return slot_ != nullptr; }
+    template <class F>
+    F Original() const
+    {
+        return reinterpret_cast<F>(original_);
+    }
+
+private:
+    void Write(ULONG_PTR Value)
+    {
+        DWORD old = 0;
+        VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &old);
+        *slot_ = Value;
+        VirtualProtect(slot_, sizeof *slot_, old, &old);
+    }
+    ULONG_PTR* slot_ = nullptr;
+    ULONG_PTR original_ = 0;
+};
+
+// The screen's DC, asked for by the program.
+int ScreenDCs = 0;
+TUser32ImportSwap* GetDCSwap = nullptr;
+TUser32ImportSwap* GetWindowDCSwap = nullptr;
+HDC WINAPI CountingGetDC(HWND Wnd)
+{
+    ScreenDCs += Wnd == nullptr;
+    return GetDCSwap->Original<decltype(&GetDC)>()(Wnd);
+}
+HDC WINAPI CountingGetWindowDC(HWND Wnd)
+{
+    ScreenDCs += Wnd == nullptr;
+    return GetWindowDCSwap->Original<decltype(&GetWindowDC)>()(Wnd);
+}
+
+} // namespace
+
+// Printing hands the handlers a DC: panel, static text and scroll box (its
+// frame and its skinned bars) paint into it and take no screen DC beside.
+TEST(PanelHandler, PrintingIntoAGivenDCTakesNoScreenDC)
+{
+    skinned_controls::TControlsScene scene("ScrollBoxes");
+    auto* panel = New<TPanel>(scene.form.get());
+    panel->SetParent(scene.form.get());
+    panel->SetBounds(10, 10, 120, 60);
+    panel->SetBevelOuter(bvNone);
+    panel->SetBevelInner(bvNone);
+    panel->SetBorderStyle(bsSingle);
+    auto* text = New<TStaticText>(scene.form.get());
+    text->SetParent(scene.form.get());
+    text->SetBounds(10, 80, 120, 30);
+    text->SetBevelKind(bkFlat);
+    text->SetBevelOuter(bvLowered);
+    text->SetBevelInner(bvNone);
+    auto* box = New<TScrollBox>(scene.form.get());
+    box->SetParent(scene.form.get());
+    box->SetBounds(150, 10, 150, 100);
+    auto* lower = New<TPanel>(scene.form.get());
+    lower->SetParent(box);
+    lower->SetBounds(10, 300, 40, 20);
+    for (TWinControl* control : std::initializer_list<TWinControl*>{panel, text, box})
+        control->HandleNeeded();
+    testing_support::PumpMessages();
+    THooked<TacPanelWnd> panelHandler(panel->GetHandle(), panel, scene.manager.get());
+    THooked<TacStaticTextWnd> textHandler(text->GetHandle(), text, scene.manager.get());
+    THooked<TacScrollBoxWnd> boxHandler(box->GetHandle(), box, scene.manager.get());
+    SetWindowPos(box->GetHandle(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    ASSERT_TRUE(GetWndScrollHandler(box->GetHandle())->sBarVert->fScrollVisible);
+    // All three in the skin's one framed section, so each paints skinned.
+    for (TacMainWnd* handler : {static_cast<TacMainWnd*>(panelHandler.Handler),
+                                static_cast<TacMainWnd*>(textHandler.Handler), static_cast<TacMainWnd*>(boxHandler.Handler)})
+        ASSERT_EQ(handler->SkinData->SkinIndex, scene.Section(L"PANEL_LOW")) << handler->ClassName();
+    TUser32ImportSwap getDC("GetDC", reinterpret_cast<void*>(&CountingGetDC));
+    TUser32ImportSwap getWindowDC("GetWindowDC", reinterpret_cast<void*>(&CountingGetWindowDC));
+    GetDCSwap = &getDC;
+    GetWindowDCSwap = &getWindowDC;
+    ASSERT_TRUE(getDC.Swapped() && getWindowDC.Swapped());
+    for (TWinControl* control : std::initializer_list<TWinControl*>{panel, text, box}) {
+        ScreenDCs = 0;
+        const TSize size = WindowSize(control->GetHandle());
+        TOwned<TBitmap> bmp(MakeBitmap32(size.cx, size.cy));
+        SendMessageW(control->GetHandle(), WM_PRINT, reinterpret_cast<WPARAM>(bmp->GetCanvas()->GetHandle()),
+                     PRF_NONCLIENT | PRF_CLIENT);
+        EXPECT_EQ(ScreenDCs, 0) << control->ClassName();
+    }
+    // The program's own calls are the ones counted.
+    ScreenDCs = 0;
+    ReleaseDC(nullptr, GetDC(nullptr));
+    EXPECT_EQ(ScreenDCs, 1);
+    GetDCSwap = GetWindowDCSwap = nullptr;
+}

@@ -6,6 +6,8 @@
 #include "SkinnedControls.h"
 #include "TacSBWnd.h"
 #include "sGraphUtils.h"
+#include <atomic>
+#include <thread>
 
 using namespace skinned_controls;
 
@@ -247,4 +249,31 @@ TEST(ScrollBarControl, ThumbLongerThanTheTrackGivesPositionZero)
     TSkinnedScrollBar s(sbVertical, 50, 0, 30);
     EXPECT_EQ(s.Handler->CoordToPosition(TPoint(5, 30)), 0);
     EXPECT_EQ(s.Handler->CoordToPosition(TPoint(5, 45)), 0);
+}
+
+// The bar's own pointer message is the platform's: it refuses to post it,
+// and carries it when another thread sends it (SetScrollInfo from another
+// thread). Sent so, it moves the skinned bar as it moves the control.
+TEST(ScrollBarControl, AnotherThreadsScrollInfoMovesTheSkinnedBar)
+{
+    TSkinnedScrollBar s(sbVertical, 220, 10, 0);
+    const HWND wnd = s.Bar->GetHandle();
+    SCROLLINFO si{sizeof(si), SIF_POS, 0, 0, 0, 40, 0};
+    BOOL posted = TRUE;
+    DWORD postError = 0;
+    std::atomic<bool> sent{false};
+    std::thread other([&] {
+        posted = PostMessageW(wnd, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&si));
+        postError = GetLastError();
+        SendMessageW(wnd, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&si));
+        sent = true;
+    });
+    while (!sent) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        testing_support::PumpMessages();
+    }
+    other.join();
+    EXPECT_FALSE(posted);
+    EXPECT_EQ(postError, static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY));
+    EXPECT_EQ(s.Handler->FSI.nPos, 40);
 }

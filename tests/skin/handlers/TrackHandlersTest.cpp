@@ -265,8 +265,7 @@ LRESULT CALLBACK CountPaints(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, U
 int SectionIndexOf(HWND Wnd)
 {
     Integer record[2] = {0, -7};
-    SendMessageW(Wnd, SkinCommandMessage, SkinCommandWParam(SKC_FILL_SKIN_INDEX),
-                 reinterpret_cast<LPARAM>(record));
+    SendWndRequest(Wnd, SKC_FILL_SKIN_INDEX, record);
     return record[1];
 }
 

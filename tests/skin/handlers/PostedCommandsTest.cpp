@@ -1,0 +1,250 @@
+// Commands with an address in lParam reach a skinned window from anywhere:
+// posted by another thread, posted by another program, or sent by code of
+// this thread that is not the library. None of them is followed: the
+// address points at a page that nobody may read or write, and the window
+// leaves it alone. The same command sent by the library is followed, so
+// each row shows that it could fail.
+#include "ForeignCommands.h"
+#include "SkinnedControls.h"
+#include "acSBUtils.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "Frames.h"
+#include "ListViews.h"
+#include "TabControls.h"
+#include "ToolBar.h"
+#include "acButtonHandlers.h"
+#include "acTabHandlers.h"
+#include "acToolBarHandlers.h"
+#include "sFrameAdapter.h"
+#include <functional>
+#include <memory>
+
+using namespace foreign_commands;
+
+namespace {
+
+// A test skin in a real manager, its controls on a skinned box that fills
+// the form and answers their background requests.
+struct TPostScene : skinned_controls::TControlsScene {
+    TPostScene(const char* Skin, const wchar_t* HostSection) : skinned_controls::TControlsScene(Skin)
+    {
+        host = Add<skinned_controls::TSkinnedBox>(form.get(), HostSection, 0, 0, 300, 200);
+        host->ControlStyle.Include(csAcceptsControls);
+        testing_support::PumpMessages();
+    }
+    HWND FormWnd() { return host->GetHandle(); }
+    skinned_controls::TSkinnedBox* host = nullptr;
+};
+
+// A skinned window of one kind; what it made goes with it.
+struct TTarget {
+    HWND Wnd = nullptr;
+    std::function<void()> Release;
+    ~TTarget()
+    {
+        if (Release)
+            Release();
+    }
+};
+
+template <class T>
+T* Placed(TPostScene& Scene, int X, int Y, int W, int H)
+{
+    auto* control = New<T>(Scene.form.get());
+    control->SetParent(Scene.host);
+    control->SetBounds(X, Y, W, H);
+    control->HandleNeeded();
+    return control;
+}
+
+// A handler hooked into a class-library control (the kind of list Kind) or
+// into a bare window (Handler made here).
+void HookControl(TTarget& T, TPostScene& Scene, TWinControl* Control, int Kind, const wchar_t* Section)
+{
+    TacSkinParams params;
+    params.Control = Control;
+    params.SkinSection = Section;
+    TacMainWnd* handler = CreateThirdPartyHandler(Kind, Control->GetHandle(), true, params, Scene.manager.get(), nullptr);
+    T.Wnd = Control->GetHandle();
+    T.Release = [handler, Control]() mutable {
+        if (handler->IsScrollKind())
+            UnhookScrollWndHandler(Control->GetHandle(), true, false, handler);
+        else
+            UnhookWndHandler(Control->GetHandle(), true, false, handler);
+        Control->Free();
+    };
+}
+
+template <class H>
+void HookBare(TTarget& T, TPostScene& Scene, const wchar_t* Class, DWORD Style, const wchar_t* Section)
+{
+    HWND wnd = CreateWindowExW(0, Class, L"", WS_CHILD | WS_VISIBLE | Style, 10, 10, 120, 80, Scene.FormWnd(),
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+    TacSkinParams params;
+    params.SkinSection = Section;
+    TacMainWnd* handler = new H();
+    handler->Create(wnd, true, params, Scene.manager.get(), nullptr);
+    T.Wnd = wnd;
+    T.Release = [handler, wnd]() mutable {
+        if (handler->IsScrollKind())
+            UnhookScrollWndHandler(wnd, true, false, handler);
+        else
+            UnhookWndHandler(wnd, true, false, handler);
+        DestroyWindow(wnd);
+    };
+}
+
+using TMake = void (*)(TTarget&, TPostScene&);
+
+void BareHandler(TTarget& T, TPostScene& Scene) { HookBare<TacMainWnd>(T, Scene, L"LISTBOX", 0, L"PANEL"); }
+void BareScrollHandler(TTarget& T, TPostScene& Scene)
+{
+    HookBare<TacScrollWnd>(T, Scene, L"LISTBOX", WS_VSCROLL, L"PANEL");
+}
+void Edit(TTarget& T, TPostScene& Scene) { HookControl(T, Scene, Placed<TEdit>(Scene, 10, 10, 120, 24), 0, L""); }
+void ListView(TTarget& T, TPostScene& Scene)
+{
+    HookControl(T, Scene, Placed<TListView>(Scene, 10, 10, 160, 100), 7, L"EDIT");
+}
+void ModalButton(TTarget& T, TPostScene& Scene)
+{
+    Scene.manager->ButtonsOptions()->ModalButtonsColoring = TacModalButtonsColoring{bcBackground, bcGlyph, bcText};
+    auto* button = Placed<TButton>(Scene, 10, 10, 80, 26);
+    button->SetModalResult(mrOk);
+    HookControl(T, Scene, button, 1, L"");
+}
+void ToolBar(TTarget& T, TPostScene& Scene)
+{
+    HookControl(T, Scene, Placed<TToolBar>(Scene, 0, 0, 280, 40), 15, L"PANEL");
+}
+void TabControl(TTarget& T, TPostScene& Scene)
+{
+    auto* tabs = Placed<TTabControl>(Scene, 10, 10, 260, 160);
+    tabs->AddTab(L"One");
+    HookControl(T, Scene, tabs, 14, L"PANEL");
+}
+void TabPage(TTarget& T, TPostScene& Scene)
+{
+    HWND tabs = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, 260, 160,
+                                Scene.FormWnd(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<wchar_t*>(L"One");
+    SendMessageW(tabs, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    HWND page = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 4, 30, 250, 120, tabs, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    TacMainWnd* handler = new TacPageControlWnd();
+    handler->Create(tabs, true, TacSkinParams(), Scene.manager.get(), nullptr);
+    T.Wnd = page;
+    T.Release = [handler, tabs]() mutable {
+        UnhookWndHandler(tabs, true, false, handler);
+        DestroyWindow(tabs);
+    };
+}
+void Frame(TTarget& T, TPostScene& Scene)
+{
+    auto* frame = Placed<TFrame>(Scene, 10, 10, 200, 120);
+    New<TsFrameAdapter>(frame);
+    T.Wnd = frame->GetHandle();
+    T.Release = [frame] { frame->Free(); };
+}
+void ProviderForm(TTarget& T, TPostScene& Scene)
+{
+    auto form = std::make_shared<TOwned<TForm>>(New<TForm>(nullptr));
+    (*form)->SetBounds(150, 150, 200, 150);
+    New<TsSkinProvider>(form->get());
+    (*form)->Show();
+    testing_support::PumpMessages();
+    T.Wnd = (*form)->GetHandle();
+    T.Release = [form] { form->reset(); };
+    (void)Scene;
+}
+void SkinnedBox(TTarget& T, TPostScene& Scene)
+{
+    T.Wnd = Scene.Add<skinned_controls::TSkinnedBox>(Scene.host, L"PANEL", 10, 10, 60, 40)->GetHandle();
+}
+
+struct TRow {
+    const char* Kind;
+    TMake Make;
+    int Command;
+    // The form's provider skins only with a skin that has a form section.
+    const char* Skin = "Buttons";
+    const wchar_t* HostSection = L"HOST";
+};
+
+const TRow Rows[] = {
+    {"bare window's handler", BareHandler, SKC_SET_SECTION},
+    {"bare window's handler", BareHandler, SKC_QUERY_BACKGROUND},
+    {"bare window's handler", BareHandler, SKC_FILL_SKIN_INDEX},
+    {"bare window's handler", BareHandler, SKC_QUERY_STATE_SECTION},
+    {"bare window's handler", BareHandler, SKC_QUERY_BOUNDS},
+    {"bare window's handler", BareHandler, SKC_SECTION_CHANGED},
+    {"scroll-bar handler", BareScrollHandler, SKC_SET_SECTION},
+    {"scroll-bar handler", BareScrollHandler, SKC_QUERY_BACKGROUND},
+    {"edit", Edit, SKC_FILL_SKIN_INDEX},
+    {"edit", Edit, SKC_QUERY_BACKGROUND},
+    {"list view", ListView, SKC_FILL_SKIN_INDEX},
+    {"button with a modal result", ModalButton, SKC_QUERY_COLOR_TONE},
+    {"tool bar", ToolBar, SKC_QUERY_BACKGROUND},
+    {"tab control", TabControl, SKC_QUERY_BACKGROUND},
+    {"tab page", TabPage, SKC_QUERY_BACKGROUND},
+    {"frame", Frame, SKC_FILL_SKIN_INDEX},
+    {"provider form", ProviderForm, SKC_QUERY_BACKGROUND, "Controls", L"PANEL"},
+    {"provider form", ProviderForm, SKC_QUERY_STATE_SECTION, "Controls", L"PANEL"},
+    {"skinned control", SkinnedBox, SKC_SET_SECTION},
+    {"skinned control", SkinnedBox, SKC_SECTION_CHANGED},
+    {"skinned control", SkinnedBox, SKC_FILL_SKIN_INDEX},
+    {"skinned control", SkinnedBox, SKC_QUERY_BACKGROUND},
+    {"skinned control", SkinnedBox, SKC_QUERY_STATE_SECTION},
+    {"skinned control", SkinnedBox, SKC_QUERY_BOUNDS},
+};
+
+} // namespace
+
+TEST(PostedCommands, AnAddressNotSentByTheLibraryIsNeitherReadNorWritten)
+{
+    TGuardPage page;
+    for (const TRow& row : Rows) {
+        SCOPED_TRACE(testing::Message() << row.Kind << ", command " << row.Command);
+        TPostScene scene(row.Skin, row.HostSection);
+        TTarget target;
+        row.Make(target, scene);
+        ASSERT_TRUE(IsWindow(target.Wnd));
+        for (TSource source : AllSources) {
+            page.Close(L"PANEL");
+            Deliver(source, target.Wnd, row.Command, page.Address());
+            EXPECT_FALSE(page.Touched()) << SourceNames[source];
+        }
+        page.Close(L"PANEL");
+        SendWndRequest(target.Wnd, row.Command, page.Pointer());
+        EXPECT_TRUE(page.Touched()) << "sent by the library";
+    }
+}
+
+// A control named in a command is looked at only when the library names it:
+// posted, the provider's adapter leaves it alone.
+TEST(PostedCommands, AControlPostedToTheFormIsNotAdapted)
+{
+    TPostScene scene("Controls", L"PANEL");
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBounds(150, 150, 200, 150);
+    New<TsSkinProvider>(form.get());
+    form->Show();
+    auto* later = New<TPanel>(form.get());
+    later->SetParent(form.get());
+    later->SetBounds(10, 10, 60, 40);
+    later->HandleNeeded();
+    testing_support::PumpMessages();
+    // Its kind is named only now: the form's own walks have passed it by.
+    scene.manager->ThirdLists(8)->Add(L"TPanel");
+    ASSERT_FALSE(HasSkinHandler(later->GetHandle()));
+    const HWND wnd = form->GetHandle();
+    for (TSource source : AllSources) {
+        Deliver(source, wnd, SKC_ADAPT_CONTROL, reinterpret_cast<LPARAM>(static_cast<TControl*>(later)));
+        EXPECT_FALSE(HasSkinHandler(later->GetHandle())) << SourceNames[source];
+    }
+    SendWndRequest(wnd, SKC_ADAPT_CONTROL, static_cast<TControl*>(later));
+    EXPECT_TRUE(HasSkinHandler(later->GetHandle())) << "named by the library";
+}

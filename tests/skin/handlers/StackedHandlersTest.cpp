@@ -1,0 +1,173 @@
+// Handlers stacked on one bare window, as a skinned dialog's frame and its
+// own scroll bars are: whichever is freed first, with or without a subclass
+// put on the window after them, every other one stays hooked and the
+// window's own procedure keeps answering; once all are gone the window has
+// its procedure back, or keeps the later subclass, which was never cut out.
+//
+// Freed memory is overwritten during these tests, so that a handler reading
+// a record another one freed meets garbage at once instead of the stale
+// values a freed block usually keeps.
+#include "SkinnedControls.h"
+#include "acSBUtils.h"
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
+
+using namespace skinned_controls;
+
+namespace {
+std::atomic<bool> PoisonFrees{false};
+}
+
+void operator delete(void* Block) noexcept
+{
+    if (Block && PoisonFrees.load(std::memory_order_relaxed))
+        std::memset(Block, 0xA5, _msize(Block));
+    std::free(Block);
+}
+
+void operator delete(void* Block, std::size_t) noexcept
+{
+    ::operator delete(Block);
+}
+
+namespace {
+
+struct TPoisonedFrees {
+    TPoisonedFrees() { PoisonFrees = true; }
+    ~TPoisonedFrees() { PoisonFrees = false; }
+};
+
+// Counts what reaches each handler of the chain.
+template <class Base>
+struct TCounting : Base {
+    int* Seen = nullptr;
+    void acWndProc(TMessage& Message) override
+    {
+        ++*Seen;
+        Base::acWndProc(Message);
+    }
+};
+
+// The subclass put on the window after the handlers.
+int LaterSeen = 0;
+WNDPROC LaterNext = nullptr;
+LRESULT CALLBACK LaterProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    ++LaterSeen;
+    return CallWindowProcW(LaterNext, Wnd, Msg, WParam, LParam);
+}
+
+// Frees a handler the way its owner does: the scroll-bar kind through its
+// own unhooking.
+void FreeHandler(HWND Wnd, TacMainWnd*& Handler)
+{
+    if (Handler->IsScrollKind())
+        UnhookScrollWndHandler(Wnd, true, false, Handler);
+    else
+        UnhookWndHandler(Wnd, true, false, Handler);
+}
+
+LRESULT QueryHandler(HWND Wnd)
+{
+    return SendMessageW(Wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_HANDLER), 0);
+}
+
+} // namespace
+
+TEST(StackedHandlers, EveryOrderOfFreeingLeavesTheOthersHooked)
+{
+    TControlsScene scene("Controls");
+    TPoisonedFrees poison;
+    std::vector<int> order{0, 1, 2};
+    do {
+        for (bool later : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "freed " << order[0] << order[1] << order[2]
+                                            << (later ? ", later subclass" : ""));
+            HWND wnd = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10, 10, 100, 80,
+                                       scene.form->GetHandle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+            const LONG_PTR own = GetWindowLongPtrW(wnd, GWLP_WNDPROC);
+            // The frame's kind at the bottom, its bars over it, a plain handler on top.
+            int seen[3] = {};
+            TacMainWnd* handlers[3] = {new TCounting<TacScrollWnd>(), new TCounting<TacScrollWnd>(),
+                                       new TCounting<TacMainWnd>()};
+            static_cast<TCounting<TacScrollWnd>*>(handlers[0])->Seen = &seen[0];
+            static_cast<TCounting<TacScrollWnd>*>(handlers[1])->Seen = &seen[1];
+            static_cast<TCounting<TacMainWnd>*>(handlers[2])->Seen = &seen[2];
+            TacSkinParams params;
+            params.SkinSection = L"PANEL";
+            for (TacMainWnd* handler : handlers)
+                handler->Create(wnd, true, params, scene.manager.get(), nullptr);
+            ASSERT_EQ(QueryHandler(wnd), reinterpret_cast<LRESULT>(handlers[2]));
+            if (later) {
+                LaterSeen = 0;
+                LaterNext = reinterpret_cast<WNDPROC>(
+                    SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LaterProc)));
+            }
+            int items = 0;
+            for (int step = 0; step < 3; ++step) {
+                FreeHandler(wnd, handlers[order[step]]);
+                ASSERT_EQ(handlers[order[step]], nullptr);
+                int top = -1;
+                for (int i = 0; i < 3; ++i)
+                    if (handlers[i])
+                        top = i;
+                if (top >= 0)
+                    EXPECT_EQ(QueryHandler(wnd), reinterpret_cast<LRESULT>(handlers[top])) << "after step " << step;
+                // Every handler left sees the next message, and the window's
+                // own procedure answers it.
+                int before[3];
+                std::copy(seen, seen + 3, before);
+                const int laterBefore = LaterSeen;
+                EXPECT_EQ(SendMessageW(wnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"item")), items++);
+                for (int i = 0; i < 3; ++i)
+                    if (handlers[i])
+                        EXPECT_GT(seen[i], before[i]) << "handler " << i << " after step " << step;
+                EXPECT_EQ(SendMessageW(wnd, LB_GETCOUNT, 0, 0), items);
+                if (later)
+                    EXPECT_GT(LaterSeen, laterBefore);
+            }
+            if (later)
+                EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(wnd, GWLP_WNDPROC)), &LaterProc);
+            else {
+                EXPECT_EQ(GetWindowLongPtrW(wnd, GWLP_WNDPROC), own);
+                EXPECT_EQ(GetPropW(wnd, L"ACWPI"), nullptr);
+            }
+            EXPECT_TRUE(DestroyWindow(wnd));
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// Unhooked without being freed, a handler in the middle leaves the chain at
+// once: the ones above and below it go on answering and it no longer sees
+// the window's messages.
+TEST(StackedHandlers, UnhookingTheMiddleOneKeepsTheChainWhole)
+{
+    TControlsScene scene("Controls");
+    HWND wnd = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 80, scene.form->GetHandle(),
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+    int seen[3] = {};
+    TCounting<TacMainWnd>* handlers[3];
+    for (int i = 0; i < 3; ++i) {
+        handlers[i] = new TCounting<TacMainWnd>();
+        handlers[i]->Seen = &seen[i];
+        handlers[i]->Create(wnd, true, TacSkinParams(), scene.manager.get(), nullptr);
+    }
+    TacMainWnd* middle = handlers[1];
+    UnhookWndHandler(wnd, false, false, middle);
+    EXPECT_TRUE(handlers[1]->Destroyed);
+    const int middleSeen = seen[1];
+    SetWindowTextW(wnd, L"renamed");
+    EXPECT_EQ(handlers[0]->Caption, L"renamed");
+    EXPECT_EQ(handlers[2]->Caption, L"renamed");
+    EXPECT_EQ(seen[1], middleSeen);
+    EXPECT_EQ(QueryHandler(wnd), reinterpret_cast<LRESULT>(handlers[2]));
+    for (TCounting<TacMainWnd>* handler : handlers) {
+        TacMainWnd* h = handler;
+        UnhookWndHandler(wnd, true, false, h);
+    }
+    EXPECT_EQ(GetPropW(wnd, L"ACWPI"), nullptr);
+    DestroyWindow(wnd);
+}
