@@ -154,6 +154,20 @@ void TApplication::ProcessMessages()
     CheckSynchronize();
 }
 
+void TKeepAnswering::Poll()
+{
+    // Often enough that a message never waits long, seldom enough that the
+    // work does not pay for the look at the queue.
+    constexpr DWORD Interval = 20;
+    const DWORD now = GetTickCount();
+    if (polled_ && now - last_ < Interval)
+        return;
+    polled_ = true;
+    last_ = now;
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
 void TApplication::HandleMessage()
 {
     MSG msg;
