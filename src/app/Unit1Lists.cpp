@@ -1,6 +1,9 @@
 // The computer list's sources: the user's directory, a text file, typing,
 // clearing and saving, with the line count beside the list.
 #include "Unit1.h"
+#include "UniqueHandle.h"
+#include <exception>
+#include <thread>
 
 namespace {
 
@@ -25,6 +28,33 @@ public:
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
+
+// Runs Work on a thread of its own while this thread's windows answer what
+// other threads and programs send them; input waits for the command's end,
+// as it would for any command. What Work raises is raised here.
+void RunAnswering(const std::function<void()>& Work)
+{
+    const TKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!done)
+        RaiseLastOSError();
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            Work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        SetEvent(done.Get());
+    });
+    const HANDLE finished = done.Get();
+    while (MsgWaitForMultipleObjects(1, &finished, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
 
 } // namespace
 
@@ -55,9 +85,11 @@ void TForm1::BtnFromADClick(TObject*)
         ADOQuery1->GetSQL()->Clear();
         // Sorted apart and put in at once: the list changes once, not per name.
         TOwned<TStringList> names(New<TStringList>());
-        const int count = ListDirectoryComputers(
-            ADOCommand1, ADOQuery1,
-            DirectoryQueryText(domain, CBServers->GetChecked(), CBComputers->GetChecked()), names.get());
+        const String query = DirectoryQueryText(domain, CBServers->GetChecked(), CBComputers->GetChecked());
+        // A large domain takes its time to come and to sort: the window
+        // answers meanwhile. Nothing else uses the directory components.
+        int count = 0;
+        RunAnswering([&] { count = ListDirectoryComputers(ADOCommand1, ADOQuery1, query, names.get()); });
         Memo2->GetLines()->SetText(names->GetText());
         // After the lines, whose change shows their count: the count shown
         // is of the records found, the nameless ones included.
