@@ -228,16 +228,13 @@ public:
                 AnswerFileDialog(form_->SaveDialog2, folder_.File(L"inventory.html"), boxes_);
                 Click(form_->BtnHTML);
             });
-            {
-                xlserver::StandInRegistration server;
-                if (server.Registered())
-                    Action("Export to Excel", [&] {
-                        AnswerFileDialog(form_->SaveDialog1, folder_.File(L"inventory.xlsx"), boxes_);
-                        Click(form_->BtnExcel);
-                    });
-                else
-                    std::printf("  (the spreadsheet stand-in is not registered: no Excel export)\n");
-            }
+            if (server_.Registered())
+                Action("Export to Excel", [&] {
+                    AnswerFileDialog(form_->SaveDialog1, folder_.File(L"inventory.xlsx"), boxes_);
+                    Click(form_->BtnExcel);
+                });
+            else
+                std::printf("  (the spreadsheet stand-in is not registered: no Excel export)\n");
             Action("Save the list", [&] { Click(form_->BtnSave); });
             Action("Start, and Cancel during the run", [&] {
                 Click(form_->BtnHDD);
@@ -294,6 +291,9 @@ private:
     }
 
     int names_;
+    // Registered before the window is asked anything: registering and
+    // unregistering hold up the bench's own thread, the window's.
+    xlserver::StandInRegistration server_;
     testing_support::TempDir folder_;
     TForm1* form_ = nullptr;
     TAnswerSampler* sampler_ = nullptr;

@@ -1,9 +1,6 @@
 // The computer list's sources: the user's directory, a text file, typing,
 // clearing and saving, with the line count beside the list.
 #include "Unit1.h"
-#include "UniqueHandle.h"
-#include <exception>
-#include <thread>
 
 namespace {
 
@@ -28,33 +25,6 @@ public:
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
-
-// Runs Work on a thread of its own while this thread's windows answer what
-// other threads and programs send them; input waits for the command's end,
-// as it would for any command. What Work raises is raised here.
-void RunAnswering(const std::function<void()>& Work)
-{
-    const TKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!done)
-        RaiseLastOSError();
-    std::exception_ptr failure;
-    std::thread worker([&] {
-        try {
-            Work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        SetEvent(done.Get());
-    });
-    const HANDLE finished = done.Get();
-    while (MsgWaitForMultipleObjects(1, &finished, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
-        MSG msg;
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
-    worker.join();
-    if (failure)
-        std::rethrow_exception(failure);
-}
 
 } // namespace
 

@@ -3,7 +3,10 @@
 #include "Forms.h"
 #include "Menus.h"
 #include "ScopeExit.h"
+#include "UniqueHandle.h"
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
@@ -166,6 +169,30 @@ void TKeepAnswering::Poll()
     last_ = now;
     MSG msg;
     PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
+void RunAnswering(const std::function<void()>& Work)
+{
+    const TKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!done)
+        RaiseLastOSError();
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            Work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        SetEvent(done.Get());
+    });
+    const HANDLE finished = done.Get();
+    while (MsgWaitForMultipleObjects(1, &finished, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TApplication::HandleMessage()

@@ -526,6 +526,11 @@ private:
     bool polled_ = false;
 };
 
+// Runs Work on a thread of its own while this thread's windows answer what
+// other threads and programs send them; input waits for the work's end, as
+// it would for any command. What Work raises is raised here.
+void RunAnswering(const std::function<void()>& Work);
+
 // The visible, enabled top-level windows of this thread, disabled while a
 // modal form or message box runs; EnableTaskWindows gives back those that
 // still exist.

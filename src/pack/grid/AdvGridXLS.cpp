@@ -109,7 +109,11 @@ void TAdvStringGrid::SaveToXLSWorker(const String& Filename, const String& Sheet
         }
         ExportNotification(2, -1);
         const String range = L"A" + IntToStr(firstRow) + L":" + advgrid_automation::ColumnLetters(cols) + IntToStr(firstRow + rows - 1);
-        sheet.OlePropertyGet(L"Range", {range}).OlePropertySet(L"Value", Variant::ByRef(block));
+        // The block in one range, put from a thread of its own: packing and
+        // unpacking it takes the caller seconds.
+        advgrid_automation::CallAnswering(sheet.OlePropertyGet(L"Range", {range}), [&](const Variant& cells) {
+            cells.OlePropertySet(L"Value", Variant::ByRef(block));
+        });
         // Freeing the texts takes its time too: row by row, the windows answering.
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < cols; ++c)
