@@ -11,9 +11,11 @@
 //                                         left) visible child window of that class (and
 //                                         text, "" for none) of <top>
 // wintool clickat <top> <class> <x> <y>   clicks a point of such a child's client area
-// wintool type <top> <class> <text>      focuses that child with a click and types the
-//                                         text and Enter on the keyboard; exits 0 once
-//                                         the child's text holds what was typed
+// wintool type <top> <class> <text> [end]
+//                                         focuses that child with a click and types the
+//                                         text and Enter on the keyboard (with "end", at
+//                                         the end of its text, Ctrl+End pressed first);
+//                                         exits 0 once the child's text holds what was typed
 // wintool text <top> <class>              prints the text of that child
 // wintool rect <top> <class> [text]       prints that child's screen rectangle as
 //                                         "left top right bottom"
@@ -47,6 +49,12 @@
 //                                         clicks item <index> of that list box with the
 //                                         real pointer, x pixels from its left (its
 //                                         middle when not given)
+// wintool answering <top> <class> [seconds]
+//                                         asks that child for its text every 20 ms until
+//                                         it is gone (or for at most the seconds given) and
+//                                         prints the longest wait for an answer, in
+//                                         milliseconds, the number of answers and when
+//                                         that wait began (ms after the first question)
 //
 // A window whose caption changes with its language is named by its class instead.
 // Clicks are posted: a click that opens a modal dialog does not hold the tool.
@@ -132,20 +140,21 @@ std::vector<HWND> Children(HWND Top, const wchar_t* Class, const wchar_t* Text =
 }
 
 // The Nth (from 1) of those children, left to right.
-HWND Child(const wchar_t* Top, const wchar_t* Class, const wchar_t* Text = nullptr, int N = 1)
+HWND Child(const wchar_t* Top, const wchar_t* Class, const wchar_t* Text = nullptr, int N = 0)
 {
     HWND top = FindVisible(Top);
     if (!top)
         return nullptr;
     std::vector<HWND> found = Children(top, Class, Text);
-    if (N > 1)
+    if (N >= 1)
         std::stable_sort(found.begin(), found.end(), [](HWND a, HWND b) {
             RECT ra{}, rb{};
             GetWindowRect(a, &ra);
             GetWindowRect(b, &rb);
             return ra.left < rb.left;
         });
-    return N >= 1 && static_cast<std::size_t>(N) <= found.size() ? found[static_cast<std::size_t>(N) - 1] : nullptr;
+    const std::size_t index = N >= 1 ? static_cast<std::size_t>(N) - 1 : 0;
+    return index < found.size() ? found[index] : nullptr;
 }
 
 // Waits for a visible dialog box of another program, up to Seconds.
@@ -302,6 +311,23 @@ void AddCharacter(std::vector<INPUT>& Keys, wchar_t Ch)
     modifier(KEYEVENTF_KEYUP);
 }
 
+// A key pressed and released, Ctrl held around it when asked.
+void AddChord(std::vector<INPUT>& Keys, WORD Vk, bool Ctrl)
+{
+    const DWORD extended = Vk >= VK_PRIOR && Vk <= VK_DOWN ? KEYEVENTF_EXTENDEDKEY : 0;
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    if (Ctrl) {
+        in.ki.wVk = VK_CONTROL;
+        Keys.push_back(in);
+    }
+    AddKey(Keys, Vk, static_cast<WORD>(MapVirtualKeyW(Vk, MAPVK_VK_TO_VSC)), extended);
+    if (Ctrl) {
+        in.ki.dwFlags = KEYEVENTF_KEYUP;
+        Keys.push_back(in);
+    }
+}
+
 // Waits until Wnd is the focus of the active window on the screen.
 bool WaitForFocus(HWND wnd)
 {
@@ -317,7 +343,7 @@ bool WaitForFocus(HWND wnd)
     return false;
 }
 
-int Type(HWND wnd, const std::wstring& text)
+int Type(HWND wnd, const std::wstring& text, bool atEnd)
 {
     if (!wnd)
         return 1;
@@ -329,6 +355,8 @@ int Type(HWND wnd, const std::wstring& text)
         return 1;
     const std::size_t before = TextLength(wnd);
     std::vector<INPUT> keys;
+    if (atEnd)
+        AddChord(keys, VK_END, true);
     for (wchar_t ch : text)
         AddCharacter(keys, ch);
     AddKey(keys, VK_RETURN, static_cast<WORD>(MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC)), 0);
@@ -338,9 +366,14 @@ int Type(HWND wnd, const std::wstring& text)
     // has grown by them, Enter's line break included where there are lines.
     const bool lines = (GetWindowLongPtrW(wnd, GWL_STYLE) & ES_MULTILINE) != 0;
     const std::size_t expected = before + text.size() + (lines ? 2 : 0);
+    const std::wstring end = text + (lines ? L"\r\n" : L"");
     for (int i = 0; i < 200; ++i) {
-        if (TextLength(wnd) == expected && TextOf(wnd).find(text) != std::wstring::npos)
-            return 0;
+        if (TextLength(wnd) == expected) {
+            const std::wstring now = TextOf(wnd);
+            if (atEnd ? now.size() >= end.size() && now.compare(now.size() - end.size(), end.size(), end) == 0
+                      : now.find(text) != std::wstring::npos)
+                return 0;
+        }
         Sleep(50);
     }
     return 1;
@@ -369,18 +402,7 @@ int Keys(HWND wnd, int count, wchar_t** names)
             vk = static_cast<WORD>(towupper(key[0]));
         if (vk == 0)
             return 2;
-        const DWORD extended = vk >= VK_PRIOR && vk <= VK_DOWN ? KEYEVENTF_EXTENDEDKEY : 0;
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        if (ctrl) {
-            in.ki.wVk = VK_CONTROL;
-            keys.push_back(in);
-        }
-        AddKey(keys, vk, static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)), extended);
-        if (ctrl) {
-            in.ki.dwFlags = KEYEVENTF_KEYUP;
-            keys.push_back(in);
-        }
+        AddChord(keys, vk, ctrl);
         if (SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT)) != keys.size())
             return 1;
         Sleep(300);
@@ -574,9 +596,40 @@ int ClipboardText(int Seconds)
     return 1;
 }
 
+// Asks Wnd for (the start of) its text every 20 ms, from outside as the
+// desktop does, until the window is gone or Seconds have passed; prints the
+// longest wait for an answer in milliseconds, the number of answers and
+// when the longest wait began.
+int Answering(HWND wnd, int Seconds)
+{
+    if (!wnd)
+        return 1;
+    const DWORD start = GetTickCount();
+    DWORD longest = 0;
+    DWORD longestAt = 0;
+    int answers = 0;
+    while (GetTickCount() - start < static_cast<DWORD>(Seconds) * 1000) {
+        wchar_t text[64];
+        DWORD_PTR length = 0;
+        const DWORD sent = GetTickCount();
+        const bool answered = SendMessageTimeoutW(wnd, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text), SMTO_NORMAL,
+                                                  static_cast<UINT>(Seconds) * 1000, &length) != 0;
+        if (!IsWindow(wnd))
+            break;
+        if (GetTickCount() - sent > longest) {
+            longest = GetTickCount() - sent;
+            longestAt = sent - start;
+        }
+        answers += answered ? 1 : 0;
+        Sleep(20);
+    }
+    PrintLine(std::to_wstring(longest) + L" " + std::to_wstring(answers) + L" " + std::to_wstring(longestAt));
+    return 0;
+}
+
 int Usage()
 {
-    fwprintf(stderr, L"usage: wintool wait|close|closeall|click|clickat|type|text|rect|pointat|waitenabled|lists|dialog|save|press|keys|clipboard|realclick|itemrect|clickitem ...\n");
+    fwprintf(stderr, L"usage: wintool wait|close|closeall|click|clickat|type|text|rect|pointat|waitenabled|lists|dialog|save|press|keys|clipboard|realclick|itemrect|clickitem|answering ...\n");
     return 2;
 }
 
@@ -595,11 +648,11 @@ int wmain(int argc, wchar_t** argv)
     if (command == L"closeall" && argc >= 3)
         return CloseAll(argv[2], seconds(3, 30));
     if (command == L"click" && argc >= 4)
-        return Click(Child(argv[2], argv[3], argc >= 5 ? argv[4] : nullptr, argc >= 6 ? _wtoi(argv[5]) : 1));
+        return Click(Child(argv[2], argv[3], argc >= 5 ? argv[4] : nullptr, argc >= 6 ? _wtoi(argv[5]) : 0));
     if (command == L"clickat" && argc >= 6)
         return ClickAt(Child(argv[2], argv[3]), _wtoi(argv[4]), _wtoi(argv[5]));
     if (command == L"type" && argc >= 5)
-        return Type(Child(argv[2], argv[3]), argv[4]);
+        return Type(Child(argv[2], argv[3]), argv[4], argc >= 6 && std::wstring(argv[5]) == L"end");
     if (command == L"keys" && argc >= 5)
         return Keys(Child(argv[2], argv[3]), argc - 4, argv + 4);
     if (command == L"text" && argc >= 4)
@@ -626,5 +679,7 @@ int wmain(int argc, wchar_t** argv)
         return PrintItemRect(Child(argv[2], argv[3]), _wtoi(argv[4]));
     if (command == L"clickitem" && argc >= 5)
         return ClickItem(Child(argv[2], argv[3]), _wtoi(argv[4]), argc >= 6 ? argv[5] : nullptr);
+    if (command == L"answering" && argc >= 4)
+        return Answering(Child(argv[2], argv[3]), seconds(4, 600));
     return Usage();
 }

@@ -55,9 +55,11 @@ void TForm1::BtnFromADClick(TObject*)
         ADOQuery1->GetSQL()->Clear();
         // Sorted apart and put in at once: the list changes once, not per name.
         TOwned<TStringList> names(New<TStringList>());
-        const int count = ListDirectoryComputers(
-            ADOCommand1, ADOQuery1,
-            DirectoryQueryText(domain, CBServers->GetChecked(), CBComputers->GetChecked()), names.get());
+        const String query = DirectoryQueryText(domain, CBServers->GetChecked(), CBComputers->GetChecked());
+        // A large domain takes its time to come and to sort: the window
+        // answers meanwhile. Nothing else uses the directory components.
+        int count = 0;
+        RunAnswering([&] { count = ListDirectoryComputers(ADOCommand1, ADOQuery1, query, names.get()); });
         Memo2->GetLines()->SetText(names->GetText());
         // After the lines, whose change shows their count: the count shown
         // is of the records found, the nameless ones included.

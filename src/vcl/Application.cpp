@@ -3,7 +3,10 @@
 #include "Forms.h"
 #include "Menus.h"
 #include "ScopeExit.h"
+#include "UniqueHandle.h"
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
@@ -152,6 +155,44 @@ void TApplication::ProcessMessages()
     while (ProcessMessage(msg)) {
     }
     CheckSynchronize();
+}
+
+void TKeepAnswering::Poll()
+{
+    // Often enough that a message never waits long, seldom enough that the
+    // work does not pay for the look at the queue.
+    constexpr DWORD Interval = 20;
+    const DWORD now = GetTickCount();
+    if (polled_ && now - last_ < Interval)
+        return;
+    polled_ = true;
+    last_ = now;
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
+void RunAnswering(const std::function<void()>& Work)
+{
+    const TKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!done)
+        RaiseLastOSError();
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            Work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        SetEvent(done.Get());
+    });
+    const HANDLE finished = done.Get();
+    while (MsgWaitForMultipleObjects(1, &finished, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TApplication::HandleMessage()

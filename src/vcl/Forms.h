@@ -512,6 +512,25 @@ extern TScreen* Screen;
 // threads queued for the main thread.
 constexpr UINT WM_TAVELIN_WAKEMAINTHREAD = WM_APP + 0x3F00;
 
+// Long work on the main thread keeps the thread's windows answering by
+// calling Poll now and then: every few milliseconds at most, it lets what
+// other threads and programs have sent to those windows be handled. Input
+// and posted messages wait for the message loop, so that nothing the work
+// relies on changes under it.
+class TKeepAnswering {
+public:
+    void Poll();
+
+private:
+    DWORD last_ = 0;
+    bool polled_ = false;
+};
+
+// Runs Work on a thread of its own while this thread's windows answer what
+// other threads and programs send them; input waits for the work's end, as
+// it would for any command. What Work raises is raised here.
+void RunAnswering(const std::function<void()>& Work);
+
 // The visible, enabled top-level windows of this thread, disabled while a
 // modal form or message box runs; EnableTaskWindows gives back those that
 // still exist.

@@ -508,11 +508,24 @@ void TCustomEdit::Dispatch(TMessage& Message)
 }
 
 // ---------------------------------------------------------------------------
-std::vector<String> TMemoStrings::Lines() const
+TMemoStrings::TMemoStrings(TCustomMemo* Memo) : memo_(Memo), lines_(New<TStringList>()) {}
+
+TMemoStrings::~TMemoStrings() = default;
+
+const TStringList& TMemoStrings::Lines() const
 {
-    TStringList list;
-    list.SetText(memo_->GetText());
+    if (!split_) {
+        lines_->SetText(memo_->GetText());
+        split_ = true;
+    }
+    return *lines_;
+}
+
+std::vector<String> TMemoStrings::LinesCopy() const
+{
+    const TStringList& list = Lines();
     std::vector<String> lines;
+    lines.reserve(static_cast<std::size_t>(list.Count()));
     for (int i = 0; i < list.Count(); ++i)
         lines.push_back(list.Get(i));
     return lines;
@@ -523,25 +536,25 @@ void TMemoStrings::SetLines(const std::vector<String>& lines)
     String text;
     for (const String& l : lines)
         text += l + L"\r\n";
-    memo_->SetText(text);
+    memo_->SetLinesText(text);
 }
 
 int TMemoStrings::Count() const
 {
-    return static_cast<int>(Lines().size());
+    return Lines().Count();
 }
 
 String TMemoStrings::Get(int index) const
 {
-    auto lines = Lines();
-    if (index < 0 || index >= static_cast<int>(lines.size()))
+    const TStringList& lines = Lines();
+    if (index < 0 || index >= lines.Count())
         Error(L"List index out of bounds (%d)", index);
-    return lines[static_cast<std::size_t>(index)];
+    return lines.Get(index);
 }
 
 void TMemoStrings::Put(int index, const String& s)
 {
-    auto lines = Lines();
+    auto lines = LinesCopy();
     if (index < 0 || index >= static_cast<int>(lines.size()))
         Error(L"List index out of bounds (%d)", index);
     lines[static_cast<std::size_t>(index)] = s;
@@ -550,7 +563,7 @@ void TMemoStrings::Put(int index, const String& s)
 
 void TMemoStrings::Insert(int index, const String& s)
 {
-    auto lines = Lines();
+    auto lines = LinesCopy();
     if (index < 0 || index > static_cast<int>(lines.size()))
         Error(L"List index out of bounds (%d)", index);
     lines.insert(lines.begin() + index, s);
@@ -559,7 +572,7 @@ void TMemoStrings::Insert(int index, const String& s)
 
 void TMemoStrings::Delete(int index)
 {
-    auto lines = Lines();
+    auto lines = LinesCopy();
     if (index < 0 || index >= static_cast<int>(lines.size()))
         Error(L"List index out of bounds (%d)", index);
     lines.erase(lines.begin() + index);
@@ -588,15 +601,72 @@ void TMemoStrings::SetText(const String& text)
         joined += (i ? L"\r\n" : L"") + list.Get(i);
     if (!text.empty() && (text.back() == L'\r' || text.back() == L'\n'))
         joined += L"\r\n";
-    memo_->SetText(joined);
+    memo_->SetLinesText(joined);
 }
 
-TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner)
+namespace {
+
+// The lines the platform's edit takes in one piece: few enough that a piece
+// costs it a few hundredths of a second.
+constexpr std::size_t LinesPerPiece = 500;
+
+// Where the piece of a CR LF text that starts at Start ends: past the break
+// of its last line, or at the end of the text.
+std::size_t PieceEnd(const String& Text, std::size_t Start)
+{
+    std::size_t at = Start;
+    for (std::size_t line = 0; line < LinesPerPiece; ++line) {
+        at = Text.find(L"\r\n", at);
+        if (at == String::npos)
+            return Text.size();
+        at += 2;
+    }
+    return at;
+}
+
+} // namespace
+
+void TCustomMemo::SetLinesText(const String& Text)
+{
+    std::size_t end = PieceEnd(Text, 0);
+    // Pieces would be held to a length limit that a text set whole is not.
+    if (end == Text.size() || !handle_ || GetMaxLength() != 0) {
+        SetText(Text);
+        return;
+    }
+    if (GetText() == Text)
+        return;
+    {
+        filling_ = true;
+        const TScopeExit filled([this] { filling_ = false; });
+        Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text.substr(0, end).c_str()));
+        TKeepAnswering answering;
+        while (end < Text.size() && handle_) {
+            const std::size_t next = PieceEnd(Text, end);
+            const String piece = Text.substr(end, next - end);
+            const LRESULT length = SendMessageW(handle_, WM_GETTEXTLENGTH, 0, 0);
+            SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(length), length);
+            SendMessageW(handle_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+            end = next;
+            answering.Poll();
+        }
+        // As after a text set whole: the caret and the view at the start,
+        // nothing to undo, nothing modified by the user.
+        if (handle_) {
+            SendMessageW(handle_, EM_SETSEL, 0, 0);
+            SendMessageW(handle_, EM_SCROLLCARET, 0, 0);
+            SendMessageW(handle_, EM_EMPTYUNDOBUFFER, 0, 0);
+            SendMessageW(handle_, EM_SETMODIFY, FALSE, 0);
+        }
+    }
+    Perform(CM_TEXTCHANGED, 0, 0);
+}
+
+TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner), lines_(New<TMemoStrings>(this))
 {
     ControlStyle >> csFixedHeight;
     TControl::SetAutoSize(false);
     SetBounds(0, 0, 185, 89);
-    lines_.reset(New<TMemoStrings>(this));
 }
 
 TCustomMemo::~TCustomMemo() = default;
@@ -654,6 +724,19 @@ POINT TCustomMemo::GetCaretPos()
 
 void TCustomMemo::Dispatch(TMessage& Message)
 {
+    // The edit tells of every change it makes to its text, but not of a text
+    // or a buffer given to it: after any of these the lines are split anew.
+    if (Message.Msg == WM_SETTEXT || Message.Msg == EM_SETHANDLE) {
+        TCustomEdit::Dispatch(Message);
+        lines_->TextChanged();
+        return;
+    }
+    if (Message.Msg == CN_COMMAND && (HIWORD(Message.WParam) == EN_UPDATE || HIWORD(Message.WParam) == EN_CHANGE)) {
+        lines_->TextChanged();
+        // A text going in a piece at a time is one change, told at its end.
+        if (filling_)
+            return;
+    }
     if (Message.Msg == WM_GETDLGCODE) {
         TCustomEdit::Dispatch(Message);
         // The memo takes Enter and Tab only when asked to.

@@ -139,10 +139,13 @@ public:
 
 // ---------------------------------------------------------------------------
 class TCustomMemo;
-// The memo's text seen as lines.
+// The memo's text seen as lines. The text is split once after each change,
+// so that reading the lines one by one costs one read of the window's text,
+// however long the list.
 class TMemoStrings : public TStrings {
 public:
-    explicit TMemoStrings(TCustomMemo* Memo) : memo_(Memo) {}
+    explicit TMemoStrings(TCustomMemo* Memo);
+    ~TMemoStrings() override;
     int Count() const override;
     String Get(int index) const override;
     void Put(int index, const String& s) override;
@@ -152,10 +155,16 @@ public:
     String GetText() const override;
     void SetText(const String& text) override;
 
+    // The memo's text has changed: the lines are split again when next read.
+    void TextChanged() { split_ = false; }
+
 private:
-    std::vector<String> Lines() const;
+    const TStringList& Lines() const;
+    std::vector<String> LinesCopy() const;
     void SetLines(const std::vector<String>& lines);
     TCustomMemo* memo_;
+    TOwned<TStringList> lines_;
+    mutable bool split_ = false;
 };
 
 class TCustomMemo : public TCustomEdit {
@@ -183,7 +192,14 @@ protected:
     bool CanAutoSize(int&, int&) override { return false; }
 
 private:
+    friend class TMemoStrings;
+    // Sets the text as SetText does. The platform's edit takes its time over
+    // every line of a text it is given; a text of many lines goes in a piece
+    // at a time, and the thread's windows answer between the pieces.
+    void SetLinesText(const String& Text);
+
     TOwned<TMemoStrings> lines_;
+    bool filling_ = false;  // a text going in a piece at a time
     TScrollStyle scrollBars_ = ssNone;
     bool wordWrap_ = true;
     bool wantReturns_ = true;

@@ -9,6 +9,7 @@
 #include <commdlg.h>
 #include <dlgs.h>
 #include <optional>
+#include <thread>
 
 using testing_support::AnswerNextMessageBox;
 using testing_support::MessageBoxText;
@@ -265,6 +266,36 @@ TEST_F(ComputerList, AListFileEndingInAnEmptyLineKeepsThatRowThroughTheRunAndThe
     EXPECT_EQ(ReadBytes(path), list);
 }
 
+// A list file of many lines goes into the list a piece at a time: the count
+// shows its lines once, a name typed at its end counts once more, and the
+// run takes every line in order, the typed one last.
+TEST_F(ComputerList, ALongListFileIsCountedTypedIntoAndRunWhole)
+{
+    std::string list;
+    for (int i = 1; i <= 1000; ++i)
+        list += "ws-" + std::to_string(i) + ".nowhere\r\n";
+    WriteBytes(folder.File(L"pclist.txt"), list);
+    window.reset();
+    window.emplace(folder.Path());
+    EXPECT_EQ(Count(), L"1000");
+    ASSERT_EQ(Text().size(), list.size());
+
+    Form()->Memo2->SetFocus();
+    const int end = GetWindowTextLengthW(Form()->Memo2->Handle());
+    SendMessageW(Form()->Memo2->Handle(), EM_SETSEL, static_cast<WPARAM>(end), end);
+    Type(Form()->Memo2, L"ws-typed\r");
+    EXPECT_EQ(Count(), L"1001");
+
+    // No computer of the list can be reached.
+    RunInventory(Form(), std::make_shared<TScriptedWmiClient>(), Text());
+    TAdvStringGrid* grid = Form()->StringGrid1;
+    ASSERT_EQ(grid->GetRowCount(), 1002);
+    EXPECT_EQ(grid->GetCells(0, 1), L"ws-1.nowhere");
+    EXPECT_EQ(grid->GetCells(0, 1000), L"ws-1000.nowhere");
+    EXPECT_EQ(grid->GetCells(0, 1001), L"ws-typed");
+    EXPECT_EQ(grid->GetCells(1, 1001), L"Computer or WMI service is unavailable.");
+}
+
 TEST_F(ComputerList, SaveThatCannotWriteShowsTheErrorAndChangesNothing)
 {
     // A folder stands where the file would be written.
@@ -436,6 +467,33 @@ TEST_F(DirectoryList, DomainOfMoreThanOnePageComesBackWhole)
     EXPECT_EQ(lines[1150], L"SRV-001");
     EXPECT_EQ(lines.back(), L"SRV-060");
     EXPECT_EQ(Count(), L"1210");
+}
+
+// A large domain takes its time to list. While the command runs, a message
+// that another program sends to the window is answered: here from another
+// thread, as the listing asks the directory, and waited for there.
+TEST_F(DirectoryList, TheWindowAnswersWhileTheDirectoryIsAsked)
+{
+    SignIn(L"example.com\\tester");
+    const HWND list = Form()->Memo2->Handle();
+    bool answered = false;
+    int asked = 0;
+    const auto willExecute = Form()->ADOConnection1->OnWillExecute;
+    Form()->ADOConnection1->OnWillExecute = [&](TADOConnection* Connection, String& CommandText,
+                                                TADOCommand* Command) {
+        willExecute(Connection, CommandText, Command);
+        ++asked;
+        std::thread asker([&] {
+            DWORD_PTR length = 0;
+            answered = SendMessageTimeoutW(list, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 10000, &length) != 0;
+        });
+        asker.join();
+    };
+    List();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(Lines(), ExampleCom[0].Names);
+    EXPECT_EQ(Count(), L"11");
 }
 
 TEST_F(DirectoryList, NoReachableDirectoryShowsTheDomainMessageAndLeavesTheListEmpty)

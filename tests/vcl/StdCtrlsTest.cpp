@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include "StdCtrls.h"
 #include "TestSupport.h"
+#include "UniqueHandle.h"
 #include "VclTestSupport.h"
+#include <atomic>
+#include <thread>
 
 using namespace vcl_test;
 
@@ -123,6 +126,147 @@ TEST_F(StdCtrlsFixture, MemoTextKeepsItsEmptyLastLine)
         EXPECT_EQ(lines, c.Lines);
         EXPECT_EQ(memo->GetLines()->GetText(), c.Kept);
     }
+}
+
+// Walking a memo's lines (its count, then each line) reads the window's text
+// once, not once per line; whatever changes the text, by hand, by another
+// program or through the lines, the next walk reads the text as it is now.
+TEST_F(StdCtrlsFixture, MemoLinesAreReadOnceAfterEachChangeOfTheText)
+{
+    auto* memo = Make<TMemo>(10, 10);
+    memo->SetScrollBars(ssBoth);
+    memo->SetWordWrap(false);
+    memo->GetLines()->SetText(L"pc-01\r\npc-02\r\npc-03");
+    form->Show();
+    int reads = 0;
+    const TWndMethod inner = memo->WindowProc;
+    // A read of the text asks for its length first, an empty text too.
+    memo->WindowProc = [&](TMessage& Message) {
+        if (Message.Msg == WM_GETTEXTLENGTH)
+            ++reads;
+        inner(Message);
+    };
+    const auto type = [&](const wchar_t* keys) {
+        for (const wchar_t* key = keys; *key; ++key)
+            SendMessageW(memo->Handle(), WM_CHAR, *key, 1);
+    };
+    const auto selectLine = [&](int line) {
+        const LRESULT start = SendMessageW(memo->Handle(), EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+        const LRESULT length = SendMessageW(memo->Handle(), EM_LINELENGTH, static_cast<WPARAM>(start), 0);
+        SendMessageW(memo->Handle(), EM_SETSEL, static_cast<WPARAM>(start), start + length + 2);
+    };
+    struct TChange {
+        const char* Name;
+        std::function<void()> Do;
+        std::vector<String> Lines;
+    };
+    const TChange changes[] = {
+        {"nothing yet", [] {}, {L"pc-01", L"pc-02", L"pc-03"}},
+        {"a name typed at the end",
+         [&] {
+             const int end = GetWindowTextLengthW(memo->Handle());
+             SendMessageW(memo->Handle(), EM_SETSEL, static_cast<WPARAM>(end), end);
+             type(L"\rpc-04");
+         },
+         {L"pc-01", L"pc-02", L"pc-03", L"pc-04"}},
+        {"a character rubbed out", [&] { type(L"\b5"); }, {L"pc-01", L"pc-02", L"pc-03", L"pc-05"}},
+        {"a line cut",
+         [&] {
+             selectLine(1);
+             SendMessageW(memo->Handle(), WM_CUT, 0, 0);
+         },
+         {L"pc-01", L"pc-03", L"pc-05"}},
+        {"pasted at the start",
+         [&] {
+             SendMessageW(memo->Handle(), EM_SETSEL, 0, 0);
+             SendMessageW(memo->Handle(), WM_PASTE, 0, 0);
+         },
+         {L"pc-02", L"pc-01", L"pc-03", L"pc-05"}},
+        {"the paste undone", [&] { SendMessageW(memo->Handle(), WM_UNDO, 0, 0); }, {L"pc-01", L"pc-03", L"pc-05"}},
+        {"a selection replaced",
+         [&] {
+             selectLine(0);
+             SendMessageW(memo->Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"srv-1\r\nsrv-2\r\n"));
+         },
+         {L"srv-1", L"srv-2", L"pc-03", L"pc-05"}},
+        {"a text set by another program", [&] { SetWindowTextW(memo->Handle(), L"a\r\n\r\nb\r\n"); }, {L"a", L"", L"b"}},
+        {"a line changed through the lines", [&] { memo->GetLines()->Put(2, L"c"); }, {L"a", L"", L"c"}},
+        {"a text set while the form has no window",
+         [&] {
+             form->DestroyHandle();
+             memo->SetText(L"x\r\ny");
+         },
+         {L"x", L"y"}},
+        {"cleared", [&] { memo->GetLines()->Clear(); }, {}},
+    };
+    for (const TChange& change : changes) {
+        SCOPED_TRACE(change.Name);
+        change.Do();
+        reads = 0;
+        std::vector<String> lines;
+        for (int i = 0; i < memo->GetLines()->Count(); ++i)
+            lines.push_back(memo->GetLines()->Get(i));
+        EXPECT_EQ(lines, change.Lines);
+        EXPECT_EQ(reads, 1);
+        // A second walk finds the text unchanged and reads nothing.
+        EXPECT_EQ(memo->GetLines()->Count(), static_cast<int>(change.Lines.size()));
+        EXPECT_EQ(reads, 1);
+    }
+}
+
+// A text of many lines goes into the window a piece at a time, and a message
+// that another thread sends meanwhile is answered before the whole text is
+// in. What the memo holds afterwards is what a text set whole gives: the
+// same text and lines, one change, nothing to undo or modified, the caret
+// and the view at the start.
+TEST_F(StdCtrlsFixture, MemoOfManyLinesAnswersWhileItsTextGoesIn)
+{
+    auto* memo = Make<TMemo>(10, 10);
+    memo->SetScrollBars(ssBoth);
+    memo->SetWordWrap(false);
+    form->Show();
+    String text;
+    for (int i = 1; i <= 5000; ++i)
+        text += L"pc-" + IntToStr(i) + L"\r\n";
+    int changes = 0;
+    memo->OnChange = [&](TObject*) { ++changes; };
+
+    // Once a first part of the text is in, another thread asks the memo for
+    // its length, and the text goes on once that question waits.
+    const HWND wnd = memo->Handle();
+    const TKernelHandle partIn(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<LRESULT> answered{-1};
+    std::thread asker([&] {
+        if (WaitForSingleObject(partIn.Get(), 10000) != WAIT_OBJECT_0)
+            return;
+        DWORD_PTR length = 0;
+        if (SendMessageTimeoutW(wnd, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 10000, &length))
+            answered = static_cast<LRESULT>(length);
+    });
+    const TWndMethod inner = memo->WindowProc;
+    memo->WindowProc = [&](TMessage& Message) {
+        if (Message.Msg == EM_REPLACESEL && WaitForSingleObject(partIn.Get(), 0) == WAIT_TIMEOUT) {
+            SetEvent(partIn.Get());
+            for (int i = 0; i < 10000 && !(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE); ++i)
+                Sleep(1);
+        }
+        inner(Message);
+    };
+    memo->GetLines()->SetText(text);
+    SetEvent(partIn.Get());
+    asker.join();
+    memo->WindowProc = inner;
+
+    EXPECT_GT(answered, 0);
+    EXPECT_LT(answered, static_cast<LRESULT>(text.size()));
+    EXPECT_EQ(memo->GetText(), text);
+    EXPECT_EQ(memo->GetLines()->Count(), 5000);
+    EXPECT_EQ(memo->GetLines()->Get(4999), L"pc-5000");
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(memo->CanUndo());
+    EXPECT_FALSE(memo->GetModified());
+    EXPECT_EQ(memo->GetSelStart(), 0);
+    EXPECT_EQ(SendMessageW(wnd, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
 }
 
 // Entering a one-line edit from the keyboard selects its text so that typing

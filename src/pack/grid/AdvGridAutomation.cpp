@@ -1,5 +1,6 @@
 #include "AdvGridAutomation.h"
 
+#include "Forms.h"
 #include <cwctype>
 
 namespace advgrid_automation {
@@ -36,6 +37,22 @@ Variant StartApplication(const wchar_t* ProgId)
             Sleep(250 * attempt);
         }
     }
+}
+
+void CallAnswering(const Variant& Object, const std::function<void(const Variant& Object)>& Call)
+{
+    IDispatch* dispatch = Object.ToDispatch();
+    if (!dispatch)
+        throw EVariantError(L"Variant does not reference an automation object");
+    TComPtr<IStream> packed;
+    OleCheck(CoMarshalInterThreadInterfaceInStream(IID_IDispatch, dispatch, packed.ReleaseAndGetAddressOf()));
+    RunAnswering([&] {
+        const TComInitializer com(COINIT_MULTITHREADED);
+        TComPtr<IDispatch> there;
+        OleCheck(CoGetInterfaceAndReleaseStream(packed.Detach(), IID_IDispatch,
+                                                reinterpret_cast<void**>(there.ReleaseAndGetAddressOf())));
+        Call(Variant(there.Get()));
+    });
 }
 
 TStartedApplication::~TStartedApplication()

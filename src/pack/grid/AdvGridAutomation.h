@@ -16,6 +16,13 @@ int ColumnNumber(const String& Letters);
 // earlier exchange quit it, gets two more chances.
 Variant StartApplication(const wchar_t* ProgId);
 
+// Calls Call with Object from a thread of its own apartment while this
+// thread's windows answer what other threads and programs send them: packing
+// a large block for the server and unpacking its answer takes the caller's
+// own time, which COM's wait for the server does not cover. The server sees
+// the same call. What Call raises is raised here.
+void CallAnswering(const Variant& Object, const std::function<void(const Variant& Object)>& Call);
+
 // Quits an application the exchange started; one it attached to stays open.
 class TStartedApplication {
 public:

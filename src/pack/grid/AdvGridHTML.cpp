@@ -475,9 +475,12 @@ String TAdvStringGrid::SaveToHTMLString(const String& dir)
         firstRow = 1;
     }
 
+    // A page of many rows takes its time: the program's windows answer meanwhile.
+    TKeepAnswering answering;
     ExportNotification(0, firstRow);
     for (int r = firstRow; r < GetRowCount(); ++r) {
         ExportNotification(5, r);
+        answering.Poll();
         String line = L"<tr>";
         for (int c = startCol; c < GetColCount(); ++c) {
             if (!IsBaseCell(RealColIndex(c), r))
@@ -514,8 +517,15 @@ String TAdvStringGrid::SaveToHTMLString(const String& dir)
     for (std::size_t i = 0; i < styles.size(); ++i)
         page += L".c" + IntToStr(static_cast<int>(i)) + L" {" + styles[i] + L"}" + CRLF;
     page += String(L"</style>") + CRLF;
+    std::size_t size = page.size();
     for (const String& line : body)
-        page += line + CRLF;
+        size += line.size() + 2;
+    page.reserve(size);
+    for (const String& line : body) {
+        page += line;
+        page += CRLF;
+        answering.Poll();
+    }
     return page;
 }
 
@@ -549,19 +559,41 @@ void TAdvStringGrid::WriteHTMLFile(const String& FileName, bool Show, bool Unico
     }
     String dir = ExtractFilePath(FileName);
     std::replace(dir.begin(), dir.end(), L'\\', L'/');
-    lines->Add(SaveToHTMLString(dir));
+    lines->AddObjectTaking(SaveToHTMLString(dir), nullptr);
     if (!settings->GetFooterFile().empty()) {
         part->LoadFromFile(settings->GetFooterFile());
         lines->AddStrings(part.get());
     }
 
+    // Each line ended by CR LF, in UTF-8 behind its mark or in 7-bit text. A
+    // page of many rows goes out a piece at a time, each piece cut between
+    // whole characters, and the program's windows answer meanwhile.
+    TOwned<TFileStream> file(New<TFileStream>(FileName, fmCreate));
+    TEncoding* utf8 = TEncoding::UTF8();
     if (Unicode) {
-        lines->WriteBOM = true;
-        lines->SaveToFile(FileName, TEncoding::UTF8());
-    } else {
-        const AnsiString page = SevenBitPage(lines->GetText());
-        TOwned<TFileStream> file(New<TFileStream>(FileName, fmCreate));
-        file->WriteBuffer(page.data(), static_cast<Int64>(page.size()));
+        const TBytes mark = utf8->GetPreamble();
+        file->WriteBuffer(mark.data(), static_cast<Int64>(mark.size()));
+    }
+    constexpr std::size_t PieceLength = 1 << 18;
+    TKeepAnswering answering;
+    for (int i = 0; i < lines->Count(); ++i) {
+        String line = lines->TakeString(i);
+        line += CRLF;
+        for (std::size_t start = 0; start < line.size();) {
+            std::size_t end = std::min(line.size(), start + PieceLength);
+            if (end < line.size() && line[end - 1] >= 0xD800 && line[end - 1] < 0xDC00)
+                --end;
+            const String piece = line.substr(start, end - start);
+            if (Unicode) {
+                const TBytes bytes = utf8->GetBytes(piece);
+                file->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+            } else {
+                const AnsiString bytes = SevenBitPage(piece);
+                file->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+            }
+            start = end;
+            answering.Poll();
+        }
     }
     if (Show || settings->GetAutoPreview())
         ShellExecuteW(Application->GetHandle(), L"open", FileName.c_str(), nullptr, nullptr, SW_SHOWNORMAL);

@@ -10,6 +10,7 @@
 // compare gives the answer CompareCells gives for the same two cells.
 #include "AdvGrid.h"
 #include "AdvUtil.h"
+#include "Forms.h"
 #include "HTMLUtils.h"
 #include "ScopeExit.h"
 #include "SysUtils.h"
@@ -938,18 +939,23 @@ namespace {
 
 // A stable merge sort of positions; it stays in bounds whatever the
 // comparison answers, even when the compares contradict one another, as
-// the per-compare format detection may make them.
+// the per-compare format detection may make them. The order of many rows
+// takes its time: the program's windows answer meanwhile, and no row has
+// moved yet.
 template <class Less>
 void StableOrder(std::vector<int>& items, std::vector<int>& buffer, Less less)
 {
+    TKeepAnswering answering;
     buffer.resize(items.size());
     for (size_t width = 1; width < items.size(); width *= 2) {
         for (size_t lo = 0; lo < items.size(); lo += 2 * width) {
             const size_t mid = std::min(lo + width, items.size());
             const size_t hi = std::min(lo + 2 * width, items.size());
             size_t a = lo, b = mid, out = lo;
-            while (a < mid && b < hi)
+            while (a < mid && b < hi) {
+                answering.Poll();
                 buffer[out++] = less(items[b], items[a]) ? items[b++] : items[a++];
+            }
             while (a < mid)
                 buffer[out++] = items[a++];
             while (b < hi)

@@ -90,9 +90,12 @@ void TAdvStringGrid::SaveToXLSWorker(const String& Filename, const String& Sheet
     const int cols = GetColCount() - startCol;
     if (rows > 0 && cols > 0) {
         Variant block = VarArrayCreate({0, rows - 1, 0, cols - 1}, VT_VARIANT);
+        // A block of many rows takes its time: the program's windows answer meanwhile.
+        TKeepAnswering answering;
         ExportNotification(0, startRow);
         for (int r = startRow; r < GetRowCount(); ++r) {
             ExportNotification(5, r);
+            answering.Poll();
             for (int c = startCol; c < GetColCount(); ++c) {
                 String text = SaveCell(RealColIndex(c), r);
                 std::erase(text, L'\r');
@@ -106,7 +109,17 @@ void TAdvStringGrid::SaveToXLSWorker(const String& Filename, const String& Sheet
         }
         ExportNotification(2, -1);
         const String range = L"A" + IntToStr(firstRow) + L":" + advgrid_automation::ColumnLetters(cols) + IntToStr(firstRow + rows - 1);
-        sheet.OlePropertyGet(L"Range", {range}).OlePropertySet(L"Value", Variant::ByRef(block));
+        // The block in one range, put from a thread of its own: packing and
+        // unpacking it takes the caller seconds.
+        advgrid_automation::CallAnswering(sheet.OlePropertyGet(L"Range", {range}), [&](const Variant& cells) {
+            cells.OlePropertySet(L"Value", Variant::ByRef(block));
+        });
+        // Freeing the texts takes its time too: row by row, the windows answering.
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < cols; ++c)
+                VarArrayPut(block, Variant(), {r, c});
+            answering.Poll();
+        }
     }
 
     if (saveInPlace)
