@@ -30,6 +30,15 @@ bool BeingDestroyed(const TComponent* Component)
 
 } // namespace
 
+void TsSkinProvider::Loaded()
+{
+    TComponent::Loaded();
+    LoadThirdLists();
+    TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
+    if (!RTEmpty && !RTInit && manager && !HasState(this, csDesigning) && FCommonData->Skinned(true))
+        LoadInit();
+}
+
 void TsSkinProvider::LoadInit()
 {
     HWND wnd = HandleOf(Form);

@@ -508,9 +508,20 @@ public:
     // A form of the class "TMessageForm" is brought from 100 % to the manager's scale.
     void ScaleMessageForm();
 
+    // --- The form stream (sSkinProviderFiler.cpp) ---------------------------
+    // The provider's component image: its stored properties, defaults left
+    // out; the events are not streamed (the program assigns them in code).
+    void WriteComponent(TStream* Stream);
+    // Reads such an image; components it names are found among the form's.
+    // A damaged image raises EReadError and leaves the provider as it was.
+    void ReadComponent(TStream* Stream);
+
 protected:
     // Title bars and labels that come and go on the form.
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // After streaming: the foreign-control lists from the stored texts, and a
+    // skinned form made ready.
+    void Loaded() override;
     // A form skinned on the fly runs its provider's loading end itself.
     friend class acDials::TacProvider;
 
