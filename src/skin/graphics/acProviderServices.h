@@ -492,6 +492,8 @@ public:
     void HandleWMCopyData(TMessage& Message);
     void HandleSkinEditorMessage(TMessage& Message);
     void HandleWMParentNotify(TMessage& Message);
+    // A child window the form was told of: its control is skinned.
+    void AdaptCreatedWindow(HWND Created);
     void HandleCMControlListChange(TMessage& Message);
     void HandleCMRecreateWnd(TMessage& Message);
     void HandleCMFloat(TMessage& Message);
@@ -611,6 +613,9 @@ public:
     // The frame's left edge the handler measured when it laid out the
     // window's client; negative while nothing has been measured.
     virtual Integer MeasuredLeftEdge() const { return -1; }
+    // The skinned scroll bars read the window's scroll state again (and with
+    // Repaint paint it); nothing for a handler without them.
+    virtual void UpdateScrollBars(bool Repaint) { (void)Repaint; }
 
     bool DlgMode = false;
     bool Destroyed = false;
