@@ -415,7 +415,9 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
         UpdateTitleBar();
         if (wnd) {
             const bool mdiParent = Form->GetFormStyle() == fsMDIForm;
-            if (IsWindowVisible(wnd)) {
+            // The manager freezes the forms it repaints, which takes their
+            // visible style away: a form that is showing takes the new frame.
+            if (Form->Showing()) {
                 FCommonData->BGChanged = true;
                 UpdateExtBorders(manager->GetExtendedBorders());
                 if (!AnimationRunning) {

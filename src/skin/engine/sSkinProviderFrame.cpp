@@ -188,6 +188,9 @@ void TsSkinProvider::UpdateExtBorders(bool Wanted)
         }
         return;
     }
+    // A minimised form shows no border window: the restore makes it.
+    if (IsIconic(wnd))
+        return;
     if (!BorderForm)
         BorderForm = New<TacProviderBorderForm>(this);
     FCommonData->BGChanged = true;

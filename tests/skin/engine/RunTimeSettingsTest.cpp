@@ -1,9 +1,12 @@
-// Settings changed while a skinned form is shown: DrawNonClientArea and
-// AllowExtBorders switched off and on again must leave the window with the
-// region, styles and border window that the same setting gives a form made
-// with it, and the screen must show the skin's caption again (the "Borders"
-// skin's title band is #506020 inactive, #607030 active).
+// Settings changed while skinned forms exist: DrawNonClientArea,
+// AllowExtBorders, the manager's Active, skin name, ExtendedBorders and scale
+// switched off and on again, over shown, hidden, minimised and maximised
+// forms, must leave each window with the region, styles and border window
+// that the same settings give a form made with them, and the screen must
+// show the skin's caption again (the "Borders" skin's title band is #506020
+// inactive, #607030 active).
 #include "ProviderFrameFixture.h"
+#include "acLibraryGlobals.h"
 
 using namespace provider_frame;
 
@@ -31,6 +34,17 @@ struct TMadeWithForm : TFramedForm {
     }
 };
 
+HWND WndOf(const TsSkinProvider* P)
+{
+    return P->Form->GetHandle();
+}
+
+HWND BorderWndOf(const TsSkinProvider* P)
+{
+    const TacProviderBorderForm* border = ProviderBorderForm(P);
+    return border && border->AForm && border->AForm->HandleAllocated() ? border->AForm->GetHandle() : nullptr;
+}
+
 // What a reader of the window sees of its frame.
 struct TFrameLook {
     TRegionHandle region{CreateRectRgn(0, 0, 0, 0)};
@@ -39,14 +53,19 @@ struct TFrameLook {
     bool border = false;
 };
 
-TFrameLook LookOf(const TFramedForm& F)
+TFrameLook LookOf(const TsSkinProvider* P)
 {
     testing_support::PumpMessages();
     TFrameLook look;
-    look.hasRegion = GetWindowRgn(F.Wnd(), look.region.Get()) != ERROR;
-    look.sysMenu = (GetWindowLongW(F.Wnd(), GWL_STYLE) & WS_SYSMENU) != 0;
-    look.border = F.BorderWnd() != nullptr && IsWindowVisible(F.BorderWnd());
+    look.hasRegion = GetWindowRgn(WndOf(P), look.region.Get()) != ERROR;
+    look.sysMenu = (GetWindowLongW(WndOf(P), GWL_STYLE) & WS_SYSMENU) != 0;
+    look.border = BorderWndOf(P) != nullptr && IsWindowVisible(BorderWndOf(P));
     return look;
+}
+
+TFrameLook LookOf(const TFramedForm& F)
+{
+    return LookOf(F.provider);
 }
 
 std::string Describe(const TFrameLook& L)
@@ -60,31 +79,98 @@ std::string Describe(const TFrameLook& L)
     return out.str();
 }
 
-void ExpectSameLook(const TFramedForm& Subject, const TFramedForm& Reference, const char* Step)
+bool SameLook(const TFrameLook& Got, const TFrameLook& Want)
+{
+    return Got.hasRegion == Want.hasRegion && Got.sysMenu == Want.sysMenu && Got.border == Want.border &&
+           (!Got.hasRegion || EqualRgn(Got.region.Get(), Want.region.Get()));
+}
+
+void ExpectSameLook(const TsSkinProvider* Subject, const TsSkinProvider* Reference, const std::string& Step)
 {
     const TFrameLook got = LookOf(Subject), want = LookOf(Reference);
-    const bool same = got.hasRegion == want.hasRegion && got.sysMenu == want.sysMenu && got.border == want.border &&
-                      (!got.hasRegion || EqualRgn(got.region.Get(), want.region.Get()));
-    EXPECT_TRUE(same) << Step << ": " << Describe(got) << " against " << Describe(want);
+    EXPECT_TRUE(SameLook(got, want)) << Step << ": " << Describe(got) << " against " << Describe(want);
+}
+
+void ExpectSameLook(const TFramedForm& Subject, const TFramedForm& Reference, const char* Step)
+{
+    ExpectSameLook(Subject.provider, Reference.provider, Step);
 }
 
 // The screen pixel in the middle of the caption band, just above the client.
-COLORREF CaptionPixel(const TFramedForm& F)
+COLORREF CaptionPixel(HWND Wnd)
 {
-    SetForegroundWindow(F.Wnd());
-    RedrawWindow(F.Wnd(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    SetForegroundWindow(Wnd);
+    // An active window need not be the top one: the pixel is read on top.
+    BringWindowToTop(Wnd);
+    RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
     testing_support::PumpMessages();
     RECT wr{};
-    GetWindowRect(F.Wnd(), &wr);
+    GetWindowRect(Wnd, &wr);
     POINT client{0, 0};
-    ClientToScreen(F.Wnd(), &client);
+    ClientToScreen(Wnd, &client);
     const TWindowDC screen(nullptr);
     return GetPixel(screen.Get(), (wr.left + wr.right) / 2, client.y - 8) & 0xFFFFFF;
+}
+
+COLORREF CaptionPixel(const TFramedForm& F)
+{
+    return CaptionPixel(F.Wnd());
 }
 
 bool SkinCaption(COLORREF Pixel)
 {
     return Pixel == RGB(0x50, 0x60, 0x20) || Pixel == RGB(0x60, 0x70, 0x30);
+}
+
+TsSkinProvider* SkinForm(TCustomForm* Form, TsSkinManager* Manager)
+{
+    auto* provider = New<TsSkinProvider>(Form);
+    provider->FCommonData->SetSkinManager(Manager);
+    provider->FCommonData->UpdateIndexes(true);
+    provider->PrepareForm();
+    testing_support::PumpMessages();
+    return provider;
+}
+
+// A skinned MDI parent shown with one skinned child, maximised when asked.
+struct TSkinnedMDI {
+    TOwned<TMDIParentForm> parent;
+    TsSkinProvider* provider = nullptr;   // owned by the parent
+    TMDIChildForm* child = nullptr;       // owned by the parent
+
+    TSkinnedMDI(TsSkinManager* Manager, bool MaximisedChild)
+    {
+        parent.reset(MakeMDIParent());
+        parent->Show();
+        testing_support::PumpMessages();
+        provider = SkinForm(parent.get(), Manager);
+        child = ShowMDIChild(parent.get());
+        SkinForm(child, Manager);
+        if (MaximisedChild) {
+            SendMessageW(child->GetHandle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+            testing_support::PumpMessages();
+        }
+    }
+    ~TSkinnedMDI()
+    {
+        parent.reset();
+        testing_support::PumpMessages();
+    }
+};
+
+RECT RestoreRect(HWND Wnd)
+{
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    GetWindowPlacement(Wnd, &placement);
+    return placement.rcNormalPosition;
+}
+
+std::string Describe(const RECT& R)
+{
+    std::ostringstream out;
+    out << R.left << "," << R.top << " " << R.right - R.left << " x " << R.bottom - R.top;
+    return out.str();
 }
 
 } // namespace
@@ -129,4 +215,134 @@ TEST(RunTimeSettings, AllowExtBordersOffAndOnAgainGivesTheFrameOfAFormMadeSo)
     ExpectSameLook(f, withBorders, "on again");
     EXPECT_TRUE(LookOf(f).border);
     EXPECT_TRUE(SkinCaption(CaptionPixel(f))) << "the border window draws the caption";
+}
+
+// A form frozen while a skin comes (its redraw switched off, which clears its
+// visible style) is still showing: it gets its border window with the skin.
+TEST(RunTimeSettings, ASkinSwitchedOnOverShownFormsGivesThemTheirBorderWindows)
+{
+    const struct {
+        const char* What;
+        void (*Switch)(TsSkinManager* Manager);
+    } cases[] = {
+        {"Active off and on",
+         [](TsSkinManager* M) {
+             M->SetActive(false);
+             testing_support::PumpMessages();
+             M->SetActive(true);
+         }},
+        {"a first skin by its name, then Active",
+         [](TsSkinManager* M) {
+             M->SetActive(false);
+             testing_support::PumpMessages();
+             M->SetSkinName(L"BordersCorners");
+             M->SetActive(true);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TFrameScene scene(true);
+        skinned_controls::WriteTestSkin(scene.dir, "BordersCorners");
+        TFramedForm f(scene.manager.get());
+        const TSkinnedMDI mdi(scene.manager.get(), false);
+        ASSERT_TRUE(f.BorderShown());
+        ASSERT_TRUE(LookOf(mdi.provider).border);
+        c.Switch(scene.manager.get());
+        testing_support::PumpMessages();
+        ASSERT_TRUE(scene.manager->CommonSkinData.Active);
+        const TMadeWithForm fresh(scene.manager.get(), true, true);
+        ExpectSameLook(f, fresh, "form");
+        EXPECT_TRUE(LookOf(f).border);
+        EXPECT_TRUE(SkinCaption(CaptionPixel(f))) << std::hex << CaptionPixel(f);
+        const TSkinnedMDI freshMDI(scene.manager.get(), false);
+        ExpectSameLook(mdi.provider, freshMDI.provider, "MDI parent");
+        EXPECT_TRUE(LookOf(mdi.provider).border);
+        EXPECT_TRUE(SkinCaption(CaptionPixel(WndOf(mdi.provider)))) << std::hex << CaptionPixel(WndOf(mdi.provider));
+    }
+}
+
+TEST(RunTimeSettings, ExtendedBordersOffAndOnAgainGivesTheFramesOfFormsMadeSo)
+{
+    TFrameScene scene(true);
+    TFramedForm f(scene.manager.get());
+    const TSkinnedMDI mdi(scene.manager.get(), false);
+    ASSERT_TRUE(f.BorderShown());
+    for (const bool extended : {false, true}) {
+        SCOPED_TRACE(extended ? "on again" : "off");
+        scene.manager->SetExtendedBorders(extended);
+        testing_support::PumpMessages();
+        const TMadeWithForm fresh(scene.manager.get(), true, true);
+        ExpectSameLook(f, fresh, "form");
+        EXPECT_EQ(LookOf(f).border, extended);
+        EXPECT_TRUE(SkinCaption(CaptionPixel(f))) << std::hex << CaptionPixel(f);
+        const TSkinnedMDI freshMDI(scene.manager.get(), false);
+        ExpectSameLook(mdi.provider, freshMDI.provider, "MDI parent");
+        EXPECT_EQ(LookOf(mdi.provider).border, extended);
+    }
+}
+
+// The frame switched while the form is hidden: the form shows the frame it
+// would have been made with.
+TEST(RunTimeSettings, AFrameSwitchedWhileHiddenShowsAsOnAFormMadeSo)
+{
+    for (const bool extended : {false, true}) {
+        SCOPED_TRACE(extended ? "extended borders" : "no extended borders");
+        TFrameScene scene(extended);
+        TFramedForm f(scene.manager.get());
+        for (const bool skinned : {false, true}) {
+            SCOPED_TRACE(skinned ? "skinned again" : "the system's frame");
+            f.form->Hide();
+            testing_support::PumpMessages();
+            f.provider->SetBoolProp(1, skinned);
+            f.form->Show();
+            testing_support::PumpMessages();
+            const TMadeWithForm fresh(scene.manager.get(), skinned, true);
+            ExpectSameLook(f, fresh, "shown");
+            EXPECT_EQ(SkinCaption(CaptionPixel(f)), skinned) << std::hex << CaptionPixel(f);
+        }
+    }
+}
+
+// A minimised or maximised form rescales its restore rectangle: the 300 x 200
+// form at 100 % is 375 x 250 at 125 %, 450 x 300 at 150 %, 600 x 400 at 200 %.
+TEST(RunTimeSettings, AMinimisedOrMaximisedFormKeepsItsRestoreRectangleThroughScaleChanges)
+{
+    const struct {
+        TacScaleMode Mode;
+        int Width, Height;
+    } steps[] = {{sm125, 375, 250}, {sm150, 450, 300}, {sm200, 600, 400}, {smOldMode, 300, 200}};
+    const struct {
+        const char* What;
+        TWindowState State;
+        int Steps;
+    } rows[] = {{"minimised, one change", wsMinimized, 1},
+                {"minimised, four changes", wsMinimized, 4},
+                {"maximised, four changes", wsMaximized, 4}};
+    const TLibraryMetrics metrics = LibraryMetrics;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        {
+            TFrameScene scene(false);
+            TFramedForm f(scene.manager.get());
+            const RECT normal = RestoreRect(f.Wnd());
+            ASSERT_EQ(Describe(normal), "160,160 300 x 200");
+            f.form->SetWindowState(row.State);
+            testing_support::PumpMessages();
+            for (int i = 0; i < row.Steps; ++i) {
+                scene.manager->Options.SetScaleMode(steps[i].Mode);
+                testing_support::PumpMessages();
+                const RECT want{160, 160, 160 + steps[i].Width, 160 + steps[i].Height};
+                EXPECT_EQ(Describe(RestoreRect(f.Wnd())), Describe(want)) << "step " << i;
+                EXPECT_EQ(f.form->GetWindowState(), row.State) << "step " << i;
+            }
+            ShowWindow(f.Wnd(), SW_RESTORE);
+            testing_support::PumpMessages();
+            RECT shown{};
+            GetWindowRect(f.Wnd(), &shown);
+            const auto& last = steps[row.Steps - 1];
+            EXPECT_EQ(Describe(shown), Describe(RECT{160, 160, 160 + last.Width, 160 + last.Height}));
+            EXPECT_GT(f.form->GetClientHeight(), 0);
+        }
+        LibraryMetrics = metrics;
+    }
 }
