@@ -1022,7 +1022,8 @@ void TsSkinProvider::HandleWMWindowPosChanging(TMessage& Message)
         } else if (pos->flags & SWP_SHOWWINDOW) {
             // The hide is over: the form paints its image again.
             FFormState &= ~0x200u;
-            if (BorderForm && !BorderForm->AForm) {
+            // A minimised form shown again waits for its restore.
+            if (BorderForm && !BorderForm->AForm && !IsIconic(wnd)) {
                 BorderForm->CreateNewForm();
                 BorderForm->ExBorderShowing = false;
                 BorderForm->UpdateExBordersPos(true, 255);

@@ -122,16 +122,6 @@ bool SkinCaption(COLORREF Pixel)
     return Pixel == RGB(0x50, 0x60, 0x20) || Pixel == RGB(0x60, 0x70, 0x30);
 }
 
-TsSkinProvider* SkinForm(TCustomForm* Form, TsSkinManager* Manager)
-{
-    auto* provider = New<TsSkinProvider>(Form);
-    provider->FCommonData->SetSkinManager(Manager);
-    provider->FCommonData->UpdateIndexes(true);
-    provider->PrepareForm();
-    testing_support::PumpMessages();
-    return provider;
-}
-
 // A skinned MDI parent shown with one skinned child, maximised when asked.
 struct TSkinnedMDI {
     TOwned<TMDIParentForm> parent;
@@ -143,9 +133,9 @@ struct TSkinnedMDI {
         parent.reset(MakeMDIParent());
         parent->Show();
         testing_support::PumpMessages();
-        provider = SkinForm(parent.get(), Manager);
+        provider = SkinShownForm(parent.get(), Manager);
         child = ShowMDIChild(parent.get());
-        SkinForm(child, Manager);
+        SkinShownForm(child, Manager);
         if (MaximisedChild) {
             SendMessageW(child->GetHandle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
             testing_support::PumpMessages();
@@ -342,6 +332,53 @@ TEST(RunTimeSettings, AMinimisedOrMaximisedFormKeepsItsRestoreRectangleThroughSc
             const auto& last = steps[row.Steps - 1];
             EXPECT_EQ(Describe(shown), Describe(RECT{160, 160, 160 + last.Width, 160 + last.Height}));
             EXPECT_GT(f.form->GetClientHeight(), 0);
+        }
+        LibraryMetrics = metrics;
+    }
+}
+
+// A switch that reaches a minimised form gives it no border window (a form
+// minimised has none); the restore brings it back with the skin's caption.
+TEST(RunTimeSettings, AMinimisedFormGetsItsBorderWindowBackWhenRestored)
+{
+    const struct {
+        const char* What;
+        void (*Switch)(TsSkinManager* Manager);
+    } cases[] = {
+        {"another skin", [](TsSkinManager* M) { M->SetSkinName(L"BordersCorners"); }},
+        {"Active off and on",
+         [](TsSkinManager* M) {
+             M->SetActive(false);
+             testing_support::PumpMessages();
+             M->SetActive(true);
+         }},
+        {"ExtendedBorders off and on",
+         [](TsSkinManager* M) {
+             M->SetExtendedBorders(false);
+             testing_support::PumpMessages();
+             M->SetExtendedBorders(true);
+         }},
+        {"a scale mode", [](TsSkinManager* M) { M->Options.SetScaleMode(sm125); }},
+    };
+    const TLibraryMetrics metrics = LibraryMetrics;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        {
+            TFrameScene scene(true);
+            skinned_controls::WriteTestSkin(scene.dir, "BordersCorners");
+            TFramedForm f(scene.manager.get());
+            ASSERT_TRUE(f.BorderShown());
+            SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            testing_support::PumpMessages();
+            ASSERT_EQ(f.BorderWnd(), nullptr);
+            c.Switch(scene.manager.get());
+            testing_support::PumpMessages();
+            EXPECT_TRUE(IsIconic(f.Wnd()));
+            EXPECT_EQ(f.BorderWnd(), nullptr) << "a border window beside the minimised form";
+            SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+            testing_support::PumpMessages();
+            EXPECT_TRUE(f.BorderShown());
+            EXPECT_TRUE(SkinCaption(CaptionPixel(f))) << std::hex << CaptionPixel(f);
         }
         LibraryMetrics = metrics;
     }
