@@ -7,6 +7,9 @@
 // inactive, #607030 active).
 #include "ProviderFrameFixture.h"
 #include "acLibraryGlobals.h"
+#include <map>
+#include <memory>
+#include <tuple>
 
 using namespace provider_frame;
 
@@ -383,3 +386,303 @@ TEST(RunTimeSettings, AMinimisedFormGetsItsBorderWindowBackWhenRestored)
         LibraryMetrics = metrics;
     }
 }
+
+// ---------------------------------------------------------------------------
+// Sequences of switches over forms in every state: after each step every
+// form is compared with a form made afresh in the same state with the same
+// settings and size (region, border window, caption, owned windows; for a
+// hidden or minimised form all but the region nobody sees), its restore
+// rectangle is the one the scale gives, and the hidden and minimised forms,
+// brought back, show the frame of a fresh shown form. The window states
+// change as a user changes them, by the system commands. Each sequence ends
+// where it started and runs four times. The fresh forms of the first round
+// leave drawing objects behind (a DC, a font and two brushes) that the
+// second round's scale change releases; from the third round on, each round
+// must hold exactly the objects the round before held after each step.
+namespace {
+
+enum TKind { kShown, kHidden, kMinimised, kMaximised, kMDIParent };
+const char* const KindNames[] = {"shown", "hidden", "minimised", "maximised", "MDI parent, child maximised"};
+
+// The provider's own switches.
+struct TSwitches {
+    bool DrawNonClientArea = true;
+    bool AllowExtBorders = true;
+};
+
+// The restore rectangles at each scale: a 300 x 200 form at (160, 160), an
+// MDI parent of 520 x 380 at (80, 80).
+struct TScaled {
+    int Percent;
+    RECT Form, MDI;
+};
+const TScaled Scales[] = {{100, {160, 160, 460, 360}, {80, 80, 600, 460}},
+                          {125, {160, 160, 535, 410}, {80, 80, 730, 555}},
+                          {150, {160, 160, 610, 460}, {80, 80, 860, 650}}};
+
+// A skinned form of a kind, its provider switched before it first shows,
+// as a form streamed with the switches is.
+struct TKindForm {
+    TKind kind;
+    TOwned<TForm> form;
+    TsSkinProvider* provider = nullptr;   // owned by the form
+
+    TKindForm(TsSkinManager* Manager, TKind Kind, const TSwitches& Switches, const TScaled& Scale) : kind(Kind)
+    {
+        TMDIParentForm* parent = Kind == kMDIParent ? MakeMDIParent() : nullptr;
+        form.reset(parent ? parent : New<TForm>(nullptr));
+        if (!parent) {
+            form->SetBorderStyle(bsSizeable);
+            form->SetBorderIcons(AllIcons);
+            form->SetCaption(L"");
+        }
+        const RECT& r = parent ? Scale.MDI : Scale.Form;
+        form->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        provider = New<TsSkinProvider>(form.get());
+        provider->SetBoolProp(0, Switches.AllowExtBorders);
+        provider->SetBoolProp(1, Switches.DrawNonClientArea);
+        provider->FCommonData->SetSkinManager(Manager);
+        provider->FCommonData->UpdateIndexes(true);
+        form->Show();
+        testing_support::PumpMessages();
+        provider->PrepareForm();
+        testing_support::PumpMessages();
+        if (parent) {
+            TMDIChildForm* child = ShowMDIChild(parent);
+            SkinShownForm(child, Manager);
+            SendMessageW(child->GetHandle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        }
+        Enter();
+    }
+    ~TKindForm()
+    {
+        form.reset();
+        testing_support::PumpMessages();
+    }
+    HWND Wnd() const { return form->GetHandle(); }
+    // Into its state, and back to a shown normal form.
+    void Enter()
+    {
+        if (kind == kHidden)
+            form->Hide();
+        else if (kind == kMinimised || kind == kMaximised)
+            SendMessageW(Wnd(), WM_SYSCOMMAND, kind == kMinimised ? SC_MINIMIZE : SC_MAXIMIZE, 0);
+        testing_support::PumpMessages();
+    }
+    void Leave()
+    {
+        if (kind == kHidden)
+            form->Show();
+        else if (kind == kMinimised)
+            SendMessageW(Wnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+        testing_support::PumpMessages();
+    }
+};
+
+BOOL CALLBACK CountOwned(HWND W, LPARAM P)
+{
+    auto* owned = reinterpret_cast<std::pair<HWND, int>*>(P);
+    if (GetWindow(W, GW_OWNER) == owned->first)
+        ++owned->second;
+    return TRUE;
+}
+
+// The windows the form owns (its border window and any other).
+int OwnedWindows(HWND Wnd)
+{
+    std::pair<HWND, int> owned{Wnd, 0};
+    EnumThreadWindows(GetCurrentThreadId(), CountOwned, reinterpret_cast<LPARAM>(&owned));
+    return owned.second;
+}
+
+// Whether anybody sees the window's frame: a hidden or minimised form,
+// brought back, is seen again.
+bool Seen(HWND Wnd)
+{
+    return IsWindowVisible(Wnd) && !IsIconic(Wnd);
+}
+
+// What is compared of a form.
+struct TFormLook {
+    TFrameLook frame;
+    int owned = 0;
+    bool skinCaption = false;
+};
+
+TFormLook FormLookOf(const TKindForm& F)
+{
+    TFormLook look{LookOf(F.provider), OwnedWindows(F.Wnd()), false};
+    if (Seen(F.Wnd()))
+        look.skinCaption = SkinCaption(CaptionPixel(F.Wnd()));
+    return look;
+}
+
+// The looks of fresh forms by their settings: the same settings make the
+// same form in every sequence.
+using TLookKey = std::tuple<int, bool, std::wstring, bool, int, bool, bool, bool>;
+using TLooks = std::map<TLookKey, std::shared_ptr<TFormLook>>;
+
+struct TSequenceScene {
+    TFrameScene scene{true};
+    TSwitches switches;
+    int percent = 100;
+    TLooks& looks;
+    std::vector<std::unique_ptr<TKindForm>> forms;
+
+    explicit TSequenceScene(TLooks& Looks) : looks(Looks)
+    {
+        skinned_controls::WriteTestSkin(scene.dir, "BordersCorners");
+        for (TKind kind : {kShown, kHidden, kMinimised, kMaximised, kMDIParent})
+            forms.push_back(std::make_unique<TKindForm>(scene.manager.get(), kind, switches, Scale()));
+    }
+    TsSkinManager* Manager() const { return scene.manager.get(); }
+    void ForProviders(void (*Apply)(TsSkinProvider*, bool), bool Value)
+    {
+        for (auto& f : forms)
+            Apply(f->provider, Value);
+    }
+    const TScaled& Scale() const
+    {
+        for (const TScaled& s : Scales)
+            if (s.Percent == percent)
+                return s;
+        return Scales[0];
+    }
+    const TFormLook& Fresh(TKind Kind)
+    {
+        TsSkinManager* m = Manager();
+        const TLookKey key{Kind,           m->GetActive(),     m->GetSkinName(),
+                           m->GetExtendedBorders(), percent,   m->GetSkinnedPopups(),
+                           switches.DrawNonClientArea, switches.AllowExtBorders};
+        std::shared_ptr<TFormLook>& look = looks[key];
+        if (!look) {
+            const TKindForm fresh(m, Kind, switches, Scale());
+            look = std::make_shared<TFormLook>(FormLookOf(fresh));
+        }
+        return *look;
+    }
+};
+
+void ExpectLikeFresh(const TKindForm& Subject, const TFormLook& Fresh, const std::string& Where)
+{
+    TFormLook got = FormLookOf(Subject);
+    // Nobody sees the region of a hidden or minimised window.
+    const bool unseen = !Seen(Subject.Wnd());
+    if (unseen)
+        got.frame.hasRegion = Fresh.frame.hasRegion;
+    const bool same = unseen ? got.frame.sysMenu == Fresh.frame.sysMenu && got.frame.border == Fresh.frame.border
+                             : SameLook(got.frame, Fresh.frame);
+    EXPECT_TRUE(same) << Where << ": " << Describe(got.frame) << " against " << Describe(Fresh.frame);
+    EXPECT_EQ(got.owned, Fresh.owned) << Where << ": owned windows";
+    EXPECT_EQ(got.skinCaption, Fresh.skinCaption) << Where << ": the skin's caption";
+}
+
+struct TStep {
+    const char* What;
+    std::function<void(TSequenceScene&)> Apply;
+};
+
+TStep Active(bool On)
+{
+    return {On ? "Active on" : "Active off", [On](TSequenceScene& S) { S.Manager()->SetActive(On); }};
+}
+TStep Skin(const wchar_t* Name)
+{
+    return {"another skin", [Name](TSequenceScene& S) { S.Manager()->SetSkinName(Name); }};
+}
+TStep ExtendedBorders(bool On)
+{
+    return {On ? "ExtendedBorders on" : "ExtendedBorders off",
+            [On](TSequenceScene& S) { S.Manager()->SetExtendedBorders(On); }};
+}
+TStep DrawNonClientArea(bool On)
+{
+    return {On ? "DrawNonClientArea on" : "DrawNonClientArea off", [On](TSequenceScene& S) {
+                S.switches.DrawNonClientArea = On;
+                S.ForProviders([](TsSkinProvider* P, bool V) { P->SetBoolProp(1, V); }, On);
+            }};
+}
+TStep AllowExtBorders(bool On)
+{
+    return {On ? "AllowExtBorders on" : "AllowExtBorders off", [On](TSequenceScene& S) {
+                S.switches.AllowExtBorders = On;
+                S.ForProviders([](TsSkinProvider* P, bool V) { P->SetBoolProp(0, V); }, On);
+            }};
+}
+TStep SkinnedPopups(bool On)
+{
+    return {On ? "SkinnedPopups on" : "SkinnedPopups off",
+            [On](TSequenceScene& S) { S.Manager()->SetSkinnedPopups(On); }};
+}
+TStep ScaleTo(TacScaleMode Mode, int Percent)
+{
+    return {"a scale mode", [Mode, Percent](TSequenceScene& S) {
+                S.Manager()->Options.SetScaleMode(Mode);
+                S.percent = Percent;
+            }};
+}
+
+// With Compare, each form against fresh ones; without, the hidden and
+// minimised forms only come and go again as they do then.
+void CheckStep(TSequenceScene& S, const std::string& Step, bool Compare)
+{
+    for (auto& f : S.forms) {
+        const std::string where = Step + ", " + KindNames[f->kind];
+        const RECT want = f->kind == kMDIParent ? S.Scale().MDI : S.Scale().Form;
+        EXPECT_EQ(Describe(RestoreRect(f->Wnd())), Describe(want)) << where << ": restore rectangle";
+        if (Compare)
+            ExpectLikeFresh(*f, S.Fresh(f->kind), where);
+        if (f->kind != kHidden && f->kind != kMinimised)
+            continue;
+        // Brought back, it shows the frame of a form made shown.
+        f->Leave();
+        if (Compare)
+            ExpectLikeFresh(*f, S.Fresh(kShown), where + ", brought back");
+        f->Enter();
+    }
+}
+
+} // namespace
+
+TEST(RunTimeSettings, SwitchSequencesLeaveEveryFormAsAFreshOne)
+{
+    const struct {
+        const char* What;
+        std::vector<TStep> Steps;
+    } sequences[] = {
+        {"the skin off and on", {Active(false), Active(true)}},
+        {"another skin and back", {Skin(L"BordersCorners"), Skin(L"Borders")}},
+        {"extended borders off and on", {ExtendedBorders(false), ExtendedBorders(true)}},
+        {"the frame off and on", {DrawNonClientArea(false), DrawNonClientArea(true)}},
+        {"the border window off and on", {AllowExtBorders(false), AllowExtBorders(true)}},
+        {"skinned popups off and on", {SkinnedPopups(false), SkinnedPopups(true)}},
+        {"scaled up and back", {ScaleTo(sm125, 125), ScaleTo(sm150, 150), ScaleTo(smOldMode, 100)}},
+        {"extended borders off around a skin change",
+         {ExtendedBorders(false), Skin(L"BordersCorners"), ExtendedBorders(true), Skin(L"Borders")}},
+        {"the frame and the border window switched without a skin",
+         {Active(false), DrawNonClientArea(false), AllowExtBorders(false), Active(true), DrawNonClientArea(true),
+          AllowExtBorders(true)}},
+    };
+    const TLibraryMetrics metrics = LibraryMetrics;
+    TLooks looks;
+    for (const auto& sequence : sequences) {
+        SCOPED_TRACE(sequence.What);
+        TSequenceScene s(looks);
+        std::vector<std::pair<DWORD, DWORD>> counts;
+        for (int round = 0; round < 4; ++round)
+            for (size_t i = 0; i < sequence.Steps.size(); ++i) {
+                const TStep& step = sequence.Steps[i];
+                step.Apply(s);
+                testing_support::PumpMessages();
+                const std::pair<DWORD, DWORD> now{testing_support::GdiObjectCount(),
+                                                  testing_support::UserObjectCount()};
+                if (round == 2)
+                    counts.push_back(now);
+                if (round == 3)
+                    EXPECT_EQ(now, counts[i]) << step.What << ": GDI and USER objects of the round before";
+                CheckStep(s, std::to_string(i + 1) + " " + step.What, round == 0);
+            }
+        LibraryMetrics = metrics;
+    }
+}
+
