@@ -782,10 +782,9 @@ void SkinnedPopupsChanged(TsSkinManager* Manager, bool Skinned)
     TsSkinableMenus* menus = SkinableMenusOf(Manager);
     if (!menus)
         return;
-    if (Skinned)
-        menus->UpdateMenus();
-    else
-        menus->InitItems(false);
+    // Hooked afresh: a load while the option was off marked the menus
+    // active without hooking them.
+    menus->InitItems(Skinned && Manager->CommonSkinData.Active);
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include "acTitleBar.h"
 #include "sTitleButtons.h"
 #include <array>
-#include <type_traits>
 
 namespace {
 
@@ -21,54 +20,7 @@ constexpr std::array<const wchar_t*, 5> FontDataFlagNames = {L"UseSysColor", L"U
 
 using acFiler::After;
 using acFiler::IdentIndex;
-
-// A bitmap as the class library streams it: the bitmap file after its
-// 32-bit length; an empty one is not written.
-void WriteGlyph(TWriter& Writer, const String& Name, TBitmap* Glyph)
-{
-    if (!Glyph || Glyph->GetEmpty())
-        return;
-    TOwned<TMemoryStream> file(New<TMemoryStream>());
-    Glyph->SaveToStream(file.get());
-    const auto size = static_cast<Integer>(file->GetSize());
-    TOwned<TMemoryStream> data(New<TMemoryStream>());
-    data->WriteBuffer(&size, sizeof(size));
-    data->WriteBuffer(file->Memory(), size);
-    Writer.WritePropName(Name);
-    Writer.WriteBinary(data->Memory(), data->GetSize());
-}
-
-void ReadGlyph(TReader& Reader, TBitmap* Glyph)
-{
-    const std::vector<Byte> bytes = Reader.ReadBinary();
-    Integer size = -1;
-    if (bytes.size() >= sizeof(size))
-        memcpy(&size, bytes.data(), sizeof(size));
-    if (size < 0 || static_cast<size_t>(size) != bytes.size() - sizeof(size))
-        throw EReadError(L"Invalid picture data");
-    TOwned<TMemoryStream> data(New<TMemoryStream>());
-    data->WriteBuffer(bytes.data() + sizeof(size), size);
-    data->SetPosition(0);
-    try {
-        Glyph->LoadFromStream(data.get());
-    } catch (const Exception& e) {
-        throw EReadError(L"Invalid picture: " + e.Message());
-    }
-}
-
-template <class V>
-void WriteIf(TWriter& Writer, const wchar_t* Name, V Value, V Default)
-{
-    if (Value == Default)
-        return;
-    Writer.WritePropName(Name);
-    if constexpr (std::is_same_v<V, bool>)
-        Writer.WriteBoolean(Value);
-    else if constexpr (std::is_same_v<V, String>)
-        Writer.WriteString(Value);
-    else
-        Writer.WriteInteger(Value);
-}
+using acFiler::WriteIf;
 
 // A component reference by name: looked up among the form's components
 // when the stream is read.
@@ -144,7 +96,7 @@ void TacTitleBarItem::WriteProperties(TWriter& Writer) const
         Writer.WriteIdent(ReferenceName(DropdownMenu));
     }
     FontData->WriteProperties(Writer, L"FontData.");
-    WriteGlyph(Writer, L"Glyph.Data", Glyph);
+    acFiler::WriteBitmap(Writer, L"Glyph.Data", Glyph);
     WriteIf<Integer>(Writer, L"Cursor", Cursor, 0);
     WriteIf(Writer, L"AutoSize", AutoSize, true);
     WriteIf(Writer, L"Down", FDown, false);
@@ -187,7 +139,7 @@ bool TacTitleBarItem::ReadProperty(TReader& Reader, const String& Name)
         // A name that names no menu of the form leaves none, as an unresolved reference does.
         DropdownMenu = dynamic_cast<TPopupMenu*>(found);
     } else if (Name == L"Glyph.Data")
-        ReadGlyph(Reader, Glyph);
+        acFiler::ReadBitmap(Reader, Glyph);
     else if (Name == L"Cursor") {
         const Integer v = Reader.ReadInteger();
         if (v < -32768 || v > 32767)
@@ -322,7 +274,7 @@ void TsTitleBar::ReadComponent(TStream* Stream)
 void TsTitleButton::WriteProperties(TWriter& Writer) const
 {
     WriteIf(Writer, L"Enabled", Enabled, true);
-    WriteGlyph(Writer, L"Glyph.Data", Glyph);
+    acFiler::WriteBitmap(Writer, L"Glyph.Data", Glyph);
     WriteIf(Writer, L"Hint", Hint, String());
     WriteIf(Writer, L"Name", Name, String(L"TsTitleButton"));
     WriteIf(Writer, L"UseSkinData", UseSkinData, true);
@@ -334,7 +286,7 @@ bool TsTitleButton::ReadProperty(TReader& Reader, const String& Name)
     if (Name == L"Enabled")
         Enabled = Reader.ReadBoolean();
     else if (Name == L"Glyph.Data")
-        ReadGlyph(Reader, Glyph);
+        acFiler::ReadBitmap(Reader, Glyph);
     else if (Name == L"Hint")
         Hint = Reader.ReadString();
     else if (Name == L"Name")
@@ -357,23 +309,28 @@ void TsTitleButtons::ReadItems(TReader& Reader)
 {
     if (Reader.ReadValue() != vaCollection)
         throw EReadError(L"Invalid property value");
-    std::vector<TOwned<TsTitleButton>> read;
+    TOwned<TsTitleButtons> read(New<TsTitleButtons>());
     while (!Reader.EndOfList()) {
         Reader.ReadListBegin();
-        read.emplace_back(New<TsTitleButton>());
+        TsTitleButton* button = read->Add();
         while (!Reader.EndOfList()) {
             const String name = Reader.ReadPropName();
-            if (!read.back()->ReadProperty(Reader, name))
+            if (!button->ReadProperty(Reader, name))
                 throw EReadError(L"Property " + name + L" does not exist");
         }
         Reader.ReadListEnd();
     }
     Reader.ReadListEnd();
+    TakeItems(*read);
+}
+
+void TsTitleButtons::TakeItems(TsTitleButtons& From)
+{
     Clear();
-    for (TOwned<TsTitleButton>& button : read) {
+    items_ = std::move(From.items_);
+    From.items_.clear();
+    for (TsTitleButton* button : items_)
         button->FOwner = FOwner;
-        items_.push_back(button.release());
-    }
     if (FOwner && FOwner->Form && FOwner->Form->HandleAllocated() && FOwner->FCommonData) {
         FOwner->FCommonData->BGChanged = true;
         FOwner->RedrawNonClientArea();

@@ -418,6 +418,9 @@ void TacProviderBorderForm::UpdateExBordersPos(bool Redraw, Byte Blend)
         return;
     if (FormState() & 0x2000)
         return;
+    // A minimised form has no border window: its restore makes it again.
+    if (!AForm && IsIconic(owner))
+        return;
     if (!AForm)
         CreateNewForm();
     if (!AForm)

@@ -95,16 +95,23 @@ void TsSkinManager::UpdateScale(TWinControl* Ctrl, Integer iCurrentScale)
     if (target == current || current <= 0)
         return;
     const TRect oldBounds = ScreenBounds(Ctrl);
-    const int left = Ctrl->GetLeft(), top = Ctrl->GetTop();
-    const int newWidth = MulDiv(Ctrl->GetWidth(), target, current);
-    const int newHeight = MulDiv(Ctrl->GetHeight(), target, current);
+    TRect bounds = Ctrl->GetBoundsRect();
+    // A minimised or maximised window is sized by its restore rectangle: its
+    // present size is the minimised strip or the screen.
+    HWND wnd = Ctrl->HandleAllocated() ? Ctrl->GetHandle() : nullptr;
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    if (wnd && (IsIconic(wnd) || IsZoomed(wnd)) && GetWindowPlacement(wnd, &placement))
+        bounds = placement.rcNormalPosition;
+    const int left = bounds.left, top = bounds.top;
+    const int newWidth = MulDiv(bounds.Width(), target, current);
+    const int newHeight = MulDiv(bounds.Height(), target, current);
 
     TacSkinEffects* effects = FEffects.get();
     const bool allowAnimation = effects->AllowAnimation;
     effects->AllowAnimation = false;
     TScopeExit restoreAnimation([&] { effects->AllowAnimation = allowAnimation; });
 
-    HWND wnd = Ctrl->HandleAllocated() ? Ctrl->GetHandle() : nullptr;
     const bool hidden = wnd && IsWindowVisible(wnd);
     constexpr UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
     if (hidden)

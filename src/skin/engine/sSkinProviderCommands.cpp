@@ -420,7 +420,9 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
         UpdateTitleBar();
         if (wnd) {
             const bool mdiParent = Form->GetFormStyle() == fsMDIForm;
-            if (IsWindowVisible(wnd)) {
+            // The manager freezes the forms it repaints, which takes their
+            // visible style away: a form that is showing takes the new frame.
+            if (Form->Showing()) {
                 FCommonData->BGChanged = true;
                 UpdateExtBorders(manager->GetExtendedBorders());
                 if (!AnimationRunning) {
@@ -1109,13 +1111,26 @@ void TsSkinProvider::HandleSkinEditorMessage(TMessage& Message)
 void TsSkinProvider::HandleWMParentNotify(TMessage& Message)
 {
     CallOldProc(Message);
-    if (!Form || HasState(Form, csLoading) || LOWORD(Message.WParam) != WM_CREATE)
+    const WORD event = LOWORD(Message.WParam);
+    TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
+    // Windows that come and go concern the form only while foreign controls
+    // are skinned.
+    if (!Form || HasState(Form, csLoading) || (event != WM_CREATE && event != WM_DESTROY) || !manager ||
+        !manager->GetSkinningRules().Contains(srThirdParty))
         return;
+    if (event == WM_CREATE)
+        AdaptCreatedWindow(reinterpret_cast<HWND>(Message.LParam));
+    // A child that came or went may have changed the form's scrolled area.
+    if (NonClientSkinned() && ListSW)
+        ListSW->UpdateScrollBars(true);
+}
+
+void TsSkinProvider::AdaptCreatedWindow(HWND Created)
+{
     if (auto* adapter = dynamic_cast<TacCtrlAdapter*>(Adapter)) {
-        HWND created = reinterpret_cast<HWND>(Message.LParam);
         HWND wnd = Form->HandleAllocated() ? Form->GetHandle() : nullptr;
-        TWinControl* control = created && IsWindowVisible(created) ? FindControl(created) : nullptr;
-        if (!created)
+        TWinControl* control = Created && IsWindowVisible(Created) ? FindControl(Created) : nullptr;
+        if (!Created)
             adapter->AddAllItems(nullptr);
         else if (control && control->HandleAllocated())
             adapter->AddNewItem(control);
@@ -1128,8 +1143,8 @@ void TsSkinProvider::HandleWMParentNotify(TMessage& Message)
         }
     }
     // The new control is found by its window: dialog ids need not be unique.
-    if (HWND child = reinterpret_cast<HWND>(Message.LParam); child && IsWindowVisible(child))
-        if (TsCommonData* data = GetWndSkinData(child))
+    if (Created && IsWindowVisible(Created))
+        if (TsCommonData* data = GetWndSkinData(Created))
             data->BGChanged = true;
 }
 

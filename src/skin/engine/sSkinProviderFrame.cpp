@@ -155,6 +155,29 @@ void RepaintMDIParentFrame()
         SendMessageW(client, WM_NCPAINT, 1, 0);
 }
 
+// A maximised form's place depends on its border window and the skin's
+// title: when either changes while it stays maximised, it takes the place a
+// form maximised now would get.
+void FitMaximised(HWND Wnd, TCustomForm* Form)
+{
+    if (!Wnd || !IsZoomed(Wnd) || Form->GetParent() || Form->GetFormStyle() == fsMDIChild)
+        return;
+    MINMAXINFO info{};
+    SendMessageW(Wnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    if (info.ptMaxSize.x <= 0 || info.ptMaxSize.y <= 0)
+        return;
+    TRect work;
+    GetFormWorkArea(Form, work);
+    const RECT want{work.left + info.ptMaxPosition.x, work.top + info.ptMaxPosition.y,
+                    work.left + info.ptMaxPosition.x + info.ptMaxSize.x,
+                    work.top + info.ptMaxPosition.y + info.ptMaxSize.y};
+    RECT now{};
+    GetWindowRect(Wnd, &now);
+    if (!EqualRect(&now, &want))
+        SetWindowPos(Wnd, nullptr, want.left, want.top, want.right - want.left, want.bottom - want.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
 } // namespace
 
 bool MainFormOnTaskBar()
@@ -178,19 +201,28 @@ void TsSkinProvider::UpdateExtBorders(bool Wanted)
                         manager->GetExtendedBorders() && !HasState(this, csDestroying) &&
                         !HasState(Form, csDestroying);
     if (!should) {
-        if (BorderForm) {
+        const bool going = !wnd || HasState(this, csDestroying) || HasState(Form, csDestroying);
+        const bool hadBorder = BorderForm != nullptr;
+        if (hadBorder) {
             FreeAndNil(BorderForm);
             if (FCommonData)
                 FCommonData->BGChanged = true;
-            // The form's own frame comes back in full, unless it is going.
-            if (wnd && NonClientSkinned() && !HasState(this, csDestroying) && !HasState(Form, csDestroying))
-                ApplyFormRegion(true, false);
         }
+        if (going)
+            return;
+        FitMaximised(wnd, Form);
+        // The form's own frame comes back in full.
+        if (hadBorder && NonClientSkinned())
+            ApplyFormRegion(true, false);
         return;
     }
+    // A minimised form shows no border window: the restore makes it.
+    if (IsIconic(wnd))
+        return;
     if (!BorderForm)
         BorderForm = New<TacProviderBorderForm>(this);
     FCommonData->BGChanged = true;
+    FitMaximised(wnd, Form);
     BorderForm->UpdateExBordersPos(true, 255);
 }
 
@@ -1019,7 +1051,8 @@ void TsSkinProvider::HandleWMWindowPosChanging(TMessage& Message)
         } else if (pos->flags & SWP_SHOWWINDOW) {
             // The hide is over: the form paints its image again.
             FFormState &= ~0x200u;
-            if (BorderForm && !BorderForm->AForm) {
+            // A minimised form shown again waits for its restore.
+            if (BorderForm && !BorderForm->AForm && !IsIconic(wnd)) {
                 BorderForm->CreateNewForm();
                 BorderForm->ExBorderShowing = false;
                 BorderForm->UpdateExBordersPos(true, 255);

@@ -30,6 +30,15 @@ bool BeingDestroyed(const TComponent* Component)
 
 } // namespace
 
+void TsSkinProvider::Loaded()
+{
+    TComponent::Loaded();
+    LoadThirdLists();
+    TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
+    if (!RTEmpty && !RTInit && manager && !HasState(this, csDesigning) && FCommonData->Skinned(true))
+        LoadInit();
+}
+
 void TsSkinProvider::LoadInit()
 {
     HWND wnd = HandleOf(Form);
@@ -84,7 +93,9 @@ void TsSkinProvider::PrepareForm()
         !Form->ComponentState().Contains(csLoading) && !HasState(this, csLoading) && FUseGlobalColor &&
         !FCommonData->FCustomColor)
         Form->SetColor(manager->GetGlobalColor());
-    if (!HasState(this, csLoading) && IsWindowVisible(Form->GetHandle()))
+    // Showing, not visible: a form frozen for a skin change has lost its
+    // visible style for the time being.
+    if (!HasState(this, csLoading) && Form->Showing())
         UpdateExtBorders(manager->GetExtendedBorders());
 }
 
@@ -150,8 +161,9 @@ void TsSkinProvider::ApplyDrawNonClientArea(bool Value)
         DisableDwmTransitions(wnd, false);
         if (SystemMenuAllowed())
             SetWindowLongW(wnd, GWL_STYLE, GetWindowLongW(wnd, GWL_STYLE) | WS_SYSMENU);
-        if (IsWindowVisible(wnd))
-            SetWindowRgn(wnd, nullptr, TRUE);
+        // A hidden form loses its region too: it shows later with the
+        // system's frame, which the skin's region would cut.
+        SetWindowRgn(wnd, nullptr, Form->Showing());
         SetWindowPos(wnd, nullptr, 0, 0, 0, 0,
                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }

@@ -98,6 +98,8 @@ public:
     // Replaces the buttons by the stream's; a bad value raises EReadError
     // and leaves the buttons as they were.
     void ReadItems(TReader& Reader);
+    // Its own buttons go; From's come in their place (From is left empty).
+    void TakeItems(TsTitleButtons& From);
     TsTitleButton* Add()
     {
         items_.push_back(New<TsTitleButton>());

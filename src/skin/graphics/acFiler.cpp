@@ -1,4 +1,5 @@
 #include "acFiler.h"
+#include <cstring>
 
 namespace acFiler {
 
@@ -74,6 +75,38 @@ bool ReadFont(TReader& Reader, const String& Name, TFont* Font, TFontCharsetValu
     } else
         return false;
     return true;
+}
+
+void WriteBitmap(TWriter& Writer, const String& Name, TBitmap* Bitmap)
+{
+    if (!Bitmap || Bitmap->GetEmpty())
+        return;
+    TOwned<TMemoryStream> file(New<TMemoryStream>());
+    Bitmap->SaveToStream(file.get());
+    const auto size = static_cast<Integer>(file->GetSize());
+    TOwned<TMemoryStream> data(New<TMemoryStream>());
+    data->WriteBuffer(&size, sizeof(size));
+    data->WriteBuffer(file->Memory(), size);
+    Writer.WritePropName(Name);
+    Writer.WriteBinary(data->Memory(), data->GetSize());
+}
+
+void ReadBitmap(TReader& Reader, TBitmap* Bitmap)
+{
+    const std::vector<Byte> bytes = Reader.ReadBinary();
+    Integer size = -1;
+    if (bytes.size() >= sizeof(size))
+        memcpy(&size, bytes.data(), sizeof(size));
+    if (size < 0 || static_cast<size_t>(size) != bytes.size() - sizeof(size))
+        throw EReadError(L"Invalid picture data");
+    TOwned<TMemoryStream> data(New<TMemoryStream>());
+    data->WriteBuffer(bytes.data() + sizeof(size), size);
+    data->SetPosition(0);
+    try {
+        Bitmap->LoadFromStream(data.get());
+    } catch (const Exception& e) {
+        throw EReadError(L"Invalid picture: " + e.Message());
+    }
 }
 
 } // namespace acFiler

@@ -7,6 +7,7 @@
 
 #include "Graphics.h"
 #include <array>
+#include <type_traits>
 
 namespace acFiler {
 
@@ -21,6 +22,22 @@ int IdentIndex(const std::array<const wchar_t*, N>& Names, const String& Ident)
         if (Ident == Names[i])
             return static_cast<int>(i);
     throw EReadError(L"Invalid property value " + Ident);
+}
+
+// Name and Value (a Boolean, a string or an integer), unless Value equals
+// Default: a form file leaves defaults out.
+template <class V>
+void WriteIf(TWriter& Writer, const String& Name, V Value, V Default)
+{
+    if (Value == Default)
+        return;
+    Writer.WritePropName(Name);
+    if constexpr (std::is_same_v<V, bool>)
+        Writer.WriteBoolean(Value);
+    else if constexpr (std::is_same_v<V, String>)
+        Writer.WriteString(Value);
+    else
+        Writer.WriteInteger(Value);
 }
 
 // The opening of a component image: the signature, the class name and the
@@ -38,5 +55,12 @@ void WriteFont(TWriter& Writer, const String& Prefix, const TFont* Font, TFontCh
 // Reads the value Name (its prefix taken off) into Font; false when the font
 // stores no value of that name. A value out of range raises EReadError.
 bool ReadFont(TReader& Reader, const String& Name, TFont* Font, TFontCharsetValue Charset);
+
+// A bitmap as the class library streams it: the bitmap file after its
+// 32-bit length; an empty one is not written.
+void WriteBitmap(TWriter& Writer, const String& Name, TBitmap* Bitmap);
+// Reads that value into Bitmap; a length that does not match or a picture
+// that does not load raises EReadError.
+void ReadBitmap(TReader& Reader, TBitmap* Bitmap);
 
 } // namespace acFiler

@@ -492,6 +492,8 @@ public:
     void HandleWMCopyData(TMessage& Message);
     void HandleSkinEditorMessage(TMessage& Message);
     void HandleWMParentNotify(TMessage& Message);
+    // A child window the form was told of: its control is skinned.
+    void AdaptCreatedWindow(HWND Created);
     void HandleCMControlListChange(TMessage& Message);
     void HandleCMRecreateWnd(TMessage& Message);
     void HandleCMFloat(TMessage& Message);
@@ -508,9 +510,20 @@ public:
     // A form of the class "TMessageForm" is brought from 100 % to the manager's scale.
     void ScaleMessageForm();
 
+    // --- The form stream (sSkinProviderFiler.cpp) ---------------------------
+    // The provider's component image: its stored properties, defaults left
+    // out; the events are not streamed (the program assigns them in code).
+    void WriteComponent(TStream* Stream);
+    // Reads such an image; components it names are found among the form's.
+    // A damaged image raises EReadError and leaves the provider as it was.
+    void ReadComponent(TStream* Stream);
+
 protected:
     // Title bars and labels that come and go on the form.
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // After streaming: the foreign-control lists from the stored texts, and a
+    // skinned form made ready.
+    void Loaded() override;
     // A form skinned on the fly runs its provider's loading end itself.
     friend class acDials::TacProvider;
 
@@ -600,6 +613,9 @@ public:
     // The frame's left edge the handler measured when it laid out the
     // window's client; negative while nothing has been measured.
     virtual Integer MeasuredLeftEdge() const { return -1; }
+    // The skinned scroll bars read the window's scroll state again (and with
+    // Repaint paint it); nothing for a handler without them.
+    virtual void UpdateScrollBars(bool Repaint) { (void)Repaint; }
 
     bool DlgMode = false;
     bool Destroyed = false;

@@ -163,7 +163,7 @@ public:
     void GetVertBarRect(HWND Wnd, TRect& R);
     bool GetBarRect(int Kind, HWND Wnd, TRect& R);
     void PaintScrollBars(HWND Wnd, Integer ThumbPos, HDC DC);
-    void UpdateScrollBars(bool Repaint);
+    void UpdateScrollBars(bool Repaint) override;
     // The corner square between both bars (screen), empty unless both show.
     TRect CornerRect(HWND Wnd);
 

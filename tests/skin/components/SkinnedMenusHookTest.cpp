@@ -148,6 +148,27 @@ TEST(SkinnedMenusHooking, SkinnedPopupsSwitchedAtRunTime)
         EXPECT_TRUE(Ours(item)) << item->GetCaption();
 }
 
+// Whatever the skin did while the option was off (a first load, a reload),
+// switching it on skins the menus.
+TEST(SkinnedMenusHooking, SkinnedPopupsOnAfterALoadWhileOff)
+{
+    for (const bool loadedBefore : {false, true}) {
+        SCOPED_TRACE(loadedBefore ? "reloaded while off" : "first loaded while off");
+        TMenuScene s;
+        THookedMenus m = Build(s);
+        if (loadedBefore)
+            s.Load();
+        s.manager->SetSkinnedPopups(false);
+        s.Load();
+        ASSERT_FALSE(m.popup->GetOwnerDraw());
+        s.manager->SetSkinnedPopups(true);
+        EXPECT_TRUE(m.mainMenu->GetOwnerDraw());
+        EXPECT_TRUE(m.popup->GetOwnerDraw());
+        for (TMenuItem* item : {m.file, m.open, m.recent1, m.cut, m.looseChild})
+            EXPECT_TRUE(Ours(item)) << item->GetCaption();
+    }
+}
+
 TEST(SkinnedMenusHooking, ItemKindsAndColumns)
 {
     TMenuScene s;

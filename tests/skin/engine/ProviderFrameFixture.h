@@ -12,6 +12,17 @@
 
 namespace provider_frame {
 
+// A provider skinning a form already shown, its image prepared.
+inline TsSkinProvider* SkinShownForm(TCustomForm* Form, TsSkinManager* Manager)
+{
+    auto* provider = New<TsSkinProvider>(Form);
+    provider->FCommonData->SetSkinManager(Manager);
+    provider->FCommonData->UpdateIndexes(true);
+    provider->PrepareForm();
+    testing_support::PumpMessages();
+    return provider;
+}
+
 const TBorderIcons AllIcons{biSystemMenu, biMinimize, biMaximize};
 
 struct TFrameScene : skinned_controls::TControlsScene {
@@ -81,11 +92,7 @@ protected:
         testing_support::PumpMessages();
         if (BeforeProvider)
             BeforeProvider();
-        provider = New<TsSkinProvider>(form.get());
-        provider->FCommonData->SetSkinManager(Manager);
-        provider->FCommonData->UpdateIndexes(true);
-        provider->PrepareForm();
-        testing_support::PumpMessages();
+        provider = SkinShownForm(form.get(), Manager);
     }
 };
 

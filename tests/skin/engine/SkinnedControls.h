@@ -111,6 +111,19 @@ protected:
     }
 };
 
+// The test skin SkinName written as a skin folder into Dir; its name.
+inline std::wstring WriteTestSkin(const testing_support::TempDir& Dir, const char* SkinName)
+{
+    std::istringstream in(testing_support::FileBytes(testing_support::SourceDir() + L"\\tests\\fixtures\\skins\\" +
+                                                     std::wstring(SkinName, SkinName + strlen(SkinName)) + L".skin"));
+    const skindesc::Skin skin = skindesc::Parse(in);
+    const std::wstring name(skin.Name.begin(), skin.Name.end());
+    CreateDirectoryW(Dir.File(name).c_str(), nullptr);
+    for (const auto& [file, bytes] : skinwriter::SkinFiles(skin))
+        testing_support::WriteBytes(Dir.File(name + L"\\" + std::wstring(file.begin(), file.end())), bytes);
+    return name;
+}
+
 // The manager with the "Controls" test skin and a shown form.
 struct TControlsScene {
     testing_support::TempDir dir;
@@ -119,15 +132,7 @@ struct TControlsScene {
 
     explicit TControlsScene(const char* SkinName = "Controls")
     {
-        std::istringstream in(testing_support::FileBytes(testing_support::SourceDir() +
-                                                         L"\\tests\\fixtures\\skins\\" +
-                                                         std::wstring(SkinName, SkinName + strlen(SkinName)) +
-                                                         L".skin"));
-        const skindesc::Skin skin = skindesc::Parse(in);
-        const std::wstring name(skin.Name.begin(), skin.Name.end());
-        CreateDirectoryW(dir.File(name).c_str(), nullptr);
-        for (const auto& [file, bytes] : skinwriter::SkinFiles(skin))
-            testing_support::WriteBytes(dir.File(name + L"\\" + std::wstring(file.begin(), file.end())), bytes);
+        const std::wstring name = WriteTestSkin(dir, SkinName);
         manager.reset(New<TsSkinManager>(nullptr));
         manager->SetSkinDirectory(dir.Path());
         manager->SetSkinName(name);

@@ -124,6 +124,30 @@ inline DWORD ScreenPixel(int X, int Y, bool Pump = true)
     return *static_cast<DWORD*>(bmp->GetScanLine(0));
 }
 
+// A W x H picture whose every pixel differs from its neighbours.
+inline TOwned<TBitmap> Pattern(int W, int H)
+{
+    TOwned<TBitmap> bmp(New<TBitmap>());
+    bmp->SetPixelFormat(pf24bit);
+    bmp->SetSize(W, H);
+    HDC dc = bmp->GetCanvas()->GetHandle();
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            SetPixel(dc, x, y, RGB(x * 20, y * 30, (x + y) * 10));
+    return bmp;
+}
+
+inline bool SamePixels(TBitmap* A, TBitmap* B)
+{
+    if (A->GetWidth() != B->GetWidth() || A->GetHeight() != B->GetHeight())
+        return false;
+    for (int y = 0; y < A->GetHeight(); ++y)
+        for (int x = 0; x < A->GetWidth(); ++x)
+            if (GetPixel(A->GetCanvas()->GetHandle(), x, y) != GetPixel(B->GetCanvas()->GetHandle(), x, y))
+                return false;
+    return true;
+}
+
 inline BOOL CALLBACK CountVisibleWindow(HWND W, LPARAM P)
 {
     if (IsWindowVisible(W))

@@ -522,29 +522,6 @@ TEST(TitleBarComponent, FontDataColoursAndGlowsTheTextInItsGlowMask)
 // written as a form stream holds them and read back into other forms.
 namespace {
 
-TOwned<TBitmap> Pattern(int W, int H)
-{
-    TOwned<TBitmap> bmp(New<TBitmap>());
-    bmp->SetPixelFormat(pf24bit);
-    bmp->SetSize(W, H);
-    HDC dc = bmp->GetCanvas()->GetHandle();
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            SetPixel(dc, x, y, RGB(x * 20, y * 30, (x + y) * 10));
-    return bmp;
-}
-
-bool SamePixels(TBitmap* A, TBitmap* B)
-{
-    if (A->GetWidth() != B->GetWidth() || A->GetHeight() != B->GetHeight())
-        return false;
-    for (int y = 0; y < A->GetHeight(); ++y)
-        for (int x = 0; x < A->GetWidth(); ++x)
-            if (GetPixel(A->GetCanvas()->GetHandle(), x, y) != GetPixel(B->GetCanvas()->GetHandle(), x, y))
-                return false;
-    return true;
-}
-
 // The components a form file names: an image list and a popup menu.
 struct TNamed {
     TImageList* icons;

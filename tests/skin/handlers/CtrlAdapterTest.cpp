@@ -300,3 +300,61 @@ TEST(CtrlAdapter, FreeingAllHandlersRestoresOnlyWhileTheSkinIsRemoved)
         EXPECT_EQ(testing_support::WindowText(wnd), L"still works");
     }
 }
+
+// The form's notification of a new child window reaches the form's own
+// procedure in any case; only while foreign controls are skinned does it
+// adapt the window and make the form's skinned scroll bars read their state
+// again (a child may have changed the scrolled area).
+TEST(CtrlAdapter, TheFormsChildNotification)
+{
+    for (const bool foreign : {true, false}) {
+        SCOPED_TRACE(foreign ? "foreign controls skinned" : "foreign controls not skinned");
+        TAdaptedForm f;
+        TForm* form = f.scene.form.get();
+        auto* edit = f.Make<TEdit>(form, 10, 10);
+        testing_support::PumpMessages();
+        f.Skin();
+        const HWND wnd = form->GetHandle();
+        SetWindowLongW(wnd, GWL_STYLE, GetWindowLongW(wnd, GWL_STYLE) | WS_VSCROLL);
+        SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        f.provider->UpdateScrollHandler();
+        TacScrollBar* bar = GetWndScrollBar(wnd, SB_VERT);
+        ASSERT_NE(bar, nullptr);
+        SCROLLINFO info{sizeof(info), SIF_ALL, 0, 99, 10, 0, 0};
+        SetScrollInfo(wnd, SB_VERT, &info, TRUE);
+        GetWndScrollHandler(wnd)->UpdateScrollBars(false);
+        ASSERT_EQ(bar->ScrollInfo.nPos, 0);
+        // Moved without telling the window's bars.
+        info.fMask = SIF_POS;
+        info.nPos = 40;
+        SetScrollInfo(wnd, SB_VERT, &info, FALSE);
+        ASSERT_EQ(bar->ScrollInfo.nPos, 0);
+
+        // Made before foreign controls were skinned, the edit has no handler yet.
+        f.scene.manager->SetSkinningRules(TacSkinningRules{srStdForms, srStdDialogs});
+        f.provider->CreateAdapter();
+        ASSERT_EQ(f.Kind(edit), L"none");
+        if (foreign)
+            f.scene.manager->SetSkinningRules(TacSkinningRules{srStdForms, srStdDialogs, srThirdParty});
+        int reached = 0;
+        const TWndMethod formProc = f.provider->OldWndProc;
+        f.provider->OldWndProc = [&](TMessage& M) {
+            if (M.Msg == WM_PARENTNOTIFY)
+                ++reached;
+            formProc(M);
+        };
+        SendMessageW(wnd, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, 0), reinterpret_cast<LPARAM>(edit->GetHandle()));
+        f.provider->OldWndProc = formProc;
+        EXPECT_EQ(reached, 1);
+        EXPECT_EQ(f.Kind(edit), foreign ? L"TacEditWnd" : L"none");
+        EXPECT_EQ(HasSkinHandler(edit->GetHandle()), foreign);
+        if (!foreign)
+            continue;
+        EXPECT_EQ(bar->ScrollInfo.nPos, 40);
+        // A child that goes does the same.
+        info.nPos = 70;
+        SetScrollInfo(wnd, SB_VERT, &info, FALSE);
+        SendMessageW(wnd, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, 0), reinterpret_cast<LPARAM>(edit->GetHandle()));
+        EXPECT_EQ(bar->ScrollInfo.nPos, 70);
+    }
+}

@@ -64,17 +64,7 @@ struct TMDIScene {
     }
 };
 
-
-// A provider skinning a form already shown, its image prepared.
-TsSkinProvider* SkinShownForm(TForm* Form, TsSkinManager* Manager)
-{
-    auto* provider = New<TsSkinProvider>(Form);
-    provider->FCommonData->SetSkinManager(Manager);
-    provider->FCommonData->UpdateIndexes(true);
-    provider->PrepareForm();
-    testing_support::PumpMessages();
-    return provider;
-}
+using provider_frame::SkinShownForm;
 } // namespace
 
 TEST(MDIClientHandler, TheProvidersPictureLiesUnderTheClient)
