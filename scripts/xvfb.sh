@@ -12,7 +12,31 @@ start_xvfb() {
     rm -f "$XVFB_FD_FILE"
 }
 stop_xvfb() {
-    wineserver -k 2>/dev/null || true
+    [ -n "${WINESERVER_FOREIGN:-}" ] || wineserver -k 2>/dev/null || true
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     XVFB_PID=
+}
+
+# start_wineserver NAME: a persistent Wine server for the prefix, serving the
+# display start_xvfb made. A server that already runs for the prefix (the
+# program, a benchmark or another test run from this tree still open) is
+# left alone, and NAME stops with a word of what to do: its display is not
+# ours, and ending it would close whatever it serves.
+start_wineserver() {
+    wineserver_running || { wineserver -p && return 0; }
+    WINESERVER_FOREIGN=1
+    cat >&2 <<EOF
+$1: a Wine server already runs for $WINEPREFIX
+(the program, a benchmark or another test run from this tree is still open).
+Close that program, or end its server with
+    WINEPREFIX=$WINEPREFIX wineserver -k
+and run $1 again.
+EOF
+    return 1
+}
+
+# wineserver_running: whether a Wine server runs for the prefix; starts none.
+wineserver_running() {
+    timeout 2 wineserver -w >/dev/null 2>&1
+    [ $? -eq 124 ]
 }
