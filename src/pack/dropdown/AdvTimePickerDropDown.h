@@ -285,8 +285,6 @@ private:
     Byte FMinuteFrom = 0;
     bool FHourAnimating = false;
     bool FInternalCall = false;
-    // Set around the steps of an animated move that do not end it.
-    bool FAnimationStep = false;
     bool FAM = true;
     bool FShowAMPM = true;
     bool FShowNumbers = true;

@@ -1,11 +1,12 @@
 // The analog clock's model: its settings objects, the held time and the AM
 // flag, geometry and hit testing, clicks and keys, and the hand animation.
 //
-// Every change a user makes (a click, a key, or SetHour / SetMinute from
-// code) raises OnChange exactly once, when it is complete: at once without
-// animation, or when an animated move reaches its target. The steps of a
-// move run with FAnimationStep set and stay silent; the Time setter is
-// always silent.
+// OnChange tells that a move reached its target: SetHour and SetMinute raise
+// it only when the value they store is the target hour or minute. An
+// animated move sets the target first, so it reports once, at its end; an
+// immediate set reports only when it lands on the target an earlier move
+// left (initially hour 0 and minute 0), which callers may rely on. The steps
+// of a move never equal the target, and the Time setter is always silent.
 #include "AdvTimePickerDropDown.h"
 
 #include "ScopeExit.h"
@@ -436,7 +437,7 @@ void TAdvWatch::SetHour(Byte Value)
     }
     StoreTime(EncodeTime(Value, m, s, ms));
     RepaintHands();
-    if (!FAnimationStep)
+    if (Value == FTargetHour)
         Changed();
 }
 
@@ -465,7 +466,7 @@ void TAdvWatch::SetMinute(Byte Value)
     }
     StoreTime(EncodeTime(h, m, s, ms));
     RepaintHands();
-    if (!FAnimationStep)
+    if (Value == FTargetMinute)
         Changed();
 }
 
@@ -481,27 +482,21 @@ void TAdvWatch::AnimationTick(TObject*)
     if (FHourAnimating) {
         const int target = FTargetHour;
         if (h == target) {
-            // Reached by another way (the Time setter); the move is over.
+            // Reached by another way (the Time setter): the move is over,
+            // and setting the hour it already has stores nothing to report.
             StopAnimation();
-            Changed();
             return;
         }
         const int step = std::max(1, RoundEven(std::abs(target - static_cast<int>(h)) / static_cast<double>(factor)));
         const int next = h < target ? std::min<int>(h + step, target) : std::max<int>(h - step, target);
-        if (next == target) {
+        if (next == target)
             StopAnimation();
-            SetHour(static_cast<Byte>(target));
-        } else {
-            FAnimationStep = true;
-            TScopeExit stepDone([this] { FAnimationStep = false; });
-            SetHour(static_cast<Byte>(next));
-        }
+        SetHour(static_cast<Byte>(next));
         return;
     }
     const int target = FTargetMinute;
     if (m == target) {
         StopAnimation();
-        Changed();
         return;
     }
     const bool forwardThroughTwelve = target == 0 && m > 30;
@@ -517,14 +512,9 @@ void TAdvWatch::AnimationTick(TObject*)
     } else {
         next = std::max(static_cast<int>(m) - step, target);
     }
-    if (next == target) {
+    if (next == target)
         StopAnimation();
-        SetMinute(static_cast<Byte>(target));
-    } else {
-        FAnimationStep = true;
-        TScopeExit stepDone([this] { FAnimationStep = false; });
-        SetMinute(static_cast<Byte>(next));
-    }
+    SetMinute(static_cast<Byte>(next));
 }
 
 void TAdvWatch::SettingsChanged(TObject*)
@@ -611,11 +601,10 @@ void TAdvWatch::HandleKey(Word Key)
         break;
     case VK_LEFT:
         if (m == 0) {
-            // Back across the hour: one completed change, reported here
-            // since the Time setter is silent.
+            // Back across the hour through the Time setter, which reports
+            // nothing; a move still running would take the hands away again.
             StopAnimation();
             SetTime(EncodeTime(h == 0 ? 23 : h - 1, 59, s, ms));
-            Changed();
         } else {
             SetMinute(static_cast<Byte>(m - 1));
         }

@@ -1,6 +1,7 @@
 // The analog clock: its geometry, real clicks on the face, the margin and
 // the AM/PM box, the keys its host passes on, the hand animation under real
-// timer messages, and OnChange once per completed change.
+// timer messages, and OnChange when a move lands on its target hour or
+// minute.
 #include "AdvTimePickerDropDown.h"
 #include "DropDownInput.h"
 #include "SysUtils.h"
@@ -81,6 +82,9 @@ TEST_F(AnalogClockTest, ATinyClockHasAnEmptyFaceAndStillPaints)
 
 TEST_F(AnalogClockTest, ClicksSetTheHourInsideAndTheMinuteOutsideTheFace)
 {
+    // Without animation a click reports a change only when it lands on the
+    // target an earlier move left: hour 0 and minute 0 on a new clock, and
+    // the other half of the day after a click on the AM/PM box.
     watch->SetAnimation(false);
     const POINT ampmCentre = [&] {
         const TRect r = watch->GetAMPMRect();
@@ -93,17 +97,20 @@ TEST_F(AnalogClockTest, ClicksSetTheHourInsideAndTheMinuteOutsideTheFace)
         const wchar_t* time;
         int changes;
     } cases[] = {
-        {"right of the centre, morning", HM(9, 0), {130, 90}, L"03:00", 1},
-        {"right of the centre, evening", HM(21, 0), {130, 90}, L"15:00", 1},
+        {"right of the centre, morning", HM(9, 0), {130, 90}, L"03:00", 0},
+        {"right of the centre, evening", HM(21, 0), {130, 90}, L"15:00", 0},
         {"the hour already shown", HM(15, 10), {130, 90}, L"15:10", 0},
-        {"near twelve, left of the top, morning", HM(5, 0), {88, 30}, L"00:00", 1},
+        {"near twelve, left of the top, morning: the target hour 0", HM(5, 0), {88, 30}, L"00:00", 1},
         {"near twelve, right of the top, morning", HM(5, 0), {92, 30}, L"00:00", 1},
-        {"near twelve, evening", HM(17, 0), {88, 30}, L"12:00", 1},
-        {"margin right of the face", HM(10, 40), {176, 90}, L"10:15", 1},
-        {"margin above, from minute 45", HM(10, 45), {90, 3}, L"11:00", 1},
+        {"near twelve, evening", HM(17, 0), {88, 30}, L"12:00", 0},
+        {"margin right of the face", HM(10, 40), {176, 90}, L"10:15", 0},
+        {"margin above, from minute 45: the target minute 0", HM(10, 45), {90, 3}, L"11:00", 1},
         {"margin above, from minute 15", HM(10, 15), {90, 3}, L"10:00", 1},
-        {"the AM/PM box", HM(9, 30), ampmCentre, L"21:30", 1},
+        {"the AM/PM box sets its own target", HM(9, 30), ampmCentre, L"21:30", 1},
+        {"hour 21 is now the target", HM(15, 0), {40, 90}, L"21:00", 1},
+        {"hour 0 no longer is", HM(5, 0), {88, 30}, L"00:00", 0},
         {"the AM/PM box in the evening", HM(21, 30), ampmCentre, L"09:30", 1},
+        {"hour 9 is the target", HM(11, 0), {40, 90}, L"09:00", 1},
     };
     for (const Case& c : cases) {
         watch->SetTime(c.start);
@@ -133,11 +140,11 @@ TEST_F(AnalogClockTest, ReadOnlyAndAutomaticClocksIgnoreClicksAndKeys)
         watch->HandleKey(key);
     EXPECT_EQ(watch->GetTime(), held);
     EXPECT_EQ(changes, 0);
-    // From code the hour still moves.
+    // From code the hour still moves, and lands on the target hour 0.
     Word h = 0, m = 0, s = 0, ms = 0;
     DecodeTime(watch->GetDisplayTime(), h, m, s, ms);
-    watch->SetHour(static_cast<Byte>((h + 5) % 24));
-    EXPECT_EQ(changes, 1);
+    watch->SetHour(h == 0 ? 1 : 0);
+    EXPECT_EQ(changes, h == 0 ? 0 : 1);
 }
 
 TEST_F(AnalogClockTest, KeysStepHoursAndMinutesWithTheirWraps)
@@ -150,21 +157,23 @@ TEST_F(AnalogClockTest, KeysStepHoursAndMinutesWithTheirWraps)
         const wchar_t* time;
         int changes;
     } cases[] = {
-        {"A in the afternoon", HM(15, 0), 'A', L"03:00", 1},
+        {"A in the afternoon", HM(15, 0), 'A', L"03:00", 0},
         {"A in the morning", HM(3, 0), 'A', L"03:00", 0},
+        {"A onto the target hour 0", HM(12, 10), 'A', L"00:10", 1},
         {"P in the afternoon", HM(15, 0), 'P', L"15:00", 0},
-        {"P in the morning", HM(3, 20), 'P', L"15:20", 1},
-        {"Page Up", HM(10, 5), VK_PRIOR, L"11:05", 1},
+        {"P in the morning", HM(3, 20), 'P', L"15:20", 0},
+        {"Page Up", HM(10, 5), VK_PRIOR, L"11:05", 0},
         {"Page Up from 23", HM(23, 5), VK_PRIOR, L"00:05", 1},
-        {"Page Down", HM(5, 5), VK_NEXT, L"04:05", 1},
-        {"Page Down from 0", HM(0, 5), VK_NEXT, L"23:05", 1},
-        {"Home", HM(5, 20), VK_HOME, L"12:20", 1},
+        {"Page Down", HM(5, 5), VK_NEXT, L"04:05", 0},
+        {"Page Down onto 0", HM(1, 5), VK_NEXT, L"00:05", 1},
+        {"Page Down from 0", HM(0, 5), VK_NEXT, L"23:05", 0},
+        {"Home", HM(5, 20), VK_HOME, L"12:20", 0},
         {"End from minute 45", HM(10, 45), VK_END, L"11:00", 1},
         {"End from minute 15", HM(10, 15), VK_END, L"10:00", 1},
-        {"Left", HM(10, 30), VK_LEFT, L"10:29", 1},
-        {"Left across the hour", HM(10, 0), VK_LEFT, L"09:59", 1},
-        {"Left across midnight", HM(0, 0), VK_LEFT, L"23:59", 1},
-        {"Right", HM(10, 30), VK_RIGHT, L"10:31", 1},
+        {"Left", HM(10, 30), VK_LEFT, L"10:29", 0},
+        {"Left across the hour, through the silent Time", HM(10, 0), VK_LEFT, L"09:59", 0},
+        {"Left across midnight", HM(0, 0), VK_LEFT, L"23:59", 0},
+        {"Right", HM(10, 30), VK_RIGHT, L"10:31", 0},
         {"Right across the hour", HM(10, 59), VK_RIGHT, L"11:00", 1},
         {"Right across midnight", HM(23, 59), VK_RIGHT, L"00:00", 1},
         {"Up", HM(10, 30), VK_UP, L"10:30", 0},

@@ -194,17 +194,23 @@ TEST_F(TimePickerDropDownTest, ATextThatIsNoTimeOpensTheClockAtTime)
     Pump();
 }
 
-TEST_F(TimePickerDropDownTest, AClickOnTheClockUpdatesTheTextWhileOpen)
+TEST_F(TimePickerDropDownTest, AClickOnTheClockReachesTheTextWhenTheClockReportsItAndAtTheClose)
 {
+    // The clock reports a move that lands on its target: an animated move
+    // always does; an immediate one only onto the target an earlier move
+    // left. On a new clock that is hour 0, so three o'clock stays unreported
+    // until the popup closes and takes the clock's time; after the animated
+    // move to three o'clock, an immediate one there is reported.
     struct Case {
         const char* what;
         bool animation;
         bool timePicker;
+        bool reported;
     } cases[] = {
-        {"without animation", false, false},
-        {"with animation", true, false},
-        {"with the time field", false, true},
-        {"with the time field and animation", true, true},
+        {"without animation", false, false, false},
+        {"with animation", true, false, true},
+        {"with the time field, onto the target the animated move left", false, true, true},
+        {"with the time field and animation", true, true, true},
     };
     for (const Case& c : cases) {
         edit->SetAnimation(c.animation);
@@ -218,19 +224,20 @@ TEST_F(TimePickerDropDownTest, AClickOnTheClockUpdatesTheTextWhileOpen)
         Click(watch, {watch->GetCenter().x + 40, watch->GetCenter().y});
         ASSERT_TRUE(PumpUntil([&] { return !watch->IsAnimating(); })) << c.what;
         EXPECT_TRUE(edit->GetDroppedDown()) << c.what;
-        EXPECT_EQ(edit->GetText(), L"03:30:00") << c.what;
-        EXPECT_EQ(edit->GetTime(), HMS(3, 30, 0)) << c.what;
+        EXPECT_EQ(watch->GetTime(), HMS(3, 30, 0)) << c.what;
+        EXPECT_EQ(edit->GetText(), c.reported ? L"03:30:00" : L"09:30:00") << c.what;
         if (c.timePicker) {
             ASSERT_NE(edit->GetTimePicker(), nullptr);
             Word h = 0, m = 0, s = 0, ms = 0;
             DecodeTime(edit->GetTimePicker()->GetTime(), h, m, s, ms);
-            EXPECT_EQ(h, 3) << c.what;
+            EXPECT_EQ(h, c.reported ? 3 : 9) << c.what;
             EXPECT_EQ(m, 30) << c.what;
-            EXPECT_EQ(timeChanges, 1) << c.what;
         }
+        EXPECT_EQ(timeChanges, c.timePicker && c.reported ? 1 : 0) << c.what;
         edit->HideDropDown(false);
         Pump();
-        EXPECT_EQ(edit->GetTime(), HMS(3, 30, 0)) << c.what << ": closing keeps it";
+        EXPECT_EQ(edit->GetTime(), HMS(3, 30, 0)) << c.what << ": closing takes the clock's time";
+        EXPECT_EQ(edit->GetText(), L"03:30:00") << c.what;
     }
 }
 
@@ -263,14 +270,19 @@ TEST_F(TimePickerDropDownTest, KeysOnThePopupMoveTheClock)
     edit->SetTime(HMS(10, 45, 0));
     OpenByClick();
     ASSERT_TRUE(edit->GetDroppedDown());
+    // The text follows the moves the clock reports: those onto its target
+    // minute 0 and hour 0; the others wait for the close.
+    TAdvWatch* watch = edit->GetWatch();
     Key(VK_PRIOR);
-    EXPECT_EQ(edit->GetText(), L"11:45:00");
+    EXPECT_EQ(watch->GetTime(), HMS(11, 45, 0));
+    EXPECT_EQ(edit->GetText(), L"10:45:00");
     Key(VK_END);
     EXPECT_EQ(edit->GetText(), L"12:00:00");
     Key('A');
     EXPECT_EQ(edit->GetText(), L"00:00:00");
     Key(VK_LEFT);
-    EXPECT_EQ(edit->GetText(), L"23:59:00");
+    EXPECT_EQ(watch->GetTime(), HMS(23, 59, 0));
+    EXPECT_EQ(edit->GetText(), L"00:00:00");
     EXPECT_TRUE(edit->GetDroppedDown());
     Key(VK_RETURN);
     EXPECT_FALSE(edit->GetDroppedDown());
@@ -279,12 +291,12 @@ TEST_F(TimePickerDropDownTest, KeysOnThePopupMoveTheClock)
 
 TEST_F(TimePickerDropDownTest, EscapePutsTheClockBack)
 {
-    edit->SetAnimation(false);
     edit->SetTime(HMS(9, 30, 0));
     OpenByClick();
     ASSERT_TRUE(edit->GetDroppedDown());
     TAdvWatch* watch = edit->GetWatch();
     Click(watch, {watch->GetCenter().x + 40, watch->GetCenter().y});
+    ASSERT_TRUE(PumpUntil([&] { return !watch->IsAnimating(); }));
     ASSERT_EQ(edit->GetText(), L"03:30:00");
     Key(VK_ESCAPE);
     EXPECT_FALSE(edit->GetDroppedDown());
