@@ -85,6 +85,19 @@ bool IsNumberKind(Byte kind)
     return kind == vkInteger || kind == vkFloat || kind == vkFloatExponent;
 }
 
+// The graphics by which the automatic format sorts a cell by its check state.
+bool SortsByCheckState(TCellType kind)
+{
+    return kind == ctCheckBox || kind == ctDataCheckBox || kind == ctVirtCheckBox || kind == ctRowCheckBox;
+}
+
+// Whether the check box of a displayed row's cell is checked: the state is
+// asked by real row, and a sort works on displayed rows.
+bool CheckedAt(TAdvStringGrid& grid, int col, int row)
+{
+    return grid.IsChecked(col, grid.RealRowIndex(row));
+}
+
 int Sign(int v)
 {
     return (v > 0) - (v < 0);
@@ -346,6 +359,8 @@ struct TAdvStringGrid::TSortKeys {
         TimeDigits = 128,  // the first time separator placed so, digits on both sides
         StrippedRead = 256,
         ValueRead = 512,  // values[i] holds the value of valueFormats[i]
+        CheckBox = 1024,  // the cell's graphic makes the automatic format ssCheckBox
+        Checked = 2048,   // the cell's check box is checked
         KindShift = 12,  // the value kind in the top bits
     };
     struct TColumn {
@@ -377,6 +392,7 @@ struct TAdvStringGrid::TSortKeys {
     bool full = false;
     bool virtualCells = false;
     bool plainShown = false;  // a cell without properties shows its stored text
+    bool plainGraphics = false;  // a cell without an object has no graphic
     bool quickKinds = false;  // the locale's separators let QuickValueKind answer
     wchar_t dateSeparator = 0;
     wchar_t timeSeparator = 0;
@@ -412,6 +428,8 @@ struct TAdvStringGrid::TSortKeys {
         // link shortening, no GetDisplText of a descendant.
         plainShown = typeid(grid) == typeid(TAdvStringGrid) && !grid.OnGetDisplText && !grid.OnGetDisplWideText &&
                      !grid.FURLShowInText;
+        // Column 0 shows the rows' check boxes without objects of its own.
+        plainGraphics = typeid(grid) == typeid(TAdvStringGrid) && !grid.FMouseActions->GetHotmailRowSelect();
         dateSeparator = FormatSettings.DateSeparator;
         timeSeparator = FormatSettings.TimeSeparator;
         decimalSeparator = FormatSettings.DecimalSeparator;
@@ -530,7 +548,19 @@ struct TAdvStringGrid::TSortKeys {
             if (placed(time) && amidDigits(time))
                 flags |= TimeDigits;
         }
+        if (!plainGraphics || grid.GetRawObject(col, row))
+            flags |= CheckFlags(col, row);
         column.flags[i] = flags;
+    }
+
+    // Whether the cell's graphic sorts it by its state, and the state.
+    uint16_t CheckFlags(int col, int row)
+    {
+        const TCellType kind = grid.GetCellGraphicType(col, row);
+        const bool box = SortsByCheckState(kind);
+        if (!box && kind != ctTriStateCheckBox)
+            return 0;
+        return (box ? CheckBox : 0) | (CheckedAt(grid, col, row) ? Checked : 0);
     }
 
     // Valid until the next cell of the column is read.
@@ -635,9 +665,11 @@ struct TAdvStringGrid::TSortKeys {
         for (int row = first; row < first + count; ++row) {
             const uint16_t f = column.flags[Index(column, col, row)];
             const bool number = IsNumberKind(Kind(f));
-            numbers = numbers && number;
-            ordinal = ordinal && !number && !(f & (DatePlaced | TimeDigits));
-            dates = dates && !number && (f & DatePlaced) && (f & DateDigits) && (f & HasDate) && !(f & HasTime);
+            const bool box = (f & CheckBox) != 0;
+            numbers = numbers && number && !box;
+            ordinal = ordinal && !number && !box && !(f & (DatePlaced | TimeDigits));
+            dates = dates && !number && !box && (f & DatePlaced) && (f & DateDigits) && (f & HasDate) &&
+                    !(f & HasTime);
         }
         TLane lane = General;
         if (startFormat == ssNumeric || (startFormat == ssAutomatic && numbers))
@@ -678,6 +710,8 @@ struct TAdvStringGrid::TSortKeys {
     // separators and whether the second holds the separator.
     TSortStyle Detect(uint16_t f1, uint16_t f2) const
     {
+        if (f1 & CheckBox)
+            return ssCheckBox;
         if (IsNumberKind(Kind(f1)))
             return ssNumeric;
         const TSortStyle text = ignoreCase ? ssAlphaNoCase : ssAlphabetic;
@@ -707,7 +741,9 @@ int TAdvStringGrid::CompareCells(int ACol, int ARow1, int ARow2, TSortDirection 
     String s2 = SortCellText(ACol, ARow2);
 
     if (format == ssAutomatic) {
-        if (IsNumberKind(DetectValueKind(s1))) {
+        if (SortsByCheckState(GetCellGraphicType(ACol, ARow1))) {
+            format = ssCheckBox;
+        } else if (IsNumberKind(DetectValueKind(s1))) {
             format = ssNumeric;
         } else {
             format = FSortSettings->GetIgnoreCase() ? ssAlphaNoCase : ssAlphabetic;
@@ -783,8 +819,10 @@ int TAdvStringGrid::CompareCells(int ACol, int ARow1, int ARow2, TSortDirection 
         r = Sign(s1.compare(s2));
         break;
     case ssImages:
+        r = Order(GetCellImageKey(ACol, ARow1), GetCellImageKey(ACol, ARow2));
+        break;
     case ssCheckBox:
-        // Cells hold no pictures or check boxes of their own yet: all equal.
+        r = Order(CheckedAt(*this, ACol, ARow1), CheckedAt(*this, ACol, ARow2));
         break;
     case ssNatural:
         r = CompareStrLogical(s1, s2);
@@ -889,7 +927,11 @@ int TAdvStringGrid::CompareKeys(TSortKeys& Keys, int ACol, int ARow1, int ARow2,
         break;
     }
     case ssImages:
+        r = Order(GetCellImageKey(ACol, ARow1), GetCellImageKey(ACol, ARow2));
+        break;
     case ssCheckBox:
+        r = Order((column.flags[i1] & TSortKeys::Checked) != 0, (column.flags[i2] & TSortKeys::Checked) != 0);
+        break;
     case ssAlphaNumeric:
     case ssAlphaNumericNoCase:
         break;

@@ -1,6 +1,7 @@
 // Real clicks on a shown grid's sorting header: the header's check box
-// checks its column and leaves the order alone, and merged column cells
-// are taken apart for a sort and merged again by their new neighbours.
+// checks its column and leaves the order alone, a check-box column sorts by
+// its states, and merged column cells are taken apart for a sort and merged
+// again by their new neighbours.
 #include "DataGridSupport.h"
 #include "GridKeyInput.h"
 #include <gtest/gtest.h>
@@ -48,10 +49,13 @@ TEST(HeaderClick, TheHeadersCheckBoxChecksTheColumnWithoutSorting)
         EXPECT_TRUE(state) << r;
         EXPECT_EQ(g->GetCells(2, r), names[r]) << r;
     }
-    // Beside the glyph the header still sorts.
+    // Beside the glyph the header still sorts: check boxes by their state,
+    // unchecked first, and equal states by the next column.
+    g->SetCheckBoxState(2, 2, false);
+    g->SetCheckBoxState(2, 4, false);
     g.ClickHeader(2, g->GetColWidths(2) / 2 + 10, 10);
     EXPECT_EQ(sorts, 1);
-    EXPECT_EQ(ColumnTexts(g.grid, 2), (std::vector<String>{L"", L"a", L"b", L"c", L"d", L"e"}));
+    EXPECT_EQ(ColumnTexts(g.grid, 2), (std::vector<String>{L"", L"b", L"a", L"d", L"c", L"e"}));
 }
 
 TEST(HeaderClick, AutoColumnMergeMergesTheSortedNeighboursAgain)

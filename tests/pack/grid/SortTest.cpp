@@ -5,6 +5,7 @@
 #include "SysUtils.h"
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <cwchar>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -693,4 +694,167 @@ TEST(Sort, CellsThatShowAnotherTextSortByWhatTheyShow)
     EXPECT_EQ(backwards->GetCells(1, 1), L"cz");
     EXPECT_GT(backwards->exchanges, 0);
     EXPECT_EQ(backwards->exchanges, backwards->GetSwaps());
+}
+
+namespace {
+
+// Check boxes down a column from the first row under the header, checked
+// where Marks has an 'X'; data check boxes show their state as their text.
+void AddBoxes(TAdvStringGrid* grid, int col, const std::string& marks, bool data = false)
+{
+    for (size_t i = 0; i < marks.size(); ++i)
+        grid->AddCheckBox(col, static_cast<int>(i) + 1, marks[i] == 'X', data);
+}
+
+// The check states down a column, 'X' for checked.
+std::string Marks(TAdvStringGrid* grid, int col)
+{
+    std::string marks;
+    for (int r = 1; r < grid->GetRowCount(); ++r)
+        marks += grid->IsChecked(col, grid->RealRowIndex(r)) ? 'X' : '.';
+    return marks;
+}
+
+} // namespace
+
+TEST(Sort, CheckBoxesSortByTheirStateUncheckedFirst)
+{
+    TLocaleScope locale;
+    const std::vector<String> ascending = {L"1", L"2", L"3", L"4"};
+    TOwned<TImageList> images(New<TImageList>(nullptr));
+    struct Case {
+        const char* name;
+        std::function<void(TSortGrid&)> setUp;
+        std::function<void(TSortGrid&)> sort;
+        int marksCol;  // the column whose states are checked after the sort
+        std::string marks;
+        std::vector<String> column2;
+    };
+    const auto byColumn1 = [](TSortDirection direction) {
+        return [direction](TSortGrid& g) { g.SortBy(1, direction); };
+    };
+    const auto boxesIn1 = [&](TSortGrid& g) {
+        AddBoxes(g.grid, 1, "X.X.");
+        g.SetColumn(2, ascending);
+    };
+    const Case cases[] = {
+        {"ascending", boxesIn1, byColumn1(sdAscending), 1, "..XX", {L"2", L"4", L"1", L"3"}},
+        {"descending", boxesIn1, byColumn1(sdDescending), 1, "XX..", {L"3", L"1", L"4", L"2"}},
+        {"indexed on 1 and 2 ascending", boxesIn1,
+         [](TSortGrid& g) {
+             g->GetSortIndexes()->AddIndex(1, true);
+             g->GetSortIndexes()->AddIndex(2, true);
+             g->QSortIndexed();
+         },
+         1, "..XX", {L"2", L"4", L"1", L"3"}},
+        {"data check boxes whose texts order the other way",
+         [&](TSortGrid& g) {
+             g->SetCheckTrue(L"a");
+             g->SetCheckFalse(L"b");
+             AddBoxes(g.grid, 1, "X.X.", true);
+             g.SetColumn(2, ascending);
+         },
+         byColumn1(sdAscending), 1, "..XX", {L"2", L"4", L"1", L"3"}},
+        {"check boxes beside texts that order the other way",
+         [&](TSortGrid& g) {
+             g.SetColumn(1, {L"a", L"z", L"b", L"y"});
+             AddBoxes(g.grid, 1, "X.X.");
+             g.SetColumn(2, ascending);
+         },
+         byColumn1(sdAscending), 1, "..XX", {L"2", L"4", L"1", L"3"}},
+        {"explicit check-box format",
+         [&](TSortGrid& g) {
+             boxesIn1(g);
+             g->GetSortSettings()->SetAutoFormat(false);
+             g->GetSortSettings()->SetDefaultFormat(ssCheckBox);
+         },
+         byColumn1(sdAscending), 1, "..XX", {L"2", L"4", L"1", L"3"}},
+        {"a tie on the sort column broken by a check-box column",
+         [&](TSortGrid& g) {
+             g.SetColumn(1, {L"same", L"same", L"same", L"same"});
+             AddBoxes(g.grid, 2, "X.X.");
+             g.SetColumn(2, ascending);
+         },
+         byColumn1(sdAscending), 2, "..XX", {L"2", L"4", L"1", L"3"}},
+        {"a hidden row above keeps its state out of the others'",
+         [&](TSortGrid& g) {
+             // Five records; the first, checked, is hidden before the sort.
+             g->SetRowCount(6);
+             AddBoxes(g.grid, 1, "XX.X.");
+             g.SetColumn(2, {L"1", L"2", L"3", L"4", L"5"});
+             g->HideRow(1);
+         },
+         byColumn1(sdAscending), 1, "..XX", {L"3", L"5", L"2", L"4"}},
+        {"pictures by their image index, none first",
+         [&](TSortGrid& g) {
+             const int indexes[] = {3, -1, 1, 2};
+             g->SetGridImages(images.get());
+             for (int r = 1; r <= 4; ++r)
+                 if (indexes[r - 1] >= 0)
+                     g->AddImageIdx(1, r, indexes[r - 1], haLeft, vaTop);
+             g.SetColumn(2, ascending);
+             g->GetSortSettings()->SetAutoFormat(false);
+             g->GetSortSettings()->SetDefaultFormat(ssImages);
+         },
+         byColumn1(sdAscending), 1, "....", {L"2", L"3", L"4", L"1"}},
+    };
+    for (const Case& c : cases) {
+        for (bool single : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (single ? ", one compare at a time" : ", keys"));
+            TSortGrid g(std::vector<String>(4, String()), 4);
+            g->SetSortBySingleCompare(single);
+            c.setUp(g);
+            c.sort(g);
+            EXPECT_EQ(Marks(g.grid, c.marksCol), c.marks);
+            EXPECT_EQ(g.Column(2), c.column2);
+        }
+    }
+}
+
+TEST(Sort, CheckBoxesAmongTextsGiveTheOrderOfTheSingleCompare)
+{
+    TLocaleScope locale;
+    // A pair whose first cell has a check box compares by state, any other
+    // pair by its texts; both roads must agree at every step.
+    const TRoadCase cases[] = {
+        {"automatic"},
+        {"blanks last", true, ssAutomatic, false, true, blLast},
+        {"indexed", true, ssAutomatic, false, false, blFirst, true, true},
+        {"check boxes", false, ssCheckBox},
+        {"check boxes, blanks first", false, ssCheckBox, false, true, blFirst},
+    };
+    constexpr int Cols = 5;
+    constexpr int Rows = 60;
+    for (const TRoadCase& c : cases) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
+            TSortGrid fast(std::vector<String>(Rows), Cols);
+            TSortGrid slow(std::vector<String>(Rows), Cols);
+            for (TSortGrid* g : {&fast, &slow}) {
+                std::mt19937 random(seed);
+                FillRandom(*g, random, Cols);
+                Configure(g->grid, c, random, Cols);
+                std::uniform_int_distribution<int> pick(0, 5);
+                for (int r = 1; r <= Rows; ++r)
+                    for (int col = 1; col < Cols; ++col) {
+                        const int p = pick(random);
+                        if (p < 2)
+                            (*g)->AddCheckBox(col, r, p == 0, false);
+                        else if (p == 2)
+                            (*g)->AddCheckBox(col, r, cbChecked);
+                    }
+            }
+            slow->SetSortBySingleCompare(true);
+            const int col = 1 + static_cast<int>(seed % (Cols - 1));
+            const TSortDirection direction = seed % 2 ? sdAscending : sdDescending;
+            for (TSortGrid* g : {&fast, &slow}) {
+                if (c.indexed)
+                    (*g)->QSortIndexed();
+                else
+                    g->SortBy(col, direction);
+            }
+            EXPECT_EQ(fast.Column(0), slow.Column(0));
+            EXPECT_EQ(fast->GetCompares(), slow->GetCompares());
+        }
+    }
 }
