@@ -189,7 +189,7 @@ void TAdvStringGrid::ColumnMoved(int FromIndex, int ToIndex)
         MoveEntry(FAllColWidths, from, to);
         FColumnMapValid = false;
     }
-    TStringGrid::ColumnMoved(FNumHidden > 0 ? from : FromIndex, FNumHidden > 0 ? to : ToIndex);
+    TBaseGrid::ColumnMoved(FNumHidden > 0 ? from : FromIndex, FNumHidden > 0 ? to : ToIndex);
     for (int i = 0; i < FGridItems->Count(); ++i) {
         TStrings* items = FGridItems->Item(i)->GetItems();
         while (items->Count() <= std::max(from, to))

@@ -501,6 +501,12 @@ void TAdvStringGrid::MoveColumnCells(int FromCol, int Count, bool Insert)
             SetRawCell(c, r, source < 0 ? String() : GetRawCell(source, r));
             SetRawObject(c, r, source < 0 ? nullptr : GetRawObject(source, r));
         }
+    if (TAdvGridUndoRedo* undo = GetUndoRedo()) {
+        if (Insert)
+            undo->ColumnsInserted(FromCol, Count);
+        else
+            undo->ColumnsRemoved(FromCol, Count);
+    }
     // The hidden rows' cells follow their columns as well.
     for (int i = 0; i < FGridItems->Count(); ++i) {
         TStrings* items = FGridItems->Item(i)->GetItems();

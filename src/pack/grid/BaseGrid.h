@@ -308,6 +308,9 @@ public:
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // Storage column FromIndex moved to ToIndex: the history's changes go
+    // with their columns before the cells move.
+    void ColumnMoved(int FromIndex, int ToIndex) override;
 
     // --- hooks for the data grid
     // A true answer makes drawing treat the cell as fixed.

@@ -63,11 +63,61 @@ void TAdvGridUndoRedo::Reset()
     FLevel = 0;
 }
 
+namespace {
+
+// No storage column: the change's column was removed.
+constexpr int GoneCol = -1;
+
+} // namespace
+
+void TAdvGridUndoRedo::ColumnMoved(int FromCol, int ToCol)
+{
+    if (FromCol == ToCol || FromCol < 0 || ToCol < 0)
+        return;
+    for (int i = 0; i < FItems->Count(); ++i) {
+        TUndoRedoItem* item = FItems->Item(i);
+        const int col = item->GetCol();
+        if (item->IsMarker() || col < 0)
+            continue;
+        if (col == FromCol)
+            item->SetCol(ToCol);
+        else if (FromCol < ToCol && col > FromCol && col <= ToCol)
+            item->SetCol(col - 1);
+        else if (ToCol < FromCol && col >= ToCol && col < FromCol)
+            item->SetCol(col + 1);
+    }
+}
+
+void TAdvGridUndoRedo::ColumnsInserted(int ACol, int Count)
+{
+    if (Count <= 0 || ACol < 0)
+        return;
+    for (int i = 0; i < FItems->Count(); ++i)
+        if (TUndoRedoItem* item = FItems->Item(i); !item->IsMarker() && item->GetCol() >= ACol)
+            item->SetCol(item->GetCol() + Count);
+}
+
+void TAdvGridUndoRedo::ColumnsRemoved(int ACol, int Count)
+{
+    if (Count <= 0 || ACol < 0)
+        return;
+    for (int i = 0; i < FItems->Count(); ++i) {
+        TUndoRedoItem* item = FItems->Item(i);
+        const int col = item->GetCol();
+        if (item->IsMarker() || col < ACol)
+            continue;
+        item->SetCol(col < ACol + Count ? GoneCol : col - Count);
+    }
+}
+
 void TAdvGridUndoRedo::Apply(TUndoRedoItem* Item, bool Undoing)
 {
     if (Item->IsMarker())
         return;
     const int col = Item->GetCol();
+    // A change to a column that was removed cannot be put back anywhere.
+    if (col < 0)
+        return;
     int row = Item->GetRow();
     const String& text = Undoing ? Item->GetOrigValue() : Item->GetValue();
     if (const unsigned record = Item->GetRecord()) {
@@ -87,8 +137,10 @@ void TAdvGridUndoRedo::Apply(TUndoRedoItem* Item, bool Undoing)
     if (event)
         event(this, FGrid, col, row, FGrid->GetCellText(col, row), text);
     FGrid->SetCellText(col, row, text);
+    // A hidden column has no place of its own on screen: the current cell
+    // stays rather than moving to the column shown in its stead.
     const int displayCol = FGrid->DisplColIndex(col);
-    if (displayCol >= 0 && displayCol < FGrid->GetColCount()) {
+    if (displayCol >= 0 && displayCol < FGrid->GetColCount() && FGrid->RealColIndex(displayCol) == col) {
         FGrid->SetCol(displayCol);
         FGrid->SetRow(row);
     }
@@ -197,6 +249,13 @@ unsigned TBaseGrid::RowRecord(int ARow)
 int TBaseGrid::RecordRow(unsigned Record)
 {
     return FindStoredRecord(Record, GetRowCount());
+}
+
+void TBaseGrid::ColumnMoved(int FromIndex, int ToIndex)
+{
+    if (FUndoRedo)
+        FUndoRedo->ColumnMoved(FromIndex, ToIndex);
+    TStringGrid::ColumnMoved(FromIndex, ToIndex);
 }
 
 void TBaseGrid::Notification(TComponent* AComponent, TOperation Operation)

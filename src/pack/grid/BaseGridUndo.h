@@ -9,7 +9,10 @@
 // A change belongs to the row's data it was made to: undone or redone after
 // rows were sorted, moved, inserted or removed, it is written into that
 // data wherever it is now (kept while hidden, and into nothing once the
-// row is gone), never into another row that took its place.
+// row is gone), never into another row that took its place. Its column is
+// followed the same way through column moves, insertions and removals: the
+// grid reports each of them, and a change whose column was removed writes
+// nothing.
 #pragma once
 
 #include "Classes.h"
@@ -74,6 +77,12 @@ public:
     bool CanUndo() const { return FLevel > 0; }
     bool CanRedo() const { return FLevel < FItems->Count(); }
     void Reset();
+    // The grid's storage columns changed: a column moved from one index to
+    // another, Count columns were inserted before ACol, or Count columns
+    // from ACol on were removed. Each change keeps to its own column.
+    void ColumnMoved(int FromCol, int ToCol);
+    void ColumnsInserted(int ACol, int Count);
+    void ColumnsRemoved(int ACol, int Count);
 
     TUndoRedoCollection* GetItems() const { return FItems.get(); }
     TBaseGrid* GetGrid() const { return FGrid; }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "HTMLUtils.h"
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -62,10 +64,23 @@ TEST(HTMLEntities, DecodingRunsOneKindAfterTheOther)
     EXPECT_EQ(DecodeHTMLEntities(L"&LT;", false), L"&LT;");
 }
 
-TEST(HTMLEntities, LiteralTextThatLooksLikeAnEscapeSurvives)
+// Ampersands are encoded by way of "*amp;": a "*amp;" already in the text
+// becomes "&amp;" as well, wherever it stands.
+TEST(HTMLEntities, AStarAmpInTheTextIsEncodedAsAnAmpersand)
 {
-    const String text = L"*amp; & *amp;";
-    EXPECT_EQ(DecodeHTMLEntities(EncodeHTMLEntities(text, false), false), text);
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"*amp;", L"&amp;"},
+        {L"*amp; & *amp;", L"&amp; &amp; &amp;"},
+        {L"x*amp;y", L"x&amp;y"},
+        {L"**amp;;", L"*&amp;;"},
+        {L"*amp", L"*amp"},
+        {L"<*amp;>", L"&lt;&amp;&gt;"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(testing::Message() << "case " << i);
+        EXPECT_EQ(EncodeHTMLEntities(cases[i].first, false), cases[i].second);
+        EXPECT_EQ(EncodeHTMLEntities(cases[i].first, true), cases[i].second);
+    }
 }
 
 TEST(HTMLEntities, SpacesBecomeNonBreaking)

@@ -84,6 +84,26 @@ TEST(GridMoves, ASynchronisedGridFollowsAColumnAndARowMove)
     EXPECT_EQ(ColumnTexts(g.other, 0), ColumnTexts(g.grid, 0));
 }
 
+// A change made before the drag is undone and redone in its own column,
+// wherever the drag took it, and nowhere else.
+TEST(GridMoves, AChangeFollowsItsDraggedColumnThroughUndoAndRedo)
+{
+    TTwoGrids g;
+    TOwned<TAdvGridUndoRedo> history(New<TAdvGridUndoRedo>(nullptr));
+    g->SetUndoRedo(history.get());
+    history->RegisterChange(1, 2, g->GetCells(1, 2), L"zz");
+    g->SetCells(1, 2, L"zz");
+    g.Drag(g.Centre(1, 0), g.Centre(3, 0));
+    ASSERT_EQ(g->GetCells(3, 0), L"r0c1") << "the drag moved the column";
+    const std::vector<String> moved = {L"r2c0", L"r2c2", L"r2c3", L"zz", L"r2c4"};
+    ASSERT_EQ(RowTexts(g.grid, 2), moved);
+    history->Undo();
+    EXPECT_EQ(RowTexts(g.grid, 2), (std::vector<String>{L"r2c0", L"r2c2", L"r2c3", L"r2c1", L"r2c4"}));
+    history->Redo();
+    EXPECT_EQ(RowTexts(g.grid, 2), moved);
+    g->SetUndoRedo(nullptr);
+}
+
 TEST(GridMoves, WithoutMoveColumnTheOtherGridStays)
 {
     TTwoGrids g;

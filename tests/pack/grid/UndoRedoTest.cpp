@@ -13,12 +13,21 @@ namespace {
 // its cells to compare with.
 struct THistoryGrid : TFilledGrid<> {
     TAdvGridUndoRedo* history = New<TAdvGridUndoRedo>(nullptr);
-    THistoryGrid() : TFilledGrid<>(4, 4) { grid->SetUndoRedo(history); }
+    explicit THistoryGrid(int cols = 4) : TFilledGrid<>(cols, 4) { grid->SetUndoRedo(history); }
     ~THistoryGrid() { history->Free(); }
     void Change(int c, int r, const String& text)
     {
         history->RegisterChange(c, r, grid->GetCells(c, r), text);
         grid->SetCells(c, r, text);
+    }
+    // Every stored cell, hidden columns included.
+    std::vector<String> StoredCells() const
+    {
+        std::vector<String> all;
+        for (int r = 0; r < grid->GetRowCount(); ++r)
+            for (int c = 0; c < grid->TotalColCount(); ++c)
+                all.push_back(grid->GetCells(c, r));
+        return all;
     }
     std::vector<String> Cells() const
     {
@@ -189,6 +198,73 @@ TEST(UndoRedo, AChangeIsUndoneInItsOwnRowWhereverThatRowWent)
         g.history->Redo();
         k.after(g.grid);
         EXPECT_EQ(ColumnTexts(g.grid, 2), k.redone) << "redone";
+        EXPECT_EQ(g.history->GetLevel(), 1);
+    }
+}
+
+TEST(UndoRedo, AChangeIsUndoneInItsOwnColumnWhereverThatColumnWent)
+{
+    // "zz" typed into row 1's column 2 of six columns, then the columns
+    // change; undo puts "r1c2" back where column 2 is now and touches no
+    // other cell, redo brings "zz" back there. Once the column is removed
+    // neither writes anything. The current cell goes to the column undone,
+    // unless that column is hidden.
+    struct Case {
+        const char* op;
+        std::function<void(TAdvStringGrid*)> run;
+        int at;         // the storage column column 2 is now, -1 when removed
+        int shownAt;    // its display column, -1 when it is not shown
+    };
+    const Case cases[] = {
+        {"MoveColumn(2, 4)", [](TAdvStringGrid* g) { g->MoveColumn(2, 4); }, 4, 4},
+        {"MoveColumn(4, 1)", [](TAdvStringGrid* g) { g->MoveColumn(4, 1); }, 3, 3},
+        {"MoveColumn(1, 3)", [](TAdvStringGrid* g) { g->MoveColumn(1, 3); }, 1, 1},
+        {"HideColumn(2)", [](TAdvStringGrid* g) { g->HideColumn(2); }, 2, -1},
+        {"HideColumn(1), MoveColumn(1, 3)",
+         [](TAdvStringGrid* g) {
+             g->HideColumn(1);
+             g->MoveColumn(1, 3);  // shows real column 2 at the place of real column 4
+         },
+         4, 3},
+        {"HideColumn(3), MoveColumn(3, 1)",
+         [](TAdvStringGrid* g) {
+             g->HideColumn(3);
+             g->MoveColumn(3, 1);  // real column 4 goes before real column 1
+         },
+         3, 3},
+        {"InsertCols(1, 1)", [](TAdvStringGrid* g) { g->InsertCols(1, 1); }, 3, 3},
+        {"InsertCols(3, 2)", [](TAdvStringGrid* g) { g->InsertCols(3, 2); }, 2, 2},
+        {"RemoveCols(1, 1)", [](TAdvStringGrid* g) { g->RemoveCols(1, 1); }, 1, 1},
+        {"RemoveCols(2, 1)", [](TAdvStringGrid* g) { g->RemoveCols(2, 1); }, -1, -1},
+        {"RemoveCols(1, 3)", [](TAdvStringGrid* g) { g->RemoveCols(1, 3); }, -1, -1},
+        {"MoveColumn(2, 4), RemoveCols(4, 1)",
+         [](TAdvStringGrid* g) {
+             g->MoveColumn(2, 4);
+             g->RemoveCols(4, 1);
+         },
+         -1, -1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.op);
+        THistoryGrid g(6);
+        g.Change(2, 1, L"zz");
+        k.run(g.grid);
+        const std::vector<String> changed = g.StoredCells();
+        const int width = g->TotalColCount();
+        if (k.at >= 0)
+            ASSERT_EQ(changed[static_cast<size_t>(width + k.at)], L"zz");
+        std::vector<String> undone = changed;
+        if (k.at >= 0)
+            undone[static_cast<size_t>(width + k.at)] = L"r1c2";
+        g->SetCol(1);
+        g->SetRow(3);
+        const int colBefore = g->GetCol();
+        g.history->Undo();
+        EXPECT_EQ(g.StoredCells(), undone) << "undone";
+        EXPECT_EQ(g.history->GetLevel(), 0);
+        EXPECT_EQ(g->GetCol(), k.shownAt >= 0 ? k.shownAt : colBefore);
+        g.history->Redo();
+        EXPECT_EQ(g.StoredCells(), changed) << "redone";
         EXPECT_EQ(g.history->GetLevel(), 1);
     }
 }
