@@ -1,6 +1,7 @@
 // TBitmap: DIB sections in every pixel format, BMP files and resources,
 // transparency, and the canvas that draws on the bitmap.
 #include "Graphics.h"
+#include "PixelLimit.h"
 #include <algorithm>
 #include <cstring>
 
@@ -9,6 +10,12 @@ namespace {
 constexpr const wchar_t* InvalidBitmap = L"Bitmap image is not valid";
 // Larger images are refused before any allocation (and before overflow).
 constexpr long long MaxPixels = 1LL << 28;
+// A run-length bitmap may skip whole rows in a few bytes, so its header can
+// state any size; what it may state is tied to its data: a full run gives 255
+// pixels for 2 bytes, so 256 pixels a byte, above a floor that any small
+// bitmap stays under.
+constexpr long long RlePixelsPerByte = 256;
+constexpr long long RleFreePixels = 256 * 256;
 
 // Use with the display's DC, or a screen DC while the unit has not started.
 template <class Use>
@@ -674,6 +681,10 @@ void TBitmap::LoadDIB(const Byte* dib, size_t size, size_t bitsOffset)
                                  : stride * absHeight;
     if (colorsAt + (bpp <= 8 ? colorCount * colorEntry : 0) > size || bitsAt > size ||
         bitsSize > size - bitsAt)
+        throw EInvalidGraphic(InvalidBitmap);
+    CheckPixelLimit(width, absHeight);
+    if (compressed && static_cast<long long>(width) * absHeight >
+                          RleFreePixels + RlePixelsPerByte * static_cast<long long>(bitsSize))
         throw EInvalidGraphic(InvalidBitmap);
 
     std::vector<RGBQUAD> colors;

@@ -1,6 +1,9 @@
 // TJPEGImage over libjpeg.
 #include "Jpeg.h"
+#include "PixelLimit.h"
+#include "RowTape.h"
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +12,7 @@
 // jconfig.h takes "boolean" from the platform headers when they came first.
 extern "C" {
 #include <jpeglib.h>
+#include <jerror.h>
 }
 
 namespace {
@@ -20,6 +24,8 @@ struct TJpegError {
     jpeg_error_mgr Manager;
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
+    // Set while the picture's rows are still to come.
+    bool RowsDue;
 };
 
 void ErrorExit(j_common_ptr info)
@@ -29,8 +35,30 @@ void ErrorExit(j_common_ptr info)
     std::longjmp(error->Jump, 1);
 }
 
-// Warnings (a truncated file, for one) leave a usable image; stay quiet.
+// libjpeg decodes data that ends early (or meets a marker mid-scan) as
+// filler, at the cost of every missing row: while rows are due that is an
+// error. Other warnings leave a usable image and stay quiet; so does a
+// missing end marker after the last row.
+void EmitMessage(j_common_ptr info, int level)
+{
+    auto* error = reinterpret_cast<TJpegError*>(info->err);
+    const int code = info->err->msg_code;
+    if (level < 0 && error->RowsDue && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
+        ErrorExit(info);
+    if (level < 0)
+        ++info->err->num_warnings;
+}
+
 void OutputMessage(j_common_ptr) {}
+
+void InstallErrors(j_common_ptr info, TJpegError* error)
+{
+    info->err = jpeg_std_error(&error->Manager);
+    error->Manager.error_exit = ErrorExit;
+    error->Manager.emit_message = EmitMessage;
+    error->Manager.output_message = OutputMessage;
+    error->RowsDue = false;
+}
 
 String WideMessage(const char* message)
 {
@@ -46,9 +74,7 @@ struct THeader {
 bool ReadJpegHeader(const Byte* data, size_t size, THeader* header, TJpegError* error)
 {
     jpeg_decompress_struct info{};
-    info.err = jpeg_std_error(&error->Manager);
-    error->Manager.error_exit = ErrorExit;
-    error->Manager.output_message = OutputMessage;
+    InstallErrors(reinterpret_cast<j_common_ptr>(&info), error);
     if (setjmp(error->Jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -62,22 +88,41 @@ bool ReadJpegHeader(const Byte* data, size_t size, THeader* header, TJpegError* 
     return true;
 }
 
+// libjpeg's own memory is bounded by the data: a progressive file keeps all
+// its coefficients (128 bytes per 8 x 8 block, zeroed before any data is
+// read), and a few bytes may state a picture of gigabytes.
+constexpr long DecoderMemoryFloor = 16L << 20;
+constexpr long DecoderMemoryPerByte = 256;
+
+long DecoderMemory(size_t size)
+{
+    constexpr size_t most = static_cast<size_t>(LONG_MAX - DecoderMemoryFloor) / DecoderMemoryPerByte;
+    return DecoderMemoryFloor + static_cast<long>(std::min(size, most)) * DecoderMemoryPerByte;
+}
+
 struct TDecodeTarget {
     int Denominator;   // 1, 2, 4 or 8
     bool Grayscale;
     bool Fast;
-    // Filled by the first call (Rows null) with the output size.
+    TRowTape* Rows;    // receives one BGR row per output line, top first
+    // The output size, once decoded.
     int Width;
     int Height;
-    Byte** Rows;       // one BGR row per output line, top first
 };
+
+Byte* RoomFor(TRowTape* rows, size_t size) noexcept
+{
+    try {
+        return rows->Append(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 bool DecodeJpeg(const Byte* data, size_t size, TDecodeTarget* target, TJpegError* error)
 {
     jpeg_decompress_struct info{};
-    info.err = jpeg_std_error(&error->Manager);
-    error->Manager.error_exit = ErrorExit;
-    error->Manager.output_message = OutputMessage;
+    InstallErrors(reinterpret_cast<j_common_ptr>(&info), error);
     // volatile: it changes between setjmp and a possible longjmp.
     Byte* volatile greyRow = nullptr;
     if (setjmp(error->Jump)) {
@@ -86,6 +131,7 @@ bool DecodeJpeg(const Byte* data, size_t size, TDecodeTarget* target, TJpegError
         return false;
     }
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = DecoderMemory(size);
     jpeg_mem_src(&info, const_cast<Byte*>(data), static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     info.scale_num = 1;
@@ -95,24 +141,26 @@ bool DecodeJpeg(const Byte* data, size_t size, TDecodeTarget* target, TJpegError
         info.dct_method = JDCT_IFAST;
         info.do_fancy_upsampling = FALSE;
     }
-    if (!target->Rows) {
-        jpeg_calc_output_dimensions(&info);
-        target->Width = static_cast<int>(info.output_width);
-        target->Height = static_cast<int>(info.output_height);
-        jpeg_destroy_decompress(&info);
-        return true;
-    }
+    error->RowsDue = true;
     jpeg_start_decompress(&info);
-    if (target->Grayscale)
+    target->Width = static_cast<int>(info.output_width);
+    target->Height = static_cast<int>(info.output_height);
+    if (target->Grayscale) {
         greyRow = static_cast<Byte*>(std::malloc(info.output_width));
+        if (!greyRow)
+            ERREXIT(&info, JERR_OUT_OF_MEMORY);
+    }
     while (info.output_scanline < info.output_height) {
-        Byte* row = target->Rows[info.output_scanline];
+        Byte* row = RoomFor(target->Rows, static_cast<size_t>(info.output_width) * 3);
+        if (!row)
+            ERREXIT(&info, JERR_OUT_OF_MEMORY);
         JSAMPROW into = target->Grayscale ? greyRow : row;
         jpeg_read_scanlines(&info, &into, 1);
         if (target->Grayscale)
             for (JDIMENSION x = 0; x < info.output_width; ++x)
                 row[x * 3] = row[x * 3 + 1] = row[x * 3 + 2] = greyRow[x];
     }
+    error->RowsDue = false;
     jpeg_finish_decompress(&info);
     std::free(greyRow);
     jpeg_destroy_decompress(&info);
@@ -134,9 +182,7 @@ struct TEncodeSource {
 bool EncodeJpeg(TEncodeSource* source, TJpegError* error)
 {
     jpeg_compress_struct info{};
-    info.err = jpeg_std_error(&error->Manager);
-    error->Manager.error_exit = ErrorExit;
-    error->Manager.output_message = OutputMessage;
+    InstallErrors(reinterpret_cast<j_common_ptr>(&info), error);
     if (setjmp(error->Jump)) {
         jpeg_destroy_compress(&info);
         std::free(source->Output);
@@ -166,6 +212,25 @@ bool EncodeJpeg(TEncodeSource* source, TJpegError* error)
 }
 
 int Denominator(TJPEGScale scale) { return 1 << static_cast<int>(scale); }
+
+// The bitmap of JPEG data with the image's settings; EInvalidGraphic when
+// the data is damaged or ends before the picture does.
+TOwned<TBitmap> DecodedBitmap(const std::vector<Byte>& Data, TJPEGScale Scale, bool Grayscale,
+                              TJPEGPerformance Performance)
+{
+    TRowTape rows;
+    TDecodeTarget target{Denominator(Scale), Grayscale, Performance == jpBestSpeed, &rows, 0, 0};
+    TJpegError error{};
+    if (!DecodeJpeg(Data.data(), Data.size(), &target, &error))
+        throw EInvalidGraphic(WideMessage(error.Message));
+    TOwned<TBitmap> bitmap(New<TBitmap>());
+    bitmap->SetPixelFormat(pf24bit);
+    bitmap->SetSize(target.Width, target.Height);
+    const size_t rowSize = static_cast<size_t>(target.Width) * 3;
+    for (int y = 0; y < target.Height; ++y)
+        std::memcpy(bitmap->GetScanLine(y), rows.Next(rowSize), rowSize);
+    return bitmap;
+}
 
 } // namespace
 
@@ -251,10 +316,14 @@ void TJPEGImage::LoadFromStream(TStream* Stream)
     TJpegError error{};
     if (bytes.empty() || !ReadJpegHeader(bytes.data(), bytes.size(), &header, &error))
         throw EInvalidGraphic(bytes.empty() ? String(L"JPEG image is empty") : WideMessage(error.Message));
+    CheckPixelLimit(header.Width, header.Height);
+    // Decoded now, so that data ending before the picture does is refused
+    // by the load, which keeps the image held until then.
+    TOwned<TBitmap> bitmap = DecodedBitmap(bytes, scale_, grayscale_, performance_);
     data_ = std::move(bytes);
     storedWidth_ = header.Width;
     storedHeight_ = header.Height;
-    bitmap_.reset();
+    bitmap_ = std::move(bitmap);
     Changed(this);
 }
 
@@ -269,20 +338,7 @@ void TJPEGImage::DIBNeeded()
 {
     if (bitmap_ || data_.empty())
         return;
-    TDecodeTarget target{Denominator(scale_), grayscale_, performance_ == jpBestSpeed, 0, 0, nullptr};
-    TJpegError error{};
-    if (!DecodeJpeg(data_.data(), data_.size(), &target, &error))
-        throw EInvalidGraphic(WideMessage(error.Message));
-    TOwned<TBitmap> bitmap(New<TBitmap>());
-    bitmap->SetPixelFormat(pf24bit);
-    bitmap->SetSize(target.Width, target.Height);
-    std::vector<Byte*> rows(static_cast<size_t>(target.Height));
-    for (int y = 0; y < target.Height; ++y)
-        rows[static_cast<size_t>(y)] = static_cast<Byte*>(bitmap->GetScanLine(y));
-    target.Rows = rows.data();
-    if (!DecodeJpeg(data_.data(), data_.size(), &target, &error))
-        throw EInvalidGraphic(WideMessage(error.Message));
-    bitmap_ = std::move(bitmap);
+    bitmap_ = DecodedBitmap(data_, scale_, grayscale_, performance_);
 }
 
 void TJPEGImage::Compress()

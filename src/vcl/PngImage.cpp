@@ -1,6 +1,7 @@
 // TPngImage over the platform's imaging component (WIC).
 #include "PngImage.h"
 #include "ComObj.h"
+#include "PixelLimit.h"
 #include <cstring>
 #include <wincodec.h>
 
@@ -40,6 +41,7 @@ TOwned<TBitmap> DecodePng(const std::vector<Byte>& bytes)
                    SUCCEEDED(converter->GetSize(&width, &height)) && width > 0 && height > 0;
     if (!decoded)
         throw EInvalidGraphic(InvalidPng);
+    CheckPixelLimit(width, height);
 
     TOwned<TBitmap> image(New<TBitmap>());
     image->SetPixelFormat(pf32bit);

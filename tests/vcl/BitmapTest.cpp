@@ -1,6 +1,8 @@
 // TBitmap: pixel formats, scan lines, BMP files and resources, transparency.
 #include <gtest/gtest.h>
+#include "MemorySupport.h"
 #include "Graphics.h"
+#include "PixelLimit.h"
 #include "GraphicsTestSupport.h"
 #include <cstring>
 
@@ -211,6 +213,71 @@ TEST_F(BitmapTest, RefusesBrokenFilesAndKeepsItsPicture)
     EXPECT_TRUE(bitmap->GetEmpty());
     bitmap->SaveToStream(empty.get());
     EXPECT_EQ(empty->GetSize(), 0);
+}
+
+// A run-length bitmap can state any size in a few bytes (an end-of-bitmap
+// code leaves every other pixel unwritten): what it may state is tied to
+// the data it carries, 256 pixels a byte, while a whole encoding of every
+// row reads.
+TEST_F(BitmapTest, ARunLengthBitmapStatesNoMoreThanItsDataCanHold)
+{
+    const std::vector<Byte> quad = ReadFixture(L"quad8-rle.bmp"); // 1,100 bytes, 4 x 2
+    auto sized = [](std::vector<Byte> file, LONG width, LONG height) {
+        auto* info = reinterpret_cast<BITMAPINFOHEADER*>(file.data() + sizeof(BITMAPFILEHEADER));
+        info->biWidth = width;
+        info->biHeight = height;
+        return file;
+    };
+    // Every row as runs of 255 pixels of colour 1 and an end-of-line code.
+    auto encoded = [&](LONG width, LONG height) {
+        std::vector<Byte> file(quad.begin(), quad.begin() + reinterpret_cast<const BITMAPFILEHEADER*>(quad.data())->bfOffBits);
+        for (LONG y = 0; y < height; ++y) {
+            for (LONG left = width; left > 0; left -= 255)
+                file.insert(file.end(), {static_cast<Byte>(std::min<LONG>(left, 255)), 1});
+            file.insert(file.end(), {0, 0});
+        }
+        file.insert(file.end(), {0, 1});
+        auto* info = reinterpret_cast<BITMAPINFOHEADER*>(file.data() + sizeof(BITMAPFILEHEADER));
+        info->biSizeImage = static_cast<DWORD>(file.size() - reinterpret_cast<BITMAPFILEHEADER*>(file.data())->bfOffBits);
+        reinterpret_cast<BITMAPFILEHEADER*>(file.data())->bfSize = static_cast<DWORD>(file.size());
+        return sized(file, width, height);
+    };
+    const std::pair<const char*, std::vector<Byte>> refused[] = {
+        {"16384 x 16384 in 1,100 bytes", sized(quad, 16384, 16384)},
+        {"4 x 17,000,000", sized(quad, 4, 17000000)},
+        {"1024 x 1024", sized(quad, 1024, 1024)},
+    };
+    TOwned<TBitmap> bitmap(New<TBitmap>());
+    bitmap->LoadFromStream(StreamOf(quad).get());
+    for (const auto& [what, bytes] : refused) {
+        const SIZE_T grown = testing_support::PeakMemoryRise(
+            [&] { EXPECT_THROW(bitmap->LoadFromStream(StreamOf(bytes).get()), EInvalidGraphic) << what; });
+        EXPECT_LT(grown, SIZE_T(16) << 20) << what;
+        ExpectQuad(bitmap.get(), L"after a refused run-length file");
+    }
+    TOwned<TBitmap> whole(New<TBitmap>());
+    whole->LoadFromStream(StreamOf(encoded(2000, 1000)).get());
+    EXPECT_EQ(whole->GetWidth(), 2000);
+    EXPECT_EQ(whole->GetHeight(), 1000);
+    EXPECT_EQ(whole->GetCanvas()->GetPixels(1999, 999), whole->GetCanvas()->GetPixels(0, 0));
+}
+
+// Under a pixel limit a larger file is refused from its header and the
+// bitmap keeps its picture.
+TEST_F(BitmapTest, APixelLimitRefusesLargerFiles)
+{
+    TOwned<TBitmap> bitmap(New<TBitmap>());
+    bitmap->LoadFromStream(StreamOf(ReadFixture(L"quad24.bmp")).get());
+    {
+        TPixelLimitScope limit(7);
+        for (const wchar_t* file : {L"quad24.bmp", L"quad8-rle.bmp", L"quad-os2.bmp"}) {
+            EXPECT_THROW(bitmap->LoadFromStream(StreamOf(ReadFixture(file)).get()), EPictureTooLarge) << file;
+            ExpectQuad(bitmap.get(), file);
+        }
+    }
+    TPixelLimitScope limit(8);
+    bitmap->LoadFromStream(StreamOf(ReadFixture(L"quad8-rle.bmp")).get());
+    ExpectQuad(bitmap.get(), L"at the limit");
 }
 
 TEST_F(BitmapTest, LoadsResourcesByNameAndNumber)

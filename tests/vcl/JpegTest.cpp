@@ -1,7 +1,9 @@
 // TJPEGImage: decoding, scaling and encoding through libjpeg.
 #include <gtest/gtest.h>
+#include "MemorySupport.h"
 #include "GraphicsTestSupport.h"
 #include "Jpeg.h"
+#include "PixelLimit.h"
 
 namespace {
 
@@ -157,11 +159,96 @@ TEST_F(JpegTest, RefusesWhatIsNoJpegAndKeepsItsImage)
         }
         EXPECT_EQ(jpeg->GetWidth(), 64);
     }
-    // A file cut short still decodes (libjpeg pads it) and keeps its size.
-    std::vector<Byte> cut = ReadFixture(L"photo.jpg");
-    cut.resize(cut.size() * 2 / 3);
-    jpeg->LoadFromStream(StreamOf(cut).get());
-    EXPECT_EQ(Decoded(jpeg.get())->GetHeight(), 48);
+}
+
+// The offset of the height in the first frame header (baseline or progressive).
+size_t FrameSizeAt(const std::vector<Byte>& bytes)
+{
+    for (size_t i = 0; i + 9 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2))
+            return i + 5;
+    ADD_FAILURE() << "no frame header";
+    return 0;
+}
+
+std::vector<Byte> WithFrameSize(std::vector<Byte> bytes, int width, int height)
+{
+    const size_t at = FrameSizeAt(bytes);
+    bytes[at] = static_cast<Byte>(height >> 8);
+    bytes[at + 1] = static_cast<Byte>(height);
+    bytes[at + 2] = static_cast<Byte>(width >> 8);
+    bytes[at + 3] = static_cast<Byte>(width);
+    return bytes;
+}
+
+// Data that ends before the picture does is an error of the load, raised
+// where the data runs out: nothing is filled in for the missing part, the
+// cost stays that of the data there is, and the image held before stays.
+TEST_F(JpegTest, DataEndingBeforeThePictureIsAnErrorOfTheLoad)
+{
+    const std::vector<Byte> photo = ReadFixture(L"photo.jpg");
+    std::vector<Byte> cut(photo.begin(), photo.begin() + static_cast<long>(photo.size() * 2 / 3));
+    std::vector<Byte> cutWithEnd = cut;
+    cutWithEnd.insert(cutWithEnd.end(), {0xFF, 0xD9});
+    std::vector<Byte> progressive;
+    {
+        TOwned<TBitmap> source = Quarters(64, 48);
+        TOwned<TJPEGImage> encoder(New<TJPEGImage>());
+        encoder->SetProgressiveEncoding(true);
+        encoder->Assign(source.get());
+        TOwned<TMemoryStream> file(New<TMemoryStream>());
+        encoder->SaveToStream(file.get());
+        progressive = BytesOf(file.get());
+    }
+    std::vector<Byte> progressiveCut(progressive.begin(), progressive.begin() + static_cast<long>(progressive.size() / 2));
+    const std::pair<const char*, std::vector<Byte>> cases[] = {
+        {"cut at two thirds", cut},
+        {"cut, then an end marker", cutWithEnd},
+        {"its frame stating 16384 x 16384", WithFrameSize(photo, 16384, 16384)},
+        {"its frame stating 65000 x 8", WithFrameSize(photo, 65000, 8)},
+        {"progressive, cut in half", progressiveCut},
+        {"progressive, its frame stating 16384 x 16384", WithFrameSize(progressive, 16384, 16384)},
+    };
+    TOwned<TJPEGImage> jpeg(New<TJPEGImage>());
+    jpeg->LoadFromFile(Fixture(L"photo.jpg"));
+    for (const auto& [what, bytes] : cases) {
+        bool refused = false;
+        const SIZE_T grown = testing_support::PeakMemoryRise([&] {
+            try {
+                jpeg->LoadFromStream(StreamOf(bytes).get());
+            } catch (const EInvalidGraphic&) {
+                refused = true;
+            }
+        });
+        EXPECT_TRUE(refused) << what;
+        EXPECT_LT(grown, SIZE_T(32) << 20) << what;
+        EXPECT_EQ(jpeg->GetWidth(), 64) << what;
+        EXPECT_EQ(jpeg->GetHeight(), 48) << what;
+        ExpectNear(Decoded(jpeg.get())->GetCanvas()->GetPixels(32, 47), clBlue, what);
+    }
+    // The whole files still read.
+    jpeg->LoadFromStream(StreamOf(progressive).get());
+    EXPECT_EQ(jpeg->GetWidth(), 64);
+    ExpectNear(Decoded(jpeg.get())->GetCanvas()->GetPixels(60, 44), clYellow, "progressive");
+}
+
+// Under a pixel limit a larger picture is refused from its header.
+TEST_F(JpegTest, APixelLimitRefusesLargerPictures)
+{
+    TOwned<TJPEGImage> jpeg(New<TJPEGImage>());
+    try {
+        TPixelLimitScope limit(64 * 48 - 1);
+        jpeg->LoadFromStream(StreamOf(ReadFixture(L"photo.jpg")).get());
+        ADD_FAILURE() << "a picture over the limit loaded";
+    } catch (const EPictureTooLarge& e) {
+        EXPECT_EQ(e.Width, 64);
+        EXPECT_EQ(e.Height, 48);
+        EXPECT_NE(e.Message().find(L"64 x 48"), String::npos);
+    }
+    EXPECT_TRUE(jpeg->GetEmpty());
+    TPixelLimitScope limit(64 * 48);
+    jpeg->LoadFromStream(StreamOf(ReadFixture(L"photo.jpg")).get());
+    EXPECT_EQ(jpeg->GetWidth(), 64);
 }
 
 TEST_F(JpegTest, PicturesPickTheJpegClassByNameOrContent)

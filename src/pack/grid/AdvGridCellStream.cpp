@@ -3,6 +3,7 @@
 // component image of the class library's streaming. Files, the clipboard
 // and drag and drop all carry it.
 #include "AdvGrid.h"
+#include "PixelLimit.h"
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -382,6 +383,11 @@ const wchar_t* const StringsClass = L"TGridSLIO";
 const String PropertiesPrefix = L"CellProperties.";
 const String GraphicPrefix = L"CellGraphic.";
 
+// The most pixels a picture read from a cell stream (a cells file, the
+// private clipboard block, a drop) may have, refused from its header: a few
+// bytes can state gigabytes, and no cell picture comes near this.
+constexpr Int64 MaxCellPicturePixels = 4096ll * 4096;
+
 struct Header {
     int ColCount = 0;
     int RowCount = 0;
@@ -558,6 +564,7 @@ TObject* ReadPayload(TReader& r, Payload Kind, TOwned<TIcon>& Icon)
         return nullptr;
     case Payload::Bitmap: {
         TOwned<TBitmap> bitmap(New<TBitmap>());
+        TPixelLimitScope limit(MaxCellPicturePixels);
         ReadRecord(r, BitmapClass, [&bitmap](const String& name, TReader& r) {
             if (name != L"Bitmap.Data")
                 return false;
@@ -607,6 +614,7 @@ TObject* ReadPayload(TReader& r, Payload Kind, TOwned<TIcon>& Icon)
     }
     case Payload::Picture: {
         TOwned<TPicture> picture(New<TPicture>());
+        TPixelLimitScope limit(MaxCellPicturePixels);
         ReadRecord(r, PictureClass, [&picture](const String& name, TReader& r) {
             if (name != L"Picture.Data")
                 return false;

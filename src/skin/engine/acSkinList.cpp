@@ -4,6 +4,8 @@
 #include "acntTypes.h"
 #include "sGraphUtils.h"
 #include "sMessages.h"
+#include "PixelLimit.h"
+#include "sSkinLoaderParts.h"
 #include "sSkinManager.h"
 #include "sSkinText.h"
 #include "sVclUtils.h"
@@ -13,6 +15,7 @@ int TacSkinPreviewList::AddPng(TStream* Data)
 {
     TOwned<TBitmap> picture(New<TBitmap>());
     try {
+        TPixelLimitScope limit(skinload::MaxSkinImagePixels);
         Data->SetPosition(0);
         LoadPngStreamToBitmap(picture.get(), Data);
     } catch (const Exception&) {

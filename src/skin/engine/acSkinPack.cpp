@@ -107,9 +107,11 @@ void ReadPackedEntries(TacSkinConvertor* Package)
     TMemoryStream* packed = Package->PackedData;
     Package->Files.clear();
     Package->Options.reset();
+    Package->FileCount = 0;
     TScopeExit nothingKept([&] {
         Package->Files.clear();
         Package->Options.reset();
+        Package->FileCount = 0;
     });
     if (!packed)
         throw EPackedSkin(NotPackedSkinText);

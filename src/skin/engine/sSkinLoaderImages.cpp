@@ -7,6 +7,7 @@
 // count of 0 or read a pixel outside their source.
 #include "sSkinLoaderParts.h"
 #include "Jpeg.h"
+#include "PixelLimit.h"
 #include "acSkinPack.h"
 #include "sAlphaGraph.h"
 #include "sGraphUtils.h"
@@ -156,100 +157,33 @@ TMemoryStream* OpenSkinFile(const TacSkinSource& Source, const String& Name, TOw
     return Holder.get();
 }
 
-namespace {
-
-Int64 BigEndian(const Byte* P, int Count)
-{
-    Int64 value = 0;
-    for (int i = 0; i < Count; ++i)
-        value = value << 8 | P[i];
-    return value;
-}
-
-Int64 LittleEndian(const Byte* P, int Count)
-{
-    Int64 value = 0;
-    for (int i = Count - 1; i >= 0; --i)
-        value = value << 8 | P[i];
-    return value;
-}
-
-// The size an image file announces in its header; false when the header
-// does not tell (the decoder then judges the file).
-bool AnnouncedSize(const String& Upper, TMemoryStream* Data, Int64& Width, Int64& Height)
-{
-    const auto* p = static_cast<const Byte*>(Data->Memory());
-    const Int64 n = Data->GetSize();
-    if (Upper.find(L".BMP") != String::npos) {
-        if (n < 26 || p[0] != 'B' || p[1] != 'M')
-            return false;
-        if (LittleEndian(p + 14, 4) == 12) {
-            Width = LittleEndian(p + 18, 2);
-            Height = LittleEndian(p + 20, 2);
-        } else {
-            Width = static_cast<std::int32_t>(LittleEndian(p + 18, 4));
-            Height = static_cast<std::int32_t>(LittleEndian(p + 22, 4));
-        }
-        Width = Width < 0 ? -Width : Width;
-        Height = Height < 0 ? -Height : Height;
-        return true;
-    }
-    if (Upper.find(L".JPG") != String::npos || Upper.find(L".JPEG") != String::npos) {
-        // The first start-of-frame marker holds the size.
-        Int64 at = 2;
-        while (at + 9 <= n && p[at] == 0xFF) {
-            const Byte marker = p[at + 1];
-            if (marker == 0xFF) {
-                ++at;
-                continue;
-            }
-            if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-                at += 2;
-                continue;
-            }
-            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-                Height = BigEndian(p + at + 5, 2);
-                Width = BigEndian(p + at + 7, 2);
-                return true;
-            }
-            at += 2 + BigEndian(p + at + 2, 2);
-        }
-        return false;
-    }
-    if (Upper.find(L".PNG") != String::npos) {
-        if (n < 24 || std::memcmp(p + 12, "IHDR", 4) != 0)
-            return false;
-        Width = BigEndian(p + 16, 4);
-        Height = BigEndian(p + 20, 4);
-        return true;
-    }
-    return false;
-}
-
-} // namespace
-
 TOwned<TBitmap> DecodeSkinImage(const String& Name, TMemoryStream* Data, bool& WasPng)
 {
     const String upper = UpperCase(Name);
-    Int64 width = 0, height = 0;
-    if (AnnouncedSize(upper, Data, width, height) && width * height > MaxSkinImagePixels)
-        throw EInvalidGraphic(L"The image is " + IntToStr(width) + L" x " + IntToStr(height) +
-                              L" pixels; a skin image may have at most " + IntToStr(MaxSkinImagePixels) +
-                              L" pixels (4096 x 4096)");
     TOwned<TBitmap> bmp(New<TBitmap>());
     WasPng = false;
     Data->SetPosition(0);
-    if (upper.find(L".BMP") != String::npos)
-        bmp->LoadFromStream(Data);
-    else if (upper.find(L".JPG") != String::npos || upper.find(L".JPEG") != String::npos) {
-        TOwned<TJPEGImage> jpeg(New<TJPEGImage>());
-        jpeg->LoadFromStream(Data);
-        bmp->SetPixelFormat(pf24bit);
-        bmp->SetSize(jpeg->GetWidth(), jpeg->GetHeight());
-        bmp->GetCanvas()->Draw(0, 0, jpeg.get());
-    } else if (upper.find(L".PNG") != String::npos) {
-        LoadPngStreamToBitmap(bmp.get(), Data);
-        WasPng = true;
+    // Each decoder holds the size it reads from its own header against the
+    // limit, before it makes anything of that size: a scan of our own could
+    // read a header otherwise than the decoder does.
+    try {
+        TPixelLimitScope limit(MaxSkinImagePixels);
+        if (upper.find(L".BMP") != String::npos)
+            bmp->LoadFromStream(Data);
+        else if (upper.find(L".JPG") != String::npos || upper.find(L".JPEG") != String::npos) {
+            TOwned<TJPEGImage> jpeg(New<TJPEGImage>());
+            jpeg->LoadFromStream(Data);
+            bmp->SetPixelFormat(pf24bit);
+            bmp->SetSize(jpeg->GetWidth(), jpeg->GetHeight());
+            bmp->GetCanvas()->Draw(0, 0, jpeg.get());
+        } else if (upper.find(L".PNG") != String::npos) {
+            LoadPngStreamToBitmap(bmp.get(), Data);
+            WasPng = true;
+        }
+    } catch (const EPictureTooLarge& e) {
+        throw EInvalidGraphic(L"The image is " + IntToStr(e.Width) + L" x " + IntToStr(e.Height) +
+                              L" pixels; a skin image may have at most " + IntToStr(MaxSkinImagePixels) +
+                              L" pixels (4096 x 4096)");
     }
     if (bmp->GetWidth() > 0 && bmp->GetPixelFormat() != pf32bit) {
         TacExtFileData data;

@@ -6,7 +6,9 @@
 // still holds before anything is allocated or skipped, in 64 bits, so that a
 // forged length can neither reserve gigabytes nor step back onto its own header.
 #include "acPNG.h"
+#include "PixelLimit.h"
 #include "PngImage.h"
+#include "RowTape.h"
 #include "sConst.h"
 #include "sGraphUtils.h"
 #include "sGraphUtilsRows.h"
@@ -33,6 +35,9 @@ const wchar_t LZ77Error[] = L"LZ77 decompression error.";
 const wchar_t StreamReadError[] = L"Stream read error";
 
 constexpr Byte Signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+
+// The most bytes deflate can give for one: 258 for a 2-bit match.
+constexpr Int64 MaxDeflateRatio = 1032;
 
 [[noreturn]] void RaiseGraphic(const wchar_t* Fmt) { throw EInvalidGraphic(Format(Fmt, {PngName})); }
 
@@ -309,8 +314,33 @@ private:
 
 void TPNGGraphic::LoadFromStream(TStream* Stream)
 {
-    SetHandle(nullptr);
-    SetPixelFormat(pfDevice);
+    // Read by a graphic of its own and taken over whole: a failed load leaves
+    // this one's image, palette and properties as they were.
+    TOwned<TPNGGraphic> loaded(New<TPNGGraphic>());
+    loaded->OnProgress = [this](TObject*, TProgressStage Stage, Byte Percent, bool Redraw, const TRect& R,
+                                const String& Msg) { Progress(this, Stage, Percent, Redraw, R, Msg); };
+    loaded->ReadImage(Stream);
+
+    FImageProperties = loaded->FImageProperties;
+    FColorManager.swap(loaded->FColorManager);
+    FProgressRect = loaded->FProgressRect;
+    FBasePosition = loaded->FBasePosition;
+    FSourceBPP = loaded->FSourceBPP;
+    FPalette.Reset(loaded->FPalette.Release());
+    FTransparency.swap(loaded->FTransparency);
+    FFileColors.swap(loaded->FFileColors);
+    FTransparentColor = loaded->FTransparentColor;
+    FBackgroundColor = loaded->FBackgroundColor;
+    FColorType = loaded->FColorType;
+    FBitDepth = loaded->FBitDepth;
+    FImageDataRead = loaded->FImageDataRead;
+    SetHandle(loaded->ReleaseHandle());
+    SetTransparentColor(FTransparentColor != clNone ? FTransparentColor : clDefault);
+    SetTransparent(FTransparentColor != clNone);
+}
+
+void TPNGGraphic::ReadImage(TStream* Stream)
+{
     FBasePosition = Stream->GetPosition();
     if (!ReadImageProperties(Stream, 0))
         RaiseGraphic(InvalidImage);
@@ -336,6 +366,7 @@ void TPNGGraphic::LoadFromStream(TStream* Stream)
     ReadChunkData();
     Byte imageHeader[13];
     std::memcpy(imageHeader, FRawBuffer.data(), 13);
+    CheckPixelLimit(FImageProperties.Width, BigEndian32(imageHeader + 4));
     FBitDepth = imageHeader[8];
     FColorType = imageHeader[9];
     if (FImageProperties.Compression != ctLZ77)
@@ -552,9 +583,8 @@ void TPNGGraphic::ReadRow(Byte* Dest, Cardinal Count)
     Byte* end = Dest + Count;
     while (Dest < end) {
         Cardinal available = NextImageData();
-        // Image data cut off leaves the row as far as it got.
         if (available == 0)
-            return;
+            RaiseGraphic(CompressedDataEndsEarly);
         FDecoder->Decode(FCurrentSource, Dest, available, static_cast<Cardinal>(end - Dest));
         int result = FDecoder->ZLibResult();
         if (result == Z_STREAM_END) {
@@ -634,53 +664,64 @@ void TPNGGraphic::LoadIDAT(const Byte* ImageHeader)
     if (rowSize > 0x7FFFFFFF)
         RaiseGraphic(InvalidImage);
 
+    // The rows of each pass (one pass without interlacing), each row with its
+    // filter byte.
+    struct TPassRows {
+        int FirstRow, RowStep;
+        Byte Mask;
+        Cardinal RowSize;
+    };
+    std::vector<TPassRows> passes;
+    Int64 dataSize = 0;
+    auto addPass = [&](int FirstRow, int RowStep, Byte Mask, Int64 Size) {
+        passes.push_back({FirstRow, RowStep, Mask, static_cast<Cardinal>(Size)});
+        dataSize += (height - FirstRow + RowStep - 1) / RowStep * Size;
+    };
+    if (ImageHeader[12] == 1) {
+        for (const TPass& p : Adam7)
+            if (width > p.FirstColumn) {
+                Int64 columns = (width + p.ColumnStep - p.FirstColumn - 1) / p.ColumnStep;
+                addPass(p.FirstRow, p.RowStep, p.Mask, (columns * bitDepth + 7) / 8 * samples + 1);
+            }
+    } else {
+        addPass(0, 1, 0xFF, rowSize);
+    }
+    // Deflate gives at most 1032 bytes for one: a header stating more rows
+    // than the rest of the file could hold is refused before anything is
+    // made for them.
+    if (dataSize > MaxDeflateRatio * BytesLeft())
+        RaiseGraphic(CompressedDataEndsEarly);
+
+    // Every row is inflated and unfiltered onto a tape before the bitmap is
+    // made, so that memory and work follow the data that is there, and data
+    // that ends early is an error where it ends.
+    TRowTape tape;
+    std::vector<Byte> current(static_cast<size_t>(rowSize)), previous(static_cast<size_t>(rowSize));
+    for (const TPassRows& pass : passes) {
+        std::fill_n(previous.begin(), pass.RowSize, Byte(0));
+        for (int y = pass.FirstRow; y < height; y += pass.RowStep) {
+            ReadRow(current.data(), pass.RowSize);
+            ApplyFilter(current[0], current.data() + 1, previous.data() + 1, pass.RowSize - 1);
+            std::memcpy(tape.Append(pass.RowSize - 1), current.data() + 1, pass.RowSize - 1);
+            current.swap(previous);
+            // Progress counts the rows of the last pass, which has them all.
+            if (&pass == &passes.back())
+                OffsetRect(&FProgressRect, 0, 1);
+        }
+    }
+    FinishImageData();
+
     SetSize(static_cast<int>(width), height);
     SetPaletteOfBitmap();
-    {
-        TCanvas* canvas = GetCanvas();
-        canvas->Lock();
-        struct TUnlock {
-            TCanvas* c;
-            ~TUnlock() { c->Unlock(); }
-        } unlock{canvas};
-        canvas->GetBrush()->SetColor(FBackgroundColor);
-        canvas->FillRect(TRect(0, 0, static_cast<int>(width), height));
-    }
     if (FTransparentColor != clNone) {
         SetTransparentColor(FTransparentColor);
         SetTransparent(true);
     }
-
-    std::vector<Byte> current(static_cast<size_t>(rowSize)), previous(static_cast<size_t>(rowSize));
     const auto count = static_cast<Cardinal>(width);
-    auto decodeRow = [&](Cardinal size, int y, Byte mask) {
-        ReadRow(current.data(), size);
-        ApplyFilter(current[0], current.data() + 1, previous.data() + 1, size - 1);
-        FColorManager->ConvertRow({current.data() + 1}, GetScanLine(y), count, mask);
-        current.swap(previous);
-    };
-    if (ImageHeader[12] == 1) {
-        for (int pass = 0; pass < 7; ++pass) {
-            const TPass& p = Adam7[pass];
-            if (width <= p.FirstColumn)
-                continue;
-            Int64 columns = (width + p.ColumnStep - p.FirstColumn - 1) / p.ColumnStep;
-            auto passRowSize = static_cast<Cardinal>((columns * bitDepth + 7) / 8 * samples + 1);
-            std::fill_n(previous.begin(), passRowSize, Byte(0));
-            for (int y = p.FirstRow; y < height; y += p.RowStep) {
-                decodeRow(passRowSize, y, p.Mask);
-                if (pass == 6)
-                    OffsetRect(&FProgressRect, 0, 1);
-            }
-        }
-    } else {
-        for (int y = 0; y < height; ++y) {
-            decodeRow(static_cast<Cardinal>(rowSize), y, 0xFF);
-            OffsetRect(&FProgressRect, 0, 1);
-        }
-    }
+    for (const TPassRows& pass : passes)
+        for (int y = pass.FirstRow; y < height; y += pass.RowStep)
+            FColorManager->ConvertRow({tape.Next(pass.RowSize - 1)}, GetScanLine(y), count, pass.Mask);
     Changed(this);
-    FinishImageData();
 }
 
 // ---------------------------------------------------------------------------

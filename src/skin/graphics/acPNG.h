@@ -160,6 +160,8 @@ protected:
 
 private:
     class TLoadGuard;
+    // LoadFromStream's work, done by a fresh graphic.
+    void ReadImage(TStream* Stream);
     void ReadChunkHeader();
     void ReadChunkData();
     void SkipChunk();

@@ -4,7 +4,9 @@
 // writers' notifications; and streams from outside that cannot be read,
 // each refused with an error before the grid changes.
 #include <gtest/gtest.h>
+#include "MemorySupport.h"
 #include "DataGridSupport.h"
+#include "Jpeg.h"
 #include "TestSupport.h"
 #include <sstream>
 
@@ -528,4 +530,85 @@ TEST(CellStream, AStreamCutAnywhereReadsOrLeavesTheGridAsItWas)
     }
     Load(grid->grid, bytes);
     EXPECT_EQ(grid->grid->GetCellGraphicType(5, 0), ctImages) << "the whole stream reads";
+}
+
+namespace {
+
+// The offset of the first JPEG frame header's height in Bytes.
+std::size_t FrameSizeAt(const std::vector<Byte>& bytes)
+{
+    for (std::size_t i = 0; i + 9 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0)
+            return i + 5;
+    ADD_FAILURE() << "no frame header";
+    return 0;
+}
+
+} // namespace
+
+// A cells file, the private clipboard block and a drop carry pictures from
+// outside: one of more than 4096 x 4096 pixels is refused from its header,
+// before anything of its size is made, and the grid stays as it was.
+TEST(CellStream, PicturesOverTheCellLimitAreRefusedFromTheirHeader)
+{
+    auto withBitmap = [](int width, int height) {
+        TFilledGrid<> source(1, 1);
+        TOwned<TBitmap> bitmap(New<TBitmap>());
+        bitmap->SetPixelFormat(pf1bit);
+        bitmap->SetSize(width, height);
+        TCellGraphic* g = source->CreateCellGraphic(0, 0);
+        g->SetBitmap(bitmap.release(), true, haLeft, vaTop);
+        g->SetCellCreated(true);
+        return SavedRect(source.grid, TRect(0, 0, 0, 0));
+    };
+    // The project's photograph in a picture cell, its frame then stating 8192 x 8192.
+    auto withPhoto = [](int side) {
+        TFilledGrid<> source(1, 1);
+        TOwned<TJPEGImage> jpeg(New<TJPEGImage>());
+        jpeg->LoadFromFile(SourceDir() + L"\\tests\\fixtures\\vcl\\photo.jpg");
+        auto* picture = New<TPicture>();
+        picture->SetGraphic(jpeg.get());
+        TCellGraphic* g = source->CreateCellGraphic(0, 0);
+        g->SetPicture(picture, false, 0, 0, haFull, vaFull);
+        g->SetCellCreated(true);
+        std::vector<Byte> bytes = SavedRect(source.grid, TRect(0, 0, 0, 0));
+        const std::size_t at = FrameSizeAt(bytes);
+        for (std::size_t i : {at, at + 2}) {
+            bytes[i] = static_cast<Byte>(side >> 8);
+            bytes[i + 1] = static_cast<Byte>(side);
+        }
+        return bytes;
+    };
+
+    TempDir dir;
+    TFilledGrid<> grid(3, 3);
+    FillRichGrid(grid.grid, dir);
+    const std::vector<std::wstring> before = AllStates(grid.grid);
+    const struct {
+        const char* what;
+        std::vector<Byte> bytes;
+        const wchar_t* said;
+    } refused[] = {
+        {"a bitmap of 4097 x 4096", withBitmap(4097, 4096), L"4097 x 4096"},
+        {"a bitmap of 8192 x 2049", withBitmap(8192, 2049), L"8192 x 2049"},
+        {"a photograph of 8192 x 8192", withPhoto(8192), L"8192 x 8192"},
+    };
+    for (const auto& c : refused) {
+        std::wstring message;
+        const SIZE_T grown = testing_support::PeakMemoryRise([&] {
+            try {
+                Load(grid.grid, c.bytes);
+            } catch (const EInvalidGraphic& e) {
+                message = e.Message();
+            }
+        });
+        EXPECT_NE(message.find(c.said), std::wstring::npos) << c.what << ": " << message.c_str();
+        EXPECT_LT(grown, SIZE_T(32) << 20) << c.what;
+        EXPECT_EQ(AllStates(grid.grid), before) << c.what;
+    }
+    // At the limit a picture reads.
+    Load(grid.grid, withBitmap(4096, 4096));
+    TObject* slot = grid->GetCellGraphic(0, 0)->GetCellBitmap();
+    ASSERT_NE(dynamic_cast<TBitmap*>(slot), nullptr);
+    EXPECT_EQ(static_cast<TBitmap*>(slot)->GetWidth(), 4096);
 }

@@ -471,6 +471,23 @@ std::string HugePng()
     return pngwriter::FileOf({{"IHDR", header}, {"IDAT", pngwriter::Deflate(rows, 9)}, {"IEND", ""}});
 }
 
+// The project's photograph with its frame stating Side x Side, and a stray
+// 0x00 before the frame marker when Stray (libjpeg passes over such bytes).
+std::string BigPhoto(int Side, bool Stray)
+{
+    std::string photo = testing_support::FileBytes(testing_support::SourceDir() + L"\\tests\\fixtures\\vcl\\photo.jpg");
+    const std::size_t frame = photo.find("\xFF\xC0");
+    if (frame == std::string::npos)
+        return photo;
+    for (std::size_t at : {frame + 5, frame + 7}) {
+        photo[at] = static_cast<char>(Side >> 8);
+        photo[at + 1] = static_cast<char>(Side & 0xFF);
+    }
+    if (Stray)
+        photo.insert(frame, 1, '\0');
+    return photo;
+}
+
 // The packed skin with the zlib data of one entry damaged.
 std::string PackedWithDamagedEntry(const std::string& Entry)
 {
@@ -526,6 +543,22 @@ TEST(SkinLoad, AFailedLoadNamesWhatFailedAndLeavesTheSkinOrNone)
              WriteSkinFolder(d.File(L"Bad"), files);
          },
          {L"16384 x 16384", L"Bad\\GRIP.PNG\"", L"key \"GRIPIMAGE\""}},
+        {"a huge JPEG texture",
+         [](testing_support::TempDir& d) {
+             TSkinFiles files = DescribedSkinFiles("Blocks");
+             FileOf(files, "TEX.JPG") = BigPhoto(8192, false);
+             SetOption(files, "PANEL", "PATTERN2", "TEX.JPG");
+             WriteSkinFolder(d.File(L"Bad"), files);
+         },
+         {L"8192 x 8192", L"Bad\\TEX.JPG\"", L"key \"PATTERN2\""}},
+        {"a huge JPEG texture with a stray byte before its frame",
+         [](testing_support::TempDir& d) {
+             TSkinFiles files = DescribedSkinFiles("Blocks");
+             FileOf(files, "TEX.JPG") = BigPhoto(8192, true);
+             SetOption(files, "PANEL", "PATTERN2", "TEX.JPG");
+             WriteSkinFolder(d.File(L"Bad"), files);
+         },
+         {L"8192 x 8192", L"Bad\\TEX.JPG\"", L"key \"PATTERN2\""}},
     };
     for (const Case& c : cases)
         for (const bool first : {false, true}) {

@@ -161,6 +161,7 @@ TEST(SkinPack, DamagedPackedDataFailsWithItsMessage)
         EXPECT_TRUE(box == NotPackedSkinText || box.find(L"\r\nEntry \"") != std::wstring::npos) << c.what << ": " << box;
         EXPECT_EQ(package.Options, nullptr) << c.what << ": no option text";
         EXPECT_TRUE(package.Files.empty()) << c.what;
+        EXPECT_EQ(package.FileCount, 0) << c.what << ": the count goes with the entries";
         EXPECT_EQ(testing_support::GdiObjectCount(), gdi) << c.what;
     }
     EXPECT_TRUE(ReadPacked(good, package, box)) << "the undamaged data reads";

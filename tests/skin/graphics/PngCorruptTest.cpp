@@ -1,5 +1,7 @@
-// Damaged PNG files: each ends with its exception and message, or loads
-// the image as far as its data goes, and none hangs or reads past its data.
+// Damaged PNG files: each ends with its exception and message, or loads,
+// and none hangs or reads past its data; a failed load keeps the picture
+// held before, and a stated size costs no more than the data holds.
+#include "MemorySupport.h"
 #include "PngTestHelpers.h"
 #include "TestSupport.h"
 #include <functional>
@@ -134,8 +136,9 @@ std::vector<CorruptCase> Cases()
     cases.push_back({"width past 2^31", HeaderFile(0x80000000u, 1, 8, 2), InvalidFormat});
     cases.push_back({"height past 2^31", HeaderFile(1, 0xFFFFFFFFu, 8, 2), InvalidFormat});
     cases.push_back({"largest sizes", HeaderFile(0x7FFFFFFF, 0x7FFFFFFF, 8, 6), InvalidFormat});
-    cases.push_back({"more pixels than a bitmap holds", HeaderFile(0x20000000, 0x7FFFFFFF, 8, 0), OutOfResources});
-    cases.push_back({"65536 square", HeaderFile(65536, 65536, 8, 2), OutOfResources});
+    // Sizes whose rows the rest of the file cannot hold end before any bitmap is made.
+    cases.push_back({"more pixels than a bitmap holds", HeaderFile(0x20000000, 0x7FFFFFFF, 8, 0), EndsEarly});
+    cases.push_back({"65536 square", HeaderFile(65536, 65536, 8, 2), EndsEarly});
     // One row of 2^28 pixels of 8 bytes: the row size needs more than 31 bits.
     cases.push_back({"row size past 2^31", HeaderFile(1u << 28, 1, 16, 6), InvalidFormat});
     cases.push_back({"compression method 1", HeaderFile(2, 2, 8, 2, 1), NoCompression});
@@ -155,8 +158,8 @@ std::vector<CorruptCase> Cases()
     cases.push_back({"image data ending too soon", WithImageData(pngwriter::Deflate(raw.substr(0, 100))), EndsEarly});
     cases.push_back({"image data with bytes after its end", WithImageData(pngwriter::Deflate(raw) + "junk"), ExtraData});
     const std::string packed = pngwriter::Deflate(raw);
-    cases.push_back({"image data cut short", WithImageData(packed.substr(0, packed.size() / 2)), "ok"});
-    cases.push_back({"empty image data", WithImageData(""), "ok"});
+    cases.push_back({"image data cut short", WithImageData(packed.substr(0, packed.size() / 2)), EndsEarly});
+    cases.push_back({"empty image data", WithImageData(""), EndsEarly});
     // 50 MB of zeros behind the image's rows: the first byte past the image ends it.
     cases.push_back({"image data inflating far past the image",
                      WithImageData(pngwriter::Deflate(raw + std::string(50 << 20, '\0'), 9)), ExtraData});
@@ -203,16 +206,16 @@ TEST(PngCorrupt, DamagedImageDataIsAnError)
     pngwriter::PutBE32(gamma, 100000);
     const std::string alphas(256, '\x40');
     const CorruptCase cases[] = {
-        {"split by a background chunk", withData({{"IDAT", head}, {"bKGD", "\x01"}, {"IDAT", tail}}), ExtraData},
-        {"split by a gamma chunk", withData({{"IDAT", head}, {"gAMA", gamma}, {"IDAT", tail}}), ExtraData},
+        {"split by a background chunk", withData({{"IDAT", head}, {"bKGD", "\x01"}, {"IDAT", tail}}), EndsEarly},
+        {"split by a gamma chunk", withData({{"IDAT", head}, {"gAMA", gamma}, {"IDAT", tail}}), EndsEarly},
         // The transparency table is larger than the first part, so the chunk
         // buffer moves before the second part is read.
         {"split by a text and a transparency chunk",
-         withData({{"IDAT", head}, {"tEXt", "a\0b"}, {"tRNS", alphas}, {"IDAT", tail}}), ExtraData},
+         withData({{"IDAT", head}, {"tEXt", "a\0b"}, {"tRNS", alphas}, {"IDAT", tail}}), EndsEarly},
         {"split by text, transparency, gamma and background",
          withData({{"IDAT", head}, {"tEXt", "a\0b"}, {"tRNS", alphas}, {"gAMA", gamma}, {"bKGD", "\x01"},
                    {"IDAT", tail}}),
-         ExtraData},
+         EndsEarly},
         {"no image data chunk", withData({}), NoImageData},
         {"a flipped byte in stored rows", withData({{"IDAT", flipped(stored, stored.size() / 2)}}),
          CompressionError},
@@ -231,36 +234,114 @@ TEST(PngCorrupt, DamagedImageDataIsAnError)
         EXPECT_EQ(LoadOutcome(c.File), c.Outcome) << c.Name;
 }
 
-TEST(PngCorrupt, PartialImagesAndBadFilterBytes)
+// A filter byte PNG does not define leaves its row as it was read.
+TEST(PngCorrupt, AnUndefinedFilterByteLeavesItsRow)
 {
-    // Image data cut in the middle: the rows reached are the image's.
-    pngwriter::Image image = pngwriter::MakeImage(16, 16, 2, 8);
-    image.Filter = 0;
-    const std::string packed = pngwriter::Deflate(pngwriter::RawImageData(image), 0);
-    auto chunks = pngwriter::Chunks(image);
-    chunks[1].Data = packed.substr(0, packed.size() / 2);
-    auto png = LoadPng(pngwriter::FileOf(chunks));
-    std::vector<Cardinal> colours = ColoursOf(png.get());
-    auto expected = [&](uint32_t x, uint32_t y) {
-        return Cardinal(image.Sample(x, y, 0)) << 16 | image.Sample(x, y, 1) << 8 | image.Sample(x, y, 2);
-    };
-    for (uint32_t x = 0; x < 16; ++x)
-        EXPECT_EQ(colours[x], expected(x, 0)) << x;
-    EXPECT_EQ(colours[16 * 5 + 3], expected(3, 5));
-
-    // A filter byte PNG does not define leaves its row as it was read.
     pngwriter::Image odd = pngwriter::MakeImage(5, 3, 2, 8);
     std::string raw;
     for (uint32_t y = 0; y < 3; ++y)
         raw += std::string(1, y == 1 ? '\x07' : '\x00') + pngwriter::PackRow(odd, y, 0, 1);
-    chunks = pngwriter::Chunks(odd);
+    auto chunks = pngwriter::Chunks(odd);
     chunks[1].Data = pngwriter::Deflate(raw);
-    png = LoadPng(pngwriter::FileOf(chunks));
-    colours = ColoursOf(png.get());
+    auto png = LoadPng(pngwriter::FileOf(chunks));
+    std::vector<Cardinal> colours = ColoursOf(png.get());
     for (uint32_t y = 0; y < 3; ++y)
         for (uint32_t x = 0; x < 5; ++x)
             EXPECT_EQ(colours[y * 5 + x], Cardinal(odd.Sample(x, y, 0)) << 16 | odd.Sample(x, y, 1) << 8 |
                                               odd.Sample(x, y, 2));
+}
+
+// Every load that fails, whatever the damage, leaves the picture held before
+// as it was: its size, pixel format, pixels, palette and tables.
+TEST(PngCorrupt, AFailedLoadKeepsThePictureItHeld)
+{
+    const std::string good = pngwriter::FileOf(BaseChunks());
+    TOwned<TPNGGraphic> png = LoadPng(good);
+    ASSERT_EQ(png->GetWidth(), 20);
+    ASSERT_EQ(png->GetPixelFormat(), pf8bit);
+    const std::vector<Cardinal> colours = ColoursOf(png.get());
+    const std::vector<Byte> transparency = png->Transparency();
+    const TColor background = png->BackgroundColor();
+
+    std::vector<CorruptCase> failing = Cases();
+    failing.push_back({"no PNG at all", "GIF89a and more", ""});
+    failing.push_back({"nothing", "", ""});
+    int count = 0;
+    for (const CorruptCase& c : failing) {
+        if (c.Outcome == "ok")
+            continue;
+        ++count;
+        auto stream = MemoryOf(c.File);
+        EXPECT_THROW(png->LoadFromStream(stream.get()), Exception) << c.Name;
+        EXPECT_EQ(png->GetWidth(), 20) << c.Name;
+        EXPECT_EQ(png->GetHeight(), 12) << c.Name;
+        EXPECT_EQ(png->GetPixelFormat(), pf8bit) << c.Name;
+        EXPECT_EQ(ColoursOf(png.get()), colours) << c.Name;
+        EXPECT_EQ(png->Transparency(), transparency) << c.Name;
+        EXPECT_EQ(png->BackgroundColor(), background) << c.Name;
+        EXPECT_EQ(png->GetImageProperties().Width, 20u) << c.Name;
+        EXPECT_EQ(png->GetImageProperties().ColorScheme, csIndexed) << c.Name;
+    }
+    EXPECT_GT(count, 40);
+    // And a good load after them all reads as a fresh reader's.
+    auto again = MemoryOf(good);
+    png->LoadFromStream(again.get());
+    EXPECT_EQ(ColoursOf(png.get()), colours);
+}
+
+// Files of a few bytes whose header states a picture of up to a gigabyte:
+// the load fails where the data runs out, having made nothing of the
+// stated size and worked through no more rows than the data held.
+TEST(PngCorrupt, AStatedSizeCostsNoMoreThanTheDataHolds)
+{
+    auto header = [](uint32_t width, uint32_t height, int depth, int colorType, int interlace = 0) {
+        return Chunk{"IHDR", pngwriter::HeaderData(width, height, depth, colorType, interlace)};
+    };
+    // A zlib stream that stops inside its data: no end, no checksum.
+    auto cut = [](const std::string& raw) {
+        std::string packed = pngwriter::Deflate(raw);
+        return packed.substr(0, packed.size() - 6);
+    };
+    // 40 full rows of 4096 RGBA pixels that do not compress, then the cut.
+    pngwriter::Image rows = pngwriter::MakeImage(4096, 40, 6, 8);
+    rows.Filter = 0;
+    const struct {
+        const char* Name;
+        std::vector<Chunk> Chunks;
+        int RowsThere;
+    } cases[] = {
+        {"16384 x 16384 RGBA", {header(16384, 16384, 8, 6), {"IDAT", cut(std::string(100, '\0'))}, {"IEND", ""}}, 0},
+        {"16384 x 16384 RGB", {header(16384, 16384, 8, 2), {"IDAT", cut(std::string(100, '\0'))}, {"IEND", ""}}, 0},
+        {"16384 x 16384 RGBA interlaced",
+         {header(16384, 16384, 8, 6, 1), {"IDAT", cut(std::string(100, '\0'))}, {"IEND", ""}}, 0},
+        {"1 x 200,000,000 grey", {header(1, 200000000, 8, 0), {"IDAT", cut(std::string(100, '\0'))}, {"IEND", ""}}, 50},
+        {"4096 x 16384 RGBA with 40 rows",
+         {header(4096, 16384, 8, 6), {"IDAT", cut(pngwriter::RawImageData(rows))}, {"IEND", ""}}, 40},
+    };
+    for (const auto& c : cases) {
+        const std::string file = pngwriter::FileOf(c.Chunks);
+        TOwned<TPNGGraphic> png(New<TPNGGraphic>());
+        int rowsDone = -1;
+        png->OnProgress = [&](TObject*, TProgressStage stage, Byte, bool, const TRect& r, const String&) {
+            if (stage == psEnding)
+                rowsDone = r.top;
+        };
+        std::string outcome;
+        const SIZE_T grown = testing_support::PeakMemoryRise([&] {
+            try {
+                auto stream = MemoryOf(file);
+                png->LoadFromStream(stream.get());
+                outcome = "ok";
+            } catch (const Exception& e) {
+                std::wstring text = e.ClassName() + L": " + e.Message();
+                outcome.assign(text.begin(), text.end());
+            }
+        });
+        EXPECT_EQ(outcome, EndsEarly) << c.Name << ", " << file.size() << " bytes";
+        EXPECT_LE(rowsDone, c.RowsThere) << c.Name;
+        EXPECT_LT(grown, SIZE_T(32) << 20) << c.Name;
+        EXPECT_TRUE(png->GetEmpty()) << c.Name;
+    }
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+// The pixel limit of pictures read from outside: a cell stream or a skin
+// names the most pixels a picture it reads may have, for the loads it makes
+// on its thread, and every picture reader holds the size its own header
+// states against it before it makes anything of that size.
+#pragma once
+
+#include "SysUtils.h"
+
+// A picture whose header states more pixels than the limit in force.
+class EPictureTooLarge : public EInvalidGraphic {
+public:
+    EPictureTooLarge(Int64 AWidth, Int64 AHeight, Int64 ALimit);
+    Int64 Width, Height, Limit;
+};
+
+// The limit for the loads this thread makes while the scope lives; scopes
+// nest, the innermost counting.
+class TPixelLimitScope {
+public:
+    explicit TPixelLimitScope(Int64 Limit);
+    ~TPixelLimitScope();
+    TPixelLimitScope(const TPixelLimitScope&) = delete;
+    TPixelLimitScope& operator=(const TPixelLimitScope&) = delete;
+
+private:
+    Int64 outer_;
+};
+
+// EPictureTooLarge when a picture of Width x Height is over the limit in
+// force; without a scope nothing is over it.
+void CheckPixelLimit(Int64 Width, Int64 Height);
