@@ -12,29 +12,44 @@
 namespace readfuzz {
 namespace {
 
-// Every value of every section, as each kind.
-std::string ReadEverything(TCustomIniFile* File)
+// Every value of every section, as each kind: for a file in memory, where a
+// read costs a look-up.
+void ReadEverything(TCustomIniFile* File)
 {
     TOwned<TStringList> sections(New<TStringList>());
     File->ReadSections(sections.get());
-    uint64_t sum = 0;
     for (int i = 0; i < std::min(sections->Count(), 64); ++i) {
         const String section = sections->Get(i);
         TOwned<TStringList> keys(New<TStringList>());
         File->ReadSection(section, keys.get());
         TOwned<TStringList> values(New<TStringList>());
         File->ReadSectionValues(section, values.get());
-        const TIniSection whole = File->ReadWholeSection(section);
         for (int k = 0; k < std::min(keys->Count(), 64); ++k) {
             const String key = keys->Get(k);
-            sum += File->ReadString(section, key, L"").size() + whole.ReadString(key, L"").size();
-            sum += static_cast<uint64_t>(File->ReadInteger(section, key, 7));
-            sum += File->ReadBool(section, key, false);
-            sum += static_cast<uint64_t>(File->ReadFloat(section, key, 0.5) != 0.5);
-            sum += static_cast<uint64_t>(File->ReadDateTime(section, key, 0) != 0);
+            File->ReadString(section, key, L"");
+            File->ReadInteger(section, key, 7);
+            File->ReadBool(section, key, false);
+            File->ReadFloat(section, key, 0.5);
+            File->ReadDateTime(section, key, 0);
         }
     }
-    return std::to_string(sum);
+}
+
+// What the window reads through the profile functions, each of which reads
+// the file again: the sections, each section whole, and its own keys.
+void ReadAsTheWindowDoes(TCustomIniFile* File)
+{
+    TOwned<TStringList> sections(New<TStringList>());
+    File->ReadSections(sections.get());
+    for (int i = 0; i < std::min(sections->Count(), 16); ++i) {
+        const TIniSection whole = File->ReadWholeSection(sections->Get(i));
+        whole.ReadString(L"language", L"");
+    }
+    File->ReadString(L"options", L"language", L"");
+    for (const wchar_t* key : {L"form_left", L"form_top", L"form_width", L"form_height"})
+        File->ReadInteger(L"options", key, 0);
+    File->ReadBool(L"options", L"form_state_maximized", false);
+    File->ReadString(L"GRID", L"colstate", L"");
 }
 
 class TSettingsReader : public TReader {
@@ -53,7 +68,7 @@ public:
         const String file = FFolder + L"\\settings-" + std::to_wstring(++FCount % 16) + L".ini";
         fuzz::Save(file, Bytes);
         TOwned<TIniFile> profile(New<TIniFile>(file));
-        ReadEverything(profile.get());
+        ReadAsTheWindowDoes(profile.get());
         TOwned<TMemIniFile> memory(New<TMemIniFile>(file));
         ReadEverything(memory.get());
         return true;
