@@ -2,6 +2,20 @@
 #include "Classes.h"
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+constexpr Int64 LastPosition = std::numeric_limits<Int64>::max();
+
+// A position plus a count or an offset, made only when it does not wrap: a
+// far position plus a few bytes must not come out negative, before the
+// memory.
+bool PositionSum(Int64 Position, Int64 Offset, Int64& Sum) { return !__builtin_add_overflow(Position, Offset, &Sum); }
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // TStream
@@ -39,6 +53,8 @@ Int64 TStream::CopyFrom(TStream* Source, Int64 Count)
         Count = Source->GetSize();
     }
     const Int64 total = Count;
+    if (Count > 0 && GetPosition() > LastPosition - Count)
+        throw EWriteError(L"Stream write error");
     // Into memory the source reads straight into the target's bytes: no
     // second copy through a buffer. The target is sized at once for up to
     // 64 MB and grows with what arrives beyond, since a damaged file may
@@ -71,12 +87,38 @@ Int64 TStream::CopyFrom(TStream* Source, Int64 Count)
         memory->SetPosition(start + done);
         return total;
     }
-    std::vector<Byte> buffer(static_cast<std::size_t>(std::min<Int64>(Count, 0xF000)));
-    while (Count > 0) {
-        int chunk = static_cast<int>(std::min<Int64>(Count, static_cast<Int64>(buffer.size())));
-        Source->ReadBuffer(buffer.data(), chunk);
-        WriteBuffer(buffer.data(), chunk);
-        Count -= chunk;
+    // A failed copy into a file leaves it as it was too: the bytes it
+    // writes over are read first (where the file can be read), and the
+    // size and position go back.
+    auto* file = dynamic_cast<THandleStream*>(this);
+    const Int64 start = file ? GetPosition() : 0, oldSize = file ? GetSize() : 0;
+    std::vector<Byte> overwritten;
+    std::vector<Byte> buffer(static_cast<std::size_t>(std::clamp<Int64>(Count, 0, 0xF000)));
+    try {
+        while (Count > 0) {
+            int chunk = static_cast<int>(std::min<Int64>(Count, static_cast<Int64>(buffer.size())));
+            Source->ReadBuffer(buffer.data(), chunk);
+            const Int64 at = start + static_cast<Int64>(total - Count);
+            if (file && at < oldSize) {
+                const std::size_t kept = overwritten.size();
+                overwritten.resize(kept + static_cast<std::size_t>(std::min<Int64>(chunk, oldSize - at)));
+                overwritten.resize(kept + static_cast<std::size_t>(std::max(
+                                               0, Read(overwritten.data() + kept, static_cast<int>(overwritten.size() - kept)))));
+                Seek(at, soBeginning);
+            }
+            WriteBuffer(buffer.data(), chunk);
+            Count -= chunk;
+        }
+    } catch (...) {
+        if (file) {
+            if (GetSize() > oldSize)
+                SetSize(oldSize);
+            SetPosition(start);
+            if (!overwritten.empty())
+                WriteBuffer(overwritten.data(), static_cast<Int64>(overwritten.size()));
+            SetPosition(start);
+        }
+        throw;
     }
     return total;
 }
@@ -122,7 +164,10 @@ Int64 THandleStream::Seek(Int64 Offset, TSeekOrigin Origin)
 
 void THandleStream::SetSize(Int64 NewSize)
 {
-    Seek(NewSize, soBeginning);
+    // A seek that fails leaves the file pointer where it was: the file
+    // would be cut there.
+    if (NewSize < 0 || Seek(NewSize, soBeginning) != NewSize)
+        throw EStreamError(L"Invalid stream size");
     if (!SetEndOfFile(handle_))
         RaiseLastOSError();
 }
@@ -172,11 +217,11 @@ int TCustomMemoryStream::Read(void* Buffer, int Count)
 
 Int64 TCustomMemoryStream::Seek(Int64 Offset, TSeekOrigin Origin)
 {
-    switch (Origin) {
-    case soBeginning: position_ = Offset; break;
-    case soCurrent: position_ += Offset; break;
-    case soEnd: position_ = size_ + Offset; break;
-    }
+    const Int64 from = Origin == soCurrent ? position_ : Origin == soEnd ? size_ : 0;
+    Int64 target = 0;
+    if (!PositionSum(from, Offset, target))
+        throw EStreamError(L"Stream seek error");
+    position_ = target;
     return position_;
 }
 
@@ -194,9 +239,9 @@ void TCustomMemoryStream::SaveToFile(const String& FileName)
 
 int TMemoryStream::Write(const void* Buffer, int Count)
 {
-    if (Count <= 0 || position_ < 0)
+    Int64 end = 0;
+    if (Count <= 0 || position_ < 0 || !PositionSum(position_, Count, end))
         return 0;
-    Int64 end = position_ + Count;
     if (end > GetSize())
         SetSize(end);
     std::memcpy(data_.data() + position_, Buffer, static_cast<std::size_t>(Count));
@@ -206,8 +251,19 @@ int TMemoryStream::Write(const void* Buffer, int Count)
 
 void TMemoryStream::SetSize(Int64 NewSize)
 {
+    if (NewSize < 0)
+        throw EStreamError(L"Invalid stream size");
+    // Checked before the cast: a 32-bit size_t would wrap a large size.
+    if (static_cast<uint64_t>(NewSize) > data_.max_size())
+        throw EStreamError(L"Out of memory while expanding memory stream");
     Int64 old = position_;
-    data_.resize(static_cast<std::size_t>(std::max<Int64>(NewSize, 0)));
+    try {
+        data_.resize(static_cast<std::size_t>(NewSize));
+    } catch (const std::bad_alloc&) {
+        throw EStreamError(L"Out of memory while expanding memory stream");
+    } catch (const std::length_error&) {
+        throw EStreamError(L"Out of memory while expanding memory stream");
+    }
     SetPointer(data_.data(), static_cast<Int64>(data_.size()));
     if (old > NewSize)
         position_ = NewSize;

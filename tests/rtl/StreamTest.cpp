@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include "Classes.h"
 #include "TestSupport.h"
+#include "UniqueHandle.h"
 #include <cstring>
+#include <functional>
+#include <limits>
 
 using testing_support::TempDir;
 
@@ -196,4 +199,127 @@ TEST(Streams, ResourceStreamReadsTheModulesOwnResource)
     } catch (const EResNotFound& e) {
         EXPECT_EQ(e.Message(), L"Resource NO_SUCH_RESOURCE not found");
     }
+}
+
+// Far positions and impossible sizes: each raises and leaves the stream as
+// it was (size, bytes, position). A position near the largest one plus a
+// few bytes must not wrap to a place before the memory, so those cases run
+// in a child process of this suite: written there, they end the process
+// rather than the suite.
+namespace {
+
+const wchar_t* const FarCaseVariable = L"TAVELIN_STREAM_FAR_CASE";
+constexpr Int64 Last = std::numeric_limits<Int64>::max();
+
+// A source of 70,000 bytes asked for 200,000: it fails after the first
+// buffer of the copy has been written.
+void CopyFromShortSource(TStream* Target)
+{
+    TOwned<TMemoryStream> src(New<TMemoryStream>());
+    src->SetSize(70000);
+    src->SetPosition(0);
+    EXPECT_THROW(Target->CopyFrom(src.get(), 200000), EReadError);
+}
+
+void CopyThree(TStream* Target)
+{
+    TOwned<TMemoryStream> src(New<TMemoryStream>());
+    src->WriteBuffer("xyz", 3);
+    src->SetPosition(0);
+    EXPECT_THROW(Target->CopyFrom(src.get(), 3), EWriteError);
+}
+
+const struct TFarCase {
+    const char* what;
+    bool file;
+    Int64 position;
+    bool inChild;
+    std::function<void(TStream*)> act;
+} FarCases[] = {
+    {"memory: write at the last position", false, Last, true,
+     [](TStream* s) {
+         EXPECT_EQ(s->Write("abc", 3), 0);
+         EXPECT_THROW(s->WriteBuffer("abc", 3), EWriteError);
+     }},
+    {"memory: copy to just before the last position", false, Last - 1, true, CopyThree},
+    {"memory: seek past the last position", false, Last, false,
+     [](TStream* s) { EXPECT_THROW(s->Seek(1, soCurrent), EStreamError); }},
+    {"memory: seek from the end past the last position", false, 4, false,
+     [](TStream* s) { EXPECT_THROW(s->Seek(Last, soEnd), EStreamError); }},
+    {"memory: a negative size", false, 4, false, [](TStream* s) { EXPECT_THROW(s->SetSize(-3), EStreamError); }},
+    {"memory: a size no memory holds", false, 4, false,
+     [](TStream* s) { EXPECT_THROW(s->SetSize(Last), EStreamError); }},
+    {"file: a negative size", true, 4, false, [](TStream* s) { EXPECT_THROW(s->SetSize(-3), EStreamError); }},
+    {"file: a copy whose source fails part-way", true, 4, false, CopyFromShortSource},
+};
+
+void RunFarCase(const TFarCase& c)
+{
+    SCOPED_TRACE(c.what);
+    TempDir temp;
+    TOwned<TStream> stream(c.file ? static_cast<TStream*>(New<TFileStream>(temp.File(L"ten.bin"), fmCreate))
+                                  : New<TMemoryStream>());
+    stream->WriteBuffer("0123456789", 10);
+    stream->SetPosition(c.position);
+    c.act(stream.get());
+    EXPECT_EQ(stream->GetPosition(), c.position);
+    EXPECT_EQ(stream->GetSize(), 10);
+    stream->SetPosition(0);
+    char bytes[11] = {};
+    EXPECT_EQ(stream->Read(bytes, 11), 10);
+    EXPECT_STREQ(bytes, "0123456789");
+}
+
+// The suite itself, running only the case numbered Index; its exit code.
+DWORD RunFarCaseInChild(std::size_t Index)
+{
+    wchar_t self[MAX_PATH]{};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=StreamsChild.*";
+    SetEnvironmentVariableW(FarCaseVariable, std::to_wstring(Index).c_str());
+    STARTUPINFOW si{sizeof(si)};
+    PROCESS_INFORMATION pi{};
+    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    SetEnvironmentVariableW(FarCaseVariable, nullptr);
+    if (!started)
+        return static_cast<DWORD>(-1);
+    const TKernelHandle process(pi.hProcess), thread(pi.hThread);
+    if (WaitForSingleObject(process.Get(), 60000) != WAIT_OBJECT_0)
+        TerminateProcess(process.Get(), 1);
+    DWORD code = static_cast<DWORD>(-1);
+    GetExitCodeProcess(process.Get(), &code);
+    return code;
+}
+
+int FarCaseOfThisChild()
+{
+    wchar_t text[16]{};
+    return GetEnvironmentVariableW(FarCaseVariable, text, 16) > 0 ? _wtoi(text) : -1;
+}
+
+} // namespace
+
+TEST(Streams, FarPositionsAndImpossibleSizesRaiseAndKeepTheStream)
+{
+    if (FarCaseOfThisChild() >= 0)
+        GTEST_SKIP() << "the child runs only its own case";
+    for (std::size_t i = 0; i < std::size(FarCases); ++i) {
+        if (FarCases[i].inChild)
+            EXPECT_EQ(RunFarCaseInChild(i), 0u) << FarCases[i].what << ": the child process failed or ended "
+                                                << "by a fault (its output is above)";
+        else
+            RunFarCase(FarCases[i]);
+    }
+}
+
+TEST(StreamsChild, OneFarCase)
+{
+    const int index = FarCaseOfThisChild();
+    if (index < 0)
+        GTEST_SKIP() << "runs in the child process that the far-position test starts";
+    // A fault ends the child at once with its code, with no debugger to wait for.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    SetUnhandledExceptionFilter([](EXCEPTION_POINTERS*) -> LONG { return EXCEPTION_EXECUTE_HANDLER; });
+    ASSERT_LT(static_cast<std::size_t>(index), std::size(FarCases));
+    RunFarCase(FarCases[index]);
 }
