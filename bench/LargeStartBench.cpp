@@ -25,9 +25,9 @@ using bench::Seconds;
 constexpr double ShowGoalSeconds = 1.0;
 constexpr double WaitGoalSeconds = 0.25;
 
-// Another thread looks for the main window of this process, and once it is
-// visible asks it for its caption every few milliseconds, as a program
-// outside would, noting when each answer came.
+// Another thread waits for the main window to be visible, then asks it for
+// its caption every few milliseconds, as a program outside would, noting
+// when each answer came.
 class TWindowSampler {
 public:
     TWindowSampler() : thread_([this] { Run(); }) {}
@@ -56,35 +56,15 @@ public:
         return longest;
     }
 
-private:
-    static HWND FindMainWindow()
-    {
-        HWND found = nullptr;
-        EnumWindows(
-            [](HWND wnd, LPARAM param) -> BOOL {
-                wchar_t name[16] = {};
-                DWORD process = 0;
-                GetWindowThreadProcessId(wnd, &process);
-                if (process != GetCurrentProcessId() || !GetClassNameW(wnd, name, 16) ||
-                    std::wstring(name) != L"TForm1")
-                    return TRUE;
-                *reinterpret_cast<HWND*>(param) = wnd;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&found));
-        return found;
-    }
+    // The window to ask, once it exists.
+    void Watch(HWND Window) { window_ = Window; }
 
+private:
     void Run()
     {
-        HWND window = nullptr;
         while (!stop_) {
-            if (!window || !IsWindow(window)) {
-                window = FindMainWindow();
-                Sleep(1);
-                continue;
-            }
-            if (!IsWindowVisible(window)) {
+            const HWND window = window_;
+            if (!window || !IsWindowVisible(window)) {
                 Sleep(1);
                 continue;
             }
@@ -103,6 +83,7 @@ private:
         }
     }
 
+    std::atomic<HWND> window_{nullptr};
     std::atomic<bool> stop_{false};
     std::mutex lock_;
     std::vector<std::pair<double, double>> samples_;
@@ -149,6 +130,8 @@ TResult Start(const TStartCase& c)
     TWindowSampler sampler;
     const double start = Seconds();
     TForm1* form = New<TForm1>(nullptr, folder.Path());
+    // The window exists hidden before it shows, as the program's start makes it.
+    sampler.Watch(form->Handle());
     form->Show();
     bool whole = false;
     while (Seconds() - start < 600) {

@@ -233,7 +233,8 @@ private:
     void WriteColumnTitles();
     void FitTitleRow();
     void RestoreColumnLayout();
-    void WriteColumnLayout();
+    // Writes the column layout into SettingsFile and answers what it wrote.
+    String WriteColumnLayout();
 
     // The computer list's events (Unit1Lists.cpp).
     void ConnectListEvents();

@@ -268,22 +268,21 @@ void TForm1::WriteSettings()
 
 namespace {
 
-// The keys that close writes.
-const std::pair<const wchar_t*, const wchar_t*> WrittenSettings[] = {
-    {OptionsSection, LanguageKey},          {L"GRID", L"colstate"},
-    {OptionsSection, L"form_left"},         {OptionsSection, L"form_top"},
-    {OptionsSection, L"form_width"},        {OptionsSection, L"form_height"},
-    {OptionsSection, L"form_state_maximized"},
+// A value that close writes.
+struct TWrittenSetting {
+    String Section;
+    String Key;
+    String Value;
 };
 
 // The profile functions keep what they were told even when the disk took
-// only part of it: each key written is read back from the file's bytes.
-bool WrittenWhole(TIniFile& Profile)
+// only part of it: each value written is read back from the file's bytes.
+bool WrittenWhole(const String& FileName, const std::vector<TWrittenSetting>& Written)
 {
-    TOwned<TMemIniFile> stored(New<TMemIniFile>(Profile.GetFileName()));
+    TOwned<TMemIniFile> stored(New<TMemIniFile>(FileName));
     const String missing(1, L'\x1');
-    for (auto [section, key] : WrittenSettings)
-        if (Profile.ReadString(section, key, missing) != stored->ReadString(section, key, missing))
+    for (const TWrittenSetting& setting : Written)
+        if (stored->ReadString(setting.Section, setting.Key, missing) != setting.Value)
             return false;
     return true;
 }
@@ -323,31 +322,36 @@ void TForm1::WriteSettingsFile()
         failed(GetLastError());
     TIniFile* settings = New<TIniFile>(copy);
     SettingsFile = settings;
+    std::vector<TWrittenSetting> written;
+    const auto write = [&](const String& Key, const String& Value) {
+        settings->WriteString(OptionsSection, Key, Value);
+        written.push_back({OptionsSection, Key, Value});
+    };
     SetLastError(ERROR_SUCCESS);
     DWORD writeError = ERROR_SUCCESS;
     try {
         switch (ImagePicker1->GetItemIndex()) {
-        case 0: SettingsFile->WriteString(OptionsSection, LanguageKey, L"russian"); break;
-        case 1: SettingsFile->WriteString(OptionsSection, LanguageKey, L"english"); break;
+        case 0: write(LanguageKey, L"russian"); break;
+        case 1: write(LanguageKey, L"english"); break;
         default: break;
         }
-        WriteColumnLayout();
+        written.push_back({L"GRID", L"colstate", WriteColumnLayout()});
         if (HandleAllocated()) {
             WINDOWPLACEMENT placement{sizeof placement};
             GetWindowPlacement(Handle(), &placement);
             const TRect normal = WorkspaceToScreen(placement.rcNormalPosition);
-            SettingsFile->WriteInteger(OptionsSection, L"form_left", normal.left);
-            SettingsFile->WriteInteger(OptionsSection, L"form_top", normal.top);
-            SettingsFile->WriteInteger(OptionsSection, L"form_width", normal.Width());
-            SettingsFile->WriteInteger(OptionsSection, L"form_height", normal.Height());
-            SettingsFile->WriteBool(OptionsSection, L"form_state_maximized", GetWindowState() == wsMaximized);
+            write(L"form_left", IntToStr(normal.left));
+            write(L"form_top", IntToStr(normal.top));
+            write(L"form_width", IntToStr(normal.Width()));
+            write(L"form_height", IntToStr(normal.Height()));
+            write(L"form_state_maximized", GetWindowState() == wsMaximized ? L"1" : L"0");
         }
         settings->UpdateFile();
         writeError = GetLastError();
     } catch (const EIniFileException&) {
         failed(ProfileWriteError(ERROR_SUCCESS, ExtractFilePath(path)));
     }
-    if (!WrittenWhole(*settings))
+    if (!WrittenWhole(copy, written))
         failed(ProfileWriteError(writeError, ExtractFilePath(path)));
     FreeAndNil(SettingsFile);
     PutFileInPlace(copy, path);

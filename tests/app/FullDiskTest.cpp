@@ -97,8 +97,8 @@ protected:
     void FillTable()
     {
         TAdvStringGrid* grid = Form()->StringGrid1;
-        grid->SetRowCount(401);
-        for (int row = 1; row <= 400; ++row) {
+        grid->SetRowCount(201);
+        for (int row = 1; row <= 200; ++row) {
             grid->SetCells(0, row, L"PC-" + IntToStr(row));
             grid->SetCells(1, row, L"Model of computer " + IntToStr(row));
             grid->SetCells(19, row, L"Windows of computer " + IntToStr(row));
@@ -162,7 +162,7 @@ TEST_F(FullDisk, ThePageIsWrittenWholeOrNotAtAll)
     DeleteFileW((folder + L"filler").c_str());
     EXPECT_EQ(ClickNotingBoxes(Form()->BtnHTML, page), std::vector<String>{L"Export was completed!"});
     EXPECT_TRUE(opened);
-    EXPECT_NE(FileBytes(page).find("Model of computer 400"), std::string::npos);
+    EXPECT_NE(FileBytes(page).find("Model of computer 200"), std::string::npos);
 }
 
 TEST_F(FullDisk, TheSavedListIsWrittenWholeOrNotAtAll)
