@@ -1,6 +1,5 @@
 // The main window's life cycle and the unit's program-wide state.
 #include "Unit1.h"
-#include <exception>
 
 String LanguageCode;
 TCustomIniFile* LanguageFile = nullptr;
@@ -10,6 +9,9 @@ TForm1* Form1 = nullptr;
 namespace {
 
 int initializationCount = 0;
+
+// Posted by the first show to itself: the list loads once the window shows.
+constexpr UINT WM_LOADCOMPUTERLIST = WM_APP + 1;
 
 } // namespace
 
@@ -33,18 +35,12 @@ void TForm1::FormCreate(TObject*)
     AdvGaugeCircle1->SetPosition(0);
 }
 
+// "pclist.txt" is read once the window shows: a list of many thousand names
+// takes the platform's edit many seconds to take in, which it does a piece
+// at a time while the window stands and answers. A list that cannot be read
+// costs nothing else of the start.
 void TForm1::FormShow(TObject*)
 {
-    // A list that cannot be read must not cost the rest of the show: the
-    // language, layout and placement would stay the defaults, and close would
-    // write those over the user's settings. Its error shows once the window
-    // is set up.
-    std::exception_ptr listError;
-    try {
-        LoadComputerList();
-    } catch (const Exception&) {
-        listError = std::current_exception();
-    }
     OpenFiles();
     ChooseLanguage();
     ApplyFormTexts();
@@ -56,8 +52,28 @@ void TForm1::FormShow(TObject*)
     FitTitleRow();
     RestorePlacement();
     FitTitleRow();
-    if (listError)
-        std::rethrow_exception(listError);
+    PostMessageW(Handle(), WM_LOADCOMPUTERLIST, 0, 0);
+}
+
+void TForm1::Dispatch(TMessage& Message)
+{
+    if (Message.Msg == WM_LOADCOMPUTERLIST) {
+        LoadShownComputerList();
+        return;
+    }
+    TForm::Dispatch(Message);
+}
+
+void TForm1::LoadShownComputerList()
+{
+    // Drawn whole before the list takes its time.
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    try {
+        LoadComputerList();
+    } catch (const Exception&) {
+        if (Application)
+            Application->HandleException(this);
+    }
 }
 
 void TForm1::FormActivate(TObject*)

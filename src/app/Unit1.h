@@ -202,6 +202,7 @@ protected:
     // Scaled up for the display, the design grows no larger than the work
     // area a first start opens on, so that no control lies beyond the screen.
     void ChangeScale(int M, int D) override;
+    void Dispatch(TMessage& Message) override;
 
 private:
     // The window's size as designed.
@@ -232,7 +233,8 @@ private:
     void WriteColumnTitles();
     void FitTitleRow();
     void RestoreColumnLayout();
-    void WriteColumnLayout();
+    // Writes the column layout into SettingsFile and answers what it wrote.
+    String WriteColumnLayout();
 
     // The computer list's events (Unit1Lists.cpp).
     void ConnectListEvents();
@@ -264,6 +266,9 @@ private:
 
     // Files (Unit1Files.cpp).
     String FilePath(const wchar_t* Name) const;
+    // Loads "pclist.txt" once the window has shown itself painted; a list
+    // that cannot be read is said in a box.
+    void LoadShownComputerList();
     void LoadComputerList();
     void SaveComputerList();
     void OpenFiles();

@@ -2,6 +2,8 @@
 // each language, "settings.ini" with the language, the window's placement
 // and the table's layout, and "pclist.txt" with the computer list.
 #include "Unit1.h"
+#include "ListFile.h"
+#include "ReplaceFileStream.h"
 #include <algorithm>
 
 const std::array<TLanguageText, 16> FormTexts = {{
@@ -133,19 +135,22 @@ void TForm1::LoadComputerList()
 {
     const String path = FilePath(ComputerListFileName);
     if (FileExists(path))
-        Memo2->GetLines()->LoadFromFile(path);
+        Memo2->GetLines()->SetText(ReadListFile(path));
 }
 
 // Every line ends in CR LF, the last one too. The file is in the system's
 // code page, as it always was, unless a name does not fit it: then it is
-// UTF-8 with its mark, which the next start reads back unchanged.
+// UTF-8 with its mark, which the next start reads back unchanged. The list
+// replaces the file only once it is written whole.
 void TForm1::SaveComputerList()
 {
     TOwned<TStringList> lines(New<TStringList>());
     lines->SetText(Memo2->GetText());
     const String text = lines->GetText();
     TEncoding* encoding = TEncoding::Default()->CanEncode(text) ? TEncoding::Default() : TEncoding::UTF8();
-    lines->SaveToFile(FilePath(ComputerListFileName), encoding);
+    TOwned<TReplaceFileStream> file(New<TReplaceFileStream>(FilePath(ComputerListFileName)));
+    lines->SaveToStream(file.get(), encoding);
+    file->Commit();
 }
 
 void TForm1::OpenFiles()
@@ -261,25 +266,94 @@ void TForm1::WriteSettings()
     }
 }
 
+namespace {
+
+// A value that close writes.
+struct TWrittenSetting {
+    String Section;
+    String Key;
+    String Value;
+};
+
+// The profile functions keep what they were told even when the disk took
+// only part of it: each value written is read back from the file's bytes.
+bool WrittenWhole(const String& FileName, const std::vector<TWrittenSetting>& Written)
+{
+    TOwned<TMemIniFile> stored(New<TMemIniFile>(FileName));
+    const String missing(1, L'\x1');
+    for (const TWrittenSetting& setting : Written)
+        if (stored->ReadString(setting.Section, setting.Key, missing) != setting.Value)
+            return false;
+    return true;
+}
+
+// Why the profile functions failed to write into Folder: they report no
+// reason of their own, and the error their last write left (Error) may have
+// been cleared on the way. A disk without room is the common cause.
+DWORD ProfileWriteError(DWORD Error, const String& Folder)
+{
+    ULARGE_INTEGER free{};
+    if (GetDiskFreeSpaceExW(Folder.c_str(), &free, nullptr, nullptr) && free.QuadPart < 65536)
+        return ERROR_DISK_FULL;
+    return Error != ERROR_SUCCESS ? Error : ERROR_WRITE_FAULT;
+}
+
+} // namespace
+
+// The profile functions rewrite the file in place with every key, and on a
+// full disk leave it cut short without a word. So the settings are written
+// into a copy beside the file, checked against what was written, and only
+// then put in its place: a failure leaves "settings.ini" as it was.
 void TForm1::WriteSettingsFile()
 {
     FreeAndNil(SettingsFile);
-    SettingsFile = New<TIniFile>(FilePath(SettingsFileName));
-    switch (ImagePicker1->GetItemIndex()) {
-    case 0: SettingsFile->WriteString(OptionsSection, LanguageKey, L"russian"); break;
-    case 1: SettingsFile->WriteString(OptionsSection, LanguageKey, L"english"); break;
-    default: break;
+    const String path = ExpandFileName(FilePath(SettingsFileName));
+    const auto failed = [&](DWORD Error) {
+        throw EWriteError(L"Cannot write file \"" + path + L"\". " + SysErrorMessage(Error));
+    };
+    String copy = CreateFileBeside(path);
+    TScopeExit removeCopy([&] {
+        FreeAndNil(SettingsFile);
+        if (!copy.empty())
+            DeleteFileW(copy.c_str());
+    });
+    // A new file is begun by the settings object itself, in its own encoding.
+    if (FileExists(path) ? !CopyFileW(path.c_str(), copy.c_str(), FALSE) : !DeleteFileW(copy.c_str()))
+        failed(GetLastError());
+    TIniFile* settings = New<TIniFile>(copy);
+    SettingsFile = settings;
+    std::vector<TWrittenSetting> written;
+    const auto write = [&](const String& Key, const String& Value) {
+        settings->WriteString(OptionsSection, Key, Value);
+        written.push_back({OptionsSection, Key, Value});
+    };
+    SetLastError(ERROR_SUCCESS);
+    DWORD writeError = ERROR_SUCCESS;
+    try {
+        switch (ImagePicker1->GetItemIndex()) {
+        case 0: write(LanguageKey, L"russian"); break;
+        case 1: write(LanguageKey, L"english"); break;
+        default: break;
+        }
+        written.push_back({L"GRID", L"colstate", WriteColumnLayout()});
+        if (HandleAllocated()) {
+            WINDOWPLACEMENT placement{sizeof placement};
+            GetWindowPlacement(Handle(), &placement);
+            const TRect normal = WorkspaceToScreen(placement.rcNormalPosition);
+            write(L"form_left", IntToStr(normal.left));
+            write(L"form_top", IntToStr(normal.top));
+            write(L"form_width", IntToStr(normal.Width()));
+            write(L"form_height", IntToStr(normal.Height()));
+            write(L"form_state_maximized", GetWindowState() == wsMaximized ? L"1" : L"0");
+        }
+        settings->UpdateFile();
+        writeError = GetLastError();
+    } catch (const EIniFileException&) {
+        failed(ProfileWriteError(ERROR_SUCCESS, ExtractFilePath(path)));
     }
-    WriteColumnLayout();
-    if (HandleAllocated()) {
-        WINDOWPLACEMENT placement{sizeof placement};
-        GetWindowPlacement(Handle(), &placement);
-        const TRect normal = WorkspaceToScreen(placement.rcNormalPosition);
-        SettingsFile->WriteInteger(OptionsSection, L"form_left", normal.left);
-        SettingsFile->WriteInteger(OptionsSection, L"form_top", normal.top);
-        SettingsFile->WriteInteger(OptionsSection, L"form_width", normal.Width());
-        SettingsFile->WriteInteger(OptionsSection, L"form_height", normal.Height());
-        SettingsFile->WriteBool(OptionsSection, L"form_state_maximized", GetWindowState() == wsMaximized);
-    }
+    if (!WrittenWhole(copy, written))
+        failed(ProfileWriteError(writeError, ExtractFilePath(path)));
     FreeAndNil(SettingsFile);
+    PutFileInPlace(copy, path);
+    copy.clear();
 }

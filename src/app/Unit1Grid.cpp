@@ -174,7 +174,9 @@ void TForm1::RestoreColumnLayout()
         StringGrid1->SetColWidths(column.Col, column.Width);
 }
 
-void TForm1::WriteColumnLayout()
+String TForm1::WriteColumnLayout()
 {
-    SettingsFile->WriteString(GridSection, ColumnStateKey, StringGrid1->ColumnStatesToString());
+    const String state = StringGrid1->ColumnStatesToString();
+    SettingsFile->WriteString(GridSection, ColumnStateKey, state);
+    return state;
 }

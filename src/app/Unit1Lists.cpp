@@ -1,6 +1,7 @@
 // The computer list's sources: the user's directory, a text file, typing,
 // clearing and saving, with the line count beside the list.
 #include "Unit1.h"
+#include "ListFile.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void TForm1::BtnFromTXTClick(TObject*)
     // The dialog takes its start folder when it opens, before its show event.
     OpenDialog1->InitialDir = ProgramFolder();
     if (OpenDialog1->Execute())
-        Memo2->GetLines()->LoadFromFile(OpenDialog1->FileName);
+        Memo2->GetLines()->SetText(ReadListFile(OpenDialog1->FileName));
     Label2->SetCaption(IntToStr(Memo2->GetLines()->Count()));
 }
 

@@ -354,6 +354,121 @@ TEST_F(ComputerList, TextFileThatCannotBeReadShowsTheErrorAndKeepsTheList)
 }
 
 // ---------------------------------------------------------------------------
+// List files as other programs write them: every line reaches the list, at
+// the start and through "...from TXT file"; a file that is no text says so.
+
+// The four names of a list as UTF-16 units, in the byte order asked for.
+std::string Utf16(const std::wstring& Text, bool BigEndian)
+{
+    std::string bytes;
+    for (wchar_t c : Text) {
+        const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+        bytes += BigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+const std::wstring LongCyrillicName = L"ГЛАВНЫЙБУХГАЛТЕРКОМПАНИИ";
+
+struct TListFileCase {
+    const char* Name;
+    std::string Bytes;
+    std::vector<String> Lines;
+};
+
+const TListFileCase ListFileCases[] = {
+    // A NUL inside a name used to end the list there: "alpha", "be".
+    {"a NUL inside a line", std::string("alpha\r\nbe\0ta\r\ngamma\r\ndelta\r\n", 28),
+     {L"alpha", L"beta", L"gamma", L"delta"}},
+    {"NULs at the ends of lines", std::string("\0alpha\r\nbeta\0\r\n\0\r\ngamma", 23),
+     {L"alpha", L"beta", L"", L"gamma"}},
+    // UTF-16 without a mark used to show "a" and a count of 1.
+    {"UTF-16LE without a mark", Utf16(std::wstring(L"alpha\r\nbe\0ta\r\ngamma\r\ndelta\r\n", 28), false),
+     {L"alpha", L"beta", L"gamma", L"delta"}},
+    {"UTF-16BE without a mark", Utf16(L"alpha\r\nДК-1\r\ngamma", true), {L"alpha", L"ДК-1", L"gamma"}},
+    // Zeros only in the line breaks: the breaks tell the encoding.
+    {"UTF-16LE without a mark, names in Cyrillic", Utf16(LongCyrillicName + L"\r\n" + LongCyrillicName, false),
+     {LongCyrillicName, LongCyrillicName}},
+    {"UTF-16LE with its mark", "\xFF\xFE" + Utf16(L"PC-1\r\nПК-2", false), {L"PC-1", L"ПК-2"}},
+    {"UTF-8 with its mark", "\xEF\xBB\xBFPC-1\r\n\xD0\x9F\xD0\x9A-2", {L"PC-1", L"ПК-2"}},
+    {"eight-bit text", "PC-1\r\nPC-2\nPC-3", {L"PC-1", L"PC-2", L"PC-3"}},
+};
+
+TEST_F(ComputerList, EveryLineOfAListFileReachesTheListAtStartAndFromATextFile)
+{
+    for (const TListFileCase& c : ListFileCases) {
+        SCOPED_TRACE(c.Name);
+        const String count = IntToStr(static_cast<int>(c.Lines.size()));
+        WriteBytes(folder.File(L"pclist.txt"), c.Bytes);
+        window.reset();
+        {
+            TAnsweredBoxes boxes;
+            window.emplace(folder.Path());
+            EXPECT_EQ(boxes.Texts, std::vector<String>());
+        }
+        EXPECT_EQ(Lines(), c.Lines);
+        EXPECT_EQ(Count(), count);
+
+        WriteBytes(folder.File(L"names.txt"), c.Bytes);
+        Form()->Memo2->SetText(L"typed by hand");
+        AnswerOpenDialog(L"names.txt");
+        Click(Form()->BtnFromTXT);
+        EXPECT_EQ(Lines(), c.Lines);
+        EXPECT_EQ(Count(), count);
+    }
+    // Saved again, the list loses no line.
+    Form()->Memo2->SetText(String());
+    WriteBytes(folder.File(L"names.txt"), ListFileCases[0].Bytes);
+    AnswerOpenDialog(L"names.txt");
+    Click(Form()->BtnFromTXT);
+    Click(Form()->BtnSave);
+    EXPECT_EQ(ReadBytes(folder.File(L"pclist.txt")), "alpha\r\nbeta\r\ngamma\r\ndelta\r\n");
+}
+
+struct TNotTextCase {
+    const char* Name;
+    std::string Bytes;
+    const wchar_t* Reason;  // a part of the box's text
+};
+
+const TNotTextCase NotTextCases[] = {
+    {"UTF-8 mark, then bytes that are not UTF-8", "\xEF\xBB\xBFPC-1\r\nPC-\xC0\xFF", L"not UTF-8"},
+    {"UTF-16 mark, then half a character", std::string("\xFF\xFEP\0C\0-\0" "1", 9), L"within a character"},
+};
+
+TEST_F(ComputerList, AFileThatIsNoTextIsNamedWithTheReasonAndChangesNothing)
+{
+    for (const TNotTextCase& c : NotTextCases) {
+        SCOPED_TRACE(c.Name);
+        const String path = folder.File(L"pclist.txt");
+        WriteBytes(path, c.Bytes);
+        window.reset();
+        {
+            TAnsweredBoxes boxes;
+            window.emplace(folder.Path());
+            ASSERT_EQ(boxes.Texts.size(), 1u);
+            EXPECT_NE(boxes.Texts[0].find(path), String::npos) << boxes.Texts[0];
+            EXPECT_NE(boxes.Texts[0].find(c.Reason), String::npos) << boxes.Texts[0];
+        }
+        EXPECT_EQ(Text(), L"");
+        EXPECT_EQ(Count(), L"");
+
+        Form()->Memo2->SetText(L"PC-1\r\nPC-2");
+        AnswerOpenDialog(L"pclist.txt");
+        TBoxSeen box;
+        Form()->OpenDialog1->OnClose = [&](TObject*) { AnswerBox(box); };
+        Click(Form()->BtnFromTXT);
+        Form()->OpenDialog1->OnClose = nullptr;
+        ASSERT_TRUE(box.Shown);
+        EXPECT_NE(box.Text.find(path), String::npos) << box.Text;
+        EXPECT_NE(box.Text.find(c.Reason), String::npos) << box.Text;
+        EXPECT_EQ(Text(), L"PC-1\r\nPC-2");
+        EXPECT_EQ(Count(), L"2");
+        EXPECT_EQ(ReadBytes(path), c.Bytes);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // The servers and workstations boxes.
 
 TEST_F(ComputerList, UncheckingServersChecksWorkstationsAgain)

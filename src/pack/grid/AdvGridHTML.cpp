@@ -9,6 +9,7 @@
 #include "Forms.h"
 #include "HTMLUtils.h"
 #include "Jpeg.h"
+#include "ReplaceFileStream.h"
 #include <shellapi.h>
 #include <algorithm>
 #include <cwctype>
@@ -567,8 +568,10 @@ void TAdvStringGrid::WriteHTMLFile(const String& FileName, bool Show, bool Unico
 
     // Each line ended by CR LF, in UTF-8 behind its mark or in 7-bit text. A
     // page of many rows goes out a piece at a time, each piece cut between
-    // whole characters, and the program's windows answer meanwhile.
-    TOwned<TFileStream> file(New<TFileStream>(FileName, fmCreate));
+    // whole characters, and the program's windows answer meanwhile. The page
+    // takes the place of one of its name only once it is complete: a full
+    // disk leaves no part of a page and the old one whole.
+    TOwned<TReplaceFileStream> file(New<TReplaceFileStream>(FileName));
     TEncoding* utf8 = TEncoding::UTF8();
     if (Unicode) {
         const TBytes mark = utf8->GetPreamble();
@@ -595,6 +598,7 @@ void TAdvStringGrid::WriteHTMLFile(const String& FileName, bool Show, bool Unico
             answering.Poll();
         }
     }
+    file->Commit();
     if (Show || settings->GetAutoPreview())
         ShellExecuteW(Application->GetHandle(), L"open", FileName.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
