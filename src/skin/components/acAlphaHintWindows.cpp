@@ -381,7 +381,7 @@ void TacCustomHintWindow::PaintFrame(TFrame* Frame, TBitmap* Bmp, const TRect& C
     // painting included.
     const TWndMethod oldFrameProc = Frame->WindowProc;
     TsCommonData* skinData =
-        Frame->HandleAllocated() ? static_cast<TsCommonData*>(GetPropW(Frame->GetHandle(), L"ACSDATA")) : nullptr;
+        Frame->HandleAllocated() ? GetWndSkinData(Frame->GetHandle()) : nullptr;
     const TWndMethod oldSDProc = skinData ? skinData->WndProc : TWndMethod();
     const TScopeExit restore([&] {
         Frame->WindowProc = oldFrameProc;

@@ -1,4 +1,5 @@
 #include "acEngineServices.h"
+#include "acOwnProps.h"
 #include "PlatformProbe.h"
 #include "sMessages.h"
 #include "sGraphUtils.h"
@@ -50,14 +51,17 @@ bool TsCommonData::Skinned(bool CheckSkinActive) const
     return !CheckSkinActive || manager->CommonSkinData.Active;
 }
 
+// The state is found in the process's own record of what it set: another
+// program may set the property to anything.
 TsCommonData* GetWndSkinData(HWND Wnd)
 {
-    return Wnd ? static_cast<TsCommonData*>(GetPropW(Wnd, L"ACSDATA")) : nullptr;
+    return static_cast<TsCommonData*>(FindOwnProp(Wnd, L"ACSDATA"));
 }
 
 bool HasSkinHandler(HWND Wnd)
 {
-    return GetPropW(Wnd, L"ACSDATA") || GetPropW(Wnd, L"ACSBSC") || QueryWndCommand(Wnd, SKC_QUERY_HANDLED);
+    return FindOwnProp(Wnd, L"ACSDATA") || FindOwnProp(Wnd, L"ACSBSC") ||
+           QueryWndCommand(Wnd, SKC_QUERY_HANDLED);
 }
 
 bool IsControlSkinned(TControl* Control, bool CheckSkinned)
@@ -70,7 +74,7 @@ bool IsControlSkinned(TControl* Control, bool CheckSkinned)
     HWND wnd = winControl->GetHandle();
     if (TsCommonData* data = GetWndSkinData(wnd))
         return !CheckSkinned || data->Skinned(false);
-    if (GetPropW(wnd, L"ACSBSC")) {
+    if (FindOwnProp(wnd, L"ACSBSC")) {
         if (!CheckSkinned)
             return true;
         // The handler's type belongs to the window handlers; its skin data

@@ -1,4 +1,5 @@
 #include "acProviderServices.h"
+#include "acOwnProps.h"
 #include "Forms.h"
 #include "ScopeExit.h"
 #include "sAlphaGraph.h"
@@ -139,11 +140,15 @@ void TsCommonData::InitCommonProp()
     if (CommonProp.Window() != wnd)
         RemoveCommonProp();
     CommonProp = TWindowProp(wnd, L"ACSDATA", this);
+    ForgetOwnProp(L"ACSDATA", this);
+    if (CommonProp)
+        NoteOwnProp(wnd, L"ACSDATA", this);
 }
 
 void TsCommonData::RemoveCommonProp()
 {
     CommonProp.RemoveIfStill(this);
+    ForgetOwnProp(L"ACSDATA", this);
 }
 
 void TsCommonData::ClearLinks()

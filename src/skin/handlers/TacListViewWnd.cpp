@@ -5,6 +5,7 @@
 // hooks do.
 #include "TacListViewWnd.h"
 #include "acHandlerHooks.h"
+#include "acOwnProps.h"
 #include "Forms.h"
 #include "acntUtils.h"
 #include "sGraphUtils.h"
@@ -21,16 +22,17 @@ const wchar_t HeaderHookProp[] = L"ACLVHDR";
 constexpr UINT LVM_INSERTITEMA_ = 0x1007;
 constexpr UINT LVM_ARRANGE_ = 0x1016;
 
-// The header's property points at its hook, and goes with it.
+// The header's property names its hook, and goes with it.
 struct THeaderHook {
     TacListViewWnd* Handler = nullptr;
     WNDPROC OldProc = nullptr;
     TWindowProp Prop;
+    ~THeaderHook() { ForgetOwnProp(HeaderHookProp, this); }
 };
 
 LRESULT CALLBACK HeaderHookProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    auto* hook = static_cast<THeaderHook*>(GetPropW(Wnd, HeaderHookProp));
+    auto* hook = static_cast<THeaderHook*>(FindOwnProp(Wnd, HeaderHookProp));
     if (!hook)
         return DefWindowProcW(Wnd, Msg, WParam, LParam);
     if (hook->Handler) {
@@ -103,6 +105,7 @@ void TacListViewWnd::HookHeader(HWND Header)
         delete hook;
         return;
     }
+    NoteOwnProp(Header, HeaderHookProp, hook);
     SetWindowLongPtrW(Header, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HeaderHookProc));
     FhWndHeader = Header;
     FhHeaderProc = hook;

@@ -7,6 +7,7 @@
 // later subclass never calls into a freed handler and never gets cut out.
 #include "acSBUtils.h"
 #include "acCtrlAdapter.h"
+#include "acOwnProps.h"
 #include "TacSBWnd.h"
 #include "TacEditWnd.h"
 #include "TacComboBoxWnd.h"
@@ -62,6 +63,7 @@ TWndChain* ChainOf(const TacMainWnd* Handler)
 // The window's procedure was given back, or the window is gone.
 void DetachWindow(TWndChain* Chain)
 {
+    ForgetOwnProp(InstanceProp, Chain);
     Chain->Prop.Remove();
     Chain->Wnd = nullptr;
 }
@@ -80,7 +82,7 @@ LRESULT CallWindowOwn(const TWndChain* Chain, HWND Wnd, UINT Msg, WPARAM WParam,
 
 LRESULT CALLBACK InstanceWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    auto* chain = static_cast<TWndChain*>(GetPropW(Wnd, InstanceProp));
+    auto* chain = static_cast<TWndChain*>(FindOwnProp(Wnd, InstanceProp));
     if (!chain)
         return DefWindowProcW(Wnd, Msg, WParam, LParam);
     ++chain->Depth;
@@ -126,12 +128,13 @@ LRESULT PassBelow(TWndChain* Chain, const TacMainWnd* Handler, HWND Handle, UINT
 
 void JoinChain(TacMainWnd* Handler, HWND Handle)
 {
-    auto* chain = static_cast<TWndChain*>(GetPropW(Handle, InstanceProp));
+    auto* chain = static_cast<TWndChain*>(FindOwnProp(Handle, InstanceProp));
     if (!chain) {
         chain = new TWndChain;
         chain->Wnd = Handle;
         chain->OldProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Handle, GWLP_WNDPROC));
         chain->Prop = TWindowProp(Handle, InstanceProp, chain);
+        NoteOwnProp(Handle, InstanceProp, chain);
         SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&InstanceWndProc));
     }
     chain->Handlers.push_back(Handler);
@@ -352,6 +355,7 @@ void TacMainWnd::RestoreStdParams()
     if (SkinData && OwnSkinData)
         SkinData->RemoveCommonProp();
     ScrollProp.Remove();
+    ForgetOwnProp(ScrollHandlerProp, this);
     if (IsWindow(CtrlHandle))
         SetClassLongPtrW(CtrlHandle, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(GetSysColorBrush(COLOR_BTNFACE)));
 }
@@ -414,6 +418,7 @@ void TacMainWnd::BeforeDestruction()
         } else
             SkinData = nullptr;
         ScrollProp.RemoveIfStill(this);
+        ForgetOwnProp(ScrollHandlerProp, this);
         SkinManager = nullptr;
     }
     // Whatever is still in a chain passes on from now on.
@@ -424,6 +429,7 @@ void TacMainWnd::BeforeDestruction()
 TacMainWnd::~TacMainWnd()
 {
     Orphan(this);
+    ForgetOwnProp(ScrollHandlerProp, this);
     if (OwnSkinData && SkinData)
         SkinData->Free();
 }
@@ -685,7 +691,7 @@ void RefreshWndFrame(HWND Handle, bool FrameChanged)
 
 TacScrollWnd* GetWndScrollHandler(HWND Handle)
 {
-    return static_cast<TacScrollWnd*>(GetPropW(Handle, ScrollHandlerProp));
+    return static_cast<TacScrollWnd*>(FindOwnProp(Handle, ScrollHandlerProp));
 }
 
 TacScrollBar* GetWndScrollBar(HWND Handle, int Kind)
@@ -738,6 +744,8 @@ void HookScrollWndHandler(TacScrollWnd* Handler, HWND Handle, bool Repaint)
     Handler->fLeftScrollbar = (GetWindowLongPtrW(Handle, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR) != 0;
     HookWndHandler(Handler, Handle);
     Handler->ScrollProp = TWindowProp(Handle, ScrollHandlerProp, Handler);
+    ForgetOwnProp(ScrollHandlerProp, Handler);
+    NoteOwnProp(Handle, ScrollHandlerProp, Handler);
 }
 
 void UnhookScrollWndHandler(HWND Handle, bool FreeIt, bool FrameChanged, TacMainWnd*& Handler)

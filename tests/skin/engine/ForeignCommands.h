@@ -77,16 +77,15 @@ private:
     static inline TGuardPage* current_ = nullptr;
 };
 
-// Another program on the desktop posting the command message: the test
-// helper command_poster.exe, built next to this program.
-inline bool PostFromAnotherProcess(HWND Wnd, WPARAM WParam, LPARAM LParam)
+// Another program on the desktop: the test helper command_poster.exe, built
+// next to this program, run with Arguments; true when it did its part.
+inline bool RunPoster(const std::wstring& Arguments)
 {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring poster = self;
     poster = poster.substr(0, poster.find_last_of(L'\\') + 1) + L"command_poster.exe";
-    std::wstring command = L"\"" + poster + L"\" " + std::to_wstring(reinterpret_cast<uintptr_t>(Wnd)) + L" " +
-                           std::to_wstring(WParam) + L" " + std::to_wstring(static_cast<ULONG_PTR>(LParam));
+    std::wstring command = L"\"" + poster + L"\" " + Arguments;
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -96,6 +95,31 @@ inline bool PostFromAnotherProcess(HWND Wnd, WPARAM WParam, LPARAM LParam)
     DWORD code = 1;
     return WaitForSingleObject(process.Get(), 60000) == WAIT_OBJECT_0 && GetExitCodeProcess(process.Get(), &code) &&
            code == 0;
+}
+
+inline std::wstring PosterNumber(ULONG_PTR Value)
+{
+    return std::to_wstring(Value);
+}
+
+inline bool PostFromAnotherProcess(HWND Wnd, WPARAM WParam, LPARAM LParam)
+{
+    return RunPoster(PosterNumber(reinterpret_cast<uintptr_t>(Wnd)) + L" " + PosterNumber(WParam) + L" " +
+                     PosterNumber(static_cast<ULONG_PTR>(LParam)));
+}
+
+// Sends and waits for the answer, so this thread must answer sent messages
+// meanwhile (be waiting in a send of its own, or pump).
+inline bool SendFromAnotherProcess(HWND Wnd, WPARAM WParam, LPARAM LParam)
+{
+    return RunPoster(L"send " + PosterNumber(reinterpret_cast<uintptr_t>(Wnd)) + L" " + PosterNumber(WParam) + L" " +
+                     PosterNumber(static_cast<ULONG_PTR>(LParam)));
+}
+
+inline bool SetPropFromAnotherProcess(HWND Wnd, const wchar_t* Name, const void* Value)
+{
+    return RunPoster(L"setprop " + PosterNumber(reinterpret_cast<uintptr_t>(Wnd)) + L" " + Name + L" " +
+                     PosterNumber(reinterpret_cast<uintptr_t>(Value)));
 }
 
 enum TSource { srOtherThread, srOtherProcess, srThisThreadOutsideTheLibrary };

@@ -7,6 +7,7 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "TestSupport.h"
+#include "acOwnProps.h"
 #include "sVclUtils.h"
 #include <algorithm>
 #include <new>
@@ -133,11 +134,14 @@ TEST(CommandMessage, SkinDataAnswersWithoutAMessage)
 
     EXPECT_TRUE(HasSkinHandler(skinned->Handle()));
     EXPECT_FALSE(HasSkinHandler(plain->Handle()));
+    // A scroll handler as the library notes it.
     SetPropW(plain->Handle(), L"ACSBSC", plain);
+    NoteOwnProp(plain->Handle(), L"ACSBSC", plain);
     EXPECT_TRUE(HasSkinHandler(plain->Handle()));
     EXPECT_TRUE(IsControlSkinned(plain));
     EXPECT_FALSE(IsControlSkinned(plain, true)) << "a handler whose window names no skin data";
     RemovePropW(plain->Handle(), L"ACSBSC");
+    ForgetOwnProp(L"ACSBSC", plain);
 
     // Skinned: the control's own answer to command 21; else its colour.
     EXPECT_EQ(GetControlColor(skinned), 0x336699);
