@@ -606,36 +606,22 @@ void TMemoStrings::SetText(const String& text)
 
 namespace {
 
-// The lines and characters the platform's edit takes in one piece: few
-// enough that a piece costs it a few hundredths of a second.
+// The lines the platform's edit takes in one piece: few enough that a piece
+// costs it a few hundredths of a second.
 constexpr std::size_t LinesPerPiece = 500;
-constexpr std::size_t CharactersPerPiece = 1 << 16;
 
 // Where the piece of a CR LF text that starts at Start ends: past the break
-// of its last line, or at the end of the text. A piece that would be too
-// long ends at the last line break within the length, or, in one long line,
-// between two characters.
+// of its last line, or at the end of the text.
 std::size_t PieceEnd(const String& Text, std::size_t Start)
 {
     std::size_t at = Start;
     for (std::size_t line = 0; line < LinesPerPiece; ++line) {
         at = Text.find(L"\r\n", at);
-        if (at == String::npos) {
-            at = Text.size();
-            break;
-        }
+        if (at == String::npos)
+            return Text.size();
         at += 2;
     }
-    if (at - Start <= CharactersPerPiece)
-        return at;
-    const std::size_t limit = Start + CharactersPerPiece;
-    const std::size_t lastBreak = Text.rfind(L"\r\n", limit - 2);
-    if (lastBreak != String::npos && lastBreak >= Start)
-        return lastBreak + 2;
-    std::size_t end = limit;
-    if (Text[end - 1] == L'\r' || (Text[end - 1] >= 0xD800 && Text[end - 1] < 0xDC00))
-        --end;
-    return end;
+    return at;
 }
 
 } // namespace
