@@ -11,7 +11,9 @@
 // Each list goes through a window of its own, in the order given. With
 // "runs", only the run is timed. Under tools/ldap/with-directory with
 // TAVELIN_DIRECTORY_LARGE=<workstations>, the list of a domain of that many
-// computers is taken from the test directory last.
+// computers is taken from the test directory last, and the same names are
+// then listed by ldapsearch from the same server in pages of 1,000, as the
+// reference: the bench prints the ratio of the two (goal: at most 10).
 #include <windows.h>
 #include <commdlg.h>
 #include <dlgs.h>
@@ -169,6 +171,54 @@ std::string ListOfNames(int Count)
     return list;
 }
 
+// The reference listing: ldapsearch (a program of this machine, run through
+// its shell) asks the test directory for the same computers in pages of
+// 1,000, the names into a file. Wine starts such a program without a handle
+// to wait on, so the shell times the search itself and writes the time and
+// the number of names last, under a name of its own when all is written.
+// Returns the seconds, or a negative number when no time came.
+double ReferenceListing(int& Names)
+{
+    Names = 0;
+    wchar_t address[64] = {};
+    if (!GetEnvironmentVariableW(L"TAVELIN_TEST_DIRECTORY", address, 64))
+        return -1;
+    const std::wstring unixFolder = L"/tmp/tavelin-listing-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring folder = L"Z:" + unixFolder;
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring done = folder + L"\\done";
+    DeleteFileW(done.c_str());
+    const std::wstring script =
+        L"cd " + unixFolder + L" && s=$(date +%s%N) && ldapsearch -x -LLL -H ldap://" + address +
+        L"/ -b dc=large,dc=example,dc=net -E pr=1000/noprompt '(objectClass=computer)' name operatingSystem "
+        L">names.ldif && e=$(date +%s%N) && echo $((e - s)) $(grep -c '^name:' names.ldif) >time && mv time done";
+    std::wstring command = L"sh -c \"" + script + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return -1;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    const double start = Seconds();
+    while (GetFileAttributesW(done.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (Seconds() - start > 600)
+            return -1;
+        Sleep(20);
+    }
+    long long nanoseconds = 0;
+    if (FILE* f = _wfopen(done.c_str(), L"r")) {
+        if (std::fscanf(f, "%lld %d", &nanoseconds, &Names) != 2)
+            nanoseconds = -1;
+        std::fclose(f);
+    }
+    for (const wchar_t* name : {L"\\done", L"\\names.ldif"})
+        DeleteFileW((folder + name).c_str());
+    RemoveDirectoryW(folder.c_str());
+    return nanoseconds < 0 ? -1 : nanoseconds / 1e9;
+}
+
 struct TPhase {
     std::string Name;
     double Longest = 0;  // the longest wait of a message, in seconds
@@ -248,7 +298,16 @@ public:
             if (GetEnvironmentVariableW(L"TAVELIN_DIRECTORY_LARGE", nullptr, 0) > 0) {
                 form_->UserNameText = [](int) { return String(L"large.example.net\\bench"); };
                 Action("list from the directory", [&] { Click(form_->BtnFromAD); });
+                const double listing = phases_.back().Took;
                 std::printf("  (the directory gave %ls names)\n", form_->Label2->GetCaption().c_str());
+                int names = 0;
+                const double reference = ReferenceListing(names);
+                if (reference > 0)
+                    std::printf("  directory listing %.2f s; ldapsearch of the same names, paged by 1,000: %d names in "
+                                "%.2f s; ratio %.1f (goal: at most 10)\n",
+                                listing, names, reference, listing / reference);
+                else
+                    std::printf("  (ldapsearch gave no time: no reference)\n");
             }
         }
         sampler_ = nullptr;
