@@ -3016,6 +3016,10 @@ private:
     int FMinRowHeightLoaded = 0;
     int FMinColWidthLoaded = 0;
     bool FRowSelMod = false;
+    // How far the disjunct row selection reaches by key: rows set or asked
+    // for, and every row before them. A row at or past it was never
+    // touched, and any change of its selection is announced.
+    int FRowSelectReach = 0;
     bool FSelChange = false;
     bool FUseEnabledRows = false;
     ITAdvStringGridSelect* FISelect = nullptr;
