@@ -3850,8 +3850,10 @@ private:
     // changes, close-up and drop-down; true when the message is done.
     // Combo notifications of an edit link's own control reach OnComboChange.
     void RelayEditLinkComboChange(TMessage& Message);
-    // Typing in any other combo box inside the grid reaches OnComboChange.
-    void RelayOtherComboEditChange(TMessage& Message);
+    // Typing in any combo box inside the grid reaches OnComboChange.
+    void RelayComboEditChange(TMessage& Message);
+    // The notifications of the grid's own combo editor.
+    bool RelayOwnComboCommand(TMessage& Message);
     bool RelayEditorCommand(TMessage& Message);
     bool ShowRichEditor(int ACol, int ARow, const TRect& R, TColor EditorColor);
     bool HideRichEditor(int ACol, int ARow);
