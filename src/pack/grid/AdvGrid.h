@@ -3016,6 +3016,10 @@ private:
     int FMinRowHeightLoaded = 0;
     int FMinColWidthLoaded = 0;
     bool FRowSelMod = false;
+    // How far the disjunct row selection reaches by key: rows set or asked
+    // for, and every row before them. A row at or past it was never
+    // touched, and any change of its selection is announced.
+    int FRowSelectReach = 0;
     bool FSelChange = false;
     bool FUseEnabledRows = false;
     ITAdvStringGridSelect* FISelect = nullptr;
@@ -3846,8 +3850,10 @@ private:
     // changes, close-up and drop-down; true when the message is done.
     // Combo notifications of an edit link's own control reach OnComboChange.
     void RelayEditLinkComboChange(TMessage& Message);
-    // Typing in any other combo box inside the grid reaches OnComboChange.
-    void RelayOtherComboEditChange(TMessage& Message);
+    // Typing in any combo box inside the grid reaches OnComboChange.
+    void RelayComboEditChange(TMessage& Message);
+    // The notifications of the grid's own combo editor.
+    bool RelayOwnComboCommand(TMessage& Message);
     bool RelayEditorCommand(TMessage& Message);
     bool ShowRichEditor(int ACol, int ARow, const TRect& R, TColor EditorColor);
     bool HideRichEditor(int ACol, int ARow);

@@ -370,23 +370,25 @@ void TAdvStringGrid::RelayEditLinkComboChange(TMessage& Message)
     OnComboChange(this, GetCol(), GetRow(), index, text);
 }
 
-void TAdvStringGrid::RelayOtherComboEditChange(TMessage& Message)
+void TAdvStringGrid::RelayComboEditChange(TMessage& Message)
 {
-    const HWND sender = reinterpret_cast<HWND>(Message.LParam);
-    // The grid's own combo editor has reported its text already.
-    const bool ownEditor = FCombobox && FCombobox->HandleAllocated() && FCombobox->GetHandle() == sender;
-    if (HIWORD(Message.WParam) != CBN_EDITCHANGE || !OnComboChange || ownEditor || !IsWindow(sender))
+    // Typing in any combo box reports the grid's combo editor's text at the
+    // current cell; for the combo editor itself this follows its own report.
+    if (HIWORD(Message.WParam) != CBN_EDITCHANGE || !OnComboChange)
         return;
-    // The text typed there, not the grid's combo editor's.
-    String text(static_cast<size_t>(GetWindowTextLengthW(sender)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(sender, text.data(), static_cast<int>(text.size()))));
-    OnComboChange(this, GetCol(), GetRow(), -1, text);
+    OnComboChange(this, GetCol(), GetRow(), -1, FCombobox ? FCombobox->GetText() : String());
 }
 
 bool TAdvStringGrid::RelayEditorCommand(TMessage& Message)
 {
     RelayEditLinkComboChange(Message);
-    RelayOtherComboEditChange(Message);
+    const bool handled = RelayOwnComboCommand(Message);
+    RelayComboEditChange(Message);
+    return handled;
+}
+
+bool TAdvStringGrid::RelayOwnComboCommand(TMessage& Message)
+{
     TAsgComboBox* combo = FCombobox;
     if (!combo || !combo->HandleAllocated() || reinterpret_cast<HWND>(Message.LParam) != combo->GetHandle())
         return false;

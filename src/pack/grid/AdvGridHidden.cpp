@@ -237,6 +237,10 @@ void TAdvStringGrid::HideRowRange(int FromRow, int ToRow, bool Append)
     if (newlyHidden.empty())
         return;
 
+    // A selection kept by display row has no place for a row out of sight:
+    // the row leaves it, without events, and comes back unselected.
+    const bool dropSelection =
+        FMouseActions->GetDisjunctRowSelect() && !FMouseActions->GetRowSelectPersistent();
     FGridItems->BeginUpdate();
     const int before = FGridItems->Count();
     for (size_t k = 0; k < newlyHidden.size(); ++k) {
@@ -245,6 +249,8 @@ void TAdvStringGrid::HideRowRange(int FromRow, int ToRow, bool Append)
         item->SetIdx(newlyHidden[k]);
         item->SetHeight(GetRowHeights(displayRow));
         TakeStoredRow(displayRow, item);
+        if (dropSelection)
+            item->State().Marks &= ~rmSelected;
     }
     if (!Append)
         PlaceNewItems(before, newlyHidden);

@@ -809,16 +809,23 @@ void TAdvStringGrid::DrawCellBorders(TCanvas* Canvas, int RCol, int ARow, TRect 
     saved->Assign(canvasPen);
     // A wide pen is centred on its line: beside a grid line the left and
     // bottom sides move inwards by half of it, and so does the top, so that
-    // no line lands where the next cell paints over it.
-    const int half = (pen->GetWidth() + 1) / 2;
+    // no line lands where the next cell paints over it. Without horizontal
+    // lines the top and bottom sides lie on the cell's outer pixel rows and
+    // move inwards by the part of the pen on the far side of its centre:
+    // a side reaching into a neighbouring row would be painted over there,
+    // or left behind when that row alone repaints.
+    const int width = pen->GetWidth();
+    const int half = (width + 1) / 2;
     const TGridOptions options = GetOptions();
     if (options.Contains(goVertLine))
         R.left += half;
     if (options.Contains(goHorzLine))
         R.bottom -= half;
+    else
+        R.bottom -= (width - 1) / 2;
     if (ARow < GetFixedRows() || RCol < GetFixedCols())
         --R.left;
-    const int inset = options.Contains(goHorzLine) ? half : 0;
+    const int inset = options.Contains(goHorzLine) ? half : width / 2;
     if (borders.Contains(cbLeft)) {
         canvasPen->Assign(left.get());
         Line(Canvas, std::max<int>(0, R.left), R.top, std::max<int>(0, R.left), R.bottom);

@@ -189,6 +189,8 @@ void TAdvStringGrid::InsertRows(int Row, int Count, bool UpdateCellControls)
     // hidden rows from there on move down with the rows around them.
     const int firstReal = NumHiddenRows() > 0 ? RealRowIndex(Row) : 0;
     const int firstRealMoved = Row < GetRowCount() ? RealRowIndex(Row) : Row + NumHiddenRows();
+    if (FMouseActions->GetDisjunctRowSelect() && RowSelectKey(Row) < FRowSelectReach)
+        FRowSelectReach += Count;
     const int oldCount = GetRowCount();
     TStringGrid::SetRowCount(oldCount + Count);
     DiscardStaleRows(oldCount, oldCount + Count);
@@ -241,6 +243,15 @@ void TAdvStringGrid::RemoveRowsCore(const std::vector<int>& Rows, const TRowRemo
         DeselectRemovedRows(Rows);
         if (How.UpdateCellControls)
             DropCellControlRows(Rows);
+    }
+    // The selection's reach loses the places of the rows that go: all of
+    // them when they leave the table, and rows hidden from a selection kept
+    // by display row.
+    if (FMouseActions->GetDisjunctRowSelect() && (How.AdjustHidden || !FMouseActions->GetRowSelectPersistent())) {
+        int inside = 0;
+        for (int r : Rows)
+            inside += RowSelectKey(r) < FRowSelectReach ? 1 : 0;
+        FRowSelectReach -= inside;
     }
     DropRows(Rows, How.AdjustHidden);
     if (How.ShrinkMaxRowCount)

@@ -315,14 +315,19 @@ void TAdvStringGrid::SetRowSelect(int ARow, bool Value)
     TStoredRowState state = KeyState(ARow);
     const bool wasSet = (state.Marks & rmSelected) != 0;
     bool allow = true;
-    const bool announced = wasSet != Value;
+    // A row never touched is announced whichever way it is set.
+    const bool announced = ARow >= FRowSelectReach || wasSet != Value;
     if (announced && OnRowDisjunctSelect)
         OnRowDisjunctSelect(this, ARow, Value, allow);
     if (!allow)
         return;
+    FRowSelectReach = std::max(FRowSelectReach, ARow + 1);
     FRowSelMod = wasSet != Value;
-    if (!FRowSelMod)
+    if (!FRowSelMod) {
+        if (announced && OnRowDisjunctSelected)
+            OnRowDisjunctSelected(this, ARow);
         return;
+    }
     // The handler may have changed rows: the state is read again.
     state = KeyState(ARow);
     if (Value) {
@@ -343,8 +348,11 @@ bool TAdvStringGrid::GetRowSelect(int ARow)
         throw EAdvGridError(L"Invalid row " + IntToStr(ARow) + L" accessed");
     if (ARow < 0)
         return false;
-    if (FMouseActions->GetDisjunctRowSelect())
+    if (FMouseActions->GetDisjunctRowSelect()) {
+        // Asking reaches over every row of the grid, as setting does.
+        FRowSelectReach = std::max({FRowSelectReach, GetRowCount(), ARow + 1});
         return (KeyState(ARow).Marks & rmSelected) != 0;
+    }
     const TGridRect sel = GetSelection();
     return ARow >= sel.Top && ARow <= sel.Bottom;
 }

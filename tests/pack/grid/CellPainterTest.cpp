@@ -1246,4 +1246,35 @@ TEST_F(CellPainter, CellBordersShowOnEverySideAtEveryWidth)
     EXPECT_NE(p.Pixel(250, 2 * RH + 22), RGB(255, 0, 0)) << "a plain row has no underline";
 }
 
+// Without horizontal grid lines the top and bottom sides of cell (2, 3)
+// show their whole pen width on the cell's own rows, y 72 .. 95: a pixel
+// row above or below it would be painted over by the neighbouring row, or
+// left behind when that row alone repaints. A one-pixel side lies on the
+// cell's outer row.
+TEST_F(CellPainter, WithoutHorizontalLinesTopAndBottomSidesStayOnTheirCell)
+{
+    grid->SetOptions(grid->GetOptions() - goHorzLine);
+    for (TCellBorder side : {cbTop, cbBottom})
+        for (int width = 1; width <= 4; ++width) {
+            SCOPED_TRACE(testing::Message() << (side == cbTop ? "top" : "bottom") << ", width " << width);
+            grid->OnGetCellBorder = [&](TObject*, int ARow, int ACol, TPen* APen, TCellBorders& Borders) {
+                if (ACol != 2 || ARow != 3)
+                    return;
+                Borders = TCellBorders{side};
+                APen->SetColor(clRed);
+                APen->SetWidth(width);
+            };
+            const TPicture p = Paint();
+            std::vector<int> red;
+            for (int y = 2 * RH; y < 5 * RH; ++y)
+                if (p.Pixel(250, y) == RGB(255, 0, 0))
+                    red.push_back(y);
+            std::vector<int> expected;
+            for (int k = 0; k < width; ++k)
+                expected.push_back(side == cbTop ? 3 * RH + k : 4 * RH - width + k);
+            EXPECT_EQ(red, expected);
+        }
+    grid->OnGetCellBorder = nullptr;
+}
+
 } // namespace

@@ -180,6 +180,9 @@ public:
                 if (!m_.rows[static_cast<size_t>(i)]->hidden) {
                     m_.rows[static_cast<size_t>(i)]->hidden = true;
                     m_.rows[static_cast<size_t>(i)]->level = 0;
+                    // A selection kept by display row lets go of a row hidden.
+                    if (!persistent_)
+                        m_.rows[static_cast<size_t>(i)]->selected = false;
                 }
             break;
         }

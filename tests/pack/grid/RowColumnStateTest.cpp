@@ -141,6 +141,71 @@ TEST(RowColumnState, DisjunctRowMarksAskFirstAndReportAfter)
     EXPECT_EQ(g->GetSelectedRows()->Count(), 0);
 }
 
+// A row whose mark was never set or asked for is announced when it is
+// unmarked as well; once touched, only a change is.
+TEST(RowColumnState, UnmarkingARowNeverTouchedIsAnnounced)
+{
+    TFilledGrid<> g(3, 10);
+    g->GetMouseActions()->SetDisjunctRowSelect(true);
+    std::vector<std::string> events;
+    bool allow = true;
+    g->OnRowDisjunctSelect = [&](TObject*, int row, bool state, bool& Allow) {
+        events.push_back("ask " + std::to_string(row) + (state ? "+" : "-"));
+        Allow = allow;
+    };
+    g->OnRowDisjunctSelected = [&](TObject*, int row) { events.push_back("done " + std::to_string(row)); };
+
+    g->SetRowSelect(5, false);
+    EXPECT_EQ(events, (std::vector<std::string>{"ask 5-", "done 5"}));
+    events.clear();
+    g->SetRowSelect(5, false);
+    g->SetRowSelect(3, false);  // below a row touched
+    EXPECT_TRUE(events.empty());
+    allow = false;
+    g->SetRowSelect(8, false);
+    allow = true;
+    g->SetRowSelect(8, false);  // the refusal left it untouched
+    g->SetRowSelect(8, false);
+    EXPECT_EQ(events, (std::vector<std::string>{"ask 8-", "ask 8-", "done 8"}));
+    EXPECT_EQ(g->GetRowSelectCount(), 0);
+
+    // Asking for one row's mark touches every row of the grid.
+    TFilledGrid<> asked(3, 10);
+    asked->GetMouseActions()->SetDisjunctRowSelect(true);
+    asked->OnRowDisjunctSelect = g->OnRowDisjunctSelect;
+    asked->OnRowDisjunctSelected = g->OnRowDisjunctSelected;
+    events.clear();
+    EXPECT_FALSE(asked->GetRowSelect(1));
+    asked->SetRowSelect(9, false);
+    EXPECT_TRUE(events.empty());
+}
+
+// Hiding a row takes it out of a selection kept by display row, without
+// events, and it comes back unmarked; a selection kept by real row keeps it.
+TEST(RowColumnState, HidingARowDropsItsMarkUnlessMarksArePersistent)
+{
+    for (bool persistent : {false, true}) {
+        SCOPED_TRACE(persistent);
+        TFilledGrid<> g(3, 10);
+        g->GetMouseActions()->SetDisjunctRowSelect(true);
+        g->GetMouseActions()->SetRowSelectPersistent(persistent);
+        g->SetRowSelect(2, true);
+        g->SetRowSelect(4, true);
+        int events = 0;
+        g->OnRowDisjunctSelect = [&](TObject*, int, bool, bool&) { ++events; };
+        g->OnRowDisjunctSelected = [&](TObject*, int) { ++events; };
+        g->HideRow(2);
+        EXPECT_EQ(events, 0);
+        EXPECT_EQ(g->GetRowSelectCount(), persistent ? 2 : 1);
+        EXPECT_EQ(g->GetCells(0, 3), L"r4c0") << "row 4 shows at row 3";
+        EXPECT_TRUE(g->GetRowSelect(persistent ? 4 : 3));
+        g->UnHideRowsAll();
+        EXPECT_EQ(g->GetRowSelect(2), persistent);
+        EXPECT_TRUE(g->GetRowSelect(4));
+        EXPECT_EQ(g->GetRowSelectCount(), persistent ? 2 : 1);
+    }
+}
+
 TEST(RowColumnState, RowAndColumnMarksRefuseIndexesOutsideTheGrid)
 {
     TFilledGrid<> g(3, 10);
