@@ -963,15 +963,25 @@ void TGridPrintPass::DrawCell(int c, int row, int y, int result, bool firstOfCal
             else if (va == vtaBottom)
                 top -= std::max(0, cellHeight - textHeight);
             const TPoint offset = g_.GetXYOffset();
-            for (const String& line : lines) {
-                const int w = canvas_->TextWidth(line);
-                int x = box.left;
-                if (ha == taRightJustify)
-                    x = box.right - w;
-                else if (ha == taCenter)
-                    x = (box.left + box.right - w) / 2;
-                canvas_->TextOut(x + (lines.size() > 1 ? offset.x : 0), top, line);
-                top -= lineHeight;
+            if (lines.size() == 1 && g_.GetEnhTextSize() && ps_.GetNoAutoSize()) {
+                // The column keeps its screen width: a longer line ends in an ellipsis
+                // instead of running over the next column.
+                const UINT align = ha == taRightJustify ? DT_RIGHT : ha == taCenter ? DT_CENTER : DT_LEFT;
+                RECT line{box.left + offset.x, top - offset.y, box.right + offset.x,
+                          r.bottom - ps_.GetRowSpacing() - offset.y};
+                DrawTextW(dc, lines[0].c_str(), static_cast<int>(lines[0].size()), &line,
+                          align | DT_TOP | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+            } else {
+                for (const String& line : lines) {
+                    const int w = canvas_->TextWidth(line);
+                    int x = box.left;
+                    if (ha == taRightJustify)
+                        x = box.right - w;
+                    else if (ha == taCenter)
+                        x = (box.left + box.right - w) / 2;
+                    canvas_->TextOut(x + (lines.size() > 1 ? offset.x : 0), top, line);
+                    top -= lineHeight;
+                }
             }
         }
     }

@@ -1446,6 +1446,8 @@ TColumnType TAdvStringGrid::ColumnType(int Col)
 {
     const int r1 = GetFixedRows();
     const int r2 = r1 + 1;
+    if (HasCheckBox(Col, r1) && HasCheckBox(Col, r2))
+        return ctBoolean;
     const Byte k1 = DetectValueKind(GetCellText(Col, r1));
     const Byte k2 = DetectValueKind(GetCellText(Col, r2));
     if (k1 != k2)

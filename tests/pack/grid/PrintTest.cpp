@@ -716,6 +716,31 @@ bool AnyContains(const std::vector<TTextRecord>& texts, const String& part)
     return std::any_of(texts.begin(), texts.end(), [&](const TTextRecord& t) { return t.text.find(part) != String::npos; });
 }
 
+TEST(PrintCells, AnEllipsizedLineMovesByTheTextOffset)
+{
+    // The same cell laid out with no offset and with one; its text record
+    // starts where the offset moves it, in the page's units (y grows upwards).
+    const String line = L"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrst";
+    std::vector<TTextRecord> records;
+    for (const TPoint offset : {TPoint(0, 0), TPoint(30, 20)}) {
+        TShownGrid<> g(3, 2);
+        g->SetWordWrap(false);
+        g->SetColWidths(1, 40);
+        g->SetCells(1, 1, line);
+        g->SetEnhTextSize(true);
+        g->GetPrintSettings()->SetNoAutoSize(true);
+        g->SetXYOffset(offset);
+        const auto texts = PreviewTexts(g.grid, 1);
+        const auto it = std::find_if(texts.begin(), texts.end(), [](const TTextRecord& t) {
+            return t.text.size() > 3 && t.text.compare(0, 2, L"ab") == 0 && t.text.compare(t.text.size() - 3, 3, L"...") == 0;
+        });
+        ASSERT_NE(it, texts.end()) << "the line ends in an ellipsis";
+        records.push_back(*it);
+    }
+    EXPECT_EQ(records[1].x - records[0].x, 30);
+    EXPECT_EQ(records[1].y - records[0].y, -20);
+}
+
 TEST(PrintCells, MarkupPrintsItsTextWithoutTags)
 {
     TShownGrid<> g(3, 3);
@@ -1195,6 +1220,8 @@ std::string PostScriptPageText(const std::string& ps, int page)
         const std::string name = ps.substr(slash + 1, at - slash - 1);
         if (name.size() == 1)
             text += name;
+        if (name == "period")
+            text += '.';
         for (int d = 0; d < 10; ++d)
             if (name == digits[d])
                 text += static_cast<char>('0' + d);
@@ -1405,6 +1432,52 @@ TEST_F(GridPrintJob, MarkedUpCellsPrintInTheSizeOfPlainCells)
     const std::vector<int> slanted = SizesOfWord(letters, "Slanted");
     ASSERT_FALSE(slanted.empty());
     EXPECT_EQ(slanted.front(), plain.front());
+}
+
+// A line longer than its column: with EnhTextSize and NoAutoSize the column
+// keeps its screen width and the line ends in an ellipsis within it;
+// otherwise the line prints whole.
+TEST_F(GridPrintJob, ALongLineEndsInAnEllipsisWhereItsColumnKeepsItsScreenWidth)
+{
+    const std::string line = "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrst";
+    ASSERT_EQ(line.size(), 46u);
+    struct TCase {
+        const char* name;
+        bool enhTextSize, noAutoSize, ellipsis;
+    };
+    const TCase cases[] = {
+        {"both: an ellipsis", true, true, true},
+        {"without EnhTextSize the line runs on", false, true, false},
+        {"without NoAutoSize the column is as wide as the line", true, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TShownGrid<> g(3, 2);
+        g->SetCells(1, 0, L"h");
+        g->SetWordWrap(false);   // a wrapped text keeps to its column by wrapping
+        g->SetColWidths(1, 40);
+        g->SetCells(1, 1, String(line.begin(), line.end()));
+        g->SetCells(2, 1, L"next");
+        g->SetEnhTextSize(c.enhTextSize);
+        g->GetPrintSettings()->SetNoAutoSize(c.noAutoSize);
+        DeleteFileW(printer_.OutputFile().c_str());
+        g->Print();
+        const std::string text = PostScriptPageText(printer_.Printed(), 1);
+        const std::size_t start = text.find("r1c0a");
+        ASSERT_NE(start, std::string::npos) << text;
+        if (!c.ellipsis) {
+            EXPECT_NE(text.find("r1c0" + line + "next"), std::string::npos) << text;
+            continue;
+        }
+        // The row prints its first column, the line's first letters, three dots, the next column.
+        const std::size_t dots = text.find("...", start);
+        ASSERT_NE(dots, std::string::npos) << text;
+        const std::string shown = text.substr(start + 4, dots - start - 4);
+        EXPECT_EQ(line.compare(0, shown.size(), shown), 0) << shown;
+        EXPECT_GE(shown.size(), 1u);
+        EXPECT_LE(shown.size(), 12u) << "40 pixels hold a few letters";
+        EXPECT_EQ(text.compare(dots, 7, "...next"), 0) << text;
+    }
 }
 
 // A driver that reports no resolution (Wine's reports 300 dpi: the probe

@@ -858,3 +858,34 @@ TEST(Sort, CheckBoxesAmongTextsGiveTheOrderOfTheSingleCompare)
         }
     }
 }
+
+TEST(Sort, ColumnTypeFromTheFirstTwoRows)
+{
+    TLocaleScope locale;
+    struct Case {
+        const char* name;
+        String first, second;
+        const char* boxes;  // which of the two cells have a check box
+        TColumnType expected;
+    };
+    const Case cases[] = {
+        {"integers", L"1", L"2", "..", ctNumeric},
+        {"floats", L"1.5", L"2.25", "..", ctFloat},
+        {"dates", L"03/04/2021", L"12/05/2020", "..", ctDate},
+        {"times", L"10:30", L"9:05", "..", ctTime},
+        {"words", L"a", L"b", "..", ctAlpha},
+        {"kinds that differ", L"1", L"b", "..", ctAlpha},
+        {"numbers with check boxes", L"1", L"2", "XX", ctBoolean},
+        {"words with check boxes", L"a", L"b", "XX", ctBoolean},
+        {"only the first with a check box", L"1", L"2", "X.", ctNumeric},
+        {"only the second with a check box", L"a", L"b", ".X", ctAlpha},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSortGrid g({c.first, c.second, L"x"});
+        for (int i = 0; i < 2; ++i)
+            if (c.boxes[i] == 'X')
+                g->AddCheckBox(1, i + 1, i == 0, false);
+        EXPECT_EQ(g->ColumnType(1), c.expected);
+    }
+}
