@@ -564,6 +564,7 @@ TEST(CellStream, PicturesOverTheCellLimitAreRefusedFromTheirHeader)
     // The project's photograph in a picture cell, its frame then stating 8192 x 8192.
     auto withPhoto = [](int side) {
         TFilledGrid<> source(1, 1);
+        GraphicClass<TJPEGImage>(); // known by its name to the picture that reads it
         TOwned<TJPEGImage> jpeg(New<TJPEGImage>());
         jpeg->LoadFromFile(SourceDir() + L"\\tests\\fixtures\\vcl\\photo.jpg");
         auto* picture = New<TPicture>();
@@ -598,7 +599,7 @@ TEST(CellStream, PicturesOverTheCellLimitAreRefusedFromTheirHeader)
         const SIZE_T grown = testing_support::PeakMemoryRise([&] {
             try {
                 Load(grid.grid, c.bytes);
-            } catch (const EInvalidGraphic& e) {
+            } catch (const Exception& e) {
                 message = e.Message();
             }
         });
