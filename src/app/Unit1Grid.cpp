@@ -171,7 +171,7 @@ void TForm1::RestoreColumnLayout()
         }
     }
     for (const TColumnWidth& column : DefaultColumnWidths)
-        StringGrid1->SetColWidths(column.Col, column.Width);
+        StringGrid1->SetColWidths(column.Col, Scaled(column.Width));
 }
 
 void TForm1::WriteColumnLayout()
