@@ -44,6 +44,7 @@ void TForm1::FormShow(TObject*)
     OpenFiles();
     ChooseLanguage();
     ApplyFormTexts();
+    FitCheckBoxes();
     WriteColumnTitles();
     // Titles wrap within their columns: the title row is fitted again once
     // the layout and then the window's size are settled.

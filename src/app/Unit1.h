@@ -227,6 +227,11 @@ private:
     TPanel* NewPanel(const wchar_t* Name, TWinControl* Parent, TAlign Align, const TRect& Bounds);
     TLabel* NewLabel(const wchar_t* Name, TWinControl* Parent, int Left, int Top);
     TAdvGlowButton* NewButton(const wchar_t* Name, TWinControl* Parent, const TRect& Bounds);
+    // A size of the design as the window shows it: scaled by the ratio the
+    // design was scaled by for the display.
+    int Scaled(int DesignSize) const { return MulDiv(DesignSize, scaleM_, scaleD_); }
+    // Widens the check boxes to their captions in the language shown.
+    void FitCheckBoxes();
 
     // The inventory table (Unit1Grid.cpp): every call into the grid.
     void CreateInventoryTable();

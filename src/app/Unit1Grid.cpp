@@ -157,11 +157,15 @@ void TForm1::FitTitleRow()
     StringGrid1->AutoSizeRow(0, 0);
 }
 
-// A saved layout the grid refuses, or one for another number of columns,
-// gives the designed widths rather than a layout half applied or all 120.
+// A value without the separators is no layout: the grid ignores it and
+// every column keeps the table's default width. A saved layout the grid
+// refuses, or one for another number of columns, gives the designed widths
+// rather than a layout half applied.
 void TForm1::RestoreColumnLayout()
 {
     const String saved = SettingsFile->ReadString(GridSection, ColumnStateKey, String());
+    if (!saved.empty() && saved.find(L'#') == String::npos)
+        return;
     if (FitsTheTable(saved)) {
         try {
             StringGrid1->StringToColumnStates(saved);
@@ -171,7 +175,7 @@ void TForm1::RestoreColumnLayout()
         }
     }
     for (const TColumnWidth& column : DefaultColumnWidths)
-        StringGrid1->SetColWidths(column.Col, column.Width);
+        StringGrid1->SetColWidths(column.Col, Scaled(column.Width));
 }
 
 String TForm1::WriteColumnLayout()

@@ -10,12 +10,14 @@ void TForm1::TInventoryView::SetCellText(int ACol, int ARow, const String& Value
     grid->SetCellText(grid->ColumnPosition(ACol), ARow, Value);
 }
 
+// A run sizes columns in pixels of the design, as the table's text is drawn
+// at 96 pixels per inch; the window shows them scaled as its fonts.
 void TForm1::TInventoryView::SetColWidth(int ACol, int Value)
 {
     TAdvStringGrid* grid = form_.StringGrid1;
     const int realCol = grid->ColumnPosition(ACol);
     if (!grid->IsHiddenColumn(realCol))
-        grid->SetColWidths(grid->DisplColIndex(realCol), Value);
+        grid->SetColWidths(grid->DisplColIndex(realCol), form_.Scaled(Value));
 }
 
 void TForm1::TInventoryView::SetGaugeMaximum(int Value) { form_.AdvGaugeCircle1->SetMaximum(Value); }

@@ -1,6 +1,9 @@
 // The main window's components as its form describes them: names, parents,
 // bounds, alignment and the settings that carry behaviour.
 #include "Unit1.h"
+#include "PaintedText.h"
+#include <algorithm>
+#include <commctrl.h>
 #include <numeric>
 
 namespace {
@@ -203,6 +206,35 @@ void TForm1::CreateLeftColumn()
     background->SetGradientType(gtSolid);
     background->SetBorderColor(clNone);
     AdvGaugeCircle1->SetParent(Panel2);
+}
+
+// A check box shows its caption after its box, the box scaled by the
+// display's resolution and the caption by the window's font: one designed
+// wide enough at 96 pixels per inch may clip its caption on a display whose
+// window is scaled by less than its resolution. Each grows to what the system
+// asks for its box and caption, as far as the list buttons beside it allow.
+void TForm1::FitCheckBoxes()
+{
+    for (TCheckBox* box : {CBServers, CBComputers}) {
+        const String caption = box->GetCaption();
+        SIZE ideal{};
+        if (caption.empty() || !SendMessageW(box->Handle(), BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)))
+            continue;
+        int measured = 0;
+        {
+            TWindowDC screen;
+            const TSelectObject font(screen.Get(), box->GetFont()->GetHandle());
+            SIZE extent{};
+            GetTextExtentPoint32W(screen.Get(), caption.c_str(), static_cast<int>(caption.size()), &extent);
+            measured = extent.cx;
+        }
+        const int overhang =
+            PaintedTextWidth(box->GetFont()->GetHandle(), caption, DT_SINGLELINE, measured) - measured;
+        const int room = BtnClear->GetLeft() - box->GetLeft();
+        const int wanted = std::min(room, static_cast<int>(ideal.cx) + overhang);
+        if (wanted > box->GetWidth())
+            box->SetWidth(wanted);
+    }
 }
 
 // The right part: status line, table with the export buttons and the

@@ -232,13 +232,10 @@ void TComputerInventory::AppendCell(int ACol, const String& Entry)
     target_.SetCellText(ACol, row_, cell);
 }
 
-// A run that has seen no text of a kind yet would give the column width 0,
-// which hides it; such a column keeps its width.
+// Also a run that has seen no text of a kind yet sizes its column: to 0.
 void TComputerInventory::SetWidthFrom(int ACol, int Length, double PixelsPerChar)
 {
-    auto width = static_cast<int>(Round(Length * PixelsPerChar));
-    if (width > 0)
-        target_.SetColWidth(ACol, width);
+    target_.SetColWidth(ACol, static_cast<int>(Round(Length * PixelsPerChar)));
 }
 
 void TComputerInventory::Exec(TWmiNamespace ns, const String& wql, const TWmiVisitor& visit)
@@ -278,14 +275,15 @@ void TComputerInventory::QueryFailurePrediction()
             SetCell(14, failing ? L"FAILED" : L"OK");
         });
     } catch (const Exception&) {
-        // A disk already found failing stays shown.
-        if (!failing)
-            SetCell(14, L"-");
+        // A walk that broke off tells nothing sure of any disk.
+        SetCell(14, L"-");
     }
 }
 
 // Each monitor with a serial number adds one entry; several monitors are
-// listed like the other multi-valued cells.
+// listed like the other multi-valued cells. Every monitor object writes
+// maker and model, so one without a serial number, when no other was
+// listed, shows the two empty texts with their space between.
 void TComputerInventory::QueryMonitors()
 {
     static const String Query = L"Select * From WmiMonitorID";
@@ -301,7 +299,7 @@ void TComputerInventory::QueryMonitors()
                 AppendEntry(monitorNames_, name);
                 AppendEntry(monitorSerials_, serialText);
             }
-            SetCell(18, monitorNames_);
+            SetCell(18, monitorNames_.empty() ? String(L" ") : monitorNames_);
             SetCell(27, monitorSerials_);
         });
     } catch (const Exception&) {
@@ -324,9 +322,7 @@ void TComputerInventory::QueryMemoryArrays()
             capacityKB += static_cast<std::uint64_t>(capacity.AsInteger());
     });
     SetCell(11, IntToStr(slots));
-    // An unknown capacity leaves the cell empty rather than claiming 0 Bytes.
-    if (capacityKB != 0)
-        SetCell(10, FormatByteSize(capacityKB * 1024, settings_));
+    SetCell(10, FormatByteSize(capacityKB * 1024, settings_));
 }
 
 void TComputerInventory::QueryMemoryModules()

@@ -1,5 +1,7 @@
 // Colours, screen resolution, fonts, pens, brushes and the graphic base.
 #include "Graphics.h"
+#include "PaintedText.h"
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <iterator>
@@ -289,6 +291,40 @@ int ScreenPixelsPerInch()
 void SetScreenPixelsPerInch(int ppi) { screenPpiOverride = ppi > 0 ? ppi : 0; }
 
 int ScaleToScreen(int value) { return MulDiv(value, ScreenPixelsPerInch(), 96); }
+
+int PaintedTextWidth(HFONT Font, const String& Text, UINT Flags, int Measured)
+{
+    if (Text.empty())
+        return Measured;
+    TMemoryDC dc;
+    const TSelectObject font(dc.Get(), Font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc.Get(), &metrics);
+    // Room for an overhang of a whole letter on either side.
+    const int lead = metrics.tmMaxCharWidth;
+    const int width = Measured + 2 * lead;
+    const int height = std::max<int>(1, metrics.tmHeight);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(info.bmiHeader), width, -height, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    const TBitmapHandle bitmap(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap)
+        return Measured;
+    const TSelectObject selected(dc.Get(), bitmap.Get());
+    PatBlt(dc.Get(), 0, 0, width, height, WHITENESS);
+    SetTextColor(dc.Get(), RGB(0, 0, 0));
+    SetBkMode(dc.Get(), TRANSPARENT);
+    RECT r{lead, 0, lead + Measured, height};
+    DrawTextW(dc.Get(), Text.c_str(), static_cast<int>(Text.size()), &r,
+              (Flags & ~(DT_CALCRECT | DT_WORDBREAK | DT_RIGHT | DT_CENTER)) | DT_SINGLELINE | DT_NOCLIP);
+    GdiFlush();
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    for (int x = width - 1; x >= lead + Measured; --x)
+        for (int y = 0; y < height; ++y)
+            if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF)
+                return x - lead + 1;
+    return Measured;
+}
 
 // ---------------------------------------------------------------------------
 namespace {

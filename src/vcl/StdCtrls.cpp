@@ -1,5 +1,6 @@
 // Labels, edits and memos.
 #include "StdCtrls.h"
+#include "PaintedText.h"
 #include "ScopeExit.h"
 #include <algorithm>
 
@@ -169,9 +170,16 @@ void TCustomLabel::AdjustBounds()
     bool borrowed = !canvas->HandleAllocated();
     if (borrowed)
         canvas->SetHandle(screen.Get());
-    DoDrawText(r, DT_EXPANDTABS | DT_CALCRECT | (wordWrap_ ? DT_WORDBREAK : 0) | alignments[alignment_]);
+    const UINT flags = DT_EXPANDTABS | DT_CALCRECT | (wordWrap_ ? DT_WORDBREAK : 0) | alignments[alignment_];
+    DoDrawText(r, flags);
     if (borrowed)
         canvas->SetHandle(nullptr);
+    // A single line is as wide as the pixels it paints, which may reach past
+    // its measured advance.
+    const String caption = GetCaption();
+    if (!wordWrap_ && !caption.empty() && caption.find(L'\n') == String::npos)
+        r.right = r.left + PaintedTextWidth(GetFont()->GetHandle(), caption,
+                                            flags | (showAccelChar_ ? 0 : DT_NOPREFIX), r.Width());
     int x = GetLeft();
     // A right-aligned label keeps its right edge.
     if (alignment_ == taRightJustify)

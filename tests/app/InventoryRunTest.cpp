@@ -67,7 +67,7 @@ TEST(InventoryRun, ThreeComputersWhereTheSecondFails)
 
     TRecordingTarget& target = window.target;
     EXPECT_EQ(target.Row(1), (std::map<int, String>{{0, L"PC1"}, {19, L"Windows of PC1"},
-                                                    {11, L"0"}, {12, L"0"}, {13, L"0"}}));
+                                                    {10, L"0 Bytes"}, {11, L"0"}, {12, L"0"}, {13, L"0"}}));
     EXPECT_EQ(target.Row(2), (std::map<int, String>{{0, L"PC2"}, {19, L"Windows of PC2"},
                                                     {1, L"Computer or WMI service is unavailable."}}));
     EXPECT_EQ(target.Row(3)[19], L"Windows of PC3");

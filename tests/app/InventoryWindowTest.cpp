@@ -118,7 +118,7 @@ TEST(InventoryWindow, ThreeComputersWhereTheSecondFails)
 
     EXPECT_EQ(w.Gauge(), 100);
     EXPECT_FALSE(w.GaugeShown());
-    EXPECT_EQ(w.Row(1), (std::map<int, String>{{0, L"PC1"}, {19, L"Windows of PC1"}, {11, L"0"}, {12, L"0"},
+    EXPECT_EQ(w.Row(1), (std::map<int, String>{{0, L"PC1"}, {19, L"Windows of PC1"}, {10, L"0 Bytes"}, {11, L"0"}, {12, L"0"},
                                                {13, L"0"}}));
     // The failure text of the window's language.
     TOwned<TMemIniFile> languages(New<TMemIniFile>(w.folder.File(L"languages.lng")));
@@ -257,7 +257,7 @@ TEST(InventoryWindow, ANewRunStartsFromAnEmptyTableAndSizesColumnsFromItsOwnText
     w.Start();
     ASSERT_TRUE(w.WaitUntilEnded());
     EXPECT_EQ(w.Grid()->GetRowCount(), 2);
-    EXPECT_EQ(w.Row(1), (std::map<int, String>{{0, L"PC1"}, {11, L"0"}, {12, L"0"}, {13, L"0"},
+    EXPECT_EQ(w.Row(1), (std::map<int, String>{{0, L"PC1"}, {10, L"0 Bytes"}, {11, L"0"}, {12, L"0"}, {13, L"0"},
                                                {15, L"C: 500 GB (40%)"}}));
     EXPECT_EQ(w.Grid()->GetColWidths(15), 98);  // 15 characters
     ASSERT_TRUE(w.WorkerEnded());

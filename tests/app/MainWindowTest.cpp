@@ -38,6 +38,8 @@ struct TStartCase {
     // [GRID] "colstate" in "settings.ini", or null; whether the table takes it.
     const char* ColumnState = nullptr;
     bool LayoutRestored = false;
+    // No layout at all: every column at the table's default width.
+    bool AllAt120 = false;
 };
 
 // The column layout as the table shows it: widths by displayed column, and
@@ -120,16 +122,17 @@ const TStartCase StartCases[] = {
      nullptr, L"en", 1, true, L"Tavelin (v.1.0.2)", L"Tavelin", EnglishSiteAddress,
      L"Get a list of computers", L"Cancel", L"", plPulledIn, {}, L"english"},
     // The column layout: the one saved on close comes back; one the table
-    // cannot take gives the designed widths, not a part of it or all 120.
+    // cannot take gives the designed widths, not a part of it; a value
+    // without separators is ignored and leaves every column at 120.
     {"SavedColumnLayoutComesBack", lfShipped, "[options]\r\nlanguage=english\r\n", nullptr, L"en", 1, true,
      L"Tavelin (v.1.0.2)", L"Tavelin", EnglishSiteAddress, L"Get a list of computers", L"Cancel", L"",
      plDefault, {}, L"english", SavedColumnState.c_str(), true},
     {"MalformedColumnLayoutGivesTheDefaults", lfShipped, "[options]\r\nlanguage=english\r\n", nullptr, L"en", 1,
      true, L"Tavelin (v.1.0.2)", L"Tavelin", EnglishSiteAddress, L"Get a list of computers", L"Cancel", L"",
      plDefault, {}, L"english", MalformedColumnState.c_str()},
-    {"ColumnLayoutWithoutSeparatorsGivesTheDefaults", lfShipped, "[options]\r\nlanguage=english\r\n", nullptr,
-     L"en", 1, true, L"Tavelin (v.1.0.2)", L"Tavelin", EnglishSiteAddress, L"Get a list of computers",
-     L"Cancel", L"", plDefault, {}, L"english", "160,120,120"},
+    {"ColumnLayoutWithoutSeparatorsLeavesEveryColumnAt120", lfShipped, "[options]\r\nlanguage=english\r\n",
+     nullptr, L"en", 1, true, L"Tavelin (v.1.0.2)", L"Tavelin", EnglishSiteAddress, L"Get a list of computers",
+     L"Cancel", L"", plDefault, {}, L"english", "160,120,120", false, true},
     {"ColumnLayoutOfAnotherColumnCountGivesTheDefaults", lfShipped, "[options]\r\nlanguage=english\r\n",
      nullptr, L"en", 1, true, L"Tavelin (v.1.0.2)", L"Tavelin", EnglishSiteAddress,
      L"Get a list of computers", L"Cancel", L"", plDefault, {}, L"english", "3#50,50,50#0,1,2#1,1,1"},
@@ -265,7 +268,9 @@ TEST_P(MainWindowStart, ShowsItsFilesAndWritesTheSettingsOnClose)
                   ExpectedText(c, folder, L"table_", ColumnTitles[static_cast<std::size_t>(col)]))
             << "col" << col;
     TAdvStringGrid* grid = form->StringGrid1;
-    const TLayout layout = c.LayoutRestored ? SavedLayout() : DefaultLayout();
+    const TLayout layout = c.LayoutRestored ? SavedLayout()
+                           : c.AllAt120     ? TLayout{std::vector<int>(InventoryColumnCount, 120)}
+                                            : DefaultLayout();
     EXPECT_EQ(grid->GetAllColCount(), InventoryColumnCount);
     std::vector<int> widths;
     for (int col = 0; col < grid->GetColCount(); ++col)

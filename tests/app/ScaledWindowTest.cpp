@@ -4,8 +4,10 @@
 // TAVELIN_EXPECT_DPI, so that a display that did not take it fails instead
 // of passing at 96.
 #include <gtest/gtest.h>
+#include "GdiHandles.h"
 #include "StartedWindow.h"
 #include <cmath>
+#include <sstream>
 
 using testing_support::SourceDir;
 using testing_support::TempDir;
@@ -146,6 +148,208 @@ TEST_P(ScaledMainWindow, EveryControlAPersonNeedsLiesInsideTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(Starts, ScaledMainWindow, testing::ValuesIn(ScaledStarts),
                          [](const testing::TestParamInfo<TScaledStart>& info) { return info.param.Name; });
+
+// ---------------------------------------------------------------------------
+// Every text shows whole, at every resolution: each measured in the font its
+// control draws it with and set against the room the control gives it.
+
+// The width and height of a single-line text in a font.
+TSize TextExtent(TFont* Font, const String& Text)
+{
+    TWindowDC screen;
+    const TSelectObject font(screen.Get(), Font->GetHandle());
+    SIZE size{};
+    GetTextExtentPoint32W(screen.Get(), Text.c_str(), static_cast<int>(Text.size()), &size);
+    return size;
+}
+
+// Where a control's caption starts: the first column its caption paints
+// that it does not paint without one.
+class TCaptionStart {
+public:
+    static int Of(TWinControl* Control, const std::function<void(const String&)>& SetShownCaption,
+                  const String& Caption)
+    {
+        const std::vector<DWORD> with = Painted(Control);
+        SetShownCaption(String());
+        const std::vector<DWORD> without = Painted(Control);
+        SetShownCaption(Caption);
+        const int width = Control->GetWidth();
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < Control->GetHeight(); ++y) {
+                const std::size_t at = static_cast<std::size_t>(y * width + x);
+                if (with[at] != without[at])
+                    return x;
+            }
+        return -1;
+    }
+
+private:
+    static std::vector<DWORD> Painted(TWinControl* Control)
+    {
+        TMemoryDC dc;
+        BITMAPINFO bi{};
+        bi.bmiHeader = {sizeof(bi.bmiHeader), Control->GetWidth(), -Control->GetHeight(), 1, 32, BI_RGB};
+        void* bits = nullptr;
+        TBitmapHandle bitmap(CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        {
+            const TSelectObject select(dc.Get(), bitmap.Get());
+            Control->PaintTo(dc.Get(), 0, 0);
+            GdiFlush();
+        }
+        const auto* pixels = static_cast<const DWORD*>(bits);
+        return std::vector<DWORD>(pixels, pixels + Control->GetWidth() * Control->GetHeight());
+    }
+};
+
+// The last column a label's text paints, counted from the label's left,
+// with room beside it for letters that reach past the label's width.
+int PaintedRight(TLabel* Label)
+{
+    TWinControl* parent = Label->GetParent();
+    const int width = Label->GetWidth();
+    const int wider = width + Label->GetHeight();
+    Label->SetAutoSize(false);
+    Label->SetWidth(wider);
+    TMemoryDC dc;
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(bi.bmiHeader), parent->GetWidth(), -parent->GetHeight(), 1, 32, BI_RGB};
+    void* bits = nullptr;
+    TBitmapHandle bitmap(CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    {
+        const TSelectObject select(dc.Get(), bitmap.Get());
+        parent->PaintTo(dc.Get(), 0, 0);
+        GdiFlush();
+    }
+    Label->SetWidth(width);
+    Label->SetAutoSize(true);
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    const COLORREF back = ColorToRGB(Label->GetColor());
+    const DWORD background = (GetRValue(back) << 16) | (GetGValue(back) << 8) | GetBValue(back);
+    int right = -1;
+    for (int y = Label->GetTop(); y < std::min<int>(parent->GetHeight(), Label->GetTop() + Label->GetHeight()); ++y)
+        for (int x = 0; x < wider && Label->GetLeft() + x < parent->GetWidth(); ++x)
+            if ((pixels[y * parent->GetWidth() + Label->GetLeft() + x] & 0xFFFFFF) != background)
+                right = std::max(right, x);
+    return right;
+}
+
+// Shown whole: the room from where the text starts to the right edge of
+// the control and of each parent up to the window holds the text's extent.
+testing::AssertionResult ShowsWhole(TControl* Control, int TextStart, int Extent, TForm1* Form)
+{
+    const TRect r = ScreenRect(Control);
+    int right = r.right;
+    for (TWinControl* parent = Control->GetParent(); parent; parent = parent->GetParent()) {
+        right = std::min<int>(right, ClientOnScreen(parent).right);
+        if (parent == Form)
+            break;
+    }
+    const int room = right - (r.left + TextStart);
+    if (TextStart < 0)
+        return testing::AssertionFailure() << "no caption painted";
+    if (Extent > room)
+        return testing::AssertionFailure() << "the text is " << Extent << " wide, the room " << room;
+    return testing::AssertionSuccess();
+}
+
+struct TTextStart {
+    const char* Name;
+    bool LanguageFile;
+    const char* Settings;
+};
+
+const TTextStart TextStarts[] = {
+    {"English", true, "[options]\r\nlanguage=english\r\n"},
+    {"Russian", true, nullptr},
+};
+
+void PrintTo(const TTextStart& Start, std::ostream* Out)
+{
+    *Out << Start.Name;
+}
+
+class ScaledMainWindowTexts : public testing::TestWithParam<TTextStart> {};
+
+TEST_P(ScaledMainWindowTexts, EveryLabelCheckBoxButtonTitleAndColumnShowsItsWholeText)
+{
+    ASSERT_TRUE(DisplayHasTheRunsDpi());
+    const TTextStart& c = GetParam();
+    TempDir folder;
+    WriteBytes(folder.File(L"pclist.txt"), "alpha\r\nbeta\r\n");
+    if (c.LanguageFile) {
+        ASSERT_TRUE(CopyFileW((SourceDir() + L"\\resources\\languages.lng").c_str(),
+                              folder.File(L"languages.lng").c_str(), FALSE));
+    }
+    if (c.Settings)
+        WriteBytes(folder.File(L"settings.ini"), c.Settings);
+    TStartedWindow window(folder.Path());
+    TForm1* form = window.Form();
+    const double contents = double(form->GetConstraints()->GetMinWidth()) / DesignMinWidth;
+
+    // An autosized label holds its text's extent in its own font, and every
+    // pixel its text paints (smoothed letters may reach past the extent).
+    for (TLabel* label : {form->Label4, form->Label1, form->Label2, form->Label10, form->Label18}) {
+        const TSize extent = TextExtent(label->GetFont(), label->GetCaption());
+        EXPECT_GE(label->GetWidth(), extent.cx) << String(label->GetName());
+        EXPECT_LT(PaintedRight(label), label->GetWidth()) << String(label->GetName());
+        EXPECT_GE(label->GetHeight(), extent.cy) << String(label->GetName());
+        EXPECT_TRUE(ShowsWhole(label, 0, extent.cx, form)) << String(label->GetName());
+    }
+    // The system draws a check box's caption after its box; the shown caption
+    // is the window's text.
+    for (TCheckBox* box : {form->CBServers, form->CBComputers}) {
+        const String caption = box->GetCaption();
+        const int start = TCaptionStart::Of(
+            box, [box](const String& Text) { SetWindowTextW(box->Handle(), Text.c_str()); }, caption);
+        EXPECT_TRUE(ShowsWhole(box, start, TextExtent(box->GetFont(), caption).cx, form))
+            << String(box->GetName());
+        for (TControl* button : {static_cast<TControl*>(form->BtnClear), static_cast<TControl*>(form->BtnSave)}) {
+            RECT common{};
+            const RECT a = box->GetBoundsRect(), b = button->GetBoundsRect();
+            EXPECT_FALSE(IntersectRect(&common, &a, &b)) << String(box->GetName()) << " under "
+                                                         << String(button->GetName());
+        }
+    }
+    for (TAdvGlowButton* button : {form->BtnFromTXT, form->BtnFromAD, form->BtnHDD, form->BtnStop, form->BtnExcel,
+                                   form->BtnHTML}) {
+        const String caption = button->GetCaption();
+        const int start =
+            TCaptionStart::Of(button, [button](const String& Text) { button->SetCaption(Text); }, caption);
+        EXPECT_TRUE(ShowsWhole(button, start, TextExtent(button->GetFont(), caption).cx, form))
+            << String(button->GetName());
+    }
+
+    // The table: titles and names drawn as large as the values; every column
+    // as wide as designed, scaled as the window's contents; each title's
+    // words within its column beside the filter button, its lines within the
+    // title row.
+    TAdvStringGrid* grid = form->StringGrid1;
+    EXPECT_EQ(grid->GetFixedFont()->GetHeight(), grid->GetFont()->GetHeight());
+    EXPECT_NEAR(grid->GetFont()->GetHeight(), -11 * contents, 1.0);
+    std::vector<int> designed(InventoryColumnCount, 120);
+    for (auto [col, width] : {std::pair{0, 160}, {7, 140}, {15, 130}, {19, 125}, {24, 130}})
+        designed[static_cast<std::size_t>(col)] = width;
+    constexpr int FilterButton = 16;
+    TMemoryDC dc;
+    const TSelectObject titleFont(dc.Get(), grid->GetFixedFont()->GetHandle());
+    for (int col = 0; col < InventoryColumnCount; ++col) {
+        const String title = grid->GetCells(col, 0);
+        EXPECT_NEAR(grid->GetColWidths(col), designed[static_cast<std::size_t>(col)] * contents, 1.0)
+            << "column " << col;
+        std::wistringstream words(title);
+        for (String word; words >> word;) {
+            EXPECT_LE(TextExtent(grid->GetFixedFont(), word).cx, grid->GetColWidths(col) - FilterButton)
+                << "\"" << word << "\" of column " << col;
+        }
+        RECT lines{0, 0, grid->GetColWidths(col) - FilterButton, 0};
+        DrawTextW(dc.Get(), title.c_str(), -1, &lines, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        EXPECT_LE(lines.bottom, grid->GetRowHeights(0)) << "column " << col;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ScaledMainWindowTexts, testing::ValuesIn(TextStarts),
+                         [](const testing::TestParamInfo<TTextStart>& info) { return info.param.Name; });
 
 // At a first start the window takes its designed size scaled by the ratio
 // its contents were scaled by (the minimum width shows it to the pixel), at

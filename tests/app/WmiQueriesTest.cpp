@@ -34,7 +34,7 @@ protected:
 // Cells that every computer gets from counting queries, plus the case's own.
 std::map<int, String> RowWith(std::map<int, String> cells)
 {
-    cells.insert({{11, L"0"}, {12, L"0"}, {13, L"0"}});
+    cells.insert({{10, L"0 Bytes"}, {11, L"0"}, {12, L"0"}, {13, L"0"}});
     return cells;
 }
 
@@ -71,9 +71,9 @@ const TQueryCase QueryCases[] = {
     {"failure prediction: a failure mid-walk replaces what was written",
      {{qPredict, {{{{L"PredictFailure", false}}, {{L"PredictFailure", false}}}, 1}}},
      RowWith({{14, L"-"}})},
-    {"failure prediction: a failure after a failing disk keeps it shown",
+    {"failure prediction: a failure after a failing disk gives a dash as well",
      {{qPredict, {{{{L"PredictFailure", false}}, {{L"PredictFailure", true}}, {{L"PredictFailure", false}}}, 2}}},
-     RowWith({{14, L"FAILED"}})},
+     RowWith({{14, L"-"}})},
     {"monitor: maker and model, serial number, zero bytes dropped",
      {{qMonitors, Objects({{{L"SerialNumberID", Bytes("CN0K1234")},
                             {L"ManufacturerName", Bytes("DEL")},
@@ -88,6 +88,9 @@ const TQueryCase QueryCases[] = {
                             {L"ManufacturerName", Bytes("SAM")},
                             {L"UserFriendlyName", Bytes("SyncMaster")}}})}},
      RowWith({{18, L"DEL DELL U2412M; SAM SyncMaster"}, {27, L"CN0K1234; H9XZ"}})},
+    {"monitor: one without a serial number shows its empty maker and model",
+     {{qMonitors, Objects({{{L"ManufacturerName", Bytes("ACR")}, {L"UserFriendlyName", Bytes("AL1916")}}})}},
+     RowWith({{18, L" "}})},
     {"monitors: a failing query is ignored",
      {{qMonitors, TScriptedAnswer::Failure()}},
      RowWith({})},
@@ -96,9 +99,9 @@ const TQueryCase QueryCases[] = {
                          {{L"MemoryDevices", 2}, {L"MaxCapacity", 8388608}},
                          {{L"MaxCapacity", 8388608}}})}},
      RowWith({{11, L"6"}, {10, L"24 GB"}})},
-    {"memory arrays: no known capacity leaves the maximum empty",
+    {"memory arrays: no known capacity gives 0 Bytes",
      {{qArrays, Objects({{{L"MemoryDevices", 2}}, {{L"MemoryDevices", 2}, {L"MaxCapacity", 0}}})}},
-     RowWith({{11, L"4"}})},
+     RowWith({{11, L"4"}, {10, L"0 Bytes"}})},
     {"memory modules: every module counts, the last typed one decides",
      {{qModules, Objects({{{L"DeviceLocator", L"DIMM0"}, {L"MemoryType", 0}, {L"Speed", 2400}},
                           {{L"MemoryType", 0}, {L"Speed", 2400}},
@@ -132,12 +135,12 @@ const TQueryCase QueryCases[] = {
      {{qDisks, Objects({{{L"DeviceID", L"D:"}, {L"FreeSpace", L"1073741824"}, {L"Size", L"2147483648"}}})}},
      RowWith({{15, L"D: 2 GB (50%)"}}),
      {{15, 84}}},
-    {"logical disks: no free space value, no size or size 0 give no entry",
+    {"logical disks: no free space value, no size or size 0 give no entry, and no text width 0",
      {{qDisks, Objects({{{L"DeviceID", L"C:"}, {L"Size", L"100"}},
                         {{L"DeviceID", L"D:"}, {L"FreeSpace", L"0"}},
                         {{L"DeviceID", L"E:"}, {L"FreeSpace", L"0"}, {L"Size", L"0"}}})}},
      RowWith({}),
-     {{15, -1}}},
+     {{15, 0}}},
     {"disk drives: removable media compared exactly, unknown media not counted",
      {{qDrives, Objects({{{L"MediaType", L"Fixed hard disk media"}}, {{L"MediaType", L"Removable Media"}},
                          {{L"MediaType", L"removable media"}}, {}})}},
@@ -155,8 +158,12 @@ const TQueryCase QueryCases[] = {
      RowWith({{21, L"192.168.1.10; 10.0.0.5; 10.0.0.6"},
               {22, L"00:11:22:33:44:55; 66:77:88:99:AA:BB; 66:77:88:99:AA:BB"}}),
      {{21, 78}, {22, 110}}},  // 12 x 6.5; 17 x 6.5 = 110.5 to the even 110
-    {"network: an IPv6-only adapter lists nothing and sizes nothing",
+    {"network: an IPv6-only adapter lists nothing and sizes both columns to 0",
      {{qNetwork, Objects({{{L"IPAddress", Strings({L"fe80::1"})}, {L"MACAddress", L"00:11:22:33:44:55"}}})}},
+     RowWith({}),
+     {{21, 0}, {22, 0}}},
+    {"network: no adapter sizes nothing",
+     {},
      RowWith({}),
      {{21, -1}, {22, -1}}},
     {"computer system: model, user, processors, memory",
@@ -164,10 +171,10 @@ const TQueryCase QueryCases[] = {
                           {L"NumberOfProcessors", 2}, {L"TotalPhysicalMemory", L"17179869184"}}})}},
      RowWith({{1, L"OptiPlex 7050"}, {24, L"CORP\\jdoe"}, {6, L"2"}, {9, L"16 GB"}}),
      {{24, 63}}},
-    {"computer system: nobody logged on leaves the user column's width",
+    {"computer system: nobody logged on sizes the user column to 0",
      {{qSystem, Objects({{{L"Model", L"PowerEdge"}}})}},
      RowWith({{1, L"PowerEdge"}}),
-     {{24, -1}}},
+     {{24, 0}, {20, 0}}},
     {"video: caption and memory as an unsigned 32-bit count",
      {{qVideo, Objects({{{L"Caption", L"Radeon RX 580"}, {L"AdapterRAM", -2147483647 - 1}}})}},
      RowWith({{16, L"Radeon RX 580"}, {17, L"2 GB"}})},
@@ -398,7 +405,7 @@ TEST_F(QuerySeries, FailureTextOnlyWhenNoProcessorNameOrHint)
     EXPECT_THROW(hinted.Run(*connection, L"PC1"), EOleSysError);
     hinted.WriteFailure();
     EXPECT_EQ(target_.Row(3), (std::map<int, String>{{19, L"Windows XP"}, {4, L"hint XP"},
-                                                     {11, L"0"}, {12, L"0"}}));
+                                                     {10, L"0 Bytes"}, {11, L"0"}, {12, L"0"}}));
 }
 
 TEST_F(QuerySeries, StoppingEndsTheSeriesBeforeTheNextQuery)

@@ -87,7 +87,10 @@ void TAdvStringGrid::FitRowToContents(int ARow, bool GrowOnly, bool GraphicFlag)
             continue;  // a covered cell of a block needs nothing
         if (IsYMergedCell(RealColIndex(c), ARow))
             continue;
-        const int width = GetColWidths(c) - GetTotalXOffset() - 2 * GetGridLineWidth();
+        int width = GetColWidths(c) - GetTotalXOffset() - 2 * GetGridLineWidth();
+        // A title's filter button takes its room from the text, as painted.
+        if (ShowsFilterGlyph(RealColIndex(c), ARow))
+            width -= 16;
         int text = static_cast<int>(MeasureCellText(c, ARow, CellWordWrap(c, ARow), width).cy);
         const int realCol = RealColIndex(c);
         const TCellType kind = GetCellGraphicType(realCol, ARow);

@@ -364,6 +364,8 @@ void TAdvStringGrid::ChangeScale(int M, int D)
     TStringGrid::ChangeScale(M, D);
     if (ComponentState().Contains(csDesigning) || M == D || D == 0)
         return;
-    GetFixedFont()->SetSize(MulDiv(GetFixedFont()->GetSize(), M, D));
-    GetActiveCellFont()->SetSize(MulDiv(GetActiveCellFont()->GetSize(), M, D));
+    // By pixel height, as the control's own font scales: whole points would
+    // round the titles to another size than the cells they head.
+    for (TFont* font : {GetFixedFont(), GetActiveCellFont()})
+        font->SetHeight(MulDiv(font->GetHeight(), M, D));
 }

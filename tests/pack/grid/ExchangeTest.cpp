@@ -371,16 +371,23 @@ TEST_F(DocExport, AppendedAtABookmarkOrAfterTheLastParagraph)
     EXPECT_EQ(TableTexts(appended.blocks[4].table), (std::vector<std::wstring>{L"r0c0", L"r0c1", L"r1c0", L"r1c1"}));
 }
 
-TEST(GridScale, FixedAndActiveCellFontsFollowTheScale)
+// Scaled by pixel height, as the grid's own font is: titles stay as tall as
+// the cells they head, which whole points rounded apart.
+TEST(GridScale, FixedAndActiveCellFontsFollowTheScaleAsTheGridFont)
 {
     TFilledGrid<> grid(2, 2);
-    grid->GetFixedFont()->SetSize(8);
-    grid->GetActiveCellFont()->SetSize(9);
+    grid->SetParentFont(false);
+    grid->GetFont()->SetHeight(-11);
+    grid->GetFixedFont()->SetHeight(-11);
+    grid->GetActiveCellFont()->SetHeight(-12);
     grid->ChangeScale(4, 4);
-    EXPECT_EQ(grid->GetFixedFont()->GetSize(), 8);
+    EXPECT_EQ(grid->GetFixedFont()->GetHeight(), -11);
     grid->ChangeScale(3, 2);
-    EXPECT_EQ(grid->GetFixedFont()->GetSize(), 12);
-    EXPECT_EQ(grid->GetActiveCellFont()->GetSize(), 14) << "9 * 3 / 2 rounded as MulDiv rounds";
+    EXPECT_EQ(grid->GetFont()->GetHeight(), -17);
+    EXPECT_EQ(grid->GetFixedFont()->GetHeight(), -17) << "-16.5 rounded as MulDiv rounds, like the grid's font";
+    EXPECT_EQ(grid->GetActiveCellFont()->GetHeight(), -18);
+    grid->ChangeScale(1270, 990);
+    EXPECT_EQ(grid->GetFixedFont()->GetHeight(), grid->GetFont()->GetHeight());
 }
 
 TEST(SheetColumns, LettersOfAnyLengthBothWays)
