@@ -53,6 +53,7 @@ struct TWndChain {
     std::vector<TacMainWnd*> Handlers;
     TWindowProp Prop;
     int Depth = 0;  // calls running through the chain
+    unsigned Calls = 0;  // messages that reached the chain
 };
 
 TWndChain* ChainOf(const TacMainWnd* Handler)
@@ -85,6 +86,7 @@ LRESULT CALLBACK InstanceWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPara
     auto* chain = static_cast<TWndChain*>(FindOwnProp(Wnd, InstanceProp));
     if (!chain)
         return DefWindowProcW(Wnd, Msg, WParam, LParam);
+    ++chain->Calls;
     ++chain->Depth;
     LRESULT result = 0;
     if (chain->Handlers.empty())
@@ -126,9 +128,28 @@ LRESULT PassBelow(TWndChain* Chain, const TacMainWnd* Handler, HWND Handle, UINT
     return message.Result;
 }
 
+// The chain still gets the window's messages: its procedure is the
+// window's, or a later subclass passes a message sent now on to it. A
+// subclass put on before the chain that puts its own old procedure back
+// cuts the chain out, and it never hears of the window again.
+bool ChainReachable(TWndChain* Chain)
+{
+    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Chain->Wnd, GWLP_WNDPROC)) == &InstanceWndProc)
+        return true;
+    const unsigned before = Chain->Calls;
+    SendMessageW(Chain->Wnd, WM_NULL, 0, 0);
+    return Chain->Calls != before;
+}
+
 void JoinChain(TacMainWnd* Handler, HWND Handle)
 {
     auto* chain = static_cast<TWndChain*>(FindOwnProp(Handle, InstanceProp));
+    if (chain && !ChainReachable(chain)) {
+        // Handlers still in the cut-out chain keep it until they leave.
+        DetachWindow(chain);
+        ReleaseIfUnused(chain);
+        chain = nullptr;
+    }
     if (!chain) {
         chain = new TWndChain;
         chain->Wnd = Handle;
@@ -158,7 +179,11 @@ bool LeaveChain(TacMainWnd* Handler, bool Forced)
         if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(chain->Wnd, GWLP_WNDPROC)) == &InstanceWndProc) {
             SetWindowLongPtrW(chain->Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(chain->OldProc));
             DetachWindow(chain);
-        } else if (!Forced)
+        } else if (!ChainReachable(chain))
+            // Cut out of the window (or the window is gone without telling
+            // it): nothing to give back, and nobody calls it any more.
+            DetachWindow(chain);
+        else if (!Forced)
             return false;
         else
             restored = false;

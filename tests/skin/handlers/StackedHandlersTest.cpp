@@ -14,16 +14,31 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <new>
 
 using namespace skinned_controls;
 
 namespace {
 std::atomic<bool> PoisonFrees{false};
+// Blocks from the global operator new not yet given back, for leak checks.
+std::atomic<long> LiveBlocks{0};
+}
+
+void* operator new(std::size_t Size)
+{
+    void* block = std::malloc(Size ? Size : 1);
+    if (!block)
+        throw std::bad_alloc();
+    LiveBlocks.fetch_add(1, std::memory_order_relaxed);
+    return block;
 }
 
 void operator delete(void* Block) noexcept
 {
-    if (Block && PoisonFrees.load(std::memory_order_relaxed))
+    if (!Block)
+        return;
+    LiveBlocks.fetch_sub(1, std::memory_order_relaxed);
+    if (PoisonFrees.load(std::memory_order_relaxed))
         std::memset(Block, 0xA5, _msize(Block));
     std::free(Block);
 }
@@ -170,4 +185,61 @@ TEST(StackedHandlers, UnhookingTheMiddleOneKeepsTheChainWhole)
     }
     EXPECT_EQ(GetPropW(wnd, L"ACWPI"), nullptr);
     DestroyWindow(wnd);
+}
+
+// A subclass put on the window before a handler that later puts back the
+// procedure it replaced, cutting the handler's chain out of the window.
+WNDPROC CarelessNext = nullptr;
+LRESULT CALLBACK CarelessProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    return CallWindowProcW(CarelessNext, Wnd, Msg, WParam, LParam);
+}
+
+// The chain cut out by the careless subclass gets no more messages, so a
+// handler hooked afterwards must not join it: it gets the window's messages,
+// its end included, and no chain is left behind.
+TEST(StackedHandlers, AHandlerHookedAfterACarelessSubclassGetsTheMessages)
+{
+    TControlsScene scene("Controls");
+    TPoisonedFrees poison;
+    for (bool firstFreedBefore : {true, false}) {
+        SCOPED_TRACE(firstFreedBefore ? "first handler freed before the second is hooked"
+                                      : "first handler freed after the second is hooked");
+        long blocksAfterRound[3] = {};
+        for (long& blocks : blocksAfterRound) {
+            HWND wnd = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 80,
+                                       scene.form->GetHandle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+            const LONG_PTR own = GetWindowLongPtrW(wnd, GWLP_WNDPROC);
+            CarelessNext = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CarelessProc)));
+            TacSkinParams params;
+            params.SkinSection = L"PANEL";
+            int seen[2] = {};
+            TCounting<TacMainWnd>* made[2] = {new TCounting<TacMainWnd>(), new TCounting<TacMainWnd>()};
+            TacMainWnd* first = made[0];
+            TacMainWnd* second = made[1];
+            made[0]->Seen = &seen[0];
+            made[1]->Seen = &seen[1];
+            first->Create(wnd, true, params, scene.manager.get(), nullptr);
+            ASSERT_EQ(QueryHandler(wnd), reinterpret_cast<LRESULT>(first));
+            SetWindowLongPtrW(wnd, GWLP_WNDPROC, own);
+            if (firstFreedBefore)
+                FreeHandler(wnd, first);
+            second->Create(wnd, true, params, scene.manager.get(), nullptr);
+            if (!firstFreedBefore)
+                FreeHandler(wnd, first);
+            EXPECT_EQ(QueryHandler(wnd), reinterpret_cast<LRESULT>(second));
+            const int before = seen[1];
+            EXPECT_EQ(SendMessageW(wnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"item")), 0);
+            EXPECT_GT(seen[1], before);
+            EXPECT_EQ(SendMessageW(wnd, LB_GETCOUNT, 0, 0), 1);
+            // The window's end reaches the second handler, which lets go.
+            EXPECT_TRUE(DestroyWindow(wnd));
+            EXPECT_TRUE(second->Destroyed);
+            FreeHandler(wnd, second);
+            blocks = LiveBlocks.load();
+        }
+        // The first round may fill caches for good; later ones leave nothing.
+        EXPECT_EQ(blocksAfterRound[2], blocksAfterRound[1]);
+    }
 }
