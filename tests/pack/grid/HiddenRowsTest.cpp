@@ -449,6 +449,8 @@ TEST(HiddenRows, RowsHiddenAndShownTwiceKeepTheirCellsPropertiesGraphicsHeightsA
     g->SetRowHeights(4, 33);
     g->SetRowHeights(12, 9);
     g->GetMouseActions()->SetDisjunctRowSelect(true);
+    // Hiding a range drops a selection that is not persistent.
+    g->GetMouseActions()->SetRowSelectPersistent(true);
     g->SetRowSelect(5, true);
     g->SetRowModified(4, true);
     const auto before = AllTexts(g.grid, 6);

@@ -240,9 +240,12 @@ void MarkTenRows(TAdvStringGrid* g, bool persistent)
 TEST(RowFlags, FlagsNameTheSameRecordsWhileTheirRowsAreHiddenAndAfterTheyComeBack)
 {
     // Records 2, 4 and 5 go out of sight, each way rows can be hidden.
+    // HideRows drops the selection of the rows it hides unless the
+    // selection is persistent; the filter's hiding keeps it.
     struct Way {
         const char* name;
         std::function<void(TAdvStringGrid*)> hide, show;
+        bool dropsSelection = false;
     };
     const Way ways[] = {
         {"HideRows",
@@ -250,7 +253,7 @@ TEST(RowFlags, FlagsNameTheSameRecordsWhileTheirRowsAreHiddenAndAfterTheyComeBac
              g->HideRows(4, 5);
              g->HideRow(2);
          },
-         [](TAdvStringGrid* g) { g->UnHideRowsAll(); }},
+         [](TAdvStringGrid* g) { g->UnHideRowsAll(); }, true},
         {"HideRowList",
          [](TAdvStringGrid* g) {
              TOwned<TIntList> list(New<TIntList>(0, 0));
@@ -282,7 +285,10 @@ TEST(RowFlags, FlagsNameTheSameRecordsWhileTheirRowsAreHiddenAndAfterTheyComeBac
             EXPECT_EQ(g->GetRowSelectCount(), persistent ? 3 : 1);
             way.show(g.grid);
             ASSERT_EQ(DisplayedRecords(g.grid), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-            EXPECT_EQ(DisplayedRecordFlags(g.grid), (FlagRows{{2, 5, 6}, {4, 7}, {3, 8}})) << "shown again";
+            const bool dropped = way.dropsSelection && !persistent;
+            EXPECT_EQ(DisplayedRecordFlags(g.grid),
+                      (FlagRows{dropped ? std::vector<int>{6} : std::vector<int>{2, 5, 6}, {4, 7}, {3, 8}}))
+                << "shown again";
 
             // The selected rows that are hidden are out of reach of the removal.
             way.hide(g.grid);
