@@ -96,6 +96,19 @@ std::vector<TControl*> NeededControls(TForm1* Form)
             Form->AdvPanelGroupHDD, Form->Label10, Form->Label18};
 }
 
+// The program's folder for a start: a two-name list, the language file when
+// asked for, and the settings given (none: a first start).
+testing::AssertionResult PrepareFolder(const TempDir& Folder, bool LanguageFile, const char* Settings)
+{
+    WriteBytes(Folder.File(L"pclist.txt"), "alpha\r\nbeta\r\n");
+    if (LanguageFile && !CopyFileW((SourceDir() + L"\\resources\\languages.lng").c_str(),
+                                   Folder.File(L"languages.lng").c_str(), FALSE))
+        return testing::AssertionFailure() << "the language file was not copied";
+    if (Settings)
+        WriteBytes(Folder.File(L"settings.ini"), Settings);
+    return testing::AssertionSuccess();
+}
+
 struct TScaledStart {
     const char* Name;
     bool LanguageFile;
@@ -121,13 +134,7 @@ TEST_P(ScaledMainWindow, EveryControlAPersonNeedsLiesInsideTheWindow)
     ASSERT_TRUE(DisplayHasTheRunsDpi());
     const TScaledStart& c = GetParam();
     TempDir folder;
-    WriteBytes(folder.File(L"pclist.txt"), "alpha\r\nbeta\r\n");
-    if (c.LanguageFile) {
-        ASSERT_TRUE(CopyFileW((SourceDir() + L"\\resources\\languages.lng").c_str(),
-                              folder.File(L"languages.lng").c_str(), FALSE));
-    }
-    if (c.Settings)
-        WriteBytes(folder.File(L"settings.ini"), c.Settings);
+    ASSERT_TRUE(PrepareFolder(folder, c.LanguageFile, c.Settings));
     TStartedWindow window(folder.Path());
     TForm1* form = window.Form();
 
@@ -276,13 +283,7 @@ TEST_P(ScaledMainWindowTexts, EveryLabelCheckBoxButtonTitleAndColumnShowsItsWhol
     ASSERT_TRUE(DisplayHasTheRunsDpi());
     const TTextStart& c = GetParam();
     TempDir folder;
-    WriteBytes(folder.File(L"pclist.txt"), "alpha\r\nbeta\r\n");
-    if (c.LanguageFile) {
-        ASSERT_TRUE(CopyFileW((SourceDir() + L"\\resources\\languages.lng").c_str(),
-                              folder.File(L"languages.lng").c_str(), FALSE));
-    }
-    if (c.Settings)
-        WriteBytes(folder.File(L"settings.ini"), c.Settings);
+    ASSERT_TRUE(PrepareFolder(folder, c.LanguageFile, c.Settings));
     TStartedWindow window(folder.Path());
     TForm1* form = window.Form();
     const double contents = double(form->GetConstraints()->GetMinWidth()) / DesignMinWidth;

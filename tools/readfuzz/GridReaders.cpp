@@ -16,20 +16,6 @@
 namespace readfuzz {
 namespace {
 
-TOwned<TMemoryStream> StreamOf(const std::string& Bytes)
-{
-    TOwned<TMemoryStream> stream(New<TMemoryStream>());
-    if (!Bytes.empty())
-        stream->WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
-    stream->SetPosition(0);
-    return stream;
-}
-
-std::string BytesOf(TMemoryStream* Stream)
-{
-    return std::string(static_cast<const char*>(Stream->Memory()), static_cast<std::size_t>(Stream->GetSize()));
-}
-
 template <class TGraphicClass>
 void PutPicture(TAdvStringGrid* Grid, int Col, int Row, const wchar_t* Fixture)
 {

@@ -64,15 +64,6 @@ std::string SizeField(std::string s, TRandom& r)
     return s;
 }
 
-TOwned<TMemoryStream> StreamOf(const std::string& Bytes)
-{
-    TOwned<TMemoryStream> stream(New<TMemoryStream>());
-    if (!Bytes.empty())
-        stream->WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
-    stream->SetPosition(0);
-    return stream;
-}
-
 template <class TPictureClass>
 class TPictureReader : public TReader {
 public:

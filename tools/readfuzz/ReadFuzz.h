@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "Classes.h"
 #include "FuzzHarness.h"
 
 namespace readfuzz {
@@ -56,6 +57,9 @@ std::string Narrow(const std::wstring& Text);
 std::wstring Widen(const std::string& Bytes);
 std::string Hash(const void* Data, std::size_t Size);
 std::string ErrorOutcome(const std::exception& E);
+// A memory stream holding Bytes, at its start; and a memory stream's bytes.
+TOwned<TMemoryStream> StreamOf(const std::string& Bytes);
+std::string BytesOf(TMemoryStream* Stream);
 // Runs Action and answers each message box it shows at once; the boxes'
 // texts joined by "|".
 std::wstring AnsweringBoxes(const std::function<void()>& Action);
