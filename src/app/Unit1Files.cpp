@@ -308,9 +308,7 @@ void TForm1::WriteSettingsFile()
 {
     FreeAndNil(SettingsFile);
     const String path = ExpandFileName(FilePath(SettingsFileName));
-    const auto failed = [&](DWORD Error) {
-        throw EWriteError(L"Cannot write file \"" + path + L"\". " + SysErrorMessage(Error));
-    };
+    const auto failed = [&](DWORD Error) { RaiseWriteError(path, Error); };
     String copy = CreateFileBeside(path);
     TScopeExit removeCopy([&] {
         FreeAndNil(SettingsFile);

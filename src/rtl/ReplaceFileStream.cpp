@@ -31,9 +31,14 @@ TReplaceFileStream::~TReplaceFileStream()
         DeleteFileW(tempName_.c_str());
 }
 
+void RaiseWriteError(const String& FileName, DWORD Error)
+{
+    throw EWriteError(L"Cannot write file \"" + ExpandFileName(FileName) + L"\". " + SysErrorMessage(Error));
+}
+
 void TReplaceFileStream::Failed(DWORD Error) const
 {
-    throw EWriteError(L"Cannot write file \"" + fileName_ + L"\". " + SysErrorMessage(Error));
+    RaiseWriteError(fileName_, Error);
 }
 
 // A write the disk cannot take fails here, with its reason, rather than as
@@ -76,9 +81,7 @@ void TReplaceFileStream::Commit()
 
 void PutFileInPlace(const String& Written, const String& FileName)
 {
-    const auto failed = [&](DWORD Error) {
-        throw EWriteError(L"Cannot write file \"" + ExpandFileName(FileName) + L"\". " + SysErrorMessage(Error));
-    };
+    const auto failed = [&](DWORD Error) { RaiseWriteError(FileName, Error); };
     // Windows replaces no file that is read-only or that another program
     // holds open without letting it go; Wine would, so it is asked first.
     const DWORD attributes = GetFileAttributesW(FileName.c_str());

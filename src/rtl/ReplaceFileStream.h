@@ -36,3 +36,5 @@ String CreateFileBeside(const String& FileName);
 // place; raises EWriteError naming FileName and the reason when FileName
 // cannot be replaced (read-only, held open, a folder of that name).
 void PutFileInPlace(const String& Written, const String& FileName);
+// EWriteError naming the file and the system's reason.
+[[noreturn]] void RaiseWriteError(const String& FileName, DWORD Error);
