@@ -481,31 +481,35 @@ bool TAdvStringGrid::WheelMessage(TMessage& Message)
     if (GetCol() < GetFixedCols() || GetCol() >= GetColCount())
         FocusCell(std::clamp(GetCol(), GetFixedCols(), GetColCount() - 1), std::clamp(GetRow(), firstRow, lastRow));
 
-    int moved = 0;
+    int rowDelta = 0;
     if (!scrollOnly && target >= firstRow && target <= lastRow) {
         const int leftCol = GetLeftCol();
         StartUpdate();
         if (FMouseActions->GetDisjunctRowSelect())
             ClearDisjunctRowSelect();
-        const int startRow = GetRow();
-        const int direction = target < startRow ? -1 : 1;
+        rowDelta = target - GetRow();
         SetRowEx(target);
-        // A refused row (disabled, say) does not stop the wheel: it goes on
-        // past it in the same direction while rows remain.
-        int next = target;
-        while (GetRow() != next) {
-            next += direction;
-            if (next < firstRow || next > lastRow)
+        // A refused row (disabled, say) does not stop the wheel: the target
+        // goes on by the same shortfall while it stays in the grid.
+        const int shortfall = target - GetRow();
+        while (shortfall != 0 && GetRow() != target) {
+            target += shortfall;
+            if (target < firstRow || target > lastRow)
                 break;
-            SetRowEx(next);
+            SetRowEx(target);
+        }
+        if (GetRow() != target) {
+            const int halfway = GetRow() + static_cast<int>(Round((target - GetRow()) / 2.0));
+            SetRowEx(std::clamp(halfway, firstRow, lastRow));
+            if (delta >= 0 && GetTopRow() > firstRow)
+                SetTopRowEx(GetTopRow() - 1);
         }
         if (GetOptions().Contains(goRowSelect) && FNavigation->GetKeepHorizScroll())
             SetLeftCol(leftCol);
-        moved = GetRow() - startRow;
         ResetUpdate();
     }
     bool handled = false;
-    ConfirmMessageHandled(moved, handled);
+    ConfirmMessageHandled(rowDelta, handled);
     if (handled) {
         Message.Result = 1;
         const bool disjunct = FMouseActions->GetDisjunctRowSelect();

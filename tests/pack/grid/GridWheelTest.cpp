@@ -11,6 +11,7 @@
 #include "asgdd.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using namespace datagrid_test;
 
@@ -32,10 +33,21 @@ struct TVetoForm : TForm {
     }
 };
 
+// A grid that keeps the distance each wheel message was confirmed with.
+struct TWheelGrid : TAdvStringGrid {
+    using TAdvStringGrid::TAdvStringGrid;
+    std::vector<int> deltas;
+    bool ConfirmMessageHandled(int Delta, bool& Handled) override
+    {
+        deltas.push_back(Delta);
+        return TAdvStringGrid::ConfirmMessageHandled(Delta, Handled);
+    }
+};
+
 struct Wheel : testing::Test {
-    TShownGrid<TAdvStringGrid, TVetoForm> shown{5, 40};
+    TShownGrid<TWheelGrid, TVetoForm> shown{5, 40};
     TVetoForm* form = shown.form;
-    TAdvStringGrid* grid = shown.grid;
+    TWheelGrid* grid = shown.grid;
     void SetUp() override
     {
         grid->GetMouseActions()->SetWheelIncrement(1);
@@ -102,6 +114,56 @@ TEST_F(Wheel, ARefusedRowIsSteppedOver)
     grid->OnSelectCell = [](TObject*, int, int r, bool& can) { can = r != 6; };
     Turn(1);
     EXPECT_EQ(grid->GetRow(), 7);
+}
+
+// Rows 1 .. 39 are normal rows; a notch down is +1.
+TEST_F(Wheel, ARefusedTargetIsPushedOnByTheSameShortfallThenHalfway)
+{
+    struct Case {
+        int start, increment, notches;
+        std::vector<int> refused;
+        int row, delta;
+    };
+    const Case cases[] = {
+        {1, 3, 1, {4}, 7, 3},             // past the refused row by a whole step
+        {5, 1, 1, {6}, 7, 1},
+        {30, 4, 1, {34, 38}, 36, 4},      // the target left the grid at 42: half of 12
+        {33, 3, 1, {36, 39}, 37, 3},      // half of 9 is 4.5, which goes to the even 4
+        {30, 4, 1, {34, 35, 36, 37, 38, 39}, 30, 4}, // nowhere to go: the row stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        grid->GetMouseActions()->SetWheelIncrement(c.increment);
+        grid->OnSelectCell = nullptr;
+        grid->FocusCell(1, c.start);
+        grid->deltas.clear();
+        grid->OnSelectCell = [&c](TObject*, int, int r, bool& can) {
+            can = std::find(c.refused.begin(), c.refused.end(), r) == c.refused.end();
+        };
+        Turn(c.notches);
+        EXPECT_EQ(grid->GetRow(), c.row);
+        EXPECT_EQ(grid->deltas, std::vector<int>{c.delta}) << "the distance asked for, not the one moved";
+    }
+}
+
+TEST_F(Wheel, UpwardsHalfwayTheViewRisesOneMoreRow)
+{
+    grid->GetMouseActions()->SetWheelIncrement(3);
+    grid->FocusCell(1, 9);
+    grid->SetTopRow(5);
+    grid->OnSelectCell = [](TObject*, int, int r, bool& can) { can = r != 6 && r != 3; };
+    Turn(-1);
+    // 6 and 3 are refused and 0 lies outside: half of the 9 rows left is 4.
+    EXPECT_EQ(grid->GetRow(), 5);
+    EXPECT_EQ(grid->GetTopRow(), 4);
+    EXPECT_EQ(grid->deltas, std::vector<int>{-3});
+
+    grid->OnSelectCell = nullptr;
+    grid->FocusCell(1, 9);
+    grid->SetTopRow(5);
+    Turn(-1);
+    EXPECT_EQ(grid->GetRow(), 6);
+    EXPECT_EQ(grid->GetTopRow(), 5) << "a row that was reached leaves the view alone";
 }
 
 TEST_F(Wheel, CtrlZoomsWhenIntelliZoomIsOnAndScrollsWhenOff)
