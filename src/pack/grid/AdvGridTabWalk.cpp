@@ -192,43 +192,71 @@ bool TAdvStringGrid::TabStep(bool Backward, bool& Again)
         }
     } else {
         const TPoint span = CellSpan(RealColIndex(col), row);
-        for (int c = col + span.x + 1; c <= lastCol; ++c) {
-            if (IsTabStopCell(c, row) && IsBaseCell(RealColIndex(c), row)) {
-                moveTo(c, row);
+        if (col + span.x + 1 <= lastCol) {
+            for (int c = col + span.x + 1; c <= lastCol; ++c) {
+                if (IsTabStopCell(c, row) && IsBaseCell(RealColIndex(c), row)) {
+                    moveTo(c, row);
+                    return result;
+                }
+            }
+            // No stop left in this row: the next row with one, or back to the first.
+            if (row < lastRow && MoveToNextRowStop(row, col)) {
+                Again = !IsBaseCell(RealColIndex(GetCol()), GetRow());
                 return result;
             }
-        }
-        const bool pastLastCol = col + span.x + 1 > lastCol;
-        if (row < lastRow && MoveToNextRowStop(row, col)) {
-            Again = !IsBaseCell(RealColIndex(GetCol()), GetRow());
+            int stopCol = -1;
+            int stopRow = -1;
+            if (firstStop(stopCol, stopRow))
+                moveTo(stopCol, stopRow);
+            endOfGrid();
             return result;
         }
-        // The end of the grid: a new row, or back to the first stop.
-        if (pastLastCol && FNavigation->GetAdvanceInsert() && !FNavigation->GetTabToNextAtEnd()) {
-            bool allow = true;
-            DoCanAddRow(allow);
-            if (allow) {
-                if (FFloatingFooter->GetVisible()) {
-                    InsertRows(GetRowCount() - 1, 1);
-                    MoveCurrentCell(GetCol(), GetRowCount() - 2);
-                } else {
-                    SetRowCount(GetRowCount() + 1);
-                    MoveCurrentCell(GetCol(), GetRowCount() - 1 - FFixedFooters);
+        // Past the last normal column of the last row: a new row, or the first row.
+        if (row >= lastRow) {
+            bool added = false;
+            if (FNavigation->GetAdvanceInsert() && !FNavigation->GetTabToNextAtEnd()) {
+                bool allow = true;
+                DoCanAddRow(allow);
+                if (allow) {
+                    if (FFloatingFooter->GetVisible()) {
+                        InsertRows(GetRowCount() - 1, 1);
+                        MoveCurrentCell(GetCol(), GetRowCount() - 2);
+                    } else {
+                        SetRowCount(GetRowCount() + 1);
+                        MoveCurrentCell(GetCol(), GetRowCount() - 1 - FFixedFooters);
+                    }
+                    if (OnAutoAddRow)
+                        OnAutoAddRow(this, GetRowCount() - FFixedFooters - 1);
+                    added = true;
                 }
-                if (OnAutoAddRow)
-                    OnAutoAddRow(this, GetRowCount() - FFixedFooters - 1);
-                const int c = FirstTabStopCol(GetRow());
-                if (c >= 0)
-                    moveTo(c, GetRow());
-                endOfGrid();
+            }
+            if (!added)
+                MoveToFirstRow();
+            const int c = FirstTabStopCol(GetRow());
+            if (c >= 0)
+                moveTo(c, GetRow());
+            endOfGrid();
+            return result;
+        }
+        // Past the last normal column of another row: the next row's first
+        // stop from the first normal column (the node column is no stop).
+        for (int c = firstCol; c < GetColCount(); ++c) {
+            if (IsBaseCell(RealColIndex(c), row + 1) && IsTabStopCell(c, row + 1)) {
+                if (CanMoveToCol(c))
+                    moveTo(c, row + 1);
                 return result;
             }
         }
-        int stopCol = -1;
-        int stopRow = -1;
-        if (firstStop(stopCol, stopRow))
-            moveTo(stopCol, stopRow);
-        endOfGrid();
+        for (int r = row + 2; r <= lastRow; ++r) {
+            const int c = FirstTabStopCol(r);
+            if (c >= 0) {
+                moveTo(c, r);
+                return result;
+            }
+        }
+        // No stop below: from the grid's last cell the walk goes round.
+        moveTo(GetColCount() - 1, GetRowCount() - 1);
+        Again = true;
     }
     return result;
 }

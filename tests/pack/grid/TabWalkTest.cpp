@@ -6,6 +6,7 @@
 #include "DataGridSupport.h"
 #include "GridKeyInput.h"
 #include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace datagrid_test;
@@ -14,21 +15,34 @@ namespace {
 
 // A 5 x 10 grid (one fixed row and column) with goTabs, the focus, and an
 // edit after it in the form's tab order.
-struct TTabGrid : TShownGrid<> {
+template <class Grid = TAdvStringGrid>
+struct TTabGridOf : TShownGrid<Grid> {
     TEdit* next = nullptr;
-    TTabGrid() : TShownGrid<>(5, 10)
+    TTabGridOf() : TShownGrid<Grid>(5, 10)
     {
-        grid->SetOptions(grid->GetOptions() + goTabs);
-        grid->SetTabOrder(0);
-        next = New<TEdit>(form);
-        next->SetParent(form);
+        this->grid->SetOptions(this->grid->GetOptions() + goTabs);
+        this->grid->SetTabOrder(0);
+        next = New<TEdit>(this->form);
+        next->SetParent(this->form);
         next->SetBounds(10, 320, 100, 22);
         next->SetTabOrder(1);
-        SetForegroundWindow(form->Handle());
-        grid->SetFocus();
+        SetForegroundWindow(this->form->Handle());
+        this->grid->SetFocus();
         PumpKeys();
     }
-    TPoint current() const { return TPoint(grid->GetCol(), grid->GetRow()); }
+    TPoint current() const { return TPoint(this->grid->GetCol(), this->grid->GetRow()); }
+};
+using TTabGrid = TTabGridOf<>;
+
+// A grid that counts its trips back to the first row.
+struct TFirstRowGrid : TAdvStringGrid {
+    using TAdvStringGrid::TAdvStringGrid;
+    int toFirstRow = 0;
+    void MoveToFirstRow() override
+    {
+        ++toFirstRow;
+        TAdvStringGrid::MoveToFirstRow();
+    }
 };
 
 // Column ACol is read-only for the editor.
@@ -76,6 +90,14 @@ TEST(TabWalk, TabAndShiftTabLandOnTheNextTabStop)
          [&](TAdvStringGrid* g) { nav(g)->SetTabAdvanceDirection(adTopBottom); }, {2, 9}, false, {3, 1}},
         {"top to bottom backward goes up",
          [&](TAdvStringGrid* g) { nav(g)->SetTabAdvanceDirection(adTopBottom); }, {2, 3}, true, {2, 2}},
+        {"with nodes and no fixed column the next row starts past the node column",
+         [](TAdvStringGrid* g) {
+             g->SetFixedCols(0);
+             g->AddNode(5, 2);
+         },
+         {4, 2}, false, {1, 3}},
+        {"the next row starts at its first base cell",
+         [](TAdvStringGrid* g) { g->MergeCells(1, 3, 1, 2); }, {4, 3}, false, {2, 4}},
         {"a row without stops is passed over",
          [](TAdvStringGrid* g) {
              g->SetOptions(g->GetOptions() + goEditing);
@@ -126,6 +148,43 @@ TEST(TabWalk, TheLastCellAddsARowOnlyWhenAllowed)
             EXPECT_EQ(g->GetRow(), 1);
         }
     }
+}
+
+TEST(TabWalk, OnlyAStopFoundInsideTheRowAsksTheChangingEvents)
+{
+    TTabGridOf<TFirstRowGrid> g;
+    // Each event with its old and new values (cells as column, row).
+    std::vector<std::vector<int>> events;
+    g->OnRowChanging = [&](TObject*, int o, int n, bool&) { events.push_back({'r', o, n}); };
+    g->OnCellChanging = [&](TObject*, int orow, int ocol, int nrow, int ncol, bool&) {
+        events.push_back({'c', ocol, orow, ncol, nrow});
+    };
+    g->OnColChanging = [&](TObject*, int o, int n, bool&) { events.push_back({'k', o, n}); };
+
+    // Past the row's last column the walk just moves on.
+    g->FocusCell(4, 3);
+    PumpKeys();
+    PressChord({VK_TAB});
+    EXPECT_EQ(g.current(), TPoint(1, 4));
+    EXPECT_TRUE(events.empty());
+
+    // At the last cell the grid goes back through its MoveToFirstRow.
+    g->FocusCell(4, 9);
+    PumpKeys();
+    PressChord({VK_TAB});
+    EXPECT_EQ(g.current(), TPoint(1, 1));
+    EXPECT_EQ(g->toFirstRow, 1);
+
+    events.clear();
+
+    // A row whose remaining cells take no stop asks before leaving it.
+    g->SetOptions(g->GetOptions() + goEditing);
+    g->OnCanEditCell = ReadOnlyColumn(4);
+    g->FocusCell(3, 2);
+    PumpKeys();
+    PressChord({VK_TAB});
+    EXPECT_EQ(g.current(), TPoint(1, 3));
+    EXPECT_EQ(events, (std::vector<std::vector<int>>{{'r', 2, 3}, {'c', 3, 2, 1, 3}, {'k', 3, 1}}));
 }
 
 TEST(TabWalk, TabAtTheEndHandsTheFocusToTheNextControl)
