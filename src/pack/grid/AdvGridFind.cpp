@@ -317,35 +317,35 @@ int TAdvStringGrid::Replace(const String& OrigStr, const String& NewStr, TFindPa
 {
     if (OrigStr.empty())
         return 0;
-    const bool matchCase = FindParams.Contains(fnMatchCase);
-    const String origKey = UpperIf(!matchCase, OrigStr);
+    // The search options choose the cells; inside a chosen cell the text is
+    // replaced whatever its case, and the cell is written even when a pattern
+    // or a tag-free match found no literal occurrence.
+    const String origKey = AnsiUpperCase(OrigStr);
     const bool realCols = FindParams.Contains(fnIncludeHiddenColumns);
     const bool realRows = FindParams.Contains(fnIncludeHiddenRows) && NumHiddenRows() > 0;
-    int changed = 0;
+    int written = 0;
     TPoint cell = Find({-1, -1}, OrigStr, FindParams);
     while (cell.x >= 0) {
         const int col = realCols ? cell.x : RealColIndex(cell.x);
         const String text = realRows ? GetRealRowCellText(col, cell.y) : GetRawCell(col, cell.y);
-        const String key = UpperIf(!matchCase, text);
+        const String key = AnsiUpperCase(text);
         String result;
         std::size_t from = 0;
         for (std::size_t at = key.find(origKey); at != String::npos; at = key.find(origKey, from)) {
             result += text.substr(from, at - from) + NewStr;
             from = at + origKey.size();
         }
-        if (from > 0) {
-            result += text.substr(from);
-            if (realRows)
-                SetRealRowCellText(col, cell.y, result);
-            else
-                SetCellText(col, cell.y, result);
-            if (FShowModified->GetEnabled())
-                SetRowModified(realRows ? cell.y : RealRowIndex(cell.y), true);
-            ++changed;
-        }
+        result += text.substr(from);
+        if (realRows)
+            SetRealRowCellText(col, cell.y, result);
+        else
+            SetCellText(col, cell.y, result);
+        if (FShowModified->GetEnabled())
+            SetRowModified(realRows ? cell.y : RealRowIndex(cell.y), true);
+        ++written;
         cell = Find(cell, OrigStr, FindParams);
     }
-    return changed;
+    return written;
 }
 
 int TAdvStringGrid::Search(const String& s)

@@ -225,7 +225,7 @@ TEST(Find, HooksReportProgressAndNothingWithoutNormalColumns)
     EXPECT_EQ(g->notes.back(), std::make_pair(2, -1));
 }
 
-TEST(Replace, ReplacesEveryOccurrenceAndCountsTheCellsChanged)
+TEST(Replace, ReplacesEveryOccurrenceInTheFoundCellsAndCountsTheCellsWritten)
 {
     struct Case {
         const wchar_t* from;
@@ -236,8 +236,11 @@ TEST(Replace, ReplacesEveryOccurrenceAndCountsTheCellsChanged)
     };
     const Case cases[] = {
         {L"a", L"b", {}, 2, {L"bb", L"b", L"cb"}},
-        {L"a", L"b", {fnMatchCase}, 1, {L"Ab", L"b", L"cA"}},
-        {L"A", L"xy", {fnMatchCase}, 2, {L"xya", L"b", L"cxy"}},
+        // The case flag picks the cells; inside them every case is replaced.
+        {L"a", L"b", {fnMatchCase}, 1, {L"bb", L"b", L"cA"}},
+        {L"A", L"xy", {fnMatchCase}, 2, {L"xyxy", L"b", L"cxy"}},
+        // A pattern match holds no literal occurrence: the cell is written as it was.
+        {L"A*", L"b", {fnMatchRegular}, 1, {L"Aa", L"b", L"cA"}},
         // The replacement holds the text: the search still moves on.
         {L"a", L"aa", {}, 2, {L"aaaa", L"b", L"caa"}},
         {L"", L"b", {}, 0, {L"Aa", L"b", L"cA"}},
