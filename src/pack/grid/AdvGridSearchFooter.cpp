@@ -267,11 +267,23 @@ void TAdvStringGrid::UpdateSearchPanel()
     hilite->SetCaption(panel->HighLightCaption);
     matchCase->SetCaption(panel->MatchCaseCaption);
 
-    // Flat only in the flat look or when following the theme.
+    // The text buttons take the grid's look; a grid following the theme
+    // makes them follow it too, flat.
     const AdvGrid::TControlStyle style = FControlLook->GetControlStyle();
-    const bool flat = FAutoThemeAdapt || style == AdvGrid::csFlat;
-    for (TAdvGridButton* b : {next, prev, hilite})
-        b->SetFlat(flat);
+    for (TAdvGridButton* b : {next, prev, hilite}) {
+        if (style == AdvGrid::csFlat) {
+            b->SetFlat(true);
+        } else if ((style == AdvGrid::csWinXP || style == AdvGrid::csTheme) && !FAutoThemeAdapt) {
+            b->SetAutoXPStyle(true);
+            b->SetFlat(false);
+        } else if (style == AdvGrid::csClassic) {
+            b->SetAutoXPStyle(false);
+            b->SetFlat(false);
+        }
+        b->SetAutoThemeAdapt(FAutoThemeAdapt);
+        if (FAutoThemeAdapt)
+            b->SetFlat(true);
+    }
 
     hilite->SetVisible(footer->GetShowHighLight());
     panel->GetExitButton()->SetVisible(footer->GetShowClose());

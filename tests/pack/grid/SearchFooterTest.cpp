@@ -385,3 +385,41 @@ TEST(SearchFooter, SettingTheRowOrScrollingACellIntoViewKeepsItAboveTheBar)
 }
 
 } // namespace
+
+TEST(SearchFooter, TheTextButtonsTakeTheGridsControlStyleOrTheTheme)
+{
+    struct Case {
+        AdvGrid::TControlStyle style;
+        bool themeAdapt;
+        bool xpStyle, flat, buttonThemeAdapt;
+    };
+    const Case cases[] = {
+        {AdvGrid::csClassic, false, false, false, false},
+        {AdvGrid::csFlat, false, false, true, false},
+        {AdvGrid::csWinXP, false, true, false, false},
+        {AdvGrid::csTheme, false, true, false, false},
+        {AdvGrid::csWinXP, true, false, true, true},
+        {AdvGrid::csClassic, true, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.style << (c.themeAdapt ? " adapting" : ""));
+        TShownGrid<> g(4, 6);
+        g->SetAutoThemeAdapt(c.themeAdapt);
+        g->GetControlLook()->SetControlStyle(c.style);
+        g->GetSearchFooter()->SetVisible(true);
+        TSearchPanel* panel = g->GetSearchPanel();
+        for (TAdvGridButton* b : {panel->GetForwardButton(), panel->GetBackwardButton(), panel->GetHiliteButton()}) {
+            EXPECT_EQ(b->GetAutoXPStyle(), c.xpStyle);
+            EXPECT_EQ(b->GetFlat(), c.flat);
+            EXPECT_EQ(b->GetAutoThemeAdapt(), c.buttonThemeAdapt);
+        }
+    }
+    // The classic look takes the XP style off again.
+    TShownGrid<> g(4, 6);
+    g->GetControlLook()->SetControlStyle(AdvGrid::csWinXP);
+    g->GetSearchFooter()->SetVisible(true);
+    EXPECT_TRUE(g->GetSearchPanel()->GetForwardButton()->GetAutoXPStyle());
+    g->GetControlLook()->SetControlStyle(AdvGrid::csClassic);
+    g->GetSearchFooter()->SetVisible(false);
+    EXPECT_FALSE(g->GetSearchPanel()->GetForwardButton()->GetAutoXPStyle());
+}
