@@ -218,7 +218,7 @@ void TAdvStringGrid::HandleWMLButtonDown(TMessage& Message)
     if (HasButton(RC, ARow) || HasExpand(RC, ARow)) {
         const bool expand = !HasButton(RC, ARow);
         HideInplaceEdit();
-        if (!expand && !IsFixed(ACol, ARow)) {
+        if (!IsFixed(ACol, ARow)) {
             FForceSel = true;
             const TScopeExit unforce([this] { FForceSel = false; });
             SelectCell(ACol, ARow);
@@ -238,8 +238,6 @@ void TAdvStringGrid::HandleWMLButtonDown(TMessage& Message)
                 DoClickCell(ARow, ACol);
             return;
         }
-        if (expand)
-            return;
     }
 
     const bool comboButton = ACol >= GetFixedCols() && ARow >= GetFixedRows() &&

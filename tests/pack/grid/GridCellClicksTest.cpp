@@ -411,6 +411,36 @@ TEST(GridCellClicks, FixedCellsPressLikeButtonsOnlyWithA3DBorder)
     }
 }
 
+// An expand cell takes a press like a button cell: it is selected, and a
+// press beside the glyph goes on as a plain cell press and selects the cell.
+TEST(GridCellClicks, APressOnAnExpandCellSelectsItOnAndBesideTheGlyph)
+{
+    TClickGrid g;
+    g->AddExpand(2, 3, 60);
+    g->AddExpand(3, 5, 60);
+    std::vector<std::pair<int, int>> clicked;
+    g->OnClickCell = [&](TObject*, int ARow, int ACol) { clicked.push_back({ACol, ARow}); };
+
+    const TRect cell = g->CellRect(3, 5);
+    g.Click({cell.left + 5, cell.bottom - 4});
+    EXPECT_EQ(TPoint(g->GetCol(), g->GetRow()), TPoint(3, 5));
+    EXPECT_EQ(clicked, (std::vector<std::pair<int, int>>{{3, 5}}));
+    EXPECT_EQ(g->GetPushedCellButton(), TPoint(-1, -1));
+
+    clicked.clear();
+    TRect glyph;
+    g->GetExpandButtonRect(2, 3, glyph);
+    const POINT onGlyph{(glyph.left + glyph.right) / 2, (glyph.top + glyph.bottom) / 2};
+    // Asked with the selection forced, a hidden selection shows again.
+    g->HideSelection();
+    ASSERT_TRUE(g->IsSelectionHidden());
+    g.Down(onGlyph);
+    EXPECT_EQ(g->GetPushedCellButton(), TPoint(2, 3));
+    EXPECT_FALSE(g->IsSelectionHidden()) << "selected as it is pushed";
+    g.Up(onGlyph);
+    EXPECT_EQ(clicked, (std::vector<std::pair<int, int>>{{2, 3}}));
+}
+
 // The base grid lays columns out left to right in both reading orders, so
 // the press handed on lands in the block's base cell either way.
 TEST(GridCellClicks, APressOnACoveredCellOfABlockSelectsItsBaseCellInBothReadingOrders)
