@@ -215,6 +215,10 @@ bool TAdvStringGrid::ValidateCell(const String& NewValue)
         // gives the old text back.
         const String shown = value != NewValue ? value : FOldCellText;
         ReopenEditor([&] { SetCellText(acol, FOldRow, shown); });
+        // An editor left over another column shows the old text only once repainted.
+        if (value == NewValue && GetCol() != FOldCol)
+            if (TWinControl* editor = GetCellEditor(); editor && editor->HandleAllocated())
+                editor->Invalidate();
         ShowInvalidEntryBalloon();
         FOldCellText = GetRawCell(acol, FOldRow);
         return false;
@@ -295,6 +299,11 @@ void TAdvStringGrid::InitOrigColSizes()
 
 void TAdvStringGrid::ResetFixedCellHighlight()
 {
+    // Also ends a highlight kept after a fixed cell's drop-down, which stops
+    // hover tracking and the un-hover on leaving until it is reset here.
+    FMove.FSizeFixed = false;
+    FMove.FSizeFixedR = false;
+    FNoMouseLeave = false;
     if (FHoverFixedX < 0 && FHoverFixedY < 0)
         return;
     const int c = FHoverFixedX;

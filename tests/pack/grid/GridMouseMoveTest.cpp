@@ -105,6 +105,39 @@ TEST(GridMouseMove, HoveredFixedCellsTheHotCellAndCellButtonsFollowTheMouseAndLe
     EXPECT_EQ(g->GetHoverFixedCell(), (TPoint{-1, -1}));
 }
 
+TEST(GridMouseMove, ResettingTheFixedCellHighlightEndsAKeptHighlightAndTheSizingHover)
+{
+    TMoveGrid g;
+    g->SetFixedCols(1);
+    g->SetHoverFixedCells(hfFixedRows);
+    g->GetControlLook()->SetFixedDropDownButton(true);
+    g->OnFixedDropDownClick = [](TObject*, int, int, TPopupMenu*&, bool& KeepHighlighted) { KeepHighlighted = true; };
+    g.Move(g.Centre(2, 0));
+    ASSERT_EQ(g->GetHoverFixedCell(), (TPoint{2, 0}));
+    // The drop-down button of the header asks to keep the highlight.
+    const TRect header = g->CellRect(2, 0);
+    const POINT button{header.right - 8, (header.top + header.bottom) / 2};
+    g.Down(button);
+    g.Up(button);
+    g.Move(g.Centre(3, 0));
+    g.Leave();
+    EXPECT_EQ(g->GetHoverFixedCell(), (TPoint{2, 0})) << "kept through moves and leaving";
+
+    g->ResetFixedCellHighlight();
+    EXPECT_EQ(g->GetHoverFixedCell(), (TPoint{-1, -1}));
+    g.Move(g.Centre(3, 0));
+    EXPECT_EQ(g->GetHoverFixedCell(), (TPoint{3, 0})) << "hovering works again";
+    g.Leave();
+    EXPECT_EQ(g->GetHoverFixedCell(), (TPoint{-1, -1})) << "and so does leaving";
+
+    // On the fixed column's sizing border.
+    g->GetMouseActions()->SetSizeFixedCol(true);
+    g.Move({g->GetColWidths(0) - 1, g.Centre(0, 3).y});
+    ASSERT_TRUE(g->GetSizeFixed());
+    g->ResetFixedCellHighlight();
+    EXPECT_FALSE(g->GetSizeFixed());
+}
+
 TEST(GridMouseMove, TheSizeHintReadsTheWidthOrHeightBeingDragged)
 {
     {
