@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the data grid's glyph bitmaps (check boxes, radio buttons, node,
-filter, metro and search bar glyphs) as 24-bit BMP files into resources/. The corner
+filter, metro, search bar and wheel panning glyphs) as 24-bit BMP files into resources/. The corner
 pixels carry the key colour that transparent drawing takes from the
 bottom-left pixel. Run from the repository root; the files are committed."""
 import struct, sys, os
@@ -122,6 +122,32 @@ def search_glyphs():
     marker('ASGHI.bmp', (0, 0, 0), (255, 240, 64))
     marker('ASGHID.bmp', grey, (224, 224, 224))
 
+def pan_glyph(path, vertical, horizontal):
+    """The middle-button panning mark, 32 x 32: a ringed disc with a dot and
+    arrows for the directions it pans. The grid turns the background (the
+    top-left colour, the key) white when it draws it."""
+    p = canvas(32, 32)
+    for y in range(32):
+        for x in range(32):
+            d = ((x + 0.5 - 16) ** 2 + (y + 0.5 - 16) ** 2) ** 0.5
+            if d < 11.5:
+                p[y][x] = (255, 255, 255)
+            elif d <= 13:
+                p[y][x] = (96, 96, 96)
+    ink = (0, 0, 0)
+    for y in (15, 16):
+        for x in (15, 16):
+            p[y][x] = ink
+    for k in range(4):
+        for i in range(16 - k - 1, 16 + k + 1):
+            if vertical:
+                p[6 + k][i] = ink
+                p[25 - k][i] = ink
+            if horizontal:
+                p[i][6 + k] = ink
+                p[i][25 - k] = ink
+    bmp(path, p)
+
 def main(out):
     os.chdir(out)
     grey, light = (160, 160, 160), (236, 236, 236)
@@ -156,6 +182,9 @@ def main(out):
         circle(p, (110, 110, 110), (255, 255, 255), (40, 40, 40) if on else None)
         bmp(name + '.bmp', p)
     search_glyphs()
+    pan_glyph('INTLI1.bmp', True, True)
+    pan_glyph('INTLI2.bmp', False, True)
+    pan_glyph('INTLI3.bmp', True, False)
 
 if __name__ == '__main__':
     main(sys.argv[1] if len(sys.argv) > 1 else 'resources')

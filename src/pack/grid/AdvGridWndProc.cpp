@@ -31,6 +31,31 @@ HCURSOR GridCursor(int id, LPCWSTR fallback)
     return SystemCursor(fallback);
 }
 
+constexpr int PanGlyphSize = 32;
+
+// The panning mark for the directions the grid pans, its background (the
+// colour of its top-left pixel) made white, its top-left corner at Anchor.
+// What the window owes is painted first: that paint would cover the mark.
+void DrawPanGlyph(HWND Wnd, TCanvas* Canvas, TIntelliPan Pan, POINT Anchor)
+{
+    const wchar_t* name = Pan == ipVertical ? L"INTLI3" : (Pan == ipHorizontal ? L"INTLI2" : L"INTLI1");
+    if (!FindResourceW(HInstance(), name, reinterpret_cast<LPCWSTR>(RT_BITMAP)))
+        return;
+    TOwned<TBitmap> glyph(New<TBitmap>());
+    glyph->LoadFromResourceName(HInstance(), name);
+    glyph->SetPixelFormat(pf32bit);
+    GdiFlush();
+    const DWORD background = static_cast<const DWORD*>(glyph->GetScanLine(0))[0] & 0xFFFFFF;
+    for (int y = 0; y < glyph->GetHeight(); ++y) {
+        auto* line = static_cast<DWORD*>(glyph->GetScanLine(y));
+        for (int x = 0; x < glyph->GetWidth(); ++x)
+            if ((line[x] & 0xFFFFFF) == background)
+                line[x] = 0xFFFFFF;
+    }
+    UpdateWindow(Wnd);
+    Canvas->Draw(Anchor.x, Anchor.y, glyph.get());
+}
+
 } // namespace
 
 void TAdvStringGrid::WndProc(TMessage& Message)
@@ -582,6 +607,7 @@ bool TAdvStringGrid::StartPanning(const TMessage& Message)
     wheelpanpos = {static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam))};
     SetCapture(GetHandle());
     SetShowHint(false);
+    DrawPanGlyph(GetHandle(), GetCanvas(), FIntelliPan, wheelpanpos);
     return true;
 }
 
@@ -593,7 +619,7 @@ void TAdvStringGrid::StopPanning()
     SetShowHint(true);
     wheelpan = false;
     if (HandleAllocated()) {
-        RECT glyph{wheelpanpos.x, wheelpanpos.y, wheelpanpos.x + 32, wheelpanpos.y + 32};
+        RECT glyph{wheelpanpos.x, wheelpanpos.y, wheelpanpos.x + PanGlyphSize, wheelpanpos.y + PanGlyphSize};
         ::InvalidateRect(GetHandle(), &glyph, TRUE);
     }
 }
@@ -638,25 +664,53 @@ void TAdvStringGrid::PanStep()
     if (GetRow() < GetFixedRows() || GetRow() > lastRow || GetCol() < GetFixedCols() || GetCol() > lastCol)
         FocusCell(std::clamp(GetCol(), GetFixedCols(), std::max(GetFixedCols(), lastCol)),
                   std::clamp(GetRow(), GetFixedRows(), std::max(GetFixedRows(), lastRow)));
+    // The mark is not part of the grid's picture: a scroll would carry it along.
+    const auto invalidateGlyph = [this] {
+        RECT glyph{wheelpanpos.x, wheelpanpos.y, wheelpanpos.x + PanGlyphSize, wheelpanpos.y + PanGlyphSize};
+        ::InvalidateRect(GetHandle(), &glyph, TRUE);
+    };
     if (FMouseActions->GetWheelAction() == waScroll) {
-        if (h == -1 && GetLeftCol() > GetFixedCols())
+        if (h == -1 && GetLeftCol() > GetFixedCols()) {
+            invalidateGlyph();
             SetLeftCol(GetLeftCol() - 1);
-        if (h == 1 && GetLeftCol() < GetColCount() - GetVisibleColCount())
+        }
+        if (h == 1 && GetLeftCol() < GetColCount() - GetVisibleColCount()) {
+            invalidateGlyph();
             SetLeftCol(GetLeftCol() + 1);
-        if (v == -1 && GetTopRow() > GetFixedRows())
+        }
+        if (v == -1 && GetTopRow() > GetFixedRows()) {
+            invalidateGlyph();
             SetTopRowEx(GetTopRow() - 1);
-        if (v == 1 && GetTopRow() < GetRowCount() - GetVisibleRowCount())
+        }
+        if (v == 1 && GetTopRow() < GetRowCount() - GetVisibleRowCount()) {
+            invalidateGlyph();
             SetTopRowEx(GetTopRow() + 1);
+        }
     } else {
-        if (h == -1 && GetCol() > GetFixedCols())
+        const auto colScrolls = [this](int c) { return c < GetLeftCol() || c >= GetLeftCol() + GetVisibleColCount(); };
+        const auto rowScrolls = [this](int r) { return r < GetTopRow() || r >= GetTopRow() + GetVisibleRowCount(); };
+        if (h == -1 && GetCol() > GetFixedCols()) {
+            if (colScrolls(GetCol() - 1))
+                invalidateGlyph();
             SetCol(GetCol() - 1);
-        if (h == 1 && GetCol() < lastCol)
+        }
+        if (h == 1 && GetCol() < lastCol) {
+            if (colScrolls(GetCol() + 1))
+                invalidateGlyph();
             SetCol(GetCol() + 1);
-        if (v == -1 && GetRow() > GetFixedRows())
+        }
+        if (v == -1 && GetRow() > GetFixedRows()) {
+            if (rowScrolls(GetRow() - 1))
+                invalidateGlyph();
             SetRowEx(GetRow() - 1);
-        if (v == 1 && GetRow() < lastRow)
+        }
+        if (v == 1 && GetRow() < lastRow) {
+            if (rowScrolls(GetRow() + 1))
+                invalidateGlyph();
             SetRowEx(GetRow() + 1);
+        }
     }
+    DrawPanGlyph(GetHandle(), GetCanvas(), FIntelliPan, wheelpanpos);
     const TGridRect sel = GetSelection();
     if (sel != oldSelection)
         DoSelectionChanged(sel.Left, sel.Top, sel.Right, sel.Bottom);

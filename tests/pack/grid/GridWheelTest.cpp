@@ -10,6 +10,7 @@
 #include "ExtCtrls.h"
 #include "asgdd.h"
 #include "TestSupport.h"
+#include "GdiHandles.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 
@@ -278,6 +279,73 @@ TEST(Panning, TheMiddleButtonPansVerticallyUntilAnyPressOrKey)
     g->SetIntelliPan(ipNone);
     SendMessageW(wnd, WM_MBUTTONDOWN, MK_MBUTTON, anchor);
     EXPECT_FALSE(g->IsPanning());
+}
+
+// The mark drawn on the window at the anchor, read back from the screen.
+TEST(Panning, TheDirectionMarkShowsAtTheAnchorWhilePanning)
+{
+    const COLORREF green = RGB(0, 128, 0);
+    const COLORREF white = RGB(255, 255, 255);
+    const COLORREF black = RGB(0, 0, 0);
+    struct Case {
+        TIntelliPan pan;
+        bool vertical, horizontal;
+    };
+    const Case cases[] = {{ipVertical, true, false}, {ipHorizontal, false, true}, {ipBoth, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.pan));
+        TShownGrid<> g(20, 40);
+        g->ClearNormalCells();
+        g->SetColor(green);
+        g->SetIntelliPan(c.pan);
+        // The current cell away from the mark, so that no selection colour lies under it.
+        g->FocusCell(4, 5);
+        const HWND wnd = g->GetHandle();
+        SetForegroundWindow(g.form->GetHandle());
+        UpdateWindow(wnd);
+        const POINT anchor{100, 100};
+        const auto pixel = [&](int dx, int dy) {
+            const TWindowDC dc(wnd);
+            return GetPixel(dc.Get(), anchor.x + dx, anchor.y + dy);
+        };
+        ASSERT_EQ(pixel(0, 0), green);
+        SendMessageW(wnd, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(anchor.x, anchor.y));
+        ASSERT_TRUE(g->IsPanning());
+        // Its background turned white; a dot in the middle; the arrows it pans by.
+        const auto expectMark = [&] {
+            EXPECT_EQ(pixel(0, 0), white);
+            EXPECT_EQ(pixel(16, 16), black);
+            EXPECT_EQ(pixel(16, 7), c.vertical ? black : white) << "the upper arrow";
+            EXPECT_EQ(pixel(16, 24), c.vertical ? black : white) << "the lower arrow";
+            EXPECT_EQ(pixel(7, 16), c.horizontal ? black : white) << "the left arrow";
+            EXPECT_EQ(pixel(24, 16), c.horizontal ? black : white) << "the right arrow";
+        };
+        expectMark();
+
+        // A tick that moves the current cell and one that scrolls the view
+        // repaint the grid; the mark is drawn again over them.
+        POINT saved{};
+        GetCursorPos(&saved);
+        POINT below{anchor.x + 40, anchor.y + 40};
+        ClientToScreen(wnd, &below);
+        SetCursorPos(below.x, below.y);
+        SendMessageW(wnd, WM_TIMER, 999, 0);
+        expectMark();
+        g->GetMouseActions()->SetWheelAction(waScroll);
+        const int top = g->GetTopRow();
+        const int left = g->GetLeftCol();
+        SendMessageW(wnd, WM_TIMER, 999, 0);
+        EXPECT_TRUE(g->GetTopRow() != top || g->GetLeftCol() != left) << "the view scrolled";
+        expectMark();
+        SetCursorPos(saved.x, saved.y);
+
+        // Stopping takes the mark away with the next paint.
+        SendMessageW(wnd, WM_KEYDOWN, VK_SHIFT, 1);
+        EXPECT_FALSE(g->IsPanning());
+        UpdateWindow(wnd);
+        EXPECT_EQ(pixel(0, 0), green);
+        EXPECT_EQ(pixel(16, 16), green);
+    }
 }
 
 TEST(EditorMessages, ShowAndDoneArriveThroughTheRegisteredMessages)
