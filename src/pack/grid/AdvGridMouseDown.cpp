@@ -243,7 +243,10 @@ void TAdvStringGrid::HandleWMLButtonDown(TMessage& Message)
     const bool comboButton = ACol >= GetFixedCols() && ARow >= GetFixedRows() &&
                              FControlLook->GetDropDownAlwaysVisible() && DoHasComboBox(RC, ARow, edNone);
     if (merged && !fixedClick && !OnMouseDown && !comboButton) {
-        // The base grid selects the block through its base cell.
+        // The base grid selects the block through its base cell. Its columns
+        // lie left to right in both reading orders, so the base cell's own
+        // corner serves a right-to-left grid too; moving the point right by
+        // the columns' widths, as on a mirrored grid, would leave the block.
         const TRect block = TCustomGrid::CellRect(ACol, ARow);
         Message.LParam = MAKELPARAM(block.left + 2, block.top + 2);
     }

@@ -214,9 +214,11 @@ bool TAdvStringGrid::ValidateCell(const String& NewValue)
         // A corrected value stays in the reopened editor; a refused one
         // gives the old text back.
         const String shown = value != NewValue ? value : FOldCellText;
+        // The user had gone on to another column: the editor brought back
+        // shows the old text only once it is repainted.
+        const bool otherColumn = GetCol() != FOldCol;
         ReopenEditor([&] { SetCellText(acol, FOldRow, shown); });
-        // An editor left over another column shows the old text only once repainted.
-        if (value == NewValue && GetCol() != FOldCol)
+        if (value == NewValue && (otherColumn || GetCol() != FOldCol))
             if (TWinControl* editor = GetCellEditor(); editor && editor->HandleAllocated())
                 editor->Invalidate();
         ShowInvalidEntryBalloon();
