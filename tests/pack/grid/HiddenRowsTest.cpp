@@ -205,11 +205,11 @@ TEST(HiddenRows, AHiddenRowTakesItsHiddenColumnsHeightAndCellPropertiesAlong)
 
 TEST(HiddenRows, TheControlInTheFirstColumnOfAHiddenRowIsHidden)
 {
-    TShownGrid<> g(5, 10);
-    TEdit* edit = New<TEdit>(g.form);
-    edit->SetParent(g.grid);
-    g->GetCellProperties(1, 3)->SetControl(edit);
-    g->CellControlsUpdate(true);
+    // A grid without a window: no placing of the cell controls hides it
+    // afterwards, so hiding the row must.
+    TOwned<TEdit> edit(New<TEdit>(nullptr));
+    TFilledGrid<> g(5, 10);
+    g->GetCellProperties(1, 3)->SetControl(edit.get());
     ASSERT_TRUE(edit->GetVisible());
     g->HideRows(3, 4);
     EXPECT_FALSE(edit->GetVisible());
