@@ -423,13 +423,18 @@ void TAdvPanelGroup::UpdateScrollBar()
         return;
     const int e = ContentExtent();
     const bool vertical = FGroupStyle == gsVertical;
-    if (vertical && FScrollBar->GetKind() != sbVertical) {
-        FScrollBar->SetKind(sbVertical);
-        FScrollBar->SetAlign(alRight);
+    // The bar's thickness is the group's to keep, whatever was set on it since.
+    if (vertical) {
+        if (FScrollBar->GetKind() != sbVertical) {
+            FScrollBar->SetKind(sbVertical);
+            FScrollBar->SetAlign(alRight);
+        }
         FScrollBar->SetWidth(16);
-    } else if (!vertical && FScrollBar->GetKind() != sbHorizontal) {
-        FScrollBar->SetKind(sbHorizontal);
-        FScrollBar->SetAlign(alBottom);
+    } else {
+        if (FScrollBar->GetKind() != sbHorizontal) {
+            FScrollBar->SetKind(sbHorizontal);
+            FScrollBar->SetAlign(alBottom);
+        }
         FScrollBar->SetHeight(16);
     }
     const int room = vertical ? GetHeight() : GetWidth();

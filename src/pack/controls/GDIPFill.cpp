@@ -371,8 +371,7 @@ TGPRectF TGDIPFill::Fill(TGPGraphics* Graphics, const TGPRectF& Rect, Byte ABord
     const Byte m = AOpacityMirror == 255 ? FOpacityMirror : AOpacityMirror;
     const Byte mt = AOpacityMirrorTo == 255 ? FOpacityMirrorTo : AOpacityMirrorTo;
     TGPRectF R = Rect;
-    // A rectangle without width or height has nothing to paint.
-    if (!Graphics || R.Width <= 0 || R.Height <= 0)
+    if (!Graphics)
         return R;
 
     if (R.Height == 1 || R.Width == 1) {

@@ -37,8 +37,9 @@ String NormalizeNumberText(const String& s)
         return L"";
     String text = Trim(s);
     bool negative = text.size() >= 2 && text.front() == L'(' && text.back() == L')';
-    // An exponent mark cannot start a number: "EUR 12" is 12, not "E".
-    while (text.size() >= 2 && (!IsFloatTextChar(text[0]) || text[0] == L'e' || text[0] == L'E')) {
+    // Dropping stops at anything a number may hold, an exponent mark included,
+    // so "EUR 12" keeps its "E" and fails to read as a number.
+    while (text.size() >= 2 && !IsFloatTextChar(text[0])) {
         if (text[0] == L'-')
             negative = true;
         text.erase(0, 1);

@@ -64,7 +64,7 @@ TEngine::TEngine(TDrawCall& Call)
 
     flags_ = DT_BOTTOM | DT_SINGLELINE | DT_EXPANDTABS | DT_EXTERNALLEADING;
     // A right-to-left system reads right to left unless the control says otherwise.
-    if (GetSystemMetrics(SM_MIDEASTENABLED)) {
+    if (PlatformProbe().MiddleEastLocale) {
         if (call_.BiDiMode == bdRightToLeft)
             flags_ |= DT_RIGHT;
         if (call_.BiDiMode != bdLeftToRight)
@@ -342,7 +342,11 @@ void TEngine::DrawRun(TLinePass& pass, std::wstring_view raw, std::wstring_view 
         for (x += 2; x <= rc.left + w; x += 2)
             canvas_->LineTo(x, x % 4 == 0 ? bottom - 1 : bottom + 1);
     }
-    pass.Line.left += w;
+    // Runs read right to left are laid from the right edge leftwards.
+    if ((flags_ & DT_RTLREADING) && (flags_ & DT_RIGHT))
+        pass.Line.right -= w;
+    else
+        pass.Line.left += w;
 }
 
 void TEngine::EndPass(TLinePass& pass, TLineMetrics& m)

@@ -126,6 +126,7 @@ void TAdvStringGrid::Clear()
         return;
     RemoveAllNodes();
     ClearRectCore(0, 0, TotalColCount() - 1, GetRowCount() - 1, false);
+    FIncrSearchText.clear();
 }
 
 void TAdvStringGrid::ClearAll()
@@ -135,6 +136,7 @@ void TAdvStringGrid::ClearAll()
     RemoveAllNodes();
     ClearRectCore(0, 0, std::max(FMaxColCount, TotalColCount()) - 1, std::max(FMaxRowCount, GetRowCount()) - 1,
                   false);
+    FIncrSearchText.clear();
     for (int i = 0; i < FGridItems->Count(); ++i) {
         TStrings* items = FGridItems->Item(i)->GetItems();
         for (int c = 0; c < items->Count(); ++c)
@@ -293,10 +295,13 @@ TRect TAdvStringGrid::FindUsedCellRange()
 
 bool TAdvStringGrid::IsCell(const String& SubStr, int& ACol, int& ARow)
 {
+    // The shown columns only, each read from its storage column: storage
+    // columns 0 .. ColCount - 1 would take in a hidden column and miss the
+    // last shown ones.
     for (int r = 0; r < GetRowCount(); ++r)
-        for (int c = 0; c < TotalColCount(); ++c)
-            if (GetRawCell(c, r) == SubStr) {
-                ACol = c;
+        for (int c = 0; c < GetColCount(); ++c)
+            if (const int col = RealColIndex(c); GetRawCell(col, r) == SubStr) {
+                ACol = col;
                 ARow = r;
                 return true;
             }

@@ -573,6 +573,7 @@ void TAdvStringGrid::Loaded()
     }
     if (!FIsWinXP && FControlLook->GetControlStyle() == csTheme && !DesignTime())
         FControlLook->SetControlStyle(csClassic);
+    FSearchFooter->SetAutoThemeAdapt(FAutoThemeAdapt);
     UpdateSearchPanel();
     UpdateScrollBarsAlways(false);
     if (FAutoThemeAdapt && !DesignTime()) {
@@ -594,11 +595,16 @@ void TAdvStringGrid::Loaded()
 
 void TAdvStringGrid::SetAutoThemeAdapt(bool Value)
 {
+    if (Value == FAutoThemeAdapt)
+        return;
     FAutoThemeAdapt = Value;
+    FSearchFooter->SetAutoThemeAdapt(Value);
     if (LoadingNow() || DesignTime())
         return;
-    if (Value)
+    if (Value) {
         AdaptStyleToOfficeTheme();
+        Invalidate();
+    }
     WatchOfficeTheme(Value);
 }
 

@@ -5,6 +5,7 @@
 // editor controls; the grid's side (made on first use, loaded from the cell
 // and stored back) is at the end of this file.
 #include "AdvGrid.h"
+#include "AdvGridEditorTones.h"
 #include "AdvGridEditors.h"
 #include "GdiHandles.h"
 #include "ScopeExit.h"
@@ -288,6 +289,8 @@ TGridDatePicker* TAdvStringGrid::GetDateTimePicker()
     picker->SetVisible(false);
     picker->SetEnabled(false);
     picker->SetParent(this);
+    if (FTonesSet && !DesignTime())
+        ApplyEditorTones(picker, FTones);
     picker->OnCloseUp = [this](TObject*) {
         if (OnDatePickerCloseUp)
             OnDatePickerCloseUp(this, GetRow(), GetCol());

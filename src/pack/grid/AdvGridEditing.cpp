@@ -8,6 +8,7 @@
 // adds its own kind's steps in its own unit; a kind whose control is not
 // built shows nothing and ends as the others do.
 #include "AdvGrid.h"
+#include "AdvGridEditorTones.h"
 #include "AdvGridEditing.h"
 #include "AdvGridEditors.h"
 #include "AsgCombo.h"
@@ -387,10 +388,13 @@ void TAdvStringGrid::DoCellChanging(int NewCol, int NewRow, bool& Allow)
 TAsgComboBox* TAdvStringGrid::GetCombobox()
 {
     if (!FCombobox) {
-        FCombobox = New<TGridCombo>(this);
-        FCombobox->SetVisible(false);
-        FCombobox->SetEnabled(false);
-        FCombobox->SetParent(this);
+        auto* combo = New<TGridCombo>(this);
+        FCombobox = combo;
+        combo->SetVisible(false);
+        combo->SetEnabled(false);
+        combo->SetParent(this);
+        if (FTonesSet && !DesignTime())
+            ApplyEditorTones(combo, FTones, GetColor());
     }
     return FCombobox;
 }

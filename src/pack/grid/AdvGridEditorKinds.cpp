@@ -3,6 +3,7 @@
 // goes back into the cell when the edit ends. The common steps around
 // them are the editing life cycle's (AdvGridEditing.cpp).
 #include "AdvGrid.h"
+#include "AdvGridEditorTones.h"
 #include "AdvGridEditing.h"
 #include "AdvGridEditors.h"
 #include "AdvUtil.h"
@@ -75,6 +76,8 @@ TGridSpin* TAdvStringGrid::GetSpinEdit()
         FSpinEdit->SetVisible(false);
         FSpinEdit->SetEnabled(false);
         FSpinEdit->SetParent(this);
+        if (FTonesSet && !DesignTime())
+            ApplyEditorTones(FSpinEdit, FTones);
     }
     return FSpinEdit;
 }
@@ -90,6 +93,8 @@ TGridEditBtn* TAdvStringGrid::GetEditBtn()
         EnsureEditor(FEditBtn, this);
         FEditBtn->SetButtonCaption(L"...");
         FEditBtn->SetBorderStyle(bsNone);
+        if (FTonesSet && !DesignTime())
+            ApplyEditorTones(FEditBtn, FTones);
     }
     return FEditBtn;
 }

@@ -241,6 +241,9 @@ void TAdvStringGrid::HideRowRange(int FromRow, int ToRow, bool Append)
     // the row leaves it, without events, and comes back unselected.
     const bool dropSelection =
         FMouseActions->GetDisjunctRowSelect() && !FMouseActions->GetRowSelectPersistent();
+    // Looked up before the row's cells move into the hidden items.
+    const TCellProperties* firstProps = PropertiesOf(1, firstDisplay);
+    TControl* firstControl = firstProps ? firstProps->GetControl() : nullptr;
     FGridItems->BeginUpdate();
     const int before = FGridItems->Count();
     for (size_t k = 0; k < newlyHidden.size(); ++k) {
@@ -255,8 +258,8 @@ void TAdvStringGrid::HideRowRange(int FromRow, int ToRow, bool Append)
     if (!Append)
         PlaceNewItems(before, newlyHidden);
     FGridItems->EndUpdate();
-    if (const TCellProperties* props = PropertiesOf(1, firstDisplay); props && props->GetControl())
-        props->GetControl()->SetVisible(false);
+    if (firstControl)
+        firstControl->SetVisible(false);
     RemoveRowsCore(firstDisplay, static_cast<int>(newlyHidden.size()), false);
     CellControlsUpdate(false);
 }

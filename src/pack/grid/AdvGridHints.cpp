@@ -234,11 +234,10 @@ void TAdvStringGrid::HandleWMNotify(TMessage& Message)
     const bool inGrid = col >= 0 && row >= 0 && col < GetColCount() && row < GetRowCount();
     int realCol = inGrid ? RealColIndex(col) : col;
     if (inGrid) {
-        int baseCol = realCol, baseRow = row;
-        if (ResolveBaseCell(realCol, row, baseCol, baseRow)) {
-            realCol = baseCol;
-            row = baseRow;
-        }
+        // A covered cell of a merged block answers with its base cell's balloon.
+        const TPoint base = BaseCell(realCol, row);
+        realCol = base.x;
+        row = base.y;
     }
 
     String text;

@@ -5,6 +5,7 @@
 // hands its gradient colours on to the grid, and a look switched inside a
 // style applies its own colour set first, which the style then overwrites.
 #include "AdvGrid.h"
+#include "AdvGridEditorTones.h"
 #include "AdvGridEditors.h"
 #include "AdvUtil.h"
 #include "AdvStyleIF.h"
@@ -460,8 +461,18 @@ void TAdvStringGrid::SetColorTones(const TColorTones& ATones)
     load(FControlLook->GetUnCheckedGlyph(), L"metrocheckoff");
     load(FControlLook->GetRadioOffGlyph(), L"metroradiooff");
     load(FControlLook->GetRadioOnGlyph(), L"metroradioon");
-    // Drop-down editors made later take the tones when they are made.
+    // Editors made later take the tones when they are made.
     FTonesSet = true;
+    if (!DesignTime()) {
+        if (FEditBtn)
+            ApplyEditorTones(FEditBtn, ATones);
+        if (FCombobox)
+            ApplyEditorTones(static_cast<TGridCombo*>(FCombobox), ATones, GetColor());
+        if (FSpinEdit)
+            ApplyEditorTones(FSpinEdit, ATones);
+        if (FDateTimePicker)
+            ApplyEditorTones(FDateTimePicker, ATones);
+    }
     ForEachDropDownEditor([&ATones](TAdvCustomDropDown* Editor) { Editor->SetColorTones(ATones); });
     FControlLook->SetFlatButton(true);
     FFloatingFooter->SetColor(ATones.Foreground.BrushColor);
@@ -475,4 +486,37 @@ void TAdvStringGrid::SetFlat(bool Value)
     FIsFlat = Value;
     if (!LoadingNow())
         Invalidate();
+}
+
+// --- the in-place editors' buttons ------------------------------------------------------
+
+namespace {
+
+// Normal, hot, down and border colours of one editor's button.
+void ToneButton(auto* Button, const TColorTones& Tones)
+{
+    Button->SetButtonColor(Tones.Background.BrushColor);
+    Button->SetButtonColorHot(Tones.Hover.BrushColor);
+    Button->SetButtonColorDown(Tones.Selected.BrushColor);
+    Button->SetButtonBorderColor(Tones.Background.BorderColor);
+}
+
+} // namespace
+
+void ApplyEditorTones(TGridEditBtn* Editor, const TColorTones& Tones) { ToneButton(Editor->GetButton(), Tones); }
+
+void ApplyEditorTones(TGridSpin* Editor, const TColorTones& Tones) { ToneButton(Editor->GetButton(), Tones); }
+
+void ApplyEditorTones(TGridCombo* Editor, const TColorTones& Tones, TColor GridColor)
+{
+    ToneButton(Editor, Tones);
+    Editor->SetBorderColor(GridColor);
+    Editor->SetFlat(true);
+}
+
+void ApplyEditorTones(TGridDatePicker* Editor, const TColorTones& Tones)
+{
+    ToneButton(Editor, Tones);
+    Editor->SetBorderColor(Tones.Background.BrushColor);
+    Editor->SetMetroStyle(true);
 }

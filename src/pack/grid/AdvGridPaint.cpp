@@ -274,8 +274,10 @@ void TAdvStringGrid::DrawCellContent(TCanvas* Canvas, int ACol, int ARow, const 
                 R.right -= 16;
             }
             if (DoHasEditBtn(RCol, ARow, editor)) {
+                // The button shows what the editor's button will show.
+                const String caption = FEditBtn ? FEditBtn->GetButtonCaption() : String(L"...");
                 DrawButtonFace(Canvas, window, TRect(R.right - 19, R.top - 2, R.right - 1, R.bottom - 1), kind,
-                               state, FTones, FControlLook->GetButtonPrefix(), L"...");
+                               state, FTones, FControlLook->GetButtonPrefix(), caption);
                 R.right -= 16;
             }
         }

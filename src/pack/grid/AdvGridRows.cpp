@@ -175,6 +175,14 @@ std::vector<int> RowsOf(TIntList* List, int count)
     return rows;
 }
 
+// Rows leaving a grid with nodes (a node collapsing among them) take the
+// current cell to the first normal column.
+void MoveToFirstNormalColumnWithNodes(TAdvStringGrid* Grid, int Row, int Count)
+{
+    if (Grid->HasNodes() && Row >= 0 && Row < Grid->GetRowCount() && Count > 0 && Grid->GetRow() < Grid->GetRowCount())
+        Grid->SetCol(Grid->GetFixedCols());
+}
+
 } // namespace
 
 // --- inserting rows ---------------------------------------------------------------------
@@ -302,13 +310,16 @@ void TAdvStringGrid::RemoveRowRun(int Row, int Count, TRowRemoval How)
 
 void TAdvStringGrid::RemoveRowsCore(int Row, int Count, bool AdjustHidden)
 {
+    MoveToFirstNormalColumnWithNodes(this, Row, Count);
     RemoveRowRun(Row, Count, {.FreeProperties = false, .AdjustHidden = AdjustHidden});
 }
 
 void TAdvStringGrid::RemoveRowRange(int RowIndex, int RCount)
 {
+    MoveToFirstNormalColumnWithNodes(this, RowIndex, RCount);
     RemoveRowRun(RowIndex, RCount, {});
 }
+
 
 void TAdvStringGrid::RemoveRows(int RowIndex, int RCount)
 {
@@ -643,4 +654,5 @@ void TAdvStringGrid::RemoveUnSelectedCols()
         RemoveCols(RealColIndex(c), 1);
     for (int c = std::min(sel.Left, GetColCount()) - 1; c >= GetFixedCols(); --c)
         RemoveCols(RealColIndex(c), 1);
+    ClearColSelect();
 }

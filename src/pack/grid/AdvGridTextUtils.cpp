@@ -4,8 +4,13 @@
 //
 // A highlight of a plain text (one without markup) makes it markup and so
 // encodes its "&", quotes, "<" and ">"; taking the highlight out of such a
-// cell decodes them again, so that the cell reads as before. Cells that
-// hold no highlight are never written, so their entities stay as they are.
+// cell decodes them again, so that the cell reads as before. A cell that
+// holds no highlight keeps its entities as they are.
+//
+// The search text goes to the highlighter as typed, not entity-encoded: the
+// highlighter compares it with the text as shown (a marked-up cell's
+// entities decoded, a plain cell's characters as they are), so an encoded
+// "a&lt;b" or "R&amp;D" would match nothing a user sees.
 #include "AdvGrid.h"
 #include "AdvUtil.h"
 #include "ComCtrls.h"
@@ -110,12 +115,10 @@ void TAdvStringGrid::UnhighlightCell(int Col, int Row, const String& Tag)
 {
     if (!IsStorageCell(Col, Row))
         return;
-    const String text = GetRawCell(Col, Row);
-    // The renderer's routine also decodes a text that only the highlight
-    // had made markup.
-    const String plain = UnhighlightHTMLText(text, Tag);
-    if (plain != text)
-        SetCellText(Col, Row, plain);
+    // The renderer's routine also decodes a text that only the highlight had
+    // made markup. The cell is written back even when nothing came off, so
+    // that it repaints as any cell the grid wrote.
+    SetCellText(Col, Row, UnhighlightHTMLText(GetRawCell(Col, Row), Tag));
 }
 
 void TAdvStringGrid::HilightInCell(bool DoCase, int Col, int Row, const String& HiText, bool FullText)

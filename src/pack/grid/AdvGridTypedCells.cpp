@@ -39,11 +39,13 @@ TGridItem* HiddenItem(THiddenRowItems* Items, int ARealRow)
 
 double CellTextToFloat(const String& Text)
 {
-    const String trimmed = Trim(Text);
-    if (trimmed.empty() || trimmed == L"-")
+    // Normalised first: a text with no number in it ("abc") reads as 0 like an
+    // empty cell, while one whose number cannot be read ("EUR") raises.
+    const String number = NormalizeNumberText(Text);
+    if (number.empty() || number == L"-")
         return 0;
     double value = 0;
-    if (!PointTextToFloat(NormalizeNumberText(trimmed), value))
+    if (!PointTextToFloat(number, value))
         throw EAdvGridError(L"Cell does not contain a float value");
     return value;
 }

@@ -111,6 +111,12 @@ void TBaseGrid::HandleTopLeftChanged()
 
 bool TBaseGrid::SelectCell(int ACol, int ARow)
 {
+    // A mirrored grid paints its cells elsewhere than their rectangles say.
+    if (UseRightToLeftReading()) {
+        const bool selected = TStringGrid::SelectCell(ACol, ARow);
+        Invalidate();
+        return selected;
+    }
     // The old and the new cell repaint with their whole blocks.
     RepaintCell(GetCol(), GetRow());
     const bool selected = TStringGrid::SelectCell(ACol, ARow);

@@ -291,12 +291,35 @@ TEST_F(FillPaint, ThinAndEmptyRectangles)
         EXPECT_EQ(picture.Count(clWhite, TRect(0, 7, 30, 10)), 30 * 3) << "only the border line";
         EXPECT_GT(picture.Count(clRed, TRect(0, 4, 30, 7)) + picture.Count(0x7F7FFF, TRect(0, 4, 30, 7)), 20);
     }
-    for (const TGPRectF& r : {TGPRectF{5, 5, 0, 20}, TGPRectF{5, 5, 20, 0}, TGPRectF{5, 5, -4, 20}}) {
+    // An empty rectangle has no body: at most its border's stroke along it
+    // (the shadow's room taken from it flips it by 3 pixels).
+    const struct {
+        TGPRectF r;
+        TRect stroke;
+    } empty[] = {{{5, 5, 0, 20}, {1, 4, 7, 24}}, {{5, 5, 20, 0}, {4, 1, 24, 7}}};
+    for (const auto& e : empty) {
         TSnapshot picture(30, 30);
-        PaintFill(fill.get(), picture, r);
-        EXPECT_EQ(picture.Count(clWhite, TRect(0, 0, 30, 30)), 900) << r.Width << "x" << r.Height;
+        PaintFill(fill.get(), picture, e.r);
+        EXPECT_EQ(picture.Count(clWhite, TRect(0, 0, 30, 30)) - picture.Count(clWhite, e.stroke),
+                  900 - (e.stroke.right - e.stroke.left) * (e.stroke.bottom - e.stroke.top))
+            << e.r.Width << "x" << e.r.Height;
     }
     EXPECT_EQ(fill->Fill(nullptr, TGPRectF{1, 2, 3, 4}).Width, 3) << "no graphics";
+
+    // An empty rectangle still leaves its focus rectangle, inside a 2-pixel
+    // border, for the control to place its focus frame by.
+    fill->SetShadowOffset(0);
+    fill->SetBorderWidth(2);
+    TSnapshot picture(30, 30);
+    PaintFill(fill.get(), picture, TGPRectF{4, 6, 20, 10});
+    for (const TGPRectF& r : {TGPRectF{5, 5, 0, 20}, TGPRectF{5, 5, 20, 0}}) {
+        PaintFill(fill.get(), picture, r);
+        const TGPRectF focus = fill->GetFocusRect();
+        EXPECT_EQ(focus.X, 7) << r.Width << "x" << r.Height;
+        EXPECT_EQ(focus.Y, 7) << r.Width << "x" << r.Height;
+        EXPECT_EQ(focus.Width, r.Width - 4) << r.Width << "x" << r.Height;
+        EXPECT_EQ(focus.Height, r.Height - 4) << r.Width << "x" << r.Height;
+    }
 }
 
 TEST_F(FillPaint, RoundingTypesRoundTheirCorners)

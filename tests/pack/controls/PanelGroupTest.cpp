@@ -471,6 +471,18 @@ TEST_F(GroupPanels, ScrollBarAndWheel)
     EXPECT_EQ(first->GetTop(), 8 - 20);
 }
 
+TEST_F(GroupPanels, TheScrollBarTakesItsThicknessBackOnEveryUpdate)
+{
+    TScrollBar* bar = group->ScrollBar();
+    bar->SetWidth(30);
+    group->AddPanel();
+    EXPECT_EQ(bar->GetWidth(), 16);
+    group->SetGroupStyle(gsHorizontal);
+    bar->SetHeight(30);
+    group->AddPanel();
+    EXPECT_EQ(bar->GetHeight(), 16);
+}
+
 TEST_F(GroupPanels, WheelWithoutScrollBarGoesToTheParent)
 {
     std::vector<int> formWheel;

@@ -1,8 +1,10 @@
 // The grid variant of the HTML engine drawing into a 32-bit surface:
 // tags and entities, line layout and wrapping, anchors and hit testing.
 #include <gtest/gtest.h>
+#include <climits>
 
 #include "HTMLTestSupport.h"
+#include "PlatformProbe.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 
@@ -236,6 +238,37 @@ TEST_F(GridHTMLDrawTest, ParagraphAlignment)
     surface.Clear();
     Draw(canvas, L"<P ALIGN=\"CENTERLEFT\" INDENT=\"40\">x", args);
     EXPECT_NEAR(surface.Inked(surface.All()).left, 100 - TextWidth(L"x") / 2 + 40, 3);
+}
+
+// On a right-to-left system a right-to-left text is laid from the right
+// edge: each run starts where the one before it ended, further left.
+TEST_F(GridHTMLDrawTest, RightToLeftRunsFollowEachOtherLeftwards)
+{
+    struct TLocaleBack {
+        ~TLocaleBack() { ResetPlatformProbe(); }
+    } back;
+    PlatformProbe().MiddleEastLocale = true;
+    TArgs args;
+    args.Rect = TRect(0, 0, 200, 100);
+    args.BiDiMode = bdRightToLeft;
+    Draw(canvas, L"<FONT COLOR=\"#FF0000\">AAA</FONT><FONT COLOR=\"#0000FF\">BBB</FONT>", args);
+    const auto columns = [&](COLORREF colour) {
+        int first = INT_MAX, last = INT_MIN;
+        for (int y = 0; y < LineHeight(); ++y)
+            for (int x = 0; x < surface.Width(); ++x)
+                if (surface.Pixel(x, y) == colour) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        return std::pair(first, last);
+    };
+    const auto [redLeft, redRight] = columns(RGB(255, 0, 0));
+    const auto [blueLeft, blueRight] = columns(RGB(0, 0, 255));
+    ASSERT_NE(redLeft, INT_MAX);
+    ASSERT_NE(blueLeft, INT_MAX);
+    EXPECT_GT(redRight, 190) << "the first run at the right edge";
+    EXPECT_LT(blueRight, redLeft) << "the second run left of it, not over it";
+    EXPECT_GT(blueRight, redLeft - 8) << "and next to it";
 }
 
 TEST_F(GridHTMLDrawTest, ListsPutMarkersBeforeIndentedItems)

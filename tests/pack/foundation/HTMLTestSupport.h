@@ -103,6 +103,7 @@ struct TArgs {
     THTMLPictureCache* PictureCache = nullptr;
     TPictureContainer* PictureContainer = nullptr;
     int LineSpacing = 0; // panel only
+    TBiDiMode BiDiMode = bdLeftToRight; // grid only
 };
 
 struct TResult {
@@ -132,7 +133,7 @@ inline TResult Draw(TCanvas* canvas, const String& text, const TArgs& a = TArgs(
                          a.HoverColor, a.HoverFontColor, a.ShadowColor, r.AnchorVal, r.StripVal,
                          r.FocusAnchor, r.AnchorHint, r.XSize, r.YSize, r.HyperLinks, r.MouseLink,
                          r.HoverRect, r.ControlRect, r.ControlID, r.ControlValue, r.ControlType,
-                         a.PictureCache, a.PictureContainer, nullptr, bdLeftToRight);
+                         a.PictureCache, a.PictureContainer, nullptr, a.BiDiMode);
     return r;
 }
 

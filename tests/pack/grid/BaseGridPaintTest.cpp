@@ -524,6 +524,26 @@ TEST_F(BaseGridPaint, SelectionStyleAndActiveRowRepaintOnlyWhenChanged)
     }
 }
 
+TEST_F(BaseGridPaint, MovingTheCellOfAMirroredGridRepaintsItWhole)
+{
+    const HWND wnd = grid->GetHandle();
+    RECT client{};
+    GetClientRect(wnd, &client);
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "right to left" : "left to right");
+        grid->SetBiDiMode(mirrored ? bdRightToLeft : bdLeftToRight);
+        grid->SetRow(1);
+        grid->SetCol(1);
+        UpdateWindow(wnd);
+        ValidateRect(wnd, nullptr);
+        grid->SetCol(2);
+        RECT dirty{};
+        ASSERT_TRUE(GetUpdateRect(wnd, &dirty, FALSE));
+        EXPECT_EQ(EqualRect(&dirty, &client) != FALSE, mirrored)
+            << dirty.left << "," << dirty.top << " " << dirty.right << "," << dirty.bottom;
+    }
+}
+
 TEST_F(BaseGridPaint, RepaintingLeavesNoGdiObjectsBehind)
 {
     grid->MergeCells(2, 2, 2, 2);

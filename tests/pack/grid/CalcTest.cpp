@@ -56,7 +56,7 @@ TEST(Calc, RangesAndErrors)
     EXPECT_DOUBLE_EQ(g->RowAvg(1, 2, 1), 0);
     EXPECT_DOUBLE_EQ(g->RowSum(1, 2, 1), 0);
 
-    TValueGrid words({L"x", L"2"});
+    TValueGrid words({L"EUR", L"2"});
     EXPECT_THROW(words->ColumnMin(1, -1, -1), EAdvGridError);
     EXPECT_THROW(words->ColumnStdDev(1, -1, -1), EAdvGridError);
     EXPECT_THROW(words->GetFloatCell(1, 1), EAdvGridError);
@@ -88,7 +88,10 @@ TEST(Calc, RowsAndRectangles)
     EXPECT_DOUBLE_EQ(g->RectAvg(reversed), 3);
     EXPECT_DOUBLE_EQ(g->RectMin(reversed), 1);
     EXPECT_DOUBLE_EQ(g->RectMax(rect), 5);
+    // A text without a number reads as 0; one whose number cannot be read raises.
     g->SetCells(2, 2, L"x");
+    EXPECT_DOUBLE_EQ(g->RectSum(rect), 7);
+    g->SetCells(2, 2, L"EUR");
     EXPECT_THROW(g->RectSum(rect), EAdvGridError);
 }
 

@@ -2,6 +2,7 @@
 // through PaintTo into a 32-bit bitmap, read at chosen pixels. Cells are
 // 100 x 24 pixels: cell (c, r) covers x 100c .. 100c+99, y 24r .. 24r+23.
 #include "AdvGrid.h"
+#include "AdvGridEditors.h"
 #include "AdvGridFilter.h"
 #include "AdvGridLists.h"
 #include "AdvUtil.h"
@@ -800,6 +801,31 @@ TEST_F(CellPainter, NodesDrawInAGridWithoutFixedColumns)
     EXPECT_TRUE(p.Has(TRect(cell.left, middle + 6, cell.left + 16, cell.bottom), RGB(255, 0, 0)))
         << "the line leads down to the children";
     EXPECT_EQ(p.Pixel(cell.left + 40, middle), GridColour);
+}
+
+// An always-visible edit button shows the caption of the grid's edit button,
+// "..." while the grid has none yet.
+TEST_F(CellPainter, AlwaysVisibleEditButtonsShowTheEditButtonsCaption)
+{
+    grid->SetDefaultEditor(edEditBtn);
+    grid->GetControlLook()->SetDropDownAlwaysVisible(true);
+    // The rows of the button face that hold dark caption pixels.
+    const auto captionRows = [&] {
+        const TPicture p = Paint();
+        int first = INT_MAX, last = INT_MIN;
+        for (int y = RH + 2; y < 2 * RH - 3; ++y)
+            for (int x = 2 * CW - 17; x < 2 * CW - 4; ++x)
+                if (Between(p.Pixel(x, y), clBlack, 0x202020)) {
+                    first = std::min(first, y);
+                    last = std::max(last, y);
+                }
+        return last < first ? 0 : last - first + 1;
+    };
+    const int dots = captionRows();
+    EXPECT_GE(dots, 1) << "the dots are drawn";
+    EXPECT_LE(dots, 2) << "dots on one line";
+    grid->GetEditBtn()->SetButtonCaption(L"H");
+    EXPECT_GE(captionRows(), 6) << "a letter's height";
 }
 
 // A cell button under the mouse is hot; elsewhere in its cell, or once the

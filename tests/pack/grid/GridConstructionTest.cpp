@@ -435,6 +435,39 @@ TEST_F(OfficeTheme, WithoutAdaptingTheThemeIsLeftAlone)
     EXPECT_EQ(grid->GetComponentStyle(), tsOffice2016Black);
 }
 
+TEST_F(OfficeTheme, TheSwitchReachesTheSearchFooterAndRepaints)
+{
+    SetTheme(3);
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->BeginLoading();
+    auto* grid = New<TAdvStringGrid>(form.get());
+    grid->SetParent(form.get());
+    grid->SetAutoThemeAdapt(true);
+    EXPECT_TRUE(grid->GetSearchFooter()->GetAutoThemeAdapt()) << "passed on when written";
+    grid->GetSearchFooter()->SetAutoThemeAdapt(false);
+    form->EndLoading();
+    form->Show();
+    EXPECT_TRUE(grid->GetSearchFooter()->GetAutoThemeAdapt()) << "copied again once loaded";
+    EXPECT_EQ(grid->GetComponentStyle(), tsOffice2016Black);
+
+    // Writing the value it has does nothing, not even a look at the theme.
+    grid->SetComponentStyle(tsWindows7);
+    SetTheme(2);
+    grid->SetAutoThemeAdapt(true);
+    EXPECT_EQ(grid->GetComponentStyle(), tsWindows7);
+
+    grid->SetAutoThemeAdapt(false);
+    EXPECT_FALSE(grid->GetSearchFooter()->GetAutoThemeAdapt());
+    // Back on with the theme it already followed: no new style, but a repaint.
+    SetTheme(3);
+    UpdateWindow(grid->GetHandle());
+    ValidateRect(grid->GetHandle(), nullptr);
+    grid->SetAutoThemeAdapt(true);
+    RECT dirty{};
+    EXPECT_TRUE(GetUpdateRect(grid->GetHandle(), &dirty, FALSE));
+    EXPECT_EQ(grid->GetComponentStyle(), tsWindows7);
+}
+
 TEST(GridConstruction, TheControlLookHandsItsHeaderGradientToTheGrid)
 {
     TOwned<TAdvStringGrid> grid(New<TAdvStringGrid>(nullptr));

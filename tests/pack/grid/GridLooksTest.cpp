@@ -2,6 +2,7 @@
 // its control look, the sort header and the search footer, and the order
 // effects that decide what a later style leaves of an earlier one.
 #include "AdvGrid.h"
+#include "AdvGridEditors.h"
 #include "AdvUtil.h"
 #include "DataGridSupport.h"
 #include <gtest/gtest.h>
@@ -275,6 +276,42 @@ TEST(GridLooks, ColourTonesGiveTheFlatMetroAppearance)
     EXPECT_FALSE(grid->GetControlLook()->GetRadioOffGlyph()->GetEmpty());
     EXPECT_EQ(grid->GetCellNode()->GetNodeType(), cnFlat);
     EXPECT_EQ(grid->GetSearchFooter()->GetColorTo(), 0xC08040);
+}
+
+TEST(GridLooks, ColourTonesReachTheEditorButtons)
+{
+    TFilledGrid<> grid(3, 3);
+    TColorTones tones{};
+    ClearColorTones(tones);
+    tones.Background = {0xF0F0F0, 0x909090, 0x202020};
+    tones.Foreground = {0xC08040, 0x000000, 0xFFFFFF};
+    tones.Selected = {0x40A0F0, 0x000000, 0x101010};
+    tones.Hover = {0x30C030, 0x000000, 0x101010};
+    // Two editors made before the tones, two after.
+    TGridEditBtn* editBtn = grid->GetEditBtn();
+    TGridCombo* combo = grid->GetGridCombo();
+    grid->SetColorTones(tones);
+    TGridSpin* spin = grid->GetSpinEdit();
+    TGridDatePicker* picker = grid->GetDateTimePicker();
+
+    const struct {
+        const char* editor;
+        TAsgButtonColors* button;
+    } buttons[] = {{"edit button", editBtn->GetButton()},
+                   {"combo", combo},
+                   {"spin", spin->GetButton()},
+                   {"date picker", picker}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.editor);
+        EXPECT_EQ(b.button->GetButtonColor(), 0xF0F0F0);
+        EXPECT_EQ(b.button->GetButtonColorHot(), 0x30C030);
+        EXPECT_EQ(b.button->GetButtonColorDown(), 0x40A0F0);
+        EXPECT_EQ(b.button->GetButtonBorderColor(), 0x909090);
+    }
+    EXPECT_EQ(combo->GetBorderColor(), 0xF0F0F0) << "the grid's colour, the background tone";
+    EXPECT_TRUE(combo->GetFlat());
+    EXPECT_EQ(picker->GetBorderColor(), 0xF0F0F0);
+    EXPECT_TRUE(picker->GetMetroStyle());
 }
 
 TEST(GridLooks, XPColourSchemes)

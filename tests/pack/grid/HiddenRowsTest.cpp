@@ -2,6 +2,7 @@
 // what travels with a hidden row, and the translation between display and
 // real row indexes, checked against a model of the whole table.
 #include "DataGridSupport.h"
+#include "StdCtrls.h"
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -200,6 +201,18 @@ TEST(HiddenRows, AHiddenRowTakesItsHiddenColumnsHeightAndCellPropertiesAlong)
     EXPECT_EQ(g->GetCellProperties(3, 3), props);
     g->UnHideColumn(2);
     EXPECT_EQ(ColumnTexts(g.grid, 2), Names(2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+TEST(HiddenRows, TheControlInTheFirstColumnOfAHiddenRowIsHidden)
+{
+    // A grid without a window: no placing of the cell controls hides it
+    // afterwards, so hiding the row must.
+    TOwned<TEdit> edit(New<TEdit>(nullptr));
+    TFilledGrid<> g(5, 10);
+    g->GetCellProperties(1, 3)->SetControl(edit.get());
+    ASSERT_TRUE(edit->GetVisible());
+    g->HideRows(3, 4);
+    EXPECT_FALSE(edit->GetVisible());
 }
 
 TEST(HiddenRows, TheGridKeepsOneDisplayedRow)

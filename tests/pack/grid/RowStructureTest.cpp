@@ -253,8 +253,76 @@ TEST(RowStructure, ControlsInCellsMoveWithTheirCells)
     EXPECT_EQ(g->GetCellControl(2, 3), nullptr);
 }
 
+TEST(RowStructure, RowsLeavingAGridWithNodesTakeTheCellToTheFirstNormalColumn)
+{
+    struct Case {
+        const char* op;
+        std::function<void(TAdvStringGrid*)> run;
+        int col;
+    } cases[] = {
+        {"RemoveRowRange", [](TAdvStringGrid* g) { g->RemoveRowRange(6, 1); }, 1},
+        {"a node collapsing", [](TAdvStringGrid* g) { g->ContractNode(1); }, 1},
+        {"RemoveRows keeps the column", [](TAdvStringGrid* g) { g->RemoveRows(6, 1); }, 3},
+    };
+    for (const Case& k : cases) {
+        TShownGrid<> g(5, 8);
+        g->AddNode(1, 3);
+        g->FocusCell(3, 5);
+        ASSERT_EQ(g->GetCol(), 3) << k.op;
+        k.run(g.grid);
+        EXPECT_EQ(g->GetCol(), k.col) << k.op;
+    }
+    // Without nodes the column stays.
+    TShownGrid<> g(5, 8);
+    g->FocusCell(3, 5);
+    g->RemoveRowRange(6, 1);
+    EXPECT_EQ(g->GetCol(), 3);
+}
+
+TEST(RowStructure, ClearingEmptiesTheIncrementalSearchText)
+{
+    for (const bool all : {false, true}) {
+        TFilledGrid<> g(3, 4);
+        g->SetIncrSearchText(L"ab");
+        if (all)
+            g->ClearAll();
+        else
+            g->Clear();
+        EXPECT_EQ(g->GetIncrSearchText(), L"") << (all ? "ClearAll" : "Clear");
+    }
+}
+
+TEST(RowStructure, IsCellLooksInTheShownColumnsOnly)
+{
+    TFilledGrid<> g(5, 3);
+    g->SetCells(2, 1, L"in hidden");
+    g->SetCells(4, 2, L"last");
+    g->HideColumn(2);
+    int col = -1, row = -1;
+    EXPECT_FALSE(g->IsCell(L"in hidden", col, row));
+    ASSERT_TRUE(g->IsCell(L"last", col, row)) << "the last column, shown";
+    EXPECT_EQ(col, 4);
+    EXPECT_EQ(row, 2);
+    g->UnHideColumn(2);
+    ASSERT_TRUE(g->IsCell(L"in hidden", col, row));
+    EXPECT_EQ(col, 2);
+}
+
 // ---------------------------------------------------------------------------
 // Inserting and removing columns
+
+TEST(RowStructure, RemovingTheUnselectedColumnsClearsTheColumnSelection)
+{
+    for (const bool disjunct : {false, true}) {
+        TFilledGrid<> g(6, 3);
+        g->GetMouseActions()->SetDisjunctColSelect(disjunct);
+        g->SetSelection({2, 1, 3, 1});
+        g->SetColSelect(2, true);
+        g->RemoveUnSelectedCols();
+        for (int c = 0; c < g->GetColCount(); ++c)
+            EXPECT_FALSE(g->GetColSelect(c)) << (disjunct ? "disjunct " : "rectangle ") << c;
+    }
+}
 
 TEST(RowStructure, RemovingColumnsIsCutAtTheLastColumn)
 {

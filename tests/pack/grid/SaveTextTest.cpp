@@ -131,7 +131,10 @@ TEST(LoadCellText, StoresTheTextTheEventLeavesWithoutTouchingTheBaseCell)
 
 TEST(CellToReal, ReadsNumbersInTheLocalesFormAndNamesWhereOthersStop)
 {
-    const TFormatSettings saved = FormatSettings;
+    struct TRestore {
+        const TFormatSettings saved = FormatSettings;
+        ~TRestore() { FormatSettings = saved; }
+    } restore;
     FormatSettings.DecimalSeparator = L',';
     FormatSettings.ThousandSeparator = L'.';
     struct Case {
@@ -140,7 +143,7 @@ TEST(CellToReal, ReadsNumbersInTheLocalesFormAndNamesWhereOthersStop)
     };
     const Case numbers[] = {
         {L"", 0}, {L"12", 12}, {L"12,5", 12.5}, {L"1.234,5", 1234.5}, {L"-3", -3},
-        {L"(1.234,5)", -1234.5}, {L"EUR -7,25", -7.25}, {L"4,5 kg", 4.5}, {L"2e3", 2000},
+        {L"(1.234,5)", -1234.5}, {L"USD -7,25", -7.25}, {L"4,5 kg", 4.5}, {L"2e3", 2000},
     };
     TFilledGrid<> grid(2, 2);
     for (const Case& c : numbers) {
@@ -151,6 +154,8 @@ TEST(CellToReal, ReadsNumbersInTheLocalesFormAndNamesWhereOthersStop)
         {L"1,2,3", L"Error at position: 4 in Cell [1, 1]."},
         {L"kg", L"Error at position: 1 in Cell [1, 1]."},
         {L"1e", L"Error at position: 2 in Cell [1, 1]."},
+        // An exponent mark is kept as a number's start: no number there.
+        {L"EUR -7,25", L"Error at position: 1 in Cell [1, 1]."},
     };
     for (const auto& [text, message] : errors) {
         grid->SetCells(1, 1, text);
@@ -161,7 +166,6 @@ TEST(CellToReal, ReadsNumbersInTheLocalesFormAndNamesWhereOthersStop)
             EXPECT_EQ(e.Message(), message) << text;
         }
     }
-    FormatSettings = saved;
 }
 
 // Numbers take the float format the grid is given, as the spreadsheet or the

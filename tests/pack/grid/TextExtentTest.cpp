@@ -268,3 +268,41 @@ TEST(Balloon, LongCellTextIsCutForTheTooltip)
     EXPECT_EQ(String(info.lpszText), L"Own text!");
     EXPECT_EQ(g->GetBalloonTitle(), L"Title");
 }
+
+TEST(Balloon, CoveredCellsOfAMergedBlockShowTheBaseCellsBalloon)
+{
+    TShownGrid<> g(5, 3);
+    g->GetBalloon()->SetEnable(true);
+    ASSERT_NE(g->GetBalloonWindow(), nullptr);
+    g->SetCells(1, 1, L"block");
+    g->MergeCells(1, 1, 3, 1);
+    g->AddBalloon(1, 1, L"Merged", L"On the base", biWarning);
+    int seenCol = -1, seenRow = -1;
+    g->OnCellBalloon = [&](TObject*, int ACol, int ARow, TBalloonIcon&, String&, String&) {
+        seenCol = ACol;
+        seenRow = ARow;
+    };
+    // The pointer over the base cell and over each covered cell.
+    int left = g->CellRect(0, 1).right;
+    for (int part = 0; part < 3; ++part) {
+        SCOPED_TRACE(part);
+        POINT p{left + g->GetColWidths(1 + part) / 2, g->CellRect(0, 1).top + 3};
+        left += g->GetColWidths(1 + part);
+        int col = -1, row = -1;
+        g->MouseToCell(p.x, p.y, col, row);
+        ASSERT_EQ(col, 1 + part);
+        ASSERT_EQ(row, 1);
+        ClientToScreen(g->GetHandle(), &p);
+        SetCursorPos(p.x, p.y);
+        NMTTDISPINFOW info{};
+        info.hdr.hwndFrom = g->GetBalloonWindow();
+        info.hdr.code = TTN_NEEDTEXTW;
+        SendMessageW(g->GetHandle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+        ASSERT_NE(info.lpszText, nullptr);
+        EXPECT_EQ(String(info.lpszText), L"On the base");
+        EXPECT_EQ(g->GetBalloonTitle(), L"Merged");
+        EXPECT_EQ(seenCol, 1);
+        EXPECT_EQ(seenRow, 1);
+        EXPECT_EQ(g->GetLastBalloonCell().x, 1);
+    }
+}

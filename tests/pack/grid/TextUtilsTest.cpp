@@ -92,6 +92,26 @@ TEST(TextUtils, HighlightsComeAndGoLeavingOtherCellsAlone)
     EXPECT_EQ(AllCells(g.grid), before);
 }
 
+TEST(TextUtils, TheSearchTextIsFoundAsTypedAndUnhighlightingRepaints)
+{
+    TShownGrid<> g(3, 3);
+    g->SetCells(1, 1, L"R&D");
+    g->SetCells(2, 1, L"plain");
+    // As shown, not as an entity: "R&amp;D" occurs nowhere in the cell.
+    g->HilightInCell(false, 1, 1, L"r&d");
+    EXPECT_EQ(g->GetCells(1, 1), L"<HI>R&amp;D</HI>");
+
+    const HWND wnd = g->GetHandle();
+    UpdateWindow(wnd);
+    ValidateRect(wnd, nullptr);
+    g->UnHilightInCell(2, 1);
+    EXPECT_EQ(g->GetCells(2, 1), L"plain");
+    RECT dirty{};
+    EXPECT_TRUE(GetUpdateRect(wnd, &dirty, FALSE)) << "written back, so repainted";
+    g->UnHilightInCell(1, 1);
+    EXPECT_EQ(g->GetCells(1, 1), L"R&D");
+}
+
 TEST(TextUtils, CheckerMarksAndCorrects)
 {
     TFilledGrid<> g(3, 3);
