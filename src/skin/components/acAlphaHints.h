@@ -256,6 +256,9 @@ public:
     ~TsAlphaHints() override;
     void AfterConstruction() override;
     void BeforeDestruction() override;
+    // Into another hints component: its templates become copies of these,
+    // then the chosen template's name and the look and behaviour settings.
+    void AssignTo(TPersistent* Dest) override;
 
     bool Active() const override { return FActive; }
     void SetActive(bool Value);

@@ -171,6 +171,23 @@ void TsAlphaHints::SetActive(bool Value)
     UpdateProvider();
 }
 
+void TsAlphaHints::AssignTo(TPersistent* Dest)
+{
+    auto* dest = dynamic_cast<TsAlphaHints*>(Dest);
+    if (!dest)
+        return ::TsAlphaHints::AssignTo(Dest);
+    dest->FTemplates->Assign(FTemplates.get());
+    // After the templates, so that the name finds its index among the copies.
+    dest->SetTemplateName(FTemplateName);
+    dest->SetAnimated(FAnimated);
+    dest->SetAutoAlignment(FAutoAlignment);
+    dest->SetDefaultMousePos(FDefaultMousePos);
+    dest->SetHTMLMode(FHTMLMode);
+    dest->SetPauseHide(FPauseHide);
+    dest->SetSkinSection(FSkinSection);
+    dest->SetUseSkinData(FUseSkinData);
+}
+
 void TsAlphaHints::SetPauseHide(Integer Value)
 {
     if (FPauseHide == Value)

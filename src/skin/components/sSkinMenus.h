@@ -93,8 +93,8 @@ public:
     PacMenuInfo GetMenuInfo(TMenuItem* Item, int aWidth, int aHeight, TCanvas* aCanvas, HWND aWnd = nullptr);
     void PrepareMenuBG(PacMenuInfo mi, TMenuItem* Item, int Width, int Height, HWND Wnd);
     void DrawWndBorder(HWND Wnd, TBitmap* MenuBmp);
-    // Reads the reference to the MDI main form's provider, which no part of
-    // the library assigns yet: always False until a provider keeps it.
+    // The MDI main form's active child is maximised and shows its system
+    // menu with an icon (which then sits at the start of the menu line).
     bool HasMaximizedMDIChildIcon() const;
 
     // --- Properties ---------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "sSkinImage.h"
 #include "sSkinManager.h"
 #include "sSkinMenus.h"
+#include "sSkinProvider.h"
 #include "sSkinSection.h"
 #include "sSkinText.h"
 #include "sThirdParty.h"
@@ -649,17 +650,23 @@ void TsSkinableMenus::sAdvancedDrawLineItem(TObject* Sender, TCanvas* ACanvas, T
     TCustomForm* form = provider->Form;
     HWND formWnd = form && form->HandleAllocated() ? form->GetHandle() : nullptr;
     const bool hasCaption = formWnd && (GetWindowLongW(formWnd, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
-    const int nativeBorder = formWnd ? GetSystemMetrics(SM_CXFRAME) : 0;
+    // The frame the system draws: none under a border window, a dialog
+    // frame on fixed-border forms, a sizing frame on the others.
+    const int nativeBorder = formWnd ? GetNativeBorderWidth(formWnd, provider->BorderForm, false) : 0;
     int captionHeight = 0;
     if (provider->BorderForm)
         captionHeight = provider->CaptionHeight(true) - provider->ShadowSize().top;
     else if (hasCaption)
-        captionHeight = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+        captionHeight = GetSysCaptionHeight(form) + nativeBorder;
     TPoint offset;
     if (ACanvas->GetHandle() == provider->FCommonData->FCacheBmp->GetCanvas()->GetHandle())
         offset = TPoint(ARect.left - provider->ShadowSize().left - nativeBorder, ARect.top - captionHeight);
     else
-        offset = TPoint(ARect.left - nativeBorder, ARect.top - captionHeight);
+        // Window coordinates: the border window's extra title and frame lie
+        // outside the form, and a maximised form's taller title adds 4.
+        offset = TPoint(ARect.left + BorderFormExtraBorderWidth(provider->BorderForm, formWnd) - nativeBorder,
+                        ARect.top + BorderFormExtraTitleHeight(provider->BorderForm) +
+                            4 * (provider->FSysExHeight ? 1 : 0) - captionHeight);
 
     TOwned<TBitmap> bmp(MakeBitmap32(w, h));
     TCanvas* bc = bmp->GetCanvas();
@@ -670,8 +677,8 @@ void TsSkinableMenus::sAdvancedDrawLineItem(TObject* Sender, TCanvas* ACanvas, T
     // The menu line's own picture under the item, then the item section.
     CopyArea(bc->GetHandle(), 0, 0, w, h, provider->MenuLineBmp->GetCanvas()->GetHandle(), offset.x, offset.y);
     if (s >= 0)
-        PaintSkinItem(s, MakeCacheInfo(provider->MenuLineBmp, offset.x, offset.y), state, TRect(0, 0, w, h), offset,
-                      bmp.get(), m);
+        // The offset is given once: the section adds it to the background's own.
+        PaintSkinItem(s, MakeCacheInfo(provider->MenuLineBmp, 0, 0), state, TRect(0, 0, w, h), offset, bmp.get(), m);
     const bool rtl = IsRightToLeft(item);
     int glyphArea = 0;
     TMenu* menu = item->GetParentMenu();

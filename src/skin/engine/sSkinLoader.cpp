@@ -277,12 +277,10 @@ void TsSkinManager::ReloadSkin()
         if (index < 0 && stored && stored->Count() > 0)
             index = 0;
         if (index < 0) {
-            // No name asked for nothing; a name that is not there is an error.
-            if (FSkinName.empty()) {
-                FActive = false;
-                return;
-            }
-            throw EFOpenError(L"The skin has no option file.\r\nFile \"" + optionFile + L"\"");
+            // Nothing to load switches skinning off without a word: a program
+            // turns its skin off by naming one that is not there.
+            FActive = false;
+            return;
         }
         TsStoredSkin* skin = stored->Items(index);
         if (skin->PackedData->GetSize() > 0) {

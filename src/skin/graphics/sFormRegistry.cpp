@@ -1,6 +1,7 @@
 #include "sFormRegistry.h"
 #include "acEngineServices.h"
 #include "Forms.h"
+#include "MDIForms.h"
 #include "acShadow.h"
 #include "acntUtils.h"
 #include "sFormAnimations.h"
@@ -23,6 +24,10 @@ void SendToForm(TForm* Form, TMessage& Message)
         return;
     Message.Result = SendMessageW(Form->GetHandle(), Message.Msg, Message.WParam, Message.LParam);
     BroadcastToChildren(Form, Message);
+    // The MDI client is a window of the system's, no control of the form.
+    if (Form->GetFormStyle() == fsMDIForm)
+        if (HWND client = MDIClientHandle(Form))
+            SendMessageW(client, Message.Msg, Message.WParam, Message.LParam);
 }
 
 String ExecutableName()

@@ -168,7 +168,9 @@ void WriteControlText(TCanvas* Canvas, const String& Text, bool Enabled, TRect R
     }
     int s = SkinData->SkinIndex;
     TControl* control = SkinData->FOwnerControl;
-    if (control && control->GetParent() && s >= 0 && s <= ssButton) {
+    // The standard sections are the skin's own indexes, which lie anywhere in its
+    // table: compare with those, not with the enumeration's range.
+    if (control && control->GetParent() && s >= 0) {
         for (int section = ssMenuItem; section <= ssButton; ++section)
             if (m->ConstData.Sections[section] == s) {
                 s = ResolveParentSkinIndex(control, s, m, State);

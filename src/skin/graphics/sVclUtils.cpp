@@ -1,8 +1,10 @@
 #include "sVclUtils.h"
+#include "Buttons.h"
 #include "Forms.h"
 #include "GdiHandles.h"
 #include "acntUtils.h"
 #include "ScopeExit.h"
+#include "ToolBar.h"
 #include "sGraphUtils.h"
 #include <utility>
 #include <vector>
@@ -275,6 +277,11 @@ bool IsPaintableChild(HDC DC, TControl* Child, const TPoint& Offset)
         return false;
     if (Child->GetWidth() <= 0 || Child->GetHeight() <= 0 || Child->ControlStyle.Contains(csNoDesignVisible))
         return false;
+    // The tool bar paints its own buttons; only separators and dividers are left.
+    if (auto* button = dynamic_cast<TToolButton*>(Child);
+        button && (button->GetStyle() == tbsButton || button->GetStyle() == tbsCheck ||
+                   button->GetStyle() == tbsDropDown))
+        return false;
     RECT bounds = Child->GetBoundsRect();
     // The child lands at its bounds moved by Offset: that is the part of DC to test.
     OffsetRect(&bounds, Offset.x, Offset.y);
@@ -337,7 +344,12 @@ void PaintChild(HDC MemDC, TWinControl* Parent, TControl* Child)
                 Child->ControlState >> csCustomPaint;
         }
     } takeBack{Child, lend};
-    Child->Perform(WM_PAINT, reinterpret_cast<WPARAM>(MemDC), 0);
+    TMessage paint{WM_PAINT, reinterpret_cast<WPARAM>(MemDC), 0, 0};
+    // A speed button being designed paints itself, past any skin handling.
+    if (dynamic_cast<TSpeedButton*>(Child) && Child->ComponentState().Contains(csDesigning))
+        Child->Dispatch(paint);
+    else
+        Child->Perform(WM_PAINT, paint.WParam, 0);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "sWindowHelpers.h"
 #include "Forms.h"
 #include "GdiHandles.h"
+#include "MDIForms.h"
 #include "PlatformProbe.h"
 #include "ProcBinding.h"
 #include "ScopeExit.h"
+#include "TabControls.h"
 #include "UniqueHandle.h"
 #include "acntUtils.h"
 #include "sAlphaGraph.h"
@@ -134,6 +136,21 @@ void PaintVisibleControl(TBitmap* Bitmap, TControl* Control, TsSkinProvider* Pro
         IntersectClipRect(dc, 0, 0, Control->GetWidth(), Control->GetHeight());
     const LPARAM dcParam = reinterpret_cast<LPARAM>(dc);
     if (TWinControl* win = AsWinControl(Control)) {
+        // The children of an MDI client are no controls of the form: they
+        // are painted first, each at its own place.
+        if (auto* form = dynamic_cast<TCustomForm*>(win); form && form->GetFormStyle() == fsMDIForm)
+            for (int i = 0; i < MDIChildCount(form); ++i) {
+                TCustomForm* child = MDIChildren(form, i);
+                if (!child)
+                    continue;
+                const TSavedDC childSaved(dc);
+                OffsetWindowOrgEx(dc, -child->GetLeft(), -child->GetTop(), nullptr);
+                PaintControlToBitmap(Bitmap, child, child->GetLeft(), child->GetTop(), nullptr, false);
+            }
+        // A tab sheet's children lie inside its border width; the saved DC
+        // takes the origin back at the end.
+        if (const int border = dynamic_cast<TTabSheet*>(win) ? win->GetBorderWidth() : 0)
+            OffsetWindowOrgEx(dc, -border, -border, nullptr);
         HWND wnd = win->GetHandle();
         LRESULT answer = SendWndCommand(wnd, SKC_SET_PRINTING, dcParam);
         if (answer == 1 || HasSkinHandler(wnd)) {

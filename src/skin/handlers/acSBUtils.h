@@ -96,9 +96,9 @@ void BroadcastSkinMessage(TControl* OwnerControl, HWND Wnd, TMessage& Message);
 // Skins the owner control's popup menu before it opens: a menu assigned after
 // the skin became active was never hooked.
 void HookOwnerPopupMenu(TacMainWnd* Handler);
+// With ForHover, edit-like kinds have a hover look only while the library's
+// HoverEditColors switch is on.
 bool HasHotLook(TsCommonData* SkinData, bool ForHover);
-// Lets edit-like kinds have a hover look.
-extern bool acHoverForEdits;
 
 void SetCtrlOrdProp(TControl* Control, const String& PropName, Integer Value);
 Integer GetCtrlOrdProp(TControl* Control, const String& PropName);

@@ -9,6 +9,7 @@
 #include "TacMDIWnd.h"
 #include "acHandlerHooks.h"
 #include "sFrameAdapter.h"
+#include "acLibraryGlobals.h"
 #include "acntUtils.h"
 #include "sAlphaGraph.h"
 #include "sGraphUtils.h"
@@ -21,7 +22,6 @@ TFlatSBSwitch acInitializeFlatSB = nullptr;
 TFlatSBSwitch acUninitializeFlatSB = nullptr;
 std::vector<TacMainWnd*> MenuWndHandlers;
 std::vector<TacMainWnd*> PageHandlers;
-bool acHoverForEdits = false;
 
 namespace {
 
@@ -198,7 +198,7 @@ bool HasHotLook(TsCommonData* SkinData, bool ForHover)
     if (!manager || SkinData->SkinIndex < 0 || SkinData->BorderIndex < 0)
         return false;
     if (ForHover) {
-        if (IsEditKind(SkinData->COC) && !acHoverForEdits)
+        if (IsHoverEditKind(SkinData->COC) && !HoverEditColors)
             return false;
         if (manager->Options.NoMouseHover)
             return false;
@@ -251,8 +251,10 @@ void PaintDisabledEditText(TsCommonData* SkinData, TCustomEdit* Edit, int Width,
 {
     TCanvas* canvas = SkinData->FCacheBmp->GetCanvas();
     canvas->GetFont()->Assign(Edit->GetFont());
-    // The stand-in edit has no bevels and is always 3-D.
-    const int d = Edit->GetBorderStyle() == bsNone ? 0 : 2;
+    // Inside the frame: the 3-D edge and, with a bevel kind, each bevel cut.
+    const int bevels =
+        Edit->GetBevelKind() == bkNone ? 0 : (Edit->GetBevelOuter() != bvNone) + (Edit->GetBevelInner() != bvNone);
+    const int d = Edit->GetBorderStyle() == bsNone ? 0 : (Edit->GetCtl3D() ? 1 : 0) + bevels + 1;
     const int e = Edit->GetBorderStyle() == bsSingle ? 1 : 0;
     TRect r(d + e, d + e, Width - d - e, Height - d);
     const UINT flags = (TextFlagsForAlignment(Edit, taLeftJustify) & ~DT_VCENTER) | DT_SINGLELINE | DT_NOPREFIX;

@@ -2,6 +2,7 @@
 // bars and thumbs, hit testing, painting, and the scroll-bar kind's window
 // method. Each bar is composed in one 32-bit bitmap and copied with one blit.
 #include "acSBUtils.h"
+#include "TacMDIWnd.h"
 #include "sAlphaGraph.h"
 #include "sFormAnimations.h"
 #include "sGraphUtils.h"
@@ -44,7 +45,13 @@ TCacheInfo WindowBackground(TacScrollWnd* Handler, HWND Wnd)
     TacBGRequest request;
     GetWindowBGInfo(request, Wnd, false);
     TCacheInfo info = BGInfoToCacheInfo(request);
-    if (auto* provider = dynamic_cast<TsSkinProvider*>(Handler->SkinData->FOwnerObject)) {
+    // An MDI client passes the question to its form, whose picture holds the
+    // client where the client window lies in the form.
+    if (auto* mdi = dynamic_cast<TacMDIWnd*>(Handler); mdi && info.Bmp) {
+        const TRect inForm = mdi->GetMDIClientRectInForm();
+        info.X = inForm.left;
+        info.Y = inForm.top;
+    } else if (auto* provider = dynamic_cast<TsSkinProvider*>(Handler->SkinData->FOwnerObject)) {
         TsSkinManager* manager = Handler->SkinData->GetSkinManager();
         if (provider->BorderForm && manager) {
             info.X += provider->BorderForm->SkinBorderWidth() + manager->FormShadowSize.left;
@@ -152,8 +159,8 @@ void PaintBar(TacScrollBar* Bar, HWND Wnd, HDC DC, Integer ThumbPos, Integer Pre
         thumbPos = ThumbPos;
     TOwned<TBitmap> bmp(MakeBitmap32(R.Width(), R.Height()));
     const TCacheInfo ci = shared.BackgroundOf(handler, Wnd);
-    const TPoint offset(R.left - std::max<Integer>(handler->cxLeftEdge, 0) + ci.X,
-                        R.top - handler->cyTopEdge + ci.Y);
+    // The background's own offset is added where it is read (CopyParentBitmap).
+    const TPoint offset(R.left - std::max<Integer>(handler->cxLeftEdge, 0), R.top - handler->cyTopEdge);
     const TacSide half1 = Vertical ? asTop : asLeft, half2 = Vertical ? asBottom : asRight;
     auto paintHalf = [&](TacSide side, const TRect& part, int state) {
         const TacConstElementData& e = scrolls[side];

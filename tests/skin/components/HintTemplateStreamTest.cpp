@@ -4,6 +4,7 @@
 // Templates as it was.
 #include <gtest/gtest.h>
 #include <cstring>
+#include "Forms.h"
 #include "TestSupport.h"
 #include "acAlphaHints.h"
 
@@ -450,4 +451,55 @@ TEST(HintTemplateStream, AnEarlierFormFileReadsAndWritesBackToTheByte)
         hints->WriteComponent(out.get());
     }
     EXPECT_EQ(testing_support::FileBytes(dir.File(L"again.stream")), earlier);
+}
+
+// One component assigned to another: the target's own templates go, copies
+// of the source's come in (later changes of the source do not reach them),
+// the source's chosen template is chosen again by name among the copies, and
+// the look and behaviour settings follow.
+TEST(HintTemplateStream, AssignCopiesTheTemplatesAndTheSettings)
+{
+    const int oldHidePause = Application->GetHintHidePause();
+    TOwned<THints> source(New<THints>(nullptr));
+    TOwned<TMemoryStream> in = StreamOf(Fixture(L"corners.hint"));
+    TacHintTemplate* corners = source->LoadFromStream(in.get());
+    ASSERT_NE(corners, nullptr);
+    corners->SetName(L"Corners");
+    source->GetTemplates()->Add()->SetName(L"Second");
+    source->SetTemplateName(L"corners");
+    source->SetAnimated(false);
+    source->SetAutoAlignment(true);
+    source->SetDefaultMousePos(mpRightBottom);
+    source->SetHTMLMode(true);
+    source->SetPauseHide(1234);
+    source->SetSkinSection(L"MYHINT");
+    source->SetUseSkinData(true);
+
+    TOwned<THints> target(New<THints>(nullptr));
+    target->GetTemplates()->Add()->SetName(L"Corners");
+    target->GetTemplates()->Add()->SetName(L"gone");
+    target->GetTemplates()->Add()->SetName(L"gone too");
+    target->Assign(source.get());
+
+    ASSERT_EQ(target->GetTemplates()->Count(), 2);
+    EXPECT_EQ(target->GetTemplates()->Items(0)->GetName(), L"Corners");
+    EXPECT_EQ(target->GetTemplates()->Items(1)->GetName(), L"Second");
+    EXPECT_NE(target->GetTemplates()->Items(0), corners);
+    EXPECT_EQ(target->GetTemplateName(), L"corners");
+    EXPECT_EQ(target->GetTemplateIndex(), 0);
+    EXPECT_FALSE(target->GetAnimated());
+    EXPECT_TRUE(target->GetAutoAlignment());
+    EXPECT_EQ(target->GetDefaultMousePos(), mpRightBottom);
+    EXPECT_TRUE(target->GetHTMLMode());
+    EXPECT_EQ(target->GetPauseHide(), 1234);
+    EXPECT_EQ(target->GetSkinSection(), L"MYHINT");
+    EXPECT_TRUE(target->GetUseSkinData());
+    // The copy is the template itself, pictures included: the same AShh stream.
+    TOwned<TMemoryStream> copied(New<TMemoryStream>()), original(New<TMemoryStream>());
+    target->SaveToStream(copied.get());
+    source->SaveToStream(original.get());
+    EXPECT_EQ(BytesOf(copied.get()), BytesOf(original.get()));
+    corners->SetName(L"Renamed");
+    EXPECT_EQ(target->GetTemplates()->Items(0)->GetName(), L"Corners");
+    Application->SetHintHidePause(oldHidePause);
 }

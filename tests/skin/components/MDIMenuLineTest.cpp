@@ -12,6 +12,7 @@
 #include "acSBUtils.h"
 #include "sMDIForm.h"
 #include "sMDISupport.h"
+#include "sSkinMenus.h"
 #include "sSkinProvider.h"
 #include <map>
 #include <memory>
@@ -325,6 +326,50 @@ TEST(MDISupport, MaximisedChildsButtonsInTheMenuLine)
     testing_support::PumpMessages();
     EXPECT_FALSE(IsZoomed(active->GetHandle())) << "restored through its own command";
     EXPECT_FALSE(s.provider->MDIChildButtonsInMenu());
+}
+
+// The menu line starts with the active child's icon while that child is
+// maximised and shows a system menu with an icon; the skinned menus ask the
+// MDI main form's provider.
+TEST(MDISupport, TheMaximisedChildsIconIsAskedOfTheMainFormsProvider)
+{
+    TMDIScene s;
+    TsSkinableMenus* menus = SkinableMenusOf(s.scene.manager.get());
+    ASSERT_EQ(MDISkinProvider, s.provider);
+    TCustomForm* active = ActiveMDIChild(s.parent.get());
+    ASSERT_NE(active, nullptr);
+    EXPECT_FALSE(menus->HasMaximizedMDIChildIcon()) << "not maximised";
+    SendMessageW(active->GetHandle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    testing_support::PumpMessages();
+    ASSERT_TRUE(IsZoomed(active->GetHandle()));
+    EXPECT_TRUE(menus->HasMaximizedMDIChildIcon());
+    {
+        // Neither the window nor its class with an icon: none to show.
+        HWND wnd = active->GetHandle();
+        ASSERT_EQ(SendMessageW(wnd, WM_GETICON, ICON_SMALL, 0), 0);
+        ASSERT_EQ(SendMessageW(wnd, WM_GETICON, ICON_BIG, 0), 0);
+        const ULONG_PTR big = GetClassLongPtrW(wnd, GCLP_HICON), small = GetClassLongPtrW(wnd, GCLP_HICONSM);
+        SetClassLongPtrW(wnd, GCLP_HICON, 0);
+        SetClassLongPtrW(wnd, GCLP_HICONSM, 0);
+        const bool withoutIcon = menus->HasMaximizedMDIChildIcon();
+        SetClassLongPtrW(wnd, GCLP_HICON, static_cast<LONG_PTR>(big));
+        SetClassLongPtrW(wnd, GCLP_HICONSM, static_cast<LONG_PTR>(small));
+        EXPECT_FALSE(withoutIcon);
+    }
+    MDISkinProvider = nullptr;
+    EXPECT_FALSE(menus->HasMaximizedMDIChildIcon()) << "no main form's provider";
+    MDISkinProvider = s.provider;
+
+    // A child without a system menu, maximised, shows no icon.
+    auto* bare = New<TRecordingChild>(s.parent.get(), s.parent.get());
+    bare->SetBorderIcons(TBorderIcons{biMinimize, biMaximize});
+    bare->Show();
+    testing_support::PumpMessages();
+    ASSERT_EQ(ActiveMDIChild(s.parent.get()), bare);
+    SendMessageW(bare->GetHandle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    testing_support::PumpMessages();
+    ASSERT_TRUE(IsZoomed(bare->GetHandle()));
+    EXPECT_FALSE(menus->HasMaximizedMDIChildIcon());
 }
 
 TEST(MenuLine, PopupsStillReachTheFormsOwnHandlers)

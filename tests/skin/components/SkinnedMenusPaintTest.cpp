@@ -137,3 +137,58 @@ TEST(SkinnedMenusPainting, MenuBarItemsPaintFromTheMenuLineIntoTheFormsCache)
         EXPECT_EQ(At(cache, item.right + 2, item.top + 10), 0u);
     }
 }
+
+// A menu-bar item painted outside the form's image reads the menu line at
+// its place in the window less the frame the system draws (a sizing frame,
+// or the thinner dialog frame of a fixed-border form) and the caption, and
+// 4 pixels lower when a maximised form's title is taller than the system's.
+// The menu line is a picture whose every pixel tells its own place.
+TEST(SkinnedMenusPainting, MenuBarItemsReadTheMenuLineAtTheFormsOwnFrame)
+{
+    const struct {
+        const char* Name;
+        TBorderStyle Border;
+        bool TallerTitle;   // the provider's extended system title
+        int FrameMetric;
+        int ExtraTop;
+    } cases[] = {
+        {"sizeable", bsSizeable, false, SM_CXFRAME, 0},
+        {"fixed border", bsSingle, false, SM_CXDLGFRAME, 0},
+        {"taller title", bsSizeable, true, SM_CXFRAME, 4},
+    };
+    ASSERT_NE(GetSystemMetrics(SM_CXFRAME), GetSystemMetrics(SM_CXDLGFRAME)) << "the cases need distinct frames";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMenuScene s;
+        TMainMenu* mainMenu = New<TMainMenu>(s.form.get());
+        TMenuItem* file = s.Item(s.form.get(), L"&File", mainMenu->GetItems());
+        s.form->SetMenu(mainMenu);
+        s.form->SetBorderStyle(c.Border);
+        s.Load();
+        s.form->Show();
+        HWND wnd = s.form->GetHandle();
+        const LONG style = GetWindowLongW(wnd, GWL_STYLE);
+        ASSERT_EQ(style & WS_CAPTION, WS_CAPTION);
+        ASSERT_EQ((style & WS_THICKFRAME) != 0, c.Border == bsSizeable);
+        auto* provider = New<TsSkinProvider>(s.form.get());
+        provider->FCommonData->SetSkinManager(s.manager.get());
+        provider->FCommonData->EnsureCacheBmp();
+        provider->FCommonData->FCacheBmp->SetSize(320, 240);
+        provider->FSysExHeight = c.TallerTitle;
+        provider->MenuLineBmp->SetSize(200, 60);
+        HDC line = provider->MenuLineBmp->GetCanvas()->GetHandle();
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 200; ++x)
+                SetPixel(line, x, y, RGB(x, y, 0x5A));
+        // An item whose place in the window is (20, 10) within the menu line.
+        const int frame = GetSystemMetrics(c.FrameMetric);
+        const int top = GetSystemMetrics(SM_CYCAPTION) + frame + 10 - c.ExtraTop;
+        const TRect item(frame + 20, top, frame + 80, top + 20);
+        TOwned<TBitmap> target(MakeBitmap32(300, 200));
+        TsSkinableMenus* menus = s.Menus();
+        menus->MenuProvider = provider;
+        file->OnAdvancedDrawItem(file, target->GetCanvas(), item, 0);
+        menus->MenuProvider = nullptr;
+        EXPECT_EQ(At(target.get(), item.left + 2, item.top + 3), (22u << 16) | (13u << 8) | 0x5A);
+    }
+}

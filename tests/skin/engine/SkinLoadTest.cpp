@@ -529,13 +529,6 @@ TEST(SkinLoad, AFailedLoadNamesWhatFailedAndLeavesTheSkinOrNone)
              WriteSkinFolder(d.File(L"Bad"), files);
          },
          {L"orange", L"Section [GLOBALINFO], key \"BTNCOLOR1NORMAL\""}},
-        {"a folder without Options.dat",
-         [](testing_support::TempDir& d) {
-             TSkinFiles files = DescribedSkinFiles("Blocks");
-             RemoveFile(files, "Options.dat");
-             WriteSkinFolder(d.File(L"Bad"), files);
-         },
-         {L"Bad\\Options.dat\""}},
         {"a huge image",
          [](testing_support::TempDir& d) {
              TSkinFiles files = DescribedSkinFiles("Blocks");
@@ -619,10 +612,26 @@ TEST(SkinLoad, LoadsThatSucceedWithAnEntryDroppedOrANotice)
     EXPECT_EQ(s.m->GetSkinningRules(), (TacSkinningRules{srStdForms, srStdDialogs, srThirdParty}))
         << "the rules are back after the warning";
 
-    // A name with no skin behind it is an error; the skin loaded stays.
-    EXPECT_NE(s.Load(L"Nothing").find(L"Nothing\\Options.dat"), std::wstring::npos);
-    EXPECT_TRUE(s.m->GetActive());
-    EXPECT_EQ(s.m->GetSkinName(), L"V14.5");
+    // A name with no skin behind it, or a folder without its option file,
+    // switches skinning off with no box; each is a name the manager keeps.
+    TSkinFiles noOptions = DescribedSkinFiles("Blocks");
+    RemoveFile(noOptions, "Options.dat");
+    s.Write(L"NoOptions", noOptions);
+    for (const wchar_t* name : {L"Nothing", L"NoOptions"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+        ASSERT_EQ(AnsweringBoxes([&] {
+                      s.m->SetSkinName(L"Dropped");
+                      s.m->SetActive(true);
+                  }),
+                  L"");
+        ASSERT_TRUE(s.m->CommonSkinData.Active);
+        EXPECT_EQ(s.Load(name), L"");
+        EXPECT_FALSE(s.m->GetActive());
+        EXPECT_FALSE(s.m->CommonSkinData.Active);
+        EXPECT_EQ(s.m->GetSkinName(), name);
+        EXPECT_TRUE(s.m->gd.empty());
+        EXPECT_FALSE(SkinChanging);
+    }
 }
 
 TEST(SkinLoad, CommonSectionsAddWhatTheSkinLacks)

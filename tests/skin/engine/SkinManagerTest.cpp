@@ -246,15 +246,25 @@ TEST(SkinManager, FoldersPackedNamesAndTheDefaultManager)
     EXPECT_TRUE(s.manager->SkinIsPacked);
     EXPECT_TRUE(s.manager->GetActive());
 
-    // A name without a skin is refused; the loaded skin is announced again.
+    // A name without a skin switches skinning off, silently; the forms hear
+    // of the removal and the name stays for a later reactivation.
     received.clear();
     const std::wstring box = AnsweringBoxes([&] { s.manager->SetSkinName(L"NoSuchSkin"); });
-    EXPECT_NE(box.find(L"NoSuchSkin\\Options.dat"), std::wstring::npos) << box;
-    EXPECT_TRUE(s.manager->GetActive());
-    EXPECT_EQ(s.manager->GetSkinName(), L"Packed");
+    EXPECT_EQ(box, L"");
+    EXPECT_FALSE(s.manager->GetActive());
+    EXPECT_FALSE(s.manager->CommonSkinData.Active);
+    EXPECT_EQ(s.manager->GetSkinName(), L"NoSuchSkin");
+    EXPECT_EQ(CommandsOf(L"form0"), std::vector<int>{SKC_SKIN_REMOVED});
+    EXPECT_TRUE(s.manager->gd.empty());
+    EXPECT_EQ(s.manager->ConstData.Sections[ssPanel], -1);
+
+    received.clear();
+    s.manager->SetSkinName(L"Packed");
+    EXPECT_TRUE(CommandsOf(L"form0").empty()) << "an inactive manager loads nothing";
+    s.manager->SetActive(true);
+    EXPECT_TRUE(s.manager->CommonSkinData.Active);
     EXPECT_TRUE(s.manager->SkinIsPacked);
     EXPECT_EQ(CommandsOf(L"form0"), Announced);
-    EXPECT_TRUE(s.manager->CommonSkinData.Active);
 }
 
 TEST(SkinManager, ASecondDefaultTakesTheHooksOver)

@@ -3,6 +3,7 @@
 // the shell icons taken at start-up.
 #include <gtest/gtest.h>
 #include "Forms.h"
+#include "MDIForms.h"
 #include "TestSupport.h"
 #include "sFormRegistry.h"
 #include "sMessages.h"
@@ -163,6 +164,47 @@ TEST(FormRegistry, ApplicationFormsWithoutSkinHandlingHearFirst)
     EXPECT_EQ(order, (std::vector<UINT>{1, 2}));
     plain->WindowProc = previous;
     plain->Free();
+}
+
+namespace {
+
+// Counts the test message at an MDI client, a window of the system's.
+int clientHeard = 0;
+WNDPROC clientProc = nullptr;
+LRESULT CALLBACK CountingClientProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (Msg == TestMessage)
+        ++clientHeard;
+    return CallWindowProcW(clientProc, Wnd, Msg, WParam, LParam);
+}
+
+} // namespace
+
+// An MDI main form's client is no control of the form: both broadcasts send
+// to it as well, once.
+TEST(FormRegistry, BroadcastsReachTheMDIMainFormsClient)
+{
+    for (const bool skinned : {true, false}) {
+        SCOPED_TRACE(skinned ? "skinned forms" : "application forms");
+        TMDIParentForm* parent = New<TMDIParentForm>(Application);
+        parent->GetHandle();
+        const HWND client = parent->ClientHandle();
+        ASSERT_NE(client, nullptr);
+        clientHeard = 0;
+        clientProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingClientProc)));
+        TMessage message{TestMessage, 0, 0, 0};
+        if (skinned) {
+            RegisterSkinnedForm(parent);
+            BroadcastToSkinnedForms(message);
+            UnregisterSkinnedForm(parent);
+        } else {
+            BroadcastToApplicationForms(message);
+        }
+        EXPECT_EQ(clientHeard, 1);
+        SetWindowLongPtrW(client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(clientProc));
+        parent->Free();
+    }
 }
 
 TEST(FormRegistry, SectionIndexTest)

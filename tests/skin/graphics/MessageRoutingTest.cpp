@@ -4,9 +4,12 @@
 // graphic children are painted into a DC at their places.
 #include <gtest/gtest.h>
 #include "BitmapHelpers.h"
+#include "Buttons.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "GdiHandles.h"
 #include "TestSupport.h"
+#include "ToolBar.h"
 #include "acOwnProps.h"
 #include "sVclUtils.h"
 #include <algorithm>
@@ -396,6 +399,74 @@ TEST(GraphicChildren, PaintedIntoADcAtTheirPlaces)
     PaintGraphicControlsToDC(dc, parent, TPoint(4, 2), true);
     EXPECT_EQ(recorder.Reached(SKC_SET_HALF_VISIBLE).size(), 1u);
     EXPECT_EQ(at(5 + 4 + 1, 5 + 2 + 1), 0x808080u);
+}
+
+// Tool buttons that the tool bar draws as its own buttons are left out;
+// separators and dividers are painted like any graphic child.
+TEST(GraphicChildren, ToolBarButtonsAreLeftToTheToolBar)
+{
+    auto form = ShownForm();
+    auto* bar = Child<TToolBar>(form.get(), form.get(), 0, 0, 280, 30);
+    bar->SetColor(clBlue);
+    const TToolButtonStyle styles[] = {tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider};
+    std::vector<TToolButton*> buttons;
+    for (TToolButtonStyle style : styles) {
+        auto* button = New<TToolButton>(form.get());
+        button->SetStyle(style);
+        button->SetParent(bar);
+        buttons.push_back(button);
+    }
+    testing_support::PumpMessages();
+    auto target = Bitmap32(300, 50, 0xFF808080u);
+    PaintGraphicControlsToDC(target->GetCanvas()->GetHandle(), bar, TPoint(0, 0), true);
+    GdiFlush();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TRect r = buttons[i]->GetBoundsRect();
+        ASSERT_GT(r.Width(), 0);
+        ASSERT_GT(r.Height(), 0);
+        const Cardinal centre =
+            GetBitmap32Pixel(target.get(), (r.left + r.right) / 2, (r.top + r.bottom) / 2) & 0xFFFFFF;
+        if (styles[i] == tbsSeparator || styles[i] == tbsDivider)
+            EXPECT_NE(centre, 0x808080u) << "painted";
+        else
+            EXPECT_EQ(centre, 0x808080u) << "left out";
+    }
+}
+
+// A speed button being designed paints itself, past what is hooked into its
+// window procedure; at run time the hooked procedure paints it.
+TEST(GraphicChildren, ADesignedSpeedButtonPaintsItself)
+{
+    auto form = ShownForm();
+    auto* parent = Child<TPanel>(form.get(), form.get(), 0, 0, 60, 40);
+    auto* button = Child<TSpeedButton>(form.get(), parent, 5, 5, 30, 20);
+    const TWndMethod own = button->WindowProc;
+    button->WindowProc = [own](TMessage& Message) {
+        if (Message.Msg == WM_PAINT && Message.WParam) {
+            RECT r{0, 0, 30, 20};
+            TBrushHandle green(CreateSolidBrush(RGB(0, 0xFF, 0)));
+            FillRect(reinterpret_cast<HDC>(Message.WParam), &r, green.Get());
+            return;
+        }
+        own(Message);
+    };
+    testing_support::PumpMessages();
+    for (const bool designing : {false, true}) {
+        SCOPED_TRACE(designing ? "designing" : "running");
+        button->SetDesigning(designing);
+        auto target = Bitmap32(80, 60, 0xFF808080u);
+        PaintGraphicControlsToDC(target->GetCanvas()->GetHandle(), parent, TPoint(0, 0), true);
+        GdiFlush();
+        const Cardinal centre = GetBitmap32Pixel(target.get(), 20, 15) & 0xFFFFFF;
+        if (designing)
+            EXPECT_NE(centre, 0x00FF00u);
+        else
+            EXPECT_EQ(centre, 0x00FF00u);
+        EXPECT_NE(centre, 0x808080u);
+    }
+    button->SetDesigning(false);
+    button->WindowProc = own;
 }
 
 TEST(SmallHelpers, FlagsNamesAndPlaces)

@@ -4,9 +4,11 @@
 #include "BitmapHelpers.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "MDIForms.h"
 #include "PlatformProbe.h"
 #include "SkinnedFormFixtures.h"
 #include "StdCtrls.h"
+#include "TabControls.h"
 #include "TestSupport.h"
 #include "sWindowHelpers.h"
 #include <algorithm>
@@ -297,6 +299,93 @@ TEST(WindowHelpers, PaintControlToBitmapPaintsAFormWithItsControls)
     EXPECT_EQ(rgb(140, 40), SwapRedBlue(0x00C0FF));  // the panel
     EXPECT_EQ(rgb(40, 90), SwapRedBlue(0x808000));   // the label
     EXPECT_EQ(rgb(60, 20), SwapRedBlue(0xFFC0C0));   // inside the edit
+}
+
+namespace {
+
+// Records the DC's window origin each time the control is asked to erase
+// its background into a DC: where the painting of it was placed.
+struct TOriginSpy {
+    TWinControl* Control;
+    TWndMethod Own;
+    std::vector<POINT> Origins;
+    explicit TOriginSpy(TWinControl* C) : Control(C), Own(C->WindowProc)
+    {
+        Control->WindowProc = [this](TMessage& Message) {
+            if (Message.Msg == WM_ERASEBKGND && Message.WParam) {
+                POINT org{};
+                GetWindowOrgEx(reinterpret_cast<HDC>(Message.WParam), &org);
+                Origins.push_back(org);
+            }
+            Own(Message);
+        };
+    }
+    ~TOriginSpy() { Control->WindowProc = Own; }
+};
+
+} // namespace
+
+// An MDI main form paints each MDI child first, at the child's place; a tab
+// sheet with a border width paints itself and its controls inside it, and
+// the caller's DC gets its origin back.
+TEST(WindowHelpers, PaintControlToBitmapPlacesMDIChildrenAndTabSheetBorders)
+{
+    {
+        SCOPED_TRACE("MDI");
+        TOwned<TMDIParentForm> parent(New<TMDIParentForm>(nullptr));
+        parent->SetBounds(20, 20, 320, 240);
+        parent->Show();
+        auto* child = New<TMDIChildForm>(parent.get(), parent.get());
+        child->SetBounds(17, 11, 120, 90);
+        child->Show();
+        testing_support::PumpMessages();
+        ASSERT_EQ(MDIChildCount(parent.get()), 1);
+        TOriginSpy spy(child);
+        TOwned<TBitmap> bmp = Bitmap32(320, 240, 0);
+        PaintControlToBitmap(bmp.get(), parent.get(), 0, 0, nullptr, false);
+        ASSERT_FALSE(spy.Origins.empty());
+        EXPECT_EQ(spy.Origins[0].x, -child->GetLeft());
+        EXPECT_EQ(spy.Origins[0].y, -child->GetTop());
+        POINT after{};
+        GetWindowOrgEx(bmp->GetCanvas()->GetHandle(), &after);
+        EXPECT_EQ(after.x, 0);
+        EXPECT_EQ(after.y, 0);
+    }
+    {
+        SCOPED_TRACE("tab sheet");
+        TOwned<TForm> form(New<TForm>(nullptr));
+        form->SetBounds(20, 20, 320, 240);
+        auto* pages = New<TPageControl>(form.get());
+        pages->SetParent(form.get());
+        pages->SetBounds(5, 5, 300, 200);
+        auto* sheet = New<TTabSheet>(pages);
+        sheet->SetPageControl(pages);
+        sheet->SetBorderWidth(6);
+        auto* panel = New<TPanel>(form.get());
+        panel->SetParent(sheet);
+        panel->SetBevelOuter(bvNone);
+        panel->SetCaption(L"");
+        panel->SetColor(0x0000C0FF);
+        panel->SetBounds(10, 12, 50, 40);
+        form->Show();
+        testing_support::PumpMessages();
+        TOriginSpy sheetSpy(sheet);
+        TOwned<TBitmap> bmp = Bitmap32(320, 240, 0);
+        PaintControlToBitmap(bmp.get(), sheet, 0, 0, nullptr, false);
+        ASSERT_FALSE(sheetSpy.Origins.empty());
+        EXPECT_EQ(sheetSpy.Origins[0].x, -6);
+        EXPECT_EQ(sheetSpy.Origins[0].y, -6);
+        // The panel lies 6 pixels further right and down than its bounds.
+        auto rgb = [&](int x, int y) { return GetBitmap32Pixel(bmp.get(), x, y) & 0xFFFFFF; };
+        const Cardinal panelColour = SwapRedBlue(0x00C0FF);
+        EXPECT_EQ(rgb(6 + 10 + 1, 6 + 12 + 1), panelColour);
+        EXPECT_EQ(rgb(6 + 60 - 2, 6 + 52 - 2), panelColour);
+        EXPECT_NE(rgb(10 + 1, 12 + 1), panelColour);
+        POINT after{};
+        GetWindowOrgEx(bmp->GetCanvas()->GetHandle(), &after);
+        EXPECT_EQ(after.x, 0);
+        EXPECT_EQ(after.y, 0);
+    }
 }
 
 TEST(WindowHelpers, HiddenControlGetsItsParentsBackground)

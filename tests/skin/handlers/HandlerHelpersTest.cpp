@@ -6,6 +6,7 @@
 // objects that do not grow over many paints.
 #include "SkinnedControls.h"
 #include "TypInfo.h"
+#include "acLibraryGlobals.h"
 #include "acSBUtils.h"
 #include "acntUtils.h"
 #include "sGraphUtils.h"
@@ -203,6 +204,88 @@ TEST(DisabledEditCache, EmptyEditShowsItsHintInTheMixedColour)
     edit->SetText(L"x");
     cache = h.Cache();
     EXPECT_EQ(CountPixels(cache, mixed), 0);
+}
+
+// The disabled edit's text starts inside the frame by the 3-D edge and, with
+// a bevel kind, by each bevel cut: its first text column and row move with
+// that inset (the single border adds the same 1 to every case).
+TEST(DisabledEditCache, TextInsetByTheEdgeAndTheBevels)
+{
+    TKindEditRegistration registration;
+    TControlsScene scene("Controls");
+    const struct {
+        const char* Name;
+        bool Ctl3D;
+        TBevelKind Kind;
+        TBevelCut Outer, Inner;
+        int Inset;
+    } cases[] = {
+        {"flat", false, bkNone, bvLowered, bvRaised, 1},
+        {"3-D", true, bkNone, bvLowered, bvRaised, 2},
+        {"3-D, both bevels", true, bkTile, bvLowered, bvRaised, 4},
+        {"3-D, outer bevel", true, bkFlat, bvLowered, bvNone, 3},
+        {"flat, inner bevel", false, bkSoft, bvNone, bvRaised, 2},
+    };
+    // The section's font colour of state 0 (#000021), in which the text is written.
+    const COLORREF text = RGB(0, 0, 0x21);
+    TPoint first[std::size(cases)];
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.Name);
+        // No disabled effect: the text keeps its colour.
+        auto* edit = New<TKindEdit>(scene.form.get());
+        edit->SetCtl3D(c.Ctl3D);
+        edit->SetBevelKind(c.Kind);
+        edit->SetBevelOuter(c.Outer);
+        edit->SetBevelInner(c.Inner);
+        edit->GetFont()->SetHeight(-20);
+        edit->GetFont()->SetStyle(TFontStyles{fsBold});
+        THookedEdit h(scene, edit, L"SOLID");
+        edit->SetText(L"HHH");
+        edit->SetEnabled(false);
+        TBitmap* cache = h.Cache();
+        first[i] = TPoint(cache->GetWidth(), cache->GetHeight());
+        for (int y = 0; y < cache->GetHeight(); ++y)
+            for (int x = 0; x < cache->GetWidth(); ++x)
+                if (PixelAt(cache, x, y) == text) {
+                    first[i].x = std::min<LONG>(first[i].x, x);
+                    first[i].y = std::min<LONG>(first[i].y, y);
+                }
+        ASSERT_LT(first[i].x, cache->GetWidth()) << "no text";
+    }
+    for (std::size_t i = 1; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].Name);
+        EXPECT_EQ(first[i].x - first[0].x, cases[i].Inset - cases[0].Inset);
+        EXPECT_EQ(first[i].y - first[0].y, cases[i].Inset - cases[0].Inset);
+    }
+}
+
+// Edit-like kinds (codes 2..18, 76..85, 132..140, 231) have a hover look only
+// while the library's HoverEditColors is on; other kinds always, and the
+// focus look never depends on it.
+TEST(HotLook, EditKindsHoverOnlyWithTheLibrarysSwitch)
+{
+    TControlsScene scene("Edits");
+    auto* box = scene.Add<TSkinnedBox>(scene.form.get(), L"EDIT", 10, 10, 100, 30);
+    ASSERT_GE(box->Data->BorderIndex, 0);
+    const struct {
+        Byte Kind;
+        bool Switch;
+        bool Hover;
+    } cases[] = {
+        {1, false, true},  {2, false, false},  {10, false, false}, {10, true, true},  {18, false, false},
+        {19, false, true}, {76, false, false}, {85, false, false}, {85, true, true},  {86, false, true},
+        {132, false, false}, {140, false, false}, {141, false, true}, {231, false, false}, {231, true, true},
+    };
+    const bool saved = HoverEditColors;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.Kind) << (c.Switch ? ", switch on" : ""));
+        HoverEditColors = c.Switch;
+        box->Data->COC = c.Kind;
+        EXPECT_EQ(HasHotLook(box->Data.get(), true), c.Hover);
+        EXPECT_TRUE(HasHotLook(box->Data.get(), false));
+    }
+    HoverEditColors = saved;
 }
 
 TEST(DisabledEditCache, DisabledKindChoosesBlendedOrGrayed)

@@ -18,14 +18,14 @@ using namespace skinned_controls;
 namespace {
 
 struct TMDIScene {
-    TControlsScene scene{"MDIClients"};
+    TControlsScene scene;
     TOwned<TForm> Form;
     TOwned<TsSkinProvider> Provider;
     HWND Client = nullptr;
     HWND Child = nullptr;
     TacMDIWnd* Handler = nullptr;
 
-    TMDIScene()
+    explicit TMDIScene(const char* SkinName = "MDIClients") : scene(SkinName)
     {
         Form.reset(New<TForm>(nullptr));
         Form->SetBounds(150, 150, 300, 240);
@@ -90,6 +90,47 @@ TEST(MDIClientHandler, TheProvidersPictureLiesUnderTheClient)
         const COLORREF shown = PixelAt(bmp.get(), p.x, p.y);
         EXPECT_TRUE(shown == RGB(0x20, 0x30, 0x60) || shown == RGB(0x30, 0x40, 0x70)) << std::hex << shown;
     }
+}
+
+// The client's scroll bar shows the form's picture where the client window
+// lies in the form: the picture is a pattern whose every pixel tells its own
+// place, and the bar's see-through track shows the place it read.
+TEST(MDIClientHandler, TheBarsBackgroundIsTheFormsPictureAtTheClientsPlace)
+{
+    TMDIScene s("MDIClientsScrolls");
+    // A vertical bar with a range; the frame is measured again at once,
+    // before the client would recompute its bars from its children.
+    SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 0, 0};
+    SetScrollInfo(s.Client, SB_VERT, &si, FALSE);
+    SetWindowPos(s.Client, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    ASSERT_TRUE(s.Handler->sBarVert->fScrollVisible);
+    // The client's erase paints the form's picture first.
+    TOwned<TBitmap> erased(MakeBitmap32(10, 10));
+    SendMessageW(s.Client, WM_ERASEBKGND, reinterpret_cast<WPARAM>(erased->GetCanvas()->GetHandle()), 0);
+    TBitmap* picture = s.Provider->FCommonData->FCacheBmp;
+    ASSERT_NE(picture, nullptr);
+    ASSERT_FALSE(s.Provider->FCommonData->BGChanged);
+    HDC pictureDC = picture->GetCanvas()->GetHandle();
+    for (int y = 0; y < picture->GetHeight(); ++y)
+        for (int x = 0; x < picture->GetWidth(); ++x)
+            SetPixel(pictureDC, x, y, RGB(x & 0xFF, y & 0xFF, 0x40 | (x >> 8) | ((y >> 8) << 2)));
+    auto placeOf = [](COLORREF c) {
+        return TPoint(GetRValue(c) | ((GetBValue(c) & 3) << 8), GetGValue(c) | (((GetBValue(c) >> 2) & 3) << 8));
+    };
+
+    RECT client{}, form{};
+    GetWindowRect(s.Client, &client);
+    GetWindowRect(s.Form->GetHandle(), &form);
+    TRect bar;
+    s.Handler->GetVertBarRect(s.Client, bar);
+    TOwned<TBitmap> painted(MakeBitmap32(client.right - client.left, client.bottom - client.top));
+    s.Handler->PaintScrollBars(s.Client, -1, painted->GetCanvas()->GetHandle());
+    // In the track's lower part, below the thumb: the form's picture right
+    // under that point of the bar, the client window lying where it lies in
+    // the form.
+    const TPoint inWindow(bar.left - client.left + bar.Width() / 2, bar.top - client.top + bar.Height() * 3 / 4);
+    const TPoint expected(client.left - form.left + inWindow.x, client.top - form.top + inWindow.y);
+    EXPECT_EQ(placeOf(PixelAt(painted.get(), inWindow.x, inWindow.y)), expected);
 }
 
 TEST(MDIClientHandler, AThumbDragScrollsOnlyAtItsReleaseByEightPixelsAUnit)
