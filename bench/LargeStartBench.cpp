@@ -5,7 +5,9 @@
 // the same run as the reference.
 //
 // bench_LargeStartBench [cases ...]   (default: none 20000 200000 line)
-// A number is a list of that many names; "line" is one line of 10 MB.
+// A number is a list of that many names; "line" is one line of 10 MB, which
+// is no computer name: the list leaves it out and a box says so, which the
+// bench answers.
 #include <windows.h>
 #include <atomic>
 #include <cstdio>
@@ -94,6 +96,31 @@ struct TStartCase {
     std::string Name;
     std::string List;  // "pclist.txt", empty for none
     std::size_t Length = 0;  // the list's text as the list shows it
+    int Boxes = 0;  // the boxes the start shows
+};
+
+// Presses OK on the message boxes of this thread while it lives, counting them.
+class TBoxAnswerer {
+public:
+    TBoxAnswerer() : timer_(SetTimer(nullptr, 0, 20, Tick)) { answered_ = 0; }
+    ~TBoxAnswerer() { KillTimer(nullptr, timer_); }
+    TBoxAnswerer(const TBoxAnswerer&) = delete;
+    TBoxAnswerer& operator=(const TBoxAnswerer&) = delete;
+    int Answered() const { return answered_; }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        HWND box = FindWindowW(L"#32770", nullptr);
+        if (box && GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId() && IsWindowEnabled(box)) {
+            // Once per box: a box answered is disabled until it goes.
+            EnableWindow(box, FALSE);
+            ++answered_;
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+    }
+    static inline int answered_ = 0;
+    UINT_PTR timer_;
 };
 
 TStartCase Names(int Count)
@@ -110,9 +137,7 @@ TStartCase Names(int Count)
 
 TStartCase LongLine()
 {
-    TStartCase c{"one line of 10 MB", std::string(10u << 20, 'x'), 0};
-    c.Length = c.List.size();
-    return c;
+    return {"one line of 10 MB", std::string(10u << 20, 'x'), 0, 1};
 }
 
 struct TResult {
@@ -127,6 +152,7 @@ TResult Start(const TStartCase& c)
     if (!c.List.empty())
         testing_support::WriteBytes(folder.File(L"pclist.txt"), c.List);
     TResult result;
+    TBoxAnswerer boxes;
     TWindowSampler sampler;
     const double start = Seconds();
     TForm1* form = New<TForm1>(nullptr, folder.Path());
@@ -137,7 +163,8 @@ TResult Start(const TStartCase& c)
     while (Seconds() - start < 600) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
         testing_support::PumpMessages();
-        whole = static_cast<std::size_t>(GetWindowTextLengthW(form->Memo2->Handle())) == c.Length;
+        whole = static_cast<std::size_t>(GetWindowTextLengthW(form->Memo2->Handle())) == c.Length &&
+                boxes.Answered() >= c.Boxes;
         if (whole && sampler.FirstAnswer() >= 0)
             break;
     }

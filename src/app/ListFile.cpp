@@ -87,3 +87,44 @@ String ReadListFile(const String& FileName)
     text.erase(std::remove(text.begin(), text.end(), L'\0'), text.end());
     return text;
 }
+
+TComputerListText ReadComputerList(const String& FileName)
+{
+    const String text = ReadListFile(FileName);
+    TComputerListText list;
+    list.Text.reserve(std::min<std::size_t>(text.size(), 1u << 20));
+    int number = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        // A line ends at CR LF, LF or CR, as the list splits lines.
+        std::size_t end = text.find_first_of(L"\r\n", start);
+        std::size_t next = end == String::npos ? text.size() : end + 1;
+        if (end == String::npos)
+            end = text.size();
+        else if (text[end] == L'\r' && next < text.size() && text[next] == L'\n')
+            ++next;
+        ++number;
+        if (end - start > LongestComputerName)
+            list.LeftOut.push_back({number, end - start});
+        else
+            list.Text.append(text, start, next - start);
+        start = next;
+    }
+    return list;
+}
+
+String LeftOutMessage(const String& FileName, const TComputerListText& List)
+{
+    const std::size_t count = List.LeftOut.size();
+    String lines;
+    const std::size_t named = std::min<std::size_t>(count, 5);
+    for (std::size_t i = 0; i < named; ++i)
+        lines += (i ? L", " : L"") + IntToStr(List.LeftOut[i].Line) + L" (" +
+                 IntToStr(static_cast<Int64>(List.LeftOut[i].Length)) + L" characters)";
+    if (named < count)
+        lines += L" and " + IntToStr(static_cast<Int64>(count - named)) + L" more";
+    return L"The list leaves out " + IntToStr(static_cast<Int64>(count)) +
+           (count == 1 ? L" line" : L" lines") + L" of \"" + ExpandFileName(FileName) + L"\" longer than a computer "
+           L"name can be (" + IntToStr(static_cast<Int64>(LongestComputerName)) + L" characters): line" +
+           (count == 1 ? L" " : L"s ") + lines + L". The file keeps them; the list is not saved over it.";
+}

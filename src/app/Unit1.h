@@ -275,6 +275,9 @@ private:
     // that cannot be read is said in a box.
     void LoadShownComputerList();
     void LoadComputerList();
+    // Shows the list file FileName; lines that cannot be computer names are
+    // left out of the list, and a box tells the user which.
+    void ShowComputerList(const String& FileName);
     void SaveComputerList();
     void OpenFiles();
     void ChooseLanguage();
@@ -288,6 +291,9 @@ private:
     int scaleM_ = 1;
     int scaleD_ = 1;
     bool closing_ = false;
+    // The list file whose list shows with lines left out: the list is not
+    // saved over it. Empty once the list is replaced or cleared.
+    String shortenedListFile_;
     std::unique_ptr<TInventoryView> inventoryView_;
     std::unique_ptr<TInventoryRun> inventoryRun_;
 };

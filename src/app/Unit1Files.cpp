@@ -135,7 +135,19 @@ void TForm1::LoadComputerList()
 {
     const String path = FilePath(ComputerListFileName);
     if (FileExists(path))
-        Memo2->GetLines()->SetText(ReadListFile(path));
+        ShowComputerList(path);
+}
+
+void TForm1::ShowComputerList(const String& FileName)
+{
+    // A list of megabytes takes a while to read and decode: the window
+    // answers meanwhile.
+    TComputerListText list;
+    RunAnswering([&] { list = ReadComputerList(FileName); });
+    Memo2->GetLines()->SetText(list.Text);
+    shortenedListFile_ = list.LeftOut.empty() ? String() : ExpandFileName(FileName);
+    if (!list.LeftOut.empty())
+        MessageDlg(LeftOutMessage(FileName, list), mtWarning, {mbOK});
 }
 
 // Every line ends in CR LF, the last one too. The file is in the system's
@@ -144,11 +156,16 @@ void TForm1::LoadComputerList()
 // replaces the file only once it is written whole.
 void TForm1::SaveComputerList()
 {
+    const String path = FilePath(ComputerListFileName);
+    if (!shortenedListFile_.empty() && SameText(ExpandFileName(path), shortenedListFile_))
+        throw EWriteError(L"Cannot save the list over \"" + shortenedListFile_ +
+                          L"\": the file holds lines longer than a computer name can be, which the list left "
+                          L"out. The file is left as it is.");
     TOwned<TStringList> lines(New<TStringList>());
     lines->SetText(Memo2->GetText());
     const String text = lines->GetText();
     TEncoding* encoding = TEncoding::Default()->CanEncode(text) ? TEncoding::Default() : TEncoding::UTF8();
-    TOwned<TReplaceFileStream> file(New<TReplaceFileStream>(FilePath(ComputerListFileName)));
+    TOwned<TReplaceFileStream> file(New<TReplaceFileStream>(path));
     lines->SaveToStream(file.get(), encoding);
     file->Commit();
 }

@@ -49,6 +49,7 @@ void TForm1::BtnFromADClick(TObject*)
     if (Application)
         Application->ProcessMessages();
     Memo2->GetLines()->Clear();
+    shortenedListFile_.clear();
     // Any failure, not being in a domain included, shows the one message;
     // the platform's own reason means nothing to the person listing.
     try {
@@ -80,12 +81,13 @@ void TForm1::BtnFromTXTClick(TObject*)
     // The dialog takes its start folder when it opens, before its show event.
     OpenDialog1->InitialDir = ProgramFolder();
     if (OpenDialog1->Execute())
-        Memo2->GetLines()->SetText(ReadListFile(OpenDialog1->FileName));
+        ShowComputerList(OpenDialog1->FileName);
     Label2->SetCaption(IntToStr(Memo2->GetLines()->Count()));
 }
 
 void TForm1::BtnClearClick(TObject*)
 {
+    shortenedListFile_.clear();
     Memo2->GetLines()->Clear();
 }
 

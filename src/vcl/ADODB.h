@@ -1,6 +1,7 @@
 // ADO components of the class library stand-in. The only provider here is
 // our own directory client: a command's text is a query in the directory
-// provider's LDAP dialect, run through the platform's LDAP client, and the
+// provider's LDAP dialect, run over our own LDAP client when the server is
+// read anonymously and the platform's when the user signs in, and the
 // result comes back as a static record set of wide-string fields.
 #pragma once
 

@@ -1,11 +1,16 @@
 // The directory client behind the ADO stand-in: finds the server, binds and
-// runs a paged subtree search through the platform's LDAP client.
+// runs a paged subtree search. A server that is read anonymously is read
+// through our own client (LdapClient.h), which takes its answers in large
+// pieces; the platform's client signs in as the user where the server offers
+// the integrated sign-in.
 #include "ADODB.h"
+#include "LdapClient.h"
 #include <winldap.h>
 #include <winber.h>
 #include <dsgetdc.h>
 #include <lmcons.h>
 #include <lmapibuf.h>
+#include <algorithm>
 #include <cwctype>
 
 namespace {
@@ -118,34 +123,13 @@ LdapPtr Connect(const String& host, int port, int timeout)
     return ld;
 }
 
-// Binds as the signed-in user through the platform's integrated sign-in when
-// the server offers it. A server that offers no such mechanism could not
-// accept those credentials anyway; it is read anonymously.
-void Bind(LDAP* ld, const String& host)
+// Binds as the signed-in user through the platform's integrated sign-in.
+void BindIntegrated(LDAP* ld, const String& host)
 {
-    String mechanisms = L"supportedSASLMechanisms";
-    PWCHAR attrs[] = {W(mechanisms), nullptr};
-    String rootEntry, anyObject = L"(objectClass=*)";
-    LDAPMessage* raw = nullptr;
-    ULONG rc = ldap_search_sW(ld, W(rootEntry), LDAP_SCOPE_BASE, W(anyObject), attrs, 0, &raw);
-    MessagePtr root(raw);
-    if (rc != LDAP_SUCCESS)
-        DirectoryError(L"The directory server \"" + host + L"\" cannot be reached", rc);
-
-    bool integrated = false;
-    if (LDAPMessage* entry = ldap_first_entry(ld, root.get())) {
-        ValuesPtr values(ldap_get_valuesW(ld, entry, W(mechanisms)));
-        for (PWCHAR* v = values.get(); v && *v; ++v)
-            integrated = integrated || SameText(*v, L"GSS-SPNEGO") || SameText(*v, L"GSSAPI");
-    }
-    if (integrated) {
-        // Domain servers may refuse a sign-in that is neither signed nor sealed.
-        ldap_set_optionW(ld, LDAP_OPT_SIGN, LDAP_OPT_ON);
-        ldap_set_optionW(ld, LDAP_OPT_ENCRYPT, LDAP_OPT_ON);
-        rc = ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE);
-    } else {
-        rc = ldap_simple_bind_sW(ld, nullptr, nullptr);
-    }
+    // Domain servers may refuse a sign-in that is neither signed nor sealed.
+    ldap_set_optionW(ld, LDAP_OPT_SIGN, LDAP_OPT_ON);
+    ldap_set_optionW(ld, LDAP_OPT_ENCRYPT, LDAP_OPT_ON);
+    const ULONG rc = ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE);
     if (rc != LDAP_SUCCESS)
         DirectoryError(L"The directory server \"" + host + L"\" refused the sign-in", rc);
 }
@@ -166,6 +150,21 @@ std::vector<std::optional<String>> ReadRecord(LDAP* ld, LDAPMessage* entry,
     return record;
 }
 
+std::vector<std::optional<String>> ReadRecord(const ldapwire::TReply& entry, const std::vector<String>& attributes)
+{
+    std::vector<std::optional<String>> record;
+    record.reserve(attributes.size());
+    for (const String& name : attributes) {
+        auto found = std::find_if(entry.Attributes.begin(), entry.Attributes.end(),
+                                  [&](const ldapwire::TAttribute& a) { return SameText(a.Type, name); });
+        if (found != entry.Attributes.end() && !found->Values.empty())
+            record.emplace_back(found->Values.front());
+        else
+            record.emplace_back();
+    }
+    return record;
+}
+
 [[noreturn]] void SearchError(const String& host, ULONG code)
 {
     if (code == LDAP_SIZELIMIT_EXCEEDED)
@@ -176,14 +175,12 @@ std::vector<std::optional<String>> ReadRecord(LDAP* ld, LDAPMessage* entry,
     DirectoryError(L"The directory search on \"" + host + L"\" failed", code);
 }
 
-} // namespace
-
-TADORecordsetPtr RunDirectoryQuery(const TDirectoryQuery& Query, int PageSize, int CommandTimeout,
-                                   int ConnectionTimeout)
+// Signed in as the user, through the platform's client.
+TADORecordsetPtr RunIntegrated(const TDirectoryQuery& Query, const String& host, int PageSize, int CommandTimeout,
+                               int ConnectionTimeout)
 {
-    String host = Query.Server.empty() ? LocateDirectoryServer(Query.BaseDN) : Query.Server;
     LdapPtr ld = Connect(host, Query.Port, ConnectionTimeout);
-    Bind(ld.get(), host);
+    BindIntegrated(ld.get(), host);
 
     std::vector<PWCHAR> attrs;
     for (const String& a : Query.Attributes)
@@ -231,5 +228,31 @@ TADORecordsetPtr RunDirectoryQuery(const TDirectoryQuery& Query, int PageSize, i
         if (!cookie || cookie->bv_len == 0)
             break;
     }
+    return records;
+}
+
+} // namespace
+
+TADORecordsetPtr RunDirectoryQuery(const TDirectoryQuery& Query, int PageSize, int CommandTimeout,
+                                   int ConnectionTimeout)
+{
+    const String host = Query.Server.empty() ? LocateDirectoryServer(Query.BaseDN) : Query.Server;
+    ldapwire::TDirectorySession session(host, Query.Port, ConnectionTimeout);
+    // A server that offers no integrated sign-in could not accept the user's
+    // credentials anyway; it is read anonymously.
+    bool integrated = false;
+    for (const String& m : session.RootValues(L"supportedSASLMechanisms", CommandTimeout))
+        integrated = integrated || SameText(m, L"GSS-SPNEGO") || SameText(m, L"GSSAPI");
+    if (integrated)
+        return RunIntegrated(Query, host, PageSize, CommandTimeout, ConnectionTimeout);
+
+    session.BindAnonymously(CommandTimeout);
+    auto records = std::make_shared<TADORecordset>(Query.Attributes);
+    std::string cookie;
+    do
+        cookie = session.SearchPage(Query, PageSize, cookie, CommandTimeout, [&](const ldapwire::TReply& entry) {
+            records->AddRecord(ReadRecord(entry, Query.Attributes));
+        });
+    while (!cookie.empty());
     return records;
 }

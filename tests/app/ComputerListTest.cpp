@@ -468,6 +468,55 @@ TEST_F(ComputerList, AFileThatIsNoTextIsNamedWithTheReasonAndChangesNothing)
     }
 }
 
+// A line longer than a computer name can be is left out when the file is
+// read, with a box naming the file and the lines; the list is never saved
+// over the file it shortened. A line of 10 MB used to hold the window for
+// many seconds while the list's edit measured it.
+TEST_F(ComputerList, LinesLongerThanAComputerNameAreLeftOutWithABoxAndTheFileKept)
+{
+    const std::string longestName(255, 'n'), tooLong(256, 'x');
+    const std::string bytes = "alpha\r\n" + tooLong + "\r\n" + longestName + "\r\n" + std::string(10u << 20, 'y') +
+                              "\r\ngamma\r\n";
+    const String path = folder.File(L"pclist.txt");
+    WriteBytes(path, bytes);
+    window.reset();
+    {
+        TAnsweredBoxes boxes;
+        window.emplace(folder.Path());
+        ASSERT_EQ(boxes.Texts.size(), 1u);
+        for (const wchar_t* part : {path.c_str(), L"leaves out 2 lines", L"lines 2 (256 characters)",
+                                    L"4 (10485760 characters)"})
+            EXPECT_NE(boxes.Texts[0].find(part), String::npos) << part << L" in " << boxes.Texts[0];
+    }
+    EXPECT_EQ(Lines(), (std::vector<String>{L"alpha", String(255, L'n'), L"gamma"}));
+    EXPECT_EQ(Count(), L"3");
+
+    // Typed into, the list is still not saved over the file it shortened.
+    Form()->Memo2->SetSelStart(0);
+    Type(Form()->Memo2, L"PC-0");
+    const TBoxSeen refused = ClickAnsweringBox(Form()->BtnSave);
+    ASSERT_TRUE(refused.Shown);
+    EXPECT_NE(refused.Text.find(path), String::npos) << refused.Text;
+    EXPECT_EQ(ReadBytes(path), bytes);
+
+    // A list from another file that left lines out of that file replaces
+    // this one: "pclist.txt" takes it, the other file keeps its lines.
+    const String other = folder.File(L"names.txt");
+    WriteBytes(other, "PC-1\r\n" + tooLong + "\r\n");
+    AnswerOpenDialog(L"names.txt");
+    TBoxSeen box;
+    Form()->OpenDialog1->OnClose = [&](TObject*) { AnswerBox(box); };
+    Click(Form()->BtnFromTXT);
+    Form()->OpenDialog1->OnClose = nullptr;
+    ASSERT_TRUE(box.Shown);
+    EXPECT_NE(box.Text.find(other), String::npos) << box.Text;
+    EXPECT_NE(box.Text.find(L"leaves out 1 line"), String::npos) << box.Text;
+    EXPECT_EQ(Lines(), std::vector<String>{L"PC-1"});
+    Click(Form()->BtnSave);
+    EXPECT_EQ(ReadBytes(path), "PC-1\r\n");
+    EXPECT_EQ(ReadBytes(other), "PC-1\r\n" + tooLong + "\r\n");
+}
+
 // ---------------------------------------------------------------------------
 // The servers and workstations boxes.
 

@@ -47,18 +47,22 @@ TEST_F(DirectoryCommand, PagesBringBackMoreObjectsThanOneAnswerHolds)
     // The server answers at most 1,000 objects at once.
     EXPECT_THROW(Run(text), EOleException);
 
-    int calls = 0;
-    connection->OnWillExecute = [&](TADOConnection*, String&, TADOCommand* c) {
-        ++calls;
-        c->Properties(L"Page Size").SetValue(1000);
-    };
-    TADORecordsetPtr rs = Run(text);
-    EXPECT_EQ(calls, 1);
-    ASSERT_EQ(rs->RecordCount(), 1210);
-    std::vector<String> names = Column(rs, L"Name");
-    EXPECT_EQ(std::set<String>(names.begin(), names.end()).size(), 1210u);
-    EXPECT_EQ(names.front(), L"PC-0001");
-    EXPECT_EQ(names.back(), L"SRV-060");
+    // Two pages of the program's size, and thirteen of a hundred.
+    for (int pageSize : {1000, 100}) {
+        SCOPED_TRACE(pageSize);
+        int calls = 0;
+        connection->OnWillExecute = [&](TADOConnection*, String&, TADOCommand* c) {
+            ++calls;
+            c->Properties(L"Page Size").SetValue(pageSize);
+        };
+        TADORecordsetPtr rs = Run(text);
+        EXPECT_EQ(calls, 1);
+        ASSERT_EQ(rs->RecordCount(), 1210);
+        std::vector<String> names = Column(rs, L"Name");
+        EXPECT_EQ(std::set<String>(names.begin(), names.end()).size(), 1210u);
+        EXPECT_EQ(names.front(), L"PC-0001");
+        EXPECT_EQ(names.back(), L"SRV-060");
+    }
 }
 
 TEST_F(DirectoryCommand, ServerAndServerlessPathsReadTheSameWideValues)
