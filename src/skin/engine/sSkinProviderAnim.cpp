@@ -981,7 +981,7 @@ void FinishFormAnimation(TsSkinProvider* Provider, TacGlowForm* Snapshot)
             if (!IsMainForm(form))
                 Sleep(20);
             // The frame is worked out again at the new place.
-            SetWindowPos(wnd, borderWnd, 0, 0, 0, 0, 0x61B | SWP_FRAMECHANGED);
+            SetWindowPos(wnd, borderWnd, 0, 0, 0, 0, 0x61B | SWP_FRAMECHANGED | (borderWnd ? 0 : SWP_NOZORDER));
             if (IsAeroEnabled() && form->GetMenu())
                 Provider->ProcessMessage(WM_NCPAINT, 0, 0);
             border->ExBorderShowing = false;
