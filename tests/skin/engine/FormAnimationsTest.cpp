@@ -188,7 +188,18 @@ TEST(FormAnimations, WithABorderWindowTheMinimizeStartsFromTheBorderPicture)
     testing_support::PumpMessages();
     TComposition on(true);
     ASSERT_NE(f.BorderWnd(), nullptr);
+    // The form is not asked for a new picture of itself.
+    TsCommonData* data = GetWndSkinData(f.Wnd());
+    ASSERT_NE(data, nullptr);
+    int prints = 0;
+    const TWndMethod direct = data->WndProc;
+    data->WndProc = [&prints, direct](TMessage& m) {
+        prints += m.Msg == WM_PRINT;
+        direct(m);
+    };
+    const TScopeExit back([data, direct] { data->WndProc = direct; });
     ASSERT_TRUE(StartMinimizeAnimation(f.provider));
+    EXPECT_EQ(prints, 0);
     auto* timer = dynamic_cast<TacMinTimer*>(f.provider->FormTimer);
     ASSERT_NE(timer, nullptr);
     TBitmap* cache = f.provider->FCommonData->FCacheBmp;
