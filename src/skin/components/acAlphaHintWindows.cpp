@@ -360,10 +360,10 @@ void TacCustomHintWindow::PaintFrame(TFrame* Frame, TBitmap* Bmp, const TRect& C
     TBitmap* picture = AlphaBmp ? AlphaBmp.get() : nullptr;
     const TColor windowColor = GetColor();
     const TPoint origin(ClientRect.left, ClientRect.top);
-    auto answer = [picture, windowColor, origin](TMessage& Message) {
+    auto answer = [picture, windowColor, origin, Frame](TMessage& Message) {
         if (Message.Msg != SkinCommandMessage || HIWORD(Message.WParam) != SKC_QUERY_BACKGROUND)
             return false;
-        if (IsLibraryRequest(Message)) {
+        if (IsLibraryRequest(Message, Frame)) {
             auto* request = reinterpret_cast<TacBGRequest*>(Message.LParam);
             if (picture) {
                 request->BgKind = bgImage;
@@ -699,7 +699,7 @@ void TacCustomHintWindow::WndProc(TMessage& Message)
             Message.LParam = 1;
             break;
         case SKC_QUERY_BACKGROUND:
-            if (IsLibraryRequest(Message)) {
+            if (IsLibraryRequest(Message, this)) {
                 auto* request = reinterpret_cast<TacBGRequest*>(Message.LParam);
                 TBitmap* picture = BodyBmp ? BodyBmp.get() : AlphaBmp.get();
                 if (picture) {

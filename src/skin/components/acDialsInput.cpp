@@ -708,7 +708,7 @@ void TacDialogWnd::HandleSkinCommand(TMessage& Message)
         return;
     }
     case SKC_QUERY_STATE_SECTION: {
-        if (!IsLibraryRequest(Message) || !SkinManager)
+        if (!IsLibraryRequest(Message, CtrlHandle) || !SkinManager)
             break;
         auto* request = reinterpret_cast<TacStateSectionRequest*>(Message.LParam);
         const TsSkinManager* m = SkinManager;
@@ -743,7 +743,7 @@ void TacDialogWnd::HandleSkinCommand(TMessage& Message)
         return;
     }
     case SKC_QUERY_BACKGROUND: {
-        if (!IsLibraryRequest(Message))
+        if (!IsLibraryRequest(Message, CtrlHandle))
             break;
         auto* request = reinterpret_cast<TacBGRequest*>(Message.LParam);
         if (!SkinData->FCacheBmp || SkinData->BGChanged || SkinData->FCacheBmp->GetEmpty())

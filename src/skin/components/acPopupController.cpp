@@ -215,7 +215,7 @@ void TacShadowForm::NewWndProc(TMessage& Message)
             HideWnd();
         break;
     case SkinCommandMessage:
-        if (HIWORD(Message.WParam) == SKC_POPUP_ANIM_BOUNDS && IsLibraryRequest(Message)) {
+        if (HIWORD(Message.WParam) == SKC_POPUP_ANIM_BOUNDS && IsLibraryRequest(Message, FOwnerForm)) {
             const auto* bounds = reinterpret_cast<const TacPopupAnimBounds*>(Message.LParam);
             Locked = false;
             if (bounds->Height > 0)
@@ -653,11 +653,7 @@ void TsPopupController::AnimShowPopup(TCustomForm* aForm, int wTime, Byte BlendV
             PaintLayeredWindow(animWnd, frame.get(), static_cast<Byte>(alpha), nullptr);
             TacPopupAnimBounds bounds{r.left + left, r.top + top, right - left, bottom - top,
                                       static_cast<Byte>(alpha)};
-            {
-                const TLibraryRequest marked(SKC_POPUP_ANIM_BOUNDS, &bounds);
-                SendMessageW(formWnd, SkinCommandMessage, SkinCommandWParam(SKC_POPUP_ANIM_BOUNDS),
-                             reinterpret_cast<LPARAM>(&bounds));
-            }
+            SendMessageRequest(formWnd, SKC_POPUP_ANIM_BOUNDS, &bounds);
             if (AnimDirection & 1) {
                 y1 = dy;
                 y2 = h;

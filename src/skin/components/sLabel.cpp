@@ -215,7 +215,7 @@ void TsCustomLabel::WndProc(TMessage& Message)
                 manager->UpdateFontName(this);
             return;
         case SKC_QUERY_STATE_SECTION:
-            if (ManagerActive(GetSkinManager()) && GetParent() && IsLibraryRequest(Message)) {
+            if (ManagerActive(GetSkinManager()) && GetParent() && IsLibraryRequest(Message, this)) {
                 Message.Result = QueryParentSkinIndex(
                     GetParent(), *reinterpret_cast<TacStateSectionRequest*>(Message.LParam));
                 return;

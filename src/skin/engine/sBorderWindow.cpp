@@ -479,11 +479,8 @@ void TacProviderBorderForm::UpdateExBordersPos(bool Redraw, Byte Blend)
                 SkinData->FCacheBmp = fresh;
             }
         }
-        if (SkinData->FCacheBmp) {
-            const TLibraryRequest marked(SKC_FORM_IMAGE_READY, SkinData->FCacheBmp);
-            SendMessageW(owner, SkinCommandMessage, SkinCommandWParam(SKC_FORM_IMAGE_READY),
-                         reinterpret_cast<LPARAM>(SkinData->FCacheBmp));
-        }
+        if (SkinData->FCacheBmp)
+            SendMessageRequest(owner, SKC_FORM_IMAGE_READY, SkinData->FCacheBmp);
     } else if (SkinData->BGChanged) {
         PaintAll();
         Redraw = true;

@@ -116,9 +116,11 @@ extern THookPopupMenu HookPopupMenuProc;
 // ---------------------------------------------------------------------------
 // The common handling. HandleSkinCommand: True when the command was handled
 // (also for a null state or another message). HandleSkinMessage: True when
-// the message must not reach the window's own procedure.
-bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData);
-bool HandleSkinMessage(TMessage& Message, TsCommonData* SkinData);
+// the message must not reach the window's own procedure. Receiver is the
+// window the message came to (a handler's window); without one, the state's
+// owner control.
+bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData, HWND Receiver = nullptr);
+bool HandleSkinMessage(TMessage& Message, TsCommonData* SkinData, HWND Receiver = nullptr);
 
 // The engine's routines put in place of the graphics foundation's defaults.
 void sCommonData_Initialize();

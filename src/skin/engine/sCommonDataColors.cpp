@@ -470,9 +470,7 @@ Integer QueryParentSkinIndex(TControl* Control, TacStateSectionRequest& Request)
 
 Integer QueryWndParentSkinIndex(HWND Wnd, TacStateSectionRequest& Request)
 {
-    const TLibraryRequest marked(SKC_QUERY_STATE_SECTION, &Request);
-    return static_cast<Integer>(SendMessageW(Wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_STATE_SECTION),
-                                             reinterpret_cast<LPARAM>(&Request)));
+    return static_cast<Integer>(SendMessageRequest(Wnd, SKC_QUERY_STATE_SECTION, &Request));
 }
 
 TColor GetSkinFontColor(TControl* Control, Integer SkinIndex, TsSkinManager* Manager, TsCommonData* SkinData,

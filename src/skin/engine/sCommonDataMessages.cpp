@@ -132,9 +132,15 @@ LRESULT QueryColor(TsCommonData& Data)
     return static_cast<LRESULT>(result);
 }
 
-void StateSectionQuery(TMessage& Message, TsCommonData& Data)
+// The library's own send to this state's window or control.
+bool FromLibrary(const TMessage& Message, const TsCommonData& Data, HWND Receiver)
 {
-    if (!Data.Skinned(false) || !IsLibraryRequest(Message))
+    return Receiver ? IsLibraryRequest(Message, Receiver) : IsLibraryRequest(Message, Data.FOwnerControl);
+}
+
+void StateSectionQuery(TMessage& Message, TsCommonData& Data, HWND Receiver)
+{
+    if (!Data.Skinned(false) || !FromLibrary(Message, Data, Receiver))
         return;
     auto* request = reinterpret_cast<TacStateSectionRequest*>(Message.LParam);
     if (Data.ShowsParentAt(request->State)) {
@@ -208,7 +214,7 @@ void QueryUpdating(TMessage& Message, TsCommonData& Data)
 } // namespace
 
 // ---------------------------------------------------------------------------
-bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData)
+bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData, HWND Receiver)
 {
     if (!SkinData || Message.Msg != SkinCommandMessage)
         return true;
@@ -264,12 +270,12 @@ bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData)
         Message.Result = data.HalfVisible ? 1 : 0;
         return true;
     case SKC_SECTION_CHANGED:
-        if (IsLibraryRequest(Message) &&
+        if (FromLibrary(Message, data, Receiver) &&
             AnsiUpperCase(data.FSkinSection) == String(reinterpret_cast<const wchar_t*>(Message.LParam)))
             data.Invalidate(false);
         return true;
     case SKC_SET_SECTION:
-        if (IsLibraryRequest(Message)) {
+        if (FromLibrary(Message, data, Receiver)) {
             data.SetSkinSection(reinterpret_cast<const wchar_t*>(Message.LParam));
             Message.Result = 1;
         } else {
@@ -312,7 +318,7 @@ bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData)
         data.BGChanged = false;
         return true;
     case SKC_FILL_SKIN_INDEX:
-        if (IsLibraryRequest(Message))
+        if (FromLibrary(Message, data, Receiver))
             reinterpret_cast<Integer*>(Message.LParam)[1] = data.SkinIndex;
         else
             Message.Result = 0;
@@ -328,7 +334,7 @@ bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData)
         }
         return true;
     case SKC_QUERY_BACKGROUND:
-        if (IsLibraryRequest(Message)) {
+        if (FromLibrary(Message, data, Receiver)) {
             const int state = data.FFocused || (data.FMouseAbove && !IsNoGlowKind(data.COC)) ? 1 : 0;
             data.AnswerBGRequest(*reinterpret_cast<TacBGRequest*>(Message.LParam), state, data.OwnerHandle());
         } else {
@@ -359,7 +365,7 @@ bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData)
         data.PrintDC = reinterpret_cast<HDC>(Message.LParam);
         return true;
     case SKC_PAINT_OUTER_EFFECT:
-        if (IsLibraryRequest(Message))
+        if (FromLibrary(Message, data, Receiver))
             data.PaintOuterEffect(*reinterpret_cast<const TacBGRequest*>(Message.LParam), low);
         else
             Message.Result = 0;
@@ -375,7 +381,7 @@ bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData)
         Message.Result = reinterpret_cast<LRESULT>(Application);
         return true;
     case SKC_QUERY_STATE_SECTION:
-        StateSectionQuery(Message, data);
+        StateSectionQuery(Message, data, Receiver);
         return true;
     case SKC_SET_SCALE:
         data.ScalePercent = static_cast<Integer>(Message.LParam);
@@ -386,7 +392,7 @@ bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData)
         Message.Result = data.ScalePercent;
         return true;
     case SKC_QUERY_BOUNDS:
-        if (IsLibraryRequest(Message))
+        if (FromLibrary(Message, data, Receiver))
             *reinterpret_cast<RECT*>(Message.LParam) = data.FOwnerControl ? data.FOwnerControl->GetBoundsRect() : RECT{};
         else
             Message.Result = 0;
@@ -490,7 +496,7 @@ void MouseLeave(TsCommonData& Data)
 
 THookPopupMenu HookPopupMenuProc = nullptr;
 
-bool HandleSkinMessage(TMessage& Message, TsCommonData* SkinData)
+bool HandleSkinMessage(TMessage& Message, TsCommonData* SkinData, HWND Receiver)
 {
     if (!SkinData)
         return false;
@@ -498,7 +504,7 @@ bool HandleSkinMessage(TMessage& Message, TsCommonData* SkinData)
     TWinControl* winOwner = WinOwner(data);
     switch (Message.Msg) {
     case SkinCommandMessage:
-        return HandleSkinCommand(Message, SkinData);
+        return HandleSkinCommand(Message, SkinData, Receiver);
     case WM_CREATE:
     case WM_NCCREATE:
         data.InitCommonProp();

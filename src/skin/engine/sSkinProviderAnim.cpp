@@ -757,8 +757,12 @@ bool StartMinimizeAnimation(TsSkinProvider* Provider)
     if (!(timer->AlphaFrom() > timer->CurrentAlpha)) {
         if (TacBorderForm* border = Provider->BorderForm) {
             border->UpdateExBordersPos(false, 255);
+            // The border window's image is the form's whole picture already.
             FreeAndNil(timer->SavedImage);
-            timer->SavedImage = Provider->CreateFormBitmap(false);
+            if (TBitmap* cache = Provider->FCommonData->FCacheBmp) {
+                timer->SavedImage = MakeBitmap32(0, 0);
+                DuplicateBitmap(timer->SavedImage, cache);
+            }
             border->ExBorderShowing = true;
             if (border->AForm && border->AForm->HandleAllocated()) {
                 EnableBlurBehind(border->AForm->GetHandle(), false, nullptr);
@@ -942,22 +946,55 @@ void FinishFormAnimation(TsSkinProvider* Provider, TacGlowForm* Snapshot)
     }
     TCustomForm* form = Provider->Form;
     try {
-        if (Provider->BorderForm) {
+        if (TacBorderForm* border = Provider->BorderForm) {
+            TacGlowForm* carrier = border->AForm;
+            const HWND borderWnd = carrier && carrier->HandleAllocated() ? carrier->GetHandle() : nullptr;
+            const Byte alpha = form->GetAlphaBlend() ? form->GetAlphaBlendValue() : 255;
+            if (borderWnd) {
+                // The drag moved the border window only: the form's whole
+                // picture stays up there, at the form's own alpha, while the
+                // form is put where it went. Placing the border afterwards
+                // by the form's old place would take the drag back.
+                PaintLayeredWindow(borderWnd, Provider->FCommonData->FCacheBmp, alpha, nullptr);
+                RECT b{};
+                GetWindowRect(borderWnd, &b);
+                const TRect S = Provider->ShadowSize();
+                const int frame = GetWndBorderWidth(wnd, border, false);
+                const int x = b.left + S.left + border->SkinBorderWidth() - frame;
+                const int y = b.top + (Provider->FSysExHeight ? frame + S.top + border->ExtraTitleHeight()
+                                                              : border->OffsetY());
+                SetWindowPos(wnd, nullptr, x, y, 0, 0, 0x61D);
+            }
             Provider->FFormState &= ~kMoveBit;
             SendWndCommand(wnd, SKC_FORM_SKIN_UPDATED, 0);
             if (form->GetAlphaBlend()) {
-                Provider->BorderForm->ExBorderShowing = false;
-                Provider->BorderForm->UpdateExBordersPos(true, 255);
-                SetLayeredAlpha(wnd, form->GetAlphaBlendValue());
+                border->ExBorderShowing = false;
+                border->UpdateExBordersPos(true, 255);
+                SetLayeredAlpha(wnd, alpha);
             } else {
-                if (TacGlowForm* carrier = Provider->BorderForm->AForm; carrier && carrier->HandleAllocated())
-                    SetWindowPos(wnd, carrier->GetHandle(), 0, 0, 0, 0, 0x61B);
+                if (borderWnd)
+                    SetWindowPos(wnd, borderWnd, 0, 0, 0, 0, 0x61B);
                 RemoveLayered(wnd);
             }
             Provider->FCommonData->BGChanged = true;
             RedrawWindow(wnd, nullptr, nullptr, 0x585);
-            Provider->BorderForm->ExBorderShowing = false;
-            Provider->BorderForm->UpdateExBordersPos(true, 255);
+            if (!IsMainForm(form))
+                Sleep(20);
+            // The frame is worked out again at the new place.
+            SetWindowPos(wnd, borderWnd, 0, 0, 0, 0, 0x61B | SWP_FRAMECHANGED | (borderWnd ? 0 : SWP_NOZORDER));
+            if (IsAeroEnabled() && form->GetMenu())
+                Provider->ProcessMessage(WM_NCPAINT, 0, 0);
+            border->ExBorderShowing = false;
+            border->UpdateExBordersPos(true, 255);
+            // Let go on the top edge of the screen: a form that can be
+            // maximised is.
+            POINT cursor{};
+            GetCursorPos(&cursor);
+            TRect work;
+            GetWorkAreaAt(TPoint(cursor.x, cursor.y), work);
+            if (!work.IsEmpty() && cursor.y == work.top && form->GetBorderStyle() == bsSizeable &&
+                form->GetBorderIcons().Contains(biMaximize))
+                form->SetWindowState(wsMaximized);
         } else if (form->GetAlphaBlend()) {
             SetLayeredAlpha(wnd, form->GetAlphaBlendValue());
             Provider->FFormState &= ~kMoveBit;

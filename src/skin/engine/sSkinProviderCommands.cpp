@@ -118,7 +118,7 @@ bool TsSkinProvider::PreHandleCommand(TMessage& Message)
         return false;
     case SKC_SKIN_REMOVED: {
         if (reinterpret_cast<TsSkinManager*>(Message.LParam) != manager || !manager) {
-            HandleSkinCommand(Message, FCommonData);
+            HandleSkinCommand(Message, FCommonData, HandleOf(Form));
             if (Form)
                 BroadcastToChildren(Form, Message);
             return true;
@@ -126,7 +126,7 @@ bool TsSkinProvider::PreHandleCommand(TMessage& Message)
         FreeAndNil(ListSW);
         if (wnd)
             DisableDwmTransitions(wnd, false);
-        HandleSkinCommand(Message, FCommonData);
+        HandleSkinCommand(Message, FCommonData, HandleOf(Form));
         FLinesCount = -1;
         FTitleSkinIndex = FCaptionSkinIndex = -1;
         if (Form)
@@ -178,7 +178,7 @@ bool TsSkinProvider::PreHandleCommand(TMessage& Message)
         }
         return false;
     case SKC_QUERY_BACKGROUND: {
-        if (!IsLibraryRequest(Message))
+        if (!IsLibraryRequest(Message, HandleOf(Form)))
             return false;
         auto* request = reinterpret_cast<TacBGRequest*>(Message.LParam);
         if (!FCommonData || !FCommonData->Skinned(false) || !manager || !Form)
@@ -237,7 +237,7 @@ bool TsSkinProvider::PreHandleCommand(TMessage& Message)
                 }
         }
         RedrawNonClientArea();
-        HandleSkinCommand(Message, FCommonData);
+        HandleSkinCommand(Message, FCommonData, HandleOf(Form));
         return true;
     case SKC_QUERY_APPLICATION:
         Message.Result = reinterpret_cast<LRESULT>(Application);
@@ -256,7 +256,7 @@ bool TsSkinProvider::PreHandleCommand(TMessage& Message)
             FAddedTitle->Font->SetHeight(MulDiv(FAddedTitle->Font->GetHeight(), scale, current));
         if (FFormHeader)
             FFormHeader->AdditionalHeight = MulDiv(FFormHeader->AdditionalHeight, scale, current);
-        HandleSkinCommand(Message, FCommonData);
+        HandleSkinCommand(Message, FCommonData, HandleOf(Form));
         if (auto* bar = dynamic_cast<TsTitleBar*>(FTitleBar))
             bar->UpdateScale(scale);
         if (Form)
@@ -374,7 +374,7 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
         return true;
     case SKC_ADAPT_CONTROL:
         // A control that is not the library's own request is not looked at.
-        if (Message.LParam != 0 && !IsLibraryRequest(Message))
+        if (Message.LParam != 0 && !IsLibraryRequest(Message, HandleOf(Form)))
             return true;
         if (wnd && Message.LParam == 0)
             AdaptPosted.Remove();
@@ -517,7 +517,7 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
         }
         return true;
     case SKC_QUERY_STATE_SECTION: {
-        if (!IsLibraryRequest(Message))
+        if (!IsLibraryRequest(Message, HandleOf(Form)))
             return true;
         auto* request = reinterpret_cast<TacStateSectionRequest*>(Message.LParam);
         if (FFormHeader && FFormHeader->AdditionalHeight > 0 && manager->IsValidSkinIndex(FHeaderIndex) &&

@@ -21,6 +21,8 @@ bool IsGoing(const TComponent* Component)
 
 bool paintingGraphicControls = false;
 
+LRESULT SendAcrossThreads(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -32,7 +34,7 @@ LRESULT SendWndMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         data->WndProc(message);
         return message.Result;
     }
-    return SendMessageW(Wnd, Msg, WParam, LParam);
+    return SendAcrossThreads(Wnd, Msg, WParam, LParam);
 }
 
 LRESULT SendControlMessage(TControl* Control, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -77,12 +79,53 @@ namespace {
 // The library's sends of pointer commands in progress on this thread, the
 // innermost first.
 thread_local const TLibraryRequest* currentRequest = nullptr;
+
+// Whether this thread is answering a message sent by another thread or
+// program, and how. Replying does not change who sent it.
+DWORD ReceivedSendState()
+{
+    return InSendMessageEx(nullptr) & ~static_cast<DWORD>(ISMEX_REPLIED);
+}
+
+HWND WindowOf(const TControl* Control)
+{
+    // Asking for the handle of a control without one would make it.
+    auto* winControl = dynamic_cast<TWinControl*>(const_cast<TControl*>(Control));
+    return winControl && winControl->HandleAllocated() ? winControl->GetHandle() : nullptr;
+}
+
+// A send to another thread's window waits, and this thread answers every
+// message sent to it meanwhile, from anyone: no mark may be seen then.
+LRESULT SendAcrossThreads(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (GetWindowThreadProcessId(Wnd, nullptr) == GetCurrentThreadId())
+        return SendMessageW(Wnd, Msg, WParam, LParam);
+    const TLibraryRequest* hidden = std::exchange(currentRequest, nullptr);
+    const TScopeExit restore([hidden] { currentRequest = hidden; });
+    return SendMessageW(Wnd, Msg, WParam, LParam);
+}
 } // namespace
 
 TLibraryRequest::TLibraryRequest(int Command, const void* Argument)
-    : command_(Command), argument_(reinterpret_cast<LPARAM>(Argument)), outer_(currentRequest)
+    : wParam_(SkinCommandWParam(Command)),
+      argument_(reinterpret_cast<LPARAM>(Argument)),
+      sendState_(ReceivedSendState()),
+      outer_(currentRequest)
 {
     currentRequest = this;
+}
+
+TLibraryRequest::TLibraryRequest(int Command, const void* Argument, HWND Target)
+    : TLibraryRequest(Command, Argument)
+{
+    wnd_ = Target;
+}
+
+TLibraryRequest::TLibraryRequest(int Command, const void* Argument, const TControl* Target)
+    : TLibraryRequest(Command, Argument)
+{
+    control_ = Target;
+    wnd_ = WindowOf(Target);
 }
 
 TLibraryRequest::~TLibraryRequest()
@@ -90,32 +133,57 @@ TLibraryRequest::~TLibraryRequest()
     currentRequest = outer_;
 }
 
-bool IsLibraryRequest(const TMessage& Message)
+bool TLibraryRequest::Covers(const TMessage& Message) const
+{
+    return Message.WParam == wParam_ && Message.LParam == argument_ && ReceivedSendState() == sendState_;
+}
+
+bool IsLibraryRequest(const TMessage& Message, HWND Receiver)
 {
     if (Message.Msg != SkinCommandMessage || Message.LParam == 0)
         return false;
     for (const TLibraryRequest* request = currentRequest; request; request = request->outer_)
-        if (request->argument_ == Message.LParam && request->command_ == static_cast<int>(Message.WParamHi()))
+        if (request->Covers(Message) &&
+            ((!request->wnd_ && !request->control_) || (Receiver && request->wnd_ == Receiver)))
+            return true;
+    return false;
+}
+
+bool IsLibraryRequest(const TMessage& Message, const TControl* Receiver)
+{
+    if (Message.Msg != SkinCommandMessage || Message.LParam == 0)
+        return false;
+    const HWND receiverWnd = WindowOf(Receiver);
+    for (const TLibraryRequest* request = currentRequest; request; request = request->outer_)
+        if (request->Covers(Message) &&
+            ((!request->wnd_ && !request->control_) || (Receiver && request->control_ == Receiver) ||
+             (receiverWnd && request->wnd_ == receiverWnd)))
             return true;
     return false;
 }
 
 LRESULT SendWndRequest(HWND Wnd, int Command, const void* Argument)
 {
-    const TLibraryRequest request(Command, Argument);
+    const TLibraryRequest request(Command, Argument, Wnd);
     return SendWndCommand(Wnd, Command, reinterpret_cast<LPARAM>(Argument));
 }
 
 LRESULT SendControlRequest(TControl* Control, int Command, const void* Argument)
 {
-    const TLibraryRequest request(Command, Argument);
+    const TLibraryRequest request(Command, Argument, Control);
     return SendControlCommand(Control, Command, reinterpret_cast<LPARAM>(Argument));
 }
 
 LRESULT PerformRequest(TControl* Control, int Command, const void* Argument)
 {
-    const TLibraryRequest request(Command, Argument);
+    const TLibraryRequest request(Command, Argument, Control);
     return Control->Perform(SkinCommandMessage, SkinCommandWParam(Command), reinterpret_cast<LPARAM>(Argument));
+}
+
+LRESULT SendMessageRequest(HWND Wnd, int Command, const void* Argument)
+{
+    const TLibraryRequest request(Command, Argument, Wnd);
+    return SendAcrossThreads(Wnd, SkinCommandMessage, SkinCommandWParam(Command), reinterpret_cast<LPARAM>(Argument));
 }
 
 // ---------------------------------------------------------------------------

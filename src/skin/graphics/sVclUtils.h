@@ -30,33 +30,51 @@ void SetWindowRedraw(HWND Wnd, WPARAM Redraw);
 
 // ---------------------------------------------------------------------------
 // Pointer commands: a name, a record to fill, a bitmap or a control in
-// lParam. Any thread or program can post the command message, and a posted
-// message arrives exactly like one sent by the window's own thread, so the
-// message itself cannot say whether its address may be followed. The
+// lParam. Any thread or program can post or send the command message, and a
+// posted message arrives exactly like one sent by the window's own thread,
+// so the message itself cannot say whether its address may be followed. The
 // library marks its own sends instead: while this thread is inside the
-// library's send of a command with an address, that command with that
-// address is followed, and nothing else is.
+// library's send of a command with an address, that message (the whole
+// wParam and the address) is followed by the window or control it was sent
+// to, and nothing else is. A message that another thread or program sends
+// while this thread waits (in a send to another thread's window, which
+// answers anyone's sends meanwhile) is never taken for the library's own,
+// and the marks are out of sight while the library's own sends wait.
 class TLibraryRequest {
 public:
+    // For the one window or control the library sends to.
+    TLibraryRequest(int Command, const void* Argument, HWND Target);
+    TLibraryRequest(int Command, const void* Argument, const TControl* Target);
+    // For whichever of this thread's windows gets it: a broadcast.
     TLibraryRequest(int Command, const void* Argument);
     ~TLibraryRequest();
     TLibraryRequest(const TLibraryRequest&) = delete;
     TLibraryRequest& operator=(const TLibraryRequest&) = delete;
 
 private:
-    friend bool IsLibraryRequest(const TMessage& Message);
-    int command_;
+    friend bool IsLibraryRequest(const TMessage& Message, HWND Receiver);
+    friend bool IsLibraryRequest(const TMessage& Message, const TControl* Receiver);
+    bool Covers(const TMessage& Message) const;
+    WPARAM wParam_;
     LPARAM argument_;
+    HWND wnd_ = nullptr;
+    const TControl* control_ = nullptr;
+    DWORD sendState_;
     const TLibraryRequest* outer_;
 };
 // The library's own sends of a pointer command (SendWndCommand,
-// SendControlCommand or Perform under a TLibraryRequest).
+// SendControlCommand, SendMessageW or Perform under a TLibraryRequest for
+// that window or control).
 LRESULT SendWndRequest(HWND Wnd, int Command, const void* Argument);
 LRESULT SendControlRequest(TControl* Control, int Command, const void* Argument);
 LRESULT PerformRequest(TControl* Control, int Command, const void* Argument);
+// Through the window's whole procedure chain, not straight to its handler.
+LRESULT SendMessageRequest(HWND Wnd, int Command, const void* Argument);
 // Message is the command message with an address that this thread's
-// library is sending right now: its lParam may be followed.
-bool IsLibraryRequest(const TMessage& Message);
+// library is sending right now to Receiver (the window or control that asks):
+// its lParam may be followed.
+bool IsLibraryRequest(const TMessage& Message, HWND Receiver);
+bool IsLibraryRequest(const TMessage& Message, const TControl* Receiver);
 
 // ---------------------------------------------------------------------------
 // Broadcasting.

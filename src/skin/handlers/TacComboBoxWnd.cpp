@@ -538,11 +538,7 @@ void TacComboBoxWnd::acWndProc(TMessage& Message)
         if (!ListSW || DlgMode)
             return;
         Integer record[2] = {0, -1};
-        {
-            const TLibraryRequest marked(SKC_FILL_SKIN_INDEX, record);
-            SendMessageW(ListSW->CtrlHandle, SkinCommandMessage, SkinCommandWParam(SKC_FILL_SKIN_INDEX),
-                         reinterpret_cast<LPARAM>(record));
-        }
+        SendMessageRequest(ListSW->CtrlHandle, SKC_FILL_SKIN_INDEX, record);
         TsSkinManager* manager = SkinData->GetSkinManager();
         if (!manager || !manager->IsValidSkinIndex(record[1]))
             return;

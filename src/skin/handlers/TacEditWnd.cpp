@@ -362,11 +362,11 @@ bool TacEditWnd::HandleAlphaCmd(TMessage& Message)
         return true;
     }
     case SKC_FILL_SKIN_INDEX:
-        if (IsLibraryRequest(Message))
+        if (IsLibraryRequest(Message, CtrlHandle))
             reinterpret_cast<Integer*>(Message.LParam)[1] = SkinData->SkinIndex;
         return true;
     case SKC_QUERY_BACKGROUND: {
-        if (!IsLibraryRequest(Message)) {
+        if (!IsLibraryRequest(Message, CtrlHandle)) {
             Message.Result = 0;
             return true;
         }
@@ -403,7 +403,7 @@ bool TacEditWnd::HandleAlphaCmd(TMessage& Message)
         Prev(Message);
         [[fallthrough]];
     default:
-        return HandleSkinCommand(Message, SkinData);
+        return HandleSkinCommand(Message, SkinData, CtrlHandle);
     }
 }
 
@@ -677,7 +677,7 @@ void TacEditWnd::acWndProc(TMessage& Message)
         break;
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE:
-        HandleSkinMessage(Message, SkinData);
+        HandleSkinMessage(Message, SkinData, CtrlHandle);
         break;
     default:
         break;

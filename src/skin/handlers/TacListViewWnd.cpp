@@ -486,7 +486,7 @@ void TacListViewWnd::acWndProc(TMessage& Message)
             }
             break;
         case SKC_FILL_SKIN_INDEX:
-            if (IsLibraryRequest(Message))
+            if (IsLibraryRequest(Message, CtrlHandle))
                 reinterpret_cast<Integer*>(Message.LParam)[1] = SkinData->SkinIndex;
             return;
         case SKC_MOUSE_OUT:

@@ -464,13 +464,13 @@ void TacSBWnd::acWndProc(TMessage& Message)
         case SKC_SKIN_LOADED:
         case SKC_SKIN_REMOVED:
             if (Message.LParam == ownManager) {
-                HandleSkinCommand(Message, SkinData);
+                HandleSkinCommand(Message, SkinData, CtrlHandle);
                 return;
             }
             break;
         case SKC_REPAINT_SKIN:
             if (Message.LParam == ownManager) {
-                HandleSkinCommand(Message, SkinData);
+                HandleSkinCommand(Message, SkinData, CtrlHandle);
                 SkinData->BGChanged = true;
                 return;
             }
@@ -493,7 +493,7 @@ void TacSBWnd::acWndProc(TMessage& Message)
         default:
             break;
         }
-        if (!HandleSkinMessage(Message, SkinData))
+        if (!HandleSkinMessage(Message, SkinData, CtrlHandle))
             CallBase(Message);
         return;
     }
@@ -588,10 +588,10 @@ void TacSBWnd::acWndProc(TMessage& Message)
         ExcludeClipRect(reinterpret_cast<HDC>(Message.WParam), 0, 0, Control->GetWidth(), Control->GetHeight());
         return;
     default:
-        if (!HandleSkinMessage(Message, SkinData))
+        if (!HandleSkinMessage(Message, SkinData, CtrlHandle))
             CallBase(Message);
         return;
     }
-    if (!HandleSkinMessage(Message, SkinData))
+    if (!HandleSkinMessage(Message, SkinData, CtrlHandle))
         CallBase(Message);
 }

@@ -436,7 +436,7 @@ void TacBtnWnd::acWndProc(TMessage& Message)
         case SKC_QUERY_COLOR_TONE: {
             TacColoring coloring;
             Message.Result = 0;
-            if (GetColoring(coloring) && IsLibraryRequest(Message)) {
+            if (GetColoring(coloring) && IsLibraryRequest(Message, CtrlHandle)) {
                 if (coloring.ColorToneBG != clNone)
                     *reinterpret_cast<TColor*>(Message.LParam) = coloring.ColorToneBG;
                 Message.Result = 1;

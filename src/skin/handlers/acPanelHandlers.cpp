@@ -666,7 +666,7 @@ void TacScrollBoxWnd::acWndProc(TMessage& Message)
         case SKC_REPAINT_SKIN: {
             const int command = Message.WParamHi();
             base();
-            HandleSkinCommand(Message, SkinData);
+            HandleSkinCommand(Message, SkinData, CtrlHandle);
             if (owner)
                 BroadcastSkinMessage(owner, CtrlHandle, Message);
             if (command == SKC_REPAINT_SKIN)
@@ -677,7 +677,7 @@ void TacScrollBoxWnd::acWndProc(TMessage& Message)
             SkinData->SkinIndex = -1;
             if (owner)
                 owner->ControlStyle.Exclude(csOpaque);
-            HandleSkinCommand(Message, SkinData);
+            HandleSkinCommand(Message, SkinData, CtrlHandle);
             SetWindowPos(CtrlHandle, nullptr, 0, 0, 0, 0, FrameChangeFlags);
             return;
         default:

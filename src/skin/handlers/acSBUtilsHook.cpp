@@ -605,7 +605,7 @@ void TacMainWnd::acWndProc(TMessage& Message)
         pass = false;
         break;
     case SKC_SET_SECTION:
-        if (IsLibraryRequest(Message)) {
+        if (IsLibraryRequest(Message, CtrlHandle)) {
             SkinData->SetSkinSection(reinterpret_cast<const wchar_t*>(Message.LParam));
             Message.Result = 1;
         } else
@@ -614,7 +614,7 @@ void TacMainWnd::acWndProc(TMessage& Message)
         break;
     case SKC_QUERY_COMPLEX_BG:
         if (control) {
-            HandleSkinCommand(Message, SkinData);
+            HandleSkinCommand(Message, SkinData, CtrlHandle);
             pass = false;
         }
         break;
@@ -628,7 +628,7 @@ void TacMainWnd::acWndProc(TMessage& Message)
         PrepareCtrlCache(SkinData, CtrlHandle, false);
         break;
     case SKC_QUERY_BACKGROUND:
-        if (IsLibraryRequest(Message))
+        if (IsLibraryRequest(Message, CtrlHandle))
             SkinData->AnswerBGRequest(*reinterpret_cast<TacBGRequest*>(Message.LParam), 0, CtrlHandle);
         else
             Message.Result = 0;
@@ -650,14 +650,14 @@ void TacMainWnd::acWndProc(TMessage& Message)
         pass = false;
         break;
     case SKC_FILL_SKIN_INDEX:
-        if (!IsLibraryRequest(Message)) {
+        if (!IsLibraryRequest(Message, CtrlHandle)) {
             Message.Result = 0;
             pass = false;
             break;
         }
         [[fallthrough]];
     default:
-        if (HandleSkinCommand(Message, SkinData))
+        if (HandleSkinCommand(Message, SkinData, CtrlHandle))
             pass = false;
         break;
     }

@@ -894,7 +894,7 @@ void TacScrollWnd::HandleCommand(TMessage& Message)
         Message.Result = reinterpret_cast<LRESULT>(static_cast<TacMainWnd*>(this));
         return;
     case SKC_SET_SECTION:
-        if (IsLibraryRequest(Message)) {
+        if (IsLibraryRequest(Message, CtrlHandle)) {
             SkinData->SetSkinSection(reinterpret_cast<const wchar_t*>(Message.LParam));
             Message.Result = 1;
         } else
@@ -925,7 +925,7 @@ void TacScrollWnd::HandleCommand(TMessage& Message)
         return;
     }
     case SKC_QUERY_BACKGROUND:
-        if (!IsLibraryRequest(Message)) {
+        if (!IsLibraryRequest(Message, CtrlHandle)) {
             Message.Result = 0;
             return;
         }
@@ -934,7 +934,7 @@ void TacScrollWnd::HandleCommand(TMessage& Message)
             SkinData->AnswerBGRequest(*reinterpret_cast<TacBGRequest*>(Message.LParam), 0, nullptr);
         return;
     case SKC_FILL_SKIN_INDEX:
-        if (!IsLibraryRequest(Message)) {
+        if (!IsLibraryRequest(Message, CtrlHandle)) {
             Message.Result = 0;
             return;
         }

@@ -373,11 +373,8 @@ void TacSizerWnd::AC_WMPaint(HDC aDC)
             request.Offset = WndPos;
             request.PleaseDraw = 1;
             request.DrawDC = bmp->GetCanvas()->GetHandle();
-            if (ParentWnd) {
-                const TLibraryRequest marked(SKC_QUERY_BACKGROUND, &request);
-                SendMessageW(ParentWnd, SkinCommandMessage, MAKEWPARAM(0, SKC_QUERY_BACKGROUND),
-                             reinterpret_cast<LPARAM>(&request));
-            }
+            if (ParentWnd)
+                SendMessageRequest(ParentWnd, SKC_QUERY_BACKGROUND, &request);
             const TsMaskData& mask = manager->ma[static_cast<size_t>(image)];
             const int x = std::max<int>(0, WndSize.cx - mask.Width), y = std::max<int>(0, WndSize.cy - mask.Height);
             TCacheInfo self;

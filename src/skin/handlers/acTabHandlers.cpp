@@ -351,7 +351,7 @@ void TacTabControlWnd::acWndProc(TMessage& Message)
         switch (Message.WParamHi()) {
         case SKC_SKIN_LOADED:
             if (IsOwnManager(Message, this))
-                HandleSkinMessage(Message, SkinData);
+                HandleSkinMessage(Message, SkinData, CtrlHandle);
             if (auto* parent = dynamic_cast<TWinControl*>(owner))
                 for (int i = 0; i < parent->ControlCount(); ++i)
                     if (auto* child = dynamic_cast<TWinControl*>(parent->Controls(i)))
@@ -361,7 +361,7 @@ void TacTabControlWnd::acWndProc(TMessage& Message)
             return;
         case SKC_SKIN_REMOVED:
             if (IsOwnManager(Message, this)) {
-                HandleSkinMessage(Message, SkinData);
+                HandleSkinMessage(Message, SkinData, CtrlHandle);
                 CheckUpDown();
                 BroadcastSkinMessage(owner, CtrlHandle, Message);
                 InvalidateRect(CtrlHandle, nullptr, TRUE);
@@ -371,7 +371,7 @@ void TacTabControlWnd::acWndProc(TMessage& Message)
             return;
         case SKC_REPAINT_SKIN:
             if (IsOwnManager(Message, this)) {
-                HandleSkinMessage(Message, SkinData);
+                HandleSkinMessage(Message, SkinData, CtrlHandle);
                 InvalidateRect(CtrlHandle, nullptr, TRUE);
                 CheckUpDown();
             }
@@ -400,7 +400,7 @@ void TacTabControlWnd::acWndProc(TMessage& Message)
             return;
         case SKC_QUERY_BACKGROUND:
             if (skinned) {
-                HandleSkinMessage(Message, SkinData);
+                HandleSkinMessage(Message, SkinData, CtrlHandle);
                 return;
             }
             break;
@@ -862,13 +862,13 @@ void TacPageWnd::acWndProc(TMessage& Message)
         switch (Message.WParamHi()) {
         case SKC_SKIN_LOADED:
             if (IsOwnManager(Message, this))
-                HandleSkinCommand(Message, SkinData);
+                HandleSkinCommand(Message, SkinData, CtrlHandle);
             BroadcastSkinMessage(owner, CtrlHandle, Message);
             return;
         case SKC_SKIN_REMOVED:
         case SKC_REPAINT_SKIN: {
             if (IsOwnManager(Message, this)) {
-                HandleSkinMessage(Message, SkinData);
+                HandleSkinMessage(Message, SkinData, CtrlHandle);
                 InvalidateRect(CtrlHandle, nullptr, TRUE);
             }
             BroadcastSkinMessage(owner, CtrlHandle, Message);
@@ -891,7 +891,7 @@ void TacPageWnd::acWndProc(TMessage& Message)
             Message.Result = SkinData->FUpdating ? 1 : 0;
             return;
         case SKC_QUERY_BACKGROUND: {
-            if (!IsLibraryRequest(Message))
+            if (!IsLibraryRequest(Message, CtrlHandle))
                 return;
             auto& request = *reinterpret_cast<TacBGRequest*>(Message.LParam);
             RefreshGeometry(this);

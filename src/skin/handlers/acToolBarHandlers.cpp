@@ -431,7 +431,7 @@ void TacToolBarVCLWnd::acWndProc(TMessage& Message)
         case SKC_BUILD_CACHE:
             return;
         case SKC_QUERY_BACKGROUND:
-            if (IsLibraryRequest(Message)) {
+            if (IsLibraryRequest(Message, CtrlHandle)) {
                 RefreshGeometry(this);
                 auto& request = *reinterpret_cast<TacBGRequest*>(Message.LParam);
                 SkinData->AnswerBGRequest(request, 0, CtrlHandle);
@@ -441,7 +441,7 @@ void TacToolBarVCLWnd::acWndProc(TMessage& Message)
             }
             return;
         default:
-            if (HandleSkinCommand(Message, SkinData))
+            if (HandleSkinCommand(Message, SkinData, CtrlHandle))
                 return;
             break;
         }
@@ -499,7 +499,7 @@ void TacToolBarVCLWnd::acWndProc(TMessage& Message)
         default:
             break;
         }
-        if (HandleSkinMessage(Message, SkinData))
+        if (HandleSkinMessage(Message, SkinData, CtrlHandle))
             return;
     }
     const HWND wnd = CtrlHandle;

@@ -21,6 +21,11 @@ namespace {
 constexpr UINT RedrawAll = RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME;   // 0x585
 constexpr UINT FrameChangeFlags = 0x737;
 
+HWND HandleOf(TFrame* Frame)
+{
+    return Frame && Frame->HandleAllocated() ? Frame->GetHandle() : nullptr;
+}
+
 bool HasState(const TComponent* Component, TComponentStateItem Item)
 {
     return Component && Component->ComponentState().Contains(Item);
@@ -153,7 +158,7 @@ void TsFrameAdapter::NewWndProc(TMessage& Message)
         if (!own)
             break;
         Broadcast(Frame, Message);
-        HandleSkinMessage(Message, FCommonData.get());
+        HandleSkinMessage(Message, FCommonData.get(), HandleOf(Frame));
         // The common handling looks the section up by its name; a frame
         // without one names it itself.
         if (FCommonData->FSkinSection.empty())
@@ -175,7 +180,7 @@ void TsFrameAdapter::NewWndProc(TMessage& Message)
             ListSW = nullptr;
             UnhookScrollWndHandler(handler->CtrlHandle, true, false, handler);
         }
-        HandleSkinMessage(Message, FCommonData.get());
+        HandleSkinMessage(Message, FCommonData.get(), HandleOf(Frame));
         if (IsDesigning()) {
             if (TWinControl* parent = Frame->GetParent()) {
                 parent->SetColor(clBtnFace);
@@ -199,7 +204,7 @@ void TsFrameAdapter::NewWndProc(TMessage& Message)
     case SKC_REPAINT_SKIN:
         if (!own)
             break;
-        HandleSkinMessage(Message, FCommonData.get());
+        HandleSkinMessage(Message, FCommonData.get(), HandleOf(Frame));
         FCommonData->UpdateIndexes(true);
         if (Message.WParamLo() != 1)
             Broadcast(Frame, Message);
@@ -229,7 +234,7 @@ void TsFrameAdapter::NewWndProc(TMessage& Message)
             Message.Result = 0;
         return;
     case SKC_FILL_SKIN_INDEX:
-        if (IsLibraryRequest(Message))
+        if (IsLibraryRequest(Message, Frame))
             reinterpret_cast<Integer*>(Message.LParam)[1] = FCommonData->SkinIndex;
         return;
     case SKC_QUERY_SKIN_DATA:
@@ -446,7 +451,7 @@ void TsFrameAdapter::SkinnedWndProc(TMessage& Message)
         return;
     default:
         try {
-            HandleSkinCommand(Message, FCommonData.get());
+            HandleSkinCommand(Message, FCommonData.get(), HandleOf(Frame));
         } catch (...) {
         }
         return;

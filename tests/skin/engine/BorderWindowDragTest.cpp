@@ -346,6 +346,89 @@ TEST(BorderWindowDrag, ATranslucentDragShowsTheFrameAndFollowsASizeChange)
 }
 
 // ---------------------------------------------------------------------------
+// A translucent drag by the border window's caption, with the system's move
+// loop: the border window carries the drag and, when the mouse is let go,
+// the form is where the border window went, the border around it and the
+// form glued to it beside it again. Let go on the top edge of the work area,
+// the sizeable form is maximised.
+TEST(BorderWindowDrag, ATranslucentCaptionDragMovesTheFormAndItsGluedForm)
+{
+    const real_drag::TFullWindowDrag fullDrag;
+    if (!fullDrag.Available)
+        GTEST_SKIP() << "the system drags an outline here";
+    TBorderScene scene;
+    auto& blend = *scene.manager->AnimEffects()->BlendOnMoving;
+    blend.Active = true;
+    blend.BlendValue = 170;
+    blend.Time = 120;
+    const TScopeExit off([&blend] { blend.Active = false; });
+    TBorderedForm f(scene.manager.get());
+    f.form->SetName(L"Master");
+    f.provider->FGluedForms->Add(L"Glued");
+    provider_frame::TFramedForm glued(scene.manager.get());
+    glued.form->SetName(L"Glued");
+    {
+        // Glued where the border windows touch, the glued form right of the master.
+        const int extra = BorderFormExtraBorderWidth(f.provider->BorderForm, f.Wnd());
+        const RECT m = f.FormRect();
+        RECT s{};
+        GetWindowRect(glued.Wnd(), &s);
+        TRect mine, theirs;
+        f.provider->InflateByExtBorders(extra, TRect(m.left, m.top, m.right, m.bottom), mine, true);
+        f.provider->InflateByExtBorders(extra, TRect(s.left, s.top, s.right, s.bottom), theirs, true);
+        glued.form->SetBounds(s.left + mine.right - theirs.left, m.top, s.right - s.left, s.bottom - s.top);
+        testing_support::PumpMessages();
+    }
+    f.Activate();
+    const RECT before = f.FormRect();
+    RECT gluedBefore{};
+    GetWindowRect(glued.Wnd(), &gluedBefore);
+
+    // A caption point of the border window, away from the buttons.
+    auto captionPoint = [&f](int x) {
+        const TRect S = f.provider->ShadowSize();
+        for (int py = S.top + 4; py <= f.provider->CaptionHeight(true) + S.top; ++py) {
+            const POINT p = f.At(x, py);
+            if (f.Hit(x, py) == HTCAPTION && WindowFromPoint(p) == f.BorderWnd())
+                return p;
+        }
+        return POINT{-1, -1};
+    };
+    const POINT start = captionPoint(f.W() / 3);
+    ASSERT_GE(start.y, 0) << "the caption belongs to the border window";
+    MoveCursor(start);
+    Drag({POINT{start.x + 20, start.y + 15}, POINT{start.x + 40, start.y + 30}});
+    {
+        SCOPED_TRACE("let go in the middle of the screen");
+        const RECT after = f.FormRect();
+        EXPECT_EQ(after.left, before.left + 40);
+        EXPECT_EQ(after.top, before.top + 30);
+        EXPECT_EQ(after.right - after.left, 300);
+        EXPECT_EQ(after.bottom - after.top, 200);
+        EXPECT_TRUE(f.Placed()) << "the border stays around the form";
+        ASSERT_TRUE(f.provider->IsGluedSlave(glued.form.get())) << "the drag glued the form beside it";
+        RECT g{};
+        GetWindowRect(glued.Wnd(), &g);
+        EXPECT_EQ(g.left, gluedBefore.left + 40) << "the glued form followed";
+        EXPECT_EQ(g.top, gluedBefore.top + 30);
+        EXPECT_FALSE(IsZoomed(f.Wnd()));
+        EXPECT_EQ(f.provider->GetFormState() & 0x80, 0u);
+        EXPECT_EQ(GetWindowLongW(f.Wnd(), GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+        EXPECT_EQ(GetWindow(f.BorderWnd(), GW_HWNDNEXT), f.Wnd());
+    }
+
+    // Again, let go with the cursor on the work area's top edge (pressed far
+    // enough from the first press not to make a double click).
+    TRect work;
+    const POINT again = captionPoint(f.W() / 2);
+    ASSERT_GE(again.y, 0);
+    GetWorkAreaAt(TPoint(again.x, again.y), work);
+    MoveCursor(again);
+    Drag({POINT{again.x + 10, (again.y + work.top) / 2}, POINT{again.x + 20, work.top}});
+    EXPECT_TRUE(IsZoomed(f.Wnd())) << "let go on the top edge";
+}
+
+// ---------------------------------------------------------------------------
 // Over a hot title-bar item the border window leaves the cursor as the
 // item's hover set it; elsewhere it sets the cursor of the place.
 TEST(BorderWindowTitleItems, SetCursorKeepsTheCursorOfAHotItem)

@@ -3,7 +3,9 @@
 // platform probe), the translucent drag (prepared state, its finish and
 // the commands the form hears, a raising handler, a real drag by SendInput
 // when the system drags full windows) and the caption cover window.
+#include "ExtCtrls.h"
 #include "PlatformProbe.h"
+#include "ProviderFrameFixture.h"
 #include "RealDrag.h"
 #include "ScopeExit.h"
 #include "SkinnedForms.h"
@@ -168,6 +170,42 @@ TEST(FormAnimations, TheDragFadeIsPreparedAndFinishedWithItsCommands)
         EXPECT_EQ(f.Alpha(), 200);
     }
     blend.Active = false;
+}
+
+// With a border window the minimize starts from the very picture that window
+// shows: the provider's cache, copied bit for bit.
+TEST(FormAnimations, WithABorderWindowTheMinimizeStartsFromTheBorderPicture)
+{
+    provider_frame::TFrameScene scene(true, "Borders");
+    provider_frame::TFramedForm f(scene.manager.get());
+    // A child of its own colour: the picture of the form with its controls
+    // is another picture.
+    auto* child = New<TPanel>(f.form.get());
+    child->SetParent(f.form.get());
+    child->SetBounds(20, 20, 80, 40);
+    child->SetColor(0x0000C0);
+    child->HandleNeeded();
+    testing_support::PumpMessages();
+    TComposition on(true);
+    ASSERT_NE(f.BorderWnd(), nullptr);
+    // The form is not asked for a new picture of itself.
+    TsCommonData* data = GetWndSkinData(f.Wnd());
+    ASSERT_NE(data, nullptr);
+    int prints = 0;
+    const TWndMethod direct = data->WndProc;
+    data->WndProc = [&prints, direct](TMessage& m) {
+        prints += m.Msg == WM_PRINT;
+        direct(m);
+    };
+    const TScopeExit back([data, direct] { data->WndProc = direct; });
+    ASSERT_TRUE(StartMinimizeAnimation(f.provider));
+    EXPECT_EQ(prints, 0);
+    auto* timer = dynamic_cast<TacMinTimer*>(f.provider->FormTimer);
+    ASSERT_NE(timer, nullptr);
+    TBitmap* cache = f.provider->FCommonData->FCacheBmp;
+    ASSERT_NE(cache, nullptr);
+    EXPECT_NE(timer->SavedImage, cache) << "a copy of its own";
+    EXPECT_TRUE(SameBits(timer->SavedImage, cache));
 }
 
 TEST(FormAnimations, ARaisingHandlerInTheMoveLoopLeavesTheFormWhole)

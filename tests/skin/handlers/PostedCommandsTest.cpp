@@ -17,6 +17,7 @@
 #include "acTabHandlers.h"
 #include "acToolBarHandlers.h"
 #include "sFrameAdapter.h"
+#include "GdiHandles.h"
 #include <functional>
 #include <memory>
 
@@ -247,4 +248,206 @@ TEST(PostedCommands, AControlPostedToTheFormIsNotAdapted)
     }
     SendWndRequest(wnd, SKC_ADAPT_CONTROL, static_cast<TControl*>(later));
     EXPECT_TRUE(HasSkinHandler(later->GetHandle())) << "named by the library";
+}
+
+// While the library sends a command with an address and waits, its thread
+// answers messages sent to it by anyone. A second sender that sends the same
+// command with the same address to a skinned window of that thread meanwhile
+// is not the library, and neither is a send of the command with another
+// sub-argument or to another window: the edit leaves the address alone. Each
+// row is a way the library's mark could be mistaken for the intruder's.
+namespace {
+
+// A plain window whose procedure is the test's, on this thread or on a
+// thread of its own that answers until the window goes.
+class TPlainWindow {
+public:
+    using TProc = std::function<void(UINT Msg, WPARAM WParam, LPARAM LParam)>;
+    explicit TPlainWindow(TProc Proc, bool OwnThread) : proc_(std::move(Proc))
+    {
+        if (!OwnThread) {
+            wnd_.Reset(Make());
+            return;
+        }
+        TKernelHandle made(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        thread_ = std::thread([this, &made] {
+            wnd_.Reset(Make());
+            threadId_ = GetCurrentThreadId();
+            SetEvent(made.Get());
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+                DispatchMessageW(&msg);
+            wnd_.Reset();
+        });
+        WaitForSingleObject(made.Get(), INFINITE);
+    }
+    ~TPlainWindow()
+    {
+        if (thread_.joinable()) {
+            PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+            thread_.join();
+        }
+    }
+    TPlainWindow(const TPlainWindow&) = delete;
+    TPlainWindow& operator=(const TPlainWindow&) = delete;
+    HWND Wnd() const { return wnd_.Get(); }
+
+private:
+    static LRESULT CALLBACK Proc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+    {
+        if (Msg == SkinCommandMessage || Msg == WM_APP) {
+            auto* self = reinterpret_cast<TPlainWindow*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
+            if (self)
+                self->proc_(Msg, WParam, LParam);
+            return 0;
+        }
+        return DefWindowProcW(Wnd, Msg, WParam, LParam);
+    }
+    HWND Make()
+    {
+        WNDCLASSW cls{};
+        cls.lpfnWndProc = Proc;
+        cls.hInstance = GetModuleHandleW(nullptr);
+        cls.lpszClassName = L"TavelinPlainTestWindow";
+        RegisterClassW(&cls);
+        HWND wnd = CreateWindowExW(0, cls.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                   cls.hInstance, nullptr);
+        SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        return wnd;
+    }
+    TProc proc_;
+    TWindowHandle wnd_;
+    DWORD threadId_ = 0;
+    std::thread thread_;
+};
+
+// Puts Proc in front of the window's whole procedure chain; Proc says whether
+// the message goes on.
+class TFrontProc {
+public:
+    using TProc = std::function<void(UINT Msg, WPARAM WParam, LPARAM LParam)>;
+    TFrontProc(HWND Wnd, TProc Proc) : wnd_(Wnd)
+    {
+        current_ = std::move(Proc);
+        old_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Front)));
+    }
+    ~TFrontProc()
+    {
+        SetWindowLongPtrW(wnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old_));
+        current_ = nullptr;
+    }
+    TFrontProc(const TFrontProc&) = delete;
+    TFrontProc& operator=(const TFrontProc&) = delete;
+
+private:
+    static LRESULT CALLBACK Front(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+    {
+        if (current_)
+            current_(Msg, WParam, LParam);
+        return CallWindowProcW(old_, Wnd, Msg, WParam, LParam);
+    }
+    HWND wnd_;
+    static inline WNDPROC old_ = nullptr;
+    static inline TProc current_;
+};
+
+struct TIntrusion {
+    const char* Name;
+    // Runs the library's send and, while it is under way, the intruder's
+    // command; true when the intruder's command touched the page.
+    bool (*Run)(HWND Edit, TGuardPage& Page);
+};
+
+constexpr WPARAM FillIndex = SkinCommandWParam(SKC_FILL_SKIN_INDEX);
+
+// The library sends to a window of another thread; while it waits, Intrude
+// runs on that thread.
+bool WhileSendingToAnotherThread(TGuardPage& Page, const std::function<void(LPARAM)>& Intrude)
+{
+    TPlainWindow other(
+        [&](UINT Msg, WPARAM WParam, LPARAM LParam) {
+            if (Msg == SkinCommandMessage && WParam == FillIndex)
+                Intrude(LParam);
+        },
+        true);
+    SendWndRequest(other.Wnd(), SKC_FILL_SKIN_INDEX, Page.Pointer());
+    return Page.Touched();
+}
+
+// The library sends to the edit through its whole procedure chain; before
+// the edit's handler sees it, Intrude runs.
+bool WhileSendingToTheEdit(HWND Edit, TGuardPage& Page, const std::function<void(LPARAM)>& Intrude)
+{
+    bool touched = false;
+    bool inside = false;
+    TFrontProc front(Edit, [&](UINT Msg, WPARAM WParam, LPARAM LParam) {
+        if (Msg != SkinCommandMessage || WParam != FillIndex || LParam != Page.Address() || inside)
+            return;
+        inside = true;
+        Intrude(LParam);
+        inside = false;
+        touched = Page.Touched();
+    });
+    SendMessageRequest(Edit, SKC_FILL_SKIN_INDEX, Page.Pointer());
+    EXPECT_TRUE(Page.Touched()) << "the library's own send reaches the edit";
+    return touched;
+}
+
+const TIntrusion Intrusions[] = {
+    {"another thread, while the library sends to a window of a third thread",
+     [](HWND Edit, TGuardPage& Page) {
+         return WhileSendingToAnotherThread(
+             Page, [Edit](LPARAM Address) { SendMessageW(Edit, SkinCommandMessage, FillIndex, Address); });
+     }},
+    {"another program, while the library sends to a window of another thread",
+     [](HWND Edit, TGuardPage& Page) {
+         return WhileSendingToAnotherThread(
+             Page, [Edit](LPARAM Address) { EXPECT_TRUE(SendFromAnotherProcess(Edit, FillIndex, Address)); });
+     }},
+    {"this thread, while the library sends to another window of it",
+     [](HWND Edit, TGuardPage& Page) {
+         TPlainWindow mine(
+             [Edit](UINT Msg, WPARAM WParam, LPARAM LParam) {
+                 if (Msg == SkinCommandMessage && WParam == FillIndex)
+                     SendMessageW(Edit, SkinCommandMessage, FillIndex, LParam);
+             },
+             false);
+         SendWndRequest(mine.Wnd(), SKC_FILL_SKIN_INDEX, Page.Pointer());
+         return Page.Touched();
+     }},
+    {"this thread with another sub-argument, while the library sends to the edit",
+     [](HWND Edit, TGuardPage& Page) {
+         return WhileSendingToTheEdit(Edit, Page, [Edit](LPARAM Address) {
+             SendMessageW(Edit, SkinCommandMessage, SkinCommandWParam(SKC_FILL_SKIN_INDEX, 1), Address);
+         });
+     }},
+    {"another thread, while the edit waits for it during the library's send",
+     [](HWND Edit, TGuardPage& Page) {
+         TPlainWindow other(
+             [Edit](UINT Msg, WPARAM, LPARAM LParam) {
+                 if (Msg == WM_APP)
+                     SendMessageW(Edit, SkinCommandMessage, FillIndex, LParam);
+             },
+             true);
+         return WhileSendingToTheEdit(Edit, Page,
+                                      [&](LPARAM Address) { SendMessageW(other.Wnd(), WM_APP, 0, Address); });
+     }},
+};
+
+} // namespace
+
+TEST(PostedCommands, ASecondSenderIsNotFollowedWhileTheLibrarySends)
+{
+    TGuardPage page;
+    TPostScene scene("Buttons", L"HOST");
+    TTarget edit;
+    Edit(edit, scene);
+    for (const TIntrusion& intrusion : Intrusions) {
+        SCOPED_TRACE(intrusion.Name);
+        page.Close(L"PANEL");
+        EXPECT_FALSE(intrusion.Run(edit.Wnd, page));
+    }
+    page.Close(L"PANEL");
+    SendWndRequest(edit.Wnd, SKC_FILL_SKIN_INDEX, page.Pointer());
+    EXPECT_TRUE(page.Touched()) << "sent by the library";
 }
