@@ -8,6 +8,7 @@
 #include "sMessages.h"
 #include "sConst.h"
 #include "sSkinManager.h"
+#include "sSkinProviderFrame.h"
 #include "sSystemMenu.h"
 #include "sWindowHelpers.h"
 
@@ -166,6 +167,8 @@ void TsSkinProvider::ApplyDrawNonClientArea(bool Value)
         SetWindowRgn(wnd, nullptr, Form->Showing());
         SetWindowPos(wnd, nullptr, 0, 0, 0, 0,
                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // Maximised under the skin's taller title, it takes the system's place.
+        FitMaximised(wnd, Form);
     }
     FCommonData->BGChanged = true;
     if (wnd)

@@ -426,8 +426,11 @@ struct TKindForm {
     TKind kind;
     TOwned<TForm> form;
     TsSkinProvider* provider = nullptr;   // owned by the form
+    TMDIChildForm* child = nullptr;       // of the MDI parent, owned by it
 
-    TKindForm(TsSkinManager* Manager, TKind Kind, const TSwitches& Switches, const TScaled& Scale) : kind(Kind)
+    TKindForm(TsSkinManager* Manager, TKind Kind, const TSwitches& Switches, const TScaled& Scale,
+              bool ChildMaximised = true)
+        : kind(Kind)
     {
         TMDIParentForm* parent = Kind == kMDIParent ? MakeMDIParent() : nullptr;
         form.reset(parent ? parent : New<TForm>(nullptr));
@@ -448,9 +451,10 @@ struct TKindForm {
         provider->PrepareForm();
         testing_support::PumpMessages();
         if (parent) {
-            TMDIChildForm* child = ShowMDIChild(parent);
+            child = ShowMDIChild(parent);
             SkinShownForm(child, Manager);
-            SendMessageW(child->GetHandle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+            if (ChildMaximised)
+                SendMessageW(child->GetHandle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
         }
         Enter();
     }
@@ -507,11 +511,13 @@ struct TFormLook {
     TFrameLook frame;
     int owned = 0;
     bool skinCaption = false;
+    RECT window{};
 };
 
 TFormLook FormLookOf(const TKindForm& F)
 {
-    TFormLook look{LookOf(F.provider), OwnedWindows(F.Wnd()), false};
+    TFormLook look{LookOf(F.provider), OwnedWindows(F.Wnd()), false, {}};
+    GetWindowRect(F.Wnd(), &look.window);
     if (Seen(F.Wnd()))
         look.skinCaption = SkinCaption(CaptionPixel(F.Wnd()));
     return look;
@@ -519,20 +525,23 @@ TFormLook FormLookOf(const TKindForm& F)
 
 // The looks of fresh forms by their settings: the same settings make the
 // same form in every sequence.
-using TLookKey = std::tuple<int, bool, std::wstring, bool, int, bool, bool, bool>;
+using TLookKey = std::tuple<int, bool, std::wstring, bool, int, bool, bool, bool, bool>;
 using TLooks = std::map<TLookKey, std::shared_ptr<TFormLook>>;
 
 struct TSequenceScene {
     TFrameScene scene{true};
     TSwitches switches;
     int percent = 100;
+    bool childMaximised = true;   // the MDI parent's child
     TLooks& looks;
     std::vector<std::unique_ptr<TKindForm>> forms;
 
-    explicit TSequenceScene(TLooks& Looks) : looks(Looks)
+    explicit TSequenceScene(TLooks& Looks,
+                            std::initializer_list<TKind> Kinds = {kShown, kHidden, kMinimised, kMaximised, kMDIParent})
+        : looks(Looks)
     {
         skinned_controls::WriteTestSkin(scene.dir, "BordersCorners");
-        for (TKind kind : {kShown, kHidden, kMinimised, kMaximised, kMDIParent})
+        for (TKind kind : Kinds)
             forms.push_back(std::make_unique<TKindForm>(scene.manager.get(), kind, switches, Scale()));
     }
     TsSkinManager* Manager() const { return scene.manager.get(); }
@@ -553,17 +562,18 @@ struct TSequenceScene {
         TsSkinManager* m = Manager();
         const TLookKey key{Kind,           m->GetActive(),     m->GetSkinName(),
                            m->GetExtendedBorders(), percent,   m->GetSkinnedPopups(),
-                           switches.DrawNonClientArea, switches.AllowExtBorders};
+                           switches.DrawNonClientArea, switches.AllowExtBorders, Kind == kMDIParent && childMaximised};
         std::shared_ptr<TFormLook>& look = looks[key];
         if (!look) {
-            const TKindForm fresh(m, Kind, switches, Scale());
+            const TKindForm fresh(m, Kind, switches, Scale(), childMaximised);
             look = std::make_shared<TFormLook>(FormLookOf(fresh));
         }
         return *look;
     }
 };
 
-void ExpectLikeFresh(const TKindForm& Subject, const TFormLook& Fresh, const std::string& Where)
+// With Window, a form that is seen also sits where the fresh one sits.
+void ExpectLikeFresh(const TKindForm& Subject, const TFormLook& Fresh, const std::string& Where, bool Window = false)
 {
     TFormLook got = FormLookOf(Subject);
     // Nobody sees the region of a hidden or minimised window.
@@ -575,6 +585,8 @@ void ExpectLikeFresh(const TKindForm& Subject, const TFormLook& Fresh, const std
     EXPECT_TRUE(same) << Where << ": " << Describe(got.frame) << " against " << Describe(Fresh.frame);
     EXPECT_EQ(got.owned, Fresh.owned) << Where << ": owned windows";
     EXPECT_EQ(got.skinCaption, Fresh.skinCaption) << Where << ": the skin's caption";
+    if (Window && !unseen)
+        EXPECT_EQ(Describe(got.window), Describe(Fresh.window)) << Where << ": window rectangle";
 }
 
 struct TStep {
@@ -624,20 +636,20 @@ TStep ScaleTo(TacScaleMode Mode, int Percent)
 
 // With Compare, each form against fresh ones; without, the hidden and
 // minimised forms only come and go again as they do then.
-void CheckStep(TSequenceScene& S, const std::string& Step, bool Compare)
+void CheckStep(TSequenceScene& S, const std::string& Step, bool Compare, bool Window = false)
 {
     for (auto& f : S.forms) {
         const std::string where = Step + ", " + KindNames[f->kind];
         const RECT want = f->kind == kMDIParent ? S.Scale().MDI : S.Scale().Form;
         EXPECT_EQ(Describe(RestoreRect(f->Wnd())), Describe(want)) << where << ": restore rectangle";
         if (Compare)
-            ExpectLikeFresh(*f, S.Fresh(f->kind), where);
+            ExpectLikeFresh(*f, S.Fresh(f->kind), where, Window);
         if (f->kind != kHidden && f->kind != kMinimised)
             continue;
         // Brought back, it shows the frame of a form made shown.
         f->Leave();
         if (Compare)
-            ExpectLikeFresh(*f, S.Fresh(kShown), where + ", brought back");
+            ExpectLikeFresh(*f, S.Fresh(kShown), where + ", brought back", Window);
         f->Enter();
     }
 }
@@ -684,5 +696,63 @@ TEST(RunTimeSettings, SwitchSequencesLeaveEveryFormAsAFreshOne)
             }
         LibraryMetrics = metrics;
     }
+}
+
+
+// ---------------------------------------------------------------------------
+// A maximised form through switches and scale changes sits exactly where a
+// form made maximised with the settings of the moment sits: on this screen a
+// form maximised with the system's frame takes (-4,-4,1284,1028), one with
+// the skin and a border window starts lower, below the skin's taller title.
+namespace {
+
+RECT WindowRectOf(HWND Wnd)
+{
+    RECT r{};
+    GetWindowRect(Wnd, &r);
+    return r;
+}
+
+std::string Corners(const RECT& R)
+{
+    std::ostringstream out;
+    out << "(" << R.left << "," << R.top << "," << R.right << "," << R.bottom << ")";
+    return out.str();
+}
+
+} // namespace
+
+TEST(RunTimeSettings, AMaximisedFormSitsWhereAFormMadeMaximisedWithTheSameSettingsSits)
+{
+    // One maximised form through the switches in turn; after each, a form is
+    // made maximised with the settings of the moment.
+    const TStep steps[] = {
+        Active(false),           ScaleTo(sm125, 125),     Active(true),
+        DrawNonClientArea(false), ScaleTo(sm150, 150),    DrawNonClientArea(true),
+        ScaleTo(sm125, 125),     AllowExtBorders(false),  AllowExtBorders(true),
+        ExtendedBorders(false),  ScaleTo(smOldMode, 100), ExtendedBorders(true),
+        Skin(L"BordersCorners"), Active(false),           Active(true),
+    };
+    const TLibraryMetrics metrics = LibraryMetrics;
+    {
+        TLooks looks;
+        TSequenceScene s(looks, {kMaximised});
+        const TKindForm& subject = *s.forms.front();
+        ASSERT_TRUE(IsZoomed(subject.Wnd()));
+        const RECT start = WindowRectOf(subject.Wnd());
+        EXPECT_GT(start.top, -4) << Corners(start) << ": the skin's title";
+        for (size_t i = 0; i < std::size(steps); ++i) {
+            steps[i].Apply(s);
+            testing_support::PumpMessages();
+            const TKindForm fresh(s.Manager(), kMaximised, s.switches, s.Scale());
+            const std::string where = std::to_string(i + 1) + " " + steps[i].What;
+            EXPECT_TRUE(IsZoomed(subject.Wnd())) << where;
+            EXPECT_EQ(Corners(WindowRectOf(subject.Wnd())), Corners(WindowRectOf(fresh.Wnd()))) << where;
+            EXPECT_EQ(Describe(RestoreRect(subject.Wnd())), Describe(s.Scale().Form)) << where << ": restore rectangle";
+            EXPECT_TRUE(SameLook(LookOf(subject.provider), LookOf(fresh.provider))) << where << ": "
+                << Describe(LookOf(subject.provider)) << " against " << Describe(LookOf(fresh.provider));
+        }
+    }
+    LibraryMetrics = metrics;
 }
 
