@@ -487,3 +487,28 @@ TEST(ProviderMDIFrame, AnMDIChildsSystemMenuDropsBelowItsCaption)
         EXPECT_EQ(opened.back().top, expectedTop);
     }
 }
+
+// Maximising a child that is maximised already leaves the MDI parent its own
+// size and state; the system alone would maximise the parent.
+TEST(ProviderMDIFrame, MaximisingAMaximisedChildLeavesTheParentItsSize)
+{
+    TMDIFrameScene s;
+    SendMessageW(s.child->GetHandle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    testing_support::PumpMessages();
+    ASSERT_TRUE(IsZoomed(s.child->GetHandle()));
+    for (const bool byState : {false, true}) {
+        SCOPED_TRACE(byState ? "its window state, then its system command" : "its system command");
+        if (byState)
+            s.child->SetWindowState(wsMaximized);
+        SendMessageW(s.child->GetHandle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        testing_support::PumpMessages();
+        RECT r{};
+        GetWindowRect(s.parent->GetHandle(), &r);
+        EXPECT_FALSE(IsZoomed(s.parent->GetHandle()));
+        EXPECT_EQ(r.left, 80);
+        EXPECT_EQ(r.top, 80);
+        EXPECT_EQ(r.right - r.left, 520);
+        EXPECT_EQ(r.bottom - r.top, 380);
+        EXPECT_TRUE(IsZoomed(s.child->GetHandle()));
+    }
+}
