@@ -133,7 +133,10 @@ void TsSkinProvider::ApplyDrawNonClientArea(bool Value)
     FDrawNonClientArea = Value;
     HWND wnd = HandleOf(Form);
     if (Value) {
-        UpdateSysMenuStyle(true);
+        // Without a skin the system still draws the frame, caption buttons
+        // and all.
+        if (manager->GetActive())
+            UpdateSysMenuStyle(true);
         if (wnd && IsWindowVisible(wnd) && FCommonData->Skinned(false)) {
             DisableDwmTransitions(wnd, true);
             FCommonData->BGChanged = true;

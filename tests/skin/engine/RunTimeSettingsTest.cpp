@@ -756,3 +756,121 @@ TEST(RunTimeSettings, AMaximisedFormSitsWhereAFormMadeMaximisedWithTheSameSettin
     LibraryMetrics = metrics;
 }
 
+// ---------------------------------------------------------------------------
+// Seeded random sequences of the same switches, and of the MDI child's
+// maximised state, over the same five forms: after each step every form is
+// compared with fresh ones as above, its window rectangle too. A round is
+// the seed's steps and then the switches back where they started; the first
+// round compares, the later ones count drawing and window objects, which
+// from the third round on must stay what the round before held after each
+// step. The steps come from a generator of the test's own, so a seed gives
+// the same steps with any standard library.
+namespace {
+
+struct TSeededSteps {
+    uint32_t state;
+    uint32_t Next(uint32_t Count)
+    {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 16) % Count;
+    }
+};
+
+TStep ChildMaximised(bool On)
+{
+    return {On ? "the MDI child maximised" : "the MDI child restored", [On](TSequenceScene& S) {
+                for (auto& f : S.forms)
+                    if (f->child)
+                        SendMessageW(f->child->GetHandle(), WM_SYSCOMMAND, On ? SC_MAXIMIZE : SC_RESTORE, 0);
+                S.childMaximised = On;
+            }};
+}
+
+TStep ScaleToPercent(int Percent)
+{
+    return ScaleTo(Percent == 125 ? sm125 : Percent == 150 ? sm150 : smOldMode, Percent);
+}
+
+// The step that changes one setting of the scene as it is now.
+TStep RandomStep(TSequenceScene& S, TSeededSteps& Gen)
+{
+    TsSkinManager* m = S.Manager();
+    switch (Gen.Next(8)) {
+    case 0: return Active(!m->GetActive());
+    case 1: return Skin(m->GetSkinName() == L"Borders" ? L"BordersCorners" : L"Borders");
+    case 2: return ExtendedBorders(!m->GetExtendedBorders());
+    case 3: return DrawNonClientArea(!S.switches.DrawNonClientArea);
+    case 4: return AllowExtBorders(!S.switches.AllowExtBorders);
+    case 5: return SkinnedPopups(!m->GetSkinnedPopups());
+    case 6: {
+        const int others[3][2] = {{125, 150}, {100, 150}, {100, 125}};
+        const int from = S.percent == 125 ? 1 : S.percent == 150 ? 2 : 0;
+        return ScaleToPercent(others[from][Gen.Next(2)]);
+    }
+    default: return ChildMaximised(!S.childMaximised);
+    }
+}
+
+// The steps that bring the scene back to the settings it started with.
+std::vector<TStep> BackToStart(TSequenceScene& S, bool SkinnedPopupsAtStart)
+{
+    TsSkinManager* m = S.Manager();
+    std::vector<TStep> steps;
+    if (!m->GetActive())
+        steps.push_back(Active(true));
+    if (m->GetSkinName() != L"Borders")
+        steps.push_back(Skin(L"Borders"));
+    if (!m->GetExtendedBorders())
+        steps.push_back(ExtendedBorders(true));
+    if (!S.switches.DrawNonClientArea)
+        steps.push_back(DrawNonClientArea(true));
+    if (!S.switches.AllowExtBorders)
+        steps.push_back(AllowExtBorders(true));
+    if (m->GetSkinnedPopups() != SkinnedPopupsAtStart)
+        steps.push_back(SkinnedPopups(SkinnedPopupsAtStart));
+    if (S.percent != 100)
+        steps.push_back(ScaleToPercent(100));
+    if (!S.childMaximised)
+        steps.push_back(ChildMaximised(true));
+    return steps;
+}
+
+} // namespace
+
+TEST(RunTimeSettings, SeededSwitchSequencesLeaveEveryFormAsAFreshOne)
+{
+    constexpr int StepsPerRound = 16;
+    const TLibraryMetrics metrics = LibraryMetrics;
+    TLooks looks;
+    for (const uint32_t seed : {98u, 4u, 2026u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        {
+            TSequenceScene s(looks);
+            const bool popupsAtStart = s.Manager()->GetSkinnedPopups();
+            std::vector<std::pair<DWORD, DWORD>> counts;
+            for (int round = 0; round < 4; ++round) {
+                TSeededSteps gen{seed};
+                int index = 0;
+                auto run = [&](const TStep& Step) {
+                    Step.Apply(s);
+                    testing_support::PumpMessages();
+                    const std::pair<DWORD, DWORD> now{testing_support::GdiObjectCount(),
+                                                      testing_support::UserObjectCount()};
+                    if (round == 2)
+                        counts.push_back(now);
+                    if (round == 3)
+                        EXPECT_EQ(now, counts[index]) << "step " << index + 1 << " " << Step.What
+                                                      << ": GDI and USER objects of the round before";
+                    CheckStep(s, "step " + std::to_string(index + 1) + " " + Step.What, round == 0, true);
+                    ++index;
+                };
+                for (int i = 0; i < StepsPerRound; ++i)
+                    run(RandomStep(s, gen));
+                for (const TStep& step : BackToStart(s, popupsAtStart))
+                    run(step);
+            }
+        }
+        LibraryMetrics = metrics;
+    }
+}
+
