@@ -45,3 +45,7 @@ bool MainFormOnTaskBar();
 // frame or a scale change while it stays maximised leaves it where a form
 // maximised afresh would be.
 void FitMaximised(HWND Wnd, TCustomForm* Form);
+
+// The form's skinned scroll bars beside its client area: the vertical bar's
+// width and the horizontal bar's height, 0 for a bar not shown or not skinned.
+TSize SkinnedScrollBars(TsSkinProvider* Provider, HWND Owner);
