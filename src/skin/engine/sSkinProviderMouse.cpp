@@ -508,6 +508,10 @@ void TsSkinProvider::HandleWMNCLButtonUp(TMessage& Message)
             SetHotHT(0, true);
             RgnChanged = true;
             biClicked = false;
+            // A child maximised again names itself anew; restored, it is no
+            // longer the maximised one.
+            if (Form->GetFormStyle() == fsMDIChild)
+                ActiveChildProvider = nullptr;
             Form->Perform(WM_SYSCOMMAND, IsZoomed(wnd) ? SC_RESTORE : SC_MAXIMIZE, 0);
             if (auto* sys = dynamic_cast<TsSystemMenu*>(menu))
                 sys->UpdateItems();

@@ -56,6 +56,11 @@ void TsSkinProvider::LoadInit()
         FAllowBlendOnMoving = false;
         FUseGlobalColor = true;
     }
+    // What the system erases before the skin paints is the skin's colour.
+    TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
+    if (wnd && manager && manager->CommonSkinData.Active)
+        if (HBRUSH brush = manager->Brushes[0].Get())
+            SetClassLongPtrW(wnd, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush));
 }
 
 void TsSkinProvider::PrepareForm()
@@ -94,6 +99,8 @@ void TsSkinProvider::PrepareForm()
         !Form->ComponentState().Contains(csLoading) && !HasState(this, csLoading) && FUseGlobalColor &&
         !FCommonData->FCustomColor)
         Form->SetColor(manager->GetGlobalColor());
+    if (auto* sysMenu = dynamic_cast<TsSystemMenu*>(SystemMenu))
+        sysMenu->UpdateGlyphs();
     // Showing, not visible: a form frozen for a skin change has lost its
     // visible style for the time being.
     if (!HasState(this, csLoading) && Form->Showing())

@@ -441,3 +441,16 @@ TEST(ProviderCommandsMore, TheClientOffsetsLeaveTheSkinnedScrollBarsOut)
     }
     SetScrollStyle(f.Wnd(), 0);
 }
+
+// A provider initialised under an active skin gives its window class the
+// skin's first brush, which the system erases with.
+TEST(ProviderCommandsMore, InitialisationGivesTheWindowClassTheSkinsFirstBrush)
+{
+    TFrameScene scene(false);
+    TFramedForm f(scene.manager.get());
+    HBRUSH brush = scene.manager->Brushes[0].Get();
+    ASSERT_NE(brush, nullptr);
+    SetClassLongPtrW(f.Wnd(), GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(GetSysColorBrush(COLOR_BTNFACE)));
+    f.provider->LoadInit();
+    EXPECT_EQ(reinterpret_cast<HBRUSH>(GetClassLongPtrW(f.Wnd(), GCLP_HBRBACKGROUND)), brush);
+}

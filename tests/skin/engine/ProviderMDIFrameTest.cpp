@@ -512,3 +512,18 @@ TEST(ProviderMDIFrame, MaximisingAMaximisedChildLeavesTheParentItsSize)
         EXPECT_TRUE(IsZoomed(s.child->GetHandle()));
     }
 }
+
+// The child's maximise button restores it, and then no child is the
+// maximised one any more.
+TEST(ProviderMDIFrame, AChildRestoredByItsButtonIsNoLongerTheMaximisedOne)
+{
+    TMDIFrameScene s;
+    s.Command(SC_MAXIMIZE);
+    ASSERT_TRUE(IsZoomed(s.ChildWnd()));
+    ASSERT_EQ(ActiveChildProvider, s.childProvider);
+    s.childProvider->biClicked = true;
+    SendMessageW(s.ChildWnd(), WM_NCLBUTTONUP, HTMAXBUTTON, 0);
+    testing_support::PumpMessages();
+    EXPECT_FALSE(IsZoomed(s.ChildWnd()));
+    EXPECT_EQ(ActiveChildProvider, nullptr);
+}
