@@ -489,27 +489,33 @@ TEST(ProviderMDIFrame, AnMDIChildsSystemMenuDropsBelowItsCaption)
 }
 
 // Maximising a child that is maximised already leaves the MDI parent its own
-// size and state; the system alone would maximise the parent.
+// size and state, with the skin and without; the system alone would
+// maximise the parent.
 TEST(ProviderMDIFrame, MaximisingAMaximisedChildLeavesTheParentItsSize)
 {
-    TMDIFrameScene s;
-    SendMessageW(s.child->GetHandle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    testing_support::PumpMessages();
-    ASSERT_TRUE(IsZoomed(s.child->GetHandle()));
-    for (const bool byState : {false, true}) {
-        SCOPED_TRACE(byState ? "its window state, then its system command" : "its system command");
-        if (byState)
-            s.child->SetWindowState(wsMaximized);
-        SendMessageW(s.child->GetHandle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-        testing_support::PumpMessages();
-        RECT r{};
-        GetWindowRect(s.parent->GetHandle(), &r);
-        EXPECT_FALSE(IsZoomed(s.parent->GetHandle()));
-        EXPECT_EQ(r.left, 80);
-        EXPECT_EQ(r.top, 80);
-        EXPECT_EQ(r.right - r.left, 520);
-        EXPECT_EQ(r.bottom - r.top, 380);
-        EXPECT_TRUE(IsZoomed(s.child->GetHandle()));
+    for (const bool skinned : {true, false}) {
+        TMDIFrameScene s;
+        if (!skinned) {
+            s.scene.manager->SetActive(false);
+            testing_support::PumpMessages();
+        }
+        s.Command(SC_MAXIMIZE);
+        ASSERT_TRUE(IsZoomed(s.ChildWnd()));
+        for (const bool byState : {false, true}) {
+            SCOPED_TRACE(std::string(skinned ? "skinned, " : "the skin off, ") +
+                         (byState ? "its window state, then its system command" : "its system command"));
+            if (byState)
+                s.child->SetWindowState(wsMaximized);
+            s.Command(SC_MAXIMIZE);
+            RECT r{};
+            GetWindowRect(s.Wnd(), &r);
+            EXPECT_FALSE(IsZoomed(s.Wnd()));
+            EXPECT_EQ(r.left, 80);
+            EXPECT_EQ(r.top, 80);
+            EXPECT_EQ(r.right - r.left, 520);
+            EXPECT_EQ(r.bottom - r.top, 380);
+            EXPECT_TRUE(IsZoomed(s.ChildWnd()));
+        }
     }
 }
 
