@@ -56,25 +56,6 @@ bool Terminating()
     return Application && Application->Terminated();
 }
 
-// The form's skinned scroll bars beside its client area: the vertical bar's
-// width and the horizontal bar's height, 0 for a bar not shown. The frame
-// around client and bars is equally wide on every side.
-TSize SkinnedScrollBars(TsSkinProvider* Provider, HWND Owner)
-{
-    if (!Provider || !Provider->ListSW || Provider->ListSW->Destroyed || !Owner)
-        return TSize{0, 0};
-    const LONG style = GetWindowLongW(Owner, GWL_STYLE);
-    RECT wr{}, client{};
-    GetWindowRect(Owner, &wr);
-    GetClientRect(Owner, &client);
-    POINT origin{0, 0};
-    ClientToScreen(Owner, &origin);
-    const int side = origin.x - wr.left;
-    const int vert = (style & WS_VSCROLL) ? std::max<int>(0, wr.right - (origin.x + client.right) - side) : 0;
-    const int horz = (style & WS_HSCROLL) ? std::max<int>(0, wr.bottom - (origin.y + client.bottom) - side) : 0;
-    return TSize{vert, horz};
-}
-
 // The square where both skinned scroll bars of the form meet, P an image point.
 bool InScrollBarsCorner(TacProviderBorderForm* Border, const TPoint& P)
 {
@@ -100,6 +81,23 @@ TPoint VisibleFormOffset(TacProviderBorderForm* Border)
 }
 
 } // namespace
+
+// The frame around client and bars is equally wide on every side.
+TSize SkinnedScrollBars(TsSkinProvider* Provider, HWND Owner)
+{
+    if (!Provider || !Provider->ListSW || Provider->ListSW->Destroyed || !Owner)
+        return TSize{0, 0};
+    const LONG style = GetWindowLongW(Owner, GWL_STYLE);
+    RECT wr{}, client{};
+    GetWindowRect(Owner, &wr);
+    GetClientRect(Owner, &client);
+    POINT origin{0, 0};
+    ClientToScreen(Owner, &origin);
+    const int side = origin.x - wr.left;
+    const int vert = (style & WS_VSCROLL) ? std::max<int>(0, wr.right - (origin.x + client.right) - side) : 0;
+    const int horz = (style & WS_HSCROLL) ? std::max<int>(0, wr.bottom - (origin.y + client.bottom) - side) : 0;
+    return TSize{vert, horz};
+}
 
 // ---------------------------------------------------------------------------
 TacProviderBorderForm::TacProviderBorderForm(TsSkinProvider* AOwner)

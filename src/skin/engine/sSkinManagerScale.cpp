@@ -9,6 +9,7 @@
 #include "sFormRegistry.h"
 #include "sMessages.h"
 #include "sSkinProvider.h"
+#include "sSkinProviderFrame.h"
 #include "sVclUtils.h"
 
 Integer TsSkinManager::GetScale() const
@@ -202,6 +203,9 @@ void EndProviderScaleChange(TsSkinProvider* P)
     if (P->Form && P->Form->HandleAllocated()) {
         SendWndCommand(P->Form->GetHandle(), SKC_BUILD_CACHE, 0);
         SendWndMessage(P->Form->GetHandle(), WM_SETREDRAW, 1, 0);
+        // A maximised form's new restore rectangle moved it, and the skin's
+        // title has a new height: it takes the place of one maximised now.
+        FitMaximised(P->Form->GetHandle(), P->Form);
     }
 }
 

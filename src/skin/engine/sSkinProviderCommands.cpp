@@ -146,6 +146,7 @@ bool TsSkinProvider::PreHandleCommand(TMessage& Message)
             if (FUseGlobalColor && !FCommonData->FCustomColor)
                 Form->SetColor(clBtnFace);
             FreeAndNil(BorderForm);
+            FitMaximised(wnd, Form);
             if (Form->GetAlphaBlend())
                 SetWindowLayered(wnd, true, Form->GetAlphaBlendValue());
             RedrawWindow(wnd, nullptr, nullptr,

@@ -155,19 +155,30 @@ void RepaintMDIParentFrame()
         SendMessageW(client, WM_NCPAINT, 1, 0);
 }
 
-// A maximised form's place depends on its border window and the skin's
-// title: when either changes while it stays maximised, it takes the place a
-// form maximised now would get.
+} // namespace
+
+// The system's own answer first: a maximised window's frame lies outside the
+// work area on every side, the caption inside. The form's provider changes
+// it for a skinned frame; an unskinned one leaves it.
 void FitMaximised(HWND Wnd, TCustomForm* Form)
 {
-    if (!Wnd || !IsZoomed(Wnd) || Form->GetParent() || Form->GetFormStyle() == fsMDIChild)
-        return;
-    MINMAXINFO info{};
-    SendMessageW(Wnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    if (info.ptMaxSize.x <= 0 || info.ptMaxSize.y <= 0)
+    if (!Wnd || !Form || !IsZoomed(Wnd) || Form->GetParent() || Form->GetFormStyle() == fsMDIChild)
         return;
     TRect work;
     GetFormWorkArea(Form, work);
+    LONG style = GetWindowLongW(Wnd, GWL_STYLE);
+    if ((style & WS_CAPTION) == WS_CAPTION)
+        style &= ~WS_BORDER;
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, style, FALSE, GetWindowLongW(Wnd, GWL_EXSTYLE));
+    MINMAXINFO info{};
+    info.ptMaxPosition = {frame.left, frame.top};
+    info.ptMaxSize = {work.Width() + frame.right - frame.left, work.Height() + frame.bottom - frame.top};
+    info.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    info.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+    SendMessageW(Wnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    if (info.ptMaxSize.x <= 0 || info.ptMaxSize.y <= 0)
+        return;
     const RECT want{work.left + info.ptMaxPosition.x, work.top + info.ptMaxPosition.y,
                     work.left + info.ptMaxPosition.x + info.ptMaxSize.x,
                     work.top + info.ptMaxPosition.y + info.ptMaxSize.y};
@@ -177,8 +188,6 @@ void FitMaximised(HWND Wnd, TCustomForm* Form)
         SetWindowPos(Wnd, nullptr, want.left, want.top, want.right - want.left, want.bottom - want.top,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
-
-} // namespace
 
 bool MainFormOnTaskBar()
 {

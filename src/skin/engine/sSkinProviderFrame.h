@@ -39,3 +39,13 @@ void HandleProviderNotify(TsSkinProvider* Provider, TMessage& Message);
 // The application's main form has the task bar button itself (no owner
 // window, or one that shows it on the task bar all the same).
 bool MainFormOnTaskBar();
+
+// A maximised form (top-level, not an MDI child) is moved where the system
+// would maximise it now, with the frame and skin it has now: a switch of its
+// frame or a scale change while it stays maximised leaves it where a form
+// maximised afresh would be.
+void FitMaximised(HWND Wnd, TCustomForm* Form);
+
+// The form's skinned scroll bars beside its client area: the vertical bar's
+// width and the horizontal bar's height, 0 for a bar not shown or not skinned.
+TSize SkinnedScrollBars(TsSkinProvider* Provider, HWND Owner);

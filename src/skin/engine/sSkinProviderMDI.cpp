@@ -426,6 +426,12 @@ bool HandleMDIChildSysCommand(TsSkinProvider* P, TMessage& Message)
             P->FCommonData->BGChanged = true;
         return true;
     case SC_MAXIMIZE: {
+        // The system hands the maximise of a child that is maximised already
+        // to the MDI parent, which would fill the screen: nothing to do.
+        if (wasMaximized) {
+            Message.Result = 0;
+            return true;
+        }
         ActiveChildProvider = P;
         {
             // Hidden while it maximises, so the system paints no frame of its own.

@@ -7,6 +7,7 @@
 #include "sConst.h"
 #include "sGraphUtils.h"
 #include "sSkinManager.h"
+#include "sSkinProviderFrame.h"
 #include "sSkinSection.h"
 #include "sVclUtils.h"
 #include <algorithm>
@@ -342,8 +343,8 @@ int TsSkinProvider::OffsetX()
         return 0;
     if (BorderForm)
         return BorderWidth(true) + ShadowSize().left;
-    // Skinned scroll bars belong to the non-client scroll bars; none here.
-    return (WindowRectWidth(wnd) - ClientRectWidth(wnd)) / 2;
+    // A skinned vertical bar is not frame: the image's client starts inside the frame.
+    return (WindowRectWidth(wnd) - ClientRectWidth(wnd) - SkinnedScrollBars(this, wnd).cx) / 2;
 }
 
 int TsSkinProvider::OffsetY()
@@ -356,7 +357,8 @@ int TsSkinProvider::OffsetY()
         return CaptionHeight(true) + MenuLines() * menuHeight + Form->GetBorderWidth() + ShadowSize().top +
                (menuHeight != 0 ? 1 : 0);
     }
-    return WindowRectHeight(wnd) - ClientRectHeight(wnd) - ((StyleOf(wnd) & WS_BORDER) ? BorderWidth(true) : 0);
+    return WindowRectHeight(wnd) - ClientRectHeight(wnd) - ((StyleOf(wnd) & WS_BORDER) ? BorderWidth(true) : 0) -
+           SkinnedScrollBars(this, wnd).cy;
 }
 
 int TsSkinProvider::HeaderHeight()
@@ -374,6 +376,8 @@ int TsSkinProvider::HeaderHeight()
     result = std::max(result, 0);
     if (FormMinimized(Form))
         result += GetNativeBorderWidth(wnd, BorderForm, false);
+    if (FCommonData && FCommonData->Skinned(false))
+        result -= SkinnedScrollBars(this, wnd).cy;
     return result;
 }
 

@@ -173,6 +173,15 @@ void TsSkinProvider::DispatchUnskinned(TMessage& Message)
     case CM_SYSFONTCHANGED:
         DoReinit = true;
         break;
+    case WM_SYSCOMMAND:
+        // As under the skin: the system would hand the maximise of a
+        // maximised MDI child to the MDI parent.
+        if ((Message.WParam & 0xFFF0) == SC_MAXIMIZE && Form->GetFormStyle() == fsMDIChild &&
+            Form->HandleAllocated() && IsZoomed(Form->GetHandle())) {
+            Message.Result = 0;
+            return;
+        }
+        break;
     case CM_MOUSEWHEEL:
         HandleProviderMouseWheel(this, Message);
         return;
@@ -508,6 +517,10 @@ void TsSkinProvider::HandleWMNCLButtonUp(TMessage& Message)
             SetHotHT(0, true);
             RgnChanged = true;
             biClicked = false;
+            // A child maximised again names itself anew; restored, it is no
+            // longer the maximised one.
+            if (Form->GetFormStyle() == fsMDIChild)
+                ActiveChildProvider = nullptr;
             Form->Perform(WM_SYSCOMMAND, IsZoomed(wnd) ? SC_RESTORE : SC_MAXIMIZE, 0);
             if (auto* sys = dynamic_cast<TsSystemMenu*>(menu))
                 sys->UpdateItems();

@@ -8,6 +8,7 @@
 #include "sMessages.h"
 #include "sConst.h"
 #include "sSkinManager.h"
+#include "sSkinProviderFrame.h"
 #include "sSystemMenu.h"
 #include "sWindowHelpers.h"
 
@@ -55,6 +56,11 @@ void TsSkinProvider::LoadInit()
         FAllowBlendOnMoving = false;
         FUseGlobalColor = true;
     }
+    // What the system erases before the skin paints is the skin's colour.
+    TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
+    if (wnd && manager && manager->CommonSkinData.Active)
+        if (HBRUSH brush = manager->Brushes[0].Get())
+            SetClassLongPtrW(wnd, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush));
 }
 
 void TsSkinProvider::PrepareForm()
@@ -93,6 +99,8 @@ void TsSkinProvider::PrepareForm()
         !Form->ComponentState().Contains(csLoading) && !HasState(this, csLoading) && FUseGlobalColor &&
         !FCommonData->FCustomColor)
         Form->SetColor(manager->GetGlobalColor());
+    if (auto* sysMenu = dynamic_cast<TsSystemMenu*>(SystemMenu))
+        sysMenu->UpdateGlyphs();
     // Showing, not visible: a form frozen for a skin change has lost its
     // visible style for the time being.
     if (!HasState(this, csLoading) && Form->Showing())
@@ -132,7 +140,10 @@ void TsSkinProvider::ApplyDrawNonClientArea(bool Value)
     FDrawNonClientArea = Value;
     HWND wnd = HandleOf(Form);
     if (Value) {
-        UpdateSysMenuStyle(true);
+        // Without a skin the system still draws the frame, caption buttons
+        // and all.
+        if (manager->GetActive())
+            UpdateSysMenuStyle(true);
         if (wnd && IsWindowVisible(wnd) && FCommonData->Skinned(false)) {
             DisableDwmTransitions(wnd, true);
             FCommonData->BGChanged = true;
@@ -166,6 +177,8 @@ void TsSkinProvider::ApplyDrawNonClientArea(bool Value)
         SetWindowRgn(wnd, nullptr, Form->Showing());
         SetWindowPos(wnd, nullptr, 0, 0, 0, 0,
                      SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // Maximised under the skin's taller title, it takes the system's place.
+        FitMaximised(wnd, Form);
     }
     FCommonData->BGChanged = true;
     if (wnd)

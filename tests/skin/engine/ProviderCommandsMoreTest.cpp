@@ -412,3 +412,45 @@ TEST(ProviderCommandsMore, AnMDIParentWithARestoredChildErasesAsAnyForm)
     EXPECT_NE(At(target.get(), 150, 200), Marker);
     EXPECT_EQ(At(target.get(), 150, 20), Marker);
 }
+
+// Without border window the form's image starts at the window's corner: the
+// client lies in it where it lies in the window, with or without skinned
+// scroll bars beside it, and the header above it keeps its height.
+TEST(ProviderCommandsMore, TheClientOffsetsLeaveTheSkinnedScrollBarsOut)
+{
+    acSBUtils_Initialize();
+    const TScopeExit stop([] { acSBUtils_Finalize(); });
+    TFrameScene scene(false);
+    TFramedForm f(scene.manager.get());
+    f.provider->UpdateScrollHandler();
+    ASSERT_NE(f.provider->ListSW, nullptr);
+    const TScopeExit freeBars([&] { FreeAndNil(f.provider->ListSW); });
+    ASSERT_EQ(f.Border(), nullptr);
+    const int header = f.provider->HeaderHeight();
+    for (const LONG bars : {0L, static_cast<LONG>(WS_VSCROLL), static_cast<LONG>(WS_HSCROLL),
+                            static_cast<LONG>(WS_VSCROLL | WS_HSCROLL)}) {
+        SCOPED_TRACE(bars);
+        SetScrollStyle(f.Wnd(), bars);
+        RECT wr{};
+        GetWindowRect(f.Wnd(), &wr);
+        POINT client{0, 0};
+        ClientToScreen(f.Wnd(), &client);
+        EXPECT_EQ(f.provider->OffsetX(), client.x - wr.left);
+        EXPECT_EQ(f.provider->OffsetY(), client.y - wr.top);
+        EXPECT_EQ(f.provider->HeaderHeight(), header);
+    }
+    SetScrollStyle(f.Wnd(), 0);
+}
+
+// A provider initialised under an active skin gives its window class the
+// skin's first brush, which the system erases with.
+TEST(ProviderCommandsMore, InitialisationGivesTheWindowClassTheSkinsFirstBrush)
+{
+    TFrameScene scene(false);
+    TFramedForm f(scene.manager.get());
+    HBRUSH brush = scene.manager->Brushes[0].Get();
+    ASSERT_NE(brush, nullptr);
+    SetClassLongPtrW(f.Wnd(), GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(GetSysColorBrush(COLOR_BTNFACE)));
+    f.provider->LoadInit();
+    EXPECT_EQ(reinterpret_cast<HBRUSH>(GetClassLongPtrW(f.Wnd(), GCLP_HBRBACKGROUND)), brush);
+}

@@ -487,3 +487,49 @@ TEST(ProviderMDIFrame, AnMDIChildsSystemMenuDropsBelowItsCaption)
         EXPECT_EQ(opened.back().top, expectedTop);
     }
 }
+
+// Maximising a child that is maximised already leaves the MDI parent its own
+// size and state, with the skin and without; the system alone would
+// maximise the parent.
+TEST(ProviderMDIFrame, MaximisingAMaximisedChildLeavesTheParentItsSize)
+{
+    for (const bool skinned : {true, false}) {
+        TMDIFrameScene s;
+        if (!skinned) {
+            s.scene.manager->SetActive(false);
+            testing_support::PumpMessages();
+        }
+        s.Command(SC_MAXIMIZE);
+        ASSERT_TRUE(IsZoomed(s.ChildWnd()));
+        for (const bool byState : {false, true}) {
+            SCOPED_TRACE(std::string(skinned ? "skinned, " : "the skin off, ") +
+                         (byState ? "its window state, then its system command" : "its system command"));
+            if (byState)
+                s.child->SetWindowState(wsMaximized);
+            s.Command(SC_MAXIMIZE);
+            RECT r{};
+            GetWindowRect(s.Wnd(), &r);
+            EXPECT_FALSE(IsZoomed(s.Wnd()));
+            EXPECT_EQ(r.left, 80);
+            EXPECT_EQ(r.top, 80);
+            EXPECT_EQ(r.right - r.left, 520);
+            EXPECT_EQ(r.bottom - r.top, 380);
+            EXPECT_TRUE(IsZoomed(s.ChildWnd()));
+        }
+    }
+}
+
+// The child's maximise button restores it, and then no child is the
+// maximised one any more.
+TEST(ProviderMDIFrame, AChildRestoredByItsButtonIsNoLongerTheMaximisedOne)
+{
+    TMDIFrameScene s;
+    s.Command(SC_MAXIMIZE);
+    ASSERT_TRUE(IsZoomed(s.ChildWnd()));
+    ASSERT_EQ(ActiveChildProvider, s.childProvider);
+    s.childProvider->biClicked = true;
+    SendMessageW(s.ChildWnd(), WM_NCLBUTTONUP, HTMAXBUTTON, 0);
+    testing_support::PumpMessages();
+    EXPECT_FALSE(IsZoomed(s.ChildWnd()));
+    EXPECT_EQ(ActiveChildProvider, nullptr);
+}

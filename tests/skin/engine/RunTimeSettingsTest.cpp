@@ -426,8 +426,11 @@ struct TKindForm {
     TKind kind;
     TOwned<TForm> form;
     TsSkinProvider* provider = nullptr;   // owned by the form
+    TMDIChildForm* child = nullptr;       // of the MDI parent, owned by it
 
-    TKindForm(TsSkinManager* Manager, TKind Kind, const TSwitches& Switches, const TScaled& Scale) : kind(Kind)
+    TKindForm(TsSkinManager* Manager, TKind Kind, const TSwitches& Switches, const TScaled& Scale,
+              bool ChildMaximised = true)
+        : kind(Kind)
     {
         TMDIParentForm* parent = Kind == kMDIParent ? MakeMDIParent() : nullptr;
         form.reset(parent ? parent : New<TForm>(nullptr));
@@ -448,9 +451,10 @@ struct TKindForm {
         provider->PrepareForm();
         testing_support::PumpMessages();
         if (parent) {
-            TMDIChildForm* child = ShowMDIChild(parent);
+            child = ShowMDIChild(parent);
             SkinShownForm(child, Manager);
-            SendMessageW(child->GetHandle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+            if (ChildMaximised)
+                SendMessageW(child->GetHandle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
         }
         Enter();
     }
@@ -507,11 +511,13 @@ struct TFormLook {
     TFrameLook frame;
     int owned = 0;
     bool skinCaption = false;
+    RECT window{};
 };
 
 TFormLook FormLookOf(const TKindForm& F)
 {
-    TFormLook look{LookOf(F.provider), OwnedWindows(F.Wnd()), false};
+    TFormLook look{LookOf(F.provider), OwnedWindows(F.Wnd()), false, {}};
+    GetWindowRect(F.Wnd(), &look.window);
     if (Seen(F.Wnd()))
         look.skinCaption = SkinCaption(CaptionPixel(F.Wnd()));
     return look;
@@ -519,20 +525,23 @@ TFormLook FormLookOf(const TKindForm& F)
 
 // The looks of fresh forms by their settings: the same settings make the
 // same form in every sequence.
-using TLookKey = std::tuple<int, bool, std::wstring, bool, int, bool, bool, bool>;
+using TLookKey = std::tuple<int, bool, std::wstring, bool, int, bool, bool, bool, bool>;
 using TLooks = std::map<TLookKey, std::shared_ptr<TFormLook>>;
 
 struct TSequenceScene {
     TFrameScene scene{true};
     TSwitches switches;
     int percent = 100;
+    bool childMaximised = true;   // the MDI parent's child
     TLooks& looks;
     std::vector<std::unique_ptr<TKindForm>> forms;
 
-    explicit TSequenceScene(TLooks& Looks) : looks(Looks)
+    explicit TSequenceScene(TLooks& Looks,
+                            std::initializer_list<TKind> Kinds = {kShown, kHidden, kMinimised, kMaximised, kMDIParent})
+        : looks(Looks)
     {
         skinned_controls::WriteTestSkin(scene.dir, "BordersCorners");
-        for (TKind kind : {kShown, kHidden, kMinimised, kMaximised, kMDIParent})
+        for (TKind kind : Kinds)
             forms.push_back(std::make_unique<TKindForm>(scene.manager.get(), kind, switches, Scale()));
     }
     TsSkinManager* Manager() const { return scene.manager.get(); }
@@ -553,17 +562,18 @@ struct TSequenceScene {
         TsSkinManager* m = Manager();
         const TLookKey key{Kind,           m->GetActive(),     m->GetSkinName(),
                            m->GetExtendedBorders(), percent,   m->GetSkinnedPopups(),
-                           switches.DrawNonClientArea, switches.AllowExtBorders};
+                           switches.DrawNonClientArea, switches.AllowExtBorders, Kind == kMDIParent && childMaximised};
         std::shared_ptr<TFormLook>& look = looks[key];
         if (!look) {
-            const TKindForm fresh(m, Kind, switches, Scale());
+            const TKindForm fresh(m, Kind, switches, Scale(), childMaximised);
             look = std::make_shared<TFormLook>(FormLookOf(fresh));
         }
         return *look;
     }
 };
 
-void ExpectLikeFresh(const TKindForm& Subject, const TFormLook& Fresh, const std::string& Where)
+// With Window, a form that is seen also sits where the fresh one sits.
+void ExpectLikeFresh(const TKindForm& Subject, const TFormLook& Fresh, const std::string& Where, bool Window = false)
 {
     TFormLook got = FormLookOf(Subject);
     // Nobody sees the region of a hidden or minimised window.
@@ -575,6 +585,8 @@ void ExpectLikeFresh(const TKindForm& Subject, const TFormLook& Fresh, const std
     EXPECT_TRUE(same) << Where << ": " << Describe(got.frame) << " against " << Describe(Fresh.frame);
     EXPECT_EQ(got.owned, Fresh.owned) << Where << ": owned windows";
     EXPECT_EQ(got.skinCaption, Fresh.skinCaption) << Where << ": the skin's caption";
+    if (Window && !unseen)
+        EXPECT_EQ(Describe(got.window), Describe(Fresh.window)) << Where << ": window rectangle";
 }
 
 struct TStep {
@@ -624,20 +636,20 @@ TStep ScaleTo(TacScaleMode Mode, int Percent)
 
 // With Compare, each form against fresh ones; without, the hidden and
 // minimised forms only come and go again as they do then.
-void CheckStep(TSequenceScene& S, const std::string& Step, bool Compare)
+void CheckStep(TSequenceScene& S, const std::string& Step, bool Compare, bool Window = false)
 {
     for (auto& f : S.forms) {
         const std::string where = Step + ", " + KindNames[f->kind];
         const RECT want = f->kind == kMDIParent ? S.Scale().MDI : S.Scale().Form;
         EXPECT_EQ(Describe(RestoreRect(f->Wnd())), Describe(want)) << where << ": restore rectangle";
         if (Compare)
-            ExpectLikeFresh(*f, S.Fresh(f->kind), where);
+            ExpectLikeFresh(*f, S.Fresh(f->kind), where, Window);
         if (f->kind != kHidden && f->kind != kMinimised)
             continue;
         // Brought back, it shows the frame of a form made shown.
         f->Leave();
         if (Compare)
-            ExpectLikeFresh(*f, S.Fresh(kShown), where + ", brought back");
+            ExpectLikeFresh(*f, S.Fresh(kShown), where + ", brought back", Window);
         f->Enter();
     }
 }
@@ -682,6 +694,182 @@ TEST(RunTimeSettings, SwitchSequencesLeaveEveryFormAsAFreshOne)
                     EXPECT_EQ(now, counts[i]) << step.What << ": GDI and USER objects of the round before";
                 CheckStep(s, std::to_string(i + 1) + " " + step.What, round == 0);
             }
+        LibraryMetrics = metrics;
+    }
+}
+
+
+// ---------------------------------------------------------------------------
+// A maximised form through switches and scale changes sits exactly where a
+// form made maximised with the settings of the moment sits: on this screen a
+// form maximised with the system's frame takes (-4,-4,1284,1028), one with
+// the skin and a border window starts lower, below the skin's taller title.
+namespace {
+
+RECT WindowRectOf(HWND Wnd)
+{
+    RECT r{};
+    GetWindowRect(Wnd, &r);
+    return r;
+}
+
+std::string Corners(const RECT& R)
+{
+    std::ostringstream out;
+    out << "(" << R.left << "," << R.top << "," << R.right << "," << R.bottom << ")";
+    return out.str();
+}
+
+} // namespace
+
+TEST(RunTimeSettings, AMaximisedFormSitsWhereAFormMadeMaximisedWithTheSameSettingsSits)
+{
+    // One maximised form through the switches in turn; after each, a form is
+    // made maximised with the settings of the moment.
+    const TStep steps[] = {
+        Active(false),           ScaleTo(sm125, 125),     Active(true),
+        DrawNonClientArea(false), ScaleTo(sm150, 150),    DrawNonClientArea(true),
+        ScaleTo(sm125, 125),     AllowExtBorders(false),  AllowExtBorders(true),
+        ExtendedBorders(false),  ScaleTo(smOldMode, 100), ExtendedBorders(true),
+        Skin(L"BordersCorners"), Active(false),           Active(true),
+    };
+    const TLibraryMetrics metrics = LibraryMetrics;
+    {
+        TLooks looks;
+        TSequenceScene s(looks, {kMaximised});
+        const TKindForm& subject = *s.forms.front();
+        ASSERT_TRUE(IsZoomed(subject.Wnd()));
+        const RECT start = WindowRectOf(subject.Wnd());
+        EXPECT_GT(start.top, -4) << Corners(start) << ": the skin's title";
+        for (size_t i = 0; i < std::size(steps); ++i) {
+            steps[i].Apply(s);
+            testing_support::PumpMessages();
+            const TKindForm fresh(s.Manager(), kMaximised, s.switches, s.Scale());
+            const std::string where = std::to_string(i + 1) + " " + steps[i].What;
+            EXPECT_TRUE(IsZoomed(subject.Wnd())) << where;
+            EXPECT_EQ(Corners(WindowRectOf(subject.Wnd())), Corners(WindowRectOf(fresh.Wnd()))) << where;
+            EXPECT_EQ(Describe(RestoreRect(subject.Wnd())), Describe(s.Scale().Form)) << where << ": restore rectangle";
+            EXPECT_TRUE(SameLook(LookOf(subject.provider), LookOf(fresh.provider))) << where << ": "
+                << Describe(LookOf(subject.provider)) << " against " << Describe(LookOf(fresh.provider));
+        }
+    }
+    LibraryMetrics = metrics;
+}
+
+// ---------------------------------------------------------------------------
+// Seeded random sequences of the same switches, and of the MDI child's
+// maximised state, over the same five forms: after each step every form is
+// compared with fresh ones as above, its window rectangle too. A round is
+// the seed's steps and then the switches back where they started; the first
+// round compares, the later ones count drawing and window objects, which
+// from the third round on must stay what the round before held after each
+// step. The steps come from a generator of the test's own, so a seed gives
+// the same steps with any standard library.
+namespace {
+
+struct TSeededSteps {
+    uint32_t state;
+    uint32_t Next(uint32_t Count)
+    {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 16) % Count;
+    }
+};
+
+TStep ChildMaximised(bool On)
+{
+    return {On ? "the MDI child maximised" : "the MDI child restored", [On](TSequenceScene& S) {
+                for (auto& f : S.forms)
+                    if (f->child)
+                        SendMessageW(f->child->GetHandle(), WM_SYSCOMMAND, On ? SC_MAXIMIZE : SC_RESTORE, 0);
+                S.childMaximised = On;
+            }};
+}
+
+TStep ScaleToPercent(int Percent)
+{
+    return ScaleTo(Percent == 125 ? sm125 : Percent == 150 ? sm150 : smOldMode, Percent);
+}
+
+// The step that changes one setting of the scene as it is now.
+TStep RandomStep(TSequenceScene& S, TSeededSteps& Gen)
+{
+    TsSkinManager* m = S.Manager();
+    switch (Gen.Next(8)) {
+    case 0: return Active(!m->GetActive());
+    case 1: return Skin(m->GetSkinName() == L"Borders" ? L"BordersCorners" : L"Borders");
+    case 2: return ExtendedBorders(!m->GetExtendedBorders());
+    case 3: return DrawNonClientArea(!S.switches.DrawNonClientArea);
+    case 4: return AllowExtBorders(!S.switches.AllowExtBorders);
+    case 5: return SkinnedPopups(!m->GetSkinnedPopups());
+    case 6: {
+        const int others[3][2] = {{125, 150}, {100, 150}, {100, 125}};
+        const int from = S.percent == 125 ? 1 : S.percent == 150 ? 2 : 0;
+        return ScaleToPercent(others[from][Gen.Next(2)]);
+    }
+    default: return ChildMaximised(!S.childMaximised);
+    }
+}
+
+// The steps that bring the scene back to the settings it started with.
+std::vector<TStep> BackToStart(TSequenceScene& S, bool SkinnedPopupsAtStart)
+{
+    TsSkinManager* m = S.Manager();
+    std::vector<TStep> steps;
+    if (!m->GetActive())
+        steps.push_back(Active(true));
+    if (m->GetSkinName() != L"Borders")
+        steps.push_back(Skin(L"Borders"));
+    if (!m->GetExtendedBorders())
+        steps.push_back(ExtendedBorders(true));
+    if (!S.switches.DrawNonClientArea)
+        steps.push_back(DrawNonClientArea(true));
+    if (!S.switches.AllowExtBorders)
+        steps.push_back(AllowExtBorders(true));
+    if (m->GetSkinnedPopups() != SkinnedPopupsAtStart)
+        steps.push_back(SkinnedPopups(SkinnedPopupsAtStart));
+    if (S.percent != 100)
+        steps.push_back(ScaleToPercent(100));
+    if (!S.childMaximised)
+        steps.push_back(ChildMaximised(true));
+    return steps;
+}
+
+} // namespace
+
+TEST(RunTimeSettings, SeededSwitchSequencesLeaveEveryFormAsAFreshOne)
+{
+    constexpr int StepsPerRound = 16;
+    const TLibraryMetrics metrics = LibraryMetrics;
+    TLooks looks;
+    for (const uint32_t seed : {98u, 4u, 2026u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        {
+            TSequenceScene s(looks);
+            const bool popupsAtStart = s.Manager()->GetSkinnedPopups();
+            std::vector<std::pair<DWORD, DWORD>> counts;
+            for (int round = 0; round < 4; ++round) {
+                TSeededSteps gen{seed};
+                int index = 0;
+                auto run = [&](const TStep& Step) {
+                    Step.Apply(s);
+                    testing_support::PumpMessages();
+                    const std::pair<DWORD, DWORD> now{testing_support::GdiObjectCount(),
+                                                      testing_support::UserObjectCount()};
+                    if (round == 2)
+                        counts.push_back(now);
+                    if (round == 3)
+                        EXPECT_EQ(now, counts[index]) << "step " << index + 1 << " " << Step.What
+                                                      << ": GDI and USER objects of the round before";
+                    CheckStep(s, "step " + std::to_string(index + 1) + " " + Step.What, round == 0, true);
+                    ++index;
+                };
+                for (int i = 0; i < StepsPerRound; ++i)
+                    run(RandomStep(s, gen));
+                for (const TStep& step : BackToStart(s, popupsAtStart))
+                    run(step);
+            }
+        }
         LibraryMetrics = metrics;
     }
 }
