@@ -509,6 +509,37 @@ TEST(HiddenRows, RowsHiddenAndShownTwiceKeepTheirCellsPropertiesGraphicsHeightsA
     EXPECT_EQ(g->GetCells(3, 11), CellName(2, 11));
 }
 
+TEST(HiddenRows, AHiddenRowsListIsItsOwnUntilAnotherIsAssigned)
+{
+    // The item keeps the row's cells itself; its list reads and writes
+    // them, is the same list each time it is asked for, and a list
+    // assigned in its place is what the row brings back.
+    TFilledGrid<> g(4, 6);
+    g->HideRows(2, 3);
+    TGridItem* item = g->GetGridItems()->Item(0);
+    ASSERT_EQ(item->GetIdx(), 2);
+    TStrings* own = item->GetItems();
+    EXPECT_EQ(item->GetItems(), own);
+    ASSERT_EQ(own->Count(), 4);
+    EXPECT_EQ(own->Get(1), CellName(1, 2));
+    own->Put(3, L"edited");
+    TStringList* assigned = New<TStringList>();
+    assigned->Add(L"first");
+    assigned->Add(L"second");
+    g->GetGridItems()->Item(1)->SetItems(assigned);
+    EXPECT_EQ(g->GetGridItems()->Item(1)->GetItems(), assigned);
+    g->UnHideRowsAll();
+    auto row = [&](int r) {
+        std::vector<String> texts;
+        for (int c = 0; c < 4; ++c)
+            texts.push_back(g->GetCells(c, r));
+        return texts;
+    };
+    EXPECT_EQ(row(2), (std::vector<String>{CellName(0, 2), CellName(1, 2), CellName(2, 2), L"edited"}));
+    EXPECT_EQ(row(3), (std::vector<String>{L"first", L"second", L"", L""}));
+    EXPECT_EQ(ColumnTexts(g.grid, 2), Names(2, {0, 1, 2, -1, 4, 5}));
+}
+
 TEST(HiddenRows, CellsStoredPastTheColumnCountStayWithTheirRow)
 {
     // Lowering ColCount keeps what was stored beyond it; a row hidden and
