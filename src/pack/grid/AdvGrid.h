@@ -146,6 +146,8 @@ public:
     // Frees the cell properties held in columns FromCol .. ToCol, leaving
     // those cells without an object.
     void FreeCellProperties(int FromCol, int ToCol);
+    // Back to a new item's state, for another row.
+    void Reset();
     int GetLevel() const { return FLevel; }
     void SetLevel(int Value) { FLevel = Value; }
     // What the row carries beside its cells (its marks and identity), kept
@@ -168,12 +170,21 @@ class THiddenRowItems : public TCollection {
 public:
     explicit THiddenRowItems(TAdvStringGrid* Grid);
     TGridItem* Item(int Index) const { return static_cast<TGridItem*>(GetItem(Index)); }
+    // A new item at the end, one kept from rows shown earlier where there is one.
+    TGridItem* AddItem();
+    // Takes an item of a row shown again out of the collection; it is kept
+    // for AddItem while fewer than Keep are kept, else freed.
+    void Retire(TGridItem* Item, int Keep);
 
 protected:
     void Update(TCollectionItem* Item) override;
 
 private:
     TAdvStringGrid* grid_ = nullptr;
+    // Items of rows shown again, for the next rows hidden: a filter hides and
+    // shows rows by the hundred thousand, and under this platform's heap
+    // fresh blocks for them cost more than the rest of hiding them.
+    std::vector<TOwned<TGridItem>> spare_;
 };
 
 // A cell text as a float: tags already removed, empty or "-" reads 0, the

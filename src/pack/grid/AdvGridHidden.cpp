@@ -141,6 +141,17 @@ void TGridItem::FreeCellProperties(int FromCol, int ToCol)
         }
 }
 
+void TGridItem::Reset()
+{
+    FIdx = 0;
+    FHeight = 0;
+    FLevel = 0;
+    FState = {};
+    FCells.Texts.clear();
+    FCells.Objects.clear();
+    FCells.Count = 0;
+}
+
 void TGridItem::SetItems(TStrings* Value)
 {
     if (Value == FItems.get())
@@ -152,6 +163,28 @@ void TGridItem::SetItems(TStrings* Value)
 THiddenRowItems::THiddenRowItems(TAdvStringGrid* Grid)
     : TCollection(ItemClass<TGridItem>(), Grid), grid_(Grid)
 {
+}
+
+TGridItem* THiddenRowItems::AddItem()
+{
+    if (spare_.empty())
+        return static_cast<TGridItem*>(Add());
+    TGridItem* item = spare_.back().release();
+    spare_.pop_back();
+    item->SetCollection(this);
+    return item;
+}
+
+void THiddenRowItems::Retire(TGridItem* Item, int Keep)
+{
+    // An item holding a list assigned from outside goes with it.
+    if (static_cast<int>(spare_.size()) >= Keep || !Item->OwnCells()) {
+        Item->Free();
+        return;
+    }
+    Item->SetCollection(nullptr);
+    Item->Reset();
+    spare_.emplace_back(Item);
 }
 
 void THiddenRowItems::Update(TCollectionItem*)
@@ -282,7 +315,7 @@ void TAdvStringGrid::HideRowRange(int FromRow, int ToRow, bool Append)
     const int before = FGridItems->Count();
     for (size_t k = 0; k < newlyHidden.size(); ++k) {
         const int displayRow = firstDisplay + static_cast<int>(k);
-        auto* item = static_cast<TGridItem*>(FGridItems->Add());
+        auto* item = FGridItems->AddItem();
         item->SetIdx(newlyHidden[k]);
         item->SetHeight(GetRowHeights(displayRow));
         TakeStoredRow(displayRow, item);
@@ -362,7 +395,7 @@ void TAdvStringGrid::HideRowList(TIntList* RowList)
         reals.push_back(RealRowIndex(r));
     FGridItems->BeginUpdate();
     for (size_t k = 0; k < rows.size(); ++k) {
-        auto* item = static_cast<TGridItem*>(FGridItems->Add());
+        auto* item = FGridItems->AddItem();
         item->SetIdx(reals[k]);
         item->SetHeight(GetRowHeights(rows[k]));
         item->SetLevel(FFilterLevel);
@@ -475,12 +508,14 @@ void TAdvStringGrid::RestoreHiddenRows(const std::vector<TGridItem*>& Restored)
         SetRowHeights(slots[k], items[k]->GetHeight());
     }
     // The objects now live in the grid again; the items go without them,
-    // last first, which the collection finds at once.
+    // last first, which the collection finds at once. No more are kept than
+    // the table has rows.
+    const int keep = GetRowCount() + static_cast<int>(staying.size());
     FGridItems->BeginUpdate();
     for (int i = FGridItems->Count() - 1; i >= 0; --i)
         if (TGridItem* item = FGridItems->Item(i);
             every || std::binary_search(byAddress.begin(), byAddress.end(), item, std::less<>()))
-            item->Free();
+            FGridItems->Retire(item, keep);
     FGridItems->EndUpdate();
     ClearHiddenRowLookup();
     GiveBackHiddenFixedRows();

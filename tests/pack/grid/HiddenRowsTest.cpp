@@ -540,6 +540,34 @@ TEST(HiddenRows, AHiddenRowsListIsItsOwnUntilAnotherIsAssigned)
     EXPECT_EQ(ColumnTexts(g.grid, 2), Names(2, {0, 1, 2, -1, 4, 5}));
 }
 
+TEST(HiddenRows, AnItemUsedAgainForAnotherRowCarriesNothingOfTheFirst)
+{
+    // The items of rows shown again serve the next rows hidden.
+    TFilledGrid<> g(4, 8);
+    g->SetRowHeights(2, 33);
+    g->SetRowModified(2, true);
+    TOwned<TIntList> list(New<TIntList>(0, 0));
+    list->Add(2);
+    g->HideRowList(list.get());
+    g->GetGridItems()->Item(0)->GetItems()->Put(3, L"edited");
+    g->UnHideRowList();
+    g->SetFilterLevel(0);
+    g->HideRow(5);
+    TGridItem* item = g->GetGridItems()->Item(0);
+    EXPECT_EQ(item->GetIdx(), 5);
+    EXPECT_EQ(item->GetLevel(), 0);
+    EXPECT_EQ(item->GetHeight(), g->GetDefaultRowHeight());
+    ASSERT_EQ(item->GetItems()->Count(), 4);
+    EXPECT_EQ(item->GetItems()->Get(3), CellName(3, 5));
+    g->UnHideRowsAll();
+    EXPECT_FALSE(g->GetRowModified(5));
+    EXPECT_TRUE(g->GetRowModified(2));
+    EXPECT_EQ(g->GetRowHeights(2), 33);
+    EXPECT_EQ(g->GetRowHeights(5), g->GetDefaultRowHeight());
+    EXPECT_EQ(g->GetCells(3, 2), L"edited");
+    EXPECT_EQ(ColumnTexts(g.grid, 1), Names(1, {0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
 TEST(HiddenRows, CellsStoredPastTheColumnCountStayWithTheirRow)
 {
     // Lowering ColCount keeps what was stored beyond it; a row hidden and
