@@ -548,7 +548,9 @@ TEST(HiddenRows, AnItemUsedAgainForAnotherRowCarriesNothingOfTheFirst)
     g->SetRowModified(2, true);
     TOwned<TIntList> list(New<TIntList>(0, 0));
     list->Add(2);
+    g->SetFilterLevel(1);
     g->HideRowList(list.get());
+    ASSERT_EQ(g->GetGridItems()->Item(0)->GetLevel(), 1);
     g->GetGridItems()->Item(0)->GetItems()->Put(3, L"edited");
     g->UnHideRowList();
     g->SetFilterLevel(0);
