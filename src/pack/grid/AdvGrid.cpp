@@ -2,6 +2,7 @@
 // and view in display indexes, with the hidden selection.
 #include "AdvGrid.h"
 #include <algorithm>
+#include <limits>
 
 // --- life cycle -------------------------------------------------------------------
 
@@ -46,14 +47,8 @@ void TAdvStringGrid::BeforeDestruction()
     }
     // Hidden rows hold their cells' properties; the grid frees them where
     // they are rather than bringing every row back first.
-    for (int i = 0; i < FGridItems->Count(); ++i) {
-        TStrings* items = FGridItems->Item(i)->GetItems();
-        for (int c = 0; c < items->Count(); ++c)
-            if (auto* props = dynamic_cast<TCellProperties*>(items->GetObject(c))) {
-                items->PutObject(c, nullptr);
-                props->Free();
-            }
-    }
+    for (int i = 0; i < FGridItems->Count(); ++i)
+        FGridItems->Item(i)->FreeCellProperties(0, std::numeric_limits<int>::max() - 1);
     FGridItems->Clear();
     // Rows and columns that were ever in the grid may still hold properties.
     FreeCellPropertiesRange(0, 0, std::max(FMaxColCount, TotalColCount()) - 1,

@@ -74,6 +74,11 @@ template <class Base>
 class TGridDropDownEditor;
 class TGridTransEdit;
 class TGridTransCombo;
+class TFilterEntries;
+// Frees the filter list's working store where its type is known.
+struct TFilterEntriesDeleter {
+    void operator()(TFilterEntries* Entries) const;
+};
 
 // A checker the application registers with the grid: asked after
 // OnCellValidate whether an edited value stands, and free to change it.
@@ -84,14 +89,24 @@ public:
 };
 
 // ---------------------------------------------------------------------------
-// The string list of a hidden row. It keeps the cells as the string grid
-// stores a row, so that hiding and showing move a whole row in one exchange
-// instead of cell by cell. Texts and objects past their vectors' ends read
-// empty; cells the row held past the column count are kept beyond Count
-// and come back with the row.
+// The cells of a hidden row, kept as the string grid stores a row, so that
+// hiding and showing move a whole row in one exchange instead of cell by
+// cell. Texts and objects past their vectors' ends read empty; cells the
+// row held past the column count are kept beyond Count and come back with
+// the row.
+struct THiddenRowCells {
+    std::vector<String> Texts;
+    std::vector<TObject*> Objects;
+    int Count = 0;
+    // The text of a cell, empty past the stored ones; no copy.
+    const String& Text(int Col) const;
+};
+
+// The string list of a hidden row: a view of its item's cells.
 class THiddenRowStrings : public TStrings {
 public:
-    int Count() const override { return FCount; }
+    explicit THiddenRowStrings(THiddenRowCells& Cells) : FCells(Cells) {}
+    int Count() const override { return FCells.Count; }
     String Get(int index) const override;
     void Put(int index, const String& s) override;
     TObject* GetObject(int index) const override;
@@ -99,21 +114,20 @@ public:
     void Insert(int index, const String& s) override;
     void Delete(int index) override;
     void Clear() override;
-    // Exchanges the held cells with the given ones as a block; the list
-    // then holds Columns entries.
-    void ExchangeCells(std::vector<String>& Texts, std::vector<TObject*>& Objects, int Columns);
     // At least Columns entries, the cells kept past the old count among them.
-    void Widen(int Columns) { FCount = std::max(FCount, Columns); }
+    void Widen(int Columns) { FCells.Count = std::max(FCells.Count, Columns); }
 
 private:
     void CheckIndex(int index) const;
-    std::vector<String> FTexts;
-    std::vector<TObject*> FObjects;
-    int FCount = 0;
+    THiddenRowCells& FCells;
 };
 
 // One hidden row: its cell texts with their objects (one entry per real
 // column), its real index, its height and the filter level that hid it.
+// The cells are kept in the item itself and their string list is made only
+// when asked for: a filter hides rows by the hundred thousand, and under
+// this platform's heap each block more per row costs more than the rest of
+// the hiding.
 class TGridItem : public TCollectionItem {
 public:
     explicit TGridItem(TCollection* Collection);
@@ -124,8 +138,16 @@ public:
     int GetHeight() const { return FHeight; }
     void SetHeight(int Value) { FHeight = Value; }
     // The item owns its list; a list assigned here becomes the item's own.
-    TStrings* GetItems() const { return FItems.get(); }
+    TStrings* GetItems() const;
     void SetItems(TStrings* Value);
+    // The cells themselves while the item's list is its own one; null once
+    // another list was assigned through Items.
+    THiddenRowCells* OwnCells() { return FAssigned ? nullptr : &FCells; }
+    // Frees the cell properties held in columns FromCol .. ToCol, leaving
+    // those cells without an object.
+    void FreeCellProperties(int FromCol, int ToCol);
+    // Back to a new item's state, for another row.
+    void Reset();
     int GetLevel() const { return FLevel; }
     void SetLevel(int Value) { FLevel = Value; }
     // What the row carries beside its cells (its marks and identity), kept
@@ -135,9 +157,11 @@ public:
 private:
     int FIdx = 0;
     int FHeight = 0;
-    TOwned<TStrings> FItems;
     int FLevel = 0;
+    bool FAssigned = false;
     TStoredRowState FState;
+    THiddenRowCells FCells;
+    mutable TOwned<TStrings> FItems;
 };
 
 // The hidden-row items of a grid; every change to them discards the grid's
@@ -146,12 +170,21 @@ class THiddenRowItems : public TCollection {
 public:
     explicit THiddenRowItems(TAdvStringGrid* Grid);
     TGridItem* Item(int Index) const { return static_cast<TGridItem*>(GetItem(Index)); }
+    // A new item at the end, one kept from rows shown earlier where there is one.
+    TGridItem* AddItem();
+    // Takes an item of a row shown again out of the collection; it is kept
+    // for AddItem while fewer than Keep are kept, else freed.
+    void Retire(TGridItem* Item, int Keep);
 
 protected:
     void Update(TCollectionItem* Item) override;
 
 private:
     TAdvStringGrid* grid_ = nullptr;
+    // Items of rows shown again, for the next rows hidden: a filter hides and
+    // shows rows by the hundred thousand, and under this platform's heap
+    // fresh blocks for them cost more than the rest of hiding them.
+    std::vector<TOwned<TGridItem>> spare_;
 };
 
 // A cell text as a float: tags already removed, empty or "-" reads 0, the
@@ -2992,6 +3025,10 @@ private:
     TDropList* FDropList = nullptr;
     TDropCheckList* FDropCheckList = nullptr;
     TOwned<TStringList> FFilterList;
+    // What building the filter list gathers and sorts, kept from one build
+    // to the next: fresh blocks of its size cost more in page faults here
+    // than the sort itself.
+    std::unique_ptr<TFilterEntries, TFilterEntriesDeleter> FFilterEntries;
     TOwned<TFilterEdit> FFilterEdit;
     TImageList* FFltrList = nullptr;
     mutable bool FFltrIconsLoaded = false;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +29,9 @@ String ShownPart(const String& Entry)
     return tab == String::npos ? Entry : Entry.substr(0, tab);
 }
 
-bool HasAnyOf(const String& s, const wchar_t* Chars)
+bool HasAnyOf(std::wstring_view s, const wchar_t* Chars)
 {
-    return s.find_first_of(Chars) != String::npos;
+    return s.find_first_of(Chars) != std::wstring_view::npos;
 }
 
 // The value in double quotes, its own double quotes doubled.
@@ -45,7 +46,7 @@ String Quoted(const String& Value)
     return out + L"\"";
 }
 
-bool NeedsExactMatch(const String& Value)
+bool NeedsExactMatch(std::wstring_view Value)
 {
     return HasAnyOf(Value, L"*?!<>");
 }
@@ -87,26 +88,54 @@ int CompareKeys(std::string_view A, std::string_view B)
     return A.size() < B.size() ? -1 : A.size() > B.size() ? 1 : 0;
 }
 
+} // namespace
+
 // Entries in the order found, each value once (as the list compares). The
 // list's own comparison is the locale's, which the system's sort key gives
 // as bytes compared in order: each entry is mapped once instead of once per
 // comparison. Keys share one buffer and duplicates are found by one sort at
 // the end, since under this platform's heap an allocation per value costs
-// more than the mapping.
+// more than the mapping. An entry that is a cell's text as stored is read
+// where it is and copied only when it goes into the list. The store is kept
+// from one build to the next and only emptied.
 class TFilterEntries {
 public:
-    TFilterEntries(bool CaseSensitive, int Expected) : flags_(LCMAP_SORTKEY | (CaseSensitive ? 0 : NORM_IGNORECASE))
+    void Start(bool CaseSensitive, int Expected)
     {
-        entries_.reserve(static_cast<std::size_t>(std::max(Expected, 0)));
-        keys_.reserve(entries_.capacity() * 32);
+        flags_ = LCMAP_SORTKEY | (CaseSensitive ? 0 : NORM_IGNORECASE);
+        keys_.clear();
+        entries_.clear();
+        made_.clear();
+        const std::size_t expected = static_cast<std::size_t>(std::max(Expected, 0));
+        if (entries_.capacity() < expected)
+            entries_.reserve(expected);
+        if (keys_.capacity() < expected * 32)
+            keys_.reserve(expected * 32);
     }
+    // An entry that stays where it is (a cell's stored text) until MoveTo.
+    void AddStored(std::wstring_view Entry) { AddEntry(Entry, -1); }
     void Add(String Entry)
     {
-        const std::size_t start = keys_.size();
-        AppendKey(Entry);
-        entries_.push_back({start, keys_.size() - start, std::move(Entry)});
+        made_.push_back(std::move(Entry));
+        AddEntry(made_.back(), static_cast<int>(made_.size()) - 1);
     }
     bool Empty() const { return entries_.empty(); }
+    // Empties the list from its end, so that it keeps its room, and keeps
+    // its texts for the next entries: under this platform's heap a fresh
+    // block the size of a long list, or a fresh text per value, costs more
+    // than the rest of a build. The texts kept never outnumber the longest
+    // list built.
+    void Recycle(TStringList* List)
+    {
+        if (List->Count() == 0)
+            return;
+        List->BeginUpdate();
+        const TScopeExit endUpdate([List] { List->EndUpdate(); });
+        for (int i = List->Count() - 1; i >= 0; --i) {
+            spare_.push_back(List->TakeString(i));
+            List->Delete(i);
+        }
+    }
     void MoveTo(TStringList* List, bool Sorted)
     {
         // Equal keys end up side by side, the first found first; the later
@@ -120,12 +149,8 @@ public:
             const std::size_t n = std::min({shared, a.size(), b.size()});
             shared = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + n, b.begin()).first - a.begin());
         }
-        struct TSortItem {
-            std::uint64_t head;
-            std::uint32_t index;
-        };
-        std::vector<TSortItem> byKey(entries_.size());
-        for (std::uint32_t i = 0; i < byKey.size(); ++i) {
+        byKey_.resize(entries_.size());
+        for (std::uint32_t i = 0; i < byKey_.size(); ++i) {
             const std::string_view key = KeyOf(i);
             unsigned char head[8] = {};
             if (key.size() > shared)
@@ -133,57 +158,83 @@ public:
             std::uint64_t value = 0;
             for (unsigned char byte : head)
                 value = value << 8 | byte;
-            byKey[i] = {value, i};
+            byKey_[i] = {value, i};
         }
-        std::sort(byKey.begin(), byKey.end(), [this](const TSortItem& a, const TSortItem& b) {
+        std::sort(byKey_.begin(), byKey_.end(), [this](const TSortItem& a, const TSortItem& b) {
             if (a.head != b.head)
                 return a.head < b.head;
             const int order = CompareKeys(KeyOf(a.index), KeyOf(b.index));
             return order < 0 || (order == 0 && a.index < b.index);
         });
-        std::vector<bool> duplicate(entries_.size(), false);
-        for (std::size_t i = 1; i < byKey.size(); ++i)
-            if (byKey[i].head == byKey[i - 1].head && KeyOf(byKey[i].index) == KeyOf(byKey[i - 1].index))
-                duplicate[byKey[i].index] = true;
+        duplicate_.assign(entries_.size(), false);
+        for (std::size_t i = 1; i < byKey_.size(); ++i)
+            if (byKey_[i].head == byKey_[i - 1].head && KeyOf(byKey_[i].index) == KeyOf(byKey_[i - 1].index))
+                duplicate_[byKey_[i].index] = true;
         List->Reserve(static_cast<int>(entries_.size()) + 1);
         auto take = [&](std::uint32_t i) {
-            if (!duplicate[i])
-                List->AddObjectTaking(std::move(entries_[i].text), nullptr);
+            if (duplicate_[i])
+                return;
+            const TEntry& entry = entries_[i];
+            if (entry.made >= 0) {
+                List->AddObjectTaking(std::move(made_[static_cast<std::size_t>(entry.made)]), nullptr);
+                return;
+            }
+            String text;
+            if (!spare_.empty()) {
+                text = std::move(spare_.back());
+                spare_.pop_back();
+            }
+            text.assign(entry.text.data(), entry.text.size());
+            List->AddObjectTaking(std::move(text), nullptr);
         };
         if (Sorted)
-            for (const TSortItem& item : byKey)
+            for (const TSortItem& item : byKey_)
                 take(item.index);
         else
             for (std::uint32_t i = 0; i < entries_.size(); ++i)
                 take(i);
+        // Nothing points into the cells once the list has its texts.
+        entries_.clear();
+        made_.clear();
     }
 
 private:
     struct TEntry {
         std::size_t keyStart;
         std::size_t keyLength;
-        String text;
+        std::wstring_view text;
+        int made;  // its place among the made texts, -1 for a stored one
     };
+    struct TSortItem {
+        std::uint64_t head;
+        std::uint32_t index;
+    };
+    void AddEntry(std::wstring_view Entry, int Made)
+    {
+        const std::size_t start = keys_.size();
+        AppendKey(Entry);
+        entries_.push_back({start, keys_.size() - start, Entry, Made});
+    }
     std::string_view KeyOf(std::uint32_t Index) const
     {
         return {keys_.data() + entries_[Index].keyStart, entries_[Index].keyLength};
     }
-    void AppendKey(const String& Text)
+    void AppendKey(std::wstring_view Text)
     {
         if (Text.empty())
             return;
         const int length = static_cast<int>(Text.size());
         // Most keys fit a small buffer: one call instead of two.
         char key[512];
-        int n = LCMapStringW(LOCALE_USER_DEFAULT, flags_, Text.c_str(), length, reinterpret_cast<LPWSTR>(key),
+        int n = LCMapStringW(LOCALE_USER_DEFAULT, flags_, Text.data(), length, reinterpret_cast<LPWSTR>(key),
                              static_cast<int>(sizeof key));
         const char* bytes = key;
         std::string large;
         if (n == 0) {
             large.resize(static_cast<std::size_t>(
-                std::max(LCMapStringW(LOCALE_USER_DEFAULT, flags_, Text.c_str(), length, nullptr, 0), 0)));
+                std::max(LCMapStringW(LOCALE_USER_DEFAULT, flags_, Text.data(), length, nullptr, 0), 0)));
             n = large.empty() ? 0
-                              : LCMapStringW(LOCALE_USER_DEFAULT, flags_, Text.c_str(), length,
+                              : LCMapStringW(LOCALE_USER_DEFAULT, flags_, Text.data(), length,
                                              reinterpret_cast<LPWSTR>(large.data()), static_cast<int>(large.size()));
             bytes = large.data();
         }
@@ -193,12 +244,21 @@ private:
         keys_.append(bytes, static_cast<std::size_t>(n));
     }
 
-    DWORD flags_;
+    DWORD flags_ = 0;
     std::string keys_;
     std::vector<TEntry> entries_;
+    // Texts made for entries; a deque, so that the views of earlier ones
+    // stay valid as it grows.
+    std::deque<String> made_;
+    std::vector<TSortItem> byKey_;
+    std::vector<bool> duplicate_;
+    std::vector<String> spare_;  // texts of earlier lists, for the next entries
 };
 
-} // namespace
+void TFilterEntriesDeleter::operator()(TFilterEntries* Entries) const
+{
+    delete Entries;
+}
 
 String TAdvStringGrid::PickedCondition(const String& Value, bool& Exact)
 {
@@ -236,22 +296,44 @@ void TAdvStringGrid::SetFilterDropDownRow(int Value)
 bool TAdvStringGrid::BuildFilterList(int ACol, bool FirstOnly)
 {
     TStringList* list = FFilterList.get();
-    list->Clear();
+    if (!FFilterEntries)
+        FFilterEntries.reset(new TFilterEntries);
+    TFilterEntries& entries = *FFilterEntries;
+    entries.Recycle(list);
     list->SetCaseSensitive(FFilterDropDown->GetCaseSensitive());
     list->SetSorted(false);
     if (FFilterDropDownAuto && (ACol >= GetFixedCols() || FFilterDropDownColumns == fdAll)) {
         // Gathered first and ordered once: a column of many distinct values
         // must not cost a locale comparison per entry and step.
-        TFilterEntries entries(FFilterDropDown->GetCaseSensitive(), FirstOnly ? 1 : GetRowCount() + FGridItems->Count());
+        entries.Start(FFilterDropDown->GetCaseSensitive(), FirstOnly ? 1 : GetRowCount() + FGridItems->Count());
         auto add = [&entries](String Entry) { entries.Add(std::move(Entry)); };
         if (IsDataCheckBoxColumn(ACol) && !FFilterDropDown->GetTextChecked().empty() &&
             !FFilterDropDown->GetTextUnChecked().empty()) {
             add(FFilterDropDown->GetTextChecked());
             add(FFilterDropDown->GetTextUnChecked());
         } else {
+            // Without a hook that changes what a cell shows, a cell's text
+            // is its stored one, read in place.
+            const bool storedShown = !OnGetDisplText && !OnGetDisplWideText && !FURLShowInText &&
+                                     !(ACol == 1 && FGrouping->GetShowGroupCount());
             for (int r = GetFixedRows(), end = GetRowCount() - FFixedFooters; r < end; ++r) {
                 if (IsNode(r))
                     continue;
+                if (storedShown && !PropertiesOf(ACol, r)) {
+                    std::wstring_view t = StoredText(ACol, r);
+                    while (!t.empty() && t.back() <= L' ')
+                        t.remove_suffix(1);
+                    while (!t.empty() && t.front() <= L' ')
+                        t.remove_prefix(1);
+                    // Markup, and texts whose entry differs from them, are made below.
+                    if (!t.empty() && t.find(L"</") == std::wstring_view::npos &&
+                        (t.find(L' ') == std::wstring_view::npos || NeedsExactMatch(t))) {
+                        entries.AddStored(t);
+                        if (FirstOnly)
+                            break;
+                        continue;
+                    }
+                }
                 // The text the row test reads: markup only where a closing tag
                 // shows there is some, so that "<none>" stays a value.
                 String t = GetCellText(ACol, r);
@@ -267,9 +349,12 @@ bool TAdvStringGrid::BuildFilterList(int ACol, bool FirstOnly)
             const bool hiddenToo = !FFilterIncremental && (!FFilterDropDownMultiCol || FFilter->HasFilter(ACol));
             if (hiddenToo && !(FirstOnly && !entries.Empty())) {
                 for (int i = 0; i < FGridItems->Count(); ++i) {
-                    const TGridItem* item = FGridItems->Item(i);
-                    TStrings* texts = item->GetItems();
-                    String t = ACol >= 0 && ACol < texts->Count() ? Trim(texts->Get(ACol)) : String();
+                    TGridItem* item = FGridItems->Item(i);
+                    String t;
+                    if (const THiddenRowCells* cells = item->OwnCells())
+                        t = ACol >= 0 && ACol < cells->Count ? Trim(cells->Text(ACol)) : String();
+                    else if (TStrings* texts = item->GetItems(); texts && ACol >= 0 && ACol < texts->Count())
+                        t = Trim(texts->Get(ACol));
                     if (OnGetDisplText)
                         OnGetDisplText(this, ACol, item->GetIdx(), t);
                     add(EntryFor(std::move(t)));

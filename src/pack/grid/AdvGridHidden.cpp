@@ -7,93 +7,99 @@
 #include "AdvGrid.h"
 #include <algorithm>
 
-// --- the string list of a hidden row --------------------------------------------------
+// --- the cells of a hidden row and their string list ------------------------------------
+
+const String& THiddenRowCells::Text(int Col) const
+{
+    static const String empty;
+    return Col >= 0 && static_cast<size_t>(Col) < Texts.size() ? Texts[static_cast<size_t>(Col)] : empty;
+}
 
 void THiddenRowStrings::CheckIndex(int index) const
 {
-    if (index < 0 || index >= FCount)
+    if (index < 0 || index >= FCells.Count)
         Error(L"List index out of bounds", index);
 }
 
 String THiddenRowStrings::Get(int index) const
 {
     CheckIndex(index);
-    return static_cast<size_t>(index) < FTexts.size() ? FTexts[static_cast<size_t>(index)] : String();
+    return FCells.Text(index);
 }
 
 void THiddenRowStrings::Put(int index, const String& s)
 {
     CheckIndex(index);
+    std::vector<String>& texts = FCells.Texts;
     const size_t at = static_cast<size_t>(index);
-    if (at >= FTexts.size()) {
+    if (at >= texts.size()) {
         if (s.empty())
             return;
-        FTexts.resize(at + 1);
+        texts.resize(at + 1);
     }
-    FTexts[at] = s;
+    texts[at] = s;
 }
 
 TObject* THiddenRowStrings::GetObject(int index) const
 {
     CheckIndex(index);
-    return static_cast<size_t>(index) < FObjects.size() ? FObjects[static_cast<size_t>(index)] : nullptr;
+    const std::vector<TObject*>& objects = FCells.Objects;
+    return static_cast<size_t>(index) < objects.size() ? objects[static_cast<size_t>(index)] : nullptr;
 }
 
 void THiddenRowStrings::PutObject(int index, TObject* obj)
 {
     CheckIndex(index);
+    std::vector<TObject*>& objects = FCells.Objects;
     const size_t at = static_cast<size_t>(index);
-    if (at >= FObjects.size()) {
+    if (at >= objects.size()) {
         if (!obj)
             return;
-        FObjects.resize(at + 1);
+        objects.resize(at + 1);
     }
-    FObjects[at] = obj;
+    objects[at] = obj;
 }
 
 void THiddenRowStrings::Insert(int index, const String& s)
 {
-    if (index < 0 || index > FCount)
+    if (index < 0 || index > FCells.Count)
         Error(L"List index out of bounds", index);
+    std::vector<String>& texts = FCells.Texts;
+    std::vector<TObject*>& objects = FCells.Objects;
     const size_t at = static_cast<size_t>(index);
-    if (at < FTexts.size())
-        FTexts.insert(FTexts.begin() + index, s);
+    if (at < texts.size())
+        texts.insert(texts.begin() + index, s);
     else if (!s.empty()) {
-        FTexts.resize(at);
-        FTexts.push_back(s);
+        texts.resize(at);
+        texts.push_back(s);
     }
-    if (at < FObjects.size())
-        FObjects.insert(FObjects.begin() + index, nullptr);
-    ++FCount;
+    if (at < objects.size())
+        objects.insert(objects.begin() + index, nullptr);
+    ++FCells.Count;
 }
 
 void THiddenRowStrings::Delete(int index)
 {
     CheckIndex(index);
-    if (static_cast<size_t>(index) < FTexts.size())
-        FTexts.erase(FTexts.begin() + index);
-    if (static_cast<size_t>(index) < FObjects.size())
-        FObjects.erase(FObjects.begin() + index);
-    --FCount;
+    std::vector<String>& texts = FCells.Texts;
+    std::vector<TObject*>& objects = FCells.Objects;
+    if (static_cast<size_t>(index) < texts.size())
+        texts.erase(texts.begin() + index);
+    if (static_cast<size_t>(index) < objects.size())
+        objects.erase(objects.begin() + index);
+    --FCells.Count;
 }
 
 void THiddenRowStrings::Clear()
 {
-    FTexts.clear();
-    FObjects.clear();
-    FCount = 0;
-}
-
-void THiddenRowStrings::ExchangeCells(std::vector<String>& Texts, std::vector<TObject*>& Objects, int Columns)
-{
-    FTexts.swap(Texts);
-    FObjects.swap(Objects);
-    FCount = std::max(Columns, 0);
+    FCells.Texts.clear();
+    FCells.Objects.clear();
+    FCells.Count = 0;
 }
 
 // --- TGridItem and the item collection -------------------------------------------------
 
-TGridItem::TGridItem(TCollection* Collection) : TCollectionItem(Collection), FItems(New<THiddenRowStrings>()) {}
+TGridItem::TGridItem(TCollection* Collection) : TCollectionItem(Collection) {}
 
 TGridItem::~TGridItem() = default;
 
@@ -105,16 +111,80 @@ void TGridItem::SetIdx(int Value)
     Changed(false);
 }
 
+TStrings* TGridItem::GetItems() const
+{
+    if (!FItems && !FAssigned)
+        FItems.reset(New<THiddenRowStrings>(const_cast<THiddenRowCells&>(FCells)));
+    return FItems.get();
+}
+
+void TGridItem::FreeCellProperties(int FromCol, int ToCol)
+{
+    auto freeAt = [](TObject*& object) {
+        if (auto* props = dynamic_cast<TCellProperties*>(object)) {
+            object = nullptr;
+            props->Free();
+        }
+    };
+    if (!FAssigned) {
+        const int end = std::min(ToCol + 1, static_cast<int>(FCells.Objects.size()));
+        for (int c = std::max(FromCol, 0); c < end; ++c)
+            freeAt(FCells.Objects[static_cast<size_t>(c)]);
+        return;
+    }
+    if (!FItems)
+        return;
+    for (int c = std::max(FromCol, 0), end = std::min(ToCol + 1, FItems->Count()); c < end; ++c)
+        if (TObject* object = FItems->GetObject(c); dynamic_cast<TCellProperties*>(object)) {
+            FItems->PutObject(c, nullptr);
+            freeAt(object);
+        }
+}
+
+void TGridItem::Reset()
+{
+    FIdx = 0;
+    FHeight = 0;
+    FLevel = 0;
+    FState = {};
+    FCells.Texts.clear();
+    FCells.Objects.clear();
+    FCells.Count = 0;
+}
+
 void TGridItem::SetItems(TStrings* Value)
 {
     if (Value == FItems.get())
         return;
     FItems.reset(Value);
+    FAssigned = true;
 }
 
 THiddenRowItems::THiddenRowItems(TAdvStringGrid* Grid)
     : TCollection(ItemClass<TGridItem>(), Grid), grid_(Grid)
 {
+}
+
+TGridItem* THiddenRowItems::AddItem()
+{
+    if (spare_.empty())
+        return static_cast<TGridItem*>(Add());
+    TGridItem* item = spare_.back().release();
+    spare_.pop_back();
+    item->SetCollection(this);
+    return item;
+}
+
+void THiddenRowItems::Retire(TGridItem* Item, int Keep)
+{
+    // An item holding a list assigned from outside goes with it.
+    if (static_cast<int>(spare_.size()) >= Keep || !Item->OwnCells()) {
+        Item->Free();
+        return;
+    }
+    Item->SetCollection(nullptr);
+    Item->Reset();
+    spare_.emplace_back(Item);
 }
 
 void THiddenRowItems::Update(TCollectionItem*)
@@ -194,7 +264,7 @@ bool TAdvStringGrid::SetHiddenRecordText(unsigned Record, int ACol, const String
         TGridItem* item = FGridItems->Item(i);
         if (item->State().Record != Record)
             continue;
-        if (TStrings* items = item->GetItems(); ACol >= 0 && ACol < items->Count())
+        if (TStrings* items = item->GetItems(); items && ACol >= 0 && ACol < items->Count())
             items->Put(ACol, Text);
         return true;
     }
@@ -248,7 +318,7 @@ void TAdvStringGrid::HideRowRange(int FromRow, int ToRow, bool Append)
     const int before = FGridItems->Count();
     for (size_t k = 0; k < newlyHidden.size(); ++k) {
         const int displayRow = firstDisplay + static_cast<int>(k);
-        auto* item = static_cast<TGridItem*>(FGridItems->Add());
+        auto* item = FGridItems->AddItem();
         item->SetIdx(newlyHidden[k]);
         item->SetHeight(GetRowHeights(displayRow));
         TakeStoredRow(displayRow, item);
@@ -328,7 +398,7 @@ void TAdvStringGrid::HideRowList(TIntList* RowList)
         reals.push_back(RealRowIndex(r));
     FGridItems->BeginUpdate();
     for (size_t k = 0; k < rows.size(); ++k) {
-        auto* item = static_cast<TGridItem*>(FGridItems->Add());
+        auto* item = FGridItems->AddItem();
         item->SetIdx(reals[k]);
         item->SetHeight(GetRowHeights(rows[k]));
         item->SetLevel(FFilterLevel);
@@ -398,16 +468,25 @@ void TAdvStringGrid::RestoreHiddenRows(const std::vector<TGridItem*>& Restored)
     if (Restored.empty())
         return;
     std::vector<TGridItem*> items = Restored;
-    std::sort(items.begin(), items.end(), [](TGridItem* a, TGridItem* b) { return a->GetIdx() < b->GetIdx(); });
-    std::vector<TGridItem*> byAddress = items;
-    std::sort(byAddress.begin(), byAddress.end(), std::less<>());
+    const auto byIdx = [](TGridItem* a, TGridItem* b) { return a->GetIdx() < b->GetIdx(); };
+    // Items hidden together were added in order, and usually come back so.
+    if (!std::is_sorted(items.begin(), items.end(), byIdx))
+        std::sort(items.begin(), items.end(), byIdx);
+    // Removing a filter or showing every row brings back all items: then
+    // none stays to be looked for.
+    const bool every = items.size() == static_cast<size_t>(FGridItems->Count());
+    std::vector<TGridItem*> byAddress;
     std::vector<int> staying;
-    for (int i = 0; i < FGridItems->Count(); ++i) {
-        TGridItem* item = FGridItems->Item(i);
-        if (!std::binary_search(byAddress.begin(), byAddress.end(), item, std::less<>()))
-            staying.push_back(item->GetIdx());
+    if (!every) {
+        byAddress = items;
+        std::sort(byAddress.begin(), byAddress.end(), std::less<>());
+        for (int i = 0; i < FGridItems->Count(); ++i) {
+            TGridItem* item = FGridItems->Item(i);
+            if (!std::binary_search(byAddress.begin(), byAddress.end(), item, std::less<>()))
+                staying.push_back(item->GetIdx());
+        }
+        std::sort(staying.begin(), staying.end());
     }
-    std::sort(staying.begin(), staying.end());
 
     const int oldCount = GetRowCount();
     const int newCount = oldCount + static_cast<int>(items.size());
@@ -432,11 +511,14 @@ void TAdvStringGrid::RestoreHiddenRows(const std::vector<TGridItem*>& Restored)
         SetRowHeights(slots[k], items[k]->GetHeight());
     }
     // The objects now live in the grid again; the items go without them,
-    // last first, which the collection finds at once.
+    // last first, which the collection finds at once. No more are kept than
+    // the table has rows.
+    const int keep = GetRowCount() + static_cast<int>(staying.size());
     FGridItems->BeginUpdate();
     for (int i = FGridItems->Count() - 1; i >= 0; --i)
-        if (TGridItem* item = FGridItems->Item(i); std::binary_search(byAddress.begin(), byAddress.end(), item, std::less<>()))
-            item->Free();
+        if (TGridItem* item = FGridItems->Item(i);
+            every || std::binary_search(byAddress.begin(), byAddress.end(), item, std::less<>()))
+            FGridItems->Retire(item, keep);
     FGridItems->EndUpdate();
     ClearHiddenRowLookup();
     GiveBackHiddenFixedRows();

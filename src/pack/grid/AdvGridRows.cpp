@@ -26,31 +26,37 @@ void TAdvStringGrid::WriteStoredRow(int ARow, TStrings* Items)
 
 void TAdvStringGrid::TakeStoredRow(int ARow, TGridItem* Item)
 {
-    std::vector<String> texts;
-    std::vector<TObject*> objects;
     TStoredRowState& state = Item->State();
-    auto* list = dynamic_cast<THiddenRowStrings*>(Item->GetItems());
-    if (!list) {
-        ReadStoredRow(ARow, Item->GetItems());
-        ExchangeStoredRow(ARow, texts, objects, state);
+    if (THiddenRowCells* cells = Item->OwnCells()) {
+        // The whole row changes hands at once: moving the texts one by one
+        // into a new list was most of what filtering a large table cost.
+        cells->Texts.clear();
+        cells->Objects.clear();
+        ExchangeStoredRow(ARow, cells->Texts, cells->Objects, state);
+        cells->Count = TotalColCount();
         return;
     }
-    // The whole row changes hands at once: moving the texts one by one into
-    // a new list was most of what filtering a large table cost.
+    std::vector<String> texts;
+    std::vector<TObject*> objects;
+    ReadStoredRow(ARow, Item->GetItems());
     ExchangeStoredRow(ARow, texts, objects, state);
-    list->ExchangeCells(texts, objects, TotalColCount());
 }
 
 void TAdvStringGrid::PutStoredRow(int ARow, TGridItem* Item)
 {
+    if (THiddenRowCells* cells = Item->OwnCells()) {
+        std::vector<String> texts = std::move(cells->Texts);
+        std::vector<TObject*> objects = std::move(cells->Objects);
+        cells->Texts.clear();
+        cells->Objects.clear();
+        cells->Count = 0;
+        ExchangeStoredRow(ARow, texts, objects, Item->State());
+        return;
+    }
     std::vector<String> texts;
     std::vector<TObject*> objects;
-    auto* list = dynamic_cast<THiddenRowStrings*>(Item->GetItems());
-    if (list)
-        list->ExchangeCells(texts, objects, 0);
     ExchangeStoredRow(ARow, texts, objects, Item->State());
-    if (!list)
-        WriteStoredRow(ARow, Item->GetItems());
+    WriteStoredRow(ARow, Item->GetItems());
 }
 
 void TAdvStringGrid::DiscardStaleRows(int FromRow, int ToRow)
@@ -534,8 +540,8 @@ void TAdvStringGrid::MoveColumnCells(int FromCol, int Count, bool Insert)
         TStrings* items = FGridItems->Item(i)->GetItems();
         // A row hidden while the table had fewer columns already holds the
         // cells it kept past its count; they come into view, not pushed aside.
-        if (auto* list = dynamic_cast<THiddenRowStrings*>(items))
-            list->Widen(total);
+        if (THiddenRowCells* cells = FGridItems->Item(i)->OwnCells())
+            cells->Count = std::max(cells->Count, total);
         while (items->Count() < total)
             items->Add({});
         for (int k = 0; k < Count; ++k) {
@@ -579,14 +585,8 @@ void TAdvStringGrid::RemoveCols(int ColIndex, int CCount)
     ClearRectCore(ColIndex, 0, ColIndex + CCount - 1, GetRowCount() - 1, false);
     // What clearing may have kept goes with the columns: nothing refers to it afterwards.
     FreeCellPropertiesRange(ColIndex, 0, ColIndex + CCount - 1, GetRowCount() - 1);
-    for (int i = 0; i < FGridItems->Count(); ++i) {
-        TStrings* items = FGridItems->Item(i)->GetItems();
-        for (int c = ColIndex; c < ColIndex + CCount && c < items->Count(); ++c)
-            if (auto* props = dynamic_cast<TCellProperties*>(items->GetObject(c))) {
-                items->PutObject(c, nullptr);
-                props->Free();
-            }
-    }
+    for (int i = 0; i < FGridItems->Count(); ++i)
+        FGridItems->Item(i)->FreeCellProperties(ColIndex, ColIndex + CCount - 1);
     // The widths of the displayed columns that stay.
     std::vector<int> widths;
     int removedShown = 0;

@@ -107,6 +107,29 @@ TEST(FilterDropDown, TheEntriesOfAColumn)
     EXPECT_EQ(asked, (std::vector<int>{2}));
 }
 
+TEST(FilterDropDown, EachBuildOffersWhatTheColumnShowsNow)
+{
+    // What one build gathered never shows in the next, whichever column it
+    // is for, and a display hook changes what every cell offers.
+    TDropGrid g({L"b", L"a", L"c", L"a"});
+    g->SetFilterDropDownClear(L"");
+    const std::vector<String> second = {L"y", L"x", L"", L""};
+    for (size_t i = 0; i < second.size(); ++i)
+        g->SetCells(2, static_cast<int>(i) + 1, second[i]);
+    EXPECT_EQ(g.Entries(1), (std::vector<String>{L"a", L"b", L"c"}));
+    EXPECT_EQ(g.Entries(2), (std::vector<String>{L"\t\"\"", L"x", L"y"}));
+    g->SetCells(1, 3, L"  d e ");
+    g->SetCells(1, 4, L"<b>f</b>");
+    EXPECT_EQ(g.Entries(1), (std::vector<String>{L"a", L"b", L"d e\t\"d e\"", L"f"}));
+    g->GetFilterDropDown()->SetSorted(false);
+    EXPECT_EQ(g.Entries(1), (std::vector<String>{L"b", L"a", L"d e\t\"d e\"", L"f"}));
+    g->OnGetDisplText = [](TObject*, int col, int, String& value) {
+        if (col == 1)
+            value = L"[" + value + L"]";
+    };
+    EXPECT_EQ(g.Entries(1), (std::vector<String>{L"[b]", L"[a]", L"[  d e ]\t\"[  d e ]\"", L"[f]"}));
+}
+
 TEST(FilterDropDown, TheListOrdersAndMergesValuesAsASortedStringListDoes)
 {
     // Case, accents, digits, blanks and punctuation the locale weighs apart

@@ -522,6 +522,67 @@ TEST(HiddenRows, RowsHiddenAndShownTwiceKeepTheirCellsPropertiesGraphicsHeightsA
     EXPECT_EQ(g->GetCells(3, 11), CellName(2, 11));
 }
 
+TEST(HiddenRows, AHiddenRowsListIsItsOwnUntilAnotherIsAssigned)
+{
+    // The item keeps the row's cells itself; its list reads and writes
+    // them, is the same list each time it is asked for, and a list
+    // assigned in its place is what the row brings back.
+    TFilledGrid<> g(4, 6);
+    g->HideRows(2, 3);
+    TGridItem* item = g->GetGridItems()->Item(0);
+    ASSERT_EQ(item->GetIdx(), 2);
+    TStrings* own = item->GetItems();
+    EXPECT_EQ(item->GetItems(), own);
+    ASSERT_EQ(own->Count(), 4);
+    EXPECT_EQ(own->Get(1), CellName(1, 2));
+    own->Put(3, L"edited");
+    TStringList* assigned = New<TStringList>();
+    assigned->Add(L"first");
+    assigned->Add(L"second");
+    g->GetGridItems()->Item(1)->SetItems(assigned);
+    EXPECT_EQ(g->GetGridItems()->Item(1)->GetItems(), assigned);
+    g->UnHideRowsAll();
+    auto row = [&](int r) {
+        std::vector<String> texts;
+        for (int c = 0; c < 4; ++c)
+            texts.push_back(g->GetCells(c, r));
+        return texts;
+    };
+    EXPECT_EQ(row(2), (std::vector<String>{CellName(0, 2), CellName(1, 2), CellName(2, 2), L"edited"}));
+    EXPECT_EQ(row(3), (std::vector<String>{L"first", L"second", L"", L""}));
+    EXPECT_EQ(ColumnTexts(g.grid, 2), Names(2, {0, 1, 2, -1, 4, 5}));
+}
+
+TEST(HiddenRows, AnItemUsedAgainForAnotherRowCarriesNothingOfTheFirst)
+{
+    // The items of rows shown again serve the next rows hidden.
+    TFilledGrid<> g(4, 8);
+    g->SetRowHeights(2, 33);
+    g->SetRowModified(2, true);
+    TOwned<TIntList> list(New<TIntList>(0, 0));
+    list->Add(2);
+    g->SetFilterLevel(1);
+    g->HideRowList(list.get());
+    ASSERT_EQ(g->GetGridItems()->Item(0)->GetLevel(), 1);
+    g->GetGridItems()->Item(0)->GetItems()->Put(3, L"edited");
+    g->UnHideRowList();
+    g->SetFilterLevel(0);
+    g->HideRow(5);
+    TGridItem* item = g->GetGridItems()->Item(0);
+    EXPECT_EQ(item->GetIdx(), 5);
+    EXPECT_EQ(item->GetLevel(), 0);
+    EXPECT_EQ(item->GetHeight(), g->GetDefaultRowHeight());
+    ASSERT_EQ(item->GetItems()->Count(), 4);
+    EXPECT_EQ(item->GetItems()->Get(3), CellName(3, 5));
+    g->UnHideRowsAll();
+    EXPECT_FALSE(g->GetRowModified(5));
+    EXPECT_TRUE(g->GetRowModified(2));
+    EXPECT_EQ(g->GetRowHeights(2), 33);
+    EXPECT_EQ(g->GetRowHeights(5), g->GetDefaultRowHeight());
+    EXPECT_EQ(g->GetCells(3, 2), L"edited");
+    EXPECT_EQ(ColumnTexts(g.grid, 1), Names(1, {0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
 TEST(HiddenRows, CellsStoredPastTheColumnCountStayWithTheirRow)
 {
     // Lowering ColCount keeps what was stored beyond it; a row hidden and
