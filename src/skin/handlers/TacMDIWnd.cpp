@@ -119,8 +119,11 @@ void TacMDIWnd::acWndProc(TMessage& Message)
                 SendControlCommand(FForm, SKC_ASK_FORM, Message.LParam);
             return;
         case SKC_QUERY_BACKGROUND:
-            if (FForm && FForm->HandleAllocated())
-                Message.Result = SendMessageW(FForm->GetHandle(), Message.Msg, Message.WParam, Message.LParam);
+            // Passed on as the library's own request to the form, so only one
+            // the library made: another sender's address is never handed on.
+            if (FForm && FForm->HandleAllocated() && IsLibraryRequest(Message, CtrlHandle))
+                Message.Result = SendMessageRequest(FForm->GetHandle(), SKC_QUERY_BACKGROUND,
+                                                    reinterpret_cast<const void*>(Message.LParam));
             return;
         case SKC_REDRAW_OFF: {
             const int code = LOWORD(Message.LParam);
