@@ -826,6 +826,8 @@ public:
     TWinControl* GetCellEditor() const;
     void InitOrigColSizes();
     void ResetFixedCellHighlight();
+    // Takes the hover highlight off its fixed cell; the sizing flags stay.
+    void UnhoverFixedCell();
     virtual int GetVersionNr() const;
     virtual String GetVersionString() const;
     // The published version: the packed number alone; writing it does nothing.

@@ -119,22 +119,13 @@ void TAdvStringGrid::TrackHoverFixedCell(int ACol, int ARow)
     if (FHoverFixedCells == hfNone || FNoMouseLeave)
         return;
     // Only the highlight moves: the sizing flags of this same move stay.
-    const auto unhover = [this] {
-        if (FHoverFixedX < 0 && FHoverFixedY < 0)
-            return;
-        const int c = FHoverFixedX;
-        const int r = FHoverFixedY;
-        FHoverFixedX = -1;
-        FHoverFixedY = -1;
-        RepaintCell(c, r);
-    };
     if (ACol < 0 || ARow < 0 || !IsHoverFixedCell(ACol, ARow)) {
-        unhover();
+        UnhoverFixedCell();
         return;
     }
     if (ACol == FHoverFixedX && ARow == FHoverFixedY)
         return;
-    unhover();
+    UnhoverFixedCell();
     FHoverFixedX = ACol;
     FHoverFixedY = ARow;
     RepaintCell(ACol, ARow);

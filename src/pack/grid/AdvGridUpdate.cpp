@@ -306,6 +306,11 @@ void TAdvStringGrid::ResetFixedCellHighlight()
     FMove.FSizeFixed = false;
     FMove.FSizeFixedR = false;
     FNoMouseLeave = false;
+    UnhoverFixedCell();
+}
+
+void TAdvStringGrid::UnhoverFixedCell()
+{
     if (FHoverFixedX < 0 && FHoverFixedY < 0)
         return;
     const int c = FHoverFixedX;
