@@ -24,6 +24,19 @@ SIZE PlainExtent(TAdvStringGrid* grid, const String& text)
     return size;
 }
 
+// The balloon tooltip's text request with the pointer at the grid's client
+// point At, as the tooltip makes it; null when the grid gives no text.
+const wchar_t* BalloonTextAt(TAdvStringGrid* grid, POINT At)
+{
+    ClientToScreen(grid->GetHandle(), &At);
+    SetCursorPos(At.x, At.y);
+    NMTTDISPINFOW info{};
+    info.hdr.hwndFrom = grid->GetBalloonWindow();
+    info.hdr.code = TTN_NEEDTEXTW;
+    SendMessageW(grid->GetHandle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    return info.lpszText;
+}
+
 } // namespace
 
 // A turned text takes the box that holds it: its two projections add on
@@ -231,16 +244,9 @@ TEST(Balloon, LongCellTextIsCutForTheTooltip)
     ASSERT_NE(g->GetBalloonWindow(), nullptr);
     g->SetCells(1, 1, L"\r\n" + String(3000, L'x'));
     const TRect cell = g->CellRect(1, 1);
-    POINT p{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
-    ClientToScreen(g->GetHandle(), &p);
-    SetCursorPos(p.x, p.y);
-
-    NMTTDISPINFOW info{};
-    info.hdr.hwndFrom = g->GetBalloonWindow();
-    info.hdr.code = TTN_NEEDTEXTW;
-    SendMessageW(g->GetHandle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
-    ASSERT_NE(info.lpszText, nullptr);
-    const String text = info.lpszText;
+    const wchar_t* answer = BalloonTextAt(g.grid, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    ASSERT_NE(answer, nullptr);
+    const String text = answer;
     EXPECT_EQ(text.size(), 2048u);
     EXPECT_EQ(text.substr(0, 2045), String(2045, L'x')) << "leading breaks dropped";
     EXPECT_EQ(text.substr(2045), L"...");
@@ -251,21 +257,16 @@ TEST(Balloon, LongCellTextIsCutForTheTooltip)
     // The cell's own balloon and the event have the last word.
     g->AddBalloon(2, 1, L"Title", L"Own\ttext", biWarning);
     const TRect other = g->CellRect(2, 1);
-    p = {(other.left + other.right) / 2, (other.top + other.bottom) / 2};
-    ClientToScreen(g->GetHandle(), &p);
-    SetCursorPos(p.x, p.y);
     int seenCol = -1;
     g->OnCellBalloon = [&](TObject*, int ACol, int, TBalloonIcon& Icon, String& Text, String&) {
         seenCol = ACol;
         EXPECT_EQ(Icon, biWarning);
         Text += L"!";
     };
-    info = {};
-    info.hdr.hwndFrom = g->GetBalloonWindow();
-    info.hdr.code = TTN_NEEDTEXTW;
-    SendMessageW(g->GetHandle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    const wchar_t* own = BalloonTextAt(g.grid, {(other.left + other.right) / 2, (other.top + other.bottom) / 2});
     EXPECT_EQ(seenCol, 2);
-    EXPECT_EQ(String(info.lpszText), L"Own text!");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(String(own), L"Own text!");
     EXPECT_EQ(g->GetBalloonTitle(), L"Title");
 }
 
@@ -292,14 +293,9 @@ TEST(Balloon, CoveredCellsOfAMergedBlockShowTheBaseCellsBalloon)
         g->MouseToCell(p.x, p.y, col, row);
         ASSERT_EQ(col, 1 + part);
         ASSERT_EQ(row, 1);
-        ClientToScreen(g->GetHandle(), &p);
-        SetCursorPos(p.x, p.y);
-        NMTTDISPINFOW info{};
-        info.hdr.hwndFrom = g->GetBalloonWindow();
-        info.hdr.code = TTN_NEEDTEXTW;
-        SendMessageW(g->GetHandle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
-        ASSERT_NE(info.lpszText, nullptr);
-        EXPECT_EQ(String(info.lpszText), L"On the base");
+        const wchar_t* answer = BalloonTextAt(g.grid, p);
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(String(answer), L"On the base");
         EXPECT_EQ(g->GetBalloonTitle(), L"Merged");
         EXPECT_EQ(seenCol, 1);
         EXPECT_EQ(seenRow, 1);

@@ -29,6 +29,20 @@ struct TBorderScene : provider_frame::TFrameScene {
     explicit TBorderScene(const char* Skin = "Borders") : TFrameScene(true, Skin) {}
 };
 
+// Translucent moves on for as long as this lives.
+struct TTranslucentMoves {
+    TacBlendOnMoving& blend;
+    explicit TTranslucentMoves(TsSkinManager* Manager) : blend(*Manager->AnimEffects()->BlendOnMoving)
+    {
+        blend.Active = true;
+        blend.BlendValue = 170;
+        blend.Time = 120;
+    }
+    ~TTranslucentMoves() { blend.Active = false; }
+    TTranslucentMoves(const TTranslucentMoves&) = delete;
+    TTranslucentMoves& operator=(const TTranslucentMoves&) = delete;
+};
+
 // A sizeable skinned form with its border window; WithBar gives it a title
 // bar made before its provider.
 struct TBorderedForm : provider_frame::TFramedForm {
@@ -292,11 +306,7 @@ TEST(BorderWindowDrag, ATranslucentDragDocksTheFormsPlaceToTheScreenEdges)
 TEST(BorderWindowDrag, ATranslucentDragShowsTheFrameAndFollowsASizeChange)
 {
     TBorderScene scene;
-    auto& blend = *scene.manager->AnimEffects()->BlendOnMoving;
-    blend.Active = true;
-    blend.BlendValue = 170;
-    blend.Time = 120;
-    const TScopeExit off([&blend] { blend.Active = false; });
+    const TTranslucentMoves translucent(scene.manager.get());
     TBorderedForm f(scene.manager.get());
     f.Activate();
     const TRect S = f.provider->ShadowSize();
@@ -357,11 +367,7 @@ TEST(BorderWindowDrag, ATranslucentCaptionDragMovesTheFormAndItsGluedForm)
     if (!fullDrag.Available)
         GTEST_SKIP() << "the system drags an outline here";
     TBorderScene scene;
-    auto& blend = *scene.manager->AnimEffects()->BlendOnMoving;
-    blend.Active = true;
-    blend.BlendValue = 170;
-    blend.Time = 120;
-    const TScopeExit off([&blend] { blend.Active = false; });
+    const TTranslucentMoves translucent(scene.manager.get());
     TBorderedForm f(scene.manager.get());
     f.form->SetName(L"Master");
     f.provider->FGluedForms->Add(L"Glued");

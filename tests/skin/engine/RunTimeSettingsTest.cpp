@@ -636,6 +636,18 @@ TStep ScaleTo(TacScaleMode Mode, int Percent)
 
 // With Compare, each form against fresh ones; without, the hidden and
 // minimised forms only come and go again as they do then.
+// The GDI and USER object counts after a step of a repeated sequence: the
+// third round keeps them, the fourth must find the same after each step.
+void CheckObjectCounts(std::vector<std::pair<DWORD, DWORD>>& Counts, int Round, size_t Index,
+                       const std::string& Step)
+{
+    const std::pair<DWORD, DWORD> now{testing_support::GdiObjectCount(), testing_support::UserObjectCount()};
+    if (Round == 2)
+        Counts.push_back(now);
+    if (Round == 3)
+        EXPECT_EQ(now, Counts[Index]) << Step << ": GDI and USER objects of the round before";
+}
+
 void CheckStep(TSequenceScene& S, const std::string& Step, bool Compare, bool Window = false)
 {
     for (auto& f : S.forms) {
@@ -686,12 +698,7 @@ TEST(RunTimeSettings, SwitchSequencesLeaveEveryFormAsAFreshOne)
                 const TStep& step = sequence.Steps[i];
                 step.Apply(s);
                 testing_support::PumpMessages();
-                const std::pair<DWORD, DWORD> now{testing_support::GdiObjectCount(),
-                                                  testing_support::UserObjectCount()};
-                if (round == 2)
-                    counts.push_back(now);
-                if (round == 3)
-                    EXPECT_EQ(now, counts[i]) << step.What << ": GDI and USER objects of the round before";
+                CheckObjectCounts(counts, round, i, step.What);
                 CheckStep(s, std::to_string(i + 1) + " " + step.What, round == 0);
             }
         LibraryMetrics = metrics;
@@ -854,13 +861,8 @@ TEST(RunTimeSettings, SeededSwitchSequencesLeaveEveryFormAsAFreshOne)
                 auto run = [&](const TStep& Step) {
                     Step.Apply(s);
                     testing_support::PumpMessages();
-                    const std::pair<DWORD, DWORD> now{testing_support::GdiObjectCount(),
-                                                      testing_support::UserObjectCount()};
-                    if (round == 2)
-                        counts.push_back(now);
-                    if (round == 3)
-                        EXPECT_EQ(now, counts[index]) << "step " << index + 1 << " " << Step.What
-                                                      << ": GDI and USER objects of the round before";
+                    CheckObjectCounts(counts, round, static_cast<size_t>(index),
+                                      "step " + std::to_string(index + 1) + " " + Step.What);
                     CheckStep(s, "step " + std::to_string(index + 1) + " " + Step.What, round == 0, true);
                     ++index;
                 };
