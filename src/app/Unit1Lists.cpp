@@ -48,6 +48,7 @@ void TForm1::BtnFromADClick(TObject*)
     TWaitCursor wait;
     if (Application)
         Application->ProcessMessages();
+    StopFillingComputerList();
     Memo2->GetLines()->Clear();
     shortenedListFile_.clear();
     // Any failure, not being in a domain included, shows the one message;
@@ -82,11 +83,14 @@ void TForm1::BtnFromTXTClick(TObject*)
     OpenDialog1->InitialDir = ProgramFolder();
     if (OpenDialog1->Execute())
         ShowComputerList(OpenDialog1->FileName);
-    Label2->SetCaption(IntToStr(Memo2->GetLines()->Count()));
+    // A list still going in shows how far it is.
+    if (!listFill_)
+        Label2->SetCaption(IntToStr(Memo2->GetLines()->Count()));
 }
 
 void TForm1::BtnClearClick(TObject*)
 {
+    StopFillingComputerList();
     shortenedListFile_.clear();
     Memo2->GetLines()->Clear();
 }

@@ -764,6 +764,17 @@ void TAdvStringGrid::DrawCellText(TCanvas* Canvas, TCellPaint& P)
         if (format & DT_SINGLELINE && text.size() > 4096)
             text.resize(4096);
         RECT r = T;
+        // Wrapped lines keep the letters that reach past their start or end
+        // (before the cell's margin ends): clipped to the cell, beside its
+        // filter button, rather than to the text's room.
+        std::optional<TClipToRect> cellClip;
+        if (format & DT_WORDBREAK) {
+            TRect room = P.R;
+            if (P.FilterGlyph)
+                room.right -= 16;
+            cellClip.emplace(Canvas->GetHandle(), room);
+            format |= DT_NOCLIP;
+        }
         // A font changed since the handle was taken is selected again.
         DrawTextExW(Canvas->GetHandle(), text.data(), static_cast<int>(text.size()), &r, format, nullptr);
     }
