@@ -38,7 +38,8 @@ struct TFound {
 // The main window's class: the program's own form, or the reference's plain one.
 std::wstring MainWindowClass(const std::wstring& Exe)
 {
-    return Exe.find(L"tavelin") != std::wstring::npos ? L"TForm1" : L"TForm";
+    const std::wstring name = Exe.substr(Exe.find_last_of(L"\\/") + 1);
+    return name == L"tavelin.exe" ? L"TForm1" : L"TForm";
 }
 
 
@@ -126,7 +127,7 @@ void MeasureProcesses(const std::wstring& Exe, const std::wstring& Reference)
             warm[k].push_back(StartProcess(programs[k]->Copy, programs[k]->Folder.Path()));
     for (std::size_t k = 0; k < programs.size(); ++k) {
         if (cold[k] < 0 || *std::min_element(warm[k].begin(), warm[k].end()) < 0) {
-            std::printf("the main window did not show\n");
+            std::printf("the main window of %ls did not show\n", programs[k]->Copy.c_str());
             return;
         }
         best.push_back(*std::min_element(warm[k].begin(), warm[k].end()));
