@@ -219,6 +219,27 @@ TResult Start(const TStartCase& c)
     return result;
 }
 
+// The platform's own floor: the same text put into a memo like the list's in
+// one piece, the window answering nothing meanwhile.
+double WholeAtOnce(const TStartCase& c)
+{
+    TForm* form = New<TForm>(nullptr);
+    TMemo* memo = New<TMemo>(form);
+    memo->SetBounds(15, 6, 169, 218);
+    memo->SetScrollBars(ssBoth);
+    memo->SetWordWrap(false);
+    memo->SetParent(form);
+    form->Show();
+    testing_support::PumpMessages();
+    const String text(c.List.begin(), c.List.end());
+    const double start = Seconds();
+    memo->Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    const double took = Seconds() - start;
+    form->Free();
+    testing_support::PumpMessages();
+    return took;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -256,6 +277,11 @@ int wmain(int argc, wchar_t** argv)
                     r.Filled, afterShown, clicked, shownInTime ? "" : "   SHOWN LATE",
                     answering ? "" : "   WAITED TOO LONG", wholeInTime ? "" : "   WHOLE LATE",
                     clickInTime ? "" : "   CLICK LATE");
+        if (c.Names >= 100000) {
+            const double floor = WholeAtOnce(c);
+            std::printf("  the same names put into a bare memo at once: %.3f s (the list took %.2f times that)\n",
+                        floor, afterShown / floor);
+        }
         std::fflush(stdout);
         met = met && shownInTime && answering && wholeInTime && clickInTime;
     }

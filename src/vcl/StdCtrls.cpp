@@ -615,20 +615,23 @@ void TMemoStrings::SetText(const String& text)
 
 String MemoLinesText(const String& Text)
 {
-    // A text that ends in a line break keeps it: "a CR LF CR LF" is the line
-    // "a" and an empty line, which reading the lines back would lose without it.
-    TStringList list;
-    list.SetText(Text);
-    String joined;
-    joined.reserve(Text.size() + static_cast<std::size_t>(list.Count()));
-    for (int i = 0; i < list.Count(); ++i) {
-        if (i)
-            joined += L"\r\n";
-        joined += list.Get(i);
+    // Every break, CR LF, CR or LF, becomes CR LF: the lines as a string list
+    // splits them, joined as the memo holds them, and a text that ends in a
+    // break keeps one ("a CR LF CR LF" is the line "a" and an empty line,
+    // which reading the lines back would lose without it). One pass, for a
+    // text of any length.
+    String lines;
+    lines.reserve(Text.size() + Text.size() / 8);
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] == L'\r' || Text[i] == L'\n') {
+            lines += L"\r\n";
+            if (Text[i] == L'\r' && i + 1 < Text.size() && Text[i + 1] == L'\n')
+                ++i;
+        } else {
+            lines += Text[i];
+        }
     }
-    if (!Text.empty() && (Text.back() == L'\r' || Text.back() == L'\n'))
-        joined += L"\r\n";
-    return joined;
+    return lines;
 }
 
 namespace {
