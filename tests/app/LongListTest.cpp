@@ -11,6 +11,7 @@
 #include <cstdio>
 
 using testing_support::PumpMessages;
+using testing_support::ReadBytes;
 using testing_support::TempDir;
 
 namespace {
@@ -26,18 +27,6 @@ std::string NameList(int Count)
         list += name;
     }
     return list;
-}
-
-std::string ReadBytes(const std::wstring& Path)
-{
-    HANDLE file = CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    std::string bytes(GetFileSize(file, nullptr), '\0');
-    DWORD read = 0;
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    CloseHandle(file);
-    return bytes;
 }
 
 // Handles the thread's messages one at a time until Done holds.

@@ -8,6 +8,7 @@
 #include "ScriptedSeries.h"
 #include "StartedWindow.h"
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 using testing_support::SourceDir;
@@ -110,6 +111,19 @@ testing::AssertionResult PrepareFolder(const TempDir& Folder, bool LanguageFile,
     return testing::AssertionSuccess();
 }
 
+// The window started in Folder prepared as PrepareFolder does, at the
+// resolution the run set.
+testing::AssertionResult StartPrepared(const TempDir& Folder, bool LanguageFile, const char* Settings,
+                                       std::optional<TStartedWindow>& Window)
+{
+    testing::AssertionResult ready = DisplayHasTheRunsDpi();
+    if (ready)
+        ready = PrepareFolder(Folder, LanguageFile, Settings);
+    if (ready)
+        Window.emplace(Folder.Path());
+    return ready;
+}
+
 struct TScaledStart {
     const char* Name;
     bool LanguageFile;
@@ -132,12 +146,11 @@ class ScaledMainWindow : public testing::TestWithParam<TScaledStart> {};
 
 TEST_P(ScaledMainWindow, EveryControlAPersonNeedsLiesInsideTheWindow)
 {
-    ASSERT_TRUE(DisplayHasTheRunsDpi());
     const TScaledStart& c = GetParam();
     TempDir folder;
-    ASSERT_TRUE(PrepareFolder(folder, c.LanguageFile, c.Settings));
-    TStartedWindow window(folder.Path());
-    TForm1* form = window.Form();
+    std::optional<TStartedWindow> window;
+    ASSERT_TRUE(StartPrepared(folder, c.LanguageFile, c.Settings, window));
+    TForm1* form = window->Form();
 
     ASSERT_EQ(form->GetWindowState(), c.Maximized ? wsMaximized : wsNormal);
     EXPECT_EQ(form->Label2->GetCaption(), L"2");
@@ -281,12 +294,11 @@ class ScaledMainWindowTexts : public testing::TestWithParam<TTextStart> {};
 
 TEST_P(ScaledMainWindowTexts, EveryLabelCheckBoxButtonTitleAndColumnShowsItsWholeText)
 {
-    ASSERT_TRUE(DisplayHasTheRunsDpi());
     const TTextStart& c = GetParam();
     TempDir folder;
-    ASSERT_TRUE(PrepareFolder(folder, c.LanguageFile, c.Settings));
-    TStartedWindow window(folder.Path());
-    TForm1* form = window.Form();
+    std::optional<TStartedWindow> window;
+    ASSERT_TRUE(StartPrepared(folder, c.LanguageFile, c.Settings, window));
+    TForm1* form = window->Form();
     const double contents = double(form->GetConstraints()->GetMinWidth()) / DesignMinWidth;
 
     // An autosized label holds its text's extent in its own font, and every
@@ -388,39 +400,13 @@ private:
     std::vector<DWORD> pixels_;
 };
 
-// The ink of Text drawn alone on white in Font, on one line with room round it.
-int InkAlone(TFont* Font, const String& Text)
-{
-    const TSize extent = TextExtent(Font, Text);
-    const int width = extent.cx + 4 * extent.cy, height = 3 * extent.cy;
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(bi.bmiHeader), width, -height, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    TMemoryDC dc;
-    TBitmapHandle bitmap(CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    const TSelectObject select(dc.Get(), bitmap.Get());
-    const TSelectObject font(dc.Get(), Font->GetHandle());
-    PatBlt(dc.Get(), 0, 0, width, height, WHITENESS);
-    SetBkMode(dc.Get(), TRANSPARENT);
-    SetTextColor(dc.Get(), ColorToRGB(Font->GetColor()));
-    RECT r{2 * extent.cy, extent.cy, width, height};
-    DrawTextW(dc.Get(), Text.c_str(), -1, &r, DT_LEFT | DT_NOPREFIX | DT_NOCLIP);
-    GdiFlush();
-    const auto* pixels = static_cast<const DWORD*>(bits);
-    int ink = 0;
-    for (int i = 0; i < width * height; ++i)
-        ink += (pixels[i] & 0xFFFFFF) != 0xFFFFFF;
-    return ink;
-}
-
 TEST_P(ScaledMainWindowTexts, EveryTitleShowsWholeAfterARunOfShortValues)
 {
-    ASSERT_TRUE(DisplayHasTheRunsDpi());
     const TTextStart& c = GetParam();
     TempDir folder;
-    ASSERT_TRUE(PrepareFolder(folder, c.LanguageFile, c.Settings));
-    TStartedWindow window(folder.Path());
-    TForm1* form = window.Form();
+    std::optional<TStartedWindow> window;
+    ASSERT_TRUE(StartPrepared(folder, c.LanguageFile, c.Settings, window));
+    TForm1* form = window->Form();
 
     // Values far shorter than the titles of the columns a run sizes.
     auto client = std::make_shared<TScriptedWmiClient>();
@@ -470,7 +456,7 @@ TEST_P(ScaledMainWindowTexts, EveryTitleShowsWholeAfterARunOfShortValues)
             const TRect button(cell.right - FilterButton, cell.top, cell.right, cell.top + FilterButton);
             ASSERT_EQ(empty.Pixel(cell.left + 3, cell.bottom - 3), 0xFFFFFFu) << "the title row on white";
             EXPECT_EQ(shown.Differing(empty, button), 0) << "\"" << title << "\" reaches under its filter button";
-            EXPECT_EQ(shown.Differing(empty, cell), InkAlone(grid->GetFixedFont(), title))
+            EXPECT_EQ(shown.Differing(empty, cell), testing_support::TextInk(grid->GetFixedFont()->GetHandle(), title))
                 << "\"" << title << "\" of column " << col << " in a column " << cell.Width()
                 << " wide under a row " << cell.Height() << " high";
         }

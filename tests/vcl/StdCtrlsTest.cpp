@@ -507,8 +507,7 @@ TEST_F(StdCtrlsFixture, LabelSizesToItsTextAndItsAcceleratorFocusesItsControl)
     EXPECT_EQ(label->GetFocusControl(), nullptr);
 }
 
-// The ink a text paints on white: as a label in Control's client area
-// (drawn by PaintTo), or drawn alone in Font with room on every side.
+// The ink painted on white inside Bounds of Parent's client area.
 int InkInside(TWinControl* Parent, const TRect& Bounds)
 {
     TMemoryDC dc;
@@ -524,31 +523,6 @@ int InkInside(TWinControl* Parent, const TRect& Bounds)
     for (int y = Bounds.top; y < Bounds.bottom; ++y)
         for (int x = Bounds.left; x < Bounds.right; ++x)
             ink += (pixels[y * Parent->GetWidth() + x] & 0xFFFFFF) != 0xFFFFFF;
-    return ink;
-}
-
-int InkAlone(TFont* Font, const String& Text)
-{
-    TMemoryDC dc;
-    const TSelectObject font(dc.Get(), Font->GetHandle());
-    SIZE extent{};
-    GetTextExtentPoint32W(dc.Get(), Text.c_str(), static_cast<int>(Text.size()), &extent);
-    const int width = extent.cx + 4 * extent.cy, height = 2 * extent.cy;
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(bi.bmiHeader), width, -height, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    TBitmapHandle bitmap(CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    const TSelectObject select(dc.Get(), bitmap.Get());
-    PatBlt(dc.Get(), 0, 0, width, height, WHITENESS);
-    SetBkMode(dc.Get(), TRANSPARENT);
-    SetTextColor(dc.Get(), RGB(0, 0, 0));
-    RECT r{2 * extent.cy, 0, width, height};
-    DrawTextW(dc.Get(), Text.c_str(), -1, &r, DT_LEFT | DT_EXPANDTABS | DT_NOCLIP);
-    GdiFlush();
-    const auto* pixels = static_cast<const DWORD*>(bits);
-    int ink = 0;
-    for (int i = 0; i < width * height; ++i)
-        ink += (pixels[i] & 0xFFFFFF) != 0xFFFFFF;
     return ink;
 }
 
@@ -576,7 +550,7 @@ TEST_F(StdCtrlsFixture, AnAutosizedLabelShowsItsWholeTextInEachAlignment)
     label->SetCaption(caption);
     form->Show();
     Pump();
-    const int whole = InkAlone(label->GetFont(), caption);
+    const int whole = testing_support::TextInk(label->GetFont()->GetHandle(), caption);
     ASSERT_GT(whole, 100);
     for (TAlignment alignment : {taLeftJustify, taRightJustify, taCenter}) {
         SCOPED_TRACE(static_cast<int>(alignment));
