@@ -19,8 +19,8 @@ void TGDIPFill::Assign(TPersistent* Source)
     auto* src = dynamic_cast<TGDIPFill*>(Source);
     if (!src || src == this)
         return;
-    // One notification for the whole copy.
-    BeginUpdate();
+    // Through the setters, each changed value notifying as set, and one
+    // notification more once everything is copied.
     SetColor(src->FColor);
     SetColorTo(src->FColorTo);
     SetColorMirror(src->FColorMirror);
@@ -61,7 +61,6 @@ void TGDIPFill::Assign(TPersistent* Source)
     SetGlow(src->FGlow);
     SetGlowGradientColor(src->FGlowGradientColor);
     SetGlowRadialColor(src->FGlowRadialColor);
-    EndUpdate();
     Changed();
 }
 
