@@ -372,6 +372,14 @@ TGPRectF TGDIPFill::Fill(TGPGraphics* Graphics, const TGPRectF& Rect, Byte ABord
     TGPRectF R = Rect;
     if (!Graphics)
         return R;
+    const float b = static_cast<float>(FBorderWidth);
+    // A rectangle turned inside out has no inside: its shadow, body and
+    // border would land beside it, where the caller did not ask for paint.
+    // It still leaves its focus rectangle, as an empty one does.
+    if (R.Width < 0 || R.Height < 0) {
+        FFocusRect = TGPRectF{R.X + b, R.Y + b, R.Width - 2 * b, R.Height - 2 * b};
+        return R;
+    }
 
     if (R.Height == 1 || R.Width == 1) {
         // Too thin for a body: only the border, as a line.
@@ -460,7 +468,6 @@ TGPRectF TGDIPFill::Fill(TGPGraphics* Graphics, const TGPRectF& Rect, Byte ABord
 
     DrawGlow(Graphics, R);
 
-    const float b = static_cast<float>(FBorderWidth);
     FFocusRect = TGPRectF{R.X + b, R.Y + b, R.Width - 2 * b, R.Height - 2 * b};
     if (FFocus) {
         // A negative radius (rounding inside a wider border) means square corners.

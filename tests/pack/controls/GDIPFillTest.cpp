@@ -338,18 +338,20 @@ TEST_F(FillPaint, ThinAndEmptyRectangles)
     const struct {
         TGPRectF r;
         TRect stroke;
-    } empty[] = {{{5, 5, 0, 20}, {1, 4, 7, 24}}, {{5, 5, 20, 0}, {4, 1, 24, 7}}, {{5, 5, -4, 20}, {0, 0, 30, 30}}};
+    } empty[] = {{{5, 5, 0, 20}, {1, 4, 7, 24}}, {{5, 5, 20, 0}, {4, 1, 24, 7}}};
     for (const auto& e : empty) {
         TSnapshot picture(30, 30);
         PaintFill(fill.get(), picture, e.r);
-        {
-            int n = 0; int l=99,t=99,r=-1,b=-1;
-            for (int y = 0; y < 30; ++y) for (int x = 0; x < 30; ++x) if (picture.Count(clWhite, TRect(x,y,x+1,y+1)) == 0) { ++n; l=std::min(l,x); t=std::min(t,y); r=std::max(r,x); b=std::max(b,y);}
-            printf("DIAG %g x %g: %d non-white, extent %d,%d..%d,%d\n", e.r.Width, e.r.Height, n, l, t, r, b);
-        }
         EXPECT_EQ(picture.Count(clWhite, TRect(0, 0, 30, 30)) - picture.Count(clWhite, e.stroke),
                   900 - (e.stroke.right - e.stroke.left) * (e.stroke.bottom - e.stroke.top))
             << e.r.Width << "x" << e.r.Height;
+    }
+    // A rectangle turned inside out has no inside: nothing at all, neither
+    // shadow, body nor border, where its corners would flip to.
+    for (const TGPRectF& r : {TGPRectF{5, 5, -4, 20}, TGPRectF{5, 5, 20, -4}, TGPRectF{9, 9, -4, -4}}) {
+        TSnapshot picture(30, 30);
+        PaintFill(fill.get(), picture, r);
+        EXPECT_EQ(picture.Count(clWhite, TRect(0, 0, 30, 30)), 900) << r.Width << "x" << r.Height;
     }
     EXPECT_EQ(fill->Fill(nullptr, TGPRectF{1, 2, 3, 4}).Width, 3) << "no graphics";
 
@@ -359,7 +361,7 @@ TEST_F(FillPaint, ThinAndEmptyRectangles)
     fill->SetBorderWidth(2);
     TSnapshot picture(30, 30);
     PaintFill(fill.get(), picture, TGPRectF{4, 6, 20, 10});
-    for (const TGPRectF& r : {TGPRectF{5, 5, 0, 20}, TGPRectF{5, 5, 20, 0}}) {
+    for (const TGPRectF& r : {TGPRectF{5, 5, 0, 20}, TGPRectF{5, 5, 20, 0}, TGPRectF{5, 5, -4, 20}}) {
         PaintFill(fill.get(), picture, r);
         const TGPRectF focus = fill->GetFocusRect();
         EXPECT_EQ(focus.X, 7) << r.Width << "x" << r.Height;

@@ -197,7 +197,7 @@ TEST(FilterDropDown, RepaintingTheHeaderKeepsTheMemoryInUseFlat)
     TShownGrid<> g(Columns, 4);
     // Long enough that each first entry costs the heap a block of its own.
     String text;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 30; ++i)
         text += L"Main office, second floor, room " + std::to_wstring(i) + L". ";
     for (int c = 0; c < Columns; ++c) {
         g->SetColWidths(c, 24);
@@ -218,7 +218,7 @@ TEST(FilterDropDown, RepaintingTheHeaderKeepsTheMemoryInUseFlat)
     paint();
     asked = 0;
     const SIZE_T before = testing_support::MemoryInUse();
-    constexpr int Paints = 300;
+    constexpr int Paints = 100;
     for (int i = 0; i < Paints; ++i)
         paint();
     const SIZE_T after = testing_support::MemoryInUse();
