@@ -127,6 +127,17 @@ struct CellPainter : testing::Test {
         Application->ProcessMessages();
     }
     TPicture Paint() { return TPicture(grid); }
+    // Cell (2, 3) alone gets a red border on Side, Width pixels wide.
+    void RedBorder(TCellBorder Side, int Width)
+    {
+        grid->OnGetCellBorder = [Side, Width](TObject*, int ARow, int ACol, TPen* APen, TCellBorders& Borders) {
+            if (ACol != 2 || ARow != 3)
+                return;
+            Borders = TCellBorders{Side};
+            APen->SetColor(clRed);
+            APen->SetWidth(Width);
+        };
+    }
     static TRect Cell(int c, int r) { return TRect(CW * c, RH * r, CW * c + CW, RH * r + RH); }
     void Mouse(UINT message, int x, int y, WPARAM keys = 0)
     {
@@ -1246,13 +1257,7 @@ TEST_F(CellPainter, CellBordersShowOnEverySideAtEveryWidth)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "side " << int(c.side) << ", width " << c.width);
-        grid->OnGetCellBorder = [&c](TObject*, int ARow, int ACol, TPen* APen, TCellBorders& Borders) {
-            if (ACol != 2 || ARow != 3)
-                return;
-            Borders = TCellBorders{c.side};
-            APen->SetColor(clRed);
-            APen->SetWidth(c.width);
-        };
+        RedBorder(c.side, c.width);
         const TPicture p = Paint();
         EXPECT_EQ(p.Pixel(c.x, c.y), RGB(255, 0, 0));
         if (c.width == 3) {
@@ -1295,13 +1300,7 @@ TEST_F(CellPainter, WithoutHorizontalLinesTopAndBottomSidesStayOnTheirCell)
     for (TCellBorder side : {cbTop, cbBottom})
         for (int width = 1; width <= 4; ++width) {
             SCOPED_TRACE(testing::Message() << (side == cbTop ? "top" : "bottom") << ", width " << width);
-            grid->OnGetCellBorder = [&](TObject*, int ARow, int ACol, TPen* APen, TCellBorders& Borders) {
-                if (ACol != 2 || ARow != 3)
-                    return;
-                Borders = TCellBorders{side};
-                APen->SetColor(clRed);
-                APen->SetWidth(width);
-            };
+            RedBorder(side, width);
             const TPicture p = Paint();
             std::vector<int> red;
             for (int y = 2 * RH; y < 5 * RH; ++y)
@@ -1329,13 +1328,7 @@ TEST_F(CellPainter, WithoutVerticalLinesEverySideStaysOnItsCell)
             for (int width = 1; width <= 4; ++width) {
                 SCOPED_TRACE(testing::Message() << "side " << int(side) << ", width " << width << ", "
                                                 << (horzLines ? "horizontal lines" : "no lines"));
-                grid->OnGetCellBorder = [&](TObject*, int ARow, int ACol, TPen* APen, TCellBorders& Borders) {
-                    if (ACol != 2 || ARow != 3)
-                        return;
-                    Borders = TCellBorders{side};
-                    APen->SetColor(clRed);
-                    APen->SetWidth(width);
-                };
+                RedBorder(side, width);
                 const TPicture p = Paint();
                 const TRect around(cell.left - CW, cell.top - RH, cell.right + CW, cell.bottom + RH);
                 const TRect ink = p.Extent(around, RGB(255, 0, 0));
@@ -1392,13 +1385,7 @@ TEST_F(CellPainter, ABorderSurvivesItsNeighbourRepaintingAlone)
             for (int width = 1; width <= 4; ++width) {
                 SCOPED_TRACE(testing::Message() << "side " << int(c.side) << ", width " << width
                                                 << (lines ? ", grid lines" : ", no lines"));
-                grid->OnGetCellBorder = [&](TObject*, int ARow, int ACol, TPen* APen, TCellBorders& Borders) {
-                    if (ACol != 2 || ARow != 3)
-                        return;
-                    Borders = TCellBorders{c.side};
-                    APen->SetColor(clRed);
-                    APen->SetWidth(width);
-                };
+                RedBorder(c.side, width);
                 grid->Invalidate();
                 UpdateWindow(wnd);
                 const std::vector<COLORREF> whole = screen();
