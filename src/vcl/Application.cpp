@@ -171,7 +171,27 @@ void TKeepAnswering::Poll()
     PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
 }
 
+namespace {
+
+// Whether a request to close a window of this thread waits in its queue.
+bool CloseAsked()
+{
+    MSG msg;
+    const auto waiting = [&msg](UINT message) {
+        return PeekMessageW(&msg, nullptr, message, message, PM_NOREMOVE | PM_NOYIELD) != FALSE;
+    };
+    return waiting(WM_CLOSE) || waiting(WM_QUIT) || (waiting(WM_SYSCOMMAND) && (msg.wParam & 0xFFF0) == SC_CLOSE) ||
+           (waiting(WM_SYSKEYDOWN) && msg.wParam == VK_F4) || (waiting(WM_NCLBUTTONDOWN) && msg.wParam == HTCLOSE);
+}
+
+} // namespace
+
 void RunAnswering(const std::function<void()>& Work)
+{
+    RunAnswering(Work, nullptr);
+}
+
+void RunAnswering(const std::function<void()>& Work, const std::function<void()>& OnCloseAsked)
 {
     const TKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!done)
@@ -186,9 +206,22 @@ void RunAnswering(const std::function<void()>& Work)
         SetEvent(done.Get());
     });
     const HANDLE finished = done.Get();
-    while (MsgWaitForMultipleObjects(1, &finished, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+    // Once asked, the close needs no more watching: posted messages and
+    // input then wait without waking this thread.
+    bool watching = static_cast<bool>(OnCloseAsked);
+    const auto lookForClose = [&] {
+        if (watching && CloseAsked()) {
+            watching = false;
+            OnCloseAsked();
+        }
+    };
+    lookForClose();
+    while (MsgWaitForMultipleObjects(1, &finished, FALSE, INFINITE,
+                                     watching ? QS_SENDMESSAGE | QS_POSTMESSAGE | QS_KEY | QS_MOUSEBUTTON
+                                              : QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
         MSG msg;
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        lookForClose();
     }
     worker.join();
     if (failure)
