@@ -207,21 +207,23 @@ void RunAnswering(const std::function<void()>& Work, const std::function<void()>
     });
     const HANDLE finished = done.Get();
     // Once asked, the close needs no more watching: posted messages and
-    // input then wait without waking this thread.
+    // input then wait without waking this thread. A message that comes
+    // between two looks at the queue wakes no wait (the looks count as
+    // having seen it), hence a look now and then as well.
+    constexpr DWORD LookInterval = 100;
     bool watching = static_cast<bool>(OnCloseAsked);
-    const auto lookForClose = [&] {
+    for (;;) {
         if (watching && CloseAsked()) {
             watching = false;
             OnCloseAsked();
         }
-    };
-    lookForClose();
-    while (MsgWaitForMultipleObjects(1, &finished, FALSE, INFINITE,
-                                     watching ? QS_SENDMESSAGE | QS_POSTMESSAGE | QS_KEY | QS_MOUSEBUTTON
-                                              : QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+        const DWORD woke = MsgWaitForMultipleObjects(
+            1, &finished, FALSE, watching ? LookInterval : INFINITE,
+            watching ? QS_SENDMESSAGE | QS_POSTMESSAGE | QS_KEY | QS_MOUSEBUTTON : QS_SENDMESSAGE);
+        if (woke != WAIT_OBJECT_0 + 1 && woke != WAIT_TIMEOUT)
+            break;
         MSG msg;
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        lookForClose();
     }
     worker.join();
     if (failure)

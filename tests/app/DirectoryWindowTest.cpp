@@ -183,7 +183,11 @@ TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
             road.Close(Form());
         });
         TAnsweredBoxes boxes;
-        Click(Form()->BtnFromAD);
+        // Pressed without running the loop after it, which would take the
+        // close away from the loop below.
+        const HWND button = Form()->BtnFromAD->Handle();
+        SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
         ended = true;
         const ULONGLONG endedAt = GetTickCount64();
         closer.join();

@@ -3,6 +3,7 @@
 // and against scripted servers that answer what slapd never would.
 #include <gtest/gtest.h>
 #include "ADODB.h"
+#include "MemorySupport.h"
 #include "ScriptedDirectory.h"
 #include "TestSupport.h"
 #include <atomic>
@@ -271,10 +272,14 @@ TEST_F(HostileDirectory, ServersThatWouldKeepTheListingGoingEndItWithAnError)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TScriptedDirectory server(c.Script);
-        const std::string error = ErrorOf(server);
+        std::string error;
+        const SIZE_T rise = testing_support::PeakMemoryRise([&] {
+            TScriptedDirectory server(c.Script);
+            error = ErrorOf(server);
+        });
         EXPECT_NE(error.find("\"127.0.0.1\""), std::string::npos) << error;
         EXPECT_NE(error.find(c.Expected), std::string::npos) << error;
+        EXPECT_LT(rise, 48u << 20);
     }
 }
 
@@ -292,6 +297,25 @@ TEST_F(HostileDirectory, ValuesKeepEveryCharacterTheServerSent)
     EXPECT_EQ(rs->Value(2, 0), L"ДИР-ПК");
     EXPECT_EQ(rs->Value(3, 0), L"BAD\xFFFD");
     EXPECT_EQ(rs->Value(4, 0), L"");
+}
+
+// A listing keeps nothing once it has ended, its thread and session
+// included: a thousand in a row hold no more than the first few did.
+TEST_F(HostileDirectory, ListingsKeepNothingOnceEnded)
+{
+    TScriptedDirectory server(Always([](const TDirectorySearch& s) {
+        return NameEntry(s.Id, "PC-1") + NameEntry(s.Id, "PC-2") + SearchDone(s.Id, 0, "");
+    }));
+    const auto listings = [&](int Count) {
+        for (int i = 0; i < Count; ++i)
+            ASSERT_EQ(List(server)->RecordCount(), 2);
+        Sleep(300);  // the last thread ends just after its listing
+    };
+    listings(20);
+    const SIZE_T before = testing_support::MemoryInUse();
+    listings(1000);
+    const SIZE_T after = testing_support::MemoryInUse();
+    EXPECT_LT(after, before + (512u << 10)) << "grew by " << (after - before) << " bytes";
 }
 
 // The objects of one page, or the pages, come one by one with a pause
