@@ -103,6 +103,10 @@ void TForm1::FormClose(TObject*, TCloseAction& Action)
     }
     closing_ = true;
     StopFillingComputerList();
+    // A listing would keep the program from ending for as long as the
+    // server takes, with no time-out for ever.
+    if (listing_)
+        ADOCommand1->Cancel();
     CancelInventory();
     WriteSettings();
     closing_ = Application && Application->GetMainForm() == this;

@@ -326,6 +326,8 @@ private:
     int scaleM_ = 1;
     int scaleD_ = 1;
     bool closing_ = false;
+    // While the directory is listed: a close of the window ends the listing.
+    bool listing_ = false;
     // The list file whose list shows with lines left out: the list is not
     // saved over it. Empty once the list is replaced or cleared.
     String shortenedListFile_;
