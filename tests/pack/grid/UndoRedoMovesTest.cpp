@@ -9,6 +9,7 @@
 #include "Clipbrd.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
+#include "MemorySupport.h"
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -124,6 +125,16 @@ const TPoint At22(2, 2);
 const wchar_t* const Start = L"00 01 02 03 04|10 11 12 13 14|20 21 22 23 24|30 31 32 33 34|40 41 42 43 44";
 const wchar_t* const Changed = L"00 01 02 03 04|10 11 12 13 14|20 21 zz 23 24|30 31 32 33 34|40 41 42 43 44";
 
+// The same grid with row 1 taken out, and with the change.
+const wchar_t* const RowOneGone = L"00 01 02 03 04|20 21 22 23 24|30 31 32 33 34|40 41 42 43 44";
+const wchar_t* const RowOneGoneChanged = L"00 01 02 03 04|20 21 zz 23 24|30 31 32 33 34|40 41 42 43 44";
+// The same grid with the rows sorted down by column 1, and with the change.
+const wchar_t* const SortedDown = L"00 01 02 03 04|40 41 42 43 44|30 31 32 33 34|20 21 22 23 24|10 11 12 13 14";
+const wchar_t* const SortedDownChanged = L"00 01 02 03 04|40 41 42 43 44|30 31 32 33 34|20 21 zz 23 24|10 11 12 13 14";
+// The same grid with an empty row put in before row 1, and with the change.
+const wchar_t* const RowInserted = L"00 01 02 03 04|- - - - -|10 11 12 13 14|20 21 22 23 24|30 31 32 33 34|40 41 42 43 44";
+const wchar_t* const RowInsertedChanged = L"00 01 02 03 04|- - - - -|10 11 12 13 14|20 21 zz 23 24|30 31 32 33 34|40 41 42 43 44";
+
 const TMoveCase MoveCases[] = {
     // --- whole rows move: by code, by the mouse and by keys
     {"MoveRow(2, 4)", None, At22, [](TMovesGrid& g) { g->MoveRow(2, 4); },
@@ -149,19 +160,19 @@ const TMoveCase MoveCases[] = {
      L"00 01 02 03 04|10 11 12 13 14|30 31 32 33 34|20 21 22 23 24|40 41 42 43 44",
      L"00 01 02 03 04|10 11 12 13 14|30 31 32 33 34|20 21 zz 23 24|40 41 42 43 44"},
     {"InsertRows(1, 1)", None, At22, [](TMovesGrid& g) { g->InsertRows(1, 1); },
-     L"00 01 02 03 04|- - - - -|10 11 12 13 14|20 21 22 23 24|30 31 32 33 34|40 41 42 43 44",
-     L"00 01 02 03 04|- - - - -|10 11 12 13 14|20 21 zz 23 24|30 31 32 33 34|40 41 42 43 44"},
+     RowInserted,
+     RowInsertedChanged},
     {"InsertNormalRow(1)", None, At22, [](TMovesGrid& g) { g->InsertNormalRow(1); },
-     L"00 01 02 03 04|- - - - -|10 11 12 13 14|20 21 22 23 24|30 31 32 33 34|40 41 42 43 44",
-     L"00 01 02 03 04|- - - - -|10 11 12 13 14|20 21 zz 23 24|30 31 32 33 34|40 41 42 43 44"},
+     RowInserted,
+     RowInsertedChanged},
     {"Insert on row 1 with AllowInsertRow",
      [](TMovesGrid& g) {
          g->GetNavigation()->SetAllowInsertRow(true);
          g->FocusCell(1, 1);
      },
      At22, [](TMovesGrid& g) { PressChord({VK_INSERT}); },
-     L"00 01 02 03 04|- - - - -|10 11 12 13 14|20 21 22 23 24|30 31 32 33 34|40 41 42 43 44",
-     L"00 01 02 03 04|- - - - -|10 11 12 13 14|20 21 zz 23 24|30 31 32 33 34|40 41 42 43 44"},
+     RowInserted,
+     RowInsertedChanged},
     {"AddRow", None, At22, [](TMovesGrid& g) { g->AddRow(); },
      L"00 01 02 03 04|10 11 12 13 14|20 21 22 23 24|30 31 32 33 34|40 41 42 43 44|- - - - -",
      L"00 01 02 03 04|10 11 12 13 14|20 21 zz 23 24|30 31 32 33 34|40 41 42 43 44|- - - - -"},
@@ -169,32 +180,32 @@ const TMoveCase MoveCases[] = {
      L"00 01 02 03 04|10 11 12 13 14|30 31 32 33 34|40 41 42 43 44",
      L"00 01 02 03 04|10 11 12 13 14|30 31 32 33 34|40 41 42 43 44"},
     {"RemoveRows(1, 1)", None, At22, [](TMovesGrid& g) { g->RemoveRows(1, 1); },
-     L"00 01 02 03 04|20 21 22 23 24|30 31 32 33 34|40 41 42 43 44",
-     L"00 01 02 03 04|20 21 zz 23 24|30 31 32 33 34|40 41 42 43 44"},
+     RowOneGone,
+     RowOneGoneChanged},
     {"RemoveRowsEx(1, 1)", None, At22, [](TMovesGrid& g) { g->RemoveRowsEx(1, 1); },
-     L"00 01 02 03 04|20 21 22 23 24|30 31 32 33 34|40 41 42 43 44",
-     L"00 01 02 03 04|20 21 zz 23 24|30 31 32 33 34|40 41 42 43 44"},
+     RowOneGone,
+     RowOneGoneChanged},
     {"RemoveRowRange(1, 1)", None, At22, [](TMovesGrid& g) { g->RemoveRowRange(1, 1); },
-     L"00 01 02 03 04|20 21 22 23 24|30 31 32 33 34|40 41 42 43 44",
-     L"00 01 02 03 04|20 21 zz 23 24|30 31 32 33 34|40 41 42 43 44"},
+     RowOneGone,
+     RowOneGoneChanged},
     {"RemoveRowList({1})", None, At22,
      [](TMovesGrid& g) {
          TOwned<TIntList> rows(New<TIntList>(0, 0));
          rows->Add(1);
          g->RemoveRowList(rows.get());
      },
-     L"00 01 02 03 04|20 21 22 23 24|30 31 32 33 34|40 41 42 43 44",
-     L"00 01 02 03 04|20 21 zz 23 24|30 31 32 33 34|40 41 42 43 44"},
+     RowOneGone,
+     RowOneGoneChanged},
     {"RemoveNormalRow(1)", None, At22, [](TMovesGrid& g) { g->RemoveNormalRow(1); },
-     L"00 01 02 03 04|20 21 22 23 24|30 31 32 33 34|40 41 42 43 44",
-     L"00 01 02 03 04|20 21 zz 23 24|30 31 32 33 34|40 41 42 43 44"},
+     RowOneGone,
+     RowOneGoneChanged},
     {"RemoveSelectedRows with row 1 selected", None, At22,
      [](TMovesGrid& g) {
          g.Select(1, 1, 4, 1);
          g->RemoveSelectedRows();
      },
-     L"00 01 02 03 04|20 21 22 23 24|30 31 32 33 34|40 41 42 43 44",
-     L"00 01 02 03 04|20 21 zz 23 24|30 31 32 33 34|40 41 42 43 44"},
+     RowOneGone,
+     RowOneGoneChanged},
     {"RemoveUnSelectedRows with rows 2 and 3 selected", None, At22,
      [](TMovesGrid& g) {
          g.Select(1, 2, 4, 3);
@@ -207,19 +218,19 @@ const TMoveCase MoveCases[] = {
          g->FocusCell(1, 1);
      },
      At22, [](TMovesGrid& g) { PressChord({VK_DELETE}); },
-     L"00 01 02 03 04|20 21 22 23 24|30 31 32 33 34|40 41 42 43 44",
-     L"00 01 02 03 04|20 21 zz 23 24|30 31 32 33 34|40 41 42 43 44"},
+     RowOneGone,
+     RowOneGoneChanged},
     {"RemoveDuplicates(1) takes row 3", [](TMovesGrid& g) { g->SetCells(1, 3, L"r1c1"); }, TPoint(2, 4),
      [](TMovesGrid& g) { g->RemoveDuplicates(1, true); },
      L"00 01 02 03 04|10 11 12 13 14|20 21 22 23 24|40 41 42 43 44",
      L"00 01 02 03 04|10 11 12 13 14|20 21 22 23 24|40 41 zz 43 44"},
     {"RemoveCheckedRows(1) takes row 1", [](TMovesGrid& g) { g->AddCheckBox(1, 1, true, false); }, At22,
      [](TMovesGrid& g) { g->RemoveCheckedRows(1, true); },
-     L"00 01 02 03 04|20 21 22 23 24|30 31 32 33 34|40 41 42 43 44",
-     L"00 01 02 03 04|20 21 zz 23 24|30 31 32 33 34|40 41 42 43 44"},
+     RowOneGone,
+     RowOneGoneChanged},
     {"InsertChildRow(1, 0): the node row's cells go to the new child row",
      [](TMovesGrid& g) { g->AddNode(1, 3); }, TPoint(2, 1), [](TMovesGrid& g) { g->InsertChildRow(1, 0); },
-     L"00 01 02 03 04|- - - - -|10 11 12 13 14|20 21 22 23 24|30 31 32 33 34|40 41 42 43 44",
+     RowInserted,
      L"00 01 02 03 04|- - - - -|10 11 zz 13 14|20 21 22 23 24|30 31 32 33 34|40 41 42 43 44"},
     {"RemoveChildRow(2)", [](TMovesGrid& g) { g->AddNode(1, 3); }, TPoint(2, 3),
      [](TMovesGrid& g) { g->RemoveChildRow(2); },
@@ -309,8 +320,8 @@ const TMoveCase MoveCases[] = {
 
     // --- whole rows sorted
     {"Sort(1, descending)", None, At22, [](TMovesGrid& g) { g->Sort(1, sdDescending); },
-     L"00 01 02 03 04|40 41 42 43 44|30 31 32 33 34|20 21 22 23 24|10 11 12 13 14",
-     L"00 01 02 03 04|40 41 42 43 44|30 31 32 33 34|20 21 zz 23 24|10 11 12 13 14"},
+     SortedDown,
+     SortedDownChanged},
     {"a click on the header of column 1, descending first",
      [](TMovesGrid& g) {
          g->GetSortSettings()->SetShow(true);
@@ -321,26 +332,26 @@ const TMoveCase MoveCases[] = {
          const TRect r = g->CellRect(1, 0);
          ClickAt(g.grid, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
      },
-     L"00 01 02 03 04|40 41 42 43 44|30 31 32 33 34|20 21 22 23 24|10 11 12 13 14",
-     L"00 01 02 03 04|40 41 42 43 44|30 31 32 33 34|20 21 zz 23 24|10 11 12 13 14"},
+     SortedDown,
+     SortedDownChanged},
     {"SortByColumn(1) descending", None, At22,
      [](TMovesGrid& g) {
          g->GetSortSettings()->SetDirection(sdDescending);
          g->SortByColumn(1);
      },
-     L"00 01 02 03 04|40 41 42 43 44|30 31 32 33 34|20 21 22 23 24|10 11 12 13 14",
-     L"00 01 02 03 04|40 41 42 43 44|30 31 32 33 34|20 21 zz 23 24|10 11 12 13 14"},
+     SortedDown,
+     SortedDownChanged},
     {"QSortIndexed on column 1 descending", None, At22,
      [](TMovesGrid& g) {
          g->GetSortIndexes()->AddIndex(1, false);
          g->QSortIndexed();
      },
-     L"00 01 02 03 04|40 41 42 43 44|30 31 32 33 34|20 21 22 23 24|10 11 12 13 14",
-     L"00 01 02 03 04|40 41 42 43 44|30 31 32 33 34|20 21 zz 23 24|10 11 12 13 14"},
+     SortedDown,
+     SortedDownChanged},
     {"the sort settings string \"d1\"", None, At22,
      [](TMovesGrid& g) { g->GetSortSettings()->LoadFromString(L"d1"); },
-     L"00 01 02 03 04|40 41 42 43 44|30 31 32 33 34|20 21 22 23 24|10 11 12 13 14",
-     L"00 01 02 03 04|40 41 42 43 44|30 31 32 33 34|20 21 zz 23 24|10 11 12 13 14"},
+     SortedDown,
+     SortedDownChanged},
     {"SortLine(1, 1, 2) descending", None, At22,
      [](TMovesGrid& g) {
          g->GetSortSettings()->SetDirection(sdDescending);
@@ -659,4 +670,38 @@ TEST(UndoRedoMoves, SwapColumnsSortOfOneColumnAndColumnZeroKeptInPlace)
         g.history->Redo();
         EXPECT_EQ(ColumnTexts(g.grid, 0), (std::vector<String>{L"r0c0", L"zz", L"r2c0", L"r3c0", L"r4c0"}));
     }
+}
+
+// Following the changes through the moves keeps nothing from one move to
+// the next: a thousand more rounds of sorts of one column, swaps and a
+// column put back hold no more memory than before them.
+TEST(UndoRedoMoves, FollowingTheChangesKeepsNoStoreBetweenMoves)
+{
+    TFilledGrid<> g(5, 200);
+    TOwned<TAdvGridUndoRedo> history(New<TAdvGridUndoRedo>(nullptr));
+    g->SetUndoRedo(history.get());
+    for (int r = 1; r < 200; r += 10) {
+        history->RegisterChange(2, r, g->GetCells(2, r), L"z" + IntToStr(r));
+        g->SetCells(2, r, L"z" + IntToStr(r));
+    }
+    const auto round = [&] {
+        g->GetSortSettings()->SetSingleColumn(true);
+        g->Sort(2, sdDescending);
+        g->Sort(2, sdAscending);
+        g->GetSortSettings()->SetSingleColumn(false);
+        g->GetSortSettings()->SetNormalCellsOnly(true);
+        g->Sort(1, sdDescending);
+        g->GetSortSettings()->SetNormalCellsOnly(false);
+        g->SwapColumns(2, 3);
+        g->SwapCells({2, 5}, {3, 7});
+    };
+    for (int i = 0; i < 20; ++i)
+        round();
+    const SIZE_T before = testing_support::MemoryInUse();
+    for (int i = 0; i < 1000; ++i)
+        round();
+    const SIZE_T after = testing_support::MemoryInUse();
+    EXPECT_LT(after, before + 64 * 1024) << "held " << before << " bytes before, " << after << " after";
+    EXPECT_EQ(history->GetItems()->Count(), 20);
+    g->SetUndoRedo(nullptr);
 }
