@@ -116,8 +116,6 @@ public:
     void Insert(int index, const String& s) override;
     void Delete(int index) override;
     void Clear() override;
-    // At least Columns entries, the cells kept past the old count among them.
-    void Widen(int Columns) { FCells.Count = std::max(FCells.Count, Columns); }
 
 private:
     void CheckIndex(int index) const;
@@ -3739,7 +3737,7 @@ private:
     int VisibleFixedRightCols();
     // One step; Again asks for a further step from the new cell.
     bool TabStep(bool Backward, bool& Again);
-    bool MoveToNextRowStop(int FromRow, int Col);
+    void MoveToNextRow(int FromRow, int Col, bool& Again);
     int FLastTabCol = -1;
     int FLastTabRow = -1;
     bool FForceSel = false;
@@ -3753,6 +3751,9 @@ public:
 private:
     // The bar is shown and the view is scrolled to its end.
     bool SearchFooterAtEnd();
+    // Set while the view is raised above the bar, whose own scrolling must
+    // not start it again.
+    bool FKeepingAboveFooter = false;
     bool SearchHighlightOn();
     // The search options the bar's switches and settings ask for.
     TFindParams SearchFooterParams(bool FromEdit);
