@@ -319,19 +319,16 @@ DWORD ProfileWriteError(DWORD Error, const String& Folder)
 
 // The profile functions rewrite the file in place with every key, and on a
 // full disk leave it cut short without a word. So the settings are written
-// into a copy beside the file, checked against what was written, and only
-// then put in its place: a failure leaves "settings.ini" as it was.
+// into a copy, checked against what was written, and only then put in the
+// file's place: a failure leaves "settings.ini" as it was.
 void TForm1::WriteSettingsFile()
 {
     FreeAndNil(SettingsFile);
     const String path = ExpandFileName(FilePath(SettingsFileName));
     const auto failed = [&](DWORD Error) { RaiseWriteError(path, Error); };
-    String copy = CreateFileBeside(path);
-    TScopeExit removeCopy([&] {
-        FreeAndNil(SettingsFile);
-        if (!copy.empty())
-            DeleteFileW(copy.c_str());
-    });
+    TFileReplacement replacement(path);
+    const String copy = replacement.WrittenName();
+    const TScopeExit closeCopy([&] { FreeAndNil(SettingsFile); });
     // A new file is begun by the settings object itself, in its own encoding.
     if (FileExists(path) ? !CopyFileW(path.c_str(), copy.c_str(), FALSE) : !DeleteFileW(copy.c_str()))
         failed(GetLastError());
@@ -364,11 +361,10 @@ void TForm1::WriteSettingsFile()
         settings->UpdateFile();
         writeError = GetLastError();
     } catch (const EIniFileException&) {
-        failed(ProfileWriteError(ERROR_SUCCESS, ExtractFilePath(path)));
+        failed(ProfileWriteError(ERROR_SUCCESS, ExtractFilePath(copy)));
     }
     if (!WrittenWhole(copy, written))
-        failed(ProfileWriteError(writeError, ExtractFilePath(path)));
+        failed(ProfileWriteError(writeError, ExtractFilePath(copy)));
     FreeAndNil(SettingsFile);
-    PutFileInPlace(copy, path);
-    copy.clear();
+    replacement.Commit();
 }

@@ -182,6 +182,39 @@ TEST_F(FullDisk, TheSavedListIsWrittenWholeOrNotAtAll)
     EXPECT_EQ(Form()->Memo2->GetText(), names);
 }
 
+// A list with a second hard link is written in its place, so that both
+// names read the new list: on a full disk it is put back as it was.
+TEST_F(FullDisk, AHardLinkedListIsWrittenWholeOrNotAtAll)
+{
+    const String list = folder + L"pclist.txt", linked = folder + L"kept-list.txt";
+    std::string before;
+    for (int i = 1; i <= 300; ++i)
+        before += "pc-" + std::to_string(i) + "\r\n";
+    WriteBytes(list, before);
+    ASSERT_TRUE(CreateHardLinkW(linked.c_str(), list.c_str(), nullptr));
+    Start();
+    String names;
+    for (int i = 1; i <= 2000; ++i)
+        names += L"workstation-" + IntToStr(i) + L".corp.example.com\r\n";
+    Form()->Memo2->SetText(names);
+    // Room for the new list beside the old one, not for it twice: the disk
+    // fills as the list goes into its place.
+    FillDisk(100 << 10);
+    const std::set<String> files = FilesIn(folder);
+
+    ExpectRefused(ClickNotingBoxes(Form()->BtnSave), list, before, files, folder);
+    EXPECT_TRUE(FileBytes(linked) == before);
+
+    // With room again both names read the new list.
+    DeleteFileW((folder + L"filler").c_str());
+    EXPECT_EQ(ClickNotingBoxes(Form()->BtnSave), std::vector<String>());
+    std::string saved;
+    for (int i = 1; i <= 2000; ++i)
+        saved += "workstation-" + std::to_string(i) + ".corp.example.com\r\n";
+    EXPECT_TRUE(FileBytes(list) == saved);
+    EXPECT_TRUE(FileBytes(linked) == saved);
+}
+
 TEST_F(FullDisk, SettingsAreWrittenWholeOrNotAtAll)
 {
     struct TCase {
