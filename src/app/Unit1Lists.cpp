@@ -49,7 +49,6 @@ void TForm1::BtnFromADClick(TObject*)
     if (Application)
         Application->ProcessMessages();
     Memo2->GetLines()->Clear();
-    shortenedListFile_.clear();
     // Any failure, not being in a domain included, shows the one message;
     // the platform's own reason means nothing to the person listing.
     try {
@@ -80,20 +79,27 @@ void TForm1::BtnFromTXTClick(TObject*)
 {
     // The dialog takes its start folder when it opens, before its show event.
     OpenDialog1->InitialDir = ProgramFolder();
-    if (OpenDialog1->Execute())
-        ShowComputerList(OpenDialog1->FileName);
+    try {
+        if (OpenDialog1->Execute())
+            ShowComputerList(OpenDialog1->FileName);
+    } catch (...) {
+        ShowFailure();
+    }
     Label2->SetCaption(IntToStr(Memo2->GetLines()->Count()));
 }
 
 void TForm1::BtnClearClick(TObject*)
 {
-    shortenedListFile_.clear();
     Memo2->GetLines()->Clear();
 }
 
 void TForm1::BtnSaveClick(TObject*)
 {
-    SaveComputerList();
+    try {
+        SaveComputerList();
+    } catch (...) {
+        ShowFailure();
+    }
 }
 
 void TForm1::Memo2Change(TObject*)
