@@ -108,6 +108,23 @@ protected:
         };
     }
 
+    // Loads the file Name of the program's folder through "...from TXT
+    // file" and answers every box that shows then with OK.
+    struct TNotedBoxes {
+        std::vector<String> Texts;
+        std::vector<String> Captions;
+    };
+    TNotedBoxes LoadNotingBoxes(const String& Name)
+    {
+        AnswerOpenDialog(Name);
+        std::optional<TAnsweredBoxes> boxes;
+        Form()->OpenDialog1->OnClose = [&](TObject*) { boxes.emplace(); };
+        Click(Form()->BtnFromTXT);
+        Form()->OpenDialog1->OnClose = nullptr;
+        EXPECT_TRUE(boxes) << "the open dialog did not show";
+        return boxes ? TNotedBoxes{boxes->Texts, boxes->Captions} : TNotedBoxes{};
+    }
+
     void SetBoxes(bool Servers, bool Workstations)
     {
         if (Form()->CBServers->GetChecked() != Servers)
@@ -357,16 +374,7 @@ TEST_F(ComputerList, TextFileThatCannotBeReadShowsTheErrorAndKeepsTheList)
 // List files as other programs write them: every line reaches the list, at
 // the start and through "...from TXT file"; a file that is no text says so.
 
-// The four names of a list as UTF-16 units, in the byte order asked for.
-std::string Utf16(const std::wstring& Text, bool BigEndian)
-{
-    std::string bytes;
-    for (wchar_t c : Text) {
-        const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
-        bytes += BigEndian ? std::string{high, low} : std::string{low, high};
-    }
-    return bytes;
-}
+const auto Utf16 = testing_support::Utf16Bytes;
 
 const std::wstring LongCyrillicName = L"ГЛАВНЫЙБУХГАЛТЕРКОМПАНИИ";
 
@@ -577,13 +585,7 @@ TEST_F(ComputerList, SaveAsksBeforeReplacingAFileTheListDoesNotShowWhole)
                     break;
                 case lrFromTheDialog: {
                     WriteBytes(path, c.Bytes);
-                    AnswerOpenDialog(L"pclist.txt");
-                    std::optional<TAnsweredBoxes> boxes;
-                    Form()->OpenDialog1->OnClose = [&](TObject*) { boxes.emplace(); };
-                    Click(Form()->BtnFromTXT);
-                    Form()->OpenDialog1->OnClose = nullptr;
-                    ASSERT_TRUE(boxes);
-                    ASSERT_EQ(boxes->Texts.size(), 1u);
+                    ASSERT_EQ(LoadNotingBoxes(L"pclist.txt").Texts.size(), 1u);
                     break;
                 }
                 case lrChangedAfterTheStart:
@@ -690,47 +692,51 @@ TEST_F(ComputerList, AListInUtf8WithoutAMarkIsSavedBackByteForByte)
 // The boxes about list files and files written, in the language chosen:
 // read from the language file as every other text, English built in.
 
-struct TBoxLanguageCase {
-    const char* Name;
-    bool LanguageFile;     // the shipped one, beside the program
-    const char* Setting;   // [options] language
-    String ErrorTitle;     // the application's title
+// The texts of one language, around the file's name and the system's reason.
+struct TBoxTexts {
+    String ErrorTitle;  // the application's title
     String Warning;
-    // The texts, around the file's name and the system's reason.
     String LeftOut[2];
     String Question[2];
     String NotText[2];
     String WriteError[2];
 };
 
-const TBoxLanguageCase BoxLanguageCases[] = {
-    {"English built in, no language file", false, nullptr, L"Tavelin", L"Warning",
-     {L"The list leaves out the lines of \"", L"\" that are longer than a computer name can be (255 characters): "
-                                              L"line 2 (300 characters). The file keeps them."},
-     {L"The file \"", L"\" holds lines that the list leaves out, longer than a computer name can be (255 "
-                      L"characters): line 2 (300 characters). Saving the list replaces the file, and these lines "
-                      L"are lost. Save the list over it?"},
-     {L"Cannot read \"", L"\" as a list of computers: it begins with the UTF-8 mark but holds bytes that are not "
-                         L"UTF-8."},
-     {L"Cannot write file \"", L"\". "}},
-    {"English from the language file", true, "english", L"Tavelin", L"Warning",
-     {L"The list leaves out the lines of \"", L"\" that are longer than a computer name can be (255 characters): "
-                                              L"line 2 (300 characters). The file keeps them."},
-     {L"The file \"", L"\" holds lines that the list leaves out, longer than a computer name can be (255 "
-                      L"characters): line 2 (300 characters). Saving the list replaces the file, and these lines "
-                      L"are lost. Save the list over it?"},
-     {L"Cannot read \"", L"\" as a list of computers: it begins with the UTF-8 mark but holds bytes that are not "
-                         L"UTF-8."},
-     {L"Cannot write file \"", L"\". "}},
-    {"Russian from the language file", true, "russian", L"Тавелин", L"Предупреждение",
-     {L"В список не вошли строки файла «", L"» длиннее, чем может быть имя компьютера (255 символов): строка 2 "
-                                            L"(символов: 300). В файле они сохранены."},
-     {L"В файле «", L"» есть строки длиннее, чем может быть имя компьютера (255 символов), которых нет в списке: "
-                    L"строка 2 (символов: 300). При сохранении список заменит файл, и эти строки будут потеряны. "
-                    L"Сохранить список поверх файла?"},
-     {L"Не удаётся прочитать «", L"» как список компьютеров: файл начинается с метки UTF-8, но содержит байты не "
-                                 L"в UTF-8."},
-     {L"Не удаётся записать файл «", L"». "}},
+const TBoxTexts EnglishBoxTexts = {
+    L"Tavelin",
+    L"Warning",
+    {L"The list leaves out the lines of \"", L"\" that are longer than a computer name can be (255 characters): "
+                                             L"line 2 (300 characters). The file keeps them."},
+    {L"The file \"", L"\" holds lines that the list leaves out, longer than a computer name can be (255 "
+                     L"characters): line 2 (300 characters). Saving the list replaces the file, and these lines "
+                     L"are lost. Save the list over it?"},
+    {L"Cannot read \"", L"\" as a list of computers: it begins with the UTF-8 mark but holds bytes that are not "
+                        L"UTF-8."},
+    {L"Cannot write file \"", L"\". "},
+};
+
+const TBoxTexts RussianBoxTexts = {
+    L"Тавелин",
+    L"Предупреждение",
+    {L"В список не вошли строки файла «", L"» длиннее, чем может быть имя компьютера (255 символов): строка 2 "
+                                           L"(символов: 300). В файле они сохранены."},
+    {L"В файле «", L"» есть строки длиннее, чем может быть имя компьютера (255 символов), которых нет в списке: "
+                   L"строка 2 (символов: 300). При сохранении список заменит файл, и эти строки будут потеряны. "
+                   L"Сохранить список поверх файла?"},
+    {L"Не удаётся прочитать «", L"» как список компьютеров: файл начинается с метки UTF-8, но содержит байты не "
+                                L"в UTF-8."},
+    {L"Не удаётся записать файл «", L"». "},
+};
+
+const struct TBoxLanguageCase {
+    const char* Name;
+    bool LanguageFile;    // the shipped one, beside the program
+    const char* Setting;  // [options] language
+    const TBoxTexts& Texts;
+} BoxLanguageCases[] = {
+    {"English built in, no language file", false, nullptr, EnglishBoxTexts},
+    {"English from the language file", true, "english", EnglishBoxTexts},
+    {"Russian from the language file", true, "russian", RussianBoxTexts},
 };
 
 // A box of the application's error: a sentence, ended as one.
@@ -746,18 +752,19 @@ TEST_F(ComputerList, ListAndWriteBoxesSpeakTheLanguageChosen)
     const String path = folder.File(L"pclist.txt"), names = folder.File(L"names.txt"),
                  page = folder.File(L"page.html"), settings = folder.File(L"settings.ini");
     const String denied = SysErrorMessage(ERROR_ACCESS_DENIED);
-    for (const TBoxLanguageCase& c : BoxLanguageCases) {
-        SCOPED_TRACE(c.Name);
+    for (const TBoxLanguageCase& l : BoxLanguageCases) {
+        SCOPED_TRACE(l.Name);
+        const TBoxTexts& c = l.Texts;
         window.reset();
         RemoveDirectoryW(path.c_str());
         RemoveDirectoryW(settings.c_str());
         SetFileAttributesW(page.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileW(folder.File(L"languages.lng").c_str());
-        if (c.LanguageFile) {
+        if (l.LanguageFile) {
             ASSERT_TRUE(CopyFileW((testing_support::SourceDir() + L"\\resources\\languages.lng").c_str(),
                                   folder.File(L"languages.lng").c_str(), FALSE));
         }
-        WriteBytes(settings, c.Setting ? std::string("[options]\r\nlanguage=") + c.Setting + "\r\n" : "");
+        WriteBytes(settings, l.Setting ? std::string("[options]\r\nlanguage=") + l.Setting + "\r\n" : "");
         const std::string longLines = "alpha\r\n" + std::string(300, 'x') + "\r\n";
         WriteBytes(path, longLines);
         {
@@ -777,15 +784,10 @@ TEST_F(ComputerList, ListAndWriteBoxesSpeakTheLanguageChosen)
         }
         {
             WriteBytes(names, "\xEF\xBB\xBFPC-\xC0");
-            AnswerOpenDialog(L"names.txt");
-            std::optional<TAnsweredBoxes> boxes;
-            Form()->OpenDialog1->OnClose = [&](TObject*) { boxes.emplace(); };
-            Click(Form()->BtnFromTXT);
-            Form()->OpenDialog1->OnClose = nullptr;
-            ASSERT_TRUE(boxes);
-            ASSERT_EQ(boxes->Texts.size(), 1u);
-            EXPECT_EQ(boxes->Captions[0], c.ErrorTitle);
-            EXPECT_EQ(boxes->Texts[0], c.NotText[0] + names + c.NotText[1]);
+            const TNotedBoxes boxes = LoadNotingBoxes(L"names.txt");
+            ASSERT_EQ(boxes.Texts.size(), 1u);
+            EXPECT_EQ(boxes.Captions[0], c.ErrorTitle);
+            EXPECT_EQ(boxes.Texts[0], c.NotText[0] + names + c.NotText[1]);
         }
         {
             // A folder where the list would be written.

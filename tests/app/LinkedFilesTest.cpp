@@ -4,27 +4,13 @@
 // Both are made on the Linux side by tests/linked-files, which names their
 // folder in TAVELIN_LINKED_FILES; without it these tests skip.
 #include <gtest/gtest.h>
+#include "ScriptFolderTest.h"
 #include "StartedWindow.h"
 #include <optional>
 
+using testing_support::FinalPathName;
+
 namespace {
-
-String LinkedFilesFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    const DWORD length = GetEnvironmentVariableW(L"TAVELIN_LINKED_FILES", path, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? IncludeTrailingPathDelimiter(path) : String();
-}
-
-// The file a name leads to, as the platform says.
-String FinalName(const String& FileName)
-{
-    const TKernelHandle file(CreateFileW(FileName.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    wchar_t path[MAX_PATH * 2] = {};
-    const DWORD length = file ? GetFinalPathNameByHandleW(file.Get(), path, MAX_PATH * 2, 0) : 0;
-    return String(path, length < MAX_PATH * 2 ? length : 0);
-}
 
 void TypeAtTheEnd(TMemo* Memo, const String& Keys)
 {
@@ -35,23 +21,17 @@ void TypeAtTheEnd(TMemo* Memo, const String& Keys)
     testing_support::PumpMessages();
 }
 
-class LinkedFiles : public testing::Test {
+class LinkedFiles : public TScriptFolderTest {
 protected:
-    void SetUp() override
-    {
-        folder = LinkedFilesFolder();
-        if (folder.empty())
-            GTEST_SKIP() << "runs under tests/linked-files, which makes the links and folders";
-    }
-    String folder;
+    LinkedFiles() : TScriptFolderTest(L"TAVELIN_LINKED_FILES", "tests/linked-files") {}
 };
 
 TEST_F(LinkedFiles, AListBehindASymbolicLinkIsSavedIntoTheFileItLeadsTo)
 {
     const String program = folder + L"program\\", list = program + L"pclist.txt";
     const String target = folder + L"list-target.txt";
-    const String targetName = FinalName(target);
-    ASSERT_EQ(FinalName(list), targetName) << "the link leads to the list";
+    const String targetName = FinalPathName(target);
+    ASSERT_EQ(FinalPathName(list), targetName) << "the link leads to the list";
     TStartedWindow window(program);
     EXPECT_EQ(window->Memo2->GetText(), L"PC-1\r\n");
     TypeAtTheEnd(window->Memo2, L"PC-2");
@@ -59,7 +39,7 @@ TEST_F(LinkedFiles, AListBehindASymbolicLinkIsSavedIntoTheFileItLeadsTo)
     Click(window->BtnSave);
     EXPECT_EQ(boxes.Texts, std::vector<String>());
     EXPECT_EQ(testing_support::FileBytes(target), "PC-1\r\nPC-2\r\n");
-    EXPECT_EQ(FinalName(list), targetName) << "still a link to the list";
+    EXPECT_EQ(FinalPathName(list), targetName) << "still a link to the list";
 }
 
 // The list and the settings are written into their own files; where a file

@@ -10,6 +10,8 @@
 using testing_support::TempDir;
 using testing_support::WriteBytes;
 
+const auto Utf16 = testing_support::Utf16Bytes;
+
 namespace {
 
 enum TForm { fmCodePage, fmUtf8, fmUtf16LE, fmUtf16BE, fmUtf16LEMark, fmUtf16BEMark };
@@ -33,16 +35,6 @@ std::wstring Wide(const std::string& Bytes, UINT CodePage)
     std::wstring text(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CodePage, 0, Bytes.data(), static_cast<int>(Bytes.size()), text.data(), length);
     return text;
-}
-
-std::string Utf16(const std::wstring& Text, bool BigEndian)
-{
-    std::string bytes;
-    for (wchar_t c : Text) {
-        const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
-        bytes += BigEndian ? std::string{high, low} : std::string{low, high};
-    }
-    return bytes;
 }
 
 // The characters of Text that the system's code page holds, one byte each.
@@ -149,62 +141,46 @@ TEST(ListFiles, OneNulAnywhereInAShortFileLosesNoName)
     }
 }
 
-// UTF-8 without a mark, as today's editors write it: a file whose bytes are
-// UTF-8 and not all 7-bit is UTF-8; any other keeps the code page.
-TEST(ListFiles, Utf8WithoutAMarkIsReadAsUtf8)
+// Each form is read as its bytes say, in the encoding "Save the list" keeps
+// where it is UTF-8 without a mark (as today's editors write it): a file
+// whose bytes are UTF-8 and not all 7-bit is UTF-8; any other without a
+// mark keeps the code page.
+TEST(ListFiles, EachFormIsReadAsItsBytesSay)
 {
     struct TCase {
         const char* Name;
         std::string Bytes;
         std::wstring Text;
-    };
-    const TCase cases[] = {
-        {"Cyrillic names", "\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80-01\r\n\xD0\xBF\xD0\xBA-2\r\n",
-         L"Сервер-01\r\nпк-2\r\n"},
-        {"Latin-accented names", "M\xC3\xBCller-PC\r\nJos\xC3\xA9\r\nNi\xC3\xB1o", L"Müller-PC\r\nJosé\r\nNiño"},
-        {"a character beyond the first plane", "PC-\xF0\x9F\x92\xBB\r\n", L"PC-\U0001F4BB\r\n"},
-        {"7-bit text", "PC-1\r\nPC-2\r\n", L"PC-1\r\nPC-2\r\n"},
-        // Not UTF-8: a byte that begins no character, a character cut short,
-        // a character written long.
-        {"a lone byte above 127", "M\xFCller\r\n", Wide("M\xFCller\r\n", CP_ACP)},
-        {"a character cut short", "Jos\xC3", Wide("Jos\xC3", CP_ACP)},
-        {"an over-long form", "A\xC0\xAF", Wide("A\xC0\xAF", CP_ACP)},
-    };
-    TempDir folder;
-    const String path = folder.File(L"names.txt");
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        WriteBytes(path, c.Bytes);
-        EXPECT_EQ(ReadComputerList(path).Text, c.Text);
-    }
-}
-
-// The encoding each form is read in, which "Save the list" keeps where it
-// is UTF-8 without a mark.
-TEST(ListFiles, EachFormIsReadInItsEncoding)
-{
-    struct TCase {
-        const char* Name;
-        std::string Bytes;
         TListEncoding Encoding;
     };
     const TCase cases[] = {
-        {"7-bit text", "PC-1\r\n", leCodePage},
-        {"the code page", "M\xFCller\r\n", leCodePage},
-        {"UTF-8 without a mark", "M\xC3\xBCller\r\n", leUtf8},
-        {"UTF-8 with its mark", "\xEF\xBB\xBFPC-1\r\n", leUtf8Mark},
-        {"UTF-16LE without a mark", Utf16(L"PC-1\r\n", false), leUtf16LE},
-        {"UTF-16BE without a mark", Utf16(L"ДК-1\r\n", true), leUtf16BE},
-        {"UTF-16LE with its mark", "\xFF\xFE" + Utf16(L"PC-1", false), leUtf16LEMark},
-        {"UTF-16BE with its mark", "\xFE\xFF" + Utf16(L"PC-1", true), leUtf16BEMark},
-        {"an empty file", "", leCodePage},
+        {"UTF-8 without a mark, Cyrillic names",
+         "\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80-01\r\n\xD0\xBF\xD0\xBA-2\r\n", L"Сервер-01\r\nпк-2\r\n",
+         leUtf8},
+        {"UTF-8 without a mark, Latin-accented names", "M\xC3\xBCller-PC\r\nJos\xC3\xA9\r\nNi\xC3\xB1o",
+         L"Müller-PC\r\nJosé\r\nNiño", leUtf8},
+        {"UTF-8 without a mark, beyond the first plane", "PC-\xF0\x9F\x92\xBB\r\n", L"PC-\U0001F4BB\r\n", leUtf8},
+        {"7-bit text", "PC-1\r\nPC-2\r\n", L"PC-1\r\nPC-2\r\n", leCodePage},
+        // Not UTF-8: a byte that begins no character, a character cut short,
+        // a character written long.
+        {"a lone byte above 127", "M\xFCller\r\n", Wide("M\xFCller\r\n", CP_ACP), leCodePage},
+        {"a character cut short", "Jos\xC3", Wide("Jos\xC3", CP_ACP), leCodePage},
+        {"an over-long form", "A\xC0\xAF", Wide("A\xC0\xAF", CP_ACP), leCodePage},
+        {"UTF-8 with its mark", "\xEF\xBB\xBFPC-1\r\n", L"PC-1\r\n", leUtf8Mark},
+        {"UTF-16LE without a mark", Utf16(L"PC-1\r\n", false), L"PC-1\r\n", leUtf16LE},
+        {"UTF-16BE without a mark", Utf16(L"ДК-1\r\n", true), L"ДК-1\r\n", leUtf16BE},
+        {"UTF-16LE with its mark", "\xFF\xFE" + Utf16(L"PC-1", false), L"PC-1", leUtf16LEMark},
+        {"UTF-16BE with its mark", "\xFE\xFF" + Utf16(L"PC-1", true), L"PC-1", leUtf16BEMark},
+        {"an empty file", "", L"", leCodePage},
     };
     TempDir folder;
     const String path = folder.File(L"names.txt");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         WriteBytes(path, c.Bytes);
-        EXPECT_EQ(ReadComputerList(path).Encoding, c.Encoding);
+        const TComputerListText list = ReadComputerList(path);
+        EXPECT_EQ(list.Text, c.Text);
+        EXPECT_EQ(list.Encoding, c.Encoding);
     }
 }
 

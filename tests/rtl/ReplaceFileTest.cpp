@@ -9,29 +9,16 @@
 // which makes them and names their folder in TAVELIN_LINKED_FILES.
 #include <gtest/gtest.h>
 #include "ReplaceFileStream.h"
+#include "ScriptFolderTest.h"
 #include "TestSupport.h"
-#include <set>
 
 using testing_support::FileBytes;
+using testing_support::FilesIn;
+using testing_support::FinalPathName;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
 
 namespace {
-
-std::set<String> FilesIn(const String& Folder)
-{
-    std::set<String> names;
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW((IncludeTrailingPathDelimiter(Folder) + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.insert(found.cFileName);
-    while (FindNextFileW(search, &found));
-    FindClose(search);
-    return names;
-}
 
 void Replace(const String& FileName, const std::string& Bytes)
 {
@@ -184,45 +171,22 @@ TEST(ReplacedFiles, ANewFileIsMadeAndAnUncommittedOneLeavesNothing)
 // file can be added to it, holding "file.txt", "readonly.txt" and
 // "held.txt".
 
-String LinkedFilesFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    const DWORD length = GetEnvironmentVariableW(L"TAVELIN_LINKED_FILES", path, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? IncludeTrailingPathDelimiter(path) : String();
-}
-
-class LinkedFiles : public testing::Test {
+class LinkedFiles : public TScriptFolderTest {
 protected:
-    void SetUp() override
-    {
-        folder = LinkedFilesFolder();
-        if (folder.empty())
-            GTEST_SKIP() << "runs under tests/linked-files, which makes the links and folders";
-    }
-    String folder;
+    LinkedFiles() : TScriptFolderTest(L"TAVELIN_LINKED_FILES", "tests/linked-files") {}
 };
-
-// The file a name leads to, as the platform says.
-String FinalName(const String& FileName)
-{
-    const TKernelHandle file(CreateFileW(FileName.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    wchar_t path[MAX_PATH * 2] = {};
-    const DWORD length = file ? GetFinalPathNameByHandleW(file.Get(), path, MAX_PATH * 2, 0) : 0;
-    return String(path, length < MAX_PATH * 2 ? length : 0);
-}
 
 TEST_F(LinkedFiles, ASymbolicLinkStaysAndTheFileItLeadsToTakesTheContent)
 {
     const String link = folder + L"link.txt", target = folder + L"target.txt";
-    const String targetName = FinalName(target);
+    const String targetName = FinalPathName(target);
     ASSERT_FALSE(targetName.empty());
-    ASSERT_EQ(FinalName(link), targetName) << "the link leads to the target";
+    ASSERT_EQ(FinalPathName(link), targetName) << "the link leads to the target";
     const std::set<String> files = FilesIn(folder);
     for (const std::string& bytes : {Longer, Shorter}) {
         Replace(link, bytes);
         EXPECT_EQ(FileBytes(target), bytes);
-        EXPECT_EQ(FinalName(link), targetName) << "still a link to the target";
+        EXPECT_EQ(FinalPathName(link), targetName) << "still a link to the target";
         EXPECT_EQ(FilesIn(folder), files);
     }
 }
