@@ -3,6 +3,7 @@
 // and the table's layout, and "pclist.txt" with the computer list.
 #include "Unit1.h"
 #include "ListFile.h"
+#include "MemoLines.h"
 #include "ReplaceFileStream.h"
 #include <algorithm>
 
@@ -234,8 +235,11 @@ void TForm1::ShowComputerList(const String& FileName)
     // A list of megabytes takes a while to read and decode: the window
     // answers meanwhile.
     TComputerListText list;
-    RunAnswering([&] { list = ReadComputerList(FileName); });
-    Memo2->GetLines()->SetText(list.Text);
+    RunAnswering([&] {
+        list = ReadComputerList(FileName);
+        list.Text = MemoLinesText(list.Text);
+    });
+    FillComputerList(std::move(list.Text));
     if (!list.LeftOut.empty())
         WarningBox(LeftOutMessage(FileName, list), MB_OK);
 }
@@ -253,7 +257,7 @@ void TForm1::SaveComputerList()
     const String question = ReplaceListQuestion(path, replaced);
     if (!question.empty() && WarningBox(question, MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
-    const TBytes bytes = ComputerListBytes(Memo2->GetText(), replaced.Unread ? leCodePage : replaced.List.Encoding);
+    const TBytes bytes = ComputerListBytes(ComputerListText(), replaced.Unread ? leCodePage : replaced.List.Encoding);
     TOwned<TReplaceFileStream> file(New<TReplaceFileStream>(path));
     file->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
     file->Commit();

@@ -25,6 +25,11 @@ private:
 // bytes; a file that cannot be read or written fails the test.
 std::string FileBytes(const std::wstring& path);
 void WriteBytes(const std::wstring& path, const std::string& bytes);
+// The bytes of a file; "<missing>" when it cannot be opened.
+std::string ReadBytes(const std::wstring& path);
+// The pixels Text inks drawn alone in black on white in Font, on one line
+// with room round it: what a control must show of it to show it whole.
+int TextInk(HFONT Font, const std::wstring& Text);
 
 // The names of the files (not folders) in a folder.
 std::set<std::wstring> FilesIn(const std::wstring& folder);
