@@ -49,7 +49,7 @@ extern const std::array<TLanguageText, 16> FormTexts;
 // Section "table_": the titles of the table's columns, keys "col0" .. "col27".
 extern const std::array<TLanguageText, InventoryColumnCount> ColumnTitles;
 // Section "messages_": message box and cell texts, read when needed.
-extern const std::array<TLanguageText, 22> MessageTexts;
+extern const std::array<TLanguageText, 24> MessageTexts;
 
 // The text of Key in the section Prefix + LanguageCode of LanguageFile; the
 // built-in default when the file, section or key is missing.
@@ -70,6 +70,9 @@ String BuiltInMessageText(const String& Key);
 // is never searched for places of its own, and a place without a value
 // stays as written. A text from the language file may hold anything.
 String FillIn(const String& Text, std::initializer_list<String> Values);
+// A box of the program's own warning, titled "Warning" in the user's
+// language, with the buttons asked (MB_OK, MB_YESNO, ...); the button chosen.
+int WarningBox(const String& Text, UINT Buttons);
 
 // The web addresses the link label shows, per language, and the one page it
 // opens whichever of them it shows.

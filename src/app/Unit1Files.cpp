@@ -57,7 +57,7 @@ const std::array<TLanguageText, InventoryColumnCount> ColumnTitles = {{
     {L"col27", L"Monitor Serial Number"},
 }};
 
-const std::array<TLanguageText, 22> MessageTexts = {{
+const std::array<TLanguageText, 24> MessageTexts = {{
     {L"msg_empty", L"There is no data to export."},
     {L"msg_export", L"Export was completed!"},
     {L"msg_no_objects", L"The list of computers is empty!"},
@@ -88,6 +88,12 @@ const std::array<TLanguageText, 22> MessageTexts = {{
                             L"written in its place (%3). The file is as it was."},
     {L"msg_write_restore", L"Cannot write file \"%1\". %2 The file could not be put back as it was (%3) and may "
                            L"be incomplete."},
+    // The box about names from the directory that the list leaves out: %1
+    // their number; the names follow, one a line.
+    {L"msg_unlisted_name", L"The directory holds %1 name that is no computer name: control characters, line breaks "
+                           L"or bytes that are not text would spoil the list. The list leaves out:"},
+    {L"msg_unlisted_names", L"The directory holds %1 names that are no computer name: control characters, line "
+                            L"breaks or bytes that are not text would spoil the list. The list leaves out:"},
 }};
 
 const wchar_t* const RussianSiteAddress = L"https://tavelin.example/ru/";
@@ -177,9 +183,6 @@ String FillIn(const String& Text, std::initializer_list<String> Values)
     return filled;
 }
 
-namespace {
-
-// The box of a list file's trouble: titled "Warning" in the user's language.
 int WarningBox(const String& Text, UINT Buttons)
 {
     const String caption = MessageText(L"msg_warning");
@@ -187,6 +190,8 @@ int WarningBox(const String& Text, UINT Buttons)
     return Application ? Application->MessageBox(Text, caption, flags)
                        : MessageBoxW(nullptr, Text.c_str(), caption.c_str(), flags);
 }
+
+namespace {
 
 String FileFailureText(const TFileFailure& Failure)
 {

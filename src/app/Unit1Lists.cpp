@@ -73,7 +73,7 @@ void TForm1::BtnFromADClick(TObject*)
         // is of the records found, the nameless ones included.
         Label2->SetCaption(IntToStr(count));
         if (!unlisted.empty())
-            MessageDlg(UnlistedNamesMessage(unlisted), mtWarning, {mbOK});
+            WarningBox(UnlistedNamesMessage(unlisted), MB_OK);
     } catch (const EAbort&) {
         // The window is closing: it says nothing more.
     } catch (const Exception&) {
