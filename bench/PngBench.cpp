@@ -12,6 +12,7 @@
 #include "Forms.h"
 #include "PngImage.h"
 #include "PngWriter.h"
+#include "StreamBytes.h"
 #include "SysUtils.h"
 #include "acGraphicsStartup.h"
 #include "acPNG.h"
@@ -69,13 +70,7 @@ pngwriter::Image Picture(uint32_t width, uint32_t height, int colorType, int dep
     return image;
 }
 
-TOwned<TMemoryStream> MemoryOf(const std::string& bytes)
-{
-    TOwned<TMemoryStream> stream(New<TMemoryStream>());
-    stream->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-    stream->SetPosition(0);
-    return stream;
-}
+using testing_support::StreamOf;
 
 void DecodeWithGdiPlus(const std::string& file)
 {
@@ -130,7 +125,7 @@ void InflateBenchmarks()
         }
         inflateEnd(&z);
     };
-    auto source = MemoryOf(packed);
+    auto source = StreamOf(packed);
     const auto [plainReads, streamReads] = AlternatingMedians(
         rounds, [&] { plainLoop([](unsigned) {}); },
         [&] {
@@ -185,7 +180,7 @@ void PngBenchmarks()
     for (const TCase& c : cases) {
         std::vector<TOwned<TMemoryStream>> streams;
         for (const auto& f : c.Files)
-            streams.push_back(MemoryOf(f));
+            streams.push_back(StreamOf(f));
         const double reader = MedianSeconds(7, [&] {
             for (auto& s : streams) {
                 s->SetPosition(0);

@@ -299,6 +299,12 @@ String IncludeTrailingPathDelimiter(const String& S);
 String ExcludeTrailingPathDelimiter(const String& S);
 String ExpandFileName(const String& FileName);
 bool FileExists(const String& FileName);
+// Whether a file name from outside data stays on this computer: a path on a
+// local drive, never a network path (a server's share, a network drive), a
+// device or a name of the platform's own namespaces (\\?\, \\.\, \??\),
+// whichever slashes it is written with. Only the name is looked at, nothing
+// is opened.
+bool IsLocalFileName(const String& FileName);
 bool DirectoryExists(const String& Directory);
 bool CreateDir(const String& Dir);
 bool ForceDirectories(const String& Dir);

@@ -1,6 +1,8 @@
 // File names, folders, file search and the command line.
 #include "SysUtils.h"
 #include <shellapi.h>
+#include <algorithm>
+#include <cwctype>
 
 namespace {
 
@@ -145,6 +147,34 @@ bool FileExists(const String& FileName)
 {
     DWORD a = GetFileAttributesW(FileName.c_str());
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsLocalFileName(const String& FileName)
+{
+    if (FileName.empty() || FileName.find(L'\0') != String::npos)
+        return false;
+    String name = FileName;
+    std::replace(name.begin(), name.end(), L'/', L'\\');
+    // A server, a device or a namespace of the platform, looked at before the
+    // name is made whole, which leaves a name under \??\ as it is.
+    if (name.compare(0, 2, L"\\\\") == 0 || name.compare(0, 4, L"\\??\\") == 0)
+        return false;
+    // Made whole as the platform will open it: a relative name may lie in a
+    // current folder on a share, and device names (NUL, C:\x\COM1.txt) come
+    // out as \\.\ paths.
+    const String full = ExpandFileName(name);
+    const bool onDrive = full.size() >= 3 && std::iswalpha(full[0]) && full[1] == L':' && full[2] == L'\\';
+    if (!onDrive)
+        return false;
+    switch (GetDriveTypeW(full.substr(0, 3).c_str())) {
+    case DRIVE_FIXED:
+    case DRIVE_REMOVABLE:
+    case DRIVE_CDROM:
+    case DRIVE_RAMDISK:
+        return true;
+    default:
+        return false; // a network drive, or none
+    }
 }
 
 bool DirectoryExists(const String& Directory)

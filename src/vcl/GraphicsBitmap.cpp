@@ -10,12 +10,13 @@ namespace {
 constexpr const wchar_t* InvalidBitmap = L"Bitmap image is not valid";
 // Larger images are refused before any allocation (and before overflow).
 constexpr long long MaxPixels = 1LL << 28;
-// A run-length bitmap may skip whole rows in a few bytes, so its header can
-// state any size; what it may state is tied to its data: a full run gives 255
-// pixels for 2 bytes, so 256 pixels a byte, above a floor that any small
-// bitmap stays under.
+// A run-length bitmap may skip whole rows in a few bytes (end-of-line,
+// delta and end-of-bitmap codes), so a valid one can state any size. Where a
+// pixel limit is in force it bounds the work; where none is, what a header
+// may state is tied to its data: a full run gives 255 pixels for 2 bytes, so
+// 256 pixels a byte, above a floor of the largest picture taken from outside.
 constexpr long long RlePixelsPerByte = 256;
-constexpr long long RleFreePixels = 256 * 256;
+constexpr long long RleFreePixels = 4096 * 4096;
 
 // Use with the display's DC, or a screen DC while the unit has not started.
 template <class Use>
@@ -683,8 +684,8 @@ void TBitmap::LoadDIB(const Byte* dib, size_t size, size_t bitsOffset)
         bitsSize > size - bitsAt)
         throw EInvalidGraphic(InvalidBitmap);
     CheckPixelLimit(width, absHeight);
-    if (compressed && static_cast<long long>(width) * absHeight >
-                          RleFreePixels + RlePixelsPerByte * static_cast<long long>(bitsSize))
+    if (compressed && PixelLimit() <= 0 &&
+        static_cast<long long>(width) * absHeight > RleFreePixels + RlePixelsPerByte * static_cast<long long>(bitsSize))
         throw EInvalidGraphic(InvalidBitmap);
 
     std::vector<RGBQUAD> colors;

@@ -1,5 +1,6 @@
 // TIcon: .ico files and icon resources, drawn with their own transparency.
 #include "Graphics.h"
+#include "PixelLimit.h"
 #include <algorithm>
 #include <cstring>
 
@@ -27,18 +28,82 @@ struct TIconDirEntry {
 
 int EntrySize(BYTE size) { return size == 0 ? 256 : size; }
 
+constexpr Byte PngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+bool IsPng(const TIconDirEntry& entry, const Byte* image)
+{
+    return entry.BytesInRes >= 4 && std::memcmp(image, PngSignature, 4) == 0;
+}
+
+DWORD BigEndian(const Byte* at) { return DWORD(at[0]) << 24 | DWORD(at[1]) << 16 | DWORD(at[2]) << 8 | at[3]; }
+
+[[noreturn]] void RaiseBadImage(int index, const String& what)
+{
+    throw EInvalidGraphic(String(InvalidIcon) + L": image " + IntToStr(index + 1) + L" " + what);
+}
+
+String SizeText(Int64 width, Int64 height) { return IntToStr(width) + L" x " + IntToStr(height); }
+
+// An embedded PNG: its header is read for its size, which the platform
+// would only learn by decoding the whole picture.
+void CheckPngImage(int index, const TIconDirEntry& entry, const Byte* image)
+{
+    static constexpr Byte header[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (entry.BytesInRes < 33 || std::memcmp(image, PngSignature, 8) != 0 || std::memcmp(image + 8, header, 8) != 0)
+        RaiseBadImage(index, L"is a PNG picture without its header");
+    const DWORD width = BigEndian(image + 16), height = BigEndian(image + 20);
+    if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+        RaiseBadImage(index, L"is a PNG picture of " + SizeText(width, height) + L" pixels");
+    CheckPixelLimit(width, height);
+}
+
+// A bitmap image: its header, colour table and pixel rows as the platform
+// will read them, all inside the bytes the entry gives it. The header's
+// height covers the colour rows and the mask rows, twice the entry's; an
+// entry of 0 stands for 256 or more.
+void CheckBitmapImage(int index, const TIconDirEntry& entry, const Byte* image)
+{
+    if (entry.BytesInRes < sizeof(BITMAPINFOHEADER))
+        RaiseBadImage(index, L"is cut short");
+    BITMAPINFOHEADER info;
+    std::memcpy(&info, image, sizeof info);
+    const int depth = info.biBitCount;
+    const bool knownDepth = depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32;
+    if (info.biSize < sizeof(BITMAPINFOHEADER) || info.biSize > entry.BytesInRes || info.biPlanes != 1 ||
+        !knownDepth || info.biCompression != BI_RGB)
+        RaiseBadImage(index, L"has a bitmap header of an unknown kind");
+    const Int64 width = info.biWidth, height = Int64(info.biHeight) / 2;
+    auto fits = [](Int64 size, BYTE stated) { return stated == 0 ? size >= 256 : size == stated; };
+    if (width <= 0 || info.biHeight <= 0 || info.biHeight % 2 != 0 || !fits(width, entry.Width) ||
+        !fits(height, entry.Height)) {
+        auto needs = [](BYTE stated, int rows) {
+            return stated == 0 ? IntToStr(256 * rows) + L" or more" : IntToStr(stated * rows);
+        };
+        RaiseBadImage(index, L"states " + SizeText(width, info.biHeight) + L" pixels where its entry of " +
+                                 SizeText(EntrySize(entry.Width), EntrySize(entry.Height)) + L" needs " +
+                                 needs(entry.Width, 1) + L" x " + needs(entry.Height, 2));
+    }
+    const Int64 colors = depth <= 8 ? (info.biClrUsed ? info.biClrUsed : 1 << depth) : info.biClrUsed;
+    if (colors > (depth <= 8 ? 1 << depth : 256))
+        RaiseBadImage(index, L"states a colour table of " + IntToStr(colors) + L" colours");
+    // The colour rows must be there; the mask rows may be missing, and the
+    // platform then draws the image without a mask.
+    const Int64 stride = (width * depth + 31) / 32 * 4;
+    if (Int64(info.biSize) + colors * 4 + stride * height > Int64(entry.BytesInRes))
+        RaiseBadImage(index, L"is cut short");
+    CheckPixelLimit(width, height);
+}
+
 // Colour depth of an entry: its own field, else its image's header.
 int EntryDepth(const TIconDirEntry& entry, const std::vector<Byte>& file)
 {
     if (entry.BitCount)
         return entry.BitCount;
     const Byte* image = file.data() + entry.ImageOffset;
-    static constexpr Byte pngSignature[4] = {0x89, 'P', 'N', 'G'};
-    if (entry.BytesInRes >= 4 && std::memcmp(image, pngSignature, 4) == 0)
+    if (IsPng(entry, image))
         return 32;
-    if (entry.BytesInRes >= sizeof(BITMAPINFOHEADER))
-        return reinterpret_cast<const BITMAPINFOHEADER*>(image)->biBitCount;
-    return 0;
+    // Checked when the file was read: a bitmap header is there.
+    return reinterpret_cast<const BITMAPINFOHEADER*>(image)->biBitCount;
 }
 
 // The image of the wanted size with the most colours; else the nearest
@@ -202,6 +267,16 @@ void TIcon::LoadFromStream(TStream* Stream)
     std::memcpy(file.data(), &dir, sizeof(dir));
     std::memcpy(file.data() + sizeof(dir), entries.data(), entries.size() * sizeof(TIconDirEntry));
     Stream->ReadBuffer(file.data() + directorySize, total - static_cast<Int64>(directorySize));
+    // The platform reads an image as its own header states, past the bytes
+    // it is given when that header lies: every image is checked first, the
+    // ones not chosen now as well, since the file is kept and saved whole.
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Byte* image = file.data() + entries[i].ImageOffset;
+        if (IsPng(entries[i], image))
+            CheckPngImage(static_cast<int>(i), entries[i], image);
+        else
+            CheckBitmapImage(static_cast<int>(i), entries[i], image);
+    }
 
     const TIconDirEntry* entry = ChooseEntry(entries, file, GetWidth(), GetHeight());
     int width = EntrySize(entry->Width), height = EntrySize(entry->Height);

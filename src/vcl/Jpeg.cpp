@@ -1,9 +1,9 @@
 // TJPEGImage over libjpeg.
 #include "Jpeg.h"
 #include "PixelLimit.h"
-#include "RowTape.h"
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -88,36 +88,69 @@ bool ReadJpegHeader(const Byte* data, size_t size, THeader* header, TJpegError* 
     return true;
 }
 
-// libjpeg's own memory is bounded by the data: a progressive file keeps all
-// its coefficients (128 bytes per 8 x 8 block, zeroed before any data is
-// read), and a few bytes may state a picture of gigabytes.
-constexpr long DecoderMemoryFloor = 16L << 20;
-constexpr long DecoderMemoryPerByte = 256;
+// libjpeg's own memory, tied to the size the header states rather than to
+// how well the data compresses: a file of several scans (every progressive
+// one) keeps all its coefficients, 128 bytes for each 8 x 8 block of each
+// component, and the rest is buffers of a few rows. The store is touched
+// only as the data reaches it. Past the bound libjpeg would want a backing
+// store, which it does not have here.
+constexpr double WorkingMemory = 16 << 20;
 
-long DecoderMemory(size_t size)
+long DecoderMemory(const jpeg_decompress_struct& info)
 {
-    constexpr size_t most = static_cast<size_t>(LONG_MAX - DecoderMemoryFloor) / DecoderMemoryPerByte;
-    return DecoderMemoryFloor + static_cast<long>(std::min(size, most)) * DecoderMemoryPerByte;
+    double bytes = WorkingMemory;
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info& c = info.comp_info[i];
+        auto roundUp = [](double value, int step) { return std::ceil(value / step) * step; };
+        bytes += roundUp(c.width_in_blocks, c.h_samp_factor) * roundUp(c.height_in_blocks, c.v_samp_factor) *
+                 sizeof(JBLOCK);
+    }
+    return static_cast<long>(std::min<double>(bytes, LONG_MAX));
 }
+
+// Whether the data reaches an end-of-image marker: a walk over the markers
+// that skips each segment by its length and each scan's coded data up to the
+// marker that ends it, reading nothing else.
+bool ReachesEndOfImage(const Byte* data, size_t size)
+{
+    size_t at = 2; // past the start-of-image marker
+    while (at + 1 < size) {
+        const Byte marker = data[at + 1];
+        if (data[at] != 0xFF || marker == 0xFF) {
+            ++at; // coded data, or fill before a marker
+        } else if (marker == 0xD9) {
+            return true;
+        } else if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2; // a stuffed byte or a restart inside a scan
+        } else {
+            if (at + 3 >= size)
+                return false;
+            at += 2 + std::max<size_t>(2, static_cast<size_t>(data[at + 2] << 8 | data[at + 3]));
+        }
+    }
+    return false;
+}
+
+// Where decoded rows go, one BGR row of Width x 3 bytes per output line, top
+// first. Plain functions: they run between libjpeg's calls, where nothing may
+// throw.
+struct TRowSink {
+    // Once the output size is known; false when there is no room for it.
+    bool (*Begin)(void* Context, int Width, int Height) noexcept;
+    Byte* (*Row)(void* Context, int Y) noexcept;
+    void* Context;
+};
 
 struct TDecodeTarget {
     int Denominator;   // 1, 2, 4 or 8
     bool Grayscale;
     bool Fast;
-    TRowTape* Rows;    // receives one BGR row per output line, top first
-    // The output size, once decoded.
-    int Width;
-    int Height;
+    TRowSink Sink;
 };
 
-Byte* RoomFor(TRowTape* rows, size_t size) noexcept
-{
-    try {
-        return rows->Append(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
+// The failure a user can make sense of, for errors that come of the size the
+// header states rather than of damage.
+bool SizeError(int code) { return code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY; }
 
 bool DecodeJpeg(const Byte* data, size_t size, TDecodeTarget* target, TJpegError* error)
 {
@@ -131,9 +164,14 @@ bool DecodeJpeg(const Byte* data, size_t size, TDecodeTarget* target, TJpegError
         return false;
     }
     jpeg_create_decompress(&info);
-    info.mem->max_memory_to_use = DecoderMemory(size);
     jpeg_mem_src(&info, const_cast<Byte*>(data), static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
+    // A file of several scans is read whole before its first row, into a
+    // store of the size its header states: data that ends before the last
+    // scan does is refused here, at the cost of a walk over it.
+    if ((info.progressive_mode || info.comps_in_scan < info.num_components) && !ReachesEndOfImage(data, size))
+        ERREXIT(&info, JWRN_JPEG_EOF);
+    info.mem->max_memory_to_use = DecoderMemory(info);
     info.scale_num = 1;
     info.scale_denom = static_cast<unsigned>(target->Denominator);
     info.out_color_space = target->Grayscale ? JCS_GRAYSCALE : JCS_EXT_BGR;
@@ -143,17 +181,16 @@ bool DecodeJpeg(const Byte* data, size_t size, TDecodeTarget* target, TJpegError
     }
     error->RowsDue = true;
     jpeg_start_decompress(&info);
-    target->Width = static_cast<int>(info.output_width);
-    target->Height = static_cast<int>(info.output_height);
+    if (!target->Sink.Begin(target->Sink.Context, static_cast<int>(info.output_width),
+                            static_cast<int>(info.output_height)))
+        ERREXIT(&info, JERR_OUT_OF_MEMORY);
     if (target->Grayscale) {
         greyRow = static_cast<Byte*>(std::malloc(info.output_width));
         if (!greyRow)
             ERREXIT(&info, JERR_OUT_OF_MEMORY);
     }
     while (info.output_scanline < info.output_height) {
-        Byte* row = RoomFor(target->Rows, static_cast<size_t>(info.output_width) * 3);
-        if (!row)
-            ERREXIT(&info, JERR_OUT_OF_MEMORY);
+        Byte* row = target->Sink.Row(target->Sink.Context, static_cast<int>(info.output_scanline));
         JSAMPROW into = target->Grayscale ? greyRow : row;
         jpeg_read_scanlines(&info, &into, 1);
         if (target->Grayscale)
@@ -213,22 +250,60 @@ bool EncodeJpeg(TEncodeSource* source, TJpegError* error)
 
 int Denominator(TJPEGScale scale) { return 1 << static_cast<int>(scale); }
 
-// The bitmap of JPEG data with the image's settings; EInvalidGraphic when
-// the data is damaged or ends before the picture does.
-TOwned<TBitmap> DecodedBitmap(const std::vector<Byte>& Data, TJPEGScale Scale, bool Grayscale,
-                              TJPEGPerformance Performance)
+[[noreturn]] void RaiseDecodeError(const TJpegError& error, int width, int height)
 {
-    TRowTape rows;
-    TDecodeTarget target{Denominator(Scale), Grayscale, Performance == jpBestSpeed, &rows, 0, 0};
+    if (SizeError(error.Manager.msg_code))
+        throw EInvalidGraphic(L"The JPEG picture is " + IntToStr(width) + L" x " + IntToStr(height) +
+                              L" pixels, more than there is memory for");
+    throw EInvalidGraphic(WideMessage(error.Message));
+}
+
+// The whole of JPEG data read through at an eighth of its size into one row
+// that is dropped: every coefficient is decoded, so data that is damaged or
+// ends before the picture does fails here, while nothing of the picture's
+// size is kept. EInvalidGraphic when it fails.
+void CheckDecodes(const std::vector<Byte>& Data, bool Grayscale, int Width, int Height)
+{
+    std::vector<Byte> row;
+    TRowSink sink{[](void* context, int width, int) noexcept {
+                      try {
+                          static_cast<std::vector<Byte>*>(context)->resize(static_cast<size_t>(width) * 3);
+                          return true;
+                      } catch (...) {
+                          return false;
+                      }
+                  },
+                  [](void* context, int) noexcept { return static_cast<std::vector<Byte>*>(context)->data(); },
+                  &row};
+    TDecodeTarget target{8, Grayscale, true, sink};
     TJpegError error{};
     if (!DecodeJpeg(Data.data(), Data.size(), &target, &error))
-        throw EInvalidGraphic(WideMessage(error.Message));
+        RaiseDecodeError(error, Width, Height);
+}
+
+// The bitmap of JPEG data that has read through before, with the image's
+// settings: the rows go straight into its scanlines.
+TOwned<TBitmap> DecodedBitmap(const std::vector<Byte>& Data, TJPEGScale Scale, bool Grayscale,
+                              TJPEGPerformance Performance, int Width, int Height)
+{
     TOwned<TBitmap> bitmap(New<TBitmap>());
     bitmap->SetPixelFormat(pf24bit);
-    bitmap->SetSize(target.Width, target.Height);
-    const size_t rowSize = static_cast<size_t>(target.Width) * 3;
-    for (int y = 0; y < target.Height; ++y)
-        std::memcpy(bitmap->GetScanLine(y), rows.Next(rowSize), rowSize);
+    TRowSink sink{[](void* context, int width, int height) noexcept {
+                      try {
+                          static_cast<TBitmap*>(context)->SetSize(width, height);
+                          return true;
+                      } catch (...) {
+                          return false;
+                      }
+                  },
+                  [](void* context, int y) noexcept {
+                      return static_cast<Byte*>(static_cast<TBitmap*>(context)->GetScanLine(y));
+                  },
+                  bitmap.get()};
+    TDecodeTarget target{Denominator(Scale), Grayscale, Performance == jpBestSpeed, sink};
+    TJpegError error{};
+    if (!DecodeJpeg(Data.data(), Data.size(), &target, &error))
+        RaiseDecodeError(error, Width, Height);
     return bitmap;
 }
 
@@ -317,13 +392,15 @@ void TJPEGImage::LoadFromStream(TStream* Stream)
     if (bytes.empty() || !ReadJpegHeader(bytes.data(), bytes.size(), &header, &error))
         throw EInvalidGraphic(bytes.empty() ? String(L"JPEG image is empty") : WideMessage(error.Message));
     CheckPixelLimit(header.Width, header.Height);
-    // Decoded now, so that data ending before the picture does is refused
-    // by the load, which keeps the image held until then.
-    TOwned<TBitmap> bitmap = DecodedBitmap(bytes, scale_, grayscale_, performance_);
+    // Read through now, so that data ending before the picture does is
+    // refused by the load, which keeps the image held until then; the
+    // bitmap is made when the picture is first drawn or asked for, at the
+    // scale of then.
+    CheckDecodes(bytes, grayscale_, header.Width, header.Height);
     data_ = std::move(bytes);
     storedWidth_ = header.Width;
     storedHeight_ = header.Height;
-    bitmap_ = std::move(bitmap);
+    bitmap_.reset();
     Changed(this);
 }
 
@@ -338,7 +415,7 @@ void TJPEGImage::DIBNeeded()
 {
     if (bitmap_ || data_.empty())
         return;
-    bitmap_ = DecodedBitmap(data_, scale_, grayscale_, performance_);
+    bitmap_ = DecodedBitmap(data_, scale_, grayscale_, performance_, storedWidth_, storedHeight_);
 }
 
 void TJPEGImage::Compress()

@@ -15,9 +15,15 @@ EPictureTooLarge::EPictureTooLarge(Int64 AWidth, Int64 AHeight, Int64 ALimit)
 {
 }
 
-TPixelLimitScope::TPixelLimitScope(Int64 Limit) : outer_(pixelLimit) { pixelLimit = Limit; }
+TPixelLimitScope::TPixelLimitScope(Int64 Limit) : outer_(pixelLimit)
+{
+    if (Limit > 0 && (outer_ <= 0 || Limit < outer_))
+        pixelLimit = Limit;
+}
 
 TPixelLimitScope::~TPixelLimitScope() { pixelLimit = outer_; }
+
+Int64 PixelLimit() { return pixelLimit; }
 
 void CheckPixelLimit(Int64 Width, Int64 Height)
 {

@@ -13,8 +13,9 @@ public:
     Int64 Width, Height, Limit;
 };
 
-// The limit for the loads this thread makes while the scope lives; scopes
-// nest, the innermost counting.
+// The limit for the loads this thread makes while the scope lives. Scopes
+// nest, and the smallest limit in force counts: a reader that names its own
+// limit never raises the one its caller set.
 class TPixelLimitScope {
 public:
     explicit TPixelLimitScope(Int64 Limit);
@@ -25,6 +26,9 @@ public:
 private:
     Int64 outer_;
 };
+
+// The limit in force on this thread; 0 without a scope.
+Int64 PixelLimit();
 
 // EPictureTooLarge when a picture of Width x Height is over the limit in
 // force; without a scope nothing is over it.

@@ -17,9 +17,25 @@ TComPtr<IWICImagingFactory> ImagingFactory()
     return factory;
 }
 
+// The size the header states, held against the pixel limit before the
+// codec sees the data: it decodes the whole picture before it tells its size.
+void CheckStatedSize(const std::vector<Byte>& bytes)
+{
+    static constexpr Byte signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    static constexpr Byte header[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (bytes.size() < 24 || std::memcmp(bytes.data(), signature, 8) != 0 ||
+        std::memcmp(bytes.data() + 8, header, 8) != 0)
+        throw EInvalidGraphic(InvalidPng);
+    auto bigEndian = [&](size_t at) {
+        return Int64(bytes[at]) << 24 | Int64(bytes[at + 1]) << 16 | Int64(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    CheckPixelLimit(bigEndian(16), bigEndian(20));
+}
+
 // Decodes PNG bytes into a 32-bit bitmap with straight alpha.
 TOwned<TBitmap> DecodePng(const std::vector<Byte>& bytes)
 {
+    CheckStatedSize(bytes);
     TComInitializer com; // WIC needs COM on this thread
     TComPtr<IWICImagingFactory> factory = ImagingFactory();
     TComPtr<IWICStream> stream;

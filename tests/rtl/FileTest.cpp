@@ -102,6 +102,51 @@ TEST(Files, FindFirstListsMatchesAndHonoursTheAttributeMask)
     EXPECT_NE(FindFirst(temp.File(L"*.none"), faAnyFile, sr), 0);
 }
 
+// A file name from outside data is taken only when it stays on this
+// computer: a local drive's file, however the name is written, never a
+// server, a device or a name under the platform's namespaces.
+TEST(Files, OnlyANameOnALocalDriveIsLocal)
+{
+    wchar_t unused = 0;
+    for (wchar_t letter = L'Z'; letter >= L'D' && !unused; --letter) {
+        const wchar_t root[] = {letter, L':', L'\\', 0};
+        if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR)
+            unused = letter;
+    }
+    ASSERT_NE(unused, 0) << "every drive letter is in use";
+    const struct {
+        String name;
+        bool local;
+    } cases[] = {
+        {L"C:\\data\\pic.png", true},
+        {L"C:/data/pic.png", true},
+        {L"c:\\data\\..\\pic.png", true},
+        {L"pic.png", true},
+        {L"..\\pic.png", true},
+        {L"C:pic.png", true},
+        {L"\\data\\pic.png", true}, // the current drive's
+        {L"", false},
+        {L"\\\\server\\share\\pic.png", false},
+        {L"//server/share/pic.png", false},
+        {L"\\/server/share/pic.png", false},
+        {L"/\\server\\share\\pic.png", false},
+        {L"\\\\?\\C:\\data\\pic.png", false},
+        {L"//?/C:/data/pic.png", false},
+        {L"\\\\.\\C:\\data\\pic.png", false},
+        {L"\\\\?\\UNC\\server\\share\\pic.png", false},
+        {L"\\??\\C:\\data\\pic.png", false},
+        {L"/??/C:/data/pic.png", false},
+        {L"\\??\\UNC\\server\\share\\pic.png", false},
+        {L"NUL", false},
+        {L"C:\\data\\COM1", false},
+        {L"con", false},
+        {String(L"C:\\data\\pic.png\0\\\\server\\x", 26), false},
+        {String(1, unused) + L":\\pic.png", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsLocalFileName(c.name), c.local) << c.name.c_str();
+}
+
 TEST(Files, TheProgramKnowsItsOwnFileAndFolder)
 {
     const String exe = ParamStr(0);

@@ -2,29 +2,20 @@
 // read back, and streams that end early or hold a value of another type.
 #include <gtest/gtest.h>
 #include "Classes.h"
+#include "StreamBytes.h"
 #include <functional>
 
 namespace {
 
-std::string Bytes(TMemoryStream* m)
-{
-    return std::string(static_cast<const char*>(m->Memory()), static_cast<std::size_t>(m->GetSize()));
-}
+using testing_support::BytesOf;
+using testing_support::StreamOf;
 
 std::string Written(const std::function<void(TWriter&)>& write)
 {
     TOwned<TMemoryStream> m(New<TMemoryStream>());
     TWriter writer(m.get());
     write(writer);
-    return Bytes(m.get());
-}
-
-TMemoryStream* StreamOf(const std::string& bytes)
-{
-    auto* m = New<TMemoryStream>();
-    m->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-    m->SetPosition(0);
-    return m;
+    return BytesOf(m.get());
 }
 
 struct EncodingCase {
@@ -81,7 +72,7 @@ TEST(ComponentStreamValues, ValuesReadBackAsWritten)
         w.WriteListBegin();
         w.WriteListEnd();
     });
-    TOwned<TMemoryStream> m(StreamOf(bytes));
+    TOwned<TMemoryStream> m = StreamOf(bytes);
     TReader r(m.get());
     r.ReadSignature();
     EXPECT_EQ(r.ReadStr(), L"TGridCellIO");
@@ -102,7 +93,7 @@ TEST(ComponentStreamValues, ValuesReadBackAsWritten)
 
     // A property name after a list is no value type, and no end either.
     const std::string named = Written([](TWriter& w) { w.WritePropName(String(25, L'P')); });
-    TOwned<TMemoryStream> n(StreamOf(named));
+    TOwned<TMemoryStream> n = StreamOf(named);
     TReader names(n.get());
     EXPECT_FALSE(names.EndOfList());
     EXPECT_EQ(names.ReadPropName(), String(25, L'P'));
@@ -131,7 +122,7 @@ TEST(ComponentStreamValues, BadStreamsRaiseReadErrors)
         {"nothing at all", "", [](TReader& r) { r.ReadValue(); }},
     };
     for (const auto& c : cases) {
-        TOwned<TMemoryStream> m(StreamOf(c.bytes));
+        TOwned<TMemoryStream> m = StreamOf(c.bytes);
         TReader r(m.get());
         EXPECT_THROW(c.read(r), EReadError) << c.what;
     }

@@ -243,4 +243,28 @@ inline std::vector<Chunk> Chunks(const Image& image, size_t idatSize = 1 << 16)
 
 inline std::string Encode(const Image& image, size_t idatSize = 1 << 16) { return FileOf(Chunks(image, idatSize)); }
 
+// A file of Height rows that are all Row (a row's samples, without its
+// filter byte), packed a row at a time: a picture of any size costs no more
+// to make than it compresses to.
+inline std::string RepeatedRowFile(uint32_t width, uint32_t height, int bitDepth, int colorType, const std::string& row)
+{
+    const std::string filtered = std::string(1, '\0') + row;
+    z_stream z{};
+    deflateInit(&z, 6);
+    std::string packed;
+    char out[1 << 16];
+    for (uint32_t y = 0; y < height; ++y) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(filtered.data()));
+        z.avail_in = static_cast<uInt>(filtered.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = sizeof out;
+            deflate(&z, y + 1 == height ? Z_FINISH : Z_NO_FLUSH);
+            packed.append(out, sizeof out - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return FileOf({{"IHDR", HeaderData(width, height, bitDepth, colorType, 0)}, {"IDAT", packed}, {"IEND", ""}});
+}
+
 } // namespace pngwriter

@@ -215,11 +215,13 @@ TEST_F(BitmapTest, RefusesBrokenFilesAndKeepsItsPicture)
     EXPECT_EQ(empty->GetSize(), 0);
 }
 
-// A run-length bitmap can state any size in a few bytes (an end-of-bitmap
-// code leaves every other pixel unwritten): what it may state is tied to
-// the data it carries, 256 pixels a byte, while a whole encoding of every
-// row reads.
-TEST_F(BitmapTest, ARunLengthBitmapStatesNoMoreThanItsDataCanHold)
+// A run-length bitmap can state any size in a few bytes (an end-of-line or
+// end-of-bitmap code leaves the rest of a row or of the picture unwritten),
+// and is valid whatever it states. Under a pixel limit, the limit alone
+// bounds it, whatever the coding; with none, what it may state above 4096 x
+// 4096 is tied to the data it carries, 256 pixels a byte, while a whole
+// encoding of every row reads.
+TEST_F(BitmapTest, ARunLengthBitmapStatesNoMoreThanItsDataOrTheLimitAllow)
 {
     const std::vector<Byte> quad = ReadFixture(L"quad8-rle.bmp"); // 1,100 bytes, 4 x 2
     auto sized = [](std::vector<Byte> file, LONG width, LONG height) {
@@ -228,12 +230,13 @@ TEST_F(BitmapTest, ARunLengthBitmapStatesNoMoreThanItsDataCanHold)
         info->biHeight = height;
         return file;
     };
-    // Every row as runs of 255 pixels of colour 1 and an end-of-line code.
-    auto encoded = [&](LONG width, LONG height) {
+    // Every row as runs of colour 1, the runs of at most Run pixels, each
+    // row ended by an end-of-line code.
+    auto encoded = [&](LONG width, LONG height, LONG run) {
         std::vector<Byte> file(quad.begin(), quad.begin() + reinterpret_cast<const BITMAPFILEHEADER*>(quad.data())->bfOffBits);
         for (LONG y = 0; y < height; ++y) {
-            for (LONG left = width; left > 0; left -= 255)
-                file.insert(file.end(), {static_cast<Byte>(std::min<LONG>(left, 255)), 1});
+            for (LONG left = width; left > 0; left -= run)
+                file.insert(file.end(), {static_cast<Byte>(std::min<LONG>(left, run)), 1});
             file.insert(file.end(), {0, 0});
         }
         file.insert(file.end(), {0, 1});
@@ -242,24 +245,69 @@ TEST_F(BitmapTest, ARunLengthBitmapStatesNoMoreThanItsDataCanHold)
         reinterpret_cast<BITMAPFILEHEADER*>(file.data())->bfSize = static_cast<DWORD>(file.size());
         return sized(file, width, height);
     };
-    const std::pair<const char*, std::vector<Byte>> refused[] = {
-        {"16384 x 16384 in 1,100 bytes", sized(quad, 16384, 16384)},
-        {"4 x 17,000,000", sized(quad, 4, 17000000)},
-        {"1024 x 1024", sized(quad, 1024, 1024)},
+    // Every row left to its end-of-line code: 4096 x 4096 in about 9 KB.
+    std::vector<Byte> endsOfLines = encoded(4096, 4096, 255);
+    {
+        const auto offBits = reinterpret_cast<const BITMAPFILEHEADER*>(endsOfLines.data())->bfOffBits;
+        endsOfLines.resize(offBits);
+        for (int y = 0; y < 4096; ++y)
+            endsOfLines.insert(endsOfLines.end(), {1, 1, 0, 0}); // one pixel of colour 1, then the line ends
+        endsOfLines.insert(endsOfLines.end(), {0, 1});
+        auto* info = reinterpret_cast<BITMAPINFOHEADER*>(endsOfLines.data() + sizeof(BITMAPFILEHEADER));
+        info->biSizeImage = static_cast<DWORD>(endsOfLines.size() - offBits);
+        reinterpret_cast<BITMAPFILEHEADER*>(endsOfLines.data())->bfSize = static_cast<DWORD>(endsOfLines.size());
+    }
+    const struct {
+        const char* what;
+        std::vector<Byte> bytes;
+        Int64 limit;
+    } refused[] = {
+        {"16384 x 16384 in 1,100 bytes", sized(quad, 16384, 16384), 0},
+        {"4 x 17,000,000 in 1,100 bytes", sized(quad, 4, 17000000), 0},
+        {"4097 x 4096 under the limit", sized(quad, 4097, 4096), 4096 * 4096},
     };
     TOwned<TBitmap> bitmap(New<TBitmap>());
     bitmap->LoadFromStream(StreamOf(quad).get());
-    for (const auto& [what, bytes] : refused) {
-        const SIZE_T grown = testing_support::PeakMemoryRise(
-            [&] { EXPECT_THROW(bitmap->LoadFromStream(StreamOf(bytes).get()), EInvalidGraphic) << what; });
-        EXPECT_LT(grown, SIZE_T(16) << 20) << what;
+    for (const auto& c : refused) {
+        const SIZE_T grown = testing_support::PeakMemoryRise([&] {
+            TPixelLimitScope limit(c.limit);
+            EXPECT_THROW(bitmap->LoadFromStream(StreamOf(c.bytes).get()), EInvalidGraphic) << c.what;
+        });
+        EXPECT_LT(grown, SIZE_T(16) << 20) << c.what;
         ExpectQuad(bitmap.get(), L"after a refused run-length file");
     }
-    TOwned<TBitmap> whole(New<TBitmap>());
-    whole->LoadFromStream(StreamOf(encoded(2000, 1000)).get());
-    EXPECT_EQ(whole->GetWidth(), 2000);
-    EXPECT_EQ(whole->GetHeight(), 1000);
-    EXPECT_EQ(whole->GetCanvas()->GetPixels(1999, 999), whole->GetCanvas()->GetPixels(0, 0));
+    const struct {
+        const char* what;
+        std::vector<Byte> bytes;
+        Int64 limit;
+        int width, height;
+    } read[] = {
+        {"2000 x 1000 in runs, no limit", encoded(2000, 1000, 255), 0, 2000, 1000},
+        {"4096 x 4096 ending its lines early, under the limit", endsOfLines, 4096 * 4096, 4096, 4096},
+        {"4096 x 4096 in runs, under the limit", encoded(4096, 4096, 255), 4096 * 4096, 4096, 4096},
+        {"4096 x 4096 ending its lines early, no limit", endsOfLines, 0, 4096, 4096},
+        {"4096 x 4096 in 1,100 bytes, no limit", sized(quad, 4096, 4096), 0, 4096, 4096},
+    };
+    for (const auto& c : read) {
+        TOwned<TBitmap> whole(New<TBitmap>());
+        try {
+            TPixelLimitScope limit(c.limit);
+            whole->LoadFromStream(StreamOf(c.bytes).get());
+        } catch (const Exception& e) {
+            ADD_FAILURE() << c.what << ": " << e.Message().c_str();
+            continue;
+        }
+        EXPECT_EQ(whole->GetWidth(), c.width) << c.what;
+        EXPECT_EQ(whole->GetHeight(), c.height) << c.what;
+    }
+    TOwned<TBitmap> lines(New<TBitmap>());
+    lines->LoadFromStream(StreamOf(endsOfLines).get());
+    // Each line's first pixel is written, the rest of the line left as the
+    // bitmap began.
+    TCanvas* canvas = lines->GetCanvas();
+    EXPECT_EQ(canvas->GetPixels(0, 0), canvas->GetPixels(0, 4095));
+    EXPECT_NE(canvas->GetPixels(0, 0), canvas->GetPixels(1, 0));
+    EXPECT_EQ(canvas->GetPixels(1, 0), canvas->GetPixels(4095, 4095));
 }
 
 // Under a pixel limit a larger file is refused from its header and the
@@ -278,6 +326,32 @@ TEST_F(BitmapTest, APixelLimitRefusesLargerFiles)
     TPixelLimitScope limit(8);
     bitmap->LoadFromStream(StreamOf(ReadFixture(L"quad8-rle.bmp")).get());
     ExpectQuad(bitmap.get(), L"at the limit");
+}
+
+// Scopes nest and the smallest limit counts: a reader that names its own
+// limit never raises the one its caller set; none at all leaves it.
+TEST_F(BitmapTest, NestedPixelLimitsKeepTheSmallest)
+{
+    EXPECT_EQ(PixelLimit(), 0);
+    TOwned<TBitmap> bitmap(New<TBitmap>());
+    {
+        TPixelLimitScope caller(7);
+        {
+            TPixelLimitScope reader(4096 * 4096);
+            EXPECT_EQ(PixelLimit(), 7);
+            EXPECT_THROW(bitmap->LoadFromStream(StreamOf(ReadFixture(L"quad24.bmp")).get()), EPictureTooLarge);
+            TPixelLimitScope none(0);
+            EXPECT_EQ(PixelLimit(), 7);
+        }
+        {
+            TPixelLimitScope smaller(5);
+            EXPECT_EQ(PixelLimit(), 5);
+        }
+        EXPECT_EQ(PixelLimit(), 7);
+    }
+    EXPECT_EQ(PixelLimit(), 0);
+    bitmap->LoadFromStream(StreamOf(ReadFixture(L"quad24.bmp")).get());
+    ExpectQuad(bitmap.get(), L"with no limit");
 }
 
 TEST_F(BitmapTest, LoadsResourcesByNameAndNumber)

@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include "Graphics.h"
+#include "StreamBytes.h"
 #include "TestSupport.h"
 #include <vector>
 
@@ -13,28 +14,19 @@ inline String Fixture(const String& name)
     return testing_support::SourceDir() + L"\\tests\\fixtures\\vcl\\" + name;
 }
 
+using testing_support::StreamOf;
+
+// The graphics tests read bytes as numbers.
+inline std::vector<Byte> BytesOf(TMemoryStream* stream)
+{
+    return testing_support::BytesOf<std::vector<Byte>>(stream);
+}
+
 inline std::vector<Byte> ReadFixture(const String& name)
 {
     TOwned<TMemoryStream> file(New<TMemoryStream>());
     file->LoadFromFile(Fixture(name));
-    auto* bytes = static_cast<const Byte*>(file->Memory());
-    return {bytes, bytes + file->GetSize()};
-}
-
-// A memory stream holding Bytes, positioned at the start.
-inline TOwned<TMemoryStream> StreamOf(const std::vector<Byte>& bytes)
-{
-    TOwned<TMemoryStream> stream(New<TMemoryStream>());
-    if (!bytes.empty())
-        stream->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-    stream->SetPosition(0);
-    return stream;
-}
-
-inline std::vector<Byte> BytesOf(TMemoryStream* stream)
-{
-    auto* bytes = static_cast<const Byte*>(stream->Memory());
-    return {bytes, bytes + stream->GetSize()};
+    return BytesOf(file.get());
 }
 
 // A fixture whose tests must leave the process's GDI object count as they found it.

@@ -43,6 +43,34 @@ TOwned<TBitmap> Quarters(int width, int height)
     return bitmap;
 }
 
+// The JPEG file of Quarters(width, height) as the class writes it.
+std::vector<Byte> Encoded(int width, int height, bool progressive)
+{
+    TOwned<TBitmap> source = Quarters(width, height);
+    TOwned<TJPEGImage> encoder(New<TJPEGImage>());
+    encoder->SetProgressiveEncoding(progressive);
+    encoder->Assign(source.get());
+    TOwned<TMemoryStream> file(New<TMemoryStream>());
+    encoder->SaveToStream(file.get());
+    return BytesOf(file.get());
+}
+
+// The colour in the middle of each quarter, and one pixel inside each
+// corner of the picture.
+void ExpectQuarters(TBitmap* decoded, int width, int height, const char* what)
+{
+    EXPECT_EQ(decoded->GetWidth(), width) << what;
+    EXPECT_EQ(decoded->GetHeight(), height) << what;
+    const TColor colors[] = {clRed, clLime, clBlue, clYellow};
+    for (int i = 0; i < 4; ++i) {
+        const int left = i % 2 ? width / 2 : 0, top = i / 2 ? height / 2 : 0;
+        const int right = i % 2 ? width - 1 : width / 2 - 1, bottom = i / 2 ? height - 1 : height / 2 - 1;
+        TCanvas* canvas = decoded->GetCanvas();
+        ExpectNear(canvas->GetPixels((left + right) / 2, (top + bottom) / 2), colors[i], what);
+        ExpectNear(canvas->GetPixels(i % 2 ? right - 4 : left + 4, i / 2 ? bottom - 4 : top + 4), colors[i], what);
+    }
+}
+
 TEST_F(JpegTest, DecodesAFileAtEveryScale)
 {
     TOwned<TJPEGImage> jpeg(New<TJPEGImage>());
@@ -190,16 +218,7 @@ TEST_F(JpegTest, DataEndingBeforeThePictureIsAnErrorOfTheLoad)
     std::vector<Byte> cut(photo.begin(), photo.begin() + static_cast<long>(photo.size() * 2 / 3));
     std::vector<Byte> cutWithEnd = cut;
     cutWithEnd.insert(cutWithEnd.end(), {0xFF, 0xD9});
-    std::vector<Byte> progressive;
-    {
-        TOwned<TBitmap> source = Quarters(64, 48);
-        TOwned<TJPEGImage> encoder(New<TJPEGImage>());
-        encoder->SetProgressiveEncoding(true);
-        encoder->Assign(source.get());
-        TOwned<TMemoryStream> file(New<TMemoryStream>());
-        encoder->SaveToStream(file.get());
-        progressive = BytesOf(file.get());
-    }
+    const std::vector<Byte> progressive = Encoded(64, 48, true);
     std::vector<Byte> progressiveCut(progressive.begin(), progressive.begin() + static_cast<long>(progressive.size() / 2));
     const std::pair<const char*, std::vector<Byte>> cases[] = {
         {"cut at two thirds", cut},
@@ -230,6 +249,103 @@ TEST_F(JpegTest, DataEndingBeforeThePictureIsAnErrorOfTheLoad)
     jpeg->LoadFromStream(StreamOf(progressive).get());
     EXPECT_EQ(jpeg->GetWidth(), 64);
     ExpectNear(Decoded(jpeg.get())->GetCanvas()->GetPixels(60, 44), clYellow, "progressive");
+}
+
+// A progressive file keeps every coefficient of its picture while it is
+// read, which a well compressed file of a large picture can need many times
+// its own size for: what a picture may take is the size its header states,
+// up to the pixel limit where one is in force, however well it compresses.
+TEST_F(JpegTest, PicturesUpToTheLimitReadBackWhateverTheirCoding)
+{
+    const struct {
+        const char* what;
+        int side;
+        bool progressive;
+        Int64 limit;
+    } cases[] = {
+        {"progressive, 4000 x 4000 under the limit", 4000, true, 4096 * 4096},
+        {"progressive, 4096 x 4096 under the limit", 4096, true, 4096 * 4096},
+        {"baseline, 4096 x 4096 under the limit", 4096, false, 4096 * 4096},
+        {"progressive, 6000 x 6000 with no limit", 6000, true, 0},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Byte> file = Encoded(c.side, c.side, c.progressive);
+        TOwned<TJPEGImage> jpeg(New<TJPEGImage>());
+        try {
+            TPixelLimitScope limit(c.limit);
+            jpeg->LoadFromStream(StreamOf(file).get());
+        } catch (const Exception& e) {
+            ADD_FAILURE() << c.what << " (" << file.size() << " bytes) refused: " << e.Message().c_str();
+            continue;
+        }
+        ExpectQuarters(Decoded(jpeg.get()).get(), c.side, c.side, c.what);
+    }
+}
+
+// Data that ends before the picture does costs no more than the data: a
+// progressive file's store is not made for a file whose last scan is cut.
+TEST_F(JpegTest, ACutProgressiveFileIsRefusedAtTheCostOfItsData)
+{
+    const std::vector<Byte> file = Encoded(4096, 4096, true);
+    TOwned<TJPEGImage> jpeg(New<TJPEGImage>());
+    jpeg->LoadFromFile(Fixture(L"photo.jpg"));
+    for (const size_t cut : {file.size() / 2, file.size() - 3}) {
+        const std::vector<Byte> bytes(file.begin(), file.begin() + static_cast<long>(cut));
+        String message;
+        const SIZE_T grown = testing_support::PeakMemoryRise([&] {
+            try {
+                TPixelLimitScope limit(4096 * 4096);
+                jpeg->LoadFromStream(StreamOf(bytes).get());
+            } catch (const EInvalidGraphic& e) {
+                message = e.Message();
+            }
+        });
+        EXPECT_NE(message.find(L"Premature end"), String::npos) << cut << ": " << message.c_str();
+        EXPECT_LT(grown, SIZE_T(8) << 20) << "cut at " << cut << " of " << file.size();
+        EXPECT_EQ(jpeg->GetWidth(), 64);
+    }
+}
+
+// A loaded picture that is never drawn holds its file, not a bitmap: the
+// bitmap is made when the picture is first drawn or asked for, at the scale
+// set by then.
+TEST_F(JpegTest, ALoadedPictureHoldsItsFileUntilItIsDrawn)
+{
+    const std::vector<Byte> file = Encoded(1024, 1024, false);
+    std::vector<TOwned<TJPEGImage>> loaded;
+    const auto before = static_cast<Int64>(testing_support::MemoryInUse());
+    for (int i = 0; i < 20; ++i) {
+        loaded.emplace_back(New<TJPEGImage>());
+        loaded.back()->LoadFromStream(StreamOf(file).get());
+    }
+    const Int64 held = static_cast<Int64>(testing_support::MemoryInUse()) - before;
+    EXPECT_LT(held, 20 * static_cast<Int64>(file.size()) + (1 << 20)) << "20 files of " << file.size() << " bytes";
+    ExpectQuarters(Decoded(loaded.front().get()).get(), 1024, 1024, "drawn after the loads");
+
+    // A scale set after the load is the only one decoded.
+    const std::vector<Byte> large = Encoded(4096, 4096, false);
+    TOwned<TJPEGImage> jpeg(New<TJPEGImage>());
+    TOwned<TBitmap> eighth;
+    const SIZE_T grown = testing_support::PeakMemoryRise([&] {
+        jpeg->LoadFromStream(StreamOf(large).get());
+        jpeg->SetScale(jsEighth);
+        eighth = Decoded(jpeg.get());
+    });
+    ExpectQuarters(eighth.get(), 512, 512, "an eighth");
+    EXPECT_LT(grown, SIZE_T(16) << 20) << "a full-size bitmap is 48 MB";
+}
+
+// A picture that states more than can be held says so in words, with its size.
+TEST_F(JpegTest, APictureTooLargeToHoldIsRefusedInWords)
+{
+    TOwned<TJPEGImage> jpeg(New<TJPEGImage>());
+    try {
+        jpeg->LoadFromStream(StreamOf(WithFrameSize(Encoded(64, 48, true), 65000, 65000)).get());
+        ADD_FAILURE() << "loaded";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_NE(e.Message().find(L"65000 x 65000 pixels"), String::npos) << e.Message().c_str();
+    }
+    EXPECT_TRUE(jpeg->GetEmpty());
 }
 
 // Under a pixel limit a larger picture is refused from its header.

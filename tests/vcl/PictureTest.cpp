@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 #include "Graphics.h"
 #include "GraphicsTestSupport.h"
+#include "PixelLimit.h"
+#include <cstring>
 
 namespace {
 
 using graphics_test::Fixture;
+using graphics_test::ReadFixture;
+using graphics_test::StreamOf;
 using testing_support::TempDir;
 
 // A graphic that only remembers what it read, to watch the registry choose.
@@ -226,6 +230,130 @@ TEST_F(PictureTest, IconsChooseTheirSizeFromTheFile)
     broken->SetPosition(0);
     EXPECT_THROW(small->LoadFromStream(broken.get()), EInvalidGraphic);
     EXPECT_EQ(CentreAfterDrawing(small.get(), 16), clRed);
+}
+
+// The project's icon (32 x 32 and 16 x 16, both 32-bit, the first image's
+// header at 0x26, the second's at 0x10CE) with Size bytes at At set to Value.
+std::vector<Byte> PatchedIcon(size_t At, DWORD Value, size_t Size = 4)
+{
+    std::vector<Byte> file = ReadFixture(L"two-sizes.ico");
+    std::memcpy(file.data() + At, &Value, Size);
+    return file;
+}
+
+// A file of one image: the directory, its entry and the image's bytes.
+std::vector<Byte> OneImageIcon(const std::vector<Byte>& Image, BYTE Width, BYTE Height, WORD BitCount)
+{
+    std::vector<Byte> file = {0, 0, 1, 0, 1, 0, Width, Height, 0, 0, 1, 0,
+                              static_cast<Byte>(BitCount), static_cast<Byte>(BitCount >> 8)};
+    for (const DWORD value : {static_cast<DWORD>(Image.size()), DWORD(22)}) // its size and place
+        for (int shift = 0; shift < 32; shift += 8)
+            file.push_back(static_cast<Byte>(value >> shift));
+    file.insert(file.end(), Image.begin(), Image.end());
+    return file;
+}
+
+// The platform reads an icon's image as the image's own header states it;
+// every image of a file is checked against its entry and its bytes before
+// the platform sees any, and a file with one that does not fit is refused
+// with the reason, the icon held before kept.
+TEST_F(PictureTest, IconsWhoseImagesDoNotFitTheirEntriesAreRefused)
+{
+    const std::vector<Byte> png = ReadFixture(L"alpha.png");
+    std::vector<Byte> pngWithoutHeader = png;
+    std::memcpy(pngWithoutHeader.data() + 12, "IDAT", 4);
+    const struct {
+        const char* what;
+        std::vector<Byte> file;
+        const wchar_t* said;
+    } refused[] = {
+        {"the first image 0x20000040 high", ReadFixture(L"tall-header.ico"), L"image 1 states 32 x 536870976"},
+        {"the second image 0x20000020 high", PatchedIcon(0x10D6, 0x20000020), L"image 2 states 16 x 536870944"},
+        {"the first image as high as its entry, without its mask rows", PatchedIcon(0x2E, 32), L"image 1 states"},
+        {"the first image 64 wide for an entry of 32", PatchedIcon(0x2A, 64), L"image 1 states 64 x 64"},
+        {"the first image of 7 bits a pixel", PatchedIcon(0x34, 7, 2), L"image 1 has a bitmap header"},
+        {"the first image in two planes", PatchedIcon(0x32, 2, 2), L"image 1 has a bitmap header"},
+        {"the first image run-length coded", PatchedIcon(0x36, BI_RLE8), L"image 1 has a bitmap header"},
+        {"the first image's header larger than its bytes", PatchedIcon(0x26, 5000), L"image 1 has a bitmap header"},
+        {"the first entry too short for the colour rows", PatchedIcon(14, 40 + 32 * 32 * 4 - 1),
+         L"image 1 is cut short"},
+        {"an 8-bit image stating 300 colours", [] {
+             std::vector<Byte> file = PatchedIcon(0x34, 8, 2);
+             const DWORD colours = 300;
+             std::memcpy(file.data() + 0x46, &colours, 4);
+             return file;
+         }(), L"image 1 states a colour table of 300 colours"},
+        {"a PNG image whose first chunk is not its header", OneImageIcon(pngWithoutHeader, 0, 0, 32),
+         L"image 1 is a PNG picture without its header"},
+    };
+    TOwned<TIcon> icon(New<TIcon>());
+    icon->SetSize(16, 16);
+    icon->LoadFromFile(Fixture(L"two-sizes.ico"));
+    for (const auto& c : refused) {
+        try {
+            icon->LoadFromStream(StreamOf(c.file).get());
+            ADD_FAILURE() << c.what << ": loaded";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_NE(e.Message().find(c.said), String::npos) << c.what << ": " << e.Message().c_str();
+        }
+        EXPECT_EQ(icon->GetWidth(), 16) << c.what;
+        EXPECT_EQ(CentreAfterDrawing(icon.get(), 16), clRed) << c.what;
+    }
+
+    // Images that fit load: without their mask rows, or as a PNG picture.
+    const struct {
+        const char* what;
+        std::vector<Byte> file;
+        int size;
+    } loaded[] = {
+        {"the first image without its mask rows", PatchedIcon(14, 40 + 32 * 32 * 4), 32},
+        // The entry's depth only weighs in the choice of an image.
+        {"the first entry's depth 7", PatchedIcon(12, 7, 2), 32},
+        {"a PNG image", OneImageIcon(png, 0, 0, 32), 256},
+    };
+    for (const auto& c : loaded) {
+        TOwned<TIcon> other(New<TIcon>());
+        try {
+            other->LoadFromStream(StreamOf(c.file).get());
+        } catch (const Exception& e) {
+            ADD_FAILURE() << c.what << ": " << e.Message().c_str();
+            continue;
+        }
+        EXPECT_EQ(other->GetWidth(), c.size) << c.what;
+    }
+}
+
+// Under a pixel limit an icon's images are held to it, a PNG image by the
+// size its header states.
+TEST_F(PictureTest, APixelLimitRefusesLargerIconImages)
+{
+    const std::vector<Byte> png = ReadFixture(L"alpha.png");
+    const auto pngWidth = static_cast<Int64>(png[16] << 24 | png[17] << 16 | png[18] << 8 | png[19]);
+    const auto pngHeight = static_cast<Int64>(png[20] << 24 | png[21] << 16 | png[22] << 8 | png[23]);
+    const struct {
+        const char* what;
+        std::vector<Byte> file;
+        Int64 limit;
+        const wchar_t* said;
+    } cases[] = {
+        {"the larger image of two", ReadFixture(L"two-sizes.ico"), 32 * 32 - 1, L"32 x 32"},
+        {"a PNG image", OneImageIcon(png, 0, 0, 32), pngWidth * pngHeight - 1,
+         L"The picture is "},
+    };
+    for (const auto& c : cases) {
+        TOwned<TIcon> icon(New<TIcon>());
+        icon->SetSize(16, 16);
+        try {
+            TPixelLimitScope limit(c.limit);
+            icon->LoadFromStream(StreamOf(c.file).get());
+            ADD_FAILURE() << c.what << ": loaded";
+        } catch (const EPictureTooLarge& e) {
+            EXPECT_NE(e.Message().find(c.said), String::npos) << c.what << ": " << e.Message().c_str();
+        }
+        EXPECT_TRUE(icon->GetEmpty()) << c.what;
+        TPixelLimitScope limit(c.limit + 1);
+        EXPECT_NO_THROW(icon->LoadFromStream(StreamOf(c.file).get())) << c.what;
+    }
 }
 
 TEST_F(PictureTest, IconsFromHandlesAndResourcesSaveAsIcoFiles)

@@ -1,7 +1,11 @@
 // TPngImage: decoding and encoding through the platform's codecs, with alpha.
 #include <gtest/gtest.h>
 #include "GraphicsTestSupport.h"
+#include "MemorySupport.h"
+#include "PixelLimit.h"
 #include "PngImage.h"
+#include "PngWriter.h"
+#include <cstring>
 
 namespace {
 
@@ -106,6 +110,39 @@ TEST_F(PngImageTest, GrowsWithTransparencyAndRefusesOtherData)
     EXPECT_NE(dynamic_cast<TPngImage*>(picture->GetGraphic()), nullptr);
     picture->LoadFromFile(Fixture(L"alpha.png"));
     EXPECT_NE(dynamic_cast<TPngImage*>(picture->GetGraphic()), nullptr);
+}
+
+// The platform's codec decodes a whole picture before it tells its size:
+// under a pixel limit the size is read from the file's header first, and a
+// larger picture costs nothing of its size.
+TEST_F(PngImageTest, APixelLimitRefusesALargerPictureFromItsHeader)
+{
+    // 8192 x 8192 grey pixels in about 65 KB.
+    const std::string big = pngwriter::RepeatedRowFile(8192, 8192, 8, 0, std::string(8192, '\x80'));
+    const std::vector<Byte> bytes(big.begin(), big.end());
+    TOwned<TPngImage> png(New<TPngImage>());
+    png->LoadFromFile(Fixture(L"alpha.png"));
+    String message;
+    const SIZE_T grown = testing_support::PeakMemoryRise([&] {
+        try {
+            TPixelLimitScope limit(4096 * 4096);
+            png->LoadFromStream(StreamOf(bytes).get());
+        } catch (const EPictureTooLarge& e) {
+            message = e.Message();
+        }
+    });
+    EXPECT_NE(message.find(L"8192 x 8192"), String::npos) << message.c_str();
+    EXPECT_LT(grown, SIZE_T(16) << 20) << "the picture is 64 MB";
+    EXPECT_EQ(png->GetWidth(), 4);
+    EXPECT_EQ(png->GetPixel(0, 0), clRed);
+
+    // A file whose first chunk is not its header is no PNG picture.
+    std::vector<Byte> headless = ReadFixture(L"alpha.png");
+    std::memcpy(headless.data() + 12, "IDAT", 4);
+    EXPECT_THROW(png->LoadFromStream(StreamOf(headless).get()), EInvalidGraphic);
+    TPixelLimitScope limit(16);
+    png->LoadFromFile(Fixture(L"alpha.png"));
+    EXPECT_EQ(png->GetWidth(), 4);
 }
 
 } // namespace

@@ -160,20 +160,6 @@ std::string ErrorOutcome(const std::exception& E)
     return std::string("std: ") + E.what();
 }
 
-TOwned<TMemoryStream> StreamOf(const std::string& Bytes)
-{
-    TOwned<TMemoryStream> stream(New<TMemoryStream>());
-    if (!Bytes.empty())
-        stream->WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
-    stream->SetPosition(0);
-    return stream;
-}
-
-std::string BytesOf(TMemoryStream* Stream)
-{
-    return std::string(static_cast<const char*>(Stream->Memory()), static_cast<std::size_t>(Stream->GetSize()));
-}
-
 std::wstring FixturesDir() { return testing_support::SourceDir() + L"\\tests\\fixtures"; }
 
 std::string FixtureBytes(const std::wstring& RelativePath)

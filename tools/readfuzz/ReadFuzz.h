@@ -10,6 +10,7 @@
 #include <vector>
 #include "Classes.h"
 #include "FuzzHarness.h"
+#include "StreamBytes.h"
 
 namespace readfuzz {
 
@@ -57,9 +58,8 @@ std::string Narrow(const std::wstring& Text);
 std::wstring Widen(const std::string& Bytes);
 std::string Hash(const void* Data, std::size_t Size);
 std::string ErrorOutcome(const std::exception& E);
-// A memory stream holding Bytes, at its start; and a memory stream's bytes.
-TOwned<TMemoryStream> StreamOf(const std::string& Bytes);
-std::string BytesOf(TMemoryStream* Stream);
+using testing_support::BytesOf;
+using testing_support::StreamOf;
 // Runs Action and answers each message box it shows at once; the boxes'
 // texts joined by "|".
 std::wstring AnsweringBoxes(const std::function<void()>& Action);

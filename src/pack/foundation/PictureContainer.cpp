@@ -149,7 +149,10 @@ void THTMLPicture::LoadFromURL(const String& URL)
             LoadFromResourceName(HInstance(), URL.substr(6));
     } else if (upper.compare(0, 7, L"FILE://") == 0) {
         id_ = URL;
-        if (URL.size() > 7)
+        // A text's picture address may come from outside data (a cell of a
+        // cells file, the clipboard, a drop): it is read only when it names
+        // a file on a local drive, never a server, a device or a namespace.
+        if (URL.size() > 7 && IsLocalFileName(URL.substr(7)))
             LoadFromFile(URL.substr(7));
     } else if (!asynch_) {
         url_ = URL;

@@ -36,9 +36,9 @@ public:
     void LoadFromResourceName(HINSTANCE Instance, const String& Name);
     // An RT_RCDATA resource by number; a missing one raises EResNotFound.
     void LoadFromResourceID(HINSTANCE Instance, int ResID);
-    // "RES://name" from the program's resources, "FILE://path"; other
-    // schemes are only recorded (an asynchronous load starts a download
-    // that fetches nothing).
+    // "RES://name" from the program's resources, "FILE://path" of a file on
+    // a local drive (IsLocalFileName); other schemes are only recorded (an
+    // asynchronous load starts a download that fetches nothing).
     void LoadFromURL(const String& URL);
     void LoadFromClipboardFormat(Word, HANDLE, HPALETTE) override {}
     void SaveToClipboardFormat(Word&, HANDLE&, HPALETTE&) override {}

@@ -383,11 +383,6 @@ const wchar_t* const StringsClass = L"TGridSLIO";
 const String PropertiesPrefix = L"CellProperties.";
 const String GraphicPrefix = L"CellGraphic.";
 
-// The most pixels a picture read from a cell stream (a cells file, the
-// private clipboard block, a drop) may have, refused from its header: a few
-// bytes can state gigabytes, and no cell picture comes near this.
-constexpr Int64 MaxCellPicturePixels = 4096ll * 4096;
-
 struct Header {
     int ColCount = 0;
     int RowCount = 0;
@@ -582,6 +577,7 @@ TObject* ReadPayload(TReader& r, Payload Kind, TOwned<TIcon>& Icon)
     }
     case Payload::Icon: {
         TOwned<TIcon> icon(New<TIcon>());
+        TPixelLimitScope limit(MaxCellPicturePixels);
         ReadRecord(r, IconClass, [&icon](const String& name, TReader& r) {
             if (name != L"Icon.Data")
                 return false;
@@ -626,6 +622,7 @@ TObject* ReadPayload(TReader& r, Payload Kind, TOwned<TIcon>& Icon)
     }
     case Payload::FilePicture: {
         TOwned<TFilePicture> picture(New<TFilePicture>());
+        picture->SetFromOutside(true);
         ReadRecord(r, FilePictureClass, [&picture](const String& name, TReader& r) {
             if (name == L"Picture.Filename")
                 picture->SetFilename(r.ReadString());

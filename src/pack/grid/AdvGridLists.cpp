@@ -1,5 +1,6 @@
 // The grid's bookkeeping lists and the picture kept by file name.
 #include "AdvGridLists.h"
+#include "PixelLimit.h"
 #include <vector>
 
 namespace {
@@ -278,37 +279,62 @@ void TFileStringList::WriteLn(const String& s)
 void TFilePicture::Assign(TPersistent* Source)
 {
     auto* source = dynamic_cast<TFilePicture*>(Source);
-    if (!source)
+    if (!source || source == this)
         return;
     filename_ = source->filename_;
     width_ = source->width_;
     height_ = source->height_;
+    fromOutside_ = source->fromOutside_;
+    picture_.reset();
+    readState_ = {};
 }
 
 void TFilePicture::SetFilename(const String& Value)
 {
     filename_ = Value;
-    if (!FileExists(Value))
-        return;
-    try {
-        TOwned<TPicture> picture(New<TPicture>());
-        picture->LoadFromFile(Value);
+    if (TPicture* picture = Picture()) {
         width_ = picture->GetWidth();
         height_ = picture->GetHeight();
-    } catch (const std::exception&) {
-        // An unreadable file keeps the size it had.
     }
+}
+
+TPicture* TFilePicture::Picture()
+{
+    if (filename_.empty() || (fromOutside_ && !IsLocalFileName(filename_)))
+        return nullptr;
+    TFileState state;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (GetFileAttributesExW(filename_.c_str(), GetFileExInfoStandard, &data) &&
+        !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        state.Exists = true;
+        state.Size = ULONGLONG(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+        state.Written = ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+    }
+    if (state == readState_)
+        return picture_.get();
+    // Read once for this state of the file, whether it reads or not.
+    picture_.reset();
+    readState_ = state;
+    if (!state.Exists)
+        return nullptr;
+    try {
+        TOwned<TPicture> picture(New<TPicture>());
+        TPixelLimitScope limit(fromOutside_ ? MaxCellPicturePixels : 0);
+        picture->LoadFromFile(filename_);
+        picture_ = std::move(picture);
+    } catch (const std::exception&) {
+        // An unreadable file gives no picture.
+    }
+    return picture_.get();
 }
 
 void TFilePicture::DrawPicture(TCanvas* Canvas, const TRect& r)
 {
-    if (filename_.empty() || !FileExists(filename_))
-        return;
-    try {
-        TOwned<TPicture> picture(New<TPicture>());
-        picture->LoadFromFile(filename_);
-        Canvas->StretchDraw(r, picture->GetGraphic());
-    } catch (const std::exception&) {
-        // A file that cannot be read draws nothing.
+    if (TPicture* picture = Picture()) {
+        try {
+            Canvas->StretchDraw(r, picture->GetGraphic());
+        } catch (const std::exception&) {
+            // A picture that cannot be drawn draws nothing.
+        }
     }
 }

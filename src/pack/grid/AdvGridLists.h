@@ -123,8 +123,13 @@ private:
     String cache_;
 };
 
-// A picture known by its file name only: the file is read whenever the
-// picture is measured or drawn, and nothing is kept in memory.
+// The most pixels of a picture a cell takes from outside data (a cells file,
+// the private clipboard block, a drop), refused from the picture's header.
+constexpr Int64 MaxCellPicturePixels = 4096ll * 4096;
+
+// A picture known by its file name. The file is read when it is named and
+// read again only once it has changed (its size or time of writing), so that
+// neither a paint nor a file that cannot be read costs a load each time.
 class TFilePicture : public TPersistent {
 public:
     void Assign(TPersistent* Source) override;
@@ -137,13 +142,32 @@ public:
     void SetWidth(int Value) { width_ = Value; }
     int GetHeight() const { return height_; }
     void SetHeight(int Value) { height_ = Value; }
+    // Set, before the name, for a name that came from outside data: it is
+    // read only when it names a file on a local drive (never a server, a
+    // device or the platform's namespaces), and its picture takes the cell
+    // picture limit.
+    bool GetFromOutside() const { return fromOutside_; }
+    void SetFromOutside(bool Value) { fromOutside_ = Value; }
 
     // Stretches the file's picture into r; a missing or unreadable file
     // draws nothing.
     void DrawPicture(TCanvas* Canvas, const TRect& r);
 
 private:
+    // What a picture was read from: the file's size and time of writing.
+    struct TFileState {
+        bool Exists = false;
+        ULONGLONG Size = 0;
+        ULONGLONG Written = 0;
+        bool operator==(const TFileState&) const = default;
+    };
+    // The file's picture as it is now; null when it cannot be read.
+    TPicture* Picture();
+
     String filename_;
     int width_ = 0;
     int height_ = 0;
+    bool fromOutside_ = false;
+    TOwned<TPicture> picture_;
+    TFileState readState_;
 };

@@ -8,7 +8,6 @@
 #include "acPNG.h"
 #include "PixelLimit.h"
 #include "PngImage.h"
-#include "RowTape.h"
 #include "sConst.h"
 #include "sGraphUtils.h"
 #include "sGraphUtilsRows.h"
@@ -28,6 +27,7 @@ const wchar_t InvalidColorFormat[] = L"Invalid color format in %s file.";
 const wchar_t CompressionError[] = L"Cannot load image. Compression error found in %s file.";
 const wchar_t ExtraCompressedData[] = L"Cannot load image. Extra compressed data found in %s file.";
 const wchar_t CompressedDataEndsEarly[] = L"Cannot load image. Compressed data in %s file ends too early.";
+const wchar_t ImageDataSplit[] = L"Cannot load image. Image data in %s file is split by another chunk.";
 const wchar_t NoImageData[] = L"Cannot load image. No image data found in %s file.";
 const wchar_t UnknownCriticalChunk[] = L"Cannot load PNG image. Unexpected but critical chunk detected.";
 const wchar_t LZ77Error[] = L"LZ77 decompression error.";
@@ -46,6 +46,14 @@ Cardinal BigEndian32(const Byte* p)
     return (Cardinal(p[0]) << 24) | (Cardinal(p[1]) << 16) | (Cardinal(p[2]) << 8) | p[3];
 }
 Word BigEndian16(const Byte* p) { return static_cast<Word>((p[0] << 8) | p[1]); }
+
+bool SameChunkType(const char* Type, const char* Name)
+{
+    for (int i = 0; i < 4; ++i)
+        if ((Type[i] & ~0x20) != (Name[i] & ~0x20))
+            return false;
+    return true;
+}
 
 // The reflected CRC-32 of PNG and zlib, its table built on first use from
 // the polynomial's terms.
@@ -213,13 +221,7 @@ void TPNGGraphic::SkipChunk()
     FStream->Seek(std::min<Int64>(Int64(FHeader.Length) + 4, BytesLeft()), soCurrent);
 }
 
-bool TPNGGraphic::IsChunk(const char* Name) const
-{
-    for (int i = 0; i < 4; ++i)
-        if ((FHeader.ChunkType[i] & ~0x20) != (Name[i] & ~0x20))
-            return false;
-    return true;
-}
+bool TPNGGraphic::IsChunk(const char* Name) const { return SameChunkType(FHeader.ChunkType, Name); }
 
 // ---------------------------------------------------------------------------
 bool TPNGGraphic::ReadImageProperties(TStream* Stream, Cardinal)
@@ -578,13 +580,34 @@ Cardinal TPNGGraphic::NextImageData()
     return 0;
 }
 
+bool TPNGGraphic::ImageDataFollows()
+{
+    // Each step moves past one chunk of the stream as its length states, so
+    // the walk ends; the stream is left where it was.
+    const Int64 position = FStream->GetPosition();
+    Int64 next = position + Int64(FHeader.Length) + 4;
+    bool follows = false;
+    while (!follows && next + 8 <= FStreamSize) {
+        Byte raw[8];
+        FStream->SetPosition(next);
+        FStream->ReadBuffer(raw, 8);
+        const auto* type = reinterpret_cast<const char*>(raw + 4);
+        follows = SameChunkType(type, "IDAT");
+        if (SameChunkType(type, "IEND"))
+            break;
+        next += 12 + Int64(BigEndian32(raw));
+    }
+    FStream->SetPosition(position);
+    return follows;
+}
+
 void TPNGGraphic::ReadRow(Byte* Dest, Cardinal Count)
 {
     Byte* end = Dest + Count;
     while (Dest < end) {
         Cardinal available = NextImageData();
         if (available == 0)
-            RaiseGraphic(CompressedDataEndsEarly);
+            RaiseGraphic(ImageDataFollows() ? ImageDataSplit : CompressedDataEndsEarly);
         FDecoder->Decode(FCurrentSource, Dest, available, static_cast<Cardinal>(end - Dest));
         int result = FDecoder->ZLibResult();
         if (result == Z_STREAM_END) {
@@ -604,8 +627,11 @@ void TPNGGraphic::FinishImageData()
 {
     while (FDecoder->ZLibResult() == Z_OK) {
         Cardinal available = NextImageData();
-        if (available == 0)
+        if (available == 0) {
+            if (ImageDataFollows())
+                RaiseGraphic(ImageDataSplit);
             break;
+        }
         Byte spare = 0;
         Byte* out = &spare;
         FDecoder->Decode(FCurrentSource, out, available, 1);
@@ -692,24 +718,24 @@ void TPNGGraphic::LoadIDAT(const Byte* ImageHeader)
     if (dataSize > MaxDeflateRatio * BytesLeft())
         RaiseGraphic(CompressedDataEndsEarly);
 
-    // Every row is inflated and unfiltered onto a tape before the bitmap is
-    // made, so that memory and work follow the data that is there, and data
-    // that ends early is an error where it ends.
-    TRowTape tape;
-    std::vector<Byte> current(static_cast<size_t>(rowSize)), previous(static_cast<size_t>(rowSize));
-    for (const TPassRows& pass : passes) {
-        std::fill_n(previous.begin(), pass.RowSize, Byte(0));
-        for (int y = pass.FirstRow; y < height; y += pass.RowStep) {
-            ReadRow(current.data(), pass.RowSize);
-            ApplyFilter(current[0], current.data() + 1, previous.data() + 1, pass.RowSize - 1);
-            std::memcpy(tape.Append(pass.RowSize - 1), current.data() + 1, pass.RowSize - 1);
-            current.swap(previous);
-            // Progress counts the rows of the last pass, which has them all.
-            if (&pass == &passes.back())
-                OffsetRect(&FProgressRect, 0, 1);
-        }
+    // The image data is read through twice. First only inflated, keeping
+    // nothing, so that data that is damaged or ends early is an error where
+    // it is found, at the cost of the data there is; then, once the bitmap of
+    // the size the header states is made, inflated again and unfiltered
+    // straight into its scanlines. Memory is the bitmap and two rows, however
+    // deep the file's samples.
+    const Int64 firstData = FStream->GetPosition();
+    const TPNGChunkHeader firstHeader = FHeader;
+    const Cardinal firstCRC = FCurrentCRC;
+    {
+        std::vector<Byte> scratch(static_cast<size_t>(std::min<Int64>(dataSize, 1 << 16)));
+        for (Int64 left = dataSize; left > 0; left -= Int64(scratch.size()))
+            ReadRow(scratch.data(), static_cast<Cardinal>(std::min<Int64>(left, Int64(scratch.size()))));
+        FinishImageData();
     }
-    FinishImageData();
+    const Int64 afterData = FStream->GetPosition();
+    const TPNGChunkHeader afterHeader = FHeader;
+    const Cardinal afterCRC = FCurrentCRC;
 
     SetSize(static_cast<int>(width), height);
     SetPaletteOfBitmap();
@@ -717,10 +743,30 @@ void TPNGGraphic::LoadIDAT(const Byte* ImageHeader)
         SetTransparentColor(FTransparentColor);
         SetTransparent(true);
     }
+    FStream->SetPosition(firstData);
+    FHeader = firstHeader;
+    FCurrentCRC = firstCRC;
+    FCurrentSource = nullptr;
+    FIDATSize = 0;
+    FDecoder.reset(New<TLZ77Decoder>(Z_PARTIAL_FLUSH, false));
+    FDecoder->DecodeInit();
     const auto count = static_cast<Cardinal>(width);
-    for (const TPassRows& pass : passes)
-        for (int y = pass.FirstRow; y < height; y += pass.RowStep)
-            FColorManager->ConvertRow({tape.Next(pass.RowSize - 1)}, GetScanLine(y), count, pass.Mask);
+    std::vector<Byte> current(static_cast<size_t>(rowSize)), previous(static_cast<size_t>(rowSize));
+    for (const TPassRows& pass : passes) {
+        std::fill_n(previous.begin(), pass.RowSize, Byte(0));
+        for (int y = pass.FirstRow; y < height; y += pass.RowStep) {
+            ReadRow(current.data(), pass.RowSize);
+            ApplyFilter(current[0], current.data() + 1, previous.data() + 1, pass.RowSize - 1);
+            FColorManager->ConvertRow({current.data() + 1}, GetScanLine(y), count, pass.Mask);
+            current.swap(previous);
+            // Progress counts the rows of the last pass, which has them all.
+            if (&pass == &passes.back())
+                OffsetRect(&FProgressRect, 0, 1);
+        }
+    }
+    FStream->SetPosition(afterData);
+    FHeader = afterHeader;
+    FCurrentCRC = afterCRC;
     Changed(this);
 }
 

@@ -172,6 +172,10 @@ private:
     // Input left for the decoder, reading on into the next image-data
     // chunks; 0 once the image data has run out.
     Cardinal NextImageData();
+    // Whether another run of image data follows the chunk whose header was
+    // read last: data that runs out before the picture does is then split by
+    // other chunks rather than short.
+    bool ImageDataFollows();
     void ReadRow(Byte* Dest, Cardinal Count);
     void FinishImageData();
     void ApplyFilter(Byte Filter, Byte* Line, const Byte* PrevLine, Cardinal Count);

@@ -120,6 +120,17 @@ TEST(HTMLPicture, LoadsFromResourcesFilesAndURLs)
     ASSERT_EQ(saved->GetSize(), static_cast<Int64>(bytes.size()));
     EXPECT_EQ(std::memcmp(saved->Memory(), bytes.data(), bytes.size()), 0);
 
+    // A file address in a text may come from outside data: only a local
+    // drive's file is read, never one named through a server, a device or
+    // the platform's namespaces.
+    for (const String& name : {L"\\\\?\\" + dir.File(L"anim.gif"), L"\\??\\" + dir.File(L"anim.gif"),
+                               String(L"\\\\server\\share\\anim.gif"), String(L"//server/share/anim.gif")}) {
+        TOwned<THTMLPicture> outside(New<THTMLPicture>());
+        outside->LoadFromURL(L"FILE://" + name);
+        EXPECT_TRUE(outside->GetEmpty()) << name.c_str();
+        EXPECT_EQ(outside->GetID(), L"FILE://" + name);
+    }
+
     TOwned<THTMLPicture> missing(New<THTMLPicture>());
     EXPECT_NO_THROW(missing->LoadFromURL(L"FILE://" + dir.File(L"none.gif")));
     EXPECT_TRUE(missing->GetEmpty());

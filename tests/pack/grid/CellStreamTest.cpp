@@ -7,7 +7,13 @@
 #include "MemorySupport.h"
 #include "DataGridSupport.h"
 #include "Jpeg.h"
+#include "PixelLimit.h"
+#include "PngImage.h"
+#include "PngWriter.h"
+#include "ScopeExit.h"
+#include "StreamBytes.h"
 #include "TestSupport.h"
+#include <functional>
 #include <sstream>
 
 using namespace datagrid_test;
@@ -16,37 +22,26 @@ using testing_support::TempDir;
 
 namespace {
 
-std::vector<Byte> StreamBytes(TMemoryStream* m)
-{
-    const auto* data = static_cast<const Byte*>(m->Memory());
-    return {data, data + m->GetSize()};
-}
-
-TOwned<TMemoryStream> MemoryOf(const std::vector<Byte>& bytes)
-{
-    TOwned<TMemoryStream> m(New<TMemoryStream>());
-    m->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-    m->SetPosition(0);
-    return m;
-}
+using testing_support::BytesOf;
+using testing_support::StreamOf;
 
 std::vector<Byte> SavedRect(TAdvStringGrid* grid, const TRect& rect)
 {
     TOwned<TMemoryStream> m(New<TMemoryStream>());
     grid->SaveRectToBinStream(rect, m.get());
-    return StreamBytes(m.get());
+    return BytesOf<std::vector<Byte>>(m.get());
 }
 
 std::vector<Byte> Saved(TAdvStringGrid* grid)
 {
     TOwned<TMemoryStream> m(New<TMemoryStream>());
     grid->SaveToBinStream(m.get());
-    return StreamBytes(m.get());
+    return BytesOf<std::vector<Byte>>(m.get());
 }
 
 void Load(TAdvStringGrid* grid, const std::vector<Byte>& bytes, TPoint at = TPoint(0, 0))
 {
-    TOwned<TMemoryStream> m = MemoryOf(bytes);
+    TOwned<TMemoryStream> m = StreamOf(bytes);
     grid->LoadAtPointFromBinStream(at, m.get());
 }
 
@@ -316,7 +311,7 @@ TEST(CellStream, ASmallGridWritesExactlyTheseBytes)
 
     TOwned<TMemoryStream> file(New<TMemoryStream>());
     file->LoadFromFile(SourceDir() + L"\\tests\\fixtures\\pack\\grid\\two-by-two.cells");
-    const std::vector<Byte> fixture = StreamBytes(file.get());
+    const std::vector<Byte> fixture = BytesOf<std::vector<Byte>>(file.get());
     EXPECT_EQ(Saved(grid.grid), fixture);
 
     TFilledGrid<> back(1, 1);
@@ -612,4 +607,133 @@ TEST(CellStream, PicturesOverTheCellLimitAreRefusedFromTheirHeader)
     TObject* slot = grid->GetCellGraphic(0, 0)->GetCellBitmap();
     ASSERT_NE(dynamic_cast<TBitmap*>(slot), nullptr);
     EXPECT_EQ(static_cast<TBitmap*>(slot)->GetWidth(), 4096);
+}
+
+namespace {
+
+// A one-image .ico file of a 1-bit bitmap of Width x Height whose entry says
+// 0 (256 or more): its colour rows and no mask rows.
+std::string LargeIcon(int width, int height)
+{
+    const DWORD stride = (DWORD(width) + 31) / 32 * 4;
+    BITMAPINFOHEADER info{sizeof(BITMAPINFOHEADER), width, height * 2, 1, 1, BI_RGB};
+    std::string image(reinterpret_cast<const char*>(&info), sizeof info);
+    image += std::string("\0\0\0\0\xFF\xFF\xFF\0", 8);
+    image += std::string(size_t(stride) * height, '\x55');
+    std::string file("\0\0\1\0\1\0\0\0\0\0\1\0\1\0", 14);
+    const DWORD size = DWORD(image.size()), offset = 22;
+    file.append(reinterpret_cast<const char*>(&size), 4);
+    file.append(reinterpret_cast<const char*>(&offset), 4);
+    return file + image;
+}
+
+std::vector<Byte> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+} // namespace
+
+// An icon in a cell stream reaches the platform only once each of its
+// images has been checked against its entry and the cell picture limit: the
+// project's icon with its first image stated 0x20000040 high, which the
+// platform would read far past its data, is refused with the reason, from a
+// cells file and a stream alike, and the grid stays as it was.
+TEST(CellStream, IconsAreCheckedBeforeThePlatformSeesThem)
+{
+    TempDir dir;
+    const std::string tall =
+        CellsWithIconFile(testing_support::FileBytes(SourceDir() + L"\\tests\\fixtures\\vcl\\tall-header.ico"));
+    testing_support::WriteBytes(dir.File(L"tall.cells"), tall);
+    TFilledGrid<> grid(3, 3);
+    FillRichGrid(grid.grid, dir);
+    const std::vector<std::wstring> before = AllStates(grid.grid);
+    const struct {
+        const char* what;
+        std::function<void()> read;
+        const wchar_t* said;
+    } refused[] = {
+        {"a cells file", [&] { grid->LoadFromBinFile(dir.File(L"tall.cells")); }, L"image 1 states 32 x 536870976"},
+        {"a stream at a point", [&] { Load(grid.grid, Bytes(tall), TPoint(1, 1)); }, L"image 1 states 32 x 536870976"},
+        {"an icon of 4097 x 4096", [&] { Load(grid.grid, Bytes(CellsWithIconFile(LargeIcon(4097, 4096)))); },
+         L"4097 x 4096"},
+    };
+    for (const auto& c : refused) {
+        std::wstring message;
+        try {
+            c.read();
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        EXPECT_NE(message.find(c.said), std::wstring::npos) << c.what << ": " << message.c_str();
+        EXPECT_EQ(AllStates(grid.grid), before) << c.what;
+    }
+    Load(grid.grid, Bytes(CellsWithIconFile(LargeIcon(4096, 4096))));
+    ASSERT_NE(grid->GetCellGraphic(0, 0)->GetCellIcon(), nullptr);
+    EXPECT_EQ(grid->GetCellGraphic(0, 0)->GetCellIcon()->GetWidth(), 256) << "an entry of 0";
+}
+
+// A reader's limit never raises its caller's: under a smaller limit of the
+// caller's, a cell picture within the cell limit is refused.
+TEST(CellStream, ACallersSmallerPixelLimitHolds)
+{
+    TFilledGrid<> source(1, 1);
+    TOwned<TBitmap> bitmap(New<TBitmap>());
+    bitmap->SetPixelFormat(pf24bit);
+    bitmap->SetSize(5, 5);
+    TCellGraphic* g = source->CreateCellGraphic(0, 0);
+    g->SetBitmap(bitmap.release(), true, haLeft, vaTop);
+    g->SetCellCreated(true);
+    const std::vector<Byte> bytes = SavedRect(source.grid, TRect(0, 0, 0, 0));
+    TFilledGrid<> target(1, 1);
+    {
+        TPixelLimitScope limit(24);
+        try {
+            Load(target.grid, bytes);
+            ADD_FAILURE() << "a picture of 25 pixels read under a limit of 24";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.Message().find(L"5 x 5 pixels; at most 24 pixels"), String::npos) << e.Message().c_str();
+        }
+    }
+    Load(target.grid, bytes);
+    EXPECT_NE(dynamic_cast<TBitmap*>(target->GetCellGraphic(0, 0)->GetCellBitmap()), nullptr);
+}
+
+// A file picture's name comes from the stream: one that names a server, a
+// device or the platform's namespaces is kept with the size the stream gives
+// and never read; a local file is read once, under the cell picture limit,
+// and not again on each draw.
+TEST(CellStream, FilePicturesFromAStreamReadOnlyLocalFilesUnderTheLimit)
+{
+    TempDir dir;
+    PngImage_Initialize(); // the program reads PNG files
+    const TScopeExit unregister([] { PngImage_Finalize(); });
+    const String big = dir.File(L"big.png");
+    testing_support::WriteBytes(big, pngwriter::RepeatedRowFile(8192, 8192, 8, 0, std::string(8192, '\x80')));
+    auto streamNaming = [](const String& name) {
+        TFilledGrid<> source(1, 1);
+        TFilePicture* file = source->CreateFilePicture(0, 0, true, noStretch, 0, haLeft, vaTop);
+        file->SetFromOutside(true); // not read here either
+        file->SetFilename(name);
+        file->SetWidth(40);
+        file->SetHeight(30);
+        return SavedRect(source.grid, TRect(0, 0, 0, 0));
+    };
+    TOwned<TBitmap> canvas(New<TBitmap>(50, 50));
+    for (const String& name : {String(L"\\\\server\\share\\pic.png"), String(L"//server/share/pic.png"),
+                               String(L"\\\\?\\") + big, String(L"\\??\\") + big, big}) {
+        SCOPED_TRACE(name);
+        TFilledGrid<> target(1, 1);
+        const std::vector<Byte> bytes = streamNaming(name);
+        const SIZE_T grown = testing_support::PeakMemoryRise([&] {
+            Load(target.grid, bytes);
+            auto* file = dynamic_cast<TFilePicture*>(target->GetCellGraphic(0, 0)->GetCellBitmap());
+            for (int i = 0; file && i < 5; ++i)
+                file->DrawPicture(canvas->GetCanvas(), Rect(0, 0, 50, 50));
+        });
+        auto* file = dynamic_cast<TFilePicture*>(target->GetCellGraphic(0, 0)->GetCellBitmap());
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->GetFilename(), name);
+        EXPECT_TRUE(file->GetFromOutside());
+        EXPECT_EQ(file->GetWidth(), 40);
+        EXPECT_EQ(file->GetHeight(), 30);
+        EXPECT_LT(grown, SIZE_T(16) << 20) << "the picture is 64 MB";
+    }
 }

@@ -705,6 +705,10 @@ TEST(Clipboard, ForeignBlocksPasteWhatTheyHoldOrNothing)
         {"a truncated block: nothing, no growth", {{cells, block.substr(0, block.size() - 7)}}, CellName(4, 4), 6, 5},
         {"a block with bytes after it: nothing", {{cells, block + "garbage!"}}, CellName(4, 4), 6, 5},
         {"a block that is no stream", {{cells, std::string("TPF0\xFF\xFF\xFF", 7)}}, CellName(4, 4), 6, 5},
+        {"a block whose icon states its image 0x20000040 high: nothing",
+         {{cells, CellsWithIconFile(testing_support::FileBytes(testing_support::SourceDir() +
+                                                               L"\\tests\\fixtures\\vcl\\tall-header.ico"))}},
+         CellName(4, 4), 6, 5},
         {"rich text without its zero: up to the block's end", {{rtf, "{\\rtf1 abc}"}}, L"{\\rtf1 abc}", 6, 5},
         {"rich text with its zero: up to the zero", {{rtf, std::string("{\\rtf1 x}\0junk", 14)}}, L"{\\rtf1 x}", 6,
          5},

@@ -4,6 +4,9 @@
 
 #include "AdvGrid.h"
 #include "Forms.h"
+#include "StreamBytes.h"
+#include "TestSupport.h"
+#include <gtest/gtest.h>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -99,6 +102,33 @@ inline std::vector<String> Names(int col, const std::vector<int>& rows)
     for (int r : rows)
         names.push_back(r < 0 ? String() : CellName(col, r));
     return names;
+}
+
+// The cell stream of one cell whose icon is the .ico file Icon, as another
+// program could write it: the stream of a cell with the project's icon, the
+// icon's bytes and their length replaced.
+inline std::string CellsWithIconFile(const std::string& Icon)
+{
+    const String fixture = testing_support::SourceDir() + L"\\tests\\fixtures\\vcl\\two-sizes.ico";
+    TFilledGrid<> grid(1, 1);
+    auto* icon = New<TIcon>();
+    icon->LoadFromFile(fixture);
+    TCellGraphic* g = grid->CreateCellGraphic(0, 0);
+    g->SetIcon(icon, haBeforeText, vaCenter);
+    g->SetCellCreated(true);
+    TOwned<TMemoryStream> stream(New<TMemoryStream>());
+    grid->SaveRectToBinStream(TRect(0, 0, 0, 0), stream.get());
+    std::string cells = testing_support::BytesOf(stream.get());
+    const std::string original = testing_support::FileBytes(fixture);
+    const auto length = static_cast<uint32_t>(original.size());
+    const size_t at = cells.find(std::string(reinterpret_cast<const char*>(&length), 4) + original);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "the icon's bytes are not in its cell stream";
+        return cells;
+    }
+    const auto newLength = static_cast<uint32_t>(Icon.size());
+    cells.replace(at, 4 + original.size(), std::string(reinterpret_cast<const char*>(&newLength), 4) + Icon);
+    return cells;
 }
 
 } // namespace datagrid_test

@@ -1,14 +1,39 @@
-// A cell picture known by its file name: measured when named, read again on
-// every draw, and silent about files that are missing or unreadable.
+// A cell picture known by its file name: measured when named, read again
+// once the file has changed, silent about files that are missing or
+// unreadable, and held to local files and the cell picture limit when the
+// name came from outside data.
 #include "AdvGridObjects.h"
+#include "MemorySupport.h"
+#include "PngImage.h"
+#include "PngWriter.h"
+#include "ScopeExit.h"
 #include "TestSupport.h"
+#include "UniqueHandle.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 
 namespace {
 
+using testing_support::FileBytes;
 using testing_support::GdiObjectCount;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
+
+// Sets a file's time of writing.
+void SetWritten(const String& file, const FILETIME& written)
+{
+    const TKernelHandle handle(CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                     nullptr));
+    ASSERT_TRUE(handle);
+    ASSERT_TRUE(SetFileTime(handle.Get(), nullptr, nullptr, &written));
+}
+
+FILETIME Written(const String& file)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    EXPECT_TRUE(GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data));
+    return data.ftLastWriteTime;
+}
 
 // Writes a bitmap file of Width x Height whose left half is Left and whose
 // right half is Right.
@@ -86,7 +111,7 @@ TEST_F(FilePictureTest, DrawingStretchesTheFileIntoTheRectangle)
     EXPECT_EQ(At(10, 20), clWhite);
 }
 
-TEST_F(FilePictureTest, EveryDrawReadsTheFileAgain)
+TEST_F(FilePictureTest, ADrawAfterTheFileChangedReadsItAgain)
 {
     picture_->SetFilename(red_blue_);
     Draw(picture_.get());
@@ -108,23 +133,137 @@ TEST_F(FilePictureTest, MissingOrUnreadableFilesDrawNothing)
     TOwned<TFilePicture> unreadable(New<TFilePicture>());
     unreadable->SetFilename(garbage);
     TOwned<TFilePicture> unnamed(New<TFilePicture>());
-    const DWORD gdiBefore = GdiObjectCount();
-    for (TFilePicture* p : {picture_.get(), unreadable.get(), unnamed.get()}) {
-        EXPECT_NO_THROW(Draw(p));
-        EXPECT_EQ(At(2, 2), clWhite);
-        EXPECT_EQ(At(39, 19), clWhite);
+    // The first draw lets go of the picture read before the file went.
+    DWORD gdiBefore = 0;
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1)
+            gdiBefore = GdiObjectCount();
+        for (TFilePicture* p : {picture_.get(), unreadable.get(), unnamed.get()}) {
+            EXPECT_NO_THROW(Draw(p));
+            EXPECT_EQ(At(2, 2), clWhite);
+            EXPECT_EQ(At(39, 19), clWhite);
+        }
     }
     EXPECT_EQ(GdiObjectCount(), gdiBefore);
 }
 
-TEST_F(FilePictureTest, DrawingKeepsNoPictureAlive)
+// A paint draws the picture read before while the file stays as it was: the
+// file is not opened again, and repeated draws hold nothing more.
+TEST_F(FilePictureTest, RepeatedDrawsReadTheFileOnce)
 {
     picture_->SetFilename(red_blue_);
     Draw(picture_.get());
+    {
+        // Held open by another, with no sharing: it could not be read now.
+        const TKernelHandle held(CreateFileW(red_blue_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        ClearTarget();
+        Draw(picture_.get());
+        EXPECT_EQ(At(2, 2), clRed);
+        EXPECT_EQ(At(39, 19), clBlue);
+    }
     const DWORD gdiBefore = GdiObjectCount();
-    for (int i = 0; i < 20; ++i)
+    const SIZE_T before = testing_support::MemoryInUse();
+    for (int i = 0; i < 1000; ++i)
         Draw(picture_.get());
     EXPECT_EQ(GdiObjectCount(), gdiBefore);
+    EXPECT_LT(static_cast<Int64>(testing_support::MemoryInUse()) - static_cast<Int64>(before), 64 * 1024);
+}
+
+// A file that cannot be read is tried again only once it has changed, not
+// on every paint.
+TEST_F(FilePictureTest, AnUnreadableFileIsTriedAgainOnlyOnceItChanges)
+{
+    const std::string good = FileBytes(red_blue_);
+    const String file = dir_.File(L"later.bmp");
+    WriteBytes(file, std::string(good.size(), 'x'));
+    const FILETIME unreadableAt = Written(file);
+    picture_->SetFilename(file);
+    Draw(picture_.get());
+    EXPECT_EQ(At(2, 2), clWhite);
+    // The same size and time of writing: taken for the same file.
+    WriteBytes(file, good);
+    SetWritten(file, unreadableAt);
+    Draw(picture_.get());
+    EXPECT_EQ(At(2, 2), clWhite) << "tried again on a paint";
+    FILETIME later = unreadableAt;
+    later.dwLowDateTime += 10000000;
+    if (later.dwLowDateTime < unreadableAt.dwLowDateTime)
+        ++later.dwHighDateTime;
+    SetWritten(file, later);
+    Draw(picture_.get());
+    EXPECT_EQ(At(2, 2), clRed);
+}
+
+// A name from outside data (a cells file, the clipboard block, a drop) is
+// read only when it names a file on a local drive: never a server's share,
+// a device or a name of the platform's namespaces, however it is written.
+// The program's own names may be any of these.
+TEST_F(FilePictureTest, AnOutsideNameReadsOnlyALocalFile)
+{
+    std::wstring bare = red_blue_;
+    std::wstring forward = red_blue_;
+    std::replace(forward.begin(), forward.end(), L'\\', L'/');
+    const String names[] = {
+        L"\\\\?\\" + bare,
+        L"\\\\.\\" + bare,
+        L"//?/" + forward,
+        L"/\\?\\" + bare,
+        L"\\??\\" + bare,
+        L"\\\\?\\GLOBALROOT\\??\\" + bare,
+        L"\\\\server\\share\\red-blue.bmp",
+        L"//server/share/red-blue.bmp",
+        L"\\\\?\\UNC\\server\\share\\red-blue.bmp",
+        L"NUL",
+    };
+    for (const String& name : names) {
+        SCOPED_TRACE(name);
+        TOwned<TFilePicture> outside(New<TFilePicture>());
+        outside->SetFromOutside(true);
+        outside->SetFilename(name);
+        EXPECT_EQ(outside->GetWidth(), 0);
+        ClearTarget();
+        Draw(outside.get());
+        EXPECT_EQ(At(2, 2), clWhite);
+    }
+    TOwned<TFilePicture> own(New<TFilePicture>());
+    own->SetFilename(names[0]);
+    EXPECT_EQ(own->GetWidth(), 4) << "a name of the program's own";
+    TOwned<TFilePicture> local(New<TFilePicture>());
+    local->SetFromOutside(true);
+    local->SetFilename(forward);
+    EXPECT_EQ(local->GetWidth(), 4) << "a local file written with forward slashes";
+    // A copy keeps where its name came from.
+    TOwned<TFilePicture> copy(New<TFilePicture>());
+    TOwned<TFilePicture> source(New<TFilePicture>());
+    source->SetFromOutside(true);
+    source->SetFilename(names[0]);
+    copy->Assign(source.get());
+    ClearTarget();
+    Draw(copy.get());
+    EXPECT_EQ(At(2, 2), clWhite);
+}
+
+// A local file named from outside takes the cell picture limit: a larger
+// picture is refused from its header, once for each state of the file.
+TEST_F(FilePictureTest, AnOutsideNameTakesTheCellPictureLimit)
+{
+    PngImage_Initialize(); // the program reads PNG files
+    const TScopeExit unregister([] { PngImage_Finalize(); });
+    const String big = dir_.File(L"big.png");
+    WriteBytes(big, pngwriter::RepeatedRowFile(8192, 8192, 8, 0, std::string(8192, '\x80')));
+    TOwned<TFilePicture> outside(New<TFilePicture>());
+    outside->SetFromOutside(true);
+    const SIZE_T grown = testing_support::PeakMemoryRise([&] {
+        outside->SetFilename(big);
+        for (int i = 0; i < 10; ++i)
+            Draw(outside.get());
+    });
+    EXPECT_EQ(outside->GetWidth(), 0);
+    EXPECT_LT(grown, SIZE_T(16) << 20) << "the picture is 64 MB";
+    TOwned<TFilePicture> own(New<TFilePicture>());
+    own->SetFilename(big);
+    EXPECT_EQ(own->GetWidth(), 8192) << "a name of the program's own";
 }
 
 TEST_F(FilePictureTest, AssignCopiesNameAndSizeWithoutReading)

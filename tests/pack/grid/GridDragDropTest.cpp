@@ -568,10 +568,17 @@ TEST(GridDragDrop, RichTextLinksAndCellBlocksFromAnotherWindowLandInTheCell)
     TOwned<TMemoryStream> stream(New<TMemoryStream>());
     source->SaveRectToBinStream(TRect(1, 1, 2, 1), stream.get());
     // A dragged block starts with its length in an eight-byte head.
-    const auto size = static_cast<uint32_t>(stream->GetSize());
-    std::string cells(8, '\0');
-    std::memcpy(cells.data(), &size, sizeof size);
-    cells.append(static_cast<const char*>(stream->Memory()), size);
+    auto dragged = [](const std::string& stream) {
+        const auto size = static_cast<uint32_t>(stream.size());
+        std::string block(8, '\0');
+        std::memcpy(block.data(), &size, sizeof size);
+        return block + stream;
+    };
+    const std::string cells = dragged(testing_support::BytesOf(stream.get()));
+    // A cell whose icon states its image 0x20000040 high, which the platform
+    // would read far past its data.
+    const std::string tallIcon = dragged(CellsWithIconFile(
+        testing_support::FileBytes(testing_support::SourceDir() + L"\\tests\\fixtures\\vcl\\tall-header.ico")));
     const std::string rtf = "{\\rtf1\\ansi dropped}";
     struct Case {
         const char* name;
@@ -585,6 +592,8 @@ TEST(GridDragDrop, RichTextLinksAndCellBlocksFromAnotherWindowLandInTheCell)
         {"a link with its text", {{urlFormat, "http://host/x\0"}, {CF_UNICODETEXT, WideBytes(L"http://host/x")}},
          false, {{{2, 3}, L"http://host/x"}}, true},
         {"a block of cells", {{cellsFormat, cells}}, false, {{{2, 3}, L"first"}, {{3, 3}, L"second"}}, false},
+        {"a block of cells with a crafted icon: nothing", {{cellsFormat, tallIcon}}, false,
+         {{{2, 3}, CellName(2, 3)}}, false},
     };
     const bool savedRtf = RTFDropEnabled();
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "Forms.h"
+#include "StreamBytes.h"
 #include "TestSupport.h"
 #include "acAlphaHints.h"
 
@@ -17,19 +18,8 @@ std::string Fixture(const wchar_t* Name)
     return testing_support::FileBytes(testing_support::SourceDir() + L"\\tests\\fixtures\\skin\\hints\\" + Name);
 }
 
-TOwned<TMemoryStream> StreamOf(const std::string& Bytes)
-{
-    TOwned<TMemoryStream> s(New<TMemoryStream>());
-    if (!Bytes.empty())
-        s->WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
-    s->SetPosition(0);
-    return s;
-}
-
-std::string BytesOf(TMemoryStream* S)
-{
-    return std::string(static_cast<const char*>(S->Memory()), static_cast<std::size_t>(S->GetSize()));
-}
+using testing_support::BytesOf;
+using testing_support::StreamOf;
 
 void PutInt(std::string& Bytes, std::size_t At, int32_t Value)
 {

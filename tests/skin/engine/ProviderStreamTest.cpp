@@ -8,6 +8,7 @@
 #include "Menus.h"
 #include "sSystemMenu.h"
 #include "sTitleButtons.h"
+#include "StreamBytes.h"
 
 using namespace skinned_forms;
 
@@ -21,18 +22,8 @@ TOwned<TMemoryStream> Written(TsSkinProvider* Provider)
     return stream;
 }
 
-TOwned<TMemoryStream> StreamOf(const std::string& Bytes)
-{
-    TOwned<TMemoryStream> s(New<TMemoryStream>());
-    s->WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
-    s->SetPosition(0);
-    return s;
-}
-
-std::string BytesOf(TMemoryStream* Stream)
-{
-    return std::string(static_cast<const char*>(Stream->Memory()), static_cast<size_t>(Stream->GetSize()));
-}
+using testing_support::BytesOf;
+using testing_support::StreamOf;
 
 // A form with the components a provider names: a title bar, a popup menu
 // and a manager of its own with the scene's skin; its provider is made after

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include "PngWriter.h"
 #include "SkinFiles.h"
+#include "StreamBytes.h"
 #include "TestSupport.h"
 #include "acFontStore.h"
 #include "acSkinList.h"
@@ -34,14 +35,7 @@ std::string PreviewPng(int Width, int Height, uint8_t Red)
     return pngwriter::Encode(png);
 }
 
-TOwned<TMemoryStream> StreamOf(const std::string& Bytes)
-{
-    TOwned<TMemoryStream> s(New<TMemoryStream>());
-    if (!Bytes.empty())
-        s->WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
-    s->SetPosition(0);
-    return s;
-}
+using testing_support::StreamOf;
 
 // Reads the packed bytes; the error box's text in Box.
 bool ReadPacked(const std::string& Bytes, TacSkinConvertor& Package, std::wstring& Box)

@@ -3,6 +3,7 @@
 // and damaged data, each ending as the stream promises.
 #include <gtest/gtest.h>
 #include "PngWriter.h"
+#include "StreamBytes.h"
 #include "acZLibEx.h"
 #include <cstring>
 
@@ -20,18 +21,8 @@ std::string Pattern(size_t size, uint32_t seed)
     return s;
 }
 
-TOwned<TMemoryStream> StreamOf(const std::string& bytes)
-{
-    TOwned<TMemoryStream> stream(New<TMemoryStream>());
-    stream->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-    stream->SetPosition(0);
-    return stream;
-}
-
-std::string Contents(TMemoryStream* stream)
-{
-    return std::string(static_cast<const char*>(stream->Memory()), static_cast<size_t>(stream->GetSize()));
-}
+using testing_support::BytesOf;
+using testing_support::StreamOf;
 
 // What the stream delivers in reads of the given size until one gives nothing.
 std::string ReadAll(TStream* stream, int chunk)
@@ -61,7 +52,7 @@ TEST(InflateStream, EntriesBackToBackEachLeaveTheSourceJustBehindThem)
         };
         TOwned<TMemoryStream> out(New<TMemoryStream>());
         EXPECT_EQ(out->CopyFrom(entry.get(), static_cast<Int64>(first.size())), static_cast<Int64>(first.size()));
-        EXPECT_EQ(Contents(out.get()), first);
+        EXPECT_EQ(BytesOf(out.get()), first);
         // The copy stops at the stated size; one more read finds the end.
         EXPECT_EQ(entry->Read(tag, 4), 0);
     }
@@ -76,7 +67,7 @@ TEST(InflateStream, EntriesBackToBackEachLeaveTheSourceJustBehindThem)
         TOwned<TZDecompressionStream> entry(New<TZDecompressionStream>(file.get()));
         TOwned<TMemoryStream> out(New<TMemoryStream>());
         EXPECT_EQ(out->CopyFrom(entry.get(), 0), static_cast<Int64>(second.size()));
-        EXPECT_EQ(Contents(out.get()), second);
+        EXPECT_EQ(BytesOf(out.get()), second);
     }
     file->ReadBuffer(tag, 4);
     EXPECT_EQ(std::string(tag, 4), "TAIL");
@@ -258,7 +249,7 @@ TEST(InflateStream, AFailedCopyOfAnEntryLeavesTheTargetAsItWas)
         auto target = StreamOf(before);
         target->SetPosition(1000);
         EXPECT_THROW(target->CopyFrom(entry.get(), c.count), EReadError);
-        EXPECT_TRUE(Contents(target.get()) == before) << "the target's bytes changed";
+        EXPECT_TRUE(BytesOf(target.get()) == before) << "the target's bytes changed";
         EXPECT_EQ(target->GetPosition(), 1000);
     }
 }

@@ -18,6 +18,7 @@ const std::string BadColorFormat = "EInvalidGraphic: Invalid color format in PNG
 const std::string CompressionError = "EInvalidGraphic: Cannot load image. Compression error found in PNG file.";
 const std::string ExtraData = "EInvalidGraphic: Cannot load image. Extra compressed data found in PNG file.";
 const std::string EndsEarly = "EInvalidGraphic: Cannot load image. Compressed data in PNG file ends too early.";
+const std::string Split = "EInvalidGraphic: Cannot load image. Image data in PNG file is split by another chunk.";
 const std::string NoImageData = "EInvalidGraphic: Cannot load image. No image data found in PNG file.";
 const std::string Critical = "EInvalidGraphic: Cannot load PNG image. Unexpected but critical chunk detected.";
 const std::string OutOfResources = "EOutOfResources: Out of system resources";
@@ -206,16 +207,16 @@ TEST(PngCorrupt, DamagedImageDataIsAnError)
     pngwriter::PutBE32(gamma, 100000);
     const std::string alphas(256, '\x40');
     const CorruptCase cases[] = {
-        {"split by a background chunk", withData({{"IDAT", head}, {"bKGD", "\x01"}, {"IDAT", tail}}), EndsEarly},
-        {"split by a gamma chunk", withData({{"IDAT", head}, {"gAMA", gamma}, {"IDAT", tail}}), EndsEarly},
+        {"split by a background chunk", withData({{"IDAT", head}, {"bKGD", "\x01"}, {"IDAT", tail}}), Split},
+        {"split by a gamma chunk", withData({{"IDAT", head}, {"gAMA", gamma}, {"IDAT", tail}}), Split},
         // The transparency table is larger than the first part, so the chunk
         // buffer moves before the second part is read.
         {"split by a text and a transparency chunk",
-         withData({{"IDAT", head}, {"tEXt", "a\0b"}, {"tRNS", alphas}, {"IDAT", tail}}), EndsEarly},
+         withData({{"IDAT", head}, {"tEXt", "a\0b"}, {"tRNS", alphas}, {"IDAT", tail}}), Split},
         {"split by text, transparency, gamma and background",
          withData({{"IDAT", head}, {"tEXt", "a\0b"}, {"tRNS", alphas}, {"gAMA", gamma}, {"bKGD", "\x01"},
                    {"IDAT", tail}}),
-         EndsEarly},
+         Split},
         {"no image data chunk", withData({}), NoImageData},
         {"a flipped byte in stored rows", withData({{"IDAT", flipped(stored, stored.size() / 2)}}),
          CompressionError},
@@ -228,6 +229,12 @@ TEST(PngCorrupt, DamagedImageDataIsAnError)
         {"a stream of too few rows", withData({{"IDAT", pngwriter::Deflate(raw.substr(0, raw.size() - 5))}}),
          EndsEarly},
         {"a stream of one byte too many", withData({{"IDAT", pngwriter::Deflate(raw + "x")}}), ExtraData},
+        // The rows are whole; the stream's checksum comes after another chunk.
+        {"the checksum split off by a text chunk",
+         withData({{"IDAT", packed.substr(0, packed.size() - 4)}, {"tEXt", "a\0b"}, {"IDAT", packed.substr(packed.size() - 4)}}),
+         Split},
+        {"a short stream, then a text chunk and no more image data",
+         withData({{"IDAT", head}, {"tEXt", "a\0b"}}), EndsEarly},
         {"the whole stream after an empty chunk", withData({{"IDAT", ""}, {"IDAT", packed}}), "ok"},
     };
     for (const auto& c : cases)
@@ -271,7 +278,7 @@ TEST(PngCorrupt, AFailedLoadKeepsThePictureItHeld)
         if (c.Outcome == "ok")
             continue;
         ++count;
-        auto stream = MemoryOf(c.File);
+        auto stream = StreamOf(c.File);
         EXPECT_THROW(png->LoadFromStream(stream.get()), Exception) << c.Name;
         EXPECT_EQ(png->GetWidth(), 20) << c.Name;
         EXPECT_EQ(png->GetHeight(), 12) << c.Name;
@@ -284,7 +291,7 @@ TEST(PngCorrupt, AFailedLoadKeepsThePictureItHeld)
     }
     EXPECT_GT(count, 40);
     // And a good load after them all reads as a fresh reader's.
-    auto again = MemoryOf(good);
+    auto again = StreamOf(good);
     png->LoadFromStream(again.get());
     EXPECT_EQ(ColoursOf(png.get()), colours);
 }
@@ -329,7 +336,7 @@ TEST(PngCorrupt, AStatedSizeCostsNoMoreThanTheDataHolds)
         std::string outcome;
         const SIZE_T grown = testing_support::PeakMemoryRise([&] {
             try {
-                auto stream = MemoryOf(file);
+                auto stream = StreamOf(file);
                 png->LoadFromStream(stream.get());
                 outcome = "ok";
             } catch (const Exception& e) {

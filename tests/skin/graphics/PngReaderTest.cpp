@@ -4,6 +4,7 @@
 // progress, alpha, drawing, registration).
 #include "PngTestHelpers.h"
 #include "BitmapHelpers.h"
+#include "MemorySupport.h"
 #include "TestSupport.h"
 #include <cstring>
 
@@ -42,7 +43,7 @@ TEST(PngReader, EveryTypeDepthFilterAndPassGivesThePlatformsPixels)
             const std::string file = pngwriter::Encode(image, 97);
 
             TOwned<TPngImage> wic(New<TPngImage>());
-            auto stream = MemoryOf(file);
+            auto stream = StreamOf(file);
             wic->LoadFromStream(stream.get());
             auto png = LoadPng(file);
             ASSERT_EQ(png->GetWidth(), static_cast<int>(s.Width));
@@ -235,9 +236,9 @@ TEST(PngReader, ChunkRulesAndShortChunks)
     EXPECT_EQ(colours[0], Cardinal(image.Sample(0, 0, 0)) << 16 | image.Sample(0, 0, 1) << 8 | image.Sample(0, 0, 2));
 
     // A signature alone is no image.
-    auto signature = MemoryOf(pngwriter::Signature());
+    auto signature = StreamOf(pngwriter::Signature());
     EXPECT_FALSE(TPNGGraphic::CanLoad(signature.get()));
-    auto whole = MemoryOf(pngwriter::Encode(image));
+    auto whole = StreamOf(pngwriter::Encode(image));
     whole->SetPosition(0);
     EXPECT_TRUE(TPNGGraphic::CanLoad(whole.get()));
     EXPECT_EQ(whole->GetPosition(), 0);
@@ -251,7 +252,7 @@ TEST(PngReader, ProgressOrderAndLoadingAgain)
     png->OnProgress = [&](TObject*, TProgressStage stage, Byte, bool, const TRect&, const String& msg) {
         steps.push_back((stage == psStarting ? L"starting " : stage == psEnding ? L"ending " : L"running ") + msg);
     };
-    auto stream = MemoryOf(pngwriter::Encode(image));
+    auto stream = StreamOf(pngwriter::Encode(image));
     png->LoadFromStream(stream.get());
     const std::vector<std::wstring> expected = {L"starting Preparing...", L"ending ", L"starting Transfering...",
                                                 L"ending "};
@@ -259,7 +260,7 @@ TEST(PngReader, ProgressOrderAndLoadingAgain)
     // A second load on the same object starts from an empty bitmap: an RGB
     // image after an indexed one is 24-bit.
     steps.clear();
-    auto rgb = MemoryOf(pngwriter::Encode(pngwriter::MakeImage(2, 2, 2, 8)));
+    auto rgb = StreamOf(pngwriter::Encode(pngwriter::MakeImage(2, 2, 2, 8)));
     png->LoadFromStream(rgb.get());
     EXPECT_EQ(png->GetPixelFormat(), pf24bit);
     EXPECT_TRUE(png->Transparency().empty());
@@ -270,10 +271,10 @@ TEST(PngReader, ProgressOrderAndLoadingAgain)
     auto withGamma = pngwriter::Chunks(grey);
     withGamma.insert(withGamma.begin() + 1, {"gAMA", gamma});
     withGamma.insert(withGamma.begin() + 1, {"tRNS", std::string("\0\1\0\2\0\3", 6)});
-    auto first = MemoryOf(pngwriter::FileOf(withGamma));
+    auto first = StreamOf(pngwriter::FileOf(withGamma));
     png->LoadFromStream(first.get());
     EXPECT_TRUE(png->GetTransparent());
-    auto plain = MemoryOf(pngwriter::Encode(grey));
+    auto plain = StreamOf(pngwriter::Encode(grey));
     png->LoadFromStream(plain.get());
     EXPECT_FALSE(png->GetTransparent());
     EXPECT_EQ(ColoursOf(png.get()), ColoursOf(LoadPng(pngwriter::Encode(grey)).get()));
@@ -281,7 +282,7 @@ TEST(PngReader, ProgressOrderAndLoadingAgain)
     steps.clear();
     auto chunks = pngwriter::Chunks(image);
     chunks[chunks.size() - 2].BadCRC = true;
-    auto broken = MemoryOf(pngwriter::FileOf(chunks));
+    auto broken = StreamOf(pngwriter::FileOf(chunks));
     EXPECT_ANY_THROW(png->LoadFromStream(broken.get()));
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.back(), L"ending ");
@@ -306,7 +307,7 @@ TEST(PngReader, AReusedReaderGivesAFreshReadersPixels)
         SCOPED_TRACE(testing::Message() << "file " << index << ": type " << f.ColorType << " depth " << f.Depth);
         pngwriter::Image image = pngwriter::MakeImage(11, 7, f.ColorType, f.Depth, 40 + index++);
         const std::string file = f.Gamma ? WithChunk(image, {"gAMA", gamma}) : pngwriter::Encode(image);
-        auto stream = MemoryOf(file);
+        auto stream = StreamOf(file);
         reused->LoadFromStream(stream.get());
         auto fresh = LoadPng(file);
         ASSERT_EQ(reused->GetPixelFormat(), fresh->GetPixelFormat());
@@ -384,6 +385,26 @@ TEST(PngReader, RepeatedPalettesLeaveNoGdiObjects)
         EXPECT_ANY_THROW(LoadPng(twoPalettes.substr(0, twoPalettes.size() - 30)));
     }
     EXPECT_EQ(testing_support::GdiObjectCount(), gdiBefore);
+}
+
+// The rows of a file are not kept beside the bitmap they make: with 16-bit
+// samples they would be twice its size.
+TEST(PngReader, ALoadCostsItsBitmapAndNoStoreOfTheFilesRows)
+{
+    std::string row;
+    for (int x = 0; x < 2048; ++x)
+        row.append("\xFF\xFF\x80\x80\x00\x00\xFF\xFF", 8); // red 65535, green 32896 (128 in 8 bits), opaque
+    const std::string file = pngwriter::RepeatedRowFile(2048, 2048, 16, 6, row);
+    TOwned<TPNGGraphic> png(New<TPNGGraphic>());
+    const SIZE_T grown = testing_support::PeakMemoryRise([&] {
+        auto stream = StreamOf(file);
+        png->LoadFromStream(stream.get());
+    });
+    ASSERT_EQ(png->GetWidth(), 2048);
+    ASSERT_EQ(png->GetHeight(), 2048);
+    for (const POINT p : {POINT{0, 0}, POINT{2047, 2047}, POINT{1000, 1500}})
+        EXPECT_EQ(GetBitmap32Pixel(png.get(), p.x, p.y), 0xFFFF8000u) << p.x << ", " << p.y;
+    EXPECT_LT(grown, SIZE_T(24) << 20) << "the bitmap is 16 MB, the file " << file.size() << " bytes";
 }
 
 } // namespace

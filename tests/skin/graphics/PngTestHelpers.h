@@ -5,21 +5,16 @@
 #include <gtest/gtest.h>
 #include "PngImage.h"
 #include "PngWriter.h"
+#include "StreamBytes.h"
 #include "acPNG.h"
 #include "sGraphUtils.h"
 
-inline TOwned<TMemoryStream> MemoryOf(const std::string& bytes)
-{
-    TOwned<TMemoryStream> stream(New<TMemoryStream>());
-    stream->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-    stream->SetPosition(0);
-    return stream;
-}
+using testing_support::StreamOf;
 
 inline TOwned<TPNGGraphic> LoadPng(const std::string& bytes)
 {
     TOwned<TPNGGraphic> png(New<TPNGGraphic>());
-    auto stream = MemoryOf(bytes);
+    auto stream = StreamOf(bytes);
     png->LoadFromStream(stream.get());
     return png;
 }
