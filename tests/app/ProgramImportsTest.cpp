@@ -6,6 +6,7 @@
 // functions links it plainly again, which only the program's import table
 // shows.
 #include <gtest/gtest.h>
+#include "BuiltProgram.h"
 #include "TestSupport.h"
 #include <windows.h>
 #include <algorithm>
@@ -46,12 +47,7 @@ std::vector<std::string> ReadImports(const std::string& Image)
 
 TEST(ProgramImports, TheDirectoryAndDialogLibrariesLoadAtTheirFirstCall)
 {
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring folder(self);
-    folder.resize(folder.find_last_of(L'\\'));
-    folder.resize(folder.find_last_of(L'\\') + 1);
-    const std::string image = testing_support::ReadBytes(folder + L"tavelin.exe");
+    const std::string image = testing_support::ReadBytes(testing_support::BuildFolder() + L"tavelin.exe");
     ASSERT_GT(image.size(), sizeof(IMAGE_DOS_HEADER)) << "the program is built beside the tests";
 
     const std::vector<std::string> imports = ReadImports(image);
