@@ -1,6 +1,7 @@
 // The skin manager's unit at the program's start: "/ACVER" in any case
 // shows the library's version once, before the main window.
 #include <gtest/gtest.h>
+#include "BuiltProgram.h"
 #include "TestSupport.h"
 #include <windows.h>
 #include <algorithm>
@@ -35,11 +36,7 @@ std::vector<HWND> BoxesOf(DWORD process)
 
 TEST(SkinManagerStartup, AcverShowsTheVersionOnce)
 {
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring folder(self);
-    folder.resize(folder.find_last_of(L'\\'));
-    folder.resize(folder.find_last_of(L'\\') + 1);
+    const std::wstring folder = testing_support::BuildFolder();
     const std::wstring exe = folder + L"tavelin.exe";
     ASSERT_NE(GetFileAttributesW(exe.c_str()), INVALID_FILE_ATTRIBUTES) << "the program is built beside the tests";
 
