@@ -1,4 +1,5 @@
 #include "DirectoryQuery.h"
+#include "Unit1.h"
 #define SECURITY_WIN32
 #include <security.h>
 #include <algorithm>
@@ -185,13 +186,11 @@ String UnlistedNamesMessage(const std::vector<String>& Names)
 {
     // A box of a few lines, however many names a server sends.
     constexpr std::size_t Shown = 10;
-    String text = L"The directory holds " + IntToStr(static_cast<Int64>(Names.size())) +
-                  (Names.size() == 1 ? L" name that is" : L" names that are") +
-                  L" no computer name: control characters, line breaks or bytes that are not text would "
-                  L"spoil the list. The list leaves out:";
+    String text = MessageText(Names.size() == 1 ? L"msg_unlisted_name" : L"msg_unlisted_names",
+                              {IntToStr(static_cast<Int64>(Names.size()))});
     for (std::size_t i = 0; i < Names.size() && i < Shown; ++i)
         text += L"\n" + Visible(Names[i]);
     if (Names.size() > Shown)
-        text += L"\nand " + IntToStr(static_cast<Int64>(Names.size() - Shown)) + L" more.";
+        text += L"\n" + MessageText(L"msg_list_more", {IntToStr(static_cast<Int64>(Names.size() - Shown))}) + L".";
     return text;
 }

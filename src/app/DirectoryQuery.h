@@ -32,5 +32,6 @@ int ListDirectoryComputers(TADOCommand* Command, TADOQuery* Query, const String&
                            TStrings* Lines, std::vector<String>& Unlisted);
 
 // The text of the one box that names the names a listing left out, each
-// with its control characters written visibly (\0, \n, \x1B, ...).
+// with its control characters written visibly (\0, \n, \x1B, ...), in
+// the user's language.
 String UnlistedNamesMessage(const std::vector<String>& Names);

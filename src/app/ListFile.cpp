@@ -1,97 +1,201 @@
-// Reading a computer list from a file written by any editor or program.
+// Reading a computer list from a file written by any editor or program, and
+// writing it back so that it reads the same.
 #include "ListFile.h"
 #include "Classes.h"
+#include "Unit1.h"
 #include <algorithm>
 
 namespace {
 
-// Text in UTF-16 has a zero byte in every unit of a Latin letter, a digit, a
-// hyphen or a line break, always on the same side of the unit; eight-bit
-// text has none but for a stray NUL. So an even-length text is taken as
-// UTF-16 when zeros lie on one side and hardly any on the other, and either
-// they are common (one unit in ten) or the text breaks its lines as UTF-16
-// does and never as eight-bit text does (a list of names in another script,
-// whose only zeros are those of its line breaks).
+// A unit of a list of names in the alphabets below U+0800 (Latin, Greek,
+// Cyrillic, Armenian, Hebrew, Arabic): a letter, a digit, a sign, a tab, a
+// line break or a stray NUL; no other control character.
+bool IsAlphabetUnit(unsigned Unit)
+{
+    return Unit == 0 || Unit == L'\t' || Unit == L'\n' || Unit == L'\r' || (Unit >= 0x20 && Unit < 0x7F) ||
+           (Unit >= 0xA0 && Unit < 0x800);
+}
+
+// Whether Bytes, without a mark, are UTF-16 in the given byte order. Text in
+// UTF-16 has the high byte of every unit on the same side. Eight-bit text
+// (a code page or UTF-8) has no byte below 8 but for a stray NUL, so that a
+// NUL, or two that stand apart, must never decide:
+// - names in the alphabets below U+0800 have a high byte below 8 in every
+//   unit: taken when every unit is such a character and two units or more
+//   have a zero high byte (a NUL takes one) or one has another;
+// - names in other scripts among Latin names or line breaks have zeros on
+//   the high side only, hardly any on the other, and two units in a row with
+//   a zero high byte beside a letter or break (two stray NULs are never
+//   that); taken when those are common (one unit in ten) or the text breaks
+//   its lines as UTF-16 does and never as eight-bit text does.
 bool LooksLikeUtf16(const TBytes& Bytes, bool BigEndian)
 {
     const std::size_t size = Bytes.size();
     if (size < 2 || size % 2 != 0)
         return false;
     const std::size_t high = BigEndian ? 0 : 1;  // where the high byte of a unit lies
-    std::size_t highZeros = 0, lowZeros = 0;
-    bool unitBreak = false, byteBreak = false;
+    bool alphabets = true, latinPair = false, previousLatin = false, unitBreak = false;
+    std::size_t zeroHigh = 0, otherHigh = 0, latin = 0, zeroLow = 0;
     for (std::size_t i = 0; i < size; i += 2) {
         const Byte highByte = Bytes[i + high], lowByte = Bytes[i + 1 - high];
-        highZeros += highByte == 0;
-        lowZeros += lowByte == 0;
-        unitBreak = unitBreak || (highByte == 0 && lowByte == 0x0A);
+        const unsigned unit = static_cast<unsigned>(highByte) << 8 | lowByte;
+        alphabets = alphabets && IsAlphabetUnit(unit);
+        zeroHigh += highByte == 0;
+        otherHigh += highByte != 0;
+        const bool isLatin = highByte == 0 && lowByte != 0;
+        latin += isLatin;
+        zeroLow += highByte != 0 && lowByte == 0;
+        latinPair = latinPair || (isLatin && previousLatin);
+        previousLatin = isLatin;
+        unitBreak = unitBreak || unit == 0x0A;
     }
-    for (std::size_t i = 0; i + 1 < size; ++i)
-        byteBreak = byteBreak || (Bytes[i] == 0x0D && Bytes[i + 1] == 0x0A);
-    const std::size_t units = size / 2;
-    return highZeros > 0 && lowZeros * 4 <= highZeros &&
-           (highZeros * 10 >= units || (unitBreak && !byteBreak));
+    if (alphabets && (zeroHigh >= 2 || otherHigh >= 1))
+        return true;
+    bool byteBreak = false;
+    for (std::size_t i = 0; i + 1 < size && !byteBreak; ++i)
+        byteBreak = Bytes[i] == 0x0D && Bytes[i + 1] == 0x0A;
+    return latinPair && zeroLow * 4 <= latin && (latin * 10 >= size / 2 || (unitBreak && !byteBreak));
 }
 
-[[noreturn]] void NotText(const String& FileName, const String& Reason)
+// UTF-8, strictly: a byte that is not UTF-8 would become a replacement
+// character, and the next "Save the list" would write that. False for bytes
+// that are not UTF-8.
+bool StrictUtf8(const Byte* Bytes, std::size_t Count, String& Text)
 {
-    throw EEncodingError(L"Cannot read \"" + ExpandFileName(FileName) + L"\" as a list of computers: " + Reason);
-}
-
-// UTF-8 behind its mark, strictly: a byte that is not UTF-8 would become a
-// replacement character, and the next "Save the list" would write that.
-String StrictUtf8(const String& FileName, const Byte* Bytes, std::size_t Count)
-{
+    Text.clear();
     if (Count == 0)
-        return String();
+        return true;
     const auto* source = reinterpret_cast<const char*>(Bytes);
     const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, source, static_cast<int>(Count), nullptr, 0);
     if (length <= 0)
-        NotText(FileName, L"it begins with the UTF-8 mark but holds bytes that are not UTF-8.");
-    String text(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, source, static_cast<int>(Count), text.data(), length);
-    return text;
+        return false;
+    Text.assign(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, source, static_cast<int>(Count), Text.data(), length);
+    return true;
+}
+
+// Today's editors write UTF-8 without a mark; text in a code page is UTF-8
+// too when it holds no byte above 127, and then reads the same either way.
+bool IsUtf8BeyondAscii(const Byte* Bytes, std::size_t Count, String& Text)
+{
+    return std::any_of(Bytes, Bytes + Count, [](Byte b) { return b > 127; }) && StrictUtf8(Bytes, Count, Text);
+}
+
+// The English text of a message, filled in; the exception's own message.
+String BuiltInText(const String& Key, std::initializer_list<String> Values)
+{
+    return FillIn(BuiltInMessageText(Key), Values);
+}
+
+using TTextOf = String (*)(const String& Key, std::initializer_list<String> Values);
+
+String ErrorText(const EListFileError& Error, TTextOf Text)
+{
+    switch (Error.Reason) {
+    case EListFileError::lrCannotRead:
+        return Text(L"msg_list_cannot_read",
+                    {Error.FileName, SysErrorMessage(static_cast<DWORD>(Error.Detail))});
+    case EListFileError::lrTooLarge:
+        return Text(L"msg_list_not_text",
+                    {Error.FileName, Text(L"msg_list_too_large", {IntToStr(Error.Detail)})});
+    case EListFileError::lrBadUtf8:
+        return Text(L"msg_list_not_text", {Error.FileName, Text(L"msg_list_bad_utf8", {})});
+    case EListFileError::lrHalfCharacter:
+        return Text(L"msg_list_not_text", {Error.FileName, Text(L"msg_list_half_char", {})});
+    }
+    return String();
+}
+
+// The lines left out, the first five by number and length.
+String LeftOutLines(const TComputerListText& List)
+{
+    const std::size_t count = List.LeftOut.size();
+    const std::size_t named = std::min<std::size_t>(count, 5);
+    String lines;
+    for (std::size_t i = 0; i < named; ++i)
+        lines += (i ? L", " : L"") + MessageText(L"msg_list_line", {IntToStr(List.LeftOut[i].Line),
+                                                                    IntToStr(static_cast<Int64>(List.LeftOut[i].Length))});
+    if (named < count)
+        lines += L", " + MessageText(L"msg_list_more", {IntToStr(static_cast<Int64>(count - named))});
+    return lines;
 }
 
 } // namespace
 
-String ReadListFile(const String& FileName)
+EListFileError::EListFileError(TReason AReason, const String& AFileName, Int64 ADetail)
+    : EReadError(String()), Reason(AReason), FileName(ExpandFileName(AFileName)), Detail(ADetail)
 {
-    TOwned<TFileStream> file(New<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite));
-    const Int64 size = file->GetSize();
-    // The decoding counts in an int; refused before the buffer is made.
-    if (size > 0x7FFFFFFF)
-        NotText(FileName, L"it is " + IntToStr(size) + L" bytes long, more than can be read at once.");
-    TBytes bytes(static_cast<std::size_t>(std::max<Int64>(size, 0)));
-    if (!bytes.empty() && file->Read(bytes.data(), static_cast<int>(bytes.size())) != static_cast<int>(bytes.size()))
-        throw EReadError(L"Cannot read \"" + ExpandFileName(FileName) + L"\". " + SysErrorMessage(GetLastError()));
+    SetMessage(ErrorText(*this, BuiltInText));
+}
 
+TListFileText DecodeListFile(const TBytes& Bytes, const String& FileName)
+{
     TEncoding* encoding = nullptr;
-    const std::size_t mark = static_cast<std::size_t>(TEncoding::GetBufferEncoding(bytes, encoding));
-    const Byte* body = bytes.data() + mark;
-    const std::size_t length = bytes.size() - mark;
-    String text;
+    const std::size_t mark = static_cast<std::size_t>(TEncoding::GetBufferEncoding(Bytes, encoding));
+    const Byte* body = Bytes.data() + mark;
+    const std::size_t length = Bytes.size() - mark;
+    TListFileText file;
     if (mark > 0 && encoding == TEncoding::UTF8()) {
-        text = StrictUtf8(FileName, body, length);
+        if (!StrictUtf8(body, length, file.Text))
+            throw EListFileError(EListFileError::lrBadUtf8, FileName, 0);
+        file.Encoding = leUtf8Mark;
     } else if (mark > 0) {
         if (length % 2 != 0)
-            NotText(FileName, L"it begins with the UTF-16 mark but ends within a character.");
-        text = encoding->GetString(body, length);
-    } else if (LooksLikeUtf16(bytes, false)) {
-        text = TEncoding::Unicode()->GetString(body, length);
-    } else if (LooksLikeUtf16(bytes, true)) {
-        text = TEncoding::BigEndianUnicode()->GetString(body, length);
+            throw EListFileError(EListFileError::lrHalfCharacter, FileName, 0);
+        file.Text = encoding->GetString(body, length);
+        file.Encoding = encoding == TEncoding::Unicode() ? leUtf16LEMark : leUtf16BEMark;
+    } else if (IsUtf8BeyondAscii(body, length, file.Text)) {
+        file.Encoding = leUtf8;
+    } else if (LooksLikeUtf16(Bytes, false)) {
+        file.Text = TEncoding::Unicode()->GetString(body, length);
+        file.Encoding = leUtf16LE;
+    } else if (LooksLikeUtf16(Bytes, true)) {
+        file.Text = TEncoding::BigEndianUnicode()->GetString(body, length);
+        file.Encoding = leUtf16BE;
     } else {
-        text = TEncoding::Default()->GetString(body, length);
+        file.Text = TEncoding::Default()->GetString(body, length);
+        file.Encoding = leCodePage;
     }
-    text.erase(std::remove(text.begin(), text.end(), L'\0'), text.end());
-    return text;
+    file.Text.erase(std::remove(file.Text.begin(), file.Text.end(), L'\0'), file.Text.end());
+    return file;
+}
+
+TListFileText ReadListFile(const String& FileName)
+{
+    const TKernelHandle file(CreateFileW(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file)
+        throw EListFileError(EListFileError::lrCannotRead, FileName, GetLastError());
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.Get(), &size))
+        throw EListFileError(EListFileError::lrCannotRead, FileName, GetLastError());
+    // The decoding counts in an int; refused before the buffer is made.
+    if (size.QuadPart > 0x7FFFFFFF)
+        throw EListFileError(EListFileError::lrTooLarge, FileName, size.QuadPart);
+    TBytes bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    } catch (const std::bad_alloc&) {
+        throw EListFileError(EListFileError::lrCannotRead, FileName, ERROR_NOT_ENOUGH_MEMORY);
+    }
+    DWORD read = 0;
+    if (!bytes.empty() && (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+                           read != bytes.size()))
+        throw EListFileError(EListFileError::lrCannotRead, FileName,
+                             GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_HANDLE_EOF);
+    try {
+        return DecodeListFile(bytes, FileName);
+    } catch (const std::bad_alloc&) {
+        throw EListFileError(EListFileError::lrCannotRead, FileName, ERROR_NOT_ENOUGH_MEMORY);
+    }
 }
 
 TComputerListText ReadComputerList(const String& FileName)
 {
-    const String text = ReadListFile(FileName);
+    const TListFileText file = ReadListFile(FileName);
+    const String& text = file.Text;
     TComputerListText list;
+    list.Encoding = file.Encoding;
     list.Text.reserve(std::min<std::size_t>(text.size(), 1u << 20));
     int number = 0;
     std::size_t start = 0;
@@ -113,18 +217,73 @@ TComputerListText ReadComputerList(const String& FileName)
     return list;
 }
 
+TBytes ComputerListBytes(const String& Text, TListEncoding Replaced)
+{
+    TOwned<TStringList> lines(New<TStringList>());
+    lines->SetText(Text);
+    const String text = lines->GetText();
+    const auto bytesIn = [&](TEncoding* Encoding, bool Mark) {
+        TBytes bytes = Mark ? Encoding->GetPreamble() : TBytes();
+        const TBytes body = Encoding->GetBytes(text);
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        return bytes;
+    };
+    // Text that begins as a mark would, or code-page bytes that are UTF-8,
+    // would read back as something else.
+    const auto readsBack = [&](const TBytes& Bytes) {
+        try {
+            return DecodeListFile(Bytes, String()).Text == text;
+        } catch (const EListFileError&) {
+            return false;
+        }
+    };
+    if (Replaced == leUtf8) {
+        TBytes bytes = bytesIn(TEncoding::UTF8(), false);
+        if (readsBack(bytes))
+            return bytes;
+    }
+    if (TEncoding::Default()->CanEncode(text)) {
+        TBytes bytes = bytesIn(TEncoding::Default(), false);
+        if (readsBack(bytes))
+            return bytes;
+    }
+    return bytesIn(TEncoding::UTF8(), true);
+}
+
 String LeftOutMessage(const String& FileName, const TComputerListText& List)
 {
-    const std::size_t count = List.LeftOut.size();
-    String lines;
-    const std::size_t named = std::min<std::size_t>(count, 5);
-    for (std::size_t i = 0; i < named; ++i)
-        lines += (i ? L", " : L"") + IntToStr(List.LeftOut[i].Line) + L" (" +
-                 IntToStr(static_cast<Int64>(List.LeftOut[i].Length)) + L" characters)";
-    if (named < count)
-        lines += L" and " + IntToStr(static_cast<Int64>(count - named)) + L" more";
-    return L"The list leaves out " + IntToStr(static_cast<Int64>(count)) +
-           (count == 1 ? L" line" : L" lines") + L" of \"" + ExpandFileName(FileName) + L"\" longer than a computer "
-           L"name can be (" + IntToStr(static_cast<Int64>(LongestComputerName)) + L" characters): line" +
-           (count == 1 ? L" " : L"s ") + lines + L". The file keeps them; the list is not saved over it.";
+    return MessageText(L"msg_list_left_out", {ExpandFileName(FileName),
+                                              IntToStr(static_cast<Int64>(LongestComputerName)), LeftOutLines(List)});
+}
+
+String ListFileErrorText(const EListFileError& Error)
+{
+    return ErrorText(Error, MessageText);
+}
+
+String ReplaceListQuestion(const String& FileName, const TReplacedList& Replaced)
+{
+    if (Replaced.Unread)
+        return MessageText(L"msg_save_unread", {ListFileErrorText(*Replaced.Unread), IntToStr(Replaced.Size)});
+    if (!Replaced.List.LeftOut.empty())
+        return MessageText(L"msg_save_left_out",
+                           {ExpandFileName(FileName), IntToStr(static_cast<Int64>(LongestComputerName)),
+                            LeftOutLines(Replaced.List)});
+    return String();
+}
+
+TReplacedList ExamineReplacedList(const String& FileName)
+{
+    TReplacedList replaced;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(FileName.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return replaced;
+    replaced.Size = static_cast<Int64>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    try {
+        replaced.List = ReadComputerList(FileName);
+    } catch (const EListFileError& e) {
+        replaced.Unread = e;
+    }
+    return replaced;
 }

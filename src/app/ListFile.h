@@ -3,15 +3,51 @@
 #pragma once
 
 #include "SysUtils.h"
+#include <optional>
 #include <vector>
 
-// The text of the list file FileName: decoded by its byte-order mark, as
-// UTF-16 without a mark where its zero bytes show it to be, else in the
-// system's code page. A NUL character inside a line is dropped: the list's
-// window would end its text there and lose every line after it. A file that
-// cannot be read, or not as text (a mark it does not live up to), raises an
-// exception whose message names the file and the reason.
-String ReadListFile(const String& FileName);
+// How the bytes of a list file were read.
+enum TListEncoding {
+    leCodePage,     // the system's 8-bit code page
+    leUtf8,         // UTF-8 without a mark
+    leUtf8Mark,     // UTF-8 behind its mark
+    leUtf16LE,      // UTF-16 without a mark
+    leUtf16BE,
+    leUtf16LEMark,  // UTF-16 behind its mark
+    leUtf16BEMark,
+};
+
+// A list file that cannot be read, or not as text. Message() says why in
+// English; ListFileErrorText says it in the user's language.
+class EListFileError : public EReadError {
+public:
+    enum TReason {
+        lrCannotRead,     // Detail: the system's error code
+        lrTooLarge,       // Detail: the file's size
+        lrBadUtf8,        // a UTF-8 mark, then bytes that are not UTF-8
+        lrHalfCharacter,  // a UTF-16 mark, then an odd number of bytes
+    };
+    EListFileError(TReason Reason, const String& FileName, Int64 Detail);
+    TReason Reason;
+    String FileName;  // expanded
+    Int64 Detail;
+};
+
+struct TListFileText {
+    String Text;
+    TListEncoding Encoding = leCodePage;
+};
+
+// The text of a list file of the bytes Bytes, decoded by its byte-order
+// mark; without one as UTF-8 where the bytes are UTF-8 and not all 7-bit,
+// as UTF-16 where its units show it to be, else in the system's code page.
+// A NUL character inside a line is dropped: the list's window would end its
+// text there and lose every line after it. A mark the bytes do not live up
+// to raises EListFileError naming FileName.
+TListFileText DecodeListFile(const TBytes& Bytes, const String& FileName);
+// The list file FileName read and decoded; raises EListFileError when it
+// cannot be read.
+TListFileText ReadListFile(const String& FileName);
 
 // A name in the domain name system is at most 255 characters long: a longer
 // line is no computer name. Such a line is left out of the list when the file
@@ -28,7 +64,30 @@ struct TComputerListText {
     };
     String Text;
     std::vector<TLeftOut> LeftOut;
+    TListEncoding Encoding = leCodePage;
 };
 TComputerListText ReadComputerList(const String& FileName);
-// The text of the box that tells the user what the list left out of FileName.
+
+// The bytes "Save the list" writes for Text, one line of it per line ended by
+// CR LF: in the encoding of the file they replace (Replaced) where that is
+// UTF-8 without a mark, else in the system's code page unless a name does not
+// fit it or the bytes would read back as UTF-8; then UTF-8 behind its mark.
+// What is written reads back as the same lines.
+TBytes ComputerListBytes(const String& Text, TListEncoding Replaced);
+
+// The texts of the program's boxes about list files, in the user's language.
 String LeftOutMessage(const String& FileName, const TComputerListText& List);
+String ListFileErrorText(const EListFileError& Error);
+// The file "Save the list" would replace, as the list would read it.
+struct TReplacedList {
+    Int64 Size = 0;                        // in bytes; 0 where there is no file
+    std::optional<EListFileError> Unread;  // why it could not be read
+    TComputerListText List;                // what was read
+};
+// FileName examined before it is replaced; no file (or a folder) of that
+// name is an empty list.
+TReplacedList ExamineReplacedList(const String& FileName);
+// The question "Save the list" asks before it replaces FileName, which holds
+// what the list does not show: the file not read, or lines left out. Empty
+// when the list would lose nothing of it.
+String ReplaceListQuestion(const String& FileName, const TReplacedList& Replaced);

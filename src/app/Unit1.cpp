@@ -75,9 +75,8 @@ void TForm1::LoadShownComputerList()
     RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     try {
         LoadComputerList();
-    } catch (const Exception&) {
-        if (Application)
-            Application->HandleException(this);
+    } catch (...) {
+        ShowFailure();
     }
 }
 

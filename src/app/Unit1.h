@@ -49,7 +49,7 @@ extern const std::array<TLanguageText, 16> FormTexts;
 // Section "table_": the titles of the table's columns, keys "col0" .. "col27".
 extern const std::array<TLanguageText, InventoryColumnCount> ColumnTitles;
 // Section "messages_": message box and cell texts, read when needed.
-extern const std::array<TLanguageText, 7> MessageTexts;
+extern const std::array<TLanguageText, 24> MessageTexts;
 
 // The text of Key in the section Prefix + LanguageCode of LanguageFile; the
 // built-in default when the file, section or key is missing.
@@ -62,6 +62,17 @@ String LanguageText(const TIniSection& Section, const TLanguageText& Text);
 // A text of section "messages_" by key; raises EListError for a key that has
 // no built-in default.
 String MessageText(const String& Key);
+// The same with "%1" .. "%9" filled in by FillIn.
+String MessageText(const String& Key, std::initializer_list<String> Values);
+// The built-in English text of a key of section "messages_".
+String BuiltInMessageText(const String& Key);
+// Text with "%1" .. "%9" replaced by the values given, in one pass: a value
+// is never searched for places of its own, and a place without a value
+// stays as written. A text from the language file may hold anything.
+String FillIn(const String& Text, std::initializer_list<String> Values);
+// A box of the program's own warning, titled "Warning" in the user's
+// language, with the buttons asked (MB_OK, MB_YESNO, ...); the button chosen.
+int WarningBox(const String& Text, UINT Buttons);
 
 // The web addresses the link label shows, per language, and the one page it
 // opens whichever of them it shows.
@@ -311,7 +322,13 @@ private:
     // Shows the list file FileName; lines that cannot be computer names are
     // left out of the list, and a box tells the user which.
     void ShowComputerList(const String& FileName);
+    // Writes the list to "pclist.txt"; a file there that the list does not
+    // show whole is replaced only when the user says so.
     void SaveComputerList();
+    // The failure in flight (called in a catch block) in an error box: the
+    // program's own file errors in the user's language, any other as the
+    // class library says it.
+    void ShowFailure();
     // The list's whole text: while a long list goes in, the list it will be.
     String ComputerListText() const;
     void OpenFiles();
@@ -328,9 +345,6 @@ private:
     bool closing_ = false;
     // While the directory is listed: a close of the window ends the listing.
     bool listing_ = false;
-    // The list file whose list shows with lines left out: the list is not
-    // saved over it. Empty once the list is replaced or cleared.
-    String shortenedListFile_;
     std::unique_ptr<TInventoryView> inventoryView_;
     std::unique_ptr<TInventoryRun> inventoryRun_;
 };

@@ -124,13 +124,18 @@ void TForm1::BtnExcelClick(TObject*)
 
 // The page is opened here rather than by the grid, with the verb and show
 // command the grid would use, so that it goes through the window's shell
-// call. A page that cannot be written raises before anything opens.
+// call. A page that cannot be written is said in a box, and nothing opens.
 void TForm1::BtnHTMLClick(TObject*)
 {
     if (!HasDataToExport() || !SaveDialog2->Execute())
         return;
     const String fileName = SaveDialog2->FileName;
-    StringGrid1->SaveToHTML(fileName, false, true);
+    try {
+        StringGrid1->SaveToHTML(fileName, false, true);
+    } catch (...) {
+        ShowFailure();
+        return;
+    }
     if (ShellOpen)
         ShellOpen(L"open", fileName, SW_SHOWNORMAL);
     MessageDlg(MessageText(L"msg_export"), mtInformation, {mbOK});

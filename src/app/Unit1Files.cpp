@@ -57,7 +57,7 @@ const std::array<TLanguageText, InventoryColumnCount> ColumnTitles = {{
     {L"col27", L"Monitor Serial Number"},
 }};
 
-const std::array<TLanguageText, 7> MessageTexts = {{
+const std::array<TLanguageText, 24> MessageTexts = {{
     {L"msg_empty", L"There is no data to export."},
     {L"msg_export", L"Export was completed!"},
     {L"msg_no_objects", L"The list of computers is empty!"},
@@ -65,6 +65,35 @@ const std::array<TLanguageText, 7> MessageTexts = {{
     {L"grid_wmi", L"Computer or WMI service is unavailable."},
     {L"grid_inst_kb_2003", L"Install KB932370 on target PC."},
     {L"grid_inst_kb_XP", L"Install KB932370 on target PC."},
+    // The boxes about list files and files written: %1 the file, then the
+    // values each names.
+    {L"msg_warning", L"Warning"},
+    {L"msg_list_left_out", L"The list leaves out the lines of \"%1\" that are longer than a computer name can be "
+                           L"(%2 characters): %3. The file keeps them."},
+    {L"msg_list_line", L"line %1 (%2 characters)"},
+    {L"msg_list_more", L"and %1 more"},
+    {L"msg_list_not_text", L"Cannot read \"%1\" as a list of computers: %2"},
+    {L"msg_list_bad_utf8", L"it begins with the UTF-8 mark but holds bytes that are not UTF-8."},
+    {L"msg_list_half_char", L"it begins with the UTF-16 mark but ends within a character."},
+    {L"msg_list_too_large", L"it is %1 bytes long, more than can be read at once."},
+    {L"msg_list_cannot_read", L"Cannot read \"%1\". %2"},
+    {L"msg_save_left_out", L"The file \"%1\" holds lines that the list leaves out, longer than a computer name can "
+                           L"be (%2 characters): %3. Saving the list replaces the file, and these lines are lost. "
+                           L"Save the list over it?"},
+    {L"msg_save_unread", L"%1 Saving the list replaces the file, and all it holds (%2 bytes), which the list does "
+                         L"not show, is lost. Save the list over it?"},
+    {L"msg_create_error", L"Cannot create file \"%1\". %2"},
+    {L"msg_write_error", L"Cannot write file \"%1\". %2"},
+    {L"msg_write_in_place", L"Cannot write file \"%1\": its folder takes no new file (%2), and the file cannot be "
+                            L"written in its place (%3). The file is as it was."},
+    {L"msg_write_restore", L"Cannot write file \"%1\". %2 The file could not be put back as it was (%3) and may "
+                           L"be incomplete."},
+    // The box about names from the directory that the list leaves out: %1
+    // their number; the names follow, one a line.
+    {L"msg_unlisted_name", L"The directory holds %1 name that is no computer name: control characters, line breaks "
+                           L"or bytes that are not text would spoil the list. The list leaves out:"},
+    {L"msg_unlisted_names", L"The directory holds %1 names that are no computer name: control characters, line "
+                            L"breaks or bytes that are not text would spoil the list. The list leaves out:"},
 }};
 
 const wchar_t* const RussianSiteAddress = L"https://tavelin.example/ru/";
@@ -127,6 +156,73 @@ String MessageText(const String& Key)
     return LanguageText(L"messages_", FindText(MessageTexts, Key));
 }
 
+String MessageText(const String& Key, std::initializer_list<String> Values)
+{
+    return FillIn(MessageText(Key), Values);
+}
+
+String BuiltInMessageText(const String& Key)
+{
+    return FindText(MessageTexts, Key).Default;
+}
+
+String FillIn(const String& Text, std::initializer_list<String> Values)
+{
+    String filled;
+    filled.reserve(Text.size());
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        const std::size_t place = i + 1 < Text.size() && Text[i] == L'%' ? static_cast<std::size_t>(Text[i + 1] - L'1')
+                                                                         : Values.size();
+        if (place < Values.size() && place < 9) {
+            filled += Values.begin()[place];
+            ++i;
+        } else {
+            filled += Text[i];
+        }
+    }
+    return filled;
+}
+
+int WarningBox(const String& Text, UINT Buttons)
+{
+    const String caption = MessageText(L"msg_warning");
+    const UINT flags = Buttons | MB_ICONWARNING | MB_TASKMODAL;
+    return Application ? Application->MessageBox(Text, caption, flags)
+                       : MessageBoxW(nullptr, Text.c_str(), caption.c_str(), flags);
+}
+
+namespace {
+
+String FileFailureText(const TFileFailure& Failure)
+{
+    static const wchar_t* const keys[] = {L"msg_create_error", L"msg_write_error", L"msg_write_in_place",
+                                          L"msg_write_restore"};
+    return MessageText(keys[Failure.Kind],
+                       {Failure.FileName, SysErrorMessage(Failure.Error), SysErrorMessage(Failure.Cause)});
+}
+
+} // namespace
+
+void TForm1::ShowFailure()
+{
+    String text;
+    try {
+        throw;
+    } catch (const EListFileError& e) {
+        text = ListFileErrorText(e);
+    } catch (const Exception& e) {
+        if (const auto* failure = dynamic_cast<const TFileFailure*>(&e))
+            text = FileFailureText(*failure);
+        else if (Application)
+            Application->HandleException(this);
+    } catch (...) {
+        if (Application)
+            Application->HandleException(this);
+    }
+    if (!text.empty() && Application)
+        Application->ShowException(Exception(text));
+}
+
 String TForm1::FilePath(const wchar_t* Name) const
 {
     return programFolder_ + Name;
@@ -149,28 +245,26 @@ void TForm1::ShowComputerList(const String& FileName)
         list.Text = MemoLinesText(list.Text);
     });
     FillComputerList(std::move(list.Text));
-    shortenedListFile_ = list.LeftOut.empty() ? String() : ExpandFileName(FileName);
     if (!list.LeftOut.empty())
-        MessageDlg(LeftOutMessage(FileName, list), mtWarning, {mbOK});
+        WarningBox(LeftOutMessage(FileName, list), MB_OK);
 }
 
-// Every line ends in CR LF, the last one too. The file is in the system's
-// code page, as it always was, unless a name does not fit it: then it is
-// UTF-8 with its mark, which the next start reads back unchanged. The list
-// replaces the file only once it is written whole.
+// Every line ends in CR LF, the last one too, in the encoding the file had
+// where that is UTF-8 without a mark, else in the system's code page unless
+// a name does not fit it (UTF-8 with its mark then). A file the list does
+// not show whole (not read, or lines left out) is replaced only when the
+// user says so; the list replaces the file only once it is written whole.
 void TForm1::SaveComputerList()
 {
     const String path = FilePath(ComputerListFileName);
-    if (!shortenedListFile_.empty() && SameText(ExpandFileName(path), shortenedListFile_))
-        throw EWriteError(L"Cannot save the list over \"" + shortenedListFile_ +
-                          L"\": the file holds lines longer than a computer name can be, which the list left "
-                          L"out. The file is left as it is.");
-    TOwned<TStringList> lines(New<TStringList>());
-    lines->SetText(ComputerListText());
-    const String text = lines->GetText();
-    TEncoding* encoding = TEncoding::Default()->CanEncode(text) ? TEncoding::Default() : TEncoding::UTF8();
+    TReplacedList replaced;
+    RunAnswering([&] { replaced = ExamineReplacedList(path); });
+    const String question = ReplaceListQuestion(path, replaced);
+    if (!question.empty() && WarningBox(question, MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        return;
+    const TBytes bytes = ComputerListBytes(ComputerListText(), replaced.Unread ? leCodePage : replaced.List.Encoding);
     TOwned<TReplaceFileStream> file(New<TReplaceFileStream>(path));
-    lines->SaveToStream(file.get(), encoding);
+    file->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
     file->Commit();
 }
 
@@ -282,8 +376,7 @@ void TForm1::WriteSettings()
         WriteSettingsFile();
     } catch (const Exception&) {
         FreeAndNil(SettingsFile);
-        if (Application)
-            Application->HandleException(this);
+        ShowFailure();
     }
 }
 
@@ -323,19 +416,16 @@ DWORD ProfileWriteError(DWORD Error, const String& Folder)
 
 // The profile functions rewrite the file in place with every key, and on a
 // full disk leave it cut short without a word. So the settings are written
-// into a copy beside the file, checked against what was written, and only
-// then put in its place: a failure leaves "settings.ini" as it was.
+// into a copy, checked against what was written, and only then put in the
+// file's place: a failure leaves "settings.ini" as it was.
 void TForm1::WriteSettingsFile()
 {
     FreeAndNil(SettingsFile);
     const String path = ExpandFileName(FilePath(SettingsFileName));
     const auto failed = [&](DWORD Error) { RaiseWriteError(path, Error); };
-    String copy = CreateFileBeside(path);
-    TScopeExit removeCopy([&] {
-        FreeAndNil(SettingsFile);
-        if (!copy.empty())
-            DeleteFileW(copy.c_str());
-    });
+    TFileReplacement replacement(path);
+    const String copy = replacement.WrittenName();
+    const TScopeExit closeCopy([&] { FreeAndNil(SettingsFile); });
     // A new file is begun by the settings object itself, in its own encoding.
     if (FileExists(path) ? !CopyFileW(path.c_str(), copy.c_str(), FALSE) : !DeleteFileW(copy.c_str()))
         failed(GetLastError());
@@ -368,11 +458,10 @@ void TForm1::WriteSettingsFile()
         settings->UpdateFile();
         writeError = GetLastError();
     } catch (const EIniFileException&) {
-        failed(ProfileWriteError(ERROR_SUCCESS, ExtractFilePath(path)));
+        failed(ProfileWriteError(ERROR_SUCCESS, ExtractFilePath(copy)));
     }
     if (!WrittenWhole(copy, written))
-        failed(ProfileWriteError(writeError, ExtractFilePath(path)));
+        failed(ProfileWriteError(writeError, ExtractFilePath(copy)));
     FreeAndNil(SettingsFile);
-    PutFileInPlace(copy, path);
-    copy.clear();
+    replacement.Commit();
 }

@@ -51,7 +51,6 @@ void TForm1::BtnFromADClick(TObject*)
         Application->ProcessMessages();
     StopFillingComputerList();
     Memo2->GetLines()->Clear();
-    shortenedListFile_.clear();
     // Any failure, not being in a domain included, shows the one message;
     // the platform's own reason means nothing to the person listing.
     try {
@@ -74,7 +73,7 @@ void TForm1::BtnFromADClick(TObject*)
         // is of the records found, the nameless ones included.
         Label2->SetCaption(IntToStr(count));
         if (!unlisted.empty())
-            MessageDlg(UnlistedNamesMessage(unlisted), mtWarning, {mbOK});
+            WarningBox(UnlistedNamesMessage(unlisted), MB_OK);
     } catch (const EAbort&) {
         // The window is closing: it says nothing more.
     } catch (const Exception&) {
@@ -91,8 +90,12 @@ void TForm1::BtnFromTXTClick(TObject*)
 {
     // The dialog takes its start folder when it opens, before its show event.
     OpenDialog1->InitialDir = ProgramFolder();
-    if (OpenDialog1->Execute())
-        ShowComputerList(OpenDialog1->FileName);
+    try {
+        if (OpenDialog1->Execute())
+            ShowComputerList(OpenDialog1->FileName);
+    } catch (...) {
+        ShowFailure();
+    }
     // A list still going in shows how far it is.
     if (!listFill_)
         Label2->SetCaption(IntToStr(Memo2->GetLines()->Count()));
@@ -101,13 +104,16 @@ void TForm1::BtnFromTXTClick(TObject*)
 void TForm1::BtnClearClick(TObject*)
 {
     StopFillingComputerList();
-    shortenedListFile_.clear();
     Memo2->GetLines()->Clear();
 }
 
 void TForm1::BtnSaveClick(TObject*)
 {
-    SaveComputerList();
+    try {
+        SaveComputerList();
+    } catch (...) {
+        ShowFailure();
+    }
 }
 
 void TForm1::Memo2Change(TObject*)

@@ -1,5 +1,6 @@
 // Streams: the base class, file handles, memory and resources.
 #include "Classes.h"
+#include "OverwrittenBytes.h"
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -89,38 +90,114 @@ Int64 TStream::CopyFrom(TStream* Source, Int64 Count)
     }
     // A failed copy into a file leaves it as it was too: the bytes it
     // writes over are read first (where the file can be read), and the
-    // size and position go back.
+    // size and position go back. What fails in putting them back is not
+    // what the caller is told: the error that stopped the copy is.
     auto* file = dynamic_cast<THandleStream*>(this);
     const Int64 start = file ? GetPosition() : 0, oldSize = file ? GetSize() : 0;
-    std::vector<Byte> overwritten;
+    TOverwrittenBytes overwritten;
     std::vector<Byte> buffer(static_cast<std::size_t>(std::clamp<Int64>(Count, 0, 0xF000)));
     try {
         while (Count > 0) {
             int chunk = static_cast<int>(std::min<Int64>(Count, static_cast<Int64>(buffer.size())));
             Source->ReadBuffer(buffer.data(), chunk);
             const Int64 at = start + static_cast<Int64>(total - Count);
-            if (file && at < oldSize) {
-                const std::size_t kept = overwritten.size();
-                overwritten.resize(kept + static_cast<std::size_t>(std::min<Int64>(chunk, oldSize - at)));
-                overwritten.resize(kept + static_cast<std::size_t>(std::max(
-                                               0, Read(overwritten.data() + kept, static_cast<int>(overwritten.size() - kept)))));
-                Seek(at, soBeginning);
-            }
+            if (file && at < oldSize)
+                overwritten.Keep(file, at, std::min<Int64>(chunk, oldSize - at));
             WriteBuffer(buffer.data(), chunk);
             Count -= chunk;
         }
     } catch (...) {
         if (file) {
-            if (GetSize() > oldSize)
-                SetSize(oldSize);
-            SetPosition(start);
-            if (!overwritten.empty())
-                WriteBuffer(overwritten.data(), static_cast<Int64>(overwritten.size()));
+            try {
+                if (GetSize() > oldSize)
+                    SetSize(oldSize);
+                overwritten.PutBack(this, start);
+            } catch (...) {
+            }
             SetPosition(start);
         }
         throw;
     }
     return total;
+}
+
+// ---------------------------------------------------------------------------
+// TOverwrittenBytes
+
+Int64 TOverwrittenBytes::Keep(THandleStream* File, Int64 At, Int64 Count)
+{
+    std::vector<Byte> piece(static_cast<std::size_t>(std::clamp<Int64>(Count, 0, 0x10000)));
+    Int64 kept = 0;
+    File->SetPosition(At);
+    while (kept < Count) {
+        const int want = static_cast<int>(std::min<Int64>(Count - kept, static_cast<Int64>(piece.size())));
+        const int got = File->Read(piece.data(), want);
+        if (got <= 0)
+            break;
+        Append(piece.data(), static_cast<std::size_t>(got));
+        kept += got;
+    }
+    File->SetPosition(At);
+    return kept;
+}
+
+void TOverwrittenBytes::Append(const Byte* Bytes, std::size_t Count)
+{
+    const std::size_t inMemory = std::min(Count, MemoryBound - std::min(MemoryBound, first_.size()));
+    first_.insert(first_.end(), Bytes, Bytes + inMemory);
+    Bytes += inMemory;
+    Count -= inMemory;
+    size_ += static_cast<Int64>(inMemory);
+    if (Count == 0)
+        return;
+    if (!spill_ && !spillFailed_) {
+        wchar_t folder[MAX_PATH + 1] = {}, name[MAX_PATH + 1] = {};
+        const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+        if (length > 0 && length <= MAX_PATH && GetTempFileNameW(folder, L"~tv", 0, name)) {
+            spill_.Reset(CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, TRUNCATE_EXISTING,
+                                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+            if (!spill_)
+                DeleteFileW(name);
+        }
+        spillFailed_ = !spill_;
+    }
+    if (overflow_.empty() && !spillFailed_) {
+        DWORD put = 0;
+        if (WriteFile(spill_.Get(), Bytes, static_cast<DWORD>(Count), &put, nullptr) && put == Count) {
+            spilled_ += static_cast<Int64>(Count);
+            size_ += static_cast<Int64>(Count);
+            return;
+        }
+        // What part of the piece a failed write left in the file is not
+        // kept there: the spill ends before it.
+        spillFailed_ = true;
+        LARGE_INTEGER end{};
+        end.QuadPart = spilled_;
+        SetFilePointerEx(spill_.Get(), end, nullptr, FILE_BEGIN);
+    }
+    overflow_.insert(overflow_.end(), Bytes, Bytes + Count);
+    size_ += static_cast<Int64>(Count);
+}
+
+void TOverwrittenBytes::PutBack(TStream* File, Int64 Start)
+{
+    File->SetPosition(Start);
+    File->WriteBuffer(first_.data(), static_cast<Int64>(first_.size()));
+    if (spilled_ > 0) {
+        LARGE_INTEGER origin{};
+        if (!SetFilePointerEx(spill_.Get(), origin, nullptr, FILE_BEGIN))
+            throw EWriteError(L"Stream write error");
+        std::vector<Byte> piece(0x10000);
+        for (Int64 done = 0; done < spilled_;) {
+            DWORD got = 0;
+            const DWORD want = static_cast<DWORD>(std::min<Int64>(spilled_ - done, static_cast<Int64>(piece.size())));
+            if (!ReadFile(spill_.Get(), piece.data(), want, &got, nullptr) || got == 0)
+                throw EWriteError(L"Stream write error");
+            File->WriteBuffer(piece.data(), got);
+            done += got;
+        }
+    }
+    File->WriteBuffer(overflow_.data(), static_cast<Int64>(overflow_.size()));
 }
 
 Int64 TStream::GetSize()

@@ -97,6 +97,23 @@ protected:
         };
     }
 
+    // Loads the file Name of the program's folder through "...from TXT
+    // file" and answers every box that shows then with OK.
+    struct TNotedBoxes {
+        std::vector<String> Texts;
+        std::vector<String> Captions;
+    };
+    TNotedBoxes LoadNotingBoxes(const String& Name)
+    {
+        AnswerOpenDialog(Name);
+        std::optional<TAnsweredBoxes> boxes;
+        Form()->OpenDialog1->OnClose = [&](TObject*) { boxes.emplace(); };
+        Click(Form()->BtnFromTXT);
+        Form()->OpenDialog1->OnClose = nullptr;
+        EXPECT_TRUE(boxes) << "the open dialog did not show";
+        return boxes ? TNotedBoxes{boxes->Texts, boxes->Captions} : TNotedBoxes{};
+    }
+
     void SetBoxes(bool Servers, bool Workstations)
     {
         if (Form()->CBServers->GetChecked() != Servers)
@@ -346,16 +363,7 @@ TEST_F(ComputerList, TextFileThatCannotBeReadShowsTheErrorAndKeepsTheList)
 // List files as other programs write them: every line reaches the list, at
 // the start and through "...from TXT file"; a file that is no text says so.
 
-// The four names of a list as UTF-16 units, in the byte order asked for.
-std::string Utf16(const std::wstring& Text, bool BigEndian)
-{
-    std::string bytes;
-    for (wchar_t c : Text) {
-        const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
-        bytes += BigEndian ? std::string{high, low} : std::string{low, high};
-    }
-    return bytes;
-}
+const auto Utf16 = testing_support::Utf16Bytes;
 
 const std::wstring LongCyrillicName = L"ГЛАВНЫЙБУХГАЛТЕРКОМПАНИИ";
 
@@ -381,6 +389,16 @@ const TListFileCase ListFileCases[] = {
     {"UTF-16LE with its mark", "\xFF\xFE" + Utf16(L"PC-1\r\nПК-2", false), {L"PC-1", L"ПК-2"}},
     {"UTF-8 with its mark", "\xEF\xBB\xBFPC-1\r\n\xD0\x9F\xD0\x9A-2", {L"PC-1", L"ПК-2"}},
     {"eight-bit text", "PC-1\r\nPC-2\nPC-3", {L"PC-1", L"PC-2", L"PC-3"}},
+    // Short files with one stray NUL used to read as UTF-16: one line of
+    // garbage, which "Save the list" then wrote over the file.
+    {"a NUL in a file of 14 bytes", std::string("alpha\r\nbe\0ta\r\n", 14), {L"alpha", L"beta"}},
+    {"a NUL in a file of 6 bytes", std::string("abc\0ef", 6), {L"abcef"}},
+    {"a NUL in one line of names", std::string("pc1, pc2, pc\0" "3", 14), {L"pc1, pc2, pc3"}},
+    // UTF-8 without a mark, as today's editors write it, used to show
+    // every character beyond 7 bits as two of the code page.
+    {"UTF-8 without a mark, Cyrillic names", "\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80-01\r\n\xD0\xBF\xD0\xBA-2\r\n",
+     {L"Сервер-01", L"пк-2"}},
+    {"UTF-8 without a mark, Latin-accented names", "M\xC3\xBCller-PC\r\nJos\xC3\xA9\r\n", {L"Müller-PC", L"José"}},
 };
 
 TEST_F(ComputerList, EveryLineOfAListFileReachesTheListAtStartAndFromATextFile)
@@ -458,10 +476,9 @@ TEST_F(ComputerList, AFileThatIsNoTextIsNamedWithTheReasonAndChangesNothing)
 }
 
 // A line longer than a computer name can be is left out when the file is
-// read, with a box naming the file and the lines; the list is never saved
-// over the file it shortened. A line of 10 MB used to hold the window for
-// many seconds while the list's edit measured it.
-TEST_F(ComputerList, LinesLongerThanAComputerNameAreLeftOutWithABoxAndTheFileKept)
+// read, with a box naming the file and the lines. A line of 10 MB used to
+// hold the window for many seconds while the list's edit measured it.
+TEST_F(ComputerList, LinesLongerThanAComputerNameAreLeftOutWithABox)
 {
     const std::string longestName(255, 'n'), tooLong(256, 'x');
     const std::string bytes = "alpha\r\n" + tooLong + "\r\n" + longestName + "\r\n" + std::string(10u << 20, 'y') +
@@ -473,25 +490,20 @@ TEST_F(ComputerList, LinesLongerThanAComputerNameAreLeftOutWithABoxAndTheFileKep
         TAnsweredBoxes boxes;
         window.emplace(folder.Path());
         ASSERT_EQ(boxes.Texts.size(), 1u);
-        for (const wchar_t* part : {path.c_str(), L"leaves out 2 lines", L"lines 2 (256 characters)",
-                                    L"4 (10485760 characters)"})
+        EXPECT_EQ(boxes.Captions[0], L"Warning");
+        for (const wchar_t* part : {path.c_str(), L"line 2 (256 characters), line 4 (10485760 characters).",
+                                    L"The file keeps them."})
             EXPECT_NE(boxes.Texts[0].find(part), String::npos) << part << L" in " << boxes.Texts[0];
     }
     EXPECT_EQ(Lines(), (std::vector<String>{L"alpha", String(255, L'n'), L"gamma"}));
     EXPECT_EQ(Count(), L"3");
 
-    // Typed into, the list is still not saved over the file it shortened.
-    Form()->Memo2->SetSelStart(0);
-    Type(Form()->Memo2, L"PC-0");
-    const TBoxSeen refused = ClickAnsweringBox(Form()->BtnSave);
-    ASSERT_TRUE(refused.Shown);
-    EXPECT_NE(refused.Text.find(path), String::npos) << refused.Text;
-    EXPECT_EQ(ReadBytes(path), bytes);
-
-    // A list from another file that left lines out of that file replaces
-    // this one: "pclist.txt" takes it, the other file keeps its lines.
+    // Past five lines the box counts the rest.
     const String other = folder.File(L"names.txt");
-    WriteBytes(other, "PC-1\r\n" + tooLong + "\r\n");
+    std::string many = "PC-1\r\n";
+    for (int i = 0; i < 7; ++i)
+        many += tooLong + "\r\n";
+    WriteBytes(other, many);
     AnswerOpenDialog(L"names.txt");
     TBoxSeen box;
     Form()->OpenDialog1->OnClose = [&](TObject*) { AnswerBox(box); };
@@ -499,11 +511,322 @@ TEST_F(ComputerList, LinesLongerThanAComputerNameAreLeftOutWithABoxAndTheFileKep
     Form()->OpenDialog1->OnClose = nullptr;
     ASSERT_TRUE(box.Shown);
     EXPECT_NE(box.Text.find(other), String::npos) << box.Text;
-    EXPECT_NE(box.Text.find(L"leaves out 1 line"), String::npos) << box.Text;
+    EXPECT_NE(box.Text.find(L"line 2 (256 characters), line 3 (256 characters), line 4 (256 characters), line 5 "
+                            L"(256 characters), line 6 (256 characters), and 2 more."),
+              String::npos)
+        << box.Text;
     EXPECT_EQ(Lines(), std::vector<String>{L"PC-1"});
+    EXPECT_EQ(ReadBytes(other), many);
+}
+
+// "Save the list" never replaces a list file the list does not show whole
+// without the user's word: the question names the file and what would be
+// lost; No leaves it byte for byte, Yes writes the list. However the list
+// came to be what it is. One click on "Save the list" used to write nothing
+// over a file the program could not read, and a file with lines left out
+// could never be saved over at all.
+struct TUnshownFileCase {
+    const char* Name;
+    std::string Bytes;
+    std::vector<String> Question;  // parts of it besides the file's name
+};
+
+const TUnshownFileCase UnshownFileCases[] = {
+    {"not text: a UTF-8 mark, then bytes that are not UTF-8", "\xEF\xBB\xBFPC-1\r\nPC-\xC0\xFF",
+     {L"as a list of computers: it begins with the UTF-8 mark but holds bytes that are not UTF-8.",
+      L"all it holds (14 bytes), which the list does not show, is lost. Save the list over it?"}},
+    {"lines longer than a computer name", "alpha\r\n" + std::string(300, 'x') + "\r\ngamma\r\n" + std::string(256, 'z'),
+     {L"holds lines that the list leaves out", L"line 2 (300 characters), line 4 (256 characters).",
+      L"these lines are lost. Save the list over it?"}},
+};
+
+enum TListRoad { lrAtStart, lrFromTheDialog, lrChangedAfterTheStart, lrTypedAfterTheStart };
+
+const std::pair<TListRoad, const char*> ListRoads[] = {
+    {lrAtStart, "read at the start, a name typed"},
+    {lrFromTheDialog, "read through \"...from TXT file\""},
+    {lrChangedAfterTheStart, "written by another program after the start"},
+    {lrTypedAfterTheStart, "read at the start, the list cleared and typed anew"},
+};
+
+TEST_F(ComputerList, SaveAsksBeforeReplacingAFileTheListDoesNotShowWhole)
+{
+    const String path = folder.File(L"pclist.txt");
+    for (const TUnshownFileCase& c : UnshownFileCases) {
+        for (const auto& [road, roadName] : ListRoads) {
+            for (const int answer : {IDNO, IDYES}) {
+                SCOPED_TRACE(std::string(c.Name) + ", " + roadName + (answer == IDYES ? ", Yes" : ", No"));
+                window.reset();
+                if (road == lrChangedAfterTheStart)
+                    WriteBytes(path, "PC-1\r\n");
+                else if (road == lrAtStart || road == lrTypedAfterTheStart)
+                    WriteBytes(path, c.Bytes);
+                else
+                    DeleteFileW(path.c_str());
+                {
+                    TAnsweredBoxes boxes;
+                    window.emplace(folder.Path());
+                }
+                switch (road) {
+                case lrAtStart:
+                    Form()->Memo2->SetSelStart(0);
+                    Type(Form()->Memo2, L"PC-0\r");
+                    break;
+                case lrFromTheDialog: {
+                    WriteBytes(path, c.Bytes);
+                    ASSERT_EQ(LoadNotingBoxes(L"pclist.txt").Texts.size(), 1u);
+                    break;
+                }
+                case lrChangedAfterTheStart:
+                    WriteBytes(path, c.Bytes);
+                    break;
+                case lrTypedAfterTheStart:
+                    Click(Form()->BtnClear);
+                    Type(Form()->Memo2, L"PC-9");
+                    break;
+                }
+                const String list = Text();
+                std::string saved;
+                for (const String& line : Lines())
+                    saved += std::string(line.begin(), line.end()) + "\r\n";
+
+                TAnsweredBoxes boxes({answer});
+                Click(Form()->BtnSave);
+                ASSERT_EQ(boxes.Texts.size(), 1u);
+                EXPECT_TRUE(boxes.Questions[0]);
+                EXPECT_EQ(boxes.Captions[0], L"Warning");
+                EXPECT_NE(boxes.Texts[0].find(L"\"" + path + L"\""), String::npos) << boxes.Texts[0];
+                for (const String& part : c.Question)
+                    EXPECT_NE(boxes.Texts[0].find(part), String::npos) << part << L" in " << boxes.Texts[0];
+                EXPECT_EQ(ReadBytes(path), answer == IDYES ? saved : c.Bytes);
+                EXPECT_EQ(Text(), list);
+            }
+        }
+    }
+}
+
+// A file another program holds open cannot be read: the question comes,
+// and a Yes then meets the write's own refusal, said in a box.
+TEST_F(ComputerList, SaveOverAFileHeldOpenAsksAndThenSaysWhyNothingWasWritten)
+{
+    const String path = folder.File(L"pclist.txt");
+    WriteBytes(path, "PC-1\r\n");
+    window.reset();
+    window.emplace(folder.Path());
+    Type(Form()->Memo2, L"PC-2\r");
+    TKernelHandle holder(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                                     nullptr));
+    ASSERT_TRUE(holder);
+    {
+        TAnsweredBoxes boxes({IDNO});
+        Click(Form()->BtnSave);
+        ASSERT_EQ(boxes.Texts.size(), 1u);
+        EXPECT_TRUE(boxes.Questions[0]);
+        EXPECT_NE(boxes.Texts[0].find(L"Cannot read \"" + path + L"\". " +
+                                      SysErrorMessage(ERROR_SHARING_VIOLATION)),
+                  String::npos)
+            << boxes.Texts[0];
+    }
+    TAnsweredBoxes boxes({IDYES});
     Click(Form()->BtnSave);
+    ASSERT_EQ(boxes.Texts.size(), 2u);
+    EXPECT_TRUE(boxes.Questions[0]);
+    EXPECT_FALSE(boxes.Questions[1]);
+    EXPECT_NE(boxes.Texts[1].find(L"Cannot write file \"" + path + L"\". " +
+                                  SysErrorMessage(ERROR_SHARING_VIOLATION)),
+              String::npos)
+        << boxes.Texts[1];
+    holder.Reset();
     EXPECT_EQ(ReadBytes(path), "PC-1\r\n");
-    EXPECT_EQ(ReadBytes(other), "PC-1\r\n" + tooLong + "\r\n");
+}
+
+// A list read from UTF-8 without a mark is saved in it again: the file
+// comes back byte for byte, and a name typed joins it in the same form.
+TEST_F(ComputerList, AListInUtf8WithoutAMarkIsSavedBackByteForByte)
+{
+    const std::string cyrillic = "\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80-01\r\n\xD0\xBF\xD0\xBA-2\r\n";
+    const std::string accented = "M\xC3\xBCller-PC\r\nJos\xC3\xA9\r\nNi\xC3\xB1o\r\n";
+    const String path = folder.File(L"pclist.txt");
+    for (const std::string& bytes : {cyrillic, accented, cyrillic + accented}) {
+        SCOPED_TRACE(bytes);
+        WriteBytes(path, bytes);
+        window.reset();
+        {
+            TAnsweredBoxes boxes;
+            window.emplace(folder.Path());
+            EXPECT_EQ(boxes.Texts, std::vector<String>());
+        }
+        {
+            TAnsweredBoxes boxes;
+            Click(Form()->BtnSave);
+            EXPECT_EQ(boxes.Texts, std::vector<String>());
+        }
+        EXPECT_EQ(ReadBytes(path), bytes);
+
+        const int end = GetWindowTextLengthW(Form()->Memo2->Handle());
+        SendMessageW(Form()->Memo2->Handle(), EM_SETSEL, static_cast<WPARAM>(end), end);
+        Type(Form()->Memo2, L"Зал-é");
+        Click(Form()->BtnSave);
+        EXPECT_EQ(ReadBytes(path), bytes + "\xD0\x97\xD0\xB0\xD0\xBB-\xC3\xA9\r\n");
+
+        // Read again through the dialog, the list is saved the same way.
+        AnswerOpenDialog(L"pclist.txt");
+        Click(Form()->BtnFromTXT);
+        Click(Form()->BtnSave);
+        EXPECT_EQ(ReadBytes(path), bytes + "\xD0\x97\xD0\xB0\xD0\xBB-\xC3\xA9\r\n");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The boxes about list files and files written, in the language chosen:
+// read from the language file as every other text, English built in.
+
+// The texts of one language, around the file's name and the system's reason.
+struct TBoxTexts {
+    String ErrorTitle;  // the application's title
+    String Warning;
+    String LeftOut[2];
+    String Question[2];
+    String NotText[2];
+    String WriteError[2];
+};
+
+const TBoxTexts EnglishBoxTexts = {
+    L"Tavelin",
+    L"Warning",
+    {L"The list leaves out the lines of \"", L"\" that are longer than a computer name can be (255 characters): "
+                                             L"line 2 (300 characters). The file keeps them."},
+    {L"The file \"", L"\" holds lines that the list leaves out, longer than a computer name can be (255 "
+                     L"characters): line 2 (300 characters). Saving the list replaces the file, and these lines "
+                     L"are lost. Save the list over it?"},
+    {L"Cannot read \"", L"\" as a list of computers: it begins with the UTF-8 mark but holds bytes that are not "
+                        L"UTF-8."},
+    {L"Cannot write file \"", L"\". "},
+};
+
+const TBoxTexts RussianBoxTexts = {
+    L"Тавелин",
+    L"Предупреждение",
+    {L"В список не вошли строки файла «", L"» длиннее, чем может быть имя компьютера (255 символов): строка 2 "
+                                           L"(символов: 300). В файле они сохранены."},
+    {L"В файле «", L"» есть строки длиннее, чем может быть имя компьютера (255 символов), которых нет в списке: "
+                   L"строка 2 (символов: 300). При сохранении список заменит файл, и эти строки будут потеряны. "
+                   L"Сохранить список поверх файла?"},
+    {L"Не удаётся прочитать «", L"» как список компьютеров: файл начинается с метки UTF-8, но содержит байты не "
+                                L"в UTF-8."},
+    {L"Не удаётся записать файл «", L"». "},
+};
+
+const struct TBoxLanguageCase {
+    const char* Name;
+    bool LanguageFile;    // the shipped one, beside the program
+    const char* Setting;  // [options] language
+    const TBoxTexts& Texts;
+} BoxLanguageCases[] = {
+    {"English built in, no language file", false, nullptr, EnglishBoxTexts},
+    {"English from the language file", true, "english", EnglishBoxTexts},
+    {"Russian from the language file", true, "russian", RussianBoxTexts},
+};
+
+// A box of the application's error: a sentence, ended as one.
+String Sentence(String Text)
+{
+    if (!Text.empty() && Text.back() > L'.')
+        Text += L'.';
+    return Text;
+}
+
+TEST_F(ComputerList, ListAndWriteBoxesSpeakTheLanguageChosen)
+{
+    const String path = folder.File(L"pclist.txt"), names = folder.File(L"names.txt"),
+                 page = folder.File(L"page.html"), settings = folder.File(L"settings.ini");
+    const String denied = SysErrorMessage(ERROR_ACCESS_DENIED);
+    for (const TBoxLanguageCase& l : BoxLanguageCases) {
+        SCOPED_TRACE(l.Name);
+        const TBoxTexts& c = l.Texts;
+        window.reset();
+        RemoveDirectoryW(path.c_str());
+        RemoveDirectoryW(settings.c_str());
+        SetFileAttributesW(page.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(folder.File(L"languages.lng").c_str());
+        if (l.LanguageFile) {
+            ASSERT_TRUE(CopyFileW((testing_support::SourceDir() + L"\\resources\\languages.lng").c_str(),
+                                  folder.File(L"languages.lng").c_str(), FALSE));
+        }
+        WriteBytes(settings, l.Setting ? std::string("[options]\r\nlanguage=") + l.Setting + "\r\n" : "");
+        const std::string longLines = "alpha\r\n" + std::string(300, 'x') + "\r\n";
+        WriteBytes(path, longLines);
+        {
+            TAnsweredBoxes boxes;
+            window.emplace(folder.Path());
+            ASSERT_EQ(boxes.Texts.size(), 1u);
+            EXPECT_EQ(boxes.Captions[0], c.Warning);
+            EXPECT_EQ(boxes.Texts[0], c.LeftOut[0] + path + c.LeftOut[1]);
+        }
+        {
+            TAnsweredBoxes boxes({IDNO});
+            Click(Form()->BtnSave);
+            ASSERT_EQ(boxes.Texts.size(), 1u);
+            EXPECT_EQ(boxes.Captions[0], c.Warning);
+            EXPECT_EQ(boxes.Texts[0], c.Question[0] + path + c.Question[1]);
+            EXPECT_EQ(ReadBytes(path), longLines);
+        }
+        {
+            WriteBytes(names, "\xEF\xBB\xBFPC-\xC0");
+            const TNotedBoxes boxes = LoadNotingBoxes(L"names.txt");
+            ASSERT_EQ(boxes.Texts.size(), 1u);
+            EXPECT_EQ(boxes.Captions[0], c.ErrorTitle);
+            EXPECT_EQ(boxes.Texts[0], c.NotText[0] + names + c.NotText[1]);
+        }
+        {
+            // A folder where the list would be written.
+            DeleteFileW(path.c_str());
+            ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+            TAnsweredBoxes boxes;
+            Click(Form()->BtnSave);
+            ASSERT_EQ(boxes.Texts.size(), 1u);
+            EXPECT_EQ(boxes.Captions[0], c.ErrorTitle);
+            EXPECT_EQ(boxes.Texts[0], Sentence(c.WriteError[0] + path + c.WriteError[1] + denied));
+        }
+        {
+            // A read-only page of an earlier export.
+            Form()->StringGrid1->SetCells(1, 1, L"Model");
+            WriteBytes(page, "<html>the page of the last export</html>");
+            ASSERT_TRUE(SetFileAttributesW(page.c_str(), FILE_ATTRIBUTE_READONLY));
+            bool opened = false;
+            Form()->ShellOpen = [&](const String&, const String&, int) { opened = true; };
+            TSaveDialog* dialog = Form()->SaveDialog2;
+            std::optional<TAnsweredBoxes> boxes;
+            dialog->OnShow = [&](TObject*) {
+                SendMessageW(dialog->GetHandle(), CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(page.c_str()));
+                PostMessageW(dialog->GetHandle(), WM_COMMAND, IDOK, 0);
+            };
+            dialog->OnClose = [&](TObject*) { boxes.emplace(); };
+            Click(Form()->BtnHTML);
+            dialog->OnShow = nullptr;
+            dialog->OnClose = nullptr;
+            ASSERT_TRUE(boxes);
+            ASSERT_EQ(boxes->Texts.size(), 1u);
+            EXPECT_EQ(boxes->Captions[0], c.ErrorTitle);
+            EXPECT_EQ(boxes->Texts[0], Sentence(c.WriteError[0] + page + c.WriteError[1] + denied));
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(ReadBytes(page), "<html>the page of the last export</html>");
+        }
+        {
+            // A folder where the settings would be written on close.
+            DeleteFileW(settings.c_str());
+            ASSERT_TRUE(CreateDirectoryW(settings.c_str(), nullptr));
+            TAnsweredBoxes boxes;
+            window->Close();
+            ASSERT_EQ(boxes.Texts.size(), 1u);
+            EXPECT_EQ(boxes.Captions[0], c.ErrorTitle);
+            EXPECT_EQ(boxes.Texts[0], Sentence(c.WriteError[0] + settings + c.WriteError[1] + denied));
+        }
+    }
+    window.reset();
+    RemoveDirectoryW(path.c_str());
+    RemoveDirectoryW(settings.c_str());
+    SetFileAttributesW(page.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // ---------------------------------------------------------------------------

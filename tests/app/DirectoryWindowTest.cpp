@@ -77,6 +77,64 @@ TEST_F(DirectoryWindow, NamesThatAreNoComputerNamesAreLeftOutWithOneBoxNamingThe
         EXPECT_NE(box.find(shown), String::npos) << std::string(shown, shown + wcslen(shown));
 }
 
+// The box about names left out speaks the language chosen, read from the
+// language file as every other text, English built in; it is a warning of
+// the program's own, titled in that language too.
+TEST_F(DirectoryWindow, TheBoxAboutNamesLeftOutSpeaksTheLanguageChosen)
+{
+    struct TCase {
+        const char* Name;
+        bool LanguageFile;  // the shipped one, beside the program, set to Russian
+        std::size_t Unlisted;
+        String Caption;
+        String Text;
+    };
+    const String many = L"\nPC\\x1Ba\nPC\\x1Bb\nPC\\x1Bc\nPC\\x1Bd\nPC\\x1Be\nPC\\x1Bf\nPC\\x1Bg\nPC\\x1Bh"
+                        L"\nPC\\x1Bi\nPC\\x1Bj";
+    const TCase cases[] = {
+        {"English built in, one name", false, 1, L"Warning",
+         L"The directory holds 1 name that is no computer name: control characters, line breaks or bytes that are "
+         L"not text would spoil the list. The list leaves out:\nPC\\x1Ba"},
+        {"English built in, twelve names", false, 12, L"Warning",
+         L"The directory holds 12 names that are no computer name: control characters, line breaks or bytes that "
+         L"are not text would spoil the list. The list leaves out:" +
+             many + L"\nand 2 more."},
+        {"Russian from the language file, one name", true, 1, L"Предупреждение",
+         L"В каталоге есть имя, которое не может быть именем компьютера: управляющие символы, разрывы строк или "
+         L"байты, не являющиеся текстом, испортили бы список. В список не вошло:\nPC\\x1Ba"},
+        {"Russian from the language file, twelve names", true, 12, L"Предупреждение",
+         L"В каталоге есть имена, которые не могут быть именами компьютеров (имён: 12): управляющие символы, "
+         L"разрывы строк или байты, не являющиеся текстом, испортили бы список. В список не вошли:" +
+             many + L"\nи ещё 2."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        window.reset();
+        DeleteFileW(folder.File(L"languages.lng").c_str());
+        if (c.LanguageFile) {
+            ASSERT_TRUE(CopyFileW((testing_support::SourceDir() + L"\\resources\\languages.lng").c_str(),
+                                  folder.File(L"languages.lng").c_str(), FALSE));
+        }
+        testing_support::WriteBytes(folder.File(L"settings.ini"),
+                                    c.LanguageFile ? "[options]\r\nlanguage=russian\r\n" : "");
+        TScriptedDirectory server(
+            [&](const TDirectorySearch& s, TDirectoryReply& reply) {
+                std::string page = NameEntry(s.Id, "KEPT");
+                for (std::size_t i = 0; i < c.Unlisted; ++i)
+                    page += NameEntry(s.Id, std::string("PC\x1B") + static_cast<char>('a' + i));
+                return reply.Send(page + SearchDone(s.Id, 0, ""));
+            },
+            true);
+        Start(server);
+        TAnsweredBoxes boxes;
+        Click(Form()->BtnFromAD);
+        EXPECT_EQ(Lines(), std::vector<String>{L"KEPT"});
+        ASSERT_EQ(boxes.Texts.size(), 1u);
+        EXPECT_EQ(boxes.Captions[0], c.Caption);
+        EXPECT_EQ(boxes.Texts[0], c.Text);
+    }
+}
+
 // Every control character, C0, DEL and C1, marks a name that is none.
 TEST_F(DirectoryWindow, EveryControlCharacterLeavesItsNameOut)
 {

@@ -5,11 +5,14 @@
 // tests/app/full-disk mounts a small file system in a mount namespace of its
 // own and names its folder in TAVELIN_FULL_DISK; without it these tests skip.
 #include <gtest/gtest.h>
+#include "ScriptFolderTest.h"
 #include "StartedWindow.h"
 #include <commdlg.h>
 #include <dlgs.h>
 #include <optional>
 #include <set>
+
+using testing_support::FilesIn;
 
 namespace {
 
@@ -18,28 +21,6 @@ std::string FileBytes(const String& Path)
     if (GetFileAttributesW(Path.c_str()) == INVALID_FILE_ATTRIBUTES)
         return "<missing>";
     return testing_support::FileBytes(Path);
-}
-
-String FullDiskFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    const DWORD length = GetEnvironmentVariableW(L"TAVELIN_FULL_DISK", path, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? IncludeTrailingPathDelimiter(path) : String();
-}
-
-std::set<String> FilesIn(const String& Folder)
-{
-    std::set<String> names;
-    WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW((Folder + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.insert(found.cFileName);
-    while (FindNextFileW(search, &found));
-    FindClose(search);
-    return names;
 }
 
 ULONGLONG FreeBytes(const String& Folder)
@@ -55,13 +36,14 @@ String DiskFull()
     return SysErrorMessage(ERROR_DISK_FULL);
 }
 
-class FullDisk : public testing::Test {
+class FullDisk : public TScriptFolderTest {
 protected:
+    FullDisk() : TScriptFolderTest(L"TAVELIN_FULL_DISK", "tests/app/full-disk") {}
     void SetUp() override
     {
-        folder = FullDiskFolder();
-        if (folder.empty())
-            GTEST_SKIP() << "runs under tests/app/full-disk, on a disk of its own";
+        TScriptFolderTest::SetUp();
+        if (IsSkipped())
+            return;
         for (const String& name : FilesIn(folder))
             DeleteFileW((folder + name).c_str());
     }
@@ -123,7 +105,6 @@ protected:
         return boxes ? boxes->Texts : std::vector<String>();
     }
 
-    String folder;
     std::optional<TStartedWindow> window;
 };
 
@@ -180,6 +161,39 @@ TEST_F(FullDisk, TheSavedListIsWrittenWholeOrNotAtAll)
 
     ExpectRefused(ClickNotingBoxes(Form()->BtnSave), list, before, files, folder);
     EXPECT_EQ(Form()->Memo2->GetText(), names);
+}
+
+// A list with a second hard link is written in its place, so that both
+// names read the new list: on a full disk it is put back as it was.
+TEST_F(FullDisk, AHardLinkedListIsWrittenWholeOrNotAtAll)
+{
+    const String list = folder + L"pclist.txt", linked = folder + L"kept-list.txt";
+    std::string before;
+    for (int i = 1; i <= 300; ++i)
+        before += "pc-" + std::to_string(i) + "\r\n";
+    WriteBytes(list, before);
+    ASSERT_TRUE(CreateHardLinkW(linked.c_str(), list.c_str(), nullptr));
+    Start();
+    String names;
+    for (int i = 1; i <= 2000; ++i)
+        names += L"workstation-" + IntToStr(i) + L".corp.example.com\r\n";
+    Form()->Memo2->SetText(names);
+    // Room for the new list beside the old one, not for it twice: the disk
+    // fills as the list goes into its place.
+    FillDisk(100 << 10);
+    const std::set<String> files = FilesIn(folder);
+
+    ExpectRefused(ClickNotingBoxes(Form()->BtnSave), list, before, files, folder);
+    EXPECT_TRUE(FileBytes(linked) == before);
+
+    // With room again both names read the new list.
+    DeleteFileW((folder + L"filler").c_str());
+    EXPECT_EQ(ClickNotingBoxes(Form()->BtnSave), std::vector<String>());
+    std::string saved;
+    for (int i = 1; i <= 2000; ++i)
+        saved += "workstation-" + std::to_string(i) + ".corp.example.com\r\n";
+    EXPECT_TRUE(FileBytes(list) == saved);
+    EXPECT_TRUE(FileBytes(linked) == saved);
 }
 
 TEST_F(FullDisk, SettingsAreWrittenWholeOrNotAtAll)

@@ -58,11 +58,16 @@ inline void RunInventory(TForm1* Form, std::shared_ptr<IWmiClient> Client, const
 
 // Presses OK on every message box of this thread while it lives and notes
 // its text, so that a box nobody expected fails the test instead of waiting
-// for a person. File dialogs are boxes of the same class: arm it once they
-// are gone.
+// for a person; given Answers, the first boxes get those in turn instead
+// (IDYES, IDNO ...). File dialogs are boxes of the same class: arm it once
+// they are gone.
 class TAnsweredBoxes {
 public:
-    TAnsweredBoxes() : timer_(SetTimer(nullptr, 0, 50, Tick)) { current_ = this; }
+    explicit TAnsweredBoxes(std::vector<int> Answers = {})
+        : answers_(std::move(Answers)), timer_(SetTimer(nullptr, 0, 50, Tick))
+    {
+        current_ = this;
+    }
     ~TAnsweredBoxes()
     {
         KillTimer(nullptr, timer_);
@@ -71,6 +76,9 @@ public:
     TAnsweredBoxes(const TAnsweredBoxes&) = delete;
     TAnsweredBoxes& operator=(const TAnsweredBoxes&) = delete;
     std::vector<String> Texts;
+    std::vector<String> Captions;
+    // Whether each box asked Yes or No.
+    std::vector<bool> Questions;
 
 private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
@@ -78,10 +86,15 @@ private:
         HWND box = FindWindowW(L"#32770", nullptr);
         if (!current_ || !box || GetWindowThreadProcessId(box, nullptr) != GetCurrentThreadId())
             return;
-        current_->Texts.push_back(testing_support::MessageBoxText(box));
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        TAnsweredBoxes& seen = *current_;
+        const std::size_t index = seen.Texts.size();
+        seen.Texts.push_back(testing_support::MessageBoxText(box));
+        seen.Captions.push_back(testing_support::WindowText(box));
+        seen.Questions.push_back(GetDlgItem(box, IDYES) != nullptr);
+        PostMessageW(box, WM_COMMAND, index < seen.answers_.size() ? seen.answers_[index] : IDOK, 0);
     }
     static inline TAnsweredBoxes* current_ = nullptr;
+    std::vector<int> answers_;
     UINT_PTR timer_;
 };
 

@@ -1,6 +1,7 @@
 // Streams in memory, over files and over resources.
 #include <gtest/gtest.h>
 #include "Classes.h"
+#include "MemorySupport.h"
 #include "TestSupport.h"
 #include "UniqueHandle.h"
 #include <cstring>
@@ -118,6 +119,105 @@ TEST(Streams, AFailedCopyLeavesTheTargetAsItWas)
         EXPECT_EQ(dst->GetSize(), 64);
         EXPECT_EQ(std::string(static_cast<const char*>(dst->Memory()), 64), before);
         EXPECT_EQ(dst->GetPosition(), c.position);
+    }
+}
+
+namespace {
+
+// A source of Size bytes of a pattern that fails to give any past FailAt,
+// noting the most memory the process held while it was read.
+class TWatchedSource : public TStream {
+public:
+    TWatchedSource(Int64 Size, Int64 FailAt) : size_(Size), failAt_(FailAt) {}
+    int Read(void* Buffer, int Count) override
+    {
+        if (reads_++ % 8 == 0)
+            peak_ = std::max(peak_, testing_support::MemoryInUse());
+        const int n = static_cast<int>(std::clamp<Int64>(std::min<Int64>(failAt_, size_) - position_, 0, Count));
+        for (int i = 0; i < n; ++i)
+            static_cast<Byte*>(Buffer)[i] = static_cast<Byte>((position_ + i) * 7);
+        position_ += n;
+        return n;
+    }
+    int Write(const void*, int) override { return 0; }
+    Int64 Seek(Int64 Offset, TSeekOrigin Origin) override
+    {
+        position_ = (Origin == soBeginning ? 0 : Origin == soCurrent ? position_ : size_) + Offset;
+        return position_;
+    }
+    SIZE_T Peak() const { return peak_; }
+
+private:
+    Int64 size_, failAt_, position_ = 0;
+    int reads_ = 0;
+    SIZE_T peak_ = 0;
+};
+
+// A file whose writes fail once it has taken Limit bytes in all.
+class TFillingFileStream : public TFileStream {
+public:
+    TFillingFileStream(const String& FileName, Int64 Limit) : TFileStream(FileName, fmOpenReadWrite), limit_(Limit) {}
+    int Write(const void* Buffer, int Count) override
+    {
+        if (written_ + Count > limit_)
+            return 0;
+        written_ += Count;
+        return TFileStream::Write(Buffer, Count);
+    }
+
+private:
+    Int64 limit_, written_ = 0;
+};
+
+std::string Pattern(std::size_t Size, int Step)
+{
+    std::string bytes(Size, '\0');
+    for (std::size_t i = 0; i < Size; ++i)
+        bytes[i] = static_cast<char>(i * Step);
+    return bytes;
+}
+
+} // namespace
+
+// A copy over 16 MB of a file that fails near its end puts every byte back,
+// keeping no more than about a megabyte of them in memory: it used to keep
+// all it wrote over.
+TEST(Streams, ACopyOverAFileKeepsWhatItWritesOverInBoundedMemory)
+{
+    TempDir temp;
+    const String name = temp.File(L"large.bin");
+    constexpr Int64 size = Int64(16) << 20;
+    const std::string before = Pattern(static_cast<std::size_t>(size), 13);
+    testing_support::WriteBytes(name, before);
+    {
+        TOwned<TFileStream> file(New<TFileStream>(name, fmOpenReadWrite));
+        TWatchedSource source(size, size - 1000);
+        const SIZE_T baseline = testing_support::MemoryInUse();
+        EXPECT_THROW(file->CopyFrom(&source, size), EReadError);
+        ASSERT_GT(source.Peak(), 0u);
+        EXPECT_LT(source.Peak() - std::min(source.Peak(), baseline), SIZE_T(4) << 20)
+            << "held while copying: " << (source.Peak() - std::min(source.Peak(), baseline)) << " bytes";
+        EXPECT_EQ(file->GetPosition(), 0);
+        EXPECT_EQ(file->GetSize(), size);
+    }
+    EXPECT_TRUE(testing_support::FileBytes(name) == before) << "every byte back";
+}
+
+// Where putting the bytes back fails too, the caller still learns why the
+// copy stopped: the source's error, not the one of the way back.
+TEST(Streams, AFailedCopyThatCannotBePutBackRaisesTheErrorThatStoppedIt)
+{
+    TempDir temp;
+    const String name = temp.File(L"ten.bin");
+    testing_support::WriteBytes(name, Pattern(200000, 3));
+    TOwned<TFillingFileStream> file(New<TFillingFileStream>(name, 100000));
+    TWatchedSource source(70000, 70000);
+    try {
+        file->CopyFrom(&source, 200000);
+        ADD_FAILURE() << "no error";
+    } catch (const EReadError&) {
+    } catch (const Exception& e) {
+        ADD_FAILURE() << "raised " << e.what();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "GdiHandles.h"
+#include "UniqueHandle.h"
 #include <gtest/gtest.h>
 #include <shellapi.h>
 #include <cstdlib>
@@ -37,6 +38,45 @@ void WriteBytes(const std::wstring& path, const std::string& bytes)
     std::ofstream out(std::filesystem::path(path), std::ios::binary);
     out << bytes;
     EXPECT_TRUE(out.flush()) << "cannot write " << path;
+}
+
+std::set<std::wstring> FilesIn(const std::wstring& folder)
+{
+    std::set<std::wstring> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder), error))
+        if (!entry.is_directory(error))
+            names.insert(entry.path().filename().wstring());
+    return names;
+}
+
+std::wstring FinalPathName(const std::wstring& path)
+{
+    const TKernelHandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    wchar_t name[MAX_PATH * 2] = {};
+    const DWORD length = file ? GetFinalPathNameByHandleW(file.Get(), name, MAX_PATH * 2, 0) : 0;
+    return std::wstring(name, length < MAX_PATH * 2 ? length : 0);
+}
+
+std::string Utf16Bytes(const std::wstring& text, bool bigEndian)
+{
+    std::string bytes;
+    for (wchar_t c : text) {
+        const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+std::wstring FolderNamedBy(const wchar_t* variable)
+{
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(variable, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return std::wstring();
+    std::wstring folder(path, length);
+    return folder.back() == L'\\' ? folder : folder + L'\\';
 }
 
 TempDir::~TempDir()

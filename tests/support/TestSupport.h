@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace testing_support {
@@ -29,6 +30,18 @@ std::string ReadBytes(const std::wstring& path);
 // The pixels Text inks drawn alone in black on white in Font, on one line
 // with room round it: what a control must show of it to show it whole.
 int TextInk(HFONT Font, const std::wstring& Text);
+
+// The names of the files (not folders) in a folder.
+std::set<std::wstring> FilesIn(const std::wstring& folder);
+// The file a name leads to, through any link, as the platform names it;
+// empty when it cannot be opened.
+std::wstring FinalPathName(const std::wstring& path);
+// Text as the bytes of UTF-16 without a mark, in the byte order asked for.
+std::string Utf16Bytes(const std::wstring& text, bool bigEndian);
+
+// A folder that a script running a suite made and named in an environment
+// variable, with a trailing delimiter; empty when the variable is not set.
+std::wstring FolderNamedBy(const wchar_t* variable);
 
 // The process's GDI and USER object counts, to prove a test leaves none behind.
 // Where the platform answers GetGuiResources with 0 (Wine), the GDI count is

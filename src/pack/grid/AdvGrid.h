@@ -3611,6 +3611,9 @@ private:
     // Column ACol's texts went into other cells: its changes are dropped,
     // only those of the given records' rows when Records is given.
     void DropColumnChanges(int ACol, const std::vector<unsigned>* Records = nullptr);
+    // The cells of rows FromRow .. ToRow hold nothing a change could bring
+    // back: the changes of those rows are dropped.
+    void DropRowChanges(int FromRow, int ToRow);
     // A load replaced the table: the history of the old one is cleared.
     void ClearHistory();
     // Runs Clear, which empties cells of rows FromRow .. ToRow, and records

@@ -269,6 +269,11 @@ void TGridDropTarget::DropText(POINT Pt, const String& S)
         }
         int c = 0, r = 0;
         g->PasteTextAt(ACol, ARow, S, c, r);
+        // Rows the drop put in held nothing before it, and the history
+        // cannot take rows out: undoing their paste would only empty them,
+        // and after a move they hold the only copy of the rows moved.
+        if (dd->GetOleInsertRows())
+            g->DropRowChanges(ARow, ARow + Rows);
         ACol = std::max(ACol, g->GetFixedCols());
         const int right = g->GetOptions().Contains(goRowSelect) ? ACol + Cols - g->GetFixedCols()
                                                                  : ACol + Cols - 1;

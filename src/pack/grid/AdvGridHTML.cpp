@@ -346,13 +346,20 @@ String TAdvStringGrid::SaveToHTMLString(const String& dir)
         styles.push_back(style);
         return static_cast<int>(styles.size() - 1);
     };
-    // Writes one picture file and gives its tag.
+    // Writes one picture file and gives its tag. A picture of an earlier
+    // page is replaced as the page is: whole or not at all, keeping what
+    // the file had.
     auto picture = [&](TGraphic* graphic) {
         if (!DirectoryExists(folder) && !ForceDirectories(folder))
-            throw EFCreateError(L"Cannot create " + folder);
+            throw EFileCreateFailure(folder, GetLastError());
         const String path = folder + L"/" + settings->GetImageBaseName() + IntToStr(pictureNumber) + L".jpg";
+        const auto save = [&path](TGraphic* Written) {
+            TOwned<TReplaceFileStream> file(New<TReplaceFileStream>(path));
+            Written->SaveToStream(file.get());
+            file->Commit();
+        };
         if (dynamic_cast<TJPEGImage*>(graphic)) {
-            graphic->SaveToFile(path);
+            save(graphic);
         } else {
             TOwned<TBitmap> bitmap(New<TBitmap>());
             bitmap->SetPixelFormat(pf24bit);
@@ -360,7 +367,7 @@ String TAdvStringGrid::SaveToHTMLString(const String& dir)
             bitmap->GetCanvas()->Draw(0, 0, graphic);
             TOwned<TJPEGImage> jpeg(New<TJPEGImage>());
             jpeg->Assign(bitmap.get());
-            jpeg->SaveToFile(path);
+            save(jpeg.get());
         }
         ++pictureNumber;
         return L"<img src= " + QuotedAttribute(L"file://" + path) + L">";

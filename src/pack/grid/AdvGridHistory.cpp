@@ -179,6 +179,24 @@ void TAdvStringGrid::DropColumnChanges(int ACol, const std::vector<unsigned>* Re
     });
 }
 
+void TAdvStringGrid::DropRowChanges(int FromRow, int ToRow)
+{
+    TAdvGridUndoRedo* undo = Following(this);
+    if (!undo)
+        return;
+    std::vector<unsigned> records;
+    for (int r = std::max(FromRow, 0); r <= std::min(ToRow, GetRowCount() - 1); ++r)
+        if (const unsigned record = StoredRowState(r).Record)
+            records.push_back(record);
+    std::sort(records.begin(), records.end());
+    undo->CellsMoved([&](int& Col, unsigned& Record) {
+        if (!std::binary_search(records.begin(), records.end(), Record))
+            return false;
+        Col = -1;
+        return true;
+    });
+}
+
 void TAdvStringGrid::ClearHistory()
 {
     if (TAdvGridUndoRedo* undo = GetUndoRedo())

@@ -340,6 +340,50 @@ TEST(GridDragDrop, AMoveInsideAGridIsUndoneCellsFirstThenTheDrop)
     g->SetUndoRedo(nullptr);
 }
 
+// Rows a move put in elsewhere are the only copy of the rows it took out:
+// undo cannot take rows out again, so it leaves them as they were dropped,
+// and a change made before the move in a moved row goes with that row.
+TEST(GridDragDrop, UndoAfterMovingWholeRowsKeepsTheMovedRows)
+{
+    struct Case {
+        const char* name;
+        bool ctrl;
+        std::vector<int> column1; // the original rows of column 1 after the drop
+    };
+    const Case cases[] = {
+        {"a move", false, {0, 1, 5, 6, 7, 2, 3, 4, 8, 9, 10, 11}},
+        {"a copy", true, {0, 1, 5, 6, 7, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDragForm f;
+        TAdvStringGrid* g = AddRowGrid(f, 10, 12);
+        TDragDropSettings* dd = g->GetDragDropSettings();
+        dd->SetOleRemoveRows(true);
+        dd->SetOleInsertRows(true);
+        TOwned<TAdvGridUndoRedo> history(New<TAdvGridUndoRedo>(nullptr));
+        g->SetUndoRedo(history.get());
+        history->RegisterChange(2, 1, g->GetCells(2, 1), L"zz");
+        g->SetCells(2, 1, L"zz");
+        f.Ready();
+        g->SetSelection({1, 5, 3, 7});
+        TWatchedDrag drag(g, {g});
+        drag.Run(CellCentre(g, 2, 6), {.path = {CellCentre(g, 2, 2)}, .ctrl = c.ctrl});
+        const std::vector<String> dropped = Names(1, c.column1);
+        ASSERT_EQ(ColumnTexts(g, 1), dropped);
+        while (history->CanUndo())
+            history->Undo();
+        EXPECT_EQ(ColumnTexts(g, 1), dropped) << "every row the drop put in keeps its cells";
+        EXPECT_EQ(g->GetCells(2, 2), CellName(2, 5));
+        EXPECT_EQ(g->GetCells(2, 1), CellName(2, 1)) << "the change before the drop is undone in its row";
+        while (history->CanRedo())
+            history->Redo();
+        EXPECT_EQ(ColumnTexts(g, 1), dropped);
+        EXPECT_EQ(g->GetCells(2, 1), L"zz");
+        g->SetUndoRedo(nullptr);
+    }
+}
+
 TEST(GridDragDrop, HoveringTheHeaderScrollsUpAndReleasingThereDropsNothing)
 {
     TDragForm f;

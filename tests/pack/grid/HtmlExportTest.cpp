@@ -274,6 +274,60 @@ TEST(HtmlExport, PicturesBecomeJPEGFilesInTheImagesFolderThatDecode)
     grid->SetGridImages(nullptr);
 }
 
+// The pictures of an earlier page are replaced as the page is: whole or not
+// at all, keeping the file's attributes and every name it has; a read-only
+// one stays, and so does the page.
+TEST(HtmlExport, PicturesOfAnEarlierPageAreReplacedKeepingWhatTheFilesHad)
+{
+    TempDir dir;
+    TFilledGrid<> grid(1, 1);
+    grid->SetFixedRows(0);
+    grid->SetFixedCols(0);
+    std::vector<TOwned<TBitmap>> bitmaps;  // the cell keeps none of its own
+    const auto showPicture = [&](TColor Color) {
+        bitmaps.emplace_back(New<TBitmap>());
+        TBitmap* bitmap = bitmaps.back().get();
+        bitmap->SetPixelFormat(pf24bit);
+        bitmap->SetSize(16, 8);
+        bitmap->GetCanvas()->GetBrush()->SetColor(Color);
+        bitmap->GetCanvas()->FillRect(TRect(0, 0, 16, 8));
+        grid->CreateCellGraphic(0, 0)->SetBitmap(bitmap, false, haLeft, vaTop);
+    };
+    const auto pictureColor = [&](const String& FileName) {
+        TOwned<TJPEGImage> jpeg(New<TJPEGImage>());
+        jpeg->LoadFromFile(FileName);
+        TOwned<TBitmap> decoded(New<TBitmap>());
+        decoded->Assign(jpeg.get());
+        return ColorToRGB(decoded->GetCanvas()->GetPixels(4, 4));
+    };
+    const String page = dir.File(L"page.html"), picture = dir.File(L"images\\img1.jpg");
+    const String linked = dir.File(L"kept.jpg");
+    showPicture(clRed);
+    grid->SaveToHTML(page, false, true);
+    ASSERT_TRUE(CreateHardLinkW(linked.c_str(), picture.c_str(), nullptr));
+    ASSERT_TRUE(SetFileAttributesW(picture.c_str(), FILE_ATTRIBUTE_HIDDEN));
+
+    showPicture(clBlue);
+    grid->SaveToHTML(page, false, true);
+    EXPECT_EQ(GetFileAttributesW(picture.c_str()) & FILE_ATTRIBUTE_HIDDEN, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_NEAR(GetBValue(pictureColor(picture)), 255, 8);
+    EXPECT_TRUE(FileBytes(linked) == FileBytes(picture)) << "the other name reads the new picture";
+
+    const std::string pageBefore = FileBytes(page), pictureBefore = FileBytes(picture);
+    ASSERT_TRUE(SetFileAttributesW(picture.c_str(), FILE_ATTRIBUTE_READONLY));
+    showPicture(clLime);
+    try {
+        grid->SaveToHTML(page, false, true);
+        ADD_FAILURE() << "a read-only picture was replaced";
+    } catch (const EWriteError& e) {
+        EXPECT_EQ(e.Message(), L"Cannot write file \"" + picture + L"\". " + SysErrorMessage(ERROR_ACCESS_DENIED));
+    }
+    SetFileAttributesW(picture.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(FileBytes(picture) == pictureBefore);
+    EXPECT_TRUE(FileBytes(page) == pageBefore);
+    grid->RemoveCellGraphic(0, 0);
+}
+
 TEST(HtmlExport, PagesAreFramedAppendedAndRefusedWhereTheyCannotBeWritten)
 {
     TempDir dir;
@@ -316,9 +370,8 @@ TEST(HtmlExport, PagesAreFramedAppendedAndRefusedWhereTheyCannotBeWritten)
         grid->SaveToHTML(page, false, true);
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
-        String folder = dir.Path() + L"/pictures";
-        std::replace(folder.begin(), folder.end(), L'\\', L'/');
-        EXPECT_EQ(e.Message(), L"Cannot create " + folder);
+        EXPECT_EQ(e.Message().rfind(L"Cannot create file \"" + dir.File(L"pictures") + L"\". ", 0), 0u)
+            << e.what();
     }
     EXPECT_EQ(FileBytes(page), before);
     grid->RemoveCellGraphic(0, 0);

@@ -1,0 +1,267 @@
+// List files as other programs write them, read from real files: a stray
+// NUL never turns eight-bit text into UTF-16 nor UTF-16 into eight-bit text,
+// whatever the file's length and wherever the NUL lies, and UTF-8 without
+// a mark reads as UTF-8.
+#include <gtest/gtest.h>
+#include "ListFile.h"
+#include "TestSupport.h"
+#include "UniqueHandle.h"
+
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+const auto Utf16 = testing_support::Utf16Bytes;
+
+namespace {
+
+enum TForm { fmCodePage, fmUtf8, fmUtf16LE, fmUtf16BE, fmUtf16LEMark, fmUtf16BEMark };
+
+std::string Narrow(const std::wstring& Text, UINT CodePage)
+{
+    if (Text.empty())
+        return std::string();
+    const int length = WideCharToMultiByte(CodePage, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CodePage, 0, Text.data(), static_cast<int>(Text.size()), bytes.data(), length, nullptr,
+                        nullptr);
+    return bytes;
+}
+
+// Bytes in a code page as the platform reads them.
+std::wstring Wide(const std::string& Bytes, UINT CodePage)
+{
+    const int length = MultiByteToWideChar(CodePage, 0, Bytes.data(), static_cast<int>(Bytes.size()), nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CodePage, 0, Bytes.data(), static_cast<int>(Bytes.size()), text.data(), length);
+    return text;
+}
+
+// The characters of Text that the system's code page holds, one byte each.
+std::wstring InCodePage(const std::wstring& Text)
+{
+    std::wstring kept;
+    for (wchar_t c : Text) {
+        BOOL lost = FALSE;
+        char byte[4] = {};
+        if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &c, 1, byte, sizeof byte, nullptr, &lost) == 1 && !lost)
+            kept += c;
+    }
+    return kept;
+}
+
+struct TShortFileCase {
+    const char* Name;
+    std::wstring Text;
+    TForm Form;
+};
+
+const std::wstring LatinList =
+    L"alpha\r\nbeta\r\npc1, pc2, pc3\r\nws-01.corp\r\nSRV-FILE\r\ngamma\r\ndelta\r\nepsilon-09\r\nzeta";
+const std::wstring AccentedList =
+    L"Müller-PC\r\nCafé-01\r\nJosé\r\nÅsa-ws\r\nNiño\r\nçà-2\r\nZoë\r\nBjörn\r\nFrançois-PC\r\nSøren-01\r\nMaría";
+const std::wstring CyrillicFirst = L"ДК-1\r\nпк-2\r\nСервер\r\nБухгалтерия-03\r\nЁж\r\nЖурнал-05\r\nКасса";
+const std::wstring MixedList = L"pc-1\r\nДК-2\r\nMüller\r\nсервер-3\nws-04\r\nЗал\r\nSRV-10";
+
+const TShortFileCase ShortFileCases[] = {
+    {"code page, Latin names", LatinList, fmCodePage},
+    {"code page, accented names", InCodePage(AccentedList), fmCodePage},
+    {"UTF-8 without a mark, Cyrillic first", CyrillicFirst, fmUtf8},
+    {"UTF-8 without a mark, accented names", AccentedList, fmUtf8},
+    {"UTF-16LE without a mark, Latin first", MixedList, fmUtf16LE},
+    {"UTF-16LE without a mark, Cyrillic first", CyrillicFirst, fmUtf16LE},
+    {"UTF-16BE without a mark, Latin first", MixedList, fmUtf16BE},
+    {"UTF-16BE without a mark, Cyrillic first", CyrillicFirst, fmUtf16BE},
+    {"UTF-16LE with its mark", MixedList, fmUtf16LEMark},
+    {"UTF-16BE with its mark", CyrillicFirst, fmUtf16BEMark},
+};
+
+// The bytes of Text in Form, and the size of one character's NUL there.
+std::string Encoded(const std::wstring& Text, TForm Form)
+{
+    switch (Form) {
+    case fmCodePage: return Narrow(Text, CP_ACP);
+    case fmUtf8: return Narrow(Text, CP_UTF8);
+    case fmUtf16LE: return Utf16(Text, false);
+    case fmUtf16BE: return Utf16(Text, true);
+    case fmUtf16LEMark: return "\xFF\xFE" + Utf16(Text, false);
+    case fmUtf16BEMark: return "\xFE\xFF" + Utf16(Text, true);
+    }
+    return std::string();
+}
+
+std::string Nul(TForm Form)
+{
+    return std::string(Form == fmCodePage || Form == fmUtf8 ? 1 : 2, '\0');
+}
+
+std::size_t MarkLength(TForm Form)
+{
+    return Form == fmUtf16LEMark || Form == fmUtf16BEMark ? 2 : 0;
+}
+
+// Every file of 1 to 64 bytes (beside a mark) that begins a list, with one
+// NUL at each place between its characters and with none: the list reads
+// every character of it, the NUL left out, in every form.
+TEST(ListFiles, OneNulAnywhereInAShortFileLosesNoName)
+{
+    TempDir folder;
+    const String path = folder.File(L"pclist.txt");
+    for (const TShortFileCase& c : ShortFileCases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_GT(Encoded(c.Text, c.Form).size(), 64u + MarkLength(c.Form));
+        int failures = 0;
+        for (std::size_t characters = 1; characters <= c.Text.size() && failures < 5; ++characters) {
+            const std::wstring text = c.Text.substr(0, characters);
+            // A cut between the halves of a pair of units is no text.
+            if (text.back() >= 0xD800 && text.back() < 0xDC00)
+                continue;
+            const std::string bytes = Encoded(text, c.Form);
+            if (bytes.size() - MarkLength(c.Form) > 64)
+                break;
+            // Places between characters: byte offsets where each character begins.
+            std::vector<std::size_t> places{MarkLength(c.Form)};
+            for (std::size_t i = 1; i <= text.size(); ++i)
+                places.push_back(Encoded(text.substr(0, i), c.Form).size());
+            places.push_back(std::string::npos);  // no NUL
+            for (std::size_t place : places) {
+                std::string file = bytes;
+                if (place != std::string::npos)
+                    file.insert(place, Nul(c.Form));
+                WriteBytes(path, file);
+                const TComputerListText list = ReadComputerList(path);
+                if (list.Text != text || !list.LeftOut.empty()) {
+                    ++failures;
+                    ADD_FAILURE() << characters << " characters, NUL at byte "
+                                  << (place == std::string::npos ? -1 : static_cast<int>(place)) << ": read as \""
+                                  << Narrow(list.Text, CP_UTF8) << "\"";
+                }
+            }
+        }
+    }
+}
+
+// Each form is read as its bytes say, in the encoding "Save the list" keeps
+// where it is UTF-8 without a mark (as today's editors write it): a file
+// whose bytes are UTF-8 and not all 7-bit is UTF-8; any other without a
+// mark keeps the code page.
+TEST(ListFiles, EachFormIsReadAsItsBytesSay)
+{
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        std::wstring Text;
+        TListEncoding Encoding;
+    };
+    const TCase cases[] = {
+        {"UTF-8 without a mark, Cyrillic names",
+         "\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80-01\r\n\xD0\xBF\xD0\xBA-2\r\n", L"Сервер-01\r\nпк-2\r\n",
+         leUtf8},
+        {"UTF-8 without a mark, Latin-accented names", "M\xC3\xBCller-PC\r\nJos\xC3\xA9\r\nNi\xC3\xB1o",
+         L"Müller-PC\r\nJosé\r\nNiño", leUtf8},
+        {"UTF-8 without a mark, beyond the first plane", "PC-\xF0\x9F\x92\xBB\r\n", L"PC-\U0001F4BB\r\n", leUtf8},
+        {"7-bit text", "PC-1\r\nPC-2\r\n", L"PC-1\r\nPC-2\r\n", leCodePage},
+        // Not UTF-8: a byte that begins no character, a character cut short,
+        // a character written long.
+        {"a lone byte above 127", "M\xFCller\r\n", Wide("M\xFCller\r\n", CP_ACP), leCodePage},
+        {"a character cut short", "Jos\xC3", Wide("Jos\xC3", CP_ACP), leCodePage},
+        {"an over-long form", "A\xC0\xAF", Wide("A\xC0\xAF", CP_ACP), leCodePage},
+        {"UTF-8 with its mark", "\xEF\xBB\xBFPC-1\r\n", L"PC-1\r\n", leUtf8Mark},
+        {"UTF-16LE without a mark", Utf16(L"PC-1\r\n", false), L"PC-1\r\n", leUtf16LE},
+        {"UTF-16BE without a mark", Utf16(L"ДК-1\r\n", true), L"ДК-1\r\n", leUtf16BE},
+        {"UTF-16LE with its mark", "\xFF\xFE" + Utf16(L"PC-1", false), L"PC-1", leUtf16LEMark},
+        {"UTF-16BE with its mark", "\xFE\xFF" + Utf16(L"PC-1", true), L"PC-1", leUtf16BEMark},
+        {"an empty file", "", L"", leCodePage},
+    };
+    TempDir folder;
+    const String path = folder.File(L"names.txt");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(path, c.Bytes);
+        const TComputerListText list = ReadComputerList(path);
+        EXPECT_EQ(list.Text, c.Text);
+        EXPECT_EQ(list.Encoding, c.Encoding);
+    }
+}
+
+// What "Save the list" writes reads back as the same lines, in the form
+// the replaced file had where that is UTF-8 without a mark, else in the
+// code page where the names fit it and do not read as UTF-8 there, else in
+// UTF-8 behind its mark.
+TEST(ListFiles, WhatSaveWritesReadsBackAsTheSameLines)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const bool latin1 = GetACP() == 1252;
+    struct TCase {
+        const char* Name;
+        std::wstring Text;
+        TListEncoding Replaced;
+        std::string Bytes;  // empty: not checked (it depends on the code page)
+        std::wstring Read;  // the lines read back, each ended by CR LF
+    };
+    const TCase cases[] = {
+        {"names in 7 bits", L"PC-1\r\n\r\nPC-2", leCodePage, "PC-1\r\n\r\nPC-2\r\n", L"PC-1\r\n\r\nPC-2\r\n"},
+        {"names in 7 bits over UTF-8", L"PC-1\nPC-2", leUtf8, "PC-1\r\nPC-2\r\n", L"PC-1\r\nPC-2\r\n"},
+        {"Cyrillic names over UTF-8", L"Сервер\r\n", leUtf8, "\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80\r\n",
+         L"Сервер\r\n"},
+        {"Cyrillic names over the code page", L"Сервер\r\n", leCodePage,
+         GetACP() == 1251 ? "\xD1\xE5\xF0\xE2\xE5\xF0\r\n"
+                          : mark + "\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80\r\n",
+         L"Сервер\r\n"},
+        {"accented names over the code page", L"Müller", leCodePage, latin1 ? "M\xFCller\r\n" : std::string(),
+         L"Müller\r\n"},
+        // In the code page these two characters are the UTF-8 of one.
+        {"code-page bytes that read as UTF-8", L"BÃ©B\r\n", leCodePage,
+         latin1 ? mark + "B\xC3\x83\xC2\xA9" "B\r\n" : std::string(), L"BÃ©B\r\n"},
+        // A first name that begins as a mark does.
+        {"a name that begins as the UTF-8 mark", L"ï»¿PC\r\n", leCodePage,
+         latin1 ? mark + "\xC3\xAF\xC2\xBB\xC2\xBFPC\r\n" : std::string(), L"ï»¿PC\r\n"},
+        {"a name that begins with the mark's character", L"\uFEFFPC\r\n", leUtf8, mark + "\xEF\xBB\xBFPC\r\n",
+         L"\uFEFFPC\r\n"},
+        {"an empty list", L"", leUtf8, "", L""},
+    };
+    TempDir folder;
+    const String path = folder.File(L"pclist.txt");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TBytes bytes = ComputerListBytes(c.Text, c.Replaced);
+        const std::string written(bytes.begin(), bytes.end());
+        if (!c.Bytes.empty() || c.Text.empty())
+            EXPECT_EQ(written, c.Bytes);
+        WriteBytes(path, written);
+        EXPECT_EQ(ReadComputerList(path).Text, c.Read);
+    }
+}
+
+// A file of more than 2 GB is refused before anything is read, with its
+// size; "Save the list" asks before it replaces one.
+TEST(ListFiles, AFileTooLargeToReadIsRefusedBeforeItIsRead)
+{
+    TempDir folder;
+    const String path = folder.File(L"pclist.txt");
+    {
+        TKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(file);
+        LARGE_INTEGER size{};
+        size.QuadPart = Int64(3) << 30;
+        ASSERT_TRUE(SetFilePointerEx(file.Get(), size, nullptr, FILE_BEGIN) && SetEndOfFile(file.Get()));
+    }
+    const String said = L"Cannot read \"" + path + L"\" as a list of computers: it is 3221225472 bytes long, more "
+                        L"than can be read at once.";
+    try {
+        ReadComputerList(path);
+        ADD_FAILURE() << "read";
+    } catch (const EListFileError& e) {
+        EXPECT_EQ(e.Message(), said);
+        EXPECT_EQ(ListFileErrorText(e), said);
+    }
+    const TReplacedList replaced = ExamineReplacedList(path);
+    EXPECT_EQ(replaced.Size, Int64(3) << 30);
+    ASSERT_TRUE(replaced.Unread);
+    EXPECT_EQ(ReplaceListQuestion(path, replaced),
+              said + L" Saving the list replaces the file, and all it holds (3221225472 bytes), which the list does "
+                     L"not show, is lost. Save the list over it?");
+    DeleteFileW(path.c_str());
+}
+
+} // namespace
