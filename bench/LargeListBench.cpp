@@ -16,7 +16,9 @@
 // same server in pages of 1,000, as the reference: the bench prints the
 // ratio of the two. The platform's LDAP client under Wine makes three round
 // trips through the Wine server for every message it reads, which ldapsearch
-// does not: no goal is set for that ratio.
+// does not: no goal is set for that ratio. The same query is then run once
+// more with no window waiting for it, and the bench prints what the window's
+// wait (and the messages it answers meanwhile) adds to that.
 #include <windows.h>
 #include <commdlg.h>
 #include <dlgs.h>
@@ -28,7 +30,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "ADODB.h"
 #include "BenchClock.h"
+#include "DirectoryQuery.h"
 #include "ProgramUnits.h"
 #include "ScriptedWmiClient.h"
 #include "StandIn.h"
@@ -224,6 +228,23 @@ double ReferenceListing(int& Names)
     return nanoseconds < 0 ? -1 : nanoseconds / 1e9;
 }
 
+// The directory's query of the window's listing, run on this thread with
+// nothing else going on: what the platform's client alone takes. Returns the
+// seconds, or a negative number when it failed.
+double ListingAlone(int& Names)
+{
+    Names = 0;
+    try {
+        const double start = Seconds();
+        const TDirectoryQuery query = ParseDirectoryQuery(DirectoryQueryText(L"large.example.net", true, true));
+        Names = RunDirectoryQuery(query, 1000, 0, 0)->RecordCount();
+        return Seconds() - start;
+    } catch (const Exception& e) {
+        std::printf("  (the query alone failed: %ls)\n", e.Message().c_str());
+        return -1;
+    }
+}
+
 struct TPhase {
     std::string Name;
     double Longest = 0;  // the longest wait of a message, in seconds
@@ -314,6 +335,11 @@ public:
                                 listing, names, reference, listing / reference);
                 else
                     std::printf("  (ldapsearch gave no time: no reference)\n");
+                const double alone = ListingAlone(names);
+                if (alone > 0)
+                    std::printf("  the same query with no window waiting: %d names in %.2f s; the listing through the "
+                                "window took %.1f times that\n",
+                                names, alone, listing / alone);
             }
         }
         sampler_ = nullptr;
