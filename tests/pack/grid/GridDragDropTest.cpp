@@ -307,6 +307,21 @@ TEST(GridDragDrop, RowsDroppedBelowTheLastRowAreAppendedAndAMoveClearsTheSource)
     EXPECT_EQ(a->GetCells(1, 4), CellName(1, 4));
 }
 
+namespace {
+
+// The grid's history, holding a change of (ACol, ARow) to "zz" made before
+// anything moves.
+TOwned<TAdvGridUndoRedo> HistoryWithAChange(TAdvStringGrid* g, int ACol, int ARow)
+{
+    TOwned<TAdvGridUndoRedo> history(New<TAdvGridUndoRedo>(nullptr));
+    g->SetUndoRedo(history.get());
+    history->RegisterChange(ACol, ARow, g->GetCells(ACol, ARow), L"zz");
+    g->SetCells(ACol, ARow, L"zz");
+    return history;
+}
+
+} // namespace
+
 // A move inside one grid is undone in two steps, as a cut and a paste are:
 // the first brings the moved cells back, the second takes the drop back,
 // and a change made before the move is undone in its own cell afterwards.
@@ -314,10 +329,7 @@ TEST(GridDragDrop, AMoveInsideAGridIsUndoneCellsFirstThenTheDrop)
 {
     TDragForm f;
     TAdvStringGrid* g = AddRowGrid(f, 10, 12);
-    TOwned<TAdvGridUndoRedo> history(New<TAdvGridUndoRedo>(nullptr));
-    g->SetUndoRedo(history.get());
-    history->RegisterChange(2, 6, g->GetCells(2, 6), L"zz");
-    g->SetCells(2, 6, L"zz");
+    const TOwned<TAdvGridUndoRedo> history = HistoryWithAChange(g, 2, 6);
     f.Ready();
     g->SetSelection({1, 5, 3, 7});
     TWatchedDrag drag(g, {g});
@@ -361,10 +373,7 @@ TEST(GridDragDrop, UndoAfterMovingWholeRowsKeepsTheMovedRows)
         TDragDropSettings* dd = g->GetDragDropSettings();
         dd->SetOleRemoveRows(true);
         dd->SetOleInsertRows(true);
-        TOwned<TAdvGridUndoRedo> history(New<TAdvGridUndoRedo>(nullptr));
-        g->SetUndoRedo(history.get());
-        history->RegisterChange(2, 1, g->GetCells(2, 1), L"zz");
-        g->SetCells(2, 1, L"zz");
+        const TOwned<TAdvGridUndoRedo> history = HistoryWithAChange(g, 2, 1);
         f.Ready();
         g->SetSelection({1, 5, 3, 7});
         TWatchedDrag drag(g, {g});
