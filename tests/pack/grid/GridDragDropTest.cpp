@@ -250,6 +250,24 @@ struct TWatchedDrag {
 
 } // namespace
 
+namespace {
+
+// The grid's history, holding a change of (ACol, ARow) to "zz" made before
+// anything moves.
+TOwned<TAdvGridUndoRedo> HistoryWithAChange(TAdvStringGrid* g, int ACol, int ARow)
+{
+    TOwned<TAdvGridUndoRedo> history(New<TAdvGridUndoRedo>(nullptr));
+    g->SetUndoRedo(history.get());
+    history->RegisterChange(ACol, ARow, g->GetCells(ACol, ARow), L"zz");
+    g->SetCells(ACol, ARow, L"zz");
+    return history;
+}
+
+} // namespace
+
+// Rows a move put in elsewhere are the only copy of the rows it took out:
+// undo cannot take rows out again, so it leaves every dropped row as it was
+// dropped, and a change made before the drop goes with its row.
 TEST(GridDragDrop, RowsMoveOrCopyInsideAGridAndAMoveIntoTheirOwnRowsIsRefused)
 {
     struct Case {
@@ -271,16 +289,26 @@ TEST(GridDragDrop, RowsMoveOrCopyInsideAGridAndAMoveIntoTheirOwnRowsIsRefused)
         TDragDropSettings* dd = g->GetDragDropSettings();
         dd->SetOleRemoveRows(true);
         dd->SetOleInsertRows(true);
+        const TOwned<TAdvGridUndoRedo> history = HistoryWithAChange(g, 2, 1);
         f.Ready();
         g->SetSelection({1, 5, 3, 7});
         TWatchedDrag drag(g, {g});
         drag.Run(CellCentre(g, 2, 6), {.path = {CellCentre(g, 2, c.dropRow)}, .ctrl = c.ctrl});
         EXPECT_TRUE(drag.signals.started);
-        std::vector<String> expected;
-        for (int r : c.column1)
-            expected.push_back(CellName(1, r));
+        const std::vector<String> expected = Names(1, c.column1);
         EXPECT_EQ(ColumnTexts(g, 1), expected);
         EXPECT_EQ(drag.stop, c.stopEffect);
+
+        while (history->CanUndo())
+            history->Undo();
+        EXPECT_EQ(ColumnTexts(g, 1), expected) << "every row the drop put in keeps its cells";
+        EXPECT_EQ(g->GetCells(2, 2), CellName(2, c.column1[2]));
+        EXPECT_EQ(g->GetCells(2, 1), CellName(2, 1)) << "the change before the drop is undone in its row";
+        while (history->CanRedo())
+            history->Redo();
+        EXPECT_EQ(ColumnTexts(g, 1), expected);
+        EXPECT_EQ(g->GetCells(2, 1), L"zz");
+        g->SetUndoRedo(nullptr);
     }
 }
 
@@ -306,21 +334,6 @@ TEST(GridDragDrop, RowsDroppedBelowTheLastRowAreAppendedAndAMoveClearsTheSource)
     EXPECT_EQ(a->GetCells(1, 6), L"") << "the moved cells were cleared";
     EXPECT_EQ(a->GetCells(1, 4), CellName(1, 4));
 }
-
-namespace {
-
-// The grid's history, holding a change of (ACol, ARow) to "zz" made before
-// anything moves.
-TOwned<TAdvGridUndoRedo> HistoryWithAChange(TAdvStringGrid* g, int ACol, int ARow)
-{
-    TOwned<TAdvGridUndoRedo> history(New<TAdvGridUndoRedo>(nullptr));
-    g->SetUndoRedo(history.get());
-    history->RegisterChange(ACol, ARow, g->GetCells(ACol, ARow), L"zz");
-    g->SetCells(ACol, ARow, L"zz");
-    return history;
-}
-
-} // namespace
 
 // A move inside one grid is undone in two steps, as a cut and a paste are:
 // the first brings the moved cells back, the second takes the drop back,
@@ -350,47 +363,6 @@ TEST(GridDragDrop, AMoveInsideAGridIsUndoneCellsFirstThenTheDrop)
     history->Undo();
     EXPECT_EQ(column(2), (Names(2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}))) << "the change before the move";
     g->SetUndoRedo(nullptr);
-}
-
-// Rows a move put in elsewhere are the only copy of the rows it took out:
-// undo cannot take rows out again, so it leaves them as they were dropped,
-// and a change made before the move in a moved row goes with that row.
-TEST(GridDragDrop, UndoAfterMovingWholeRowsKeepsTheMovedRows)
-{
-    struct Case {
-        const char* name;
-        bool ctrl;
-        std::vector<int> column1; // the original rows of column 1 after the drop
-    };
-    const Case cases[] = {
-        {"a move", false, {0, 1, 5, 6, 7, 2, 3, 4, 8, 9, 10, 11}},
-        {"a copy", true, {0, 1, 5, 6, 7, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TDragForm f;
-        TAdvStringGrid* g = AddRowGrid(f, 10, 12);
-        TDragDropSettings* dd = g->GetDragDropSettings();
-        dd->SetOleRemoveRows(true);
-        dd->SetOleInsertRows(true);
-        const TOwned<TAdvGridUndoRedo> history = HistoryWithAChange(g, 2, 1);
-        f.Ready();
-        g->SetSelection({1, 5, 3, 7});
-        TWatchedDrag drag(g, {g});
-        drag.Run(CellCentre(g, 2, 6), {.path = {CellCentre(g, 2, 2)}, .ctrl = c.ctrl});
-        const std::vector<String> dropped = Names(1, c.column1);
-        ASSERT_EQ(ColumnTexts(g, 1), dropped);
-        while (history->CanUndo())
-            history->Undo();
-        EXPECT_EQ(ColumnTexts(g, 1), dropped) << "every row the drop put in keeps its cells";
-        EXPECT_EQ(g->GetCells(2, 2), CellName(2, 5));
-        EXPECT_EQ(g->GetCells(2, 1), CellName(2, 1)) << "the change before the drop is undone in its row";
-        while (history->CanRedo())
-            history->Redo();
-        EXPECT_EQ(ColumnTexts(g, 1), dropped);
-        EXPECT_EQ(g->GetCells(2, 1), L"zz");
-        g->SetUndoRedo(nullptr);
-    }
 }
 
 TEST(GridDragDrop, HoveringTheHeaderScrollsUpAndReleasingThereDropsNothing)
