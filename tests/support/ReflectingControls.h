@@ -18,6 +18,7 @@
 #include "TreeViews.h"
 #include "WindowSpy.h"
 #include <richedit.h>
+#include <type_traits>
 
 namespace reflecting_controls {
 
@@ -45,45 +46,30 @@ T* Placed(TWinControl* Parent, int Width, int Height)
     return control;
 }
 
-inline TWinControl* OwnerDrawnCombo(TWinControl* Parent)
+// An owner-drawn combo box or list box of variable item heights.
+template <class T, auto Style>
+TWinControl* OwnerDrawn(TWinControl* Parent)
 {
-    auto* combo = Placed<TComboBox>(Parent, 150, 24);
-    combo->SetStyle(csOwnerDrawVariable);
-    combo->OnMeasureItem = [](TWinControl*, int, int& Height) {
+    auto* control = Placed<T>(Parent, 150, std::is_same_v<T, TComboBox> ? 24 : 100);
+    control->SetStyle(Style);
+    control->OnMeasureItem = [](TWinControl*, int, int& Height) {
         ++Reflected.Measured;
         Height = 18;
     };
-    combo->OnDrawItem = [](TWinControl*, int, TRect, UINT) { ++Reflected.Drawn; };
-    return combo;
+    control->OnDrawItem = [](TWinControl*, int, TRect, UINT) { ++Reflected.Drawn; };
+    return control;
 }
 
-inline void FillAndShowCombo(TWinControl* Control)
+// Items to measure, one selected in a combo box's own field, all drawn.
+template <class T>
+void FillAndShow(TWinControl* Control)
 {
-    auto* combo = static_cast<TComboBox*>(Control);
+    auto* control = static_cast<T*>(Control);
     for (const wchar_t* item : {L"one", L"two", L"three"})
-        combo->GetItems()->Add(item);
-    combo->SetItemIndex(1);
-    Redraw(combo);
-}
-
-inline TWinControl* OwnerDrawnList(TWinControl* Parent)
-{
-    auto* list = Placed<TListBox>(Parent, 150, 100);
-    list->SetStyle(lbOwnerDrawVariable);
-    list->OnMeasureItem = [](TWinControl*, int, int& Height) {
-        ++Reflected.Measured;
-        Height = 18;
-    };
-    list->OnDrawItem = [](TWinControl*, int, TRect, UINT) { ++Reflected.Drawn; };
-    return list;
-}
-
-inline void FillAndShowList(TWinControl* Control)
-{
-    auto* list = static_cast<TListBox*>(Control);
-    for (const wchar_t* item : {L"one", L"two", L"three"})
-        list->GetItems()->Add(item);
-    Redraw(list);
+        control->GetItems()->Add(item);
+    if constexpr (std::is_same_v<T, TComboBox>)
+        control->SetItemIndex(1);
+    Redraw(control);
 }
 
 inline TWinControl* StatusBar(TWinControl* Parent)
@@ -216,8 +202,8 @@ struct TKind {
 };
 
 inline const TKind Kinds[] = {
-    {"owner-drawn combo box", OwnerDrawnCombo, FillAndShowCombo, {1, 1, 0}, 4},
-    {"owner-drawn list box", OwnerDrawnList, FillAndShowList, {1, 1, 0}, 0},
+    {"owner-drawn combo box", OwnerDrawn<TComboBox, csOwnerDrawVariable>, FillAndShow<TComboBox>, {1, 1, 0}, 4},
+    {"owner-drawn list box", OwnerDrawn<TListBox, lbOwnerDrawVariable>, FillAndShow<TListBox>, {1, 1, 0}, 0},
     {"status bar", StatusBar, Redraw, {0, 1, 0}, 16},
     {"tab control", TabControl, ShowAndClickTab, {0, 1, 1}, 14},
     {"tool bar", ToolBar, Redraw, {0, 0, 1}, 15},

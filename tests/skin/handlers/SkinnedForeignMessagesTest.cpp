@@ -22,11 +22,6 @@ namespace {
 // table's last, 83); this thread sends every command up to 0xFF.
 constexpr int LastCommand = 90;
 
-struct TCommandSender {
-    const char* Name;
-    bool (*Sweep)(HWND Wnd, LPARAM Address);
-};
-
 template <THow How>
 bool CommandsFromProcess(HWND Wnd, LPARAM Address)
 {
@@ -46,7 +41,7 @@ bool CommandsFromThisThread(HWND Wnd, LPARAM Address)
     return true;
 }
 
-const TCommandSender CommandSenders[] = {
+const TSender CommandSenders[] = {
     {"posted by another program", CommandsFromProcess<hwPost>},
     {"sent by another program", CommandsFromProcess<hwSend>},
     {"sent without waiting by another program", CommandsFromProcess<hwNotify>},
@@ -59,7 +54,7 @@ const TCommandSender CommandSenders[] = {
 void ExpectEveryCommandIgnored(TWinControl* Control, TGuardPage& Page)
 {
     const HWND wnd = Control->GetHandle();
-    for (const TCommandSender& sender : CommandSenders) {
+    for (const TSender& sender : CommandSenders) {
         Page.Close(L"PANEL");
         EXPECT_TRUE(sender.Sweep(wnd, Page.Address())) << sender.Name;
         testing_support::PumpMessages();
