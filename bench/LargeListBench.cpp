@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,6 +39,7 @@
 #include "ScriptedWmiClient.h"
 #include "StandIn.h"
 #include "TestSupport.h"
+#include "UniqueHandle.h"
 #include "Unit1.h"
 
 namespace {
@@ -208,8 +211,7 @@ double ReferenceListing(int& Names)
     if (!CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
         return -1;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const TKernelHandle processHandle(process.hProcess), threadHandle(process.hThread);
     const double start = Seconds();
     while (GetFileAttributesW(done.c_str()) == INVALID_FILE_ATTRIBUTES) {
         if (Seconds() - start > 600)
@@ -217,11 +219,8 @@ double ReferenceListing(int& Names)
         Sleep(20);
     }
     long long nanoseconds = 0;
-    if (FILE* f = _wfopen(done.c_str(), L"r")) {
-        if (std::fscanf(f, "%lld %d", &nanoseconds, &Names) != 2)
-            nanoseconds = -1;
-        std::fclose(f);
-    }
+    if (std::ifstream times{std::filesystem::path(done)}; !(times >> nanoseconds >> Names))
+        nanoseconds = -1;
     for (const wchar_t* name : {L"\\done", L"\\names.ldif"})
         DeleteFileW((folder + name).c_str());
     RemoveDirectoryW(folder.c_str());

@@ -2,6 +2,7 @@
 // routing to controls, hints and the default exception box.
 #include "Forms.h"
 #include "Menus.h"
+#include "OwnMessages.h"
 #include "ScopeExit.h"
 #include "UniqueHandle.h"
 #include <algorithm>
@@ -40,6 +41,9 @@ LRESULT CALLBACK ApplicationWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lP
 {
     if (!Application || Application->handle_ != wnd)
         return DefWindowProcW(wnd, msg, wParam, lParam);
+    const TMessageEntry entry(wnd, msg, wParam, lParam);
+    if (!entry.Admitted())
+        return 0;
     TMessage m{msg, wParam, lParam, 0};
     try {
         Application->WndProc(m);
@@ -297,7 +301,7 @@ bool TApplication::IsKeyMsg(MSG& msg)
         wnd = GetParent(wnd);
     if (!wnd)
         return false;
-    return SendMessageW(wnd, CN_BASE + msg.message, msg.wParam, msg.lParam) != 0;
+    return SendOwnMessage(wnd, CN_BASE + msg.message, msg.wParam, msg.lParam) != 0;
 }
 
 void TApplication::HookMainWindow(int id, TWindowHook hook)

@@ -1,6 +1,7 @@
 // TCustomForm: top-level windows with their life cycle, activation, focus,
 // closing and modal showing.
 #include "Forms.h"
+#include "OwnMessages.h"
 #include "ScopeExit.h"
 #include "Menus.h"
 #include "PlatformProbe.h"
@@ -635,7 +636,7 @@ void TCustomForm::Close()
 void TCustomForm::Release()
 {
     if (Application && Application->GetHandle())
-        PostMessageW(Application->GetHandle(), CM_RELEASE, 0, reinterpret_cast<LPARAM>(this));
+        PostOwnMessage(Application->GetHandle(), CM_RELEASE, 0, reinterpret_cast<LPARAM>(this));
 }
 
 void TCustomForm::CloseModal()
@@ -669,7 +670,7 @@ int TCustomForm::ShowModal()
     });
     modalResult_ = mrNone;
     Show();
-    SendMessageW(Handle(), CM_ACTIVATE, 0, 0);
+    SendOwnMessage(Handle(), CM_ACTIVATE, 0, 0);
     do {
         Application->HandleMessage();
         if (Application->Terminated())

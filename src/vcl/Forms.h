@@ -509,8 +509,10 @@ extern TApplication* Application;
 extern TScreen* Screen;
 
 // Message the application window posts itself to run the calls that other
-// threads queued for the main thread.
-constexpr UINT WM_TAVELIN_WAKEMAINTHREAD = WM_APP + 0x3F00;
+// threads queued for the main thread. Anyone may send it: it only makes the
+// loop look for queued calls, so it lies below the control messages, which
+// are acted on only when this process made them.
+constexpr UINT WM_TAVELIN_WAKEMAINTHREAD = WM_APP + 0x2F00;
 
 // Long work on the main thread keeps the thread's windows answering by
 // calling Poll now and then: every few milliseconds at most, it lets what

@@ -1,5 +1,6 @@
 // List boxes and combo boxes, and the item lists they share.
 #include "StdCtrls.h"
+#include "OwnMessages.h"
 #include "WindowTable.h"
 #include <algorithm>
 
@@ -476,6 +477,9 @@ LRESULT CALLBACK ComboEditProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
     auto* combo = dynamic_cast<TCustomComboBox*>(FindControl(::GetParent(wnd)));
     if (!combo || combo->editHandle_ != wnd)
         return DefWindowProcW(wnd, msg, wParam, lParam);
+    const TMessageEntry entry(wnd, msg, wParam, lParam);
+    if (!entry.Admitted())
+        return 0;
     TMessage m{msg, wParam, lParam, 0};
     try {
         combo->EditWndProc(m);

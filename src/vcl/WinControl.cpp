@@ -5,6 +5,7 @@
 #include "Controls.h"
 #include "Forms.h"
 #include "Menus.h"
+#include "OwnMessages.h"
 #include "StdCtrls.h"
 #include "TypInfo.h"
 #include "WindowTable.h"
@@ -27,12 +28,16 @@ std::vector<RegisteredClass> registeredClasses;
 } // namespace
 
 // Every window of a control runs this: the message goes to the control's
-// WindowProc; no exception may leave it.
+// WindowProc, unless it is a control message that this process did not
+// make; no exception may leave it.
 LRESULT CALLBACK ControlWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     TWinControl* control = controlTable.Find(wnd);
     if (!control)
         return DefWindowProcW(wnd, msg, wParam, lParam);
+    const TMessageEntry entry(wnd, msg, wParam, lParam);
+    if (!entry.Admitted())
+        return 0;
     TMessage m{msg, wParam, lParam, 0};
     try {
         control->WindowProc(m);

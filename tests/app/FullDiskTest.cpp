@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include "ScriptFolderTest.h"
 #include "StartedWindow.h"
+#include "UniqueHandle.h"
 #include <commdlg.h>
 #include <dlgs.h>
 #include <optional>
@@ -60,15 +61,17 @@ protected:
     {
         const ULONGLONG free = FreeBytes(folder);
         ASSERT_GT(free, Left) << "the disk is smaller than the test needs";
-        HANDLE file = CreateFileW((folder + L"filler").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
-        const std::string block(4096, 'f');
-        ULONGLONG written = 0;
-        DWORD put = 0;
-        while (written + block.size() <= free - Left &&
-               WriteFile(file, block.data(), static_cast<DWORD>(block.size()), &put, nullptr) && put > 0)
-            written += put;
-        CloseHandle(file);
+        {
+            const TKernelHandle file(
+                CreateFileW((folder + L"filler").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            ASSERT_TRUE(file);
+            const std::string block(4096, 'f');
+            ULONGLONG written = 0;
+            DWORD put = 0;
+            while (written + block.size() <= free - Left &&
+                   WriteFile(file.Get(), block.data(), static_cast<DWORD>(block.size()), &put, nullptr) && put > 0)
+                written += put;
+        }
         ASSERT_LE(FreeBytes(folder), Left + 4096);
     }
 

@@ -8,6 +8,7 @@
 #include "Forms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
+#include "TabControls.h"
 #include "VclTestSupport.h"
 
 namespace {
@@ -27,9 +28,10 @@ void StopUnits()
 
 // The platform makes some objects on first use and keeps them for the
 // process: shared cursors and icons, system colour brushes, the menu font,
-// the scroll bars' brushes, the window DC cache and the file dialog's image
-// lists (its DC cache grows once more on its second use). One round of each
-// here, so that the count taken after it holds only what tests leave behind.
+// the scroll bars' brushes, the window DC cache, the tab control's first
+// objects and the file dialog's image lists (its DC cache grows once more
+// on its second use). One round of each here, so that the count taken after
+// it holds only what tests leave behind.
 void WarmUpPlatformCaches()
 {
     for (LPCWSTR cursor : {IDC_ARROW, IDC_IBEAM, IDC_WAIT, IDC_CROSS, IDC_UPARROW, IDC_SIZENWSE, IDC_SIZENESW,
@@ -51,6 +53,11 @@ void WarmUpPlatformCaches()
     auto* bar = New<TScrollBar>(form);
     bar->SetTop(120);
     bar->SetParent(form);
+    auto* tabs = New<TTabControl>(form);
+    tabs->SetBounds(0, 150, 200, 100);
+    tabs->AddTab(L"One");
+    tabs->AddTab(L"Two");
+    tabs->SetParent(form);
     form->Show();
     RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     vcl_test::Pump();

@@ -4,6 +4,7 @@
 #include "AdvPanel.h"
 #include "Forms.h"
 #include "IniFiles.h"
+#include "OwnMessages.h"
 #include "PanelHTML.h"
 #include "Registry.h"
 #include "ScopeExit.h"
@@ -246,7 +247,7 @@ void TCustomAdvPanel::ReleaseAfterClose()
     // collapse pumping messages): free it once the queue gets back to it.
     FReleasePending = true;
     if (HandleAllocated())
-        PostMessageW(GetHandle(), CM_RELEASE, 0, 0);
+        PostOwnMessage(GetHandle(), CM_RELEASE, 0, 0);
 }
 
 void TCustomAdvPanel::DblClick()
@@ -682,7 +683,7 @@ void TCustomAdvPanel::SetCollaps(bool Value)
     }
     if (FReleasePending) {
         if (HandleAllocated())
-            PostMessageW(GetHandle(), CM_RELEASE, 0, 0);
+            PostOwnMessage(GetHandle(), CM_RELEASE, 0, 0);
         return;
     }
     PanelStateChanged();

@@ -5,6 +5,7 @@
 #include "AdvGrid.h"
 #include "AdvGridEditors.h"
 #include "Forms.h"
+#include "OwnMessages.h"
 #include "PlatformProbe.h"
 #include <algorithm>
 #include <cmath>
@@ -475,8 +476,8 @@ bool TAdvStringGrid::WheelMessage(TMessage& Message)
             return true;
     }
     if (TWinControl* parent = GetParent(); parent && parent->HandleAllocated() &&
-                                           SendMessageW(parent->GetHandle(), CM_MOUSEWHEEL_MSG, Message.WParam,
-                                                        Message.LParam) != 0)
+                                           SendOwnMessage(parent->GetHandle(), CM_MOUSEWHEEL_MSG, Message.WParam,
+                                                          Message.LParam) != 0)
         return true;
     if ((LOWORD(Message.WParam) & MK_CONTROL) && FIntelliZoom) {
         Zoom(delta < 0 ? -wheelscrl : wheelscrl);

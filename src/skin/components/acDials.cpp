@@ -233,8 +233,8 @@ bool TacProvider::InitSkin(HWND aHandle)
     }
     handler->InitParams();
     AddScrollBars(aHandle, handler);
-    SendMessageW(aHandle, SkinCommandMessage, SkinCommandWParam(SKC_SKIN_LOADED),
-                 reinterpret_cast<LPARAM>(handler->SkinManager));
+    SendOwnMessage(aHandle, SkinCommandMessage, SkinCommandWParam(SKC_SKIN_LOADED),
+                   reinterpret_cast<LPARAM>(handler->SkinManager));
     return true;
 }
 
@@ -276,10 +276,11 @@ void TacProvider::PrintHwndControls(HWND hWnd, HDC DC)
         OffsetViewportOrgEx(DC, r.left, r.top, &old);
         const LONG style = GetWindowLongW(child, GWL_STYLE);
         if ((style & WS_CHILD) && (style & WS_VISIBLE)) {
-            SendMessageW(child, SkinCommandMessage, SkinCommandWParam(SKC_SET_PRINTING), reinterpret_cast<LPARAM>(DC));
+            SendOwnMessage(child, SkinCommandMessage, SkinCommandWParam(SKC_SET_PRINTING),
+                           reinterpret_cast<LPARAM>(DC));
             SendMessageW(child, WM_PRINT, reinterpret_cast<WPARAM>(DC),
                          PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
-            SendMessageW(child, SkinCommandMessage, SkinCommandWParam(SKC_SET_PRINTING), 0);
+            SendOwnMessage(child, SkinCommandMessage, SkinCommandWParam(SKC_SET_PRINTING), 0);
             // The grandchildren lie in the child's client area.
             RECT outer;
             GetWindowRect(child, &outer);
@@ -526,7 +527,7 @@ void AttachDialogHandler(HWND Wnd, acDials::TacDialogWnd*& Handler)
 void BroadcastToChildWindows(HWND Wnd, TMessage& Message)
 {
     for (HWND child = GetTopWindow(Wnd); child; child = GetWindow(child, GW_HWNDNEXT))
-        SendMessageW(child, Message.Msg, Message.WParam, Message.LParam);
+        SendOwnMessage(child, Message.Msg, Message.WParam, Message.LParam);
 }
 
 bool AttachWindowProvider(HWND Wnd)

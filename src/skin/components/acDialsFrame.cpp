@@ -5,6 +5,7 @@
 // WM_ERASEBKGND, around the child windows.
 #include "acDials.h"
 
+#include "OwnMessages.h"
 #include "PlatformProbe.h"
 #include "acntUtils.h"
 #include "sAlphaGraph.h"
@@ -662,7 +663,7 @@ void TacDialogWnd::UpdateRegion(bool Repaint)
     if ((!IsIconic(CtrlHandle) && BorderStyle == acbsNone) || !FrameSkinned())
         return;
     // A dialog may keep its own region.
-    if (SendMessageW(CtrlHandle, 0xBC4D, 0x41A2, 0) == 0x41A2)
+    if (SendOwnMessage(CtrlHandle, 0xBC4D, 0x41A2, 0) == 0x41A2)
         return;
     TRegionHandle region;
     if (BorderForm) {

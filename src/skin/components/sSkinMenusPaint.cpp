@@ -12,6 +12,7 @@
 #include "Forms.h"
 #include "Frames.h"
 #include "GdiHandles.h"
+#include "OwnMessages.h"
 #include "PlatformProbe.h"
 #include "ScopeExit.h"
 #include "acAlphaImageList.h"
@@ -256,9 +257,9 @@ void TsSkinableMenus::DrawWndBorder(HWND Wnd, TBitmap* MenuBmp)
 {
     if (BorderDrawing || !IsNTFamily || !MenuBmp || !Wnd || MenuBmp->GetWidth() <= 0 || MenuBmp->GetHeight() <= 0)
         return;
-    if (SendMessageW(Wnd, SkinCommandMessage, MAKEWPARAM(0, SKC_SET_UPDATING), 0) != 0)
+    if (SendOwnMessage(Wnd, SkinCommandMessage, MAKEWPARAM(0, SKC_SET_UPDATING), 0) != 0)
         return;
-    SendMessageW(Wnd, SkinCommandMessage, MAKEWPARAM(0, SKC_MENU_BORDER_DRAWN), 0);
+    SendOwnMessage(Wnd, SkinCommandMessage, MAKEWPARAM(0, SKC_MENU_BORDER_DRAWN), 0);
     BorderDrawing = true;
     TScopeExit done([this] { BorderDrawing = false; });
     const int w = MenuBmp->GetWidth(), h = MenuBmp->GetHeight();
@@ -354,7 +355,7 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect
         MSG waiting{};
         HWND app = Application->GetHandle();
         if (!PeekMessageW(&waiting, app, MenuBorderItemMessage, MenuBorderWndMessage, PM_NOREMOVE))
-            PostMessageW(app, MenuBorderItemMessage, 0, reinterpret_cast<LPARAM>(item));
+            PostOwnMessage(app, MenuBorderItemMessage, 0, reinterpret_cast<LPARAM>(item));
     }
 
     const String& caption = item->GetCaption();

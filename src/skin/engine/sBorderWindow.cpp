@@ -805,7 +805,7 @@ void TacProviderBorderForm::HandleShowWindow(TMessage& Message)
 void TacProviderBorderForm::ForwardToOwner(UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     if (HWND owner = OwnerHandle())
-        SendMessageW(owner, Msg, WParam, LParam);
+        SendOwnMessage(owner, Msg, WParam, LParam);
 }
 
 void TacProviderBorderForm::BorderProc(TMessage& Message)

@@ -526,7 +526,8 @@ void TsSkinManager::RepaintForms(bool DoLockForms)
         UnlockFormsAfterSkinUpdate(this, NoAutoUpdate ? 0 : 1);
     }
     if (RepaintListenerControl && RepaintListenerControl->HandleAllocated())
-        SendMessageW(RepaintListenerControl->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_REPAINT_SKIN), self);
+        SendOwnMessage(RepaintListenerControl->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_REPAINT_SKIN),
+                       self);
 }
 
 // ---------------------------------------------------------------------------

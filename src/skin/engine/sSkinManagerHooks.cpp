@@ -3,6 +3,7 @@
 // and the system colour functions answered from the skin. Only one manager,
 // the default one, holds them at a time.
 #include "Forms.h"
+#include "OwnMessages.h"
 #include "ScopeExit.h"
 #include "acApiPatch.h"
 #include "acLibraryGlobals.h"
@@ -256,7 +257,7 @@ void RepaintAllForms()
     for (int i = Screen->FormCount() - 1; i >= 0; --i) {
         TCustomForm* form = Screen->Forms(i);
         if (form->HandleAllocated())
-            SendMessageW(form->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_REPAINT), 0);
+            SendOwnMessage(form->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_REPAINT), 0);
     }
 }
 
@@ -277,7 +278,7 @@ TsSkinProvider* MainProvider()
     if (!wnd)
         return nullptr;
     return reinterpret_cast<TsSkinProvider*>(
-        SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_PROVIDER), 0));
+        SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_PROVIDER), 0));
 }
 
 bool ProviderDrawsFrame(TsSkinProvider* Provider, TsSkinManager* Manager)

@@ -164,7 +164,7 @@ bool TsSkinProvider::PreHandleCommand(TMessage& Message)
         FreeAndNil(FCommonData->FCacheBmp);
         if (wnd) {
             SetClassLongPtrW(wnd, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(GetSysColorBrush(COLOR_BTNFACE)));
-            SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_FORM_SKIN_UPDATED), 0);
+            SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_FORM_SKIN_UPDATED), 0);
         }
         return true;
     }
@@ -449,7 +449,7 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
             SendToAdapter(Message);
             if (BorderForm)
                 BorderForm->UpdateExBordersPos(true, 255);
-            SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_FORM_SKIN_UPDATED), 0);
+            SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_FORM_SKIN_UPDATED), 0);
             if (HBRUSH brush = manager->Brushes[0].Get())
                 SetClassLongPtrW(wnd, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush));
         }
@@ -1227,8 +1227,8 @@ void TsSkinProvider::HandleCMFloat(TMessage& Message)
     CallOldProc(Message);
     FreeAndNil(ListSW);
     if (HWND wnd = HandleOf(Form))
-        SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_REPAINT_SKIN),
-                     reinterpret_cast<LPARAM>(FCommonData->GetSkinManager()));
+        SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_REPAINT_SKIN),
+                       reinterpret_cast<LPARAM>(FCommonData->GetSkinManager()));
 }
 
 void TsSkinProvider::HandleWMClose(TMessage& Message)

@@ -549,7 +549,7 @@ void TsSkinProvider::HandleWMExitSizeMove(TMessage& Message)
     const std::vector<TacProvider*> providers = DialogProviders;
     for (TacProvider* provider : providers)
         if (provider && provider->ListSW && provider->ListSW->CtrlHandle && IsWindow(provider->ListSW->CtrlHandle))
-            SendMessageW(provider->ListSW->CtrlHandle, SkinCommandMessage, SkinCommandWParam(SKC_REPAINT), 0);
+            SendOwnMessage(provider->ListSW->CtrlHandle, SkinCommandMessage, SkinCommandWParam(SKC_REPAINT), 0);
 }
 
 void TsSkinProvider::HandleWMActivateApp(TMessage& Message)
@@ -1198,7 +1198,7 @@ void PlaceBorderForNewSize(TsSkinProvider* P)
     const TScopeExit updated([P] { P->FCommonData->FUpdating = false; });
     if (P->BorderForm->AForm && P->BorderForm->AForm->HandleAllocated()) {
         HWND after = reinterpret_cast<HWND>(
-            SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_BORDER_ZORDER), 0));
+            SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_BORDER_ZORDER), 0));
         if (after && !IsWindow(after))
             after = HWND_TOP;
         const bool showing = P->BorderForm->ExBorderShowing;
@@ -1210,7 +1210,7 @@ void PlaceBorderForNewSize(TsSkinProvider* P)
         SetWindowPos(P->BorderForm->AForm->GetHandle(), after, 0, 0, 0, 0, 0x61B);
     }
     P->RgnChanged = true;
-    SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_BORDER_PLACED), 1);
+    SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_BORDER_PLACED), 1);
     P->ApplyFormRegion(true, true);
 }
 

@@ -22,12 +22,12 @@ void SendToForm(TForm* Form, TMessage& Message)
 {
     if (!Form->HandleAllocated())
         return;
-    Message.Result = SendMessageW(Form->GetHandle(), Message.Msg, Message.WParam, Message.LParam);
+    Message.Result = SendOwnMessage(Form->GetHandle(), Message.Msg, Message.WParam, Message.LParam);
     BroadcastToChildren(Form, Message);
     // The MDI client is a window of the system's, no control of the form.
     if (Form->GetFormStyle() == fsMDIForm)
         if (HWND client = MDIClientHandle(Form))
-            SendMessageW(client, Message.Msg, Message.WParam, Message.LParam);
+            SendOwnMessage(client, Message.Msg, Message.WParam, Message.LParam);
 }
 
 String ExecutableName()
@@ -111,7 +111,7 @@ void BroadcastToSkinnedForms(TMessage& Message)
         TacProvider* provider = DialogProviders[i];
         if (provider && provider->ListSW && IsWindow(provider->ListSW->CtrlHandle) &&
             IsWindowVisible(provider->ListSW->CtrlHandle))
-            Message.Result = SendMessageW(provider->ListSW->CtrlHandle, Message.Msg, Message.WParam, Message.LParam);
+            Message.Result = SendOwnMessage(provider->ListSW->CtrlHandle, Message.Msg, Message.WParam, Message.LParam);
     }
 }
 

@@ -21,8 +21,6 @@ bool IsGoing(const TComponent* Component)
 
 bool paintingGraphicControls = false;
 
-LRESULT SendAcrossThreads(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -34,7 +32,7 @@ LRESULT SendWndMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         data->WndProc(message);
         return message.Result;
     }
-    return SendAcrossThreads(Wnd, Msg, WParam, LParam);
+    return SendOwnMessage(Wnd, Msg, WParam, LParam);
 }
 
 LRESULT SendControlMessage(TControl* Control, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -80,36 +78,17 @@ namespace {
 // innermost first.
 thread_local const TLibraryRequest* currentRequest = nullptr;
 
-// Whether this thread is answering a message sent by another thread or
-// program, and how. Replying does not change who sent it.
-DWORD ReceivedSendState()
-{
-    return InSendMessageEx(nullptr) & ~static_cast<DWORD>(ISMEX_REPLIED);
-}
-
 HWND WindowOf(const TControl* Control)
 {
     // Asking for the handle of a control without one would make it.
     auto* winControl = dynamic_cast<TWinControl*>(const_cast<TControl*>(Control));
     return winControl && winControl->HandleAllocated() ? winControl->GetHandle() : nullptr;
 }
-
-// A send to another thread's window waits, and this thread answers every
-// message sent to it meanwhile, from anyone: no mark may be seen then.
-LRESULT SendAcrossThreads(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
-{
-    if (GetWindowThreadProcessId(Wnd, nullptr) == GetCurrentThreadId())
-        return SendMessageW(Wnd, Msg, WParam, LParam);
-    const TLibraryRequest* hidden = std::exchange(currentRequest, nullptr);
-    const TScopeExit restore([hidden] { currentRequest = hidden; });
-    return SendMessageW(Wnd, Msg, WParam, LParam);
-}
 } // namespace
 
 TLibraryRequest::TLibraryRequest(int Command, const void* Argument)
     : wParam_(SkinCommandWParam(Command)),
       argument_(reinterpret_cast<LPARAM>(Argument)),
-      sendState_(ReceivedSendState()),
       outer_(currentRequest)
 {
     currentRequest = this;
@@ -135,7 +114,7 @@ TLibraryRequest::~TLibraryRequest()
 
 bool TLibraryRequest::Covers(const TMessage& Message) const
 {
-    return Message.WParam == wParam_ && Message.LParam == argument_ && ReceivedSendState() == sendState_;
+    return Message.WParam == wParam_ && Message.LParam == argument_ && sent_.Reached();
 }
 
 bool IsLibraryRequest(const TMessage& Message, HWND Receiver)
@@ -183,7 +162,7 @@ LRESULT PerformRequest(TControl* Control, int Command, const void* Argument)
 LRESULT SendMessageRequest(HWND Wnd, int Command, const void* Argument)
 {
     const TLibraryRequest request(Command, Argument, Wnd);
-    return SendAcrossThreads(Wnd, SkinCommandMessage, SkinCommandWParam(Command), reinterpret_cast<LPARAM>(Argument));
+    return SendOwnMessage(Wnd, SkinCommandMessage, SkinCommandWParam(Command), reinterpret_cast<LPARAM>(Argument));
 }
 
 // ---------------------------------------------------------------------------

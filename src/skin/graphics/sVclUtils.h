@@ -7,6 +7,7 @@
 // pointers (the background request, names, managers, skin data).
 #pragma once
 
+#include "OwnMessages.h"
 #include "StdCtrls.h"
 #include "acEngineServices.h"
 #include "sMessages.h"
@@ -16,7 +17,8 @@ class TCustomForm;
 // ---------------------------------------------------------------------------
 // Sending. A window whose "ACSDATA" skin state has a window method gets the
 // message through that method at once, without the window system seeing it;
-// any other window through SendMessageW.
+// any other window through the window system, as this process's own message
+// (SendOwnMessage).
 LRESULT SendWndMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 // Graphic controls by Perform; a windowed control without a handle, or being
 // destroyed, gets nothing and answers 0.
@@ -34,12 +36,13 @@ void SetWindowRedraw(HWND Wnd, WPARAM Redraw);
 // posted message arrives exactly like one sent by the window's own thread,
 // so the message itself cannot say whether its address may be followed. The
 // library marks its own sends instead: while this thread is inside the
-// library's send of a command with an address, that message (the whole
-// wParam and the address) is followed by the window or control it was sent
-// to, and nothing else is. A message that another thread or program sends
-// while this thread waits (in a send to another thread's window, which
-// answers anyone's sends meanwhile) is never taken for the library's own,
-// and the marks are out of sight while the library's own sends wait.
+// library's send of a command with an address, that very message (the
+// whole wParam and the address, delivered by a direct call or through the
+// window system as this process's own message, OwnMessages.h) is followed
+// by the window or control it was sent to, and nothing else is. A message
+// that another thread or program sends or posts meanwhile, whatever it
+// repeats, is never taken for it: not while this thread waits in a send
+// to another thread's window, nor when a nested message loop dispatches it.
 class TLibraryRequest {
 public:
     // For the one window or control the library sends to.
@@ -59,7 +62,7 @@ private:
     LPARAM argument_;
     HWND wnd_ = nullptr;
     const TControl* control_ = nullptr;
-    DWORD sendState_;
+    TDeliveryPoint sent_;
     const TLibraryRequest* outer_;
 };
 // The library's own sends of a pointer command (SendWndCommand,

@@ -146,7 +146,7 @@ void TacComboBoxWnd::Invalidate()
 void TacComboBoxWnd::PrepareCache()
 {
     SkinData->BGChanged = true;
-    SendMessageW(CtrlHandle, SkinCommandMessage, SkinCommandWParam(SKC_BUILD_CACHE), 0);
+    SendOwnMessage(CtrlHandle, SkinCommandMessage, SkinCommandWParam(SKC_BUILD_CACHE), 0);
 }
 
 void TacComboBoxWnd::PaintButton(HDC DC)
@@ -721,7 +721,7 @@ void TacComboListWnd::PrepareListCache()
     GetWindowGeometry(CtrlHandle, ParentWnd, WndRect, WndPos, size, ParentRect);
     WndSize = TSize(size.x, size.y);
     if (SimplyBox) {
-        SendMessageW(CtrlHandle, SkinCommandMessage, SkinCommandWParam(SKC_BUILD_CACHE), 0);
+        SendOwnMessage(CtrlHandle, SkinCommandMessage, SkinCommandWParam(SKC_BUILD_CACHE), 0);
         return;
     }
     SkinData->UpdateIndexes(true);

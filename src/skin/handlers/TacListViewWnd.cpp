@@ -35,6 +35,9 @@ LRESULT CALLBACK HeaderHookProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
     auto* hook = static_cast<THeaderHook*>(FindOwnProp(Wnd, HeaderHookProp));
     if (!hook)
         return DefWindowProcW(Wnd, Msg, WParam, LParam);
+    const TMessageEntry entry(Wnd, Msg, WParam, LParam);
+    if (!entry.Admitted())
+        return 0;
     if (hook->Handler) {
         TMessage message{Msg, WParam, LParam, 0};
         try {

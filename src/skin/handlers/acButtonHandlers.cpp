@@ -390,7 +390,7 @@ void TacBtnWnd::acWndProc(TMessage& Message)
             SkinData->FMouseAbove = false;
             base();
             if (IsVisible(this))
-                SendMessageW(CtrlHandle, SkinCommandMessage, MAKEWPARAM(0, SKC_MOUSE_IN), 0);
+                SendOwnMessage(CtrlHandle, SkinCommandMessage, MAKEWPARAM(0, SKC_MOUSE_IN), 0);
         } else {
             base();
             SkinData->StopAnimation();
@@ -399,7 +399,7 @@ void TacBtnWnd::acWndProc(TMessage& Message)
         }
         return;
     case WM_MOUSEHOVER:
-        SendMessageW(CtrlHandle, SkinCommandMessage, MAKEWPARAM(0, SKC_MOUSE_IN), 0);
+        SendOwnMessage(CtrlHandle, SkinCommandMessage, MAKEWPARAM(0, SKC_MOUSE_IN), 0);
         break;
     case WM_MOUSELEAVE:
         if (manager->GetActiveControl() == CtrlHandle)

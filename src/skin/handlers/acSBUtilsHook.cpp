@@ -77,7 +77,7 @@ void ReleaseIfUnused(TWndChain* Chain)
 
 LRESULT CallWindowOwn(const TWndChain* Chain, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    return Chain->OldProc ? CallWindowProcW(Chain->OldProc, Wnd, Msg, WParam, LParam)
+    return Chain->OldProc ? CallOwnWindowProc(Chain->OldProc, Wnd, Msg, WParam, LParam)
                           : DefWindowProcW(Wnd, Msg, WParam, LParam);
 }
 
@@ -86,6 +86,9 @@ LRESULT CALLBACK InstanceWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPara
     auto* chain = static_cast<TWndChain*>(FindOwnProp(Wnd, InstanceProp));
     if (!chain)
         return DefWindowProcW(Wnd, Msg, WParam, LParam);
+    const TMessageEntry entry(Wnd, Msg, WParam, LParam);
+    if (!entry.Admitted())
+        return 0;
     ++chain->Calls;
     ++chain->Depth;
     LRESULT result = 0;
@@ -481,7 +484,7 @@ LRESULT TacMainWnd::CallPrevWndProc(HWND Handle, UINT Msg, LPARAM& LParam, WPARA
     }
     if (OldProc) {
         try {
-            return CallWindowProcW(OldProc, Handle, Msg, WParam, LParam);
+            return CallOwnWindowProc(OldProc, Handle, Msg, WParam, LParam);
         } catch (...) {
             return 0;
         }
@@ -513,7 +516,7 @@ void TacMainWnd::acWndProc(TMessage& Message)
             try {
                 if (control) {
                     UnhookWndHandler(CtrlHandle, false, false, self);
-                    SendMessageW(CtrlHandle, Message.Msg, Message.WParam, Message.LParam);
+                    SendOwnMessage(CtrlHandle, Message.Msg, Message.WParam, Message.LParam);
                 } else {
                     Message.Result = prev();
                     if (Message.Result == 0)
@@ -523,7 +526,7 @@ void TacMainWnd::acWndProc(TMessage& Message)
             }
             Message.Result = 1;
         } else
-            Message.Result = SendMessageW(CtrlHandle, Message.Msg, Message.WParam, Message.LParam);
+            Message.Result = SendOwnMessage(CtrlHandle, Message.Msg, Message.WParam, Message.LParam);
         if (SkinData && SkinData->FCacheBmp)
             SkinData->FCacheBmp->SetSize(0, 0);
         return;
@@ -747,7 +750,7 @@ void SendAdaptToTopWindow(HWND Handle)
             break;
         top = parent;
     }
-    SendMessageW(top, SkinCommandMessage, SkinCommandWParam(SKC_ADAPT_CONTROL), 0);
+    SendOwnMessage(top, SkinCommandMessage, SkinCommandWParam(SKC_ADAPT_CONTROL), 0);
 }
 
 // ---------------------------------------------------------------------------

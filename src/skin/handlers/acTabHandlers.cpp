@@ -727,8 +727,8 @@ BOOL CALLBACK AdaptChildPage(HWND Wnd, LPARAM Data)
     if (_wcsicmp(className, UPDOWN_CLASSW) == 0)
         return TRUE;
     auto* manager = reinterpret_cast<TsSkinManager*>(
-        SendMessageW(search->Parent, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_MANAGER), 0));
-    if (!manager || SendMessageW(Wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_HANDLED), 0) != 0)
+        SendOwnMessage(search->Parent, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_MANAGER), 0));
+    if (!manager || SendOwnMessage(Wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_HANDLED), 0) != 0)
         return TRUE;
     auto* page = new TacPageWnd();
     TacSkinParams params;

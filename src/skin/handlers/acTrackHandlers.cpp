@@ -171,7 +171,7 @@ void TacTrackWnd::AC_WMPaint(TMessage& Message)
         return;
     RefreshGeometry(this);
     if (ParentWnd)
-        SendMessageW(ParentWnd, SkinCommandMessage, SkinCommandWParam(SKC_ASK_FORM), 0);
+        SendOwnMessage(ParentWnd, SkinCommandMessage, SkinCommandWParam(SKC_ASK_FORM), 0);
     if (!IsVisible(this) && !given)
         return;
     PrepareCache();

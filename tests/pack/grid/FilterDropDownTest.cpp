@@ -6,6 +6,7 @@
 // activates.
 #include "DataGridSupport.h"
 #include "MemorySupport.h"
+#include "OwnMessages.h"
 #include "SysUtils.h"
 #include <gtest/gtest.h>
 #include <functional>
@@ -354,11 +355,11 @@ TEST(FilterDropDown, ACancelledModeAwayFromTheListClosesIt)
         TCustomListBox* list = g.Open();
         const POINT inside = list->ClientToScreen({10, 10});
         SetCursorPos(inside.x, inside.y);
-        SendMessageW(list->GetHandle(), CM_CANCELMODE, 0, 0);
+        SendOwnMessage(list->GetHandle(), CM_CANCELMODE, 0, 0);
         EXPECT_TRUE(list->GetVisible());
         const POINT outside = list->ClientToScreen({-50, 250});
         SetCursorPos(outside.x, outside.y);
-        SendMessageW(list->GetHandle(), CM_CANCELMODE, 0, 0);
+        SendOwnMessage(list->GetHandle(), CM_CANCELMODE, 0, 0);
         EXPECT_FALSE(list->GetVisible());
         EXPECT_EQ(g->GetFilterColumn(), -1);
     }

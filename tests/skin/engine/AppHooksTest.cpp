@@ -383,7 +383,7 @@ TEST(ApplicationHook, RepaintsFormsLastFirstAndSwallowsThemeChanges)
         };
         forms.push_back(form);
     }
-    SendMessageW(Application->GetHandle(), 0xB000, 0, 0);
+    SendOwnMessage(Application->GetHandle(), 0xB000, 0, 0);
     std::vector<TForm*> expected;
     for (int i = Screen->FormCount() - 1; i >= 0; --i)
         if (std::find(forms.begin(), forms.end(), Screen->Forms(i)) != forms.end())

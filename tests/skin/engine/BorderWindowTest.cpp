@@ -433,7 +433,7 @@ TEST(BorderWindow, ADamagedSkinGivesBoundedSizes)
 LRESULT Command(HWND Wnd, int Code, LPARAM LParam = 0)
 {
     const TLibraryRequest marked(Code, reinterpret_cast<const void*>(LParam));
-    return SendMessageW(Wnd, SkinCommandMessage, SkinCommandWParam(Code), LParam);
+    return SendOwnMessage(Wnd, SkinCommandMessage, SkinCommandWParam(Code), LParam);
 }
 
 TEST(ProviderCommands, AnswersOfSkinnedAndUnskinnedProviders)

@@ -34,7 +34,7 @@ bool CoverShown(TsSkinProvider* P)
 LRESULT Command(HWND Wnd, int Code, LPARAM LParam = 0, Word Sub = 0)
 {
     const TLibraryRequest marked(Code, reinterpret_cast<const void*>(LParam));
-    return SendMessageW(Wnd, SkinCommandMessage, SkinCommandWParam(Code, Sub), LParam);
+    return SendOwnMessage(Wnd, SkinCommandMessage, SkinCommandWParam(Code, Sub), LParam);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "ProviderFrameFixture.h"
 #include "PlatformProbe.h"
 #include "ScopeExit.h"
+#include "WindowSpy.h"
 #include "acntUtils.h"
 #include "sBorderWindow.h"
 #include "sFormAnimations.h"
@@ -152,28 +153,24 @@ bool Above(HWND Upper, HWND Lower)
 }
 
 // A size change arrives with nothing of the client left to paint: what is
-// invalid when the provider passes WM_SIZE on is the provider's doing.
-WNDPROC sizeOriginal = nullptr;
-LRESULT CALLBACK ValidateBeforeSize(HWND Wnd, UINT Msg, WPARAM W, LPARAM L)
-{
-    if (Msg == WM_SIZE)
-        ValidateRect(Wnd, nullptr);
-    return CallWindowProcW(sizeOriginal, Wnd, Msg, W, L);
-}
-
-// What a size change leaves to paint: validated as it arrives, read when
-// the form (provider included) is done with it.
-WNDPROC afterSizeOriginal = nullptr;
-HRGN afterSizeUpdate = nullptr;
-LRESULT CALLBACK UpdateAfterSize(HWND Wnd, UINT Msg, WPARAM W, LPARAM L)
-{
-    if (Msg == WM_SIZE)
-        ValidateRect(Wnd, nullptr);
-    const LRESULT result = CallWindowProcW(afterSizeOriginal, Wnd, Msg, W, L);
-    if (Msg == WM_SIZE && afterSizeUpdate)
-        GetUpdateRgn(Wnd, afterSizeUpdate, FALSE);
-    return result;
-}
+// invalid when the form (provider included) is done with it is their doing,
+// and goes into Update when one is given.
+struct TSizeWatch {
+    explicit TSizeWatch(HWND Wnd)
+        : spy(Wnd, [this, Wnd](UINT Msg, WPARAM W, LPARAM L, bool& Answered, LRESULT& Result) {
+              if (Msg != WM_SIZE)
+                  return;
+              ValidateRect(Wnd, nullptr);
+              Result = spy.CallNext(Msg, W, L);
+              Answered = true;
+              if (Update)
+                  GetUpdateRgn(Wnd, Update, FALSE);
+          })
+    {
+    }
+    HRGN Update = nullptr;
+    testing_support::TWindowSpy spy;
+};
 
 // ---------------------------------------------------------------------------
 // The real mouse (through the X server).
@@ -442,9 +439,7 @@ TEST(ProviderSize, AShrinkingClientRepaintsTheGripAndTheRightCornerImages)
     ASSERT_TRUE(m->IsValidImgIndex(m->ConstData.GripRightBottom));
     const TsMaskData &tr = m->ma[section.ImgTR], &br = m->ma[section.ImgBR];
     HWND wnd = f.Wnd();
-    sizeOriginal = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ValidateBeforeSize)));
-    const TScopeExit unhook([&] { SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(sizeOriginal)); });
+    const TSizeWatch watch(wnd);
     const struct {
         const char* Case;
         int Grow;
@@ -950,13 +945,7 @@ TEST(ProviderSize, WithoutSkinnedFrameALargerImageRepaintsTheForm)
     TFramedForm f(scene.manager.get());
     TsSkinProvider* p = f.provider;
     p->FDrawNonClientArea = false;
-    HWND wnd = f.Wnd();
-    afterSizeOriginal = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(UpdateAfterSize)));
-    const TScopeExit unhook([&] {
-        SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(afterSizeOriginal));
-        afterSizeUpdate = nullptr;
-    });
+    TSizeWatch watch(f.Wnd());
     const struct {
         const char* Case;
         int ImageGrow;
@@ -971,9 +960,9 @@ TEST(ProviderSize, WithoutSkinnedFrameALargerImageRepaintsTheForm)
         p->FCommonData->FCacheBmp->SetSize(size + row.ImageGrow, 200 + row.ImageGrow);
         p->FCommonData->BGChanged = false;
         const TRegionHandle update(CreateRectRgn(0, 0, 0, 0));
-        afterSizeUpdate = update.Get();
+        watch.Update = update.Get();
         f.form->SetBounds(160, 160, size, 200);
-        afterSizeUpdate = nullptr;
+        watch.Update = nullptr;
         const int cw = f.form->GetClientWidth(), ch = f.form->GetClientHeight();
         EXPECT_EQ(PtInRegion(update.Get(), cw / 2, ch / 2) != FALSE, row.Repaints);
         EXPECT_EQ(PtInRegion(update.Get(), 2, 2) != FALSE, row.Repaints);

@@ -15,7 +15,7 @@ namespace {
 LRESULT Command(HWND Wnd, int Command, LPARAM LParam, Word Low = 0)
 {
     const TLibraryRequest marked(Command, reinterpret_cast<const void*>(LParam));
-    return SendMessageW(Wnd, SkinCommandMessage, SkinCommandWParam(Command, Low), LParam);
+    return SendOwnMessage(Wnd, SkinCommandMessage, SkinCommandWParam(Command, Low), LParam);
 }
 
 TEST(SkinCommand, EveryCommandOfTheTable)

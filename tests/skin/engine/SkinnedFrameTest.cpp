@@ -617,7 +617,7 @@ TEST(ProviderDispatch, SkinnedAndUnskinnedPaths)
     };
     for (const auto& row : rows) {
         seen.clear();
-        SendMessageW(wnd, row.Msg, row.WParam, 0);
+        SendOwnMessage(wnd, row.Msg, row.WParam, 0);
         EXPECT_EQ(std::count(seen.begin(), seen.end(), row.Msg) > 0, row.Passes) << std::hex << row.Msg;
     }
     // The form's brush follows its colour all the same.

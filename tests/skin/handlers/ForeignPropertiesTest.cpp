@@ -7,6 +7,7 @@
 #include "SkinnedControls.h"
 #include "TacListViewWnd.h"
 #include "acSBUtils.h"
+#include "GdiHandles.h"
 #include "ListViews.h"
 #include <commctrl.h>
 #include <functional>
@@ -32,9 +33,11 @@ struct TCountingScrollWnd : TacScrollWnd {
 };
 
 // A scene with one window to set the property on, the calls that read it,
-// and what they must still find afterwards.
+// and what they must still find afterwards. Release runs first; a bare
+// window made for the scene goes after it.
 struct TFixture {
     HWND Wnd = nullptr;
+    TWindowHandle Bare;
     std::function<void()> Read;
     std::function<void()> Release;
     ~TFixture()
@@ -56,10 +59,13 @@ TEdit* PlacedEdit(TScene& Scene)
     return edit;
 }
 
-HWND BareList(TScene& Scene)
+// A bare list box of the scene's form, owned by the fixture.
+HWND BareList(TFixture& F, TScene& Scene)
 {
-    return CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10, 40, 120, 80,
-                           Scene.form->GetHandle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    F.Bare.Reset(CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10, 40, 120, 80,
+                                 Scene.form->GetHandle(), nullptr, GetModuleHandleW(nullptr), nullptr));
+    F.Wnd = F.Bare.Get();
+    return F.Wnd;
 }
 
 // The calls that read "ACSDATA" and "ACSBSC" of a control's window.
@@ -113,11 +119,10 @@ void PlainEdit(TFixture& F, TScene& Scene)
 // A bare window with a scroll-bar handler: its chain and its handler.
 void HookedBareWindow(TFixture& F, TScene& Scene)
 {
-    HWND wnd = BareList(Scene);
+    HWND wnd = BareList(F, Scene);
     auto* counting = new TCountingScrollWnd();
     TacMainWnd* handler = counting;
     handler->Create(wnd, true, TacSkinParams(), Scene.manager.get(), nullptr);
-    F.Wnd = wnd;
     F.Read = [wnd, handler, counting] {
         const int seenBefore = counting->Seen;
         SendMessageW(wnd, WM_NULL, 0, 0);
@@ -128,19 +133,15 @@ void HookedBareWindow(TFixture& F, TScene& Scene)
         EXPECT_EQ(GetWndScrollHandler(wnd), handler);
         EXPECT_EQ(GetWndSkinData(wnd), handler->SkinData);
     };
-    F.Release = [wnd, handler]() mutable {
-        UnhookScrollWndHandler(wnd, true, false, handler);
-        DestroyWindow(wnd);
-    };
+    F.Release = [wnd, handler]() mutable { UnhookScrollWndHandler(wnd, true, false, handler); };
 }
 
 // A bare window hooked only after the property was set: the handler joins
 // no chain the property names.
 void BareWindowHookedLater(TFixture& F, TScene& Scene)
 {
-    HWND wnd = BareList(Scene);
+    HWND wnd = BareList(F, Scene);
     auto handler = std::make_shared<TacMainWnd*>(nullptr);
-    F.Wnd = wnd;
     F.Read = [wnd, handler, &Scene] {
         *handler = new TacMainWnd();
         TacSkinParams params;
@@ -152,7 +153,6 @@ void BareWindowHookedLater(TFixture& F, TScene& Scene)
     F.Release = [wnd, handler] {
         if (*handler)
             UnhookWndHandler(wnd, true, false, *handler);
-        DestroyWindow(wnd);
     };
 }
 

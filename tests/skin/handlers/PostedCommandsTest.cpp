@@ -18,6 +18,7 @@
 #include "acToolBarHandlers.h"
 #include "sFrameAdapter.h"
 #include "GdiHandles.h"
+#include "WindowSpy.h"
 #include <functional>
 #include <memory>
 
@@ -321,36 +322,6 @@ private:
     std::thread thread_;
 };
 
-// Puts Proc in front of the window's whole procedure chain; Proc says whether
-// the message goes on.
-class TFrontProc {
-public:
-    using TProc = std::function<void(UINT Msg, WPARAM WParam, LPARAM LParam)>;
-    TFrontProc(HWND Wnd, TProc Proc) : wnd_(Wnd)
-    {
-        current_ = std::move(Proc);
-        old_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Front)));
-    }
-    ~TFrontProc()
-    {
-        SetWindowLongPtrW(wnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old_));
-        current_ = nullptr;
-    }
-    TFrontProc(const TFrontProc&) = delete;
-    TFrontProc& operator=(const TFrontProc&) = delete;
-
-private:
-    static LRESULT CALLBACK Front(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
-    {
-        if (current_)
-            current_(Msg, WParam, LParam);
-        return CallWindowProcW(old_, Wnd, Msg, WParam, LParam);
-    }
-    HWND wnd_;
-    static inline WNDPROC old_ = nullptr;
-    static inline TProc current_;
-};
-
 struct TIntrusion {
     const char* Name;
     // Runs the library's send and, while it is under way, the intruder's
@@ -375,12 +346,12 @@ bool WhileSendingToAnotherThread(TGuardPage& Page, const std::function<void(LPAR
 }
 
 // The library sends to the edit through its whole procedure chain; before
-// the edit's handler sees it, Intrude runs.
+// the edit's handler sees it, a procedure in front of the chain runs Intrude.
 bool WhileSendingToTheEdit(HWND Edit, TGuardPage& Page, const std::function<void(LPARAM)>& Intrude)
 {
     bool touched = false;
     bool inside = false;
-    TFrontProc front(Edit, [&](UINT Msg, WPARAM WParam, LPARAM LParam) {
+    const testing_support::TWindowSpy front(Edit, [&](UINT Msg, WPARAM WParam, LPARAM LParam, bool&, LRESULT&) {
         if (Msg != SkinCommandMessage || WParam != FillIndex || LParam != Page.Address() || inside)
             return;
         inside = true;
@@ -391,6 +362,86 @@ bool WhileSendingToTheEdit(HWND Edit, TGuardPage& Page, const std::function<void
     SendMessageRequest(Edit, SKC_FILL_SKIN_INDEX, Page.Pointer());
     EXPECT_TRUE(Page.Touched()) << "the library's own send reaches the edit";
     return touched;
+}
+
+// This thread answers a send of another thread (Notify: one that does not
+// wait). Meanwhile the library has the command open, for the edit or for
+// any window (Broadcast), and waits in a plain SendMessageW for a window of
+// a third thread, which runs Intrude.
+bool WhileAnsweringAndWaiting(HWND Edit, TGuardPage& Page, bool Notify, bool Broadcast,
+                              const std::function<void(LPARAM)>& Intrude)
+{
+    TPlainWindow third(
+        [&](UINT Msg, WPARAM, LPARAM LParam) {
+            if (Msg == WM_APP)
+                Intrude(LParam);
+        },
+        true);
+    const TKernelHandle answered(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    TPlainWindow answering(
+        [&](UINT Msg, WPARAM, LPARAM) {
+            if (Msg != WM_APP)
+                return;
+            if (Broadcast) {
+                const TLibraryRequest request(SKC_FILL_SKIN_INDEX, Page.Pointer());
+                SendMessageW(third.Wnd(), WM_APP, 0, Page.Address());
+            } else {
+                const TLibraryRequest request(SKC_FILL_SKIN_INDEX, Page.Pointer(), Edit);
+                SendMessageW(third.Wnd(), WM_APP, 0, Page.Address());
+            }
+            SetEvent(answered.Get());
+        },
+        false);
+    std::thread caller([&] {
+        if (Notify)
+            SendNotifyMessageW(answering.Wnd(), WM_APP, 0, 0);
+        else
+            SendMessageW(answering.Wnd(), WM_APP, 0, 0);
+    });
+    HANDLE waited = answered.Get();
+    while (MsgWaitForMultipleObjects(1, &waited, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    caller.join();
+    return Page.Touched();
+}
+
+// The library has the command open for any window of this thread and sends
+// to a plain window of it, whose procedure runs Intrude.
+bool WhileBroadcasting(TGuardPage& Page, const std::function<void(LPARAM)>& Intrude)
+{
+    TPlainWindow mine(
+        [&](UINT Msg, WPARAM, LPARAM LParam) {
+            if (Msg == SkinCommandMessage)
+                Intrude(LParam);
+        },
+        false);
+    const TLibraryRequest request(SKC_FILL_SKIN_INDEX, Page.Pointer());
+    SendOwnMessage(mine.Wnd(), SkinCommandMessage, FillIndex, Page.Address());
+    return Page.Touched();
+}
+
+// Another thread or program sends the command to the edit, sends it without
+// waiting, or posts it; it has arrived when this returns: one sent without
+// waiting comes before a send of this thread that follows it, and a posted
+// one is dispatched by a message loop run here.
+enum TIntruder { inThreadSend, inThreadNotify, inThreadPost, inProgramSend, inProgramNotify, inProgramPost };
+const char* const IntruderNames[] = {"another thread sends",  "another thread sends without waiting",
+                                     "another thread posts",  "another program sends",
+                                     "another program sends without waiting", "another program posts"};
+
+void Intrude(TIntruder Who, HWND Edit, LPARAM Address)
+{
+    const THow how = Who % 3 == 0 ? hwSend : Who % 3 == 1 ? hwNotify : hwPost;
+    if (Who >= inProgramSend)
+        EXPECT_TRUE(CommandFromAnotherProcess(how, Edit, FillIndex, Address));
+    else
+        std::thread([&] { SendOrPost(how, Edit, SkinCommandMessage, FillIndex, Address); }).join();
+    if (how == hwPost)
+        testing_support::PumpMessages();
+    else if (how == hwNotify)
+        SendMessageW(Edit, WM_NULL, 0, 0);
 }
 
 const TIntrusion Intrusions[] = {
@@ -450,4 +501,39 @@ TEST(PostedCommands, ASecondSenderIsNotFollowedWhileTheLibrarySends)
     page.Close(L"PANEL");
     SendWndRequest(edit.Wnd, SKC_FILL_SKIN_INDEX, page.Pointer());
     EXPECT_TRUE(page.Touched()) << "sent by the library";
+}
+
+// The two ways a mark of the library's could still be taken for another
+// sender's message. While this thread answers a send of another thread,
+// the library's send waits in a plain SendMessageW, and a second sender
+// repeats the command, to the same window, the same way (sent, or sent
+// without waiting). Or a message loop runs during the library's send, in
+// front of the edit or in a window the library sends to, and dispatches a
+// copy that another thread or program posted. The edit follows none of
+// them; the library's own send still reaches it through the same loop.
+TEST(PostedCommands, NoMessageIsTakenForTheLibrarysWhileItWaitsOrALoopRuns)
+{
+    TGuardPage page;
+    TPostScene scene("Buttons", L"HOST");
+    TTarget edit;
+    Edit(edit, scene);
+    for (const bool notified : {false, true})
+        for (const bool broadcast : {false, true})
+            for (const TIntruder who : {inThreadSend, inThreadNotify, inProgramSend, inProgramNotify}) {
+                SCOPED_TRACE(testing::Message() << "answering a send" << (notified ? " without wait" : "")
+                                                << ", open for " << (broadcast ? "any window" : "the edit") << ", "
+                                                << IntruderNames[who]);
+                page.Close(L"PANEL");
+                EXPECT_FALSE(WhileAnsweringAndWaiting(edit.Wnd, page, notified, broadcast,
+                                                      [&](LPARAM Address) { Intrude(who, edit.Wnd, Address); }));
+            }
+    for (const TIntruder who : {inThreadPost, inProgramPost}) {
+        SCOPED_TRACE(IntruderNames[who]);
+        page.Close(L"PANEL");
+        EXPECT_FALSE(WhileSendingToTheEdit(edit.Wnd, page, [&](LPARAM Address) { Intrude(who, edit.Wnd, Address); }))
+            << "a loop in front of the edit";
+        page.Close(L"PANEL");
+        EXPECT_FALSE(WhileBroadcasting(page, [&](LPARAM Address) { Intrude(who, edit.Wnd, Address); }))
+            << "a loop in a window the library sends to";
+    }
 }

@@ -1,15 +1,22 @@
-// Another program on the desktop: posts or sends the skin library's command
-// message to a window of the tests, or sets a property of one, and ends.
+// Another program on the desktop: posts or sends private messages to a
+// window of the tests, or sets a property of one, and ends.
 //
-// command_poster <window> <wParam> <lParam>          posts the command
+// command_poster <window> <wParam> <lParam>          posts the skin library's command
 // command_poster send <window> <wParam> <lParam>     sends it, waiting for the answer
+// command_poster notify <window> <wParam> <lParam>   sends it without waiting
+// command_poster list <how> <window> <wParam> <lParam> <message>...
+//     each message number given, with wParam and lParam
+// command_poster commands <how> <window> <first> <last> <lParam>
+//     the skin library's command message with every command from first to last
 // command_poster setprop <window> <name> <value>     sets the window's property
-// (numbers in decimal)
+// (numbers in decimal; how: post, send or notify)
 #include <windows.h>
 #include <cstdint>
 #include <cwchar>
 
 namespace {
+
+constexpr UINT SkinCommandMessage = 0xA100;
 
 uintptr_t Number(const wchar_t* Text)
 {
@@ -21,18 +28,56 @@ HWND Window(const wchar_t* Text)
     return reinterpret_cast<HWND>(Number(Text));
 }
 
+enum THow { hwPost, hwSend, hwNotify, hwNone };
+
+THow How(const wchar_t* Text)
+{
+    if (wcscmp(Text, L"post") == 0)
+        return hwPost;
+    if (wcscmp(Text, L"send") == 0)
+        return hwSend;
+    if (wcscmp(Text, L"notify") == 0)
+        return hwNotify;
+    return hwNone;
+}
+
+bool Deliver(THow How, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    switch (How) {
+    case hwPost:
+        return PostMessageW(Wnd, Msg, WParam, LParam) != FALSE;
+    case hwSend: {
+        DWORD_PTR answer = 0;
+        return SendMessageTimeoutW(Wnd, Msg, WParam, LParam, SMTO_NORMAL, 60000, &answer) != 0;
+    }
+    case hwNotify:
+        return SendNotifyMessageW(Wnd, Msg, WParam, LParam) != FALSE;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
     if (argc == 4)
-        return PostMessageW(Window(argv[1]), 0xA100, Number(argv[2]), static_cast<LPARAM>(Number(argv[3]))) ? 0 : 1;
-    if (argc == 5 && wcscmp(argv[1], L"send") == 0) {
-        DWORD_PTR answer = 0;
-        return SendMessageTimeoutW(Window(argv[2]), 0xA100, Number(argv[3]), static_cast<LPARAM>(Number(argv[4])),
-                                   SMTO_NORMAL, 60000, &answer)
-                   ? 0
-                   : 1;
+        return Deliver(hwPost, Window(argv[1]), SkinCommandMessage, Number(argv[2]), Number(argv[3])) ? 0 : 1;
+    if (argc == 5 && How(argv[1]) != hwNone && How(argv[1]) != hwPost)
+        return Deliver(How(argv[1]), Window(argv[2]), SkinCommandMessage, Number(argv[3]), Number(argv[4])) ? 0 : 1;
+    if (argc >= 7 && wcscmp(argv[1], L"list") == 0 && How(argv[2]) != hwNone) {
+        bool all = true;
+        for (int i = 6; i < argc; ++i)
+            all = Deliver(How(argv[2]), Window(argv[3]), static_cast<UINT>(Number(argv[i])), Number(argv[4]),
+                          Number(argv[5])) &&
+                  all;
+        return all ? 0 : 1;
+    }
+    if (argc == 7 && wcscmp(argv[1], L"commands") == 0 && How(argv[2]) != hwNone) {
+        bool all = true;
+        for (uintptr_t command = Number(argv[4]); command <= Number(argv[5]); ++command)
+            all = Deliver(How(argv[2]), Window(argv[3]), SkinCommandMessage, command << 16, Number(argv[6])) && all;
+        return all ? 0 : 1;
     }
     if (argc == 5 && wcscmp(argv[1], L"setprop") == 0)
         return SetPropW(Window(argv[2]), argv[3], reinterpret_cast<HANDLE>(Number(argv[4]))) ? 0 : 1;

@@ -1,0 +1,123 @@
+// The class library's control and reflected messages and the skin library's
+// commands, every number of them, from where the libraries do not make
+// them (another program, another thread, this thread outside them), each
+// with the address of a page nobody may touch, at skinned controls: each
+// kind of control with the skin library's handler hooked in, and a form
+// with its skin provider. Nothing touches the page, no window is made
+// again, nothing keeps repainting; the controls still measure, draw and
+// notify through the class library's reflections, and a form follows the
+// library's own command.
+#include "ForeignCommands.h"
+#include "ReflectingControls.h"
+#include "SkinnedControls.h"
+#include "acSBUtils.h"
+#include "sSkinProvider.h"
+
+using namespace foreign_commands;
+using namespace reflecting_controls;
+
+namespace {
+
+// The last command another thread or program sends (a few beyond the
+// table's last, 83); this thread sends every command up to 0xFF.
+constexpr int LastCommand = 90;
+
+template <THow How>
+bool CommandsFromProcess(HWND Wnd, LPARAM Address)
+{
+    return CommandsFromAnotherProcess(How, Wnd, 0, LastCommand, Address);
+}
+
+template <THow How>
+bool CommandsFromThread(HWND Wnd, LPARAM Address)
+{
+    return CommandsFromAnotherThread(How, Wnd, 0, LastCommand, Address);
+}
+
+bool CommandsFromThisThread(HWND Wnd, LPARAM Address)
+{
+    for (int command = 0; command <= 0xFF; ++command)
+        SendMessageW(Wnd, SkinCommandMessage, SkinCommandWParam(command), Address);
+    return true;
+}
+
+const TSender CommandSenders[] = {
+    {"posted by another program", CommandsFromProcess<hwPost>},
+    {"sent by another program", CommandsFromProcess<hwSend>},
+    {"sent without waiting by another program", CommandsFromProcess<hwNotify>},
+    {"posted by another thread", CommandsFromThread<hwPost>},
+    {"sent by another thread", CommandsFromThread<hwSend>},
+    {"sent without waiting by another thread", CommandsFromThread<hwNotify>},
+    {"sent by this thread outside the library", CommandsFromThisThread},
+};
+
+void ExpectEveryCommandIgnored(TWinControl* Control, TGuardPage& Page)
+{
+    const HWND wnd = Control->GetHandle();
+    for (const TSender& sender : CommandSenders) {
+        Page.Close(L"PANEL");
+        EXPECT_TRUE(sender.Sweep(wnd, Page.Address())) << sender.Name;
+        testing_support::PumpMessages();
+        EXPECT_FALSE(Page.Touched()) << "commands " << sender.Name;
+        EXPECT_EQ(Control->GetHandle(), wnd) << "commands " << sender.Name << ": the window was made again";
+    }
+    EXPECT_LE(PaintsWhileIdle(wnd), 1) << "keeps repainting after the commands";
+}
+
+} // namespace
+
+TEST(SkinnedForeignMessages, NoSkinnedControlActsOnAPrivateMessageTheLibrariesDidNotMake)
+{
+    TGuardPage page;
+    for (const TKind& kind : Kinds) {
+        if (kind.HandlerKind < 0)
+            continue;
+        SCOPED_TRACE(kind.Name);
+        skinned_controls::TControlsScene scene("Controls");
+        TWinControl* control = kind.Make(scene.form.get());
+        TacSkinParams params;
+        params.Control = control;
+        TacMainWnd* handler =
+            CreateThirdPartyHandler(kind.HandlerKind, control->GetHandle(), true, params, scene.manager.get(), nullptr);
+        ASSERT_NE(handler, nullptr);
+        ASSERT_TRUE(HasSkinHandler(control->GetHandle()));
+        // The tool bar's handler draws through the bar's custom-draw event,
+        // which it takes over: the count goes in front of it.
+        if (auto* bar = dynamic_cast<TToolBar*>(control)) {
+            bar->OnAdvancedCustomDraw = [skins = bar->OnAdvancedCustomDraw](TToolBar* Sender, const TRect& R,
+                                                                            TCustomDrawStage Stage, bool& Default) {
+                ++Reflected.Notified;
+                if (skins)
+                    skins(Sender, R, Stage, Default);
+            };
+        }
+        ExpectEverySweepIgnored(control, page);
+        ExpectEveryCommandIgnored(control, page);
+        ExpectReflectionsWork(kind, control);
+        if (handler->IsScrollKind())
+            UnhookScrollWndHandler(control->GetHandle(), true, false, handler);
+        else
+            UnhookWndHandler(control->GetHandle(), true, false, handler);
+        control->Free();
+    }
+}
+
+TEST(SkinnedForeignMessages, AProviderFormActsOnNoPrivateMessageTheLibrariesDidNotMake)
+{
+    TGuardPage page;
+    skinned_controls::TControlsScene scene("Controls");
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBounds(150, 150, 240, 180);
+    New<TsSkinProvider>(form.get());
+    auto* panel = New<TPanel>(form.get());
+    panel->SetParent(form.get());
+    panel->SetBounds(10, 10, 60, 40);
+    form->Show();
+    ExpectEverySweepIgnored(form.get(), page);
+    ExpectEveryCommandIgnored(form.get(), page);
+    EXPECT_EQ(form->ControlCount(), 1);
+    // The library's own command is still followed.
+    page.Close(L"PANEL");
+    SendWndRequest(form->GetHandle(), SKC_QUERY_BACKGROUND, page.Pointer());
+    EXPECT_TRUE(page.Touched()) << "sent by the library";
+}

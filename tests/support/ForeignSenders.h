@@ -1,0 +1,178 @@
+// Private messages from where this process does not make them: another
+// program (the helper command_poster.exe built next to the test programs),
+// another thread, or this thread outside the libraries; and a page that
+// shows whether anybody followed an address such a message carried.
+#pragma once
+
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <cstring>
+#include <cwchar>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+#include "TestSupport.h"
+#include "UniqueHandle.h"
+
+namespace foreign_senders {
+
+// A page no code may touch. A read or write of it is caught and noted, and
+// the page opens so that the access goes on: a followed address shows
+// without ending the program.
+class TGuardPage {
+public:
+    TGuardPage()
+        : page_(static_cast<BYTE*>(VirtualAlloc(nullptr, Size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))),
+          handler_(AddVectoredExceptionHandler(1, &Caught))
+    {
+        current_ = this;
+    }
+    ~TGuardPage()
+    {
+        RemoveVectoredExceptionHandler(handler_);
+        current_ = nullptr;
+        VirtualFree(page_, 0, MEM_RELEASE);
+    }
+    TGuardPage(const TGuardPage&) = delete;
+    TGuardPage& operator=(const TGuardPage&) = delete;
+
+    // Zeros with Text at the start (a section name for the commands that
+    // carry one), then closed.
+    void Close(const wchar_t* Text = L"")
+    {
+        Open();
+        std::memset(page_, 0, Size);
+        std::memcpy(page_, Text, (wcslen(Text) + 1) * sizeof(wchar_t));
+        DWORD old = 0;
+        VirtualProtect(page_, Size, PAGE_NOACCESS, &old);
+        touched_ = false;
+    }
+    bool Touched() const { return touched_; }
+    LPARAM Address() const { return reinterpret_cast<LPARAM>(page_); }
+    void* Pointer() const { return page_; }
+
+private:
+    static constexpr SIZE_T Size = 4096;
+    void Open()
+    {
+        DWORD old = 0;
+        VirtualProtect(page_, Size, PAGE_READWRITE, &old);
+    }
+    static LONG CALLBACK Caught(EXCEPTION_POINTERS* Info)
+    {
+        const EXCEPTION_RECORD* record = Info->ExceptionRecord;
+        if (!current_ || record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION || record->NumberParameters < 2)
+            return EXCEPTION_CONTINUE_SEARCH;
+        const auto* at = reinterpret_cast<const BYTE*>(record->ExceptionInformation[1]);
+        if (at < current_->page_ || at >= current_->page_ + Size)
+            return EXCEPTION_CONTINUE_SEARCH;
+        current_->touched_ = true;
+        current_->Open();
+        return EXCEPTION_CONTINUE_EXECUTION;
+    }
+    BYTE* page_;
+    PVOID handler_;
+    bool touched_ = false;
+    static inline TGuardPage* current_ = nullptr;
+};
+
+inline std::wstring PosterNumber(ULONG_PTR Value)
+{
+    return std::to_wstring(Value);
+}
+
+inline std::wstring PosterWindow(HWND Wnd)
+{
+    return PosterNumber(reinterpret_cast<uintptr_t>(Wnd));
+}
+
+// Another program on the desktop: command_poster.exe run with Arguments;
+// true when it did its part. Meanwhile this thread answers what is sent to
+// it (the program may be sending to one of its windows) and nothing else.
+inline bool RunPoster(const std::wstring& Arguments)
+{
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring poster = self;
+    poster = poster.substr(0, poster.find_last_of(L'\\') + 1) + L"command_poster.exe";
+    std::wstring command = L"\"" + poster + L"\" " + Arguments;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    const TKernelHandle process(pi.hProcess), thread(pi.hThread);
+    const DWORD start = GetTickCount();
+    HANDLE waited = process.Get();
+    while (MsgWaitForMultipleObjects(1, &waited, FALSE, 1000, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        if (GetTickCount() - start > 120000)
+            return false;
+    }
+    DWORD code = 1;
+    return GetExitCodeProcess(process.Get(), &code) && code == 0;
+}
+
+// How a message comes.
+enum THow { hwPost, hwSend, hwNotify };
+inline const wchar_t* const HowNames[] = {L"post", L"send", L"notify"};
+inline constexpr THow AllWays[] = {hwPost, hwSend, hwNotify};
+
+inline bool SendOrPost(THow How, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    switch (How) {
+    case hwPost:
+        return PostMessageW(Wnd, Msg, WParam, LParam) != FALSE;
+    case hwSend:
+        return SendMessageW(Wnd, Msg, WParam, LParam), true;
+    case hwNotify:
+        return SendNotifyMessageW(Wnd, Msg, WParam, LParam) != FALSE;
+    }
+    return false;
+}
+
+// Each of Numbers, with WParam and LParam, from another program.
+inline bool ListFromAnotherProcess(THow How, HWND Wnd, const std::vector<UINT>& Numbers, WPARAM WParam,
+                                   LPARAM LParam)
+{
+    std::wstring arguments = L"list " + std::wstring(HowNames[How]) + L" " + PosterWindow(Wnd) + L" " +
+                             PosterNumber(WParam) + L" " + PosterNumber(static_cast<ULONG_PTR>(LParam));
+    for (const UINT number : Numbers)
+        arguments += L" " + PosterNumber(number);
+    return RunPoster(arguments);
+}
+
+// Run on another thread of this process; this thread answers what is sent
+// to it meanwhile. Run's answer.
+inline bool OnAnotherThread(const std::function<bool()>& Run)
+{
+    bool answer = false;
+    const TKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread other([&] {
+        answer = Run();
+        SetEvent(done.Get());
+    });
+    HANDLE waited = done.Get();
+    while (MsgWaitForMultipleObjects(1, &waited, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    other.join();
+    return answer;
+}
+
+// The same from another thread of this process.
+inline bool ListFromAnotherThread(THow How, HWND Wnd, const std::vector<UINT>& Numbers, WPARAM WParam,
+                                  LPARAM LParam)
+{
+    return OnAnotherThread([=] {
+        bool all = true;
+        for (const UINT number : Numbers)
+            all = SendOrPost(How, Wnd, number, WParam, LParam) && all;
+        return all;
+    });
+}
+
+} // namespace foreign_senders
