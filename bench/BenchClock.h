@@ -2,6 +2,8 @@
 #pragma once
 #include <windows.h>
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -48,6 +50,20 @@ inline double Median(std::vector<double> samples)
     auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
     std::nth_element(samples.begin(), middle, samples.end());
     return *middle;
+}
+
+// The machine's load average over the last minute, read through Wine's
+// drive for the host's root; empty where there is none to read.
+inline std::string LoadAverage()
+{
+    std::FILE* file = std::fopen("Z:\\proc\\loadavg", "r");
+    if (!file)
+        return std::string();
+    char text[64] = {};
+    const bool read = std::fgets(text, sizeof text, file) != nullptr;
+    std::fclose(file);
+    std::string load = read ? text : "";
+    return load.substr(0, load.find(' '));
 }
 
 } // namespace bench

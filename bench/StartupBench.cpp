@@ -1,12 +1,15 @@
 // Start-up of the program to its shown main window: whole processes of
 // tavelin.exe started in a program folder of their own until the window is
-// visible and answering, against the 400 ms a user should wait at most; then,
-// inside this process, what the units, the window's creation and its first
-// show each take.
+// visible and answering, against the 400 ms a user should wait at most and
+// against an empty window program (a plain form created and shown the same
+// way, bench_EmptyWindow beside this program), which may take two thirds of
+// the program's time at least; then, inside this process, what the units,
+// the window's creation and its first show each take.
 //
-// bench_StartupBench [path of tavelin.exe [path of a reference tavelin.exe]]
-// (default: beside this folder). With a reference, the two programs start in
-// turn, so that the machine's drift during the run weighs on both alike.
+// bench_StartupBench [path of tavelin.exe [path of a reference program]]
+// (default: tavelin.exe in the folder above this one, bench_EmptyWindow.exe
+// beside this one). The two programs start in turn, so that the machine's
+// drift during the run weighs on both alike.
 #include <windows.h>
 #include <algorithm>
 #include <cstdio>
@@ -23,11 +26,22 @@ namespace {
 using bench::Median;
 
 constexpr double TargetSeconds = 0.4;
+// The most the program may take of the empty window program's time.
+constexpr double ReferenceRatio = 1.5;
 
 struct TFound {
     DWORD ProcessId;
     HWND Window;
+    std::wstring ClassName;
 };
+
+// The main window's class: the program's own form, or the reference's plain one.
+std::wstring MainWindowClass(const std::wstring& Exe)
+{
+    const std::wstring name = Exe.substr(Exe.find_last_of(L"\\/") + 1);
+    return name == L"tavelin.exe" ? L"TForm1" : L"TForm";
+}
+
 
 BOOL CALLBACK FindMainWindow(HWND wnd, LPARAM data)
 {
@@ -36,7 +50,7 @@ BOOL CALLBACK FindMainWindow(HWND wnd, LPARAM data)
     GetWindowThreadProcessId(wnd, &pid);
     wchar_t className[32] = {};
     GetClassNameW(wnd, className, 32);
-    if (pid == found->ProcessId && IsWindowVisible(wnd) && wcscmp(className, L"TForm1") == 0) {
+    if (pid == found->ProcessId && IsWindowVisible(wnd) && found->ClassName == className) {
         found->Window = wnd;
         return FALSE;
     }
@@ -55,7 +69,7 @@ double StartProcess(const std::wstring& Exe, const std::wstring& Folder)
                         &si, &pi))
         return -1;
     const TKernelHandle process(pi.hProcess), thread(pi.hThread);
-    TFound found{pi.dwProcessId, nullptr};
+    TFound found{pi.dwProcessId, nullptr, MainWindowClass(Exe)};
     double shown = -1;
     while (bench::Seconds() - start < 10) {
         EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&found));
@@ -80,7 +94,7 @@ struct TProgramCopy {
     explicit TProgramCopy(const std::wstring& Exe)
     {
         const std::wstring exeFolder = Exe.substr(0, Exe.find_last_of(L"\\/") + 1);
-        Copy = Folder.File(L"tavelin.exe");
+        Copy = Folder.File(Exe.substr(Exe.find_last_of(L"\\/") + 1));
         Ready = CopyFileW(Exe.c_str(), Copy.c_str(), FALSE) != FALSE;
         if (!Ready)
             std::printf("cannot copy %ls\n", Exe.c_str());
@@ -113,12 +127,13 @@ void MeasureProcesses(const std::wstring& Exe, const std::wstring& Reference)
             warm[k].push_back(StartProcess(programs[k]->Copy, programs[k]->Folder.Path()));
     for (std::size_t k = 0; k < programs.size(); ++k) {
         if (cold[k] < 0 || *std::min_element(warm[k].begin(), warm[k].end()) < 0) {
-            std::printf("the main window did not show\n");
+            std::printf("the main window of %ls did not show\n", programs[k]->Copy.c_str());
             return;
         }
         best.push_back(*std::min_element(warm[k].begin(), warm[k].end()));
         median.push_back(Median(warm[k]));
     }
+    std::printf("load average at the start: %s\n", bench::LoadAverage().c_str());
     std::printf("process start to the shown main window (%zu starts)\n", warm[0].size());
     std::printf("  first start        %7.1f ms\n", cold[0] * 1e3);
     std::printf("  best               %7.1f ms\n", best[0] * 1e3);
@@ -126,10 +141,15 @@ void MeasureProcesses(const std::wstring& Exe, const std::wstring& Reference)
                 median[0] / TargetSeconds, TargetSeconds * 1e3);
     if (programs.size() > 1) {
         std::printf("the reference, started in turn with it\n");
+        std::printf("  first start        %7.1f ms\n", cold[1] * 1e3);
         std::printf("  best               %7.1f ms\n", best[1] * 1e3);
-        std::printf("  median             %7.1f ms   the program takes %.2f of it\n", median[1] * 1e3,
-                    median[0] / median[1]);
+        std::printf("  median             %7.1f ms   the program takes %.2f of it (at most %.2f)\n", median[1] * 1e3,
+                    median[0] / median[1], ReferenceRatio);
     }
+    std::printf("load average at the end: %s\n", bench::LoadAverage().c_str());
+    const bool met = median[0] <= TargetSeconds && (programs.size() < 2 || median[0] <= ReferenceRatio * median[1]);
+    std::printf("goals (median within %.0f ms%s): %s\n", TargetSeconds * 1e3,
+                programs.size() > 1 ? " and within 1.5 times the reference's" : "", met ? "met" : "NOT MET");
 }
 
 void MeasureInProcess(const std::wstring& LanguageFilePath)
@@ -172,18 +192,15 @@ void MeasureInProcess(const std::wstring& LanguageFilePath)
 
 int wmain(int argc, wchar_t** argv)
 {
-    std::wstring exe, reference;
+    wchar_t self[MAX_PATH * 2];
+    const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
+    const std::wstring here = std::wstring(self, n).substr(0, std::wstring(self, n).find_last_of(L"\\/"));
+    std::wstring exe = here.substr(0, here.find_last_of(L"\\/") + 1) + L"tavelin.exe";
+    std::wstring reference = here + L"\\bench_EmptyWindow.exe";
+    if (argc > 1)
+        exe = argv[1];
     if (argc > 2)
         reference = argv[2];
-    if (argc > 1) {
-        exe = argv[1];
-    } else {
-        wchar_t self[MAX_PATH * 2];
-        DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
-        std::wstring path(self, n);
-        path = path.substr(0, path.find_last_of(L"\\/"));
-        exe = path.substr(0, path.find_last_of(L"\\/") + 1) + L"tavelin.exe";
-    }
     MeasureProcesses(exe, reference);
     MeasureInProcess(exe.substr(0, exe.find_last_of(L"\\/") + 1) + L"languages.lng");
     return 0;

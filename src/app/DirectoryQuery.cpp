@@ -1,6 +1,7 @@
 #include "DirectoryQuery.h"
 #define SECURITY_WIN32
 #include <security.h>
+#include <algorithm>
 
 namespace {
 
@@ -53,6 +54,39 @@ String ServerPart(const String& server)
         out += c;
     }
     return out;
+}
+
+// The control characters (C0, DEL and C1) and the mark of bytes that were
+// not text: no computer name holds one.
+bool NoNameCharacter(wchar_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFD;
+}
+
+// The name with its control characters written out, cut after the length
+// a computer name can have at most.
+String Visible(const String& name)
+{
+    constexpr std::size_t Longest = 255;
+    String out;
+    for (wchar_t c : name.substr(0, Longest)) {
+        switch (c) {
+        case L'\0': out += L"\\0"; break;
+        case L'\t': out += L"\\t"; break;
+        case L'\n': out += L"\\n"; break;
+        case L'\r': out += L"\\r"; break;
+        case L'\\': out += L"\\\\"; break;
+        default:
+            if (NoNameCharacter(c)) {
+                wchar_t code[8];
+                swprintf(code, 8, c > 0xFF ? L"\\u%04X" : L"\\x%02X", static_cast<unsigned>(c));
+                out += code;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return name.size() > Longest ? out + L"..." : out;
 }
 
 // Inside the query's quotes a quote is written twice.
@@ -121,7 +155,7 @@ String DirectoryQueryText(const String& Domain, bool Servers, bool Workstations)
 }
 
 int ListDirectoryComputers(TADOCommand* Command, TADOQuery* Query, const String& QueryText,
-                           TStrings* Lines)
+                           TStrings* Lines, std::vector<String>& Unlisted)
 {
     Command->SetCommandText(QueryText);
     Query->Close();
@@ -132,7 +166,9 @@ int ListDirectoryComputers(TADOCommand* Command, TADOQuery* Query, const String&
     TField* name = Query->FieldByName(L"Name");
     for (Query->First(); !Query->Eof(); Query->Next()) {
         String text = name->GetAsString();
-        if (!text.empty())
+        if (std::any_of(text.begin(), text.end(), NoNameCharacter))
+            Unlisted.push_back(std::move(text));
+        else if (!text.empty())
             names->Add(text);
     }
     int count = Query->RecordCount();
@@ -143,4 +179,19 @@ int ListDirectoryComputers(TADOCommand* Command, TADOQuery* Query, const String&
     Lines->AddStrings(names.get());
     Lines->EndUpdate();
     return count;
+}
+
+String UnlistedNamesMessage(const std::vector<String>& Names)
+{
+    // A box of a few lines, however many names a server sends.
+    constexpr std::size_t Shown = 10;
+    String text = L"The directory holds " + IntToStr(static_cast<Int64>(Names.size())) +
+                  (Names.size() == 1 ? L" name that is" : L" names that are") +
+                  L" no computer name: control characters, line breaks or bytes that are not text would "
+                  L"spoil the list. The list leaves out:";
+    for (std::size_t i = 0; i < Names.size() && i < Shown; ++i)
+        text += L"\n" + Visible(Names[i]);
+    if (Names.size() > Shown)
+        text += L"\nand " + IntToStr(static_cast<Int64>(Names.size() - Shown)) + L" more.";
+    return text;
 }

@@ -23,7 +23,14 @@ String DirectoryQueryText(const String& Domain, bool Servers, bool Workstations)
 // Runs QueryText through Command (on its connection) and Query, then replaces
 // Lines with the names of the records found, sorted without regard to case by
 // the user's locale, duplicates kept; a record without a name adds no line.
+// A name that is no computer name's text (a control character, a line break
+// or NUL among them, or bytes that were not text) would end the list's text
+// or split the name in two: it goes to Unlisted instead, in the order found.
 // Returns the number of records, nameless ones included. Raises when the
 // directory cannot be listed, leaving Lines as they were.
 int ListDirectoryComputers(TADOCommand* Command, TADOQuery* Query, const String& QueryText,
-                           TStrings* Lines);
+                           TStrings* Lines, std::vector<String>& Unlisted);
+
+// The text of the one box that names the names a listing left out, each
+// with its control characters written visibly (\0, \n, \x1B, ...).
+String UnlistedNamesMessage(const std::vector<String>& Names);

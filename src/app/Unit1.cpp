@@ -62,6 +62,10 @@ void TForm1::Dispatch(TMessage& Message)
         LoadShownComputerList();
         return;
     }
+    if (Message.Msg == WM_TIMER && Message.WParam == FillTimer) {
+        FillComputerListStep();
+        return;
+    }
     TForm::Dispatch(Message);
 }
 
@@ -98,6 +102,11 @@ void TForm1::FormClose(TObject*, TCloseAction& Action)
         return;
     }
     closing_ = true;
+    StopFillingComputerList();
+    // A listing would keep the program from ending for as long as the
+    // server takes, with no time-out for ever.
+    if (listing_)
+        ADOCommand1->Cancel();
     CancelInventory();
     WriteSettings();
     closing_ = Application && Application->GetMainForm() == this;

@@ -237,12 +237,45 @@ private:
     void CreateInventoryTable();
     void WriteColumnTitles();
     void FitTitleRow();
+    // The narrowest column Col may be for each word of its title to show
+    // whole on a line beside the title's filter button.
+    int TitleWordsWidth(int Col) const;
     void RestoreColumnLayout();
     // Writes the column layout into SettingsFile and answers what it wrote.
     String WriteColumnLayout();
 
     // The computer list's events (Unit1Lists.cpp).
     void ConnectListEvents();
+
+    // A list of many lines goes into the list a piece at a time, between
+    // which the window answers and its buttons act (Unit1Fill.cpp).
+    class TListFill {
+    public:
+        // Text: the list's lines as a memo holds them (MemoLinesText).
+        explicit TListFill(String Text) : text_(std::move(Text)) {}
+        const String& Text() const { return text_; }
+        bool Done() const { return at_ == text_.size(); }
+        int LinesIn() const { return linesIn_; }
+        // The next whole lines, as many as should take the list about the
+        // time of one piece at the pace of the last one.
+        String NextPiece();
+        void PieceTook(double Seconds);
+
+    private:
+        String text_;
+        std::size_t at_ = 0;
+        int linesIn_ = 0;
+        int pieceLines_ = 0;  // none yet: the first piece's
+        int lastLines_ = 0;
+    };
+    // Shows Text (MemoLinesText's lines) in the list: a short one at once, a
+    // long one a piece at a time, the count beside the list growing.
+    void FillComputerList(String Text);
+    void FillComputerListStep();
+    static constexpr UINT_PTR FillTimer = 0x7461;  // among the window's timers
+    // A list going in stops where it is; for a command that replaces it.
+    void StopFillingComputerList();
+    std::unique_ptr<TListFill> listFill_;
 
     // The inventory run (Unit1Inventory.cpp): the window's controls as a
     // run fills them, on the main thread.
@@ -279,6 +312,8 @@ private:
     // left out of the list, and a box tells the user which.
     void ShowComputerList(const String& FileName);
     void SaveComputerList();
+    // The list's whole text: while a long list goes in, the list it will be.
+    String ComputerListText() const;
     void OpenFiles();
     void ChooseLanguage();
     void ApplyFormTexts();
@@ -291,6 +326,8 @@ private:
     int scaleM_ = 1;
     int scaleD_ = 1;
     bool closing_ = false;
+    // While the directory is listed: a close of the window ends the listing.
+    bool listing_ = false;
     // The list file whose list shows with lines left out: the list is not
     // saved over it. Empty once the list is replaced or cleared.
     String shortenedListFile_;

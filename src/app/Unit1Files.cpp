@@ -3,6 +3,7 @@
 // and the table's layout, and "pclist.txt" with the computer list.
 #include "Unit1.h"
 #include "ListFile.h"
+#include "MemoLines.h"
 #include "ReplaceFileStream.h"
 #include <algorithm>
 
@@ -143,8 +144,11 @@ void TForm1::ShowComputerList(const String& FileName)
     // A list of megabytes takes a while to read and decode: the window
     // answers meanwhile.
     TComputerListText list;
-    RunAnswering([&] { list = ReadComputerList(FileName); });
-    Memo2->GetLines()->SetText(list.Text);
+    RunAnswering([&] {
+        list = ReadComputerList(FileName);
+        list.Text = MemoLinesText(list.Text);
+    });
+    FillComputerList(std::move(list.Text));
     shortenedListFile_ = list.LeftOut.empty() ? String() : ExpandFileName(FileName);
     if (!list.LeftOut.empty())
         MessageDlg(LeftOutMessage(FileName, list), mtWarning, {mbOK});
@@ -162,7 +166,7 @@ void TForm1::SaveComputerList()
                           L"\": the file holds lines longer than a computer name can be, which the list left "
                           L"out. The file is left as it is.");
     TOwned<TStringList> lines(New<TStringList>());
-    lines->SetText(Memo2->GetText());
+    lines->SetText(ComputerListText());
     const String text = lines->GetText();
     TEncoding* encoding = TEncoding::Default()->CanEncode(text) ? TEncoding::Default() : TEncoding::UTF8();
     TOwned<TReplaceFileStream> file(New<TReplaceFileStream>(path));

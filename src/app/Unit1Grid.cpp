@@ -1,5 +1,8 @@
 // The inventory table: every call the main window makes into its grid.
 #include "Unit1.h"
+#include "GdiHandles.h"
+#include "PaintedText.h"
+#include <algorithm>
 
 namespace {
 
@@ -12,6 +15,8 @@ struct TColumnWidth {
     int Width;
 };
 constexpr TColumnWidth DefaultColumnWidths[] = {{0, 160}, {7, 140}, {15, 130}, {19, 125}, {24, 130}};
+// The filter button at the right of a title, as the grid draws it.
+constexpr int TitleFilterButton = 16;
 
 // The colours of the title row's gradients.
 constexpr TSettingValue<TControlLook, TColor> FixedGradients[] = {
@@ -155,6 +160,28 @@ void TForm1::WriteColumnTitles()
 void TForm1::FitTitleRow()
 {
     StringGrid1->AutoSizeRow(0, 0);
+}
+
+int TForm1::TitleWordsWidth(int Col) const
+{
+    TAdvStringGrid* grid = StringGrid1;
+    const String title = grid->GetCells(Col, 0);
+    TMemoryDC dc;
+    const TSelectObject font(dc.Get(), grid->GetFixedFont()->GetHandle());
+    int widest = 0;
+    std::size_t start = 0;
+    while ((start = title.find_first_not_of(L' ', start)) != String::npos) {
+        const std::size_t end = std::min(title.find(L' ', start), title.size());
+        const String word = title.substr(start, end - start);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc.Get(), word.c_str(), static_cast<int>(word.size()), &extent);
+        widest = std::max(widest, PaintedTextWidth(grid->GetFixedFont()->GetHandle(), word,
+                                                   DT_SINGLELINE | DT_NOPREFIX, extent.cx));
+        start = end;
+    }
+    // The room the grid gives a title's text: the column less its lines,
+    // its offsets and the filter button.
+    return widest + TitleFilterButton + grid->GetTotalXOffset() + 2 * grid->GetGridLineWidth();
 }
 
 // A value without the separators is no layout: the grid ignores it and

@@ -1,6 +1,7 @@
 // "Start inventory" and "Cancel": the window's own steps around an inventory
 // run, and the window's controls as the run fills them.
 #include "Unit1.h"
+#include <algorithm>
 
 // Columns are the table's own: a restored layout may have moved or hidden
 // some, and each value still goes under its title.
@@ -11,13 +12,22 @@ void TForm1::TInventoryView::SetCellText(int ACol, int ARow, const String& Value
 }
 
 // A run sizes columns in pixels of the design, as the table's text is drawn
-// at 96 pixels per inch; the window shows them scaled as its fonts.
+// at 96 pixels per inch; the window shows them scaled as its fonts. A width
+// made from short values would cut the column's title: none is narrower than
+// the title's longest word beside its filter button, and the title row
+// follows its titles as they wrap anew.
 void TForm1::TInventoryView::SetColWidth(int ACol, int Value)
 {
     TAdvStringGrid* grid = form_.StringGrid1;
     const int realCol = grid->ColumnPosition(ACol);
-    if (!grid->IsHiddenColumn(realCol))
-        grid->SetColWidths(grid->DisplColIndex(realCol), form_.Scaled(Value));
+    if (grid->IsHiddenColumn(realCol))
+        return;
+    const int col = grid->DisplColIndex(realCol);
+    const int width = std::max(form_.Scaled(Value), form_.TitleWordsWidth(col));
+    if (grid->GetColWidths(col) == width)
+        return;
+    grid->SetColWidths(col, width);
+    form_.FitTitleRow();
 }
 
 void TForm1::TInventoryView::SetGaugeMaximum(int Value) { form_.AdvGaugeCircle1->SetMaximum(Value); }
@@ -27,6 +37,7 @@ void TForm1::TInventoryView::SetCancelEnabled(bool Value) { form_.BtnStop->SetEn
 
 void TForm1::BeforeDestruction()
 {
+    StopFillingComputerList();
     inventoryRun_.reset();
     TForm::BeforeDestruction();
 }
@@ -59,7 +70,9 @@ void TForm1::BtnHDDClick(TObject*)
     // One run at a time: a second would write into the same rows.
     if (InventoryRunning())
         return;
-    TStrings* lines = Memo2->GetLines();
+    // A list still going in runs whole.
+    TOwned<TStringList> lines(New<TStringList>());
+    lines->SetText(ComputerListText());
     if (lines->Count() == 0) {
         MessageDlg(MessageText(L"msg_no_objects"), mtInformation, {mbOK});
         Memo2->SetFocus();

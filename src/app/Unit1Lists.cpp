@@ -2,6 +2,7 @@
 // clearing and saving, with the line count beside the list.
 #include "Unit1.h"
 #include "ListFile.h"
+#include "ScopeExit.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ void TForm1::BtnFromADClick(TObject*)
     TWaitCursor wait;
     if (Application)
         Application->ProcessMessages();
+    StopFillingComputerList();
     Memo2->GetLines()->Clear();
     shortenedListFile_.clear();
     // Any failure, not being in a domain included, shows the one message;
@@ -59,13 +61,22 @@ void TForm1::BtnFromADClick(TObject*)
         TOwned<TStringList> names(New<TStringList>());
         const String query = DirectoryQueryText(domain, CBServers->GetChecked(), CBComputers->GetChecked());
         // A large domain takes its time to come and to sort: the window
-        // answers meanwhile. Nothing else uses the directory components.
+        // answers meanwhile, and a close of the window ends the listing at
+        // once. Nothing else uses the directory components.
         int count = 0;
-        RunAnswering([&] { count = ListDirectoryComputers(ADOCommand1, ADOQuery1, query, names.get()); });
+        std::vector<String> unlisted;
+        listing_ = true;
+        const TScopeExit listed([this] { listing_ = false; });
+        RunAnswering([&] { count = ListDirectoryComputers(ADOCommand1, ADOQuery1, query, names.get(), unlisted); },
+                     [this] { ADOCommand1->Cancel(); });
         Memo2->GetLines()->SetText(names->GetText());
         // After the lines, whose change shows their count: the count shown
         // is of the records found, the nameless ones included.
         Label2->SetCaption(IntToStr(count));
+        if (!unlisted.empty())
+            MessageDlg(UnlistedNamesMessage(unlisted), mtWarning, {mbOK});
+    } catch (const EAbort&) {
+        // The window is closing: it says nothing more.
     } catch (const Exception&) {
         MessageDlg(MessageText(L"msg_domain"), mtError, {mbOK});
     }
@@ -82,11 +93,14 @@ void TForm1::BtnFromTXTClick(TObject*)
     OpenDialog1->InitialDir = ProgramFolder();
     if (OpenDialog1->Execute())
         ShowComputerList(OpenDialog1->FileName);
-    Label2->SetCaption(IntToStr(Memo2->GetLines()->Count()));
+    // A list still going in shows how far it is.
+    if (!listFill_)
+        Label2->SetCaption(IntToStr(Memo2->GetLines()->Count()));
 }
 
 void TForm1::BtnClearClick(TObject*)
 {
+    StopFillingComputerList();
     shortenedListFile_.clear();
     Memo2->GetLines()->Clear();
 }

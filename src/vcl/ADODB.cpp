@@ -113,7 +113,7 @@ TADORecordsetPtr TADOConnection::Execute(TADOCommand* Command)
         OnWillExecute(this, text, Command);
     TDirectoryQuery query = ParseDirectoryQuery(text);
     return RunDirectoryQuery(query, Command->Properties(L"Page Size").GetValue(),
-                             Command->GetCommandTimeout(), connectionTimeout_);
+                             Command->GetCommandTimeout(), connectionTimeout_, Command->cancelled_.Get());
 }
 
 // ---------------------------------------------------------------------------
@@ -129,8 +129,12 @@ TADORecordsetPtr TADOCommand::Execute()
 {
     if (!connection_)
         throw EDatabaseError(GetName() + L": Missing Connection or ConnectionString");
+    // A cancel reaches the command it was meant for, however late that starts.
+    const TScopeExit done([this] { ResetEvent(cancelled_.Get()); });
     return connection_->Execute(this);
 }
+
+void TADOCommand::Cancel() { SetEvent(cancelled_.Get()); }
 
 void TADOCommand::SetConnection(TADOConnection* value) { Link(this, connection_, value); }
 

@@ -1,7 +1,6 @@
 // ADO components of the class library stand-in. The only provider here is
 // our own directory client: a command's text is a query in the directory
-// provider's LDAP dialect, run over our own LDAP client when the server is
-// read anonymously and the platform's when the user signs in, and the
+// provider's LDAP dialect, run through the platform's LDAP client, and the
 // result comes back as a static record set of wide-string fields.
 #pragma once
 
@@ -57,13 +56,18 @@ private:
 };
 using TADORecordsetPtr = std::shared_ptr<TADORecordset>;
 
-// Runs a parsed query: binds with the caller's own credentials where the
+// Runs a parsed query: signs in with the caller's own credentials where the
 // server offers integrated sign-in (anonymously where it does not), searches
 // the subtree below the base, and asks for pages of PageSize objects (0: no
-// paging) until the server has sent them all. Timeouts are in seconds, 0 for
-// none. Raises EOleException when the directory cannot be reached or refuses.
+// paging) until the server has sent them all. Time-outs are in seconds, 0
+// for none: the command's bounds the whole command, the connection's the way
+// to the server and the sign-in. Raises EOleException, naming the server,
+// when the directory cannot be reached, refuses, times out or answers what a
+// listing cannot end with: a page of more objects than asked for, or the
+// marker of a page it sent before. Raises EAbort at once when Cancelled (an
+// event, may be null) is signalled; the server is then left to itself.
 TADORecordsetPtr RunDirectoryQuery(const TDirectoryQuery& Query, int PageSize, int CommandTimeout,
-                                   int ConnectionTimeout);
+                                   int ConnectionTimeout, HANDLE Cancelled = nullptr);
 
 // ---------------------------------------------------------------------------
 // TADOConnection: the provider and the hook before every command it runs.
@@ -132,6 +136,9 @@ public:
 
     // Runs the command text on the connection and returns its record set.
     TADORecordsetPtr Execute();
+    // From any thread: the command that runs, or the next one, raises EAbort
+    // at once, without waiting for the server.
+    void Cancel();
 
     TADOConnection* GetConnection() const { return connection_; }
     void SetConnection(TADOConnection* value);
@@ -151,11 +158,13 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    friend class TADOConnection;
     TADOConnection* connection_ = nullptr;
     String commandText_;
     int commandTimeout_ = 30;
     bool paramCheck_ = true;
     std::vector<TADOProperty> properties_;
+    TKernelHandle cancelled_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
 // ---------------------------------------------------------------------------

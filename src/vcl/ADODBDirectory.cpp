@@ -1,17 +1,20 @@
-// The directory client behind the ADO stand-in: finds the server, binds and
-// runs a paged subtree search. A server that is read anonymously is read
-// through our own client (LdapClient.h), which takes its answers in large
-// pieces; the platform's client signs in as the user where the server offers
-// the integrated sign-in.
+// The directory client behind the ADO stand-in: finds the server, signs in
+// and runs a paged subtree search, all through the platform's LDAP client.
+// The talk with the server runs on a thread of its own, which the command
+// leaves at once when it is cancelled or its time-out passes: a call into
+// the platform's client cannot be interrupted, and a server may never answer.
 #include "ADODB.h"
-#include "LdapClient.h"
+#include "ScopeExit.h"
 #include <winldap.h>
 #include <winber.h>
 #include <dsgetdc.h>
 #include <lmcons.h>
 #include <lmapibuf.h>
-#include <algorithm>
+#include <atomic>
 #include <cwctype>
+#include <mutex>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -30,12 +33,12 @@ struct ControlsFree {
 struct BervalFree {
     void operator()(berval* b) const { ber_bvfree(b); }
 };
-struct ValuesFree {
-    void operator()(PWCHAR* v) const { ldap_value_freeW(v); }
+struct BervalsFree {
+    void operator()(berval** v) const { ldap_value_free_len(v); }
 };
 using LdapPtr = std::unique_ptr<LDAP, LdapUnbind>;
 using MessagePtr = std::unique_ptr<LDAPMessage, MessageFree>;
-using ValuesPtr = std::unique_ptr<PWCHAR, ValuesFree>;
+using BervalsPtr = std::unique_ptr<berval*, BervalsFree>;
 
 // The wide LDAP functions take writable pointers but never write through them.
 PWCHAR W(const String& s) { return const_cast<PWCHAR>(s.c_str()); }
@@ -106,6 +109,55 @@ String LocateDirectoryServer(const String& baseDN)
     throw EOleException(L"No directory server was found for \"" + baseDN + L"\": " + SysErrorMessage(rc));
 }
 
+// What a command and the thread that talks to the server for it share. The
+// command may leave before the thread ends; the thread then stops at its next
+// look at Left, or when the call it is in returns, and the last of the two
+// frees this.
+struct TListing {
+    TListing(const TDirectoryQuery& query, int pageSize, int connectionTimeout)
+        : Query(query), PageSize(pageSize), ConnectionTimeout(connectionTimeout)
+    {
+    }
+    const TDirectoryQuery Query;
+    const int PageSize;
+    const int ConnectionTimeout;
+    const TKernelHandle Reached{CreateEventW(nullptr, TRUE, FALSE, nullptr)};  // signed in
+    const TKernelHandle Done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<bool> Left{false};
+
+    std::mutex Lock;  // for the three below
+    String Host;
+    TADORecordsetPtr Records;
+    std::exception_ptr Failure;
+
+    String HostName()
+    {
+        std::lock_guard<std::mutex> hold(Lock);
+        return !Host.empty() ? Host : !Query.Server.empty() ? Query.Server : L"the server of " + Query.BaseDN;
+    }
+};
+
+// How often a wait for the server looks whether the command has left.
+constexpr int LookMilliseconds = 100;
+
+// The next answer to the request Id, or null once the command has left.
+MessagePtr NextAnswer(TListing& listing, LDAP* ld, ULONG id, ULONG& type, const String& host)
+{
+    for (;;) {
+        if (listing.Left)
+            return nullptr;
+        l_timeval look{0, LookMilliseconds * 1000};
+        LDAPMessage* raw = nullptr;
+        type = ldap_result(ld, id, LDAP_MSG_ONE, &look, &raw);
+        MessagePtr answer(raw);
+        if (type == static_cast<ULONG>(-1))
+            throw EOleException(L"The directory server \"" + host +
+                                L"\" sent an answer that cannot be read, or ended the connection within one");
+        if (type != 0)
+            return answer;
+    }
+}
+
 LdapPtr Connect(const String& host, int port, int timeout)
 {
     LdapPtr ld(ldap_initW(W(host), port ? static_cast<ULONG>(port) : LDAP_PORT));
@@ -123,45 +175,84 @@ LdapPtr Connect(const String& host, int port, int timeout)
     return ld;
 }
 
-// Binds as the signed-in user through the platform's integrated sign-in.
-void BindIntegrated(LDAP* ld, const String& host)
+// Signs in as the signed-in user through the platform's integrated sign-in.
+// A server that offers none could not take the user's credentials anyway:
+// then the session reads anonymously. False when the command left meanwhile.
+bool SignIn(TListing& listing, LDAP* ld, const String& host)
 {
     // Domain servers may refuse a sign-in that is neither signed nor sealed.
     ldap_set_optionW(ld, LDAP_OPT_SIGN, LDAP_OPT_ON);
     ldap_set_optionW(ld, LDAP_OPT_ENCRYPT, LDAP_OPT_ON);
-    const ULONG rc = ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE);
-    if (rc != LDAP_SUCCESS)
-        DirectoryError(L"The directory server \"" + host + L"\" refused the sign-in", rc);
+    ULONG rc = ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE);
+    if (rc == LDAP_SUCCESS)
+        return !listing.Left;
+    if (rc == LDAP_SERVER_DOWN || rc == LDAP_TIMEOUT || rc == LDAP_CONNECT_ERROR)
+        DirectoryError(L"The directory server \"" + host + L"\" cannot be reached", rc);
+    ldap_set_optionW(ld, LDAP_OPT_SIGN, LDAP_OPT_OFF);
+    ldap_set_optionW(ld, LDAP_OPT_ENCRYPT, LDAP_OPT_OFF);
+    const ULONG id = ldap_simple_bindW(ld, nullptr, nullptr);
+    if (id == static_cast<ULONG>(-1))
+        DirectoryError(L"The directory server \"" + host + L"\" refused the sign-in", LdapGetLastError());
+    ULONG type = 0;
+    MessagePtr answer = NextAnswer(listing, ld, id, type, host);
+    if (!answer)
+        return false;
+    ULONG code = 0;
+    rc = type == LDAP_RES_BIND ? ldap_parse_resultW(ld, answer.get(), &code, nullptr, nullptr, nullptr, nullptr, FALSE)
+                               : static_cast<ULONG>(LDAP_DECODING_ERROR);
+    if (rc != LDAP_SUCCESS || code != LDAP_SUCCESS)
+        DirectoryError(L"The directory server \"" + host + L"\" refused the sign-in", rc != LDAP_SUCCESS ? rc : code);
+    return true;
 }
 
-std::vector<std::optional<String>> ReadRecord(LDAP* ld, LDAPMessage* entry,
-                                              const std::vector<String>& attributes)
+// A value as the server sent it: UTF-8 of its stated length, a NUL or any
+// other character included. Bytes that are not UTF-8 read as U+FFFD.
+String DecodeValue(const berval& value)
 {
-    std::vector<std::optional<String>> record;
-    record.reserve(attributes.size());
-    for (const String& name : attributes) {
-        // Single values are all a field holds; a further value is left out.
-        ValuesPtr values(ldap_get_valuesW(ld, entry, W(name)));
-        if (values && values.get()[0])
-            record.emplace_back(values.get()[0]);
-        else
-            record.emplace_back();
-    }
-    return record;
+    if (value.bv_len == 0)
+        return String();
+    const int bytes = static_cast<int>(std::min<ULONG>(value.bv_len, INT_MAX));
+    String text(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, value.bv_val, bytes, nullptr, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, value.bv_val, bytes, text.data(), static_cast<int>(text.size()));
+    return text;
 }
 
-std::vector<std::optional<String>> ReadRecord(const ldapwire::TReply& entry, const std::vector<String>& attributes)
+struct AttributeFree {
+    void operator()(PWCHAR a) const { ldap_memfreeW(a); }
+};
+struct BerFree {
+    void operator()(BerElement* b) const { ber_free(b, 0); }
+};
+
+// The fields of an object: each the first value of its attribute. Every
+// attribute the object holds is walked, so that one the client cannot take
+// apart ends the listing instead of passing for a missing one.
+std::vector<std::optional<String>> ReadRecord(LDAP* ld, LDAPMessage* entry, const std::vector<String>& attributes,
+                                              const String& host)
 {
-    std::vector<std::optional<String>> record;
-    record.reserve(attributes.size());
-    for (const String& name : attributes) {
-        auto found = std::find_if(entry.Attributes.begin(), entry.Attributes.end(),
-                                  [&](const ldapwire::TAttribute& a) { return SameText(a.Type, name); });
-        if (found != entry.Attributes.end() && !found->Values.empty())
-            record.emplace_back(found->Values.front());
-        else
-            record.emplace_back();
+    std::vector<std::optional<String>> record(attributes.size());
+    ULONG error = LDAP_SUCCESS;
+    ldap_set_optionW(ld, LDAP_OPT_ERROR_NUMBER, &error);
+    BerElement* position = nullptr;
+    std::unique_ptr<WCHAR, AttributeFree> name(ldap_first_attributeW(ld, entry, &position));
+    const std::unique_ptr<BerElement, BerFree> walk(position);
+    for (; name; name.reset(ldap_next_attributeW(ld, entry, position))) {
+        for (std::size_t i = 0; i < attributes.size(); ++i) {
+            if (record[i] || !SameText(attributes[i], name.get()))
+                continue;
+            // Single values are all a field holds; a further value is left out.
+            BervalsPtr values(ldap_get_values_lenW(ld, entry, name.get()));
+            if (!values)
+                DirectoryError(L"The directory server \"" + host + L"\" sent a damaged value of \"" +
+                                   String(name.get()) + L"\"",
+                               LDAP_DECODING_ERROR);
+            if (values.get()[0])
+                record[i] = DecodeValue(*values.get()[0]);
+        }
     }
+    ldap_get_optionW(ld, LDAP_OPT_ERROR_NUMBER, &error);
+    if (error != LDAP_SUCCESS)
+        DirectoryError(L"The directory server \"" + host + L"\" sent a damaged object", error);
     return record;
 }
 
@@ -175,84 +266,165 @@ std::vector<std::optional<String>> ReadRecord(const ldapwire::TReply& entry, con
     DirectoryError(L"The directory search on \"" + host + L"\" failed", code);
 }
 
-// Signed in as the user, through the platform's client.
-TADORecordsetPtr RunIntegrated(const TDirectoryQuery& Query, const String& host, int PageSize, int CommandTimeout,
-                               int ConnectionTimeout)
+// One page of the search: its objects go into Records. Returns the marker
+// of the next page (empty after the last), or null once the command left.
+std::unique_ptr<berval, BervalFree> SearchPage(TListing& listing, LDAP* ld, const String& host,
+                                               const berval* cookie, TADORecordset& records, bool& left)
 {
-    LdapPtr ld = Connect(host, Query.Port, ConnectionTimeout);
-    BindIntegrated(ld.get(), host);
-
+    const TDirectoryQuery& query = listing.Query;
     std::vector<PWCHAR> attrs;
-    for (const String& a : Query.Attributes)
+    for (const String& a : query.Attributes)
         attrs.push_back(W(a));
     attrs.push_back(nullptr);
-    l_timeval limit{CommandTimeout, 0};
 
-    auto records = std::make_shared<TADORecordset>(Query.Attributes);
+    PLDAPControlW page = nullptr;
+    if (listing.PageSize > 0) {
+        ULONG rc = ldap_create_page_controlW(ld, static_cast<ULONG>(listing.PageSize), const_cast<berval*>(cookie),
+                                             TRUE, &page);
+        if (rc != LDAP_SUCCESS)
+            DirectoryError(L"Cannot ask \"" + host + L"\" for pages", rc);
+    }
+    std::unique_ptr<LDAPControlW, ControlFree> pageOwner(page);
+    PLDAPControlW controls[] = {page, nullptr};
+    ULONG id = 0;
+    ULONG rc = ldap_search_extW(ld, W(query.BaseDN), LDAP_SCOPE_SUBTREE, W(query.Filter), attrs.data(), 0,
+                                page ? controls : nullptr, nullptr, 0, 0, &id);
+    if (rc != LDAP_SUCCESS)
+        SearchError(host, rc);
+
+    // A page holds at most the objects asked for, and as many references to
+    // other servers: a server that sends more would fill the memory.
+    const auto most = static_cast<std::size_t>(listing.PageSize);
+    std::size_t objects = 0, others = 0;
+    for (;;) {
+        ULONG type = 0;
+        MessagePtr answer = NextAnswer(listing, ld, id, type, host);
+        if (!answer) {
+            left = true;
+            ldap_abandon(ld, id);
+            return nullptr;
+        }
+        if (type == LDAP_RES_SEARCH_RESULT) {
+            ULONG code = 0;
+            PLDAPControlW* serverControls = nullptr;
+            rc = ldap_parse_resultW(ld, answer.get(), &code, nullptr, nullptr, nullptr, &serverControls, FALSE);
+            std::unique_ptr<PLDAPControlW, ControlsFree> serverOwner(serverControls);
+            if (rc != LDAP_SUCCESS || code != LDAP_SUCCESS)
+                SearchError(host, rc != LDAP_SUCCESS ? rc : code);
+            if (!page)
+                return nullptr;
+            berval* next = nullptr;
+            ULONG estimate = 0;
+            rc = ldap_parse_page_controlW(ld, serverControls, &estimate, &next);
+            std::unique_ptr<berval, BervalFree> marker(next);
+            if (rc != LDAP_SUCCESS)
+                DirectoryError(L"The directory server \"" + host + L"\" sent no further page", rc);
+            return marker;
+        }
+        const bool object = type == LDAP_RES_SEARCH_ENTRY;
+        if (most > 0 && ++(object ? objects : others) > most) {
+            ldap_abandon(ld, id);
+            throw EOleException(L"The directory server \"" + host + L"\" sent more than the " +
+                                IntToStr(listing.PageSize) + L" objects asked for in one page");
+        }
+        if (object)
+            records.AddRecord(ReadRecord(ld, answer.get(), query.Attributes, host));
+    }
+}
+
+// The thread's work: every page in turn, each asking for the one after the
+// page before it. A marker sent again would ask for a page already read.
+void Run(TListing& listing)
+{
+    const TDirectoryQuery& query = listing.Query;
+    const String host = query.Server.empty() ? LocateDirectoryServer(query.BaseDN) : query.Server;
+    {
+        std::lock_guard<std::mutex> hold(listing.Lock);
+        listing.Host = host;
+    }
+    LdapPtr ld = Connect(host, query.Port, listing.ConnectionTimeout);
+    if (listing.Left || !SignIn(listing, ld.get(), host))
+        return;
+    SetEvent(listing.Reached.Get());
+
+    auto records = std::make_shared<TADORecordset>(query.Attributes);
+    std::set<std::string> markers;
     std::unique_ptr<berval, BervalFree> cookie;
     for (;;) {
-        PLDAPControlW page = nullptr;
-        if (PageSize > 0) {
-            ULONG rc = ldap_create_page_controlW(ld.get(), static_cast<ULONG>(PageSize), cookie.get(),
-                                                 TRUE, &page);
-            if (rc != LDAP_SUCCESS)
-                DirectoryError(L"Cannot ask \"" + host + L"\" for pages", rc);
-        }
-        std::unique_ptr<LDAPControlW, ControlFree> pageOwner(page);
-        PLDAPControlW controls[] = {page, nullptr};
-
-        LDAPMessage* raw = nullptr;
-        ULONG rc = ldap_search_ext_sW(ld.get(), W(Query.BaseDN), LDAP_SCOPE_SUBTREE, W(Query.Filter),
-                                      attrs.data(), 0, page ? controls : nullptr, nullptr,
-                                      CommandTimeout > 0 ? &limit : nullptr, 0, &raw);
-        MessagePtr result(raw);
-        if (rc != LDAP_SUCCESS)
-            SearchError(host, rc);
-        for (LDAPMessage* e = ldap_first_entry(ld.get(), raw); e; e = ldap_next_entry(ld.get(), e))
-            records->AddRecord(ReadRecord(ld.get(), e, Query.Attributes));
-        if (!page)
+        bool left = false;
+        std::unique_ptr<berval, BervalFree> next = SearchPage(listing, ld.get(), host, cookie.get(), *records, left);
+        if (left)
+            return;
+        if (!next || next->bv_len == 0)
             break;
-
-        ULONG code = 0;
-        PLDAPControlW* serverControls = nullptr;
-        rc = ldap_parse_resultW(ld.get(), raw, &code, nullptr, nullptr, nullptr, &serverControls, FALSE);
-        std::unique_ptr<PLDAPControlW, ControlsFree> serverOwner(serverControls);
-        if (rc != LDAP_SUCCESS || code != LDAP_SUCCESS)
-            SearchError(host, rc != LDAP_SUCCESS ? rc : code);
-        berval* next = nullptr;
-        ULONG estimate = 0;
-        rc = ldap_parse_page_controlW(ld.get(), serverControls, &estimate, &next);
-        cookie.reset(next);
-        if (rc != LDAP_SUCCESS)
-            DirectoryError(L"The directory server \"" + host + L"\" sent no further page", rc);
-        if (!cookie || cookie->bv_len == 0)
-            break;
+        if (!markers.emplace(next->bv_val, next->bv_len).second)
+            throw EOleException(L"The directory server \"" + host +
+                                L"\" sent the marker of a page it had sent before: the listing would not end");
+        cookie = std::move(next);
     }
-    return records;
+    std::lock_guard<std::mutex> hold(listing.Lock);
+    listing.Records = std::move(records);
 }
 
 } // namespace
 
 TADORecordsetPtr RunDirectoryQuery(const TDirectoryQuery& Query, int PageSize, int CommandTimeout,
-                                   int ConnectionTimeout)
+                                   int ConnectionTimeout, HANDLE Cancelled)
 {
-    const String host = Query.Server.empty() ? LocateDirectoryServer(Query.BaseDN) : Query.Server;
-    ldapwire::TDirectorySession session(host, Query.Port, ConnectionTimeout);
-    // A server that offers no integrated sign-in could not accept the user's
-    // credentials anyway; it is read anonymously.
-    bool integrated = false;
-    for (const String& m : session.RootValues(L"supportedSASLMechanisms", CommandTimeout))
-        integrated = integrated || SameText(m, L"GSS-SPNEGO") || SameText(m, L"GSSAPI");
-    if (integrated)
-        return RunIntegrated(Query, host, PageSize, CommandTimeout, ConnectionTimeout);
+    const ULONGLONG start = GetTickCount64();
+    auto listing = std::make_shared<TListing>(Query, PageSize, ConnectionTimeout);
+    if (!listing->Reached || !listing->Done)
+        RaiseLastOSError();
+    std::thread([listing] {
+        try {
+            Run(*listing);
+        } catch (...) {
+            std::lock_guard<std::mutex> hold(listing->Lock);
+            listing->Failure = std::current_exception();
+        }
+        SetEvent(listing->Done.Get());
+    }).detach();
+    // However the command ends, the thread stops at its next look.
+    const TScopeExit leave([&] { listing->Left = true; });
 
-    session.BindAnonymously(CommandTimeout);
-    auto records = std::make_shared<TADORecordset>(Query.Attributes);
-    std::string cookie;
-    do
-        cookie = session.SearchPage(Query, PageSize, cookie, CommandTimeout, [&](const ldapwire::TReply& entry) {
-            records->AddRecord(ReadRecord(entry, Query.Attributes));
-        });
-    while (!cookie.empty());
-    return records;
+    // The command's time-out bounds the whole command, the connection's the
+    // way to the server and the sign-in.
+    const auto deadline = [start](int seconds) {
+        return seconds > 0 ? start + static_cast<ULONGLONG>(seconds) * 1000 : ULLONG_MAX;
+    };
+    const ULONGLONG commandEnd = deadline(CommandTimeout);
+    const ULONGLONG connectionEnd = deadline(ConnectionTimeout);
+    bool reached = false;
+    for (;;) {
+        std::vector<HANDLE> handles{listing->Done.Get()};
+        if (Cancelled)
+            handles.push_back(Cancelled);
+        if (!reached)
+            handles.push_back(listing->Reached.Get());
+        const ULONGLONG end = reached ? commandEnd : std::min(commandEnd, connectionEnd);
+        const ULONGLONG now = GetTickCount64();
+        const DWORD wait = end == ULLONG_MAX ? INFINITE : end > now ? static_cast<DWORD>(end - now) : 0;
+        const DWORD woke = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, wait);
+        if (woke == WAIT_FAILED)
+            RaiseLastOSError();
+        if (woke == WAIT_TIMEOUT) {
+            if (GetTickCount64() >= commandEnd)
+                throw EOleException(L"The directory server \"" + listing->HostName() +
+                                    L"\" did not finish the command within its time-out of " +
+                                    IntToStr(CommandTimeout) + L" s");
+            throw EOleException(L"The directory server \"" + listing->HostName() +
+                                L"\" could not be reached and signed in to within the connection's time-out of " +
+                                IntToStr(ConnectionTimeout) + L" s");
+        }
+        const HANDLE signalled = handles[woke - WAIT_OBJECT_0];
+        if (signalled == listing->Done.Get())
+            break;
+        if (signalled == Cancelled)
+            Abort();
+        reached = true;
+    }
+    std::lock_guard<std::mutex> hold(listing->Lock);
+    if (listing->Failure)
+        std::rethrow_exception(listing->Failure);
+    return listing->Records;
 }

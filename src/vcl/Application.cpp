@@ -171,7 +171,27 @@ void TKeepAnswering::Poll()
     PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
 }
 
+namespace {
+
+// Whether a request to close a window of this thread waits in its queue.
+bool CloseAsked()
+{
+    MSG msg;
+    const auto waiting = [&msg](UINT message) {
+        return PeekMessageW(&msg, nullptr, message, message, PM_NOREMOVE | PM_NOYIELD) != FALSE;
+    };
+    return waiting(WM_CLOSE) || waiting(WM_QUIT) || (waiting(WM_SYSCOMMAND) && (msg.wParam & 0xFFF0) == SC_CLOSE) ||
+           (waiting(WM_SYSKEYDOWN) && msg.wParam == VK_F4) || (waiting(WM_NCLBUTTONDOWN) && msg.wParam == HTCLOSE);
+}
+
+} // namespace
+
 void RunAnswering(const std::function<void()>& Work)
+{
+    RunAnswering(Work, nullptr);
+}
+
+void RunAnswering(const std::function<void()>& Work, const std::function<void()>& OnCloseAsked)
 {
     const TKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!done)
@@ -186,7 +206,22 @@ void RunAnswering(const std::function<void()>& Work)
         SetEvent(done.Get());
     });
     const HANDLE finished = done.Get();
-    while (MsgWaitForMultipleObjects(1, &finished, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+    // Once asked, the close needs no more watching: posted messages and
+    // input then wait without waking this thread. A message that comes
+    // between two looks at the queue wakes no wait (the looks count as
+    // having seen it), hence a look now and then as well.
+    constexpr DWORD LookInterval = 100;
+    bool watching = static_cast<bool>(OnCloseAsked);
+    for (;;) {
+        if (watching && CloseAsked()) {
+            watching = false;
+            OnCloseAsked();
+        }
+        const DWORD woke = MsgWaitForMultipleObjects(
+            1, &finished, FALSE, watching ? LookInterval : INFINITE,
+            watching ? QS_SENDMESSAGE | QS_POSTMESSAGE | QS_KEY | QS_MOUSEBUTTON : QS_SENDMESSAGE);
+        if (woke != WAIT_OBJECT_0 + 1 && woke != WAIT_TIMEOUT)
+            break;
         MSG msg;
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }

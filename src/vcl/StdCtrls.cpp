@@ -1,5 +1,6 @@
 // Labels, edits and memos.
 #include "StdCtrls.h"
+#include "MemoLines.h"
 #include "PaintedText.h"
 #include "ScopeExit.h"
 #include <algorithm>
@@ -150,6 +151,16 @@ void TCustomLabel::Paint()
         canvas->FillRect(r);
     }
     UINT flags = DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0) | alignments[alignment_];
+    // An autosized line is as wide as its text paints, past its advance where
+    // letters reach beyond it: aligned by its advance, it keeps that room at
+    // its right, where the letters may paint.
+    const String caption = GetCaption();
+    if (GetAutoSize() && alignment_ != taLeftJustify && !wordWrap_ && caption.find(L'\n') == String::npos) {
+        TRect advance = r;
+        DoDrawText(advance, flags | DT_CALCRECT);
+        r.right = std::min(r.right, r.left + advance.Width());
+        flags |= DT_NOCLIP;
+    }
     if (layout_ != tlTop) {
         TRect calc = r;
         DoDrawText(calc, flags | DT_CALCRECT);
@@ -599,17 +610,28 @@ String TMemoStrings::GetText() const
 
 void TMemoStrings::SetText(const String& text)
 {
-    // Lines from any line break become the memo's CR LF lines. A text that
-    // ends in a line break keeps it: "a CR LF CR LF" is the line "a" and an
-    // empty line, which reading the lines back would lose without it.
-    TStringList list;
-    list.SetText(text);
-    String joined;
-    for (int i = 0; i < list.Count(); ++i)
-        joined += (i ? L"\r\n" : L"") + list.Get(i);
-    if (!text.empty() && (text.back() == L'\r' || text.back() == L'\n'))
-        joined += L"\r\n";
-    memo_->SetLinesText(joined);
+    memo_->SetLinesText(MemoLinesText(text));
+}
+
+String MemoLinesText(const String& Text)
+{
+    // Every break, CR LF, CR or LF, becomes CR LF: the lines as a string list
+    // splits them, joined as the memo holds them, and a text that ends in a
+    // break keeps one ("a CR LF CR LF" is the line "a" and an empty line,
+    // which reading the lines back would lose without it). One pass, for a
+    // text of any length.
+    String lines;
+    lines.reserve(Text.size() + Text.size() / 8);
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] == L'\r' || Text[i] == L'\n') {
+            lines += L"\r\n";
+            if (Text[i] == L'\r' && i + 1 < Text.size() && Text[i + 1] == L'\n')
+                ++i;
+        } else {
+            lines += Text[i];
+        }
+    }
+    return lines;
 }
 
 namespace {
@@ -648,26 +670,50 @@ void TCustomMemo::SetLinesText(const String& Text)
         filling_ = true;
         const TScopeExit filled([this] { filling_ = false; });
         Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text.substr(0, end).c_str()));
-        TKeepAnswering answering;
-        while (end < Text.size() && handle_) {
-            const std::size_t next = PieceEnd(Text, end);
-            const String piece = Text.substr(end, next - end);
-            const LRESULT length = SendMessageW(handle_, WM_GETTEXTLENGTH, 0, 0);
-            SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(length), length);
-            SendMessageW(handle_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
-            end = next;
-            answering.Poll();
-        }
-        // As after a text set whole: the caret and the view at the start,
-        // nothing to undo, nothing modified by the user.
-        if (handle_) {
-            SendMessageW(handle_, EM_SETSEL, 0, 0);
-            SendMessageW(handle_, EM_SCROLLCARET, 0, 0);
-            SendMessageW(handle_, EM_EMPTYUNDOBUFFER, 0, 0);
-            SendMessageW(handle_, EM_SETMODIFY, FALSE, 0);
-        }
     }
-    Perform(CM_TEXTCHANGED, 0, 0);
+    TKeepAnswering answering;
+    while (end < Text.size() && handle_) {
+        const std::size_t next = PieceEnd(Text, end);
+        AppendMemoLines(this, Text.substr(end, next - end));
+        end = next;
+        answering.Poll();
+    }
+    EndAppendingMemoLines(this);
+}
+
+void AppendMemoLines(TCustomMemo* Memo, const String& Piece)
+{
+    // A piece is no change of its own: the change is told at the end.
+    const TNotifyEvent onChange = std::move(Memo->OnChange);
+    Memo->OnChange = nullptr;
+    const TScopeExit restore([&] { Memo->OnChange = onChange; });
+    if (!Memo->HandleAllocated()) {
+        Memo->SetText(Memo->GetText() + Piece);
+        return;
+    }
+    const HWND wnd = Memo->Handle();
+    DWORD selStart = 0, selEnd = 0;
+    SendMessageW(wnd, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+    const LRESULT firstShown = SendMessageW(wnd, EM_GETFIRSTVISIBLELINE, 0, 0);
+    const LRESULT length = SendMessageW(wnd, WM_GETTEXTLENGTH, 0, 0);
+    SendMessageW(wnd, EM_SETSEL, static_cast<WPARAM>(length), length);
+    SendMessageW(wnd, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Piece.c_str()));
+    // The edit shows the end of what it took in; the view goes back where it
+    // was. Painting the end of a long text would also cost the edit a walk
+    // over every line before it for each line it shows.
+    SendMessageW(wnd, EM_SETSEL, selStart, selEnd);
+    const LRESULT nowShown = SendMessageW(wnd, EM_GETFIRSTVISIBLELINE, 0, 0);
+    SendMessageW(wnd, EM_LINESCROLL, 0, firstShown - nowShown);
+}
+
+void EndAppendingMemoLines(TCustomMemo* Memo)
+{
+    // As after a text set whole: nothing to undo, nothing modified by the user.
+    if (Memo->HandleAllocated()) {
+        SendMessageW(Memo->Handle(), EM_EMPTYUNDOBUFFER, 0, 0);
+        SendMessageW(Memo->Handle(), EM_SETMODIFY, FALSE, 0);
+    }
+    Memo->Perform(CM_TEXTCHANGED, 0, 0);
 }
 
 TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner), lines_(New<TMemoStrings>(this))
@@ -682,6 +728,10 @@ TCustomMemo::~TCustomMemo() = default;
 void TCustomMemo::CreateParams(TCreateParams& Params)
 {
     TCustomEdit::CreateParams(Params);
+    // The edit measures each line it takes in on a DC of its window: one of
+    // its own spares it taking and giving back a shared one for every line,
+    // a third of what a long list costs it here.
+    Params.WindowClass.style |= CS_OWNDC;
     static const DWORD alignments[] = {ES_LEFT, ES_RIGHT, ES_CENTER};
     Params.Style &= ~ES_AUTOHSCROLL;
     Params.Style |= ES_MULTILINE | alignments[alignment_];

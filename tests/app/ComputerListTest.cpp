@@ -14,24 +14,13 @@
 using testing_support::AnswerNextMessageBox;
 using testing_support::MessageBoxText;
 using testing_support::PumpMessages;
+using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WindowText;
 
 namespace {
 
 const wchar_t* const DomainMessage = L"Can't get the list of computers from your domain!";
-
-std::string ReadBytes(const std::wstring& Path)
-{
-    HANDLE file = CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    std::string bytes(GetFileSize(file, nullptr), '\0');
-    DWORD read = 0;
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    CloseHandle(file);
-    return bytes;
-}
 
 void Type(TWinControl* Control, const String& Keys)
 {

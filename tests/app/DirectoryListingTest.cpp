@@ -38,7 +38,10 @@ protected:
     int List(const String& userName, bool servers, bool workstations)
     {
         String text = DirectoryQueryText(UserDomain(userName), servers, workstations);
-        return ListDirectoryComputers(ADOCommand1, ADOQuery1, text, lines.get());
+        std::vector<String> unlisted;
+        const int count = ListDirectoryComputers(ADOCommand1, ADOQuery1, text, lines.get(), unlisted);
+        EXPECT_EQ(unlisted, std::vector<String>());
+        return count;
     }
 
     std::vector<String> Lines() const

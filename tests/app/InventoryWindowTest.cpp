@@ -126,7 +126,15 @@ TEST(InventoryWindow, ThreeComputersWhereTheSecondFails)
     ASSERT_NE(unavailable, L"");
     EXPECT_EQ(w.Row(2), (std::map<int, String>{{0, L"PC2"}, {19, L"Windows of PC2"}, {1, unavailable}}));
     EXPECT_EQ(w.Row(3)[19], L"Windows of PC3");
-    EXPECT_EQ(w.Grid()->GetColWidths(13), 70);
+    // 70 as the disk count sets it, but no narrower than the title's longest
+    // word beside its filter button: "Количество" is wider than 70 allows.
+    const int width = w.Grid()->GetColWidths(13);
+    EXPECT_GT(width, 70);
+    TMemoryDC dc;
+    const TSelectObject font(dc.Get(), w.Grid()->GetFixedFont()->GetHandle());
+    SIZE word{};
+    GetTextExtentPoint32W(dc.Get(), L"Количество", 10, &word);
+    EXPECT_LE(word.cx, width - 16 - 2 * w.Grid()->GetGridLineWidth());
     ASSERT_TRUE(w.WorkerEnded());
 }
 

@@ -5,8 +5,10 @@
 // of passing at 96.
 #include <gtest/gtest.h>
 #include "GdiHandles.h"
+#include "ScriptedSeries.h"
 #include "StartedWindow.h"
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 using testing_support::SourceDir;
@@ -109,6 +111,19 @@ testing::AssertionResult PrepareFolder(const TempDir& Folder, bool LanguageFile,
     return testing::AssertionSuccess();
 }
 
+// The window started in Folder prepared as PrepareFolder does, at the
+// resolution the run set.
+testing::AssertionResult StartPrepared(const TempDir& Folder, bool LanguageFile, const char* Settings,
+                                       std::optional<TStartedWindow>& Window)
+{
+    testing::AssertionResult ready = DisplayHasTheRunsDpi();
+    if (ready)
+        ready = PrepareFolder(Folder, LanguageFile, Settings);
+    if (ready)
+        Window.emplace(Folder.Path());
+    return ready;
+}
+
 struct TScaledStart {
     const char* Name;
     bool LanguageFile;
@@ -131,12 +146,11 @@ class ScaledMainWindow : public testing::TestWithParam<TScaledStart> {};
 
 TEST_P(ScaledMainWindow, EveryControlAPersonNeedsLiesInsideTheWindow)
 {
-    ASSERT_TRUE(DisplayHasTheRunsDpi());
     const TScaledStart& c = GetParam();
     TempDir folder;
-    ASSERT_TRUE(PrepareFolder(folder, c.LanguageFile, c.Settings));
-    TStartedWindow window(folder.Path());
-    TForm1* form = window.Form();
+    std::optional<TStartedWindow> window;
+    ASSERT_TRUE(StartPrepared(folder, c.LanguageFile, c.Settings, window));
+    TForm1* form = window->Form();
 
     ASSERT_EQ(form->GetWindowState(), c.Maximized ? wsMaximized : wsNormal);
     EXPECT_EQ(form->Label2->GetCaption(), L"2");
@@ -280,12 +294,11 @@ class ScaledMainWindowTexts : public testing::TestWithParam<TTextStart> {};
 
 TEST_P(ScaledMainWindowTexts, EveryLabelCheckBoxButtonTitleAndColumnShowsItsWholeText)
 {
-    ASSERT_TRUE(DisplayHasTheRunsDpi());
     const TTextStart& c = GetParam();
     TempDir folder;
-    ASSERT_TRUE(PrepareFolder(folder, c.LanguageFile, c.Settings));
-    TStartedWindow window(folder.Path());
-    TForm1* form = window.Form();
+    std::optional<TStartedWindow> window;
+    ASSERT_TRUE(StartPrepared(folder, c.LanguageFile, c.Settings, window));
+    TForm1* form = window->Form();
     const double contents = double(form->GetConstraints()->GetMinWidth()) / DesignMinWidth;
 
     // An autosized label holds its text's extent in its own font, and every
@@ -346,6 +359,108 @@ TEST_P(ScaledMainWindowTexts, EveryLabelCheckBoxButtonTitleAndColumnShowsItsWhol
         RECT lines{0, 0, grid->GetColWidths(col) - FilterButton, 0};
         DrawTextW(dc.Get(), title.c_str(), -1, &lines, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
         EXPECT_LE(lines.bottom, grid->GetRowHeights(0)) << "column " << col;
+    }
+}
+
+// After a run whose values are short, every title shows whole: each of its
+// words on a line of its own room beside the filter button, every line within
+// the title row. Read by pixels: the ink each title paints in its cell, the
+// button's square left alone, is all the ink the title has.
+class TTitlePicture {
+public:
+    explicit TTitlePicture(TAdvStringGrid* Grid) : width_(Grid->GetClientWidth()), height_(Grid->GetClientHeight())
+    {
+        BITMAPINFO bi{};
+        bi.bmiHeader = {sizeof(bi.bmiHeader), width_, -height_, 1, 32, BI_RGB};
+        void* bits = nullptr;
+        TMemoryDC dc;
+        TBitmapHandle bitmap(CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        {
+            const TSelectObject select(dc.Get(), bitmap.Get());
+            Grid->PaintTo(dc.Get(), 0, 0);
+            GdiFlush();
+        }
+        const auto* pixels = static_cast<const DWORD*>(bits);
+        pixels_.assign(pixels, pixels + width_ * height_);
+    }
+    // The pixels of Area that differ from Other's.
+    int Differing(const TTitlePicture& Other, const TRect& Area) const
+    {
+        int n = 0;
+        for (int y = std::max<int>(0, Area.top); y < std::min<int>(height_, Area.bottom); ++y)
+            for (int x = std::max<int>(0, Area.left); x < std::min<int>(width_, Area.right); ++x)
+                n += (pixels_[y * width_ + x] & 0xFFFFFF) != (Other.pixels_[y * width_ + x] & 0xFFFFFF);
+        return n;
+    }
+    DWORD Pixel(int X, int Y) const { return pixels_[Y * width_ + X] & 0xFFFFFF; }
+
+private:
+    int width_;
+    int height_;
+    std::vector<DWORD> pixels_;
+};
+
+TEST_P(ScaledMainWindowTexts, EveryTitleShowsWholeAfterARunOfShortValues)
+{
+    const TTextStart& c = GetParam();
+    TempDir folder;
+    std::optional<TStartedWindow> window;
+    ASSERT_TRUE(StartPrepared(folder, c.LanguageFile, c.Settings, window));
+    TForm1* form = window->Form();
+
+    // Values far shorter than the titles of the columns a run sizes.
+    auto client = std::make_shared<TScriptedWmiClient>();
+    TScriptedComputer& pc = QuietComputer(*client, L"PC1");
+    Answer(pc, qDisks, Objects({{{L"DeviceID", L"C:"}, {L"FreeSpace", L"1"}, {L"Size", L"2"}}}));
+    Answer(pc, qDrives, Objects({{{L"MediaType", L"Fixed hard disk media"}}}));
+    Answer(pc, qNetwork, Objects({{{L"IPAddress", Strings({L"10.0.0.1"})}, {L"MACAddress", L"0:1"}}}));
+    Answer(pc, qSystem, Objects({{{L"Name", L"PC1"}, {L"UserName", L"a"}}}));
+    Answer(pc, qMembers,
+           Objects({{{L"GroupComponent", L"x"},
+                     {L"PartComponent", LR"(\\PC1\root\cimv2:Win32_UserAccount.Domain="PC1",Name="a")"}}}));
+    Answer(pc, qShares, Objects({{{L"Name", L"s"}, {L"Type", 0}}}));
+    RunInventory(form, client, L"PC1");
+    TAdvStringGrid* grid = form->StringGrid1;
+    ASSERT_EQ(grid->GetCells(21, 1), L"10.0.0.1");
+    ASSERT_EQ(grid->GetCells(24, 1), L"a");
+
+    // Titles on white, so that their ink reads as drawn alone.
+    TControlLook* look = grid->GetControlLook();
+    for (auto set : {&TControlLook::SetFixedGradientFrom, &TControlLook::SetFixedGradientTo,
+                     &TControlLook::SetFixedGradientMirrorFrom, &TControlLook::SetFixedGradientMirrorTo})
+        (look->*set)(clWhite);
+    grid->SetActiveCellColor(clWhite);
+    grid->SetActiveCellColorTo(clWhite);
+    constexpr int FilterButton = 16;
+    std::vector<String> titles;
+    for (int col = 0; col < InventoryColumnCount; ++col)
+        titles.push_back(grid->GetCells(col, 0));
+    // A page of columns at a time, each title read where it shows whole.
+    int next = 0;
+    while (next < InventoryColumnCount) {
+        if (next >= grid->GetFixedCols())
+            grid->SetLeftCol(next);
+        const TTitlePicture shown(grid);
+        for (int col = 0; col < InventoryColumnCount; ++col)
+            grid->SetCells(col, 0, String());
+        const TTitlePicture empty(grid);
+        for (int col = 0; col < InventoryColumnCount; ++col)
+            grid->SetCells(col, 0, titles[static_cast<std::size_t>(col)]);
+        const int before = next;
+        for (int col = next; col < InventoryColumnCount; ++col) {
+            const TRect cell = grid->CellRect(col, 0);
+            if (cell.Width() <= 0 || cell.right > grid->GetClientWidth())
+                break;
+            next = col + 1;
+            const String& title = titles[static_cast<std::size_t>(col)];
+            const TRect button(cell.right - FilterButton, cell.top, cell.right, cell.top + FilterButton);
+            ASSERT_EQ(empty.Pixel(cell.left + 3, cell.bottom - 3), 0xFFFFFFu) << "the title row on white";
+            EXPECT_EQ(shown.Differing(empty, button), 0) << "\"" << title << "\" reaches under its filter button";
+            EXPECT_EQ(shown.Differing(empty, cell), testing_support::TextInk(grid->GetFixedFont()->GetHandle(), title))
+                << "\"" << title << "\" of column " << col << " in a column " << cell.Width()
+                << " wide under a row " << cell.Height() << " high";
+        }
+        ASSERT_GT(next, before) << "column " << next << " never shows whole";
     }
 }
 

@@ -1,18 +1,24 @@
-// How much memory a piece of work touched, for tests that bound the cost of
-// a load by the data it was given.
+// How much memory a piece of work takes, measured so that a bound can fail
+// whatever ran before it in the same test program.
 #pragma once
 #include <windows.h>
 #include <functional>
 
 namespace testing_support {
 
-// How far the process's peak working set rose while Action ran. The peak
-// cannot be set back from inside the process here (under Wine, /proc/self
-// is not this process), so the rise is what Action touched beyond the
-// highest the process ever held: a test bounding it catches a fault that
-// takes far more than any earlier test did (a gigabyte, say), never one
-// that stays below that old peak. Memory committed but never touched does
-// not count. A failed reading answers SIZE_MAX, so that a bound fails.
+// The bytes this process holds now: every block in use in every heap, and
+// private memory committed outside the heaps (DIB sections, large pixel
+// stores). Memory a heap keeps after a free does not count, so a check of
+// what is held after some work (a store that grows with every call, a
+// picture kept decoded) compares two readings and fails in any test order.
+SIZE_T MemoryInUse();
+
+// How far the peak working set rose while Action ran, measured in a fresh
+// child process of this test program, whose peak no earlier test raised.
+// Action runs there first and then once more here, so that its effects on
+// this process stay as a caller expects; it must give the same result on
+// the same state. Call it only from a test body (it is a death test); a
+// failed reading answers SIZE_MAX, so that a bound fails.
 SIZE_T PeakMemoryRise(const std::function<void()>& Action);
 
 } // namespace testing_support

@@ -184,6 +184,43 @@ DWORD UserObjectCount()
     return count ? count : WindowCount() + IconCount() + MenuCount() + AcceleratorCount() + HookCount();
 }
 
+std::string ReadBytes(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    std::string bytes(GetFileSize(file, nullptr), '\0');
+    DWORD read = 0;
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    CloseHandle(file);
+    return bytes;
+}
+
+int TextInk(HFONT Font, const std::wstring& Text)
+{
+    const TMemoryDC dc;
+    const TSelectObject font(dc.Get(), Font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc.Get(), Text.c_str(), static_cast<int>(Text.size()), &extent);
+    const int width = extent.cx + 4 * extent.cy, height = 3 * extent.cy;
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(bi.bmiHeader), width, -height, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    const TBitmapHandle bitmap(CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const TSelectObject select(dc.Get(), bitmap.Get());
+    PatBlt(dc.Get(), 0, 0, width, height, WHITENESS);
+    SetBkMode(dc.Get(), TRANSPARENT);
+    SetTextColor(dc.Get(), RGB(0, 0, 0));
+    RECT r{2 * extent.cy, extent.cy, width, height};
+    DrawTextW(dc.Get(), Text.c_str(), -1, &r, DT_LEFT | DT_NOPREFIX | DT_NOCLIP);
+    GdiFlush();
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    int ink = 0;
+    for (int i = 0; i < width * height; ++i)
+        ink += (pixels[i] & 0xFFFFFF) != 0xFFFFFF;
+    return ink;
+}
+
 void PumpMessages()
 {
     MSG msg;

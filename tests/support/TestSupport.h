@@ -24,6 +24,11 @@ private:
 // bytes; a file that cannot be read or written fails the test.
 std::string FileBytes(const std::wstring& path);
 void WriteBytes(const std::wstring& path, const std::string& bytes);
+// The bytes of a file; "<missing>" when it cannot be opened.
+std::string ReadBytes(const std::wstring& path);
+// The pixels Text inks drawn alone in black on white in Font, on one line
+// with room round it: what a control must show of it to show it whole.
+int TextInk(HFONT Font, const std::wstring& Text);
 
 // The process's GDI and USER object counts, to prove a test leaves none behind.
 // Where the platform answers GetGuiResources with 0 (Wine), the GDI count is

@@ -1,9 +1,14 @@
 // The ADO stand-in against the test directory server that ./test starts
-// (tools/ldap): paging, both kinds of path, wide values, and the failures.
+// (tools/ldap): paging, both kinds of path, wide values, and the failures;
+// and against scripted servers that answer what slapd never would.
 #include <gtest/gtest.h>
 #include "ADODB.h"
+#include "MemorySupport.h"
+#include "ScriptedDirectory.h"
 #include "TestSupport.h"
+#include <atomic>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -104,6 +109,290 @@ TEST_F(DirectoryCommand, UnreachableOrMissingDirectoriesRaise)
         SCOPED_TRACE(testing::Message() << std::string(path.begin(), path.end()));
         EXPECT_THROW(Run(L"select Name from '" + path + L"'"), EOleException);
     }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Servers that slapd cannot play: a scripted one on a loopback port.
+
+namespace {
+
+using testing_support::NameEntry;
+using testing_support::SearchDone;
+using testing_support::TDirectoryReply;
+using testing_support::TDirectorySearch;
+using testing_support::TScriptedDirectory;
+
+class HostileDirectory : public testing::Test {
+protected:
+    // Lists the computers of Server with the page size and time-out given.
+    TADORecordsetPtr List(TScriptedDirectory& Server, int PageSize = 1000, int CommandTimeout = 0)
+    {
+        EXPECT_NE(Server.Port(), 0) << "the scripted server did not start";
+        connection->OnWillExecute = [PageSize](TADOConnection*, String&, TADOCommand* c) {
+            c->Properties(L"Page Size").SetValue(PageSize);
+        };
+        command->SetConnection(connection);
+        command->SetCommandTimeout(CommandTimeout);
+        command->SetCommandText(L"select Name from 'LDAP://127.0.0.1:" + IntToStr(Server.Port()) +
+                                L"/dc=hostile,dc=test' where objectclass='computer'");
+        return command->Execute();
+    }
+    // The message of the error the listing raised, or "" when it raised none.
+    std::string ErrorOf(TScriptedDirectory& Server, int PageSize = 1000, int CommandTimeout = 0)
+    {
+        try {
+            List(Server, PageSize, CommandTimeout);
+        } catch (const EOleException& e) {
+            return e.what();
+        }
+        return std::string();
+    }
+
+    void SetUp() override { connection->SetProvider(L"ADsDSOObject"); }
+
+    TOwned<TComponent> owner{New<TComponent>(nullptr)};
+    TADOConnection* connection = New<TADOConnection>(owner.get());
+    TADOCommand* command = New<TADOCommand>(owner.get());
+};
+
+// Answers every search with the same bytes.
+testing_support::TDirectoryScript Always(const std::function<std::string(const TDirectorySearch&)>& Answer)
+{
+    return [Answer](const TDirectorySearch& s, TDirectoryReply& reply) { return reply.Send(Answer(s)); };
+}
+
+TEST_F(HostileDirectory, DamagedAnswersEndTheListingWithAnErrorNamingTheServer)
+{
+    const struct {
+        const char* Name;
+        std::function<std::string(int Id)> Answer;
+    } cases[] = {
+        {"closed within an object", [](int id) { const std::string e = NameEntry(id, "PC-1"); return e.substr(0, e.size() - 5); }},
+        {"a value longer than its attribute",
+         [](int id) {
+             std::string e = NameEntry(id, "PC-1");
+             e[e.rfind("PC-1") - 1] = 100;
+             return e + SearchDone(id, 0, "");
+         }},
+        {"not a message at all", [](int) { return std::string("HTTP/1.1 400 Bad Request\r\n\r\n"); }},
+        {"more stated than sent", [](int) { return std::string("\x30\x82\x03\xE8\x02\x01\x03\x64\x00", 9); }},
+        {"an unknown kind of answer", [](int id) { return testing_support::Tlv(0x30, testing_support::Tlv(0x02, std::string(1, char(id))) + testing_support::Tlv(0x66, "")); }},
+        {"no paging in the end", [](int id) { return NameEntry(id, "PC-1") + SearchDone(id, 0, "", false); }},
+        {"a failure code", [](int id) { return SearchDone(id, 53, ""); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptedDirectory server([&](const TDirectorySearch& s, TDirectoryReply& reply) {
+            reply.Send(c.Answer(s.Id));
+            return false;  // and the connection closes
+        });
+        const std::string error = ErrorOf(server, 1000, 60);
+        EXPECT_NE(error.find("\"127.0.0.1\""), std::string::npos) << error;
+        EXPECT_EQ(error.find("time-out"), std::string::npos) << error;
+    }
+}
+
+TEST_F(HostileDirectory, PagesFollowTheServersMarkers)
+{
+    std::vector<std::string> cookies;
+    TScriptedDirectory server([&](const TDirectorySearch& s, TDirectoryReply& reply) {
+        cookies.push_back(s.Cookie);
+        EXPECT_EQ(s.PageSize, 2);
+        if (s.Cookie.empty())
+            return reply.Send(NameEntry(s.Id, "PC-1") + NameEntry(s.Id, "PC-2") + SearchDone(s.Id, 0, "second"));
+        if (s.Cookie == "second")
+            return reply.Send(NameEntry(s.Id, "PC-3") + SearchDone(s.Id, 0, std::string("th\0rd", 5)));
+        return reply.Send(NameEntry(s.Id, "PC-4") + SearchDone(s.Id, 0, ""));
+    });
+    TADORecordsetPtr rs = List(server, 2);
+    ASSERT_EQ(rs->RecordCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rs->Value(i, 0).value_or(L"<null>"), L"PC-" + IntToStr(i + 1));
+    EXPECT_EQ(cookies, (std::vector<std::string>{"", "second", std::string("th\0rd", 5)}));
+}
+
+// The page's objects streamed until the client has gone, a few thousand at a time.
+bool Stream(TDirectoryReply& Reply, int Id, long long Count)
+{
+    std::string chunk;
+    for (int i = 0; i < 2000; ++i)
+        chunk += NameEntry(Id, "P" + std::to_string(i));
+    for (long long sent = 0; sent < Count; sent += 2000)
+        if (!Reply.Send(chunk))
+            return false;
+    return true;
+}
+
+// Each of these kept a listing going for as long as the server liked, with
+// memory growing all the while: now each ends with an error naming the
+// server, without waiting for a time-out (there is none here).
+TEST_F(HostileDirectory, ServersThatWouldKeepTheListingGoingEndItWithAnError)
+{
+    const struct {
+        const char* Name;
+        testing_support::TDirectoryScript Script;
+        const char* Expected;
+    } cases[] = {
+        {"the same marker for ever",
+         Always([](const TDirectorySearch& s) {
+             std::string page;
+             for (int i = 0; i < 1000; ++i)
+                 page += NameEntry(s.Id, "PC-" + std::to_string(i));
+             return page + SearchDone(s.Id, 0, "again");
+         }),
+         "marker of a page it had sent before"},
+        {"empty pages with the same marker", Always([](const TDirectorySearch& s) { return SearchDone(s.Id, 0, "again"); }),
+         "marker of a page it had sent before"},
+        {"markers taking turns",
+         Always([](const TDirectorySearch& s) { return SearchDone(s.Id, 0, s.Cookie == "A" ? "B" : "A"); }),
+         "marker of a page it had sent before"},
+        {"a page that never ends",
+         [](const TDirectorySearch& s, TDirectoryReply& reply) { return Stream(reply, s.Id, 1LL << 40); },
+         "more than the 1000 objects asked for"},
+        {"two million objects in one page",
+         [](const TDirectorySearch& s, TDirectoryReply& reply) {
+             return Stream(reply, s.Id, 2000000) && reply.Send(SearchDone(s.Id, 0, ""));
+         },
+         "more than the 1000 objects asked for"},
+        {"references without end",
+         [](const TDirectorySearch& s, TDirectoryReply& reply) {
+             const std::string reference = testing_support::Tlv(
+                 0x30, testing_support::Tlv(0x02, std::string(1, char(s.Id))) +
+                           testing_support::Tlv(0x73, testing_support::Octets("ldap://elsewhere/dc=x")));
+             std::string chunk;
+             for (int i = 0; i < 1000; ++i)
+                 chunk += reference;
+             while (reply.Send(chunk)) {
+             }
+             return false;
+         },
+         "more than the 1000 objects asked for"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string error;
+        const SIZE_T rise = testing_support::PeakMemoryRise([&] {
+            TScriptedDirectory server(c.Script);
+            error = ErrorOf(server);
+        });
+        EXPECT_NE(error.find("\"127.0.0.1\""), std::string::npos) << error;
+        EXPECT_NE(error.find(c.Expected), std::string::npos) << error;
+        EXPECT_LT(rise, 48u << 20);
+    }
+}
+
+TEST_F(HostileDirectory, ValuesKeepEveryCharacterTheServerSent)
+{
+    TScriptedDirectory server(Always([](const TDirectorySearch& s) {
+        return NameEntry(s.Id, std::string("PC\0X", 4)) + NameEntry(s.Id, "A\r\nB") +
+               NameEntry(s.Id, "\xD0\x94\xD0\x98\xD0\xA0-\xD0\x9F\xD0\x9A") + NameEntry(s.Id, "BAD\xFF") +
+               NameEntry(s.Id, "") + SearchDone(s.Id, 0, "");
+    }));
+    TADORecordsetPtr rs = List(server);
+    ASSERT_EQ(rs->RecordCount(), 5);
+    EXPECT_EQ(rs->Value(0, 0), String(L"PC\0X", 4));
+    EXPECT_EQ(rs->Value(1, 0), L"A\r\nB");
+    EXPECT_EQ(rs->Value(2, 0), L"ДИР-ПК");
+    EXPECT_EQ(rs->Value(3, 0), L"BAD\xFFFD");
+    EXPECT_EQ(rs->Value(4, 0), L"");
+}
+
+// A listing keeps nothing once it has ended, its thread and session
+// included: a thousand in a row hold no more than the first few did.
+TEST_F(HostileDirectory, ListingsKeepNothingOnceEnded)
+{
+    TScriptedDirectory server(Always([](const TDirectorySearch& s) {
+        return NameEntry(s.Id, "PC-1") + NameEntry(s.Id, "PC-2") + SearchDone(s.Id, 0, "");
+    }));
+    const auto listings = [&](int Count) {
+        for (int i = 0; i < Count; ++i)
+            ASSERT_EQ(List(server)->RecordCount(), 2);
+        Sleep(300);  // the last thread ends just after its listing
+    };
+    listings(20);
+    const SIZE_T before = testing_support::MemoryInUse();
+    listings(1000);
+    const SIZE_T after = testing_support::MemoryInUse();
+    EXPECT_LT(after, before + (512u << 10)) << "grew by " << (after - before) << " bytes";
+}
+
+// The objects of one page, or the pages, come one by one with a pause
+// before each: every answer is in time, the whole is not.
+TEST_F(HostileDirectory, ATimeOutBoundsTheWholeCommandNotEachAnswer)
+{
+    const struct {
+        const char* Name;
+        testing_support::TDirectoryScript Script;
+    } cases[] = {
+        {"objects dripping within a page",
+         [](const TDirectorySearch& s, TDirectoryReply& reply) {
+             for (int i = 0; i < 30; ++i)
+                 if (!reply.Pause(700) || !reply.Send(NameEntry(s.Id, "PC-" + std::to_string(i))))
+                     return false;
+             return reply.Send(SearchDone(s.Id, 0, ""));
+         }},
+        {"pages dripping",
+         [](const TDirectorySearch& s, TDirectoryReply& reply) {
+             const int page = s.Cookie.empty() ? 0 : std::stoi(s.Cookie);
+             return reply.Pause(700) && reply.Send(NameEntry(s.Id, "PC-" + std::to_string(page)) +
+                                                   SearchDone(s.Id, 0, page < 30 ? std::to_string(page + 1) : ""));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptedDirectory server(c.Script);
+        const ULONGLONG start = GetTickCount64();
+        const std::string error = ErrorOf(server, 1000, 3);
+        const double took = (GetTickCount64() - start) / 1000.0;
+        EXPECT_NE(error.find("\"127.0.0.1\" did not finish the command within its time-out of 3 s"), std::string::npos)
+            << error;
+        EXPECT_GE(took, 2.9);
+        EXPECT_LT(took, 15.0) << "the whole would have taken 21 s";
+    }
+}
+
+// Without a time-out a server may keep the command for ever; Cancel, from
+// another thread, ends it at once, wherever the server keeps it.
+TEST_F(HostileDirectory, CancelEndsTheCommandAtOnceWhereverTheServerKeepsIt)
+{
+    const struct {
+        const char* Name;
+        testing_support::TDirectoryScript Script;  // null: the server answers nothing at all
+    } cases[] = {
+        {"silent from the sign-in on", nullptr},
+        {"silent after the search", [](const TDirectorySearch&, TDirectoryReply& reply) { return reply.Pause(INFINITE); }},
+        {"dripping objects",
+         [](const TDirectorySearch& s, TDirectoryReply& reply) {
+             for (int i = 0; reply.Pause(500) && reply.Send(NameEntry(s.Id, "PC-" + std::to_string(i % 900))); ++i) {
+             }
+             return false;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptedDirectory server(c.Script);
+        std::atomic<bool> ended{false};
+        ULONGLONG cancelledAt = 0;
+        std::thread canceller([&] {
+            Sleep(1500);
+            EXPECT_FALSE(ended) << "the command ended before it was cancelled";
+            cancelledAt = GetTickCount64();
+            command->Cancel();
+        });
+        EXPECT_THROW(List(server), EAbort);
+        ended = true;
+        const ULONGLONG endedAt = GetTickCount64();
+        canceller.join();
+        EXPECT_LT(endedAt - cancelledAt, 1000u);
+    }
+    // A cancel that comes before the command starts ends the command it was
+    // meant for; the next one runs.
+    TScriptedDirectory server(Always([](const TDirectorySearch& s) { return NameEntry(s.Id, "PC-1") + SearchDone(s.Id, 0, ""); }));
+    command->Cancel();
+    EXPECT_THROW(List(server), EAbort);
+    EXPECT_EQ(List(server)->RecordCount(), 1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "GdiHandles.h"
 #include "TestSupport.h"
 #include "VclTestSupport.h"
+#include <thread>
 
 using namespace vcl_test;
 
@@ -539,3 +540,85 @@ TEST(Screen, KnowsFormsCursorsFontsAndMonitors)
 }
 
 } // namespace
+
+namespace {
+
+// A form's own window, for messages to land on.
+class TTargetWindow {
+public:
+    TTargetWindow() : wnd_(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr)) {}
+    ~TTargetWindow() { DestroyWindow(wnd_); }
+    TTargetWindow(const TTargetWindow&) = delete;
+    TTargetWindow& operator=(const TTargetWindow&) = delete;
+    HWND Get() const { return wnd_; }
+
+private:
+    HWND wnd_;
+};
+
+// CPU time of this thread, in milliseconds.
+ULONGLONG ThreadMilliseconds()
+{
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    const auto ms = [](const FILETIME& t) { return ((ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000; };
+    return ms(kernel) + ms(user);
+}
+
+} // namespace
+
+// Work that runs apart is told of a close the moment one waits, whatever
+// asks it; other posted messages and input wait with it, without waking
+// this thread over and over.
+TEST(Application, WorkRunningApartIsToldOfACloseAtOnce)
+{
+    const struct {
+        const char* Name;
+        UINT Message;
+        WPARAM W;
+        LPARAM L;
+        bool Close;
+    } cases[] = {
+        {"a close", WM_CLOSE, 0, 0, true},
+        {"Close from the task bar", WM_SYSCOMMAND, SC_CLOSE, 0, true},
+        {"Alt+F4", WM_SYSKEYDOWN, VK_F4, 0x203E0001, true},
+        {"a press on the close box", WM_NCLBUTTONDOWN, HTCLOSE, 0, true},
+        {"a minimize from the task bar", WM_SYSCOMMAND, SC_MINIMIZE, 0, false},
+        {"a message of its own", WM_APP + 7, 0, 0, false},
+        {"another key", WM_SYSKEYDOWN, VK_F5, 0x203F0001, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTargetWindow target;
+        const TKernelHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        int told = 0;
+        std::thread poster([&] {
+            Sleep(200);
+            PostMessageW(target.Get(), c.Message, c.W, c.L);
+            if (!c.Close) {
+                Sleep(800);
+                SetEvent(release.Get());
+            }
+        });
+        const ULONGLONG cpu = ThreadMilliseconds();
+        RunAnswering([&] { WaitForSingleObject(release.Get(), 10000); },
+                     [&] {
+                         ++told;
+                         SetEvent(release.Get());
+                     });
+        const ULONGLONG spent = ThreadMilliseconds() - cpu;
+        poster.join();
+        EXPECT_EQ(told, c.Close ? 1 : 0);
+        EXPECT_LT(spent, 300u) << "the waiting thread kept waking";
+        // The message itself is left for the loop.
+        MSG msg;
+        EXPECT_TRUE(PeekMessageW(&msg, target.Get(), c.Message, c.Message, PM_REMOVE));
+    }
+    // A quit asked for, as at the end of a session.
+    int told = 0;
+    PostQuitMessage(0);
+    RunAnswering([] { Sleep(100); }, [&] { ++told; });
+    EXPECT_EQ(told, 1);
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}

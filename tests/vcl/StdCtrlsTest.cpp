@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 #include "UniqueHandle.h"
 #include "VclTestSupport.h"
+#include "ExtCtrls.h"
+#include "GdiHandles.h"
 #include <atomic>
 #include <thread>
 
@@ -503,6 +505,66 @@ TEST_F(StdCtrlsFixture, LabelSizesToItsTextAndItsAcceleratorFocusesItsControl)
     EXPECT_EQ(form->Perform(CM_DIALOGCHAR, L'z', 0), 0);
     edit->Free();
     EXPECT_EQ(label->GetFocusControl(), nullptr);
+}
+
+// The ink painted on white inside Bounds of Parent's client area.
+int InkInside(TWinControl* Parent, const TRect& Bounds)
+{
+    TMemoryDC dc;
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(bi.bmiHeader), Parent->GetWidth(), -Parent->GetHeight(), 1, 32, BI_RGB};
+    void* bits = nullptr;
+    TBitmapHandle bitmap(CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const TSelectObject select(dc.Get(), bitmap.Get());
+    Parent->PaintTo(dc.Get(), 0, 0);
+    GdiFlush();
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    int ink = 0;
+    for (int y = Bounds.top; y < Bounds.bottom; ++y)
+        for (int x = Bounds.left; x < Bounds.right; ++x)
+            ink += (pixels[y * Parent->GetWidth() + x] & 0xFFFFFF) != 0xFFFFFF;
+    return ink;
+}
+
+// An autosized label is as wide as its text paints, slanted letters past
+// their advance included, and shows every pixel of it however it aligns it.
+TEST_F(StdCtrlsFixture, AnAutosizedLabelShowsItsWholeTextInEachAlignment)
+{
+    const String caption = L"Self-test of the staff";
+    // On a panel of its own: its picture starts at the panel's client area.
+    auto* panel = Make<TPanel>(0, 0);
+    panel->SetBounds(0, 0, 400, 80);
+    panel->SetBevelOuter(bvNone);
+    panel->SetParentColor(false);
+    panel->SetColor(clWhite);
+    auto* label = New<TLabel>(form);
+    label->SetLeft(40);
+    label->SetTop(20);
+    label->SetParent(panel);
+    label->SetParentColor(false);
+    label->SetColor(clWhite);
+    label->GetFont()->SetName(L"Tahoma");
+    label->GetFont()->SetHeight(-19);
+    label->GetFont()->SetStyle({fsItalic});
+    label->GetFont()->SetColor(clBlack);
+    label->SetCaption(caption);
+    form->Show();
+    Pump();
+    const int whole = testing_support::TextInk(label->GetFont()->GetHandle(), caption);
+    ASSERT_GT(whole, 100);
+    for (TAlignment alignment : {taLeftJustify, taRightJustify, taCenter}) {
+        SCOPED_TRACE(static_cast<int>(alignment));
+        label->SetAlignment(alignment);
+        label->SetCaption(String());
+        label->SetCaption(caption);
+        Pump();
+        TMemoryDC measure;
+        const TSelectObject font(measure.Get(), label->GetFont()->GetHandle());
+        SIZE advance{};
+        GetTextExtentPoint32W(measure.Get(), caption.c_str(), static_cast<int>(caption.size()), &advance);
+        ASSERT_GT(label->GetWidth(), advance.cx) << "the slanted letters reach past the advance";
+        EXPECT_EQ(InkInside(panel, TRect(label->GetBoundsRect())), whole);
+    }
 }
 
 TEST_F(StdCtrlsFixture, GroupBoxPlacesChildrenBelowItsCaption)

@@ -141,7 +141,6 @@ std::unique_ptr<TReader> MakeClipboardReader(const std::wstring&);
 std::unique_ptr<TReader> MakeCsvReader(const std::wstring&);
 std::unique_ptr<TReader> MakeXmlReader(const std::wstring&);
 std::unique_ptr<TReader> MakeColumnStateReader(const std::wstring&);
-std::unique_ptr<TReader> MakeDirectoryReplyReader(const std::wstring&);
 
 const std::vector<TReaderInfo>& Readers()
 {
@@ -160,7 +159,6 @@ const std::vector<TReaderInfo>& Readers()
         {"colstates", "the grid's column states", MakeColumnStateReader},
         {"settings", "the settings file (INI)", MakeSettingsReader},
         {"language", "the language file", MakeLanguageReader},
-        {"ldapreply", "the directory server's answers", MakeDirectoryReplyReader},
     };
     return readers;
 }

@@ -19,8 +19,8 @@ void TGDIPFill::Assign(TPersistent* Source)
     auto* src = dynamic_cast<TGDIPFill*>(Source);
     if (!src || src == this)
         return;
-    // One notification for the whole copy.
-    BeginUpdate();
+    // Through the setters, each changed value notifying as set, and one
+    // notification more once everything is copied.
     SetColor(src->FColor);
     SetColorTo(src->FColorTo);
     SetColorMirror(src->FColorMirror);
@@ -61,7 +61,6 @@ void TGDIPFill::Assign(TPersistent* Source)
     SetGlow(src->FGlow);
     SetGlowGradientColor(src->FGlowGradientColor);
     SetGlowRadialColor(src->FGlowRadialColor);
-    EndUpdate();
     Changed();
 }
 
@@ -373,6 +372,14 @@ TGPRectF TGDIPFill::Fill(TGPGraphics* Graphics, const TGPRectF& Rect, Byte ABord
     TGPRectF R = Rect;
     if (!Graphics)
         return R;
+    const float b = static_cast<float>(FBorderWidth);
+    // A rectangle turned inside out has no inside: its shadow, body and
+    // border would land beside it, where the caller did not ask for paint.
+    // It still leaves its focus rectangle, as an empty one does.
+    if (R.Width < 0 || R.Height < 0) {
+        FFocusRect = TGPRectF{R.X + b, R.Y + b, R.Width - 2 * b, R.Height - 2 * b};
+        return R;
+    }
 
     if (R.Height == 1 || R.Width == 1) {
         // Too thin for a body: only the border, as a line.
@@ -461,7 +468,6 @@ TGPRectF TGDIPFill::Fill(TGPGraphics* Graphics, const TGPRectF& Rect, Byte ABord
 
     DrawGlow(Graphics, R);
 
-    const float b = static_cast<float>(FBorderWidth);
     FFocusRect = TGPRectF{R.X + b, R.Y + b, R.Width - 2 * b, R.Height - 2 * b};
     if (FFocus) {
         // A negative radius (rounding inside a wider border) means square corners.

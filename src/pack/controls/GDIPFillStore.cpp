@@ -439,5 +439,11 @@ void TGDIPFill::LoadFromClipBoard()
     // here, and what the copy left out comes back as its default.
     TOwned<TGDIPFill> pasted(New<TGDIPFill>());
     LoadFillFromStream(stream.get(), pasted.get());
-    Assign(pasted.get());
+    // A paste is one change for the owner, however many values it brings.
+    BeginUpdate();
+    {
+        const TScopeExit endUpdate([this] { EndUpdate(); });
+        Assign(pasted.get());
+    }
+    Changed();
 }

@@ -193,11 +193,10 @@ String DecodeHTMLEntities(const String& Text, bool AllEntities)
 
 String EncodeHTMLEntities(const String& Text, bool AllEntities)
 {
-    // Every ampersand goes through "*amp;", so a "*amp;" the text held
-    // already comes out as "&amp;" too.
+    // Each ampersand in one step: a "*amp;" the text holds is text, and
+    // turning it into an ampersand too would lose it on the way back.
     String s = Text;
-    ReplaceAll(s, L"&", L"*amp;");
-    ReplaceAll(s, L"*amp;", L"&amp;");
+    ReplaceAll(s, L"&", L"&amp;");
     ReplaceAll(s, L"\"", L"&quot;");
     ReplaceAll(s, L"<", L"&lt;");
     ReplaceAll(s, L">", L"&gt;");

@@ -38,6 +38,8 @@
 #include "UniqueHandle.h"
 #include <memory>
 #include <optional>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class TAdvStringGrid;
@@ -114,8 +116,6 @@ public:
     void Insert(int index, const String& s) override;
     void Delete(int index) override;
     void Clear() override;
-    // At least Columns entries, the cells kept past the old count among them.
-    void Widen(int Columns) { FCells.Count = std::max(FCells.Count, Columns); }
 
 private:
     void CheckIndex(int index) const;
@@ -790,7 +790,8 @@ public:
     void RepaintRow(int ARow);
     void RepaintCol(int ACol);
     void RepaintCellHeaders(int OldCol, int OldRow, int NewCol, int NewRow);
-    // Exchanges the raw texts and objects of two cells, without repainting.
+    // Exchanges the raw texts and objects of two cells, without repainting;
+    // the undo history's changes go with their cells.
     void SwapCells(const TGridCoord& FromCell, const TGridCoord& ToCell);
     // The cell under a screen point; -1 outside cells.
     void ScreenToCell(POINT pt, int& ACol, int& ARow);
@@ -2651,9 +2652,15 @@ private:
     void PlaceRows(int Left, const std::vector<int>& Order);
     void PlaceRowsAtOnce(int Left, const std::vector<int>& Order);
     void RunSort(bool Indexed);
-    // Column 0's texts where NormalCellsOnly keeps them in place, and their return.
-    std::vector<String> NormalCellsColumn();
-    void RestoreNormalCellsColumn(const std::vector<String>& Column0);
+    // Column 0's texts where NormalCellsOnly keeps them in place, with the
+    // records of the rows they stand in, and their return.
+    struct TKeptColumn {
+        std::vector<String> texts;
+        std::vector<unsigned> records;
+        bool kept = false;
+    };
+    TKeptColumn NormalCellsColumn();
+    void RestoreNormalCellsColumn(const TKeptColumn& Column0);
     void HeaderClickSort(int ACol, int ARow, int X, int Y);
     // The sort column and the sort indexes follow a real column moved from
     // From to To.
@@ -3586,6 +3593,38 @@ private:
     bool CellWordWrap(int ACol, int ARow) const;
 
     void ClearRectCore(int ACol1, int ARow1, int ACol2, int ARow2, bool DisplayColumns);
+
+    // --- the undo history kept with the cells (AdvGridHistory.cpp): moves
+    // of cells that leave their rows where they are, reported to it
+    void ExchangeCells(const TGridCoord& FromCell, const TGridCoord& ToCell);
+    // While a gathering is open, exchanges of cells are noted and the
+    // history follows them once, when the outermost gathering closes; rows
+    // must stay where they are meanwhile.
+    void BeginCellMoves();
+    void EndCellMoves();
+    // Every cell of row FromRow went to row ToRow.
+    void RowCellsMoved(int FromRow, int ToRow);
+    // Column ACol's texts were put back by position after rows moved: a
+    // change in it goes to the row standing where its row stood (Before
+    // holds the rows' records from before).
+    void ColumnKeptInPlace(int ACol, const std::vector<unsigned>& Before);
+    // Column ACol's texts went into other cells: its changes are dropped,
+    // only those of the given records' rows when Records is given.
+    void DropColumnChanges(int ACol, const std::vector<unsigned>* Records = nullptr);
+    // A load replaced the table: the history of the old one is cleared.
+    void ClearHistory();
+    // Runs Clear, which empties cells of rows FromRow .. ToRow, and records
+    // what it emptied as one undo step.
+    void ClearRecorded(int FromRow, int ToRow, const std::function<void()>& Clear);
+    // The record of every row from 0 to RowCount - 1 (0 for a row no change names).
+    std::vector<unsigned> RowRecordsNow() const;
+    // Where each noted cell's text came from: the cell it was in when the
+    // gathering opened (both as column in the high half, row in the low).
+    std::unordered_map<uint64_t, uint64_t> FCellOrigins;
+    int FCellMoveDepth = 0;
+    // Column 0 goes back by position when the running sorts end: its
+    // exchanges meanwhile move no change.
+    int FColumn0Kept = 0;
     int StorageCol(int ACol) const { return FSaveHiddenCells ? RealColIndex(ACol) : ACol; }
     void MoveColumnCells(int FromCol, int Count, bool Insert);
 
@@ -3698,7 +3737,7 @@ private:
     int VisibleFixedRightCols();
     // One step; Again asks for a further step from the new cell.
     bool TabStep(bool Backward, bool& Again);
-    bool MoveToNextRowStop(int FromRow, int Col);
+    void MoveToNextRow(int FromRow, int Col, bool& Again);
     int FLastTabCol = -1;
     int FLastTabRow = -1;
     bool FForceSel = false;
@@ -3712,6 +3751,9 @@ public:
 private:
     // The bar is shown and the view is scrolled to its end.
     bool SearchFooterAtEnd();
+    // Set while the view is raised above the bar, whose own scrolling must
+    // not start it again.
+    bool FKeepingAboveFooter = false;
     bool SearchHighlightOn();
     // The search options the bar's switches and settings ask for.
     TFindParams SearchFooterParams(bool FromEdit);

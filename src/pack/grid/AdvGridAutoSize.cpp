@@ -60,8 +60,9 @@ TSize TAdvStringGrid::MeasureCellText(int ACol, int ARow, bool WordWrap, int Max
     TSelectObject selected(dc.Get(), font->GetHandle());
     RECT r{0, 0, std::max(MaxWidth, 1), 0};
     UINT flags = DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS;
+    // As painted: a word longer than the room breaks onto the next line.
     if (WordWrap)
-        flags |= DT_WORDBREAK;
+        flags |= DT_WORDBREAK | DT_EDITCONTROL;
     DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &r, flags);
     return {r.right - r.left, r.bottom - r.top};
 }

@@ -476,8 +476,12 @@ void TAdvStringGrid::ReadCSVText(const String& Text, int MaxRows, bool Insert)
         i = lines.back().first + lines.back().count;
     }
 
+    // A load replaces the table; inserted lines only add rows.
+    if (!Insert)
+        ClearHistory();
     int target = SaveStartRow();
     bool footerSaved = false;
+    int footerRow = -1;
     std::vector<String> footer;
     if (Insert) {
         target = GetRowCount();
@@ -487,6 +491,7 @@ void TAdvStringGrid::ReadCSVText(const String& Text, int MaxRows, bool Insert)
                 footer.push_back(GetRawCell(c, last));
             ClearRows(last, 1);
             footerSaved = true;
+            footerRow = last;
             target = last;
         }
     }
@@ -550,9 +555,11 @@ void TAdvStringGrid::ReadCSVText(const String& Text, int MaxRows, bool Insert)
 
     SetRowCount(target + FFixedFooters);
     FMaxRowCount = GetRowCount();
-    if (footerSaved)
+    if (footerSaved) {
         for (std::size_t c = 0; c < footer.size(); ++c)
             SetRawCell(static_cast<int>(c), GetRowCount() - 1, footer[c]);
+        RowCellsMoved(footerRow, GetRowCount() - 1);
+    }
     DoCellsChanged(TRect(0, 0, GetColCount(), GetRowCount()));
     RecalcAllFooters();
 }

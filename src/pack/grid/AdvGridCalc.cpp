@@ -281,7 +281,22 @@ void TAdvStringGrid::SwapColumns(int ACol1, int ACol2)
         return;
     const int rows = std::max(GetRowCount(), FMaxRowCount);
     for (int r = 0; r < rows; ++r)
-        SwapCells({ACol1, r}, {ACol2, r});
+        ExchangeCells({ACol1, r}, {ACol2, r});
+    // Hidden rows keep their cells by real column too: they come back with
+    // the two columns exchanged like every other row.
+    for (int i = 0; i < FGridItems->Count(); ++i) {
+        TStrings* items = FGridItems->Item(i)->GetItems();
+        while (items->Count() <= std::max(ACol1, ACol2))
+            items->Add({});
+        items->Exchange(ACol1, ACol2);
+    }
+    if (TAdvGridUndoRedo* undo = GetUndoRedo())
+        undo->CellsMoved([&](int& Col, unsigned&) {
+            if (Col != ACol1 && Col != ACol2)
+                return false;
+            Col = Col == ACol1 ? ACol2 : ACol1;
+            return true;
+        });
     const int d1 = DisplColIndex(ACol1);
     const int d2 = DisplColIndex(ACol2);
     if (d1 < GetColCount() && d2 < GetColCount()) {

@@ -859,6 +859,7 @@ void TAdvStringGrid::LoadBinStreamAt(const TPoint& Point, TStream* Stream, bool 
             cols = std::max<int>(cols, target(cell).x + 1);
             rows = std::max<int>(rows, target(cell).y + 1);
         }
+        ClearHistory();
         Clear();
         SetRowCount(rows);
         SetColCount(cols);
@@ -870,6 +871,15 @@ void TAdvStringGrid::LoadBinStreamAt(const TPoint& Point, TStream* Stream, bool 
             SetRowHeights(first.y + static_cast<int>(i), heights[i]);
     }
 
+    // A block written into place is a paste: one undo step takes it back,
+    // and no older change is put back over what it wrote.
+    TAdvGridUndoRedo* undo = header.FullGrid ? nullptr : GetUndoRedo();
+    if (undo)
+        undo->StartSequence();
+    const TScopeExit sequence([undo] {
+        if (undo)
+            undo->StopSequence();
+    });
     int lastRow = -1;
     int lastProgress = -1;
     for (StreamCell& cell : image.cells) {
@@ -877,6 +887,8 @@ void TAdvStringGrid::LoadBinStreamAt(const TPoint& Point, TStream* Stream, bool 
         // Cells that fall outside the grid are not pasted.
         if (at.x < 0 || at.y < 0 || at.x >= TotalColCount() || at.y >= GetRowCount())
             continue;
+        if (undo)
+            undo->RegisterChange(at.x, at.y, GetCellText(at.x, at.y), cell.Text);
         SetCellText(at.x, at.y, cell.Text);
         if (at.y != lastRow) {
             lastRow = at.y;

@@ -274,6 +274,9 @@ void TAdvStringGrid::MergeCols(int ColIndex1, int ColIndex2, const String& Separ
         return;
     for (int r = GetFixedRows(); r < GetRowCount(); ++r)
         SetRawCell(ColIndex1, r, Trim(GetRawCell(ColIndex1, r) + Separator + GetRawCell(ColIndex2, r)));
+    // Both columns' texts live on only inside the joined ones: putting an
+    // old text back would lose the other column's part.
+    DropColumnChanges(ColIndex1);
     RemoveCols(ColIndex2, 1);
 }
 

@@ -547,10 +547,13 @@ void TAdvStringGrid::StartOleDrag(int X, int Y)
                 RemoveSelectedRows();
             else
                 RemoveRowRange(src.Top, src.Bottom - src.Top + 1);
-        } else if (FMouseActions->GetDisjunctRowSelect())
-            ClearSelection();
-        else
-            ClearRect(src.Left, src.Top, src.Right, src.Bottom);
+        } else if (FMouseActions->GetDisjunctRowSelect()) {
+            // The cells the move took away are recorded as a cut's are: one
+            // undo brings them back, the next takes back the drop.
+            ClearRecorded(GetFixedRows(), GetRowCount() - 1, [this] { ClearSelection(); });
+        } else {
+            ClearRecorded(src.Top, src.Bottom, [&] { ClearRect(src.Left, src.Top, src.Right, src.Bottom); });
+        }
     }
     if (OnOleDragStop)
         OnOleDragStop(this, effect);

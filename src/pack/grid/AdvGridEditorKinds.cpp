@@ -411,9 +411,9 @@ bool TAdvStringGrid::RelayOwnComboCommand(TMessage& Message)
     switch (code) {
     case CBN_SELCHANGE:
     case CBN_EDITCHANGE: {
-        // A key that picks an item reports it from the key handling: only
-        // a pick in the open list and typed text come from here.
-        if (!editing || (code == CBN_SELCHANGE && !combo->GetDroppedDown()))
+        // Every pick, by a key with the list open or closed or by the mouse,
+        // once; typed text whenever it changes.
+        if (!editing || (code == CBN_SELCHANGE && !static_cast<TGridCombo*>(combo)->ItemPicked()))
             return false;
         const int index = combo->GetItemIndex();
         const String text = index < 0 ? combo->GetText() : combo->GetItems()->Get(index);
@@ -444,6 +444,7 @@ bool TAdvStringGrid::RelayOwnComboCommand(TMessage& Message)
         DoComboCloseUp(GetRow(), col);
         return false;
     case CBN_DROPDOWN:
+        static_cast<TGridCombo*>(combo)->NoteItem();
         DoComboDropDown(GetRow(), col);
         return false;
     default:

@@ -88,6 +88,13 @@ public:
     void DoChange();
     // The dropped list as wide as its widest item.
     void SizeDropDownWidth();
+    // Notes the item shown as the one a pick starts from (a key begins, the
+    // list drops down).
+    void NoteItem() { FNotedItem = GetItemIndex(); }
+    // Whether the item differs from the one noted last, noting it: the
+    // platform reports a key that leaves the item where it was, or a
+    // second time, as a selection change too.
+    bool ItemPicked();
 
     // Auto-completion allowed: false right after Backspace or Delete.
     bool WorkMode = true;
@@ -109,6 +116,7 @@ private:
     void WheelStep(int Delta);
     void FocusCaret();
     TAdvStringGrid* FGrid = nullptr;
+    int FNotedItem = -1;
 };
 
 // ---------------------------------------------------------------------------

@@ -174,6 +174,7 @@ void TAdvStringGrid::LoadFromXLSWorker(const String& Filename, const String& She
     const int oldFixedCols = GetFixedCols(), oldFixedRows = GetFixedRows();
     const int colOffset = GetSaveFixedCells() || GetSaveFixedCols() ? 0 : oldFixedCols;
     const int rowOffset = GetSaveFixedCells() || GetSaveFixedRows() ? 0 : oldFixedRows;
+    ClearHistory();
     SetColCount(used.LastCol - used.FirstCol + 1 + colOffset);
     SetRowCount(used.LastRow - used.FirstRow + 1 + rowOffset);
     if (oldFixedCols < GetColCount() && GetFixedCols() != oldFixedCols)
@@ -251,6 +252,7 @@ void TAdvStringGrid::LoadFromMDBSQL(const String& Filename, const String& SQL)
 
     const int fieldCount = records.OleFunction(L"Fields").OleFunction(L"Count").ToInteger();
     const int fixedCols = GetFixedCols(), fixedRows = GetFixedRows();
+    ClearHistory();
     SetColCount(fieldCount + fixedCols);
     if (fixedRows > 0)
         for (int i = 0; i < fieldCount; ++i)

@@ -123,10 +123,13 @@ public:
     // Empties the list from its end, so that it keeps its room, and keeps
     // its texts for the next entries: under this platform's heap a fresh
     // block the size of a long list, or a fresh text per value, costs more
-    // than the rest of a build. The texts kept never outnumber the longest
-    // list built.
+    // than the rest of a build. Only the entries read in place take one
+    // back, and a list filled by the column-filter event alone takes none:
+    // only the last list's texts are kept, and MoveTo frees those its build
+    // did not take.
     void Recycle(TStringList* List)
     {
+        spare_.clear();
         if (List->Count() == 0)
             return;
         List->BeginUpdate();
@@ -196,6 +199,7 @@ public:
         // Nothing points into the cells once the list has its texts.
         entries_.clear();
         made_.clear();
+        spare_.clear();
     }
 
 private:

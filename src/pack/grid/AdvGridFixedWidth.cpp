@@ -101,6 +101,7 @@ void TAdvStringGrid::LoadFromFixed(const String& FileName, TIntList* positions, 
         toRead = std::min<std::size_t>(toRead, static_cast<std::size_t>(std::max(1, MaxRows)));
     const int startCol = SaveStartCol();
     int row = SaveStartRow();
+    ClearHistory();
     SetColCount(GetFixedCols() + static_cast<int>(bounds.size()) - 1);
     if (toRead > 0 && row + static_cast<Int64>(toRead) > GetRowCount())
         SetRowCount(row + static_cast<int>(toRead));

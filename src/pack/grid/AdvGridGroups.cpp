@@ -279,6 +279,7 @@ void TAdvStringGrid::SubGroup(int Colindex)
         }
     };
 
+    std::vector<unsigned> emptied;
     int top = GetFixedRows();
     while (top < NormalRowEnd()) {
         TCellGraphic* group = NodeGraphic(top);
@@ -309,14 +310,18 @@ void TAdvStringGrid::SubGroup(int Colindex)
             const String value = GetRawCell(Colindex, first);
             InsertChildRow(RealRowIndex(top), first - top);
             SetCells(valueCol, first, value);
-            for (int r = first + 1; r <= last + 1; ++r)
+            for (int r = first + 1; r <= last + 1; ++r) {
                 SetCells(Colindex, r, {});
+                emptied.push_back(StoredRowState(r).Record);
+            }
             AddNode(RealRowIndex(first), last - first + 2);
             NodeGraphic(first)->CellVar = Colindex;
             colourHeader(first, true);
         }
         top = std::min(top + std::max(NodeGraphic(top)->GetCellIndex(), 1), NormalRowEnd());
     }
+    // The values went up into the header rows: the cells left empty hold none of them.
+    DropColumnChanges(Colindex, &emptied);
     SetRow(GetFixedRows());
 }
 
@@ -450,7 +455,7 @@ void TAdvStringGrid::SortGroups(bool Indexed)
         return;
     if (GetRowCount() != FSortRowXRef->Count())
         InitSortXRef();
-    std::vector<String> column0 = NormalCellsColumn();
+    const TKeptColumn column0 = NormalCellsColumn();
     const int topRow = GetTopRowEx();
     const bool clearTextOnly = std::exchange(FClearTextOnly, false);
     const int r0 = GetRowEx();

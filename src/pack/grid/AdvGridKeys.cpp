@@ -742,6 +742,7 @@ void TAdvStringGrid::AddRowOnDown()
             SetRawObject(c, newRow, nullptr);
             SetRawCell(c, GetRowCount() - 1, footer[static_cast<std::size_t>(c)]);
         }
+        RowCellsMoved(newRow, GetRowCount() - 1);
     } else {
         AppendRow();
         for (int c = 0; c < allCols; ++c) {

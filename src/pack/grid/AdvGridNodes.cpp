@@ -424,6 +424,7 @@ void TAdvStringGrid::InsertChildRow(int ARow, int InsertAt)
                 SetCellObject(c, d, 0);
             }
         }
+        RowCellsMoved(d, at);
     }
     if (parent != -1)
         GetCellProperties(0, at)->SetNodeLevel(level);

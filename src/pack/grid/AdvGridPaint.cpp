@@ -764,6 +764,17 @@ void TAdvStringGrid::DrawCellText(TCanvas* Canvas, TCellPaint& P)
         if (format & DT_SINGLELINE && text.size() > 4096)
             text.resize(4096);
         RECT r = T;
+        // Wrapped lines keep the letters that reach past their start or end
+        // (before the cell's margin ends): clipped to the cell, beside its
+        // filter button, rather than to the text's room.
+        std::optional<TClipToRect> cellClip;
+        if (format & DT_WORDBREAK) {
+            TRect room = P.R;
+            if (P.FilterGlyph)
+                room.right -= 16;
+            cellClip.emplace(Canvas->GetHandle(), room);
+            format |= DT_NOCLIP;
+        }
         // A font changed since the handle was taken is selected again.
         DrawTextExW(Canvas->GetHandle(), text.data(), static_cast<int>(text.size()), &r, format, nullptr);
     }
@@ -811,21 +822,34 @@ void TAdvStringGrid::DrawCellBorders(TCanvas* Canvas, int RCol, int ARow, TRect 
     saved->Assign(canvasPen);
     // A wide pen is centred on its line: beside a grid line the left and
     // bottom sides move inwards by half of it, and so does the top, so that
-    // no line lands where the next cell paints over it. Without horizontal
-    // lines the top and bottom sides lie on the cell's outer pixel rows and
-    // move inwards by the part of the pen on the far side of its centre:
-    // a side reaching into a neighbouring row would be painted over there,
-    // or left behind when that row alone repaints.
+    // no line lands where the next cell paints over it. Without grid lines
+    // a side lies on the cell's outer pixels and moves inwards by the part
+    // of the pen on the far side of its centre, and so does the right side
+    // always: a side reaching into a neighbouring cell would be painted over
+    // there, or left behind when that cell alone repaints. A normal cell's
+    // sides are also kept to its own pixels, where the pen's ends would
+    // reach past the corners.
     const int width = pen->GetWidth();
     const int half = (width + 1) / 2;
     const TGridOptions options = GetOptions();
+    const bool fixed = ARow < GetFixedRows() || RCol < GetFixedCols();
+    // The cell as the grid gave it, before its lines were taken off.
+    const TRect own(R.left + 1 - FGridLineWidth, R.top + 1 - FGridLineWidth, R.right - 1 + FGridLineWidth,
+                    R.bottom - 1 + FGridLineWidth);
+    std::optional<TClipToRect> ownPixels;
+    if (!fixed)
+        ownPixels.emplace(Canvas->GetHandle(), own);
     if (options.Contains(goVertLine))
         R.left += half;
+    else if (!fixed)
+        R.left = own.left + width / 2;
+    if (!fixed)
+        R.right = own.right - (width - 1) / 2;
     if (options.Contains(goHorzLine))
         R.bottom -= half;
     else
         R.bottom -= (width - 1) / 2;
-    if (ARow < GetFixedRows() || RCol < GetFixedCols())
+    if (fixed)
         --R.left;
     const int inset = options.Contains(goHorzLine) ? half : width / 2;
     if (borders.Contains(cbLeft)) {

@@ -320,8 +320,9 @@ void TAdvStringGrid::KeepLastRowAboveSearchFooter()
 {
     if (!FSearchFooter->GetVisible() || !FSearchPanel || !HandleAllocated())
         return;
-    if (GetClientHeight() <= GetDefaultRowHeight() + FSearchPanel->GetHeight())
+    if (GetClientHeight() <= GetDefaultRowHeight() + FSearchPanel->GetHeight() || FKeepingAboveFooter)
         return;
+    const TFlagGuard keeping(FKeepingAboveFooter);
     const int lastRow = GetRowCount() - 1;
     // Only while the last row is in view: a row out of view is not below the bar.
     while (GetRow() <= lastRow && GetTopRow() < lastRow) {

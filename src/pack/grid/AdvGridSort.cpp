@@ -1020,6 +1020,9 @@ void TAdvStringGrid::PlaceRows(int Left, const std::vector<int>& Order)
         PlaceRowsAtOnce(Left, Order);
         return;
     }
+    // The exchanges of one column's cells move the history's changes once, at the end.
+    BeginCellMoves();
+    const TScopeExit moved([this] { EndCellMoves(); });
     // Each exchange puts one row in its place for good.
     std::vector<int> at(static_cast<size_t>(n));      // row now at Left + k
     std::vector<int> where(static_cast<size_t>(n));   // where row Left + k now is
@@ -1306,19 +1309,27 @@ void TAdvStringGrid::SortColumnMoved(int From, int To)
 
 // --- the sort routines ------------------------------------------------------------------------
 
-std::vector<String> TAdvStringGrid::NormalCellsColumn()
+TAdvStringGrid::TKeptColumn TAdvStringGrid::NormalCellsColumn()
 {
-    std::vector<String> column0;
-    if (FSortSettings->GetNormalCellsOnly() && GetFixedCols() > 0)
-        for (int r = 0; r < GetRowCount(); ++r)
-            column0.push_back(GetRawCell(0, r));
+    TKeptColumn column0;
+    if (!FSortSettings->GetNormalCellsOnly() || GetFixedCols() == 0)
+        return column0;
+    for (int r = 0; r < GetRowCount(); ++r)
+        column0.texts.push_back(GetRawCell(0, r));
+    column0.records = RowRecordsNow();
+    column0.kept = true;
+    ++FColumn0Kept;
     return column0;
 }
 
-void TAdvStringGrid::RestoreNormalCellsColumn(const std::vector<String>& Column0)
+void TAdvStringGrid::RestoreNormalCellsColumn(const TKeptColumn& Column0)
 {
-    for (int r = 0; r < GetRowCount() && r < static_cast<int>(Column0.size()); ++r)
-        SetRawCell(0, r, Column0[static_cast<size_t>(r)]);
+    if (!Column0.kept)
+        return;
+    --FColumn0Kept;
+    for (int r = 0; r < GetRowCount() && r < static_cast<int>(Column0.texts.size()); ++r)
+        SetRawCell(0, r, Column0.texts[static_cast<size_t>(r)]);
+    ColumnKeptInPlace(0, Column0.records);
 }
 
 void TAdvStringGrid::RunSort(bool Indexed)
@@ -1331,7 +1342,7 @@ void TAdvStringGrid::RunSort(bool Indexed)
         FSortIndexes->Clear();
 
     // Column 0 stays where it is with NormalCellsOnly.
-    std::vector<String> column0 = NormalCellsColumn();
+    const TKeptColumn column0 = NormalCellsColumn();
     const int topRow = GetTopRowEx();
     const bool clearTextOnly = std::exchange(FClearTextOnly, false);
     const int r0 = GetRowEx();
@@ -1388,7 +1399,7 @@ void TAdvStringGrid::QUnSort()
         return;
     if (GetRowCount() != FSortRowXRef->Count())
         return;  // nothing was recorded for the present rows
-    std::vector<String> column0 = NormalCellsColumn();
+    const TKeptColumn column0 = NormalCellsColumn();
     BeginUpdate();
     const TScopeExit restore([&] {
         RestoreNormalCellsColumn(column0);

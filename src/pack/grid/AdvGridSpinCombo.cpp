@@ -235,23 +235,21 @@ void TGridCombo::Dispatch(TMessage& Message)
         FocusCaret();
         return;
     }
-    if (Message.Msg == WM_CHAR && GetStyle() == csDropDownList) {
-        // A list combo picks its item by the typed letter in the platform's
-        // own handling, after the key press: compare around the whole message.
-        const int before = GetItemIndex();
-        TAsgComboBox::Dispatch(Message);
-        const int after = GetItemIndex();
-        if (after != before) {
-            TObject* object = after >= 0 ? GetItems()->GetObject(after) : nullptr;
-            const int col = FGrid->RealColIndex(FGrid->GetCol());
-            if (FGrid->OnComboChange)
-                FGrid->OnComboChange(FGrid, col, FGrid->GetRow(), after, GetText());
-            if (FGrid->OnComboObjectChange)
-                FGrid->OnComboObjectChange(FGrid, col, FGrid->GetRow(), after, GetText(), object);
-        }
-        return;
-    }
+    // A key picks an item in the platform's own handling, which reports it
+    // to the grid as a selection change: the pick starts from the item
+    // shown when the key came.
+    if (Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN || Message.Msg == WM_CHAR)
+        NoteItem();
     TAsgComboBox::Dispatch(Message);
+}
+
+bool TGridCombo::ItemPicked()
+{
+    const int item = GetItemIndex();
+    if (item == FNotedItem)
+        return false;
+    FNotedItem = item;
+    return true;
 }
 
 void TGridCombo::FocusCaret()

@@ -677,16 +677,6 @@ void TAdvStringGrid::RepaintCellHeaders(int OldCol, int OldRow, int NewCol, int 
 
 // --- cells, listeners ------------------------------------------------------------------------
 
-void TAdvStringGrid::SwapCells(const TGridCoord& FromCell, const TGridCoord& ToCell)
-{
-    const String text = GetRawCell(FromCell.X, FromCell.Y);
-    TObject* object = GetRawObject(FromCell.X, FromCell.Y);
-    SetRawCell(FromCell.X, FromCell.Y, GetRawCell(ToCell.X, ToCell.Y));
-    SetRawObject(FromCell.X, FromCell.Y, GetRawObject(ToCell.X, ToCell.Y));
-    SetRawCell(ToCell.X, ToCell.Y, text);
-    SetRawObject(ToCell.X, ToCell.Y, object);
-}
-
 void TAdvStringGrid::ScreenToCell(POINT pt, int& ACol, int& ARow)
 {
     if (HandleAllocated())

@@ -4,8 +4,8 @@
 // may add a row at the end or hand the focus on to the next control. The same
 // tab-stop test finds the next cell after an edit (NextAdvanceCell).
 //
-// Rows without a tab stop are skipped; in a grid without any the walk ends
-// after one pass instead of running on.
+// Rows without a tab stop are passed one at a time; in a grid without any
+// the walk ends after one pass instead of running on.
 #include "AdvGrid.h"
 #include "ScopeExit.h"
 #include <algorithm>
@@ -96,27 +96,26 @@ void TAdvStringGrid::SimulateCellClick(int ACol, int ARow)
     TBaseGrid::MouseUp(mbLeft, TShiftState(), r.left + 2, r.top + 2);
 }
 
-bool TAdvStringGrid::MoveToNextRowStop(int FromRow, int Col)
+// The next row at its first stop, asked of the changing events as one move.
+// A row without a stop is entered at the first normal column and left by a
+// further step, so that every row passed is its own move for the events.
+void TAdvStringGrid::MoveToNextRow(int FromRow, int Col, bool& Again)
 {
-    const int lastRow = GetRowCount() - FFixedFooters - 1;
-    for (int r = FromRow + 1; r <= lastRow; ++r) {
-        const int target = FirstTabStopCol(r);
-        if (target < 0)
-            continue;
-        bool allow = true;
-        if (OnRowChanging)
-            OnRowChanging(this, FromRow, r, allow);
-        if (OnCellChanging)
-            OnCellChanging(this, FromRow, Col, r, target, allow);
-        if (OnColChanging)
-            OnColChanging(this, Col, target, allow);
-        if (allow && CanMoveToCol(target)) {
-            const TFlagGuard forced(FForceSel);
-            MoveCurrentCell(target, r);
-        }
-        return true;
+    const int target = FirstTabStopCol(FromRow + 1);
+    bool allow = true;
+    if (OnRowChanging)
+        OnRowChanging(this, FromRow, FromRow + 1, allow);
+    if (OnCellChanging)
+        OnCellChanging(this, FromRow, Col, FromRow + 1, target, allow);
+    if (OnColChanging)
+        OnColChanging(this, Col, target, allow);
+    if (!allow || !CanMoveToCol(target))
+        return;
+    {
+        const TFlagGuard forced(FForceSel);
+        MoveCurrentCell(target < 0 ? GetFixedCols() : target, FromRow + 1);
     }
-    return false;
+    Again = target < 0 || !IsBaseCell(RealColIndex(GetCol()), GetRow());
 }
 
 bool TAdvStringGrid::TabStep(bool Backward, bool& Again)
@@ -199,9 +198,9 @@ bool TAdvStringGrid::TabStep(bool Backward, bool& Again)
                     return result;
                 }
             }
-            // No stop left in this row: the next row with one, or back to the first.
-            if (row < lastRow && MoveToNextRowStop(row, col)) {
-                Again = !IsBaseCell(RealColIndex(GetCol()), GetRow());
+            // No stop left in this row: the next row, or back to the first.
+            if (row < lastRow) {
+                MoveToNextRow(row, col, Again);
                 return result;
             }
             int stopCol = -1;

@@ -143,6 +143,7 @@ void TAdvStringGrid::LoadFromFile(const String& FileName)
             cells.push_back({static_cast<int>(col), static_cast<int>(value), std::move(line)});
     }
 
+    ClearHistory();
     SetColCount(cols);
     SetRowCount(rows);
     for (const TWidthLine& w : widths) {
@@ -243,6 +244,7 @@ void TAdvStringGrid::LoadFromStream(TStream* Stream)
         cells.push_back({static_cast<int>(col), static_cast<int>(row), std::move(line)});
     }
 
+    ClearHistory();
     SetColCount(cols);
     SetRowCount(rows);
     for (const TWidthLine& w : widths)

@@ -43,6 +43,10 @@ void TAdvStringGrid::HandleTopLeftChanged()
         if (control)
             control->Invalidate();
     CellControlsUpdate(false);
+    // Scrolled down to the end by any road (scroll bar, keys, wheel, code),
+    // the last row stays above the search bar; scrolling up leaves it be.
+    if (GetTopRowEx() > FOldTopRow && SearchFooterAtEnd())
+        KeepLastRowAboveSearchFooter();
     // The ring stays with its cell and goes once the cell leaves the view.
     if (FFocusHelper->GetEnabled() && FFocusWindow && FFocusWindow->HandleAllocated() &&
         IsWindowVisible(FFocusWindow->GetHandle()))

@@ -549,6 +549,11 @@ bool TAdvStringGrid::WheelMessage(TMessage& Message)
     const TGridRect sel = GetSelection();
     if (sel != oldSelection)
         DoSelectionChanged(sel.Left, sel.Top, sel.Right, sel.Bottom);
+    // Also where the view was at its end already. Only a notch down: after
+    // a notch up the view is still at its end, and raising it again would
+    // keep the wheel from ever scrolling back.
+    if (delta < 0 && SearchFooterAtEnd())
+        KeepLastRowAboveSearchFooter();
     return true;
 }
 

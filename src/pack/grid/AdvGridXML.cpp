@@ -309,6 +309,7 @@ void TAdvStringGrid::LoadFromXML(const String& FileName, bool LevelToRow, bool L
     if (errorCode != 0)
         throw EAdvGridError(L"XMLDOM Parsing error " + IntToStr(errorCode) + L" on line " +
                             IntToStr(parseError.OlePropertyGet(L"line").ToInteger()));
+    ClearHistory();
 
     const int startCol = SaveStartCol();
     const int startRow = LoadFieldDescr || !(FSaveFixedCells || FSaveFixedRows) ? GetFixedRows() : 0;

@@ -20,8 +20,14 @@ void TAdvGridUndoRedo::SetGrid(TBaseGrid* Value)
     if (FGrid)
         FGrid->RemoveFreeNotification(this);
     FGrid = Value;
-    if (FGrid)
-        FGrid->FreeNotification(this);
+    if (!FGrid)
+        return;
+    FGrid->FreeNotification(this);
+    // Changes made without a grid name their rows by index: from now on
+    // they name that row's data, so that they follow it as it moves.
+    for (int i = 0; i < FItems->Count(); ++i)
+        if (TUndoRedoItem* item = FItems->Item(i); !item->IsMarker() && item->GetRecord() == 0)
+            item->SetRecord(FGrid->RowRecord(item->GetRow()));
 }
 
 void TAdvGridUndoRedo::Notification(TComponent* AComponent, TOperation Operation)
@@ -37,10 +43,15 @@ void TAdvGridUndoRedo::AppendItem(int ACol, int ARow, const String& OldValue, co
     if (FMaxLevel > 0 && FItems->Count() >= FMaxLevel)
         FItems->Delete(0);
     auto* item = static_cast<TUndoRedoItem*>(FItems->Add());
-    item->SetCol(ACol);
-    item->SetRow(ARow);
+    // A cell under a merged block is written through the block's base: the
+    // change is the base cell's.
+    const TPoint cell = FGrid && !Start && !Stop && FGrid->IsMergedNonBaseCell(ACol, ARow)
+                            ? FGrid->BaseCell(ACol, ARow)
+                            : TPoint(ACol, ARow);
+    item->SetCol(cell.x);
+    item->SetRow(cell.y);
     if (FGrid && !Start && !Stop)
-        item->SetRecord(FGrid->RowRecord(ARow));
+        item->SetRecord(FGrid->RowRecord(cell.y));
     item->SetOrigValue(OldValue);
     item->SetValue(NewValue);
     item->SetSequenceStart(Start);
@@ -110,6 +121,19 @@ void TAdvGridUndoRedo::ColumnsRemoved(int ACol, int Count)
     }
 }
 
+void TAdvGridUndoRedo::CellsMoved(const std::function<bool(int& Col, unsigned& Record)>& Where)
+{
+    for (int i = 0; i < FItems->Count(); ++i) {
+        TUndoRedoItem* item = FItems->Item(i);
+        int col = item->GetCol();
+        unsigned record = item->GetRecord();
+        if (item->IsMarker() || col < 0 || record == 0 || !Where(col, record))
+            continue;
+        item->SetCol(col < 0 ? GoneCol : col);
+        item->SetRecord(col < 0 ? 0 : record);
+    }
+}
+
 void TAdvGridUndoRedo::Apply(TUndoRedoItem* Item, bool Undoing)
 {
     if (Item->IsMarker())
@@ -134,9 +158,15 @@ void TAdvGridUndoRedo::Apply(TUndoRedoItem* Item, bool Undoing)
     if (col < 0 || row < 0 || col >= FGrid->TotalColCount() || row >= FGrid->GetRowCount())
         return;
     const TAdvGridUndoRedoEvent& event = Undoing ? OnUndo : OnRedo;
+    // A cell that came under a merged block since keeps its own text behind
+    // the block: that is the text the change made, not the block's.
+    const bool behindBlock = FGrid->IsMergedNonBaseCell(col, row);
     if (event)
-        event(this, FGrid, col, row, FGrid->GetCellText(col, row), text);
-    FGrid->SetCellText(col, row, text);
+        event(this, FGrid, col, row, behindBlock ? FGrid->GetRawCell(col, row) : FGrid->GetCellText(col, row), text);
+    if (behindBlock)
+        FGrid->SetRawCell(col, row, text);
+    else
+        FGrid->SetCellText(col, row, text);
     // A hidden column has no place of its own on screen: the current cell
     // stays rather than moving to the column shown in its stead.
     const int displayCol = FGrid->DisplColIndex(col);

@@ -12,7 +12,14 @@
 // row is gone), never into another row that took its place. Its column is
 // followed the same way through column moves, insertions and removals: the
 // grid reports each of them, and a change whose column was removed writes
-// nothing.
+// nothing. Where cells move while their rows stay (a swap of columns or
+// cells, a sort of one column, column 0 kept in place by a sort, a row's
+// cells taken over by another row), the grid reports the moves and each
+// change goes with its cell; a change whose cell's text was joined into
+// another or replaced by a load is dropped. A change to a merged block
+// belongs to the block's base cell; undone once the cell has come under a
+// block, it goes into the cell's own text behind the block, never into the
+// block's base.
 #pragma once
 
 #include "Classes.h"
@@ -83,6 +90,11 @@ public:
     void ColumnMoved(int FromCol, int ToCol);
     void ColumnsInserted(int ACol, int Count);
     void ColumnsRemoved(int ACol, int Count);
+    // Cells moved while their rows stayed. Where gets the storage column of
+    // each change's cell and its row's record, and answers true when that
+    // cell's text went elsewhere: to the column and record it sets, or
+    // nowhere (a negative column: the change is dropped).
+    void CellsMoved(const std::function<bool(int& Col, unsigned& Record)>& Where);
 
     TUndoRedoCollection* GetItems() const { return FItems.get(); }
     TBaseGrid* GetGrid() const { return FGrid; }

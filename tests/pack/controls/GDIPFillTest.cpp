@@ -4,6 +4,8 @@
 #include "PackControlsTestSupport.h"
 #include "PngWriter.h"
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 using namespace pack_test;
 
@@ -116,7 +118,10 @@ TEST(GDIPFill, ChangesNotifyOutsideUpdatesOnly)
     fill->SetFocus(true);
     changes = 0;
     fill->Assign(source.get());
-    EXPECT_EQ(changes, 1);
+    // Sixteen values differ (the nine set on the source, and colour, end
+    // colour, gradient, border colour and width, and both pictures set on
+    // this fill), and one notification more.
+    EXPECT_EQ(changes, 17);
     EXPECT_EQ(fill->GetColor(), 0xC0C0C0);
     EXPECT_EQ(fill->GetColorMirror(), clLime);
     EXPECT_EQ(fill->GetBorderWidth(), 1);
@@ -139,6 +144,43 @@ TEST(GDIPFill, ChangesNotifyOutsideUpdatesOnly)
     fill->BeginUpdate();
     fill->Assign(source.get());
     EXPECT_EQ(changes, 0) << "Assign inside an update";
+}
+
+// Assign goes through the setters: one notification per value that changes
+// (a picture always takes the other's content, so both notify), then one
+// more once the whole fill is copied.
+TEST(GDIPFill, AssignNotifiesForEachChangedValueAndOnceMore)
+{
+    const struct {
+        const char* what;
+        std::function<void(TGDIPFill*)> change;
+        int notifications;
+    } cases[] = {
+        {"nothing differs", [](TGDIPFill*) {}, 3},
+        {"one colour", [](TGDIPFill* f) { f->SetColor(clRed); }, 4},
+        {"three values", [](TGDIPFill* f) {
+             f->SetColorTo(clBlue);
+             f->SetRounding(4);
+             f->SetGlowRadialColor(clGreen);
+         }, 6},
+        {"a picture", [](TGDIPFill* f) { LoadSolidPicture(f->GetPicture(), 2, 2, clRed); }, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TOwned<TGDIPFill> source(New<TGDIPFill>());
+        TOwned<TGDIPFill> fill(New<TGDIPFill>());
+        c.change(source.get());
+        std::vector<bool> copiedWhole;
+        fill->OnChange = [&](TObject*) {
+            copiedWhole.push_back(fill->GetColor() == source->GetColor() && fill->GetColorTo() == source->GetColorTo() &&
+                                  fill->GetRounding() == source->GetRounding() &&
+                                  fill->GetGlowRadialColor() == source->GetGlowRadialColor() &&
+                                  fill->GetPicture()->GetEmpty() == source->GetPicture()->GetEmpty());
+        };
+        fill->Assign(source.get());
+        ASSERT_EQ(static_cast<int>(copiedWhole.size()), c.notifications);
+        EXPECT_TRUE(copiedWhole.back()) << "the last notification follows the whole copy";
+    }
 }
 
 TEST(GDIPFill, FitPictureToRect)
@@ -304,6 +346,13 @@ TEST_F(FillPaint, ThinAndEmptyRectangles)
                   900 - (e.stroke.right - e.stroke.left) * (e.stroke.bottom - e.stroke.top))
             << e.r.Width << "x" << e.r.Height;
     }
+    // A rectangle turned inside out has no inside: nothing at all, neither
+    // shadow, body nor border, where its corners would flip to.
+    for (const TGPRectF& r : {TGPRectF{5, 5, -4, 20}, TGPRectF{5, 5, 20, -4}, TGPRectF{9, 9, -4, -4}}) {
+        TSnapshot picture(30, 30);
+        PaintFill(fill.get(), picture, r);
+        EXPECT_EQ(picture.Count(clWhite, TRect(0, 0, 30, 30)), 900) << r.Width << "x" << r.Height;
+    }
     EXPECT_EQ(fill->Fill(nullptr, TGPRectF{1, 2, 3, 4}).Width, 3) << "no graphics";
 
     // An empty rectangle still leaves its focus rectangle, inside a 2-pixel
@@ -312,7 +361,7 @@ TEST_F(FillPaint, ThinAndEmptyRectangles)
     fill->SetBorderWidth(2);
     TSnapshot picture(30, 30);
     PaintFill(fill.get(), picture, TGPRectF{4, 6, 20, 10});
-    for (const TGPRectF& r : {TGPRectF{5, 5, 0, 20}, TGPRectF{5, 5, 20, 0}}) {
+    for (const TGPRectF& r : {TGPRectF{5, 5, 0, 20}, TGPRectF{5, 5, 20, 0}, TGPRectF{5, 5, -4, 20}}) {
         PaintFill(fill.get(), picture, r);
         const TGPRectF focus = fill->GetFocusRect();
         EXPECT_EQ(focus.X, 7) << r.Width << "x" << r.Height;

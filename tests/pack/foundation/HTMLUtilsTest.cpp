@@ -64,22 +64,24 @@ TEST(HTMLEntities, DecodingRunsOneKindAfterTheOther)
     EXPECT_EQ(DecodeHTMLEntities(L"&LT;", false), L"&LT;");
 }
 
-// Ampersands are encoded by way of "*amp;": a "*amp;" already in the text
-// becomes "&amp;" as well, wherever it stands.
-TEST(HTMLEntities, AStarAmpInTheTextIsEncodedAsAnAmpersand)
+// Each ampersand is encoded in one step: a "*amp;" in the text is text and
+// comes back from decoding as it was.
+TEST(HTMLEntities, AStarAmpInTheTextStaysText)
 {
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {
-        {L"*amp;", L"&amp;"},
-        {L"*amp; & *amp;", L"&amp; &amp; &amp;"},
-        {L"x*amp;y", L"x&amp;y"},
-        {L"**amp;;", L"*&amp;;"},
-        {L"*amp", L"*amp"},
-        {L"<*amp;>", L"&lt;&amp;&gt;"},
+        {L"*amp;", L"*amp;"},
+        {L"*amp; & *amp;", L"*amp; &amp; *amp;"},
+        {L"x*amp;y abc", L"x*amp;y abc"},
+        {L"**amp;;", L"**amp;;"},
+        {L"<*amp;>", L"&lt;*amp;&gt;"},
+        {L"&amp;", L"&amp;amp;"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(testing::Message() << "case " << i);
-        EXPECT_EQ(EncodeHTMLEntities(cases[i].first, false), cases[i].second);
-        EXPECT_EQ(EncodeHTMLEntities(cases[i].first, true), cases[i].second);
+        for (bool all : {false, true}) {
+            EXPECT_EQ(EncodeHTMLEntities(cases[i].first, all), cases[i].second);
+            EXPECT_EQ(DecodeHTMLEntities(EncodeHTMLEntities(cases[i].first, all), all), cases[i].first);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "SysUtils.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <tuple>
@@ -57,10 +58,22 @@ public:
     // The rows and columns of the area holding pixels other than the background.
     TRect Ink(const TRect& area, COLORREF background) const
     {
+        return ExtentWhere(area, [background](COLORREF p) { return p != background; });
+    }
+    // The rows and columns of the area holding pixels of the colour.
+    TRect Extent(const TRect& area, COLORREF colour) const
+    {
+        return ExtentWhere(area, [colour](COLORREF p) { return p == colour; });
+    }
+
+private:
+    template <class Pred>
+    TRect ExtentWhere(const TRect& area, Pred pred) const
+    {
         TRect ink(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
         for (int y = area.top; y < area.bottom; ++y)
             for (int x = area.left; x < area.right; ++x)
-                if (Pixel(x, y) != background) {
+                if (pred(Pixel(x, y))) {
                     ink.left = std::min<int>(ink.left, x);
                     ink.top = std::min<int>(ink.top, y);
                     ink.right = std::max<int>(ink.right, x);
@@ -68,8 +81,6 @@ public:
                 }
         return ink;
     }
-
-private:
     TOwned<TBitmap> bitmap_;
 };
 
@@ -116,6 +127,17 @@ struct CellPainter : testing::Test {
         Application->ProcessMessages();
     }
     TPicture Paint() { return TPicture(grid); }
+    // Cell (2, 3) alone gets a red border on Side, Width pixels wide.
+    void RedBorder(TCellBorder Side, int Width)
+    {
+        grid->OnGetCellBorder = [Side, Width](TObject*, int ARow, int ACol, TPen* APen, TCellBorders& Borders) {
+            if (ACol != 2 || ARow != 3)
+                return;
+            Borders = TCellBorders{Side};
+            APen->SetColor(clRed);
+            APen->SetWidth(Width);
+        };
+    }
     static TRect Cell(int c, int r) { return TRect(CW * c, RH * r, CW * c + CW, RH * r + RH); }
     void Mouse(UINT message, int x, int y, WPARAM keys = 0)
     {
@@ -1217,8 +1239,9 @@ TEST_F(CellPainter, NumbersShowInTheirFloatFormat)
 // it less its lines (201, 73, 299, 95) and draws the borders on it grown by
 // one pixel. With both grid lines on, half the pen width (rounded up) moves
 // the left side and the bottom side inwards and the top side down: left at
-// x = 200 + half, right at x = 300 - 1, top at y = 72 + 1 + half - 1, bottom
-// at y = 96 - half - 1.
+// x = 200 + half, top at y = 72 + 1 + half - 1, bottom at y = 96 - half - 1;
+// the right side moves inwards by the part of the pen right of its centre,
+// x = 300 - 1 - (width - 1) / 2, so that it ends on the cell's own line.
 TEST_F(CellPainter, CellBordersShowOnEverySideAtEveryWidth)
 {
     struct Case {
@@ -1228,19 +1251,13 @@ TEST_F(CellPainter, CellBordersShowOnEverySideAtEveryWidth)
     };
     const Case cases[] = {
         {cbLeft, 1, 201, 84},   {cbLeft, 2, 201, 84},   {cbLeft, 3, 202, 84},
-        {cbRight, 1, 299, 84},  {cbRight, 2, 299, 84},  {cbRight, 3, 299, 84},
+        {cbRight, 1, 299, 84},  {cbRight, 2, 299, 84},  {cbRight, 3, 298, 84},
         {cbTop, 1, 250, 73},    {cbTop, 2, 250, 73},    {cbTop, 3, 250, 74},
         {cbBottom, 1, 250, 94}, {cbBottom, 2, 250, 94}, {cbBottom, 3, 250, 93},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "side " << int(c.side) << ", width " << c.width);
-        grid->OnGetCellBorder = [&c](TObject*, int ARow, int ACol, TPen* APen, TCellBorders& Borders) {
-            if (ACol != 2 || ARow != 3)
-                return;
-            Borders = TCellBorders{c.side};
-            APen->SetColor(clRed);
-            APen->SetWidth(c.width);
-        };
+        RedBorder(c.side, c.width);
         const TPicture p = Paint();
         EXPECT_EQ(p.Pixel(c.x, c.y), RGB(255, 0, 0));
         if (c.width == 3) {
@@ -1283,13 +1300,7 @@ TEST_F(CellPainter, WithoutHorizontalLinesTopAndBottomSidesStayOnTheirCell)
     for (TCellBorder side : {cbTop, cbBottom})
         for (int width = 1; width <= 4; ++width) {
             SCOPED_TRACE(testing::Message() << (side == cbTop ? "top" : "bottom") << ", width " << width);
-            grid->OnGetCellBorder = [&](TObject*, int ARow, int ACol, TPen* APen, TCellBorders& Borders) {
-                if (ACol != 2 || ARow != 3)
-                    return;
-                Borders = TCellBorders{side};
-                APen->SetColor(clRed);
-                APen->SetWidth(width);
-            };
+            RedBorder(side, width);
             const TPicture p = Paint();
             std::vector<int> red;
             for (int y = 2 * RH; y < 5 * RH; ++y)
@@ -1300,6 +1311,91 @@ TEST_F(CellPainter, WithoutHorizontalLinesTopAndBottomSidesStayOnTheirCell)
                 expected.push_back(side == cbTop ? 3 * RH + k : 4 * RH - width + k);
             EXPECT_EQ(red, expected);
         }
+    grid->OnGetCellBorder = nullptr;
+}
+
+// Without vertical grid lines every side of cell (2, 3) shows its whole pen
+// width on the cell's own pixels, x 200 .. 299 and y 72 .. 95, with or
+// without horizontal lines: the left side from x 200 on, the right side up
+// to x 299, and nothing of any side beyond the cell, ends included.
+TEST_F(CellPainter, WithoutVerticalLinesEverySideStaysOnItsCell)
+{
+    const TRect cell(2 * CW, 3 * RH, 3 * CW, 4 * RH);
+    for (bool horzLines : {true, false}) {
+        TGridOptions options = grid->GetOptions() - goVertLine;
+        grid->SetOptions(horzLines ? options + goHorzLine : options - goHorzLine);
+        for (TCellBorder side : {cbLeft, cbRight, cbTop, cbBottom})
+            for (int width = 1; width <= 4; ++width) {
+                SCOPED_TRACE(testing::Message() << "side " << int(side) << ", width " << width << ", "
+                                                << (horzLines ? "horizontal lines" : "no lines"));
+                RedBorder(side, width);
+                const TPicture p = Paint();
+                const TRect around(cell.left - CW, cell.top - RH, cell.right + CW, cell.bottom + RH);
+                const TRect ink = p.Extent(around, RGB(255, 0, 0));
+                ASSERT_LE(ink.left, ink.right) << "the side shows";
+                EXPECT_GE(ink.left, cell.left);
+                EXPECT_GE(ink.top, cell.top);
+                EXPECT_LT(ink.right, cell.right);
+                EXPECT_LT(ink.bottom, cell.bottom);
+                if (side == cbLeft || side == cbRight) {
+                    std::vector<int> red, expected;
+                    for (int x = around.left; x < around.right; ++x)
+                        if (p.Pixel(x, cell.top + RH / 2) == RGB(255, 0, 0))
+                            red.push_back(x);
+                    for (int k = 0; k < width; ++k)
+                        expected.push_back(side == cbLeft ? cell.left + k : cell.right - width + k);
+                    EXPECT_EQ(red, expected);
+                }
+            }
+    }
+    grid->OnGetCellBorder = nullptr;
+}
+
+// A neighbouring cell repainted alone, as when the mouse passes over it or
+// its text changes, leaves every side of cell (2, 3) as it was on screen.
+TEST_F(CellPainter, ABorderSurvivesItsNeighbourRepaintingAlone)
+{
+    const HWND wnd = grid->GetHandle();
+    const auto screen = [wnd] {
+        // What the window shows, read back from its own device context.
+        TWindowDC dc(wnd);
+        TOwned<TBitmap> shot(New<TBitmap>());
+        shot->SetPixelFormat(pf32bit);
+        shot->SetSize(6 * CW, 10 * RH);
+        BitBlt(shot->GetCanvas()->GetHandle(), 0, 0, 6 * CW, 10 * RH, dc.Get(), 0, 0, SRCCOPY);
+        std::vector<COLORREF> pixels;
+        for (int y = 2 * RH; y < 5 * RH; ++y)
+            for (int x = CW; x < 4 * CW; ++x) {
+                const DWORD v = static_cast<const DWORD*>(shot->GetScanLine(y))[x];
+                pixels.push_back(RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF));
+            }
+        return pixels;
+    };
+    const auto redCount = [](const std::vector<COLORREF>& pixels) {
+        return std::count(pixels.begin(), pixels.end(), RGB(255, 0, 0));
+    };
+    const struct {
+        TCellBorder side;
+        TPoint neighbour;
+    } cases[] = {{cbLeft, {1, 3}}, {cbRight, {3, 3}}, {cbTop, {2, 2}}, {cbBottom, {2, 4}}};
+    for (bool lines : {true, false}) {
+        const TGridOptions options = grid->GetOptions() - goVertLine - goHorzLine;
+        grid->SetOptions(lines ? options + goVertLine + goHorzLine : options);
+        for (const auto& c : cases)
+            for (int width = 1; width <= 4; ++width) {
+                SCOPED_TRACE(testing::Message() << "side " << int(c.side) << ", width " << width
+                                                << (lines ? ", grid lines" : ", no lines"));
+                RedBorder(c.side, width);
+                grid->Invalidate();
+                UpdateWindow(wnd);
+                const std::vector<COLORREF> whole = screen();
+                ASSERT_GT(redCount(whole), 0);
+                RECT neighbour = grid->CellRect(c.neighbour.x, c.neighbour.y);
+                InvalidateRect(wnd, &neighbour, FALSE);
+                UpdateWindow(wnd);
+                EXPECT_EQ(screen(), whole);
+            }
+    }
     grid->OnGetCellBorder = nullptr;
 }
 

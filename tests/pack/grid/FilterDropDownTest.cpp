@@ -5,8 +5,10 @@
 // row through each type of its menu, and the pop-up form that never
 // activates.
 #include "DataGridSupport.h"
+#include "MemorySupport.h"
 #include "SysUtils.h"
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace datagrid_test;
 using enum AdvGrid::TFilterType;
@@ -128,6 +130,100 @@ TEST(FilterDropDown, EachBuildOffersWhatTheColumnShowsNow)
             value = L"[" + value + L"]";
     };
     EXPECT_EQ(g.Entries(1), (std::vector<String>{L"[b]", L"[a]", L"[  d e ]\t\"[  d e ]\"", L"[f]"}));
+}
+
+// Each road by which an entry is made rather than read where it is stored:
+// building the list again and again, as every header paint does, keeps
+// the memory in use where the first builds left it.
+TEST(FilterDropDown, RepeatedBuildsKeepTheMemoryInUseFlat)
+{
+    constexpr int Values = 200;
+    constexpr int Builds = 1000;
+    // Long enough that no text fits in a string's own room.
+    const auto value = [](int i) { return L"value number " + std::to_wstring(i) + L" of a column of host names"; };
+    const struct {
+        const char* what;
+        std::function<void(TDropGrid&)> setUp;
+    } cases[] = {
+        {"values with a blank", [](TDropGrid&) {}},
+        {"markup",
+         [](TDropGrid& g) {
+             for (int r = 1; r < g->GetRowCount(); ++r)
+                 g->SetCells(1, r, L"<b>" + g->GetCells(1, r) + L"</b>");
+         }},
+        {"a display hook", [](TDropGrid& g) { g->OnGetDisplText = [](TObject*, int, int, String& v) { v += L"!"; }; }},
+        {"cell properties",
+         [](TDropGrid& g) {
+             for (int r = 1; r < g->GetRowCount(); ++r)
+                 g->GetCellProperties(1, r);
+         }},
+        {"hidden rows",
+         [](TDropGrid& g) {
+             g->GetFilter()->ColumnItem(1)->SetCondition(L"x");
+             for (int r = g->GetRowCount() - 1; r > 1; r -= 2)
+                 g->HideRow(r);
+         }},
+        {"a list the column-filter event fills",
+         [&value](TDropGrid& g) {
+             g->SetFilterDropDownAuto(false);
+             g->OnGetColumnFilter = [&value](TObject*, int, TStrings* list) {
+                 for (int i = 0; i < 50; ++i)
+                     list->Add(value(i) + L"\t" + std::to_wstring(i));
+             };
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<String> values;
+        for (int i = 0; i < Values; ++i)
+            values.push_back(value(i));
+        TDropGrid g(values);
+        c.setUp(g);
+        ASSERT_TRUE(g->BuildFilterList(1, false));
+        ASSERT_TRUE(g->BuildFilterList(1, true));
+        const SIZE_T before = testing_support::MemoryInUse();
+        for (int i = 0; i < Builds; ++i)
+            g->BuildFilterList(1, i % 2 == 0);
+        const SIZE_T after = testing_support::MemoryInUse();
+        EXPECT_LT(after, before + 1024 * 1024) << "grew by " << (after - before) / 1024 << " KB";
+    }
+}
+
+// Every paint of the header row asks each column with a filter button for
+// its first entry; scrolling repaints it over and over.
+TEST(FilterDropDown, RepaintingTheHeaderKeepsTheMemoryInUseFlat)
+{
+    constexpr int Columns = 24;
+    TShownGrid<> g(Columns, 4);
+    // Long enough that each first entry costs the heap a block of its own.
+    String text;
+    for (int i = 0; i < 30; ++i)
+        text += L"Main office, second floor, room " + std::to_wstring(i) + L". ";
+    for (int c = 0; c < Columns; ++c) {
+        g->SetColWidths(c, 24);
+        for (int r = 1; r < 4; ++r)
+            g->SetCells(c, r, text + std::to_wstring(c * 4 + r));
+    }
+    g->SetFilterDropDownAuto(true);
+    int asked = 0;
+    g->OnGetColumnFilter = [&asked](TObject*, int, TStrings*) { ++asked; };
+    const HWND wnd = g->GetHandle();
+    RECT header = g->CellRect(0, 0);
+    header.right = g->GetClientWidth();
+    const auto paint = [wnd, &header] {
+        InvalidateRect(wnd, &header, FALSE);
+        UpdateWindow(wnd);
+    };
+    paint();
+    paint();
+    asked = 0;
+    const SIZE_T before = testing_support::MemoryInUse();
+    constexpr int Paints = 100;
+    for (int i = 0; i < Paints; ++i)
+        paint();
+    const SIZE_T after = testing_support::MemoryInUse();
+    EXPECT_GE(asked, Paints * (Columns - 1)) << "each paint asks each normal column of the header";
+    EXPECT_LT(after, before + 1024 * 1024) << "grew by " << (after - before) / 1024 << " KB";
 }
 
 TEST(FilterDropDown, TheListOrdersAndMergesValuesAsASortedStringListDoes)

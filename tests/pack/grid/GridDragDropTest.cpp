@@ -307,6 +307,39 @@ TEST(GridDragDrop, RowsDroppedBelowTheLastRowAreAppendedAndAMoveClearsTheSource)
     EXPECT_EQ(a->GetCells(1, 4), CellName(1, 4));
 }
 
+// A move inside one grid is undone in two steps, as a cut and a paste are:
+// the first brings the moved cells back, the second takes the drop back,
+// and a change made before the move is undone in its own cell afterwards.
+TEST(GridDragDrop, AMoveInsideAGridIsUndoneCellsFirstThenTheDrop)
+{
+    TDragForm f;
+    TAdvStringGrid* g = AddRowGrid(f, 10, 12);
+    TOwned<TAdvGridUndoRedo> history(New<TAdvGridUndoRedo>(nullptr));
+    g->SetUndoRedo(history.get());
+    history->RegisterChange(2, 6, g->GetCells(2, 6), L"zz");
+    g->SetCells(2, 6, L"zz");
+    f.Ready();
+    g->SetSelection({1, 5, 3, 7});
+    TWatchedDrag drag(g, {g});
+    drag.Run(CellCentre(g, 2, 6), {.path = {CellCentre(g, 2, 9)}});
+    ASSERT_EQ(drag.stop, DROPEFFECT_MOVE);
+    const auto column = [g](int c) { return ColumnTexts(g, c); };
+    ASSERT_EQ(column(1), (Names(1, {0, 1, 2, 3, 4, -1, -1, -1, 8, 5, 6, 7})));
+    ASSERT_EQ(g->GetCells(2, 10), L"zz");
+
+    history->Undo();
+    EXPECT_EQ(column(1), (Names(1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 5, 6, 7}))) << "the moved cells are back";
+    EXPECT_EQ(g->GetCells(2, 6), L"zz");
+    EXPECT_EQ(g->GetCells(2, 10), L"zz");
+    history->Undo();
+    EXPECT_EQ(column(1), (Names(1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}))) << "the drop is taken back";
+    EXPECT_EQ(g->GetCells(2, 10), CellName(2, 10));
+    EXPECT_EQ(g->GetCells(2, 6), L"zz");
+    history->Undo();
+    EXPECT_EQ(column(2), (Names(2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}))) << "the change before the move";
+    g->SetUndoRedo(nullptr);
+}
+
 TEST(GridDragDrop, HoveringTheHeaderScrollsUpAndReleasingThereDropsNothing)
 {
     TDragForm f;

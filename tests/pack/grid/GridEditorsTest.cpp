@@ -205,6 +205,24 @@ TEST(FormControlEditors, OtherTypesOpenNothing)
     EXPECT_EQ(GetFocus(), g->GetHandle());
 }
 
+TEST(FormControlEditors, ATypedEscapeLookalikeIsKeptAsTyped)
+{
+    // The value goes into the tag encoded and comes out decoded: text that
+    // looks like an escape must come back as typed, and open again so.
+    TEditorGrid g;
+    const String html = ControlCell(L"EDIT", L"");
+    g->SetCells(2, 3, html);
+    const TRect cell = g->CellRect(2, 3);
+    g->ShowCellFormControl(html, L"EDIT", 3, 2, 2, TRect(cell.left + 4, cell.top, cell.left + 94, cell.top + 22), L"",
+                           L"c1");
+    Pump();
+    Type(L"x*amp;y abc & *amp;");
+    Chord({VK_RETURN});
+    EXPECT_EQ(ControlValue(g->GetCells(2, 3), L"c1"), L"x*amp;y abc & *amp;");
+    EXPECT_NE(g->GetCells(2, 3).find(L"VALUE=\"x*amp;y abc &amp; *amp;\""), String::npos) << g->GetCells(2, 3);
+    EXPECT_EQ(ControlValue(g->GetCells(2, 3), L"c2"), L"two");
+}
+
 TEST(FormControlEditors, ACellGoneMeanwhileDropsTheValue)
 {
     enum Change { RowsRemoved, RowHidden, TextReplaced };
@@ -441,6 +459,57 @@ TEST(GridComboEditor, EnterStoresEscapeRestoresAndARefusalStaysOpen)
             Chord({k});
         EXPECT_EQ(g->GetCells(2, 2), String(c.cell));
         EXPECT_EQ(g.Shown(combo), c.open);
+    }
+}
+
+// In a closed list combo every key that moves the item reports the pick
+// once, with its index and object; a key that leaves the item where it is
+// reports nothing.
+TEST(GridComboEditor, EveryKeyThatPicksAnItemReportsItOnce)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* cell;
+        std::vector<WORD> keys;
+        const wchar_t* typed;
+        std::vector<String> calls;
+    };
+    const Case cases[] = {
+        {"down", L"Banana", {VK_DOWN}, L"", {L"change 2,2,2,Cherry", L"object 2,2,nil"}},
+        {"up", L"Banana", {VK_UP}, L"", {L"change 2,2,0,Apple", L"object 2,0,obj"}},
+        {"home", L"Cherry", {VK_HOME}, L"", {L"change 2,2,0,Apple", L"object 2,0,obj"}},
+        {"end", L"Banana", {VK_END}, L"", {L"change 2,2,4,Elder", L"object 2,4,nil"}},
+        {"page down", L"Banana", {VK_NEXT}, L"", {L"change 2,2,4,Elder", L"object 2,4,nil"}},
+        {"page up", L"Date", {VK_PRIOR}, L"", {L"change 2,2,0,Apple", L"object 2,0,obj"}},
+        {"a letter", L"Apple", {}, L"d", {L"change 2,2,3,Date", L"object 2,3,nil"}},
+        {"two downs, two picks", L"Apple", {VK_DOWN, VK_DOWN},
+         L"", {L"change 2,2,1,Banana", L"object 2,1,nil", L"change 2,2,2,Cherry", L"object 2,2,nil"}},
+        {"down on the last item", L"Elder", {VK_DOWN}, L"", {}},
+        {"up on the first item", L"Apple", {VK_UP}, L"", {}},
+        {"home on the first item", L"Apple", {VK_HOME}, L"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditorGrid g;
+        g.KindInColumn(edComboList);
+        g->GetNavigation()->SetComboGetUpDown(true);
+        TObject marker;
+        g->AddComboStringObject(L"Apple", &marker);
+        for (const wchar_t* s : {L"Banana", L"Cherry", L"Date", L"Elder"})
+            g->AddComboString(s);
+        g->SetCells(2, 2, c.cell);
+        g.Edit(2, 2);
+        TGridCombo* combo = g->GetGridCombo();
+        ASSERT_TRUE(g.Focused(combo));
+        TComboLog log;
+        log.Attach(g.grid);
+        for (WORD k : c.keys)
+            Chord({k});
+        if (*c.typed)
+            Type(c.typed);
+        EXPECT_FALSE(combo->GetDroppedDown());
+        EXPECT_EQ(log.calls, c.calls);
+        Chord({VK_ESCAPE});
     }
 }
 

@@ -100,4 +100,19 @@ inline void ClickAt(TWinControl* Control, int X, int Y)
     ClickAt(at);
 }
 
+// Press at one screen point, walk to another in four steps, release: as a hand drags.
+inline void DragMouse(POINT From, POINT To)
+{
+    SetCursorPos(From.x, From.y);
+    PumpKeys();
+    SendMouseButton(MOUSEEVENTF_LEFTDOWN);
+    PumpKeys();
+    for (int step = 1; step <= 4; ++step) {
+        MoveMouseTo({From.x + (To.x - From.x) * step / 4, From.y + (To.y - From.y) * step / 4});
+        PumpKeys();
+    }
+    SendMouseButton(MOUSEEVENTF_LEFTUP);
+    PumpKeys();
+}
+
 } // namespace datagrid_test

@@ -314,6 +314,22 @@ TEST(GridLooks, ColourTonesReachTheEditorButtons)
     EXPECT_TRUE(picker->GetMetroStyle());
 }
 
+// The combo editor's border is the grid's colour when the combo is made:
+// one made after the colour changed takes the new one.
+TEST(GridLooks, AComboMadeAfterTheColourChangedTakesItAsItsBorder)
+{
+    TFilledGrid<> grid(3, 3);
+    TColorTones tones{};
+    ClearColorTones(tones);
+    tones.Background = {0xF0F0F0, 0x909090, 0x202020};
+    grid->SetColorTones(tones);
+    grid->SetColor(0x3080C0);
+    TGridCombo* combo = grid->GetGridCombo();
+    EXPECT_EQ(combo->GetBorderColor(), 0x3080C0);
+    EXPECT_TRUE(combo->GetFlat());
+    EXPECT_EQ(combo->GetButtonColor(), 0xF0F0F0) << "the button keeps the tones";
+}
+
 TEST(GridLooks, XPColourSchemes)
 {
     TFilledGrid<> grid(3, 3);

@@ -34,20 +34,7 @@ struct TTwoGrids : TShownGrid<> {
         ::ClientToScreen(grid->GetHandle(), &p);
         return p;
     }
-    // Press on one cell, walk to another, release: as a hand drags.
-    void Drag(POINT from, POINT to)
-    {
-        SetCursorPos(from.x, from.y);
-        PumpKeys();
-        SendMouseButton(MOUSEEVENTF_LEFTDOWN);
-        PumpKeys();
-        for (int step = 1; step <= 4; ++step) {
-            MoveMouseTo({from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4});
-            PumpKeys();
-        }
-        SendMouseButton(MOUSEEVENTF_LEFTUP);
-        PumpKeys();
-    }
+    void Drag(POINT from, POINT to) { DragMouse(from, to); }
 };
 
 std::vector<String> RowTexts(TStringGrid* g, int row)

@@ -112,6 +112,8 @@ TEST(HtmlExport, CellTextsAreEscapedAndMarkupKeptOnlyWhereSafe)
         {"entities kept, lone ampersands escaped", L"&lt;&#33;&#x21; & <b>&</b>", L"&lt;&#33;&#x21; &amp; <b>&amp;</b>"},
         {"a lone bracket in markup", L"1 < 2 <b>x</b>", L"1 &lt; 2 <b>x</b>"},
         {"line breaks", L"one\r\ntwo", L"one<br>\ntwo"},
+        {"an escape lookalike is text", L"x*amp;y abc", L"x*amp;y abc"},
+        {"an escape lookalike beside an ampersand", L"*amp; & x", L"*amp; &amp; x"},
     };
     TFilledGrid<> grid(1, 1);
     grid->SetFixedRows(0);
@@ -136,6 +138,7 @@ TEST(HtmlExport, WithoutMarkupEveryCellIsItsLiteralText)
         {L"a&b\"c<b>bold</b>", L"a&amp;b&quot;c&lt;b&gt;bold&lt;/b&gt;"},
         {L"<B>x</B><br>y", L"&lt;B&gt;x&lt;/B&gt;&lt;br&gt;y"},
         {L"&lt; stays", L"&amp;lt; stays"},
+        {L"x*amp;y abc & *amp;", L"x*amp;y abc &amp; *amp;"},
     };
     TFilledGrid<> grid(1, 1);
     grid->SetFixedRows(0);

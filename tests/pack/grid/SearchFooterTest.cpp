@@ -384,6 +384,85 @@ TEST(SearchFooter, SettingTheRowOrScrollingACellIntoViewKeepsItAboveTheBar)
     }
 }
 
+// Every road that scrolls the view down to its end leaves the last row above
+// the bar; a notch up from there scrolls back up.
+TEST(SearchFooter, EveryRoadToTheEndKeepsTheLastRowAboveTheBar)
+{
+    TFooterGrid g;
+    const HWND wnd = g->GetHandle();
+    const int panelTop = g->GetClientHeight() - g.panel()->GetHeight();
+    const auto lastRowAbove = [&] {
+        const TRect r = g->CellRect(2, g->GetRowCount() - 1);
+        return r.bottom > r.top && r.bottom <= panelTop + 2;
+    };
+    POINT centre{100, 100};
+    ClientToScreen(wnd, &centre);
+    const auto wheel = [&](int Notches, bool Down) {
+        for (int i = 0; i < Notches; ++i)
+            SendMessageW(wnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(Down ? -WHEEL_DELTA : WHEEL_DELTA)),
+                         MAKELPARAM(centre.x, centre.y));
+    };
+    const auto scroll = [&](int Times, WORD Code, WORD Pos = 0) {
+        for (int i = 0; i < Times; ++i)
+            SendMessageW(wnd, WM_VSCROLL, MAKEWPARAM(Code, Pos), 0);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"wheel, scrolling the view",
+         [&] {
+             g->GetMouseActions()->SetWheelAction(waScroll);
+             wheel(60, true);
+         }},
+        {"wheel, moving the row",
+         [&] {
+             g->GetMouseActions()->SetWheelAction(waMoveSelection);
+             wheel(60, true);
+         }},
+        {"scroll bar to the bottom", [&] { scroll(1, SB_BOTTOM); }},
+        {"scroll bar page by page", [&] { scroll(20, SB_PAGEDOWN); }},
+        {"scroll bar line by line", [&] { scroll(60, SB_LINEDOWN); }},
+        {"scroll bar thumb",
+         [&] {
+             int low = 0, high = 0;
+             GetScrollRange(wnd, SB_VERT, &low, &high);
+             scroll(1, SB_THUMBPOSITION, static_cast<WORD>(high));
+         }},
+        {"Page Down", [&] { for (int i = 0; i < 10; ++i) PressChord({VK_NEXT}); }},
+        {"Ctrl+End", [&] { PressChord({VK_CONTROL, VK_END}); }},
+        {"TopRow := the last full page", [&] { g->SetTopRow(g->GetRowCount() - g->GetVisibleRowCount()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g->GetMouseActions()->SetWheelIncrement(1);
+        g->FocusCell(2, 1);
+        g->SetTopRow(1);
+        PumpKeys();
+        c.run();
+        PumpKeys();
+        EXPECT_GE(g->GetTopRow(), g->GetRowCount() - g->GetVisibleRowCount()) << "at the end";
+        EXPECT_TRUE(lastRowAbove());
+        EXPECT_TRUE(g->IsLastRowAboveSearchFooter());
+    }
+
+    // The wheel at the end: down again keeps the row above the bar, up
+    // leaves the end.
+    g->GetMouseActions()->SetWheelAction(waScroll);
+    g->FocusCell(2, 1);
+    g->SetTopRow(1);
+    wheel(60, true);
+    const int top = g->GetTopRow();
+    wheel(1, true);
+    EXPECT_EQ(g->GetTopRow(), top);
+    EXPECT_TRUE(lastRowAbove());
+    wheel(1, false);
+    EXPECT_EQ(g->GetTopRow(), top - 1);
+    wheel(1, false);
+    EXPECT_EQ(g->GetTopRow(), top - 2);
+}
+
 } // namespace
 
 TEST(SearchFooter, TheTextButtonsTakeTheGridsControlStyleOrTheTheme)

@@ -185,6 +185,21 @@ TEST(TabWalk, OnlyAStopFoundInsideTheRowAsksTheChangingEvents)
     PressChord({VK_TAB});
     EXPECT_EQ(g.current(), TPoint(1, 3));
     EXPECT_EQ(events, (std::vector<std::vector<int>>{{'r', 2, 3}, {'c', 3, 2, 1, 3}, {'k', 3, 1}}));
+
+    // A next row without any stop is a move of its own, asked with no
+    // stop column, and the walk goes on from it to the row after.
+    events.clear();
+    g->OnCanEditCell = [](TObject*, int Row, int Col, bool& CanEdit) { CanEdit = Col != 4 && Row != 4; };
+    g->FocusCell(3, 3);
+    PumpKeys();
+    PressChord({VK_TAB});
+    EXPECT_EQ(g.current(), TPoint(1, 5));
+    EXPECT_EQ(events, (std::vector<std::vector<int>>{{'r', 3, 4},
+                                                     {'c', 3, 3, -1, 4},
+                                                     {'k', 3, -1},
+                                                     {'r', 4, 5},
+                                                     {'c', 1, 4, 1, 5},
+                                                     {'k', 1, 1}}));
 }
 
 TEST(TabWalk, TabAtTheEndHandsTheFocusToTheNextControl)

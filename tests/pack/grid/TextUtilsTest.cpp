@@ -4,6 +4,7 @@
 #include "DataGridSupport.h"
 #include "ComCtrls.h"
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace datagrid_test;
 
@@ -90,6 +91,37 @@ TEST(TextUtils, HighlightsComeAndGoLeavingOtherCellsAlone)
     EXPECT_NE(g->GetCells(1, 2), before[7]);
     g->UnMarkInGrid(true);
     EXPECT_EQ(AllCells(g.grid), before);
+}
+
+// A plain text that holds what looks like an escape ("*amp;") is text:
+// highlighting encodes only its real ampersands, and taking the highlight
+// off gives back the cell byte for byte.
+TEST(TextUtils, AnEscapeLookalikeInAPlainCellComesBackAsItWas)
+{
+    const String text = L"x*amp;y abc & *amp;";
+    const struct {
+        const char* what;
+        std::function<void(TAdvStringGrid*)> on, off;
+        String highlighted;
+    } cases[] = {
+        {"highlight a part", [](TAdvStringGrid* g) { g->HilightInCell(false, 1, 1, L"abc"); },
+         [](TAdvStringGrid* g) { g->UnHilightInCell(1, 1); }, L"x*amp;y <HI>abc</HI> &amp; *amp;"},
+        {"highlight the lookalike", [](TAdvStringGrid* g) { g->HilightInCell(true, 1, 1, L"*amp;"); },
+         [](TAdvStringGrid* g) { g->UnHilightInGrid(true); }, L"x<HI>*amp;</HI>y abc &amp; <HI>*amp;</HI>"},
+        {"highlight the whole cell", [&text](TAdvStringGrid* g) { g->HilightInCell(false, 1, 1, text, true); },
+         [](TAdvStringGrid* g) { g->UnHilightInCell(1, 1); }, L"<HI>x*amp;y abc &amp; *amp;</HI>"},
+        {"mark a part", [](TAdvStringGrid* g) { g->MarkInCell(false, 1, 1, L"y a"); },
+         [](TAdvStringGrid* g) { g->UnMarkInCell(1, 1); }, L"x*amp;<E>y a</E>bc &amp; *amp;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFilledGrid<> g(3, 3);
+        g->SetCells(1, 1, text);
+        c.on(g.grid);
+        EXPECT_EQ(g->GetCells(1, 1), c.highlighted);
+        c.off(g.grid);
+        EXPECT_EQ(g->GetCells(1, 1), text);
+    }
 }
 
 TEST(TextUtils, TheSearchTextIsFoundAsTypedAndUnhighlightingRepaints)

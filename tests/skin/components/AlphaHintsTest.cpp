@@ -410,6 +410,12 @@ TEST(AlphaHints, MaxWidthLimitsTheTextAndZeroMeansTheScreen)
 TEST(AlphaHints, ShowHintAtAnotherControlHidesTheEarlierHintsFirst)
 {
     THintScene scene;
+    // Only the calls below show hints here: the application's own hint for
+    // the control under the mouse comes after its pause, which a loaded
+    // machine can outlast between two steps, and would make that control
+    // the hint's before the call.
+    scene.first->SetShowHint(false);
+    scene.second->SetShowHint(false);
     TOwned<THints> hints(New<THints>(nullptr));
     MoveMouseTo(CentreOf(scene.first));
     Application->CancelHint();

@@ -1,11 +1,9 @@
-// The socket kinds of the owner type: a socket, and the process's use of
-// the socket library, which every WSAStartup takes and WSACleanup gives back.
-// Apart from UniqueHandle.h, so that only the units that talk over sockets
-// take in the socket headers.
+// The socket kinds of the owner type, for the servers tests run: a socket,
+// and the process's use of the socket library, which every WSAStartup takes
+// and WSACleanup gives back. The program itself opens no socket.
 #pragma once
 
 #include <winsock2.h>
-#include <ws2tcpip.h>
 #include "UniqueHandle.h"
 
 struct TSocketTraits {
@@ -15,12 +13,6 @@ struct TSocketTraits {
     static void Close(Handle socket) noexcept { closesocket(socket); }
 };
 using TSocketHandle = TUniqueHandle<TSocketTraits>;
-
-// An address list from GetAddrInfoW.
-struct TAddressInfoTraits : TNullHandleTraits<ADDRINFOW*> {
-    static void Close(Handle info) noexcept { FreeAddrInfoW(info); }
-};
-using TAddressInfo = TUniqueHandle<TAddressInfoTraits>;
 
 // The socket library, in use while this lives (when its start succeeded).
 class TSocketLibrary {

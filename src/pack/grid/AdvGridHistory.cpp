@@ -1,0 +1,211 @@
+// The undo history kept with the cells: undo and redo write into a change's
+// row's data and its column, which the storage and the column operations
+// follow by themselves. Moves of single cells or of a column's cells that
+// leave the rows where they are (swaps, a sort of one column, column 0 put
+// back after a sort, a row's cells taken over by another row) are reported
+// here, and changes whose cells' texts went into other texts are dropped.
+//
+// A cell is named by its column and its row's record, so that a report
+// stays true however the rows were ordered when it was made.
+#include "AdvGrid.h"
+#include <algorithm>
+
+namespace {
+
+uint64_t CellKey(uint64_t High, uint64_t Low)
+{
+    return High << 32 | (Low & 0xFFFFFFFFu);
+}
+
+int HighOf(uint64_t Key)
+{
+    return static_cast<int>(Key >> 32);
+}
+
+int LowOf(uint64_t Key)
+{
+    return static_cast<int>(Key & 0xFFFFFFFFu);
+}
+
+// Only a history holding changes has anything to follow.
+TAdvGridUndoRedo* Following(TAdvStringGrid* Grid)
+{
+    TAdvGridUndoRedo* undo = Grid->GetUndoRedo();
+    return undo && undo->GetItems()->Count() > 0 ? undo : nullptr;
+}
+
+} // namespace
+
+void TAdvStringGrid::ExchangeCells(const TGridCoord& FromCell, const TGridCoord& ToCell)
+{
+    const String text = GetRawCell(FromCell.X, FromCell.Y);
+    TObject* object = GetRawObject(FromCell.X, FromCell.Y);
+    SetRawCell(FromCell.X, FromCell.Y, GetRawCell(ToCell.X, ToCell.Y));
+    SetRawObject(FromCell.X, FromCell.Y, GetRawObject(ToCell.X, ToCell.Y));
+    SetRawCell(ToCell.X, ToCell.Y, text);
+    SetRawObject(ToCell.X, ToCell.Y, object);
+}
+
+void TAdvStringGrid::SwapCells(const TGridCoord& FromCell, const TGridCoord& ToCell)
+{
+    ExchangeCells(FromCell, ToCell);
+    TAdvGridUndoRedo* undo = Following(this);
+    if (!undo || (FromCell.X == ToCell.X && FromCell.Y == ToCell.Y))
+        return;
+    const uint64_t from = CellKey(static_cast<uint32_t>(FromCell.X), static_cast<uint32_t>(FromCell.Y));
+    const uint64_t to = CellKey(static_cast<uint32_t>(ToCell.X), static_cast<uint32_t>(ToCell.Y));
+    if (FCellMoveDepth > 0) {
+        // Each cell keeps the place its text had when the gathering opened.
+        const auto originOf = [this](uint64_t cell) {
+            const auto at = FCellOrigins.find(cell);
+            return at == FCellOrigins.end() ? cell : at->second;
+        };
+        const uint64_t fromOrigin = originOf(from);
+        FCellOrigins[from] = originOf(to);
+        FCellOrigins[to] = fromOrigin;
+        return;
+    }
+    const unsigned fromRecord = StoredRowState(FromCell.Y).Record;
+    const unsigned toRecord = StoredRowState(ToCell.Y).Record;
+    undo->CellsMoved([&](int& Col, unsigned& Record) {
+        if (Col == FromCell.X && Record == fromRecord) {
+            Col = ToCell.X;
+            Record = StoredRowRecord(ToCell.Y);
+            return true;
+        }
+        if (Col == ToCell.X && Record == toRecord) {
+            Col = FromCell.X;
+            Record = StoredRowRecord(FromCell.Y);
+            return true;
+        }
+        return false;
+    });
+}
+
+void TAdvStringGrid::BeginCellMoves()
+{
+    ++FCellMoveDepth;
+}
+
+void TAdvStringGrid::EndCellMoves()
+{
+    if (--FCellMoveDepth > 0)
+        return;
+    std::unordered_map<uint64_t, uint64_t> origins;
+    origins.swap(FCellOrigins);
+    TAdvGridUndoRedo* undo = Following(this);
+    if (!undo || origins.empty())
+        return;
+    // The rows stayed: the record of a text's first row names it still.
+    std::unordered_map<uint64_t, uint64_t> moves;  // (column, record) -> (column, row)
+    for (const auto& [cell, origin] : origins) {
+        if (cell == origin || (FColumn0Kept > 0 && HighOf(origin) == 0))
+            continue;
+        if (const unsigned record = StoredRowState(LowOf(origin)).Record)
+            moves.emplace(CellKey(static_cast<uint32_t>(HighOf(origin)), record), cell);
+    }
+    if (moves.empty())
+        return;
+    undo->CellsMoved([&](int& Col, unsigned& Record) {
+        const auto move = moves.find(CellKey(static_cast<uint32_t>(Col), Record));
+        if (move == moves.end())
+            return false;
+        Col = HighOf(move->second);
+        Record = StoredRowRecord(LowOf(move->second));
+        return true;
+    });
+}
+
+void TAdvStringGrid::RowCellsMoved(int FromRow, int ToRow)
+{
+    TAdvGridUndoRedo* undo = Following(this);
+    if (!undo || FromRow == ToRow || FromRow < 0 || ToRow < 0)
+        return;
+    const unsigned from = StoredRowState(FromRow).Record;
+    if (from == 0)
+        return;
+    const unsigned to = StoredRowRecord(ToRow);
+    undo->CellsMoved([&](int&, unsigned& Record) {
+        if (Record != from)
+            return false;
+        Record = to;
+        return true;
+    });
+}
+
+std::vector<unsigned> TAdvStringGrid::RowRecordsNow() const
+{
+    std::vector<unsigned> records(static_cast<size_t>(std::max(GetRowCount(), 0)));
+    for (size_t r = 0; r < records.size(); ++r)
+        records[r] = StoredRowState(static_cast<int>(r)).Record;
+    return records;
+}
+
+void TAdvStringGrid::ColumnKeptInPlace(int ACol, const std::vector<unsigned>& Before)
+{
+    TAdvGridUndoRedo* undo = Following(this);
+    if (!undo)
+        return;
+    std::unordered_map<unsigned, int> rowOf;
+    for (size_t r = 0; r < Before.size() && static_cast<int>(r) < GetRowCount(); ++r)
+        if (Before[r] != 0 && StoredRowState(static_cast<int>(r)).Record != Before[r])
+            rowOf.emplace(Before[r], static_cast<int>(r));
+    if (rowOf.empty())
+        return;
+    undo->CellsMoved([&](int& Col, unsigned& Record) {
+        const auto row = Col == ACol ? rowOf.find(Record) : rowOf.end();
+        if (row == rowOf.end())
+            return false;
+        Record = StoredRowRecord(row->second);
+        return true;
+    });
+}
+
+void TAdvStringGrid::DropColumnChanges(int ACol, const std::vector<unsigned>* Records)
+{
+    TAdvGridUndoRedo* undo = Following(this);
+    if (!undo)
+        return;
+    std::vector<unsigned> records;
+    if (Records) {
+        records = *Records;
+        std::sort(records.begin(), records.end());
+    }
+    undo->CellsMoved([&](int& Col, unsigned& Record) {
+        if (Col != ACol || (Records && !std::binary_search(records.begin(), records.end(), Record)))
+            return false;
+        Col = -1;
+        return true;
+    });
+}
+
+void TAdvStringGrid::ClearHistory()
+{
+    if (TAdvGridUndoRedo* undo = GetUndoRedo())
+        undo->Reset();
+}
+
+void TAdvStringGrid::ClearRecorded(int FromRow, int ToRow, const std::function<void()>& Clear)
+{
+    TAdvGridUndoRedo* undo = GetUndoRedo();
+    if (!undo) {
+        Clear();
+        return;
+    }
+    FromRow = std::max(FromRow, 0);
+    ToRow = std::min(ToRow, GetRowCount() - 1);
+    const int cols = TotalColCount();
+    std::vector<String> before;
+    for (int r = FromRow; r <= ToRow; ++r)
+        for (int c = 0; c < cols; ++c)
+            before.push_back(GetRawCell(c, r));
+    Clear();
+    // One step, as a cut is: undoing it brings back what the clear took.
+    undo->StartSequence();
+    const TScopeExit stop([undo] { undo->StopSequence(); });
+    auto old = before.begin();
+    for (int r = FromRow; r <= ToRow; ++r)
+        for (int c = 0; c < cols; ++c, ++old)
+            if (r < GetRowCount() && c < TotalColCount() && !IsMergedNonBaseCell(c, r) && *old != GetRawCell(c, r))
+                undo->RegisterChange(c, r, *old, GetRawCell(c, r));
+}

@@ -1,0 +1,67 @@
+// A directory server of the test's own on a loopback address, for what slapd
+// cannot be made to do: damaged, endless, repeated or slow answers. It
+// answers sign-ins and the root entry as a server that offers no integrated
+// sign-in would, and every other search by the test's script.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace testing_support {
+
+// The basic encoding of the answers, written out byte by byte.
+std::string Tlv(unsigned char Tag, const std::string& Content);
+std::string Octets(const std::string& Text);
+// An object of the search Id with the one attribute "name" (raw UTF-8 bytes).
+std::string NameEntry(int Id, const std::string& Name);
+// The end of the search Id with its result code, and the paging control
+// with Cookie when Paged.
+std::string SearchDone(int Id, int Code, const std::string& Cookie, bool Paged = true);
+
+// A search request as the server read it.
+struct TDirectorySearch {
+    int Id = 0;
+    std::string Base;
+    bool Paged = false;
+    int PageSize = 0;
+    std::string Cookie;
+};
+
+// The connection a script answers on.
+class TDirectoryReply {
+public:
+    virtual ~TDirectoryReply() = default;
+    // False once the client has gone or the server is stopping.
+    virtual bool Send(const std::string& Bytes) = 0;
+    // Waits Milliseconds, less when the server stops; false when it stopped.
+    virtual bool Pause(unsigned Milliseconds) = 0;
+};
+
+// What the server does with a search; returning false closes the connection.
+// A server without a script answers nothing at all, not even the sign-in.
+using TDirectoryScript = std::function<bool(const TDirectorySearch& Search, TDirectoryReply& Reply)>;
+
+class TScriptedDirectory {
+public:
+    // On a port the system picks of 127.0.0.1, or, with Port389, on port 389
+    // of a loopback address picked at random (a domain's server is reached
+    // there; needs root, as ./test runs).
+    explicit TScriptedDirectory(TDirectoryScript Script, bool Port389 = false);
+    // Stops the server: every connection closes.
+    ~TScriptedDirectory();
+    TScriptedDirectory(const TScriptedDirectory&) = delete;
+    TScriptedDirectory& operator=(const TScriptedDirectory&) = delete;
+
+    // "" when the server could not start.
+    std::wstring Address() const;
+    int Port() const;
+    // Searches served so far, root entry reads left out.
+    int Searches() const;
+
+private:
+    struct TState;
+    std::shared_ptr<TState> state_;
+};
+
+} // namespace testing_support
