@@ -858,6 +858,9 @@ void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
                     StartRestoreAnimation(this);
                 CallOldProc(Message);
             }
+            // Back maximised, it was placed on its way up, before it was
+            // maximised again: where a form maximised now sits instead.
+            FitMaximised(wnd, Form);
             if (BorderForm && !BorderForm->AForm) {
                 FInAnimation = false;
                 BorderForm->UpdateExBordersPos(true, 255);

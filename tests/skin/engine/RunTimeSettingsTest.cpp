@@ -445,8 +445,28 @@ TEST(RunTimeSettings, AFormChangedDuringASkinChangeIsLetGoWithTheOthers)
         }
 }
 
+// Extended borders allowed while the skin is off give the form no border
+// window, as a form made so has none; the skin coming on brings it.
+TEST(RunTimeSettings, ExtendedBordersAllowedWithTheSkinOffWaitForTheSkin)
+{
+    TFrameScene scene(true);
+    TFramedForm f(scene.manager.get());
+    f.provider->SetBoolProp(0, false);
+    testing_support::PumpMessages();
+    ASSERT_EQ(f.BorderWnd(), nullptr);
+    scene.manager->SetActive(false);
+    testing_support::PumpMessages();
+    f.provider->SetBoolProp(0, true);
+    testing_support::PumpMessages();
+    EXPECT_EQ(f.BorderWnd(), nullptr);
+    scene.manager->SetActive(true);
+    testing_support::PumpMessages();
+    EXPECT_TRUE(f.BorderShown());
+}
+
 // A switch that reaches a minimised form gives it no border window (a form
-// minimised has none); the restore brings it back with the skin's caption.
+// minimised has none); the restore brings it back with the skin's caption,
+// and one maximised before back where a form maximised now sits.
 TEST(RunTimeSettings, AMinimisedFormGetsItsBorderWindowBackWhenRestored)
 {
     const struct {
@@ -469,27 +489,43 @@ TEST(RunTimeSettings, AMinimisedFormGetsItsBorderWindowBackWhenRestored)
         {"a scale mode", [](TsSkinManager* M) { M->Options.SetScaleMode(sm125); }},
     };
     const TLibraryMetrics metrics = LibraryMetrics;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.What);
-        {
-            TFrameScene scene(true);
-            skinned_controls::WriteTestSkin(scene.dir, "BordersCorners");
-            TFramedForm f(scene.manager.get());
-            ASSERT_TRUE(f.BorderShown());
-            SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-            testing_support::PumpMessages();
-            ASSERT_EQ(f.BorderWnd(), nullptr);
-            c.Switch(scene.manager.get());
-            testing_support::PumpMessages();
-            EXPECT_TRUE(IsIconic(f.Wnd()));
-            EXPECT_EQ(f.BorderWnd(), nullptr) << "a border window beside the minimised form";
-            SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
-            testing_support::PumpMessages();
-            EXPECT_TRUE(f.BorderShown());
-            EXPECT_TRUE(SkinCaption(CaptionPixel(f))) << std::hex << CaptionPixel(f);
+    for (const bool maximised : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.What) + (maximised ? ", maximised before" : ""));
+            {
+                TFrameScene scene(true);
+                skinned_controls::WriteTestSkin(scene.dir, "BordersCorners");
+                TFramedForm f(scene.manager.get());
+                ASSERT_TRUE(f.BorderShown());
+                if (maximised)
+                    SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+                SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+                testing_support::PumpMessages();
+                ASSERT_EQ(f.BorderWnd(), nullptr);
+                c.Switch(scene.manager.get());
+                testing_support::PumpMessages();
+                EXPECT_TRUE(IsIconic(f.Wnd()));
+                EXPECT_EQ(f.BorderWnd(), nullptr) << "a border window beside the minimised form";
+                SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+                testing_support::PumpMessages();
+                EXPECT_TRUE(f.BorderShown());
+                EXPECT_TRUE(SkinCaption(CaptionPixel(f))) << std::hex << CaptionPixel(f);
+                // Back maximised, it sits where a form maximised now sits:
+                // under the skin's lower maximised title ("Borders": 34
+                // rows, 28 maximised), though it was asked while down.
+                EXPECT_EQ(IsZoomed(f.Wnd()) != FALSE, maximised);
+                if (maximised) {
+                    TFramedForm fresh(scene.manager.get());
+                    SendMessageW(fresh.Wnd(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+                    testing_support::PumpMessages();
+                    RECT got{}, want{};
+                    GetWindowRect(f.Wnd(), &got);
+                    GetWindowRect(fresh.Wnd(), &want);
+                    EXPECT_EQ(Describe(got), Describe(want));
+                }
+            }
+            LibraryMetrics = metrics;
         }
-        LibraryMetrics = metrics;
-    }
 }
 
 // ---------------------------------------------------------------------------
