@@ -28,10 +28,14 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
         width_ = AWidth;
         height_ = AHeight;
         if (handle_) {
-            // A maximized or minimized window keeps these as its normal rectangle.
+            // A maximized or minimized window keeps these as its normal
+            // rectangle. The placement's show command reads as if the window
+            // were shown; a hidden one (or one whose redraw is off) stays so.
             WINDOWPLACEMENT wp{sizeof(wp)};
             GetWindowPlacement(handle_, &wp);
             wp.rcNormalPosition = {ALeft, ATop, ALeft + AWidth, ATop + AHeight};
+            if (!(GetWindowLongW(handle_, GWL_STYLE) & WS_VISIBLE))
+                wp.showCmd = SW_HIDE;
             SetWindowPlacement(handle_, &wp);
         } else if (sized) {
             Realign();

@@ -117,6 +117,59 @@ TEST(Forms, CloseOfAMaximizedFormKeepsTheRestoredRectangle)
     Pump();
 }
 
+// A form hidden while maximised or minimised takes new bounds as its
+// restore rectangle and stays hidden, whichever setter gives them (a scale
+// change of the skin library gives them to every form, shown or not); shown
+// again, it is in its state, and restored, it has the new bounds.
+TEST(Forms, NewBoundsOfAHiddenMaximisedOrMinimisedFormLeaveItHidden)
+{
+    // The other setters keep the bounds the form reports (those of the
+    // maximised or minimised window) but one; only SetBounds names the whole
+    // restore rectangle.
+    const RECT given{130, 120, 730, 520};
+    const struct {
+        const char* What;
+        void (*Apply)(TForm* Form);
+        bool WholeRectangle;
+    } setters[] = {
+        {"SetBounds", [](TForm* F) { F->SetBounds(130, 120, 600, 400); }, true},
+        {"SetWidth", [](TForm* F) { F->SetWidth(640); }, false},
+        {"SetLeft", [](TForm* F) { F->SetLeft(90); }, false},
+    };
+    for (const TWindowState state : {wsMaximized, wsMinimized})
+        for (const auto& setter : setters) {
+            SCOPED_TRACE(std::string(state == wsMaximized ? "maximised, " : "minimised, ") + setter.What);
+            auto* form = New<TForm>(nullptr);
+            form->SetBounds(120, 110, 500, 350);
+            form->Show();
+            Pump();
+            SendMessageW(form->Handle(), WM_SYSCOMMAND, state == wsMaximized ? SC_MAXIMIZE : SC_MINIMIZE, 0);
+            form->Hide();
+            Pump();
+            ASSERT_FALSE(IsWindowVisible(form->Handle()));
+            setter.Apply(form);
+            Pump();
+            EXPECT_FALSE(IsWindowVisible(form->Handle())) << "shown by the new bounds";
+            EXPECT_FALSE(form->GetVisible());
+            WINDOWPLACEMENT placement{sizeof(placement)};
+            GetWindowPlacement(form->Handle(), &placement);
+            if (setter.WholeRectangle)
+                EXPECT_TRUE(EqualRect(&placement.rcNormalPosition, &given));
+            form->Show();
+            Pump();
+            EXPECT_TRUE(IsWindowVisible(form->Handle()));
+            EXPECT_EQ(state == wsMaximized ? IsZoomed(form->Handle()) : IsIconic(form->Handle()), TRUE);
+            SendMessageW(form->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+            Pump();
+            RECT shown{};
+            GetWindowRect(form->Handle(), &shown);
+            if (setter.WholeRectangle)
+                EXPECT_TRUE(EqualRect(&shown, &given));
+            form->Free();
+            Pump();
+        }
+}
+
 TEST(Forms, CloseActionsAndCloseQuery)
 {
     std::vector<String> journal;

@@ -11,6 +11,7 @@
 #include "ScopeExit.h"
 #include "StdCtrls.h"
 #include "sGraphUtils.h"
+#include "sMDISupport.h"
 #include "sSkinManager.h"
 #include "sSkinProvider.h"
 #include "sThirdParty.h"
@@ -429,18 +430,7 @@ int TsSkinableMenus::ExtraWidth(PacMenuInfo mip) const
 
 bool TsSkinableMenus::HasMaximizedMDIChildIcon() const
 {
-    TsSkinProvider* provider = MDISkinProvider;
-    TCustomForm* form = provider ? provider->Form : nullptr;
-    if (!form || form->GetFormStyle() != fsMDIForm || !form->HandleAllocated())
-        return false;
-    TCustomForm* child = ActiveMDIChild(form);
-    if (!child || !child->HandleAllocated() || !IsZoomed(child->GetHandle()) ||
-        !child->GetBorderIcons().Contains(biSystemMenu))
-        return false;
-    // The window's own icon, else its class's: the one its system menu shows.
-    HWND wnd = child->GetHandle();
-    return SendMessageW(wnd, WM_GETICON, ICON_SMALL, 0) || SendMessageW(wnd, WM_GETICON, ICON_BIG, 0) ||
-           GetClassLongPtrW(wnd, GCLP_HICONSM) || GetClassLongPtrW(wnd, GCLP_HICON);
+    return MaximizedMDIChildIcon() != nullptr;
 }
 
 void TsSkinableMenus::InitItemFont(TCanvas* Canvas, TMenuItem* Item, bool UseCaptionFont, bool Bold) const

@@ -60,6 +60,12 @@ TMenuItem* FirstOf(TMenuItem* Item)
 }
 
 // The first and last visible items of the item's popup.
+// The text flags of an alignment.
+UINT AlignmentFlags(TAlignment Alignment)
+{
+    return Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
+}
+
 bool IsFirstVisible(TMenuItem* Item)
 {
     TMenuItem* parent = Item->GetParent();
@@ -183,7 +189,8 @@ void TsSkinableMenus::PrepareMenuBG(PacMenuInfo mi, TMenuItem* Item, int Width, 
     if (!leftScroll && icoLine >= 0 && IcoLineWidth > 0 && Height - 2 * sbw > 0) {
         const int x = ExtraWidth(mi) + sbw;
         TOwned<TBitmap> strip(MakeBitmap32(IcoLineWidth, Height - 2 * sbw));
-        PaintSkinItem(icoLine, MakeCacheInfo(bmp, x, sbw), 0, TRect(0, 0, strip->GetWidth(), strip->GetHeight()),
+        // The strip's place is given once, as the items' is.
+        PaintSkinItem(icoLine, MakeCacheInfo(bmp), 0, TRect(0, 0, strip->GetWidth(), strip->GetHeight()),
                       TPoint(x, sbw), strip.get(), m);
         CopyArea(canvas->GetHandle(), x, sbw, strip->GetWidth(), strip->GetHeight(), strip->GetCanvas()->GetHandle(),
                  0, 0);
@@ -196,7 +203,7 @@ void TsSkinableMenus::PrepareMenuBG(PacMenuInfo mi, TMenuItem* Item, int Width, 
     if (m->MenuSupport()->UseExtraLine && mi->HaveExtraLine && extraLine >= 0 && Height - 2 * sbw > 0) {
         const int w = m->ScaleInt(m->MenuSupport()->ExtraLineWidth), h = Height - 2 * sbw;
         TOwned<TBitmap> strip(MakeBitmap32(w, h));
-        PaintSkinItem(extraLine, MakeCacheInfo(bmp, sbw, sbw), 0, TRect(0, 0, w, h), TPoint(sbw, sbw), strip.get(), m);
+        PaintSkinItem(extraLine, MakeCacheInfo(bmp), 0, TRect(0, 0, w, h), TPoint(sbw, sbw), strip.get(), m);
         int bottomOffset = 12;
         if (ExtraLineGlyph && !ExtraLineGlyph->GetEmpty()) {
             const int gw = ExtraLineGlyph->GetWidth(), gh = ExtraLineGlyph->GetHeight();
@@ -400,8 +407,10 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect
         CopyArea(ic->GetHandle(), 0, 0, w, h, bmpDC, ox + extraW + ARect.left, oy + ARect.top);
         TColor fontColor = clMenuText;
         if (s >= 0) {
-            PaintSkinItem(s, MakeCacheInfo(bmp, ox + extraW + ARect.left, oy + ARect.top), state, TRect(0, 0, w, h),
-                          TPoint(extraW + ARect.left, ARect.top), itemBmp.get(), m);
+            // The item's place is given once: the section adds it to the
+            // background's own origin.
+            PaintSkinItem(s, MakeCacheInfo(bmp, ox, oy), state, TRect(0, 0, w, h), TPoint(extraW + ARect.left, ARect.top),
+                          itemBmp.get(), m);
             fontColor = StateFontColor(m, s, state);
         }
         const int sbw = GetSkinBorderWidth();
@@ -496,7 +505,7 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect
             text = text.substr(1) + L"      ";
             align = DT_RIGHT;
         } else
-            align = FAlignment == taRightJustify ? DT_RIGHT : FAlignment == taCenter ? DT_CENTER : DT_LEFT;
+            align = AlignmentFlags(FAlignment);
         UINT format = (text.find(L'\r') != String::npos ? DT_WORDBREAK : DT_SINGLELINE) | align | DT_EXPANDTABS |
                       DT_VCENTER | DT_NOCLIP;
         if (rtl) {
@@ -544,8 +553,10 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect
                                      oy + ARect.top + h - 1),
                                bmp);
         CopyArea(ACanvas->GetHandle(), extraW + ARect.left, ARect.top, w, h, ic->GetHandle(), 0, 0);
+        // The extra line inside the frame, at its own place: where the DC
+        // starts at the window's corner, the frame lies in it.
         if (FirstOf(item) == item && extraW > 0 && (!IsNTFamily || WindowsAfterXP()))
-            CopyArea(ACanvas->GetHandle(), 0, 0, extraW, bmpH - 2 * bw, bmpDC, bw, bw);
+            CopyArea(ACanvas->GetHandle(), bw - ox, bw - oy, extraW, bmpH - 2 * bw, bmpDC, bw, bw);
     }
     if (item->OnDrawItem)
         item->OnDrawItem(item, ACanvas, ARect, selected);
@@ -614,7 +625,9 @@ void TsSkinableMenus::DrawCaptionItem(TCanvas* Canvas, TRect ARect, PacMenuInfo 
     const TRect inner(extraW + 1, 1, w - 1, h - 1);
     const int caption = Section(m, L"MENUCAPTION");
     if (caption >= 0)
-        PaintSkinItem(caption, MakeCacheInfo(Bmp, FItemOrigin.x + 1 + ARect.left, FItemOrigin.y + 1 + ARect.top), 0, inner,
+        // The background under the inner rectangle: the item's place plus
+        // the rectangle's own, each given once.
+        PaintSkinItem(caption, MakeCacheInfo(Bmp, FItemOrigin.x + ARect.left, FItemOrigin.y + ARect.top), 0, inner,
                       TPoint(inner.left, inner.top), bmp.get(), m);
     const String& c = Item->GetCaption();
     const String text = c.size() >= 2 ? c.substr(1, c.size() - 2) : String();
@@ -650,24 +663,30 @@ void TsSkinableMenus::sAdvancedDrawLineItem(TObject* Sender, TCanvas* ACanvas, T
         return;
     TCustomForm* form = provider->Form;
     HWND formWnd = form && form->HandleAllocated() ? form->GetHandle() : nullptr;
-    const bool hasCaption = formWnd && (GetWindowLongW(formWnd, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
-    // The frame the system draws: none under a border window, a dialog
-    // frame on fixed-border forms, a sizing frame on the others.
-    const int nativeBorder = formWnd ? GetNativeBorderWidth(formWnd, provider->BorderForm, false) : 0;
-    int captionHeight = 0;
-    if (provider->BorderForm)
-        captionHeight = provider->CaptionHeight(true) - provider->ShadowSize().top;
-    else if (hasCaption)
-        captionHeight = GetSysCaptionHeight(form) + nativeBorder;
+    const bool onImage = ACanvas->GetHandle() == provider->FCommonData->FCacheBmp->GetCanvas()->GetHandle();
     TPoint offset;
-    if (ACanvas->GetHandle() == provider->FCommonData->FCacheBmp->GetCanvas()->GetHandle())
-        offset = TPoint(ARect.left - provider->ShadowSize().left - nativeBorder, ARect.top - captionHeight);
-    else
-        // Window coordinates: the border window's extra title and frame lie
-        // outside the form, and a maximised form's taller title adds 4.
-        offset = TPoint(ARect.left + BorderFormExtraBorderWidth(provider->BorderForm, formWnd) - nativeBorder,
-                        ARect.top + BorderFormExtraTitleHeight(provider->BorderForm) +
-                            4 * (provider->FSysExHeight ? 1 : 0) - captionHeight);
+    if (provider->BorderForm) {
+        // The form keeps its own frame under the border window, so the
+        // skin's title and frame are not where window coordinates less the
+        // system's caption would put them: the item is placed in the form
+        // image as the window's menu band is (window items moved by the
+        // band's offset), and read where the menu line was cut from it.
+        const TPoint moved = onImage ? TPoint(0, 0) : provider->MenuLineImageOffset();
+        const TPoint origin = provider->MenuLineOrigin();
+        offset = TPoint(ARect.left + moved.x - origin.x, ARect.top + moved.y - origin.y);
+    } else {
+        // The frame the system draws: a dialog frame on fixed-border forms,
+        // a sizing frame on the others.
+        const bool hasCaption = formWnd && (GetWindowLongW(formWnd, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+        const int nativeBorder = formWnd ? GetNativeBorderWidth(formWnd, nullptr, false) : 0;
+        const int captionHeight = hasCaption ? GetSysCaptionHeight(form) + nativeBorder : 0;
+        if (onImage)
+            offset = TPoint(ARect.left - provider->ShadowSize().left - nativeBorder, ARect.top - captionHeight);
+        else
+            // Window coordinates; a maximised form's taller title adds 4.
+            offset = TPoint(ARect.left - nativeBorder,
+                            ARect.top + 4 * (provider->FSysExHeight ? 1 : 0) - captionHeight);
+    }
 
     TOwned<TBitmap> bmp(MakeBitmap32(w, h));
     TCanvas* bc = bmp->GetCanvas();
@@ -708,7 +727,7 @@ void TsSkinableMenus::sAdvancedDrawLineItem(TObject* Sender, TCanvas* ACanvas, T
     else
         r.left += glyphArea;
     OffsetRect(&r, 2 - FMargin, 0);
-    UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP;
+    UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP | AlignmentFlags(FAlignment);
     if (rtl)
         format |= DT_RTLREADING;
     if (State & odNoAccel)

@@ -43,9 +43,14 @@ bool FillWindowMenu(TsSkinProvider* P, HMENU Popup);
 // painted into the form image, hit-tested at a point of that image (0 for
 // none), and clicked as the child's own system commands.
 void PaintMDIChildButtons(TsSkinProvider* P);
-// The maximised active child's icon at the start of the MDI parent's menu
-// line (the system's own icon there is covered by the skinned line), Size
-// pixels square at (X, Y) of the form image.
+// The icon the maximised active child of the main MDI form shows (its
+// window's own, else its class's), null when there is none to show: no
+// main MDI form's provider, no maximised active child, or one without a
+// system menu or without any icon.
+HICON MaximizedMDIChildIcon();
+// That icon at the start of the MDI parent's menu line (the system's own
+// icon there is covered by the skinned line), Size pixels square at (X, Y)
+// of the form image; nothing where there is none.
 void PaintMDIChildIcon(TsSkinProvider* P, int X, int Y, int Size);
 int MDIChildButtonAt(TsSkinProvider* P, const TPoint& ImagePoint);
 void ClickMDIChildButton(TsSkinProvider* P, int HitCode);

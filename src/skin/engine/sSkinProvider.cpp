@@ -520,9 +520,10 @@ void TsSkinProvider::SetBoolProp(int Index, bool Value)
     case 0: {
         if (loading || designing)
             return;
-        // A hidden form gets its border window when it shows.
+        // A hidden form gets its border window when it shows, an unskinned
+        // one when the skin comes on.
         TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
-        if (!Value || (wnd && IsWindowVisible(wnd)))
+        if (!Value || (wnd && IsWindowVisible(wnd) && FCommonData->Skinned(true)))
             UpdateExtBorders(Value && manager && manager->GetExtendedBorders());
         if (FCommonData)
             FCommonData->BGChanged = true;

@@ -716,13 +716,13 @@ void StartCaptionBtnAnimation(TsCaptionButton& Button, Integer Steps, TacDialogW
 }
 
 // ---------------------------------------------------------------------------
-bool StartMinimizeAnimation(TsSkinProvider* Provider)
+namespace {
+
+// The library's own minimise animation, when the manager wants it.
+bool PlayMinimizeAnimation(TsSkinProvider* Provider, HWND wnd)
 {
-    if (WinVersion >= 6 && !IsAeroEnabled())
-        return false;
     TsSkinManager* manager = ManagerOf(Provider);
-    HWND wnd = Provider ? HandleOf(Provider->Form) : nullptr;
-    if (!manager || !wnd)
+    if (!manager)
         return false;
     if (!manager->AnimEffects()->Minimizing->Active || !manager->Effects()->AllowAnimation ||
         !Provider->FAllowAnimation)
@@ -783,9 +783,24 @@ bool StartMinimizeAnimation(TsSkinProvider* Provider)
     timer->TimeHandler();
     if (timer->StepCount > 1 && Provider->FormTimer == timer && (Provider->FFormState & kMinimizeBit))
         timer->SetEnabled(true);
-    SetIconicRepresentation(TaskbarWindowOf(Provider), true);
     done = true;
     return true;
+}
+
+} // namespace
+
+bool StartMinimizeAnimation(TsSkinProvider* Provider)
+{
+    if (WinVersion >= 6 && !IsAeroEnabled())
+        return false;
+    HWND wnd = Provider ? HandleOf(Provider->Form) : nullptr;
+    if (!wnd)
+        return false;
+    const bool started = PlayMinimizeAnimation(Provider, wnd);
+    // Animated or not, the task bar shows the form's own picture while it
+    // is down.
+    SetIconicRepresentation(TaskbarWindowOf(Provider), true);
+    return started;
 }
 
 bool ArmRestoreAnimation(TsSkinProvider* Provider)
@@ -980,8 +995,8 @@ void FinishFormAnimation(TsSkinProvider* Provider, TacGlowForm* Snapshot)
             RedrawWindow(wnd, nullptr, nullptr, 0x585);
             if (!IsMainForm(form))
                 Sleep(20);
-            // The frame is worked out again at the new place.
-            SetWindowPos(wnd, borderWnd, 0, 0, 0, 0, 0x61B | SWP_FRAMECHANGED | (borderWnd ? 0 : SWP_NOZORDER));
+            // Once more right behind the border window, now that it is redrawn.
+            SetWindowPos(wnd, borderWnd, 0, 0, 0, 0, 0x61B | (borderWnd ? 0 : SWP_NOZORDER));
             if (IsAeroEnabled() && form->GetMenu())
                 Provider->ProcessMessage(WM_NCPAINT, 0, 0);
             border->ExBorderShowing = false;

@@ -738,14 +738,22 @@ void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
     const bool minimizing = manager && manager->AnimEffects() && manager->AnimEffects()->Minimizing->Active;
     if (mdiChild && HandleMDIChildSysCommand(this, Message))
         return;
-    if (Form->GetFormStyle() == fsMDIForm && (c == SC_MINIMIZE || c == SC_MAXIMIZE || c == SC_RESTORE)) {
-        if (c == SC_RESTORE)
-            FFormState |= 0x400000;
-        CallOldProc(Message);
+    const bool mdiParent = Form->GetFormStyle() == fsMDIForm;
+    // The MDI parent's frame after its window state changed.
+    auto refreshMDIParent = [this, wnd] {
         FCommonData->BGChanged = true;
         FLinesCount = -1;
         if (wnd)
             SendMessageW(wnd, WM_NCPAINT, 1, 0);
+    };
+    // An MDI parent minimises and comes back from the task bar as any other
+    // form does (its border window goes and returns with it); its other
+    // state changes only repaint its frame.
+    if (mdiParent && (c == SC_MAXIMIZE || (c == SC_RESTORE && !IsIconic(wnd) && !(FFormState & 0x200)))) {
+        if (c == SC_RESTORE)
+            FFormState |= 0x400000;
+        CallOldProc(Message);
+        refreshMDIParent();
         if (c == SC_MAXIMIZE && BorderForm)
             BorderForm->UpdateExBordersPos(true, 255);
         FFormState &= ~0x400000u;
@@ -783,6 +791,8 @@ void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
         } else {
             CallOldProc(Message);
         }
+        if (mdiParent)
+            refreshMDIParent();
         if (minimizing)
             fAnimating = false;
         // The border goes with the form; the restore makes it again.
@@ -848,6 +858,9 @@ void TsSkinProvider::HandleWMSysCommand(TMessage& Message)
                     StartRestoreAnimation(this);
                 CallOldProc(Message);
             }
+            // Back maximised, it was placed on its way up, before it was
+            // maximised again: where a form maximised now sits instead.
+            FitMaximised(wnd, Form);
             if (BorderForm && !BorderForm->AForm) {
                 FInAnimation = false;
                 BorderForm->UpdateExBordersPos(true, 255);

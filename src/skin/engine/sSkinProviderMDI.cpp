@@ -8,7 +8,6 @@
 #include "ScopeExit.h"
 #include "sBorderWindow.h"
 #include "sConst.h"
-#include "sFormRegistry.h"
 #include "sMDISupport.h"
 #include "sMenuHooks.h"
 #include "sSkinManager.h"
@@ -308,24 +307,33 @@ void PaintMDIChildButtons(TsSkinProvider* P)
     }
 }
 
+HICON MaximizedMDIChildIcon()
+{
+    TCustomForm* form = MDISkinProvider ? MDISkinProvider->Form : nullptr;
+    if (!form || form->GetFormStyle() != fsMDIForm || !form->HandleAllocated())
+        return nullptr;
+    TCustomForm* child = ActiveMDIChild(form);
+    if (!child || !child->HandleAllocated() || !IsZoomed(child->GetHandle()) ||
+        !child->GetBorderIcons().Contains(biSystemMenu))
+        return nullptr;
+    // The window's own icon, else its class's: the one its system menu shows.
+    HWND wnd = child->GetHandle();
+    for (const WPARAM size : {ICON_SMALL, ICON_BIG})
+        if (const LRESULT icon = SendMessageW(wnd, WM_GETICON, size, 0))
+            return reinterpret_cast<HICON>(icon);
+    for (const int index : {GCLP_HICONSM, GCLP_HICON})
+        if (const ULONG_PTR icon = GetClassLongPtrW(wnd, index))
+            return reinterpret_cast<HICON>(icon);
+    return nullptr;
+}
+
 void PaintMDIChildIcon(TsSkinProvider* P, int X, int Y, int Size)
 {
     TBitmap* cache = P->FCommonData ? P->FCommonData->FCacheBmp : nullptr;
-    if (!cache || Size <= 0 || P != MDISkinProvider || !P->Form || P->Form->GetFormStyle() != fsMDIForm ||
-        !P->Form->GetMenu())
+    if (!cache || Size <= 0 || P != MDISkinProvider || !P->Form || !P->Form->GetMenu())
         return;
-    TCustomForm* child = ActiveMDIChild(P->Form);
-    if (!child || !IsMaximized(child) || !child->GetBorderIcons().Contains(biSystemMenu))
-        return;
-    HWND wnd = child->GetHandle();
-    HICON icon = reinterpret_cast<HICON>(SendMessageW(wnd, WM_GETICON, ICON_SMALL, 0));
-    if (!icon)
-        icon = reinterpret_cast<HICON>(SendMessageW(wnd, WM_GETICON, ICON_BIG, 0));
-    if (TIcon* own = AppSmallIcon(); !icon && own && !own->GetEmpty())
-        icon = own->GetHandle();
-    if (!icon)
-        icon = SystemIcon(IDI_APPLICATION);
-    DrawIconEx(cache->GetCanvas()->GetHandle(), X, Y, icon, Size, Size, 0, nullptr, DI_NORMAL);
+    if (HICON icon = MaximizedMDIChildIcon())
+        DrawIconEx(cache->GetCanvas()->GetHandle(), X, Y, icon, Size, Size, 0, nullptr, DI_NORMAL);
 }
 
 int MDIChildButtonAt(TsSkinProvider* P, const TPoint& ImagePoint)
@@ -426,12 +434,6 @@ bool HandleMDIChildSysCommand(TsSkinProvider* P, TMessage& Message)
             P->FCommonData->BGChanged = true;
         return true;
     case SC_MAXIMIZE: {
-        // The system hands the maximise of a child that is maximised already
-        // to the MDI parent, which would fill the screen: nothing to do.
-        if (wasMaximized) {
-            Message.Result = 0;
-            return true;
-        }
         ActiveChildProvider = P;
         {
             // Hidden while it maximises, so the system paints no frame of its own.

@@ -232,6 +232,12 @@ TPoint TsSkinProvider::MenuLineImageOffset()
     return TPoint(GetWndBorderWidth(wnd, BorderForm, true) + S.left - a, OffsetY() - h - y);
 }
 
+TPoint TsSkinProvider::MenuLineOrigin()
+{
+    const int lines = std::max(1, MenuLines());
+    return TPoint(OffsetX() - Form->GetBorderWidth(), OffsetY() - lines * MenuHeight() - Form->GetBorderWidth() - 1);
+}
+
 void TsSkinProvider::PaintMenuLineItems()
 {
     TMainMenu* menu = Form ? Form->GetMenu() : nullptr;

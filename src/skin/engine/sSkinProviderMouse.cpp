@@ -173,15 +173,6 @@ void TsSkinProvider::DispatchUnskinned(TMessage& Message)
     case CM_SYSFONTCHANGED:
         DoReinit = true;
         break;
-    case WM_SYSCOMMAND:
-        // As under the skin: the system would hand the maximise of a
-        // maximised MDI child to the MDI parent.
-        if ((Message.WParam & 0xFFF0) == SC_MAXIMIZE && Form->GetFormStyle() == fsMDIChild &&
-            Form->HandleAllocated() && IsZoomed(Form->GetHandle())) {
-            Message.Result = 0;
-            return;
-        }
-        break;
     case CM_MOUSEWHEEL:
         HandleProviderMouseWheel(this, Message);
         return;

@@ -296,8 +296,8 @@ void TsSkinProvider::PaintMenuLineBand()
         const int w = W - S.left - S.right, h = lines * MenuHeight() + 1;
         MenuLineBmp->SetPixelFormat(pf32bit);
         MenuLineBmp->SetSize(std::max(0, w), std::max(0, h));
-        BitBlt(MenuLineBmp->GetCanvas()->GetHandle(), 0, 0, w, h, cache->GetCanvas()->GetHandle(),
-               OffsetX() - Form->GetBorderWidth(), OffsetY() - lines * MenuHeight() - Form->GetBorderWidth() - 1,
+        const TPoint origin = MenuLineOrigin();
+        BitBlt(MenuLineBmp->GetCanvas()->GetHandle(), 0, 0, w, h, cache->GetCanvas()->GetHandle(), origin.x, origin.y,
                SRCCOPY);
     }
     PaintMDIChildIcon(this, GetWndBorderWidth(wnd, BorderForm, true) + S.left + 1, TB + 1, MenuHeight() - 2);

@@ -2,8 +2,9 @@
 // "ACLVHDR") hold the addresses of its own records. Any program on the
 // desktop can set any window's property to anything, so the library never
 // follows a property's value: it notes what it set in a table of its own
-// process and finds its records for a window there. The properties stay as
-// the marks others may look for.
+// process and finds its records for a window there ("ACWPI" and "ACLVHDR"
+// need no table: the hooked procedure is an instance made for its record).
+// The properties stay as the marks others may look for.
 #pragma once
 
 #include <windows.h>

@@ -211,6 +211,9 @@ public:
     // Where the window's menu band lies in the form image: image minus
     // window coordinates.
     TPoint MenuLineImageOffset();
+    // Where MenuLineBmp (the painted menu background) was cut from the form
+    // image: its top-left in image coordinates.
+    TPoint MenuLineOrigin();
     // The main menu's top items drawn into the form image's menu line.
     void PaintMenuLineItems();
     bool DispatchMenuMessage(TMessage& Message);

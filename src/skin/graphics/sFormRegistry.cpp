@@ -321,32 +321,63 @@ void LockFormsForSkinUpdate(TsSkinManager* Manager)
         nullptr);
 }
 
+namespace {
+
+// The providers of Manager that a lock froze, whatever their forms did
+// since: a form shown behind the class library's back is frozen with the
+// visible ones, loses WS_VISIBLE to the freeze while its Visible property
+// stays false, and would drop out of a walk of the visible forms; a form
+// hidden or minimised since would as well.
+std::vector<TsSkinProvider*> LockedProviders(TsSkinManager* Manager)
+{
+    std::vector<TsSkinProvider*> locked;
+    for (TComponent* entry : SkinnedForms) {
+        auto* form = dynamic_cast<TCustomForm*>(entry);
+        if (!form || Going(form) || !form->HandleAllocated())
+            continue;
+        auto* provider = reinterpret_cast<TsSkinProvider*>(SendControlCommand(form, SKC_QUERY_PROVIDER, 0));
+        if (provider && provider->FCommonData && provider->FCommonData->GetSkinManager() == Manager &&
+            (provider->GetFormState() & LockedState))
+            locked.push_back(provider);
+    }
+    return locked;
+}
+
+} // namespace
+
 void UnlockFormsAfterSkinUpdate(TsSkinManager* Manager, int Mode)
 {
     if (!Manager || ApplicationMinimized())
         return;
     if (Manager->IsDefault())
         SkinChangeAnimating = false;
-    ForEachSkinProvider(
-        Manager,
-        [](TsSkinProvider* Provider, void*) {
-            if (Provider->GetFormState() & LockedState)
-                SendMessageW(Provider->Form->GetHandle(), WM_SETREDRAW, TRUE, 0);
-        },
-        nullptr);
+    for (TsSkinProvider* provider : LockedProviders(Manager)) {
+        // Redraw on sets WS_VISIBLE, which the freeze took: a form hidden
+        // meanwhile (its hide changed nothing then) is hidden now.
+        const HWND wnd = provider->Form->GetHandle();
+        const bool hidden = !provider->Form->GetVisible();
+        SendMessageW(wnd, WM_SETREDRAW, TRUE, 0);
+        if (hidden && IsWindowVisible(wnd))
+            ShowWindow(wnd, SW_HIDE);
+    }
     const TacAnimSetting changing = ReadAnimSetting(Manager, akSkinChanging);
-    ForEachSkinProvider(
-        Manager,
-        [Mode, &changing](TsSkinProvider* Provider, void*) {
-            if (!(Provider->GetFormState() & LockedState) || Provider->Form->GetWindowState() == wsMinimized)
-                return;
-            if (Mode == 1) {
-                RevealNewSkin(Provider, changing);
-            } else {
-                ClearFormState(Provider, CoveredState);
-                SendMessageW(Provider->Form->GetHandle(), WM_SETREDRAW, TRUE, 0);
-            }
-            ClearFormState(Provider, LockedState);
-        },
-        nullptr);
+    for (TsSkinProvider* provider : LockedProviders(Manager)) {
+        TCustomForm* form = provider->Form;
+        if (form->GetWindowState() == wsMinimized || IsIconic(form->GetHandle()) ||
+            !(form->GetVisible() || IsWindowVisible(form->GetHandle()))) {
+            // Nobody sees it: nothing to reveal; it takes the new skin's
+            // look when it shows again.
+            ClearFormState(provider, CoveredState | LockedState);
+            provider->FInAnimation = false;
+            provider->FCommonData->BGChanged = true;
+            continue;
+        }
+        if (Mode == 1) {
+            RevealNewSkin(provider, changing);
+        } else {
+            ClearFormState(provider, CoveredState);
+            SendMessageW(form->GetHandle(), WM_SETREDRAW, TRUE, 0);
+        }
+        ClearFormState(provider, LockedState);
+    }
 }

@@ -1,11 +1,10 @@
 // The header is a child window of its own ("SysHeader32"): its procedure is
-// replaced by one that finds this handler through a window property. Under
-// a later subclass the replacement stays in the chain and forwards to the
-// header's own procedure once the handler lets go, as the handlers' own
-// hooks do.
+// replaced by an instance made for this handler's hook. Under a later
+// subclass the replacement stays in the chain and forwards to the header's
+// own procedure once the handler lets go, as the handlers' own hooks do.
 #include "TacListViewWnd.h"
 #include "acHandlerHooks.h"
-#include "acOwnProps.h"
+#include "WndProcInstance.h"
 #include "Forms.h"
 #include "acntUtils.h"
 #include "sGraphUtils.h"
@@ -13,7 +12,10 @@
 #include "sSkinSection.h"
 #include "sSkinText.h"
 #include "sVclUtils.h"
+#include <algorithm>
 #include <commctrl.h>
+#include <memory>
+#include <vector>
 #include <windowsx.h>
 
 namespace {
@@ -22,22 +24,55 @@ const wchar_t HeaderHookProp[] = L"ACLVHDR";
 constexpr UINT LVM_INSERTITEMA_ = 0x1007;
 constexpr UINT LVM_ARRANGE_ = 0x1016;
 
-// The header's property names its hook, and goes with it.
+// The header's procedure while hooked: an instance of its own, so that a
+// subclass that saved it reaches this hook and no later one.
 struct THeaderHook {
     TacListViewWnd* Handler = nullptr;
+    HWND Header = nullptr;
     WNDPROC OldProc = nullptr;
-    TWindowProp Prop;
-    ~THeaderHook() { ForgetOwnProp(HeaderHookProp, this); }
+    TWndProcInstance Proc;
+    TWindowProp Prop;       // the mark others may look for
+    int Depth = 0;          // calls running through the hook
+    bool Ended = false;     // nobody calls it any more
 };
 
-LRESULT CALLBACK HeaderHookProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+// Hooks left forwarding under a later subclass: the header's end frees
+// them, or, when a subclass cut them out and the end never reaches them,
+// the next hook once their header is gone.
+std::vector<THeaderHook*>& ForwardingHooks()
 {
-    auto* hook = static_cast<THeaderHook*>(FindOwnProp(Wnd, HeaderHookProp));
-    if (!hook)
-        return DefWindowProcW(Wnd, Msg, WParam, LParam);
-    const TMessageEntry entry(Wnd, Msg, WParam, LParam);
+    static auto* hooks = new std::vector<THeaderHook*>;
+    return *hooks;
+}
+
+void ReleaseIfEnded(THeaderHook* Hook)
+{
+    if (!Hook->Ended || Hook->Handler || Hook->Depth > 0)
+        return;
+    auto& forwarding = ForwardingHooks();
+    forwarding.erase(std::remove(forwarding.begin(), forwarding.end(), Hook), forwarding.end());
+    delete Hook;
+}
+
+void ReleaseHooksOfGoneHeaders()
+{
+    const std::vector<THeaderHook*> forwarding = ForwardingHooks();
+    for (THeaderHook* hook : forwarding)
+        if (!IsWindow(hook->Header)) {
+            hook->Ended = true;
+            ReleaseIfEnded(hook);
+        }
+}
+
+LRESULT CALLBACK HeaderHookProc(void* Data, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    auto* hook = static_cast<THeaderHook*>(Data);
+    const HWND wnd = hook->Header;
+    const TMessageEntry entry(wnd, Msg, WParam, LParam);
     if (!entry.Admitted())
         return 0;
+    ++hook->Depth;
+    LRESULT result = 0;
     if (hook->Handler) {
         TMessage message{Msg, WParam, LParam, 0};
         try {
@@ -47,12 +82,15 @@ LRESULT CALLBACK HeaderHookProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
             if (Application)
                 Application->HandleException(nullptr);
         }
-        return message.Result;
-    }
-    const WNDPROC old = hook->OldProc;
+        result = message.Result;
+    } else
+        result = hook->OldProc ? CallWindowProcW(hook->OldProc, wnd, Msg, WParam, LParam)
+                               : DefWindowProcW(wnd, Msg, WParam, LParam);
+    --hook->Depth;
     if (Msg == WM_NCDESTROY)
-        delete hook;
-    return old ? CallWindowProcW(old, Wnd, Msg, WParam, LParam) : DefWindowProcW(Wnd, Msg, WParam, LParam);
+        hook->Ended = true;
+    ReleaseIfEnded(hook);
+    return result;
 }
 
 bool IsHeaderClass(HWND Wnd)
@@ -102,17 +140,19 @@ void TacListViewWnd::AfterCreation()
 
 void TacListViewWnd::HookHeader(HWND Header)
 {
-    auto* hook = new THeaderHook{this, reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Header, GWLP_WNDPROC))};
-    hook->Prop = TWindowProp(Header, HeaderHookProp, hook);
-    if (!hook->Prop) {
-        delete hook;
+    ReleaseHooksOfGoneHeaders();
+    auto hook = std::make_unique<THeaderHook>();
+    hook->Handler = this;
+    hook->Header = Header;
+    hook->OldProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Header, GWLP_WNDPROC));
+    hook->Proc = TWndProcInstance(MakeWndProcInstance(&HeaderHookProc, hook.get()));
+    if (!hook->Proc)
         return;
-    }
-    NoteOwnProp(Header, HeaderHookProp, hook);
-    SetWindowLongPtrW(Header, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HeaderHookProc));
+    hook->Prop = TWindowProp(Header, HeaderHookProp, hook.get());
+    SetWindowLongPtrW(Header, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hook->Proc.Get()));
     FhWndHeader = Header;
-    FhHeaderProc = hook;
     FhDefHeaderProc = hook->OldProc;
+    FhHeaderProc = hook.release();
     HoverColIndex = -1;
     FPressedColumn = -1;
 }
@@ -120,13 +160,19 @@ void TacListViewWnd::HookHeader(HWND Header)
 void TacListViewWnd::UnhookHeader()
 {
     auto* hook = static_cast<THeaderHook*>(FhHeaderProc);
-    if (hook && IsWindow(FhWndHeader)) {
-        if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(FhWndHeader, GWLP_WNDPROC)) == &HeaderHookProc) {
-            SetWindowLongPtrW(FhWndHeader, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hook->OldProc));
-            delete hook;
-        } else
-            hook->Handler = nullptr;   // the window frees it at its end
-        InvalidateRect(FhWndHeader, nullptr, TRUE);
+    if (hook) {
+        hook->Handler = nullptr;
+        if (!IsWindow(FhWndHeader))
+            hook->Ended = true;
+        else {
+            if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(FhWndHeader, GWLP_WNDPROC)) == hook->Proc.Get()) {
+                SetWindowLongPtrW(FhWndHeader, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hook->OldProc));
+                hook->Ended = true;
+            } else if (!hook->Ended)
+                ForwardingHooks().push_back(hook);   // the header's end frees it
+            InvalidateRect(FhWndHeader, nullptr, TRUE);
+        }
+        ReleaseIfEnded(hook);
     }
     FhWndHeader = nullptr;
     FhHeaderProc = nullptr;

@@ -8,6 +8,7 @@
 #include "acSBUtils.h"
 #include "acCtrlAdapter.h"
 #include "acOwnProps.h"
+#include "WndProcInstance.h"
 #include "TacSBWnd.h"
 #include "TacEditWnd.h"
 #include "TacComboBoxWnd.h"
@@ -23,6 +24,7 @@
 #include "sVclUtils.h"
 #include <uxtheme.h>
 #include <algorithm>
+#include <memory>
 #include <vector>
 #include "acButtonHandlers.h"
 #include "acCheckBoxHandler.h"
@@ -41,31 +43,61 @@ const wchar_t InstanceProp[] = L"ACWPI";
 const wchar_t ScrollHandlerProp[] = L"ACSBSC";
 
 // The handlers of one bare window, lowest first, and the procedure the
-// window had before the first of them. The window's procedure finds the
-// chain through the property and gives each message to the top handler;
+// window had before the first of them. The chain has a window procedure of
+// its own, made for it alone: the window, or a subclass that saved it,
+// reaches exactly this chain, which gives each message to its top handler;
 // each handler passes on to the one below it at the time of the call, the
-// lowest to the window's own procedure, so handlers may go in any order and
-// nothing keeps the address of another. Under a later subclass the chain
-// outlives its last handler and forwards until the window is destroyed.
+// lowest to the procedure the chain replaced, so handlers may go in any
+// order and nothing keeps the address of another. Under a later subclass
+// the chain outlives its last handler and forwards until the window goes.
+//
+// A handler hooked while something else is on top of the window starts a
+// chain of its own there. That chain calls what it replaced, which may in
+// turn call an older chain through its own procedure: every chain only
+// ever calls what was there before it, so no message can come round again,
+// whatever the subclasses between them answer or pass on.
 struct TWndChain {
-    HWND Wnd = nullptr;  // null once the window has let go of the chain
+    HWND Wnd = nullptr;      // null once the window has let go of the chain
+    HWND Handle = nullptr;   // the window it was made for
     WNDPROC OldProc = nullptr;
+    TWndProcInstance Proc;   // the chain's own procedure
     std::vector<TacMainWnd*> Handlers;
-    TWindowProp Prop;
-    int Depth = 0;  // calls running through the chain
-    unsigned Calls = 0;  // messages that reached the chain
+    TWindowProp Prop;        // the mark others may look for
+    int Depth = 0;           // calls running through the chain
 };
+
+// The chains that still hold a window: a handler joins the one whose
+// procedure is the window's now, and one left under a subclass that cut
+// it out is let go of once its window is gone, which it is never told.
+std::vector<TWndChain*>& AttachedChains()
+{
+    static auto* chains = new std::vector<TWndChain*>;
+    return *chains;
+}
 
 TWndChain* ChainOf(const TacMainWnd* Handler)
 {
     return static_cast<TWndChain*>(Handler->NewWndProcInstance);
 }
 
+WNDPROC WindowProcOf(HWND Wnd)
+{
+    return reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Wnd, GWLP_WNDPROC));
+}
+
 // The window's procedure was given back, or the window is gone.
 void DetachWindow(TWndChain* Chain)
 {
-    ForgetOwnProp(InstanceProp, Chain);
-    Chain->Prop.Remove();
+    auto& chains = AttachedChains();
+    chains.erase(std::remove(chains.begin(), chains.end(), Chain), chains.end());
+    Chain->Prop.RemoveIfStill(Chain);
+    // The window stays marked while an older chain still holds it.
+    if (IsWindow(Chain->Wnd) && !GetPropW(Chain->Wnd, InstanceProp))
+        for (TWndChain* other : chains)
+            if (other->Wnd == Chain->Wnd) {
+                other->Prop = TWindowProp(other->Wnd, InstanceProp, other);
+                break;
+            }
     Chain->Wnd = nullptr;
 }
 
@@ -75,25 +107,37 @@ void ReleaseIfUnused(TWndChain* Chain)
         delete Chain;
 }
 
+// Chains without handlers whose window went without telling them (nothing
+// on top of it passed the window's end on) are not called any more.
+void ReleaseChainsOfGoneWindows()
+{
+    std::vector<TWndChain*> gone;
+    for (TWndChain* chain : AttachedChains())
+        if (chain->Handlers.empty() && chain->Depth == 0 && !IsWindow(chain->Wnd))
+            gone.push_back(chain);
+    for (TWndChain* chain : gone) {
+        DetachWindow(chain);
+        ReleaseIfUnused(chain);
+    }
+}
+
 LRESULT CallWindowOwn(const TWndChain* Chain, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     return Chain->OldProc ? CallOwnWindowProc(Chain->OldProc, Wnd, Msg, WParam, LParam)
                           : DefWindowProcW(Wnd, Msg, WParam, LParam);
 }
 
-LRESULT CALLBACK InstanceWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+LRESULT CALLBACK InstanceWndProc(void* Data, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    auto* chain = static_cast<TWndChain*>(FindOwnProp(Wnd, InstanceProp));
-    if (!chain)
-        return DefWindowProcW(Wnd, Msg, WParam, LParam);
-    const TMessageEntry entry(Wnd, Msg, WParam, LParam);
+    auto* chain = static_cast<TWndChain*>(Data);
+    const HWND wnd = chain->Handle;
+    const TMessageEntry entry(wnd, Msg, WParam, LParam);
     if (!entry.Admitted())
         return 0;
-    ++chain->Calls;
     ++chain->Depth;
     LRESULT result = 0;
     if (chain->Handlers.empty())
-        result = CallWindowOwn(chain, Wnd, Msg, WParam, LParam);
+        result = CallWindowOwn(chain, wnd, Msg, WParam, LParam);
     else {
         TMessage message{Msg, WParam, LParam, 0};
         try {
@@ -131,35 +175,36 @@ LRESULT PassBelow(TWndChain* Chain, const TacMainWnd* Handler, HWND Handle, UINT
     return message.Result;
 }
 
-// The chain still gets the window's messages: its procedure is the
-// window's, or a later subclass passes a message sent now on to it. A
-// subclass put on before the chain that puts its own old procedure back
-// cuts the chain out, and it never hears of the window again.
-bool ChainReachable(TWndChain* Chain)
+// Whether the chain's procedure is the window's: only then can it give the
+// window back what it replaced, and only then does a handler join it. Under
+// anything else it may still be called (a subclass passes messages on to
+// it) or never again (a subclass put on before it put its own old
+// procedure back); which, nobody can tell without a message, and a message
+// can be answered on the way. Either way a chain that is not on top is
+// left as it is.
+bool ChainOnTop(const TWndChain* Chain)
 {
-    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Chain->Wnd, GWLP_WNDPROC)) == &InstanceWndProc)
-        return true;
-    const unsigned before = Chain->Calls;
-    SendMessageW(Chain->Wnd, WM_NULL, 0, 0);
-    return Chain->Calls != before;
+    return Chain->Wnd && WindowProcOf(Chain->Wnd) == Chain->Proc.Get();
 }
 
 void JoinChain(TacMainWnd* Handler, HWND Handle)
 {
-    auto* chain = static_cast<TWndChain*>(FindOwnProp(Handle, InstanceProp));
-    if (chain && !ChainReachable(chain)) {
-        // Handlers still in the cut-out chain keep it until they leave.
-        DetachWindow(chain);
-        ReleaseIfUnused(chain);
-        chain = nullptr;
-    }
+    ReleaseChainsOfGoneWindows();
+    TWndChain* chain = nullptr;
+    for (TWndChain* attached : AttachedChains())
+        if (attached->Wnd == Handle && ChainOnTop(attached))
+            chain = attached;
     if (!chain) {
-        chain = new TWndChain;
-        chain->Wnd = Handle;
-        chain->OldProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Handle, GWLP_WNDPROC));
+        auto made = std::make_unique<TWndChain>();
+        made->Proc = TWndProcInstance(MakeWndProcInstance(&InstanceWndProc, made.get()));
+        if (!made->Proc)
+            return;
+        AttachedChains().push_back(made.get());
+        chain = made.release();
+        chain->Wnd = chain->Handle = Handle;
+        chain->OldProc = WindowProcOf(Handle);
         chain->Prop = TWindowProp(Handle, InstanceProp, chain);
-        NoteOwnProp(Handle, InstanceProp, chain);
-        SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&InstanceWndProc));
+        SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(chain->Proc.Get()));
     }
     chain->Handlers.push_back(Handler);
     Handler->OldWndProc = nullptr;
@@ -176,17 +221,17 @@ bool LeaveChain(TacMainWnd* Handler, bool Forced)
     TWndChain* chain = ChainOf(Handler);
     if (!chain)
         return false;
+    ReleaseChainsOfGoneWindows();
     auto& handlers = chain->Handlers;
     bool restored = true;
     if (handlers.size() == 1 && chain->Wnd) {
-        if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(chain->Wnd, GWLP_WNDPROC)) == &InstanceWndProc) {
+        if (!IsWindow(chain->Wnd))
+            // Gone without telling the chain: nothing to give back.
+            DetachWindow(chain);
+        else if (ChainOnTop(chain)) {
             SetWindowLongPtrW(chain->Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(chain->OldProc));
             DetachWindow(chain);
-        } else if (!ChainReachable(chain))
-            // Cut out of the window (or the window is gone without telling
-            // it): nothing to give back, and nobody calls it any more.
-            DetachWindow(chain);
-        else if (!Forced)
+        } else if (!Forced)
             return false;
         else
             restored = false;

@@ -39,7 +39,12 @@ void Blit(HDC DC, const TRect& R, TBitmap* Bmp)
     BitBlt(DC, R.left, R.top, R.Width(), R.Height(), Bmp->GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
 }
 
-// The window's own background under its bars.
+// The window's own background under its bars, its offset where the
+// window's client area lies in it (the bars read it from their place less
+// the client's edges). A skinned form answers with the client's place in
+// its picture, which under a border window already holds the skin's border
+// beyond the form's own frame, the title above the form's own caption and
+// the shadow: nothing is added for them.
 TCacheInfo WindowBackground(TacScrollWnd* Handler, HWND Wnd)
 {
     TacBGRequest request;
@@ -51,12 +56,6 @@ TCacheInfo WindowBackground(TacScrollWnd* Handler, HWND Wnd)
         const TRect inForm = mdi->GetMDIClientRectInForm();
         info.X = inForm.left;
         info.Y = inForm.top;
-    } else if (auto* provider = dynamic_cast<TsSkinProvider*>(Handler->SkinData->FOwnerObject)) {
-        TsSkinManager* manager = Handler->SkinData->GetSkinManager();
-        if (provider->BorderForm && manager) {
-            info.X += provider->BorderForm->SkinBorderWidth() + manager->FormShadowSize.left;
-            info.Y += provider->BorderForm->ExtraTitleHeight() + manager->FormShadowSize.top;
-        }
     }
     return info;
 }
@@ -67,8 +66,13 @@ void DimBar(TacScrollWnd* Handler, HWND Wnd, TBitmap* Bmp, const TRect& R)
     TacBGRequest request;
     GetWindowBGInfo(request, Wnd, false);
     TCacheInfo info = BGInfoToCacheInfo(request);
-    if (dynamic_cast<TsSkinProvider*>(Handler->SkinData->FOwnerObject))
-        info.X = info.Y = 0;
+    // A bar's rectangle is in window coordinates: a skinned form's window
+    // starts in its picture where its client does, less the client's edges
+    // (at the picture's origin without a border window).
+    if (dynamic_cast<TsSkinProvider*>(Handler->SkinData->FOwnerObject)) {
+        info.X -= std::max<Integer>(Handler->cxLeftEdge, 0);
+        info.Y -= Handler->cyTopEdge;
+    }
     if (info.Bmp) {
         TOwned<TBitmap> back(MakeBitmap32(Bmp->GetWidth(), Bmp->GetHeight()));
         BitBlt(back->GetCanvas()->GetHandle(), 0, 0, Bmp->GetWidth(), Bmp->GetHeight(),

@@ -11,6 +11,7 @@
 #include "acDials.h"
 #include "acSBUtils.h"
 #include "sMDIForm.h"
+#include "sGraphUtils.h"
 #include "sMDISupport.h"
 #include "sSkinMenus.h"
 #include "sSkinProvider.h"
@@ -331,6 +332,34 @@ TEST(MDISupport, MaximisedChildsButtonsInTheMenuLine)
 // The menu line starts with the active child's icon while that child is
 // maximised and shows a system menu with an icon; the skinned menus ask the
 // MDI main form's provider.
+namespace {
+
+// Whether the middle of the first item of the MDI parent's bar (the
+// maximised child's icon) shows nothing but the "Caption" skin's menu line
+// (#A08020 inactive, #B09030 active) in the parent's image painted afresh.
+bool IconPlaceShowsOnlyTheLine(TsSkinProvider* P)
+{
+    P->FCommonData->BGChanged = true;
+    P->PaintAll();
+    HWND wnd = P->Form->GetHandle();
+    RECT r{}, window{};
+    GetMenuItemRect(wnd, GetMenu(wnd), 0, &r);
+    GetWindowRect(wnd, &window);
+    const TPoint o = P->MenuLineImageOffset();
+    OffsetRect(&r, o.x - window.left, o.y - window.top);
+    TBitmap* image = P->FCommonData->FCacheBmp;
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    for (int y = cy - 3; y <= cy + 3; ++y)
+        for (int x = cx - 3; x <= cx + 3; ++x) {
+            const Cardinal pixel = GetBitmap32Pixel(image, x, y) & 0xFFFFFF;
+            if (pixel != 0xA08020 && pixel != 0xB09030)
+                return false;
+        }
+    return true;
+}
+
+} // namespace
+
 TEST(MDISupport, TheMaximisedChildsIconIsAskedOfTheMainFormsProvider)
 {
     TMDIScene s;
@@ -343,6 +372,7 @@ TEST(MDISupport, TheMaximisedChildsIconIsAskedOfTheMainFormsProvider)
     testing_support::PumpMessages();
     ASSERT_TRUE(IsZoomed(active->GetHandle()));
     EXPECT_TRUE(menus->HasMaximizedMDIChildIcon());
+    EXPECT_FALSE(IconPlaceShowsOnlyTheLine(s.provider)) << "the child's icon in the menu line";
     {
         // Neither the window nor its class with an icon: none to show.
         HWND wnd = active->GetHandle();
@@ -352,9 +382,12 @@ TEST(MDISupport, TheMaximisedChildsIconIsAskedOfTheMainFormsProvider)
         SetClassLongPtrW(wnd, GCLP_HICON, 0);
         SetClassLongPtrW(wnd, GCLP_HICONSM, 0);
         const bool withoutIcon = menus->HasMaximizedMDIChildIcon();
+        // Nor does the menu line: no icon of the application in its place.
+        const bool onlyTheLine = IconPlaceShowsOnlyTheLine(s.provider);
         SetClassLongPtrW(wnd, GCLP_HICON, static_cast<LONG_PTR>(big));
         SetClassLongPtrW(wnd, GCLP_HICONSM, static_cast<LONG_PTR>(small));
         EXPECT_FALSE(withoutIcon);
+        EXPECT_TRUE(onlyTheLine);
     }
     MDISkinProvider = nullptr;
     EXPECT_FALSE(menus->HasMaximizedMDIChildIcon()) << "no main form's provider";

@@ -10,7 +10,10 @@
 #include "LiveMenu.h"
 #include "PlatformProbe.h"
 #include "StdCtrls.h"
+#include "SkinnedControls.h"
 #include "acSBUtils.h"
+#include "sGraphUtils.h"
+#include "sSkinProvider.h"
 
 using namespace menu_scene;
 using namespace live_menu;
@@ -315,5 +318,119 @@ TEST(SkinnedMenusLive, APopupAssignedAfterLoadingOpensSkinnedFromAHandledControl
         else
             UnhookWndHandler(control->GetHandle(), true, false, handler);
         control->Free();
+    }
+}
+
+// Over a popup background shaded row by row, the normal items and the
+// caption line (both see-through) show the popup picture at their own
+// place in the window, and the wholly see-through icon strip and extra line
+// show the background of their own rows; nothing reads the picture further
+// down or to the right.
+TEST(SkinnedMenusLive, ItemsAndStripsShowThePictureAtTheirOwnPlace)
+{
+    SetCursorPos(0, 0);
+    TMenuScene s("MenusShaded");
+    TPopupMenu* popup = New<TPopupMenu>(s.form.get());
+    constexpr int Count = 7, CaptionIndex = 3;
+    TMenuItem* items[Count] = {};
+    for (int i = 0; i < Count; ++i)
+        items[i] = s.Item(s.form.get(), i == CaptionIndex ? L"-Caption-" : (L"Item " + std::to_wstring(i)).c_str(),
+                          popup->GetItems());
+    s.manager->MenuSupport()->UseExtraLine = true;
+    s.manager->OnGetPopupLineData = [](TMenuItem*, String&, String& Caption, TBitmap*&, bool&) { Caption = L"X"; };
+    s.Load();
+    const int extra = s.manager->ScaleInt(32);
+    RunInPopup(popup, {200, 120}, [&](HWND wnd) {
+        PacMenuInfo mi = FindCachedMenuInfo(items[0]);
+        EXPECT_TRUE(mi && mi->Bmp);
+        if (!mi || !mi->Bmp)
+            return true;
+        TBitmap* picture = mi->Bmp.get();
+        auto inPicture = [picture](int X, int Y) { return GetBitmap32Pixel(picture, X, Y) & 0xFFFFFF; };
+        HMENU menu = popup->GetHandle();
+        const RECT first = ItemRectInWindow(wnd, menu, 0), last = ItemRectInWindow(wnd, menu, Count - 1);
+        EXPECT_NE(WindowPixel(wnd, first.right - 4, first.top + 1), WindowPixel(wnd, last.right - 4, last.bottom - 2))
+            << "a shaded background";
+        for (int i = 0; i < Count; ++i) {
+            const RECT r = ItemRectInWindow(wnd, menu, i);
+            for (const int y : {r.top + 1, (r.top + r.bottom) / 2, r.bottom - 2}) {
+                SCOPED_TRACE(testing::Message() << "item " << i << ", row " << y);
+                const int x = r.right - 4;
+                const Cardinal background = WindowPixel(wnd, x, y);
+                EXPECT_EQ(background, inPicture(x, y)) << "right in the item";
+                // Left of the caption's centred text, or over the icon strip.
+                const int left = i == CaptionIndex ? r.left + extra + 4 : 3 + extra + 8;
+                EXPECT_EQ(WindowPixel(wnd, left, y), inPicture(left, y)) << "left in the item";
+                EXPECT_EQ(WindowPixel(wnd, left, y), background) << (i == CaptionIndex ? "the caption" : "the icon strip");
+                if (i < CaptionIndex)
+                    EXPECT_EQ(WindowPixel(wnd, 3 + 3, y), background) << "the extra line";
+            }
+        }
+        return true;
+    });
+}
+
+// A skinned form with a main menu, with and without the border window of
+// the "Borders" skin (whose menu line is #A08020 inactive, #B09030 active
+// and which has no item section): the menu-bar items as the form image
+// shows them in the window's menu band, and the first one as the system
+// draws it selected while its menu drops, both show the menu line.
+TEST(SkinnedMenusLive, MenuBarItemsShowTheMenuLineWithAndWithoutABorderWindow)
+{
+    for (const bool extended : {false, true}) {
+        SCOPED_TRACE(extended ? "with a border window" : "without a border window");
+        skinned_controls::TControlsScene scene("Borders");
+        scene.form->Hide();
+        scene.manager->SetExtendedBorders(extended);
+        testing_support::PumpMessages();
+        TOwned<TForm> form(New<TForm>(nullptr));
+        form->SetBounds(100, 100, 500, 220);
+        form->SetCaption(L"");
+        auto* menu = New<TMainMenu>(form.get());
+        for (const wchar_t* caption : {L"File", L"Edit"}) {
+            auto* item = New<TMenuItem>(form.get());
+            item->SetCaption(caption);
+            menu->GetItems()->Add(item);
+            auto* sub = New<TMenuItem>(form.get());
+            sub->SetCaption(L"Open");
+            item->Add(sub);
+        }
+        form->SetMenu(menu);
+        form->Show();
+        testing_support::PumpMessages();
+        auto* provider = New<TsSkinProvider>(form.get());
+        provider->FCommonData->SetSkinManager(scene.manager.get());
+        provider->FCommonData->UpdateIndexes(true);
+        provider->PrepareForm();
+        SetForegroundWindow(form->GetHandle());
+        testing_support::PumpMessages();
+        const HWND wnd = form->GetHandle();
+        ASSERT_EQ(provider->BorderForm != nullptr, extended);
+        RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        testing_support::PumpMessages();
+        HMENU bar = GetMenu(wnd);
+        RECT window{};
+        GetWindowRect(wnd, &window);
+        RECT items[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            GetMenuItemRect(wnd, bar, static_cast<UINT>(i), &items[i]);
+            OffsetRect(&items[i], -window.left, -window.top);
+            SCOPED_TRACE(testing::Message() << "item " << i << " in the band");
+            EXPECT_EQ(WindowPixel(wnd, items[i].left + 2, (items[i].top + items[i].bottom) / 2), 0xB09030u);
+            EXPECT_EQ(WindowPixel(wnd, (items[i].left + items[i].right) / 2, items[i].top + 1), 0xB09030u);
+        }
+        // Selected by the system's menu loop, drawn into the window's own DC.
+        const POINT at{window.left + items[0].left + 4, window.top + (items[0].top + items[0].bottom) / 2};
+        RunInMenuLoop([&] { SendMessageW(wnd, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(at.x, at.y)); },
+                      [&](HWND) {
+                          SCOPED_TRACE("item 0 selected");
+                          EXPECT_EQ(WindowPixel(wnd, items[0].left + 2, (items[0].top + items[0].bottom) / 2),
+                                    0xB09030u);
+                          EXPECT_EQ(WindowPixel(wnd, (items[0].left + items[0].right) / 2, items[0].top + 1),
+                                    0xB09030u);
+                          return true;
+                      });
+        form.reset();
+        testing_support::PumpMessages();
     }
 }

@@ -10,6 +10,7 @@
 #include "PlatformProbe.h"
 #include "ScopeExit.h"
 #include "SkinnedForms.h"
+#include "acLibraryGlobals.h"
 #include "acntUtils.h"
 #include "sConst.h"
 #include "sSkinManager.h"
@@ -413,4 +414,72 @@ TEST(MinimizeAnimation, SystemCommandsAnimateAndGiveTheSystemSettingBack)
         testing_support::PumpMessages();
         EXPECT_EQ(VisibleThreadWindows(), windows);
     }
+}
+
+// Whether the animation plays or not, a form minimised under composition
+// hands the task bar its own picture: the window asks for an iconic
+// representation (attributes 10 and 7 on). The system's composition cannot
+// run here; its entry point is the test's, which notes what it is told.
+namespace {
+struct TAttributeCall {
+    HWND Wnd;
+    DWORD Attribute;
+    BOOL Value;
+};
+std::vector<TAttributeCall> attributeCalls;
+HRESULT WINAPI NoteAttribute(HWND W, DWORD Attribute, LPCVOID Value, DWORD Size)
+{
+    attributeCalls.push_back({W, Attribute, Size == sizeof(BOOL) ? *static_cast<const BOOL*>(Value) : -1});
+    return S_OK;
+}
+} // namespace
+
+TEST(MinimizeAnimation, AMinimisedFormAsksForItsIconicRepresentationAnimatedOrNot)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    TComposition on(true);
+    TLocalTray tray(RECT{0, 728, 1024, 768});
+    TTraySeam seam(tray.wnd);
+    const bool thumbnails = TaskbarThumbnails;
+    const TDwmBindings dwm = DwmBindings();
+    const TScopeExit back([&] {
+        TaskbarThumbnails = thumbnails;
+        DwmBindings() = dwm;
+    });
+    TaskbarThumbnails = true;
+    const struct {
+        const char* What;
+        bool AllowAnimation, ProviderAnimation;
+    } rows[] = {{"animated", true, true},
+                {"the manager's animations off", false, true},
+                {"the provider's animations off", true, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        scene.manager->Effects()->AllowAnimation = row.AllowAnimation;
+        TMinForm f(scene.manager.get());
+        f.provider->FAllowAnimation = row.ProviderAnimation;
+        ASSERT_TRUE(scene.manager->AnimEffects()->Minimizing->Active);
+        BindDwmApi();
+        DwmBindings().SetWindowAttribute = NoteAttribute;
+        attributeCalls.clear();
+        SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        DwmBindings() = dwm;
+        EXPECT_TRUE(IsIconic(f.Wnd()));
+        EXPECT_EQ(dynamic_cast<TacMinTimer*>(f.provider->FormTimer) != nullptr, row.AllowAnimation && row.ProviderAnimation);
+        bool forced = false, shown = false;
+        for (const TAttributeCall& call : attributeCalls) {
+            forced |= call.Wnd == f.Wnd() && call.Attribute == 10 && call.Value == TRUE;
+            shown |= call.Wnd == f.Wnd() && call.Attribute == 7 && call.Value == TRUE;
+        }
+        EXPECT_TRUE(forced) << "the iconic representation forced";
+        EXPECT_TRUE(shown) << "the iconic bitmaps asked for";
+        for (int i = 0; i < 400 && (f.provider->GetFormState() & 0x100); ++i) {
+            testing_support::PumpMessages();
+            Sleep(2);
+        }
+        FreeAndNil(f.provider->FormTimer);
+        testing_support::PumpMessages();
+    }
+    scene.manager->Effects()->AllowAnimation = true;
 }

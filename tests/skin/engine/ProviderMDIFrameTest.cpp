@@ -41,13 +41,13 @@ bool CoverShown(TsSkinProvider* P)
 
 // A skinned MDI parent with a one-item menu bar and one skinned child.
 struct TMDIFrameScene {
-    TFrameScene scene{false};
+    TFrameScene scene;
     TOwned<TMDIParentForm> parent;
     TsSkinProvider* provider = nullptr;        // owned by the parent
     TMDIChildForm* child = nullptr;            // owned by the parent
     TsSkinProvider* childProvider = nullptr;   // owned by the child
 
-    TMDIFrameScene()
+    explicit TMDIFrameScene(bool ExtendedBorders = false) : scene(ExtendedBorders)
     {
         parent.reset(MakeMDIParent());
         auto* menu = New<TMainMenu>(parent.get());
@@ -488,35 +488,70 @@ TEST(ProviderMDIFrame, AnMDIChildsSystemMenuDropsBelowItsCaption)
     }
 }
 
-// Maximising a child that is maximised already leaves the MDI parent its own
-// size and state, with the skin and without; the system alone would
-// maximise the parent.
-TEST(ProviderMDIFrame, MaximisingAMaximisedChildLeavesTheParentItsSize)
+// Maximising a child that is maximised already is handed on to the MDI
+// parent by the system, which maximises the parent: so it goes with the
+// skin, with the skin off, and without any provider (the reference).
+TEST(ProviderMDIFrame, MaximisingAMaximisedChildMaximisesTheParent)
 {
-    for (const bool skinned : {true, false}) {
+    for (const char* row : {"skinned", "the skin off", "without providers"}) {
+        SCOPED_TRACE(row);
         TMDIFrameScene s;
-        if (!skinned) {
+        if (row[0] == 't') {
             s.scene.manager->SetActive(false);
+            testing_support::PumpMessages();
+        } else if (row[0] == 'w') {
+            s.childProvider->Free();
+            s.provider->Free();
             testing_support::PumpMessages();
         }
         s.Command(SC_MAXIMIZE);
         ASSERT_TRUE(IsZoomed(s.ChildWnd()));
-        for (const bool byState : {false, true}) {
-            SCOPED_TRACE(std::string(skinned ? "skinned, " : "the skin off, ") +
-                         (byState ? "its window state, then its system command" : "its system command"));
-            if (byState)
-                s.child->SetWindowState(wsMaximized);
-            s.Command(SC_MAXIMIZE);
-            RECT r{};
-            GetWindowRect(s.Wnd(), &r);
-            EXPECT_FALSE(IsZoomed(s.Wnd()));
-            EXPECT_EQ(r.left, 80);
-            EXPECT_EQ(r.top, 80);
-            EXPECT_EQ(r.right - r.left, 520);
-            EXPECT_EQ(r.bottom - r.top, 380);
-            EXPECT_TRUE(IsZoomed(s.ChildWnd()));
-        }
+        ASSERT_FALSE(IsZoomed(s.Wnd()));
+        s.Command(SC_MAXIMIZE);
+        EXPECT_TRUE(IsZoomed(s.Wnd()));
+        EXPECT_TRUE(IsZoomed(s.ChildWnd()));
+        EXPECT_EQ(s.parent->GetWindowState(), wsMaximized);
     }
+}
+
+// Minimised, an MDI parent takes its border window along (nothing of its
+// frame stays beside the minimised window), a freshly made one as one that
+// was restored before, with its child maximised or not; restored, the
+// border window is back around it.
+TEST(ProviderMDIFrame, AMinimisedMDIParentTakesItsBorderWindowAlong)
+{
+    for (const bool childMaximised : {false, true})
+        for (const bool restoredBefore : {false, true}) {
+            SCOPED_TRACE(std::string(childMaximised ? "child maximised" : "child normal") +
+                         (restoredBefore ? ", minimised and restored before" : ", freshly made"));
+            TMDIFrameScene s(true);
+            if (childMaximised)
+                s.Command(SC_MAXIMIZE);
+            auto border = [&s]() -> HWND {
+                const TacProviderBorderForm* b = ProviderBorderForm(s.provider);
+                return b && b->AForm && b->AForm->HandleAllocated() ? b->AForm->GetHandle() : nullptr;
+            };
+            ASSERT_NE(border(), nullptr);
+            ASSERT_TRUE(IsWindowVisible(border()));
+            for (int round = restoredBefore ? 0 : 1; round < 2; ++round) {
+                SendMessageW(s.Wnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+                testing_support::PumpMessages();
+                ASSERT_TRUE(IsIconic(s.Wnd()));
+                EXPECT_TRUE(!border() || !IsWindowVisible(border())) << "a border window beside the minimised parent";
+                SendMessageW(s.Wnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+                testing_support::PumpMessages();
+                ASSERT_FALSE(IsIconic(s.Wnd()));
+                ASSERT_NE(border(), nullptr);
+                EXPECT_TRUE(IsWindowVisible(border()));
+                RECT framed{}, parent{};
+                GetWindowRect(border(), &framed);
+                GetWindowRect(s.Wnd(), &parent);
+                EXPECT_TRUE(framed.left < parent.left && framed.top < parent.top && framed.right > parent.right &&
+                            framed.bottom > parent.bottom)
+                    << "the border window around the parent";
+                EXPECT_EQ(IsZoomed(s.ChildWnd()) != FALSE, childMaximised);
+            }
+        }
 }
 
 // The child's maximise button restores it, and then no child is the

@@ -7,6 +7,7 @@
 // inactive, #607030 active).
 #include "ProviderFrameFixture.h"
 #include "acLibraryGlobals.h"
+#include "sFormRegistry.h"
 #include <map>
 #include <memory>
 #include <tuple>
@@ -340,8 +341,132 @@ TEST(RunTimeSettings, AMinimisedOrMaximisedFormKeepsItsRestoreRectangleThroughSc
     }
 }
 
+// A maximised form hidden while the scale changes stays hidden and comes
+// out of the change as it went in: no state bits of the change, no running
+// animation, its redraw on. Shown, restored and scaled back it has the
+// frame of a form made so: the skin's caption, the skin's region. With the
+// skin off the change leaves it hidden as well.
+TEST(RunTimeSettings, AMaximisedFormHiddenThroughAScaleChangeComesOutAsAFreshOne)
+{
+    const TLibraryMetrics metrics = LibraryMetrics;
+    for (const bool extended : {false, true})
+        for (const bool active : {true, false}) {
+            SCOPED_TRACE(std::string(extended ? "extended borders" : "no extended borders") +
+                         (active ? "" : ", the skin off"));
+            {
+                TFrameScene scene(extended);
+                TFramedForm f(scene.manager.get());
+                if (!active) {
+                    scene.manager->SetActive(false);
+                    testing_support::PumpMessages();
+                }
+                SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+                f.form->Hide();
+                testing_support::PumpMessages();
+                ASSERT_TRUE(IsZoomed(f.Wnd()));
+                scene.manager->Options.SetScaleMode(sm125);
+                testing_support::PumpMessages();
+                EXPECT_FALSE(IsWindowVisible(f.Wnd())) << "shown by the scale change";
+                EXPECT_FALSE(f.form->GetVisible());
+                EXPECT_EQ(f.provider->GetFormState(), 0u);
+                EXPECT_FALSE(f.provider->FInAnimation);
+                EXPECT_EQ(f.provider->LockCount, 0);
+                if (!active)
+                    continue;
+                f.form->Show();
+                testing_support::PumpMessages();
+                EXPECT_TRUE(IsZoomed(f.Wnd()));
+                SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+                testing_support::PumpMessages();
+                EXPECT_TRUE(SkinCaption(CaptionPixel(f))) << std::hex << CaptionPixel(f);
+                scene.manager->Options.SetScaleMode(smOldMode);
+                testing_support::PumpMessages();
+                const TMadeWithForm fresh(scene.manager.get(), true, true);
+                ExpectSameLook(f, fresh, "restored and scaled back");
+                EXPECT_TRUE(SkinCaption(CaptionPixel(f))) << std::hex << CaptionPixel(f);
+            }
+            LibraryMetrics = metrics;
+        }
+}
+
+// A form whose window state changes under a skin change (shown by the
+// system while the class library holds it hidden, hidden or minimised
+// between the freeze and the reveal) is let go with the others: no state
+// bits of the change, no animation, its redraw on, shown as the class
+// library holds it (the freeze's end does not show a form hidden
+// meanwhile); seen again, it shows the new skin's caption.
+TEST(RunTimeSettings, AFormChangedDuringASkinChangeIsLetGoWithTheOthers)
+{
+    const struct {
+        const char* What;
+        void (*Change)(TsSkinManager* Manager, TFramedForm& F);
+        void (*Back)(TFramedForm& F);
+    } rows[] = {
+        {"shown by the system while hidden",
+         [](TsSkinManager* M, TFramedForm& F) {
+             F.form->Hide();
+             testing_support::PumpMessages();
+             ShowWindow(F.Wnd(), SW_SHOWNA);
+             testing_support::PumpMessages();
+             M->SetSkinName(L"BordersCorners");
+         },
+         [](TFramedForm& F) { F.form->Show(); }},
+        {"hidden between the freeze and the reveal",
+         [](TsSkinManager* M, TFramedForm& F) {
+             LockFormsForSkinUpdate(M);
+             F.form->Hide();
+             UnlockFormsAfterSkinUpdate(M, 1);
+         },
+         [](TFramedForm& F) { F.form->Show(); }},
+        {"minimised between the freeze and the reveal",
+         [](TsSkinManager* M, TFramedForm& F) {
+             LockFormsForSkinUpdate(M);
+             SendMessageW(F.Wnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+             UnlockFormsAfterSkinUpdate(M, 1);
+         },
+         [](TFramedForm& F) { SendMessageW(F.Wnd(), WM_SYSCOMMAND, SC_RESTORE, 0); }},
+    };
+    for (const bool extended : {false, true})
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(extended ? "extended borders, " : "no extended borders, ") + row.What);
+            TFrameScene scene(extended);
+            skinned_controls::WriteTestSkin(scene.dir, "BordersCorners");
+            TFramedForm f(scene.manager.get());
+            row.Change(scene.manager.get(), f);
+            testing_support::PumpMessages();
+            EXPECT_EQ(f.provider->GetFormState() & 0x11000, 0u);
+            EXPECT_FALSE(f.provider->FInAnimation);
+            EXPECT_EQ(f.provider->LockCount, 0);
+            EXPECT_EQ(IsWindowVisible(f.Wnd()) != FALSE, f.form->GetVisible()) << "shown as the form holds it";
+            row.Back(f);
+            testing_support::PumpMessages();
+            EXPECT_TRUE(IsWindowVisible(f.Wnd()));
+            EXPECT_TRUE(SkinCaption(CaptionPixel(f))) << std::hex << CaptionPixel(f);
+        }
+}
+
+// Extended borders allowed while the skin is off give the form no border
+// window, as a form made so has none; the skin coming on brings it.
+TEST(RunTimeSettings, ExtendedBordersAllowedWithTheSkinOffWaitForTheSkin)
+{
+    TFrameScene scene(true);
+    TFramedForm f(scene.manager.get());
+    f.provider->SetBoolProp(0, false);
+    testing_support::PumpMessages();
+    ASSERT_EQ(f.BorderWnd(), nullptr);
+    scene.manager->SetActive(false);
+    testing_support::PumpMessages();
+    f.provider->SetBoolProp(0, true);
+    testing_support::PumpMessages();
+    EXPECT_EQ(f.BorderWnd(), nullptr);
+    scene.manager->SetActive(true);
+    testing_support::PumpMessages();
+    EXPECT_TRUE(f.BorderShown());
+}
+
 // A switch that reaches a minimised form gives it no border window (a form
-// minimised has none); the restore brings it back with the skin's caption.
+// minimised has none); the restore brings it back with the skin's caption,
+// and one maximised before back where a form maximised now sits.
 TEST(RunTimeSettings, AMinimisedFormGetsItsBorderWindowBackWhenRestored)
 {
     const struct {
@@ -364,27 +489,43 @@ TEST(RunTimeSettings, AMinimisedFormGetsItsBorderWindowBackWhenRestored)
         {"a scale mode", [](TsSkinManager* M) { M->Options.SetScaleMode(sm125); }},
     };
     const TLibraryMetrics metrics = LibraryMetrics;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.What);
-        {
-            TFrameScene scene(true);
-            skinned_controls::WriteTestSkin(scene.dir, "BordersCorners");
-            TFramedForm f(scene.manager.get());
-            ASSERT_TRUE(f.BorderShown());
-            SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-            testing_support::PumpMessages();
-            ASSERT_EQ(f.BorderWnd(), nullptr);
-            c.Switch(scene.manager.get());
-            testing_support::PumpMessages();
-            EXPECT_TRUE(IsIconic(f.Wnd()));
-            EXPECT_EQ(f.BorderWnd(), nullptr) << "a border window beside the minimised form";
-            SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
-            testing_support::PumpMessages();
-            EXPECT_TRUE(f.BorderShown());
-            EXPECT_TRUE(SkinCaption(CaptionPixel(f))) << std::hex << CaptionPixel(f);
+    for (const bool maximised : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.What) + (maximised ? ", maximised before" : ""));
+            {
+                TFrameScene scene(true);
+                skinned_controls::WriteTestSkin(scene.dir, "BordersCorners");
+                TFramedForm f(scene.manager.get());
+                ASSERT_TRUE(f.BorderShown());
+                if (maximised)
+                    SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+                SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+                testing_support::PumpMessages();
+                ASSERT_EQ(f.BorderWnd(), nullptr);
+                c.Switch(scene.manager.get());
+                testing_support::PumpMessages();
+                EXPECT_TRUE(IsIconic(f.Wnd()));
+                EXPECT_EQ(f.BorderWnd(), nullptr) << "a border window beside the minimised form";
+                SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+                testing_support::PumpMessages();
+                EXPECT_TRUE(f.BorderShown());
+                EXPECT_TRUE(SkinCaption(CaptionPixel(f))) << std::hex << CaptionPixel(f);
+                // Back maximised, it sits where a form maximised now sits:
+                // under the skin's lower maximised title ("Borders": 34
+                // rows, 28 maximised), though it was asked while down.
+                EXPECT_EQ(IsZoomed(f.Wnd()) != FALSE, maximised);
+                if (maximised) {
+                    TFramedForm fresh(scene.manager.get());
+                    SendMessageW(fresh.Wnd(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+                    testing_support::PumpMessages();
+                    RECT got{}, want{};
+                    GetWindowRect(f.Wnd(), &got);
+                    GetWindowRect(fresh.Wnd(), &want);
+                    EXPECT_EQ(Describe(got), Describe(want));
+                }
+            }
+            LibraryMetrics = metrics;
         }
-        LibraryMetrics = metrics;
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -401,8 +542,16 @@ TEST(RunTimeSettings, AMinimisedFormGetsItsBorderWindowBackWhenRestored)
 // must hold exactly the objects the round before held after each step.
 namespace {
 
-enum TKind { kShown, kHidden, kMinimised, kMaximised, kMDIParent };
-const char* const KindNames[] = {"shown", "hidden", "minimised", "maximised", "MDI parent, child maximised"};
+// The window states a form goes through; an MDI parent is shown or
+// minimised, the others any of the rest.
+enum TKind { kShown, kHidden, kMinimised, kMaximised, kMDIParent, kHiddenMaximised, kMDIParentMinimised };
+const char* const KindNames[] = {"shown",      "hidden",           "minimised",          "maximised",
+                                 "MDI parent", "hidden maximised", "MDI parent minimised"};
+
+bool IsMDIKind(TKind Kind)
+{
+    return Kind == kMDIParent || Kind == kMDIParentMinimised;
+}
 
 // The provider's own switches.
 struct TSwitches {
@@ -432,7 +581,7 @@ struct TKindForm {
               bool ChildMaximised = true)
         : kind(Kind)
     {
-        TMDIParentForm* parent = Kind == kMDIParent ? MakeMDIParent() : nullptr;
+        TMDIParentForm* parent = IsMDIKind(Kind) ? MakeMDIParent() : nullptr;
         form.reset(parent ? parent : New<TForm>(nullptr));
         if (!parent) {
             form->SetBorderStyle(bsSizeable);
@@ -464,23 +613,52 @@ struct TKindForm {
         testing_support::PumpMessages();
     }
     HWND Wnd() const { return form->GetHandle(); }
-    // Into its state, and back to a shown normal form.
+    // Into its state from the one Leave brings it to (or from a shown
+    // normal form), and back to that one: what shows when a hidden or
+    // minimised form is brought back.
     void Enter()
     {
-        if (kind == kHidden)
+        switch (kind) {
+        case kHidden: form->Hide(); break;
+        case kHiddenMaximised:
+            if (!IsZoomed(Wnd()))
+                Command(SC_MAXIMIZE);
             form->Hide();
-        else if (kind == kMinimised || kind == kMaximised)
-            SendMessageW(Wnd(), WM_SYSCOMMAND, kind == kMinimised ? SC_MINIMIZE : SC_MAXIMIZE, 0);
+            break;
+        case kMinimised:
+        case kMDIParentMinimised: Command(SC_MINIMIZE); break;
+        case kMaximised: Command(SC_MAXIMIZE); break;
+        default: break;
+        }
         testing_support::PumpMessages();
     }
     void Leave()
     {
-        if (kind == kHidden)
+        if (kind == kHidden || kind == kHiddenMaximised)
             form->Show();
-        else if (kind == kMinimised)
-            SendMessageW(Wnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+        else if (kind == kMinimised || kind == kMDIParentMinimised)
+            Command(SC_RESTORE);
         testing_support::PumpMessages();
     }
+    // The state Leave brings it to.
+    TKind BroughtBack() const
+    {
+        switch (kind) {
+        case kHidden: return kShown;
+        case kHiddenMaximised: return kMaximised;
+        case kMinimised: return restoresMaximised ? kMaximised : kShown;
+        case kMDIParentMinimised: return kMDIParent;
+        default: return kind;
+        }
+    }
+    bool Unseen() const
+    {
+        return kind == kHidden || kind == kHiddenMaximised || kind == kMinimised || kind == kMDIParentMinimised;
+    }
+    void Command(WPARAM C) { SendMessageW(Wnd(), WM_SYSCOMMAND, C, 0); }
+
+    // A minimised form that was maximised before comes back maximised.
+    bool restoresMaximised = false;
 };
 
 BOOL CALLBACK CountOwned(HWND W, LPARAM P)
@@ -535,10 +713,11 @@ struct TSequenceScene {
     bool childMaximised = true;   // the MDI parent's child
     TLooks& looks;
     std::vector<std::unique_ptr<TKindForm>> forms;
+    std::vector<TKind> initial;   // each form's state at the start
 
     explicit TSequenceScene(TLooks& Looks,
                             std::initializer_list<TKind> Kinds = {kShown, kHidden, kMinimised, kMaximised, kMDIParent})
-        : looks(Looks)
+        : looks(Looks), initial(Kinds)
     {
         skinned_controls::WriteTestSkin(scene.dir, "BordersCorners");
         for (TKind kind : Kinds)
@@ -562,7 +741,7 @@ struct TSequenceScene {
         TsSkinManager* m = Manager();
         const TLookKey key{Kind,           m->GetActive(),     m->GetSkinName(),
                            m->GetExtendedBorders(), percent,   m->GetSkinnedPopups(),
-                           switches.DrawNonClientArea, switches.AllowExtBorders, Kind == kMDIParent && childMaximised};
+                           switches.DrawNonClientArea, switches.AllowExtBorders, IsMDIKind(Kind) && childMaximised};
         std::shared_ptr<TFormLook>& look = looks[key];
         if (!look) {
             const TKindForm fresh(m, Kind, switches, Scale(), childMaximised);
@@ -590,7 +769,7 @@ void ExpectLikeFresh(const TKindForm& Subject, const TFormLook& Fresh, const std
 }
 
 struct TStep {
-    const char* What;
+    std::string What;
     std::function<void(TSequenceScene&)> Apply;
 };
 
@@ -652,16 +831,16 @@ void CheckStep(TSequenceScene& S, const std::string& Step, bool Compare, bool Wi
 {
     for (auto& f : S.forms) {
         const std::string where = Step + ", " + KindNames[f->kind];
-        const RECT want = f->kind == kMDIParent ? S.Scale().MDI : S.Scale().Form;
+        const RECT want = IsMDIKind(f->kind) ? S.Scale().MDI : S.Scale().Form;
         EXPECT_EQ(Describe(RestoreRect(f->Wnd())), Describe(want)) << where << ": restore rectangle";
         if (Compare)
             ExpectLikeFresh(*f, S.Fresh(f->kind), where, Window);
-        if (f->kind != kHidden && f->kind != kMinimised)
+        if (!f->Unseen())
             continue;
-        // Brought back, it shows the frame of a form made shown.
+        // Brought back, it shows the frame of a form made so.
         f->Leave();
         if (Compare)
-            ExpectLikeFresh(*f, S.Fresh(kShown), where + ", brought back", Window);
+            ExpectLikeFresh(*f, S.Fresh(f->BroughtBack()), where + ", brought back", Window);
         f->Enter();
     }
 }
@@ -764,14 +943,17 @@ TEST(RunTimeSettings, AMaximisedFormSitsWhereAFormMadeMaximisedWithTheSameSettin
 }
 
 // ---------------------------------------------------------------------------
-// Seeded random sequences of the same switches, and of the MDI child's
-// maximised state, over the same five forms: after each step every form is
-// compared with fresh ones as above, its window rectangle too. A round is
-// the seed's steps and then the switches back where they started; the first
-// round compares, the later ones count drawing and window objects, which
-// from the third round on must stay what the round before held after each
-// step. The steps come from a generator of the test's own, so a seed gives
-// the same steps with any standard library.
+// Seeded random sequences of the same switches, of the MDI child's
+// maximised state and of the forms' window states (each form shown,
+// hidden, minimised, maximised and restored as a user does it, maximised
+// ones hidden too, the MDI parent minimised and restored), over the same
+// five forms: after each step every form is compared with a fresh one made
+// in its state as above, its window rectangle too. A round is the seed's
+// steps and then the switches and states back where they started; the
+// first round compares, the later ones count drawing and window objects,
+// which from the third round on must stay what the round before held after
+// each step. The steps come from a generator of the test's own, so a seed
+// gives the same steps with any standard library.
 namespace {
 
 struct TSeededSteps {
@@ -798,11 +980,77 @@ TStep ScaleToPercent(int Percent)
     return ScaleTo(Percent == 125 ? sm125 : Percent == 150 ? sm150 : smOldMode, Percent);
 }
 
+// A window-state change of one form as a user makes it: shown or hidden by
+// the program, minimised, maximised and restored by the system commands.
+enum TStateAction { saShow, saHide, saMinimise, saMaximise, saRestore };
+const char* const ActionNames[] = {"shown", "hidden", "minimised", "maximised", "restored"};
+constexpr TStateAction StateActions[] = {saShow, saHide, saMinimise, saMaximise, saRestore};
+
+// The state the action leaves the form in, or -1 where it does not apply.
+int AfterAction(const TKindForm& F, TStateAction A)
+{
+    switch (F.kind) {
+    case kShown: return A == saHide ? kHidden : A == saMinimise ? kMinimised : A == saMaximise ? kMaximised : -1;
+    case kHidden: return A == saShow ? kShown : -1;
+    case kMinimised:
+        return A == saRestore ? (F.restoresMaximised ? kMaximised : kShown) : A == saMaximise ? kMaximised : -1;
+    case kMaximised: return A == saHide ? kHiddenMaximised : A == saMinimise ? kMinimised : A == saRestore ? kShown : -1;
+    case kHiddenMaximised: return A == saShow ? kMaximised : -1;
+    case kMDIParent: return A == saMinimise ? kMDIParentMinimised : -1;
+    case kMDIParentMinimised: return A == saRestore ? kMDIParent : -1;
+    }
+    return -1;
+}
+
+TStep StateStep(size_t Index, TStateAction A)
+{
+    return {std::string("form ") + std::to_string(Index + 1) + " " + ActionNames[A], [Index, A](TSequenceScene& S) {
+                TKindForm& f = *S.forms[Index];
+                const int to = AfterAction(f, A);
+                ASSERT_GE(to, 0) << KindNames[f.kind] << " cannot be " << ActionNames[A];
+                const bool wasMaximised = f.kind == kMaximised;
+                switch (A) {
+                case saShow: f.form->Show(); break;
+                case saHide: f.form->Hide(); break;
+                case saMinimise: f.Command(SC_MINIMIZE); break;
+                case saMaximise: f.Command(SC_MAXIMIZE); break;
+                case saRestore: f.Command(SC_RESTORE); break;
+                }
+                f.restoresMaximised = A == saMinimise && wasMaximised;
+                f.kind = static_cast<TKind>(to);
+            }};
+}
+
+// The changes that bring a form back to the state it started in, the way
+// a user would: shown first, then into that state.
+std::vector<TStateAction> WayBack(const TKindForm& F, TKind Initial)
+{
+    if (F.kind == Initial && !F.restoresMaximised)
+        return {};
+    std::vector<TStateAction> way;
+    TKind now = F.kind;
+    if (now == kHidden || now == kHiddenMaximised)
+        way.push_back(saShow);
+    else if (now == kMinimised || now == kMDIParentMinimised)
+        way.push_back(saRestore);
+    now = now == kHidden ? kShown
+          : now == kHiddenMaximised ? kMaximised
+          : now == kMinimised ? (F.restoresMaximised ? kMaximised : kShown)
+          : now == kMDIParentMinimised ? kMDIParent : now;
+    if (now == kMaximised && Initial != kMaximised) {
+        way.push_back(saRestore);
+        now = kShown;
+    }
+    if (now == kShown && Initial != kShown)
+        way.push_back(Initial == kHidden ? saHide : Initial == kMinimised ? saMinimise : saMaximise);
+    return way;
+}
+
 // The step that changes one setting of the scene as it is now.
 TStep RandomStep(TSequenceScene& S, TSeededSteps& Gen)
 {
     TsSkinManager* m = S.Manager();
-    switch (Gen.Next(8)) {
+    switch (Gen.Next(12)) {
     case 0: return Active(!m->GetActive());
     case 1: return Skin(m->GetSkinName() == L"Borders" ? L"BordersCorners" : L"Borders");
     case 2: return ExtendedBorders(!m->GetExtendedBorders());
@@ -814,7 +1062,16 @@ TStep RandomStep(TSequenceScene& S, TSeededSteps& Gen)
         const int from = S.percent == 125 ? 1 : S.percent == 150 ? 2 : 0;
         return ScaleToPercent(others[from][Gen.Next(2)]);
     }
-    default: return ChildMaximised(!S.childMaximised);
+    case 7: return ChildMaximised(!S.childMaximised);
+    default: {
+        // A third of the steps change one form's window state.
+        const size_t index = Gen.Next(static_cast<uint32_t>(S.forms.size()));
+        std::vector<TStateAction> possible;
+        for (const TStateAction a : StateActions)
+            if (AfterAction(*S.forms[index], a) >= 0)
+                possible.push_back(a);
+        return StateStep(index, possible[Gen.Next(static_cast<uint32_t>(possible.size()))]);
+    }
     }
 }
 
@@ -839,6 +1096,11 @@ std::vector<TStep> BackToStart(TSequenceScene& S, bool SkinnedPopupsAtStart)
         steps.push_back(ScaleToPercent(100));
     if (!S.childMaximised)
         steps.push_back(ChildMaximised(true));
+    // The forms' window states as the sequence found them, in turn (each
+    // step's state is worked out as it is applied).
+    for (size_t i = 0; i < S.forms.size(); ++i)
+        for (const TStateAction a : WayBack(*S.forms[i], S.initial[i]))
+            steps.push_back(StateStep(i, a));
     return steps;
 }
 
@@ -846,10 +1108,16 @@ std::vector<TStep> BackToStart(TSequenceScene& S, bool SkinnedPopupsAtStart)
 
 TEST(RunTimeSettings, SeededSwitchSequencesLeaveEveryFormAsAFreshOne)
 {
-    constexpr int StepsPerRound = 16;
+    // Seeds whose first 24 steps, together, bring each form through every
+    // window-state change there is (seed 11962 and 16479 change the scale
+    // while the maximised form is hidden, and switch the skin, its borders
+    // and the frame over it too; the MDI parent is minimised, switched over
+    // and restored), found by running the generator alone over the seeds up
+    // to 20,000.
+    constexpr int StepsPerRound = 24;
     const TLibraryMetrics metrics = LibraryMetrics;
     TLooks looks;
-    for (const uint32_t seed : {98u, 4u, 2026u}) {
+    for (const uint32_t seed : {16479u, 11962u, 8653u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         {
             TSequenceScene s(looks);

@@ -285,6 +285,44 @@ TEST(ListViewHandler, UnhookingUnderALaterSubclassForwardsTheHeader)
     testing_support::PumpMessages();
 }
 
+// The handler let go under a subclass of its header and a handler made
+// again (as a skin change does): the new handler's header hook sits over
+// the subclass, which gets each header message once, and the header is
+// painted by the new handler.
+TEST(ListViewHandler, AHandlerMadeAgainOverAHeaderSubclassGetsEachMessageOnce)
+{
+    TControlsScene scene("ListViews");
+    SetCursorPos(0, 0);
+    static WNDPROC below = nullptr;
+    static int seen = 0, depth = 0, cameRound = 0;
+    struct TOnTop {
+        static LRESULT CALLBACK Proc(HWND W, UINT M, WPARAM WP, LPARAM LP)
+        {
+            ++seen;
+            if (depth > 0 && M != WM_NCDESTROY && M != WM_DESTROY) {
+                ++cameRound;
+                return 0;
+            }
+            ++depth;
+            const LRESULT result = CallWindowProcW(below, W, M, WP, LP);
+            --depth;
+            return result;
+        }
+    };
+    TSkinnedList t(scene);
+    const HWND header = t.Header();
+    below = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(header, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TOnTop::Proc)));
+    UnhookScrollWndHandler(t.List->GetHandle(), true, false, t.Handler);
+    t.Hook(scene);
+    ASSERT_EQ(t.Lv()->FhWndHeader, header);
+    seen = cameRound = 0;
+    EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(cameRound, 0);
+    TOwned<TBitmap> pic = t.HeaderPicture();
+    EXPECT_EQ(t.ItemFill(pic.get(), 0), Rgb(0x30A060));
+}
+
 TEST(ListViewHandler, ThumbTrackingScrollsWholeRows)
 {
     TControlsScene scene("ListViews");

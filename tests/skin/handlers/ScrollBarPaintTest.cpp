@@ -2,6 +2,8 @@
 // test skin (one colour per element and state): a table of scroll infos and
 // sizes checked at pixels of the arrows, the two track halves, the thumb and
 // the corner, and by the window's WM_NCHITTEST answers.
+#include "ProviderFrameFixture.h"
+#include "ScopeExit.h"
 #include "SkinnedControls.h"
 #include "acSBUtils.h"
 #include "sGraphUtils.h"
@@ -546,4 +548,55 @@ TEST(ScrollBarPrint, PrintWindowGoesToTheWindowsOwnProcedure)
     UnhookScrollWndHandler(wnd, true, false, hd);
     SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PrintSpyNext));
     DestroyWindow(wnd);
+}
+
+// A skinned form's own bars with and without the border window, enabled
+// and disabled (dimmed with the picture under them): the see-through tracks
+// show the form's picture right under them, the form's colour in every
+// column and row up to the bars' edges, nothing of the skin's border (the
+// part beyond the form's own frame and the shadow lie outside the window).
+TEST(ScrollBarWindow, AFormsSeeThroughTracksShowTheFormUnderThemWithAndWithoutABorderWindow)
+{
+    for (const bool extended : {false, true})
+        for (const bool enabled : {true, false}) {
+            SCOPED_TRACE(std::string(extended ? "with a border window" : "without a border window") +
+                         (enabled ? "" : ", disabled"));
+            provider_frame::TFrameScene scene(extended, "BordersScrolls");
+            provider_frame::TFramedForm f(scene.manager.get());
+            ASSERT_EQ(f.BorderShown(), extended);
+            f.provider->UpdateScrollHandler();
+            ASSERT_NE(f.provider->ListSW, nullptr);
+            const TScopeExit freeBars([&] { FreeAndNil(f.provider->ListSW); });
+            SetForegroundWindow(f.Wnd());
+            provider_frame::SetScrollStyle(f.Wnd(), WS_VSCROLL | WS_HSCROLL);
+            for (const int kind : {SB_VERT, SB_HORZ}) {
+                SCROLLINFO info{sizeof(info), SIF_ALL, 0, 99, 10, 0, 0};
+                SetScrollInfo(f.Wnd(), kind, &info, TRUE);
+            }
+            if (!enabled)
+                EnableScrollBar(f.Wnd(), SB_BOTH, ESB_DISABLE_BOTH);
+            RedrawWindow(f.Wnd(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+            testing_support::PumpMessages();
+            RECT window{};
+            GetWindowRect(f.Wnd(), &window);
+            const TWindowDC dc(f.Wnd(), true);
+            for (const LONG object : {OBJID_VSCROLL, OBJID_HSCROLL}) {
+                const bool vertical = object == OBJID_VSCROLL;
+                SCROLLBARINFO bar{sizeof(bar)};
+                ASSERT_TRUE(GetScrollBarInfo(f.Wnd(), object, &bar));
+                RECT r = bar.rcScrollBar;
+                OffsetRect(&r, -window.left, -window.top);
+                const int thickness = vertical ? r.right - r.left : r.bottom - r.top;
+                ASSERT_GT(thickness, 4);
+                // Across the bar in the track's far half (the thumb is at its
+                // start), before the arrow (as long as the bar is thick).
+                const int along = (vertical ? r.bottom : r.right) - thickness - 6;
+                const int from = vertical ? r.left : r.top, to = vertical ? r.right : r.bottom;
+                for (int across = from; across < to; ++across) {
+                    const int x = vertical ? across : along, y = vertical ? along : across;
+                    EXPECT_EQ(GetPixel(dc.Get(), x, y), Rgb(0x304070))
+                        << (vertical ? "vertical bar, column " : "horizontal bar, row ") << across - from;
+                }
+            }
+        }
 }

@@ -243,3 +243,109 @@ TEST(StackedHandlers, AHandlerHookedAfterACarelessSubclassGetsTheMessages)
         EXPECT_EQ(blocksAfterRound[2], blocksAfterRound[1]);
     }
 }
+
+// A subclass put on over the first handler's chain, of each kind a program
+// may bring: it keeps the procedure it replaced and passes messages on to
+// it, or answers some itself. It counts the messages that reach it, and
+// stops a message that comes round to it again (as the reviewer's probes
+// did) so that a loop shows as a count instead of ending the process. The
+// one that answers everything keeps even the window's end from what lies
+// below it.
+enum TSubclassKind { skSwallowsNull, skAnswersAll, skPassesAll };
+struct TSubclassRow {
+    TSubclassKind Kind;
+    const char* What;
+};
+const TSubclassRow SubclassRows[] = {
+    {skSwallowsNull, "a subclass that answers WM_NULL itself"},
+    {skAnswersAll, "a subclass that answers every message"},
+    {skPassesAll, "a subclass that passes everything on"},
+};
+
+TSubclassKind SubclassKind = skPassesAll;
+WNDPROC SubclassNext = nullptr;
+int SubclassSeen = 0;
+int SubclassDepth = 0;
+int SubclassCameRound = 0;
+
+LRESULT CALLBACK SubclassProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    ++SubclassSeen;
+    if (SubclassDepth > 0 && Msg != WM_NCDESTROY && Msg != WM_DESTROY) {
+        ++SubclassCameRound;
+        return 0;
+    }
+    if (SubclassKind == skAnswersAll || (SubclassKind == skSwallowsNull && Msg == WM_NULL))
+        return 0;
+    ++SubclassDepth;
+    const LRESULT result = CallWindowProcW(SubclassNext, Wnd, Msg, WParam, LParam);
+    --SubclassDepth;
+    return result;
+}
+
+// A handler hooked after the subclass sits on top of it; each message goes
+// through the subclass exactly once, whichever handler is freed first, and
+// rounds of it leave no heap block behind.
+TEST(StackedHandlers, ASubclassBetweenHandlersGetsEachMessageOnce)
+{
+    TControlsScene scene("Controls");
+    TPoisonedFrees poison;
+    for (const TSubclassRow& row : SubclassRows)
+        for (bool firstFreedFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message() << row.What << (firstFreedFirst ? ", the lower handler freed first"
+                                                                               : ", the upper handler freed first"));
+            SubclassKind = row.Kind;
+            long blocksAfterRound[3] = {};
+            for (long& blocks : blocksAfterRound) {
+                HWND wnd = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 80,
+                                           scene.form->GetHandle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+                TacSkinParams params;
+                params.SkinSection = L"PANEL";
+                int seen[2] = {};
+                TCounting<TacMainWnd>* made[2] = {new TCounting<TacMainWnd>(), new TCounting<TacMainWnd>()};
+                TacMainWnd* handlers[2] = {made[0], made[1]};
+                made[0]->Seen = &seen[0];
+                made[1]->Seen = &seen[1];
+                handlers[0]->Create(wnd, true, params, scene.manager.get(), nullptr);
+                SubclassSeen = SubclassCameRound = 0;
+                SubclassNext = reinterpret_cast<WNDPROC>(
+                    SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
+                handlers[1]->Create(wnd, true, params, scene.manager.get(), nullptr);
+                EXPECT_EQ(QueryHandler(wnd), reinterpret_cast<LRESULT>(handlers[1]));
+                int items = 0;
+                // A message now, and after each handler is freed.
+                auto check = [&](const char* When) {
+                    SCOPED_TRACE(When);
+                    const int before[2] = {seen[0], seen[1]};
+                    SubclassSeen = 0;
+                    const LRESULT added = SendMessageW(wnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"item"));
+                    EXPECT_EQ(SubclassSeen, 1) << "LB_ADDSTRING through the subclass";
+                    EXPECT_EQ(SubclassCameRound, 0);
+                    if (handlers[1])
+                        EXPECT_GT(seen[1], before[1]) << "the handler above the subclass";
+                    if (row.Kind == skAnswersAll) {
+                        EXPECT_EQ(added, 0);
+                        if (handlers[0])
+                            EXPECT_EQ(seen[0], before[0]) << "the subclass answered for the handler below it";
+                        return;
+                    }
+                    EXPECT_EQ(added, items++);
+                    if (handlers[0])
+                        EXPECT_GT(seen[0], before[0]) << "the handler below the subclass";
+                    EXPECT_EQ(SendMessageW(wnd, LB_GETCOUNT, 0, 0), items);
+                };
+                check("both hooked");
+                const int order[2] = {firstFreedFirst ? 0 : 1, firstFreedFirst ? 1 : 0};
+                FreeHandler(wnd, handlers[order[0]]);
+                check("one freed");
+                FreeHandler(wnd, handlers[order[1]]);
+                check("both freed");
+                EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(wnd, GWLP_WNDPROC)), &SubclassProc);
+                EXPECT_TRUE(DestroyWindow(wnd));
+                EXPECT_EQ(SubclassCameRound, 0);
+                blocks = LiveBlocks.load();
+            }
+            // The first round may fill caches for good; later ones leave nothing.
+            EXPECT_EQ(blocksAfterRound[2], blocksAfterRound[1]);
+        }
+}
