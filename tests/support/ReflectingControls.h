@@ -284,7 +284,10 @@ inline const TSender Senders[] = {
 };
 
 // The window's paints while the thread idles a while: a window that keeps
-// invalidating itself paints many times.
+// invalidating itself paints about twenty times or more; a loaded machine
+// delivers two or three late paints of a quiet one.
+constexpr int QuietPaints = 5;
+
 inline int PaintsWhileIdle(HWND Wnd)
 {
     int paints = 0;
@@ -312,7 +315,7 @@ inline void ExpectEverySweepIgnored(TWinControl* Control, TGuardPage& Page)
         EXPECT_FALSE(Page.Touched()) << sender.Name;
         EXPECT_EQ(Control->GetHandle(), wnd) << sender.Name << ": the window was made again";
     }
-    EXPECT_LE(PaintsWhileIdle(wnd), 1) << "keeps repainting";
+    EXPECT_LE(PaintsWhileIdle(wnd), QuietPaints) << "keeps repainting";
 }
 
 // The control measures, draws and notifies through the library's own

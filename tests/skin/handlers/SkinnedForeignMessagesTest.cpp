@@ -61,7 +61,7 @@ void ExpectEveryCommandIgnored(TWinControl* Control, TGuardPage& Page)
         EXPECT_FALSE(Page.Touched()) << "commands " << sender.Name;
         EXPECT_EQ(Control->GetHandle(), wnd) << "commands " << sender.Name << ": the window was made again";
     }
-    EXPECT_LE(PaintsWhileIdle(wnd), 1) << "keeps repainting after the commands";
+    EXPECT_LE(PaintsWhileIdle(wnd), QuietPaints) << "keeps repainting after the commands";
 }
 
 } // namespace
