@@ -15,11 +15,11 @@
 TEST(ProgramStartup, InstallsTheIconFontAndBuildsTheDefaultGlyphList)
 {
     EXPECT_NE(acIconFontHandle(), nullptr);
-    ASSERT_NE(DefaultCharImageList, nullptr);
-    EXPECT_EQ(DefaultCharImageList->Count(), 25);
-    EXPECT_EQ(DefaultCharImageList->NativeCount(), 25);
+    ASSERT_NE(DefaultCharImageList(), nullptr);
+    EXPECT_EQ(DefaultCharImageList()->Count(), 25);
+    EXPECT_EQ(DefaultCharImageList()->NativeCount(), 25);
     // Its check mark renders.
-    TOwned<TBitmap> check(DefaultCharImageList->CreateBitmap32(6, 16, 14));
+    TOwned<TBitmap> check(DefaultCharImageList()->CreateBitmap32(6, 16, 14));
     ASSERT_NE(check, nullptr);
     int ink = 0;
     for (int y = 0; y < 14; ++y)

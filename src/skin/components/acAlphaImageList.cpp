@@ -10,6 +10,7 @@
 #include "sGraphUtils.h"
 #include "sSkinManager.h"
 #include "sSkinText.h"
+#include <optional>
 #include <shellapi.h>
 
 namespace {
@@ -987,26 +988,48 @@ void ScaleImageList(TacImageList* List, void* Data)
         chars->SetScaleValue(index);
 }
 
+// The scale the skin manager last gave every list, for the default glyph
+// list made after it.
+std::optional<int> broadcastScale;
+TsCharImageList* defaultCharImages = nullptr;
+bool defaultCharImagesAllowed = false;
+
 void ScaleImageLists(Integer ScaleIndex)
 {
     int index = ScaleIndex;
+    broadcastScale = index;
     ForEachImageList(&ScaleImageList, &index);
 }
 
 } // namespace
+
+TsCharImageList* DefaultCharImageList()
+{
+    if (!defaultCharImages && defaultCharImagesAllowed) {
+        defaultCharImages = NewDefaultCharImageList();
+        if (broadcastScale) {
+            int index = *broadcastScale;
+            ScaleImageList(defaultCharImages, &index);
+        }
+    }
+    return defaultCharImages;
+}
 
 void acAlphaImageList_Initialize()
 {
     ImageListsScaleProc = &ScaleImageLists;
     if (!imageLists)
         imageLists = std::make_unique<std::vector<TacImageList*>>();
-    // The icon font is installed by now (the embedded-fonts unit starts first).
-    BuildDefaultCharImageList();
+    // The glyphs come from the icon font, which the embedded-fonts unit
+    // installs before this unit starts and removes after it ends.
+    defaultCharImagesAllowed = true;
 }
 
 void acAlphaImageList_Finalize()
 {
     ImageListsScaleProc = nullptr;
-    FreeAndNil(DefaultCharImageList);
+    defaultCharImagesAllowed = false;
+    broadcastScale.reset();
+    FreeAndNil(defaultCharImages);
     imageLists.reset();
 }

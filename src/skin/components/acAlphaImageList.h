@@ -314,9 +314,13 @@ private:
 // A font's text height without leading, relative to its cell, from a 96-pixel font.
 double CalcFontScalingFactor(TFontCharset Charset, const String& FontName);
 
-// The library's 25 standard glyphs, built at start-up; skinned menus draw them.
-extern TsCharImageList* DefaultCharImageList;
-void BuildDefaultCharImageList();
+// The library's 25 standard glyphs, which skinned menus draw: made when
+// first asked for while the unit is started, at the scale the skin manager
+// last gave the library's lists (rendering them at start would cost every
+// start of a program that never shows a skinned menu); null otherwise.
+TsCharImageList* DefaultCharImageList();
+// A new list of the 25 standard glyphs, owned by the caller.
+TsCharImageList* NewDefaultCharImageList();
 // The five 48 x 24 state pictures carried in the resources; nothing loads them.
 extern const wchar_t* const acStatePictureNames[5];
 

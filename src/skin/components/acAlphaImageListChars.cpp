@@ -1,5 +1,5 @@
 // The char image list: glyphs of (icon) fonts rendered at any size and in
-// any colour, and the default glyph list built at start-up.
+// any colour, and the default glyph list.
 #include "acAlphaImageList.h"
 #include "ScopeExit.h"
 #include "sGraphUtils.h"
@@ -7,7 +7,6 @@
 #include "sWindowHelpers.h"
 #include <cmath>
 
-TsCharImageList* DefaultCharImageList = nullptr;
 const wchar_t* const acStatePictureNames[5] = {L"SF", L"SR", L"SD", L"SE", L"SC"};
 
 namespace {
@@ -505,10 +504,8 @@ constexpr TDefaultGlyph DefaultGlyphs[] = {
 
 } // namespace
 
-void BuildDefaultCharImageList()
+TsCharImageList* NewDefaultCharImageList()
 {
-    if (DefaultCharImageList)
-        return;
     TOwned<TsCharImageList> list(New<TsCharImageList>(nullptr));
     list->SetBkColor(0xFFFFFF);
     list->SetWidth(16);
@@ -525,5 +522,5 @@ void BuildDefaultCharImageList()
         list->AcEndUpdate(false);
     }
     list->GenerateStdList();
-    DefaultCharImageList = list.release();
+    return list.release();
 }

@@ -124,11 +124,12 @@ void CopyArea(HDC Dst, int X, int Y, int W, int H, HDC Src, int SX, int SY)
 // One default glyph of the library's list, centred in Area.
 void PaintDefaultGlyph(TBitmap* Target, int Index, const TRect& Area, TColor Color, bool Enabled)
 {
-    if (!DefaultCharImageList)
+    TsCharImageList* glyphs = DefaultCharImageList();
+    if (!glyphs)
         return;
-    const int w = DefaultCharImageList->GetWidth(), h = DefaultCharImageList->GetHeight();
+    const int w = glyphs->GetWidth(), h = glyphs->GetHeight();
     TacGlyphDrawData d;
-    d.ImageList = DefaultCharImageList;
+    d.ImageList = glyphs;
     d.ImageIndex = Index;
     d.Enabled = Enabled;
     d.Target = Target;

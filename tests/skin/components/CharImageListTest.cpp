@@ -65,7 +65,7 @@ TacCharItemData Glyph(Word code, double factor = 1.0, int offset = 0, TColor col
 
 TEST(CharImageList, DefaultListRendersItsGlyphsInTheAskedColour)
 {
-    TsCharImageList* list = DefaultCharImageList;
+    TsCharImageList* list = DefaultCharImageList();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->Count(), 25);
     EXPECT_EQ(list->NativeCount(), 25);
@@ -211,7 +211,7 @@ TEST(CharImageList, FactorZeroIsWorkedOutAtLoadTime)
 
 TEST(CharImageList, GlyphDrawingTakesTheTargetFontColour)
 {
-    TsCharImageList* list = DefaultCharImageList;
+    TsCharImageList* list = DefaultCharImageList();
     TOwned<TBitmap> target(MakeBitmap32(30, 30));
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 30; ++x)
