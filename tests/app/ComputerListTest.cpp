@@ -779,6 +779,12 @@ const std::wstring TypedName = L"Зал-é";
 const std::wstring LatinNames = L"PC-1\r\nws-02.corp\r\n";
 const std::wstring CyrillicNames = L"Сервер-01\r\nпк-2\r\n";
 
+// Names in UTF-16; the name typed follows them without a mark of its own.
+TSavedFormCase Utf16Case(const char* Name, const std::wstring& Names, bool BigEndian, bool Mark)
+{
+    return {Name, Utf16Form(Names, BigEndian, Mark), Utf16Form(TypedName + L"\r\n", BigEndian, false)};
+}
+
 const TSavedFormCase SavedFormCases[] = {
     {"UTF-8 without a mark, Cyrillic names",
      "\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80-01\r\n\xD0\xBF\xD0\xBA-2\r\n", TypedUtf8},
@@ -787,22 +793,14 @@ const TSavedFormCase SavedFormCases[] = {
     {"UTF-8 with its mark, Latin names", Utf8Mark + "PC-1\r\nws-02.corp\r\n", TypedUtf8},
     {"UTF-8 with its mark, Cyrillic names",
      Utf8Mark + "\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80-01\r\n\xD0\xBF\xD0\xBA-2\r\n", TypedUtf8},
-    {"UTF-16LE without a mark, Latin names", Utf16Form(LatinNames, false, false),
-     Utf16Form(TypedName + L"\r\n", false, false)},
-    {"UTF-16LE without a mark, Cyrillic names", Utf16Form(CyrillicNames, false, false),
-     Utf16Form(TypedName + L"\r\n", false, false)},
-    {"UTF-16BE without a mark, Latin names", Utf16Form(LatinNames, true, false),
-     Utf16Form(TypedName + L"\r\n", true, false)},
-    {"UTF-16BE without a mark, Cyrillic names", Utf16Form(CyrillicNames, true, false),
-     Utf16Form(TypedName + L"\r\n", true, false)},
-    {"UTF-16LE with its mark, Latin names", Utf16Form(LatinNames, false, true),
-     Utf16Form(TypedName + L"\r\n", false, false)},
-    {"UTF-16LE with its mark, Cyrillic names", Utf16Form(CyrillicNames, false, true),
-     Utf16Form(TypedName + L"\r\n", false, false)},
-    {"UTF-16BE with its mark, Latin names", Utf16Form(LatinNames, true, true),
-     Utf16Form(TypedName + L"\r\n", true, false)},
-    {"UTF-16BE with its mark, Cyrillic names", Utf16Form(CyrillicNames, true, true),
-     Utf16Form(TypedName + L"\r\n", true, false)},
+    Utf16Case("UTF-16LE without a mark, Latin names", LatinNames, false, false),
+    Utf16Case("UTF-16LE without a mark, Cyrillic names", CyrillicNames, false, false),
+    Utf16Case("UTF-16BE without a mark, Latin names", LatinNames, true, false),
+    Utf16Case("UTF-16BE without a mark, Cyrillic names", CyrillicNames, true, false),
+    Utf16Case("UTF-16LE with its mark, Latin names", LatinNames, false, true),
+    Utf16Case("UTF-16LE with its mark, Cyrillic names", CyrillicNames, false, true),
+    Utf16Case("UTF-16BE with its mark, Latin names", LatinNames, true, true),
+    Utf16Case("UTF-16BE with its mark, Cyrillic names", CyrillicNames, true, true),
     // A name typed into a list in the code page that the code page holds.
     {"the code page, Latin names", "PC-1\r\nws-02.corp\r\n", "ws-new\r\n", L"ws-new"},
 };
