@@ -4,6 +4,7 @@
 #include "Classes.h"
 #include "Unit1.h"
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -102,6 +103,8 @@ String ErrorText(const EListFileError& Error, TTextOf Text)
         return Text(L"msg_list_not_text", {Error.FileName, Text(L"msg_list_bad_utf8", {})});
     case EListFileError::lrHalfCharacter:
         return Text(L"msg_list_not_text", {Error.FileName, Text(L"msg_list_half_char", {})});
+    case EListFileError::lrCannotExamine:
+        return Text(L"msg_save_unexamined", {Error.FileName, SysErrorMessage(static_cast<DWORD>(Error.Detail))});
     }
     return String();
 }
@@ -135,15 +138,22 @@ TListFileText DecodeListFile(const TBytes& Bytes, const String& FileName)
     const Byte* body = Bytes.data() + mark;
     const std::size_t length = Bytes.size() - mark;
     TListFileText file;
+    // The mark's form is kept with a failure too: a file replaced after all
+    // is written in it.
+    const auto refuse = [&](EListFileError::TReason Reason) {
+        EListFileError error(Reason, FileName, 0);
+        error.Encoding = file.Encoding;
+        throw error;
+    };
     if (mark > 0 && encoding == TEncoding::UTF8()) {
-        if (!StrictUtf8(body, length, file.Text))
-            throw EListFileError(EListFileError::lrBadUtf8, FileName, 0);
         file.Encoding = leUtf8Mark;
+        if (!StrictUtf8(body, length, file.Text))
+            refuse(EListFileError::lrBadUtf8);
     } else if (mark > 0) {
-        if (length % 2 != 0)
-            throw EListFileError(EListFileError::lrHalfCharacter, FileName, 0);
-        file.Text = encoding->GetString(body, length);
         file.Encoding = encoding == TEncoding::Unicode() ? leUtf16LEMark : leUtf16BEMark;
+        if (length % 2 != 0)
+            refuse(EListFileError::lrHalfCharacter);
+        file.Text = encoding->GetString(body, length);
     } else if (IsUtf8BeyondAscii(body, length, file.Text)) {
         file.Encoding = leUtf8;
     } else if (LooksLikeUtf16(Bytes, false)) {
@@ -160,7 +170,7 @@ TListFileText DecodeListFile(const TBytes& Bytes, const String& FileName)
     return file;
 }
 
-TListFileText ReadListFile(const String& FileName)
+TBytes ReadListBytes(const String& FileName)
 {
     const TKernelHandle file(CreateFileW(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -183,19 +193,34 @@ TListFileText ReadListFile(const String& FileName)
                            read != bytes.size()))
         throw EListFileError(EListFileError::lrCannotRead, FileName,
                              GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_HANDLE_EOF);
+    return bytes;
+}
+
+bool MayHoldList(const String& FileName)
+{
+    const DWORD attributes = GetFileAttributesW(FileName.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return GetLastError() != ERROR_FILE_NOT_FOUND;
+    return !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+namespace {
+
+TListFileText Decoded(const TBytes& Bytes, const String& FileName)
+{
     try {
-        return DecodeListFile(bytes, FileName);
+        return DecodeListFile(Bytes, FileName);
     } catch (const std::bad_alloc&) {
         throw EListFileError(EListFileError::lrCannotRead, FileName, ERROR_NOT_ENOUGH_MEMORY);
     }
 }
 
-TComputerListText ReadComputerList(const String& FileName)
+// The lines of a list file that can be computer names, and those left out.
+TComputerListText ComputerListOf(const TListFileText& File)
 {
-    const TListFileText file = ReadListFile(FileName);
-    const String& text = file.Text;
+    const String& text = File.Text;
     TComputerListText list;
-    list.Encoding = file.Encoding;
+    list.Encoding = File.Encoding;
     list.Text.reserve(std::min<std::size_t>(text.size(), 1u << 20));
     int number = 0;
     std::size_t start = 0;
@@ -215,6 +240,13 @@ TComputerListText ReadComputerList(const String& FileName)
         start = next;
     }
     return list;
+}
+
+} // namespace
+
+TComputerListText ReadComputerList(const String& FileName)
+{
+    return ComputerListOf(Decoded(ReadListBytes(FileName), FileName));
 }
 
 TBytes ComputerListBytes(const String& Text, TListEncoding Replaced)
@@ -237,17 +269,25 @@ TBytes ComputerListBytes(const String& Text, TListEncoding Replaced)
             return false;
         }
     };
-    if (Replaced == leUtf8) {
-        TBytes bytes = bytesIn(TEncoding::UTF8(), false);
+    TEncoding* encoding = TEncoding::Default();
+    switch (Replaced) {
+    case leCodePage: break;
+    case leUtf8:
+    case leUtf8Mark: encoding = TEncoding::UTF8(); break;
+    case leUtf16LE:
+    case leUtf16LEMark: encoding = TEncoding::Unicode(); break;
+    case leUtf16BE:
+    case leUtf16BEMark: encoding = TEncoding::BigEndianUnicode(); break;
+    }
+    const bool codePage = Replaced == leCodePage;
+    const bool marked = Replaced == leUtf8Mark || Replaced == leUtf16LEMark || Replaced == leUtf16BEMark;
+    if (!codePage || encoding->CanEncode(text)) {
+        TBytes bytes = bytesIn(encoding, marked);
         if (readsBack(bytes))
             return bytes;
     }
-    if (TEncoding::Default()->CanEncode(text)) {
-        TBytes bytes = bytesIn(TEncoding::Default(), false);
-        if (readsBack(bytes))
-            return bytes;
-    }
-    return bytesIn(TEncoding::UTF8(), true);
+    // Behind its mark, Unicode always reads back as written.
+    return bytesIn(codePage ? TEncoding::UTF8() : encoding, true);
 }
 
 String LeftOutMessage(const String& FileName, const TComputerListText& List)
@@ -276,14 +316,34 @@ TReplacedList ExamineReplacedList(const String& FileName)
 {
     TReplacedList replaced;
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(FileName.c_str(), GetFileExInfoStandard, &data) ||
-        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (!GetFileAttributesExW(FileName.c_str(), GetFileExInfoStandard, &data)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND)
+            return replaced;
+        throw EListFileError(EListFileError::lrCannotExamine, FileName, error);
+    }
+    // A folder of the name: the write says why it cannot go there.
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         return replaced;
+    replaced.Exists = true;
     replaced.Size = static_cast<Int64>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    replaced.WriteTime = static_cast<Int64>(data.ftLastWriteTime.dwHighDateTime) << 32 |
+                         data.ftLastWriteTime.dwLowDateTime;
     try {
-        replaced.List = ReadComputerList(FileName);
+        const TBytes bytes = ReadListBytes(FileName);
+        replaced.Content = std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        replaced.List = ComputerListOf(Decoded(bytes, FileName));
+        replaced.Encoding = replaced.List.Encoding;
     } catch (const EListFileError& e) {
         replaced.Unread = e;
+        replaced.Encoding = e.Encoding;
     }
     return replaced;
+}
+
+bool SameReplacedFile(const TReplacedList& Before, const TReplacedList& Now)
+{
+    return Before.Exists == Now.Exists && Before.Size == Now.Size && Before.WriteTime == Now.WriteTime &&
+           Before.Content == Now.Content && Before.Unread.has_value() == Now.Unread.has_value();
 }

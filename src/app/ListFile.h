@@ -26,11 +26,16 @@ public:
         lrTooLarge,       // Detail: the file's size
         lrBadUtf8,        // a UTF-8 mark, then bytes that are not UTF-8
         lrHalfCharacter,  // a UTF-16 mark, then an odd number of bytes
+        lrCannotExamine,  // "Save the list" could not look at the file it
+                          // would replace; Detail: the system's error code
     };
     EListFileError(TReason Reason, const String& FileName, Int64 Detail);
     TReason Reason;
     String FileName;  // expanded
     Int64 Detail;
+    // What the file's mark says it is, where it has one the bytes do not
+    // live up to; else the code page.
+    TListEncoding Encoding = leCodePage;
 };
 
 struct TListFileText {
@@ -45,9 +50,13 @@ struct TListFileText {
 // text there and lose every line after it. A mark the bytes do not live up
 // to raises EListFileError naming FileName.
 TListFileText DecodeListFile(const TBytes& Bytes, const String& FileName);
-// The list file FileName read and decoded; raises EListFileError when it
-// cannot be read.
-TListFileText ReadListFile(const String& FileName);
+// The bytes of the list file FileName; raises EListFileError when it cannot
+// be read.
+TBytes ReadListBytes(const String& FileName);
+// Whether FileName may hold a list: false only where there is no such file,
+// or a folder stands there. A file that cannot be looked at is no absent
+// file: reading it says why.
+bool MayHoldList(const String& FileName);
 
 // A name in the domain name system is at most 255 characters long: a longer
 // line is no computer name. Such a line is left out of the list when the file
@@ -69,10 +78,13 @@ struct TComputerListText {
 TComputerListText ReadComputerList(const String& FileName);
 
 // The bytes "Save the list" writes for Text, one line of it per line ended by
-// CR LF: in the encoding of the file they replace (Replaced) where that is
-// UTF-8 without a mark, else in the system's code page unless a name does not
-// fit it or the bytes would read back as UTF-8; then UTF-8 behind its mark.
-// What is written reads back as the same lines.
+// CR LF, in the encoding of the file they replace (Replaced), with its mark
+// and byte order, so that other programs find the file as they left it; a
+// new file is in the system's code page. Where the bytes would not read back
+// as the same lines:
+// - names that the code page cannot hold, or code-page bytes that would read
+//   as UTF-8, are written in UTF-8 behind its mark, never as "?";
+// - unmarked UTF-8 or UTF-16 that would read as other text takes its mark.
 TBytes ComputerListBytes(const String& Text, TListEncoding Replaced);
 
 // The texts of the program's boxes about list files, in the user's language.
@@ -80,13 +92,21 @@ String LeftOutMessage(const String& FileName, const TComputerListText& List);
 String ListFileErrorText(const EListFileError& Error);
 // The file "Save the list" would replace, as the list would read it.
 struct TReplacedList {
+    bool Exists = false;
     Int64 Size = 0;                        // in bytes; 0 where there is no file
+    Int64 WriteTime = 0;                   // last written, as the system counts
+    std::size_t Content = 0;               // a hash of the bytes read
     std::optional<EListFileError> Unread;  // why it could not be read
     TComputerListText List;                // what was read
+    TListEncoding Encoding = leCodePage;   // the encoding to write it in
 };
 // FileName examined before it is replaced; no file (or a folder) of that
-// name is an empty list.
+// name is an empty list. A file that cannot be looked at (anything but "no
+// such file") raises EListFileError lrCannotExamine: it is never taken for
+// an absent one.
 TReplacedList ExamineReplacedList(const String& FileName);
+// Whether two examinations found the same file: its size, time and bytes.
+bool SameReplacedFile(const TReplacedList& Before, const TReplacedList& Now);
 // The question "Save the list" asks before it replaces FileName, which holds
 // what the list does not show: the file not read, or lines left out. Empty
 // when the list would lose nothing of it.

@@ -11,6 +11,7 @@
 #include "Dialogs.h"
 #include "DirectoryQuery.h"
 #include "ExtCtrls.h"
+#include "FillIn.h"
 #include "Forms.h"
 #include "ImagePicker.h"
 #include "ImgList.h"
@@ -49,7 +50,7 @@ extern const std::array<TLanguageText, 16> FormTexts;
 // Section "table_": the titles of the table's columns, keys "col0" .. "col27".
 extern const std::array<TLanguageText, InventoryColumnCount> ColumnTitles;
 // Section "messages_": message box and cell texts, read when needed.
-extern const std::array<TLanguageText, 24> MessageTexts;
+extern const std::array<TLanguageText, 26> MessageTexts;
 
 // The text of Key in the section Prefix + LanguageCode of LanguageFile; the
 // built-in default when the file, section or key is missing.
@@ -66,10 +67,6 @@ String MessageText(const String& Key);
 String MessageText(const String& Key, std::initializer_list<String> Values);
 // The built-in English text of a key of section "messages_".
 String BuiltInMessageText(const String& Key);
-// Text with "%1" .. "%9" replaced by the values given, in one pass: a value
-// is never searched for places of its own, and a place without a value
-// stays as written. A text from the language file may hold anything.
-String FillIn(const String& Text, std::initializer_list<String> Values);
 // A box of the program's own warning, titled "Warning" in the user's
 // language, with the buttons asked (MB_OK, MB_YESNO, ...); the button chosen.
 int WarningBox(const String& Text, UINT Buttons);

@@ -57,7 +57,7 @@ const std::array<TLanguageText, InventoryColumnCount> ColumnTitles = {{
     {L"col27", L"Monitor Serial Number"},
 }};
 
-const std::array<TLanguageText, 24> MessageTexts = {{
+const std::array<TLanguageText, 26> MessageTexts = {{
     {L"msg_empty", L"There is no data to export."},
     {L"msg_export", L"Export was completed!"},
     {L"msg_no_objects", L"The list of computers is empty!"},
@@ -82,12 +82,14 @@ const std::array<TLanguageText, 24> MessageTexts = {{
                            L"Save the list over it?"},
     {L"msg_save_unread", L"%1 Saving the list replaces the file, and all it holds (%2 bytes), which the list does "
                          L"not show, is lost. Save the list over it?"},
-    {L"msg_create_error", L"Cannot create file \"%1\". %2"},
-    {L"msg_write_error", L"Cannot write file \"%1\". %2"},
-    {L"msg_write_in_place", L"Cannot write file \"%1\": its folder takes no new file (%2), and the file cannot be "
-                            L"written in its place (%3). The file is as it was."},
-    {L"msg_write_restore", L"Cannot write file \"%1\". %2 The file could not be put back as it was (%3) and may "
-                           L"be incomplete."},
+    {L"msg_save_unexamined", L"Cannot save the list to \"%1\": the file there cannot be examined. %2 Nothing was "
+                             L"written."},
+    {L"msg_save_changed", L"The file \"%1\" was changed by another program while the question about it was open. "
+                          L"The list was not saved; the file is as that program left it."},
+    {L"msg_create_error", FileFailureTexts[TFileFailure::ffCreate]},
+    {L"msg_write_error", FileFailureTexts[TFileFailure::ffWrite]},
+    {L"msg_write_in_place", FileFailureTexts[TFileFailure::ffNeither]},
+    {L"msg_write_restore", FileFailureTexts[TFileFailure::ffRestore]},
     // The box about names from the directory that the list leaves out: %1
     // their number; the names follow, one a line.
     {L"msg_unlisted_name", L"The directory holds %1 name that is no computer name: control characters, line breaks "
@@ -166,23 +168,6 @@ String BuiltInMessageText(const String& Key)
     return FindText(MessageTexts, Key).Default;
 }
 
-String FillIn(const String& Text, std::initializer_list<String> Values)
-{
-    String filled;
-    filled.reserve(Text.size());
-    for (std::size_t i = 0; i < Text.size(); ++i) {
-        const std::size_t place = i + 1 < Text.size() && Text[i] == L'%' ? static_cast<std::size_t>(Text[i + 1] - L'1')
-                                                                         : Values.size();
-        if (place < Values.size() && place < 9) {
-            filled += Values.begin()[place];
-            ++i;
-        } else {
-            filled += Text[i];
-        }
-    }
-    return filled;
-}
-
 int WarningBox(const String& Text, UINT Buttons)
 {
     const String caption = MessageText(L"msg_warning");
@@ -231,7 +216,7 @@ String TForm1::FilePath(const wchar_t* Name) const
 void TForm1::LoadComputerList()
 {
     const String path = FilePath(ComputerListFileName);
-    if (FileExists(path))
+    if (MayHoldList(path))
         ShowComputerList(path);
 }
 
@@ -249,11 +234,12 @@ void TForm1::ShowComputerList(const String& FileName)
         WarningBox(LeftOutMessage(FileName, list), MB_OK);
 }
 
-// Every line ends in CR LF, the last one too, in the encoding the file had
-// where that is UTF-8 without a mark, else in the system's code page unless
-// a name does not fit it (UTF-8 with its mark then). A file the list does
-// not show whole (not read, or lines left out) is replaced only when the
-// user says so; the list replaces the file only once it is written whole.
+// Every line ends in CR LF, the last one too, in the encoding, mark and
+// byte order the file had (ComputerListBytes). A file the list does not
+// show whole (not read, or lines left out) is replaced only when the user
+// says so, and only if it is still the file the question was about; a file
+// that cannot be looked at is not replaced. The list replaces the file only
+// once it is written whole.
 void TForm1::SaveComputerList()
 {
     const String path = FilePath(ComputerListFileName);
@@ -262,9 +248,19 @@ void TForm1::SaveComputerList()
     const String question = ReplaceListQuestion(path, replaced);
     if (!question.empty() && WarningBox(question, MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
-    const TBytes bytes = ComputerListBytes(ComputerListText(), replaced.Unread ? leCodePage : replaced.List.Encoding);
+    const TBytes bytes = ComputerListBytes(ComputerListText(), replaced.Encoding);
     TOwned<TReplaceFileStream> file(New<TReplaceFileStream>(path));
     file->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+    // Another program may have written the file while the question was open:
+    // what it wrote was not asked about, and is not replaced unseen.
+    if (!question.empty()) {
+        TReplacedList now;
+        RunAnswering([&] { now = ExamineReplacedList(path); });
+        if (!SameReplacedFile(replaced, now)) {
+            WarningBox(MessageText(L"msg_save_changed", {ExpandFileName(path)}), MB_OK);
+            return;
+        }
+    }
     file->Commit();
 }
 

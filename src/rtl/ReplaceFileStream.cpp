@@ -1,6 +1,7 @@
 // A file written beside the one it replaces, then put in its place; or,
 // where it must be, written into that file itself with a way back.
 #include "ReplaceFileStream.h"
+#include "FillIn.h"
 #include "OverwrittenBytes.h"
 #include <vector>
 
@@ -133,19 +134,7 @@ void WriteAll(HANDLE File, const Byte* Bytes, DWORD Count)
 
 String TFileFailure::Text() const
 {
-    switch (Kind) {
-    case ffCreate:
-        return L"Cannot create file \"" + FileName + L"\". " + SysErrorMessage(Error);
-    case ffWrite:
-        return L"Cannot write file \"" + FileName + L"\". " + SysErrorMessage(Error);
-    case ffNeither:
-        return L"Cannot write file \"" + FileName + L"\": its folder takes no new file (" + SysErrorMessage(Error) +
-               L"), and the file cannot be written in its place (" + SysErrorMessage(Cause) + L"). The file is as it was.";
-    case ffRestore:
-        return L"Cannot write file \"" + FileName + L"\". " + SysErrorMessage(Error) +
-               L" The file could not be put back as it was (" + SysErrorMessage(Cause) + L") and may be incomplete.";
-    }
-    return String();
+    return FillIn(FileFailureTexts[Kind], {FileName, SysErrorMessage(Error), SysErrorMessage(Cause)});
 }
 
 EFileCreateFailure::EFileCreateFailure(const String& FileName, DWORD Error)
@@ -275,6 +264,11 @@ void TFileReplacement::Commit()
     const auto failed = [&](DWORD Error) { Refuse(fileName_, noNewFile_, Error); };
     const DWORD attributes = GetFileAttributesW(target_.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // A file that is there but cannot be looked at (a link to itself)
+        // is no new one: Wine's move would put the content in its place.
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND)
+            failed(error);
         // A new file; one that appeared meanwhile is not replaced unasked.
         if (!MoveFileExW(written_.c_str(), target_.c_str(), MOVEFILE_WRITE_THROUGH))
             failed(GetLastError());

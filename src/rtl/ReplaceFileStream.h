@@ -20,12 +20,23 @@ struct TFileFailure {
     {
     }
     virtual ~TFileFailure() = default;
-    // The English text.
+    // The English text: FileFailureTexts filled in.
     String Text() const;
     TKind Kind;
     String FileName;  // expanded
     DWORD Error;
     DWORD Cause;
+};
+
+// The English text of each kind of failure, with "%1" the file, "%2" the
+// reason (Error) and "%3" the cause (Cause), for FillIn; a program that
+// speaks other languages has them translated.
+inline constexpr const wchar_t* FileFailureTexts[] = {
+    L"Cannot create file \"%1\". %2",
+    L"Cannot write file \"%1\". %2",
+    L"Cannot write file \"%1\": its folder takes no new file (%2), and the file cannot be written in its place (%3). "
+    L"The file is as it was.",
+    L"Cannot write file \"%1\". %2 The file could not be put back as it was (%3) and may be incomplete.",
 };
 
 class EFileCreateFailure : public EFCreateError, public TFileFailure {

@@ -521,23 +521,26 @@ TEST_F(ComputerList, LinesLongerThanAComputerNameAreLeftOutWithABox)
 
 // "Save the list" never replaces a list file the list does not show whole
 // without the user's word: the question names the file and what would be
-// lost; No leaves it byte for byte, Yes writes the list. However the list
-// came to be what it is. One click on "Save the list" used to write nothing
-// over a file the program could not read, and a file with lines left out
-// could never be saved over at all.
+// lost; No leaves it byte for byte, Yes writes the list, in the form the
+// file's mark gave it. However the list came to be what it is. One click on
+// "Save the list" used to write nothing over a file the program could not
+// read, and a file with lines left out could never be saved over at all.
 struct TUnshownFileCase {
     const char* Name;
     std::string Bytes;
     std::vector<String> Question;  // parts of it besides the file's name
+    std::string Mark;              // what a Yes writes before the lines
 };
 
 const TUnshownFileCase UnshownFileCases[] = {
     {"not text: a UTF-8 mark, then bytes that are not UTF-8", "\xEF\xBB\xBFPC-1\r\nPC-\xC0\xFF",
      {L"as a list of computers: it begins with the UTF-8 mark but holds bytes that are not UTF-8.",
-      L"all it holds (14 bytes), which the list does not show, is lost. Save the list over it?"}},
+      L"all it holds (14 bytes), which the list does not show, is lost. Save the list over it?"},
+     "\xEF\xBB\xBF"},
     {"lines longer than a computer name", "alpha\r\n" + std::string(300, 'x') + "\r\ngamma\r\n" + std::string(256, 'z'),
      {L"holds lines that the list leaves out", L"line 2 (300 characters), line 4 (256 characters).",
-      L"these lines are lost. Save the list over it?"}},
+      L"these lines are lost. Save the list over it?"},
+     ""},
 };
 
 enum TListRoad { lrAtStart, lrFromTheDialog, lrChangedAfterTheStart, lrTypedAfterTheStart };
@@ -598,7 +601,7 @@ TEST_F(ComputerList, SaveAsksBeforeReplacingAFileTheListDoesNotShowWhole)
                 EXPECT_NE(boxes.Texts[0].find(L"\"" + path + L"\""), String::npos) << boxes.Texts[0];
                 for (const String& part : c.Question)
                     EXPECT_NE(boxes.Texts[0].find(part), String::npos) << part << L" in " << boxes.Texts[0];
-                EXPECT_EQ(ReadBytes(path), answer == IDYES ? saved : c.Bytes);
+                EXPECT_EQ(ReadBytes(path), answer == IDYES ? c.Mark + saved : c.Bytes);
                 EXPECT_EQ(Text(), list);
             }
         }
@@ -640,16 +643,174 @@ TEST_F(ComputerList, SaveOverAFileHeldOpenAsksAndThenSaysWhyNothingWasWritten)
     EXPECT_EQ(ReadBytes(path), "PC-1\r\n");
 }
 
-// A list read from UTF-8 without a mark is saved in it again: the file
-// comes back byte for byte, and a name typed joins it in the same form.
-TEST_F(ComputerList, AListInUtf8WithoutAMarkIsSavedBackByteForByte)
+String Sentence(String Text);
+
+// A list file that cannot be looked at is no absent file: "Save the list"
+// stops with a box naming the file and the reason, and writes nothing.
+// Such a file used to be taken as absent, and replaced without a question
+// where the write could go ahead. Only "no such file" means there is none.
+TEST_F(ComputerList, SaveStopsWhereTheListFileCannotBeLookedAt)
 {
-    const std::string cyrillic = "\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80-01\r\n\xD0\xBF\xD0\xBA-2\r\n";
-    const std::string accented = "M\xC3\xBCller-PC\r\nJos\xC3\xA9\r\nNi\xC3\xB1o\r\n";
+    WriteBytes(folder.File(L"afile.txt"), "not a folder\r\n");
+    struct TCase {
+        const char* Name;
+        String Program;
+        DWORD Error;
+    };
+    const TCase cases[] = {
+        {"a path through a file", folder.File(L"afile.txt") + L"\\", ERROR_PATH_NOT_FOUND},
+        {"a folder name longer than a name can be", folder.File(String(300, L'a')) + L"\\", ERROR_PATH_NOT_FOUND},
+        {"a name no file can have", folder.File(L"a?b") + L"\\", ERROR_INVALID_NAME},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const String list = c.Program + L"pclist.txt";
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        ASSERT_FALSE(GetFileAttributesExW(list.c_str(), GetFileExInfoStandard, &data));
+        ASSERT_EQ(GetLastError(), c.Error);
+        std::optional<TStartedWindow> started;
+        {
+            TAnsweredBoxes boxes;
+            started.emplace(c.Program);
+            EXPECT_EQ(boxes.Texts, std::vector<String>{Sentence(L"Cannot read \"" + list + L"\". " +
+                                                                SysErrorMessage(c.Error))});
+        }
+        Type((*started)->Memo2, L"PC-1");
+        {
+            TAnsweredBoxes boxes;
+            Click((*started)->BtnSave);
+            EXPECT_EQ(boxes.Texts, std::vector<String>{L"Cannot save the list to \"" + list +
+                                                       L"\": the file there cannot be examined. " +
+                                                       SysErrorMessage(c.Error) + L" Nothing was written."});
+            EXPECT_EQ((*started)->Memo2->GetText(), L"PC-1");
+        }
+        // The settings cannot be written there either when the window closes.
+        TAnsweredBoxes closing;
+        started.reset();
+    }
+}
+
+// The file changed by another program while the question about it is open
+// is not written over after a Yes: the list is not saved, a box says why,
+// and the file keeps what that program wrote. A Yes used to write the list
+// over whatever the file held by then.
+TEST_F(ComputerList, AFileChangedWhileTheQuestionIsOpenIsNotWrittenOver)
+{
     const String path = folder.File(L"pclist.txt");
-    for (const std::string& bytes : {cyrillic, accented, cyrillic + accented}) {
-        SCOPED_TRACE(bytes);
-        WriteBytes(path, bytes);
+    const std::string unshown = "alpha\r\n" + std::string(300, 'x') + "\r\n";
+    const auto sameTime = [&](const std::string& Bytes) {
+        FILETIME written{};
+        {
+            TKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                           nullptr));
+            GetFileTime(file.Get(), nullptr, nullptr, &written);
+        }
+        WriteBytes(path, Bytes);
+        TKernelHandle file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                       0, nullptr));
+        EXPECT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &written));
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        std::optional<std::string> Left;  // none: no file
+    };
+    const std::string other = "beta\r\n" + std::string(400, 'y') + "\r\n";
+    const std::string sameSize = "alphA\r\n" + std::string(300, 'x') + "\r\n";
+    const std::string readable = "PC-7\r\nPC-8\r\n";
+    const TCase cases[] = {
+        {"other lines left out", [&] { WriteBytes(path, other); }, other},
+        {"a list the window would show whole", [&] { WriteBytes(path, readable); }, readable},
+        {"one letter, the size and the time kept", [&] { sameTime(sameSize); }, sameSize},
+        {"deleted", [&] { DeleteFileW(path.c_str()); }, std::nullopt},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(path, unshown);
+        window.reset();
+        {
+            TAnsweredBoxes boxes;
+            window.emplace(folder.Path());
+        }
+        Type(Form()->Memo2, L"PC-0\r");
+        TAnsweredBoxes boxes({IDYES}, [&](std::size_t box) {
+            if (box == 0)
+                c.Change();
+        });
+        Click(Form()->BtnSave);
+        ASSERT_EQ(boxes.Texts.size(), 2u);
+        EXPECT_TRUE(boxes.Questions[0]);
+        EXPECT_FALSE(boxes.Questions[1]);
+        EXPECT_EQ(boxes.Texts[1], L"The file \"" + path + L"\" was changed by another program while the question "
+                                  L"about it was open. The list was not saved; the file is as that program left it.");
+        if (c.Left)
+            EXPECT_EQ(ReadBytes(path), *c.Left);
+        else
+            EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+
+        // Saved again, the question is about the file as it is now.
+        TAnsweredBoxes again({IDNO});
+        Click(Form()->BtnSave);
+        EXPECT_EQ(again.Texts.size(), c.Left && *c.Left != readable ? 1u : 0u);
+    }
+}
+
+// A list is saved in the form its file was read in, mark and byte order
+// included: the file comes back byte for byte, and a name typed joins it in
+// the same form, so that the program that wrote the file finds it as it
+// left it. A list read from UTF-16 or from UTF-8 behind its mark used to be
+// saved in the code page whenever its names fitted that.
+struct TSavedFormCase {
+    const char* Name;
+    std::string Bytes;
+    std::string Typed;  // the name typed and its line break, in the same form
+    const wchar_t* Typing = L"Зал-é";  // the name typed
+};
+
+std::string Utf16Form(const std::wstring& Text, bool BigEndian, bool Mark)
+{
+    return (Mark ? std::string(BigEndian ? "\xFE\xFF" : "\xFF\xFE") : std::string()) +
+           testing_support::Utf16Bytes(Text, BigEndian);
+}
+
+const std::string Utf8Mark = "\xEF\xBB\xBF";
+const std::string TypedUtf8 = "\xD0\x97\xD0\xB0\xD0\xBB-\xC3\xA9\r\n";
+const std::wstring TypedName = L"Зал-é";
+const std::wstring LatinNames = L"PC-1\r\nws-02.corp\r\n";
+const std::wstring CyrillicNames = L"Сервер-01\r\nпк-2\r\n";
+
+// Names in UTF-16; the name typed follows them without a mark of its own.
+TSavedFormCase Utf16Case(const char* Name, const std::wstring& Names, bool BigEndian, bool Mark)
+{
+    return {Name, Utf16Form(Names, BigEndian, Mark), Utf16Form(TypedName + L"\r\n", BigEndian, false)};
+}
+
+const TSavedFormCase SavedFormCases[] = {
+    {"UTF-8 without a mark, Cyrillic names",
+     "\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80-01\r\n\xD0\xBF\xD0\xBA-2\r\n", TypedUtf8},
+    {"UTF-8 without a mark, accented names", "M\xC3\xBCller-PC\r\nJos\xC3\xA9\r\nNi\xC3\xB1o\r\n", TypedUtf8},
+    {"UTF-8 without a mark, both", "\xD0\xBF\xD0\xBA-2\r\nJos\xC3\xA9\r\n", TypedUtf8},
+    {"UTF-8 with its mark, Latin names", Utf8Mark + "PC-1\r\nws-02.corp\r\n", TypedUtf8},
+    {"UTF-8 with its mark, Cyrillic names",
+     Utf8Mark + "\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80-01\r\n\xD0\xBF\xD0\xBA-2\r\n", TypedUtf8},
+    Utf16Case("UTF-16LE without a mark, Latin names", LatinNames, false, false),
+    Utf16Case("UTF-16LE without a mark, Cyrillic names", CyrillicNames, false, false),
+    Utf16Case("UTF-16BE without a mark, Latin names", LatinNames, true, false),
+    Utf16Case("UTF-16BE without a mark, Cyrillic names", CyrillicNames, true, false),
+    Utf16Case("UTF-16LE with its mark, Latin names", LatinNames, false, true),
+    Utf16Case("UTF-16LE with its mark, Cyrillic names", CyrillicNames, false, true),
+    Utf16Case("UTF-16BE with its mark, Latin names", LatinNames, true, true),
+    Utf16Case("UTF-16BE with its mark, Cyrillic names", CyrillicNames, true, true),
+    // A name typed into a list in the code page that the code page holds.
+    {"the code page, Latin names", "PC-1\r\nws-02.corp\r\n", "ws-new\r\n", L"ws-new"},
+};
+
+TEST_F(ComputerList, AListIsSavedBackByteForByteInTheFormItWasRead)
+{
+    const String path = folder.File(L"pclist.txt");
+    for (const TSavedFormCase& c : SavedFormCases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(path, c.Bytes);
         window.reset();
         {
             TAnsweredBoxes boxes;
@@ -661,20 +822,39 @@ TEST_F(ComputerList, AListInUtf8WithoutAMarkIsSavedBackByteForByte)
             Click(Form()->BtnSave);
             EXPECT_EQ(boxes.Texts, std::vector<String>());
         }
-        EXPECT_EQ(ReadBytes(path), bytes);
+        EXPECT_EQ(ReadBytes(path), c.Bytes);
 
         const int end = GetWindowTextLengthW(Form()->Memo2->Handle());
         SendMessageW(Form()->Memo2->Handle(), EM_SETSEL, static_cast<WPARAM>(end), end);
-        Type(Form()->Memo2, L"Зал-é");
+        Type(Form()->Memo2, c.Typing);
         Click(Form()->BtnSave);
-        EXPECT_EQ(ReadBytes(path), bytes + "\xD0\x97\xD0\xB0\xD0\xBB-\xC3\xA9\r\n");
+        EXPECT_EQ(ReadBytes(path), c.Bytes + c.Typed);
 
         // Read again through the dialog, the list is saved the same way.
         AnswerOpenDialog(L"pclist.txt");
         Click(Form()->BtnFromTXT);
         Click(Form()->BtnSave);
-        EXPECT_EQ(ReadBytes(path), bytes + "\xD0\x97\xD0\xB0\xD0\xBB-\xC3\xA9\r\n");
+        EXPECT_EQ(ReadBytes(path), c.Bytes + c.Typed);
     }
+}
+
+// A name that the code page cannot hold, typed into a list read from the
+// code page, is never written as "?": the list is then saved in UTF-8
+// behind its mark, as a new file would be, and reads back whole.
+TEST_F(ComputerList, ANameTheCodePageCannotHoldTurnsACodePageListIntoUtf8)
+{
+    if (GetACP() == 1251)
+        GTEST_SKIP() << "the code page holds Cyrillic names";
+    const String path = folder.File(L"pclist.txt");
+    WriteBytes(path, "PC-1\r\n");
+    window.reset();
+    window.emplace(folder.Path());
+    Form()->Memo2->SetSelStart(0);
+    Type(Form()->Memo2, L"ДК-2\r");
+    TAnsweredBoxes boxes;
+    Click(Form()->BtnSave);
+    EXPECT_EQ(boxes.Texts, std::vector<String>());
+    EXPECT_EQ(ReadBytes(path), Utf8Mark + "\xD0\x94\xD0\x9A-2\r\nPC-1\r\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -689,6 +869,7 @@ struct TBoxTexts {
     String Question[2];
     String NotText[2];
     String WriteError[2];
+    String Changed[2];
 };
 
 const TBoxTexts EnglishBoxTexts = {
@@ -702,6 +883,8 @@ const TBoxTexts EnglishBoxTexts = {
     {L"Cannot read \"", L"\" as a list of computers: it begins with the UTF-8 mark but holds bytes that are not "
                         L"UTF-8."},
     {L"Cannot write file \"", L"\". "},
+    {L"The file \"", L"\" was changed by another program while the question about it was open. The list was not "
+                     L"saved; the file is as that program left it."},
 };
 
 const TBoxTexts RussianBoxTexts = {
@@ -715,6 +898,8 @@ const TBoxTexts RussianBoxTexts = {
     {L"Не удаётся прочитать «", L"» как список компьютеров: файл начинается с метки UTF-8, но содержит байты не "
                                 L"в UTF-8."},
     {L"Не удаётся записать файл «", L"». "},
+    {L"Файл «", L"» изменила другая программа, пока был открыт вопрос о нём. Список не сохранён; файл остался "
+               L"таким, каким его оставила та программа."},
 };
 
 const struct TBoxLanguageCase {
@@ -770,6 +955,15 @@ TEST_F(ComputerList, ListAndWriteBoxesSpeakTheLanguageChosen)
             EXPECT_EQ(boxes.Captions[0], c.Warning);
             EXPECT_EQ(boxes.Texts[0], c.Question[0] + path + c.Question[1]);
             EXPECT_EQ(ReadBytes(path), longLines);
+        }
+        {
+            // Another program writes the file while the question is open.
+            TAnsweredBoxes boxes({IDYES}, [&](std::size_t) { WriteBytes(path, longLines + "PC-9\r\n"); });
+            Click(Form()->BtnSave);
+            ASSERT_EQ(boxes.Texts.size(), 2u);
+            EXPECT_EQ(boxes.Captions[1], c.Warning);
+            EXPECT_EQ(boxes.Texts[1], c.Changed[0] + path + c.Changed[1]);
+            EXPECT_EQ(ReadBytes(path), longLines + "PC-9\r\n");
         }
         {
             WriteBytes(names, "\xEF\xBB\xBFPC-\xC0");

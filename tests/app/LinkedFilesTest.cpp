@@ -42,6 +42,34 @@ TEST_F(LinkedFiles, AListBehindASymbolicLinkIsSavedIntoTheFileItLeadsTo)
     EXPECT_EQ(FinalPathName(list), targetName) << "still a link to the list";
 }
 
+// A list file that is there but cannot be looked at (a link to itself) is
+// said at the start and is not replaced by "Save the list", which says why.
+// It used to be taken for an absent file: no word at the start, and the
+// save put a new file in the link's place.
+TEST_F(LinkedFiles, AListFileThatCannotBeLookedAtIsNeitherTakenForAbsentNorReplaced)
+{
+    const String program = folder + L"looped\\", list = program + L"pclist.txt";
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_FALSE(GetFileAttributesExW(list.c_str(), GetFileExInfoStandard, &data));
+    const DWORD error = GetLastError();
+    ASSERT_NE(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    std::optional<TStartedWindow> window;
+    {
+        TAnsweredBoxes boxes;
+        window.emplace(program);
+        EXPECT_EQ(boxes.Texts, std::vector<String>{L"Cannot read \"" + list + L"\". " + SysErrorMessage(error)});
+    }
+    TypeAtTheEnd((*window)->Memo2, L"PC-2");
+    TAnsweredBoxes boxes;
+    Click((*window)->BtnSave);
+    EXPECT_EQ(boxes.Texts, std::vector<String>{L"Cannot save the list to \"" + list +
+                                               L"\": the file there cannot be examined. " + SysErrorMessage(error) +
+                                               L" Nothing was written."});
+    window.reset();
+    EXPECT_FALSE(GetFileAttributesExW(list.c_str(), GetFileExInfoStandard, &data)) << "still the link to itself";
+    EXPECT_EQ(GetLastError(), error);
+}
+
 // The list and the settings are written into their own files; where a file
 // cannot be written there either, the box says both reasons.
 TEST_F(LinkedFiles, AProgramFolderThatTakesNoNewFileStillHasItsListAndSettingsWritten)

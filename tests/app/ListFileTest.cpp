@@ -14,7 +14,7 @@ const auto Utf16 = testing_support::Utf16Bytes;
 
 namespace {
 
-enum TForm { fmCodePage, fmUtf8, fmUtf16LE, fmUtf16BE, fmUtf16LEMark, fmUtf16BEMark };
+enum TForm { fmCodePage, fmUtf8, fmUtf8Mark, fmUtf16LE, fmUtf16BE, fmUtf16LEMark, fmUtf16BEMark };
 
 std::string Narrow(const std::wstring& Text, UINT CodePage)
 {
@@ -82,6 +82,7 @@ std::string Encoded(const std::wstring& Text, TForm Form)
     switch (Form) {
     case fmCodePage: return Narrow(Text, CP_ACP);
     case fmUtf8: return Narrow(Text, CP_UTF8);
+    case fmUtf8Mark: return "\xEF\xBB\xBF" + Narrow(Text, CP_UTF8);
     case fmUtf16LE: return Utf16(Text, false);
     case fmUtf16BE: return Utf16(Text, true);
     case fmUtf16LEMark: return "\xFF\xFE" + Utf16(Text, false);
@@ -92,12 +93,12 @@ std::string Encoded(const std::wstring& Text, TForm Form)
 
 std::string Nul(TForm Form)
 {
-    return std::string(Form == fmCodePage || Form == fmUtf8 ? 1 : 2, '\0');
+    return std::string(Form == fmCodePage || Form == fmUtf8 || Form == fmUtf8Mark ? 1 : 2, '\0');
 }
 
 std::size_t MarkLength(TForm Form)
 {
-    return Form == fmUtf16LEMark || Form == fmUtf16BEMark ? 2 : 0;
+    return Form == fmUtf8Mark ? 3 : Form == fmUtf16LEMark || Form == fmUtf16BEMark ? 2 : 0;
 }
 
 // Every file of 1 to 64 bytes (beside a mark) that begins a list, with one
@@ -219,6 +220,19 @@ TEST(ListFiles, WhatSaveWritesReadsBackAsTheSameLines)
         {"a name that begins with the mark's character", L"\uFEFFPC\r\n", leUtf8, mark + "\xEF\xBB\xBFPC\r\n",
          L"\uFEFFPC\r\n"},
         {"an empty list", L"", leUtf8, "", L""},
+        // The encoding, mark and byte order of the file replaced.
+        {"names in 7 bits over UTF-8 with its mark", L"PC-1", leUtf8Mark, mark + "PC-1\r\n", L"PC-1\r\n"},
+        {"names in 7 bits over UTF-16LE", L"PC-1", leUtf16LE, Utf16(L"PC-1\r\n", false), L"PC-1\r\n"},
+        {"names in 7 bits over UTF-16BE", L"PC-1", leUtf16BE, Utf16(L"PC-1\r\n", true), L"PC-1\r\n"},
+        {"names in 7 bits over UTF-16LE with its mark", L"PC-1", leUtf16LEMark,
+         "\xFF\xFE" + Utf16(L"PC-1\r\n", false), L"PC-1\r\n"},
+        {"Cyrillic names over UTF-16BE with its mark", L"ДК-1", leUtf16BEMark,
+         "\xFE\xFF" + Utf16(L"ДК-1\r\n", true), L"ДК-1\r\n"},
+        // Unmarked, these would read as the mark's: they take their mark.
+        {"a name that begins with the mark's character over UTF-16LE", L"\uFEFFPC", leUtf16LE,
+         "\xFF\xFE" + Utf16(L"\uFEFFPC\r\n", false), L"\uFEFFPC\r\n"},
+        {"a name that begins with the mark's character over UTF-16BE", L"\uFEFFPC", leUtf16BE,
+         "\xFE\xFF" + Utf16(L"\uFEFFPC\r\n", true), L"\uFEFFPC\r\n"},
     };
     TempDir folder;
     const String path = folder.File(L"pclist.txt");
@@ -230,6 +244,44 @@ TEST(ListFiles, WhatSaveWritesReadsBackAsTheSameLines)
             EXPECT_EQ(written, c.Bytes);
         WriteBytes(path, written);
         EXPECT_EQ(ReadComputerList(path).Text, c.Read);
+    }
+}
+
+// A list file of every form, its lines ended by CR LF, comes back byte for
+// byte from what "Save the list" writes for the lines read from it: the
+// encoding, the mark and the byte order are the file's own. Lists in UTF-16
+// and in UTF-8 behind its mark used to come back in the code page whenever
+// their names fitted it.
+TEST(ListFiles, EveryFormIsWrittenBackAsItWasRead)
+{
+    const std::pair<TForm, const char*> forms[] = {
+        {fmCodePage, "the code page"},     {fmUtf8, "UTF-8 without a mark"},
+        {fmUtf8Mark, "UTF-8 with its mark"}, {fmUtf16LE, "UTF-16LE without a mark"},
+        {fmUtf16BE, "UTF-16BE without a mark"}, {fmUtf16LEMark, "UTF-16LE with its mark"},
+        {fmUtf16BEMark, "UTF-16BE with its mark"},
+    };
+    const std::pair<std::wstring, const char*> lists[] = {
+        {LatinList + L"\r\n", "Latin names"},
+        {AccentedList + L"\r\n", "accented names"},
+        {CyrillicFirst + L"\r\n", "Cyrillic names"},
+        {L"\r\n", "one empty line"},
+    };
+    TempDir folder;
+    const String path = folder.File(L"pclist.txt");
+    for (const auto& [form, formName] : forms) {
+        for (const auto& [list, listName] : lists) {
+            SCOPED_TRACE(std::string(formName) + ", " + listName);
+            const std::wstring text = form == fmCodePage ? InCodePage(list) : list;
+            // UTF-8 without a mark is UTF-8 only beyond 7 bits.
+            if (form == fmUtf8 && InCodePage(text) == text && Narrow(text, CP_UTF8) == Narrow(text, CP_ACP))
+                continue;
+            const std::string bytes = Encoded(text, form);
+            WriteBytes(path, bytes);
+            const TComputerListText read = ReadComputerList(path);
+            ASSERT_EQ(read.Text, text);
+            const TBytes written = ComputerListBytes(read.Text, read.Encoding);
+            EXPECT_EQ(std::string(written.begin(), written.end()), bytes);
+        }
     }
 }
 

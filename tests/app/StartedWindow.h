@@ -63,8 +63,10 @@ inline void RunInventory(TForm1* Form, std::shared_ptr<IWmiClient> Client, const
 // they are gone.
 class TAnsweredBoxes {
 public:
-    explicit TAnsweredBoxes(std::vector<int> Answers = {})
-        : answers_(std::move(Answers)), timer_(SetTimer(nullptr, 0, 50, Tick))
+    // WhileOpen runs while each box is open, before it is answered, with the
+    // box's number from 0: what another program might do meanwhile.
+    explicit TAnsweredBoxes(std::vector<int> Answers = {}, std::function<void(std::size_t Box)> WhileOpen = nullptr)
+        : answers_(std::move(Answers)), whileOpen_(std::move(WhileOpen)), timer_(SetTimer(nullptr, 0, 50, Tick))
     {
         current_ = this;
     }
@@ -91,10 +93,13 @@ private:
         seen.Texts.push_back(testing_support::MessageBoxText(box));
         seen.Captions.push_back(testing_support::WindowText(box));
         seen.Questions.push_back(GetDlgItem(box, IDYES) != nullptr);
+        if (seen.whileOpen_)
+            seen.whileOpen_(index);
         PostMessageW(box, WM_COMMAND, index < seen.answers_.size() ? seen.answers_[index] : IDOK, 0);
     }
     static inline TAnsweredBoxes* current_ = nullptr;
     std::vector<int> answers_;
+    std::function<void(std::size_t)> whileOpen_;
     UINT_PTR timer_;
 };
 

@@ -167,9 +167,9 @@ TEST(ReplacedFiles, ANewFileIsMadeAndAnUncommittedOneLeavesNothing)
 
 // ---------------------------------------------------------------------------
 // Made on the Linux side by tests/linked-files: "link.txt", a symbolic link
-// to "target.txt" beside it, and the folder "no-new-file", marked so that no
-// file can be added to it, holding "file.txt", "readonly.txt" and
-// "held.txt".
+// to "target.txt" beside it, "looped\pclist.txt", a symbolic link to
+// itself, and the folder "no-new-file", marked so that no file can be added
+// to it, holding "file.txt", "readonly.txt" and "held.txt".
 
 class LinkedFiles : public TScriptFolderTest {
 protected:
@@ -189,6 +189,22 @@ TEST_F(LinkedFiles, ASymbolicLinkStaysAndTheFileItLeadsToTakesTheContent)
         EXPECT_EQ(FinalPathName(link), targetName) << "still a link to the target";
         EXPECT_EQ(FilesIn(folder), files);
     }
+}
+
+// A file that is there but cannot be looked at, a symbolic link to itself,
+// is not taken for a new file: nothing is put in its place. Wine's move
+// used to put the new file there.
+TEST_F(LinkedFiles, AFileThatCannotBeLookedAtIsNotReplaced)
+{
+    const String looped = folder + L"looped\\pclist.txt";
+    ASSERT_EQ(GetFileAttributesW(looped.c_str()), INVALID_FILE_ATTRIBUTES);
+    const DWORD error = GetLastError();
+    ASSERT_NE(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(ReplaceError(looped, Longer), L"Cannot write file \"" + looped + L"\". " + SysErrorMessage(error));
+    EXPECT_EQ(GetFileAttributesW(looped.c_str()), INVALID_FILE_ATTRIBUTES) << "still the link to itself";
+    EXPECT_EQ(GetLastError(), error);
+    // Wine lists no link to itself: nothing else is left beside it.
+    EXPECT_EQ(FilesIn(folder + L"looped\\"), std::set<String>());
 }
 
 // The files of the folder take new content in their place; what cannot be
