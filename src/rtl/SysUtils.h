@@ -2,6 +2,7 @@
 #pragma once
 
 #include "System.h"
+#include "UniqueHandle.h"
 #include <exception>
 #include <string>
 #include <vector>
@@ -281,7 +282,7 @@ struct TSearchRec {
     int Attr = 0;
     String Name;
     int ExcludeAttr = 0;
-    HANDLE FindHandle = INVALID_HANDLE_VALUE;
+    TFindHandle FindHandle; // ended by FindClose, or when the record goes
     WIN32_FIND_DATAW FindData{};
 };
 // 0 when an entry was found, else the system error code. Entries with hidden,

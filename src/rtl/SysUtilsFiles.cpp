@@ -31,7 +31,7 @@ int FileTimeToDos(const FILETIME& utc)
 int FindMatching(TSearchRec& F)
 {
     while (F.FindData.dwFileAttributes & static_cast<DWORD>(F.ExcludeAttr)) {
-        if (!FindNextFileW(F.FindHandle, &F.FindData))
+        if (!FindNextFileW(F.FindHandle.Get(), &F.FindData))
             return static_cast<int>(GetLastError());
     }
     F.Time = FileTimeToDos(F.FindData.ftLastWriteTime);
@@ -61,8 +61,10 @@ std::vector<String>& Arguments()
 int FindFirst(const String& Path, int Attr, TSearchRec& F)
 {
     F.ExcludeAttr = ~Attr & (faHidden | faSysFile | faVolumeID | faDirectory);
-    F.FindHandle = FindFirstFileW(Path.c_str(), &F.FindData);
-    if (F.FindHandle == INVALID_HANDLE_VALUE)
+    // An earlier search ends first: ending it after would change the error code.
+    F.FindHandle.Reset();
+    F.FindHandle.Reset(FindFirstFileW(Path.c_str(), &F.FindData));
+    if (!F.FindHandle)
         return static_cast<int>(GetLastError());
     int result = FindMatching(F);
     if (result != 0)
@@ -72,20 +74,14 @@ int FindFirst(const String& Path, int Attr, TSearchRec& F)
 
 int FindNext(TSearchRec& F)
 {
-    if (F.FindHandle == INVALID_HANDLE_VALUE)
+    if (!F.FindHandle)
         return ERROR_INVALID_HANDLE;
-    if (!FindNextFileW(F.FindHandle, &F.FindData))
+    if (!FindNextFileW(F.FindHandle.Get(), &F.FindData))
         return static_cast<int>(GetLastError());
     return FindMatching(F);
 }
 
-void FindClose(TSearchRec& F)
-{
-    if (F.FindHandle != INVALID_HANDLE_VALUE) {
-        ::FindClose(F.FindHandle);
-        F.FindHandle = INVALID_HANDLE_VALUE;
-    }
-}
+void FindClose(TSearchRec& F) { F.FindHandle.Reset(); }
 
 String ExtractFilePath(const String& FileName)
 {

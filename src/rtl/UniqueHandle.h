@@ -132,7 +132,17 @@ struct THookTraits : TNullHandleTraits<HHOOK> {
     }
 };
 
+// A file search from FindFirstFileW, ended by FindClose; a search that
+// found nothing is INVALID_HANDLE_VALUE.
+struct TFindTraits {
+    using Handle = HANDLE;
+    static Handle Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(Handle handle) noexcept { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+    static void Close(Handle handle) noexcept { FindClose(handle); }
+};
+
 using TKernelHandle = TUniqueHandle<TKernelHandleTraits>;
+using TFindHandle = TUniqueHandle<TFindTraits>;
 using TModuleHandle = TUniqueHandle<TModuleTraits>;
 using TRegKeyHandle = TUniqueHandle<TRegKeyTraits>;
 using THookHandle = TUniqueHandle<THookTraits>;

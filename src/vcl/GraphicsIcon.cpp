@@ -2,6 +2,8 @@
 #include "Graphics.h"
 #include "PixelLimit.h"
 #include <algorithm>
+#include <climits>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -57,10 +59,12 @@ void CheckPngImage(int index, const TIconDirEntry& entry, const Byte* image)
     CheckPixelLimit(width, height);
 }
 
-// A bitmap image: its header, colour table and pixel rows as the platform
-// will read them, all inside the bytes the entry gives it. The header's
-// height covers the colour rows and the mask rows, twice the entry's; an
-// entry of 0 stands for 256 or more.
+// A bitmap image, as the platform will read it: its header, bit masks,
+// colour table and colour rows inside the bytes the entry gives (the mask
+// rows may be missing; the image is then drawn without a mask). The width
+// and height read are the header's; where the entry states another size, as
+// many older files do, the image is scaled to the entry's. The header's
+// height covers the colour and the mask rows.
 void CheckBitmapImage(int index, const TIconDirEntry& entry, const Byte* image)
 {
     if (entry.BytesInRes < sizeof(BITMAPINFOHEADER))
@@ -69,32 +73,31 @@ void CheckBitmapImage(int index, const TIconDirEntry& entry, const Byte* image)
     std::memcpy(&info, image, sizeof info);
     const int depth = info.biBitCount;
     const bool knownDepth = depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32;
+    const bool bitFields = info.biCompression == BI_BITFIELDS && (depth == 16 || depth == 32);
     if (info.biSize < sizeof(BITMAPINFOHEADER) || info.biSize > entry.BytesInRes || info.biPlanes != 1 ||
-        !knownDepth || info.biCompression != BI_RGB)
+        !knownDepth || (info.biCompression != BI_RGB && !bitFields))
         RaiseBadImage(index, L"has a bitmap header of an unknown kind");
-    const Int64 width = info.biWidth, height = Int64(info.biHeight) / 2;
-    auto fits = [](Int64 size, BYTE stated) { return stated == 0 ? size >= 256 : size == stated; };
-    if (width <= 0 || info.biHeight <= 0 || info.biHeight % 2 != 0 || !fits(width, entry.Width) ||
-        !fits(height, entry.Height)) {
-        auto needs = [](BYTE stated, int rows) {
-            return stated == 0 ? IntToStr(256 * rows) + L" or more" : IntToStr(stated * rows);
-        };
-        RaiseBadImage(index, L"states " + SizeText(width, info.biHeight) + L" pixels where its entry of " +
-                                 SizeText(EntrySize(entry.Width), EntrySize(entry.Height)) + L" needs " +
-                                 needs(entry.Width, 1) + L" x " + needs(entry.Height, 2));
-    }
+    const Int64 width = info.biWidth, height = info.biHeight / 2;
+    const String stated = L"states " + SizeText(width, info.biHeight) + L" pixels";
+    if (width <= 0 || height <= 0)
+        RaiseBadImage(index, stated);
     const Int64 colors = depth <= 8 ? (info.biClrUsed ? info.biClrUsed : 1 << depth) : info.biClrUsed;
     if (colors > (depth <= 8 ? 1 << depth : 256))
         RaiseBadImage(index, L"states a colour table of " + IntToStr(colors) + L" colours");
-    // The colour rows must be there; the mask rows may be missing, and the
-    // platform then draws the image without a mask.
+    // The platform sizes the rows in int: a row or an image past that would
+    // wrap round to a small size.
     const Int64 stride = (width * depth + 31) / 32 * 4;
-    if (Int64(info.biSize) + colors * 4 + stride * height > Int64(entry.BytesInRes))
-        RaiseBadImage(index, L"is cut short");
+    if (stride > INT_MAX / 8 || height > INT_MAX / stride)
+        RaiseBadImage(index, stated + L", more than an icon may have");
+    const Int64 masks = bitFields ? 3 * sizeof(DWORD) : 0;
+    const Int64 table = std::max<Int64>(info.biSize, sizeof(BITMAPINFOHEADER) + masks) + colors * 4;
+    if (table + stride * height > Int64(entry.BytesInRes))
+        RaiseBadImage(index, stated + L", more than its " + IntToStr(Int64(entry.BytesInRes)) + L" bytes hold");
     CheckPixelLimit(width, height);
 }
 
-// Colour depth of an entry: its own field, else its image's header.
+// Colour depth of an entry: its own field, else its image's header, read
+// where the entry's bytes hold it (an image not chosen is never checked).
 int EntryDepth(const TIconDirEntry& entry, const std::vector<Byte>& file)
 {
     if (entry.BitCount)
@@ -102,8 +105,11 @@ int EntryDepth(const TIconDirEntry& entry, const std::vector<Byte>& file)
     const Byte* image = file.data() + entry.ImageOffset;
     if (IsPng(entry, image))
         return 32;
-    // Checked when the file was read: a bitmap header is there.
-    return reinterpret_cast<const BITMAPINFOHEADER*>(image)->biBitCount;
+    WORD depth = 0;
+    constexpr size_t at = offsetof(BITMAPINFOHEADER, biBitCount);
+    if (entry.BytesInRes >= at + sizeof depth)
+        std::memcpy(&depth, image + at, sizeof depth);
+    return depth;
 }
 
 // The image of the wanted size with the most colours; else the nearest
@@ -267,19 +273,19 @@ void TIcon::LoadFromStream(TStream* Stream)
     std::memcpy(file.data(), &dir, sizeof(dir));
     std::memcpy(file.data() + sizeof(dir), entries.data(), entries.size() * sizeof(TIconDirEntry));
     Stream->ReadBuffer(file.data() + directorySize, total - static_cast<Int64>(directorySize));
-    // The platform reads an image as its own header states, past the bytes
-    // it is given when that header lies: every image is checked first, the
-    // ones not chosen now as well, since the file is kept and saved whole.
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const Byte* image = file.data() + entries[i].ImageOffset;
-        if (IsPng(entries[i], image))
-            CheckPngImage(static_cast<int>(i), entries[i], image);
-        else
-            CheckBitmapImage(static_cast<int>(i), entries[i], image);
-    }
-
+    // The platform reads the image as its own header states, past the bytes
+    // it is given when that header lies: the chosen image is checked first.
+    // The others are kept, and saved, as they came.
     const TIconDirEntry* entry = ChooseEntry(entries, file, GetWidth(), GetHeight());
+    const int index = static_cast<int>(entry - entries.data());
+    const Byte* image = file.data() + entry->ImageOffset;
+    if (IsPng(*entry, image))
+        CheckPngImage(index, *entry, image);
+    else
+        CheckBitmapImage(index, *entry, image);
     int width = EntrySize(entry->Width), height = EntrySize(entry->Height);
+    // The platform makes the image at the entry's size.
+    CheckPixelLimit(width, height);
     HICON icon = CreateIconFromResourceEx(file.data() + entry->ImageOffset, entry->BytesInRes, TRUE,
                                           0x00030000, width, height, LR_DEFAULTCOLOR);
     if (!icon)

@@ -6,6 +6,7 @@
 #include "ComObj.h"
 #include "ScriptedSeries.h"
 #include "StandIn.h"
+#include "UniqueHandle.h"
 #include "StartedWindow.h"
 #include "Workbook.h"
 #include <commdlg.h>
@@ -194,13 +195,12 @@ TEST_F(ExcelExport, WithoutAnyValueBesidesTheNamesThereIsNoDataAndCancelWritesNo
             EXPECT_EQ(seen.Boxes, c.Boxes);
         }
         WIN32_FIND_DATAW found{};
-        HANDLE search = FindFirstFileW(w.folder.File(L"*.*").c_str(), &found);
+        const TFindHandle search(FindFirstFileW(w.folder.File(L"*.*").c_str(), &found));
         bool written = false;
-        if (search != INVALID_HANDLE_VALUE) {
+        if (search) {
             do
                 written = written || !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-            while (FindNextFileW(search, &found));
-            FindClose(search);
+            while (FindNextFileW(search.Get(), &found));
         }
         EXPECT_FALSE(written) << "a file was written";
         EXPECT_TRUE(w.opened.empty());

@@ -102,6 +102,38 @@ TEST(Files, FindFirstListsMatchesAndHonoursTheAttributeMask)
     EXPECT_NE(FindFirst(temp.File(L"*.none"), faAnyFile, sr), 0);
 }
 
+DWORD OpenHandles()
+{
+    DWORD count = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &count);
+    return count;
+}
+
+// A search record owns its search: a caller that leaves before FindClose
+// (an exception while the entries are handled) leaves no handle open, and
+// a record searched again ends its earlier search.
+TEST(Files, ASearchRecordEndsItsSearchWhenItGoes)
+{
+    TempDir temp;
+    Touch(temp.File(L"one.png"));
+    Touch(temp.File(L"two.png"));
+    const DWORD before = OpenHandles();
+    {
+        TSearchRec sr;
+        ASSERT_EQ(FindFirst(temp.File(L"*.png"), faAnyFile, sr), 0);
+        EXPECT_EQ(OpenHandles(), before + 1) << "the search holds a handle while it runs";
+        ASSERT_EQ(FindFirst(temp.File(L"*.png"), faAnyFile, sr), 0);
+        EXPECT_EQ(OpenHandles(), before + 1) << "searched again";
+    }
+    EXPECT_EQ(OpenHandles(), before) << "the search outlived its record";
+
+    // A search that finds nothing holds nothing, and says why.
+    TSearchRec none;
+    EXPECT_EQ(FindFirst(temp.File(L"*.none"), faAnyFile, none), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(FindNext(none), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(OpenHandles(), before);
+}
+
 // A file name from outside data is taken only when it stays on this
 // computer: a local drive's file, however the name is written, never a
 // server, a device or a name under the platform's namespaces.

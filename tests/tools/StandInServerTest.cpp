@@ -5,6 +5,7 @@
 #include "Error.h"
 #include "LateBound.h"
 #include "StandIn.h"
+#include "UniqueHandle.h"
 #include "TestSupport.h"
 #include "Workbook.h"
 #include "Zip.h"
@@ -443,12 +444,10 @@ TEST_F(StandInServer, FailedSaveIsReportedAndLeavesTheFileAsItWas)
     EXPECT_EQ(xlsx::ReadFileBytes(held), before);
     std::vector<std::wstring> files;
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(dir_.File(L"*").c_str(), &found);
-    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found))
+    const TFindHandle search(FindFirstFileW(dir_.File(L"*").c_str(), &found));
+    for (BOOL more = static_cast<bool>(search); more; more = FindNextFileW(search.Get(), &found))
         if (found.cFileName[0] != L'.')
             files.push_back(found.cFileName);
-    if (search != INVALID_HANDLE_VALUE)
-        FindClose(search);
     EXPECT_EQ(files, std::vector<std::wstring>{L"held.xlsx"}) << "a temporary file was left behind";
 }
 

@@ -4,9 +4,11 @@
 #include "GraphicsTestSupport.h"
 #include "PixelLimit.h"
 #include <cstring>
+#include <functional>
 
 namespace {
 
+using graphics_test::BytesOf;
 using graphics_test::Fixture;
 using graphics_test::ReadFixture;
 using graphics_test::StreamOf;
@@ -241,22 +243,146 @@ std::vector<Byte> PatchedIcon(size_t At, DWORD Value, size_t Size = 4)
     return file;
 }
 
-// A file of one image: the directory, its entry and the image's bytes.
-std::vector<Byte> OneImageIcon(const std::vector<Byte>& Image, BYTE Width, BYTE Height, WORD BitCount)
+// An icon's image as a bitmap of Width x Height pixels (the header stating
+// twice the height, for the colour and the mask rows): the left quarter
+// transparent (black, which the mask's set bits leave as the ground was),
+// the rest of the left half red, the right half blue. 8-bit images
+// have a colour table of three colours, BI_BITFIELDS ones their three masks:
+// 16-bit ones 5-6-5, 32-bit ones red in the lowest byte.
+std::vector<Byte> BitmapImage(int Width, int Height, int Depth, DWORD Compression = BI_RGB)
 {
-    std::vector<Byte> file = {0, 0, 1, 0, 1, 0, Width, Height, 0, 0, 1, 0,
-                              static_cast<Byte>(BitCount), static_cast<Byte>(BitCount >> 8)};
-    for (const DWORD value : {static_cast<DWORD>(Image.size()), DWORD(22)}) // its size and place
-        for (int shift = 0; shift < 32; shift += 8)
-            file.push_back(static_cast<Byte>(value >> shift));
-    file.insert(file.end(), Image.begin(), Image.end());
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = Width;
+    header.biHeight = Height * 2;
+    header.biPlanes = 1;
+    header.biBitCount = static_cast<WORD>(Depth);
+    header.biCompression = Compression;
+    header.biClrUsed = Depth == 8 ? 3 : 0;
+    std::vector<Byte> image(sizeof header);
+    std::memcpy(image.data(), &header, sizeof header);
+    auto put = [&](DWORD value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            image.push_back(static_cast<Byte>(value >> (8 * i)));
+    };
+    DWORD red = 0x00FF0000, blue = 0x000000FF; // as 24- and 32-bit BI_RGB store them
+    if (Depth == 8) {
+        put(0, 4);
+        put(red, 4);
+        put(blue, 4);
+        red = 1;
+        blue = 2;
+    } else if (Depth == 16) {
+        for (const DWORD mask : {0xF800, 0x07E0, 0x001F})
+            put(mask, 4);
+        red = 0xF800;
+        blue = 0x001F;
+    } else if (Compression == BI_BITFIELDS) {
+        for (const DWORD mask : {0x000000FF, 0x0000FF00, 0x00FF0000})
+            put(mask, 4);
+        red = 0x000000FF;
+        blue = 0x00FF0000;
+    }
+    auto padRow = [&](size_t rowStart) {
+        while ((image.size() - rowStart) % 4)
+            image.push_back(0);
+    };
+    for (int y = 0; y < Height; ++y) {
+        const size_t rowStart = image.size();
+        for (int x = 0; x < Width; ++x) {
+            // 32-bit BI_RGB pixels carry alpha.
+            const DWORD alpha = Depth == 32 && Compression == BI_RGB ? 0xFF000000 : 0;
+            put(x < Width / 4 ? 0 : (x < Width / 2 ? red : blue) | alpha, Depth / 8);
+        }
+        padRow(rowStart);
+    }
+    for (int y = 0; y < Height; ++y) {
+        const size_t rowStart = image.size();
+        for (int x = 0; x < Width; x += 8) {
+            Byte bits = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                if (x + bit < Width / 4)
+                    bits |= static_cast<Byte>(0x80 >> bit);
+            image.push_back(bits);
+        }
+        padRow(rowStart);
+    }
+    return image;
+}
+
+// A file of the given images, each with its entry's width, height and depth.
+struct TIconImage {
+    BYTE Width, Height;
+    WORD BitCount;
+    std::vector<Byte> Bytes;
+};
+
+std::vector<Byte> IconFile(const std::vector<TIconImage>& Images)
+{
+    std::vector<Byte> file = {0, 0, 1, 0, static_cast<Byte>(Images.size()), 0};
+    auto put = [&](DWORD value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file.push_back(static_cast<Byte>(value >> (8 * i)));
+    };
+    DWORD offset = static_cast<DWORD>(6 + 16 * Images.size());
+    for (const auto& image : Images) {
+        file.insert(file.end(), {image.Width, image.Height, 0, 0});
+        put(1, 2);
+        put(image.BitCount, 2);
+        put(static_cast<DWORD>(image.Bytes.size()), 4);
+        put(offset, 4);
+        offset += static_cast<DWORD>(image.Bytes.size());
+    }
+    for (const auto& image : Images)
+        file.insert(file.end(), image.Bytes.begin(), image.Bytes.end());
     return file;
 }
 
-// The platform reads an icon's image as the image's own header states it;
-// every image of a file is checked against its entry and its bytes before
-// the platform sees any, and a file with one that does not fit is refused
-// with the reason, the icon held before kept.
+std::vector<Byte> OneImageIcon(const std::vector<Byte>& Image, BYTE Width, BYTE Height, WORD BitCount)
+{
+    return IconFile({{Width, Height, BitCount, Image}});
+}
+
+constexpr TColor DrawingGround = clGreen;
+
+// The pixels of a Size x Size 32-bit bitmap on a green ground after Paint.
+std::vector<DWORD> Drawing(int Size, const std::function<void(TCanvas*)>& Paint)
+{
+    TOwned<TBitmap> target(New<TBitmap>());
+    target->SetPixelFormat(pf32bit);
+    target->SetSize(Size, Size);
+    target->GetCanvas()->GetBrush()->SetColor(DrawingGround);
+    target->GetCanvas()->FillRect(Rect(0, 0, Size, Size));
+    Paint(target->GetCanvas());
+    std::vector<DWORD> pixels;
+    for (int y = 0; y < Size; ++y) {
+        const auto* row = static_cast<const DWORD*>(target->GetScanLine(y));
+        pixels.insert(pixels.end(), row, row + Size);
+    }
+    return pixels;
+}
+
+// What the platform draws from the image of the file's entry Index, handed
+// to it directly at the entry's size: the tests' files are known to be safe.
+std::vector<DWORD> PlatformDrawing(const std::vector<Byte>& File, size_t Index, int Size)
+{
+    const Byte* entry = File.data() + 6 + 16 * Index;
+    DWORD bytes = 0, offset = 0;
+    std::memcpy(&bytes, entry + 8, 4);
+    std::memcpy(&offset, entry + 12, 4);
+    std::vector<Byte> image(File.begin() + offset, File.begin() + offset + bytes);
+    TIconHandle icon(CreateIconFromResourceEx(image.data(), bytes, TRUE, 0x00030000, Size, Size, LR_DEFAULTCOLOR));
+    EXPECT_TRUE(icon) << "the platform refused image " << Index + 1;
+    return Drawing(Size, [&](TCanvas* canvas) {
+        DrawIconEx(canvas->GetHandle(), 0, 0, icon.Get(), Size, Size, 0, nullptr, DI_NORMAL);
+    });
+}
+
+// The platform reads an icon's image as the image's own header states it,
+// past the bytes it is given when that header lies. The image chosen is
+// checked against its bytes before the platform sees it, and a file whose
+// chosen image does not fit them is refused with the reason, the icon held
+// before kept.
 TEST_F(PictureTest, IconsWhoseImagesDoNotFitTheirEntriesAreRefused)
 {
     const std::vector<Byte> png = ReadFixture(L"alpha.png");
@@ -265,42 +391,112 @@ TEST_F(PictureTest, IconsWhoseImagesDoNotFitTheirEntriesAreRefused)
     const struct {
         const char* what;
         std::vector<Byte> file;
+        int wanted; // the image chosen: 32 the first, 16 the second
         const wchar_t* said;
     } refused[] = {
-        {"the first image 0x20000040 high", ReadFixture(L"tall-header.ico"), L"image 1 states 32 x 536870976"},
-        {"the second image 0x20000020 high", PatchedIcon(0x10D6, 0x20000020), L"image 2 states 16 x 536870944"},
-        {"the first image as high as its entry, without its mask rows", PatchedIcon(0x2E, 32), L"image 1 states"},
-        {"the first image 64 wide for an entry of 32", PatchedIcon(0x2A, 64), L"image 1 states 64 x 64"},
-        {"the first image of 7 bits a pixel", PatchedIcon(0x34, 7, 2), L"image 1 has a bitmap header"},
-        {"the first image in two planes", PatchedIcon(0x32, 2, 2), L"image 1 has a bitmap header"},
-        {"the first image run-length coded", PatchedIcon(0x36, BI_RLE8), L"image 1 has a bitmap header"},
-        {"the first image's header larger than its bytes", PatchedIcon(0x26, 5000), L"image 1 has a bitmap header"},
-        {"the first entry too short for the colour rows", PatchedIcon(14, 40 + 32 * 32 * 4 - 1),
-         L"image 1 is cut short"},
+        {"the first image 0x20000040 high", ReadFixture(L"tall-header.ico"), 32, L"image 1 states 32 x 536870976"},
+        {"the second image 0x20000020 high", PatchedIcon(0x10D6, 0x20000020), 16, L"image 2 states 16 x 536870944"},
+        {"the first image 64 wide for an entry of 32", PatchedIcon(0x2A, 64), 32, L"image 1 states 64 x 64"},
+        {"the first image 0x7FFFFFFF wide", PatchedIcon(0x2A, 0x7FFFFFFF), 32, L"image 1 states 2147483647 x 64"},
+        {"the first image of 7 bits a pixel", PatchedIcon(0x34, 7, 2), 32, L"image 1 has a bitmap header"},
+        {"the first image in two planes", PatchedIcon(0x32, 2, 2), 32, L"image 1 has a bitmap header"},
+        {"the first image run-length coded", PatchedIcon(0x36, BI_RLE8), 32, L"image 1 has a bitmap header"},
+        {"the first image's header larger than its bytes", PatchedIcon(0x26, 5000), 32, L"image 1 has a bitmap header"},
+        {"the first entry too short for the colour rows", PatchedIcon(14, 40 + 32 * 32 * 4 - 1), 32,
+         L"image 1 states 32 x 64 pixels, more than its 4135 bytes hold"},
         {"an 8-bit image stating 300 colours", [] {
              std::vector<Byte> file = PatchedIcon(0x34, 8, 2);
              const DWORD colours = 300;
              std::memcpy(file.data() + 0x46, &colours, 4);
              return file;
-         }(), L"image 1 states a colour table of 300 colours"},
-        {"a PNG image whose first chunk is not its header", OneImageIcon(pngWithoutHeader, 0, 0, 32),
+         }(), 32, L"image 1 states a colour table of 300 colours"},
+        {"a 24-bit image with bit masks", OneImageIcon(BitmapImage(32, 32, 24, BI_BITFIELDS), 32, 32, 24), 32,
+         L"image 1 has a bitmap header"},
+        {"a 32-bit image with bit masks but no room for them", [] {
+             std::vector<Byte> image = BitmapImage(32, 32, 32, BI_BITFIELDS);
+             image.resize(image.size() - 12 - 32 * 4); // the mask rows and the room of the masks
+             return OneImageIcon(image, 32, 32, 32);
+         }(), 32, L"image 1 states 32 x 64 pixels, more than its"},
+        {"a PNG image whose first chunk is not its header", OneImageIcon(pngWithoutHeader, 0, 0, 32), 32,
          L"image 1 is a PNG picture without its header"},
     };
-    TOwned<TIcon> icon(New<TIcon>());
-    icon->SetSize(16, 16);
-    icon->LoadFromFile(Fixture(L"two-sizes.ico"));
     for (const auto& c : refused) {
+        TOwned<TIcon> icon(New<TIcon>());
+        icon->SetSize(c.wanted, c.wanted);
+        icon->LoadFromFile(Fixture(L"two-sizes.ico"));
         try {
             icon->LoadFromStream(StreamOf(c.file).get());
             ADD_FAILURE() << c.what << ": loaded";
         } catch (const EInvalidGraphic& e) {
             EXPECT_NE(e.Message().find(c.said), String::npos) << c.what << ": " << e.Message().c_str();
         }
-        EXPECT_EQ(icon->GetWidth(), 16) << c.what;
-        EXPECT_EQ(CentreAfterDrawing(icon.get(), 16), clRed) << c.what;
+        EXPECT_EQ(icon->GetWidth(), c.wanted) << c.what;
+        EXPECT_EQ(CentreAfterDrawing(icon.get(), c.wanted), c.wanted == 16 ? clRed : clBlue) << c.what;
+    }
+}
+
+// What the platform reads safely loads: an image whose header states
+// another size than its entry (as many older files have) within its bytes,
+// one with bit masks, a file with an odd image that is not the one chosen.
+// Each draws what the platform draws from the same bytes.
+TEST_F(PictureTest, IconsLoadWhatThePlatformReadsSafely)
+{
+    const TColor red = clRed, blue = clBlue, ground = DrawingGround;
+    const struct {
+        const char* what;
+        std::vector<Byte> file;
+        int wanted;
+        size_t chosen; // the entry whose image is drawn
+        std::vector<std::pair<TPoint, TColor>> seen;
+    } cases[] = {
+        {"an 8-bit image of 16 x 16 for an entry of 32 x 32", OneImageIcon(BitmapImage(16, 16, 8), 32, 32, 8), 32,
+         0, {{{2, 16}, ground}, {{12, 16}, red}, {{24, 16}, blue}}},
+        {"a 32-bit image of 32 x 32 for an entry of 16 x 16", OneImageIcon(BitmapImage(32, 32, 32), 16, 16, 32), 16,
+         0, {{{1, 8}, ground}, {{6, 8}, red}, {{12, 8}, blue}}},
+        {"the project's first image as high as its entry, without its mask rows", PatchedIcon(0x2E, 32), 32, 0,
+         {{{16, 16}, blue}}},
+        // Wine draws a bit-field image without its mask: its transparent
+        // quarter is left to the comparison.
+        {"a 16-bit image with 5-6-5 bit masks", OneImageIcon(BitmapImage(32, 32, 16, BI_BITFIELDS), 32, 32, 16), 32,
+         0, {{{12, 16}, red}, {{24, 16}, blue}}},
+        {"a 32-bit image with bit masks, red lowest",
+         OneImageIcon(BitmapImage(32, 32, 32, BI_BITFIELDS), 32, 32, 32), 32, 0, {{{12, 16}, red}, {{24, 16}, blue}}},
+        {"the project's file, its unused 32 x 32 image 0x20000040 high", PatchedIcon(0x2E, 0x20000040), 16, 1,
+         {{{8, 8}, red}}},
+        {"a file whose unused 16 x 16 image is run-length coded",
+         IconFile({{16, 16, 8, [] {
+                        std::vector<Byte> image = BitmapImage(16, 16, 8);
+                        image[16] = BI_RLE8;
+                        return image;
+                    }()},
+                   {32, 32, 16, BitmapImage(32, 32, 16, BI_BITFIELDS)}}),
+         32, 1, {{{12, 16}, red}, {{24, 16}, blue}}},
+    };
+    for (const auto& c : cases) {
+        TOwned<TIcon> icon(New<TIcon>());
+        icon->SetSize(c.wanted, c.wanted);
+        try {
+            icon->LoadFromStream(StreamOf(c.file).get());
+        } catch (const Exception& e) {
+            ADD_FAILURE() << c.what << ": " << e.Message().c_str();
+            continue;
+        }
+        EXPECT_EQ(icon->GetWidth(), c.wanted) << c.what;
+        const std::vector<DWORD> drawn = Drawing(c.wanted, [&](TCanvas* canvas) { canvas->Draw(0, 0, icon.get()); });
+        EXPECT_EQ(drawn, PlatformDrawing(c.file, c.chosen, c.wanted)) << c.what;
+        for (const auto& [at, colour] : c.seen) {
+            const DWORD pixel = drawn[static_cast<size_t>(at.y * c.wanted + at.x)];
+            EXPECT_EQ(RGB(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF), ColorToRGB(colour))
+                << c.what << " at " << at.x << ", " << at.y;
+        }
+        // Saved as read, the unused images included.
+        TOwned<TMemoryStream> saved(New<TMemoryStream>());
+        icon->SaveToStream(saved.get());
+        EXPECT_EQ(BytesOf(saved.get()), c.file) << c.what;
     }
 
     // Images that fit load: without their mask rows, or as a PNG picture.
+    const std::vector<Byte> png = ReadFixture(L"alpha.png");
     const struct {
         const char* what;
         std::vector<Byte> file;
@@ -323,8 +519,8 @@ TEST_F(PictureTest, IconsWhoseImagesDoNotFitTheirEntriesAreRefused)
     }
 }
 
-// Under a pixel limit an icon's images are held to it, a PNG image by the
-// size its header states.
+// Under a pixel limit the image chosen is held to it, by the size its own
+// header states (a PNG image's too); images not chosen are never made.
 TEST_F(PictureTest, APixelLimitRefusesLargerIconImages)
 {
     const std::vector<Byte> png = ReadFixture(L"alpha.png");
@@ -333,16 +529,19 @@ TEST_F(PictureTest, APixelLimitRefusesLargerIconImages)
     const struct {
         const char* what;
         std::vector<Byte> file;
+        int wanted;
         Int64 limit;
         const wchar_t* said;
     } cases[] = {
-        {"the larger image of two", ReadFixture(L"two-sizes.ico"), 32 * 32 - 1, L"32 x 32"},
-        {"a PNG image", OneImageIcon(png, 0, 0, 32), pngWidth * pngHeight - 1,
-         L"The picture is "},
+        {"the larger image of two", ReadFixture(L"two-sizes.ico"), 32, 32 * 32 - 1, L"32 x 32"},
+        {"an image of 32 x 32 for an entry of 16 x 16", OneImageIcon(BitmapImage(32, 32, 32), 16, 16, 32), 16,
+         32 * 32 - 1, L"32 x 32"},
+        {"a PNG image", OneImageIcon(png, static_cast<BYTE>(pngWidth), static_cast<BYTE>(pngHeight), 32), 32,
+         pngWidth * pngHeight - 1, L"The picture is "},
     };
     for (const auto& c : cases) {
         TOwned<TIcon> icon(New<TIcon>());
-        icon->SetSize(16, 16);
+        icon->SetSize(c.wanted, c.wanted);
         try {
             TPixelLimitScope limit(c.limit);
             icon->LoadFromStream(StreamOf(c.file).get());
@@ -354,6 +553,13 @@ TEST_F(PictureTest, APixelLimitRefusesLargerIconImages)
         TPixelLimitScope limit(c.limit + 1);
         EXPECT_NO_THROW(icon->LoadFromStream(StreamOf(c.file).get())) << c.what;
     }
+
+    // The smaller image of two is within a limit the larger is over.
+    TOwned<TIcon> small(New<TIcon>());
+    small->SetSize(16, 16);
+    TPixelLimitScope limit(16 * 16);
+    EXPECT_NO_THROW(small->LoadFromStream(StreamOf(ReadFixture(L"two-sizes.ico")).get()));
+    EXPECT_EQ(CentreAfterDrawing(small.get(), 16), clRed);
 }
 
 TEST_F(PictureTest, IconsFromHandlesAndResourcesSaveAsIcoFiles)

@@ -57,13 +57,14 @@ std::string DamageOneFile(TSkinFiles Files, TRandom& Random, std::string& Name)
 void RemoveFolder(const std::wstring& Folder)
 {
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((Folder + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileW((Folder + L"\\" + found.cFileName).c_str());
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
+    {
+        const TFindHandle search(FindFirstFileW((Folder + L"\\*").c_str(), &found));
+        if (search) {
+            do {
+                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                    DeleteFileW((Folder + L"\\" + found.cFileName).c_str());
+            } while (FindNextFileW(search.Get(), &found));
+        }
     }
     RemoveDirectoryW(Folder.c_str());
 }

@@ -130,10 +130,9 @@ void TAdvImagePickerDropDown::AddImagesFromImageList()
 void TAdvImagePickerDropDown::AddImagesFromFolder(const String& Pattern, bool SetImageCaption)
 {
     const String folder = ExtractFilePath(Pattern);
-    TSearchRec found;
+    TSearchRec found; // its search ends with it
     if (FindFirst(Pattern, faAnyFile, found) != 0)
         return;
-    TScopeExit close([&] { FindClose(found); });
     do {
         // "." and "..", and folders in general, hold no picture.
         if (found.Attr & faDirectory)

@@ -174,10 +174,8 @@ TEST(HintTemplateStream, FilesNameTheTemplateAndReplaceTheOldFileWhole)
     CloseHandle(held);
     EXPECT_EQ(testing_support::FileBytes(dir.File(L"held.hint")), "old bytes");
     WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW(dir.File(L"*.tmp*").c_str(), &found);
-    EXPECT_EQ(find, INVALID_HANDLE_VALUE) << "temporary file left behind";
-    if (find != INVALID_HANDLE_VALUE)
-        FindClose(find);
+    const TFindHandle find(FindFirstFileW(dir.File(L"*.tmp*").c_str(), &found));
+    EXPECT_FALSE(find) << "temporary file left behind";
 }
 
 TEST(HintTemplateStream, WrongMagicInAnyLetterCaseSaysUnknownFileFormat)
