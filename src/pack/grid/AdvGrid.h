@@ -1276,6 +1276,10 @@ public:
     int DisplayToRealRow(int ARow) const { return RealRowIndex(ARow); }
     int RealToDisplayRow(int ARow) const { return DisplRowIndex(ARow); }
     bool SetHiddenRecordText(unsigned Record, int ACol, const String& Text) override;
+    bool KeepsHiddenRecord(unsigned Record) override;
+    std::vector<String> RecordRowTexts(int ARow) override;
+    bool TakeOutRecordRow(unsigned Record, std::vector<String>& Texts, int& ARow, unsigned& Next) override;
+    bool PutBackRecordRow(unsigned Record, int ARow, unsigned Next, std::vector<String>& Texts) override;
     THiddenRowItems* GetGridItems() const { return FGridItems.get(); }
     int GetFilterLevel() const { return FFilterLevel; }
     void SetFilterLevel(int Value) { FFilterLevel = Value; }
@@ -3611,14 +3615,19 @@ private:
     // Column ACol's texts went into other cells: its changes are dropped,
     // only those of the given records' rows when Records is given.
     void DropColumnChanges(int ACol, const std::vector<unsigned>* Records = nullptr);
-    // The cells of rows FromRow .. ToRow hold nothing a change could bring
-    // back: the changes of those rows are dropped.
-    void DropRowChanges(int FromRow, int ToRow);
+    // After a move out of this grid: removes the dragged rows, or clears
+    // the dragged cells, recorded so that undo brings them back.
+    void TakeAwayMovedCells(bool WholeRows);
+    // Count rows from FromRow on were added by a paste: undo takes them out again.
+    void RecordRowsAdded(int FromRow, int Count);
+    // Runs Remove, which takes out the given rows (ascending), and records
+    // them as one undo step that puts them back.
+    void RemoveRowsRecorded(const std::vector<int>& Rows, const std::function<void()>& Remove);
     // A load replaced the table: the history of the old one is cleared.
     void ClearHistory();
-    // Runs Clear, which empties cells of rows FromRow .. ToRow, and records
-    // what it emptied as one undo step.
-    void ClearRecorded(int FromRow, int ToRow, const std::function<void()>& Clear);
+    // Runs Clear, which empties cells of the given rows in the given
+    // storage columns, and records what it emptied as one undo step.
+    void ClearRecorded(const std::vector<int>& Rows, const std::vector<int>& Cols, const std::function<void()>& Clear);
     // The record of every row from 0 to RowCount - 1 (0 for a row no change names).
     std::vector<unsigned> RowRecordsNow() const;
     // Where each noted cell's text came from: the cell it was in when the

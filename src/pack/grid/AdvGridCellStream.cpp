@@ -835,6 +835,16 @@ void TAdvStringGrid::LoadBinStreamAt(const TPoint& Point, TStream* Stream, bool 
     // A block lands at the point whatever it was cut from.
     if (AsBlock)
         header.FullGrid = false;
+    // A block written into place is a paste: one undo step takes it back,
+    // the rows Prepare adds for it included, and no older change is put
+    // back over what it wrote.
+    TAdvGridUndoRedo* undo = header.FullGrid ? nullptr : GetUndoRedo();
+    if (undo)
+        undo->StartSequence();
+    const TScopeExit sequence([undo] {
+        if (undo)
+            undo->StopSequence();
+    });
     if (Prepare)
         Prepare(header.ColCount, header.RowCount, header.ID);
 
@@ -868,15 +878,6 @@ void TAdvStringGrid::LoadBinStreamAt(const TPoint& Point, TStream* Stream, bool 
             SetRowHeights(first.y + static_cast<int>(i), heights[i]);
     }
 
-    // A block written into place is a paste: one undo step takes it back,
-    // and no older change is put back over what it wrote.
-    TAdvGridUndoRedo* undo = header.FullGrid ? nullptr : GetUndoRedo();
-    if (undo)
-        undo->StartSequence();
-    const TScopeExit sequence([undo] {
-        if (undo)
-            undo->StopSequence();
-    });
     int lastRow = -1;
     int lastProgress = -1;
     for (StreamCell& cell : image.cells) {
@@ -884,7 +885,7 @@ void TAdvStringGrid::LoadBinStreamAt(const TPoint& Point, TStream* Stream, bool 
         // Cells that fall outside the grid are not pasted.
         if (at.x < 0 || at.y < 0 || at.x >= TotalColCount() || at.y >= GetRowCount())
             continue;
-        if (undo)
+        if (undo && GetCellText(at.x, at.y) != cell.Text)
             undo->RegisterChange(at.x, at.y, GetCellText(at.x, at.y), cell.Text);
         SetCellText(at.x, at.y, cell.Text);
         if (at.y != lastRow) {

@@ -1,6 +1,8 @@
 // Clipboard paste: the grid's own cell stream, rich text or a text block at
 // a cell, growing the grid where allowed, with per-cell events and one undo
-// step per paste; and the smart fill of a larger selection (one value
+// step per paste, which takes out again the rows the paste added (the
+// history puts back what it can record, the texts; the pasted text is
+// still where it came from); and the smart fill of a larger selection (one value
 // everywhere, a date, decimal or integer series, a repeated line).
 //
 // Foreign blocks are not trusted: a cell stream is read whole before the
@@ -100,8 +102,11 @@ bool ReadRichTextBlock(HANDLE Data, String& Text)
 void TAdvStringGrid::WriteCellValue(int ACol, int ARow, const String& Value)
 {
     const int RC = FSaveHiddenCells ? ACol : RealColIndex(ACol);
+    // A cell that keeps its text is no change: a paste of what the cells
+    // hold leaves no undo step that does nothing.
     if (TAdvGridUndoRedo* undo = GetUndoRedo())
-        undo->RegisterChange(RC, ARow, GetCellText(RC, ARow), Value);
+        if (const String old = GetCellText(RC, ARow); old != Value)
+            undo->RegisterChange(RC, ARow, old, Value);
     if (HasCheckBox(RC, ARow) && !IsDataCheckBoxColumn(RC))
         SetCheckBoxState(RC, RealRowIndex(ARow), Value == FCheckTrue);
     else
@@ -159,12 +164,18 @@ int TAdvStringGrid::PasteClipboardAt(int ACol, int ARow, int& Cols, int& Rows)
                     return;
                 if (colGrow && C + ACol >= GetColCount())
                     SetColCount(C + ACol);
-                if (rowGrow && R + ARow >= GetRowCount())
+                if (rowGrow && R + ARow >= GetRowCount()) {
+                    const int oldCount = GetRowCount();
                     SetRowCount(R + ARow);
+                    RecordRowsAdded(oldCount, GetRowCount() - oldCount);
+                }
                 Cols = GetColCount();
                 Rows = GetRowCount();
-                if (insert && R > 0)
+                if (insert && R > 0) {
+                    const int oldCount = GetRowCount();
                     InsertRows(ARow, R);
+                    RecordRowsAdded(ARow, GetRowCount() - oldCount);
+                }
             });
         } catch (const Exception&) {
             // A block that cannot be read whole is none of ours: nothing pasted.
@@ -234,8 +245,11 @@ int TAdvStringGrid::PasteTextAt(int ACol, int ARow, const String& Text, int& Col
         const bool lastLine = li + 1 == lines.size();
         ++Rows;
         ImportNotification(FPasteAll ? 1 : 3, R);
-        if (!L.empty() && insert)
+        if (!L.empty() && insert) {
+            const int oldCount = GetRowCount();
             InsertRows(R, 1);
+            RecordRowsAdded(R, GetRowCount() - oldCount);
+        }
         const std::vector<String> fields = LineFields(L);
         if (fields.size() > 1)
             Cols = static_cast<int>(fields.size());
@@ -281,8 +295,10 @@ int TAdvStringGrid::PasteTextAt(int ACol, int ARow, const String& Text, int& Col
             const bool fixedLast = FFloatingFooter->GetVisible() &&
                                    FFloatingFooter->GetFooterStyle() == fsFixedLastRow;
             const int limit = fixedLast ? GetRowCount() - 1 : GetRowCount();
-            if (R == limit && rowGrow)
+            if (R == limit && rowGrow) {
                 SetRowCount(GetRowCount() + 1);
+                RecordRowsAdded(GetRowCount() - 1, 1);
+            }
         }
     }
     --Rows;

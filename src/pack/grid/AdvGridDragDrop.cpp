@@ -8,7 +8,8 @@
 // modal drag) and removes or clears the source afterwards, through
 // FDropSelection, which the drop shifts for the rows it inserted above it. A
 // move whose landing place lies inside its own source block is refused: the
-// drop would overwrite or split the rows the source then clears.
+// drop would overwrite or split the rows the source then clears. A move that
+// removes its rows records the removal, so that undo puts them back.
 #include "AdvGrid.h"
 #include "AdvUtil.h"
 #include "asgdd.h"
@@ -18,6 +19,17 @@ namespace {
 
 // Ctrl held during a drag asks for a copy; the framework reads the same key.
 bool CopyKeyDown() { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0; }
+
+// A text dropped into one cell, recorded as a paste is, so that undo brings
+// back what the cell held.
+void WriteDroppedCell(TAdvStringGrid* g, int ACol, int ARow, const String& S)
+{
+    const int col = g->RealColIndex(ACol);
+    if (TAdvGridUndoRedo* undo = g->GetUndoRedo())
+        if (const String old = g->GetCellText(col, ARow); old != S)
+            undo->RegisterChange(col, ARow, old, S);
+    g->SetCellText(col, ARow, S);
+}
 
 } // namespace
 
@@ -256,24 +268,33 @@ void TGridDropTarget::DropText(POINT Pt, const String& S)
         }
         if (ARow == 0 && g->GetFixedRowAlways() && g->GetRowCount() == 1)
             ARow = 1;
+        // The rows put in and their texts are one undo step, as any paste
+        // that adds rows is.
+        TAdvGridUndoRedo* undo = g->GetUndoRedo();
+        if (undo)
+            undo->StartSequence();
+        const TScopeExit stop([undo] {
+            if (undo)
+                undo->StopSequence();
+        });
         if (dd->GetOleInsertRows()) {
             const int top = g->GetTopRow();
             if (append) {
-                g->SetRowCount(g->GetRowCount() + Rows + 1);
+                const int oldCount = g->GetRowCount();
+                g->SetRowCount(oldCount + Rows + 1);
+                g->RecordRowsAdded(oldCount, g->GetRowCount() - oldCount);
                 ++ARow;
-            } else
+            } else {
+                const int oldCount = g->GetRowCount();
                 g->InsertRows(ARow, Rows + 1);
+                g->RecordRowsAdded(ARow, g->GetRowCount() - oldCount);
+            }
             const int newTop = top > g->GetFixedRows() ? top + 1 : top;
             if (newTop > 0)
                 g->SetTopRow(newTop);
         }
         int c = 0, r = 0;
         g->PasteTextAt(ACol, ARow, S, c, r);
-        // Rows the drop put in held nothing before it, and the history
-        // cannot take rows out: undoing their paste would only empty them,
-        // and after a move they hold the only copy of the rows moved.
-        if (dd->GetOleInsertRows())
-            g->DropRowChanges(ARow, ARow + Rows);
         ACol = std::max(ACol, g->GetFixedCols());
         const int right = g->GetOptions().Contains(goRowSelect) ? ACol + Cols - g->GetFixedCols()
                                                                  : ACol + Cols - 1;
@@ -327,7 +348,7 @@ void TGridDropTarget::DropRTF(POINT Pt, const String& S)
     if (g->OnOleDrop)
         g->OnOleDrop(g, ARow, ACol, S, allow);
     if (allow && ACol >= 0 && ARow >= 0)
-        g->SetCellText(g->RealColIndex(ACol), ARow, S);
+        WriteDroppedCell(g, ACol, ARow, S);
     HideArrows();
 }
 
@@ -340,7 +361,7 @@ void TGridDropTarget::DropURL(POINT Pt, const String& S)
     if (g->OnOleDropURL)
         g->OnOleDropURL(g, ARow, ACol, S, allow);
     if (allow && ACol >= 0 && ARow >= 0)
-        g->SetCellText(g->RealColIndex(ACol), ARow, S);
+        WriteDroppedCell(g, ACol, ARow, S);
     HideArrows();
 }
 
@@ -540,28 +561,63 @@ void TAdvStringGrid::StartOleDrag(int X, int Y)
         stream.reset(New<TMemoryStream>());
         SaveRectToBinStream(TRect(sel.Left, sel.Top, sel.Right, sel.Bottom), stream.get());
     }
+    // A move that removes its rows is one undo step with its drop into
+    // this grid: undone, the rows are back and the rows they went over
+    // hold their old texts again. Dropped into another grid, this grid's
+    // step puts the rows back.
+    const bool removesRows = dd->GetOleRemoveRows() && GetOptions().Contains(goRowSelect);
     int effect = 0;
-    const HRESULT result = RunTextDragDrop(source.Get(), SelectedText(), GetCellText(ACol, ARow), stream.get(),
-                                           DROPEFFECT_COPY | DROPEFFECT_MOVE, effect);
+    HRESULT result = S_OK;
+    {
+        TAdvGridUndoRedo* undo = removesRows ? GetUndoRedo() : nullptr;
+        if (undo)
+            undo->StartSequence();
+        const TScopeExit stop([undo] {
+            if (undo)
+                undo->StopSequence();
+        });
+        result = RunTextDragDrop(source.Get(), SelectedText(), GetCellText(ACol, ARow), stream.get(),
+                                 DROPEFFECT_COPY | DROPEFFECT_MOVE, effect);
+        if (result != DRAGDROP_S_CANCEL && !dd->GetOleCopyAlways() && effect == DROPEFFECT_MOVE &&
+            !FOleMoveRefused)
+            TakeAwayMovedCells(removesRows);
+    }
     if (result == DRAGDROP_S_CANCEL)
         return;
-    if (!dd->GetOleCopyAlways() && effect == DROPEFFECT_MOVE && !FOleMoveRefused) {
-        const TGridRect& src = FMove.FDropSelection;
-        if (dd->GetOleRemoveRows() && GetOptions().Contains(goRowSelect)) {
+    if (OnOleDragStop)
+        OnOleDragStop(this, effect);
+}
+
+void TAdvStringGrid::TakeAwayMovedCells(bool WholeRows)
+{
+    const TGridRect& src = FMove.FDropSelection;
+    std::vector<int> rows;
+    if (FMouseActions->GetDisjunctRowSelect())
+        rows = SelectedNormalRows(true);
+    else
+        for (int r = std::max(src.Top, 0); r <= std::min(src.Bottom, GetRowCount() - 1); ++r)
+            rows.push_back(r);
+    if (WholeRows) {
+        RemoveRowsRecorded(rows, [&] {
             if (FMouseActions->GetDisjunctRowSelect())
                 RemoveSelectedRows();
             else
                 RemoveRowRange(src.Top, src.Bottom - src.Top + 1);
-        } else if (FMouseActions->GetDisjunctRowSelect()) {
-            // The cells the move took away are recorded as a cut's are: one
-            // undo brings them back, the next takes back the drop.
-            ClearRecorded(GetFixedRows(), GetRowCount() - 1, [this] { ClearSelection(); });
-        } else {
-            ClearRecorded(src.Top, src.Bottom, [&] { ClearRect(src.Left, src.Top, src.Right, src.Bottom); });
-        }
+        });
+        return;
     }
-    if (OnOleDragStop)
-        OnOleDragStop(this, effect);
+    // The cells the move took away are recorded as a cut's are: one undo
+    // brings them back, the next takes back the drop.
+    std::vector<int> cols;
+    if (FMouseActions->GetDisjunctRowSelect()) {
+        for (int c = 0; c < TotalColCount(); ++c)
+            cols.push_back(c);
+        ClearRecorded(rows, cols, [this] { ClearSelection(); });
+        return;
+    }
+    for (int c = std::max(src.Left, 0); c <= src.Right; ++c)
+        cols.push_back(StorageCol(c));
+    ClearRecorded(rows, cols, [&] { ClearRect(src.Left, src.Top, src.Right, src.Bottom); });
 }
 
 TForm* TAdvStringGrid::DragImageForm(const TGridRect& ARect)

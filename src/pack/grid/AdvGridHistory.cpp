@@ -4,6 +4,9 @@
 // leave the rows where they are (swaps, a sort of one column, column 0 put
 // back after a sort, a row's cells taken over by another row) are reported
 // here, and changes whose cells' texts went into other texts are dropped.
+// Rows a paste adds and rows a move takes out are recorded whole, so that
+// undo takes the added rows out and puts the removed ones back, and a
+// clear that a move makes records only the cells it may empty.
 //
 // A cell is named by its column and its row's record, so that a report
 // stays true however the rows were ordered when it was made.
@@ -179,51 +182,112 @@ void TAdvStringGrid::DropColumnChanges(int ACol, const std::vector<unsigned>* Re
     });
 }
 
-void TAdvStringGrid::DropRowChanges(int FromRow, int ToRow)
-{
-    TAdvGridUndoRedo* undo = Following(this);
-    if (!undo)
-        return;
-    std::vector<unsigned> records;
-    for (int r = std::max(FromRow, 0); r <= std::min(ToRow, GetRowCount() - 1); ++r)
-        if (const unsigned record = StoredRowState(r).Record)
-            records.push_back(record);
-    std::sort(records.begin(), records.end());
-    undo->CellsMoved([&](int& Col, unsigned& Record) {
-        if (!std::binary_search(records.begin(), records.end(), Record))
-            return false;
-        Col = -1;
-        return true;
-    });
-}
-
 void TAdvStringGrid::ClearHistory()
 {
     if (TAdvGridUndoRedo* undo = GetUndoRedo())
         undo->Reset();
 }
 
-void TAdvStringGrid::ClearRecorded(int FromRow, int ToRow, const std::function<void()>& Clear)
+void TAdvStringGrid::ClearRecorded(const std::vector<int>& Rows, const std::vector<int>& Cols,
+                                   const std::function<void()>& Clear)
 {
     TAdvGridUndoRedo* undo = GetUndoRedo();
     if (!undo) {
         Clear();
         return;
     }
-    FromRow = std::max(FromRow, 0);
-    ToRow = std::min(ToRow, GetRowCount() - 1);
-    const int cols = TotalColCount();
+    // Only the cells the clear may empty are kept: the work follows the
+    // cells moved, not the size of the grid.
     std::vector<String> before;
-    for (int r = FromRow; r <= ToRow; ++r)
-        for (int c = 0; c < cols; ++c)
+    before.reserve(Rows.size() * Cols.size());
+    for (int r : Rows)
+        for (int c : Cols)
             before.push_back(GetRawCell(c, r));
     Clear();
     // One step, as a cut is: undoing it brings back what the clear took.
     undo->StartSequence();
     const TScopeExit stop([undo] { undo->StopSequence(); });
     auto old = before.begin();
-    for (int r = FromRow; r <= ToRow; ++r)
-        for (int c = 0; c < cols; ++c, ++old)
-            if (r < GetRowCount() && c < TotalColCount() && !IsMergedNonBaseCell(c, r) && *old != GetRawCell(c, r))
-                undo->RegisterChange(c, r, *old, GetRawCell(c, r));
+    for (int r : Rows)
+        for (int c : Cols) {
+            const String& was = *old++;
+            if (r < GetRowCount() && c < TotalColCount() && !IsMergedNonBaseCell(c, r) && was != GetRawCell(c, r))
+                undo->RegisterChange(c, r, was, GetRawCell(c, r));
+        }
+}
+
+void TAdvStringGrid::RecordRowsAdded(int FromRow, int Count)
+{
+    if (TAdvGridUndoRedo* undo = GetUndoRedo())
+        for (int r = std::max(FromRow, 0); r < FromRow + Count && r < GetRowCount(); ++r)
+            undo->RegisterRowAdded(r);
+}
+
+void TAdvStringGrid::RemoveRowsRecorded(const std::vector<int>& Rows, const std::function<void()>& Remove)
+{
+    TAdvGridUndoRedo* undo = GetUndoRedo();
+    if (undo)
+        undo->StartSequence();
+    const TScopeExit stop([undo] {
+        if (undo)
+            undo->StopSequence();
+    });
+    if (undo)
+        for (int r : Rows)
+            undo->RegisterRowRemoved(r);
+    Remove();
+}
+
+bool TAdvStringGrid::KeepsHiddenRecord(unsigned Record)
+{
+    for (int i = 0; Record != 0 && i < FGridItems->Count(); ++i)
+        if (FGridItems->Item(i)->State().Record == Record)
+            return true;
+    return false;
+}
+
+std::vector<String> TAdvStringGrid::RecordRowTexts(int ARow)
+{
+    std::vector<String> texts;
+    if (ARow < 0 || ARow >= GetRowCount())
+        return texts;
+    const int cols = std::max(TotalColCount(), StoredRowWidth(ARow));
+    texts.reserve(static_cast<size_t>(cols));
+    for (int c = 0; c < cols; ++c)
+        texts.push_back(GetRawCell(c, ARow));
+    while (!texts.empty() && texts.back().empty())
+        texts.pop_back();
+    return texts;
+}
+
+bool TAdvStringGrid::TakeOutRecordRow(unsigned Record, std::vector<String>& Texts, int& ARow, unsigned& Next)
+{
+    const int row = RecordRow(Record);
+    if (row < 0)
+        return false;
+    Texts = RecordRowTexts(row);
+    ARow = row;
+    Next = RowRecord(row + 1);
+    RemoveRows(row, 1);
+    return true;
+}
+
+bool TAdvStringGrid::PutBackRecordRow(unsigned Record, int ARow, unsigned Next, std::vector<String>& Texts)
+{
+    // A row that is there already, shown or kept hidden, is not made twice.
+    if (Record == 0 || RecordRow(Record) >= 0 || KeepsHiddenRecord(Record))
+        return false;
+    int at = Next != 0 ? RecordRow(Next) : -1;
+    if (at < 0)
+        at = std::clamp(ARow, std::min(GetFixedRows(), GetRowCount()), GetRowCount());
+    InsertRows(at, 1);
+    if (at >= GetRowCount())
+        return false;
+    TStoredRowState state = StoredRowState(at);
+    state.Record = Record;
+    SetStoredRowState(at, state);
+    for (size_t c = 0; c < Texts.size(); ++c)
+        if (!Texts[c].empty())
+            SetRawCell(static_cast<int>(c), at, Texts[c]);
+    return true;
 }

@@ -301,6 +301,22 @@ public:
     // A record kept out of sight by a descendant: its cell's text written
     // where it is kept; false when no such record is kept.
     virtual bool SetHiddenRecordText(unsigned Record, int ACol, const String& Text) { return false; }
+    // Whether a record is kept out of sight by a descendant. A shown row
+    // the history recorded as added or removed whole: its
+    // texts from column 0; taken out (its texts, its row and the record of
+    // the row after it given back), or put back before the row of Next
+    // (at Row when that row is not shown) under its own record. False
+    // when the row is not shown, or the grid keeps no rows whole.
+    virtual bool KeepsHiddenRecord(unsigned Record) { return false; }
+    virtual std::vector<String> RecordRowTexts(int ARow) { return {}; }
+    virtual bool TakeOutRecordRow(unsigned Record, std::vector<String>& Texts, int& ARow, unsigned& Next)
+    {
+        return false;
+    }
+    virtual bool PutBackRecordRow(unsigned Record, int ARow, unsigned Next, std::vector<String>& Texts)
+    {
+        return false;
+    }
 
     // --- events
     TGetDisplTextEvent OnGetDisplText;

@@ -1,6 +1,14 @@
 // Undo and redo of cell text changes, and the base cell checker.
 #include "BaseGridUndo.h"
 #include "BaseGrid.h"
+#include <algorithm>
+
+namespace {
+
+// No storage column: the change's column was removed, or the item is a whole row's.
+constexpr int GoneCol = -1;
+
+} // namespace
 
 TAdvGridUndoRedo::TAdvGridUndoRedo(TComponent* AOwner)
     : TComponent(AOwner), FItems(New<TUndoRedoCollection>(this))
@@ -45,7 +53,7 @@ void TAdvGridUndoRedo::AppendItem(int ACol, int ARow, const String& OldValue, co
     auto* item = static_cast<TUndoRedoItem*>(FItems->Add());
     // A cell under a merged block is written through the block's base: the
     // change is the base cell's.
-    const TPoint cell = FGrid && !Start && !Stop && FGrid->IsMergedNonBaseCell(ACol, ARow)
+    const TPoint cell = FGrid && !Start && !Stop && ACol >= 0 && FGrid->IsMergedNonBaseCell(ACol, ARow)
                             ? FGrid->BaseCell(ACol, ARow)
                             : TPoint(ACol, ARow);
     item->SetCol(cell.x);
@@ -64,22 +72,55 @@ void TAdvGridUndoRedo::RegisterChange(int ACol, int ARow, const String& OldValue
     AppendItem(ACol, ARow, OldValue, NewValue, false, false);
 }
 
-void TAdvGridUndoRedo::StartSequence() { AppendItem(-1, -1, L"", L"", true, false); }
+void TAdvGridUndoRedo::StartSequence()
+{
+    if (FSequenceDepth++ == 0)
+        AppendItem(-1, -1, L"", L"", true, false);
+}
 
-void TAdvGridUndoRedo::StopSequence() { AppendItem(-1, -1, L"", L"", false, true); }
+void TAdvGridUndoRedo::StopSequence()
+{
+    // A stop without a start is an item of its own, as it always was.
+    if (FSequenceDepth > 0 && --FSequenceDepth > 0)
+        return;
+    // A sequence that recorded nothing would be an undo step that does nothing.
+    const int last = FItems->Count() - 1;
+    if (last >= 0 && FItems->Item(last)->GetSequenceStart()) {
+        FItems->Delete(last);
+        FLevel = FItems->Count();
+        return;
+    }
+    AppendItem(-1, -1, L"", L"", false, true);
+}
+
+TUndoRedoItem* TAdvGridUndoRedo::AppendRowItem(int ARow, TUndoRowChange Change)
+{
+    if (!FGrid || ARow < 0 || ARow >= FGrid->GetRowCount())
+        return nullptr;
+    AppendItem(GoneCol, ARow, L"", L"", false, false);
+    TUndoRedoItem* item = FItems->Item(FItems->Count() - 1);
+    item->SetRowChange(Change);
+    item->SetRecord(FGrid->RowRecord(ARow));
+    item->SetNextRecord(FGrid->RowRecord(ARow + 1));
+    return item;
+}
+
+void TAdvGridUndoRedo::RegisterRowAdded(int ARow)
+{
+    AppendRowItem(ARow, TUndoRowChange::Added);
+}
+
+void TAdvGridUndoRedo::RegisterRowRemoved(int ARow)
+{
+    if (TUndoRedoItem* item = AppendRowItem(ARow, TUndoRowChange::Removed))
+        item->RowTexts() = FGrid->RecordRowTexts(ARow);
+}
 
 void TAdvGridUndoRedo::Reset()
 {
     FItems->Clear();
     FLevel = 0;
 }
-
-namespace {
-
-// No storage column: the change's column was removed.
-constexpr int GoneCol = -1;
-
-} // namespace
 
 void TAdvGridUndoRedo::ColumnMoved(int FromCol, int ToCol)
 {
@@ -134,29 +175,48 @@ void TAdvGridUndoRedo::CellsMoved(const std::function<bool(int& Col, unsigned& R
     }
 }
 
-void TAdvGridUndoRedo::Apply(TUndoRedoItem* Item, bool Undoing)
+bool TAdvGridUndoRedo::Apply(TUndoRedoItem* Item, bool Undoing)
 {
     if (Item->IsMarker())
-        return;
+        return false;
+    if (const TUndoRowChange change = Item->GetRowChange(); change != TUndoRowChange::None) {
+        if ((change == TUndoRowChange::Added) == Undoing) {
+            int row = Item->GetRow();
+            unsigned next = Item->GetNextRecord();
+            if (!FGrid->TakeOutRecordRow(Item->GetRecord(), Item->RowTexts(), row, next)) {
+                // Gone since, not hidden: nothing to take out now, and so
+                // nothing to put back later either.
+                if (!FGrid->KeepsHiddenRecord(Item->GetRecord()))
+                    Item->SetRowChange(TUndoRowChange::None);
+                return false;
+            }
+            Item->SetRow(row);
+            Item->SetNextRecord(next);
+            return true;
+        }
+        const bool back = FGrid->PutBackRecordRow(Item->GetRecord(), Item->GetRow(), Item->GetNextRecord(),
+                                                  Item->RowTexts());
+        if (back)
+            Item->RowTexts().clear();
+        return back;
+    }
     const int col = Item->GetCol();
     // A change to a column that was removed cannot be put back anywhere.
     if (col < 0)
-        return;
+        return false;
     int row = Item->GetRow();
     const String& text = Undoing ? Item->GetOrigValue() : Item->GetValue();
     if (const unsigned record = Item->GetRecord()) {
         row = FGrid->RecordRow(record);
         // Out of sight, the change goes where the row is kept; a row that
         // is gone takes nothing.
-        if (row < 0) {
-            FGrid->SetHiddenRecordText(record, col, text);
-            return;
-        }
+        if (row < 0)
+            return FGrid->SetHiddenRecordText(record, col, text);
         Item->SetRow(row);
     }
     // A change recorded for a cell the grid no longer has cannot be put back.
     if (col < 0 || row < 0 || col >= FGrid->TotalColCount() || row >= FGrid->GetRowCount())
-        return;
+        return false;
     const TAdvGridUndoRedoEvent& event = Undoing ? OnUndo : OnRedo;
     // A cell that came under a merged block since keeps its own text behind
     // the block: that is the text the change made, not the block's.
@@ -174,51 +234,103 @@ void TAdvGridUndoRedo::Apply(TUndoRedoItem* Item, bool Undoing)
         FGrid->SetCol(displayCol);
         FGrid->SetRow(row);
     }
+    return true;
+}
+
+bool TAdvGridUndoRedo::Applies(TUndoRedoItem* Item, bool Undoing) const
+{
+    if (!FGrid || Item->IsMarker())
+        return false;
+    const unsigned record = Item->GetRecord();
+    if (const TUndoRowChange change = Item->GetRowChange(); change != TUndoRowChange::None) {
+        const bool shown = FGrid->RecordRow(record) >= 0;
+        if ((change == TUndoRowChange::Added) == Undoing)
+            return shown;
+        return record != 0 && !shown && !FGrid->KeepsHiddenRecord(record);
+    }
+    const int col = Item->GetCol();
+    if (col < 0 || col >= FGrid->TotalColCount())
+        return false;
+    if (record == 0)
+        return Item->GetRow() >= 0 && Item->GetRow() < FGrid->GetRowCount();
+    return FGrid->RecordRow(record) >= 0 || FGrid->KeepsHiddenRecord(record);
+}
+
+bool TAdvGridUndoRedo::CanUndo() const
+{
+    for (int i = std::min(FLevel, FItems->Count()) - 1; i >= 0; --i)
+        if (Applies(FItems->Item(i), true))
+            return true;
+    return false;
+}
+
+bool TAdvGridUndoRedo::CanRedo() const
+{
+    for (int i = std::max(FLevel, 0); i < FItems->Count(); ++i)
+        if (Applies(FItems->Item(i), false))
+            return true;
+    return false;
 }
 
 void TAdvGridUndoRedo::Undo()
 {
-    if (!FGrid || FLevel == 0 || FItems->Count() < FLevel)
+    if (!FGrid)
         return;
+    while (FLevel > 0 && FItems->Count() >= FLevel && !UndoStep()) {
+    }
+}
+
+void TAdvGridUndoRedo::Redo()
+{
+    if (!FGrid)
+        return;
+    while (FLevel < FItems->Count() && !RedoStep()) {
+    }
+}
+
+bool TAdvGridUndoRedo::UndoStep()
+{
     TUndoRedoItem* last = FItems->Item(FLevel - 1);
     if (last->GetSequenceStop()) {
+        bool wrote = false;
         --FLevel;
         while (FLevel > 0 && !FItems->Item(FLevel - 1)->GetSequenceStart()) {
-            Apply(FItems->Item(FLevel - 1), true);
+            wrote = Apply(FItems->Item(FLevel - 1), true) || wrote;
             --FLevel;
         }
         if (FLevel > 0)
             --FLevel;
         FGrid->Invalidate();
-        return;
+        return wrote;
     }
-    Apply(last, true);
+    const bool wrote = Apply(last, true);
     --FLevel;
-    if (!last->IsMarker() && last->GetRow() < FGrid->GetRowCount())
+    if (wrote && last->GetRowChange() == TUndoRowChange::None && last->GetRow() < FGrid->GetRowCount())
         FGrid->RepaintCell(FGrid->GetCol(), last->GetRow());
+    return wrote;
 }
 
-void TAdvGridUndoRedo::Redo()
+bool TAdvGridUndoRedo::RedoStep()
 {
-    if (!FGrid || FLevel >= FItems->Count())
-        return;
     TUndoRedoItem* next = FItems->Item(FLevel);
     ++FLevel;
     if (next->GetSequenceStart()) {
+        bool wrote = false;
         // Up to and past the stop marker; a sequence without one runs to the end.
         while (FLevel < FItems->Count()) {
             TUndoRedoItem* item = FItems->Item(FLevel);
             ++FLevel;
             if (item->GetSequenceStop())
                 break;
-            Apply(item, false);
+            wrote = Apply(item, false) || wrote;
         }
         FGrid->Invalidate();
-        return;
+        return wrote;
     }
-    Apply(next, false);
-    if (!next->IsMarker())
+    const bool wrote = Apply(next, false);
+    if (wrote && next->GetRowChange() == TUndoRowChange::None)
         FGrid->RepaintCell(FGrid->GetCol(), FGrid->GetRow());
+    return wrote;
 }
 
 // --- the cell checker --------------------------------------------------------------------

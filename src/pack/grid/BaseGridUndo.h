@@ -20,13 +20,25 @@
 // belongs to the block's base cell; undone once the cell has come under a
 // block, it goes into the cell's own text behind the block, never into the
 // block's base.
+//
+// The grid's own pastes and moves also record the rows they add or take
+// out, so that one undo takes back a paste's added rows and puts back rows
+// a move took away (their texts, at their place, under their own record,
+// so that older changes to them apply again). Sequences nest: only the
+// outermost start and stop are items, and a sequence that recorded
+// nothing leaves no item. Undo and redo pass over steps that have nothing
+// left to write, so that each of them changes something while anything can.
 #pragma once
 
 #include "Classes.h"
 #include "Forms.h"
 #include <functional>
+#include <vector>
 
 class TBaseGrid;
+
+// A whole row a paste added or a move took out, recorded beside the changes of cells.
+enum class TUndoRowChange { None, Added, Removed };
 
 class TUndoRedoItem : public TCollectionItem {
 public:
@@ -49,8 +61,19 @@ public:
     // it was registered), 0 when not known; undo and redo follow it.
     unsigned GetRecord() const { return FRecord; }
     void SetRecord(unsigned Value) { FRecord = Value; }
+    // A row added or removed whole (its column is -1, so that moves of
+    // cells pass it by): the row's record, the record of the row that
+    // followed it (0 at the end), its row, and its texts while it is out.
+    TUndoRowChange GetRowChange() const { return FRowChange; }
+    void SetRowChange(TUndoRowChange Value) { FRowChange = Value; }
+    unsigned GetNextRecord() const { return FNextRecord; }
+    void SetNextRecord(unsigned Value) { FNextRecord = Value; }
+    std::vector<String>& RowTexts() { return FRowTexts; }
 
 private:
+    TUndoRowChange FRowChange = TUndoRowChange::None;
+    unsigned FNextRecord = 0;
+    std::vector<String> FRowTexts;
     unsigned FRecord = 0;
     int FRow = 0;
     int FCol = 0;
@@ -78,11 +101,16 @@ public:
     virtual void RegisterChange(int ACol, int ARow, const String& OldValue, const String& NewValue);
     virtual void StartSequence();
     virtual void StopSequence();
+    // Display row ARow of the grid was added by a paste, or is about to be
+    // taken out by a move: undo takes it out again, or puts it back.
+    void RegisterRowAdded(int ARow);
+    void RegisterRowRemoved(int ARow);
     // Nothing without a grid or with nothing to undo (redo).
     void Undo();
     void Redo();
-    bool CanUndo() const { return FLevel > 0; }
-    bool CanRedo() const { return FLevel < FItems->Count(); }
+    // Whether a step below (above) Level still has something to write.
+    bool CanUndo() const;
+    bool CanRedo() const;
     void Reset();
     // The grid's storage columns changed: a column moved from one index to
     // another, Count columns were inserted before ACol, or Count columns
@@ -112,13 +140,21 @@ protected:
 
 private:
     void AppendItem(int ACol, int ARow, const String& OldValue, const String& NewValue, bool Start, bool Stop);
-    // Writes the item's old (Undoing) or new text into its cell.
-    void Apply(TUndoRedoItem* Item, bool Undoing);
+    TUndoRedoItem* AppendRowItem(int ARow, TUndoRowChange Change);
+    // Writes the item's old (Undoing) or new text into its cell, or takes
+    // its row out or puts it back; false when it had nowhere to go.
+    bool Apply(TUndoRedoItem* Item, bool Undoing);
+    // Whether Apply would find a place for the item.
+    bool Applies(TUndoRedoItem* Item, bool Undoing) const;
+    // One step back or forward; false when it wrote nothing.
+    bool UndoStep();
+    bool RedoStep();
 
     TOwned<TUndoRedoCollection> FItems;
     TBaseGrid* FGrid = nullptr;
     int FLevel = 0;
     int FMaxLevel = 0;
+    int FSequenceDepth = 0;
 };
 
 // The base of cell checkers: it passes every text and changes nothing.

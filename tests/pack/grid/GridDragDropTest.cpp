@@ -10,6 +10,7 @@
 #include "ComObj.h"
 #include "ExtCtrls.h"
 #include "LateBound.h"
+#include "MemorySupport.h"
 #include "StdCtrls.h"
 #include "Workbook.h"
 #include "asgdd.h"
@@ -265,9 +266,9 @@ TOwned<TAdvGridUndoRedo> HistoryWithAChange(TAdvStringGrid* g, int ACol, int ARo
 
 } // namespace
 
-// Rows a move put in elsewhere are the only copy of the rows it took out:
-// undo cannot take rows out again, so it leaves every dropped row as it was
-// dropped, and a change made before the drop goes with its row.
+// A move or copy inside one grid is one undo step: undone, the rows the
+// drop put in go again and the rows the move took out are back, and a
+// change made before the drop goes with its row.
 TEST(GridDragDrop, RowsMoveOrCopyInsideAGridAndAMoveIntoTheirOwnRowsIsRefused)
 {
     struct Case {
@@ -301,8 +302,8 @@ TEST(GridDragDrop, RowsMoveOrCopyInsideAGridAndAMoveIntoTheirOwnRowsIsRefused)
 
         while (history->CanUndo())
             history->Undo();
-        EXPECT_EQ(ColumnTexts(g, 1), expected) << "every row the drop put in keeps its cells";
-        EXPECT_EQ(g->GetCells(2, 2), CellName(2, c.column1[2]));
+        EXPECT_EQ(ColumnTexts(g, 1), (Names(1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})))
+            << "the drop is taken back whole";
         EXPECT_EQ(g->GetCells(2, 1), CellName(2, 1)) << "the change before the drop is undone in its row";
         while (history->CanRedo())
             history->Redo();
@@ -310,6 +311,200 @@ TEST(GridDragDrop, RowsMoveOrCopyInsideAGridAndAMoveIntoTheirOwnRowsIsRefused)
         EXPECT_EQ(g->GetCells(2, 1), L"zz");
         g->SetUndoRedo(nullptr);
     }
+}
+
+namespace {
+
+// Every stored cell of a grid, hidden ones too: "51" for the text "r5c1",
+// "-" for an empty cell, other texts as they are; cells parted by blanks,
+// rows by "|".
+String Picture(TAdvStringGrid* g)
+{
+    String picture;
+    for (int r = 0; r < g->GetRowCount(); ++r) {
+        if (r > 0)
+            picture += L"|";
+        for (int c = 0; c < g->TotalColCount(); ++c) {
+            const String text = g->GetCells(c, r);
+            const bool name = text.size() == 4 && text[0] == L'r' && text[2] == L'c';
+            if (c > 0)
+                picture += L" ";
+            picture += text.empty() ? String(L"-") : name ? text.substr(1, 1) + text.substr(3, 1) : text;
+        }
+    }
+    return picture;
+}
+
+// Rows of a four-column grid as Picture writes them: a digit stands for
+// that original row whole, "1*" for row 1 with "zz" in column 2, "-" for
+// an empty row; any other entry is written as it is.
+String Rows(const std::vector<String>& Entries)
+{
+    String picture;
+    for (const String& e : Entries) {
+        if (!picture.empty())
+            picture += L"|";
+        if (e == L"-")
+            picture += L"- - - -";
+        else if (e == L"1*")
+            picture += L"10 11 zz 13";
+        else if (e.size() == 1)
+            picture += e + L"0 " + e + L"1 " + e + L"2 " + e + L"3";
+        else
+            picture += e;
+    }
+    return picture;
+}
+
+} // namespace
+
+// Every road by which a drop moves rows or cells, inside one grid and into
+// another. A change is made in the source first; the drop is undone by one
+// step of each grid's own history, which leaves each grid as it was before
+// the drop (nothing of the moved rows is lost), and redone by one step.
+TEST(GridDragDrop, EveryMoveByADropIsUndoneAndRedoneWithoutLoss)
+{
+    struct Case {
+        const char* name;
+        bool other;                               // dropped into a second grid
+        std::function<void(TAdvStringGrid*)> source; // settings of the source grid
+        std::function<void(TAdvStringGrid*)> target; // settings of the target grid
+        std::vector<int> selected;                // rows selected one by one; none: rows 5 to 7
+        POINT from, to;                           // cells pressed and dropped on
+        String sourceAfter, targetAfter;          // the pictures after the drop
+    };
+    const auto removes = [](TAdvStringGrid* g) { g->GetDragDropSettings()->SetOleRemoveRows(true); };
+    const auto removesStream = [](TAdvStringGrid* g) {
+        g->GetDragDropSettings()->SetOleRemoveRows(true);
+        g->GetNavigation()->SetAllowFmtClipboard(true);
+    };
+    const auto removesDisjunct = [](TAdvStringGrid* g) {
+        g->GetDragDropSettings()->SetOleRemoveRows(true);
+        g->GetMouseActions()->SetDisjunctRowSelect(true);
+    };
+    const auto disjunct = [](TAdvStringGrid* g) { g->GetMouseActions()->SetDisjunctRowSelect(true); };
+    const auto inserts = [](TAdvStringGrid* g) { g->GetDragDropSettings()->SetOleInsertRows(true); };
+    const auto insertsAndRemoves = [](TAdvStringGrid* g) {
+        g->GetDragDropSettings()->SetOleInsertRows(true);
+        g->GetDragDropSettings()->SetOleRemoveRows(true);
+    };
+    const auto nothing = [](TAdvStringGrid*) {};
+    const Case cases[] = {
+        {"rows removed, dropped over rows 2 to 4 of their grid", false, removes, nothing, {}, {2, 6}, {2, 2},
+         Rows({L"0", L"1*", L"5", L"6", L"7", L"8", L"9"}), L""},
+        {"the same as a cell stream", false, removesStream, nothing, {}, {1, 6}, {1, 2},
+         Rows({L"0", L"1*", L"20 51 52 53", L"30 61 62 63", L"40 71 72 73", L"8", L"9"}), L""},
+        {"rows 5 and 7 of a disjunct selection removed, dropped over rows 2 and 3", false, removesDisjunct, nothing,
+         {5, 7}, {2, 5}, {2, 2}, Rows({L"0", L"1*", L"5", L"7", L"4", L"6", L"8", L"9"}), L""},
+        {"rows removed, put in above row 2 of their grid", false, insertsAndRemoves, nothing, {}, {2, 6}, {2, 2},
+         Rows({L"0", L"1*", L"5", L"6", L"7", L"2", L"3", L"4", L"8", L"9"}), L""},
+        {"rows removed, dropped over rows of another grid", true, removes, nothing, {}, {2, 6}, {2, 2},
+         Rows({L"0", L"1*", L"2", L"3", L"4", L"8", L"9"}),
+         Rows({L"0", L"1", L"5", L"6", L"7", L"5", L"6", L"7", L"8", L"9"})},
+        {"rows removed, put in above row 2 of another grid", true, removes, inserts, {}, {2, 6}, {2, 2},
+         Rows({L"0", L"1*", L"2", L"3", L"4", L"8", L"9"}),
+         Rows({L"0", L"1", L"5", L"6", L"7", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9"})},
+        {"rows removed as a cell stream, dropped over rows of another grid", true, removesStream,
+         [](TAdvStringGrid* g) { g->GetNavigation()->SetAllowFmtClipboard(true); }, {}, {1, 6}, {1, 2},
+         Rows({L"0", L"1*", L"2", L"3", L"4", L"8", L"9"}),
+         Rows({L"0", L"1", L"20 51 52 53", L"30 61 62 63", L"40 71 72 73", L"5", L"6", L"7", L"8", L"9"})},
+        {"rows removed, the pressed cell dropped as rich text into another grid", true, removes,
+         [](TAdvStringGrid* g) { g->GetDragDropSettings()->SetOleDropRTF(true); }, {}, {2, 6}, {2, 2},
+         Rows({L"0", L"1*", L"2", L"3", L"4", L"8", L"9"}),
+         Rows({L"0", L"1", L"20 21 62 23", L"3", L"4", L"5", L"6", L"7", L"8", L"9"})},
+        {"cells cleared, dropped over rows of another grid", true, nothing, nothing, {}, {2, 6}, {2, 2},
+         Rows({L"0", L"1*", L"2", L"3", L"4", L"50 - - -", L"60 - - -", L"70 - - -", L"8", L"9"}),
+         Rows({L"0", L"1", L"5", L"6", L"7", L"5", L"6", L"7", L"8", L"9"})},
+        {"rows 5 and 7 of a disjunct selection cleared, dropped over rows of another grid", true, disjunct, nothing,
+         {5, 7}, {2, 5}, {2, 2}, Rows({L"0", L"1*", L"2", L"3", L"4", L"-", L"6", L"-", L"8", L"9"}),
+         Rows({L"0", L"1", L"5", L"7", L"4", L"5", L"6", L"7", L"8", L"9"})},
+    };
+    const bool savedRtf = RTFDropEnabled();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TScopeExit rtf([savedRtf] { SetRTFDropEnabled(savedRtf); });
+        TDragForm f;
+        TAdvStringGrid* a = AddRowGrid(f, 10, 10);
+        TAdvStringGrid* b = c.other ? AddRowGrid(f, 400, 10) : a;
+        c.source(a);
+        if (c.other)
+            c.target(b);
+        const TOwned<TAdvGridUndoRedo> history = HistoryWithAChange(a, 2, 1);
+        TOwned<TAdvGridUndoRedo> otherHistory(New<TAdvGridUndoRedo>(nullptr));
+        if (c.other)
+            b->SetUndoRedo(otherHistory.get());
+        f.Ready();
+        if (c.selected.empty())
+            a->SetSelection({1, 5, 3, 7});
+        else
+            for (int r : c.selected)
+                a->SetRowSelect(r, true);
+        const String sourceBefore = Picture(a), targetBefore = Picture(b);
+        TWatchedDrag drag(a, {b});
+        drag.Run(CellCentre(a, c.from.x, c.from.y), {.path = {CellCentre(b, c.to.x, c.to.y)}});
+        ASSERT_EQ(drag.stop, DROPEFFECT_MOVE);
+        ASSERT_EQ(Picture(a), c.sourceAfter);
+        if (c.other)
+            ASSERT_EQ(Picture(b), c.targetAfter);
+
+        history->Undo();
+        if (c.other)
+            otherHistory->Undo();
+        EXPECT_EQ(Picture(a), sourceBefore) << "undone";
+        EXPECT_EQ(Picture(b), targetBefore) << "undone";
+        history->Redo();
+        if (c.other)
+            otherHistory->Redo();
+        EXPECT_EQ(Picture(a), c.sourceAfter) << "redone";
+        if (c.other)
+            EXPECT_EQ(Picture(b), c.targetAfter) << "redone";
+        history->Undo();
+        history->Undo();
+        EXPECT_EQ(Picture(a), Rows({L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9"}))
+            << "the change before the drop is undone after it";
+        a->SetUndoRedo(nullptr);
+        b->SetUndoRedo(nullptr);
+    }
+}
+
+// A move of rows picked one by one keeps, while it clears them, the cells
+// of those rows only: what the source holds while it clears does not grow
+// with the rows it does not move (1,000 rows of 4,000-character texts here).
+TEST(GridDragDrop, AMoveOfRowsPickedOneByOneKeepsOnlyTheirCellsWhileItClears)
+{
+    TDragForm f;
+    TAdvStringGrid* a = AddRowGrid(f, 10, 1000);
+    TAdvStringGrid* b = AddRowGrid(f, 400, 10);
+    a->GetMouseActions()->SetDisjunctRowSelect(true);
+    const String text(4000, L'x');
+    for (int r = 10; r < a->GetRowCount(); ++r)
+        for (int c = 0; c < a->GetColCount(); ++c)
+            a->SetCells(c, r, text);
+    const TOwned<TAdvGridUndoRedo> history = HistoryWithAChange(a, 2, 1);
+    f.Ready();
+    a->SetRowSelect(5, true);
+    a->SetRowSelect(7, true);
+    SIZE_T atDrop = 0, whileClearing = 0;
+    b->OnOleDropped = [&](TObject*, const TGridRect&) { atDrop = testing_support::MemoryInUse(); };
+    a->OnCellsChanged = [&](TObject*, const TRect&) {
+        whileClearing = std::max(whileClearing, testing_support::MemoryInUse());
+    };
+    TWatchedDrag drag(a, {b});
+    drag.Run(CellCentre(a, 2, 5), {.path = {CellCentre(b, 2, 2)}});
+    a->OnCellsChanged = nullptr;
+    ASSERT_EQ(drag.stop, DROPEFFECT_MOVE);
+    ASSERT_EQ(b->GetCells(1, 3), CellName(1, 7));
+    ASSERT_EQ(a->GetCells(1, 7), L"");
+    ASSERT_GT(atDrop, 0u);
+    ASSERT_GT(whileClearing, 0u);
+    // The other rows hold about 30 MB of text: a copy of them would show.
+    EXPECT_LT(whileClearing, atDrop + 2 * 1024 * 1024)
+        << "held " << atDrop << " bytes at the drop, " << whileClearing << " while clearing";
+    history->Undo();
+    EXPECT_EQ(a->GetCells(1, 5), CellName(1, 5));
+    EXPECT_EQ(a->GetCells(1, 7), CellName(1, 7));
+    EXPECT_EQ(a->GetCells(2, 1), L"zz");
+    a->SetUndoRedo(nullptr);
 }
 
 TEST(GridDragDrop, RowsDroppedBelowTheLastRowAreAppendedAndAMoveClearsTheSource)

@@ -580,6 +580,56 @@ const TMoveCase MoveCases[] = {
      },
      Changed, L"00 01 02 03 04|10 11 12 13 14|20 21 - 23 24|30 31 32 33 34|40 41 42 43 44"},
 
+    // --- pastes that add rows: the undo takes the rows out again
+    {"a text paste at (2, 4) that adds a row",
+     [](TMovesGrid& g) { g->GetNavigation()->SetAllowClipboardAlways(true); }, At22,
+     [](TMovesGrid& g) {
+         PutOnClipboard(L"p1\r\np2");
+         g.Select(2, 4, 2, 4);
+         g->PasteSelectionFromClipboard();
+     },
+     Changed, L"00 01 02 03 04|10 11 12 13 14|20 21 zz 23 24|30 31 32 33 34|40 41 p1 43 44|- - p2 - -"},
+    {"a text paste with paInsert at (2, 2)",
+     [](TMovesGrid& g) {
+         g->GetNavigation()->SetAllowClipboardAlways(true);
+         g->GetNavigation()->SetClipboardPasteAction(paInsert);
+     },
+     At22,
+     [](TMovesGrid& g) {
+         PutOnClipboard(L"p1\r\np2");
+         g.Select(2, 2, 2, 2);
+         g->PasteSelectionFromClipboard();
+     },
+     Changed,
+     L"00 01 02 03 04|10 11 12 13 14|- - p1 - -|- - p2 - -|20 21 zz 23 24|30 31 32 33 34|40 41 42 43 44"},
+    {"cells of rows 3 and 4 pasted at (2, 4) in the grid's own format, adding a row",
+     [](TMovesGrid& g) {
+         g->GetNavigation()->SetAllowClipboardAlways(true);
+         g->GetNavigation()->SetAllowFmtClipboard(true);
+     },
+     At22,
+     [](TMovesGrid& g) {
+         g.Select(1, 3, 2, 4);
+         g->CopySelectionToClipboard();
+         g.Select(2, 4, 2, 4);
+         g->PasteSelectionFromClipboard();
+     },
+     Changed, L"00 01 02 03 04|10 11 12 13 14|20 21 zz 23 24|30 31 32 33 34|40 41 31 32 44|- - 41 42 -"},
+    {"cells of row 1 pasted at (2, 2) in the grid's own format with paInsert",
+     [](TMovesGrid& g) {
+         g->GetNavigation()->SetAllowClipboardAlways(true);
+         g->GetNavigation()->SetAllowFmtClipboard(true);
+         g->GetNavigation()->SetClipboardPasteAction(paInsert);
+     },
+     At22,
+     [](TMovesGrid& g) {
+         g.Select(1, 1, 2, 1);
+         g->CopySelectionToClipboard();
+         g.Select(2, 2, 2, 2);
+         g->PasteSelectionFromClipboard();
+     },
+     Changed, L"00 01 02 03 04|10 11 12 13 14|- - 11 12 -|20 21 zz 23 24|30 31 32 33 34|40 41 42 43 44"},
+
     // --- loads replace the table: the old table's history goes with it
     {"LoadFromCSV", None, At22,
      [](TMovesGrid& g) {
@@ -705,3 +755,117 @@ TEST(UndoRedoMoves, FollowingTheChangesKeepsNoStoreBetweenMoves)
     EXPECT_EQ(history->GetItems()->Count(), 20);
     g->SetUndoRedo(nullptr);
 }
+
+// A step whose cells are all gone has nothing to write: Ctrl+Z passes over
+// it to the next step that changes the grid, and when none is left there
+// is nothing to undo (or redo).
+TEST(UndoRedoMoves, EveryUndoAndRedoChangesTheGrid)
+{
+    struct Case {
+        const char* name;
+        TStep run;
+        int undos; // the steps that still change something
+    };
+    const Case cases[] = {
+        {"a paste whose row was removed since",
+         [](TMovesGrid& g) {
+             g.Change(2, 2, L"zz");
+             PutOnClipboard(L"p1");
+             g.Select(3, 3, 3, 3);
+             g->PasteSelectionFromClipboard();
+             g->RemoveRows(3, 1);
+         },
+         1},
+        {"a change whose column was removed, then another change",
+         [](TMovesGrid& g) {
+             g.Change(3, 3, L"yy");
+             g->RemoveCols(3, 1);
+             g.Change(2, 2, L"zz");
+         },
+         1},
+        {"a paste that added a row, that row removed since",
+         [](TMovesGrid& g) {
+             PutOnClipboard(L"p1\r\np2");
+             g.Select(2, 4, 2, 4);
+             g->PasteSelectionFromClipboard();
+             g->RemoveRows(5, 1);
+         },
+         1},
+        {"a paste of the texts the cells hold",
+         [](TMovesGrid& g) {
+             g.Change(2, 2, L"zz");
+             PutOnClipboard(L"r1c1\tr1c2");
+             g.Select(1, 1, 1, 1);
+             g->PasteSelectionFromClipboard();
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMovesGrid g;
+        g->GetNavigation()->SetAllowClipboardAlways(true);
+        c.run(g);
+        const String done = StoredPicture(g.grid);
+        int undos = 0;
+        while (g.history->CanUndo() && undos < 10) {
+            const String before = StoredPicture(g.grid);
+            g.history->Undo();
+            EXPECT_NE(StoredPicture(g.grid), before) << "undo " << undos + 1 << " changed nothing";
+            ++undos;
+        }
+        EXPECT_EQ(undos, c.undos);
+        int redos = 0;
+        while (g.history->CanRedo() && redos < 10) {
+            const String before = StoredPicture(g.grid);
+            g.history->Redo();
+            EXPECT_NE(StoredPicture(g.grid), before) << "redo " << redos + 1 << " changed nothing";
+            ++redos;
+        }
+        EXPECT_EQ(redos, c.undos);
+        EXPECT_EQ(StoredPicture(g.grid), done);
+    }
+}
+
+// Pastes that add rows, undone (the rows taken out) and redone (the rows
+// put back), keep nothing beyond the history's own items: with the history
+// held to 64 items, a thousand more rounds hold no more memory than before.
+// The text goes in as the clipboard's and the drop's text does, without the
+// clipboard, whose reading under Wine keeps 1 KB a time of its own.
+TEST(UndoRedoMoves, RowsAddedTakenOutAndPutBackKeepNoStoreBetweenRounds)
+{
+    TFilledGrid<> g(5, 40);
+    g->SetFixedRows(1);
+    g->SetFixedCols(1);
+    g->GetNavigation()->SetAllowClipboardAlways(true);
+    TOwned<TAdvGridUndoRedo> history(New<TAdvGridUndoRedo>(nullptr));
+    history->SetMaxLevel(64);
+    g->SetUndoRedo(history.get());
+    const String text = L"p1\tp2\r\nq1\tq2\r\nt1\tt2";
+    const auto round = [&] {
+        int cols = 0, rows = 0;
+        g->PasteTextAt(2, g->GetRowCount() - 2, text, cols, rows);
+        history->Undo();
+        history->Redo();
+        history->Undo();
+        g->GetNavigation()->SetClipboardPasteAction(paInsert);
+        g->PasteTextAt(2, 5, text, cols, rows);
+        history->Undo();
+        history->Redo();
+        history->Undo();
+        g->GetNavigation()->SetClipboardPasteAction(paReplace);
+    };
+    for (int i = 0; i < 20; ++i)
+        round();
+    EXPECT_EQ(g->GetRowCount(), 40) << "each round is undone whole";
+    EXPECT_EQ(g->GetCells(2, 5), L"r5c2");
+    EXPECT_EQ(g->GetCells(2, 38), L"r38c2");
+    const SIZE_T before = testing_support::MemoryInUse();
+    for (int i = 0; i < 1000; ++i)
+        round();
+    const SIZE_T after = testing_support::MemoryInUse();
+    EXPECT_LT(after, before + 64 * 1024) << "held " << before << " bytes before, " << after << " after";
+    EXPECT_EQ(g->GetRowCount(), 40);
+    EXPECT_LE(history->GetItems()->Count(), 64);
+    g->SetUndoRedo(nullptr);
+}
+
