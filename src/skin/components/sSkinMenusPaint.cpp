@@ -570,7 +570,6 @@ void TsSkinableMenus::DrawDivider(TCanvas* Canvas, TRect ARect, PacMenuInfo mi, 
         return;
     const bool firstColumn = !IsInLaterColumn(Item) || FirstOf(Item) == Item;
     const int extraW = firstColumn ? ExtraWidth(mi) : 0;
-    const int bw = RealBorderWidth();
     const int w = ARect.Width(), h = ARect.Height();
     const int icoLine = Section(m, IcoLineName(m));
     bool stripVisible = false;
