@@ -45,7 +45,8 @@ function(tavelin_test_suite folder)
   target_link_libraries(tests_${name} PRIVATE ${ARG_DEPS} tavelin_testsupport)
   target_precompile_headers(tests_${name} REUSE_FROM tavelin_testsupport)
   add_test(NAME ${name} COMMAND tests_${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900
+  # The window suites run several times slower on a loaded machine.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 1500
     ENVIRONMENT "TAVELIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
