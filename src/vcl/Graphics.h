@@ -681,10 +681,6 @@ enum TTransparentMode { tmAuto, tmFixed };
 // How the fourth byte of a 32-bit pixel is drawn.
 enum TAlphaFormat { afIgnored, afDefined, afPremultiplied };
 
-// The most pixels a bitmap is made with: larger ones are refused before any
-// allocation (and before their size overflows).
-constexpr long long MaxBitmapPixels = 1LL << 28;
-
 class TBitmap : public TGraphic {
 public:
     TBitmap();

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr const wchar_t* InvalidBitmap = L"Bitmap image is not valid";
+// Larger images are refused before any allocation (and before overflow).
+constexpr long long MaxPixels = 1LL << 28;
 // A run-length bitmap may skip whole rows in a few bytes (end-of-line,
 // delta and end-of-bitmap codes), so a valid one can state any size. Where a
 // pixel limit is in force it bounds the work; where none is, what a header
@@ -106,7 +108,7 @@ TDibHeader MakeDibHeader(int width, int height, TPixelFormat format, const RGBQU
 HBITMAP CreateBitmapOf(int width, int height, TPixelFormat format, void** bits,
                        const RGBQUAD* colors = nullptr, int colorCount = 0)
 {
-    if (static_cast<long long>(width) * height > MaxBitmapPixels)
+    if (static_cast<long long>(width) * height > MaxPixels)
         throw EOutOfResources(L"Out of system resources");
     HBITMAP bitmap = nullptr;
     *bits = nullptr;
@@ -666,7 +668,7 @@ void TBitmap::LoadDIB(const Byte* dib, size_t size, size_t bitsOffset)
         !validCompression || (compressed && height < 0))
         throw EInvalidGraphic(InvalidBitmap);
     int absHeight = std::abs(height);
-    if (static_cast<long long>(width) * absHeight > MaxBitmapPixels)
+    if (static_cast<long long>(width) * absHeight > MaxPixels)
         throw EInvalidGraphic(InvalidBitmap);
 
     int colorCount = 0;

@@ -282,29 +282,19 @@ void CheckDecodes(const std::vector<Byte>& Data, bool Grayscale, int Width, int 
 }
 
 // The bitmap of JPEG data that has read through before, with the image's
-// settings: the rows go straight into its scanlines. It is made bare, since
-// every pixel is decoded into it: a bitmap's SetSize paints all of it first,
-// which under Wine costs more than the decoding.
+// settings: the rows go straight into its scanlines.
 TOwned<TBitmap> DecodedBitmap(const std::vector<Byte>& Data, TJPEGScale Scale, bool Grayscale,
                               TJPEGPerformance Performance, int Width, int Height)
 {
     TOwned<TBitmap> bitmap(New<TBitmap>());
+    bitmap->SetPixelFormat(pf24bit);
     TRowSink sink{[](void* context, int width, int height) noexcept {
-                      if (static_cast<long long>(width) * height > MaxBitmapPixels)
-                          return false;
-                      BITMAPINFO info{};
-                      info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB};
-                      void* bits = nullptr;
-                      TBitmapHandle dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-                      if (!dib)
-                          return false;
                       try {
-                          static_cast<TBitmap*>(context)->SetHandle(dib.Get());
+                          static_cast<TBitmap*>(context)->SetSize(width, height);
+                          return true;
                       } catch (...) {
                           return false;
                       }
-                      dib.Release();
-                      return true;
                   },
                   [](void* context, int y) noexcept {
                       return static_cast<Byte*>(static_cast<TBitmap*>(context)->GetScanLine(y));
