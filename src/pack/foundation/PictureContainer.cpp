@@ -1,7 +1,10 @@
 #include "PictureContainer.h"
 
 #include "AdvGDIP.h"
+#include "PixelLimit.h"
 #include "SysUtils.h"
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -21,6 +24,140 @@ bool StepPictures(int count, PictureAt pictureAt)
 Word WordAt(const std::vector<Byte>& data, std::size_t at)
 {
     return at + 1 < data.size() ? static_cast<Word>(data[at] | (data[at + 1] << 8)) : 0;
+}
+
+// A picture a text names by a file address may come from outside data: it
+// is held to the same limit as a cell's picture.
+constexpr Int64 MaxFilePicturePixels = 4096ll * 4096;
+
+// Reads of a header that never go past its bytes: what lies beyond reads 0.
+struct THeaderBytes {
+    const Byte* Data;
+    std::size_t Size;
+    uint32_t At(std::size_t I) const { return I < Size ? Data[I] : 0; }
+    uint32_t LE16(std::size_t I) const { return At(I) | At(I + 1) << 8; }
+    uint32_t LE32(std::size_t I) const { return LE16(I) | LE16(I + 2) << 16; }
+    uint32_t BE16(std::size_t I) const { return At(I) << 8 | At(I + 1); }
+    uint32_t BE32(std::size_t I) const { return BE16(I) << 16 | BE16(I + 2); }
+    bool Starts(const char* Sign, std::size_t Length) const
+    {
+        return Size >= Length && std::memcmp(Data, Sign, Length) == 0;
+    }
+    THeaderBytes From(std::size_t Offset) const
+    {
+        return Offset < Size ? THeaderBytes{Data + Offset, Size - Offset} : THeaderBytes{Data, 0};
+    }
+};
+
+struct TStatedSize {
+    Int64 Width = 0, Height = 0;
+    void Take(Int64 W, Int64 H)
+    {
+        // In doubles: a header states up to 2^32 a side.
+        if (W > 0 && H > 0 && static_cast<double>(W) * H > static_cast<double>(Width) * Height) {
+            Width = W;
+            Height = H;
+        }
+    }
+};
+
+// The largest picture a JPEG's frame headers state.
+bool JpegStatedSize(const THeaderBytes& B, TStatedSize& Size)
+{
+    bool found = false;
+    std::size_t at = 2;
+    while (at + 4 <= B.Size && B.At(at) == 0xFF) {
+        const uint32_t marker = B.At(at + 1);
+        if (marker == 0xFF) {   // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA)   // end, or the scan's data
+            break;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            Size.Take(B.BE16(at + 7), B.BE16(at + 5));
+            found = true;
+        }
+        at += 2 + B.BE16(at + 2);
+    }
+    return found;
+}
+
+// The first picture's size in a TIFF, from its first directory.
+bool TiffStatedSize(const THeaderBytes& B, TStatedSize& Size)
+{
+    const bool little = B.At(0) == 'I';
+    const auto u16 = [&](std::size_t I) { return little ? B.LE16(I) : B.BE16(I); };
+    const auto u32 = [&](std::size_t I) { return little ? B.LE32(I) : B.BE32(I); };
+    const std::size_t dir = u32(4);
+    const uint32_t entries = u16(dir);
+    Int64 width = -1, height = -1;
+    for (uint32_t i = 0; i < entries && dir + 2 + 12 * (i + 1) <= B.Size; ++i) {
+        const std::size_t entry = dir + 2 + 12 * i;
+        const uint32_t tag = u16(entry), type = u16(entry + 2);
+        const Int64 value = type == 3 ? u16(entry + 8) : u32(entry + 8);
+        if (tag == 256)
+            width = value;
+        else if (tag == 257)
+            height = value;
+    }
+    if (width < 0 || height < 0)
+        return false;
+    Size.Take(width, height);
+    return true;
+}
+
+bool StatedSize(const THeaderBytes& B, TStatedSize& Size, bool InIcon = false);
+
+// Every image of an icon or cursor, by its own header where it has one.
+bool IconStatedSize(const THeaderBytes& B, TStatedSize& Size)
+{
+    const uint32_t count = B.LE16(4);
+    for (uint32_t i = 0; i < count && 6 + 16 * (i + 1) <= B.Size; ++i) {
+        const std::size_t entry = 6 + 16 * i;
+        const uint32_t w = B.At(entry), h = B.At(entry + 1);
+        Size.Take(w ? w : 256, h ? h : 256);
+        StatedSize(B.From(B.LE32(entry + 12)), Size, true);
+    }
+    return count > 0;
+}
+
+// The largest picture a file's header states, for the formats the platform
+// decodes into pixels; false for the others (a metafile is drawn at the
+// size it is drawn) and for a header too short to say.
+bool StatedSize(const THeaderBytes& B, TStatedSize& Size, bool InIcon)
+{
+    if (B.Starts("\x89PNG\r\n\x1A\n", 8)) {
+        Size.Take(B.BE32(16), B.BE32(20));
+        return B.Size >= 24;
+    }
+    if (InIcon) {   // an icon's image: a bitmap header stating twice its height
+        if (B.Size < 12)
+            return false;
+        Size.Take(static_cast<int32_t>(B.LE32(4)), std::abs(static_cast<Int64>(static_cast<int32_t>(B.LE32(8)))) / 2);
+        return true;
+    }
+    if (B.Starts("GIF8", 4)) {
+        Size.Take(B.LE16(6), B.LE16(8));
+        return B.Size >= 10;
+    }
+    if (B.Starts("BM", 2)) {
+        if (B.Size < 26)
+            return false;
+        if (B.LE32(14) == 12)
+            Size.Take(B.LE16(18), B.LE16(20));
+        else
+            Size.Take(static_cast<int32_t>(B.LE32(18)), std::abs(static_cast<Int64>(static_cast<int32_t>(B.LE32(22)))));
+        return true;
+    }
+    if (B.Starts("\xFF\xD8", 2))
+        return JpegStatedSize(B, Size);
+    if (B.Starts("II*\0", 4) || B.Starts("MM\0*", 4))
+        return TiffStatedSize(B, Size);
+    if (B.LE16(0) == 0 && (B.LE16(2) == 1 || B.LE16(2) == 2))
+        return IconStatedSize(B, Size);
+    return false;
 }
 
 } // namespace
@@ -152,8 +289,10 @@ void THTMLPicture::LoadFromURL(const String& URL)
         // A text's picture address may come from outside data (a cell of a
         // cells file, the clipboard, a drop): it is read only when it names
         // a file on a local drive, never a server, a device or a namespace.
-        if (URL.size() > 7 && IsLocalFileName(URL.substr(7)))
+        if (URL.size() > 7 && IsLocalFileName(URL.substr(7))) {
+            TPixelLimitScope limit(MaxFilePicturePixels);
             LoadFromFile(URL.substr(7));
+        }
     } else if (!asynch_) {
         url_ = URL;
         id_ = URL;
@@ -252,6 +391,17 @@ void THTMLPicture::ReadImageInfo()
             frameYPos_ = WordAt(data_, descriptor + 2);
             frameXSize_ = WordAt(data_, descriptor + 4);
             frameYSize_ = WordAt(data_, descriptor + 6);
+        }
+    }
+    // Under a limit the header's word is taken before the platform decodes
+    // the whole picture; GIF frames larger than their screen included.
+    if (PixelLimit() > 0) {
+        TStatedSize stated;
+        if (StatedSize(THeaderBytes{data_.data(), data_.size()}, stated)) {
+            if (IsGIF())
+                for (const std::size_t record : FrameRecords())
+                    stated.Take(WordAt(data_, record + 13), WordAt(data_, record + 15));
+            CheckPixelLimit(stated.Width, stated.Height);
         }
     }
     const TGPDecodedImage image(data_.data(), data_.size());
