@@ -3,6 +3,7 @@
 // component image of the class library's streaming. Files, the clipboard
 // and drag and drop all carry it.
 #include "AdvGrid.h"
+#include "UndoSequence.h"
 #include "PixelLimit.h"
 #include <cmath>
 #include <cstring>
@@ -839,12 +840,7 @@ void TAdvStringGrid::LoadBinStreamAt(const TPoint& Point, TStream* Stream, bool 
     // the rows Prepare adds for it included, and no older change is put
     // back over what it wrote.
     TAdvGridUndoRedo* undo = header.FullGrid ? nullptr : GetUndoRedo();
-    if (undo)
-        undo->StartSequence();
-    const TScopeExit sequence([undo] {
-        if (undo)
-            undo->StopSequence();
-    });
+    const TUndoSequence step(undo);
     if (Prepare)
         Prepare(header.ColCount, header.RowCount, header.ID);
 

@@ -6,6 +6,7 @@
 // reached the clipboard: when another program holds it, the copy raises and
 // the grid is left as it was.
 #include "AdvGrid.h"
+#include "UndoSequence.h"
 #include "AdvUtil.h"
 #include "Clipbrd.h"
 #include <algorithm>
@@ -402,13 +403,8 @@ void TAdvStringGrid::CutToClipboard()
     CopyRectToClipboard({left, top, right, bottom}, false);
     const bool always = FNavigation->GetAllowClipboardAlways();
     TAdvGridUndoRedo* undo = GetUndoRedo();
-    if (undo)
-        undo->StartSequence();
     {
-        const TScopeExit stop([undo] {
-            if (undo)
-                undo->StopSequence();
-        });
+        const TUndoSequence step(undo);
         for (int c = left; c <= right; ++c) {
             const int rc = RealColIndex(c);
             for (int r = top; r <= bottom; ++r) {
@@ -451,13 +447,8 @@ void TAdvStringGrid::CutSelectionToClipboard()
     } else {
         const bool always = FNavigation->GetAllowClipboardAlways();
         TAdvGridUndoRedo* undo = GetUndoRedo();
-        if (undo)
-            undo->StartSequence();
         {
-            const TScopeExit stop([undo] {
-                if (undo)
-                    undo->StopSequence();
-            });
+            const TUndoSequence step(undo);
             for (int c = sel.Left; c <= sel.Right; ++c) {
                 const int rc = RealColIndex(c);
                 for (int r = sel.Top; r <= sel.Bottom; ++r) {

@@ -10,6 +10,7 @@
 // rich text is read up to its zero byte or the block's end, whichever comes
 // first.
 #include "AdvGrid.h"
+#include "UndoSequence.h"
 #include "AdvUtil.h"
 #include "Clipbrd.h"
 #include <algorithm>
@@ -228,12 +229,7 @@ int TAdvStringGrid::PasteTextAt(int ACol, int ARow, const String& Text, int& Col
     const bool rowGrow = FNavigation->GetAllowClipboardRowGrow();
     const bool insert = FNavigation->GetClipboardPasteAction() == paInsert;
     TAdvGridUndoRedo* undo = GetUndoRedo();
-    if (undo)
-        undo->StartSequence();
-    const TScopeExit stop([undo] {
-        if (undo)
-            undo->StopSequence();
-    });
+    const TUndoSequence step(undo);
 
     int count = 0;
     int right = ACol, bottom = ARow;

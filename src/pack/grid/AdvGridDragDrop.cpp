@@ -11,6 +11,7 @@
 // drop would overwrite or split the rows the source then clears. A move that
 // removes its rows records the removal, so that undo puts them back.
 #include "AdvGrid.h"
+#include "UndoSequence.h"
 #include "AdvUtil.h"
 #include "asgdd.h"
 #include <algorithm>
@@ -271,12 +272,7 @@ void TGridDropTarget::DropText(POINT Pt, const String& S)
         // The rows put in and their texts are one undo step, as any paste
         // that adds rows is.
         TAdvGridUndoRedo* undo = g->GetUndoRedo();
-        if (undo)
-            undo->StartSequence();
-        const TScopeExit stop([undo] {
-            if (undo)
-                undo->StopSequence();
-        });
+        const TUndoSequence step(undo);
         if (dd->GetOleInsertRows()) {
             const int top = g->GetTopRow();
             if (append) {
@@ -569,13 +565,7 @@ void TAdvStringGrid::StartOleDrag(int X, int Y)
     int effect = 0;
     HRESULT result = S_OK;
     {
-        TAdvGridUndoRedo* undo = removesRows ? GetUndoRedo() : nullptr;
-        if (undo)
-            undo->StartSequence();
-        const TScopeExit stop([undo] {
-            if (undo)
-                undo->StopSequence();
-        });
+        const TUndoSequence step(removesRows ? GetUndoRedo() : nullptr);
         result = RunTextDragDrop(source.Get(), SelectedText(), GetCellText(ACol, ARow), stream.get(),
                                  DROPEFFECT_COPY | DROPEFFECT_MOVE, effect);
         if (result != DRAGDROP_S_CANCEL && !dd->GetOleCopyAlways() && effect == DROPEFFECT_MOVE &&

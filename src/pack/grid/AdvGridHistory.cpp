@@ -11,6 +11,7 @@
 // A cell is named by its column and its row's record, so that a report
 // stays true however the rows were ordered when it was made.
 #include "AdvGrid.h"
+#include "UndoSequence.h"
 #include <algorithm>
 
 namespace {
@@ -205,8 +206,7 @@ void TAdvStringGrid::ClearRecorded(const std::vector<int>& Rows, const std::vect
             before.push_back(GetRawCell(c, r));
     Clear();
     // One step, as a cut is: undoing it brings back what the clear took.
-    undo->StartSequence();
-    const TScopeExit stop([undo] { undo->StopSequence(); });
+    const TUndoSequence step(undo);
     auto old = before.begin();
     for (int r : Rows)
         for (int c : Cols) {
@@ -226,12 +226,7 @@ void TAdvStringGrid::RecordRowsAdded(int FromRow, int Count)
 void TAdvStringGrid::RemoveRowsRecorded(const std::vector<int>& Rows, const std::function<void()>& Remove)
 {
     TAdvGridUndoRedo* undo = GetUndoRedo();
-    if (undo)
-        undo->StartSequence();
-    const TScopeExit stop([undo] {
-        if (undo)
-            undo->StopSequence();
-    });
+    const TUndoSequence step(undo);
     if (undo)
         for (int r : Rows)
             undo->RegisterRowRemoved(r);

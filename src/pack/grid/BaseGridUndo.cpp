@@ -256,81 +256,118 @@ bool TAdvGridUndoRedo::Applies(TUndoRedoItem* Item, bool Undoing) const
     return FGrid->RecordRow(record) >= 0 || FGrid->KeepsHiddenRecord(record);
 }
 
-bool TAdvGridUndoRedo::CanUndo() const
+int TAdvGridUndoRedo::StepBelow(int Level) const
 {
-    for (int i = std::min(FLevel, FItems->Count()) - 1; i >= 0; --i)
-        if (Applies(FItems->Item(i), true))
-            return true;
-    return false;
+    int first = Level - 1;
+    if (FItems->Item(first)->GetSequenceStop())
+        while (first > 0 && !FItems->Item(first)->GetSequenceStart())
+            --first;
+    return first;
 }
 
-bool TAdvGridUndoRedo::CanRedo() const
+int TAdvGridUndoRedo::StepAbove(int Level) const
 {
-    for (int i = std::max(FLevel, 0); i < FItems->Count(); ++i)
-        if (Applies(FItems->Item(i), false))
-            return true;
-    return false;
+    int end = Level + 1;
+    if (FItems->Item(Level)->GetSequenceStart())
+        while (end < FItems->Count() && !FItems->Item(end - 1)->GetSequenceStop())
+            ++end;
+    return end;
+}
+
+bool TAdvGridUndoRedo::IsDeadStep(int First, int End, bool Undoing) const
+{
+    bool changes = false;
+    for (int i = First; i < End; ++i) {
+        TUndoRedoItem* item = FItems->Item(i);
+        if (item->IsMarker())
+            continue;
+        if (Applies(item, Undoing))
+            return false;
+        changes = true;
+    }
+    return changes;
+}
+
+void TAdvGridUndoRedo::PassDeadStepsBelow()
+{
+    while (FLevel > 0 && FItems->Count() >= FLevel) {
+        const int first = StepBelow(FLevel);
+        if (!IsDeadStep(first, FLevel, true))
+            return;
+        FLevel = first;
+    }
+}
+
+void TAdvGridUndoRedo::PassDeadStepsAbove()
+{
+    while (FLevel < FItems->Count()) {
+        const int end = StepAbove(FLevel);
+        if (!IsDeadStep(FLevel, end, false))
+            return;
+        FLevel = end;
+    }
 }
 
 void TAdvGridUndoRedo::Undo()
 {
-    if (!FGrid)
+    if (!FGrid || FLevel == 0 || FItems->Count() < FLevel)
         return;
-    while (FLevel > 0 && FItems->Count() >= FLevel && !UndoStep()) {
-    }
+    PassDeadStepsBelow();
+    if (FLevel == 0)
+        return;
+    UndoStep();
+    PassDeadStepsBelow();
 }
 
 void TAdvGridUndoRedo::Redo()
 {
-    if (!FGrid)
+    if (!FGrid || FLevel >= FItems->Count())
         return;
-    while (FLevel < FItems->Count() && !RedoStep()) {
-    }
+    PassDeadStepsAbove();
+    if (FLevel >= FItems->Count())
+        return;
+    RedoStep();
+    PassDeadStepsAbove();
 }
 
-bool TAdvGridUndoRedo::UndoStep()
+void TAdvGridUndoRedo::UndoStep()
 {
     TUndoRedoItem* last = FItems->Item(FLevel - 1);
     if (last->GetSequenceStop()) {
-        bool wrote = false;
         --FLevel;
         while (FLevel > 0 && !FItems->Item(FLevel - 1)->GetSequenceStart()) {
-            wrote = Apply(FItems->Item(FLevel - 1), true) || wrote;
+            Apply(FItems->Item(FLevel - 1), true);
             --FLevel;
         }
         if (FLevel > 0)
             --FLevel;
         FGrid->Invalidate();
-        return wrote;
+        return;
     }
     const bool wrote = Apply(last, true);
     --FLevel;
     if (wrote && last->GetRowChange() == TUndoRowChange::None && last->GetRow() < FGrid->GetRowCount())
         FGrid->RepaintCell(FGrid->GetCol(), last->GetRow());
-    return wrote;
 }
 
-bool TAdvGridUndoRedo::RedoStep()
+void TAdvGridUndoRedo::RedoStep()
 {
     TUndoRedoItem* next = FItems->Item(FLevel);
     ++FLevel;
     if (next->GetSequenceStart()) {
-        bool wrote = false;
         // Up to and past the stop marker; a sequence without one runs to the end.
         while (FLevel < FItems->Count()) {
             TUndoRedoItem* item = FItems->Item(FLevel);
             ++FLevel;
             if (item->GetSequenceStop())
                 break;
-            wrote = Apply(item, false) || wrote;
+            Apply(item, false);
         }
         FGrid->Invalidate();
-        return wrote;
+        return;
     }
-    const bool wrote = Apply(next, false);
-    if (wrote && next->GetRowChange() == TUndoRowChange::None)
+    if (Apply(next, false) && next->GetRowChange() == TUndoRowChange::None)
         FGrid->RepaintCell(FGrid->GetCol(), FGrid->GetRow());
-    return wrote;
 }
 
 // --- the cell checker --------------------------------------------------------------------

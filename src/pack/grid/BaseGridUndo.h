@@ -26,8 +26,9 @@
 // a move took away (their texts, at their place, under their own record,
 // so that older changes to them apply again). Sequences nest: only the
 // outermost start and stop are items, and a sequence that recorded
-// nothing leaves no item. Undo and redo pass over steps that have nothing
-// left to write, so that each of them changes something while anything can.
+// nothing leaves no item. Undo and redo pass over steps whose changes all
+// have nowhere to go any more (their rows or columns are gone), before and
+// after the step they take, so that each changes something.
 #pragma once
 
 #include "Classes.h"
@@ -108,9 +109,8 @@ public:
     // Nothing without a grid or with nothing to undo (redo).
     void Undo();
     void Redo();
-    // Whether a step below (above) Level still has something to write.
-    bool CanUndo() const;
-    bool CanRedo() const;
+    bool CanUndo() const { return FLevel > 0; }
+    bool CanRedo() const { return FLevel < FItems->Count(); }
     void Reset();
     // The grid's storage columns changed: a column moved from one index to
     // another, Count columns were inserted before ACol, or Count columns
@@ -146,9 +146,19 @@ private:
     bool Apply(TUndoRedoItem* Item, bool Undoing);
     // Whether Apply would find a place for the item.
     bool Applies(TUndoRedoItem* Item, bool Undoing) const;
-    // One step back or forward; false when it wrote nothing.
-    bool UndoStep();
-    bool RedoStep();
+    void UndoStep();
+    void RedoStep();
+    // The first item of the step that ends at Level, and the end of the
+    // step that starts there.
+    int StepBelow(int Level) const;
+    int StepAbove(int Level) const;
+    // A step of changes none of which has a place any more (a step of
+    // markers alone is not: it stays a step of its own).
+    bool IsDeadStep(int First, int End, bool Undoing) const;
+    // Level goes past such steps, so that the next undo (redo) changes
+    // something, and Level 0 (the count) means none is left.
+    void PassDeadStepsBelow();
+    void PassDeadStepsAbove();
 
     TOwned<TUndoRedoCollection> FItems;
     TBaseGrid* FGrid = nullptr;

@@ -380,24 +380,39 @@ public:
             rec->cells[KeyCol] = text;
             break;
         }
-        case 15:
+        case 15: {
             trace_ = "Undo";
             history_->Undo();
+            // Changes whose rows are gone are passed over, before and after
+            // the one undone, so that each undo changes a cell.
+            const auto passGone = [&] {
+                while (m_.level > 0 && !m_.history[static_cast<size_t>(m_.level - 1)].record->alive)
+                    --m_.level;
+            };
+            passGone();
             if (m_.level > 0) {
                 const TChange& change = m_.history[static_cast<size_t>(--m_.level)];
-                if (change.record->alive)
-                    change.record->cells[KeyCol] = change.before;
+                change.record->cells[KeyCol] = change.before;
             }
+            passGone();
             break;
-        case 16:
+        }
+        case 16: {
             trace_ = "Redo";
             history_->Redo();
-            if (m_.level < static_cast<int>(m_.history.size())) {
+            const int count = static_cast<int>(m_.history.size());
+            const auto passGone = [&] {
+                while (m_.level < count && !m_.history[static_cast<size_t>(m_.level)].record->alive)
+                    ++m_.level;
+            };
+            passGone();
+            if (m_.level < count) {
                 const TChange& change = m_.history[static_cast<size_t>(m_.level++)];
-                if (change.record->alive)
-                    change.record->cells[KeyCol] = change.after;
+                change.record->cells[KeyCol] = change.after;
             }
+            passGone();
             break;
+        }
         }
     }
 
