@@ -6,6 +6,8 @@
 #include "MemorySupport.h"
 #include "ScriptedDirectory.h"
 #include "TestSupport.h"
+#include "UniqueHandle.h"
+#include <tlhelp32.h>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -299,6 +301,20 @@ TEST_F(HostileDirectory, ValuesKeepEveryCharacterTheServerSent)
     EXPECT_EQ(rs->Value(4, 0), L"");
 }
 
+// The threads this process has now.
+size_t ThreadsOfThisProcess()
+{
+    const TKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    size_t count = 0;
+    for (BOOL more = snapshot && Thread32First(snapshot.Get(), &entry); more;
+         more = Thread32Next(snapshot.Get(), &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+            ++count;
+    return count;
+}
+
 // A listing keeps nothing once it has ended, its thread and session
 // included: a thousand in a row hold no more than the first few did.
 TEST_F(HostileDirectory, ListingsKeepNothingOnceEnded)
@@ -306,12 +322,23 @@ TEST_F(HostileDirectory, ListingsKeepNothingOnceEnded)
     TScriptedDirectory server(Always([](const TDirectorySearch& s) {
         return NameEntry(s.Id, "PC-1") + NameEntry(s.Id, "PC-2") + SearchDone(s.Id, 0, "");
     }));
+    // A listing's thread ends just after its listing, later on a loaded
+    // machine: memory is read once the threads are down to what the first
+    // listings left running (the platform's own workers).
+    size_t settled = 0;
     const auto listings = [&](int Count) {
         for (int i = 0; i < Count; ++i)
             ASSERT_EQ(List(server)->RecordCount(), 2);
-        Sleep(300);  // the last thread ends just after its listing
+        for (int i = 0; i < 600 && settled != 0 && ThreadsOfThisProcess() > settled; ++i)
+            Sleep(50);
     };
+    // The first listings start the platform's workers; the count they
+    // leave after a quiet second is the one later listings come back to.
     listings(20);
+    for (size_t last = 0, i = 0; i < 30 && (settled = ThreadsOfThisProcess()) != last; ++i) {
+        last = settled;
+        Sleep(1000);
+    }
     const SIZE_T before = testing_support::MemoryInUse();
     listings(1000);
     const SIZE_T after = testing_support::MemoryInUse();
