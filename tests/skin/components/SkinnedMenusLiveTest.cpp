@@ -10,6 +10,7 @@
 #include "LiveMenu.h"
 #include "PlatformProbe.h"
 #include "StdCtrls.h"
+#include "OwnMessages.h"
 #include "SkinnedControls.h"
 #include "acSBUtils.h"
 #include "sGraphUtils.h"
@@ -234,21 +235,22 @@ TEST(SkinnedMenusLive, BorderMessagesOfTheApplicationWindowRedrawTheFrame)
     s.Load();
     HWND app = Application->GetHandle();
     RunInPopup(p.popup, {200, 120}, [&](HWND wnd) {
-        // Dropped, the region comes back through the window message.
+        // Dropped, the region comes back through the window message, sent
+        // as the library sends it.
         SetWindowRgn(wnd, nullptr, TRUE);
         EXPECT_TRUE(InWindowRegion(wnd, 0, 0));
         PacMenuInfo mi = s.Menus()->GetMenuInfo(nullptr, 0, 0, nullptr, wnd);
         EXPECT_NE(mi, nullptr) << "the popup's record knows its window";
-        SendMessageW(app, MenuBorderWndMessage, 0, reinterpret_cast<LPARAM>(wnd));
+        SendOwnMessage(app, MenuBorderWndMessage, 0, reinterpret_cast<LPARAM>(wnd));
         EXPECT_FALSE(InWindowRegion(wnd, 0, 0));
         // And through the item message, found from the item's rectangle.
         SetWindowRgn(wnd, nullptr, TRUE);
-        SendMessageW(app, MenuBorderItemMessage, 0, reinterpret_cast<LPARAM>(p.items[iNormal]));
+        SendOwnMessage(app, MenuBorderItemMessage, 0, reinterpret_cast<LPARAM>(p.items[iNormal]));
         EXPECT_FALSE(InWindowRegion(wnd, 0, 0));
         // An item no popup holds is left alone.
         TOwned<TMenuItem> stranger(New<TMenuItem>(nullptr));
         SetWindowRgn(wnd, nullptr, TRUE);
-        SendMessageW(app, MenuBorderItemMessage, 0, reinterpret_cast<LPARAM>(stranger.get()));
+        SendOwnMessage(app, MenuBorderItemMessage, 0, reinterpret_cast<LPARAM>(stranger.get()));
         EXPECT_TRUE(InWindowRegion(wnd, 0, 0));
         return true;
     });
