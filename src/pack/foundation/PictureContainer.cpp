@@ -66,7 +66,12 @@ bool JpegStatedSize(const THeaderBytes& B, TStatedSize& Size)
 {
     bool found = false;
     std::size_t at = 2;
-    while (at + 4 <= B.Size && B.At(at) == 0xFF) {
+    while (at + 4 <= B.Size) {
+        // Stray bytes before a marker are skipped, as the decoder skips them.
+        if (B.At(at) != 0xFF) {
+            ++at;
+            continue;
+        }
         const uint32_t marker = B.At(at + 1);
         if (marker == 0xFF) {   // fill byte
             ++at;
@@ -121,6 +126,14 @@ bool IconStatedSize(const THeaderBytes& B, TStatedSize& Size)
         StatedSize(B.From(B.LE32(entry + 12)), Size, true);
     }
     return count > 0;
+}
+
+// Whether the bytes begin as a picture the platform decodes into pixels.
+bool HasRasterSignature(const THeaderBytes& B)
+{
+    return B.Starts("\x89PNG\r\n\x1A\n", 8) || B.Starts("GIF8", 4) || B.Starts("BM", 2) ||
+           B.Starts("\xFF\xD8", 2) || B.Starts("II*\0", 4) || B.Starts("MM\0*", 4) ||
+           (B.LE16(0) == 0 && (B.LE16(2) == 1 || B.LE16(2) == 2));
 }
 
 // The largest picture a file's header states, for the formats the platform
@@ -397,11 +410,16 @@ void THTMLPicture::ReadImageInfo()
     // the whole picture; GIF frames larger than their screen included.
     if (PixelLimit() > 0) {
         TStatedSize stated;
-        if (StatedSize(THeaderBytes{data_.data(), data_.size()}, stated)) {
+        const THeaderBytes bytes{data_.data(), data_.size()};
+        if (StatedSize(bytes, stated)) {
             if (IsGIF())
                 for (const std::size_t record : FrameRecords())
                     stated.Take(WordAt(data_, record + 13), WordAt(data_, record + 15));
             CheckPixelLimit(stated.Width, stated.Height);
+        } else if (HasRasterSignature(bytes)) {
+            // A picture whose size its header does not say is never
+            // handed to a decoder that would find out by decoding it.
+            throw EInvalidGraphic(L"The picture's header does not state its size");
         }
     }
     const TGPDecodedImage image(data_.data(), data_.size());

@@ -439,6 +439,10 @@ TEST(HTMLPicture, AFileAddressedPictureIsHeldToThePixelLimitByItsHeader)
         {"BMP with a core header", CoreBmpStating},
         {"BMP stored top-down", [](uint32_t W, uint32_t H) { return BmpStating(W, static_cast<uint32_t>(-static_cast<int32_t>(H))); }},
         {"JPEG", JpegStating},
+        {"JPEG with a stray byte before its frame", [](uint32_t W, uint32_t H) {
+             std::string s = JpegStating(W, H);
+             return s.insert(10, 1, '\0');   // the decoder skips it
+         }},
         {"TIFF, little-endian", [](uint32_t W, uint32_t H) { return TiffStating(W, H, true); }},
         {"TIFF, big-endian", [](uint32_t W, uint32_t H) { return TiffStating(W, H, false); }},
         {"icon holding a PNG", [](uint32_t W, uint32_t H) { return IconHolding(PngStating(W, H)); }},
@@ -463,6 +467,13 @@ TEST(HTMLPicture, AFileAddressedPictureIsHeldToThePixelLimitByItsHeader)
         EXPECT_FALSE(load(c.Stating(4096, 4097))) << c.What << ": one row over";
         EXPECT_FALSE(load(c.Stating(16384, 16384))) << c.What;
     }
+
+    // A picture whose header does not say its size is not decoded to find out.
+    std::string noSize = TiffStating(16, 16, true);
+    noSize[10] = 0x17;   // the width tag becomes another
+    noSize[22] = 0x17;   // and so does the height tag
+    EXPECT_FALSE(load(noSize)) << "TIFF without its size";
+    EXPECT_FALSE(load(std::string("\xFF\xD8\xFF\xD9", 4))) << "JPEG without a frame";
 
     // The same bytes read from a stream, where no limit is in force, are kept.
     const std::string large = PngStating(16384, 16384);
