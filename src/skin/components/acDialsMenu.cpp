@@ -16,13 +16,14 @@ TacSystemMenu::TacSystemMenu(TComponent* AOwner) : TsCustomSysMenu(AOwner)
         const wchar_t* Name;
     };
     static const String closeCaption = L"Close";
+    const TLocalizedCaptions& captions = LocalizedCaptions();
     const TItemRow rows[] = {
-        {&TacSystemMenu::ItemRestore, &StrRestore, SC_RESTORE, L"miRestore"},
-        {&TacSystemMenu::ItemMove, &StrMove, SC_MOVE, L"miMove"},
-        {&TacSystemMenu::ItemSize, &StrSize, SC_SIZE, L"miSize"},
-        {&TacSystemMenu::ItemMinimize, &StrMinimize, SC_MINIMIZE, L"miMinimize"},
-        {&TacSystemMenu::ItemMaximize, &StrMaximize, SC_MAXIMIZE, L"miMaximize"},
-        {&TacSystemMenu::ItemClose, StrClose.empty() ? &closeCaption : &StrClose, SC_CLOSE, L"miClose"},
+        {&TacSystemMenu::ItemRestore, &captions.Restore, SC_RESTORE, L"miRestore"},
+        {&TacSystemMenu::ItemMove, &captions.Move, SC_MOVE, L"miMove"},
+        {&TacSystemMenu::ItemSize, &captions.Size, SC_SIZE, L"miSize"},
+        {&TacSystemMenu::ItemMinimize, &captions.Minimize, SC_MINIMIZE, L"miMinimize"},
+        {&TacSystemMenu::ItemMaximize, &captions.Maximize, SC_MAXIMIZE, L"miMaximize"},
+        {&TacSystemMenu::ItemClose, captions.Close.empty() ? &closeCaption : &captions.Close, SC_CLOSE, L"miClose"},
     };
     for (const TItemRow& row : rows) {
         TMenuItem* item = New<TMenuItem>(this);

@@ -276,11 +276,11 @@ void TsSystemMenu::Generate()
         TMenuItem* TsSystemMenu::*Item;
     };
     const TStandard standard[] = {
-        {L"acIR", SC_RESTORE, SysCommandTexts[0], &TsSystemMenu::RestoreClick, &TsSystemMenu::ItemRestore},
-        {L"acIM", SC_MOVE, SysCommandTexts[1], &TsSystemMenu::MoveClick, &TsSystemMenu::ItemMove},
-        {L"acIS", SC_SIZE, SysCommandTexts[2], &TsSystemMenu::SizeClick, &TsSystemMenu::ItemSize},
-        {L"acIN", SC_MINIMIZE, SysCommandTexts[3], &TsSystemMenu::MinClick, &TsSystemMenu::ItemMinimize},
-        {L"acIX", SC_MAXIMIZE, SysCommandTexts[4], &TsSystemMenu::MaxClick, &TsSystemMenu::ItemMaximize},
+        {L"acIR", SC_RESTORE, &SysCommandText(0), &TsSystemMenu::RestoreClick, &TsSystemMenu::ItemRestore},
+        {L"acIM", SC_MOVE, &SysCommandText(1), &TsSystemMenu::MoveClick, &TsSystemMenu::ItemMove},
+        {L"acIS", SC_SIZE, &SysCommandText(2), &TsSystemMenu::SizeClick, &TsSystemMenu::ItemSize},
+        {L"acIN", SC_MINIMIZE, &SysCommandText(3), &TsSystemMenu::MinClick, &TsSystemMenu::ItemMinimize},
+        {L"acIX", SC_MAXIMIZE, &SysCommandText(4), &TsSystemMenu::MaxClick, &TsSystemMenu::ItemMaximize},
     };
     for (const TStandard& row : standard) {
         String caption, shortCut;
@@ -314,7 +314,7 @@ void TsSystemMenu::Generate()
     String caption, shortCut;
     SplitItemText(MenuText(menu, SC_CLOSE, MF_BYCOMMAND), caption, shortCut);
     if (caption.empty())
-        caption = SysCommandTexts[5]->empty() ? String(L"Close") : *SysCommandTexts[5];
+        caption = SysCommandText(5).empty() ? String(L"Close") : SysCommandText(5);
     ItemClose = AddItem(L"acIC", caption, SC_CLOSE, [this](TObject* Sender) { CloseClick(Sender); });
     if (!shortCut.empty())
         ItemClose->SetShortCut(TextToShortCut(shortCut));

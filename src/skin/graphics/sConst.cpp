@@ -1,6 +1,7 @@
 #include "sConst.h"
 #include "PlatformProbe.h"
 #include "UniqueHandle.h"
+#include <mutex>
 
 int ArrowWidth = 7;
 int ArrowHeight = 4;
@@ -18,14 +19,8 @@ int SysDlgFrameWidth = 0;
 int SysCaptionHeight = -1;
 int SysSmallCaptionHeight = 0;
 
-String StrOK, StrCancel, StrHelp, StrClose;
-String StrAddToCustomColors;
-String StrDefineColors, StrAdditionalColors, StrDecimal, StrRoot, StrCreate;
-String StrRestore, StrSize, StrMove, StrMaximize, StrMinimize;
 String StrCalculator;
-String StrFileOpen, StrSelectDirectory, StrRed, StrGreen, StrBlue;
-String StrColor, StrHex;
-String StrFont, StrFontColor;
+String StrHex;
 String StrInvalidDate, StrAvailableStyles, StrInternal;
 String StrDirWithSkins, StrSelectSkin, StrSkinPreview, StrFrameAdapterNotOnFrame;
 
@@ -65,10 +60,15 @@ constexpr TLibraryString LibraryStrings[] = {
     {58950, L"TsFrameAdapter adapter must be placed on the handled frame"},
 };
 
+TLocalizedCaptions captions;
+bool captionsRead = false;
+// The first ask may come from any thread.
+std::mutex captionsLock;
+
 // One caption of a Windows module: a library-string fallback when
 // FallbackIdent is set, else the fallback text.
 struct TModuleCaption {
-    String* Target;
+    String TLocalizedCaptions::*Target;
     int Id;
     const wchar_t* Suffix;
     int FallbackIdent;
@@ -84,33 +84,33 @@ const std::vector<TCaptionModule>& CaptionModules()
 {
     static const std::vector<TCaptionModule> modules = {
         {L"user32.dll",
-         {{&StrOK, 800, L"", 58992, nullptr},
-          {&StrCancel, 801, L"", 58991, nullptr},
-          {&StrHelp, 808, L"", 58990, nullptr},
-          {&StrClose, 905, L"", 58976, nullptr}}},
-        {L"colorui.dll", {{&StrAddToCustomColors, 1810, L"", 58960, nullptr}}},
+         {{&TLocalizedCaptions::OK, 800, L"", 58992, nullptr},
+          {&TLocalizedCaptions::Cancel, 801, L"", 58991, nullptr},
+          {&TLocalizedCaptions::Help, 808, L"", 58990, nullptr},
+          {&TLocalizedCaptions::Close, 905, L"", 58976, nullptr}}},
+        {L"colorui.dll", {{&TLocalizedCaptions::AddToCustomColors, 1810, L"", 58960, nullptr}}},
         {L"shell32.dll",
-         {{&StrDefineColors, 4151, L"", 58959, nullptr},
-          {&StrAdditionalColors, 31153, L":", 58957, nullptr},
-          {&StrDecimal, 16514, L" - ", 58952, nullptr},
-          {&StrRoot, 33015, L":", 0, L"Root:"},
-          {&StrCreate, 4151, L"", 58910, nullptr}}},
+         {{&TLocalizedCaptions::DefineColors, 4151, L"", 58959, nullptr},
+          {&TLocalizedCaptions::AdditionalColors, 31153, L":", 58957, nullptr},
+          {&TLocalizedCaptions::Decimal, 16514, L" - ", 58952, nullptr},
+          {&TLocalizedCaptions::Root, 33015, L":", 0, L"Root:"},
+          {&TLocalizedCaptions::Create, 4151, L"", 58910, nullptr}}},
         {L"comctl32.dll",
-         {{&StrRestore, 33056, L"", 58981, nullptr},
-          {&StrSize, 32768, L"", 58979, nullptr},
-          {&StrMove, 32784, L"", 58980, nullptr},
-          {&StrMaximize, 32816, L"", 58977, nullptr},
-          {&StrMinimize, 32800, L"", 58978, nullptr}}},
+         {{&TLocalizedCaptions::Restore, 33056, L"", 58981, nullptr},
+          {&TLocalizedCaptions::Size, 32768, L"", 58979, nullptr},
+          {&TLocalizedCaptions::Move, 32784, L"", 58980, nullptr},
+          {&TLocalizedCaptions::Maximize, 32816, L"", 58977, nullptr},
+          {&TLocalizedCaptions::Minimize, 32800, L"", 58978, nullptr}}},
         {L"comdlg32.dll",
-         {{&StrFileOpen, 436, L"", 58970, nullptr},
-          {&StrSelectDirectory, 439, L"", 58911, nullptr},
-          {&StrRed, 1049, L":", 58955, nullptr},
-          {&StrGreen, 1042, L":", 58954, nullptr},
-          {&StrBlue, 1052, L":", 58953, nullptr}}},
-        {L"compstui.dll", {{&StrColor, 64744, L"", 58956, nullptr}}},
+         {{&TLocalizedCaptions::FileOpen, 436, L"", 58970, nullptr},
+          {&TLocalizedCaptions::SelectDirectory, 439, L"", 58911, nullptr},
+          {&TLocalizedCaptions::Red, 1049, L":", 58955, nullptr},
+          {&TLocalizedCaptions::Green, 1042, L":", 58954, nullptr},
+          {&TLocalizedCaptions::Blue, 1052, L":", 58953, nullptr}}},
+        {L"compstui.dll", {{&TLocalizedCaptions::Color, 64744, L"", 58956, nullptr}}},
         {L"inetres.dll",
-         {{&StrFont, 1175, L"", 58934, nullptr},
-          {&StrFontColor, 5273, L":", 0, L"Font color:"}}},
+         {{&TLocalizedCaptions::Font, 1175, L"", 58934, nullptr},
+          {&TLocalizedCaptions::FontColor, 5273, L":", 0, L"Font color:"}}},
     };
     return modules;
 }
@@ -172,26 +172,37 @@ void LoadSystemStringDef(String& S, HMODULE Module, int Id, const String& Defaul
         S = DefaultText;
 }
 
-void LoadLocalizedCaptions(const TModuleLoader& Loader)
+namespace {
+
+void ReadCaptions(const TModuleLoader& Loader)
 {
     for (const TCaptionModule& module : CaptionModules()) {
         const TModuleHandle loaded(Loader(module.Name));
         const HMODULE handle = loaded.Get();
         for (const TModuleCaption& caption : module.Captions) {
             if (caption.FallbackText)
-                LoadSystemStringDef(*caption.Target, handle, caption.Id, caption.FallbackText,
+                LoadSystemStringDef(captions.*caption.Target, handle, caption.Id, caption.FallbackText,
                                     caption.Suffix);
             else
-                LoadSystemString(*caption.Target, handle, caption.Id, caption.FallbackIdent,
+                LoadSystemString(captions.*caption.Target, handle, caption.Id, caption.FallbackIdent,
                                  caption.Suffix);
         }
-        // Two captions that no module carries sit between their neighbours' modules.
-        if (String(module.Name) == L"comctl32.dll")
-            StrCalculator = L"Calculator";
-        else if (String(module.Name) == L"compstui.dll")
-            StrHex = LibraryString(58951);
     }
+    captionsRead = true;
+}
 
+// Only the modules' string resources are read: mapped as data, a module
+// not loaded yet brings neither its own dependencies nor its start-up.
+HMODULE MapAsData(const wchar_t* Name)
+{
+    return LoadLibraryExW(Name, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+}
+
+// The captions no module carries.
+void SetLibraryCaptions()
+{
+    StrCalculator = L"Calculator";
+    StrHex = LibraryString(58951);
     StrInvalidDate = LibraryString(58923);
     if (StrInvalidDate.empty())
         StrInvalidDate = L"Invalid date";
@@ -203,23 +214,46 @@ void LoadLocalizedCaptions(const TModuleLoader& Loader)
     StrFrameAdapterNotOnFrame = LibraryString(58950);
 }
 
+} // namespace
+
+void LoadLocalizedCaptions(const TModuleLoader& Loader)
+{
+    const std::lock_guard<std::mutex> lock(captionsLock);
+    ReadCaptions(Loader);
+    SetLibraryCaptions();
+}
+
+const TLocalizedCaptions& LocalizedCaptions()
+{
+    const std::lock_guard<std::mutex> lock(captionsLock);
+    if (!captionsRead)
+        ReadCaptions(MapAsData);
+    return captions;
+}
+
+const String& SysCommandText(int Index)
+{
+    static constexpr String TLocalizedCaptions::*commands[] = {
+        &TLocalizedCaptions::Restore,  &TLocalizedCaptions::Move,     &TLocalizedCaptions::Size,
+        &TLocalizedCaptions::Minimize, &TLocalizedCaptions::Maximize, &TLocalizedCaptions::Close};
+    return LocalizedCaptions().*commands[Index];
+}
+
 void sConst_Initialize()
 {
     const TPlatformProbe& probe = PlatformProbe();
     WinVersionLevel = WinVersionLevelOf(probe.WindowsMajor, probe.WindowsMinor);
     CacheSystemMetrics();
-    // Only the modules' string resources are read: mapped as data, a module
-    // not loaded yet brings neither its own dependencies nor its start-up.
-    LoadLocalizedCaptions([](const wchar_t* name) {
-        return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    });
+    SetLibraryCaptions();
 }
 
 void sConst_Finalize()
 {
-    for (const TCaptionModule& module : CaptionModules())
-        for (const TModuleCaption& caption : module.Captions)
-            caption.Target->clear();
+    {
+        const std::lock_guard<std::mutex> lock(captionsLock);
+        captions = TLocalizedCaptions();
+        captionsRead = false;
+    }
     for (String* s : {&StrCalculator, &StrHex, &StrInvalidDate, &StrAvailableStyles, &StrInternal,
                       &StrDirWithSkins, &StrSelectSkin, &StrSkinPreview, &StrFrameAdapterNotOnFrame})
         s->clear();

@@ -124,18 +124,24 @@ extern int SysSmallCaptionHeight;
 void CacheSystemMetrics();
 
 // ---------------------------------------------------------------------------
-// Localized captions, taken from Windows modules with fallbacks.
-extern String StrOK, StrCancel, StrHelp, StrClose;
-extern String StrAddToCustomColors;
-extern String StrDefineColors, StrAdditionalColors, StrDecimal, StrRoot, StrCreate;
-extern String StrRestore, StrSize, StrMove, StrMaximize, StrMinimize;
+// Captions in the user's language, taken from Windows modules with
+// fallbacks. The modules are read when a caption is first asked for, not at
+// start-up, which they would cost tens of milliseconds.
+struct TLocalizedCaptions {
+    String OK, Cancel, Help, Close;
+    String AddToCustomColors;
+    String DefineColors, AdditionalColors, Decimal, Root, Create;
+    String Restore, Size, Move, Maximize, Minimize;
+    String FileOpen, SelectDirectory, Red, Green, Blue;
+    String Color;
+    String Font, FontColor;
+};
+const TLocalizedCaptions& LocalizedCaptions();
 // The captions of the standard window commands as the skin engine reads
-// them: Restore, Move, Size, Minimize, Maximize, Close.
-inline String* const SysCommandTexts[6] = {&StrRestore, &StrMove, &StrSize, &StrMinimize, &StrMaximize, &StrClose};
+// them: 0 Restore, 1 Move, 2 Size, 3 Minimize, 4 Maximize, 5 Close.
+const String& SysCommandText(int Index);
 extern String StrCalculator;
-extern String StrFileOpen, StrSelectDirectory, StrRed, StrGreen, StrBlue;
-extern String StrColor, StrHex;
-extern String StrFont, StrFontColor;
+extern String StrHex;
 extern String StrInvalidDate, StrAvailableStyles, StrInternal;
 extern String StrDirWithSkins, StrSelectSkin, StrSkinPreview, StrFrameAdapterNotOnFrame;
 
@@ -151,9 +157,10 @@ void LoadSystemStringDef(String& S, HMODULE Module, int Id, const String& Defaul
                          const String& Suffix);
 
 // Loads the modules the captions come from; tests replace it to take a
-// module away. The default is LoadLibraryW.
+// module away. The default maps each module as data only.
 using TModuleLoader = std::function<HMODULE(const wchar_t* ModuleName)>;
-// Fills all captions, loading each module through Loader and freeing it again.
+// Fills all captions, loading each module through Loader and freeing it
+// again; LocalizedCaptions then answers with them until the shut-down.
 void LoadLocalizedCaptions(const TModuleLoader& Loader);
 
 void sConst_Initialize();

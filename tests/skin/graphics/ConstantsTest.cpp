@@ -1,5 +1,6 @@
 // Start-up metrics, the Windows version level and the localized captions.
 #include <gtest/gtest.h>
+#include <thread>
 #include "PlatformProbe.h"
 #include "UniqueHandle.h"
 #include "acEngineServices.h"
@@ -24,7 +25,7 @@ TEST(WinVersionLevel, FollowsMajorAndMinorVersion)
 TEST(WinVersionLevel, StartUpReadsTheProbe)
 {
     ProbeGuard guard;
-    String savedOK = StrOK;
+    const String savedOK = LocalizedCaptions().OK;
     PlatformProbe().WindowsMajor = 6;
     PlatformProbe().WindowsMinor = 2;
     sConst_Initialize();
@@ -32,7 +33,7 @@ TEST(WinVersionLevel, StartUpReadsTheProbe)
     PlatformProbe().WindowsMinor = 1;
     sConst_Initialize();
     EXPECT_EQ(WinVersionLevel, 6);
-    EXPECT_EQ(StrOK, savedOK);
+    EXPECT_EQ(LocalizedCaptions().OK, savedOK);
 }
 
 TEST(SystemMetrics, AreReadOnceUntilTheMarkerIsCleared)
@@ -101,8 +102,9 @@ TEST(LocalizedCaptions, FallBackForModulesTheSystemLacks)
     EXPECT_EQ(asked, (std::vector<std::wstring>{L"user32.dll", L"colorui.dll", L"shell32.dll",
                                                  L"comctl32.dll", L"comdlg32.dll", L"compstui.dll",
                                                  L"inetres.dll"}));
-    EXPECT_EQ(StrFont, L"Font");
-    EXPECT_EQ(StrFontColor, L"Font color:");
+    const TLocalizedCaptions& captions = LocalizedCaptions();
+    EXPECT_EQ(captions.Font, L"Font");
+    EXPECT_EQ(captions.FontColor, L"Font color:");
     EXPECT_EQ(StrCalculator, L"Calculator");
     EXPECT_EQ(StrHex, L"Hex - ");
     EXPECT_EQ(StrInvalidDate, L"Invalid date");
@@ -111,41 +113,89 @@ TEST(LocalizedCaptions, FallBackForModulesTheSystemLacks)
     EXPECT_EQ(StrFrameAdapterNotOnFrame, L"TsFrameAdapter adapter must be placed on the handled frame");
     const TModuleHandle module(LoadLibraryW(L"comdlg32.dll"));
     HMODULE comdlg32 = module.Get();
-    EXPECT_EQ(StrRed, RawModuleString(comdlg32, 1049) + L":");
+    EXPECT_EQ(captions.Red, RawModuleString(comdlg32, 1049) + L":");
 
     // With no module at all every caption still reads as English text.
     LoadLocalizedCaptions([](const wchar_t*) -> HMODULE { return nullptr; });
-    EXPECT_EQ(StrOK, L"OK");
-    EXPECT_EQ(StrMinimize, L"Minimize");
-    EXPECT_EQ(StrAdditionalColors, L"Additional colors :");
-    EXPECT_EQ(StrRoot, L"Root:");
-    EXPECT_EQ(StrAddToCustomColors, L"Add to custom colors set");
+    EXPECT_EQ(captions.OK, L"OK");
+    EXPECT_EQ(captions.Minimize, L"Minimize");
+    EXPECT_EQ(captions.AdditionalColors, L"Additional colors :");
+    EXPECT_EQ(captions.Root, L"Root:");
+    EXPECT_EQ(captions.AddToCustomColors, L"Add to custom colors set");
 
+    // The next start reads the system's modules again.
+    sConst_Finalize();
     sConst_Initialize();
 }
 
 // The start-up maps the modules as data only, and reads their own texts all
 // the same (under Wine only comdlg32's colour names are in its module; their
 // fallbacks read "Red :").
-TEST(LocalizedCaptions, StartUpReadsTheModulesOwnTexts)
+TEST(LocalizedCaptions, FirstUseReadsTheModulesOwnTexts)
 {
+    sConst_Finalize();
     sConst_Initialize();
     const TModuleHandle module(LoadLibraryW(L"comdlg32.dll"));
     HMODULE comdlg32 = module.Get();
     const String red = RawModuleString(comdlg32, 1049);
     const String blue = RawModuleString(comdlg32, 1052);
     ASSERT_FALSE(red.empty());
-    EXPECT_EQ(StrRed, red + L":");
-    EXPECT_EQ(StrBlue, blue + L":");
+    EXPECT_EQ(LocalizedCaptions().Red, red + L":");
+    EXPECT_EQ(LocalizedCaptions().Blue, blue + L":");
+}
+
+// Every caption read on first use, from whichever thread asks first, is the
+// text that reading every module at start-up gave.
+TEST(LocalizedCaptions, FirstUseGivesWhatTheStartUpRead)
+{
+    constexpr String TLocalizedCaptions::*members[] = {
+        &TLocalizedCaptions::OK,           &TLocalizedCaptions::Cancel,
+        &TLocalizedCaptions::Help,         &TLocalizedCaptions::Close,
+        &TLocalizedCaptions::AddToCustomColors, &TLocalizedCaptions::DefineColors,
+        &TLocalizedCaptions::AdditionalColors, &TLocalizedCaptions::Decimal,
+        &TLocalizedCaptions::Root,         &TLocalizedCaptions::Create,
+        &TLocalizedCaptions::Restore,      &TLocalizedCaptions::Size,
+        &TLocalizedCaptions::Move,         &TLocalizedCaptions::Maximize,
+        &TLocalizedCaptions::Minimize,     &TLocalizedCaptions::FileOpen,
+        &TLocalizedCaptions::SelectDirectory, &TLocalizedCaptions::Red,
+        &TLocalizedCaptions::Green,        &TLocalizedCaptions::Blue,
+        &TLocalizedCaptions::Color,        &TLocalizedCaptions::Font,
+        &TLocalizedCaptions::FontColor};
+    static_assert(std::size(members) * sizeof(String) == sizeof(TLocalizedCaptions), "every caption is compared");
+    // What the start-up read before: each module mapped as data.
+    LoadLocalizedCaptions([](const wchar_t* name) {
+        return LoadLibraryExW(name, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    });
+    const TLocalizedCaptions eager = LocalizedCaptions();
+
+    for (bool otherThread : {false, true}) {
+        sConst_Finalize();
+        sConst_Initialize();
+        TLocalizedCaptions lazy;
+        if (otherThread)
+            std::thread([&] { lazy = LocalizedCaptions(); }).join();
+        else
+            lazy = LocalizedCaptions();
+        for (size_t i = 0; i < std::size(members); ++i) {
+            EXPECT_FALSE(eager.*members[i] == String()) << "caption " << i;
+            EXPECT_EQ(lazy.*members[i], eager.*members[i]) << "caption " << i << (otherThread ? " (thread)" : "");
+        }
+    }
+    // The window commands in the skin engine's order.
+    const String* commands[] = {&eager.Restore, &eager.Move, &eager.Size, &eager.Minimize, &eager.Maximize,
+                                &eager.Close};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(SysCommandText(i), *commands[i]) << i;
 }
 
 TEST(LocalizedCaptions, NoneIsEmptyAfterStartUp)
 {
+    const TLocalizedCaptions& c = LocalizedCaptions();
     const String* captions[] = {
-        &StrOK, &StrCancel, &StrHelp, &StrClose, &StrAddToCustomColors, &StrDefineColors,
-        &StrAdditionalColors, &StrDecimal, &StrRoot, &StrCreate, &StrRestore, &StrSize, &StrMove,
-        &StrMaximize, &StrMinimize, &StrCalculator, &StrFileOpen, &StrSelectDirectory, &StrRed,
-        &StrGreen, &StrBlue, &StrColor, &StrHex, &StrFont, &StrFontColor, &StrInvalidDate,
+        &c.OK, &c.Cancel, &c.Help, &c.Close, &c.AddToCustomColors, &c.DefineColors,
+        &c.AdditionalColors, &c.Decimal, &c.Root, &c.Create, &c.Restore, &c.Size, &c.Move,
+        &c.Maximize, &c.Minimize, &StrCalculator, &c.FileOpen, &c.SelectDirectory, &c.Red,
+        &c.Green, &c.Blue, &c.Color, &StrHex, &c.Font, &c.FontColor, &StrInvalidDate,
         &StrAvailableStyles, &StrInternal, &StrDirWithSkins, &StrSelectSkin, &StrSkinPreview,
         &StrFrameAdapterNotOnFrame};
     for (size_t i = 0; i < std::size(captions); ++i)

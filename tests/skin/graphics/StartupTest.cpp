@@ -18,7 +18,8 @@ struct TUnitState {
 
 TUnitState CurrentState()
 {
-    return {!StrOK.empty() && !StrFrameAdapterNotOnFrame.empty(),
+    // The modules' captions are read when first asked for, not at start-up.
+    return {!StrHex.empty() && !StrFrameAdapterNotOnFrame.empty(),
             !EncodingCaptions[5].empty(),
             GdiPlus().Token != 0,
             GradientFillBinding() != nullptr,
