@@ -981,6 +981,62 @@ TEST(UndoRedoMoves, RowsAPasteAddedAreTakenOutAndPutBackWhereverTheyAre)
         }
 }
 
+// A cut that removes its rows is one step: undone, the rows are back at
+// their places with their texts, and redone, they go again.
+TEST(UndoRedoMoves, ACutThatRemovesItsRowsIsUndoneWithTheRowsAndTheirTexts)
+{
+    struct Case {
+        const char* name;
+        TStep run;
+        const wchar_t* cut;
+    };
+    const auto removing = [](TMovesGrid& g) {
+        g->SetOptions(g->GetOptions() + goRowSelect);
+        g->GetNavigation()->SetAllowClipboardAlways(true);
+        g->GetNavigation()->SetClipboardCutAction(caRemove);
+    };
+    const Case cases[] = {
+        {"CutSelectionToClipboard of rows 2 and 3",
+         [&](TMovesGrid& g) {
+             removing(g);
+             g.Select(1, 2, 4, 3);
+             g->CutSelectionToClipboard();
+         },
+         L"00 01 02 03 04|10 11 12 13 14|40 41 42 43 44"},
+        {"Ctrl+X of rows 2 and 3",
+         [&](TMovesGrid& g) {
+             removing(g);
+             g->GetNavigation()->SetAllowClipboardShortCuts(true);
+             g.Select(1, 2, 4, 3);
+             PressChord({VK_CONTROL, 'X'});
+         },
+         L"00 01 02 03 04|10 11 12 13 14|40 41 42 43 44"},
+        {"rows 1 and 3 of a disjunct selection cut",
+         [&](TMovesGrid& g) {
+             removing(g);
+             g->GetMouseActions()->SetDisjunctRowSelect(true);
+             g->SetRowSelect(1, true);
+             g->SetRowSelect(3, true);
+             g->CutSelectionToClipboard();
+         },
+         L"00 01 02 03 04|20 21 zz 23 24|40 41 42 43 44"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMovesGrid g;
+        g.Change(2, 2, L"zz");
+        c.run(g);
+        ASSERT_EQ(StoredPicture(g.grid), c.cut);
+        g.history->Undo();
+        EXPECT_EQ(StoredPicture(g.grid), Changed) << "undone";
+        g.history->Redo();
+        EXPECT_EQ(StoredPicture(g.grid), c.cut) << "redone";
+        g.history->Undo();
+        g.history->Undo();
+        EXPECT_EQ(StoredPicture(g.grid), Start) << "the change before the cut undone after it";
+    }
+}
+
 // Rows taken out and put back while hidden, and rows a step removed put
 // back and taken out again, keep nothing beyond the history's own items:
 // the index of rows each undo and redo makes goes with it. With the history
