@@ -170,9 +170,11 @@ TListFileText DecodeListFile(const TBytes& Bytes, const String& FileName)
     return file;
 }
 
+std::function<void(const String& FileName, TListReadStep Step)> ListReadStepForTests;
+
 TBytes ReadListBytes(const String& FileName)
 {
-    const TKernelHandle file(CreateFileW(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    TKernelHandle file(CreateFileW(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file)
         throw EListFileError(EListFileError::lrCannotRead, FileName, GetLastError());
@@ -188,11 +190,16 @@ TBytes ReadListBytes(const String& FileName)
     } catch (const std::bad_alloc&) {
         throw EListFileError(EListFileError::lrCannotRead, FileName, ERROR_NOT_ENOUGH_MEMORY);
     }
+    if (ListReadStepForTests)
+        ListReadStepForTests(FileName, lsSizeTaken);
     DWORD read = 0;
     if (!bytes.empty() && (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
                            read != bytes.size()))
         throw EListFileError(EListFileError::lrCannotRead, FileName,
                              GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_HANDLE_EOF);
+    file.Reset();
+    if (ListReadStepForTests)
+        ListReadStepForTests(FileName, lsClosed);
     return bytes;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "SysUtils.h"
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -53,6 +54,13 @@ TListFileText DecodeListFile(const TBytes& Bytes, const String& FileName);
 // The bytes of the list file FileName; raises EListFileError when it cannot
 // be read.
 TBytes ReadListBytes(const String& FileName);
+// For tests: what another program does to a list file at a step of its
+// reading, on the reading thread.
+enum TListReadStep {
+    lsSizeTaken,  // the file is open and its size known; nothing read yet
+    lsClosed,     // the bytes are read and the file closed
+};
+extern std::function<void(const String& FileName, TListReadStep Step)> ListReadStepForTests;
 // Whether FileName may hold a list: false only where there is no such file,
 // or a folder stands there. A file that cannot be looked at is no absent
 // file: reading it says why.

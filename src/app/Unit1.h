@@ -50,7 +50,7 @@ extern const std::array<TLanguageText, 16> FormTexts;
 // Section "table_": the titles of the table's columns, keys "col0" .. "col27".
 extern const std::array<TLanguageText, InventoryColumnCount> ColumnTitles;
 // Section "messages_": message box and cell texts, read when needed.
-extern const std::array<TLanguageText, 26> MessageTexts;
+extern const std::array<TLanguageText, 27> MessageTexts;
 
 // The text of Key in the section Prefix + LanguageCode of LanguageFile; the
 // built-in default when the file, section or key is missing.

@@ -57,7 +57,7 @@ const std::array<TLanguageText, InventoryColumnCount> ColumnTitles = {{
     {L"col27", L"Monitor Serial Number"},
 }};
 
-const std::array<TLanguageText, 26> MessageTexts = {{
+const std::array<TLanguageText, 27> MessageTexts = {{
     {L"msg_empty", L"There is no data to export."},
     {L"msg_export", L"Export was completed!"},
     {L"msg_no_objects", L"The list of computers is empty!"},
@@ -86,6 +86,8 @@ const std::array<TLanguageText, 26> MessageTexts = {{
                              L"written."},
     {L"msg_save_changed", L"The file \"%1\" was changed by another program while the question about it was open. "
                           L"The list was not saved; the file is as that program left it."},
+    {L"msg_save_changed_saving", L"The file \"%1\" was changed by another program while the list was being "
+                                 L"saved. The list was not saved; the file is as that program left it."},
     {L"msg_create_error", FileFailureTexts[TFileFailure::ffCreate]},
     {L"msg_write_error", FileFailureTexts[TFileFailure::ffWrite]},
     {L"msg_write_in_place", FileFailureTexts[TFileFailure::ffNeither]},
@@ -251,15 +253,16 @@ void TForm1::SaveComputerList()
     const TBytes bytes = ComputerListBytes(ComputerListText(), replaced.Encoding);
     TOwned<TReplaceFileStream> file(New<TReplaceFileStream>(path));
     file->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-    // Another program may have written the file while the question was open:
-    // what it wrote was not asked about, and is not replaced unseen.
-    if (!question.empty()) {
-        TReplacedList now;
-        RunAnswering([&] { now = ExamineReplacedList(path); });
-        if (!SameReplacedFile(replaced, now)) {
-            WarningBox(MessageText(L"msg_save_changed", {ExpandFileName(path)}), MB_OK);
-            return;
-        }
+    // Another program may have written the file since it was examined, while
+    // the question was open or the list was written: what it wrote was
+    // neither read nor asked about, and is not replaced unseen.
+    TReplacedList now;
+    RunAnswering([&] { now = ExamineReplacedList(path); });
+    if (!SameReplacedFile(replaced, now)) {
+        WarningBox(MessageText(question.empty() ? L"msg_save_changed_saving" : L"msg_save_changed",
+                               {ExpandFileName(path)}),
+                   MB_OK);
+        return;
     }
     file->Commit();
 }

@@ -6,10 +6,13 @@
 #include "Clipbrd.h"
 #include "ScriptedSeries.h"
 #include "StartedWindow.h"
+#include "ListFile.h"
+#include "UniqueHandle.h"
 #include <commdlg.h>
 #include <dlgs.h>
 #include <optional>
 #include <thread>
+#include <utility>
 
 using testing_support::AnswerNextMessageBox;
 using testing_support::MessageBoxText;
@@ -752,6 +755,83 @@ TEST_F(ComputerList, AFileChangedWhileTheQuestionIsOpenIsNotWrittenOver)
         TAnsweredBoxes again({IDNO});
         Click(Form()->BtnSave);
         EXPECT_EQ(again.Texts.size(), c.Left && *c.Left != readable ? 1u : 0u);
+    }
+}
+
+// A file another program changes after "Save the list" has read it, before
+// the list replaces it, is not written over though no question was asked:
+// the list is not saved, a box says why, and the file keeps what that
+// program wrote; saved again, the list replaces the file as it is then.
+// The list used to replace it unseen: only a question's answer was
+// followed by a second look at the file.
+TEST_F(ComputerList, AFileChangedWhileTheListIsSavedIsNotWrittenOver)
+{
+    const String path = folder.File(L"pclist.txt");
+    const String other = folder.File(L"other.txt");
+    const std::string read = "PC-1\r\nPC-2\r\n";
+    const auto writeInto = [&](DWORD Access, DWORD Disposition, const std::string& Bytes) {
+        TKernelHandle file(CreateFileW(path.c_str(), Access, 0, nullptr, Disposition, 0, nullptr));
+        DWORD written = 0;
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(Bytes.empty() || WriteFile(file.Get(), Bytes.data(), static_cast<DWORD>(Bytes.size()), &written,
+                                               nullptr));
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        std::optional<std::string> Left;  // none: no file
+    };
+    const TCase cases[] = {
+        {"appended to", [&] { writeInto(FILE_APPEND_DATA, OPEN_EXISTING, "PC-3\r\n"); }, read + "PC-3\r\n"},
+        {"cut short", [&] { writeInto(GENERIC_WRITE, TRUNCATE_EXISTING, "PC-1\r\n"); }, "PC-1\r\n"},
+        {"emptied", [&] { writeInto(GENERIC_WRITE, TRUNCATE_EXISTING, ""); }, ""},
+        {"replaced by another file",
+         [&] {
+             WriteBytes(other, "PC-7\r\n");
+             ASSERT_TRUE(MoveFileExW(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
+         },
+         "PC-7\r\n"},
+        {"deleted", [&] { ASSERT_TRUE(DeleteFileW(path.c_str())); }, std::nullopt},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(path, read);
+        window.reset();
+        {
+            TAnsweredBoxes boxes;
+            window.emplace(folder.Path());
+            ASSERT_EQ(boxes.Texts, std::vector<String>());
+        }
+        Form()->Memo2->SetSelStart(0);
+        Type(Form()->Memo2, L"PC-0\r");
+        const String list = Text();
+        bool changed = false;
+        ListReadStepForTests = [&](const String&, TListReadStep Step) {
+            if (Step == lsClosed && !std::exchange(changed, true))
+                c.Change();
+        };
+        {
+            TAnsweredBoxes boxes;
+            Click(Form()->BtnSave);
+            ListReadStepForTests = nullptr;
+            ASSERT_TRUE(changed);
+            ASSERT_EQ(boxes.Texts.size(), 1u);
+            EXPECT_FALSE(boxes.Questions[0]);
+            EXPECT_EQ(boxes.Captions[0], L"Warning");
+            EXPECT_EQ(boxes.Texts[0], L"The file \"" + path + L"\" was changed by another program while the list "
+                                      L"was being saved. The list was not saved; the file is as that program left "
+                                      L"it.");
+        }
+        if (c.Left)
+            EXPECT_EQ(ReadBytes(path), *c.Left);
+        else
+            EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(Text(), list);
+
+        TAnsweredBoxes again;
+        Click(Form()->BtnSave);
+        EXPECT_EQ(again.Texts, std::vector<String>());
+        EXPECT_EQ(ReadBytes(path), "PC-0\r\nPC-1\r\nPC-2\r\n");
     }
 }
 

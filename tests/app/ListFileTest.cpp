@@ -6,6 +6,7 @@
 #include "ListFile.h"
 #include "TestSupport.h"
 #include "UniqueHandle.h"
+#include <functional>
 
 using testing_support::TempDir;
 using testing_support::WriteBytes;
@@ -314,6 +315,63 @@ TEST(ListFiles, AFileTooLargeToReadIsRefusedBeforeItIsRead)
               said + L" Saving the list replaces the file, and all it holds (3221225472 bytes), which the list does "
                      L"not show, is lost. Save the list over it?");
     DeleteFileW(path.c_str());
+}
+
+// Another program cannot change a list file while it is read: the reader
+// lets others read it and nothing more, so that appending to it, cutting it
+// short, putting another file in its place or deleting it all wait until
+// it is read whole. What is read is the file as it was, whole; the change
+// goes ahead once the file is closed. Files of every size from 1 byte.
+TEST(ListFiles, NoOtherProgramChangesAFileWhileItIsRead)
+{
+    TempDir folder;
+    const String path = folder.File(L"pclist.txt");
+    const String other = folder.File(L"other.txt");
+    struct TCase {
+        const char* Name;
+        std::function<bool()> Change;  // whether the change was made
+    };
+    const auto append = [&] {
+        TKernelHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                       FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr));
+        DWORD written = 0;
+        return file && WriteFile(file.Get(), "PC-9\r\n", 6, &written, nullptr) && written == 6;
+    };
+    const auto truncate = [&] {
+        TKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                       FILE_SHARE_DELETE, nullptr, TRUNCATE_EXISTING, 0, nullptr));
+        return static_cast<bool>(file);
+    };
+    const TCase cases[] = {
+        {"appended to", append},
+        {"cut short", truncate},
+        {"replaced by another file", [&] {
+             WriteBytes(other, "PC-7\r\n");
+             return MoveFileExW(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+         }},
+        {"deleted", [&] { return DeleteFileW(path.c_str()) != FALSE; }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (std::size_t size : {1u, 2u, 3u, 64u, 4096u, 65537u}) {
+            SCOPED_TRACE(size);
+            std::string bytes;
+            while (bytes.size() < size)
+                bytes += "PC-" + std::to_string(bytes.size()) + "\r\n";
+            bytes.resize(size);
+            WriteBytes(path, bytes);
+            bool changedWhileRead = true;
+            ListReadStepForTests = [&](const String&, TListReadStep Step) {
+                if (Step == lsSizeTaken)
+                    changedWhileRead = c.Change();
+            };
+            const TBytes read = ReadListBytes(path);
+            ListReadStepForTests = nullptr;
+            EXPECT_FALSE(changedWhileRead);
+            EXPECT_EQ(std::string(read.begin(), read.end()), bytes);
+            EXPECT_TRUE(c.Change());
+        }
+    }
 }
 
 } // namespace
