@@ -835,6 +835,95 @@ TEST_F(ComputerList, AFileChangedWhileTheListIsSavedIsNotWrittenOver)
     }
 }
 
+// A list file that another program changes each time it is read, at the
+// start or through "...from TXT file", is said in a box, and the list shows
+// what the last reading found; "Save the list" then asks before it replaces
+// the file, though it reads whole by then: No leaves it as it is, Yes
+// writes the list, and the next save asks no more. A file that changes
+// while "Save the list" reads it is asked about as well, and not replaced
+// while it still changes. Such a file used to be taken for whole, and
+// replaced without a word.
+TEST_F(ComputerList, AListFileChangedEachTimeItIsReadIsSaidAndAskedAbout)
+{
+    const String path = folder.File(L"pclist.txt");
+    const std::string host = testing_support::UnixPath(path);
+    ASSERT_FALSE(host.empty());
+    const std::string first = "PC-1\r\nPC-2\r\n", added = "PC-9\r\n";
+    const String box = L"The file \"" + path + L"\" was changed by another program each time it was read: the list "
+                       L"shows what the last reading found, and may lack part of what the file holds.";
+    const String question = L"The file \"" + path + L"\" was changed by another program while it was read, and the "
+                            L"list may not show all it holds. Saving the list replaces the file, and what the list "
+                            L"does not show is lost. Save the list over it?";
+    // Another program appends a line at each of the next readings.
+    const auto appendAtReadings = [&](int Readings) {
+        ListReadStepForTests = [&, Readings, done = 0](const String&, TListReadStep Step) mutable {
+            if (Step == lsSizeTaken && done++ < Readings)
+                EXPECT_TRUE(testing_support::RunHostShell("printf 'PC-9\\r\\n' >> '" + host + "'"));
+        };
+    };
+    enum TRoad { rdAtStart, rdFromTheDialog, rdWhileSaved };
+    const std::pair<TRoad, const char*> roads[] = {
+        {rdAtStart, "at the start"}, {rdFromTheDialog, "through the dialog"}, {rdWhileSaved, "while saved"}};
+    for (const auto& [road, roadName] : roads) {
+        for (const int answer : {IDNO, IDYES}) {
+            SCOPED_TRACE(std::string(roadName) + (answer == IDYES ? ", Yes" : ", No"));
+            WriteBytes(path, first);
+            window.reset();
+            if (road == rdAtStart)
+                appendAtReadings(ListFileReadings);
+            {
+                TAnsweredBoxes boxes;
+                window.emplace(folder.Path());
+                ListReadStepForTests = nullptr;
+                EXPECT_EQ(boxes.Texts, road == rdAtStart ? std::vector<String>{box} : std::vector<String>());
+            }
+            if (road == rdFromTheDialog) {
+                appendAtReadings(ListFileReadings);
+                const TNotedBoxes boxes = LoadNotingBoxes(L"pclist.txt");
+                ListReadStepForTests = nullptr;
+                EXPECT_EQ(boxes.Texts, std::vector<String>{box});
+            }
+            const std::vector<String> shown = road == rdWhileSaved
+                                                  ? std::vector<String>{L"PC-1", L"PC-2"}
+                                                  : std::vector<String>{L"PC-1", L"PC-2", L"PC-9", L"PC-9"};
+            EXPECT_EQ(Lines(), shown);
+            const String list = Text();
+            if (road == rdWhileSaved)
+                appendAtReadings(ListFileReadings);
+            const std::string before = road == rdWhileSaved ? first + added + added + added : ReadBytes(path);
+            {
+                TAnsweredBoxes boxes({answer});
+                Click(Form()->BtnSave);
+                ListReadStepForTests = nullptr;
+                ASSERT_GE(boxes.Texts.size(), 1u);
+                EXPECT_TRUE(boxes.Questions[0]);
+                EXPECT_EQ(boxes.Texts[0], question);
+                if (road == rdWhileSaved && answer == IDYES) {
+                    // What the question was about changed under it.
+                    ASSERT_EQ(boxes.Texts.size(), 2u);
+                    EXPECT_NE(boxes.Texts[1].find(L"was changed by another program while the question"),
+                              String::npos)
+                        << boxes.Texts[1];
+                } else {
+                    EXPECT_EQ(boxes.Texts.size(), 1u);
+                }
+            }
+            EXPECT_EQ(Text(), list);
+            if (answer == IDNO || road == rdWhileSaved) {
+                EXPECT_EQ(ReadBytes(path), before);
+                continue;
+            }
+            std::string saved;
+            for (const String& line : Lines())
+                saved += std::string(line.begin(), line.end()) + "\r\n";
+            EXPECT_EQ(ReadBytes(path), saved);
+            TAnsweredBoxes again;
+            Click(Form()->BtnSave);
+            EXPECT_EQ(again.Texts, std::vector<String>());
+        }
+    }
+}
+
 // A list is saved in the form its file was read in, mark and byte order
 // included: the file comes back byte for byte, and a name typed joins it in
 // the same form, so that the program that wrote the file finds it as it
