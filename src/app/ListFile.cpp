@@ -174,12 +174,10 @@ std::function<void(const String& FileName, TListReadStep Step)> ListReadStepForT
 
 namespace {
 
-// Which file a handle or a name leads to, how long it is and when it was
-// last written.
+// How long a file is and when it was last written; another file put in its
+// place shows another of them. (The file's id would tell it by itself, but
+// the platform reads it with the volume's serial number, slowly.)
 struct TFileState {
-    DWORD Volume = 0;
-    DWORD IndexHigh = 0;
-    DWORD IndexLow = 0;
     Int64 Size = -1;
     Int64 WriteTime = 0;
     bool operator==(const TFileState&) const = default;
@@ -188,13 +186,11 @@ struct TFileState {
 // No state where the file cannot be looked at.
 std::optional<TFileState> StateOf(HANDLE File)
 {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(File, &info))
+    LARGE_INTEGER size{};
+    FILETIME written{};
+    if (!GetFileSizeEx(File, &size) || !GetFileTime(File, nullptr, nullptr, &written))
         return std::nullopt;
-    return TFileState{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow,
-                      static_cast<Int64>(info.nFileSizeHigh) << 32 | info.nFileSizeLow,
-                      static_cast<Int64>(info.ftLastWriteTime.dwHighDateTime) << 32 |
-                          info.ftLastWriteTime.dwLowDateTime};
+    return TFileState{size.QuadPart, static_cast<Int64>(written.dwHighDateTime) << 32 | written.dwLowDateTime};
 }
 
 // The file the name leads to now, looked at without reading it, which
