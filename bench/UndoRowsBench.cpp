@@ -60,6 +60,19 @@ double Timed(F&& f)
     return Seconds() - start;
 }
 
+// The reference: the rows of the records found by a scan and taken out one
+// at a time, last first, the work a history that takes rows one by one does.
+double OneByOne(TBenchGrid& g, const std::vector<unsigned>& Records, int RowsLeft, const char* Name)
+{
+    const double time = Timed([&] {
+        for (auto record = Records.rbegin(); record != Records.rend(); ++record)
+            g.grid->RemoveRows(g.grid->RecordRow(*record), 1);
+    });
+    if (g.grid->GetRowCount() != RowsLeft)
+        std::printf("%s taken out one by one: WRONG RESULT\n", Name);
+    return time;
+}
+
 // Every fifth row of 100,000 taken out as one step, as a move of rows records it.
 TTimes Removed()
 {
@@ -80,18 +93,11 @@ TTimes Removed()
     t.redo = Timed([&] { g.history->Redo(); });
     if (!back || g.grid->GetRowCount() != 80000 || g.grid->GetCells(3, 79996) == L"r99996c3")
         std::printf("removed rows: WRONG RESULT\n");
-    // The reference: the same rows found by a scan and taken out one at a
-    // time, the work a history that takes rows one by one does.
     g.history->Undo();
     std::vector<unsigned> records;
     for (int r = 1; r < 100000; r += 5)
         records.push_back(g.grid->RowRecord(r));
-    t.oneByOne = Timed([&] {
-        for (auto record = records.rbegin(); record != records.rend(); ++record)
-            g.grid->RemoveRows(g.grid->RecordRow(*record), 1);
-    });
-    if (g.grid->GetRowCount() != 80000)
-        std::printf("removed rows one by one: WRONG RESULT\n");
+    t.oneByOne = OneByOne(g, records, 80000, "removed rows");
     return t;
 }
 
@@ -116,12 +122,7 @@ TTimes Added()
     std::vector<unsigned> records;
     for (int r = 80000; r < pasted; ++r)
         records.push_back(g.grid->RowRecord(r));
-    t.oneByOne = Timed([&] {
-        for (auto record = records.rbegin(); record != records.rend(); ++record)
-            g.grid->RemoveRows(g.grid->RecordRow(*record), 1);
-    });
-    if (g.grid->GetRowCount() != 80000)
-        std::printf("added rows taken out one by one: WRONG RESULT\n");
+    t.oneByOne = OneByOne(g, records, 80000, "added rows");
     return t;
 }
 

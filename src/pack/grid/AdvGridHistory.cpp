@@ -303,6 +303,23 @@ private:
     std::vector<int> FTree;
 };
 
+// Where each row stands in the table's real order, by its place as
+// RecordPlace names places: a display row, or -2 - a hidden item.
+struct TRealPositions {
+    std::vector<int> shown, hidden;
+    TRealPositions(const std::vector<int>& Places, int Shown, int Hidden)
+        : shown(static_cast<size_t>(Shown)), hidden(static_cast<size_t>(Hidden))
+    {
+        for (size_t p = 0; p < Places.size(); ++p)
+            (Places[p] >= 0 ? shown[static_cast<size_t>(Places[p])] : hidden[static_cast<size_t>(-2 - Places[p])]) =
+                static_cast<int>(p);
+    }
+    int Of(int Place) const
+    {
+        return Place >= 0 ? shown[static_cast<size_t>(Place)] : hidden[static_cast<size_t>(-2 - Place)];
+    }
+};
+
 } // namespace
 
 std::vector<int> TAdvStringGrid::PlacesInRealOrder()
@@ -333,11 +350,7 @@ void TAdvStringGrid::TakeOutRecordRows(std::vector<TRecordRowMove>& Rows)
     // The whole table in real order, and where each row stands in it.
     const std::vector<int> places = PlacesInRealOrder();
     const int total = static_cast<int>(places.size());
-    std::vector<int> shownAt(static_cast<size_t>(GetRowCount())), hiddenAt(static_cast<size_t>(NumHiddenRows()));
-    for (int p = 0; p < total; ++p) {
-        const int place = places[static_cast<size_t>(p)];
-        (place >= 0 ? shownAt[static_cast<size_t>(place)] : hiddenAt[static_cast<size_t>(-2 - place)]) = p;
-    }
+    const TRealPositions positions(places, GetRowCount(), NumHiddenRows());
     // Each row is taken out in turn: its row and follower are those it has
     // once the rows before it in the list are out. A taken position points
     // on to the next one still there (the chain shortened as it is walked).
@@ -359,7 +372,7 @@ void TAdvStringGrid::TakeOutRecordRows(std::vector<TRecordRowMove>& Rows)
         const int place = RecordPlace(row.Record);
         if (place == -1)
             continue;
-        const int p = place >= 0 ? shownAt[static_cast<size_t>(place)] : hiddenAt[static_cast<size_t>(-2 - place)];
+        const int p = positions.Of(place);
         // The same record twice in one list: out already.
         if (onward[static_cast<size_t>(p)] != p)
             continue;
@@ -442,11 +455,7 @@ void TAdvStringGrid::PutBackRecordRows(std::vector<TRecordRowMove>& Rows)
         return;
     const std::vector<int> places = PlacesInRealOrder();
     const int existing = static_cast<int>(places.size());
-    std::vector<int> shownAt(static_cast<size_t>(GetRowCount())), hiddenAt(static_cast<size_t>(NumHiddenRows()));
-    for (int p = 0; p < existing; ++p) {
-        const int place = places[static_cast<size_t>(p)];
-        (place >= 0 ? shownAt[static_cast<size_t>(place)] : hiddenAt[static_cast<size_t>(-2 - place)]) = p;
-    }
+    const TRealPositions positions(places, GetRowCount(), NumHiddenRows());
     // The table as a chain in real order, each row put back linked in
     // before its follower in turn; the node past the last ends the chain.
     const int end = existing + static_cast<int>(Rows.size());
@@ -464,9 +473,7 @@ void TAdvStringGrid::PutBackRecordRows(std::vector<TRecordRowMove>& Rows)
         if (const auto at = putBack.find(Record); at != putBack.end())
             return at->second;
         const int place = RecordPlace(Record);
-        return place == -1 ? -1
-               : place >= 0 ? shownAt[static_cast<size_t>(place)]
-                            : hiddenAt[static_cast<size_t>(-2 - place)];
+        return place == -1 ? -1 : positions.Of(place);
     };
     int length = existing;
     for (size_t k = 0; k < Rows.size(); ++k) {

@@ -315,17 +315,19 @@ TEST(GridDragDrop, RowsMoveOrCopyInsideAGridAndAMoveIntoTheirOwnRowsIsRefused)
 
 namespace {
 
-// Every stored cell of a grid, hidden ones too: "51" for the text "r5c1",
-// "-" for an empty cell, other texts as they are; cells parted by blanks,
-// rows by "|".
+// Every stored cell of a grid, rows in real order, hidden ones too: "51"
+// for the text "r5c1", "-" for an empty cell, other texts as they are;
+// cells parted by blanks, rows by "|".
 String Picture(TAdvStringGrid* g)
 {
     String picture;
-    for (int r = 0; r < g->GetRowCount(); ++r) {
+    for (int r = 0; r < g->TotalRowCount(); ++r) {
+        TStrings* hidden = g->GetHiddenRowStrings(r);
         if (r > 0)
             picture += L"|";
         for (int c = 0; c < g->TotalColCount(); ++c) {
-            const String text = g->GetCells(c, r);
+            const String text =
+                hidden ? (c < hidden->Count() ? hidden->Get(c) : String()) : g->GetCells(c, g->DisplRowIndex(r));
             const bool name = text.size() == 4 && text[0] == L'r' && text[2] == L'c';
             if (c > 0)
                 picture += L" ";
@@ -467,31 +469,6 @@ TEST(GridDragDrop, EveryMoveByADropIsUndoneAndRedoneWithoutLoss)
     }
 }
 
-namespace {
-
-// Every stored row of a grid in real order, hidden rows too, written as
-// Picture writes display rows.
-String StoredRows(TAdvStringGrid* g)
-{
-    String picture;
-    for (int r = 0; r < g->TotalRowCount(); ++r) {
-        TStrings* hidden = g->GetHiddenRowStrings(r);
-        if (r > 0)
-            picture += L"|";
-        for (int c = 0; c < g->TotalColCount(); ++c) {
-            const String text =
-                hidden ? (c < hidden->Count() ? hidden->Get(c) : String()) : g->GetCells(c, g->DisplRowIndex(r));
-            const bool name = text.size() == 4 && text[0] == L'r' && text[2] == L'c';
-            if (c > 0)
-                picture += L" ";
-            picture += text.empty() ? String(L"-") : name ? text.substr(1, 1) + text.substr(3, 1) : text;
-        }
-    }
-    return picture;
-}
-
-} // namespace
-
 // The rows a drop put in or took out are taken out or put back by undo
 // wherever they are when it comes: hidden by a filter or by hand, or moved
 // by a sort. Undone, each grid holds the rows it held before the drop (put
@@ -547,14 +524,14 @@ TEST(GridDragDrop, RowsADropPutInOrTookOutAreUndoneWhereverTheyAre)
                 b->SetUndoRedo(otherHistory.get());
             f.Ready();
             a->SetSelection({1, 5, 3, 7});
-            const String sourceBefore = StoredRows(a), targetBefore = StoredRows(b);
+            const String sourceBefore = Picture(a), targetBefore = Picture(b);
             TWatchedDrag drag(a, {b});
             drag.Run(CellCentre(a, 2, 6), {.path = {CellCentre(b, 2, 2)}});
             ASSERT_EQ(drag.stop, DROPEFFECT_MOVE);
             condition.run(a);
             if (road.other)
                 condition.run(b);
-            const String sourceDropped = StoredRows(a), targetDropped = StoredRows(b);
+            const String sourceDropped = Picture(a), targetDropped = Picture(b);
             const int sourceHidden = a->NumHiddenRows(), targetHidden = b->NumHiddenRows();
 
             const auto undo = [&] {
@@ -570,8 +547,8 @@ TEST(GridDragDrop, RowsADropPutInOrTookOutAreUndoneWhereverTheyAre)
                 otherHistory->Redo();
             } else
                 history->Redo();
-            EXPECT_EQ(StoredRows(a), sourceDropped) << "redone";
-            EXPECT_EQ(StoredRows(b), targetDropped) << "redone";
+            EXPECT_EQ(Picture(a), sourceDropped) << "redone";
+            EXPECT_EQ(Picture(b), targetDropped) << "redone";
             EXPECT_EQ(a->NumHiddenRows(), sourceHidden) << "redone";
             EXPECT_EQ(b->NumHiddenRows(), targetHidden) << "redone";
             undo();
@@ -579,12 +556,12 @@ TEST(GridDragDrop, RowsADropPutInOrTookOutAreUndoneWhereverTheyAre)
             a->SetFilterActive(false);
             a->UnHideRowsAll();
             a->Sort(1, sdAscending);
-            EXPECT_EQ(StoredRows(a), sourceBefore) << "undone";
+            EXPECT_EQ(Picture(a), sourceBefore) << "undone";
             if (road.other) {
                 b->SetFilterActive(false);
                 b->UnHideRowsAll();
                 b->Sort(1, sdAscending);
-                EXPECT_EQ(StoredRows(b), targetBefore) << "undone";
+                EXPECT_EQ(Picture(b), targetBefore) << "undone";
             }
             a->SetUndoRedo(nullptr);
             b->SetUndoRedo(nullptr);

@@ -827,8 +827,10 @@ TEST(UndoRedoMoves, EveryUndoAndRedoChangesTheGrid)
 }
 
 // Pastes that add rows, undone (the rows taken out) and redone (the rows
-// put back), keep nothing beyond the history's own items: with the history
-// held to 64 items, a thousand more rounds hold no more memory than before.
+// put back), shown or hidden, and rows a step removed put back among
+// hidden rows, keep nothing beyond the history's own items (the index of
+// rows each undo and redo makes goes with it): with the history held to 64
+// items, a thousand more rounds hold no more memory than before.
 // The text goes in as the clipboard's and the drop's text does, without the
 // clipboard, whose reading under Wine keeps 1 KB a time of its own.
 TEST(UndoRedoMoves, RowsAddedTakenOutAndPutBackKeepNoStoreBetweenRounds)
@@ -853,11 +855,33 @@ TEST(UndoRedoMoves, RowsAddedTakenOutAndPutBackKeepNoStoreBetweenRounds)
         history->Redo();
         history->Undo();
         g->GetNavigation()->SetClipboardPasteAction(paReplace);
+        // The same while the rows are hidden, and rows a step took out put
+        // back among hidden rows and taken out again.
+        g->PasteTextAt(2, g->GetRowCount() - 2, text, cols, rows);
+        g->HideRows(g->TotalRowCount() - 2, g->TotalRowCount() - 1);
+        history->Undo();
+        history->Redo();
+        history->Undo();
+        g->UnHideRowsAll();
+        history->StartSequence();
+        TOwned<TIntList> list(New<TIntList>(0, 0));
+        for (int r = 10; r < 20; r += 3) {
+            history->RegisterRowRemoved(r);
+            list->Add(r);
+        }
+        g->RemoveRowList(list.get());
+        history->StopSequence();
+        g->HideRows(5, 12);
+        history->Undo();
+        history->Redo();
+        history->Undo();
+        g->UnHideRowsAll();
     };
     for (int i = 0; i < 20; ++i)
         round();
     EXPECT_EQ(g->GetRowCount(), 40) << "each round is undone whole";
     EXPECT_EQ(g->GetCells(2, 5), L"r5c2");
+    EXPECT_EQ(g->GetCells(2, 13), L"r13c2");
     EXPECT_EQ(g->GetCells(2, 38), L"r38c2");
     const SIZE_T before = testing_support::MemoryInUse();
     for (int i = 0; i < 1000; ++i)
@@ -1035,56 +1059,4 @@ TEST(UndoRedoMoves, ACutThatRemovesItsRowsIsUndoneWithTheRowsAndTheirTexts)
         g.history->Undo();
         EXPECT_EQ(StoredPicture(g.grid), Start) << "the change before the cut undone after it";
     }
-}
-
-// Rows taken out and put back while hidden, and rows a step removed put
-// back and taken out again, keep nothing beyond the history's own items:
-// the index of rows each undo and redo makes goes with it. With the history
-// held to 64 items, a thousand more rounds hold no more memory than before.
-TEST(UndoRedoMoves, HiddenRowsTakenOutAndPutBackKeepNoStoreBetweenRounds)
-{
-    TFilledGrid<> g(5, 40);
-    g->SetFixedRows(1);
-    g->SetFixedCols(1);
-    g->GetNavigation()->SetAllowClipboardAlways(true);
-    TOwned<TAdvGridUndoRedo> history(New<TAdvGridUndoRedo>(nullptr));
-    history->SetMaxLevel(64);
-    g->SetUndoRedo(history.get());
-    const String text = L"p1\tp2\r\nq1\tq2\r\nt1\tt2";
-    const auto round = [&] {
-        int cols = 0, rows = 0;
-        g->PasteTextAt(2, g->GetRowCount() - 2, text, cols, rows);
-        g->HideRows(g->TotalRowCount() - 2, g->TotalRowCount() - 1);
-        history->Undo();
-        history->Redo();
-        history->Undo();
-        g->UnHideRowsAll();
-        history->StartSequence();
-        for (int r = 10; r < 20; r += 3)
-            history->RegisterRowRemoved(r);
-        TOwned<TIntList> list(New<TIntList>(0, 0));
-        for (int r = 10; r < 20; r += 3)
-            list->Add(r);
-        g->RemoveRowList(list.get());
-        history->StopSequence();
-        g->HideRows(5, 12);
-        history->Undo();
-        history->Redo();
-        history->Undo();
-        g->UnHideRowsAll();
-    };
-    for (int i = 0; i < 20; ++i)
-        round();
-    EXPECT_EQ(g->TotalRowCount(), 40) << "each round is undone whole";
-    EXPECT_EQ(g->GetCells(2, 13), L"r13c2");
-    EXPECT_EQ(g->GetCells(2, 38), L"r38c2");
-    const SIZE_T before = testing_support::MemoryInUse();
-    for (int i = 0; i < 1000; ++i)
-        round();
-    const SIZE_T after = testing_support::MemoryInUse();
-    EXPECT_LT(after, before + 64 * 1024) << "held " << before << " bytes before, " << after << " after";
-    EXPECT_EQ(g->TotalRowCount(), 40);
-    EXPECT_EQ(g->GetCells(2, 13), L"r13c2");
-    EXPECT_LE(history->GetItems()->Count(), 64);
-    g->SetUndoRedo(nullptr);
 }
