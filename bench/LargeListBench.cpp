@@ -33,6 +33,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -323,8 +324,7 @@ public:
         form_->ShellOpen = [](const String&, const String&, int) {};
         TAnswerSampler sampler(form_->Memo2->Handle());
         sampler_ = &sampler;
-        bool fresh = false;
-        TWindowListing lateListing;
+        std::optional<TWindowListing> late;
 
         if (RunOnly) {
             form_->Memo2->GetLines()->LoadFromFile(listFile);
@@ -373,10 +373,9 @@ public:
             // Under tools/ldap/with-directory with TAVELIN_DIRECTORY_LARGE set,
             // the test directory has a domain of that many workstations.
             if (GetEnvironmentVariableW(L"TAVELIN_DIRECTORY_LARGE", nullptr, 0) > 0) {
-                TWindowListing late;
                 Action("list from the directory", [&] { late = ListThroughWindow(form_, sampler); },
                        ListingGoalSeconds);
-                const double listing = late.Took;
+                const double listing = late->Took;
                 std::printf("  (the directory gave %ls names)\n", form_->Label2->GetCaption().c_str());
                 int names = 0;
                 const double reference = ReferenceListing(names);
@@ -391,8 +390,6 @@ public:
                     std::printf("  the same query with no window waiting: %d names in %.2f s; the listing through the "
                                 "window took %.1f times that\n",
                                 names, alone, listing / alone);
-                fresh = true;
-                lateListing = late;
             }
         }
         sampler_ = nullptr;
@@ -402,8 +399,8 @@ public:
         form_ = nullptr;
         testing_support::PumpMessages();
         phases_.push_back({"close after the run", Seconds() - t, Seconds() - t});
-        if (fresh)
-            CompareWithFreshWindow(lateListing);
+        if (late)
+            CompareWithFreshWindow(*late);
         return run;
     }
 
