@@ -170,30 +170,93 @@ TListFileText DecodeListFile(const TBytes& Bytes, const String& FileName)
     return file;
 }
 
-TBytes ReadListBytes(const String& FileName)
+std::function<void(const String& FileName, TListReadStep Step)> ListReadStepForTests;
+
+namespace {
+
+// How long a file is and when it was last written; another file put in its
+// place shows another of them. (The file's id would tell it by itself, but
+// the platform reads it with the volume's serial number, slowly.)
+struct TFileState {
+    Int64 Size = -1;
+    Int64 WriteTime = 0;
+    bool operator==(const TFileState&) const = default;
+};
+
+// No state where the file cannot be looked at.
+std::optional<TFileState> StateOf(HANDLE File)
 {
-    const TKernelHandle file(CreateFileW(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    LARGE_INTEGER size{};
+    FILETIME written{};
+    if (!GetFileSizeEx(File, &size) || !GetFileTime(File, nullptr, nullptr, &written))
+        return std::nullopt;
+    return TFileState{size.QuadPart, static_cast<Int64>(written.dwHighDateTime) << 32 | written.dwLowDateTime};
+}
+
+// The file the name leads to now, looked at without reading it, which
+// neither waits for nor hinders another program.
+std::optional<TFileState> StateOf(const String& FileName)
+{
+    const TKernelHandle file(CreateFileW(FileName.c_str(), FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file ? StateOf(file.Get()) : std::nullopt;
+}
+
+struct TReading {
+    TBytes Bytes;
+    bool Steady = false;  // the file stayed as it was found while it was read
+};
+
+// The file is read as long as it said it was when it was opened, and then
+// checked: no byte beyond that, the size and time it had, and still the file
+// its name leads to.
+TReading ReadOnce(const String& FileName)
+{
+    TKernelHandle file(CreateFileW(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file)
         throw EListFileError(EListFileError::lrCannotRead, FileName, GetLastError());
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size))
+    const std::optional<TFileState> found = StateOf(file.Get());
+    if (!found)
         throw EListFileError(EListFileError::lrCannotRead, FileName, GetLastError());
     // The decoding counts in an int; refused before the buffer is made.
-    if (size.QuadPart > 0x7FFFFFFF)
-        throw EListFileError(EListFileError::lrTooLarge, FileName, size.QuadPart);
-    TBytes bytes;
+    if (found->Size > 0x7FFFFFFF)
+        throw EListFileError(EListFileError::lrTooLarge, FileName, found->Size);
+    TReading reading;
     try {
-        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+        reading.Bytes.resize(static_cast<std::size_t>(found->Size));
     } catch (const std::bad_alloc&) {
         throw EListFileError(EListFileError::lrCannotRead, FileName, ERROR_NOT_ENOUGH_MEMORY);
     }
-    DWORD read = 0;
-    if (!bytes.empty() && (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-                           read != bytes.size()))
-        throw EListFileError(EListFileError::lrCannotRead, FileName,
-                             GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_HANDLE_EOF);
-    return bytes;
+    if (ListReadStepForTests)
+        ListReadStepForTests(FileName, lsSizeTaken);
+    DWORD read = 0, beyond = 0;
+    Byte next = 0;
+    if ((!reading.Bytes.empty() &&
+         !ReadFile(file.Get(), reading.Bytes.data(), static_cast<DWORD>(reading.Bytes.size()), &read, nullptr)) ||
+        !ReadFile(file.Get(), &next, 1, &beyond, nullptr))
+        throw EListFileError(EListFileError::lrCannotRead, FileName, GetLastError());
+    reading.Steady = read == reading.Bytes.size() && beyond == 0 && StateOf(file.Get()) == found &&
+                     StateOf(FileName) == found;
+    reading.Bytes.resize(read);
+    file.Reset();
+    if (ListReadStepForTests)
+        ListReadStepForTests(FileName, lsClosed);
+    return reading;
+}
+
+} // namespace
+
+TBytes ReadListBytes(const String& FileName, bool& Whole)
+{
+    TReading reading = ReadOnce(FileName);
+    for (int again = 1; again < ListFileReadings && !reading.Steady; ++again) {
+        reading = TReading();
+        reading = ReadOnce(FileName);
+    }
+    Whole = reading.Steady;
+    return std::move(reading.Bytes);
 }
 
 bool MayHoldList(const String& FileName)
@@ -246,7 +309,11 @@ TComputerListText ComputerListOf(const TListFileText& File)
 
 TComputerListText ReadComputerList(const String& FileName)
 {
-    return ComputerListOf(Decoded(ReadListBytes(FileName), FileName));
+    bool whole = true;
+    const TBytes bytes = ReadListBytes(FileName, whole);
+    TComputerListText list = ComputerListOf(Decoded(bytes, FileName));
+    list.Changing = !whole;
+    return list;
 }
 
 TBytes ComputerListBytes(const String& Text, TListEncoding Replaced)
@@ -296,6 +363,16 @@ String LeftOutMessage(const String& FileName, const TComputerListText& List)
                                               IntToStr(static_cast<Int64>(LongestComputerName)), LeftOutLines(List)});
 }
 
+String ChangingListMessage(const String& FileName)
+{
+    return MessageText(L"msg_list_changing", {ExpandFileName(FileName)});
+}
+
+String ChangingListQuestion(const String& FileName)
+{
+    return MessageText(L"msg_save_changing", {ExpandFileName(FileName)});
+}
+
 String ListFileErrorText(const EListFileError& Error)
 {
     return ErrorText(Error, MessageText);
@@ -305,6 +382,8 @@ String ReplaceListQuestion(const String& FileName, const TReplacedList& Replaced
 {
     if (Replaced.Unread)
         return MessageText(L"msg_save_unread", {ListFileErrorText(*Replaced.Unread), IntToStr(Replaced.Size)});
+    if (Replaced.List.Changing)
+        return ChangingListQuestion(FileName);
     if (!Replaced.List.LeftOut.empty())
         return MessageText(L"msg_save_left_out",
                            {ExpandFileName(FileName), IntToStr(static_cast<Int64>(LongestComputerName)),
@@ -330,10 +409,12 @@ TReplacedList ExamineReplacedList(const String& FileName)
     replaced.WriteTime = static_cast<Int64>(data.ftLastWriteTime.dwHighDateTime) << 32 |
                          data.ftLastWriteTime.dwLowDateTime;
     try {
-        const TBytes bytes = ReadListBytes(FileName);
+        bool whole = true;
+        const TBytes bytes = ReadListBytes(FileName, whole);
         replaced.Content = std::hash<std::string_view>{}(
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         replaced.List = ComputerListOf(Decoded(bytes, FileName));
+        replaced.List.Changing = !whole;
         replaced.Encoding = replaced.List.Encoding;
     } catch (const EListFileError& e) {
         replaced.Unread = e;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "SysUtils.h"
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -50,9 +51,20 @@ struct TListFileText {
 // text there and lose every line after it. A mark the bytes do not live up
 // to raises EListFileError naming FileName.
 TListFileText DecodeListFile(const TBytes& Bytes, const String& FileName);
+// How many times a list file that another program changes while it is read
+// is read before what the last reading found is taken as it is.
+constexpr int ListFileReadings = 3;
 // The bytes of the list file FileName; raises EListFileError when it cannot
-// be read.
-TBytes ReadListBytes(const String& FileName);
+// be read. Whole is false where the file changed each time it was read:
+// the bytes are then what the last reading found.
+TBytes ReadListBytes(const String& FileName, bool& Whole);
+// For tests: what another program does to a list file at a step of its
+// reading, on the reading thread.
+enum TListReadStep {
+    lsSizeTaken,  // the file is open and its size known; nothing read yet
+    lsClosed,     // the bytes are read and the file closed
+};
+extern std::function<void(const String& FileName, TListReadStep Step)> ListReadStepForTests;
 // Whether FileName may hold a list: false only where there is no such file,
 // or a folder stands there. A file that cannot be looked at is no absent
 // file: reading it says why.
@@ -74,6 +86,9 @@ struct TComputerListText {
     String Text;
     std::vector<TLeftOut> LeftOut;
     TListEncoding Encoding = leCodePage;
+    // Another program changed the file each time it was read: the text is
+    // what the last reading found, and may lack some of the file.
+    bool Changing = false;
 };
 TComputerListText ReadComputerList(const String& FileName);
 
@@ -90,6 +105,10 @@ TBytes ComputerListBytes(const String& Text, TListEncoding Replaced);
 // The texts of the program's boxes about list files, in the user's language.
 String LeftOutMessage(const String& FileName, const TComputerListText& List);
 String ListFileErrorText(const EListFileError& Error);
+// The box after a list file was read that changed each time it was read,
+// and the question "Save the list" asks before it replaces such a file.
+String ChangingListMessage(const String& FileName);
+String ChangingListQuestion(const String& FileName);
 // The file "Save the list" would replace, as the list would read it.
 struct TReplacedList {
     bool Exists = false;
@@ -108,6 +127,7 @@ TReplacedList ExamineReplacedList(const String& FileName);
 // Whether two examinations found the same file: its size, time and bytes.
 bool SameReplacedFile(const TReplacedList& Before, const TReplacedList& Now);
 // The question "Save the list" asks before it replaces FileName, which holds
-// what the list does not show: the file not read, or lines left out. Empty
+// what the list does not show: the file not read, changing each time it was
+// read, or lines left out. Empty
 // when the list would lose nothing of it.
 String ReplaceListQuestion(const String& FileName, const TReplacedList& Replaced);

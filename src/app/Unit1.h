@@ -50,7 +50,7 @@ extern const std::array<TLanguageText, 16> FormTexts;
 // Section "table_": the titles of the table's columns, keys "col0" .. "col27".
 extern const std::array<TLanguageText, InventoryColumnCount> ColumnTitles;
 // Section "messages_": message box and cell texts, read when needed.
-extern const std::array<TLanguageText, 26> MessageTexts;
+extern const std::array<TLanguageText, 29> MessageTexts;
 
 // The text of Key in the section Prefix + LanguageCode of LanguageFile; the
 // built-in default when the file, section or key is missing.
@@ -317,7 +317,8 @@ private:
     void LoadShownComputerList();
     void LoadComputerList();
     // Shows the list file FileName; lines that cannot be computer names are
-    // left out of the list, and a box tells the user which.
+    // left out of the list, and a box tells the user which, as another says
+    // that the file changed each time it was read.
     void ShowComputerList(const String& FileName);
     // Writes the list to "pclist.txt"; a file there that the list does not
     // show whole is replaced only when the user says so.
@@ -336,6 +337,9 @@ private:
     void WriteSettingsFile();
 
     String programFolder_;
+    // "pclist.txt" was last read into the list while another program changed
+    // it each time: "Save the list" asks before it replaces it.
+    bool listFileInPart_ = false;
     // The ratio the design was scaled by for the display.
     int scaleM_ = 1;
     int scaleD_ = 1;

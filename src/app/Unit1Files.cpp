@@ -57,7 +57,7 @@ const std::array<TLanguageText, InventoryColumnCount> ColumnTitles = {{
     {L"col27", L"Monitor Serial Number"},
 }};
 
-const std::array<TLanguageText, 26> MessageTexts = {{
+const std::array<TLanguageText, 29> MessageTexts = {{
     {L"msg_empty", L"There is no data to export."},
     {L"msg_export", L"Export was completed!"},
     {L"msg_no_objects", L"The list of computers is empty!"},
@@ -86,6 +86,13 @@ const std::array<TLanguageText, 26> MessageTexts = {{
                              L"written."},
     {L"msg_save_changed", L"The file \"%1\" was changed by another program while the question about it was open. "
                           L"The list was not saved; the file is as that program left it."},
+    {L"msg_list_changing", L"The file \"%1\" was changed by another program each time it was read: the list "
+                           L"shows what the last reading found, and may lack part of what the file holds."},
+    {L"msg_save_changing", L"The file \"%1\" was changed by another program while it was read, and the list may "
+                           L"not show all it holds. Saving the list replaces the file, and what the list does not "
+                           L"show is lost. Save the list over it?"},
+    {L"msg_save_changed_saving", L"The file \"%1\" was changed by another program while the list was being "
+                                 L"saved. The list was not saved; the file is as that program left it."},
     {L"msg_create_error", FileFailureTexts[TFileFailure::ffCreate]},
     {L"msg_write_error", FileFailureTexts[TFileFailure::ffWrite]},
     {L"msg_write_in_place", FileFailureTexts[TFileFailure::ffNeither]},
@@ -230,13 +237,17 @@ void TForm1::ShowComputerList(const String& FileName)
         list.Text = MemoLinesText(list.Text);
     });
     FillComputerList(std::move(list.Text));
+    if (SameText(ExpandFileName(FileName), ExpandFileName(FilePath(ComputerListFileName))))
+        listFileInPart_ = list.Changing;
+    if (list.Changing)
+        WarningBox(ChangingListMessage(FileName), MB_OK);
     if (!list.LeftOut.empty())
         WarningBox(LeftOutMessage(FileName, list), MB_OK);
 }
 
 // Every line ends in CR LF, the last one too, in the encoding, mark and
 // byte order the file had (ComputerListBytes). A file the list does not
-// show whole (not read, or lines left out) is replaced only when the user
+// show whole (not read, changing while read, or lines left out) is replaced only when the user
 // says so, and only if it is still the file the question was about; a file
 // that cannot be looked at is not replaced. The list replaces the file only
 // once it is written whole.
@@ -245,23 +256,29 @@ void TForm1::SaveComputerList()
     const String path = FilePath(ComputerListFileName);
     TReplacedList replaced;
     RunAnswering([&] { replaced = ExamineReplacedList(path); });
-    const String question = ReplaceListQuestion(path, replaced);
+    String question = ReplaceListQuestion(path, replaced);
+    // Read in part at the start or from the dialog, it may hold more than the
+    // list shows though it reads whole now.
+    if (question.empty() && listFileInPart_ && replaced.Exists)
+        question = ChangingListQuestion(path);
     if (!question.empty() && WarningBox(question, MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
     const TBytes bytes = ComputerListBytes(ComputerListText(), replaced.Encoding);
     TOwned<TReplaceFileStream> file(New<TReplaceFileStream>(path));
     file->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-    // Another program may have written the file while the question was open:
-    // what it wrote was not asked about, and is not replaced unseen.
-    if (!question.empty()) {
-        TReplacedList now;
-        RunAnswering([&] { now = ExamineReplacedList(path); });
-        if (!SameReplacedFile(replaced, now)) {
-            WarningBox(MessageText(L"msg_save_changed", {ExpandFileName(path)}), MB_OK);
-            return;
-        }
+    // Another program may have written the file since it was examined, while
+    // the question was open or the list was written: what it wrote was
+    // neither read nor asked about, and is not replaced unseen.
+    TReplacedList now;
+    RunAnswering([&] { now = ExamineReplacedList(path); });
+    if (!SameReplacedFile(replaced, now)) {
+        WarningBox(MessageText(question.empty() ? L"msg_save_changed_saving" : L"msg_save_changed",
+                               {ExpandFileName(path)}),
+                   MB_OK);
+        return;
     }
     file->Commit();
+    listFileInPart_ = false;
 }
 
 void TForm1::OpenFiles()

@@ -6,10 +6,13 @@
 #include "Clipbrd.h"
 #include "ScriptedSeries.h"
 #include "StartedWindow.h"
+#include "ListFile.h"
+#include "UniqueHandle.h"
 #include <commdlg.h>
 #include <dlgs.h>
 #include <optional>
 #include <thread>
+#include <utility>
 
 using testing_support::AnswerNextMessageBox;
 using testing_support::MessageBoxText;
@@ -752,6 +755,172 @@ TEST_F(ComputerList, AFileChangedWhileTheQuestionIsOpenIsNotWrittenOver)
         TAnsweredBoxes again({IDNO});
         Click(Form()->BtnSave);
         EXPECT_EQ(again.Texts.size(), c.Left && *c.Left != readable ? 1u : 0u);
+    }
+}
+
+// A file another program changes after "Save the list" has read it, before
+// the list replaces it, is not written over though no question was asked:
+// the list is not saved, a box says why, and the file keeps what that
+// program wrote; saved again, the list replaces the file as it is then.
+// The list used to replace it unseen: only a question's answer was
+// followed by a second look at the file.
+TEST_F(ComputerList, AFileChangedWhileTheListIsSavedIsNotWrittenOver)
+{
+    const String path = folder.File(L"pclist.txt");
+    const String other = folder.File(L"other.txt");
+    const std::string read = "PC-1\r\nPC-2\r\n";
+    const auto writeInto = [&](DWORD Access, DWORD Disposition, const std::string& Bytes) {
+        TKernelHandle file(CreateFileW(path.c_str(), Access, 0, nullptr, Disposition, 0, nullptr));
+        DWORD written = 0;
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(Bytes.empty() || WriteFile(file.Get(), Bytes.data(), static_cast<DWORD>(Bytes.size()), &written,
+                                               nullptr));
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        std::optional<std::string> Left;  // none: no file
+    };
+    const TCase cases[] = {
+        {"appended to", [&] { writeInto(FILE_APPEND_DATA, OPEN_EXISTING, "PC-3\r\n"); }, read + "PC-3\r\n"},
+        {"cut short", [&] { writeInto(GENERIC_WRITE, TRUNCATE_EXISTING, "PC-1\r\n"); }, "PC-1\r\n"},
+        {"emptied", [&] { writeInto(GENERIC_WRITE, TRUNCATE_EXISTING, ""); }, ""},
+        {"replaced by another file",
+         [&] {
+             WriteBytes(other, "PC-7\r\n");
+             ASSERT_TRUE(MoveFileExW(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
+         },
+         "PC-7\r\n"},
+        {"deleted", [&] { ASSERT_TRUE(DeleteFileW(path.c_str())); }, std::nullopt},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(path, read);
+        window.reset();
+        {
+            TAnsweredBoxes boxes;
+            window.emplace(folder.Path());
+            ASSERT_EQ(boxes.Texts, std::vector<String>());
+        }
+        Form()->Memo2->SetSelStart(0);
+        Type(Form()->Memo2, L"PC-0\r");
+        const String list = Text();
+        bool changed = false;
+        ListReadStepForTests = [&](const String&, TListReadStep Step) {
+            if (Step == lsClosed && !std::exchange(changed, true))
+                c.Change();
+        };
+        {
+            TAnsweredBoxes boxes;
+            Click(Form()->BtnSave);
+            ListReadStepForTests = nullptr;
+            ASSERT_TRUE(changed);
+            ASSERT_EQ(boxes.Texts.size(), 1u);
+            EXPECT_FALSE(boxes.Questions[0]);
+            EXPECT_EQ(boxes.Captions[0], L"Warning");
+            EXPECT_EQ(boxes.Texts[0], L"The file \"" + path + L"\" was changed by another program while the list "
+                                      L"was being saved. The list was not saved; the file is as that program left "
+                                      L"it.");
+        }
+        if (c.Left)
+            EXPECT_EQ(ReadBytes(path), *c.Left);
+        else
+            EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(Text(), list);
+
+        TAnsweredBoxes again;
+        Click(Form()->BtnSave);
+        EXPECT_EQ(again.Texts, std::vector<String>());
+        EXPECT_EQ(ReadBytes(path), "PC-0\r\nPC-1\r\nPC-2\r\n");
+    }
+}
+
+// A list file that another program changes each time it is read, at the
+// start or through "...from TXT file", is said in a box, and the list shows
+// what the last reading found; "Save the list" then asks before it replaces
+// the file, though it reads whole by then: No leaves it as it is, Yes
+// writes the list, and the next save asks no more. A file that changes
+// while "Save the list" reads it is asked about as well, and not replaced
+// while it still changes. Such a file used to be taken for whole, and
+// replaced without a word.
+TEST_F(ComputerList, AListFileChangedEachTimeItIsReadIsSaidAndAskedAbout)
+{
+    const String path = folder.File(L"pclist.txt");
+    const std::string host = testing_support::UnixPath(path);
+    ASSERT_FALSE(host.empty());
+    const std::string first = "PC-1\r\nPC-2\r\n", added = "PC-9\r\n";
+    const String box = L"The file \"" + path + L"\" was changed by another program each time it was read: the list "
+                       L"shows what the last reading found, and may lack part of what the file holds.";
+    const String question = L"The file \"" + path + L"\" was changed by another program while it was read, and the "
+                            L"list may not show all it holds. Saving the list replaces the file, and what the list "
+                            L"does not show is lost. Save the list over it?";
+    // Another program appends a line at each of the next readings.
+    const auto appendAtReadings = [&](int Readings) {
+        ListReadStepForTests = [&, Readings, done = 0](const String&, TListReadStep Step) mutable {
+            if (Step == lsSizeTaken && done++ < Readings)
+                EXPECT_TRUE(testing_support::RunHostShell("printf 'PC-9\\r\\n' >> '" + host + "'"));
+        };
+    };
+    enum TRoad { rdAtStart, rdFromTheDialog, rdWhileSaved };
+    const std::pair<TRoad, const char*> roads[] = {
+        {rdAtStart, "at the start"}, {rdFromTheDialog, "through the dialog"}, {rdWhileSaved, "while saved"}};
+    for (const auto& [road, roadName] : roads) {
+        for (const int answer : {IDNO, IDYES}) {
+            SCOPED_TRACE(std::string(roadName) + (answer == IDYES ? ", Yes" : ", No"));
+            WriteBytes(path, first);
+            window.reset();
+            if (road == rdAtStart)
+                appendAtReadings(ListFileReadings);
+            {
+                TAnsweredBoxes boxes;
+                window.emplace(folder.Path());
+                ListReadStepForTests = nullptr;
+                EXPECT_EQ(boxes.Texts, road == rdAtStart ? std::vector<String>{box} : std::vector<String>());
+            }
+            if (road == rdFromTheDialog) {
+                appendAtReadings(ListFileReadings);
+                const TNotedBoxes boxes = LoadNotingBoxes(L"pclist.txt");
+                ListReadStepForTests = nullptr;
+                EXPECT_EQ(boxes.Texts, std::vector<String>{box});
+            }
+            const std::vector<String> shown = road == rdWhileSaved
+                                                  ? std::vector<String>{L"PC-1", L"PC-2"}
+                                                  : std::vector<String>{L"PC-1", L"PC-2", L"PC-9", L"PC-9"};
+            EXPECT_EQ(Lines(), shown);
+            const String list = Text();
+            if (road == rdWhileSaved)
+                appendAtReadings(ListFileReadings);
+            const std::string before = road == rdWhileSaved ? first + added + added + added : ReadBytes(path);
+            {
+                TAnsweredBoxes boxes({answer});
+                Click(Form()->BtnSave);
+                ListReadStepForTests = nullptr;
+                ASSERT_GE(boxes.Texts.size(), 1u);
+                EXPECT_TRUE(boxes.Questions[0]);
+                EXPECT_EQ(boxes.Texts[0], question);
+                if (road == rdWhileSaved && answer == IDYES) {
+                    // What the question was about changed under it.
+                    ASSERT_EQ(boxes.Texts.size(), 2u);
+                    EXPECT_NE(boxes.Texts[1].find(L"was changed by another program while the question"),
+                              String::npos)
+                        << boxes.Texts[1];
+                } else {
+                    EXPECT_EQ(boxes.Texts.size(), 1u);
+                }
+            }
+            EXPECT_EQ(Text(), list);
+            if (answer == IDNO || road == rdWhileSaved) {
+                EXPECT_EQ(ReadBytes(path), before);
+                continue;
+            }
+            std::string saved;
+            for (const String& line : Lines())
+                saved += std::string(line.begin(), line.end()) + "\r\n";
+            EXPECT_EQ(ReadBytes(path), saved);
+            TAnsweredBoxes again;
+            Click(Form()->BtnSave);
+            EXPECT_EQ(again.Texts, std::vector<String>());
+        }
     }
 }
 

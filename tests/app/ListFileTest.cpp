@@ -6,8 +6,10 @@
 #include "ListFile.h"
 #include "TestSupport.h"
 #include "UniqueHandle.h"
+#include <functional>
 
 using testing_support::TempDir;
+using testing_support::ReadBytes;
 using testing_support::WriteBytes;
 
 const auto Utf16 = testing_support::Utf16Bytes;
@@ -314,6 +316,164 @@ TEST(ListFiles, AFileTooLargeToReadIsRefusedBeforeItIsRead)
               said + L" Saving the list replaces the file, and all it holds (3221225472 bytes), which the list does "
                      L"not show, is lost. Save the list over it?");
     DeleteFileW(path.c_str());
+}
+
+// Another program cannot change a list file while it is read: the reader
+// lets others read it and nothing more, so that appending to it, cutting it
+// short, putting another file in its place or deleting it all wait until
+// it is read whole. What is read is the file as it was, whole; the change
+// goes ahead once the file is closed. Files of every size from 1 byte.
+TEST(ListFiles, NoOtherProgramChangesAFileWhileItIsRead)
+{
+    TempDir folder;
+    const String path = folder.File(L"pclist.txt");
+    const String other = folder.File(L"other.txt");
+    struct TCase {
+        const char* Name;
+        std::function<bool()> Change;  // whether the change was made
+    };
+    const auto append = [&] {
+        TKernelHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                       FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr));
+        DWORD written = 0;
+        return file && WriteFile(file.Get(), "PC-9\r\n", 6, &written, nullptr) && written == 6;
+    };
+    const auto truncate = [&] {
+        TKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                       FILE_SHARE_DELETE, nullptr, TRUNCATE_EXISTING, 0, nullptr));
+        return static_cast<bool>(file);
+    };
+    const TCase cases[] = {
+        {"appended to", append},
+        {"cut short", truncate},
+        {"replaced by another file", [&] {
+             WriteBytes(other, "PC-7\r\n");
+             return MoveFileExW(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+         }},
+        {"deleted", [&] { return DeleteFileW(path.c_str()) != FALSE; }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (std::size_t size : {1u, 2u, 3u, 64u, 4096u, 65537u}) {
+            SCOPED_TRACE(size);
+            std::string bytes;
+            while (bytes.size() < size)
+                bytes += "PC-" + std::to_string(bytes.size()) + "\r\n";
+            bytes.resize(size);
+            WriteBytes(path, bytes);
+            bool changedWhileRead = true;
+            ListReadStepForTests = [&](const String&, TListReadStep Step) {
+                if (Step == lsSizeTaken)
+                    changedWhileRead = c.Change();
+            };
+            bool whole = false;
+            const TBytes read = ReadListBytes(path, whole);
+            ListReadStepForTests = nullptr;
+            EXPECT_FALSE(changedWhileRead);
+            EXPECT_TRUE(whole);
+            EXPECT_EQ(std::string(read.begin(), read.end()), bytes);
+            EXPECT_TRUE(c.Change());
+        }
+    }
+}
+
+// A program that the sharing rules do not bind (one on another system
+// writing into a shared folder; here a program of the host) can change a
+// list file while it is read. The reader finds the change, by bytes beyond
+// the size it found, fewer bytes than that, another size or time, or
+// another file at the name, and reads the file again: a file changed once
+// reads as it is after the change. One changed at each of the three
+// readings is taken as what the last reading found, and said to be
+// changing; "Save the list" then asks before it replaces it. The size
+// found first used to be read, and taken for the whole file.
+TEST(ListFiles, AFileChangedWhileItIsReadIsReadAgain)
+{
+    TempDir folder;
+    const String path = folder.File(L"pclist.txt");
+    const std::string host = testing_support::UnixPath(path);
+    const std::string hostOther = testing_support::UnixPath(folder.File(L"other.txt"));
+    ASSERT_FALSE(host.empty());
+    const std::string added = "PC-9\r\n";
+    struct TCase {
+        const char* Name;
+        std::function<std::string(std::size_t Size)> Command;  // in the host's shell
+        int Times;                                              // at this many readings, from the first
+        std::function<std::string(const std::string& Before)> Read;
+    };
+    const auto append = [&](std::size_t) { return "printf 'PC-9\\r\\n' >> '" + host + "'"; };
+    const TCase cases[] = {
+        {"appended to once", append, 1, [&](const std::string& b) { return b + added; }},
+        {"appended to at two readings", append, 2, [&](const std::string& b) { return b + added + added; }},
+        {"cut short", [&](std::size_t Size) { return "truncate -s " + std::to_string(Size / 2) + " '" + host + "'"; },
+         1, [](const std::string& b) { return b.substr(0, b.size() / 2); }},
+        {"emptied", [&](std::size_t) { return ": > '" + host + "'"; }, 1, [](const std::string&) { return ""; }},
+        {"replaced by another file",
+         [&](std::size_t) { return "printf 'PC-7\\r\\n' > '" + hostOther + "' && mv '" + hostOther + "' '" + host + "'"; },
+         1, [](const std::string&) { return "PC-7\r\n"; }},
+    };
+    for (std::size_t size : {1u, 2u, 4096u, 65537u}) {
+        SCOPED_TRACE(size);
+        std::string bytes;
+        while (bytes.size() < size)
+            bytes += "PC-" + std::to_string(bytes.size()) + "\r\n";
+        bytes.resize(size);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Name);
+            WriteBytes(path, bytes);
+            int readings = 0;
+            ListReadStepForTests = [&](const String&, TListReadStep Step) {
+                if (Step == lsSizeTaken && readings++ < c.Times)
+                    EXPECT_TRUE(testing_support::RunHostShell(c.Command(size)));
+            };
+            bool whole = false;
+            const TBytes read = ReadListBytes(path, whole);
+            ListReadStepForTests = nullptr;
+            EXPECT_TRUE(whole);
+            EXPECT_EQ(readings, c.Times + 1);
+            EXPECT_EQ(std::string(read.begin(), read.end()), c.Read(bytes));
+            EXPECT_EQ(ReadBytes(path), c.Read(bytes));
+        }
+
+        // Appended to at every reading.
+        WriteBytes(path, bytes);
+        int readings = 0;
+        ListReadStepForTests = [&](const String&, TListReadStep Step) {
+            if (Step == lsSizeTaken) {
+                ++readings;
+                EXPECT_TRUE(testing_support::RunHostShell(append(size)));
+            }
+        };
+        bool whole = true;
+        const TBytes read = ReadListBytes(path, whole);
+        EXPECT_FALSE(whole);
+        EXPECT_EQ(readings, ListFileReadings);
+        EXPECT_EQ(std::string(read.begin(), read.end()), bytes + added + added);
+        EXPECT_EQ(ReadBytes(path), bytes + added + added + added);
+        EXPECT_TRUE(ReadComputerList(path).Changing);
+        const TReplacedList replaced = ExamineReplacedList(path);
+        ListReadStepForTests = nullptr;
+        EXPECT_FALSE(replaced.Unread);
+        EXPECT_EQ(ReplaceListQuestion(path, replaced),
+                  L"The file \"" + path + L"\" was changed by another program while it was read, and the list may "
+                  L"not show all it holds. Saving the list replaces the file, and what the list does not show is "
+                  L"lost. Save the list over it?");
+    }
+
+    // Deleted while it is read: there is nothing to read again.
+    WriteBytes(path, "PC-1\r\n");
+    ListReadStepForTests = [&](const String&, TListReadStep Step) {
+        if (Step == lsSizeTaken)
+            EXPECT_TRUE(testing_support::RunHostShell("rm '" + host + "'"));
+    };
+    try {
+        bool whole = true;
+        ReadListBytes(path, whole);
+        ADD_FAILURE() << "read";
+    } catch (const EListFileError& e) {
+        EXPECT_EQ(e.Reason, EListFileError::lrCannotRead);
+        EXPECT_EQ(e.Detail, ERROR_FILE_NOT_FOUND);
+    }
+    ListReadStepForTests = nullptr;
 }
 
 } // namespace

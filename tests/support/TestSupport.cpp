@@ -69,6 +69,46 @@ std::string Utf16Bytes(const std::wstring& text, bool bigEndian)
     return bytes;
 }
 
+std::string UnixPath(const std::wstring& path)
+{
+    using TUnixName = char*(CDECL*)(LPCWSTR);
+    auto unixName = reinterpret_cast<TUnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+    if (!unixName)
+        return std::string();
+    char* name = unixName(path.c_str());
+    if (!name)
+        return std::string();
+    std::string result(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+bool RunHostShell(const std::string& command)
+{
+    // The command leaves a mark once it has run; the wait is for the mark,
+    // not for a time.
+    wchar_t folder[MAX_PATH] = {};
+    wchar_t mark[MAX_PATH] = {};
+    if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"sh", 0, mark) || !DeleteFileW(mark))
+        return false;
+    const std::wstring markPath = mark;
+    const std::string markName = UnixPath(markPath);
+    if (markName.empty())
+        return false;
+    std::string line = "/bin/sh -c \"" + command + " ; : > '" + markName + "'\"";
+    std::wstring wide(line.begin(), line.end());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    TKernelHandle thread(process.hThread), started(process.hProcess);
+    for (int i = 0; i < 60000 && GetFileAttributesW(markPath.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+        Sleep(1);
+    return DeleteFileW(markPath.c_str()) != FALSE;
+}
+
 std::wstring FolderNamedBy(const wchar_t* variable)
 {
     wchar_t path[MAX_PATH] = {};

@@ -39,6 +39,15 @@ std::wstring FinalPathName(const std::wstring& path);
 // Text as the bytes of UTF-16 without a mark, in the byte order asked for.
 std::string Utf16Bytes(const std::wstring& text, bool bigEndian);
 
+// The host's name of a file of the prefix, through the platform's own
+// export; empty where there is none.
+std::string UnixPath(const std::wstring& path);
+// Runs Command in the host's shell, a program that Windows' rules for
+// sharing a file do not bind (as one on another system writing into a
+// shared folder is not bound), and waits until it has run: false when it
+// could not be started or did not end. The host gives no handle to wait on.
+bool RunHostShell(const std::string& command);
+
 // A folder that a script running a suite made and named in an environment
 // variable, with a trailing delimiter; empty when the variable is not set.
 std::wstring FolderNamedBy(const wchar_t* variable);

@@ -852,6 +852,8 @@ public:
     void MoveCellControlCol(int FromCol, int ToCol, bool Swap);
     // Controls of removed display rows (ascending) go; those below move up.
     void DropCellControlRows(const std::vector<int>& Rows);
+    // The same for removed real rows (ascending).
+    void DropCellControlReals(const std::vector<int>& Gone);
     // A translucent borderless form showing the cells of ARect as they are
     // painted now; the caller owns and shows it.
     TForm* SelectionToForm(const TGridRect& ARect);
@@ -1276,10 +1278,9 @@ public:
     int DisplayToRealRow(int ARow) const { return RealRowIndex(ARow); }
     int RealToDisplayRow(int ARow) const { return DisplRowIndex(ARow); }
     bool SetHiddenRecordText(unsigned Record, int ACol, const String& Text) override;
-    bool KeepsHiddenRecord(unsigned Record) override;
     std::vector<String> RecordRowTexts(int ARow) override;
-    bool TakeOutRecordRow(unsigned Record, std::vector<String>& Texts, int& ARow, unsigned& Next) override;
-    bool PutBackRecordRow(unsigned Record, int ARow, unsigned Next, std::vector<String>& Texts) override;
+    void TakeOutRecordRows(std::vector<TRecordRowMove>& Rows) override;
+    void PutBackRecordRows(std::vector<TRecordRowMove>& Rows) override;
     THiddenRowItems* GetGridItems() const { return FGridItems.get(); }
     int GetFilterLevel() const { return FFilterLevel; }
     void SetFilterLevel(int Value) { FFilterLevel = Value; }
@@ -3539,6 +3540,15 @@ private:
     // Puts the items appended from Before on for NewRows in real order
     // among the items before them.
     void PlaceNewItems(int Before, const std::vector<int>& NewRows);
+    // Takes hidden rows out of the table: the given items go, and the rows
+    // after them close up.
+    void RemoveHiddenItems(const std::vector<int>& Items);
+    // Every row of the table in real order, named as RecordPlace names
+    // places: a shown row by its display row, a hidden one by -2 - its item.
+    std::vector<int> PlacesInRealOrder();
+    void IndexHiddenRecords(std::unordered_map<unsigned, int>& Places) override;
+    unsigned HiddenItemRecord(int Item) override;
+    int FindHiddenRecord(unsigned Record) override;
     // Puts the hidden rows of the given items back at their real places.
     void RestoreHiddenRows(const std::vector<TGridItem*>& Restored);
     String RealRowCell(int ACol, int ARealRow);

@@ -403,6 +403,9 @@ void TAdvStringGrid::CutToClipboard()
     CopyRectToClipboard({left, top, right, bottom}, false);
     const bool always = FNavigation->GetAllowClipboardAlways();
     TAdvGridUndoRedo* undo = GetUndoRedo();
+    // A cut that removes its rows is one undo step with its clear: undone,
+    // the rows are back with their texts.
+    const TUndoSequence whole(undo);
     {
         const TUndoSequence step(undo);
         for (int c = left; c <= right; ++c) {
@@ -419,8 +422,13 @@ void TAdvStringGrid::CutToClipboard()
     if (FShowModified->GetEnabled())
         for (int r = top; r <= bottom; ++r)
             SetRowModified(RealRowIndex(r), true);
-    if (FNavigation->GetClipboardCutAction() == caRemove && GetOptions().Contains(goRowSelect))
-        RemoveRows(top, bottom - top + 1);
+    if (FNavigation->GetClipboardCutAction() == caRemove && GetOptions().Contains(goRowSelect) && top <= bottom &&
+        top >= 0 && top < GetRowCount()) {
+        std::vector<int> rows;
+        for (int r = top; r <= std::min(bottom, GetRowCount() - 1); ++r)
+            rows.push_back(r);
+        RemoveRowsRecorded(rows, [&] { RemoveRows(top, bottom - top + 1); });
+    }
     FClipLastOp = coCut;
 }
 
@@ -433,13 +441,22 @@ void TAdvStringGrid::CutSelectionToClipboard()
     const bool persistent = actions->GetRowSelectPersistent();
     const bool modified = FShowModified->GetEnabled();
     const TGridRect sel = Normalised(GetSelection());
+    // A cut is one undo step with the removal of its rows, when it removes them.
+    const TUndoSequence whole(GetUndoRedo());
     if (actions->GetDisjunctRowSelect()) {
+        std::vector<int> rows, cols;
         for (int r = GetFixedRows(); r < GetRowCount(); ++r)
-            if (GetRowSelect(persistent ? RealRowIndex(r) : r)) {
+            if (GetRowSelect(persistent ? RealRowIndex(r) : r))
+                rows.push_back(r);
+        for (int c = 0; c < TotalColCount(); ++c)
+            cols.push_back(c);
+        ClearRecorded(rows, cols, [&] {
+            for (int r : rows) {
                 ClearRows(r, 1);
                 if (modified)
                     SetRowModified(RealRowIndex(r), true);
             }
+        });
     } else if (actions->GetDisjunctColSelect()) {
         for (int c = GetFixedCols(); c < GetColCount(); ++c)
             if (GetColSelect(c))
@@ -474,15 +491,21 @@ void TAdvStringGrid::CutSelectionToClipboard()
         OnCellsChanged(this, TRect(S0.Left, S0.Top, S0.Right, S0.Bottom));
     if (FNavigation->GetClipboardCutAction() == caRemove && GetOptions().Contains(goRowSelect)) {
         if (actions->GetDisjunctRowSelect()) {
-            TOwned<TIntList> rows(New<TIntList>(0, 0));
+            TOwned<TIntList> list(New<TIntList>(0, 0));
+            std::vector<int> rows;
             for (int r = GetFixedRows(); r < GetRowCount(); ++r)
-                if (IsRowSelected(r))
-                    rows->Add(r);
+                if (IsRowSelected(r)) {
+                    list->Add(r);
+                    rows.push_back(r);
+                }
             ClearDisjunctRowSelect();
-            RemoveRowList(rows.get());
+            RemoveRowsRecorded(rows, [&] { RemoveRowList(list.get()); });
         } else {
             const TGridRect now = Normalised(GetSelection());
-            RemoveRows(now.Top, now.Bottom - now.Top + 1);
+            std::vector<int> rows;
+            for (int r = std::max(now.Top, 0); r <= std::min(now.Bottom, GetRowCount() - 1); ++r)
+                rows.push_back(r);
+            RemoveRowsRecorded(rows, [&] { RemoveRows(now.Top, now.Bottom - now.Top + 1); });
         }
     }
     if (NumHiddenColumns() > 0)

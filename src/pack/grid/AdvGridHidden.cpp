@@ -260,15 +260,12 @@ int TAdvStringGrid::DisplRowIndex(int ARow) const
 
 bool TAdvStringGrid::SetHiddenRecordText(unsigned Record, int ACol, const String& Text)
 {
-    for (int i = 0; Record != 0 && i < FGridItems->Count(); ++i) {
-        TGridItem* item = FGridItems->Item(i);
-        if (item->State().Record != Record)
-            continue;
-        if (TStrings* items = item->GetItems(); items && ACol >= 0 && ACol < items->Count())
-            items->Put(ACol, Text);
-        return true;
-    }
-    return false;
+    const int place = RecordPlace(Record);
+    if (place > -2)
+        return false;
+    if (TStrings* items = FGridItems->Item(-2 - place)->GetItems(); items && ACol >= 0 && ACol < items->Count())
+        items->Put(ACol, Text);
+    return true;
 }
 
 // --- hiding -----------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "AdvGrid.h"
 #include "UndoSequence.h"
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -233,12 +234,24 @@ void TAdvStringGrid::RemoveRowsRecorded(const std::vector<int>& Rows, const std:
     Remove();
 }
 
-bool TAdvStringGrid::KeepsHiddenRecord(unsigned Record)
+void TAdvStringGrid::IndexHiddenRecords(std::unordered_map<unsigned, int>& Places)
+{
+    for (int i = 0; i < FGridItems->Count(); ++i)
+        if (const unsigned record = FGridItems->Item(i)->State().Record)
+            Places.emplace(record, -2 - i);
+}
+
+unsigned TAdvStringGrid::HiddenItemRecord(int Item)
+{
+    return Item >= 0 && Item < FGridItems->Count() ? FGridItems->Item(Item)->State().Record : 0;
+}
+
+int TAdvStringGrid::FindHiddenRecord(unsigned Record)
 {
     for (int i = 0; Record != 0 && i < FGridItems->Count(); ++i)
         if (FGridItems->Item(i)->State().Record == Record)
-            return true;
-    return false;
+            return i;
+    return -1;
 }
 
 std::vector<String> TAdvStringGrid::RecordRowTexts(int ARow)
@@ -255,34 +268,319 @@ std::vector<String> TAdvStringGrid::RecordRowTexts(int ARow)
     return texts;
 }
 
-bool TAdvStringGrid::TakeOutRecordRow(unsigned Record, std::vector<String>& Texts, int& ARow, unsigned& Next)
+namespace {
+
+std::vector<String> HiddenRowTexts(TGridItem* Item)
 {
-    const int row = RecordRow(Record);
-    if (row < 0)
-        return false;
-    Texts = RecordRowTexts(row);
-    ARow = row;
-    Next = RowRecord(row + 1);
-    RemoveRows(row, 1);
-    return true;
+    std::vector<String> texts;
+    if (TStrings* items = Item->GetItems())
+        for (int c = 0; c < items->Count(); ++c)
+            texts.push_back(items->Get(c));
+    while (!texts.empty() && texts.back().empty())
+        texts.pop_back();
+    return texts;
 }
 
-bool TAdvStringGrid::PutBackRecordRow(unsigned Record, int ARow, unsigned Next, std::vector<String>& Texts)
+// Counts of positions taken, by position, in a binary indexed tree: how
+// many of those below a position were taken costs a few steps.
+class TTakenCount {
+public:
+    explicit TTakenCount(size_t Size) : FTree(Size + 1, 0) {}
+    void Take(int Position)
+    {
+        for (size_t i = static_cast<size_t>(Position) + 1; i < FTree.size(); i += i & (~i + 1))
+            ++FTree[i];
+    }
+    int Below(int Position) const
+    {
+        int count = 0;
+        for (size_t i = static_cast<size_t>(Position); i > 0; i -= i & (~i + 1))
+            count += FTree[i];
+        return count;
+    }
+
+private:
+    std::vector<int> FTree;
+};
+
+// Where each row stands in the table's real order, by its place as
+// RecordPlace names places: a display row, or -2 - a hidden item.
+struct TRealPositions {
+    std::vector<int> shown, hidden;
+    TRealPositions(const std::vector<int>& Places, int Shown, int Hidden)
+        : shown(static_cast<size_t>(Shown)), hidden(static_cast<size_t>(Hidden))
+    {
+        for (size_t p = 0; p < Places.size(); ++p)
+            (Places[p] >= 0 ? shown[static_cast<size_t>(Places[p])] : hidden[static_cast<size_t>(-2 - Places[p])]) =
+                static_cast<int>(p);
+    }
+    int Of(int Place) const
+    {
+        return Place >= 0 ? shown[static_cast<size_t>(Place)] : hidden[static_cast<size_t>(-2 - Place)];
+    }
+};
+
+} // namespace
+
+std::vector<int> TAdvStringGrid::PlacesInRealOrder()
 {
-    // A row that is there already, shown or kept hidden, is not made twice.
-    if (Record == 0 || RecordRow(Record) >= 0 || KeepsHiddenRecord(Record))
-        return false;
-    int at = Next != 0 ? RecordRow(Next) : -1;
-    if (at < 0)
-        at = std::clamp(ARow, std::min(GetFixedRows(), GetRowCount()), GetRowCount());
-    InsertRows(at, 1);
-    if (at >= GetRowCount())
-        return false;
-    TStoredRowState state = StoredRowState(at);
-    state.Record = Record;
-    SetStoredRowState(at, state);
-    for (size_t c = 0; c < Texts.size(); ++c)
-        if (!Texts[c].empty())
-            SetRawCell(static_cast<int>(c), at, Texts[c]);
-    return true;
+    std::vector<int> hidden(static_cast<size_t>(FGridItems->Count()));
+    for (size_t i = 0; i < hidden.size(); ++i)
+        hidden[i] = static_cast<int>(i);
+    const auto idx = [this](int i) { return FGridItems->Item(i)->GetIdx(); };
+    std::stable_sort(hidden.begin(), hidden.end(), [&](int a, int b) { return idx(a) < idx(b); });
+    std::vector<int> places;
+    places.reserve(static_cast<size_t>(GetRowCount()) + hidden.size());
+    size_t h = 0;
+    for (int d = 0; d < GetRowCount(); ++d) {
+        const int real = RealRowIndex(d);
+        for (; h < hidden.size() && idx(hidden[h]) <= real; ++h)
+            places.push_back(-2 - hidden[h]);
+        places.push_back(d);
+    }
+    for (; h < hidden.size(); ++h)
+        places.push_back(-2 - hidden[h]);
+    return places;
+}
+
+void TAdvStringGrid::TakeOutRecordRows(std::vector<TRecordRowMove>& Rows)
+{
+    if (Rows.empty())
+        return;
+    // The whole table in real order, and where each row stands in it.
+    const std::vector<int> places = PlacesInRealOrder();
+    const int total = static_cast<int>(places.size());
+    const TRealPositions positions(places, GetRowCount(), NumHiddenRows());
+    // Each row is taken out in turn: its row and follower are those it has
+    // once the rows before it in the list are out. A taken position points
+    // on to the next one still there (the chain shortened as it is walked).
+    std::vector<int> onward(static_cast<size_t>(total) + 1);
+    for (int p = 0; p <= total; ++p)
+        onward[static_cast<size_t>(p)] = p;
+    const auto still = [&](int p) {
+        int q = p;
+        while (onward[static_cast<size_t>(q)] != q)
+            q = onward[static_cast<size_t>(q)];
+        while (onward[static_cast<size_t>(p)] != q)
+            p = std::exchange(onward[static_cast<size_t>(p)], q);
+        return q;
+    };
+    TTakenCount taken(static_cast<size_t>(total));
+    std::vector<int> shownGone, hiddenGone;
+    for (TRecordRowMove& row : Rows) {
+        row.Done = false;
+        const int place = RecordPlace(row.Record);
+        if (place == -1)
+            continue;
+        const int p = positions.Of(place);
+        // The same record twice in one list: out already.
+        if (onward[static_cast<size_t>(p)] != p)
+            continue;
+        row.Done = true;
+        row.Row = p - taken.Below(p);
+        const int next = still(p + 1);
+        row.Next = next >= total                         ? 0
+                   : places[static_cast<size_t>(next)] >= 0 ? StoredRowRecord(places[static_cast<size_t>(next)])
+                                                             : HiddenItemRecord(-2 - places[static_cast<size_t>(next)]);
+        row.Hidden = place <= -2;
+        if (row.Hidden) {
+            TGridItem* item = FGridItems->Item(-2 - place);
+            row.Filtered = FFilterActive;
+            row.Level = item->GetLevel();
+            *row.Texts = HiddenRowTexts(item);
+            hiddenGone.push_back(-2 - place);
+        } else {
+            row.Filtered = false;
+            row.Level = 0;
+            *row.Texts = RecordRowTexts(place);
+            shownGone.push_back(place);
+        }
+        onward[static_cast<size_t>(p)] = p + 1;
+        taken.Take(p);
+    }
+    // The hidden ones first: the rows shown keep their display rows meanwhile.
+    if (!hiddenGone.empty())
+        RemoveHiddenItems(hiddenGone);
+    if (!shownGone.empty()) {
+        std::sort(shownGone.begin(), shownGone.end());
+        TRowRemoval how{.ShrinkMaxRowCount = true, .KeepLastPage = true};
+        const int oldRow = GetRow();
+        how.CurrentRow =
+            oldRow - static_cast<int>(std::lower_bound(shownGone.begin(), shownGone.end(), oldRow) - shownGone.begin());
+        how.Changed = TRect(0, shownGone.front(), GetColCount() - 1, shownGone.back());
+        RemoveRowsCore(shownGone, how);
+    }
+    ForgetRecordPlaces();
+}
+
+void TAdvStringGrid::RemoveHiddenItems(const std::vector<int>& Items)
+{
+    std::vector<int> reals;
+    reals.reserve(Items.size());
+    std::vector<bool> goes(static_cast<size_t>(FGridItems->Count()), false);
+    for (int i : Items) {
+        reals.push_back(FGridItems->Item(i)->GetIdx());
+        goes[static_cast<size_t>(i)] = true;
+    }
+    std::sort(reals.begin(), reals.end());
+    FGridItems->BeginUpdate();
+    // The staying items close up in their order; the others, then at the
+    // end, go last first, which the collection finds at once.
+    int kept = 0;
+    for (int i = 0; i < FGridItems->Count(); ++i)
+        if (!goes[static_cast<size_t>(i)]) {
+            if (i != kept)
+                FGridItems->Exchange(kept, i);
+            ++kept;
+        }
+    for (int i = FGridItems->Count() - 1; i >= kept; --i) {
+        TGridItem* item = FGridItems->Item(i);
+        item->FreeCellProperties(0, std::max(TotalColCount(), item->GetItems() ? item->GetItems()->Count() : 0));
+        item->Free();
+    }
+    for (int i = 0; i < FGridItems->Count(); ++i) {
+        TGridItem* item = FGridItems->Item(i);
+        item->SetIdx(item->GetIdx() - static_cast<int>(std::lower_bound(reals.begin(), reals.end(), item->GetIdx()) -
+                                                       reals.begin()));
+    }
+    FGridItems->EndUpdate();
+    ClearHiddenRowLookup();
+    DropCellControlReals(reals);
+    GiveBackHiddenFixedRows();
+}
+
+void TAdvStringGrid::PutBackRecordRows(std::vector<TRecordRowMove>& Rows)
+{
+    if (Rows.empty())
+        return;
+    const std::vector<int> places = PlacesInRealOrder();
+    const int existing = static_cast<int>(places.size());
+    const TRealPositions positions(places, GetRowCount(), NumHiddenRows());
+    // The table as a chain in real order, each row put back linked in
+    // before its follower in turn; the node past the last ends the chain.
+    const int end = existing + static_cast<int>(Rows.size());
+    std::vector<int> next(static_cast<size_t>(end) + 1), prev(static_cast<size_t>(end) + 1);
+    for (int n = 0; n < existing; ++n) {
+        next[static_cast<size_t>(n)] = n + 1 < existing ? n + 1 : end;
+        prev[static_cast<size_t>(n)] = n > 0 ? n - 1 : end;
+    }
+    next[static_cast<size_t>(end)] = existing > 0 ? 0 : end;
+    prev[static_cast<size_t>(end)] = existing > 0 ? existing - 1 : end;
+    std::unordered_map<unsigned, int> putBack;  // record -> node, of the rows put back here
+    const auto nodeOf = [&](unsigned Record) {
+        if (Record == 0)
+            return -1;
+        if (const auto at = putBack.find(Record); at != putBack.end())
+            return at->second;
+        const int place = RecordPlace(Record);
+        return place == -1 ? -1 : positions.Of(place);
+    };
+    int length = existing;
+    for (size_t k = 0; k < Rows.size(); ++k) {
+        TRecordRowMove& row = Rows[k];
+        row.Done = false;
+        // A row that is there already, shown or kept hidden, is not made twice.
+        if (row.Record == 0 || nodeOf(row.Record) >= 0)
+            continue;
+        int before = nodeOf(row.Next);
+        if (before < 0) {
+            // Its follower is gone (or it was last): at its own row, below the fixed rows.
+            const int at = std::clamp(row.Row, std::min(GetFixedRows(), length), length);
+            before = end;
+            if (at < length / 2)
+                for (int i = 0, n = next[static_cast<size_t>(end)]; i <= at; ++i, n = next[static_cast<size_t>(n)])
+                    before = n;
+            else
+                for (int i = length; i > at; --i)
+                    before = prev[static_cast<size_t>(before)];
+        }
+        const int node = existing + static_cast<int>(k);
+        const int after = prev[static_cast<size_t>(before)];
+        next[static_cast<size_t>(after)] = node;
+        prev[static_cast<size_t>(node)] = after;
+        next[static_cast<size_t>(node)] = before;
+        prev[static_cast<size_t>(before)] = node;
+        putBack.emplace(row.Record, node);
+        row.Done = true;
+        ++length;
+    }
+    if (putBack.empty())
+        return;
+    // Every row put back goes in shown first, at its display row among the
+    // rows shown; those that were hidden are hidden again after.
+    std::vector<int> slots;          // display rows, ascending
+    std::vector<int> reals;          // their real rows
+    std::vector<size_t> whose;       // their entries in Rows
+    std::vector<int> realOf(static_cast<size_t>(existing));  // the real row each row there comes to
+    int real = 0, shown = 0;
+    for (int n = next[static_cast<size_t>(end)]; n != end; n = next[static_cast<size_t>(n)], ++real) {
+        if (n < existing) {
+            realOf[static_cast<size_t>(n)] = real;
+            shown += places[static_cast<size_t>(n)] >= 0 ? 1 : 0;
+            continue;
+        }
+        slots.push_back(shown++);
+        reals.push_back(real);
+        whose.push_back(static_cast<size_t>(n - existing));
+    }
+    if (IsSelectionHidden())
+        UnHideSelection();
+    if (FMouseActions->GetDisjunctRowSelect())
+        for (size_t k = 0; k < slots.size(); ++k)
+            if (RowSelectKey(slots[k] - static_cast<int>(k)) < FRowSelectReach)
+                ++FRowSelectReach;
+    FGridItems->BeginUpdate();
+    for (int p = 0; p < existing; ++p)
+        if (const int place = places[static_cast<size_t>(p)]; place <= -2)
+            FGridItems->Item(-2 - place)->SetIdx(realOf[static_cast<size_t>(p)]);
+    FGridItems->EndUpdate();
+    ClearHiddenRowLookup();
+    const int oldCount = GetRowCount();
+    const int newCount = oldCount + static_cast<int>(slots.size());
+    TStringGrid::SetRowCount(newCount);
+    DiscardStaleRows(oldCount, newCount);
+    OpenRowGaps(slots, oldCount);
+    std::vector<int> hide, hideReals, hideLevels;
+    for (size_t k = 0; k < slots.size(); ++k) {
+        const TRecordRowMove& row = Rows[whose[k]];
+        const int at = slots[k];
+        SetRowHeights(at, GetDefaultRowHeight());
+        TStoredRowState state = StoredRowState(at);
+        state.Record = row.Record;
+        SetStoredRowState(at, state);
+        const std::vector<String>& texts = *row.Texts;
+        for (size_t c = 0; c < texts.size(); ++c)
+            if (!texts[c].empty())
+                SetRawCell(static_cast<int>(c), at, texts[c]);
+        // Hidden by hand it stays hidden; hidden by a filter, while that filter holds.
+        if (row.Hidden && (!row.Filtered || (FFilterActive && row.Level < FFilterLevel))) {
+            hide.push_back(at);
+            hideReals.push_back(reals[k]);
+            hideLevels.push_back(std::min(row.Level, std::max(FFilterLevel - 1, 0)));
+        }
+    }
+    if (FControlList->Count() > 0)
+        RemapCellControls([&](int X, int Y) {
+            return TPoint(X, Y >= 0 && Y < existing ? realOf[static_cast<size_t>(Y)] : Y);
+        });
+    if (!hide.empty()) {
+        FGridItems->BeginUpdate();
+        const int before = FGridItems->Count();
+        for (size_t k = 0; k < hide.size(); ++k) {
+            TGridItem* item = FGridItems->AddItem();
+            item->SetIdx(hideReals[k]);
+            item->SetHeight(GetRowHeights(hide[k]));
+            item->SetLevel(hideLevels[k]);
+            TakeStoredRow(hide[k], item);
+        }
+        PlaceNewItems(before, hideReals);
+        FGridItems->EndUpdate();
+        DropRows(hide, false);
+        ClearHiddenRowLookup();
+    }
+    GiveBackHiddenFixedRows();
+    ForgetRecordPlaces();
+    if (!Destroying() && slots.size() > hide.size())
+        DoCellsChanged(TRect(0, slots.front(), GetColCount() - 1, slots.back()));
+    CellControlsUpdate(false);
 }

@@ -292,15 +292,22 @@ void TAdvStringGrid::DropCellControlRows(const std::vector<int>& Rows)
     std::vector<int> gone;
     for (int r : Rows)
         gone.push_back(RealRowIndex(r));
+    DropCellControlReals(gone);
+}
+
+void TAdvStringGrid::DropCellControlReals(const std::vector<int>& Gone)
+{
+    if (FControlList->Count() == 0 || Gone.empty())
+        return;
     // A control of a removed row goes out of sight and out of the list.
     for (int i = FControlList->Count() - 1; i >= 0; --i)
-        if (TControlItem* item = FControlList->GetItem(i); std::binary_search(gone.begin(), gone.end(), item->GetY())) {
+        if (TControlItem* item = FControlList->GetItem(i); std::binary_search(Gone.begin(), Gone.end(), item->GetY())) {
             if (TControl* control = item->GetControl())
                 control->SetVisible(false);
             FControlList->RemoveControl(i);
         }
     RemapCellControls([&](int X, int Y) {
-        return TPoint(X, Y - static_cast<int>(std::lower_bound(gone.begin(), gone.end(), Y) - gone.begin()));
+        return TPoint(X, Y - static_cast<int>(std::lower_bound(Gone.begin(), Gone.end(), Y) - Gone.begin()));
     });
 }
 

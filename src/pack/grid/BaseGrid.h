@@ -15,9 +15,26 @@
 
 #include "Grids.h"
 #include "StdCtrls.h"
+#include <unordered_map>
 
 class TBaseGrid;
 class TAdvGridUndoRedo;
+
+// A row the history takes out or puts back whole: its record, the record
+// of the row that followed it (0 when it was last), its real row and
+// whether it was kept out of sight (and at which filter level) when it was
+// taken out, and its texts from column 0 while it is out. Done tells
+// whether the grid found it (to take out) or a place for it (to put back).
+struct TRecordRowMove {
+    unsigned Record = 0;
+    unsigned Next = 0;
+    int Row = 0;
+    bool Hidden = false;
+    bool Filtered = false;
+    int Level = 0;
+    std::vector<String>* Texts = nullptr;
+    bool Done = false;
+};
 
 // ---------------------------------------------------------------------------
 // Types.
@@ -297,26 +314,29 @@ public:
     // moved: the identity of display row ARow (0 outside the grid), and
     // where a record is now: its display row, -1 when it is not shown.
     virtual unsigned RowRecord(int ARow);
-    virtual int RecordRow(unsigned Record);
+    int RecordRow(unsigned Record);
+    // Where a record is: its display row, -2 - the index of the hidden-row
+    // item that keeps it out of sight, or -1 when it is nowhere. While a
+    // lookup is open (nested opens count), records are found through an
+    // index of every row made once at first need, so that a history step of
+    // many rows costs one pass over the rows rather than a scan for each.
+    int RecordPlace(unsigned Record);
+    void OpenRecordLookup();
+    void CloseRecordLookup();
     // A record kept out of sight by a descendant: its cell's text written
     // where it is kept; false when no such record is kept.
     virtual bool SetHiddenRecordText(unsigned Record, int ACol, const String& Text) { return false; }
-    // Whether a record is kept out of sight by a descendant. A shown row
-    // the history recorded as added or removed whole: its
-    // texts from column 0; taken out (its texts, its row and the record of
-    // the row after it given back), or put back before the row of Next
-    // (at Row when that row is not shown) under its own record. False
-    // when the row is not shown, or the grid keeps no rows whole.
-    virtual bool KeepsHiddenRecord(unsigned Record) { return false; }
+    bool KeepsHiddenRecord(unsigned Record) { return RecordPlace(Record) <= -2; }
+    // Rows the history recorded as added or removed whole. The texts of
+    // display row ARow from column 0. Taken out, in the order given, shown
+    // or kept out of sight (each one's texts, row, follower and hiding
+    // given back), or put back, in the order given, before the row of Next
+    // (at Row when that row is gone) under its own record, hidden again
+    // where it was hidden and its hiding still holds. The grid keeps no
+    // rows whole when it does neither.
     virtual std::vector<String> RecordRowTexts(int ARow) { return {}; }
-    virtual bool TakeOutRecordRow(unsigned Record, std::vector<String>& Texts, int& ARow, unsigned& Next)
-    {
-        return false;
-    }
-    virtual bool PutBackRecordRow(unsigned Record, int ARow, unsigned Next, std::vector<String>& Texts)
-    {
-        return false;
-    }
+    virtual void TakeOutRecordRows(std::vector<TRecordRowMove>& Rows) {}
+    virtual void PutBackRecordRows(std::vector<TRecordRowMove>& Rows) {}
 
     // --- events
     TGetDisplTextEvent OnGetDisplText;
@@ -327,6 +347,14 @@ protected:
     // Storage column FromIndex moved to ToIndex: the history's changes go
     // with their columns before the cells move.
     void ColumnMoved(int FromIndex, int ToIndex) override;
+    // Rows were added, taken out or moved by the grid's own history work:
+    // an open lookup makes its index again when next asked.
+    void ForgetRecordPlaces() { FRecordPlacesMade = false; }
+    // The records a descendant keeps out of sight, by the place RecordPlace
+    // gives them; the record at hidden place Item; the item keeping Record.
+    virtual void IndexHiddenRecords(std::unordered_map<unsigned, int>& Places) {}
+    virtual unsigned HiddenItemRecord(int Item) { return 0; }
+    virtual int FindHiddenRecord(unsigned Record) { return -1; }
 
     // --- hooks for the data grid
     // A true answer makes drawing treat the cell as fixed.
@@ -461,4 +489,9 @@ private:
     TOwned<TFont> FDefFont;
     TOwned<TBrush> FDefBrush;
     TAdvGridUndoRedo* FUndoRedo = nullptr;
+    // The open record lookup: its depth and its index, made at first need.
+    int FRecordLookupDepth = 0;
+    bool FRecordPlacesMade = false;
+    std::unordered_map<unsigned, int> FRecordPlaces;
+    bool PlaceHolds(int Place, unsigned Record);
 };

@@ -2,11 +2,47 @@
 #include "BaseGridUndo.h"
 #include "BaseGrid.h"
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
 // No storage column: the change's column was removed, or the item is a whole row's.
 constexpr int GoneCol = -1;
+
+// Whether undoing (or redoing) a whole row's item takes its row out.
+bool TakesOut(TUndoRedoItem* Item, bool Undoing)
+{
+    return (Item->GetRowChange() == TUndoRowChange::Added) == Undoing;
+}
+
+// The current cell goes to the cell of a change undone or redone, once for
+// a step: to the last change it wrote into a shown row. A hidden column has
+// no place of its own on screen: the current cell stays rather than moving
+// to the column shown in its stead.
+void FocusChange(TBaseGrid* Grid, TUndoRedoItem* Item)
+{
+    const int col = Item->GetCol();
+    const int row = Item->GetRecord() != 0 ? Grid->RecordPlace(Item->GetRecord()) : Item->GetRow();
+    if (col < 0 || row < 0 || row >= Grid->GetRowCount())
+        return;
+    const int displayCol = Grid->DisplColIndex(col);
+    if (displayCol >= 0 && displayCol < Grid->GetColCount() && Grid->RealColIndex(displayCol) == col) {
+        Grid->SetCol(displayCol);
+        Grid->SetRow(row);
+    }
+}
+
+// The grid's records found through one index for the length of the scope.
+class TRecordLookup {
+public:
+    explicit TRecordLookup(TBaseGrid* Grid) : FGrid(Grid) { FGrid->OpenRecordLookup(); }
+    ~TRecordLookup() { FGrid->CloseRecordLookup(); }
+    TRecordLookup(const TRecordLookup&) = delete;
+    TRecordLookup& operator=(const TRecordLookup&) = delete;
+
+private:
+    TBaseGrid* FGrid;
+};
 
 } // namespace
 
@@ -177,41 +213,18 @@ void TAdvGridUndoRedo::CellsMoved(const std::function<bool(int& Col, unsigned& R
 
 bool TAdvGridUndoRedo::Apply(TUndoRedoItem* Item, bool Undoing)
 {
-    if (Item->IsMarker())
-        return false;
-    if (const TUndoRowChange change = Item->GetRowChange(); change != TUndoRowChange::None) {
-        if ((change == TUndoRowChange::Added) == Undoing) {
-            int row = Item->GetRow();
-            unsigned next = Item->GetNextRecord();
-            if (!FGrid->TakeOutRecordRow(Item->GetRecord(), Item->RowTexts(), row, next)) {
-                // Gone since, not hidden: nothing to take out now, and so
-                // nothing to put back later either.
-                if (!FGrid->KeepsHiddenRecord(Item->GetRecord()))
-                    Item->SetRowChange(TUndoRowChange::None);
-                return false;
-            }
-            Item->SetRow(row);
-            Item->SetNextRecord(next);
-            return true;
-        }
-        const bool back = FGrid->PutBackRecordRow(Item->GetRecord(), Item->GetRow(), Item->GetNextRecord(),
-                                                  Item->RowTexts());
-        if (back)
-            Item->RowTexts().clear();
-        return back;
-    }
     const int col = Item->GetCol();
     // A change to a column that was removed cannot be put back anywhere.
-    if (col < 0)
+    if (Item->IsMarker() || col < 0)
         return false;
     int row = Item->GetRow();
     const String& text = Undoing ? Item->GetOrigValue() : Item->GetValue();
     if (const unsigned record = Item->GetRecord()) {
-        row = FGrid->RecordRow(record);
+        row = FGrid->RecordPlace(record);
         // Out of sight, the change goes where the row is kept; a row that
         // is gone takes nothing.
         if (row < 0)
-            return FGrid->SetHiddenRecordText(record, col, text);
+            return row <= -2 && FGrid->SetHiddenRecordText(record, col, text);
         Item->SetRow(row);
     }
     // A change recorded for a cell the grid no longer has cannot be put back.
@@ -227,14 +240,115 @@ bool TAdvGridUndoRedo::Apply(TUndoRedoItem* Item, bool Undoing)
         FGrid->SetRawCell(col, row, text);
     else
         FGrid->SetCellText(col, row, text);
-    // A hidden column has no place of its own on screen: the current cell
-    // stays rather than moving to the column shown in its stead.
-    const int displayCol = FGrid->DisplColIndex(col);
-    if (displayCol >= 0 && displayCol < FGrid->GetColCount() && FGrid->RealColIndex(displayCol) == col) {
-        FGrid->SetCol(displayCol);
-        FGrid->SetRow(row);
-    }
     return true;
+}
+
+bool TAdvGridUndoRedo::ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool TakingOut)
+{
+    std::vector<TRecordRowMove> rows(Items.size());
+    for (size_t k = 0; k < Items.size(); ++k) {
+        TUndoRedoItem* item = Items[k];
+        TRecordRowMove& row = rows[k];
+        row.Record = item->GetRecord();
+        row.Next = item->GetNextRecord();
+        row.Row = item->GetRow();
+        row.Hidden = item->RowHiding().Hidden;
+        row.Filtered = item->RowHiding().Filtered;
+        row.Level = item->RowHiding().Level;
+        row.Texts = &item->RowTexts();
+    }
+    if (TakingOut)
+        FGrid->TakeOutRecordRows(rows);
+    else
+        FGrid->PutBackRecordRows(rows);
+    bool any = false;
+    for (size_t k = 0; k < Items.size(); ++k) {
+        TUndoRedoItem* item = Items[k];
+        const TRecordRowMove& row = rows[k];
+        any = any || row.Done;
+        if (!TakingOut) {
+            if (row.Done)
+                item->RowTexts().clear();
+            continue;
+        }
+        // Gone since: nothing to take out now, and so nothing to put back later either.
+        if (!row.Done) {
+            item->SetRowChange(TUndoRowChange::None);
+            continue;
+        }
+        item->SetRow(row.Row);
+        item->SetNextRecord(row.Next);
+        item->RowHiding() = {row.Hidden, row.Filtered, row.Level};
+    }
+    return any;
+}
+
+bool TAdvGridUndoRedo::ApplyItems(int First, int End, bool Undoing)
+{
+    // The rows a step takes out (or puts back) go to the grid together, so
+    // that it passes over its rows once for them all, however the changes
+    // of cells come between them: a change to a row waiting to be taken out
+    // has no row any more, and one to a row waiting to be put back goes
+    // into the texts it comes back with.
+    std::vector<TUndoRedoItem*> rows;
+    std::unordered_map<unsigned, TUndoRedoItem*> waiting;  // record -> item, of those rows
+    bool takingOut = false;
+    bool any = false;
+    // Changes to rows the step takes out (and does not put back) are not
+    // written: the rows go with whatever they hold, and the step taken the
+    // other way writes every such change again after it puts them back.
+    std::unordered_set<unsigned> leaving;
+    for (int i = First; i < End; ++i)
+        if (TUndoRedoItem* item = FItems->Item(i); item->GetRowChange() != TUndoRowChange::None && TakesOut(item, Undoing))
+            leaving.insert(item->GetRecord());
+    for (int i = First; i < End && !leaving.empty(); ++i)
+        if (TUndoRedoItem* item = FItems->Item(i); item->GetRowChange() != TUndoRowChange::None && !TakesOut(item, Undoing))
+            leaving.erase(item->GetRecord());
+    TUndoRedoItem* focus = nullptr;
+    const auto flush = [&] {
+        if (!rows.empty())
+            any = ApplyRows(rows, takingOut) || any;
+        rows.clear();
+        waiting.clear();
+    };
+    for (int k = 0; k < End - First; ++k) {
+        TUndoRedoItem* item = FItems->Item(Undoing ? End - 1 - k : First + k);
+        if (item->IsMarker())
+            continue;
+        if (item->GetRowChange() == TUndoRowChange::None) {
+            if (item->GetRecord() != 0 && leaving.count(item->GetRecord()) > 0)
+                continue;
+            const auto row = item->GetRecord() != 0 ? waiting.find(item->GetRecord()) : waiting.end();
+            if (row == waiting.end()) {
+                if (Apply(item, Undoing)) {
+                    any = true;
+                    if (item->GetRecord() == 0 || FGrid->RecordPlace(item->GetRecord()) >= 0)
+                        focus = item;
+                }
+                continue;
+            }
+            if (const int col = item->GetCol(); !takingOut && col >= 0) {
+                std::vector<String>& texts = row->second->RowTexts();
+                if (texts.size() <= static_cast<size_t>(col))
+                    texts.resize(static_cast<size_t>(col) + 1);
+                texts[static_cast<size_t>(col)] = Undoing ? item->GetOrigValue() : item->GetValue();
+                any = true;
+            }
+            continue;
+        }
+        const bool out = TakesOut(item, Undoing);
+        if (out != takingOut)
+            flush();
+        takingOut = out;
+        rows.push_back(item);
+        // Only a row the grid has (to take out) or lacks (to put back) waits.
+        if (const unsigned record = item->GetRecord(); record != 0 && (FGrid->RecordPlace(record) != -1) == out)
+            waiting.emplace(record, item);
+    }
+    flush();
+    if (focus)
+        FocusChange(FGrid, focus);
+    return any;
 }
 
 bool TAdvGridUndoRedo::Applies(TUndoRedoItem* Item, bool Undoing) const
@@ -242,18 +356,16 @@ bool TAdvGridUndoRedo::Applies(TUndoRedoItem* Item, bool Undoing) const
     if (!FGrid || Item->IsMarker())
         return false;
     const unsigned record = Item->GetRecord();
-    if (const TUndoRowChange change = Item->GetRowChange(); change != TUndoRowChange::None) {
-        const bool shown = FGrid->RecordRow(record) >= 0;
-        if ((change == TUndoRowChange::Added) == Undoing)
-            return shown;
-        return record != 0 && !shown && !FGrid->KeepsHiddenRecord(record);
+    if (Item->GetRowChange() != TUndoRowChange::None) {
+        const int place = FGrid->RecordPlace(record);
+        return TakesOut(Item, Undoing) ? place != -1 : record != 0 && place == -1;
     }
     const int col = Item->GetCol();
     if (col < 0 || col >= FGrid->TotalColCount())
         return false;
     if (record == 0)
         return Item->GetRow() >= 0 && Item->GetRow() < FGrid->GetRowCount();
-    return FGrid->RecordRow(record) >= 0 || FGrid->KeepsHiddenRecord(record);
+    return FGrid->RecordPlace(record) != -1;
 }
 
 int TAdvGridUndoRedo::StepBelow(int Level) const
@@ -312,6 +424,7 @@ void TAdvGridUndoRedo::Undo()
 {
     if (!FGrid || FLevel == 0 || FItems->Count() < FLevel)
         return;
+    const TRecordLookup lookup(FGrid);
     PassDeadStepsBelow();
     if (FLevel == 0)
         return;
@@ -323,6 +436,7 @@ void TAdvGridUndoRedo::Redo()
 {
     if (!FGrid || FLevel >= FItems->Count())
         return;
+    const TRecordLookup lookup(FGrid);
     PassDeadStepsAbove();
     if (FLevel >= FItems->Count())
         return;
@@ -333,19 +447,13 @@ void TAdvGridUndoRedo::Redo()
 void TAdvGridUndoRedo::UndoStep()
 {
     TUndoRedoItem* last = FItems->Item(FLevel - 1);
+    const int first = StepBelow(FLevel);
+    const bool wrote = ApplyItems(first, FLevel, true);
+    FLevel = first;
     if (last->GetSequenceStop()) {
-        --FLevel;
-        while (FLevel > 0 && !FItems->Item(FLevel - 1)->GetSequenceStart()) {
-            Apply(FItems->Item(FLevel - 1), true);
-            --FLevel;
-        }
-        if (FLevel > 0)
-            --FLevel;
         FGrid->Invalidate();
         return;
     }
-    const bool wrote = Apply(last, true);
-    --FLevel;
     if (wrote && last->GetRowChange() == TUndoRowChange::None && last->GetRow() < FGrid->GetRowCount())
         FGrid->RepaintCell(FGrid->GetCol(), last->GetRow());
 }
@@ -353,20 +461,15 @@ void TAdvGridUndoRedo::UndoStep()
 void TAdvGridUndoRedo::RedoStep()
 {
     TUndoRedoItem* next = FItems->Item(FLevel);
-    ++FLevel;
+    // Up to and past the stop marker; a sequence without one runs to the end.
+    const int end = StepAbove(FLevel);
+    const bool wrote = ApplyItems(FLevel, end, false);
+    FLevel = end;
     if (next->GetSequenceStart()) {
-        // Up to and past the stop marker; a sequence without one runs to the end.
-        while (FLevel < FItems->Count()) {
-            TUndoRedoItem* item = FItems->Item(FLevel);
-            ++FLevel;
-            if (item->GetSequenceStop())
-                break;
-            Apply(item, false);
-        }
         FGrid->Invalidate();
         return;
     }
-    if (Apply(next, false) && next->GetRowChange() == TUndoRowChange::None)
+    if (wrote && next->GetRowChange() == TUndoRowChange::None)
         FGrid->RepaintCell(FGrid->GetCol(), FGrid->GetRow());
 }
 
@@ -427,7 +530,61 @@ unsigned TBaseGrid::RowRecord(int ARow)
 
 int TBaseGrid::RecordRow(unsigned Record)
 {
-    return FindStoredRecord(Record, GetRowCount());
+    const int place = RecordPlace(Record);
+    return place >= 0 ? place : -1;
+}
+
+bool TBaseGrid::PlaceHolds(int Place, unsigned Record)
+{
+    if (Place >= 0)
+        return Place < GetRowCount() && StoredRowState(Place).Record == Record;
+    return Place <= -2 && HiddenItemRecord(-2 - Place) == Record;
+}
+
+int TBaseGrid::RecordPlace(unsigned Record)
+{
+    if (Record == 0)
+        return -1;
+    if (FRecordLookupDepth == 0) {
+        if (const int row = FindStoredRecord(Record, GetRowCount()); row >= 0)
+            return row;
+        const int item = FindHiddenRecord(Record);
+        return item >= 0 ? -2 - item : -1;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!FRecordPlacesMade) {
+            FRecordPlaces.clear();
+            const int rows = GetRowCount();
+            for (int r = 0; r < rows; ++r)
+                if (const unsigned record = StoredRowState(r).Record)
+                    FRecordPlaces.emplace(record, r);
+            IndexHiddenRecords(FRecordPlaces);
+            FRecordPlacesMade = true;
+        }
+        const auto at = FRecordPlaces.find(Record);
+        if (at == FRecordPlaces.end())
+            return -1;
+        if (PlaceHolds(at->second, Record))
+            return at->second;
+        // Rows moved since the index was made (by a handler of the
+        // history's events): it is made again.
+        FRecordPlacesMade = false;
+    }
+    return -1;
+}
+
+void TBaseGrid::OpenRecordLookup()
+{
+    ++FRecordLookupDepth;
+}
+
+void TBaseGrid::CloseRecordLookup()
+{
+    if (FRecordLookupDepth > 0 && --FRecordLookupDepth > 0)
+        return;
+    // Nothing of the index is kept from one undo to the next.
+    FRecordPlacesMade = false;
+    std::unordered_map<unsigned, int>().swap(FRecordPlaces);
 }
 
 void TBaseGrid::ColumnMoved(int FromIndex, int ToIndex)

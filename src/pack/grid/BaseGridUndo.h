@@ -70,10 +70,19 @@ public:
     unsigned GetNextRecord() const { return FNextRecord; }
     void SetNextRecord(unsigned Value) { FNextRecord = Value; }
     std::vector<String>& RowTexts() { return FRowTexts; }
+    // Whether the row was kept out of sight when it was taken out, by a
+    // filter, and at which filter level: put back, it is hidden again.
+    struct THiding {
+        bool Hidden = false;
+        bool Filtered = false;
+        int Level = 0;
+    };
+    THiding& RowHiding() { return FRowHiding; }
 
 private:
     TUndoRowChange FRowChange = TUndoRowChange::None;
     unsigned FNextRecord = 0;
+    THiding FRowHiding;
     std::vector<String> FRowTexts;
     unsigned FRecord = 0;
     int FRow = 0;
@@ -141,9 +150,15 @@ protected:
 private:
     void AppendItem(int ACol, int ARow, const String& OldValue, const String& NewValue, bool Start, bool Stop);
     TUndoRedoItem* AppendRowItem(int ARow, TUndoRowChange Change);
-    // Writes the item's old (Undoing) or new text into its cell, or takes
-    // its row out or puts it back; false when it had nowhere to go.
+    // Writes the item's old (Undoing) or new text into its cell; false when
+    // it had nowhere to go.
     bool Apply(TUndoRedoItem* Item, bool Undoing);
+    // Takes the items' rows out, or puts them back, in the order given;
+    // false when none had a place.
+    bool ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool TakingOut);
+    // Applies items First .. End - 1, last first when undoing; false when
+    // none had a place.
+    bool ApplyItems(int First, int End, bool Undoing);
     // Whether Apply would find a place for the item.
     bool Applies(TUndoRedoItem* Item, bool Undoing) const;
     void UndoStep();

@@ -10,6 +10,7 @@
 
 using namespace pack_test;
 using testing_support::TempDir;
+using testing_support::UnixPath;
 
 namespace {
 
@@ -89,21 +90,6 @@ private:
         if (RegGetValueW(HKEY_CURRENT_USER, LauncherKey, Name, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS)
             return std::nullopt;
         return std::wstring(buffer);
-    }
-    // The host's name of a file of the prefix, through the platform's own export.
-    static std::string UnixPath(const std::wstring& Path)
-    {
-        using TUnixName = char*(CDECL*)(LPCWSTR);
-        auto unixName = reinterpret_cast<TUnixName>(
-            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
-        if (!unixName)
-            return std::string();
-        char* name = unixName(Path.c_str());
-        if (!name)
-            return std::string();
-        std::string result(name);
-        HeapFree(GetProcessHeap(), 0, name);
-        return result;
     }
 
     std::wstring notes_;

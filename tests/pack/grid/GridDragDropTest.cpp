@@ -315,17 +315,19 @@ TEST(GridDragDrop, RowsMoveOrCopyInsideAGridAndAMoveIntoTheirOwnRowsIsRefused)
 
 namespace {
 
-// Every stored cell of a grid, hidden ones too: "51" for the text "r5c1",
-// "-" for an empty cell, other texts as they are; cells parted by blanks,
-// rows by "|".
+// Every stored cell of a grid, rows in real order, hidden ones too: "51"
+// for the text "r5c1", "-" for an empty cell, other texts as they are;
+// cells parted by blanks, rows by "|".
 String Picture(TAdvStringGrid* g)
 {
     String picture;
-    for (int r = 0; r < g->GetRowCount(); ++r) {
+    for (int r = 0; r < g->TotalRowCount(); ++r) {
+        TStrings* hidden = g->GetHiddenRowStrings(r);
         if (r > 0)
             picture += L"|";
         for (int c = 0; c < g->TotalColCount(); ++c) {
-            const String text = g->GetCells(c, r);
+            const String text =
+                hidden ? (c < hidden->Count() ? hidden->Get(c) : String()) : g->GetCells(c, g->DisplRowIndex(r));
             const bool name = text.size() == 4 && text[0] == L'r' && text[2] == L'c';
             if (c > 0)
                 picture += L" ";
@@ -465,6 +467,105 @@ TEST(GridDragDrop, EveryMoveByADropIsUndoneAndRedoneWithoutLoss)
         a->SetUndoRedo(nullptr);
         b->SetUndoRedo(nullptr);
     }
+}
+
+// The rows a drop put in or took out are taken out or put back by undo
+// wherever they are when it comes: hidden by a filter or by hand, or moved
+// by a sort. Undone, each grid holds the rows it held before the drop (put
+// in order again after a sort), and redone right after, the rows of just
+// before the undo, hidden where they were.
+TEST(GridDragDrop, RowsADropPutInOrTookOutAreUndoneWhereverTheyAre)
+{
+    struct Road {
+        const char* name;
+        bool other;
+        std::function<void(TAdvStringGrid*)> source, target;
+    };
+    const auto insertsAndRemoves = [](TAdvStringGrid* g) {
+        g->GetDragDropSettings()->SetOleInsertRows(true);
+        g->GetDragDropSettings()->SetOleRemoveRows(true);
+    };
+    const auto removes = [](TAdvStringGrid* g) { g->GetDragDropSettings()->SetOleRemoveRows(true); };
+    const auto inserts = [](TAdvStringGrid* g) { g->GetDragDropSettings()->SetOleInsertRows(true); };
+    const auto nothing = [](TAdvStringGrid*) {};
+    const Road roads[] = {
+        {"rows 5 to 7 moved above row 2 of their grid", false, insertsAndRemoves, nothing},
+        {"rows 5 to 7 moved above row 2 of another grid", true, removes, inserts},
+        {"rows 5 to 7 moved over rows 2 to 4 of another grid", true, removes, nothing},
+    };
+    struct Condition {
+        const char* name;
+        std::function<void(TAdvStringGrid*)> run;
+    };
+    const Condition conditions[] = {
+        // Hides the rows 4 and 8 beside those taken out, and the copies of 5 to 7 put in.
+        {"a filter on column 1",
+         [](TAdvStringGrid* g) {
+             TFilterData* data = g->GetFilter()->Add();
+             data->SetColumn(1);
+             data->SetCondition(L"r1*|r2*|r3*|r9*");
+             g->SetFilterActive(true);
+         }},
+        {"real rows 2 to 5 hidden", [](TAdvStringGrid* g) { g->HideRows(2, 5); }},
+        {"sorted down by column 1", [](TAdvStringGrid* g) { g->Sort(1, sdDescending); }},
+    };
+    for (const Road& road : roads)
+        for (const Condition& condition : conditions) {
+            SCOPED_TRACE(std::string(road.name) + ", " + condition.name);
+            TDragForm f;
+            TAdvStringGrid* a = AddRowGrid(f, 10, 10);
+            TAdvStringGrid* b = road.other ? AddRowGrid(f, 400, 10) : a;
+            road.source(a);
+            if (road.other)
+                road.target(b);
+            const TOwned<TAdvGridUndoRedo> history = HistoryWithAChange(a, 2, 1);
+            TOwned<TAdvGridUndoRedo> otherHistory(New<TAdvGridUndoRedo>(nullptr));
+            if (road.other)
+                b->SetUndoRedo(otherHistory.get());
+            f.Ready();
+            a->SetSelection({1, 5, 3, 7});
+            const String sourceBefore = Picture(a), targetBefore = Picture(b);
+            TWatchedDrag drag(a, {b});
+            drag.Run(CellCentre(a, 2, 6), {.path = {CellCentre(b, 2, 2)}});
+            ASSERT_EQ(drag.stop, DROPEFFECT_MOVE);
+            condition.run(a);
+            if (road.other)
+                condition.run(b);
+            const String sourceDropped = Picture(a), targetDropped = Picture(b);
+            const int sourceHidden = a->NumHiddenRows(), targetHidden = b->NumHiddenRows();
+
+            const auto undo = [&] {
+                history->Undo();
+                if (road.other)
+                    otherHistory->Undo();
+            };
+            undo();
+            EXPECT_EQ(a->TotalRowCount(), 10);
+            EXPECT_EQ(b->TotalRowCount(), 10);
+            if (road.other) {
+                history->Redo();
+                otherHistory->Redo();
+            } else
+                history->Redo();
+            EXPECT_EQ(Picture(a), sourceDropped) << "redone";
+            EXPECT_EQ(Picture(b), targetDropped) << "redone";
+            EXPECT_EQ(a->NumHiddenRows(), sourceHidden) << "redone";
+            EXPECT_EQ(b->NumHiddenRows(), targetHidden) << "redone";
+            undo();
+            // Rows a sort moved come back in their first order by a sort up.
+            a->SetFilterActive(false);
+            a->UnHideRowsAll();
+            a->Sort(1, sdAscending);
+            EXPECT_EQ(Picture(a), sourceBefore) << "undone";
+            if (road.other) {
+                b->SetFilterActive(false);
+                b->UnHideRowsAll();
+                b->Sort(1, sdAscending);
+                EXPECT_EQ(Picture(b), targetBefore) << "undone";
+            }
+            a->SetUndoRedo(nullptr);
+            b->SetUndoRedo(nullptr);
+        }
 }
 
 // A move of rows picked one by one keeps, while it clears them, the cells

@@ -827,8 +827,10 @@ TEST(UndoRedoMoves, EveryUndoAndRedoChangesTheGrid)
 }
 
 // Pastes that add rows, undone (the rows taken out) and redone (the rows
-// put back), keep nothing beyond the history's own items: with the history
-// held to 64 items, a thousand more rounds hold no more memory than before.
+// put back), shown or hidden, and rows a step removed put back among
+// hidden rows, keep nothing beyond the history's own items (the index of
+// rows each undo and redo makes goes with it): with the history held to 64
+// items, a thousand more rounds hold no more memory than before.
 // The text goes in as the clipboard's and the drop's text does, without the
 // clipboard, whose reading under Wine keeps 1 KB a time of its own.
 TEST(UndoRedoMoves, RowsAddedTakenOutAndPutBackKeepNoStoreBetweenRounds)
@@ -853,11 +855,33 @@ TEST(UndoRedoMoves, RowsAddedTakenOutAndPutBackKeepNoStoreBetweenRounds)
         history->Redo();
         history->Undo();
         g->GetNavigation()->SetClipboardPasteAction(paReplace);
+        // The same while the rows are hidden, and rows a step took out put
+        // back among hidden rows and taken out again.
+        g->PasteTextAt(2, g->GetRowCount() - 2, text, cols, rows);
+        g->HideRows(g->TotalRowCount() - 2, g->TotalRowCount() - 1);
+        history->Undo();
+        history->Redo();
+        history->Undo();
+        g->UnHideRowsAll();
+        history->StartSequence();
+        TOwned<TIntList> list(New<TIntList>(0, 0));
+        for (int r = 10; r < 20; r += 3) {
+            history->RegisterRowRemoved(r);
+            list->Add(r);
+        }
+        g->RemoveRowList(list.get());
+        history->StopSequence();
+        g->HideRows(5, 12);
+        history->Undo();
+        history->Redo();
+        history->Undo();
+        g->UnHideRowsAll();
     };
     for (int i = 0; i < 20; ++i)
         round();
     EXPECT_EQ(g->GetRowCount(), 40) << "each round is undone whole";
     EXPECT_EQ(g->GetCells(2, 5), L"r5c2");
+    EXPECT_EQ(g->GetCells(2, 13), L"r13c2");
     EXPECT_EQ(g->GetCells(2, 38), L"r38c2");
     const SIZE_T before = testing_support::MemoryInUse();
     for (int i = 0; i < 1000; ++i)
@@ -869,3 +893,170 @@ TEST(UndoRedoMoves, RowsAddedTakenOutAndPutBackKeepNoStoreBetweenRounds)
     g->SetUndoRedo(nullptr);
 }
 
+
+namespace {
+
+// A paste that adds rows: its settings and the paste, and the real rows it
+// added (first and count), where the conditions below find them.
+struct TAddingPaste {
+    const char* name;
+    TStep run;
+    int first, count;
+};
+
+const TAddingPaste AddingPastes[] = {
+    {"a text paste at (2, 4) that adds two rows", [](TMovesGrid& g) {
+         PutOnClipboard(L"p1\r\np2\r\np3");
+         g.Select(2, 4, 2, 4);
+         g->PasteSelectionFromClipboard();
+     },
+     5, 2},
+    {"a text paste with paInsert at (2, 2)", [](TMovesGrid& g) {
+         g->GetNavigation()->SetClipboardPasteAction(paInsert);
+         PutOnClipboard(L"p1\r\np2");
+         g.Select(2, 2, 2, 2);
+         g->PasteSelectionFromClipboard();
+     },
+     2, 2},
+    {"cells of rows 3 and 4 pasted at (2, 4) in the grid's own format, adding a row", [](TMovesGrid& g) {
+         g->GetNavigation()->SetAllowFmtClipboard(true);
+         g.Select(1, 3, 2, 4);
+         g->CopySelectionToClipboard();
+         g.Select(2, 4, 2, 4);
+         g->PasteSelectionFromClipboard();
+     },
+     5, 1},
+    {"cells of row 1 pasted at (2, 2) in the grid's own format with paInsert", [](TMovesGrid& g) {
+         g->GetNavigation()->SetAllowFmtClipboard(true);
+         g->GetNavigation()->SetClipboardPasteAction(paInsert);
+         g.Select(1, 1, 2, 1);
+         g->CopySelectionToClipboard();
+         g.Select(2, 2, 2, 2);
+         g->PasteSelectionFromClipboard();
+     },
+     2, 1},
+};
+
+// What holds the grid when the paste is undone: given the added rows'
+// first real row and count. Each hides or moves some rows.
+struct TUndoCondition {
+    const char* name;
+    std::function<void(TMovesGrid&, int First, int Count)> run;
+};
+
+// A filter on column 1 keeps the rows whose text there starts with "r":
+// every row but those the pastes added, whose column 1 is empty.
+void FilterOutAddedRows(TMovesGrid& g)
+{
+    TFilterData* data = g->GetFilter()->Add();
+    data->SetColumn(1);
+    data->SetCondition(L"r*");
+    g->SetFilterActive(true);
+}
+
+// The rows right before and after the added ones (real rows) hidden.
+void HideNeighbours(TMovesGrid& g, int First, int Count)
+{
+    if (First + Count < g->TotalRowCount())
+        g->HideRows(First + Count, First + Count);
+    g->HideRows(First - 1, First - 1);
+}
+
+const TUndoCondition UndoConditions[] = {
+    {"a filter hides the added rows", [](TMovesGrid& g, int, int) { FilterOutAddedRows(g); }},
+    {"the added rows hidden", [](TMovesGrid& g, int First, int Count) { g->HideRows(First, First + Count - 1); }},
+    {"the rows around the added ones hidden", HideNeighbours},
+    {"the rows around hidden, then a filter hides the added rows",
+     [](TMovesGrid& g, int First, int Count) {
+         HideNeighbours(g, First, Count);
+         FilterOutAddedRows(g);
+     }},
+    {"sorted up by column 1: the added rows first", [](TMovesGrid& g, int, int) { g->Sort(1, sdAscending); }},
+};
+
+} // namespace
+
+// Undo of a paste takes out the rows it added wherever they are now, hidden
+// by a filter or by hand, or moved by a sort, so that every stored row is
+// as before the paste; redo puts them back where they were, hidden again
+// when they were hidden.
+TEST(UndoRedoMoves, RowsAPasteAddedAreTakenOutAndPutBackWhereverTheyAre)
+{
+    for (const TAddingPaste& paste : AddingPastes)
+        for (const TUndoCondition& condition : UndoConditions) {
+            SCOPED_TRACE(std::string(paste.name) + ", " + condition.name);
+            TMovesGrid g;
+            g->GetNavigation()->SetAllowClipboardAlways(true);
+            const String beforePaste = StoredPicture(g.grid);
+            paste.run(g);
+            ASSERT_EQ(g->TotalRowCount(), 5 + paste.count);
+            condition.run(g, paste.first, paste.count);
+            ASSERT_EQ(g->TotalRowCount(), 5 + paste.count);
+            const String beforeUndo = StoredPicture(g.grid);
+            const int hiddenBeforeUndo = g->NumHiddenRows();
+            g.history->Undo();
+            EXPECT_EQ(StoredPicture(g.grid), beforePaste) << "undone";
+            EXPECT_EQ(g->TotalRowCount(), 5);
+            g.history->Redo();
+            EXPECT_EQ(StoredPicture(g.grid), beforeUndo) << "redone";
+            EXPECT_EQ(g->NumHiddenRows(), hiddenBeforeUndo) << "the rows hidden before are hidden again";
+            g.history->Undo();
+            EXPECT_EQ(StoredPicture(g.grid), beforePaste) << "undone again";
+        }
+}
+
+// A cut that removes its rows is one step: undone, the rows are back at
+// their places with their texts, and redone, they go again.
+TEST(UndoRedoMoves, ACutThatRemovesItsRowsIsUndoneWithTheRowsAndTheirTexts)
+{
+    struct Case {
+        const char* name;
+        TStep run;
+        const wchar_t* cut;
+    };
+    const auto removing = [](TMovesGrid& g) {
+        g->SetOptions(g->GetOptions() + goRowSelect);
+        g->GetNavigation()->SetAllowClipboardAlways(true);
+        g->GetNavigation()->SetClipboardCutAction(caRemove);
+    };
+    const Case cases[] = {
+        {"CutSelectionToClipboard of rows 2 and 3",
+         [&](TMovesGrid& g) {
+             removing(g);
+             g.Select(1, 2, 4, 3);
+             g->CutSelectionToClipboard();
+         },
+         L"00 01 02 03 04|10 11 12 13 14|40 41 42 43 44"},
+        {"Ctrl+X of rows 2 and 3",
+         [&](TMovesGrid& g) {
+             removing(g);
+             g->GetNavigation()->SetAllowClipboardShortCuts(true);
+             g.Select(1, 2, 4, 3);
+             PressChord({VK_CONTROL, 'X'});
+         },
+         L"00 01 02 03 04|10 11 12 13 14|40 41 42 43 44"},
+        {"rows 1 and 3 of a disjunct selection cut",
+         [&](TMovesGrid& g) {
+             removing(g);
+             g->GetMouseActions()->SetDisjunctRowSelect(true);
+             g->SetRowSelect(1, true);
+             g->SetRowSelect(3, true);
+             g->CutSelectionToClipboard();
+         },
+         L"00 01 02 03 04|20 21 zz 23 24|40 41 42 43 44"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMovesGrid g;
+        g.Change(2, 2, L"zz");
+        c.run(g);
+        ASSERT_EQ(StoredPicture(g.grid), c.cut);
+        g.history->Undo();
+        EXPECT_EQ(StoredPicture(g.grid), Changed) << "undone";
+        g.history->Redo();
+        EXPECT_EQ(StoredPicture(g.grid), c.cut) << "redone";
+        g.history->Undo();
+        g.history->Undo();
+        EXPECT_EQ(StoredPicture(g.grid), Start) << "the change before the cut undone after it";
+    }
+}
