@@ -18,7 +18,11 @@
 // trips through the Wine server for every message it reads, which ldapsearch
 // does not: no goal is set for that ratio. The same query is then run once
 // more with no window waiting for it, and the bench prints what the window's
-// wait (and the messages it answers meanwhile) adds to that.
+// wait (and the messages it answers meanwhile) adds to that. Last, a fresh
+// window of its own lists the same domain with the same questions coming:
+// the ratio of the two listings shows what the phase's actions left behind,
+// and the window thread's processor time for each message it answered shows
+// it with no regard to the machine's load, which moves each time several-fold.
 #include <windows.h>
 #include <commdlg.h>
 #include <dlgs.h>
@@ -29,6 +33,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +68,12 @@ public:
     TAnswerSampler(const TAnswerSampler&) = delete;
     TAnswerSampler& operator=(const TAnswerSampler&) = delete;
 
+    // The messages answered so far.
+    std::size_t Answered()
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        return samples_.size();
+    }
     // The longest wait of a message sent or answered between From and To.
     double LongestWait(double From, double To)
     {
@@ -244,6 +255,45 @@ double ListingAlone(int& Names)
     }
 }
 
+// The processor time this thread has used, in seconds.
+double ThreadSeconds()
+{
+    FILETIME created, ended, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user))
+        return 0;
+    const auto seconds = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+// A listing from the directory through a window, with the other thread
+// asking the list for its text meanwhile.
+struct TWindowListing {
+    double Took = 0;         // from the click to the names in the list, in seconds
+    double Longest = 0;      // the longest wait of a message meanwhile
+    std::size_t Answered = 0;  // the messages answered meanwhile
+    double WindowThread = 0;   // the window thread's processor time, in seconds
+
+    double PerMessage() const { return Answered ? WindowThread / static_cast<double>(Answered) : 0; }
+};
+
+TWindowListing ListThroughWindow(TForm1* Form, TAnswerSampler& Sampler)
+{
+    Form->UserNameText = [](int) { return String(L"large.example.net\\bench"); };
+    TWindowListing listing;
+    const std::size_t answered = Sampler.Answered();
+    const double busy = ThreadSeconds();
+    const double start = Seconds();
+    Click(Form->BtnFromAD);
+    listing.Took = Seconds() - start;
+    listing.WindowThread = ThreadSeconds() - busy;
+    listing.Answered = Sampler.Answered() - answered;
+    Pump(60);
+    listing.Longest = Sampler.LongestWait(start, Seconds());
+    return listing;
+}
+
 struct TPhase {
     std::string Name;
     double Longest = 0;  // the longest wait of a message, in seconds
@@ -274,6 +324,7 @@ public:
         form_->ShellOpen = [](const String&, const String&, int) {};
         TAnswerSampler sampler(form_->Memo2->Handle());
         sampler_ = &sampler;
+        std::optional<TWindowListing> late;
 
         if (RunOnly) {
             form_->Memo2->GetLines()->LoadFromFile(listFile);
@@ -322,9 +373,9 @@ public:
             // Under tools/ldap/with-directory with TAVELIN_DIRECTORY_LARGE set,
             // the test directory has a domain of that many workstations.
             if (GetEnvironmentVariableW(L"TAVELIN_DIRECTORY_LARGE", nullptr, 0) > 0) {
-                form_->UserNameText = [](int) { return String(L"large.example.net\\bench"); };
-                Action("list from the directory", [&] { Click(form_->BtnFromAD); }, ListingGoalSeconds);
-                const double listing = phases_.back().Took;
+                Action("list from the directory", [&] { late = ListThroughWindow(form_, sampler); },
+                       ListingGoalSeconds);
+                const double listing = late->Took;
                 std::printf("  (the directory gave %ls names)\n", form_->Label2->GetCaption().c_str());
                 int names = 0;
                 const double reference = ReferenceListing(names);
@@ -348,12 +399,39 @@ public:
         form_ = nullptr;
         testing_support::PumpMessages();
         phases_.push_back({"close after the run", Seconds() - t, Seconds() - t});
+        if (late)
+            CompareWithFreshWindow(*late);
         return run;
     }
 
     const std::vector<TPhase>& Phases() const { return phases_; }
 
 private:
+    // The same listing from a window that has done nothing else, in the
+    // same run right after, against the listing at the end of the phase.
+    void CompareWithFreshWindow(const TWindowListing& Late)
+    {
+        TForm1* form = New<TForm1>(nullptr, folder_.Path());
+        form->Show();
+        Pump(50);
+        TWindowListing fresh;
+        {
+            // The window goes first: the sampler's last question then fails at once.
+            TAnswerSampler sampler(form->Memo2->Handle());
+            fresh = ListThroughWindow(form, sampler);
+            form->Close();
+            form->Free();
+            testing_support::PumpMessages();
+        }
+        std::printf("  the same listing from a fresh window: %.2f s (longest wait %.3f s); after this phase's actions it "
+                    "took %.2f times that\n",
+                    fresh.Took, fresh.Longest, Late.Took / fresh.Took);
+        std::printf("  the window thread's processor time for each message answered: %.2f ms over %zu messages after "
+                    "the actions, %.2f ms over %zu from the fresh window (ratio %.2f)\n",
+                    Late.PerMessage() * 1000, Late.Answered, fresh.PerMessage() * 1000, fresh.Answered,
+                    fresh.PerMessage() > 0 ? Late.PerMessage() / fresh.PerMessage() : 0.0);
+    }
+
     template <class F>
     void Action(const char* Name, F Do, double Goal = GoalSeconds)
     {
