@@ -149,6 +149,8 @@ bool TApplication::ProcessMessage(MSG& msg)
     if (!handled && !IsHintMsg(msg) && !IsKeyMsg(msg)) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
+    } else {
+        OwnPostDropped(msg);
     }
     return true;
 }

@@ -91,9 +91,15 @@ TArmedSend* TakeArmedSend(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     return nullptr;
 }
 
-// Posts of ours not yet taken, from any thread to any window of the process.
+// Posts of ours still in a queue, from any thread to any window of the
+// process. A note goes when the window takes the post, when the
+// application's loop takes it out without dispatching it, when the window
+// goes, or, since a thread that ends takes its windows and queue along
+// without a word to their procedures, when its window is found gone or of
+// another thread.
 struct TPendingPost {
     HWND Wnd;
+    DWORD Thread;
     UINT Msg;
     WPARAM WParam;
     LPARAM LParam;
@@ -102,13 +108,17 @@ struct TPendingPost {
 
 class TPendingPosts {
 public:
-    void Add(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+    void Add(HWND Wnd, DWORD Thread, UINT Msg, WPARAM WParam, LPARAM LParam)
     {
         std::lock_guard lock(mutex_);
+        // Looked for once the notes have doubled: the look costs each post
+        // a constant share, and notes of gone windows stay few.
+        if (posts_.size() >= pruneAt_)
+            Prune();
         if (TPendingPost* post = Find(Wnd, Msg, WParam, LParam))
             ++post->Count;
         else
-            posts_.push_back({Wnd, Msg, WParam, LParam, 1});
+            posts_.push_back({Wnd, Thread, Msg, WParam, LParam, 1});
         size_.store(posts_.size());
     }
     bool Take(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -135,6 +145,12 @@ public:
         size_.store(posts_.size());
     }
     size_t Size() const { return size_.load(); }
+    size_t LiveSize()
+    {
+        std::lock_guard lock(mutex_);
+        Prune();
+        return posts_.size();
+    }
 
 private:
     TPendingPost* Find(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -144,8 +160,20 @@ private:
                 return &post;
         return nullptr;
     }
+    void Prune()
+    {
+        posts_.erase(std::remove_if(posts_.begin(), posts_.end(),
+                                    [](const TPendingPost& p) {
+                                        return GetWindowThreadProcessId(p.Wnd, nullptr) != p.Thread;
+                                    }),
+                     posts_.end());
+        pruneAt_ = std::max(MinPruneAt, 2 * posts_.size());
+        size_.store(posts_.size());
+    }
+    static constexpr size_t MinPruneAt = 64;
     std::mutex mutex_;
     std::vector<TPendingPost> posts_;
+    size_t pruneAt_ = MinPruneAt;
     std::atomic<size_t> size_{0};
 };
 
@@ -227,10 +255,14 @@ LRESULT SendOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 
 bool PostOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    if (!IsPrivateMessage(Msg))
+    // Only a window of this process can take a note (a thread message, one
+    // for every window and one for another program's window are nobody's).
+    DWORD process = 0;
+    const DWORD thread = GetWindowThreadProcessId(Wnd, &process);
+    if (!IsPrivateMessage(Msg) || process != GetCurrentProcessId())
         return PostMessageW(Wnd, Msg, WParam, LParam) != FALSE;
     // Noted first: the window's thread may take it before PostMessageW returns.
-    PendingPosts().Add(Wnd, Msg, WParam, LParam);
+    PendingPosts().Add(Wnd, thread, Msg, WParam, LParam);
     if (PostMessageW(Wnd, Msg, WParam, LParam))
         return true;
     PendingPosts().Take(Wnd, Msg, WParam, LParam);
@@ -264,7 +296,13 @@ bool TDeliveryPoint::Reached() const
     return true;
 }
 
+void OwnPostDropped(const MSG& Msg)
+{
+    if (IsPrivateMessage(Msg.message) && PendingPosts().Size() != 0)
+        PendingPosts().Take(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam);
+}
+
 size_t PendingOwnPosts()
 {
-    return PendingPosts().Size();
+    return PendingPosts().LiveSize();
 }

@@ -19,8 +19,10 @@
 //   same window and values, not taken before, and not sent by another
 //   thread meanwhile). A send to another thread's window is nobody's there:
 //   that thread cannot tell it from a stranger's.
-// - PostOwnMessage notes its post until the window takes it; a message sent
-//   from another thread never passes for it.
+// - PostOwnMessage notes its post until the window takes it, the
+//   application's loop takes it out without dispatching it, or the window
+//   or its thread goes; a message sent from another thread never passes
+//   for it.
 // - A procedure that passes a message on to the one below it
 //   (CallOwnWindowProc) passes on what it knew of it.
 // A control message that is none of these is not acted on: the procedure
@@ -79,6 +81,9 @@ private:
 LRESULT SendOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 // PostMessageW, with a private message noted until the window takes it.
 bool PostOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+// A message the application's loop took out of the queue and did not
+// dispatch: were it a post of ours, its note goes.
+void OwnPostDropped(const MSG& Msg);
 // CallWindowProcW from a window procedure of ours to the one it replaced:
 // the procedure below takes the message for what the one above took it.
 LRESULT CallOwnWindowProc(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
@@ -99,5 +104,6 @@ private:
     const TMessageEntry* entry_;
 };
 
-// The application's pending posts of ours (for leak checks).
+// The application's posts of ours still waiting in a queue of a window
+// that exists (for leak checks).
 size_t PendingOwnPosts();

@@ -1,0 +1,217 @@
+// Posts of ours that never reach their window: the application's loop takes
+// them out of the queue without dispatching them (its OnMessage marks them
+// handled), the window goes first, or the thread that owns it ends. None
+// leaves a note behind: the same window, number and values from another
+// program or thread afterwards are refused, a thousand such posts leave the
+// notes and the memory where they were, and the program's next post still
+// arrives.
+#include <gtest/gtest.h>
+#include "ForeignSenders.h"
+#include "Forms.h"
+#include "GdiHandles.h"
+#include "MemorySupport.h"
+#include "Messages.h"
+#include "OwnMessages.h"
+#include <functional>
+#include <thread>
+
+using namespace foreign_senders;
+
+namespace {
+
+// A control message: acted on only when the program made it.
+constexpr UINT Posted = CM_BASE + 0xFE;
+
+// A window of ours on the thread that makes it: its procedure counts the
+// posts it admits.
+class TProbeWindow {
+public:
+    TProbeWindow()
+    {
+        static const ATOM registered = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = Proc;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"TavelinOwnPostsProbe";
+            return RegisterClassW(&wc);
+        }();
+        wnd_.Reset(CreateWindowExW(0, MAKEINTATOM(registered), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr));
+        SetWindowLongPtrW(wnd_.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    HWND Wnd() const { return wnd_.Get(); }
+    int Taken() const { return taken_; }
+    void Destroy() { wnd_.Reset(); }
+    // The window no longer goes with the object.
+    void Release() { wnd_.Release(); }
+
+private:
+    static LRESULT CALLBACK Proc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+    {
+        const TMessageEntry entry(Wnd, Msg, WParam, LParam);
+        if (!entry.Admitted())
+            return 0;
+        auto* probe = reinterpret_cast<TProbeWindow*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
+        if (probe && Msg == Posted) {
+            ++probe->taken_;
+            return 1;
+        }
+        return DefWindowProcW(Wnd, Msg, WParam, LParam);
+    }
+    TWindowHandle wnd_;
+    int taken_ = 0;
+};
+
+// A probe window on a thread of its own, which answers what is sent to it
+// and takes nothing from its queue, until the object goes: then the thread
+// ends and its window with it.
+class TProbeThread {
+public:
+    TProbeThread()
+        : ready_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          thread_([this] {
+              TProbeWindow probe;
+              probe_ = &probe;
+              SetEvent(ready_.Get());
+              HANDLE stop = stop_.Get();
+              while (MsgWaitForMultipleObjects(1, &stop, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
+                  MSG msg;
+                  PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+              }
+              // The window stays for the thread's end to take.
+              probe_ = nullptr;
+              SetWindowLongPtrW(probe.Wnd(), GWLP_USERDATA, 0);
+              probe.Release();
+          })
+    {
+        WaitForSingleObject(ready_.Get(), INFINITE);
+    }
+    ~TProbeThread()
+    {
+        SetEvent(stop_.Get());
+        thread_.join();
+    }
+    TProbeWindow& Probe() { return *probe_; }
+
+private:
+    TKernelHandle ready_, stop_;
+    TProbeWindow* probe_ = nullptr;
+    std::thread thread_;
+};
+
+void PumpAll()
+{
+    for (int i = 0; i < 3; ++i)
+        Application->ProcessMessages();
+}
+
+// The same window, number and values from another program and from another
+// thread, posted, sent and sent without waiting; each then dispatched.
+void StrangersRepeat(HWND Wnd, WPARAM WParam, LPARAM LParam)
+{
+    for (const THow how : AllWays) {
+        EXPECT_TRUE(ListFromAnotherProcess(how, Wnd, {Posted}, WParam, LParam)) << HowNames[how];
+        EXPECT_TRUE(ListFromAnotherThread(how, Wnd, {Posted}, WParam, LParam)) << HowNames[how];
+    }
+    PumpAll();
+}
+
+// How a loop of this thread takes a post out of the queue without
+// dispatching it.
+struct TRemoval {
+    const char* Name;
+    void (*Remove)(HWND Wnd);
+};
+
+const TRemoval Removals[] = {
+    {"the application's OnMessage marks it handled",
+     [](HWND) {
+         Application->OnMessage = [](MSG& Msg, bool& Handled) { Handled = Msg.message == Posted; };
+         Application->ProcessMessages();
+         Application->OnMessage = nullptr;
+     }},
+};
+
+// Whatever Work leaves in memory, read once it is done.
+SIZE_T HeldAfter(const std::function<void()>& Work)
+{
+    const SIZE_T before = testing_support::MemoryInUse();
+    Work();
+    const SIZE_T after = testing_support::MemoryInUse();
+    return after > before ? after - before : 0;
+}
+
+// A thousand notes would hold some 40 KB.
+constexpr SIZE_T HeldBound = 16 * 1024;
+
+} // namespace
+
+TEST(OwnPosts, APostTakenOutWithoutDispatchLeavesNoNote)
+{
+    for (const TRemoval& removal : Removals) {
+        SCOPED_TRACE(removal.Name);
+        TProbeWindow probe;
+        ASSERT_TRUE(PostOwnMessage(probe.Wnd(), Posted, 7, 9));
+        removal.Remove(probe.Wnd());
+        EXPECT_EQ(PendingOwnPosts(), 0u);
+        StrangersRepeat(probe.Wnd(), 7, 9);
+        EXPECT_EQ(probe.Taken(), 0);
+
+        ASSERT_TRUE(PostOwnMessage(probe.Wnd(), Posted, 7, 9));
+        PumpAll();
+        EXPECT_EQ(probe.Taken(), 1) << "the program's next post";
+
+        const SIZE_T held = HeldAfter([&] {
+            for (int i = 0; i < 1000; ++i) {
+                PostOwnMessage(probe.Wnd(), Posted, i, i);
+                removal.Remove(probe.Wnd());
+            }
+        });
+        EXPECT_EQ(PendingOwnPosts(), 0u);
+        EXPECT_LT(held, HeldBound);
+        EXPECT_EQ(probe.Taken(), 1);
+    }
+}
+
+TEST(OwnPosts, PostsToAWindowThatGoesLeaveNoNote)
+{
+    const SIZE_T held = HeldAfter([] {
+        for (int i = 0; i < 100; ++i) {
+            TProbeWindow probe;
+            for (int j = 0; j < 10; ++j)
+                PostOwnMessage(probe.Wnd(), Posted, j, i);
+            probe.Destroy();
+        }
+    });
+    EXPECT_EQ(PendingOwnPosts(), 0u);
+    EXPECT_LT(held, HeldBound);
+}
+
+TEST(OwnPosts, PostsToAWindowWhoseThreadEndsLeaveNoNote)
+{
+    const SIZE_T held = HeldAfter([] {
+        for (int i = 0; i < 10; ++i) {
+            TProbeThread other;
+            for (int j = 0; j < 100; ++j)
+                PostOwnMessage(other.Probe().Wnd(), Posted, j, i);
+        }
+    });
+    EXPECT_EQ(PendingOwnPosts(), 0u);
+    EXPECT_LT(held, HeldBound);
+}
+
+// A message loop of the system (a message box's) dispatches a post of ours
+// as the program's own.
+TEST(OwnPosts, APostDispatchedByAModalLoopOfTheSystemIsOurs)
+{
+    TProbeWindow mine;
+    ASSERT_TRUE(PostOwnMessage(mine.Wnd(), Posted, 1, 2));
+    int takenWhileShown = -1;
+    testing_support::AnswerNextMessageBox([&](HWND) {
+        takenWhileShown = mine.Taken();
+        return IDOK;
+    });
+    MessageBoxW(nullptr, L"Waiting", L"Own posts", MB_OK);
+    EXPECT_EQ(takenWhileShown, 1);
+    EXPECT_EQ(PendingOwnPosts(), 0u);
+}
