@@ -138,6 +138,9 @@ void Print(const char* name, const TTimes& t)
 
 int wmain()
 {
+    Controls_Initialize();
+    Forms_Initialize();
+    Application->Initialize();
     Print("20,000 of 100,000 rows removed", Removed());
     Print("20,000 rows added to 80,000 by a paste", Added());
     return 0;
