@@ -264,6 +264,48 @@ TOwned<TAdvGridUndoRedo> HistoryWithAChange(TAdvStringGrid* g, int ACol, int ARo
     return history;
 }
 
+// A drag from grid a, into itself or into grid b, each grid set up by its
+// road; a holds a change made before the drag, and b, when it is another
+// grid, a history of its own. Undo and Redo act on both histories.
+struct TDropHistories {
+    TDragForm f;
+    bool other;
+    TAdvStringGrid* a;
+    TAdvStringGrid* b;
+    TOwned<TAdvGridUndoRedo> history;
+    TOwned<TAdvGridUndoRedo> otherHistory{New<TAdvGridUndoRedo>(nullptr)};
+
+    TDropHistories(bool Other, const std::function<void(TAdvStringGrid*)>& Source,
+                   const std::function<void(TAdvStringGrid*)>& Target)
+        : other(Other), a(AddRowGrid(f, 10, 10)), b(Other ? AddRowGrid(f, 400, 10) : a)
+    {
+        Source(a);
+        if (other)
+            Target(b);
+        history = HistoryWithAChange(a, 2, 1);
+        if (other)
+            b->SetUndoRedo(otherHistory.get());
+        f.Ready();
+    }
+    ~TDropHistories()
+    {
+        a->SetUndoRedo(nullptr);
+        b->SetUndoRedo(nullptr);
+    }
+    void Undo()
+    {
+        history->Undo();
+        if (other)
+            otherHistory->Undo();
+    }
+    void Redo()
+    {
+        history->Redo();
+        if (other)
+            otherHistory->Redo();
+    }
+};
+
 } // namespace
 
 // A move or copy inside one grid is one undo step: undone, the rows the
@@ -425,17 +467,9 @@ TEST(GridDragDrop, EveryMoveByADropIsUndoneAndRedoneWithoutLoss)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TScopeExit rtf([savedRtf] { SetRTFDropEnabled(savedRtf); });
-        TDragForm f;
-        TAdvStringGrid* a = AddRowGrid(f, 10, 10);
-        TAdvStringGrid* b = c.other ? AddRowGrid(f, 400, 10) : a;
-        c.source(a);
-        if (c.other)
-            c.target(b);
-        const TOwned<TAdvGridUndoRedo> history = HistoryWithAChange(a, 2, 1);
-        TOwned<TAdvGridUndoRedo> otherHistory(New<TAdvGridUndoRedo>(nullptr));
-        if (c.other)
-            b->SetUndoRedo(otherHistory.get());
-        f.Ready();
+        TDropHistories d(c.other, c.source, c.target);
+        TAdvStringGrid* a = d.a;
+        TAdvStringGrid* b = d.b;
         if (c.selected.empty())
             a->SetSelection({1, 5, 3, 7});
         else
@@ -449,23 +483,17 @@ TEST(GridDragDrop, EveryMoveByADropIsUndoneAndRedoneWithoutLoss)
         if (c.other)
             ASSERT_EQ(Picture(b), c.targetAfter);
 
-        history->Undo();
-        if (c.other)
-            otherHistory->Undo();
+        d.Undo();
         EXPECT_EQ(Picture(a), sourceBefore) << "undone";
         EXPECT_EQ(Picture(b), targetBefore) << "undone";
-        history->Redo();
-        if (c.other)
-            otherHistory->Redo();
+        d.Redo();
         EXPECT_EQ(Picture(a), c.sourceAfter) << "redone";
         if (c.other)
             EXPECT_EQ(Picture(b), c.targetAfter) << "redone";
-        history->Undo();
-        history->Undo();
+        d.history->Undo();
+        d.history->Undo();
         EXPECT_EQ(Picture(a), Rows({L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9"}))
             << "the change before the drop is undone after it";
-        a->SetUndoRedo(nullptr);
-        b->SetUndoRedo(nullptr);
     }
 }
 
@@ -512,17 +540,9 @@ TEST(GridDragDrop, RowsADropPutInOrTookOutAreUndoneWhereverTheyAre)
     for (const Road& road : roads)
         for (const Condition& condition : conditions) {
             SCOPED_TRACE(std::string(road.name) + ", " + condition.name);
-            TDragForm f;
-            TAdvStringGrid* a = AddRowGrid(f, 10, 10);
-            TAdvStringGrid* b = road.other ? AddRowGrid(f, 400, 10) : a;
-            road.source(a);
-            if (road.other)
-                road.target(b);
-            const TOwned<TAdvGridUndoRedo> history = HistoryWithAChange(a, 2, 1);
-            TOwned<TAdvGridUndoRedo> otherHistory(New<TAdvGridUndoRedo>(nullptr));
-            if (road.other)
-                b->SetUndoRedo(otherHistory.get());
-            f.Ready();
+            TDropHistories d(road.other, road.source, road.target);
+            TAdvStringGrid* a = d.a;
+            TAdvStringGrid* b = d.b;
             a->SetSelection({1, 5, 3, 7});
             const String sourceBefore = Picture(a), targetBefore = Picture(b);
             TWatchedDrag drag(a, {b});
@@ -534,24 +554,15 @@ TEST(GridDragDrop, RowsADropPutInOrTookOutAreUndoneWhereverTheyAre)
             const String sourceDropped = Picture(a), targetDropped = Picture(b);
             const int sourceHidden = a->NumHiddenRows(), targetHidden = b->NumHiddenRows();
 
-            const auto undo = [&] {
-                history->Undo();
-                if (road.other)
-                    otherHistory->Undo();
-            };
-            undo();
+            d.Undo();
             EXPECT_EQ(a->TotalRowCount(), 10);
             EXPECT_EQ(b->TotalRowCount(), 10);
-            if (road.other) {
-                history->Redo();
-                otherHistory->Redo();
-            } else
-                history->Redo();
+            d.Redo();
             EXPECT_EQ(Picture(a), sourceDropped) << "redone";
             EXPECT_EQ(Picture(b), targetDropped) << "redone";
             EXPECT_EQ(a->NumHiddenRows(), sourceHidden) << "redone";
             EXPECT_EQ(b->NumHiddenRows(), targetHidden) << "redone";
-            undo();
+            d.Undo();
             // Rows a sort moved come back in their first order by a sort up.
             a->SetFilterActive(false);
             a->UnHideRowsAll();
@@ -563,8 +574,6 @@ TEST(GridDragDrop, RowsADropPutInOrTookOutAreUndoneWhereverTheyAre)
                 b->Sort(1, sdAscending);
                 EXPECT_EQ(Picture(b), targetBefore) << "undone";
             }
-            a->SetUndoRedo(nullptr);
-            b->SetUndoRedo(nullptr);
         }
 }
 
