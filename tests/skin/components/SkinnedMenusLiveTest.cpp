@@ -9,6 +9,7 @@
 #include <cstdio>
 #include "LiveMenu.h"
 #include "PlatformProbe.h"
+#include "ProviderFrameFixture.h"
 #include "StdCtrls.h"
 #include "OwnMessages.h"
 #include "SkinnedControls.h"
@@ -400,10 +401,7 @@ TEST(SkinnedMenusLive, MenuBarItemsShowTheMenuLineWithAndWithoutABorderWindow)
         form->SetMenu(menu);
         form->Show();
         testing_support::PumpMessages();
-        auto* provider = New<TsSkinProvider>(form.get());
-        provider->FCommonData->SetSkinManager(scene.manager.get());
-        provider->FCommonData->UpdateIndexes(true);
-        provider->PrepareForm();
+        TsSkinProvider* provider = provider_frame::SkinShownForm(form.get(), scene.manager.get());
         SetForegroundWindow(form->GetHandle());
         testing_support::PumpMessages();
         const HWND wnd = form->GetHandle();
