@@ -143,14 +143,18 @@ bool TApplication::ProcessMessage(MSG& msg)
         terminated_ = true;
         return true;
     }
+    const bool ownPost = TakeOwnPost(msg);
     bool handled = false;
     if (OnMessage)
         OnMessage(msg, handled);
     if (!handled && !IsHintMsg(msg) && !IsKeyMsg(msg)) {
         TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    } else {
-        OwnPostDropped(msg);
+        if (ownPost) {
+            const TDispatchedOwnPost dispatched(msg);
+            DispatchMessageW(&msg);
+        } else {
+            DispatchMessageW(&msg);
+        }
     }
     return true;
 }

@@ -93,7 +93,7 @@ TArmedSend* TakeArmedSend(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 
 // Posts of ours still in a queue, from any thread to any window of the
 // process. A note goes when the window takes the post, when the
-// application's loop takes it out without dispatching it, when the window
+// application's loop takes it out of the queue (TakeOwnPost), when the window
 // goes, or, since a thread that ends takes its windows and queue along
 // without a word to their procedures, when its window is found gone or of
 // another thread.
@@ -185,6 +185,12 @@ TPendingPosts& PendingPosts()
     return *posts;
 }
 
+// The post of ours the application's loop took out of the queue and is
+// handing to DispatchMessage: the first procedure of ours it reaches takes
+// it, whatever send this thread answers meanwhile (a post dispatched within
+// such a send looks like the send's next message to InSendMessageEx).
+thread_local TPostRecord dispatchedPost{};
+
 bool OwnThreadWindow(HWND Wnd)
 {
     return GetWindowThreadProcessId(Wnd, nullptr) == GetCurrentThreadId();
@@ -216,6 +222,9 @@ TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     if (const TArmedSend* send = TakeArmedSend(Wnd, Msg, WParam, LParam)) {
         origin_ = send->Posted ? moPosted : moSent;
         sentWithin_ = send->SentWithin;
+    } else if (dispatchedPost.Is(Wnd, Msg, WParam, LParam)) {
+        dispatchedPost.Held = false;
+        origin_ = moPosted;
     } else if (PendingPosts().Size() != 0 && ReceivedSendState() == ISMEX_NOSEND &&
                PendingPosts().Take(Wnd, Msg, WParam, LParam)) {
         // Only a message that no other thread sent can be the post: while
@@ -296,10 +305,20 @@ bool TDeliveryPoint::Reached() const
     return true;
 }
 
-void OwnPostDropped(const MSG& Msg)
+bool TakeOwnPost(const MSG& Msg)
 {
-    if (IsPrivateMessage(Msg.message) && PendingPosts().Size() != 0)
-        PendingPosts().Take(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam);
+    return IsPrivateMessage(Msg.message) && PendingPosts().Size() != 0 &&
+           PendingPosts().Take(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam);
+}
+
+TDispatchedOwnPost::TDispatchedOwnPost(const MSG& Msg) : outer_(dispatchedPost)
+{
+    dispatchedPost = {Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam, true};
+}
+
+TDispatchedOwnPost::~TDispatchedOwnPost()
+{
+    dispatchedPost = outer_;
 }
 
 size_t PendingOwnPosts()

@@ -19,10 +19,10 @@
 //   same window and values, not taken before, and not sent by another
 //   thread meanwhile). A send to another thread's window is nobody's there:
 //   that thread cannot tell it from a stranger's.
-// - PostOwnMessage notes its post until the window takes it, the
-//   application's loop takes it out without dispatching it, or the window
-//   or its thread goes; a message sent from another thread never passes
-//   for it.
+// - PostOwnMessage notes its post until the application's loop takes it
+//   out of the queue (and hands it to the window as ours), another loop
+//   dispatches it, or the window or its thread goes; a message sent from
+//   another thread never passes for it.
 // - A procedure that passes a message on to the one below it
 //   (CallOwnWindowProc) passes on what it knew of it.
 // A control message that is none of these is not acted on: the procedure
@@ -81,9 +81,35 @@ private:
 LRESULT SendOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 // PostMessageW, with a private message noted until the window takes it.
 bool PostOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
-// A message the application's loop took out of the queue and did not
-// dispatch: were it a post of ours, its note goes.
-void OwnPostDropped(const MSG& Msg);
+// A message the application's loop took out of the queue: whether it is a
+// post of ours. Its note goes here, whether the loop dispatches it or not.
+bool TakeOwnPost(const MSG& Msg);
+
+struct TPostRecord {
+    HWND Wnd;
+    UINT Msg;
+    WPARAM WParam;
+    LPARAM LParam;
+    bool Held;
+    bool Is(HWND W, UINT M, WPARAM WP, LPARAM LP) const
+    {
+        return Held && Wnd == W && Msg == M && WParam == WP && LParam == LP;
+    }
+};
+
+// Around the application loop's DispatchMessage of a post TakeOwnPost found
+// ours: the window's procedure takes it for ours, even while this thread
+// answers another thread's send.
+class TDispatchedOwnPost {
+public:
+    explicit TDispatchedOwnPost(const MSG& Msg);
+    ~TDispatchedOwnPost();
+    TDispatchedOwnPost(const TDispatchedOwnPost&) = delete;
+    TDispatchedOwnPost& operator=(const TDispatchedOwnPost&) = delete;
+
+private:
+    TPostRecord outer_;
+};
 // CallWindowProcW from a window procedure of ours to the one it replaced:
 // the procedure below takes the message for what the one above took it.
 LRESULT CallOwnWindowProc(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);

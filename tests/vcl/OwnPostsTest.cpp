@@ -4,7 +4,8 @@
 // leaves a note behind: the same window, number and values from another
 // program or thread afterwards are refused, a thousand such posts leave the
 // notes and the memory where they were, and the program's next post still
-// arrives.
+// arrives. A post the application's loop dispatches while this thread
+// answers another thread's send is the program's own as well.
 #include <gtest/gtest.h>
 #include "ForeignSenders.h"
 #include "Forms.h"
@@ -21,9 +22,11 @@ namespace {
 
 // A control message: acted on only when the program made it.
 constexpr UINT Posted = CM_BASE + 0xFE;
+// Not a private message: any thread may ask for it.
+constexpr UINT RunLoop = WM_USER + 0x51;
 
 // A window of ours on the thread that makes it: its procedure counts the
-// posts it admits.
+// posts it admits and runs OnRunLoop when asked.
 class TProbeWindow {
 public:
     TProbeWindow()
@@ -44,6 +47,7 @@ public:
     void Destroy() { wnd_.Reset(); }
     // The window no longer goes with the object.
     void Release() { wnd_.Release(); }
+    std::function<void()> OnRunLoop;
 
 private:
     static LRESULT CALLBACK Proc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -54,6 +58,10 @@ private:
         auto* probe = reinterpret_cast<TProbeWindow*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
         if (probe && Msg == Posted) {
             ++probe->taken_;
+            return 1;
+        }
+        if (probe && Msg == RunLoop && probe->OnRunLoop) {
+            probe->OnRunLoop();
             return 1;
         }
         return DefWindowProcW(Wnd, Msg, WParam, LParam);
@@ -198,6 +206,33 @@ TEST(OwnPosts, PostsToAWindowWhoseThreadEndsLeaveNoNote)
     });
     EXPECT_EQ(PendingOwnPosts(), 0u);
     EXPECT_LT(held, HeldBound);
+}
+
+// This thread sends to a window of another thread, which sends back to a
+// window of this one; there a loop runs and dispatches the post of ours that
+// waited in the queue. It is the program's own: taken once, no note stays,
+// and the strangers' copies that come meanwhile or afterwards are refused.
+TEST(OwnPosts, APostDispatchedWhileAnsweringAnotherThreadsSendIsOurs)
+{
+    TProbeWindow mine;
+    TProbeThread other;
+    other.Probe().OnRunLoop = [&] { SendMessageW(mine.Wnd(), RunLoop, 0, 0); };
+    bool ran = false;
+    mine.OnRunLoop = [&] {
+        ran = true;
+        EXPECT_NE(InSendMessageEx(nullptr) & ISMEX_SEND, 0u);
+        PumpAll();
+        EXPECT_EQ(mine.Taken(), 1) << "the post, in the nested loop";
+        StrangersRepeat(mine.Wnd(), 3, 4);
+        EXPECT_EQ(mine.Taken(), 1) << "the strangers, in the nested loop";
+    };
+    ASSERT_TRUE(PostOwnMessage(mine.Wnd(), Posted, 3, 4));
+    SendMessageW(other.Probe().Wnd(), RunLoop, 0, 0);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(mine.Taken(), 1);
+    EXPECT_EQ(PendingOwnPosts(), 0u);
+    StrangersRepeat(mine.Wnd(), 3, 4);
+    EXPECT_EQ(mine.Taken(), 1) << "the strangers, afterwards";
 }
 
 // A message loop of the system (a message box's) dispatches a post of ours
