@@ -588,6 +588,7 @@ private:
     bool tabStop_ = false;
     bool showing_ = false;
     bool willShow_ = false;
+    bool showOnCreate_ = false;  // UpdateShowing makes the window to show it
     bool doubleBuffered_ = false;
     bool handleDestroyed_ = false;
     int borderWidth_ = 0;

@@ -137,7 +137,12 @@ void TWinControl::CreateHandle()
                 after = (*next)->handle_;
                 break;
             }
-        SetWindowPos(handle_, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        // A window about to show under a parent not shown yet is shown in the
+        // same move: each move costs the platform a round of messages and
+        // work (about half a millisecond under Wine), and a form shows dozens.
+        const bool showNow = showOnCreate_ && !IsWindowVisible(parent_->handle_);
+        SetWindowPos(handle_, after, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (showNow ? SWP_SHOWWINDOW : 0));
     }
     for (TControl* c : controls_)
         c->UpdateAnchorRules();

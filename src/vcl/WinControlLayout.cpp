@@ -3,11 +3,64 @@
 #include "Forms.h"
 #include "ScopeExit.h"
 #include <algorithm>
+#include <array>
+#include <mutex>
+#include <vector>
 
 namespace {
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
+
+// The frame a window of these styles gets around its client area. The
+// platform measures it from all its non-client metrics (about 55 us a call
+// under Wine), and laying out controls before their windows exist asks
+// thousands of times; the answers are kept while the border metrics stay the
+// same. A caption's height costs as much to read as the whole measure, so
+// frames with a caption are measured each time.
+RECT FrameFor(DWORD Style, DWORD ExStyle)
+{
+    RECT frame{0, 0, 0, 0};
+    if ((Style & WS_CAPTION) == WS_CAPTION) {
+        AdjustWindowRectEx(&frame, Style, FALSE, ExStyle);
+        return frame;
+    }
+    static constexpr int metricIds[] = {SM_CXBORDER,   SM_CYBORDER,   SM_CXEDGE,  SM_CYEDGE,
+                                        SM_CXDLGFRAME, SM_CYDLGFRAME, SM_CXFRAME, SM_CYFRAME,
+                                        SM_CXPADDEDBORDER};
+    using TMetrics = std::array<int, std::size(metricIds)>;
+    struct TFrame {
+        DWORD Style, ExStyle;
+        RECT Frame;
+    };
+    static std::mutex lock;
+    static TMetrics measuredWith{};
+    static std::vector<TFrame> frames;
+    // A handful of style pairs occur; more would mean styles made up at run time.
+    constexpr std::size_t MostKept = 64;
+
+    TMetrics now;
+    for (std::size_t i = 0; i < now.size(); ++i)
+        now[i] = GetSystemMetrics(metricIds[i]);
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        if (now != measuredWith) {
+            frames.clear();
+            measuredWith = now;
+        }
+        for (const TFrame& f : frames)
+            if (f.Style == Style && f.ExStyle == ExStyle)
+                return f.Frame;
+    }
+    AdjustWindowRectEx(&frame, Style, FALSE, ExStyle);
+    const std::lock_guard<std::mutex> held(lock);
+    if (now == measuredWith) {
+        if (frames.size() >= MostKept)
+            frames.clear();
+        frames.push_back({Style, ExStyle, frame});
+    }
+    return frame;
+}
 
 } // namespace
 
@@ -86,14 +139,13 @@ RECT TWinControl::GetClientRect() const
         return r;
     }
     // Without a window, the frame the window will have is taken off.
-    RECT frame{0, 0, 0, 0};
     TCreateParams params;
     {
         measuringParams_ = true;
         const TScopeExit measured([this] { measuringParams_ = false; });
         const_cast<TWinControl*>(this)->CreateParams(params);
     }
-    AdjustWindowRectEx(&frame, params.Style & ~WS_VSCROLL & ~WS_HSCROLL, FALSE, params.ExStyle);
+    const RECT frame = FrameFor(params.Style & ~WS_VSCROLL & ~WS_HSCROLL, params.ExStyle);
     RECT r{0, 0, width_ - (frame.right - frame.left), height_ - (frame.bottom - frame.top)};
     InflateRect(&r, -borderWidth_, -borderWidth_);
     if (r.right < r.left)
@@ -346,8 +398,11 @@ void TWinControl::UpdateShowing()
                 (parent_ ? parent_->showing_ || parent_->willShow_
                          : parentWindow_ != nullptr || dynamic_cast<TCustomForm*>(this) != nullptr);
     if (show) {
-        if (!handle_)
+        if (!handle_) {
+            showOnCreate_ = true;
+            const TScopeExit made([this] { showOnCreate_ = false; });
             CreateHandle();
+        }
         // Children are ready (and showing) before this window appears, so a
         // form's OnShow finds its controls in place.
         willShow_ = true;
@@ -380,6 +435,9 @@ void TWinControl::UpdateControlState()
 
 void TWinControl::CMShowingChanged(TMessage&)
 {
+    // Shown already when its window was made.
+    if (((GetWindowLongW(handle_, GWL_STYLE) & WS_VISIBLE) != 0) == showing_)
+        return;
     SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |
                      (showing_ ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));

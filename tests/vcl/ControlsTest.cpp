@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "Controls.h"
 #include "Forms.h"
+#include "ScopeExit.h"
 #include "TestSupport.h"
 #include "VclTestSupport.h"
 #include <memory>
@@ -184,6 +185,89 @@ TEST_F(FormFixture, LaterSiblingsLieAboveEarlierOnes)
     second->HandleNeeded();
     EXPECT_TRUE(above(third, second));
     EXPECT_TRUE(above(first, third));
+}
+
+// A box with the frame styles it is given.
+class TFramedBox : public TBox {
+public:
+    TFramedBox(TComponent* AOwner, DWORD Style, DWORD ExStyle) : TBox(AOwner), style_(Style), exStyle_(ExStyle)
+    {
+        SetBounds(0, 0, 200, 120);
+    }
+
+protected:
+    void CreateParams(TCreateParams& Params) override
+    {
+        TBox::CreateParams(Params);
+        Params.Style |= style_;
+        Params.ExStyle |= exStyle_;
+    }
+
+private:
+    DWORD style_, exStyle_;
+};
+
+// Layout before a window exists takes the frame the window will get off its
+// size: the client area it works with is the one the window then has.
+TEST_F(FormFixture, AControlWithoutAWindowKnowsTheClientAreaItsWindowWillHave)
+{
+    const struct {
+        const char* Frame;
+        DWORD Style, ExStyle;
+    } cases[] = {
+        {"none", 0, 0},
+        {"border", WS_BORDER, 0},
+        {"client edge", 0, WS_EX_CLIENTEDGE},
+        {"static edge", 0, WS_EX_STATICEDGE},
+        {"border and client edge", WS_BORDER, WS_EX_CLIENTEDGE},
+        {"dialog frame", WS_DLGFRAME, 0},
+        {"modal frame", 0, WS_EX_DLGMODALFRAME},
+        {"thick frame", WS_THICKFRAME, 0},
+        {"thick frame, client edge", WS_THICKFRAME, WS_EX_CLIENTEDGE},
+        {"caption", WS_CAPTION, 0},
+        {"tool caption, thick frame", WS_CAPTION | WS_THICKFRAME, WS_EX_TOOLWINDOW},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Frame);
+        // Each asked twice before its window exists: the second answer is a kept one.
+        auto* box = New<TFramedBox>(form, c.Style, c.ExStyle);
+        box->SetParent(form);
+        auto* twin = New<TFramedBox>(form, c.Style, c.ExStyle);
+        twin->SetVisible(false);
+        twin->SetParent(form);
+        ASSERT_FALSE(box->HandleAllocated());
+        const RECT before = box->GetClientRect();
+        const RECT again = twin->GetClientRect();
+        EXPECT_TRUE(EqualRect(&before, &again));
+        box->HandleNeeded();
+        RECT made{};
+        ::GetClientRect(box->Handle(), &made);
+        EXPECT_EQ(before.right, made.right);
+        EXPECT_EQ(before.bottom, made.bottom);
+        EXPECT_EQ(twin->GetClientRect().right, made.right);
+    }
+}
+
+// The system's border width is a setting the user can change while the
+// program runs: a frame measured before is not used after.
+TEST_F(FormFixture, AControlWithoutAWindowFollowsAChangedBorderWidth)
+{
+    UINT border = 0;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETBORDER, 0, &border, 0));
+    const TScopeExit restored([border] { SystemParametersInfoW(SPI_SETBORDER, border, nullptr, 0); });
+    for (UINT width : {border, border + 3, border + 1}) {
+        SCOPED_TRACE(width);
+        ASSERT_TRUE(SystemParametersInfoW(SPI_SETBORDER, width, nullptr, 0));
+        auto* box = New<TFramedBox>(form, WS_THICKFRAME, 0);
+        box->SetParent(form);
+        ASSERT_FALSE(box->HandleAllocated());
+        const RECT before = box->GetClientRect();
+        box->HandleNeeded();
+        RECT made{};
+        ::GetClientRect(box->Handle(), &made);
+        EXPECT_EQ(before.right, made.right);
+        EXPECT_EQ(before.bottom, made.bottom);
+    }
 }
 
 TEST_F(FormFixture, AnchorsAndConstraintsOnResize)
