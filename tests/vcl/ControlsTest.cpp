@@ -187,6 +187,41 @@ TEST_F(FormFixture, LaterSiblingsLieAboveEarlierOnes)
     EXPECT_TRUE(above(first, third));
 }
 
+// Children show with the form, in their order, whatever moment their
+// windows are made: with the form, or later under a shown or hidden parent.
+TEST_F(FormFixture, ChildrenShowWhenTheirWindowsAreMadeAtAnyMoment)
+{
+    TBox* panel = NewBox(form, alNone, 200, 200, L"Panel");
+    TBox* inner = NewBox(panel, alNone, 50, 50, L"Inner");
+    TBox* hidden = NewBox(form, alNone, 50, 50, L"Hidden");
+    hidden->SetVisible(false);
+    form->Show();
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(panel->Handle()));
+    EXPECT_TRUE(IsWindowVisible(inner->Handle()));
+    EXPECT_FALSE(hidden->HandleAllocated() && IsWindowVisible(hidden->Handle()));
+    EXPECT_EQ(GetWindow(form->Handle(), GW_CHILD), hidden->HandleAllocated() ? hidden->Handle() : panel->Handle());
+
+    // Made under a shown form, and under a panel made visible again.
+    TBox* late = NewBox(form, alNone, 50, 50, L"Late");
+    EXPECT_TRUE(IsWindowVisible(late->Handle()));
+    EXPECT_EQ(GetWindow(form->Handle(), GW_CHILD), late->Handle());
+    panel->SetVisible(false);
+    TBox* underHidden = NewBox(panel, alNone, 20, 20, L"UnderHidden");
+    EXPECT_FALSE(underHidden->HandleAllocated() && IsWindowVisible(underHidden->Handle()));
+    panel->SetVisible(true);
+    EXPECT_TRUE(IsWindowVisible(underHidden->Handle()));
+    EXPECT_EQ(GetWindow(panel->Handle(), GW_CHILD), underHidden->Handle());
+    EXPECT_EQ(GetWindow(underHidden->Handle(), GW_HWNDNEXT), inner->Handle());
+
+    // Hidden and shown again with its form.
+    form->Hide();
+    EXPECT_FALSE(IsWindowVisible(inner->Handle()));
+    form->Show();
+    EXPECT_TRUE(IsWindowVisible(inner->Handle()));
+    EXPECT_TRUE(IsWindowVisible(underHidden->Handle()));
+}
+
 // A box with the frame styles it is given.
 class TFramedBox : public TBox {
 public:
