@@ -577,6 +577,198 @@ TEST(GridDragDrop, RowsADropPutInOrTookOutAreUndoneWhereverTheyAre)
         }
 }
 
+namespace {
+
+// The rows a step removes, as the road picks them on the screen.
+enum class TPick { Range, Disjunct, AllShown };
+
+// Picture without the rows whose first cell is one of First (the rows a
+// step took out), the others in their order.
+String Without(const String& Picture, const std::vector<String>& First)
+{
+    String kept;
+    size_t start = 0;
+    while (start <= Picture.size()) {
+        size_t end = Picture.find(L'|', start);
+        if (end == String::npos)
+            end = Picture.size();
+        const String row = Picture.substr(start, end - start);
+        const String first = row.substr(0, row.find(L' '));
+        if (std::find(First.begin(), First.end(), first) == First.end())
+            kept += (kept.empty() ? L"" : L"|") + row;
+        start = end + 1;
+    }
+    return kept;
+}
+
+} // namespace
+
+// Rows a step takes out while rows kept out of sight (by hand or by a
+// filter) stand between them and the next shown row come back by undo
+// before those hidden rows, where they stood: with every row read in real
+// order, hidden ones too, undo gives back the table of before the step and
+// redo the table of after it, on every road that takes rows out and
+// records it.
+TEST(GridDragDrop, RowsAStepTookOutComeBackBeforeTheHiddenRowsThatFollowedThem)
+{
+    struct Road {
+        const char* name;
+        TPick pick;
+        bool own;                                     // the rows go into their own grid again
+        bool other;                                   // the rows go into a second grid
+        std::function<void(TAdvStringGrid*)> source, target;
+        // On the rows picked; false when the step could not be taken.
+        std::function<bool(TDropHistories&, const std::vector<int>&)> run;
+    };
+    const auto cuts = [](TAdvStringGrid* g) { g->GetNavigation()->SetClipboardCutAction(caRemove); };
+    const auto cutsDisjunct = [](TAdvStringGrid* g) {
+        g->GetNavigation()->SetClipboardCutAction(caRemove);
+        g->GetMouseActions()->SetDisjunctRowSelect(true);
+    };
+    const auto removes = [](TAdvStringGrid* g) { g->GetDragDropSettings()->SetOleRemoveRows(true); };
+    const auto insertsAndRemoves = [](TAdvStringGrid* g) {
+        g->GetDragDropSettings()->SetOleInsertRows(true);
+        g->GetDragDropSettings()->SetOleRemoveRows(true);
+    };
+    const auto removesDisjunct = [](TAdvStringGrid* g) {
+        g->GetDragDropSettings()->SetOleRemoveRows(true);
+        g->GetMouseActions()->SetDisjunctRowSelect(true);
+    };
+    const auto nothing = [](TAdvStringGrid*) {};
+    // A drag pressed on display row Row, dropped on row 2 of the target.
+    const auto dragFrom = [](int Row) {
+        return [Row](TDropHistories& d, const std::vector<int>&) {
+            TWatchedDrag drag(d.a, {d.b});
+            drag.Run(CellCentre(d.a, 2, Row), {.path = {CellCentre(d.b, 2, 2)}});
+            EXPECT_EQ(drag.stop, DROPEFFECT_MOVE);
+            return drag.stop == DROPEFFECT_MOVE;
+        };
+    };
+    const Road roads[] = {
+        {"a cut of the selected rows with caRemove", TPick::Range, false, false, cuts, nothing,
+         [](TDropHistories& d, const std::vector<int>&) {
+             d.a->CutSelectionToClipboard();
+             return true;
+         }},
+        {"a cut of rows picked one by one with caRemove", TPick::Disjunct, false, false, cutsDisjunct, nothing,
+         [](TDropHistories& d, const std::vector<int>&) {
+             d.a->CutSelectionToClipboard();
+             return true;
+         }},
+        {"a cut of the whole grid but its fixed row with caRemove", TPick::AllShown, false, false,
+         [](TAdvStringGrid* g) {
+             g->GetNavigation()->SetClipboardCutAction(caRemove);
+             g->SetSaveFixedCells(false);
+         },
+         nothing,
+         [](TDropHistories& d, const std::vector<int>&) {
+             d.a->CutToClipboard();
+             return true;
+         }},
+        {"rows recorded by code, then removed", TPick::Disjunct, false, false, nothing, nothing,
+         [](TDropHistories& d, const std::vector<int>& Picked) {
+             TOwned<TIntList> rows(New<TIntList>(0, 0));
+             d.history->StartSequence();
+             for (int r : Picked) {
+                 d.history->RegisterRowRemoved(r);
+                 rows->Add(r);
+             }
+             d.a->RemoveRowList(rows.get());
+             d.history->StopSequence();
+             return true;
+         }},
+        {"the rows moved above row 2 of their grid", TPick::Range, true, false, insertsAndRemoves, nothing, dragFrom(6)},
+        {"the rows moved over rows 2 to 4 of their grid", TPick::Range, true, false, removes, nothing, dragFrom(6)},
+        {"rows picked one by one moved over rows of their grid", TPick::Disjunct, true, false, removesDisjunct, nothing,
+         dragFrom(5)},
+        {"the rows moved into another grid", TPick::Range, false, true, removes, nothing, dragFrom(6)},
+        {"rows picked one by one moved into another grid", TPick::Disjunct, false, true, removesDisjunct, nothing,
+         dragFrom(5)},
+    };
+    struct Condition {
+        const char* name;
+        std::function<void(TAdvStringGrid*)> before;  // the step
+        std::function<void(TAdvStringGrid*)> after;   // the step, before the undo
+    };
+    const auto none = [](TAdvStringGrid*) {};
+    const auto filterOutRow8 = [](TAdvStringGrid* g) {
+        TFilterData* data = g->GetFilter()->Add();
+        data->SetColumn(1);
+        data->SetCondition(L"r1*|r2*|r3*|r4*|r5*|r6*|r7*|r9*");
+        g->SetFilterActive(true);
+    };
+    // Display rows 5 to 7 (or 5 and 7) are picked after each condition.
+    const Condition conditions[] = {
+        {"nothing hidden", none, none},
+        {"real row 8 hidden, after the rows", [](TAdvStringGrid* g) { g->HideRows(8, 8); }, none},
+        {"real rows 8 and 9 hidden, nothing shown after the rows", [](TAdvStringGrid* g) { g->HideRows(8, 9); },
+         none},
+        {"a filter hides real row 8, after the rows", filterOutRow8, none},
+        {"real row 6 hidden, among the rows", [](TAdvStringGrid* g) { g->HideRows(6, 6); }, none},
+        {"real row 4 hidden, before the rows", [](TAdvStringGrid* g) { g->HideRows(4, 4); }, none},
+        {"sorted down by column 1", [](TAdvStringGrid* g) { g->Sort(1, sdDescending); }, none},
+        {"sorted down by column 1, then real row 8 hidden",
+         [](TAdvStringGrid* g) {
+             g->Sort(1, sdDescending);
+             g->HideRows(8, 8);
+         },
+         none},
+        {"real row 8 hidden, shown again before the undo", [](TAdvStringGrid* g) { g->HideRows(8, 8); },
+         [](TAdvStringGrid* g) { g->UnHideRowsAll(); }},
+        {"a filter hides real row 8, taken off before the undo", filterOutRow8,
+         [](TAdvStringGrid* g) { g->SetFilterActive(false); }},
+    };
+    for (const Road& road : roads)
+        for (const Condition& condition : conditions) {
+            SCOPED_TRACE(std::string(road.name) + ", " + condition.name);
+            TDropHistories d(road.other, road.source, road.target);
+            TAdvStringGrid* a = d.a;
+            TAdvStringGrid* b = d.b;
+            condition.before(a);
+            std::vector<int> picked;
+            if (road.pick == TPick::Range) {
+                a->SetSelection({1, 5, 3, 7});
+                picked = {5, 6, 7};
+            } else if (road.pick == TPick::Disjunct) {
+                picked = {5, 7};
+                for (int r : picked)
+                    a->SetRowSelect(r, true);
+            } else
+                for (int r = a->GetFixedRows(); r < a->GetRowCount(); ++r)
+                    picked.push_back(r);
+            std::vector<String> pickedFirst;
+            for (int r : picked)
+                pickedFirst.push_back(a->GetCells(0, r).substr(1, 1) + L"0");
+            const String sourceBefore = Picture(a), targetBefore = Picture(b);
+            const int hiddenBefore = a->NumHiddenRows();
+            if (!road.run(d, picked))
+                continue;
+            const String sourceAfter = Picture(a), targetAfter = Picture(b);
+            // A move inside one grid puts the rows in again elsewhere.
+            if (!road.own) {
+                EXPECT_EQ(sourceAfter, Without(sourceBefore, pickedFirst)) << "the picked rows taken out";
+            }
+            EXPECT_EQ(a->NumHiddenRows(), hiddenBefore);
+            condition.after(a);
+            const int hiddenAfter = a->NumHiddenRows();
+
+            // Another grid's picture is checked with the source's.
+            const auto check = [&](const String& Source, const String& Target, const char* What) {
+                EXPECT_EQ(Picture(a), Source) << What;
+                if (road.other) {
+                    EXPECT_EQ(Picture(b), Target) << What;
+                }
+            };
+            d.Undo();
+            check(sourceBefore, targetBefore, "undone");
+            EXPECT_EQ(a->NumHiddenRows(), hiddenAfter) << "the rows come back shown";
+            d.Redo();
+            check(sourceAfter, targetAfter, "redone");
+            d.Undo();
+            check(sourceBefore, targetBefore, "undone again");
+        }
+}
+
 // A move of rows picked one by one keeps, while it clears them, the cells
 // of those rows only: what the source holds while it clears does not grow
 // with the rows it does not move (1,000 rows of 4,000-character texts here).
