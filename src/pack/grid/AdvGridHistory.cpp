@@ -424,9 +424,10 @@ void TAdvStringGrid::TakeOutRecordRows(std::vector<TRecordRowMove>& Rows)
         row.Done = true;
         row.Row = p - taken.Below(p);
         const int next = still(p + 1);
-        row.Next = next >= total                         ? 0
-                   : places[static_cast<size_t>(next)] >= 0 ? StoredRowRecord(places[static_cast<size_t>(next)])
-                                                             : NamedHiddenRecord(-2 - places[static_cast<size_t>(next)]);
+        const int nextPlace = next < total ? places[static_cast<size_t>(next)] : -1;
+        row.Next = next >= total    ? 0
+                   : nextPlace >= 0 ? StoredRowRecord(nextPlace)
+                                    : NamedHiddenRecord(-2 - nextPlace);
         row.Hidden = place <= -2;
         if (row.Hidden) {
             TGridItem* item = FGridItems->Item(-2 - place);

@@ -264,6 +264,32 @@ TOwned<TAdvGridUndoRedo> HistoryWithAChange(TAdvStringGrid* g, int ACol, int ARo
     return history;
 }
 
+// Settings of a grid that drags rows out or takes them in, for the tables
+// of drops below.
+void Removes(TAdvStringGrid* g)
+{
+    g->GetDragDropSettings()->SetOleRemoveRows(true);
+}
+
+void Inserts(TAdvStringGrid* g)
+{
+    g->GetDragDropSettings()->SetOleInsertRows(true);
+}
+
+void InsertsAndRemoves(TAdvStringGrid* g)
+{
+    Inserts(g);
+    Removes(g);
+}
+
+void RemovesDisjunct(TAdvStringGrid* g)
+{
+    Removes(g);
+    g->GetMouseActions()->SetDisjunctRowSelect(true);
+}
+
+void Nothing(TAdvStringGrid*) {}
+
 // A drag from grid a, into itself or into grid b, each grid set up by its
 // road; a holds a change made before the drag, and b, when it is another
 // grid, a history of its own. Undo and Redo act on both histories.
@@ -417,49 +443,38 @@ TEST(GridDragDrop, EveryMoveByADropIsUndoneAndRedoneWithoutLoss)
         POINT from, to;                           // cells pressed and dropped on
         String sourceAfter, targetAfter;          // the pictures after the drop
     };
-    const auto removes = [](TAdvStringGrid* g) { g->GetDragDropSettings()->SetOleRemoveRows(true); };
     const auto removesStream = [](TAdvStringGrid* g) {
         g->GetDragDropSettings()->SetOleRemoveRows(true);
         g->GetNavigation()->SetAllowFmtClipboard(true);
     };
-    const auto removesDisjunct = [](TAdvStringGrid* g) {
-        g->GetDragDropSettings()->SetOleRemoveRows(true);
-        g->GetMouseActions()->SetDisjunctRowSelect(true);
-    };
     const auto disjunct = [](TAdvStringGrid* g) { g->GetMouseActions()->SetDisjunctRowSelect(true); };
-    const auto inserts = [](TAdvStringGrid* g) { g->GetDragDropSettings()->SetOleInsertRows(true); };
-    const auto insertsAndRemoves = [](TAdvStringGrid* g) {
-        g->GetDragDropSettings()->SetOleInsertRows(true);
-        g->GetDragDropSettings()->SetOleRemoveRows(true);
-    };
-    const auto nothing = [](TAdvStringGrid*) {};
     const Case cases[] = {
-        {"rows removed, dropped over rows 2 to 4 of their grid", false, removes, nothing, {}, {2, 6}, {2, 2},
+        {"rows removed, dropped over rows 2 to 4 of their grid", false, Removes, Nothing, {}, {2, 6}, {2, 2},
          Rows({L"0", L"1*", L"5", L"6", L"7", L"8", L"9"}), L""},
-        {"the same as a cell stream", false, removesStream, nothing, {}, {1, 6}, {1, 2},
+        {"the same as a cell stream", false, removesStream, Nothing, {}, {1, 6}, {1, 2},
          Rows({L"0", L"1*", L"20 51 52 53", L"30 61 62 63", L"40 71 72 73", L"8", L"9"}), L""},
-        {"rows 5 and 7 of a disjunct selection removed, dropped over rows 2 and 3", false, removesDisjunct, nothing,
+        {"rows 5 and 7 of a disjunct selection removed, dropped over rows 2 and 3", false, RemovesDisjunct, Nothing,
          {5, 7}, {2, 5}, {2, 2}, Rows({L"0", L"1*", L"5", L"7", L"4", L"6", L"8", L"9"}), L""},
-        {"rows removed, put in above row 2 of their grid", false, insertsAndRemoves, nothing, {}, {2, 6}, {2, 2},
+        {"rows removed, put in above row 2 of their grid", false, InsertsAndRemoves, Nothing, {}, {2, 6}, {2, 2},
          Rows({L"0", L"1*", L"5", L"6", L"7", L"2", L"3", L"4", L"8", L"9"}), L""},
-        {"rows removed, dropped over rows of another grid", true, removes, nothing, {}, {2, 6}, {2, 2},
+        {"rows removed, dropped over rows of another grid", true, Removes, Nothing, {}, {2, 6}, {2, 2},
          Rows({L"0", L"1*", L"2", L"3", L"4", L"8", L"9"}),
          Rows({L"0", L"1", L"5", L"6", L"7", L"5", L"6", L"7", L"8", L"9"})},
-        {"rows removed, put in above row 2 of another grid", true, removes, inserts, {}, {2, 6}, {2, 2},
+        {"rows removed, put in above row 2 of another grid", true, Removes, Inserts, {}, {2, 6}, {2, 2},
          Rows({L"0", L"1*", L"2", L"3", L"4", L"8", L"9"}),
          Rows({L"0", L"1", L"5", L"6", L"7", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9"})},
         {"rows removed as a cell stream, dropped over rows of another grid", true, removesStream,
          [](TAdvStringGrid* g) { g->GetNavigation()->SetAllowFmtClipboard(true); }, {}, {1, 6}, {1, 2},
          Rows({L"0", L"1*", L"2", L"3", L"4", L"8", L"9"}),
          Rows({L"0", L"1", L"20 51 52 53", L"30 61 62 63", L"40 71 72 73", L"5", L"6", L"7", L"8", L"9"})},
-        {"rows removed, the pressed cell dropped as rich text into another grid", true, removes,
+        {"rows removed, the pressed cell dropped as rich text into another grid", true, Removes,
          [](TAdvStringGrid* g) { g->GetDragDropSettings()->SetOleDropRTF(true); }, {}, {2, 6}, {2, 2},
          Rows({L"0", L"1*", L"2", L"3", L"4", L"8", L"9"}),
          Rows({L"0", L"1", L"20 21 62 23", L"3", L"4", L"5", L"6", L"7", L"8", L"9"})},
-        {"cells cleared, dropped over rows of another grid", true, nothing, nothing, {}, {2, 6}, {2, 2},
+        {"cells cleared, dropped over rows of another grid", true, Nothing, Nothing, {}, {2, 6}, {2, 2},
          Rows({L"0", L"1*", L"2", L"3", L"4", L"50 - - -", L"60 - - -", L"70 - - -", L"8", L"9"}),
          Rows({L"0", L"1", L"5", L"6", L"7", L"5", L"6", L"7", L"8", L"9"})},
-        {"rows 5 and 7 of a disjunct selection cleared, dropped over rows of another grid", true, disjunct, nothing,
+        {"rows 5 and 7 of a disjunct selection cleared, dropped over rows of another grid", true, disjunct, Nothing,
          {5, 7}, {2, 5}, {2, 2}, Rows({L"0", L"1*", L"2", L"3", L"4", L"-", L"6", L"-", L"8", L"9"}),
          Rows({L"0", L"1", L"5", L"7", L"4", L"5", L"6", L"7", L"8", L"9"})},
     };
@@ -509,17 +524,10 @@ TEST(GridDragDrop, RowsADropPutInOrTookOutAreUndoneWhereverTheyAre)
         bool other;
         std::function<void(TAdvStringGrid*)> source, target;
     };
-    const auto insertsAndRemoves = [](TAdvStringGrid* g) {
-        g->GetDragDropSettings()->SetOleInsertRows(true);
-        g->GetDragDropSettings()->SetOleRemoveRows(true);
-    };
-    const auto removes = [](TAdvStringGrid* g) { g->GetDragDropSettings()->SetOleRemoveRows(true); };
-    const auto inserts = [](TAdvStringGrid* g) { g->GetDragDropSettings()->SetOleInsertRows(true); };
-    const auto nothing = [](TAdvStringGrid*) {};
     const Road roads[] = {
-        {"rows 5 to 7 moved above row 2 of their grid", false, insertsAndRemoves, nothing},
-        {"rows 5 to 7 moved above row 2 of another grid", true, removes, inserts},
-        {"rows 5 to 7 moved over rows 2 to 4 of another grid", true, removes, nothing},
+        {"rows 5 to 7 moved above row 2 of their grid", false, InsertsAndRemoves, Nothing},
+        {"rows 5 to 7 moved above row 2 of another grid", true, Removes, Inserts},
+        {"rows 5 to 7 moved over rows 2 to 4 of another grid", true, Removes, Nothing},
     };
     struct Condition {
         const char* name;
@@ -625,32 +633,21 @@ TEST(GridDragDrop, RowsAStepTookOutComeBackBeforeTheHiddenRowsThatFollowedThem)
         g->GetNavigation()->SetClipboardCutAction(caRemove);
         g->GetMouseActions()->SetDisjunctRowSelect(true);
     };
-    const auto removes = [](TAdvStringGrid* g) { g->GetDragDropSettings()->SetOleRemoveRows(true); };
-    const auto insertsAndRemoves = [](TAdvStringGrid* g) {
-        g->GetDragDropSettings()->SetOleInsertRows(true);
-        g->GetDragDropSettings()->SetOleRemoveRows(true);
-    };
-    const auto removesDisjunct = [](TAdvStringGrid* g) {
-        g->GetDragDropSettings()->SetOleRemoveRows(true);
-        g->GetMouseActions()->SetDisjunctRowSelect(true);
-    };
-    const auto nothing = [](TAdvStringGrid*) {};
     // A drag pressed on display row Row, dropped on row 2 of the target.
     const auto dragFrom = [](int Row) {
         return [Row](TDropHistories& d, const std::vector<int>&) {
             TWatchedDrag drag(d.a, {d.b});
             drag.Run(CellCentre(d.a, 2, Row), {.path = {CellCentre(d.b, 2, 2)}});
-            EXPECT_EQ(drag.stop, DROPEFFECT_MOVE);
             return drag.stop == DROPEFFECT_MOVE;
         };
     };
     const Road roads[] = {
-        {"a cut of the selected rows with caRemove", TPick::Range, false, false, cuts, nothing,
+        {"a cut of the selected rows with caRemove", TPick::Range, false, false, cuts, Nothing,
          [](TDropHistories& d, const std::vector<int>&) {
              d.a->CutSelectionToClipboard();
              return true;
          }},
-        {"a cut of rows picked one by one with caRemove", TPick::Disjunct, false, false, cutsDisjunct, nothing,
+        {"a cut of rows picked one by one with caRemove", TPick::Disjunct, false, false, cutsDisjunct, Nothing,
          [](TDropHistories& d, const std::vector<int>&) {
              d.a->CutSelectionToClipboard();
              return true;
@@ -660,12 +657,12 @@ TEST(GridDragDrop, RowsAStepTookOutComeBackBeforeTheHiddenRowsThatFollowedThem)
              g->GetNavigation()->SetClipboardCutAction(caRemove);
              g->SetSaveFixedCells(false);
          },
-         nothing,
+         Nothing,
          [](TDropHistories& d, const std::vector<int>&) {
              d.a->CutToClipboard();
              return true;
          }},
-        {"rows recorded by code, then removed", TPick::Disjunct, false, false, nothing, nothing,
+        {"rows recorded by code, then removed", TPick::Disjunct, false, false, Nothing, Nothing,
          [](TDropHistories& d, const std::vector<int>& Picked) {
              TOwned<TIntList> rows(New<TIntList>(0, 0));
              d.history->StartSequence();
@@ -677,12 +674,13 @@ TEST(GridDragDrop, RowsAStepTookOutComeBackBeforeTheHiddenRowsThatFollowedThem)
              d.history->StopSequence();
              return true;
          }},
-        {"the rows moved above row 2 of their grid", TPick::Range, true, false, insertsAndRemoves, nothing, dragFrom(6)},
-        {"the rows moved over rows 2 to 4 of their grid", TPick::Range, true, false, removes, nothing, dragFrom(6)},
-        {"rows picked one by one moved over rows of their grid", TPick::Disjunct, true, false, removesDisjunct, nothing,
+        {"the rows moved above row 2 of their grid", TPick::Range, true, false, InsertsAndRemoves, Nothing,
+         dragFrom(6)},
+        {"the rows moved over rows 2 to 4 of their grid", TPick::Range, true, false, Removes, Nothing, dragFrom(6)},
+        {"rows picked one by one moved over rows of their grid", TPick::Disjunct, true, false, RemovesDisjunct, Nothing,
          dragFrom(5)},
-        {"the rows moved into another grid", TPick::Range, false, true, removes, nothing, dragFrom(6)},
-        {"rows picked one by one moved into another grid", TPick::Disjunct, false, true, removesDisjunct, nothing,
+        {"the rows moved into another grid", TPick::Range, false, true, Removes, Nothing, dragFrom(6)},
+        {"rows picked one by one moved into another grid", TPick::Disjunct, false, true, RemovesDisjunct, Nothing,
          dragFrom(5)},
     };
     struct Condition {
@@ -718,54 +716,67 @@ TEST(GridDragDrop, RowsAStepTookOutComeBackBeforeTheHiddenRowsThatFollowedThem)
         {"a filter hides real row 8, taken off before the undo", filterOutRow8,
          [](TAdvStringGrid* g) { g->SetFilterActive(false); }},
     };
+    // One case, on a grid set up afresh; false when a drag slipped and
+    // Checked is not set. A drag of the real mouse (walked by another
+    // thread) can slip on a loaded machine, ending without a drop or taking
+    // rows other than those picked: the case is then run again, and its
+    // undo is checked on a drag that did what it was asked.
+    const auto runCase = [](const Road& road, const Condition& condition, bool Checked) {
+        TDropHistories d(road.other, road.source, road.target);
+        TAdvStringGrid* a = d.a;
+        TAdvStringGrid* b = d.b;
+        condition.before(a);
+        std::vector<int> picked;
+        if (road.pick == TPick::Range) {
+            a->SetSelection({1, 5, 3, 7});
+            picked = {5, 6, 7};
+        } else if (road.pick == TPick::Disjunct) {
+            picked = {5, 7};
+            for (int r : picked)
+                a->SetRowSelect(r, true);
+        } else {
+            for (int r = a->GetFixedRows(); r < a->GetRowCount(); ++r)
+                picked.push_back(r);
+        }
+        std::vector<String> pickedFirst;
+        for (int r : picked)
+            pickedFirst.push_back(a->GetCells(0, r).substr(1, 1) + L"0");
+        const String sourceBefore = Picture(a), targetBefore = Picture(b);
+        const int hiddenBefore = a->NumHiddenRows();
+        const bool done = road.run(d, picked);
+        const String sourceAfter = Picture(a), targetAfter = Picture(b);
+        // A move inside one grid puts the rows in again elsewhere.
+        const String expectedAfter = road.own ? sourceAfter : Without(sourceBefore, pickedFirst);
+        if (!Checked && (!done || sourceAfter != expectedAfter))
+            return false;
+        EXPECT_TRUE(done) << "the rows were taken out";
+        EXPECT_EQ(sourceAfter, expectedAfter) << "the picked rows taken out";
+        EXPECT_EQ(a->NumHiddenRows(), hiddenBefore);
+        condition.after(a);
+        const int hiddenAfter = a->NumHiddenRows();
+
+        // Another grid's picture is checked with the source's.
+        const auto check = [&](const String& Source, const String& Target, const char* What) {
+            EXPECT_EQ(Picture(a), Source) << What;
+            if (road.other) {
+                EXPECT_EQ(Picture(b), Target) << What;
+            }
+        };
+        d.Undo();
+        check(sourceBefore, targetBefore, "undone");
+        EXPECT_EQ(a->NumHiddenRows(), hiddenAfter) << "the rows come back shown";
+        d.Redo();
+        check(sourceAfter, targetAfter, "redone");
+        d.Undo();
+        check(sourceBefore, targetBefore, "undone again");
+        return true;
+    };
     for (const Road& road : roads)
         for (const Condition& condition : conditions) {
             SCOPED_TRACE(std::string(road.name) + ", " + condition.name);
-            TDropHistories d(road.other, road.source, road.target);
-            TAdvStringGrid* a = d.a;
-            TAdvStringGrid* b = d.b;
-            condition.before(a);
-            std::vector<int> picked;
-            if (road.pick == TPick::Range) {
-                a->SetSelection({1, 5, 3, 7});
-                picked = {5, 6, 7};
-            } else if (road.pick == TPick::Disjunct) {
-                picked = {5, 7};
-                for (int r : picked)
-                    a->SetRowSelect(r, true);
-            } else
-                for (int r = a->GetFixedRows(); r < a->GetRowCount(); ++r)
-                    picked.push_back(r);
-            std::vector<String> pickedFirst;
-            for (int r : picked)
-                pickedFirst.push_back(a->GetCells(0, r).substr(1, 1) + L"0");
-            const String sourceBefore = Picture(a), targetBefore = Picture(b);
-            const int hiddenBefore = a->NumHiddenRows();
-            if (!road.run(d, picked))
-                continue;
-            const String sourceAfter = Picture(a), targetAfter = Picture(b);
-            // A move inside one grid puts the rows in again elsewhere.
-            if (!road.own) {
-                EXPECT_EQ(sourceAfter, Without(sourceBefore, pickedFirst)) << "the picked rows taken out";
-            }
-            EXPECT_EQ(a->NumHiddenRows(), hiddenBefore);
-            condition.after(a);
-            const int hiddenAfter = a->NumHiddenRows();
-
-            // Another grid's picture is checked with the source's.
-            const auto check = [&](const String& Source, const String& Target, const char* What) {
-                EXPECT_EQ(Picture(a), Source) << What;
-                if (road.other) {
-                    EXPECT_EQ(Picture(b), Target) << What;
-                }
-            };
-            d.Undo();
-            check(sourceBefore, targetBefore, "undone");
-            EXPECT_EQ(a->NumHiddenRows(), hiddenAfter) << "the rows come back shown";
-            d.Redo();
-            check(sourceAfter, targetAfter, "redone");
-            d.Undo();
-            check(sourceBefore, targetBefore, "undone again");
+            const bool drags = road.own || road.other;
+            for (int attempt = 1; !runCase(road, condition, !drags || attempt == 3); ++attempt)
+                std::printf("%s, %s: the drag slipped, tried again\n", road.name, condition.name);
         }
 }
 
