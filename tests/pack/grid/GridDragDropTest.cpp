@@ -1,10 +1,14 @@
 // Real OLE drags onto and out of grids: a press on the selection, the real
-// mouse walked by SendInput from a helper thread while the drag loop runs on
-// the test's thread, and the grids' own drop target taking the drop. Each
-// step of the walk waits for the drag loop to have seen it (the start event,
-// two drag-over calls at a new place, the end of the drag), never for a time;
-// a walk that sees nothing for 30 seconds gives up with Escape so that no
-// test can hang.
+// mouse walked by SendInput, and the grids' own drop target taking the drop.
+// The walk runs on the test's thread, one step per tick of a thread timer,
+// which whichever loop runs the messages dispatches, the drag loop too: each
+// step is taken at a point that loop has reached, and the next only once the
+// loop has seen it (the press handled, the drag started, two drag-overs at a
+// new place, the end of the drag), never after a time. Input sent from
+// another thread slips: Wine's X11 driver plays the X server's echo of
+// another thread's pointer move back as new input, late, and a release then
+// lands where the mouse was a step before. A walk that sees nothing for 30
+// seconds gives up with Escape so that no test can hang.
 #include "DataGridSupport.h"
 #include "GridKeyInput.h"
 #include "ComObj.h"
@@ -16,12 +20,10 @@
 #include "asgdd.h"
 #include <gtest/gtest.h>
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <shlobj.h>
-#include <thread>
 
 using namespace datagrid_test;
 
@@ -37,42 +39,30 @@ void Key(WORD Vk, bool Down)
     SendInput(1, &in, sizeof in);
 }
 
-// Waits for a condition another thread makes true; false after 30 s.
-bool WaitFor(const std::function<bool()>& Condition)
-{
-    for (int i = 0; i < 6000; ++i) {
-        if (Condition())
-            return true;
-        Sleep(5);
-    }
-    return Condition();
-}
-
-// What the test's thread reports to the walking thread.
+// What the grids report to the walk.
 struct TDragSignals {
-    std::atomic<bool> pressed{false};
-    std::atomic<bool> started{false};
-    std::atomic<bool> ended{false};
-    std::atomic<int> overs{0};
-    std::atomic<HWND> image{nullptr};
+    bool pressed = false;
+    bool started = false;
+    bool ended = false;
+    int overs = 0;
+    HWND image = nullptr;
     // Where the source saw the mouse last, as an offset from the press
     // (recorded by a test that nudges), and whether the drag had started once
     // the nudges were seen.
-    std::atomic<long long> lastMove{0};
-    std::atomic<bool> startedByNudges{false};
+    POINT lastMove{0, 0};
+    bool startedByNudges = false;
 };
 
-long long PackedOffset(POINT D) { return (static_cast<long long>(D.x) << 32) | static_cast<uint32_t>(D.y); }
-
-// One walk of the real mouse: once the press was handled, away from it so
-// that the drag starts, then over each point (each seen by two drag-over
-// calls), then released there (with Ctrl held, or Escape first).
+// One walk of the real mouse: pressed, then away from the press so that the
+// drag starts, then over each point (each seen by two drag-over calls), then
+// released there (with Ctrl held, or Escape first).
 struct TWalk {
     std::vector<POINT> path;
     bool ctrl = false;
     bool escape = false;
-    // Called on the walking thread at the last point, before the release.
-    std::function<void()> atEnd;
+    // At the last point, before the release: a state the walk waits for
+    // while the drag loop goes on.
+    std::function<bool()> awaitAtEnd;
     // Moves from the press point before the drag is started, each seen by
     // the source before the next; then the move that starts it.
     std::vector<POINT> nudges;
@@ -85,73 +75,133 @@ void Escape()
     Key(VK_ESCAPE, false);
 }
 
-void Walk(TDragSignals& Signals, const TWalk& W, POINT Start)
+// Takes the steps of a walk on the test's thread, one per timer tick, each
+// once the one before was seen.
+class TWalker {
+public:
+    TWalker(TDragSignals& Signals, const TWalk& W, POINT Start);
+    // Runs the messages, and with them the drag loop, until the walk is over.
+    void Run();
+
+private:
+    struct TStep {
+        std::function<void()> act;
+        std::function<bool()> seen;
+    };
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
+    void Step();
+    void GiveUp();
+
+    static TWalker* walking_;
+    TDragSignals& signals_;
+    std::vector<TStep> steps_;
+    size_t taken_ = 0;
+    ULONGLONG takenAt_ = 0;
+    int oversAtMove_ = 0;
+    bool over_ = false;
+};
+
+TWalker* TWalker::walking_ = nullptr;
+
+TWalker::TWalker(TDragSignals& Signals, const TWalk& W, POINT Start)
+    : signals_(Signals)
 {
-    if (!WaitFor([&] { return Signals.pressed.load(); })) {
-        SendMouseButton(MOUSEEVENTF_LEFTUP);
-        return;
-    }
+    TDragSignals& s = Signals;
+    const auto at = [Start](POINT D) { return POINT{Start.x + D.x, Start.y + D.y}; };
+    steps_.push_back({[] { SendMouseButton(MOUSEEVENTF_LEFTDOWN); }, [&s] { return s.pressed; }});
     // Each nudge waits for the source to see that very point: any earlier
     // move counted instead would let the next nudge merge with this one.
-    for (const POINT& d : W.nudges) {
-        MoveMouseTo(POINT{Start.x + d.x, Start.y + d.y});
-        WaitFor([&] { return Signals.lastMove == PackedOffset(d) || Signals.started; });
-    }
-    Signals.startedByNudges = Signals.started.load();
-    MoveMouseTo(POINT{Start.x + W.away.x, Start.y + W.away.y});
-    if (!WaitFor([&] { return Signals.started.load(); })) {
-        SendMouseButton(MOUSEEVENTF_LEFTUP);
-        return;
-    }
-    for (const POINT& p : W.path) {
-        MoveMouseTo(POINT{p.x - 2, p.y});
-        MoveMouseTo(p);
-        const int seen = Signals.overs;
-        WaitFor([&] { return Signals.overs >= seen + 2 || Signals.ended; });
-    }
-    if (W.atEnd)
-        W.atEnd();
-    if (W.escape)
-        Escape();
-    if (W.ctrl) {
-        // Ctrl and the release in one batch: the drag loop reads the
-        // keyboard's state as the release comes (a Ctrl held alone across
-        // mouse moves does not stay down under Wine's X11 driver here).
-        INPUT in[2]{};
-        in[0].type = INPUT_KEYBOARD;
-        in[0].ki.wVk = VK_CONTROL;
-        in[0].ki.wScan = static_cast<WORD>(MapVirtualKeyW(VK_CONTROL, MAPVK_VK_TO_VSC));
-        in[1].type = INPUT_MOUSE;
-        in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        SendInput(2, in, sizeof(INPUT));
-    } else
-        SendMouseButton(MOUSEEVENTF_LEFTUP);
-    if (!WaitFor([&] { return Signals.ended.load(); }))
-        Escape();
+    for (const POINT& d : W.nudges)
+        steps_.push_back({[at, d] { MoveMouseTo(at(d)); },
+                          [&s, d] { return s.started || (s.lastMove.x == d.x && s.lastMove.y == d.y); }});
+    steps_.push_back({[&s, at, away = W.away] {
+                          s.startedByNudges = s.started;
+                          MoveMouseTo(at(away));
+                      },
+                      [&s] { return s.started; }});
+    for (const POINT& p : W.path)
+        steps_.push_back({[this, p] {
+                              MoveMouseTo(POINT{p.x - 2, p.y});
+                              MoveMouseTo(p);
+                              oversAtMove_ = signals_.overs;
+                          },
+                          [this] { return signals_.overs >= oversAtMove_ + 2 || signals_.ended; }});
+    if (W.awaitAtEnd)
+        steps_.push_back({[] {}, W.awaitAtEnd});
+    steps_.push_back({[W] {
+                          if (W.escape)
+                              Escape();
+                          if (!W.ctrl) {
+                              SendMouseButton(MOUSEEVENTF_LEFTUP);
+                              return;
+                          }
+                          // Ctrl and the release in one batch: the drag loop
+                          // reads the keyboard's state as the release comes.
+                          INPUT in[2]{};
+                          in[0].type = INPUT_KEYBOARD;
+                          in[0].ki.wVk = VK_CONTROL;
+                          in[0].ki.wScan = static_cast<WORD>(MapVirtualKeyW(VK_CONTROL, MAPVK_VK_TO_VSC));
+                          in[1].type = INPUT_MOUSE;
+                          in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+                          SendInput(2, in, sizeof(INPUT));
+                      },
+                      [&s] { return s.ended; }});
     if (W.ctrl)
-        Key(VK_CONTROL, false);
+        steps_.push_back({[] { Key(VK_CONTROL, false); }, [] { return true; }});
 }
 
-// Presses the real left button at Start while a helper thread walks (it
-// waits for the press to be handled first) and this thread runs the
-// messages, and with them the drag loop, until the walk is over.
+void TWalker::Run()
+{
+    walking_ = this;
+    const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, Tick);
+    while (!over_) {
+        Application->ProcessMessages();
+        if (!over_)
+            WaitMessage();
+    }
+    KillTimer(nullptr, timer);
+    walking_ = nullptr;
+    Application->ProcessMessages();
+}
+
+void CALLBACK TWalker::Tick(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (walking_)
+        walking_->Step();
+}
+
+void TWalker::Step()
+{
+    if (over_)
+        return;
+    if (taken_ > 0 && !steps_[taken_ - 1].seen()) {
+        if (GetTickCount64() - takenAt_ > 30000)
+            GiveUp();
+        return;
+    }
+    if (taken_ == steps_.size()) {
+        over_ = true;
+        return;
+    }
+    steps_[taken_++].act();
+    takenAt_ = GetTickCount64();
+}
+
+void TWalker::GiveUp()
+{
+    ADD_FAILURE() << "the walk saw nothing for 30 s after step " << taken_ << " of " << steps_.size();
+    over_ = true;
+    Escape();
+    SendMouseButton(MOUSEEVENTF_LEFTUP);
+}
+
+// Presses the real left button at Start and walks from there.
 void Drag(TDragSignals& Signals, POINT Start, const TWalk& W)
 {
     SetCursorPos(Start.x, Start.y);
     MoveMouseTo(Start);
     Application->ProcessMessages();
-    std::atomic<bool> walked{false};
-    std::thread walker([&] {
-        Walk(Signals, W, Start);
-        walked = true;
-    });
-    SendMouseButton(MOUSEEVENTF_LEFTDOWN);
-    while (!walked) {
-        Application->ProcessMessages();
-        Sleep(2);
-    }
-    walker.join();
-    Application->ProcessMessages();
+    TWalker(Signals, W, Start).Run();
 }
 
 // A form with grids at known places on the screen.
@@ -716,67 +766,55 @@ TEST(GridDragDrop, RowsAStepTookOutComeBackBeforeTheHiddenRowsThatFollowedThem)
         {"a filter hides real row 8, taken off before the undo", filterOutRow8,
          [](TAdvStringGrid* g) { g->SetFilterActive(false); }},
     };
-    // One case, on a grid set up afresh; false when a drag slipped and
-    // Checked is not set. A drag of the real mouse (walked by another
-    // thread) can slip on a loaded machine, ending without a drop or taking
-    // rows other than those picked: the case is then run again, and its
-    // undo is checked on a drag that did what it was asked.
-    const auto runCase = [](const Road& road, const Condition& condition, bool Checked) {
-        TDropHistories d(road.other, road.source, road.target);
-        TAdvStringGrid* a = d.a;
-        TAdvStringGrid* b = d.b;
-        condition.before(a);
-        std::vector<int> picked;
-        if (road.pick == TPick::Range) {
-            a->SetSelection({1, 5, 3, 7});
-            picked = {5, 6, 7};
-        } else if (road.pick == TPick::Disjunct) {
-            picked = {5, 7};
-            for (int r : picked)
-                a->SetRowSelect(r, true);
-        } else {
-            for (int r = a->GetFixedRows(); r < a->GetRowCount(); ++r)
-                picked.push_back(r);
-        }
-        std::vector<String> pickedFirst;
-        for (int r : picked)
-            pickedFirst.push_back(a->GetCells(0, r).substr(1, 1) + L"0");
-        const String sourceBefore = Picture(a), targetBefore = Picture(b);
-        const int hiddenBefore = a->NumHiddenRows();
-        const bool done = road.run(d, picked);
-        const String sourceAfter = Picture(a), targetAfter = Picture(b);
-        // A move inside one grid puts the rows in again elsewhere.
-        const String expectedAfter = road.own ? sourceAfter : Without(sourceBefore, pickedFirst);
-        if (!Checked && (!done || sourceAfter != expectedAfter))
-            return false;
-        EXPECT_TRUE(done) << "the rows were taken out";
-        EXPECT_EQ(sourceAfter, expectedAfter) << "the picked rows taken out";
-        EXPECT_EQ(a->NumHiddenRows(), hiddenBefore);
-        condition.after(a);
-        const int hiddenAfter = a->NumHiddenRows();
-
-        // Another grid's picture is checked with the source's.
-        const auto check = [&](const String& Source, const String& Target, const char* What) {
-            EXPECT_EQ(Picture(a), Source) << What;
-            if (road.other) {
-                EXPECT_EQ(Picture(b), Target) << What;
-            }
-        };
-        d.Undo();
-        check(sourceBefore, targetBefore, "undone");
-        EXPECT_EQ(a->NumHiddenRows(), hiddenAfter) << "the rows come back shown";
-        d.Redo();
-        check(sourceAfter, targetAfter, "redone");
-        d.Undo();
-        check(sourceBefore, targetBefore, "undone again");
-        return true;
-    };
     for (const Road& road : roads)
         for (const Condition& condition : conditions) {
             SCOPED_TRACE(std::string(road.name) + ", " + condition.name);
-            const bool drags = road.own || road.other;
-            for (int attempt = 1; !runCase(road, condition, !drags || attempt == 3); ++attempt)
-                std::printf("%s, %s: the drag slipped, tried again\n", road.name, condition.name);
+            TDropHistories d(road.other, road.source, road.target);
+            TAdvStringGrid* a = d.a;
+            TAdvStringGrid* b = d.b;
+            condition.before(a);
+            std::vector<int> picked;
+            if (road.pick == TPick::Range) {
+                a->SetSelection({1, 5, 3, 7});
+                picked = {5, 6, 7};
+            } else if (road.pick == TPick::Disjunct) {
+                picked = {5, 7};
+                for (int r : picked)
+                    a->SetRowSelect(r, true);
+            } else {
+                for (int r = a->GetFixedRows(); r < a->GetRowCount(); ++r)
+                    picked.push_back(r);
+            }
+            std::vector<String> pickedFirst;
+            for (int r : picked)
+                pickedFirst.push_back(a->GetCells(0, r).substr(1, 1) + L"0");
+            const String sourceBefore = Picture(a), targetBefore = Picture(b);
+            const int hiddenBefore = a->NumHiddenRows();
+            const bool done = road.run(d, picked);
+            const String sourceAfter = Picture(a), targetAfter = Picture(b);
+            EXPECT_TRUE(done) << "the rows were taken out";
+            // A move inside one grid puts the rows in again elsewhere.
+            if (!road.own) {
+                EXPECT_EQ(sourceAfter, Without(sourceBefore, pickedFirst)) << "the picked rows taken out";
+            }
+            EXPECT_EQ(a->NumHiddenRows(), hiddenBefore);
+            condition.after(a);
+            const int hiddenAfter = a->NumHiddenRows();
+
+            // Another grid's picture is checked with the source's.
+            const auto check = [&](const String& Source, const String& Target, const char* What) {
+                EXPECT_EQ(Picture(a), Source) << What;
+                if (road.other) {
+                    EXPECT_EQ(Picture(b), Target) << What;
+                }
+            };
+            d.Undo();
+            check(sourceBefore, targetBefore, "undone");
+            EXPECT_EQ(a->NumHiddenRows(), hiddenAfter) << "the rows come back shown";
+            d.Redo();
+            check(sourceAfter, targetAfter, "redone");
+            d.Undo();
+            check(sourceBefore, targetBefore, "undone again");
         }
 }
 
@@ -911,22 +949,20 @@ TEST(GridDragDrop, TheDragImageFollowsTheCursorAndGoesWithTheRelease)
     f.Ready();
     a->SetSelection({1, 3, 3, 4});
     TWatchedDrag drag(a, {b});
-    std::atomic<HWND>& shown = drag.signals.image;
-    std::atomic<bool> followed{false};
-    auto follows = [&] {
-        followed = WaitFor([&] {
-            POINT cursor{};
-            GetCursorPos(&cursor);
-            RECT image{};
-            const HWND w = shown;
-            return w && IsWindowVisible(w) && GetWindowRect(w, &image) && image.left == cursor.x + 4 &&
+    const HWND& shown = drag.signals.image;
+    bool followed = false;
+    const auto follows = [&] {
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        RECT image{};
+        followed = shown && IsWindowVisible(shown) && GetWindowRect(shown, &image) && image.left == cursor.x + 4 &&
                    image.top == cursor.y + 4;
-        });
+        return followed;
     };
     drag.Run(CellCentre(a, 2, 3),
-             {.path = {CellCentre(b, 2, 5), CellCentre(b, 2, 7)}, .escape = true, .atEnd = follows});
+             {.path = {CellCentre(b, 2, 5), CellCentre(b, 2, 7)}, .escape = true, .awaitAtEnd = follows});
     EXPECT_TRUE(followed) << "4 pixels right of and below the cursor";
-    ASSERT_NE(shown.load(), nullptr);
+    ASSERT_NE(shown, nullptr);
     EXPECT_FALSE(IsWindow(shown)) << "gone after the drag";
     EXPECT_EQ(drag.stop, -1) << "Escape drops nothing";
     EXPECT_EQ(b->GetCells(1, 5), CellName(1, 5));
@@ -1255,7 +1291,7 @@ TEST(GridDragDrop, ADragOntoASecondGridStartsAfterFourPixelsNotThree)
         const POINT offset{X - pressAt.x, Y - pressAt.y};
         if (s.pressed && !s.started)
             seen.push_back(offset);
-        s.lastMove = PackedOffset(offset);
+        s.lastMove = offset;
     };
     TWalk walk;
     walk.nudges = {{3, 0}, {3, 3}, {-3, -3}, {0, -3}};
