@@ -517,6 +517,15 @@ TEST(GridDragDrop, EveryMoveByADropIsUndoneAndRedoneWithoutLoss)
          [](TAdvStringGrid* g) { g->GetNavigation()->SetAllowFmtClipboard(true); }, {}, {1, 6}, {1, 2},
          Rows({L"0", L"1*", L"2", L"3", L"4", L"8", L"9"}),
          Rows({L"0", L"1", L"20 51 52 53", L"30 61 62 63", L"40 71 72 73", L"5", L"6", L"7", L"8", L"9"})},
+        {"rows 5 and 7 of a disjunct selection removed with the cell format on, dropped over rows of another grid",
+         true,
+         [&](TAdvStringGrid* g) {
+             removesStream(g);
+             disjunct(g);
+         },
+         [](TAdvStringGrid* g) { g->GetNavigation()->SetAllowFmtClipboard(true); }, {5, 7}, {2, 5}, {2, 2},
+         Rows({L"0", L"1*", L"2", L"3", L"4", L"6", L"8", L"9"}),
+         Rows({L"0", L"1", L"5", L"7", L"4", L"5", L"6", L"7", L"8", L"9"})},
         {"rows removed, the pressed cell dropped as rich text into another grid", true, Removes,
          [](TAdvStringGrid* g) { g->GetDragDropSettings()->SetOleDropRTF(true); }, {}, {2, 6}, {2, 2},
          Rows({L"0", L"1*", L"2", L"3", L"4", L"8", L"9"}),
@@ -559,6 +568,62 @@ TEST(GridDragDrop, EveryMoveByADropIsUndoneAndRedoneWithoutLoss)
         d.history->Undo();
         EXPECT_EQ(Picture(a), Rows({L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9"}))
             << "the change before the drop is undone after it";
+    }
+}
+
+// Rows picked one by one and moved inside their grid: a drop whose rows
+// would land on one of the picked rows is refused and the grid keeps every
+// row (the move would take away what the drop wrote there, and with it a
+// moved row); put in between them, or dropped clear of them, they move,
+// the picked rows and no others, also where the grid drags its cell format
+// (which holds one block of cells).
+TEST(GridDragDrop, RowsPickedOneByOneMovedOntoThemselvesAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TAdvStringGrid*)> settings;
+        int dropRow;
+        String after; // empty: refused, the grid as it was
+    };
+    const auto clearsDisjunct = [](TAdvStringGrid* g) { g->GetMouseActions()->SetDisjunctRowSelect(true); };
+    const auto insertsDisjunct = [](TAdvStringGrid* g) {
+        InsertsAndRemoves(g);
+        g->GetMouseActions()->SetDisjunctRowSelect(true);
+    };
+    const auto removesStream = [](TAdvStringGrid* g) {
+        RemovesDisjunct(g);
+        g->GetNavigation()->SetAllowFmtClipboard(true);
+    };
+    const Case cases[] = {
+        {"removed, dropped over rows 5 and 6", RemovesDisjunct, 5, L""},
+        {"removed, dropped over rows 4 and 5", RemovesDisjunct, 4, L""},
+        {"removed, dropped over rows 6 and 7", RemovesDisjunct, 6, L""},
+        {"cleared, dropped over rows 4 and 5", clearsDisjunct, 4, L""},
+        {"removed with the cell format on, dropped over rows 4 and 5", removesStream, 4, L""},
+        {"removed, dropped over rows 8 and 9", RemovesDisjunct, 8,
+         Rows({L"0", L"1*", L"2", L"3", L"4", L"6", L"5", L"7"})},
+        {"removed with the cell format on, dropped over rows 8 and 9", removesStream, 8,
+         Rows({L"0", L"1*", L"2", L"3", L"4", L"6", L"5", L"7"})},
+        {"removed, put in above row 6", insertsDisjunct, 6,
+         Rows({L"0", L"1*", L"2", L"3", L"4", L"5", L"7", L"6", L"8", L"9"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDropHistories d(false, c.settings, Nothing);
+        TAdvStringGrid* a = d.a;
+        a->SetRowSelect(5, true);
+        a->SetRowSelect(7, true);
+        const String before = Picture(a);
+        TWatchedDrag drag(a, {a});
+        drag.Run(CellCentre(a, 2, 5), {.path = {CellCentre(a, 2, c.dropRow)}});
+        EXPECT_TRUE(drag.signals.started);
+        if (c.after.empty()) {
+            EXPECT_EQ(Picture(a), before) << "refused: every row kept";
+            EXPECT_NE(drag.stop, DROPEFFECT_MOVE) << "no move reported";
+        } else {
+            EXPECT_EQ(Picture(a), c.after);
+            EXPECT_EQ(drag.stop, DROPEFFECT_MOVE);
+        }
     }
 }
 
