@@ -1279,6 +1279,7 @@ public:
     int RealToDisplayRow(int ARow) const { return DisplRowIndex(ARow); }
     bool SetHiddenRecordText(unsigned Record, int ACol, const String& Text) override;
     std::vector<String> RecordRowTexts(int ARow) override;
+    void RealRowPlace(int ARow, int& Position, unsigned& Next) override;
     void TakeOutRecordRows(std::vector<TRecordRowMove>& Rows) override;
     void PutBackRecordRows(std::vector<TRecordRowMove>& Rows) override;
     THiddenRowItems* GetGridItems() const { return FGridItems.get(); }
@@ -3549,6 +3550,10 @@ private:
     void IndexHiddenRecords(std::unordered_map<unsigned, int>& Places) override;
     unsigned HiddenItemRecord(int Item) override;
     int FindHiddenRecord(unsigned Record) override;
+    // The item keeping real row Real out of sight, -1 when that row is shown
+    // or none; the record of hidden item Item, named now if it had none.
+    int HiddenItemOfRealRow(int Real);
+    unsigned NamedHiddenRecord(int Item);
     // Puts the hidden rows of the given items back at their real places.
     void RestoreHiddenRows(const std::vector<TGridItem*>& Restored);
     String RealRowCell(int ACol, int ARealRow);

@@ -147,6 +147,17 @@ bool TGridDropTarget::LandsInOwnBlock(int ACol, int ARow, int Cols, int Rows)
     TDragDropSettings* dd = g->FDragDropSettings.get();
     if (!g->FOleDragging || dd->GetOleCopyAlways() || CopyKeyDown())
         return false;
+    // Rows picked one by one are the rows the move takes away, whole: rows
+    // put in carry their marks along, but a row written over keeps its mark,
+    // and what was written there would go with it.
+    if (g->FMouseActions->GetDisjunctRowSelect()) {
+        if (dd->GetOleInsertRows())
+            return false;
+        for (int r = std::max(ARow, 0); r <= ARow + Rows && r < g->GetRowCount(); ++r)
+            if (g->IsRowSelected(r))
+                return true;
+        return false;
+    }
     const TGridRect& src = g->FMove.FDropSelection;
     if (dd->GetOleInsertRows())
         return ARow > src.Top && ARow <= src.Bottom;
@@ -553,7 +564,9 @@ void TAdvStringGrid::StartOleDrag(int X, int Y)
 
     FMove.FDropSelection = sel;
     TOwned<TMemoryStream> stream;
-    if (FNavigation->GetAllowFmtClipboard()) {
+    // A cell stream holds one block of cells; rows picked one by one go as
+    // text, which holds those rows, as the move takes those rows away.
+    if (FNavigation->GetAllowFmtClipboard() && !FMouseActions->GetDisjunctRowSelect()) {
         stream.reset(New<TMemoryStream>());
         SaveRectToBinStream(TRect(sel.Left, sel.Top, sel.Right, sel.Bottom), stream.get());
     }

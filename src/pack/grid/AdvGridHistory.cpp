@@ -254,6 +254,51 @@ int TAdvStringGrid::FindHiddenRecord(unsigned Record)
     return -1;
 }
 
+int TAdvStringGrid::HiddenItemOfRealRow(int Real)
+{
+    if (NumHiddenRows() == 0)
+        return -1;
+    BuildHiddenRowLookup();
+    const auto at = std::lower_bound(FHiddenRowLookup.begin(), FHiddenRowLookup.end(), Real);
+    if (at == FHiddenRowLookup.end() || *at != Real)
+        return -1;
+    // The items stand in real order, so that the lookup's place is the
+    // item's own; a search is left for items out of that order.
+    if (const int item = static_cast<int>(at - FHiddenRowLookup.begin());
+        item < FGridItems->Count() && FGridItems->Item(item)->GetIdx() == Real)
+        return item;
+    for (int i = 0; i < FGridItems->Count(); ++i)
+        if (FGridItems->Item(i)->GetIdx() == Real)
+            return i;
+    return -1;
+}
+
+unsigned TAdvStringGrid::NamedHiddenRecord(int Item)
+{
+    TStoredRowState& state = FGridItems->Item(Item)->State();
+    if (state.Record == 0) {
+        // Only the storage names records: the stored row just past the
+        // table lends its state for the naming and has it back unchanged.
+        const int spare = GetRowCount();
+        TStoredRowState lent = StoredRowState(spare);
+        const unsigned kept = std::exchange(lent.Record, 0u);
+        SetStoredRowState(spare, lent);
+        state.Record = StoredRowRecord(spare);
+        lent.Record = kept;
+        SetStoredRowState(spare, lent);
+    }
+    return state.Record;
+}
+
+void TAdvStringGrid::RealRowPlace(int ARow, int& Position, unsigned& Next)
+{
+    Position = RealRowIndex(ARow);
+    // The row that really follows may be one kept out of sight: the row
+    // put back before it then comes before the hidden rows, as it stood.
+    const int item = HiddenItemOfRealRow(Position + 1);
+    Next = item >= 0 ? NamedHiddenRecord(item) : RowRecord(ARow + 1);
+}
+
 std::vector<String> TAdvStringGrid::RecordRowTexts(int ARow)
 {
     std::vector<String> texts;
@@ -379,9 +424,10 @@ void TAdvStringGrid::TakeOutRecordRows(std::vector<TRecordRowMove>& Rows)
         row.Done = true;
         row.Row = p - taken.Below(p);
         const int next = still(p + 1);
-        row.Next = next >= total                         ? 0
-                   : places[static_cast<size_t>(next)] >= 0 ? StoredRowRecord(places[static_cast<size_t>(next)])
-                                                             : HiddenItemRecord(-2 - places[static_cast<size_t>(next)]);
+        const int nextPlace = next < total ? places[static_cast<size_t>(next)] : -1;
+        row.Next = next >= total    ? 0
+                   : nextPlace >= 0 ? StoredRowRecord(nextPlace)
+                                    : NamedHiddenRecord(-2 - nextPlace);
         row.Hidden = place <= -2;
         if (row.Hidden) {
             TGridItem* item = FGridItems->Item(-2 - place);

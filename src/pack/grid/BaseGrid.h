@@ -335,6 +335,15 @@ public:
     // where it was hidden and its hiding still holds. The grid keeps no
     // rows whole when it does neither.
     virtual std::vector<String> RecordRowTexts(int ARow) { return {}; }
+    // Where display row ARow stands among all the table's rows, hidden
+    // ones too: its place in that order, and the record of the row that
+    // follows it there, shown or hidden (named now if it had none; 0 when
+    // no row follows). A grid that hides no rows answers by display rows.
+    virtual void RealRowPlace(int ARow, int& Position, unsigned& Next)
+    {
+        Position = ARow;
+        Next = RowRecord(ARow + 1);
+    }
     virtual void TakeOutRecordRows(std::vector<TRecordRowMove>& Rows) {}
     virtual void PutBackRecordRows(std::vector<TRecordRowMove>& Rows) {}
 

@@ -137,7 +137,13 @@ TUndoRedoItem* TAdvGridUndoRedo::AppendRowItem(int ARow, TUndoRowChange Change)
     TUndoRedoItem* item = FItems->Item(FItems->Count() - 1);
     item->SetRowChange(Change);
     item->SetRecord(FGrid->RowRecord(ARow));
-    item->SetNextRecord(FGrid->RowRecord(ARow + 1));
+    // The row is known by the row that really follows it, hidden or not,
+    // and its place among all rows, where it goes should that row be gone.
+    int position = ARow;
+    unsigned next = 0;
+    FGrid->RealRowPlace(ARow, position, next);
+    item->SetRow(position);
+    item->SetNextRecord(next);
     return item;
 }
 

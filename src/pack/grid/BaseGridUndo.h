@@ -64,7 +64,8 @@ public:
     void SetRecord(unsigned Value) { FRecord = Value; }
     // A row added or removed whole (its column is -1, so that moves of
     // cells pass it by): the row's record, the record of the row that
-    // followed it (0 at the end), its row, and its texts while it is out.
+    // followed it among all rows, hidden ones too (0 at the end), its place
+    // among them, and its texts while it is out.
     TUndoRowChange GetRowChange() const { return FRowChange; }
     void SetRowChange(TUndoRowChange Value) { FRowChange = Value; }
     unsigned GetNextRecord() const { return FNextRecord; }

@@ -1,10 +1,14 @@
 // Real OLE drags onto and out of grids: a press on the selection, the real
-// mouse walked by SendInput from a helper thread while the drag loop runs on
-// the test's thread, and the grids' own drop target taking the drop. Each
-// step of the walk waits for the drag loop to have seen it (the start event,
-// two drag-over calls at a new place, the end of the drag), never for a time;
-// a walk that sees nothing for 30 seconds gives up with Escape so that no
-// test can hang.
+// mouse walked by SendInput, and the grids' own drop target taking the drop.
+// The walk runs on the test's thread, one step per tick of a thread timer,
+// which whichever loop runs the messages dispatches, the drag loop too: each
+// step is taken at a point that loop has reached, and the next only once the
+// loop has seen it (the press handled, the drag started, two drag-overs at a
+// new place, the end of the drag), never after a time. Input sent from
+// another thread slips: Wine's X11 driver plays the X server's echo of
+// another thread's pointer move back as new input, late, and a release then
+// lands where the mouse was a step before. A walk that sees nothing for 30
+// seconds gives up with Escape so that no test can hang.
 #include "DataGridSupport.h"
 #include "GridKeyInput.h"
 #include "ComObj.h"
@@ -16,12 +20,10 @@
 #include "asgdd.h"
 #include <gtest/gtest.h>
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <shlobj.h>
-#include <thread>
 
 using namespace datagrid_test;
 
@@ -37,42 +39,30 @@ void Key(WORD Vk, bool Down)
     SendInput(1, &in, sizeof in);
 }
 
-// Waits for a condition another thread makes true; false after 30 s.
-bool WaitFor(const std::function<bool()>& Condition)
-{
-    for (int i = 0; i < 6000; ++i) {
-        if (Condition())
-            return true;
-        Sleep(5);
-    }
-    return Condition();
-}
-
-// What the test's thread reports to the walking thread.
+// What the grids report to the walk.
 struct TDragSignals {
-    std::atomic<bool> pressed{false};
-    std::atomic<bool> started{false};
-    std::atomic<bool> ended{false};
-    std::atomic<int> overs{0};
-    std::atomic<HWND> image{nullptr};
+    bool pressed = false;
+    bool started = false;
+    bool ended = false;
+    int overs = 0;
+    HWND image = nullptr;
     // Where the source saw the mouse last, as an offset from the press
     // (recorded by a test that nudges), and whether the drag had started once
     // the nudges were seen.
-    std::atomic<long long> lastMove{0};
-    std::atomic<bool> startedByNudges{false};
+    POINT lastMove{0, 0};
+    bool startedByNudges = false;
 };
 
-long long PackedOffset(POINT D) { return (static_cast<long long>(D.x) << 32) | static_cast<uint32_t>(D.y); }
-
-// One walk of the real mouse: once the press was handled, away from it so
-// that the drag starts, then over each point (each seen by two drag-over
-// calls), then released there (with Ctrl held, or Escape first).
+// One walk of the real mouse: pressed, then away from the press so that the
+// drag starts, then over each point (each seen by two drag-over calls), then
+// released there (with Ctrl held, or Escape first).
 struct TWalk {
     std::vector<POINT> path;
     bool ctrl = false;
     bool escape = false;
-    // Called on the walking thread at the last point, before the release.
-    std::function<void()> atEnd;
+    // At the last point, before the release: a state the walk waits for
+    // while the drag loop goes on.
+    std::function<bool()> awaitAtEnd;
     // Moves from the press point before the drag is started, each seen by
     // the source before the next; then the move that starts it.
     std::vector<POINT> nudges;
@@ -85,73 +75,133 @@ void Escape()
     Key(VK_ESCAPE, false);
 }
 
-void Walk(TDragSignals& Signals, const TWalk& W, POINT Start)
+// Takes the steps of a walk on the test's thread, one per timer tick, each
+// once the one before was seen.
+class TWalker {
+public:
+    TWalker(TDragSignals& Signals, const TWalk& W, POINT Start);
+    // Runs the messages, and with them the drag loop, until the walk is over.
+    void Run();
+
+private:
+    struct TStep {
+        std::function<void()> act;
+        std::function<bool()> seen;
+    };
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
+    void Step();
+    void GiveUp();
+
+    static TWalker* walking_;
+    TDragSignals& signals_;
+    std::vector<TStep> steps_;
+    size_t taken_ = 0;
+    ULONGLONG takenAt_ = 0;
+    int oversAtMove_ = 0;
+    bool over_ = false;
+};
+
+TWalker* TWalker::walking_ = nullptr;
+
+TWalker::TWalker(TDragSignals& Signals, const TWalk& W, POINT Start)
+    : signals_(Signals)
 {
-    if (!WaitFor([&] { return Signals.pressed.load(); })) {
-        SendMouseButton(MOUSEEVENTF_LEFTUP);
-        return;
-    }
+    TDragSignals& s = Signals;
+    const auto at = [Start](POINT D) { return POINT{Start.x + D.x, Start.y + D.y}; };
+    steps_.push_back({[] { SendMouseButton(MOUSEEVENTF_LEFTDOWN); }, [&s] { return s.pressed; }});
     // Each nudge waits for the source to see that very point: any earlier
     // move counted instead would let the next nudge merge with this one.
-    for (const POINT& d : W.nudges) {
-        MoveMouseTo(POINT{Start.x + d.x, Start.y + d.y});
-        WaitFor([&] { return Signals.lastMove == PackedOffset(d) || Signals.started; });
-    }
-    Signals.startedByNudges = Signals.started.load();
-    MoveMouseTo(POINT{Start.x + W.away.x, Start.y + W.away.y});
-    if (!WaitFor([&] { return Signals.started.load(); })) {
-        SendMouseButton(MOUSEEVENTF_LEFTUP);
-        return;
-    }
-    for (const POINT& p : W.path) {
-        MoveMouseTo(POINT{p.x - 2, p.y});
-        MoveMouseTo(p);
-        const int seen = Signals.overs;
-        WaitFor([&] { return Signals.overs >= seen + 2 || Signals.ended; });
-    }
-    if (W.atEnd)
-        W.atEnd();
-    if (W.escape)
-        Escape();
-    if (W.ctrl) {
-        // Ctrl and the release in one batch: the drag loop reads the
-        // keyboard's state as the release comes (a Ctrl held alone across
-        // mouse moves does not stay down under Wine's X11 driver here).
-        INPUT in[2]{};
-        in[0].type = INPUT_KEYBOARD;
-        in[0].ki.wVk = VK_CONTROL;
-        in[0].ki.wScan = static_cast<WORD>(MapVirtualKeyW(VK_CONTROL, MAPVK_VK_TO_VSC));
-        in[1].type = INPUT_MOUSE;
-        in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        SendInput(2, in, sizeof(INPUT));
-    } else
-        SendMouseButton(MOUSEEVENTF_LEFTUP);
-    if (!WaitFor([&] { return Signals.ended.load(); }))
-        Escape();
+    for (const POINT& d : W.nudges)
+        steps_.push_back({[at, d] { MoveMouseTo(at(d)); },
+                          [&s, d] { return s.started || (s.lastMove.x == d.x && s.lastMove.y == d.y); }});
+    steps_.push_back({[&s, at, away = W.away] {
+                          s.startedByNudges = s.started;
+                          MoveMouseTo(at(away));
+                      },
+                      [&s] { return s.started; }});
+    for (const POINT& p : W.path)
+        steps_.push_back({[this, p] {
+                              MoveMouseTo(POINT{p.x - 2, p.y});
+                              MoveMouseTo(p);
+                              oversAtMove_ = signals_.overs;
+                          },
+                          [this] { return signals_.overs >= oversAtMove_ + 2 || signals_.ended; }});
+    if (W.awaitAtEnd)
+        steps_.push_back({[] {}, W.awaitAtEnd});
+    steps_.push_back({[W] {
+                          if (W.escape)
+                              Escape();
+                          if (!W.ctrl) {
+                              SendMouseButton(MOUSEEVENTF_LEFTUP);
+                              return;
+                          }
+                          // Ctrl and the release in one batch: the drag loop
+                          // reads the keyboard's state as the release comes.
+                          INPUT in[2]{};
+                          in[0].type = INPUT_KEYBOARD;
+                          in[0].ki.wVk = VK_CONTROL;
+                          in[0].ki.wScan = static_cast<WORD>(MapVirtualKeyW(VK_CONTROL, MAPVK_VK_TO_VSC));
+                          in[1].type = INPUT_MOUSE;
+                          in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+                          SendInput(2, in, sizeof(INPUT));
+                      },
+                      [&s] { return s.ended; }});
     if (W.ctrl)
-        Key(VK_CONTROL, false);
+        steps_.push_back({[] { Key(VK_CONTROL, false); }, [] { return true; }});
 }
 
-// Presses the real left button at Start while a helper thread walks (it
-// waits for the press to be handled first) and this thread runs the
-// messages, and with them the drag loop, until the walk is over.
+void TWalker::Run()
+{
+    walking_ = this;
+    const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, Tick);
+    while (!over_) {
+        Application->ProcessMessages();
+        if (!over_)
+            WaitMessage();
+    }
+    KillTimer(nullptr, timer);
+    walking_ = nullptr;
+    Application->ProcessMessages();
+}
+
+void CALLBACK TWalker::Tick(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (walking_)
+        walking_->Step();
+}
+
+void TWalker::Step()
+{
+    if (over_)
+        return;
+    if (taken_ > 0 && !steps_[taken_ - 1].seen()) {
+        if (GetTickCount64() - takenAt_ > 30000)
+            GiveUp();
+        return;
+    }
+    if (taken_ == steps_.size()) {
+        over_ = true;
+        return;
+    }
+    steps_[taken_++].act();
+    takenAt_ = GetTickCount64();
+}
+
+void TWalker::GiveUp()
+{
+    ADD_FAILURE() << "the walk saw nothing for 30 s after step " << taken_ << " of " << steps_.size();
+    over_ = true;
+    Escape();
+    SendMouseButton(MOUSEEVENTF_LEFTUP);
+}
+
+// Presses the real left button at Start and walks from there.
 void Drag(TDragSignals& Signals, POINT Start, const TWalk& W)
 {
     SetCursorPos(Start.x, Start.y);
     MoveMouseTo(Start);
     Application->ProcessMessages();
-    std::atomic<bool> walked{false};
-    std::thread walker([&] {
-        Walk(Signals, W, Start);
-        walked = true;
-    });
-    SendMouseButton(MOUSEEVENTF_LEFTDOWN);
-    while (!walked) {
-        Application->ProcessMessages();
-        Sleep(2);
-    }
-    walker.join();
-    Application->ProcessMessages();
+    TWalker(Signals, W, Start).Run();
 }
 
 // A form with grids at known places on the screen.
@@ -263,6 +313,32 @@ TOwned<TAdvGridUndoRedo> HistoryWithAChange(TAdvStringGrid* g, int ACol, int ARo
     g->SetCells(ACol, ARow, L"zz");
     return history;
 }
+
+// Settings of a grid that drags rows out or takes them in, for the tables
+// of drops below.
+void Removes(TAdvStringGrid* g)
+{
+    g->GetDragDropSettings()->SetOleRemoveRows(true);
+}
+
+void Inserts(TAdvStringGrid* g)
+{
+    g->GetDragDropSettings()->SetOleInsertRows(true);
+}
+
+void InsertsAndRemoves(TAdvStringGrid* g)
+{
+    Inserts(g);
+    Removes(g);
+}
+
+void RemovesDisjunct(TAdvStringGrid* g)
+{
+    Removes(g);
+    g->GetMouseActions()->SetDisjunctRowSelect(true);
+}
+
+void Nothing(TAdvStringGrid*) {}
 
 // A drag from grid a, into itself or into grid b, each grid set up by its
 // road; a holds a change made before the drag, and b, when it is another
@@ -417,49 +493,47 @@ TEST(GridDragDrop, EveryMoveByADropIsUndoneAndRedoneWithoutLoss)
         POINT from, to;                           // cells pressed and dropped on
         String sourceAfter, targetAfter;          // the pictures after the drop
     };
-    const auto removes = [](TAdvStringGrid* g) { g->GetDragDropSettings()->SetOleRemoveRows(true); };
     const auto removesStream = [](TAdvStringGrid* g) {
         g->GetDragDropSettings()->SetOleRemoveRows(true);
         g->GetNavigation()->SetAllowFmtClipboard(true);
     };
-    const auto removesDisjunct = [](TAdvStringGrid* g) {
-        g->GetDragDropSettings()->SetOleRemoveRows(true);
-        g->GetMouseActions()->SetDisjunctRowSelect(true);
-    };
     const auto disjunct = [](TAdvStringGrid* g) { g->GetMouseActions()->SetDisjunctRowSelect(true); };
-    const auto inserts = [](TAdvStringGrid* g) { g->GetDragDropSettings()->SetOleInsertRows(true); };
-    const auto insertsAndRemoves = [](TAdvStringGrid* g) {
-        g->GetDragDropSettings()->SetOleInsertRows(true);
-        g->GetDragDropSettings()->SetOleRemoveRows(true);
-    };
-    const auto nothing = [](TAdvStringGrid*) {};
     const Case cases[] = {
-        {"rows removed, dropped over rows 2 to 4 of their grid", false, removes, nothing, {}, {2, 6}, {2, 2},
+        {"rows removed, dropped over rows 2 to 4 of their grid", false, Removes, Nothing, {}, {2, 6}, {2, 2},
          Rows({L"0", L"1*", L"5", L"6", L"7", L"8", L"9"}), L""},
-        {"the same as a cell stream", false, removesStream, nothing, {}, {1, 6}, {1, 2},
+        {"the same as a cell stream", false, removesStream, Nothing, {}, {1, 6}, {1, 2},
          Rows({L"0", L"1*", L"20 51 52 53", L"30 61 62 63", L"40 71 72 73", L"8", L"9"}), L""},
-        {"rows 5 and 7 of a disjunct selection removed, dropped over rows 2 and 3", false, removesDisjunct, nothing,
+        {"rows 5 and 7 of a disjunct selection removed, dropped over rows 2 and 3", false, RemovesDisjunct, Nothing,
          {5, 7}, {2, 5}, {2, 2}, Rows({L"0", L"1*", L"5", L"7", L"4", L"6", L"8", L"9"}), L""},
-        {"rows removed, put in above row 2 of their grid", false, insertsAndRemoves, nothing, {}, {2, 6}, {2, 2},
+        {"rows removed, put in above row 2 of their grid", false, InsertsAndRemoves, Nothing, {}, {2, 6}, {2, 2},
          Rows({L"0", L"1*", L"5", L"6", L"7", L"2", L"3", L"4", L"8", L"9"}), L""},
-        {"rows removed, dropped over rows of another grid", true, removes, nothing, {}, {2, 6}, {2, 2},
+        {"rows removed, dropped over rows of another grid", true, Removes, Nothing, {}, {2, 6}, {2, 2},
          Rows({L"0", L"1*", L"2", L"3", L"4", L"8", L"9"}),
          Rows({L"0", L"1", L"5", L"6", L"7", L"5", L"6", L"7", L"8", L"9"})},
-        {"rows removed, put in above row 2 of another grid", true, removes, inserts, {}, {2, 6}, {2, 2},
+        {"rows removed, put in above row 2 of another grid", true, Removes, Inserts, {}, {2, 6}, {2, 2},
          Rows({L"0", L"1*", L"2", L"3", L"4", L"8", L"9"}),
          Rows({L"0", L"1", L"5", L"6", L"7", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9"})},
         {"rows removed as a cell stream, dropped over rows of another grid", true, removesStream,
          [](TAdvStringGrid* g) { g->GetNavigation()->SetAllowFmtClipboard(true); }, {}, {1, 6}, {1, 2},
          Rows({L"0", L"1*", L"2", L"3", L"4", L"8", L"9"}),
          Rows({L"0", L"1", L"20 51 52 53", L"30 61 62 63", L"40 71 72 73", L"5", L"6", L"7", L"8", L"9"})},
-        {"rows removed, the pressed cell dropped as rich text into another grid", true, removes,
+        {"rows 5 and 7 of a disjunct selection removed with the cell format on, dropped over rows of another grid",
+         true,
+         [&](TAdvStringGrid* g) {
+             removesStream(g);
+             disjunct(g);
+         },
+         [](TAdvStringGrid* g) { g->GetNavigation()->SetAllowFmtClipboard(true); }, {5, 7}, {2, 5}, {2, 2},
+         Rows({L"0", L"1*", L"2", L"3", L"4", L"6", L"8", L"9"}),
+         Rows({L"0", L"1", L"5", L"7", L"4", L"5", L"6", L"7", L"8", L"9"})},
+        {"rows removed, the pressed cell dropped as rich text into another grid", true, Removes,
          [](TAdvStringGrid* g) { g->GetDragDropSettings()->SetOleDropRTF(true); }, {}, {2, 6}, {2, 2},
          Rows({L"0", L"1*", L"2", L"3", L"4", L"8", L"9"}),
          Rows({L"0", L"1", L"20 21 62 23", L"3", L"4", L"5", L"6", L"7", L"8", L"9"})},
-        {"cells cleared, dropped over rows of another grid", true, nothing, nothing, {}, {2, 6}, {2, 2},
+        {"cells cleared, dropped over rows of another grid", true, Nothing, Nothing, {}, {2, 6}, {2, 2},
          Rows({L"0", L"1*", L"2", L"3", L"4", L"50 - - -", L"60 - - -", L"70 - - -", L"8", L"9"}),
          Rows({L"0", L"1", L"5", L"6", L"7", L"5", L"6", L"7", L"8", L"9"})},
-        {"rows 5 and 7 of a disjunct selection cleared, dropped over rows of another grid", true, disjunct, nothing,
+        {"rows 5 and 7 of a disjunct selection cleared, dropped over rows of another grid", true, disjunct, Nothing,
          {5, 7}, {2, 5}, {2, 2}, Rows({L"0", L"1*", L"2", L"3", L"4", L"-", L"6", L"-", L"8", L"9"}),
          Rows({L"0", L"1", L"5", L"7", L"4", L"5", L"6", L"7", L"8", L"9"})},
     };
@@ -497,6 +571,62 @@ TEST(GridDragDrop, EveryMoveByADropIsUndoneAndRedoneWithoutLoss)
     }
 }
 
+// Rows picked one by one and moved inside their grid: a drop whose rows
+// would land on one of the picked rows is refused and the grid keeps every
+// row (the move would take away what the drop wrote there, and with it a
+// moved row); put in between them, or dropped clear of them, they move,
+// the picked rows and no others, also where the grid drags its cell format
+// (which holds one block of cells).
+TEST(GridDragDrop, RowsPickedOneByOneMovedOntoThemselvesAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TAdvStringGrid*)> settings;
+        int dropRow;
+        String after; // empty: refused, the grid as it was
+    };
+    const auto clearsDisjunct = [](TAdvStringGrid* g) { g->GetMouseActions()->SetDisjunctRowSelect(true); };
+    const auto insertsDisjunct = [](TAdvStringGrid* g) {
+        InsertsAndRemoves(g);
+        g->GetMouseActions()->SetDisjunctRowSelect(true);
+    };
+    const auto removesStream = [](TAdvStringGrid* g) {
+        RemovesDisjunct(g);
+        g->GetNavigation()->SetAllowFmtClipboard(true);
+    };
+    const Case cases[] = {
+        {"removed, dropped over rows 5 and 6", RemovesDisjunct, 5, L""},
+        {"removed, dropped over rows 4 and 5", RemovesDisjunct, 4, L""},
+        {"removed, dropped over rows 6 and 7", RemovesDisjunct, 6, L""},
+        {"cleared, dropped over rows 4 and 5", clearsDisjunct, 4, L""},
+        {"removed with the cell format on, dropped over rows 4 and 5", removesStream, 4, L""},
+        {"removed, dropped over rows 8 and 9", RemovesDisjunct, 8,
+         Rows({L"0", L"1*", L"2", L"3", L"4", L"6", L"5", L"7"})},
+        {"removed with the cell format on, dropped over rows 8 and 9", removesStream, 8,
+         Rows({L"0", L"1*", L"2", L"3", L"4", L"6", L"5", L"7"})},
+        {"removed, put in above row 6", insertsDisjunct, 6,
+         Rows({L"0", L"1*", L"2", L"3", L"4", L"5", L"7", L"6", L"8", L"9"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDropHistories d(false, c.settings, Nothing);
+        TAdvStringGrid* a = d.a;
+        a->SetRowSelect(5, true);
+        a->SetRowSelect(7, true);
+        const String before = Picture(a);
+        TWatchedDrag drag(a, {a});
+        drag.Run(CellCentre(a, 2, 5), {.path = {CellCentre(a, 2, c.dropRow)}});
+        EXPECT_TRUE(drag.signals.started);
+        if (c.after.empty()) {
+            EXPECT_EQ(Picture(a), before) << "refused: every row kept";
+            EXPECT_NE(drag.stop, DROPEFFECT_MOVE) << "no move reported";
+        } else {
+            EXPECT_EQ(Picture(a), c.after);
+            EXPECT_EQ(drag.stop, DROPEFFECT_MOVE);
+        }
+    }
+}
+
 // The rows a drop put in or took out are taken out or put back by undo
 // wherever they are when it comes: hidden by a filter or by hand, or moved
 // by a sort. Undone, each grid holds the rows it held before the drop (put
@@ -509,17 +639,10 @@ TEST(GridDragDrop, RowsADropPutInOrTookOutAreUndoneWhereverTheyAre)
         bool other;
         std::function<void(TAdvStringGrid*)> source, target;
     };
-    const auto insertsAndRemoves = [](TAdvStringGrid* g) {
-        g->GetDragDropSettings()->SetOleInsertRows(true);
-        g->GetDragDropSettings()->SetOleRemoveRows(true);
-    };
-    const auto removes = [](TAdvStringGrid* g) { g->GetDragDropSettings()->SetOleRemoveRows(true); };
-    const auto inserts = [](TAdvStringGrid* g) { g->GetDragDropSettings()->SetOleInsertRows(true); };
-    const auto nothing = [](TAdvStringGrid*) {};
     const Road roads[] = {
-        {"rows 5 to 7 moved above row 2 of their grid", false, insertsAndRemoves, nothing},
-        {"rows 5 to 7 moved above row 2 of another grid", true, removes, inserts},
-        {"rows 5 to 7 moved over rows 2 to 4 of another grid", true, removes, nothing},
+        {"rows 5 to 7 moved above row 2 of their grid", false, InsertsAndRemoves, Nothing},
+        {"rows 5 to 7 moved above row 2 of another grid", true, Removes, Inserts},
+        {"rows 5 to 7 moved over rows 2 to 4 of another grid", true, Removes, Nothing},
     };
     struct Condition {
         const char* name;
@@ -574,6 +697,189 @@ TEST(GridDragDrop, RowsADropPutInOrTookOutAreUndoneWhereverTheyAre)
                 b->Sort(1, sdAscending);
                 EXPECT_EQ(Picture(b), targetBefore) << "undone";
             }
+        }
+}
+
+namespace {
+
+// The rows a step removes, as the road picks them on the screen.
+enum class TPick { Range, Disjunct, AllShown };
+
+// Picture without the rows whose first cell is one of First (the rows a
+// step took out), the others in their order.
+String Without(const String& Picture, const std::vector<String>& First)
+{
+    String kept;
+    size_t start = 0;
+    while (start <= Picture.size()) {
+        size_t end = Picture.find(L'|', start);
+        if (end == String::npos)
+            end = Picture.size();
+        const String row = Picture.substr(start, end - start);
+        const String first = row.substr(0, row.find(L' '));
+        if (std::find(First.begin(), First.end(), first) == First.end())
+            kept += (kept.empty() ? L"" : L"|") + row;
+        start = end + 1;
+    }
+    return kept;
+}
+
+} // namespace
+
+// Rows a step takes out while rows kept out of sight (by hand or by a
+// filter) stand between them and the next shown row come back by undo
+// before those hidden rows, where they stood: with every row read in real
+// order, hidden ones too, undo gives back the table of before the step and
+// redo the table of after it, on every road that takes rows out and
+// records it.
+TEST(GridDragDrop, RowsAStepTookOutComeBackBeforeTheHiddenRowsThatFollowedThem)
+{
+    struct Road {
+        const char* name;
+        TPick pick;
+        bool own;                                     // the rows go into their own grid again
+        bool other;                                   // the rows go into a second grid
+        std::function<void(TAdvStringGrid*)> source, target;
+        // On the rows picked; false when the step could not be taken.
+        std::function<bool(TDropHistories&, const std::vector<int>&)> run;
+    };
+    const auto cuts = [](TAdvStringGrid* g) { g->GetNavigation()->SetClipboardCutAction(caRemove); };
+    const auto cutsDisjunct = [](TAdvStringGrid* g) {
+        g->GetNavigation()->SetClipboardCutAction(caRemove);
+        g->GetMouseActions()->SetDisjunctRowSelect(true);
+    };
+    // A drag pressed on display row Row, dropped on row 2 of the target.
+    const auto dragFrom = [](int Row) {
+        return [Row](TDropHistories& d, const std::vector<int>&) {
+            TWatchedDrag drag(d.a, {d.b});
+            drag.Run(CellCentre(d.a, 2, Row), {.path = {CellCentre(d.b, 2, 2)}});
+            return drag.stop == DROPEFFECT_MOVE;
+        };
+    };
+    const Road roads[] = {
+        {"a cut of the selected rows with caRemove", TPick::Range, false, false, cuts, Nothing,
+         [](TDropHistories& d, const std::vector<int>&) {
+             d.a->CutSelectionToClipboard();
+             return true;
+         }},
+        {"a cut of rows picked one by one with caRemove", TPick::Disjunct, false, false, cutsDisjunct, Nothing,
+         [](TDropHistories& d, const std::vector<int>&) {
+             d.a->CutSelectionToClipboard();
+             return true;
+         }},
+        {"a cut of the whole grid but its fixed row with caRemove", TPick::AllShown, false, false,
+         [](TAdvStringGrid* g) {
+             g->GetNavigation()->SetClipboardCutAction(caRemove);
+             g->SetSaveFixedCells(false);
+         },
+         Nothing,
+         [](TDropHistories& d, const std::vector<int>&) {
+             d.a->CutToClipboard();
+             return true;
+         }},
+        {"rows recorded by code, then removed", TPick::Disjunct, false, false, Nothing, Nothing,
+         [](TDropHistories& d, const std::vector<int>& Picked) {
+             TOwned<TIntList> rows(New<TIntList>(0, 0));
+             d.history->StartSequence();
+             for (int r : Picked) {
+                 d.history->RegisterRowRemoved(r);
+                 rows->Add(r);
+             }
+             d.a->RemoveRowList(rows.get());
+             d.history->StopSequence();
+             return true;
+         }},
+        {"the rows moved above row 2 of their grid", TPick::Range, true, false, InsertsAndRemoves, Nothing,
+         dragFrom(6)},
+        {"the rows moved over rows 2 to 4 of their grid", TPick::Range, true, false, Removes, Nothing, dragFrom(6)},
+        {"rows picked one by one moved over rows of their grid", TPick::Disjunct, true, false, RemovesDisjunct, Nothing,
+         dragFrom(5)},
+        {"the rows moved into another grid", TPick::Range, false, true, Removes, Nothing, dragFrom(6)},
+        {"rows picked one by one moved into another grid", TPick::Disjunct, false, true, RemovesDisjunct, Nothing,
+         dragFrom(5)},
+    };
+    struct Condition {
+        const char* name;
+        std::function<void(TAdvStringGrid*)> before;  // the step
+        std::function<void(TAdvStringGrid*)> after;   // the step, before the undo
+    };
+    const auto none = [](TAdvStringGrid*) {};
+    const auto filterOutRow8 = [](TAdvStringGrid* g) {
+        TFilterData* data = g->GetFilter()->Add();
+        data->SetColumn(1);
+        data->SetCondition(L"r1*|r2*|r3*|r4*|r5*|r6*|r7*|r9*");
+        g->SetFilterActive(true);
+    };
+    // Display rows 5 to 7 (or 5 and 7) are picked after each condition.
+    const Condition conditions[] = {
+        {"nothing hidden", none, none},
+        {"real row 8 hidden, after the rows", [](TAdvStringGrid* g) { g->HideRows(8, 8); }, none},
+        {"real rows 8 and 9 hidden, nothing shown after the rows", [](TAdvStringGrid* g) { g->HideRows(8, 9); },
+         none},
+        {"a filter hides real row 8, after the rows", filterOutRow8, none},
+        {"real row 6 hidden, among the rows", [](TAdvStringGrid* g) { g->HideRows(6, 6); }, none},
+        {"real row 4 hidden, before the rows", [](TAdvStringGrid* g) { g->HideRows(4, 4); }, none},
+        {"sorted down by column 1", [](TAdvStringGrid* g) { g->Sort(1, sdDescending); }, none},
+        {"sorted down by column 1, then real row 8 hidden",
+         [](TAdvStringGrid* g) {
+             g->Sort(1, sdDescending);
+             g->HideRows(8, 8);
+         },
+         none},
+        {"real row 8 hidden, shown again before the undo", [](TAdvStringGrid* g) { g->HideRows(8, 8); },
+         [](TAdvStringGrid* g) { g->UnHideRowsAll(); }},
+        {"a filter hides real row 8, taken off before the undo", filterOutRow8,
+         [](TAdvStringGrid* g) { g->SetFilterActive(false); }},
+    };
+    for (const Road& road : roads)
+        for (const Condition& condition : conditions) {
+            SCOPED_TRACE(std::string(road.name) + ", " + condition.name);
+            TDropHistories d(road.other, road.source, road.target);
+            TAdvStringGrid* a = d.a;
+            TAdvStringGrid* b = d.b;
+            condition.before(a);
+            std::vector<int> picked;
+            if (road.pick == TPick::Range) {
+                a->SetSelection({1, 5, 3, 7});
+                picked = {5, 6, 7};
+            } else if (road.pick == TPick::Disjunct) {
+                picked = {5, 7};
+                for (int r : picked)
+                    a->SetRowSelect(r, true);
+            } else {
+                for (int r = a->GetFixedRows(); r < a->GetRowCount(); ++r)
+                    picked.push_back(r);
+            }
+            std::vector<String> pickedFirst;
+            for (int r : picked)
+                pickedFirst.push_back(a->GetCells(0, r).substr(1, 1) + L"0");
+            const String sourceBefore = Picture(a), targetBefore = Picture(b);
+            const int hiddenBefore = a->NumHiddenRows();
+            const bool done = road.run(d, picked);
+            const String sourceAfter = Picture(a), targetAfter = Picture(b);
+            EXPECT_TRUE(done) << "the rows were taken out";
+            // A move inside one grid puts the rows in again elsewhere.
+            if (!road.own) {
+                EXPECT_EQ(sourceAfter, Without(sourceBefore, pickedFirst)) << "the picked rows taken out";
+            }
+            EXPECT_EQ(a->NumHiddenRows(), hiddenBefore);
+            condition.after(a);
+            const int hiddenAfter = a->NumHiddenRows();
+
+            // Another grid's picture is checked with the source's.
+            const auto check = [&](const String& Source, const String& Target, const char* What) {
+                EXPECT_EQ(Picture(a), Source) << What;
+                if (road.other) {
+                    EXPECT_EQ(Picture(b), Target) << What;
+                }
+            };
+            d.Undo();
+            check(sourceBefore, targetBefore, "undone");
+            EXPECT_EQ(a->NumHiddenRows(), hiddenAfter) << "the rows come back shown";
+            d.Redo();
+            check(sourceAfter, targetAfter, "redone");
+            d.Undo();
+            check(sourceBefore, targetBefore, "undone again");
         }
 }
 
@@ -708,22 +1014,20 @@ TEST(GridDragDrop, TheDragImageFollowsTheCursorAndGoesWithTheRelease)
     f.Ready();
     a->SetSelection({1, 3, 3, 4});
     TWatchedDrag drag(a, {b});
-    std::atomic<HWND>& shown = drag.signals.image;
-    std::atomic<bool> followed{false};
-    auto follows = [&] {
-        followed = WaitFor([&] {
-            POINT cursor{};
-            GetCursorPos(&cursor);
-            RECT image{};
-            const HWND w = shown;
-            return w && IsWindowVisible(w) && GetWindowRect(w, &image) && image.left == cursor.x + 4 &&
+    const HWND& shown = drag.signals.image;
+    bool followed = false;
+    const auto follows = [&] {
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        RECT image{};
+        followed = shown && IsWindowVisible(shown) && GetWindowRect(shown, &image) && image.left == cursor.x + 4 &&
                    image.top == cursor.y + 4;
-        });
+        return followed;
     };
     drag.Run(CellCentre(a, 2, 3),
-             {.path = {CellCentre(b, 2, 5), CellCentre(b, 2, 7)}, .escape = true, .atEnd = follows});
+             {.path = {CellCentre(b, 2, 5), CellCentre(b, 2, 7)}, .escape = true, .awaitAtEnd = follows});
     EXPECT_TRUE(followed) << "4 pixels right of and below the cursor";
-    ASSERT_NE(shown.load(), nullptr);
+    ASSERT_NE(shown, nullptr);
     EXPECT_FALSE(IsWindow(shown)) << "gone after the drag";
     EXPECT_EQ(drag.stop, -1) << "Escape drops nothing";
     EXPECT_EQ(b->GetCells(1, 5), CellName(1, 5));
@@ -1052,7 +1356,7 @@ TEST(GridDragDrop, ADragOntoASecondGridStartsAfterFourPixelsNotThree)
         const POINT offset{X - pressAt.x, Y - pressAt.y};
         if (s.pressed && !s.started)
             seen.push_back(offset);
-        s.lastMove = PackedOffset(offset);
+        s.lastMove = offset;
     };
     TWalk walk;
     walk.nudges = {{3, 0}, {3, 3}, {-3, -3}, {0, -3}};
