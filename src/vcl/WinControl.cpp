@@ -140,7 +140,8 @@ void TWinControl::CreateHandle()
         // A window about to show under a parent not shown yet is shown in the
         // same move: each move costs the platform a round of messages and
         // work (about half a millisecond under Wine), and a form shows dozens.
-        const bool showNow = showOnCreate_ && !IsWindowVisible(parent_->handle_);
+        // A form shows only after its OnShow.
+        const bool showNow = showOnCreate_ && !dynamic_cast<TCustomForm*>(this) && !IsWindowVisible(parent_->handle_);
         SetWindowPos(handle_, after, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (showNow ? SWP_SHOWWINDOW : 0));
     }

@@ -407,8 +407,15 @@ void TWinControl::UpdateShowing()
         // form's OnShow finds its controls in place.
         willShow_ = true;
         const TScopeExit shown([this] { willShow_ = false; });
+        // A window shown as it was made hides again when a child fails.
+        TScopeExit unshown([this] {
+            if (!showing_ && handle_ && (GetWindowLongW(handle_, GWL_STYLE) & WS_VISIBLE))
+                SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
+                             SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+        });
         for (TWinControl* c : std::vector<TWinControl*>(winControls_))
             c->UpdateShowing();
+        unshown.Dismiss();
     }
     if (handle_ && showing_ != show) {
         showing_ = show;

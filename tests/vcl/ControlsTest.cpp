@@ -222,6 +222,60 @@ TEST_F(FormFixture, ChildrenShowWhenTheirWindowsAreMadeAtAnyMoment)
     EXPECT_TRUE(IsWindowVisible(underHidden->Handle()));
 }
 
+// A box whose window cannot be made while refuse is set.
+class TRefusingBox : public TBox {
+public:
+    using TBox::TBox;
+    bool refuse = true;
+
+protected:
+    void CreateWnd() override
+    {
+        if (refuse)
+            throw EInvalidOperation(L"no window");
+        TBox::CreateWnd();
+    }
+};
+
+bool HasVisibleStyle(HWND Wnd) { return (GetWindowLongW(Wnd, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+// A child that cannot make its window while its form first shows: the panel
+// made before it is not left shown, and hides once made invisible.
+TEST_F(FormFixture, APanelWhoseChildFailedToShowHidesWhenMadeInvisible)
+{
+    TBox* panel = NewBox(form, alNone, 200, 200, L"Panel");
+    auto* child = New<TRefusingBox>(panel);
+    child->SetParent(panel);
+    EXPECT_ANY_THROW(form->Show());
+    Pump();
+    ASSERT_TRUE(panel->HandleAllocated());
+    EXPECT_EQ(HasVisibleStyle(panel->Handle()), panel->Showing());
+    panel->SetVisible(false);
+    child->refuse = false;
+    form->Hide();
+    form->Show();
+    Pump();
+    ASSERT_TRUE(IsWindowVisible(form->Handle()));
+    EXPECT_FALSE(IsWindowVisible(panel->Handle()));
+}
+
+// A form placed on a panel of a form not shown yet: its OnShow runs before
+// its window shows, as for a form that shows on its own.
+TEST_F(FormFixture, AFormOnAPanelShowsAfterItsOnShow)
+{
+    TBox* panel = NewBox(form, alNone, 200, 200, L"Panel");
+    auto* inner = New<TForm>(form);
+    inner->SetBorderStyle(bsNone);
+    inner->SetParent(panel);
+    bool visibleInOnShow = true;
+    inner->OnShow = [&](TObject*) { visibleInOnShow = HasVisibleStyle(inner->Handle()); };
+    inner->Show();
+    form->Show();
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(inner->Handle()));
+    EXPECT_FALSE(visibleInOnShow);
+}
+
 // A box with the frame styles it is given.
 class TFramedBox : public TBox {
 public:
@@ -264,7 +318,7 @@ TEST_F(FormFixture, AControlWithoutAWindowKnowsTheClientAreaItsWindowWillHave)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Frame);
-        // Each asked twice before its window exists: the second answer is a kept one.
+        // Two controls of the same styles, asked before their windows exist.
         auto* box = New<TFramedBox>(form, c.Style, c.ExStyle);
         box->SetParent(form);
         auto* twin = New<TFramedBox>(form, c.Style, c.ExStyle);
