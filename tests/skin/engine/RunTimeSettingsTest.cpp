@@ -829,14 +829,15 @@ TStep ScaleTo(TacScaleMode Mode, int Percent)
 // With Compare, each form against fresh ones; without, the hidden and
 // minimised forms only come and go again as they do then.
 // The GDI and USER object counts after a step of a repeated sequence: the
-// third round keeps them, the fourth must find the same after each step.
+// round Kept (the third unless said) keeps them, the next must find the
+// same after each step.
 void CheckObjectCounts(std::vector<std::pair<DWORD, DWORD>>& Counts, int Round, size_t Index,
-                       const std::string& Step)
+                       const std::string& Step, int Kept = 2)
 {
     const std::pair<DWORD, DWORD> now{testing_support::GdiObjectCount(), testing_support::UserObjectCount()};
-    if (Round == 2)
+    if (Round == Kept)
         Counts.push_back(now);
-    if (Round == 3)
+    if (Round == Kept + 1)
         EXPECT_EQ(now, Counts[Index]) << Step << ": GDI and USER objects of the round before";
 }
 
@@ -965,10 +966,10 @@ TEST(RunTimeSettings, AMaximisedFormSitsWhereAFormMadeMaximisedWithTheSameSettin
 // form is compared with a fresh one made in its state as above, its window
 // rectangle, client and border window too. A round is the seed's
 // steps and then the switches and states back where they started; the
-// first round compares, the later ones count drawing and window objects,
-// which from the third round on must stay what the round before held after
-// each step. The steps come from a generator of the test's own, so a seed
-// gives the same steps with any standard library.
+// first round compares, the second counts drawing and window objects after
+// each step, and the third must find the same counts. The steps come from
+// a generator of the test's own, so a seed gives the same steps with any
+// standard library.
 namespace {
 
 TStep ChildMaximised(bool On)
@@ -1163,7 +1164,9 @@ TEST(RunTimeSettings, SeededSwitchSequencesLeaveEveryFormAsAFreshOne)
             TSequenceScene s(looks);
             const bool popupsAtStart = s.Manager()->GetSkinnedPopups();
             std::vector<std::pair<DWORD, DWORD>> counts;
-            for (int round = 0; round < 4; ++round) {
+            // Three rounds: the first compares, the second keeps the object
+            // counts and the third must find them again.
+            for (int round = 0; round < 3; ++round) {
                 TSeededSteps gen{seed};
                 // The roads come from a generator of their own: the seed's
                 // steps stay those the seeds were chosen for.
@@ -1173,7 +1176,7 @@ TEST(RunTimeSettings, SeededSwitchSequencesLeaveEveryFormAsAFreshOne)
                     Step.Apply(s);
                     testing_support::PumpMessages();
                     CheckObjectCounts(counts, round, static_cast<size_t>(index),
-                                      "step " + std::to_string(index + 1) + " " + Step.What);
+                                      "step " + std::to_string(index + 1) + " " + Step.What, 1);
                     CheckStep(s, "step " + std::to_string(index + 1) + " " + Step.What, round == 0, true);
                     ++index;
                 };
