@@ -145,7 +145,7 @@ void TacListViewWnd::HookHeader(HWND Header)
     hook->Handler = this;
     hook->Header = Header;
     hook->OldProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Header, GWLP_WNDPROC));
-    hook->Proc = TWndProcInstance(MakeWndProcInstance(&HeaderHookProc, hook.get()));
+    hook->Proc = TWndProcInstance(MakeWndProcInstance(&HeaderHookProc, hook.get(), Header, hook->OldProc));
     if (!hook->Proc)
         return;
     hook->Prop = TWindowProp(Header, HeaderHookProp, hook.get());

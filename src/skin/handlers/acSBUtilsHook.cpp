@@ -196,13 +196,13 @@ void JoinChain(TacMainWnd* Handler, HWND Handle)
             chain = attached;
     if (!chain) {
         auto made = std::make_unique<TWndChain>();
-        made->Proc = TWndProcInstance(MakeWndProcInstance(&InstanceWndProc, made.get()));
+        made->OldProc = WindowProcOf(Handle);
+        made->Proc = TWndProcInstance(MakeWndProcInstance(&InstanceWndProc, made.get(), Handle, made->OldProc));
         if (!made->Proc)
             return;
         AttachedChains().push_back(made.get());
         chain = made.release();
         chain->Wnd = chain->Handle = Handle;
-        chain->OldProc = WindowProcOf(Handle);
         chain->Prop = TWindowProp(Handle, InstanceProp, chain);
         SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(chain->Proc.Get()));
     }
