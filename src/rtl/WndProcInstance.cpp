@@ -184,7 +184,7 @@ bool AddBlock(TInstancePool& Pool)
             records[i].Code = code + i * SlotSize;
             WriteCode(records[i].Code, &records[i]);
         }
-        kept = VirtualProtect(code, BlockSize, PAGE_EXECUTE_READ, &old) != FALSE;
+        kept = VirtualProtect(code, BlockSize, PAGE_EXECUTE, &old) != FALSE;
     }
     if (kept) {
         try {

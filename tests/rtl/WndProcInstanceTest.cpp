@@ -10,7 +10,12 @@
 #include "WndProcInstance.h"
 #include "GdiHandles.h"
 #include "MemorySupport.h"
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -139,12 +144,12 @@ TEST(WndProcInstance, ItsCodeIsNeverWritable)
         ASSERT_NE(made.back(), nullptr);
     }
     for (const WNDPROC instance : {made.front(), made[1500], made.back()})
-        EXPECT_EQ(protection(instance), static_cast<DWORD>(PAGE_EXECUTE_READ));
+        EXPECT_EQ(protection(instance), static_cast<DWORD>(PAGE_EXECUTE));
     for (const WNDPROC instance : made)
         FreeWndProcInstance(instance);
-    EXPECT_EQ(protection(made.front()), static_cast<DWORD>(PAGE_EXECUTE_READ)) << "freed";
+    EXPECT_EQ(protection(made.front()), static_cast<DWORD>(PAGE_EXECUTE)) << "freed";
     const WNDPROC again = MakeWndProcInstance(&HookProc, &hook, list.Get(), hook.Next);
-    EXPECT_EQ(protection(again), static_cast<DWORD>(PAGE_EXECUTE_READ)) << "handed out again";
+    EXPECT_EQ(protection(again), static_cast<DWORD>(PAGE_EXECUTE)) << "handed out again";
     FreeWndProcInstance(again);
 }
 
@@ -232,8 +237,206 @@ TEST(WndProcInstance, MakingAndFreeingLeavesTheBlocksBounded)
             }
             going.clear();
             const SIZE_T after = testing_support::MemoryInUse();
-            if (pass == 1)
+            if (pass == 1) {
                 EXPECT_LT(after, before + OneBlockAndItsRecords) << after - before << " bytes more";
+            }
+        }
+    }
+}
+
+// Random sequences of what owners and third parties do to the procedures of
+// a few windows: an owner hooks a window (its instance goes on top) or frees
+// a hook (giving the window back what it replaced while its own is on top),
+// a third party puts back any procedure the window once had, or the window
+// goes and a new one takes its place. After each step a message to each
+// window passes every live hook on its way once, freed ones not at all, and
+// reaches the list box itself once, whatever the other windows went through.
+// A failing sequence is shrunk to the fewest steps that still fail.
+namespace {
+
+enum TStepKind { skHook, skFree, skPutBack, skRenew };
+struct TStep {
+    TStepKind Kind;
+    int Window;
+    int Pick;
+};
+const char* const StepNames[] = {"hook", "free", "put back", "renew"};
+
+class TProcModel {
+public:
+    static constexpr int Windows = 3;
+    TProcModel()
+    {
+        for (int w = 0; w < Windows; ++w)
+            Renew(w);
+    }
+    ~TProcModel()
+    {
+        for (auto& hook : hooks_)
+            if (hook->Alive)
+                FreeWndProcInstance(hook->Instance);
+    }
+    // Empty when the windows answered as they must after the step.
+    std::string Apply(const TStep& Step)
+    {
+        TWindow& window = windows_[Step.Window];
+        switch (Step.Kind) {
+        case skHook: {
+            auto hook = std::make_unique<TModelHook>();
+            hook->Wnd = window.List.Get();
+            hook->Next = ProcOf(hook->Wnd);
+            hook->Instance = MakeWndProcInstance(&HookProc, hook.get(), hook->Wnd, hook->Next);
+            if (!hook->Instance)
+                return "no instance made";
+            SetProc(hook->Wnd, hook->Instance);
+            window.History.push_back(hook->Instance);
+            latest_[hook->Instance] = hook.get();
+            hooks_.push_back(std::move(hook));
+            break;
+        }
+        case skFree: {
+            std::vector<TModelHook*> alive;
+            for (auto& hook : hooks_)
+                if (hook->Alive)
+                    alive.push_back(hook.get());
+            if (alive.empty())
+                break;
+            TModelHook* hook = alive[Step.Pick % alive.size()];
+            if (ProcOf(hook->Wnd) == hook->Instance)
+                SetProc(hook->Wnd, hook->Next);
+            FreeWndProcInstance(hook->Instance);
+            hook->Alive = false;
+            break;
+        }
+        case skPutBack:
+            SetProc(window.List.Get(), window.History[Step.Pick % window.History.size()]);
+            break;
+        case skRenew:
+            for (auto& hook : hooks_)
+                if (hook->Alive && hook->Wnd == window.List.Get()) {
+                    FreeWndProcInstance(hook->Instance);
+                    hook->Alive = false;
+                }
+            Renew(Step.Window);
+            break;
+        }
+        for (int w = 0; w < Windows; ++w)
+            if (std::string fault = Check(w); !fault.empty())
+                return "window " + std::to_string(w) + ": " + fault;
+        return {};
+    }
+
+private:
+    struct TModelHook : THook {
+        WNDPROC Instance = nullptr;
+        bool Alive = true;
+    };
+    struct TWindow {
+        TWindowHandle List;
+        WNDPROC Own = nullptr;
+        std::vector<WNDPROC> History;   // every procedure it had, its own first
+        int Items = 0;
+    };
+    void Renew(int W)
+    {
+        TWindow& window = windows_[W];
+        window.List = MakeList();
+        window.Own = ProcOf(window.List.Get());
+        window.History = {window.Own};
+        window.Items = 0;
+    }
+    // Which live hooks a message to the window passes: each procedure on
+    // the way is the last instance made at its address, live or freed, and
+    // every one of them goes on to what it replaced.
+    std::string Check(int W)
+    {
+        TWindow& window = windows_[W];
+        std::vector<TModelHook*> passed;
+        WNDPROC at = ProcOf(window.List.Get());
+        for (int steps = 0; at != window.Own; ++steps) {
+            const auto found = latest_.find(at);
+            if (found == latest_.end() || steps > 10000)
+                return "the model lost its way";
+            if (found->second->Alive)
+                passed.push_back(found->second);
+            at = found->second->Next;
+        }
+        std::vector<int> before;
+        for (auto& hook : hooks_)
+            before.push_back(hook->Seen);
+        const LRESULT added = SendMessageW(window.List.Get(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"x"));
+        if (added != window.Items++)
+            return "the list box took " + std::to_string(added) + ", not " + std::to_string(window.Items - 1);
+        for (size_t i = 0; i < hooks_.size(); ++i) {
+            const int expected = std::count(passed.begin(), passed.end(), hooks_[i].get()) ? 1 : 0;
+            if (hooks_[i]->Seen - before[i] != expected)
+                return "hook " + std::to_string(i) + " saw " + std::to_string(hooks_[i]->Seen - before[i]) +
+                       " messages, not " + std::to_string(expected);
+        }
+        return {};
+    }
+    TWindow windows_[Windows];
+    std::vector<std::unique_ptr<TModelHook>> hooks_;
+    std::map<WNDPROC, TModelHook*> latest_;
+};
+
+std::string RunSteps(const std::vector<TStep>& Steps)
+{
+    TProcModel model;
+    for (size_t i = 0; i < Steps.size(); ++i)
+        if (std::string fault = model.Apply(Steps[i]); !fault.empty())
+            return "step " + std::to_string(i) + ": " + fault;
+    return {};
+}
+
+std::vector<TStep> RandomSteps(unsigned Seed, int Count)
+{
+    std::mt19937 random(Seed);
+    std::vector<TStep> steps;
+    for (int i = 0; i < Count; ++i) {
+        // Hooks and frees come most often, a window's end now and then.
+        const unsigned roll = random() % 20;
+        const TStepKind kind = roll < 8 ? skHook : roll < 14 ? skFree : roll < 19 ? skPutBack : skRenew;
+        steps.push_back({kind, static_cast<int>(random() % TProcModel::Windows), static_cast<int>(random() % 64)});
+    }
+    return steps;
+}
+
+// The fewest steps of a failing sequence that still fail, one step left out
+// at a time.
+std::vector<TStep> Shrunk(std::vector<TStep> Steps)
+{
+    for (size_t i = 0; i < Steps.size();) {
+        std::vector<TStep> fewer = Steps;
+        fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!RunSteps(fewer).empty())
+            Steps = std::move(fewer);
+        else
+            ++i;
+    }
+    return Steps;
+}
+
+std::string Describe(const std::vector<TStep>& Steps)
+{
+    std::string text;
+    for (const TStep& step : Steps)
+        text += std::string(StepNames[step.Kind]) + "(" + std::to_string(step.Window) + "," +
+                std::to_string(step.Pick) + ") ";
+    return text;
+}
+
+} // namespace
+
+TEST(WndProcInstance, RandomHooksFreesAndPutBacksKeepEveryWindowAnswering)
+{
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        const std::vector<TStep> steps = RandomSteps(seed, 40);
+        const std::string fault = RunSteps(steps);
+        if (!fault.empty()) {
+            const std::vector<TStep> fewest = Shrunk(steps);
+            ADD_FAILURE() << "seed " << seed << ": " << fault << "\n  shrunk: " << Describe(fewest) << "\n  "
+                          << RunSteps(fewest);
         }
     }
 }
