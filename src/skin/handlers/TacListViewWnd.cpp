@@ -535,8 +535,8 @@ void TacListViewWnd::acWndProc(TMessage& Message)
             }
             break;
         case SKC_FILL_SKIN_INDEX:
-            if (IsLibraryRequest(Message, CtrlHandle))
-                reinterpret_cast<Integer*>(Message.LParam)[1] = SkinData->SkinIndex;
+            if (auto* record = LibraryArgument<Integer>(Message, CtrlHandle))
+                record[1] = SkinData->SkinIndex;
             return;
         case SKC_MOUSE_OUT:
             ResetHeaderStates();
