@@ -209,17 +209,23 @@ class THeldCommands {
 public:
     ~THeldCommands()
     {
-        for (const MSG& msg : held_)
-            PostMessageW(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+        for (const MSG& msg : held_) {
+            if (msg.message == WM_QUIT)
+                PostQuitMessage(static_cast<int>(msg.wParam));
+            else
+                PostMessageW(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+        }
     }
-    // True when one of those taken now is a close.
+    // True when one of those taken now is a close. A look for any kind takes
+    // a waiting quit as well (the platform gives it whatever the range), and
+    // a send answered during the look may just have asked for it.
     bool TakeWaiting()
     {
         bool close = false;
         MSG msg;
         while (PeekMessageW(&msg, nullptr, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE | PM_NOYIELD)) {
             held_.push_back(msg);
-            close = close || IsCloseCommand(msg);
+            close = close || msg.message == WM_QUIT || IsCloseCommand(msg);
         }
         return close;
     }

@@ -221,7 +221,15 @@ TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
     // so; the thread answers while the listing runs.
     TInputMaker maker;
     const auto input = [&maker](std::function<std::vector<INPUT>(TForm1*)> Make) {
-        return [&maker, Make](TForm1* Form) { maker.Make([=] { return Make(Form); }); };
+        return [&maker, Make](TForm1* Form) {
+            maker.Make([=] {
+                // Keys go to the foreground window's thread; the desktop's
+                // own focus events may have moved it since the window came.
+                SetForegroundWindow(Form->Handle());
+                EXPECT_EQ(GetForegroundWindow(), Form->Handle()) << "the input would go elsewhere";
+                return Make(Form);
+            });
+        };
     };
     const auto keys = [](std::initializer_list<std::pair<WORD, bool>> Strokes) {
         return [=](TForm1*) {
@@ -310,6 +318,14 @@ TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
             EXPECT_FALSE(ended) << "the listing ended before the close";
             closedAt = GetTickCount64();
             road.Close(Form());
+            // A close the listing missed would keep it for ever: the server
+            // then goes, so that the test fails instead of hanging.
+            for (int i = 0; i < 2000 && !ended; ++i)
+                Sleep(10);
+            if (!ended) {
+                ADD_FAILURE() << "the listing went on 20 s after the close";
+                server.DropConnections();
+            }
         });
         TAnsweredBoxes boxes;
         SetForegroundWindow(Form()->Handle());

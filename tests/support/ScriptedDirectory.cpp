@@ -275,6 +275,13 @@ TScriptedDirectory::TScriptedDirectory(TDirectoryScript Script, bool Port389) : 
     }
 }
 
+void TScriptedDirectory::DropConnections()
+{
+    std::lock_guard<std::mutex> hold(state_->Lock);
+    for (SOCKET open : state_->Open)
+        shutdown(open, SD_BOTH);
+}
+
 TScriptedDirectory::~TScriptedDirectory()
 {
     SetEvent(state_->Stopping.Get());

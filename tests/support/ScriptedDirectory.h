@@ -59,6 +59,10 @@ public:
     // lists "GSSAPI", "GSS-SPNEGO", "EXTERNAL" and "DIGEST-MD5".
     void OfferMechanisms(const std::vector<std::string>& Mechanisms);
 
+    // Closes every connection open now, as a server that goes away would;
+    // what a test does when the client failed to end a listing itself.
+    void DropConnections();
+
     // "" when the server could not start.
     std::wstring Address() const;
     int Port() const;

@@ -7,6 +7,7 @@
 #include "RealInput.h"
 #include "VclTestSupport.h"
 #include <functional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -791,6 +792,38 @@ TEST(Application, WorkRunningApartIsToldOfACloseThatRealInputAsks)
 
 // System commands posted while work runs are looked at whatever waits before
 // them, and wait themselves, in their order, for the loop.
+// The end of the session, sent while work runs, asks for the quit in the
+// middle of any look at the queue; the platform hands a waiting quit to a
+// look for any kind of message, so each look must count it as the close.
+TEST(Application, WorkRunningApartSeesAQuitAskedDuringAnyLookAtTheQueue)
+{
+    std::mt19937 random(20261214);
+    int missed = 0, lost = 0;
+    for (int round = 0; round < 200; ++round) {
+        const TKernelHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        const DWORD delay = random() % 15;
+        int told = 0;
+        RunAnswering(
+            [&] {
+                Sleep(delay);
+                SendMessageW(Application->GetHandle(), WM_ENDSESSION, TRUE, 0);
+                WaitForSingleObject(release.Get(), 2000);
+            },
+            [&] {
+                ++told;
+                SetEvent(release.Get());
+            });
+        missed += told != 1;
+        int quits = 0;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            quits += msg.message == WM_QUIT;
+        lost += quits != 1;
+    }
+    EXPECT_EQ(missed, 0) << "of 200 rounds";
+    EXPECT_EQ(lost, 0) << "of 200 rounds, the quit was not left for the loop";
+}
+
 TEST(Application, WorkRunningApartSeesACloseCommandBehindOthers)
 {
     const struct {
