@@ -1404,9 +1404,9 @@ TEST_F(CellPainter, ABorderSurvivesItsNeighbourRepaintingAlone)
 // with two fixed rows and two fixed columns each cell below has neighbours
 // on all four sides, fixed and normal. The one exception is the pixel left
 // of a fixed cell, where its left side starts, but never lies whole. Each
-// side shows its whole pen width, and stays as it was when any neighbour
-// repaints alone (the pixel left of a fixed cell aside: the neighbour there
-// paints it).
+// side shows its whole pen width, and stays as it was when the cell or any
+// neighbour repaints alone (the pixel left of a fixed cell aside: the
+// neighbour there paints it).
 TEST_F(CellPainter, FixedCellsKeepEverySideOnTheirOwnPixels)
 {
     grid->SetLook(glVista);
@@ -1483,19 +1483,21 @@ TEST_F(CellPainter, FixedCellsKeepEverySideOnTheirOwnPixels)
                     const struct {
                         const char* what;
                         TPoint at;
-                    } neighbours[] = {{"left", {-1, 0}}, {"right", {1, 0}}, {"above", {0, -1}}, {"below", {0, 1}}};
+                    } repainted[] = {{"the cell itself", {0, 0}}, {"its left neighbour", {-1, 0}},
+                                     {"its right neighbour", {1, 0}}, {"the cell above", {0, -1}},
+                                     {"the cell below", {0, 1}}};
                     // The pixel left of a fixed cell is its neighbour's to paint.
                     std::vector<TPoint> kept;
                     for (const TPoint p : whole)
                         if (p.x >= own.left)
                             kept.push_back(p);
-                    for (const auto& n : neighbours) {
-                        RECT neighbour = grid->CellRect(c.cell.x + n.at.x, c.cell.y + n.at.y);
-                        InvalidateRect(wnd, &neighbour, FALSE);
+                    for (const auto& r : repainted) {
+                        RECT alone = grid->CellRect(c.cell.x + r.at.x, c.cell.y + r.at.y);
+                        InvalidateRect(wnd, &alone, FALSE);
                         UpdateWindow(wnd);
                         std::vector<TPoint> after = redOnScreen(around);
                         std::erase_if(after, [&own](const TPoint p) { return p.x < own.left; });
-                        EXPECT_EQ(after, kept) << "after the neighbour " << n.what << " repainted alone";
+                        EXPECT_EQ(after, kept) << "after " << r.what << " repainted alone";
                     }
                 }
     }
