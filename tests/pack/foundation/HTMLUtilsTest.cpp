@@ -223,7 +223,7 @@ TEST(HTMLHighlight, RandomTextsComeBackFromAHighlight)
             return std::nullopt;
         return back;
     };
-    std::mt19937 random(114);
+    std::mt19937 random(7291);
     int failures = 0;
     for (int round = 0; round < 20000 && failures < 3; ++round) {
         Trial t;
