@@ -238,6 +238,16 @@ std::optional<bool> Utf16Order(const std::optional<TUnits>& Little, const std::o
     return big;
 }
 
+// The byte order in which bytes of an even number, without a mark and not
+// UTF-8, are UTF-16; none where they are not.
+std::optional<bool> EvenUtf16Order(const Byte* Bytes, std::size_t Size, bool& TwoWays)
+{
+    const auto order = [&](bool Big) {
+        return LooksLikeUtf16(Bytes, Size, Big) ? std::optional<TUnits>(TUnits{Bytes, Size}) : std::nullopt;
+    };
+    return Utf16Order(order(false), order(true), TwoWays);
+}
+
 // The reading of Bytes, without a judgement of it.
 TDecoded Decode(const TBytes& Bytes, const String& FileName)
 {
@@ -245,7 +255,10 @@ TDecoded Decode(const TBytes& Bytes, const String& FileName)
     const std::size_t mark = static_cast<std::size_t>(TEncoding::GetBufferEncoding(Bytes, encoding));
     const Byte* body = Bytes.data() + mark;
     const std::size_t length = Bytes.size() - mark;
-    const bool hasNul = std::find(body, body + length, Byte(0)) != body + length;
+    // UTF-16 in the alphabets has a high byte below 8 in every unit, and
+    // among other scripts zero bytes: text without such bytes is none.
+    const bool lowBytes = std::any_of(body, body + length, [](Byte b) { return b < 8; });
+    const bool hasNul = lowBytes && std::find(body, body + length, Byte(0)) != body + length;
     TDecoded file;
     // The mark's form is kept with a failure too: a file replaced after all
     // is written in it.
@@ -294,11 +307,8 @@ TDecoded Decode(const TBytes& Bytes, const String& FileName)
         file.Text = Utf16Text(Units.Bytes, Units.Size, Big);
         file.Encoding = Big ? leUtf16BE : leUtf16LE;
     };
-    if (length % 2 == 0) {
-        const auto order = [&](bool Big) {
-            return LooksLikeUtf16(body, length, Big) ? std::optional<TUnits>(TUnits{body, length}) : std::nullopt;
-        };
-        if (const std::optional<bool> big = Utf16Order(order(false), order(true), file.TwoWays)) {
+    if (lowBytes && length % 2 == 0) {
+        if (const std::optional<bool> big = EvenUtf16Order(body, length, file.TwoWays)) {
             utf16(*big, TUnits{body, length});
             return file;
         }
@@ -311,7 +321,7 @@ TDecoded Decode(const TBytes& Bytes, const String& FileName)
             return file;
         }
     }
-    if (length % 2 == 1) {
+    if (hasNul && length % 2 == 1) {
         TBytes kept[2];  // in little-endian and big-endian order
         const auto order = [&](bool Big) -> std::optional<TUnits> {
             const std::optional<TStrayNul> stray = StrayNul(body, length, Big);
@@ -424,6 +434,21 @@ TBytes BytesIn(const String& Text, TListEncoding Form)
     return bytes;
 }
 
+// Whether Lines written in Form read back as the same lines.
+bool ReadsBack(const String& Lines, TListEncoding Form)
+{
+    try {
+        return Decode(BytesIn(Lines, Form), String()).Text == Lines;
+    } catch (const EListFileError&) {
+        return false;
+    }
+}
+
+bool Marked(TListEncoding Form)
+{
+    return Form == leUtf8Mark || Form == leUtf16LEMark || Form == leUtf16BEMark;
+}
+
 // The form "Save the list" writes Lines (ListLines) in over a file read in
 // Replaced: that form where the bytes read back as the same lines; else
 // names that the code page cannot hold, or code-page bytes that would read
@@ -431,18 +456,11 @@ TBytes BytesIn(const String& Text, TListEncoding Form)
 // would read as other text (beginning as a mark does) takes its mark.
 TListEncoding SavedForm(const String& Lines, TListEncoding Replaced)
 {
-    const auto readsBack = [&](TListEncoding Form) {
-        try {
-            return Decode(BytesIn(Lines, Form), String()).Text == Lines;
-        } catch (const EListFileError&) {
-            return false;
-        }
-    };
     if (Replaced == leCodePage)
-        return TEncoding::Default()->CanEncode(Lines) && readsBack(leCodePage) ? leCodePage : leUtf8Mark;
-    if (readsBack(Replaced))
-        return Replaced;
+        return TEncoding::Default()->CanEncode(Lines) && ReadsBack(Lines, leCodePage) ? leCodePage : leUtf8Mark;
     // Behind its mark, Unicode always reads back as written.
+    if (Marked(Replaced) || ReadsBack(Lines, Replaced))
+        return Replaced;
     switch (Replaced) {
     case leUtf8: return leUtf8Mark;
     case leUtf16LE: return leUtf16LEMark;
@@ -456,17 +474,134 @@ void EraseNuls(String& Text)
     Text.erase(std::remove(Text.begin(), Text.end(), L'\0'), Text.end());
 }
 
+// Whether the system's code page gives back every byte it reads, as the
+// single-byte code pages do: its text is then written back byte for byte.
+bool CodePageKeepsEveryByte()
+{
+    static const bool keeps = [] {
+        TBytes every(256);
+        for (std::size_t b = 0; b < every.size(); ++b)
+            every[b] = static_cast<Byte>(b);
+        TEncoding* codePage = TEncoding::Default();
+        return codePage->GetBytes(codePage->GetString(every)) == every;
+    }();
+    return keeps;
+}
+
+// Eight-bit text (a code page that keeps every byte, or UTF-8) as "Save the
+// list" writes its lines: without its NUL bytes, every line ended by CR LF.
+// Its breaks are the bytes CR and LF, as its characters are.
+TBytes EightBitLines(const TBytes& Bytes)
+{
+    const TBytes text = WithoutNuls(Bytes.data(), Bytes.size());
+    TBytes lines;
+    lines.reserve(text.size() + text.size() / 8 + 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            lines.push_back(text[i]);
+            continue;
+        }
+        lines.push_back('\r');
+        lines.push_back('\n');
+        i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+    }
+    if (!lines.empty() && lines.back() != '\n') {
+        lines.push_back('\r');
+        lines.push_back('\n');
+    }
+    return lines;
+}
+
+// Whether the lines of eight-bit text, as EightBitLines gives them, read
+// back as Decode read the text: not as a mark, and in the code page neither
+// as UTF-8 nor as UTF-16, as Decode takes bytes without a NUL. (UTF-8 read
+// as such stays UTF-8 without its NULs and with other breaks.)
+bool EightBitReadsBack(const TBytes& Lines, TListEncoding Form)
+{
+    TEncoding* encoding = nullptr;
+    if (TEncoding::GetBufferEncoding(Lines, encoding) > 0)
+        return false;
+    if (Form != leCodePage)
+        return true;
+    String text;
+    if (IsUtf8BeyondAscii(Lines.data(), Lines.size(), text))
+        return false;
+    const bool lowBytes = std::any_of(Lines.begin(), Lines.end(), [](Byte b) { return b < 8; });
+    return !lowBytes || !(LooksLikeUtf16(Lines.data(), Lines.size(), false) ||
+                          LooksLikeUtf16(Lines.data(), Lines.size(), true));
+}
+
+// UTF-16 as "Save the list" writes its lines: without its NUL units, every
+// line ended by CR LF.
+TBytes Utf16Lines(const TBytes& Bytes, bool BigEndian)
+{
+    TBytes lines;
+    lines.reserve(Bytes.size() + Bytes.size() / 8 + 4);
+    const auto unitAt = [&](std::size_t At) { return UnitOf(Bytes[At], Bytes[At + 1], BigEndian); };
+    const auto push = [&](unsigned Unit) {
+        lines.push_back(static_cast<Byte>(BigEndian ? Unit >> 8 : Unit & 0xFF));
+        lines.push_back(static_cast<Byte>(BigEndian ? Unit & 0xFF : Unit >> 8));
+    };
+    unsigned last = 0;
+    for (std::size_t i = 0; i + 1 < Bytes.size(); i += 2) {
+        const unsigned unit = unitAt(i);
+        if (unit == 0)
+            continue;
+        // A CR and the LF after it, NULs between them aside, are one break.
+        const bool secondHalf = unit == L'\n' && last == L'\r';
+        last = secondHalf ? 0 : unit;
+        if (secondHalf)
+            continue;
+        if (unit == L'\r' || unit == L'\n') {
+            push(L'\r');
+            push(L'\n');
+        } else {
+            push(unit);
+        }
+    }
+    if (!lines.empty() && UnitOf(lines[lines.size() - 2], lines[lines.size() - 1], BigEndian) != L'\n') {
+        push(L'\r');
+        push(L'\n');
+    }
+    return lines;
+}
+
 // Whether the names of a reading of Bytes, written back as "Save the list"
 // writes them over the file, give its bytes again: in the form they were
 // read in, and byte for byte but for the NULs left out and the line breaks.
 // Anything else would replace the file by names that are not its own.
 bool WrittenBack(const TDecoded& Decoded, const TBytes& Bytes)
 {
+    const TListEncoding form = Decoded.Encoding;
+    const TBytes& source = Decoded.LeftOutNuls ? Decoded.Source : Bytes;
+    // Told from the bytes alone where the characters are bytes of their own:
+    // a list of many thousand names is read without converting it again.
+    if (form == leUtf8 || (form == leCodePage && CodePageKeepsEveryByte()))
+        return EightBitReadsBack(EightBitLines(source), form);
+    if (form == leUtf16LE || form == leUtf16BE) {
+        // Read back in the same byte order, as Decode takes UTF-16 without a
+        // mark; no text reads back as any text.
+        const TBytes lines = Utf16Lines(source, form == leUtf16BE);
+        TEncoding* encoding = nullptr;
+        String text;
+        if (lines.empty())
+            return true;
+        if (TEncoding::GetBufferEncoding(lines, encoding) > 0 || IsUtf8BeyondAscii(lines.data(), lines.size(), text))
+            return false;
+        bool twoWays = false;
+        const bool lowBytes = std::any_of(lines.begin(), lines.end(), [](Byte b) { return b < 8; });
+        const std::optional<bool> big = lowBytes ? EvenUtf16Order(lines.data(), lines.size(), twoWays) : std::nullopt;
+        return big && *big == (form == leUtf16BE);
+    }
+    // UTF-8 read strictly and UTF-16 give their bytes back by themselves, a
+    // code page only where it holds every character it read.
+    if (form == leCodePage && TEncoding::Default()->GetBytes(Decoded.Text) != source)
+        return false;
+    if (Marked(form))
+        return true;
     String shown = Decoded.Text;
     EraseNuls(shown);
-    if (SavedForm(ListLines(shown), Decoded.Encoding) != Decoded.Encoding)
-        return false;
-    return BytesIn(Decoded.Text, Decoded.Encoding) == (Decoded.LeftOutNuls ? Decoded.Source : Bytes);
+    return ReadsBack(ListLines(shown), form);
 }
 
 TListReading ReadingOf(const TDecoded& Decoded, const TBytes& Bytes)

@@ -227,12 +227,13 @@ std::wstring SavedLines(const std::wstring& Text)
     return lines;
 }
 
-// A file the list shows whole is saved as names that read back the same.
+// A file the list shows whole is saved in the form it was read in, as names
+// that read back the same.
 bool SavedWhole(const std::wstring& Shown, TListEncoding Encoding)
 {
     const TBytes saved = ComputerListBytes(Shown, Encoding);
     const TListFileText again = DecodeListFile(saved, L"pclist.txt");
-    return again.Text == SavedLines(Shown) && again.Reading == rlWhole;
+    return again.Text == SavedLines(Shown) && again.Reading == rlWhole && again.Encoding == Encoding;
 }
 
 // Every list of 1 to 64 bytes (beside its mark) that begins one of the lists
