@@ -1600,6 +1600,94 @@ TEST_F(ComputerList, EveryBoxTitleSpeaksTheLanguageChosen)
     DeleteFileW(folder.File(L"pclist.txt").c_str());
 }
 
+// The boxes about a list file whose names may not be its own and the
+// question about a file held open at Save that still looks as it was read,
+// in the language chosen: a file that reads as UTF-16 either way, and a
+// code-page file whose names, saved again, would begin with the UTF-8 mark.
+TEST_F(ComputerList, NotWholeAndHeldOpenBoxesSpeakTheLanguageChosen)
+{
+    struct TTexts {
+        String NotWhole[2];  // around the file's name, before the reason
+        String TwoWays, NotWrittenBack;
+        String SaveNotWhole;  // after the reason
+        String CannotRead[2];
+        String HeldSame;      // after the reason the file cannot be read, around its size
+    };
+    const TTexts english = {
+        {L"The list may not show the names in \"", L"\" as they are written: "},
+        L"its bytes read as UTF-16 in more than one way, each giving other names.",
+        L"saved again, the names read from it would not give its bytes back.",
+        L" Saving the list replaces the file with the names the list shows. Save the list over it?",
+        {L"Cannot read \"", L"\". "},
+        L" The file has the size and the time of last writing it had when this program last read or saved it (6 "
+        L"bytes), but cannot be read now to check what it holds. Saving the list replaces the file with the list "
+        L"as it is now. Save the list over it?",
+    };
+    const TTexts russian = {
+        {L"Список может показывать имена из файла «", L"» не такими, как они записаны: "},
+        L"его байты читаются как UTF-16 не одним способом, и каждый даёт другие имена.",
+        L"при новом сохранении прочитанные из него имена не дали бы снова его байты.",
+        L" При сохранении список заменит файл именами, которые в нём показаны. Сохранить список поверх файла?",
+        {L"Не удаётся прочитать «", L"». "},
+        L" У файла тот же размер и то же время последней записи, что и тогда, когда эта программа в последний раз "
+        L"прочитала или сохранила его (байт: 6), но сейчас его нельзя прочитать, чтобы проверить содержимое. При "
+        L"сохранении список заменит файл списком в его нынешнем виде. Сохранить список поверх файла?",
+    };
+    const String path = folder.File(L"pclist.txt");
+    for (const TBoxLanguageCase& l : BoxLanguageCases) {
+        SCOPED_TRACE(l.Name);
+        const TTexts& t = l.Texts.Warning == L"Warning" ? english : russian;
+        window.reset();
+        DeleteFileW(folder.File(L"languages.lng").c_str());
+        if (l.LanguageFile) {
+            ASSERT_TRUE(CopyFileW((testing_support::SourceDir() + L"\\resources\\languages.lng").c_str(),
+                                  folder.File(L"languages.lng").c_str(), FALSE));
+        }
+        WriteBytes(folder.File(L"settings.ini"),
+                   l.Setting ? std::string("[options]\r\nlanguage=") + l.Setting + "\r\n" : "");
+        const std::pair<std::string, const String*> files[] = {
+            {std::string("\x04\x01", 2), &t.TwoWays},
+            {std::string("\xEF\xBB\0\xBF\xC0", 5), &t.NotWrittenBack},
+        };
+        for (const auto& [bytes, reason] : files) {
+            WriteBytes(path, bytes);
+            window.reset();
+            const String notWhole = t.NotWhole[0] + path + t.NotWhole[1] + *reason;
+            {
+                TAnsweredBoxes boxes;
+                window.emplace(folder.Path());
+                ASSERT_EQ(boxes.Texts.size(), 1u);
+                EXPECT_EQ(boxes.Captions[0], l.Texts.Warning);
+                EXPECT_EQ(boxes.Texts[0], notWhole);
+            }
+            TAnsweredBoxes boxes({IDNO});
+            Click(Form()->BtnSave);
+            ASSERT_EQ(boxes.Texts.size(), 1u);
+            EXPECT_EQ(boxes.Captions[0], l.Texts.Warning);
+            EXPECT_EQ(boxes.Texts[0], notWhole + t.SaveNotWhole);
+            EXPECT_EQ(ReadBytes(path), bytes);
+        }
+
+        WriteBytes(path, "PC-1\r\n");
+        window.reset();
+        window.emplace(folder.Path());
+        TKernelHandle holder(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(holder);
+        TAnsweredBoxes boxes({IDNO});
+        Click(Form()->BtnSave);
+        ASSERT_EQ(boxes.Texts.size(), 1u);
+        EXPECT_EQ(boxes.Captions[0], l.Texts.Warning);
+        EXPECT_EQ(boxes.Texts[0],
+                  t.CannotRead[0] + path + t.CannotRead[1] + SysErrorMessage(ERROR_SHARING_VIOLATION) + t.HeldSame);
+        holder.Reset();
+        EXPECT_EQ(ReadBytes(path), "PC-1\r\n");
+    }
+    window.reset();
+    DeleteFileW(folder.File(L"languages.lng").c_str());
+    DeleteFileW(folder.File(L"settings.ini").c_str());
+    DeleteFileW(path.c_str());
+}
+
 // ---------------------------------------------------------------------------
 // The servers and workstations boxes.
 
