@@ -13,6 +13,12 @@
 //   inputs      per reader (default 5000)
 //   --no-bounds counts inputs over the cost bounds without failing the run
 //   --no-keep   counts refused inputs that changed the target without failing
+//   --seed      another random sequence (default 1, the suites' short runs)
+//
+// Long runs of every reader (all 5000) have run clean under seeds 20261214
+// and 4459. Seeds 4242 and 31415 found faults in the picture readers since
+// mended, their inputs now fixtures of those readers' tests. A change to a
+// reader is run under two seeds not used before, added here once clean.
 #include "ReadFuzz.h"
 #include <psapi.h>
 #include <algorithm>
