@@ -6,6 +6,7 @@
 #include "PixelLimit.h"
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 extern "C" {
 #include <jpeglib.h>
@@ -347,9 +348,9 @@ std::vector<Byte> EncodedGrey(int width, int height, bool progressive)
     return BytesOf(file.get());
 }
 
-// Quarters(width, height) coded arithmetically, which the class never
-// writes: through libjpeg itself.
-std::vector<Byte> EncodedArithmetic(int width, int height)
+// Quarters(width, height) coded as the class never writes it (arithmetic
+// coding, a scan for each component), through libjpeg itself.
+std::vector<Byte> EncodedWith(int width, int height, const std::function<void(jpeg_compress_struct&)>& Setup)
 {
     TOwned<TBitmap> source = Quarters(width, height);
     jpeg_compress_struct info{};
@@ -364,7 +365,7 @@ std::vector<Byte> EncodedArithmetic(int width, int height)
     info.input_components = 3;
     info.in_color_space = JCS_EXT_BGR;
     jpeg_set_defaults(&info);
-    info.arith_code = TRUE;
+    Setup(info);
     jpeg_start_compress(&info, TRUE);
     for (int y = 0; y < height; ++y) {
         JSAMPROW row = static_cast<JSAMPROW>(source->GetScanLine(y));
@@ -387,7 +388,12 @@ TEST_F(JpegTest, AFileWithoutItsEndMarkerReadsWhenEveryRowIsThere)
     const std::vector<Byte> baseline = Encoded(64, 48, false);
     const std::vector<Byte> progressive = Encoded(64, 48, true);
     const std::vector<Byte> greyProgressive = EncodedGrey(64, 48, true);
-    const std::vector<Byte> arithmetic = EncodedArithmetic(64, 48);
+    const std::vector<Byte> arithmetic = EncodedWith(64, 48, [](jpeg_compress_struct& info) { info.arith_code = TRUE; });
+    static const jpeg_scan_info scanEach[] = {{1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+    const std::vector<Byte> scanEachComponent = EncodedWith(64, 48, [](jpeg_compress_struct& info) {
+        info.scan_info = scanEach;
+        info.num_scans = 3;
+    });
     const std::vector<TScanPlace> scans = ScanPlaces(progressive);
     ASSERT_GE(scans.size(), 3u);
     const TScanPlace last = scans.back();
@@ -400,6 +406,7 @@ TEST_F(JpegTest, AFileWithoutItsEndMarkerReadsWhenEveryRowIsThere)
         {"four quarters, baseline", baseline, WithoutEndMarker(baseline)},
         {"four quarters, progressive", progressive, WithoutEndMarker(progressive)},
         {"four grey quarters, progressive", greyProgressive, WithoutEndMarker(greyProgressive)},
+        {"four quarters, a scan for each component", scanEachComponent, WithoutEndMarker(scanEachComponent)},
         {"four quarters, progressive, bytes after the last scan", progressive, [&] {
              std::vector<Byte> file = WithoutEndMarker(progressive);
              file.insert(file.end(), {0x12, 0x34, 0x56});
@@ -437,6 +444,8 @@ TEST_F(JpegTest, AFileWithoutItsEndMarkerReadsWhenEveryRowIsThere)
         {"grey progressive, its last coded byte missing too",
          FirstBytes(greyProgressive, greyProgressive.size() - 3)},
         {"progressive, its first scan only", FirstBytes(progressive, scans[1].Begin)},
+        {"a scan for each component, the last missing",
+         FirstBytes(scanEachComponent, ScanPlaces(scanEachComponent).at(2).Begin)},
         // Arithmetic coding reads missing data as zeros without a word.
         {"arithmetic coded, cut in its scan", FirstBytes(arithmetic, arithmetic.size() - 20)},
     };
