@@ -196,7 +196,7 @@ void THTMLPicture::WriteData(TStream* Stream)
 void THTMLPicture::LoadFromFile(const String& FileName)
 {
     try {
-        TOwned<TFileStream> stream(New<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite));
+        TOwned<TFileStream> stream = OpenPictureFile(FileName);
         LoadFromStream(stream.get());
     } catch (const std::exception&) {
         Reset();

@@ -375,3 +375,21 @@ TEST(HTMLPicture, AFileAddressedPictureItsReaderCannotReadIsRefused)
         EXPECT_NO_THROW(canvas->GetCanvas()->Draw(0, 0, fromStream.get())) << c.What;
     }
 }
+
+// A large file named by a file address is judged before it is read: one of
+// 512 MB that starts as a small picture is refused without being read into
+// memory, as a picture within the limit could never be that large.
+TEST(HTMLPicture, AFileAddressedPictureLargerThanAnyWithinTheLimitIsNotRead)
+{
+    testing_support::TempDir dir;
+    const std::wstring name = dir.File(L"large.png");
+    testing_support::WriteLargeFile(name, pictureforms::PngStating(6, 8, 0, BaseWidth, BaseHeight), 512ull << 20);
+    bool empty = false;
+    const SIZE_T grown = testing_support::PeakMemoryRise([&] {
+        TOwned<THTMLPicture> picture(New<THTMLPicture>());
+        picture->LoadFromURL(L"FILE://" + name);
+        empty = picture->GetEmpty();
+    });
+    EXPECT_TRUE(empty);
+    EXPECT_LT(grown, SIZE_T(16) << 20);
+}

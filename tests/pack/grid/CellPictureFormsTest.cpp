@@ -175,3 +175,20 @@ TEST(CellPictureForms, AFilePictureFromOutsideIsRefusedOverTheLimitInEveryForm)
         }
     }
 }
+
+// A file of 512 MB named as a picture from outside data is refused from its
+// size, without being read: no picture within the limit is that large.
+TEST(CellPictureForms, AFilePictureLargerThanAnyWithinTheLimitIsNotRead)
+{
+    TFileFormats formats;
+    TempDir dir;
+    const String name = dir.File(L"large.png");
+    testing_support::WriteLargeFile(name, pictureforms::PngStating(6, 8, 0, BaseWidth, BaseHeight), 512ull << 20);
+    int width = 0;
+    const SIZE_T grown = testing_support::PeakMemoryRise([&] {
+        TOwned<TFilePicture> file = OutsideFilePicture(name);
+        width = file->GetWidth();
+    });
+    EXPECT_EQ(width, 40);
+    EXPECT_LT(grown, SIZE_T(16) << 20);
+}
