@@ -25,9 +25,6 @@ private:
 // bytes; a file that cannot be read or written fails the test.
 std::string FileBytes(const std::wstring& path);
 void WriteBytes(const std::wstring& path, const std::string& bytes);
-// A file of Size bytes that starts with Head and goes on in zeros it does
-// not store: the host keeps it sparse, so that it costs nothing to make.
-void WriteLargeFile(const std::wstring& path, const std::string& head, ULONGLONG size);
 // The bytes of a file; "<missing>" when it cannot be opened.
 std::string ReadBytes(const std::wstring& path);
 // The pixels Text inks drawn alone in black on white in Font, on one line

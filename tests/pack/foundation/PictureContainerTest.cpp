@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "HTMLTestSupport.h"
+#include "LargeFile.h"
 #include "MemorySupport.h"
 #include "PictureContainer.h"
 #include "PictureForms.h"
