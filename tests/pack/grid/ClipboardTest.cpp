@@ -42,6 +42,20 @@ String ClipboardText()
     return String(reinterpret_cast<const wchar_t*>(bytes->data()));
 }
 
+// Another program's clipboard contents: each format with its bytes.
+void PutOnClipboard(const std::vector<std::pair<UINT, std::string>>& Formats)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    for (const auto& [format, bytes] : Formats) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+        std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+        GlobalUnlock(block);
+        SetClipboardData(format, block);
+    }
+    CloseClipboard();
+}
+
 std::string Wide(const String& Text)
 {
     return std::string(reinterpret_cast<const char*>(Text.c_str()), (Text.size() + 1) * sizeof(wchar_t));

@@ -4,12 +4,9 @@
 
 #include "AdvGrid.h"
 #include "Forms.h"
-#include "Jpeg.h"
-#include "PngImage.h"
 #include "StreamBytes.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
-#include <cstring>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -132,91 +129,6 @@ inline std::string CellsWithIconFile(const std::string& Icon)
     const auto newLength = static_cast<uint32_t>(Icon.size());
     cells.replace(at, 4 + original.size(), std::string(reinterpret_cast<const char*>(&newLength), 4) + Icon);
     return cells;
-}
-
-// The bytes of a binary value in a cell stream: Original, after Head (the
-// value's own fields before the picture's bytes), replaced by Head and
-// Replacement, and the value's length made right.
-inline std::string ReplacedBinary(std::string Cells, const std::string& Head, const std::string& Original,
-                                  const std::string& NewHead, const std::string& Replacement)
-{
-    const auto length = static_cast<uint32_t>(Head.size() + Original.size());
-    const std::size_t at = Cells.find(std::string(reinterpret_cast<const char*>(&length), 4) + Head + Original);
-    if (at == std::string::npos) {
-        ADD_FAILURE() << "the picture's bytes are not in its cell stream";
-        return Cells;
-    }
-    const auto newLength = static_cast<uint32_t>(NewHead.size() + Replacement.size());
-    Cells.replace(at, 4 + Head.size() + Original.size(),
-                  std::string(reinterpret_cast<const char*>(&newLength), 4) + NewHead + Replacement);
-    return Cells;
-}
-
-// The cell stream of one cell carrying Picture, a file of the kind Extension
-// names, as another program could write it: a JPEG or PNG file in a picture
-// cell, an icon in an icon cell, a bitmap in a bitmap cell.
-inline std::string CellsWithPicture(const std::string& Picture, const std::wstring& Extension)
-{
-    const String fixtures = testing_support::SourceDir() + L"\\tests\\fixtures\\vcl\\";
-    TFilledGrid<> grid(1, 1);
-    TCellGraphic* g = grid->CreateCellGraphic(0, 0);
-    TOwned<TGraphic> graphic;
-    String className;
-    if (Extension == L".jpg" || Extension == L".png") {
-        const bool jpeg = Extension == L".jpg";
-        className = jpeg ? L"TJPEGImage" : L"TPngImage";
-        graphic.reset(jpeg ? static_cast<TGraphic*>(New<TJPEGImage>()) : New<TPngImage>());
-        // Known by its name to the picture that reads it.
-        jpeg ? static_cast<void>(GraphicClass<TJPEGImage>()) : static_cast<void>(GraphicClass<TPngImage>());
-        graphic->LoadFromFile(fixtures + (jpeg ? L"photo.jpg" : L"alpha.png"));
-        auto* picture = New<TPicture>();
-        picture->SetGraphic(graphic.get());
-        g->SetPicture(picture, false, 0, 0, haFull, vaFull);
-    } else if (Extension == L".ico") {
-        auto* icon = New<TIcon>();
-        icon->LoadFromFile(fixtures + L"two-sizes.ico");
-        graphic.reset(New<TIcon>());
-        graphic->Assign(icon);
-        g->SetIcon(icon, haBeforeText, vaCenter);
-    } else {
-        auto* bitmap = New<TBitmap>(5, 3);
-        graphic.reset(New<TBitmap>());
-        graphic->Assign(bitmap);
-        g->SetBitmap(bitmap, true, haLeft, vaTop);
-    }
-    g->SetCellCreated(true);
-    TOwned<TMemoryStream> saved(New<TMemoryStream>());
-    graphic->SaveToStream(saved.get());
-    const std::string original = testing_support::BytesOf(saved.get());
-    TOwned<TMemoryStream> stream(New<TMemoryStream>());
-    grid->SaveRectToBinStream(TRect(0, 0, 0, 0), stream.get());
-    const std::string cells = testing_support::BytesOf(stream.get());
-    const auto sized = [](const std::string& bytes) {
-        const auto size = static_cast<uint32_t>(bytes.size());
-        return std::string(reinterpret_cast<const char*>(&size), 4);
-    };
-    if (!className.empty()) {
-        const std::string name(className.begin(), className.end());
-        const std::string head = std::string(1, static_cast<char>(name.size())) + name;
-        return ReplacedBinary(cells, head, original, head, Picture);
-    }
-    if (Extension == L".ico")
-        return ReplacedBinary(cells, "", original, "", Picture);
-    return ReplacedBinary(cells, sized(original), original, sized(Picture), Picture);
-}
-
-// Another program's clipboard contents: each format with its bytes.
-inline void PutOnClipboard(const std::vector<std::pair<UINT, std::string>>& Formats)
-{
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    for (const auto& [format, bytes] : Formats) {
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-        std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-        GlobalUnlock(block);
-        SetClipboardData(format, block);
-    }
-    CloseClipboard();
 }
 
 } // namespace datagrid_test

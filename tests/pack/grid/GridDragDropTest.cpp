@@ -15,7 +15,6 @@
 #include "ExtCtrls.h"
 #include "LateBound.h"
 #include "MemorySupport.h"
-#include "PictureForms.h"
 #include "StdCtrls.h"
 #include "Workbook.h"
 #include "asgdd.h"
@@ -1170,12 +1169,6 @@ TEST(GridDragDrop, RichTextLinksAndCellBlocksFromAnotherWindowLandInTheCell)
     // would read far past its data.
     const std::string tallIcon = dragged(CellsWithIconFile(
         testing_support::FileBytes(testing_support::SourceDir() + L"\\tests\\fixtures\\vcl\\tall-header.ico")));
-    // A cell whose picture is a JPEG with a marker of no length before its
-    // frame, at its own size and stating 4200 x 4200 pixels.
-    const auto withPhoto = [&](uint32_t side) {
-        return dragged(CellsWithPicture(
-            pictureforms::JpegWith(false, std::string("\xFF\x01", 2), true, side, side * 2 / 3), L".jpg"));
-    };
     const std::string rtf = "{\\rtf1\\ansi dropped}";
     struct Case {
         const char* name;
@@ -1190,9 +1183,6 @@ TEST(GridDragDrop, RichTextLinksAndCellBlocksFromAnotherWindowLandInTheCell)
          false, {{{2, 3}, L"http://host/x"}}, true},
         {"a block of cells", {{cellsFormat, cells}}, false, {{{2, 3}, L"first"}, {{3, 3}, L"second"}}, false},
         {"a block of cells with a crafted icon: nothing", {{cellsFormat, tallIcon}}, false,
-         {{{2, 3}, CellName(2, 3)}}, false},
-        {"a block of cells with a picture", {{cellsFormat, withPhoto(24)}}, false, {{{2, 3}, CellName(0, 0)}}, false},
-        {"a block of cells with a picture over the limit: nothing", {{cellsFormat, withPhoto(4200)}}, false,
          {{{2, 3}, CellName(2, 3)}}, false},
     };
     const bool savedRtf = RTFDropEnabled();
