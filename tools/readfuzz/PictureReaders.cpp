@@ -238,12 +238,12 @@ std::unique_ptr<TReader> MakeBitmapReader(const std::wstring&)
 
 std::unique_ptr<TReader> MakeIconReader(const std::wstring&)
 {
-    return MakePicture<TIcon>({FixtureBytes(L"vcl\\two-sizes.ico")});
+    return MakePicture<TIcon>({FixtureBytes(L"vcl\\two-sizes.ico"), FixtureBytes(L"vcl\\core-headers.ico")});
 }
 
 std::unique_ptr<TReader> MakeJpegReader(const std::wstring&)
 {
-    return MakePicture<TJPEGImage>({FixtureBytes(L"vcl\\photo.jpg")});
+    return MakePicture<TJPEGImage>({FixtureBytes(L"vcl\\photo.jpg"), FixtureBytes(L"vcl\\photo-progressive.jpg")});
 }
 
 } // namespace readfuzz
