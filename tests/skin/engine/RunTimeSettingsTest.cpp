@@ -102,32 +102,6 @@ void ExpectSameLook(const TFramedForm& Subject, const TFramedForm& Reference, co
     ExpectSameLook(Subject.provider, Reference.provider, Step);
 }
 
-// The screen pixel in the middle of the caption band, just above the client.
-COLORREF CaptionPixel(HWND Wnd)
-{
-    SetForegroundWindow(Wnd);
-    // An active window need not be the top one: the pixel is read on top.
-    BringWindowToTop(Wnd);
-    RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-    testing_support::PumpMessages();
-    RECT wr{};
-    GetWindowRect(Wnd, &wr);
-    POINT client{0, 0};
-    ClientToScreen(Wnd, &client);
-    const TWindowDC screen(nullptr);
-    return GetPixel(screen.Get(), (wr.left + wr.right) / 2, client.y - 8) & 0xFFFFFF;
-}
-
-COLORREF CaptionPixel(const TFramedForm& F)
-{
-    return CaptionPixel(F.Wnd());
-}
-
-bool SkinCaption(COLORREF Pixel)
-{
-    return Pixel == RGB(0x50, 0x60, 0x20) || Pixel == RGB(0x60, 0x70, 0x30);
-}
-
 // A skinned MDI parent shown with one skinned child, maximised when asked.
 struct TSkinnedMDI {
     TOwned<TMDIParentForm> parent;

@@ -199,6 +199,21 @@ struct TRoadForm {
     HWND Wnd() const { return form->GetHandle(); }
 };
 
+// The pointer held on a small topmost window of its own in the screen's
+// bottom-right corner: no form below gets a mouse move that would repaint
+// its frame, whatever window comes up under the pointer.
+struct TPointerParked {
+    TWindowHandle spot;
+    TPointerParked()
+    {
+        const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+        spot.Reset(CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"",
+                                   WS_POPUP | WS_VISIBLE, w - 8, h - 8, 8, 8, nullptr, nullptr, nullptr, nullptr));
+        SetCursorPos(w - 4, h - 4);
+        testing_support::PumpMessages();
+    }
+};
+
 // Where a fresh form sits, brought into the state by the system command
 // (its child first, for an MDI parent whose child is maximised).
 TPlace FreshPlace(TsSkinManager* Manager, bool MDI, bool Maximised, bool ChildMaximised, int Percent)
@@ -245,6 +260,80 @@ TEST(WindowStateRoads, MinimisedByAnyRoadAFormTakesItsBorderWindowAlong)
                 EXPECT_TRUE(got == fresh) << got.Describe() << " against " << fresh.Describe();
             }
         }
+}
+
+// Brought back from the minimised state by any road, from normal or from
+// maximised (by its own command or by WindowState), at 100 and 150 %, a
+// form's border window shows the skin's caption at once, as a fresh form's
+// does: no mouse move over it is needed to paint it. (ShowWindow's SW_SHOW
+// leaves a minimised window minimised: it is no road back.)
+TEST(WindowStateRoads, BroughtBackByAnyRoadAFormShowsTheSkinsCaption)
+{
+    enum TBefore { bfNormal, bfMaximisedByCommand, bfMaximisedByWindowState };
+    const char* const beforeNames[] = {"normal", "maximised by the system command", "maximised by WindowState"};
+    const struct {
+        const char* What;
+        // Back to the state before.
+        bool (*Back)(TRoadForm& F, bool WasMaximised);
+    } rows[] = {
+        {"the system command", [](TRoadForm& F, bool) { return Take(F.form.get(), wsNormal, rdCommand); }},
+        {"the task bar's system command",
+         [](TRoadForm& F, bool) { return Take(F.form.get(), wsNormal, rdTaskBar); }},
+        {"WindowState, the state before",
+         [](TRoadForm& F, bool WasMaximised) {
+             return Take(F.form.get(), WasMaximised ? wsMaximized : wsNormal, rdWindowState);
+         }},
+        // The platform's restore: a form minimised from maximised comes back
+        // maximised.
+        {"WindowState, normal", [](TRoadForm& F, bool) { return Take(F.form.get(), wsNormal, rdWindowState); }},
+        {"ShowWindow, SW_RESTORE",
+         [](TRoadForm& F, bool) { return Take(F.form.get(), wsNormal, rdShowWindow); }},
+        {"ShowWindow, SW_SHOWNORMAL",
+         [](TRoadForm& F, bool) {
+             ShowWindow(F.Wnd(), SW_SHOWNORMAL);
+             testing_support::PumpMessages();
+             return true;
+         }},
+        {"ShowWindow from another thread",
+         [](TRoadForm& F, bool) { return Take(F.form.get(), wsNormal, rdOtherThread); }},
+        {"ShowWindow from another program",
+         [](TRoadForm& F, bool) { return Take(F.form.get(), wsNormal, rdOtherProgram); }},
+    };
+    const TLibraryMetrics metrics = LibraryMetrics;
+    for (const auto& [percent, mode] : {std::tuple{100, smOldMode}, std::tuple{150, sm150}}) {
+        {
+            const TPointerParked pointer;
+            TFrameScene scene(true);
+            scene.manager->Options.SetScaleMode(mode);
+            testing_support::PumpMessages();
+            const TPlace fresh[] = {FreshPlace(scene.manager.get(), false, false, false, percent),
+                                    FreshPlace(scene.manager.get(), false, true, false, percent)};
+            for (const TBefore before : {bfNormal, bfMaximisedByCommand, bfMaximisedByWindowState}) {
+                const bool maximised = before != bfNormal;
+                // One form takes every road in turn: each starts normal.
+                TRoadForm f(scene.manager.get(), false, percent);
+                for (const auto& row : rows) {
+                    SCOPED_TRACE(std::to_string(percent) + " %, " + beforeNames[before] + ", back by " + row.What);
+                    if (IsZoomed(f.Wnd()))
+                        ASSERT_TRUE(Take(f.form.get(), wsNormal, rdCommand));
+                    ASSERT_FALSE(IsZoomed(f.Wnd()));
+                    if (maximised)
+                        ASSERT_TRUE(Take(f.form.get(), wsMaximized,
+                                         before == bfMaximisedByCommand ? rdCommand : rdWindowState));
+                    ASSERT_TRUE(Take(f.form.get(), wsMinimized, rdCommand));
+                    ASSERT_TRUE(IsIconic(f.Wnd()));
+                    ASSERT_TRUE(row.Back(f, maximised));
+                    ASSERT_FALSE(IsIconic(f.Wnd()));
+                    EXPECT_EQ(IsZoomed(f.Wnd()) != FALSE, maximised);
+                    const COLORREF caption = CaptionPixel(f.Wnd());
+                    EXPECT_TRUE(SkinCaption(caption)) << "caption #" << std::hex << caption;
+                    const TPlace got = PlaceOf(f.provider);
+                    EXPECT_TRUE(got == fresh[maximised]) << got.Describe() << " against " << fresh[maximised].Describe();
+                }
+            }
+        }
+        LibraryMetrics = metrics;
+    }
 }
 
 // Maximised by any road, a form sits where the skin's maximised title puts
