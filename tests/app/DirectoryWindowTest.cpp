@@ -231,8 +231,9 @@ TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
             });
         };
     };
-    const auto keys = [](std::initializer_list<std::pair<WORD, bool>> Strokes) {
-        return [=](TForm1*) {
+    const auto keys = [](std::initializer_list<std::pair<WORD, bool>> List) {
+        // Copied: the list's own array is gone once the table below is made.
+        return [Strokes = std::vector<std::pair<WORD, bool>>(List)](TForm1*) {
             std::vector<INPUT> in;
             for (const auto& [vk, up] : Strokes)
                 in.push_back(testing_support::KeyInput(vk, up));
