@@ -98,26 +98,30 @@ TInstancePool& Pool()
     return *pool;
 }
 
-class TExclusiveLock {
+// The pool's lock, held shared by callers of an instance and exclusive by
+// those who make or free one.
+class TPoolLock {
 public:
-    explicit TExclusiveLock(SRWLOCK& Lock) : lock_(Lock) { AcquireSRWLockExclusive(&lock_); }
-    ~TExclusiveLock() { ReleaseSRWLockExclusive(&lock_); }
-    TExclusiveLock(const TExclusiveLock&) = delete;
-    TExclusiveLock& operator=(const TExclusiveLock&) = delete;
+    TPoolLock(SRWLOCK& Lock, bool Exclusive) : lock_(Lock), exclusive_(Exclusive)
+    {
+        if (exclusive_)
+            AcquireSRWLockExclusive(&lock_);
+        else
+            AcquireSRWLockShared(&lock_);
+    }
+    ~TPoolLock()
+    {
+        if (exclusive_)
+            ReleaseSRWLockExclusive(&lock_);
+        else
+            ReleaseSRWLockShared(&lock_);
+    }
+    TPoolLock(const TPoolLock&) = delete;
+    TPoolLock& operator=(const TPoolLock&) = delete;
 
 private:
     SRWLOCK& lock_;
-};
-
-class TSharedLock {
-public:
-    explicit TSharedLock(SRWLOCK& Lock) : lock_(Lock) { AcquireSRWLockShared(&lock_); }
-    ~TSharedLock() { ReleaseSRWLockShared(&lock_); }
-    TSharedLock(const TSharedLock&) = delete;
-    TSharedLock& operator=(const TSharedLock&) = delete;
-
-private:
-    SRWLOCK& lock_;
+    const bool exclusive_;
 };
 
 LRESULT CALLBACK Dispatch(void* Record, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -128,7 +132,7 @@ LRESULT CALLBACK Dispatch(void* Record, UINT Msg, WPARAM WParam, LPARAM LParam)
     HWND wnd;
     WNDPROC next;
     {
-        const TSharedLock lock(Pool().Lock);
+        const TPoolLock lock(Pool().Lock, false);
         proc = slot->Proc;
         data = slot->Data;
         wnd = slot->Wnd;
@@ -261,7 +265,7 @@ WNDPROC MakeWndProcInstance(TInstanceProc Proc, void* Data, HWND Wnd, WNDPROC Re
     if (!Proc)
         return nullptr;
     TInstancePool& pool = Pool();
-    const TExclusiveLock lock(pool.Lock);
+    const TPoolLock lock(pool.Lock, true);
     TSlotRecord* slot = TakeSlot(pool, Wnd, Replaced);
     if (!slot)
         return nullptr;
@@ -278,7 +282,7 @@ void FreeWndProcInstance(WNDPROC Instance) noexcept
     if (!Instance)
         return;
     TInstancePool& pool = Pool();
-    const TExclusiveLock lock(pool.Lock);
+    const TPoolLock lock(pool.Lock, true);
     TSlotRecord* slot = RecordOf(pool, reinterpret_cast<const uint8_t*>(reinterpret_cast<void*>(Instance)));
     if (!slot || !slot->Alive)
         return;

@@ -100,12 +100,37 @@ protected:
         };
     }
 
-    // Loads the file Name of the program's folder through "...from TXT
-    // file" and answers every box that shows then with OK.
     struct TNotedBoxes {
         std::vector<String> Texts;
         std::vector<String> Captions;
     };
+
+    // Closes the window and starts it again on the folder as it is now,
+    // answering every box of the start with OK.
+    TNotedBoxes Restart()
+    {
+        window.reset();
+        TAnsweredBoxes boxes;
+        window.emplace(folder.Path());
+        return {boxes.Texts, boxes.Captions};
+    }
+
+    // Sets the language the next start takes: the shipped language file
+    // beside the program or none, and the setting (none: no settings).
+    bool ChooseLanguage(bool LanguageFile, const char* Setting)
+    {
+        const String file = folder.File(L"languages.lng");
+        DeleteFileW(file.c_str());
+        const String shipped = testing_support::SourceDir() + L"\\resources\\languages.lng";
+        if (LanguageFile && !CopyFileW(shipped.c_str(), file.c_str(), FALSE))
+            return false;
+        WriteBytes(folder.File(L"settings.ini"),
+                   Setting ? std::string("[options]\r\nlanguage=") + Setting + "\r\n" : std::string());
+        return true;
+    }
+
+    // Loads the file Name of the program's folder through "...from TXT
+    // file" and answers every box that shows then with OK.
     TNotedBoxes LoadNotingBoxes(const String& Name)
     {
         AnswerOpenDialog(Name);
@@ -417,12 +442,7 @@ TEST_F(ComputerList, EveryLineOfAListFileReachesTheListAtStartAndFromATextFile)
         SCOPED_TRACE(c.Name);
         const String count = IntToStr(static_cast<int>(c.Lines.size()));
         WriteBytes(folder.File(L"pclist.txt"), c.Bytes);
-        window.reset();
-        {
-            TAnsweredBoxes boxes;
-            window.emplace(folder.Path());
-            EXPECT_EQ(boxes.Texts, std::vector<String>());
-        }
+        EXPECT_EQ(Restart().Texts, std::vector<String>());
         EXPECT_EQ(Lines(), c.Lines);
         EXPECT_EQ(Count(), count);
 
@@ -459,10 +479,8 @@ TEST_F(ComputerList, AFileThatIsNoTextIsNamedWithTheReasonAndChangesNothing)
         SCOPED_TRACE(c.Name);
         const String path = folder.File(L"pclist.txt");
         WriteBytes(path, c.Bytes);
-        window.reset();
         {
-            TAnsweredBoxes boxes;
-            window.emplace(folder.Path());
+            const TNotedBoxes boxes = Restart();
             ASSERT_EQ(boxes.Texts.size(), 1u);
             EXPECT_NE(boxes.Texts[0].find(path), String::npos) << boxes.Texts[0];
             EXPECT_NE(boxes.Texts[0].find(c.Reason), String::npos) << boxes.Texts[0];
@@ -495,10 +513,8 @@ TEST_F(ComputerList, LinesLongerThanAComputerNameAreLeftOutWithABox)
                               "\r\ngamma\r\n";
     const String path = folder.File(L"pclist.txt");
     WriteBytes(path, bytes);
-    window.reset();
     {
-        TAnsweredBoxes boxes;
-        window.emplace(folder.Path());
+        const TNotedBoxes boxes = Restart();
         ASSERT_EQ(boxes.Texts.size(), 1u);
         EXPECT_EQ(boxes.Captions[0], L"Warning");
         for (const wchar_t* part : {path.c_str(), L"line 2 (256 characters), line 4 (10485760 characters).",
@@ -805,12 +821,7 @@ TEST_F(ComputerList, AFileChangedWhileTheListIsSavedIsNotWrittenOver)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         WriteBytes(path, read);
-        window.reset();
-        {
-            TAnsweredBoxes boxes;
-            window.emplace(folder.Path());
-            ASSERT_EQ(boxes.Texts, std::vector<String>());
-        }
+        ASSERT_EQ(Restart().Texts, std::vector<String>());
         Form()->Memo2->SetSelStart(0);
         Type(Form()->Memo2, L"PC-0\r");
         const String list = Text();
@@ -991,12 +1002,7 @@ TEST_F(ComputerList, AListIsSavedBackByteForByteInTheFormItWasRead)
     for (const TSavedFormCase& c : SavedFormCases) {
         SCOPED_TRACE(c.Name);
         WriteBytes(path, c.Bytes);
-        window.reset();
-        {
-            TAnsweredBoxes boxes;
-            window.emplace(folder.Path());
-            EXPECT_EQ(boxes.Texts, std::vector<String>());
-        }
+        EXPECT_EQ(Restart().Texts, std::vector<String>());
         {
             TAnsweredBoxes boxes;
             Click(Form()->BtnSave);
@@ -1094,12 +1100,7 @@ TEST_F(ComputerList, ANulByteInsideACharacterCostsNoNameAtStartNorAtSave)
     for (const TNulFileCase& c : NulFileCases) {
         SCOPED_TRACE(c.Name);
         WriteBytes(path, c.Bytes);
-        window.reset();
-        {
-            TAnsweredBoxes boxes;
-            window.emplace(folder.Path());
-            EXPECT_EQ(boxes.Texts, std::vector<String>());
-        }
+        EXPECT_EQ(Restart().Texts, std::vector<String>());
         EXPECT_EQ(Lines(), OfficeLines);
         EXPECT_EQ(Count(), L"4");
         {
@@ -1134,10 +1135,8 @@ TEST_F(ComputerList, AFileThatReadsEitherWayIsSaidAtStartAndAskedAbout)
         for (const int answer : {IDNO, IDYES}) {
             SCOPED_TRACE(std::string(name) + (answer == IDYES ? ", Yes" : ", No"));
             WriteBytes(path, bytes);
-            window.reset();
             {
-                TAnsweredBoxes boxes;
-                window.emplace(folder.Path());
+                const TNotedBoxes boxes = Restart();
                 ASSERT_EQ(boxes.Texts.size(), 1u);
                 EXPECT_EQ(boxes.Captions[0], L"Warning");
                 EXPECT_NE(boxes.Texts[0].find(L"\"" + path + L"\""), String::npos) << boxes.Texts[0];
@@ -1223,12 +1222,7 @@ TEST_F(ComputerList, AFileChangedSinceTheListWasReadIsAskedAboutBeforeItIsReplac
     const std::pair<bool, const TChangedTexts*> languages[] = {{false, &EnglishChangedTexts},
                                                                {true, &RussianChangedTexts}};
     for (const auto& [russian, texts] : languages) {
-        DeleteFileW(folder.File(L"languages.lng").c_str());
-        if (russian) {
-            ASSERT_TRUE(CopyFileW((testing_support::SourceDir() + L"\\resources\\languages.lng").c_str(),
-                                  folder.File(L"languages.lng").c_str(), FALSE));
-        }
-        WriteBytes(folder.File(L"settings.ini"), russian ? "[options]\r\nlanguage=russian\r\n" : "");
+        ASSERT_TRUE(ChooseLanguage(russian, russian ? "russian" : nullptr));
         for (const TRoadCase& road : roads) {
             for (const int answer : {IDNO, IDYES}) {
                 SCOPED_TRACE(std::string(russian ? "Russian, " : "English, ") + road.Name +
@@ -1455,12 +1449,7 @@ TEST_F(ComputerList, ListAndWriteBoxesSpeakTheLanguageChosen)
         RemoveDirectoryW(path.c_str());
         RemoveDirectoryW(settings.c_str());
         SetFileAttributesW(page.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(folder.File(L"languages.lng").c_str());
-        if (l.LanguageFile) {
-            ASSERT_TRUE(CopyFileW((testing_support::SourceDir() + L"\\resources\\languages.lng").c_str(),
-                                  folder.File(L"languages.lng").c_str(), FALSE));
-        }
-        WriteBytes(settings, l.Setting ? std::string("[options]\r\nlanguage=") + l.Setting + "\r\n" : "");
+        ASSERT_TRUE(ChooseLanguage(l.LanguageFile, l.Setting));
         const std::string longLines = "alpha\r\n" + std::string(300, 'x') + "\r\n";
         WriteBytes(path, longLines);
         {
@@ -1560,13 +1549,7 @@ TEST_F(ComputerList, EveryBoxTitleSpeaksTheLanguageChosen)
         SCOPED_TRACE(l.Name);
         const TTitles& titles = l.Texts.Warning == L"Warning" ? english : russian;
         window.reset();
-        DeleteFileW(folder.File(L"languages.lng").c_str());
-        if (l.LanguageFile) {
-            ASSERT_TRUE(CopyFileW((testing_support::SourceDir() + L"\\resources\\languages.lng").c_str(),
-                                  folder.File(L"languages.lng").c_str(), FALSE));
-        }
-        WriteBytes(folder.File(L"settings.ini"),
-                   l.Setting ? std::string("[options]\r\nlanguage=") + l.Setting + "\r\n" : "");
+        ASSERT_TRUE(ChooseLanguage(l.LanguageFile, l.Setting));
         WriteBytes(folder.File(L"pclist.txt"), "alpha\r\n" + std::string(300, 'x') + "\r\n");
         {
             TAnsweredBoxes boxes;
@@ -1638,24 +1621,16 @@ TEST_F(ComputerList, NotWholeAndHeldOpenBoxesSpeakTheLanguageChosen)
         SCOPED_TRACE(l.Name);
         const TTexts& t = l.Texts.Warning == L"Warning" ? english : russian;
         window.reset();
-        DeleteFileW(folder.File(L"languages.lng").c_str());
-        if (l.LanguageFile) {
-            ASSERT_TRUE(CopyFileW((testing_support::SourceDir() + L"\\resources\\languages.lng").c_str(),
-                                  folder.File(L"languages.lng").c_str(), FALSE));
-        }
-        WriteBytes(folder.File(L"settings.ini"),
-                   l.Setting ? std::string("[options]\r\nlanguage=") + l.Setting + "\r\n" : "");
+        ASSERT_TRUE(ChooseLanguage(l.LanguageFile, l.Setting));
         const std::pair<std::string, const String*> files[] = {
             {std::string("\x04\x01", 2), &t.TwoWays},
             {std::string("\xEF\xBB\0\xBF\xC0", 5), &t.NotWrittenBack},
         };
         for (const auto& [bytes, reason] : files) {
             WriteBytes(path, bytes);
-            window.reset();
             const String notWhole = t.NotWhole[0] + path + t.NotWhole[1] + *reason;
             {
-                TAnsweredBoxes boxes;
-                window.emplace(folder.Path());
+                const TNotedBoxes boxes = Restart();
                 ASSERT_EQ(boxes.Texts.size(), 1u);
                 EXPECT_EQ(boxes.Captions[0], l.Texts.Warning);
                 EXPECT_EQ(boxes.Texts[0], notWhole);

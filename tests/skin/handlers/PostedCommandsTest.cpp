@@ -366,32 +366,17 @@ bool WhileSendingToTheEdit(HWND Edit, TGuardPage& Page, const std::function<void
     return touched;
 }
 
-// This thread answers a send of another thread (Notify: one that does not
-// wait). Meanwhile the library has the command open, for the edit or for
-// any window (Broadcast), and waits in a plain SendMessageW for a window of
-// a third thread, which runs Intrude with the serial the library's message
-// would carry.
-bool WhileAnsweringAndWaiting(HWND Edit, TGuardPage& Page, bool Notify, bool Broadcast,
-                              const std::function<void(LPARAM)>& Intrude)
+// Calls Run inside a message another thread sends to a window of this
+// thread (Notify: without waiting for the answer); this thread answers
+// meanwhile and nothing else.
+void InsideAnotherThreadsSend(bool Notify, const std::function<void()>& Run)
 {
-    TPlainWindow third(
-        [&](UINT Msg, WPARAM, LPARAM LParam) {
-            if (Msg == WM_APP)
-                Intrude(LParam);
-        },
-        true);
     const TKernelHandle answered(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     TPlainWindow answering(
         [&](UINT Msg, WPARAM, LPARAM) {
             if (Msg != WM_APP)
                 return;
-            if (Broadcast) {
-                const TLibraryRequest request(SKC_FILL_SKIN_INDEX, Page.Pointer());
-                SendMessageW(third.Wnd(), WM_APP, 0, request.Param());
-            } else {
-                const TLibraryRequest request(SKC_FILL_SKIN_INDEX, Page.Pointer(), Edit);
-                SendMessageW(third.Wnd(), WM_APP, 0, request.Param());
-            }
+            Run();
             SetEvent(answered.Get());
         },
         false);
@@ -407,6 +392,31 @@ bool WhileAnsweringAndWaiting(HWND Edit, TGuardPage& Page, bool Notify, bool Bro
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
     caller.join();
+}
+
+// This thread answers a send of another thread (Notify: one that does not
+// wait). Meanwhile the library has the command open, for the edit or for
+// any window (Broadcast), and waits in a plain SendMessageW for a window of
+// a third thread, which runs Intrude with the serial the library's message
+// would carry.
+bool WhileAnsweringAndWaiting(HWND Edit, TGuardPage& Page, bool Notify, bool Broadcast,
+                              const std::function<void(LPARAM)>& Intrude)
+{
+    TPlainWindow third(
+        [&](UINT Msg, WPARAM, LPARAM LParam) {
+            if (Msg == WM_APP)
+                Intrude(LParam);
+        },
+        true);
+    InsideAnotherThreadsSend(Notify, [&] {
+        if (Broadcast) {
+            const TLibraryRequest request(SKC_FILL_SKIN_INDEX, Page.Pointer());
+            SendMessageW(third.Wnd(), WM_APP, 0, request.Param());
+        } else {
+            const TLibraryRequest request(SKC_FILL_SKIN_INDEX, Page.Pointer(), Edit);
+            SendMessageW(third.Wnd(), WM_APP, 0, request.Param());
+        }
+    });
     return Page.Touched();
 }
 
@@ -551,34 +561,6 @@ TEST(PostedCommands, NoMessageIsTakenForTheLibrarysWhileItWaitsOrALoopRuns)
 // carried, or counts on from it. The edit follows none of them, and the
 // library's own message, passed on afterwards, still reaches it.
 namespace {
-
-// Calls Run inside a message another thread sends to a window of this
-// thread (Notify: without waiting for the answer); this thread answers
-// meanwhile and nothing else.
-void InsideAnotherThreadsSend(bool Notify, const std::function<void()>& Run)
-{
-    const TKernelHandle answered(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    TPlainWindow answering(
-        [&](UINT Msg, WPARAM, LPARAM) {
-            if (Msg != WM_APP)
-                return;
-            Run();
-            SetEvent(answered.Get());
-        },
-        false);
-    std::thread caller([&] {
-        if (Notify)
-            SendNotifyMessageW(answering.Wnd(), WM_APP, 0, 0);
-        else
-            SendMessageW(answering.Wnd(), WM_APP, 0, 0);
-    });
-    HANDLE waited = answered.Get();
-    while (MsgWaitForMultipleObjects(1, &waited, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
-        MSG msg;
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
-    caller.join();
-}
 
 // A subclass in front of the edit that, given the library's message, waits
 // in a send to a window of a third thread, which runs Hold with the lParam
