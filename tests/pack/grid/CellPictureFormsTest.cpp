@@ -75,7 +75,8 @@ TEST(CellPictureForms, EveryFormOverTheLimitIsRefusedOnEveryCellRoad)
     std::vector<TCase> under, over;
     for (const TSizedForm& form : CellPictureCases())
         (form.Within ? under : over)
-            .push_back({form.What, {form.Width, form.Height}, CellsWithPicture(form.Picture(), form.Extension)});
+            .push_back({form.What, {form.Width, form.Height},
+                        CellsWithPicture(form.Picture(), form.Extension, form.InPicture)});
     // Every picture over the limit is refused before its pixels are made:
     // one kept at 4097 x 4096 in 24 bits alone would take 48 MB.
     const SIZE_T rise = testing_support::PeakMemoryRise([&] {
@@ -88,8 +89,9 @@ TEST(CellPictureForms, EveryFormOverTheLimitIsRefusedOnEveryCellRoad)
                 // A refusal is reported; it names what the reader finds
                 // wrong first: too many pixels, too few bytes for them, or a
                 // side past the format's own largest.
-                if (road.Says)
+                if (road.Says) {
                     EXPECT_NE(said, L"");
+                }
                 EXPECT_EQ(CellPictureSize(target.grid, road.At.x, road.At.y), std::make_pair(0, 0));
                 EXPECT_EQ(target->GetCells(road.At.x, road.At.y), CellName(road.At.x, road.At.y));
                 EXPECT_EQ(target->GetColCount(), 3);
@@ -145,6 +147,9 @@ TEST(CellPictureForms, AFilePictureFromOutsideIsRefusedOverTheLimitInEveryForm)
     TempDir dir;
     TOwned<TBitmap> canvas(New<TBitmap>(48, 48));
     for (const TSizedForm& form : CellPictureCases()) {
+        // A file is read alike whatever kind of cell named it.
+        if (form.InPicture)
+            continue;
         SCOPED_TRACE(form.What);
         const String name = dir.File(L"picture" + String(form.Extension));
         testing_support::WriteBytes(name, form.Picture());

@@ -33,14 +33,20 @@ inline std::string ReplacedBinary(std::string Cells, const std::string& Head, co
 
 // The cell stream of one cell carrying Picture, a file of the kind Extension
 // names, as another program could write it: a JPEG or PNG file in a picture
-// cell, an icon in an icon cell, a bitmap in a bitmap cell.
-inline std::string CellsWithPicture(const std::string& Picture, const std::wstring& Extension)
+// cell, an icon in an icon cell, a bitmap in a bitmap cell; or, InPicture,
+// an icon or bitmap in a picture cell.
+inline std::string CellsWithPicture(const std::string& Picture, const std::wstring& Extension, bool InPicture = false)
 {
     const String fixtures = testing_support::SourceDir() + L"\\tests\\fixtures\\vcl\\";
     TFilledGrid<> grid(1, 1);
     TCellGraphic* g = grid->CreateCellGraphic(0, 0);
     TOwned<TGraphic> graphic;
     String className;
+    const auto inPicture = [&]() {
+        auto* picture = New<TPicture>();
+        picture->SetGraphic(graphic.get());
+        g->SetPicture(picture, false, 0, 0, haFull, vaFull);
+    };
     if (Extension == L".jpg" || Extension == L".png") {
         const bool jpeg = Extension == L".jpg";
         className = jpeg ? L"TJPEGImage" : L"TPngImage";
@@ -48,20 +54,32 @@ inline std::string CellsWithPicture(const std::string& Picture, const std::wstri
         // Known by its name to the picture that reads it.
         jpeg ? static_cast<void>(GraphicClass<TJPEGImage>()) : static_cast<void>(GraphicClass<TPngImage>());
         graphic->LoadFromFile(fixtures + (jpeg ? L"photo.jpg" : L"alpha.png"));
-        auto* picture = New<TPicture>();
-        picture->SetGraphic(graphic.get());
-        g->SetPicture(picture, false, 0, 0, haFull, vaFull);
+        inPicture();
     } else if (Extension == L".ico") {
         auto* icon = New<TIcon>();
         icon->LoadFromFile(fixtures + L"two-sizes.ico");
         graphic.reset(New<TIcon>());
         graphic->Assign(icon);
-        g->SetIcon(icon, haBeforeText, vaCenter);
+        if (InPicture) {
+            className = L"TIcon";
+            GraphicClass<TIcon>();
+            delete icon;
+            inPicture();
+        } else {
+            g->SetIcon(icon, haBeforeText, vaCenter);
+        }
     } else {
         auto* bitmap = New<TBitmap>(5, 3);
         graphic.reset(New<TBitmap>());
         graphic->Assign(bitmap);
-        g->SetBitmap(bitmap, true, haLeft, vaTop);
+        if (InPicture) {
+            className = L"TBitmap";
+            GraphicClass<TBitmap>();
+            delete bitmap;
+            inPicture();
+        } else {
+            g->SetBitmap(bitmap, true, haLeft, vaTop);
+        }
     }
     g->SetCellCreated(true);
     TOwned<TMemoryStream> saved(New<TMemoryStream>());
@@ -70,18 +88,15 @@ inline std::string CellsWithPicture(const std::string& Picture, const std::wstri
     TOwned<TMemoryStream> stream(New<TMemoryStream>());
     grid->SaveRectToBinStream(TRect(0, 0, 0, 0), stream.get());
     const std::string cells = testing_support::BytesOf(stream.get());
-    const auto sized = [](const std::string& bytes) {
+    // A bitmap's data starts with its file's length; a picture's with the
+    // name of its graphic's class.
+    const auto lengthOf = [&Extension](const std::string& bytes) {
         const auto size = static_cast<uint32_t>(bytes.size());
-        return std::string(reinterpret_cast<const char*>(&size), 4);
+        return Extension == L".bmp" ? std::string(reinterpret_cast<const char*>(&size), 4) : std::string();
     };
-    if (!className.empty()) {
-        const std::string name(className.begin(), className.end());
-        const std::string head = std::string(1, static_cast<char>(name.size())) + name;
-        return ReplacedBinary(cells, head, original, head, Picture);
-    }
-    if (Extension == L".ico")
-        return ReplacedBinary(cells, "", original, "", Picture);
-    return ReplacedBinary(cells, sized(original), original, sized(Picture), Picture);
+    const std::string name(className.begin(), className.end());
+    const std::string head = name.empty() ? std::string() : std::string(1, static_cast<char>(name.size())) + name;
+    return ReplacedBinary(cells, head + lengthOf(original), original, head + lengthOf(Picture), Picture);
 }
 
 inline const std::pair<uint32_t, uint32_t> OverTheLimit[] = {{4097, 4096}, {4096, 4097}, {4200, 4200}, {65535, 65535}};
@@ -155,6 +170,9 @@ struct TSizedForm {
     const wchar_t* Extension;
     uint32_t Width, Height;
     bool Within;
+    // An icon or bitmap carried in a picture cell rather than a cell of its
+    // own kind.
+    bool InPicture;
     std::string Picture() const;
     std::function<std::string(uint32_t, uint32_t)> Make;
 };
@@ -166,11 +184,17 @@ inline std::vector<TSizedForm> CellPictureCases()
     std::vector<TSizedForm> cases;
     const auto add = [&cases](const std::vector<pictureforms::TForm>& Forms, const auto& Over) {
         for (const pictureforms::TForm& form : Forms) {
-            cases.push_back({form.What, form.Extension, pictureforms::BaseWidth, pictureforms::BaseHeight, true,
-                             form.Make});
-            for (const auto& [w, h] : Over)
-                cases.push_back({form.What + ", " + std::to_string(w) + " x " + std::to_string(h), form.Extension,
-                                 w, h, false, form.Make});
+            const bool ownKind = String(form.Extension) == L".ico" || String(form.Extension) == L".bmp";
+            for (bool inPicture : {false, true}) {
+                if (inPicture && !ownKind)
+                    continue;
+                const std::string what = form.What + (inPicture ? " in a picture cell" : "");
+                cases.push_back({what, form.Extension, pictureforms::BaseWidth, pictureforms::BaseHeight, true,
+                                 inPicture, form.Make});
+                for (const auto& [w, h] : Over)
+                    cases.push_back({what + ", " + std::to_string(w) + " x " + std::to_string(h), form.Extension, w,
+                                     h, false, inPicture, form.Make});
+            }
         }
     };
     add(CellForms(), OverTheLimit);

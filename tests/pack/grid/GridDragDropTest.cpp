@@ -1241,7 +1241,8 @@ TEST(GridDragDrop, ACellBlocksPictureLandsOnlyWithinTheLimitInEveryForm)
         TAdvStringGrid* b = owned.get();
         b->GetDragDropSettings()->SetOleDropTarget(true);
         b->GetNavigation()->SetAllowClipboardAlways(true);
-        other.data->blocks = {{cellsFormat, dragged(CellsWithPicture(form.Picture(), form.Extension))}};
+        other.data->blocks = {
+            {cellsFormat, dragged(CellsWithPicture(form.Picture(), form.Extension, form.InPicture))}};
         Application->ProcessMessages();
         TDragSignals s;
         other.Run(s, b, CellCentre(b, 2, 3));
