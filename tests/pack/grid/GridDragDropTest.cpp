@@ -9,12 +9,13 @@
 // another thread's pointer move back as new input, late, and a release then
 // lands where the mouse was a step before. A walk that sees nothing for 30
 // seconds gives up with Escape so that no test can hang.
-#include "DataGridSupport.h"
+#include "CellPictureSupport.h"
 #include "GridKeyInput.h"
 #include "ComObj.h"
 #include "ExtCtrls.h"
 #include "LateBound.h"
 #include "MemorySupport.h"
+#include "PictureForms.h"
 #include "StdCtrls.h"
 #include "Workbook.h"
 #include "asgdd.h"
@@ -1169,6 +1170,12 @@ TEST(GridDragDrop, RichTextLinksAndCellBlocksFromAnotherWindowLandInTheCell)
     // would read far past its data.
     const std::string tallIcon = dragged(CellsWithIconFile(
         testing_support::FileBytes(testing_support::SourceDir() + L"\\tests\\fixtures\\vcl\\tall-header.ico")));
+    // A cell whose picture is a JPEG with a marker of no length before its
+    // frame, at its own size and stating 4200 x 4200 pixels.
+    const auto withPhoto = [&](uint32_t side) {
+        return dragged(CellsWithPicture(
+            pictureforms::JpegWith(false, std::string("\xFF\x01", 2), true, side, side * 2 / 3), L".jpg"));
+    };
     const std::string rtf = "{\\rtf1\\ansi dropped}";
     struct Case {
         const char* name;
@@ -1183,6 +1190,9 @@ TEST(GridDragDrop, RichTextLinksAndCellBlocksFromAnotherWindowLandInTheCell)
          false, {{{2, 3}, L"http://host/x"}}, true},
         {"a block of cells", {{cellsFormat, cells}}, false, {{{2, 3}, L"first"}, {{3, 3}, L"second"}}, false},
         {"a block of cells with a crafted icon: nothing", {{cellsFormat, tallIcon}}, false,
+         {{{2, 3}, CellName(2, 3)}}, false},
+        {"a block of cells with a picture", {{cellsFormat, withPhoto(24)}}, false, {{{2, 3}, CellName(0, 0)}}, false},
+        {"a block of cells with a picture over the limit: nothing", {{cellsFormat, withPhoto(4200)}}, false,
          {{{2, 3}, CellName(2, 3)}}, false},
     };
     const bool savedRtf = RTFDropEnabled();
@@ -1207,6 +1217,42 @@ TEST(GridDragDrop, RichTextLinksAndCellBlocksFromAnotherWindowLandInTheCell)
         EXPECT_EQ(urlEvent, c.urlEvent);
     }
     SetRTFDropEnabled(savedRtf);
+}
+
+// A block of cells dragged from another program, whose cell carries a
+// picture in each header form its reader meets: at its own size it lands
+// in the cell; stating more than 4096 x 4096 pixels, nothing lands.
+TEST(GridDragDrop, ACellBlocksPictureLandsOnlyWithinTheLimitInEveryForm)
+{
+    const UINT cellsFormat = RegisterClipboardFormatW(L"TAdvStringGrid Cells");
+    // A dragged block starts with its length in an eight-byte head.
+    const auto dragged = [](const std::string& stream) {
+        const auto size = static_cast<uint32_t>(stream.size());
+        std::string block(8, '\0');
+        std::memcpy(block.data(), &size, sizeof size);
+        return block + stream;
+    };
+    TDragForm f;
+    TOtherWindow other(f.form.get());
+    f.Ready();
+    for (const TSizedForm& form : CellPictureCases()) {
+        SCOPED_TRACE(form.What);
+        TOwned<TAdvStringGrid> owned(f.AddGrid(400, 5, 8));
+        TAdvStringGrid* b = owned.get();
+        b->GetDragDropSettings()->SetOleDropTarget(true);
+        b->GetNavigation()->SetAllowClipboardAlways(true);
+        other.data->blocks = {
+            {cellsFormat, dragged(CellsWithPicture(form.Picture(), form.Extension, form.InPicture))}};
+        Application->ProcessMessages();
+        TDragSignals s;
+        other.Run(s, b, CellCentre(b, 2, 3));
+        EXPECT_TRUE(s.ended);
+        EXPECT_GT(s.overs, 0) << "the block was dragged over the grid";
+        EXPECT_EQ(CellPictureSize(b, 2, 3),
+                  form.Within ? std::make_pair(int(form.Width), int(form.Height)) : std::make_pair(0, 0));
+        EXPECT_EQ(b->GetCells(2, 3), form.Within ? CellName(0, 0) : CellName(2, 3));
+        EXPECT_EQ(b->GetCells(1, 3), CellName(1, 3));
+    }
 }
 
 TEST(GridDragDrop, OneCSVFileIsLoadedAndTwoFilesAreIgnored)
