@@ -4,6 +4,7 @@
 #include "IniFiles.h"
 #include "Registry.h"
 #include "TestSupport.h"
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -398,4 +399,51 @@ TEST(RegistryIniFile, StoresIntegersAsNumbersAndReadsNumericStrings)
     EXPECT_EQ(reg.GetDataType(L"Width"), rdInteger);
     EXPECT_EQ(ini->ReadString(L"Grid", L"Width", L""), L"120");
     EXPECT_EQ(ini->ReadInteger(L"Grid", L"Height", 0), 45);
+}
+
+// The profile functions read the whole file again on each call while it is
+// recent: a long value or a large section must cost about one such read,
+// not one for each growth of a buffer too small.
+TEST(IniFiles, ALongValueOrALargeSectionCostsOneReadOfTheFile)
+{
+    TempDir temp;
+    String text = L"[big]\r\n";
+    for (int line = 0; line < 8000; ++line)
+        text += L"key" + IntToStr(line) + L"=" + String(100, L'v') + L"\r\n";
+    text += L"[other]\r\nsmall=1\r\nlong=" + String(300000, L'w') + L"\r\n";
+    std::string bytes = "\xFF\xFE";
+    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+
+    const auto threadTime = [] {
+        FILETIME created, exited, kernel, user;
+        GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+        const auto units = [](const FILETIME& t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+        return units(kernel) + units(user);
+    };
+    // The mean processor time of a read from the file written anew each time
+    // (the thread's clock is coarse), in 100 ns units.
+    int written = 0;
+    const auto cost = [&](const std::function<void(TIniFile&)>& read) {
+        ULONGLONG total = 0;
+        for (int i = 0; i < 4; ++i) {
+            const String file = temp.File(L"large-" + IntToStr(++written) + L".ini");
+            testing_support::WriteBytes(file, bytes);
+            TOwned<TIniFile> ini(New<TIniFile>(file));
+            const ULONGLONG start = threadTime();
+            read(*ini);
+            total += threadTime() - start;
+        }
+        return total / 4;
+    };
+    const ULONGLONG oneKey = cost([](TIniFile& ini) { EXPECT_EQ(ini.ReadString(L"other", L"small", L""), L"1"); });
+    const ULONGLONG section = cost([](TIniFile& ini) {
+        EXPECT_EQ(ini.ReadWholeSection(L"big").ReadString(L"key7999", L""), String(100, L'v'));
+    });
+    const ULONGLONG value = cost([](TIniFile& ini) { EXPECT_EQ(ini.ReadString(L"other", L"long", L"").size(), 300000u); });
+    std::printf("one key %llu us, the section %llu us, the long value %llu us\n", oneKey / 10, section / 10, value / 10);
+    ASSERT_GT(oneKey, 0u);
+    EXPECT_GE(double(section) / double(oneKey), 0.5);
+    EXPECT_LE(double(section) / double(oneKey), 2.5);
+    EXPECT_GE(double(value) / double(oneKey), 0.5);
+    EXPECT_LE(double(value) / double(oneKey), 2.5);
 }
