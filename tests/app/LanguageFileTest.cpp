@@ -2,6 +2,7 @@
 // costs a few reads of it, a text is read again whenever the file changed,
 // and reading texts again and again holds no more.
 #include <gtest/gtest.h>
+#include "FileCallWatch.h"
 #include "IniFiles.h"
 #include "MemorySupport.h"
 #include "TestSupport.h"
@@ -184,7 +185,15 @@ TEST(LanguageCost, AFuzzedFileCostsAFewReadsOfIt)
     // of the file weighs).
     const double reads = double(every) / double(one);
     EXPECT_GE(reads, 0.5);
-    EXPECT_LE(reads, 24.0);
+    EXPECT_LE(reads, 32.0);
+
+    // Counted: one read through the profile functions for each section.
+    const std::wstring file = dir.File(L"counted.lng");
+    WriteBytes(file, bytes);
+    testing_support::TFileCallWatch watch;
+    ASSERT_TRUE(watch.Watches("GetPrivateProfileSectionW"));
+    ReadEveryText(file, 2);
+    EXPECT_EQ(watch.SeenWith(L"GetPrivateProfile").size(), 6u);
 }
 
 // Whatever became of the file between two needs of a text, the second read

@@ -4,6 +4,7 @@
 #include "IniFiles.h"
 #include "Registry.h"
 #include "TestSupport.h"
+#include "FileCallWatch.h"
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -402,48 +403,58 @@ TEST(RegistryIniFile, StoresIntegersAsNumbersAndReadsNumericStrings)
 }
 
 // The profile functions read the whole file again on each call while it is
-// recent: a long value or a large section must cost about one such read,
-// not one for each growth of a buffer too small.
+// recent: a long value or a large section must cost one such read, not one
+// for each growth of a buffer too small.
 TEST(IniFiles, ALongValueOrALargeSectionCostsOneReadOfTheFile)
 {
     TempDir temp;
     String text = L"[big]\r\n";
-    for (int line = 0; line < 8000; ++line)
-        text += L"key" + IntToStr(line) + L"=" + String(100, L'v') + L"\r\n";
+    for (int line = 0; line < 800; ++line)
+        text += L"key" + IntToStr(line) + L"=" + String(1000, L'v') + L"\r\n";
     text += L"[other]\r\nsmall=1\r\nlong=" + String(300000, L'w') + L"\r\n";
     std::string bytes = "\xFF\xFE";
     bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    const String file = temp.File(L"large.ini");
+    testing_support::WriteBytes(file, bytes);
+    // Plain bytes: a character a byte, the most the file's size may hold.
+    const String plain = temp.File(L"plain.ini");
+    {
+        std::string narrow;
+        for (wchar_t c : text)
+            narrow += static_cast<char>(c);
+        testing_support::WriteBytes(plain, narrow);
+    }
 
-    const auto threadTime = [] {
-        FILETIME created, exited, kernel, user;
-        GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
-        const auto units = [](const FILETIME& t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-        return units(kernel) + units(user);
+    struct TCase {
+        const char* What;
+        const String* File;
+        std::function<void(TIniFile&)> Read;
     };
-    // The mean processor time of a read from the file written anew each time
-    // (the thread's clock is coarse), in 100 ns units.
-    int written = 0;
-    const auto cost = [&](const std::function<void(TIniFile&)>& read) {
-        ULONGLONG total = 0;
-        for (int i = 0; i < 4; ++i) {
-            const String file = temp.File(L"large-" + IntToStr(++written) + L".ini");
-            testing_support::WriteBytes(file, bytes);
-            TOwned<TIniFile> ini(New<TIniFile>(file));
-            const ULONGLONG start = threadTime();
-            read(*ini);
-            total += threadTime() - start;
-        }
-        return total / 4;
+    const TCase cases[] = {
+        {"a short value", &file, [](TIniFile& ini) { EXPECT_EQ(ini.ReadString(L"other", L"small", L""), L"1"); }},
+        {"a large section", &file,
+         [](TIniFile& ini) {
+             EXPECT_EQ(ini.ReadWholeSection(L"big").ReadString(L"key799", L""), String(1000, L'v'));
+         }},
+        {"a long value", &file,
+         [](TIniFile& ini) { EXPECT_EQ(ini.ReadString(L"other", L"long", L"").size(), 300000u); }},
+        {"a large section of plain bytes", &plain,
+         [](TIniFile& ini) {
+             EXPECT_EQ(ini.ReadWholeSection(L"big").ReadString(L"key799", L""), String(1000, L'v'));
+         }},
+        {"a long value of plain bytes", &plain,
+         [](TIniFile& ini) { EXPECT_EQ(ini.ReadString(L"other", L"long", L"").size(), 300000u); }},
+        {"a long default", &file,
+         [](TIniFile& ini) {
+             EXPECT_EQ(ini.ReadString(L"other", L"missing", String(3000000, L'd')).size(), 3000000u);
+         }},
     };
-    const ULONGLONG oneKey = cost([](TIniFile& ini) { EXPECT_EQ(ini.ReadString(L"other", L"small", L""), L"1"); });
-    const ULONGLONG section = cost([](TIniFile& ini) {
-        EXPECT_EQ(ini.ReadWholeSection(L"big").ReadString(L"key7999", L""), String(100, L'v'));
-    });
-    const ULONGLONG value = cost([](TIniFile& ini) { EXPECT_EQ(ini.ReadString(L"other", L"long", L"").size(), 300000u); });
-    std::printf("one key %llu us, the section %llu us, the long value %llu us\n", oneKey / 10, section / 10, value / 10);
-    ASSERT_GT(oneKey, 0u);
-    EXPECT_GE(double(section) / double(oneKey), 0.5);
-    EXPECT_LE(double(section) / double(oneKey), 2.5);
-    EXPECT_GE(double(value) / double(oneKey), 0.5);
-    EXPECT_LE(double(value) / double(oneKey), 2.5);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TOwned<TIniFile> ini(New<TIniFile>(*c.File));
+        testing_support::TFileCallWatch watch;
+        ASSERT_TRUE(watch.Watches("GetPrivateProfileStringW"));
+        c.Read(*ini);
+        EXPECT_EQ(watch.SeenWith(L"GetPrivateProfile").size(), 1u);
+    }
 }
