@@ -169,25 +169,15 @@ TEST(LanguageCost, EveryTextOfALargeFileCostsAFewReadsOfIt)
 }
 
 // A damaged file the fuzzer saved (129,430 bytes of many sections), read as
-// the fuzzer reads it, each message twice: still a few reads of one key.
-TEST(LanguageCost, AFuzzedFileCostsAFewReadsOfIt)
+// the fuzzer reads it, each message twice: one read through the profile
+// functions for each section. (Counted, not timed: one read of so small a
+// file is below what the thread's clock can tell apart.)
+TEST(LanguageCost, AFuzzedFileCostsAReadOfEachSection)
 {
     TempDir dir;
     const std::string bytes =
         testing_support::ReadBytes(testing_support::SourceDir() + L"\\tests\\fixtures\\app\\fuzzed-language.lng");
     ASSERT_EQ(bytes.size(), 129430u);
-    const ULONGLONG one = OneKeyTime(dir, bytes, 64);
-    const ULONGLONG every = ReadTime(dir, bytes, 2, 12);
-    std::printf("one key %llu us, every text %llu us\n", one / 10, every / 10);
-    ASSERT_GT(one, 0u);
-    // Six sections, each read once, and a look at the file's bytes for each
-    // of the 116 needs of a message (the file is small: the look's opening
-    // of the file weighs).
-    const double reads = double(every) / double(one);
-    EXPECT_GE(reads, 0.5);
-    EXPECT_LE(reads, 32.0);
-
-    // Counted: one read through the profile functions for each section.
     const std::wstring file = dir.File(L"counted.lng");
     WriteBytes(file, bytes);
     testing_support::TFileCallWatch watch;
