@@ -600,11 +600,12 @@ bool TAdvGridUndoRedo::ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool 
         row.Hidden = out->second.Hidden;
         row.Filtered = out->second.Filtered;
         row.Level = out->second.Level;
-        for (const auto& [column, text] : out->second.Texts)
+        // Lent to the grid, and taken back where the row stays out.
+        for (auto& [column, text] : out->second.Texts)
             if (const int col = columns.Of(column); col >= 0 && !text.empty()) {
                 if (texts[k].size() <= static_cast<size_t>(col))
                     texts[k].resize(static_cast<size_t>(col) + 1);
-                texts[k][static_cast<size_t>(col)] = text;
+                texts[k][static_cast<size_t>(col)] = std::move(text);
             }
     }
     if (TakingOut)
@@ -614,8 +615,14 @@ bool TAdvGridUndoRedo::ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool 
     bool any = false;
     for (size_t k = 0; k < Items.size(); ++k) {
         const TRecordRowMove& row = rows[k];
-        if (!row.Done)
+        if (!row.Done) {
+            if (const auto out = TakingOut ? FRowsOut.end() : FRowsOut.find(row.Record); out != FRowsOut.end())
+                for (auto& [column, text] : out->second.Texts)
+                    if (const int col = columns.Of(column); col >= 0 && static_cast<size_t>(col) < texts[k].size() &&
+                                                            text.empty())
+                        text = std::move(texts[k][static_cast<size_t>(col)]);
             continue;
+        }
         any = true;
         if (!TakingOut) {
             FRowsOut.erase(row.Record);
