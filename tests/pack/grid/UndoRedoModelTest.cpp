@@ -208,15 +208,25 @@ public:
     // Runs the steps and the checks at the end; the first fault found, empty when none.
     std::string Run(const std::vector<TStep>& Steps)
     {
+        int kind = -1;
         try {
             for (const TStep& s : Steps) {
+                kind = s.kind;
+                const size_t told = trace_.size();
                 Step(s);
+                // A step that found nothing to do says so, so that a shrunk
+                // sequence reads whole.
+                if (trace_.size() == told)
+                    Note(s.grid, "(nothing to do for a step of kind " + std::to_string(s.kind) + ")");
                 if (gaveUp_)
                     return "a drag's walk gave up";
             }
+            kind = -1;
             return Check();
         } catch (const Exception& e) {
-            return "raised \"" + Narrow(e.Message()) + "\" at: " + (trace_.empty() ? std::string() : trace_.back());
+            return "raised \"" + Narrow(e.Message()) + "\" " +
+                   (kind < 0 ? std::string("in the checks") : "in a step of kind " + std::to_string(kind)) +
+                   ", after: " + (trace_.empty() ? std::string() : trace_.back());
         }
     }
     const std::vector<std::string>& Trace() const { return trace_; }
