@@ -5,6 +5,7 @@
 // paste added leave with their own cells wherever a sort of one column put
 // them, and a title row stays the title row while no normal row is shown.
 #include "UndoRedoSupport.h"
+#include "GridDragWalker.h"
 #include "MemorySupport.h"
 #include <functional>
 #include <gtest/gtest.h>
@@ -369,4 +370,84 @@ TEST(UndoRedoIdentity, WhatTheHistoryKeepsGoesWithItsItems)
     EXPECT_EQ(g->GetRowCount(), 40);
     EXPECT_LE(history->GetItems()->Count(), 64);
     g->SetUndoRedo(nullptr);
+}
+
+// Rows picked one by one and cut after an undo that put cut rows back:
+// the current row the undo left is a row of the grid, so picking rows
+// raises nothing, and the cut is undone whole.
+TEST(UndoRedoIdentity, RowsPickedAfterAnUndoOfACutAreCutAndPutBack)
+{
+    struct Case {
+        const char* name;
+        int top, bottom;  // the rows of the first cut
+        std::vector<int> picked;
+    };
+    const Case cases[] = {
+        {"the middle rows cut, then one picked", 2, 3, {1}},
+        {"the last rows cut, then two picked", 3, 4, {2, 4}},
+        {"one row cut, then the last picked", 1, 1, {4}},
+        {"every normal row cut, then one picked", 1, 4, {3}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TMovesGrid g;
+        CutsRemoveRows(g);
+        g.Select(1, k.top, 4, k.bottom);
+        g->CutSelectionToClipboard();
+        g.history->Undo();
+        ASSERT_EQ(StoredPicture(g.grid), Start);
+        ASSERT_LT(g->GetRow(), g->GetRowCount());
+        g->GetMouseActions()->SetDisjunctRowSelect(true);
+        ASSERT_NO_THROW(g->ClearRowSelect());
+        for (int r : k.picked)
+            ASSERT_NO_THROW(g->SetRowSelect(r, true));
+        g->CutSelectionToClipboard();
+        g->GetMouseActions()->SetDisjunctRowSelect(false);
+        EXPECT_EQ(g->GetRowCount(), 5 - static_cast<int>(k.picked.size()));
+        g.history->Undo();
+        EXPECT_EQ(StoredPicture(g.grid), Start);
+        EXPECT_EQ(g->GetFixedRows(), 1);
+    }
+}
+
+// A cut of rows on the second of two grids, each with its own history,
+// undone: the rows come back.
+TEST(UndoRedoIdentity, ACutOnTheSecondOfTwoGridsIsUndone)
+{
+    TDragForm f;
+    TAdvStringGrid* grids[2] = {};
+    TOwned<TAdvGridUndoRedo> histories[2];
+    for (int k = 0; k < 2; ++k) {
+        TAdvStringGrid* g = f.AddGrid(10 + 390 * k, 5, 8);
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 5; ++c)
+                g->SetCells(c, r, String(1, static_cast<wchar_t>(L'a' + k)) + IntToStr(r) + L"." + IntToStr(c));
+        g->SetOptions(g->GetOptions() + goRowSelect);
+        TDragDropSettings* dd = g->GetDragDropSettings();
+        dd->SetOleDropSource(true);
+        dd->SetOleDropTarget(true);
+        dd->SetOleEntireRows(true);
+        dd->SetOleRemoveRows(true);
+        dd->SetOleInsertRows(true);
+        g->GetNavigation()->SetAllowClipboardAlways(true);
+        g->GetNavigation()->SetClipboardCutAction(caRemove);
+        histories[k].reset(New<TAdvGridUndoRedo>(nullptr));
+        g->SetUndoRedo(histories[k].get());
+        grids[k] = g;
+    }
+    f.Ready();
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        TAdvStringGrid* g = grids[k];
+        const String before = StoredPicture(g);
+        g->SetSelection({1, 2, 4, 4});
+        g->CutSelectionToClipboard();
+        EXPECT_EQ(g->GetRowCount(), 5);
+        EXPECT_TRUE(histories[k]->CanUndo());
+        histories[k]->Undo();
+        EXPECT_EQ(g->GetRowCount(), 8);
+        EXPECT_EQ(StoredPicture(g), before);
+    }
+    for (TAdvStringGrid* g : grids)
+        g->SetUndoRedo(nullptr);
 }
