@@ -586,7 +586,8 @@ TEST(Application, WorkRunningApartIsToldOfACloseAtOnce)
         {"a close", WM_CLOSE, 0, 0, true},
         {"Close from the task bar", WM_SYSCOMMAND, SC_CLOSE, 0, true},
         {"Alt+F4", WM_SYSKEYDOWN, VK_F4, 0x203E0001, true},
-        {"a press on the close box", WM_NCLBUTTONDOWN, HTCLOSE, 0, true},
+        // The platform closes on the release; real presses are watched as they come.
+        {"a press on the close box alone", WM_NCLBUTTONDOWN, HTCLOSE, 0, false},
         {"a minimize from the task bar", WM_SYSCOMMAND, SC_MINIMIZE, 0, false},
         {"a message of its own", WM_APP + 7, 0, 0, false},
         {"another key", WM_SYSKEYDOWN, VK_F5, 0x203F0001, false},
@@ -787,6 +788,65 @@ TEST(Application, WorkRunningApartIsToldOfACloseThatRealInputAsks)
         }
         EXPECT_EQ(target.Closes, c.Close ? 1 : 0);
         EXPECT_EQ(target.Typed, c.Typed);
+    }
+}
+
+// A press on a close box that the platform does not follow with a close (the
+// box greyed, its window disabled behind a modal box, or the button let go
+// away from the box) asks for no close: the work runs on.
+TEST(Application, WorkRunningApartRunsOnAfterAPressThatClosesNothing)
+{
+    const struct {
+        const char* Name;
+        std::function<void(HWND)> Prepare;
+        std::function<std::vector<INPUT>(const TInputTarget&)> Input;
+    } cases[] = {
+        {"a click on a greyed close box",
+         [](HWND wnd) { EnableMenuItem(GetSystemMenu(wnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED); },
+         [](const TInputTarget& t) { return ClickInput(t.PointOn(HTCLOSE)); }},
+        {"a click on the close box of a window without a close item",
+         [](HWND wnd) { DeleteMenu(GetSystemMenu(wnd, FALSE), SC_CLOSE, MF_BYCOMMAND); },
+         [](const TInputTarget& t) { return ClickInput(t.PointOn(HTCLOSE)); }},
+        {"a click on the close box of a disabled window", [](HWND wnd) { EnableWindow(wnd, FALSE); },
+         [](const TInputTarget& t) { return ClickInput(t.PointOn(HTCLOSE)); }},
+        {"a press on the close box let go on the caption", [](HWND) {},
+         [](const TInputTarget& t) {
+             return std::vector<INPUT>{testing_support::MouseInput(MOUSEEVENTF_MOVE, t.PointOn(HTCLOSE)),
+                                       testing_support::MouseInput(MOUSEEVENTF_LEFTDOWN),
+                                       testing_support::MouseInput(MOUSEEVENTF_MOVE, t.PointOn(HTCAPTION)),
+                                       testing_support::MouseInput(MOUSEEVENTF_LEFTUP)};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TInputTarget target;
+        ASSERT_EQ(GetForegroundWindow(), target.Get());
+        c.Prepare(target.Get());
+        const std::vector<INPUT> input = c.Input(target);
+        target.Input = [&] {
+            EXPECT_EQ(SendInput(static_cast<UINT>(input.size()), const_cast<INPUT*>(input.data()), sizeof(INPUT)),
+                      input.size());
+        };
+        int told = 0;
+        RunAnswering(
+            [&] {
+                SendMessageW(target.Get(), TInputTarget::RunInput, 0, 0);
+                Sleep(1500);
+            },
+            [&] { ++told; });
+        EXPECT_EQ(told, 0);
+        MSG msg;
+        for (int idle = 0; idle < 5;) {
+            if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+                idle = 0;
+            } else {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+                ++idle;
+            }
+        }
+        EXPECT_EQ(target.Closes, 0) << "the platform closes nothing here";
     }
 }
 
