@@ -305,6 +305,12 @@ bool TDeliveryPoint::Reached() const
     return true;
 }
 
+bool ForeignMessageInHand(HWND Wnd, UINT Msg)
+{
+    const TMessageEntry* entry = innermostEntry;
+    return entry && entry->wnd_ == Wnd && entry->msg_ == Msg && entry->origin_ == TMessageEntry::moForeign;
+}
+
 bool TakeOwnPost(const MSG& Msg)
 {
     return IsPrivateMessage(Msg.message) && PendingPosts().Size() != 0 &&
