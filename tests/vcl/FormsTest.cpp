@@ -694,6 +694,23 @@ std::vector<INPUT> Keys(std::initializer_list<std::pair<WORD, bool>> Strokes)
 
 using testing_support::ClickInput;
 
+// Dispatches what comes until nothing has come for five looks of 20 ms:
+// real input reaches the queue a little after it was sent.
+void PumpUntilQuiet()
+{
+    MSG msg;
+    for (int idle = 0; idle < 5;) {
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+            idle = 0;
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            ++idle;
+        }
+    }
+}
+
 } // namespace
 
 // Real input comes as the keyboard and the mouse make it: Alt's own key
@@ -775,17 +792,7 @@ TEST(Application, WorkRunningApartIsToldOfACloseThatRealInputAsks)
         EXPECT_EQ(told, c.Close ? 1 : 0);
         EXPECT_EQ(target.Closes, 0) << "the close was handled while the work ran";
         // Then the input does what it does at any other time.
-        MSG msg;
-        for (int idle = 0; idle < 5;) {
-            if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-                idle = 0;
-            } else {
-                MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-                ++idle;
-            }
-        }
+        PumpUntilQuiet();
         EXPECT_EQ(target.Closes, c.Close ? 1 : 0);
         EXPECT_EQ(target.Typed, c.Typed);
     }
@@ -835,17 +842,7 @@ TEST(Application, WorkRunningApartRunsOnAfterAPressThatClosesNothing)
             },
             [&] { ++told; });
         EXPECT_EQ(told, 0);
-        MSG msg;
-        for (int idle = 0; idle < 5;) {
-            if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-                idle = 0;
-            } else {
-                MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-                ++idle;
-            }
-        }
+        PumpUntilQuiet();
         EXPECT_EQ(target.Closes, 0) << "the platform closes nothing here";
     }
 }
