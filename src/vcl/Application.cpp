@@ -275,13 +275,17 @@ public:
     bool CloseAsked()
     {
         std::vector<TButton> buttons;
-        bool altF4 = false;
+        bool altF4 = false, dropped = false;
         {
             std::lock_guard<std::mutex> hold(lock_);
             buttons.swap(buttons_);
             std::swap(altF4, altF4_);
+            std::swap(dropped, dropped_);
             ResetEvent(arrived_.Get());
         }
+        // Where presses were dropped, the one a letting go ends is unknown.
+        if (dropped)
+            pressedBox_ = nullptr;
         bool close = altF4;
         for (const TButton& button : buttons) {
             const HWND box = CloseBoxAt(button.At);
@@ -373,8 +377,10 @@ private:
                 // Judged as soon as the watched thread looks; the few kept
                 // bound what a thread held up elsewhere can gather.
                 constexpr std::size_t MostKept = 64;
-                if (watch->buttons_.size() == MostKept)
+                if (watch->buttons_.size() == MostKept) {
                     watch->buttons_.erase(watch->buttons_.begin());
+                    watch->dropped_ = true;
+                }
                 watch->buttons_.push_back({mouse->pt, wParam == WM_LBUTTONDOWN});
                 SetEvent(watch->arrived_.Get());
             }
@@ -386,9 +392,10 @@ private:
     std::thread thread_;
     DWORD hookThread_ = 0;
     bool hooked_ = false;
-    std::mutex lock_;  // for the two below
+    std::mutex lock_;  // for the three below
     std::vector<TButton> buttons_;
     bool altF4_ = false;
+    bool dropped_ = false;  // buttons_ lost its oldest
     HWND pressedBox_ = nullptr;  // the watched thread's own
 
     static inline std::mutex watchesLock_;

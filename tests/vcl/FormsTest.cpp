@@ -915,3 +915,42 @@ TEST(Application, WorkRunningApartSeesACloseCommandBehindOthers)
         EXPECT_EQ(left, c.Commands);
     }
 }
+
+// More presses than are kept between two looks of the watched thread: the
+// oldest go, and a letting go on the close box whose own press went with
+// them is not taken for one that began on the box at an earlier look (here
+// it began on the caption, which closes nothing).
+TEST(Application, WorkRunningApartIsNotToldOfACloseWhosePressWasDropped)
+{
+    using testing_support::MouseInput;
+    TInputTarget target;
+    ASSERT_EQ(GetForegroundWindow(), target.Get());
+    std::vector<INPUT> first{MouseInput(MOUSEEVENTF_MOVE, target.PointOn(HTCLOSE)), MouseInput(MOUSEEVENTF_LEFTDOWN)};
+    std::vector<INPUT> second{MouseInput(MOUSEEVENTF_MOVE, target.PointOn(HTCAPTION)), MouseInput(MOUSEEVENTF_LEFTUP),
+                              MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_MOVE, target.PointOn(HTCLOSE)),
+                              MouseInput(MOUSEEVENTF_LEFTUP),
+                              MouseInput(MOUSEEVENTF_MOVE, POINT{300, 250})};
+    for (int i = 0; i < 31; ++i) {
+        second.push_back(MouseInput(MOUSEEVENTF_LEFTDOWN));
+        second.push_back(MouseInput(MOUSEEVENTF_LEFTUP));
+    }
+    second.push_back(MouseInput(MOUSEEVENTF_LEFTDOWN));
+    int batch = 0;
+    target.Input = [&] {
+        auto& in = batch++ == 0 ? first : second;
+        EXPECT_EQ(SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT)), in.size());
+    };
+    int told = 0;
+    RunAnswering(
+        [&] {
+            SendMessageW(target.Get(), TInputTarget::RunInput, 0, 0);
+            Sleep(700);
+            SendMessageW(target.Get(), TInputTarget::RunInput, 0, 0);
+            Sleep(1000);
+        },
+        [&] { ++told; });
+    const std::vector<INPUT> up{MouseInput(MOUSEEVENTF_LEFTUP)};
+    SendInput(1, const_cast<INPUT*>(up.data()), sizeof(INPUT));
+    EXPECT_EQ(told, 0) << "a letting go on the box was paired with a press that did not begin it";
+    PumpUntilQuiet();
+}
