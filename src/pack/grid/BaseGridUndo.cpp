@@ -427,7 +427,10 @@ bool TAdvGridUndoRedo::Apply(TUndoRedoItem* Item, bool Undoing)
 
 void TAdvGridUndoRedo::GatherRowCells(const std::vector<TUndoRedoItem*>& Items)
 {
-    if (FAway.empty())
+    // Every named cell may stand in its own place again while a row still
+    // takes cells of other rows.
+    if (FAway.empty() &&
+        std::all_of(Items.begin(), Items.end(), [](TUndoRedoItem* Item) { return Item->ForeignCells().empty(); }))
         return;
     // Each row to take out, in the step's order: those the grid holds, and
     // those already out (another step took them first), which take their

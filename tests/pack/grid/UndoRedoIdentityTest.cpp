@@ -555,3 +555,59 @@ TEST(UndoRedoIdentity, ARowCutTwiceAcrossASortOfColumnZeroKeepsEveryText)
                                                << redonePicture;
     }
 }
+
+// A paste inserted rows, a sort of one column (or of every column but
+// column 0) gave rows cells of others, and a cut took some of those rows:
+// undone all the way, every cell stands in its own row again, and redone
+// all the way the cut takes again the cells its rows held, so that every
+// column holds the texts it held before the undo (sorts are not undone:
+// the rows that stay may hold them in another order).
+TEST(UndoRedoIdentity, RedoOfACutTakesTheCellsItsRowsHeldAfterASortOfOneColumn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TSortSettings*)> set;
+        int col;  // sorted
+        TSortDirection direction;
+        int top, bottom;
+    };
+    const auto normalCellsOnly = [](TSortSettings* s) {
+        s->SetNormalCellsOnly(true);
+        s->SetIgnoreBlanks(true);
+        s->SetBlankPos(blLast);
+    };
+    const auto singleColumn = [](TSortSettings* s) { s->SetSingleColumn(true); };
+    const Case cases[] = {
+        {"NormalCellsOnly, a pasted row and the row after cut", normalCellsOnly, 3, sdAscending, 3, 4},
+        {"NormalCellsOnly, pasted rows cut", normalCellsOnly, 3, sdDescending, 4, 5},
+        {"NormalCellsOnly, a pasted row and others cut", normalCellsOnly, 3, sdDescending, 1, 4},
+        {"SingleColumn, pasted rows cut", singleColumn, 2, sdDescending, 3, 4},
+        {"SingleColumn, rows around the pasted ones cut", singleColumn, 2, sdAscending, 2, 5},
+    };
+    for (const Case& k : cases)
+        for (bool cutFirst : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + (cutFirst ? ", the last row cut first" : ""));
+            TMovesGrid g;
+            CutsRemoveRows(g);
+            k.set(g->GetSortSettings());
+            const auto start = ColumnTexts(g.grid);
+            if (cutFirst)
+                CutRow(g, 4);
+            g.Change(0, 3, L"zz");
+            g.Change(2, 2, L"yy");
+            g->GetNavigation()->SetClipboardPasteAction(paInsert);
+            PutOnClipboard(L"p1\r\np2");
+            g.Select(1, 3, 4, 3);
+            g->PasteSelectionFromClipboard();
+            g->GetNavigation()->SetClipboardPasteAction(paReplace);
+            g->Sort(k.col, k.direction);
+            g.Select(1, k.top, 4, k.bottom);
+            g->CutSelectionToClipboard();
+            const auto end = ColumnTexts(g.grid);
+            const String endPicture = StoredPicture(g.grid);
+            UndoAll(g);
+            EXPECT_EQ(ColumnTexts(g.grid), start) << "undone: " << StoredPicture(g.grid);
+            RedoAll(g);
+            EXPECT_EQ(ColumnTexts(g.grid), end) << "redone: " << StoredPicture(g.grid) << " after " << endPicture;
+        }
+}
