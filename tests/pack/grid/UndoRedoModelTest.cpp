@@ -72,17 +72,9 @@ constexpr uint32_t Drags = Bit(kDragWithin) | Bit(kDragBetween);
 // The steps the history records.
 constexpr uint32_t Recording = Bit(kEdit) | Bit(kCutRange) | Bit(kCutPicked) | Bit(kCutAll) | Bit(kPasteGrowing) |
                                Bit(kPasteInsert) | Bit(kPasteCells) | Drags;
-// The steps the short run draws: every kind but those in sequences still
-// known to fail, which the long run still draws:
-// - rows picked one by one, filters, hidden rows and a cut of every normal
-//   row: with a filter and cuts, undone all the way, the title row is left
-//   unfixed (a filter that hides every normal row);
-// - sorts of one column: with pastes that insert rows and redo, redone all
-//   the way a column lacks a text;
-// - drags: their walks of the mouse still give up under load.
-constexpr uint32_t ShortRunKinds =
-    AllKinds & ~(Drags | OneColumnSorts | Bit(kCutPicked) | Bit(kFilterOn) | Bit(kFilterStacked) | Bit(kFilterOff) |
-                 Bit(kHideRows) | Bit(kUnHideRows) | Bit(kCutAll));
+// The steps the short run draws: every kind but the drags, whose walks of
+// the mouse still give up under load.
+constexpr uint32_t ShortRunKinds = AllKinds & ~Drags;
 
 std::vector<TStep> DrawSteps(unsigned Seed, int Count, uint32_t Kinds)
 {
@@ -708,8 +700,8 @@ void RunSeeds(unsigned First, int Seeds, int Steps, uint32_t Kinds)
 
 } // namespace
 
-// The short seeded run: seeds 1 to 20, 300 steps each, of the kinds the
-// short run draws (see ShortRunKinds for those left out, and why).
+// The short seeded run: seeds 1 to 20, 300 steps each, of every kind but
+// the drags (see ShortRunKinds).
 TEST(UndoRedoModel, ShortRun)
 {
     RunSeeds(1, 20, 300, ShortRunKinds);
