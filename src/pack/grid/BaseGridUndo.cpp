@@ -441,12 +441,12 @@ void TAdvGridUndoRedo::GatherRowCells(const std::vector<TUndoRedoItem*>& Items)
         bool shown;
     };
     std::vector<TLeaving> leaving;
+    std::unordered_set<unsigned> met;
     std::unordered_map<unsigned, TUndoRedoItem*> shownLeaving;
     for (TUndoRedoItem* item : Items) {
         const unsigned record = item->GetRecord();
         const bool shown = FGrid->RecordPlace(record) != -1;
-        if ((shown || FRowsOut.count(record) > 0) &&
-            std::none_of(leaving.begin(), leaving.end(), [record](const TLeaving& l) { return l.record == record; })) {
+        if ((shown || FRowsOut.count(record) > 0) && met.insert(record).second) {
             leaving.push_back({record, item, shown});
             if (shown)
                 shownLeaving.emplace(record, item);
