@@ -69,17 +69,12 @@ constexpr uint32_t Bit(int Kind)
 constexpr uint32_t OneColumnSorts = Bit(kKinds);
 constexpr uint32_t AllKinds = Bit(kKinds + 1) - 1;
 constexpr uint32_t Drags = Bit(kDragWithin) | Bit(kDragBetween);
-// The steps the short run draws: every kind but those in sequences still
-// known to fail, which the long run still draws:
-// - rows picked one by one, filters, hidden rows and a cut of every normal
-//   row: with a filter and cuts, undone all the way, the title row is left
-//   unfixed (a filter that hides every normal row);
-// - sorts of one column: with pastes that insert rows and redo, redone all
-//   the way a column lacks a text;
-// - drags: their walks of the mouse still give up under load.
-constexpr uint32_t ShortRunKinds =
-    AllKinds & ~(Drags | OneColumnSorts | Bit(kCutPicked) | Bit(kFilterOn) | Bit(kFilterStacked) | Bit(kFilterOff) |
-                 Bit(kHideRows) | Bit(kUnHideRows) | Bit(kCutAll));
+// The steps the history records.
+constexpr uint32_t Recording = Bit(kEdit) | Bit(kCutRange) | Bit(kCutPicked) | Bit(kCutAll) | Bit(kPasteGrowing) |
+                               Bit(kPasteInsert) | Bit(kPasteCells) | Drags;
+// The steps the short run draws: every kind but the drags, whose walks of
+// the mouse still give up under load.
+constexpr uint32_t ShortRunKinds = AllKinds & ~Drags;
 
 std::vector<TStep> DrawSteps(unsigned Seed, int Count, uint32_t Kinds)
 {
@@ -257,11 +252,14 @@ private:
         for (int guard = history_[k]->GetItems()->Count() + 1; history_[k]->CanRedo() && guard > 0; --guard)
             history_[k]->Redo();
     }
-    // A history kept linear records nothing while undone items wait.
+    // A history kept linear records nothing while undone items wait: they
+    // are redone first, before the step reads the grid's shape.
     void BeforeRecording(int k)
     {
-        if (linear_)
-            RedoAll(k);
+        if (!linear_ || !history_[k]->CanRedo())
+            return;
+        Note(k, "redo all (the history is kept linear)");
+        RedoAll(k);
     }
 
     std::string Check()
@@ -353,6 +351,11 @@ private:
     void Step(const TStep& s)
     {
         const int k = s.grid;
+        if (Bit(s.kind) & Recording & (drags_ ? AllKinds : ~Drags)) {
+            BeforeRecording(k);
+            if (s.kind == kDragBetween)
+                BeforeRecording(1 - k);
+        }
         TAdvStringGrid* g = grids_[k];
         TAdvGridUndoRedo* h = history_[k].get();
         const int rows = g->GetRowCount();
@@ -365,7 +368,6 @@ private:
         case kEdit: {
             if (normal <= 0)
                 return;
-            BeforeRecording(k);
             const int col = In(p[0], 0, cols - 1);
             const int row = In(p[1], fixed, rows - 1);
             const String text = NewText("e");
@@ -531,7 +533,6 @@ private:
         case kCutAll: {
             if (normal <= 0)
                 return;
-            BeforeRecording(k);
             const int a = s.kind == kCutAll ? fixed : In(p[0], fixed, rows - 1);
             const int b = s.kind == kCutAll ? rows - 1 : std::min(rows - 1, a + In(p[1], 0, 2));
             Note(k, "cut rows " + std::to_string(a) + " to " + std::to_string(b));
@@ -542,7 +543,6 @@ private:
         case kCutPicked: {
             if (normal <= 0)
                 return;
-            BeforeRecording(k);
             g->GetMouseActions()->SetDisjunctRowSelect(true);
             g->ClearRowSelect();
             std::string picked;
@@ -560,7 +560,6 @@ private:
         case kPasteInsert: {
             if (normal <= 0)
                 return;
-            BeforeRecording(k);
             const bool insert = s.kind == kPasteInsert;
             const int row = insert ? In(p[0], fixed, rows - 1) : std::max(fixed, rows - 1 - In(p[0], 0, 1));
             // As wide as the columns shown at most: a paste that adds columns
@@ -578,7 +577,6 @@ private:
         case kPasteCells: {
             if (normal <= 0)
                 return;
-            BeforeRecording(k);
             const int a = In(p[0], fixed, rows - 1);
             const int b = std::min(rows - 1, a + In(p[1], 0, 1));
             const bool insert = p[3] % 2 != 0;
@@ -600,9 +598,6 @@ private:
             if (!drags_ || normal <= 0)
                 return;
             TAdvStringGrid* target = s.kind == kDragWithin ? g : grids_[1 - k];
-            BeforeRecording(k);
-            if (target != g)
-                BeforeRecording(1 - k);
             int first = 0, last = 0;
             VisibleRows(g, first, last);
             if (last < first)
@@ -705,8 +700,8 @@ void RunSeeds(unsigned First, int Seeds, int Steps, uint32_t Kinds)
 
 } // namespace
 
-// The short seeded run: seeds 1 to 20, 300 steps each, of the kinds the
-// short run draws (see ShortRunKinds for those left out, and why).
+// The short seeded run: seeds 1 to 20, 300 steps each, of every kind but
+// the drags (see ShortRunKinds).
 TEST(UndoRedoModel, ShortRun)
 {
     RunSeeds(1, 20, 300, ShortRunKinds);
