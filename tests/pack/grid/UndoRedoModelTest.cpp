@@ -6,15 +6,16 @@
 // sorting under every setting that moves cells, hiding rows and columns,
 // filters on, stacked and off, cuts (a range of rows, rows picked one by
 // one, every normal row), pastes that add rows (text and the grid's own
-// cells, growing the grid or inserting) and, where asked, real drags of
+// cells, growing the grid or inserting, some adding a column) and, where asked, real drags of
 // the mouse within and between the grids. Then, for each grid: undo all
 // the way gives every column its start texts and the grid its start rows,
 // with the title row fixed; redo all the way gives the end (with a history
 // kept linear, or the same as the first time); undo again gives the start.
 //
-// Each column is known by its title, which nothing writes; a column's texts
-// are compared as a sorted list over every row, hidden ones too, since
-// sorts and moves are not undone. A failing sequence is shrunk to the
+// Each column is known by its title, which nothing writes (the columns a
+// paste added, untitled, by their texts); a column's texts are compared as
+// a sorted list over every row, hidden ones too, since sorts and moves are
+// not undone. A failing sequence is shrunk to the
 // shortest one that still fails, which is printed step by step.
 //
 // The short run is part of the suite. The long run:
@@ -116,6 +117,7 @@ TContents ContentsOf(TAdvStringGrid* g)
     TContents c;
     c.rows = g->TotalRowCount();
     c.fixedRows = g->GetFixedRows();
+    std::vector<std::vector<String>> untitled;
     for (int col = 0; col < g->TotalColCount(); ++col) {
         std::vector<String> texts;
         String title;
@@ -129,8 +131,14 @@ TContents ContentsOf(TAdvStringGrid* g)
                 texts.push_back(text);
         }
         std::sort(texts.begin(), texts.end());
-        c.columns[title] = texts;
+        if (title.empty())
+            untitled.push_back(texts);
+        else
+            c.columns[title] = texts;
     }
+    std::sort(untitled.begin(), untitled.end());
+    for (size_t k = 0; k < untitled.size(); ++k)
+        c.columns[L"(untitled " + IntToStr(static_cast<int>(k) + 1) + L")"] = untitled[k];
     return c;
 }
 
@@ -563,9 +571,8 @@ private:
             BeforeRecording(k);
             const bool insert = s.kind == kPasteInsert;
             const int row = insert ? In(p[0], fixed, rows - 1) : std::max(fixed, rows - 1 - In(p[0], 0, 1));
-            // As wide as the columns shown at most: a paste that adds columns
-            // is not one of the steps the history records.
-            const String text = Block(In(p[1], 1, 3), In(p[2], 1, std::min(3, g->GetColCount() - g->GetFixedCols())));
+            // Up to one field wider than the columns shown: such a paste adds a column.
+            const String text = Block(In(p[1], 1, 3), In(p[2], 1, g->GetColCount() - g->GetFixedCols() + 1));
             Clipboard()->SetAsText(text);
             g->GetNavigation()->SetClipboardPasteAction(insert ? paInsert : paReplace);
             SelectRows(g, row, row);
