@@ -18,7 +18,8 @@
 // not undone. A failing sequence is shrunk to the
 // shortest one that still fails, which is printed step by step.
 //
-// The short run is part of the suite. The long run:
+// The short runs (without drags, and a few seeds with them) are part of
+// the suite. The long run:
 //   TAVELIN_UNDO_MODEL=100x1000 tests_pack_grid.exe --gtest_filter=UndoRedoModel.LongRun
 // runs 100 seeds of 1,000 steps with every operation, drags included;
 // "100x1000+57" starts at seed 57, "nodrags" anywhere in the value leaves
@@ -76,8 +77,8 @@ constexpr uint32_t Drags = Bit(kDragWithin) | Bit(kDragBetween);
 //   row: with a filter and cuts, undone all the way, the title row is left
 //   unfixed (a filter that hides every normal row);
 // - sorts of one column: with pastes that insert rows and redo, redone all
-//   the way a column lacks a text;
-// - drags: their walks of the mouse still give up under load.
+//   the way a column lacks a text.
+// Drags are drawn by a run of their own, shorter for the real mouse walks.
 constexpr uint32_t ShortRunKinds =
     AllKinds & ~(Drags | OneColumnSorts | Bit(kCutPicked) | Bit(kFilterOn) | Bit(kFilterStacked) | Bit(kFilterOff) |
                  Bit(kHideRows) | Bit(kUnHideRows) | Bit(kCutAll));
@@ -625,7 +626,10 @@ private:
                         (target == g ? " of the same grid" : " of the other grid"));
             SelectRows(g, a, b);
             TWatchedDrag drag(g, {target});
-            drag.Run(CellCentre(g, 2, a), {.path = {CellCentre(target, 2, to)}, .ctrl = copy});
+            // Pressed and dropped on the first normal column in view: columns
+            // pastes added may have scrolled the others out.
+            drag.Run(CellCentre(g, g->GetLeftCol(), a),
+                     {.path = {CellCentre(target, target->GetLeftCol(), to)}, .ctrl = copy});
             gaveUp_ = drag.signals.gaveUp;
             // The walk's handlers go with the walk.
             for (TAdvStringGrid* w : {g, target}) {
@@ -717,6 +721,13 @@ void RunSeeds(unsigned First, int Seeds, int Steps, uint32_t Kinds)
 TEST(UndoRedoModel, ShortRun)
 {
     RunSeeds(1, 20, 300, ShortRunKinds);
+}
+
+// Seeds 1 to 5 of the same kinds with real drags of the mouse within and
+// between the grids.
+TEST(UndoRedoModel, ShortRunWithDrags)
+{
+    RunSeeds(1, 5, 300, ShortRunKinds | Drags);
 }
 
 // The long run, asked for by TAVELIN_UNDO_MODEL (see the top of this file).
