@@ -130,6 +130,12 @@ void TAdvGridUndoRedo::Name(TUndoRedoItem* Item, int Delta)
 {
     if (Item->IsMarker())
         return;
+    // A column is added once: what the history kept for it goes with its item.
+    if (Item->GetColumnAdded()) {
+        if (Delta < 0)
+            FColumnsOut.erase(UndoCellColumn(Item->GetCell()));
+        return;
+    }
     const auto count = [Delta](auto& Counts, auto Key) {
         auto at = Counts.find(Key);
         if (at == Counts.end()) {
@@ -366,6 +372,16 @@ void TAdvGridUndoRedo::RegisterRowRemoved(int ARow)
     out.Next = next;
 }
 
+void TAdvGridUndoRedo::RegisterColumnAdded(int ACol)
+{
+    if (!FGrid || ACol < 0 || ACol >= FGrid->TotalColCount())
+        return;
+    AppendItem(GoneCol, -1, L"", L"", false, false);
+    TUndoRedoItem* item = FItems->Item(FItems->Count() - 1);
+    item->SetColumnAdded(true);
+    item->SetCell(UndoCell(FGrid->ColumnIdentity(ACol), 0));
+}
+
 void TAdvGridUndoRedo::Reset()
 {
     FItems->Clear();
@@ -375,13 +391,14 @@ void TAdvGridUndoRedo::Reset()
     FAway.clear();
     FHere.clear();
     FRowsOut.clear();
+    FColumnsOut.clear();
 }
 
 // --- undoing and redoing ----------------------------------------------------------------------
 
 bool TAdvGridUndoRedo::Apply(TUndoRedoItem* Item, bool Undoing)
 {
-    if (Item->IsMarker() || Item->GetRowChange() != TUndoRowChange::None)
+    if (Item->IsMarker() || Item->GetRowChange() != TUndoRowChange::None || Item->GetColumnAdded())
         return false;
     const String& text = Undoing ? Item->GetOrigValue() : Item->GetValue();
     int col = Item->GetCol();
@@ -422,6 +439,42 @@ bool TAdvGridUndoRedo::Apply(TUndoRedoItem* Item, bool Undoing)
         FGrid->SetRawCell(col, row, text);
     else
         FGrid->SetCellText(col, row, text);
+    return true;
+}
+
+bool TAdvGridUndoRedo::ApplyColumn(TUndoRedoItem* Item, bool Undoing)
+{
+    const unsigned column = UndoCellColumn(Item->GetCell());
+    const int col = FGrid->IdentityColumn(column);
+    if (Undoing) {
+        if (col < 0)
+            return false;
+        TColumnOut out;
+        out.Col = col;
+        out.Next = col + 1 < FGrid->TotalColCount() ? FGrid->ColumnIdentity(col + 1) : 0;
+        for (int place : FGrid->PlacesInRealOrder())
+            if (String text = FGrid->PlaceText(col, place); !text.empty())
+                out.Texts.emplace_back(FGrid->PlaceRecord(place), std::move(text));
+        if (!FGrid->TakeOutRecordColumn(col, out.Hidden))
+            return false;
+        FColumnsOut[column] = std::move(out);
+        return true;
+    }
+    const auto out = FColumnsOut.find(column);
+    if (col >= 0 || out == FColumnsOut.end())
+        return false;
+    const int next = out->second.Next != 0 ? FGrid->IdentityColumn(out->second.Next) : -1;
+    const int at = next >= 0 ? next : std::min(out->second.Col, FGrid->TotalColCount());
+    if (!FGrid->PutBackRecordColumn(at, column, out->second.Hidden))
+        return false;
+    for (auto& [record, text] : out->second.Texts) {
+        const int place = FGrid->RecordPlace(record);
+        if (place != -1)
+            FGrid->SetPlaceText(at, place, text);
+        else if (String* kept = KeptText(UndoCell(column, record), true))
+            *kept = std::move(text);
+    }
+    FColumnsOut.erase(out);
     return true;
 }
 
@@ -724,6 +777,12 @@ bool TAdvGridUndoRedo::ApplyItems(int First, int End, bool Undoing)
         TUndoRedoItem* item = FItems->Item(Undoing ? End - 1 - k : First + k);
         if (item->IsMarker())
             continue;
+        // A column goes (or comes) between the rows before it and the cells after it.
+        if (item->GetColumnAdded()) {
+            flush();
+            any = ApplyColumn(item, Undoing) || any;
+            continue;
+        }
         if (item->GetRowChange() == TUndoRowChange::None) {
             const TUndoCell cell = item->GetCell();
             if (cell != 0 && !leaving.empty() && Where(cell) == cell && leaving.count(UndoCellRecord(cell)) > 0)
@@ -751,6 +810,11 @@ bool TAdvGridUndoRedo::Applies(TUndoRedoItem* Item, bool Undoing) const
 {
     if (!FGrid || Item->IsMarker())
         return false;
+    if (Item->GetColumnAdded()) {
+        const unsigned column = UndoCellColumn(Item->GetCell());
+        const bool there = FGrid->IdentityColumn(column) >= 0;
+        return Undoing ? there : !there && FColumnsOut.count(column) > 0;
+    }
     if (Item->GetRowChange() != TUndoRowChange::None) {
         const unsigned record = Item->GetRecord();
         const int place = FGrid->RecordPlace(record);
@@ -854,7 +918,8 @@ void TAdvGridUndoRedo::UndoStep()
         FGrid->Invalidate();
         return;
     }
-    if (wrote && last->GetRowChange() == TUndoRowChange::None && last->GetRow() < FGrid->GetRowCount())
+    if (wrote && last->GetRowChange() == TUndoRowChange::None && !last->GetColumnAdded() &&
+        last->GetRow() < FGrid->GetRowCount())
         FGrid->RepaintCell(FGrid->GetCol(), last->GetRow());
 }
 
@@ -869,7 +934,7 @@ void TAdvGridUndoRedo::RedoStep()
         FGrid->Invalidate();
         return;
     }
-    if (wrote && next->GetRowChange() == TUndoRowChange::None)
+    if (wrote && next->GetRowChange() == TUndoRowChange::None && !next->GetColumnAdded())
         FGrid->RepaintCell(FGrid->GetCol(), FGrid->GetRow());
 }
 
@@ -1063,6 +1128,15 @@ void TBaseGrid::StorageColumnsRemoved(int At, int Count)
         return;
     const int end = std::min(At + Count, static_cast<int>(FColumnIds.size()));
     FColumnIds.erase(FColumnIds.begin() + At, FColumnIds.begin() + end);
+    FColumnOfIdMade = false;
+}
+
+void TBaseGrid::StorageColumnIdentity(int ACol, unsigned Column)
+{
+    if (ACol < 0 || Column == 0)
+        return;
+    GrowColumnIds(ACol + 1);
+    FColumnIds[static_cast<size_t>(ACol)] = Column;
     FColumnOfIdMade = false;
 }
 

@@ -611,3 +611,75 @@ TEST(UndoRedoIdentity, RedoOfACutTakesTheCellsItsRowsHeldAfterASortOfOneColumn)
             EXPECT_EQ(ColumnTexts(g.grid), end) << "redone: " << StoredPicture(g.grid) << " after " << endPicture;
         }
 }
+
+// A paste wider than the grid adds columns: undone, the grid has its
+// columns and texts back, the added ones gone wherever they were moved
+// or however the others were hidden; redone, the paste's columns and
+// texts are back where they stood.
+TEST(UndoRedoIdentity, UndoOfAPasteThatAddedColumnsTakesThemOut)
+{
+    struct Case {
+        const char* name;
+        TStep run;
+        int cols;  // the columns the grid has after the paste, hidden ones too
+        const wchar_t* pasted;
+    };
+    const auto pasteText = [](TMovesGrid& g, int col, int row, const wchar_t* text) {
+        PutOnClipboard(text);
+        g.Select(col, row, col, row);
+        g->PasteSelectionFromClipboard();
+    };
+    const Case cases[] = {
+        {"text", [&](TMovesGrid& g) { pasteText(g, 3, 2, L"x1\tx2\tx3\r\ny1\ty2\ty3"); }, 6,
+         L"00 01 02 03 04 -|10 11 12 13 14 -|20 21 22 x1 x2 x3|30 31 32 y1 y2 y3|40 41 42 43 44 -"},
+        {"text inserting rows",
+         [&](TMovesGrid& g) {
+             g->GetNavigation()->SetClipboardPasteAction(paInsert);
+             pasteText(g, 3, 2, L"x1\tx2\tx3\tx4");
+         },
+         7, L"00 01 02 03 04 - -|10 11 12 13 14 - -|- - - x1 x2 x3 x4|20 21 22 23 24 - -|30 31 32 33 34 - -|"
+            L"40 41 42 43 44 - -"},
+        {"text growing the rows", [&](TMovesGrid& g) { pasteText(g, 4, 4, L"x1\tx2\r\ny1\ty2"); }, 6,
+         L"00 01 02 03 04 -|10 11 12 13 14 -|20 21 22 23 24 -|30 31 32 33 34 -|40 41 42 43 x1 x2|- - - - y1 y2"},
+        {"the grid's own cells",
+         [&](TMovesGrid& g) {
+             g->GetNavigation()->SetAllowFmtClipboard(true);
+             g.Select(2, 1, 4, 2);
+             g->CopySelectionToClipboard();
+             g.Select(4, 3, 4, 3);
+             g->PasteSelectionFromClipboard();
+         },
+         7, L"00 01 02 03 04 - -|10 11 12 13 14 - -|20 21 22 23 24 - -|30 31 32 33 12 13 14|40 41 42 43 22 23 24"},
+        {"with a column hidden",
+         [&](TMovesGrid& g) {
+             g->HideColumn(1);
+             pasteText(g, 3, 1, L"x1\tx2");
+         },
+         6, L"00 01 02 03 04 -|10 11 12 13 x1 x2|20 21 22 23 24 -|30 31 32 33 34 -|40 41 42 43 44 -"},
+        {"the added column moved before the undo",
+         [&](TMovesGrid& g) {
+             pasteText(g, 4, 1, L"x1\tx2");
+             g->MoveColumn(5, 2);
+         },
+         6, L"00 01 - 02 03 04|10 11 x2 12 13 x1|20 21 - 22 23 24|30 31 - 32 33 34|40 41 - 42 43 44"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TMovesGrid g;
+        g->GetNavigation()->SetAllowClipboardAlways(true);
+        k.run(g);
+        ASSERT_EQ(g->TotalColCount(), k.cols);
+        EXPECT_EQ(StoredPicture(g.grid), k.pasted);
+        const int shown = g->GetColCount();
+        g.history->Undo();
+        EXPECT_EQ(StoredPicture(g.grid), Start) << "undone";
+        EXPECT_EQ(g->TotalColCount(), 5);
+        EXPECT_FALSE(g.history->CanUndo());
+        g.history->Redo();
+        EXPECT_EQ(StoredPicture(g.grid), k.pasted) << "redone";
+        EXPECT_EQ(g->GetColCount(), shown);
+        g.history->Undo();
+        EXPECT_EQ(StoredPicture(g.grid), Start) << "undone again";
+        EXPECT_EQ(g->TotalColCount(), 5);
+    }
+}

@@ -6,18 +6,21 @@
 // sorting under every setting that moves cells, hiding rows and columns,
 // filters on, stacked and off, cuts (a range of rows, rows picked one by
 // one, every normal row), pastes that add rows (text and the grid's own
-// cells, growing the grid or inserting) and, where asked, real drags of
-// the mouse within and between the grids. Then, for each grid: undo all
-// the way gives every column its start texts and the grid its start rows,
-// with the title row fixed; redo all the way gives the end (with a history
-// kept linear, or the same as the first time); undo again gives the start.
+// cells, growing the grid or inserting, some adding a column) and, where
+// asked, real drags of the mouse within and between the grids. Then, for
+// each grid: undo all the way gives every column its start texts and the
+// grid its start rows, with the title row fixed; redo all the way gives the
+// end (with a history kept linear, or the same as the first time); undo
+// again gives the start.
 //
-// Each column is known by its title, which nothing writes; a column's texts
-// are compared as a sorted list over every row, hidden ones too, since
-// sorts and moves are not undone. A failing sequence is shrunk to the
+// Each column is known by its title, which nothing writes (the columns a
+// paste added, untitled, by their texts); a column's texts are compared as
+// a sorted list over every row, hidden ones too, since sorts and moves are
+// not undone. A failing sequence is shrunk to the
 // shortest one that still fails, which is printed step by step.
 //
-// The short run is part of the suite. The long run:
+// The short runs (without drags, and a few seeds with them) are part of
+// the suite. The long run:
 //   TAVELIN_UNDO_MODEL=100x1000 tests_pack_grid.exe --gtest_filter=UndoRedoModel.LongRun
 // runs 100 seeds of 1,000 steps with every operation, drags included;
 // "100x1000+57" starts at seed 57, "nodrags" anywhere in the value leaves
@@ -72,9 +75,13 @@ constexpr uint32_t Drags = Bit(kDragWithin) | Bit(kDragBetween);
 // The steps the history records.
 constexpr uint32_t Recording = Bit(kEdit) | Bit(kCutRange) | Bit(kCutPicked) | Bit(kCutAll) | Bit(kPasteGrowing) |
                                Bit(kPasteInsert) | Bit(kPasteCells) | Drags;
-// The steps the short run draws: every kind but the drags, whose walks of
-// the mouse still give up under load.
+// The steps the short run draws: every kind but the drags, which a run of
+// their own draws, shorter for the real mouse walks.
 constexpr uint32_t ShortRunKinds = AllKinds & ~Drags;
+// The steps the run with drags draws beside them: sequences of drags with
+// sorts of one column and rows picked one by one still fail (see the
+// README), and the long run still draws them.
+constexpr uint32_t DragRunKinds = (ShortRunKinds & ~(OneColumnSorts | Bit(kCutPicked))) | Drags;
 
 std::vector<TStep> DrawSteps(unsigned Seed, int Count, uint32_t Kinds)
 {
@@ -111,6 +118,7 @@ TContents ContentsOf(TAdvStringGrid* g)
     TContents c;
     c.rows = g->TotalRowCount();
     c.fixedRows = g->GetFixedRows();
+    std::vector<std::vector<String>> untitled;
     for (int col = 0; col < g->TotalColCount(); ++col) {
         std::vector<String> texts;
         String title;
@@ -124,8 +132,14 @@ TContents ContentsOf(TAdvStringGrid* g)
                 texts.push_back(text);
         }
         std::sort(texts.begin(), texts.end());
-        c.columns[title] = texts;
+        if (title.empty())
+            untitled.push_back(texts);
+        else
+            c.columns[title] = texts;
     }
+    std::sort(untitled.begin(), untitled.end());
+    for (size_t k = 0; k < untitled.size(); ++k)
+        c.columns[L"(untitled " + IntToStr(static_cast<int>(k) + 1) + L")"] = untitled[k];
     return c;
 }
 
@@ -562,9 +576,8 @@ private:
                 return;
             const bool insert = s.kind == kPasteInsert;
             const int row = insert ? In(p[0], fixed, rows - 1) : std::max(fixed, rows - 1 - In(p[0], 0, 1));
-            // As wide as the columns shown at most: a paste that adds columns
-            // is not one of the steps the history records.
-            const String text = Block(In(p[1], 1, 3), In(p[2], 1, std::min(3, g->GetColCount() - g->GetFixedCols())));
+            // Up to one field wider than the columns shown: such a paste adds a column.
+            const String text = Block(In(p[1], 1, 3), In(p[2], 1, g->GetColCount() - g->GetFixedCols() + 1));
             Clipboard()->SetAsText(text);
             g->GetNavigation()->SetClipboardPasteAction(insert ? paInsert : paReplace);
             SelectRows(g, row, row);
@@ -613,7 +626,10 @@ private:
                         (target == g ? " of the same grid" : " of the other grid"));
             SelectRows(g, a, b);
             TWatchedDrag drag(g, {target});
-            drag.Run(CellCentre(g, 2, a), {.path = {CellCentre(target, 2, to)}, .ctrl = copy});
+            // Pressed and dropped on the first normal column in view: columns
+            // pastes added may have scrolled the others out.
+            drag.Run(CellCentre(g, g->GetLeftCol(), a),
+                     {.path = {CellCentre(target, target->GetLeftCol(), to)}, .ctrl = copy});
             gaveUp_ = drag.signals.gaveUp;
             // The walk's handlers go with the walk.
             for (TAdvStringGrid* w : {g, target}) {
@@ -705,6 +721,13 @@ void RunSeeds(unsigned First, int Seeds, int Steps, uint32_t Kinds)
 TEST(UndoRedoModel, ShortRun)
 {
     RunSeeds(1, 20, 300, ShortRunKinds);
+}
+
+// Seeds 1 to 5 of the same kinds with real drags of the mouse within and
+// between the grids.
+TEST(UndoRedoModel, ShortRunWithDrags)
+{
+    RunSeeds(1, 5, 300, DragRunKinds);
 }
 
 // The long run, asked for by TAVELIN_UNDO_MODEL (see the top of this file).
