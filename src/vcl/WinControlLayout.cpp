@@ -397,6 +397,15 @@ void TWinControl::UpdateShowing()
                                   !ControlStyle.Contains(csNoDesignVisible))) &&
                 (parent_ ? parent_->showing_ || parent_->willShow_
                          : parentWindow_ != nullptr || dynamic_cast<TCustomForm*>(this) != nullptr);
+    // A window shown on the way to a show that then fails (shown as it was
+    // made, or by its own change before that change failed, or before a
+    // child failed) hides again: the control does not show, and a later
+    // change of Visible, which finds it already so, would never hide it.
+    TScopeExit unshown([this] {
+        if (!showing_ && handle_ && (GetWindowLongW(handle_, GWL_STYLE) & WS_VISIBLE))
+            SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
+                         SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    });
     if (show) {
         if (!handle_) {
             showOnCreate_ = true;
@@ -407,15 +416,8 @@ void TWinControl::UpdateShowing()
         // form's OnShow finds its controls in place.
         willShow_ = true;
         const TScopeExit shown([this] { willShow_ = false; });
-        // A window shown as it was made hides again when a child fails.
-        TScopeExit unshown([this] {
-            if (!showing_ && handle_ && (GetWindowLongW(handle_, GWL_STYLE) & WS_VISIBLE))
-                SetWindowPos(handle_, nullptr, 0, 0, 0, 0,
-                             SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
-        });
         for (TWinControl* c : std::vector<TWinControl*>(winControls_))
             c->UpdateShowing();
-        unshown.Dismiss();
     }
     if (handle_ && showing_ != show) {
         showing_ = show;
@@ -424,6 +426,7 @@ void TWinControl::UpdateShowing()
         Perform(CM_SHOWINGCHANGED, 0, 0);
         undo.Dismiss();
     }
+    unshown.Dismiss();
     if (!show)
         for (TWinControl* c : std::vector<TWinControl*>(winControls_))
             c->UpdateShowing();

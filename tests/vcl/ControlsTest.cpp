@@ -259,6 +259,73 @@ TEST_F(FormFixture, APanelWhoseChildFailedToShowHidesWhenMadeInvisible)
     EXPECT_FALSE(IsWindowVisible(panel->Handle()));
 }
 
+// A box whose own change of showing fails while fail is set: before its
+// window changes, or after.
+class TShowFailingBox : public TBox {
+public:
+    using TBox::TBox;
+    enum TFail { fNone, fBefore, fAfter } fail = fNone;
+
+protected:
+    void Dispatch(TMessage& Message) override
+    {
+        const bool failing = Message.Msg == CM_SHOWINGCHANGED && fail != fNone;
+        if (failing && fail == fBefore)
+            throw EInvalidOperation(L"no change before");
+        TBox::Dispatch(Message);
+        if (failing)
+            throw EInvalidOperation(L"no change after");
+    }
+};
+
+// A panel whose own show fails, on every road: made and shown in one move
+// with its form's first show (failing before or after its window's own
+// change), and shown again under a shown form. It is not left on screen,
+// and the next changes of Visible put it where they ask.
+TEST_F(FormFixture, APanelWhoseOwnShowFailedHidesWhenMadeInvisible)
+{
+    const struct {
+        const char* Road;
+        bool ShownFirst;  // the form shows first, the panel is shown again later
+        TShowFailingBox::TFail Fail;
+    } roads[] = {
+        {"made and shown with the form, failing before", false, TShowFailingBox::fBefore},
+        {"made and shown with the form, failing after", false, TShowFailingBox::fAfter},
+        {"shown again under a shown form, failing after", true, TShowFailingBox::fAfter},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.Road);
+        TOwned<TForm> owner(New<TForm>(nullptr));
+        owner->SetBounds(60, 60, 300, 200);
+        auto* panel = New<TShowFailingBox>(owner.get());
+        panel->SetBounds(0, 0, 100, 100);
+        panel->SetParent(owner.get());
+        if (road.ShownFirst) {
+            owner->Show();
+            panel->SetVisible(false);
+        }
+        panel->fail = road.Fail;
+        if (road.ShownFirst)
+            EXPECT_ANY_THROW(panel->SetVisible(true));
+        else
+            EXPECT_ANY_THROW(owner->Show());
+        Pump();
+        ASSERT_TRUE(panel->HandleAllocated());
+        EXPECT_EQ(HasVisibleStyle(panel->Handle()), panel->Showing()) << "the window as the library reads it";
+
+        panel->fail = TShowFailingBox::fNone;
+        panel->SetVisible(false);
+        owner->Hide();
+        owner->Show();
+        Pump();
+        ASSERT_TRUE(IsWindowVisible(owner->Handle()));
+        EXPECT_FALSE(IsWindowVisible(panel->Handle())) << "made invisible";
+        panel->SetVisible(true);
+        Pump();
+        EXPECT_TRUE(IsWindowVisible(panel->Handle())) << "made visible";
+    }
+}
+
 // A form placed on a panel of a form not shown yet: its OnShow runs before
 // its window shows, as for a form that shows on its own.
 TEST_F(FormFixture, AFormOnAPanelShowsAfterItsOnShow)
