@@ -175,8 +175,9 @@ int TForm1::TitleWordsWidth(int Col) const
         const String word = title.substr(start, end - start);
         SIZE extent{};
         GetTextExtentPoint32W(dc.Get(), word.c_str(), static_cast<int>(word.size()), &extent);
-        widest = std::max(widest, PaintedTextWidth(grid->GetFixedFont()->GetHandle(), word,
-                                                   DT_SINGLELINE | DT_NOPREFIX, extent.cx));
+        widest = std::max(widest, PaintedTextSpan(grid->GetFixedFont()->GetHandle(), word,
+                                                  DT_SINGLELINE | DT_NOPREFIX, extent.cx)
+                                      .Width());
         start = end;
     }
     // The room the grid gives a title's text: the column less its lines,

@@ -228,8 +228,9 @@ void TForm1::FitCheckBoxes()
             GetTextExtentPoint32W(screen.Get(), caption.c_str(), static_cast<int>(caption.size()), &extent);
             measured = extent.cx;
         }
+        // Ink left of the caption's advance falls in the gap after the box.
         const int overhang =
-            PaintedTextWidth(box->GetFont()->GetHandle(), caption, DT_SINGLELINE, measured) - measured;
+            PaintedTextSpan(box->GetFont()->GetHandle(), caption, DT_SINGLELINE, measured).Right - measured;
         const int room = BtnClear->GetLeft() - box->GetLeft();
         const int wanted = std::min(room, static_cast<int>(ideal.cx) + overhang);
         if (wanted > box->GetWidth())

@@ -292,10 +292,11 @@ void SetScreenPixelsPerInch(int ppi) { screenPpiOverride = ppi > 0 ? ppi : 0; }
 
 int ScaleToScreen(int value) { return MulDiv(value, ScreenPixelsPerInch(), 96); }
 
-int PaintedTextWidth(HFONT Font, const String& Text, UINT Flags, int Measured)
+TPaintedSpan PaintedTextSpan(HFONT Font, const String& Text, UINT Flags, int Measured)
 {
+    const TPaintedSpan advance{0, Measured};
     if (Text.empty())
-        return Measured;
+        return advance;
     TMemoryDC dc;
     const TSelectObject font(dc.Get(), Font);
     TEXTMETRICW metrics{};
@@ -309,7 +310,7 @@ int PaintedTextWidth(HFONT Font, const String& Text, UINT Flags, int Measured)
     void* bits = nullptr;
     const TBitmapHandle bitmap(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap)
-        return Measured;
+        return advance;
     const TSelectObject selected(dc.Get(), bitmap.Get());
     PatBlt(dc.Get(), 0, 0, width, height, WHITENESS);
     SetTextColor(dc.Get(), RGB(0, 0, 0));
@@ -319,11 +320,24 @@ int PaintedTextWidth(HFONT Font, const String& Text, UINT Flags, int Measured)
               (Flags & ~(DT_CALCRECT | DT_WORDBREAK | DT_RIGHT | DT_CENTER)) | DT_SINGLELINE | DT_NOCLIP);
     GdiFlush();
     const auto* pixels = static_cast<const DWORD*>(bits);
-    for (int x = width - 1; x >= lead + Measured; --x)
+    const auto inked = [&](int x) {
         for (int y = 0; y < height; ++y)
             if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF)
-                return x - lead + 1;
-    return Measured;
+                return true;
+        return false;
+    };
+    TPaintedSpan span = advance;
+    for (int x = 0; x < lead; ++x)
+        if (inked(x)) {
+            span.Left = x - lead;
+            break;
+        }
+    for (int x = width - 1; x >= lead + Measured; --x)
+        if (inked(x)) {
+            span.Right = x - lead + 1;
+            break;
+        }
+    return span;
 }
 
 // ---------------------------------------------------------------------------

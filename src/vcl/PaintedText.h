@@ -4,8 +4,15 @@
 #include <windows.h>
 #include "System.h"
 
-// The width a single line of text covers when drawn with DrawText's Flags
-// in Font: at least its measured advance Measured, and more where the
-// platform's smoothed glyphs reach past it (here a few pixels at some
-// sizes), so that a box sized to its text shows every pixel of it.
-int PaintedTextWidth(HFONT Font, const String& Text, UINT Flags, int Measured);
+// Where a single line of text paints when drawn with DrawText's Flags in
+// Font from x = 0, against the advance Measured it measures: from Left (0,
+// or less where a letter's ink starts before its advance, as an italic or a
+// serif "j" does) to Right (Measured, or more where the platform's smoothed
+// or slanted glyphs reach past it), so that a box sized to its text and
+// drawing it -Left in shows every pixel of it.
+struct TPaintedSpan {
+    int Left;
+    int Right;
+    int Width() const { return Right - Left; }
+};
+TPaintedSpan PaintedTextSpan(HFONT Font, const String& Text, UINT Flags, int Measured);

@@ -151,14 +151,18 @@ void TCustomLabel::Paint()
         canvas->FillRect(r);
     }
     UINT flags = DT_EXPANDTABS | (wordWrap_ ? DT_WORDBREAK : 0) | alignments[alignment_];
-    // An autosized line is as wide as its text paints, past its advance where
-    // letters reach beyond it: aligned by its advance, it keeps that room at
-    // its right, where the letters may paint.
+    // An autosized line is as wide as its text paints, beyond its advance on
+    // either side where letters reach out of it: its advance starts where
+    // the first letter's ink fits, and, however it aligns, keeps the room
+    // the last letters paint into at its right.
     const String caption = GetCaption();
-    if (GetAutoSize() && alignment_ != taLeftJustify && !wordWrap_ && caption.find(L'\n') == String::npos) {
-        TRect advance = r;
-        DoDrawText(advance, flags | DT_CALCRECT);
-        r.right = std::min(r.right, r.left + advance.Width());
+    if (GetAutoSize() && !wordWrap_ && caption.find(L'\n') == String::npos) {
+        r.left += inkLead_;
+        if (alignment_ != taLeftJustify) {
+            TRect advance = r;
+            DoDrawText(advance, flags | DT_CALCRECT);
+            r.right = std::min(r.right, r.left + advance.Width());
+        }
         flags |= DT_NOCLIP;
     }
     if (layout_ != tlTop) {
@@ -185,12 +189,16 @@ void TCustomLabel::AdjustBounds()
     DoDrawText(r, flags);
     if (borrowed)
         canvas->SetHandle(nullptr);
-    // A single line is as wide as the pixels it paints, which may reach past
-    // its measured advance.
+    // A single line is as wide as the pixels it paints, which may reach out
+    // of its measured advance on either side.
     const String caption = GetCaption();
-    if (!wordWrap_ && !caption.empty() && caption.find(L'\n') == String::npos)
-        r.right = r.left + PaintedTextWidth(GetFont()->GetHandle(), caption,
-                                            flags | (showAccelChar_ ? 0 : DT_NOPREFIX), r.Width());
+    inkLead_ = 0;
+    if (!wordWrap_ && !caption.empty() && caption.find(L'\n') == String::npos) {
+        const TPaintedSpan span =
+            PaintedTextSpan(GetFont()->GetHandle(), caption, flags | (showAccelChar_ ? 0 : DT_NOPREFIX), r.Width());
+        inkLead_ = -span.Left;
+        r.right = r.left + span.Width();
+    }
     int x = GetLeft();
     // A right-aligned label keeps its right edge.
     if (alignment_ == taRightJustify)

@@ -58,6 +58,9 @@ private:
     bool wordWrap_ = false;
     bool transparent_ = false;
     bool showAccelChar_ = true;
+    // How far in from the left an autosized line starts, for the ink of a
+    // first letter that reaches left of its advance.
+    int inkLead_ = 0;
 };
 class TLabel : public TCustomLabel {
 public:

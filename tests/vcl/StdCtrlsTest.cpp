@@ -526,11 +526,25 @@ int InkInside(TWinControl* Parent, const TRect& Bounds)
     return ink;
 }
 
-// An autosized label is as wide as its text paints, slanted letters past
-// their advance included, and shows every pixel of it however it aligns it.
+// An autosized label is as wide as its text paints, letters that reach out
+// of their advance on either side included (slanted letters past its right
+// end, the tail of a "j" before its start), and shows every pixel of it
+// however it aligns it.
 TEST_F(StdCtrlsFixture, AnAutosizedLabelShowsItsWholeTextInEachAlignment)
 {
-    const String caption = L"Self-test of the staff";
+    const struct {
+        const wchar_t* Caption;
+        const wchar_t* Font;
+        int Height;
+        bool Italic;
+    } texts[] = {
+        {L"Self-test of the staff", L"Tahoma", -19, true},
+        {L"jump", L"Tahoma", -19, true},
+        {L"jump", L"Liberation Serif", -13, false},
+        {L"jar of jam", L"Liberation Serif", -13, false},
+        {L"joint", L"Liberation Serif", -16, true},
+        {L"jj", L"DejaVu Serif", -15, false},
+    };
     // On a panel of its own: its picture starts at the panel's client area.
     auto* panel = Make<TPanel>(0, 0);
     panel->SetBounds(0, 0, 400, 80);
@@ -543,27 +557,24 @@ TEST_F(StdCtrlsFixture, AnAutosizedLabelShowsItsWholeTextInEachAlignment)
     label->SetParent(panel);
     label->SetParentColor(false);
     label->SetColor(clWhite);
-    label->GetFont()->SetName(L"Tahoma");
-    label->GetFont()->SetHeight(-19);
-    label->GetFont()->SetStyle({fsItalic});
     label->GetFont()->SetColor(clBlack);
-    label->SetCaption(caption);
     form->Show();
-    Pump();
-    const int whole = testing_support::TextInk(label->GetFont()->GetHandle(), caption);
-    ASSERT_GT(whole, 100);
-    for (TAlignment alignment : {taLeftJustify, taRightJustify, taCenter}) {
-        SCOPED_TRACE(static_cast<int>(alignment));
-        label->SetAlignment(alignment);
-        label->SetCaption(String());
-        label->SetCaption(caption);
-        Pump();
-        TMemoryDC measure;
-        const TSelectObject font(measure.Get(), label->GetFont()->GetHandle());
-        SIZE advance{};
-        GetTextExtentPoint32W(measure.Get(), caption.c_str(), static_cast<int>(caption.size()), &advance);
-        ASSERT_GT(label->GetWidth(), advance.cx) << "the slanted letters reach past the advance";
-        EXPECT_EQ(InkInside(panel, TRect(label->GetBoundsRect())), whole);
+    for (const auto& text : texts) {
+        SCOPED_TRACE(testing::Message() << text.Caption << " in " << text.Font << " "
+                                        << text.Height << (text.Italic ? " italic" : ""));
+        label->GetFont()->SetName(text.Font);
+        label->GetFont()->SetHeight(text.Height);
+        label->GetFont()->SetStyle(text.Italic ? TFontStyles{fsItalic} : TFontStyles{});
+        const int whole = testing_support::TextInk(label->GetFont()->GetHandle(), text.Caption);
+        ASSERT_GT(whole, 20);
+        for (TAlignment alignment : {taLeftJustify, taRightJustify, taCenter}) {
+            SCOPED_TRACE(static_cast<int>(alignment));
+            label->SetAlignment(alignment);
+            label->SetCaption(String());
+            label->SetCaption(text.Caption);
+            Pump();
+            EXPECT_EQ(InkInside(panel, TRect(label->GetBoundsRect())), whole);
+        }
     }
 }
 
