@@ -1,7 +1,11 @@
 #include "OwnMessages.h"
 #include "Messages.h"
+#include "UniqueHandle.h"
+#include <ntsecapi.h>
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -91,48 +95,67 @@ TArmedSend* TakeArmedSend(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     return nullptr;
 }
 
-// Posts of ours still in a queue, from any thread to any window of the
-// process. A note goes when the window takes the post, when the
-// application's loop takes it out of the queue (TakeOwnPost), when the window
-// goes, or, since a thread that ends takes its windows and queue along
-// without a word to their procedures, when its window is found gone or of
-// another thread.
+// The values of posts of ours still in a queue, and of sends of ours to a
+// window of another thread on their way, each under the serial its message
+// carries instead, from any thread to any window of the process. A note goes
+// when a window procedure of ours takes its serial, when the application's
+// loop takes its message out without dispatching it (ForgetOwnPost), when
+// the window goes, or, since a thread that ends takes its windows and queue
+// along without a word to their procedures, when its window is found gone
+// or of another thread.
+struct TSerial {
+    WPARAM First;
+    LPARAM Second;
+    bool operator==(const TSerial&) const = default;
+};
+
 struct TPendingPost {
     HWND Wnd;
     DWORD Thread;
     UINT Msg;
     WPARAM WParam;
     LPARAM LParam;
-    size_t Count;
+    TSerial Serial;
 };
 
 class TPendingPosts {
 public:
-    void Add(HWND Wnd, DWORD Thread, UINT Msg, WPARAM WParam, LPARAM LParam)
+    TPendingPosts()
+    {
+        // Where the serials start: nothing outside this process sees one.
+        if (!RtlGenRandom(&state_, sizeof state_))
+            state_ ^= (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^ GetTickCount64();
+    }
+    // Notes the message's values and gives the serial to deliver instead.
+    TSerial Add(HWND Wnd, DWORD Thread, UINT Msg, WPARAM WParam, LPARAM LParam)
     {
         std::lock_guard lock(mutex_);
         // Looked for once the notes have doubled: the look costs each post
         // a constant share, and notes of gone windows stay few.
         if (posts_.size() >= pruneAt_)
             Prune();
-        if (TPendingPost* post = Find(Wnd, Msg, WParam, LParam))
-            ++post->Count;
-        else
-            posts_.push_back({Wnd, Thread, Msg, WParam, LParam, 1});
+        const TSerial serial{static_cast<WPARAM>(Next()), static_cast<LPARAM>(Next())};
+        posts_.push_back({Wnd, Thread, Msg, WParam, LParam, serial});
         size_.store(posts_.size());
+        return serial;
     }
-    bool Take(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+    // The note of the serial that a message to Wnd of number Msg carries,
+    // taken: its values.
+    bool Take(HWND Wnd, UINT Msg, WPARAM First, LPARAM Second, WPARAM& WParam, LPARAM& LParam)
     {
         if (size_.load() == 0)
             return false;
         std::lock_guard lock(mutex_);
-        TPendingPost* post = Find(Wnd, Msg, WParam, LParam);
-        if (!post)
-            return false;
-        if (--post->Count == 0)
-            posts_.erase(posts_.begin() + (post - posts_.data()));
-        size_.store(posts_.size());
-        return true;
+        const TSerial serial{First, Second};
+        for (auto post = posts_.begin(); post != posts_.end(); ++post)
+            if (post->Serial == serial && post->Wnd == Wnd && post->Msg == Msg) {
+                WParam = post->WParam;
+                LParam = post->LParam;
+                posts_.erase(post);
+                size_.store(posts_.size());
+                return true;
+            }
+        return false;
     }
     // The window went with messages of ours still in its queue.
     void Forget(HWND Wnd)
@@ -153,12 +176,13 @@ public:
     }
 
 private:
-    TPendingPost* Find(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+    // A sequence nobody outside can follow: splitmix64 from a random start.
+    std::uint64_t Next()
     {
-        for (TPendingPost& post : posts_)
-            if (post.Wnd == Wnd && post.Msg == Msg && post.WParam == WParam && post.LParam == LParam)
-                return &post;
-        return nullptr;
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
     }
     void Prune()
     {
@@ -175,6 +199,7 @@ private:
     std::vector<TPendingPost> posts_;
     size_t pruneAt_ = MinPruneAt;
     std::atomic<size_t> size_{0};
+    std::uint64_t state_ = 0;
 };
 
 // Never destroyed: windows of other threads may still take messages while
@@ -185,61 +210,225 @@ TPendingPosts& PendingPosts()
     return *posts;
 }
 
-// The post of ours the application's loop took out of the queue and is
-// handing to DispatchMessage: the first procedure of ours it reaches takes
-// it, whatever send this thread answers meanwhile (a post dispatched within
-// such a send looks like the send's next message to InSendMessageEx).
-thread_local TPostRecord dispatchedPost{};
+// The thread of a window of this process; 0 for another program's window,
+// one for every window, or a thread message.
+DWORD ProcessWindowThread(HWND Wnd)
+{
+    DWORD process = 0;
+    const DWORD thread = Wnd ? GetWindowThreadProcessId(Wnd, &process) : 0;
+    return process == GetCurrentProcessId() ? thread : 0;
+}
 
 bool OwnThreadWindow(HWND Wnd)
 {
     return GetWindowThreadProcessId(Wnd, nullptr) == GetCurrentThreadId();
 }
 
+// The numbers declared own, a bit each.
+std::atomic<std::uint32_t> declaredNumbers[0x10000 / 32];
+
+bool Declared(UINT Msg)
+{
+    return Msg < 0x10000 && (declaredNumbers[Msg / 32].load(std::memory_order_relaxed) & (1u << (Msg % 32))) != 0;
+}
+
+// What the platform tells a window only from within the window's own
+// thread: its making and its end, which a window procedure believes (a
+// control lets its window go at its last message), and the notifications
+// whose lParam is the address of a record.
+constexpr UINT ThreadOnlyMessages[] = {WM_NCCREATE, WM_CREATE,     WM_DESTROY,    WM_NCDESTROY,
+                                       WM_NOTIFY,   WM_DRAWITEM,   WM_MEASUREITEM, WM_DELETEITEM,
+                                       WM_COMPAREITEM, WM_INITDIALOG};
+
+bool IsThreadOnly(UINT Msg)
+{
+    return std::find(std::begin(ThreadOnlyMessages), std::end(ThreadOnlyMessages), Msg) !=
+           std::end(ThreadOnlyMessages);
+}
+
+// The requests of the platform's controls (the edit's, scroll bar's and
+// button's, the combo and list boxes', and the private range of every
+// control class): many take a value as the address of a record to read or
+// to fill (a combo box's information, a list view's item), and the
+// platform copies none of those out of another program (a few of the
+// oldest controls' aside).
+bool IsControlRequest(UINT Msg)
+{
+    return (Msg >= EM_GETSEL && Msg < WM_KEYFIRST) || (Msg >= CB_GETEDITSEL && Msg < 0x1C0) ||
+           (Msg >= WM_USER && Msg < WM_APP);
+}
+
+// Whether a value could be followed as an address: too small to be one (the
+// first 64 KB of a process are never mapped), or memory this process can
+// read and write.
+bool MayBeFollowed(ULONG_PTR Value)
+{
+    if (Value < 0x10000)
+        return true;
+    MEMORY_BASIC_INFORMATION region{};
+    if (!VirtualQuery(reinterpret_cast<const void*>(Value), &region, sizeof region) || region.State != MEM_COMMIT ||
+        (region.Protect & (PAGE_GUARD | PAGE_NOACCESS)))
+        return false;
+    return (region.Protect & (PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) != 0;
+}
+
+// A control's request from elsewhere (posted, or sent by another thread or
+// program) goes on only when neither value names memory the control could
+// not follow. (A value that only looks like an address, from elsewhere, is
+// refused with it.)
+bool UnfollowableRequest(UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    return IsControlRequest(Msg) && !Declared(Msg) &&
+           (!MayBeFollowed(WParam) || !MayBeFollowed(static_cast<ULONG_PTR>(LParam)));
+}
+
+// Sees every message a loop of the thread takes out of its queue, whichever
+// loop it is: one the platform tells a window only from within its thread,
+// or a control's request that names memory the control could not follow,
+// was posted by nobody the window may listen to, and becomes a null message
+// before anything dispatches it.
+LRESULT CALLBACK WatchQueue(int Code, WPARAM WParam, LPARAM LParam)
+{
+    if (Code == HC_ACTION) {
+        auto* msg = reinterpret_cast<MSG*>(LParam);
+        if (IsThreadOnly(msg->message) || UnfollowableRequest(msg->message, msg->wParam, msg->lParam)) {
+            msg->message = WM_NULL;
+            msg->wParam = 0;
+            msg->lParam = 0;
+        }
+    }
+    return CallNextHookEx(nullptr, Code, WParam, LParam);
+}
+
+// The thread's queue watch is set with its first window of ours, once: it
+// lives as long as the thread, whose end removes it.
+thread_local bool queueWatched = false;
+
+void WatchThisThreadsQueue()
+{
+    if (queueWatched)
+        return;
+    queueWatched = true;
+    SetWindowsHookExW(WH_GETMESSAGE, &WatchQueue, nullptr, GetCurrentThreadId());
+}
+
+// While a window procedure of ours answers another thread's send, the
+// messages sent on the thread come to it two ways that InSendMessageEx
+// cannot tell apart: from within the thread (the platform's controls
+// notifying as they do what was asked, a window destroyed), and from
+// another thread or program while the procedure waits somewhere. A hook on
+// the thread's sends witnesses which, for each message before it reaches a
+// window; it costs every send a round trip to the platform's server under
+// Wine, so it watches only while such a procedure runs.
+struct TSeenSend {
+    HWND Wnd;
+    UINT Msg;
+    WPARAM WParam;
+    LPARAM LParam;
+    bool FromThisThread;
+};
+
+// Plain values: a thread_local with a destructor is not safe with this
+// toolchain.
+thread_local TSeenSend lastSend{};
+thread_local HHOOK sendWatch = nullptr;
+thread_local int sendWatchUsers = 0;
+
+LRESULT CALLBACK WatchSends(int Code, WPARAM WParam, LPARAM LParam)
+{
+    if (Code == HC_ACTION) {
+        const auto* sent = reinterpret_cast<const CWPSTRUCT*>(LParam);
+        lastSend = {sent->hwnd, sent->message, sent->wParam, sent->lParam, WParam != 0};
+    }
+    return CallNextHookEx(nullptr, Code, WParam, LParam);
+}
+
+// Whether the message in hand, come while this thread answers another
+// thread's send, was sent from within the thread: only a watched send that
+// says so. The first procedure of ours to answer another thread's send has
+// no witness yet: that send is the other thread's.
+bool SentWithinThisThread(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    return sendWatch && lastSend.FromThisThread && lastSend.Wnd == Wnd && lastSend.Msg == Msg &&
+           lastSend.WParam == WParam && lastSend.LParam == LParam;
+}
+
+void WatchSendsFrom()
+{
+    if (sendWatchUsers++ == 0)
+        sendWatch = InstallWindowsHook(WH_CALLWNDPROC, &WatchSends, nullptr, GetCurrentThreadId()).Release();
+}
+
+void StopWatchingSends()
+{
+    if (--sendWatchUsers == 0)
+        THookHandle(std::exchange(sendWatch, nullptr));
+}
+
 } // namespace
 
 bool IsPrivateMessage(UINT Msg)
 {
-    return Msg >= WM_APP && Msg < FirstRegisteredMessage;
+    return (Msg >= WM_APP && Msg < FirstRegisteredMessage) || Declared(Msg);
 }
 
 bool IsControlMessage(UINT Msg)
 {
-    return Msg >= CM_BASE && Msg < FirstRegisteredMessage;
+    return (Msg >= CM_BASE && Msg < FirstRegisteredMessage) || Declared(Msg);
+}
+
+void DeclareOwnMessage(UINT Msg)
+{
+    if (Msg < 0x10000)
+        declaredNumbers[Msg / 32].fetch_or(1u << (Msg % 32));
 }
 
 // ---------------------------------------------------------------------------
 TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     : wnd_(Wnd), msg_(Msg), private_(IsPrivateMessage(Msg))
 {
+    WatchThisThreadsQueue();
     if (armedSends && !armedSends->Taken)
         waitingSend_ = armedSends;
+    if (ReceivedSendState() != ISMEX_NOSEND) {
+        // Decided before the watch starts: it witnesses from now on.
+        const bool fromElsewhere = !SentWithinThisThread(Wnd, Msg, WParam, LParam);
+        watchingSends_ = true;
+        WatchSendsFrom();
+        if (fromElsewhere && (IsThreadOnly(Msg) || UnfollowableRequest(Msg, WParam, LParam)))
+            refused_ = true;
+    }
     if (!private_) {
-        if (Msg == WM_NCDESTROY)
+        if (Msg == WM_NCDESTROY && !refused_)
             PendingPosts().Forget(Wnd);
         return;
     }
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
     if (const TArmedSend* send = TakeArmedSend(Wnd, Msg, WParam, LParam)) {
         origin_ = send->Posted ? moPosted : moSent;
         sentWithin_ = send->SentWithin;
-    } else if (dispatchedPost.Is(Wnd, Msg, WParam, LParam)) {
-        dispatchedPost.Held = false;
-        origin_ = moPosted;
-    } else if (PendingPosts().Size() != 0 && ReceivedSendState() == ISMEX_NOSEND &&
-               PendingPosts().Take(Wnd, Msg, WParam, LParam)) {
-        // Only a message that no other thread sent can be the post: while
-        // this thread answers another thread's send, a post of ours looks
-        // like that send's next message and is left alone.
-        origin_ = moPosted;
+    } else if (PendingPosts().Take(Wnd, Msg, WParam, LParam, wParam, lParam)) {
+        // The serial of a post of ours, or of a send of ours from another
+        // thread: the window gets the message with its own values, from the
+        // top of its procedures, as ours.
+        refused_ = true;
+        TArmedSend handed{Wnd, Msg, wParam, lParam, true, innermostEntry, ReceivedSendState()};
+        const TArming armed(handed);
+        result_ = SendMessageW(Wnd, Msg, wParam, lParam);
+        return;
     }
     outer_ = innermostEntry;
     innermostEntry = this;
+    innermost_ = true;
 }
 
 TMessageEntry::~TMessageEntry()
 {
-    if (private_)
+    if (innermost_)
         innermostEntry = outer_;
+    if (watchingSends_)
+        StopWatchingSends();
     // A message that came while a send of ours was on its way (a procedure
     // of another module in front of the window ran a message loop first):
     // the send finds its mark again when it arrives.
@@ -249,33 +438,55 @@ TMessageEntry::~TMessageEntry()
 
 bool TMessageEntry::Admitted() const
 {
-    return origin_ != moForeign || !IsControlMessage(msg_);
+    return !refused_ && (origin_ != moForeign || !IsControlMessage(msg_));
 }
 
 // ---------------------------------------------------------------------------
 LRESULT SendOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    if (!IsPrivateMessage(Msg) || !OwnThreadWindow(Wnd))
+    if (!IsPrivateMessage(Msg))
         return SendMessageW(Wnd, Msg, WParam, LParam);
-    TArmedSend send{Wnd, Msg, WParam, LParam, false, innermostEntry, ReceivedSendState()};
-    const TArming armed(send);
-    return SendMessageW(Wnd, Msg, WParam, LParam);
+    if (OwnThreadWindow(Wnd)) {
+        TArmedSend send{Wnd, Msg, WParam, LParam, false, innermostEntry, ReceivedSendState()};
+        const TArming armed(send);
+        return SendMessageW(Wnd, Msg, WParam, LParam);
+    }
+    // Another thread of ours cannot tell an armed send from a stranger's: it
+    // gets a serial. Another program's window is nobody's.
+    const DWORD thread = ProcessWindowThread(Wnd);
+    if (!thread)
+        return SendMessageW(Wnd, Msg, WParam, LParam);
+    const TSerial serial = PendingPosts().Add(Wnd, thread, Msg, WParam, LParam);
+    const LRESULT result = SendMessageW(Wnd, Msg, serial.First, serial.Second);
+    // Left when the window went on the way.
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    PendingPosts().Take(Wnd, Msg, serial.First, serial.Second, wParam, lParam);
+    return result;
 }
 
 bool PostOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    // Only a window of this process can take a note (a thread message, one
-    // for every window and one for another program's window are nobody's).
-    DWORD process = 0;
-    const DWORD thread = GetWindowThreadProcessId(Wnd, &process);
-    if (!IsPrivateMessage(Msg) || process != GetCurrentProcessId())
+    // Only a window of this process takes a serial.
+    const DWORD thread = ProcessWindowThread(Wnd);
+    if (!IsPrivateMessage(Msg) || !thread)
         return PostMessageW(Wnd, Msg, WParam, LParam) != FALSE;
     // Noted first: the window's thread may take it before PostMessageW returns.
-    PendingPosts().Add(Wnd, thread, Msg, WParam, LParam);
-    if (PostMessageW(Wnd, Msg, WParam, LParam))
+    const TSerial serial = PendingPosts().Add(Wnd, thread, Msg, WParam, LParam);
+    if (PostMessageW(Wnd, Msg, serial.First, serial.Second))
         return true;
-    PendingPosts().Take(Wnd, Msg, WParam, LParam);
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    PendingPosts().Take(Wnd, Msg, serial.First, serial.Second, wParam, lParam);
     return false;
+}
+
+void ForgetOwnPost(const MSG& Msg)
+{
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    if (IsPrivateMessage(Msg.message))
+        PendingPosts().Take(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam, wParam, lParam);
 }
 
 LRESULT CallOwnWindowProc(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -305,20 +516,9 @@ bool TDeliveryPoint::Reached() const
     return true;
 }
 
-bool TakeOwnPost(const MSG& Msg)
+size_t OwnPostNotes()
 {
-    return IsPrivateMessage(Msg.message) && PendingPosts().Size() != 0 &&
-           PendingPosts().Take(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam);
-}
-
-TDispatchedOwnPost::TDispatchedOwnPost(const MSG& Msg) : outer_(dispatchedPost)
-{
-    dispatchedPost = {Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam, true};
-}
-
-TDispatchedOwnPost::~TDispatchedOwnPost()
-{
-    dispatchedPost = outer_;
+    return PendingPosts().Size();
 }
 
 size_t PendingOwnPosts()

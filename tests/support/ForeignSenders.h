@@ -17,13 +17,16 @@
 
 namespace foreign_senders {
 
-// A page no code may touch. A read or write of it is caught and noted, and
-// the page opens so that the access goes on: a followed address shows
-// without ending the program.
+// A page no code may touch: no access at all, or a guard page (its first
+// touch raises once, as a stack's end does). A read or write of it is
+// caught and noted, and the page opens so that the access goes on; a call
+// into it returns at once: a followed address shows without ending the
+// program.
 class TGuardPage {
 public:
-    TGuardPage()
-        : page_(static_cast<BYTE*>(VirtualAlloc(nullptr, Size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))),
+    enum TKind { gkNoAccess, gkGuard };
+    explicit TGuardPage(TKind Kind = gkNoAccess)
+        : kind_(Kind), page_(static_cast<BYTE*>(VirtualAlloc(nullptr, Size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))),
           handler_(AddVectoredExceptionHandler(1, &Caught))
     {
         current_ = this;
@@ -45,7 +48,7 @@ public:
         std::memset(page_, 0, Size);
         std::memcpy(page_, Text, (wcslen(Text) + 1) * sizeof(wchar_t));
         DWORD old = 0;
-        VirtualProtect(page_, Size, PAGE_NOACCESS, &old);
+        VirtualProtect(page_, Size, kind_ == gkGuard ? PAGE_READWRITE | PAGE_GUARD : PAGE_NOACCESS, &old);
         touched_ = false;
     }
     bool Touched() const { return touched_; }
@@ -62,15 +65,30 @@ private:
     static LONG CALLBACK Caught(EXCEPTION_POINTERS* Info)
     {
         const EXCEPTION_RECORD* record = Info->ExceptionRecord;
-        if (!current_ || record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION || record->NumberParameters < 2)
+        if (!current_ || record->NumberParameters < 2 ||
+            (record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION && record->ExceptionCode != STATUS_GUARD_PAGE_VIOLATION))
             return EXCEPTION_CONTINUE_SEARCH;
         const auto* at = reinterpret_cast<const BYTE*>(record->ExceptionInformation[1]);
         if (at < current_->page_ || at >= current_->page_ + Size)
             return EXCEPTION_CONTINUE_SEARCH;
         current_->touched_ = true;
-        current_->Open();
+        constexpr ULONG_PTR Execute = 8;
+        if (record->ExceptionInformation[0] == Execute)
+            current_->Return();
+        else
+            current_->Open();
         return EXCEPTION_CONTINUE_EXECUTION;
     }
+    // Every byte a return: a call into the page comes straight back.
+    void Return()
+    {
+        Open();
+        std::memset(page_, 0xC3, Size);
+        DWORD old = 0;
+        VirtualProtect(page_, Size, PAGE_EXECUTE_READ, &old);
+        FlushInstructionCache(GetCurrentProcess(), page_, Size);
+    }
+    TKind kind_;
     BYTE* page_;
     PVOID handler_;
     bool touched_ = false;
@@ -140,6 +158,31 @@ inline bool ListFromAnotherProcess(THow How, HWND Wnd, const std::vector<UINT>& 
     std::wstring arguments = L"list " + std::wstring(HowNames[How]) + L" " + PosterWindow(Wnd) + L" " +
                              PosterNumber(WParam) + L" " + PosterNumber(static_cast<ULONG_PTR>(LParam));
     for (const UINT number : Numbers)
+        arguments += L" " + PosterNumber(number);
+    return RunPoster(arguments);
+}
+
+// Each of Numbers tried from another program, where the platform may refuse
+// some (a post of a record's address, a notification across programs): true
+// when the program ran and tried them all.
+inline bool TryFromAnotherProcess(THow How, HWND Wnd, const std::vector<UINT>& Numbers, WPARAM WParam,
+                                  LPARAM LParam)
+{
+    std::wstring arguments = L"tries " + std::wstring(HowNames[How]) + L" " + PosterWindow(Wnd) + L" " +
+                             PosterNumber(WParam) + L" " + PosterNumber(static_cast<ULONG_PTR>(LParam));
+    for (const UINT number : Numbers)
+        arguments += L" " + PosterNumber(number);
+    return RunPoster(arguments);
+}
+
+// Every number from First to Last but Skipped, tried from another program.
+inline bool RangeFromAnotherProcess(THow How, HWND Wnd, UINT First, UINT Last, WPARAM WParam, LPARAM LParam,
+                                    const std::vector<UINT>& Skipped = {})
+{
+    std::wstring arguments = L"range " + std::wstring(HowNames[How]) + L" " + PosterWindow(Wnd) + L" " +
+                             PosterNumber(WParam) + L" " + PosterNumber(static_cast<ULONG_PTR>(LParam)) + L" " +
+                             PosterNumber(First) + L" " + PosterNumber(Last);
+    for (const UINT number : Skipped)
         arguments += L" " + PosterNumber(number);
     return RunPoster(arguments);
 }

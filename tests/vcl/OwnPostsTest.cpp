@@ -4,8 +4,9 @@
 // leaves a note behind: the same window, number and values from another
 // program or thread afterwards are refused, a thousand such posts leave the
 // notes and the memory where they were, and the program's next post still
-// arrives. A post the application's loop dispatches while this thread
-// answers another thread's send is the program's own as well.
+// arrives. A post that any loop dispatches while this thread answers
+// another thread's send is the program's own as well, and so is a send of
+// ours to another thread's window.
 #include <gtest/gtest.h>
 #include "ForeignSenders.h"
 #include "Forms.h"
@@ -54,7 +55,7 @@ private:
     {
         const TMessageEntry entry(Wnd, Msg, WParam, LParam);
         if (!entry.Admitted())
-            return 0;
+            return entry.Result();
         auto* probe = reinterpret_cast<TProbeWindow*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
         if (probe && Msg == Posted) {
             ++probe->taken_;
@@ -181,6 +182,8 @@ TEST(OwnPosts, APostTakenOutWithoutDispatchLeavesNoNote)
     }
 }
 
+// The notes go with the window, as it goes: counted as they are held, not
+// after a look for gone windows.
 TEST(OwnPosts, PostsToAWindowThatGoesLeaveNoNote)
 {
     const SIZE_T held = HeldAfter([] {
@@ -188,10 +191,11 @@ TEST(OwnPosts, PostsToAWindowThatGoesLeaveNoNote)
             TProbeWindow probe;
             for (int j = 0; j < 10; ++j)
                 PostOwnMessage(probe.Wnd(), Posted, j, i);
+            ASSERT_EQ(OwnPostNotes(), 10u);
             probe.Destroy();
+            ASSERT_EQ(OwnPostNotes(), 0u) << "window " << i;
         }
     });
-    EXPECT_EQ(PendingOwnPosts(), 0u);
     EXPECT_LT(held, HeldBound);
 }
 
@@ -233,6 +237,94 @@ TEST(OwnPosts, APostDispatchedWhileAnsweringAnotherThreadsSendIsOurs)
     EXPECT_EQ(PendingOwnPosts(), 0u);
     StrangersRepeat(mine.Wnd(), 3, 4);
     EXPECT_EQ(mine.Taken(), 1) << "the strangers, afterwards";
+}
+
+// This thread answers another thread's send, and meanwhile a loop of the
+// system (a message box's) dispatches a post of ours: it is the program's
+// own wherever it is dispatched, round after round, and no note stays
+// behind it for a stranger's post of the same window, number and values.
+TEST(OwnPosts, APostAMessageBoxDispatchesWhileAnsweringAnotherThreadsSendIsOurs)
+{
+    TProbeWindow mine;
+    TProbeThread other;
+    other.Probe().OnRunLoop = [&] { SendMessageW(mine.Wnd(), RunLoop, 0, 0); };
+    int round = 0;
+    int takenInBox = -1;
+    mine.OnRunLoop = [&] {
+        EXPECT_NE(InSendMessageEx(nullptr) & ISMEX_SEND, 0u);
+        EXPECT_TRUE(PostOwnMessage(mine.Wnd(), Posted, round, round));
+        testing_support::AnswerNextMessageBox([&](HWND) {
+            takenInBox = mine.Taken();
+            return IDOK;
+        });
+        MessageBoxW(nullptr, L"Waiting", L"Own posts", MB_OK);
+    };
+    constexpr int Rounds = 20;
+    for (round = 0; round < Rounds; ++round) {
+        SendMessageW(other.Probe().Wnd(), RunLoop, 0, 0);
+        EXPECT_EQ(takenInBox, round + 1) << "round " << round;
+        EXPECT_EQ(OwnPostNotes(), 0u) << "round " << round;
+    }
+    for (const int values : {0, Rounds - 1})
+        StrangersRepeat(mine.Wnd(), values, values);
+    EXPECT_EQ(mine.Taken(), Rounds) << "the strangers";
+}
+
+// A form released while this thread answers another thread's send and a
+// message box runs its loop is freed there, by its own release; another
+// program's release with its address, posted meanwhile, frees nothing.
+TEST(OwnPosts, AFormReleasedWhileAnsweringAnotherThreadsSendGoesByItsOwnRelease)
+{
+    TProbeWindow mine;
+    TProbeThread other;
+    other.Probe().OnRunLoop = [&] { SendMessageW(mine.Wnd(), RunLoop, 0, 0); };
+    TForm* form = New<TForm>(nullptr);
+    form->Show();
+    const auto formExists = [&] {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (Screen->Forms(i) == form)
+                return true;
+        return false;
+    };
+    const LPARAM address = reinterpret_cast<LPARAM>(static_cast<TCustomForm*>(form));
+    EXPECT_TRUE(ListFromAnotherProcess(hwPost, Application->GetHandle(), {CM_RELEASE}, 0, address));
+    PumpAll();
+    ASSERT_TRUE(formExists()) << "another program's release";
+    bool existedInBox = false;
+    mine.OnRunLoop = [&] {
+        form->Release();
+        EXPECT_TRUE(ListFromAnotherProcess(hwPost, Application->GetHandle(), {CM_RELEASE}, 0, address));
+        testing_support::AnswerNextMessageBox([&](HWND) {
+            existedInBox = formExists();
+            return IDOK;
+        });
+        MessageBoxW(nullptr, L"Waiting", L"Own posts", MB_OK);
+    };
+    SendMessageW(other.Probe().Wnd(), RunLoop, 0, 0);
+    const bool freed = !formExists();
+    EXPECT_TRUE(freed) << "its own release, in the message box's loop";
+    EXPECT_FALSE(existedInBox);
+    if (!freed)
+        form->Free();
+    EXPECT_EQ(OwnPostNotes(), 0u);
+}
+
+// A send of ours to a window of another thread of ours is the program's own
+// there, answered as the window answers it; the same from another program
+// or thread is not.
+TEST(OwnPosts, ASendOfOursToAnotherThreadsWindowIsOurs)
+{
+    TProbeThread other;
+    EXPECT_EQ(SendOwnMessage(other.Probe().Wnd(), Posted, 5, 6), 1);
+    EXPECT_EQ(other.Probe().Taken(), 1);
+    EXPECT_EQ(OwnPostNotes(), 0u);
+    for (const THow how : {hwSend, hwNotify}) {
+        EXPECT_TRUE(ListFromAnotherProcess(how, other.Probe().Wnd(), {Posted}, 5, 6)) << HowNames[how];
+        EXPECT_TRUE(ListFromAnotherThread(how, other.Probe().Wnd(), {Posted}, 5, 6)) << HowNames[how];
+    }
+    // The notifications wait for the other thread's next look at what is sent.
+    EXPECT_EQ(SendMessageW(other.Probe().Wnd(), WM_NULL, 0, 0), 0);
+    EXPECT_EQ(other.Probe().Taken(), 1);
 }
 
 // A message loop of the system (a message box's) dispatches a post of ours
