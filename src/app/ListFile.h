@@ -39,17 +39,30 @@ public:
     TListEncoding Encoding = leCodePage;
 };
 
+// Whether the names read from a list file are the file's own.
+enum TListReading {
+    rlWhole,           // written back in the form they were read in, they give
+                       // the file's bytes again (its NULs and line breaks aside)
+    rlNotWrittenBack,  // they would not
+    rlTwoWays,         // UTF-16 without a mark whose bytes read as other names
+                       // another way: with the other byte first, or with
+                       // another NUL byte left out
+};
+
 struct TListFileText {
     String Text;
     TListEncoding Encoding = leCodePage;
+    TListReading Reading = rlWhole;
 };
 
 // The text of a list file of the bytes Bytes, decoded by its byte-order
 // mark; without one as UTF-8 where the bytes are UTF-8 and not all 7-bit,
 // as UTF-16 where its units show it to be, else in the system's code page.
-// A NUL character inside a line is dropped: the list's window would end its
-// text there and lose every line after it. A mark the bytes do not live up
-// to raises EListFileError naming FileName.
+// A NUL is dropped: the list's window would end its text there and lose
+// every line after it. A NUL byte that alone keeps the bytes from reading
+// as UTF-8 or UTF-16 (inside a character, or an odd one out among the bytes
+// of UTF-16) is left out before they are read. A mark the bytes do not live
+// up to raises EListFileError naming FileName.
 TListFileText DecodeListFile(const TBytes& Bytes, const String& FileName);
 // How many times a list file that another program changes while it is read
 // is read before what the last reading found is taken as it is.
@@ -70,6 +83,19 @@ extern std::function<void(const String& FileName, TListReadStep Step)> ListReadS
 // file: reading it says why.
 bool MayHoldList(const String& FileName);
 
+// A list file as this program last read or wrote it, or found none: what
+// "Save the list" compares the file with before it replaces it.
+struct TListFileState {
+    bool Exists = false;      // false: no file, or a folder, of the name
+    bool Read = false;        // its bytes were read or written: the rest holds
+    Int64 Size = 0;           // in bytes
+    Int64 WriteTime = 0;      // last written, as the system counts; 0 unknown
+    std::size_t Content = 0;  // a hash of the bytes
+    bool InPart = false;      // changed by another program each time it was read
+};
+// The state of FileName just written with Bytes.
+TListFileState WrittenListFile(const String& FileName, const TBytes& Bytes);
+
 // A name in the domain name system is at most 255 characters long: a longer
 // line is no computer name. Such a line is left out of the list when the file
 // is read, so that the list's edit never takes in a line of megabytes, which
@@ -86,9 +112,12 @@ struct TComputerListText {
     String Text;
     std::vector<TLeftOut> LeftOut;
     TListEncoding Encoding = leCodePage;
+    TListReading Reading = rlWhole;
     // Another program changed the file each time it was read: the text is
     // what the last reading found, and may lack some of the file.
     bool Changing = false;
+    // The file as the reading found it.
+    TListFileState File;
 };
 TComputerListText ReadComputerList(const String& FileName);
 
@@ -104,6 +133,8 @@ TBytes ComputerListBytes(const String& Text, TListEncoding Replaced);
 
 // The texts of the program's boxes about list files, in the user's language.
 String LeftOutMessage(const String& FileName, const TComputerListText& List);
+// The box after a list file was read whose names may not be its own.
+String NotWholeListMessage(const String& FileName, const TComputerListText& List);
 String ListFileErrorText(const EListFileError& Error);
 // The box after a list file was read that changed each time it was read,
 // and the question "Save the list" asks before it replaces such a file.
@@ -128,6 +159,9 @@ TReplacedList ExamineReplacedList(const String& FileName);
 bool SameReplacedFile(const TReplacedList& Before, const TReplacedList& Now);
 // The question "Save the list" asks before it replaces FileName, which holds
 // what the list does not show: the file not read, changing each time it was
-// read, or lines left out. Empty
-// when the list would lose nothing of it.
-String ReplaceListQuestion(const String& FileName, const TReplacedList& Replaced);
+// read, names that may not be its own, or lines left out; or, where Known
+// tells the file as this program last read or wrote it, a file another
+// program has changed since, with something in it. Empty when the list
+// would lose nothing of it.
+String ReplaceListQuestion(const String& FileName, const TReplacedList& Replaced,
+                           const TListFileState* Known = nullptr);

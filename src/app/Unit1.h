@@ -17,6 +17,7 @@
 #include "ImgList.h"
 #include "InventoryRun.h"
 #include "IniFiles.h"
+#include "ListFile.h"
 #include "StdCtrls.h"
 #include <array>
 #include <memory>
@@ -49,8 +50,10 @@ constexpr int InventoryColumnCount = 28;
 extern const std::array<TLanguageText, 16> FormTexts;
 // Section "table_": the titles of the table's columns, keys "col0" .. "col27".
 extern const std::array<TLanguageText, InventoryColumnCount> ColumnTitles;
-// Section "messages_": message box and cell texts, read when needed.
-extern const std::array<TLanguageText, 29> MessageTexts;
+// Section "messages_": message box texts and titles and cell texts, read
+// when needed.
+constexpr std::size_t MessageTextCount = 39;
+extern const std::array<TLanguageText, MessageTextCount> MessageTexts;
 
 // The text of Key in the section Prefix + LanguageCode of LanguageFile; the
 // built-in default when the file, section or key is missing.
@@ -70,6 +73,10 @@ String BuiltInMessageText(const String& Key);
 // A box of the program's own warning, titled "Warning" in the user's
 // language, with the buttons asked (MB_OK, MB_YESNO, ...); the button chosen.
 int WarningBox(const String& Text, UINT Buttons);
+// A box of the program's own error or information with one OK button,
+// titled "Error" or "Information" in the user's language.
+void ErrorBox(const String& Text);
+void InformationBox(const String& Text);
 
 // The web addresses the link label shows, per language, and the one page it
 // opens whichever of them it shows.
@@ -337,9 +344,10 @@ private:
     void WriteSettingsFile();
 
     String programFolder_;
-    // "pclist.txt" was last read into the list while another program changed
-    // it each time: "Save the list" asks before it replaces it.
-    bool listFileInPart_ = false;
+    // "pclist.txt" as this program last read or wrote it, or found none
+    // there: "Save the list" asks before it replaces a file another program
+    // has changed since. None before the first show has looked.
+    std::optional<TListFileState> listFileKnown_;
     // The ratio the design was scaled by for the display.
     int scaleM_ = 1;
     int scaleD_ = 1;

@@ -108,7 +108,7 @@ bool TForm1::HasDataToExport()
         for (int col = NameColumn + 1; col < InventoryColumnCount; ++col)
             if (!grid->GetCellText(grid->ColumnPosition(col), row).empty())
                 return true;
-    MessageDlg(MessageText(L"msg_empty"), mtInformation, {mbOK});
+    InformationBox(MessageText(L"msg_empty"));
     return false;
 }
 
@@ -119,7 +119,7 @@ void TForm1::BtnExcelClick(TObject*)
     if (!HasDataToExport() || !SaveDialog1->Execute())
         return;
     StringGrid1->SaveToXLS(SaveDialog1->FileName, true);
-    MessageDlg(MessageText(L"msg_export"), mtInformation, {mbOK});
+    InformationBox(MessageText(L"msg_export"));
 }
 
 // The page is opened here rather than by the grid, with the verb and show
@@ -138,7 +138,7 @@ void TForm1::BtnHTMLClick(TObject*)
     }
     if (ShellOpen)
         ShellOpen(L"open", fileName, SW_SHOWNORMAL);
-    MessageDlg(MessageText(L"msg_export"), mtInformation, {mbOK});
+    InformationBox(MessageText(L"msg_export"));
 }
 
 void TForm1::ImagePicker1Change(TObject*)

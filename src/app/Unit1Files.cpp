@@ -57,7 +57,7 @@ const std::array<TLanguageText, InventoryColumnCount> ColumnTitles = {{
     {L"col27", L"Monitor Serial Number"},
 }};
 
-const std::array<TLanguageText, 29> MessageTexts = {{
+const std::array<TLanguageText, MessageTextCount> MessageTexts = {{
     {L"msg_empty", L"There is no data to export."},
     {L"msg_export", L"Export was completed!"},
     {L"msg_no_objects", L"The list of computers is empty!"},
@@ -65,9 +65,12 @@ const std::array<TLanguageText, 29> MessageTexts = {{
     {L"grid_wmi", L"Computer or WMI service is unavailable."},
     {L"grid_inst_kb_2003", L"Install KB932370 on target PC."},
     {L"grid_inst_kb_XP", L"Install KB932370 on target PC."},
+    // The titles of the program's own boxes.
+    {L"msg_warning", L"Warning"},
+    {L"msg_error", L"Error"},
+    {L"msg_information", L"Information"},
     // The boxes about list files and files written: %1 the file, then the
     // values each names.
-    {L"msg_warning", L"Warning"},
     {L"msg_list_left_out", L"The list leaves out the lines of \"%1\" that are longer than a computer name can be "
                            L"(%2 characters): %3. The file keeps them."},
     {L"msg_list_line", L"line %1 (%2 characters)"},
@@ -77,11 +80,28 @@ const std::array<TLanguageText, 29> MessageTexts = {{
     {L"msg_list_half_char", L"it begins with the UTF-16 mark but ends within a character."},
     {L"msg_list_too_large", L"it is %1 bytes long, more than can be read at once."},
     {L"msg_list_cannot_read", L"Cannot read \"%1\". %2"},
+    {L"msg_list_not_whole", L"The list may not show the names in \"%1\" as they are written: %2"},
+    {L"msg_list_not_written_back", L"saved again, the names read from it would not give its bytes back."},
+    {L"msg_list_two_ways", L"its bytes read as UTF-16 in more than one way, each giving other names."},
+    {L"msg_save_not_whole", L"The list may not show the names in \"%1\" as they are written: %2 Saving the list "
+                            L"replaces the file with the names the list shows. Save the list over it?"},
     {L"msg_save_left_out", L"The file \"%1\" holds lines that the list leaves out, longer than a computer name can "
                            L"be (%2 characters): %3. Saving the list replaces the file, and these lines are lost. "
                            L"Save the list over it?"},
     {L"msg_save_unread", L"%1 Saving the list replaces the file, and all it holds (%2 bytes), which the list does "
                          L"not show, is lost. Save the list over it?"},
+    {L"msg_save_unread_same", L"%1 The file has the size and the time of last writing it had when this program last "
+                              L"read or saved it (%2 bytes), but cannot be read now to check what it holds. Saving "
+                              L"the list replaces the file with the list as it is now. Save the list over it?"},
+    {L"msg_save_changed_since", L"The file \"%1\" was changed by another program after this program last read or "
+                                L"saved it, and the list does not show what it holds now. Saving the list replaces the "
+                                L"file, and what the list does not show is lost. Save the list over it?"},
+    {L"msg_save_made_since", L"The file \"%1\" was made by another program after this program found none there, and "
+                             L"the list does not show what it holds. Saving the list replaces the file, and what the "
+                             L"list does not show is lost. Save the list over it?"},
+    {L"msg_save_not_read", L"The file \"%1\" could not be read when this program last tried, and the list does not "
+                           L"show what it holds. Saving the list replaces the file, and all it holds (%2 bytes) is "
+                           L"lost. Save the list over it?"},
     {L"msg_save_unexamined", L"Cannot save the list to \"%1\": the file there cannot be examined. %2 Nothing was "
                              L"written."},
     {L"msg_save_changed", L"The file \"%1\" was changed by another program while the question about it was open. "
@@ -175,12 +195,31 @@ String BuiltInMessageText(const String& Key)
     return FindText(MessageTexts, Key).Default;
 }
 
+namespace {
+
+int ProgramBox(const String& Text, const wchar_t* TitleKey, UINT Flags)
+{
+    const String caption = MessageText(TitleKey);
+    Flags |= MB_TASKMODAL;
+    return Application ? Application->MessageBox(Text, caption, Flags)
+                       : MessageBoxW(nullptr, Text.c_str(), caption.c_str(), Flags);
+}
+
+} // namespace
+
 int WarningBox(const String& Text, UINT Buttons)
 {
-    const String caption = MessageText(L"msg_warning");
-    const UINT flags = Buttons | MB_ICONWARNING | MB_TASKMODAL;
-    return Application ? Application->MessageBox(Text, caption, flags)
-                       : MessageBoxW(nullptr, Text.c_str(), caption.c_str(), flags);
+    return ProgramBox(Text, L"msg_warning", Buttons | MB_ICONWARNING);
+}
+
+void ErrorBox(const String& Text)
+{
+    ProgramBox(Text, L"msg_error", MB_OK | MB_ICONERROR);
+}
+
+void InformationBox(const String& Text)
+{
+    ProgramBox(Text, L"msg_information", MB_OK | MB_ICONINFORMATION);
 }
 
 namespace {
@@ -223,8 +262,12 @@ String TForm1::FilePath(const wchar_t* Name) const
 void TForm1::LoadComputerList()
 {
     const String path = FilePath(ComputerListFileName);
-    if (MayHoldList(path))
-        ShowComputerList(path);
+    // What "Save the list" later finds there is compared with this.
+    listFileKnown_ = TListFileState{};
+    if (!MayHoldList(path))
+        return;
+    listFileKnown_->Exists = true;
+    ShowComputerList(path);
 }
 
 void TForm1::ShowComputerList(const String& FileName)
@@ -238,29 +281,28 @@ void TForm1::ShowComputerList(const String& FileName)
     });
     FillComputerList(std::move(list.Text));
     if (SameText(ExpandFileName(FileName), ExpandFileName(FilePath(ComputerListFileName))))
-        listFileInPart_ = list.Changing;
+        listFileKnown_ = list.File;
     if (list.Changing)
         WarningBox(ChangingListMessage(FileName), MB_OK);
+    if (list.Reading != rlWhole)
+        WarningBox(NotWholeListMessage(FileName, list), MB_OK);
     if (!list.LeftOut.empty())
         WarningBox(LeftOutMessage(FileName, list), MB_OK);
 }
 
 // Every line ends in CR LF, the last one too, in the encoding, mark and
 // byte order the file had (ComputerListBytes). A file the list does not
-// show whole (not read, changing while read, or lines left out) is replaced only when the user
-// says so, and only if it is still the file the question was about; a file
-// that cannot be looked at is not replaced. The list replaces the file only
-// once it is written whole.
+// show whole (not read, changing while read, names that may not be its own,
+// lines left out, or changed by another program since this program last
+// read or wrote it) is replaced only when the user says so, and only if it
+// is still the file the question was about; a file that cannot be looked at
+// is not replaced. The list replaces the file only once it is written whole.
 void TForm1::SaveComputerList()
 {
     const String path = FilePath(ComputerListFileName);
     TReplacedList replaced;
     RunAnswering([&] { replaced = ExamineReplacedList(path); });
-    String question = ReplaceListQuestion(path, replaced);
-    // Read in part at the start or from the dialog, it may hold more than the
-    // list shows though it reads whole now.
-    if (question.empty() && listFileInPart_ && replaced.Exists)
-        question = ChangingListQuestion(path);
+    const String question = ReplaceListQuestion(path, replaced, listFileKnown_ ? &*listFileKnown_ : nullptr);
     if (!question.empty() && WarningBox(question, MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
     const TBytes bytes = ComputerListBytes(ComputerListText(), replaced.Encoding);
@@ -278,7 +320,7 @@ void TForm1::SaveComputerList()
         return;
     }
     file->Commit();
-    listFileInPart_ = false;
+    listFileKnown_ = WrittenListFile(path, bytes);
 }
 
 void TForm1::OpenFiles()

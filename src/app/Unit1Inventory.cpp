@@ -74,7 +74,7 @@ void TForm1::BtnHDDClick(TObject*)
     TOwned<TStringList> lines(New<TStringList>());
     lines->SetText(ComputerListText());
     if (lines->Count() == 0) {
-        MessageDlg(MessageText(L"msg_no_objects"), mtInformation, {mbOK});
+        InformationBox(MessageText(L"msg_no_objects"));
         Memo2->SetFocus();
         return;
     }

@@ -77,7 +77,7 @@ void TForm1::BtnFromADClick(TObject*)
     } catch (const EAbort&) {
         // The window is closing: it says nothing more.
     } catch (const Exception&) {
-        MessageDlg(MessageText(L"msg_domain"), mtError, {mbOK});
+        ErrorBox(MessageText(L"msg_domain"));
     }
 }
 

@@ -10,10 +10,13 @@
 // The shared procedure: Data is the record the instance was made for.
 using TInstanceProc = LRESULT(CALLBACK*)(void* Data, UINT Msg, WPARAM WParam, LPARAM LParam);
 
-// A new instance calling Proc with Data; null when no executable memory
-// could be had. Its owner frees it (TWndProcInstance in UniqueHandle.h);
-// the freed place serves the next instance made.
-WNDPROC MakeWndProcInstance(TInstanceProc Proc, void* Data) noexcept;
+// A new instance calling Proc with Data, made to take Replaced's place as
+// Wnd's procedure; null when no memory could be had. Its owner frees it
+// (TWndProcInstance below). Freed, it forwards Wnd's messages to Replaced
+// (to Wnd's class procedure when that is null) for as long as a caller may
+// still hold it: a subclass that saved it can put it back on the window
+// at any time. Its address serves no other window while Wnd exists.
+WNDPROC MakeWndProcInstance(TInstanceProc Proc, void* Data, HWND Wnd, WNDPROC Replaced) noexcept;
 void FreeWndProcInstance(WNDPROC Instance) noexcept;
 
 #include "UniqueHandle.h"

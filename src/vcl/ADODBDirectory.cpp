@@ -11,6 +11,7 @@
 #include <lmcons.h>
 #include <lmapibuf.h>
 #include <atomic>
+#include <cstdint>
 #include <cwctype>
 #include <mutex>
 #include <set>
@@ -183,7 +184,15 @@ bool SignIn(TListing& listing, LDAP* ld, const String& host)
     // Domain servers may refuse a sign-in that is neither signed nor sealed.
     ldap_set_optionW(ld, LDAP_OPT_SIGN, LDAP_OPT_ON);
     ldap_set_optionW(ld, LDAP_OPT_ENCRYPT, LDAP_OPT_ON);
-    ULONG rc = ldap_bind_sW(ld, nullptr, nullptr, LDAP_AUTH_NEGOTIATE);
+    // The signed-in user is named by an identity whose user, domain and
+    // password are all absent (absent, not empty: empty ones ask for an
+    // anonymous session). Without any identity the platform's client here
+    // reads the user's name through a null pointer and stops the program as
+    // soon as the server lists a mechanism that asks for one, as a domain's
+    // servers do; given this one it refuses the sign-in instead.
+    SEC_WINNT_AUTH_IDENTITY_W signedIn{};
+    signedIn.Flags = SEC_WINNT_AUTH_IDENTITY_UNICODE;
+    ULONG rc = ldap_bind_sW(ld, nullptr, reinterpret_cast<PWCHAR>(&signedIn), LDAP_AUTH_NEGOTIATE);
     if (rc == LDAP_SUCCESS)
         return !listing.Left;
     if (rc == LDAP_SERVER_DOWN || rc == LDAP_TIMEOUT || rc == LDAP_CONNECT_ERROR)
@@ -332,6 +341,26 @@ std::unique_ptr<berval, BervalFree> SearchPage(TListing& listing, LDAP* ld, cons
     }
 }
 
+// Two independent 64-bit hashes of a page marker: a repeat is found without
+// keeping the marker, and two markers that differ pass for one only by chance.
+using TMarkerDigest = std::pair<std::uint64_t, std::uint64_t>;
+
+TMarkerDigest DigestOf(const berval& marker)
+{
+    std::uint64_t a = 0xCBF29CE484222325ULL, b = 0x84222325CBF29CE4ULL ^ marker.bv_len;
+    for (ULONG i = 0; i < marker.bv_len; ++i) {
+        const auto byte = static_cast<unsigned char>(marker.bv_val[i]);
+        a = (a ^ byte) * 0x100000001B3ULL;
+        b = (b + byte + 1) * 0x9E3779B97F4A7C15ULL;
+        b ^= b >> 29;
+    }
+    return {a, b};
+}
+
+// A domain's server ends a page early, possibly with no object in it, only
+// when its time for one page has passed; this many in a row is no search.
+constexpr int MostEmptyPagesInARow = 100;
+
 // The thread's work: every page in turn, each asking for the one after the
 // page before it. A marker sent again would ask for a page already read.
 void Run(TListing& listing)
@@ -348,18 +377,27 @@ void Run(TListing& listing)
     SetEvent(listing.Reached.Get());
 
     auto records = std::make_shared<TADORecordset>(query.Attributes);
-    std::set<std::string> markers;
+    // A digest of each marker, not the marker: a server chooses their size.
+    // Pages that bring objects are bounded by the objects; those that bring
+    // none by the count in a row that a server may send while it searches.
+    std::set<TMarkerDigest> markers;
+    int emptyPages = 0;
     std::unique_ptr<berval, BervalFree> cookie;
     for (;;) {
         bool left = false;
+        const int before = records->RecordCount();
         std::unique_ptr<berval, BervalFree> next = SearchPage(listing, ld.get(), host, cookie.get(), *records, left);
         if (left)
             return;
         if (!next || next->bv_len == 0)
             break;
-        if (!markers.emplace(next->bv_val, next->bv_len).second)
+        if (!markers.insert(DigestOf(*next)).second)
             throw EOleException(L"The directory server \"" + host +
                                 L"\" sent the marker of a page it had sent before: the listing would not end");
+        emptyPages = records->RecordCount() == before ? emptyPages + 1 : 0;
+        if (emptyPages >= MostEmptyPagesInARow)
+            throw EOleException(L"The directory server \"" + host + L"\" sent " + IntToStr(emptyPages) +
+                                L" pages in a row without any object: the listing would not end");
         cookie = std::move(next);
     }
     std::lock_guard<std::mutex> hold(listing.Lock);

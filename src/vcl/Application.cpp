@@ -7,7 +7,10 @@
 #include "UniqueHandle.h"
 #include <algorithm>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
@@ -181,16 +184,189 @@ void TKeepAnswering::Poll()
 
 namespace {
 
-// Whether a request to close a window of this thread waits in its queue.
+// Whether a request to close a window of this thread waits in its queue. A
+// look without taking shows only the first message of each kind, so a
+// close from the task bar behind a minimise, or Alt+F4 behind Alt's own
+// key, is found by the other two watches below.
 bool CloseAsked()
 {
     MSG msg;
     const auto waiting = [&msg](UINT message) {
         return PeekMessageW(&msg, nullptr, message, message, PM_NOREMOVE | PM_NOYIELD) != FALSE;
     };
-    return waiting(WM_CLOSE) || waiting(WM_QUIT) || (waiting(WM_SYSCOMMAND) && (msg.wParam & 0xFFF0) == SC_CLOSE) ||
-           (waiting(WM_SYSKEYDOWN) && msg.wParam == VK_F4) || (waiting(WM_NCLBUTTONDOWN) && msg.wParam == HTCLOSE);
+    return waiting(WM_CLOSE) || waiting(WM_QUIT) || (waiting(WM_SYSKEYDOWN) && msg.wParam == VK_F4) ||
+           (waiting(WM_NCLBUTTONDOWN) && msg.wParam == HTCLOSE);
 }
+
+bool IsCloseCommand(const MSG& msg) { return (msg.wParam & 0xFFF0) == SC_CLOSE; }
+
+// System commands posted while work runs (the task bar's minimise, restore
+// and close): taken out to be looked at, since only the first could be seen
+// where it waits, and posted again in their order once the work is done.
+class THeldCommands {
+public:
+    ~THeldCommands()
+    {
+        for (const MSG& msg : held_) {
+            if (msg.message == WM_QUIT)
+                PostQuitMessage(static_cast<int>(msg.wParam));
+            else
+                PostMessageW(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+        }
+    }
+    // True when one of those taken now is a close. A look for any kind takes
+    // a waiting quit as well (the platform gives it whatever the range), and
+    // a send answered during the look may just have asked for it.
+    bool TakeWaiting()
+    {
+        bool close = false;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE | PM_NOYIELD)) {
+            held_.push_back(msg);
+            close = close || msg.message == WM_QUIT || IsCloseCommand(msg);
+        }
+        return close;
+    }
+
+private:
+    std::vector<MSG> held_;
+};
+
+// Presses that reach the desktop while work runs, seen as they come through
+// low-level input hooks on a thread of their own: the queue itself shows only
+// the first key and the first press, and real input puts Alt's key before
+// F4 and a press on the caption before one on the close box. Nothing is
+// taken out of the queue: the loop gets the input as it came once the work
+// is done. The hooks only note what came; the watched thread judges it.
+class TInputWatch {
+public:
+    explicit TInputWatch(DWORD watched) : watched_(watched)
+    {
+        if (!arrived_)
+            return;
+        const TKernelHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        if (!ready)
+            return;
+        thread_ = std::thread([this, event = ready.Get()] { Hook(event); });
+        WaitForSingleObject(ready.Get(), INFINITE);
+    }
+    ~TInputWatch()
+    {
+        if (thread_.joinable()) {
+            PostThreadMessageW(hookThread_, WM_QUIT, 0, 0);
+            thread_.join();
+        }
+    }
+    TInputWatch(const TInputWatch&) = delete;
+    TInputWatch& operator=(const TInputWatch&) = delete;
+
+    // Set while presses wait to be judged; null when no hook could be set.
+    HANDLE Arrived() const { return hooked_ ? arrived_.Get() : nullptr; }
+
+    // Whether a press that came asks to close a window of the watched thread.
+    bool CloseAsked()
+    {
+        std::vector<POINT> presses;
+        bool altF4 = false;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            presses.swap(presses_);
+            std::swap(altF4, altF4_);
+            ResetEvent(arrived_.Get());
+        }
+        return altF4 || std::any_of(presses.begin(), presses.end(), [](POINT p) { return OnCloseBox(p); });
+    }
+
+private:
+    // A button press lands on a close box of this thread's windows.
+    static bool OnCloseBox(POINT p)
+    {
+        const HWND under = WindowFromPoint(p);
+        if (!under || GetWindowThreadProcessId(under, nullptr) != GetCurrentThreadId())
+            return false;
+        return SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)) == HTCLOSE;
+    }
+
+    void Hook(HANDLE ready)
+    {
+        hookThread_ = GetCurrentThreadId();
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue, for the quit
+        {
+            std::lock_guard<std::mutex> hold(watchesLock_);
+            watches_.push_back(this);
+        }
+        const HINSTANCE module = GetModuleHandleW(nullptr);
+        const THookHandle keys = InstallWindowsHook(WH_KEYBOARD_LL, KeyHook, module, 0);
+        const THookHandle mouse = InstallWindowsHook(WH_MOUSE_LL, MouseHook, module, 0);
+        hooked_ = keys && mouse;
+        SetEvent(ready);
+        // Low-level hooks are called through this thread's queue.
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageW(&msg);
+        std::lock_guard<std::mutex> hold(watchesLock_);
+        std::erase(watches_, this);
+    }
+
+    static TInputWatch* Current()
+    {
+        std::lock_guard<std::mutex> hold(watchesLock_);
+        const DWORD thread = GetCurrentThreadId();
+        for (TInputWatch* watch : watches_)
+            if (watch->hookThread_ == thread)
+                return watch;
+        return nullptr;
+    }
+
+    static LRESULT CALLBACK KeyHook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HC_ACTION)
+            if (TInputWatch* watch = Current()) {
+                const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+                // F4 comes as a system key only while Alt is held without Ctrl;
+                // it closes the top window of the foreground thread's focus.
+                if (wParam == WM_SYSKEYDOWN && key->vkCode == VK_F4) {
+                    const HWND foreground = GetForegroundWindow();
+                    if (foreground && GetWindowThreadProcessId(foreground, nullptr) == watch->watched_ &&
+                        !(GetClassLongW(foreground, GCL_STYLE) & CS_NOCLOSE)) {
+                        std::lock_guard<std::mutex> hold(watch->lock_);
+                        watch->altF4_ = true;
+                        SetEvent(watch->arrived_.Get());
+                    }
+                }
+            }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static LRESULT CALLBACK MouseHook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HC_ACTION && wParam == WM_LBUTTONDOWN)
+            if (TInputWatch* watch = Current()) {
+                const auto* mouse = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
+                std::lock_guard<std::mutex> hold(watch->lock_);
+                // Judged as soon as the watched thread looks; the few kept
+                // bound what a thread held up elsewhere can gather.
+                constexpr std::size_t MostKept = 64;
+                if (watch->presses_.size() == MostKept)
+                    watch->presses_.erase(watch->presses_.begin());
+                watch->presses_.push_back(mouse->pt);
+                SetEvent(watch->arrived_.Get());
+            }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    const DWORD watched_;
+    const TKernelHandle arrived_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::thread thread_;
+    DWORD hookThread_ = 0;
+    bool hooked_ = false;
+    std::mutex lock_;  // for the two below
+    std::vector<POINT> presses_;
+    bool altF4_ = false;
+
+    static inline std::mutex watchesLock_;
+    static inline std::vector<TInputWatch*> watches_;
+};
 
 } // namespace
 
@@ -205,6 +381,13 @@ void RunAnswering(const std::function<void()>& Work, const std::function<void()>
     if (!done)
         RaiseLastOSError();
     std::exception_ptr failure;
+    std::optional<THeldCommands> held;
+    std::optional<TInputWatch> input;
+    bool watching = static_cast<bool>(OnCloseAsked);
+    if (watching) {
+        held.emplace();
+        input.emplace(GetCurrentThreadId());
+    }
     std::thread worker([&] {
         try {
             Work();
@@ -213,22 +396,25 @@ void RunAnswering(const std::function<void()>& Work, const std::function<void()>
         }
         SetEvent(done.Get());
     });
-    const HANDLE finished = done.Get();
     // Once asked, the close needs no more watching: posted messages and
     // input then wait without waking this thread. A message that comes
     // between two looks at the queue wakes no wait (the looks count as
     // having seen it), hence a look now and then as well.
     constexpr DWORD LookInterval = 100;
-    bool watching = static_cast<bool>(OnCloseAsked);
     for (;;) {
-        if (watching && CloseAsked()) {
+        if (watching && (CloseAsked() || held->TakeWaiting() || input->CloseAsked())) {
             watching = false;
+            input.reset();
             OnCloseAsked();
         }
+        HANDLE handles[2] = {done.Get(), watching ? input->Arrived() : nullptr};
+        const DWORD count = handles[1] ? 2 : 1;
         const DWORD woke = MsgWaitForMultipleObjects(
-            1, &finished, FALSE, watching ? LookInterval : INFINITE,
+            count, handles, FALSE, watching ? LookInterval : INFINITE,
             watching ? QS_SENDMESSAGE | QS_POSTMESSAGE | QS_KEY | QS_MOUSEBUTTON : QS_SENDMESSAGE);
-        if (woke != WAIT_OBJECT_0 + 1 && woke != WAIT_TIMEOUT)
+        if (woke == WAIT_OBJECT_0)
+            break;
+        if (woke == WAIT_FAILED)
             break;
         MSG msg;
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);

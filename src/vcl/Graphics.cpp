@@ -1,5 +1,6 @@
 // Colours, screen resolution, fonts, pens, brushes and the graphic base.
 #include "Graphics.h"
+#include "PixelLimit.h"
 #include "PaintedText.h"
 #include <algorithm>
 #include <cstring>
@@ -709,7 +710,7 @@ void TGraphic::Changed(TObject* /*Sender*/)
 
 void TGraphic::LoadFromFile(const String& FileName)
 {
-    TOwned<TFileStream> stream(New<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite));
+    TOwned<TFileStream> stream = OpenPictureFile(FileName);
     LoadFromStream(stream.get());
 }
 

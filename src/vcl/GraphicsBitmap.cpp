@@ -3,6 +3,7 @@
 #include "Graphics.h"
 #include "PixelLimit.h"
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -159,6 +160,72 @@ DWORD ReadDword(const Byte* p)
     DWORD v;
     std::memcpy(&v, p, sizeof(v));
     return v;
+}
+
+// A run-length bitmap's codes written into the rows of an 8- or 4-bit DIB
+// of the same colours, bottom row first. Only the pixels the codes set are
+// touched: a picture that the codes leave mostly unwritten (end-of-line,
+// delta and end-of-bitmap codes) costs what its data says, not its size.
+// As the platform reads them: pixels past the end of a row are dropped, and
+// codes count once an end of line, a delta or the end of the picture closes
+// them, so that data ending before that leaves the last ones unwritten. The
+// codes only move right and up, so each pixel is written once at most.
+void DecodeRunLength(const Byte* data, size_t size, bool fourBit, int width, int height, Byte* bits,
+                     size_t stride)
+{
+    long long x = 0, y = 0, open = 0; // open: where the codes not yet closed began
+    const auto set = [&](long long at, int value) {
+        Byte& b = bits[static_cast<size_t>(y) * stride + static_cast<size_t>(fourBit ? at / 2 : at)];
+        if (!fourBit)
+            b = static_cast<Byte>(value);
+        else if (at % 2 == 0)
+            b = static_cast<Byte>((b & 0x0F) | value << 4);
+        else
+            b = static_cast<Byte>((b & 0xF0) | value);
+    };
+    const auto put = [&](int value) {
+        if (x < width)
+            set(x, value);
+        ++x;
+    };
+    const auto dropOpen = [&] {
+        for (long long at = open; y < height && at < std::min<long long>(x, width); ++at)
+            set(at, 0);
+    };
+    size_t at = 0;
+    while (y < height) {
+        if (size - at < 2)
+            return dropOpen();
+        const int count = data[at], code = data[at + 1];
+        at += 2;
+        if (count > 0) {
+            // A run: one index, or two in turn for four bits a pixel.
+            const long long written = std::min<long long>(count, std::max<long long>(width - x, 0));
+            for (int i = 0; i < written; ++i)
+                put(fourBit ? (i % 2 == 0 ? code >> 4 : code & 0x0F) : code);
+            x += count - written;
+        } else if (code == 0) { // end of line
+            x = 0;
+            ++y;
+        } else if (code == 1) { // end of bitmap
+            return;
+        } else if (code == 2) { // delta: right and up
+            if (size - at < 2)
+                return;
+            x += data[at];
+            y += data[at + 1];
+            at += 2;
+        } else { // literal indexes, padded to a word
+            const size_t bytes = fourBit ? (code + 1) / 2 : code;
+            if (bytes > size - at)
+                return dropOpen();
+            for (int i = 0; i < code; ++i)
+                put(fourBit ? (i % 2 == 0 ? data[at + i / 2] >> 4 : data[at + i / 2] & 0x0F) : data[at + i]);
+            at += std::min(bytes + bytes % 2, size - at);
+        }
+        if (count == 0 && code <= 2)
+            open = x;
+    }
 }
 
 // Whether a DIB section keeps its top row first. Wine reports top-down
@@ -551,6 +618,19 @@ void TBitmap::Mask(TColor TransparentColor)
 }
 
 // ---------------------------------------------------------------------------
+namespace {
+
+// The size Rect of the DC covers in the device's pixels, which a mapping
+// mode (a printout's tenths of a millimetre) makes other than its own.
+SIZE DevicePixels(HDC dc, const TRect& Rect)
+{
+    POINT corners[2] = {{Rect.left, Rect.top}, {Rect.right, Rect.bottom}};
+    LPtoDP(dc, corners, 2);
+    return SIZE{std::abs(corners[1].x - corners[0].x), std::abs(corners[1].y - corners[0].y)};
+}
+
+} // namespace
+
 void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect)
 {
     if (!handle_)
@@ -574,6 +654,25 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect)
     } else if (GetTransparent()) {
         TransparentBlt(dest, Rect.left, Rect.top, Rect.Width(), Rect.Height(), source, 0, 0, width_,
                        height_, ColorToRGB(GetTransparentColor()) & 0xFFFFFF);
+    } else if (const SIZE drawn = DevicePixels(dest, Rect);
+               (pixelFormat_ == pf4bit || pixelFormat_ == pf8bit) && drawn.cx > 0 && drawn.cy > 0 &&
+               static_cast<long long>(drawn.cx) * drawn.cy < static_cast<long long>(width_) * height_) {
+        // A picture of colour indexes drawn into fewer pixels than it has:
+        // the platform would turn the whole of it into the target's colours
+        // (four bytes a pixel, 64 MB for 4096 x 4096) before keeping one
+        // pixel in many. Kept in the picture's own format first, the same
+        // pixels cost only those drawn.
+        RGBQUAD colors[256];
+        const UINT colorCount = GetDIBColorTable(source, 0, 256, colors);
+        void* bits = nullptr;
+        TBitmapHandle kept(
+            CreateBitmapOf(drawn.cx, drawn.cy, pixelFormat_, &bits, colors, static_cast<int>(colorCount)));
+        TMemoryDC keptDC;
+        TSelectObject select(keptDC.Get(), kept.Get());
+        SetStretchBltMode(keptDC.Get(), COLORONCOLOR);
+        StretchBlt(keptDC.Get(), 0, 0, drawn.cx, drawn.cy, source, 0, 0, width_, height_, SRCCOPY);
+        StretchBlt(dest, Rect.left, Rect.top, Rect.Width(), Rect.Height(), keptDC.Get(), 0, 0, drawn.cx, drawn.cy,
+                   ACanvas->GetCopyMode());
     } else {
         int oldMode = SetStretchBltMode(dest, GetMonochrome() ? BLACKONWHITE : COLORONCOLOR);
         StretchBlt(dest, Rect.left, Rect.top, Rect.Width(), Rect.Height(), source, 0, 0, width_,
@@ -713,12 +812,8 @@ void TBitmap::LoadDIB(const Byte* dib, size_t size, size_t bitsOffset)
     } else {
         image.Reset(CreateBitmapOf(width, absHeight, format, &bits, colors.data(), colorCount));
         if (compressed) {
-            TDibHeader rle = MakeDibHeader(width, height, format, colors.data(), colorCount);
-            rle.Header.biCompression = compression;
-            rle.Header.biSizeImage = static_cast<DWORD>(bitsSize);
-            TWindowDC screen;
-            SetDIBits(screen.Get(), image.Get(), 0, static_cast<UINT>(absHeight), dib + bitsAt, rle.Info(),
-                      DIB_RGB_COLORS);
+            DecodeRunLength(dib + bitsAt, bitsSize, compression == BI_RLE4, width, absHeight,
+                            static_cast<Byte*>(bits), static_cast<size_t>(RowBytes(width, BitsPerPixel(format))));
         } else {
             size_t newStride = static_cast<size_t>(RowBytes(width, BitsPerPixel(format)));
             for (int row = 0; row < absHeight; ++row) {

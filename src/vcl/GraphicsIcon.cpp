@@ -59,6 +59,38 @@ void CheckPngImage(int index, const TIconDirEntry& entry, const Byte* image)
     CheckPixelLimit(width, height);
 }
 
+// A bitmap image's header, of either kind the platform reads in an icon:
+// the 40-byte one (or a longer one that starts with it) and the 12-byte core
+// header of older files, whose colour table has three bytes an entry and
+// always every colour of its depth. False when the bytes hold neither.
+struct TImageHeader {
+    Int64 Size, Width, Height;
+    int Planes, Depth;
+    DWORD Compression, ColorsUsed;
+    int ColorEntry;
+};
+
+bool ReadImageHeader(const TIconDirEntry& entry, const Byte* image, TImageHeader& header)
+{
+    DWORD size = 0;
+    if (entry.BytesInRes < sizeof size)
+        return false;
+    std::memcpy(&size, image, sizeof size);
+    if (size == sizeof(BITMAPCOREHEADER) && entry.BytesInRes >= size) {
+        BITMAPCOREHEADER core;
+        std::memcpy(&core, image, sizeof core);
+        header = {size, core.bcWidth, core.bcHeight, core.bcPlanes, core.bcBitCount, BI_RGB, 0, sizeof(RGBTRIPLE)};
+        return true;
+    }
+    if (entry.BytesInRes < sizeof(BITMAPINFOHEADER))
+        return false;
+    BITMAPINFOHEADER info;
+    std::memcpy(&info, image, sizeof info);
+    header = {info.biSize,     info.biWidth,       info.biHeight,    info.biPlanes,
+              info.biBitCount, info.biCompression, info.biClrUsed, sizeof(RGBQUAD)};
+    return true;
+}
+
 // A bitmap image, as the platform will read it: its header, bit masks,
 // colour table and colour rows inside the bytes the entry gives (the mask
 // rows may be missing; the image is then drawn without a mask). The width
@@ -67,21 +99,22 @@ void CheckPngImage(int index, const TIconDirEntry& entry, const Byte* image)
 // height covers the colour and the mask rows.
 void CheckBitmapImage(int index, const TIconDirEntry& entry, const Byte* image)
 {
-    if (entry.BytesInRes < sizeof(BITMAPINFOHEADER))
+    TImageHeader info;
+    if (!ReadImageHeader(entry, image, info))
         RaiseBadImage(index, L"is cut short");
-    BITMAPINFOHEADER info;
-    std::memcpy(&info, image, sizeof info);
-    const int depth = info.biBitCount;
-    const bool knownDepth = depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32;
-    const bool bitFields = info.biCompression == BI_BITFIELDS && (depth == 16 || depth == 32);
-    if (info.biSize < sizeof(BITMAPINFOHEADER) || info.biSize > entry.BytesInRes || info.biPlanes != 1 ||
-        !knownDepth || (info.biCompression != BI_RGB && !bitFields))
+    const int depth = info.Depth;
+    const bool core = info.Size == sizeof(BITMAPCOREHEADER);
+    const bool knownDepth = core ? depth == 1 || depth == 4 || depth == 8 || depth == 24
+                                 : depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32;
+    const bool bitFields = info.Compression == BI_BITFIELDS && (depth == 16 || depth == 32);
+    if ((!core && info.Size < Int64(sizeof(BITMAPINFOHEADER))) || info.Size > Int64(entry.BytesInRes) ||
+        info.Planes != 1 || !knownDepth || (info.Compression != BI_RGB && !bitFields))
         RaiseBadImage(index, L"has a bitmap header of an unknown kind");
-    const Int64 width = info.biWidth, height = info.biHeight / 2;
-    const String stated = L"states " + SizeText(width, info.biHeight) + L" pixels";
+    const Int64 width = info.Width, height = info.Height / 2;
+    const String stated = L"states " + SizeText(width, info.Height) + L" pixels";
     if (width <= 0 || height <= 0)
         RaiseBadImage(index, stated);
-    const Int64 colors = depth <= 8 ? (info.biClrUsed ? info.biClrUsed : 1 << depth) : info.biClrUsed;
+    const Int64 colors = depth <= 8 ? (info.ColorsUsed ? info.ColorsUsed : 1 << depth) : info.ColorsUsed;
     if (colors > (depth <= 8 ? 1 << depth : 256))
         RaiseBadImage(index, L"states a colour table of " + IntToStr(colors) + L" colours");
     // The platform sizes the rows in int: a row or an image past that would
@@ -90,7 +123,8 @@ void CheckBitmapImage(int index, const TIconDirEntry& entry, const Byte* image)
     if (stride > INT_MAX / 8 || height > INT_MAX / stride)
         RaiseBadImage(index, stated + L", more than an icon may have");
     const Int64 masks = bitFields ? 3 * sizeof(DWORD) : 0;
-    const Int64 table = std::max<Int64>(info.biSize, sizeof(BITMAPINFOHEADER) + masks) + colors * 4;
+    const Int64 table =
+        std::max<Int64>(info.Size, core ? 0 : sizeof(BITMAPINFOHEADER) + masks) + colors * info.ColorEntry;
     if (table + stride * height > Int64(entry.BytesInRes))
         RaiseBadImage(index, stated + L", more than its " + IntToStr(Int64(entry.BytesInRes)) + L" bytes hold");
     CheckPixelLimit(width, height);
@@ -105,8 +139,12 @@ int EntryDepth(const TIconDirEntry& entry, const std::vector<Byte>& file)
     const Byte* image = file.data() + entry.ImageOffset;
     if (IsPng(entry, image))
         return 32;
+    DWORD headerSize = 0;
+    if (entry.BytesInRes >= sizeof headerSize)
+        std::memcpy(&headerSize, image, sizeof headerSize);
+    const size_t at = headerSize == sizeof(BITMAPCOREHEADER) ? offsetof(BITMAPCOREHEADER, bcBitCount)
+                                                              : offsetof(BITMAPINFOHEADER, biBitCount);
     WORD depth = 0;
-    constexpr size_t at = offsetof(BITMAPINFOHEADER, biBitCount);
     if (entry.BytesInRes >= at + sizeof depth)
         std::memcpy(&depth, image + at, sizeof depth);
     return depth;

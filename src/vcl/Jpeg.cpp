@@ -26,6 +26,11 @@ struct TJpegError {
     char Message[JMSG_LENGTH_MAX];
     // Set while the picture's rows are still to come.
     bool RowsDue;
+    // Arithmetic coding reads past the data's end as zeros without a word:
+    // there running out while rows are due is itself the error.
+    bool EndMustBeMarked;
+    // The data ended without its end marker while rows were due.
+    bool RanOut;
 };
 
 void ErrorExit(j_common_ptr info)
@@ -35,16 +40,33 @@ void ErrorExit(j_common_ptr info)
     std::longjmp(error->Jump, 1);
 }
 
-// libjpeg decodes data that ends early (or meets a marker mid-scan) as
-// filler, at the cost of every missing row: while rows are due that is an
-// error. Other warnings leave a usable image and stay quiet; so does a
-// missing end marker after the last row.
+// While rows are due libjpeg reads what is missing as filler, at the cost of
+// every missing row. A marker met mid-scan is an error, and so is data that
+// runs out while coefficients are still due: libjpeg puts an end marker in
+// its place, which the next coefficient read meets. Data that runs out after
+// the last coefficient is whole but for its end marker (cut-off downloads,
+// some cameras) and reads. Scans that send coefficients out of order, which
+// no encoder writes, are damage: each would cost a pass over the whole
+// picture's coefficients for a few bytes. Other warnings leave a usable
+// image and stay quiet.
 void EmitMessage(j_common_ptr info, int level)
 {
     auto* error = reinterpret_cast<TJpegError*>(info->err);
     const int code = info->err->msg_code;
-    if (level < 0 && error->RowsDue && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
-        ErrorExit(info);
+    if (level < 0 && error->RowsDue) {
+        if (code == JWRN_JPEG_EOF) {
+            error->RanOut = true;
+            if (error->EndMustBeMarked)
+                ErrorExit(info);
+        } else if (code == JWRN_HIT_MARKER) {
+            // The end marker put in place of the missing data.
+            if (error->RanOut)
+                info->err->msg_code = JWRN_JPEG_EOF;
+            ErrorExit(info);
+        } else if (code == JWRN_BOGUS_PROGRESSION) {
+            ErrorExit(info);
+        }
+    }
     if (level < 0)
         ++info->err->num_warnings;
 }
@@ -58,6 +80,8 @@ void InstallErrors(j_common_ptr info, TJpegError* error)
     error->Manager.emit_message = EmitMessage;
     error->Manager.output_message = OutputMessage;
     error->RowsDue = false;
+    error->EndMustBeMarked = false;
+    error->RanOut = false;
 }
 
 String WideMessage(const char* message)
@@ -108,26 +132,57 @@ long DecoderMemory(const jpeg_decompress_struct& info)
     return static_cast<long>(std::min<double>(bytes, LONG_MAX));
 }
 
-// Whether the data reaches an end-of-image marker: a walk over the markers
-// that skips each segment by its length and each scan's coded data up to the
-// marker that ends it, reading nothing else.
-bool ReachesEndOfImage(const Byte* data, size_t size)
+// Whether data of several scans that ends without an end-of-image marker
+// is cut before its last scan: its scan headers leave a coefficient of a
+// component unsent (progressive) or a component without a scan (several
+// sequential scans). A walk over the markers as libjpeg finds them, each
+// segment skipped by its length and each scan's coded data up to the marker
+// that ends it, reading nothing but the scan headers. A cut inside the last
+// scan is found by the decoder, where the data runs out while rows are due.
+bool CutBeforeItsLastScan(const Byte* data, size_t size, const jpeg_decompress_struct& info)
 {
+    // The precision each coefficient of each frame component was last sent
+    // at (0 is full); -1 not sent.
+    signed char sent[MAX_COMPONENTS][DCTSIZE2];
+    std::memset(sent, -1, sizeof sent);
+    auto recordScan = [&](const Byte* header, size_t length) {
+        const size_t count = header[0];
+        if (length < 1 + 2 * count + 3)
+            return;
+        const Byte* band = header + 1 + 2 * count;
+        const int first = info.progressive_mode ? band[0] : 0;
+        const int last = info.progressive_mode ? std::min<int>(band[1], DCTSIZE2 - 1) : DCTSIZE2 - 1;
+        const auto precision = static_cast<signed char>(info.progressive_mode ? band[2] & 0x0F : 0);
+        for (size_t i = 0; i < count; ++i)
+            for (int c = 0; c < info.num_components; ++c)
+                if (info.comp_info[c].component_id == header[1 + 2 * i]) {
+                    for (int k = first; k <= last; ++k)
+                        sent[c][k] = precision;
+                    break;
+                }
+    };
     size_t at = 2; // past the start-of-image marker
     while (at + 1 < size) {
         const Byte marker = data[at + 1];
         if (data[at] != 0xFF || marker == 0xFF) {
             ++at; // coded data, or fill before a marker
         } else if (marker == 0xD9) {
-            return true;
+            return false;
         } else if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
             at += 2; // a stuffed byte or a restart inside a scan
         } else {
             if (at + 3 >= size)
-                return false;
-            at += 2 + std::max<size_t>(2, static_cast<size_t>(data[at + 2] << 8 | data[at + 3]));
+                break;
+            const size_t length = std::max<size_t>(2, static_cast<size_t>(data[at + 2] << 8 | data[at + 3]));
+            if (marker == 0xDA && length > 2 && length <= size - at - 2)
+                recordScan(data + at + 4, length - 2);
+            at += 2 + length;
         }
     }
+    for (int c = 0; c < info.num_components; ++c)
+        for (const signed char precision : sent[c])
+            if (precision != 0)
+                return true;
     return false;
 }
 
@@ -167,10 +222,12 @@ bool DecodeJpeg(const Byte* data, size_t size, TDecodeTarget* target, TJpegError
     jpeg_mem_src(&info, const_cast<Byte*>(data), static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     // A file of several scans is read whole before its first row, into a
-    // store of the size its header states: data that ends before the last
-    // scan does is refused here, at the cost of a walk over it.
-    if ((info.progressive_mode || info.comps_in_scan < info.num_components) && !ReachesEndOfImage(data, size))
+    // store of the size its header states: data that ends before its last
+    // scan is refused here, at the cost of a walk over it.
+    if ((info.progressive_mode || info.comps_in_scan < info.num_components) &&
+        CutBeforeItsLastScan(data, size, info))
         ERREXIT(&info, JWRN_JPEG_EOF);
+    error->EndMustBeMarked = info.arith_code;
     info.mem->max_memory_to_use = DecoderMemory(info);
     info.scale_num = 1;
     info.scale_denom = static_cast<unsigned>(target->Denominator);

@@ -4,6 +4,7 @@
 // states against it before it makes anything of that size.
 #pragma once
 
+#include "Classes.h"
 #include "SysUtils.h"
 
 // A picture whose header states more pixels than the limit in force.
@@ -11,6 +12,13 @@ class EPictureTooLarge : public EInvalidGraphic {
 public:
     EPictureTooLarge(Int64 AWidth, Int64 AHeight, Int64 ALimit);
     Int64 Width, Height, Limit;
+};
+
+// A picture file larger than any picture within the limit in force can be.
+class EPictureFileTooLarge : public EInvalidGraphic {
+public:
+    EPictureFileTooLarge(Int64 ASize, Int64 ALimit);
+    Int64 Size, Limit;
 };
 
 // The limit for the loads this thread makes while the scope lives. Scopes
@@ -33,3 +41,13 @@ Int64 PixelLimit();
 // EPictureTooLarge when a picture of Width x Height is over the limit in
 // force; without a scope nothing is over it.
 void CheckPixelLimit(Int64 Width, Int64 Height);
+
+// The most bytes a picture file read under the limit in force may have: 8 a
+// pixel, as many as any format stores a pixel in unpacked (16-bit RGBA), and
+// 1 MB for headers and tables; 0 without a limit.
+Int64 PictureFileLimit();
+
+// A picture file opened for reading. Under a limit, one larger than
+// PictureFileLimit is refused with EPictureFileTooLarge before a byte of it
+// is read.
+TOwned<TFileStream> OpenPictureFile(const String& FileName);

@@ -1,21 +1,12 @@
 // TPngImage over the platform's imaging component (WIC).
 #include "PngImage.h"
-#include "ComObj.h"
 #include "PixelLimit.h"
+#include "WicCodec.h"
 #include <cstring>
-#include <wincodec.h>
 
 namespace {
 
 constexpr const wchar_t* InvalidPng = L"PNG image is not valid";
-
-TComPtr<IWICImagingFactory> ImagingFactory()
-{
-    TComPtr<IWICImagingFactory> factory;
-    OleCheck(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                              reinterpret_cast<void**>(factory.ReleaseAndGetAddressOf())));
-    return factory;
-}
 
 // The size the header states, held against the pixel limit before the
 // codec sees the data: it decodes the whole picture before it tells its size.
@@ -36,40 +27,7 @@ void CheckStatedSize(const std::vector<Byte>& bytes)
 TOwned<TBitmap> DecodePng(const std::vector<Byte>& bytes)
 {
     CheckStatedSize(bytes);
-    TComInitializer com; // WIC needs COM on this thread
-    TComPtr<IWICImagingFactory> factory = ImagingFactory();
-    TComPtr<IWICStream> stream;
-    TComPtr<IWICBitmapDecoder> decoder;
-    TComPtr<IWICBitmapFrameDecode> frame;
-    TComPtr<IWICFormatConverter> converter;
-    UINT width = 0, height = 0;
-    bool decoded = SUCCEEDED(factory->CreateStream(stream.ReleaseAndGetAddressOf())) &&
-                   SUCCEEDED(stream->InitializeFromMemory(const_cast<Byte*>(bytes.data()),
-                                                          static_cast<DWORD>(bytes.size()))) &&
-                   SUCCEEDED(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr,
-                                                    decoder.ReleaseAndGetAddressOf())) &&
-                   SUCCEEDED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)) &&
-                   SUCCEEDED(decoder->GetFrame(0, frame.ReleaseAndGetAddressOf())) &&
-                   SUCCEEDED(factory->CreateFormatConverter(converter.ReleaseAndGetAddressOf())) &&
-                   SUCCEEDED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA,
-                                                   WICBitmapDitherTypeNone, nullptr, 0,
-                                                   WICBitmapPaletteTypeCustom)) &&
-                   SUCCEEDED(converter->GetSize(&width, &height)) && width > 0 && height > 0;
-    if (!decoded)
-        throw EInvalidGraphic(InvalidPng);
-    CheckPixelLimit(width, height);
-
-    TOwned<TBitmap> image(New<TBitmap>());
-    image->SetPixelFormat(pf32bit);
-    image->SetSize(static_cast<int>(width), static_cast<int>(height));
-    const UINT stride = width * 4;
-    for (UINT y = 0; y < height; ++y) {
-        WICRect row{0, static_cast<INT>(y), static_cast<INT>(width), 1};
-        if (FAILED(converter->CopyPixels(&row, stride, stride, static_cast<BYTE*>(image->GetScanLine(static_cast<int>(y))))))
-            throw EInvalidGraphic(InvalidPng);
-    }
-    image->SetAlphaFormat(afDefined);
-    return image;
+    return DecodeWithCodec(bytes, GUID_ContainerFormatPng, InvalidPng);
 }
 
 std::vector<Byte> EncodePng(TBitmap* image)

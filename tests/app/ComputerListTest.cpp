@@ -100,12 +100,37 @@ protected:
         };
     }
 
-    // Loads the file Name of the program's folder through "...from TXT
-    // file" and answers every box that shows then with OK.
     struct TNotedBoxes {
         std::vector<String> Texts;
         std::vector<String> Captions;
     };
+
+    // Closes the window and starts it again on the folder as it is now,
+    // answering every box of the start with OK.
+    TNotedBoxes Restart()
+    {
+        window.reset();
+        TAnsweredBoxes boxes;
+        window.emplace(folder.Path());
+        return {boxes.Texts, boxes.Captions};
+    }
+
+    // Sets the language the next start takes: the shipped language file
+    // beside the program or none, and the setting (none: no settings).
+    bool ChooseLanguage(bool LanguageFile, const char* Setting)
+    {
+        const String file = folder.File(L"languages.lng");
+        DeleteFileW(file.c_str());
+        const String shipped = testing_support::SourceDir() + L"\\resources\\languages.lng";
+        if (LanguageFile && !CopyFileW(shipped.c_str(), file.c_str(), FALSE))
+            return false;
+        WriteBytes(folder.File(L"settings.ini"),
+                   Setting ? std::string("[options]\r\nlanguage=") + Setting + "\r\n" : std::string());
+        return true;
+    }
+
+    // Loads the file Name of the program's folder through "...from TXT
+    // file" and answers every box that shows then with OK.
     TNotedBoxes LoadNotingBoxes(const String& Name)
     {
         AnswerOpenDialog(Name);
@@ -229,9 +254,16 @@ TEST_F(ComputerList, SaveWritesEveryLineEndedByCrLfReplacingTheFile)
     const String path = folder.File(L"pclist.txt");
     for (const TSaveCase& c : cases) {
         SCOPED_TRACE(c.Name);
+        // Written by another program since the list was read: Yes to the
+        // question about it.
         WriteBytes(path, "an older list\r\nthat was longer than any of these\r\n");
         Form()->Memo2->SetText(c.Typed);
-        Click(Form()->BtnSave);
+        {
+            TAnsweredBoxes boxes({IDYES});
+            Click(Form()->BtnSave);
+            ASSERT_EQ(boxes.Texts.size(), 1u);
+            EXPECT_TRUE(boxes.Questions[0]);
+        }
         EXPECT_EQ(ReadBytes(path), c.Bytes);
 
         // The next start reads back exactly what the list held.
@@ -270,7 +302,7 @@ TEST_F(ComputerList, AListFileEndingInAnEmptyLineKeepsThatRowThroughTheRunAndThe
     EXPECT_EQ(grid->GetCells(0, 2), L"");
     EXPECT_EQ(grid->GetCells(19, 2), L"Windows of this computer");
 
-    WriteBytes(path, "an older list\r\n");
+    ASSERT_TRUE(DeleteFileW(path.c_str()));
     Click(Form()->BtnSave);
     EXPECT_EQ(ReadBytes(path), list);
 }
@@ -410,12 +442,7 @@ TEST_F(ComputerList, EveryLineOfAListFileReachesTheListAtStartAndFromATextFile)
         SCOPED_TRACE(c.Name);
         const String count = IntToStr(static_cast<int>(c.Lines.size()));
         WriteBytes(folder.File(L"pclist.txt"), c.Bytes);
-        window.reset();
-        {
-            TAnsweredBoxes boxes;
-            window.emplace(folder.Path());
-            EXPECT_EQ(boxes.Texts, std::vector<String>());
-        }
+        EXPECT_EQ(Restart().Texts, std::vector<String>());
         EXPECT_EQ(Lines(), c.Lines);
         EXPECT_EQ(Count(), count);
 
@@ -452,10 +479,8 @@ TEST_F(ComputerList, AFileThatIsNoTextIsNamedWithTheReasonAndChangesNothing)
         SCOPED_TRACE(c.Name);
         const String path = folder.File(L"pclist.txt");
         WriteBytes(path, c.Bytes);
-        window.reset();
         {
-            TAnsweredBoxes boxes;
-            window.emplace(folder.Path());
+            const TNotedBoxes boxes = Restart();
             ASSERT_EQ(boxes.Texts.size(), 1u);
             EXPECT_NE(boxes.Texts[0].find(path), String::npos) << boxes.Texts[0];
             EXPECT_NE(boxes.Texts[0].find(c.Reason), String::npos) << boxes.Texts[0];
@@ -488,10 +513,8 @@ TEST_F(ComputerList, LinesLongerThanAComputerNameAreLeftOutWithABox)
                               "\r\ngamma\r\n";
     const String path = folder.File(L"pclist.txt");
     WriteBytes(path, bytes);
-    window.reset();
     {
-        TAnsweredBoxes boxes;
-        window.emplace(folder.Path());
+        const TNotedBoxes boxes = Restart();
         ASSERT_EQ(boxes.Texts.size(), 1u);
         EXPECT_EQ(boxes.Captions[0], L"Warning");
         for (const wchar_t* part : {path.c_str(), L"line 2 (256 characters), line 4 (10485760 characters).",
@@ -751,17 +774,19 @@ TEST_F(ComputerList, AFileChangedWhileTheQuestionIsOpenIsNotWrittenOver)
         else
             EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
 
-        // Saved again, the question is about the file as it is now.
+        // Saved again, the question is about the file as it is now: what
+        // that program wrote, which the list does not show.
         TAnsweredBoxes again({IDNO});
         Click(Form()->BtnSave);
-        EXPECT_EQ(again.Texts.size(), c.Left && *c.Left != readable ? 1u : 0u);
+        EXPECT_EQ(again.Texts.size(), c.Left ? 1u : 0u);
     }
 }
 
 // A file another program changes after "Save the list" has read it, before
 // the list replaces it, is not written over though no question was asked:
 // the list is not saved, a box says why, and the file keeps what that
-// program wrote; saved again, the list replaces the file as it is then.
+// program wrote; saved again, the list asks about what that program left
+// and replaces it after a Yes.
 // The list used to replace it unseen: only a question's answer was
 // followed by a second look at the file.
 TEST_F(ComputerList, AFileChangedWhileTheListIsSavedIsNotWrittenOver)
@@ -796,12 +821,7 @@ TEST_F(ComputerList, AFileChangedWhileTheListIsSavedIsNotWrittenOver)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         WriteBytes(path, read);
-        window.reset();
-        {
-            TAnsweredBoxes boxes;
-            window.emplace(folder.Path());
-            ASSERT_EQ(boxes.Texts, std::vector<String>());
-        }
+        ASSERT_EQ(Restart().Texts, std::vector<String>());
         Form()->Memo2->SetSelStart(0);
         Type(Form()->Memo2, L"PC-0\r");
         const String list = Text();
@@ -828,9 +848,11 @@ TEST_F(ComputerList, AFileChangedWhileTheListIsSavedIsNotWrittenOver)
             EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
         EXPECT_EQ(Text(), list);
 
-        TAnsweredBoxes again;
+        // Saved again, the list replaces what that program left after a Yes
+        // to the question about it, where it left something.
+        TAnsweredBoxes again({IDYES});
         Click(Form()->BtnSave);
-        EXPECT_EQ(again.Texts, std::vector<String>());
+        EXPECT_EQ(again.Texts.size(), c.Left && !c.Left->empty() ? 1u : 0u);
         EXPECT_EQ(ReadBytes(path), "PC-0\r\nPC-1\r\nPC-2\r\n");
     }
 }
@@ -980,12 +1002,7 @@ TEST_F(ComputerList, AListIsSavedBackByteForByteInTheFormItWasRead)
     for (const TSavedFormCase& c : SavedFormCases) {
         SCOPED_TRACE(c.Name);
         WriteBytes(path, c.Bytes);
-        window.reset();
-        {
-            TAnsweredBoxes boxes;
-            window.emplace(folder.Path());
-            EXPECT_EQ(boxes.Texts, std::vector<String>());
-        }
+        EXPECT_EQ(Restart().Texts, std::vector<String>());
         {
             TAnsweredBoxes boxes;
             Click(Form()->BtnSave);
@@ -1024,6 +1041,336 @@ TEST_F(ComputerList, ANameTheCodePageCannotHoldTurnsACodePageListIntoUtf8)
     Click(Form()->BtnSave);
     EXPECT_EQ(boxes.Texts, std::vector<String>());
     EXPECT_EQ(ReadBytes(path), Utf8Mark + "\xD0\x94\xD0\x9A-2\r\nPC-1\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// NUL bytes inside characters, and files read with either byte first.
+
+std::string Utf8Of(const std::wstring& Text)
+{
+    const int length = WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), bytes.data(), length, nullptr,
+                        nullptr);
+    return bytes;
+}
+
+std::string WithNulAt(std::string Bytes, std::size_t Place)
+{
+    Bytes.insert(Place, 1, '\0');
+    return Bytes;
+}
+
+const std::vector<String> OfficeLines = {L"сервер-01", L"рабочая-станция", L"alpha", L"ПК-бухгалтерия"};
+const std::wstring OfficeText = L"сервер-01\r\nрабочая-станция\r\nalpha\r\nПК-бухгалтерия\r\n";
+
+struct TNulFileCase {
+    const char* Name;
+    std::string Bytes;  // the file, its NUL byte in place
+    std::string Saved;  // what "Save the list" writes back: the same without it
+};
+
+const TNulFileCase NulFileCases[] = {
+    {"UTF-8 without a mark, inside the first letter", WithNulAt(Utf8Of(OfficeText), 1), Utf8Of(OfficeText)},
+    {"UTF-8 without a mark, inside a letter of the last name", WithNulAt(Utf8Of(OfficeText), 71),
+     Utf8Of(OfficeText)},
+    {"UTF-8 with its mark, inside a letter", WithNulAt(Utf8Mark + Utf8Of(OfficeText), 21),
+     Utf8Mark + Utf8Of(OfficeText)},
+    {"UTF-16LE without a mark, inside a letter", WithNulAt(Utf16(OfficeText, false), 3), Utf16(OfficeText, false)},
+    {"UTF-16LE without a mark, between two letters", WithNulAt(Utf16(OfficeText, false), 40),
+     Utf16(OfficeText, false)},
+    {"UTF-16BE without a mark, inside a letter", WithNulAt(Utf16(OfficeText, true), 61), Utf16(OfficeText, true)},
+    {"UTF-16LE with its mark, inside a letter", WithNulAt(Utf16Form(OfficeText, false, true), 9),
+     Utf16Form(OfficeText, false, true)},
+    {"UTF-16BE with its mark, at the end", WithNulAt(Utf16Form(OfficeText, true, true), 104),
+     Utf16Form(OfficeText, true, true)},
+};
+
+// A NUL byte in a list file, inside a character or between two, costs no
+// name: at the start and through "...from TXT file" the list shows every
+// name whole with no box, and "Save the list" writes the names back in the
+// file's own form, the NUL left out. A NUL inside a letter used to turn
+// UTF-8 into the code page ("Ñ€..." for "р") and UTF-16 into letters with
+// control characters between them, without a word, and one click on "Save
+// the list" wrote that over the file.
+TEST_F(ComputerList, ANulByteInsideACharacterCostsNoNameAtStartNorAtSave)
+{
+    const String path = folder.File(L"pclist.txt");
+    for (const TNulFileCase& c : NulFileCases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(path, c.Bytes);
+        EXPECT_EQ(Restart().Texts, std::vector<String>());
+        EXPECT_EQ(Lines(), OfficeLines);
+        EXPECT_EQ(Count(), L"4");
+        {
+            TAnsweredBoxes boxes({IDNO});
+            Click(Form()->BtnSave);
+            EXPECT_EQ(boxes.Texts, std::vector<String>());
+        }
+        EXPECT_EQ(ReadBytes(path), c.Saved);
+
+        WriteBytes(folder.File(L"names.txt"), c.Bytes);
+        Form()->Memo2->SetText(L"typed by hand");
+        EXPECT_EQ(LoadNotingBoxes(L"names.txt").Texts, std::vector<String>());
+        EXPECT_EQ(Lines(), OfficeLines);
+    }
+}
+
+// A list file whose bytes the program can read only one of two ways, a
+// one-letter list in UTF-16 without a mark that is a letter with either byte
+// first: a box at the start names it, and "Save the list" asks before it
+// replaces it; No keeps every byte, Yes writes the list. Through "...from
+// TXT file" the box names the file read. Such a file used to be taken for
+// the letter with the low byte first, and replaced by it without a word.
+TEST_F(ComputerList, AFileThatReadsEitherWayIsSaidAtStartAndAskedAbout)
+{
+    const String path = folder.File(L"pclist.txt"), names = folder.File(L"names.txt");
+    const std::pair<std::string, const char*> files[] = {
+        {std::string("\x04\x01", 2), "one letter"},
+        {std::string("\x04\x01\0\0", 4), "one letter and a NUL"},
+        {std::string("\x04\x01\0", 3), "one letter and a NUL byte"},
+    };
+    for (const auto& [bytes, name] : files) {
+        for (const int answer : {IDNO, IDYES}) {
+            SCOPED_TRACE(std::string(name) + (answer == IDYES ? ", Yes" : ", No"));
+            WriteBytes(path, bytes);
+            {
+                const TNotedBoxes boxes = Restart();
+                ASSERT_EQ(boxes.Texts.size(), 1u);
+                EXPECT_EQ(boxes.Captions[0], L"Warning");
+                EXPECT_NE(boxes.Texts[0].find(L"\"" + path + L"\""), String::npos) << boxes.Texts[0];
+            }
+            Form()->Memo2->SetText(L"PC-1");
+            {
+                TAnsweredBoxes boxes({answer});
+                Click(Form()->BtnSave);
+                ASSERT_EQ(boxes.Texts.size(), 1u);
+                EXPECT_TRUE(boxes.Questions[0]);
+                EXPECT_NE(boxes.Texts[0].find(L"\"" + path + L"\""), String::npos) << boxes.Texts[0];
+            }
+            EXPECT_EQ(ReadBytes(path), answer == IDYES ? std::string("P\0C\0-\0" "1\0\r\0\n\0", 12) : bytes);
+
+            WriteBytes(names, bytes);
+            const TNotedBoxes boxes = LoadNotingBoxes(L"names.txt");
+            ASSERT_EQ(boxes.Texts.size(), 1u);
+            EXPECT_NE(boxes.Texts[0].find(L"\"" + names + L"\""), String::npos) << boxes.Texts[0];
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A list file another program changed after the list was read.
+
+// The questions "Save the list" asks about such a file, in one language,
+// around the file's name.
+struct TChangedTexts {
+    String Changed[2];
+    String Made[2];
+    String NotRead[2];  // around the file's size
+};
+
+const TChangedTexts EnglishChangedTexts = {
+    {L"The file \"", L"\" was changed by another program after this program last read or saved it, and the list "
+                     L"does not show what it holds now. Saving the list replaces the file, and what the list does "
+                     L"not show is lost. Save the list over it?"},
+    {L"The file \"", L"\" was made by another program after this program found none there, and the list does not "
+                     L"show what it holds. Saving the list replaces the file, and what the list does not show is "
+                     L"lost. Save the list over it?"},
+    {L"The file \"", L"\" could not be read when this program last tried, and the list does not show what it "
+                     L"holds. Saving the list replaces the file, and all it holds ("},
+};
+
+const TChangedTexts RussianChangedTexts = {
+    {L"Файл «", L"» изменила другая программа после того, как эта программа в последний раз прочитала или "
+               L"сохранила его, и в списке нет того, что в нём теперь. При сохранении список заменит файл, и то, "
+               L"чего нет в списке, будет потеряно. Сохранить список поверх файла?"},
+    {L"Файл «", L"» создала другая программа после того, как эта программа не нашла там файла, и в списке нет "
+               L"того, что в нём есть. При сохранении список заменит файл, и то, чего нет в списке, будет "
+               L"потеряно. Сохранить список поверх файла?"},
+    {L"Файл «", L"» не удалось прочитать, когда эта программа пыталась в последний раз, и в списке нет того, что "
+               L"в нём есть. При сохранении список заменит файл, и всё его содержимое (байт: "},
+};
+
+// However the list came to be what it is, "Save the list" asks before it
+// replaces a list file that another program changed since this program last
+// read or saved it, naming the file: read at the start, a list read from
+// another file through "...from TXT file", a list cleared and typed anew,
+// no file at the start and one made since, a file held open at the start
+// and let go since, and a file changed after a save. No keeps every byte;
+// Yes writes the list, and the next save asks no more. In English and in
+// Russian. Such a file used to be replaced without a word: only what
+// changed after "Save the list" had read the file was seen.
+TEST_F(ComputerList, AFileChangedSinceTheListWasReadIsAskedAboutBeforeItIsReplaced)
+{
+    const String path = folder.File(L"pclist.txt");
+    const std::string kept = "keep1\r\nkeep2\r\nkeep3\r\n", changed = kept + "added-by-other\r\n";
+    enum TRoad { rdAtStart, rdFromAnotherFile, rdTypedAnew, rdMadeSince, rdHeldAtStart, rdAfterASave };
+    struct TRoadCase {
+        TRoad Road;
+        const char* Name;
+        String (TChangedTexts::*Question)[2];
+    };
+    const TRoadCase roads[] = {
+        {rdAtStart, "read at the start, a name typed", &TChangedTexts::Changed},
+        {rdFromAnotherFile, "read from another file through \"...from TXT file\"", &TChangedTexts::Changed},
+        {rdTypedAnew, "read at the start, cleared and typed anew", &TChangedTexts::Changed},
+        {rdMadeSince, "no file at the start", &TChangedTexts::Made},
+        {rdHeldAtStart, "held open by another program at the start", &TChangedTexts::NotRead},
+        {rdAfterASave, "saved, then changed", &TChangedTexts::Changed},
+    };
+    const std::pair<bool, const TChangedTexts*> languages[] = {{false, &EnglishChangedTexts},
+                                                               {true, &RussianChangedTexts}};
+    for (const auto& [russian, texts] : languages) {
+        ASSERT_TRUE(ChooseLanguage(russian, russian ? "russian" : nullptr));
+        for (const TRoadCase& road : roads) {
+            for (const int answer : {IDNO, IDYES}) {
+                SCOPED_TRACE(std::string(russian ? "Russian, " : "English, ") + road.Name +
+                             (answer == IDYES ? ", Yes" : ", No"));
+                window.reset();
+                DeleteFileW(path.c_str());
+                if (road.Road != rdMadeSince)
+                    WriteBytes(path, kept);
+                {
+                    TKernelHandle holder;
+                    if (road.Road == rdHeldAtStart)
+                        holder.Reset(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+                    TAnsweredBoxes boxes;
+                    window.emplace(folder.Path());
+                    EXPECT_EQ(boxes.Texts.size(), road.Road == rdHeldAtStart ? 1u : 0u);
+                }
+                switch (road.Road) {
+                case rdFromAnotherFile:
+                    WriteBytes(folder.File(L"names.txt"), "PC-1\r\nPC-2\r\n");
+                    EXPECT_EQ(LoadNotingBoxes(L"names.txt").Texts, std::vector<String>());
+                    break;
+                case rdTypedAnew:
+                    Click(Form()->BtnClear);
+                    break;
+                case rdAfterASave: {
+                    TAnsweredBoxes boxes;
+                    Click(Form()->BtnSave);
+                    EXPECT_EQ(boxes.Texts, std::vector<String>());
+                    break;
+                }
+                default: break;
+                }
+                Form()->Memo2->SetSelStart(0);
+                Type(Form()->Memo2, L"typed-name\r");
+                const String list = Text();
+                WriteBytes(path, changed);
+
+                String question = (texts->*road.Question)[0] + path + (texts->*road.Question)[1];
+                if (road.Road == rdHeldAtStart)
+                    question += russian ? IntToStr(static_cast<int>(changed.size())) + L") будет потеряно. "
+                                          L"Сохранить список поверх файла?"
+                                        : IntToStr(static_cast<int>(changed.size())) + L" bytes) is lost. Save "
+                                          L"the list over it?";
+                {
+                    TAnsweredBoxes boxes({answer});
+                    Click(Form()->BtnSave);
+                    ASSERT_EQ(boxes.Texts.size(), 1u);
+                    EXPECT_TRUE(boxes.Questions[0]);
+                    EXPECT_EQ(boxes.Texts[0], question);
+                }
+                EXPECT_EQ(Text(), list);
+                if (answer == IDNO) {
+                    EXPECT_EQ(ReadBytes(path), changed);
+                    continue;
+                }
+                std::string saved;
+                for (const String& line : Lines())
+                    saved += Utf8Of(line) + "\r\n";
+                EXPECT_EQ(ReadBytes(path), saved);
+                TAnsweredBoxes again;
+                Click(Form()->BtnSave);
+                EXPECT_EQ(again.Texts, std::vector<String>());
+            }
+        }
+    }
+    window.reset();
+    DeleteFileW(folder.File(L"languages.lng").c_str());
+    DeleteFileW(folder.File(L"settings.ini").c_str());
+}
+
+// What another program does to a list file that leaves nothing to lose is
+// no change to ask about: the same bytes written again (a new time), the
+// file emptied or deleted. "Save the list" replaces it without a question.
+TEST_F(ComputerList, AFileRewrittenWithNothingToLoseIsReplacedWithoutAQuestion)
+{
+    const String path = folder.File(L"pclist.txt");
+    const std::string kept = "keep1\r\nkeep2\r\n";
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+    };
+    const TCase cases[] = {
+        {"written again with the same bytes, a day later",
+         [&] {
+             WriteBytes(path, kept);
+             FILETIME time{};
+             TKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                            nullptr, OPEN_EXISTING, 0, nullptr));
+             ASSERT_TRUE(GetFileTime(file.Get(), nullptr, nullptr, &time));
+             ULARGE_INTEGER later{{time.dwLowDateTime, time.dwHighDateTime}};
+             later.QuadPart += 864000000000ULL;
+             time = {later.LowPart, later.HighPart};
+             ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &time));
+         }},
+        {"emptied", [&] { WriteBytes(path, ""); }},
+        {"deleted", [&] { ASSERT_TRUE(DeleteFileW(path.c_str())); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(path, kept);
+        window.reset();
+        window.emplace(folder.Path());
+        Form()->Memo2->SetSelStart(0);
+        Type(Form()->Memo2, L"PC-0\r");
+        c.Change();
+        TAnsweredBoxes boxes;
+        Click(Form()->BtnSave);
+        EXPECT_EQ(boxes.Texts, std::vector<String>());
+        EXPECT_EQ(ReadBytes(path), "PC-0\r\n" + kept);
+    }
+}
+
+// A list file read whole that another program holds open when "Save the
+// list" comes cannot be read to check it. The question says what is known:
+// it still has the size and time it had when it was read, but its bytes
+// cannot be checked; or it has not, and what it holds now, which the list
+// does not show, is lost. The question used to say the list did not show a
+// file it did show.
+TEST_F(ComputerList, AFileHeldOpenAtSaveIsAskedAboutWithWhatIsKnownOfIt)
+{
+    const String path = folder.File(L"pclist.txt");
+    const std::string kept = "PC-1\r\nPC-2\r\n";
+    const String reason = L"Cannot read \"" + path + L"\". " + SysErrorMessage(ERROR_SHARING_VIOLATION);
+    const std::pair<std::string, String> cases[] = {
+        {kept, reason + L" The file has the size and the time of last writing it had when this program last read "
+                        L"or saved it (12 bytes), but cannot be read now to check what it holds. Saving the list "
+                        L"replaces the file with the list as it is now. Save the list over it?"},
+        {kept + "PC-3\r\n", reason + L" Saving the list replaces the file, and all it holds (18 bytes), which the "
+                                     L"list does not show, is lost. Save the list over it?"},
+    };
+    for (const auto& [now, question] : cases) {
+        SCOPED_TRACE(now.size());
+        WriteBytes(path, kept);
+        window.reset();
+        window.emplace(folder.Path());
+        Type(Form()->Memo2, L"PC-0\r");
+        if (now != kept)
+            WriteBytes(path, now);
+        TKernelHandle holder(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(holder);
+        TAnsweredBoxes boxes({IDNO});
+        Click(Form()->BtnSave);
+        ASSERT_EQ(boxes.Texts.size(), 1u);
+        EXPECT_TRUE(boxes.Questions[0]);
+        EXPECT_EQ(boxes.Texts[0], question);
+        holder.Reset();
+        EXPECT_EQ(ReadBytes(path), now);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -1102,12 +1449,7 @@ TEST_F(ComputerList, ListAndWriteBoxesSpeakTheLanguageChosen)
         RemoveDirectoryW(path.c_str());
         RemoveDirectoryW(settings.c_str());
         SetFileAttributesW(page.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(folder.File(L"languages.lng").c_str());
-        if (l.LanguageFile) {
-            ASSERT_TRUE(CopyFileW((testing_support::SourceDir() + L"\\resources\\languages.lng").c_str(),
-                                  folder.File(L"languages.lng").c_str(), FALSE));
-        }
-        WriteBytes(settings, l.Setting ? std::string("[options]\r\nlanguage=") + l.Setting + "\r\n" : "");
+        ASSERT_TRUE(ChooseLanguage(l.LanguageFile, l.Setting));
         const std::string longLines = "alpha\r\n" + std::string(300, 'x') + "\r\n";
         WriteBytes(path, longLines);
         {
@@ -1190,6 +1532,135 @@ TEST_F(ComputerList, ListAndWriteBoxesSpeakTheLanguageChosen)
     RemoveDirectoryW(path.c_str());
     RemoveDirectoryW(settings.c_str());
     SetFileAttributesW(page.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Every box the program makes is titled in the language chosen, read from
+// the language file like every other text, English built in: its warnings,
+// its errors and its information. The error and information boxes used to
+// be titled "Error" and "Information" in every language.
+TEST_F(ComputerList, EveryBoxTitleSpeaksTheLanguageChosen)
+{
+    struct TTitles {
+        String Warning, Error, Information;
+    };
+    const TTitles english = {L"Warning", L"Error", L"Information"};
+    const TTitles russian = {L"Предупреждение", L"Ошибка", L"Информация"};
+    for (const TBoxLanguageCase& l : BoxLanguageCases) {
+        SCOPED_TRACE(l.Name);
+        const TTitles& titles = l.Texts.Warning == L"Warning" ? english : russian;
+        window.reset();
+        ASSERT_TRUE(ChooseLanguage(l.LanguageFile, l.Setting));
+        WriteBytes(folder.File(L"pclist.txt"), "alpha\r\n" + std::string(300, 'x') + "\r\n");
+        {
+            TAnsweredBoxes boxes;
+            window.emplace(folder.Path());
+            EXPECT_EQ(boxes.Captions, std::vector<String>{titles.Warning});
+        }
+        Click(Form()->BtnClear);
+        EXPECT_EQ(ClickAnsweringBox(Form()->BtnHDD).Caption, titles.Information) << "an empty list";
+        EXPECT_EQ(ClickAnsweringBox(Form()->BtnExcel).Caption, titles.Information) << "nothing to export";
+        Form()->UserNameText = [](int) -> String { throw Exception(L"signed into no domain"); };
+        EXPECT_EQ(ClickAnsweringBox(Form()->BtnFromAD).Caption, titles.Error) << "no domain";
+
+        // The box that says an export was completed.
+        const String page = folder.File(L"page.html");
+        Form()->StringGrid1->SetCells(1, 1, L"Model");
+        Form()->ShellOpen = [](const String&, const String&, int) {};
+        TSaveDialog* dialog = Form()->SaveDialog2;
+        std::optional<TAnsweredBoxes> boxes;
+        dialog->OnShow = [&](TObject*) {
+            SendMessageW(dialog->GetHandle(), CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(page.c_str()));
+            PostMessageW(dialog->GetHandle(), WM_COMMAND, IDOK, 0);
+        };
+        dialog->OnClose = [&](TObject*) { boxes.emplace(); };
+        Click(Form()->BtnHTML);
+        dialog->OnShow = nullptr;
+        dialog->OnClose = nullptr;
+        ASSERT_TRUE(boxes);
+        EXPECT_EQ(boxes->Captions, std::vector<String>{titles.Information});
+    }
+    window.reset();
+    DeleteFileW(folder.File(L"pclist.txt").c_str());
+}
+
+// The boxes about a list file whose names may not be its own and the
+// question about a file held open at Save that still looks as it was read,
+// in the language chosen: a file that reads as UTF-16 either way, and a
+// code-page file whose names, saved again, would begin with the UTF-8 mark.
+TEST_F(ComputerList, NotWholeAndHeldOpenBoxesSpeakTheLanguageChosen)
+{
+    struct TTexts {
+        String NotWhole[2];  // around the file's name, before the reason
+        String TwoWays, NotWrittenBack;
+        String SaveNotWhole;  // after the reason
+        String CannotRead[2];
+        String HeldSame;      // after the reason the file cannot be read, around its size
+    };
+    const TTexts english = {
+        {L"The list may not show the names in \"", L"\" as they are written: "},
+        L"its bytes read as UTF-16 in more than one way, each giving other names.",
+        L"saved again, the names read from it would not give its bytes back.",
+        L" Saving the list replaces the file with the names the list shows. Save the list over it?",
+        {L"Cannot read \"", L"\". "},
+        L" The file has the size and the time of last writing it had when this program last read or saved it (6 "
+        L"bytes), but cannot be read now to check what it holds. Saving the list replaces the file with the list "
+        L"as it is now. Save the list over it?",
+    };
+    const TTexts russian = {
+        {L"Список может показывать имена из файла «", L"» не такими, как они записаны: "},
+        L"его байты читаются как UTF-16 не одним способом, и каждый даёт другие имена.",
+        L"при новом сохранении прочитанные из него имена не дали бы снова его байты.",
+        L" При сохранении список заменит файл именами, которые в нём показаны. Сохранить список поверх файла?",
+        {L"Не удаётся прочитать «", L"». "},
+        L" У файла тот же размер и то же время последней записи, что и тогда, когда эта программа в последний раз "
+        L"прочитала или сохранила его (байт: 6), но сейчас его нельзя прочитать, чтобы проверить содержимое. При "
+        L"сохранении список заменит файл списком в его нынешнем виде. Сохранить список поверх файла?",
+    };
+    const String path = folder.File(L"pclist.txt");
+    for (const TBoxLanguageCase& l : BoxLanguageCases) {
+        SCOPED_TRACE(l.Name);
+        const TTexts& t = l.Texts.Warning == L"Warning" ? english : russian;
+        window.reset();
+        ASSERT_TRUE(ChooseLanguage(l.LanguageFile, l.Setting));
+        const std::pair<std::string, const String*> files[] = {
+            {std::string("\x04\x01", 2), &t.TwoWays},
+            {std::string("\xEF\xBB\0\xBF\xC0", 5), &t.NotWrittenBack},
+        };
+        for (const auto& [bytes, reason] : files) {
+            WriteBytes(path, bytes);
+            const String notWhole = t.NotWhole[0] + path + t.NotWhole[1] + *reason;
+            {
+                const TNotedBoxes boxes = Restart();
+                ASSERT_EQ(boxes.Texts.size(), 1u);
+                EXPECT_EQ(boxes.Captions[0], l.Texts.Warning);
+                EXPECT_EQ(boxes.Texts[0], notWhole);
+            }
+            TAnsweredBoxes boxes({IDNO});
+            Click(Form()->BtnSave);
+            ASSERT_EQ(boxes.Texts.size(), 1u);
+            EXPECT_EQ(boxes.Captions[0], l.Texts.Warning);
+            EXPECT_EQ(boxes.Texts[0], notWhole + t.SaveNotWhole);
+            EXPECT_EQ(ReadBytes(path), bytes);
+        }
+
+        WriteBytes(path, "PC-1\r\n");
+        window.reset();
+        window.emplace(folder.Path());
+        TKernelHandle holder(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(holder);
+        TAnsweredBoxes boxes({IDNO});
+        Click(Form()->BtnSave);
+        ASSERT_EQ(boxes.Texts.size(), 1u);
+        EXPECT_EQ(boxes.Captions[0], l.Texts.Warning);
+        EXPECT_EQ(boxes.Texts[0],
+                  t.CannotRead[0] + path + t.CannotRead[1] + SysErrorMessage(ERROR_SHARING_VIOLATION) + t.HeldSame);
+        holder.Reset();
+        EXPECT_EQ(ReadBytes(path), "PC-1\r\n");
+    }
+    window.reset();
+    DeleteFileW(folder.File(L"languages.lng").c_str());
+    DeleteFileW(folder.File(L"settings.ini").c_str());
+    DeleteFileW(path.c_str());
 }
 
 // ---------------------------------------------------------------------------

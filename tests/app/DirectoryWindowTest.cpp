@@ -5,9 +5,11 @@
 // of the four-label domain that address spells.
 #include <gtest/gtest.h>
 #include "DirectoryQuery.h"
+#include "RealInput.h"
 #include "ScriptedDirectory.h"
 #include "StartedWindow.h"
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -20,6 +22,42 @@ using testing_support::TempDir;
 using testing_support::TScriptedDirectory;
 
 namespace {
+
+// Makes input on this thread when another thread asks, also while the
+// thread only answers what other threads send it.
+class TInputMaker {
+public:
+    TInputMaker()
+        : wnd_(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr))
+    {
+        SetWindowLongPtrW(wnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        old_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(wnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc)));
+    }
+    ~TInputMaker() { DestroyWindow(wnd_); }
+    TInputMaker(const TInputMaker&) = delete;
+    TInputMaker& operator=(const TInputMaker&) = delete;
+
+    // From another thread: Input() is made and sent on this one.
+    void Make(const std::function<std::vector<INPUT>()>& Input)
+    {
+        SendMessageW(wnd_, WM_APP, 0, reinterpret_cast<LPARAM>(&Input));
+    }
+
+private:
+    static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<TInputMaker*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+        if (msg == WM_APP && InSendMessage()) {
+            std::vector<INPUT> in = (*reinterpret_cast<const std::function<std::vector<INPUT>()>*>(lParam))();
+            EXPECT_EQ(SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT)), in.size());
+            return 0;
+        }
+        return CallWindowProcW(self->old_, wnd, msg, wParam, lParam);
+    }
+
+    HWND wnd_;
+    WNDPROC old_ = nullptr;
+};
 
 class DirectoryWindow : public testing::Test {
 protected:
@@ -179,6 +217,28 @@ TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
     const auto post = [](UINT Message, WPARAM W, LPARAM L) {
         return [=](TForm1* Form) { PostMessageW(Form->Handle(), Message, W, L); };
     };
+    // Real input is made on the window's thread, which the closer asks to do
+    // so; the thread answers while the listing runs.
+    TInputMaker maker;
+    const auto input = [&maker](std::function<std::vector<INPUT>(TForm1*)> Make) {
+        return [&maker, Make](TForm1* Form) {
+            maker.Make([=] {
+                // Keys go to the foreground window's thread; the desktop's
+                // own focus events may have moved it since the window came.
+                SetForegroundWindow(Form->Handle());
+                EXPECT_EQ(GetForegroundWindow(), Form->Handle()) << "the input would go elsewhere";
+                return Make(Form);
+            });
+        };
+    };
+    const auto keys = [](std::initializer_list<std::pair<WORD, bool>> Strokes) {
+        return [=](TForm1*) {
+            std::vector<INPUT> in;
+            for (const auto& [vk, up] : Strokes)
+                in.push_back(testing_support::KeyInput(vk, up));
+            return in;
+        };
+    };
     const struct {
         const char* Name;
         bool Silent;  // from the sign-in on, or only after the search came
@@ -196,6 +256,25 @@ TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
          [](TForm1*) { PostMessageW(Application->GetHandle(), WM_CLOSE, 0, 0); }, true},
         {"Close from the task bar", false, post(WM_SYSCOMMAND, SC_CLOSE, 0), true},
         {"Alt+F4", false, post(WM_SYSKEYDOWN, VK_F4, 0x203E0001), true},
+        {"Alt+F4 on the keyboard", false,
+         input(keys({{VK_MENU, false}, {VK_F4, false}, {VK_F4, true}, {VK_MENU, true}})), true},
+        {"typing, then Alt+F4 on the keyboard", false,
+         input(keys({{'Q', false}, {'Q', true}, {VK_MENU, false}, {VK_F4, false}, {VK_F4, true}, {VK_MENU, true}})),
+         true},
+        {"a click on the caption, then on the close box", false,
+         input([](TForm1* Form) {
+             std::vector<INPUT> in = testing_support::ClickInput(testing_support::PointOnFrame(Form->Handle(), HTCAPTION));
+             for (const INPUT& i : testing_support::ClickInput(testing_support::PointOnFrame(Form->Handle(), HTCLOSE)))
+                 in.push_back(i);
+             return in;
+         }),
+         true},
+        {"a minimise from the task bar, then its close", false,
+         [](TForm1* Form) {
+             PostMessageW(Form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+             PostMessageW(Form->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+         },
+         true},
         {"the session ends", false,
          [](TForm1*) {
              DWORD_PTR result = 0;
@@ -239,8 +318,17 @@ TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
             EXPECT_FALSE(ended) << "the listing ended before the close";
             closedAt = GetTickCount64();
             road.Close(Form());
+            // A close the listing missed would keep it for ever: the server
+            // then goes, so that the test fails instead of hanging.
+            for (int i = 0; i < 2000 && !ended; ++i)
+                Sleep(10);
+            if (!ended) {
+                ADD_FAILURE() << "the listing went on 20 s after the close";
+                server.DropConnections();
+            }
         });
         TAnsweredBoxes boxes;
+        SetForegroundWindow(Form()->Handle());
         // Pressed without running the loop after it, which would take the
         // close away from the loop below.
         const HWND button = Form()->BtnFromAD->Handle();

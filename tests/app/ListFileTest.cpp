@@ -6,7 +6,11 @@
 #include "ListFile.h"
 #include "TestSupport.h"
 #include "UniqueHandle.h"
+#include <array>
+#include <cstdlib>
 #include <functional>
+#include <optional>
+#include <random>
 
 using testing_support::TempDir;
 using testing_support::ReadBytes;
@@ -144,6 +148,313 @@ TEST(ListFiles, OneNulAnywhereInAShortFileLosesNoName)
     }
 }
 
+// The lists of the tables of NUL bytes below: the names of one office in
+// Cyrillic, in accented Latin, and both among Latin names, each line ended
+// by CR LF.
+const std::wstring OfficeNames = L"сервер-01\r\nрабочая-станция\r\nalpha\r\nПК-бухгалтерия\r\n";
+const std::wstring AccentedNames = L"Müller-PC\r\nCafé-01\r\nJosé\r\nÅsa-ws\r\nNiño\r\nZoë\r\nSøren-01\r\n";
+const std::wstring MixedNames = L"pc-1\r\nДК-2\r\nMüller\r\nсервер-3\r\nws-04\r\nЗал\r\nSRV-10\r\n";
+
+const std::pair<TForm, const char*> EveryForm[] = {
+    {fmCodePage, "the code page"},           {fmUtf8, "UTF-8 without a mark"},
+    {fmUtf8Mark, "UTF-8 with its mark"},     {fmUtf16LE, "UTF-16LE without a mark"},
+    {fmUtf16BE, "UTF-16BE without a mark"},  {fmUtf16LEMark, "UTF-16LE with its mark"},
+    {fmUtf16BEMark, "UTF-16BE with its mark"},
+};
+
+// What a list file comes to: the names the list shows when it is read, and
+// whether "Save the list" asks before it replaces the file.
+struct TListOutcome {
+    std::wstring Shown;
+    bool Asked = false;
+    TListEncoding Encoding = leCodePage;
+};
+
+TListOutcome OutcomeOf(const String& Path, const std::string& Bytes)
+{
+    WriteBytes(Path, Bytes);
+    TListOutcome outcome;
+    try {
+        outcome.Shown = ReadComputerList(Path).Text;
+    } catch (const EListFileError&) {
+        outcome.Shown = L"<not read>";
+    }
+    outcome.Asked = !ReplaceListQuestion(Path, ExamineReplacedList(Path)).empty();
+    return outcome;
+}
+
+// The same from the bytes alone, through the reading both take: what the
+// list shows, and whether the reading is the file's own (else the start
+// says so in a box and "Save the list" asks).
+TListOutcome ReadingOf(const std::string& Bytes)
+{
+    TListOutcome outcome;
+    try {
+        const TListFileText file = DecodeListFile(TBytes(Bytes.begin(), Bytes.end()), L"pclist.txt");
+        outcome.Shown = file.Text;
+        outcome.Asked = file.Reading != rlWhole;
+        outcome.Encoding = file.Encoding;
+    } catch (const EListFileError&) {
+        outcome.Shown = L"<not read>";
+        outcome.Asked = true;
+    }
+    return outcome;
+}
+
+std::string Hex(const std::string& Bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char b : Bytes)
+        hex += std::string(hex.empty() ? "" : " ") + digits[b >> 4] + digits[b & 15];
+    return hex;
+}
+
+// The list's lines as "Save the list" writes them, each ended by CR LF.
+std::wstring SavedLines(const std::wstring& Text)
+{
+    std::wstring lines;
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] == L'\r' || Text[i] == L'\n') {
+            lines += L"\r\n";
+            i += Text[i] == L'\r' && i + 1 < Text.size() && Text[i + 1] == L'\n';
+        } else {
+            lines += Text[i];
+        }
+    }
+    if (!lines.empty() && lines.back() != L'\n')
+        lines += L"\r\n";
+    return lines;
+}
+
+// A file the list shows whole is saved in the form it was read in, as names
+// that read back the same.
+bool SavedWhole(const std::wstring& Shown, TListEncoding Encoding)
+{
+    const TBytes saved = ComputerListBytes(Shown, Encoding);
+    const TListFileText again = DecodeListFile(saved, L"pclist.txt");
+    return again.Text == SavedLines(Shown) && again.Reading == rlWhole && again.Encoding == Encoding;
+}
+
+// Every list of 1 to 64 bytes (beside its mark) that begins one of the lists
+// above, in every form, with one NUL byte at every place of the file: inside
+// a character, between two, inside the mark. The list shows every name of
+// it whole, the NUL left out, or the reading is not taken for the file's own
+// (a box at the start, a question before "Save the list" replaces it): no
+// file is replaced by names the user was not asked about. The table runs on
+// the reading itself; the files it asks about, and every twentieth of the
+// rest, are written and put through the start's reading and the question of
+// "Save the list" as well. A NUL inside a character used to turn UTF-8 into
+// the code page and UTF-16 into letters with control characters between
+// them, shown and saved without a word.
+TEST(ListFiles, ANulByteAnywhereInAShortFileLosesNoNameUnasked)
+{
+    TempDir folder;
+    const String path = folder.File(L"pclist.txt");
+    const std::pair<std::wstring, const char*> lists[] = {
+        {OfficeNames, "Cyrillic names"}, {AccentedNames, "accented names"}, {MixedNames, "mixed names"}};
+    std::size_t files = 0, asked = 0;
+    for (const auto& [list, listName] : lists) {
+        for (const auto& [form, formName] : EveryForm) {
+            SCOPED_TRACE(std::string(listName) + ", " + formName);
+            const std::wstring names = form == fmCodePage ? InCodePage(list) : list;
+            int failures = 0;
+            for (std::size_t characters = 1; characters <= names.size() && failures < 5; ++characters) {
+                const std::wstring text = names.substr(0, characters);
+                const std::string bytes = Encoded(text, form);
+                if (bytes.size() - MarkLength(form) > 64)
+                    break;
+                for (std::size_t place = 0; place <= bytes.size(); ++place) {
+                    std::string file = bytes;
+                    file.insert(place, 1, '\0');
+                    const TListOutcome reading = ReadingOf(file);
+                    ++files;
+                    asked += reading.Asked;
+                    if (reading.Shown != text && !reading.Asked && failures++ < 5)
+                        ADD_FAILURE() << Hex(file) << ": shown as \"" << Narrow(reading.Shown, CP_UTF8)
+                                      << "\", taken for the file's own";
+                    if (!reading.Asked && !SavedWhole(reading.Shown, reading.Encoding) && failures++ < 5)
+                        ADD_FAILURE() << Hex(file) << ": saved as other names";
+                    if (reading.Asked || files % 20 == 0) {
+                        const TListOutcome outcome = OutcomeOf(path, file);
+                        const bool same =
+                            outcome.Asked == reading.Asked && (reading.Asked || outcome.Shown == reading.Shown);
+                        if (!same && failures++ < 5)
+                            ADD_FAILURE() << Hex(file) << ": read from the file as \""
+                                          << Narrow(outcome.Shown, CP_UTF8) << "\", "
+                                          << (outcome.Asked ? "asked about" : "not asked about");
+                    }
+                }
+            }
+        }
+    }
+    RecordProperty("files", static_cast<int>(files));
+    RecordProperty("asked", static_cast<int>(asked));
+}
+
+// A list file of the random sequence below: its text (lines of names in
+// alphabets below U+0800, with CR LF, LF or CR between them), its form, and
+// one NUL put in: a NUL byte before character Character, or after Within
+// bytes of it, or a whole NUL character before it.
+struct TNulFile {
+    std::wstring Text;
+    TForm Form = fmUtf8;
+    std::size_t Character = 0;
+    std::size_t Within = 0;
+    bool NulCharacter = false;
+
+    std::string Bytes() const
+    {
+        std::string bytes = Encoded(Text, Form);
+        const std::size_t before = Encoded(Text.substr(0, Character), Form).size();
+        const std::size_t at = Encoded(Text.substr(0, Character + 1), Form).size();
+        bytes.insert(before + std::min(Within, at - before), NulCharacter ? Nul(Form) : std::string(1, '\0'));
+        return bytes;
+    }
+};
+
+// Where the file's reading takes names that are not its own for its own,
+// or its names saved would read as others: what went wrong, else empty.
+std::string NulFileFault(const TNulFile& File)
+{
+    const std::string bytes = File.Bytes();
+    const TListOutcome reading = ReadingOf(bytes);
+    if (reading.Asked)
+        return std::string();
+    if (reading.Shown != File.Text)
+        return Hex(bytes) + ": shown as \"" + Narrow(reading.Shown, CP_UTF8) + "\", taken for the file's own";
+    if (!SavedWhole(reading.Shown, reading.Encoding))
+        return Hex(bytes) + ": saved as other names";
+    return std::string();
+}
+
+TNulFile RandomNulFile(std::mt19937& Random)
+{
+    static const std::vector<std::pair<wchar_t, wchar_t>> alphabets = {
+        {L'a', L'z'}, {L'0', L'9'}, {0xC0, 0xFF}, {0x100, 0x17F}, {0x391, 0x3C9},
+        {0x400, 0x45F}, {0x531, 0x556}, {0x5D0, 0x5EA}, {0x621, 0x64A},
+    };
+    const auto pick = [&](std::size_t Count) {
+        return std::uniform_int_distribution<std::size_t>(0, Count - 1)(Random);
+    };
+    TNulFile file;
+    file.Form = EveryForm[pick(std::size(EveryForm))].first;
+    const std::size_t lines = 1 + pick(30);
+    for (std::size_t line = 0; line < lines; ++line) {
+        const auto& [first, last] = alphabets[pick(alphabets.size())];
+        const std::size_t length = pick(20);
+        for (std::size_t i = 0; i < length; ++i)
+            file.Text +=
+                pick(6) == 0 ? L'-' : static_cast<wchar_t>(first + pick(static_cast<std::size_t>(last - first) + 1));
+        if (line + 1 < lines || pick(2) == 0)
+            file.Text += std::array<const wchar_t*, 3>{L"\r\n", L"\n", L"\r"}[pick(3)];
+    }
+    if (file.Form == fmCodePage) {
+        file.Text = InCodePage(file.Text);
+        // Code-page bytes that begin as a mark does are the mark's text, as
+        // the platform reads them.
+        const auto marked = [&] {
+            const std::string bytes = Encoded(file.Text, file.Form);
+            return bytes.rfind("\xEF\xBB\xBF", 0) == 0 || bytes.rfind("\xFF\xFE", 0) == 0 ||
+                   bytes.rfind("\xFE\xFF", 0) == 0;
+        };
+        while (marked())
+            file.Text.erase(0, 1);
+    }
+    file.Character = pick(file.Text.size() + 1);
+    file.NulCharacter = pick(4) == 0;
+    file.Within = file.NulCharacter ? 0 : pick(2) == 0 ? 0 : 1 + pick(2);
+    return file;
+}
+
+// The smallest file of the same fault: characters taken away one at a
+// time, the NUL kept in its place among those left.
+TNulFile Shrunk(TNulFile File)
+{
+    for (bool smaller = true; smaller;) {
+        smaller = false;
+        for (std::size_t i = 0; i < File.Text.size() && !smaller; ++i) {
+            TNulFile less = File;
+            less.Text.erase(i, 1);
+            if (i < File.Character)
+                --less.Character;
+            else if (i == File.Character)
+                less.Within = 0;
+            if (!NulFileFault(less).empty()) {
+                File = less;
+                smaller = true;
+            }
+        }
+    }
+    return File;
+}
+
+std::size_t FromEnvironment(const char* Name, std::size_t Default)
+{
+    const char* value = std::getenv(Name);
+    return value && *value ? static_cast<std::size_t>(std::strtoull(value, nullptr, 10)) : Default;
+}
+
+// Random lists of names in the alphabets below U+0800, of up to 30 lines in
+// every form, with a NUL byte or a NUL character at a random place: no
+// reading takes other names for the file's own, and what "Save the list"
+// writes of the names reads back as the same lines. Each run starts from
+// TAVELIN_NUL_SEED (7919 when unset) and tries TAVELIN_NUL_FILES files
+// (2,000 when unset); a fault is shrunk to its smallest file. The longer
+// run: TAVELIN_NUL_FILES=200000 and a fresh seed.
+TEST(ListFiles, RandomListsWithANulAreReadWholeOrAskedAbout)
+{
+    const std::size_t seed = FromEnvironment("TAVELIN_NUL_SEED", 7919);
+    const std::size_t count = FromEnvironment("TAVELIN_NUL_FILES", 2000);
+    RecordProperty("seed", static_cast<int>(seed));
+    std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+    std::size_t asked = 0;
+    for (std::size_t n = 0; n < count; ++n) {
+        const TNulFile file = RandomNulFile(random);
+        asked += ReadingOf(file.Bytes()).Asked;
+        if (NulFileFault(file).empty())
+            continue;
+        const TNulFile smallest = Shrunk(file);
+        FAIL() << "seed " << seed << ", file " << n << " (form " << smallest.Form << "): " << NulFileFault(smallest);
+    }
+    RecordProperty("asked", static_cast<int>(asked));
+}
+
+// UTF-16 without a mark whose units read as names with either byte first:
+// the reading whose units agree with the file's others is taken; where
+// none does, the file is not read whole, and "Save the list" asks. A
+// one-letter list in UTF-16BE used to read as another letter in UTF-16LE.
+TEST(ListFiles, UnitsThatReadInEitherByteOrderAreTakenOnlyWhereTheOthersAgree)
+{
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        std::optional<std::wstring> Text;  // none: asked about
+    };
+    const TCase cases[] = {
+        {"one letter", std::string("\x04\x01", 2), std::nullopt},
+        {"one letter, a NUL after it", std::string("\x04\x01\0\0", 4), std::nullopt},
+        {"one letter, a NUL before it", std::string("\0\0\x04\x01", 4), std::nullopt},
+        {"one letter, a NUL byte after it", std::string("\x04\x01\0", 3), std::nullopt},
+        {"two letters of one alphabet with the high byte first", std::string("\x04\x01\x04\x10", 4), L"ЁА"},
+        {"two letters of one alphabet with the low byte first", std::string("\x01\x04\x10\x04", 4), L"ЁА"},
+        {"two letters of Latin Extended-A with the high byte first", std::string("\x01\x04\x01\x06", 4), L"ĄĆ"},
+        {"one letter and a line break, the high byte first", std::string("\x04\x01\0\x0A", 4), L"Ё\n"},
+    };
+    TempDir folder;
+    const String path = folder.File(L"pclist.txt");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TListOutcome outcome = OutcomeOf(path, c.Bytes);
+        if (c.Text) {
+            EXPECT_EQ(outcome.Shown, *c.Text);
+            EXPECT_FALSE(outcome.Asked);
+        } else {
+            EXPECT_TRUE(outcome.Asked) << "shown as \"" << Narrow(outcome.Shown, CP_UTF8) << "\"";
+        }
+    }
+}
+
 // Each form is read as its bytes say, in the encoding "Save the list" keeps
 // where it is UTF-8 without a mark (as today's editors write it): a file
 // whose bytes are UTF-8 and not all 7-bit is UTF-8; any other without a
@@ -171,6 +482,9 @@ TEST(ListFiles, EachFormIsReadAsItsBytesSay)
         {"an over-long form", "A\xC0\xAF", Wide("A\xC0\xAF", CP_ACP), leCodePage},
         {"UTF-8 with its mark", "\xEF\xBB\xBFPC-1\r\n", L"PC-1\r\n", leUtf8Mark},
         {"UTF-16LE without a mark", Utf16(L"PC-1\r\n", false), L"PC-1\r\n", leUtf16LE},
+        // Odd, but with no NUL byte put in: the last character cut in half.
+        {"UTF-16LE without a mark, cut within its last character", std::string("P\0C\0-\0" "1", 7), L"PC-1",
+         leCodePage},
         {"UTF-16BE without a mark", Utf16(L"ДК-1\r\n", true), L"ДК-1\r\n", leUtf16BE},
         {"UTF-16LE with its mark", "\xFF\xFE" + Utf16(L"PC-1", false), L"PC-1", leUtf16LEMark},
         {"UTF-16BE with its mark", "\xFE\xFF" + Utf16(L"PC-1", true), L"PC-1", leUtf16BEMark},

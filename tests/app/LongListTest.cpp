@@ -132,7 +132,7 @@ TEST_F(LongList, StartInventoryClickedMeanwhileRunsEveryName)
 TEST_F(LongList, SaveClickedMeanwhileWritesEveryName)
 {
     const String path = folder.File(L"pclist.txt");
-    WriteBytes(path, "an older list\r\n");
+    ASSERT_TRUE(DeleteFileW(path.c_str()));
     Click(form->BtnSave);
     EXPECT_EQ(ReadBytes(path), list);
 }

@@ -2,6 +2,7 @@
 // see a deliberate leak or spike whatever the process held before.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -105,6 +106,52 @@ TEST(PeakMemoryRise, SeesASpikeBelowThePeakOfAnEarlierTest)
     EXPECT_LT(quiet, 4 * MB);
     // The work also ran here, for its effects.
     EXPECT_EQ(ran, 2);
+}
+
+// A test that measures several times: the child that measures one call
+// has run the test up to it, the earlier calls' work and the test's own
+// work in between included, and each of those left the peak higher than
+// the next spike reaches. Every call still sees its own spike, the first
+// as much as a later one, and a quiet call after a spike sees none.
+TEST(PeakMemoryRise, EveryCallOfATestSeesItsOwnSpike)
+{
+    std::vector<std::unique_ptr<char[]>> kept;
+    const auto spike = [](SIZE_T size) {
+        std::unique_ptr<char[]> block(new char[size]);
+        Touch(block.get(), size);
+    };
+    const struct {
+        const char* what;
+        SIZE_T testSpikeFirst; // the test's own work before the call
+        SIZE_T spike;          // what the measured work takes and gives back
+        SIZE_T leak;           // what it keeps
+    } calls[] = {
+        {"the first call, after 48 MB of the test's own", 48 * MB, 32 * MB, 0},
+        {"a second call, after the first's 32 MB", 0, 32 * MB, 0},
+        {"a third, smaller than the ones before", 0, 16 * MB, 0},
+        {"a quiet call", 0, 0, 0},
+        {"a leak", 0, 0, 24 * MB},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.what);
+        if (c.testSpikeFirst)
+            spike(c.testSpikeFirst);
+        const SIZE_T rise = PeakMemoryRise([&] {
+            if (c.spike)
+                spike(c.spike);
+            if (c.leak) {
+                kept.emplace_back(new char[c.leak]);
+                Touch(kept.back().get(), c.leak);
+            }
+        });
+        const SIZE_T taken = std::max(c.spike, c.leak);
+        if (taken) {
+            EXPECT_GT(rise, taken - 4 * MB);
+            EXPECT_LT(rise, taken + 16 * MB);
+        } else {
+            EXPECT_LT(rise, 4 * MB);
+        }
+    }
 }
 
 TEST(PeakMemoryRise, ACrashInTheWorkFailsAnyBound)

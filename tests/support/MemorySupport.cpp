@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <psapi.h>
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace testing_support {
@@ -108,14 +110,46 @@ LONG WINAPI ExitOnCrash(EXCEPTION_POINTERS*)
     ExitProcess(FailedReading);
 }
 
+bool ReadCounters(PROCESS_MEMORY_COUNTERS& counters)
+{
+    return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+}
+
+// The child has run the test up to the measured call (set-up, work of the
+// test itself, and the earlier calls' actions, which also run here), and
+// its peak stays where that work took it: an action that takes less than
+// the gap between that peak and what the process holds now would raise
+// nothing. Blocks held and written up to a little past the peak bring the
+// working set up to it, so that every page the action adds raises the peak.
+bool FillUpToPeak(PROCESS_MEMORY_COUNTERS& counters, std::vector<std::unique_ptr<char[]>>& held)
+{
+    constexpr SIZE_T Overshoot = SIZE_T(1) << 20;
+    constexpr int Rounds = 4;
+    for (int round = 0; round < Rounds; ++round) {
+        if (!ReadCounters(counters))
+            return false;
+        if (counters.WorkingSetSize >= counters.PeakWorkingSetSize)
+            return true;
+        const SIZE_T size = counters.PeakWorkingSetSize - counters.WorkingSetSize + Overshoot;
+        held.emplace_back(new (std::nothrow) char[size]);
+        if (!held.back())
+            return false;
+        volatile char* bytes = held.back().get();
+        for (SIZE_T i = 0; i < size; i += 4096)
+            bytes[i] = 1;
+    }
+    return false;
+}
+
 [[noreturn]] void MeasureAndExit(const std::function<void()>& Action)
 {
     SetUnhandledExceptionFilter(ExitOnCrash);
     PROCESS_MEMORY_COUNTERS before{};
-    const bool read = GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof(before));
+    std::vector<std::unique_ptr<char[]>> held;
+    const bool filled = FillUpToPeak(before, held);
     Action();
     PROCESS_MEMORY_COUNTERS after{};
-    if (!read || !GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof(after)))
+    if (!filled || !ReadCounters(after))
         ExitProcess(FailedReading);
     ExitProcess(UINT(ExitCodeOf(after.PeakWorkingSetSize - before.PeakWorkingSetSize)));
 }

@@ -13,8 +13,10 @@ namespace testing_support {
 // picture kept decoded) compares two readings and fails in any test order.
 SIZE_T MemoryInUse();
 
-// How far the peak working set rose while Action ran, measured in a fresh
-// child process of this test program, whose peak no earlier test raised.
+// How far the peak working set rose while Action ran above what the
+// process held when it began, measured in a child process of this test
+// program: no earlier test, no work of this test before the call and no
+// earlier call in it hides a rise, so every call can fail on its own.
 // Action runs there first and then once more here, so that its effects on
 // this process stay as a caller expects; it must give the same result on
 // the same state. Call it only from a test body (it is a death test); a

@@ -100,6 +100,7 @@ struct TScriptedDirectory::TState {
     int Port = 0;
     std::atomic<int> Searches{0};
     std::mutex Lock;
+    std::vector<std::string> Mechanisms;  // under Lock
     std::vector<SOCKET> Open;  // the connections, to be shut down on stopping
     std::vector<std::thread> Threads;
     std::thread Acceptor;
@@ -188,10 +189,19 @@ struct TScriptedDirectory::TState {
                 search.Cookie = cookie;
             }
         }
-        // The root entry, as a server shows it that offers no sign-in mechanism.
-        if (base.empty() && IntegerOf(scope) == 0)
-            return Reply.Send(Tlv(0x30, Integer(0x02, messageId) + Tlv(0x64, Octets("") + Tlv(0x30, ""))) +
+        if (base.empty() && IntegerOf(scope) == 0) {
+            std::string values;
+            {
+                std::lock_guard<std::mutex> hold(Lock);
+                for (const std::string& m : Mechanisms)
+                    values += Octets(m);
+            }
+            const std::string attributes =
+                values.empty() ? std::string()
+                               : Tlv(0x30, Octets("supportedSASLMechanisms") + Tlv(0x31, values));
+            return Reply.Send(Tlv(0x30, Integer(0x02, messageId) + Tlv(0x64, Octets("") + Tlv(0x30, attributes))) +
                               Result(0x65, messageId, 0));
+        }
         ++Searches;
         return Script(search, Reply);
     }
@@ -265,6 +275,13 @@ TScriptedDirectory::TScriptedDirectory(TDirectoryScript Script, bool Port389) : 
     }
 }
 
+void TScriptedDirectory::DropConnections()
+{
+    std::lock_guard<std::mutex> hold(state_->Lock);
+    for (SOCKET open : state_->Open)
+        shutdown(open, SD_BOTH);
+}
+
 TScriptedDirectory::~TScriptedDirectory()
 {
     SetEvent(state_->Stopping.Get());
@@ -286,6 +303,12 @@ TScriptedDirectory::~TScriptedDirectory()
     }
     for (std::thread& t : threads)
         t.join();
+}
+
+void TScriptedDirectory::OfferMechanisms(const std::vector<std::string>& Mechanisms)
+{
+    std::lock_guard<std::mutex> hold(state_->Lock);
+    state_->Mechanisms = Mechanisms;
 }
 
 std::wstring TScriptedDirectory::Address() const { return state_->Address; }

@@ -1,12 +1,14 @@
 // A directory server of the test's own on a loopback address, for what slapd
 // cannot be made to do: damaged, endless, repeated or slow answers. It
-// answers sign-ins and the root entry as a server that offers no integrated
-// sign-in would, and every other search by the test's script.
+// takes every sign-in, shows the root entry with the sign-in mechanisms it
+// is given (none unless told), and answers every other search by the
+// test's script.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -52,6 +54,14 @@ public:
     ~TScriptedDirectory();
     TScriptedDirectory(const TScriptedDirectory&) = delete;
     TScriptedDirectory& operator=(const TScriptedDirectory&) = delete;
+
+    // The mechanisms the root entry lists from now on, as a domain's server
+    // lists "GSSAPI", "GSS-SPNEGO", "EXTERNAL" and "DIGEST-MD5".
+    void OfferMechanisms(const std::vector<std::string>& Mechanisms);
+
+    // Closes every connection open now, as a server that goes away would;
+    // what a test does when the client failed to end a listing itself.
+    void DropConnections();
 
     // "" when the server could not start.
     std::wstring Address() const;

@@ -247,6 +247,15 @@ TEST_F(HostileDirectory, ServersThatWouldKeepTheListingGoingEndItWithAnError)
          "marker of a page it had sent before"},
         {"empty pages with the same marker", Always([](const TDirectorySearch& s) { return SearchDone(s.Id, 0, "again"); }),
          "marker of a page it had sent before"},
+        {"empty pages, each with a fresh marker of 64 KB",
+         [pages = std::make_shared<std::atomic<int>>(0)](const TDirectorySearch& s, TDirectoryReply& reply) {
+             // Bounded here, so that a client that never stops fails instead of hanging.
+             const int page = ++*pages;
+             if (page > 1500)
+                 return false;
+             return reply.Send(SearchDone(s.Id, 0, std::to_string(page) + std::string(64 << 10, 'm')));
+         },
+         "pages in a row without any object"},
         {"markers taking turns",
          Always([](const TDirectorySearch& s) { return SearchDone(s.Id, 0, s.Cookie == "A" ? "B" : "A"); }),
          "marker of a page it had sent before"},
@@ -282,6 +291,61 @@ TEST_F(HostileDirectory, ServersThatWouldKeepTheListingGoingEndItWithAnError)
         EXPECT_NE(error.find("\"127.0.0.1\""), std::string::npos) << error;
         EXPECT_NE(error.find(c.Expected), std::string::npos) << error;
         EXPECT_LT(rise, 48u << 20);
+    }
+}
+
+// A server may end a page before it holds any object, when its time for a
+// page has passed: such pages are followed, up to a hundred in a row.
+TEST_F(HostileDirectory, PagesWithoutObjectsAreFollowedUpToAHundredInARow)
+{
+    const struct {
+        int EmptyInARow;
+        bool Ends;
+    } cases[] = {{1, true}, {40, true}, {99, true}, {100, false}, {250, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.EmptyInARow);
+        // Empty pages, an object, as many empty pages again, an object, the end.
+        TScriptedDirectory server([&](const TDirectorySearch& s, TDirectoryReply& reply) {
+            const int page = s.Cookie.empty() ? 0 : std::stoi(s.Cookie);
+            const std::string next = std::to_string(page + 1);
+            if (page == c.EmptyInARow)
+                return reply.Send(NameEntry(s.Id, "PC-1") + SearchDone(s.Id, 0, next));
+            if (page == 2 * c.EmptyInARow + 1)
+                return reply.Send(NameEntry(s.Id, "PC-2") + SearchDone(s.Id, 0, ""));
+            return reply.Send(SearchDone(s.Id, 0, next));
+        });
+        if (c.Ends) {
+            TADORecordsetPtr rs = List(server);
+            ASSERT_EQ(rs->RecordCount(), 2);
+            EXPECT_EQ(rs->Value(1, 0).value_or(L"<null>"), L"PC-2");
+        } else {
+            const std::string error = ErrorOf(server);
+            EXPECT_NE(error.find("\"127.0.0.1\" sent 100 pages in a row without any object"), std::string::npos)
+                << error;
+        }
+    }
+}
+
+// A domain's server lists the mechanisms of its integrated sign-in in its
+// root entry. The platform's client here once stopped the program at the
+// sign-in when it found any; the listing goes on, signed in or anonymous.
+TEST_F(HostileDirectory, ServersListingSignInMechanismsAreListed)
+{
+    const std::vector<std::string> lists[] = {
+        {"GSSAPI", "GSS-SPNEGO", "EXTERNAL", "DIGEST-MD5"},
+        {"DIGEST-MD5"},
+        {"GSS-SPNEGO"},
+        {"PLAIN", "CRAM-MD5"},
+    };
+    for (const auto& mechanisms : lists) {
+        SCOPED_TRACE(mechanisms.front());
+        TScriptedDirectory server(Always([](const TDirectorySearch& s) {
+            return NameEntry(s.Id, "PC-1") + NameEntry(s.Id, "PC-2") + SearchDone(s.Id, 0, "");
+        }));
+        server.OfferMechanisms(mechanisms);
+        TADORecordsetPtr rs = List(server);
+        ASSERT_EQ(rs->RecordCount(), 2);
+        EXPECT_EQ(rs->Value(0, 0).value_or(L"<null>"), L"PC-1");
     }
 }
 

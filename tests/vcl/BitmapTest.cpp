@@ -5,6 +5,8 @@
 #include "PixelLimit.h"
 #include "GraphicsTestSupport.h"
 #include <cstring>
+#include <functional>
+#include <random>
 
 namespace {
 
@@ -310,6 +312,147 @@ TEST_F(BitmapTest, ARunLengthBitmapStatesNoMoreThanItsDataOrTheLimitAllow)
     EXPECT_EQ(canvas->GetPixels(1, 0), canvas->GetPixels(4095, 4095));
 }
 
+// A run-length bitmap file of Width x Height, Depth 8 or 4, whose colour
+// table has Colors entries (shades of one colour each), coded as Codes.
+std::vector<Byte> RunLengthFile(int Width, int Height, int Depth, int Colors, const std::vector<Byte>& Codes)
+{
+    std::vector<Byte> file(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER));
+    for (int i = 0; i < Colors; ++i)
+        file.insert(file.end(), {static_cast<Byte>(i * 7), static_cast<Byte>(255 - i), static_cast<Byte>(i * 3), 0});
+    const auto bitsAt = static_cast<DWORD>(file.size());
+    file.insert(file.end(), Codes.begin(), Codes.end());
+    BITMAPFILEHEADER head{0x4D42, static_cast<DWORD>(file.size()), 0, 0, bitsAt};
+    BITMAPINFOHEADER info{sizeof info, Width, Height, 1, static_cast<WORD>(Depth),
+                          static_cast<DWORD>(Depth == 8 ? BI_RLE8 : BI_RLE4), static_cast<DWORD>(Codes.size())};
+    info.biClrUsed = static_cast<DWORD>(Colors);
+    std::memcpy(file.data(), &head, sizeof head);
+    std::memcpy(file.data() + sizeof head, &info, sizeof info);
+    return file;
+}
+
+// Each pixel's colour index, bottom row first, from the rows of a DIB.
+std::vector<int> Indexes(const Byte* Bits, int Width, int Height, int Depth)
+{
+    const size_t stride = static_cast<size_t>((Width * Depth + 31) / 32 * 4);
+    std::vector<int> indexes;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const Byte b = Bits[static_cast<size_t>(y) * stride + static_cast<size_t>(Depth == 8 ? x : x / 2)];
+            indexes.push_back(Depth == 8 ? b : x % 2 ? b & 0x0F : b >> 4);
+        }
+    return indexes;
+}
+
+// What the platform makes of a run-length file: its codes handed to the
+// platform's own decoder, into a fresh DIB of the file's colours.
+std::vector<int> PlatformIndexes(const std::vector<Byte>& File)
+{
+    BITMAPINFOHEADER info;
+    std::memcpy(&info, File.data() + sizeof(BITMAPFILEHEADER), sizeof info);
+    std::vector<Byte> header(File.begin() + sizeof(BITMAPFILEHEADER),
+                             File.begin() + reinterpret_cast<const BITMAPFILEHEADER*>(File.data())->bfOffBits);
+    header.resize(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+    auto* bitmapInfo = reinterpret_cast<BITMAPINFO*>(header.data());
+    bitmapInfo->bmiHeader.biCompression = BI_RGB;
+    bitmapInfo->bmiHeader.biSizeImage = 0;
+    void* bits = nullptr;
+    TBitmapHandle section(CreateDIBSection(nullptr, bitmapInfo, DIB_RGB_COLORS, &bits, nullptr, 0));
+    EXPECT_TRUE(section);
+    bitmapInfo->bmiHeader = info;
+    TWindowDC screen;
+    SetDIBits(screen.Get(), section.Get(), 0, static_cast<UINT>(info.biHeight),
+              File.data() + reinterpret_cast<const BITMAPFILEHEADER*>(File.data())->bfOffBits, bitmapInfo,
+              DIB_RGB_COLORS);
+    GdiFlush();
+    return Indexes(static_cast<const Byte*>(bits), info.biWidth, info.biHeight, info.biBitCount);
+}
+
+std::vector<int> ClassIndexes(const std::vector<Byte>& File)
+{
+    TOwned<TBitmap> bitmap(New<TBitmap>());
+    bitmap->LoadFromStream(StreamOf(File).get());
+    const int depth = bitmap->GetPixelFormat() == pf8bit ? 8 : 4;
+    return Indexes(static_cast<const Byte*>(bitmap->GetScanLine(bitmap->GetHeight() - 1)), bitmap->GetWidth(),
+                   bitmap->GetHeight(), depth);
+}
+
+// The codes of a run-length picture, each one step: runs, literal indexes,
+// ends of lines, deltas and the end of the picture, some of them reaching
+// past a row or the picture and some cut by the data's end.
+struct TRunLengthCase {
+    int Width, Height, Depth, Colors;
+    std::vector<std::vector<Byte>> Steps;
+    std::vector<Byte> Codes() const
+    {
+        std::vector<Byte> codes;
+        for (const auto& step : Steps)
+            codes.insert(codes.end(), step.begin(), step.end());
+        return codes;
+    }
+};
+
+TRunLengthCase RandomRunLengthCase(std::mt19937& random)
+{
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    TRunLengthCase c{1 + below(40), 1 + below(12), below(2) ? 8 : 4, 0, {}};
+    c.Colors = c.Depth == 4 ? 1 + below(16) : 1 + below(256);
+    auto index = [&] { return static_cast<Byte>(below(256)); };
+    for (int n = below(40); n > 0; --n) {
+        switch (below(10)) {
+        case 0: c.Steps.push_back({0, 0}); break;
+        case 1: c.Steps.push_back({0, 2, static_cast<Byte>(below(12)), static_cast<Byte>(below(3))}); break;
+        case 2:
+        case 3: {
+            const int count = 3 + below(30);
+            std::vector<Byte> step = {0, static_cast<Byte>(count)};
+            const int bytes = c.Depth == 8 ? count : (count + 1) / 2;
+            for (int i = 0; i < bytes + bytes % 2; ++i)
+                step.push_back(index());
+            c.Steps.push_back(step);
+            break;
+        }
+        default: c.Steps.push_back({static_cast<Byte>(1 + below(below(4) ? 20 : 255)), index()}); break;
+        }
+    }
+    if (below(3))
+        c.Steps.push_back({0, 1});
+    if (below(6) == 0 && !c.Steps.empty())
+        c.Steps.back().resize(c.Steps.back().size() - 1 - below(static_cast<int>(c.Steps.back().size())));
+    return c;
+}
+
+// The class decodes run-length codes itself, straight into its rows; it
+// must set every pixel as the platform's own decoder does, over random
+// pictures of every kind of code, damaged ones included. A case that
+// differs is shrunk to the fewest codes that still differ.
+TEST_F(BitmapTest, RunLengthCodesReadAsThePlatformReadsThem)
+{
+    std::mt19937 random(116);
+    for (int n = 0; n < 1000; ++n) {
+        TRunLengthCase c = RandomRunLengthCase(random);
+        auto differs = [](const TRunLengthCase& k) {
+            const std::vector<Byte> file = RunLengthFile(k.Width, k.Height, k.Depth, k.Colors, k.Codes());
+            return ClassIndexes(file) != PlatformIndexes(file);
+        };
+        if (!differs(c))
+            continue;
+        for (size_t i = 0; i < c.Steps.size();) {
+            TRunLengthCase fewer = c;
+            fewer.Steps.erase(fewer.Steps.begin() + static_cast<long>(i));
+            if (differs(fewer))
+                c = fewer;
+            else
+                ++i;
+        }
+        std::string codes;
+        for (Byte b : c.Codes())
+            codes += std::to_string(b) + " ";
+        ADD_FAILURE() << "case " << n << ": " << c.Width << " x " << c.Height << ", " << c.Depth << " bits, "
+                      << c.Colors << " colours, codes " << codes;
+        break;
+    }
+}
+
 // Under a pixel limit a larger file is refused from its header and the
 // bitmap keeps its picture.
 TEST_F(BitmapTest, APixelLimitRefusesLargerFiles)
@@ -466,6 +609,103 @@ TEST_F(BitmapTest, StretchDrawAndBrushCopy)
     EXPECT_EQ(target->GetCanvas()->GetPixels(0, 0), clRed);
     EXPECT_EQ(target->GetCanvas()->GetPixels(1, 0), clGray);
     EXPECT_EQ(target->GetCanvas()->GetPixels(1, 1), clYellow);
+}
+
+// The pixels of a Width x Height 32-bit bitmap after Paint.
+std::vector<DWORD> DrawnPixels(int Width, int Height, const std::function<void(HDC)>& Paint)
+{
+    TOwned<TBitmap> target(New<TBitmap>());
+    target->SetPixelFormat(pf32bit);
+    target->SetSize(Width, Height);
+    target->GetCanvas()->GetBrush()->SetColor(clGreen);
+    target->GetCanvas()->FillRect(Rect(0, 0, Width, Height));
+    Paint(target->GetCanvas()->GetHandle());
+    std::vector<DWORD> pixels;
+    for (int y = 0; y < Height; ++y) {
+        const auto* row = static_cast<const DWORD*>(target->GetScanLine(y));
+        pixels.insert(pixels.end(), row, row + Width);
+    }
+    return pixels;
+}
+
+// A bitmap of colour indexes drawn into fewer pixels than it has keeps the
+// pixels it keeps in its own format first: the same pixels as the
+// platform's own stretch gives, over random sizes, shrunk one way or both,
+// on a target of one device pixel a unit and on one of two (as a printout's
+// mapping makes its units other than pixels).
+TEST_F(BitmapTest, APalettedBitmapDrawnSmallerShowsThePixelsThePlatformKeeps)
+{
+    std::mt19937 random(1116);
+    auto below = [&](int n) { return 1 + static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int n = 0; n < 400; ++n) {
+        const int scale = n < 200 ? 1 : 2;
+        auto mapped = [&](HDC dc) {
+            SetMapMode(dc, MM_ANISOTROPIC);
+            SetWindowExtEx(dc, 1, 1, nullptr);
+            SetViewportExtEx(dc, scale, scale, nullptr);
+        };
+        const TPixelFormat format = n % 2 ? pf8bit : pf4bit;
+        const int width = below(120), height = below(120);
+        TOwned<TBitmap> source(New<TBitmap>());
+        source->SetPixelFormat(format);
+        source->SetSize(width, height);
+        for (int y = 0; y < height; ++y) {
+            auto* row = static_cast<Byte*>(source->GetScanLine(y));
+            for (int i = 0; i < (format == pf8bit ? width : (width + 1) / 2); ++i)
+                row[i] = static_cast<Byte>(random());
+        }
+        const int drawnWidth = below(width + 10), drawnHeight = below(height + 10);
+        const TRect rect = Bounds(below(5) - 1, below(5) - 1, drawnWidth, drawnHeight);
+        const int canvasWidth = (drawnWidth + 6) * scale, canvasHeight = (drawnHeight + 6) * scale;
+        const std::vector<DWORD> byClass = DrawnPixels(canvasWidth, canvasHeight, [&](HDC dc) {
+            mapped(dc);
+            TOwned<TCanvas> canvas(New<TCanvas>());
+            canvas->SetHandle(dc);
+            canvas->StretchDraw(rect, source.get());
+            canvas->SetHandle(nullptr);
+        });
+        const std::vector<DWORD> byPlatform = DrawnPixels(canvasWidth, canvasHeight, [&](HDC dc) {
+            mapped(dc);
+            SetStretchBltMode(dc, COLORONCOLOR);
+            StretchBlt(dc, rect.left, rect.top, rect.Width(), rect.Height(), source->GetCanvas()->GetHandle(), 0, 0,
+                       width, height, SRCCOPY);
+        });
+        ASSERT_EQ(byClass, byPlatform) << (format == pf8bit ? "8" : "4") << "-bit " << width << " x " << height
+                                       << ", " << scale << " pixels a unit"
+                                       << " drawn into " << drawnWidth << " x " << drawnHeight << " at "
+                                       << rect.left << ", " << rect.top;
+    }
+}
+
+// Run-length bitmaps of 16.7 million pixels in 1,100 bytes, one very wide
+// and one very tall, loaded and drawn as a picture is used: stretched small
+// and at its own size. Decoding touches only the pixels the codes set, and
+// drawing small keeps the pixels drawn in the bitmap's own format; the
+// platform's stretch alone would take 64 MB beside the 16 MB bitmap.
+TEST_F(BitmapTest, ALargeRunLengthBitmapCostsNoMoreThanItsPixelsWhenLoadedAndDrawn)
+{
+    const struct {
+        const wchar_t* file;
+        int width, height;
+    } cases[] = {
+        {L"rle8-tall.bmp", 4, 4194306},
+        {L"rle8-wide-row.bmp", 8388612, 2},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Byte> file = ReadFixture(c.file);
+        TOwned<TBitmap> target(New<TBitmap>());
+        target->SetPixelFormat(pf32bit);
+        target->SetSize(48, 48);
+        TOwned<TBitmap> bitmap(New<TBitmap>());
+        const SIZE_T grown = testing_support::PeakMemoryRise([&] {
+            bitmap->LoadFromStream(StreamOf(file).get());
+            target->GetCanvas()->StretchDraw(Rect(0, 0, 48, 48), bitmap.get());
+            target->GetCanvas()->Draw(0, 0, bitmap.get());
+        });
+        EXPECT_EQ(bitmap->GetWidth(), c.width);
+        EXPECT_EQ(bitmap->GetHeight(), c.height);
+        EXPECT_LT(grown, SIZE_T(24) << 20) << c.file;
+    }
 }
 
 TEST_F(BitmapTest, HandleLeavesTheCanvasSoOthersCanSelectIt)

@@ -4,8 +4,12 @@
 #include "Forms.h"
 #include "GdiHandles.h"
 #include "TestSupport.h"
+#include "RealInput.h"
 #include "VclTestSupport.h"
+#include <functional>
+#include <random>
 #include <thread>
+#include <vector>
 
 using namespace vcl_test;
 
@@ -621,4 +625,236 @@ TEST(Application, WorkRunningApartIsToldOfACloseAtOnce)
     EXPECT_EQ(told, 1);
     MSG msg;
     EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+namespace {
+
+// A top-level window with a caption and a close box, in front, that notes
+// the closes and keys it is given; a message of its own runs the test's
+// input on this thread while work runs apart.
+class TInputTarget {
+public:
+    static constexpr UINT RunInput = WM_APP + 50;
+
+    TInputTarget()
+    {
+        static const ATOM atom = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = Proc;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"TavelinInputTarget";
+            wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+            return RegisterClassW(&wc);
+        }();
+        wnd_ = CreateWindowExW(0, MAKEINTATOM(atom), L"Input", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(wnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        SetForegroundWindow(wnd_);
+        SetFocus(wnd_);
+    }
+    ~TInputTarget() { DestroyWindow(wnd_); }
+    TInputTarget(const TInputTarget&) = delete;
+    TInputTarget& operator=(const TInputTarget&) = delete;
+    HWND Get() const { return wnd_; }
+
+    POINT PointOn(LRESULT Area) const { return testing_support::PointOnFrame(wnd_, Area); }
+
+    std::function<void()> Input;
+    int Closes = 0;
+    std::wstring Typed;
+
+private:
+    static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<TInputTarget*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+        if (self && msg == RunInput && self->Input) {
+            self->Input();
+            return 0;
+        }
+        if (self && msg == WM_CLOSE) {
+            ++self->Closes;
+            return 0;
+        }
+        if (self && msg == WM_CHAR)
+            self->Typed += static_cast<wchar_t>(wParam);
+        return DefWindowProcW(wnd, msg, wParam, lParam);
+    }
+
+    HWND wnd_ = nullptr;
+};
+
+std::vector<INPUT> Keys(std::initializer_list<std::pair<WORD, bool>> Strokes)
+{
+    std::vector<INPUT> in;
+    for (const auto& [vk, up] : Strokes)
+        in.push_back(testing_support::KeyInput(vk, up));
+    return in;
+}
+
+using testing_support::ClickInput;
+
+} // namespace
+
+// Real input comes as the keyboard and the mouse make it: Alt's own key
+// before F4, a press on the caption before one on the close box, typing
+// before either. Each close among them tells the work at once; the input
+// itself waits, in its order, for the loop.
+TEST(Application, WorkRunningApartIsToldOfACloseThatRealInputAsks)
+{
+    const struct {
+        const char* Name;
+        std::function<std::vector<INPUT>(const TInputTarget&)> Input;
+        bool Close;
+        const wchar_t* Typed;  // what the loop then gets as characters
+    } cases[] = {
+        {"Alt+F4", [](const TInputTarget&) { return Keys({{VK_MENU, false}, {VK_F4, false}, {VK_F4, true}, {VK_MENU, true}}); },
+         true, L""},
+        {"typing, then Alt+F4",
+         [](const TInputTarget&) {
+             return Keys({{'A', false}, {'A', true}, {'B', false}, {'B', true}, {VK_MENU, false}, {VK_F4, false},
+                          {VK_F4, true}, {VK_MENU, true}});
+         },
+         true, L"ab"},
+        {"Alt+F5, then Alt+F4",
+         [](const TInputTarget&) {
+             return Keys({{VK_MENU, false}, {VK_F5, false}, {VK_F5, true}, {VK_F4, false}, {VK_F4, true},
+                          {VK_MENU, true}});
+         },
+         true, L""},
+        {"Alt+F5", [](const TInputTarget&) { return Keys({{VK_MENU, false}, {VK_F5, false}, {VK_F5, true}, {VK_MENU, true}}); },
+         false, L""},
+        {"F4 alone", [](const TInputTarget&) { return Keys({{VK_F4, false}, {VK_F4, true}}); }, false, L""},
+        {"Ctrl+Alt+F4",
+         [](const TInputTarget&) {
+             return Keys({{VK_CONTROL, false}, {VK_MENU, false}, {VK_F4, false}, {VK_F4, true}, {VK_MENU, true},
+                          {VK_CONTROL, true}});
+         },
+         false, L""},
+        {"a click on the close box", [](const TInputTarget& t) { return ClickInput(t.PointOn(HTCLOSE)); }, true, L""},
+        {"a click on the caption, then on the close box",
+         [](const TInputTarget& t) {
+             std::vector<INPUT> in = ClickInput(t.PointOn(HTCAPTION));
+             for (const INPUT& i : ClickInput(t.PointOn(HTCLOSE)))
+                 in.push_back(i);
+             return in;
+         },
+         true, L""},
+        {"typing, then a click on the close box",
+         [](const TInputTarget& t) {
+             std::vector<INPUT> in = Keys({{'C', false}, {'C', true}});
+             for (const INPUT& i : ClickInput(t.PointOn(HTCLOSE)))
+                 in.push_back(i);
+             return in;
+         },
+         true, L"c"},
+        {"a click on the caption", [](const TInputTarget& t) { return ClickInput(t.PointOn(HTCAPTION)); }, false, L""},
+        {"a click in the window", [](const TInputTarget&) { return ClickInput({300, 250}); }, false, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TInputTarget target;
+        ASSERT_EQ(GetForegroundWindow(), target.Get());
+        const std::vector<INPUT> input = c.Input(target);
+        target.Input = [&] {
+            EXPECT_EQ(SendInput(static_cast<UINT>(input.size()), const_cast<INPUT*>(input.data()), sizeof(INPUT)),
+                      input.size());
+        };
+        const TKernelHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        int told = 0;
+        RunAnswering(
+            [&] {
+                // The input is made on the window's own thread, which answers this.
+                SendMessageW(target.Get(), TInputTarget::RunInput, 0, 0);
+                WaitForSingleObject(release.Get(), c.Close ? 20000 : 1500);
+            },
+            [&] {
+                ++told;
+                SetEvent(release.Get());
+            });
+        EXPECT_EQ(told, c.Close ? 1 : 0);
+        EXPECT_EQ(target.Closes, 0) << "the close was handled while the work ran";
+        // Then the input does what it does at any other time.
+        MSG msg;
+        for (int idle = 0; idle < 5;) {
+            if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+                idle = 0;
+            } else {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+                ++idle;
+            }
+        }
+        EXPECT_EQ(target.Closes, c.Close ? 1 : 0);
+        EXPECT_EQ(target.Typed, c.Typed);
+    }
+}
+
+// System commands posted while work runs are looked at whatever waits before
+// them, and wait themselves, in their order, for the loop.
+// The end of the session, sent while work runs, asks for the quit in the
+// middle of any look at the queue; the platform hands a waiting quit to a
+// look for any kind of message, so each look must count it as the close.
+TEST(Application, WorkRunningApartSeesAQuitAskedDuringAnyLookAtTheQueue)
+{
+    std::mt19937 random(20261214);
+    int missed = 0, lost = 0;
+    for (int round = 0; round < 200; ++round) {
+        const TKernelHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        const DWORD delay = random() % 15;
+        int told = 0;
+        RunAnswering(
+            [&] {
+                Sleep(delay);
+                SendMessageW(Application->GetHandle(), WM_ENDSESSION, TRUE, 0);
+                WaitForSingleObject(release.Get(), 2000);
+            },
+            [&] {
+                ++told;
+                SetEvent(release.Get());
+            });
+        missed += told != 1;
+        int quits = 0;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            quits += msg.message == WM_QUIT;
+        lost += quits != 1;
+    }
+    EXPECT_EQ(missed, 0) << "of 200 rounds";
+    EXPECT_EQ(lost, 0) << "of 200 rounds, the quit was not left for the loop";
+}
+
+TEST(Application, WorkRunningApartSeesACloseCommandBehindOthers)
+{
+    const struct {
+        const char* Name;
+        std::vector<WPARAM> Commands;
+        bool Close;
+    } cases[] = {
+        {"a minimise, then a close", {SC_MINIMIZE, SC_CLOSE}, true},
+        {"a restore, a maximise, then a close", {SC_RESTORE, SC_MAXIMIZE, SC_CLOSE}, true},
+        {"a minimise, then a restore", {SC_MINIMIZE, SC_RESTORE}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTargetWindow target;
+        const TKernelHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        int told = 0;
+        RunAnswering(
+            [&] {
+                for (WPARAM command : c.Commands)
+                    PostMessageW(target.Get(), WM_SYSCOMMAND, command, 0);
+                WaitForSingleObject(release.Get(), c.Close ? 20000 : 1000);
+            },
+            [&] {
+                ++told;
+                SetEvent(release.Get());
+            });
+        EXPECT_EQ(told, c.Close ? 1 : 0);
+        std::vector<WPARAM> left;
+        MSG msg;
+        while (PeekMessageW(&msg, target.Get(), WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE))
+            left.push_back(msg.wParam);
+        EXPECT_EQ(left, c.Commands);
+    }
 }

@@ -4,6 +4,13 @@
 #include "GraphicsTestSupport.h"
 #include "Jpeg.h"
 #include "PixelLimit.h"
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+extern "C" {
+#include <jpeglib.h>
+}
 
 namespace {
 
@@ -282,15 +289,206 @@ TEST_F(JpegTest, PicturesUpToTheLimitReadBackWhateverTheirCoding)
     }
 }
 
+// Where each scan of a JPEG file lies: from its header's marker to the
+// marker that ends its coded data.
+struct TScanPlace {
+    size_t Begin, End;
+};
+
+std::vector<TScanPlace> ScanPlaces(const std::vector<Byte>& file)
+{
+    std::vector<TScanPlace> scans;
+    for (size_t at = 2; at + 3 < file.size() && file[at + 1] != 0xD9;) {
+        if (file[at] != 0xFF) {
+            ADD_FAILURE() << "no marker at " << at;
+            break;
+        }
+        size_t end = at + 2 + (file[at + 2] << 8 | file[at + 3]);
+        if (file[at + 1] == 0xDA) {
+            auto endsData = [&](size_t i) {
+                return file[i] == 0xFF && file[i + 1] != 0 && (file[i + 1] < 0xD0 || file[i + 1] > 0xD7);
+            };
+            while (end + 1 < file.size() && !endsData(end))
+                ++end;
+            scans.push_back({at, end});
+        }
+        at = end;
+    }
+    return scans;
+}
+
+std::vector<Byte> WithoutEndMarker(std::vector<Byte> file)
+{
+    EXPECT_TRUE(file.size() > 2 && file[file.size() - 2] == 0xFF && file.back() == 0xD9) << "no end marker";
+    file.resize(file.size() - 2);
+    return file;
+}
+
+std::vector<Byte> FirstBytes(const std::vector<Byte>& file, size_t count)
+{
+    return std::vector<Byte>(file.begin(), file.begin() + static_cast<long>(count));
+}
+
+std::vector<Byte> WithoutScan(std::vector<Byte> file, size_t index)
+{
+    const TScanPlace scan = ScanPlaces(file).at(index);
+    file.erase(file.begin() + static_cast<long>(scan.Begin), file.begin() + static_cast<long>(scan.End));
+    return file;
+}
+
+// The JPEG file of Quarters(width, height) in grey, as the class writes it.
+std::vector<Byte> EncodedGrey(int width, int height, bool progressive)
+{
+    TOwned<TJPEGImage> encoder(New<TJPEGImage>());
+    encoder->SetGrayscale(true);
+    encoder->SetProgressiveEncoding(progressive);
+    encoder->Assign(Quarters(width, height).get());
+    TOwned<TMemoryStream> file(New<TMemoryStream>());
+    encoder->SaveToStream(file.get());
+    return BytesOf(file.get());
+}
+
+// Quarters(width, height) coded as the class never writes it (arithmetic
+// coding, a scan for each component), through libjpeg itself.
+std::vector<Byte> EncodedWith(int width, int height, const std::function<void(jpeg_compress_struct&)>& Setup)
+{
+    TOwned<TBitmap> source = Quarters(width, height);
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* output = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &output, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&info);
+    Setup(info);
+    jpeg_start_compress(&info, TRUE);
+    for (int y = 0; y < height; ++y) {
+        JSAMPROW row = static_cast<JSAMPROW>(source->GetScanLine(y));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<Byte> file(output, output + size);
+    std::free(output);
+    return file;
+}
+
+// The end marker is all a whole file may miss: files that stop after their
+// last coded byte (cut-off downloads, some cameras) read as the whole file
+// does, while data that stops where rows are still due (inside a scan, or
+// before a progressive file's last scan) is refused as ending early.
+TEST_F(JpegTest, AFileWithoutItsEndMarkerReadsWhenEveryRowIsThere)
+{
+    const std::vector<Byte> photo = ReadFixture(L"photo.jpg");
+    const std::vector<Byte> baseline = Encoded(64, 48, false);
+    const std::vector<Byte> progressive = Encoded(64, 48, true);
+    const std::vector<Byte> greyProgressive = EncodedGrey(64, 48, true);
+    const std::vector<Byte> arithmetic = EncodedWith(64, 48, [](jpeg_compress_struct& info) { info.arith_code = TRUE; });
+    static const jpeg_scan_info scanEach[] = {{1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+    const std::vector<Byte> scanEachComponent = EncodedWith(64, 48, [](jpeg_compress_struct& info) {
+        info.scan_info = scanEach;
+        info.num_scans = 3;
+    });
+    const std::vector<TScanPlace> scans = ScanPlaces(progressive);
+    ASSERT_GE(scans.size(), 3u);
+    const TScanPlace last = scans.back();
+    const struct {
+        const char* what;
+        std::vector<Byte> whole;
+        std::vector<Byte> read;
+    } reads[] = {
+        {"the photo, baseline", photo, WithoutEndMarker(photo)},
+        {"four quarters, baseline", baseline, WithoutEndMarker(baseline)},
+        {"four quarters, progressive", progressive, WithoutEndMarker(progressive)},
+        {"four grey quarters, progressive", greyProgressive, WithoutEndMarker(greyProgressive)},
+        {"four quarters, a scan for each component", scanEachComponent, WithoutEndMarker(scanEachComponent)},
+        {"four quarters, progressive, bytes after the last scan", progressive, [&] {
+             std::vector<Byte> file = WithoutEndMarker(progressive);
+             file.insert(file.end(), {0x12, 0x34, 0x56});
+             return file;
+         }()},
+    };
+    for (const auto& c : reads) {
+        TOwned<TJPEGImage> whole(New<TJPEGImage>());
+        whole->LoadFromStream(StreamOf(c.whole).get());
+        TOwned<TJPEGImage> jpeg(New<TJPEGImage>());
+        try {
+            jpeg->LoadFromStream(StreamOf(c.read).get());
+        } catch (const Exception& e) {
+            ADD_FAILURE() << c.what << ": " << e.Message().c_str();
+            continue;
+        }
+        TOwned<TBitmap> expected = Decoded(whole.get()), decoded = Decoded(jpeg.get());
+        ASSERT_EQ(decoded->GetWidth(), expected->GetWidth()) << c.what;
+        for (int y = 0; y < decoded->GetHeight(); ++y)
+            ASSERT_EQ(std::memcmp(decoded->GetScanLine(y), expected->GetScanLine(y), decoded->GetWidth() * 3), 0)
+                << c.what << ", row " << y;
+    }
+
+    const struct {
+        const char* what;
+        std::vector<Byte> bytes;
+    } refused[] = {
+        {"baseline, its last coded byte missing too", FirstBytes(baseline, baseline.size() - 3)},
+        {"the photo, cut in its scan", FirstBytes(photo, (ScanPlaces(photo).at(0).Begin + photo.size()) / 2)},
+        {"progressive, its last scan missing", FirstBytes(progressive, last.Begin)},
+        {"progressive, its last scan's header only", FirstBytes(progressive, last.Begin + 2 +
+                                                                   (progressive[last.Begin + 2] << 8 |
+                                                                    progressive[last.Begin + 3]))},
+        {"progressive, its last coded byte missing too", FirstBytes(progressive, progressive.size() - 3)},
+        {"grey progressive, its last coded byte missing too",
+         FirstBytes(greyProgressive, greyProgressive.size() - 3)},
+        {"progressive, its first scan only", FirstBytes(progressive, scans[1].Begin)},
+        {"a scan for each component, the last missing",
+         FirstBytes(scanEachComponent, ScanPlaces(scanEachComponent).at(2).Begin)},
+        // Arithmetic coding reads missing data as zeros without a word.
+        {"arithmetic coded, cut in its scan", FirstBytes(arithmetic, arithmetic.size() - 20)},
+    };
+    TOwned<TJPEGImage> jpeg(New<TJPEGImage>());
+    jpeg->LoadFromFile(Fixture(L"photo.jpg"));
+    for (const auto& c : refused) {
+        try {
+            jpeg->LoadFromStream(StreamOf(c.bytes).get());
+            ADD_FAILURE() << c.what << ": loaded";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_NE(e.Message().find(L"Premature end of JPEG file"), String::npos)
+                << c.what << ": " << e.Message().c_str();
+        }
+        EXPECT_EQ(jpeg->GetWidth(), 64) << c.what;
+        ExpectNear(Decoded(jpeg.get())->GetCanvas()->GetPixels(32, 47), clBlue, c.what);
+    }
+}
+
 // Data that ends before the picture does costs no more than the data: a
-// progressive file's store is not made for a file whose last scan is cut.
+// progressive file's store is not made for a file cut before its last scan.
+// Whether the last scan itself is whole only its decoding shows: a cut there
+// is refused at no more than what the whole file costs.
 TEST_F(JpegTest, ACutProgressiveFileIsRefusedAtTheCostOfItsData)
 {
     const std::vector<Byte> file = Encoded(4096, 4096, true);
+    const size_t lastScan = ScanPlaces(file).back().Begin;
     TOwned<TJPEGImage> jpeg(New<TJPEGImage>());
     jpeg->LoadFromFile(Fixture(L"photo.jpg"));
-    for (const size_t cut : {file.size() / 2, file.size() - 3}) {
-        const std::vector<Byte> bytes(file.begin(), file.begin() + static_cast<long>(cut));
+    const SIZE_T wholeCost = testing_support::PeakMemoryRise([&] {
+        TOwned<TJPEGImage> whole(New<TJPEGImage>());
+        TPixelLimitScope limit(4096 * 4096);
+        whole->LoadFromStream(StreamOf(file).get());
+    });
+    const struct {
+        size_t cut;
+        SIZE_T bound;
+    } cases[] = {
+        {file.size() / 2, SIZE_T(8) << 20},
+        {lastScan, SIZE_T(8) << 20},
+        {file.size() - 3, wholeCost + (SIZE_T(2) << 20)},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Byte> bytes = FirstBytes(file, c.cut);
         String message;
         const SIZE_T grown = testing_support::PeakMemoryRise([&] {
             try {
@@ -300,9 +498,126 @@ TEST_F(JpegTest, ACutProgressiveFileIsRefusedAtTheCostOfItsData)
                 message = e.Message();
             }
         });
-        EXPECT_NE(message.find(L"Premature end"), String::npos) << cut << ": " << message.c_str();
-        EXPECT_LT(grown, SIZE_T(8) << 20) << "cut at " << cut << " of " << file.size();
+        EXPECT_NE(message.find(L"Premature end"), String::npos) << c.cut << ": " << message.c_str();
+        EXPECT_LT(grown, c.bound) << "cut at " << c.cut << " of " << file.size();
         EXPECT_EQ(jpeg->GetWidth(), 64);
+    }
+}
+
+// Writes bits into coded data, a stuffed zero after each 0xFF byte, the last
+// byte filled with ones.
+class TBitWriter {
+public:
+    void Put(unsigned Value, int Count)
+    {
+        for (int i = Count - 1; i >= 0; --i) {
+            byte_ = static_cast<Byte>(byte_ << 1 | (Value >> i & 1));
+            if (++filled_ == 8)
+                Flush();
+        }
+    }
+    std::vector<Byte> Finish()
+    {
+        while (filled_ != 0)
+            Put(1, 1);
+        return bytes_;
+    }
+
+private:
+    void Flush()
+    {
+        bytes_.push_back(byte_);
+        if (byte_ == 0xFF)
+            bytes_.push_back(0);
+        byte_ = 0;
+        filled_ = 0;
+    }
+    std::vector<Byte> bytes_;
+    Byte byte_ = 0;
+    int filled_ = 0;
+};
+
+// A progressive grey file of Side x Side whose only scan sends the first
+// band of every block's AC coefficients as end-of-band runs, with no scan of
+// its DC coefficients before it: a few hundred bytes for any size.
+std::vector<Byte> EndOfBandRunsOnly(int Side)
+{
+    std::vector<Byte> file = {0xFF, 0xD8};
+    auto segment = [&](Byte marker, std::vector<Byte> body) {
+        const size_t length = body.size() + 2;
+        file.insert(file.end(), {0xFF, marker, static_cast<Byte>(length >> 8), static_cast<Byte>(length)});
+        file.insert(file.end(), body.begin(), body.end());
+    };
+    std::vector<Byte> quantization(65, 1);
+    quantization[0] = 0; // 8-bit table 0
+    segment(0xDB, quantization);
+    segment(0xC2, {8, static_cast<Byte>(Side >> 8), static_cast<Byte>(Side), static_cast<Byte>(Side >> 8),
+                   static_cast<Byte>(Side), 1, 1, 0x11, 0});
+    // AC table 0: a run of 2^14 + 14 bits in one bit ("0"), of 2^r + r bits
+    // for the rest in two ("10").
+    std::vector<Byte> table = {0x10, 1, 1};
+    table.resize(1 + 16);
+    table.insert(table.end(), {0xE0, 0x70});
+    segment(0xC4, table);
+    segment(0xDA, {1, 1, 0x00, 1, 63, 0x00});
+    TBitWriter bits;
+    Int64 blocks = Int64(Side / 8) * (Side / 8);
+    for (; blocks >= 1 << 14; blocks -= std::min<Int64>(blocks, (1 << 15) - 1)) {
+        bits.Put(0, 1);
+        bits.Put(static_cast<unsigned>(std::min<Int64>(blocks, (1 << 15) - 1) - (1 << 14)), 14);
+    }
+    if (blocks != 0) {
+        EXPECT_TRUE(blocks >= 1 << 7 && blocks < 1 << 8) << "a side whose last run the table has no code for";
+        bits.Put(2, 2);
+        bits.Put(static_cast<unsigned>(blocks - (1 << 7)), 7);
+    }
+    const std::vector<Byte> data = bits.Finish();
+    file.insert(file.end(), data.begin(), data.end());
+    file.insert(file.end(), {0xFF, 0xD9});
+    return file;
+}
+
+// Scans that send coefficients out of order (a band before its DC
+// coefficients, a refinement of precision never sent) are no file an encoder
+// writes, and each would cost a pass over the whole picture's coefficients
+// for the few bytes it takes: damage, refused at the start of such a scan,
+// with an end marker or without.
+TEST_F(JpegTest, ScansOutOfOrderAreDamage)
+{
+    const std::vector<Byte> progressive = Encoded(64, 48, true);
+    const std::vector<Byte> runsOnly = EndOfBandRunsOnly(16384);
+    const struct {
+        const char* what;
+        std::vector<Byte> bytes;
+    } cases[] = {
+        {"16384 x 16384, one scan of end-of-band runs", runsOnly},
+        {"16384 x 16384, one scan of end-of-band runs, without its end marker", WithoutEndMarker(runsOnly)},
+        {"progressive, its DC scan taken out", WithoutScan(progressive, 0)},
+        {"progressive, a refinement taken out", WithoutScan(progressive, 5)},
+        {"progressive, a refinement taken out, without its end marker",
+         WithoutEndMarker(WithoutScan(progressive, 5))},
+    };
+    ASSERT_LT(runsOnly.size(), 600u);
+    TOwned<TJPEGImage> jpeg(New<TJPEGImage>());
+    jpeg->LoadFromFile(Fixture(L"photo.jpg"));
+    for (const auto& c : cases) {
+        String message;
+        const SIZE_T grown = testing_support::PeakMemoryRise([&] {
+            try {
+                jpeg->LoadFromStream(StreamOf(c.bytes).get());
+            } catch (const EInvalidGraphic& e) {
+                message = e.Message();
+            }
+        });
+        EXPECT_FALSE(message.empty()) << c.what << ": loaded";
+        EXPECT_LT(grown, SIZE_T(16) << 20) << c.what;
+        EXPECT_EQ(jpeg->GetWidth(), 64) << c.what;
+        ExpectNear(Decoded(jpeg.get())->GetCanvas()->GetPixels(32, 47), clBlue, c.what);
+    }
+    // The whole progression reads, its end marker there or not.
+    for (const auto& bytes : {progressive, WithoutEndMarker(progressive)}) {
+        jpeg->LoadFromStream(StreamOf(bytes).get());
+        ExpectQuarters(Decoded(jpeg.get()).get(), 64, 48, "the whole progression");
     }
 }
 

@@ -310,6 +310,25 @@ std::vector<Byte> BitmapImage(int Width, int Height, int Depth, DWORD Compressio
     return image;
 }
 
+// BitmapImage(Width, Height, Depth) (8 or 24 bits) with the 12-byte header
+// of older files: three bytes a colour, and every colour of its depth.
+std::vector<Byte> CoreImage(int Width, int Height, int Depth)
+{
+    const std::vector<Byte> image = BitmapImage(Width, Height, Depth);
+    const size_t tableBytes = Depth == 8 ? 3 * sizeof(RGBQUAD) : 0;
+    const BITMAPCOREHEADER header{sizeof(BITMAPCOREHEADER), static_cast<WORD>(Width), static_cast<WORD>(Height * 2), 1,
+                                  static_cast<WORD>(Depth)};
+    std::vector<Byte> core(sizeof header);
+    std::memcpy(core.data(), &header, sizeof header);
+    if (Depth == 8) {
+        for (size_t i = 0; i < 256; ++i)
+            for (size_t c = 0; c < 3; ++c)
+                core.push_back(i < 3 ? image[sizeof(BITMAPINFOHEADER) + 4 * i + c] : 0);
+    }
+    core.insert(core.end(), image.begin() + static_cast<long>(sizeof(BITMAPINFOHEADER) + tableBytes), image.end());
+    return core;
+}
+
 // A file of the given images, each with its entry's width, height and depth.
 struct TIconImage {
     BYTE Width, Height;
@@ -419,6 +438,31 @@ TEST_F(PictureTest, IconsWhoseImagesDoNotFitTheirEntriesAreRefused)
          }(), 32, L"image 1 states 32 x 64 pixels, more than its"},
         {"a PNG image whose first chunk is not its header", OneImageIcon(pngWithoutHeader, 0, 0, 32), 32,
          L"image 1 is a PNG picture without its header"},
+        {"a 12-byte header of 32 bits a pixel", [] {
+             std::vector<Byte> image = CoreImage(32, 32, 24);
+             image[10] = 32;
+             return OneImageIcon(image, 32, 32, 32);
+         }(), 32, L"image 1 has a bitmap header of an unknown kind"},
+        {"a 12-byte header in two planes", [] {
+             std::vector<Byte> image = CoreImage(32, 32, 24);
+             image[8] = 2;
+             return OneImageIcon(image, 32, 32, 24);
+         }(), 32, L"image 1 has a bitmap header of an unknown kind"},
+        {"an 8-bit image with the 12-byte header, cut inside its colours", [] {
+             std::vector<Byte> image = CoreImage(32, 32, 8);
+             image.resize(12 + 700);
+             return OneImageIcon(image, 32, 32, 8);
+         }(), 32, L"image 1 states 32 x 64 pixels, more than its 712 bytes hold"},
+        {"an 8-bit image with the 12-byte header, a colour row short", [] {
+             std::vector<Byte> image = CoreImage(32, 32, 8);
+             image.resize(12 + 256 * 3 + 31 * 32);
+             return OneImageIcon(image, 32, 32, 8);
+         }(), 32, L"image 1 states 32 x 64 pixels, more than its 1772 bytes hold"},
+        {"only the first bytes of a 12-byte header", [] {
+             std::vector<Byte> image = CoreImage(32, 32, 24);
+             image.resize(8);
+             return OneImageIcon(image, 32, 32, 24);
+         }(), 32, L"image 1 is cut short"},
     };
     for (const auto& c : refused) {
         TOwned<TIcon> icon(New<TIcon>());
@@ -463,6 +507,19 @@ TEST_F(PictureTest, IconsLoadWhatThePlatformReadsSafely)
          OneImageIcon(BitmapImage(32, 32, 32, BI_BITFIELDS), 32, 32, 32), 32, 0, {{{12, 16}, red}, {{24, 16}, blue}}},
         {"the project's file, its unused 32 x 32 image 0x20000040 high", PatchedIcon(0x2E, 0x20000040), 16, 1,
          {{{8, 8}, red}}},
+        {"an 8-bit image with the 12-byte header", OneImageIcon(CoreImage(32, 32, 8), 32, 32, 8), 32, 0,
+         {{{2, 16}, ground}, {{12, 16}, red}, {{24, 16}, blue}}},
+        {"a 24-bit image with the 12-byte header", OneImageIcon(CoreImage(16, 16, 24), 16, 16, 24), 16, 0,
+         {{{1, 8}, ground}, {{6, 8}, red}, {{12, 8}, blue}}},
+        {"a 24-bit image with the 12-byte header, without its mask rows", [] {
+             std::vector<Byte> image = CoreImage(32, 32, 24);
+             image.resize(image.size() - 32 * 4);
+             return OneImageIcon(image, 32, 32, 24);
+         }(), 32, 0, {{{12, 16}, red}, {{24, 16}, blue}}},
+        {"a file of 12-byte headers, its 8-bit image chosen", ReadFixture(L"core-headers.ico"), 16, 0,
+         {{{2, 8}, ground}, {{6, 8}, red}, {{12, 8}, blue}}},
+        {"a file of 12-byte headers, its 24-bit image chosen", ReadFixture(L"core-headers.ico"), 32, 1,
+         {{{2, 16}, ground}, {{12, 16}, red}, {{24, 16}, blue}}},
         {"a file whose unused 16 x 16 image is run-length coded",
          IconFile({{16, 16, 8, [] {
                         std::vector<Byte> image = BitmapImage(16, 16, 8);

@@ -9,6 +9,7 @@
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "TabControls.h"
+#include "RealInput.h"
 #include "VclTestSupport.h"
 
 namespace {
@@ -72,6 +73,24 @@ void WarmUpPlatformCaches()
         printer->BeginDoc();
         printer->GetCanvas()->TextOut(10, 10, L"x");
         printer->EndDoc();
+    }
+
+    {
+        // Real presses on a caption and on a close box: the move loop's frame
+        // and the pressed button are drawn with objects kept for the process.
+        const HWND wnd = CreateWindowExW(0, L"#32770", L"Warm-up", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400,
+                                         300, nullptr, nullptr, nullptr, nullptr);
+        SetForegroundWindow(wnd);
+        std::vector<INPUT> input = testing_support::ClickInput(testing_support::PointOnFrame(wnd, HTCAPTION));
+        for (const INPUT& i : testing_support::ClickInput(testing_support::PointOnFrame(wnd, HTCLOSE)))
+            input.push_back(i);
+        SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+        for (int i = 0; i < 10; ++i) {
+            vcl_test::Pump();
+            Sleep(20);
+        }
+        DestroyWindow(wnd);
+        vcl_test::Pump();
     }
 
     testing_support::TempDir dir;

@@ -1,11 +1,14 @@
 // The picture classes under damaged files: the skin library's PNG class, the
-// platform-codec PNG class, bitmaps (RLE ones too), icons and JPEG files.
+// platform-codec PNG class, bitmaps (RLE ones too), icons, JPEG files, and
+// pictures a text names by a file address in every format they come in.
 // Each loads into a picture that holds a good image, and what it takes is
 // drawn twice: stretched into a small bitmap and at its own size.
 #include "ReadFuzz.h"
 #include <zlib.h>
 #include <cstring>
 #include "Jpeg.h"
+#include "PictureContainer.h"
+#include "PictureForms.h"
 #include "PngImage.h"
 #include "PngWriter.h"
 #include "acPNG.h"
@@ -147,7 +150,80 @@ std::unique_ptr<TReader> MakePicture(std::vector<std::string> Seeds)
     return std::make_unique<TPictureReader<T>>(std::move(Seeds));
 }
 
+// A picture a text names by a file address, read from a file of the reader's
+// folder as that road reads it, under its limit. The picture that holds a
+// good one is replaced only by one that was taken.
+class THTMLPictureReader : public TReader {
+public:
+    explicit THTMLPictureReader(const std::wstring& Folder) : FFile(Folder + L"\\picture")
+    {
+        FCanvasBitmap->SetPixelFormat(pf32bit);
+        FCanvasBitmap->SetSize(48, 48);
+        for (const pictureforms::TForm& form : pictureforms::AllForms())
+            if (form.What.find("RST") == std::string::npos || form.What.find("RST0") != std::string::npos)
+                FSeeds.push_back(form.Make(pictureforms::BaseWidth, pictureforms::BaseHeight));
+        FSeeds.push_back(FixtureBytes(L"pack\\foundation\\three-frames.gif"));
+        Restore();
+    }
+    std::vector<std::string> Seeds() override { return FSeeds; }
+    std::string Damage(const std::string& Bytes, TRandom& Random, std::string& Name) override
+    {
+        if (Random.Below(4) != 0 || Bytes.size() < 16)
+            return Mutate(Bytes, Random, Name);
+        // A 16-bit size of a GIF's screen or frame, a TIFF's entry or any
+        // header's, set to a telling value.
+        Name = "16-bit field";
+        std::string s = Bytes;
+        const std::size_t at = Random.Below(static_cast<uint32_t>(std::min<std::size_t>(s.size(), 96) - 1));
+        const uint32_t value = Sizes[Random.Below(std::size(Sizes))];
+        s[at] = static_cast<char>(value & 0xFF);
+        s[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+        return s;
+    }
+    bool Load(const std::string& Bytes, std::string& Outcome) override
+    {
+        testing_support::WriteBytes(FFile, Bytes);
+        TOwned<THTMLPicture> picture(New<THTMLPicture>());
+        picture->LoadFromURL(L"FILE://" + FFile);
+        if (picture->GetEmpty()) {
+            Outcome = "refused";
+            return false;
+        }
+        FPicture = std::move(picture);
+        return true;
+    }
+    void Use() override
+    {
+        FCanvasBitmap->GetCanvas()->StretchDraw(TRect(0, 0, 48, 48), FPicture.get());
+        FCanvasBitmap->GetCanvas()->Draw(0, 0, FPicture.get());
+    }
+    std::string Fingerprint() override
+    {
+        TOwned<TMemoryStream> saved(New<TMemoryStream>());
+        FPicture->SaveToStream(saved.get());
+        return std::to_string(FPicture->GetWidth()) + "x" + std::to_string(FPicture->GetHeight()) + " " +
+               Hash(saved->Memory(), static_cast<std::size_t>(saved->GetSize()));
+    }
+    void Restore() override
+    {
+        FPicture.reset(New<THTMLPicture>());
+        TOwned<TMemoryStream> stream = StreamOf(FSeeds[0]);
+        FPicture->LoadFromStream(stream.get());
+    }
+
+private:
+    std::wstring FFile;
+    std::vector<std::string> FSeeds;
+    TOwned<TBitmap> FCanvasBitmap{New<TBitmap>()};
+    TOwned<THTMLPicture> FPicture;
+};
+
 } // namespace
+
+std::unique_ptr<TReader> MakeHTMLPictureReader(const std::wstring& Folder)
+{
+    return std::make_unique<THTMLPictureReader>(Folder);
+}
 
 std::unique_ptr<TReader> MakeSkinPngReader(const std::wstring&) { return MakePicture<TPNGGraphic>(PngSeeds()); }
 std::unique_ptr<TReader> MakePngReader(const std::wstring&) { return MakePicture<TPngImage>(PngSeeds()); }
@@ -162,12 +238,12 @@ std::unique_ptr<TReader> MakeBitmapReader(const std::wstring&)
 
 std::unique_ptr<TReader> MakeIconReader(const std::wstring&)
 {
-    return MakePicture<TIcon>({FixtureBytes(L"vcl\\two-sizes.ico")});
+    return MakePicture<TIcon>({FixtureBytes(L"vcl\\two-sizes.ico"), FixtureBytes(L"vcl\\core-headers.ico")});
 }
 
 std::unique_ptr<TReader> MakeJpegReader(const std::wstring&)
 {
-    return MakePicture<TJPEGImage>({FixtureBytes(L"vcl\\photo.jpg")});
+    return MakePicture<TJPEGImage>({FixtureBytes(L"vcl\\photo.jpg"), FixtureBytes(L"vcl\\photo-progressive.jpg")});
 }
 
 } // namespace readfuzz

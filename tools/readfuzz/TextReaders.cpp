@@ -134,6 +134,7 @@ std::unique_ptr<TReader> MakePngReader(const std::wstring&);
 std::unique_ptr<TReader> MakeBitmapReader(const std::wstring&);
 std::unique_ptr<TReader> MakeIconReader(const std::wstring&);
 std::unique_ptr<TReader> MakeJpegReader(const std::wstring&);
+std::unique_ptr<TReader> MakeHTMLPictureReader(const std::wstring&);
 std::unique_ptr<TReader> MakePackedSkinReader(const std::wstring&);
 std::unique_ptr<TReader> MakeSkinFolderReader(const std::wstring&);
 std::unique_ptr<TReader> MakeCellStreamReader(const std::wstring&);
@@ -150,6 +151,7 @@ const std::vector<TReaderInfo>& Readers()
         {"bitmap", "bitmaps, RLE included", MakeBitmapReader},
         {"icon", "icons", MakeIconReader},
         {"jpeg", "JPEG pictures", MakeJpegReader},
+        {"htmlpicture", "pictures a text names by a file address", MakeHTMLPictureReader},
         {"packedskin", "packed skin files", MakePackedSkinReader},
         {"skinfolder", "skin folders", MakeSkinFolderReader},
         {"cells", "the grid's cell stream", MakeCellStreamReader},

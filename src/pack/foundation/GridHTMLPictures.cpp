@@ -17,7 +17,10 @@ namespace {
 bool Contains(const String& s, const wchar_t* part) { return s.find(part) != String::npos; }
 
 // A small or large icon of the system image list: by index, or the icon of
-// a file or folder (of such a name when it does not exist).
+// a file or folder (of such a name when it does not exist). The name comes
+// from the text, which may come from outside data: it is looked up only
+// when it names a file on a local drive, never a server, a device or a
+// namespace of the platform.
 TPictureRef SystemIcon(const String& rest, bool large)
 {
     TPictureRef picture;
@@ -29,6 +32,8 @@ TPictureRef SystemIcon(const String& rest, bool large)
         list = reinterpret_cast<HIMAGELIST>(
             SHGetFileInfoW(L"", 0, &info, sizeof(info), SHGFI_SYSICONINDEX | size | SHGFI_USEFILEATTRIBUTES));
     } else {
+        if (!IsLocalFileName(rest))
+            return picture;
         const DWORD attributes = GetFileAttributesW(rest.c_str());
         UINT flags = SHGFI_SYSICONINDEX | size;
         if (attributes == INVALID_FILE_ATTRIBUTES)

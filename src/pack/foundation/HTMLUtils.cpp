@@ -279,7 +279,10 @@ String UnhighlightHTMLText(const String& Text, const String& Tag)
     String s = Text;
     RemoveAllNoCase(s, TagText(L"<", Tag));
     RemoveAllNoCase(s, TagText(L"</", Tag));
+    // A plain text that only the highlight made markup gets its characters
+    // back: every entity the highlighter may have written, the named
+    // characters of a whole-text highlight included.
     if (Text.find(L"</") != String::npos && s.find(L"</") == String::npos)
-        s = DecodeHTMLEntities(s, false);
+        s = DecodeHTMLEntities(s, true);
     return s;
 }

@@ -27,5 +27,6 @@ String SpacesToNbsp(const String& Text);
 // a whole. Highlights already present are removed first.
 String HighlightHTMLText(const String& Text, const String& Search, const String& Tag, bool DoCase,
                          bool FullText);
-// Removes every <Tag> and </Tag> (any case).
+// Removes every <Tag> and </Tag> (any case); a text that held markup only
+// through them is decoded, so that a highlighted plain text comes back whole.
 String UnhighlightHTMLText(const String& Text, const String& Tag);

@@ -1,8 +1,12 @@
 #include "PictureContainer.h"
 
 #include "AdvGDIP.h"
+#include "GifReader.h"
+#include "Jpeg.h"
 #include "PixelLimit.h"
+#include "PngImage.h"
 #include "SysUtils.h"
+#include "WicCodec.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -30,147 +34,70 @@ Word WordAt(const std::vector<Byte>& data, std::size_t at)
 // is held to the same limit as a cell's picture.
 constexpr Int64 MaxFilePicturePixels = 4096ll * 4096;
 
-// Reads of a header that never go past its bytes: what lies beyond reads 0.
-struct THeaderBytes {
-    const Byte* Data;
-    std::size_t Size;
-    uint32_t At(std::size_t I) const { return I < Size ? Data[I] : 0; }
-    uint32_t LE16(std::size_t I) const { return At(I) | At(I + 1) << 8; }
-    uint32_t LE32(std::size_t I) const { return LE16(I) | LE16(I + 2) << 16; }
-    uint32_t BE16(std::size_t I) const { return At(I) << 8 | At(I + 1); }
-    uint32_t BE32(std::size_t I) const { return BE16(I) << 16 | BE16(I + 2); }
-    bool Starts(const char* Sign, std::size_t Length) const
-    {
-        return Size >= Length && std::memcmp(Data, Sign, Length) == 0;
-    }
-    THeaderBytes From(std::size_t Offset) const
-    {
-        return Offset < Size ? THeaderBytes{Data + Offset, Size - Offset} : THeaderBytes{Data, 0};
-    }
-};
+enum class TPictureKind { Unknown, Bitmap, Icon, Png, Jpeg, Gif, Tiff, Metafile };
 
-struct TStatedSize {
-    Int64 Width = 0, Height = 0;
-    void Take(Int64 W, Int64 H)
-    {
-        // In doubles: a header states up to 2^32 a side.
-        if (W > 0 && H > 0 && static_cast<double>(W) * H > static_cast<double>(Width) * Height) {
-            Width = W;
-            Height = H;
-        }
-    }
-};
-
-// The largest picture a JPEG's frame headers state.
-bool JpegStatedSize(const THeaderBytes& B, TStatedSize& Size)
+// The kind of a picture's bytes, by the signatures the platform's picture
+// decoders answer to, so that no raster picture reaches the platform's
+// drawing but through a reader below.
+TPictureKind KindOf(const std::vector<Byte>& Data)
 {
-    bool found = false;
-    std::size_t at = 2;
-    while (at + 4 <= B.Size) {
-        // Stray bytes before a marker are skipped, as the decoder skips them.
-        if (B.At(at) != 0xFF) {
-            ++at;
-            continue;
-        }
-        const uint32_t marker = B.At(at + 1);
-        if (marker == 0xFF) {   // fill byte
-            ++at;
-            continue;
-        }
-        if (marker == 0xD9 || marker == 0xDA)   // end, or the scan's data
-            break;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            Size.Take(B.BE16(at + 7), B.BE16(at + 5));
-            found = true;
-        }
-        at += 2 + B.BE16(at + 2);
-    }
-    return found;
+    const auto starts = [&](const char* sign, std::size_t length, std::size_t at = 0) {
+        return Data.size() >= at + length && std::memcmp(Data.data() + at, sign, length) == 0;
+    };
+    if (starts("BM", 2))
+        return TPictureKind::Bitmap;
+    if (starts("\x89PNG\r\n\x1A\n", 8))
+        return TPictureKind::Png;
+    if (starts("\xFF\xD8", 2))
+        return TPictureKind::Jpeg;
+    if (starts("GIF", 3))
+        return TPictureKind::Gif;
+    if (starts("II*\0", 4) || starts("MM\0*", 4))
+        return TPictureKind::Tiff;
+    if (starts("\0\0\1\0", 4) || starts("\0\0\2\0", 4))
+        return TPictureKind::Icon;
+    if (starts("\xD7\xCD\xC6\x9A", 4) || starts("\1\0\x09\0\0\3", 6) ||
+        (starts("\1\0\0\0", 4) && starts(" EMF", 4, 40)))
+        return TPictureKind::Metafile;
+    return TPictureKind::Unknown;
 }
 
-// The first picture's size in a TIFF, from its first directory.
-bool TiffStatedSize(const THeaderBytes& B, TStatedSize& Size)
+template <class TReader>
+TOwned<TGraphic> ReadWith(const std::vector<Byte>& Data)
 {
-    const bool little = B.At(0) == 'I';
-    const auto u16 = [&](std::size_t I) { return little ? B.LE16(I) : B.BE16(I); };
-    const auto u32 = [&](std::size_t I) { return little ? B.LE32(I) : B.BE32(I); };
-    const std::size_t dir = u32(4);
-    const uint32_t entries = u16(dir);
-    Int64 width = -1, height = -1;
-    for (uint32_t i = 0; i < entries && dir + 2 + 12 * (i + 1) <= B.Size; ++i) {
-        const std::size_t entry = dir + 2 + 12 * i;
-        const uint32_t tag = u16(entry), type = u16(entry + 2);
-        const Int64 value = type == 3 ? u16(entry + 8) : u32(entry + 8);
-        if (tag == 256)
-            width = value;
-        else if (tag == 257)
-            height = value;
-    }
-    if (width < 0 || height < 0)
-        return false;
-    Size.Take(width, height);
-    return true;
+    TOwned<TReader> picture(New<TReader>());
+    TOwned<TMemoryStream> stream(New<TMemoryStream>());
+    stream->WriteBuffer(Data.data(), static_cast<Int64>(Data.size()));
+    stream->SetPosition(0);
+    picture->LoadFromStream(stream.get());
+    return TOwned<TGraphic>(picture.release());
 }
 
-bool StatedSize(const THeaderBytes& B, TStatedSize& Size, bool InIcon = false);
-
-// Every image of an icon or cursor, by its own header where it has one.
-bool IconStatedSize(const THeaderBytes& B, TStatedSize& Size)
+// A raster picture decoded by the one reader that both holds the size it
+// reads against the limit in force and decodes the pixels, so that the size
+// judged is the size decoded; null for a metafile, which is drawn at the
+// size it is drawn.
+TOwned<TGraphic> DecodedPicture(const std::vector<Byte>& Data)
 {
-    const uint32_t count = B.LE16(4);
-    for (uint32_t i = 0; i < count && 6 + 16 * (i + 1) <= B.Size; ++i) {
-        const std::size_t entry = 6 + 16 * i;
-        const uint32_t w = B.At(entry), h = B.At(entry + 1);
-        Size.Take(w ? w : 256, h ? h : 256);
-        StatedSize(B.From(B.LE32(entry + 12)), Size, true);
+    switch (KindOf(Data)) {
+    case TPictureKind::Bitmap:
+        return ReadWith<TBitmap>(Data);
+    case TPictureKind::Icon:
+        return ReadWith<TIcon>(Data);
+    case TPictureKind::Png:
+        return ReadWith<TPngImage>(Data);
+    case TPictureKind::Jpeg:
+        return ReadWith<TJPEGImage>(Data);
+    case TPictureKind::Gif:
+        return ReadWith<TGifPicture>(Data);
+    case TPictureKind::Tiff:
+        return TOwned<TGraphic>(DecodeWithCodec(Data, GUID_ContainerFormatTiff, L"TIFF image is not valid").release());
+    case TPictureKind::Metafile:
+        return nullptr;
+    case TPictureKind::Unknown:
+        break;
     }
-    return count > 0;
-}
-
-// Whether the bytes begin as a picture the platform decodes into pixels.
-bool HasRasterSignature(const THeaderBytes& B)
-{
-    return B.Starts("\x89PNG\r\n\x1A\n", 8) || B.Starts("GIF8", 4) || B.Starts("BM", 2) ||
-           B.Starts("\xFF\xD8", 2) || B.Starts("II*\0", 4) || B.Starts("MM\0*", 4) ||
-           (B.LE16(0) == 0 && (B.LE16(2) == 1 || B.LE16(2) == 2));
-}
-
-// The largest picture a file's header states, for the formats the platform
-// decodes into pixels; false for the others (a metafile is drawn at the
-// size it is drawn) and for a header too short to say.
-bool StatedSize(const THeaderBytes& B, TStatedSize& Size, bool InIcon)
-{
-    if (B.Starts("\x89PNG\r\n\x1A\n", 8)) {
-        Size.Take(B.BE32(16), B.BE32(20));
-        return B.Size >= 24;
-    }
-    if (InIcon) {   // an icon's image: a bitmap header stating twice its height
-        if (B.Size < 12)
-            return false;
-        Size.Take(static_cast<int32_t>(B.LE32(4)), std::abs(static_cast<Int64>(static_cast<int32_t>(B.LE32(8)))) / 2);
-        return true;
-    }
-    if (B.Starts("GIF8", 4)) {
-        Size.Take(B.LE16(6), B.LE16(8));
-        return B.Size >= 10;
-    }
-    if (B.Starts("BM", 2)) {
-        if (B.Size < 26)
-            return false;
-        if (B.LE32(14) == 12)
-            Size.Take(B.LE16(18), B.LE16(20));
-        else
-            Size.Take(static_cast<int32_t>(B.LE32(18)), std::abs(static_cast<Int64>(static_cast<int32_t>(B.LE32(22)))));
-        return true;
-    }
-    if (B.Starts("\xFF\xD8", 2))
-        return JpegStatedSize(B, Size);
-    if (B.Starts("II*\0", 4) || B.Starts("MM\0*", 4))
-        return TiffStatedSize(B, Size);
-    if (B.LE16(0) == 0 && (B.LE16(2) == 1 || B.LE16(2) == 2))
-        return IconStatedSize(B, Size);
-    return false;
+    throw EInvalidGraphic(L"Unsupported picture format");
 }
 
 } // namespace
@@ -182,6 +109,7 @@ THTMLPicture::~THTMLPicture() = default;
 void THTMLPicture::Reset()
 {
     isEmpty_ = true;
+    decodable_ = false;
     frameCount_ = -1;
     nextCount_ = -1;
     timerCount_ = -1;
@@ -268,7 +196,7 @@ void THTMLPicture::WriteData(TStream* Stream)
 void THTMLPicture::LoadFromFile(const String& FileName)
 {
     try {
-        TOwned<TFileStream> stream(New<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite));
+        TOwned<TFileStream> stream = OpenPictureFile(FileName);
         LoadFromStream(stream.get());
     } catch (const std::exception&) {
         Reset();
@@ -406,50 +334,56 @@ void THTMLPicture::ReadImageInfo()
             frameYSize_ = WordAt(data_, descriptor + 6);
         }
     }
-    // Under a limit the header's word is taken before the platform decodes
-    // the whole picture; GIF frames larger than their screen included.
-    if (PixelLimit() > 0) {
-        TStatedSize stated;
-        const THeaderBytes bytes{data_.data(), data_.size()};
-        if (StatedSize(bytes, stated)) {
-            if (IsGIF())
-                for (const std::size_t record : FrameRecords())
-                    stated.Take(WordAt(data_, record + 13), WordAt(data_, record + 15));
-            CheckPixelLimit(stated.Width, stated.Height);
-        } else if (HasRasterSignature(bytes)) {
-            // A picture whose size its header does not say is never
-            // handed to a decoder that would find out by decoding it.
-            throw EInvalidGraphic(L"The picture's header does not state its size");
-        }
-    }
-    const TGPDecodedImage image(data_.data(), data_.size());
-    if (!image.Image())
+    decodable_ = false;
+    if (KindOf(data_) == TPictureKind::Metafile) {
+        const TGPDecodedImage image(data_.data(), data_.size());
+        if (!image.Image())
+            return;
+        width_ = static_cast<int>(image.Image()->GetWidth());
+        height_ = static_cast<int>(image.Image()->GetHeight());
+        decodable_ = true;
         return;
-    width_ = static_cast<int>(image.Image()->GetWidth());
-    height_ = static_cast<int>(image.Image()->GetHeight());
+    }
+    // Under a limit (outside data) a picture its reader cannot read is
+    // refused as one over the limit is; otherwise the bytes stay as they
+    // are, with no size and nothing to draw.
+    try {
+        const TOwned<TGraphic> picture = DecodedPicture(data_);
+        width_ = picture->GetWidth();
+        height_ = picture->GetHeight();
+        decodable_ = true;
+    } catch (const std::exception&) {
+        if (PixelLimit() > 0)
+            throw;
+    }
 }
 
 void THTMLPicture::Draw(TCanvas* ACanvas, const TRect& Rect)
 {
-    if (isEmpty_ || data_.empty())
+    if (isEmpty_ || data_.empty() || !decodable_)
         return;
-    const TGPDecodedImage image(data_.data(), data_.size());
-    if (!image.Image())
-        return;
-    if (data_.size() >= 2 && data_[0] == 'B' && data_[1] == 'M') {
-        // Bitmaps show through where they have the colour of their bottom-left pixel.
-        TOwned<TMemoryStream> bytes(New<TMemoryStream>());
-        bytes->WriteBuffer(data_.data(), static_cast<Int64>(data_.size()));
-        bytes->SetPosition(0);
-        TOwned<TBitmap> bitmap(New<TBitmap>());
-        bitmap->LoadFromStream(bytes.get());
-        bitmap->SetTransparentMode(tmAuto);
-        bitmap->SetTransparent(true);
-        ACanvas->StretchDraw(Rect, bitmap.get());
+    if (KindOf(data_) == TPictureKind::Metafile) {
+        const TGPDecodedImage image(data_.data(), data_.size());
+        if (!image.Image())
+            return;
+        TGPGraphics graphics(ACanvas->GetHandle());
+        graphics.DrawImageRect(image.Image(), Rect.left, Rect.top, Rect.Width(), Rect.Height());
         return;
     }
-    TGPGraphics graphics(ACanvas->GetHandle());
-    graphics.DrawImageRect(image.Image(), Rect.left, Rect.top, Rect.Width(), Rect.Height());
+    // Decoded again for each paint, as the reader that judged its size at
+    // the load decodes it: the picture keeps only its bytes.
+    TOwned<TGraphic> picture;
+    try {
+        picture = DecodedPicture(data_);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (auto* bitmap = dynamic_cast<TBitmap*>(picture.get()); bitmap && KindOf(data_) == TPictureKind::Bitmap) {
+        // Bitmaps show through where they have the colour of their bottom-left pixel.
+        bitmap->SetTransparentMode(tmAuto);
+        bitmap->SetTransparent(true);
+    }
+    ACanvas->StretchDraw(Rect, picture.get());
 }
 
 // ---------------------------------------------------------------------------

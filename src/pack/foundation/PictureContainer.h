@@ -1,5 +1,7 @@
 // Pictures that marked-up texts refer to: THTMLPicture keeps the encoded
-// bytes of a picture in any format GDI+ reads and draws them; a picture
+// bytes of a picture in any format GDI+ reads and draws them, raster
+// pictures decoded by the reader that holds their size against the pixel
+// limit in force, metafiles through GDI+; a picture
 // container holds pictures under names, and a picture cache holds the
 // pictures loaded from "RES://" and "FILE://" references.
 #pragma once
@@ -93,6 +95,8 @@ private:
 
     std::vector<Byte> data_;
     bool isEmpty_ = true;
+    // Whether the bytes' reader read them at the last load: nothing is drawn otherwise.
+    bool decodable_ = false;
     bool stretched_ = false;
     String url_;
     String id_;

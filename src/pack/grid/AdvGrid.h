@@ -2920,7 +2920,7 @@ private:
     // The fixed cell's drop-down list is open.
     bool FDropDownDown = false;
     void DrawCellText(TCanvas* Canvas, TCellPaint& P);
-    void DrawCellBorders(TCanvas* Canvas, int RCol, int ARow, TRect R);
+    void DrawCellBorders(TCanvas* Canvas, int RCol, int ARow, TRect R, bool Fixed);
     // The pen each painted cell's borders are asked for with; made on first need.
     TOwned<TPen> FBorderPen;
     void DrawCellBackgroundPicture(TCanvas* Canvas, const TRect& R);

@@ -393,8 +393,9 @@ TAsgComboBox* TAdvStringGrid::GetCombobox()
         combo->SetVisible(false);
         combo->SetEnabled(false);
         combo->SetParent(this);
+        // Its border is the grid's colour as the tones set it, not as it is now.
         if (FTonesSet && !DesignTime())
-            ApplyEditorTones(combo, FTones, GetColor());
+            ApplyEditorTones(combo, FTones, FTones.Background.BrushColor);
     }
     return FCombobox;
 }

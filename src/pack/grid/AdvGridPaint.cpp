@@ -323,7 +323,7 @@ void TAdvStringGrid::DrawCellContent(TCanvas* Canvas, int ACol, int ARow, const 
     font->SetColor(P.CellFont);
 
     InflateRect(&R, 1, 1);
-    DrawCellBorders(Canvas, RCol, ARow, R);
+    DrawCellBorders(Canvas, RCol, ARow, R, P.State.Contains(gdFixed));
     InflateRect(&R, -1, -1);
     R.left -= indicatorWidth;
 
@@ -802,7 +802,7 @@ void TAdvStringGrid::DrawCellText(TCanvas* Canvas, TCellPaint& P)
     (void)sort;
 }
 
-void TAdvStringGrid::DrawCellBorders(TCanvas* Canvas, int RCol, int ARow, TRect R)
+void TAdvStringGrid::DrawCellBorders(TCanvas* Canvas, int RCol, int ARow, TRect R, bool Fixed)
 {
     TPen* canvasPen = Canvas->GetPen();
     if (!FBorderPen)
@@ -820,55 +820,60 @@ void TAdvStringGrid::DrawCellBorders(TCanvas* Canvas, int RCol, int ARow, TRect 
         OnGetCellBorderProp(this, ARow, RCol, left.get(), top.get(), right.get(), bottom.get());
     TOwned<TPen> saved(New<TPen>());
     saved->Assign(canvasPen);
-    // A wide pen is centred on its line: beside a grid line the left and
-    // bottom sides move inwards by half of it, and so does the top, so that
-    // no line lands where the next cell paints over it. Without grid lines
-    // a side lies on the cell's outer pixels and moves inwards by the part
-    // of the pen on the far side of its centre, and so does the right side
-    // always: a side reaching into a neighbouring cell would be painted over
-    // there, or left behind when that cell alone repaints. A normal cell's
-    // sides are also kept to its own pixels, where the pen's ends would
-    // reach past the corners.
+    // Every side stays on the cell's own pixels: a side reaching into a
+    // neighbouring cell would be painted over there, or left behind when
+    // that cell alone repaints. A wide pen is centred on its line: beside a
+    // grid line the left and bottom sides move inwards by half of it, and so
+    // does the top. Without grid lines a side lies on the cell's outer
+    // pixels and moves inwards by the part of the pen on the far side of its
+    // centre, and so does the right side always. The pens' ends, which reach
+    // past the corners, are cut at the cell's edges.
     const int width = pen->GetWidth();
     const int half = (width + 1) / 2;
     const TGridOptions options = GetOptions();
-    const bool fixed = ARow < GetFixedRows() || RCol < GetFixedCols();
-    // The cell as the grid gave it, before its lines were taken off.
-    const TRect own(R.left + 1 - FGridLineWidth, R.top + 1 - FGridLineWidth, R.right - 1 + FGridLineWidth,
-                    R.bottom - 1 + FGridLineWidth);
-    std::optional<TClipToRect> ownPixels;
-    if (!fixed)
-        ownPixels.emplace(Canvas->GetHandle(), own);
+    // The cell as the grid gave it, before its lines were taken off: a
+    // fixed cell loses its one-pixel lines at the right and bottom only
+    // (and a spare pixel row at the bottom), a normal cell its grid lines
+    // all round.
+    const int lineWidth = Fixed ? 1 : FGridLineWidth;
+    const TRect own = Fixed ? TRect(R.left + 1, R.top + 1, R.right, R.bottom + 1)
+                            : TRect(R.left + 1 - FGridLineWidth, R.top + 1 - FGridLineWidth,
+                                    R.right - 1 + FGridLineWidth, R.bottom - 1 + FGridLineWidth);
+    // Its lines taken off all round, as for a normal cell.
+    R = TRect(own.left + lineWidth - 1, own.top + lineWidth - 1, own.right - lineWidth + 1,
+              own.bottom - lineWidth + 1);
     if (options.Contains(goVertLine))
         R.left += half;
-    else if (!fixed)
+    else
         R.left = own.left + width / 2;
-    if (!fixed)
-        R.right = own.right - (width - 1) / 2;
+    R.right = own.right - (width - 1) / 2;
     if (options.Contains(goHorzLine))
         R.bottom -= half;
     else
         R.bottom -= (width - 1) / 2;
-    if (fixed)
+    // A fixed cell's left side starts one pixel further left, on the pixel
+    // left of the cell, but never lies there whole.
+    TRect leftReach = own;
+    if (Fixed && R.left - 1 + (width - 1) / 2 >= own.left) {
         --R.left;
+        --leftReach.left;
+    }
+    const auto side = [Canvas, canvasPen](TPen* sidePen, const TRect& reach, int x1, int y1, int x2, int y2) {
+        const TClipToRect onItsPixels(Canvas->GetHandle(), reach);
+        canvasPen->Assign(sidePen);
+        Line(Canvas, x1, y1, x2, y2);
+    };
     const int inset = options.Contains(goHorzLine) ? half : width / 2;
-    if (borders.Contains(cbLeft)) {
-        canvasPen->Assign(left.get());
-        Line(Canvas, std::max<int>(0, R.left), R.top, std::max<int>(0, R.left), R.bottom);
-    }
-    if (borders.Contains(cbRight)) {
-        canvasPen->Assign(right.get());
-        Line(Canvas, R.right - 1, R.top, R.right - 1, R.bottom);
-    }
+    if (borders.Contains(cbLeft))
+        side(left.get(), leftReach, std::max<int>(0, R.left), R.top, std::max<int>(0, R.left), R.bottom);
+    if (borders.Contains(cbRight))
+        side(right.get(), own, R.right - 1, R.top, R.right - 1, R.bottom);
     if (borders.Contains(cbTop)) {
-        canvasPen->Assign(top.get());
-        const int y = FGridLineWidth == 0 ? R.top + 2 + inset : std::max<int>(0, R.top + 1 + inset - FGridLineWidth);
-        Line(Canvas, R.left, y, R.right, y);
+        const int y = lineWidth == 0 ? R.top + 2 + inset : std::max<int>(0, R.top + 1 + inset - lineWidth);
+        side(top.get(), own, R.left, y, R.right, y);
     }
-    if (borders.Contains(cbBottom)) {
-        canvasPen->Assign(bottom.get());
-        Line(Canvas, R.left, R.bottom - 1, R.right, R.bottom - 1);
-    }
+    if (borders.Contains(cbBottom))
+        side(bottom.get(), own, R.left, R.bottom - 1, R.right, R.bottom - 1);
     canvasPen->Assign(saved.get());
 }
 

@@ -363,8 +363,7 @@ void TacCustomHintWindow::PaintFrame(TFrame* Frame, TBitmap* Bmp, const TRect& C
     auto answer = [picture, windowColor, origin, Frame](TMessage& Message) {
         if (Message.Msg != SkinCommandMessage || HIWORD(Message.WParam) != SKC_QUERY_BACKGROUND)
             return false;
-        if (IsLibraryRequest(Message, Frame)) {
-            auto* request = reinterpret_cast<TacBGRequest*>(Message.LParam);
+        if (auto* request = LibraryArgument<TacBGRequest>(Message, Frame)) {
             if (picture) {
                 request->BgKind = bgImage;
                 request->Bmp = picture;
@@ -699,8 +698,7 @@ void TacCustomHintWindow::WndProc(TMessage& Message)
             Message.LParam = 1;
             break;
         case SKC_QUERY_BACKGROUND:
-            if (IsLibraryRequest(Message, this)) {
-                auto* request = reinterpret_cast<TacBGRequest*>(Message.LParam);
+            if (auto* request = LibraryArgument<TacBGRequest>(Message, this)) {
                 TBitmap* picture = BodyBmp ? BodyBmp.get() : AlphaBmp.get();
                 if (picture) {
                     request->BgKind = bgImage;

@@ -708,9 +708,9 @@ void TacDialogWnd::HandleSkinCommand(TMessage& Message)
         return;
     }
     case SKC_QUERY_STATE_SECTION: {
-        if (!IsLibraryRequest(Message, CtrlHandle) || !SkinManager)
+        auto* request = LibraryArgument<TacStateSectionRequest>(Message, CtrlHandle);
+        if (!request || !SkinManager)
             break;
-        auto* request = reinterpret_cast<TacStateSectionRequest*>(Message.LParam);
         const TsSkinManager* m = SkinManager;
         const int index = SkinData->SkinIndex;
         // Older skins give a child the dialog's colours only from a section
@@ -743,9 +743,9 @@ void TacDialogWnd::HandleSkinCommand(TMessage& Message)
         return;
     }
     case SKC_QUERY_BACKGROUND: {
-        if (!IsLibraryRequest(Message, CtrlHandle))
+        auto* request = LibraryArgument<TacBGRequest>(Message, CtrlHandle);
+        if (!request)
             break;
-        auto* request = reinterpret_cast<TacBGRequest*>(Message.LParam);
         if (!SkinData->FCacheBmp || SkinData->BGChanged || SkinData->FCacheBmp->GetEmpty())
             PaintAll();
         if (!SkinData->FCacheBmp || SkinData->FCacheBmp->GetEmpty())

@@ -214,9 +214,11 @@ void TacShadowForm::NewWndProc(TMessage& Message)
         if (Message.WParam == 0)
             HideWnd();
         break;
-    case SkinCommandMessage:
-        if (HIWORD(Message.WParam) == SKC_POPUP_ANIM_BOUNDS && IsLibraryRequest(Message, FOwnerForm)) {
-            const auto* bounds = reinterpret_cast<const TacPopupAnimBounds*>(Message.LParam);
+    case SkinCommandMessage: {
+        const auto* bounds = HIWORD(Message.WParam) == SKC_POPUP_ANIM_BOUNDS
+                                 ? LibraryArgument<const TacPopupAnimBounds>(Message, FOwnerForm)
+                                 : nullptr;
+        if (bounds) {
             Locked = false;
             if (bounds->Height > 0)
                 SetNewPos(bounds->Left, bounds->Top, bounds->Width, bounds->Height, bounds->Alpha);
@@ -224,6 +226,7 @@ void TacShadowForm::NewWndProc(TMessage& Message)
             return;
         }
         break;
+    }
     }
     TWndMethod saved = OldWndProc;
     if (saved)

@@ -215,11 +215,11 @@ void TsCustomLabel::WndProc(TMessage& Message)
                 manager->UpdateFontName(this);
             return;
         case SKC_QUERY_STATE_SECTION:
-            if (ManagerActive(GetSkinManager()) && GetParent() && IsLibraryRequest(Message, this)) {
-                Message.Result = QueryParentSkinIndex(
-                    GetParent(), *reinterpret_cast<TacStateSectionRequest*>(Message.LParam));
-                return;
-            }
+            if (ManagerActive(GetSkinManager()) && GetParent())
+                if (auto* request = LibraryArgument<TacStateSectionRequest>(Message, this)) {
+                    Message.Result = QueryParentSkinIndex(GetParent(), *request);
+                    return;
+                }
             break;
         }
         break;

@@ -132,17 +132,18 @@ LRESULT QueryColor(TsCommonData& Data)
     return static_cast<LRESULT>(result);
 }
 
-// The library's own send to this state's window or control.
-bool FromLibrary(const TMessage& Message, const TsCommonData& Data, HWND Receiver)
+// The argument of the library's own send to this state's window or control.
+template <class T>
+T* FromLibrary(const TMessage& Message, const TsCommonData& Data, HWND Receiver)
 {
-    return Receiver ? IsLibraryRequest(Message, Receiver) : IsLibraryRequest(Message, Data.FOwnerControl);
+    return Receiver ? LibraryArgument<T>(Message, Receiver) : LibraryArgument<T>(Message, Data.FOwnerControl);
 }
 
 void StateSectionQuery(TMessage& Message, TsCommonData& Data, HWND Receiver)
 {
-    if (!Data.Skinned(false) || !FromLibrary(Message, Data, Receiver))
+    auto* request = Data.Skinned(false) ? FromLibrary<TacStateSectionRequest>(Message, Data, Receiver) : nullptr;
+    if (!request)
         return;
-    auto* request = reinterpret_cast<TacStateSectionRequest*>(Message.LParam);
     if (Data.ShowsParentAt(request->State)) {
         request->SkinIndex = Data.SkinIndex;
         if (Data.FOwnerControl)
@@ -270,13 +271,13 @@ bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData, HWND Receiver)
         Message.Result = data.HalfVisible ? 1 : 0;
         return true;
     case SKC_SECTION_CHANGED:
-        if (FromLibrary(Message, data, Receiver) &&
-            AnsiUpperCase(data.FSkinSection) == String(reinterpret_cast<const wchar_t*>(Message.LParam)))
+        if (const auto* section = FromLibrary<const wchar_t>(Message, data, Receiver);
+            section && AnsiUpperCase(data.FSkinSection) == String(section))
             data.Invalidate(false);
         return true;
     case SKC_SET_SECTION:
-        if (FromLibrary(Message, data, Receiver)) {
-            data.SetSkinSection(reinterpret_cast<const wchar_t*>(Message.LParam));
+        if (const auto* section = FromLibrary<const wchar_t>(Message, data, Receiver)) {
+            data.SetSkinSection(section);
             Message.Result = 1;
         } else {
             Message.Result = 0;
@@ -318,8 +319,8 @@ bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData, HWND Receiver)
         data.BGChanged = false;
         return true;
     case SKC_FILL_SKIN_INDEX:
-        if (FromLibrary(Message, data, Receiver))
-            reinterpret_cast<Integer*>(Message.LParam)[1] = data.SkinIndex;
+        if (auto* record = FromLibrary<Integer>(Message, data, Receiver))
+            record[1] = data.SkinIndex;
         else
             Message.Result = 0;
         return true;
@@ -334,9 +335,9 @@ bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData, HWND Receiver)
         }
         return true;
     case SKC_QUERY_BACKGROUND:
-        if (FromLibrary(Message, data, Receiver)) {
+        if (auto* request = FromLibrary<TacBGRequest>(Message, data, Receiver)) {
             const int state = data.FFocused || (data.FMouseAbove && !IsNoGlowKind(data.COC)) ? 1 : 0;
-            data.AnswerBGRequest(*reinterpret_cast<TacBGRequest*>(Message.LParam), state, data.OwnerHandle());
+            data.AnswerBGRequest(*request, state, data.OwnerHandle());
         } else {
             Message.Result = 0;
         }
@@ -365,8 +366,8 @@ bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData, HWND Receiver)
         data.PrintDC = reinterpret_cast<HDC>(Message.LParam);
         return true;
     case SKC_PAINT_OUTER_EFFECT:
-        if (FromLibrary(Message, data, Receiver))
-            data.PaintOuterEffect(*reinterpret_cast<const TacBGRequest*>(Message.LParam), low);
+        if (const auto* request = FromLibrary<const TacBGRequest>(Message, data, Receiver))
+            data.PaintOuterEffect(*request, low);
         else
             Message.Result = 0;
         return true;
@@ -392,8 +393,8 @@ bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData, HWND Receiver)
         Message.Result = data.ScalePercent;
         return true;
     case SKC_QUERY_BOUNDS:
-        if (FromLibrary(Message, data, Receiver))
-            *reinterpret_cast<RECT*>(Message.LParam) = data.FOwnerControl ? data.FOwnerControl->GetBoundsRect() : RECT{};
+        if (auto* bounds = FromLibrary<RECT>(Message, data, Receiver))
+            *bounds = data.FOwnerControl ? data.FOwnerControl->GetBoundsRect() : RECT{};
         else
             Message.Result = 0;
         return true;

@@ -27,7 +27,7 @@ String FilePlace(const TacSkinSource& Source, const String& Name)
 {
     if (Source.Package)
         return L"Entry \"" + Name + L"\"";
-    return L"File \"" + (Name.find(L':') != String::npos ? Name : Source.Path + Name) + L"\"";
+    return L"File \"" + Source.Path + Name + L"\"";
 }
 
 String KeyPlace(const String& Section, const String& Key)
@@ -143,17 +143,40 @@ Integer ScanCornerType(const TsMaskData& Image, TBitmap* Source)
     return 0;
 }
 
+namespace {
+
+// The file a folder skin's name leads to, made whole as the platform would
+// open it: a device name comes out as a \\.\ path, ".." goes up.
+String SkinFolderFile(const TacSkinSource& Source, const String& Name)
+{
+    const String folder = ExpandFileName(Source.Path);
+    const String path = ExpandFileName(Source.Path + Name);
+    const bool inside = Name.find(L':') == String::npos && Name[0] != L'\\' && Name[0] != L'/' &&
+                        path.size() > folder.size() && !folder.empty() && folder.back() == L'\\' &&
+                        CompareStringOrdinal(path.c_str(), static_cast<int>(folder.size()), folder.c_str(),
+                                             static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL;
+    if (!inside)
+        throw EInvalidOperation(L"The skin names a file outside its folder: \"" + Name + L"\"");
+    return path;
+}
+
+} // namespace
+
 TMemoryStream* OpenSkinFile(const TacSkinSource& Source, const String& Name, TOwned<TMemoryStream>& Holder)
 {
     if (Source.Package) {
         TacFileItem* item = Source.Package->FindFile(UpperCase(Name));
         return item ? item->Stream.get() : nullptr;
     }
-    const String path = Name.find(L':') != String::npos ? Name : Source.Path + Name;
-    if (Name.empty() || !FileExists(path))
+    if (Name.empty())
         return nullptr;
+    const String path = SkinFolderFile(Source, Name);
+    if (!FileExists(path))
+        return nullptr;
+    TOwned<TFileStream> file = OpenPictureFile(path);
     Holder.reset(New<TMemoryStream>());
-    Holder->LoadFromFile(path);
+    Holder->LoadFromStream(file.get());
+    Holder->SetPosition(0);
     return Holder.get();
 }
 
@@ -209,13 +232,14 @@ TBitmap* ExternalBitmap(TsSkinManager& m, const TacSkinSource& Source, const Str
     for (const TacExtFileData& ext : m.ExtArray)
         if (ext.FileName == FileName)
             return ext.Bmp;
-    TOwned<TMemoryStream> holder;
-    TMemoryStream* data = OpenSkinFile(Source, FileName, holder);
-    if (!data)
-        return nullptr;
     bool png = false;
     TOwned<TBitmap> bmp;
     try {
+        TPixelLimitScope limit(MaxSkinImagePixels);
+        TOwned<TMemoryStream> holder;
+        TMemoryStream* data = OpenSkinFile(Source, FileName, holder);
+        if (!data)
+            return nullptr;
         bmp = DecodeSkinImage(FileName, data, png);
     } catch (Exception& e) {
         AddLoadPlace(e, FilePlace(Source, FileName));
@@ -257,22 +281,23 @@ void TsSkinManager::LoadAllMasks(const TacSkinSource& Source)
 
     const String masterName = ini.ReadString(GlobalInfo, L"MASTERBITMAP", String());
     if (!masterName.empty()) {
-        TOwned<TMemoryStream> holder;
-        if (TMemoryStream* data = OpenSkinFile(Source, masterName, holder)) {
-            bool png = false;
-            TOwned<TBitmap> master;
-            try {
+        TOwned<TBitmap> master;
+        try {
+            TPixelLimitScope limit(MaxSkinImagePixels);
+            TOwned<TMemoryStream> holder;
+            if (TMemoryStream* data = OpenSkinFile(Source, masterName, holder)) {
+                bool png = false;
                 master = DecodeSkinImage(masterName, data, png);
-            } catch (Exception& e) {
-                AddLoadPlace(e, FilePlace(Source, masterName));
-                AddLoadPlace(e, KeyPlace(GlobalInfo, L"MASTERBITMAP"));
-                throw;
             }
-            if (master->GetWidth() > 0) {
-                master->SetTransparentColor(0xFF00FF);
-                master->SetHandleType(bmDIB);
-                MasterBitmap = master.release();
-            }
+        } catch (Exception& e) {
+            AddLoadPlace(e, FilePlace(Source, masterName));
+            AddLoadPlace(e, KeyPlace(GlobalInfo, L"MASTERBITMAP"));
+            throw;
+        }
+        if (master && master->GetWidth() > 0) {
+            master->SetTransparentColor(0xFF00FF);
+            master->SetHandleType(bmDIB);
+            MasterBitmap = master.release();
         }
     }
 

@@ -29,8 +29,11 @@ void DefaultMargins(TsMaskData& Image);
 Integer ScanCornerType(const TsMaskData& Image, TBitmap* Source);
 
 // The bytes of a skin file: the package's entry (upper-case comparison),
-// read in place, or the file Path + Name (Name as is when it holds ":"),
-// read into Holder; null when missing.
+// read in place, or the file Path + Name, read into Holder; null when
+// missing. A folder skin's files lie in its folder: a name that leaves it (a
+// drive, a server, a device, a stream, "..") is damage of the skin, raised
+// before the name reaches the file system. Under a pixel limit the file is
+// a picture, refused unread when larger than any within the limit can be.
 TMemoryStream* OpenSkinFile(const TacSkinSource& Source, const String& Name, TOwned<TMemoryStream>& Holder);
 
 // Decodes an image file by its name (".BMP", ".JPG"/".JPEG", ".PNG") into a

@@ -496,7 +496,7 @@ void TsSkinManager::UpdateSkinSection(const String& SectionName)
 {
     const String name = UpperCase(SectionName);
     const TLibraryRequest marked(SKC_SECTION_CHANGED, name.c_str());
-    SendToForms(this, SKC_SECTION_CHANGED, reinterpret_cast<LPARAM>(name.c_str()));
+    SendToForms(this, SKC_SECTION_CHANGED, marked.Param());
 }
 
 void TsSkinManager::RepaintForms(bool DoLockForms)

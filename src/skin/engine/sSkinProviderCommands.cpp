@@ -179,9 +179,9 @@ bool TsSkinProvider::PreHandleCommand(TMessage& Message)
         }
         return false;
     case SKC_QUERY_BACKGROUND: {
-        if (!IsLibraryRequest(Message, HandleOf(Form)))
+        auto* request = LibraryArgument<TacBGRequest>(Message, HandleOf(Form));
+        if (!request)
             return false;
-        auto* request = reinterpret_cast<TacBGRequest*>(Message.LParam);
         if (!FCommonData || !FCommonData->Skinned(false) || !manager || !Form)
             return false;
         request->Offset = TPoint(0, 0);
@@ -373,17 +373,20 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
         else
             CreateAdapter();
         return true;
-    case SKC_ADAPT_CONTROL:
+    case SKC_ADAPT_CONTROL: {
         // A control that is not the library's own request is not looked at.
-        if (Message.LParam != 0 && !IsLibraryRequest(Message, HandleOf(Form)))
-            return true;
+        TControl* control = nullptr;
+        if (Message.LParam != 0) {
+            control = LibraryArgument<TControl>(Message, HandleOf(Form));
+            if (!control)
+                return true;
+        }
         if (wnd && Message.LParam == 0)
             AdaptPosted.Remove();
         if (!HasState(Form, csLoading)) {
             if (!Adapter)
                 CreateAdapter();
             else if (auto* adapter = dynamic_cast<TacCtrlAdapter*>(Adapter)) {
-                auto* control = reinterpret_cast<TControl*>(Message.LParam);
                 auto* win = dynamic_cast<TWinControl*>(control);
                 if (win && win->HandleAllocated() && HasSkinHandler(win->GetHandle()) && wnd) {
                     // A skinned container asks for its new children, whose
@@ -402,6 +405,7 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
             }
         }
         return true;
+    }
     case SKC_REPAINT_SKIN:
         if (reinterpret_cast<TsSkinManager*>(Message.LParam) != manager)
             return false;
@@ -518,9 +522,9 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
         }
         return true;
     case SKC_QUERY_STATE_SECTION: {
-        if (!IsLibraryRequest(Message, HandleOf(Form)))
+        auto* request = LibraryArgument<TacStateSectionRequest>(Message, HandleOf(Form));
+        if (!request)
             return true;
-        auto* request = reinterpret_cast<TacStateSectionRequest*>(Message.LParam);
         if (FFormHeader && FFormHeader->AdditionalHeight > 0 && manager->IsValidSkinIndex(FHeaderIndex) &&
             request->R.top < FFormHeader->AdditionalHeight) {
             request->SkinIndex = FHeaderIndex;

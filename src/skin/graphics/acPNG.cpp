@@ -701,7 +701,7 @@ void TPNGGraphic::LoadIDAT(const Byte* ImageHeader)
     Int64 dataSize = 0;
     auto addPass = [&](int FirstRow, int RowStep, Byte Mask, Int64 Size) {
         passes.push_back({FirstRow, RowStep, Mask, static_cast<Cardinal>(Size)});
-        dataSize += (height - FirstRow + RowStep - 1) / RowStep * Size;
+        dataSize += (Int64(height) - FirstRow + RowStep - 1) / RowStep * Size;
     };
     if (ImageHeader[12] == 1) {
         for (const TPass& p : Adam7)

@@ -9,7 +9,9 @@
 // ---------------------------------------------------------------------------
 // The library command message: the command number in the high word of
 // wParam, a sub-argument in the low word, an argument or a pointer in
-// lParam; the answer is the result, 0 when no receiver handled it.
+// lParam; the answer is the result, 0 when no receiver handled it. A
+// pointer that the receiver follows travels in the library's own send only,
+// as a serial standing for it (TLibraryRequest, sVclUtils.h).
 constexpr UINT SkinCommandMessage = 0xA100;
 
 constexpr int SKC_SKIN_LOADED = 1;          // lParam: the manager

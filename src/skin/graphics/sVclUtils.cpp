@@ -6,6 +6,9 @@
 #include "ScopeExit.h"
 #include "ToolBar.h"
 #include "sGraphUtils.h"
+#include <ntsecapi.h>
+#include <atomic>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -78,6 +81,40 @@ namespace {
 // innermost first.
 thread_local const TLibraryRequest* currentRequest = nullptr;
 
+// A copy of an old send's message, delivered late, names no send open
+// now: serials come round only after every other value of lParam. They
+// follow a count turned by a key of this process, so another program
+// cannot name the send open now by counting on from one it saw.
+std::atomic<uintptr_t> sendCount{0};
+
+struct TSerialKey {
+    uintptr_t Factor;   // odd: the turn gives every value once
+    uintptr_t Mask;
+};
+
+TSerialKey MakeSerialKey()
+{
+    TSerialKey key{0, 0};
+    if (!RtlGenRandom(&key, sizeof key)) {
+        LARGE_INTEGER now{};
+        QueryPerformanceCounter(&now);
+        key.Factor = static_cast<uintptr_t>(now.QuadPart) * 0x9E3779B9u;
+        key.Mask = reinterpret_cast<uintptr_t>(&now) ^ GetCurrentProcessId();
+    }
+    key.Factor |= 1;
+    return key;
+}
+
+LPARAM NextSerial()
+{
+    static const TSerialKey key = MakeSerialKey();
+    for (;;) {
+        const uintptr_t serial = (++sendCount * key.Factor) ^ key.Mask;
+        if (serial != 0)   // lParam 0 is a command without an argument
+            return static_cast<LPARAM>(serial);
+    }
+}
+
 HWND WindowOf(const TControl* Control)
 {
     // Asking for the handle of a control without one would make it.
@@ -88,7 +125,8 @@ HWND WindowOf(const TControl* Control)
 
 TLibraryRequest::TLibraryRequest(int Command, const void* Argument)
     : wParam_(SkinCommandWParam(Command)),
-      argument_(reinterpret_cast<LPARAM>(Argument)),
+      argument_(const_cast<void*>(Argument)),
+      serial_(NextSerial()),
       outer_(currentRequest)
 {
     currentRequest = this;
@@ -114,55 +152,55 @@ TLibraryRequest::~TLibraryRequest()
 
 bool TLibraryRequest::Covers(const TMessage& Message) const
 {
-    return Message.WParam == wParam_ && Message.LParam == argument_ && sent_.Reached();
+    return Message.WParam == wParam_ && Message.LParam == serial_ && sent_.Reached();
 }
 
-bool IsLibraryRequest(const TMessage& Message, HWND Receiver)
+void* LibraryRequestArgument(const TMessage& Message, HWND Receiver)
 {
     if (Message.Msg != SkinCommandMessage || Message.LParam == 0)
-        return false;
+        return nullptr;
     for (const TLibraryRequest* request = currentRequest; request; request = request->outer_)
         if (request->Covers(Message) &&
             ((!request->wnd_ && !request->control_) || (Receiver && request->wnd_ == Receiver)))
-            return true;
-    return false;
+            return request->argument_;
+    return nullptr;
 }
 
-bool IsLibraryRequest(const TMessage& Message, const TControl* Receiver)
+void* LibraryRequestArgument(const TMessage& Message, const TControl* Receiver)
 {
     if (Message.Msg != SkinCommandMessage || Message.LParam == 0)
-        return false;
+        return nullptr;
     const HWND receiverWnd = WindowOf(Receiver);
     for (const TLibraryRequest* request = currentRequest; request; request = request->outer_)
         if (request->Covers(Message) &&
             ((!request->wnd_ && !request->control_) || (Receiver && request->control_ == Receiver) ||
              (receiverWnd && request->wnd_ == receiverWnd)))
-            return true;
-    return false;
+            return request->argument_;
+    return nullptr;
 }
 
 LRESULT SendWndRequest(HWND Wnd, int Command, const void* Argument)
 {
     const TLibraryRequest request(Command, Argument, Wnd);
-    return SendWndCommand(Wnd, Command, reinterpret_cast<LPARAM>(Argument));
+    return SendWndCommand(Wnd, Command, request.Param());
 }
 
 LRESULT SendControlRequest(TControl* Control, int Command, const void* Argument)
 {
     const TLibraryRequest request(Command, Argument, Control);
-    return SendControlCommand(Control, Command, reinterpret_cast<LPARAM>(Argument));
+    return SendControlCommand(Control, Command, request.Param());
 }
 
 LRESULT PerformRequest(TControl* Control, int Command, const void* Argument)
 {
     const TLibraryRequest request(Command, Argument, Control);
-    return Control->Perform(SkinCommandMessage, SkinCommandWParam(Command), reinterpret_cast<LPARAM>(Argument));
+    return Control->Perform(SkinCommandMessage, SkinCommandWParam(Command), request.Param());
 }
 
 LRESULT SendMessageRequest(HWND Wnd, int Command, const void* Argument)
 {
     const TLibraryRequest request(Command, Argument, Wnd);
-    return SendOwnMessage(Wnd, SkinCommandMessage, SkinCommandWParam(Command), reinterpret_cast<LPARAM>(Argument));
+    return SendOwnMessage(Wnd, SkinCommandMessage, SkinCommandWParam(Command), request.Param());
 }
 
 // ---------------------------------------------------------------------------

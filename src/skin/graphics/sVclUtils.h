@@ -34,15 +34,19 @@ void SetWindowRedraw(HWND Wnd, WPARAM Redraw);
 // Pointer commands: a name, a record to fill, a bitmap or a control in
 // lParam. Any thread or program can post or send the command message, and a
 // posted message arrives exactly like one sent by the window's own thread,
-// so the message itself cannot say whether its address may be followed. The
-// library marks its own sends instead: while this thread is inside the
-// library's send of a command with an address, that very message (the
-// whole wParam and the address, delivered by a direct call or through the
-// window system as this process's own message, OwnMessages.h) is followed
-// by the window or control it was sent to, and nothing else is. A message
-// that another thread or program sends or posts meanwhile, whatever it
-// repeats, is never taken for it: not while this thread waits in a send
-// to another thread's window, nor when a nested message loop dispatches it.
+// so the message itself cannot say whether an address in it may be
+// followed. The library's own send therefore carries no address: lParam
+// holds a serial of the send, and the receiver looks the serial up among
+// the library's sends open on its thread, which hold the argument. A
+// message that another thread or program sends or posts, whatever address
+// it carries, is never followed. Serials are not counted in the open, so
+// only code that saw the library's message can repeat one; a repeat
+// reaches at most the library's own argument, and only while that send is
+// open, for the window or control it was sent to. The marks of this
+// process's own messages (OwnMessages.h) are asked too and refuse a repeat
+// in most places, but not while this thread answers another thread's send
+// and the library's message is held up in the window's procedures (a
+// subclass waiting for another thread): there the two look alike.
 class TLibraryRequest {
 public:
     // For the one window or control the library sends to.
@@ -54,30 +58,39 @@ public:
     TLibraryRequest(const TLibraryRequest&) = delete;
     TLibraryRequest& operator=(const TLibraryRequest&) = delete;
 
+    // The lParam the library's message carries in place of the argument.
+    LPARAM Param() const { return serial_; }
+
 private:
-    friend bool IsLibraryRequest(const TMessage& Message, HWND Receiver);
-    friend bool IsLibraryRequest(const TMessage& Message, const TControl* Receiver);
+    friend void* LibraryRequestArgument(const TMessage& Message, HWND Receiver);
+    friend void* LibraryRequestArgument(const TMessage& Message, const TControl* Receiver);
     bool Covers(const TMessage& Message) const;
     WPARAM wParam_;
-    LPARAM argument_;
+    void* argument_;
+    LPARAM serial_;
     HWND wnd_ = nullptr;
     const TControl* control_ = nullptr;
     TDeliveryPoint sent_;
     const TLibraryRequest* outer_;
 };
 // The library's own sends of a pointer command (SendWndCommand,
-// SendControlCommand, SendMessageW or Perform under a TLibraryRequest for
-// that window or control).
+// SendControlCommand, SendMessageW or Perform with a TLibraryRequest for
+// that window or control, its Param in lParam).
 LRESULT SendWndRequest(HWND Wnd, int Command, const void* Argument);
 LRESULT SendControlRequest(TControl* Control, int Command, const void* Argument);
 LRESULT PerformRequest(TControl* Control, int Command, const void* Argument);
 // Through the window's whole procedure chain, not straight to its handler.
 LRESULT SendMessageRequest(HWND Wnd, int Command, const void* Argument);
-// Message is the command message with an address that this thread's
-// library is sending right now to Receiver (the window or control that asks):
-// its lParam may be followed.
-bool IsLibraryRequest(const TMessage& Message, HWND Receiver);
-bool IsLibraryRequest(const TMessage& Message, const TControl* Receiver);
+// The argument of the library's send of Message that is open on this
+// thread for Receiver (the window or control that asks): null for any
+// other message.
+void* LibraryRequestArgument(const TMessage& Message, HWND Receiver);
+void* LibraryRequestArgument(const TMessage& Message, const TControl* Receiver);
+template <class T, class TReceiver>
+T* LibraryArgument(const TMessage& Message, TReceiver Receiver)
+{
+    return static_cast<T*>(LibraryRequestArgument(Message, Receiver));
+}
 
 // ---------------------------------------------------------------------------
 // Broadcasting.

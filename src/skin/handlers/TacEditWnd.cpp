@@ -362,15 +362,16 @@ bool TacEditWnd::HandleAlphaCmd(TMessage& Message)
         return true;
     }
     case SKC_FILL_SKIN_INDEX:
-        if (IsLibraryRequest(Message, CtrlHandle))
-            reinterpret_cast<Integer*>(Message.LParam)[1] = SkinData->SkinIndex;
+        if (auto* record = LibraryArgument<Integer>(Message, CtrlHandle))
+            record[1] = SkinData->SkinIndex;
         return true;
     case SKC_QUERY_BACKGROUND: {
-        if (!IsLibraryRequest(Message, CtrlHandle)) {
+        auto* asked = LibraryArgument<TacBGRequest>(Message, CtrlHandle);
+        if (!asked) {
             Message.Result = 0;
             return true;
         }
-        auto& request = *reinterpret_cast<TacBGRequest*>(Message.LParam);
+        TacBGRequest& request = *asked;
         Prev(Message);
         if (!request.BgKind) {
             if (SkinData->FCustomColor) {

@@ -145,7 +145,7 @@ void TacListViewWnd::HookHeader(HWND Header)
     hook->Handler = this;
     hook->Header = Header;
     hook->OldProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Header, GWLP_WNDPROC));
-    hook->Proc = TWndProcInstance(MakeWndProcInstance(&HeaderHookProc, hook.get()));
+    hook->Proc = TWndProcInstance(MakeWndProcInstance(&HeaderHookProc, hook.get(), Header, hook->OldProc));
     if (!hook->Proc)
         return;
     hook->Prop = TWindowProp(Header, HeaderHookProp, hook.get());
@@ -535,8 +535,8 @@ void TacListViewWnd::acWndProc(TMessage& Message)
             }
             break;
         case SKC_FILL_SKIN_INDEX:
-            if (IsLibraryRequest(Message, CtrlHandle))
-                reinterpret_cast<Integer*>(Message.LParam)[1] = SkinData->SkinIndex;
+            if (auto* record = LibraryArgument<Integer>(Message, CtrlHandle))
+                record[1] = SkinData->SkinIndex;
             return;
         case SKC_MOUSE_OUT:
             ResetHeaderStates();

@@ -121,9 +121,9 @@ void TacMDIWnd::acWndProc(TMessage& Message)
         case SKC_QUERY_BACKGROUND:
             // Passed on as the library's own request to the form, so only one
             // the library made: another sender's address is never handed on.
-            if (FForm && FForm->HandleAllocated() && IsLibraryRequest(Message, CtrlHandle))
-                Message.Result = SendMessageRequest(FForm->GetHandle(), SKC_QUERY_BACKGROUND,
-                                                    reinterpret_cast<const void*>(Message.LParam));
+            if (FForm && FForm->HandleAllocated())
+                if (const auto* request = LibraryArgument<TacBGRequest>(Message, CtrlHandle))
+                    Message.Result = SendMessageRequest(FForm->GetHandle(), SKC_QUERY_BACKGROUND, request);
             return;
         case SKC_REDRAW_OFF: {
             const int code = LOWORD(Message.LParam);

@@ -436,9 +436,10 @@ void TacBtnWnd::acWndProc(TMessage& Message)
         case SKC_QUERY_COLOR_TONE: {
             TacColoring coloring;
             Message.Result = 0;
-            if (GetColoring(coloring) && IsLibraryRequest(Message, CtrlHandle)) {
+            auto* tone = LibraryArgument<TColor>(Message, CtrlHandle);
+            if (GetColoring(coloring) && tone) {
                 if (coloring.ColorToneBG != clNone)
-                    *reinterpret_cast<TColor*>(Message.LParam) = coloring.ColorToneBG;
+                    *tone = coloring.ColorToneBG;
                 Message.Result = 1;
             }
             return;

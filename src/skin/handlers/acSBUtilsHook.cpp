@@ -196,13 +196,13 @@ void JoinChain(TacMainWnd* Handler, HWND Handle)
             chain = attached;
     if (!chain) {
         auto made = std::make_unique<TWndChain>();
-        made->Proc = TWndProcInstance(MakeWndProcInstance(&InstanceWndProc, made.get()));
+        made->OldProc = WindowProcOf(Handle);
+        made->Proc = TWndProcInstance(MakeWndProcInstance(&InstanceWndProc, made.get(), Handle, made->OldProc));
         if (!made->Proc)
             return;
         AttachedChains().push_back(made.get());
         chain = made.release();
         chain->Wnd = chain->Handle = Handle;
-        chain->OldProc = WindowProcOf(Handle);
         chain->Prop = TWindowProp(Handle, InstanceProp, chain);
         SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(chain->Proc.Get()));
     }
@@ -653,8 +653,8 @@ void TacMainWnd::acWndProc(TMessage& Message)
         pass = false;
         break;
     case SKC_SET_SECTION:
-        if (IsLibraryRequest(Message, CtrlHandle)) {
-            SkinData->SetSkinSection(reinterpret_cast<const wchar_t*>(Message.LParam));
+        if (const auto* section = LibraryArgument<const wchar_t>(Message, CtrlHandle)) {
+            SkinData->SetSkinSection(section);
             Message.Result = 1;
         } else
             Message.Result = 0;
@@ -676,8 +676,8 @@ void TacMainWnd::acWndProc(TMessage& Message)
         PrepareCtrlCache(SkinData, CtrlHandle, false);
         break;
     case SKC_QUERY_BACKGROUND:
-        if (IsLibraryRequest(Message, CtrlHandle))
-            SkinData->AnswerBGRequest(*reinterpret_cast<TacBGRequest*>(Message.LParam), 0, CtrlHandle);
+        if (auto* request = LibraryArgument<TacBGRequest>(Message, CtrlHandle))
+            SkinData->AnswerBGRequest(*request, 0, CtrlHandle);
         else
             Message.Result = 0;
         pass = false;
@@ -698,7 +698,7 @@ void TacMainWnd::acWndProc(TMessage& Message)
         pass = false;
         break;
     case SKC_FILL_SKIN_INDEX:
-        if (!IsLibraryRequest(Message, CtrlHandle)) {
+        if (!LibraryArgument<Integer>(Message, CtrlHandle)) {
             Message.Result = 0;
             pass = false;
             break;

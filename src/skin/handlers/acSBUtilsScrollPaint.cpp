@@ -898,8 +898,8 @@ void TacScrollWnd::HandleCommand(TMessage& Message)
         Message.Result = reinterpret_cast<LRESULT>(static_cast<TacMainWnd*>(this));
         return;
     case SKC_SET_SECTION:
-        if (IsLibraryRequest(Message, CtrlHandle)) {
-            SkinData->SetSkinSection(reinterpret_cast<const wchar_t*>(Message.LParam));
+        if (const auto* section = LibraryArgument<const wchar_t>(Message, CtrlHandle)) {
+            SkinData->SetSkinSection(section);
             Message.Result = 1;
         } else
             Message.Result = 0;
@@ -928,17 +928,19 @@ void TacScrollWnd::HandleCommand(TMessage& Message)
         HandleSkinMessage(mouse, SkinData);
         return;
     }
-    case SKC_QUERY_BACKGROUND:
-        if (!IsLibraryRequest(Message, CtrlHandle)) {
+    case SKC_QUERY_BACKGROUND: {
+        auto* request = LibraryArgument<TacBGRequest>(Message, CtrlHandle);
+        if (!request) {
             Message.Result = 0;
             return;
         }
         Prev(Message);
-        if (!reinterpret_cast<TacBGRequest*>(Message.LParam)->BgKind)
-            SkinData->AnswerBGRequest(*reinterpret_cast<TacBGRequest*>(Message.LParam), 0, nullptr);
+        if (!request->BgKind)
+            SkinData->AnswerBGRequest(*request, 0, nullptr);
         return;
+    }
     case SKC_FILL_SKIN_INDEX:
-        if (!IsLibraryRequest(Message, CtrlHandle)) {
+        if (!LibraryArgument<Integer>(Message, CtrlHandle)) {
             Message.Result = 0;
             return;
         }

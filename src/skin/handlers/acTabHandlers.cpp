@@ -891,9 +891,10 @@ void TacPageWnd::acWndProc(TMessage& Message)
             Message.Result = SkinData->FUpdating ? 1 : 0;
             return;
         case SKC_QUERY_BACKGROUND: {
-            if (!IsLibraryRequest(Message, CtrlHandle))
+            auto* asked = LibraryArgument<TacBGRequest>(Message, CtrlHandle);
+            if (!asked)
                 return;
-            auto& request = *reinterpret_cast<TacBGRequest*>(Message.LParam);
+            TacBGRequest& request = *asked;
             RefreshGeometry(this);
             GetWindowBGInfo(request, GetParent(CtrlHandle), request.PleaseDraw != 0);
             const TPoint pos = Page ? TPoint(Page->GetLeft(), Page->GetTop()) : WndPos;

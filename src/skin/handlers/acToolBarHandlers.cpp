@@ -431,13 +431,12 @@ void TacToolBarVCLWnd::acWndProc(TMessage& Message)
         case SKC_BUILD_CACHE:
             return;
         case SKC_QUERY_BACKGROUND:
-            if (IsLibraryRequest(Message, CtrlHandle)) {
+            if (auto* request = LibraryArgument<TacBGRequest>(Message, CtrlHandle)) {
                 RefreshGeometry(this);
-                auto& request = *reinterpret_cast<TacBGRequest*>(Message.LParam);
-                SkinData->AnswerBGRequest(request, 0, CtrlHandle);
+                SkinData->AnswerBGRequest(*request, 0, CtrlHandle);
                 const TRect d = DisplayRect();
-                request.Offset.x += d.left;
-                request.Offset.y += d.top;
+                request->Offset.x += d.left;
+                request->Offset.y += d.top;
             }
             return;
         default:

@@ -234,8 +234,8 @@ void TsFrameAdapter::NewWndProc(TMessage& Message)
             Message.Result = 0;
         return;
     case SKC_FILL_SKIN_INDEX:
-        if (IsLibraryRequest(Message, Frame))
-            reinterpret_cast<Integer*>(Message.LParam)[1] = FCommonData->SkinIndex;
+        if (auto* record = LibraryArgument<Integer>(Message, Frame))
+            record[1] = FCommonData->SkinIndex;
         return;
     case SKC_QUERY_SKIN_DATA:
         Message.Result = reinterpret_cast<LRESULT>(FCommonData.get());

@@ -3,6 +3,7 @@
 // the line, hit testing with ALT pictures, and BODY backgrounds.
 #include <gtest/gtest.h>
 
+#include "FileCallWatch.h"
 #include "HTMLTestSupport.h"
 #include "ImgList.h"
 #include "PictureContainer.h"
@@ -188,6 +189,43 @@ TEST_F(GridHTMLPicturesTest, SystemIconsComeFromTheShell)
     EXPECT_FALSE(surface.Inked(surface.All()).IsEmpty());
     EXPECT_EQ(Draw(canvas, L"<IMG SRC=\"LSYS:C:\\NO\\SUCH.TXT\">", With(Measure())).XSize,
               GetSystemMetrics(SM_CXICON));
+}
+
+// A system icon's name comes from the text, which may come from outside
+// data: a name off the machine, on a device or in the platform's namespaces
+// gives no icon and never reaches the platform's file calls; a local name
+// does.
+TEST_F(GridHTMLPicturesTest, SystemIconsOfNamesOffTheMachineOrOnADeviceAreNotLookedUp)
+{
+    const wchar_t* names[] = {
+        L"\\\\.\\pipe\\tavelin-icon",
+        L"\\\\tavelin-server\\share\\x.txt",
+        L"//tavelin-server/share/x.txt",
+        L"\\\\?\\UNC\\tavelin-server\\share\\x.txt",
+        L"\\\\?\\GLOBALROOT\\Device\\Null",
+        L"\\\\?\\C:\\x.txt",
+        L"\\??\\C:\\x.txt",
+        L"CON",
+        L"NUL",
+        L"COM1",
+        L"CONIN$",
+        L"LPT1.png",
+        L"C:\\tavelin\\COM1.txt",
+    };
+    for (const wchar_t* prefix : {L"SSYS:", L"LSYS:"})
+        for (const wchar_t* name : names) {
+            const String text = String(L"<IMG SRC=\"") + prefix + name + L"\">";
+            testing_support::TFileCallWatch watch;
+            ASSERT_TRUE(watch.Watches("GetFileAttributesW"));
+            ASSERT_TRUE(watch.Watches("SHGetFileInfoW"));
+            EXPECT_EQ(Draw(canvas, text, With(Measure())).XSize, 0) << text;
+            EXPECT_EQ(watch.Seen(), std::vector<std::wstring>()) << text;
+        }
+
+    testing_support::TFileCallWatch watch;
+    EXPECT_EQ(Draw(canvas, L"<IMG SRC=\"LSYS:C:\\NO\\SUCH.TXT\">", With(Measure())).XSize, GetSystemMetrics(SM_CXICON));
+    EXPECT_EQ(watch.SeenWith(L"C:\\NO\\SUCH.TXT"),
+              (std::vector<std::wstring>{L"GetFileAttributesW: C:\\NO\\SUCH.TXT", L"SHGetFileInfoW: C:\\NO\\SUCH.TXT"}));
 }
 
 TEST_F(GridHTMLPicturesTest, BodyBackgroundsFillTheRectangle)

@@ -3,6 +3,9 @@
 
 #include "HTMLUtils.h"
 #include <iterator>
+#include <optional>
+#include <random>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -136,6 +139,120 @@ TEST(HTMLHighlight, UnhighlightGivesTheTextBack)
         const String marked = HighlightHTMLText(text, L"b", L"e", false, false);
         EXPECT_NE(marked.find(L"<E>b</E>"), String::npos) << marked;
         EXPECT_EQ(UnhighlightHTMLText(marked, L"e"), text);
+    }
+}
+
+// Every character the encoder writes as an entity, as the user would type
+// it: the four of markup and the 51 named ones.
+const wchar_t EncodedCharacters[] =
+    L"&\"<>"
+    L"\u00E9\u00E8\u00EB\u00EA\u00F3\u00F2\u00F6\u00F4\u00ED\u00EC\u00EF\u00EE\u00FA\u00F9\u00FC\u00FB"
+    L"\u00E1\u00E0\u00E4\u00E2\u00C9\u00C8\u00CB\u00CA\u00D3\u00D2\u00D6\u00D4\u00CD\u00CC\u00CF\u00CE"
+    L"\u00DA\u00D9\u00DC\u00DB\u00C1\u00C0\u00C4\u00C2\u00E7\u00C7\u00F8\u00D8\u00E5\u00C5\u00A9\u00AE"
+    L"\u20AC\u00AB\u00BB";
+
+// A plain text highlighted whole carries its characters as entities; taking
+// the highlight off gives the text back as the user wrote it, entity names
+// the text holds as text included.
+TEST(HTMLHighlight, AWholeTextHighlightComesOffAsTheTextWas)
+{
+    EXPECT_EQ(HighlightHTMLText(L"caf\u00E9 abc", L"CAF\u00C9 ABC", L"hi", false, true),
+              L"<HI>caf&eacute; abc</HI>");
+    std::vector<String> texts = {
+        L"caf\u00E9 abc",
+        L"\u00A9 2024",
+        L"\u20AC 5",
+        L"\u00AB quoted \u00BB",
+        L"\u00C5ngstr\u00F6m & \u00D8re",
+        L"caf&eacute; abc",       // an entity name typed as text
+        L"say &quot;hi&quot;",
+        L"AT&amp;T &copy &euro",
+        L"&amp;eacute; &lt;b&gt;",
+        L"a<b & \"c\" > d",
+        L"x*amp;\u00E9",
+        EncodedCharacters,
+    };
+    for (const wchar_t* c = EncodedCharacters; *c; ++c)
+        texts.push_back(String(L"a") + *c + L"b");
+    for (const String& text : texts)
+        for (const auto& [tag, opening] : {std::pair{L"hi", L"<HI>"}, std::pair{L"e", L"<E>"}}) {
+            SCOPED_TRACE(testing::Message() << "tag " << tag << ": " << text);
+            const String whole = HighlightHTMLText(text, text, tag, true, true);
+            EXPECT_EQ(whole.find(opening), 0u) << "highlighted whole: " << whole;
+            EXPECT_EQ(UnhighlightHTMLText(whole, tag), text) << whole;
+            const String part = HighlightHTMLText(text, text.substr(1, 1), tag, true, false);
+            EXPECT_NE(part, text) << "highlighted in part";
+            EXPECT_EQ(UnhighlightHTMLText(part, tag), text) << part;
+        }
+}
+
+// Random texts of letters, named and markup characters, entity names and
+// tags, highlighted in part or whole with either tag, come back as they
+// were. A failing text is cut down token by token to the shortest that
+// still fails.
+TEST(HTMLHighlight, RandomTextsComeBackFromAHighlight)
+{
+    const std::vector<String> tokens = {
+        L"a", L"B", L" ", L"\u00E9", L"\u00C9", L"\u00A9", L"\u20AC", L"\u00AB", L"\u00BB", L"\u00C5",
+        L"&", L"\"", L"<", L">", L";", L"&eacute;", L"&amp;", L"&quot;", L"&lt;", L"*amp;",
+        L"<b>", L"</b>", L"<font color=\"clRed\">", L"</FONT>", L"<br>",
+    };
+    struct Trial {
+        std::vector<int> text; // token numbers
+        std::size_t from, length;
+        bool whole, fullText, doCase, markTag;
+    };
+    const auto join = [&tokens](const std::vector<int>& numbers) {
+        String text;
+        for (int n : numbers)
+            text += tokens[n];
+        return text;
+    };
+    // The text after a highlight and its removal, or nothing when it came back.
+    const auto fault = [&join](const Trial& t) -> std::optional<String> {
+        const String text = join(t.text);
+        const bool markup = text.find(L"</") != String::npos;
+        const String visible = markup ? DecodeHTMLEntities(StripHTMLTags(text), true) : text;
+        String search = t.whole ? visible : visible.substr(std::min(t.from, visible.size()), t.length);
+        if (!t.doCase)
+            for (wchar_t& c : search)
+                c = c == L'a' ? L'A' : c == L'B' ? L'b' : c;
+        const wchar_t* tag = t.markTag ? L"e" : L"hi";
+        const String back = UnhighlightHTMLText(HighlightHTMLText(text, search, tag, t.doCase, t.fullText), tag);
+        if (back == text)
+            return std::nullopt;
+        return back;
+    };
+    std::mt19937 random(7291);
+    int failures = 0;
+    for (int round = 0; round < 20000 && failures < 3; ++round) {
+        Trial t;
+        t.text.resize(random() % 12);
+        for (int& n : t.text)
+            n = int(random() % tokens.size());
+        t.from = random() % 8;
+        t.length = 1 + random() % 4;
+        t.whole = random() % 2;
+        t.fullText = random() % 2;
+        t.doCase = random() % 2;
+        t.markTag = random() % 2;
+        if (!fault(t))
+            continue;
+        for (bool cut = true; cut;) {
+            cut = false;
+            for (std::size_t i = 0; i < t.text.size() && !cut; ++i) {
+                Trial shorter = t;
+                shorter.text.erase(shorter.text.begin() + static_cast<long>(i));
+                if (fault(shorter)) {
+                    t = shorter;
+                    cut = true;
+                }
+            }
+        }
+        ++failures;
+        ADD_FAILURE() << "round " << round << ": \"" << join(t.text) << "\" came back \"" << *fault(t)
+                      << "\" (whole " << t.whole << ", from " << t.from << ", length " << t.length
+                      << ", full text " << t.fullText << ", case " << t.doCase << ", mark " << t.markTag << ")";
     }
 }
 

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "HTMLTestSupport.h"
+#include "LargeFile.h"
+#include "MemorySupport.h"
 #include "PictureContainer.h"
+#include "PictureForms.h"
+#include "StreamBytes.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include <cstring>
@@ -293,193 +297,100 @@ TEST(PictureContainer, FindsPicturesByNameInAnyCase)
 
 namespace {
 
-void PutLE(std::string& S, uint32_t V, int Bytes)
-{
-    for (int i = 0; i < Bytes; ++i)
-        S.push_back(static_cast<char>((V >> (8 * i)) & 0xFF));
-}
+using pictureforms::BaseHeight;
+using pictureforms::BaseWidth;
 
-void PutBE(std::string& S, uint32_t V, int Bytes)
-{
-    for (int i = Bytes - 1; i >= 0; --i)
-        S.push_back(static_cast<char>((V >> (8 * i)) & 0xFF));
-}
+// Loads Bytes from a file named by a text's file address; whether a picture
+// is kept, and its size.
+struct TFileAddressed {
+    testing_support::TempDir Dir;
 
-// Headers stating a size, with little or nothing after them.
-std::string PngStating(uint32_t W, uint32_t H)
-{
-    std::string s("\x89PNG\r\n\x1A\n", 8);
-    PutBE(s, 13, 4);
-    s += "IHDR";
-    PutBE(s, W, 4);
-    PutBE(s, H, 4);
-    s += std::string("\x08\x02\x00\x00\x00", 5);
-    PutBE(s, 0, 4);
-    return s;
-}
+    TOwned<THTMLPicture> Load(const std::string& Bytes, const wchar_t* Extension)
+    {
+        const std::wstring name = Dir.File(std::wstring(L"picture") + Extension);
+        testing_support::WriteBytes(name, Bytes);
+        TOwned<THTMLPicture> picture(New<THTMLPicture>());
+        EXPECT_NO_THROW(picture->LoadFromURL(L"FILE://" + name));
+        return picture;
+    }
+};
 
-std::string GifStating(uint32_t W, uint32_t H, uint32_t FrameW = 0, uint32_t FrameH = 0)
-{
-    std::string s = "GIF89a";
-    PutLE(s, W, 2);
-    PutLE(s, H, 2);
-    s += std::string("\x00\x00\x00", 3);
-    // a graphic control extension and the frame's descriptor
-    s += std::string("\x21\xF9\x04\x00\x00\x00\x00\x00\x2C", 9);
-    PutLE(s, 0, 2);
-    PutLE(s, 0, 2);
-    PutLE(s, FrameW ? FrameW : W, 2);
-    PutLE(s, FrameH ? FrameH : H, 2);
-    s += std::string("\x00\x02\x02\x44\x01\x00\x3B", 7);
-    return s;
-}
-
-std::string BmpStating(uint32_t W, uint32_t H)
-{
-    std::string s = "BM";
-    PutLE(s, 54, 4);
-    PutLE(s, 0, 4);
-    PutLE(s, 54, 4);
-    PutLE(s, 40, 4);
-    PutLE(s, W, 4);
-    PutLE(s, H, 4);
-    PutLE(s, 1, 2);
-    PutLE(s, 24, 2);
-    s += std::string(24, '\0');
-    return s;
-}
-
-std::string CoreBmpStating(uint32_t W, uint32_t H)
-{
-    std::string s = "BM";
-    PutLE(s, 26, 4);
-    PutLE(s, 0, 4);
-    PutLE(s, 26, 4);
-    PutLE(s, 12, 4);
-    PutLE(s, W, 2);
-    PutLE(s, H, 2);
-    PutLE(s, 1, 2);
-    PutLE(s, 24, 2);
-    return s;
-}
-
-std::string JpegStating(uint32_t W, uint32_t H)
-{
-    std::string s("\xFF\xD8", 2);
-    s += std::string("\xFF\xE0", 2);   // an application segment first
-    PutBE(s, 6, 2);
-    s += "JFIF";
-    s += std::string("\xFF\xC2", 2);   // a progressive frame
-    PutBE(s, 11, 2);
-    s.push_back(8);
-    PutBE(s, H, 2);
-    PutBE(s, W, 2);
-    s += std::string("\x01\x01\x11\x00", 4);
-    s += std::string("\xFF\xD9", 2);
-    return s;
-}
-
-std::string TiffStating(uint32_t W, uint32_t H, bool Little)
-{
-    const auto put = [&](std::string& s, uint32_t v, int bytes) { Little ? PutLE(s, v, bytes) : PutBE(s, v, bytes); };
-    std::string s = Little ? std::string("II*\0", 4) : std::string("MM\0*", 4);
-    put(s, 8, 4);
-    put(s, 2, 2);
-    put(s, 256, 2);   // width as a long
-    put(s, 4, 2);
-    put(s, 1, 4);
-    put(s, W, 4);
-    put(s, 257, 2);   // height as a short, in the value's first two bytes
-    put(s, 3, 2);
-    put(s, 1, 4);
-    put(s, H, 2);
-    put(s, 0, 2);
-    put(s, 0, 4);
-    return s;
-}
-
-// An icon whose one entry holds Image.
-std::string IconHolding(const std::string& Image)
-{
-    std::string s;
-    PutLE(s, 0, 2);
-    PutLE(s, 1, 2);
-    PutLE(s, 1, 2);
-    s += std::string("\x00\x00\x00\x00\x01\x00\x20\x00", 8);
-    PutLE(s, static_cast<uint32_t>(Image.size()), 4);
-    PutLE(s, 22, 4);
-    return s + Image;
-}
-
-std::string IconBitmapStating(uint32_t W, uint32_t H)
-{
-    std::string b;
-    PutLE(b, 40, 4);
-    PutLE(b, W, 4);
-    PutLE(b, 2 * H, 4);   // colour and mask rows
-    PutLE(b, 1, 2);
-    PutLE(b, 32, 2);
-    b += std::string(24, '\0');
-    return IconHolding(b);
-}
+// Sizes over the limit of 4096 x 4096 pixels, as headers state them.
+const std::pair<uint32_t, uint32_t> OverTheLimit[] = {{4097, 4096}, {4096, 4097}, {4200, 4200}, {65535, 65535}};
 
 } // namespace
 
-TEST(HTMLPicture, AFileAddressedPictureIsHeldToThePixelLimitByItsHeader)
+// A picture a text names by a file address is held to the limit by the
+// reader that decodes it: in every header form, a picture whose decoder
+// reads more than 4096 x 4096 pixels is refused before anything is decoded,
+// whatever a second reading of its header would find, and the same picture
+// at its own size loads and draws.
+TEST(HTMLPicture, AFileAddressedPictureIsJudgedByTheReaderThatDecodesIt)
 {
-    struct TCase {
-        const char* What;
-        std::string (*Stating)(uint32_t W, uint32_t H);
-    };
-    const TCase cases[] = {
-        {"PNG", PngStating},
-        {"GIF", [](uint32_t W, uint32_t H) { return GifStating(W, H); }},
-        {"GIF frame larger than its screen", [](uint32_t W, uint32_t H) { return GifStating(16, 16, W, H); }},
-        {"BMP", BmpStating},
-        {"BMP with a core header", CoreBmpStating},
-        {"BMP stored top-down", [](uint32_t W, uint32_t H) { return BmpStating(W, static_cast<uint32_t>(-static_cast<int32_t>(H))); }},
-        {"JPEG", JpegStating},
-        {"JPEG with a stray byte before its frame", [](uint32_t W, uint32_t H) {
-             std::string s = JpegStating(W, H);
-             return s.insert(10, 1, '\0');   // the decoder skips it
-         }},
-        {"TIFF, little-endian", [](uint32_t W, uint32_t H) { return TiffStating(W, H, true); }},
-        {"TIFF, big-endian", [](uint32_t W, uint32_t H) { return TiffStating(W, H, false); }},
-        {"icon holding a PNG", [](uint32_t W, uint32_t H) { return IconHolding(PngStating(W, H)); }},
-        {"icon holding a bitmap", IconBitmapStating},
-    };
-    testing_support::TempDir dir;
-    const auto load = [&](const std::string& Bytes) {
-        const std::wstring name = dir.File(L"picture");
-        {
-            std::ofstream out(name.c_str(), std::ios::binary | std::ios::trunc);
-            out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-        }
-        TOwned<THTMLPicture> picture(New<THTMLPicture>());
-        EXPECT_NO_THROW(picture->LoadFromURL(L"FILE://" + name));
-        return !picture->GetEmpty();
-    };
-    for (const TCase& c : cases) {
-        // 4096 x 4096 pixels are accepted (the platform may still find no
-        // picture in the bytes); one column more, or a bomb, is refused.
-        EXPECT_TRUE(load(c.Stating(4096, 4096))) << c.What << ": at the limit";
-        EXPECT_FALSE(load(c.Stating(4097, 4096))) << c.What << ": one column over";
-        EXPECT_FALSE(load(c.Stating(4096, 4097))) << c.What << ": one row over";
-        EXPECT_FALSE(load(c.Stating(16384, 16384))) << c.What;
+    TFileAddressed road;
+    TOwned<TBitmap> canvas(New<TBitmap>(48, 48));
+    for (const pictureforms::TForm& form : pictureforms::AllForms()) {
+        SCOPED_TRACE(form.What);
+        TOwned<THTMLPicture> kept = road.Load(form.Make(BaseWidth, BaseHeight), form.Extension);
+        EXPECT_FALSE(kept->GetEmpty());
+        EXPECT_EQ(kept->GetWidth(), int(BaseWidth));
+        EXPECT_EQ(kept->GetHeight(), int(BaseHeight));
+        canvas->GetCanvas()->GetBrush()->SetColor(clFuchsia);
+        canvas->GetCanvas()->FillRect(TRect(0, 0, 48, 48));
+        canvas->GetCanvas()->Draw(0, 0, kept.get());
+        EXPECT_NE(canvas->GetCanvas()->GetPixels(BaseWidth / 2, BaseHeight / 2), clFuchsia) << "drawn";
+        for (const auto& [w, h] : OverTheLimit)
+            EXPECT_TRUE(road.Load(form.Make(w, h), form.Extension)->GetEmpty()) << w << " x " << h;
     }
+    // At the limit a picture loads.
+    const std::string atTheLimit = pngwriter::RepeatedRowFile(4096, 4096, 8, 0, std::string(4096, '\x80'));
+    EXPECT_EQ(road.Load(atTheLimit, L".png")->GetWidth(), 4096);
+}
 
-    // A picture whose header does not say its size is not decoded to find out.
-    std::string noSize = TiffStating(16, 16, true);
-    noSize[10] = 0x17;   // the width tag becomes another
-    noSize[22] = 0x17;   // and so does the height tag
-    EXPECT_FALSE(load(noSize)) << "TIFF without its size";
-    EXPECT_FALSE(load(std::string("\xFF\xD8\xFF\xD9", 4))) << "JPEG without a frame";
+// Under a limit a picture that its reader cannot read is not kept for the
+// platform to try on every paint; read from a stream, where no limit is in
+// force, the same bytes are kept as they are.
+TEST(HTMLPicture, AFileAddressedPictureItsReaderCannotReadIsRefused)
+{
+    TFileAddressed road;
+    std::string noSize = pictureforms::Tiff(true, BaseWidth, BaseHeight, 0);
+    noSize[10] = 0x17; // the width tag becomes another
+    noSize[22] = 0x17; // and so does the height tag
+    const struct {
+        const char* What;
+        std::string Bytes;
+    } unreadable[] = {
+        {"TIFF without its size", noSize},
+        {"JPEG without a frame", std::string("\xFF\xD8\xFF\xD9", 4)},
+        {"PNG cut after its header", pictureforms::PngStating(6, 8, 0, BaseWidth, BaseHeight).substr(0, 33)},
+        {"GIF without a frame", std::string("GIF89a\x18\x00\x10\x00\x00\x00\x00;", 14)},
+    };
+    for (const auto& c : unreadable) {
+        EXPECT_TRUE(road.Load(c.Bytes, L".pic")->GetEmpty()) << c.What;
+        TOwned<THTMLPicture> fromStream(New<THTMLPicture>());
+        TOwned<TMemoryStream> stream = testing_support::StreamOf(c.Bytes);
+        fromStream->LoadFromStream(stream.get());
+        EXPECT_FALSE(fromStream->GetEmpty()) << c.What;
+        EXPECT_EQ(fromStream->GetWidth(), 0) << c.What;
+        TOwned<TBitmap> canvas(New<TBitmap>(8, 8));
+        EXPECT_NO_THROW(canvas->GetCanvas()->Draw(0, 0, fromStream.get())) << c.What;
+    }
+}
 
-    // The same bytes read from a stream, where no limit is in force, are kept.
-    const std::string large = PngStating(16384, 16384);
-    TOwned<TMemoryStream> stream(New<TMemoryStream>());
-    stream->WriteBuffer(large.data(), static_cast<Int64>(large.size()));
-    TOwned<THTMLPicture> fromStream(New<THTMLPicture>());
-    fromStream->LoadFromStream(stream.get());
-    EXPECT_FALSE(fromStream->GetEmpty());
+// A large file named by a file address is judged before it is read: one of
+// 512 MB that starts as a small picture is refused without being read into
+// memory, as a picture within the limit could never be that large.
+TEST(HTMLPicture, AFileAddressedPictureLargerThanAnyWithinTheLimitIsNotRead)
+{
+    testing_support::TempDir dir;
+    const std::wstring name = dir.File(L"large.png");
+    testing_support::WriteLargeFile(name, pictureforms::PngStating(6, 8, 0, BaseWidth, BaseHeight), 512ull << 20);
+    bool empty = false;
+    const SIZE_T grown = testing_support::PeakMemoryRise([&] {
+        TOwned<THTMLPicture> picture(New<THTMLPicture>());
+        picture->LoadFromURL(L"FILE://" + name);
+        empty = picture->GetEmpty();
+    });
+    EXPECT_TRUE(empty);
+    EXPECT_LT(grown, SIZE_T(16) << 20);
 }

@@ -127,11 +127,11 @@ struct CellPainter : testing::Test {
         Application->ProcessMessages();
     }
     TPicture Paint() { return TPicture(grid); }
-    // Cell (2, 3) alone gets a red border on Side, Width pixels wide.
-    void RedBorder(TCellBorder Side, int Width)
+    // Cell (2, 3), or the cell given, alone gets a red border on Side, Width pixels wide.
+    void RedBorder(TCellBorder Side, int Width, TPoint Cell = {2, 3})
     {
-        grid->OnGetCellBorder = [Side, Width](TObject*, int ARow, int ACol, TPen* APen, TCellBorders& Borders) {
-            if (ACol != 2 || ARow != 3)
+        grid->OnGetCellBorder = [Side, Width, Cell](TObject*, int ARow, int ACol, TPen* APen, TCellBorders& Borders) {
+            if (ACol != Cell.x || ARow != Cell.y)
                 return;
             Borders = TCellBorders{Side};
             APen->SetColor(clRed);
@@ -1395,6 +1395,111 @@ TEST_F(CellPainter, ABorderSurvivesItsNeighbourRepaintingAlone)
                 UpdateWindow(wnd);
                 EXPECT_EQ(screen(), whole);
             }
+    }
+    grid->OnGetCellBorder = nullptr;
+}
+
+// Fixed cells keep their sides on their own pixels as normal cells do, at
+// every pen width and with every setting of the lines, fixed ones included:
+// with two fixed rows and two fixed columns each cell below has neighbours
+// on all four sides, fixed and normal. The one exception is the pixel left
+// of a fixed cell, where its left side starts, but never lies whole. Each
+// side shows its whole pen width, and stays as it was when the cell or any
+// neighbour repaints alone (the pixel left of a fixed cell aside: the
+// neighbour there paints it).
+TEST_F(CellPainter, FixedCellsKeepEverySideOnTheirOwnPixels)
+{
+    grid->SetLook(glVista);
+    grid->SetFixedRows(2);
+    grid->SetFixedCols(2);
+    const HWND wnd = grid->GetHandle();
+    const struct {
+        const char* what;
+        TPoint cell;
+        bool fixed;
+    } cells[] = {
+        {"a fixed row's cell", {3, 1}, true},
+        {"a fixed column's cell", {1, 4}, true},
+        {"the corner's cell", {1, 1}, true},
+        {"the first normal cell", {2, 2}, false},
+    };
+    const TGridOptions noLines = grid->GetOptions() - goVertLine - goHorzLine - goFixedVertLine - goFixedHorzLine;
+    const struct {
+        const char* what;
+        TGridOptions options;
+    } lines[] = {
+        {"all lines", noLines + goVertLine + goHorzLine + goFixedVertLine + goFixedHorzLine},
+        {"no horizontal lines", noLines + goVertLine + goFixedVertLine},
+        {"no vertical lines", noLines + goHorzLine + goFixedHorzLine},
+        {"no lines", noLines},
+        {"fixed lines only", noLines + goFixedVertLine + goFixedHorzLine},
+        {"normal lines only", noLines + goVertLine + goHorzLine},
+    };
+    // Where the window shows red in an area, read back from its own device context.
+    const auto redOnScreen = [wnd](const TRect& area) {
+        TWindowDC dc(wnd);
+        TOwned<TBitmap> shot(New<TBitmap>());
+        shot->SetPixelFormat(pf32bit);
+        shot->SetSize(area.Width(), area.Height());
+        BitBlt(shot->GetCanvas()->GetHandle(), 0, 0, area.Width(), area.Height(), dc.Get(), area.left, area.top,
+               SRCCOPY);
+        std::vector<TPoint> red;
+        for (int y = 0; y < area.Height(); ++y)
+            for (int x = 0; x < area.Width(); ++x)
+                if ((static_cast<const DWORD*>(shot->GetScanLine(y))[x] & 0xFFFFFF) == 0xFF0000)
+                    red.push_back(TPoint(area.left + x, area.top + y));
+        return red;
+    };
+    // The cells of the table and their neighbours.
+    RECT block = TRect(0, 0, 5 * CW, 6 * RH);
+    for (const auto& l : lines) {
+        grid->SetOptions(l.options);
+        for (const auto& c : cells)
+            for (const auto& [side, sideName] : {std::pair{cbLeft, "left"}, std::pair{cbTop, "top"},
+                                                 std::pair{cbRight, "right"}, std::pair{cbBottom, "bottom"}})
+                for (int width = 1; width <= 4; ++width) {
+                    SCOPED_TRACE(testing::Message() << c.what << ", " << l.what << ", " << sideName << " side, width "
+                                                    << width);
+                    RedBorder(side, width, c.cell);
+                    InvalidateRect(wnd, &block, FALSE);
+                    UpdateWindow(wnd);
+                    const TRect own = Cell(c.cell.x, c.cell.y);
+                    const TRect around(own.left - CW, own.top - RH, own.right + CW, own.bottom + RH);
+                    const std::vector<TPoint> whole = redOnScreen(around);
+                    ASSERT_FALSE(whole.empty()) << "the side shows";
+                    const TRect reach(c.fixed && side == cbLeft ? own.left - 1 : own.left, own.top, own.right,
+                                      own.bottom);
+                    int onItsCell = 0, across = 0;
+                    for (const TPoint p : whole) {
+                        EXPECT_TRUE(reach.Contains(p)) << p.x << ", " << p.y;
+                        onItsCell += p.x >= own.left;
+                        // The whole pen width, across the middle of the side.
+                        across += side == cbLeft || side == cbRight ? p.y == own.top + RH / 2
+                                                                    : p.x == own.left + CW / 2;
+                    }
+                    EXPECT_GT(onItsCell, 0) << "never wholly on the pixel left of the cell";
+                    EXPECT_EQ(across, width);
+
+                    const struct {
+                        const char* what;
+                        TPoint at;
+                    } repainted[] = {{"the cell itself", {0, 0}}, {"its left neighbour", {-1, 0}},
+                                     {"its right neighbour", {1, 0}}, {"the cell above", {0, -1}},
+                                     {"the cell below", {0, 1}}};
+                    // The pixel left of a fixed cell is its neighbour's to paint.
+                    std::vector<TPoint> kept;
+                    for (const TPoint p : whole)
+                        if (p.x >= own.left)
+                            kept.push_back(p);
+                    for (const auto& r : repainted) {
+                        RECT alone = grid->CellRect(c.cell.x + r.at.x, c.cell.y + r.at.y);
+                        InvalidateRect(wnd, &alone, FALSE);
+                        UpdateWindow(wnd);
+                        std::vector<TPoint> after = redOnScreen(around);
+                        std::erase_if(after, [&own](const TPoint p) { return p.x < own.left; });
+                        EXPECT_EQ(after, kept) << "after " << r.what << " repainted alone";
+                    }
+                }
     }
     grid->OnGetCellBorder = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "AdvUtil.h"
 #include "DataGridSupport.h"
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -314,20 +315,70 @@ TEST(GridLooks, ColourTonesReachTheEditorButtons)
     EXPECT_TRUE(picker->GetMetroStyle());
 }
 
-// The combo editor's border is the grid's colour when the combo is made:
-// one made after the colour changed takes the new one.
-TEST(GridLooks, AComboMadeAfterTheColourChangedTakesItAsItsBorder)
+// The combo editor's border is the grid's colour as the colour tones set
+// it, whenever the combo is made: a later colour change of the grid leaves
+// it alone, and the next tones set it again.
+TEST(GridLooks, TheComboBorderIsTheColourTheTonesGaveTheGrid)
 {
-    TFilledGrid<> grid(3, 3);
     TColorTones tones{};
     ClearColorTones(tones);
     tones.Background = {0xF0F0F0, 0x909090, 0x202020};
-    grid->SetColorTones(tones);
-    grid->SetColor(0x3080C0);
-    TGridCombo* combo = grid->GetGridCombo();
-    EXPECT_EQ(combo->GetBorderColor(), 0x3080C0);
-    EXPECT_TRUE(combo->GetFlat());
-    EXPECT_EQ(combo->GetButtonColor(), 0xF0F0F0) << "the button keeps the tones";
+    TColorTones darker = tones;
+    darker.Background.BrushColor = 0x404040;
+    const struct {
+        const char* when;
+        std::function<TGridCombo*(TAdvStringGrid*)> steps;
+        TColor border;
+    } cases[] = {
+        {"made before the tones and the colour change",
+         [&](TAdvStringGrid* g) {
+             TGridCombo* combo = g->GetGridCombo();
+             g->SetColorTones(tones);
+             g->SetColor(0x3080C0);
+             return combo;
+         },
+         0xF0F0F0},
+        {"made between the tones and the colour change",
+         [&](TAdvStringGrid* g) {
+             g->SetColorTones(tones);
+             TGridCombo* combo = g->GetGridCombo();
+             g->SetColor(0x3080C0);
+             return combo;
+         },
+         0xF0F0F0},
+        {"made after the colour change",
+         [&](TAdvStringGrid* g) {
+             g->SetColorTones(tones);
+             g->SetColor(0x3080C0);
+             return g->GetGridCombo();
+         },
+         0xF0F0F0},
+        {"made after other tones came",
+         [&](TAdvStringGrid* g) {
+             g->SetColorTones(tones);
+             g->SetColor(0x3080C0);
+             g->SetColorTones(darker);
+             return g->GetGridCombo();
+         },
+         0x404040},
+        {"made before other tones came",
+         [&](TAdvStringGrid* g) {
+             g->SetColorTones(tones);
+             TGridCombo* combo = g->GetGridCombo();
+             g->SetColor(0x3080C0);
+             g->SetColorTones(darker);
+             return combo;
+         },
+         0x404040},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        TFilledGrid<> grid(3, 3);
+        TGridCombo* combo = c.steps(grid.grid);
+        EXPECT_EQ(combo->GetBorderColor(), c.border);
+        EXPECT_TRUE(combo->GetFlat());
+        EXPECT_EQ(combo->GetButtonColor(), c.border) << "the button takes the background tone";
+    }
 }
 
 TEST(GridLooks, XPColourSchemes)

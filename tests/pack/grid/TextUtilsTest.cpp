@@ -124,6 +124,46 @@ TEST(TextUtils, AnEscapeLookalikeInAPlainCellComesBackAsItWas)
     }
 }
 
+// A plain cell highlighted whole holds its accented and other named
+// characters as entities while highlighted; taking the highlight off gives
+// the cell back as it was, whichever road put it on or took it off.
+TEST(TextUtils, AWholeCellHighlightComesOffAsTheCellWas)
+{
+    const struct {
+        String text;
+        String highlighted;
+    } cells[] = {
+        {L"caf\u00E9 abc", L"<HI>caf&eacute; abc</HI>"},
+        {L"\u00A9 2024", L"<HI>&copy; 2024</HI>"},
+        {L"\u20AC 5 & more", L"<HI>&euro; 5 &amp; more</HI>"},
+        {L"\u00AB quoted \u00BB", L"<HI>&laquo; quoted &raquo;</HI>"},
+        {L"caf&eacute; as typed", L"<HI>caf&amp;eacute; as typed</HI>"},
+    };
+    const struct {
+        const char* road;
+        std::function<void(TAdvStringGrid*, const String&)> on;
+        std::function<void(TAdvStringGrid*)> off;
+    } roads[] = {
+        {"in the cell", [](TAdvStringGrid* g, const String& t) { g->HilightInCell(false, 1, 1, t, true); },
+         [](TAdvStringGrid* g) { g->UnHilightInCell(1, 1); }},
+        {"in the column", [](TAdvStringGrid* g, const String& t) { g->HilightInCol(false, true, 1, t, true); },
+         [](TAdvStringGrid* g) { g->UnHilightInCol(false, 1); }},
+        {"in the grid", [](TAdvStringGrid* g, const String& t) { g->HilightInGrid(true, true, t, true); },
+         [](TAdvStringGrid* g) { g->UnHilightInGrid(true); }},
+    };
+    for (const auto& r : roads)
+        for (const auto& c : cells) {
+            SCOPED_TRACE(testing::Message() << r.road << ": " << c.text);
+            TFilledGrid<> g(3, 3);
+            g->SetCells(1, 1, c.text);
+            const auto before = AllCells(g.grid);
+            r.on(g.grid, c.text);
+            EXPECT_EQ(g->GetCells(1, 1), c.highlighted);
+            r.off(g.grid);
+            EXPECT_EQ(AllCells(g.grid), before);
+        }
+}
+
 TEST(TextUtils, TheSearchTextIsFoundAsTypedAndUnhighlightingRepaints)
 {
     TShownGrid<> g(3, 3);

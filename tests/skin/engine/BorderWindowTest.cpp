@@ -429,11 +429,10 @@ TEST(BorderWindow, ADamagedSkinGivesBoundedSizes)
 }
 
 // ---------------------------------------------------------------------------
-// Sent as the library sends: a command with an address is its own request.
+// Sent as the library sends.
 LRESULT Command(HWND Wnd, int Code, LPARAM LParam = 0)
 {
-    const TLibraryRequest marked(Code, reinterpret_cast<const void*>(LParam));
-    return SendOwnMessage(Wnd, SkinCommandMessage, SkinCommandWParam(Code), LParam);
+    return LibraryCommand(Wnd, Code, LParam);
 }
 
 TEST(ProviderCommands, AnswersOfSkinnedAndUnskinnedProviders)

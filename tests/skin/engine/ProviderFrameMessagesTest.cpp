@@ -30,11 +30,10 @@ bool CoverShown(TsSkinProvider* P)
     return P->CaptForm && P->CaptForm->HandleAllocated() && IsWindowVisible(P->CaptForm->GetHandle());
 }
 
-// Sent as the library sends: a command with an address is its own request.
+// Sent as the library sends.
 LRESULT Command(HWND Wnd, int Code, LPARAM LParam = 0, Word Sub = 0)
 {
-    const TLibraryRequest marked(Code, reinterpret_cast<const void*>(LParam));
-    return SendOwnMessage(Wnd, SkinCommandMessage, SkinCommandWParam(Code, Sub), LParam);
+    return LibraryCommand(Wnd, Code, LParam, Sub);
 }
 
 } // namespace

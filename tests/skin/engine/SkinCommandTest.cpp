@@ -11,11 +11,10 @@ using namespace skinned_controls;
 
 namespace {
 
-// Sent as the library sends: a command with an address is its own request.
+// Sent as the library sends.
 LRESULT Command(HWND Wnd, int Command, LPARAM LParam, Word Low = 0)
 {
-    const TLibraryRequest marked(Command, reinterpret_cast<const void*>(LParam));
-    return SendOwnMessage(Wnd, SkinCommandMessage, SkinCommandWParam(Command, Low), LParam);
+    return LibraryCommand(Wnd, Command, LParam, Low);
 }
 
 TEST(SkinCommand, EveryCommandOfTheTable)

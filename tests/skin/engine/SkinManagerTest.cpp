@@ -11,6 +11,7 @@
 #include "StdCtrls.h"
 #include "acSkinList.h"
 #include "sMessages.h"
+#include "sVclUtils.h"
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
@@ -35,8 +36,10 @@ void Watch(TControl* control, const std::wstring& name)
         // Command 7 is the broadcasts' own question whether a form is skinned.
         if (m.Msg == SkinCommandMessage && m.WParamHi() != SKC_QUERY_HANDLED) {
             std::wstring text;
+            // The name the library's request holds, not the serial it travels as.
             if (m.WParamHi() == SKC_SECTION_CHANGED)
-                text = reinterpret_cast<const wchar_t*>(m.LParam);
+                if (const auto* section = LibraryArgument<const wchar_t>(m, control))
+                    text = section;
             received.push_back({name, m.WParamHi(), text});
         }
         old(m);

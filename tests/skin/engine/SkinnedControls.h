@@ -173,4 +173,25 @@ inline COLORREF PixelAt(TBitmap* Bmp, int X, int Y)
     return GetPixel(Bmp->GetCanvas()->GetHandle(), X, Y);
 }
 
+// The commands whose lParam the library follows as an address: only in a
+// send of its own, which carries the send's serial there in its place.
+inline bool FollowsAddress(int Command)
+{
+    for (const int followed : {SKC_SET_SECTION, SKC_SECTION_CHANGED, SKC_ADAPT_CONTROL, SKC_FILL_SKIN_INDEX,
+                               SKC_QUERY_BACKGROUND, SKC_PAINT_OUTER_EFFECT, SKC_QUERY_COLOR_TONE,
+                               SKC_QUERY_STATE_SECTION, SKC_QUERY_BOUNDS, SKC_POPUP_ANIM_BOUNDS})
+        if (Command == followed)
+            return true;
+    return false;
+}
+
+// Sent through the window system as the library sends a command, open for
+// any window of this thread; an address it follows goes as the send's serial.
+inline LRESULT LibraryCommand(HWND Wnd, int Command, LPARAM LParam, Word Sub = 0)
+{
+    const TLibraryRequest marked(Command, reinterpret_cast<const void*>(LParam));
+    return SendOwnMessage(Wnd, SkinCommandMessage, SkinCommandWParam(Command, Sub),
+                          FollowsAddress(Command) && LParam != 0 ? marked.Param() : LParam);
+}
+
 } // namespace skinned_controls

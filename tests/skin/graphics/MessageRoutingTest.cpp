@@ -203,22 +203,25 @@ TEST(CommandMessage, RequestAboveFourGigabytesArrivesWhole)
     auto* viaWindow = Child<TPanel>(form.get(), form.get(), 0, 0, 50, 50);
     auto* direct = Child<TPanel>(form.get(), form.get(), 60, 0, 50, 50);
     std::vector<LPARAM> received;
-    auto answer = [&received](TMessage& m) {
+    // The request the library's send holds, as the receiver looks it up.
+    auto answer = [&received](TMessage& m, HWND Receiver) {
         if (m.Msg != SkinCommandMessage || m.WParamHi() != SKC_QUERY_BACKGROUND)
             return false;
-        received.push_back(m.LParam);
-        auto* r = reinterpret_cast<TacBGRequest*>(m.LParam);
+        auto* r = LibraryArgument<TacBGRequest>(m, Receiver);
+        if (!r)
+            return false;
+        received.push_back(reinterpret_cast<LPARAM>(r));
         r->BgKind = bgColor;
         r->Color = 0x010203 + r->Offset.x;
         m.Result = 1;
         return true;
     };
-    viaWindow->WindowProc = [old = viaWindow->WindowProc, answer](TMessage& m) {
-        if (!answer(m))
+    viaWindow->WindowProc = [old = viaWindow->WindowProc, answer, wnd = viaWindow->Handle()](TMessage& m) {
+        if (!answer(m, wnd))
             old(m);
     };
     TOwned<TsCommonData> data(New<TsCommonData>(direct));
-    data->WndProc = [answer](TMessage& m) { answer(m); };
+    data->WndProc = [answer, wnd = direct->Handle()](TMessage& m) { answer(m, wnd); };
     SetPropW(direct->Handle(), L"ACSDATA", data.get());
 
     for (HWND wnd : {viaWindow->Handle(), direct->Handle()}) {

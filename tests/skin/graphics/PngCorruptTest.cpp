@@ -51,11 +51,12 @@ std::vector<Chunk> BaseChunks()
     return result;
 }
 
-std::string HeaderFile(uint32_t width, uint32_t height, int depth, int colorType, int compression = 0)
+std::string HeaderFile(uint32_t width, uint32_t height, int depth, int colorType, int compression = 0,
+                       int interlace = 0)
 {
     pngwriter::Image image = pngwriter::MakeImage(2, 2, 2, 8);
     auto chunks = pngwriter::Chunks(image);
-    chunks[0].Data = pngwriter::HeaderData(width, height, depth, colorType, 0);
+    chunks[0].Data = pngwriter::HeaderData(width, height, depth, colorType, interlace);
     chunks[0].Data[10] = static_cast<char>(compression);
     return pngwriter::FileOf(chunks);
 }
@@ -142,6 +143,11 @@ std::vector<CorruptCase> Cases()
     cases.push_back({"65536 square", HeaderFile(65536, 65536, 8, 2), EndsEarly});
     // One row of 2^28 pixels of 8 bytes: the row size needs more than 31 bits.
     cases.push_back({"row size past 2^31", HeaderFile(1u << 28, 1, 16, 6), InvalidFormat});
+    // Interlaced, the rows of each pass counted past 2^31.
+    for (auto [type, depth] : {std::pair{3, 2}, {6, 8}, {0, 16}, {2, 8}, {0, 1}})
+        cases.push_back({"interlaced, 2^31 - 1 rows, colour type " + std::to_string(type) + " depth " +
+                             std::to_string(depth),
+                         HeaderFile(11, 0x7FFFFFFF, depth, type, 0, 1), EndsEarly});
     cases.push_back({"compression method 1", HeaderFile(2, 2, 8, 2, 1), NoCompression});
     for (auto [type, depth] : {std::pair{5, 8}, {1, 8}, {7, 8}, {2, 4}, {3, 16}, {0, 3}, {4, 1}, {6, 2}})
         cases.push_back({"colour type " + std::to_string(type) + " depth " + std::to_string(depth),
@@ -179,6 +185,26 @@ TEST(PngCorrupt, EachDamagedFileEndsAsTheReaderPromises)
     for (const auto& c : Cases())
         EXPECT_EQ(LoadOutcome(c.File), c.Outcome) << c.Name;
     EXPECT_EQ(testing_support::GdiObjectCount(), gdiBefore);
+}
+
+// Inputs the read fuzzer saved: interlaced pictures of 2^31 - 1 rows, whose
+// passes' data sizes wrapped round to below zero and asked for a row store
+// larger than memory can be. Each ends as data that the file cannot hold.
+TEST(PngCorrupt, SavedFuzzInputsEndAsTheReaderPromises)
+{
+    for (const wchar_t* name : {L"interlaced-tallest-palette.png", L"interlaced-tallest-rgba.png",
+                                L"interlaced-tallest-grey16.png"}) {
+        TOwned<TMemoryStream> file(New<TMemoryStream>());
+        file->LoadFromFile(testing_support::SourceDir() + L"\\tests\\fixtures\\skin\\png\\" + name);
+        const std::string bytes = testing_support::BytesOf<std::string>(file.get());
+        std::string outcome;
+        try {
+            outcome = LoadOutcome(bytes);
+        } catch (const std::exception& e) {
+            outcome = std::string("not the class library's: ") + e.what();
+        }
+        EXPECT_EQ(outcome, EndsEarly) << std::string(name, name + wcslen(name));
+    }
 }
 
 // Image data that is damaged inside: none of these may load as a picture.

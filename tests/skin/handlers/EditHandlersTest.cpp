@@ -330,9 +330,11 @@ TEST(EditHandler, AChildAddedWhileNotRedrawingIsAdaptedWhenRedrawingResumes)
     TSkinnedEditWindow w(scene, ekMemo);
     AdaptRequests.clear();
     TWndMethod formProc = scene.form->WindowProc;
-    scene.form->WindowProc = [formProc](TMessage& Message) {
+    const TControl* formControl = scene.form.get();
+    scene.form->WindowProc = [formProc, formControl](TMessage& Message) {
+        // The control the library's request names, not the serial it travels as.
         if (Message.Msg == SkinCommandMessage && HIWORD(Message.WParam) == SKC_ADAPT_CONTROL)
-            AdaptRequests.push_back(Message.LParam);
+            AdaptRequests.push_back(reinterpret_cast<LPARAM>(LibraryArgument<TControl>(Message, formControl)));
         formProc(Message);
     };
     SendMessageW(w.Wnd, WM_SETREDRAW, 0, 0);

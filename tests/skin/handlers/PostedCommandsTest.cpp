@@ -18,6 +18,7 @@
 #include "acToolBarHandlers.h"
 #include "sFrameAdapter.h"
 #include "GdiHandles.h"
+#include "MemorySupport.h"
 #include "WindowSpy.h"
 #include <functional>
 #include <memory>
@@ -346,13 +347,14 @@ bool WhileSendingToAnotherThread(TGuardPage& Page, const std::function<void(LPAR
 }
 
 // The library sends to the edit through its whole procedure chain; before
-// the edit's handler sees it, a procedure in front of the chain runs Intrude.
+// the edit's handler sees it, a procedure in front of the chain runs Intrude
+// with the lParam it saw (the library's serial).
 bool WhileSendingToTheEdit(HWND Edit, TGuardPage& Page, const std::function<void(LPARAM)>& Intrude)
 {
     bool touched = false;
     bool inside = false;
     const testing_support::TWindowSpy front(Edit, [&](UINT Msg, WPARAM WParam, LPARAM LParam, bool&, LRESULT&) {
-        if (Msg != SkinCommandMessage || WParam != FillIndex || LParam != Page.Address() || inside)
+        if (Msg != SkinCommandMessage || WParam != FillIndex || inside)
             return;
         inside = true;
         Intrude(LParam);
@@ -364,31 +366,17 @@ bool WhileSendingToTheEdit(HWND Edit, TGuardPage& Page, const std::function<void
     return touched;
 }
 
-// This thread answers a send of another thread (Notify: one that does not
-// wait). Meanwhile the library has the command open, for the edit or for
-// any window (Broadcast), and waits in a plain SendMessageW for a window of
-// a third thread, which runs Intrude.
-bool WhileAnsweringAndWaiting(HWND Edit, TGuardPage& Page, bool Notify, bool Broadcast,
-                              const std::function<void(LPARAM)>& Intrude)
+// Calls Run inside a message another thread sends to a window of this
+// thread (Notify: without waiting for the answer); this thread answers
+// meanwhile and nothing else.
+void InsideAnotherThreadsSend(bool Notify, const std::function<void()>& Run)
 {
-    TPlainWindow third(
-        [&](UINT Msg, WPARAM, LPARAM LParam) {
-            if (Msg == WM_APP)
-                Intrude(LParam);
-        },
-        true);
     const TKernelHandle answered(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     TPlainWindow answering(
         [&](UINT Msg, WPARAM, LPARAM) {
             if (Msg != WM_APP)
                 return;
-            if (Broadcast) {
-                const TLibraryRequest request(SKC_FILL_SKIN_INDEX, Page.Pointer());
-                SendMessageW(third.Wnd(), WM_APP, 0, Page.Address());
-            } else {
-                const TLibraryRequest request(SKC_FILL_SKIN_INDEX, Page.Pointer(), Edit);
-                SendMessageW(third.Wnd(), WM_APP, 0, Page.Address());
-            }
+            Run();
             SetEvent(answered.Get());
         },
         false);
@@ -404,6 +392,31 @@ bool WhileAnsweringAndWaiting(HWND Edit, TGuardPage& Page, bool Notify, bool Bro
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
     caller.join();
+}
+
+// This thread answers a send of another thread (Notify: one that does not
+// wait). Meanwhile the library has the command open, for the edit or for
+// any window (Broadcast), and waits in a plain SendMessageW for a window of
+// a third thread, which runs Intrude with the serial the library's message
+// would carry.
+bool WhileAnsweringAndWaiting(HWND Edit, TGuardPage& Page, bool Notify, bool Broadcast,
+                              const std::function<void(LPARAM)>& Intrude)
+{
+    TPlainWindow third(
+        [&](UINT Msg, WPARAM, LPARAM LParam) {
+            if (Msg == WM_APP)
+                Intrude(LParam);
+        },
+        true);
+    InsideAnotherThreadsSend(Notify, [&] {
+        if (Broadcast) {
+            const TLibraryRequest request(SKC_FILL_SKIN_INDEX, Page.Pointer());
+            SendMessageW(third.Wnd(), WM_APP, 0, request.Param());
+        } else {
+            const TLibraryRequest request(SKC_FILL_SKIN_INDEX, Page.Pointer(), Edit);
+            SendMessageW(third.Wnd(), WM_APP, 0, request.Param());
+        }
+    });
     return Page.Touched();
 }
 
@@ -418,7 +431,7 @@ bool WhileBroadcasting(TGuardPage& Page, const std::function<void(LPARAM)>& Intr
         },
         false);
     const TLibraryRequest request(SKC_FILL_SKIN_INDEX, Page.Pointer());
-    SendOwnMessage(mine.Wnd(), SkinCommandMessage, FillIndex, Page.Address());
+    SendOwnMessage(mine.Wnd(), SkinCommandMessage, FillIndex, request.Param());
     return Page.Touched();
 }
 
@@ -536,4 +549,250 @@ TEST(PostedCommands, NoMessageIsTakenForTheLibrarysWhileItWaitsOrALoopRuns)
         EXPECT_FALSE(WhileBroadcasting(page, [&](LPARAM Address) { Intrude(who, edit.Wnd, Address); }))
             << "a loop in a window the library sends to";
     }
+}
+
+// The library's send to the edit, held up inside a message that another
+// thread sent to this thread: a subclass in front of the edit waits in a
+// send to a window of a third thread before it passes the library's
+// message on. A second sender that sends the command meanwhile, the same
+// way as the outer message came (sent, or sent without waiting), looks
+// exactly like the library's message to the marks of this thread; it names
+// the page by its address, repeats what an earlier send of the library
+// carried, or counts on from it. The edit follows none of them, and the
+// library's own message, passed on afterwards, still reaches it.
+namespace {
+
+// A subclass in front of the edit that, given the library's message, waits
+// in a send to a window of a third thread, which runs Hold with the lParam
+// the library's message carries; then it passes the message on. It counts
+// the library's messages and keeps what the last one carried.
+class THoldingFront {
+public:
+    THoldingFront(HWND Edit, std::function<void(LPARAM Carried)> Hold)
+        : third_([this](UINT Msg, WPARAM, LPARAM LParam) { if (Msg == WM_APP && hold_) hold_(LParam); }, true),
+          hold_(std::move(Hold)),
+          front_(Edit, [this](UINT Msg, WPARAM WParam, LPARAM LParam, bool&, LRESULT&) {
+              if (Msg != SkinCommandMessage || WParam != FillIndex || inside_)
+                  return;
+              ++Seen;
+              Carried = LParam;
+              inside_ = true;
+              SendMessageW(third_.Wnd(), WM_APP, 0, LParam);
+              inside_ = false;
+              if (Held)
+                  Held();
+          })
+    {
+    }
+    int Seen = 0;
+    LPARAM Carried = 0;
+    // Runs when the wait is over, before the message goes on.
+    std::function<void()> Held;
+
+private:
+    TPlainWindow third_;
+    std::function<void(LPARAM)> hold_;
+    bool inside_ = false;
+    const testing_support::TWindowSpy front_;
+};
+
+// What the second sender sends: the page's address, what an earlier send
+// of the library carried, or (guessing) the values that follow it.
+enum TCopyOf { cpThePagesAddress, cpAnEarlierSendsSerial, cpSerialsCountedOn };
+const char* const CopyNames[] = {"the page's address", "an earlier send's lParam",
+                                 "the lParams that follow an earlier send's"};
+constexpr int Guesses = 64;
+
+// What the library's send to the edit carries, as a subclass in front sees it.
+LPARAM CarriedBySend(HWND Edit)
+{
+    Integer record[2] = {};
+    THoldingFront front(Edit, nullptr);
+    SendMessageRequest(Edit, SKC_FILL_SKIN_INDEX, record);
+    EXPECT_EQ(front.Seen, 1);
+    return front.Carried;
+}
+
+} // namespace
+
+TEST(PostedCommands, ACopySentWhileTheLibrarysSendIsHeldUpIsNotFollowed)
+{
+    TGuardPage page;
+    TPostScene scene("Buttons", L"HOST");
+    TTarget edit;
+    Edit(edit, scene);
+    for (const bool notified : {false, true})
+        for (const TIntruder who : {inThreadSend, inThreadNotify, inProgramSend, inProgramNotify})
+            for (const TCopyOf copy : {cpThePagesAddress, cpAnEarlierSendsSerial, cpSerialsCountedOn}) {
+                // Another program guessing would start a process for each guess.
+                if (copy == cpSerialsCountedOn && who >= inProgramSend)
+                    continue;
+                SCOPED_TRACE(testing::Message() << "inside a send" << (notified ? " without wait" : "") << ", "
+                                                << IntruderNames[who] << ", " << CopyNames[copy]);
+                const LPARAM earlier = CarriedBySend(edit.Wnd);
+                EXPECT_NE(earlier, page.Address()) << "the library's message carries no address";
+                page.Close(L"PANEL");
+                bool touchedMeanwhile = false;
+                THoldingFront front(edit.Wnd, [&](LPARAM) {
+                    if (copy == cpThePagesAddress)
+                        Intrude(who, edit.Wnd, page.Address());
+                    else if (copy == cpAnEarlierSendsSerial)
+                        Intrude(who, edit.Wnd, earlier);
+                    else
+                        for (LPARAM guess = earlier + 1; guess <= earlier + Guesses; ++guess)
+                            Intrude(who, edit.Wnd, guess);
+                });
+                front.Held = [&] { touchedMeanwhile = page.Touched(); };
+                InsideAnotherThreadsSend(notified,
+                                         [&] { SendMessageRequest(edit.Wnd, SKC_FILL_SKIN_INDEX, page.Pointer()); });
+                EXPECT_EQ(front.Seen, 1);
+                EXPECT_FALSE(touchedMeanwhile) << "the second sender's command was followed";
+                EXPECT_TRUE(page.Touched()) << "the library's own message reaches the edit";
+            }
+}
+
+// The library's own command reaches the edit on every road it is sent: to
+// the handler straight, through the window's procedures, to the control,
+// within another send of the library, inside a message of another thread,
+// and past a subclass in front of the edit that waits for another thread
+// or runs a message loop before it passes the message on.
+namespace {
+
+struct TRoad {
+    const char* What;
+    void (*Send)(TTarget& Edit, TTarget& Other, TGuardPage& Page);
+};
+
+void Straight(TTarget& Edit, TTarget&, TGuardPage& Page)
+{
+    SendWndRequest(Edit.Wnd, SKC_FILL_SKIN_INDEX, Page.Pointer());
+}
+
+void ThroughTheProcedures(TTarget& Edit, TTarget&, TGuardPage& Page)
+{
+    SendMessageRequest(Edit.Wnd, SKC_FILL_SKIN_INDEX, Page.Pointer());
+}
+
+void ToTheControl(TTarget& Edit, TTarget&, TGuardPage& Page)
+{
+    SendControlRequest(FindControl(Edit.Wnd), SKC_FILL_SKIN_INDEX, Page.Pointer());
+}
+
+void ByPerform(TTarget& Edit, TTarget&, TGuardPage& Page)
+{
+    PerformRequest(FindControl(Edit.Wnd), SKC_FILL_SKIN_INDEX, Page.Pointer());
+}
+
+// The other edit's subclass in front gets the library's send to it and
+// makes the library send to this edit meanwhile.
+void WithinAnotherSend(TTarget& Edit, TTarget& Other, TGuardPage& Page)
+{
+    Integer record[2] = {-7, -7};
+    const testing_support::TWindowSpy front(Other.Wnd, [&](UINT Msg, WPARAM WParam, LPARAM, bool&, LRESULT&) {
+        if (Msg == SkinCommandMessage && WParam == FillIndex && !Page.Touched())
+            SendMessageRequest(Edit.Wnd, SKC_FILL_SKIN_INDEX, Page.Pointer());
+    });
+    SendMessageRequest(Other.Wnd, SKC_FILL_SKIN_INDEX, record);
+    EXPECT_GE(record[1], 0) << "the outer send reaches the other edit";
+}
+
+// The edit's own subclass in front makes the library send to it again,
+// with another record, before it passes the first send on.
+void WithinASendToTheSameEdit(TTarget& Edit, TTarget&, TGuardPage& Page)
+{
+    Integer record[2] = {-7, -7};
+    bool inside = false;
+    const testing_support::TWindowSpy front(Edit.Wnd, [&](UINT Msg, WPARAM WParam, LPARAM, bool&, LRESULT&) {
+        if (Msg != SkinCommandMessage || WParam != FillIndex || inside)
+            return;
+        inside = true;
+        SendMessageRequest(Edit.Wnd, SKC_FILL_SKIN_INDEX, Page.Pointer());
+        inside = false;
+    });
+    SendMessageRequest(Edit.Wnd, SKC_FILL_SKIN_INDEX, record);
+    EXPECT_GE(record[1], 0) << "the outer send reaches the edit";
+}
+
+void InsideASend(TTarget& Edit, TTarget& Other, TGuardPage& Page)
+{
+    InsideAnotherThreadsSend(false, [&] { ThroughTheProcedures(Edit, Other, Page); });
+}
+
+void InsideASendWithoutWait(TTarget& Edit, TTarget& Other, TGuardPage& Page)
+{
+    InsideAnotherThreadsSend(true, [&] { ThroughTheProcedures(Edit, Other, Page); });
+}
+
+void PastAWaitingSubclass(TTarget& Edit, TTarget& Other, TGuardPage& Page)
+{
+    const THoldingFront front(Edit.Wnd, [](LPARAM) {});
+    InsideAnotherThreadsSend(false, [&] { ThroughTheProcedures(Edit, Other, Page); });
+}
+
+void PastASubclassRunningALoop(TTarget& Edit, TTarget& Other, TGuardPage& Page)
+{
+    const testing_support::TWindowSpy front(Edit.Wnd, [&](UINT Msg, WPARAM WParam, LPARAM, bool&, LRESULT&) {
+        if (Msg == SkinCommandMessage && WParam == FillIndex) {
+            PostMessageW(Other.Wnd, WM_NULL, 0, 0);
+            testing_support::PumpMessages();
+        }
+    });
+    ThroughTheProcedures(Edit, Other, Page);
+}
+
+const TRoad Roads[] = {
+    {"straight to the handler", Straight},
+    {"through the window's procedures", ThroughTheProcedures},
+    {"to the control", ToTheControl},
+    {"by Perform", ByPerform},
+    {"within the library's send to another edit", WithinAnotherSend},
+    {"within the library's send to the same edit", WithinASendToTheSameEdit},
+    {"inside another thread's send", InsideASend},
+    {"inside another thread's send without wait", InsideASendWithoutWait},
+    {"past a subclass waiting for another thread, inside another thread's send", PastAWaitingSubclass},
+    {"past a subclass running a message loop", PastASubclassRunningALoop},
+};
+
+} // namespace
+
+TEST(PostedCommands, TheLibrarysOwnCommandArrivesOnEveryRoad)
+{
+    TGuardPage page;
+    TPostScene scene("Buttons", L"HOST");
+    TTarget edit, other;
+    Edit(edit, scene);
+    Edit(other, scene);
+    for (const TRoad& road : Roads) {
+        SCOPED_TRACE(road.What);
+        page.Close(L"PANEL");
+        road.Send(edit, other, page);
+        EXPECT_TRUE(page.Touched());
+    }
+}
+
+// A thousand of the library's sends held up inside another thread's send
+// leave nothing behind: no store grows with the sends.
+TEST(PostedCommands, HeldUpSendsLeaveNothingBehind)
+{
+    TPostScene scene("Buttons", L"HOST");
+    TTarget edit;
+    Edit(edit, scene);
+    const THoldingFront front(edit.Wnd, [](LPARAM) {});
+    Integer record[2] = {};
+    auto sends = [&](int Count) {
+        for (int i = 0; i < Count; ++i) {
+            record[1] = -7;
+            SendMessageRequest(edit.Wnd, SKC_FILL_SKIN_INDEX, record);
+            ASSERT_GE(record[1], 0);
+        }
+    };
+    SIZE_T before = 0, after = 0;
+    InsideAnotherThreadsSend(false, [&] {
+        // The platform keeps memory of its own for the first sends.
+        sends(1000);
+        before = testing_support::MemoryInUse();
+        sends(1000);
+        after = testing_support::MemoryInUse();
+    });
+    EXPECT_LT(after, before + 4096) << after - before << " bytes more";
 }

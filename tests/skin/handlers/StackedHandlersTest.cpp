@@ -9,6 +9,7 @@
 // values a freed block usually keeps.
 #include "SkinnedControls.h"
 #include "acSBUtils.h"
+#include <commctrl.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -348,4 +349,90 @@ TEST(StackedHandlers, ASubclassBetweenHandlersGetsEachMessageOnce)
             // The first round may fill caches for good; later ones leave nothing.
             EXPECT_EQ(blocksAfterRound[2], blocksAfterRound[1]);
         }
+}
+
+// A chain whose handler let go while it was on top gives the window back
+// its procedure and goes, but a third party may have saved the chain's
+// procedure and put it back afterwards: comctl32 puts back what it
+// replaced when the window's last subclass is removed, whatever the window
+// holds then, and a subclass cut out carelessly may be put on again. The
+// window's messages then still reach its own procedure, also when another
+// window was skinned meanwhile, and nothing of that window answers them.
+namespace {
+
+LRESULT CALLBACK PassingSubclass(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR)
+{
+    return DefSubclassProc(Wnd, Msg, WParam, LParam);
+}
+
+enum TStaleRoad { srComctlPutsBack, srSubclassPutOnAgain };
+struct TStaleRoadRow {
+    TStaleRoad Road;
+    bool OtherSkinnedMeanwhile;
+    const char* What;
+};
+const TStaleRoadRow StaleRoadRows[] = {
+    {srComctlPutsBack, false, "comctl32 puts the chain's procedure back"},
+    {srComctlPutsBack, true, "comctl32 puts it back after another window was skinned"},
+    {srSubclassPutOnAgain, false, "a subclass that saved it is put on again"},
+    {srSubclassPutOnAgain, true, "a subclass that saved it is put on again after another window was skinned"},
+};
+
+HWND MakeListBox(TControlsScene& Scene)
+{
+    return CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 80, Scene.form->GetHandle(),
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+} // namespace
+
+TEST(StackedHandlers, AChainPutBackAfterItsHandlerWentPassesMessagesOn)
+{
+    TControlsScene scene("Controls");
+    TPoisonedFrees poison;
+    TacSkinParams params;
+    params.SkinSection = L"PANEL";
+    for (const TStaleRoadRow& row : StaleRoadRows) {
+        SCOPED_TRACE(row.What);
+        SubclassKind = skPassesAll;
+        SubclassDepth = SubclassCameRound = 0;
+        HWND wnd = MakeListBox(scene);
+        int seen = 0;
+        auto* counting = new TCounting<TacMainWnd>();
+        counting->Seen = &seen;
+        TacMainWnd* handler = counting;
+        handler->Create(wnd, true, params, scene.manager.get(), nullptr);
+        const WNDPROC chainProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(wnd, GWLP_WNDPROC));
+        // The third party saves the chain's procedure, and is cut out by
+        // code that puts that procedure back.
+        if (row.Road == srComctlPutsBack)
+            ASSERT_TRUE(SetWindowSubclass(wnd, &PassingSubclass, 1, 0));
+        else
+            SubclassNext = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
+        SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(chainProc));
+        FreeHandler(wnd, handler);
+        HWND other = nullptr;
+        TacMainWnd* otherHandler = nullptr;
+        if (row.OtherSkinnedMeanwhile) {
+            other = MakeListBox(scene);
+            otherHandler = new TacMainWnd();
+            otherHandler->Create(other, true, params, scene.manager.get(), nullptr);
+        }
+        if (row.Road == srComctlPutsBack)
+            ASSERT_TRUE(RemoveWindowSubclass(wnd, &PassingSubclass, 1));
+        else
+            SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc));
+        const int seenBefore = seen;
+        EXPECT_EQ(SendMessageW(wnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"item")), 0);
+        EXPECT_EQ(SendMessageW(wnd, LB_GETCOUNT, 0, 0), 1);
+        EXPECT_EQ(seen, seenBefore) << "the freed handler";
+        if (other) {
+            EXPECT_EQ(SendMessageW(other, LB_GETCOUNT, 0, 0), 0) << "the window skinned meanwhile";
+            FreeHandler(other, otherHandler);
+            EXPECT_TRUE(DestroyWindow(other));
+        }
+        EXPECT_TRUE(DestroyWindow(wnd));
+        EXPECT_EQ(SubclassCameRound, 0);
+    }
 }
