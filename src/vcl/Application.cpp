@@ -147,6 +147,7 @@ bool TApplication::ProcessMessage(MSG& msg)
         terminated_ = true;
         return true;
     }
+    RefuseForeignPost(msg);
     bool handled = false;
     // A post of ours that goes nowhere takes its note along.
     TScopeExit undelivered([&msg] { ForgetOwnPost(msg); });
@@ -635,6 +636,7 @@ int TApplication::MessageBox(const String& Text, const String& Caption, UINT Fla
     else if (mainForm_ && mainForm_->HandleAllocated())
         owner = mainForm_->Handle();
     CancelHint();
+    const TForeignPostWatch watch;
     return ::MessageBoxW(owner, Text.c_str(), Caption.c_str(), Flags);
 }
 

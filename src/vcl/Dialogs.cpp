@@ -102,7 +102,11 @@ bool TOpenDialog::Execute()
 
     if (Application)
         Application->CancelHint();
-    BOOL ok = IsSave() ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+    BOOL ok = FALSE;
+    {
+        const TForeignPostWatch watch;
+        ok = IsSave() ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+    }
     handle_ = nullptr;
     DoClose();
     if (!ok)
@@ -158,5 +162,6 @@ int MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, i
     String caption = captions[DlgType] ? captions[DlgType] : (Application ? Application->GetTitle() : String());
     if (Application)
         return Application->MessageBox(Msg, caption, flags | MB_TASKMODAL);
+    const TForeignPostWatch watch;
     return MessageBoxW(nullptr, Msg.c_str(), caption.c_str(), flags | MB_TASKMODAL);
 }

@@ -282,34 +282,60 @@ bool UnfollowableRequest(UINT Msg, WPARAM WParam, LPARAM LParam)
            (!MayBeFollowed(WParam) || !MayBeFollowed(static_cast<ULONG_PTR>(LParam)));
 }
 
-// Sees every message a loop of the thread takes out of its queue, whichever
-// loop it is: one the platform tells a window only from within its thread,
-// or a control's request that names memory the control could not follow,
-// was posted by nobody the window may listen to, and becomes a null message
-// before anything dispatches it.
+// Whether a message a loop took out of the queue was posted by nobody the
+// window may listen to: one the platform tells a window only from within
+// its thread, or a control's request that names memory the control could
+// not follow.
+bool ForeignPostOf(const MSG& Msg)
+{
+    return IsThreadOnly(Msg.message) || UnfollowableRequest(Msg.message, Msg.wParam, Msg.lParam);
+}
+
+void Neutralise(MSG& Msg)
+{
+    Msg.message = WM_NULL;
+    Msg.wParam = 0;
+    Msg.lParam = 0;
+}
+
+// Sees every message a loop of the thread takes out of its queue while a
+// TForeignPostWatch lives: a loop of the platform's dispatches what it
+// takes without asking the application.
 LRESULT CALLBACK WatchQueue(int Code, WPARAM WParam, LPARAM LParam)
 {
     if (Code == HC_ACTION) {
         auto* msg = reinterpret_cast<MSG*>(LParam);
-        if (IsThreadOnly(msg->message) || UnfollowableRequest(msg->message, msg->wParam, msg->lParam)) {
-            msg->message = WM_NULL;
-            msg->wParam = 0;
-            msg->lParam = 0;
-        }
+        if (ForeignPostOf(*msg))
+            Neutralise(*msg);
     }
     return CallNextHookEx(nullptr, Code, WParam, LParam);
 }
 
-// The thread's queue watch is set with its first window of ours, once: it
-// lives as long as the thread, whose end removes it.
+// Whether a watch of the thread's queue lives: the outermost holds the hook.
 thread_local bool queueWatched = false;
 
-void WatchThisThreadsQueue()
+// The messages on which a procedure of the platform's behind ours (the
+// default one's or a control's) may run a loop of its own: a move or size,
+// a menu, a scroll bar's or a list's drag, a context menu.
+bool MayOpenPlatformLoop(UINT Msg)
 {
-    if (queueWatched)
-        return;
-    queueWatched = true;
-    SetWindowsHookExW(WH_GETMESSAGE, &WatchQueue, nullptr, GetCurrentThreadId());
+    switch (Msg) {
+    case WM_SYSCOMMAND:
+    case WM_CONTEXTMENU:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONUP:
+    case WM_NCMBUTTONDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // While a window procedure of ours answers another thread's send, the
@@ -387,7 +413,8 @@ void DeclareOwnMessage(UINT Msg)
 TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     : wnd_(Wnd), msg_(Msg), private_(IsPrivateMessage(Msg))
 {
-    WatchThisThreadsQueue();
+    if (MayOpenPlatformLoop(Msg))
+        queueWatch_.emplace();
     if (armedSends && !armedSends->Taken)
         waitingSend_ = armedSends;
     if (ReceivedSendState() != ISMEX_NOSEND) {
@@ -479,6 +506,28 @@ bool PostOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     LPARAM lParam = 0;
     PendingPosts().Take(Wnd, Msg, serial.First, serial.Second, wParam, lParam);
     return false;
+}
+
+bool RefuseForeignPost(MSG& Msg)
+{
+    if (!ForeignPostOf(Msg))
+        return false;
+    Neutralise(Msg);
+    return true;
+}
+
+TForeignPostWatch::TForeignPostWatch()
+{
+    if (queueWatched)
+        return;
+    hook_ = InstallWindowsHook(WH_GETMESSAGE, &WatchQueue, nullptr, GetCurrentThreadId());
+    queueWatched = static_cast<bool>(hook_);
+}
+
+TForeignPostWatch::~TForeignPostWatch()
+{
+    if (hook_)
+        queueWatched = false;
 }
 
 void ForgetOwnPost(const MSG& Msg)

@@ -46,9 +46,13 @@
 // dialogs or menus sends them, or DestroyWindow. One that another thread or
 // program sent, or that anybody posted, is not the platform's and is not
 // acted on either. A posted one, once dispatched, would look like a send of
-// the thread's own: it becomes a null message as it leaves the queue (every
-// thread with a window of ours watches what its loops take out, whichever
-// loop it is). The requests of the platform's controls are the platform's
+// the thread's own: it becomes a null message as it leaves the queue. The
+// application's loop looks at what it takes (RefuseForeignPost); a loop of
+// the platform's runs only within a call of ours (a message box, a menu, a
+// dialog) or within a procedure of the platform's that one of ours passes
+// a press, a context menu or a system command to, and the queue is watched
+// while that call or procedure runs (TForeignPostWatch): a hook on every
+// message taken would make each post cost twice as much. The requests of the platform's controls are the platform's
 // to answer, but many take a value as the address of a record to read or
 // fill, which the platform copies out of no other program: one from
 // elsewhere whose values name memory this process cannot read and write is
@@ -61,6 +65,8 @@
 #pragma once
 
 #include <windows.h>
+#include <optional>
+#include "UniqueHandle.h"
 
 // WM_APP up to the registered messages, and the declared numbers.
 bool IsPrivateMessage(UINT Msg);
@@ -75,6 +81,26 @@ void DeclareOwnMessage(UINT Msg);
 
 // A send of ours on its way to a window procedure (OwnMessages.cpp).
 struct TArmedSend;
+
+// While one lives on a thread, every message a loop of the thread takes out
+// of the queue that nobody the window may listen to could have posted
+// becomes a null message before anything dispatches it. Held around each
+// call of ours that runs a loop of the platform's.
+class TForeignPostWatch {
+public:
+    TForeignPostWatch();
+    ~TForeignPostWatch();
+    TForeignPostWatch(const TForeignPostWatch&) = delete;
+    TForeignPostWatch& operator=(const TForeignPostWatch&) = delete;
+
+private:
+    // The thread's outermost watch holds the hook.
+    THookHandle hook_;
+};
+
+// A loop of ours took Msg out of the queue: one that nobody the window may
+// listen to could have posted becomes a null message (true).
+bool RefuseForeignPost(MSG& Msg);
 
 // ---------------------------------------------------------------------------
 // The window procedure's side: one on the stack of every window procedure
@@ -116,6 +142,8 @@ private:
     LRESULT result_ = 0;
     // A send of ours on its way when this message came.
     const TArmedSend* waitingSend_ = nullptr;
+    // Held while a procedure of the platform's may run its loop on it.
+    std::optional<TForeignPostWatch> queueWatch_;
 };
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include "OwnMessages.h"
 #include "ForeignSenders.h"
+#include "Menus.h"
 #include "ReflectingControls.h"
 #include "VclTestSupport.h"
 
@@ -140,12 +141,57 @@ bool TryFromAnotherThread(THow How, HWND Wnd, const std::vector<UINT>& Numbers, 
     });
 }
 
+// The loops that can take a posted message out of the queue and dispatch
+// it: the application's, and the platform's that run within a call of ours
+// or within a procedure of the platform's that one of ours passes a
+// message to. Each runs until the queue as it stands has been dispatched.
+struct TLoop {
+    const char* Name;
+    std::function<void(TForm*)> Run;
+};
+
+void CALLBACK EndMenuTick(HWND, UINT, UINT_PTR Id, DWORD)
+{
+    KillTimer(nullptr, Id);
+    EndMenu();
+}
+
+void CALLBACK EndMoveTick(HWND, UINT, UINT_PTR Id, DWORD)
+{
+    KillTimer(nullptr, Id);
+    keybd_event(VK_ESCAPE, 0, 0, 0);
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+}
+
+const TLoop Loops[] = {
+    {"the application's loop", [](TForm*) { Application->ProcessMessages(); }},
+    {"a message box's loop",
+     [](TForm*) {
+         testing_support::AnswerNextMessageBox([](HWND) { return IDOK; });
+         Application->MessageBox(L"Waiting", L"Foreign messages", MB_OK);
+     }},
+    {"a pop-up menu's loop",
+     [](TForm* Form) {
+         TOwned<TPopupMenu> menu(New<TPopupMenu>(nullptr));
+         menu->GetItems()->Add(NewItem(menu.get(), L"Item", scNone, false, true, nullptr));
+         SetTimer(nullptr, 0, 50, EndMenuTick);
+         menu->Popup(Form->GetLeft() + 20, Form->GetTop() + 40);
+     }},
+    {"the move loop of a system command",
+     [](TForm* Form) {
+         SetForegroundWindow(Form->GetHandle());
+         SetTimer(nullptr, 0, 50, EndMoveTick);
+         SendMessageW(Form->GetHandle(), WM_SYSCOMMAND, SC_MOVE, 0);
+     }},
+};
+
 } // namespace
 
 // A notification with the address of a page nobody may touch, posted, sent
 // and sent without waiting by another program or thread, to a form, a
-// panel on it, a list view and the application's window: none follows the
-// address. The controls' own notifications and drawing still arrive.
+// panel on it, a list view and the application's window, whichever loop
+// takes it: none follows the address. The controls' own notifications and
+// drawing still arrive.
 TEST(ForeignMessages, NoWindowFollowsAPlatformNotificationFromElsewhere)
 {
     TGuardPage page;
@@ -156,7 +202,7 @@ TEST(ForeignMessages, NoWindowFollowsAPlatformNotificationFromElsewhere)
     TWinControl* tabs = TabControl(form.get());
     tabs->SetTop(140);
     form->Show();
-    testing_support::PumpMessages();
+    Application->ProcessMessages();
     const struct {
         const char* Name;
         HWND Wnd;
@@ -164,20 +210,22 @@ TEST(ForeignMessages, NoWindowFollowsAPlatformNotificationFromElsewhere)
                    {"panel", panel->GetHandle()},
                    {"list view", view->GetHandle()},
                    {"application", Application->GetHandle()}};
-    for (const auto& window : windows)
-        for (const THow how : AllWays) {
-            SCOPED_TRACE(testing::Message() << window.Name << ", " << HowNames[how]);
-            page.Close();
-            EXPECT_TRUE(TryFromAnotherProcess(how, window.Wnd, AddressNotifications, page.Address(), page.Address()));
-            testing_support::PumpMessages();
-            EXPECT_FALSE(page.Touched()) << "from another program";
-            EXPECT_TRUE(TryFromAnotherThread(how, window.Wnd, AddressNotifications, page.Address(), page.Address()));
-            testing_support::PumpMessages();
-            EXPECT_FALSE(page.Touched()) << "from another thread";
-        }
+    for (const TLoop& loop : Loops)
+        for (const auto& window : windows)
+            for (const THow how : AllWays) {
+                SCOPED_TRACE(testing::Message() << loop.Name << ", " << window.Name << ", " << HowNames[how]);
+                page.Close();
+                EXPECT_TRUE(
+                    TryFromAnotherProcess(how, window.Wnd, AddressNotifications, page.Address(), page.Address()));
+                loop.Run(form.get());
+                EXPECT_FALSE(page.Touched()) << "from another program";
+                EXPECT_TRUE(TryFromAnotherThread(how, window.Wnd, AddressNotifications, page.Address(), page.Address()));
+                loop.Run(form.get());
+                EXPECT_FALSE(page.Touched()) << "from another thread";
+            }
     Reflected = {};
     ShowAndClickTab(tabs);
-    testing_support::PumpMessages();
+    Application->ProcessMessages();
     EXPECT_GE(Reflected.Drawn, 1) << "the tabs' own drawing";
     EXPECT_GE(Reflected.Notified, 1) << "the tabs' own notification";
 }
@@ -218,7 +266,7 @@ TEST(ForeignMessages, NoControlFollowsAnAddressInARequestFromAnotherProgram)
             SCOPED_TRACE(testing::Message() << control.Kind << ", " << HowNames[how]);
             page.Close();
             EXPECT_TRUE(TryFromAnotherProcess(how, made->GetHandle(), control.Requests, 0, page.Address()));
-            testing_support::PumpMessages();
+            Application->ProcessMessages();
             EXPECT_FALSE(page.Touched());
         }
         ExpectReflectionsWork(*kind, made);
