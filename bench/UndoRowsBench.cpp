@@ -4,7 +4,8 @@
 // given as a ratio to the step itself (goal: about 1 or less, since one
 // undo or redo passes over the rows once, as the step did), and, as the
 // reference, the same rows found by a scan of all rows and taken out one
-// at a time, as each was when undo took rows one by one.
+// at a time, as each was when undo took rows one by one; and the paste
+// undone after a sort of its column alone.
 //
 // Run: scripts/build x86_64 bench_UndoRowsBench, then under the project's
 // Wine prefix: wine build/x86_64/bench/bench_UndoRowsBench.exe
@@ -126,12 +127,42 @@ TTimes Added()
     return t;
 }
 
+// The same paste, then a sort of the pasted column alone, which scatters the
+// added rows' cells of that column over every row: undo takes the added rows
+// out with their own cells, and the column closes up over them, in one pass.
+TTimes AddedThenSortedOneColumn()
+{
+    TBenchGrid g(80000);
+    String text;
+    for (int r = 0; r < Moved; ++r)
+        text += L"p" + IntToStr(r) + L"\tq\r\n";
+    TTimes t;
+    t.step = Timed([&] {
+        int cols = 0, rows = 0;
+        g.grid->PasteTextAt(1, 79999, text, cols, rows);
+    });
+    const int pasted = g.grid->GetRowCount();
+    g.grid->GetSortSettings()->SetSingleColumn(true);
+    g.grid->Sort(1, sdDescending);
+    t.undo = Timed([&] { g.history->Undo(); });
+    bool pastedLeft = false;
+    for (int r = 0; r < g.grid->GetRowCount() && !pastedLeft; ++r)
+        pastedLeft = g.grid->GetCells(1, r).starts_with(L"p");
+    const bool out = g.grid->GetRowCount() == 80000 && !pastedLeft;
+    t.redo = Timed([&] { g.history->Redo(); });
+    if (!out || g.grid->GetRowCount() != pasted)
+        std::printf("added rows, one column sorted: WRONG RESULT\n");
+    t.oneByOne = 0;
+    return t;
+}
+
 void Print(const char* name, const TTimes& t)
 {
     std::printf("%s: step %.3f s, undo %.3f s, redo %.3f s; undo / step %.2f, redo / step %.2f\n", name, t.step,
                 t.undo, t.redo, t.undo / t.step, t.redo / t.step);
-    std::printf("  the rows found by a scan and taken out one by one: %.3f s; that / undo %.1f\n", t.oneByOne,
-                t.oneByOne / t.undo);
+    if (t.oneByOne > 0)
+        std::printf("  the rows found by a scan and taken out one by one: %.3f s; that / undo %.1f\n", t.oneByOne,
+                    t.oneByOne / t.undo);
 }
 
 } // namespace
@@ -143,5 +174,6 @@ int wmain()
     Application->Initialize();
     Print("20,000 of 100,000 rows removed", Removed());
     Print("20,000 rows added to 80,000 by a paste", Added());
+    Print("20,000 rows added to 80,000, their column sorted alone", AddedThenSortedOneColumn());
     return 0;
 }

@@ -20,7 +20,11 @@
 #include "ListFile.h"
 #include "StdCtrls.h"
 #include <array>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <type_traits>
 
 // ---------------------------------------------------------------------------
@@ -34,6 +38,32 @@ extern String LanguageCode;
 extern TCustomIniFile* LanguageFile;
 // "settings.ini" of the program's folder while the window reads or writes it.
 extern TCustomIniFile* SettingsFile;
+
+// The language file as the program reads it. The profile functions read the
+// whole file again on each call while the file is recent, so one text read at
+// a time cost the file's size per text. Here each section is read whole, and
+// a text is answered from that read while the file still holds the very
+// bytes it was read from: the file is read on every call (a text is read
+// when it is needed), but is parsed again only when it changed. Threads may
+// read it at once.
+class TLanguageFile : public TIniFile {
+public:
+    using TIniFile::TIniFile;
+    String ReadString(const String& Section, const String& Ident, const String& Default) override;
+    TIniSection ReadWholeSection(const String& Section) override;
+
+private:
+    // The section as the file holds it now, held when the file did not
+    // change while it was read, else in Unheld. Called under the lock.
+    const TIniSection& CurrentSection(const String& Section, std::optional<TIniSection>& Unheld);
+
+    std::mutex lock_;
+    // The file's bytes the held sections were read from; none while the
+    // file could not be read, and then nothing is held.
+    std::optional<std::string> bytes_;
+    // The sections asked for since the file last changed, by name.
+    std::map<String, TIniSection> sections_;
+};
 
 // ---------------------------------------------------------------------------
 // The texts of the language file. Each is read from the section of its

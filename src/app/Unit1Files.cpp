@@ -6,7 +6,11 @@
 #include "ListFile.h"
 #include "MemoLines.h"
 #include "ReplaceFileStream.h"
+#include "UniqueHandle.h"
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
 
 const std::array<TLanguageText, 16> FormTexts = {{
     {L"lbl_getcomp", L"Get a list of computers"},
@@ -163,6 +167,103 @@ TRect WorkspaceToScreen(const RECT& Rect)
 }
 
 } // namespace
+
+namespace {
+
+// A file opened for reading whatever other handles are open on it.
+TKernelHandle OpenToRead(const String& FileName)
+{
+    return TKernelHandle(CreateFileW(FileName.c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// The bytes of a file; none when it cannot be read or held.
+std::optional<std::string> FileBytes(const String& FileName)
+{
+    const TKernelHandle file = OpenToRead(FileName);
+    if (!file)
+        return std::nullopt;
+    LARGE_INTEGER size{};
+    std::string bytes;
+    try {
+        if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0 &&
+            static_cast<ULONGLONG>(size.QuadPart) < bytes.max_size())
+            bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+        // Read to the end: the file may have grown since its size was asked.
+        char piece[16384];
+        for (;;) {
+            DWORD got = 0;
+            if (!ReadFile(file.Get(), piece, sizeof piece, &got, nullptr))
+                return std::nullopt;
+            if (got == 0)
+                return bytes;
+            bytes.append(piece, got);
+        }
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    // Too large to hold: each text is then read through the profile functions alone.
+    return std::nullopt;
+}
+
+// Whether a file holds exactly Bytes, compared piece by piece: a file that
+// did not change costs no copy of it.
+bool FileHolds(const String& FileName, const std::string& Bytes)
+{
+    const TKernelHandle file = OpenToRead(FileName);
+    LARGE_INTEGER size{};
+    if (!file || !GetFileSizeEx(file.Get(), &size) || static_cast<ULONGLONG>(size.QuadPart) != Bytes.size())
+        return false;
+    char piece[16384];
+    for (std::size_t at = 0;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.Get(), piece, sizeof piece, &got, nullptr) || got > Bytes.size() - at)
+            return false;
+        if (got == 0)
+            return at == Bytes.size();
+        if (std::memcmp(piece, Bytes.data() + at, got) != 0)
+            return false;
+        at += got;
+    }
+}
+
+} // namespace
+
+String TLanguageFile::ReadString(const String& Section, const String& Ident, const String& Default)
+{
+    // A section read whole hands these to the file's own key read.
+    if (Ident.empty() || Ident[0] == L';')
+        return TIniFile::ReadString(Section, Ident, Default);
+    const std::lock_guard<std::mutex> hold(lock_);
+    std::optional<TIniSection> unheld;
+    return CurrentSection(Section, unheld).ReadString(Ident, Default);
+}
+
+TIniSection TLanguageFile::ReadWholeSection(const String& Section)
+{
+    const std::lock_guard<std::mutex> hold(lock_);
+    std::optional<TIniSection> unheld;
+    return CurrentSection(Section, unheld);
+}
+
+const TIniSection& TLanguageFile::CurrentSection(const String& Section, std::optional<TIniSection>& Unheld)
+{
+    if (!bytes_ || !FileHolds(fileName_, *bytes_)) {
+        sections_.clear();
+        bytes_ = FileBytes(fileName_);
+    }
+    if (bytes_)
+        if (const auto found = sections_.find(Section); found != sections_.end())
+            return found->second;
+    Unheld = TIniFile::ReadWholeSection(Section);
+    // Held only when the file did not change while the profile functions read it.
+    if (bytes_ && FileHolds(fileName_, *bytes_))
+        return sections_.emplace(Section, *std::move(Unheld)).first->second;
+    sections_.clear();
+    bytes_.reset();
+    return *Unheld;
+}
 
 String LanguageText(const String& Prefix, const TLanguageText& Text)
 {
@@ -329,7 +430,7 @@ void TForm1::SaveComputerList()
 void TForm1::OpenFiles()
 {
     FreeAndNil(LanguageFile);
-    LanguageFile = New<TIniFile>(FilePath(LanguageFileName));
+    LanguageFile = New<TLanguageFile>(FilePath(LanguageFileName));
     FreeAndNil(SettingsFile);
     SettingsFile = New<TIniFile>(FilePath(SettingsFileName));
 }

@@ -1,6 +1,8 @@
 // INI files over the profile functions and in memory.
 #include "IniFiles.h"
 #include <algorithm>
+#include <cwchar>
+#include <memory>
 
 // ---------------------------------------------------------------------------
 // TCustomIniFile
@@ -133,32 +135,63 @@ bool SameAsciiText(const String& a, const String& b)
            });
 }
 
+// A first buffer that holds whatever the file can answer, so that a long
+// value or section costs one read: the profile functions read the whole file
+// again on each call while it is recent. An answer takes at most a character
+// a byte of the file (or of the default), and a list two closing nulls more.
+// The buffer is not cleared: only what the answer writes is touched.
+class TAnswerBuffer {
+public:
+    TAnswerBuffer(const String& file, std::size_t least, std::size_t defaultLength)
+    {
+        // Beyond this the buffer grows as the answer asks.
+        constexpr ULONGLONG most = ULONGLONG(1) << 24;
+        ULONGLONG size = std::max<ULONGLONG>(least, defaultLength + 3);
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data))
+            size = std::max(size, ((ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow) + 3);
+        Resize(static_cast<std::size_t>(std::min(size, std::max<ULONGLONG>(most, least))));
+    }
+    wchar_t* Data() const { return data_.get(); }
+    std::size_t Size() const { return size_; }
+    void Grow() { Resize(size_ * 4); }
+
+private:
+    void Resize(std::size_t size)
+    {
+        data_ = std::make_unique_for_overwrite<wchar_t[]>(size);
+        size_ = size;
+    }
+    std::unique_ptr<wchar_t[]> data_;
+    std::size_t size_ = 0;
+};
+
 // Reads a profile string of any length (the functions truncate silently).
 String ProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* def,
                      const String& file)
 {
-    std::vector<wchar_t> buffer(2048);
+    TAnswerBuffer buffer(file, 2048, def ? wcslen(def) : 0);
     for (;;) {
-        DWORD n = GetPrivateProfileStringW(section, key, def, buffer.data(),
-                                           static_cast<DWORD>(buffer.size()), file.c_str());
+        DWORD n = GetPrivateProfileStringW(section, key, def, buffer.Data(), static_cast<DWORD>(buffer.Size()),
+                                           file.c_str());
         // A full buffer ends in one null for a value, two for a list.
         DWORD slack = section && key ? 1 : 2;
-        if (n + slack < buffer.size())
-            return String(buffer.data(), n);
-        buffer.resize(buffer.size() * 4);
+        if (n + slack < buffer.Size())
+            return String(buffer.Data(), n);
+        buffer.Grow();
     }
 }
 
 // A section's lines, "name=value" or a bare name, each ending in a null.
 String ProfileSection(const wchar_t* section, const String& file)
 {
-    std::vector<wchar_t> buffer(4096);
+    TAnswerBuffer buffer(file, 4096, 0);
     for (;;) {
-        DWORD n = GetPrivateProfileSectionW(section, buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
+        DWORD n = GetPrivateProfileSectionW(section, buffer.Data(), static_cast<DWORD>(buffer.Size()), file.c_str());
         // A buffer too small is answered with its size less two.
-        if (n + 2 < buffer.size())
-            return String(buffer.data(), n);
-        buffer.resize(buffer.size() * 4);
+        if (n + 2 < buffer.Size())
+            return String(buffer.Data(), n);
+        buffer.Grow();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 TApplication* Application = nullptr;
@@ -188,15 +189,18 @@ namespace {
 // Whether a request to close a window of this thread waits in its queue. A
 // look without taking shows only the first message of each kind, so a
 // close from the task bar behind a minimise, or Alt+F4 behind Alt's own
-// key, is found by the other two watches below.
-bool CloseAsked()
+// key, is found by the other two watches below. A press on a close box
+// waiting there is counted only where the presses themselves cannot be
+// watched: the platform closes on the release, and not at all where the
+// box is greyed.
+bool CloseAsked(bool PressesWatched)
 {
     MSG msg;
     const auto waiting = [&msg](UINT message) {
         return PeekMessageW(&msg, nullptr, message, message, PM_NOREMOVE | PM_NOYIELD) != FALSE;
     };
     return waiting(WM_CLOSE) || waiting(WM_QUIT) || (waiting(WM_SYSKEYDOWN) && msg.wParam == VK_F4) ||
-           (waiting(WM_NCLBUTTONDOWN) && msg.wParam == HTCLOSE);
+           (!PressesWatched && waiting(WM_NCLBUTTONDOWN) && msg.wParam == HTCLOSE);
 }
 
 bool IsCloseCommand(const MSG& msg) { return (msg.wParam & 0xFFF0) == SC_CLOSE; }
@@ -238,7 +242,9 @@ private:
 // the first key and the first press, and real input puts Alt's key before
 // F4 and a press on the caption before one on the close box. Nothing is
 // taken out of the queue: the loop gets the input as it came once the work
-// is done. The hooks only note what came; the watched thread judges it.
+// is done. The hooks only note what came; the watched thread judges it as
+// the platform's close box does: pressed and let go on the box, whose close
+// item is not greyed.
 class TInputWatch {
 public:
     explicit TInputWatch(DWORD watched) : watched_(watched)
@@ -264,28 +270,50 @@ public:
     // Set while presses wait to be judged; null when no hook could be set.
     HANDLE Arrived() const { return hooked_ ? arrived_.Get() : nullptr; }
 
-    // Whether a press that came asks to close a window of the watched thread.
+    // Whether a click that came asks to close a window of the watched thread.
     bool CloseAsked()
     {
-        std::vector<POINT> presses;
-        bool altF4 = false;
+        std::vector<TButton> buttons;
+        bool altF4 = false, dropped = false;
         {
             std::lock_guard<std::mutex> hold(lock_);
-            presses.swap(presses_);
+            buttons.swap(buttons_);
             std::swap(altF4, altF4_);
+            std::swap(dropped, dropped_);
             ResetEvent(arrived_.Get());
         }
-        return altF4 || std::any_of(presses.begin(), presses.end(), [](POINT p) { return OnCloseBox(p); });
+        // Where presses were dropped, the one a letting go ends is unknown.
+        if (dropped)
+            pressedBox_ = nullptr;
+        bool close = altF4;
+        for (const TButton& button : buttons) {
+            const HWND box = CloseBoxAt(button.At);
+            if (button.Down)
+                pressedBox_ = box;
+            else if (std::exchange(pressedBox_, nullptr) == box && box)
+                close = true;
+        }
+        return close;
     }
 
 private:
-    // A button press lands on a close box of this thread's windows.
-    static bool OnCloseBox(POINT p)
+    // The left button pressed (Down) or let go at a point of the screen.
+    struct TButton {
+        POINT At;
+        bool Down;
+    };
+
+    // The window of this thread whose working close box lies at p; null
+    // where there is none.
+    static HWND CloseBoxAt(POINT p)
     {
         const HWND under = WindowFromPoint(p);
-        if (!under || GetWindowThreadProcessId(under, nullptr) != GetCurrentThreadId())
-            return false;
-        return SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)) == HTCLOSE;
+        if (!under || GetWindowThreadProcessId(under, nullptr) != GetCurrentThreadId() || !IsWindowEnabled(under))
+            return nullptr;
+        if (SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)) != HTCLOSE)
+            return nullptr;
+        const UINT state = GetMenuState(GetSystemMenu(under, FALSE), SC_CLOSE, MF_BYCOMMAND);
+        return state == static_cast<UINT>(-1) || (state & (MF_DISABLED | MF_GRAYED)) ? nullptr : under;
     }
 
     void Hook(HANDLE ready)
@@ -341,16 +369,18 @@ private:
 
     static LRESULT CALLBACK MouseHook(int code, WPARAM wParam, LPARAM lParam)
     {
-        if (code == HC_ACTION && wParam == WM_LBUTTONDOWN)
+        if (code == HC_ACTION && (wParam == WM_LBUTTONDOWN || wParam == WM_LBUTTONUP))
             if (TInputWatch* watch = Current()) {
                 const auto* mouse = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
                 std::lock_guard<std::mutex> hold(watch->lock_);
                 // Judged as soon as the watched thread looks; the few kept
                 // bound what a thread held up elsewhere can gather.
                 constexpr std::size_t MostKept = 64;
-                if (watch->presses_.size() == MostKept)
-                    watch->presses_.erase(watch->presses_.begin());
-                watch->presses_.push_back(mouse->pt);
+                if (watch->buttons_.size() == MostKept) {
+                    watch->buttons_.erase(watch->buttons_.begin());
+                    watch->dropped_ = true;
+                }
+                watch->buttons_.push_back({mouse->pt, wParam == WM_LBUTTONDOWN});
                 SetEvent(watch->arrived_.Get());
             }
         return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -361,9 +391,11 @@ private:
     std::thread thread_;
     DWORD hookThread_ = 0;
     bool hooked_ = false;
-    std::mutex lock_;  // for the two below
-    std::vector<POINT> presses_;
+    std::mutex lock_;  // for the three below
+    std::vector<TButton> buttons_;
     bool altF4_ = false;
+    bool dropped_ = false;  // buttons_ lost its oldest
+    HWND pressedBox_ = nullptr;  // the watched thread's own
 
     static inline std::mutex watchesLock_;
     static inline std::vector<TInputWatch*> watches_;
@@ -403,7 +435,7 @@ void RunAnswering(const std::function<void()>& Work, const std::function<void()>
     // having seen it), hence a look now and then as well.
     constexpr DWORD LookInterval = 100;
     for (;;) {
-        if (watching && (CloseAsked() || held->TakeWaiting() || input->CloseAsked())) {
+        if (watching && (CloseAsked(input->Arrived() != nullptr) || held->TakeWaiting() || input->CloseAsked())) {
             watching = false;
             input.reset();
             OnCloseAsked();

@@ -534,8 +534,8 @@ private:
 void RunAnswering(const std::function<void()>& Work);
 // The same, and OnCloseAsked is called once, on this thread, as soon as a
 // request to close a window of this thread waits for the message loop: a
-// close posted by another program or the task bar, Alt+F4, a press on a
-// close box, or the end of the program asked for. The request itself stays
+// close posted by another program or the task bar, Alt+F4, a click on a
+// close box that closes, or the end of the program asked for. The request itself stays
 // queued, to close the window as usual once Work is done; OnCloseAsked is
 // there to end Work at once.
 void RunAnswering(const std::function<void()>& Work, const std::function<void()>& OnCloseAsked);

@@ -12,6 +12,7 @@
 #include "PixelLimit.h"
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -22,6 +23,7 @@ class TBlockReader {
 public:
     explicit TBlockReader(const std::vector<Byte>& Bytes) : data_(Bytes) {}
     bool AtEnd() const { return at_ >= data_.size(); }
+    std::size_t Left() const { return data_.size() - at_; }
     const Byte* Here() const { return data_.data() + at_; }
     Byte Next()
     {
@@ -92,6 +94,19 @@ private:
     Byte left_ = 0;
     bool ended_ = false;
 };
+
+// The most pixels the codes in Bytes bytes can give, each code at least
+// MinSize + 1 bits: since the last clear code each gives at most one pixel
+// more than the one before it (an entry is an entry before it and one pixel
+// more), and none more than the 4,096 entries of the table can hold.
+uint64_t MostPixels(std::size_t Bytes, int MinSize)
+{
+    constexpr uint64_t entries = 4096;
+    const uint64_t codes = uint64_t(Bytes) * 8 / static_cast<uint64_t>(MinSize + 1);
+    if (codes <= entries)
+        return codes * (codes + 1) / 2;
+    return entries * (entries + 1) / 2 + (codes - entries) * entries;
+}
 
 struct TFrame {
     int Left = 0, Top = 0, Width = 0, Height = 0;
@@ -280,6 +295,9 @@ TGifRead ReadGif(const std::vector<Byte>& Bytes)
                 continue;
             }
             if (minSize < 1 || minSize > 11)
+                throw EInvalidGraphic(InvalidGif);
+            // The frame is made only once the bytes left can fill it.
+            if (MostPixels(reader.Left(), minSize) < uint64_t(frame.Width) * uint64_t(frame.Height))
                 throw EInvalidGraphic(InvalidGif);
             TOwned<TBitmap> image(New<TBitmap>());
             image->SetPixelFormat(pf32bit);

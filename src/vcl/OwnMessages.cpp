@@ -565,6 +565,12 @@ bool TDeliveryPoint::Reached() const
     return true;
 }
 
+bool ForeignMessageInHand(HWND Wnd, UINT Msg)
+{
+    const TMessageEntry* entry = innermostEntry;
+    return entry && entry->wnd_ == Wnd && entry->msg_ == Msg && entry->origin_ == TMessageEntry::moForeign;
+}
+
 size_t OwnPostNotes()
 {
     return PendingPosts().Size();

@@ -123,6 +123,7 @@ public:
 private:
     friend class TDeliveryPoint;
     friend LRESULT CallOwnWindowProc(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+    friend bool ForeignMessageInHand(HWND Wnd, UINT Msg);
     enum TOrigin { moForeign, moSent, moPosted };
     HWND wnd_;
     UINT msg_;
@@ -178,6 +179,13 @@ public:
 private:
     const TMessageEntry* entry_;
 };
+
+// Whether the private message Msg that a procedure of Wnd has in hand came
+// from outside through the window system: sent by another thread or
+// program, or posted not by us. A send or post of ours is not, nor a direct
+// call (no procedure of ours took it as it came), also while this thread
+// answers another thread's send.
+bool ForeignMessageInHand(HWND Wnd, UINT Msg);
 
 // The notes of posts of ours held now, as they are (for leak checks: a note
 // stays exactly until its message is taken or goes).

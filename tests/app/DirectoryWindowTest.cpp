@@ -231,8 +231,9 @@ TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
             });
         };
     };
-    const auto keys = [](std::initializer_list<std::pair<WORD, bool>> Strokes) {
-        return [=](TForm1*) {
+    const auto keys = [](std::initializer_list<std::pair<WORD, bool>> List) {
+        // Copied: the list's own array is gone once the table below is made.
+        return [Strokes = std::vector<std::pair<WORD, bool>>(List)](TForm1*) {
             std::vector<INPUT> in;
             for (const auto& [vk, up] : Strokes)
                 in.push_back(testing_support::KeyInput(vk, up));
@@ -281,9 +282,11 @@ TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
              SendMessageTimeoutW(Application->GetHandle(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 10000, &result);
          },
          true},
-        // The press alone: what the platform makes of it once the window
-        // takes input again needs a real pointer.
-        {"a press on the close box", false, post(WM_NCLBUTTONDOWN, HTCLOSE, 0), false},
+        {"a click on the close box", false,
+         input([](TForm1* Form) {
+             return testing_support::ClickInput(testing_support::PointOnFrame(Form->Handle(), HTCLOSE));
+         }),
+         true},
         {"a close while the server keeps the sign-in", true, post(WM_CLOSE, 0, 0), true},
     };
     for (const auto& road : roads) {
@@ -346,8 +349,6 @@ TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
         bool quit = false;
         MSG msg;
         const DWORD start = GetTickCount();
-        while (!road.Closes && PeekMessageW(&msg, nullptr, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE)) {
-        }
         while (road.Closes && !quit && GetTickCount() - start < 10000) {
             if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);

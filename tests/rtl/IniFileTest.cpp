@@ -4,6 +4,8 @@
 #include "IniFiles.h"
 #include "Registry.h"
 #include "TestSupport.h"
+#include "FileCallWatch.h"
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -398,4 +400,61 @@ TEST(RegistryIniFile, StoresIntegersAsNumbersAndReadsNumericStrings)
     EXPECT_EQ(reg.GetDataType(L"Width"), rdInteger);
     EXPECT_EQ(ini->ReadString(L"Grid", L"Width", L""), L"120");
     EXPECT_EQ(ini->ReadInteger(L"Grid", L"Height", 0), 45);
+}
+
+// The profile functions read the whole file again on each call while it is
+// recent: a long value or a large section must cost one such read, not one
+// for each growth of a buffer too small.
+TEST(IniFiles, ALongValueOrALargeSectionCostsOneReadOfTheFile)
+{
+    TempDir temp;
+    String text = L"[big]\r\n";
+    for (int line = 0; line < 800; ++line)
+        text += L"key" + IntToStr(line) + L"=" + String(1000, L'v') + L"\r\n";
+    text += L"[other]\r\nsmall=1\r\nlong=" + String(300000, L'w') + L"\r\n";
+    std::string bytes = "\xFF\xFE";
+    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    const String file = temp.File(L"large.ini");
+    testing_support::WriteBytes(file, bytes);
+    // Plain bytes: a character a byte, the most the file's size may hold.
+    const String plain = temp.File(L"plain.ini");
+    {
+        std::string narrow;
+        for (wchar_t c : text)
+            narrow += static_cast<char>(c);
+        testing_support::WriteBytes(plain, narrow);
+    }
+
+    struct TCase {
+        const char* What;
+        const String* File;
+        std::function<void(TIniFile&)> Read;
+    };
+    const TCase cases[] = {
+        {"a short value", &file, [](TIniFile& ini) { EXPECT_EQ(ini.ReadString(L"other", L"small", L""), L"1"); }},
+        {"a large section", &file,
+         [](TIniFile& ini) {
+             EXPECT_EQ(ini.ReadWholeSection(L"big").ReadString(L"key799", L""), String(1000, L'v'));
+         }},
+        {"a long value", &file,
+         [](TIniFile& ini) { EXPECT_EQ(ini.ReadString(L"other", L"long", L"").size(), 300000u); }},
+        {"a large section of plain bytes", &plain,
+         [](TIniFile& ini) {
+             EXPECT_EQ(ini.ReadWholeSection(L"big").ReadString(L"key799", L""), String(1000, L'v'));
+         }},
+        {"a long value of plain bytes", &plain,
+         [](TIniFile& ini) { EXPECT_EQ(ini.ReadString(L"other", L"long", L"").size(), 300000u); }},
+        {"a long default", &file,
+         [](TIniFile& ini) {
+             EXPECT_EQ(ini.ReadString(L"other", L"missing", String(3000000, L'd')).size(), 3000000u);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TOwned<TIniFile> ini(New<TIniFile>(*c.File));
+        testing_support::TFileCallWatch watch;
+        ASSERT_TRUE(watch.Watches("GetPrivateProfileStringW"));
+        c.Read(*ini);
+        EXPECT_EQ(watch.SeenWith(L"GetPrivateProfile").size(), 1u);
+    }
 }

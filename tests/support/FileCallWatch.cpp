@@ -64,12 +64,28 @@ DWORD_PTR WINAPI RecordSHGetFileInfoW(LPCWSTR name, DWORD attributes, SHFILEINFO
     return Original<decltype(&SHGetFileInfoW)>("SHGetFileInfoW")(name, attributes, info, size, flags);
 }
 
+DWORD WINAPI RecordGetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPWSTR buffer, DWORD size,
+                                            LPCWSTR name)
+{
+    Note("GetPrivateProfileStringW", name);
+    return Original<decltype(&GetPrivateProfileStringW)>("GetPrivateProfileStringW")(section, key, def, buffer, size,
+                                                                                    name);
+}
+
+DWORD WINAPI RecordGetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR name)
+{
+    Note("GetPrivateProfileSectionW", name);
+    return Original<decltype(&GetPrivateProfileSectionW)>("GetPrivateProfileSectionW")(section, buffer, size, name);
+}
+
 TSlot slots[] = {
     {"kernel32.dll", "GetFileAttributesW", reinterpret_cast<void*>(&RecordGetFileAttributesW)},
     {"kernel32.dll", "GetFileAttributesExW", reinterpret_cast<void*>(&RecordGetFileAttributesExW)},
     {"kernel32.dll", "CreateFileW", reinterpret_cast<void*>(&RecordCreateFileW)},
     {"kernel32.dll", "FindFirstFileW", reinterpret_cast<void*>(&RecordFindFirstFileW)},
     {"shell32.dll", "SHGetFileInfoW", reinterpret_cast<void*>(&RecordSHGetFileInfoW)},
+    {"kernel32.dll", "GetPrivateProfileStringW", reinterpret_cast<void*>(&RecordGetPrivateProfileStringW)},
+    {"kernel32.dll", "GetPrivateProfileSectionW", reinterpret_cast<void*>(&RecordGetPrivateProfileSectionW)},
 };
 
 TSlot* SlotOf(const char* call)

@@ -1,4 +1,5 @@
-// The names the program hands to the platform's file calls. While a watch
+// The names the program hands to the platform's file calls (profile reads
+// among them). While a watch
 // lives, the test program's own import slots for those calls point at a
 // recorder that notes the name and passes the call on unchanged: every call
 // the program's code makes is seen; calls the platform's libraries make

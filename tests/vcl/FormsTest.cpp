@@ -586,7 +586,8 @@ TEST(Application, WorkRunningApartIsToldOfACloseAtOnce)
         {"a close", WM_CLOSE, 0, 0, true},
         {"Close from the task bar", WM_SYSCOMMAND, SC_CLOSE, 0, true},
         {"Alt+F4", WM_SYSKEYDOWN, VK_F4, 0x203E0001, true},
-        {"a press on the close box", WM_NCLBUTTONDOWN, HTCLOSE, 0, true},
+        // The platform closes on the release; real presses are watched as they come.
+        {"a press on the close box alone", WM_NCLBUTTONDOWN, HTCLOSE, 0, false},
         {"a minimize from the task bar", WM_SYSCOMMAND, SC_MINIMIZE, 0, false},
         {"a message of its own", WM_APP + 7, 0, 0, false},
         {"another key", WM_SYSKEYDOWN, VK_F5, 0x203F0001, false},
@@ -693,6 +694,23 @@ std::vector<INPUT> Keys(std::initializer_list<std::pair<WORD, bool>> Strokes)
 
 using testing_support::ClickInput;
 
+// Dispatches what comes until nothing has come for five looks of 20 ms:
+// real input reaches the queue a little after it was sent.
+void PumpUntilQuiet()
+{
+    MSG msg;
+    for (int idle = 0; idle < 5;) {
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+            idle = 0;
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            ++idle;
+        }
+    }
+}
+
 } // namespace
 
 // Real input comes as the keyboard and the mouse make it: Alt's own key
@@ -774,19 +792,58 @@ TEST(Application, WorkRunningApartIsToldOfACloseThatRealInputAsks)
         EXPECT_EQ(told, c.Close ? 1 : 0);
         EXPECT_EQ(target.Closes, 0) << "the close was handled while the work ran";
         // Then the input does what it does at any other time.
-        MSG msg;
-        for (int idle = 0; idle < 5;) {
-            if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-                idle = 0;
-            } else {
-                MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-                ++idle;
-            }
-        }
+        PumpUntilQuiet();
         EXPECT_EQ(target.Closes, c.Close ? 1 : 0);
         EXPECT_EQ(target.Typed, c.Typed);
+    }
+}
+
+// A press on a close box that the platform does not follow with a close (the
+// box greyed, its window disabled behind a modal box, or the button let go
+// away from the box) asks for no close: the work runs on.
+TEST(Application, WorkRunningApartRunsOnAfterAPressThatClosesNothing)
+{
+    const struct {
+        const char* Name;
+        std::function<void(HWND)> Prepare;
+        std::function<std::vector<INPUT>(const TInputTarget&)> Input;
+    } cases[] = {
+        {"a click on a greyed close box",
+         [](HWND wnd) { EnableMenuItem(GetSystemMenu(wnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED); },
+         [](const TInputTarget& t) { return ClickInput(t.PointOn(HTCLOSE)); }},
+        {"a click on the close box of a window without a close item",
+         [](HWND wnd) { DeleteMenu(GetSystemMenu(wnd, FALSE), SC_CLOSE, MF_BYCOMMAND); },
+         [](const TInputTarget& t) { return ClickInput(t.PointOn(HTCLOSE)); }},
+        {"a click on the close box of a disabled window", [](HWND wnd) { EnableWindow(wnd, FALSE); },
+         [](const TInputTarget& t) { return ClickInput(t.PointOn(HTCLOSE)); }},
+        {"a press on the close box let go on the caption", [](HWND) {},
+         [](const TInputTarget& t) {
+             return std::vector<INPUT>{testing_support::MouseInput(MOUSEEVENTF_MOVE, t.PointOn(HTCLOSE)),
+                                       testing_support::MouseInput(MOUSEEVENTF_LEFTDOWN),
+                                       testing_support::MouseInput(MOUSEEVENTF_MOVE, t.PointOn(HTCAPTION)),
+                                       testing_support::MouseInput(MOUSEEVENTF_LEFTUP)};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TInputTarget target;
+        ASSERT_EQ(GetForegroundWindow(), target.Get());
+        c.Prepare(target.Get());
+        const std::vector<INPUT> input = c.Input(target);
+        target.Input = [&] {
+            EXPECT_EQ(SendInput(static_cast<UINT>(input.size()), const_cast<INPUT*>(input.data()), sizeof(INPUT)),
+                      input.size());
+        };
+        int told = 0;
+        RunAnswering(
+            [&] {
+                SendMessageW(target.Get(), TInputTarget::RunInput, 0, 0);
+                Sleep(1500);
+            },
+            [&] { ++told; });
+        EXPECT_EQ(told, 0);
+        PumpUntilQuiet();
+        EXPECT_EQ(target.Closes, 0) << "the platform closes nothing here";
     }
 }
 
@@ -857,4 +914,43 @@ TEST(Application, WorkRunningApartSeesACloseCommandBehindOthers)
             left.push_back(msg.wParam);
         EXPECT_EQ(left, c.Commands);
     }
+}
+
+// More presses than are kept between two looks of the watched thread: the
+// oldest go, and a letting go on the close box whose own press went with
+// them is not taken for one that began on the box at an earlier look (here
+// it began on the caption, which closes nothing).
+TEST(Application, WorkRunningApartIsNotToldOfACloseWhosePressWasDropped)
+{
+    using testing_support::MouseInput;
+    TInputTarget target;
+    ASSERT_EQ(GetForegroundWindow(), target.Get());
+    std::vector<INPUT> first{MouseInput(MOUSEEVENTF_MOVE, target.PointOn(HTCLOSE)), MouseInput(MOUSEEVENTF_LEFTDOWN)};
+    std::vector<INPUT> second{MouseInput(MOUSEEVENTF_MOVE, target.PointOn(HTCAPTION)), MouseInput(MOUSEEVENTF_LEFTUP),
+                              MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_MOVE, target.PointOn(HTCLOSE)),
+                              MouseInput(MOUSEEVENTF_LEFTUP),
+                              MouseInput(MOUSEEVENTF_MOVE, POINT{300, 250})};
+    for (int i = 0; i < 31; ++i) {
+        second.push_back(MouseInput(MOUSEEVENTF_LEFTDOWN));
+        second.push_back(MouseInput(MOUSEEVENTF_LEFTUP));
+    }
+    second.push_back(MouseInput(MOUSEEVENTF_LEFTDOWN));
+    int batch = 0;
+    target.Input = [&] {
+        auto& in = batch++ == 0 ? first : second;
+        EXPECT_EQ(SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT)), in.size());
+    };
+    int told = 0;
+    RunAnswering(
+        [&] {
+            SendMessageW(target.Get(), TInputTarget::RunInput, 0, 0);
+            Sleep(700);
+            SendMessageW(target.Get(), TInputTarget::RunInput, 0, 0);
+            Sleep(1000);
+        },
+        [&] { ++told; });
+    const std::vector<INPUT> up{MouseInput(MOUSEEVENTF_LEFTUP)};
+    SendInput(1, const_cast<INPUT*>(up.data()), sizeof(INPUT));
+    EXPECT_EQ(told, 0) << "a letting go on the box was paired with a press that did not begin it";
+    PumpUntilQuiet();
 }

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include "GifReader.h"
 #include "GraphicsTestSupport.h"
+#include "MemorySupport.h"
 #include "PixelLimit.h"
 #include <map>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -305,5 +307,30 @@ TEST(GifReader, DamageIsRefusedUntilTheFirstFrameIsWhole)
     for (const std::string& after : {std::string("\x07garbage"), std::string(), std::string("\x2C\x00", 2)}) {
         const std::string bytes = good.substr(0, good.size() - 1) + after;
         EXPECT_EQ(Read(bytes)->GetWidth(), 6);
+    }
+}
+
+// A frame's pixels are made only where its codes can fill them: a code of
+// LZW gives at most one pixel more than the one before it since the last
+// clear, and never more than the table's 4,096 entries hold. A few bytes
+// stating the largest frame the limit allows are refused before that frame
+// is made; one colour throughout, the most pixels codes can give, still reads.
+TEST(GifReader, AFrameIsMadeOnlyAsLargeAsItsCodesCanFill)
+{
+    TPixelLimitScope limit(4096ll * 4096);
+    const TFrame few{0, 0, 4096, 4096, false, -1, Lzw(std::vector<uint8_t>(64, 1), 2, false)};
+    const std::string small = Gif(4096, 4096, 2, {few});
+    ASSERT_LT(small.size(), 100u);
+    const SIZE_T grown = testing_support::PeakMemoryRise([&] { EXPECT_THROW(Read(small), EInvalidGraphic); });
+    EXPECT_LT(grown, SIZE_T(16) << 20) << "a frame of 64 MB made for " << small.size() << " bytes";
+
+    for (const auto& [width, height, clears] : {std::tuple{4096, 1024, false}, std::tuple{1, 20000, false},
+                                                 std::tuple{3000, 700, true}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        const std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * height, 3);
+        const TFrame full{0, 0, width, height, false, -1, Lzw(pixels, 2, clears)};
+        TOwned<TGifPicture> gif = Read(Gif(width, height, 2, {full}));
+        EXPECT_EQ(gif->GetWidth(), width);
+        EXPECT_EQ(Drawn(gif.get())->GetCanvas()->GetPixels(width - 1, height - 1), Colour(3));
     }
 }

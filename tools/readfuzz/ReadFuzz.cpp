@@ -18,9 +18,11 @@
 // Long runs of every reader (all 5000) have run clean under seeds 20261214,
 // 4459 and 8675309. Seeds 4242 and 31415 found faults in the picture readers
 // since mended, their inputs now fixtures of those readers' tests. Seed 70117
-// ran clean but for one language file of 129,430 bytes that took 0.82 s of
-// its 0.76 s (on a machine at a load of 64; not yet mended). A change to a
-// reader is run under two seeds not used before, added here once clean.
+// found a language file of 129,430 bytes over its time (each text read
+// through the profile functions parsed the whole file again), since mended
+// and a fixture of the language file's tests; language 5000 under 70117 and
+// language 1000 under 90210 then ran clean. A change to a reader is run under
+// two seeds not used before, added here once clean.
 #include "ReadFuzz.h"
 #include <psapi.h>
 #include <algorithm>

@@ -98,7 +98,7 @@ public:
         const String file = FFolder + L"\\languages-" + std::to_wstring(++FCount % 16) + L".lng";
         fuzz::Save(file, Bytes);
         FreeAndNil(LanguageFile);
-        LanguageFile = New<TIniFile>(file);
+        LanguageFile = New<TLanguageFile>(file);
         for (const wchar_t* code : {L"en", L"ru"}) {
             LanguageCode = code;
             const TIniSection form = LanguageSection(L"form_");

@@ -1282,6 +1282,11 @@ public:
     void RealRowPlace(int ARow, int& Position, unsigned& Next) override;
     void TakeOutRecordRows(std::vector<TRecordRowMove>& Rows) override;
     void PutBackRecordRows(std::vector<TRecordRowMove>& Rows) override;
+    std::vector<int> PlacesInRealOrder() override;
+    unsigned PlaceRecord(int Place) override;
+    String PlaceText(int ACol, int Place) override;
+    void SetPlaceText(int ACol, int Place, const String& Text) override;
+    void RearrangeCells(const std::vector<TPoint>& Cells, const std::vector<int>& From) override;
     THiddenRowItems* GetGridItems() const { return FGridItems.get(); }
     int GetFilterLevel() const { return FFilterLevel; }
     void SetFilterLevel(int Value) { FFilterLevel = Value; }
@@ -2646,6 +2651,11 @@ private:
         int swaps = 0;
         DWORD time = 0;
         bool singleCompare = false;
+        // The column whose cells a sort of one column moves: the sort
+        // column, or an indexed sort's first index column; the return to
+        // the order before sorting moves the cells of the last one sorted.
+        int cellsColumn = -1;
+        int unsortColumn = -1;
     };
     String SortCellText(int ACol, int ARow);
     bool SortNumber(int ACol, int ARow, const String& Text, const String& Prefix, const String& Suffix,
@@ -3544,9 +3554,6 @@ private:
     // Takes hidden rows out of the table: the given items go, and the rows
     // after them close up.
     void RemoveHiddenItems(const std::vector<int>& Items);
-    // Every row of the table in real order, named as RecordPlace names
-    // places: a shown row by its display row, a hidden one by -2 - its item.
-    std::vector<int> PlacesInRealOrder();
     void IndexHiddenRecords(std::unordered_map<unsigned, int>& Places) override;
     unsigned HiddenItemRecord(int Item) override;
     int FindHiddenRecord(unsigned Record) override;
@@ -3595,6 +3602,12 @@ private:
     // when rows come back; -1 when none were taken.
     int FHiddenFixedRows = -1;
     void GiveBackHiddenFixedRows();
+    // After a step of the history took rows out: when no normal row is left,
+    // the Fixed title rows stay the title rows, and nothing is selected.
+    void KeepTitleRows(int Fixed);
+    // Taking out every row left the one empty row the grid keeps at least:
+    // rows put back take its place.
+    bool FPlaceholderRow = false;
     // Fixed rows asked back after rows were hidden: set now when the grid
     // has room for them, else when rows come back.
     void RestoreFixedRows(int Value);
@@ -3616,6 +3629,9 @@ private:
     // --- the undo history kept with the cells (AdvGridHistory.cpp): moves
     // of cells that leave their rows where they are, reported to it
     void ExchangeCells(const TGridCoord& FromCell, const TGridCoord& ToCell);
+    // The history's name of the cell at a storage column and display row
+    // (the row's record named now if it had none).
+    TUndoCell CellAt(int ACol, int ARow);
     // While a gathering is open, exchanges of cells are noted and the
     // history follows them once, when the outermost gathering closes; rows
     // must stay where they are meanwhile.

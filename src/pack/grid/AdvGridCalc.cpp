@@ -290,13 +290,7 @@ void TAdvStringGrid::SwapColumns(int ACol1, int ACol2)
             items->Add({});
         items->Exchange(ACol1, ACol2);
     }
-    if (TAdvGridUndoRedo* undo = GetUndoRedo())
-        undo->CellsMoved([&](int& Col, unsigned&) {
-            if (Col != ACol1 && Col != ACol2)
-                return false;
-            Col = Col == ACol1 ? ACol2 : ACol1;
-            return true;
-        });
+    StorageColumnsSwapped(ACol1, ACol2);
     const int d1 = DisplColIndex(ACol1);
     const int d2 = DisplColIndex(ACol2);
     if (d1 < GetColCount() && d2 < GetColCount()) {
@@ -308,6 +302,8 @@ void TAdvStringGrid::SwapColumns(int ACol1, int ACol2)
         FSortSettings->SetColumn(ACol2);
     else if (FSortSettings->GetColumn() == ACol2)
         FSortSettings->SetColumn(ACol1);
+    if (FSort.unsortColumn == ACol1 || FSort.unsortColumn == ACol2)
+        FSort.unsortColumn = FSort.unsortColumn == ACol1 ? ACol2 : ACol1;
     MoveCellControlCol(ACol1, ACol2, true);
     CellControlsUpdate(false);
     Invalidate();

@@ -458,9 +458,19 @@ void TAdvStringGrid::CutSelectionToClipboard()
             }
         });
     } else if (actions->GetDisjunctColSelect()) {
+        // Recorded as the rows' cut is: one undo step brings the columns back.
+        std::vector<int> picked, rows, cols;
         for (int c = GetFixedCols(); c < GetColCount(); ++c)
-            if (GetColSelect(c))
+            if (GetColSelect(c)) {
+                picked.push_back(c);
+                cols.push_back(StorageCol(c));
+            }
+        for (int r = 0; r < GetRowCount(); ++r)
+            rows.push_back(r);
+        ClearRecorded(rows, cols, [&] {
+            for (int c : picked)
                 ClearCols(c, 1);
+        });
     } else {
         const bool always = FNavigation->GetAllowClipboardAlways();
         TAdvGridUndoRedo* undo = GetUndoRedo();

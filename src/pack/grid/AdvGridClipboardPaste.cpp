@@ -132,6 +132,10 @@ int TAdvStringGrid::PasteClipboardAt(int ACol, int ARow, int& Cols, int& Rows)
 {
     Cols = 0;
     Rows = 0;
+    // While rows are hidden or taken out so that no normal row is shown,
+    // the title rows stay the title rows: nothing is pasted onto them.
+    if (FHiddenFixedRows >= 0 && GetRowCount() <= GetFixedRows())
+        return 0;
     TClipboard* clipboard = Clipboard();
     const UINT cellsFormat = AdvGrid_CellsClipboardFormat();
     if (AllowsFormattedClipboard() && cellsFormat && clipboard->HasFormat(static_cast<Word>(cellsFormat))) {
@@ -219,6 +223,8 @@ int TAdvStringGrid::PasteTextAt(int ACol, int ARow, const String& Text, int& Col
 {
     Cols = 0;
     Rows = 0;
+    if (FHiddenFixedRows >= 0 && GetRowCount() <= GetFixedRows())
+        return 0;
     const bool always = FNavigation->GetAllowClipboardAlways();
     // FEditDisable: the selection grip fills cells also without goEditing.
     if (ACol < 0 || ARow < 0 ||

@@ -271,6 +271,13 @@ void TGridDropTarget::DropText(POINT Pt, const String& S)
         FRefused = true;
         g->FOleMoveRefused = true;
     }
+    // While no normal row is shown the title rows stay the title rows:
+    // nothing is dropped onto them.
+    if (allow && g->FHiddenFixedRows >= 0 && g->GetRowCount() <= g->GetFixedRows()) {
+        allow = false;
+        FRefused = true;
+        g->FOleMoveRefused = true;
+    }
     if (allow && ARow >= 0 && ACol >= 0) {
         TGridRect& src = g->FMove.FDropSelection;
         if (dd->GetOleRemoveRows() && dd->GetOleInsertRows() && !append && ARow <= src.Top) {

@@ -263,8 +263,7 @@ bool TAdvStringGrid::SetHiddenRecordText(unsigned Record, int ACol, const String
     const int place = RecordPlace(Record);
     if (place > -2)
         return false;
-    if (TStrings* items = FGridItems->Item(-2 - place)->GetItems(); items && ACol >= 0 && ACol < items->Count())
-        items->Put(ACol, Text);
+    SetPlaceText(ACol, place, Text);
     return true;
 }
 

@@ -1,15 +1,15 @@
-// The undo history kept with the cells: undo and redo write into a change's
-// row's data and its column, which the storage and the column operations
-// follow by themselves. Moves of single cells or of a column's cells that
-// leave the rows where they are (swaps, a sort of one column, column 0 put
-// back after a sort, a row's cells taken over by another row) are reported
-// here, and changes whose cells' texts went into other texts are dropped.
-// Rows a paste adds and rows a move takes out are recorded whole, so that
-// undo takes the added rows out and puts the removed ones back, and a
-// clear that a move makes records only the cells it may empty.
+// The undo history kept with the cells: the grid reports to it every move
+// of cells that leaves the rows where they are (swaps, a sort of one
+// column, column 0 put back after a sort, a row's cells taken over by
+// another row) and every cell whose text went into another text, through
+// the one report of the base grid; the history notes where each cell it
+// names now stands. Rows a paste adds and rows a move takes out are
+// recorded whole, so that undo takes the added rows out and puts the
+// removed ones back, and a clear that a move makes records only the cells
+// it may empty.
 //
-// A cell is named by its column and its row's record, so that a report
-// stays true however the rows were ordered when it was made.
+// A cell is named by its column's identity and its row's record, so that a
+// report stays true however the rows and columns were ordered when it was made.
 #include "AdvGrid.h"
 #include "UndoSequence.h"
 #include <algorithm>
@@ -32,14 +32,12 @@ int LowOf(uint64_t Key)
     return static_cast<int>(Key & 0xFFFFFFFFu);
 }
 
-// Only a history holding changes has anything to follow.
-TAdvGridUndoRedo* Following(TAdvStringGrid* Grid)
-{
-    TAdvGridUndoRedo* undo = Grid->GetUndoRedo();
-    return undo && undo->GetItems()->Count() > 0 ? undo : nullptr;
-}
-
 } // namespace
+
+TUndoCell TAdvStringGrid::CellAt(int ACol, int ARow)
+{
+    return UndoCell(ColumnIdentity(ACol), StoredRowRecord(ARow));
+}
 
 void TAdvStringGrid::ExchangeCells(const TGridCoord& FromCell, const TGridCoord& ToCell)
 {
@@ -54,8 +52,7 @@ void TAdvStringGrid::ExchangeCells(const TGridCoord& FromCell, const TGridCoord&
 void TAdvStringGrid::SwapCells(const TGridCoord& FromCell, const TGridCoord& ToCell)
 {
     ExchangeCells(FromCell, ToCell);
-    TAdvGridUndoRedo* undo = Following(this);
-    if (!undo || (FromCell.X == ToCell.X && FromCell.Y == ToCell.Y))
+    if (!HistoryFollows() || (FromCell.X == ToCell.X && FromCell.Y == ToCell.Y))
         return;
     const uint64_t from = CellKey(static_cast<uint32_t>(FromCell.X), static_cast<uint32_t>(FromCell.Y));
     const uint64_t to = CellKey(static_cast<uint32_t>(ToCell.X), static_cast<uint32_t>(ToCell.Y));
@@ -70,21 +67,9 @@ void TAdvStringGrid::SwapCells(const TGridCoord& FromCell, const TGridCoord& ToC
         FCellOrigins[to] = fromOrigin;
         return;
     }
-    const unsigned fromRecord = StoredRowState(FromCell.Y).Record;
-    const unsigned toRecord = StoredRowState(ToCell.Y).Record;
-    undo->CellsMoved([&](int& Col, unsigned& Record) {
-        if (Col == FromCell.X && Record == fromRecord) {
-            Col = ToCell.X;
-            Record = StoredRowRecord(ToCell.Y);
-            return true;
-        }
-        if (Col == ToCell.X && Record == toRecord) {
-            Col = FromCell.X;
-            Record = StoredRowRecord(FromCell.Y);
-            return true;
-        }
-        return false;
-    });
+    const TUndoCell a = CellAt(FromCell.X, FromCell.Y);
+    const TUndoCell b = CellAt(ToCell.X, ToCell.Y);
+    NoteCellMoves({{a, b}, {b, a}});
 }
 
 void TAdvStringGrid::BeginCellMoves()
@@ -98,44 +83,34 @@ void TAdvStringGrid::EndCellMoves()
         return;
     std::unordered_map<uint64_t, uint64_t> origins;
     origins.swap(FCellOrigins);
-    TAdvGridUndoRedo* undo = Following(this);
-    if (!undo || origins.empty())
+    if (!HistoryFollows() || origins.empty())
         return;
-    // The rows stayed: the record of a text's first row names it still.
-    std::unordered_map<uint64_t, uint64_t> moves;  // (column, record) -> (column, row)
+    // The rows stayed: the record of a text's first row names it still. A
+    // row without a record holds no cell the history names.
+    std::vector<TUndoCellMove> moves;
     for (const auto& [cell, origin] : origins) {
         if (cell == origin || (FColumn0Kept > 0 && HighOf(origin) == 0))
             continue;
         if (const unsigned record = StoredRowState(LowOf(origin)).Record)
-            moves.emplace(CellKey(static_cast<uint32_t>(HighOf(origin)), record), cell);
+            moves.push_back({UndoCell(ColumnIdentity(HighOf(origin)), record), CellAt(HighOf(cell), LowOf(cell))});
     }
-    if (moves.empty())
-        return;
-    undo->CellsMoved([&](int& Col, unsigned& Record) {
-        const auto move = moves.find(CellKey(static_cast<uint32_t>(Col), Record));
-        if (move == moves.end())
-            return false;
-        Col = HighOf(move->second);
-        Record = StoredRowRecord(LowOf(move->second));
-        return true;
-    });
+    NoteCellMoves(moves);
 }
 
 void TAdvStringGrid::RowCellsMoved(int FromRow, int ToRow)
 {
-    TAdvGridUndoRedo* undo = Following(this);
-    if (!undo || FromRow == ToRow || FromRow < 0 || ToRow < 0)
+    if (!HistoryFollows() || FromRow == ToRow || FromRow < 0 || ToRow < 0)
         return;
     const unsigned from = StoredRowState(FromRow).Record;
     if (from == 0)
         return;
     const unsigned to = StoredRowRecord(ToRow);
-    undo->CellsMoved([&](int&, unsigned& Record) {
-        if (Record != from)
-            return false;
-        Record = to;
-        return true;
-    });
+    std::vector<TUndoCellMove> moves;
+    for (int c = 0, n = std::max(TotalColCount(), StoredRowWidth(ToRow)); c < n; ++c) {
+        const unsigned column = ColumnIdentity(c);
+        moves.push_back({UndoCell(column, from), UndoCell(column, to)});
+    }
+    NoteCellMoves(moves);
 }
 
 std::vector<unsigned> TAdvStringGrid::RowRecordsNow() const
@@ -148,40 +123,29 @@ std::vector<unsigned> TAdvStringGrid::RowRecordsNow() const
 
 void TAdvStringGrid::ColumnKeptInPlace(int ACol, const std::vector<unsigned>& Before)
 {
-    TAdvGridUndoRedo* undo = Following(this);
-    if (!undo)
+    if (!HistoryFollows())
         return;
-    std::unordered_map<unsigned, int> rowOf;
+    const unsigned column = ColumnIdentity(ACol);
+    std::vector<TUndoCellMove> moves;
     for (size_t r = 0; r < Before.size() && static_cast<int>(r) < GetRowCount(); ++r)
         if (Before[r] != 0 && StoredRowState(static_cast<int>(r)).Record != Before[r])
-            rowOf.emplace(Before[r], static_cast<int>(r));
-    if (rowOf.empty())
-        return;
-    undo->CellsMoved([&](int& Col, unsigned& Record) {
-        const auto row = Col == ACol ? rowOf.find(Record) : rowOf.end();
-        if (row == rowOf.end())
-            return false;
-        Record = StoredRowRecord(row->second);
-        return true;
-    });
+            moves.push_back({UndoCell(column, Before[r]), UndoCell(column, StoredRowRecord(static_cast<int>(r)))});
+    NoteCellMoves(moves);
 }
 
 void TAdvStringGrid::DropColumnChanges(int ACol, const std::vector<unsigned>* Records)
 {
-    TAdvGridUndoRedo* undo = Following(this);
-    if (!undo)
+    if (!HistoryFollows())
         return;
-    std::vector<unsigned> records;
-    if (Records) {
-        records = *Records;
-        std::sort(records.begin(), records.end());
-    }
-    undo->CellsMoved([&](int& Col, unsigned& Record) {
-        if (Col != ACol || (Records && !std::binary_search(records.begin(), records.end(), Record)))
-            return false;
-        Col = -1;
-        return true;
-    });
+    const unsigned column = ColumnIdentity(ACol);
+    std::vector<TUndoCellMove> moves;
+    if (!Records)
+        moves.push_back({UndoCell(column, 0), 0});
+    else
+        for (unsigned record : *Records)
+            if (record != 0)
+                moves.push_back({UndoCell(column, record), 0});
+    NoteCellMoves(moves);
 }
 
 void TAdvStringGrid::ClearHistory()
@@ -231,7 +195,22 @@ void TAdvStringGrid::RemoveRowsRecorded(const std::vector<int>& Rows, const std:
     if (undo)
         for (int r : Rows)
             undo->RegisterRowRemoved(r);
+    const int fixed = TStringGrid::GetFixedRows();
     Remove();
+    if (undo)
+        KeepTitleRows(fixed);
+}
+
+void TAdvStringGrid::KeepTitleRows(int Fixed)
+{
+    // Taking out every normal row took the class library's fixed rows down
+    // with the count: they stay the title rows, as they do while rows are
+    // hidden, and are fixed again when rows come back.
+    if (TStringGrid::GetFixedRows() >= Fixed || FHiddenFixedRows >= 0 || GetRowCount() > Fixed)
+        return;
+    FHiddenFixedRows = Fixed;
+    if (!IsSelectionHidden())
+        HideSelection();
 }
 
 void TAdvStringGrid::IndexHiddenRecords(std::unordered_map<unsigned, int>& Places)
@@ -367,6 +346,79 @@ struct TRealPositions {
 
 } // namespace
 
+namespace {
+
+// The cells of a hidden row, wide enough to hold column ACol.
+TStrings* HiddenCells(TGridItem* Item, int ACol)
+{
+    TStrings* items = Item->GetItems();
+    if (!items || ACol < 0)
+        return nullptr;
+    if (THiddenRowCells* cells = Item->OwnCells())
+        cells->Count = std::max(cells->Count, ACol + 1);
+    else
+        while (items->Count() <= ACol)
+            items->Add({});
+    return items;
+}
+
+} // namespace
+
+unsigned TAdvStringGrid::PlaceRecord(int Place)
+{
+    if (Place >= 0)
+        return Place < GetRowCount() ? StoredRowRecord(Place) : 0;
+    const int item = -2 - Place;
+    return item >= 0 && item < FGridItems->Count() ? NamedHiddenRecord(item) : 0;
+}
+
+String TAdvStringGrid::PlaceText(int ACol, int Place)
+{
+    if (Place >= 0)
+        return GetRawCell(ACol, Place);
+    TStrings* items = HiddenCells(FGridItems->Item(-2 - Place), ACol);
+    return items ? items->Get(ACol) : String();
+}
+
+void TAdvStringGrid::SetPlaceText(int ACol, int Place, const String& Text)
+{
+    if (Place >= 0)
+        SetRawCell(ACol, Place, Text);
+    else if (TStrings* items = HiddenCells(FGridItems->Item(-2 - Place), ACol))
+        items->Put(ACol, Text);
+}
+
+void TAdvStringGrid::RearrangeCells(const std::vector<TPoint>& Cells, const std::vector<int>& From)
+{
+    std::vector<String> texts;
+    std::vector<TObject*> objects;
+    texts.reserve(Cells.size());
+    objects.reserve(Cells.size());
+    for (const TPoint& cell : Cells) {
+        if (cell.y >= 0) {
+            texts.push_back(GetRawCell(cell.x, cell.y));
+            objects.push_back(GetRawObject(cell.x, cell.y));
+        } else {
+            TStrings* items = HiddenCells(FGridItems->Item(-2 - cell.y), cell.x);
+            texts.push_back(items ? items->Get(cell.x) : String());
+            objects.push_back(items ? items->GetObject(cell.x) : nullptr);
+        }
+    }
+    for (size_t k = 0; k < Cells.size(); ++k) {
+        const size_t source = static_cast<size_t>(From[k]);
+        if (source == k)
+            continue;
+        const TPoint& cell = Cells[k];
+        if (cell.y >= 0) {
+            SetRawCell(cell.x, cell.y, texts[source]);
+            SetRawObject(cell.x, cell.y, objects[source]);
+        } else if (TStrings* items = HiddenCells(FGridItems->Item(-2 - cell.y), cell.x)) {
+            items->Put(cell.x, texts[source]);
+            items->PutObject(cell.x, objects[source]);
+        }
+    }
+}
+
 std::vector<int> TAdvStringGrid::PlacesInRealOrder()
 {
     std::vector<int> hidden(static_cast<size_t>(FGridItems->Count()));
@@ -447,6 +499,7 @@ void TAdvStringGrid::TakeOutRecordRows(std::vector<TRecordRowMove>& Rows)
     // The hidden ones first: the rows shown keep their display rows meanwhile.
     if (!hiddenGone.empty())
         RemoveHiddenItems(hiddenGone);
+    const int fixed = TStringGrid::GetFixedRows();
     if (!shownGone.empty()) {
         std::sort(shownGone.begin(), shownGone.end());
         TRowRemoval how{.ShrinkMaxRowCount = true, .KeepLastPage = true};
@@ -455,6 +508,7 @@ void TAdvStringGrid::TakeOutRecordRows(std::vector<TRecordRowMove>& Rows)
             oldRow - static_cast<int>(std::lower_bound(shownGone.begin(), shownGone.end(), oldRow) - shownGone.begin());
         how.Changed = TRect(0, shownGone.front(), GetColCount() - 1, shownGone.back());
         RemoveRowsCore(shownGone, how);
+        KeepTitleRows(fixed);
     }
     ForgetRecordPlaces();
 }
@@ -495,10 +549,25 @@ void TAdvStringGrid::RemoveHiddenItems(const std::vector<int>& Items)
     GiveBackHiddenFixedRows();
 }
 
+namespace {
+
+bool EmptyRow(const std::vector<String>& Texts)
+{
+    return std::all_of(Texts.begin(), Texts.end(), [](const String& t) { return t.empty(); });
+}
+
+} // namespace
+
 void TAdvStringGrid::PutBackRecordRows(std::vector<TRecordRowMove>& Rows)
 {
     if (Rows.empty())
         return;
+    // The empty row the grid kept when every row went out, untouched since,
+    // gives way to the rows that come back.
+    bool hasObjects = false;
+    const bool placeholder = FPlaceholderRow && GetRowCount() == 1 && NumHiddenRows() == 0 &&
+                             StoredRowState(0).Record == 0 && EmptyRow(StoredRowTexts(0, hasObjects)) && !hasObjects;
+    FPlaceholderRow = false;
     const std::vector<int> places = PlacesInRealOrder();
     const int existing = static_cast<int>(places.size());
     const TRealPositions positions(places, GetRowCount(), NumHiddenRows());
@@ -624,6 +693,12 @@ void TAdvStringGrid::PutBackRecordRows(std::vector<TRecordRowMove>& Rows)
         DropRows(hide, false);
         ClearHiddenRowLookup();
     }
+    if (placeholder)
+        for (int r = 0; r < GetRowCount(); ++r)
+            if (StoredRowState(r).Record == 0) {
+                DropRows({r}, true);
+                break;
+            }
     GiveBackHiddenFixedRows();
     ForgetRecordPlaces();
     if (!Destroying() && slots.size() > hide.size())

@@ -129,6 +129,7 @@ void TAdvStringGrid::DropRows(const std::vector<int>& Gone, bool AdjustHidden)
     // the count; they come back with the hidden rows.
     if (newCount <= TStringGrid::GetFixedRows() && (!AdjustHidden || NumHiddenRows() > 0) && FHiddenFixedRows < 0)
         FHiddenFixedRows = TStringGrid::GetFixedRows();
+    FPlaceholderRow = newCount < 1;
     if (!removedReal.empty()) {
         FGridItems->BeginUpdate();
         for (int i = 0; i < FGridItems->Count(); ++i) {
@@ -139,6 +140,9 @@ void TAdvStringGrid::DropRows(const std::vector<int>& Gone, bool AdjustHidden)
         FGridItems->EndUpdate();
     }
     TStringGrid::SetRowCount(newCount);
+    // No normal row is left in sight: the title rows hold no selection.
+    if (FHiddenFixedRows >= 0 && GetFixedRows() >= GetRowCount() && !IsSelectionHidden())
+        HideSelection();
 }
 
 void TAdvStringGrid::KeepCurrentRow(int OldRow, int OldTop)
@@ -536,12 +540,10 @@ void TAdvStringGrid::MoveColumnCells(int FromCol, int Count, bool Insert)
             SetRawCell(c, r, source < 0 ? String() : GetRawCell(source, r));
             SetRawObject(c, r, source < 0 ? nullptr : GetRawObject(source, r));
         }
-    if (TAdvGridUndoRedo* undo = GetUndoRedo()) {
-        if (Insert)
-            undo->ColumnsInserted(FromCol, Count);
-        else
-            undo->ColumnsRemoved(FromCol, Count);
-    }
+    if (Insert)
+        StorageColumnsInserted(FromCol, Count);
+    else
+        StorageColumnsRemoved(FromCol, Count);
     // The hidden rows' cells follow their columns as well.
     for (int i = 0; i < FGridItems->Count(); ++i) {
         TStrings* items = FGridItems->Item(i)->GetItems();

@@ -1263,8 +1263,9 @@ void TAdvStringGrid::SortSwapRows(int ARow1, int ARow2)
             PutRowState(ARow1, s1);
             PutRowState(ARow2, s2);
         }
-        const int col = FSortSettings->GetColumn();
-        SwapCells({col, ARow1}, {col, ARow2});
+        const int col = FSort.cellsColumn >= 0 ? FSort.cellsColumn : FSortSettings->GetColumn();
+        if (col >= 0)
+            SwapCells({col, ARow1}, {col, ARow2});
         return;
     }
     // The whole rows change places, their marks with them.
@@ -1297,6 +1298,8 @@ void TAdvStringGrid::SortColumnMoved(int From, int To)
         return;
     if (FSortSettings->GetColumn() >= 0)
         FSortSettings->SetColumn(AfterMove(FSortSettings->GetColumn(), From, To));
+    if (FSort.unsortColumn >= 0)
+        FSort.unsortColumn = AfterMove(FSort.unsortColumn, From, To);
     if (!FSortSettings->GetIndexShow())
         return;
     // The column is in the low 16 bits; the direction flag and the rest stay.
@@ -1358,6 +1361,12 @@ void TAdvStringGrid::RunSort(bool Indexed)
         Invalidate();
     });
     FSort.row = r0;
+    // A sort of one column moves the cells of the sort column, or of the
+    // first index column when it sorts by the indexes.
+    FSort.cellsColumn = Indexed ? FSortIndexes->GetColumn(0) : FSortSettings->GetColumn();
+    const TScopeExit cells([this] { FSort.cellsColumn = -1; });
+    if (FSortSettings->GetSingleColumn())
+        FSort.unsortColumn = FSort.cellsColumn;
     const int first = GetFixedRows();
     const int last = GetRowCount() - FFixedFooters - 1;
     if (Indexed)
@@ -1416,6 +1425,8 @@ void TAdvStringGrid::QUnSort()
         key[static_cast<size_t>(r)] = FSortRowXRef->GetItem(r);
     std::vector<int> merged;
     StableOrder(order, merged, [&key](int a, int b) { return key[static_cast<size_t>(a)] < key[static_cast<size_t>(b)]; });
+    FSort.cellsColumn = FSort.unsortColumn;
+    const TScopeExit cells([this] { FSort.cellsColumn = -1; });
     PlaceRows(0, order);
     if (FSortSettings->GetIndexShow())
         FSortIndexes->Clear();

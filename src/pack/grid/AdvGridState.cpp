@@ -64,7 +64,12 @@ void TAdvStringGrid::SetColCount(int Value)
 
 int TAdvStringGrid::GetFixedRows() const
 {
-    const int fixed = TStringGrid::GetFixedRows();
+    int fixed = TStringGrid::GetFixedRows();
+    // Rows hidden or taken out so that no normal row is left took the class
+    // library's fixed rows down with the count: the title rows stay the
+    // title rows until rows come back.
+    if (FHiddenFixedRows > fixed)
+        fixed = std::min(FHiddenFixedRows, GetRowCount());
     return fixed == 0 && FFixedRowAlways ? 1 : fixed;
 }
 

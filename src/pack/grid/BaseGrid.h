@@ -19,6 +19,7 @@
 
 class TBaseGrid;
 class TAdvGridUndoRedo;
+struct TUndoCellMove;
 
 // A row the history takes out or puts back whole: its record, the record
 // of the row that followed it (0 when it was last), its real row and
@@ -346,6 +347,22 @@ public:
     }
     virtual void TakeOutRecordRows(std::vector<TRecordRowMove>& Rows) {}
     virtual void PutBackRecordRows(std::vector<TRecordRowMove>& Rows) {}
+    // Every storage column has an identity that stays with its cells through
+    // moves, swaps, insertions and removals of columns, named on first
+    // asking (0 for a negative column); and the storage column of an
+    // identity, -1 once its column was removed.
+    unsigned ColumnIdentity(int ACol);
+    int IdentityColumn(unsigned Column);
+    // Cells at places as RecordPlace names them (display rows, and the
+    // items of rows a descendant keeps out of sight): every place in the
+    // table's real order, the record of a place (named now if it had none),
+    // and one text. Rearranged, cell k of Cells (storage column, place)
+    // takes what cell From[k] held, text and object.
+    virtual std::vector<int> PlacesInRealOrder();
+    virtual unsigned PlaceRecord(int Place);
+    virtual String PlaceText(int ACol, int Place);
+    virtual void SetPlaceText(int ACol, int Place, const String& Text);
+    virtual void RearrangeCells(const std::vector<TPoint>& Cells, const std::vector<int>& From);
 
     // --- events
     TGetDisplTextEvent OnGetDisplText;
@@ -353,9 +370,22 @@ public:
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
-    // Storage column FromIndex moved to ToIndex: the history's changes go
-    // with their columns before the cells move.
+    // Storage column FromIndex moved to ToIndex: its identity goes with it.
     void ColumnMoved(int FromIndex, int ToIndex) override;
+    // The one place that hears of every operation that moves, adds or
+    // removes cells while the rows stay: storage columns moved, exchanged,
+    // inserted and removed (their identities follow), and cells moved from
+    // one column's row to another, or taken away (the history follows the
+    // cells it names). Rows that move take their records along by
+    // themselves; rows a paste adds and a move takes out are recorded by
+    // the history's own calls.
+    void StorageColumnMoved(int From, int To);
+    void StorageColumnsSwapped(int A, int B);
+    void StorageColumnsInserted(int At, int Count);
+    void StorageColumnsRemoved(int At, int Count);
+    void NoteCellMoves(const std::vector<TUndoCellMove>& Moves);
+    // Whether the history follows any cell, so that moves are worth noting.
+    bool HistoryFollows() const;
     // Rows were added, taken out or moved by the grid's own history work:
     // an open lookup makes its index again when next asked.
     void ForgetRecordPlaces() { FRecordPlacesMade = false; }
@@ -498,6 +528,13 @@ private:
     TOwned<TFont> FDefFont;
     TOwned<TBrush> FDefBrush;
     TAdvGridUndoRedo* FUndoRedo = nullptr;
+    // The identity of each storage column, and the column of each identity
+    // (made again when asked after the columns changed).
+    std::vector<unsigned> FColumnIds;
+    unsigned FLastColumnId = 0;
+    std::unordered_map<unsigned, int> FColumnOfId;
+    bool FColumnOfIdMade = false;
+    void GrowColumnIds(int Count);
     // The open record lookup: its depth and its index, made at first need.
     int FRecordLookupDepth = 0;
     bool FRecordPlacesMade = false;

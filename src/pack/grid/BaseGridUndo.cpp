@@ -9,6 +9,11 @@ namespace {
 // No storage column: the change's column was removed, or the item is a whole row's.
 constexpr int GoneCol = -1;
 
+// Names the history gives cells that came into a named place with none of
+// their own: records with the top bit set, which the grid's records, counted
+// up from 1, never reach.
+constexpr unsigned AliasBit = 0x80000000u;
+
 // Whether undoing (or redoing) a whole row's item takes its row out.
 bool TakesOut(TUndoRedoItem* Item, bool Undoing)
 {
@@ -22,7 +27,7 @@ bool TakesOut(TUndoRedoItem* Item, bool Undoing)
 void FocusChange(TBaseGrid* Grid, TUndoRedoItem* Item)
 {
     const int col = Item->GetCol();
-    const int row = Item->GetRecord() != 0 ? Grid->RecordPlace(Item->GetRecord()) : Item->GetRow();
+    const int row = Item->GetRow();
     if (col < 0 || row < 0 || row >= Grid->GetRowCount())
         return;
     const int displayCol = Grid->DisplColIndex(col);
@@ -42,6 +47,23 @@ public:
 
 private:
     TBaseGrid* FGrid;
+};
+
+// The storage column of each column identity, made once for a pass over many rows.
+class TColumnsOf {
+public:
+    explicit TColumnsOf(TBaseGrid* Grid) : FGrid(Grid) {}
+    int Of(unsigned Column)
+    {
+        const auto at = FColumns.find(Column);
+        if (at != FColumns.end())
+            return at->second;
+        return FColumns.emplace(Column, FGrid->IdentityColumn(Column)).first->second;
+    }
+
+private:
+    TBaseGrid* FGrid;
+    std::unordered_map<unsigned, int> FColumns;
 };
 
 } // namespace
@@ -67,11 +89,15 @@ void TAdvGridUndoRedo::SetGrid(TBaseGrid* Value)
     if (!FGrid)
         return;
     FGrid->FreeNotification(this);
-    // Changes made without a grid name their rows by index: from now on
-    // they name that row's data, so that they follow it as it moves.
+    // Changes made without a grid name their cells by place: from now on
+    // they name the cell there, so that they follow it as it moves.
     for (int i = 0; i < FItems->Count(); ++i)
-        if (TUndoRedoItem* item = FItems->Item(i); !item->IsMarker() && item->GetRecord() == 0)
-            item->SetRecord(FGrid->RowRecord(item->GetRow()));
+        if (TUndoRedoItem* item = FItems->Item(i);
+            !item->IsMarker() && item->GetRowChange() == TUndoRowChange::None && item->GetCell() == 0 &&
+            item->GetCol() >= 0) {
+            item->SetCell(Occupant(UndoCell(FGrid->ColumnIdentity(item->GetCol()), FGrid->RowRecord(item->GetRow()))));
+            Name(item, 1);
+        }
 }
 
 void TAdvGridUndoRedo::Notification(TComponent* AComponent, TOperation Operation)
@@ -81,11 +107,176 @@ void TAdvGridUndoRedo::Notification(TComponent* AComponent, TOperation Operation
         FGrid = nullptr;
 }
 
+// --- the cells the items name, and where they stand -------------------------------------
+
+bool TAdvGridUndoRedo::Named(TUndoCell Cell) const
+{
+    return FNamedCells.count(Cell) > 0 || FNamedRows.count(UndoCellRecord(Cell)) > 0;
+}
+
+void TAdvGridUndoRedo::Forget(TUndoCell Cell)
+{
+    if (Named(Cell))
+        return;
+    const auto away = FAway.find(Cell);
+    if (away == FAway.end())
+        return;
+    if (const auto here = FHere.find(away->second); here != FHere.end() && here->second == Cell)
+        FHere.erase(here);
+    FAway.erase(away);
+}
+
+void TAdvGridUndoRedo::Name(TUndoRedoItem* Item, int Delta)
+{
+    if (Item->IsMarker())
+        return;
+    const auto count = [Delta](auto& Counts, auto Key) {
+        auto at = Counts.find(Key);
+        if (at == Counts.end()) {
+            if (Delta > 0)
+                Counts.emplace(Key, Delta);
+            return false;
+        }
+        at->second += Delta;
+        if (at->second > 0)
+            return false;
+        Counts.erase(at);
+        return true;
+    };
+    if (Item->GetRowChange() != TUndoRowChange::None) {
+        const unsigned record = Item->GetRecord();
+        if (record != 0 && count(FNamedRows, record)) {
+            FRowsOut.erase(record);
+            std::vector<TUndoCell> own;
+            for (const auto& [cell, where] : FAway)
+                if (UndoCellRecord(cell) == record)
+                    own.push_back(cell);
+            for (TUndoCell cell : own)
+                Forget(cell);
+        }
+        for (const auto& [column, cell] : Item->ForeignCells())
+            if (count(FNamedCells, cell))
+                Forget(cell);
+        return;
+    }
+    if (Item->GetCell() != 0 && count(FNamedCells, Item->GetCell()))
+        Forget(Item->GetCell());
+}
+
+TUndoCell TAdvGridUndoRedo::Where(TUndoCell Cell) const
+{
+    const auto away = FAway.find(Cell);
+    return away == FAway.end() ? Cell : away->second;
+}
+
+TUndoCell TAdvGridUndoRedo::Occupant(TUndoCell Place)
+{
+    if (const auto here = FHere.find(Place); here != FHere.end())
+        return here->second;
+    if (FAway.count(Place) == 0)
+        return Place;
+    // Its own cell stands elsewhere, and a cell the history never named
+    // came in: that cell gets a name of its own.
+    const TUndoCell alias = UndoCell(UndoCellColumn(Place), AliasBit | ++FLastAlias);
+    FAway.emplace(alias, Place);
+    FHere.emplace(Place, alias);
+    return alias;
+}
+
+void TAdvGridUndoRedo::Moved(const std::vector<std::pair<TUndoCell, TUndoCell>>& Moves)
+{
+    // All at once: a cell may move into a place another leaves.
+    for (const auto& [cell, to] : Moves) {
+        const TUndoCell from = Where(cell);
+        if (const auto here = FHere.find(from); here != FHere.end() && here->second == cell)
+            FHere.erase(here);
+    }
+    for (const auto& [cell, to] : Moves) {
+        // A named cell that stayed where another came is written over: it
+        // stands nowhere any more.
+        if (to != 0)
+            if (const auto here = FHere.find(to); here != FHere.end() && here->second != cell) {
+                FAway[here->second] = 0;
+                FHere.erase(here);
+            }
+        if (to == cell) {
+            FAway.erase(cell);
+            continue;
+        }
+        FAway[cell] = to;
+        if (to != 0)
+            FHere[to] = cell;
+    }
+}
+
+void TAdvGridUndoRedo::CellsMoved(const std::vector<TUndoCellMove>& Moves)
+{
+    if (FNamedCells.empty() && FNamedRows.empty())
+        return;
+    std::vector<std::pair<TUndoCell, TUndoCell>> moved;
+    for (const TUndoCellMove& move : Moves) {
+        if (UndoCellRecord(move.From) == 0) {
+            // Every named cell standing in the column.
+            const unsigned column = UndoCellColumn(move.From);
+            for (const auto& [cell, where] : FAway)
+                if (where != 0 && UndoCellColumn(where) == column)
+                    moved.emplace_back(cell, move.To);
+            for (const auto& [cell, count] : FNamedCells)
+                if (UndoCellColumn(cell) == column && FAway.count(cell) == 0)
+                    moved.emplace_back(cell, move.To);
+            for (const auto& [record, count] : FNamedRows)
+                if (const TUndoCell cell = UndoCell(column, record); FAway.count(cell) == 0)
+                    moved.emplace_back(cell, move.To);
+            continue;
+        }
+        TUndoCell cell = 0;
+        if (const auto here = FHere.find(move.From); here != FHere.end())
+            cell = here->second;
+        else if (FAway.count(move.From) == 0)
+            cell = move.From;
+        if (cell != 0 && Named(cell))
+            moved.emplace_back(cell, move.To);
+    }
+    if (!moved.empty())
+        Moved(moved);
+}
+
+TUndoCell TAdvGridUndoRedo::RowCell(TUndoRedoItem* Item, unsigned Column) const
+{
+    for (const auto& [column, cell] : Item->ForeignCells())
+        if (column == Column)
+            return cell;
+    return UndoCell(Column, Item->GetRecord());
+}
+
+String* TAdvGridUndoRedo::KeptText(TUndoCell Place, bool Make)
+{
+    const auto out = FRowsOut.find(UndoCellRecord(Place));
+    if (out == FRowsOut.end())
+        return nullptr;
+    const unsigned column = UndoCellColumn(Place);
+    for (auto& [c, text] : out->second.Texts)
+        if (c == column)
+            return &text;
+    if (!Make)
+        return nullptr;
+    out->second.Texts.emplace_back(column, String());
+    return &out->second.Texts.back().second;
+}
+
+// --- registering ----------------------------------------------------------------------------
+
+void TAdvGridUndoRedo::DropFirstItem()
+{
+    Name(FItems->Item(0), -1);
+    FItems->Delete(0);
+}
+
 void TAdvGridUndoRedo::AppendItem(int ACol, int ARow, const String& OldValue, const String& NewValue, bool Start,
                                   bool Stop)
 {
     if (FMaxLevel > 0 && FItems->Count() >= FMaxLevel)
-        FItems->Delete(0);
+        DropFirstItem();
     auto* item = static_cast<TUndoRedoItem*>(FItems->Add());
     // A cell under a merged block is written through the block's base: the
     // change is the base cell's.
@@ -94,8 +285,10 @@ void TAdvGridUndoRedo::AppendItem(int ACol, int ARow, const String& OldValue, co
                             : TPoint(ACol, ARow);
     item->SetCol(cell.x);
     item->SetRow(cell.y);
-    if (FGrid && !Start && !Stop)
-        item->SetRecord(FGrid->RowRecord(cell.y));
+    if (FGrid && !Start && !Stop && cell.x >= 0) {
+        item->SetCell(Occupant(UndoCell(FGrid->ColumnIdentity(cell.x), FGrid->RowRecord(cell.y))));
+        Name(item, 1);
+    }
     item->SetOrigValue(OldValue);
     item->SetValue(NewValue);
     item->SetSequenceStart(Start);
@@ -136,101 +329,84 @@ TUndoRedoItem* TAdvGridUndoRedo::AppendRowItem(int ARow, TUndoRowChange Change)
     AppendItem(GoneCol, ARow, L"", L"", false, false);
     TUndoRedoItem* item = FItems->Item(FItems->Count() - 1);
     item->SetRowChange(Change);
-    item->SetRecord(FGrid->RowRecord(ARow));
-    // The row is known by the row that really follows it, hidden or not,
-    // and its place among all rows, where it goes should that row be gone.
-    int position = ARow;
-    unsigned next = 0;
-    FGrid->RealRowPlace(ARow, position, next);
-    item->SetRow(position);
-    item->SetNextRecord(next);
+    item->SetCell(UndoCell(0, FGrid->RowRecord(ARow)));
     return item;
 }
 
 void TAdvGridUndoRedo::RegisterRowAdded(int ARow)
 {
-    AppendRowItem(ARow, TUndoRowChange::Added);
+    if (TUndoRedoItem* item = AppendRowItem(ARow, TUndoRowChange::Added))
+        Name(item, 1);
 }
 
 void TAdvGridUndoRedo::RegisterRowRemoved(int ARow)
 {
-    if (TUndoRedoItem* item = AppendRowItem(ARow, TUndoRowChange::Removed))
-        item->RowTexts() = FGrid->RecordRowTexts(ARow);
+    TUndoRedoItem* item = AppendRowItem(ARow, TUndoRowChange::Removed);
+    if (!item)
+        return;
+    const unsigned record = item->GetRecord();
+    const std::vector<String> texts = FGrid->RecordRowTexts(ARow);
+    // The row goes with the cells it holds: those of other rows that a sort
+    // of one column put in it are the step's, wherever they go later.
+    const int width = std::max(FGrid->TotalColCount(), static_cast<int>(texts.size()));
+    if (!FAway.empty())
+        for (int c = 0; c < width; ++c) {
+            const TUndoCell place = UndoCell(FGrid->ColumnIdentity(c), record);
+            if (const TUndoCell cell = Occupant(place); cell != place)
+                item->ForeignCells().emplace_back(UndoCellColumn(place), cell);
+        }
+    Name(item, 1);
+    TRowOut& out = FRowsOut[record];
+    out = TRowOut();
+    for (size_t c = 0; c < texts.size(); ++c)
+        if (!texts[c].empty())
+            out.Texts.emplace_back(FGrid->ColumnIdentity(static_cast<int>(c)), texts[c]);
+    unsigned next = 0;
+    FGrid->RealRowPlace(ARow, out.Row, next);
+    out.Next = next;
 }
 
 void TAdvGridUndoRedo::Reset()
 {
     FItems->Clear();
     FLevel = 0;
+    FNamedCells.clear();
+    FNamedRows.clear();
+    FAway.clear();
+    FHere.clear();
+    FRowsOut.clear();
 }
 
-void TAdvGridUndoRedo::ColumnMoved(int FromCol, int ToCol)
-{
-    if (FromCol == ToCol || FromCol < 0 || ToCol < 0)
-        return;
-    for (int i = 0; i < FItems->Count(); ++i) {
-        TUndoRedoItem* item = FItems->Item(i);
-        const int col = item->GetCol();
-        if (item->IsMarker() || col < 0)
-            continue;
-        if (col == FromCol)
-            item->SetCol(ToCol);
-        else if (FromCol < ToCol && col > FromCol && col <= ToCol)
-            item->SetCol(col - 1);
-        else if (ToCol < FromCol && col >= ToCol && col < FromCol)
-            item->SetCol(col + 1);
-    }
-}
-
-void TAdvGridUndoRedo::ColumnsInserted(int ACol, int Count)
-{
-    if (Count <= 0 || ACol < 0)
-        return;
-    for (int i = 0; i < FItems->Count(); ++i)
-        if (TUndoRedoItem* item = FItems->Item(i); !item->IsMarker() && item->GetCol() >= ACol)
-            item->SetCol(item->GetCol() + Count);
-}
-
-void TAdvGridUndoRedo::ColumnsRemoved(int ACol, int Count)
-{
-    if (Count <= 0 || ACol < 0)
-        return;
-    for (int i = 0; i < FItems->Count(); ++i) {
-        TUndoRedoItem* item = FItems->Item(i);
-        const int col = item->GetCol();
-        if (item->IsMarker() || col < ACol)
-            continue;
-        item->SetCol(col < ACol + Count ? GoneCol : col - Count);
-    }
-}
-
-void TAdvGridUndoRedo::CellsMoved(const std::function<bool(int& Col, unsigned& Record)>& Where)
-{
-    for (int i = 0; i < FItems->Count(); ++i) {
-        TUndoRedoItem* item = FItems->Item(i);
-        int col = item->GetCol();
-        unsigned record = item->GetRecord();
-        if (item->IsMarker() || col < 0 || record == 0 || !Where(col, record))
-            continue;
-        item->SetCol(col < 0 ? GoneCol : col);
-        item->SetRecord(col < 0 ? 0 : record);
-    }
-}
+// --- undoing and redoing ----------------------------------------------------------------------
 
 bool TAdvGridUndoRedo::Apply(TUndoRedoItem* Item, bool Undoing)
 {
-    const int col = Item->GetCol();
-    // A change to a column that was removed cannot be put back anywhere.
-    if (Item->IsMarker() || col < 0)
+    if (Item->IsMarker() || Item->GetRowChange() != TUndoRowChange::None)
         return false;
-    int row = Item->GetRow();
     const String& text = Undoing ? Item->GetOrigValue() : Item->GetValue();
-    if (const unsigned record = Item->GetRecord()) {
+    int col = Item->GetCol();
+    int row = Item->GetRow();
+    if (const TUndoCell cell = Item->GetCell()) {
+        const TUndoCell place = Where(cell);
+        if (place == 0)
+            return false;
+        col = FGrid->IdentityColumn(UndoCellColumn(place));
+        if (col < 0)
+            return false;
+        Item->SetCol(col);
+        const unsigned record = UndoCellRecord(place);
         row = FGrid->RecordPlace(record);
-        // Out of sight, the change goes where the row is kept; a row that
+        // Out of sight, the change goes where the row is kept: by the grid
+        // while hidden, by the history while a step has it out; a row that
         // is gone takes nothing.
-        if (row < 0)
-            return row <= -2 && FGrid->SetHiddenRecordText(record, col, text);
+        if (row <= -2)
+            return FGrid->SetHiddenRecordText(record, col, text);
+        if (row < 0) {
+            String* kept = KeptText(place, true);
+            if (kept)
+                *kept = text;
+            return kept != nullptr;
+        }
         Item->SetRow(row);
     }
     // A change recorded for a cell the grid no longer has cannot be put back.
@@ -249,19 +425,188 @@ bool TAdvGridUndoRedo::Apply(TUndoRedoItem* Item, bool Undoing)
     return true;
 }
 
+void TAdvGridUndoRedo::GatherRowCells(const std::vector<TUndoRedoItem*>& Items)
+{
+    if (FAway.empty())
+        return;
+    // Each row to take out that the grid holds, by record, and the cells it
+    // takes that stand elsewhere.
+    std::unordered_map<unsigned, TUndoRedoItem*> leaving;
+    for (TUndoRedoItem* item : Items)
+        if (FGrid->RecordPlace(item->GetRecord()) != -1)
+            leaving.emplace(item->GetRecord(), item);
+    struct TNeed {
+        unsigned record;
+        int col;
+        TUndoCell cell, at;
+    };
+    std::vector<TNeed> needs;
+    const int cols = FGrid->TotalColCount();
+    for (const auto& [record, item] : leaving)
+        for (int c = 0; c < cols; ++c) {
+            const unsigned column = FGrid->ColumnIdentity(c);
+            const TUndoCell cell = RowCell(item, column);
+            const TUndoCell at = Where(cell);
+            if (at != 0 && at != UndoCell(column, record))
+                needs.push_back({record, c, cell, at});
+        }
+    if (needs.empty())
+        return;
+    // Where each row stands in the table's real order.
+    const std::vector<int> places = FGrid->PlacesInRealOrder();
+    std::vector<unsigned> recordAt(places.size());
+    std::unordered_map<unsigned, int> positionOf;
+    positionOf.reserve(places.size());
+    for (size_t p = 0; p < places.size(); ++p) {
+        recordAt[p] = FGrid->PlaceRecord(places[p]);
+        positionOf.emplace(recordAt[p], static_cast<int>(p));
+    }
+    const auto position = [&](unsigned Record) {
+        const auto at = positionOf.find(Record);
+        return at == positionOf.end() ? -1 : at->second;
+    };
+    // A cell in another column, or in a row the history keeps out, changes
+    // places with the one the row holds; those in the row's own column come
+    // in as the column closes up over the cells that leave.
+    std::unordered_map<int, std::vector<const TNeed*>> closing;  // storage column -> needs
+    for (const TNeed& need : needs) {
+        const int atCol = FGrid->IdentityColumn(UndoCellColumn(need.at));
+        const int atPos = position(UndoCellRecord(need.at));
+        if (atCol == need.col && atPos >= 0) {
+            closing[need.col].push_back(&need);
+            continue;
+        }
+        const int homePos = position(need.record);
+        if (homePos < 0)
+            continue;
+        const TUndoCell home = UndoCell(FGrid->ColumnIdentity(need.col), need.record);
+        const TUndoCell occupant = Occupant(home);
+        const int homePlace = places[static_cast<size_t>(homePos)];
+        if (atCol >= 0 && atPos >= 0) {
+            FGrid->RearrangeCells({TPoint(need.col, homePlace), TPoint(atCol, places[static_cast<size_t>(atPos)])},
+                                  {1, 0});
+        } else if (String* kept = KeptText(need.at, true)) {
+            const String text = FGrid->PlaceText(need.col, homePlace);
+            FGrid->SetPlaceText(need.col, homePlace, *kept);
+            *kept = text;
+        } else {
+            continue;
+        }
+        Moved({{need.cell, home}, {occupant, need.at}});
+    }
+    for (const auto& [col, colNeeds] : closing) {
+        const unsigned column = FGrid->ColumnIdentity(col);
+        // The cell each leaving row takes in this column.
+        std::unordered_map<TUndoCell, unsigned> taker;
+        for (const auto& [record, item] : leaving)
+            taker.emplace(RowCell(item, column), record);
+        // The span of rows over which the column closes up.
+        int lo = static_cast<int>(places.size()), hi = -1;
+        for (const TNeed* need : colNeeds)
+            for (int p : {position(need->record), position(UndoCellRecord(need->at))}) {
+                lo = std::min(lo, p);
+                hi = std::max(hi, p);
+            }
+        // The cells in the span as they stand, each by its name (0 for one
+        // the history does not know); the positions of the cells that stay,
+        // of the rows that stay, and of the cell each leaving row takes.
+        std::vector<TUndoCell> names;
+        std::vector<char> taken;
+        std::unordered_map<unsigned, int> takenAt;
+        for (int p = lo; p <= hi; ++p) {
+            const TUndoCell place = UndoCell(column, recordAt[static_cast<size_t>(p)]);
+            TUndoCell name = 0;
+            if (const auto here = FHere.find(place); here != FHere.end())
+                name = here->second;
+            else if (FAway.count(place) == 0)
+                name = place;
+            names.push_back(name);
+            const auto take = name != 0 ? taker.find(name) : taker.end();
+            taken.push_back(take != taker.end());
+            if (take != taker.end())
+                takenAt[take->second] = p;
+        }
+        // A leaving row whose cell is nowhere any more takes what it holds.
+        for (int p = lo; p <= hi; ++p)
+            if (const unsigned record = recordAt[static_cast<size_t>(p)];
+                leaving.count(record) > 0 && takenAt.count(record) == 0 && !taken[static_cast<size_t>(p - lo)]) {
+                takenAt[record] = p;
+                taken[static_cast<size_t>(p - lo)] = 1;
+            }
+        std::vector<int> stays, staying;
+        for (int p = lo; p <= hi; ++p) {
+            if (!taken[static_cast<size_t>(p - lo)])
+                stays.push_back(p);
+            if (leaving.count(recordAt[static_cast<size_t>(p)]) == 0)
+                staying.push_back(p);
+        }
+        if (stays.size() != staying.size())
+            continue;
+        // Each position and the position of the cell it gets.
+        std::vector<std::pair<int, int>> assignments;
+        for (size_t k = 0; k < staying.size(); ++k)
+            if (staying[k] != stays[k])
+                assignments.emplace_back(staying[k], stays[k]);
+        for (int p = lo; p <= hi; ++p)
+            if (const auto at = takenAt.find(recordAt[static_cast<size_t>(p)]); at != takenAt.end() && at->second != p)
+                assignments.emplace_back(p, at->second);
+        std::unordered_map<int, int> indexOf;  // position -> its index among the cells rearranged
+        std::vector<TPoint> cells;
+        const auto index = [&](int p) {
+            const auto [at, added] = indexOf.emplace(p, static_cast<int>(cells.size()));
+            if (added)
+                cells.emplace_back(col, places[static_cast<size_t>(p)]);
+            return at->second;
+        };
+        for (const auto& [p, source] : assignments) {
+            index(p);
+            index(source);
+        }
+        std::vector<int> from(cells.size());
+        for (size_t k = 0; k < from.size(); ++k)
+            from[k] = static_cast<int>(k);
+        std::vector<std::pair<TUndoCell, TUndoCell>> columnMoves;
+        for (const auto& [p, source] : assignments) {
+            from[static_cast<size_t>(indexOf[p])] = indexOf[source];
+            if (const TUndoCell name = names[static_cast<size_t>(source - lo)]; name != 0 && Named(name))
+                columnMoves.emplace_back(name, UndoCell(column, recordAt[static_cast<size_t>(p)]));
+        }
+        FGrid->RearrangeCells(cells, from);
+        Moved(columnMoves);
+    }
+}
+
 bool TAdvGridUndoRedo::ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool TakingOut)
 {
     std::vector<TRecordRowMove> rows(Items.size());
+    std::vector<std::vector<String>> texts(Items.size());
+    TColumnsOf columns(FGrid);
+    if (TakingOut)
+        GatherRowCells(Items);
     for (size_t k = 0; k < Items.size(); ++k) {
-        TUndoRedoItem* item = Items[k];
         TRecordRowMove& row = rows[k];
-        row.Record = item->GetRecord();
-        row.Next = item->GetNextRecord();
-        row.Row = item->GetRow();
-        row.Hidden = item->RowHiding().Hidden;
-        row.Filtered = item->RowHiding().Filtered;
-        row.Level = item->RowHiding().Level;
-        row.Texts = &item->RowTexts();
+        row.Record = Items[k]->GetRecord();
+        row.Texts = &texts[k];
+        if (TakingOut)
+            continue;
+        // Only a row the history keeps can go back.
+        const auto out = FRowsOut.find(row.Record);
+        if (out == FRowsOut.end()) {
+            row.Record = 0;
+            continue;
+        }
+        row.Next = out->second.Next;
+        row.Row = out->second.Row;
+        row.Hidden = out->second.Hidden;
+        row.Filtered = out->second.Filtered;
+        row.Level = out->second.Level;
+        // Lent to the grid, and taken back where the row stays out.
+        for (auto& [column, text] : out->second.Texts)
+            if (const int col = columns.Of(column); col >= 0 && !text.empty()) {
+                if (texts[k].size() <= static_cast<size_t>(col))
+                    texts[k].resize(static_cast<size_t>(col) + 1);
+                texts[k][static_cast<size_t>(col)] = std::move(text);
+            }
     }
     if (TakingOut)
         FGrid->TakeOutRecordRows(rows);
@@ -269,22 +614,30 @@ bool TAdvGridUndoRedo::ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool 
         FGrid->PutBackRecordRows(rows);
     bool any = false;
     for (size_t k = 0; k < Items.size(); ++k) {
-        TUndoRedoItem* item = Items[k];
         const TRecordRowMove& row = rows[k];
-        any = any || row.Done;
-        if (!TakingOut) {
-            if (row.Done)
-                item->RowTexts().clear();
-            continue;
-        }
-        // Gone since: nothing to take out now, and so nothing to put back later either.
         if (!row.Done) {
-            item->SetRowChange(TUndoRowChange::None);
+            if (const auto out = TakingOut ? FRowsOut.end() : FRowsOut.find(row.Record); out != FRowsOut.end())
+                for (auto& [column, text] : out->second.Texts)
+                    if (const int col = columns.Of(column); col >= 0 && static_cast<size_t>(col) < texts[k].size() &&
+                                                            text.empty())
+                        text = std::move(texts[k][static_cast<size_t>(col)]);
             continue;
         }
-        item->SetRow(row.Row);
-        item->SetNextRecord(row.Next);
-        item->RowHiding() = {row.Hidden, row.Filtered, row.Level};
+        any = true;
+        if (!TakingOut) {
+            FRowsOut.erase(row.Record);
+            continue;
+        }
+        TRowOut& out = FRowsOut[row.Record];
+        out = TRowOut();
+        for (size_t c = 0; c < texts[k].size(); ++c)
+            if (!texts[k][c].empty())
+                out.Texts.emplace_back(FGrid->ColumnIdentity(static_cast<int>(c)), std::move(texts[k][c]));
+        out.Next = row.Next;
+        out.Row = row.Row;
+        out.Hidden = row.Hidden;
+        out.Filtered = row.Filtered;
+        out.Level = row.Level;
     }
     return any;
 }
@@ -292,17 +645,17 @@ bool TAdvGridUndoRedo::ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool 
 bool TAdvGridUndoRedo::ApplyItems(int First, int End, bool Undoing)
 {
     // The rows a step takes out (or puts back) go to the grid together, so
-    // that it passes over its rows once for them all, however the changes
-    // of cells come between them: a change to a row waiting to be taken out
-    // has no row any more, and one to a row waiting to be put back goes
-    // into the texts it comes back with.
+    // that it passes over its rows once for them all. A change of a cell
+    // met meanwhile is written at once: into the grid while its row waits
+    // to be taken out, into the history's keeping while it waits to come
+    // back, as it would be one item at a time.
     std::vector<TUndoRedoItem*> rows;
-    std::unordered_map<unsigned, TUndoRedoItem*> waiting;  // record -> item, of those rows
     bool takingOut = false;
     bool any = false;
-    // Changes to rows the step takes out (and does not put back) are not
-    // written: the rows go with whatever they hold, and the step taken the
-    // other way writes every such change again after it puts them back.
+    // Changes of cells standing in rows the step takes out (and does not
+    // put back) are not written: the rows go with whatever they hold, and
+    // the step taken the other way writes every such change again after it
+    // puts them back.
     std::unordered_set<unsigned> leaving;
     for (int i = First; i < End; ++i)
         if (TUndoRedoItem* item = FItems->Item(i); item->GetRowChange() != TUndoRowChange::None && TakesOut(item, Undoing))
@@ -315,30 +668,19 @@ bool TAdvGridUndoRedo::ApplyItems(int First, int End, bool Undoing)
         if (!rows.empty())
             any = ApplyRows(rows, takingOut) || any;
         rows.clear();
-        waiting.clear();
     };
     for (int k = 0; k < End - First; ++k) {
         TUndoRedoItem* item = FItems->Item(Undoing ? End - 1 - k : First + k);
         if (item->IsMarker())
             continue;
         if (item->GetRowChange() == TUndoRowChange::None) {
-            if (item->GetRecord() != 0 && leaving.count(item->GetRecord()) > 0)
+            const TUndoCell cell = item->GetCell();
+            if (cell != 0 && !leaving.empty() && Where(cell) == cell && leaving.count(UndoCellRecord(cell)) > 0)
                 continue;
-            const auto row = item->GetRecord() != 0 ? waiting.find(item->GetRecord()) : waiting.end();
-            if (row == waiting.end()) {
-                if (Apply(item, Undoing)) {
-                    any = true;
-                    if (item->GetRecord() == 0 || FGrid->RecordPlace(item->GetRecord()) >= 0)
-                        focus = item;
-                }
-                continue;
-            }
-            if (const int col = item->GetCol(); !takingOut && col >= 0) {
-                std::vector<String>& texts = row->second->RowTexts();
-                if (texts.size() <= static_cast<size_t>(col))
-                    texts.resize(static_cast<size_t>(col) + 1);
-                texts[static_cast<size_t>(col)] = Undoing ? item->GetOrigValue() : item->GetValue();
+            if (Apply(item, Undoing)) {
                 any = true;
+                if (cell == 0 || FGrid->RecordPlace(UndoCellRecord(Where(cell))) >= 0)
+                    focus = item;
             }
             continue;
         }
@@ -347,9 +689,6 @@ bool TAdvGridUndoRedo::ApplyItems(int First, int End, bool Undoing)
             flush();
         takingOut = out;
         rows.push_back(item);
-        // Only a row the grid has (to take out) or lacks (to put back) waits.
-        if (const unsigned record = item->GetRecord(); record != 0 && (FGrid->RecordPlace(record) != -1) == out)
-            waiting.emplace(record, item);
     }
     flush();
     if (focus)
@@ -361,17 +700,21 @@ bool TAdvGridUndoRedo::Applies(TUndoRedoItem* Item, bool Undoing) const
 {
     if (!FGrid || Item->IsMarker())
         return false;
-    const unsigned record = Item->GetRecord();
     if (Item->GetRowChange() != TUndoRowChange::None) {
+        const unsigned record = Item->GetRecord();
         const int place = FGrid->RecordPlace(record);
-        return TakesOut(Item, Undoing) ? place != -1 : record != 0 && place == -1;
+        return TakesOut(Item, Undoing) ? place != -1 : place == -1 && FRowsOut.count(record) > 0;
     }
-    const int col = Item->GetCol();
-    if (col < 0 || col >= FGrid->TotalColCount())
+    const TUndoCell cell = Item->GetCell();
+    if (cell == 0) {
+        const int col = Item->GetCol();
+        return col >= 0 && col < FGrid->TotalColCount() && Item->GetRow() >= 0 && Item->GetRow() < FGrid->GetRowCount();
+    }
+    const TUndoCell place = Where(cell);
+    if (place == 0 || FGrid->IdentityColumn(UndoCellColumn(place)) < 0)
         return false;
-    if (record == 0)
-        return Item->GetRow() >= 0 && Item->GetRow() < FGrid->GetRowCount();
-    return FGrid->RecordPlace(record) != -1;
+    const unsigned record = UndoCellRecord(place);
+    return FGrid->RecordPlace(record) != -1 || FRowsOut.count(record) > 0;
 }
 
 int TAdvGridUndoRedo::StepBelow(int Level) const
@@ -595,9 +938,133 @@ void TBaseGrid::CloseRecordLookup()
 
 void TBaseGrid::ColumnMoved(int FromIndex, int ToIndex)
 {
-    if (FUndoRedo)
-        FUndoRedo->ColumnMoved(FromIndex, ToIndex);
+    StorageColumnMoved(FromIndex, ToIndex);
     TStringGrid::ColumnMoved(FromIndex, ToIndex);
+}
+
+// --- the identities of columns, and the moves of cells -----------------------------------
+
+void TBaseGrid::GrowColumnIds(int Count)
+{
+    while (static_cast<int>(FColumnIds.size()) < Count) {
+        FColumnIds.push_back(++FLastColumnId);
+        if (FColumnOfIdMade)
+            FColumnOfId.emplace(FLastColumnId, static_cast<int>(FColumnIds.size()) - 1);
+    }
+}
+
+unsigned TBaseGrid::ColumnIdentity(int ACol)
+{
+    if (ACol < 0)
+        return 0;
+    GrowColumnIds(ACol + 1);
+    return FColumnIds[static_cast<size_t>(ACol)];
+}
+
+int TBaseGrid::IdentityColumn(unsigned Column)
+{
+    if (Column == 0)
+        return -1;
+    if (!FColumnOfIdMade) {
+        FColumnOfId.clear();
+        for (size_t c = 0; c < FColumnIds.size(); ++c)
+            FColumnOfId.emplace(FColumnIds[c], static_cast<int>(c));
+        FColumnOfIdMade = true;
+    }
+    const auto at = FColumnOfId.find(Column);
+    return at == FColumnOfId.end() ? -1 : at->second;
+}
+
+void TBaseGrid::StorageColumnMoved(int From, int To)
+{
+    if (From == To || From < 0 || To < 0)
+        return;
+    GrowColumnIds(std::max(From, To) + 1);
+    const unsigned moved = FColumnIds[static_cast<size_t>(From)];
+    FColumnIds.erase(FColumnIds.begin() + From);
+    FColumnIds.insert(FColumnIds.begin() + To, moved);
+    FColumnOfIdMade = false;
+}
+
+void TBaseGrid::StorageColumnsSwapped(int A, int B)
+{
+    if (A == B || A < 0 || B < 0)
+        return;
+    GrowColumnIds(std::max(A, B) + 1);
+    std::swap(FColumnIds[static_cast<size_t>(A)], FColumnIds[static_cast<size_t>(B)]);
+    FColumnOfIdMade = false;
+}
+
+void TBaseGrid::StorageColumnsInserted(int At, int Count)
+{
+    if (Count <= 0 || At < 0 || At >= static_cast<int>(FColumnIds.size()))
+        return;
+    std::vector<unsigned> added(static_cast<size_t>(Count));
+    for (unsigned& id : added)
+        id = ++FLastColumnId;
+    FColumnIds.insert(FColumnIds.begin() + At, added.begin(), added.end());
+    FColumnOfIdMade = false;
+}
+
+void TBaseGrid::StorageColumnsRemoved(int At, int Count)
+{
+    if (Count <= 0 || At < 0 || At >= static_cast<int>(FColumnIds.size()))
+        return;
+    const int end = std::min(At + Count, static_cast<int>(FColumnIds.size()));
+    FColumnIds.erase(FColumnIds.begin() + At, FColumnIds.begin() + end);
+    FColumnOfIdMade = false;
+}
+
+bool TBaseGrid::HistoryFollows() const
+{
+    return FUndoRedo && FUndoRedo->Follows();
+}
+
+void TBaseGrid::NoteCellMoves(const std::vector<TUndoCellMove>& Moves)
+{
+    if (HistoryFollows() && !Moves.empty())
+        FUndoRedo->CellsMoved(Moves);
+}
+
+// --- cells at places ---------------------------------------------------------------------------
+
+std::vector<int> TBaseGrid::PlacesInRealOrder()
+{
+    std::vector<int> places(static_cast<size_t>(std::max(GetRowCount(), 0)));
+    for (size_t r = 0; r < places.size(); ++r)
+        places[r] = static_cast<int>(r);
+    return places;
+}
+
+unsigned TBaseGrid::PlaceRecord(int Place)
+{
+    return Place >= 0 ? RowRecord(Place) : 0;
+}
+
+String TBaseGrid::PlaceText(int ACol, int Place)
+{
+    return Place >= 0 ? GetRawCell(ACol, Place) : String();
+}
+
+void TBaseGrid::SetPlaceText(int ACol, int Place, const String& Text)
+{
+    if (Place >= 0)
+        SetRawCell(ACol, Place, Text);
+}
+
+void TBaseGrid::RearrangeCells(const std::vector<TPoint>& Cells, const std::vector<int>& From)
+{
+    std::vector<String> texts;
+    std::vector<TObject*> objects;
+    for (const TPoint& cell : Cells) {
+        texts.push_back(cell.y >= 0 ? GetRawCell(cell.x, cell.y) : String());
+        objects.push_back(cell.y >= 0 ? GetRawObject(cell.x, cell.y) : nullptr);
+    }
+    for (size_t k = 0; k < Cells.size(); ++k)
+        if (const TPoint& cell = Cells[k]; cell.y >= 0 && From[k] != static_cast<int>(k)) {
+            SetRawCell(cell.x, cell.y, texts[static_cast<size_t>(From[k])]);
+            SetRawObject(cell.x, cell.y, objects[static_cast<size_t>(From[k])]);
+        }
 }
 
 void TBaseGrid::Notification(TComponent* AComponent, TOperation Operation)

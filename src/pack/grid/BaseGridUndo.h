@@ -6,34 +6,41 @@
 // after them, and Level is the number of items applied (items 0 .. Level-1
 // applied, Level .. count-1 undone), always within 0 .. count. Sequence
 // markers are items of their own (Col and Row -1) that never touch a cell.
-// A change belongs to the row's data it was made to: undone or redone after
-// rows were sorted, moved, inserted or removed, it is written into that
-// data wherever it is now (kept while hidden, and into nothing once the
-// row is gone), never into another row that took its place. Its column is
-// followed the same way through column moves, insertions and removals: the
-// grid reports each of them, and a change whose column was removed writes
-// nothing. Where cells move while their rows stay (a swap of columns or
-// cells, a sort of one column, column 0 kept in place by a sort, a row's
-// cells taken over by another row), the grid reports the moves and each
-// change goes with its cell; a change whose cell's text was joined into
-// another or replaced by a load is dropped. A change to a merged block
-// belongs to the block's base cell; undone once the cell has come under a
-// block, it goes into the cell's own text behind the block, never into the
-// block's base.
+//
+// An item names its cell by identities, never by places: the identity of
+// its column, which the grid keeps through every move, swap, insertion and
+// removal of columns, and the record of the row it stood in, which stays
+// with the row's data through sorts, moves, insertions, hiding and
+// filtering. Where a cell moves while the rows stay (a swap of cells, a
+// sort of one column, column 0 kept in place by a sort, a row's cells
+// taken over by another row), the grid reports the move and the history
+// notes where each cell it names now stands; a cell whose text went into
+// another (joined columns, grouping) stands nowhere. Undone or redone, a
+// change is written into its cell wherever that is: shown, hidden, or in a
+// row the history itself keeps out, and into nothing once the cell is gone.
+// A change to a merged block belongs to the block's base cell; undone once
+// the cell has come under a block, it goes into the cell's own text behind
+// the block, never into the block's base.
 //
 // The grid's own pastes and moves also record the rows they add or take
-// out, so that one undo takes back a paste's added rows and puts back rows
-// a move took away (their texts, at their place, under their own record,
-// so that older changes to them apply again). Sequences nest: only the
-// outermost start and stop are items, and a sequence that recorded
-// nothing leaves no item. Undo and redo pass over steps whose changes all
-// have nowhere to go any more (their rows or columns are gone), before and
-// after the step they take, so that each changes something.
+// out. A row is in one place at a time, in the grid or kept by the history
+// (its texts by column identity, where it stood and how it was hidden), so
+// that every step that takes it out or puts it back finds the same row.
+// Taken out again, a row takes the cells it came with, wherever a sort of
+// one column put them, and each column closes up over the cells that leave.
+// Sequences nest: only the outermost start and stop are items, and a
+// sequence that recorded nothing leaves no item. Undo and redo pass over
+// steps whose changes all have nowhere to go any more (their rows or
+// columns are gone), before and after the step they take, so that each
+// changes something.
 #pragma once
 
 #include "Classes.h"
 #include "Forms.h"
+#include <cstdint>
 #include <functional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TBaseGrid;
@@ -41,10 +48,23 @@ class TBaseGrid;
 // A whole row a paste added or a move took out, recorded beside the changes of cells.
 enum class TUndoRowChange { None, Added, Removed };
 
+// A cell as the history names it: its column's identity in the high half,
+// a record in the low half; 0 names no cell.
+using TUndoCell = uint64_t;
+
+inline TUndoCell UndoCell(unsigned Column, unsigned Record)
+{
+    return static_cast<TUndoCell>(Column) << 32 | Record;
+}
+inline unsigned UndoCellColumn(TUndoCell Cell) { return static_cast<unsigned>(Cell >> 32); }
+inline unsigned UndoCellRecord(TUndoCell Cell) { return static_cast<unsigned>(Cell & 0xFFFFFFFFu); }
+
 class TUndoRedoItem : public TCollectionItem {
 public:
     explicit TUndoRedoItem(TCollection* Collection) : TCollectionItem(Collection) {}
 
+    // The storage column and display row of the cell where the change was
+    // last registered, undone or redone.
     int GetRow() const { return FRow; }
     void SetRow(int Value) { FRow = Value; }
     int GetCol() const { return FCol; }
@@ -58,34 +78,24 @@ public:
     bool GetSequenceStop() const { return FSequenceStop; }
     void SetSequenceStop(bool Value) { FSequenceStop = Value; }
     bool IsMarker() const { return FSequenceStart || FSequenceStop; }
-    // The row's data the change was made to (the grid's record of Row when
-    // it was registered), 0 when not known; undo and redo follow it.
-    unsigned GetRecord() const { return FRecord; }
-    void SetRecord(unsigned Value) { FRecord = Value; }
-    // A row added or removed whole (its column is -1, so that moves of
-    // cells pass it by): the row's record, the record of the row that
-    // followed it among all rows, hidden ones too (0 at the end), its place
-    // among them, and its texts while it is out.
+    // The cell the change was made to (0 when registered without a grid:
+    // Col and Row name it then); undo and redo follow it.
+    TUndoCell GetCell() const { return FCell; }
+    void SetCell(TUndoCell Value) { FCell = Value; }
+    // The row's record (0 when not known).
+    unsigned GetRecord() const { return UndoCellRecord(FCell); }
+    // A row added or removed whole (its Col is -1): the row's record is
+    // Record, and the cells it takes out and puts back are its own but for
+    // those named here by column identity: the cells of other rows that
+    // stood in it when the step took it.
     TUndoRowChange GetRowChange() const { return FRowChange; }
     void SetRowChange(TUndoRowChange Value) { FRowChange = Value; }
-    unsigned GetNextRecord() const { return FNextRecord; }
-    void SetNextRecord(unsigned Value) { FNextRecord = Value; }
-    std::vector<String>& RowTexts() { return FRowTexts; }
-    // Whether the row was kept out of sight when it was taken out, by a
-    // filter, and at which filter level: put back, it is hidden again.
-    struct THiding {
-        bool Hidden = false;
-        bool Filtered = false;
-        int Level = 0;
-    };
-    THiding& RowHiding() { return FRowHiding; }
+    std::vector<std::pair<unsigned, TUndoCell>>& ForeignCells() { return FForeignCells; }
 
 private:
     TUndoRowChange FRowChange = TUndoRowChange::None;
-    unsigned FNextRecord = 0;
-    THiding FRowHiding;
-    std::vector<String> FRowTexts;
-    unsigned FRecord = 0;
+    std::vector<std::pair<unsigned, TUndoCell>> FForeignCells;
+    TUndoCell FCell = 0;
     int FRow = 0;
     int FCol = 0;
     String FValue;
@@ -102,6 +112,14 @@ public:
 
 using TAdvGridUndoRedoEvent = std::function<void(TObject* Sender, TBaseGrid* Grid, int Col, int Row,
                                                  const String& OrigValue, const String& NewValue)>;
+
+// A cell that moved while the rows stayed, by identities: from one place
+// to another, or nowhere (To 0). A From whose record is 0 stands for every
+// cell of its column.
+struct TUndoCellMove {
+    TUndoCell From = 0;
+    TUndoCell To = 0;
+};
 
 class TAdvGridUndoRedo : public TComponent {
 public:
@@ -122,17 +140,11 @@ public:
     bool CanUndo() const { return FLevel > 0; }
     bool CanRedo() const { return FLevel < FItems->Count(); }
     void Reset();
-    // The grid's storage columns changed: a column moved from one index to
-    // another, Count columns were inserted before ACol, or Count columns
-    // from ACol on were removed. Each change keeps to its own column.
-    void ColumnMoved(int FromCol, int ToCol);
-    void ColumnsInserted(int ACol, int Count);
-    void ColumnsRemoved(int ACol, int Count);
-    // Cells moved while their rows stayed. Where gets the storage column of
-    // each change's cell and its row's record, and answers true when that
-    // cell's text went elsewhere: to the column and record it sets, or
-    // nowhere (a negative column: the change is dropped).
-    void CellsMoved(const std::function<bool(int& Col, unsigned& Record)>& Where);
+    // The grid's report of cells that moved while their rows stayed, all
+    // at once: each cell the history names goes where its place went.
+    void CellsMoved(const std::vector<TUndoCellMove>& Moves);
+    // Whether the history follows any cell (it holds items).
+    bool Follows() const { return FItems->Count() > 0; }
 
     TUndoRedoCollection* GetItems() const { return FItems.get(); }
     TBaseGrid* GetGrid() const { return FGrid; }
@@ -149,14 +161,45 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    // A row the history keeps while it is out of the grid: its texts by
+    // column identity, and where it stood among all rows (its place in real
+    // order, the record of the row after it, 0 when last) and how it was
+    // hidden, so that it goes back there.
+    struct TRowOut {
+        std::vector<std::pair<unsigned, String>> Texts;
+        unsigned Next = 0;
+        int Row = 0;
+        bool Hidden = false;
+        bool Filtered = false;
+        int Level = 0;
+    };
+
     void AppendItem(int ACol, int ARow, const String& OldValue, const String& NewValue, bool Start, bool Stop);
     TUndoRedoItem* AppendRowItem(int ARow, TUndoRowChange Change);
+    // The oldest item goes, and with it what the history kept for it alone.
+    void DropFirstItem();
+    void Name(TUndoRedoItem* Item, int Delta);
+    void Forget(TUndoCell Cell);
+    bool Named(TUndoCell Cell) const;
+    // Where a named cell stands now (0: nowhere), and the cell standing at a
+    // place, given a name of its own when it has none.
+    TUndoCell Where(TUndoCell Cell) const;
+    TUndoCell Occupant(TUndoCell Place);
+    // Notes that the named cells moved, all at once.
+    void Moved(const std::vector<std::pair<TUndoCell, TUndoCell>>& Moves);
+    // The cell of each column a whole row's item takes out.
+    TUndoCell RowCell(TUndoRedoItem* Item, unsigned Column) const;
+    // The text of a place of a row the history keeps out.
+    String* KeptText(TUndoCell Place, bool Make);
     // Writes the item's old (Undoing) or new text into its cell; false when
     // it had nowhere to go.
     bool Apply(TUndoRedoItem* Item, bool Undoing);
     // Takes the items' rows out, or puts them back, in the order given;
     // false when none had a place.
     bool ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool TakingOut);
+    // Brings into each row about to be taken out the cells it takes, from
+    // wherever they stand.
+    void GatherRowCells(const std::vector<TUndoRedoItem*>& Items);
     // Applies items First .. End - 1, last first when undoing; false when
     // none had a place.
     bool ApplyItems(int First, int End, bool Undoing);
@@ -181,6 +224,18 @@ private:
     int FLevel = 0;
     int FMaxLevel = 0;
     int FSequenceDepth = 0;
+    // The cells the items name (changes' cells and whole rows' foreign
+    // cells, counted) and the records of whole rows' items (counted).
+    std::unordered_map<TUndoCell, int> FNamedCells;
+    std::unordered_map<unsigned, int> FNamedRows;
+    // Named cells standing elsewhere than in their own place (0: nowhere),
+    // and for each such place, the named cell standing there.
+    std::unordered_map<TUndoCell, TUndoCell> FAway;
+    std::unordered_map<TUndoCell, TUndoCell> FHere;
+    // Names for cells that came into a named place with none of their own:
+    // records of the history's own, apart from the grid's.
+    unsigned FLastAlias = 0;
+    std::unordered_map<unsigned, TRowOut> FRowsOut;
 };
 
 // The base of cell checkers: it passes every text and changes nothing.

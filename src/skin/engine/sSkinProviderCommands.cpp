@@ -15,6 +15,7 @@
 #include "sSkinProviderAnim.h"
 #include "acCtrlAdapter.h"
 #include "GdiHandles.h"
+#include "OwnMessages.h"
 #include "ScopeExit.h"
 #include "sBorderWindow.h"
 #include "sFormAnimations.h"
@@ -93,8 +94,11 @@ void HideBorderWithForm(TsSkinProvider* P, TsSkinManager* Manager)
 void TsSkinProvider::HandleLibraryCommand(TMessage& Message)
 {
     Message.Result = 0;
-    // Only the library's own thread may command the form.
-    if (InSendMessageEx(nullptr) != ISMEX_NOSEND)
+    // Only the library's own thread may command the form. While the thread
+    // answers another thread's send (a ShowWindow or a system command from
+    // another program), the library's own commands still reach it: the
+    // form's state changes then as by any other road.
+    if (InSendMessageEx(nullptr) != ISMEX_NOSEND && ForeignMessageInHand(HandleOf(Form), Message.Msg))
         return;
     if (PreHandleCommand(Message))
         return;

@@ -164,6 +164,11 @@ void FitMaximised(HWND Wnd, TCustomForm* Form)
 {
     if (!Wnd || !Form || !IsZoomed(Wnd) || Form->GetParent() || Form->GetFormStyle() == fsMDIChild)
         return;
+    // A hidden window that the class library is to show in another state
+    // keeps that state: moving it would tell the form it is maximised. Its
+    // show places it.
+    if (!IsWindowVisible(Wnd) && Form->GetWindowState() != wsMaximized)
+        return;
     TRect work;
     GetFormWorkArea(Form, work);
     LONG style = GetWindowLongW(Wnd, GWL_STYLE);
@@ -925,14 +930,25 @@ void TsSkinProvider::HandleWMGetMinMaxInfo(TMessage& Message)
         GetFormWorkArea(Form, work);
         const int a = GetWndBorderWidth(wnd, nullptr, false);
         int t = 0;
-        const bool zoomed = IsZoomed(wnd);
-        const bool noExtra = !BorderForm || (zoomed && !ExtBordersAllowed()) ||
-                             ((FFormState & 0x80000) && manager->Options.NativeBordersMaximized) ||
+        // The maximised place is asked before the window is maximised, and
+        // by every road there (the system command, ShowWindow, the class
+        // library's WindowState, the MDI parent maximised with its child):
+        // it is worked out for the maximised form whatever the road, with
+        // the skin's maximised title and the border window a maximised form
+        // keeps.
+        const bool noExtra = !BorderForm || !manager->GetExtendedBorders() || !FAllowExtBorders ||
+                             manager->Options.NativeBordersMaximized ||
                              (GetWindowLongW(wnd, GWL_STYLE) & WS_CAPTION) != WS_CAPTION;
         if (!noExtra) {
             const int system = GetSysCaptionHeight(Form);
-            FSysExHeight = (FFormState & 0x80000) && manager->CommonSkinData.ExMaxHeight > system + 4;
-            t = std::max(0, SkinTitleHeight(FSysExHeight || zoomed) - system - 4);
+            // The system command's maximise paints the new frame as it
+            // goes; a form maximised already keeps what its last change set
+            // (the system asks again on later size changes).
+            if (FFormState & 0x80000)
+                FSysExHeight = manager->CommonSkinData.ExMaxHeight > system + 4;
+            else
+                FSysExHeight = FSysExHeight && IsZoomed(wnd);
+            t = std::max(0, SkinTitleHeight(true) - system - 4);
         }
         info->ptMaxPosition.x = -a;
         info->ptMaxPosition.y = t - a;
@@ -1130,11 +1146,17 @@ void TsSkinProvider::HandleWMWindowPosChanged(TMessage& Message)
     if (FInAnimation || !BorderForm || !pos || !wnd)
         return;
     if (!IsWindowVisible(wnd) || IsIconic(wnd)) {
-        // The minimised main form is a button on the task bar: no frame of
-        // it may stay on the screen (the animations keep their own).
-        if (IsIconic(wnd) && IsApplicationMainForm(Form) && !HasState(this, csDestroying) &&
-            !HasState(Form, csDestroying) && !(Application && Application->Terminated()) && !(FFormState & 0x500))
+        // Every road to the minimised state passes here (the system command,
+        // ShowWindow by code or by another program, the class library's
+        // WindowState, the task bar): no frame of the form may stay on the
+        // screen beside it (the animations keep their own). The way back
+        // makes the border window again.
+        if (IsIconic(wnd) && !HasState(this, csDestroying) && !HasState(Form, csDestroying) &&
+            !(Application && Application->Terminated()) && !(FFormState & 0x500) && BorderForm->AForm) {
+            BorderForm->ExBorderShowing = true;
             FreeBorderWindow(BorderForm);
+            BorderForm->ExBorderShowing = false;
+        }
         return;
     }
     if (pos->flags & SWP_SHOWWINDOW) {

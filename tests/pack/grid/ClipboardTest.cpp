@@ -4,7 +4,7 @@
 // waits for its copy, the paste's events, growth, row insertion and smart
 // fill, one undo step per paste or cut, and foreign blocks that paste what
 // they hold or nothing. Other programs are played with the platform's API.
-#include "DataGridSupport.h"
+#include "CellPictureSupport.h"
 #include "AdvUtil.h"
 #include "Clipbrd.h"
 #include <gtest/gtest.h>
@@ -40,20 +40,6 @@ String ClipboardText()
     if (!bytes)
         return L"<none>";
     return String(reinterpret_cast<const wchar_t*>(bytes->data()));
-}
-
-// Another program's clipboard contents: each format with its bytes.
-void PutOnClipboard(const std::vector<std::pair<UINT, std::string>>& Formats)
-{
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    for (const auto& [format, bytes] : Formats) {
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-        std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-        GlobalUnlock(block);
-        SetClipboardData(format, block);
-    }
-    CloseClipboard();
 }
 
 std::string Wide(const String& Text)

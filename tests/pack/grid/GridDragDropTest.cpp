@@ -9,12 +9,14 @@
 // another thread's pointer move back as new input, late, and a release then
 // lands where the mouse was a step before. A walk that sees nothing for 30
 // seconds gives up with Escape so that no test can hang.
-#include "DataGridSupport.h"
+#include "CellPictureSupport.h"
+#include "GridDragWalker.h"
 #include "GridKeyInput.h"
 #include "ComObj.h"
 #include "ExtCtrls.h"
 #include "LateBound.h"
 #include "MemorySupport.h"
+#include "PictureForms.h"
 #include "StdCtrls.h"
 #include "Workbook.h"
 #include "asgdd.h"
@@ -26,280 +28,6 @@
 #include <shlobj.h>
 
 using namespace datagrid_test;
-
-namespace {
-
-void Key(WORD Vk, bool Down)
-{
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = Vk;
-    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(Vk, MAPVK_VK_TO_VSC));
-    in.ki.dwFlags = Down ? 0 : KEYEVENTF_KEYUP;
-    SendInput(1, &in, sizeof in);
-}
-
-// What the grids report to the walk.
-struct TDragSignals {
-    bool pressed = false;
-    bool started = false;
-    bool ended = false;
-    int overs = 0;
-    HWND image = nullptr;
-    // Where the source saw the mouse last, as an offset from the press
-    // (recorded by a test that nudges), and whether the drag had started once
-    // the nudges were seen.
-    POINT lastMove{0, 0};
-    bool startedByNudges = false;
-};
-
-// One walk of the real mouse: pressed, then away from the press so that the
-// drag starts, then over each point (each seen by two drag-over calls), then
-// released there (with Ctrl held, or Escape first).
-struct TWalk {
-    std::vector<POINT> path;
-    bool ctrl = false;
-    bool escape = false;
-    // At the last point, before the release: a state the walk waits for
-    // while the drag loop goes on.
-    std::function<bool()> awaitAtEnd;
-    // Moves from the press point before the drag is started, each seen by
-    // the source before the next; then the move that starts it.
-    std::vector<POINT> nudges;
-    POINT away{8, 4};
-};
-
-void Escape()
-{
-    Key(VK_ESCAPE, true);
-    Key(VK_ESCAPE, false);
-}
-
-// Takes the steps of a walk on the test's thread, one per timer tick, each
-// once the one before was seen.
-class TWalker {
-public:
-    TWalker(TDragSignals& Signals, const TWalk& W, POINT Start);
-    // Runs the messages, and with them the drag loop, until the walk is over.
-    void Run();
-
-private:
-    struct TStep {
-        std::function<void()> act;
-        std::function<bool()> seen;
-    };
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
-    void Step();
-    void GiveUp();
-
-    static TWalker* walking_;
-    TDragSignals& signals_;
-    std::vector<TStep> steps_;
-    size_t taken_ = 0;
-    ULONGLONG takenAt_ = 0;
-    int oversAtMove_ = 0;
-    bool over_ = false;
-};
-
-TWalker* TWalker::walking_ = nullptr;
-
-TWalker::TWalker(TDragSignals& Signals, const TWalk& W, POINT Start)
-    : signals_(Signals)
-{
-    TDragSignals& s = Signals;
-    const auto at = [Start](POINT D) { return POINT{Start.x + D.x, Start.y + D.y}; };
-    steps_.push_back({[] { SendMouseButton(MOUSEEVENTF_LEFTDOWN); }, [&s] { return s.pressed; }});
-    // Each nudge waits for the source to see that very point: any earlier
-    // move counted instead would let the next nudge merge with this one.
-    for (const POINT& d : W.nudges)
-        steps_.push_back({[at, d] { MoveMouseTo(at(d)); },
-                          [&s, d] { return s.started || (s.lastMove.x == d.x && s.lastMove.y == d.y); }});
-    steps_.push_back({[&s, at, away = W.away] {
-                          s.startedByNudges = s.started;
-                          MoveMouseTo(at(away));
-                      },
-                      [&s] { return s.started; }});
-    for (const POINT& p : W.path)
-        steps_.push_back({[this, p] {
-                              MoveMouseTo(POINT{p.x - 2, p.y});
-                              MoveMouseTo(p);
-                              oversAtMove_ = signals_.overs;
-                          },
-                          [this] { return signals_.overs >= oversAtMove_ + 2 || signals_.ended; }});
-    if (W.awaitAtEnd)
-        steps_.push_back({[] {}, W.awaitAtEnd});
-    steps_.push_back({[W] {
-                          if (W.escape)
-                              Escape();
-                          if (!W.ctrl) {
-                              SendMouseButton(MOUSEEVENTF_LEFTUP);
-                              return;
-                          }
-                          // Ctrl and the release in one batch: the drag loop
-                          // reads the keyboard's state as the release comes.
-                          INPUT in[2]{};
-                          in[0].type = INPUT_KEYBOARD;
-                          in[0].ki.wVk = VK_CONTROL;
-                          in[0].ki.wScan = static_cast<WORD>(MapVirtualKeyW(VK_CONTROL, MAPVK_VK_TO_VSC));
-                          in[1].type = INPUT_MOUSE;
-                          in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-                          SendInput(2, in, sizeof(INPUT));
-                      },
-                      [&s] { return s.ended; }});
-    if (W.ctrl)
-        steps_.push_back({[] { Key(VK_CONTROL, false); }, [] { return true; }});
-}
-
-void TWalker::Run()
-{
-    walking_ = this;
-    const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, Tick);
-    while (!over_) {
-        Application->ProcessMessages();
-        if (!over_)
-            WaitMessage();
-    }
-    KillTimer(nullptr, timer);
-    walking_ = nullptr;
-    Application->ProcessMessages();
-}
-
-void CALLBACK TWalker::Tick(HWND, UINT, UINT_PTR, DWORD)
-{
-    if (walking_)
-        walking_->Step();
-}
-
-void TWalker::Step()
-{
-    if (over_)
-        return;
-    if (taken_ > 0 && !steps_[taken_ - 1].seen()) {
-        if (GetTickCount64() - takenAt_ > 30000)
-            GiveUp();
-        return;
-    }
-    if (taken_ == steps_.size()) {
-        over_ = true;
-        return;
-    }
-    steps_[taken_++].act();
-    takenAt_ = GetTickCount64();
-}
-
-void TWalker::GiveUp()
-{
-    ADD_FAILURE() << "the walk saw nothing for 30 s after step " << taken_ << " of " << steps_.size();
-    over_ = true;
-    Escape();
-    SendMouseButton(MOUSEEVENTF_LEFTUP);
-}
-
-// Presses the real left button at Start and walks from there.
-void Drag(TDragSignals& Signals, POINT Start, const TWalk& W)
-{
-    SetCursorPos(Start.x, Start.y);
-    MoveMouseTo(Start);
-    Application->ProcessMessages();
-    TWalker(Signals, W, Start).Run();
-}
-
-// A form with grids at known places on the screen.
-struct TDragForm {
-    TOwned<TForm> form{New<TForm>(nullptr)};
-    TDragForm()
-    {
-        form->SetBounds(20, 20, 760, 520);
-        form->Show();
-    }
-    TAdvStringGrid* AddGrid(int Left, int Cols, int Rows)
-    {
-        auto* g = New<TAdvStringGrid>(form.get());
-        g->SetParent(form.get());
-        g->SetBounds(Left, 10, 330, 400);
-        g->SetColCount(Cols);
-        g->SetRowCount(Rows);
-        g->SetFixedCols(1);
-        g->SetFixedRows(1);
-        g->SetDefaultColWidth(60);
-        Fill(g);
-        return g;
-    }
-    void Ready()
-    {
-        form->Show();
-        SetForegroundWindow(form->Handle());
-        Application->ProcessMessages();
-    }
-};
-
-POINT CellCentre(TAdvStringGrid* g, int c, int r)
-{
-    const TRect cell = g->CellRect(c, r);
-    return g->ClientToScreen(POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
-}
-
-// Watches a source grid and its targets.
-void Watch(TDragSignals& s, TAdvStringGrid* Source, std::vector<TAdvStringGrid*> Targets, int& StopEffect)
-{
-    Source->OnMouseDown = [&s](TObject*, TMouseButton, TShiftState, int, int) { s.pressed = true; };
-    Source->OnOleDragStart = [&s](TObject*, int, int) { s.started = true; };
-    Source->OnEndBlockFocus = [&s](TObject*) {
-        if (s.started)
-            s.ended = true;
-    };
-    Source->OnOleDragStop = [&StopEffect](TObject*, int Effect) { StopEffect = Effect; };
-    for (TAdvStringGrid* t : Targets)
-        t->OnOleDragOver = [&s, Source](TObject*, int, int, bool&) {
-            ++s.overs;
-            if (TForm* image = Source->GetDragImage())
-                if (image->HandleAllocated())
-                    s.image = image->GetHandle();
-        };
-}
-
-// A grid of four columns whose whole rows drag out and drop in.
-TAdvStringGrid* AddRowGrid(TDragForm& f, int Left, int Rows)
-{
-    TAdvStringGrid* g = f.AddGrid(Left, 4, Rows);
-    g->SetOptions(g->GetOptions() + goRowSelect);
-    TDragDropSettings* dd = g->GetDragDropSettings();
-    dd->SetOleDropSource(true);
-    dd->SetOleDropTarget(true);
-    dd->SetOleEntireRows(true);
-    // Dropped text is pasted, which a grid without editing takes only so.
-    g->GetNavigation()->SetAllowClipboardAlways(true);
-    return g;
-}
-
-// A grid of five columns and six rows whose columns are reordered by
-// dragging their headers over OLE (not by the grid's own column move).
-TAdvStringGrid* AddColumnGrid(TDragForm& f)
-{
-    TAdvStringGrid* g = f.AddGrid(10, 5, 6);
-    g->SetEnhRowColMove(false);
-    TDragDropSettings* dd = g->GetDragDropSettings();
-    dd->SetOleDropSource(true);
-    dd->SetOleDropTarget(true);
-    dd->SetOleColumnDragDrop(true);
-    dd->SetOleColumnReorder(true);
-    return g;
-}
-
-// One drag of the real mouse out of Source, watched there and at Targets.
-struct TWatchedDrag {
-    TDragSignals signals;
-    int stop = -1; // the effect OnOleDragStop gave; -1: it did not come
-    TWatchedDrag(TAdvStringGrid* Source, std::vector<TAdvStringGrid*> Targets)
-    {
-        Watch(signals, Source, std::move(Targets), stop);
-    }
-    TWatchedDrag(const TWatchedDrag&) = delete;
-    TWatchedDrag& operator=(const TWatchedDrag&) = delete;
-    void Run(POINT Start, const TWalk& W) { Drag(signals, Start, W); }
-};
-
-} // namespace
 
 namespace {
 
@@ -1169,6 +897,12 @@ TEST(GridDragDrop, RichTextLinksAndCellBlocksFromAnotherWindowLandInTheCell)
     // would read far past its data.
     const std::string tallIcon = dragged(CellsWithIconFile(
         testing_support::FileBytes(testing_support::SourceDir() + L"\\tests\\fixtures\\vcl\\tall-header.ico")));
+    // A cell whose picture is a JPEG with a marker of no length before its
+    // frame, at its own size and stating 4200 x 4200 pixels.
+    const auto withPhoto = [&](uint32_t side) {
+        return dragged(CellsWithPicture(
+            pictureforms::JpegWith(false, std::string("\xFF\x01", 2), true, side, side * 2 / 3), L".jpg"));
+    };
     const std::string rtf = "{\\rtf1\\ansi dropped}";
     struct Case {
         const char* name;
@@ -1183,6 +917,9 @@ TEST(GridDragDrop, RichTextLinksAndCellBlocksFromAnotherWindowLandInTheCell)
          false, {{{2, 3}, L"http://host/x"}}, true},
         {"a block of cells", {{cellsFormat, cells}}, false, {{{2, 3}, L"first"}, {{3, 3}, L"second"}}, false},
         {"a block of cells with a crafted icon: nothing", {{cellsFormat, tallIcon}}, false,
+         {{{2, 3}, CellName(2, 3)}}, false},
+        {"a block of cells with a picture", {{cellsFormat, withPhoto(24)}}, false, {{{2, 3}, CellName(0, 0)}}, false},
+        {"a block of cells with a picture over the limit: nothing", {{cellsFormat, withPhoto(4200)}}, false,
          {{{2, 3}, CellName(2, 3)}}, false},
     };
     const bool savedRtf = RTFDropEnabled();
@@ -1207,6 +944,42 @@ TEST(GridDragDrop, RichTextLinksAndCellBlocksFromAnotherWindowLandInTheCell)
         EXPECT_EQ(urlEvent, c.urlEvent);
     }
     SetRTFDropEnabled(savedRtf);
+}
+
+// A block of cells dragged from another program, whose cell carries a
+// picture in each header form its reader meets: at its own size it lands
+// in the cell; stating more than 4096 x 4096 pixels, nothing lands.
+TEST(GridDragDrop, ACellBlocksPictureLandsOnlyWithinTheLimitInEveryForm)
+{
+    const UINT cellsFormat = RegisterClipboardFormatW(L"TAdvStringGrid Cells");
+    // A dragged block starts with its length in an eight-byte head.
+    const auto dragged = [](const std::string& stream) {
+        const auto size = static_cast<uint32_t>(stream.size());
+        std::string block(8, '\0');
+        std::memcpy(block.data(), &size, sizeof size);
+        return block + stream;
+    };
+    TDragForm f;
+    TOtherWindow other(f.form.get());
+    f.Ready();
+    for (const TSizedForm& form : CellPictureCases()) {
+        SCOPED_TRACE(form.What);
+        TOwned<TAdvStringGrid> owned(f.AddGrid(400, 5, 8));
+        TAdvStringGrid* b = owned.get();
+        b->GetDragDropSettings()->SetOleDropTarget(true);
+        b->GetNavigation()->SetAllowClipboardAlways(true);
+        other.data->blocks = {
+            {cellsFormat, dragged(CellsWithPicture(form.Picture(), form.Extension, form.InPicture))}};
+        Application->ProcessMessages();
+        TDragSignals s;
+        other.Run(s, b, CellCentre(b, 2, 3));
+        EXPECT_TRUE(s.ended);
+        EXPECT_GT(s.overs, 0) << "the block was dragged over the grid";
+        EXPECT_EQ(CellPictureSize(b, 2, 3),
+                  form.Within ? std::make_pair(int(form.Width), int(form.Height)) : std::make_pair(0, 0));
+        EXPECT_EQ(b->GetCells(2, 3), form.Within ? CellName(0, 0) : CellName(2, 3));
+        EXPECT_EQ(b->GetCells(1, 3), CellName(1, 3));
+    }
 }
 
 TEST(GridDragDrop, OneCSVFileIsLoadedAndTwoFilesAreIgnored)

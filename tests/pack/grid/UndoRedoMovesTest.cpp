@@ -4,7 +4,7 @@
 // import), and into nothing once that text is gone. The table writes out,
 // for each operation, every stored cell of the grid after the undo and
 // after the redo.
-#include "DataGridSupport.h"
+#include "UndoRedoSupport.h"
 #include "GridKeyInput.h"
 #include "Clipbrd.h"
 #include "SysUtils.h"
@@ -18,61 +18,6 @@ using testing_support::TempDir;
 using testing_support::WriteBytes;
 
 namespace {
-
-// A shown grid of five columns and five rows (one fixed of each) whose
-// changes go through a history, on a form in front so that mouse and keys
-// reach it.
-struct TMovesGrid : TShownGrid<> {
-    TAdvGridUndoRedo* history = New<TAdvGridUndoRedo>(form);
-    TMovesGrid() : TShownGrid<>(5, 5)
-    {
-        grid->SetUndoRedo(history);
-        SetForegroundWindow(form->Handle());
-        grid->SetFocus();
-        PumpKeys();
-    }
-    // A change as an edit makes it: recorded, then written.
-    void Change(int c, int r, const String& text)
-    {
-        history->RegisterChange(c, r, grid->GetCellText(c, r), text);
-        grid->SetCellText(c, r, text);
-    }
-    POINT Centre(int col, int row) const
-    {
-        const TRect r = grid->CellRect(col, row);
-        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        ::ClientToScreen(grid->GetHandle(), &p);
-        return p;
-    }
-    void Select(int left, int top, int right, int bottom)
-    {
-        grid->SetSelection({left, top, right, bottom});
-    }
-};
-
-// Every stored cell, row by real row and column by real column, hidden rows
-// and columns included, written as the table writes grids: "12" for the
-// text "r1c2", "-" for an empty cell, any other text as it is; cells parted
-// by blanks and rows by "|".
-String StoredPicture(TAdvStringGrid* g)
-{
-    String picture;
-    for (int r = 0; r < g->TotalRowCount(); ++r) {
-        TStrings* hidden = g->GetHiddenRowStrings(r);
-        const int display = g->DisplRowIndex(r);
-        if (r > 0)
-            picture += L"|";
-        for (int c = 0; c < g->TotalColCount(); ++c) {
-            const String text = hidden ? (c < hidden->Count() ? hidden->Get(c) : String()) : g->GetCells(c, display);
-            const bool name = text.size() == 4 && text[0] == L'r' && text[2] == L'c' && iswdigit(text[1]) &&
-                              iswdigit(text[3]);
-            if (c > 0)
-                picture += L" ";
-            picture += text.empty() ? String(L"-") : name ? text.substr(1, 1) + text.substr(3, 1) : text;
-        }
-    }
-    return picture;
-}
 
 using TStep = std::function<void(TMovesGrid&)>;
 
@@ -101,11 +46,6 @@ void LoadThroughFile(TMovesGrid& g, const wchar_t* name, const std::function<voi
     Save(source.grid, file);
     g->SetSaveFixedCells(true);
     Load(g.grid, file);
-}
-
-void PutOnClipboard(const String& text)
-{
-    Clipboard()->SetAsText(text);
 }
 
 struct TMoveCase {

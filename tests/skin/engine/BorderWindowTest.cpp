@@ -371,20 +371,30 @@ TEST(BorderWindow, FollowsTheFormsWindowStates)
     EXPECT_EQ(f.provider->LockCount, 0);
 }
 
+// The maximised place is asked before the form is maximised: a normal form
+// and a maximised one get the same answer, below the maximised title (28).
 TEST(BorderWindow, MaximisedSizeLeavesRoomForTheExtendedTitle)
 {
     TBorderScene scene;
     TBorderedForm f(scene.manager.get());
-    MINMAXINFO info{};
-    SendMessageW(f.Wnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
     TRect work;
     GetFormWorkArea(f.form.get(), work);
     const int a = GetSystemMetrics(SM_CXFRAME);
-    const int t = std::max(0, 34 - GetSystemMetrics(SM_CYCAPTION) - 4);
-    EXPECT_EQ(info.ptMaxPosition.x, -a);
-    EXPECT_EQ(info.ptMaxPosition.y, t - a);
-    EXPECT_EQ(info.ptMaxSize.x, 2 * a + work.Width());
-    EXPECT_EQ(info.ptMaxSize.y, 2 * a + work.Height() - t);
+    const int t = std::max(0, 28 - GetSystemMetrics(SM_CYCAPTION) - 4);
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        if (maximised) {
+            SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+            testing_support::PumpMessages();
+            ASSERT_TRUE(IsZoomed(f.Wnd()));
+        }
+        MINMAXINFO info{};
+        SendMessageW(f.Wnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(info.ptMaxPosition.x, -a);
+        EXPECT_EQ(info.ptMaxPosition.y, t - a);
+        EXPECT_EQ(info.ptMaxSize.x, 2 * a + work.Width());
+        EXPECT_EQ(info.ptMaxSize.y, 2 * a + work.Height() - t);
+    }
 }
 
 TEST(BorderWindow, TheSystemMinimiseAnimationComesBackEvenWhenOnResizeRaises)

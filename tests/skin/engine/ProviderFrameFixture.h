@@ -25,6 +25,37 @@ inline TsSkinProvider* SkinShownForm(TCustomForm* Form, TsSkinManager* Manager)
 
 const TBorderIcons AllIcons{biSystemMenu, biMinimize, biMaximize};
 
+// The screen pixel in the middle of the caption band, just above the client.
+inline COLORREF CaptionPixel(HWND Wnd)
+{
+    SetForegroundWindow(Wnd);
+    // An active window need not be the top one: the pixel is read on top.
+    BringWindowToTop(Wnd);
+    RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    testing_support::PumpMessages();
+    RECT wr{};
+    GetWindowRect(Wnd, &wr);
+    POINT client{0, 0};
+    ClientToScreen(Wnd, &client);
+    const TWindowDC screen(nullptr);
+    const POINT at{(wr.left + wr.right) / 2, client.y - 8};
+    // A window just shown (a border window made again) stays black on the
+    // display until the platform has answered the display's expose of it,
+    // which the display sends back some time after the show. A first read
+    // is a round trip to the display, so the expose has arrived after it;
+    // the wait hands it to the platform without handling any message of
+    // the program's; the second read sees what the window shows.
+    GetPixel(screen.Get(), at.x, at.y);
+    MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
+    return GetPixel(screen.Get(), at.x, at.y) & 0xFFFFFF;
+}
+
+// The "Borders" skins' title band: #506020 inactive, #607030 active.
+inline bool SkinCaption(COLORREF Pixel)
+{
+    return Pixel == RGB(0x50, 0x60, 0x20) || Pixel == RGB(0x60, 0x70, 0x30);
+}
+
 struct TFrameScene : skinned_controls::TControlsScene {
     explicit TFrameScene(bool ExtendedBorders, const char* Skin = "Borders") : TControlsScene(Skin)
     {
@@ -95,6 +126,11 @@ protected:
         provider = SkinShownForm(form.get(), Manager);
     }
 };
+
+inline COLORREF CaptionPixel(const TFramedForm& F)
+{
+    return CaptionPixel(F.Wnd());
+}
 
 // The form's own procedure behind the provider, watched: Seen runs for
 // every message the provider passes on, before the form's procedure.

@@ -843,9 +843,11 @@ TEST(ProviderWindowPos, TheMinimisedMainFormLeavesNoBorderWindowOnTheScreen)
     EXPECT_TRUE(f.BorderShown()) << "back with the form";
 }
 
-// A form that is not the main form, or whose minimise animation runs, keeps
-// its layered border window when minimised: the animation plays on it.
-TEST(ProviderWindowPos, OnlyTheMainFormOutsideTheAnimationsFreesItsBorderWindow)
+// A form whose minimise or restore animation runs keeps its layered border
+// window when minimised, the main form as any other: the animation plays on
+// it. Outside the animations every minimised form lets it go (the roads to
+// the minimised state have tests of their own).
+TEST(ProviderWindowPos, AFormWhoseMinimiseAnimationRunsKeepsItsBorderWindow)
 {
     TFrameScene scene(true);
     TFramedForm f(scene.manager.get());
@@ -856,7 +858,12 @@ TEST(ProviderWindowPos, OnlyTheMainFormOutsideTheAnimationsFreesItsBorderWindow)
         const char* Case;
         bool Main;
         Cardinal State;
-    } rows[] = {{"not the main form", false, 0}, {"main form, minimise animation", true, 0x100}};
+        bool Kept;
+    } rows[] = {{"not the main form, minimise animation", false, 0x100, true},
+                {"main form, minimise animation", true, 0x100, true},
+                {"not the main form, restore animation", false, 0x400, true},
+                {"not the main form, no animation", false, 0, false},
+                {"main form, no animation", true, 0, false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Case);
         Application->SetMainForm(row.Main ? f.form.get() : savedMain);
@@ -870,7 +877,7 @@ TEST(ProviderWindowPos, OnlyTheMainFormOutsideTheAnimationsFreesItsBorderWindow)
         testing_support::PumpMessages();
         p->SetFormState(saved);
         ASSERT_TRUE(IsIconic(f.Wnd()));
-        EXPECT_TRUE(IsWindow(layered)) << "the layered window stays";
+        EXPECT_EQ(IsWindow(layered) != FALSE, row.Kept);
     }
     ShowWindow(f.Wnd(), SW_RESTORE);
     testing_support::PumpMessages();

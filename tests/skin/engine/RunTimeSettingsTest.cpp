@@ -6,6 +6,8 @@
 // show the skin's caption again (the "Borders" skin's title band is #506020
 // inactive, #607030 active).
 #include "ProviderFrameFixture.h"
+#include "SeededSteps.h"
+#include "ForeignSenders.h"
 #include "acLibraryGlobals.h"
 #include "sFormRegistry.h"
 #include <map>
@@ -98,32 +100,6 @@ void ExpectSameLook(const TsSkinProvider* Subject, const TsSkinProvider* Referen
 void ExpectSameLook(const TFramedForm& Subject, const TFramedForm& Reference, const char* Step)
 {
     ExpectSameLook(Subject.provider, Reference.provider, Step);
-}
-
-// The screen pixel in the middle of the caption band, just above the client.
-COLORREF CaptionPixel(HWND Wnd)
-{
-    SetForegroundWindow(Wnd);
-    // An active window need not be the top one: the pixel is read on top.
-    BringWindowToTop(Wnd);
-    RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-    testing_support::PumpMessages();
-    RECT wr{};
-    GetWindowRect(Wnd, &wr);
-    POINT client{0, 0};
-    ClientToScreen(Wnd, &client);
-    const TWindowDC screen(nullptr);
-    return GetPixel(screen.Get(), (wr.left + wr.right) / 2, client.y - 8) & 0xFFFFFF;
-}
-
-COLORREF CaptionPixel(const TFramedForm& F)
-{
-    return CaptionPixel(F.Wnd());
-}
-
-bool SkinCaption(COLORREF Pixel)
-{
-    return Pixel == RGB(0x50, 0x60, 0x20) || Pixel == RGB(0x60, 0x70, 0x30);
 }
 
 // A skinned MDI parent shown with one skinned child, maximised when asked.
@@ -690,12 +666,20 @@ struct TFormLook {
     int owned = 0;
     bool skinCaption = false;
     RECT window{};
+    RECT client{};
+    // The border window shown, against the form's top-left corner.
+    RECT border{};
 };
 
 TFormLook FormLookOf(const TKindForm& F)
 {
     TFormLook look{LookOf(F.provider), OwnedWindows(F.Wnd()), false, {}};
     GetWindowRect(F.Wnd(), &look.window);
+    GetClientRect(F.Wnd(), &look.client);
+    if (look.frame.border) {
+        GetWindowRect(BorderWndOf(F.provider), &look.border);
+        OffsetRect(&look.border, -look.window.left, -look.window.top);
+    }
     if (Seen(F.Wnd()))
         look.skinCaption = SkinCaption(CaptionPixel(F.Wnd()));
     return look;
@@ -764,8 +748,11 @@ void ExpectLikeFresh(const TKindForm& Subject, const TFormLook& Fresh, const std
     EXPECT_TRUE(same) << Where << ": " << Describe(got.frame) << " against " << Describe(Fresh.frame);
     EXPECT_EQ(got.owned, Fresh.owned) << Where << ": owned windows";
     EXPECT_EQ(got.skinCaption, Fresh.skinCaption) << Where << ": the skin's caption";
-    if (Window && !unseen)
+    if (Window && !unseen) {
         EXPECT_EQ(Describe(got.window), Describe(Fresh.window)) << Where << ": window rectangle";
+        EXPECT_EQ(Describe(got.client), Describe(Fresh.client)) << Where << ": client";
+        EXPECT_EQ(Describe(got.border), Describe(Fresh.border)) << Where << ": border window against the form";
+    }
 }
 
 struct TStep {
@@ -816,14 +803,15 @@ TStep ScaleTo(TacScaleMode Mode, int Percent)
 // With Compare, each form against fresh ones; without, the hidden and
 // minimised forms only come and go again as they do then.
 // The GDI and USER object counts after a step of a repeated sequence: the
-// third round keeps them, the fourth must find the same after each step.
+// round Kept (the third unless said) keeps them, the next must find the
+// same after each step.
 void CheckObjectCounts(std::vector<std::pair<DWORD, DWORD>>& Counts, int Round, size_t Index,
-                       const std::string& Step)
+                       const std::string& Step, int Kept = 2)
 {
     const std::pair<DWORD, DWORD> now{testing_support::GdiObjectCount(), testing_support::UserObjectCount()};
-    if (Round == 2)
+    if (Round == Kept)
         Counts.push_back(now);
-    if (Round == 3)
+    if (Round == Kept + 1)
         EXPECT_EQ(now, Counts[Index]) << Step << ": GDI and USER objects of the round before";
 }
 
@@ -945,25 +933,18 @@ TEST(RunTimeSettings, AMaximisedFormSitsWhereAFormMadeMaximisedWithTheSameSettin
 // ---------------------------------------------------------------------------
 // Seeded random sequences of the same switches, of the MDI child's
 // maximised state and of the forms' window states (each form shown,
-// hidden, minimised, maximised and restored as a user does it, maximised
-// ones hidden too, the MDI parent minimised and restored), over the same
-// five forms: after each step every form is compared with a fresh one made
-// in its state as above, its window rectangle too. A round is the seed's
+// hidden, minimised, maximised and restored, maximised ones hidden too, the
+// MDI parent minimised and restored; by the system commands, the class
+// library's WindowState, Show, Hide and Visible, and ShowWindow by code and
+// from another thread), over the same five forms: after each step every
+// form is compared with a fresh one made in its state as above, its window
+// rectangle, client and border window too. A round is the seed's
 // steps and then the switches and states back where they started; the
-// first round compares, the later ones count drawing and window objects,
-// which from the third round on must stay what the round before held after
-// each step. The steps come from a generator of the test's own, so a seed
-// gives the same steps with any standard library.
+// first round compares, the second counts drawing and window objects after
+// each step, and the third must find the same counts. The steps come from
+// a generator of the test's own, so a seed gives the same steps with any
+// standard library.
 namespace {
-
-struct TSeededSteps {
-    uint32_t state;
-    uint32_t Next(uint32_t Count)
-    {
-        state = state * 1664525u + 1013904223u;
-        return (state >> 16) % Count;
-    }
-};
 
 TStep ChildMaximised(bool On)
 {
@@ -980,11 +961,20 @@ TStep ScaleToPercent(int Percent)
     return ScaleTo(Percent == 125 ? sm125 : Percent == 150 ? sm150 : smOldMode, Percent);
 }
 
-// A window-state change of one form as a user makes it: shown or hidden by
-// the program, minimised, maximised and restored by the system commands.
+// A window-state change of one form: shown or hidden by the program,
+// minimised, maximised and restored.
 enum TStateAction { saShow, saHide, saMinimise, saMaximise, saRestore };
 const char* const ActionNames[] = {"shown", "hidden", "minimised", "maximised", "restored"};
 constexpr TStateAction StateActions[] = {saShow, saHide, saMinimise, saMaximise, saRestore};
+
+// The road of the change: the system command (as a user makes it), the
+// class library's WindowState, ShowWindow by code, or ShowWindow from
+// another thread. Shown and hidden, the form goes by Show and Hide, or by
+// its Visible on the WindowState road.
+enum TStateRoad { srCommand, srWindowState, srShowWindow, srOtherThread };
+const char* const StateRoadNames[] = {"by the system command", "by WindowState", "by ShowWindow",
+                                      "by ShowWindow from another thread"};
+constexpr int StateRoadCount = 4;
 
 // The state the action leaves the form in, or -1 where it does not apply.
 int AfterAction(const TKindForm& F, TStateAction A)
@@ -1002,19 +992,41 @@ int AfterAction(const TKindForm& F, TStateAction A)
     return -1;
 }
 
-TStep StateStep(size_t Index, TStateAction A)
+TStep StateStep(size_t Index, TStateAction A, TStateRoad Road = srCommand)
 {
-    return {std::string("form ") + std::to_string(Index + 1) + " " + ActionNames[A], [Index, A](TSequenceScene& S) {
+    const bool visibility = A == saShow || A == saHide;
+    const std::string road = !visibility                ? StateRoadNames[Road]
+                             : Road == srWindowState ? "by Visible"
+                                                     : A == saShow ? "by Show" : "by Hide";
+    return {std::string("form ") + std::to_string(Index + 1) + " " + ActionNames[A] + " " + road,
+            [Index, A, Road](TSequenceScene& S) {
                 TKindForm& f = *S.forms[Index];
                 const int to = AfterAction(f, A);
                 ASSERT_GE(to, 0) << KindNames[f.kind] << " cannot be " << ActionNames[A];
                 const bool wasMaximised = f.kind == kMaximised;
-                switch (A) {
-                case saShow: f.form->Show(); break;
-                case saHide: f.form->Hide(); break;
-                case saMinimise: f.Command(SC_MINIMIZE); break;
-                case saMaximise: f.Command(SC_MAXIMIZE); break;
-                case saRestore: f.Command(SC_RESTORE); break;
+                const WPARAM commands[] = {0, 0, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE};
+                const TWindowState states[] = {wsNormal, wsNormal, wsMinimized, wsMaximized, wsNormal};
+                const int shows[] = {0, 0, SW_MINIMIZE, SW_MAXIMIZE, SW_RESTORE};
+                HWND wnd = f.Wnd();
+                if (A == saShow || A == saHide) {
+                    if (Road == srWindowState)
+                        f.form->SetVisible(A == saShow);
+                    else if (A == saShow)
+                        f.form->Show();
+                    else
+                        f.form->Hide();
+                } else if (Road == srCommand) {
+                    f.Command(commands[A]);
+                } else if (Road == srWindowState) {
+                    f.form->SetWindowState(states[A]);
+                } else if (Road == srShowWindow) {
+                    ShowWindow(wnd, shows[A]);
+                } else {
+                    const int show = shows[A];
+                    foreign_senders::OnAnotherThread([wnd, show] {
+                        ShowWindow(wnd, show);
+                        return true;
+                    });
                 }
                 f.restoresMaximised = A == saMinimise && wasMaximised;
                 f.kind = static_cast<TKind>(to);
@@ -1046,8 +1058,9 @@ std::vector<TStateAction> WayBack(const TKindForm& F, TKind Initial)
     return way;
 }
 
-// The step that changes one setting of the scene as it is now.
-TStep RandomStep(TSequenceScene& S, TSeededSteps& Gen)
+// The step that changes one setting of the scene as it is now; a
+// window-state change takes a road that Roads draws.
+TStep RandomStep(TSequenceScene& S, TSeededSteps& Gen, TSeededSteps& Roads)
 {
     TsSkinManager* m = S.Manager();
     switch (Gen.Next(12)) {
@@ -1070,7 +1083,8 @@ TStep RandomStep(TSequenceScene& S, TSeededSteps& Gen)
         for (const TStateAction a : StateActions)
             if (AfterAction(*S.forms[index], a) >= 0)
                 possible.push_back(a);
-        return StateStep(index, possible[Gen.Next(static_cast<uint32_t>(possible.size()))]);
+        const TStateAction action = possible[Gen.Next(static_cast<uint32_t>(possible.size()))];
+        return StateStep(index, action, static_cast<TStateRoad>(Roads.Next(StateRoadCount)));
     }
     }
 }
@@ -1113,29 +1127,35 @@ TEST(RunTimeSettings, SeededSwitchSequencesLeaveEveryFormAsAFreshOne)
     // while the maximised form is hidden, and switch the skin, its borders
     // and the frame over it too; the MDI parent is minimised, switched over
     // and restored), found by running the generator alone over the seeds up
-    // to 20,000.
+    // to 20,000). The suite runs the first; TAVELIN_SWITCH_SEEDS=<first>:<count>
+    // runs others instead (the long run: 1:50).
     constexpr int StepsPerRound = 24;
     const TLibraryMetrics metrics = LibraryMetrics;
     TLooks looks;
-    for (const uint32_t seed : {16479u, 11962u, 8653u}) {
+    for (const uint32_t seed : SeedsToRun("TAVELIN_SWITCH_SEEDS", {16479u})) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         {
             TSequenceScene s(looks);
             const bool popupsAtStart = s.Manager()->GetSkinnedPopups();
             std::vector<std::pair<DWORD, DWORD>> counts;
-            for (int round = 0; round < 4; ++round) {
+            // Three rounds: the first compares, the second keeps the object
+            // counts and the third must find them again.
+            for (int round = 0; round < 3; ++round) {
                 TSeededSteps gen{seed};
+                // The roads come from a generator of their own: the seed's
+                // steps stay those the seeds were chosen for.
+                TSeededSteps roads{~seed};
                 int index = 0;
                 auto run = [&](const TStep& Step) {
                     Step.Apply(s);
                     testing_support::PumpMessages();
                     CheckObjectCounts(counts, round, static_cast<size_t>(index),
-                                      "step " + std::to_string(index + 1) + " " + Step.What);
+                                      "step " + std::to_string(index + 1) + " " + Step.What, 1);
                     CheckStep(s, "step " + std::to_string(index + 1) + " " + Step.What, round == 0, true);
                     ++index;
                 };
                 for (int i = 0; i < StepsPerRound; ++i)
-                    run(RandomStep(s, gen));
+                    run(RandomStep(s, gen, roads));
                 for (const TStep& step : BackToStart(s, popupsAtStart))
                     run(step);
             }

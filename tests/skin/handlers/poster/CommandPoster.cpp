@@ -15,6 +15,7 @@
 //     every message number from first to last but the skipped ones, each
 //     tried (0 once all were tried, delivered or refused by the platform)
 // command_poster setprop <window> <name> <value>     sets the window's property
+// command_poster show <window> <command>             ShowWindow with the command (SW_...)
 // (numbers in decimal; how: post, send or notify)
 #include <windows.h>
 #include <cstdint>
@@ -67,6 +68,11 @@ bool Deliver(THow How, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc == 4 && wcscmp(argv[1], L"show") == 0) {
+        // ShowWindow answers the window's former visibility, not success.
+        ShowWindow(Window(argv[2]), static_cast<int>(Number(argv[3])));
+        return IsWindow(Window(argv[2])) ? 0 : 1;
+    }
     if (argc == 4)
         return Deliver(hwPost, Window(argv[1]), SkinCommandMessage, Number(argv[2]), Number(argv[3])) ? 0 : 1;
     if (argc == 5 && How(argv[1]) != hwNone && How(argv[1]) != hwPost)

@@ -1,0 +1,453 @@
+// Each history item names its cells by the identities of their rows and
+// columns, so that undo and redo put a text back into its own cell however
+// rows and columns moved since: rows a step took out come back under their
+// own columns, a row taken out by two steps keeps its texts, the rows a
+// paste added leave with their own cells wherever a sort of one column put
+// them, and a title row stays the title row while no normal row is shown.
+#include "UndoRedoSupport.h"
+#include "GridDragWalker.h"
+#include "MemorySupport.h"
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace datagrid_test;
+
+namespace {
+
+using TStep = std::function<void(TMovesGrid&)>;
+
+const wchar_t* const Start = L"00 01 02 03 04|10 11 12 13 14|20 21 22 23 24|30 31 32 33 34|40 41 42 43 44";
+const wchar_t* const RowOneGone = L"00 01 02 03 04|20 21 22 23 24|30 31 32 33 34|40 41 42 43 44";
+
+const TStep None = [](TMovesGrid&) {};
+
+// Rows 1 and 3 taken out as a drag that moves them records them.
+void TakeOutRowsOneAndThree(TMovesGrid& g)
+{
+    g.history->StartSequence();
+    g.history->RegisterRowRemoved(1);
+    g.history->RegisterRowRemoved(3);
+    TOwned<TIntList> rows(New<TIntList>(0, 0));
+    rows->Add(1);
+    rows->Add(3);
+    g->RemoveRowList(rows.get());
+    g.history->StopSequence();
+}
+
+// A grid whose cuts take their rows out, each cut one undo step.
+void CutsRemoveRows(TMovesGrid& g)
+{
+    g->SetOptions(g->GetOptions() + goRowSelect);
+    g->GetNavigation()->SetAllowClipboardAlways(true);
+    g->GetNavigation()->SetClipboardCutAction(caRemove);
+}
+
+void CutRow(TMovesGrid& g, int row)
+{
+    g.Select(1, row, 4, row);
+    g->CutSelectionToClipboard();
+}
+
+// "p1" into (2, 4) and "p2" into a row the paste adds below it.
+void PasteAddingARow(TMovesGrid& g)
+{
+    g->GetNavigation()->SetAllowClipboardAlways(true);
+    PutOnClipboard(L"p1\r\np2");
+    g.Select(2, 4, 2, 4);
+    g->PasteSelectionFromClipboard();
+    ASSERT_EQ(g->GetRowCount(), 6);
+}
+
+} // namespace
+
+// Rows a step took out keep their texts by their columns: undone after the
+// columns were swapped, moved, inserted or removed, each text comes back
+// under its own column, and a removed column's text stays gone.
+TEST(UndoRedoIdentity, RowsTakenOutComeBackUnderTheirOwnColumns)
+{
+    struct Case {
+        const char* op;
+        TStep run;
+        const wchar_t* undone;
+        const wchar_t* redone;
+    };
+    const Case cases[] = {
+        {"SwapColumns(2, 3)", [](TMovesGrid& g) { g->SwapColumns(2, 3); },
+         L"00 01 03 02 04|10 11 13 12 14|20 21 23 22 24|30 31 33 32 34|40 41 43 42 44",
+         L"00 01 03 02 04|20 21 23 22 24|40 41 43 42 44"},
+        {"MoveColumn(1, 4)", [](TMovesGrid& g) { g->MoveColumn(1, 4); },
+         L"00 02 03 04 01|10 12 13 14 11|20 22 23 24 21|30 32 33 34 31|40 42 43 44 41",
+         L"00 02 03 04 01|20 22 23 24 21|40 42 43 44 41"},
+        {"InsertCols(2, 1)", [](TMovesGrid& g) { g->InsertCols(2, 1); },
+         L"00 01 - 02 03 04|10 11 - 12 13 14|20 21 - 22 23 24|30 31 - 32 33 34|40 41 - 42 43 44",
+         L"00 01 - 02 03 04|20 21 - 22 23 24|40 41 - 42 43 44"},
+        {"RemoveCols(1, 1)", [](TMovesGrid& g) { g->RemoveCols(1, 1); },
+         L"00 02 03 04|10 12 13 14|20 22 23 24|30 32 33 34|40 42 43 44",
+         L"00 02 03 04|20 22 23 24|40 42 43 44"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.op);
+        TMovesGrid g;
+        TakeOutRowsOneAndThree(g);
+        k.run(g);
+        g.history->Undo();
+        EXPECT_EQ(StoredPicture(g.grid), k.undone) << "undone";
+        g.history->Redo();
+        EXPECT_EQ(StoredPicture(g.grid), k.redone) << "redone";
+        g.history->Undo();
+        EXPECT_EQ(StoredPicture(g.grid), k.undone) << "undone again";
+    }
+}
+
+// A row a paste added, taken out by undo and put back by redo after a
+// column moved, comes back with each text in its own column, once.
+TEST(UndoRedoIdentity, ARowAPasteAddedComesBackUnderItsOwnColumns)
+{
+    TMovesGrid g;
+    PasteAddingARow(g);
+    g.history->Undo();
+    ASSERT_EQ(StoredPicture(g.grid), Start);
+    g->MoveColumn(2, 4);
+    g.history->Redo();
+    EXPECT_EQ(StoredPicture(g.grid),
+              L"00 01 03 04 02|10 11 13 14 12|20 21 23 24 22|30 31 33 34 32|40 41 43 44 p1|- - - - p2");
+    g.history->Undo();
+    EXPECT_EQ(StoredPicture(g.grid), L"00 01 03 04 02|10 11 13 14 12|20 21 23 24 22|30 31 33 34 32|40 41 43 44 42");
+}
+
+// The same row cut twice, each cut undone, and the first cut redone and
+// undone again: the row comes back whole, its fixed cell's text too.
+TEST(UndoRedoIdentity, ARowCutTwiceKeepsItsTexts)
+{
+    TMovesGrid g;
+    CutsRemoveRows(g);
+    CutRow(g, 1);
+    ASSERT_EQ(StoredPicture(g.grid), RowOneGone);
+    g.history->Undo();
+    ASSERT_EQ(StoredPicture(g.grid), Start);
+    CutRow(g, 1);
+    ASSERT_EQ(StoredPicture(g.grid), RowOneGone);
+    g.history->Undo();
+    EXPECT_EQ(StoredPicture(g.grid), Start);
+    g.history->Undo();
+    EXPECT_EQ(StoredPicture(g.grid), Start);
+    g.history->Redo();
+    EXPECT_EQ(StoredPicture(g.grid), RowOneGone);
+    g.history->Undo();
+    EXPECT_EQ(StoredPicture(g.grid), Start) << "the fixed cell's text comes back with its row";
+}
+
+// A paste added a row, then a sort moved the cells of one column (or every
+// column but column 0): undoing the paste takes out the added row's own
+// cells, wherever they are, and each column closes up over them, so that
+// no other row loses a text and column 0 stays in its order.
+TEST(UndoRedoIdentity, UndoOfAPasteTakesTheAddedRowsOwnCellsAfterASortOfOneColumn)
+{
+    struct Case {
+        const char* setting;
+        std::function<void(TSortSettings*)> set;
+        const wchar_t* sorted;
+        const wchar_t* undone;
+    };
+    const Case cases[] = {
+        {"SingleColumn", [](TSortSettings* s) { s->SetSingleColumn(true); },
+         L"00 01 02 03 04|10 11 p1 13 14|20 21 p2 23 24|30 31 12 33 34|40 41 22 43 44|- - 32 - -",
+         L"00 01 02 03 04|10 11 42 13 14|20 21 12 23 24|30 31 22 33 34|40 41 32 43 44"},
+        {"NormalCellsOnly", [](TSortSettings* s) { s->SetNormalCellsOnly(true); },
+         L"00 01 02 03 04|10 41 p1 43 44|20 - p2 - -|30 11 12 13 14|40 21 22 23 24|- 31 32 33 34",
+         L"00 01 02 03 04|10 41 42 43 44|20 11 12 13 14|30 21 22 23 24|40 31 32 33 34"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.setting);
+        TMovesGrid g;
+        PasteAddingARow(g);
+        k.set(g->GetSortSettings());
+        g->Sort(2, sdAscending);
+        ASSERT_EQ(StoredPicture(g.grid), k.sorted);
+        g.history->Undo();
+        EXPECT_EQ(StoredPicture(g.grid), k.undone) << "undone";
+        g.history->Redo();
+        EXPECT_EQ(g->GetRowCount(), 6);
+        g.history->Undo();
+        EXPECT_EQ(StoredPicture(g.grid), k.undone) << "undone again";
+    }
+}
+
+// An indexed sort of one column moves the cells of its first index column
+// and the history follows them; on a fresh grid, whose sort column is
+// still -1, it sorts that column too.
+TEST(UndoRedoIdentity, AnIndexedSortOfOneColumnMovesTheFirstIndexColumn)
+{
+    TMovesGrid g;
+    g.Change(2, 1, L"zz");
+    g->GetSortSettings()->SetSingleColumn(true);
+    ASSERT_EQ(g->GetSortSettings()->GetColumn(), -1);
+    g->GetSortIndexes()->AddIndex(2, false);
+    g->QSortIndexed();
+    EXPECT_EQ(StoredPicture(g.grid), L"00 01 02 03 04|10 11 zz 13 14|20 21 42 23 24|30 31 32 33 34|40 41 22 43 44");
+    g.history->Undo();
+    EXPECT_EQ(StoredPicture(g.grid), L"00 01 02 03 04|10 11 12 13 14|20 21 42 23 24|30 31 32 33 34|40 41 22 43 44");
+    g.history->Redo();
+    EXPECT_EQ(StoredPicture(g.grid), L"00 01 02 03 04|10 11 zz 13 14|20 21 42 23 24|30 31 32 33 34|40 41 22 43 44");
+}
+
+// A cut of columns picked one by one is one undo step: undone, the
+// columns' cells are back, and no older change is undone in its stead.
+TEST(UndoRedoIdentity, ACutOfColumnsPickedOneByOneIsOneUndoStep)
+{
+    TMovesGrid g;
+    g->GetNavigation()->SetAllowClipboardAlways(true);
+    g->GetMouseActions()->SetDisjunctColSelect(true);
+    g.Change(3, 3, L"zz");
+    g->SetColSelect(2, true);
+    g->SetColSelect(4, true);
+    g->CutSelectionToClipboard();
+    const wchar_t* const cut = L"00 01 - 03 -|10 11 - 13 -|20 21 - 23 -|30 31 - zz -|40 41 - 43 -";
+    ASSERT_EQ(StoredPicture(g.grid), cut);
+    EXPECT_TRUE(g.history->CanUndo());
+    g.history->Undo();
+    EXPECT_EQ(StoredPicture(g.grid), L"00 01 02 03 04|10 11 12 13 14|20 21 22 23 24|30 31 32 zz 34|40 41 42 43 44");
+    g.history->Redo();
+    EXPECT_EQ(StoredPicture(g.grid), cut);
+}
+
+namespace {
+
+// A filter on column 1 that no normal row passes.
+void FilterOutEveryRow(TMovesGrid& g)
+{
+    TFilterData* data = g->GetFilter()->Add();
+    data->SetColumn(1);
+    data->SetCondition(L"zz*");
+    g->SetFilterActive(true);
+}
+
+// A road to a grid that shows no normal row, and the way the rows come
+// back (before undo, which brings the rest).
+struct TNoNormalRow {
+    const char* name;
+    TStep run;
+    TStep back;
+};
+
+const TNoNormalRow NoNormalRowRoads[] = {
+    {"a filter hides every normal row", FilterOutEveryRow, [](TMovesGrid& g) { g->SetFilterActive(false); }},
+    {"every normal row hidden", [](TMovesGrid& g) { g->HideRows(1, 4); }, [](TMovesGrid& g) { g->UnHideRowsAll(); }},
+    {"a cut takes out every normal row",
+     [](TMovesGrid& g) {
+         CutsRemoveRows(g);
+         g.Select(1, 1, 4, 4);
+         g->CutSelectionToClipboard();
+     },
+     None},
+};
+
+// What could write into the title row while it is the only row shown.
+struct TTitleWrite {
+    const char* name;
+    TStep run;
+};
+
+const TTitleWrite TitleWrites[] = {
+    {"PasteSelectionFromClipboard", [](TMovesGrid& g) { g->PasteSelectionFromClipboard(); }},
+    {"PasteFromClipboard", [](TMovesGrid& g) { g->PasteFromClipboard(); }},
+    {"Ctrl+V", [](TMovesGrid& g) { PressChord({VK_CONTROL, 'V'}); }},
+};
+
+} // namespace
+
+// While no normal row is shown the title row stays the title row: nothing
+// pastes onto it, it reads as fixed, and once the rows are back undo gives
+// back the grid as it was, the title row fixed.
+TEST(UndoRedoIdentity, TheTitleRowStaysFixedWhileNoNormalRowIsShown)
+{
+    for (const TNoNormalRow& road : NoNormalRowRoads)
+        for (const TTitleWrite& write : TitleWrites) {
+            SCOPED_TRACE(std::string(road.name) + ", " + write.name);
+            TMovesGrid g;
+            g->GetNavigation()->SetAllowClipboardAlways(true);
+            g->GetNavigation()->SetAllowClipboardShortCuts(true);
+            g.Change(2, 2, L"zz");
+            road.run(g);
+            ASSERT_EQ(g->GetRowCount(), 1);
+            EXPECT_EQ(g->GetFixedRows(), 1);
+            PutOnClipboard(L"p1\tp2\r\nq1\tq2");
+            write.run(g);
+            EXPECT_EQ(StoredPicture(g.grid).substr(0, 14), L"00 01 02 03 04");
+            road.back(g);
+            while (g.history->CanUndo())
+                g.history->Undo();
+            EXPECT_EQ(StoredPicture(g.grid), Start);
+            EXPECT_EQ(g->GetFixedRows(), 1);
+        }
+}
+
+// A cut that takes out every normal row, undone, gives the title row back
+// its place as the fixed row; one that took the title row too leaves the
+// one empty row the grid keeps, which undo takes away again.
+TEST(UndoRedoIdentity, UndoOfACutOfEveryRowGivesBackTheGridAsItWas)
+{
+    struct Case {
+        const char* name;
+        TStep cut;
+        const wchar_t* left;
+    };
+    const Case cases[] = {
+        {"every normal row selected and cut",
+         [](TMovesGrid& g) {
+             g.Select(1, 1, 4, 4);
+             g->CutSelectionToClipboard();
+         },
+         L"00 01 02 03 04"},
+        {"every row cut with the fixed cells",
+         [](TMovesGrid& g) {
+             g->SetSaveFixedCells(true);
+             g->CutToClipboard();
+         },
+         L"- - - - -"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TMovesGrid g;
+        CutsRemoveRows(g);
+        k.cut(g);
+        ASSERT_EQ(StoredPicture(g.grid), k.left);
+        g.history->Undo();
+        EXPECT_EQ(StoredPicture(g.grid), Start);
+        EXPECT_EQ(g->GetFixedRows(), 1);
+        g.history->Redo();
+        EXPECT_EQ(StoredPicture(g.grid), k.left);
+        g.history->Undo();
+        EXPECT_EQ(StoredPicture(g.grid), Start);
+        EXPECT_EQ(g->GetFixedRows(), 1);
+    }
+}
+
+// Where the cells a sort of one column moved stand, and the rows a step
+// took out, are kept for the history's items alone: with the history held
+// to 64 items, a thousand more rounds of pastes and removals undone and
+// redone across such sorts hold no more memory than before them.
+TEST(UndoRedoIdentity, WhatTheHistoryKeepsGoesWithItsItems)
+{
+    TFilledGrid<> g(5, 40);
+    g->SetFixedRows(1);
+    g->SetFixedCols(1);
+    g->GetNavigation()->SetAllowClipboardAlways(true);
+    g->GetSortSettings()->SetSingleColumn(true);
+    TOwned<TAdvGridUndoRedo> history(New<TAdvGridUndoRedo>(nullptr));
+    history->SetMaxLevel(64);
+    g->SetUndoRedo(history.get());
+    const String text = L"p1\tp2\r\nq1\tq2\r\nt1\tt2";
+    int round = 0;
+    const auto aRound = [&] {
+        int cols = 0, rows = 0;
+        g->PasteTextAt(2, g->GetRowCount() - 2, text, cols, rows);
+        g->Sort(2, round++ % 2 ? sdAscending : sdDescending);
+        history->Undo();
+        history->Redo();
+        history->Undo();
+        history->StartSequence();
+        TOwned<TIntList> list(New<TIntList>(0, 0));
+        for (int r = 10; r < 20; r += 3) {
+            history->RegisterRowRemoved(r);
+            list->Add(r);
+        }
+        g->RemoveRowList(list.get());
+        history->StopSequence();
+        g->Sort(2, sdAscending);
+        history->Undo();
+        history->Redo();
+        history->Undo();
+    };
+    for (int i = 0; i < 20; ++i)
+        aRound();
+    ASSERT_EQ(g->GetRowCount(), 40) << "each round is undone whole";
+    const SIZE_T before = testing_support::MemoryInUse();
+    for (int i = 0; i < 1000; ++i)
+        aRound();
+    const SIZE_T after = testing_support::MemoryInUse();
+    EXPECT_LT(after, before + 64 * 1024) << "held " << before << " bytes before, " << after << " after";
+    EXPECT_EQ(g->GetRowCount(), 40);
+    EXPECT_LE(history->GetItems()->Count(), 64);
+    g->SetUndoRedo(nullptr);
+}
+
+// Rows picked one by one and cut after an undo that put cut rows back:
+// the current row the undo left is a row of the grid, so picking rows
+// raises nothing, and the cut is undone whole.
+TEST(UndoRedoIdentity, RowsPickedAfterAnUndoOfACutAreCutAndPutBack)
+{
+    struct Case {
+        const char* name;
+        int top, bottom;  // the rows of the first cut
+        std::vector<int> picked;
+    };
+    const Case cases[] = {
+        {"the middle rows cut, then one picked", 2, 3, {1}},
+        {"the last rows cut, then two picked", 3, 4, {2, 4}},
+        {"one row cut, then the last picked", 1, 1, {4}},
+        {"every normal row cut, then one picked", 1, 4, {3}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TMovesGrid g;
+        CutsRemoveRows(g);
+        g.Select(1, k.top, 4, k.bottom);
+        g->CutSelectionToClipboard();
+        g.history->Undo();
+        ASSERT_EQ(StoredPicture(g.grid), Start);
+        ASSERT_LT(g->GetRow(), g->GetRowCount());
+        g->GetMouseActions()->SetDisjunctRowSelect(true);
+        ASSERT_NO_THROW(g->ClearRowSelect());
+        for (int r : k.picked)
+            ASSERT_NO_THROW(g->SetRowSelect(r, true));
+        g->CutSelectionToClipboard();
+        g->GetMouseActions()->SetDisjunctRowSelect(false);
+        EXPECT_EQ(g->GetRowCount(), 5 - static_cast<int>(k.picked.size()));
+        g.history->Undo();
+        EXPECT_EQ(StoredPicture(g.grid), Start);
+        EXPECT_EQ(g->GetFixedRows(), 1);
+    }
+}
+
+// A cut of rows on the second of two grids, each with its own history,
+// undone: the rows come back.
+TEST(UndoRedoIdentity, ACutOnTheSecondOfTwoGridsIsUndone)
+{
+    TDragForm f;
+    TAdvStringGrid* grids[2] = {};
+    TOwned<TAdvGridUndoRedo> histories[2];
+    for (int k = 0; k < 2; ++k) {
+        TAdvStringGrid* g = f.AddGrid(10 + 390 * k, 5, 8);
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 5; ++c)
+                g->SetCells(c, r, String(1, static_cast<wchar_t>(L'a' + k)) + IntToStr(r) + L"." + IntToStr(c));
+        g->SetOptions(g->GetOptions() + goRowSelect);
+        TDragDropSettings* dd = g->GetDragDropSettings();
+        dd->SetOleDropSource(true);
+        dd->SetOleDropTarget(true);
+        dd->SetOleEntireRows(true);
+        dd->SetOleRemoveRows(true);
+        dd->SetOleInsertRows(true);
+        g->GetNavigation()->SetAllowClipboardAlways(true);
+        g->GetNavigation()->SetClipboardCutAction(caRemove);
+        histories[k].reset(New<TAdvGridUndoRedo>(nullptr));
+        g->SetUndoRedo(histories[k].get());
+        grids[k] = g;
+    }
+    f.Ready();
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        TAdvStringGrid* g = grids[k];
+        const String before = StoredPicture(g);
+        g->SetSelection({1, 2, 4, 4});
+        g->CutSelectionToClipboard();
+        EXPECT_EQ(g->GetRowCount(), 5);
+        EXPECT_TRUE(histories[k]->CanUndo());
+        histories[k]->Undo();
+        EXPECT_EQ(g->GetRowCount(), 8);
+        EXPECT_EQ(StoredPicture(g), before);
+    }
+    for (TAdvStringGrid* g : grids)
+        g->SetUndoRedo(nullptr);
+}

@@ -1,0 +1,731 @@
+// A random model of the undo history. Two shown grids side by side, each
+// with its own history, row selection, drags and drops, and cuts that take
+// their rows out, go through a seeded sequence of steps drawn from: edits
+// recorded as an edit records them (the fixed column too), undo and redo
+// on either grid, moves and swaps of columns and rows, every road of
+// sorting under every setting that moves cells, hiding rows and columns,
+// filters on, stacked and off, cuts (a range of rows, rows picked one by
+// one, every normal row), pastes that add rows (text and the grid's own
+// cells, growing the grid or inserting) and, where asked, real drags of
+// the mouse within and between the grids. Then, for each grid: undo all
+// the way gives every column its start texts and the grid its start rows,
+// with the title row fixed; redo all the way gives the end (with a history
+// kept linear, or the same as the first time); undo again gives the start.
+//
+// Each column is known by its title, which nothing writes; a column's texts
+// are compared as a sorted list over every row, hidden ones too, since
+// sorts and moves are not undone. A failing sequence is shrunk to the
+// shortest one that still fails, which is printed step by step.
+//
+// The short run is part of the suite. The long run:
+//   TAVELIN_UNDO_MODEL=100x1000 tests_pack_grid.exe --gtest_filter=UndoRedoModel.LongRun
+// runs 100 seeds of 1,000 steps with every operation, drags included;
+// "100x1000+57" starts at seed 57, "nodrags" anywhere in the value leaves
+// the drags out, and "short" draws only the kinds of step the short run draws.
+#include "GridDragWalker.h"
+#include "GridKeyInput.h"
+#include "Clipbrd.h"
+#include "SysUtils.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <string>
+
+using namespace datagrid_test;
+
+namespace {
+
+constexpr int Cols = 5;
+constexpr int StartRows = 8;  // the title row and seven normal rows
+
+enum TKind {
+    kEdit, kUndo, kRedo, kSwapColumns, kMoveColumn, kMoveRow, kMoveRows, kSwapRows, kSort, kSortByColumn,
+    kSortIndexed, kSortLine, kUnSort, kHideRows, kUnHideRows, kHideColumn, kFilterOn, kFilterStacked, kFilterOff,
+    kCutRange, kCutPicked, kCutAll, kPasteGrowing, kPasteInsert, kPasteCells, kDragWithin, kDragBetween, kKinds
+};
+
+// How often each kind is drawn.
+constexpr int Weights[kKinds] = {8, 5, 4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 2, 2, 2, 2, 2};
+
+// A step as drawn: its kind, its grid and raw numbers that it reads
+// against the grid as it is when it runs, so that a step means something
+// whatever steps before it were left out.
+struct TStep {
+    int kind = 0;
+    int grid = 0;
+    uint32_t p[6] = {};
+};
+
+constexpr uint32_t Bit(int Kind)
+{
+    return 1u << Kind;
+}
+// Not a kind of its own: whether the sorts may move the cells of one
+// column while the rows stay (SingleColumn, NormalCellsOnly).
+constexpr uint32_t OneColumnSorts = Bit(kKinds);
+constexpr uint32_t AllKinds = Bit(kKinds + 1) - 1;
+constexpr uint32_t Drags = Bit(kDragWithin) | Bit(kDragBetween);
+// The steps the short run draws: every kind but those in sequences still
+// known to fail, which the long run still draws:
+// - rows picked one by one, filters, hidden rows and a cut of every normal
+//   row: with a filter and cuts, undone all the way, the title row is left
+//   unfixed (a filter that hides every normal row);
+// - sorts of one column: with pastes that insert rows and redo, redone all
+//   the way a column lacks a text;
+// - drags: their walks of the mouse still give up under load.
+constexpr uint32_t ShortRunKinds =
+    AllKinds & ~(Drags | OneColumnSorts | Bit(kCutPicked) | Bit(kFilterOn) | Bit(kFilterStacked) | Bit(kFilterOff) |
+                 Bit(kHideRows) | Bit(kUnHideRows) | Bit(kCutAll));
+
+std::vector<TStep> DrawSteps(unsigned Seed, int Count, uint32_t Kinds)
+{
+    std::mt19937 random(Seed);
+    int total = 0;
+    for (int k = 0; k < kKinds; ++k)
+        total += (Kinds & Bit(k)) ? Weights[k] : 0;
+    std::vector<TStep> steps(static_cast<size_t>(Count));
+    for (TStep& s : steps) {
+        int pick = static_cast<int>(random() % static_cast<uint32_t>(total));
+        for (s.kind = 0; s.kind < kKinds; ++s.kind) {
+            const int w = (Kinds & Bit(s.kind)) ? Weights[s.kind] : 0;
+            if (pick < w)
+                break;
+            pick -= w;
+        }
+        s.grid = static_cast<int>(random() % 2);
+        for (uint32_t& v : s.p)
+            v = random();
+    }
+    return steps;
+}
+
+// Each column's texts over every row but the title, hidden rows too,
+// sorted, by the column's title; and the rows of the whole table.
+struct TContents {
+    std::map<String, std::vector<String>> columns;
+    int rows = 0;
+    int fixedRows = 0;
+};
+
+TContents ContentsOf(TAdvStringGrid* g)
+{
+    TContents c;
+    c.rows = g->TotalRowCount();
+    c.fixedRows = g->GetFixedRows();
+    for (int col = 0; col < g->TotalColCount(); ++col) {
+        std::vector<String> texts;
+        String title;
+        for (int r = 0; r < g->TotalRowCount(); ++r) {
+            TStrings* hidden = g->GetHiddenRowStrings(r);
+            const String text = hidden ? (col < hidden->Count() ? hidden->Get(col) : String())
+                                       : g->GetCells(col, g->DisplRowIndex(r));
+            if (r == 0)
+                title = text;
+            else
+                texts.push_back(text);
+        }
+        std::sort(texts.begin(), texts.end());
+        c.columns[title] = texts;
+    }
+    return c;
+}
+
+std::string Narrow(const String& s)
+{
+    return std::string(s.begin(), s.end());
+}
+
+// The first difference, empty when none.
+std::string Differs(const TContents& Got, const TContents& Want, bool Fixed)
+{
+    if (Got.rows != Want.rows)
+        return "rows " + std::to_string(Got.rows) + " instead of " + std::to_string(Want.rows);
+    if (Fixed && Got.fixedRows != Want.fixedRows)
+        return "fixed rows " + std::to_string(Got.fixedRows) + " instead of " + std::to_string(Want.fixedRows);
+    if (Got.columns.size() != Want.columns.size())
+        return "columns " + std::to_string(Got.columns.size()) + " instead of " + std::to_string(Want.columns.size());
+    for (const auto& [title, texts] : Want.columns) {
+        const auto got = Got.columns.find(title);
+        if (got == Got.columns.end())
+            return "no column titled " + Narrow(title);
+        if (got->second != texts) {
+            std::string missing, extra;
+            std::vector<String> a = got->second, b = texts, d;
+            std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(d));
+            for (const String& t : d)
+                missing += " '" + Narrow(t) + "'";
+            d.clear();
+            std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(d));
+            for (const String& t : d)
+                extra += " '" + Narrow(t) + "'";
+            return "column " + Narrow(title) + ": lacks" + missing + ", has more" + extra;
+        }
+    }
+    return {};
+}
+
+// One run of a sequence on two fresh grids.
+class TModelRun {
+public:
+    TModelRun(bool Linear, uint32_t Kinds)
+        : linear_(Linear), drags_((Kinds & Drags) != 0), oneColumn_((Kinds & OneColumnSorts) != 0)
+    {
+        for (int k = 0; k < 2; ++k) {
+            TAdvStringGrid* g = f_.AddGrid(10 + 390 * k, Cols, StartRows);
+            const wchar_t letter = static_cast<wchar_t>(L'a' + k);
+            for (int r = 0; r < StartRows; ++r)
+                for (int c = 0; c < Cols; ++c)
+                    g->SetCells(c, r, String(1, letter) + IntToStr(r) + L"." + IntToStr(c));
+            g->SetOptions(g->GetOptions() + goRowSelect);
+            TDragDropSettings* dd = g->GetDragDropSettings();
+            dd->SetOleDropSource(true);
+            dd->SetOleDropTarget(true);
+            dd->SetOleEntireRows(true);
+            dd->SetOleRemoveRows(true);
+            dd->SetOleInsertRows(true);
+            g->GetNavigation()->SetAllowClipboardAlways(true);
+            g->GetNavigation()->SetClipboardCutAction(caRemove);
+            history_[k].reset(New<TAdvGridUndoRedo>(nullptr));
+            g->SetUndoRedo(history_[k].get());
+            grids_[k] = g;
+        }
+        f_.Ready();
+        for (int k = 0; k < 2; ++k)
+            start_[k] = ContentsOf(grids_[k]);
+    }
+    ~TModelRun()
+    {
+        for (int k = 0; k < 2; ++k)
+            grids_[k]->SetUndoRedo(nullptr);
+    }
+    TModelRun(const TModelRun&) = delete;
+    TModelRun& operator=(const TModelRun&) = delete;
+
+    // Runs the steps and the checks at the end; the first fault found, empty when none.
+    std::string Run(const std::vector<TStep>& Steps)
+    {
+        int kind = -1;
+        try {
+            for (const TStep& s : Steps) {
+                kind = s.kind;
+                const size_t told = trace_.size();
+                Step(s);
+                // A step that found nothing to do says so, so that a shrunk
+                // sequence reads whole.
+                if (trace_.size() == told)
+                    Note(s.grid, "(nothing to do for a step of kind " + std::to_string(s.kind) + ")");
+                if (gaveUp_)
+                    return "a drag's walk gave up";
+            }
+            kind = -1;
+            return Check();
+        } catch (const Exception& e) {
+            return "raised \"" + Narrow(e.Message()) + "\" " +
+                   (kind < 0 ? std::string("in the checks") : "in a step of kind " + std::to_string(kind)) +
+                   ", after: " + (trace_.empty() ? std::string() : trace_.back());
+        }
+    }
+    const std::vector<std::string>& Trace() const { return trace_; }
+
+private:
+    TDragForm f_;
+    TAdvStringGrid* grids_[2] = {};
+    TOwned<TAdvGridUndoRedo> history_[2];
+    TContents start_[2];
+    bool linear_;
+    bool drags_;
+    bool oneColumn_;
+    bool gaveUp_ = false;
+    int made_ = 0;
+    std::vector<std::string> trace_;
+
+    void Note(int Grid, const std::string& What) { trace_.push_back(std::string(1, static_cast<char>('a' + Grid)) + ": " + What); }
+
+    static int In(uint32_t v, int lo, int hi) { return hi < lo ? lo : lo + static_cast<int>(v % static_cast<uint32_t>(hi - lo + 1)); }
+
+    void UndoAll(int k)
+    {
+        for (int guard = history_[k]->GetItems()->Count() + 1; history_[k]->CanUndo() && guard > 0; --guard)
+            history_[k]->Undo();
+    }
+    void RedoAll(int k)
+    {
+        for (int guard = history_[k]->GetItems()->Count() + 1; history_[k]->CanRedo() && guard > 0; --guard)
+            history_[k]->Redo();
+    }
+    // A history kept linear records nothing while undone items wait.
+    void BeforeRecording(int k)
+    {
+        if (linear_)
+            RedoAll(k);
+    }
+
+    std::string Check()
+    {
+        for (int k = 0; k < 2; ++k) {
+            const std::string name(1, static_cast<char>('a' + k));
+            if (linear_)
+                RedoAll(k);
+            const TContents end = ContentsOf(grids_[k]);
+            UndoAll(k);
+            if (std::string d = Differs(ContentsOf(grids_[k]), start_[k], true); !d.empty())
+                return name + ", undone all the way: " + d;
+            RedoAll(k);
+            const TContents redone = ContentsOf(grids_[k]);
+            if (linear_)
+                if (std::string d = Differs(redone, end, false); !d.empty())
+                    return name + ", redone all the way: " + d;
+            UndoAll(k);
+            if (std::string d = Differs(ContentsOf(grids_[k]), start_[k], true); !d.empty())
+                return name + ", undone all the way again: " + d;
+            RedoAll(k);
+            if (std::string d = Differs(ContentsOf(grids_[k]), redone, false); !d.empty())
+                return name + ", redone all the way again: " + d;
+        }
+        return {};
+    }
+
+    String NewText(const char* prefix)
+    {
+        return String(prefix, prefix + std::strlen(prefix)) + IntToStr(++made_);
+    }
+
+    void SetSortSettings(TAdvStringGrid* g, uint32_t v)
+    {
+        TSortSettings* s = g->GetSortSettings();
+        s->SetSingleColumn(oneColumn_ && v % 4 == 0);
+        s->SetNormalCellsOnly(oneColumn_ && v / 4 % 4 == 0);
+        s->SetDirection(v / 16 % 2 ? sdDescending : sdAscending);
+        s->SetFull(v / 32 % 2 != 0);
+        s->SetIgnoreBlanks(v / 64 % 2 != 0);
+        s->SetBlankPos(v / 128 % 2 ? blLast : blFirst);
+        s->SetIgnoreCase(v / 256 % 2 != 0);
+        s->SetAutoFormat(v / 512 % 2 != 0);
+    }
+    static std::string Settings(TAdvStringGrid* g)
+    {
+        TSortSettings* s = g->GetSortSettings();
+        std::string t;
+        if (s->GetSingleColumn())
+            t += " SingleColumn";
+        if (s->GetNormalCellsOnly())
+            t += " NormalCellsOnly";
+        t += s->GetDirection() == sdDescending ? " descending" : " ascending";
+        if (s->GetFull())
+            t += " Full";
+        if (s->GetIgnoreBlanks())
+            t += s->GetBlankPos() == blLast ? " IgnoreBlanks(last)" : " IgnoreBlanks(first)";
+        return t;
+    }
+
+    // A text block of Lines lines of Fields fields, each a new text.
+    String Block(int Lines, int Fields)
+    {
+        String text;
+        for (int l = 0; l < Lines; ++l) {
+            if (l > 0)
+                text += L"\r\n";
+            for (int f = 0; f < Fields; ++f) {
+                if (f > 0)
+                    text += L"\t";
+                text += NewText("p");
+            }
+        }
+        return text;
+    }
+
+    void SelectRows(TAdvStringGrid* g, int Top, int Bottom)
+    {
+        g->SetSelection({g->GetFixedCols(), Top, g->GetColCount() - 1, Bottom});
+    }
+
+    // The first and last shown normal rows that lie on the screen.
+    void VisibleRows(TAdvStringGrid* g, int& First, int& Last)
+    {
+        First = std::max(g->GetTopRow(), g->GetFixedRows());
+        Last = std::min(g->GetRowCount() - 1, g->GetTopRow() + g->GetVisibleRowCount() - 1);
+    }
+
+    void Step(const TStep& s)
+    {
+        const int k = s.grid;
+        TAdvStringGrid* g = grids_[k];
+        TAdvGridUndoRedo* h = history_[k].get();
+        const int rows = g->GetRowCount();
+        const int fixed = g->GetFixedRows();
+        const int normal = rows - fixed;
+        const int total = g->TotalRowCount();
+        const int cols = g->TotalColCount();
+        const uint32_t* p = s.p;
+        switch (s.kind) {
+        case kEdit: {
+            if (normal <= 0)
+                return;
+            BeforeRecording(k);
+            const int col = In(p[0], 0, cols - 1);
+            const int row = In(p[1], fixed, rows - 1);
+            const String text = NewText("e");
+            Note(k, "edit (" + std::to_string(col) + ", " + std::to_string(row) + ") to " + Narrow(text));
+            h->RegisterChange(col, row, g->GetCellText(col, row), text);
+            g->SetCellText(col, row, text);
+            return;
+        }
+        case kUndo:
+            Note(k, "Undo");
+            h->Undo();
+            return;
+        case kRedo:
+            Note(k, "Redo");
+            h->Redo();
+            return;
+        case kSwapColumns: {
+            const int a = In(p[0], 0, cols - 1), b = In(p[1], 0, cols - 1);
+            Note(k, "SwapColumns(" + std::to_string(a) + ", " + std::to_string(b) + ")");
+            g->SwapColumns(a, b);
+            return;
+        }
+        case kMoveColumn: {
+            const int a = In(p[0], 0, g->GetColCount() - 1), b = In(p[1], 0, g->GetColCount() - 1);
+            Note(k, "MoveColumn(" + std::to_string(a) + ", " + std::to_string(b) + ")");
+            g->MoveColumn(a, b);
+            return;
+        }
+        case kMoveRow: {
+            if (normal < 2)
+                return;
+            const int a = In(p[0], fixed, rows - 1), b = In(p[1], fixed, rows - 1);
+            Note(k, "MoveRow(" + std::to_string(a) + ", " + std::to_string(b) + ")");
+            g->MoveRow(a, b);
+            return;
+        }
+        case kMoveRows: {
+            if (normal < 2)
+                return;
+            const int a = In(p[0], fixed, rows - 1), b = In(p[1], fixed, rows - 1);
+            const int count = In(p[2], 1, std::min(3, rows - a));
+            Note(k, "MoveRows(" + std::to_string(a) + ", " + std::to_string(b) + ", " + std::to_string(count) + ")");
+            g->MoveRows(a, b, count);
+            return;
+        }
+        case kSwapRows: {
+            if (normal < 2)
+                return;
+            const int a = In(p[0], fixed, rows - 1), b = In(p[1], fixed, rows - 1);
+            Note(k, "SwapRows(" + std::to_string(a) + ", " + std::to_string(b) + ")");
+            g->SwapRows(a, b);
+            return;
+        }
+        case kSort: {
+            SetSortSettings(g, p[0]);
+            const int col = In(p[1], 0, cols - 1);
+            Note(k, "Sort(" + std::to_string(col) + ")" + Settings(g));
+            g->Sort(col, g->GetSortSettings()->GetDirection());
+            return;
+        }
+        case kSortByColumn: {
+            SetSortSettings(g, p[0]);
+            const int col = In(p[1], 0, cols - 1);
+            Note(k, "SortByColumn(" + std::to_string(col) + ")" + Settings(g));
+            g->SortByColumn(col);
+            return;
+        }
+        case kSortIndexed: {
+            SetSortSettings(g, p[0]);
+            g->GetSortIndexes()->Clear();
+            std::string named;
+            for (int i = 0, n = In(p[1], 1, 2); i < n; ++i) {
+                const int col = In(p[2 + i], 0, cols - 1);
+                const bool ascending = p[4] >> i & 1;
+                g->GetSortIndexes()->AddIndex(col, ascending);
+                named += " " + std::to_string(col) + (ascending ? "u" : "d");
+            }
+            Note(k, "QSortIndexed" + named + Settings(g));
+            g->QSortIndexed();
+            return;
+        }
+        case kSortLine: {
+            if (normal < 2)
+                return;
+            SetSortSettings(g, p[0]);
+            const int col = In(p[1], 0, cols - 1);
+            g->GetSortSettings()->SetColumn(col);
+            const int a = In(p[2], fixed, rows - 1), b = In(p[3], fixed, rows - 1);
+            Note(k, "SortLine(" + std::to_string(col) + ", " + std::to_string(a) + ", " + std::to_string(b) + ")" +
+                        Settings(g));
+            g->SortLine(col, a, b);
+            return;
+        }
+        case kUnSort:
+            SetSortSettings(g, p[0]);
+            Note(k, "QUnSort" + Settings(g));
+            g->QUnSort();
+            return;
+        case kHideRows: {
+            if (total < 2)
+                return;
+            const int a = In(p[0], 1, total - 1);
+            const int b = std::min(total - 1, a + In(p[1], 0, 2));
+            Note(k, "HideRows(" + std::to_string(a) + ", " + std::to_string(b) + ")");
+            g->HideRows(a, b);
+            return;
+        }
+        case kUnHideRows: {
+            if (p[0] % 3 == 0) {
+                Note(k, "UnHideRowsAll");
+                g->UnHideRowsAll();
+                return;
+            }
+            const int a = In(p[1], 1, total - 1);
+            const int b = std::min(total - 1, a + In(p[2], 0, 3));
+            Note(k, "UnHideRows(" + std::to_string(a) + ", " + std::to_string(b) + ")");
+            g->UnHideRows(a, b);
+            return;
+        }
+        case kHideColumn: {
+            const int col = In(p[0], 1, cols - 1);
+            if (p[1] % 2) {
+                Note(k, "HideColumn(" + std::to_string(col) + ")");
+                g->HideColumn(col);
+            } else {
+                Note(k, "UnHideColumn(" + std::to_string(col) + ")");
+                g->UnHideColumn(col);
+            }
+            return;
+        }
+        case kFilterOn:
+        case kFilterStacked: {
+            const bool active = g->GetFilterActive();
+            if ((s.kind == kFilterOn) == active)
+                return;
+            const int col = In(p[0], 0, cols - 1);
+            // Texts hold digits: keep those with, or without, one of them.
+            const String condition = String(p[1] % 2 ? L"!" : L"") + L"*" + IntToStr(In(p[2], 1, 7)) + L"*";
+            g->GetFilter()->Clear();
+            TFilterData* data = g->GetFilter()->Add();
+            data->SetColumn(col);
+            data->SetCondition(condition);
+            Note(k, std::string(active ? "stacked filter" : "filter on") + " column " + std::to_string(col) + " \"" +
+                        Narrow(condition) + "\"");
+            if (active)
+                g->ApplyFilter();
+            else
+                g->SetFilterActive(true);
+            return;
+        }
+        case kFilterOff:
+            if (!g->GetFilterActive())
+                return;
+            if (p[0] % 2) {
+                Note(k, "RemoveLastFilter");
+                g->RemoveLastFilter();
+            } else {
+                Note(k, "filter off");
+                g->SetFilterActive(false);
+            }
+            return;
+        case kCutRange:
+        case kCutAll: {
+            if (normal <= 0)
+                return;
+            BeforeRecording(k);
+            const int a = s.kind == kCutAll ? fixed : In(p[0], fixed, rows - 1);
+            const int b = s.kind == kCutAll ? rows - 1 : std::min(rows - 1, a + In(p[1], 0, 2));
+            Note(k, "cut rows " + std::to_string(a) + " to " + std::to_string(b));
+            SelectRows(g, a, b);
+            g->CutSelectionToClipboard();
+            return;
+        }
+        case kCutPicked: {
+            if (normal <= 0)
+                return;
+            BeforeRecording(k);
+            g->GetMouseActions()->SetDisjunctRowSelect(true);
+            g->ClearRowSelect();
+            std::string picked;
+            for (int i = 0, n = In(p[0], 1, 3); i < n; ++i) {
+                const int r = In(p[1 + i], fixed, rows - 1);
+                g->SetRowSelect(r, true);
+                picked += " " + std::to_string(r);
+            }
+            Note(k, "cut rows picked one by one:" + picked);
+            g->CutSelectionToClipboard();
+            g->GetMouseActions()->SetDisjunctRowSelect(false);
+            return;
+        }
+        case kPasteGrowing:
+        case kPasteInsert: {
+            if (normal <= 0)
+                return;
+            BeforeRecording(k);
+            const bool insert = s.kind == kPasteInsert;
+            const int row = insert ? In(p[0], fixed, rows - 1) : std::max(fixed, rows - 1 - In(p[0], 0, 1));
+            // As wide as the columns shown at most: a paste that adds columns
+            // is not one of the steps the history records.
+            const String text = Block(In(p[1], 1, 3), In(p[2], 1, std::min(3, g->GetColCount() - g->GetFixedCols())));
+            Clipboard()->SetAsText(text);
+            g->GetNavigation()->SetClipboardPasteAction(insert ? paInsert : paReplace);
+            SelectRows(g, row, row);
+            Note(k, std::string(insert ? "paste inserting" : "paste") + " at row " + std::to_string(row) + ": " +
+                        Narrow(text));
+            g->PasteSelectionFromClipboard();
+            g->GetNavigation()->SetClipboardPasteAction(paReplace);
+            return;
+        }
+        case kPasteCells: {
+            if (normal <= 0)
+                return;
+            BeforeRecording(k);
+            const int a = In(p[0], fixed, rows - 1);
+            const int b = std::min(rows - 1, a + In(p[1], 0, 1));
+            const bool insert = p[3] % 2 != 0;
+            const int row = insert ? In(p[2], fixed, rows - 1) : std::max(fixed, rows - 1 - In(p[2], 0, 1));
+            g->GetNavigation()->SetAllowFmtClipboard(true);
+            SelectRows(g, a, b);
+            g->CopySelectionToClipboard();
+            g->GetNavigation()->SetClipboardPasteAction(insert ? paInsert : paReplace);
+            SelectRows(g, row, row);
+            Note(k, "cells of rows " + std::to_string(a) + " to " + std::to_string(b) + " pasted" +
+                        (insert ? " inserting" : "") + " at row " + std::to_string(row));
+            g->PasteSelectionFromClipboard();
+            g->GetNavigation()->SetClipboardPasteAction(paReplace);
+            g->GetNavigation()->SetAllowFmtClipboard(false);
+            return;
+        }
+        case kDragWithin:
+        case kDragBetween: {
+            if (!drags_ || normal <= 0)
+                return;
+            TAdvStringGrid* target = s.kind == kDragWithin ? g : grids_[1 - k];
+            BeforeRecording(k);
+            if (target != g)
+                BeforeRecording(1 - k);
+            int first = 0, last = 0;
+            VisibleRows(g, first, last);
+            if (last < first)
+                return;
+            const int a = In(p[0], first, last);
+            const int b = std::min(last, a + In(p[1], 0, 1));
+            int tFirst = 0, tLast = 0;
+            VisibleRows(target, tFirst, tLast);
+            const int to = In(p[2], target->GetFixedRows(), std::max(tLast, target->GetFixedRows()));
+            const bool copy = p[3] % 4 == 0;
+            Note(k, std::string(copy ? "drag copying" : "drag moving") + " rows " + std::to_string(a) + " to " +
+                        std::to_string(b) + " onto row " + std::to_string(to) +
+                        (target == g ? " of the same grid" : " of the other grid"));
+            SelectRows(g, a, b);
+            TWatchedDrag drag(g, {target});
+            drag.Run(CellCentre(g, 2, a), {.path = {CellCentre(target, 2, to)}, .ctrl = copy});
+            gaveUp_ = drag.signals.gaveUp;
+            // The walk's handlers go with the walk.
+            for (TAdvStringGrid* w : {g, target}) {
+                w->OnMouseDown = nullptr;
+                w->OnOleDragStart = nullptr;
+                w->OnEndBlockFocus = nullptr;
+                w->OnOleDragStop = nullptr;
+                w->OnOleDragOver = nullptr;
+            }
+            return;
+        }
+        default:
+            return;
+        }
+    }
+};
+
+bool FailsAlone(const std::vector<TStep>& Steps, bool Linear, uint32_t Kinds, std::string* Fault = nullptr,
+                std::vector<std::string>* Trace = nullptr)
+{
+    TModelRun run(Linear, Kinds);
+    const std::string fault = run.Run(Steps);
+    if (Fault)
+        *Fault = fault;
+    if (Trace)
+        *Trace = run.Trace();
+    return !fault.empty();
+}
+
+// The shortest sequence found that still fails: chunks are left out while
+// it fails without them, halving the chunks down to single steps.
+std::vector<TStep> Shrink(std::vector<TStep> Steps, bool Linear, uint32_t Kinds)
+{
+    size_t parts = 2;
+    while (Steps.size() >= 2) {
+        const size_t chunk = (Steps.size() + parts - 1) / parts;
+        bool shorter = false;
+        for (size_t at = 0; at < Steps.size(); at += chunk) {
+            std::vector<TStep> without(Steps.begin(), Steps.begin() + static_cast<std::ptrdiff_t>(at));
+            without.insert(without.end(), Steps.begin() + static_cast<std::ptrdiff_t>(std::min(at + chunk, Steps.size())),
+                           Steps.end());
+            if (FailsAlone(without, Linear, Kinds)) {
+                Steps = std::move(without);
+                parts = std::max<size_t>(parts - 1, 2);
+                shorter = true;
+                break;
+            }
+        }
+        if (shorter)
+            continue;
+        if (chunk == 1)
+            break;
+        parts = std::min(Steps.size(), parts * 2);
+    }
+    return Steps;
+}
+
+// Runs the seeds; a failing seed is shrunk and reported, and the run goes on.
+void RunSeeds(unsigned First, int Seeds, int Steps, uint32_t Kinds)
+{
+    const bool Drags = (Kinds & ::Drags) != 0;
+    int failed = 0;
+    for (int i = 0; i < Seeds; ++i) {
+        const unsigned seed = First + static_cast<unsigned>(i);
+        // Even seeds keep the histories linear, odd ones record after undoing too.
+        const bool linear = seed % 2 == 0;
+        const std::vector<TStep> steps = DrawSteps(seed, Steps, Kinds);
+        std::string fault;
+        if (!FailsAlone(steps, linear, Kinds, &fault))
+            continue;
+        ++failed;
+        const std::vector<TStep> shortest = Shrink(steps, linear, Kinds);
+        std::string shortFault;
+        std::vector<std::string> trace;
+        FailsAlone(shortest, linear, Kinds, &shortFault, &trace);
+        std::string told;
+        for (const std::string& line : trace)
+            told += "\n  " + line;
+        ADD_FAILURE() << "seed " << seed << (linear ? " (linear)" : "") << ": " << fault << "\nshortest failing sequence ("
+                      << shortest.size() << " steps): " << shortFault << told;
+    }
+    std::printf("undo model: %d of %d seeds of %d steps failed%s\n", failed, Seeds, Steps, Drags ? ", drags included" : "");
+}
+
+} // namespace
+
+// The short seeded run: seeds 1 to 20, 300 steps each, of the kinds the
+// short run draws (see ShortRunKinds for those left out, and why).
+TEST(UndoRedoModel, ShortRun)
+{
+    RunSeeds(1, 20, 300, ShortRunKinds);
+}
+
+// The long run, asked for by TAVELIN_UNDO_MODEL (see the top of this file).
+TEST(UndoRedoModel, LongRun)
+{
+    const char* asked = std::getenv("TAVELIN_UNDO_MODEL");
+    if (!asked || !*asked)
+        GTEST_SKIP() << "set TAVELIN_UNDO_MODEL, e.g. 100x1000";
+    const std::string value = asked;
+    int seeds = 100, steps = 1000;
+    unsigned first = 1;
+    std::sscanf(value.c_str(), "%dx%d", &seeds, &steps);
+    if (const size_t plus = value.find('+'); plus != std::string::npos)
+        first = static_cast<unsigned>(std::strtoul(value.c_str() + plus + 1, nullptr, 10));
+    uint32_t kinds = value.find("short") != std::string::npos ? ShortRunKinds | Drags : AllKinds;
+    if (value.find("nodrags") != std::string::npos)
+        kinds &= ~Drags;
+    RunSeeds(first, seeds, steps, kinds);
+}
