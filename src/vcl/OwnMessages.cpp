@@ -258,12 +258,15 @@ bool IsControlRequest(UINT Msg)
            (Msg >= WM_USER && Msg < WM_APP);
 }
 
-// Whether a value could be followed as an address: too small to be one (the
-// first 64 KB of a process are never mapped), or memory this process can
-// read and write.
+// The first 64 KB of a process are never mapped: a smaller value is no
+// address.
+constexpr ULONG_PTR LowestAddress = 0x10000;
+
+// Whether a value could be followed as an address: too small to be one, or
+// memory this process can read and write.
 bool MayBeFollowed(ULONG_PTR Value)
 {
-    if (Value < 0x10000)
+    if (Value < LowestAddress)
         return true;
     MEMORY_BASIC_INFORMATION region{};
     if (!VirtualQuery(reinterpret_cast<const void*>(Value), &region, sizeof region) || region.State != MEM_COMMIT ||
@@ -272,23 +275,123 @@ bool MayBeFollowed(ULONG_PTR Value)
     return (region.Protect & (PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) != 0;
 }
 
+// The requests whose record the platform copies out of a sending program
+// and back (the oldest controls' texts, rectangles, selections and tab
+// stops): the receiver follows a copy of its own.
+bool CopiedByThePlatform(UINT Msg)
+{
+    switch (Msg) {
+    case EM_GETSEL:
+    case EM_GETRECT:
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+    case EM_REPLACESEL:
+    case EM_GETLINE:
+    case EM_SETTABSTOPS:
+    case SBM_GETRANGE:
+    case SBM_SETSCROLLINFO:
+    case SBM_GETSCROLLINFO:
+    case SBM_GETSCROLLBARINFO:
+    case CB_GETEDITSEL:
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING:
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+    case CB_SELECTSTRING:
+    case CB_GETLBTEXT:
+    case CB_GETDROPPEDCONTROLRECT:
+    case CB_DIR:
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+    case LB_SELECTSTRING:
+    case LB_GETTEXT:
+    case LB_GETSELITEMS:
+    case LB_GETITEMRECT:
+    case LB_SETTABSTOPS:
+    case LB_DIR:
+    case LB_ADDFILE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A control's request from elsewhere (posted, or sent by another thread or
-// program) goes on only when neither value names memory the control could
-// not follow. (A value that only looks like an address, from elsewhere, is
-// refused with it.)
+// program) goes on only when the control follows no value into memory the
+// sender did not give it: a copy the platform made, or values too small to
+// be an address. The record of any other request lies in the sending
+// program, where its address means nothing here; one that names memory
+// here (readable or not) names memory somebody found, and the control
+// would read or write it. (A value that only looks like an address, from
+// elsewhere, is refused with it; no thread of ours sends a control another
+// thread's request with an address.)
 bool UnfollowableRequest(UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    return IsControlRequest(Msg) && !Declared(Msg) &&
-           (!MayBeFollowed(WParam) || !MayBeFollowed(static_cast<ULONG_PTR>(LParam)));
+    if (!IsControlRequest(Msg) || Declared(Msg))
+        return false;
+    const auto lParam = static_cast<ULONG_PTR>(LParam);
+    if (CopiedByThePlatform(Msg))
+        return !MayBeFollowed(WParam) || !MayBeFollowed(lParam);
+    return WParam >= LowestAddress || lParam >= LowestAddress;
+}
+
+// The messages whose wParam is a device context to draw on: a paint or
+// print into a given one, a background, a control's colours.
+bool DrawsOnAGivenDC(UINT Msg)
+{
+    switch (Msg) {
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+    case WM_ICONERASEBKGND:
+    case WM_PRINT:
+    case WM_PRINTCLIENT:
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A drawing message from elsewhere whose wParam is no device context of this
+// process: drawn on, it would fail half way and leave what the drawing made.
+bool NoDeviceContext(UINT Msg, WPARAM WParam)
+{
+    if (!DrawsOnAGivenDC(Msg) || WParam == 0)
+        return false;
+    switch (GetObjectType(reinterpret_cast<HGDIOBJ>(WParam))) {
+    case OBJ_DC:
+    case OBJ_MEMDC:
+    case OBJ_METADC:
+    case OBJ_ENHMETADC:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Whether a message that came from elsewhere (posted, or sent by another
+// thread or program) is nothing the window may listen to: one the platform
+// tells a window only from within its thread, a control's request that
+// names memory the control could not follow, or a drawing message without
+// a device context.
+bool RefusedFromElsewhere(UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    return IsThreadOnly(Msg) || UnfollowableRequest(Msg, WParam, LParam) || NoDeviceContext(Msg, WParam);
 }
 
 // Whether a message a loop took out of the queue was posted by nobody the
-// window may listen to: one the platform tells a window only from within
-// its thread, or a control's request that names memory the control could
-// not follow.
+// window may listen to.
 bool ForeignPostOf(const MSG& Msg)
 {
-    return IsThreadOnly(Msg.message) || UnfollowableRequest(Msg.message, Msg.wParam, Msg.lParam);
+    return RefusedFromElsewhere(Msg.message, Msg.wParam, Msg.lParam);
 }
 
 void Neutralise(MSG& Msg)
@@ -422,7 +525,7 @@ TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         const bool fromElsewhere = !SentWithinThisThread(Wnd, Msg, WParam, LParam);
         watchingSends_ = true;
         WatchSendsFrom();
-        if (fromElsewhere && (IsThreadOnly(Msg) || UnfollowableRequest(Msg, WParam, LParam)))
+        if (fromElsewhere && RefusedFromElsewhere(Msg, WParam, LParam))
             refused_ = true;
     }
     if (!private_) {

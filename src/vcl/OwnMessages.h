@@ -54,9 +54,11 @@
 // while that call or procedure runs (TForeignPostWatch): a hook on every
 // message taken would make each post cost twice as much. The requests of the platform's controls are the platform's
 // to answer, but many take a value as the address of a record to read or
-// fill, which the platform copies out of no other program: one from
-// elsewhere whose values name memory this process cannot read and write is
-// not passed on. While a procedure of ours answers another thread's send,
+// fill, which the platform copies out of no other program (a few of the
+// oldest controls' aside): one from elsewhere with a value that can be an
+// address is not passed on, nor one of those few naming memory this process
+// cannot read and write, nor a drawing message from elsewhere whose device
+// context is none of this process's. While a procedure of ours answers another thread's send,
 // the thread's sends are watched as well, so that the platform's own go on
 // arriving and another thread's do not.
 //

@@ -3,6 +3,7 @@
 // made them, whoever repeats them.
 #include <gtest/gtest.h>
 #include "ForeignSenders.h"
+#include "MessageSweep.h"
 #include "StartedWindow.h"
 
 using namespace foreign_senders;
@@ -49,4 +50,69 @@ TEST(MainWindowForeignMessages, TheUsersListStaysWhateverAnotherProgramSends)
     form->Show();
     PumpMessages();
     EXPECT_EQ(form->Memo2->GetText(), typed) << "shown again";
+}
+
+namespace {
+
+// One window of each class among the thread's windows and their children
+// (the application's window too), named by its class.
+void NoteClass(std::vector<message_sweep::TTarget>& Targets, HWND Wnd)
+{
+    wchar_t name[256] = {};
+    GetClassNameW(Wnd, name, 256);
+    std::string narrow;
+    for (const wchar_t* c = name; *c; ++c)
+        narrow += *c < 0x80 ? static_cast<char>(*c) : '?';
+    for (const auto& target : Targets)
+        if (target.Name == narrow)
+            return;
+    Targets.push_back({narrow, Wnd});
+}
+
+BOOL CALLBACK NoteChild(HWND Wnd, LPARAM Targets)
+{
+    NoteClass(*reinterpret_cast<std::vector<message_sweep::TTarget>*>(Targets), Wnd);
+    return TRUE;
+}
+
+BOOL CALLBACK NoteTop(HWND Wnd, LPARAM Targets)
+{
+    NoteChild(Wnd, Targets);
+    EnumChildWindows(Wnd, &NoteChild, Targets);
+    return TRUE;
+}
+
+std::vector<message_sweep::TTarget> OneWindowOfEachClass()
+{
+    std::vector<message_sweep::TTarget> targets;
+    EnumThreadWindows(GetCurrentThreadId(), &NoteTop, reinterpret_cast<LPARAM>(&targets));
+    return targets;
+}
+
+} // namespace
+
+// Every message number (a seeded sample in the suites) from another
+// program, with the address of a page nobody may touch, at one window of
+// each class of the main window: none follows the address, every window
+// stays, and the list and the table keep what they held.
+TEST(MainWindowForeignMessages, EveryNumberFromAnotherProgramLeavesEveryWindowAlone)
+{
+    TempDir folder;
+    testing_support::WriteBytes(folder.File(L"pclist.txt"), "alpha\r\nbeta\r\n");
+    TStartedWindow window(folder.Path());
+    TForm1* form = window.Form();
+    ASSERT_TRUE(PumpUntil([form] { return form->Memo2->GetText().find(L"beta") != String::npos; }));
+    TypeAtEnd(form->Memo2, L"typed-by-user");
+    const String list = form->Memo2->GetText();
+    const String title = form->StringGrid1->GetCells(1, 0);
+    const std::vector<message_sweep::TTarget> targets = OneWindowOfEachClass();
+    ASSERT_GE(targets.size(), 10u);
+    message_sweep::ExpectSweepIgnored(targets, message_sweep::SweptNumbers(0x118B),
+                                      [&]() -> std::string {
+                                          if (form->Memo2->GetText() != list)
+                                              return "the list changed";
+                                          if (form->StringGrid1->GetCells(1, 0) != title)
+                                              return "the table's title changed";
+                                          return {};
+                                      });
 }

@@ -21,20 +21,26 @@ namespace foreign_senders {
 // touch raises once, as a stack's end does). A read or write of it is
 // caught and noted, and the page opens so that the access goes on; a call
 // into it returns at once: a followed address shows without ending the
-// program.
+// program. Or a page open to reading and writing, where what shows is a
+// write: its bytes differ from what Close left.
 class TGuardPage {
 public:
-    enum TKind { gkNoAccess, gkGuard };
+    enum TKind { gkNoAccess, gkGuard, gkWritable };
     explicit TGuardPage(TKind Kind = gkNoAccess)
         : kind_(Kind), page_(static_cast<BYTE*>(VirtualAlloc(nullptr, Size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))),
           handler_(AddVectoredExceptionHandler(1, &Caught))
     {
+        outer_ = current_;
         current_ = this;
     }
     ~TGuardPage()
     {
         RemoveVectoredExceptionHandler(handler_);
-        current_ = nullptr;
+        for (TGuardPage** page = &current_; *page; page = &(*page)->outer_)
+            if (*page == this) {
+                *page = outer_;
+                break;
+            }
         VirtualFree(page_, 0, MEM_RELEASE);
     }
     TGuardPage(const TGuardPage&) = delete;
@@ -47,11 +53,13 @@ public:
         Open();
         std::memset(page_, 0, Size);
         std::memcpy(page_, Text, (wcslen(Text) + 1) * sizeof(wchar_t));
+        std::memcpy(closed_, page_, Size);
         DWORD old = 0;
-        VirtualProtect(page_, Size, kind_ == gkGuard ? PAGE_READWRITE | PAGE_GUARD : PAGE_NOACCESS, &old);
+        if (kind_ != gkWritable)
+            VirtualProtect(page_, Size, kind_ == gkGuard ? PAGE_READWRITE | PAGE_GUARD : PAGE_NOACCESS, &old);
         touched_ = false;
     }
-    bool Touched() const { return touched_; }
+    bool Touched() const { return touched_ || (kind_ == gkWritable && std::memcmp(closed_, page_, Size) != 0); }
     LPARAM Address() const { return reinterpret_cast<LPARAM>(page_); }
     void* Pointer() const { return page_; }
 
@@ -69,14 +77,17 @@ private:
             (record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION && record->ExceptionCode != STATUS_GUARD_PAGE_VIOLATION))
             return EXCEPTION_CONTINUE_SEARCH;
         const auto* at = reinterpret_cast<const BYTE*>(record->ExceptionInformation[1]);
-        if (at < current_->page_ || at >= current_->page_ + Size)
+        TGuardPage* page = current_;
+        while (page && (at < page->page_ || at >= page->page_ + Size))
+            page = page->outer_;
+        if (!page)
             return EXCEPTION_CONTINUE_SEARCH;
-        current_->touched_ = true;
+        page->touched_ = true;
         constexpr ULONG_PTR Execute = 8;
         if (record->ExceptionInformation[0] == Execute)
-            current_->Return();
+            page->Return();
         else
-            current_->Open();
+            page->Open();
         return EXCEPTION_CONTINUE_EXECUTION;
     }
     // Every byte a return: a call into the page comes straight back.
@@ -90,8 +101,11 @@ private:
     }
     TKind kind_;
     BYTE* page_;
+    BYTE closed_[Size] = {};
     PVOID handler_;
     bool touched_ = false;
+    // The pages alive, newest first.
+    TGuardPage* outer_ = nullptr;
     static inline TGuardPage* current_ = nullptr;
 };
 
@@ -170,6 +184,23 @@ inline bool TryFromAnotherProcess(THow How, HWND Wnd, const std::vector<UINT>& N
 {
     std::wstring arguments = L"tries " + std::wstring(HowNames[How]) + L" " + PosterWindow(Wnd) + L" " +
                              PosterNumber(WParam) + L" " + PosterNumber(static_cast<ULONG_PTR>(LParam));
+    for (const UINT number : Numbers)
+        arguments += L" " + PosterNumber(number);
+    return RunPoster(arguments);
+}
+
+// Each of Numbers tried from another program at each of Windows, once with
+// each of Values in both wParam and lParam.
+inline bool TryEachValueFromAnotherProcess(THow How, const std::vector<HWND>& Windows,
+                                           const std::vector<UINT>& Numbers, const std::vector<LPARAM>& Values)
+{
+    std::wstring windows;
+    for (const HWND wnd : Windows)
+        windows += (windows.empty() ? L"" : L",") + PosterWindow(wnd);
+    std::wstring arguments =
+        L"values " + std::wstring(HowNames[How]) + L" " + windows + L" " + PosterNumber(Values.size());
+    for (const LPARAM value : Values)
+        arguments += L" " + PosterNumber(static_cast<ULONG_PTR>(value));
     for (const UINT number : Numbers)
         arguments += L" " + PosterNumber(number);
     return RunPoster(arguments);

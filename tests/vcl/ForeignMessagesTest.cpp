@@ -7,13 +7,14 @@
 // the control keeps its window (the recreate message makes none), and
 // nothing keeps repainting. The platform's notifications that carry a
 // record's address, and the requests of its controls that take one, from
-// another program or thread: none is followed. The controls still
-// measure, draw and notify through the library's own reflections
-// afterwards.
+// another program or thread: none is followed. And every message number (a
+// seeded sample) from another program at every kind of window. The
+// controls still measure, draw and notify through the library's own
+// reflections afterwards.
 #include <gtest/gtest.h>
 #include "OwnMessages.h"
-#include "ForeignSenders.h"
 #include "Menus.h"
+#include "MessageSweep.h"
 #include "ReflectingControls.h"
 #include "VclTestSupport.h"
 
@@ -232,8 +233,8 @@ TEST(ForeignMessages, NoWindowFollowsAPlatformNotificationFromElsewhere)
 
 // Requests of the platform's controls that take the address of a record to
 // read or fill, from another program with the address of a page nobody may
-// touch, posted, sent and sent without waiting: the control never gets
-// them. The controls still answer their own program.
+// touch or of a writable page, posted, sent and sent without waiting: the
+// control never gets them. The controls still answer their own program.
 TEST(ForeignMessages, NoControlFollowsAnAddressInARequestFromAnotherProgram)
 {
     const struct {
@@ -247,10 +248,10 @@ TEST(ForeignMessages, NoControlFollowsAnAddressInARequestFromAnotherProgram)
         {"status bar", {SB_GETTEXTW, SB_GETRECT}},
         {"track bar", {TBM_GETCHANNELRECT, TBM_GETTHUMBRECT}},
         {"date-time picker", {DTM_GETSYSTEMTIME}},
-        {"rich edit", {EM_EXGETSEL, EM_GETCHARFORMAT}},
+        {"rich edit", {EM_EXGETSEL, EM_GETCHARFORMAT, EM_SETEVENTMASK}},
         {"tree view", {TVM_GETITEMW}},
     };
-    TGuardPage page;
+    TGuardPage noAccess(TGuardPage::gkNoAccess), writable(TGuardPage::gkWritable);
     for (const auto& control : controls) {
         const TKind* kind = nullptr;
         for (const TKind& k : Kinds)
@@ -262,13 +263,15 @@ TEST(ForeignMessages, NoControlFollowsAnAddressInARequestFromAnotherProgram)
         TWinControl* made = kind->Make(form.get());
         form->Show();
         testing_support::PumpMessages();
-        for (const THow how : AllWays) {
-            SCOPED_TRACE(testing::Message() << control.Kind << ", " << HowNames[how]);
-            page.Close();
-            EXPECT_TRUE(TryFromAnotherProcess(how, made->GetHandle(), control.Requests, 0, page.Address()));
-            Application->ProcessMessages();
-            EXPECT_FALSE(page.Touched());
-        }
+        for (TGuardPage* page : {&noAccess, &writable})
+            for (const THow how : AllWays) {
+                SCOPED_TRACE(testing::Message() << control.Kind << ", " << HowNames[how]
+                                                << (page == &writable ? ", writable page" : ", no-access page"));
+                page->Close();
+                EXPECT_TRUE(TryFromAnotherProcess(how, made->GetHandle(), control.Requests, 0, page->Address()));
+                Application->ProcessMessages();
+                EXPECT_FALSE(page->Touched());
+            }
         ExpectReflectionsWork(*kind, made);
     }
     // A request of the program's own goes on.
@@ -278,4 +281,34 @@ TEST(ForeignMessages, NoControlFollowsAnAddressInARequestFromAnotherProgram)
     COMBOBOXINFO info{sizeof info};
     EXPECT_NE(SendMessageW(combo->GetHandle(), CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info)), 0);
     EXPECT_EQ(info.hwndCombo, combo->GetHandle());
+}
+
+// Every message number (a seeded sample in the suites) from another
+// program, with the address of a page nobody may touch or write, at the
+// application's window, a form, and a window of each kind of control on a
+// form of its own: none follows the address, every window stays, and the
+// controls still measure, draw and notify through the library's own
+// reflections afterwards.
+TEST(ForeignMessages, EveryNumberFromAnotherProgramLeavesEveryWindowAlone)
+{
+    const std::vector<UINT> numbers = message_sweep::SweptNumbers(0x118A);
+    {
+        TOwned<TForm> form(New<TForm>(nullptr));
+        form->Show();
+        testing_support::PumpMessages();
+        message_sweep::ExpectSweepIgnored({{"application", Application->GetHandle()}, {"form", form->GetHandle()}},
+                                          numbers);
+    }
+    // Each on a form of its own, one after the other: with all of them up at
+    // once the platform keeps GDI objects that the suite's count then finds.
+    for (const TKind& kind : Kinds) {
+        SCOPED_TRACE(kind.Name);
+        TOwned<TForm> form(New<TForm>(nullptr));
+        form->SetBounds(100, 100, 400, 300);
+        TWinControl* control = kind.Make(form.get());
+        form->Show();
+        testing_support::PumpMessages();
+        message_sweep::ExpectSweepIgnored({{kind.Name, control->GetHandle()}}, numbers);
+        ExpectReflectionsWork(kind, control);
+    }
 }
