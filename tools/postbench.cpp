@@ -1,6 +1,7 @@
 // postbench: what a posted message costs a window of ours against a window
 // of the platform's alone, post, take and dispatch, best of five runs of
-// 20,000 each (not part of ./test). Prints both and their ratio.
+// 20,000 each (not part of ./test), and what a post of ours (PostOwnMessage)
+// costs. Prints each and their ratios.
 #include <windows.h>
 #include <algorithm>
 #include <cstdio>
@@ -47,7 +48,7 @@ double Seconds(LARGE_INTEGER From, LARGE_INTEGER To)
 
 // Microseconds per message, best of the runs.
 template <typename Pump>
-double Measure(HWND Wnd, Pump&& PumpAll)
+double Measure(HWND Wnd, Pump&& PumpAll, bool (*Post)(HWND, UINT, WPARAM, LPARAM) = nullptr)
 {
     double best = 1e9;
     for (int run = 0; run < Runs; ++run) {
@@ -56,7 +57,7 @@ double Measure(HWND Wnd, Pump&& PumpAll)
         for (int done = 0; done < Count;) {
             const int batch = std::min(1000, Count - done);
             for (int i = 0; i < batch; ++i)
-                PostMessageW(Wnd, Posted, 0, 0);
+                Post ? Post(Wnd, Posted, 0, 0) : PostMessageW(Wnd, Posted, 0, 0);
             PumpAll();
             done += batch;
         }
@@ -90,14 +91,17 @@ int wmain()
     double plain = 0;
     const TKernelHandle thread(CreateThread(nullptr, 0, PlainThread, &plain, 0, nullptr));
     WaitForSingleObject(thread.Get(), INFINITE);
-    double own = 0;
+    double own = 0, ours = 0;
     {
         const TWindowHandle wnd = MakeWindow(L"TavelinPostBenchOwn", OwnProc);
         own = Measure(wnd.Get(), [] { Application->ProcessMessages(); });
+        ours = Measure(wnd.Get(), [] { Application->ProcessMessages(); }, &PostOwnMessage);
     }
     std::printf("platform's window, platform's loop: %.2f us per post, take and dispatch\n", plain);
     std::printf("window of ours, application's loop: %.2f us per post, take and dispatch\n", own);
     std::printf("ratio: %.2f\n", own / plain);
+    std::printf("post of ours, application's loop: %.2f us per post, take and dispatch (ratio %.2f)\n", ours,
+                ours / plain);
     Forms_Finalize();
     Controls_Finalize();
     return 0;

@@ -149,6 +149,7 @@ bool TApplication::ProcessMessage(MSG& msg)
         return true;
     }
     RefuseForeignPost(msg);
+    const TPostInHand inHand(msg);
     bool handled = false;
     // A post of ours that goes nowhere takes its note along.
     TScopeExit undelivered([&msg] { ForgetOwnPost(msg); });

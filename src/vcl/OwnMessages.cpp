@@ -24,6 +24,10 @@ struct TArmedSend {
     // message that another thread sends meanwhile arrives with the thread
     // answering it.
     DWORD ReceivedSend;
+    // Delivered by SendMessageW, not passed from one procedure to the next.
+    bool BySend;
+    // Whether the thread's sends were watched when it was sent.
+    bool Watched = false;
     bool Taken = false;
     TArmedSend* Outer = nullptr;
 };
@@ -67,10 +71,13 @@ DWORD ReceivedSendState()
     return InSendMessageEx(nullptr) & ~static_cast<DWORD>(ISMEX_REPLIED);
 }
 
+bool SendsWatched();
+
 class TArming {
 public:
     explicit TArming(TArmedSend& Send) : send_(Send), mark_(Send)
     {
+        send_.Watched = SendsWatched();
         send_.Outer = armedSends;
         armedSends = &send_;
     }
@@ -83,12 +90,14 @@ private:
     const TExtraInfoMark mark_;
 };
 
+bool WitnessedAsOurs(const TArmedSend& Send);
+
 TArmedSend* TakeArmedSend(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     for (TArmedSend* send = armedSends; send; send = send->Outer)
         if (!send->Taken && send->Wnd == Wnd && send->Msg == Msg && send->WParam == WParam &&
             send->LParam == LParam && send->ReceivedSend == ReceivedSendState() &&
-            GetMessageExtraInfo() == reinterpret_cast<LPARAM>(send)) {
+            GetMessageExtraInfo() == reinterpret_cast<LPARAM>(send) && WitnessedAsOurs(*send)) {
             send->Taken = true;
             return send;
         }
@@ -103,6 +112,15 @@ TArmedSend* TakeArmedSend(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 // the window goes, or, since a thread that ends takes its windows and queue
 // along without a word to their procedures, when its window is found gone
 // or of another thread.
+//
+// A loop of another module may take a post of ours out of the queue and
+// drop it (a look with a filter that removes what it finds) without a word
+// either. Posts to one window with one number leave the queue in the order
+// they were posted, whatever the filter of the loop that takes them, so the
+// notes of those posted before one that arrives, or before the oldest still
+// waiting when the window's thread posts again, are of messages gone. Such
+// a note is dropped then, unless its message is in the hand of a loop of
+// ours on its way to the window (TPostInHand).
 struct TSerial {
     WPARAM First;
     LPARAM Second;
@@ -116,7 +134,15 @@ struct TPendingPost {
     WPARAM WParam;
     LPARAM LParam;
     TSerial Serial;
+    // In the order the messages went into the queue.
+    std::uint64_t Order;
+    // A post, not a send to another thread.
+    bool Posted;
 };
+
+// Messages this thread's loops of ours took out of the queue and have not
+// handed to the window yet: plain pointers to objects on the stack.
+thread_local const TPostInHand* postsInHand = nullptr;
 
 class TPendingPosts {
 public:
@@ -126,36 +152,74 @@ public:
         if (!RtlGenRandom(&state_, sizeof state_))
             state_ ^= (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^ GetTickCount64();
     }
-    // Notes the message's values and gives the serial to deliver instead.
-    TSerial Add(HWND Wnd, DWORD Thread, UINT Msg, WPARAM WParam, LPARAM LParam)
+    // Notes the values of a send to a window of another thread and gives
+    // the serial to deliver instead.
+    TSerial AddSend(HWND Wnd, DWORD Thread, UINT Msg, WPARAM WParam, LPARAM LParam)
     {
         std::lock_guard lock(mutex_);
-        // Looked for once the notes have doubled: the look costs each post
-        // a constant share, and notes of gone windows stay few.
-        if (posts_.size() >= pruneAt_)
-            Prune();
-        const TSerial serial{static_cast<WPARAM>(Next()), static_cast<LPARAM>(Next())};
-        posts_.push_back({Wnd, Thread, Msg, WParam, LParam, serial});
+        return Add(Wnd, Thread, Msg, WParam, LParam, false).Serial;
+    }
+    // Posts the message with a serial in place of its values, noted under it.
+    bool Post(HWND Wnd, DWORD Thread, UINT Msg, WPARAM WParam, LPARAM LParam)
+    {
+        // The window's own thread sees where its posts stand: what was
+        // noted before the look and is not waiting any more is gone.
+        bool ownQueue = Thread == GetCurrentThreadId();
+        std::uint64_t lookedAt = 0;
+        MSG waiting{};
+        bool anyWaiting = false;
+        if (ownQueue) {
+            {
+                std::lock_guard lock(mutex_);
+                lookedAt = nextOrder_;
+                // Nothing to look for where no earlier post has a note.
+                ownQueue = std::any_of(posts_.begin(), posts_.end(), [&](const TPendingPost& p) {
+                    return p.Posted && p.Wnd == Wnd && p.Msg == Msg && p.Thread == Thread;
+                });
+            }
+            // Answers no send meanwhile: only posted messages are looked at.
+            if (ownQueue)
+                anyWaiting =
+                    PeekMessageW(&waiting, Wnd, Msg, Msg, PM_NOREMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE) != FALSE;
+        }
+        std::lock_guard lock(mutex_);
+        if (ownQueue) {
+            std::uint64_t gone = lookedAt;
+            if (anyWaiting) {
+                const TPendingPost* first = Find(Wnd, Msg, {waiting.wParam, waiting.lParam});
+                // Another's message waits first: where ours stand is unknown.
+                gone = first ? std::min(gone, first->Order) : 0;
+            }
+            DropBefore(Wnd, Thread, Msg, gone);
+        }
+        // Posted under the lock: the notes of one window and number keep the
+        // order of their messages in the queue.
+        const TPendingPost& note = Add(Wnd, Thread, Msg, WParam, LParam, true);
+        if (PostMessageW(Wnd, Msg, note.Serial.First, note.Serial.Second))
+            return true;
+        posts_.pop_back();
         size_.store(posts_.size());
-        return serial;
+        return false;
     }
     // The note of the serial that a message to Wnd of number Msg carries,
-    // taken: its values.
-    bool Take(HWND Wnd, UINT Msg, WPARAM First, LPARAM Second, WPARAM& WParam, LPARAM& LParam)
+    // taken: its values. LeftQueue: its message came out of the window's
+    // queue on this thread, so the posts noted before it have too.
+    bool Take(HWND Wnd, UINT Msg, WPARAM First, LPARAM Second, WPARAM& WParam, LPARAM& LParam, bool LeftQueue)
     {
         if (size_.load() == 0)
             return false;
         std::lock_guard lock(mutex_);
-        const TSerial serial{First, Second};
-        for (auto post = posts_.begin(); post != posts_.end(); ++post)
-            if (post->Serial == serial && post->Wnd == Wnd && post->Msg == Msg) {
-                WParam = post->WParam;
-                LParam = post->LParam;
-                posts_.erase(post);
-                size_.store(posts_.size());
-                return true;
-            }
-        return false;
+        const TPendingPost* post = Find(Wnd, Msg, {First, Second});
+        if (!post)
+            return false;
+        WParam = post->WParam;
+        LParam = post->LParam;
+        const TPendingPost taken = *post;
+        posts_.erase(posts_.begin() + (post - posts_.data()));
+        if (LeftQueue && taken.Posted && taken.Thread == GetCurrentThreadId())
+            DropBefore(Wnd, taken.Thread, Msg, taken.Order);
+        size_.store(posts_.size());
+        return true;
     }
     // The window went with messages of ours still in its queue.
     void Forget(HWND Wnd)
@@ -176,6 +240,39 @@ public:
     }
 
 private:
+    // Under the lock.
+    const TPendingPost& Add(HWND Wnd, DWORD Thread, UINT Msg, WPARAM WParam, LPARAM LParam, bool Posted)
+    {
+        // Looked for once the notes have doubled: the look costs each post
+        // a constant share, and notes of gone windows stay few.
+        if (posts_.size() >= pruneAt_)
+            Prune();
+        const TSerial serial{static_cast<WPARAM>(Next()), static_cast<LPARAM>(Next())};
+        posts_.push_back({Wnd, Thread, Msg, WParam, LParam, serial, nextOrder_++, Posted});
+        size_.store(posts_.size());
+        return posts_.back();
+    }
+    const TPendingPost* Find(HWND Wnd, UINT Msg, const TSerial& Serial) const
+    {
+        for (const TPendingPost& post : posts_)
+            if (post.Serial == Serial && post.Wnd == Wnd && post.Msg == Msg)
+                return &post;
+        return nullptr;
+    }
+    // The posts to Wnd of number Msg noted before Order left the queue of
+    // this thread, the window's: their notes go, but for one a loop of ours
+    // holds on its way to the window.
+    void DropBefore(HWND Wnd, DWORD Thread, UINT Msg, std::uint64_t Order)
+    {
+        posts_.erase(std::remove_if(posts_.begin(), posts_.end(),
+                                    [&](const TPendingPost& p) {
+                                        return p.Posted && p.Order < Order && p.Wnd == Wnd && p.Msg == Msg &&
+                                               p.Thread == Thread && !InHand(p);
+                                    }),
+                     posts_.end());
+        size_.store(posts_.size());
+    }
+    static bool InHand(const TPendingPost& Post);
     // A sequence nobody outside can follow: splitmix64 from a random start.
     std::uint64_t Next()
     {
@@ -200,6 +297,7 @@ private:
     size_t pruneAt_ = MinPruneAt;
     std::atomic<size_t> size_{0};
     std::uint64_t state_ = 0;
+    std::uint64_t nextOrder_ = 0;
 };
 
 // Never destroyed: windows of other threads may still take messages while
@@ -208,6 +306,15 @@ TPendingPosts& PendingPosts()
 {
     static auto* posts = new TPendingPosts;
     return *posts;
+}
+
+bool TPendingPosts::InHand(const TPendingPost& Post)
+{
+    for (const TPostInHand* hand = postsInHand; hand; hand = hand->Outer())
+        if (hand->Msg().hwnd == Post.Wnd && hand->Msg().message == Post.Msg &&
+            TSerial{hand->Msg().wParam, hand->Msg().lParam} == Post.Serial)
+            return true;
+    return false;
 }
 
 // The thread of a window of this process; 0 for another program's window,
@@ -444,11 +551,14 @@ bool MayOpenPlatformLoop(UINT Msg)
 // While a window procedure of ours answers another thread's send, the
 // messages sent on the thread come to it two ways that InSendMessageEx
 // cannot tell apart: from within the thread (the platform's controls
-// notifying as they do what was asked, a window destroyed), and from
-// another thread or program while the procedure waits somewhere. A hook on
-// the thread's sends witnesses which, for each message before it reaches a
-// window; it costs every send a round trip to the platform's server under
-// Wine, so it watches only while such a procedure runs.
+// notifying as they do what was asked, a window destroyed, a send of ours),
+// and from another thread or program while the procedure waits somewhere.
+// Hooks on the thread's sends witness which, for each message as it goes
+// into a window's procedures and as it comes out: the innermost send under
+// way is the one a procedure has in hand, also after a procedure of another
+// module in front of ours answered other sends while it held that one up.
+// They cost every send a round trip to the platform's server under Wine, so
+// they watch only while such a procedure runs.
 struct TSeenSend {
     HWND Wnd;
     UINT Msg;
@@ -458,18 +568,47 @@ struct TSeenSend {
 };
 
 // Plain values: a thread_local with a destructor is not safe with this
-// toolchain.
-thread_local TSeenSend lastSend{};
+// toolchain. The sends under way, innermost last, in an array of their own.
+thread_local TSeenSend* seenSends = nullptr;
+thread_local size_t seenDepth = 0;
+thread_local size_t seenRoom = 0;
 thread_local HHOOK sendWatch = nullptr;
+thread_local HHOOK sendEndWatch = nullptr;
 thread_local int sendWatchUsers = 0;
 
 LRESULT CALLBACK WatchSends(int Code, WPARAM WParam, LPARAM LParam)
 {
     if (Code == HC_ACTION) {
         const auto* sent = reinterpret_cast<const CWPSTRUCT*>(LParam);
-        lastSend = {sent->hwnd, sent->message, sent->wParam, sent->lParam, WParam != 0};
+        if (seenDepth == seenRoom) {
+            const size_t room = std::max<size_t>(16, 2 * seenRoom);
+            auto* grown = new TSeenSend[room];
+            std::copy(seenSends, seenSends + seenDepth, grown);
+            delete[] std::exchange(seenSends, grown);
+            seenRoom = room;
+        }
+        seenSends[seenDepth++] = {sent->hwnd, sent->message, sent->wParam, sent->lParam, WParam != 0};
     }
     return CallNextHookEx(nullptr, Code, WParam, LParam);
+}
+
+LRESULT CALLBACK WatchSendsEnd(int Code, WPARAM WParam, LPARAM LParam)
+{
+    // A send under way when the watch began ends after the watch.
+    if (Code == HC_ACTION && seenDepth > 0)
+        --seenDepth;
+    return CallNextHookEx(nullptr, Code, WParam, LParam);
+}
+
+// Whether the send under way innermost on this thread is this message, from
+// within the thread. Only while the sends are watched.
+bool InnermostSendFromThisThread(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (!seenDepth)
+        return false;
+    const TSeenSend& last = seenSends[seenDepth - 1];
+    return last.FromThisThread && last.Wnd == Wnd && last.Msg == Msg && last.WParam == WParam &&
+           last.LParam == LParam;
 }
 
 // Whether the message in hand, come while this thread answers another
@@ -478,20 +617,45 @@ LRESULT CALLBACK WatchSends(int Code, WPARAM WParam, LPARAM LParam)
 // no witness yet: that send is the other thread's.
 bool SentWithinThisThread(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    return sendWatch && lastSend.FromThisThread && lastSend.Wnd == Wnd && lastSend.Msg == Msg &&
-           lastSend.WParam == WParam && lastSend.LParam == LParam;
+    return sendWatch && InnermostSendFromThisThread(Wnd, Msg, WParam, LParam);
 }
 
 void WatchSendsFrom()
 {
-    if (sendWatchUsers++ == 0)
-        sendWatch = InstallWindowsHook(WH_CALLWNDPROC, &WatchSends, nullptr, GetCurrentThreadId()).Release();
+    if (sendWatchUsers++ == 0) {
+        seenDepth = 0;
+        // Both or neither: the one pairs what the other sees.
+        THookHandle into = InstallWindowsHook(WH_CALLWNDPROC, &WatchSends, nullptr, GetCurrentThreadId());
+        THookHandle outOf = InstallWindowsHook(WH_CALLWNDPROCRET, &WatchSendsEnd, nullptr, GetCurrentThreadId());
+        if (into && outOf) {
+            sendWatch = into.Release();
+            sendEndWatch = outOf.Release();
+        }
+    }
 }
 
 void StopWatchingSends()
 {
-    if (--sendWatchUsers == 0)
+    if (--sendWatchUsers == 0) {
         THookHandle(std::exchange(sendWatch, nullptr));
+        THookHandle(std::exchange(sendEndWatch, nullptr));
+        delete[] std::exchange(seenSends, nullptr);
+        seenDepth = seenRoom = 0;
+    }
+}
+
+// The mark of a send survives another thread's send that comes while a
+// procedure in front of the window holds ours up, and the thread answers a
+// send either way: where the sends are watched, a send of ours is the
+// message in hand only while it is the innermost send under way.
+bool WitnessedAsOurs(const TArmedSend& Send)
+{
+    return !Send.BySend || !Send.Watched || InnermostSendFromThisThread(Send.Wnd, Send.Msg, Send.WParam, Send.LParam);
+}
+
+bool SendsWatched()
+{
+    return sendWatch != nullptr;
 }
 
 } // namespace
@@ -538,12 +702,12 @@ TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     if (const TArmedSend* send = TakeArmedSend(Wnd, Msg, WParam, LParam)) {
         origin_ = send->Posted ? moPosted : moSent;
         sentWithin_ = send->SentWithin;
-    } else if (PendingPosts().Take(Wnd, Msg, WParam, LParam, wParam, lParam)) {
+    } else if (PendingPosts().Take(Wnd, Msg, WParam, LParam, wParam, lParam, true)) {
         // The serial of a post of ours, or of a send of ours from another
         // thread: the window gets the message with its own values, from the
         // top of its procedures, as ours.
         refused_ = true;
-        TArmedSend handed{Wnd, Msg, wParam, lParam, true, innermostEntry, ReceivedSendState()};
+        TArmedSend handed{Wnd, Msg, wParam, lParam, true, innermostEntry, ReceivedSendState(), true};
         const TArming armed(handed);
         result_ = SendMessageW(Wnd, Msg, wParam, lParam);
         return;
@@ -577,7 +741,7 @@ LRESULT SendOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     if (!IsPrivateMessage(Msg))
         return SendMessageW(Wnd, Msg, WParam, LParam);
     if (OwnThreadWindow(Wnd)) {
-        TArmedSend send{Wnd, Msg, WParam, LParam, false, innermostEntry, ReceivedSendState()};
+        TArmedSend send{Wnd, Msg, WParam, LParam, false, innermostEntry, ReceivedSendState(), true};
         const TArming armed(send);
         return SendMessageW(Wnd, Msg, WParam, LParam);
     }
@@ -586,12 +750,12 @@ LRESULT SendOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     const DWORD thread = ProcessWindowThread(Wnd);
     if (!thread)
         return SendMessageW(Wnd, Msg, WParam, LParam);
-    const TSerial serial = PendingPosts().Add(Wnd, thread, Msg, WParam, LParam);
+    const TSerial serial = PendingPosts().AddSend(Wnd, thread, Msg, WParam, LParam);
     const LRESULT result = SendMessageW(Wnd, Msg, serial.First, serial.Second);
     // Left when the window went on the way.
     WPARAM wParam = 0;
     LPARAM lParam = 0;
-    PendingPosts().Take(Wnd, Msg, serial.First, serial.Second, wParam, lParam);
+    PendingPosts().Take(Wnd, Msg, serial.First, serial.Second, wParam, lParam, false);
     return result;
 }
 
@@ -601,14 +765,7 @@ bool PostOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     const DWORD thread = ProcessWindowThread(Wnd);
     if (!IsPrivateMessage(Msg) || !thread)
         return PostMessageW(Wnd, Msg, WParam, LParam) != FALSE;
-    // Noted first: the window's thread may take it before PostMessageW returns.
-    const TSerial serial = PendingPosts().Add(Wnd, thread, Msg, WParam, LParam);
-    if (PostMessageW(Wnd, Msg, serial.First, serial.Second))
-        return true;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-    PendingPosts().Take(Wnd, Msg, serial.First, serial.Second, wParam, lParam);
-    return false;
+    return PendingPosts().Post(Wnd, thread, Msg, WParam, LParam);
 }
 
 bool RefuseForeignPost(MSG& Msg)
@@ -633,12 +790,22 @@ TForeignPostWatch::~TForeignPostWatch()
         queueWatched = false;
 }
 
+TPostInHand::TPostInHand(const MSG& Msg) : msg_(Msg), outer_(postsInHand)
+{
+    postsInHand = this;
+}
+
+TPostInHand::~TPostInHand()
+{
+    postsInHand = outer_;
+}
+
 void ForgetOwnPost(const MSG& Msg)
 {
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     if (IsPrivateMessage(Msg.message))
-        PendingPosts().Take(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam, wParam, lParam);
+        PendingPosts().Take(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam, wParam, lParam, true);
 }
 
 LRESULT CallOwnWindowProc(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -652,7 +819,7 @@ LRESULT CallOwnWindowProc(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARA
     if (passedOn && entry->origin_ == TMessageEntry::moForeign)
         return CallWindowProcW(Proc, Wnd, Msg, WParam, LParam);
     TArmedSend send{Wnd, Msg, WParam, LParam, passedOn && entry->origin_ == TMessageEntry::moPosted, entry,
-                    ReceivedSendState()};
+                    ReceivedSendState(), false};
     const TArming armed(send);
     return CallWindowProcW(Proc, Wnd, Msg, WParam, LParam);
 }

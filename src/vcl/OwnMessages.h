@@ -31,7 +31,9 @@
 //   and used once, so nothing another thread or program sends or posts is
 //   taken for it. Its note goes with its message: taken, dropped when the
 //   application's loop takes the message out without dispatching it, or
-//   gone with the window or the window's thread.
+//   gone with the window or the window's thread; one that another loop
+//   took out and dropped goes once a later post to the window with the
+//   same number arrives or the window's thread posts it again.
 // - A procedure that passes a message on to the one below it
 //   (CallOwnWindowProc) passes on what it knew of it.
 // A control message or declared number that is none of these is not acted
@@ -162,6 +164,22 @@ bool PostOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 // A message the application's loop took out of the queue and does not
 // dispatch: if it is a post of ours, its note goes.
 void ForgetOwnPost(const MSG& Msg);
+// Held by a loop of ours from taking a message out of the queue until it
+// dispatches or forgets it: a post of ours in hand keeps its note while
+// code the loop runs first posts or takes others.
+class TPostInHand {
+public:
+    explicit TPostInHand(const MSG& Msg);
+    ~TPostInHand();
+    TPostInHand(const TPostInHand&) = delete;
+    TPostInHand& operator=(const TPostInHand&) = delete;
+    const MSG& Msg() const { return msg_; }
+    const TPostInHand* Outer() const { return outer_; }
+
+private:
+    const MSG& msg_;
+    const TPostInHand* outer_;
+};
 // CallWindowProcW from a window procedure of ours to the one it replaced:
 // the procedure below takes the message for what the one above took it.
 LRESULT CallOwnWindowProc(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
