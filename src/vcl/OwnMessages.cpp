@@ -559,11 +559,13 @@ bool MayOpenPlatformLoop(UINT Msg)
 // module in front of ours answered other sends while it held that one up.
 // They cost every send a round trip to the platform's server under Wine, so
 // they watch only while such a procedure runs.
+// The address a message carries is not noted: the platform may hand the
+// watch and the window each its own copy of the record (a window's making,
+// under Wine), and the innermost send is the message in hand either way.
 struct TSeenSend {
     HWND Wnd;
     UINT Msg;
     WPARAM WParam;
-    LPARAM LParam;
     bool FromThisThread;
 };
 
@@ -587,7 +589,7 @@ LRESULT CALLBACK WatchSends(int Code, WPARAM WParam, LPARAM LParam)
             delete[] std::exchange(seenSends, grown);
             seenRoom = room;
         }
-        seenSends[seenDepth++] = {sent->hwnd, sent->message, sent->wParam, sent->lParam, WParam != 0};
+        seenSends[seenDepth++] = {sent->hwnd, sent->message, sent->wParam, WParam != 0};
     }
     return CallNextHookEx(nullptr, Code, WParam, LParam);
 }
@@ -602,22 +604,21 @@ LRESULT CALLBACK WatchSendsEnd(int Code, WPARAM WParam, LPARAM LParam)
 
 // Whether the send under way innermost on this thread is this message, from
 // within the thread. Only while the sends are watched.
-bool InnermostSendFromThisThread(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+bool InnermostSendFromThisThread(HWND Wnd, UINT Msg, WPARAM WParam)
 {
     if (!seenDepth)
         return false;
     const TSeenSend& last = seenSends[seenDepth - 1];
-    return last.FromThisThread && last.Wnd == Wnd && last.Msg == Msg && last.WParam == WParam &&
-           last.LParam == LParam;
+    return last.FromThisThread && last.Wnd == Wnd && last.Msg == Msg && last.WParam == WParam;
 }
 
 // Whether the message in hand, come while this thread answers another
 // thread's send, was sent from within the thread: only a watched send that
 // says so. The first procedure of ours to answer another thread's send has
 // no witness yet: that send is the other thread's.
-bool SentWithinThisThread(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+bool SentWithinThisThread(HWND Wnd, UINT Msg, WPARAM WParam)
 {
-    return sendWatch && InnermostSendFromThisThread(Wnd, Msg, WParam, LParam);
+    return sendWatch && InnermostSendFromThisThread(Wnd, Msg, WParam);
 }
 
 void WatchSendsFrom()
@@ -650,7 +651,7 @@ void StopWatchingSends()
 // message in hand only while it is the innermost send under way.
 bool WitnessedAsOurs(const TArmedSend& Send)
 {
-    return !Send.BySend || !Send.Watched || InnermostSendFromThisThread(Send.Wnd, Send.Msg, Send.WParam, Send.LParam);
+    return !Send.BySend || !Send.Watched || InnermostSendFromThisThread(Send.Wnd, Send.Msg, Send.WParam);
 }
 
 bool SendsWatched()
@@ -686,7 +687,7 @@ TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         waitingSend_ = armedSends;
     if (ReceivedSendState() != ISMEX_NOSEND) {
         // Decided before the watch starts: it witnesses from now on.
-        const bool fromElsewhere = !SentWithinThisThread(Wnd, Msg, WParam, LParam);
+        const bool fromElsewhere = !SentWithinThisThread(Wnd, Msg, WParam);
         watchingSends_ = true;
         WatchSendsFrom();
         if (fromElsewhere && RefusedFromElsewhere(Msg, WParam, LParam))

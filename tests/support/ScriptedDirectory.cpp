@@ -103,6 +103,10 @@ struct TScriptedDirectory::TState {
     std::vector<std::string> Mechanisms;  // under Lock
     std::vector<SOCKET> Open;  // the connections, to be shut down on stopping
     std::vector<std::thread> Threads;
+    // Connections served to the end, whose threads are joined at the next
+    // accept: a thread never joined keeps its memory, which a test of the
+    // client's own memory over a thousand listings would count.
+    std::vector<std::thread::id> Finished;
     std::thread Acceptor;
 
     bool Stopped() const { return WaitForSingleObject(Stopping.Get(), 0) == WAIT_OBJECT_0; }
@@ -236,12 +240,19 @@ struct TScriptedDirectory::TState {
             if (!client || Stopped())
                 return;
             std::lock_guard<std::mutex> hold(Lock);
+            std::erase_if(Threads, [this](std::thread& t) {
+                if (std::erase(Finished, t.get_id()) == 0)
+                    return false;
+                t.join();
+                return true;
+            });
             Open.push_back(client.Get());
             Threads.emplace_back([this, socket = client.Release()] {
                 Serve(socket);
                 std::lock_guard<std::mutex> closing(Lock);
                 std::erase(Open, socket);
                 closesocket(socket);
+                Finished.push_back(std::this_thread::get_id());
             });
         }
     }

@@ -11,6 +11,7 @@
 // thread's window, or one a procedure in front of the window held up.
 #include <gtest/gtest.h>
 #include "ForeignSenders.h"
+#include "ExtCtrls.h"
 #include "Forms.h"
 #include "GdiHandles.h"
 #include "MemorySupport.h"
@@ -239,6 +240,37 @@ TEST(OwnPosts, APostDispatchedWhileAnsweringAnotherThreadsSendIsOurs)
     EXPECT_EQ(PendingOwnPosts(), 0u);
     StrangersRepeat(mine.Wnd(), 3, 4);
     EXPECT_EQ(mine.Taken(), 1) << "the strangers, afterwards";
+}
+
+// Windows this thread makes and lets go while it answers another thread's
+// send are told of their making and their end, which the platform sends
+// from within the thread: the platform hands the watch of the thread's
+// sends its own copy of the record a making carries.
+TEST(OwnPosts, AWindowMadeAndLetGoWhileAnsweringAnotherThreadsSendIsToldOfBoth)
+{
+    TProbeWindow mine;
+    TProbeThread other;
+    other.Probe().OnRunLoop = [&] { SendMessageW(mine.Wnd(), RunLoop, 0, 0); };
+    HWND formWnd = nullptr, panelWnd = nullptr;
+    bool made = false;
+    mine.OnRunLoop = [&] {
+        EXPECT_NE(InSendMessageEx(nullptr) & ISMEX_SEND, 0u);
+        try {
+            TOwned<TForm> form(New<TForm>(nullptr));
+            auto* panel = New<TPanel>(form.get());
+            panel->SetParent(form.get());
+            panel->HandleNeeded();
+            made = panel->HandleAllocated();
+            formWnd = form->GetHandle();
+            panelWnd = panel->GetHandle();
+        } catch (const Exception& e) {
+            ADD_FAILURE() << "raised: " << e.Message().c_str();
+        }
+    };
+    SendMessageW(other.Probe().Wnd(), RunLoop, 0, 0);
+    EXPECT_TRUE(made);
+    EXPECT_FALSE(IsWindow(panelWnd)) << "the panel's window let go";
+    EXPECT_FALSE(IsWindow(formWnd)) << "the form's window let go";
 }
 
 // This thread answers another thread's send, and meanwhile a loop of the

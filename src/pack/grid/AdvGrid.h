@@ -1282,6 +1282,8 @@ public:
     void RealRowPlace(int ARow, int& Position, unsigned& Next) override;
     void TakeOutRecordRows(std::vector<TRecordRowMove>& Rows) override;
     void PutBackRecordRows(std::vector<TRecordRowMove>& Rows) override;
+    bool TakeOutRecordColumn(int ACol, bool& Hidden) override;
+    bool PutBackRecordColumn(int At, unsigned Column, bool Hidden) override;
     std::vector<int> PlacesInRealOrder() override;
     unsigned PlaceRecord(int Place) override;
     String PlaceText(int ACol, int Place) override;
@@ -3651,6 +3653,8 @@ private:
     void TakeAwayMovedCells(bool WholeRows);
     // Count rows from FromRow on were added by a paste: undo takes them out again.
     void RecordRowsAdded(int FromRow, int Count);
+    // The shown columns grow to Count for a paste: undo takes the added ones out again.
+    void GrowColsRecorded(int Count);
     // Runs Remove, which takes out the given rows (ascending), and records
     // them as one undo step that puts them back.
     void RemoveRowsRecorded(const std::vector<int>& Rows, const std::function<void()>& Remove);

@@ -1,9 +1,10 @@
 // Clipboard paste: the grid's own cell stream, rich text or a text block at
 // a cell, growing the grid where allowed, with per-cell events and one undo
-// step per paste, which takes out again the rows the paste added (the
-// history puts back what it can record, the texts; the pasted text is
-// still where it came from); and the smart fill of a larger selection (one value
-// everywhere, a date, decimal or integer series, a repeated line).
+// step per paste, which takes out again the rows and columns the paste
+// added (the history puts back what it can record, the texts; the pasted
+// text is still where it came from); and the smart fill of a larger
+// selection (one value everywhere, a date, decimal or integer series, a
+// repeated line).
 //
 // Foreign blocks are not trusted: a cell stream is read whole before the
 // grid grows or gains rows, so a corrupt or foreign block changes nothing;
@@ -168,7 +169,7 @@ int TAdvStringGrid::PasteClipboardAt(int ACol, int ARow, int& Cols, int& Rows)
                 if (!colGrow && !rowGrow && !insert)
                     return;
                 if (colGrow && C + ACol >= GetColCount())
-                    SetColCount(C + ACol);
+                    GrowColsRecorded(C + ACol);
                 if (rowGrow && R + ARow >= GetRowCount()) {
                     const int oldCount = GetRowCount();
                     SetRowCount(R + ARow);
@@ -262,7 +263,7 @@ int TAdvStringGrid::PasteTextAt(int ACol, int ARow, const String& Text, int& Col
             if (lastLine && L.empty() && li > 0)
                 break;
             if (colGrow && C >= GetColCount() + H)
-                SetColCount(C + 1 - H);
+                GrowColsRecorded(C + 1 - H);
             const bool inside = C < GetColCount() + H && R < GetRowCount();
             if (inside && (always || IsEditable(RealColIndex(C), R))) {
                 String F = DecodeField(fields[fi]);

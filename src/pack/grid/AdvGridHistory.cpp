@@ -188,6 +188,36 @@ void TAdvStringGrid::RecordRowsAdded(int FromRow, int Count)
             undo->RegisterRowAdded(r);
 }
 
+void TAdvStringGrid::GrowColsRecorded(int Count)
+{
+    // The shown columns grow at the end of the storage columns.
+    const int before = TotalColCount();
+    SetColCount(Count);
+    if (TAdvGridUndoRedo* undo = GetUndoRedo())
+        for (int c = before; c < TotalColCount(); ++c)
+            undo->RegisterColumnAdded(c);
+}
+
+bool TAdvStringGrid::TakeOutRecordColumn(int ACol, bool& Hidden)
+{
+    if (ACol < 0 || ACol >= TotalColCount())
+        return false;
+    Hidden = IsHiddenColumn(ACol);
+    RemoveCols(ACol, 1);
+    return true;
+}
+
+bool TAdvStringGrid::PutBackRecordColumn(int At, unsigned Column, bool Hidden)
+{
+    if (At < 0 || At > TotalColCount())
+        return false;
+    InsertCols(At, 1);
+    StorageColumnIdentity(At, Column);
+    if (Hidden)
+        HideColumn(At);
+    return true;
+}
+
 void TAdvStringGrid::RemoveRowsRecorded(const std::vector<int>& Rows, const std::function<void()>& Remove)
 {
     TAdvGridUndoRedo* undo = GetUndoRedo();

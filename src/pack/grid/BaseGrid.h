@@ -347,6 +347,12 @@ public:
     }
     virtual void TakeOutRecordRows(std::vector<TRecordRowMove>& Rows) {}
     virtual void PutBackRecordRows(std::vector<TRecordRowMove>& Rows) {}
+    // A column the history recorded as added whole: storage column ACol
+    // taken out (Hidden tells whether it was hidden), or a column put back
+    // at storage column At under identity Column, hidden again if it was.
+    // False when the grid does neither.
+    virtual bool TakeOutRecordColumn(int ACol, bool& Hidden) { return false; }
+    virtual bool PutBackRecordColumn(int At, unsigned Column, bool Hidden) { return false; }
     // Every storage column has an identity that stays with its cells through
     // moves, swaps, insertions and removals of columns, named on first
     // asking (0 for a negative column); and the storage column of an
@@ -383,6 +389,8 @@ protected:
     void StorageColumnsSwapped(int A, int B);
     void StorageColumnsInserted(int At, int Count);
     void StorageColumnsRemoved(int At, int Count);
+    // A column put back where it was taken out has its identity again.
+    void StorageColumnIdentity(int ACol, unsigned Column);
     void NoteCellMoves(const std::vector<TUndoCellMove>& Moves);
     // Whether the history follows any cell, so that moves are worth noting.
     bool HistoryFollows() const;

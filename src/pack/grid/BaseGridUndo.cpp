@@ -130,6 +130,12 @@ void TAdvGridUndoRedo::Name(TUndoRedoItem* Item, int Delta)
 {
     if (Item->IsMarker())
         return;
+    // A column is added once: what the history kept for it goes with its item.
+    if (Item->GetColumnAdded()) {
+        if (Delta < 0)
+            FColumnsOut.erase(UndoCellColumn(Item->GetCell()));
+        return;
+    }
     const auto count = [Delta](auto& Counts, auto Key) {
         auto at = Counts.find(Key);
         if (at == Counts.end()) {
@@ -366,6 +372,16 @@ void TAdvGridUndoRedo::RegisterRowRemoved(int ARow)
     out.Next = next;
 }
 
+void TAdvGridUndoRedo::RegisterColumnAdded(int ACol)
+{
+    if (!FGrid || ACol < 0 || ACol >= FGrid->TotalColCount())
+        return;
+    AppendItem(GoneCol, -1, L"", L"", false, false);
+    TUndoRedoItem* item = FItems->Item(FItems->Count() - 1);
+    item->SetColumnAdded(true);
+    item->SetCell(UndoCell(FGrid->ColumnIdentity(ACol), 0));
+}
+
 void TAdvGridUndoRedo::Reset()
 {
     FItems->Clear();
@@ -375,13 +391,14 @@ void TAdvGridUndoRedo::Reset()
     FAway.clear();
     FHere.clear();
     FRowsOut.clear();
+    FColumnsOut.clear();
 }
 
 // --- undoing and redoing ----------------------------------------------------------------------
 
 bool TAdvGridUndoRedo::Apply(TUndoRedoItem* Item, bool Undoing)
 {
-    if (Item->IsMarker() || Item->GetRowChange() != TUndoRowChange::None)
+    if (Item->IsMarker() || Item->GetRowChange() != TUndoRowChange::None || Item->GetColumnAdded())
         return false;
     const String& text = Undoing ? Item->GetOrigValue() : Item->GetValue();
     int col = Item->GetCol();
@@ -425,30 +442,83 @@ bool TAdvGridUndoRedo::Apply(TUndoRedoItem* Item, bool Undoing)
     return true;
 }
 
+bool TAdvGridUndoRedo::ApplyColumn(TUndoRedoItem* Item, bool Undoing)
+{
+    const unsigned column = UndoCellColumn(Item->GetCell());
+    const int col = FGrid->IdentityColumn(column);
+    if (Undoing) {
+        if (col < 0)
+            return false;
+        TColumnOut out;
+        out.Col = col;
+        out.Next = col + 1 < FGrid->TotalColCount() ? FGrid->ColumnIdentity(col + 1) : 0;
+        for (int place : FGrid->PlacesInRealOrder())
+            if (String text = FGrid->PlaceText(col, place); !text.empty())
+                out.Texts.emplace_back(FGrid->PlaceRecord(place), std::move(text));
+        if (!FGrid->TakeOutRecordColumn(col, out.Hidden))
+            return false;
+        FColumnsOut[column] = std::move(out);
+        return true;
+    }
+    const auto out = FColumnsOut.find(column);
+    if (col >= 0 || out == FColumnsOut.end())
+        return false;
+    const int next = out->second.Next != 0 ? FGrid->IdentityColumn(out->second.Next) : -1;
+    const int at = next >= 0 ? next : std::min(out->second.Col, FGrid->TotalColCount());
+    if (!FGrid->PutBackRecordColumn(at, column, out->second.Hidden))
+        return false;
+    for (auto& [record, text] : out->second.Texts) {
+        const int place = FGrid->RecordPlace(record);
+        if (place != -1)
+            FGrid->SetPlaceText(at, place, text);
+        else if (String* kept = KeptText(UndoCell(column, record), true))
+            *kept = std::move(text);
+    }
+    FColumnsOut.erase(out);
+    return true;
+}
+
 void TAdvGridUndoRedo::GatherRowCells(const std::vector<TUndoRedoItem*>& Items)
 {
-    if (FAway.empty())
+    // Every named cell may stand in its own place again while a row still
+    // takes cells of other rows.
+    if (FAway.empty() &&
+        std::all_of(Items.begin(), Items.end(), [](TUndoRedoItem* Item) { return Item->ForeignCells().empty(); }))
         return;
-    // Each row to take out that the grid holds, by record, and the cells it
-    // takes that stand elsewhere.
-    std::unordered_map<unsigned, TUndoRedoItem*> leaving;
-    for (TUndoRedoItem* item : Items)
-        if (FGrid->RecordPlace(item->GetRecord()) != -1)
-            leaving.emplace(item->GetRecord(), item);
+    // Each row to take out, in the step's order: those the grid holds, and
+    // those already out (another step took them first), which take their
+    // cells into what the history keeps of them.
+    struct TLeaving {
+        unsigned record;
+        TUndoRedoItem* item;
+        bool shown;
+    };
+    std::vector<TLeaving> leaving;
+    std::unordered_set<unsigned> met;
+    std::unordered_map<unsigned, TUndoRedoItem*> shownLeaving;
+    for (TUndoRedoItem* item : Items) {
+        const unsigned record = item->GetRecord();
+        const bool shown = FGrid->RecordPlace(record) != -1;
+        if ((shown || FRowsOut.count(record) > 0) && met.insert(record).second) {
+            leaving.push_back({record, item, shown});
+            if (shown)
+                shownLeaving.emplace(record, item);
+        }
+    }
     struct TNeed {
         unsigned record;
         int col;
-        TUndoCell cell, at;
+        TUndoCell cell;
+        bool shown;
     };
     std::vector<TNeed> needs;
     const int cols = FGrid->TotalColCount();
-    for (const auto& [record, item] : leaving)
+    for (const TLeaving& row : leaving)
         for (int c = 0; c < cols; ++c) {
             const unsigned column = FGrid->ColumnIdentity(c);
-            const TUndoCell cell = RowCell(item, column);
-            const TUndoCell at = Where(cell);
-            if (at != 0 && at != UndoCell(column, record))
-                needs.push_back({record, c, cell, at});
+            const TUndoCell cell = RowCell(row.item, column);
+            if (const TUndoCell at = Where(cell); at != 0 && at != UndoCell(column, row.record))
+                needs.push_back({row.record, c, cell, row.shown});
         }
     if (needs.empty())
         return;
@@ -465,45 +535,79 @@ void TAdvGridUndoRedo::GatherRowCells(const std::vector<TUndoRedoItem*>& Items)
         const auto at = positionOf.find(Record);
         return at == positionOf.end() ? -1 : at->second;
     };
-    // A cell in another column, or in a row the history keeps out, changes
-    // places with the one the row holds; those in the row's own column come
-    // in as the column closes up over the cells that leave.
-    std::unordered_map<int, std::vector<const TNeed*>> closing;  // storage column -> needs
-    for (const TNeed& need : needs) {
-        const int atCol = FGrid->IdentityColumn(UndoCellColumn(need.at));
-        const int atPos = position(UndoCellRecord(need.at));
-        if (atCol == need.col && atPos >= 0) {
-            closing[need.col].push_back(&need);
-            continue;
-        }
-        const int homePos = position(need.record);
-        if (homePos < 0)
-            continue;
+    // A cell in another column, or in a row out of the grid, changes places
+    // with the one the row holds; one in the row's own column of the grid
+    // comes in as the column closes up over the cells that leave. The cell
+    // a change of places sends away may be one another row takes: that row
+    // looks again, so that the order of the rows does not matter.
+    std::unordered_map<TUndoCell, size_t> needOf;
+    for (size_t n = 0; n < needs.size(); ++n)
+        needOf.emplace(needs[n].cell, n);
+    std::vector<size_t> work(needs.size());
+    for (size_t n = 0; n < needs.size(); ++n)
+        work[n] = needs.size() - 1 - n;
+    while (!work.empty()) {
+        const TNeed& need = needs[work.back()];
+        work.pop_back();
         const TUndoCell home = UndoCell(FGrid->ColumnIdentity(need.col), need.record);
+        const TUndoCell at = Where(need.cell);
+        if (at == 0 || at == home)
+            continue;
+        const int atCol = FGrid->IdentityColumn(UndoCellColumn(at));
+        const int atPos = position(UndoCellRecord(at));
+        if (need.shown && atCol == need.col && atPos >= 0)
+            continue;
+        const int homePos = position(need.record);
+        String* homeKept = need.shown ? nullptr : KeptText(home, true);
+        if (need.shown ? homePos < 0 : homeKept == nullptr)
+            continue;
         const TUndoCell occupant = Occupant(home);
-        const int homePlace = places[static_cast<size_t>(homePos)];
         if (atCol >= 0 && atPos >= 0) {
-            FGrid->RearrangeCells({TPoint(need.col, homePlace), TPoint(atCol, places[static_cast<size_t>(atPos)])},
-                                  {1, 0});
-        } else if (String* kept = KeptText(need.at, true)) {
-            const String text = FGrid->PlaceText(need.col, homePlace);
-            FGrid->SetPlaceText(need.col, homePlace, *kept);
-            *kept = text;
+            const int atPlace = places[static_cast<size_t>(atPos)];
+            if (need.shown) {
+                FGrid->RearrangeCells({TPoint(need.col, places[static_cast<size_t>(homePos)]), TPoint(atCol, atPlace)},
+                                      {1, 0});
+            } else {
+                const String text = FGrid->PlaceText(atCol, atPlace);
+                FGrid->SetPlaceText(atCol, atPlace, *homeKept);
+                *homeKept = text;
+            }
+        } else if (String* kept = KeptText(at, true)) {
+            if (need.shown) {
+                const int homePlace = places[static_cast<size_t>(homePos)];
+                const String text = FGrid->PlaceText(need.col, homePlace);
+                FGrid->SetPlaceText(need.col, homePlace, *kept);
+                *kept = text;
+            } else {
+                std::swap(*homeKept, *kept);
+            }
         } else {
             continue;
         }
-        Moved({{need.cell, home}, {occupant, need.at}});
+        Moved({{need.cell, home}, {occupant, at}});
+        if (const auto other = needOf.find(occupant); other != needOf.end())
+            work.push_back(other->second);
+    }
+    // Those left to come in within their own columns of the grid.
+    std::unordered_map<int, std::vector<std::pair<unsigned, TUndoCell>>> closing;  // storage column -> (record, at)
+    for (const TNeed& need : needs) {
+        if (!need.shown)
+            continue;
+        const TUndoCell at = Where(need.cell);
+        if (at != 0 && at != UndoCell(FGrid->ColumnIdentity(need.col), need.record) &&
+            FGrid->IdentityColumn(UndoCellColumn(at)) == need.col && position(UndoCellRecord(at)) >= 0)
+            closing[need.col].emplace_back(need.record, at);
     }
     for (const auto& [col, colNeeds] : closing) {
         const unsigned column = FGrid->ColumnIdentity(col);
         // The cell each leaving row takes in this column.
         std::unordered_map<TUndoCell, unsigned> taker;
-        for (const auto& [record, item] : leaving)
+        for (const auto& [record, item] : shownLeaving)
             taker.emplace(RowCell(item, column), record);
         // The span of rows over which the column closes up.
         int lo = static_cast<int>(places.size()), hi = -1;
-        for (const TNeed* need : colNeeds)
-            for (int p : {position(need->record), position(UndoCellRecord(need->at))}) {
+        for (const auto& [record, at] : colNeeds)
+            for (int p : {position(record), position(UndoCellRecord(at))}) {
                 lo = std::min(lo, p);
                 hi = std::max(hi, p);
             }
@@ -529,7 +633,7 @@ void TAdvGridUndoRedo::GatherRowCells(const std::vector<TUndoRedoItem*>& Items)
         // A leaving row whose cell is nowhere any more takes what it holds.
         for (int p = lo; p <= hi; ++p)
             if (const unsigned record = recordAt[static_cast<size_t>(p)];
-                leaving.count(record) > 0 && takenAt.count(record) == 0 && !taken[static_cast<size_t>(p - lo)]) {
+                shownLeaving.count(record) > 0 && takenAt.count(record) == 0 && !taken[static_cast<size_t>(p - lo)]) {
                 takenAt[record] = p;
                 taken[static_cast<size_t>(p - lo)] = 1;
             }
@@ -537,7 +641,7 @@ void TAdvGridUndoRedo::GatherRowCells(const std::vector<TUndoRedoItem*>& Items)
         for (int p = lo; p <= hi; ++p) {
             if (!taken[static_cast<size_t>(p - lo)])
                 stays.push_back(p);
-            if (leaving.count(recordAt[static_cast<size_t>(p)]) == 0)
+            if (shownLeaving.count(recordAt[static_cast<size_t>(p)]) == 0)
                 staying.push_back(p);
         }
         if (stays.size() != staying.size())
@@ -673,6 +777,12 @@ bool TAdvGridUndoRedo::ApplyItems(int First, int End, bool Undoing)
         TUndoRedoItem* item = FItems->Item(Undoing ? End - 1 - k : First + k);
         if (item->IsMarker())
             continue;
+        // A column goes (or comes) between the rows before it and the cells after it.
+        if (item->GetColumnAdded()) {
+            flush();
+            any = ApplyColumn(item, Undoing) || any;
+            continue;
+        }
         if (item->GetRowChange() == TUndoRowChange::None) {
             const TUndoCell cell = item->GetCell();
             if (cell != 0 && !leaving.empty() && Where(cell) == cell && leaving.count(UndoCellRecord(cell)) > 0)
@@ -700,6 +810,11 @@ bool TAdvGridUndoRedo::Applies(TUndoRedoItem* Item, bool Undoing) const
 {
     if (!FGrid || Item->IsMarker())
         return false;
+    if (Item->GetColumnAdded()) {
+        const unsigned column = UndoCellColumn(Item->GetCell());
+        const bool there = FGrid->IdentityColumn(column) >= 0;
+        return Undoing ? there : !there && FColumnsOut.count(column) > 0;
+    }
     if (Item->GetRowChange() != TUndoRowChange::None) {
         const unsigned record = Item->GetRecord();
         const int place = FGrid->RecordPlace(record);
@@ -803,7 +918,8 @@ void TAdvGridUndoRedo::UndoStep()
         FGrid->Invalidate();
         return;
     }
-    if (wrote && last->GetRowChange() == TUndoRowChange::None && last->GetRow() < FGrid->GetRowCount())
+    if (wrote && last->GetRowChange() == TUndoRowChange::None && !last->GetColumnAdded() &&
+        last->GetRow() < FGrid->GetRowCount())
         FGrid->RepaintCell(FGrid->GetCol(), last->GetRow());
 }
 
@@ -818,7 +934,7 @@ void TAdvGridUndoRedo::RedoStep()
         FGrid->Invalidate();
         return;
     }
-    if (wrote && next->GetRowChange() == TUndoRowChange::None)
+    if (wrote && next->GetRowChange() == TUndoRowChange::None && !next->GetColumnAdded())
         FGrid->RepaintCell(FGrid->GetCol(), FGrid->GetRow());
 }
 
@@ -1012,6 +1128,15 @@ void TBaseGrid::StorageColumnsRemoved(int At, int Count)
         return;
     const int end = std::min(At + Count, static_cast<int>(FColumnIds.size()));
     FColumnIds.erase(FColumnIds.begin() + At, FColumnIds.begin() + end);
+    FColumnOfIdMade = false;
+}
+
+void TBaseGrid::StorageColumnIdentity(int ACol, unsigned Column)
+{
+    if (ACol < 0 || Column == 0)
+        return;
+    GrowColumnIds(ACol + 1);
+    FColumnIds[static_cast<size_t>(ACol)] = Column;
     FColumnOfIdMade = false;
 }
 

@@ -28,6 +28,10 @@
 // that every step that takes it out or puts it back finds the same row.
 // Taken out again, a row takes the cells it came with, wherever a sort of
 // one column put them, and each column closes up over the cells that leave.
+// A column a paste added is recorded whole too: undo takes it out, with
+// whatever texts it holds, wherever it was moved, and redo puts it back
+// before the column that followed it, under its own identity, so that the
+// changes naming its cells find them again.
 // Sequences nest: only the outermost start and stop are items, and a
 // sequence that recorded nothing leaves no item. Undo and redo pass over
 // steps whose changes all have nowhere to go any more (their rows or
@@ -90,10 +94,15 @@ public:
     // stood in it when the step took it.
     TUndoRowChange GetRowChange() const { return FRowChange; }
     void SetRowChange(TUndoRowChange Value) { FRowChange = Value; }
+    // A column added whole (its Col is -1): the column's identity is the
+    // high half of Cell.
+    bool GetColumnAdded() const { return FColumnAdded; }
+    void SetColumnAdded(bool Value) { FColumnAdded = Value; }
     std::vector<std::pair<unsigned, TUndoCell>>& ForeignCells() { return FForeignCells; }
 
 private:
     TUndoRowChange FRowChange = TUndoRowChange::None;
+    bool FColumnAdded = false;
     std::vector<std::pair<unsigned, TUndoCell>> FForeignCells;
     TUndoCell FCell = 0;
     int FRow = 0;
@@ -134,6 +143,8 @@ public:
     // taken out by a move: undo takes it out again, or puts it back.
     void RegisterRowAdded(int ARow);
     void RegisterRowRemoved(int ARow);
+    // Storage column ACol of the grid was added by a paste: undo takes it out again.
+    void RegisterColumnAdded(int ACol);
     // Nothing without a grid or with nothing to undo (redo).
     void Undo();
     void Redo();
@@ -174,6 +185,16 @@ private:
         int Level = 0;
     };
 
+    // A column the history keeps while it is out of the grid: its texts by
+    // record, where it stood (its storage column, the identity of the
+    // column after it, 0 when last) and whether it was hidden.
+    struct TColumnOut {
+        std::vector<std::pair<unsigned, String>> Texts;
+        unsigned Next = 0;
+        int Col = 0;
+        bool Hidden = false;
+    };
+
     void AppendItem(int ACol, int ARow, const String& OldValue, const String& NewValue, bool Start, bool Stop);
     TUndoRedoItem* AppendRowItem(int ARow, TUndoRowChange Change);
     // The oldest item goes, and with it what the history kept for it alone.
@@ -197,6 +218,9 @@ private:
     // Takes the items' rows out, or puts them back, in the order given;
     // false when none had a place.
     bool ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool TakingOut);
+    // Takes a column item's column out, or puts it back; false when it had
+    // no place.
+    bool ApplyColumn(TUndoRedoItem* Item, bool Undoing);
     // Brings into each row about to be taken out the cells it takes, from
     // wherever they stand.
     void GatherRowCells(const std::vector<TUndoRedoItem*>& Items);
@@ -236,6 +260,7 @@ private:
     // records of the history's own, apart from the grid's.
     unsigned FLastAlias = 0;
     std::unordered_map<unsigned, TRowOut> FRowsOut;
+    std::unordered_map<unsigned, TColumnOut> FColumnsOut;
 };
 
 // The base of cell checkers: it passes every text and changes nothing.

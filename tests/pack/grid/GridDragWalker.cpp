@@ -2,6 +2,8 @@
 #include "GridDragWalker.h"
 #include "GridKeyInput.h"
 #include <gtest/gtest.h>
+#include <climits>
+#include <cstdlib>
 
 namespace datagrid_test {
 
@@ -116,9 +118,17 @@ void TWalker::GiveUp()
     SendMouseButton(MOUSEEVENTF_LEFTUP);
 }
 
-// Presses the real left button at Start and walks from there.
+// Presses the real left button at Start and walks from there. A press
+// where the walk before pressed, within the platform's double-click time,
+// is a double click, which starts no drag: rather than wait for that time
+// to pass, the press goes a few pixels aside, out of the double click's reach.
 void Drag(TDragSignals& Signals, POINT Start, const TWalk& W)
 {
+    static POINT lastPress{INT_MIN / 2, INT_MIN / 2};
+    const int reachX = GetSystemMetrics(SM_CXDOUBLECLK), reachY = GetSystemMetrics(SM_CYDOUBLECLK);
+    if (std::abs(Start.x - lastPress.x) <= reachX && std::abs(Start.y - lastPress.y) <= reachY)
+        Start.x = lastPress.x + (Start.x > lastPress.x ? 1 : -1) * (reachX + 1);
+    lastPress = Start;
     SetCursorPos(Start.x, Start.y);
     MoveMouseTo(Start);
     Application->ProcessMessages();

@@ -100,6 +100,40 @@ inline void ClickAt(TWinControl* Control, int X, int Y)
     ClickAt(at);
 }
 
+// A real left click with keys held (Ctrl, Shift), all in one batch of
+// input so nothing can come between the keys and the click, its window
+// made foreground first: keys go to the foreground thread, and the desktop
+// can move the foreground under load.
+inline void ClickHolding(TWinControl* Control, int X, int Y, std::initializer_list<WORD> Held)
+{
+    POINT at{X, Y};
+    ::ClientToScreen(Control->GetHandle(), &at);
+    SetForegroundWindow(GetAncestor(Control->GetHandle(), GA_ROOT));
+    SetCursorPos(at.x, at.y);
+    PumpKeys();
+    std::vector<INPUT> inputs;
+    const auto key = [&](WORD vk, bool up) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = vk;
+        in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(in);
+    };
+    for (WORD k : Held)
+        key(k, false);
+    for (DWORD button : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
+        INPUT in{};
+        in.type = INPUT_MOUSE;
+        in.mi.dwFlags = button;
+        inputs.push_back(in);
+    }
+    for (auto it = std::rbegin(Held); it != std::rend(Held); ++it)
+        key(*it, true);
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    PumpKeys();
+}
+
 // Press at one screen point, walk to another in four steps, release: as a hand drags.
 inline void DragMouse(POINT From, POINT To)
 {

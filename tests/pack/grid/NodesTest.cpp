@@ -314,11 +314,9 @@ TEST(Nodes, AReleaseOnTheNodeColumnMarksNoRows)
     const auto click = [&](int col, int row, bool ctrl) {
         const TRect r = g->CellRect(col, row);
         if (ctrl)
-            keybd_event(VK_CONTROL, 0, 0, 0);
-        ClickAt(g.grid, r.right - 6, (r.top + r.bottom) / 2);
-        if (ctrl)
-            keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
-        PumpKeys();
+            ClickHolding(g.grid, r.right - 6, (r.top + r.bottom) / 2, {VK_CONTROL});
+        else
+            ClickHolding(g.grid, r.right - 6, (r.top + r.bottom) / 2, {});
     };
     click(2, 6, false);
     ASSERT_TRUE(g->GetRowSelect(6));

@@ -451,3 +451,235 @@ TEST(UndoRedoIdentity, ACutOnTheSecondOfTwoGridsIsUndone)
     for (TAdvStringGrid* g : grids)
         g->SetUndoRedo(nullptr);
 }
+
+namespace {
+
+// Each column's texts over every row but the title, hidden rows too,
+// sorted: what undo and redo give back whatever order the rows are in.
+std::vector<std::vector<String>> ColumnTexts(TAdvStringGrid* g)
+{
+    std::vector<std::vector<String>> columns(static_cast<size_t>(g->TotalColCount()));
+    for (int r = 1; r < g->TotalRowCount(); ++r) {
+        TStrings* hidden = g->GetHiddenRowStrings(r);
+        for (int c = 0; c < g->TotalColCount(); ++c)
+            columns[static_cast<size_t>(c)].push_back(
+                hidden ? (c < hidden->Count() ? hidden->Get(c) : String()) : g->GetCells(c, g->DisplRowIndex(r)));
+    }
+    for (auto& texts : columns)
+        std::sort(texts.begin(), texts.end());
+    return columns;
+}
+
+void UndoAll(TMovesGrid& g)
+{
+    while (g.history->CanUndo())
+        g.history->Undo();
+}
+
+void RedoAll(TMovesGrid& g)
+{
+    while (g.history->CanRedo())
+        g.history->Redo();
+}
+
+void SortKeepingColumnZero(TMovesGrid& g)
+{
+    g->GetSortSettings()->SetNormalCellsOnly(true);
+    g->Sort(3, sdDescending);
+}
+
+void PasteInsertingRows(TMovesGrid& g, int row)
+{
+    g->GetNavigation()->SetAllowClipboardAlways(true);
+    g->GetNavigation()->SetClipboardPasteAction(paInsert);
+    PutOnClipboard(L"p1\tp2\r\nq1\tq2\r\nt1\tt2");
+    g.Select(1, row, 4, row);
+    g->PasteSelectionFromClipboard();
+    g->GetNavigation()->SetClipboardPasteAction(paReplace);
+}
+
+} // namespace
+
+// A row cut and put back by undo, then cut again with others after a sort
+// that keeps column 0 in place gave it other rows' cells: the first cut,
+// redone, takes the row with its own cells and the second takes what the
+// rows held then, the row already out too. Redone all the way, the grid
+// holds the rows no cut took, with the texts they held; undone and redone
+// all the way again, every column holds the same texts each time, and
+// undone, the texts it started with.
+TEST(UndoRedoIdentity, ARowCutTwiceAcrossASortOfColumnZeroKeepsEveryText)
+{
+    struct Case {
+        const char* name;
+        TStep before;
+        int first;         // the row cut and put back
+        int top, bottom;   // the rows cut after the sort
+        const wchar_t* redone;
+    };
+    const Case cases[] = {
+        {"every normal row cut after the sort", None, 2, 1, 4, L"00 01 02 03 04"},
+        {"the row and two others cut after the sort", None, 2, 2, 4, L"00 01 02 03 04|10 41 42 43 44"},
+        {"rows pasted before the row, undone", [](TMovesGrid& g) { PasteInsertingRows(g, 2); g.history->Undo(); }, 2,
+         1, 3, L"00 01 02 03 04|- p1 p2 - -|- q1 q2 - -|- t1 t2 - -|40 11 12 13 14"},
+        {"a row cut, rows pasted before the row, undone",
+         [](TMovesGrid& g) {
+             CutRow(g, 3);
+             PasteInsertingRows(g, 1);
+             g.history->Undo();
+         },
+         1, 1, 3, L"00 01 02 03 04|- p1 p2 - -|- q1 q2 - -|- t1 t2 - -"},
+        {"rows pasted and kept", [](TMovesGrid& g) { PasteInsertingRows(g, 2); }, 5, 1, 5, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TMovesGrid g;
+        CutsRemoveRows(g);
+        const auto start = ColumnTexts(g.grid);
+        k.before(g);
+        CutRow(g, k.first);
+        g.history->Undo();
+        SortKeepingColumnZero(g);
+        g.Select(1, k.top, 4, k.bottom);
+        g->CutSelectionToClipboard();
+        UndoAll(g);
+        EXPECT_EQ(ColumnTexts(g.grid), start) << "undone";
+        RedoAll(g);
+        if (k.redone)
+            EXPECT_EQ(StoredPicture(g.grid), k.redone) << "redone";
+        const auto redone = ColumnTexts(g.grid);
+        const String redonePicture = StoredPicture(g.grid);
+        UndoAll(g);
+        EXPECT_EQ(ColumnTexts(g.grid), start) << "undone again";
+        RedoAll(g);
+        EXPECT_EQ(ColumnTexts(g.grid), redone) << "redone again: " << StoredPicture(g.grid) << " after "
+                                               << redonePicture;
+    }
+}
+
+// A paste inserted rows, a sort of one column (or of every column but
+// column 0) gave rows cells of others, and a cut took some of those rows:
+// undone all the way, every cell stands in its own row again, and redone
+// all the way the cut takes again the cells its rows held, so that every
+// column holds the texts it held before the undo (sorts are not undone:
+// the rows that stay may hold them in another order).
+TEST(UndoRedoIdentity, RedoOfACutTakesTheCellsItsRowsHeldAfterASortOfOneColumn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TSortSettings*)> set;
+        int col;  // sorted
+        TSortDirection direction;
+        int top, bottom;
+    };
+    const auto normalCellsOnly = [](TSortSettings* s) {
+        s->SetNormalCellsOnly(true);
+        s->SetIgnoreBlanks(true);
+        s->SetBlankPos(blLast);
+    };
+    const auto singleColumn = [](TSortSettings* s) { s->SetSingleColumn(true); };
+    const Case cases[] = {
+        {"NormalCellsOnly, a pasted row and the row after cut", normalCellsOnly, 3, sdAscending, 3, 4},
+        {"NormalCellsOnly, pasted rows cut", normalCellsOnly, 3, sdDescending, 4, 5},
+        {"NormalCellsOnly, a pasted row and others cut", normalCellsOnly, 3, sdDescending, 1, 4},
+        {"SingleColumn, pasted rows cut", singleColumn, 2, sdDescending, 3, 4},
+        {"SingleColumn, rows around the pasted ones cut", singleColumn, 2, sdAscending, 2, 5},
+    };
+    for (const Case& k : cases)
+        for (bool cutFirst : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + (cutFirst ? ", the last row cut first" : ""));
+            TMovesGrid g;
+            CutsRemoveRows(g);
+            k.set(g->GetSortSettings());
+            const auto start = ColumnTexts(g.grid);
+            if (cutFirst)
+                CutRow(g, 4);
+            g.Change(0, 3, L"zz");
+            g.Change(2, 2, L"yy");
+            g->GetNavigation()->SetClipboardPasteAction(paInsert);
+            PutOnClipboard(L"p1\r\np2");
+            g.Select(1, 3, 4, 3);
+            g->PasteSelectionFromClipboard();
+            g->GetNavigation()->SetClipboardPasteAction(paReplace);
+            g->Sort(k.col, k.direction);
+            g.Select(1, k.top, 4, k.bottom);
+            g->CutSelectionToClipboard();
+            const auto end = ColumnTexts(g.grid);
+            const String endPicture = StoredPicture(g.grid);
+            UndoAll(g);
+            EXPECT_EQ(ColumnTexts(g.grid), start) << "undone: " << StoredPicture(g.grid);
+            RedoAll(g);
+            EXPECT_EQ(ColumnTexts(g.grid), end) << "redone: " << StoredPicture(g.grid) << " after " << endPicture;
+        }
+}
+
+// A paste wider than the grid adds columns: undone, the grid has its
+// columns and texts back, the added ones gone wherever they were moved
+// or however the others were hidden; redone, the paste's columns and
+// texts are back where they stood.
+TEST(UndoRedoIdentity, UndoOfAPasteThatAddedColumnsTakesThemOut)
+{
+    struct Case {
+        const char* name;
+        TStep run;
+        int cols;  // the columns the grid has after the paste, hidden ones too
+        const wchar_t* pasted;
+    };
+    const auto pasteText = [](TMovesGrid& g, int col, int row, const wchar_t* text) {
+        PutOnClipboard(text);
+        g.Select(col, row, col, row);
+        g->PasteSelectionFromClipboard();
+    };
+    const Case cases[] = {
+        {"text", [&](TMovesGrid& g) { pasteText(g, 3, 2, L"x1\tx2\tx3\r\ny1\ty2\ty3"); }, 6,
+         L"00 01 02 03 04 -|10 11 12 13 14 -|20 21 22 x1 x2 x3|30 31 32 y1 y2 y3|40 41 42 43 44 -"},
+        {"text inserting rows",
+         [&](TMovesGrid& g) {
+             g->GetNavigation()->SetClipboardPasteAction(paInsert);
+             pasteText(g, 3, 2, L"x1\tx2\tx3\tx4");
+         },
+         7, L"00 01 02 03 04 - -|10 11 12 13 14 - -|- - - x1 x2 x3 x4|20 21 22 23 24 - -|30 31 32 33 34 - -|"
+            L"40 41 42 43 44 - -"},
+        {"text growing the rows", [&](TMovesGrid& g) { pasteText(g, 4, 4, L"x1\tx2\r\ny1\ty2"); }, 6,
+         L"00 01 02 03 04 -|10 11 12 13 14 -|20 21 22 23 24 -|30 31 32 33 34 -|40 41 42 43 x1 x2|- - - - y1 y2"},
+        {"the grid's own cells",
+         [&](TMovesGrid& g) {
+             g->GetNavigation()->SetAllowFmtClipboard(true);
+             g.Select(2, 1, 4, 2);
+             g->CopySelectionToClipboard();
+             g.Select(4, 3, 4, 3);
+             g->PasteSelectionFromClipboard();
+         },
+         7, L"00 01 02 03 04 - -|10 11 12 13 14 - -|20 21 22 23 24 - -|30 31 32 33 12 13 14|40 41 42 43 22 23 24"},
+        {"with a column hidden",
+         [&](TMovesGrid& g) {
+             g->HideColumn(1);
+             pasteText(g, 3, 1, L"x1\tx2");
+         },
+         6, L"00 01 02 03 04 -|10 11 12 13 x1 x2|20 21 22 23 24 -|30 31 32 33 34 -|40 41 42 43 44 -"},
+        {"the added column moved before the undo",
+         [&](TMovesGrid& g) {
+             pasteText(g, 4, 1, L"x1\tx2");
+             g->MoveColumn(5, 2);
+         },
+         6, L"00 01 - 02 03 04|10 11 x2 12 13 x1|20 21 - 22 23 24|30 31 - 32 33 34|40 41 - 42 43 44"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TMovesGrid g;
+        g->GetNavigation()->SetAllowClipboardAlways(true);
+        k.run(g);
+        ASSERT_EQ(g->TotalColCount(), k.cols);
+        EXPECT_EQ(StoredPicture(g.grid), k.pasted);
+        const int shown = g->GetColCount();
+        g.history->Undo();
+        EXPECT_EQ(StoredPicture(g.grid), Start) << "undone";
+        EXPECT_EQ(g->TotalColCount(), 5);
+        EXPECT_FALSE(g.history->CanUndo());
+        g.history->Redo();
+        EXPECT_EQ(StoredPicture(g.grid), k.pasted) << "redone";
+        EXPECT_EQ(g->GetColCount(), shown);
+        g.history->Undo();
+        EXPECT_EQ(StoredPicture(g.grid), Start) << "undone again";
+        EXPECT_EQ(g->TotalColCount(), 5);
+    }
+}

@@ -6,18 +6,21 @@
 // sorting under every setting that moves cells, hiding rows and columns,
 // filters on, stacked and off, cuts (a range of rows, rows picked one by
 // one, every normal row), pastes that add rows (text and the grid's own
-// cells, growing the grid or inserting) and, where asked, real drags of
-// the mouse within and between the grids. Then, for each grid: undo all
-// the way gives every column its start texts and the grid its start rows,
-// with the title row fixed; redo all the way gives the end (with a history
-// kept linear, or the same as the first time); undo again gives the start.
+// cells, growing the grid or inserting, some adding a column) and, where
+// asked, real drags of the mouse within and between the grids. Then, for
+// each grid: undo all the way gives every column its start texts and the
+// grid its start rows, with the title row fixed; redo all the way gives the
+// end (with a history kept linear, or the same as the first time); undo
+// again gives the start.
 //
-// Each column is known by its title, which nothing writes; a column's texts
-// are compared as a sorted list over every row, hidden ones too, since
-// sorts and moves are not undone. A failing sequence is shrunk to the
+// Each column is known by its title, which nothing writes (the columns a
+// paste added, untitled, by their texts); a column's texts are compared as
+// a sorted list over every row, hidden ones too, since sorts and moves are
+// not undone. A failing sequence is shrunk to the
 // shortest one that still fails, which is printed step by step.
 //
-// The short run is part of the suite. The long run:
+// The short runs (without drags, and a few seeds with them) are part of
+// the suite. The long run:
 //   TAVELIN_UNDO_MODEL=100x1000 tests_pack_grid.exe --gtest_filter=UndoRedoModel.LongRun
 // runs 100 seeds of 1,000 steps with every operation, drags included;
 // "100x1000+57" starts at seed 57, "nodrags" anywhere in the value leaves
@@ -69,17 +72,16 @@ constexpr uint32_t Bit(int Kind)
 constexpr uint32_t OneColumnSorts = Bit(kKinds);
 constexpr uint32_t AllKinds = Bit(kKinds + 1) - 1;
 constexpr uint32_t Drags = Bit(kDragWithin) | Bit(kDragBetween);
-// The steps the short run draws: every kind but those in sequences still
-// known to fail, which the long run still draws:
-// - rows picked one by one, filters, hidden rows and a cut of every normal
-//   row: with a filter and cuts, undone all the way, the title row is left
-//   unfixed (a filter that hides every normal row);
-// - sorts of one column: with pastes that insert rows and redo, redone all
-//   the way a column lacks a text;
-// - drags: their walks of the mouse still give up under load.
-constexpr uint32_t ShortRunKinds =
-    AllKinds & ~(Drags | OneColumnSorts | Bit(kCutPicked) | Bit(kFilterOn) | Bit(kFilterStacked) | Bit(kFilterOff) |
-                 Bit(kHideRows) | Bit(kUnHideRows) | Bit(kCutAll));
+// The steps the history records.
+constexpr uint32_t Recording = Bit(kEdit) | Bit(kCutRange) | Bit(kCutPicked) | Bit(kCutAll) | Bit(kPasteGrowing) |
+                               Bit(kPasteInsert) | Bit(kPasteCells) | Drags;
+// The steps the short run draws: every kind but the drags, which a run of
+// their own draws, shorter for the real mouse walks.
+constexpr uint32_t ShortRunKinds = AllKinds & ~Drags;
+// The steps the run with drags draws beside them: sequences of drags with
+// sorts of one column and rows picked one by one still fail (see the
+// README), and the long run still draws them.
+constexpr uint32_t DragRunKinds = (ShortRunKinds & ~(OneColumnSorts | Bit(kCutPicked))) | Drags;
 
 std::vector<TStep> DrawSteps(unsigned Seed, int Count, uint32_t Kinds)
 {
@@ -116,6 +118,7 @@ TContents ContentsOf(TAdvStringGrid* g)
     TContents c;
     c.rows = g->TotalRowCount();
     c.fixedRows = g->GetFixedRows();
+    std::vector<std::vector<String>> untitled;
     for (int col = 0; col < g->TotalColCount(); ++col) {
         std::vector<String> texts;
         String title;
@@ -129,8 +132,14 @@ TContents ContentsOf(TAdvStringGrid* g)
                 texts.push_back(text);
         }
         std::sort(texts.begin(), texts.end());
-        c.columns[title] = texts;
+        if (title.empty())
+            untitled.push_back(texts);
+        else
+            c.columns[title] = texts;
     }
+    std::sort(untitled.begin(), untitled.end());
+    for (size_t k = 0; k < untitled.size(); ++k)
+        c.columns[L"(untitled " + IntToStr(static_cast<int>(k) + 1) + L")"] = untitled[k];
     return c;
 }
 
@@ -257,11 +266,14 @@ private:
         for (int guard = history_[k]->GetItems()->Count() + 1; history_[k]->CanRedo() && guard > 0; --guard)
             history_[k]->Redo();
     }
-    // A history kept linear records nothing while undone items wait.
+    // A history kept linear records nothing while undone items wait: they
+    // are redone first, before the step reads the grid's shape.
     void BeforeRecording(int k)
     {
-        if (linear_)
-            RedoAll(k);
+        if (!linear_ || !history_[k]->CanRedo())
+            return;
+        Note(k, "redo all (the history is kept linear)");
+        RedoAll(k);
     }
 
     std::string Check()
@@ -353,6 +365,11 @@ private:
     void Step(const TStep& s)
     {
         const int k = s.grid;
+        if (Bit(s.kind) & Recording & (drags_ ? AllKinds : ~Drags)) {
+            BeforeRecording(k);
+            if (s.kind == kDragBetween)
+                BeforeRecording(1 - k);
+        }
         TAdvStringGrid* g = grids_[k];
         TAdvGridUndoRedo* h = history_[k].get();
         const int rows = g->GetRowCount();
@@ -365,7 +382,6 @@ private:
         case kEdit: {
             if (normal <= 0)
                 return;
-            BeforeRecording(k);
             const int col = In(p[0], 0, cols - 1);
             const int row = In(p[1], fixed, rows - 1);
             const String text = NewText("e");
@@ -531,7 +547,6 @@ private:
         case kCutAll: {
             if (normal <= 0)
                 return;
-            BeforeRecording(k);
             const int a = s.kind == kCutAll ? fixed : In(p[0], fixed, rows - 1);
             const int b = s.kind == kCutAll ? rows - 1 : std::min(rows - 1, a + In(p[1], 0, 2));
             Note(k, "cut rows " + std::to_string(a) + " to " + std::to_string(b));
@@ -542,7 +557,6 @@ private:
         case kCutPicked: {
             if (normal <= 0)
                 return;
-            BeforeRecording(k);
             g->GetMouseActions()->SetDisjunctRowSelect(true);
             g->ClearRowSelect();
             std::string picked;
@@ -560,12 +574,10 @@ private:
         case kPasteInsert: {
             if (normal <= 0)
                 return;
-            BeforeRecording(k);
             const bool insert = s.kind == kPasteInsert;
             const int row = insert ? In(p[0], fixed, rows - 1) : std::max(fixed, rows - 1 - In(p[0], 0, 1));
-            // As wide as the columns shown at most: a paste that adds columns
-            // is not one of the steps the history records.
-            const String text = Block(In(p[1], 1, 3), In(p[2], 1, std::min(3, g->GetColCount() - g->GetFixedCols())));
+            // Up to one field wider than the columns shown: such a paste adds a column.
+            const String text = Block(In(p[1], 1, 3), In(p[2], 1, g->GetColCount() - g->GetFixedCols() + 1));
             Clipboard()->SetAsText(text);
             g->GetNavigation()->SetClipboardPasteAction(insert ? paInsert : paReplace);
             SelectRows(g, row, row);
@@ -578,7 +590,6 @@ private:
         case kPasteCells: {
             if (normal <= 0)
                 return;
-            BeforeRecording(k);
             const int a = In(p[0], fixed, rows - 1);
             const int b = std::min(rows - 1, a + In(p[1], 0, 1));
             const bool insert = p[3] % 2 != 0;
@@ -600,9 +611,6 @@ private:
             if (!drags_ || normal <= 0)
                 return;
             TAdvStringGrid* target = s.kind == kDragWithin ? g : grids_[1 - k];
-            BeforeRecording(k);
-            if (target != g)
-                BeforeRecording(1 - k);
             int first = 0, last = 0;
             VisibleRows(g, first, last);
             if (last < first)
@@ -618,7 +626,10 @@ private:
                         (target == g ? " of the same grid" : " of the other grid"));
             SelectRows(g, a, b);
             TWatchedDrag drag(g, {target});
-            drag.Run(CellCentre(g, 2, a), {.path = {CellCentre(target, 2, to)}, .ctrl = copy});
+            // Pressed and dropped on the first normal column in view: columns
+            // pastes added may have scrolled the others out.
+            drag.Run(CellCentre(g, g->GetLeftCol(), a),
+                     {.path = {CellCentre(target, target->GetLeftCol(), to)}, .ctrl = copy});
             gaveUp_ = drag.signals.gaveUp;
             // The walk's handlers go with the walk.
             for (TAdvStringGrid* w : {g, target}) {
@@ -705,11 +716,18 @@ void RunSeeds(unsigned First, int Seeds, int Steps, uint32_t Kinds)
 
 } // namespace
 
-// The short seeded run: seeds 1 to 20, 300 steps each, of the kinds the
-// short run draws (see ShortRunKinds for those left out, and why).
+// The short seeded run: seeds 1 to 20, 300 steps each, of every kind but
+// the drags (see ShortRunKinds).
 TEST(UndoRedoModel, ShortRun)
 {
     RunSeeds(1, 20, 300, ShortRunKinds);
+}
+
+// Seeds 1 to 5 of the same kinds with real drags of the mouse within and
+// between the grids.
+TEST(UndoRedoModel, ShortRunWithDrags)
+{
+    RunSeeds(1, 5, 300, DragRunKinds);
 }
 
 // The long run, asked for by TAVELIN_UNDO_MODEL (see the top of this file).
