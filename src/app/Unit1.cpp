@@ -1,5 +1,6 @@
 // The main window's life cycle and the unit's program-wide state.
 #include "Unit1.h"
+#include "OwnMessages.h"
 
 String LanguageCode;
 TCustomIniFile* LanguageFile = nullptr;
@@ -9,9 +10,6 @@ TForm1* Form1 = nullptr;
 namespace {
 
 int initializationCount = 0;
-
-// Posted by the first show to itself: the list loads once the window shows.
-constexpr UINT WM_LOADCOMPUTERLIST = WM_APP + 1;
 
 } // namespace
 
@@ -53,7 +51,11 @@ void TForm1::FormShow(TObject*)
     FitTitleRow();
     RestorePlacement();
     FitTitleRow();
-    PostMessageW(Handle(), WM_LOADCOMPUTERLIST, 0, 0);
+    // Once: shown again, the window keeps the list the user has made.
+    if (!listLoadAsked_) {
+        listLoadAsked_ = true;
+        PostOwnMessage(Handle(), WM_LOADCOMPUTERLIST, 0, 0);
+    }
 }
 
 void TForm1::Dispatch(TMessage& Message)

@@ -382,6 +382,10 @@ private:
     int scaleM_ = 1;
     int scaleD_ = 1;
     bool closing_ = false;
+    // Posted by the first show to itself: the list loads once the window
+    // shows, and only then.
+    static constexpr UINT WM_LOADCOMPUTERLIST = WM_APP + 1;
+    bool listLoadAsked_ = false;
     // While the directory is listed: a close of the window ends the listing.
     bool listing_ = false;
     std::unique_ptr<TInventoryView> inventoryView_;

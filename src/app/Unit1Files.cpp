@@ -2,6 +2,7 @@
 // each language, "settings.ini" with the language, the window's placement
 // and the table's layout, and "pclist.txt" with the computer list.
 #include "Unit1.h"
+#include "OwnMessages.h"
 #include "ListFile.h"
 #include "MemoLines.h"
 #include "ReplaceFileStream.h"
@@ -302,8 +303,10 @@ int ProgramBox(const String& Text, const wchar_t* TitleKey, UINT Flags)
 {
     const String caption = MessageText(TitleKey);
     Flags |= MB_TASKMODAL;
-    return Application ? Application->MessageBox(Text, caption, Flags)
-                       : MessageBoxW(nullptr, Text.c_str(), caption.c_str(), Flags);
+    if (Application)
+        return Application->MessageBox(Text, caption, Flags);
+    const TForeignPostWatch watch;
+    return MessageBoxW(nullptr, Text.c_str(), caption.c_str(), Flags);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The main window's components as its form describes them: names, parents,
 // bounds, alignment and the settings that carry behaviour.
 #include "Unit1.h"
+#include "OwnMessages.h"
 #include "PaintedText.h"
 #include <algorithm>
 #include <commctrl.h>
@@ -50,6 +51,7 @@ TForm1::TForm1(TComponent* AOwner, const String& ProgramFolder)
       programFolder_(IncludeTrailingPathDelimiter(
           ProgramFolder.empty() ? ExtractFilePath(ParamStr(0)) : ProgramFolder))
 {
+    DeclareOwnMessage(WM_LOADCOMPUTERLIST);
     BeginLoading();
     CreateComponents();
     ConnectListEvents();

@@ -47,7 +47,7 @@ LRESULT CALLBACK ApplicationWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lP
         return DefWindowProcW(wnd, msg, wParam, lParam);
     const TMessageEntry entry(wnd, msg, wParam, lParam);
     if (!entry.Admitted())
-        return 0;
+        return entry.Result();
     TMessage m{msg, wParam, lParam, 0};
     try {
         Application->WndProc(m);
@@ -94,6 +94,7 @@ void TApplication::CreateHandle()
     WNDCLASSW existing{};
     if (!GetClassInfoW(HInstance(), AppWindowClass, &existing))
         RegisterClassExW(&wc);
+    DeclareOwnMessage(WM_TAVELIN_WAKEMAINTHREAD);
     // A window that is never shown: it owns the forms' taskbar life, the
     // hint timer and the messages posted to the application.
     handle_ = CreateWindowExW(0, AppWindowClass, title_.c_str(),
@@ -104,7 +105,7 @@ void TApplication::CreateHandle()
         throw EOutOfResources(L"Cannot create the application window");
     // Other threads wake the loop with a message; it then runs their calls.
     HWND wnd = handle_;
-    WakeMainThread = [wnd] { PostMessageW(wnd, WM_TAVELIN_WAKEMAINTHREAD, 0, 0); };
+    WakeMainThread = [wnd] { PostOwnMessage(wnd, WM_TAVELIN_WAKEMAINTHREAD, 0, 0); };
 }
 
 HWND TApplication::GetHandle()
@@ -147,18 +148,17 @@ bool TApplication::ProcessMessage(MSG& msg)
         terminated_ = true;
         return true;
     }
-    const bool ownPost = TakeOwnPost(msg);
+    RefuseForeignPost(msg);
+    const TPostInHand inHand(msg);
     bool handled = false;
+    // A post of ours that goes nowhere takes its note along.
+    TScopeExit undelivered([&msg] { ForgetOwnPost(msg); });
     if (OnMessage)
         OnMessage(msg, handled);
     if (!handled && !IsHintMsg(msg) && !IsKeyMsg(msg)) {
+        undelivered.Dismiss();
         TranslateMessage(&msg);
-        if (ownPost) {
-            const TDispatchedOwnPost dispatched(msg);
-            DispatchMessageW(&msg);
-        } else {
-            DispatchMessageW(&msg);
-        }
+        DispatchMessageW(&msg);
     }
     return true;
 }
@@ -669,6 +669,7 @@ int TApplication::MessageBox(const String& Text, const String& Caption, UINT Fla
     else if (mainForm_ && mainForm_->HandleAllocated())
         owner = mainForm_->Handle();
     CancelHint();
+    const TForeignPostWatch watch;
     return ::MessageBoxW(owner, Text.c_str(), Caption.c_str(), Flags);
 }
 

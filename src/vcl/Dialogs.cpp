@@ -1,5 +1,6 @@
 // File dialogs over the system's common dialogs; message boxes.
 #include "Dialogs.h"
+#include "OwnMessages.h"
 #include <commdlg.h>
 #include <algorithm>
 
@@ -18,8 +19,12 @@ void TCommonDialog::DoClose()
 }
 
 // ---------------------------------------------------------------------------
-UINT_PTR CALLBACK OpenDialogHook(HWND wnd, UINT msg, WPARAM, LPARAM lParam)
+UINT_PTR CALLBACK OpenDialogHook(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    // Its creation record and notifications come from the dialog itself.
+    const TMessageEntry entry(wnd, msg, wParam, lParam);
+    if (!entry.Admitted())
+        return 0;
     // The hook's window is a child of the real dialog.
     if (msg == WM_INITDIALOG) {
         auto* ofn = reinterpret_cast<OPENFILENAMEW*>(lParam);
@@ -97,7 +102,11 @@ bool TOpenDialog::Execute()
 
     if (Application)
         Application->CancelHint();
-    BOOL ok = IsSave() ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+    BOOL ok = FALSE;
+    {
+        const TForeignPostWatch watch;
+        ok = IsSave() ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+    }
     handle_ = nullptr;
     DoClose();
     if (!ok)
@@ -153,5 +162,6 @@ int MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, i
     String caption = captions[DlgType] ? captions[DlgType] : (Application ? Application->GetTitle() : String());
     if (Application)
         return Application->MessageBox(Msg, caption, flags | MB_TASKMODAL);
+    const TForeignPostWatch watch;
     return MessageBoxW(nullptr, Msg.c_str(), caption.c_str(), flags | MB_TASKMODAL);
 }

@@ -1,5 +1,6 @@
 // Menu items, menu bars and pop-up menus over real menu handles.
 #include "Menus.h"
+#include "OwnMessages.h"
 #include "ShortCuts.h"
 #include "Forms.h"
 #include <algorithm>
@@ -631,7 +632,11 @@ void TPopupMenu::Popup(int X, int Y)
     HWND owner = Application ? Application->GetHandle() : nullptr;
     if (Application)
         Application->CancelHint();
-    UINT id = static_cast<UINT>(TrackPopupMenuEx(handle_, flags, X, Y, owner, nullptr));
+    UINT id = 0;
+    {
+        const TForeignPostWatch watch;
+        id = static_cast<UINT>(TrackPopupMenuEx(handle_, flags, X, Y, owner, nullptr));
+    }
     if (owner)
         PostMessageW(owner, WM_NULL, 0, 0);
     if (OnClose)

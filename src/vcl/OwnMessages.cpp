@@ -1,7 +1,11 @@
 #include "OwnMessages.h"
 #include "Messages.h"
+#include "UniqueHandle.h"
+#include <ntsecapi.h>
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -20,6 +24,10 @@ struct TArmedSend {
     // message that another thread sends meanwhile arrives with the thread
     // answering it.
     DWORD ReceivedSend;
+    // Delivered by SendMessageW, not passed from one procedure to the next.
+    bool BySend;
+    // Whether the thread's sends were watched when it was sent.
+    bool Watched = false;
     bool Taken = false;
     TArmedSend* Outer = nullptr;
 };
@@ -63,10 +71,13 @@ DWORD ReceivedSendState()
     return InSendMessageEx(nullptr) & ~static_cast<DWORD>(ISMEX_REPLIED);
 }
 
+bool SendsWatched();
+
 class TArming {
 public:
     explicit TArming(TArmedSend& Send) : send_(Send), mark_(Send)
     {
+        send_.Watched = SendsWatched();
         send_.Outer = armedSends;
         armedSends = &send_;
     }
@@ -79,58 +90,134 @@ private:
     const TExtraInfoMark mark_;
 };
 
+bool WitnessedAsOurs(const TArmedSend& Send);
+
 TArmedSend* TakeArmedSend(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     for (TArmedSend* send = armedSends; send; send = send->Outer)
         if (!send->Taken && send->Wnd == Wnd && send->Msg == Msg && send->WParam == WParam &&
             send->LParam == LParam && send->ReceivedSend == ReceivedSendState() &&
-            GetMessageExtraInfo() == reinterpret_cast<LPARAM>(send)) {
+            GetMessageExtraInfo() == reinterpret_cast<LPARAM>(send) && WitnessedAsOurs(*send)) {
             send->Taken = true;
             return send;
         }
     return nullptr;
 }
 
-// Posts of ours still in a queue, from any thread to any window of the
-// process. A note goes when the window takes the post, when the
-// application's loop takes it out of the queue (TakeOwnPost), when the window
-// goes, or, since a thread that ends takes its windows and queue along
-// without a word to their procedures, when its window is found gone or of
-// another thread.
+// The values of posts of ours still in a queue, and of sends of ours to a
+// window of another thread on their way, each under the serial its message
+// carries instead, from any thread to any window of the process. A note goes
+// when a window procedure of ours takes its serial, when the application's
+// loop takes its message out without dispatching it (ForgetOwnPost), when
+// the window goes, or, since a thread that ends takes its windows and queue
+// along without a word to their procedures, when its window is found gone
+// or of another thread.
+//
+// A loop of another module may take a post of ours out of the queue and
+// drop it (a look with a filter that removes what it finds) without a word
+// either. Posts to one window with one number leave the queue in the order
+// they were posted, whatever the filter of the loop that takes them, so the
+// notes of those posted before one that arrives, or before the oldest still
+// waiting when the window's thread posts again, are of messages gone. Such
+// a note is dropped then, unless its message is in the hand of a loop of
+// ours on its way to the window (TPostInHand).
+struct TSerial {
+    WPARAM First;
+    LPARAM Second;
+    bool operator==(const TSerial&) const = default;
+};
+
 struct TPendingPost {
     HWND Wnd;
     DWORD Thread;
     UINT Msg;
     WPARAM WParam;
     LPARAM LParam;
-    size_t Count;
+    TSerial Serial;
+    // In the order the messages went into the queue.
+    std::uint64_t Order;
+    // A post, not a send to another thread.
+    bool Posted;
 };
+
+// Messages this thread's loops of ours took out of the queue and have not
+// handed to the window yet: plain pointers to objects on the stack.
+thread_local const TPostInHand* postsInHand = nullptr;
 
 class TPendingPosts {
 public:
-    void Add(HWND Wnd, DWORD Thread, UINT Msg, WPARAM WParam, LPARAM LParam)
+    TPendingPosts()
+    {
+        // Where the serials start: nothing outside this process sees one.
+        if (!RtlGenRandom(&state_, sizeof state_))
+            state_ ^= (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^ GetTickCount64();
+    }
+    // Notes the values of a send to a window of another thread and gives
+    // the serial to deliver instead.
+    TSerial AddSend(HWND Wnd, DWORD Thread, UINT Msg, WPARAM WParam, LPARAM LParam)
     {
         std::lock_guard lock(mutex_);
-        // Looked for once the notes have doubled: the look costs each post
-        // a constant share, and notes of gone windows stay few.
-        if (posts_.size() >= pruneAt_)
-            Prune();
-        if (TPendingPost* post = Find(Wnd, Msg, WParam, LParam))
-            ++post->Count;
-        else
-            posts_.push_back({Wnd, Thread, Msg, WParam, LParam, 1});
-        size_.store(posts_.size());
+        return Add(Wnd, Thread, Msg, WParam, LParam, false).Serial;
     }
-    bool Take(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+    // Posts the message with a serial in place of its values, noted under it.
+    bool Post(HWND Wnd, DWORD Thread, UINT Msg, WPARAM WParam, LPARAM LParam)
+    {
+        // The window's own thread sees where its posts stand: what was
+        // noted before the look and is not waiting any more is gone.
+        bool ownQueue = Thread == GetCurrentThreadId();
+        std::uint64_t lookedAt = 0;
+        MSG waiting{};
+        bool anyWaiting = false;
+        if (ownQueue) {
+            {
+                std::lock_guard lock(mutex_);
+                lookedAt = nextOrder_;
+                // Nothing to look for where no earlier post has a note.
+                ownQueue = std::any_of(posts_.begin(), posts_.end(), [&](const TPendingPost& p) {
+                    return p.Posted && p.Wnd == Wnd && p.Msg == Msg && p.Thread == Thread;
+                });
+            }
+            // Answers no send meanwhile: only posted messages are looked at.
+            if (ownQueue)
+                anyWaiting =
+                    PeekMessageW(&waiting, Wnd, Msg, Msg, PM_NOREMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE) != FALSE;
+        }
+        std::lock_guard lock(mutex_);
+        if (ownQueue) {
+            std::uint64_t gone = lookedAt;
+            if (anyWaiting) {
+                const TPendingPost* first = Find(Wnd, Msg, {waiting.wParam, waiting.lParam});
+                // Another's message waits first: where ours stand is unknown.
+                gone = first ? std::min(gone, first->Order) : 0;
+            }
+            DropBefore(Wnd, Thread, Msg, gone);
+        }
+        // Posted under the lock: the notes of one window and number keep the
+        // order of their messages in the queue.
+        const TPendingPost& note = Add(Wnd, Thread, Msg, WParam, LParam, true);
+        if (PostMessageW(Wnd, Msg, note.Serial.First, note.Serial.Second))
+            return true;
+        posts_.pop_back();
+        size_.store(posts_.size());
+        return false;
+    }
+    // The note of the serial that a message to Wnd of number Msg carries,
+    // taken: its values. LeftQueue: its message came out of the window's
+    // queue on this thread, so the posts noted before it have too.
+    bool Take(HWND Wnd, UINT Msg, WPARAM First, LPARAM Second, WPARAM& WParam, LPARAM& LParam, bool LeftQueue)
     {
         if (size_.load() == 0)
             return false;
         std::lock_guard lock(mutex_);
-        TPendingPost* post = Find(Wnd, Msg, WParam, LParam);
+        const TPendingPost* post = Find(Wnd, Msg, {First, Second});
         if (!post)
             return false;
-        if (--post->Count == 0)
-            posts_.erase(posts_.begin() + (post - posts_.data()));
+        WParam = post->WParam;
+        LParam = post->LParam;
+        const TPendingPost taken = *post;
+        posts_.erase(posts_.begin() + (post - posts_.data()));
+        if (LeftQueue && taken.Posted && taken.Thread == GetCurrentThreadId())
+            DropBefore(Wnd, taken.Thread, Msg, taken.Order);
         size_.store(posts_.size());
         return true;
     }
@@ -153,12 +240,46 @@ public:
     }
 
 private:
-    TPendingPost* Find(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+    // Under the lock.
+    const TPendingPost& Add(HWND Wnd, DWORD Thread, UINT Msg, WPARAM WParam, LPARAM LParam, bool Posted)
     {
-        for (TPendingPost& post : posts_)
-            if (post.Wnd == Wnd && post.Msg == Msg && post.WParam == WParam && post.LParam == LParam)
+        // Looked for once the notes have doubled: the look costs each post
+        // a constant share, and notes of gone windows stay few.
+        if (posts_.size() >= pruneAt_)
+            Prune();
+        const TSerial serial{static_cast<WPARAM>(Next()), static_cast<LPARAM>(Next())};
+        posts_.push_back({Wnd, Thread, Msg, WParam, LParam, serial, nextOrder_++, Posted});
+        size_.store(posts_.size());
+        return posts_.back();
+    }
+    const TPendingPost* Find(HWND Wnd, UINT Msg, const TSerial& Serial) const
+    {
+        for (const TPendingPost& post : posts_)
+            if (post.Serial == Serial && post.Wnd == Wnd && post.Msg == Msg)
                 return &post;
         return nullptr;
+    }
+    // The posts to Wnd of number Msg noted before Order left the queue of
+    // this thread, the window's: their notes go, but for one a loop of ours
+    // holds on its way to the window.
+    void DropBefore(HWND Wnd, DWORD Thread, UINT Msg, std::uint64_t Order)
+    {
+        posts_.erase(std::remove_if(posts_.begin(), posts_.end(),
+                                    [&](const TPendingPost& p) {
+                                        return p.Posted && p.Order < Order && p.Wnd == Wnd && p.Msg == Msg &&
+                                               p.Thread == Thread && !InHand(p);
+                                    }),
+                     posts_.end());
+        size_.store(posts_.size());
+    }
+    static bool InHand(const TPendingPost& Post);
+    // A sequence nobody outside can follow: splitmix64 from a random start.
+    std::uint64_t Next()
+    {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
     }
     void Prune()
     {
@@ -175,6 +296,8 @@ private:
     std::vector<TPendingPost> posts_;
     size_t pruneAt_ = MinPruneAt;
     std::atomic<size_t> size_{0};
+    std::uint64_t state_ = 0;
+    std::uint64_t nextOrder_ = 0;
 };
 
 // Never destroyed: windows of other threads may still take messages while
@@ -185,61 +308,422 @@ TPendingPosts& PendingPosts()
     return *posts;
 }
 
-// The post of ours the application's loop took out of the queue and is
-// handing to DispatchMessage: the first procedure of ours it reaches takes
-// it, whatever send this thread answers meanwhile (a post dispatched within
-// such a send looks like the send's next message to InSendMessageEx).
-thread_local TPostRecord dispatchedPost{};
+bool TPendingPosts::InHand(const TPendingPost& Post)
+{
+    for (const TPostInHand* hand = postsInHand; hand; hand = hand->Outer())
+        if (hand->Msg().hwnd == Post.Wnd && hand->Msg().message == Post.Msg &&
+            TSerial{hand->Msg().wParam, hand->Msg().lParam} == Post.Serial)
+            return true;
+    return false;
+}
+
+// The thread of a window of this process; 0 for another program's window,
+// one for every window, or a thread message.
+DWORD ProcessWindowThread(HWND Wnd)
+{
+    DWORD process = 0;
+    const DWORD thread = Wnd ? GetWindowThreadProcessId(Wnd, &process) : 0;
+    return process == GetCurrentProcessId() ? thread : 0;
+}
 
 bool OwnThreadWindow(HWND Wnd)
 {
     return GetWindowThreadProcessId(Wnd, nullptr) == GetCurrentThreadId();
 }
 
+// The numbers declared own, a bit each.
+std::atomic<std::uint32_t> declaredNumbers[0x10000 / 32];
+
+bool Declared(UINT Msg)
+{
+    return Msg < 0x10000 && (declaredNumbers[Msg / 32].load(std::memory_order_relaxed) & (1u << (Msg % 32))) != 0;
+}
+
+// What the platform tells a window only from within the window's own
+// thread: its making and its end, which a window procedure believes (a
+// control lets its window go at its last message), and the notifications
+// whose lParam is the address of a record.
+constexpr UINT ThreadOnlyMessages[] = {WM_NCCREATE, WM_CREATE,     WM_DESTROY,    WM_NCDESTROY,
+                                       WM_NOTIFY,   WM_DRAWITEM,   WM_MEASUREITEM, WM_DELETEITEM,
+                                       WM_COMPAREITEM, WM_INITDIALOG};
+
+bool IsThreadOnly(UINT Msg)
+{
+    return std::find(std::begin(ThreadOnlyMessages), std::end(ThreadOnlyMessages), Msg) !=
+           std::end(ThreadOnlyMessages);
+}
+
+// The requests of the platform's controls (the edit's, scroll bar's and
+// button's, the combo and list boxes', and the private range of every
+// control class): many take a value as the address of a record to read or
+// to fill (a combo box's information, a list view's item), and the
+// platform copies none of those out of another program (a few of the
+// oldest controls' aside).
+bool IsControlRequest(UINT Msg)
+{
+    return (Msg >= EM_GETSEL && Msg < WM_KEYFIRST) || (Msg >= CB_GETEDITSEL && Msg < 0x1C0) ||
+           (Msg >= WM_USER && Msg < WM_APP);
+}
+
+// The first 64 KB of a process are never mapped: a smaller value is no
+// address.
+constexpr ULONG_PTR LowestAddress = 0x10000;
+
+// Whether a value could be followed as an address: too small to be one, or
+// memory this process can read and write.
+bool MayBeFollowed(ULONG_PTR Value)
+{
+    if (Value < LowestAddress)
+        return true;
+    MEMORY_BASIC_INFORMATION region{};
+    if (!VirtualQuery(reinterpret_cast<const void*>(Value), &region, sizeof region) || region.State != MEM_COMMIT ||
+        (region.Protect & (PAGE_GUARD | PAGE_NOACCESS)))
+        return false;
+    return (region.Protect & (PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) != 0;
+}
+
+// The requests whose record the platform copies out of a sending program
+// and back (the oldest controls' texts, rectangles, selections and tab
+// stops): the receiver follows a copy of its own.
+bool CopiedByThePlatform(UINT Msg)
+{
+    switch (Msg) {
+    case EM_GETSEL:
+    case EM_GETRECT:
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+    case EM_REPLACESEL:
+    case EM_GETLINE:
+    case EM_SETTABSTOPS:
+    case SBM_GETRANGE:
+    case SBM_SETSCROLLINFO:
+    case SBM_GETSCROLLINFO:
+    case SBM_GETSCROLLBARINFO:
+    case CB_GETEDITSEL:
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING:
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+    case CB_SELECTSTRING:
+    case CB_GETLBTEXT:
+    case CB_GETDROPPEDCONTROLRECT:
+    case CB_DIR:
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+    case LB_SELECTSTRING:
+    case LB_GETTEXT:
+    case LB_GETSELITEMS:
+    case LB_GETITEMRECT:
+    case LB_SETTABSTOPS:
+    case LB_DIR:
+    case LB_ADDFILE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A control's request from elsewhere (posted, or sent by another thread or
+// program) goes on only when the control follows no value into memory the
+// sender did not give it: a copy the platform made, or values too small to
+// be an address. The record of any other request lies in the sending
+// program, where its address means nothing here; one that names memory
+// here (readable or not) names memory somebody found, and the control
+// would read or write it. (A value that only looks like an address, from
+// elsewhere, is refused with it; no thread of ours sends a control another
+// thread's request with an address.)
+bool UnfollowableRequest(UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (!IsControlRequest(Msg) || Declared(Msg))
+        return false;
+    const auto lParam = static_cast<ULONG_PTR>(LParam);
+    if (CopiedByThePlatform(Msg))
+        return !MayBeFollowed(WParam) || !MayBeFollowed(lParam);
+    return WParam >= LowestAddress || lParam >= LowestAddress;
+}
+
+// The messages whose wParam is a device context to draw on: a paint or
+// print into a given one, a background, a control's colours.
+bool DrawsOnAGivenDC(UINT Msg)
+{
+    switch (Msg) {
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+    case WM_ICONERASEBKGND:
+    case WM_PRINT:
+    case WM_PRINTCLIENT:
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A drawing message from elsewhere whose wParam is no device context of this
+// process: drawn on, it would fail half way and leave what the drawing made.
+bool NoDeviceContext(UINT Msg, WPARAM WParam)
+{
+    if (!DrawsOnAGivenDC(Msg) || WParam == 0)
+        return false;
+    switch (GetObjectType(reinterpret_cast<HGDIOBJ>(WParam))) {
+    case OBJ_DC:
+    case OBJ_MEMDC:
+    case OBJ_METADC:
+    case OBJ_ENHMETADC:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Whether a message that came from elsewhere (posted, or sent by another
+// thread or program) is nothing the window may listen to: one the platform
+// tells a window only from within its thread, a control's request that
+// names memory the control could not follow, or a drawing message without
+// a device context.
+bool RefusedFromElsewhere(UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    return IsThreadOnly(Msg) || UnfollowableRequest(Msg, WParam, LParam) || NoDeviceContext(Msg, WParam);
+}
+
+// Whether a message a loop took out of the queue was posted by nobody the
+// window may listen to.
+bool ForeignPostOf(const MSG& Msg)
+{
+    return RefusedFromElsewhere(Msg.message, Msg.wParam, Msg.lParam);
+}
+
+void Neutralise(MSG& Msg)
+{
+    Msg.message = WM_NULL;
+    Msg.wParam = 0;
+    Msg.lParam = 0;
+}
+
+// Sees every message a loop of the thread takes out of its queue while a
+// TForeignPostWatch lives: a loop of the platform's dispatches what it
+// takes without asking the application.
+LRESULT CALLBACK WatchQueue(int Code, WPARAM WParam, LPARAM LParam)
+{
+    if (Code == HC_ACTION) {
+        auto* msg = reinterpret_cast<MSG*>(LParam);
+        if (ForeignPostOf(*msg))
+            Neutralise(*msg);
+    }
+    return CallNextHookEx(nullptr, Code, WParam, LParam);
+}
+
+// Whether a watch of the thread's queue lives: the outermost holds the hook.
+thread_local bool queueWatched = false;
+
+// The messages on which a procedure of the platform's behind ours (the
+// default one's or a control's) may run a loop of its own: a move or size,
+// a menu, a scroll bar's or a list's drag, a context menu.
+bool MayOpenPlatformLoop(UINT Msg)
+{
+    switch (Msg) {
+    case WM_SYSCOMMAND:
+    case WM_CONTEXTMENU:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONUP:
+    case WM_NCMBUTTONDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// While a window procedure of ours answers another thread's send, the
+// messages sent on the thread come to it two ways that InSendMessageEx
+// cannot tell apart: from within the thread (the platform's controls
+// notifying as they do what was asked, a window destroyed, a send of ours),
+// and from another thread or program while the procedure waits somewhere.
+// Hooks on the thread's sends witness which, for each message as it goes
+// into a window's procedures and as it comes out: the innermost send under
+// way is the one a procedure has in hand, also after a procedure of another
+// module in front of ours answered other sends while it held that one up.
+// They cost every send a round trip to the platform's server under Wine, so
+// they watch only while such a procedure runs.
+// The address a message carries is not noted: the platform may hand the
+// watch and the window each its own copy of the record (a window's making,
+// under Wine), and the innermost send is the message in hand either way.
+struct TSeenSend {
+    HWND Wnd;
+    UINT Msg;
+    WPARAM WParam;
+    bool FromThisThread;
+};
+
+// Plain values: a thread_local with a destructor is not safe with this
+// toolchain. The sends under way, innermost last, in an array of their own.
+thread_local TSeenSend* seenSends = nullptr;
+thread_local size_t seenDepth = 0;
+thread_local size_t seenRoom = 0;
+thread_local HHOOK sendWatch = nullptr;
+thread_local HHOOK sendEndWatch = nullptr;
+thread_local int sendWatchUsers = 0;
+
+LRESULT CALLBACK WatchSends(int Code, WPARAM WParam, LPARAM LParam)
+{
+    if (Code == HC_ACTION) {
+        const auto* sent = reinterpret_cast<const CWPSTRUCT*>(LParam);
+        if (seenDepth == seenRoom) {
+            const size_t room = std::max<size_t>(16, 2 * seenRoom);
+            auto* grown = new TSeenSend[room];
+            std::copy(seenSends, seenSends + seenDepth, grown);
+            delete[] std::exchange(seenSends, grown);
+            seenRoom = room;
+        }
+        seenSends[seenDepth++] = {sent->hwnd, sent->message, sent->wParam, WParam != 0};
+    }
+    return CallNextHookEx(nullptr, Code, WParam, LParam);
+}
+
+LRESULT CALLBACK WatchSendsEnd(int Code, WPARAM WParam, LPARAM LParam)
+{
+    // A send under way when the watch began ends after the watch.
+    if (Code == HC_ACTION && seenDepth > 0)
+        --seenDepth;
+    return CallNextHookEx(nullptr, Code, WParam, LParam);
+}
+
+// Whether the send under way innermost on this thread is this message, from
+// within the thread. Only while the sends are watched.
+bool InnermostSendFromThisThread(HWND Wnd, UINT Msg, WPARAM WParam)
+{
+    if (!seenDepth)
+        return false;
+    const TSeenSend& last = seenSends[seenDepth - 1];
+    return last.FromThisThread && last.Wnd == Wnd && last.Msg == Msg && last.WParam == WParam;
+}
+
+// Whether the message in hand, come while this thread answers another
+// thread's send, was sent from within the thread: only a watched send that
+// says so. The first procedure of ours to answer another thread's send has
+// no witness yet: that send is the other thread's.
+bool SentWithinThisThread(HWND Wnd, UINT Msg, WPARAM WParam)
+{
+    return sendWatch && InnermostSendFromThisThread(Wnd, Msg, WParam);
+}
+
+void WatchSendsFrom()
+{
+    if (sendWatchUsers++ == 0) {
+        seenDepth = 0;
+        // Both or neither: the one pairs what the other sees.
+        THookHandle into = InstallWindowsHook(WH_CALLWNDPROC, &WatchSends, nullptr, GetCurrentThreadId());
+        THookHandle outOf = InstallWindowsHook(WH_CALLWNDPROCRET, &WatchSendsEnd, nullptr, GetCurrentThreadId());
+        if (into && outOf) {
+            sendWatch = into.Release();
+            sendEndWatch = outOf.Release();
+        }
+    }
+}
+
+void StopWatchingSends()
+{
+    if (--sendWatchUsers == 0) {
+        THookHandle(std::exchange(sendWatch, nullptr));
+        THookHandle(std::exchange(sendEndWatch, nullptr));
+        delete[] std::exchange(seenSends, nullptr);
+        seenDepth = seenRoom = 0;
+    }
+}
+
+// The mark of a send survives another thread's send that comes while a
+// procedure in front of the window holds ours up, and the thread answers a
+// send either way: where the sends are watched, a send of ours is the
+// message in hand only while it is the innermost send under way.
+bool WitnessedAsOurs(const TArmedSend& Send)
+{
+    return !Send.BySend || !Send.Watched || InnermostSendFromThisThread(Send.Wnd, Send.Msg, Send.WParam);
+}
+
+bool SendsWatched()
+{
+    return sendWatch != nullptr;
+}
+
 } // namespace
 
 bool IsPrivateMessage(UINT Msg)
 {
-    return Msg >= WM_APP && Msg < FirstRegisteredMessage;
+    return (Msg >= WM_APP && Msg < FirstRegisteredMessage) || Declared(Msg);
 }
 
 bool IsControlMessage(UINT Msg)
 {
-    return Msg >= CM_BASE && Msg < FirstRegisteredMessage;
+    return (Msg >= CM_BASE && Msg < FirstRegisteredMessage) || Declared(Msg);
+}
+
+void DeclareOwnMessage(UINT Msg)
+{
+    if (Msg < 0x10000)
+        declaredNumbers[Msg / 32].fetch_or(1u << (Msg % 32));
 }
 
 // ---------------------------------------------------------------------------
 TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     : wnd_(Wnd), msg_(Msg), private_(IsPrivateMessage(Msg))
 {
+    if (MayOpenPlatformLoop(Msg))
+        queueWatch_.emplace();
     if (armedSends && !armedSends->Taken)
         waitingSend_ = armedSends;
+    if (ReceivedSendState() != ISMEX_NOSEND) {
+        // Decided before the watch starts: it witnesses from now on.
+        const bool fromElsewhere = !SentWithinThisThread(Wnd, Msg, WParam);
+        watchingSends_ = true;
+        WatchSendsFrom();
+        if (fromElsewhere && RefusedFromElsewhere(Msg, WParam, LParam))
+            refused_ = true;
+    }
     if (!private_) {
-        if (Msg == WM_NCDESTROY)
+        if (Msg == WM_NCDESTROY && !refused_)
             PendingPosts().Forget(Wnd);
         return;
     }
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
     if (const TArmedSend* send = TakeArmedSend(Wnd, Msg, WParam, LParam)) {
         origin_ = send->Posted ? moPosted : moSent;
         sentWithin_ = send->SentWithin;
-    } else if (dispatchedPost.Is(Wnd, Msg, WParam, LParam)) {
-        dispatchedPost.Held = false;
-        origin_ = moPosted;
-    } else if (PendingPosts().Size() != 0 && ReceivedSendState() == ISMEX_NOSEND &&
-               PendingPosts().Take(Wnd, Msg, WParam, LParam)) {
-        // Only a message that no other thread sent can be the post: while
-        // this thread answers another thread's send, a post of ours looks
-        // like that send's next message and is left alone.
-        origin_ = moPosted;
+    } else if (PendingPosts().Take(Wnd, Msg, WParam, LParam, wParam, lParam, true)) {
+        // The serial of a post of ours, or of a send of ours from another
+        // thread: the window gets the message with its own values, from the
+        // top of its procedures, as ours.
+        refused_ = true;
+        TArmedSend handed{Wnd, Msg, wParam, lParam, true, innermostEntry, ReceivedSendState(), true};
+        const TArming armed(handed);
+        result_ = SendMessageW(Wnd, Msg, wParam, lParam);
+        return;
     }
     outer_ = innermostEntry;
     innermostEntry = this;
+    innermost_ = true;
 }
 
 TMessageEntry::~TMessageEntry()
 {
-    if (private_)
+    if (innermost_)
         innermostEntry = outer_;
+    if (watchingSends_)
+        StopWatchingSends();
     // A message that came while a send of ours was on its way (a procedure
     // of another module in front of the window ran a message loop first):
     // the send finds its mark again when it arrives.
@@ -249,33 +733,80 @@ TMessageEntry::~TMessageEntry()
 
 bool TMessageEntry::Admitted() const
 {
-    return origin_ != moForeign || !IsControlMessage(msg_);
+    return !refused_ && (origin_ != moForeign || !IsControlMessage(msg_));
 }
 
 // ---------------------------------------------------------------------------
 LRESULT SendOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    if (!IsPrivateMessage(Msg) || !OwnThreadWindow(Wnd))
+    if (!IsPrivateMessage(Msg))
         return SendMessageW(Wnd, Msg, WParam, LParam);
-    TArmedSend send{Wnd, Msg, WParam, LParam, false, innermostEntry, ReceivedSendState()};
-    const TArming armed(send);
-    return SendMessageW(Wnd, Msg, WParam, LParam);
+    if (OwnThreadWindow(Wnd)) {
+        TArmedSend send{Wnd, Msg, WParam, LParam, false, innermostEntry, ReceivedSendState(), true};
+        const TArming armed(send);
+        return SendMessageW(Wnd, Msg, WParam, LParam);
+    }
+    // Another thread of ours cannot tell an armed send from a stranger's: it
+    // gets a serial. Another program's window is nobody's.
+    const DWORD thread = ProcessWindowThread(Wnd);
+    if (!thread)
+        return SendMessageW(Wnd, Msg, WParam, LParam);
+    const TSerial serial = PendingPosts().AddSend(Wnd, thread, Msg, WParam, LParam);
+    const LRESULT result = SendMessageW(Wnd, Msg, serial.First, serial.Second);
+    // Left when the window went on the way.
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    PendingPosts().Take(Wnd, Msg, serial.First, serial.Second, wParam, lParam, false);
+    return result;
 }
 
 bool PostOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    // Only a window of this process can take a note (a thread message, one
-    // for every window and one for another program's window are nobody's).
-    DWORD process = 0;
-    const DWORD thread = GetWindowThreadProcessId(Wnd, &process);
-    if (!IsPrivateMessage(Msg) || process != GetCurrentProcessId())
+    // Only a window of this process takes a serial.
+    const DWORD thread = ProcessWindowThread(Wnd);
+    if (!IsPrivateMessage(Msg) || !thread)
         return PostMessageW(Wnd, Msg, WParam, LParam) != FALSE;
-    // Noted first: the window's thread may take it before PostMessageW returns.
-    PendingPosts().Add(Wnd, thread, Msg, WParam, LParam);
-    if (PostMessageW(Wnd, Msg, WParam, LParam))
-        return true;
-    PendingPosts().Take(Wnd, Msg, WParam, LParam);
-    return false;
+    return PendingPosts().Post(Wnd, thread, Msg, WParam, LParam);
+}
+
+bool RefuseForeignPost(MSG& Msg)
+{
+    if (!ForeignPostOf(Msg))
+        return false;
+    Neutralise(Msg);
+    return true;
+}
+
+TForeignPostWatch::TForeignPostWatch()
+{
+    if (queueWatched)
+        return;
+    hook_ = InstallWindowsHook(WH_GETMESSAGE, &WatchQueue, nullptr, GetCurrentThreadId());
+    queueWatched = static_cast<bool>(hook_);
+}
+
+TForeignPostWatch::~TForeignPostWatch()
+{
+    if (hook_)
+        queueWatched = false;
+}
+
+TPostInHand::TPostInHand(const MSG& Msg) : msg_(Msg), outer_(postsInHand)
+{
+    postsInHand = this;
+}
+
+TPostInHand::~TPostInHand()
+{
+    postsInHand = outer_;
+}
+
+void ForgetOwnPost(const MSG& Msg)
+{
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    if (IsPrivateMessage(Msg.message))
+        PendingPosts().Take(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam, wParam, lParam, true);
 }
 
 LRESULT CallOwnWindowProc(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -289,7 +820,7 @@ LRESULT CallOwnWindowProc(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARA
     if (passedOn && entry->origin_ == TMessageEntry::moForeign)
         return CallWindowProcW(Proc, Wnd, Msg, WParam, LParam);
     TArmedSend send{Wnd, Msg, WParam, LParam, passedOn && entry->origin_ == TMessageEntry::moPosted, entry,
-                    ReceivedSendState()};
+                    ReceivedSendState(), false};
     const TArming armed(send);
     return CallWindowProcW(Proc, Wnd, Msg, WParam, LParam);
 }
@@ -311,20 +842,9 @@ bool ForeignMessageInHand(HWND Wnd, UINT Msg)
     return entry && entry->wnd_ == Wnd && entry->msg_ == Msg && entry->origin_ == TMessageEntry::moForeign;
 }
 
-bool TakeOwnPost(const MSG& Msg)
+size_t OwnPostNotes()
 {
-    return IsPrivateMessage(Msg.message) && PendingPosts().Size() != 0 &&
-           PendingPosts().Take(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam);
-}
-
-TDispatchedOwnPost::TDispatchedOwnPost(const MSG& Msg) : outer_(dispatchedPost)
-{
-    dispatchedPost = {Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam, true};
-}
-
-TDispatchedOwnPost::~TDispatchedOwnPost()
-{
-    dispatchedPost = outer_;
+    return PendingPosts().Size();
 }
 
 size_t PendingOwnPosts()

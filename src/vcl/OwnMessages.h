@@ -1,48 +1,110 @@
-// Private messages of this process's own making.
+// Private messages of this process's own making, and the platform's
+// notifications that carry addresses.
 //
 // The class library's control and reflected messages (CM_BASE up to the
 // registered messages: the CM_ and CN_ numbers and the few of its libraries
-// that lie among them) and the other private messages of the application's
-// range (the skin library's command) pass between this process's objects,
-// many with the address of an object or a record in wParam or lParam. Any
-// other thread or program can send or post the same numbers to our windows,
-// and a message that comes through the window system does not say who made
-// it: a posted message, or one another thread sends while this thread
-// waits, reaches a window procedure exactly like a send of the window's own
-// thread (InSendMessageEx gives the same answer for a posted message as for
-// the send it is dispatched within).
+// that lie among them), the numbers elsewhere that the libraries and the
+// program give a meaning of their own (DeclareOwnMessage: a private
+// message of a window class of ours, a registered message of ours), and the
+// other private messages of the application's range (the skin library's
+// command) pass between this process's objects, many with the address of
+// an object or a record in wParam or lParam. Any other thread or program
+// can send or post the same numbers to our windows, and a message that
+// comes through the window system does not say who made it: a posted
+// message, or one another thread sends while this thread waits, reaches a
+// window procedure exactly like a send of the window's own thread
+// (InSendMessageEx gives the same answer for a posted message as for the
+// send it is dispatched within).
 //
 // So the sender marks what it delivers, and every window procedure of ours
 // looks at a private message as it comes in (TMessageEntry):
 // - SendOwnMessage arms its send to a window of this thread: the window's
 //   procedure takes the message for ours only when it is that very send (the
 //   same window and values, not taken before, and not sent by another
-//   thread meanwhile). A send to another thread's window is nobody's there:
-//   that thread cannot tell it from a stranger's.
-// - PostOwnMessage notes its post until the application's loop takes it
-//   out of the queue (and hands it to the window as ours), another loop
-//   dispatches it, or the window or its thread goes; a message sent from
-//   another thread never passes for it.
+//   thread meanwhile).
+// - PostOwnMessage, and SendOwnMessage to a window of another thread of
+//   ours, deliver the message with a serial in place of its values and note
+//   the values under it. The first procedure of ours the serial reaches
+//   hands the window the message again with its own values, as ours,
+//   whichever loop dispatches it and whatever send the thread answers
+//   meanwhile. A serial is drawn at random, known only inside this process
+//   and used once, so nothing another thread or program sends or posts is
+//   taken for it. Its note goes with its message: taken, dropped when the
+//   application's loop takes the message out without dispatching it, or
+//   gone with the window or the window's thread; one that another loop
+//   took out and dropped goes once a later post to the window with the
+//   same number arrives or the window's thread posts it again.
 // - A procedure that passes a message on to the one below it
 //   (CallOwnWindowProc) passes on what it knew of it.
-// A control message that is none of these is not acted on: the procedure
-// answers 0 and passes it nowhere. The other private messages go on, and a
-// receiver that follows their addresses asks (TDeliveryPoint) whether the
-// message in hand is the one its own code delivered.
+// A control message or declared number that is none of these is not acted
+// on: the procedure answers 0 and passes it nowhere. The other private
+// messages go on, and a receiver that follows their addresses asks
+// (TDeliveryPoint) whether the message in hand is the one its own code
+// delivered.
+//
+// The platform's notifications whose lParam is an address (WM_NOTIFY, the
+// owner-drawn item messages, WM_INITDIALOG) and a window's WM_DESTROY and
+// WM_NCDESTROY come only from the window's own thread: one of its controls,
+// dialogs or menus sends them, or DestroyWindow. One that another thread or
+// program sent, or that anybody posted, is not the platform's and is not
+// acted on either. A posted one, once dispatched, would look like a send of
+// the thread's own: it becomes a null message as it leaves the queue. The
+// application's loop looks at what it takes (RefuseForeignPost); a loop of
+// the platform's runs only within a call of ours (a message box, a menu, a
+// dialog) or within a procedure of the platform's that one of ours passes
+// a press, a context menu or a system command to, and the queue is watched
+// while that call or procedure runs (TForeignPostWatch): a hook on every
+// message taken would make each post cost twice as much. The requests of the platform's controls are the platform's
+// to answer, but many take a value as the address of a record to read or
+// fill, which the platform copies out of no other program (a few of the
+// oldest controls' aside): one from elsewhere with a value that can be an
+// address is not passed on, nor one of those few naming memory this process
+// cannot read and write, nor a drawing message from elsewhere whose device
+// context is none of this process's. While a procedure of ours answers another thread's send,
+// the thread's sends are watched as well, so that the platform's own go on
+// arriving and another thread's do not.
 //
 // Delivered by a direct call (Perform, a control's WindowProc), a message
 // never passes through a window procedure and is ours by construction.
 #pragma once
 
 #include <windows.h>
+#include <optional>
+#include "UniqueHandle.h"
 
-// WM_APP up to the registered messages.
+// WM_APP up to the registered messages, and the declared numbers.
 bool IsPrivateMessage(UINT Msg);
-// CM_BASE up to the registered messages: acted on only when made here.
+// CM_BASE up to the registered messages, and the declared numbers: acted
+// on only when made here.
 bool IsControlMessage(UINT Msg);
+// Msg, outside the private range, has a meaning of this process's own for
+// a window of ours and is acted on only when made here. Declared once the
+// number is known (a registered message) and before a window that acts on
+// it exists; a number stays declared for the process's life.
+void DeclareOwnMessage(UINT Msg);
 
 // A send of ours on its way to a window procedure (OwnMessages.cpp).
 struct TArmedSend;
+
+// While one lives on a thread, every message a loop of the thread takes out
+// of the queue that nobody the window may listen to could have posted
+// becomes a null message before anything dispatches it. Held around each
+// call of ours that runs a loop of the platform's.
+class TForeignPostWatch {
+public:
+    TForeignPostWatch();
+    ~TForeignPostWatch();
+    TForeignPostWatch(const TForeignPostWatch&) = delete;
+    TForeignPostWatch& operator=(const TForeignPostWatch&) = delete;
+
+private:
+    // The thread's outermost watch holds the hook.
+    THookHandle hook_;
+};
+
+// A loop of ours took Msg out of the queue: one that nobody the window may
+// listen to could have posted becomes a null message (true).
+bool RefuseForeignPost(MSG& Msg);
 
 // ---------------------------------------------------------------------------
 // The window procedure's side: one on the stack of every window procedure
@@ -54,9 +116,13 @@ public:
     TMessageEntry(const TMessageEntry&) = delete;
     TMessageEntry& operator=(const TMessageEntry&) = delete;
 
-    // False for a control message that this process did not make: the
-    // procedure answers 0 without passing it on.
+    // False for a control message or declared number that this process did
+    // not make, for a platform notification that is not the platform's, and
+    // for the carrier of a serial, whose message the window has had: the
+    // procedure then answers Result() without passing the message on.
     bool Admitted() const;
+    // 0, or the window's answer to the message a serial stood for.
+    LRESULT Result() const { return result_; }
 
 private:
     friend class TDeliveryPoint;
@@ -70,46 +136,49 @@ private:
     const TMessageEntry* sentWithin_ = nullptr;
     const TMessageEntry* outer_ = nullptr;
     bool private_;
+    // Whether this entry is the thread's innermost (a private message that
+    // its window is handed).
+    bool innermost_ = false;
+    // Not the platform's, or a serial already handed over.
+    bool refused_ = false;
+    // Come while the thread answers another thread's send: the thread's
+    // sends are watched while this entry lasts.
+    bool watchingSends_ = false;
+    LRESULT result_ = 0;
     // A send of ours on its way when this message came.
     const TArmedSend* waitingSend_ = nullptr;
+    // Held while a procedure of the platform's may run its loop on it.
+    std::optional<TForeignPostWatch> queueWatch_;
 };
 
 // ---------------------------------------------------------------------------
-// The sender's side.
+// The sender's side. Wnd is a window of ours: one whose procedures make a
+// TMessageEntry.
 
-// SendMessageW, with a private message marked as this thread's own for a
-// window of this thread.
+// SendMessageW, with a private message marked as this process's own for a
+// window of this process.
 LRESULT SendOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
-// PostMessageW, with a private message noted until the window takes it.
+// PostMessageW, with a private message marked as this process's own for a
+// window of this process.
 bool PostOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
-// A message the application's loop took out of the queue: whether it is a
-// post of ours. Its note goes here, whether the loop dispatches it or not.
-bool TakeOwnPost(const MSG& Msg);
-
-struct TPostRecord {
-    HWND Wnd;
-    UINT Msg;
-    WPARAM WParam;
-    LPARAM LParam;
-    bool Held;
-    bool Is(HWND W, UINT M, WPARAM WP, LPARAM LP) const
-    {
-        return Held && Wnd == W && Msg == M && WParam == WP && LParam == LP;
-    }
-};
-
-// Around the application loop's DispatchMessage of a post TakeOwnPost found
-// ours: the window's procedure takes it for ours, even while this thread
-// answers another thread's send.
-class TDispatchedOwnPost {
+// A message the application's loop took out of the queue and does not
+// dispatch: if it is a post of ours, its note goes.
+void ForgetOwnPost(const MSG& Msg);
+// Held by a loop of ours from taking a message out of the queue until it
+// dispatches or forgets it: a post of ours in hand keeps its note while
+// code the loop runs first posts or takes others.
+class TPostInHand {
 public:
-    explicit TDispatchedOwnPost(const MSG& Msg);
-    ~TDispatchedOwnPost();
-    TDispatchedOwnPost(const TDispatchedOwnPost&) = delete;
-    TDispatchedOwnPost& operator=(const TDispatchedOwnPost&) = delete;
+    explicit TPostInHand(const MSG& Msg);
+    ~TPostInHand();
+    TPostInHand(const TPostInHand&) = delete;
+    TPostInHand& operator=(const TPostInHand&) = delete;
+    const MSG& Msg() const { return msg_; }
+    const TPostInHand* Outer() const { return outer_; }
 
 private:
-    TPostRecord outer_;
+    const MSG& msg_;
+    const TPostInHand* outer_;
 };
 // CallWindowProcW from a window procedure of ours to the one it replaced:
 // the procedure below takes the message for what the one above took it.
@@ -138,6 +207,9 @@ private:
 // answers another thread's send.
 bool ForeignMessageInHand(HWND Wnd, UINT Msg);
 
-// The application's posts of ours still waiting in a queue of a window
-// that exists (for leak checks).
+// The notes of posts of ours held now, as they are (for leak checks: a note
+// stays exactly until its message is taken or goes).
+size_t OwnPostNotes();
+// Of those, the ones whose window still exists on the thread that had it
+// (a thread that ends takes its windows and queue along without a word).
 size_t PendingOwnPosts();

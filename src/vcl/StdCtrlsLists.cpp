@@ -479,7 +479,7 @@ LRESULT CALLBACK ComboEditProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return DefWindowProcW(wnd, msg, wParam, lParam);
     const TMessageEntry entry(wnd, msg, wParam, lParam);
     if (!entry.Admitted())
-        return 0;
+        return entry.Result();
     TMessage m{msg, wParam, lParam, 0};
     try {
         combo->EditWndProc(m);

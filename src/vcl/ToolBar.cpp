@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <commctrl.h>
 #include "Menus.h"
+#include "OwnMessages.h"
 
 TToolButton::TToolButton(TComponent* AOwner) : TGraphicControl(AOwner) {}
 
@@ -96,6 +97,8 @@ void TToolButton::Notification(TComponent* AComponent, TOperation Operation)
 
 TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner)
 {
+    // Performed by the bar itself when a drop-down's menu closes.
+    DeclareOwnMessage(CN_DROPDOWNCLOSED);
     canvas_.reset(New<TControlCanvas>());
     SetBounds(0, 0, 150, 29);
 }

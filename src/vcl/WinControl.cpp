@@ -28,8 +28,10 @@ std::vector<RegisteredClass> registeredClasses;
 } // namespace
 
 // Every window of a control runs this: the message goes to the control's
-// WindowProc, unless it is a control message that this process did not
-// make; no exception may leave it.
+// WindowProc, unless the entry refuses it (a control message that this
+// process did not make, a platform notification that is not the
+// platform's) or has handed the window the message a serial stood for; no
+// exception may leave it.
 LRESULT CALLBACK ControlWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     TWinControl* control = controlTable.Find(wnd);
@@ -37,7 +39,7 @@ LRESULT CALLBACK ControlWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
         return DefWindowProcW(wnd, msg, wParam, lParam);
     const TMessageEntry entry(wnd, msg, wParam, lParam);
     if (!entry.Admitted())
-        return 0;
+        return entry.Result();
     TMessage m{msg, wParam, lParam, 0};
     try {
         control->WindowProc(m);

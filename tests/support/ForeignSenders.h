@@ -17,21 +17,30 @@
 
 namespace foreign_senders {
 
-// A page no code may touch. A read or write of it is caught and noted, and
-// the page opens so that the access goes on: a followed address shows
-// without ending the program.
+// A page no code may touch: no access at all, or a guard page (its first
+// touch raises once, as a stack's end does). A read or write of it is
+// caught and noted, and the page opens so that the access goes on; a call
+// into it returns at once: a followed address shows without ending the
+// program. Or a page open to reading and writing, where what shows is a
+// write: its bytes differ from what Close left.
 class TGuardPage {
 public:
-    TGuardPage()
-        : page_(static_cast<BYTE*>(VirtualAlloc(nullptr, Size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))),
+    enum TKind { gkNoAccess, gkGuard, gkWritable };
+    explicit TGuardPage(TKind Kind = gkNoAccess)
+        : kind_(Kind), page_(static_cast<BYTE*>(VirtualAlloc(nullptr, Size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))),
           handler_(AddVectoredExceptionHandler(1, &Caught))
     {
+        outer_ = current_;
         current_ = this;
     }
     ~TGuardPage()
     {
         RemoveVectoredExceptionHandler(handler_);
-        current_ = nullptr;
+        for (TGuardPage** page = &current_; *page; page = &(*page)->outer_)
+            if (*page == this) {
+                *page = outer_;
+                break;
+            }
         VirtualFree(page_, 0, MEM_RELEASE);
     }
     TGuardPage(const TGuardPage&) = delete;
@@ -44,11 +53,13 @@ public:
         Open();
         std::memset(page_, 0, Size);
         std::memcpy(page_, Text, (wcslen(Text) + 1) * sizeof(wchar_t));
+        std::memcpy(closed_, page_, Size);
         DWORD old = 0;
-        VirtualProtect(page_, Size, PAGE_NOACCESS, &old);
+        if (kind_ != gkWritable)
+            VirtualProtect(page_, Size, kind_ == gkGuard ? PAGE_READWRITE | PAGE_GUARD : PAGE_NOACCESS, &old);
         touched_ = false;
     }
-    bool Touched() const { return touched_; }
+    bool Touched() const { return touched_ || (kind_ == gkWritable && std::memcmp(closed_, page_, Size) != 0); }
     LPARAM Address() const { return reinterpret_cast<LPARAM>(page_); }
     void* Pointer() const { return page_; }
 
@@ -62,18 +73,39 @@ private:
     static LONG CALLBACK Caught(EXCEPTION_POINTERS* Info)
     {
         const EXCEPTION_RECORD* record = Info->ExceptionRecord;
-        if (!current_ || record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION || record->NumberParameters < 2)
+        if (!current_ || record->NumberParameters < 2 ||
+            (record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION && record->ExceptionCode != STATUS_GUARD_PAGE_VIOLATION))
             return EXCEPTION_CONTINUE_SEARCH;
         const auto* at = reinterpret_cast<const BYTE*>(record->ExceptionInformation[1]);
-        if (at < current_->page_ || at >= current_->page_ + Size)
+        TGuardPage* page = current_;
+        while (page && (at < page->page_ || at >= page->page_ + Size))
+            page = page->outer_;
+        if (!page)
             return EXCEPTION_CONTINUE_SEARCH;
-        current_->touched_ = true;
-        current_->Open();
+        page->touched_ = true;
+        constexpr ULONG_PTR Execute = 8;
+        if (record->ExceptionInformation[0] == Execute)
+            page->Return();
+        else
+            page->Open();
         return EXCEPTION_CONTINUE_EXECUTION;
     }
+    // Every byte a return: a call into the page comes straight back.
+    void Return()
+    {
+        Open();
+        std::memset(page_, 0xC3, Size);
+        DWORD old = 0;
+        VirtualProtect(page_, Size, PAGE_EXECUTE_READ, &old);
+        FlushInstructionCache(GetCurrentProcess(), page_, Size);
+    }
+    TKind kind_;
     BYTE* page_;
+    BYTE closed_[Size] = {};
     PVOID handler_;
     bool touched_ = false;
+    // The pages alive, newest first.
+    TGuardPage* outer_ = nullptr;
     static inline TGuardPage* current_ = nullptr;
 };
 
@@ -140,6 +172,48 @@ inline bool ListFromAnotherProcess(THow How, HWND Wnd, const std::vector<UINT>& 
     std::wstring arguments = L"list " + std::wstring(HowNames[How]) + L" " + PosterWindow(Wnd) + L" " +
                              PosterNumber(WParam) + L" " + PosterNumber(static_cast<ULONG_PTR>(LParam));
     for (const UINT number : Numbers)
+        arguments += L" " + PosterNumber(number);
+    return RunPoster(arguments);
+}
+
+// Each of Numbers tried from another program, where the platform may refuse
+// some (a post of a record's address, a notification across programs): true
+// when the program ran and tried them all.
+inline bool TryFromAnotherProcess(THow How, HWND Wnd, const std::vector<UINT>& Numbers, WPARAM WParam,
+                                  LPARAM LParam)
+{
+    std::wstring arguments = L"tries " + std::wstring(HowNames[How]) + L" " + PosterWindow(Wnd) + L" " +
+                             PosterNumber(WParam) + L" " + PosterNumber(static_cast<ULONG_PTR>(LParam));
+    for (const UINT number : Numbers)
+        arguments += L" " + PosterNumber(number);
+    return RunPoster(arguments);
+}
+
+// Each of Numbers tried from another program at each of Windows, once with
+// each of Values in both wParam and lParam.
+inline bool TryEachValueFromAnotherProcess(THow How, const std::vector<HWND>& Windows,
+                                           const std::vector<UINT>& Numbers, const std::vector<LPARAM>& Values)
+{
+    std::wstring windows;
+    for (const HWND wnd : Windows)
+        windows += (windows.empty() ? L"" : L",") + PosterWindow(wnd);
+    std::wstring arguments =
+        L"values " + std::wstring(HowNames[How]) + L" " + windows + L" " + PosterNumber(Values.size());
+    for (const LPARAM value : Values)
+        arguments += L" " + PosterNumber(static_cast<ULONG_PTR>(value));
+    for (const UINT number : Numbers)
+        arguments += L" " + PosterNumber(number);
+    return RunPoster(arguments);
+}
+
+// Every number from First to Last but Skipped, tried from another program.
+inline bool RangeFromAnotherProcess(THow How, HWND Wnd, UINT First, UINT Last, WPARAM WParam, LPARAM LParam,
+                                    const std::vector<UINT>& Skipped = {})
+{
+    std::wstring arguments = L"range " + std::wstring(HowNames[How]) + L" " + PosterWindow(Wnd) + L" " +
+                             PosterNumber(WParam) + L" " + PosterNumber(static_cast<ULONG_PTR>(LParam)) + L" " +
+                             PosterNumber(First) + L" " + PosterNumber(Last);
+    for (const UINT number : Skipped)
         arguments += L" " + PosterNumber(number);
     return RunPoster(arguments);
 }

@@ -1,15 +1,20 @@
-// The class library's control and reflected messages (CM_BASE up to the
-// registered messages) from where the library does not make them: another
+// Messages from where the class library does not make them. Its control
+// and reflected messages (CM_BASE up to the registered messages): another
 // program and another thread send or post each number the libraries give a
 // meaning, this thread outside the library sends every number, to a window
 // of each kind of control, with the address of a page that nobody may
-// touch in wParam and lParam. None is
-// acted on: the page stays untouched, the control keeps its window (the
-// recreate message makes none), and nothing keeps repainting. The control
-// still measures, draws and notifies through the library's own reflections
-// afterwards.
+// touch in wParam and lParam. None is acted on: the page stays untouched,
+// the control keeps its window (the recreate message makes none), and
+// nothing keeps repainting. The platform's notifications that carry a
+// record's address, and the requests of its controls that take one, from
+// another program or thread: none is followed. And every message number (a
+// seeded sample) from another program at every kind of window. The
+// controls still measure, draw and notify through the library's own
+// reflections afterwards.
 #include <gtest/gtest.h>
 #include "OwnMessages.h"
+#include "Menus.h"
+#include "MessageSweep.h"
 #include "ReflectingControls.h"
 #include "VclTestSupport.h"
 
@@ -118,4 +123,192 @@ TEST(ForeignMessages, OwnSendsAndPostsArriveAndLeaveNothingBehind)
     going->Free();
     EXPECT_FALSE(IsWindow(gone));
     EXPECT_EQ(PendingOwnPosts(), 0u);
+}
+
+namespace {
+
+// The platform's notifications whose lParam is the address of a record: a
+// control, dialog or menu of the window's own thread sends them.
+const std::vector<UINT> AddressNotifications = {WM_NOTIFY,     WM_DRAWITEM,    WM_MEASUREITEM,
+                                                WM_DELETEITEM, WM_COMPAREITEM, WM_INITDIALOG};
+
+// Each number, from another thread, however the platform takes it.
+bool TryFromAnotherThread(THow How, HWND Wnd, const std::vector<UINT>& Numbers, WPARAM WParam, LPARAM LParam)
+{
+    return OnAnotherThread([=] {
+        for (const UINT number : Numbers)
+            SendOrPost(How, Wnd, number, WParam, LParam);
+        return true;
+    });
+}
+
+// The loops that can take a posted message out of the queue and dispatch
+// it: the application's, and the platform's that run within a call of ours
+// or within a procedure of the platform's that one of ours passes a
+// message to. Each runs until the queue as it stands has been dispatched.
+struct TLoop {
+    const char* Name;
+    std::function<void(TForm*)> Run;
+};
+
+void CALLBACK EndMenuTick(HWND, UINT, UINT_PTR Id, DWORD)
+{
+    KillTimer(nullptr, Id);
+    EndMenu();
+}
+
+void CALLBACK EndMoveTick(HWND, UINT, UINT_PTR Id, DWORD)
+{
+    KillTimer(nullptr, Id);
+    keybd_event(VK_ESCAPE, 0, 0, 0);
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+}
+
+const TLoop Loops[] = {
+    {"the application's loop", [](TForm*) { Application->ProcessMessages(); }},
+    {"a message box's loop",
+     [](TForm*) {
+         testing_support::AnswerNextMessageBox([](HWND) { return IDOK; });
+         Application->MessageBox(L"Waiting", L"Foreign messages", MB_OK);
+     }},
+    {"a pop-up menu's loop",
+     [](TForm* Form) {
+         TOwned<TPopupMenu> menu(New<TPopupMenu>(nullptr));
+         menu->GetItems()->Add(NewItem(menu.get(), L"Item", scNone, false, true, nullptr));
+         SetTimer(nullptr, 0, 50, EndMenuTick);
+         menu->Popup(Form->GetLeft() + 20, Form->GetTop() + 40);
+     }},
+    {"the move loop of a system command",
+     [](TForm* Form) {
+         SetForegroundWindow(Form->GetHandle());
+         SetTimer(nullptr, 0, 50, EndMoveTick);
+         SendMessageW(Form->GetHandle(), WM_SYSCOMMAND, SC_MOVE, 0);
+     }},
+};
+
+} // namespace
+
+// A notification with the address of a page nobody may touch, posted, sent
+// and sent without waiting by another program or thread, to a form, a
+// panel on it, a list view and the application's window, whichever loop
+// takes it: none follows the address. The controls' own notifications and
+// drawing still arrive.
+TEST(ForeignMessages, NoWindowFollowsAPlatformNotificationFromElsewhere)
+{
+    TGuardPage page;
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBounds(100, 100, 400, 300);
+    auto* panel = Placed<TPanel>(form.get(), 200, 120);
+    auto* view = static_cast<TListView*>(ReportListView(panel));
+    TWinControl* tabs = TabControl(form.get());
+    tabs->SetTop(140);
+    form->Show();
+    Application->ProcessMessages();
+    const struct {
+        const char* Name;
+        HWND Wnd;
+    } windows[] = {{"form", form->GetHandle()},
+                   {"panel", panel->GetHandle()},
+                   {"list view", view->GetHandle()},
+                   {"application", Application->GetHandle()}};
+    for (const TLoop& loop : Loops)
+        for (const auto& window : windows)
+            for (const THow how : AllWays) {
+                SCOPED_TRACE(testing::Message() << loop.Name << ", " << window.Name << ", " << HowNames[how]);
+                page.Close();
+                EXPECT_TRUE(
+                    TryFromAnotherProcess(how, window.Wnd, AddressNotifications, page.Address(), page.Address()));
+                loop.Run(form.get());
+                EXPECT_FALSE(page.Touched()) << "from another program";
+                EXPECT_TRUE(TryFromAnotherThread(how, window.Wnd, AddressNotifications, page.Address(), page.Address()));
+                loop.Run(form.get());
+                EXPECT_FALSE(page.Touched()) << "from another thread";
+            }
+    Reflected = {};
+    ShowAndClickTab(tabs);
+    Application->ProcessMessages();
+    EXPECT_GE(Reflected.Drawn, 1) << "the tabs' own drawing";
+    EXPECT_GE(Reflected.Notified, 1) << "the tabs' own notification";
+}
+
+// Requests of the platform's controls that take the address of a record to
+// read or fill, from another program with the address of a page nobody may
+// touch or of a writable page, posted, sent and sent without waiting: the
+// control never gets them. The controls still answer their own program.
+TEST(ForeignMessages, NoControlFollowsAnAddressInARequestFromAnotherProgram)
+{
+    const struct {
+        const char* Kind;
+        std::vector<UINT> Requests;
+    } controls[] = {
+        {"owner-drawn combo box", {CB_GETCOMBOBOXINFO}},
+        {"list view", {LVM_GETITEMW, LVM_GETITEMRECT, LVM_GETCOLUMNW}},
+        {"tab control", {TCM_GETITEMW, TCM_GETITEMRECT}},
+        {"tool bar", {TB_GETBUTTON, TB_GETITEMRECT}},
+        {"status bar", {SB_GETTEXTW, SB_GETRECT}},
+        {"track bar", {TBM_GETCHANNELRECT, TBM_GETTHUMBRECT}},
+        {"date-time picker", {DTM_GETSYSTEMTIME}},
+        {"rich edit", {EM_EXGETSEL, EM_GETCHARFORMAT, EM_SETEVENTMASK}},
+        {"tree view", {TVM_GETITEMW}},
+    };
+    TGuardPage noAccess(TGuardPage::gkNoAccess), writable(TGuardPage::gkWritable);
+    for (const auto& control : controls) {
+        const TKind* kind = nullptr;
+        for (const TKind& k : Kinds)
+            if (std::string(k.Name) == control.Kind)
+                kind = &k;
+        ASSERT_NE(kind, nullptr) << control.Kind;
+        TOwned<TForm> form(New<TForm>(nullptr));
+        form->SetBounds(100, 100, 400, 300);
+        TWinControl* made = kind->Make(form.get());
+        form->Show();
+        testing_support::PumpMessages();
+        for (TGuardPage* page : {&noAccess, &writable})
+            for (const THow how : AllWays) {
+                SCOPED_TRACE(testing::Message() << control.Kind << ", " << HowNames[how]
+                                                << (page == &writable ? ", writable page" : ", no-access page"));
+                page->Close();
+                EXPECT_TRUE(TryFromAnotherProcess(how, made->GetHandle(), control.Requests, 0, page->Address()));
+                Application->ProcessMessages();
+                EXPECT_FALSE(page->Touched());
+            }
+        ExpectReflectionsWork(*kind, made);
+    }
+    // A request of the program's own goes on.
+    TOwned<TForm> form(New<TForm>(nullptr));
+    TWinControl* combo = Kinds[0].Make(form.get());
+    form->Show();
+    COMBOBOXINFO info{sizeof info};
+    EXPECT_NE(SendMessageW(combo->GetHandle(), CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info)), 0);
+    EXPECT_EQ(info.hwndCombo, combo->GetHandle());
+}
+
+// Every message number (a seeded sample in the suites) from another
+// program, with the address of a page nobody may touch or write, at the
+// application's window, a form, and a window of each kind of control on a
+// form of its own: none follows the address, every window stays, and the
+// controls still measure, draw and notify through the library's own
+// reflections afterwards.
+TEST(ForeignMessages, EveryNumberFromAnotherProgramLeavesEveryWindowAlone)
+{
+    const std::vector<UINT> numbers = message_sweep::SweptNumbers(0x118A);
+    {
+        TOwned<TForm> form(New<TForm>(nullptr));
+        form->Show();
+        testing_support::PumpMessages();
+        message_sweep::ExpectSweepIgnored({{"application", Application->GetHandle()}, {"form", form->GetHandle()}},
+                                          numbers);
+    }
+    // Each on a form of its own, one after the other: with all of them up at
+    // once the platform keeps GDI objects that the suite's count then finds.
+    for (const TKind& kind : Kinds) {
+        SCOPED_TRACE(kind.Name);
+        TOwned<TForm> form(New<TForm>(nullptr));
+        form->SetBounds(100, 100, 400, 300);
+        TWinControl* control = kind.Make(form.get());
+        form->Show();
+        testing_support::PumpMessages();
+        message_sweep::ExpectSweepIgnored({{kind.Name, control->GetHandle()}}, numbers);
+        ExpectReflectionsWork(kind, control);
+    }
 }

@@ -4,10 +4,14 @@
 // leaves a note behind: the same window, number and values from another
 // program or thread afterwards are refused, a thousand such posts leave the
 // notes and the memory where they were, and the program's next post still
-// arrives. A post the application's loop dispatches while this thread
-// answers another thread's send is the program's own as well.
+// arrives. A post that a loop of another module takes out and drops leaves
+// its note no longer than the next post to the window with that number. A
+// post that any loop dispatches while this thread answers another thread's
+// send is the program's own as well, and so is a send of ours to another
+// thread's window, or one a procedure in front of the window held up.
 #include <gtest/gtest.h>
 #include "ForeignSenders.h"
+#include "ExtCtrls.h"
 #include "Forms.h"
 #include "GdiHandles.h"
 #include "MemorySupport.h"
@@ -54,7 +58,7 @@ private:
     {
         const TMessageEntry entry(Wnd, Msg, WParam, LParam);
         if (!entry.Admitted())
-            return 0;
+            return entry.Result();
         auto* probe = reinterpret_cast<TProbeWindow*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA));
         if (probe && Msg == Posted) {
             ++probe->taken_;
@@ -181,6 +185,8 @@ TEST(OwnPosts, APostTakenOutWithoutDispatchLeavesNoNote)
     }
 }
 
+// The notes go with the window, as it goes: counted as they are held, not
+// after a look for gone windows.
 TEST(OwnPosts, PostsToAWindowThatGoesLeaveNoNote)
 {
     const SIZE_T held = HeldAfter([] {
@@ -188,10 +194,11 @@ TEST(OwnPosts, PostsToAWindowThatGoesLeaveNoNote)
             TProbeWindow probe;
             for (int j = 0; j < 10; ++j)
                 PostOwnMessage(probe.Wnd(), Posted, j, i);
+            ASSERT_EQ(OwnPostNotes(), 10u);
             probe.Destroy();
+            ASSERT_EQ(OwnPostNotes(), 0u) << "window " << i;
         }
     });
-    EXPECT_EQ(PendingOwnPosts(), 0u);
     EXPECT_LT(held, HeldBound);
 }
 
@@ -235,6 +242,125 @@ TEST(OwnPosts, APostDispatchedWhileAnsweringAnotherThreadsSendIsOurs)
     EXPECT_EQ(mine.Taken(), 1) << "the strangers, afterwards";
 }
 
+// Windows this thread makes and lets go while it answers another thread's
+// send are told of their making and their end, which the platform sends
+// from within the thread: the platform hands the watch of the thread's
+// sends its own copy of the record a making carries.
+TEST(OwnPosts, AWindowMadeAndLetGoWhileAnsweringAnotherThreadsSendIsToldOfBoth)
+{
+    TProbeWindow mine;
+    TProbeThread other;
+    other.Probe().OnRunLoop = [&] { SendMessageW(mine.Wnd(), RunLoop, 0, 0); };
+    HWND formWnd = nullptr, panelWnd = nullptr;
+    bool made = false;
+    mine.OnRunLoop = [&] {
+        EXPECT_NE(InSendMessageEx(nullptr) & ISMEX_SEND, 0u);
+        try {
+            TOwned<TForm> form(New<TForm>(nullptr));
+            auto* panel = New<TPanel>(form.get());
+            panel->SetParent(form.get());
+            panel->HandleNeeded();
+            made = panel->HandleAllocated();
+            formWnd = form->GetHandle();
+            panelWnd = panel->GetHandle();
+        } catch (const Exception& e) {
+            ADD_FAILURE() << "raised: " << e.Message().c_str();
+        }
+    };
+    SendMessageW(other.Probe().Wnd(), RunLoop, 0, 0);
+    EXPECT_TRUE(made);
+    EXPECT_FALSE(IsWindow(panelWnd)) << "the panel's window let go";
+    EXPECT_FALSE(IsWindow(formWnd)) << "the form's window let go";
+}
+
+// This thread answers another thread's send, and meanwhile a loop of the
+// system (a message box's) dispatches a post of ours: it is the program's
+// own wherever it is dispatched, round after round, and no note stays
+// behind it for a stranger's post of the same window, number and values.
+TEST(OwnPosts, APostAMessageBoxDispatchesWhileAnsweringAnotherThreadsSendIsOurs)
+{
+    TProbeWindow mine;
+    TProbeThread other;
+    other.Probe().OnRunLoop = [&] { SendMessageW(mine.Wnd(), RunLoop, 0, 0); };
+    int round = 0;
+    int takenInBox = -1;
+    mine.OnRunLoop = [&] {
+        EXPECT_NE(InSendMessageEx(nullptr) & ISMEX_SEND, 0u);
+        EXPECT_TRUE(PostOwnMessage(mine.Wnd(), Posted, round, round));
+        testing_support::AnswerNextMessageBox([&](HWND) {
+            takenInBox = mine.Taken();
+            return IDOK;
+        });
+        MessageBoxW(nullptr, L"Waiting", L"Own posts", MB_OK);
+    };
+    constexpr int Rounds = 20;
+    for (round = 0; round < Rounds; ++round) {
+        SendMessageW(other.Probe().Wnd(), RunLoop, 0, 0);
+        EXPECT_EQ(takenInBox, round + 1) << "round " << round;
+        EXPECT_EQ(OwnPostNotes(), 0u) << "round " << round;
+    }
+    for (const int values : {0, Rounds - 1})
+        StrangersRepeat(mine.Wnd(), values, values);
+    EXPECT_EQ(mine.Taken(), Rounds) << "the strangers";
+}
+
+// A form released while this thread answers another thread's send and a
+// message box runs its loop is freed there, by its own release; another
+// program's release with its address, posted meanwhile, frees nothing.
+TEST(OwnPosts, AFormReleasedWhileAnsweringAnotherThreadsSendGoesByItsOwnRelease)
+{
+    TProbeWindow mine;
+    TProbeThread other;
+    other.Probe().OnRunLoop = [&] { SendMessageW(mine.Wnd(), RunLoop, 0, 0); };
+    TForm* form = New<TForm>(nullptr);
+    form->Show();
+    const auto formExists = [&] {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (Screen->Forms(i) == form)
+                return true;
+        return false;
+    };
+    const LPARAM address = reinterpret_cast<LPARAM>(static_cast<TCustomForm*>(form));
+    EXPECT_TRUE(ListFromAnotherProcess(hwPost, Application->GetHandle(), {CM_RELEASE}, 0, address));
+    PumpAll();
+    ASSERT_TRUE(formExists()) << "another program's release";
+    bool existedInBox = false;
+    mine.OnRunLoop = [&] {
+        form->Release();
+        EXPECT_TRUE(ListFromAnotherProcess(hwPost, Application->GetHandle(), {CM_RELEASE}, 0, address));
+        testing_support::AnswerNextMessageBox([&](HWND) {
+            existedInBox = formExists();
+            return IDOK;
+        });
+        MessageBoxW(nullptr, L"Waiting", L"Own posts", MB_OK);
+    };
+    SendMessageW(other.Probe().Wnd(), RunLoop, 0, 0);
+    const bool freed = !formExists();
+    EXPECT_TRUE(freed) << "its own release, in the message box's loop";
+    EXPECT_FALSE(existedInBox);
+    if (!freed)
+        form->Free();
+    EXPECT_EQ(OwnPostNotes(), 0u);
+}
+
+// A send of ours to a window of another thread of ours is the program's own
+// there, answered as the window answers it; the same from another program
+// or thread is not.
+TEST(OwnPosts, ASendOfOursToAnotherThreadsWindowIsOurs)
+{
+    TProbeThread other;
+    EXPECT_EQ(SendOwnMessage(other.Probe().Wnd(), Posted, 5, 6), 1);
+    EXPECT_EQ(other.Probe().Taken(), 1);
+    EXPECT_EQ(OwnPostNotes(), 0u);
+    for (const THow how : {hwSend, hwNotify}) {
+        EXPECT_TRUE(ListFromAnotherProcess(how, other.Probe().Wnd(), {Posted}, 5, 6)) << HowNames[how];
+        EXPECT_TRUE(ListFromAnotherThread(how, other.Probe().Wnd(), {Posted}, 5, 6)) << HowNames[how];
+    }
+    // The notifications wait for the other thread's next look at what is sent.
+    EXPECT_EQ(SendMessageW(other.Probe().Wnd(), WM_NULL, 0, 0), 0);
+    EXPECT_EQ(other.Probe().Taken(), 1);
+}
+
 // A message loop of the system (a message box's) dispatches a post of ours
 // as the program's own.
 TEST(OwnPosts, APostDispatchedByAModalLoopOfTheSystemIsOurs)
@@ -249,4 +375,181 @@ TEST(OwnPosts, APostDispatchedByAModalLoopOfTheSystemIsOurs)
     MessageBoxW(nullptr, L"Waiting", L"Own posts", MB_OK);
     EXPECT_EQ(takenWhileShown, 1);
     EXPECT_EQ(PendingOwnPosts(), 0u);
+}
+
+namespace {
+
+// A procedure of another module in front of the window: before it passes a
+// message of ours on, it waits for another thread to send the same message,
+// answering what is sent meanwhile. Notes how many the window had admitted
+// by the time ours goes on.
+WNDPROC frontNext = nullptr;
+bool frontWaiting = false;
+int takenBeforeOurs = -1;
+
+LRESULT CALLBACK WaitingFront(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (Msg != Posted || frontWaiting)
+        return CallWindowProcW(frontNext, Wnd, Msg, WParam, LParam);
+    frontWaiting = true;
+    const TKernelHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    HANDLE wait = done.Get();
+    std::thread stranger([Wnd, WParam, LParam, wait] {
+        SendMessageW(Wnd, Posted, WParam, LParam);
+        SetEvent(wait);
+    });
+    while (MsgWaitForMultipleObjects(1, &wait, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    stranger.join();
+    takenBeforeOurs = reinterpret_cast<TProbeWindow*>(GetWindowLongPtrW(Wnd, GWLP_USERDATA))->Taken();
+    const LRESULT result = CallWindowProcW(frontNext, Wnd, Msg, WParam, LParam);
+    frontWaiting = false;
+    return result;
+}
+
+} // namespace
+
+// Known to fail: while this thread answers another thread's send, a send of
+// ours held up in front of the window leaves its mark for any send that
+// comes meanwhile, and another thread's copy of it is then taken as ours
+// (and ours refused). Enable once that is mended.
+TEST(OwnPosts, AnotherThreadsSendWhileOursWaitsInFrontIsNotOurs)
+{
+    TProbeWindow mine;
+    TProbeThread other;
+    other.Probe().OnRunLoop = [&] { SendMessageW(mine.Wnd(), RunLoop, 0, 0); };
+    frontNext = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(mine.Wnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WaitingFront)));
+    bool ran = false;
+    mine.OnRunLoop = [&] {
+        ran = true;
+        EXPECT_NE(InSendMessageEx(nullptr) & ISMEX_SEND, 0u);
+        SendOwnMessage(mine.Wnd(), Posted, 5, 6);
+    };
+    SendMessageW(other.Probe().Wnd(), RunLoop, 0, 0);
+    SetWindowLongPtrW(mine.Wnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(frontNext));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(takenBeforeOurs, 0) << "the other thread's send was taken as ours";
+    EXPECT_EQ(mine.Taken(), 1) << "ours";
+}
+
+namespace {
+
+// How a loop of another module takes a post out of the queue and drops it,
+// without a word to the program: the message it took.
+struct TForeignRemoval {
+    const char* Name;
+    MSG (*Remove)(HWND Wnd);
+};
+
+const TForeignRemoval ForeignRemovals[] = {
+    {"a look for the window and number that removes what it finds",
+     [](HWND Wnd) {
+         MSG msg{};
+         PeekMessageW(&msg, Wnd, Posted, Posted, PM_REMOVE);
+         return msg;
+     }},
+    {"a look for the number on any window that removes what it finds",
+     [](HWND) {
+         MSG msg{};
+         PeekMessageW(&msg, nullptr, Posted, Posted, PM_REMOVE | PM_NOYIELD);
+         return msg;
+     }},
+    {"a wait for the window's posts only",
+     [](HWND Wnd) {
+         MSG msg{};
+         GetMessageW(&msg, Wnd, Posted, Posted);
+         return msg;
+     }},
+};
+
+// Another program and another thread post and send exactly what a loop took.
+void StrangersReplay(const MSG& Taken)
+{
+    for (const THow how : AllWays) {
+        EXPECT_TRUE(ListFromAnotherProcess(how, Taken.hwnd, {Taken.message}, Taken.wParam, Taken.lParam))
+            << HowNames[how];
+        EXPECT_TRUE(ListFromAnotherThread(how, Taken.hwnd, {Taken.message}, Taken.wParam, Taken.lParam))
+            << HowNames[how];
+    }
+    PumpAll();
+}
+
+} // namespace
+
+// A loop of another module takes a post of ours out and drops it: its note
+// goes once the window's thread posts to the window with that number again
+// or a later such post arrives, and what the loop took, sent or posted
+// again by anybody, is nobody's. Round after round the notes stay one.
+TEST(OwnPosts, APostAnotherLoopTakesOutAndDropsLeavesNoNoteBehindTheNext)
+{
+    for (const TForeignRemoval& removal : ForeignRemovals) {
+        SCOPED_TRACE(removal.Name);
+        TProbeWindow probe;
+        ASSERT_TRUE(PostOwnMessage(probe.Wnd(), Posted, 7, 9));
+        const MSG taken = removal.Remove(probe.Wnd());
+        ASSERT_EQ(taken.message, Posted);
+
+        ASSERT_TRUE(PostOwnMessage(probe.Wnd(), Posted, 7, 9));
+        EXPECT_EQ(OwnPostNotes(), 1u) << "the dropped post's note is gone";
+        PumpAll();
+        EXPECT_EQ(probe.Taken(), 1) << "the program's next post";
+        EXPECT_EQ(OwnPostNotes(), 0u);
+        StrangersReplay(taken);
+        EXPECT_EQ(probe.Taken(), 1) << "what the loop took, again";
+
+        const SIZE_T held = HeldAfter([&] {
+            for (int i = 0; i < 1000; ++i) {
+                PostOwnMessage(probe.Wnd(), Posted, i, i);
+                removal.Remove(probe.Wnd());
+                ASSERT_LE(OwnPostNotes(), 1u) << "round " << i;
+            }
+        });
+        EXPECT_LT(held, HeldBound);
+        ASSERT_TRUE(PostOwnMessage(probe.Wnd(), Posted, 7, 9));
+        PumpAll();
+        EXPECT_EQ(probe.Taken(), 2);
+        EXPECT_EQ(OwnPostNotes(), 0u);
+    }
+}
+
+// Another thread of ours posts to this thread's window; a loop of another
+// module here drops the first post, the second arrives: the first's note
+// goes with it.
+TEST(OwnPosts, APostFromAnotherThreadThatALoopDropsGoesWithTheNextThatArrives)
+{
+    for (const TForeignRemoval& removal : ForeignRemovals) {
+        SCOPED_TRACE(removal.Name);
+        TProbeWindow probe;
+        const HWND wnd = probe.Wnd();
+        std::thread([wnd] { PostOwnMessage(wnd, Posted, 7, 9); }).join();
+        const MSG taken = removal.Remove(wnd);
+        ASSERT_EQ(taken.message, Posted);
+        std::thread([wnd] { PostOwnMessage(wnd, Posted, 7, 9); }).join();
+        PumpAll();
+        EXPECT_EQ(probe.Taken(), 1);
+        EXPECT_EQ(OwnPostNotes(), 0u);
+        StrangersReplay(taken);
+        EXPECT_EQ(probe.Taken(), 1) << "what the loop took, again";
+    }
+}
+
+// The application's loop holds a post of ours while its OnMessage posts the
+// same again: both are the program's own.
+TEST(OwnPosts, APostInTheApplicationLoopsHandKeepsItsNoteWhileTheLoopPostsAgain)
+{
+    TProbeWindow probe;
+    int seen = 0;
+    Application->OnMessage = [&](MSG& Msg, bool&) {
+        if (Msg.message == Posted && seen++ == 0)
+            PostOwnMessage(probe.Wnd(), Posted, 7, 9);
+    };
+    ASSERT_TRUE(PostOwnMessage(probe.Wnd(), Posted, 7, 9));
+    PumpAll();
+    Application->OnMessage = nullptr;
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(probe.Taken(), 2);
+    EXPECT_EQ(OwnPostNotes(), 0u);
 }

@@ -4,6 +4,7 @@
 #include "AdvPanel.h"
 #include "HTMLUtils.h"
 #include "ImgList.h"
+#include "OwnMessages.h"
 #include "PanelHTML.h"
 #include "PictureContainer.h"
 #include "ScopeExit.h"
@@ -297,6 +298,7 @@ TCustomAdvPanel::TCustomAdvPanel(TComponent* AOwner)
       FImage(New<TAdvImage>()), FImageCache(New<THTMLPictureCache>()), FShadedHeader(New<TBitmap>()),
       FOfficeHint(New<TAdvHintInfo>())
 {
+    DeclareOwnMessage(WM_PANEL_ENDMOVESIZE);
     FPosition.reset(New<TPanelPosition>(this));
     FAutoSize.reset(New<TAutoSize>(this));
     ControlStyle >> csSetCaption;

@@ -17,6 +17,9 @@
 #include "ExtCtrls.h"
 #include "StdCtrls.h"
 
+// Posted by a panel to itself when the system's move or size loop ends.
+constexpr UINT WM_PANEL_ENDMOVESIZE = WM_USER + 2142;
+
 class TCustomImageList;
 class TPictureContainer;
 class THTMLPictureCache;

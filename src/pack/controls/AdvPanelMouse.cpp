@@ -14,9 +14,6 @@
 
 namespace {
 
-// Posted to itself when the system's move or size loop ends.
-constexpr UINT WM_PANEL_ENDMOVESIZE = WM_USER + 2142;
-
 bool StartsWithNoCase(const String& Text, const wchar_t* Prefix)
 {
     const std::size_t n = wcslen(Prefix);
@@ -527,7 +524,7 @@ void TCustomAdvPanel::WMExitSizeMove(TMessage& Message)
     // Without full-window dragging the platform places the window only after
     // this message: the end is reported once the loop has returned, so that
     // the handler and the group see where the panel ended up.
-    PostMessageW(GetHandle(), WM_PANEL_ENDMOVESIZE, 0, 0);
+    PostOwnMessage(GetHandle(), WM_PANEL_ENDMOVESIZE, 0, 0);
 }
 
 void TCustomAdvPanel::EndMoveSize()

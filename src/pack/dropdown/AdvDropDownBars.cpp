@@ -2,6 +2,7 @@
 #include "AdvDropDown.h"
 #include "GdiHandles.h"
 #include "ImgList.h"
+#include "OwnMessages.h"
 #include <algorithm>
 
 namespace {
@@ -357,6 +358,7 @@ void TAdvButton::SizeToContent()
 
 TAdvBar::TAdvBar(TComponent* AOwner, bool Footer) : TCustomControl(AOwner), ButtonList(New<TDbgList>()), IsFooter(Footer)
 {
+    DeclareOwnMessage(CM_FREERETIREDBUTTONS);
     if (Footer)
         ControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks};
     else
@@ -412,7 +414,7 @@ void TAdvBar::ClearButtons()
     }
     ButtonList->Clear();
     if (!retired_.empty() && HandleAllocated())
-        PostMessageW(Handle(), CM_FREERETIREDBUTTONS, 0, 0);
+        PostOwnMessage(Handle(), CM_FREERETIREDBUTTONS, 0, 0);
 }
 
 void TAdvBar::FreeRetired()

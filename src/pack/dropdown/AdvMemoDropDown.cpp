@@ -2,6 +2,7 @@
 // back the first line MemoTextChanged is showing; switching off the stored
 // lines' OnChange inside the change step guards the other direction.
 #include "AdvMemoDropDown.h"
+#include "OwnMessages.h"
 
 #include "ScopeExit.h"
 #include "SysUtils.h"
@@ -117,7 +118,12 @@ void TAdvMemoDropDown::Dispatch(TMessage& Message)
 {
     // The popup opens once the focus has arrived: shown while the edit is
     // still taking the focus, it would be deactivated and closed at once.
-    static const UINT autoDropMessage = RegisterWindowMessageW(L"TavelinMemoAutoDrop");
+    static const UINT autoDropMessage = [] {
+        const UINT registered = RegisterWindowMessageW(L"TavelinMemoAutoDrop");
+        if (registered != 0)
+            DeclareOwnMessage(registered);
+        return registered;
+    }();
     if (Message.Msg == autoDropMessage) {
         if (FAutoDrop && Focused())
             OpenDropDown();
@@ -125,7 +131,7 @@ void TAdvMemoDropDown::Dispatch(TMessage& Message)
     }
     TAdvCustomDropDown::Dispatch(Message);
     if (Message.Msg == CM_ENTER && FAutoDrop && HandleAllocated())
-        PostMessageW(Handle(), autoDropMessage, 0, 0);
+        PostOwnMessage(Handle(), autoDropMessage, 0, 0);
 }
 
 void TAdvMemoDropDown::CloseDropDown(bool Cancel)

@@ -1,6 +1,7 @@
 // The theme notifier: the registry-watching thread, its hidden window and
 // the process's one notifier.
 #include "AdvStyleIF.h"
+#include "OwnMessages.h"
 
 #include "Forms.h"
 #include "Registry.h"
@@ -69,7 +70,7 @@ void TRegMonitorThread::Execute()
         const WPARAM root = reinterpret_cast<WPARAM>(rootKey_);
         const LPARAM path = reinterpret_cast<LPARAM>(key_.c_str());
         if (wnd_)
-            SendMessageW(wnd_, WM_OFFICE_THEME_CHANGED, root, path);
+            SendOwnMessage(wnd_, WM_OFFICE_THEME_CHANGED, root, path);
         // The main thread may change the list meanwhile; send to a copy, outside
         // the lock, since the receivers run on that thread.
         std::vector<HWND> windows;
@@ -79,7 +80,7 @@ void TRegMonitorThread::Execute()
                 windows.push_back(winList_->GetHandleItem(i));
         }
         for (HWND window : windows)
-            SendMessageW(window, WM_OFFICE_THEME_CHANGED, root, path);
+            SendOwnMessage(window, WM_OFFICE_THEME_CHANGED, root, path);
         ResetEvent(event_.Get());
         arm();
     }
@@ -106,6 +107,8 @@ void TThemeNotifier::AfterConstruction()
     if (version == 0)
         return;
 
+    // Sent by the watching thread only.
+    DeclareOwnMessage(WM_OFFICE_THEME_CHANGED);
     notifier_ = New<TThemeNotifierWindow>(this);
     notifier_->SetVisible(false);
     // Without a windowed owner the window still needs a parent: a message-only one.

@@ -1,4 +1,5 @@
 #include "ASGEdit.h"
+#include "OwnMessages.h"
 
 #include "AdvXPVS.h"
 #include "GdiHandles.h"
@@ -421,6 +422,7 @@ void TAsgUnitEditBtn::DoClickBtn(TObject*)
     for (int i = 0; i < FUnits->Count(); ++i)
         AppendMenuW(menu.Get(), MF_STRING, static_cast<UINT_PTR>(i + 1), FUnits->Get(i).c_str());
     const POINT origin = GetClientOrigin();
+    const TForeignPostWatch watch;
     TrackPopupMenu(menu.Get(), TPM_LEFTBUTTON, origin.x + GetClientWidth() - 15, origin.y + GetClientHeight(), 0,
                    GetHandle(), nullptr);
 }

@@ -1,4 +1,5 @@
 #include "AdvDateTimePicker.h"
+#include "OwnMessages.h"
 #include "AttachedLabel.h"
 
 #include "Forms.h"
@@ -64,7 +65,12 @@ TCustomDateTimePicker::TCustomDateTimePicker(TComponent* AOwner)
 UINT TCustomDateTimePicker::ShiftFocusMessage()
 {
     // The grid registers the same name, so both get one identifier.
-    static const UINT message = RegisterWindowMessageW(L"DTPShiftFocus");
+    static const UINT message = [] {
+        const UINT registered = RegisterWindowMessageW(L"DTPShiftFocus");
+        if (registered != 0)
+            DeclareOwnMessage(registered);
+        return registered;
+    }();
     return message;
 }
 
@@ -117,7 +123,7 @@ void TCustomDateTimePicker::Dispatch(TMessage& Message)
         if (FAutoTab && IsDigitKey(Message.WParam)) {
             RememberFields();
             TDateTimePickerLook::Dispatch(Message);
-            PostMessageW(GetHandle(), ShiftFocusMessage(), 0, 0);
+            PostOwnMessage(GetHandle(), ShiftFocusMessage(), 0, 0);
             return;
         }
         break;

@@ -2,6 +2,7 @@
 // edited, the picture or gradient in the area the cells leave empty, and,
 // while designing, the quick configuration box in the bottom-right corner.
 #include "AdvGrid.h"
+#include "OwnMessages.h"
 #include "AdvDropDown.h"
 #include "GdiHandles.h"
 #include <algorithm>
@@ -255,6 +256,7 @@ void TAdvStringGrid::DesignHelperClick(int X, int Y)
                         static_cast<UINT_PTR>(i.command), i.caption);
         POINT p{X, Y};
         ::ClientToScreen(GetHandle(), &p);
+        const TForeignPostWatch watch;
         const int chosen =
             TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_NONOTIFY, p.x, p.y, 0, GetHandle(), nullptr);
         if (chosen > 0)

@@ -3,6 +3,7 @@
 // form, size and scroll-bar upkeep, and the grid unit's start-up.
 #include "AdvGrid.h"
 #include "AdvUtil.h"
+#include "OwnMessages.h"
 #include "Forms.h"
 #include "PlatformProbe.h"
 #include <algorithm>
@@ -67,6 +68,10 @@ void AdvGrid_Initialize()
     gridEditShowMsg = RegisterWindowMessageW(L"GridEditShow");
     gridEditPropMsg = RegisterWindowMessageW(L"GridEditProp");
     dtpShiftFocusMsg = RegisterWindowMessageW(L"DTPShiftFocus");
+    // Posted by the grid and its editors to themselves, and the notifier's.
+    for (const UINT own : {gridEditDoneMsg, gridEditShowMsg, gridEditPropMsg, dtpShiftFocusMsg, WM_OFFICE_THEME_CHANGED})
+        if (own != 0)
+            DeclareOwnMessage(own);
 }
 
 void AdvGrid_Finalize()

@@ -7,6 +7,7 @@
 #include "AdvGrid.h"
 #include "AdvGridEditorTones.h"
 #include "AdvGridEditors.h"
+#include "OwnMessages.h"
 #include "GdiHandles.h"
 #include "ScopeExit.h"
 #include <cmath>
@@ -138,7 +139,7 @@ void TGridDatePicker::KeyPress(wchar_t& Key)
         DecodeDate(GetDateTime(), Fy, Fm, Fd);
         TAsgDateTimePicker::KeyPress(Key);
         if (HandleAllocated())
-            PostMessageW(GetHandle(), AdvGrid_DTPShiftFocusMessage(), 0, 0);
+            PostOwnMessage(GetHandle(), AdvGrid_DTPShiftFocusMessage(), 0, 0);
     } else {
         TAsgDateTimePicker::KeyPress(Key);
     }

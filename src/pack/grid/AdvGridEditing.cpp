@@ -11,6 +11,7 @@
 #include "AdvGridEditorTones.h"
 #include "AdvGridEditing.h"
 #include "AdvGridEditors.h"
+#include "OwnMessages.h"
 #include "AsgCombo.h"
 #include "Forms.h"
 #include <algorithm>
@@ -335,7 +336,7 @@ void TAdvStringGrid::EditDone(int ACol, int ARow)
         MoveFocusWindow();
     HideInplaceEdit();
     if (HandleAllocated())
-        PostMessageW(GetHandle(), GridEditDoneMessage(), static_cast<WPARAM>(ACol), static_cast<LPARAM>(ARow));
+        PostOwnMessage(GetHandle(), GridEditDoneMessage(), static_cast<WPARAM>(ACol), static_cast<LPARAM>(ARow));
 }
 
 void TAdvStringGrid::HideInplaceEdit()

@@ -7,6 +7,7 @@
 #include "AdvGridEditing.h"
 #include "AdvGrid.h"
 #include "AdvUtil.h"
+#include "OwnMessages.h"
 #include "Clipbrd.h"
 #include <algorithm>
 
@@ -160,7 +161,7 @@ void TAdvInplaceEdit::UpdateContents()
     LoadAppearance();
     FGrid->DoGetEditorProp(col, row, nullptr);
     if (HandleAllocated() && AdvGrid_GridEditPropMessage() != 0)
-        PostMessageW(GetHandle(), AdvGrid_GridEditPropMessage(), 0, 0);
+        PostOwnMessage(GetHandle(), AdvGrid_GridEditPropMessage(), 0, 0);
 }
 
 void TAdvInplaceEdit::BoundsChanged()
@@ -651,7 +652,7 @@ void TAdvInplaceEdit::KeyPress(wchar_t& Key)
     TInplaceEdit::KeyPress(Key);
     // The next cell's editor opens once this Enter has been handled.
     if (enter && nav->GetAdvanceOnEnter() && nav->GetAdvanceAutoEdit() && FGrid->HandleAllocated())
-        PostMessageW(FGrid->GetHandle(), TAdvStringGrid::GridEditShowMessage(), 0, 0);
+        PostOwnMessage(FGrid->GetHandle(), TAdvStringGrid::GridEditShowMessage(), 0, 0);
     if (nav->GetAdvanceAuto() && Key != 0 && IsMasked() && HandleAllocated()) {
         const String text = GetText();
         if (text.find(L' ') == String::npos && CaretPos() == static_cast<int>(text.size())) {

@@ -4,6 +4,7 @@
 #include "AdvGrid.h"
 #include "AdvGridEditors.h"
 #include "AdvUtil.h"
+#include "OwnMessages.h"
 #include <algorithm>
 #include <cwctype>
 
@@ -390,7 +391,7 @@ void TGridCombo::KeyDown(Word& Key, TShiftState Shift)
     g->DoneInplaceEdit(Key, Shift);
     Key = 0;
     if (nav->GetAdvanceOnEnter() && nav->GetAdvanceAutoEdit() && g->HandleAllocated())
-        PostMessageW(g->GetHandle(), TAdvStringGrid::GridEditShowMessage(), 0, 0);
+        PostOwnMessage(g->GetHandle(), TAdvStringGrid::GridEditShowMessage(), 0, 0);
     TAsgComboBox::KeyDown(Key, Shift);
 }
 

@@ -1,4 +1,5 @@
 #include "asgdd.h"
+#include "OwnMessages.h"
 
 #include "ComObj.h"
 #include "GdiHandles.h"
@@ -590,7 +591,11 @@ HRESULT RunDrag(IDataObject* Data, TASGDropSource* Source, int OkEffects, int& E
     TComPtr<IDataObject> data(Data);
     TComPtr<IDropSource> source(Source);
     DWORD effect = static_cast<DWORD>(Effect);
-    const HRESULT result = DoDragDrop(data.Get(), source.Get(), static_cast<DWORD>(OkEffects), &effect);
+    HRESULT result = S_OK;
+    {
+        const TForeignPostWatch watch;
+        result = DoDragDrop(data.Get(), source.Get(), static_cast<DWORD>(OkEffects), &effect);
+    }
     Effect = static_cast<int>(effect);
     if (Source && Source->NoAccept())
         return DRAGDROP_S_CANCEL;

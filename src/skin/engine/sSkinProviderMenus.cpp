@@ -3,6 +3,7 @@
 // components handed to the skinned menus, and the system menu dropped from
 // the caption (the skinned one, or the window's own while it tracks).
 #include "sSkinProvider.h"
+#include "OwnMessages.h"
 #include "sMDISupport.h"
 #include "sMenuHooks.h"
 #include "sSkinManager.h"
@@ -352,8 +353,11 @@ void TsSkinProvider::DropSysMenu(int X, int Y)
     enable(SC_MOVE, sysMenu->EnabledMove() && !IsIconic(wnd));
     enable(SC_SIZE, sysMenu->VisibleSize() && sysMenu->EnabledSize() && Form->GetWindowState() == wsNormal);
     SetWindowLongW(wnd, GWL_STYLE, GetWindowLongW(wnd, GWL_STYLE) | (style & WS_VISIBLE));
-    const UINT command =
-        static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, X, Y, 0, wnd, nullptr));
+    UINT command = 0;
+    {
+        const TForeignPostWatch watch;
+        command = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, X, Y, 0, wnd, nullptr));
+    }
     if (command)
         PostMessageW(wnd, WM_SYSCOMMAND, command, 0);
 }

@@ -70,7 +70,7 @@ LRESULT CALLBACK HeaderHookProc(void* Data, UINT Msg, WPARAM WParam, LPARAM LPar
     const HWND wnd = hook->Header;
     const TMessageEntry entry(wnd, Msg, WParam, LParam);
     if (!entry.Admitted())
-        return 0;
+        return entry.Result();
     ++hook->Depth;
     LRESULT result = 0;
     if (hook->Handler) {

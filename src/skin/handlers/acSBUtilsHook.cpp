@@ -133,7 +133,7 @@ LRESULT CALLBACK InstanceWndProc(void* Data, UINT Msg, WPARAM WParam, LPARAM LPa
     const HWND wnd = chain->Handle;
     const TMessageEntry entry(wnd, Msg, WParam, LParam);
     if (!entry.Admitted())
-        return 0;
+        return entry.Result();
     ++chain->Depth;
     LRESULT result = 0;
     if (chain->Handlers.empty())

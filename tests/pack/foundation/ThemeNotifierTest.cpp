@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AdvStyleIF.h"
+#include "ForeignSenders.h"
 #include "Registry.h"
 #include "TestSupport.h"
 
@@ -124,6 +125,22 @@ TEST_F(ThemeNotifierTest, ChangesReachTheNotifierAndRegisteredWindows)
     EXPECT_EQ(listener->Received, events);
     EXPECT_EQ(listener->RootKey, HKEY_CURRENT_USER);
     EXPECT_EQ(listener->Path, L"Software\\Microsoft\\Office\\15.0\\Common");
+
+    // The same message from another program or thread, with the watched
+    // root and a path that is none or no memory at all, is nobody's.
+    using namespace foreign_senders;
+    const int received = listener->Received;
+    const int changes = events;
+    for (const THow how : AllWays)
+        for (const LPARAM path : {LPARAM(0), LPARAM(0x7FFF0000)})
+            for (const HWND target : {listener->Handle(), notifier->Notifier()->Handle()}) {
+                const WPARAM root = reinterpret_cast<WPARAM>(HKEY_CURRENT_USER);
+                EXPECT_TRUE(ListFromAnotherProcess(how, target, {WM_OFFICE_THEME_CHANGED}, root, path));
+                EXPECT_TRUE(ListFromAnotherThread(how, target, {WM_OFFICE_THEME_CHANGED}, root, path));
+            }
+    testing_support::PumpMessages();
+    EXPECT_EQ(listener->Received, received);
+    EXPECT_EQ(events, changes);
 
     notifier->UnRegisterWindow(listener->Handle());
     const int heard = listener->Received;

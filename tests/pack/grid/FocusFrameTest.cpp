@@ -2,6 +2,7 @@
 #include "DataGridSupport.h"
 #include "AdvGridOverlays.h"
 #include "GdiHandles.h"
+#include "OwnMessages.h"
 #include <gtest/gtest.h>
 
 using namespace datagrid_test;
@@ -71,6 +72,6 @@ TEST(Overlays, TheFocusHelpersRingFollowsAScrollAndTheEndOfAnEdit)
     g->SetTopRow(1);
     g->ShowFocusWindow(g->CellRect(1, 2));
     ASSERT_TRUE(IsWindowVisible(h));
-    SendMessageW(g->GetHandle(), TAdvStringGrid::GridEditDoneMessage(), 1, 2);
+    SendOwnMessage(g->GetHandle(), TAdvStringGrid::GridEditDoneMessage(), 1, 2);
     EXPECT_FALSE(IsWindowVisible(h));
 }

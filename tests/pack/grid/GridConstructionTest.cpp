@@ -7,6 +7,7 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "GdiHandles.h"
+#include "OwnMessages.h"
 #include "PlatformProbe.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
@@ -413,7 +414,7 @@ TEST_F(OfficeTheme, ALoadedGridTakesTheStyleOfTheThemeAndFollowsItsChanges)
 
     SetTheme(2);
     EXPECT_EQ(grid->GetComponentStyle(), tsOffice2016Black) << "only a notification looks again";
-    SendMessageW(grid->GetHandle(), WM_OFFICE_THEME_CHANGED, 0, 0);
+    SendOwnMessage(grid->GetHandle(), WM_OFFICE_THEME_CHANGED, 0, 0);
     EXPECT_EQ(grid->GetComponentStyle(), tsOffice2016Gray);
 
     // An unchanged theme does not undo a style chosen since.
@@ -428,7 +429,7 @@ TEST_F(OfficeTheme, WithoutAdaptingTheThemeIsLeftAlone)
     TOwned<TForm> form(New<TForm>(nullptr));
     TAdvStringGrid* grid = LoadGrid(form.get(), false);
     EXPECT_EQ(grid->GetComponentStyle(), tsWindowsXP);
-    SendMessageW(grid->GetHandle(), WM_OFFICE_THEME_CHANGED, 0, 0);
+    SendOwnMessage(grid->GetHandle(), WM_OFFICE_THEME_CHANGED, 0, 0);
     EXPECT_EQ(grid->GetComponentStyle(), tsWindowsXP);
     // Switched on later, it adapts at once.
     grid->SetAutoThemeAdapt(true);

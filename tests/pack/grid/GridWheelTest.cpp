@@ -11,6 +11,8 @@
 #include "asgdd.h"
 #include "TestSupport.h"
 #include "GdiHandles.h"
+#include "ForeignSenders.h"
+#include "OwnMessages.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 
@@ -348,22 +350,34 @@ TEST(Panning, TheDirectionMarkShowsAtTheAnchorWhilePanning)
     }
 }
 
+// The grid's own show and done messages start and end an edit; the same
+// numbers from another program, posted, sent or sent without waiting, do
+// nothing.
 TEST(EditorMessages, ShowAndDoneArriveThroughTheRegisteredMessages)
 {
+    using namespace foreign_senders;
     TShownGrid<> g(4, 6);
     g->SetOptions(g->GetOptions() + goEditing);
     g->FocusCell(2, 3);
     const UINT show = RegisterWindowMessageW(L"GridEditShow");
     const UINT done = RegisterWindowMessageW(L"GridEditDone");
     EXPECT_EQ(show, TAdvStringGrid::GridEditShowMessage());
-    SendMessageW(g->GetHandle(), show, 0, 0);
+    std::vector<std::pair<int, int>> ended;
+    g->OnEditCellDone = [&](TObject*, int c, int r) { ended.emplace_back(c, r); };
+    for (const THow how : AllWays) {
+        EXPECT_TRUE(ListFromAnotherProcess(how, g->GetHandle(), {show}, 0, 0)) << HowNames[how];
+        EXPECT_TRUE(ListFromAnotherProcess(how, g->GetHandle(), {done}, 2, 3)) << HowNames[how];
+        testing_support::PumpMessages();
+        EXPECT_FALSE(g->GetEditorMode()) << HowNames[how];
+        EXPECT_TRUE(ended.empty()) << HowNames[how];
+    }
+
+    SendOwnMessage(g->GetHandle(), show, 0, 0);
     EXPECT_TRUE(g->GetEditorMode());
     ASSERT_NE(g->GetCellEditor(), nullptr);
 
-    std::vector<std::pair<int, int>> ended;
-    g->OnEditCellDone = [&](TObject*, int c, int r) { ended.emplace_back(c, r); };
     g->GetMouseActions()->SetEditOnDblClickOnly(true);
-    SendMessageW(g->GetHandle(), done, 2, 3);
+    SendOwnMessage(g->GetHandle(), done, 2, 3);
     EXPECT_EQ(ended, (std::vector<std::pair<int, int>>{{2, 3}}));
     EXPECT_FALSE(g->GetEditorMode());
     EXPECT_FALSE(g->GetOptions().Contains(goEditing)) << "double click only: editing is off again";

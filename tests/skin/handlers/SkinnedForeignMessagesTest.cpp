@@ -81,16 +81,7 @@ TEST(SkinnedForeignMessages, NoSkinnedControlActsOnAPrivateMessageTheLibrariesDi
             CreateThirdPartyHandler(kind.HandlerKind, control->GetHandle(), true, params, scene.manager.get(), nullptr);
         ASSERT_NE(handler, nullptr);
         ASSERT_TRUE(HasSkinHandler(control->GetHandle()));
-        // The tool bar's handler draws through the bar's custom-draw event,
-        // which it takes over: the count goes in front of it.
-        if (auto* bar = dynamic_cast<TToolBar*>(control)) {
-            bar->OnAdvancedCustomDraw = [skins = bar->OnAdvancedCustomDraw](TToolBar* Sender, const TRect& R,
-                                                                            TCustomDrawStage Stage, bool& Default) {
-                ++Reflected.Notified;
-                if (skins)
-                    skins(Sender, R, Stage, Default);
-            };
-        }
+        CountInFrontOfTheSkin(control);
         ExpectEverySweepIgnored(control, page);
         ExpectEveryCommandIgnored(control, page);
         ExpectReflectionsWork(kind, control);

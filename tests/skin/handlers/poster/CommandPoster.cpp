@@ -8,6 +8,15 @@
 //     each message number given, with wParam and lParam
 // command_poster commands <how> <window> <first> <last> <lParam>
 //     the skin library's command message with every command from first to last
+// command_poster tries <how> <window> <wParam> <lParam> <message>...
+//     each message number given, each tried (0 once all were tried,
+//     delivered or refused by the platform)
+// command_poster range <how> <window> <wParam> <lParam> <first> <last> [<skipped>...]
+//     every message number from first to last but the skipped ones, each
+//     tried (0 once all were tried, delivered or refused by the platform)
+// command_poster values <how> <window>[,<window>...] <count> <value>... <message>...
+//     each message number given, tried at each window once with each of the
+//     count values in both wParam and lParam (0 once all were tried)
 // command_poster setprop <window> <name> <value>     sets the window's property
 // command_poster show <window> <command>             ShowWindow with the command (SW_...)
 // (numbers in decimal; how: post, send or notify)
@@ -84,6 +93,37 @@ int wmain(int argc, wchar_t** argv)
         for (uintptr_t command = Number(argv[4]); command <= Number(argv[5]); ++command)
             all = Deliver(How(argv[2]), Window(argv[3]), SkinCommandMessage, command << 16, Number(argv[6])) && all;
         return all ? 0 : 1;
+    }
+    if (argc >= 7 && wcscmp(argv[1], L"tries") == 0 && How(argv[2]) != hwNone) {
+        for (int i = 6; i < argc; ++i)
+            Deliver(How(argv[2]), Window(argv[3]), static_cast<UINT>(Number(argv[i])), Number(argv[4]), Number(argv[5]));
+        return 0;
+    }
+    if (argc >= 8 && wcscmp(argv[1], L"range") == 0 && How(argv[2]) != hwNone) {
+        const auto skipped = [&](uintptr_t msg) {
+            for (int i = 8; i < argc; ++i)
+                if (Number(argv[i]) == msg)
+                    return true;
+            return false;
+        };
+        // The platform refuses some numbers (a post of a record's address,
+        // a notification across programs): a sweep tries each.
+        for (uintptr_t msg = Number(argv[6]); msg <= Number(argv[7]); ++msg)
+            if (!skipped(msg))
+                Deliver(How(argv[2]), Window(argv[3]), static_cast<UINT>(msg), Number(argv[4]), Number(argv[5]));
+        return 0;
+    }
+    if (argc >= 5 && wcscmp(argv[1], L"values") == 0 && How(argv[2]) != hwNone) {
+        const int first = 5 + static_cast<int>(Number(argv[4]));
+        for (int i = first; i < argc; ++i)
+            for (const wchar_t* window = argv[3]; *window;) {
+                for (int value = 5; value < first && value < argc; ++value)
+                    Deliver(How(argv[2]), Window(window), static_cast<UINT>(Number(argv[i])), Number(argv[value]),
+                            Number(argv[value]));
+                const wchar_t* comma = wcschr(window, L',');
+                window = comma ? comma + 1 : L"";
+            }
+        return first <= argc ? 0 : 2;
     }
     if (argc == 5 && wcscmp(argv[1], L"setprop") == 0)
         return SetPropW(Window(argv[2]), argv[3], reinterpret_cast<HANDLE>(Number(argv[4]))) ? 0 : 1;

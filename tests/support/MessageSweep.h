@@ -1,0 +1,186 @@
+// Message numbers from another program at windows of ours, posted, sent and
+// sent without waiting, with the address of a page nobody may touch (a
+// no-access page and a guard page) or write (a writable page) in wParam and
+// lParam. Afterwards each page is as it was, every window is there, and
+// whatever else the caller names still holds; the application's loop runs
+// after each batch, and a hang shows as the sweep not ending.
+//
+// Every number takes minutes a window on a loaded machine: the suites try
+// a seeded draw (TAVELIN_SWEEP_SEED sets another seed), and
+// TAVELIN_FULL_SWEEP=1 in the environment tries every number 0-0xFFFF.
+#pragma once
+
+#include <gtest/gtest.h>
+#include "ForeignSenders.h"
+#include "Forms.h"
+#include "TestSupport.h"
+#include <commctrl.h>
+#include <richedit.h>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace message_sweep {
+
+using namespace foreign_senders;
+
+// The system messages whose records the platform copies out of the sending
+// program when it sends them: the copy is made from the sender's own
+// memory, where the address means nothing (the sender would fault), and the
+// receiver gets a record of its own.
+inline const std::vector<UINT> CopiedFromTheSender = {
+    WM_CREATE, WM_NCCREATE, WM_GETTEXT, WM_ASKCBFORMATNAME, WM_WININICHANGE, WM_SETTEXT, WM_DEVMODECHANGE,
+    CB_DIR, LB_DIR, LB_ADDFILE, EM_REPLACESEL, WM_GETMINMAXINFO, WM_DRAWITEM, WM_MEASUREITEM, WM_DELETEITEM,
+    WM_COMPAREITEM, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_COPYDATA, WM_HELP, WM_STYLECHANGING,
+    WM_STYLECHANGED, WM_NCCALCSIZE, WM_GETDLGCODE, SBM_SETSCROLLINFO, SBM_GETSCROLLINFO, SBM_GETSCROLLBARINFO,
+    EM_GETSEL, SBM_GETRANGE, CB_GETEDITSEL, EM_GETRECT, LB_GETITEMRECT, CB_GETDROPPEDCONTROLRECT, EM_SETRECT,
+    EM_SETRECTNP, EM_GETLINE, EM_SETTABSTOPS, LB_SETTABSTOPS, CB_ADDSTRING, CB_INSERTSTRING, CB_FINDSTRING,
+    CB_FINDSTRINGEXACT, CB_SELECTSTRING, CB_GETLBTEXT, LB_ADDSTRING, LB_INSERTSTRING, LB_FINDSTRING,
+    LB_FINDSTRINGEXACT, LB_SELECTSTRING, LB_GETTEXT, LB_GETSELITEMS, WM_NEXTMENU, WM_SIZING, WM_MOVING,
+    WM_MDICREATE, WM_MDIGETACTIVE, WM_DEVICECHANGE};
+
+// Posted timer messages: the platform's dispatch calls lParam as the timer's
+// procedure before any window sees the message (Windows refuses a procedure
+// no timer of the thread was set with; Wine calls it and catches the fault).
+constexpr UINT SystemTimer = 0x118;
+inline const std::vector<UINT> CalledByTheDispatch = {WM_TIMER, SystemTimer};
+
+// Numbers whose meaning is a change any program may ask of any window
+// (close it, end the thread's loop or the session, open its system menu or
+// its context menu and wait for the user there): they are what they say,
+// and a sweep that sent them would sweep nothing after them.
+constexpr UINT PopupSystemMenu = 0x313;
+inline const std::vector<UINT> ChangesAnyoneMayAsk = {WM_CLOSE,      WM_QUIT,       WM_QUERYENDSESSION, WM_ENDSESSION,
+                                                      WM_SYSCOMMAND, PopupSystemMenu, WM_CONTEXTMENU};
+
+// Numbers a sample always holds: what the libraries or the platform's
+// controls read an address or a handle from.
+inline const std::vector<UINT> AlwaysSwept = {
+    WM_NOTIFY,    WM_DRAWITEM,      WM_MEASUREITEM,  WM_DELETEITEM,     WM_COMPAREITEM,  WM_INITDIALOG,
+    WM_DESTROY,   WM_NCDESTROY,     WM_COMMAND,      WM_HSCROLL,        WM_VSCROLL,      WM_CTLCOLOREDIT,
+    WM_PAINT,     WM_ERASEBKGND,    WM_PRINTCLIENT,  WM_SETFONT,        WM_DROPFILES,
+    WM_GETOBJECT, WM_PARENTNOTIFY,  CB_GETCOMBOBOXINFO, LVM_GETITEMW,   TVM_GETITEMW,    TCM_GETITEMW,
+    TB_GETBUTTON, SB_GETTEXTW,      DTM_GETSYSTEMTIME, EM_EXGETSEL,     EM_STREAMIN,     HDM_GETITEMW};
+
+struct TTarget {
+    std::string Name;
+    HWND Wnd;
+};
+
+// The numbers a sweep tries: every one, or AlwaysSwept and a seeded draw
+// from each range (the system's messages, the controls' requests and
+// private messages, the application's, the registered ones).
+inline std::vector<UINT> SweptNumbers(unsigned Seed)
+{
+    std::vector<UINT> numbers;
+    const char* full = std::getenv("TAVELIN_FULL_SWEEP");
+    if (full && *full == '1') {
+        for (UINT msg = 0; msg <= 0xFFFF; ++msg)
+            numbers.push_back(msg);
+        return numbers;
+    }
+    if (const char* seed = std::getenv("TAVELIN_SWEEP_SEED"))
+        Seed = static_cast<unsigned>(std::strtoul(seed, nullptr, 0));
+    numbers = AlwaysSwept;
+    std::mt19937 draw(Seed);
+    const struct {
+        UINT First, Last;
+        int Count;
+    } ranges[] = {{0, WM_USER - 1, 24}, {WM_USER, WM_APP - 1, 24}, {WM_APP, 0xBFFF, 12}, {0xC000, 0xFFFF, 12}};
+    for (const auto& range : ranges) {
+        std::uniform_int_distribution<UINT> number(range.First, range.Last);
+        for (int i = 0; i < range.Count; ++i)
+            numbers.push_back(number(draw));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
+// Numbers less the skipped ones, in lists short enough for a command line.
+inline std::vector<std::vector<UINT>> Batches(const std::vector<UINT>& Numbers, const std::vector<UINT>& Skipped)
+{
+    constexpr std::size_t BatchSize = 2500;
+    std::vector<std::vector<UINT>> batches(1);
+    for (const UINT msg : Numbers) {
+        if (std::find(Skipped.begin(), Skipped.end(), msg) != Skipped.end())
+            continue;
+        if (batches.back().size() == BatchSize)
+            batches.emplace_back();
+        batches.back().push_back(msg);
+    }
+    return batches;
+}
+
+// The application's loop, which every window of ours is pumped by.
+inline void ApplicationLoop()
+{
+    Application->ProcessMessages();
+}
+
+// The numbers of Batch that touch the page on their own, found by halving.
+inline std::vector<UINT> Touching(THow How, HWND Wnd, const std::vector<UINT>& Batch, TGuardPage& Page)
+{
+    Page.Close();
+    TryFromAnotherProcess(How, Wnd, Batch, Page.Address(), Page.Address());
+    ApplicationLoop();
+    if (!Page.Touched())
+        return {};
+    if (Batch.size() == 1)
+        return Batch;
+    const auto half = Batch.begin() + static_cast<std::ptrdiff_t>(Batch.size() / 2);
+    std::vector<UINT> found = Touching(How, Wnd, {Batch.begin(), half}, Page);
+    const std::vector<UINT> more = Touching(How, Wnd, {half, Batch.end()}, Page);
+    found.insert(found.end(), more.begin(), more.end());
+    return found;
+}
+
+// Sweeps Numbers at each of Targets, each number with a no-access page's,
+// a guard page's and a writable page's address; the application's loop
+// runs after each batch, and Intact says what else is broken afterwards
+// (empty when all holds).
+inline void ExpectSweepIgnored(const std::vector<TTarget>& Targets, const std::vector<UINT>& Numbers,
+                               const std::function<std::string()>& Intact = {})
+{
+    TGuardPage noAccess(TGuardPage::gkNoAccess), guard(TGuardPage::gkGuard), writable(TGuardPage::gkWritable);
+    const struct {
+        const char* Name;
+        TGuardPage& Page;
+    } pages[] = {{"no-access page", noAccess}, {"guard page", guard}, {"writable page", writable}};
+    std::vector<HWND> windows;
+    for (const TTarget& target : Targets)
+        windows.push_back(target.Wnd);
+    for (const THow how : AllWays) {
+        SCOPED_TRACE(HowNames[how]);
+        std::vector<UINT> skipped = ChangesAnyoneMayAsk;
+        const std::vector<UINT>& platforms = how == hwSend ? CopiedFromTheSender : CalledByTheDispatch;
+        skipped.insert(skipped.end(), platforms.begin(), platforms.end());
+        for (const std::vector<UINT>& batch : Batches(Numbers, skipped)) {
+            for (const auto& page : pages)
+                page.Page.Close();
+            ASSERT_TRUE(TryEachValueFromAnotherProcess(how, windows, batch,
+                                                       {noAccess.Address(), guard.Address(), writable.Address()}));
+            ApplicationLoop();
+            for (const auto& page : pages)
+                if (page.Page.Touched())
+                    for (const TTarget& target : Targets) {
+                        testing::Message touching;
+                        for (const UINT msg : Touching(how, target.Wnd, batch, page.Page))
+                            touching << " 0x" << std::hex << msg;
+                        ADD_FAILURE() << "the " << page.Name << " was touched; numbers that touch it alone at "
+                                      << target.Name << ":" << touching;
+                    }
+            for (const TTarget& target : Targets)
+                ASSERT_TRUE(IsWindow(target.Wnd)) << target.Name << " went";
+            if (Intact) {
+                const std::string broken = Intact();
+                ASSERT_TRUE(broken.empty()) << broken;
+            }
+        }
+    }
+}
+
+} // namespace message_sweep
