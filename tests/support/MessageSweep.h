@@ -7,7 +7,9 @@
 //
 // Every number takes minutes a window on a loaded machine: the suites try
 // a seeded draw (TAVELIN_SWEEP_SEED sets another seed), and
-// TAVELIN_FULL_SWEEP=1 in the environment tries every number 0-0xFFFF.
+// TAVELIN_FULL_SWEEP=1 in the environment tries every number 0-0xFFFF;
+// TAVELIN_FULL_SWEEP=FIRST-LAST (hexadecimal, 0x4000-0x7FFF) every number of
+// that range, so that a full sweep can run in parts side by side.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -77,8 +79,18 @@ inline std::vector<UINT> SweptNumbers(unsigned Seed)
 {
     std::vector<UINT> numbers;
     const char* full = std::getenv("TAVELIN_FULL_SWEEP");
-    if (full && *full == '1') {
-        for (UINT msg = 0; msg <= 0xFFFF; ++msg)
+    if (full && *full) {
+        UINT first = 0, last = 0xFFFF;
+        if (std::string(full) != "1") {
+            char* end = nullptr;
+            first = static_cast<UINT>(std::strtoul(full, &end, 16));
+            last = *end == '-' ? static_cast<UINT>(std::strtoul(end + 1, &end, 16)) : first;
+            if (*end || last > 0xFFFF || first > last) {
+                ADD_FAILURE() << "TAVELIN_FULL_SWEEP takes 1 or a range such as 0x4000-0x7FFF, not " << full;
+                return numbers;
+            }
+        }
+        for (UINT msg = first; msg <= last; ++msg)
             numbers.push_back(msg);
         return numbers;
     }
