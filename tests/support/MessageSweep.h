@@ -58,6 +58,21 @@ constexpr UINT PopupSystemMenu = 0x313;
 inline const std::vector<UINT> ChangesAnyoneMayAsk = {WM_CLOSE,      WM_QUIT,       WM_QUERYENDSESSION, WM_ENDSESSION,
                                                       WM_SYSCOMMAND, PopupSystemMenu, WM_CONTEXTMENU};
 
+// Input: keys, characters, the mouse and its wheel, application commands.
+// The platform puts real input into the queue as posts that look exactly
+// like another program's, and any program on the desktop can give input,
+// so these change what the same input from the user changes (a wheel
+// turns a drop-down's choice). They are swept for addresses and windows
+// like the rest, after the others, and what the caller names as intact
+// is not asked of them.
+inline bool IsInput(UINT Msg)
+{
+    return (Msg >= WM_KEYFIRST && Msg <= WM_KEYLAST) || (Msg >= WM_MOUSEFIRST && Msg <= WM_MOUSELAST) ||
+           (Msg >= WM_NCMOUSEMOVE && Msg <= WM_NCXBUTTONDBLCLK) || (Msg >= WM_NCMOUSEHOVER && Msg <= WM_MOUSELEAVE) ||
+           Msg == WM_INPUT || Msg == WM_APPCOMMAND || Msg == WM_IME_CHAR || Msg == WM_IME_KEYDOWN ||
+           Msg == WM_IME_KEYUP;
+}
+
 // Numbers a sample always holds: what the libraries or the platform's
 // controls read an address or a handle from.
 inline const std::vector<UINT> AlwaysSwept = {
@@ -165,34 +180,40 @@ inline void ExpectSweepIgnored(const std::vector<TTarget>& Targets, const std::v
     std::vector<HWND> windows;
     for (const TTarget& target : Targets)
         windows.push_back(target.Wnd);
-    for (const THow how : AllWays) {
-        SCOPED_TRACE(HowNames[how]);
-        std::vector<UINT> skipped = ChangesAnyoneMayAsk;
-        const std::vector<UINT>& platforms = how == hwSend ? CopiedFromTheSender : CalledByTheDispatch;
-        skipped.insert(skipped.end(), platforms.begin(), platforms.end());
-        for (const std::vector<UINT>& batch : Batches(Numbers, skipped)) {
-            for (const auto& page : pages)
-                page.Page.Close();
-            ASSERT_TRUE(TryEachValueFromAnotherProcess(how, windows, batch,
-                                                       {noAccess.Address(), guard.Address(), writable.Address()}));
-            ApplicationLoop();
-            for (const auto& page : pages)
-                if (page.Page.Touched())
-                    for (const TTarget& target : Targets) {
-                        testing::Message touching;
-                        for (const UINT msg : Touching(how, target.Wnd, batch, page.Page))
-                            touching << " 0x" << std::hex << msg;
-                        ADD_FAILURE() << "the " << page.Name << " was touched; numbers that touch it alone at "
-                                      << target.Name << ":" << touching;
-                    }
-            for (const TTarget& target : Targets)
-                ASSERT_TRUE(IsWindow(target.Wnd)) << target.Name << " went";
-            if (Intact) {
-                const std::string broken = Intact();
-                ASSERT_TRUE(broken.empty()) << broken;
+    std::vector<UINT> input, others;
+    for (const UINT msg : Numbers)
+        (IsInput(msg) ? input : others).push_back(msg);
+    for (const bool asInput : {false, true})
+        for (const THow how : AllWays) {
+            SCOPED_TRACE(HowNames[how]);
+            std::vector<UINT> skipped = ChangesAnyoneMayAsk;
+            const std::vector<UINT>& platforms = how == hwSend ? CopiedFromTheSender : CalledByTheDispatch;
+            skipped.insert(skipped.end(), platforms.begin(), platforms.end());
+            for (const std::vector<UINT>& batch : Batches(asInput ? input : others, skipped)) {
+                if (batch.empty())
+                    continue;
+                for (const auto& page : pages)
+                    page.Page.Close();
+                ASSERT_TRUE(TryEachValueFromAnotherProcess(how, windows, batch,
+                                                           {noAccess.Address(), guard.Address(), writable.Address()}));
+                ApplicationLoop();
+                for (const auto& page : pages)
+                    if (page.Page.Touched())
+                        for (const TTarget& target : Targets) {
+                            testing::Message touching;
+                            for (const UINT msg : Touching(how, target.Wnd, batch, page.Page))
+                                touching << " 0x" << std::hex << msg;
+                            ADD_FAILURE() << "the " << page.Name << " was touched; numbers that touch it alone at "
+                                          << target.Name << ":" << touching;
+                        }
+                for (const TTarget& target : Targets)
+                    ASSERT_TRUE(IsWindow(target.Wnd)) << target.Name << " went";
+                if (Intact && !asInput) {
+                    const std::string broken = Intact();
+                    ASSERT_TRUE(broken.empty()) << broken;
+                }
             }
         }
-    }
 }
 
 } // namespace message_sweep
