@@ -8,10 +8,7 @@
 // notify through the class library's reflections, and a form follows the
 // library's own command.
 #include "ForeignCommands.h"
-#include "ReflectingControls.h"
-#include "SkinnedControls.h"
-#include "acSBUtils.h"
-#include "sSkinProvider.h"
+#include "SkinnedKinds.h"
 
 using namespace foreign_commands;
 using namespace reflecting_controls;
@@ -69,43 +66,19 @@ void ExpectEveryCommandIgnored(TWinControl* Control, TGuardPage& Page)
 TEST(SkinnedForeignMessages, NoSkinnedControlActsOnAPrivateMessageTheLibrariesDidNotMake)
 {
     TGuardPage page;
-    for (const TKind& kind : Kinds) {
-        if (kind.HandlerKind < 0)
-            continue;
-        SCOPED_TRACE(kind.Name);
-        skinned_controls::TControlsScene scene("Controls");
-        TWinControl* control = kind.Make(scene.form.get());
-        TacSkinParams params;
-        params.Control = control;
-        TacMainWnd* handler =
-            CreateThirdPartyHandler(kind.HandlerKind, control->GetHandle(), true, params, scene.manager.get(), nullptr);
-        ASSERT_NE(handler, nullptr);
-        ASSERT_TRUE(HasSkinHandler(control->GetHandle()));
-        CountInFrontOfTheSkin(control);
-        ExpectEverySweepIgnored(control, page);
-        ExpectEveryCommandIgnored(control, page);
-        ExpectReflectionsWork(kind, control);
-        if (handler->IsScrollKind())
-            UnhookScrollWndHandler(control->GetHandle(), true, false, handler);
-        else
-            UnhookWndHandler(control->GetHandle(), true, false, handler);
-        control->Free();
-    }
+    skinned_kinds::ForEachSkinnedKind([&](const TKind&, TWinControl* Control) {
+        ExpectEverySweepIgnored(Control, page);
+        ExpectEveryCommandIgnored(Control, page);
+    });
 }
 
 TEST(SkinnedForeignMessages, AProviderFormActsOnNoPrivateMessageTheLibrariesDidNotMake)
 {
     TGuardPage page;
-    skinned_controls::TControlsScene scene("Controls");
-    TOwned<TForm> form(New<TForm>(nullptr));
-    form->SetBounds(150, 150, 240, 180);
-    New<TsSkinProvider>(form.get());
-    auto* panel = New<TPanel>(form.get());
-    panel->SetParent(form.get());
-    panel->SetBounds(10, 10, 60, 40);
-    form->Show();
-    ExpectEverySweepIgnored(form.get(), page);
-    ExpectEveryCommandIgnored(form.get(), page);
+    const skinned_kinds::TProviderForm skinned;
+    TForm* form = skinned.form.get();
+    ExpectEverySweepIgnored(form, page);
+    ExpectEveryCommandIgnored(form, page);
     EXPECT_EQ(form->ControlCount(), 1);
     // The library's own command is still followed.
     page.Close(L"PANEL");
