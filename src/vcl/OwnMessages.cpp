@@ -645,6 +645,30 @@ void StopWatchingSends()
     }
 }
 
+// While this thread answers another thread's send, the thread's sends are
+// watched for as long as one lives. A procedure of ours that answers the
+// send starts the watch itself; a send of ours made where none has (the
+// other thread's send came to a window of another module) needs it too,
+// or another thread's copy that comes while ours is held up looks like it.
+class TWatchWhileAnswering {
+public:
+    TWatchWhileAnswering() : watching_(ReceivedSendState() != ISMEX_NOSEND)
+    {
+        if (watching_)
+            WatchSendsFrom();
+    }
+    ~TWatchWhileAnswering()
+    {
+        if (watching_)
+            StopWatchingSends();
+    }
+    TWatchWhileAnswering(const TWatchWhileAnswering&) = delete;
+    TWatchWhileAnswering& operator=(const TWatchWhileAnswering&) = delete;
+
+private:
+    bool watching_;
+};
+
 // The mark of a send survives another thread's send that comes while a
 // procedure in front of the window holds ours up, and the thread answers a
 // send either way: where the sends are watched, a send of ours is the
@@ -742,6 +766,7 @@ LRESULT SendOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     if (!IsPrivateMessage(Msg))
         return SendMessageW(Wnd, Msg, WParam, LParam);
     if (OwnThreadWindow(Wnd)) {
+        const TWatchWhileAnswering watch;
         TArmedSend send{Wnd, Msg, WParam, LParam, false, innermostEntry, ReceivedSendState(), true};
         const TArming armed(send);
         return SendMessageW(Wnd, Msg, WParam, LParam);
