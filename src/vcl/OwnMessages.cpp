@@ -467,38 +467,41 @@ bool DrawsOnAGivenDC(UINT Msg)
     }
 }
 
-// A drawing message from elsewhere whose wParam is no device context of this
-// process: drawn on, it would fail half way and leave what the drawing made.
-bool NoDeviceContext(UINT Msg, WPARAM WParam)
+// A drawing message from elsewhere whose wParam is not the device context of
+// Wnd's own screen or of a window within it. Across threads the platform
+// hands a window only those: its own, for an erase another thread asks for,
+// and a control's, whose thread asks the parent for colours. Any other
+// device context of this process is code of ours making a picture (in
+// memory, for a printer, on another window), which a stranger must not draw
+// into; and one that is none of this process's would fail half way and
+// leave what the drawing made.
+bool NotTheWindowsDeviceContext(HWND Wnd, UINT Msg, WPARAM WParam)
 {
     if (!DrawsOnAGivenDC(Msg) || WParam == 0)
         return false;
-    switch (GetObjectType(reinterpret_cast<HGDIOBJ>(WParam))) {
-    case OBJ_DC:
-    case OBJ_MEMDC:
-    case OBJ_METADC:
-    case OBJ_ENHMETADC:
-        return false;
-    default:
+    const auto dc = reinterpret_cast<HDC>(WParam);
+    if (GetObjectType(dc) != OBJ_DC)
         return true;
-    }
+    const HWND drawn = WindowFromDC(dc);
+    return !drawn || (drawn != Wnd && !IsChild(Wnd, drawn));
 }
 
 // Whether a message that came from elsewhere (posted, or sent by another
 // thread or program) is nothing the window may listen to: one the platform
 // tells a window only from within its thread, a control's request that
-// names memory the control could not follow, or a drawing message without
-// a device context.
-bool RefusedFromElsewhere(UINT Msg, WPARAM WParam, LPARAM LParam)
+// names memory the control could not follow, or a drawing message on
+// anything but the window's own screen.
+bool RefusedFromElsewhere(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    return IsThreadOnly(Msg) || UnfollowableRequest(Msg, WParam, LParam) || NoDeviceContext(Msg, WParam);
+    return IsThreadOnly(Msg) || UnfollowableRequest(Msg, WParam, LParam) ||
+           NotTheWindowsDeviceContext(Wnd, Msg, WParam);
 }
 
 // Whether a message a loop took out of the queue was posted by nobody the
 // window may listen to.
 bool ForeignPostOf(const MSG& Msg)
 {
-    return RefusedFromElsewhere(Msg.message, Msg.wParam, Msg.lParam);
+    return RefusedFromElsewhere(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam);
 }
 
 void Neutralise(MSG& Msg)
@@ -714,7 +717,7 @@ TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         const bool fromElsewhere = !SentWithinThisThread(Wnd, Msg, WParam);
         watchingSends_ = true;
         WatchSendsFrom();
-        if (fromElsewhere && RefusedFromElsewhere(Msg, WParam, LParam))
+        if (fromElsewhere && RefusedFromElsewhere(Wnd, Msg, WParam, LParam))
             refused_ = true;
     }
     if (!private_) {
