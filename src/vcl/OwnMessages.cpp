@@ -26,8 +26,10 @@ struct TArmedSend {
     DWORD ReceivedSend;
     // Delivered by SendMessageW, not passed from one procedure to the next.
     bool BySend;
-    // Whether the thread's sends were watched when it was sent.
+    // Whether the thread's sends were watched when it was sent, and how
+    // many were under way then.
     bool Watched = false;
+    size_t SeenAt = 0;
     bool Taken = false;
     TArmedSend* Outer = nullptr;
 };
@@ -72,12 +74,14 @@ DWORD ReceivedSendState()
 }
 
 bool SendsWatched();
+size_t SendsSeen();
 
 class TArming {
 public:
     explicit TArming(TArmedSend& Send) : send_(Send), mark_(Send)
     {
         send_.Watched = SendsWatched();
+        send_.SeenAt = SendsSeen();
         send_.Outer = armedSends;
         armedSends = &send_;
     }
@@ -675,15 +679,25 @@ private:
 // The mark of a send survives another thread's send that comes while a
 // procedure in front of the window holds ours up, and the thread answers a
 // send either way: where the sends are watched, a send of ours is the
-// message in hand only while it is the innermost send under way.
+// message in hand only while it is the innermost send under way, and a
+// message passed on only while no send has come in since.
 bool WitnessedAsOurs(const TArmedSend& Send)
 {
-    return !Send.BySend || !Send.Watched || InnermostSendFromThisThread(Send.Wnd, Send.Msg, Send.WParam);
+    if (!Send.Watched)
+        return true;
+    if (!Send.BySend)
+        return seenDepth == Send.SeenAt;
+    return InnermostSendFromThisThread(Send.Wnd, Send.Msg, Send.WParam);
 }
 
 bool SendsWatched()
 {
     return sendWatch != nullptr;
+}
+
+size_t SendsSeen()
+{
+    return seenDepth;
 }
 
 } // namespace

@@ -409,6 +409,18 @@ LRESULT CALLBACK WaitingFront(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     return result;
 }
 
+// A procedure of ours in front of the waiting one: it passes what it takes
+// on to it.
+WNDPROC oursNext = nullptr;
+
+LRESULT CALLBACK OursInFront(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    const TMessageEntry entry(Wnd, Msg, WParam, LParam);
+    if (!entry.Admitted())
+        return entry.Result();
+    return CallOwnWindowProc(oursNext, Wnd, Msg, WParam, LParam);
+}
+
 // A window of another module on this thread: its procedure runs OnAsked
 // when asked, and nothing of ours sees the message.
 std::function<void()> onAsked;
@@ -441,18 +453,30 @@ HWND MakeAnotherModulesWindow()
 // up in front of the window, and another thread sends the same meanwhile:
 // that copy is not ours, and ours still is. The other thread's send comes
 // to a window of ours, or to a window of another module, so that no
-// procedure of ours has seen it before ours is sent.
+// procedure of ours has seen it before ours is sent; or a procedure of ours
+// in front of the one that holds ours up has passed ours on to it.
 TEST(OwnPosts, AnotherThreadsSendWhileOursWaitsInFrontIsNotOurs)
 {
-    for (const bool toOurs : {true, false}) {
-        SCOPED_TRACE(toOurs ? "inside a send to a window of ours" : "inside a send to another module's window");
+    const struct {
+        const char* Name;
+        bool ToOurs;
+        bool OursInFront;
+    } rows[] = {{"inside a send to a window of ours", true, false},
+                {"inside a send to another module's window", false, false},
+                {"inside a send to a window of ours, passed on by ours in front", true, true},
+                {"inside a send to another module's window, passed on by ours in front", false, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
         TProbeWindow mine;
         TProbeThread other;
         const TWindowHandle anotherModules(MakeAnotherModulesWindow());
-        const HWND asked = toOurs ? mine.Wnd() : anotherModules.Get();
+        const HWND asked = row.ToOurs ? mine.Wnd() : anotherModules.Get();
         other.Probe().OnRunLoop = [&] { SendMessageW(asked, RunLoop, 0, 0); };
         frontNext = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(mine.Wnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WaitingFront)));
+        if (row.OursInFront)
+            oursNext = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(mine.Wnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OursInFront)));
         takenBeforeOurs = -1;
         bool ran = false;
         mine.OnRunLoop = onAsked = [&] {
