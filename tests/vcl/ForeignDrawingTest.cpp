@@ -3,8 +3,8 @@
 // a device context of this process which is not the window's: a picture a
 // thread of ours is making in memory, held by another thread or by the
 // window's own. Nothing draws into it: its pixels, its colours and the
-// objects selected into it stay, and no GDI object is left behind. What the platform itself hands a
-// window across threads still works: another thread's erase of the window
+// objects selected into it stay, and no GDI object is left behind. What the
+// platform itself hands a window across threads still works: another thread's erase of the window
 // draws the window's background, and a child window of another thread that
 // asks its parent for colours gets the parent's answer.
 #include <gtest/gtest.h>
@@ -12,114 +12,15 @@
 #include "ForeignSenders.h"
 #include "Forms.h"
 #include "GdiHandles.h"
+#include "HeldPicture.h"
 #include "StdCtrls.h"
 #include "VclTestSupport.h"
-#include <algorithm>
 #include <functional>
-#include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 
 using namespace foreign_senders;
+using namespace held_picture;
 
-namespace {
-
-// Every message whose wParam is a device context to draw on, with an lParam
-// that makes it draw: a print asks for everything, a control's colours name
-// the edit on the form.
-constexpr LPARAM PrintAll = PRF_CHECKVISIBLE | PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN;
-const std::vector<UINT> Drawings = {WM_PAINT, WM_ERASEBKGND, WM_ICONERASEBKGND, WM_PRINT, WM_PRINTCLIENT};
-const std::vector<UINT> ColourRequests = {WM_CTLCOLORMSGBOX, WM_CTLCOLOREDIT,      WM_CTLCOLORLISTBOX,
-                                          WM_CTLCOLORBTN,    WM_CTLCOLORDLG,       WM_CTLCOLORSCROLLBAR,
-                                          WM_CTLCOLORSTATIC};
-
-constexpr COLORREF PictureColour = RGB(0x12, 0x34, 0x56);
-constexpr int PictureSize = 48;
-
-// What drawing changes in a device context besides its pixels.
-std::string StateOf(HDC DC)
-{
-    POINT viewport{}, window{};
-    GetViewportOrgEx(DC, &viewport);
-    GetWindowOrgEx(DC, &window);
-    RECT clip{};
-    const int clipKind = GetClipBox(DC, &clip);
-    std::ostringstream state;
-    state << "text " << GetTextColor(DC) << ", back " << GetBkColor(DC) << ", mode " << GetBkMode(DC) << ", map "
-          << GetMapMode(DC) << ", origins " << viewport.x << "," << viewport.y << " " << window.x << "," << window.y
-          << ", clip " << clipKind << " " << clip.left << "," << clip.top << "," << clip.right << "," << clip.bottom
-          << ", brush " << GetCurrentObject(DC, OBJ_BRUSH) << ", pen " << GetCurrentObject(DC, OBJ_PEN) << ", font "
-          << GetCurrentObject(DC, OBJ_FONT) << ", bitmap " << GetCurrentObject(DC, OBJ_BITMAP) << ", align "
-          << GetTextAlign(DC) << ", rop " << GetROP2(DC);
-    return state.str();
-}
-
-// A picture being made on one thread: a memory DC with a 32-bit bitmap of
-// one colour selected. Made, and let go, on another thread of ours or on
-// this one.
-class THeldPicture {
-public:
-    explicit THeldPicture(bool OnAnotherThread)
-    {
-        if (!OnAnotherThread) {
-            picture_.emplace();
-            return;
-        }
-        const TKernelHandle made(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        holder_ = std::thread([this, &made] {
-            picture_.emplace();
-            SetEvent(made.Get());
-            WaitForSingleObject(release_.Get(), INFINITE);
-            picture_.reset();
-        });
-        WaitForSingleObject(made.Get(), INFINITE);
-    }
-    ~THeldPicture()
-    {
-        if (holder_.joinable()) {
-            SetEvent(release_.Get());
-            holder_.join();
-        }
-    }
-    THeldPicture(const THeldPicture&) = delete;
-    THeldPicture& operator=(const THeldPicture&) = delete;
-
-    HDC DC() const { return picture_->dc.Get(); }
-    std::string State() const { return StateOf(DC()); }
-    // The pixels that are not the picture's colour.
-    int ChangedPixels() const
-    {
-        GdiFlush();
-        const DWORD* bits = picture_->bits;
-        return static_cast<int>(std::count_if(bits, bits + PictureSize * PictureSize,
-                                              [](DWORD Bits) { return (Bits & 0xFFFFFF) != Pixel; }));
-    }
-
-private:
-    // The picture's colour as the bitmap holds it (blue in the low byte).
-    static constexpr DWORD Pixel =
-        (GetRValue(PictureColour) << 16) | (GetGValue(PictureColour) << 8) | GetBValue(PictureColour);
-    static HBITMAP MakeBitmap(void*& Bits)
-    {
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), PictureSize, -PictureSize, 1, 32, BI_RGB};
-        return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &Bits, nullptr, 0);
-    }
-    struct TPicture {
-        TPicture() { std::fill(bits, bits + PictureSize * PictureSize, Pixel); }
-        void* made = nullptr;
-        TBitmapHandle bitmap{MakeBitmap(made)};
-        DWORD* bits = static_cast<DWORD*>(made);
-        TMemoryDC dc;
-        TSelectObject selected{dc.Get(), bitmap.Get()};
-    };
-    std::optional<TPicture> picture_;
-    const TKernelHandle release_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    std::thread holder_;
-};
-
-} // namespace
 namespace {
 
 constexpr COLORREF FormColour = RGB(0xC0, 0x20, 0x30);

@@ -8,6 +8,7 @@
 // notify through the class library's reflections, and a form follows the
 // library's own command.
 #include "ForeignCommands.h"
+#include "HeldPicture.h"
 #include "SkinnedKinds.h"
 
 using namespace foreign_commands;
@@ -84,4 +85,26 @@ TEST(SkinnedForeignMessages, AProviderFormActsOnNoPrivateMessageTheLibrariesDidN
     page.Close(L"PANEL");
     SendWndRequest(form->GetHandle(), SKC_QUERY_BACKGROUND, page.Pointer());
     EXPECT_TRUE(page.Touched()) << "sent by the library";
+}
+
+// Every drawing message, posted and sent by another thread to each skinned
+// control, naming the memory DC of a picture that another thread of ours is
+// making: no skinned control draws into it or leaves anything behind.
+TEST(SkinnedForeignMessages, NoSkinnedControlDrawsIntoAPictureOfOursItIsHandedFromElsewhere)
+{
+    using namespace held_picture;
+    skinned_kinds::ForEachSkinnedKind([&](const TKind&, TWinControl* Control) {
+        const HWND wnd = Control->GetHandle();
+        for (const THow how : {hwPost, hwSend}) {
+            SCOPED_TRACE(HowNames[how]);
+            const THeldPicture picture(true);
+            const std::string state = picture.State();
+            const auto dc = reinterpret_cast<WPARAM>(picture.DC());
+            EXPECT_TRUE(TryFromAnotherThread(how, wnd, Drawings, dc, PrintAll));
+            EXPECT_TRUE(TryFromAnotherThread(how, GetParent(wnd), ColourRequests, dc, reinterpret_cast<LPARAM>(wnd)));
+            Application->ProcessMessages();
+            EXPECT_EQ(picture.ChangedPixels(), 0) << "pixels drawn on";
+            EXPECT_EQ(picture.State(), state);
+        }
+    });
 }
