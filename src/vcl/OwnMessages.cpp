@@ -26,8 +26,10 @@ struct TArmedSend {
     DWORD ReceivedSend;
     // Delivered by SendMessageW, not passed from one procedure to the next.
     bool BySend;
-    // Whether the thread's sends were watched when it was sent.
+    // Whether the thread's sends were watched when it was sent, and how
+    // many were under way then.
     bool Watched = false;
+    size_t SeenAt = 0;
     bool Taken = false;
     TArmedSend* Outer = nullptr;
 };
@@ -72,12 +74,14 @@ DWORD ReceivedSendState()
 }
 
 bool SendsWatched();
+size_t SendsSeen();
 
 class TArming {
 public:
     explicit TArming(TArmedSend& Send) : send_(Send), mark_(Send)
     {
         send_.Watched = SendsWatched();
+        send_.SeenAt = SendsSeen();
         send_.Outer = armedSends;
         armedSends = &send_;
     }
@@ -467,38 +471,41 @@ bool DrawsOnAGivenDC(UINT Msg)
     }
 }
 
-// A drawing message from elsewhere whose wParam is no device context of this
-// process: drawn on, it would fail half way and leave what the drawing made.
-bool NoDeviceContext(UINT Msg, WPARAM WParam)
+// A drawing message from elsewhere whose wParam is not the device context of
+// Wnd's own screen or of a window within it. Across threads the platform
+// hands a window only those: its own, for an erase another thread asks for,
+// and a control's, whose thread asks the parent for colours. Any other
+// device context of this process is code of ours making a picture (in
+// memory, for a printer, on another window), which a stranger must not draw
+// into; and one that is none of this process's would fail half way and
+// leave what the drawing made.
+bool NotTheWindowsDeviceContext(HWND Wnd, UINT Msg, WPARAM WParam)
 {
     if (!DrawsOnAGivenDC(Msg) || WParam == 0)
         return false;
-    switch (GetObjectType(reinterpret_cast<HGDIOBJ>(WParam))) {
-    case OBJ_DC:
-    case OBJ_MEMDC:
-    case OBJ_METADC:
-    case OBJ_ENHMETADC:
-        return false;
-    default:
+    const auto dc = reinterpret_cast<HDC>(WParam);
+    if (GetObjectType(dc) != OBJ_DC)
         return true;
-    }
+    const HWND drawn = WindowFromDC(dc);
+    return !drawn || (drawn != Wnd && !IsChild(Wnd, drawn));
 }
 
 // Whether a message that came from elsewhere (posted, or sent by another
 // thread or program) is nothing the window may listen to: one the platform
 // tells a window only from within its thread, a control's request that
-// names memory the control could not follow, or a drawing message without
-// a device context.
-bool RefusedFromElsewhere(UINT Msg, WPARAM WParam, LPARAM LParam)
+// names memory the control could not follow, or a drawing message on
+// anything but the window's own screen.
+bool RefusedFromElsewhere(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    return IsThreadOnly(Msg) || UnfollowableRequest(Msg, WParam, LParam) || NoDeviceContext(Msg, WParam);
+    return IsThreadOnly(Msg) || UnfollowableRequest(Msg, WParam, LParam) ||
+           NotTheWindowsDeviceContext(Wnd, Msg, WParam);
 }
 
 // Whether a message a loop took out of the queue was posted by nobody the
 // window may listen to.
 bool ForeignPostOf(const MSG& Msg)
 {
-    return RefusedFromElsewhere(Msg.message, Msg.wParam, Msg.lParam);
+    return RefusedFromElsewhere(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam);
 }
 
 void Neutralise(MSG& Msg)
@@ -645,18 +652,52 @@ void StopWatchingSends()
     }
 }
 
+// While this thread answers another thread's send, the thread's sends are
+// watched for as long as one lives. A procedure of ours that answers the
+// send starts the watch itself; a send of ours made where none has (the
+// other thread's send came to a window of another module) needs it too,
+// or another thread's copy that comes while ours is held up looks like it.
+class TWatchWhileAnswering {
+public:
+    TWatchWhileAnswering() : watching_(ReceivedSendState() != ISMEX_NOSEND)
+    {
+        if (watching_)
+            WatchSendsFrom();
+    }
+    ~TWatchWhileAnswering()
+    {
+        if (watching_)
+            StopWatchingSends();
+    }
+    TWatchWhileAnswering(const TWatchWhileAnswering&) = delete;
+    TWatchWhileAnswering& operator=(const TWatchWhileAnswering&) = delete;
+
+private:
+    bool watching_;
+};
+
 // The mark of a send survives another thread's send that comes while a
 // procedure in front of the window holds ours up, and the thread answers a
 // send either way: where the sends are watched, a send of ours is the
-// message in hand only while it is the innermost send under way.
+// message in hand only while it is the innermost send under way, and a
+// message passed on only while no send has come in since.
 bool WitnessedAsOurs(const TArmedSend& Send)
 {
-    return !Send.BySend || !Send.Watched || InnermostSendFromThisThread(Send.Wnd, Send.Msg, Send.WParam);
+    if (!Send.Watched)
+        return true;
+    if (!Send.BySend)
+        return seenDepth == Send.SeenAt;
+    return InnermostSendFromThisThread(Send.Wnd, Send.Msg, Send.WParam);
 }
 
 bool SendsWatched()
 {
     return sendWatch != nullptr;
+}
+
+size_t SendsSeen()
+{
+    return seenDepth;
 }
 
 } // namespace
@@ -690,7 +731,7 @@ TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         const bool fromElsewhere = !SentWithinThisThread(Wnd, Msg, WParam);
         watchingSends_ = true;
         WatchSendsFrom();
-        if (fromElsewhere && RefusedFromElsewhere(Msg, WParam, LParam))
+        if (fromElsewhere && RefusedFromElsewhere(Wnd, Msg, WParam, LParam))
             refused_ = true;
     }
     if (!private_) {
@@ -742,6 +783,7 @@ LRESULT SendOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     if (!IsPrivateMessage(Msg))
         return SendMessageW(Wnd, Msg, WParam, LParam);
     if (OwnThreadWindow(Wnd)) {
+        const TWatchWhileAnswering watch;
         TArmedSend send{Wnd, Msg, WParam, LParam, false, innermostEntry, ReceivedSendState(), true};
         const TArming armed(send);
         return SendMessageW(Wnd, Msg, WParam, LParam);

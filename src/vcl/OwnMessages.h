@@ -60,7 +60,9 @@
 // oldest controls' aside): one from elsewhere with a value that can be an
 // address is not passed on, nor one of those few naming memory this process
 // cannot read and write, nor a drawing message from elsewhere whose device
-// context is none of this process's. While a procedure of ours answers another thread's send,
+// context is not the screen of the window or of a window within it (the
+// platform hands a window no other across threads: any other of this
+// process's is a picture code of ours is making). While a procedure of ours answers another thread's send,
 // the thread's sends are watched as well, so that the platform's own go on
 // arriving and another thread's do not.
 //

@@ -249,4 +249,16 @@ inline bool ListFromAnotherThread(THow How, HWND Wnd, const std::vector<UINT>& N
     });
 }
 
+// Each of Numbers tried from another thread of this process, however the
+// platform takes it: true once all were tried.
+inline bool TryFromAnotherThread(THow How, HWND Wnd, const std::vector<UINT>& Numbers, WPARAM WParam,
+                                 LPARAM LParam)
+{
+    return OnAnotherThread([=] {
+        for (const UINT number : Numbers)
+            SendOrPost(How, Wnd, number, WParam, LParam);
+        return true;
+    });
+}
+
 } // namespace foreign_senders

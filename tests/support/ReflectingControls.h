@@ -318,20 +318,6 @@ inline void ExpectEverySweepIgnored(TWinControl* Control, TGuardPage& Page)
     EXPECT_LE(PaintsWhileIdle(wnd), QuietPaints) << "keeps repainting";
 }
 
-// The tool bar's skin handler draws through the bar's custom-draw event,
-// which it takes over from the program: once the handler is hooked, the
-// count goes in front of it.
-inline void CountInFrontOfTheSkin(TWinControl* Control)
-{
-    if (auto* bar = dynamic_cast<TToolBar*>(Control))
-        bar->OnAdvancedCustomDraw = [skins = bar->OnAdvancedCustomDraw](TToolBar* Sender, const TRect& R,
-                                                                        TCustomDrawStage Stage, bool& Default) {
-            ++Reflected.Notified;
-            if (skins)
-                skins(Sender, R, Stage, Default);
-        };
-}
-
 // The control measures, draws and notifies through the library's own
 // reflections.
 inline void ExpectReflectionsWork(const TKind& Kind, TWinControl* Control)

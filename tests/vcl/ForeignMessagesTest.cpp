@@ -132,16 +132,6 @@ namespace {
 const std::vector<UINT> AddressNotifications = {WM_NOTIFY,     WM_DRAWITEM,    WM_MEASUREITEM,
                                                 WM_DELETEITEM, WM_COMPAREITEM, WM_INITDIALOG};
 
-// Each number, from another thread, however the platform takes it.
-bool TryFromAnotherThread(THow How, HWND Wnd, const std::vector<UINT>& Numbers, WPARAM WParam, LPARAM LParam)
-{
-    return OnAnotherThread([=] {
-        for (const UINT number : Numbers)
-            SendOrPost(How, Wnd, number, WParam, LParam);
-        return true;
-    });
-}
-
 // The loops that can take a posted message out of the queue and dispatch
 // it: the application's, and the platform's that run within a call of ours
 // or within a procedure of the platform's that one of ours passes a

@@ -409,30 +409,88 @@ LRESULT CALLBACK WaitingFront(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     return result;
 }
 
+// A procedure of ours in front of the waiting one: it passes what it takes
+// on to it.
+WNDPROC oursNext = nullptr;
+
+LRESULT CALLBACK OursInFront(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    const TMessageEntry entry(Wnd, Msg, WParam, LParam);
+    if (!entry.Admitted())
+        return entry.Result();
+    return CallOwnWindowProc(oursNext, Wnd, Msg, WParam, LParam);
+}
+
+// A window of another module on this thread: its procedure runs OnAsked
+// when asked, and nothing of ours sees the message.
+std::function<void()> onAsked;
+
+LRESULT CALLBACK AnotherModulesProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (Msg == RunLoop && onAsked) {
+        onAsked();
+        return 1;
+    }
+    return DefWindowProcW(Wnd, Msg, WParam, LParam);
+}
+
+HWND MakeAnotherModulesWindow()
+{
+    static const ATOM registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = AnotherModulesProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"TavelinOwnPostsOtherModule";
+        return RegisterClassW(&wc);
+    }();
+    return CreateWindowExW(0, MAKEINTATOM(registered), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
 } // namespace
 
-// Known to fail: while this thread answers another thread's send, a send of
-// ours held up in front of the window leaves its mark for any send that
-// comes meanwhile, and another thread's copy of it is then taken as ours
-// (and ours refused). Enable once that is mended.
+// While this thread answers another thread's send, a send of ours is held
+// up in front of the window, and another thread sends the same meanwhile:
+// that copy is not ours, and ours still is. The other thread's send comes
+// to a window of ours, or to a window of another module, so that no
+// procedure of ours has seen it before ours is sent; or a procedure of ours
+// in front of the one that holds ours up has passed ours on to it.
 TEST(OwnPosts, AnotherThreadsSendWhileOursWaitsInFrontIsNotOurs)
 {
-    TProbeWindow mine;
-    TProbeThread other;
-    other.Probe().OnRunLoop = [&] { SendMessageW(mine.Wnd(), RunLoop, 0, 0); };
-    frontNext = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(mine.Wnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WaitingFront)));
-    bool ran = false;
-    mine.OnRunLoop = [&] {
-        ran = true;
-        EXPECT_NE(InSendMessageEx(nullptr) & ISMEX_SEND, 0u);
-        SendOwnMessage(mine.Wnd(), Posted, 5, 6);
-    };
-    SendMessageW(other.Probe().Wnd(), RunLoop, 0, 0);
-    SetWindowLongPtrW(mine.Wnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(frontNext));
-    EXPECT_TRUE(ran);
-    EXPECT_EQ(takenBeforeOurs, 0) << "the other thread's send was taken as ours";
-    EXPECT_EQ(mine.Taken(), 1) << "ours";
+    const struct {
+        const char* Name;
+        bool ToOurs;
+        bool OursInFront;
+    } rows[] = {{"inside a send to a window of ours", true, false},
+                {"inside a send to another module's window", false, false},
+                {"inside a send to a window of ours, passed on by ours in front", true, true},
+                {"inside a send to another module's window, passed on by ours in front", false, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TProbeWindow mine;
+        TProbeThread other;
+        const TWindowHandle anotherModules(MakeAnotherModulesWindow());
+        const HWND asked = row.ToOurs ? mine.Wnd() : anotherModules.Get();
+        other.Probe().OnRunLoop = [&] { SendMessageW(asked, RunLoop, 0, 0); };
+        frontNext = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(mine.Wnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WaitingFront)));
+        if (row.OursInFront)
+            oursNext = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(mine.Wnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OursInFront)));
+        takenBeforeOurs = -1;
+        bool ran = false;
+        mine.OnRunLoop = onAsked = [&] {
+            ran = true;
+            EXPECT_NE(InSendMessageEx(nullptr) & ISMEX_SEND, 0u);
+            SendOwnMessage(mine.Wnd(), Posted, 5, 6);
+        };
+        SendMessageW(other.Probe().Wnd(), RunLoop, 0, 0);
+        SetWindowLongPtrW(mine.Wnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(frontNext));
+        onAsked = nullptr;
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(takenBeforeOurs, 0) << "the other thread's send was taken as ours";
+        EXPECT_EQ(mine.Taken(), 1) << "ours";
+    }
 }
 
 namespace {

@@ -43,10 +43,9 @@ void SetWindowRedraw(HWND Wnd, WPARAM Redraw);
 // only code that saw the library's message can repeat one; a repeat
 // reaches at most the library's own argument, and only while that send is
 // open, for the window or control it was sent to. The marks of this
-// process's own messages (OwnMessages.h) are asked too and refuse a repeat
-// in most places, but not while this thread answers another thread's send
-// and the library's message is held up in the window's procedures (a
-// subclass waiting for another thread): there the two look alike.
+// process's own messages (OwnMessages.h) are asked too: a repeat that
+// another thread or program sends or posts is not the library's message,
+// also while the library's is held up in front of the window.
 class TLibraryRequest {
 public:
     // For the one window or control the library sends to.

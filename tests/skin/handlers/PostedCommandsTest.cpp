@@ -557,7 +557,8 @@ TEST(PostedCommands, NoMessageIsTakenForTheLibrarysWhileItWaitsOrALoopRuns)
 // message on. A second sender that sends the command meanwhile, the same
 // way as the outer message came (sent, or sent without waiting), looks
 // exactly like the library's message to the marks of this thread; it names
-// the page by its address, repeats what an earlier send of the library
+// the page by its address, repeats exactly what the held message carries
+// (only code that saw it can), repeats what an earlier send of the library
 // carried, or counts on from it. The edit follows none of them, and the
 // library's own message, passed on afterwards, still reaches it.
 namespace {
@@ -596,10 +597,11 @@ private:
     const testing_support::TWindowSpy front_;
 };
 
-// What the second sender sends: the page's address, what an earlier send
-// of the library carried, or (guessing) the values that follow it.
-enum TCopyOf { cpThePagesAddress, cpAnEarlierSendsSerial, cpSerialsCountedOn };
-const char* const CopyNames[] = {"the page's address", "an earlier send's lParam",
+// What the second sender sends: the page's address, exactly what the held
+// message carries (as code that saw it could), what an earlier send of the
+// library carried, or (guessing) the values that follow it.
+enum TCopyOf { cpThePagesAddress, cpTheHeldSendsSerial, cpAnEarlierSendsSerial, cpSerialsCountedOn };
+const char* const CopyNames[] = {"the page's address", "what the held message carries", "an earlier send's lParam",
                                  "the lParams that follow an earlier send's"};
 constexpr int Guesses = 64;
 
@@ -623,7 +625,8 @@ TEST(PostedCommands, ACopySentWhileTheLibrarysSendIsHeldUpIsNotFollowed)
     Edit(edit, scene);
     for (const bool notified : {false, true})
         for (const TIntruder who : {inThreadSend, inThreadNotify, inProgramSend, inProgramNotify})
-            for (const TCopyOf copy : {cpThePagesAddress, cpAnEarlierSendsSerial, cpSerialsCountedOn}) {
+            for (const TCopyOf copy :
+                 {cpThePagesAddress, cpTheHeldSendsSerial, cpAnEarlierSendsSerial, cpSerialsCountedOn}) {
                 // Another program guessing would start a process for each guess.
                 if (copy == cpSerialsCountedOn && who >= inProgramSend)
                     continue;
@@ -633,9 +636,11 @@ TEST(PostedCommands, ACopySentWhileTheLibrarysSendIsHeldUpIsNotFollowed)
                 EXPECT_NE(earlier, page.Address()) << "the library's message carries no address";
                 page.Close(L"PANEL");
                 bool touchedMeanwhile = false;
-                THoldingFront front(edit.Wnd, [&](LPARAM) {
+                THoldingFront front(edit.Wnd, [&](LPARAM Carried) {
                     if (copy == cpThePagesAddress)
                         Intrude(who, edit.Wnd, page.Address());
+                    else if (copy == cpTheHeldSendsSerial)
+                        Intrude(who, edit.Wnd, Carried);
                     else if (copy == cpAnEarlierSendsSerial)
                         Intrude(who, edit.Wnd, earlier);
                     else

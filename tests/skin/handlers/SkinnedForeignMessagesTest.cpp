@@ -8,10 +8,8 @@
 // notify through the class library's reflections, and a form follows the
 // library's own command.
 #include "ForeignCommands.h"
-#include "ReflectingControls.h"
-#include "SkinnedControls.h"
-#include "acSBUtils.h"
-#include "sSkinProvider.h"
+#include "HeldPicture.h"
+#include "SkinnedKinds.h"
 
 using namespace foreign_commands;
 using namespace reflecting_controls;
@@ -69,46 +67,44 @@ void ExpectEveryCommandIgnored(TWinControl* Control, TGuardPage& Page)
 TEST(SkinnedForeignMessages, NoSkinnedControlActsOnAPrivateMessageTheLibrariesDidNotMake)
 {
     TGuardPage page;
-    for (const TKind& kind : Kinds) {
-        if (kind.HandlerKind < 0)
-            continue;
-        SCOPED_TRACE(kind.Name);
-        skinned_controls::TControlsScene scene("Controls");
-        TWinControl* control = kind.Make(scene.form.get());
-        TacSkinParams params;
-        params.Control = control;
-        TacMainWnd* handler =
-            CreateThirdPartyHandler(kind.HandlerKind, control->GetHandle(), true, params, scene.manager.get(), nullptr);
-        ASSERT_NE(handler, nullptr);
-        ASSERT_TRUE(HasSkinHandler(control->GetHandle()));
-        CountInFrontOfTheSkin(control);
-        ExpectEverySweepIgnored(control, page);
-        ExpectEveryCommandIgnored(control, page);
-        ExpectReflectionsWork(kind, control);
-        if (handler->IsScrollKind())
-            UnhookScrollWndHandler(control->GetHandle(), true, false, handler);
-        else
-            UnhookWndHandler(control->GetHandle(), true, false, handler);
-        control->Free();
-    }
+    skinned_kinds::ForEachSkinnedKind([&](const TKind&, TWinControl* Control) {
+        ExpectEverySweepIgnored(Control, page);
+        ExpectEveryCommandIgnored(Control, page);
+    });
 }
 
 TEST(SkinnedForeignMessages, AProviderFormActsOnNoPrivateMessageTheLibrariesDidNotMake)
 {
     TGuardPage page;
-    skinned_controls::TControlsScene scene("Controls");
-    TOwned<TForm> form(New<TForm>(nullptr));
-    form->SetBounds(150, 150, 240, 180);
-    New<TsSkinProvider>(form.get());
-    auto* panel = New<TPanel>(form.get());
-    panel->SetParent(form.get());
-    panel->SetBounds(10, 10, 60, 40);
-    form->Show();
-    ExpectEverySweepIgnored(form.get(), page);
-    ExpectEveryCommandIgnored(form.get(), page);
+    const skinned_kinds::TProviderForm skinned;
+    TForm* form = skinned.form.get();
+    ExpectEverySweepIgnored(form, page);
+    ExpectEveryCommandIgnored(form, page);
     EXPECT_EQ(form->ControlCount(), 1);
     // The library's own command is still followed.
     page.Close(L"PANEL");
     SendWndRequest(form->GetHandle(), SKC_QUERY_BACKGROUND, page.Pointer());
     EXPECT_TRUE(page.Touched()) << "sent by the library";
+}
+
+// Every drawing message, posted and sent by another thread to each skinned
+// control, naming the memory DC of a picture that another thread of ours is
+// making: no skinned control draws into it or leaves anything behind.
+TEST(SkinnedForeignMessages, NoSkinnedControlDrawsIntoAPictureOfOursItIsHandedFromElsewhere)
+{
+    using namespace held_picture;
+    skinned_kinds::ForEachSkinnedKind([&](const TKind&, TWinControl* Control) {
+        const HWND wnd = Control->GetHandle();
+        for (const THow how : {hwPost, hwSend}) {
+            SCOPED_TRACE(HowNames[how]);
+            const THeldPicture picture(true);
+            const std::string state = picture.State();
+            const auto dc = reinterpret_cast<WPARAM>(picture.DC());
+            EXPECT_TRUE(TryFromAnotherThread(how, wnd, Drawings, dc, PrintAll));
+            EXPECT_TRUE(TryFromAnotherThread(how, GetParent(wnd), ColourRequests, dc, reinterpret_cast<LPARAM>(wnd)));
+            Application->ProcessMessages();
+            EXPECT_EQ(picture.ChangedPixels(), 0) << "pixels drawn on";
+            EXPECT_EQ(picture.State(), state);
+        }
+    });
 }
