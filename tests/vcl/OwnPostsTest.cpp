@@ -1054,3 +1054,32 @@ TEST(OwnPostsCost, DISABLED_PlatformWindowFronts)
                 "a list view with a column %.3f, another thread's send to a button %.3f\n",
                 making, sending, listView, sentFromAnotherThread);
 }
+
+// A thread that has windows of ours and platform windows, and ends: its hook
+// goes with it, round after round, and it leaves no more memory behind than
+// a thread with platform windows only (the platform keeps some of each).
+TEST(OwnPosts, AThreadWithWindowsOfOursLeavesNoHookBehindWhenItEnds)
+{
+    const auto rounds = [](bool Ours) {
+        return HeldAfter([Ours] {
+            for (int round = 0; round < 100; ++round)
+                std::thread([Ours] {
+                    std::optional<TProbeWindow> ours;
+                    if (Ours)
+                        ours.emplace();
+                    const HWND holder = MakeHolder();
+                    for (int i = 0; i < 5; ++i)
+                        CreateWindowExW(0, L"BUTTON", L"B", WS_CHILD, 0, 0, 50, 20, holder, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+                    // The windows stay for the thread's end to take.
+                    if (ours)
+                        ours->Release();
+                }).join();
+        });
+    };
+    const DWORD hooks = testing_support::HookCount();
+    const SIZE_T platformOnly = rounds(false);
+    const SIZE_T withOurs = rounds(true);
+    EXPECT_EQ(testing_support::HookCount(), hooks);
+    EXPECT_LT(withOurs, platformOnly + HeldBound);
+}
