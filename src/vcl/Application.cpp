@@ -168,6 +168,7 @@ void TApplication::ProcessMessages()
     MSG msg;
     while (ProcessMessage(msg)) {
     }
+    ForgetDroppedOwnPosts();
     CheckSynchronize();
 }
 
@@ -467,6 +468,7 @@ void TApplication::HandleMessage()
 
 void TApplication::Idle(const MSG&)
 {
+    ForgetDroppedOwnPosts();
     // The control under the mouse may have changed without a mouse message
     // (a window moved or closed under the cursor).
     POINT p;

@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <mutex>
+#include <utility>
 #include <vector>
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 // A send of ours under way on this thread, or a message a procedure of ours
 // passes on: the next window procedure of ours that gets exactly this
@@ -122,9 +126,13 @@ TArmedSend* TakeArmedSend(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 // either. Posts to one window with one number leave the queue in the order
 // they were posted, whatever the filter of the loop that takes them, so the
 // notes of those posted before one that arrives, or before the oldest still
-// waiting when the window's thread posts again, are of messages gone. Such
-// a note is dropped then, unless its message is in the hand of a loop of
-// ours on its way to the window (TPostInHand).
+// waiting when the window's thread posts again, are of messages gone; and
+// when the application's loop finds the thread's queue without a posted
+// message, so are those of every post to the thread's windows noted before
+// it looked (posts of many numbers, each dropped once, would otherwise keep
+// a note each until their window goes). Such a note is dropped then, unless
+// its message is in the hand of a loop of ours on its way to the window
+// (TPostInHand).
 struct TSerial {
     WPARAM First;
     LPARAM Second;
@@ -225,6 +233,45 @@ public:
         size_.store(posts_.size());
         return true;
     }
+    // Called by a loop of the calling thread that found its queue empty:
+    // the posts to the thread's windows that had left the queue by the look
+    // at it are gone, but for one a loop of ours holds.
+    void ForgetGone()
+    {
+        if (size_.load() == 0)
+            return;
+        const DWORD thread = GetCurrentThreadId();
+        std::uint64_t lookedAt = 0;
+        {
+            std::lock_guard lock(mutex_);
+            // Every post noted before the mark was posted under this lock
+            // before it was taken: its message is in the queue by the look,
+            // or gone. One noted later may not be in the queue yet.
+            lookedAt = nextOrder_;
+            if (std::none_of(posts_.begin(), posts_.end(),
+                             [&](const TPendingPost& p) { return Gone(p, thread, lookedAt); }))
+                return;
+        }
+        // Only posted messages are looked at, and no send is answered
+        // meanwhile; the first one waiting is the oldest.
+        MSG waiting{};
+        const bool anyWaiting =
+            PeekMessageW(&waiting, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD | (QS_POSTMESSAGE << 16)) != FALSE;
+        std::lock_guard lock(mutex_);
+        std::uint64_t gone = lookedAt;
+        if (anyWaiting) {
+            // Posted ones leave the queue in the order they went in, whatever
+            // the filters that took some: those noted before the first still
+            // waiting have left it. Another's message first tells nothing.
+            const TPendingPost* first =
+                waiting.hwnd ? Find(waiting.hwnd, waiting.message, {waiting.wParam, waiting.lParam}) : nullptr;
+            gone = first && first->Thread == thread ? std::min(gone, first->Order) : 0;
+        }
+        posts_.erase(std::remove_if(posts_.begin(), posts_.end(),
+                                    [&](const TPendingPost& p) { return Gone(p, thread, gone); }),
+                     posts_.end());
+        size_.store(posts_.size());
+    }
     // The window went with messages of ours still in its queue.
     void Forget(HWND Wnd)
     {
@@ -277,6 +324,12 @@ private:
         size_.store(posts_.size());
     }
     static bool InHand(const TPendingPost& Post);
+    // A post to a window of Thread noted before Order whose message left the
+    // queue, and no loop of ours holds.
+    static bool Gone(const TPendingPost& Post, DWORD Thread, std::uint64_t Order)
+    {
+        return Post.Posted && Post.Order < Order && Post.Thread == Thread && !InHand(Post);
+    }
     // A sequence nobody outside can follow: splitmix64 from a random start.
     std::uint64_t Next()
     {
@@ -654,9 +707,10 @@ void StopWatchingSends()
 
 // While this thread answers another thread's send, the thread's sends are
 // watched for as long as one lives. A procedure of ours that answers the
-// send starts the watch itself; a send of ours made where none has (the
-// other thread's send came to a window of another module) needs it too,
-// or another thread's copy that comes while ours is held up looks like it.
+// send, or the front of a platform window, starts the watch itself; a send
+// of ours made where neither has (the other thread's send came to a window
+// no front could be put on) needs it too, or another thread's copy that
+// comes while ours is held up looks like it.
 class TWatchWhileAnswering {
 public:
     TWatchWhileAnswering() : watching_(ReceivedSendState() != ISMEX_NOSEND)
@@ -700,6 +754,170 @@ size_t SendsSeen()
     return seenDepth;
 }
 
+// Another thread's send may reach a window of the platform's first, one that
+// no procedure of ours fronts (a plain button made as a child of a form, a
+// list view's header, a combo box's list, a tool tip), and that control
+// then tells its parent of ours, from within the thread, of what it does
+// as asked: an item to draw, a notification. The parent's procedure would
+// take it for the other thread's. So each window of the platform's made on
+// a thread of ours gets a thin procedure in front of its own, which starts
+// the watch of the thread's sends while the window begins to answer another
+// thread's send, and changes nothing else.
+//
+// The procedures behind the fronts, by window, for every thread: a window
+// that goes with its thread tells nobody, and a table of the thread's own
+// could go before the platform's last words to the thread's windows.
+class TFrontedWindows {
+public:
+    void Add(HWND Wnd, WNDPROC Next)
+    {
+        AcquireSRWLockExclusive(&lock_);
+        try {
+            // Looked for once the windows have doubled, as with the notes.
+            if (windows_.size() >= pruneAt_)
+                Prune();
+            const auto at = LowerBound(Wnd);
+            if (at != windows_.end() && at->Wnd == Wnd)
+                at->Next = Next;
+            else
+                windows_.insert(at, {Wnd, Next});
+        } catch (...) {
+        }
+        ReleaseSRWLockExclusive(&lock_);
+    }
+    WNDPROC Next(HWND Wnd)
+    {
+        AcquireSRWLockShared(&lock_);
+        const auto at = LowerBound(Wnd);
+        const WNDPROC next = at != windows_.end() && at->Wnd == Wnd ? at->Next : nullptr;
+        ReleaseSRWLockShared(&lock_);
+        return next;
+    }
+    void Remove(HWND Wnd)
+    {
+        AcquireSRWLockExclusive(&lock_);
+        const auto at = LowerBound(Wnd);
+        if (at != windows_.end() && at->Wnd == Wnd)
+            windows_.erase(at);
+        ReleaseSRWLockExclusive(&lock_);
+    }
+    size_t Size()
+    {
+        AcquireSRWLockShared(&lock_);
+        const size_t size = windows_.size();
+        ReleaseSRWLockShared(&lock_);
+        return size;
+    }
+
+private:
+    struct TFronted {
+        HWND Wnd;
+        WNDPROC Next;
+    };
+    std::vector<TFronted>::iterator LowerBound(HWND Wnd)
+    {
+        return std::lower_bound(windows_.begin(), windows_.end(), Wnd,
+                                [](const TFronted& f, HWND w) { return std::less<HWND>()(f.Wnd, w); });
+    }
+    void Prune()
+    {
+        std::erase_if(windows_, [](const TFronted& f) { return !IsWindow(f.Wnd); });
+        pruneAt_ = std::max(MinPruneAt, 2 * windows_.size());
+    }
+    static constexpr size_t MinPruneAt = 64;
+    SRWLOCK lock_ = SRWLOCK_INIT;
+    std::vector<TFronted> windows_;
+    size_t pruneAt_ = MinPruneAt;
+};
+
+// Never destroyed: windows of other threads may still take messages while
+// the process's statics go.
+TFrontedWindows& FrontedWindows()
+{
+    static auto* windows = new TFrontedWindows;
+    return *windows;
+}
+
+LRESULT CALLBACK PlatformWindowFront(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    const WNDPROC next = FrontedWindows().Next(Wnd);
+    if (!next)
+        return DefWindowProcW(Wnd, Msg, WParam, LParam);
+    LRESULT result;
+    {
+        const TWatchWhileAnswering watch;
+        result = CallWindowProcW(next, Wnd, Msg, WParam, LParam);
+    }
+    if (Msg == WM_NCDESTROY)
+        FrontedWindows().Remove(Wnd);
+    return result;
+}
+
+// Whether a window procedure lies in this program's image: ours, which look
+// at what comes themselves.
+bool ProcedureOfOurs(WNDPROC Proc)
+{
+    static const auto [first, end] = [] {
+        const auto* image = reinterpret_cast<const BYTE*>(&__ImageBase);
+        const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + __ImageBase.e_lfanew);
+        return std::pair{reinterpret_cast<ULONG_PTR>(image),
+                         reinterpret_cast<ULONG_PTR>(image) + headers->OptionalHeader.SizeOfImage};
+    }();
+    const auto at = reinterpret_cast<ULONG_PTR>(Proc);
+    return at >= first && at < end;
+}
+
+// Sees every window the thread makes, before its first message.
+LRESULT CALLBACK FrontPlatformWindows(int Code, WPARAM WParam, LPARAM LParam)
+{
+    if (Code == HCBT_CREATEWND) {
+        const auto wnd = reinterpret_cast<HWND>(WParam);
+        const auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(wnd, GWLP_WNDPROC));
+        // An 8-bit window would turn into a UTF-16 one behind the front: it
+        // is left as it is.
+        if (proc && !ProcedureOfOurs(proc) && IsWindowUnicode(wnd)) {
+            // Noted before the window can take a message through the front.
+            FrontedWindows().Add(wnd, proc);
+            const auto replaced = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PlatformWindowFront)));
+            if (!replaced)
+                FrontedWindows().Remove(wnd);
+            else if (replaced != proc)
+                FrontedWindows().Add(wnd, replaced);
+        }
+    }
+    return CallNextHookEx(nullptr, Code, WParam, LParam);
+}
+
+// The thread's hook goes as the thread ends.
+void CALLBACK UnhookAtThreadEnd(void* Hook)
+{
+    THookHandle(static_cast<HHOOK>(Hook));
+}
+
+DWORD ThreadEndSlot()
+{
+    static const DWORD slot = FlsAlloc(&UnhookAtThreadEnd);
+    return slot;
+}
+
+// Whether this thread's hook was set up: once per thread that has a window
+// of ours, from its first message on.
+thread_local bool platformWindowsFronted = false;
+
+void FrontPlatformWindowsOfThisThread()
+{
+    if (platformWindowsFronted)
+        return;
+    platformWindowsFronted = true;
+    const DWORD slot = ThreadEndSlot();
+    if (slot == FLS_OUT_OF_INDEXES)
+        return;
+    THookHandle hook = InstallWindowsHook(WH_CBT, &FrontPlatformWindows, nullptr, GetCurrentThreadId());
+    if (hook && FlsSetValue(slot, hook.Get()))
+        hook.Release();
+}
+
 } // namespace
 
 bool IsPrivateMessage(UINT Msg)
@@ -722,6 +940,7 @@ void DeclareOwnMessage(UINT Msg)
 TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     : wnd_(Wnd), msg_(Msg), private_(IsPrivateMessage(Msg))
 {
+    FrontPlatformWindowsOfThisThread();
     if (MayOpenPlatformLoop(Msg))
         queueWatch_.emplace();
     if (armedSends && !armedSends->Taken)
@@ -841,6 +1060,11 @@ TPostInHand::TPostInHand(const MSG& Msg) : msg_(Msg), outer_(postsInHand)
 TPostInHand::~TPostInHand()
 {
     postsInHand = outer_;
+}
+
+void ForgetDroppedOwnPosts()
+{
+    PendingPosts().ForgetGone();
 }
 
 void ForgetOwnPost(const MSG& Msg)

@@ -33,7 +33,8 @@
 //   application's loop takes the message out without dispatching it, or
 //   gone with the window or the window's thread; one that another loop
 //   took out and dropped goes once a later post to the window with the
-//   same number arrives or the window's thread posts it again.
+//   same number arrives, the window's thread posts it again, or the
+//   thread's application loop finds its queue empty.
 // - A procedure that passes a message on to the one below it
 //   (CallOwnWindowProc) passes on what it knew of it.
 // A control message or declared number that is none of these is not acted
@@ -64,7 +65,13 @@
 // platform hands a window no other across threads: any other of this
 // process's is a picture code of ours is making). While a procedure of ours answers another thread's send,
 // the thread's sends are watched as well, so that the platform's own go on
-// arriving and another thread's do not.
+// arriving and another thread's do not. Another thread's send may reach a
+// window of the platform's first (a control with no procedure of ours, a
+// list view's header, a combo box's list, a tool tip), which then tells its
+// parent of ours what it does: each window of the platform's made on a
+// thread that has a window of ours gets a thin procedure in front of its
+// own as it is made, which starts the same watch while it answers another
+// thread's send and changes nothing else.
 //
 // Delivered by a direct call (Perform, a control's WindowProc), a message
 // never passes through a window procedure and is ours by construction.
@@ -166,6 +173,10 @@ bool PostOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 // A message the application's loop took out of the queue and does not
 // dispatch: if it is a post of ours, its note goes.
 void ForgetOwnPost(const MSG& Msg);
+// The application's loop of this thread found its queue empty (it idles, or
+// has processed what waited): the notes of posts of ours to the thread's
+// windows that a loop of another module took out and dropped meanwhile go.
+void ForgetDroppedOwnPosts();
 // Held by a loop of ours from taking a message out of the queue until it
 // dispatches or forgets it: a post of ours in hand keeps its note while
 // code the loop runs first posts or takes others.

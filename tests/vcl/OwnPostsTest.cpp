@@ -5,11 +5,14 @@
 // program or thread afterwards are refused, a thousand such posts leave the
 // notes and the memory where they were, and the program's next post still
 // arrives. A post that a loop of another module takes out and drops leaves
-// its note no longer than the next post to the window with that number. A
+// its note no longer than the next post to the window with that number, or
+// than the application's loop takes to go idle. A
 // post that any loop dispatches while this thread answers another thread's
 // send is the program's own as well, and so is a send of ours to another
 // thread's window, or one a procedure in front of the window held up.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
 #include "ForeignSenders.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
@@ -17,8 +20,18 @@
 #include "MemorySupport.h"
 #include "Messages.h"
 #include "OwnMessages.h"
+#include "TestSupport.h"
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace foreign_senders;
 
@@ -52,6 +65,8 @@ public:
     // The window no longer goes with the object.
     void Release() { wnd_.Release(); }
     std::function<void()> OnRunLoop;
+    // Any other private message the window admits.
+    std::function<void(UINT Msg, WPARAM WParam, LPARAM LParam)> OnPrivate;
 
 private:
     static LRESULT CALLBACK Proc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -66,6 +81,10 @@ private:
         }
         if (probe && Msg == RunLoop && probe->OnRunLoop) {
             probe->OnRunLoop();
+            return 1;
+        }
+        if (probe && IsPrivateMessage(Msg) && probe->OnPrivate) {
+            probe->OnPrivate(Msg, WParam, LParam);
             return 1;
         }
         return DefWindowProcW(Wnd, Msg, WParam, LParam);
@@ -610,4 +629,515 @@ TEST(OwnPosts, APostInTheApplicationLoopsHandKeepsItsNoteWhileTheLoopPostsAgain)
     EXPECT_EQ(seen, 2);
     EXPECT_EQ(probe.Taken(), 2);
     EXPECT_EQ(OwnPostNotes(), 0u);
+}
+
+namespace {
+
+// The first of a run of control messages that the probe counts apart.
+constexpr UINT FirstNumbered = CM_BASE + 0x400;
+constexpr UINT Numbered = 1000;
+
+// How a loop of another module takes a post of number Msg out of the queue
+// and drops it: the message it took.
+struct TNumberedRemoval {
+    const char* Name;
+    MSG (*Remove)(HWND Wnd, UINT Msg);
+};
+
+const TNumberedRemoval NumberedRemovals[] = {
+    {"a look for the window and number that removes what it finds",
+     [](HWND Wnd, UINT Msg) {
+         MSG msg{};
+         PeekMessageW(&msg, Wnd, Msg, Msg, PM_REMOVE);
+         return msg;
+     }},
+    {"a look for the number on any window that removes what it finds",
+     [](HWND, UINT Msg) {
+         MSG msg{};
+         PeekMessageW(&msg, nullptr, Msg, Msg, PM_REMOVE | PM_NOYIELD);
+         return msg;
+     }},
+    {"a wait for the window's posts of the number only",
+     [](HWND Wnd, UINT Msg) {
+         MSG msg{};
+         GetMessageW(&msg, Wnd, Msg, Msg);
+         return msg;
+     }},
+};
+
+// The application's loop takes what waits, finds the queue empty and goes
+// idle once, without then waiting for a message.
+void IdleOnce()
+{
+    bool idled = false;
+    Application->OnIdle = [&idled](TObject*, bool& Done) {
+        idled = true;
+        Done = false;
+    };
+    while (!idled)
+        Application->HandleMessage();
+    Application->OnIdle = nullptr;
+}
+
+} // namespace
+
+// A loop of another module takes out and drops posts of ours of many
+// numbers, one of each: once the application's loop idles none keeps a
+// note, and what the loop took is nobody's. Round after round, the notes
+// and the memory stay where they were, and the program's next posts arrive.
+TEST(OwnPosts, PostsOfManyNumbersDroppedByAFilteredLookLeaveNoNotes)
+{
+    for (const TNumberedRemoval& removal : NumberedRemovals) {
+        SCOPED_TRACE(removal.Name);
+        TProbeWindow probe;
+        std::map<UINT, int> arrived;
+        probe.OnPrivate = [&](UINT Msg, WPARAM, LPARAM) { ++arrived[Msg]; };
+        PumpAll();
+
+        size_t mostNotes = 0;
+        const SIZE_T held = HeldAfter([&] {
+            for (UINT i = 0; i < Numbered; ++i) {
+                PostOwnMessage(probe.Wnd(), FirstNumbered + i, i, i);
+                removal.Remove(probe.Wnd(), FirstNumbered + i);
+                IdleOnce();
+                mostNotes = std::max(mostNotes, OwnPostNotes());
+            }
+        });
+        EXPECT_EQ(mostNotes, 0u) << "notes left after the loop idled";
+        EXPECT_LT(held, HeldBound);
+
+        std::vector<MSG> taken;
+        for (UINT i = 0; i < Numbered; ++i) {
+            ASSERT_TRUE(PostOwnMessage(probe.Wnd(), FirstNumbered + i, i, i));
+            taken.push_back(removal.Remove(probe.Wnd(), FirstNumbered + i));
+            ASSERT_EQ(taken.back().message, FirstNumbered + i);
+        }
+        IdleOnce();
+        EXPECT_EQ(OwnPostNotes(), 0u);
+        EXPECT_EQ(PendingOwnPosts(), 0u);
+        for (const UINT i : {0u, Numbered / 2, Numbered - 1})
+            StrangersReplay(taken[i]);
+        EXPECT_TRUE(arrived.empty()) << "what the loop took, again";
+
+        for (const UINT i : {0u, Numbered - 1})
+            ASSERT_TRUE(PostOwnMessage(probe.Wnd(), FirstNumbered + i, i, i));
+        PumpAll();
+        EXPECT_EQ(arrived, (std::map<UINT, int>{{FirstNumbered, 1}, {FirstNumbered + Numbered - 1, 1}}))
+            << "the program's next posts";
+        EXPECT_EQ(OwnPostNotes(), 0u);
+    }
+}
+
+namespace {
+
+// One seeded round: another thread posts to two windows of this thread, each
+// post with its own number in its values, pausing at random, while the
+// application's loop here takes one message or idles, and now and then a
+// loop of another module drops a post of one number. Every post not dropped
+// must arrive once, as ours.
+struct TRaceOutcome {
+    int Posted = 0;
+    int Dropped = 0;
+    std::vector<WPARAM> Arrived;
+    size_t NotesLeft = 0;
+};
+
+TRaceOutcome RaceTheIdleLook(std::uint32_t Seed, int Posts)
+{
+    constexpr UINT Numbers = 4;
+    TProbeWindow first, second;
+    const HWND wnds[] = {first.Wnd(), second.Wnd()};
+    TRaceOutcome outcome;
+    for (TProbeWindow* probe : {&first, &second})
+        probe->OnPrivate = [&](UINT, WPARAM WParam, LPARAM LParam) {
+            if (static_cast<LPARAM>(WParam) == LParam)
+                outcome.Arrived.push_back(WParam);
+        };
+    PumpAll();
+    std::atomic<bool> posting{true};
+    std::thread poster([&, Seed] {
+        std::mt19937 random(Seed);
+        for (int k = 0; k < Posts; ++k) {
+            const HWND wnd = wnds[random() % 2];
+            PostOwnMessage(wnd, FirstNumbered + random() % Numbers, k, k);
+            std::atomic<unsigned> spin = random() % 4000;
+            while (spin.fetch_sub(1, std::memory_order_relaxed) > 0) {
+            }
+            if (random() % 8 == 0)
+                SwitchToThread();
+        }
+        posting = false;
+    });
+    std::mt19937 random(Seed ^ 0x5EED);
+    Application->OnIdle = [](TObject*, bool& Done) { Done = false; };
+    while (posting) {
+        if (random() % 16 == 0) {
+            const UINT msg = FirstNumbered + random() % Numbers;
+            MSG dropped{};
+            if (PeekMessageW(&dropped, wnds[random() % 2], msg, msg, PM_REMOVE | PM_NOYIELD))
+                ++outcome.Dropped;
+        } else {
+            Application->HandleMessage();
+        }
+    }
+    poster.join();
+    Application->OnIdle = nullptr;
+    PumpAll();
+    IdleOnce();
+    outcome.Posted = Posts;
+    outcome.NotesLeft = OwnPostNotes();
+    return outcome;
+}
+
+} // namespace
+
+TEST(OwnPosts, PostsFromAnotherThreadRacingTheIdleLookArriveOnceAsOurs)
+{
+    // A fresh seed each run shows through the environment; the fixed ones
+    // stay in the suite.
+    std::vector<std::uint32_t> seeds;
+    for (std::uint32_t seed = 1; seed <= 24; ++seed)
+        seeds.push_back(seed * 2654435761u);
+    if (const char* fresh = std::getenv("TAVELIN_RACE_SEED"))
+        seeds.assign(1, static_cast<std::uint32_t>(std::strtoul(fresh, nullptr, 0)));
+    for (const std::uint32_t seed : seeds) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const TRaceOutcome outcome = RaceTheIdleLook(seed, 300);
+        std::vector<WPARAM> arrived = outcome.Arrived;
+        std::sort(arrived.begin(), arrived.end());
+        EXPECT_EQ(std::adjacent_find(arrived.begin(), arrived.end()), arrived.end()) << "a post arrived twice";
+        EXPECT_TRUE(arrived.empty() || arrived.back() < static_cast<WPARAM>(outcome.Posted)) << "not a post of ours";
+        EXPECT_EQ(static_cast<int>(arrived.size()) + outcome.Dropped, outcome.Posted) << "posts lost";
+        EXPECT_EQ(outcome.NotesLeft, 0u);
+    }
+}
+
+namespace {
+
+// A window of the platform's, made for a form of ours, that tells the form of
+// what it does when asked: Ask makes it send the form Told from within the
+// form's thread.
+struct TPlatformChild {
+    const char* Name;
+    UINT Told;
+    // Makes the window and gives the one to ask.
+    HWND (*Make)(HWND Form);
+    void (*Ask)(HWND Target);
+};
+
+HWND MakeOwnerDrawnButton(HWND Form)
+{
+    return CreateWindowExW(0, L"BUTTON", L"Drawn", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 10, 10, 100, 30, Form,
+                           reinterpret_cast<HMENU>(101), GetModuleHandleW(nullptr), nullptr);
+}
+
+// Shown pressed and drawn at once.
+void PressAndRedraw(HWND Button)
+{
+    SendMessageW(Button, BM_SETSTATE, TRUE, 0);
+    RedrawWindow(Button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+const TPlatformChild PlatformChildren[] = {
+    {"an owner-drawn button pressed", WM_DRAWITEM, &MakeOwnerDrawnButton, &PressAndRedraw},
+    {"an owner-drawn button painted", WM_DRAWITEM, &MakeOwnerDrawnButton,
+     [](HWND Button) { SendMessageW(Button, WM_PAINT, 0, 0); }},
+    {"a header given an item's width", WM_NOTIFY,
+     [](HWND Form) {
+         const HWND header = CreateWindowExW(0, WC_HEADERW, L"", WS_CHILD | WS_VISIBLE, 10, 50, 200, 24, Form,
+                                             reinterpret_cast<HMENU>(102), GetModuleHandleW(nullptr), nullptr);
+         HDITEMW item{};
+         item.mask = HDI_WIDTH | HDI_TEXT;
+         item.cxy = 80;
+         item.pszText = const_cast<wchar_t*>(L"Name");
+         SendMessageW(header, HDM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+         return header;
+     },
+     [](HWND Header) {
+         HDITEMW item{};
+         item.mask = HDI_WIDTH;
+         SendMessageW(Header, HDM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+         item.cxy += 10;
+         SendMessageW(Header, HDM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+     }},
+    {"a list view given an item's state", WM_NOTIFY,
+     [](HWND Form) {
+         const HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 10, 80, 200, 100,
+                                           Form, reinterpret_cast<HMENU>(104), GetModuleHandleW(nullptr), nullptr);
+         LVCOLUMNW column{};
+         column.mask = LVCF_WIDTH;
+         column.cx = 80;
+         SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+         LVITEMW item{};
+         item.mask = LVIF_TEXT;
+         item.pszText = const_cast<wchar_t*>(L"One");
+         SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+         return list;
+     },
+     [](HWND List) {
+         LVITEMW item{};
+         item.stateMask = LVIS_SELECTED;
+         item.state = (SendMessageW(List, LVM_GETITEMSTATE, 0, LVIS_SELECTED) & LVIS_SELECTED) ? 0 : LVIS_SELECTED;
+         SendMessageW(List, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+     }},
+    {"an owner-drawn combo box's list given a selection", WM_DRAWITEM,
+     [](HWND Form) {
+         const HWND combo =
+             CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | CBS_SIMPLE | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
+                             220, 10, 150, 120, Form, reinterpret_cast<HMENU>(103), GetModuleHandleW(nullptr), nullptr);
+         for (const wchar_t* text : {L"One", L"Two", L"Three"})
+             SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+         COMBOBOXINFO info{};
+         info.cbSize = sizeof info;
+         GetComboBoxInfo(combo, &info);
+         return info.hwndList;
+     },
+     [](HWND List) {
+         const LRESULT selected = SendMessageW(List, LB_GETCURSEL, 0, 0);
+         SendMessageW(List, LB_SETCURSEL, selected == 1 ? 2 : 1, 0);
+     }},
+    {"a tool tip asked for its text", WM_NOTIFY,
+     [](HWND Form) {
+         const HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Form, nullptr,
+                                          GetModuleHandleW(nullptr), nullptr);
+         TTTOOLINFOW tool{};
+         tool.cbSize = sizeof tool;
+         tool.uFlags = TTF_IDISHWND;
+         tool.hwnd = Form;
+         tool.uId = reinterpret_cast<UINT_PTR>(Form);
+         tool.lpszText = LPSTR_TEXTCALLBACKW;
+         SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+         return tip;
+     },
+     [](HWND Tip) {
+         wchar_t text[80] = {};
+         TTTOOLINFOW tool{};
+         tool.cbSize = sizeof tool;
+         tool.uFlags = TTF_IDISHWND;
+         tool.hwnd = GetWindow(Tip, GW_OWNER);
+         tool.uId = reinterpret_cast<UINT_PTR>(tool.hwnd);
+         tool.lpszText = text;
+         SendMessageW(Tip, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+     }},
+};
+
+// A shown form whose WindowProc notes each message of one number it gets.
+class TListeningForm {
+public:
+    explicit TListeningForm(UINT Listened) : form_(New<TForm>(nullptr))
+    {
+        form_->SetBounds(100, 100, 400, 300);
+        form_->Show();
+        const TWndMethod inherited = form_->WindowProc;
+        form_->WindowProc = [this, Listened, inherited](TMessage& M) {
+            if (M.Msg == Listened) {
+                heard_.push_back(M.LParam);
+                if (OnHeard)
+                    OnHeard(M);
+            }
+            inherited(M);
+        };
+    }
+    HWND Wnd() { return form_->GetHandle(); }
+    // The lParam of each message heard.
+    std::vector<LPARAM>& Heard() { return heard_; }
+    std::function<void(TMessage&)> OnHeard;
+
+private:
+    TOwned<TForm> form_;
+    std::vector<LPARAM> heard_;
+};
+
+} // namespace
+
+// Another thread asks a plain owner-drawn button on a form of ours to show
+// itself pressed: the button has its parent draw it, from within the
+// form's thread, and the form does. What a stranger sends the form
+// meanwhile with an address is not followed.
+TEST(OwnPosts, AnOwnerDrawnButtonAskedByAnotherThreadIsDrawnByItsParent)
+{
+    TListeningForm form(WM_DRAWITEM);
+    const HWND button = MakeOwnerDrawnButton(form.Wnd());
+    ASSERT_TRUE(button);
+    testing_support::PumpMessages();
+    std::vector<HWND> drawn;
+    TGuardPage page;
+    page.Close();
+    bool strangerSent = false;
+    form.OnHeard = [&](TMessage& M) {
+        if (M.LParam == page.Address())
+            return;
+        drawn.push_back(reinterpret_cast<const DRAWITEMSTRUCT*>(M.LParam)->hwndItem);
+        if (!strangerSent) {
+            strangerSent = true;
+            EXPECT_TRUE(ListFromAnotherThread(hwSend, form.Wnd(), {WM_DRAWITEM}, 0,
+                                              page.Address()));
+        }
+    };
+    ASSERT_TRUE(OnAnotherThread([&] {
+        PressAndRedraw(button);
+        return true;
+    }));
+    ASSERT_FALSE(drawn.empty()) << "the form never drew the button";
+    EXPECT_EQ(drawn.front(), button);
+    EXPECT_TRUE(strangerSent);
+    EXPECT_FALSE(page.Touched()) << "the stranger's record was followed";
+    EXPECT_EQ(std::count(form.Heard().begin(), form.Heard().end(), page.Address()), 0)
+        << "the stranger's message reached the form";
+}
+
+// The same for each kind of platform window that tells its parent, or the
+// window it serves, of what another thread asked of it: asked from the
+// form's own thread first, to see it tells at all.
+TEST(OwnPosts, PlatformControlsAskedByAnotherThreadStillTellTheFormTheyServe)
+{
+    InitCommonControls();
+    for (const TPlatformChild& child : PlatformChildren) {
+        SCOPED_TRACE(child.Name);
+        TListeningForm form(child.Told);
+        const HWND target = child.Make(form.Wnd());
+        ASSERT_TRUE(target);
+        testing_support::PumpMessages();
+        form.Heard().clear();
+        child.Ask(target);
+        EXPECT_FALSE(form.Heard().empty()) << "asked from the form's thread";
+        form.Heard().clear();
+        OnAnotherThread([&] {
+            child.Ask(target);
+            return true;
+        });
+        EXPECT_FALSE(form.Heard().empty()) << "asked from another thread";
+    }
+}
+
+namespace {
+
+// Seconds the work takes, on a thread of its own: one that has made a window
+// of ours first (its platform windows get a front), or one that has not.
+double TimedOnAThread(bool Fronted, const std::function<void()>& Work)
+{
+    double seconds = 0;
+    std::thread([&] {
+        std::optional<TProbeWindow> ours;
+        if (Fronted)
+            ours.emplace();
+        LARGE_INTEGER frequency, start, end;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+        Work();
+        QueryPerformanceCounter(&end);
+        seconds = static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+    }).join();
+    return seconds;
+}
+
+// The median over rounds of the time with fronts over the time without,
+// the two taking turns to go first.
+double MedianRatio(const std::function<void()>& Work, int Rounds)
+{
+    std::vector<double> ratios;
+    for (int round = 0; round < Rounds; ++round) {
+        double with = 0, without = 0;
+        if (round % 2) {
+            with = TimedOnAThread(true, Work);
+            without = TimedOnAThread(false, Work);
+        } else {
+            without = TimedOnAThread(false, Work);
+            with = TimedOnAThread(true, Work);
+        }
+        ratios.push_back(with / without);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
+HWND MakeHolder()
+{
+    return CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, GetModuleHandleW(nullptr),
+                           nullptr);
+}
+
+} // namespace
+
+// What the fronts of the platform's windows cost: making and letting go of
+// buttons, and sends to one, with a front and without. Prints the ratios;
+// run by hand (--gtest_also_run_disabled_tests).
+TEST(OwnPostsCost, DISABLED_PlatformWindowFronts)
+{
+    const double making = MedianRatio(
+        [] {
+            const TWindowHandle holder(MakeHolder());
+            for (int i = 0; i < 300; ++i)
+                DestroyWindow(CreateWindowExW(0, L"BUTTON", L"B", WS_CHILD, 0, 0, 50, 20, holder.Get(), nullptr,
+                                              GetModuleHandleW(nullptr), nullptr));
+        },
+        15);
+    const double sending = MedianRatio(
+        [] {
+            const TWindowHandle holder(MakeHolder());
+            const HWND button = CreateWindowExW(0, L"BUTTON", L"B", WS_CHILD, 0, 0, 50, 20, holder.Get(), nullptr,
+                                                GetModuleHandleW(nullptr), nullptr);
+            for (int i = 0; i < 20000; ++i)
+                SendMessageW(button, WM_GETTEXTLENGTH, 0, 0);
+        },
+        15);
+    const double listView = MedianRatio(
+        [] {
+            const TWindowHandle holder(MakeHolder());
+            for (int i = 0; i < 50; ++i) {
+                const HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | LVS_REPORT, 0, 0, 80, 80,
+                                                  holder.Get(), nullptr, GetModuleHandleW(nullptr), nullptr);
+                LVCOLUMNW column{};
+                column.mask = LVCF_WIDTH;
+                column.cx = 40;
+                SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+                DestroyWindow(list);
+            }
+        },
+        15);
+    const double sentFromAnotherThread = MedianRatio(
+        [] {
+            const TWindowHandle holder(MakeHolder());
+            const HWND button = CreateWindowExW(0, L"BUTTON", L"B", WS_CHILD, 0, 0, 50, 20, holder.Get(), nullptr,
+                                                GetModuleHandleW(nullptr), nullptr);
+            OnAnotherThread([button] {
+                for (int i = 0; i < 2000; ++i)
+                    SendMessageW(button, WM_GETTEXTLENGTH, 0, 0);
+                return true;
+            });
+        },
+        15);
+    std::printf("with fronts / without: making a button %.3f, a send to a button %.3f, "
+                "a list view with a column %.3f, another thread's send to a button %.3f\n",
+                making, sending, listView, sentFromAnotherThread);
+}
+
+// A thread that has windows of ours and platform windows, and ends: its hook
+// goes with it, round after round, and it leaves no more memory behind than
+// a thread with platform windows only (the platform keeps some of each).
+TEST(OwnPosts, AThreadWithWindowsOfOursLeavesNoHookBehindWhenItEnds)
+{
+    const auto rounds = [](bool Ours) {
+        return HeldAfter([Ours] {
+            for (int round = 0; round < 100; ++round)
+                std::thread([Ours] {
+                    std::optional<TProbeWindow> ours;
+                    if (Ours)
+                        ours.emplace();
+                    const HWND holder = MakeHolder();
+                    for (int i = 0; i < 5; ++i)
+                        CreateWindowExW(0, L"BUTTON", L"B", WS_CHILD, 0, 0, 50, 20, holder, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+                    // The windows stay for the thread's end to take.
+                    if (ours)
+                        ours->Release();
+                }).join();
+        });
+    };
+    const DWORD hooks = testing_support::HookCount();
+    const SIZE_T platformOnly = rounds(false);
+    const SIZE_T withOurs = rounds(true);
+    EXPECT_EQ(testing_support::HookCount(), hooks);
+    EXPECT_LT(withOurs, platformOnly + HeldBound);
 }
