@@ -274,7 +274,12 @@ String* TAdvGridUndoRedo::KeptText(TUndoCell Place, bool Make)
 
 void TAdvGridUndoRedo::DropFirstItem()
 {
-    Name(FItems->Item(0), -1);
+    TUndoRedoItem* first = FItems->Item(0);
+    // A row its step still has out stays out: no step can put it back now.
+    if (first->GetRowChange() != TUndoRowChange::None)
+        if (const auto out = FRowsOut.find(first->GetRecord()); out != FRowsOut.end() && out->second.Holder == first)
+            out->second.Holder = nullptr;
+    Name(first, -1);
     FItems->Delete(0);
 }
 
@@ -364,6 +369,7 @@ void TAdvGridUndoRedo::RegisterRowRemoved(int ARow)
     Name(item, 1);
     TRowOut& out = FRowsOut[record];
     out = TRowOut();
+    out.Holder = item;
     for (size_t c = 0; c < texts.size(); ++c)
         if (!texts[c].empty())
             out.Texts.emplace_back(FGrid->ColumnIdentity(static_cast<int>(c)), texts[c]);
@@ -693,9 +699,10 @@ bool TAdvGridUndoRedo::ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool 
         row.Texts = &texts[k];
         if (TakingOut)
             continue;
-        // Only a row the history keeps can go back.
+        // Only the step that took a row out puts it back: another step that
+        // names the row never took it, and gives back nothing.
         const auto out = FRowsOut.find(row.Record);
-        if (out == FRowsOut.end()) {
+        if (out == FRowsOut.end() || out->second.Holder != Items[k]) {
             row.Record = 0;
             continue;
         }
@@ -734,6 +741,7 @@ bool TAdvGridUndoRedo::ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool 
         }
         TRowOut& out = FRowsOut[row.Record];
         out = TRowOut();
+        out.Holder = Items[k];
         for (size_t c = 0; c < texts[k].size(); ++c)
             if (!texts[k][c].empty())
                 out.Texts.emplace_back(FGrid->ColumnIdentity(static_cast<int>(c)), std::move(texts[k][c]));
@@ -818,7 +826,10 @@ bool TAdvGridUndoRedo::Applies(TUndoRedoItem* Item, bool Undoing) const
     if (Item->GetRowChange() != TUndoRowChange::None) {
         const unsigned record = Item->GetRecord();
         const int place = FGrid->RecordPlace(record);
-        return TakesOut(Item, Undoing) ? place != -1 : place == -1 && FRowsOut.count(record) > 0;
+        if (TakesOut(Item, Undoing))
+            return place != -1;
+        const auto out = FRowsOut.find(record);
+        return place == -1 && out != FRowsOut.end() && out->second.Holder == Item;
     }
     const TUndoCell cell = Item->GetCell();
     if (cell == 0) {

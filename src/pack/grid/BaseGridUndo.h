@@ -26,6 +26,12 @@
 // out. A row is in one place at a time, in the grid or kept by the history
 // (its texts by column identity, where it stood and how it was hidden), so
 // that every step that takes it out or puts it back finds the same row.
+// A row kept out belongs to the step that took it: only that step's undo
+// (or redo) puts it back. Steps recorded after an undo keep the undone
+// ones, so that redoing all the way runs steps that never ran together,
+// two of which may take the same row: the second finds it out already and
+// does nothing, and undone, gives back nothing, whatever order the last
+// undo left the rows in.
 // Taken out again, a row takes the cells it came with, wherever a sort of
 // one column put them, and each column closes up over the cells that leave.
 // A column a paste added is recorded whole too: undo takes it out, with
@@ -172,11 +178,13 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    // A row the history keeps while it is out of the grid: its texts by
-    // column identity, and where it stood among all rows (its place in real
-    // order, the record of the row after it, 0 when last) and how it was
-    // hidden, so that it goes back there.
+    // A row the history keeps while it is out of the grid: the item whose
+    // step took it out (only that step puts it back), its texts by column
+    // identity, and where it stood among all rows (its place in real order,
+    // the record of the row after it, 0 when last) and how it was hidden,
+    // so that it goes back there.
     struct TRowOut {
+        const TUndoRedoItem* Holder = nullptr;
         std::vector<std::pair<unsigned, String>> Texts;
         unsigned Next = 0;
         int Row = 0;

@@ -683,3 +683,118 @@ TEST(UndoRedoIdentity, UndoOfAPasteThatAddedColumnsTakesThemOut)
         EXPECT_EQ(g->TotalColCount(), 5);
     }
 }
+
+namespace {
+
+// The grid of the random model of the history: five columns, a title row
+// and seven normal rows of texts such as "b3.2", rows selected whole, cuts
+// that take their rows out.
+struct TModelGrid : TMovesGrid {
+    TModelGrid()
+    {
+        grid->SetRowCount(8);
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 5; ++c)
+                grid->SetCells(c, r, L"b" + IntToStr(r) + L"." + IntToStr(c));
+        CutsRemoveRows(*this);
+    }
+    void CutRows(int top, int bottom)
+    {
+        Select(1, top, grid->GetColCount() - 1, bottom);
+        grid->CutSelectionToClipboard();
+    }
+    void CutPicked(std::initializer_list<int> rows)
+    {
+        grid->GetMouseActions()->SetDisjunctRowSelect(true);
+        grid->ClearRowSelect();
+        for (int r : rows)
+            grid->SetRowSelect(r, true);
+        grid->CutSelectionToClipboard();
+        grid->GetMouseActions()->SetDisjunctRowSelect(false);
+    }
+    void PasteInserting(int row, const wchar_t* text)
+    {
+        PutOnClipboard(text);
+        grid->GetNavigation()->SetClipboardPasteAction(paInsert);
+        Select(1, row, grid->GetColCount() - 1, row);
+        grid->PasteSelectionFromClipboard();
+        grid->GetNavigation()->SetClipboardPasteAction(paReplace);
+    }
+    void SortSettings(bool singleColumn, TSortDirection direction, bool full, bool ignoreBlanks, TSortBlankPosition blankPos)
+    {
+        TSortSettings* s = grid->GetSortSettings();
+        s->SetSingleColumn(singleColumn);
+        s->SetNormalCellsOnly(false);
+        s->SetDirection(direction);
+        s->SetFull(full);
+        s->SetIgnoreBlanks(ignoreBlanks);
+        s->SetBlankPos(blankPos);
+    }
+    void SortIndexed(std::initializer_list<std::pair<int, bool>> indexes)
+    {
+        grid->GetSortIndexes()->Clear();
+        for (const auto& [col, ascending] : indexes)
+            grid->GetSortIndexes()->AddIndex(col, ascending);
+        grid->QSortIndexed();
+    }
+};
+
+} // namespace
+
+// Steps recorded after an undo keep the undone ones, so that a redo all the
+// way runs steps that never ran together: a cut undone, then another that
+// took some of the same rows, or cells of those rows that a sort of one
+// column had moved. Each step takes out and gives back only what it took
+// itself: undone all the way the grid holds its start texts, and every redo
+// all the way gives the same texts as the first.
+TEST(UndoRedoIdentity, RedoAllTheWayOfStepsRecordedAfterAnUndoGivesTheSameTextsEachTime)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TModelGrid&)> run;
+    };
+    const Case cases[] = {
+        {"every row cut and put back, the last row cut, rows pasted, a sort of one column, rows hidden, the "
+         "first row cut",
+         [](TModelGrid& g) {
+             g.CutRows(1, 7);
+             g.history->Undo();
+             g.CutRows(7, 7);
+             g.PasteInserting(5, L"p1\tp2\tp3\tp4\tp5\r\np6\tp7\tp8\tp9\tp10\r\np11\tp12\tp13\tp14\tp15");
+             g.SortSettings(true, sdAscending, true, false, blFirst);
+             g.SortIndexed({{4, false}});
+             g->HideRows(2, 4);
+             g.CutRows(1, 1);
+         }},
+        {"a row pasted, rows picked and cut, put back, rows pasted, sorts of one column and of rows, two rows cut",
+         [](TModelGrid& g) {
+             g.PasteInserting(1, L"p1\tp2\tp3\tp4\tp5");
+             g.CutPicked({5, 4, 3});
+             g.history->Undo();
+             g.PasteInserting(7, L"p6\r\np7\r\np8");
+             g.SortSettings(true, sdAscending, true, true, blFirst);
+             g->Sort(3, sdAscending);
+             g.SortSettings(false, sdDescending, false, true, blLast);
+             g.SortIndexed({{0, false}, {2, false}});
+             g.CutRows(5, 6);
+             g.SortSettings(false, sdDescending, true, true, blFirst);
+             g.SortIndexed({{4, false}, {0, true}});
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TModelGrid g;
+        const auto start = ColumnTexts(g.grid);
+        k.run(g);
+        UndoAll(g);
+        EXPECT_EQ(ColumnTexts(g.grid), start) << "undone: " << StoredPicture(g.grid);
+        RedoAll(g);
+        const auto redone = ColumnTexts(g.grid);
+        const String redonePicture = StoredPicture(g.grid);
+        UndoAll(g);
+        EXPECT_EQ(ColumnTexts(g.grid), start) << "undone again: " << StoredPicture(g.grid);
+        RedoAll(g);
+        EXPECT_EQ(ColumnTexts(g.grid), redone) << "redone again: " << StoredPicture(g.grid) << " after "
+                                               << redonePicture;
+    }
+}
