@@ -52,11 +52,13 @@ inline const std::vector<UINT> CalledByTheDispatch = {WM_TIMER, SystemTimer};
 
 // Numbers whose meaning is a change any program may ask of any window
 // (close it, end the thread's loop or the session, open its system menu or
-// its context menu and wait for the user there): they are what they say,
-// and a sweep that sent them would sweep nothing after them.
+// its context menu and wait for the user there, as the release of a right
+// click does): they are what they say, and a sweep that sent them would
+// sweep nothing after them.
 constexpr UINT PopupSystemMenu = 0x313;
-inline const std::vector<UINT> ChangesAnyoneMayAsk = {WM_CLOSE,      WM_QUIT,       WM_QUERYENDSESSION, WM_ENDSESSION,
-                                                      WM_SYSCOMMAND, PopupSystemMenu, WM_CONTEXTMENU};
+inline const std::vector<UINT> ChangesAnyoneMayAsk = {
+    WM_CLOSE,      WM_QUIT,         WM_QUERYENDSESSION, WM_ENDSESSION, WM_SYSCOMMAND,
+    PopupSystemMenu, WM_CONTEXTMENU, WM_RBUTTONUP,     WM_NCRBUTTONUP};
 
 // Input: keys, characters, the mouse and its wheel, application commands.
 // The platform puts real input into the queue as posts that look exactly
