@@ -20,18 +20,30 @@
 
 using namespace reflecting_controls;
 
-TEST(ForeignMessages, NoControlActsOnAControlMessageItDidNotGetFromTheLibrary)
+namespace {
+
+// Each kind of control on a form of its own, shown, one after the other
+// (with all of them up at once the platform keeps GDI objects that the
+// suite's count then finds): Check, then the library's reflections.
+void ForEachKindOnItsOwnForm(const std::function<void(TWinControl*)>& Check)
 {
-    TGuardPage page;
     for (const TKind& kind : Kinds) {
         SCOPED_TRACE(kind.Name);
         TOwned<TForm> form(New<TForm>(nullptr));
         form->SetBounds(100, 100, 400, 300);
         TWinControl* control = kind.Make(form.get());
         form->Show();
-        ExpectEverySweepIgnored(control, page);
+        Check(control);
         ExpectReflectionsWork(kind, control);
     }
+}
+
+} // namespace
+
+TEST(ForeignMessages, NoControlActsOnAControlMessageItDidNotGetFromTheLibrary)
+{
+    TGuardPage page;
+    ForEachKindOnItsOwnForm([&](TWinControl* control) { ExpectEverySweepIgnored(control, page); });
 }
 
 // The same numbers at the form and at the application's window: the
@@ -289,16 +301,8 @@ TEST(ForeignMessages, EveryNumberFromAnotherProgramLeavesEveryWindowAlone)
         message_sweep::ExpectSweepIgnored({{"application", Application->GetHandle()}, {"form", form->GetHandle()}},
                                           numbers);
     }
-    // Each on a form of its own, one after the other: with all of them up at
-    // once the platform keeps GDI objects that the suite's count then finds.
-    for (const TKind& kind : Kinds) {
-        SCOPED_TRACE(kind.Name);
-        TOwned<TForm> form(New<TForm>(nullptr));
-        form->SetBounds(100, 100, 400, 300);
-        TWinControl* control = kind.Make(form.get());
-        form->Show();
+    ForEachKindOnItsOwnForm([&](TWinControl* control) {
         testing_support::PumpMessages();
-        message_sweep::ExpectSweepIgnored({{kind.Name, control->GetHandle()}}, numbers);
-        ExpectReflectionsWork(kind, control);
-    }
+        message_sweep::ExpectSweepIgnored({{"the control", control->GetHandle()}}, numbers);
+    });
 }
