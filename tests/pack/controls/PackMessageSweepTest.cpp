@@ -12,25 +12,36 @@
 
 using namespace pack_test;
 
-class PackMessageSweep : public FormTest {};
+class PackMessageSweep : public FormTest {
+protected:
+    // A panel, a glow button, a gauge and an image picker on the form.
+    void MakeControls()
+    {
+        panel = New<TAdvPanel>(form);
+        panel->SetParent(form);
+        panel->SetBounds(10, 10, 200, 120);
+        panel->SetText(L"Panel");
+        button = New<TAdvGlowButton>(form);
+        button->SetParent(form);
+        button->SetBounds(220, 10, 100, 30);
+        gauge = New<TAdvGaugeCircle>(form);
+        gauge->SetParent(form);
+        gauge->SetBounds(220, 60, 100, 100);
+        picker = New<TImagePicker>(form);
+        picker->SetParent(form);
+        picker->SetBounds(10, 150, 150, 24);
+    }
+    TAdvPanel* panel = nullptr;
+    TAdvGlowButton* button = nullptr;
+    TAdvGaugeCircle* gauge = nullptr;
+    TImagePicker* picker = nullptr;
+};
 
 TEST_F(PackMessageSweep, EveryNumberFromAnotherProgramLeavesEveryControlAlone)
 {
-    auto* panel = New<TAdvPanel>(form);
-    panel->SetParent(form);
-    panel->SetBounds(10, 10, 200, 120);
-    panel->SetText(L"Panel");
-    auto* button = New<TAdvGlowButton>(form);
-    button->SetParent(form);
-    button->SetBounds(220, 10, 100, 30);
+    MakeControls();
     button->SetCaption(L"Glow");
-    auto* gauge = New<TAdvGaugeCircle>(form);
-    gauge->SetParent(form);
-    gauge->SetBounds(220, 60, 100, 100);
     gauge->SetPosition(40);
-    auto* picker = New<TImagePicker>(form);
-    picker->SetParent(form);
-    picker->SetBounds(10, 150, 150, 24);
     for (const wchar_t* caption : {L"one", L"two"})
         picker->GetItems()->Add()->SetCaption(caption);
     picker->SetItemIndex(1);
@@ -61,19 +72,7 @@ TEST_F(PackMessageSweep, EveryNumberFromAnotherProgramLeavesEveryControlAlone)
 TEST_F(PackMessageSweep, ADrawingMessageFromAnotherProgramLeavesNoObjectBehind)
 {
     using namespace foreign_senders;
-    auto* panel = New<TAdvPanel>(form);
-    panel->SetParent(form);
-    panel->SetBounds(10, 10, 200, 120);
-    panel->SetText(L"Panel");
-    auto* button = New<TAdvGlowButton>(form);
-    button->SetParent(form);
-    button->SetBounds(220, 10, 100, 30);
-    auto* gauge = New<TAdvGaugeCircle>(form);
-    gauge->SetParent(form);
-    gauge->SetBounds(220, 60, 100, 100);
-    auto* picker = New<TImagePicker>(form);
-    picker->SetParent(form);
-    picker->SetBounds(10, 150, 150, 24);
+    MakeControls();
     picker->GetItems()->Add()->SetCaption(L"one");
     ShowForm();
     TGuardPage noAccess(TGuardPage::gkNoAccess), guard(TGuardPage::gkGuard), writable(TGuardPage::gkWritable);
