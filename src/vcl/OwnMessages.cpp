@@ -527,12 +527,13 @@ bool DrawsOnAGivenDC(UINT Msg)
 // A drawing message from elsewhere whose wParam is not the device context of
 // Wnd's own screen or of a window within it. Across threads the platform
 // hands a window only those: its own, for an erase another thread asks for,
-// and a control's, whose thread asks the parent for colours. Any other
-// device context of this process is code of ours making a picture (in
+// and a control's, whose thread asks the parent for colours (also for a
+// part that is no child of the parent: a combo box's dropped list). Any
+// other device context of this process is code of ours making a picture (in
 // memory, for a printer, on another window), which a stranger must not draw
 // into; and one that is none of this process's would fail half way and
 // leave what the drawing made.
-bool NotTheWindowsDeviceContext(HWND Wnd, UINT Msg, WPARAM WParam)
+bool NotTheWindowsDeviceContext(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     if (!DrawsOnAGivenDC(Msg) || WParam == 0)
         return false;
@@ -540,7 +541,14 @@ bool NotTheWindowsDeviceContext(HWND Wnd, UINT Msg, WPARAM WParam)
     if (GetObjectType(dc) != OBJ_DC)
         return true;
     const HWND drawn = WindowFromDC(dc);
-    return !drawn || (drawn != Wnd && !IsChild(Wnd, drawn));
+    if (!drawn)
+        return true;
+    if (drawn == Wnd || IsChild(Wnd, drawn))
+        return false;
+    const bool asksForColours = Msg >= WM_CTLCOLORMSGBOX && Msg <= WM_CTLCOLORSTATIC;
+    DWORD process = 0;
+    return !(asksForColours && drawn == reinterpret_cast<HWND>(LParam) && GetWindowThreadProcessId(drawn, &process) &&
+             process == GetCurrentProcessId());
 }
 
 // Whether a message that came from elsewhere (posted, or sent by another
@@ -551,7 +559,7 @@ bool NotTheWindowsDeviceContext(HWND Wnd, UINT Msg, WPARAM WParam)
 bool RefusedFromElsewhere(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     return IsThreadOnly(Msg) || UnfollowableRequest(Msg, WParam, LParam) ||
-           NotTheWindowsDeviceContext(Wnd, Msg, WParam);
+           NotTheWindowsDeviceContext(Wnd, Msg, WParam, LParam);
 }
 
 // Whether a message a loop took out of the queue was posted by nobody the

@@ -210,3 +210,63 @@ TEST(ForeignDrawing, AChildOfAnotherThreadGetsItsParentsColours)
     EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(answer)), static_cast<DWORD>(OBJ_BRUSH))
         << "the form's answer";
 }
+
+// A part of a control on another thread that is no child of the form (a
+// combo box's dropped list is a pop-up of the desktop) asks the form for
+// its colours with its own device context: the form answers when the part
+// names itself, and not when the device context is another window's.
+namespace {
+
+HWND askedForm = nullptr;
+bool namesItself = true;
+
+LRESULT CALLBACK AskingPopupProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (Msg != WM_PAINT)
+        return DefWindowProcW(Wnd, Msg, WParam, LParam);
+    const TPaintDC paint(Wnd);
+    const HWND named = namesItself ? Wnd : askedForm;
+    const LRESULT brush = SendMessageW(askedForm, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(paint.Get()),
+                                       reinterpret_cast<LPARAM>(named));
+    SetWindowLongPtrW(Wnd, GWLP_USERDATA, brush);
+    return 0;
+}
+
+} // namespace
+
+TEST(ForeignDrawing, APopupPartOfAnotherThreadGetsTheFormsColoursForItself)
+{
+    const struct {
+        const char* Name;
+        bool NamesItself;
+        bool Answered;
+    } rows[] = {{"the part names itself", true, true}, {"the part names the form", false, false}};
+    const TDrawnForm scene;
+    askedForm = scene.form->GetHandle();
+    static const ATOM registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = AskingPopupProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"TavelinForeignDrawingPopup";
+        return RegisterClassW(&wc);
+    }();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        namesItself = row.NamesItself;
+        LRESULT answer = 0;
+        EXPECT_TRUE(OnAnotherThread([&] {
+            const TWindowHandle popup(CreateWindowExW(WS_EX_TOOLWINDOW, MAKEINTATOM(registered), L"",
+                                                      WS_POPUP | WS_VISIBLE, 300, 300, 60, 40, nullptr, nullptr,
+                                                      GetModuleHandleW(nullptr), nullptr));
+            UpdateWindow(popup.Get());
+            answer = GetWindowLongPtrW(popup.Get(), GWLP_USERDATA);
+            return popup.Get() != nullptr;
+        }));
+        if (row.Answered)
+            EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(answer)), static_cast<DWORD>(OBJ_BRUSH))
+                << "the form's answer";
+        else
+            EXPECT_EQ(answer, 0);
+    }
+    askedForm = nullptr;
+}
