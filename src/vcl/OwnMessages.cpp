@@ -524,6 +524,15 @@ bool DrawsOnAGivenDC(UINT Msg)
     }
 }
 
+// The edit commands (cut, copy, paste, clear, undo) take no values: one
+// that carries any is nobody's request, and from elsewhere it would change
+// or take the user's text all the same. Well-formed ones from anywhere stay
+// what the platform makes them, a request anyone may ask.
+bool MalformedEditCommand(UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    return Msg >= WM_CUT && Msg <= WM_UNDO && (WParam != 0 || LParam != 0);
+}
+
 // A drawing message from elsewhere whose wParam is not the device context of
 // Wnd's own screen or of a window within it. Across threads the platform
 // hands a window only those: its own, for an erase another thread asks for,
@@ -554,12 +563,12 @@ bool NotTheWindowsDeviceContext(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
 // Whether a message that came from elsewhere (posted, or sent by another
 // thread or program) is nothing the window may listen to: one the platform
 // tells a window only from within its thread, a control's request that
-// names memory the control could not follow, or a drawing message on
-// anything but the window's own screen.
+// names memory the control could not follow, an edit command with values,
+// or a drawing message on anything but the window's own screen.
 bool RefusedFromElsewhere(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     return IsThreadOnly(Msg) || UnfollowableRequest(Msg, WParam, LParam) ||
-           NotTheWindowsDeviceContext(Wnd, Msg, WParam, LParam);
+           MalformedEditCommand(Msg, WParam, LParam) || NotTheWindowsDeviceContext(Wnd, Msg, WParam, LParam);
 }
 
 // Whether a message a loop took out of the queue was posted by nobody the
