@@ -190,15 +190,18 @@ inline bool TryFromAnotherProcess(THow How, HWND Wnd, const std::vector<UINT>& N
 }
 
 // Each of Numbers tried from another program at each of Windows, once with
-// each of Values in both wParam and lParam.
+// each of Values in both wParam and lParam. Input ends with the left button
+// released for every press, as the user's own presses end: a press at a
+// scroll bar or a list view runs the control's loop until then.
 inline bool TryEachValueFromAnotherProcess(THow How, const std::vector<HWND>& Windows,
-                                           const std::vector<UINT>& Numbers, const std::vector<LPARAM>& Values)
+                                           const std::vector<UINT>& Numbers, const std::vector<LPARAM>& Values,
+                                           bool Input = false)
 {
     std::wstring windows;
     for (const HWND wnd : Windows)
         windows += (windows.empty() ? L"" : L",") + PosterWindow(wnd);
-    std::wstring arguments =
-        L"values " + std::wstring(HowNames[How]) + L" " + windows + L" " + PosterNumber(Values.size());
+    std::wstring arguments = (Input ? L"input " : L"values ") + std::wstring(HowNames[How]) + L" " + windows + L" " +
+                             PosterNumber(Values.size());
     for (const LPARAM value : Values)
         arguments += L" " + PosterNumber(static_cast<ULONG_PTR>(value));
     for (const UINT number : Numbers)

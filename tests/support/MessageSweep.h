@@ -196,8 +196,8 @@ inline void ExpectSweepIgnored(const std::vector<TTarget>& Targets, const std::v
                     continue;
                 for (const auto& page : pages)
                     page.Page.Close();
-                ASSERT_TRUE(TryEachValueFromAnotherProcess(how, windows, batch,
-                                                           {noAccess.Address(), guard.Address(), writable.Address()}));
+                ASSERT_TRUE(TryEachValueFromAnotherProcess(
+                    how, windows, batch, {noAccess.Address(), guard.Address(), writable.Address()}, asInput));
                 ApplicationLoop();
                 for (const auto& page : pages)
                     if (page.Page.Touched())

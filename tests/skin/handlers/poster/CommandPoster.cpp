@@ -17,6 +17,9 @@
 // command_poster values <how> <window>[,<window>...] <count> <value>... <message>...
 //     each message number given, tried at each window once with each of the
 //     count values in both wParam and lParam (0 once all were tried)
+// command_poster input <how> <window>[,<window>...] <count> <value>... <message>...
+//     the same for input, then a left button release for each press given
+//     (see Release)
 // command_poster setprop <window> <name> <value>     sets the window's property
 // command_poster show <window> <command>             ShowWindow with the command (SW_...)
 // (numbers in decimal; how: post, send or notify)
@@ -67,6 +70,51 @@ bool Deliver(THow How, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     }
 }
 
+// A button pressed (in the client area or the frame).
+bool IsPress(UINT Msg)
+{
+    switch (Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONDBLCLK:
+    case WM_NCMBUTTONDOWN:
+    case WM_NCMBUTTONDBLCLK:
+    case WM_NCXBUTTONDOWN:
+    case WM_NCXBUTTONDBLCLK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A press at some of the platform's controls (a scroll bar's arrow, a list
+// view's item) runs a loop of the control's own that takes the thread's
+// posts until a button goes up, as it does for the user's press. A sent
+// press waits in that loop, so it is given a second rather than a minute;
+// the release posted afterwards ends the loop (one release for each press,
+// since presses inside the loop nest).
+void Release(HWND Wnd)
+{
+    PostMessageW(Wnd, WM_LBUTTONUP, 0, 0);
+}
+
+bool DeliverInput(THow How, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (How != hwSend || !IsPress(Msg))
+        return Deliver(How, Wnd, Msg, WParam, LParam);
+    DWORD_PTR answer = 0;
+    return SendMessageTimeoutW(Wnd, Msg, WParam, LParam, SMTO_NORMAL, 1000, &answer) != 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -113,16 +161,28 @@ int wmain(int argc, wchar_t** argv)
                 Deliver(How(argv[2]), Window(argv[3]), static_cast<UINT>(msg), Number(argv[4]), Number(argv[5]));
         return 0;
     }
-    if (argc >= 5 && wcscmp(argv[1], L"values") == 0 && How(argv[2]) != hwNone) {
+    const bool input = argc >= 5 && wcscmp(argv[1], L"input") == 0;
+    if (argc >= 5 && (input || wcscmp(argv[1], L"values") == 0) && How(argv[2]) != hwNone) {
         const int first = 5 + static_cast<int>(Number(argv[4]));
-        for (int i = first; i < argc; ++i)
+        const auto eachWindow = [&](const auto& Do) {
             for (const wchar_t* window = argv[3]; *window;) {
-                for (int value = 5; value < first && value < argc; ++value)
-                    Deliver(How(argv[2]), Window(window), static_cast<UINT>(Number(argv[i])), Number(argv[value]),
-                            Number(argv[value]));
+                Do(Window(window));
                 const wchar_t* comma = wcschr(window, L',');
                 window = comma ? comma + 1 : L"";
             }
+        };
+        int presses = 0;
+        for (int i = first; i < argc; ++i) {
+            const auto msg = static_cast<UINT>(Number(argv[i]));
+            if (input && IsPress(msg))
+                presses += first - 5;
+            eachWindow([&](HWND Wnd) {
+                for (int value = 5; value < first && value < argc; ++value)
+                    (input ? DeliverInput : Deliver)(How(argv[2]), Wnd, msg, Number(argv[value]), Number(argv[value]));
+            });
+        }
+        for (int i = 0; i < presses; ++i)
+            eachWindow(Release);
         return first <= argc ? 0 : 2;
     }
     if (argc == 5 && wcscmp(argv[1], L"setprop") == 0)
