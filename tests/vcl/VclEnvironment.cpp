@@ -117,6 +117,11 @@ public:
     }
     void TearDown() override
     {
+        // Input from another program (a frame's mouse leaving) makes the
+        // platform let go of pictures it cached: warmed up again, the count
+        // holds only what the suite kept.
+        if (testing_support::GdiObjectCount() < gdiBefore_)
+            WarmUpPlatformCaches();
         StopUnits();
         // The suite leaves no window behind, the application's included.
         EXPECT_EQ(vcl_test::ThreadWindowCount(), 0);
