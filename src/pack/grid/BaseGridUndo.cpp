@@ -279,6 +279,7 @@ void TAdvGridUndoRedo::DropFirstItem()
     if (first->GetRowChange() != TUndoRowChange::None)
         if (const auto out = FRowsOut.find(first->GetRecord()); out != FRowsOut.end() && out->second.Holder == first)
             out->second.Holder = nullptr;
+    FJournals.erase(first);
     Name(first, -1);
     FItems->Delete(0);
 }
@@ -326,6 +327,7 @@ void TAdvGridUndoRedo::StopSequence()
     // A sequence that recorded nothing would be an undo step that does nothing.
     const int last = FItems->Count() - 1;
     if (last >= 0 && FItems->Item(last)->GetSequenceStart()) {
+        FJournals.erase(FItems->Item(last));
         FItems->Delete(last);
         FLevel = FItems->Count();
         return;
@@ -398,6 +400,7 @@ void TAdvGridUndoRedo::Reset()
     FHere.clear();
     FRowsOut.clear();
     FColumnsOut.clear();
+    FJournals.clear();
 }
 
 // --- undoing and redoing ----------------------------------------------------------------------
@@ -590,6 +593,7 @@ void TAdvGridUndoRedo::GatherRowCells(const std::vector<TUndoRedoItem*>& Items)
         } else {
             continue;
         }
+        NoteShift({home, at}, {1, 0}, {{need.cell, at, home}, {occupant, home, at}});
         Moved({{need.cell, home}, {occupant, at}});
         if (const auto other = needOf.find(occupant); other != needOf.end())
             work.push_back(other->second);
@@ -662,10 +666,13 @@ void TAdvGridUndoRedo::GatherRowCells(const std::vector<TUndoRedoItem*>& Items)
                 assignments.emplace_back(p, at->second);
         std::unordered_map<int, int> indexOf;  // position -> its index among the cells rearranged
         std::vector<TPoint> cells;
+        std::vector<TUndoCell> cellPlaces;
         const auto index = [&](int p) {
             const auto [at, added] = indexOf.emplace(p, static_cast<int>(cells.size()));
-            if (added)
+            if (added) {
                 cells.emplace_back(col, places[static_cast<size_t>(p)]);
+                cellPlaces.push_back(UndoCell(column, recordAt[static_cast<size_t>(p)]));
+            }
             return at->second;
         };
         for (const auto& [p, source] : assignments) {
@@ -676,15 +683,130 @@ void TAdvGridUndoRedo::GatherRowCells(const std::vector<TUndoRedoItem*>& Items)
         for (size_t k = 0; k < from.size(); ++k)
             from[k] = static_cast<int>(k);
         std::vector<std::pair<TUndoCell, TUndoCell>> columnMoves;
+        std::vector<std::array<TUndoCell, 3>> noted;
         for (const auto& [p, source] : assignments) {
             from[static_cast<size_t>(indexOf[p])] = indexOf[source];
-            if (const TUndoCell name = names[static_cast<size_t>(source - lo)]; name != 0 && Named(name))
+            if (const TUndoCell name = names[static_cast<size_t>(source - lo)]; name != 0 && Named(name)) {
                 columnMoves.emplace_back(name, UndoCell(column, recordAt[static_cast<size_t>(p)]));
+                noted.push_back({name, UndoCell(column, recordAt[static_cast<size_t>(source)]), columnMoves.back().second});
+            }
         }
         FGrid->RearrangeCells(cells, from);
+        NoteShift(std::move(cellPlaces), std::move(from), std::move(noted));
         Moved(columnMoves);
     }
 }
+
+bool TAdvGridUndoRedo::PlaceText(TUndoCell Place, String& Text)
+{
+    const int col = FGrid->IdentityColumn(UndoCellColumn(Place));
+    if (col < 0)
+        return false;
+    if (const int row = FGrid->RecordPlace(UndoCellRecord(Place)); row != -1) {
+        Text = FGrid->PlaceText(col, row);
+        return true;
+    }
+    if (FRowsOut.count(UndoCellRecord(Place)) == 0)
+        return false;
+    const String* kept = KeptText(Place, false);
+    Text = kept ? *kept : String();
+    return true;
+}
+
+bool TAdvGridUndoRedo::SetPlaceText(TUndoCell Place, const String& Text)
+{
+    const int col = FGrid->IdentityColumn(UndoCellColumn(Place));
+    if (col < 0)
+        return false;
+    if (const int row = FGrid->RecordPlace(UndoCellRecord(Place)); row != -1) {
+        FGrid->SetPlaceText(col, row, Text);
+        return true;
+    }
+    String* kept = KeptText(Place, true);
+    if (kept)
+        *kept = Text;
+    return kept != nullptr;
+}
+
+void TAdvGridUndoRedo::NoteShift(std::vector<TUndoCell> Places, std::vector<int> From,
+                                 std::vector<std::array<TUndoCell, 3>> Names)
+{
+    if (!FJournal)
+        return;
+    TCellShift shift;
+    shift.Places = std::move(Places);
+    shift.From = std::move(From);
+    shift.Names = std::move(Names);
+    FJournal->Shifts.push_back(std::move(shift));
+}
+
+bool TAdvGridUndoRedo::Unshift(const TCellShift& Shift)
+{
+    // Where each place's text came from, read backwards; a shift that was no
+    // exchange of the places' texts is left alone.
+    const size_t count = Shift.Places.size();
+    std::vector<int> back(count, -1);
+    for (size_t k = 0; k < count; ++k) {
+        const int source = Shift.From[k];
+        if (source < 0 || static_cast<size_t>(source) >= count || back[static_cast<size_t>(source)] >= 0)
+            return false;
+        back[static_cast<size_t>(source)] = static_cast<int>(k);
+    }
+    for (const auto& [cell, from, to] : Shift.Names)
+        if (Where(cell) != to)
+            return false;
+    std::vector<TPoint> cells;
+    std::vector<String> texts;
+    bool inGrid = true;
+    for (size_t k = 0; k < count; ++k) {
+        String text;
+        if (!PlaceText(Shift.Places[k], text))
+            return false;
+        texts.push_back(std::move(text));
+        const int row = FGrid->RecordPlace(UndoCellRecord(Shift.Places[k]));
+        inGrid = inGrid && row != -1;
+        cells.emplace_back(FGrid->IdentityColumn(UndoCellColumn(Shift.Places[k])), row);
+    }
+    // Within the grid the cells move whole, as they came.
+    if (inGrid)
+        FGrid->RearrangeCells(cells, back);
+    else
+        for (size_t k = 0; k < count; ++k)
+            SetPlaceText(Shift.Places[k], texts[static_cast<size_t>(back[k])]);
+    std::vector<std::pair<TUndoCell, TUndoCell>> moves;
+    for (const auto& [cell, from, to] : Shift.Names)
+        moves.emplace_back(cell, from);
+    if (!moves.empty())
+        Moved(moves);
+    return true;
+}
+
+void TAdvGridUndoRedo::NoteEnd(TCellJournal& Journal)
+{
+    std::unordered_set<TUndoCell> seen;
+    for (const TCellShift& shift : Journal.Shifts) {
+        for (TUndoCell place : shift.Places)
+            if (seen.insert(place).second) {
+                String text;
+                if (PlaceText(place, text))
+                    Journal.Texts.emplace_back(place, std::move(text));
+            }
+        for (const auto& [cell, from, to] : shift.Names)
+            Journal.Cells.emplace_back(cell, Where(cell));
+    }
+}
+
+bool TAdvGridUndoRedo::AsLeft(const TCellJournal& Journal)
+{
+    for (const auto& [place, text] : Journal.Texts)
+        if (String now; !PlaceText(place, now) || now != text)
+            return false;
+    for (const auto& [cell, where] : Journal.Cells)
+        if (Where(cell) != where)
+            return false;
+    return true;
+}
+
 
 bool TAdvGridUndoRedo::ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool TakingOut)
 {
@@ -776,6 +898,19 @@ bool TAdvGridUndoRedo::ApplyItems(int First, int End, bool Undoing)
         if (TUndoRedoItem* item = FItems->Item(i); item->GetRowChange() != TUndoRowChange::None && !TakesOut(item, Undoing))
             leaving.erase(item->GetRecord());
     TUndoRedoItem* focus = nullptr;
+    // What this run gathers, noted for the run the other way; and what the
+    // last run the other way gathered, to be moved back once this run's rows
+    // are back, if nothing moved those cells since.
+    const TUndoRedoItem* step = FItems->Item(First);
+    TCellJournal before;
+    if (const auto last = FJournals.find(step); last != FJournals.end()) {
+        if (last->second.Undoing != Undoing && AsLeft(last->second))
+            before = std::move(last->second);
+        FJournals.erase(last);
+    }
+    TCellJournal journal;
+    journal.Undoing = Undoing;
+    FJournal = &journal;
     const auto flush = [&] {
         if (!rows.empty())
             any = ApplyRows(rows, takingOut) || any;
@@ -809,6 +944,13 @@ bool TAdvGridUndoRedo::ApplyItems(int First, int End, bool Undoing)
         rows.push_back(item);
     }
     flush();
+    FJournal = nullptr;
+    for (auto shift = before.Shifts.rbegin(); shift != before.Shifts.rend(); ++shift)
+        any = Unshift(*shift) || any;
+    if (!journal.Shifts.empty()) {
+        NoteEnd(journal);
+        FJournals.emplace(step, std::move(journal));
+    }
     if (focus)
         FocusChange(FGrid, focus);
     return any;

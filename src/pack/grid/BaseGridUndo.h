@@ -47,6 +47,7 @@
 
 #include "Classes.h"
 #include "Forms.h"
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -193,6 +194,25 @@ private:
         int Level = 0;
     };
 
+    // The cells a step's run gathered into the rows it took out, by
+    // identities: each shift gives each place the text of Places[From[k]]
+    // and moves the named cells (cell, from, to). The step's next run the
+    // other way moves them back, so that each undo gives back exactly what
+    // the redo before it moved and the other way round; it does so only
+    // where every place still holds the text the run left there and every
+    // cell still stands where the run left it.
+    struct TCellShift {
+        std::vector<TUndoCell> Places;
+        std::vector<int> From;
+        std::vector<std::array<TUndoCell, 3>> Names;
+    };
+    struct TCellJournal {
+        bool Undoing = false;
+        std::vector<TCellShift> Shifts;
+        std::vector<std::pair<TUndoCell, String>> Texts;
+        std::vector<std::pair<TUndoCell, TUndoCell>> Cells;
+    };
+
     // A column the history keeps while it is out of the grid: its texts by
     // record, where it stood (its storage column, the identity of the
     // column after it, 0 when last) and whether it was hidden.
@@ -232,6 +252,18 @@ private:
     // Brings into each row about to be taken out the cells it takes, from
     // wherever they stand.
     void GatherRowCells(const std::vector<TUndoRedoItem*>& Items);
+    // The text at a place named by identities, wherever its row is: shown,
+    // hidden or kept out by the history; false when it is nowhere.
+    bool PlaceText(TUndoCell Place, String& Text);
+    bool SetPlaceText(TUndoCell Place, const String& Text);
+    // Notes a gathering move into the journal of the run going on.
+    void NoteShift(std::vector<TUndoCell> Places, std::vector<int> From, std::vector<std::array<TUndoCell, 3>> Names);
+    // Moves back what a shift moved; false when its places or cells are gone.
+    bool Unshift(const TCellShift& Shift);
+    // Notes how the run left the places and cells its shifts moved, and
+    // whether they still are so.
+    void NoteEnd(TCellJournal& Journal);
+    bool AsLeft(const TCellJournal& Journal);
     // Applies items First .. End - 1, last first when undoing; false when
     // none had a place.
     bool ApplyItems(int First, int End, bool Undoing);
@@ -269,6 +301,10 @@ private:
     unsigned FLastAlias = 0;
     std::unordered_map<unsigned, TRowOut> FRowsOut;
     std::unordered_map<unsigned, TColumnOut> FColumnsOut;
+    // The gathering moves of each step's last run, by the step's first item,
+    // and the journal of the run going on.
+    std::unordered_map<const TUndoRedoItem*, TCellJournal> FJournals;
+    TCellJournal* FJournal = nullptr;
 };
 
 // The base of cell checkers: it passes every text and changes nothing.
