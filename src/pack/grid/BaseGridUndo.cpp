@@ -783,14 +783,27 @@ bool TAdvGridUndoRedo::Unshift(const TCellShift& Shift)
 
 void TAdvGridUndoRedo::NoteEnd(TCellJournal& Journal)
 {
+    // A cell the items name is followed wherever it goes, and its text may
+    // change with its own items in between: what counts is where it stands.
+    // Any other text is known only by where it lies.
     std::unordered_set<TUndoCell> seen;
     for (const TCellShift& shift : Journal.Shifts) {
-        for (TUndoCell place : shift.Places)
-            if (seen.insert(place).second) {
-                String text;
-                if (PlaceText(place, text))
-                    Journal.Texts.emplace_back(place, std::move(text));
+        for (TUndoCell place : shift.Places) {
+            if (!seen.insert(place).second)
+                continue;
+            TUndoCell occupant = 0;
+            if (const auto here = FHere.find(place); here != FHere.end())
+                occupant = here->second;
+            else if (FAway.count(place) == 0)
+                occupant = place;
+            if (occupant != 0 && Named(occupant)) {
+                Journal.Cells.emplace_back(occupant, place);
+                continue;
             }
+            String text;
+            if (PlaceText(place, text))
+                Journal.Texts.emplace_back(place, std::move(text));
+        }
         for (const auto& [cell, from, to] : shift.Names)
             Journal.Cells.emplace_back(cell, Where(cell));
     }
@@ -806,7 +819,6 @@ bool TAdvGridUndoRedo::AsLeft(const TCellJournal& Journal)
             return false;
     return true;
 }
-
 
 bool TAdvGridUndoRedo::ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool TakingOut)
 {

@@ -720,6 +720,12 @@ struct TModelGrid : TMovesGrid {
         grid->PasteSelectionFromClipboard();
         grid->GetNavigation()->SetClipboardPasteAction(paReplace);
     }
+    void Paste(int row, const wchar_t* text)
+    {
+        PutOnClipboard(text);
+        Select(1, row, grid->GetColCount() - 1, row);
+        grid->PasteSelectionFromClipboard();
+    }
     void SortSettings(bool singleColumn, TSortDirection direction, bool full, bool ignoreBlanks, TSortBlankPosition blankPos)
     {
         TSortSettings* s = grid->GetSortSettings();
@@ -744,12 +750,10 @@ struct TModelGrid : TMovesGrid {
 // Steps recorded after an undo keep the undone ones, so that a redo all the
 // way runs steps that never ran together: a cut undone, then another that
 // took some of the same rows, or cells of those rows that a sort of one
-// column had moved. Each step takes out and gives back only what it took
-// itself: undone all the way the grid holds its start texts, and every redo
-// all the way gives the same texts as the first. Disabled while it fails:
-// a redo of a cut whose row another step has out still brings that cut's
-// cells into the other step's keeping, and the later undo leaves them there.
-TEST(UndoRedoIdentity, DISABLED_RedoAllTheWayOfStepsRecordedAfterAnUndoGivesTheSameTextsEachTime)
+// column had moved. Each undo gives back exactly what the redo before it
+// moved: undone all the way the grid holds its start texts, and every redo
+// all the way gives the same texts as the first.
+TEST(UndoRedoIdentity, RedoAllTheWayOfStepsRecordedAfterAnUndoGivesTheSameTextsEachTime)
 {
     struct Case {
         const char* name;
@@ -781,6 +785,23 @@ TEST(UndoRedoIdentity, DISABLED_RedoAllTheWayOfStepsRecordedAfterAnUndoGivesTheS
              g.CutRows(5, 6);
              g.SortSettings(false, sdDescending, true, true, blFirst);
              g.SortIndexed({{4, false}, {0, true}});
+         }},
+        {"a row moved, rows pasted (one paste adding a column), a sort of one column, rows cut and put back, an "
+         "unsort of normal cells, three cuts",
+         [](TModelGrid& g) {
+             g->MoveRow(6, 1);
+             g.Paste(6, L"p1\tp2\tp3\tp4\tp5\r\np6\tp7\tp8\tp9\tp10");
+             g.Paste(7, L"p11\tp12\tp13\tp14\tp15\tp16\r\np17\tp18\tp19\tp20\tp21\tp22");
+             g.SortSettings(true, sdAscending, false, false, blFirst);
+             g->SortByColumn(4);
+             g.CutRows(3, 4);
+             g.history->Undo();
+             g.SortSettings(true, sdDescending, true, true, blFirst);
+             g->GetSortSettings()->SetNormalCellsOnly(true);
+             g->QUnSort();
+             g.CutRows(8, 8);
+             g.CutRows(1, 1);
+             g.CutRows(2, 3);
          }},
     };
     for (const Case& k : cases) {
