@@ -726,6 +726,29 @@ struct TModelGrid : TMovesGrid {
         Select(1, row, grid->GetColCount() - 1, row);
         grid->PasteSelectionFromClipboard();
     }
+    // The grid's own cells of rows top to bottom, pasted over row.
+    void PasteCells(int top, int bottom, int row)
+    {
+        grid->GetNavigation()->SetAllowFmtClipboard(true);
+        Select(1, top, grid->GetColCount() - 1, bottom);
+        grid->CopySelectionToClipboard();
+        Select(1, row, grid->GetColCount() - 1, row);
+        grid->PasteSelectionFromClipboard();
+        grid->GetNavigation()->SetAllowFmtClipboard(false);
+    }
+    // Rows whose texts in column col match condition, among those shown
+    // (stacked) or all.
+    void Filter(int col, const wchar_t* condition, bool stacked)
+    {
+        grid->GetFilter()->Clear();
+        TFilterData* data = grid->GetFilter()->Add();
+        data->SetColumn(col);
+        data->SetCondition(condition);
+        if (stacked)
+            grid->ApplyFilter();
+        else
+            grid->SetFilterActive(true);
+    }
     void SortSettings(bool singleColumn, TSortDirection direction, bool full, bool ignoreBlanks, TSortBlankPosition blankPos)
     {
         TSortSettings* s = grid->GetSortSettings();
@@ -802,6 +825,45 @@ TEST(UndoRedoIdentity, RedoAllTheWayOfStepsRecordedAfterAnUndoGivesTheSameTextsE
              g.CutRows(8, 8);
              g.CutRows(1, 1);
              g.CutRows(2, 3);
+         }},
+        {"filters stacked and one removed, a row cut and put back, an unsort, a sort of normal cells, rows cut and "
+         "hidden, rows picked and cut",
+         [](TModelGrid& g) {
+             g.SortSettings(true, sdDescending, false, true, blFirst);
+             g.SortIndexed({{3, false}});
+             g.Filter(1, L"*2*", false);
+             g.Filter(1, L"*7*", true);
+             g->RemoveLastFilter();
+             g.CutRows(1, 1);
+             g.history->Undo();
+             g.SortSettings(false, sdAscending, true, false, blFirst);
+             g->QUnSort();
+             g.SortSettings(false, sdDescending, true, false, blFirst);
+             g->GetSortSettings()->SetNormalCellsOnly(true);
+             g.SortIndexed({{4, true}, {4, true}});
+             g.CutRows(7, 7);
+             g->HideRows(2, 2);
+             g.CutPicked({5, 1, 5});
+         }},
+        {"rows cut, an edit, rows picked and cut, rows and a column hidden, an undo, pastes of texts and of cells, "
+         "sorts of rows and of one column, rows moved",
+         [](TModelGrid& g) {
+             g.CutRows(6, 7);
+             g.Change(0, 3, L"e1");
+             g.CutPicked({1});
+             g.CutPicked({3, 2});
+             g->HideRows(2, 2);
+             g->HideColumn(2);
+             g.history->Undo();
+             g.PasteInserting(1, L"p2\r\np3");
+             g.PasteCells(2, 2, 5);
+             g.SortSettings(false, sdDescending, false, false, blFirst);
+             g.SortIndexed({{2, true}});
+             g.PasteInserting(2, L"p4\r\np5");
+             g.SortSettings(true, sdDescending, false, true, blLast);
+             g->Sort(0, sdDescending);
+             g.PasteCells(6, 7, 7);
+             g->MoveRows(2, 7, 2);
          }},
     };
     for (const Case& k : cases) {
