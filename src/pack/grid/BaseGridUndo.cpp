@@ -740,7 +740,7 @@ void TAdvGridUndoRedo::NoteShift(std::vector<TUndoCell> Places, std::vector<int>
     FJournal->Shifts.push_back(std::move(shift));
 }
 
-bool TAdvGridUndoRedo::Unshift(const TCellShift& Shift)
+bool TAdvGridUndoRedo::Unshift(const TCellShift& Shift, bool Back)
 {
     // Where each place's text came from, read backwards; a shift that was no
     // exchange of the places' texts is left alone.
@@ -752,8 +752,10 @@ bool TAdvGridUndoRedo::Unshift(const TCellShift& Shift)
             return false;
         back[static_cast<size_t>(source)] = static_cast<int>(k);
     }
+    if (!Back)
+        back = Shift.From;
     for (const auto& [cell, from, to] : Shift.Names)
-        if (Where(cell) != to)
+        if (Where(cell) != (Back ? to : from))
             return false;
     std::vector<TPoint> cells;
     std::vector<String> texts;
@@ -775,7 +777,7 @@ bool TAdvGridUndoRedo::Unshift(const TCellShift& Shift)
             SetPlaceText(Shift.Places[k], texts[static_cast<size_t>(back[k])]);
     std::vector<std::pair<TUndoCell, TUndoCell>> moves;
     for (const auto& [cell, from, to] : Shift.Names)
-        moves.emplace_back(cell, from);
+        moves.emplace_back(cell, Back ? from : to);
     if (!moves.empty())
         Moved(moves);
     return true;
@@ -820,13 +822,24 @@ bool TAdvGridUndoRedo::AsLeft(const TCellJournal& Journal)
     return true;
 }
 
+bool TAdvGridUndoRedo::Replay()
+{
+    bool any = false;
+    for (size_t k = 0; FJournal && k < FReplay && k < FJournal->Shifts.size(); ++k)
+        any = Unshift(FJournal->Shifts[k], false) || any;
+    FReplay = 0;
+    return any;
+}
+
 bool TAdvGridUndoRedo::ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool TakingOut)
 {
     std::vector<TRecordRowMove> rows(Items.size());
     std::vector<std::vector<String>> texts(Items.size());
     TColumnsOf columns(FGrid);
-    if (TakingOut)
+    if (TakingOut) {
+        Replay();
         GatherRowCells(Items);
+    }
     for (size_t k = 0; k < Items.size(); ++k) {
         TRecordRowMove& row = rows[k];
         row.Record = Items[k]->GetRecord();
@@ -912,16 +925,24 @@ bool TAdvGridUndoRedo::ApplyItems(int First, int End, bool Undoing)
     TUndoRedoItem* focus = nullptr;
     // What this run gathers, noted for the run the other way; and what the
     // last run the other way gathered, to be moved back once this run's rows
-    // are back, if nothing moved those cells since.
+    // are back, if nothing moved those cells since. A step run this way
+    // before whose gathering was moved back since moves it again, where it
+    // gathered, so that its runs each way stay one another's exact reverse.
     const TUndoRedoItem* step = FItems->Item(First);
     TCellJournal before;
-    if (const auto last = FJournals.find(step); last != FJournals.end()) {
-        if (last->second.Undoing != Undoing && AsLeft(last->second))
-            before = std::move(last->second);
-        FJournals.erase(last);
-    }
     TCellJournal journal;
     journal.Undoing = Undoing;
+    if (const auto last = FJournals.find(step); last != FJournals.end()) {
+        if (AsLeft(last->second)) {
+            if (last->second.Undoing != Undoing && !last->second.Back)
+                before = std::move(last->second);
+            else if (last->second.Undoing == Undoing && last->second.Back) {
+                journal.Shifts = std::move(last->second.Shifts);
+                FReplay = journal.Shifts.size();
+            }
+        }
+        FJournals.erase(last);
+    }
     FJournal = &journal;
     const auto flush = [&] {
         if (!rows.empty())
@@ -956,9 +977,18 @@ bool TAdvGridUndoRedo::ApplyItems(int First, int End, bool Undoing)
         rows.push_back(item);
     }
     flush();
+    any = Replay() || any;
     FJournal = nullptr;
     for (auto shift = before.Shifts.rbegin(); shift != before.Shifts.rend(); ++shift)
-        any = Unshift(*shift) || any;
+        any = Unshift(*shift, true) || any;
+    // Moved back, the gathering is kept for the next run the way it was
+    // made, unless this run gathered anew.
+    if (journal.Shifts.empty() && !before.Shifts.empty()) {
+        journal = std::move(before);
+        journal.Back = true;
+    }
+    journal.Texts.clear();
+    journal.Cells.clear();
     if (!journal.Shifts.empty()) {
         NoteEnd(journal);
         FJournals.emplace(step, std::move(journal));

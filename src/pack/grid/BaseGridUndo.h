@@ -208,6 +208,8 @@ private:
     };
     struct TCellJournal {
         bool Undoing = false;
+        // Moved back by the last run the other way.
+        bool Back = false;
         std::vector<TCellShift> Shifts;
         std::vector<std::pair<TUndoCell, String>> Texts;
         std::vector<std::pair<TUndoCell, TUndoCell>> Cells;
@@ -258,11 +260,14 @@ private:
     bool SetPlaceText(TUndoCell Place, const String& Text);
     // Notes a gathering move into the journal of the run going on.
     void NoteShift(std::vector<TUndoCell> Places, std::vector<int> From, std::vector<std::array<TUndoCell, 3>> Names);
-    // Moves back what a shift moved; false when its places or cells are gone.
-    bool Unshift(const TCellShift& Shift);
+    // Moves back what a shift moved (or moves it again); false when its
+    // places or cells are gone.
+    bool Unshift(const TCellShift& Shift, bool Back);
     // Notes how the run left the places and cells its shifts moved, and
     // whether they still are so.
     void NoteEnd(TCellJournal& Journal);
+    // Makes again the shifts of the run going on that a run the other way moved back.
+    bool Replay();
     bool AsLeft(const TCellJournal& Journal);
     // Applies items First .. End - 1, last first when undoing; false when
     // none had a place.
@@ -305,6 +310,8 @@ private:
     // and the journal of the run going on.
     std::unordered_map<const TUndoRedoItem*, TCellJournal> FJournals;
     TCellJournal* FJournal = nullptr;
+    // The shifts at the head of that journal still to be made again.
+    size_t FReplay = 0;
 };
 
 // The base of cell checkers: it passes every text and changes nothing.
