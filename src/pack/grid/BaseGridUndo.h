@@ -34,6 +34,12 @@
 // undo left the rows in.
 // Taken out again, a row takes the cells it came with, wherever a sort of
 // one column put them, and each column closes up over the cells that leave.
+// A step notes the cells it brought in so (also into a row another step
+// has out), and its next run the other way moves them back where it found
+// them, then the next run its way moves them again: undo and redo of a
+// step are one another's exact reverse, so that undoing all the way and
+// redoing all the way replay the same texts each time. Cells moved since
+// by anything else are left where they are.
 // A column a paste added is recorded whole too: undo takes it out, with
 // whatever texts it holds, wherever it was moved, and redo puts it back
 // before the column that followed it, under its own identity, so that the
