@@ -7,6 +7,7 @@
 #include "UndoRedoSupport.h"
 #include "GridDragWalker.h"
 #include "MemorySupport.h"
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -882,4 +883,34 @@ TEST(UndoRedoIdentity, RedoAllTheWayOfStepsRecordedAfterAnUndoGivesTheSameTextsE
         EXPECT_EQ(ColumnTexts(g.grid), redone) << "redone again: " << StoredPicture(g.grid) << " after "
                                                << redonePicture;
     }
+}
+
+// Columns two pastes added, hidden, swapped and moved among the others
+// while other columns are hidden too: undone all the way, the grid has its
+// five columns with their start texts again. Disabled while it fails: one
+// added column stays.
+TEST(UndoRedoIdentity, DISABLED_ColumnsPastesAddedGoWhateverColumnsWereHiddenSwappedAndMoved)
+{
+    TModelGrid g;
+    const auto start = ColumnTexts(g.grid);
+    g.Paste(6, L"p1\tp2\tp3\tp4\tp5\r\np6\tp7\tp8\tp9\tp10");
+    g.Paste(7, L"p11\tp12\tp13\tp14\tp15\tp16");
+    g->HideColumn(2);
+    g->SwapColumns(6, 0);
+    g.Paste(7, L"p17\tp18\tp19\tp20\tp21\tp22\r\np23\tp24\tp25\tp26\tp27\tp28");
+    g->HideColumn(7);
+    g->HideColumn(1);
+    g->HideColumn(3);
+    g->MoveColumn(0, 1);
+    g->SwapColumns(7, 3);
+    g->HideColumn(6);
+    UndoAll(g);
+    EXPECT_EQ(g->TotalColCount(), 5) << StoredPicture(g.grid);
+    EXPECT_EQ(g->TotalRowCount(), 8) << StoredPicture(g.grid);
+    // Columns moved stay moved: the columns' texts are compared whatever their order.
+    const auto unordered = [](std::vector<std::vector<String>> columns) {
+        std::sort(columns.begin(), columns.end());
+        return columns;
+    };
+    EXPECT_EQ(unordered(ColumnTexts(g.grid)), unordered(start)) << StoredPicture(g.grid);
 }
