@@ -279,6 +279,7 @@ void TAdvGridUndoRedo::DropFirstItem()
     if (first->GetRowChange() != TUndoRowChange::None)
         if (const auto out = FRowsOut.find(first->GetRecord()); out != FRowsOut.end() && out->second.Holder == first)
             out->second.Holder = nullptr;
+    FJournals.erase(first);
     Name(first, -1);
     FItems->Delete(0);
 }
@@ -326,6 +327,7 @@ void TAdvGridUndoRedo::StopSequence()
     // A sequence that recorded nothing would be an undo step that does nothing.
     const int last = FItems->Count() - 1;
     if (last >= 0 && FItems->Item(last)->GetSequenceStart()) {
+        FJournals.erase(FItems->Item(last));
         FItems->Delete(last);
         FLevel = FItems->Count();
         return;
@@ -398,6 +400,7 @@ void TAdvGridUndoRedo::Reset()
     FHere.clear();
     FRowsOut.clear();
     FColumnsOut.clear();
+    FJournals.clear();
 }
 
 // --- undoing and redoing ----------------------------------------------------------------------
@@ -590,6 +593,7 @@ void TAdvGridUndoRedo::GatherRowCells(const std::vector<TUndoRedoItem*>& Items)
         } else {
             continue;
         }
+        NoteShift({home, at}, {1, 0}, {{need.cell, at, home}, {occupant, home, at}});
         Moved({{need.cell, home}, {occupant, at}});
         if (const auto other = needOf.find(occupant); other != needOf.end())
             work.push_back(other->second);
@@ -662,10 +666,13 @@ void TAdvGridUndoRedo::GatherRowCells(const std::vector<TUndoRedoItem*>& Items)
                 assignments.emplace_back(p, at->second);
         std::unordered_map<int, int> indexOf;  // position -> its index among the cells rearranged
         std::vector<TPoint> cells;
+        std::vector<TUndoCell> cellPlaces;
         const auto index = [&](int p) {
             const auto [at, added] = indexOf.emplace(p, static_cast<int>(cells.size()));
-            if (added)
+            if (added) {
                 cells.emplace_back(col, places[static_cast<size_t>(p)]);
+                cellPlaces.push_back(UndoCell(column, recordAt[static_cast<size_t>(p)]));
+            }
             return at->second;
         };
         for (const auto& [p, source] : assignments) {
@@ -676,14 +683,152 @@ void TAdvGridUndoRedo::GatherRowCells(const std::vector<TUndoRedoItem*>& Items)
         for (size_t k = 0; k < from.size(); ++k)
             from[k] = static_cast<int>(k);
         std::vector<std::pair<TUndoCell, TUndoCell>> columnMoves;
+        std::vector<std::array<TUndoCell, 3>> noted;
         for (const auto& [p, source] : assignments) {
             from[static_cast<size_t>(indexOf[p])] = indexOf[source];
-            if (const TUndoCell name = names[static_cast<size_t>(source - lo)]; name != 0 && Named(name))
+            if (const TUndoCell name = names[static_cast<size_t>(source - lo)]; name != 0 && Named(name)) {
                 columnMoves.emplace_back(name, UndoCell(column, recordAt[static_cast<size_t>(p)]));
+                noted.push_back({name, UndoCell(column, recordAt[static_cast<size_t>(source)]), columnMoves.back().second});
+            }
         }
         FGrid->RearrangeCells(cells, from);
+        NoteShift(std::move(cellPlaces), std::move(from), std::move(noted));
         Moved(columnMoves);
     }
+}
+
+bool TAdvGridUndoRedo::PlaceText(TUndoCell Place, String& Text)
+{
+    const int col = FGrid->IdentityColumn(UndoCellColumn(Place));
+    if (col < 0)
+        return false;
+    if (const int row = FGrid->RecordPlace(UndoCellRecord(Place)); row != -1) {
+        Text = FGrid->PlaceText(col, row);
+        return true;
+    }
+    if (FRowsOut.count(UndoCellRecord(Place)) == 0)
+        return false;
+    const String* kept = KeptText(Place, false);
+    Text = kept ? *kept : String();
+    return true;
+}
+
+bool TAdvGridUndoRedo::SetPlaceText(TUndoCell Place, const String& Text)
+{
+    const int col = FGrid->IdentityColumn(UndoCellColumn(Place));
+    if (col < 0)
+        return false;
+    if (const int row = FGrid->RecordPlace(UndoCellRecord(Place)); row != -1) {
+        FGrid->SetPlaceText(col, row, Text);
+        return true;
+    }
+    String* kept = KeptText(Place, true);
+    if (kept)
+        *kept = Text;
+    return kept != nullptr;
+}
+
+void TAdvGridUndoRedo::NoteShift(std::vector<TUndoCell> Places, std::vector<int> From,
+                                 std::vector<std::array<TUndoCell, 3>> Names)
+{
+    if (!FJournal)
+        return;
+    TCellShift shift;
+    shift.Places = std::move(Places);
+    shift.From = std::move(From);
+    shift.Names = std::move(Names);
+    FJournal->Shifts.push_back(std::move(shift));
+}
+
+bool TAdvGridUndoRedo::Unshift(const TCellShift& Shift, bool Back)
+{
+    // Where each place's text came from, read backwards; a shift that was no
+    // exchange of the places' texts is left alone.
+    const size_t count = Shift.Places.size();
+    std::vector<int> back(count, -1);
+    for (size_t k = 0; k < count; ++k) {
+        const int source = Shift.From[k];
+        if (source < 0 || static_cast<size_t>(source) >= count || back[static_cast<size_t>(source)] >= 0)
+            return false;
+        back[static_cast<size_t>(source)] = static_cast<int>(k);
+    }
+    if (!Back)
+        back = Shift.From;
+    for (const auto& [cell, from, to] : Shift.Names)
+        if (Where(cell) != (Back ? to : from))
+            return false;
+    std::vector<TPoint> cells;
+    std::vector<String> texts;
+    bool inGrid = true;
+    for (size_t k = 0; k < count; ++k) {
+        String text;
+        if (!PlaceText(Shift.Places[k], text))
+            return false;
+        texts.push_back(std::move(text));
+        const int row = FGrid->RecordPlace(UndoCellRecord(Shift.Places[k]));
+        inGrid = inGrid && row != -1;
+        cells.emplace_back(FGrid->IdentityColumn(UndoCellColumn(Shift.Places[k])), row);
+    }
+    // Within the grid the cells move whole, as they came.
+    if (inGrid)
+        FGrid->RearrangeCells(cells, back);
+    else
+        for (size_t k = 0; k < count; ++k)
+            SetPlaceText(Shift.Places[k], texts[static_cast<size_t>(back[k])]);
+    std::vector<std::pair<TUndoCell, TUndoCell>> moves;
+    for (const auto& [cell, from, to] : Shift.Names)
+        moves.emplace_back(cell, Back ? from : to);
+    if (!moves.empty())
+        Moved(moves);
+    return true;
+}
+
+void TAdvGridUndoRedo::NoteEnd(TCellJournal& Journal)
+{
+    // A cell the items name is followed wherever it goes, and its text may
+    // change with its own items in between: what counts is where it stands.
+    // Any other text is known only by where it lies.
+    std::unordered_set<TUndoCell> seen;
+    for (const TCellShift& shift : Journal.Shifts) {
+        for (TUndoCell place : shift.Places) {
+            if (!seen.insert(place).second)
+                continue;
+            TUndoCell occupant = 0;
+            if (const auto here = FHere.find(place); here != FHere.end())
+                occupant = here->second;
+            else if (FAway.count(place) == 0)
+                occupant = place;
+            if (occupant != 0 && Named(occupant)) {
+                Journal.Cells.emplace_back(occupant, place);
+                continue;
+            }
+            String text;
+            if (PlaceText(place, text))
+                Journal.Texts.emplace_back(place, std::move(text));
+        }
+        for (const auto& [cell, from, to] : shift.Names)
+            Journal.Cells.emplace_back(cell, Where(cell));
+    }
+}
+
+bool TAdvGridUndoRedo::AsLeft(const TCellJournal& Journal)
+{
+    for (const auto& [place, text] : Journal.Texts)
+        if (String now; !PlaceText(place, now) || now != text)
+            return false;
+    for (const auto& [cell, where] : Journal.Cells)
+        if (Where(cell) != where)
+            return false;
+    return true;
+}
+
+bool TAdvGridUndoRedo::Replay()
+{
+    bool any = false;
+    for (size_t k = 0; FJournal && k < FReplay && k < FJournal->Shifts.size(); ++k)
+        any = Unshift(FJournal->Shifts[k], false) || any;
+    FReplay = 0;
+    return any;
 }
 
 bool TAdvGridUndoRedo::ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool TakingOut)
@@ -691,8 +836,10 @@ bool TAdvGridUndoRedo::ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool 
     std::vector<TRecordRowMove> rows(Items.size());
     std::vector<std::vector<String>> texts(Items.size());
     TColumnsOf columns(FGrid);
-    if (TakingOut)
+    if (TakingOut) {
+        Replay();
         GatherRowCells(Items);
+    }
     for (size_t k = 0; k < Items.size(); ++k) {
         TRecordRowMove& row = rows[k];
         row.Record = Items[k]->GetRecord();
@@ -776,6 +923,27 @@ bool TAdvGridUndoRedo::ApplyItems(int First, int End, bool Undoing)
         if (TUndoRedoItem* item = FItems->Item(i); item->GetRowChange() != TUndoRowChange::None && !TakesOut(item, Undoing))
             leaving.erase(item->GetRecord());
     TUndoRedoItem* focus = nullptr;
+    // What this run gathers, noted for the run the other way; and what the
+    // last run the other way gathered, to be moved back once this run's rows
+    // are back, if nothing moved those cells since. A step run this way
+    // before whose gathering was moved back since moves it again, where it
+    // gathered, so that its runs each way stay one another's exact reverse.
+    const TUndoRedoItem* step = FItems->Item(First);
+    TCellJournal before;
+    TCellJournal journal;
+    journal.Undoing = Undoing;
+    if (const auto last = FJournals.find(step); last != FJournals.end()) {
+        if (AsLeft(last->second)) {
+            if (last->second.Undoing != Undoing && !last->second.Back)
+                before = std::move(last->second);
+            else if (last->second.Undoing == Undoing && last->second.Back) {
+                journal.Shifts = std::move(last->second.Shifts);
+                FReplay = journal.Shifts.size();
+            }
+        }
+        FJournals.erase(last);
+    }
+    FJournal = &journal;
     const auto flush = [&] {
         if (!rows.empty())
             any = ApplyRows(rows, takingOut) || any;
@@ -809,6 +977,22 @@ bool TAdvGridUndoRedo::ApplyItems(int First, int End, bool Undoing)
         rows.push_back(item);
     }
     flush();
+    any = Replay() || any;
+    FJournal = nullptr;
+    for (auto shift = before.Shifts.rbegin(); shift != before.Shifts.rend(); ++shift)
+        any = Unshift(*shift, true) || any;
+    // Moved back, the gathering is kept for the next run the way it was
+    // made, unless this run gathered anew.
+    if (journal.Shifts.empty() && !before.Shifts.empty()) {
+        journal = std::move(before);
+        journal.Back = true;
+    }
+    journal.Texts.clear();
+    journal.Cells.clear();
+    if (!journal.Shifts.empty()) {
+        NoteEnd(journal);
+        FJournals.emplace(step, std::move(journal));
+    }
     if (focus)
         FocusChange(FGrid, focus);
     return any;

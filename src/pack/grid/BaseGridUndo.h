@@ -34,6 +34,12 @@
 // undo left the rows in.
 // Taken out again, a row takes the cells it came with, wherever a sort of
 // one column put them, and each column closes up over the cells that leave.
+// A step notes the cells it brought in so (also into a row another step
+// has out), and its next run the other way moves them back where it found
+// them, then the next run its way moves them again: undo and redo of a
+// step are one another's exact reverse, so that undoing all the way and
+// redoing all the way replay the same texts each time. Cells moved since
+// by anything else are left where they are.
 // A column a paste added is recorded whole too: undo takes it out, with
 // whatever texts it holds, wherever it was moved, and redo puts it back
 // before the column that followed it, under its own identity, so that the
@@ -47,6 +53,7 @@
 
 #include "Classes.h"
 #include "Forms.h"
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -193,6 +200,27 @@ private:
         int Level = 0;
     };
 
+    // The cells a step's run gathered into the rows it took out, by
+    // identities: each shift gives each place the text of Places[From[k]]
+    // and moves the named cells (cell, from, to). The step's next run the
+    // other way moves them back, so that each undo gives back exactly what
+    // the redo before it moved and the other way round; it does so only
+    // where every place still holds the text the run left there and every
+    // cell still stands where the run left it.
+    struct TCellShift {
+        std::vector<TUndoCell> Places;
+        std::vector<int> From;
+        std::vector<std::array<TUndoCell, 3>> Names;
+    };
+    struct TCellJournal {
+        bool Undoing = false;
+        // Moved back by the last run the other way.
+        bool Back = false;
+        std::vector<TCellShift> Shifts;
+        std::vector<std::pair<TUndoCell, String>> Texts;
+        std::vector<std::pair<TUndoCell, TUndoCell>> Cells;
+    };
+
     // A column the history keeps while it is out of the grid: its texts by
     // record, where it stood (its storage column, the identity of the
     // column after it, 0 when last) and whether it was hidden.
@@ -232,6 +260,21 @@ private:
     // Brings into each row about to be taken out the cells it takes, from
     // wherever they stand.
     void GatherRowCells(const std::vector<TUndoRedoItem*>& Items);
+    // The text at a place named by identities, wherever its row is: shown,
+    // hidden or kept out by the history; false when it is nowhere.
+    bool PlaceText(TUndoCell Place, String& Text);
+    bool SetPlaceText(TUndoCell Place, const String& Text);
+    // Notes a gathering move into the journal of the run going on.
+    void NoteShift(std::vector<TUndoCell> Places, std::vector<int> From, std::vector<std::array<TUndoCell, 3>> Names);
+    // Moves back what a shift moved (or moves it again); false when its
+    // places or cells are gone.
+    bool Unshift(const TCellShift& Shift, bool Back);
+    // Notes how the run left the places and cells its shifts moved, and
+    // whether they still are so.
+    void NoteEnd(TCellJournal& Journal);
+    // Makes again the shifts of the run going on that a run the other way moved back.
+    bool Replay();
+    bool AsLeft(const TCellJournal& Journal);
     // Applies items First .. End - 1, last first when undoing; false when
     // none had a place.
     bool ApplyItems(int First, int End, bool Undoing);
@@ -269,6 +312,12 @@ private:
     unsigned FLastAlias = 0;
     std::unordered_map<unsigned, TRowOut> FRowsOut;
     std::unordered_map<unsigned, TColumnOut> FColumnsOut;
+    // The gathering moves of each step's last run, by the step's first item,
+    // and the journal of the run going on.
+    std::unordered_map<const TUndoRedoItem*, TCellJournal> FJournals;
+    TCellJournal* FJournal = nullptr;
+    // The shifts at the head of that journal still to be made again.
+    size_t FReplay = 0;
 };
 
 // The base of cell checkers: it passes every text and changes nothing.

@@ -7,6 +7,7 @@
 #include "UndoRedoSupport.h"
 #include "GridDragWalker.h"
 #include "MemorySupport.h"
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -720,6 +721,35 @@ struct TModelGrid : TMovesGrid {
         grid->PasteSelectionFromClipboard();
         grid->GetNavigation()->SetClipboardPasteAction(paReplace);
     }
+    void Paste(int row, const wchar_t* text)
+    {
+        PutOnClipboard(text);
+        Select(1, row, grid->GetColCount() - 1, row);
+        grid->PasteSelectionFromClipboard();
+    }
+    // The grid's own cells of rows top to bottom, pasted over row.
+    void PasteCells(int top, int bottom, int row)
+    {
+        grid->GetNavigation()->SetAllowFmtClipboard(true);
+        Select(1, top, grid->GetColCount() - 1, bottom);
+        grid->CopySelectionToClipboard();
+        Select(1, row, grid->GetColCount() - 1, row);
+        grid->PasteSelectionFromClipboard();
+        grid->GetNavigation()->SetAllowFmtClipboard(false);
+    }
+    // Rows whose texts in column col match condition, among those shown
+    // (stacked) or all.
+    void Filter(int col, const wchar_t* condition, bool stacked)
+    {
+        grid->GetFilter()->Clear();
+        TFilterData* data = grid->GetFilter()->Add();
+        data->SetColumn(col);
+        data->SetCondition(condition);
+        if (stacked)
+            grid->ApplyFilter();
+        else
+            grid->SetFilterActive(true);
+    }
     void SortSettings(bool singleColumn, TSortDirection direction, bool full, bool ignoreBlanks, TSortBlankPosition blankPos)
     {
         TSortSettings* s = grid->GetSortSettings();
@@ -744,12 +774,10 @@ struct TModelGrid : TMovesGrid {
 // Steps recorded after an undo keep the undone ones, so that a redo all the
 // way runs steps that never ran together: a cut undone, then another that
 // took some of the same rows, or cells of those rows that a sort of one
-// column had moved. Each step takes out and gives back only what it took
-// itself: undone all the way the grid holds its start texts, and every redo
-// all the way gives the same texts as the first. Disabled while it fails:
-// a redo of a cut whose row another step has out still brings that cut's
-// cells into the other step's keeping, and the later undo leaves them there.
-TEST(UndoRedoIdentity, DISABLED_RedoAllTheWayOfStepsRecordedAfterAnUndoGivesTheSameTextsEachTime)
+// column had moved. Each undo gives back exactly what the redo before it
+// moved: undone all the way the grid holds its start texts, and every redo
+// all the way gives the same texts as the first.
+TEST(UndoRedoIdentity, RedoAllTheWayOfStepsRecordedAfterAnUndoGivesTheSameTextsEachTime)
 {
     struct Case {
         const char* name;
@@ -782,6 +810,62 @@ TEST(UndoRedoIdentity, DISABLED_RedoAllTheWayOfStepsRecordedAfterAnUndoGivesTheS
              g.SortSettings(false, sdDescending, true, true, blFirst);
              g.SortIndexed({{4, false}, {0, true}});
          }},
+        {"a row moved, rows pasted (one paste adding a column), a sort of one column, rows cut and put back, an "
+         "unsort of normal cells, three cuts",
+         [](TModelGrid& g) {
+             g->MoveRow(6, 1);
+             g.Paste(6, L"p1\tp2\tp3\tp4\tp5\r\np6\tp7\tp8\tp9\tp10");
+             g.Paste(7, L"p11\tp12\tp13\tp14\tp15\tp16\r\np17\tp18\tp19\tp20\tp21\tp22");
+             g.SortSettings(true, sdAscending, false, false, blFirst);
+             g->SortByColumn(4);
+             g.CutRows(3, 4);
+             g.history->Undo();
+             g.SortSettings(true, sdDescending, true, true, blFirst);
+             g->GetSortSettings()->SetNormalCellsOnly(true);
+             g->QUnSort();
+             g.CutRows(8, 8);
+             g.CutRows(1, 1);
+             g.CutRows(2, 3);
+         }},
+        {"filters stacked and one removed, a row cut and put back, an unsort, a sort of normal cells, rows cut and "
+         "hidden, rows picked and cut",
+         [](TModelGrid& g) {
+             g.SortSettings(true, sdDescending, false, true, blFirst);
+             g.SortIndexed({{3, false}});
+             g.Filter(1, L"*2*", false);
+             g.Filter(1, L"*7*", true);
+             g->RemoveLastFilter();
+             g.CutRows(1, 1);
+             g.history->Undo();
+             g.SortSettings(false, sdAscending, true, false, blFirst);
+             g->QUnSort();
+             g.SortSettings(false, sdDescending, true, false, blFirst);
+             g->GetSortSettings()->SetNormalCellsOnly(true);
+             g.SortIndexed({{4, true}, {4, true}});
+             g.CutRows(7, 7);
+             g->HideRows(2, 2);
+             g.CutPicked({5, 1, 5});
+         }},
+        {"rows cut, an edit, rows picked and cut, rows and a column hidden, an undo, pastes of texts and of cells, "
+         "sorts of rows and of one column, rows moved",
+         [](TModelGrid& g) {
+             g.CutRows(6, 7);
+             g.Change(0, 3, L"e1");
+             g.CutPicked({1});
+             g.CutPicked({3, 2});
+             g->HideRows(2, 2);
+             g->HideColumn(2);
+             g.history->Undo();
+             g.PasteInserting(1, L"p2\r\np3");
+             g.PasteCells(2, 2, 5);
+             g.SortSettings(false, sdDescending, false, false, blFirst);
+             g.SortIndexed({{2, true}});
+             g.PasteInserting(2, L"p4\r\np5");
+             g.SortSettings(true, sdDescending, false, true, blLast);
+             g->Sort(0, sdDescending);
+             g.PasteCells(6, 7, 7);
+             g->MoveRows(2, 7, 2);
+         }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -799,4 +883,34 @@ TEST(UndoRedoIdentity, DISABLED_RedoAllTheWayOfStepsRecordedAfterAnUndoGivesTheS
         EXPECT_EQ(ColumnTexts(g.grid), redone) << "redone again: " << StoredPicture(g.grid) << " after "
                                                << redonePicture;
     }
+}
+
+// Columns two pastes added, hidden, swapped and moved among the others
+// while other columns are hidden too: undone all the way, the grid has its
+// five columns with their start texts again. Disabled while it fails: one
+// added column stays.
+TEST(UndoRedoIdentity, DISABLED_ColumnsPastesAddedGoWhateverColumnsWereHiddenSwappedAndMoved)
+{
+    TModelGrid g;
+    const auto start = ColumnTexts(g.grid);
+    g.Paste(6, L"p1\tp2\tp3\tp4\tp5\r\np6\tp7\tp8\tp9\tp10");
+    g.Paste(7, L"p11\tp12\tp13\tp14\tp15\tp16");
+    g->HideColumn(2);
+    g->SwapColumns(6, 0);
+    g.Paste(7, L"p17\tp18\tp19\tp20\tp21\tp22\r\np23\tp24\tp25\tp26\tp27\tp28");
+    g->HideColumn(7);
+    g->HideColumn(1);
+    g->HideColumn(3);
+    g->MoveColumn(0, 1);
+    g->SwapColumns(7, 3);
+    g->HideColumn(6);
+    UndoAll(g);
+    EXPECT_EQ(g->TotalColCount(), 5) << StoredPicture(g.grid);
+    EXPECT_EQ(g->TotalRowCount(), 8) << StoredPicture(g.grid);
+    // Columns moved stay moved: the columns' texts are compared whatever their order.
+    const auto unordered = [](std::vector<std::vector<String>> columns) {
+        std::sort(columns.begin(), columns.end());
+        return columns;
+    };
+    EXPECT_EQ(unordered(ColumnTexts(g.grid)), unordered(start)) << StoredPicture(g.grid);
 }
