@@ -614,9 +614,22 @@ void TAdvStringGrid::RemoveCols(int ColIndex, int CCount)
     FAllColWidths.erase(FAllColWidths.begin() + ColIndex, FAllColWidths.begin() + ColIndex + CCount);
     FNumHidden -= CCount - removedShown;
     FColumnMapValid = false;
-    TStringGrid::SetColCount(GetColCount() - removedShown);
+    // The grid always shows a column (hiding keeps the last one shown too):
+    // where only hidden columns are left, the first of them is shown again,
+    // or the shown count would stay 1 over a column that is gone.
+    int shown = GetColCount() - removedShown;
+    int reshown = -1;
+    if (shown < 1 && FNumHidden > 0) {
+        reshown = static_cast<int>(std::find(FVisibleCol.begin(), FVisibleCol.end(), false) - FVisibleCol.begin());
+        FVisibleCol[static_cast<size_t>(reshown)] = true;
+        --FNumHidden;
+        shown = 1;
+    }
+    TStringGrid::SetColCount(shown);
     for (int c = firstDisplay; c < GetColCount() && c < static_cast<int>(widths.size()); ++c)
         SetColWidths(c, widths[static_cast<size_t>(c)]);
+    if (reshown >= 0)
+        SetColWidths(DisplColIndex(reshown), FAllColWidths[static_cast<size_t>(reshown)]);
     DoCellsChanged(TRect(ColIndex, 0, ColIndex + CCount, GetRowCount() - 1));
 }
 

@@ -560,3 +560,45 @@ TEST(RowStructure, SaveRangeLeavesFixedCellsOutUnlessAsked)
 }
 
 } // namespace
+
+// A grid shows at least one column: removing the last shown columns where
+// hidden ones remain shows the first hidden one again, and the counts stay
+// those of the columns that are left, whichever shown columns go, one by
+// one or together with hidden ones.
+TEST(RowStructure, RemovingTheLastShownColumnsLeavesTheHiddenOnesAndNoColumnThatIsGone)
+{
+    const struct {
+        const char* Name;
+        std::vector<int> Hidden;                  // storage columns hidden first
+        std::vector<std::pair<int, int>> Removed;  // (storage column as it stands then, count)
+        std::vector<int> Left;                    // the original columns left, in storage order
+        int Shown;                                // the one of them shown
+    } cases[] = {
+        {"one hidden, the rest removed from the left", {1}, {{0, 1}, {1, 1}, {1, 1}}, {1}, 1},
+        {"one hidden, the rest removed from the right", {2}, {{3, 1}, {1, 1}, {0, 1}}, {2}, 2},
+        {"two hidden at the ends, the middle removed", {0, 3}, {{1, 1}, {1, 1}}, {0, 3}, 0},
+        {"two hidden in the middle, the ends removed", {1, 2}, {{3, 1}, {0, 1}}, {1, 2}, 1},
+        {"the shown ones removed with a hidden one", {1, 3}, {{0, 3}}, {3}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFilledGrid<> g(4, 3);
+        g->SetFixedCols(0);
+        for (int col : c.Hidden)
+            g->HideColumn(col);
+        for (const auto& [col, count] : c.Removed)
+            g->RemoveCols(col, count);
+        if (g->TotalColCount() != static_cast<int>(c.Left.size())) {
+            ADD_FAILURE() << g->TotalColCount() << " columns, " << g->GetColCount() << " shown";
+            continue;
+        }
+        EXPECT_EQ(g->GetColCount(), 1) << "one column shown";
+        for (int i = 0; i < static_cast<int>(c.Left.size()); ++i)
+            EXPECT_EQ(g->IsHiddenColumn(i), c.Left[static_cast<size_t>(i)] != c.Shown) << i;
+        g->UnHideColumnsAll();
+        ASSERT_EQ(g->GetColCount(), static_cast<int>(c.Left.size()));
+        for (int i = 0; i < static_cast<int>(c.Left.size()); ++i)
+            for (int r = 0; r < 3; ++r)
+                EXPECT_EQ(g->GetCells(i, r), CellName(c.Left[static_cast<size_t>(i)], r)) << i << ", " << r;
+    }
+}

@@ -887,9 +887,8 @@ TEST(UndoRedoIdentity, RedoAllTheWayOfStepsRecordedAfterAnUndoGivesTheSameTextsE
 
 // Columns two pastes added, hidden, swapped and moved among the others
 // while other columns are hidden too: undone all the way, the grid has its
-// five columns with their start texts again. Disabled while it fails: one
-// added column stays.
-TEST(UndoRedoIdentity, DISABLED_ColumnsPastesAddedGoWhateverColumnsWereHiddenSwappedAndMoved)
+// five columns with their start texts again.
+TEST(UndoRedoIdentity, ColumnsPastesAddedGoWhateverColumnsWereHiddenSwappedAndMoved)
 {
     TModelGrid g;
     const auto start = ColumnTexts(g.grid);
