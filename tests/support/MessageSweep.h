@@ -9,7 +9,9 @@
 // a seeded draw (TAVELIN_SWEEP_SEED sets another seed), and
 // TAVELIN_FULL_SWEEP=1 in the environment tries every number 0-0xFFFF;
 // TAVELIN_FULL_SWEEP=FIRST-LAST (hexadecimal, 0x4000-0x7FFF) every number of
-// that range, so that a full sweep can run in parts side by side.
+// that range, so that a full sweep can run in parts side by side; ranges
+// and single numbers joined by commas (0x2A2,0x300-0x3FF) narrow down a
+// pair of numbers that fails only together.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -97,18 +99,27 @@ inline std::vector<UINT> SweptNumbers(unsigned Seed)
     std::vector<UINT> numbers;
     const char* full = std::getenv("TAVELIN_FULL_SWEEP");
     if (full && *full) {
-        UINT first = 0, last = 0xFFFF;
-        if (std::string(full) != "1") {
-            char* end = nullptr;
-            first = static_cast<UINT>(std::strtoul(full, &end, 16));
-            last = *end == '-' ? static_cast<UINT>(std::strtoul(end + 1, &end, 16)) : first;
-            if (*end || last > 0xFFFF || first > last) {
-                ADD_FAILURE() << "TAVELIN_FULL_SWEEP takes 1 or a range such as 0x4000-0x7FFF, not " << full;
-                return numbers;
-            }
+        if (std::string(full) == "1") {
+            for (UINT msg = 0; msg <= 0xFFFF; ++msg)
+                numbers.push_back(msg);
+            return numbers;
         }
-        for (UINT msg = first; msg <= last; ++msg)
-            numbers.push_back(msg);
+        for (const char* at = full;;) {
+            char* end = nullptr;
+            const UINT first = static_cast<UINT>(std::strtoul(at, &end, 16));
+            const UINT last = *end == '-' ? static_cast<UINT>(std::strtoul(end + 1, &end, 16)) : first;
+            if ((*end && *end != ',') || last > 0xFFFF || first > last) {
+                ADD_FAILURE() << "TAVELIN_FULL_SWEEP takes 1 or ranges such as 0x4000-0x7FFF,0x8001, not " << full;
+                return {};
+            }
+            for (UINT msg = first; msg <= last; ++msg)
+                numbers.push_back(msg);
+            if (!*end)
+                break;
+            at = end + 1;
+        }
+        std::sort(numbers.begin(), numbers.end());
+        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
         return numbers;
     }
     if (const char* seed = std::getenv("TAVELIN_SWEEP_SEED"))

@@ -659,10 +659,37 @@ bool FailsAlone(const std::vector<TStep>& Steps, bool Linear, uint32_t Kinds, st
     return !fault.empty();
 }
 
-// The shortest sequence found that still fails: chunks are left out while
-// it fails without them, halving the chunks down to single steps.
+// The shortest sequence found that still fails. The fault shows only at
+// the end, so the shortest failing start is cut first by bisection (cheap
+// where every run walks the mouse); then chunks are left out while it fails
+// without them, halving the chunks down to single steps. Each shorter one
+// found is told on the error stream, so that a long shrink stopped early
+// still leaves one.
 std::vector<TStep> Shrink(std::vector<TStep> Steps, bool Linear, uint32_t Kinds)
 {
+    const auto told = [&](const std::vector<TStep>& Now) {
+        std::fprintf(stderr, "shrinking: %zu steps still fail\n", Now.size());
+        if (Now.size() <= 60) {
+            std::string fault;
+            std::vector<std::string> trace;
+            FailsAlone(Now, Linear, Kinds, &fault, &trace);
+            std::fprintf(stderr, "  %s\n", fault.c_str());
+            for (const std::string& line : trace)
+                std::fprintf(stderr, "  %s\n", line.c_str());
+        }
+        std::fflush(stderr);
+    };
+    size_t low = 1, failing = Steps.size();
+    while (low < failing) {
+        const size_t mid = low + (failing - low) / 2;
+        if (FailsAlone(std::vector<TStep>(Steps.begin(), Steps.begin() + static_cast<std::ptrdiff_t>(mid)), Linear,
+                       Kinds))
+            failing = mid;
+        else
+            low = mid + 1;
+    }
+    Steps.resize(failing);
+    told(Steps);
     size_t parts = 2;
     while (Steps.size() >= 2) {
         const size_t chunk = (Steps.size() + parts - 1) / parts;
@@ -673,6 +700,7 @@ std::vector<TStep> Shrink(std::vector<TStep> Steps, bool Linear, uint32_t Kinds)
                            Steps.end());
             if (FailsAlone(without, Linear, Kinds)) {
                 Steps = std::move(without);
+                told(Steps);
                 parts = std::max<size_t>(parts - 1, 2);
                 shorter = true;
                 break;
