@@ -668,15 +668,13 @@ bool FailsAlone(const std::vector<TStep>& Steps, bool Linear, uint32_t Kinds, st
 std::vector<TStep> Shrink(std::vector<TStep> Steps, bool Linear, uint32_t Kinds)
 {
     const auto told = [&](const std::vector<TStep>& Now) {
-        std::fprintf(stderr, "shrinking: %zu steps still fail\n", Now.size());
-        if (Now.size() <= 60) {
-            std::string fault;
-            std::vector<std::string> trace;
-            FailsAlone(Now, Linear, Kinds, &fault, &trace);
-            std::fprintf(stderr, "  %s\n", fault.c_str());
+        std::string fault;
+        std::vector<std::string> trace;
+        FailsAlone(Now, Linear, Kinds, &fault, &trace);
+        std::fprintf(stderr, "shrinking: %zu steps still fail: %s\n", Now.size(), fault.c_str());
+        if (Now.size() <= 60)
             for (const std::string& line : trace)
                 std::fprintf(stderr, "  %s\n", line.c_str());
-        }
         std::fflush(stderr);
     };
     size_t low = 1, failing = Steps.size();
