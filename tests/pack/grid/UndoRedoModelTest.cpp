@@ -667,48 +667,57 @@ bool FailsAlone(const std::vector<TStep>& Steps, bool Linear, uint32_t Kinds, st
 // still leaves one.
 std::vector<TStep> Shrink(std::vector<TStep> Steps, bool Linear, uint32_t Kinds)
 {
+    std::string fault;
     const auto told = [&](const std::vector<TStep>& Now) {
-        std::string fault;
-        std::vector<std::string> trace;
-        FailsAlone(Now, Linear, Kinds, &fault, &trace);
         std::fprintf(stderr, "shrinking: %zu steps still fail: %s\n", Now.size(), fault.c_str());
-        if (Now.size() <= 60)
+        if (Now.size() <= 60) {
+            std::vector<std::string> trace;
+            FailsAlone(Now, Linear, Kinds, nullptr, &trace);
             for (const std::string& line : trace)
                 std::fprintf(stderr, "  %s\n", line.c_str());
+        }
         std::fflush(stderr);
     };
     size_t low = 1, failing = Steps.size();
     while (low < failing) {
         const size_t mid = low + (failing - low) / 2;
+        std::string found;
         if (FailsAlone(std::vector<TStep>(Steps.begin(), Steps.begin() + static_cast<std::ptrdiff_t>(mid)), Linear,
-                       Kinds))
+                       Kinds, &found)) {
             failing = mid;
-        else
+            fault = found;
+        } else {
             low = mid + 1;
+        }
     }
     Steps.resize(failing);
+    if (fault.empty())
+        FailsAlone(Steps, Linear, Kinds, &fault);
     told(Steps);
-    size_t parts = 2;
-    while (Steps.size() >= 2) {
-        const size_t chunk = (Steps.size() + parts - 1) / parts;
+    // Each pass tries every chunk once, going on after one that could go
+    // (starting over would retry the chunks already kept); chunks halve
+    // after a pass that left nothing out, and single steps are tried until
+    // none can go.
+    for (size_t chunk = std::max<size_t>(Steps.size() / 2, 1); Steps.size() >= 2;) {
         bool shorter = false;
-        for (size_t at = 0; at < Steps.size(); at += chunk) {
+        for (size_t at = 0; at < Steps.size();) {
             std::vector<TStep> without(Steps.begin(), Steps.begin() + static_cast<std::ptrdiff_t>(at));
             without.insert(without.end(), Steps.begin() + static_cast<std::ptrdiff_t>(std::min(at + chunk, Steps.size())),
                            Steps.end());
-            if (FailsAlone(without, Linear, Kinds)) {
+            if (FailsAlone(without, Linear, Kinds, &fault)) {
                 Steps = std::move(without);
                 told(Steps);
-                parts = std::max<size_t>(parts - 1, 2);
                 shorter = true;
-                break;
+            } else {
+                at += chunk;
             }
         }
-        if (shorter)
-            continue;
-        if (chunk == 1)
-            break;
-        parts = std::min(Steps.size(), parts * 2);
+        if (!shorter) {
+            if (chunk == 1)
+                break;
+            chunk = std::max<size_t>(chunk / 2, 1);
+        }
+        chunk = std::min(chunk, std::max<size_t>(Steps.size() / 2, 1));
     }
     return Steps;
 }
