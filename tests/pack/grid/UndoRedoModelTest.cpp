@@ -661,10 +661,10 @@ bool FailsAlone(const std::vector<TStep>& Steps, bool Linear, uint32_t Kinds, st
 
 // The shortest sequence found that still fails. The fault shows only at
 // the end, so the shortest failing start is cut first by bisection (cheap
-// where every run walks the mouse); then chunks are left out while it fails
-// without them, halving the chunks down to single steps. Each shorter one
-// found is told on the error stream, so that a long shrink stopped early
-// still leaves one.
+// where every run walks the mouse), then whole kinds of step; then chunks
+// are left out while it fails without them, halving the chunks down to
+// single steps. Each shorter one found is told on the error stream, so
+// that a long shrink stopped early still leaves one.
 std::vector<TStep> Shrink(std::vector<TStep> Steps, bool Linear, uint32_t Kinds)
 {
     std::string fault;
@@ -694,6 +694,18 @@ std::vector<TStep> Shrink(std::vector<TStep> Steps, bool Linear, uint32_t Kinds)
     if (fault.empty())
         FailsAlone(Steps, Linear, Kinds, &fault);
     told(Steps);
+    // Whole kinds of step first: most of a long failing sequence is steps
+    // of kinds that play no part, and one run leaves out all of a kind.
+    for (int kind = 0; kind < kKinds && Steps.size() >= 2; ++kind) {
+        std::vector<TStep> without;
+        for (const TStep& step : Steps)
+            if (step.kind != kind)
+                without.push_back(step);
+        if (without.size() < Steps.size() && !without.empty() && FailsAlone(without, Linear, Kinds, &fault)) {
+            Steps = std::move(without);
+            told(Steps);
+        }
+    }
     // Each pass tries every chunk once, going on after one that could go
     // (starting over would retry the chunks already kept); chunks halve
     // after a pass that left nothing out, and single steps are tried until
