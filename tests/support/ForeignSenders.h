@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <cwchar>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -132,19 +133,27 @@ inline bool RunPoster(const std::wstring& Arguments)
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        std::fprintf(stderr, "command_poster did not start: error %lu\n", GetLastError());
         return false;
+    }
     const TKernelHandle process(pi.hProcess), thread(pi.hThread);
     const DWORD start = GetTickCount();
     HANDLE waited = process.Get();
     while (MsgWaitForMultipleObjects(1, &waited, FALSE, 1000, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
         MSG msg;
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        if (GetTickCount() - start > 120000)
+        if (GetTickCount() - start > 120000) {
+            std::fprintf(stderr, "command_poster did not end within 120 s\n");
             return false;
+        }
     }
     DWORD code = 1;
-    return GetExitCodeProcess(process.Get(), &code) && code == 0;
+    if (!GetExitCodeProcess(process.Get(), &code) || code != 0) {
+        std::fprintf(stderr, "command_poster ended with 0x%lX after %lu ms\n", code, GetTickCount() - start);
+        return false;
+    }
+    return true;
 }
 
 // How a message comes.

@@ -144,7 +144,11 @@ struct GdiHandleEntry {
 };
 constexpr int GdiHandleSlots = 0x10000;
 
-DWORD CountGdiHandleTable()
+// The table's kinds of object that a platform's cache of window DCs holds:
+// the DCs, their regions and their pictures.
+constexpr UCHAR GdiKindDC = 1, GdiKindRegion = 4, GdiKindBitmap = 5;
+
+DWORD CountGdiHandleTable(bool DCKindsToo = true)
 {
     // The table hangs off the process environment block at the documented
     // GdiSharedHandleTable offset.
@@ -158,8 +162,11 @@ DWORD CountGdiHandleTable()
     if (!table)
         return 0;
     DWORD live = 0;
-    for (int i = 0; i < GdiHandleSlots; ++i)
-        live += table[i].Type != 0;
+    for (int i = 0; i < GdiHandleSlots; ++i) {
+        const UCHAR kind = table[i].Type;
+        live += kind != 0 &&
+                (DCKindsToo || (kind != GdiKindDC && kind != GdiKindRegion && kind != GdiKindBitmap));
+    }
     return live;
 }
 
@@ -177,6 +184,12 @@ DWORD GdiObjectCount()
     // Wine answers GetGuiResources with 0, which would make every leak check pass.
     DWORD count = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     return count ? count : CountGdiHandleTable();
+}
+
+DWORD GdiObjectCountBesidesDCs()
+{
+    GdiObjectCount();
+    return CountGdiHandleTable(false);
 }
 namespace {
 

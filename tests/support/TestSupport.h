@@ -57,6 +57,11 @@ std::wstring FolderNamedBy(const wchar_t* variable);
 // read from the process's GDI handle table and the USER count is the sum of
 // the five counts below.
 DWORD GdiObjectCount();
+// The same less the DCs, regions and pictures, which a platform's window DC
+// cache holds and lets go as it likes: pens, brushes, fonts and the rest
+// stay comparable where the whole count is not. 0 where the process's GDI
+// handle table cannot be read.
+DWORD GdiObjectCountBesidesDCs();
 DWORD UserObjectCount();
 // The windows of this process: top-level, message-only and all their children.
 DWORD WindowCount();
