@@ -24,7 +24,10 @@
 //   TAVELIN_UNDO_MODEL=100x1000 tests_pack_grid.exe --gtest_filter=UndoRedoModel.LongRun
 // runs 100 seeds of 1,000 steps with every operation, drags included;
 // "100x1000+57" starts at seed 57, "nodrags" anywhere in the value leaves
-// the drags out, and "short" draws only the kinds of step the short run draws.
+// the drags out, "short" draws only the kinds of step the short run draws,
+// and "noshrink" tells a failing seed's whole sequence unshrunk. A seed's
+// first N steps are the same whatever the count, so "1x674+75" runs the
+// start of seed 75 that the shrinker told.
 #include "GridDragWalker.h"
 #include "GridKeyInput.h"
 #include "Clipbrd.h"
@@ -735,7 +738,7 @@ std::vector<TStep> Shrink(std::vector<TStep> Steps, bool Linear, uint32_t Kinds)
 }
 
 // Runs the seeds; a failing seed is shrunk and reported, and the run goes on.
-void RunSeeds(unsigned First, int Seeds, int Steps, uint32_t Kinds)
+void RunSeeds(unsigned First, int Seeds, int Steps, uint32_t Kinds, bool Shrinking = true)
 {
     const bool Drags = (Kinds & ::Drags) != 0;
     int failed = 0;
@@ -748,7 +751,7 @@ void RunSeeds(unsigned First, int Seeds, int Steps, uint32_t Kinds)
         if (!FailsAlone(steps, linear, Kinds, &fault))
             continue;
         ++failed;
-        const std::vector<TStep> shortest = Shrink(steps, linear, Kinds);
+        const std::vector<TStep> shortest = Shrinking ? Shrink(steps, linear, Kinds) : steps;
         std::string shortFault;
         std::vector<std::string> trace;
         FailsAlone(shortest, linear, Kinds, &shortFault, &trace);
@@ -792,5 +795,5 @@ TEST(UndoRedoModel, LongRun)
     uint32_t kinds = value.find("short") != std::string::npos ? ShortRunKinds | Drags : AllKinds;
     if (value.find("nodrags") != std::string::npos)
         kinds &= ~Drags;
-    RunSeeds(first, seeds, steps, kinds);
+    RunSeeds(first, seeds, steps, kinds, value.find("noshrink") == std::string::npos);
 }
