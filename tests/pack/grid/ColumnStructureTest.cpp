@@ -202,7 +202,8 @@ struct TRoad {
     const char* Name;
     int Fixed;
     std::function<void(TAdvStringGrid*)> Run;
-    int Shown;  // the columns shown after it
+    std::vector<int> Left;   // the original columns left, in real order
+    std::vector<int> Shown;  // those of them shown, in display order
 };
 
 const TRoad Roads[] = {
@@ -214,7 +215,7 @@ const TRoad Roads[] = {
          g->RemoveCols(2, 1);
          g->RemoveCols(0, 1);
      },
-     1},
+     {1, 3}, {1}},
     {"every normal shown column removed, hidden ones left", 1,
      [](TAdvStringGrid* g) {
          g->HideColumn(2);
@@ -223,29 +224,29 @@ const TRoad Roads[] = {
          g->RemoveCols(3, 2);
          g->RemoveCols(1, 1);
      },
-     1},
+     {0, 2, 5}, {0}},
     {"ColCount lowered onto a hidden column", 1,
      [](TAdvStringGrid* g) {
          g->HideColumn(3);
-         g->SetColCount(2);
+         g->SetColCount(3);
      },
-     2},
+     {0, 1, 2, 3}, {0, 1, 2}},
     {"ColCount lowered to one over hidden columns", 0,
      [](TAdvStringGrid* g) {
          g->HideColumn(0);
          g->HideColumn(2);
          g->SetColCount(1);
      },
-     1},
+     {0, 1, 2}, {1}},
     {"ColCount lowered to the fixed columns", 2,
      [](TAdvStringGrid* g) {
          g->HideColumn(4);
          g->SetColCount(2);
      },
-     2},
+     {0, 1}, {0, 1}},
     {"every column but one hidden", 1,
      [](TAdvStringGrid* g) { g->HideColumns(0, 7); },
-     1},
+     {0, 1, 2, 3, 4, 5, 6, 7}, {7}},
 };
 
 TEST(ColumnStructure, AfterEveryRoadThePlacesLieOnShownColumnsAndKeysAndPaintsWork)
@@ -261,7 +262,11 @@ TEST(ColumnStructure, AfterEveryRoadThePlacesLieOnShownColumnsAndKeysAndPaintsWo
         g->SetSelection(TGridRect{5, 2, 7, 4});
         g->SetLeftCol(std::max(road.Fixed, 4));
         road.Run(g.grid);
-        EXPECT_EQ(g->GetColCount(), road.Shown);
+        EXPECT_EQ(Origins(g.grid), road.Left);
+        std::vector<int> shown;
+        for (int real : ShownReal(g.grid))
+            shown.push_back(OriginOf(g.grid, real));
+        EXPECT_EQ(shown, road.Shown);
         ExpectPlacesInside(g.grid, "after the road");
         PaintWhole(g.grid);
         g->SetFocus();
