@@ -13,6 +13,7 @@
 //   TAVELIN_COLUMN_MODEL=200x400 tests_pack_grid.exe --gtest_filter=ColumnStructureModel.LongRun
 // runs 200 seeds of 400 steps ("+57" after the numbers starts at seed 57).
 #include "UndoRedoSupport.h"
+#include "MemorySupport.h"
 #include "SysUtils.h"
 #include <algorithm>
 #include <cstdio>
@@ -421,6 +422,34 @@ TEST(ColumnStructure, UndoingAPasteThatAddedTheOnlyShownNormalColumnsLeavesTheFi
         g->UnHideColumnsAll();
         ExpectPlacesInside(g.grid, "all shown");
     }
+}
+
+// Every column removed and columns brought back, a thousand times: the
+// grid keeps nothing per round.
+TEST(ColumnStructure, RemovingEveryColumnAndBringingColumnsBackKeepsNoStoreBetweenRounds)
+{
+    TFilledGrid<> g(5, 20);
+    const auto round = [&] {
+        g->HideColumns(1, 3);
+        g->RemoveCols(0, g->TotalColCount());
+        g->RemoveCols(0, 1);
+        g->InsertCols(0, 4);
+        g->HideColumns(0, 2);
+        g->SetColCount(1);
+        g->RemoveCols(0, g->TotalColCount());
+        g->SetColCount(5);
+    };
+    for (int i = 0; i < 20; ++i)
+        round();
+    ASSERT_EQ(g->GetColCount(), 5);
+    ASSERT_EQ(g->NumHiddenColumns(), 0);
+    const SIZE_T before = testing_support::MemoryInUse();
+    for (int i = 0; i < 1000; ++i)
+        round();
+    const SIZE_T after = testing_support::MemoryInUse();
+    EXPECT_LT(after, before + 64 * 1024) << "held " << before << " bytes before, " << after << " after";
+    EXPECT_EQ(g->GetColCount(), 5);
+    EXPECT_EQ(g->TotalColCount(), 5);
 }
 
 // ---------------------------------------------------------------------------
