@@ -452,6 +452,60 @@ TEST(ColumnStructure, RemovingEveryColumnAndBringingColumnsBackKeepsNoStoreBetwe
     EXPECT_EQ(g->TotalColCount(), 5);
 }
 
+// With FixedColAlways the grid reads one fixed column even where it has
+// only one column left: the keys, a paint and the places must still stay
+// on that column.
+TEST(ColumnStructure, TheOnlyColumnReadAsFixedTakesEveryKey)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TAdvStringGrid*)> Run;
+    } cases[] = {
+        {"the normal columns hidden", [](TAdvStringGrid* g) { g->HideColumns(1, 4); }},
+        {"ColCount set to one", [](TAdvStringGrid* g) { g->SetColCount(1); }},
+        {"the normal columns removed", [](TAdvStringGrid* g) { g->RemoveCols(1, 4); }},
+    };
+    const auto shiftKey = [](bool Down) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = VK_SHIFT;
+        in.ki.dwFlags = Down ? 0 : KEYEVENTF_KEYUP;
+        SendInput(1, &in, sizeof(INPUT));
+        PumpKeys();
+    };
+    for (const auto& c : cases)
+        for (WORD key : {VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_TAB, VK_UP, VK_DOWN, VK_NEXT, VK_PRIOR})
+            for (bool shift : {false, true}) {
+                SCOPED_TRACE(c.Name);
+                SCOPED_TRACE(key);
+                SCOPED_TRACE(shift ? "with shift" : "alone");
+                TShownGrid<> g(5, 6);
+                g->SetFixedCols(1);
+                g->SetFixedColAlways(true);
+                g->SetCol(3);
+                c.Run(g.grid);
+                ASSERT_EQ(g->GetColCount(), 1);
+                EXPECT_EQ(g->GetFixedCols(), 1);
+                ExpectPlacesInside(g.grid, "one column left");
+                // Sent straight to the grid, so that what a key raises reaches the test.
+                if (shift) {
+                    SetForegroundWindow(g.form->Handle());
+                    g->SetFocus();
+                    shiftKey(true);
+                }
+                try {
+                    g->Perform(WM_KEYDOWN, key, 0);
+                    g->Perform(WM_KEYUP, key, 0);
+                } catch (const Exception& e) {
+                    ADD_FAILURE() << "the key raised " << std::string(e.Message().begin(), e.Message().end());
+                }
+                if (shift)
+                    shiftKey(false);
+                ExpectPlacesInside(g.grid, "after the key");
+                PaintWhole(g.grid);
+            }
+}
+
 // ---------------------------------------------------------------------------
 // The random model
 
@@ -499,11 +553,14 @@ String ModelCell(const String& Name, int Row)
 // One run of a sequence on a fresh shown grid and the plain list beside it.
 class TColumnModelRun {
 public:
+    // Fixed: 0 or 1 fixed columns, 2 for one kept by FixedColAlways.
     explicit TColumnModelRun(int Fixed) : g_(6, ModelRows)
     {
         g_->SetOptions(g_->GetOptions() + goRangeSelect);
-        g_->SetFixedCols(Fixed);
-        fixed_ = Fixed;
+        always_ = Fixed == 2;
+        fixed_ = always_ ? 1 : Fixed;
+        g_->SetFixedCols(fixed_);
+        g_->SetFixedColAlways(always_);
         defaultWidth_ = g_->GetDefaultColWidth();
         for (int c = 0; c < 6; ++c) {
             TModelColumn col{L"k" + IntToStr(++named_), false, 30 + 5 * c};
@@ -732,8 +789,10 @@ private:
             return "ColCount " + std::to_string(g->GetColCount()) + " instead of " + std::to_string(Shown());
         if (g->NumHiddenColumns() != total - Shown())
             return "hidden " + std::to_string(g->NumHiddenColumns()) + " instead of " + std::to_string(total - Shown());
-        if (g->GetFixedCols() != fixed_)
-            return "FixedCols " + std::to_string(g->GetFixedCols()) + " instead of " + std::to_string(fixed_);
+        // FixedColAlways reads one fixed column whatever the class library left.
+        const int fixed = always_ ? 1 : fixed_;
+        if (g->GetFixedCols() != fixed)
+            return "FixedCols " + std::to_string(g->GetFixedCols()) + " instead of " + std::to_string(fixed);
         for (int c = 0; c < total; ++c) {
             const TModelColumn& m = columns_[static_cast<size_t>(c)];
             if (g->IsHiddenColumn(c) != m.hidden)
@@ -771,6 +830,7 @@ private:
     std::vector<String> storage_;  // what the cell store keeps past the last column, nearest first
     std::vector<std::string> trace_;
     int fixed_ = 0;
+    bool always_ = false;
     int named_ = 0;
     int defaultWidth_ = 0;
     int step_ = 0;
@@ -826,13 +886,14 @@ std::vector<TColumnStep> ShrinkColumnSteps(std::vector<TColumnStep> Steps, int F
 }
 
 // Runs the seeds; a failing seed is shrunk and reported, and the run goes
-// on. Even seeds start with one fixed column, odd ones with none.
+// on. Seeds start with one fixed column, none, or one kept by
+// FixedColAlways, in turn.
 int RunColumnSeeds(unsigned First, int Seeds, int Steps)
 {
     int failed = 0;
     for (int i = 0; i < Seeds; ++i) {
         const unsigned seed = First + static_cast<unsigned>(i);
-        const int fixed = seed % 2 == 0 ? 1 : 0;
+        const int fixed = static_cast<int>(seed % 3);
         const std::vector<TColumnStep> steps = DrawColumnSteps(seed, Steps);
         if (std::getenv("TAVELIN_COLUMN_MODEL_TELL")) {
             std::fprintf(stderr, "seed %u\n", seed);
