@@ -86,6 +86,17 @@ void ExpectPlacesInside(TAdvStringGrid* g, const char* When)
     }
 }
 
+// Shift pressed or released for real, as the key handlers read it.
+void HoldShift(bool Down)
+{
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = VK_SHIFT;
+    in.ki.dwFlags = Down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &in, sizeof(INPUT));
+    PumpKeys();
+}
+
 // Paints the grid into a bitmap of its own; the paint must not raise.
 void PaintWhole(TAdvStringGrid* g)
 {
@@ -465,14 +476,6 @@ TEST(ColumnStructure, TheOnlyColumnReadAsFixedTakesEveryKey)
         {"ColCount set to one", [](TAdvStringGrid* g) { g->SetColCount(1); }},
         {"the normal columns removed", [](TAdvStringGrid* g) { g->RemoveCols(1, 4); }},
     };
-    const auto shiftKey = [](bool Down) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = VK_SHIFT;
-        in.ki.dwFlags = Down ? 0 : KEYEVENTF_KEYUP;
-        SendInput(1, &in, sizeof(INPUT));
-        PumpKeys();
-    };
     for (const auto& c : cases)
         for (WORD key : {VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_TAB, VK_UP, VK_DOWN, VK_NEXT, VK_PRIOR})
             for (bool shift : {false, true}) {
@@ -491,7 +494,7 @@ TEST(ColumnStructure, TheOnlyColumnReadAsFixedTakesEveryKey)
                 if (shift) {
                     SetForegroundWindow(g.form->Handle());
                     g->SetFocus();
-                    shiftKey(true);
+                    HoldShift(true);
                 }
                 try {
                     g->Perform(WM_KEYDOWN, key, 0);
@@ -500,7 +503,7 @@ TEST(ColumnStructure, TheOnlyColumnReadAsFixedTakesEveryKey)
                     ADD_FAILURE() << "the key raised " << std::string(e.Message().begin(), e.Message().end());
                 }
                 if (shift)
-                    shiftKey(false);
+                    HoldShift(false);
                 ExpectPlacesInside(g.grid, "after the key");
                 PaintWhole(g.grid);
             }
@@ -757,11 +760,21 @@ private:
             const WORD key = keys[s.p[0] % 6];
             const bool shift = s.p[1] % 3 == 0;
             Note(std::string("key ") + std::to_string(key) + (shift ? " with shift" : ""));
+            // Sent straight to the grid, so that what a key raises reaches the
+            // run instead of the application's error box; Shift is held for real.
             g_->SetFocus();
             if (shift)
-                PressChord({VK_SHIFT, key});
-            else
-                PressChord({key});
+                HoldShift(true);
+            try {
+                g_->Perform(WM_KEYDOWN, key, 0);
+                g_->Perform(WM_KEYUP, key, 0);
+            } catch (...) {
+                if (shift)
+                    HoldShift(false);
+                throw;
+            }
+            if (shift)
+                HoldShift(false);
             return;
         }
         case kSelect: {
