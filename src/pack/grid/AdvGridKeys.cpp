@@ -73,7 +73,10 @@ void TAdvStringGrid::NotifyKeySelection()
 
 int TAdvStringGrid::NearestVisibleCol(int ACol)
 {
-    const int clamped = std::clamp(ACol, GetFixedCols(), std::max(GetFixedCols(), GetColCount() - 1));
+    // FixedColAlways reads a fixed column also where the grid has only one
+    // column left: that one is then the only place to go.
+    const int last = GetColCount() - 1;
+    const int clamped = std::clamp(ACol, std::min(GetFixedCols(), last), last);
     if (GetColWidths(clamped) != 0)
         return clamped;
     const int step = clamped > GetCol() ? 1 : -1;
@@ -436,7 +439,9 @@ bool TAdvStringGrid::HomeEndKey(TWMKey& Msg, TShiftState Shift)
         SetLeftCol(firstNormalCol);
     } else if (key == VK_HOME && mode == heFirstLastColumn && !ctrl && !rowSelect && !onlyFixedRows) {
         if (shift) {
-            SetSelection({GetFixedCols(), GetRow(), GetCol(), GetRow()});
+            // Where FixedColAlways reads a fixed column the grid has no room
+            // for, the selection starts at the current column.
+            SetSelection({std::min(GetFixedCols(), GetCol()), GetRow(), GetCol(), GetRow()});
             RepaintRow(GetRow());
         } else {
             const int col = FirstTabStopCol(GetRow());

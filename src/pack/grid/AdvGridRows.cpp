@@ -626,6 +626,10 @@ void TAdvStringGrid::RemoveCols(int ColIndex, int CCount)
         shown = 1;
     }
     TStringGrid::SetColCount(shown);
+    // Every column removed from a grid that showed one: the class library
+    // keeps that one and, its count unchanged, reports no size change, so
+    // the kept column gets its flag and width here.
+    FitColumnFlags();
     for (int c = firstDisplay; c < GetColCount() && c < static_cast<int>(widths.size()); ++c)
         SetColWidths(c, widths[static_cast<size_t>(c)]);
     if (reshown >= 0)
