@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include "OwnMessages.h"
 #include "Clipbrd.h"
+#include "EditCommands.h"
 #include "Menus.h"
 #include "MessageSweep.h"
 #include "ReflectingControls.h"
@@ -293,57 +294,29 @@ TEST(ForeignMessages, NoControlFollowsAnAddressInARequestFromAnotherProgram)
 // the platform makes it.
 TEST(ForeignMessages, NoEditFollowsAnEditCommandThatCarriesValues)
 {
-    TGuardPage page(TGuardPage::gkWritable);
     TOwned<TForm> form(New<TForm>(nullptr));
     form->SetBounds(100, 100, 400, 300);
     auto* memo = Placed<TMemo>(form.get(), 200, 120);
     form->Show();
     const HWND wnd = memo->GetHandle();
     // Typed text to undo, a part of it selected, and a clipboard to paste.
+    const edit_commands::TTypedState typed{L"first line", L" typed", 6, 16, L"on the clipboard"};
     const auto typeAndSelect = [&] {
-        memo->SetText(L"first line");
-        SendMessageW(wnd, EM_SETSEL, 10, 10);
-        for (const wchar_t key : String(L" typed"))
-            SendMessageW(wnd, WM_CHAR, key, 1);
-        SendMessageW(wnd, EM_SETSEL, 6, 16);
-        Clipboard()->SetAsText(L"on the clipboard");
+        edit_commands::Type(wnd, typed);
         Application->ProcessMessages();
-    };
-    const auto selection = [wnd] {
-        DWORD start = 0, end = 0;
-        SendMessageW(wnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        return std::make_pair(start, end);
     };
     typeAndSelect();
     const String text = memo->GetText();
     ASSERT_EQ(text, L"first line typed");
-    const auto selected = selection();
+    const auto selected = edit_commands::Selection(wnd);
     ASSERT_EQ(selected, std::make_pair(DWORD{6}, DWORD{16}));
-    const struct {
-        const char* Name;
-        WPARAM WParam;
-        LPARAM LParam;
-    } values[] = {{"address in wParam", static_cast<WPARAM>(page.Address()), 0},
-                  {"address in lParam", 0, page.Address()},
-                  {"small number in wParam", 1, 0},
-                  {"small number in lParam", 0, 2}};
-    const std::vector<UINT> commands = {WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR, WM_UNDO};
-    for (const auto& value : values)
-        for (const UINT command : commands)
-            for (const THow how : AllWays)
-                for (const bool otherProgram : {true, false}) {
-                    SCOPED_TRACE(testing::Message() << value.Name << ", 0x" << std::hex << command << ", "
-                                                    << HowNames[how] << (otherProgram ? ", another program"
-                                                                                      : ", another thread"));
-                    typeAndSelect();
-                    EXPECT_TRUE(otherProgram
-                                    ? TryFromAnotherProcess(how, wnd, {command}, value.WParam, value.LParam)
-                                    : TryFromAnotherThread(how, wnd, {command}, value.WParam, value.LParam));
-                    Application->ProcessMessages();
-                    EXPECT_EQ(memo->GetText(), text);
-                    EXPECT_EQ(selection(), selected);
-                    EXPECT_EQ(Clipboard()->GetAsText(), L"on the clipboard");
-                }
+    edit_commands::ExpectNoCommandWithValuesFollowed(
+        wnd, typeAndSelect, [] { Application->ProcessMessages(); },
+        [&] {
+            EXPECT_EQ(memo->GetText(), text);
+            EXPECT_EQ(edit_commands::Selection(wnd), selected);
+            EXPECT_EQ(Clipboard()->GetAsText(), L"on the clipboard");
+        });
     // A well-formed undo from another program undoes the typing, as the
     // platform's edit does for anyone.
     typeAndSelect();
