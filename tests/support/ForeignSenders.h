@@ -157,20 +157,20 @@ class TStayingPoster {
 public:
     TStayingPoster()
     {
-        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
         HANDLE inRead = nullptr, inWrite = nullptr, outRead = nullptr, outWrite = nullptr;
-        if (!CreatePipe(&inRead, &inWrite, &inherited, 0))
+        if (!CreatePipe(&inRead, &inWrite, nullptr, 0))
             return;
         const TKernelHandle childIn(inRead);
         input_.Reset(inWrite);
-        if (!CreatePipe(&outRead, &outWrite, &inherited, 0))
+        if (!CreatePipe(&outRead, &outWrite, nullptr, 0))
             return;
         const TKernelHandle childOut(outWrite);
         output_.Reset(outRead);
-        done_.Reset(CreateEventW(&inherited, FALSE, FALSE, nullptr));
-        // The child inherits only its own ends and the event.
-        SetHandleInformation(input_.Get(), HANDLE_FLAG_INHERIT, 0);
-        SetHandleInformation(output_.Get(), HANDLE_FLAG_INHERIT, 0);
+        done_.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        // The child inherits its own ends and the event.
+        for (const HANDLE inherited : {childIn.Get(), childOut.Get(), done_.Get()})
+            if (!inherited || !SetHandleInformation(inherited, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
+                return;
         std::wstring command = L"\"" + PosterPath() + L"\" serve " +
                                std::to_wstring(reinterpret_cast<uintptr_t>(done_.Get()));
         STARTUPINFOW si{};
@@ -179,8 +179,9 @@ public:
         si.hStdInput = childIn.Get();
         si.hStdOutput = childOut.Get();
         PROCESS_INFORMATION pi{};
-        if (!done_ || !CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
             return;
+        SetHandleInformation(done_.Get(), HANDLE_FLAG_INHERIT, 0);
         process_.Reset(pi.hProcess);
         const TKernelHandle thread(pi.hThread);
         outer_ = current_;
