@@ -325,6 +325,90 @@ TEST(ForeignMessages, NoEditFollowsAnEditCommandThatCarriesValues)
     EXPECT_EQ(memo->GetText(), L"first line");
 }
 
+namespace {
+
+// The edit of the first item's label that the platform's control makes
+// within this thread for the user to type into: no procedure of ours takes
+// its messages.
+HWND ListViewLabelEdit(TWinControl* Control)
+{
+    const HWND view = Control->GetHandle();
+    SetWindowLongPtrW(view, GWL_STYLE, GetWindowLongPtrW(view, GWL_STYLE) | LVS_EDITLABELS);
+    wchar_t text[] = L"item";
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.pszText = text;
+    SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    SetFocus(view);
+    return reinterpret_cast<HWND>(SendMessageW(view, LVM_EDITLABELW, 0, 0));
+}
+
+HWND TreeViewLabelEdit(TWinControl* Control)
+{
+    const HWND tree = Control->GetHandle();
+    SetWindowLongPtrW(tree, GWL_STYLE, GetWindowLongPtrW(tree, GWL_STYLE) | TVS_EDITLABELS);
+    wchar_t text[] = L"item";
+    TVINSERTSTRUCTW insert{};
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT;
+    insert.item.pszText = text;
+    const auto item = reinterpret_cast<LPARAM>(
+        reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert))));
+    SetFocus(tree);
+    return reinterpret_cast<HWND>(SendMessageW(tree, TVM_EDITLABELW, 0, item));
+}
+
+const struct {
+    const char* Name;
+    TWinControl* (*MakeControl)(TWinControl* Parent);
+    HWND (*MakeEdit)(TWinControl* Control);
+} LabelEdits[] = {
+    {"list view", ReportListView, ListViewLabelEdit},
+    {"tree view", Plain<TTreeView>, TreeViewLabelEdit},
+};
+
+using testing_support::WindowText;
+
+} // namespace
+
+// The same at an edit the platform makes within this thread for the user
+// to type into, a label's: the commands come to the platform's procedure
+// alone.
+TEST(ForeignMessages, NoPlatformMadeEditFollowsAnEditCommandThatCarriesValues)
+{
+    for (const auto& maker : LabelEdits) {
+        SCOPED_TRACE(maker.Name);
+        TOwned<TForm> form(New<TForm>(nullptr));
+        form->SetBounds(100, 100, 400, 300);
+        TWinControl* control = maker.MakeControl(form.get());
+        form->Show();
+        SetForegroundWindow(form->GetHandle());
+        Application->ProcessMessages();
+        const HWND wnd = maker.MakeEdit(control);
+        ASSERT_TRUE(wnd);
+        const edit_commands::TTypedState typed{L"first line", L" typed", 6, 16, L"on the clipboard"};
+        const auto typeAndSelect = [&] {
+            edit_commands::Type(wnd, typed);
+            Application->ProcessMessages();
+        };
+        typeAndSelect();
+        ASSERT_EQ(WindowText(wnd), L"first line typed");
+        const auto selected = std::make_pair(DWORD{6}, DWORD{16});
+        ASSERT_EQ(edit_commands::Selection(wnd), selected);
+        edit_commands::ExpectNoCommandWithValuesFollowed(
+            wnd, typeAndSelect, [] { Application->ProcessMessages(); },
+            [&] {
+                EXPECT_EQ(WindowText(wnd), L"first line typed");
+                EXPECT_EQ(edit_commands::Selection(wnd), selected);
+                EXPECT_EQ(Clipboard()->GetAsText(), L"on the clipboard");
+            });
+        typeAndSelect();
+        EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {WM_UNDO}, 0, 0));
+        Application->ProcessMessages();
+        EXPECT_EQ(WindowText(wnd), L"first line");
+    }
+}
+
 // Every message number (a seeded sample in the suites) from another
 // program, with the address of a page nobody may touch or write, at the
 // application's window, a form, and a window of each kind of control on a

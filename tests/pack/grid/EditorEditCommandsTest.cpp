@@ -84,12 +84,7 @@ HWND TypedWindow(TWinControl* Editor)
     return Editor->GetHandle();
 }
 
-String WindowText(HWND Wnd)
-{
-    String text(static_cast<size_t>(GetWindowTextLengthW(Wnd)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(Wnd, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
+using testing_support::WindowText;
 
 } // namespace
 
