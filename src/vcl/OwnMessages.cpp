@@ -860,6 +860,13 @@ LRESULT CALLBACK PlatformWindowFront(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM L
     const WNDPROC next = FrontedWindows().Next(Wnd);
     if (!next)
         return DefWindowProcW(Wnd, Msg, WParam, LParam);
+    // An edit the platform makes within this thread (a label's, a dialog's)
+    // takes the user's typing with no procedure of ours before it: an edit
+    // command with values sent from elsewhere stops here. (Posted ones stop
+    // at the loops.) Decided before the watch starts, as for ours.
+    if (MalformedEditCommand(Msg, WParam, LParam) && ReceivedSendState() != ISMEX_NOSEND &&
+        !SentWithinThisThread(Wnd, Msg, WParam))
+        return 0;
     LRESULT result;
     {
         const TWatchWhileAnswering watch;

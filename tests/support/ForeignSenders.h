@@ -120,16 +120,129 @@ inline std::wstring PosterWindow(HWND Wnd)
     return PosterNumber(reinterpret_cast<uintptr_t>(Wnd));
 }
 
-// Another program on the desktop: command_poster.exe run with Arguments;
-// true when it did its part. Meanwhile this thread answers what is sent to
-// it (the program may be sending to one of its windows) and nothing else.
-inline bool RunPoster(const std::wstring& Arguments)
+inline std::wstring PosterPath()
 {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring poster = self;
-    poster = poster.substr(0, poster.find_last_of(L'\\') + 1) + L"command_poster.exe";
-    std::wstring command = L"\"" + poster + L"\" " + Arguments;
+    const std::wstring path = self;
+    return path.substr(0, path.find_last_of(L'\\') + 1) + L"command_poster.exe";
+}
+
+// Waits until Object is set, or Gone if given, while this thread answers
+// what is sent to it (the other program may be sending to one of its
+// windows) and nothing else; false when Gone came first, or when for two
+// minutes nothing was sent here and Object was not set. A long table of
+// sends takes as long as the machine's load makes it, but each send the
+// other program waits for gives up after a minute: two minutes without one
+// is a hang.
+inline bool AnswerSendsUntil(HANDLE Object, HANDLE Gone = nullptr)
+{
+    const HANDLE waited[] = {Object, Gone};
+    const DWORD count = Gone ? 2 : 1;
+    DWORD lastSend = GetTickCount();
+    for (;;) {
+        const DWORD woken = MsgWaitForMultipleObjects(count, waited, FALSE, 1000, QS_SENDMESSAGE);
+        if (woken == WAIT_OBJECT_0)
+            return true;
+        if (woken == WAIT_OBJECT_0 + count)
+            lastSend = GetTickCount();
+        else if (woken != WAIT_TIMEOUT) {
+            std::fprintf(stderr, "command_poster ended before it answered\n");
+            return false;
+        }
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        if (GetTickCount() - lastSend > 120000) {
+            std::fprintf(stderr, "command_poster sent nothing and did not end for 120 s\n");
+            return false;
+        }
+    }
+}
+
+// Another program that stays while the object lives: command_poster
+// serving each request of this thread's RunPoster in turn, where starting a
+// program for each would take most of a long table's time (a fifth of a
+// second each here). Still another program for the windows: nothing it
+// sends or posts is this process's.
+class TStayingPoster {
+public:
+    TStayingPoster()
+    {
+        HANDLE inRead = nullptr, inWrite = nullptr, outRead = nullptr, outWrite = nullptr;
+        if (!CreatePipe(&inRead, &inWrite, nullptr, 0))
+            return;
+        const TKernelHandle childIn(inRead);
+        input_.Reset(inWrite);
+        if (!CreatePipe(&outRead, &outWrite, nullptr, 0))
+            return;
+        const TKernelHandle childOut(outWrite);
+        output_.Reset(outRead);
+        done_.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        // The child inherits its own ends and the event.
+        for (const HANDLE inherited : {childIn.Get(), childOut.Get(), done_.Get()})
+            if (!inherited || !SetHandleInformation(inherited, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
+                return;
+        std::wstring command = L"\"" + PosterPath() + L"\" serve " +
+                               std::to_wstring(reinterpret_cast<uintptr_t>(done_.Get()));
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = childIn.Get();
+        si.hStdOutput = childOut.Get();
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+            return;
+        SetHandleInformation(done_.Get(), HANDLE_FLAG_INHERIT, 0);
+        process_.Reset(pi.hProcess);
+        const TKernelHandle thread(pi.hThread);
+        outer_ = current_;
+        current_ = this;
+    }
+    ~TStayingPoster()
+    {
+        if (current_ == this)
+            current_ = outer_;
+        // The end of its input ends it.
+        input_.Reset();
+        if (process_)
+            WaitForSingleObject(process_.Get(), 10000);
+    }
+    TStayingPoster(const TStayingPoster&) = delete;
+    TStayingPoster& operator=(const TStayingPoster&) = delete;
+
+    // The innermost staying program of this thread, if any.
+    static TStayingPoster* Current() { return current_; }
+
+    // True when the program did its part of the request Arguments.
+    bool Run(const std::wstring& Arguments)
+    {
+        const std::wstring line = Arguments + L"\n";
+        const auto size = static_cast<DWORD>(line.size() * sizeof(wchar_t));
+        DWORD written = 0;
+        if (!WriteFile(input_.Get(), line.data(), size, &written, nullptr) || written != size)
+            return false;
+        if (!AnswerSendsUntil(done_.Get(), process_.Get()))
+            return false;
+        char result = 1;
+        DWORD read = 0;
+        return ReadFile(output_.Get(), &result, 1, &read, nullptr) && read == 1 && result == 0;
+    }
+
+private:
+    TKernelHandle input_, output_, done_, process_;
+    TStayingPoster* outer_ = nullptr;
+    static inline thread_local TStayingPoster* current_ = nullptr;
+};
+
+// Another program on the desktop: command_poster.exe run with Arguments (or
+// the staying one's request); true when it did its part. Meanwhile this
+// thread answers what is sent to it (the program may be sending to one of
+// its windows) and nothing else.
+inline bool RunPoster(const std::wstring& Arguments)
+{
+    if (TStayingPoster* staying = TStayingPoster::Current())
+        return staying->Run(Arguments);
+    std::wstring command = L"\"" + PosterPath() + L"\" " + Arguments;
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -138,19 +251,11 @@ inline bool RunPoster(const std::wstring& Arguments)
         return false;
     }
     const TKernelHandle process(pi.hProcess), thread(pi.hThread);
-    const DWORD start = GetTickCount();
-    HANDLE waited = process.Get();
-    while (MsgWaitForMultipleObjects(1, &waited, FALSE, 1000, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
-        MSG msg;
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        if (GetTickCount() - start > 120000) {
-            std::fprintf(stderr, "command_poster did not end within 120 s\n");
-            return false;
-        }
-    }
+    if (!AnswerSendsUntil(process.Get()))
+        return false;
     DWORD code = 1;
     if (!GetExitCodeProcess(process.Get(), &code) || code != 0) {
-        std::fprintf(stderr, "command_poster ended with 0x%lX after %lu ms\n", code, GetTickCount() - start);
+        std::fprintf(stderr, "command_poster ended with 0x%lX\n", code);
         return false;
     }
     return true;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include "OwnMessages.h"
 #include "Clipbrd.h"
+#include "EditCommands.h"
 #include "Menus.h"
 #include "MessageSweep.h"
 #include "ReflectingControls.h"
@@ -293,63 +294,119 @@ TEST(ForeignMessages, NoControlFollowsAnAddressInARequestFromAnotherProgram)
 // the platform makes it.
 TEST(ForeignMessages, NoEditFollowsAnEditCommandThatCarriesValues)
 {
-    TGuardPage page(TGuardPage::gkWritable);
     TOwned<TForm> form(New<TForm>(nullptr));
     form->SetBounds(100, 100, 400, 300);
     auto* memo = Placed<TMemo>(form.get(), 200, 120);
     form->Show();
     const HWND wnd = memo->GetHandle();
     // Typed text to undo, a part of it selected, and a clipboard to paste.
+    const edit_commands::TTypedState typed{L"first line", L" typed", 6, 16, L"on the clipboard"};
     const auto typeAndSelect = [&] {
-        memo->SetText(L"first line");
-        SendMessageW(wnd, EM_SETSEL, 10, 10);
-        for (const wchar_t key : String(L" typed"))
-            SendMessageW(wnd, WM_CHAR, key, 1);
-        SendMessageW(wnd, EM_SETSEL, 6, 16);
-        Clipboard()->SetAsText(L"on the clipboard");
+        edit_commands::Type(wnd, typed);
         Application->ProcessMessages();
-    };
-    const auto selection = [wnd] {
-        DWORD start = 0, end = 0;
-        SendMessageW(wnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        return std::make_pair(start, end);
     };
     typeAndSelect();
     const String text = memo->GetText();
     ASSERT_EQ(text, L"first line typed");
-    const auto selected = selection();
+    const auto selected = edit_commands::Selection(wnd);
     ASSERT_EQ(selected, std::make_pair(DWORD{6}, DWORD{16}));
-    const struct {
-        const char* Name;
-        WPARAM WParam;
-        LPARAM LParam;
-    } values[] = {{"address in wParam", static_cast<WPARAM>(page.Address()), 0},
-                  {"address in lParam", 0, page.Address()},
-                  {"small number in wParam", 1, 0},
-                  {"small number in lParam", 0, 2}};
-    const std::vector<UINT> commands = {WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR, WM_UNDO};
-    for (const auto& value : values)
-        for (const UINT command : commands)
-            for (const THow how : AllWays)
-                for (const bool otherProgram : {true, false}) {
-                    SCOPED_TRACE(testing::Message() << value.Name << ", 0x" << std::hex << command << ", "
-                                                    << HowNames[how] << (otherProgram ? ", another program"
-                                                                                      : ", another thread"));
-                    typeAndSelect();
-                    EXPECT_TRUE(otherProgram
-                                    ? TryFromAnotherProcess(how, wnd, {command}, value.WParam, value.LParam)
-                                    : TryFromAnotherThread(how, wnd, {command}, value.WParam, value.LParam));
-                    Application->ProcessMessages();
-                    EXPECT_EQ(memo->GetText(), text);
-                    EXPECT_EQ(selection(), selected);
-                    EXPECT_EQ(Clipboard()->GetAsText(), L"on the clipboard");
-                }
+    edit_commands::ExpectNoCommandWithValuesFollowed(
+        wnd, typeAndSelect, [] { Application->ProcessMessages(); },
+        [&] {
+            EXPECT_EQ(memo->GetText(), text);
+            EXPECT_EQ(edit_commands::Selection(wnd), selected);
+            EXPECT_EQ(Clipboard()->GetAsText(), L"on the clipboard");
+        });
     // A well-formed undo from another program undoes the typing, as the
     // platform's edit does for anyone.
     typeAndSelect();
     EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {WM_UNDO}, 0, 0));
     Application->ProcessMessages();
     EXPECT_EQ(memo->GetText(), L"first line");
+}
+
+namespace {
+
+// The edit of the first item's label that the platform's control makes
+// within this thread for the user to type into: no procedure of ours takes
+// its messages.
+HWND ListViewLabelEdit(TWinControl* Control)
+{
+    const HWND view = Control->GetHandle();
+    SetWindowLongPtrW(view, GWL_STYLE, GetWindowLongPtrW(view, GWL_STYLE) | LVS_EDITLABELS);
+    wchar_t text[] = L"item";
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.pszText = text;
+    SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    SetFocus(view);
+    return reinterpret_cast<HWND>(SendMessageW(view, LVM_EDITLABELW, 0, 0));
+}
+
+HWND TreeViewLabelEdit(TWinControl* Control)
+{
+    const HWND tree = Control->GetHandle();
+    SetWindowLongPtrW(tree, GWL_STYLE, GetWindowLongPtrW(tree, GWL_STYLE) | TVS_EDITLABELS);
+    wchar_t text[] = L"item";
+    TVINSERTSTRUCTW insert{};
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT;
+    insert.item.pszText = text;
+    const auto item = reinterpret_cast<LPARAM>(
+        reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert))));
+    SetFocus(tree);
+    return reinterpret_cast<HWND>(SendMessageW(tree, TVM_EDITLABELW, 0, item));
+}
+
+const struct {
+    const char* Name;
+    TWinControl* (*MakeControl)(TWinControl* Parent);
+    HWND (*MakeEdit)(TWinControl* Control);
+} LabelEdits[] = {
+    {"list view", ReportListView, ListViewLabelEdit},
+    {"tree view", Plain<TTreeView>, TreeViewLabelEdit},
+};
+
+using testing_support::WindowText;
+
+} // namespace
+
+// The same at an edit the platform makes within this thread for the user
+// to type into, a label's: the commands come to the platform's procedure
+// alone.
+TEST(ForeignMessages, NoPlatformMadeEditFollowsAnEditCommandThatCarriesValues)
+{
+    for (const auto& maker : LabelEdits) {
+        SCOPED_TRACE(maker.Name);
+        TOwned<TForm> form(New<TForm>(nullptr));
+        form->SetBounds(100, 100, 400, 300);
+        TWinControl* control = maker.MakeControl(form.get());
+        form->Show();
+        SetForegroundWindow(form->GetHandle());
+        Application->ProcessMessages();
+        const HWND wnd = maker.MakeEdit(control);
+        ASSERT_TRUE(wnd);
+        const edit_commands::TTypedState typed{L"first line", L" typed", 6, 16, L"on the clipboard"};
+        const auto typeAndSelect = [&] {
+            edit_commands::Type(wnd, typed);
+            Application->ProcessMessages();
+        };
+        typeAndSelect();
+        ASSERT_EQ(WindowText(wnd), L"first line typed");
+        const auto selected = std::make_pair(DWORD{6}, DWORD{16});
+        ASSERT_EQ(edit_commands::Selection(wnd), selected);
+        edit_commands::ExpectNoCommandWithValuesFollowed(
+            wnd, typeAndSelect, [] { Application->ProcessMessages(); },
+            [&] {
+                EXPECT_EQ(WindowText(wnd), L"first line typed");
+                EXPECT_EQ(edit_commands::Selection(wnd), selected);
+                EXPECT_EQ(Clipboard()->GetAsText(), L"on the clipboard");
+            });
+        typeAndSelect();
+        EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {WM_UNDO}, 0, 0));
+        Application->ProcessMessages();
+        EXPECT_EQ(WindowText(wnd), L"first line");
+    }
 }
 
 // Every message number (a seeded sample in the suites) from another

@@ -22,10 +22,19 @@
 //     (see Release)
 // command_poster setprop <window> <name> <value>     sets the window's property
 // command_poster show <window> <command>             ShowWindow with the command (SW_...)
+// command_poster serve <event>
+//     runs the requests that come on its standard input, one a line in
+//     UTF-16, each the arguments of one of the forms above; answers each
+//     with its result as one byte on its standard output, then sets the
+//     event (an inherited handle, so that the tests' thread can wait for it
+//     while it answers what is sent to it); ends with its input
 // (numbers in decimal; how: post, send or notify)
 #include <windows.h>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -115,9 +124,7 @@ bool DeliverInput(THow How, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     return SendMessageTimeoutW(Wnd, Msg, WParam, LParam, SMTO_NORMAL, 1000, &answer) != 0;
 }
 
-} // namespace
-
-int wmain(int argc, wchar_t** argv)
+int Run(int argc, wchar_t** argv)
 {
     if (argc == 4 && wcscmp(argv[1], L"show") == 0) {
         // ShowWindow answers the window's former visibility, not success.
@@ -188,4 +195,61 @@ int wmain(int argc, wchar_t** argv)
     if (argc == 5 && wcscmp(argv[1], L"setprop") == 0)
         return SetPropW(Window(argv[2]), argv[3], reinterpret_cast<HANDLE>(Number(argv[4]))) ? 0 : 1;
     return 2;
+}
+
+// The request on Line, split at its spaces as a command line would be.
+int RunLine(const std::wstring& Line)
+{
+    std::vector<std::wstring> words = {L"command_poster"};
+    for (size_t at = 0; at < Line.size();) {
+        const size_t space = Line.find(L' ', at);
+        const size_t end = space == std::wstring::npos ? Line.size() : space;
+        if (end > at)
+            words.push_back(Line.substr(at, end - at));
+        at = end + 1;
+    }
+    std::vector<wchar_t*> arguments;
+    for (std::wstring& word : words)
+        arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    return Run(static_cast<int>(words.size()), arguments.data());
+}
+
+int Serve(HANDLE Done)
+{
+    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    std::wstring line;
+    // A pipe may split a character between two reads.
+    std::string pending;
+    char chunk[512];
+    DWORD read = 0;
+    while (ReadFile(in, chunk, sizeof chunk, &read, nullptr) && read > 0) {
+        pending.append(chunk, read);
+        const size_t whole = pending.size() / sizeof(wchar_t);
+        for (size_t i = 0; i < whole; ++i) {
+            wchar_t ch;
+            std::memcpy(&ch, pending.data() + i * sizeof(wchar_t), sizeof ch);
+            if (ch != L'\n') {
+                line += ch;
+                continue;
+            }
+            const char result = static_cast<char>(RunLine(line));
+            line.clear();
+            DWORD written = 0;
+            if (!WriteFile(out, &result, 1, &written, nullptr) || written != 1 || !SetEvent(Done))
+                return 1;
+        }
+        pending.erase(0, whole * sizeof(wchar_t));
+    }
+    return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc == 3 && wcscmp(argv[1], L"serve") == 0)
+        return Serve(reinterpret_cast<HANDLE>(Number(argv[2])));
+    return Run(argc, argv);
 }
