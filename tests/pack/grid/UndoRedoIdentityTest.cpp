@@ -1017,6 +1017,7 @@ TEST(UndoRedoIdentity, AMoveWithinTheGridUndoneAndRedoneGivesTheSameGridEachTime
             const String sorted = StoredPicture(g.grid);
             g.history->Redo();
             const String redone = StoredPicture(g.grid);
+            EXPECT_NE(redone, sorted) << "the move redone";
             EXPECT_EQ(g.grid->GetRowCount(), 8) << redone;
             for (int round = 1; round <= 2; ++round) {
                 g.history->Undo();
