@@ -925,9 +925,13 @@ bool TAdvGridUndoRedo::ApplyItems(int First, int End, bool Undoing)
     TUndoRedoItem* focus = nullptr;
     // What this run gathers, noted for the run the other way; and what the
     // last run the other way gathered, to be moved back once this run's rows
-    // are back, if nothing moved those cells since. A step run this way
-    // before whose gathering was moved back since moves it again, where it
-    // gathered, so that its runs each way stay one another's exact reverse.
+    // are back, if nothing moved those cells since. It is moved back before
+    // this run takes any row out: the other run gathered just before it took
+    // its rows out, so a row this run takes out (a move within the grid puts
+    // one back and takes another) finds the cells as they stood before that,
+    // not gathered away from it. A step run this way before whose gathering
+    // was moved back since moves it again, where it gathered, so that its
+    // runs each way stay one another's exact reverse.
     const TUndoRedoItem* step = FItems->Item(First);
     TCellJournal before;
     TCellJournal journal;
@@ -944,9 +948,25 @@ bool TAdvGridUndoRedo::ApplyItems(int First, int End, bool Undoing)
         FJournals.erase(last);
     }
     FJournal = &journal;
+    int puttingBack = 0;
+    for (int i = First; i < End; ++i)
+        if (TUndoRedoItem* item = FItems->Item(i); item->GetRowChange() != TUndoRowChange::None && !TakesOut(item, Undoing))
+            ++puttingBack;
+    bool movedBack = false;
+    const auto moveBack = [&] {
+        if (movedBack)
+            return;
+        movedBack = true;
+        for (auto shift = before.Shifts.rbegin(); shift != before.Shifts.rend(); ++shift)
+            any = Unshift(*shift, true) || any;
+    };
+    if (puttingBack == 0)
+        moveBack();
     const auto flush = [&] {
         if (!rows.empty())
             any = ApplyRows(rows, takingOut) || any;
+        if (!takingOut && (puttingBack -= static_cast<int>(rows.size())) == 0)
+            moveBack();
         rows.clear();
     };
     for (int k = 0; k < End - First; ++k) {
@@ -979,8 +999,7 @@ bool TAdvGridUndoRedo::ApplyItems(int First, int End, bool Undoing)
     flush();
     any = Replay() || any;
     FJournal = nullptr;
-    for (auto shift = before.Shifts.rbegin(); shift != before.Shifts.rend(); ++shift)
-        any = Unshift(*shift, true) || any;
+    moveBack();
     // Moved back, the gathering is kept for the next run the way it was
     // made, unless this run gathered anew.
     if (journal.Shifts.empty() && !before.Shifts.empty()) {

@@ -913,3 +913,119 @@ TEST(UndoRedoIdentity, ColumnsPastesAddedGoWhateverColumnsWereHiddenSwappedAndMo
     };
     EXPECT_EQ(unordered(ColumnTexts(g.grid)), unordered(start)) << StoredPicture(g.grid);
 }
+
+namespace {
+
+// How a drag picks the rows it moves within its grid.
+enum class TPick { Block, OneByOne };
+
+// One grid on a form whose whole rows a real drag moves within it, each
+// drag one undo step: the rows put in where it drops and the rows taken
+// out where it started.
+struct TMoveGrid {
+    TDragForm f;
+    TAdvStringGrid* grid = f.AddGrid(10, 5, 8);
+    TOwned<TAdvGridUndoRedo> history{New<TAdvGridUndoRedo>(nullptr)};
+    TMoveGrid()
+    {
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 5; ++c)
+                grid->SetCells(c, r, L"b" + IntToStr(r) + L"." + IntToStr(c));
+        grid->SetOptions(grid->GetOptions() + goRowSelect);
+        TDragDropSettings* dd = grid->GetDragDropSettings();
+        dd->SetOleDropSource(true);
+        dd->SetOleDropTarget(true);
+        dd->SetOleEntireRows(true);
+        dd->SetOleRemoveRows(true);
+        dd->SetOleInsertRows(true);
+        // A drop writes into cells that are not being edited.
+        grid->GetNavigation()->SetAllowClipboardAlways(true);
+        grid->SetUndoRedo(history.get());
+        f.Ready();
+    }
+    ~TMoveGrid() { grid->SetUndoRedo(nullptr); }
+    TMoveGrid(const TMoveGrid&) = delete;
+    TMoveGrid& operator=(const TMoveGrid&) = delete;
+    // Drags rows (a block from the first to the last, or those picked)
+    // from the first onto row to; the effect the drag ended with.
+    int Move(TPick pick, std::vector<int> rows, int to)
+    {
+        if (pick == TPick::OneByOne) {
+            grid->GetMouseActions()->SetDisjunctRowSelect(true);
+            grid->ClearRowSelect();
+            for (int r : rows)
+                grid->SetRowSelect(r, true);
+        } else {
+            grid->SetSelection({1, rows.front(), grid->GetColCount() - 1, rows.back()});
+        }
+        TWatchedDrag drag(grid, {grid});
+        drag.Run(CellCentre(grid, 1, rows.front()), {.path = {CellCentre(grid, 1, to)}});
+        grid->GetMouseActions()->SetDisjunctRowSelect(false);
+        return drag.stop;
+    }
+};
+
+} // namespace
+
+// A drag that moves rows within their grid puts rows in and takes rows out
+// in one undo step. Undone, then redone after a sort of one column (or of
+// every column but column 0) gave the rows it takes out cells of other
+// rows, the redo gathers the rows' own cells into them, closing up the
+// column over the rows in between, the rows it put in too. Undone again,
+// the rows it put in leave with their own cells only once the gathered
+// cells are back where they stood, so that the grid is exactly as before
+// the redo, and every redo gives the grid the redo before it gave.
+TEST(UndoRedoIdentity, AMoveWithinTheGridUndoneAndRedoneGivesTheSameGridEachTime)
+{
+    struct Move {
+        const char* name;
+        TPick pick;
+        std::vector<int> rows;
+        int to;
+    };
+    const Move moves[] = {
+        {"row 2 moved down onto row 6", TPick::Block, {2}, 6},
+        {"rows 2 and 3 moved down onto row 6", TPick::Block, {2, 3}, 6},
+        {"row 6 moved up onto row 2", TPick::Block, {6}, 2},
+        {"rows 2 and 4 picked and moved down onto row 6", TPick::OneByOne, {2, 4}, 6},
+        {"rows 5 and 7 picked and moved up onto row 2", TPick::OneByOne, {5, 7}, 2},
+    };
+    struct Sort {
+        const char* name;
+        bool singleColumn;
+        int col;
+        TSortDirection direction;
+    };
+    const Sort sorts[] = {
+        {"column 2 sorted alone, descending", true, 2, sdDescending},
+        {"column 0 sorted alone, descending", true, 0, sdDescending},
+        {"sorted by column 3 but column 0, descending", false, 3, sdDescending},
+    };
+    for (const Move& m : moves)
+        for (const Sort& s : sorts) {
+            SCOPED_TRACE(std::string(m.name) + ", " + s.name);
+            TMoveGrid g;
+            const auto start = ColumnTexts(g.grid);
+            ASSERT_EQ(g.Move(m.pick, m.rows, m.to), DROPEFFECT_MOVE);
+            ASSERT_EQ(g.grid->GetRowCount(), 8);
+            g.history->Undo();
+            ASSERT_EQ(ColumnTexts(g.grid), start) << StoredPicture(g.grid);
+            TSortSettings* settings = g.grid->GetSortSettings();
+            settings->SetSingleColumn(s.singleColumn);
+            settings->SetNormalCellsOnly(!s.singleColumn);
+            g.grid->Sort(s.col, s.direction);
+            const String sorted = StoredPicture(g.grid);
+            g.history->Redo();
+            const String redone = StoredPicture(g.grid);
+            EXPECT_NE(redone, sorted) << "the move redone";
+            EXPECT_EQ(g.grid->GetRowCount(), 8) << redone;
+            for (int round = 1; round <= 2; ++round) {
+                g.history->Undo();
+                EXPECT_EQ(StoredPicture(g.grid), sorted) << "undone, round " << round;
+                g.history->Redo();
+                EXPECT_EQ(StoredPicture(g.grid), redone) << "redone, round " << round;
+            }
+            g.history->Undo();
+            EXPECT_EQ(ColumnTexts(g.grid), start) << "undone at last: " << StoredPicture(g.grid);
+        }
+}

@@ -81,10 +81,9 @@ constexpr uint32_t Recording = Bit(kEdit) | Bit(kCutRange) | Bit(kCutPicked) | B
 // The steps the short run draws: every kind but the drags, which a run of
 // their own draws, shorter for the real mouse walks.
 constexpr uint32_t ShortRunKinds = AllKinds & ~Drags;
-// The steps the run with drags draws beside them: sequences of drags with
-// sorts of one column and rows picked one by one still fail (see the
-// README), and the long run still draws them.
-constexpr uint32_t DragRunKinds = (ShortRunKinds & ~(OneColumnSorts | Bit(kCutPicked))) | Drags;
+// The steps the run with drags draws: every kind, sorts of one column too,
+// which give the rows a move within a grid takes out cells of other rows.
+constexpr uint32_t DragRunKinds = ShortRunKinds | Drags;
 
 std::vector<TStep> DrawSteps(unsigned Seed, int Count, uint32_t Kinds)
 {
