@@ -672,6 +672,13 @@ TEST(ColumnStructure, TheOnlyColumnReadAsFixedIsWhereSelectionsStart)
              g->RemoveRows(4, 1);
          },
          -1},
+        {"a node, then a row range removed",
+         [](TAdvStringGrid* g) {
+             g->AddNode(2, 3);
+             g->FocusCell(0, 2);
+             g->RemoveRowRange(4, 1);
+         },
+         2},
         {"a node contracted and expanded",
          [](TAdvStringGrid* g) {
              g->AddNode(1, 3);
