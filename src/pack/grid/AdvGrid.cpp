@@ -103,7 +103,7 @@ void TAdvStringGrid::SetRowEx(int Value)
 {
     const int oldRow = GetRow();
     if (GetCol() < 0 || GetCol() >= GetColCount())
-        FocusCell(GetFixedCols(), Value);
+        FocusCell(FirstNormalCol(), Value);
     FSelectionParked = false;
     TStringGrid::SetRow(Value);
     FAECol = -1;
@@ -211,7 +211,7 @@ void TAdvStringGrid::UnHideSelection()
         sel.Bottom = std::min(sel.Bottom, GetRowCount() - 1);
         SetSelection(sel);
     } else {
-        FocusCell(GetFixedCols(), GetFixedRows());
+        FocusCell(FirstNormalCol(), GetFixedRows());
     }
 }
 

@@ -722,6 +722,9 @@ public:
     void SetFixedRows(int Value);
     int GetFixedCols() const;
     void SetFixedCols(int Value);
+    // Where a selection or the current cell starts: the first normal column,
+    // or the grid's only column where FixedColAlways reads that one as fixed.
+    int FirstNormalCol() const;
     void SetDefaultRowHeight(int Value);
     int GetFixedRowHeight() const { return FFixedRowHeight; }
     void SetFixedRowHeight(int Value);

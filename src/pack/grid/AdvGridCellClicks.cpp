@@ -467,7 +467,7 @@ bool TAdvStringGrid::PressCheckBox(int ACol, int ARow, int X, int Y)
         RepaintCell(0, ARow);
     }
     if (hotmail) {
-        SetSelection({GetFixedCols(), ARow, GetColCount() - 1, ARow});
+        SetSelection({FirstNormalCol(), ARow, GetColCount() - 1, ARow});
         SetRowSelect(RowSelectKey(ARow), !IsRowSelected(ARow));
         if (RR != ARow)
             RepaintCell(0, ARow);

@@ -438,7 +438,7 @@ void TAdvStringGrid::SetFilterActive(bool Value)
         FFilterActive = Value;
         if (Value) {
             if ((GetRow() < GetRowCount() && GetCol() >= GetColCount()) || GetRow() >= GetRowCount())
-                FocusCell(GetFixedCols(), GetFixedRows());
+                FocusCell(FirstNormalCol(), GetFixedRows());
             {
                 const auto lock = UpdateLock();
                 ApplyFilter();

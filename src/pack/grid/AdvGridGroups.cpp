@@ -177,7 +177,7 @@ void TAdvStringGrid::Group(int Colindex)
     if (FCellNode->GetExpandOne())
         ExpandNode(RealRowIndex(GetFixedRows()));
     if (GetCol() < 0 || GetRow() < 0 || GetCol() >= GetColCount() || GetRow() >= GetRowCount())
-        FocusCell(GetFixedCols(), GetFixedRows());
+        FocusCell(FirstNormalCol(), GetFixedRows());
     SetRow(GetFixedRows());
 }
 

@@ -441,7 +441,7 @@ void TAdvStringGrid::UnHideRowList()
         return;
     const int level = FFilterLevel - 1;
     if (IsSelectionHidden())
-        FocusCell(GetFixedCols(), GetFixedRows());
+        FocusCell(FirstNormalCol(), GetFixedRows());
     std::vector<TGridItem*> restored;
     for (int i = 0; i < FGridItems->Count(); ++i)
         if (FGridItems->Item(i)->GetLevel() >= level)

@@ -423,7 +423,7 @@ bool TAdvStringGrid::HomeEndKey(TWMKey& Msg, TShiftState Shift)
 
     bool handled = true;
     if (key == VK_HOME && mode == heFirstLastCell && !ctrl) {
-        MoveCurrentCell(GetFixedCols(), GetFixedRows());
+        MoveCurrentCell(FirstNormalCol(), GetFixedRows());
         AlignToBaseCell();
     } else if (key == VK_HOME && mode == heFirstLastRow && !ctrl && !onlyFixedRows) {
         MoveCurrentCell(GetCol(), GetFixedRows());
@@ -807,7 +807,7 @@ void TAdvStringGrid::HandleKeyDown(Word& Key, TShiftState Shift)
                 MoveCurrentCell(GetCol(), sel.Top + 1);
             } else {
                 MoveRows(sel.Top, sel.Top + 1, count);
-                SetSelection({GetFixedCols(), sel.Top + 1, GetColCount() - 1, sel.Bottom + 1});
+                SetSelection({FirstNormalCol(), sel.Top + 1, GetColCount() - 1, sel.Bottom + 1});
             }
         } else if (key == VK_UP && sel.Top > GetFixedRows()) {
             if (count == 1) {
@@ -815,7 +815,7 @@ void TAdvStringGrid::HandleKeyDown(Word& Key, TShiftState Shift)
                 MoveCurrentCell(GetCol(), sel.Top - 1);
             } else {
                 MoveRows(sel.Top, sel.Top - 1, count);
-                SetSelection({GetFixedCols(), sel.Top - 1, GetColCount() - 1, sel.Bottom - 1});
+                SetSelection({FirstNormalCol(), sel.Top - 1, GetColCount() - 1, sel.Bottom - 1});
             }
         }
         Key = 0;
@@ -839,7 +839,7 @@ void TAdvStringGrid::HandleKeyDown(Word& Key, TShiftState Shift)
         else if (edgeKey == VK_UP && r == GetFixedRows())
             MoveCurrentCell(snake && c > GetFixedCols() ? c - 1 : c, lastNormalRow);
         else if (edgeKey == VK_RIGHT && c == GetColCount() - 1)
-            MoveCurrentCell(GetFixedCols(), snake && r < lastNormalRow ? r + 1 : r);
+            MoveCurrentCell(FirstNormalCol(), snake && r < lastNormalRow ? r + 1 : r);
         else if (edgeKey == VK_DOWN && r == GetRowCount() - 1)
             MoveCurrentCell(snake && c < lastNormalCol ? c + 1 : c, GetFixedRows());
     }

@@ -205,7 +205,7 @@ void TAdvStringGrid::ContractNode(int ARow)
 void TAdvStringGrid::RestoreAllHiddenRows()
 {
     if (GetRow() >= GetRowCount())
-        FocusCell(GetFixedCols(), GetFixedRows());
+        FocusCell(FirstNormalCol(), GetFixedRows());
     UnHideRowsAll();
     ClearHiddenRowLookup();
     CellControlsUpdate(false);

@@ -190,7 +190,7 @@ std::vector<int> RowsOf(TIntList* List, int count)
 void MoveToFirstNormalColumnWithNodes(TAdvStringGrid* Grid, int Row, int Count)
 {
     if (Grid->HasNodes() && Row >= 0 && Row < Grid->GetRowCount() && Count > 0 && Grid->GetRow() < Grid->GetRowCount())
-        Grid->SetCol(Grid->GetFixedCols());
+        Grid->SetCol(Grid->FirstNormalCol());
 }
 
 } // namespace

@@ -75,7 +75,7 @@ void TAdvStringGrid::SelectCells(int FromCol, int FromRow, int ToCol, int ToRow)
 
 void TAdvStringGrid::ClearSelectedCells()
 {
-    SetSelection({GetFixedCols(), GetFixedRows(), GetFixedCols(), GetFixedRows()});
+    SetSelection({FirstNormalCol(), GetFixedRows(), FirstNormalCol(), GetFixedRows()});
     FSelectedCells->Clear();
     Invalidate();
 }

@@ -27,7 +27,7 @@ void TAdvStringGrid::SetRowCount(int Value)
     if (oldCount == TStringGrid::GetFixedRows() && FFixedRowAlways && IsSelectionHidden())
         UnHideSelection();
     if (GetCol() == GetColCount() || GetRow() == GetRowCount())
-        FocusCell(GetFixedCols(), GetFixedRows());
+        FocusCell(FirstNormalCol(), GetFixedRows());
     TStringGrid::SetRowCount(Value);
     if (FFixedRowsMin < GetRowCount() && FFixedRowAlways)
         SetFixedRows(FFixedRowsMin);
@@ -77,6 +77,11 @@ int TAdvStringGrid::GetFixedCols() const
 {
     const int fixed = TStringGrid::GetFixedCols();
     return fixed == 0 && FFixedColAlways ? 1 : fixed;
+}
+
+int TAdvStringGrid::FirstNormalCol() const
+{
+    return std::max(std::min(GetFixedCols(), GetColCount() - 1), 0);
 }
 
 void TAdvStringGrid::SetFixedRows(int Value)
@@ -420,7 +425,7 @@ void TAdvStringGrid::SelectRows(int RowIndex, int RCount)
     RCount = std::min(RCount, GetRowCount() - RowIndex);
     if (!FMouseActions->GetDisjunctRowSelect()) {
         if (RCount > 0)
-            SetSelection({GetFixedCols(), RowIndex, GetColCount() - 1, RowIndex + RCount - 1});
+            SetSelection({FirstNormalCol(), RowIndex, GetColCount() - 1, RowIndex + RCount - 1});
     } else {
         RowSelectRange(RowIndex, RCount, true);
         if (!FRowIndicator->GetEmpty())

@@ -113,7 +113,7 @@ void TAdvStringGrid::MoveToNextRow(int FromRow, int Col, bool& Again)
         return;
     {
         const TFlagGuard forced(FForceSel);
-        MoveCurrentCell(target < 0 ? GetFixedCols() : target, FromRow + 1);
+        MoveCurrentCell(target < 0 ? FirstNormalCol() : target, FromRow + 1);
     }
     Again = target < 0 || !IsBaseCell(RealColIndex(GetCol()), GetRow());
 }

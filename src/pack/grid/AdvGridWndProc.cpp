@@ -504,8 +504,8 @@ bool TAdvStringGrid::WheelMessage(TMessage& Message)
         target = delta < 0 ? GetRow() + step : GetRow() - step;
     }
     target = std::clamp(target, firstRow, std::max(firstRow, lastRow));
-    if (GetCol() < GetFixedCols() || GetCol() >= GetColCount())
-        FocusCell(std::clamp(GetCol(), GetFixedCols(), GetColCount() - 1), std::clamp(GetRow(), firstRow, lastRow));
+    if (GetCol() < FirstNormalCol() || GetCol() >= GetColCount())
+        FocusCell(std::clamp(GetCol(), FirstNormalCol(), GetColCount() - 1), std::clamp(GetRow(), firstRow, lastRow));
 
     int rowDelta = 0;
     if (!scrollOnly && target >= firstRow && target <= lastRow) {
@@ -667,8 +667,8 @@ void TAdvStringGrid::PanStep()
     const TGridRect oldSelection = GetSelection();
     const int lastRow = GetRowCount() - FFixedFooters - 1;
     const int lastCol = GetColCount() - FFixedRightCols - 1;
-    if (GetRow() < GetFixedRows() || GetRow() > lastRow || GetCol() < GetFixedCols() || GetCol() > lastCol)
-        FocusCell(std::clamp(GetCol(), GetFixedCols(), std::max(GetFixedCols(), lastCol)),
+    if (GetRow() < GetFixedRows() || GetRow() > lastRow || GetCol() < FirstNormalCol() || GetCol() > lastCol)
+        FocusCell(std::clamp(GetCol(), FirstNormalCol(), std::max(FirstNormalCol(), lastCol)),
                   std::clamp(GetRow(), GetFixedRows(), std::max(GetFixedRows(), lastRow)));
     // The mark is not part of the grid's picture: a scroll would carry it along.
     const auto invalidateGlyph = [this] {

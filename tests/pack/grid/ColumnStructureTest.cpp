@@ -7,7 +7,7 @@
 // that is gone.
 //
 // A random model of the column structure (insert, remove, hide, show,
-// ColCount set, moves, keys and paints) runs beside a plain list of the
+// ColCount set, moves, keys, selections started and paints) runs beside a plain list of the
 // columns; a failing sequence is shrunk and printed step by step. The
 // short seeded run is part of the suite; the long run:
 //   TAVELIN_COLUMN_MODEL=200x400 tests_pack_grid.exe --gtest_filter=ColumnStructureModel.LongRun
@@ -86,15 +86,20 @@ void ExpectPlacesInside(TAdvStringGrid* g, const char* When)
     }
 }
 
-// Shift pressed or released for real, as the key handlers read it.
-void HoldShift(bool Down)
+// A key (Shift, Ctrl) pressed or released for real, as the key handlers read it.
+void HoldKey(WORD Key, bool Down)
 {
     INPUT in{};
     in.type = INPUT_KEYBOARD;
-    in.ki.wVk = VK_SHIFT;
+    in.ki.wVk = Key;
     in.ki.dwFlags = Down ? 0 : KEYEVENTF_KEYUP;
     SendInput(1, &in, sizeof(INPUT));
     PumpKeys();
+}
+
+void HoldShift(bool Down)
+{
+    HoldKey(VK_SHIFT, Down);
 }
 
 // Paints the grid into a bitmap of its own; the paint must not raise.
@@ -509,13 +514,230 @@ TEST(ColumnStructure, TheOnlyColumnReadAsFixedTakesEveryKey)
             }
 }
 
+// Ctrl down for this thread as the key handlers read it, for as long as it lives.
+class THeldCtrl {
+public:
+    THeldCtrl()
+    {
+        GetKeyboardState(saved_);
+        BYTE now[256];
+        std::copy(std::begin(saved_), std::end(saved_), now);
+        now[VK_CONTROL] = now[VK_LCONTROL] = 0x80;
+        SetKeyboardState(now);
+    }
+    ~THeldCtrl() { SetKeyboardState(saved_); }
+
+private:
+    BYTE saved_[256]{};
+};
+
+// A key sent straight to the grid with Ctrl down, so that what it raises reaches the test.
+void CtrlKey(TAdvStringGrid* g, WORD Key)
+{
+    g->SetFocus();
+    const THeldCtrl ctrl;
+    g->Perform(WM_KEYDOWN, Key, 0);
+    g->Perform(WM_KEYUP, Key, 0);
+}
+
+void PlainKey(TAdvStringGrid* g, WORD Key)
+{
+    g->SetFocus();
+    g->Perform(WM_KEYDOWN, Key, 0);
+    g->Perform(WM_KEYUP, Key, 0);
+}
+
+// A left click on a cell, sent straight to the grid.
+void ClickCellDirect(TAdvStringGrid* g, int ACol, int ARow)
+{
+    const TRect r = g->CellRect(ACol, ARow);
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    g->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    g->Perform(WM_LBUTTONUP, 0, at);
+}
+
+void Wheel(TAdvStringGrid* g, int Delta)
+{
+    POINT p{g->GetClientWidth() / 2, g->GetClientHeight() / 2};
+    ::ClientToScreen(g->GetHandle(), &p);
+    g->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(Delta)), MAKELPARAM(p.x, p.y));
+}
+
+// Every place that starts a selection or the current cell at the first
+// normal column, on a grid whose one column FixedColAlways reads as fixed:
+// the current cell and the selection stay on that column, nothing raises,
+// and the grid paints.
+TEST(ColumnStructure, TheOnlyColumnReadAsFixedIsWhereSelectionsStart)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TAdvStringGrid*)> Run;
+    } roads[] = {
+        {"the normal columns hidden", [](TAdvStringGrid* g) { g->HideColumns(1, 4); }},
+        {"ColCount set to one", [](TAdvStringGrid* g) { g->SetColCount(1); }},
+        {"the normal columns removed", [](TAdvStringGrid* g) { g->RemoveCols(1, 4); }},
+    };
+    const struct {
+        const char* Name;
+        std::function<void(TAdvStringGrid*)> Run;
+        int Row;  // the current row after, -1 where any row is right
+    } operations[] = {
+        {"selected cells cleared", [](TAdvStringGrid* g) { g->ClearSelectedCells(); }, 1},
+        {"rows selected", [](TAdvStringGrid* g) { g->SelectRows(2, 2); }, 3},
+        {"Ctrl+Down moving two selected rows",
+         [](TAdvStringGrid* g) {
+             g->GetNavigation()->SetCursorMoveRows(true);
+             g->SetSelection({0, 2, 0, 3});
+             CtrlKey(g, VK_DOWN);
+         },
+         -1},
+        {"Ctrl+Up moving two selected rows",
+         [](TAdvStringGrid* g) {
+             g->GetNavigation()->SetCursorMoveRows(true);
+             g->SetSelection({0, 3, 0, 4});
+             CtrlKey(g, VK_UP);
+         },
+         -1},
+        {"Ctrl+Down moving one row",
+         [](TAdvStringGrid* g) {
+             g->GetNavigation()->SetCursorMoveRows(true);
+             g->FocusCell(0, 2);
+             CtrlKey(g, VK_DOWN);
+         },
+         3},
+        {"Home to the first cell",
+         [](TAdvStringGrid* g) {
+             g->GetNavigation()->SetHomeEndKey(heFirstLastCell);
+             g->FocusCell(0, 4);
+             PlainKey(g, VK_HOME);
+         },
+         1},
+        {"Right past the last column, snaking",
+         [](TAdvStringGrid* g) {
+             g->GetNavigation()->SetCursorAdvance(caSnake);
+             g->FocusCell(0, 2);
+             PlainKey(g, VK_RIGHT);
+         },
+         -1},
+        {"the mouse wheel down and up",
+         [](TAdvStringGrid* g) {
+             g->FocusCell(0, 2);
+             Wheel(g, -WHEEL_DELTA);
+             Wheel(g, WHEEL_DELTA);
+         },
+         -1},
+        {"a click on the row header selecting the row",
+         [](TAdvStringGrid* g) {
+             g->GetMouseActions()->SetRowSelect(true);
+             ClickCellDirect(g, 0, 3);
+         },
+         -1},
+        {"a click on the corner selecting all",
+         [](TAdvStringGrid* g) {
+             g->GetMouseActions()->SetAllSelect(true);
+             ClickCellDirect(g, 0, 0);
+         },
+         -1},
+        {"Ctrl+A", [](TAdvStringGrid* g) { CtrlKey(g, 'A'); }, -1},
+        {"the selection hidden, then a row added",
+         [](TAdvStringGrid* g) {
+             g->HideSelection();
+             g->SetRowCount(g->GetRowCount() + 1);
+         },
+         1},
+        {"the selection hidden, then a filter on and off",
+         [](TAdvStringGrid* g) {
+             g->HideSelection();
+             TFilterData* data = g->GetFilter()->Add();
+             data->SetColumn(0);
+             data->SetCondition(L"!" + CellName(0, 3));
+             g->SetFilterActive(true);
+             g->SetFilterActive(false);
+         },
+         -1},
+        {"a filter on and off",
+         [](TAdvStringGrid* g) {
+             g->FocusCell(0, 4);
+             TFilterData* data = g->GetFilter()->Add();
+             data->SetColumn(0);
+             data->SetCondition(L"!" + CellName(0, 4));
+             g->SetFilterActive(true);
+             g->SetFilterActive(false);
+         },
+         -1},
+        {"a node, then a row removed",
+         [](TAdvStringGrid* g) {
+             g->AddNode(2, 3);
+             g->FocusCell(0, 2);
+             g->RemoveRows(4, 1);
+         },
+         -1},
+        {"a node, then a row range removed",
+         [](TAdvStringGrid* g) {
+             g->AddNode(2, 3);
+             g->FocusCell(0, 2);
+             g->RemoveRowRange(4, 1);
+         },
+         2},
+        {"a node contracted and expanded",
+         [](TAdvStringGrid* g) {
+             g->AddNode(1, 3);
+             g->FocusCell(0, 3);
+             g->ContractAll();
+             g->ExpandAll();
+         },
+         -1},
+        {"the selection hidden, then hidden rows restored",
+         [](TAdvStringGrid* g) {
+             g->AddNode(1, 3);
+             g->ContractAll();
+             g->HideSelection();
+             g->RestoreAllHiddenRows();
+         },
+         -1},
+        {"the grid saved and loaded again",
+         [](TAdvStringGrid* g) {
+             const String file = L"one-fixed-column.grid";
+             g->FocusCell(0, 3);
+             g->SaveToFile(file);
+             g->HideSelection();
+             g->LoadFromFile(file);
+             DeleteFileW(file.c_str());
+         },
+         -1},
+    };
+    for (const auto& road : roads)
+        for (const auto& op : operations) {
+            SCOPED_TRACE(road.Name);
+            SCOPED_TRACE(op.Name);
+            TShownGrid<> g(5, 6);
+            g->SetOptions(g->GetOptions() + goRangeSelect);
+            g->SetFixedCols(1);
+            g->SetFixedColAlways(true);
+            g->SetCol(3);
+            road.Run(g.grid);
+            ASSERT_EQ(g->GetColCount(), 1);
+            ASSERT_EQ(g->GetFixedCols(), 1);
+            SetForegroundWindow(g.form->Handle());
+            try {
+                op.Run(g.grid);
+            } catch (const Exception& e) {
+                ADD_FAILURE() << "raised " << std::string(e.Message().begin(), e.Message().end());
+            }
+            ExpectPlacesInside(g.grid, "after the operation");
+            if (op.Row >= 0)
+                EXPECT_EQ(g->GetRow(), op.Row);
+            EXPECT_NO_THROW(PaintWhole(g.grid));
+        }
+}
+
 // ---------------------------------------------------------------------------
 // The random model
 
 constexpr int ModelRows = 4;
 
-enum TColumnKind { kInsert, kRemove, kHide, kUnHide, kUnHideAll, kSetCount, kMove, kKeys, kSelect, kColumnKinds };
-constexpr int ColumnWeights[kColumnKinds] = {3, 4, 5, 3, 1, 3, 2, 2, 2};
+enum TColumnKind { kInsert, kRemove, kHide, kUnHide, kUnHideAll, kSetCount, kMove, kKeys, kSelect, kStart, kColumnKinds };
+constexpr int ColumnWeights[kColumnKinds] = {3, 4, 5, 3, 1, 3, 2, 2, 2, 2};
 
 struct TColumnStep {
     int kind = 0;
@@ -784,6 +1006,34 @@ private:
             Note("select display columns " + std::to_string(left) + " to " + std::to_string(right) + ", paint");
             g_->SetSelection(TGridRect{left, 1, right, 2});
             g_->SetLeftCol(std::max(std::min(right, cols - 1), g_->GetFixedCols()));
+            PaintWhole(g_.grid);
+            return;
+        }
+        case kStart: {
+            // The places that start a selection or the current cell at the first normal column.
+            switch (s.p[0] % 4) {
+            case 0:
+                Note("clear the selected cells");
+                g_->ClearSelectedCells();
+                break;
+            case 1:
+                Note("select rows 1 and 2");
+                g_->SelectRows(1, 2);
+                break;
+            case 2:
+                Note("Home to the first cell");
+                g_->GetNavigation()->SetHomeEndKey(heFirstLastCell);
+                g_->SetFocus();
+                g_->Perform(WM_KEYDOWN, VK_HOME, 0);
+                g_->Perform(WM_KEYUP, VK_HOME, 0);
+                g_->GetNavigation()->SetHomeEndKey(heFirstLastColumn);
+                break;
+            default:
+                Note("hide the selection, set RowCount again");
+                g_->HideSelection();
+                g_->SetRowCount(g_->GetRowCount());
+                break;
+            }
             PaintWhole(g_.grid);
             return;
         }
