@@ -15,6 +15,7 @@
 #include "UndoRedoSupport.h"
 #include "MemorySupport.h"
 #include "SysUtils.h"
+#include "Clipbrd.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -693,6 +694,15 @@ TEST(ColumnStructure, TheOnlyColumnReadAsFixedIsWhereSelectionsStart)
              g->ContractAll();
              g->HideSelection();
              g->RestoreAllHiddenRows();
+         },
+         -1},
+        {"text pasted with whole rows selected",
+         [](TAdvStringGrid* g) {
+             g->SetOptions(g->GetOptions() + goRowSelect);
+             g->GetNavigation()->SetAllowClipboardAlways(true);
+             Clipboard()->SetAsText(L"pasted\tbeside");
+             g->FocusCell(0, 2);
+             g->PasteSelectionFromClipboard();
          },
          -1},
         {"the grid saved and loaded again",
