@@ -170,17 +170,22 @@ DWORD CountGdiHandleTable(bool DCKindsToo = true)
     return live;
 }
 
-} // namespace
-
-DWORD GdiObjectCount()
+// Wine creates the display's own objects when the screen is first used;
+// let that happen before any count, so that it is not taken for a leak.
+void MakeDisplayObjects()
 {
-    // Wine creates the display's own objects when the screen is first used;
-    // let that happen before any count, so that it is not taken for a leak.
     static const bool displayReady = [] {
         ReleaseDC(nullptr, GetDC(nullptr));
         return true;
     }();
     (void)displayReady;
+}
+
+} // namespace
+
+DWORD GdiObjectCount()
+{
+    MakeDisplayObjects();
     // Wine answers GetGuiResources with 0, which would make every leak check pass.
     DWORD count = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     return count ? count : CountGdiHandleTable();
@@ -188,9 +193,10 @@ DWORD GdiObjectCount()
 
 DWORD GdiObjectCountBesidesDCs()
 {
-    GdiObjectCount();
+    MakeDisplayObjects();
     return CountGdiHandleTable(false);
 }
+
 namespace {
 
 BOOL CALLBACK CountChild(HWND, LPARAM Count)
