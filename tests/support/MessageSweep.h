@@ -21,8 +21,10 @@
 #include <commctrl.h>
 #include <richedit.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -178,6 +180,64 @@ inline std::vector<UINT> Touching(THow How, HWND Wnd, const std::vector<UINT>& B
     return found;
 }
 
+// A press and the release the poster posts after it are a whole click, and
+// a click on a button answers as the user's does: a box that waits for the
+// user, a file dialog. While input is swept, a dialog box of the thread is
+// closed as the user closes it when it comes up, so that the sweep goes on;
+// what it said is told on the output.
+class TBoxCloser {
+public:
+    TBoxCloser() : hook_(InstallWindowsHook(WH_CBT, &Activated, nullptr, GetCurrentThreadId())) {}
+
+private:
+    static LRESULT CALLBACK Activated(int Code, WPARAM WParam, LPARAM LParam)
+    {
+        if (Code == HCBT_ACTIVATE) {
+            const auto wnd = reinterpret_cast<HWND>(WParam);
+            wchar_t name[16] = {};
+            if (GetClassNameW(wnd, name, 16) && std::wstring(name) == L"#32770") {
+                std::wstring said;
+                for (HWND child = GetWindow(wnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+                    if (const int length = GetWindowTextLengthW(child); length > 0) {
+                        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+                        text.resize(static_cast<size_t>(GetWindowTextW(child, text.data(), length + 1)));
+                        said += (said.empty() ? L"" : L" | ") + text;
+                    }
+                std::printf("a click of the sweep opened a box, closed: %ls\n", said.c_str());
+                PostMessageW(wnd, WM_CLOSE, 0, 0);
+            }
+        }
+        return CallNextHookEx(nullptr, Code, WParam, LParam);
+    }
+    THookHandle hook_;
+};
+
+// Raised while the sweep runs: an exception out of a window's answer would
+// otherwise show a box that waits for the user.
+class TRaisedRecorder {
+public:
+    TRaisedRecorder() : previous_(Application->OnException)
+    {
+        Application->OnException = [this](TObject*, const Exception& E) { raised_.push_back(E.Message()); };
+    }
+    ~TRaisedRecorder() { Application->OnException = previous_; }
+    TRaisedRecorder(const TRaisedRecorder&) = delete;
+    TRaisedRecorder& operator=(const TRaisedRecorder&) = delete;
+    // What was raised since the last call, one message a line.
+    std::wstring Take()
+    {
+        std::wstring told;
+        for (const String& message : raised_)
+            told += L"\n  " + message;
+        raised_.clear();
+        return told;
+    }
+
+private:
+    TExceptionEvent previous_;
+    std::vector<String> raised_;
+};
+
 // Sweeps Numbers at each of Targets, each number with a no-access page's,
 // a guard page's and a writable page's address; the application's loop
 // runs after each batch, and Intact says what else is broken afterwards
@@ -196,9 +256,13 @@ inline void ExpectSweepIgnored(const std::vector<TTarget>& Targets, const std::v
     std::vector<UINT> input, others;
     for (const UINT msg : Numbers)
         (IsInput(msg) ? input : others).push_back(msg);
+    TRaisedRecorder raised;
     for (const bool asInput : {false, true})
         for (const THow how : AllWays) {
             SCOPED_TRACE(HowNames[how]);
+            std::optional<TBoxCloser> closer;
+            if (asInput)
+                closer.emplace();
             std::vector<UINT> skipped = ChangesAnyoneMayAsk;
             const std::vector<UINT>& platforms = how == hwSend ? CopiedFromTheSender : CalledByTheDispatch;
             skipped.insert(skipped.end(), platforms.begin(), platforms.end());
@@ -210,6 +274,8 @@ inline void ExpectSweepIgnored(const std::vector<TTarget>& Targets, const std::v
                 ASSERT_TRUE(TryEachValueFromAnotherProcess(
                     how, windows, batch, {noAccess.Address(), guard.Address(), writable.Address()}, asInput));
                 ApplicationLoop();
+                if (const std::wstring told = raised.Take(); !told.empty())
+                    ADD_FAILURE() << "raised while the batch was answered:" << told;
                 for (const auto& page : pages)
                     if (page.Page.Touched())
                         for (const TTarget& target : Targets) {
