@@ -701,6 +701,14 @@ TEST(ColumnStructure, TheOnlyColumnReadAsFixedIsWhereSelectionsStart)
          },
          -1},
         {"Ctrl+A", [](TAdvStringGrid* g) { CtrlKey(g, 'A'); }, -1},
+        {"the horizontal thumb dragged, the view following",
+         [](TAdvStringGrid* g) {
+             g->SetScrollSynch(true);
+             g->Perform(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 0);
+             g->Perform(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 5), 0);
+             g->Perform(WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+         },
+         -1},
         {"the selection hidden, then a row added",
          [](TAdvStringGrid* g) {
              g->HideSelection();
