@@ -701,6 +701,28 @@ TEST(ColumnStructure, TheOnlyColumnReadAsFixedIsWhereSelectionsStart)
          },
          -1},
         {"Ctrl+A", [](TAdvStringGrid* g) { CtrlKey(g, 'A'); }, -1},
+        {"sorted by its only column",
+         [](TAdvStringGrid* g) {
+             g->FocusCell(0, 3);
+             g->Sort(0, sdDescending);
+             g->Sort(0, sdAscending);
+         },
+         -1},
+        {"column states saved and loaded",
+         [](TAdvStringGrid* g) {
+             const String states = g->ColumnStatesToString();
+             g->FocusCell(0, 3);
+             g->StringToColumnStates(states);
+         },
+         -1},
+        {"column positions saved, set and loaded",
+         [](TAdvStringGrid* g) {
+             g->FocusCell(0, 2);
+             g->SaveColPositions();
+             g->SetColumnOrder();
+             g->LoadColPositions();
+         },
+         -1},
         {"the horizontal thumb dragged, the view following",
          [](TAdvStringGrid* g) {
              g->SetScrollSynch(true);
