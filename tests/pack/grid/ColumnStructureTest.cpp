@@ -464,6 +464,8 @@ TEST(ColumnStructure, RemovingEveryColumnAndBringingColumnsBackKeepsNoStoreBetwe
     for (int i = 0; i < 1000; ++i)
         round();
     const SIZE_T after = testing_support::MemoryInUse();
+    std::printf("every column removed and brought back, 1,000 rounds: %zu bytes before, %zu after\n",
+                static_cast<size_t>(before), static_cast<size_t>(after));
     EXPECT_LT(after, before + 64 * 1024) << "held " << before << " bytes before, " << after << " after";
     EXPECT_EQ(g->GetColCount(), 5);
     EXPECT_EQ(g->TotalColCount(), 5);
