@@ -16,6 +16,7 @@
 #include "Clipbrd.h"
 #include "EditCommands.h"
 #include "Menus.h"
+#include "MemorySupport.h"
 #include "MessageSweep.h"
 #include "ReflectingControls.h"
 #include "VclTestSupport.h"
@@ -499,4 +500,30 @@ TEST(ForeignMessages, EveryNumberFromAnotherProgramLeavesEveryWindowAlone)
         testing_support::PumpMessages();
         message_sweep::ExpectSweepIgnored({{"the control", control->GetHandle()}}, numbers);
     });
+}
+
+// The other program that stays for a table serves a thousand requests
+// through its pipe: this process holds no more memory after them than
+// before.
+TEST(ForeignMessages, AStayingOtherProgramServesAThousandRequestsHoldingNothing)
+{
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->Show();
+    const HWND wnd = form->GetHandle();
+    const TStayingPoster poster;
+    ASSERT_EQ(TStayingPoster::Current(), &poster);
+    const auto request = [&] { return TryFromAnotherProcess(hwPost, wnd, {WM_NULL}, 0, 0); };
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(request());
+    Application->ProcessMessages();
+    const SIZE_T before = testing_support::MemoryInUse();
+    int served = 0;
+    for (int i = 0; i < 1000; ++i)
+        served += request() ? 1 : 0;
+    Application->ProcessMessages();
+    const SIZE_T after = testing_support::MemoryInUse();
+    std::printf("a staying poster, 1,000 requests: %zu bytes before, %zu after\n", static_cast<size_t>(before),
+                static_cast<size_t>(after));
+    EXPECT_EQ(served, 1000);
+    EXPECT_LT(after, before + 64 * 1024) << "held " << before << " bytes before, " << after << " after";
 }
