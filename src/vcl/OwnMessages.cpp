@@ -524,6 +524,14 @@ bool DrawsOnAGivenDC(UINT Msg)
     }
 }
 
+// A control's request naming, in either value, memory this process cannot
+// read and write: no thread of ours hands a control such a record.
+bool RequestNamingUnusableMemory(UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    return IsControlRequest(Msg) && !Declared(Msg) &&
+           (!MayBeFollowed(WParam) || !MayBeFollowed(static_cast<ULONG_PTR>(LParam)));
+}
+
 // The edit commands (cut, copy, paste, clear, undo) take no values: one
 // that carries any is nobody's request, and from elsewhere it would change
 // or take the user's text all the same. Well-formed ones from anywhere stay
@@ -860,11 +868,15 @@ LRESULT CALLBACK PlatformWindowFront(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM L
     const WNDPROC next = FrontedWindows().Next(Wnd);
     if (!next)
         return DefWindowProcW(Wnd, Msg, WParam, LParam);
-    // An edit the platform makes within this thread (a label's, a dialog's)
-    // takes the user's typing with no procedure of ours before it: an edit
-    // command with values sent from elsewhere stops here. (Posted ones stop
-    // at the loops.) Decided before the watch starts, as for ours.
-    if (MalformedEditCommand(Msg, WParam, LParam) && ReceivedSendState() != ISMEX_NOSEND &&
+    // A window the platform makes within this thread (a label's edit, a
+    // list view's header) has no procedure of ours before it: an edit
+    // command with values, or a request naming memory here that nobody may
+    // touch, sent from elsewhere stops here. (Posted ones stop at the
+    // loops.) Another thread of ours may hand such a window a record of
+    // its own, so a request naming usable memory goes on. Decided before
+    // the watch starts, as for ours.
+    if (ReceivedSendState() != ISMEX_NOSEND &&
+        (MalformedEditCommand(Msg, WParam, LParam) || RequestNamingUnusableMemory(Msg, WParam, LParam)) &&
         !SentWithinThisThread(Wnd, Msg, WParam))
         return 0;
     LRESULT result;

@@ -16,6 +16,7 @@
 #include "Clipbrd.h"
 #include "EditCommands.h"
 #include "Menus.h"
+#include "MemorySupport.h"
 #include "MessageSweep.h"
 #include "ReflectingControls.h"
 #include "VclTestSupport.h"
@@ -409,6 +410,76 @@ TEST(ForeignMessages, NoPlatformMadeEditFollowsAnEditCommandThatCarriesValues)
     }
 }
 
+// A request that names memory of this program nobody may touch, from
+// another program, at a window the platform made within this thread (a
+// label's edit, a list view's header): no procedure of ours stands before
+// the platform's, and the platform copies none of these records across, so
+// the window would read or write at the address. (Memory that may be
+// written could be a record another thread of ours hands the window: such
+// a request goes on.)
+TEST(ForeignMessages, NoPlatformMadeWindowFollowsAnAddressInARequestFromAnotherProgram)
+{
+    const auto header = [](TWinControl* Control) {
+        return reinterpret_cast<HWND>(SendMessageW(Control->GetHandle(), LVM_GETHEADER, 0, 0));
+    };
+    const struct {
+        const char* Name;
+        TWinControl* (*MakeControl)(TWinControl* Parent);
+        std::function<HWND(TWinControl*)> MakeWindow;
+        std::vector<UINT> InLParam;  // requests with the address in lParam
+        std::vector<UINT> InWParam;  // and in wParam
+    } windows[] = {
+        {"list view's label edit", ReportListView, ListViewLabelEdit, {EM_SETCUEBANNER}, {EM_GETCUEBANNER}},
+        {"tree view's label edit", Plain<TTreeView>, TreeViewLabelEdit, {EM_SETCUEBANNER}, {EM_GETCUEBANNER}},
+        {"list view's header", ReportListView, header, {HDM_GETITEMW, HDM_SETITEMW, HDM_GETITEMRECT}, {}},
+    };
+    TGuardPage noAccess(TGuardPage::gkNoAccess), guarded(TGuardPage::gkGuard);
+    for (const auto& w : windows) {
+        TOwned<TForm> form(New<TForm>(nullptr));
+        form->SetBounds(100, 100, 400, 300);
+        TWinControl* control = w.MakeControl(form.get());
+        form->Show();
+        SetForegroundWindow(form->GetHandle());
+        Application->ProcessMessages();
+        const HWND wnd = w.MakeWindow(control);
+        ASSERT_TRUE(wnd) << w.Name;
+        for (TGuardPage* page : {&noAccess, &guarded})
+            for (const THow how : AllWays)
+                for (const bool inWParam : {false, true}) {
+                    const std::vector<UINT>& requests = inWParam ? w.InWParam : w.InLParam;
+                    if (requests.empty())
+                        continue;
+                    SCOPED_TRACE(testing::Message() << w.Name << ", " << HowNames[how]
+                                                    << (page == &guarded ? ", guarded page" : ", no-access page")
+                                                    << (inWParam ? ", in wParam" : ", in lParam"));
+                    page->Close(L"named");
+                    EXPECT_TRUE(inWParam ? TryFromAnotherProcess(how, wnd, requests, page->Address(), 64)
+                                         : TryFromAnotherProcess(how, wnd, requests, 0, page->Address()));
+                    Application->ProcessMessages();
+                    EXPECT_TRUE(IsWindow(wnd));
+                    EXPECT_FALSE(page->Touched());
+                }
+    }
+    // A request without an address from another program is still answered.
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBounds(100, 100, 400, 300);
+    TWinControl* tree = Plain<TTreeView>(form.get());
+    form->Show();
+    SetForegroundWindow(form->GetHandle());
+    Application->ProcessMessages();
+    const HWND edit = TreeViewLabelEdit(tree);
+    ASSERT_TRUE(edit);
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"label text"));
+    SendMessageW(edit, EM_SETSEL, 0, 0);
+    for (const THow how : AllWays) {
+        SCOPED_TRACE(HowNames[how]);
+        SendMessageW(edit, EM_SETSEL, 0, 0);
+        EXPECT_TRUE(TryFromAnotherProcess(how, edit, {EM_SETSEL}, 2, 5));
+        Application->ProcessMessages();
+        EXPECT_EQ(edit_commands::Selection(edit), std::make_pair(DWORD{2}, DWORD{5}));
+    }
+}
+
 // Every message number (a seeded sample in the suites) from another
 // program, with the address of a page nobody may touch or write, at the
 // application's window, a form, and a window of each kind of control on a
@@ -429,4 +500,30 @@ TEST(ForeignMessages, EveryNumberFromAnotherProgramLeavesEveryWindowAlone)
         testing_support::PumpMessages();
         message_sweep::ExpectSweepIgnored({{"the control", control->GetHandle()}}, numbers);
     });
+}
+
+// The other program that stays for a table serves a thousand requests
+// through its pipe: this process holds no more memory after them than
+// before.
+TEST(ForeignMessages, AStayingOtherProgramServesAThousandRequestsHoldingNothing)
+{
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->Show();
+    const HWND wnd = form->GetHandle();
+    const TStayingPoster poster;
+    ASSERT_EQ(TStayingPoster::Current(), &poster);
+    const auto request = [&] { return TryFromAnotherProcess(hwPost, wnd, {WM_NULL}, 0, 0); };
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(request());
+    Application->ProcessMessages();
+    const SIZE_T before = testing_support::MemoryInUse();
+    int served = 0;
+    for (int i = 0; i < 1000; ++i)
+        served += request() ? 1 : 0;
+    Application->ProcessMessages();
+    const SIZE_T after = testing_support::MemoryInUse();
+    std::printf("a staying poster, 1,000 requests: %zu bytes before, %zu after\n", static_cast<size_t>(before),
+                static_cast<size_t>(after));
+    EXPECT_EQ(served, 1000);
+    EXPECT_LT(after, before + 64 * 1024) << "held " << before << " bytes before, " << after << " after";
 }

@@ -134,7 +134,7 @@ void TGridDropTarget::TargetCell(POINT Pt, bool ColumnDrag, int& ACol, int& ARow
         const POINT P = g->ScreenToClient(Pt);
         const TRect last = g->CellRect(g->GetLeftCol(), g->GetRowCount() - 1);
         if (P.y >= last.bottom) {
-            ACol = g->GetFixedCols();
+            ACol = g->FirstNormalCol();
             ARow = g->GetRowCount() - 1;
             Append = true;
         }
@@ -238,7 +238,7 @@ void TGridDropTarget::DragMouseMove(POINT Pt, bool& Allow, TDropFormats DropForm
             ARow = 1;
             append = false;
         }
-        const TRect cell = g->CellRect(dd->GetOleEntireRows() ? g->GetFixedCols() : ACol, ARow);
+        const TRect cell = g->CellRect(dd->GetOleEntireRows() ? g->FirstNormalCol() : ACol, ARow);
         const int y = append ? cell.top + g->GetRowHeights(ARow) : cell.top;
         showAt(arwL, cell.left - 10, y - (arwL ? arwL->GetHeight() / 2 : 0));
         if (arwD)
@@ -262,7 +262,7 @@ void TGridDropTarget::DropText(POINT Pt, const String& S)
     const TPoint extent = g->MeasurePastedText(S);
     const int Cols = extent.x, Rows = extent.y;
     if (g->GetOptions().Contains(goRowSelect))
-        ACol = dd->GetOleEntireRows() ? 0 : g->GetFixedCols();
+        ACol = dd->GetOleEntireRows() ? 0 : g->FirstNormalCol();
     bool allow = true;
     if (g->OnOleDrop)
         g->OnOleDrop(g, ARow, ACol, S, allow);
@@ -309,8 +309,8 @@ void TGridDropTarget::DropText(POINT Pt, const String& S)
         }
         int c = 0, r = 0;
         g->PasteTextAt(ACol, ARow, S, c, r);
-        ACol = std::max(ACol, g->GetFixedCols());
-        const int right = g->GetOptions().Contains(goRowSelect) ? ACol + Cols - g->GetFixedCols()
+        ACol = std::max(ACol, g->FirstNormalCol());
+        const int right = g->GetOptions().Contains(goRowSelect) ? ACol + Cols - g->FirstNormalCol()
                                                                  : ACol + Cols - 1;
         g->SetSelection({ACol, ARow, std::min(std::max(right, ACol), g->GetColCount() - 1),
                          std::min(ARow + Rows, g->GetRowCount() - 1)});

@@ -73,10 +73,7 @@ void TAdvStringGrid::NotifyKeySelection()
 
 int TAdvStringGrid::NearestVisibleCol(int ACol)
 {
-    // FixedColAlways reads a fixed column also where the grid has only one
-    // column left: that one is then the only place to go.
-    const int last = GetColCount() - 1;
-    const int clamped = std::clamp(ACol, std::min(GetFixedCols(), last), last);
+    const int clamped = std::clamp(ACol, FirstNormalCol(), std::max(GetColCount() - 1, 0));
     if (GetColWidths(clamped) != 0)
         return clamped;
     const int step = clamped > GetCol() ? 1 : -1;

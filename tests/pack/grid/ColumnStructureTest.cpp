@@ -464,9 +464,72 @@ TEST(ColumnStructure, RemovingEveryColumnAndBringingColumnsBackKeepsNoStoreBetwe
     for (int i = 0; i < 1000; ++i)
         round();
     const SIZE_T after = testing_support::MemoryInUse();
+    std::printf("every column removed and brought back, 1,000 rounds: %zu bytes before, %zu after\n",
+                static_cast<size_t>(before), static_cast<size_t>(after));
     EXPECT_LT(after, before + 64 * 1024) << "held " << before << " bytes before, " << after << " after";
     EXPECT_EQ(g->GetColCount(), 5);
     EXPECT_EQ(g->TotalColCount(), 5);
+}
+
+// A key sent straight to the grid.
+void PlainKeyHere(TAdvStringGrid* g, WORD Key)
+{
+    g->Perform(WM_KEYDOWN, Key, 0);
+    g->Perform(WM_KEYUP, Key, 0);
+}
+
+// Two fixed columns, some hidden, every column removed: each road that
+// brings columns back leaves the fixed count within the columns shown,
+// the places on them, and the grid painting.
+TEST(ColumnStructure, TwoFixedColumnsSurviveEveryColumnRemovedAndBroughtBack)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TAdvStringGrid*)> Run;
+        int Cols;  // shown after
+    } roads[] = {
+        {"columns inserted before the one kept", [](TAdvStringGrid* g) { g->InsertCols(0, 3); }, 4},
+        {"ColCount raised", [](TAdvStringGrid* g) { g->SetColCount(4); }, 4},
+        {"ColCount raised, one hidden", [](TAdvStringGrid* g) {
+             g->SetColCount(4);
+             g->HideColumn(1);
+         }, 3},
+        {"ColCount raised, hidden ones shown", [](TAdvStringGrid* g) {
+             g->SetColCount(4);
+             g->HideColumns(0, 2);
+             g->UnHideColumnsAll();
+         }, 4},
+        {"the one left removed again", [](TAdvStringGrid* g) { g->RemoveCols(0, g->TotalColCount()); }, 1},
+        {"the one left hidden", [](TAdvStringGrid* g) { g->HideColumn(0); }, 1},
+    };
+    for (const bool always : {false, true})
+        for (const bool hiddenFirst : {false, true})
+            for (const auto& road : roads) {
+                SCOPED_TRACE(road.Name);
+                SCOPED_TRACE(always ? "FixedColAlways" : "");
+                SCOPED_TRACE(hiddenFirst ? "two hidden before" : "none hidden before");
+                TShownGrid<> g(6, 5);
+                g->SetOptions(g->GetOptions() + goRangeSelect);
+                g->SetFixedCols(2);
+                g->SetFixedColAlways(always);
+                g->SetCol(4);
+                if (hiddenFirst)
+                    g->HideColumns(2, 3);
+                try {
+                    g->RemoveCols(0, g->TotalColCount());
+                    ExpectPlacesInside(g.grid, "every column removed");
+                    road.Run(g.grid);
+                } catch (const Exception& e) {
+                    ADD_FAILURE() << "raised " << std::string(e.Message().begin(), e.Message().end());
+                }
+                EXPECT_EQ(g->GetColCount(), road.Cols);
+                ExpectPlacesInside(g.grid, "after");
+                EXPECT_LE(g->GetFixedCols(), std::max(g->GetColCount() - 1, always ? 1 : 0));
+                for (WORD key : {VK_RIGHT, VK_LEFT, VK_HOME, VK_END})
+                    EXPECT_NO_THROW(PlainKeyHere(g.grid, key));
+                ExpectPlacesInside(g.grid, "after the keys");
+                EXPECT_NO_THROW(PaintWhole(g.grid));
+            }
 }
 
 // With FixedColAlways the grid reads one fixed column even where it has
@@ -640,6 +703,36 @@ TEST(ColumnStructure, TheOnlyColumnReadAsFixedIsWhereSelectionsStart)
          },
          -1},
         {"Ctrl+A", [](TAdvStringGrid* g) { CtrlKey(g, 'A'); }, -1},
+        {"sorted by its only column",
+         [](TAdvStringGrid* g) {
+             g->FocusCell(0, 3);
+             g->Sort(0, sdDescending);
+             g->Sort(0, sdAscending);
+         },
+         -1},
+        {"column states saved and loaded",
+         [](TAdvStringGrid* g) {
+             const String states = g->ColumnStatesToString();
+             g->FocusCell(0, 3);
+             g->StringToColumnStates(states);
+         },
+         -1},
+        {"column positions saved, set and loaded",
+         [](TAdvStringGrid* g) {
+             g->FocusCell(0, 2);
+             g->SaveColPositions();
+             g->SetColumnOrder();
+             g->LoadColPositions();
+         },
+         -1},
+        {"the horizontal thumb dragged, the view following",
+         [](TAdvStringGrid* g) {
+             g->SetScrollSynch(true);
+             g->Perform(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), 0);
+             g->Perform(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 5), 0);
+             g->Perform(WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+         },
+         -1},
         {"the selection hidden, then a row added",
          [](TAdvStringGrid* g) {
              g->HideSelection();

@@ -874,6 +874,66 @@ TEST(GridDragDrop, TextFromAnotherWindowIsPastedAtTheCell)
     EXPECT_EQ(dropped.Right, 3);
 }
 
+// A grid left with one column, which FixedColAlways reads as fixed: text
+// dropped onto it lands in that column, whatever the settings that start a
+// drop at the first normal column, and the selection stays on the grid.
+TEST(GridDragDrop, TextDroppedOnTheOnlyColumnReadAsFixedLandsThere)
+{
+    const struct {
+        const char* Name;
+        bool RowSelect;
+        bool EntireRows;
+        bool BelowLastRow;  // dropped under the last row, appended
+        int Row;            // where the text lands
+    } cases[] = {
+        {"onto a cell", false, false, false, 3},
+        {"onto a cell, whole rows selected", true, false, false, 3},
+        {"onto a cell, whole rows dropped", true, true, false, 3},
+        {"under the last row, appended", false, true, true, 6},
+        {"under the last row, appended, whole rows selected", true, true, true, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDragForm f;
+        TAdvStringGrid* b = f.AddGrid(400, 5, 6);
+        b->SetFixedColAlways(true);
+        b->RemoveCols(1, 4);
+        ASSERT_EQ(b->GetColCount(), 1);
+        ASSERT_EQ(b->GetFixedCols(), 1);
+        if (c.RowSelect)
+            b->SetOptions(b->GetOptions() + goRowSelect);
+        TDragDropSettings* dd = b->GetDragDropSettings();
+        dd->SetOleDropTarget(true);
+        dd->SetOleEntireRows(c.EntireRows);
+        dd->SetOleAppendRows(c.BelowLastRow);
+        dd->SetOleInsertRows(c.BelowLastRow);
+        b->GetNavigation()->SetAllowClipboardAlways(true);
+        TOtherWindow other(f.form.get());
+        other.data->blocks = {{CF_UNICODETEXT, WideBytes(L"x")}};
+        f.Ready();
+        POINT over = CellCentre(b, 0, 3);
+        if (c.BelowLastRow) {
+            const TRect last = b->CellRect(0, b->GetRowCount() - 1);
+            over = b->ClientToScreen(POINT{(last.left + last.right) / 2, last.bottom + 40});
+        }
+        TDragSignals s;
+        other.Run(s, b, over);
+        EXPECT_TRUE(s.ended);
+        EXPECT_EQ(b->GetColCount(), 1);
+        if (b->GetRowCount() <= c.Row) {
+            ADD_FAILURE() << "the grid has " << b->GetRowCount() << " rows";
+            continue;
+        }
+        EXPECT_EQ(b->GetCells(0, c.Row), L"x") << "the dropped text is in the only column";
+        const TGridRect sel = b->GetSelection();
+        EXPECT_EQ(sel.Left, 0);
+        EXPECT_EQ(sel.Right, 0);
+        EXPECT_EQ(sel.Top, c.Row);
+        EXPECT_GE(b->GetCol(), 0);
+        EXPECT_LT(b->GetCol(), 1);
+    }
+}
+
 TEST(GridDragDrop, RichTextLinksAndCellBlocksFromAnotherWindowLandInTheCell)
 {
     const UINT rtfFormat = RegisterClipboardFormatW(L"Rich Text Format");

@@ -8,6 +8,7 @@
 #include "GridDragWalker.h"
 #include "MemorySupport.h"
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -1028,4 +1029,36 @@ TEST(UndoRedoIdentity, AMoveWithinTheGridUndoneAndRedoneGivesTheSameGridEachTime
             g.history->Undo();
             EXPECT_EQ(ColumnTexts(g.grid), start) << "undone at last: " << StoredPicture(g.grid);
         }
+}
+
+// The move within the grid of the test above, its redo gathering cells
+// after a sort of one column, undone and redone a thousand times: the
+// history keeps one note of the gathering, not one per run.
+TEST(UndoRedoIdentity, AMoveWithinTheGridUndoneAndRedoneAThousandTimesHoldsNoMoreMemory)
+{
+    TMoveGrid g;
+    ASSERT_EQ(g.Move(TPick::Block, {2, 3}, 6), DROPEFFECT_MOVE);
+    g.history->Undo();
+    TSortSettings* settings = g.grid->GetSortSettings();
+    settings->SetSingleColumn(true);
+    g.grid->Sort(2, sdDescending);
+    const String sorted = StoredPicture(g.grid);
+    g.history->Redo();
+    const String redone = StoredPicture(g.grid);
+    for (int i = 0; i < 20; ++i) {
+        g.history->Undo();
+        g.history->Redo();
+    }
+    const SIZE_T before = testing_support::MemoryInUse();
+    for (int i = 0; i < 1000; ++i) {
+        g.history->Undo();
+        g.history->Redo();
+    }
+    const SIZE_T after = testing_support::MemoryInUse();
+    std::printf("history of a move within the grid, 1,000 undos and redos: %zu bytes before, %zu after\n",
+                static_cast<size_t>(before), static_cast<size_t>(after));
+    EXPECT_LT(after, before + 64 * 1024) << "held " << before << " bytes before, " << after << " after";
+    EXPECT_EQ(StoredPicture(g.grid), redone);
+    g.history->Undo();
+    EXPECT_EQ(StoredPicture(g.grid), sorted);
 }

@@ -791,7 +791,7 @@ TEST(UndoRedoModel, LongRun)
     std::sscanf(value.c_str(), "%dx%d", &seeds, &steps);
     if (const size_t plus = value.find('+'); plus != std::string::npos)
         first = static_cast<unsigned>(std::strtoul(value.c_str() + plus + 1, nullptr, 10));
-    uint32_t kinds = value.find("short") != std::string::npos ? ShortRunKinds | Drags : AllKinds;
+    uint32_t kinds = value.find("short") != std::string::npos ? ShortRunKinds : AllKinds;
     if (value.find("nodrags") != std::string::npos)
         kinds &= ~Drags;
     RunSeeds(first, seeds, steps, kinds, value.find("noshrink") == std::string::npos);
