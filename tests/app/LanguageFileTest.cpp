@@ -91,13 +91,26 @@ void ReadEveryText(const std::wstring& File, int Needs)
     }
 }
 
+// The thread's clock steps in ticks of 10 to 16 ms: a mean is taken over at
+// least this much processor time (100 ns units), so that one tick more or
+// less moves it by a few hundredths, and over at most MostRepeats reads
+// where the clock does not move at all.
+constexpr ULONGLONG MeasuredTime = 5000000;
+constexpr int MostRepeats = 400;
+
+bool MeasureMore(int Done, int Repeats, ULONGLONG Total)
+{
+    return Done < Repeats || (Total < MeasuredTime && Done < MostRepeats);
+}
+
 // The mean processor time of reads of every text of a file written anew
 // each time (a file read before may be held by the platform), in 100 ns
-// units (the thread's clock is coarse).
+// units, over at least Repeats reads.
 ULONGLONG ReadTime(const TempDir& Dir, const std::string& Bytes, int Needs, int Repeats)
 {
     ULONGLONG total = 0;
-    for (int i = 0; i < Repeats; ++i) {
+    int i = 0;
+    for (; MeasureMore(i, Repeats, total); ++i) {
         const std::wstring file = Dir.File(L"languages-" + std::to_wstring(i) + L".lng");
         WriteBytes(file, Bytes);
         const ULONGLONG start = ThreadTime();
@@ -105,15 +118,16 @@ ULONGLONG ReadTime(const TempDir& Dir, const std::string& Bytes, int Needs, int 
         total += ThreadTime() - start;
         DeleteFileW(file.c_str());
     }
-    return total / Repeats;
+    return total / static_cast<ULONGLONG>(i);
 }
 
 // The mean processor time of a read of one key from a file written anew
-// each time, in 100 ns units (the thread's clock is coarse).
+// each time, in 100 ns units, over at least Repeats reads.
 ULONGLONG OneKeyTime(const TempDir& Dir, const std::string& Bytes, int Repeats)
 {
     ULONGLONG total = 0;
-    for (int i = 0; i < Repeats; ++i) {
+    int i = 0;
+    for (; MeasureMore(i, Repeats, total); ++i) {
         const std::wstring file = Dir.File(L"one-" + std::to_wstring(i) + L".lng");
         WriteBytes(file, Bytes);
         TOwned<TIniFile> ini(New<TIniFile>(file));
@@ -123,7 +137,7 @@ ULONGLONG OneKeyTime(const TempDir& Dir, const std::string& Bytes, int Repeats)
         ini.reset();
         DeleteFileW(file.c_str());
     }
-    return total / Repeats;
+    return total / static_cast<ULONGLONG>(i);
 }
 
 FILETIME LastWriteTime(const std::wstring& File)
