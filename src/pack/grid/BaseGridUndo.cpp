@@ -789,25 +789,27 @@ void TAdvGridUndoRedo::NoteEnd(TCellJournal& Journal)
     // change with its own items in between: what counts is where it stands.
     // Any other text is known only by where it lies.
     std::unordered_set<TUndoCell> seen;
-    for (const TCellShift& shift : Journal.Shifts) {
-        for (TUndoCell place : shift.Places) {
-            if (!seen.insert(place).second)
-                continue;
-            TUndoCell occupant = 0;
-            if (const auto here = FHere.find(place); here != FHere.end())
-                occupant = here->second;
-            else if (FAway.count(place) == 0)
-                occupant = place;
-            if (occupant != 0 && Named(occupant)) {
-                Journal.Cells.emplace_back(occupant, place);
-                continue;
+    for (const std::vector<TCellShift>* shifts : {&Journal.Shifts, &Journal.BackShifts}) {
+        for (const TCellShift& shift : *shifts) {
+            for (TUndoCell place : shift.Places) {
+                if (!seen.insert(place).second)
+                    continue;
+                TUndoCell occupant = 0;
+                if (const auto here = FHere.find(place); here != FHere.end())
+                    occupant = here->second;
+                else if (FAway.count(place) == 0)
+                    occupant = place;
+                if (occupant != 0 && Named(occupant)) {
+                    Journal.Cells.emplace_back(occupant, place);
+                    continue;
+                }
+                String text;
+                if (PlaceText(place, text))
+                    Journal.Texts.emplace_back(place, std::move(text));
             }
-            String text;
-            if (PlaceText(place, text))
-                Journal.Texts.emplace_back(place, std::move(text));
+            for (const auto& [cell, from, to] : shift.Names)
+                Journal.Cells.emplace_back(cell, Where(cell));
         }
-        for (const auto& [cell, from, to] : shift.Names)
-            Journal.Cells.emplace_back(cell, Where(cell));
     }
 }
 
@@ -937,13 +939,10 @@ bool TAdvGridUndoRedo::ApplyItems(int First, int End, bool Undoing)
     TCellJournal journal;
     journal.Undoing = Undoing;
     if (const auto last = FJournals.find(step); last != FJournals.end()) {
-        if (AsLeft(last->second)) {
-            if (last->second.Undoing != Undoing && !last->second.Back)
-                before = std::move(last->second);
-            else if (last->second.Undoing == Undoing && last->second.Back) {
-                journal.Shifts = std::move(last->second.Shifts);
-                FReplay = journal.Shifts.size();
-            }
+        if (last->second.Undoing != Undoing && AsLeft(last->second)) {
+            before.Shifts = std::move(last->second.Shifts);
+            journal.Shifts = std::move(last->second.BackShifts);
+            FReplay = journal.Shifts.size();
         }
         FJournals.erase(last);
     }
@@ -1001,14 +1000,12 @@ bool TAdvGridUndoRedo::ApplyItems(int First, int End, bool Undoing)
     FJournal = nullptr;
     moveBack();
     // Moved back, the gathering is kept for the next run the way it was
-    // made, unless this run gathered anew.
-    if (journal.Shifts.empty() && !before.Shifts.empty()) {
-        journal = std::move(before);
-        journal.Back = true;
-    }
+    // made, beside what this run gathered anew: that run undoes this one's
+    // gathering and makes the other again, in the reverse order.
+    journal.BackShifts = std::move(before.Shifts);
     journal.Texts.clear();
     journal.Cells.clear();
-    if (!journal.Shifts.empty()) {
+    if (!journal.Shifts.empty() || !journal.BackShifts.empty()) {
         NoteEnd(journal);
         FJournals.emplace(step, std::move(journal));
     }

@@ -214,9 +214,10 @@ private:
     };
     struct TCellJournal {
         bool Undoing = false;
-        // Moved back by the last run the other way.
-        bool Back = false;
+        // What the run gathered, and what it moved back of the gathering of
+        // the run the other way before it.
         std::vector<TCellShift> Shifts;
+        std::vector<TCellShift> BackShifts;
         std::vector<std::pair<TUndoCell, String>> Texts;
         std::vector<std::pair<TUndoCell, TUndoCell>> Cells;
     };

@@ -779,6 +779,17 @@ TEST(UndoRedoModel, ShortRunWithDrags)
     RunSeeds(1, 5, 300, DragRunKinds);
 }
 
+// The start of seed 85 with drags: a move within a grid, recorded after
+// an undo, redone while a step before it had out a row that stood in the
+// grid when the move's last undo gathered into the row it put in, moves
+// that gathering back and gathers for the row it takes out; its next undo
+// makes the first gathering again rather than gathering anew, so that the
+// second undo and redo rounds give what the first gave.
+TEST(UndoRedoModel, SeedWithAMoveRedoneAfterAnEarlierStepTookARowOut)
+{
+    RunSeeds(85, 1, 520, DragRunKinds);
+}
+
 // The long run, asked for by TAVELIN_UNDO_MODEL (see the top of this file).
 TEST(UndoRedoModel, LongRun)
 {
