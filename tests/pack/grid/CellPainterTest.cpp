@@ -91,6 +91,24 @@ bool Between(COLORREF p, TColor a, TColor b)
            in(GetBValue(p), GetBValue(a), GetBValue(b));
 }
 
+// The red pixels a window shows in an area, read back from its own device context.
+std::vector<TPoint> RedOnScreen(HWND Wnd, const TRect& Area)
+{
+    TWindowDC dc(Wnd);
+    TOwned<TBitmap> shot(New<TBitmap>());
+    shot->SetPixelFormat(pf32bit);
+    shot->SetSize(Area.Width(), Area.Height());
+    BitBlt(shot->GetCanvas()->GetHandle(), 0, 0, Area.Width(), Area.Height(), dc.Get(), Area.left, Area.top, SRCCOPY);
+    std::vector<TPoint> red;
+    for (int y = 0; y < Area.Height(); ++y) {
+        const auto* row = static_cast<const DWORD*>(shot->GetScanLine(y));
+        for (int x = 0; x < Area.Width(); ++x)
+            if ((row[x] & 0xFFFFFF) == 0xFF0000)
+                red.push_back(TPoint(Area.left + x, Area.top + y));
+    }
+    return red;
+}
+
 struct CellPainter : testing::Test {
     TForm* form = nullptr;
     TAdvStringGrid* grid = nullptr;
@@ -1450,23 +1468,6 @@ TEST_F(CellPainter, OnePixelBordersShowWholeInEveryLookAtEveryLineWidth)
     };
     const HWND wnd = grid->GetHandle();
     const TRect client(0, 0, 6 * CW, 10 * RH);
-    // The red pixels the window shows in an area, read back from its own device context.
-    const auto redOnScreen = [wnd](const TRect& area) {
-        TWindowDC dc(wnd);
-        TOwned<TBitmap> shot(New<TBitmap>());
-        shot->SetPixelFormat(pf32bit);
-        shot->SetSize(area.Width(), area.Height());
-        BitBlt(shot->GetCanvas()->GetHandle(), 0, 0, area.Width(), area.Height(), dc.Get(), area.left, area.top,
-               SRCCOPY);
-        std::vector<TPoint> red;
-        for (int y = 0; y < area.Height(); ++y) {
-            const auto* row = static_cast<const DWORD*>(shot->GetScanLine(y));
-            for (int x = 0; x < area.Width(); ++x)
-                if ((row[x] & 0xFFFFFF) == 0xFF0000)
-                    red.push_back(TPoint(area.left + x, area.top + y));
-        }
-        return red;
-    };
     const auto within = [](const std::vector<TPoint>& points, const TRect& area) {
         std::vector<TPoint> in;
         for (const TPoint p : points)
@@ -1481,7 +1482,7 @@ TEST_F(CellPainter, OnePixelBordersShowWholeInEveryLookAtEveryLineWidth)
             RECT all = client;
             InvalidateRect(wnd, &all, FALSE);
             UpdateWindow(wnd);
-            const std::vector<TPoint> whole = redOnScreen(client);
+            const std::vector<TPoint> whole = RedOnScreen(wnd, client);
             for (const auto& c : cells) {
                 SCOPED_TRACE(testing::Message() << l.name << " look, grid lines " << lineWidth << ", " << c.what);
                 const TRect own = Cell(c.cell.x, c.cell.y);
@@ -1534,7 +1535,7 @@ TEST_F(CellPainter, OnePixelBordersShowWholeInEveryLookAtEveryLineWidth)
                 RECT cellRect = grid->CellRect(c.cell.x, c.cell.y);
                 InvalidateRect(wnd, &cellRect, FALSE);
                 UpdateWindow(wnd);
-                const std::vector<TPoint> alone = within(redOnScreen(around), reach);
+                const std::vector<TPoint> alone = within(RedOnScreen(wnd, around), reach);
                 if (alone != onItsCell) {
                     std::vector<TPoint> onlyOne;
                     for (const TPoint p : alone)
@@ -1586,21 +1587,6 @@ TEST_F(CellPainter, FixedCellsKeepEverySideOnTheirOwnPixels)
         {"fixed lines only", noLines + goFixedVertLine + goFixedHorzLine},
         {"normal lines only", noLines + goVertLine + goHorzLine},
     };
-    // Where the window shows red in an area, read back from its own device context.
-    const auto redOnScreen = [wnd](const TRect& area) {
-        TWindowDC dc(wnd);
-        TOwned<TBitmap> shot(New<TBitmap>());
-        shot->SetPixelFormat(pf32bit);
-        shot->SetSize(area.Width(), area.Height());
-        BitBlt(shot->GetCanvas()->GetHandle(), 0, 0, area.Width(), area.Height(), dc.Get(), area.left, area.top,
-               SRCCOPY);
-        std::vector<TPoint> red;
-        for (int y = 0; y < area.Height(); ++y)
-            for (int x = 0; x < area.Width(); ++x)
-                if ((static_cast<const DWORD*>(shot->GetScanLine(y))[x] & 0xFFFFFF) == 0xFF0000)
-                    red.push_back(TPoint(area.left + x, area.top + y));
-        return red;
-    };
     // The cells of the table and their neighbours.
     RECT block = TRect(0, 0, 5 * CW, 6 * RH);
     for (const auto& l : lines) {
@@ -1616,7 +1602,7 @@ TEST_F(CellPainter, FixedCellsKeepEverySideOnTheirOwnPixels)
                     UpdateWindow(wnd);
                     const TRect own = Cell(c.cell.x, c.cell.y);
                     const TRect around(own.left - CW, own.top - RH, own.right + CW, own.bottom + RH);
-                    const std::vector<TPoint> whole = redOnScreen(around);
+                    const std::vector<TPoint> whole = RedOnScreen(wnd, around);
                     ASSERT_FALSE(whole.empty()) << "the side shows";
                     const TRect reach(c.fixed && side == cbLeft ? own.left - 1 : own.left, own.top, own.right,
                                       own.bottom);
@@ -1646,7 +1632,7 @@ TEST_F(CellPainter, FixedCellsKeepEverySideOnTheirOwnPixels)
                         RECT alone = grid->CellRect(c.cell.x + r.at.x, c.cell.y + r.at.y);
                         InvalidateRect(wnd, &alone, FALSE);
                         UpdateWindow(wnd);
-                        std::vector<TPoint> after = redOnScreen(around);
+                        std::vector<TPoint> after = RedOnScreen(wnd, around);
                         std::erase_if(after, [&own](const TPoint p) { return p.x < own.left; });
                         EXPECT_EQ(after, kept) << "after " << r.what << " repainted alone";
                     }

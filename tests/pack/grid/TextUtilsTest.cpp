@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include "HTMLUtils.h"
 #include <cstdio>
-#include <cstdlib>
 #include <cwctype>
 #include <functional>
 #include <iterator>
@@ -18,12 +17,13 @@ using namespace datagrid_test;
 
 namespace {
 
+// Every stored cell, hidden columns included.
 std::vector<String> AllCells(TAdvStringGrid* Grid)
 {
     std::vector<String> all;
     for (int r = 0; r < Grid->GetRowCount(); ++r)
-        for (int c = 0; c < Grid->GetColCount(); ++c)
-            all.push_back(Grid->GetCells(c, r));
+        for (int c = 0; c < Grid->TotalColCount(); ++c)
+            all.push_back(Grid->GetRawCell(c, r));
     return all;
 }
 
@@ -346,15 +346,6 @@ TTrial Draw(unsigned seed, int steps)
     return t;
 }
 
-std::vector<String> StoredCells(TAdvStringGrid* g)
-{
-    std::vector<String> all;
-    for (int r = 0; r < g->GetRowCount(); ++r)
-        for (int c = 0; c < g->TotalColCount(); ++c)
-            all.push_back(g->GetRawCell(c, r));
-    return all;
-}
-
 void Apply(TAdvStringGrid* g, const TStep& s)
 {
     if (s.on && s.mark) {
@@ -408,23 +399,23 @@ std::optional<std::string> Fault(const TTrial& t, TCounts* counts = nullptr)
         g->MergeCells(1, 1, 2, 2);
     if (t.hidden >= 0)
         g->HideColumn(t.hidden);
-    const auto before = StoredCells(g.grid);
+    const auto before = AllCells(g.grid);
     for (size_t i = 0; i < t.steps.size(); ++i) {
-        const auto cells = StoredCells(g.grid);
+        const auto cells = AllCells(g.grid);
         Apply(g.grid, t.steps[i]);
         if (counts) {
             ++counts->steps;
-            if (StoredCells(g.grid) != cells)
+            if (AllCells(g.grid) != cells)
                 ++(t.steps[i].on ? counts->changedOn : counts->changedOff);
         }
-        if (t.steps[i].again && StoredCells(g.grid) != cells)
+        if (t.steps[i].again && AllCells(g.grid) != cells)
             return "step " + std::to_string(i) + ", put on again, changed the cells";
     }
     if (t.unmarkFirst)
         g->UnMarkInGrid(true);
     g->UnHilightInGrid(true);
     g->UnMarkInGrid(true);
-    const auto after = StoredCells(g.grid);
+    const auto after = AllCells(g.grid);
     for (size_t i = 0; i < before.size(); ++i)
         if (after[i] != before[i])
             return (testing::Message() << "cell " << i << ": \"" << before[i] << "\" came back \"" << after[i] << "\"")
@@ -448,13 +439,12 @@ std::string Describe(const TTrial& t)
     return out.GetString();
 }
 
-TCounts RunSeeds(unsigned first, int seeds, int steps)
+void RunSeeds(unsigned first, int seeds, int steps, TCounts* counts = nullptr)
 {
-    TCounts counts;
     int failures = 0;
     for (unsigned seed = first; seed < first + static_cast<unsigned>(seeds) && failures < 3; ++seed) {
         TTrial t = Draw(seed, steps);
-        if (!Fault(t, &counts))
+        if (!Fault(t, counts))
             continue;
         // Shorter: fewer steps, then fewer texts.
         for (bool cut = true; cut;) {
@@ -484,7 +474,6 @@ TCounts RunSeeds(unsigned first, int seeds, int steps)
         ++failures;
         ADD_FAILURE() << "seed " << seed << ": " << *Fault(t) << "\n" << Describe(t);
     }
-    return counts;
 }
 
 } // namespace highlight_model
@@ -497,19 +486,14 @@ TEST(TextUtils, RandomHighlightsAndMarksComeOffAsTheCellsWere)
 // The long run, asked for by TAVELIN_HIGHLIGHT_MODEL (see above the model).
 TEST(TextUtils, RandomHighlightsLongRun)
 {
-    const char* asked = std::getenv("TAVELIN_HIGHLIGHT_MODEL");
-    if (!asked || !*asked)
+    const auto run = AskedLongRun("TAVELIN_HIGHLIGHT_MODEL", 2000, 40);
+    if (!run)
         GTEST_SKIP() << "set TAVELIN_HIGHLIGHT_MODEL, e.g. 2000x40";
-    const std::string value = asked;
-    int seeds = 2000, steps = 40;
-    unsigned first = 1;
-    std::sscanf(value.c_str(), "%dx%d", &seeds, &steps);
-    if (const size_t plus = value.find('+'); plus != std::string::npos)
-        first = static_cast<unsigned>(std::strtoul(value.c_str() + plus + 1, nullptr, 10));
-    const highlight_model::TCounts counts = highlight_model::RunSeeds(first, seeds, steps);
+    highlight_model::TCounts counts;
+    highlight_model::RunSeeds(run->first, run->seeds, run->steps, &counts);
     std::printf("%d seeds of %d steps from seed %u: %ld steps, %ld highlights and marks and %ld removals changed "
                 "cells\n",
-                seeds, steps, first, counts.steps, counts.changedOn, counts.changedOff);
+                run->seeds, run->steps, run->first, counts.steps, counts.changedOn, counts.changedOff);
 }
 
 TEST(TextUtils, TheSearchTextIsFoundAsTypedAndUnhighlightingRepaints)
