@@ -219,10 +219,10 @@ String HighlightHTMLText(const String& Text, const String& Search, const String&
     const String tag = HTMLUpperCase(Tag);
     const String open = TagText(L"<", tag);
     const String close = TagText(L"</", tag);
-    // Highlights are not nested: earlier ones go first.
-    String text = Text;
-    RemoveAllNoCase(text, open);
-    RemoveAllNoCase(text, close);
+    // Highlights are not nested: earlier ones go first, and with them the
+    // entities they wrote into a plain text, which would otherwise stay as
+    // typed text and be encoded once more.
+    const String text = UnhighlightHTMLText(Text, Tag);
 
     const String search = DoCase ? Search : HTMLUpperCase(Search);
     const bool markup = text.find(L"</") != String::npos;

@@ -24,7 +24,8 @@ String SpacesToNbsp(const String& Text);
 
 // Wraps every occurrence of Search in the visible text in <Tag> and </Tag>
 // (the tag name upper-cased); with FullText only a text equal to Search as
-// a whole. Highlights already present are removed first.
+// a whole. Highlights already present are removed first, as by
+// UnhighlightHTMLText, so that a highlight put on again gives what one gives.
 String HighlightHTMLText(const String& Text, const String& Search, const String& Tag, bool DoCase,
                          bool FullText);
 // Removes every <Tag> and </Tag> (any case); a text that held markup only

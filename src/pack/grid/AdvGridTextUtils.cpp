@@ -4,8 +4,10 @@
 //
 // A highlight of a plain text (one without markup) makes it markup and so
 // encodes its "&", quotes, "<" and ">"; taking the highlight out of such a
-// cell decodes them again, so that the cell reads as before. A cell that
-// holds no highlight keeps its entities as they are.
+// cell decodes them again, so that the cell reads as before; a highlight put
+// on again first takes the earlier one off that way, rather than encoding
+// its entities once more. A cell that holds no highlight keeps its entities
+// as they are.
 //
 // The search text goes to the highlighter as typed, not entity-encoded: the
 // highlighter compares it with the text as shown (a marked-up cell's

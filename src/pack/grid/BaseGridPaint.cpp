@@ -229,15 +229,26 @@ void TBaseGrid::DrawGridCell(TCanvas* ACanvas, int ACol, int ARow, TRect ARect, 
     pen->SetStyle(psSolid);
     // The node tree draws its own lines down the first column.
     const bool nodeColumn = ARow >= fixedRows && realCol == 0 && HasNodes();
-    if (((options.Contains(goHorzLine) && !isFixed) || (options.Contains(goFixedHorzLine) && isFixed)) &&
-        !nodeColumn) {
-        ACanvas->MoveTo(ARect.left - offset + 1, ARect.bottom - offset);
-        ACanvas->LineTo(ARect.right - offset + 1, ARect.bottom - offset);
-    }
-    if ((options.Contains(goVertLine) && !isFixed) || (options.Contains(goFixedVertLine) && isFixed)) {
-        const int x = UseRightToLeftAlignment() ? ARect.right - offset + 1 : ARect.right - offset;
-        ACanvas->MoveTo(x, ARect.bottom - offset);
-        ACanvas->LineTo(x, ARect.top - offset);
+    {
+        // A wide pen's ends reach past the cell into the last pixels of the
+        // cells above and beside it, over a fixed cell's borders there, and
+        // only in a whole paint: the lines stay on the cell's own pixels (a
+        // mirrored right line lies one pixel further right).
+        std::optional<TClipToRect> onItsPixels;
+        if (pen->GetWidth() > 1)
+            onItsPixels.emplace(ACanvas->GetHandle(),
+                                TRect(ARect.left, ARect.top, ARect.right + (UseRightToLeftAlignment() ? 1 : 0),
+                                      ARect.bottom));
+        if (((options.Contains(goHorzLine) && !isFixed) || (options.Contains(goFixedHorzLine) && isFixed)) &&
+            !nodeColumn) {
+            ACanvas->MoveTo(ARect.left - offset + 1, ARect.bottom - offset);
+            ACanvas->LineTo(ARect.right - offset + 1, ARect.bottom - offset);
+        }
+        if ((options.Contains(goVertLine) && !isFixed) || (options.Contains(goFixedVertLine) && isFixed)) {
+            const int x = UseRightToLeftAlignment() ? ARect.right - offset + 1 : ARect.right - offset;
+            ACanvas->MoveTo(x, ARect.bottom - offset);
+            ACanvas->LineTo(x, ARect.top - offset);
+        }
     }
 
     TRect content = ARect;

@@ -186,6 +186,53 @@ TEST(HTMLHighlight, AWholeTextHighlightComesOffAsTheTextWas)
         }
 }
 
+// A highlight applied again before the first comes off gives what the
+// first gave, and taking it off then gives the text back: the earlier
+// highlight's entities go with its tags, instead of staying as text to be
+// encoded once more. Plain texts with characters the highlight encodes,
+// texts without any and marked-up texts, highlighted whole or in part.
+TEST(HTMLHighlight, AHighlightAppliedAgainComesOffAsTheTextWas)
+{
+    EXPECT_EQ(HighlightHTMLText(L"<HI>caf&eacute;</HI>", L"caf\u00E9", L"hi", false, true),
+              L"<HI>caf&eacute;</HI>");
+    EXPECT_EQ(HighlightHTMLText(L"a&amp;<HI>b</HI>", L"&", L"hi", false, false), L"a<HI>&amp;</HI>b");
+    const String texts[] = {
+        L"caf\u00E9",
+        L"a&b",
+        L"a<b",
+        L"x > y",
+        L"say \"so\"",
+        L"\u00A9 2024",
+        L"\u20AC 5 & more",
+        L"\u00AB quoted \u00BB",
+        L"\u00C5ngstr\u00F6m & \u00D8re",
+        L"caf&eacute; as typed",
+        L"AT&amp;T",
+        L"&lt;b&gt;",
+        L"x*amp;\u00E9",
+        L"a<b>",
+        L"plain words",
+        L"<b>bold</b> & \u00E9",
+    };
+    for (const String& text : texts)
+        for (const wchar_t* tag : {L"hi", L"e"}) {
+            SCOPED_TRACE(testing::Message() << "tag " << tag << ": " << text);
+            const String whole = HighlightHTMLText(text, text, tag, true, true);
+            const String wholeAgain = HighlightHTMLText(whole, text, tag, true, true);
+            EXPECT_EQ(wholeAgain, whole);
+            EXPECT_EQ(UnhighlightHTMLText(wholeAgain, tag), text) << wholeAgain;
+            // In part: the first character, then the last, then the first again.
+            const String first = text.substr(0, 1), last = text.substr(text.size() - 1);
+            const String once = HighlightHTMLText(text, first, tag, true, false);
+            const String twice = HighlightHTMLText(once, last, tag, true, false);
+            EXPECT_EQ(twice, HighlightHTMLText(text, last, tag, true, false));
+            EXPECT_EQ(UnhighlightHTMLText(twice, tag), text) << twice;
+            const String thrice = HighlightHTMLText(twice, first, tag, true, false);
+            EXPECT_EQ(thrice, once);
+            EXPECT_EQ(UnhighlightHTMLText(thrice, tag), text) << thrice;
+        }
+}
+
 // Random texts of letters, named and markup characters, entity names and
 // tags, highlighted in part or whole with either tag, come back as they
 // were. A failing text is cut down token by token to the shortest that

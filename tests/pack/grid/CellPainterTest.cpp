@@ -91,6 +91,24 @@ bool Between(COLORREF p, TColor a, TColor b)
            in(GetBValue(p), GetBValue(a), GetBValue(b));
 }
 
+// The red pixels a window shows in an area, read back from its own device context.
+std::vector<TPoint> RedOnScreen(HWND Wnd, const TRect& Area)
+{
+    TWindowDC dc(Wnd);
+    TOwned<TBitmap> shot(New<TBitmap>());
+    shot->SetPixelFormat(pf32bit);
+    shot->SetSize(Area.Width(), Area.Height());
+    BitBlt(shot->GetCanvas()->GetHandle(), 0, 0, Area.Width(), Area.Height(), dc.Get(), Area.left, Area.top, SRCCOPY);
+    std::vector<TPoint> red;
+    for (int y = 0; y < Area.Height(); ++y) {
+        const auto* row = static_cast<const DWORD*>(shot->GetScanLine(y));
+        for (int x = 0; x < Area.Width(); ++x)
+            if ((row[x] & 0xFFFFFF) == 0xFF0000)
+                red.push_back(TPoint(Area.left + x, Area.top + y));
+    }
+    return red;
+}
+
 struct CellPainter : testing::Test {
     TForm* form = nullptr;
     TAdvStringGrid* grid = nullptr;
@@ -1399,6 +1417,140 @@ TEST_F(CellPainter, ABorderSurvivesItsNeighbourRepaintingAlone)
     grid->OnGetCellBorder = nullptr;
 }
 
+// A one-pixel border on every side of a fixed row's cell, a fixed column's,
+// the corner's, a fixed right column's and a normal cell, in every look and
+// at every grid line width. Each side shows one pixel across its middle and
+// nothing of it lies beyond its cell (a fixed cell's left side may start on
+// the pixel left of it); a fixed cell's top and bottom sides span its whole
+// width and its left and right sides its height but the fixed line's row,
+// as the cell's content rectangle grown by one pixel gives them. The whole
+// grid painted shows each cell as the cell painted alone does: wide grid
+// lines of the cells around it do not paint over its sides. In the looks
+// whose fixed cells get 3D edges, the edges are drawn after the borders and
+// lie on some sides of fixed cells: those sides are only kept on their cell.
+// The five cells lie apart, so that no cell's neighbours show another's red.
+TEST_F(CellPainter, OnePixelBordersShowWholeInEveryLookAtEveryLineWidth)
+{
+    grid->SetFixedRightCols(1);
+    const struct {
+        const char* what;
+        TPoint cell;
+        bool fixed;
+    } cells[] = {
+        {"a fixed row's cell", {2, 0}, true},    {"a fixed column's cell", {0, 2}, true},
+        {"the corner's cell", {0, 0}, true},     {"a fixed right column's cell", {5, 2}, true},
+        {"a normal cell", {2, 2}, false},
+    };
+    grid->OnGetCellBorder = [&cells](TObject*, int ARow, int ACol, TPen* APen, TCellBorders& Borders) {
+        for (const auto& c : cells)
+            if (c.cell.x == ACol && c.cell.y == ARow) {
+                Borders = TCellBorders{cbLeft, cbTop, cbRight, cbBottom};
+                APen->SetColor(clRed);
+                APen->SetWidth(1);
+            }
+    };
+    const struct {
+        TGridLook look;
+        const char* name;
+        bool edges;              // fixed cells get 3D edges over their borders
+        TCellBorders underEdges; // the sides of a fixed cell the edges lie on
+    } looks[] = {
+        {glStandard, "standard", false, {}},
+        {glSoft, "soft", true, {cbTop, cbRight, cbBottom}},
+        {glClassic, "classic", true, {}},
+        {glPack, "pack", true, {cbTop, cbBottom}},
+        {glXP, "XP", true, {cbTop, cbBottom}},
+        {glListView, "list view", false, {}},
+        {glVista, "Vista", false, {}},
+        {glWin7, "Windows 7", false, {}},
+        {glOffice2007, "Office 2007", false, {}},
+        {glCustom, "custom", false, {}},
+    };
+    const HWND wnd = grid->GetHandle();
+    const TRect client(0, 0, 6 * CW, 10 * RH);
+    const auto within = [](const std::vector<TPoint>& points, const TRect& area) {
+        std::vector<TPoint> in;
+        for (const TPoint p : points)
+            if (area.Contains(p))
+                in.push_back(p);
+        return in;
+    };
+    for (const auto& l : looks)
+        for (int lineWidth = 0; lineWidth <= 4; ++lineWidth) {
+            grid->SetLook(l.look);
+            grid->SetGridLineWidth(lineWidth);
+            RECT all = client;
+            InvalidateRect(wnd, &all, FALSE);
+            UpdateWindow(wnd);
+            const std::vector<TPoint> whole = RedOnScreen(wnd, client);
+            for (const auto& c : cells) {
+                SCOPED_TRACE(testing::Message() << l.name << " look, grid lines " << lineWidth << ", " << c.what);
+                const TRect own = Cell(c.cell.x, c.cell.y);
+                const TRect reach(own.left - (c.fixed ? 1 : 0), own.top, own.right, own.bottom);
+                const TRect around(std::max<int>(0, own.left - CW), std::max<int>(0, own.top - RH),
+                                   std::min<int>(client.right, own.right + CW), own.bottom + RH);
+                const std::vector<TPoint> red = within(whole, around);
+                const std::vector<TPoint> onItsCell = within(red, reach);
+                EXPECT_EQ(onItsCell.size(), red.size()) << "red beyond the cell";
+                const int midX = own.left + CW / 2, midY = own.top + RH / 2;
+                const auto count = [&onItsCell](const TRect& strip) {
+                    return std::count_if(onItsCell.begin(), onItsCell.end(),
+                                         [&strip](const TPoint p) { return strip.Contains(p); });
+                };
+                // The most red pixels in one column (or one row) of a strip.
+                const auto longest = [&onItsCell](const TRect& strip, bool columns) {
+                    std::vector<int> lines(columns ? strip.Width() : strip.Height());
+                    int most = 0;
+                    for (const TPoint p : onItsCell)
+                        if (strip.Contains(p))
+                            most = std::max(most, ++lines[columns ? p.x - strip.left : p.y - strip.top]);
+                    return most;
+                };
+                const struct {
+                    TCellBorder side;
+                    const char* name;
+                    TRect across; // a strip across the side's middle
+                    TRect half;   // the half of the cell the side lies in
+                } sides[] = {
+                    {cbLeft, "left", TRect(reach.left, midY, midX, midY + 1),
+                     TRect(reach.left, own.top, midX, own.bottom)},
+                    {cbRight, "right", TRect(midX, midY, own.right, midY + 1),
+                     TRect(midX, own.top, own.right, own.bottom)},
+                    {cbTop, "top", TRect(midX, own.top, midX + 1, midY), TRect(own.left, own.top, own.right, midY)},
+                    {cbBottom, "bottom", TRect(midX, midY, midX + 1, own.bottom),
+                     TRect(own.left, midY, own.right, own.bottom)},
+                };
+                for (const auto& s : sides) {
+                    if (c.fixed && l.underEdges.Contains(s.side))
+                        continue;
+                    EXPECT_EQ(count(s.across), 1) << s.name << " side across its middle";
+                    // A fixed cell's sides run its whole width and its whole
+                    // height down to its fixed line, meeting at the corners
+                    // (where 3D edges may lie over their ends).
+                    const bool upright = s.side == cbLeft || s.side == cbRight;
+                    if (c.fixed && !l.edges)
+                        EXPECT_EQ(longest(s.half, upright), upright ? RH - 1 : CW) << s.name << " side along the cell";
+                }
+                // The cell painted alone shows what the whole grid showed of it.
+                RECT cellRect = grid->CellRect(c.cell.x, c.cell.y);
+                InvalidateRect(wnd, &cellRect, FALSE);
+                UpdateWindow(wnd);
+                const std::vector<TPoint> alone = within(RedOnScreen(wnd, around), reach);
+                if (alone != onItsCell) {
+                    std::vector<TPoint> onlyOne;
+                    for (const TPoint p : alone)
+                        if (std::find(onItsCell.begin(), onItsCell.end(), p) == onItsCell.end())
+                            onlyOne.push_back(p);
+                    const TPoint first = onlyOne.empty() ? TPoint() : onlyOne.front();
+                    ADD_FAILURE() << "the cell repainted alone shows " << alone.size()
+                                  << " red pixels, the whole grid " << onItsCell.size() << "; " << onlyOne.size()
+                                  << " only alone, the first at " << first.x << ", " << first.y;
+                }
+            }
+        }
+    grid->OnGetCellBorder = nullptr;
+}
+
 // Fixed cells keep their sides on their own pixels as normal cells do, at
 // every pen width and with every setting of the lines, fixed ones included:
 // with two fixed rows and two fixed columns each cell below has neighbours
@@ -1435,21 +1587,6 @@ TEST_F(CellPainter, FixedCellsKeepEverySideOnTheirOwnPixels)
         {"fixed lines only", noLines + goFixedVertLine + goFixedHorzLine},
         {"normal lines only", noLines + goVertLine + goHorzLine},
     };
-    // Where the window shows red in an area, read back from its own device context.
-    const auto redOnScreen = [wnd](const TRect& area) {
-        TWindowDC dc(wnd);
-        TOwned<TBitmap> shot(New<TBitmap>());
-        shot->SetPixelFormat(pf32bit);
-        shot->SetSize(area.Width(), area.Height());
-        BitBlt(shot->GetCanvas()->GetHandle(), 0, 0, area.Width(), area.Height(), dc.Get(), area.left, area.top,
-               SRCCOPY);
-        std::vector<TPoint> red;
-        for (int y = 0; y < area.Height(); ++y)
-            for (int x = 0; x < area.Width(); ++x)
-                if ((static_cast<const DWORD*>(shot->GetScanLine(y))[x] & 0xFFFFFF) == 0xFF0000)
-                    red.push_back(TPoint(area.left + x, area.top + y));
-        return red;
-    };
     // The cells of the table and their neighbours.
     RECT block = TRect(0, 0, 5 * CW, 6 * RH);
     for (const auto& l : lines) {
@@ -1465,7 +1602,7 @@ TEST_F(CellPainter, FixedCellsKeepEverySideOnTheirOwnPixels)
                     UpdateWindow(wnd);
                     const TRect own = Cell(c.cell.x, c.cell.y);
                     const TRect around(own.left - CW, own.top - RH, own.right + CW, own.bottom + RH);
-                    const std::vector<TPoint> whole = redOnScreen(around);
+                    const std::vector<TPoint> whole = RedOnScreen(wnd, around);
                     ASSERT_FALSE(whole.empty()) << "the side shows";
                     const TRect reach(c.fixed && side == cbLeft ? own.left - 1 : own.left, own.top, own.right,
                                       own.bottom);
@@ -1495,7 +1632,7 @@ TEST_F(CellPainter, FixedCellsKeepEverySideOnTheirOwnPixels)
                         RECT alone = grid->CellRect(c.cell.x + r.at.x, c.cell.y + r.at.y);
                         InvalidateRect(wnd, &alone, FALSE);
                         UpdateWindow(wnd);
-                        std::vector<TPoint> after = redOnScreen(around);
+                        std::vector<TPoint> after = RedOnScreen(wnd, around);
                         std::erase_if(after, [&own](const TPoint p) { return p.x < own.left; });
                         EXPECT_EQ(after, kept) << "after " << r.what << " repainted alone";
                     }

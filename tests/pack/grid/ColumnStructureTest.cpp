@@ -1294,11 +1294,8 @@ TEST(ColumnStructureModel, ShortRun)
 // The long run, asked for by TAVELIN_COLUMN_MODEL (see the top of this file).
 TEST(ColumnStructureModel, LongRun)
 {
-    const char* asked = std::getenv("TAVELIN_COLUMN_MODEL");
-    if (!asked || !*asked)
+    const auto run = AskedLongRun("TAVELIN_COLUMN_MODEL", 200, 400);
+    if (!run)
         GTEST_SKIP() << "set TAVELIN_COLUMN_MODEL, e.g. 200x400";
-    int seeds = 200, steps = 400;
-    unsigned first = 1;
-    std::sscanf(asked, "%dx%d+%u", &seeds, &steps, &first);
-    RunColumnSeeds(first, seeds, steps);
+    RunColumnSeeds(run->first, run->seeds, run->steps);
 }

@@ -7,6 +7,9 @@
 #include "StreamBytes.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -129,6 +132,24 @@ inline std::string CellsWithIconFile(const std::string& Icon)
     const auto newLength = static_cast<uint32_t>(Icon.size());
     cells.replace(at, 4 + original.size(), std::string(reinterpret_cast<const char*>(&newLength), 4) + Icon);
     return cells;
+}
+
+// The size of a long random run asked for by an environment variable:
+// "200x400" runs 200 seeds of 400 steps, "200x400+51" from seed 51; a
+// number left out keeps its default. Nothing when the variable is not set.
+struct TLongRun {
+    int seeds = 0, steps = 0;
+    unsigned first = 1;
+};
+
+inline std::optional<TLongRun> AskedLongRun(const char* Variable, int Seeds, int Steps)
+{
+    const char* asked = std::getenv(Variable);
+    if (!asked || !*asked)
+        return std::nullopt;
+    TLongRun run{Seeds, Steps, 1};
+    std::sscanf(asked, "%dx%d+%u", &run.seeds, &run.steps, &run.first);
+    return run;
 }
 
 } // namespace datagrid_test

@@ -4,18 +4,26 @@
 #include "DataGridSupport.h"
 #include "ComCtrls.h"
 #include <gtest/gtest.h>
+#include "HTMLUtils.h"
+#include <cstdio>
+#include <cwctype>
 #include <functional>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
 
 using namespace datagrid_test;
 
 namespace {
 
+// Every stored cell, hidden columns included.
 std::vector<String> AllCells(TAdvStringGrid* Grid)
 {
     std::vector<String> all;
     for (int r = 0; r < Grid->GetRowCount(); ++r)
-        for (int c = 0; c < Grid->GetColCount(); ++c)
-            all.push_back(Grid->GetCells(c, r));
+        for (int c = 0; c < Grid->TotalColCount(); ++c)
+            all.push_back(Grid->GetRawCell(c, r));
     return all;
 }
 
@@ -162,6 +170,330 @@ TEST(TextUtils, AWholeCellHighlightComesOffAsTheCellWas)
             r.off(g.grid);
             EXPECT_EQ(AllCells(g.grid), before);
         }
+}
+
+// A cell highlighted again before its highlight comes off holds what one
+// highlight gives, and taking it off gives the cell back as it was: the
+// entities of the first highlight do not stay in the text as typed
+// characters, whichever road put either highlight on.
+TEST(TextUtils, AHighlightPutOnTwiceComesOffAsTheCellWas)
+{
+    const struct {
+        const char* what;
+        String text, first, second;
+        bool fullText;
+        String highlighted;
+    } cases[] = {
+        {"whole, twice", L"caf\u00E9", L"caf\u00E9", L"caf\u00E9", true, L"<HI>caf&eacute;</HI>"},
+        {"in part, twice", L"a&b", L"b", L"b", false, L"a&amp;<HI>b</HI>"},
+        {"in part, then another part", L"a&b", L"b", L"&", false, L"a<HI>&amp;</HI>b"},
+        {"whole, then in part", L"\u00A9 a<b", L"\u00A9 a<b", L"a", false, L"\u00A9 <HI>a</HI>&lt;b"},
+        {"in part, then no match", L"x \"y\"", L"y", L"z", false, L"x \"y\""},
+    };
+    const struct {
+        const char* road;
+        std::function<void(TAdvStringGrid*, const String&, bool)> on;
+        std::function<void(TAdvStringGrid*)> off;
+    } roads[] = {
+        {"in the cell", [](TAdvStringGrid* g, const String& t, bool f) { g->HilightInCell(false, 1, 1, t, f); },
+         [](TAdvStringGrid* g) { g->UnHilightInCell(1, 1); }},
+        {"in the column", [](TAdvStringGrid* g, const String& t, bool f) { g->HilightInCol(false, true, 1, t, f); },
+         [](TAdvStringGrid* g) { g->UnHilightInCol(true, 1); }},
+        {"in the row", [](TAdvStringGrid* g, const String& t, bool f) { g->HilightInRow(true, false, 1, t, f); },
+         [](TAdvStringGrid* g) { g->UnHilightInRow(false, 1); }},
+        {"in the grid", [](TAdvStringGrid* g, const String& t, bool f) { g->HilightInGrid(false, true, t, f); },
+         [](TAdvStringGrid* g) { g->UnHilightInGrid(false); }},
+    };
+    for (const auto& r : roads)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << r.road << ", " << c.what << ": " << c.text);
+            TFilledGrid<> g(3, 3);
+            g->SetCells(1, 1, c.text);
+            const auto before = AllCells(g.grid);
+            r.on(g.grid, c.first, c.fullText);
+            r.on(g.grid, c.second, c.fullText);
+            EXPECT_EQ(g->GetCells(1, 1), c.highlighted);
+            r.off(g.grid);
+            EXPECT_EQ(AllCells(g.grid), before);
+        }
+    // Marks the same way, and the routines on texts.
+    TFilledGrid<> g(3, 3);
+    EXPECT_EQ(g->HilightText(false, g->HilightText(false, L"a&b", L"b"), L"B"), L"a&amp;<HI>b</HI>");
+    EXPECT_EQ(g->UnMarkText(g->MarkText(true, g->MarkText(true, L"\u00E9<", L"<"), L"\u00E9")), L"\u00E9<");
+    g->SetCells(1, 1, L"a&b");
+    g->MarkInCell(true, 1, 1, L"b");
+    g->MarkInRow(false, true, 1, L"a");
+    EXPECT_EQ(g->GetCells(1, 1), L"<E>a</E>&amp;b");
+    g->UnMarkInCell(1, 1);
+    EXPECT_EQ(g->GetCells(1, 1), L"a&b");
+}
+
+// Random cell texts (letters, characters the highlight encodes, entity
+// names and lookalikes, tags and stray brackets) under random sequences of
+// highlights and marks by every road, with and without fixed cells and case,
+// whole and in part, and their removal by every road: once both are taken
+// off the whole grid, every cell reads exactly as before. A highlight or
+// mark put on again at once changes nothing. A failing sequence is cut down
+// step by step to the shortest that still fails.
+//
+// TAVELIN_HIGHLIGHT_MODEL="2000x40+1" runs 2,000 seeds of 40 steps from seed 1.
+namespace highlight_model {
+
+const wchar_t* const Pieces[] = {
+    L"a", L"B", L"c", L" ", L"\u00E9", L"\u00C9", L"\u00A9", L"\u20AC", L"\u00AB", L"\u00C5", L"\u00DF",
+    L"&", L"\"", L"<", L">", L";", L"/", L"&amp;", L"&lt;", L"&gt;", L"&quot;", L"&eacute;", L"&Eacute;",
+    L"&copy", L"&nbsp;", L"&amp", L"*amp;", L"&#38;", L"<b>", L"</b>", L"<i>", L"</i>",
+    L"<font color=\"clRed\">", L"</FONT>", L"<br>", L"<h>", L"</em>", L"<HIGH>", L"hi>",
+};
+
+enum TRoad { rCell, rCol, rRow, rGrid };
+const char* const RoadNames[] = {"Cell", "Col", "Row", "Grid"};
+
+struct TStep {
+    bool on = true;     // a highlight or mark, or its removal
+    bool mark = false;  // the "e" tag instead of "hi"
+    TRoad road = rCell;
+    bool doFixed = false, doCase = false, fullText = false, again = false;
+    int col = 0, row = 0;
+    String search;
+};
+
+struct TTrial {
+    int fixedRows = 1, fixedCols = 1, fixedRightCols = 0, fixedFooters = 0;
+    int hidden = -1;         // a hidden column, or none
+    bool merged = false;     // columns 1 .. 2 of rows 1 .. 2 merged
+    std::vector<String> texts;  // row by row
+    std::vector<TStep> steps;
+    bool unmarkFirst = false;
+};
+
+constexpr int Cols = 5, Rows = 5;
+
+String Lower(const String& s)
+{
+    String l = s;
+    for (wchar_t& c : l)
+        c = static_cast<wchar_t>(towlower(c));
+    return l;
+}
+
+bool HoldsATag(const String& text)
+{
+    const String l = Lower(text);
+    for (const wchar_t* tag : {L"<hi>", L"</hi>", L"<e>", L"</e>"})
+        if (l.find(tag) != String::npos)
+            return true;
+    return false;
+}
+
+String Visible(const String& text)
+{
+    return text.find(L"</") == String::npos ? text : DecodeHTMLEntities(StripHTMLTags(text), true);
+}
+
+TTrial Draw(unsigned seed, int steps)
+{
+    std::mt19937 random(seed);
+    const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    TTrial t;
+    t.fixedRows = pick(2);
+    t.fixedCols = pick(2);
+    t.fixedRightCols = pick(3) == 0;
+    t.fixedFooters = pick(3) == 0;
+    t.hidden = pick(3) == 0 ? 1 + pick(3) : -1;
+    t.merged = pick(4) == 0;
+    for (int i = 0; i < Cols * Rows; ++i) {
+        String text;
+        do {
+            text.clear();
+            for (int n = pick(9); n > 0; --n)
+                text += Pieces[pick(static_cast<int>(std::size(Pieces)))];
+        } while (HoldsATag(text));
+        t.texts.push_back(text);
+    }
+    for (int i = 0; i < steps; ++i) {
+        if (i > 0 && t.steps.back().on && pick(4) == 0) {
+            TStep again = t.steps.back();
+            again.again = true;
+            t.steps.push_back(again);
+            continue;
+        }
+        TStep s;
+        s.on = pick(3) != 0;
+        s.mark = pick(3) == 0;
+        s.road = static_cast<TRoad>(pick(4));
+        s.doFixed = pick(2);
+        s.doCase = pick(2);
+        s.fullText = !s.mark && pick(3) == 0;
+        s.col = pick(Cols);
+        s.row = pick(Rows);
+        const String visible = Visible(t.texts[pick(Cols * Rows)]);
+        const int kind = pick(5);
+        if (kind == 0 || visible.empty())
+            s.search = Pieces[pick(static_cast<int>(std::size(Pieces)))];
+        else if (kind == 1)
+            s.search = visible;
+        else {
+            const int from = pick(static_cast<int>(visible.size()));
+            s.search = visible.substr(from, 1 + pick(4));
+        }
+        if (!s.doCase && pick(2))
+            for (wchar_t& c : s.search)
+                c = static_cast<wchar_t>(towupper(c));
+        t.steps.push_back(s);
+    }
+    t.unmarkFirst = pick(2);
+    return t;
+}
+
+void Apply(TAdvStringGrid* g, const TStep& s)
+{
+    if (s.on && s.mark) {
+        switch (s.road) {
+        case rCell: g->MarkInCell(s.doCase, s.col, s.row, s.search); break;
+        case rCol: g->MarkInCol(s.doFixed, s.doCase, s.col, s.search); break;
+        case rRow: g->MarkInRow(s.doFixed, s.doCase, s.row, s.search); break;
+        case rGrid: g->MarkInGrid(s.doFixed, s.doCase, s.search); break;
+        }
+    } else if (s.on) {
+        switch (s.road) {
+        case rCell: g->HilightInCell(s.doCase, s.col, s.row, s.search, s.fullText); break;
+        case rCol: g->HilightInCol(s.doFixed, s.doCase, s.col, s.search, s.fullText); break;
+        case rRow: g->HilightInRow(s.doFixed, s.doCase, s.row, s.search, s.fullText); break;
+        case rGrid: g->HilightInGrid(s.doFixed, s.doCase, s.search, s.fullText); break;
+        }
+    } else if (s.mark) {
+        switch (s.road) {
+        case rCell: g->UnMarkInCell(s.col, s.row); break;
+        case rCol: g->UnMarkInCol(s.doFixed, s.col); break;
+        case rRow: g->UnMarkInRow(s.doFixed, s.row); break;
+        case rGrid: g->UnMarkInGrid(s.doFixed); break;
+        }
+    } else {
+        switch (s.road) {
+        case rCell: g->UnHilightInCell(s.col, s.row); break;
+        case rCol: g->UnHilightInCol(s.doFixed, s.col); break;
+        case rRow: g->UnHilightInRow(s.doFixed, s.row); break;
+        case rGrid: g->UnHilightInGrid(s.doFixed); break;
+        }
+    }
+}
+
+// How much the steps did: highlights and marks that changed a cell, and
+// removals that did.
+struct TCounts {
+    long steps = 0, changedOn = 0, changedOff = 0;
+};
+
+// What went wrong with the trial, or nothing.
+std::optional<std::string> Fault(const TTrial& t, TCounts* counts = nullptr)
+{
+    TFilledGrid<> g(Cols, Rows);
+    for (int i = 0; i < Cols * Rows; ++i)
+        g->SetCells(i % Cols, i / Cols, t.texts[static_cast<size_t>(i)]);
+    g->SetFixedRows(t.fixedRows);
+    g->SetFixedCols(t.fixedCols);
+    g->SetFixedRightCols(t.fixedRightCols);
+    g->SetFixedFooters(t.fixedFooters);
+    if (t.merged)
+        g->MergeCells(1, 1, 2, 2);
+    if (t.hidden >= 0)
+        g->HideColumn(t.hidden);
+    const auto before = AllCells(g.grid);
+    for (size_t i = 0; i < t.steps.size(); ++i) {
+        const auto cells = AllCells(g.grid);
+        Apply(g.grid, t.steps[i]);
+        if (counts) {
+            ++counts->steps;
+            if (AllCells(g.grid) != cells)
+                ++(t.steps[i].on ? counts->changedOn : counts->changedOff);
+        }
+        if (t.steps[i].again && AllCells(g.grid) != cells)
+            return "step " + std::to_string(i) + ", put on again, changed the cells";
+    }
+    if (t.unmarkFirst)
+        g->UnMarkInGrid(true);
+    g->UnHilightInGrid(true);
+    g->UnMarkInGrid(true);
+    const auto after = AllCells(g.grid);
+    for (size_t i = 0; i < before.size(); ++i)
+        if (after[i] != before[i])
+            return (testing::Message() << "cell " << i << ": \"" << before[i] << "\" came back \"" << after[i] << "\"")
+                .GetString();
+    return std::nullopt;
+}
+
+std::string Describe(const TTrial& t)
+{
+    testing::Message out;
+    out << "fixed rows " << t.fixedRows << ", cols " << t.fixedCols << ", right cols " << t.fixedRightCols
+        << ", footers " << t.fixedFooters << ", hidden column " << t.hidden << ", merged " << t.merged
+        << ", unmark first " << t.unmarkFirst << "\n";
+    for (size_t i = 0; i < t.texts.size(); ++i)
+        if (!t.texts[i].empty())
+            out << "  cell (" << i % Cols << ", " << i / Cols << ") \"" << t.texts[i] << "\"\n";
+    for (const TStep& s : t.steps)
+        out << "  " << (s.on ? "" : "Un") << (s.mark ? "Mark" : "Hilight") << "In" << RoadNames[s.road] << " col "
+            << s.col << " row " << s.row << " fixed " << s.doFixed << " case " << s.doCase << " full " << s.fullText
+            << " \"" << s.search << "\"" << (s.again ? " (again)" : "") << "\n";
+    return out.GetString();
+}
+
+void RunSeeds(unsigned first, int seeds, int steps, TCounts* counts = nullptr)
+{
+    int failures = 0;
+    for (unsigned seed = first; seed < first + static_cast<unsigned>(seeds) && failures < 3; ++seed) {
+        TTrial t = Draw(seed, steps);
+        if (!Fault(t, counts))
+            continue;
+        // Shorter: fewer steps, then fewer texts.
+        for (bool cut = true; cut;) {
+            cut = false;
+            for (size_t i = 0; i < t.steps.size() && !cut; ++i) {
+                TTrial shorter = t;
+                shorter.steps.erase(shorter.steps.begin() + static_cast<long>(i));
+                // A repeat whose step went is one step more.
+                if (i < shorter.steps.size())
+                    shorter.steps[i].again = false;
+                if (Fault(shorter)) {
+                    t = shorter;
+                    cut = true;
+                }
+            }
+            for (size_t i = 0; i < t.texts.size() && !cut; ++i) {
+                if (t.texts[i].empty())
+                    continue;
+                TTrial shorter = t;
+                shorter.texts[i].clear();
+                if (Fault(shorter)) {
+                    t = shorter;
+                    cut = true;
+                }
+            }
+        }
+        ++failures;
+        ADD_FAILURE() << "seed " << seed << ": " << *Fault(t) << "\n" << Describe(t);
+    }
+}
+
+} // namespace highlight_model
+
+TEST(TextUtils, RandomHighlightsAndMarksComeOffAsTheCellsWere)
+{
+    highlight_model::RunSeeds(1, 100, 15);
+}
+
+// The long run, asked for by TAVELIN_HIGHLIGHT_MODEL (see above the model).
+TEST(TextUtils, RandomHighlightsLongRun)
+{
+    const auto run = AskedLongRun("TAVELIN_HIGHLIGHT_MODEL", 2000, 40);
+    if (!run)
+        GTEST_SKIP() << "set TAVELIN_HIGHLIGHT_MODEL, e.g. 2000x40";
+    highlight_model::TCounts counts;
+    highlight_model::RunSeeds(run->first, run->seeds, run->steps, &counts);
+    std::printf("%d seeds of %d steps from seed %u: %ld steps, %ld highlights and marks and %ld removals changed "
+                "cells\n",
+                run->seeds, run->steps, run->first, counts.steps, counts.changedOn, counts.changedOff);
 }
 
 TEST(TextUtils, TheSearchTextIsFoundAsTypedAndUnhighlightingRepaints)
