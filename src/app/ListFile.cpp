@@ -89,12 +89,7 @@ std::vector<String> SortedLines(const String& Text)
 {
     std::vector<String> lines;
     for (std::size_t start = 0; start < Text.size();) {
-        std::size_t end = Text.find_first_of(L"\r\n", start);
-        std::size_t next = end == String::npos ? Text.size() : end + 1;
-        if (end == String::npos)
-            end = Text.size();
-        else if (Text[end] == L'\r' && next < Text.size() && Text[next] == L'\n')
-            ++next;
+        const auto [end, next] = LineAt(Text, start);
         lines.push_back(Text.substr(start, end - start));
         start = next;
     }
@@ -253,13 +248,7 @@ TComputerListText ComputerListOf(const TListFileText& File)
     auto damaged = File.Damaged.begin();
     std::size_t start = 0;
     while (start < text.size()) {
-        // A line ends at CR LF, LF or CR, as the list splits lines.
-        std::size_t end = text.find_first_of(L"\r\n", start);
-        std::size_t next = end == String::npos ? text.size() : end + 1;
-        if (end == String::npos)
-            end = text.size();
-        else if (text[end] == L'\r' && next < text.size() && text[next] == L'\n')
-            ++next;
+        const auto [end, next] = LineAt(text, start);
         // The file's own line numbers: the damaged lines are not in the text.
         for (++number; damaged != File.Damaged.end() && *damaged == number; ++damaged)
             ++number;
@@ -273,6 +262,15 @@ TComputerListText ComputerListOf(const TListFileText& File)
 }
 
 } // namespace
+
+TLineSpan LineAt(const String& Text, std::size_t Start)
+{
+    const std::size_t end = std::min(Text.find_first_of(L"\r\n", Start), Text.size());
+    std::size_t next = end == Text.size() ? end : end + 1;
+    if (next < Text.size() && Text[end] == L'\r' && Text[next] == L'\n')
+        ++next;
+    return {end, next};
+}
 
 TComputerListText ReadComputerList(const String& FileName)
 {

@@ -97,6 +97,13 @@ struct TListFileState {
 // The state of FileName just written with Bytes.
 TListFileState WrittenListFile(const String& FileName, const TBytes& Bytes);
 
+// The line of Text that begins at Start, as the list splits lines (at CR
+// LF, LF or CR): where it ends, before its break, and where the next begins.
+struct TLineSpan {
+    std::size_t End, Next;
+};
+TLineSpan LineAt(const String& Text, std::size_t Start);
+
 // A name in the domain name system is at most 255 characters long: a longer
 // line is no computer name. Such a line is left out of the list when the file
 // is read, so that the list's edit never takes in a line of megabytes, which

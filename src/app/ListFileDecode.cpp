@@ -231,12 +231,7 @@ struct TDecoded {
 void KeepTextLines(const String& Text, TDecoded& File, int Number = 0)
 {
     for (std::size_t start = 0; start < Text.size();) {
-        std::size_t end = Text.find_first_of(L"\r\n", start);
-        std::size_t next = end == String::npos ? Text.size() : end + 1;
-        if (end == String::npos)
-            end = Text.size();
-        else if (Text[end] == L'\r' && next < Text.size() && Text[next] == L'\n')
-            ++next;
+        const auto [end, next] = LineAt(Text, start);
         ++Number;
         if (std::any_of(Text.begin() + static_cast<std::ptrdiff_t>(start),
                         Text.begin() + static_cast<std::ptrdiff_t>(end), IsDamageCharacter))
@@ -762,11 +757,7 @@ void DamageFirstLine(TDecoded& File)
 {
     if (!File.Damaged.empty() && File.Damaged.front() == 1)
         return;
-    const std::size_t end = File.Text.find_first_of(L"\r\n");
-    std::size_t next = end == String::npos ? File.Text.size() : end + 1;
-    if (end != String::npos && File.Text[end] == L'\r' && next < File.Text.size() && File.Text[next] == L'\n')
-        ++next;
-    File.Text.erase(0, next);
+    File.Text.erase(0, LineAt(File.Text, 0).Next);
     File.Damaged.insert(File.Damaged.begin(), 1);
 }
 

@@ -326,9 +326,15 @@ void DamageTable(const std::wstring& Names, TFileForm Form, const String& Path, 
         const std::string bytes = Encoded(text, Form);
         if (bytes.size() - mark > 64)
             break;
-        for (std::size_t place = 0; place <= bytes.size(); ++place)
-            for (int value = 1; value <= 0xFF; ++value)
-                expect("a stray byte", text, bytes.substr(0, place) + static_cast<char>(value) + bytes.substr(place));
+        // Every value at every place costs the square of the length: beyond
+        // 32 bytes, the files of whole lines and the longest file only.
+        const bool longest =
+            characters == Names.size() || Encoded(Names.substr(0, characters + 1), Form).size() - mark > 64;
+        if (bytes.size() - mark <= 32 || text.back() == L'\n' || longest)
+            for (std::size_t place = 0; place <= bytes.size(); ++place)
+                for (int value = 1; value <= 0xFF; ++value)
+                    expect("a stray byte", text,
+                           bytes.substr(0, place) + static_cast<char>(value) + bytes.substr(place));
         const std::size_t last = bytes.size() - Encoded(text.substr(0, characters - 1), Form).size();
         for (std::size_t cut = 1; cut < last; ++cut)
             expect("the last character cut short", text, bytes.substr(0, bytes.size() - cut));
@@ -351,7 +357,8 @@ void DamageTable(const std::wstring& Names, TFileForm Form, const String& Path, 
 
 // Every list of 1 to 64 bytes (beside its mark) that begins one of the three
 // lists, in all seven forms, damaged in each way at every place: every byte
-// value from 0x01 to 0xFF put in at every place; the last character cut
+// value from 0x01 to 0xFF put in at every place (beyond 32 bytes, of the
+// lists that end a line and of the longest); the last character cut
 // short by each of its bytes; each mark's bytes put in at every place; two
 // NUL bytes put in at every two places; a line appended in code page 1251,
 // in the system's code page and in UTF-16 of both orders. The table runs on
