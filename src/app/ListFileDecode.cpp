@@ -200,14 +200,21 @@ bool HasByteBreak(const Byte* Bytes, std::size_t Size)
 }
 
 // Whether Bytes, without a mark, are UTF-16 in the given byte order.
-bool LooksLikeUtf16(const Byte* Bytes, std::size_t Size, bool BigEndian)
+// ByteBreak: the file's bytes hold CR LF as eight-bit text writes it, where
+// Bytes are units taken from them.
+bool LooksLikeUtf16(const Byte* Bytes, std::size_t Size, bool BigEndian, bool ByteBreak)
 {
     if (Size < 2 || Size % 2 != 0)
         return false;
     TUtf16Signs signs;
     for (std::size_t i = 0; i < Size; i += 2)
         signs.Add(UnitOf(Bytes[i], Bytes[i + 1], BigEndian));
-    return signs.Show(HasByteBreak(Bytes, Size));
+    return signs.Show(ByteBreak);
+}
+
+bool LooksLikeUtf16(const Byte* Bytes, std::size_t Size, bool BigEndian)
+{
+    return LooksLikeUtf16(Bytes, Size, BigEndian, HasByteBreak(Bytes, Size));
 }
 
 // A reading of a list file: its text (the lines read whole, their breaks
@@ -677,10 +684,13 @@ void DecodeUnmarked(const Byte* Bytes, std::size_t Size, TDecoded& File)
                 all = IsAlphabetUnit(UnitOf(units[i], units[i + 1], Big));
             return all && highLow[Big] >= 2;
         };
+        const bool byteBreak = HasByteBreak(Bytes, Size);
         const auto order = [&](bool Big) -> std::optional<TUnits> {
             TDecoded unused;
             ReadUtf16(Bytes, Size, Big, unused, &evidence[Big]);
-            if (!LooksLikeUtf16(evidence[Big].data(), evidence[Big].size(), Big) && !alphabets(Big))
+            // The break as the file's bytes hold it: a byte left out of a
+            // line can bring a CR unit's low byte beside an LF byte.
+            if (!LooksLikeUtf16(evidence[Big].data(), evidence[Big].size(), Big, byteBreak) && !alphabets(Big))
                 return std::nullopt;
             return TUnits{evidence[Big].data(), evidence[Big].size()};
         };

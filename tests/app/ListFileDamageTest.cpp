@@ -515,6 +515,32 @@ TDamagedFile Shrunk(TDamagedFile File)
     return File;
 }
 
+// Files the random run found, kept as they came. A list in UTF-16BE whose
+// first byte is a NUL high byte, with a line appended in another form,
+// reads in the other order too, that NUL left out as a stray byte and the
+// appended line as other scripts: one stray NUL at the very start must not
+// outweigh the file's own order read in step up to its damaged line.
+TEST(DamagedListFiles, FilesTheRandomRunFoundAreShownAsTheFilesOwnOrAskedAbout)
+{
+    struct TCase {
+        const char* Name;
+        std::wstring Names;
+        TFileForm Form;
+        std::string Bytes;
+    };
+    const TCase cases[] = {
+        {"UTF-16BE, an eight-bit line appended",
+         L"\u00C9\rb\r",
+         fmUtf16BE,
+         std::string("\0\xC9\0\x0D\0\x62\0\x0D\x2D\x0A\x33\x2D\x2D\x33\x38\x30\x30\x32\x2D\x0D\x2D", 21)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDamageCheck check;
+        EXPECT_EQ(check.Fault(c.Names, c.Form, c.Bytes), "");
+    }
+}
+
 // Random lists of up to 30 lines in every form, each damaged once: no
 // reading takes other names for the file's own without a box, and what a
 // Yes to "Save the list" writes reads back as the lines shown. Each run
