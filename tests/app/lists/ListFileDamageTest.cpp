@@ -14,7 +14,7 @@
 // form, what they are in another form in which they are text of names.
 #include <gtest/gtest.h>
 #include "ListFileForms.h"
-#include "StartedWindow.h"
+#include "DamagedListFile.h"
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -288,8 +288,6 @@ std::vector<TAppended> AppendedLines()
     };
 }
 
-const char* const Marks[] = {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
-
 // What the table found for the files of one list in one form.
 struct TTableResult {
     std::vector<std::string> Failures;  // the first few
@@ -408,78 +406,6 @@ TEST(DamagedListFiles, EveryDamageAtEveryPlaceOfAShortFileIsShownAsTheFilesOwnOr
     EXPECT_EQ(faults, 0u) << "of " << files << " files: " << byDamage;
 }
 
-// A random list file, of the random names of the NUL tests in every form,
-// and one damage to it at a random place: a stray byte of any value, the
-// end cut off, a mark's bytes, two NUL bytes, or a line appended in another
-// form. Places are characters of the text and bytes into them, so that a
-// smaller text keeps its damage where it was.
-struct TDamagedFile {
-    enum TDamage { dmStray, dmCut, dmMark, dmTwoNuls, dmAppended };
-    std::wstring Text;
-    TFileForm Form = fmUtf8;
-    TDamage Damage = dmStray;
-    unsigned char Value = 0;    // the stray byte
-    std::size_t Cut = 0;        // bytes cut off the end
-    std::size_t Mark = 0;       // of Marks
-    std::size_t Characters[2] = {};
-    std::size_t Within[2] = {};
-    std::wstring Appended;      // the line appended
-    TFileForm AppendedForm = fmCodePage;
-
-    // The byte place of damage place Which.
-    std::size_t Place(const std::string& Bytes, std::size_t Which) const
-    {
-        const std::size_t character = std::min(Characters[Which], Text.size());
-        const std::size_t before = Encoded(Text.substr(0, character), Form).size();
-        const std::size_t at = Encoded(Text.substr(0, character + 1), Form).size();
-        return std::min(before + std::min(Within[Which], at - before), Bytes.size());
-    }
-
-    std::string Bytes() const
-    {
-        std::string bytes = Encoded(Text, Form);
-        switch (Damage) {
-        case dmStray: bytes.insert(Place(bytes, 0), 1, static_cast<char>(Value)); break;
-        case dmCut: bytes.resize(bytes.size() - std::min(Cut, bytes.size())); break;
-        case dmMark: bytes.insert(Place(bytes, 0), Marks[Mark]); break;
-        case dmTwoNuls: {
-            const std::size_t first = Place(bytes, 0), second = Place(bytes, 1);
-            bytes.insert(std::max(first, second), 1, '\0');
-            bytes.insert(std::min(first, second), 1, '\0');
-            break;
-        }
-        case dmAppended:
-            bytes += AppendedForm == fmCodePage ? Narrow(Appended, 1251) : Encoded(Appended, AppendedForm);
-            break;
-        }
-        return bytes;
-    }
-};
-
-TDamagedFile RandomDamagedFile(std::mt19937& Random)
-{
-    const auto pick = [&](std::size_t Count) {
-        return std::uniform_int_distribution<std::size_t>(0, Count - 1)(Random);
-    };
-    TDamagedFile file;
-    file.Form = EveryForm[pick(std::size(EveryForm))].first;
-    file.Text = RandomListText(Random, file.Form);
-    file.Damage = static_cast<TDamagedFile::TDamage>(pick(5));
-    file.Value = static_cast<unsigned char>(1 + pick(255));
-    file.Cut = 1 + pick(3);
-    file.Mark = pick(std::size(Marks));
-    for (std::size_t which : {0, 1}) {
-        file.Characters[which] = pick(file.Text.size() + 1);
-        file.Within[which] = pick(4);
-    }
-    // A line of Cyrillic, as scripts append, in code page 1251 or UTF-16,
-    // or of the random names in any form.
-    const TFileForm appendedForms[] = {fmCodePage, fmUtf16LE, fmUtf16BE, fmUtf8};
-    file.AppendedForm = appendedForms[pick(std::size(appendedForms))];
-    file.Appended = file.AppendedForm == fmUtf8 ? RandomListText(Random, fmUtf8).substr(0, 20) : L"бухгалтер-02\r\n";
-    return file;
-}
-
 std::string DamagedFileFault(const TDamagedFile& File)
 {
     TDamageCheck check;
@@ -574,55 +500,6 @@ TEST(DamagedListFiles, RandomListsDamagedOnceAreShownAsTheFilesOwnOrAskedAbout)
     const TDamagedFile smallest = Shrunk(first);
     FAIL() << "seed " << seed << ": " << faults << " of " << count << " files; the first, shrunk (form "
            << smallest.Form << ", damage " << smallest.Damage << "): " << DamagedFileFault(smallest) << others;
-}
-
-// A sample of the random damaged files through the real window: the start
-// shows a box exactly where the reading says the list may not show the
-// file's own names, the list shows what the reading shows, No keeps every
-// byte, and Yes writes the list, which the next start reads whole as shown.
-TEST(DamagedListFiles, ASampleThroughTheWindowIsShownAndAskedAboutAsItReads)
-{
-    TempDir folder;
-    const String path = folder.File(L"pclist.txt");
-    std::mt19937 random(2468);
-    int asked = 0, whole = 0;
-    for (int n = 0; n < 400 && (asked < 6 || whole < 6); ++n) {
-        const TDamagedFile file = RandomDamagedFile(random);
-        const std::string bytes = file.Bytes();
-        const TListOutcome reading = ReadingOf(bytes);
-        int& taken = reading.Asked ? asked : whole;
-        if (taken >= 6)
-            continue;
-        ++taken;
-        SCOPED_TRACE(Hex(bytes));
-        WriteBytes(path, bytes);
-        std::optional<TStartedWindow> window;
-        {
-            TAnsweredBoxes boxes;
-            window.emplace(folder.Path());
-            EXPECT_EQ(!boxes.Texts.empty(), reading.Asked);
-        }
-        EXPECT_EQ(SavedLines(window->Form()->Memo2->GetText()), SavedLines(reading.Shown));
-        if (reading.Asked) {
-            TAnsweredBoxes boxes({IDNO});
-            Click(window->Form()->BtnSave);
-            EXPECT_EQ(boxes.Texts.size(), 1u);
-            EXPECT_EQ(ReadBytes(path), bytes);
-        }
-        {
-            TAnsweredBoxes boxes({IDYES});
-            Click(window->Form()->BtnSave);
-            EXPECT_EQ(boxes.Texts.size(), reading.Asked ? 1u : 0u);
-        }
-        window.reset();
-        TAnsweredBoxes again;
-        window.emplace(folder.Path());
-        EXPECT_EQ(again.Texts, std::vector<String>());
-        EXPECT_EQ(SavedLines(window->Form()->Memo2->GetText()), SavedLines(reading.Shown));
-        window.reset();
-    }
-    EXPECT_EQ(asked, 6);
-    EXPECT_EQ(whole, 6);
 }
 
 } // namespace
