@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include "ListFileForms.h"
 #include "DamagedListFile.h"
+#include "RandomRuns.h"
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -415,30 +416,21 @@ std::string DamagedFileFault(const TDamagedFile& File)
 // The smallest file of the same fault: characters of the text, then of the
 // appended line, taken away one at a time, the damage kept in its place
 // among the characters left.
-TDamagedFile Shrunk(TDamagedFile File)
+TDamagedFile Shrunk(const TDamagedFile& File)
 {
-    for (bool smaller = true; smaller;) {
-        smaller = false;
-        for (std::size_t i = 0; i < File.Text.size() + File.Appended.size() && !smaller; ++i) {
-            TDamagedFile less = File;
-            if (i < File.Text.size()) {
-                less.Text.erase(i, 1);
-                for (std::size_t which : {0, 1}) {
-                    if (i < File.Characters[which])
-                        --less.Characters[which];
-                    else if (i == File.Characters[which])
-                        less.Within[which] = 0;
-                }
+    return Smallest(
+        File, [](const TDamagedFile& Whole) { return Whole.Text.size() + Whole.Appended.size(); },
+        [](TDamagedFile Less, std::size_t Taken) {
+            if (Taken < Less.Text.size()) {
+                Less.Text.erase(Taken, 1);
+                for (std::size_t which : {0, 1})
+                    KeepPlace(Taken, Less.Characters[which], Less.Within[which]);
             } else {
-                less.Appended.erase(i - File.Text.size(), 1);
+                Less.Appended.erase(Taken - Less.Text.size(), 1);
             }
-            if (!DamagedFileFault(less).empty()) {
-                File = less;
-                smaller = true;
-            }
-        }
-    }
-    return File;
+            return Less;
+        },
+        DamagedFileFault);
 }
 
 // Files the random run found, kept as they came. A list in UTF-16BE whose
@@ -476,10 +468,9 @@ TEST(DamagedListFiles, FilesTheRandomRunFoundAreShownAsTheFilesOwnOrAskedAbout)
 // seeds.
 TEST(DamagedListFiles, RandomListsDamagedOnceAreShownAsTheFilesOwnOrAskedAbout)
 {
-    const std::size_t seed = FromEnvironment("TAVELIN_DAMAGE_SEED", 4099);
-    const std::size_t count = FromEnvironment("TAVELIN_DAMAGE_FILES", 20000);
-    RecordProperty("seed", static_cast<int>(seed));
-    std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+    TRandomRun run("TAVELIN_DAMAGE_SEED", 4099, "TAVELIN_DAMAGE_FILES", 20000);
+    const std::size_t seed = run.Seed, count = run.Count;
+    std::mt19937& random = run.Random;
     std::size_t faults = 0;
     TDamagedFile first;
     std::string others;  // the next few, as they came

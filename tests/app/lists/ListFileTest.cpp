@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include "ListFile.h"
 #include "ListFileForms.h"
+#include "RandomRuns.h"
 #include "TestSupport.h"
 #include "UniqueHandle.h"
 #include <array>
@@ -198,24 +199,16 @@ TNulFile RandomNulFile(std::mt19937& Random)
 
 // The smallest file of the same fault: characters taken away one at a
 // time, the NUL kept in its place among those left.
-TNulFile Shrunk(TNulFile File)
+TNulFile Shrunk(const TNulFile& File)
 {
-    for (bool smaller = true; smaller;) {
-        smaller = false;
-        for (std::size_t i = 0; i < File.Text.size() && !smaller; ++i) {
-            TNulFile less = File;
-            less.Text.erase(i, 1);
-            if (i < File.Character)
-                --less.Character;
-            else if (i == File.Character)
-                less.Within = 0;
-            if (!NulFileFault(less).empty()) {
-                File = less;
-                smaller = true;
-            }
-        }
-    }
-    return File;
+    return Smallest(
+        File, [](const TNulFile& Whole) { return Whole.Text.size(); },
+        [](TNulFile Less, std::size_t Taken) {
+            Less.Text.erase(Taken, 1);
+            KeepPlace(Taken, Less.Character, Less.Within);
+            return Less;
+        },
+        NulFileFault);
 }
 
 // Random lists of names in the alphabets below U+0800, of up to 30 lines in
@@ -227,10 +220,9 @@ TNulFile Shrunk(TNulFile File)
 // run: TAVELIN_NUL_FILES=200000 and a fresh seed.
 TEST(ListFiles, RandomListsWithANulAreReadWholeOrAskedAbout)
 {
-    const std::size_t seed = FromEnvironment("TAVELIN_NUL_SEED", 7919);
-    const std::size_t count = FromEnvironment("TAVELIN_NUL_FILES", 2000);
-    RecordProperty("seed", static_cast<int>(seed));
-    std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+    TRandomRun run("TAVELIN_NUL_SEED", 7919, "TAVELIN_NUL_FILES", 2000);
+    const std::size_t seed = run.Seed, count = run.Count;
+    std::mt19937& random = run.Random;
     std::size_t asked = 0;
     for (std::size_t n = 0; n < count; ++n) {
         const TNulFile file = RandomNulFile(random);
