@@ -18,15 +18,13 @@ enum TListEncoding {
     leUtf16BEMark,
 };
 
-// A list file that cannot be read, or not as text. Message() says why in
-// English; ListFileErrorText says it in the user's language.
+// A list file that cannot be read. Message() says why in English;
+// ListFileErrorText says it in the user's language.
 class EListFileError : public EReadError {
 public:
     enum TReason {
         lrCannotRead,     // Detail: the system's error code
         lrTooLarge,       // Detail: the file's size
-        lrBadUtf8,        // a UTF-8 mark, then bytes that are not UTF-8
-        lrHalfCharacter,  // a UTF-16 mark, then an odd number of bytes
         lrCannotExamine,  // "Save the list" could not look at the file it
                           // would replace; Detail: the system's error code
     };
@@ -34,36 +32,39 @@ public:
     TReason Reason;
     String FileName;  // expanded
     Int64 Detail;
-    // What the file's mark says it is, where it has one the bytes do not
-    // live up to; else the code page.
-    TListEncoding Encoding = leCodePage;
 };
 
 // Whether the names read from a list file are the file's own.
 enum TListReading {
-    rlWhole,           // written back in the form they were read in, they give
-                       // the file's bytes again (its NULs and line breaks aside)
+    rlWhole,           // written back in the form the next "Save the list"
+                       // writes them in, they give the file's bytes again (its
+                       // NULs and line breaks aside)
     rlNotWrittenBack,  // they would not
     rlTwoWays,         // UTF-16 without a mark whose bytes read as other names
-                       // another way: with the other byte first, or with
-                       // another NUL byte left out
+                       // with the other byte first (each order with its own
+                       // stray bytes), or as UTF-8 with stray NULs
 };
 
 struct TListFileText {
-    String Text;
+    String Text;  // the lines read whole
     TListEncoding Encoding = leCodePage;
     TListReading Reading = rlWhole;
+    // The lines (counted from 1 in the file) that are no text in Encoding,
+    // left out of Text.
+    std::vector<int> Damaged;
 };
 
-// The text of a list file of the bytes Bytes, decoded by its byte-order
-// mark; without one as UTF-8 where the bytes are UTF-8 and not all 7-bit,
-// as UTF-16 where its units show it to be, else in the system's code page.
-// A NUL is dropped: the list's window would end its text there and lose
-// every line after it. A NUL byte that alone keeps the bytes from reading
-// as UTF-8 or UTF-16 (inside a character, or an odd one out among the bytes
-// of UTF-16) is left out before they are read. A mark the bytes do not live
-// up to raises EListFileError naming FileName.
-TListFileText DecodeListFile(const TBytes& Bytes, const String& FileName);
+// The text of a list file of the bytes Bytes. Its form is the one its bytes
+// show: its byte-order mark; without one UTF-8 where its characters beyond
+// 7 bits are UTF-8, UTF-16 where its units show it to be, the system's code
+// page only where nothing shows another form. A line that is no text in
+// that form (bytes that are not UTF-8, units out of step, a character cut
+// short, a control character) is damage, left out and named in Damaged. A
+// NUL is dropped: the list's window would end its text there and lose every
+// line after it. A NUL byte that alone keeps a line from reading (inside a
+// UTF-8 character, or an odd one out among the bytes of UTF-16 that no other
+// byte could be) is left out before it is read.
+TListFileText DecodeListFile(const TBytes& Bytes);
 // How many times a list file that another program changes while it is read
 // is read before what the last reading found is taken as it is.
 constexpr int ListFileReadings = 3;
@@ -96,6 +97,13 @@ struct TListFileState {
 // The state of FileName just written with Bytes.
 TListFileState WrittenListFile(const String& FileName, const TBytes& Bytes);
 
+// The line of Text that begins at Start, as the list splits lines (at CR
+// LF, LF or CR): where it ends, before its break, and where the next begins.
+struct TLineSpan {
+    std::size_t End, Next;
+};
+TLineSpan LineAt(const String& Text, std::size_t Start);
+
 // A name in the domain name system is at most 255 characters long: a longer
 // line is no computer name. Such a line is left out of the list when the file
 // is read, so that the list's edit never takes in a line of megabytes, which
@@ -111,6 +119,8 @@ struct TComputerListText {
     };
     String Text;
     std::vector<TLeftOut> LeftOut;
+    // The lines, counted from 1 in the file, that are no text in Encoding.
+    std::vector<int> Damaged;
     TListEncoding Encoding = leCodePage;
     TListReading Reading = rlWhole;
     // Another program changed the file each time it was read: the text is
@@ -128,11 +138,15 @@ TComputerListText ReadComputerList(const String& FileName);
 // as the same lines:
 // - names that the code page cannot hold, or code-page bytes that would read
 //   as UTF-8, are written in UTF-8 behind its mark, never as "?";
-// - unmarked UTF-8 or UTF-16 that would read as other text takes its mark.
+// - unmarked UTF-8 or UTF-16 that would read as other text takes its mark;
+// - a name holding one unit of a UTF-16 pair without the other is kept in
+//   UTF-16 behind its mark, never as a replacement character.
 TBytes ComputerListBytes(const String& Text, TListEncoding Replaced);
 
 // The texts of the program's boxes about list files, in the user's language.
 String LeftOutMessage(const String& FileName, const TComputerListText& List);
+// The box after a list file was read with lines that are no text in its form.
+String DamagedListMessage(const String& FileName, const TComputerListText& List);
 // The box after a list file was read whose names may not be its own.
 String NotWholeListMessage(const String& FileName, const TComputerListText& List);
 String ListFileErrorText(const EListFileError& Error);
@@ -159,9 +173,10 @@ TReplacedList ExamineReplacedList(const String& FileName);
 bool SameReplacedFile(const TReplacedList& Before, const TReplacedList& Now);
 // The question "Save the list" asks before it replaces FileName, which holds
 // what the list does not show: the file not read, changing each time it was
-// read, names that may not be its own, or lines left out; or, where Known
-// tells the file as this program last read or wrote it, a file another
-// program has changed since, with something in it. Empty when the list
-// would lose nothing of it.
+// read, names that may not be its own, lines that are no text in its form,
+// or lines left out; or, where Known tells the file as this program last read
+// or wrote it, a file another program has changed since, holding a name that
+// Shown, the list to be saved, lacks. Empty when the list would lose nothing
+// of it.
 String ReplaceListQuestion(const String& FileName, const TReplacedList& Replaced,
-                           const TListFileState* Known = nullptr);
+                           const TListFileState* Known = nullptr, const String& Shown = String());

@@ -82,7 +82,7 @@ extern const std::array<TLanguageText, 16> FormTexts;
 extern const std::array<TLanguageText, InventoryColumnCount> ColumnTitles;
 // Section "messages_": message box texts and titles and cell texts, read
 // when needed.
-constexpr std::size_t MessageTextCount = 39;
+constexpr std::size_t MessageTextCount = 42;
 extern const std::array<TLanguageText, MessageTextCount> MessageTexts;
 
 // The text of Key in the section Prefix + LanguageCode of LanguageFile; the
@@ -360,9 +360,9 @@ private:
     // Writes the list to "pclist.txt"; a file there that the list does not
     // show whole is replaced only when the user says so.
     void SaveComputerList();
-    // The failure in flight (called in a catch block) in an error box: the
-    // program's own file errors in the user's language, any other as the
-    // class library says it.
+    // The failure in flight (called in a catch block) in an error box titled
+    // in the user's language: the program's own file errors and the grid's
+    // errors it knows in that language, any other as the exception says it.
     void ShowFailure();
     // The list's whole text: while a long list goes in, the list it will be.
     String ComputerListText() const;

@@ -112,13 +112,19 @@ bool TForm1::HasDataToExport()
     return false;
 }
 
-// The grid reports a workbook it could not write, and the class library shows
-// that error: the completion box follows only a file really written.
+// The grid reports a workbook it could not write, or no spreadsheet
+// application to write it, and the window says so as it says its other
+// failures: the completion box follows only a file really written.
 void TForm1::BtnExcelClick(TObject*)
 {
     if (!HasDataToExport() || !SaveDialog1->Execute())
         return;
-    StringGrid1->SaveToXLS(SaveDialog1->FileName, true);
+    try {
+        StringGrid1->SaveToXLS(SaveDialog1->FileName, true);
+    } catch (...) {
+        ShowFailure();
+        return;
+    }
     InformationBox(MessageText(L"msg_export"));
 }
 

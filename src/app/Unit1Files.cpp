@@ -70,6 +70,8 @@ const std::array<TLanguageText, MessageTextCount> MessageTexts = {{
     {L"grid_wmi", L"Computer or WMI service is unavailable."},
     {L"grid_inst_kb_2003", L"Install KB932370 on target PC."},
     {L"grid_inst_kb_XP", L"Install KB932370 on target PC."},
+    // The spreadsheet export where no spreadsheet application can be had.
+    {L"msg_no_excel", L"Excel OLE server not found."},
     // The titles of the program's own boxes.
     {L"msg_warning", L"Warning"},
     {L"msg_error", L"Error"},
@@ -81,13 +83,19 @@ const std::array<TLanguageText, MessageTextCount> MessageTexts = {{
     {L"msg_list_line", L"line %1 (%2 characters)"},
     {L"msg_list_more", L"and %1 more"},
     {L"msg_list_not_text", L"Cannot read \"%1\" as a list of computers: %2"},
-    {L"msg_list_bad_utf8", L"it begins with the UTF-8 mark but holds bytes that are not UTF-8."},
-    {L"msg_list_half_char", L"it begins with the UTF-16 mark but ends within a character."},
     {L"msg_list_too_large", L"it is %1 bytes long, more than can be read at once."},
     {L"msg_list_cannot_read", L"Cannot read \"%1\". %2"},
     {L"msg_list_not_whole", L"The list may not show the names in \"%1\" as they are written: %2"},
     {L"msg_list_not_written_back", L"saved again, the names read from it would not give its bytes back."},
-    {L"msg_list_two_ways", L"its bytes read as UTF-16 in more than one way, each giving other names."},
+    {L"msg_list_two_ways", L"its bytes read in more than one way, each giving other names."},
+    // Lines that are no text in the form of the rest of the file: %2 the
+    // form, %3 the lines.
+    {L"msg_list_damaged", L"The list leaves out the lines of \"%1\" that cannot be read as %2: %3. The file keeps "
+                          L"them."},
+    {L"msg_list_damaged_line", L"line %1"},
+    {L"msg_form_code_page", L"text in the system's code page"},
+    {L"msg_save_damaged", L"The file \"%1\" holds lines that cannot be read as %2: %3. Saving the list replaces the "
+                          L"file, and these lines are lost. Save the list over it?"},
     {L"msg_save_not_whole", L"The list may not show the names in \"%1\" as they are written: %2 Saving the list "
                             L"replaces the file with the names the list shows. Save the list over it?"},
     {L"msg_save_left_out", L"The file \"%1\" holds lines that the list leaves out, longer than a computer name can "
@@ -336,26 +344,41 @@ String FileFailureText(const TFileFailure& Failure)
                        {Failure.FileName, SysErrorMessage(Failure.Error), SysErrorMessage(Failure.Cause)});
 }
 
+// The grid's errors that the program says in the user's language.
+const std::pair<const wchar_t*, const wchar_t*> GridErrorKeys[] = {
+    {L"Excel OLE server not found", L"msg_no_excel"},
+};
+
 } // namespace
 
+// Titled as the program's other errors are, not with the application's
+// title, which stays English at a first start in another language.
 void TForm1::ShowFailure()
 {
     String text;
     try {
         throw;
+    } catch (const EAbort&) {
+        return;
     } catch (const EListFileError& e) {
         text = ListFileErrorText(e);
     } catch (const Exception& e) {
+        text = e.Message();
         if (const auto* failure = dynamic_cast<const TFileFailure*>(&e))
             text = FileFailureText(*failure);
-        else if (Application)
-            Application->HandleException(this);
+        for (const auto& [message, key] : GridErrorKeys)
+            if (text == message)
+                text = MessageText(key);
+    } catch (const std::exception& e) {
+        const char* what = e.what();
+        text = String(what, what + std::char_traits<char>::length(what));
     } catch (...) {
-        if (Application)
-            Application->HandleException(this);
+        text = L"Unknown exception";
     }
-    if (!text.empty() && Application)
-        Application->ShowException(Exception(text));
+    // The box reads as a sentence.
+    if (!text.empty() && text.back() > L'.')
+        text += L'.';
+    ErrorBox(text);
 }
 
 String TForm1::FilePath(const wchar_t* Name) const
@@ -388,6 +411,9 @@ void TForm1::ShowComputerList(const String& FileName)
         listFileKnown_ = list.File;
     if (list.Changing)
         WarningBox(ChangingListMessage(FileName), MB_OK);
+    // Read two ways, its damage in one of them is no more than a guess.
+    if (!list.Damaged.empty() && list.Reading == rlWhole)
+        WarningBox(DamagedListMessage(FileName, list), MB_OK);
     if (list.Reading != rlWhole)
         WarningBox(NotWholeListMessage(FileName, list), MB_OK);
     if (!list.LeftOut.empty())
@@ -397,19 +423,21 @@ void TForm1::ShowComputerList(const String& FileName)
 // Every line ends in CR LF, the last one too, in the encoding, mark and
 // byte order the file had (ComputerListBytes). A file the list does not
 // show whole (not read, changing while read, names that may not be its own,
-// lines left out, or changed by another program since this program last
-// read or wrote it) is replaced only when the user says so, and only if it
-// is still the file the question was about; a file that cannot be looked at
-// is not replaced. The list replaces the file only once it is written whole.
+// lines that are no text in its form, lines left out, or changed by another
+// program since this program last read or wrote it to hold a name the list
+// lacks) is replaced only when the user says so, and only if it is still the
+// file the question was about; a file that cannot be looked at is not
+// replaced. The list replaces the file only once it is written whole.
 void TForm1::SaveComputerList()
 {
     const String path = FilePath(ComputerListFileName);
     TReplacedList replaced;
     RunAnswering([&] { replaced = ExamineReplacedList(path); });
-    const String question = ReplaceListQuestion(path, replaced, listFileKnown_ ? &*listFileKnown_ : nullptr);
+    const String list = ComputerListText();
+    const String question = ReplaceListQuestion(path, replaced, listFileKnown_ ? &*listFileKnown_ : nullptr, list);
     if (!question.empty() && WarningBox(question, MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
-    const TBytes bytes = ComputerListBytes(ComputerListText(), replaced.Encoding);
+    const TBytes bytes = ComputerListBytes(list, replaced.Encoding);
     TOwned<TReplaceFileStream> file(New<TReplaceFileStream>(path));
     file->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
     // Another program may have written the file since it was examined, while

@@ -462,47 +462,6 @@ TEST_F(ComputerList, EveryLineOfAListFileReachesTheListAtStartAndFromATextFile)
     EXPECT_EQ(ReadBytes(folder.File(L"pclist.txt")), "alpha\r\nbeta\r\ngamma\r\ndelta\r\n");
 }
 
-struct TNotTextCase {
-    const char* Name;
-    std::string Bytes;
-    const wchar_t* Reason;  // a part of the box's text
-};
-
-const TNotTextCase NotTextCases[] = {
-    {"UTF-8 mark, then bytes that are not UTF-8", "\xEF\xBB\xBFPC-1\r\nPC-\xC0\xFF", L"not UTF-8"},
-    {"UTF-16 mark, then half a character", std::string("\xFF\xFEP\0C\0-\0" "1", 9), L"within a character"},
-};
-
-TEST_F(ComputerList, AFileThatIsNoTextIsNamedWithTheReasonAndChangesNothing)
-{
-    for (const TNotTextCase& c : NotTextCases) {
-        SCOPED_TRACE(c.Name);
-        const String path = folder.File(L"pclist.txt");
-        WriteBytes(path, c.Bytes);
-        {
-            const TNotedBoxes boxes = Restart();
-            ASSERT_EQ(boxes.Texts.size(), 1u);
-            EXPECT_NE(boxes.Texts[0].find(path), String::npos) << boxes.Texts[0];
-            EXPECT_NE(boxes.Texts[0].find(c.Reason), String::npos) << boxes.Texts[0];
-        }
-        EXPECT_EQ(Text(), L"");
-        EXPECT_EQ(Count(), L"");
-
-        Form()->Memo2->SetText(L"PC-1\r\nPC-2");
-        AnswerOpenDialog(L"pclist.txt");
-        TBoxSeen box;
-        Form()->OpenDialog1->OnClose = [&](TObject*) { AnswerBox(box); };
-        Click(Form()->BtnFromTXT);
-        Form()->OpenDialog1->OnClose = nullptr;
-        ASSERT_TRUE(box.Shown);
-        EXPECT_NE(box.Text.find(path), String::npos) << box.Text;
-        EXPECT_NE(box.Text.find(c.Reason), String::npos) << box.Text;
-        EXPECT_EQ(Text(), L"PC-1\r\nPC-2");
-        EXPECT_EQ(Count(), L"2");
-        EXPECT_EQ(ReadBytes(path), c.Bytes);
-    }
-}
-
 // A line longer than a computer name can be is left out when the file is
 // read, with a box naming the file and the lines. A line of 10 MB used to
 // hold the window for many seconds while the list's edit measured it.
@@ -559,9 +518,8 @@ struct TUnshownFileCase {
 };
 
 const TUnshownFileCase UnshownFileCases[] = {
-    {"not text: a UTF-8 mark, then bytes that are not UTF-8", "\xEF\xBB\xBFPC-1\r\nPC-\xC0\xFF",
-     {L"as a list of computers: it begins with the UTF-8 mark but holds bytes that are not UTF-8.",
-      L"all it holds (14 bytes), which the list does not show, is lost. Save the list over it?"},
+    {"a line that is no text: a UTF-8 mark, then bytes that are not UTF-8", "\xEF\xBB\xBFPC-1\r\nPC-\xC0\xFF",
+     {L"holds lines that cannot be read as UTF-8: line 2.", L"these lines are lost. Save the list over it?"},
      "\xEF\xBB\xBF"},
     {"lines longer than a computer name", "alpha\r\n" + std::string(300, 'x') + "\r\ngamma\r\n" + std::string(256, 'z'),
      {L"holds lines that the list leaves out", L"line 2 (300 characters), line 4 (256 characters).",
@@ -805,18 +763,19 @@ TEST_F(ComputerList, AFileChangedWhileTheListIsSavedIsNotWrittenOver)
         const char* Name;
         std::function<void()> Change;
         std::optional<std::string> Left;  // none: no file
+        bool Asked;                       // it holds a name the list lacks
     };
     const TCase cases[] = {
-        {"appended to", [&] { writeInto(FILE_APPEND_DATA, OPEN_EXISTING, "PC-3\r\n"); }, read + "PC-3\r\n"},
-        {"cut short", [&] { writeInto(GENERIC_WRITE, TRUNCATE_EXISTING, "PC-1\r\n"); }, "PC-1\r\n"},
-        {"emptied", [&] { writeInto(GENERIC_WRITE, TRUNCATE_EXISTING, ""); }, ""},
+        {"appended to", [&] { writeInto(FILE_APPEND_DATA, OPEN_EXISTING, "PC-3\r\n"); }, read + "PC-3\r\n", true},
+        {"cut short", [&] { writeInto(GENERIC_WRITE, TRUNCATE_EXISTING, "PC-1\r\n"); }, "PC-1\r\n", false},
+        {"emptied", [&] { writeInto(GENERIC_WRITE, TRUNCATE_EXISTING, ""); }, "", false},
         {"replaced by another file",
          [&] {
              WriteBytes(other, "PC-7\r\n");
              ASSERT_TRUE(MoveFileExW(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
          },
-         "PC-7\r\n"},
-        {"deleted", [&] { ASSERT_TRUE(DeleteFileW(path.c_str())); }, std::nullopt},
+         "PC-7\r\n", true},
+        {"deleted", [&] { ASSERT_TRUE(DeleteFileW(path.c_str())); }, std::nullopt, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -849,10 +808,10 @@ TEST_F(ComputerList, AFileChangedWhileTheListIsSavedIsNotWrittenOver)
         EXPECT_EQ(Text(), list);
 
         // Saved again, the list replaces what that program left after a Yes
-        // to the question about it, where it left something.
+        // to the question about it, where it left a name the list lacks.
         TAnsweredBoxes again({IDYES});
         Click(Form()->BtnSave);
-        EXPECT_EQ(again.Texts.size(), c.Left && !c.Left->empty() ? 1u : 0u);
+        EXPECT_EQ(again.Texts.size(), c.Asked ? 1u : 0u);
         EXPECT_EQ(ReadBytes(path), "PC-0\r\nPC-1\r\nPC-2\r\n");
     }
 }
@@ -1064,45 +1023,55 @@ std::string WithNulAt(std::string Bytes, std::size_t Place)
 
 const std::vector<String> OfficeLines = {L"сервер-01", L"рабочая-станция", L"alpha", L"ПК-бухгалтерия"};
 const std::wstring OfficeText = L"сервер-01\r\nрабочая-станция\r\nalpha\r\nПК-бухгалтерия\r\n";
+const std::vector<String> LatinLines = {L"alpha", L"beta-02", L"ws-01.corp"};
+const std::wstring LatinText = L"alpha\r\nbeta-02\r\nws-01.corp\r\n";
 
 struct TNulFileCase {
     const char* Name;
     std::string Bytes;  // the file, its NUL byte in place
     std::string Saved;  // what "Save the list" writes back: the same without it
+    std::vector<String> Lines;
 };
 
 const TNulFileCase NulFileCases[] = {
-    {"UTF-8 without a mark, inside the first letter", WithNulAt(Utf8Of(OfficeText), 1), Utf8Of(OfficeText)},
+    {"UTF-8 without a mark, inside the first letter", WithNulAt(Utf8Of(OfficeText), 1), Utf8Of(OfficeText),
+     OfficeLines},
     {"UTF-8 without a mark, inside a letter of the last name", WithNulAt(Utf8Of(OfficeText), 71),
-     Utf8Of(OfficeText)},
+     Utf8Of(OfficeText), OfficeLines},
     {"UTF-8 with its mark, inside a letter", WithNulAt(Utf8Mark + Utf8Of(OfficeText), 21),
-     Utf8Mark + Utf8Of(OfficeText)},
-    {"UTF-16LE without a mark, inside a letter", WithNulAt(Utf16(OfficeText, false), 3), Utf16(OfficeText, false)},
-    {"UTF-16LE without a mark, between two letters", WithNulAt(Utf16(OfficeText, false), 40),
-     Utf16(OfficeText, false)},
-    {"UTF-16BE without a mark, inside a letter", WithNulAt(Utf16(OfficeText, true), 61), Utf16(OfficeText, true)},
-    {"UTF-16LE with its mark, inside a letter", WithNulAt(Utf16Form(OfficeText, false, true), 9),
-     Utf16Form(OfficeText, false, true)},
-    {"UTF-16BE with its mark, at the end", WithNulAt(Utf16Form(OfficeText, true, true), 104),
-     Utf16Form(OfficeText, true, true)},
+     Utf8Mark + Utf8Of(OfficeText), OfficeLines},
+    {"UTF-16LE without a mark, inside a letter", WithNulAt(Utf16(LatinText, false), 3), Utf16(LatinText, false),
+     LatinLines},
+    {"UTF-16LE without a mark, between two letters", WithNulAt(Utf16(LatinText, false), 18),
+     Utf16(LatinText, false), LatinLines},
+    {"UTF-16BE without a mark, inside a line break", WithNulAt(Utf16(LatinText, true), 31), Utf16(LatinText, true),
+     LatinLines},
+    {"UTF-16LE with its mark, inside a letter", WithNulAt(Utf16Form(LatinText, false, true), 9),
+     Utf16Form(LatinText, false, true), LatinLines},
+    {"UTF-16BE with its mark, between two letters", WithNulAt(Utf16Form(LatinText, true, true), 24),
+     Utf16Form(LatinText, true, true), LatinLines},
 };
 
-// A NUL byte in a list file, inside a character or between two, costs no
-// name: at the start and through "...from TXT file" the list shows every
-// name whole with no box, and "Save the list" writes the names back in the
-// file's own form, the NUL left out. A NUL inside a letter used to turn
-// UTF-8 into the code page ("Ñ€..." for "р") and UTF-16 into letters with
-// control characters between them, without a word, and one click on "Save
-// the list" wrote that over the file.
+// A NUL byte in a list file, inside a character or between two, where no
+// other byte could have made the bytes, costs no name: at the start and
+// through "...from TXT file" the list shows every name whole with no box,
+// and "Save the list" writes the names back in the file's own form, the NUL
+// left out. A NUL inside a letter used to turn UTF-8 into the code page
+// ("Ñ€..." for "р") and UTF-16 into letters with control characters between
+// them, without a word, and one click on "Save the list" wrote that over
+// the file. (In UTF-16 of Cyrillic names any byte could have made the same
+// bytes, a NUL or the low byte of a Latin letter: such a file is damaged,
+// and asked about, as the damaged files below.)
 TEST_F(ComputerList, ANulByteInsideACharacterCostsNoNameAtStartNorAtSave)
 {
     const String path = folder.File(L"pclist.txt");
     for (const TNulFileCase& c : NulFileCases) {
         SCOPED_TRACE(c.Name);
+        const std::vector<String>& lines = c.Lines;
         WriteBytes(path, c.Bytes);
         EXPECT_EQ(Restart().Texts, std::vector<String>());
-        EXPECT_EQ(Lines(), OfficeLines);
-        EXPECT_EQ(Count(), L"4");
+        EXPECT_EQ(Lines(), lines);
+        EXPECT_EQ(Count(), IntToStr(static_cast<int>(lines.size())));
         {
             TAnsweredBoxes boxes({IDNO});
             Click(Form()->BtnSave);
@@ -1113,7 +1082,7 @@ TEST_F(ComputerList, ANulByteInsideACharacterCostsNoNameAtStartNorAtSave)
         WriteBytes(folder.File(L"names.txt"), c.Bytes);
         Form()->Memo2->SetText(L"typed by hand");
         EXPECT_EQ(LoadNotingBoxes(L"names.txt").Texts, std::vector<String>());
-        EXPECT_EQ(Lines(), OfficeLines);
+        EXPECT_EQ(Lines(), lines);
     }
 }
 
@@ -1156,6 +1125,170 @@ TEST_F(ComputerList, AFileThatReadsEitherWayIsSaidAtStartAndAskedAbout)
             ASSERT_EQ(boxes.Texts.size(), 1u);
             EXPECT_NE(boxes.Texts[0].find(L"\"" + names + L"\""), String::npos) << boxes.Texts[0];
         }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// List files damaged by other programs and scripts.
+
+std::string Inserted(std::string Bytes, std::size_t Place, const std::string& Added)
+{
+    Bytes.insert(Place, Added);
+    return Bytes;
+}
+
+std::string Cut(std::string Bytes, std::size_t Count)
+{
+    Bytes.resize(Bytes.size() - Count);
+    return Bytes;
+}
+
+const std::wstring OfficeTextUnended = L"сервер-01\r\nрабочая-станция\r\nalpha\r\nПК-бухгалтерия";
+
+struct TDamagedFileCase {
+    const char* Name;
+    std::string Bytes;
+    std::vector<String> Shown;  // the names read whole
+    const wchar_t* Lines;       // the damaged lines, as the box names them
+    std::function<std::string(const std::wstring&)> Form;  // the bytes of lines in the file's form
+};
+
+const auto InUtf8 = [](const std::wstring& Text) { return Utf8Of(Text); };
+const auto InUtf16LE = [](const std::wstring& Text) { return Utf16(Text, false); };
+const auto InUtf16BE = [](const std::wstring& Text) { return Utf16(Text, true); };
+const auto InUtf16LEMark = [](const std::wstring& Text) { return "\xFF\xFE" + Utf16(Text, false); };
+const auto InUtf16BEMark = [](const std::wstring& Text) { return "\xFE\xFF" + Utf16(Text, true); };
+const auto InUtf8Mark = [](const std::wstring& Text) { return Utf8Mark + Utf8Of(Text); };
+
+std::vector<String> OfficeLinesBut(std::initializer_list<std::size_t> Left)
+{
+    std::vector<String> lines;
+    for (std::size_t i = 0; i < OfficeLines.size(); ++i)
+        if (std::find(Left.begin(), Left.end(), i + 1) == Left.end())
+            lines.push_back(OfficeLines[i]);
+    return lines;
+}
+
+const TDamagedFileCase DamagedFileCases[] = {
+    {"UTF-8 without a mark, a stray 0xFF after byte 30", Inserted(Utf8Of(OfficeText), 30, "\xFF"),
+     OfficeLinesBut({2}), L"line 2", InUtf8},
+    {"UTF-8 without a mark, a stray 0x80 after byte 30", Inserted(Utf8Of(OfficeText), 30, "\x80"),
+     OfficeLinesBut({2}), L"line 2", InUtf8},
+    {"UTF-8 without a mark, the last letter cut short", Cut(Utf8Of(OfficeTextUnended), 1), OfficeLinesBut({4}),
+     L"line 4", InUtf8},
+    {"UTF-8 without a mark, a mark's bytes inside a letter", Inserted(Utf8Of(OfficeText), 3, "\xEF\xBB\xBF"),
+     OfficeLinesBut({1}), L"line 1", InUtf8},
+    {"UTF-8 without a mark, a line appended in the code page of Cyrillic",
+     Utf8Of(OfficeText) + "\xE1\xF3\xF5\xE3\xE0\xEB\xF2\xE5\xF0-02\r\n", OfficeLines, L"line 5", InUtf8},
+    {"UTF-16LE without a mark, a stray 0x41 after byte 9", Inserted(Utf16(OfficeText, false), 9, "A"),
+     OfficeLinesBut({1}), L"line 1", InUtf16LE},
+    {"UTF-16LE without a mark, the last byte cut", Cut(Utf16(OfficeTextUnended, false), 1), OfficeLinesBut({4}),
+     L"line 4", InUtf16LE},
+    {"UTF-16LE with its mark, a stray byte", Inserted(InUtf16LEMark(OfficeText), 9, "A"), OfficeLinesBut({1}),
+     L"line 1", InUtf16LEMark},
+    {"UTF-16LE with its mark, two stray NUL bytes in the first two names",
+     Inserted(Inserted(InUtf16LEMark(OfficeText), 30, std::string(1, '\0')), 5, std::string(1, '\0')),
+     OfficeLinesBut({1, 2}), L"line 1, line 2", InUtf16LEMark},
+    {"UTF-16BE without a mark, two stray NUL bytes in one name",
+     Inserted(Inserted(Utf16(OfficeText, true), 12, std::string(1, '\0')), 4, std::string(1, '\0')),
+     OfficeLinesBut({1}), L"line 1", InUtf16BE},
+    // In UTF-16 of Cyrillic names a NUL byte inside a letter could as well
+    // be the high byte of a Latin letter with another byte put in after it:
+    // it is no byte that only damage can be.
+    {"UTF-16LE without a mark, a NUL byte inside a Cyrillic letter", WithNulAt(Utf16(OfficeText, false), 3),
+     OfficeLinesBut({1}), L"line 1", InUtf16LE},
+    // With the high byte first a Latin letter cut short leaves a NUL byte.
+    {"UTF-16BE with its mark, a NUL byte at the end", WithNulAt(InUtf16BEMark(OfficeText), 104), OfficeLines,
+     L"line 5", InUtf16BEMark},
+    {"UTF-8 with its mark, then bytes that are not UTF-8", Utf8Mark + "PC-1\r\nPC-\xC0\xFF", {L"PC-1"},
+     L"line 2", InUtf8Mark},
+    {"UTF-16LE with its mark, then half a character", std::string("\xFF\xFEP\0C\0-\0" "1", 9), {}, L"line 1",
+     InUtf16LEMark},
+};
+
+// A list file damaged in its own form: the list shows the names that read
+// whole, and a box at the start names the file and the lines that do not;
+// "Save the list" asks before it replaces the file. No keeps every byte;
+// Yes writes the list in the file's form, which reads back whole. Through
+// "...from TXT file" the box names the file read. One stray byte used to
+// turn UTF-8 into the code page's letters ("Ñ€..."), and UTF-16 into letters
+// with control characters between them or into other names, shown without a
+// word; one click on "Save the list" then wrote that over the file.
+TEST_F(ComputerList, ADamagedListFileShowsItsWholeNamesAndIsAskedAbout)
+{
+    const String path = folder.File(L"pclist.txt");
+    const std::wstring typed = L"ПК-новый";
+    for (const TDamagedFileCase& c : DamagedFileCases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(path, c.Bytes);
+        {
+            const TNotedBoxes boxes = Restart();
+            ASSERT_EQ(boxes.Texts.size(), 1u) << (boxes.Texts.empty() ? String() : boxes.Texts[0]);
+            EXPECT_EQ(boxes.Captions[0], L"Warning");
+            EXPECT_NE(boxes.Texts[0].find(L"\"" + path + L"\""), String::npos) << boxes.Texts[0];
+            EXPECT_NE(boxes.Texts[0].find(String(L": ") + c.Lines + L"."), String::npos) << boxes.Texts[0];
+        }
+        EXPECT_EQ(Lines(), c.Shown);
+        Form()->Memo2->SetSelStart(0);
+        Type(Form()->Memo2, typed + L"\r");
+        std::wstring saved = typed + L"\r\n";
+        for (const String& line : c.Shown)
+            saved += line + L"\r\n";
+        for (const int answer : {IDNO, IDYES}) {
+            TAnsweredBoxes boxes({answer});
+            Click(Form()->BtnSave);
+            ASSERT_EQ(boxes.Texts.size(), 1u);
+            EXPECT_TRUE(boxes.Questions[0]);
+            EXPECT_NE(boxes.Texts[0].find(L"\"" + path + L"\""), String::npos) << boxes.Texts[0];
+            EXPECT_NE(boxes.Texts[0].find(String(L": ") + c.Lines + L"."), String::npos) << boxes.Texts[0];
+            EXPECT_EQ(ReadBytes(path), answer == IDNO ? c.Bytes : c.Form(saved));
+        }
+        EXPECT_EQ(Restart().Texts, std::vector<String>());
+        std::vector<String> lines{typed};
+        lines.insert(lines.end(), c.Shown.begin(), c.Shown.end());
+        EXPECT_EQ(Lines(), lines);
+
+        WriteBytes(folder.File(L"names.txt"), c.Bytes);
+        const TNotedBoxes boxes = LoadNotingBoxes(L"names.txt");
+        ASSERT_EQ(boxes.Texts.size(), 1u);
+        EXPECT_NE(boxes.Texts[0].find(L"\"" + folder.File(L"names.txt") + L"\""), String::npos) << boxes.Texts[0];
+        EXPECT_EQ(Lines(), c.Shown);
+    }
+}
+
+// A name that holds one unit of a pair of UTF-16 units without the other
+// (pasted into the list) is saved as it is, in UTF-16 behind its mark where
+// the file's own form cannot hold it, never as a replacement character or
+// "?"; the next start names that line as one the file holds but no name can.
+// Such a name used to be written as U+FFFD in UTF-8.
+TEST_F(ComputerList, HalfAPairOfUnitsIsNeverSavedAsAnotherCharacter)
+{
+    const String path = folder.File(L"pclist.txt");
+    const std::wstring pasted = std::wstring(L"PC-1\r\nPC-") + wchar_t(0xD800) + L"-2\r\n";
+    const std::pair<std::string, const char*> files[] = {
+        {"", "no file"},
+        {"PC-1\r\n", "the code page"},
+        {Utf8Of(L"ПК-1\r\n"), "UTF-8 without a mark"},
+        {Utf8Mark + "PC-1\r\n", "UTF-8 with its mark"},
+    };
+    for (const auto& [bytes, name] : files) {
+        SCOPED_TRACE(name);
+        DeleteFileW(path.c_str());
+        if (!bytes.empty())
+            WriteBytes(path, bytes);
+        window.reset();
+        window.emplace(folder.Path());
+        Form()->Memo2->SetText(pasted);
+        {
+            TAnsweredBoxes boxes;
+            Click(Form()->BtnSave);
+            EXPECT_EQ(boxes.Texts, std::vector<String>());
+        }
+        EXPECT_EQ(ReadBytes(path), "\xFF\xFE" + Utf16(pasted, false));
+        const TNotedBoxes boxes = Restart();
+        ASSERT_EQ(boxes.Texts.size(), 1u);
+        EXPECT_NE(boxes.Texts[0].find(L": line 2."), String::npos) << boxes.Texts[0];
+        EXPECT_EQ(Lines(), std::vector<String>{L"PC-1"});
     }
 }
 
@@ -1295,19 +1428,29 @@ TEST_F(ComputerList, AFileChangedSinceTheListWasReadIsAskedAboutBeforeItIsReplac
 
 // What another program does to a list file that leaves nothing to lose is
 // no change to ask about: the same bytes written again (a new time), the
-// file emptied or deleted. "Save the list" replaces it without a question.
+// file emptied or deleted, the names the list shows written in another form
+// (UTF-16 of either order, UTF-8 behind its mark), a name taken out, or the
+// list as it shows now saved by another program. "Save the list" replaces
+// it without a question, in the form the file has now. The names written in
+// another form, or fewer of them, used to be asked about as a file whose
+// content the list does not show.
 TEST_F(ComputerList, AFileRewrittenWithNothingToLoseIsReplacedWithoutAQuestion)
 {
     const String path = folder.File(L"pclist.txt");
-    const std::string kept = "keep1\r\nkeep2\r\n";
+    const std::wstring kept = L"keep1\r\nkeep2\r\n";
+    const auto inCodePage = [](const std::wstring& Text) { return std::string(Text.begin(), Text.end()); };
+    const auto inUtf16LEMark = [](const std::wstring& Text) { return Utf16Form(Text, false, true); };
+    const auto inUtf16BE = [](const std::wstring& Text) { return Utf16Form(Text, true, false); };
+    const auto inUtf8Mark = [](const std::wstring& Text) { return Utf8Mark + Utf8Of(Text); };
     struct TCase {
         const char* Name;
         std::function<void()> Change;
+        std::function<std::string(const std::wstring&)> Written;  // the form of the file saved
     };
     const TCase cases[] = {
         {"written again with the same bytes, a day later",
          [&] {
-             WriteBytes(path, kept);
+             WriteBytes(path, inCodePage(kept));
              FILETIME time{};
              TKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
                                             nullptr, OPEN_EXISTING, 0, nullptr));
@@ -1316,13 +1459,20 @@ TEST_F(ComputerList, AFileRewrittenWithNothingToLoseIsReplacedWithoutAQuestion)
              later.QuadPart += 864000000000ULL;
              time = {later.LowPart, later.HighPart};
              ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &time));
-         }},
-        {"emptied", [&] { WriteBytes(path, ""); }},
-        {"deleted", [&] { ASSERT_TRUE(DeleteFileW(path.c_str())); }},
+         },
+         inCodePage},
+        {"emptied", [&] { WriteBytes(path, ""); }, inCodePage},
+        {"deleted", [&] { ASSERT_TRUE(DeleteFileW(path.c_str())); }, inCodePage},
+        {"the same names in UTF-16LE with its mark", [&] { WriteBytes(path, inUtf16LEMark(kept)); }, inUtf16LEMark},
+        {"the same names in UTF-16BE without a mark", [&] { WriteBytes(path, inUtf16BE(kept)); }, inUtf16BE},
+        {"the same names in UTF-8 with its mark", [&] { WriteBytes(path, inUtf8Mark(kept)); }, inUtf8Mark},
+        {"a name taken out", [&] { WriteBytes(path, "keep2\r\n"); }, inCodePage},
+        {"the names the list shows, in UTF-16LE with its mark",
+         [&] { WriteBytes(path, inUtf16LEMark(L"PC-0\r\n" + kept)); }, inUtf16LEMark},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        WriteBytes(path, kept);
+        WriteBytes(path, inCodePage(kept));
         window.reset();
         window.emplace(folder.Path());
         Form()->Memo2->SetSelStart(0);
@@ -1331,7 +1481,7 @@ TEST_F(ComputerList, AFileRewrittenWithNothingToLoseIsReplacedWithoutAQuestion)
         TAnsweredBoxes boxes;
         Click(Form()->BtnSave);
         EXPECT_EQ(boxes.Texts, std::vector<String>());
-        EXPECT_EQ(ReadBytes(path), "PC-0\r\n" + kept);
+        EXPECT_EQ(ReadBytes(path), c.Written(L"PC-0\r\n" + kept));
     }
 }
 
@@ -1379,40 +1529,38 @@ TEST_F(ComputerList, AFileHeldOpenAtSaveIsAskedAboutWithWhatIsKnownOfIt)
 
 // The texts of one language, around the file's name and the system's reason.
 struct TBoxTexts {
-    String ErrorTitle;  // the application's title
+    String ErrorTitle;
     String Warning;
     String LeftOut[2];
     String Question[2];
-    String NotText[2];
+    String CannotRead[2];
     String WriteError[2];
     String Changed[2];
 };
 
 const TBoxTexts EnglishBoxTexts = {
-    L"Tavelin",
+    L"Error",
     L"Warning",
     {L"The list leaves out the lines of \"", L"\" that are longer than a computer name can be (255 characters): "
                                              L"line 2 (300 characters). The file keeps them."},
     {L"The file \"", L"\" holds lines that the list leaves out, longer than a computer name can be (255 "
                      L"characters): line 2 (300 characters). Saving the list replaces the file, and these lines "
                      L"are lost. Save the list over it?"},
-    {L"Cannot read \"", L"\" as a list of computers: it begins with the UTF-8 mark but holds bytes that are not "
-                        L"UTF-8."},
+    {L"Cannot read \"", L"\". "},
     {L"Cannot write file \"", L"\". "},
     {L"The file \"", L"\" was changed by another program while the question about it was open. The list was not "
                      L"saved; the file is as that program left it."},
 };
 
 const TBoxTexts RussianBoxTexts = {
-    L"Тавелин",
+    L"Ошибка",
     L"Предупреждение",
     {L"В список не вошли строки файла «", L"» длиннее, чем может быть имя компьютера (255 символов): строка 2 "
                                            L"(символов: 300). В файле они сохранены."},
     {L"В файле «", L"» есть строки длиннее, чем может быть имя компьютера (255 символов), которых нет в списке: "
                    L"строка 2 (символов: 300). При сохранении список заменит файл, и эти строки будут потеряны. "
                    L"Сохранить список поверх файла?"},
-    {L"Не удаётся прочитать «", L"» как список компьютеров: файл начинается с метки UTF-8, но содержит байты не "
-                                L"в UTF-8."},
+    {L"Не удаётся прочитать «", L"». "},
     {L"Не удаётся записать файл «", L"». "},
     {L"Файл «", L"» изменила другая программа, пока был открыт вопрос о нём. Список не сохранён; файл остался "
                L"таким, каким его оставила та программа."},
@@ -1427,6 +1575,8 @@ const struct TBoxLanguageCase {
     {"English built in, no language file", false, nullptr, EnglishBoxTexts},
     {"English from the language file", true, "english", EnglishBoxTexts},
     {"Russian from the language file", true, "russian", RussianBoxTexts},
+    // The application keeps its English title at a first start in Russian.
+    {"Russian at a first start, no settings", true, nullptr, RussianBoxTexts},
 };
 
 // A box of the application's error: a sentence, ended as one.
@@ -1477,11 +1627,22 @@ TEST_F(ComputerList, ListAndWriteBoxesSpeakTheLanguageChosen)
             EXPECT_EQ(ReadBytes(path), longLines + "PC-9\r\n");
         }
         {
-            WriteBytes(names, "\xEF\xBB\xBFPC-\xC0");
+            // A list file another program holds open, at the start and
+            // through "...from TXT file".
+            const String held = Sentence(SysErrorMessage(ERROR_SHARING_VIOLATION));
+            WriteBytes(names, "PC-1\r\n");
+            TKernelHandle holder(CreateFileW(names.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(holder);
             const TNotedBoxes boxes = LoadNotingBoxes(L"names.txt");
             ASSERT_EQ(boxes.Texts.size(), 1u);
             EXPECT_EQ(boxes.Captions[0], c.ErrorTitle);
-            EXPECT_EQ(boxes.Texts[0], c.NotText[0] + names + c.NotText[1]);
+            EXPECT_EQ(boxes.Texts[0], c.CannotRead[0] + names + c.CannotRead[1] + held);
+            TKernelHandle listHolder(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(listHolder);
+            const TNotedBoxes start = Restart();
+            ASSERT_EQ(start.Texts.size(), 1u);
+            EXPECT_EQ(start.Captions[0], c.ErrorTitle);
+            EXPECT_EQ(start.Texts[0], c.CannotRead[0] + path + c.CannotRead[1] + held);
         }
         {
             // A folder where the list would be written.
@@ -1583,10 +1744,12 @@ TEST_F(ComputerList, EveryBoxTitleSpeaksTheLanguageChosen)
     DeleteFileW(folder.File(L"pclist.txt").c_str());
 }
 
-// The boxes about a list file whose names may not be its own and the
-// question about a file held open at Save that still looks as it was read,
-// in the language chosen: a file that reads as UTF-16 either way, and a
-// code-page file whose names, saved again, would begin with the UTF-8 mark.
+// The boxes about a list file whose names may not be its own, about lines
+// that do not read in the file's form, and the question about a file held
+// open at Save that still looks as it was read, in the language chosen: a
+// file that reads as UTF-16 either way, one whose names saved again would
+// not give its bytes back, and files damaged in UTF-8, in UTF-16 and in the
+// code page.
 TEST_F(ComputerList, NotWholeAndHeldOpenBoxesSpeakTheLanguageChosen)
 {
     struct TTexts {
@@ -1595,26 +1758,37 @@ TEST_F(ComputerList, NotWholeAndHeldOpenBoxesSpeakTheLanguageChosen)
         String SaveNotWhole;  // after the reason
         String CannotRead[2];
         String HeldSame;      // after the reason the file cannot be read, around its size
+        String Damaged[3];    // around the file's name, the form and the lines
+        String SaveDamaged[3];
+        String Line, CodePage;
     };
     const TTexts english = {
         {L"The list may not show the names in \"", L"\" as they are written: "},
-        L"its bytes read as UTF-16 in more than one way, each giving other names.",
+        L"its bytes read in more than one way, each giving other names.",
         L"saved again, the names read from it would not give its bytes back.",
         L" Saving the list replaces the file with the names the list shows. Save the list over it?",
         {L"Cannot read \"", L"\". "},
         L" The file has the size and the time of last writing it had when this program last read or saved it (6 "
         L"bytes), but cannot be read now to check what it holds. Saving the list replaces the file with the list "
         L"as it is now. Save the list over it?",
+        {L"The list leaves out the lines of \"", L"\" that cannot be read as ", L". The file keeps them."},
+        {L"The file \"", L"\" holds lines that cannot be read as ",
+         L". Saving the list replaces the file, and these lines are lost. Save the list over it?"},
+        L"line ", L"text in the system's code page",
     };
     const TTexts russian = {
         {L"Список может показывать имена из файла «", L"» не такими, как они записаны: "},
-        L"его байты читаются как UTF-16 не одним способом, и каждый даёт другие имена.",
+        L"его байты читаются не одним способом, и каждый даёт другие имена.",
         L"при новом сохранении прочитанные из него имена не дали бы снова его байты.",
         L" При сохранении список заменит файл именами, которые в нём показаны. Сохранить список поверх файла?",
         {L"Не удаётся прочитать «", L"». "},
         L" У файла тот же размер и то же время последней записи, что и тогда, когда эта программа в последний раз "
         L"прочитала или сохранила его (байт: 6), но сейчас его нельзя прочитать, чтобы проверить содержимое. При "
         L"сохранении список заменит файл списком в его нынешнем виде. Сохранить список поверх файла?",
+        {L"В список не вошли строки файла «", L"», которые не читаются как ", L". В файле они сохранены."},
+        {L"В файле «", L"» есть строки, которые не читаются как ",
+         L". При сохранении список заменит файл, и эти строки будут потеряны. Сохранить список поверх файла?"},
+        L"строка ", L"текст в кодовой странице системы",
     };
     const String path = folder.File(L"pclist.txt");
     for (const TBoxLanguageCase& l : BoxLanguageCases) {
@@ -1624,7 +1798,9 @@ TEST_F(ComputerList, NotWholeAndHeldOpenBoxesSpeakTheLanguageChosen)
         ASSERT_TRUE(ChooseLanguage(l.LanguageFile, l.Setting));
         const std::pair<std::string, const String*> files[] = {
             {std::string("\x04\x01", 2), &t.TwoWays},
-            {std::string("\xEF\xBB\0\xBF\xC0", 5), &t.NotWrittenBack},
+            // Saved again, a name beginning with the mark's character would
+            // need a mark before it.
+            {std::string("A\0\xEF\xBB\xBF", 5), &t.NotWrittenBack},
         };
         for (const auto& [bytes, reason] : files) {
             WriteBytes(path, bytes);
@@ -1641,6 +1817,35 @@ TEST_F(ComputerList, NotWholeAndHeldOpenBoxesSpeakTheLanguageChosen)
             EXPECT_EQ(boxes.Captions[0], l.Texts.Warning);
             EXPECT_EQ(boxes.Texts[0], notWhole + t.SaveNotWhole);
             EXPECT_EQ(ReadBytes(path), bytes);
+        }
+
+        struct TDamaged {
+            std::string Bytes;
+            String Form;
+            const wchar_t* Line;
+        };
+        const TDamaged damaged[] = {
+            {Inserted(Utf8Of(OfficeText), 30, "\xFF"), L"UTF-8", L"2"},
+            {Inserted(InUtf16LEMark(OfficeText), 9, "A"), L"UTF-16LE", L"1"},
+            {"PC-1\r\nPC-\x04-2\r\n", t.CodePage, L"2"},
+        };
+        for (const TDamaged& d : damaged) {
+            SCOPED_TRACE(d.Form);
+            WriteBytes(path, d.Bytes);
+            {
+                const TNotedBoxes boxes = Restart();
+                ASSERT_EQ(boxes.Texts.size(), 1u);
+                EXPECT_EQ(boxes.Captions[0], l.Texts.Warning);
+                EXPECT_EQ(boxes.Texts[0],
+                          t.Damaged[0] + path + t.Damaged[1] + d.Form + L": " + t.Line + d.Line + t.Damaged[2]);
+            }
+            TAnsweredBoxes boxes({IDNO});
+            Click(Form()->BtnSave);
+            ASSERT_EQ(boxes.Texts.size(), 1u);
+            EXPECT_EQ(boxes.Captions[0], l.Texts.Warning);
+            EXPECT_EQ(boxes.Texts[0], t.SaveDamaged[0] + path + t.SaveDamaged[1] + d.Form + L": " + t.Line +
+                                          d.Line + t.SaveDamaged[2]);
+            EXPECT_EQ(ReadBytes(path), d.Bytes);
         }
 
         WriteBytes(path, "PC-1\r\n");

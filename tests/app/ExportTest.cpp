@@ -26,6 +26,7 @@ const wchar_t* const Unavailable = L"Computer or WMI service is unavailable.";
 struct TExportSeen {
     bool DialogShown = false;
     std::vector<String> Boxes;
+    std::vector<String> Titles;
 };
 
 bool SpreadsheetRunning()
@@ -64,8 +65,10 @@ public:
         Click(Button);
         Dialog->OnShow = nullptr;
         Dialog->OnClose = nullptr;
-        if (boxes)
+        if (boxes) {
             seen.Boxes = boxes->Texts;
+            seen.Titles = boxes->Captions;
+        }
         return seen;
     }
     TExportSeen ExportToExcel(const String& Name) { return Export(Form()->BtnExcel, Form()->SaveDialog1, Name); }
@@ -217,6 +220,46 @@ TEST_F(ExcelExport, WithoutASpreadsheetApplicationTheErrorShowsAndNoCompletion)
     EXPECT_TRUE(seen.DialogShown);
     EXPECT_EQ(seen.Boxes, std::vector<String>{L"Excel OLE server not found."});
     EXPECT_EQ(GetFileAttributesW(w.folder.File(L"none.xlsx").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Without a spreadsheet application the box says so in the language
+// chosen, titled as the program's other errors are. The grid's English text
+// used to show in the Russian window, titled with the application's title.
+TEST_F(ExcelExport, WithoutASpreadsheetApplicationTheErrorSpeaksTheLanguageChosen)
+{
+    struct TCase {
+        const char* Name;
+        bool LanguageFile;    // the shipped one, beside the program
+        const char* Setting;  // [options] language; none: no settings
+        const wchar_t* Title;
+        const wchar_t* Text;
+    };
+    const TCase cases[] = {
+        {"English built in, no language file", false, nullptr, L"Error", L"Excel OLE server not found."},
+        {"English from the language file", true, "english", L"Error", L"Excel OLE server not found."},
+        {"Russian from the language file", true, "russian", L"Ошибка", L"Не найден OLE-сервер Excel."},
+        {"Russian at a first start, no settings", true, nullptr, L"Ошибка", L"Не найден OLE-сервер Excel."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TExportWindow w;
+        // The window's close writes its settings: the next start is a first one only without them.
+        w.window.reset();
+        DeleteFileW(w.folder.File(L"settings.ini").c_str());
+        const String shipped = testing_support::SourceDir() + L"\\resources\\languages.lng";
+        if (c.LanguageFile) {
+            ASSERT_TRUE(CopyFileW(shipped.c_str(), w.folder.File(L"languages.lng").c_str(), FALSE));
+        }
+        if (c.Setting)
+            WriteBytes(w.folder.File(L"settings.ini"), std::string("[options]\r\nlanguage=") + c.Setting + "\r\n");
+        w.window.emplace(w.folder.Path());
+        RunInventory(w.Form(), ComputersWithModel(), L"PC1");
+        const TExportSeen seen = w.ExportToExcel(w.folder.File(L"none.xlsx"));
+        EXPECT_TRUE(seen.DialogShown);
+        EXPECT_EQ(seen.Boxes, std::vector<String>{c.Text});
+        EXPECT_EQ(seen.Titles, std::vector<String>{c.Title});
+        w.window.reset();
+    }
 }
 
 TEST(HtmlExport, TheWholeTableGoesIntoThePageWhichIsThenOpened)

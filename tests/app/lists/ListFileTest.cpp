@@ -4,6 +4,8 @@
 // a mark reads as UTF-8.
 #include <gtest/gtest.h>
 #include "ListFile.h"
+#include "ListFileForms.h"
+#include "RandomRuns.h"
 #include "TestSupport.h"
 #include "UniqueHandle.h"
 #include <array>
@@ -20,46 +22,12 @@ const auto Utf16 = testing_support::Utf16Bytes;
 
 namespace {
 
-enum TForm { fmCodePage, fmUtf8, fmUtf8Mark, fmUtf16LE, fmUtf16BE, fmUtf16LEMark, fmUtf16BEMark };
-
-std::string Narrow(const std::wstring& Text, UINT CodePage)
-{
-    if (Text.empty())
-        return std::string();
-    const int length = WideCharToMultiByte(CodePage, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CodePage, 0, Text.data(), static_cast<int>(Text.size()), bytes.data(), length, nullptr,
-                        nullptr);
-    return bytes;
-}
-
-// Bytes in a code page as the platform reads them.
-std::wstring Wide(const std::string& Bytes, UINT CodePage)
-{
-    const int length = MultiByteToWideChar(CodePage, 0, Bytes.data(), static_cast<int>(Bytes.size()), nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CodePage, 0, Bytes.data(), static_cast<int>(Bytes.size()), text.data(), length);
-    return text;
-}
-
-// The characters of Text that the system's code page holds, one byte each.
-std::wstring InCodePage(const std::wstring& Text)
-{
-    std::wstring kept;
-    for (wchar_t c : Text) {
-        BOOL lost = FALSE;
-        char byte[4] = {};
-        if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &c, 1, byte, sizeof byte, nullptr, &lost) == 1 && !lost)
-            kept += c;
-    }
-    return kept;
-}
+using namespace list_forms;
 
 struct TShortFileCase {
     const char* Name;
     std::wstring Text;
-    TForm Form;
+    TFileForm Form;
 };
 
 const std::wstring LatinList =
@@ -81,31 +49,6 @@ const TShortFileCase ShortFileCases[] = {
     {"UTF-16LE with its mark", MixedList, fmUtf16LEMark},
     {"UTF-16BE with its mark", CyrillicFirst, fmUtf16BEMark},
 };
-
-// The bytes of Text in Form, and the size of one character's NUL there.
-std::string Encoded(const std::wstring& Text, TForm Form)
-{
-    switch (Form) {
-    case fmCodePage: return Narrow(Text, CP_ACP);
-    case fmUtf8: return Narrow(Text, CP_UTF8);
-    case fmUtf8Mark: return "\xEF\xBB\xBF" + Narrow(Text, CP_UTF8);
-    case fmUtf16LE: return Utf16(Text, false);
-    case fmUtf16BE: return Utf16(Text, true);
-    case fmUtf16LEMark: return "\xFF\xFE" + Utf16(Text, false);
-    case fmUtf16BEMark: return "\xFE\xFF" + Utf16(Text, true);
-    }
-    return std::string();
-}
-
-std::string Nul(TForm Form)
-{
-    return std::string(Form == fmCodePage || Form == fmUtf8 || Form == fmUtf8Mark ? 1 : 2, '\0');
-}
-
-std::size_t MarkLength(TForm Form)
-{
-    return Form == fmUtf8Mark ? 3 : Form == fmUtf16LEMark || Form == fmUtf16BEMark ? 2 : 0;
-}
 
 // Every file of 1 to 64 bytes (beside a mark) that begins a list, with one
 // NUL at each place between its characters and with none: the list reads
@@ -146,94 +89,6 @@ TEST(ListFiles, OneNulAnywhereInAShortFileLosesNoName)
             }
         }
     }
-}
-
-// The lists of the tables of NUL bytes below: the names of one office in
-// Cyrillic, in accented Latin, and both among Latin names, each line ended
-// by CR LF.
-const std::wstring OfficeNames = L"сервер-01\r\nрабочая-станция\r\nalpha\r\nПК-бухгалтерия\r\n";
-const std::wstring AccentedNames = L"Müller-PC\r\nCafé-01\r\nJosé\r\nÅsa-ws\r\nNiño\r\nZoë\r\nSøren-01\r\n";
-const std::wstring MixedNames = L"pc-1\r\nДК-2\r\nMüller\r\nсервер-3\r\nws-04\r\nЗал\r\nSRV-10\r\n";
-
-const std::pair<TForm, const char*> EveryForm[] = {
-    {fmCodePage, "the code page"},           {fmUtf8, "UTF-8 without a mark"},
-    {fmUtf8Mark, "UTF-8 with its mark"},     {fmUtf16LE, "UTF-16LE without a mark"},
-    {fmUtf16BE, "UTF-16BE without a mark"},  {fmUtf16LEMark, "UTF-16LE with its mark"},
-    {fmUtf16BEMark, "UTF-16BE with its mark"},
-};
-
-// What a list file comes to: the names the list shows when it is read, and
-// whether "Save the list" asks before it replaces the file.
-struct TListOutcome {
-    std::wstring Shown;
-    bool Asked = false;
-    TListEncoding Encoding = leCodePage;
-};
-
-TListOutcome OutcomeOf(const String& Path, const std::string& Bytes)
-{
-    WriteBytes(Path, Bytes);
-    TListOutcome outcome;
-    try {
-        outcome.Shown = ReadComputerList(Path).Text;
-    } catch (const EListFileError&) {
-        outcome.Shown = L"<not read>";
-    }
-    outcome.Asked = !ReplaceListQuestion(Path, ExamineReplacedList(Path)).empty();
-    return outcome;
-}
-
-// The same from the bytes alone, through the reading both take: what the
-// list shows, and whether the reading is the file's own (else the start
-// says so in a box and "Save the list" asks).
-TListOutcome ReadingOf(const std::string& Bytes)
-{
-    TListOutcome outcome;
-    try {
-        const TListFileText file = DecodeListFile(TBytes(Bytes.begin(), Bytes.end()), L"pclist.txt");
-        outcome.Shown = file.Text;
-        outcome.Asked = file.Reading != rlWhole;
-        outcome.Encoding = file.Encoding;
-    } catch (const EListFileError&) {
-        outcome.Shown = L"<not read>";
-        outcome.Asked = true;
-    }
-    return outcome;
-}
-
-std::string Hex(const std::string& Bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char b : Bytes)
-        hex += std::string(hex.empty() ? "" : " ") + digits[b >> 4] + digits[b & 15];
-    return hex;
-}
-
-// The list's lines as "Save the list" writes them, each ended by CR LF.
-std::wstring SavedLines(const std::wstring& Text)
-{
-    std::wstring lines;
-    for (std::size_t i = 0; i < Text.size(); ++i) {
-        if (Text[i] == L'\r' || Text[i] == L'\n') {
-            lines += L"\r\n";
-            i += Text[i] == L'\r' && i + 1 < Text.size() && Text[i + 1] == L'\n';
-        } else {
-            lines += Text[i];
-        }
-    }
-    if (!lines.empty() && lines.back() != L'\n')
-        lines += L"\r\n";
-    return lines;
-}
-
-// A file the list shows whole is saved in the form it was read in, as names
-// that read back the same.
-bool SavedWhole(const std::wstring& Shown, TListEncoding Encoding)
-{
-    const TBytes saved = ComputerListBytes(Shown, Encoding);
-    const TListFileText again = DecodeListFile(saved, L"pclist.txt");
-    return again.Text == SavedLines(Shown) && again.Reading == rlWhole && again.Encoding == Encoding;
 }
 
 // Every list of 1 to 64 bytes (beside its mark) that begins one of the lists
@@ -298,7 +153,7 @@ TEST(ListFiles, ANulByteAnywhereInAShortFileLosesNoNameUnasked)
 // bytes of it, or a whole NUL character before it.
 struct TNulFile {
     std::wstring Text;
-    TForm Form = fmUtf8;
+    TFileForm Form = fmUtf8;
     std::size_t Character = 0;
     std::size_t Within = 0;
     bool NulCharacter = false;
@@ -330,37 +185,12 @@ std::string NulFileFault(const TNulFile& File)
 
 TNulFile RandomNulFile(std::mt19937& Random)
 {
-    static const std::vector<std::pair<wchar_t, wchar_t>> alphabets = {
-        {L'a', L'z'}, {L'0', L'9'}, {0xC0, 0xFF}, {0x100, 0x17F}, {0x391, 0x3C9},
-        {0x400, 0x45F}, {0x531, 0x556}, {0x5D0, 0x5EA}, {0x621, 0x64A},
-    };
     const auto pick = [&](std::size_t Count) {
         return std::uniform_int_distribution<std::size_t>(0, Count - 1)(Random);
     };
     TNulFile file;
     file.Form = EveryForm[pick(std::size(EveryForm))].first;
-    const std::size_t lines = 1 + pick(30);
-    for (std::size_t line = 0; line < lines; ++line) {
-        const auto& [first, last] = alphabets[pick(alphabets.size())];
-        const std::size_t length = pick(20);
-        for (std::size_t i = 0; i < length; ++i)
-            file.Text +=
-                pick(6) == 0 ? L'-' : static_cast<wchar_t>(first + pick(static_cast<std::size_t>(last - first) + 1));
-        if (line + 1 < lines || pick(2) == 0)
-            file.Text += std::array<const wchar_t*, 3>{L"\r\n", L"\n", L"\r"}[pick(3)];
-    }
-    if (file.Form == fmCodePage) {
-        file.Text = InCodePage(file.Text);
-        // Code-page bytes that begin as a mark does are the mark's text, as
-        // the platform reads them.
-        const auto marked = [&] {
-            const std::string bytes = Encoded(file.Text, file.Form);
-            return bytes.rfind("\xEF\xBB\xBF", 0) == 0 || bytes.rfind("\xFF\xFE", 0) == 0 ||
-                   bytes.rfind("\xFE\xFF", 0) == 0;
-        };
-        while (marked())
-            file.Text.erase(0, 1);
-    }
+    file.Text = RandomListText(Random, file.Form);
     file.Character = pick(file.Text.size() + 1);
     file.NulCharacter = pick(4) == 0;
     file.Within = file.NulCharacter ? 0 : pick(2) == 0 ? 0 : 1 + pick(2);
@@ -369,30 +199,16 @@ TNulFile RandomNulFile(std::mt19937& Random)
 
 // The smallest file of the same fault: characters taken away one at a
 // time, the NUL kept in its place among those left.
-TNulFile Shrunk(TNulFile File)
+TNulFile Shrunk(const TNulFile& File)
 {
-    for (bool smaller = true; smaller;) {
-        smaller = false;
-        for (std::size_t i = 0; i < File.Text.size() && !smaller; ++i) {
-            TNulFile less = File;
-            less.Text.erase(i, 1);
-            if (i < File.Character)
-                --less.Character;
-            else if (i == File.Character)
-                less.Within = 0;
-            if (!NulFileFault(less).empty()) {
-                File = less;
-                smaller = true;
-            }
-        }
-    }
-    return File;
-}
-
-std::size_t FromEnvironment(const char* Name, std::size_t Default)
-{
-    const char* value = std::getenv(Name);
-    return value && *value ? static_cast<std::size_t>(std::strtoull(value, nullptr, 10)) : Default;
+    return Smallest(
+        File, [](const TNulFile& Whole) { return Whole.Text.size(); },
+        [](TNulFile Less, std::size_t Taken) {
+            Less.Text.erase(Taken, 1);
+            KeepPlace(Taken, Less.Character, Less.Within);
+            return Less;
+        },
+        NulFileFault);
 }
 
 // Random lists of names in the alphabets below U+0800, of up to 30 lines in
@@ -404,10 +220,9 @@ std::size_t FromEnvironment(const char* Name, std::size_t Default)
 // run: TAVELIN_NUL_FILES=200000 and a fresh seed.
 TEST(ListFiles, RandomListsWithANulAreReadWholeOrAskedAbout)
 {
-    const std::size_t seed = FromEnvironment("TAVELIN_NUL_SEED", 7919);
-    const std::size_t count = FromEnvironment("TAVELIN_NUL_FILES", 2000);
-    RecordProperty("seed", static_cast<int>(seed));
-    std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+    TRandomRun run("TAVELIN_NUL_SEED", 7919, "TAVELIN_NUL_FILES", 2000);
+    const std::size_t seed = run.Seed, count = run.Count;
+    std::mt19937& random = run.Random;
     std::size_t asked = 0;
     for (std::size_t n = 0; n < count; ++n) {
         const TNulFile file = RandomNulFile(random);
@@ -482,9 +297,10 @@ TEST(ListFiles, EachFormIsReadAsItsBytesSay)
         {"an over-long form", "A\xC0\xAF", Wide("A\xC0\xAF", CP_ACP), leCodePage},
         {"UTF-8 with its mark", "\xEF\xBB\xBFPC-1\r\n", L"PC-1\r\n", leUtf8Mark},
         {"UTF-16LE without a mark", Utf16(L"PC-1\r\n", false), L"PC-1\r\n", leUtf16LE},
-        // Odd, but with no NUL byte put in: the last character cut in half.
-        {"UTF-16LE without a mark, cut within its last character", std::string("P\0C\0-\0" "1", 7), L"PC-1",
-         leCodePage},
+        // Odd, but with no NUL byte put in: the last character cut in half,
+        // the line damaged.
+        {"UTF-16LE without a mark, cut within its last character", std::string("P\0C\0-\0" "1", 7), L"",
+         leUtf16LE},
         {"UTF-16BE without a mark", Utf16(L"ДК-1\r\n", true), L"ДК-1\r\n", leUtf16BE},
         {"UTF-16LE with its mark", "\xFF\xFE" + Utf16(L"PC-1", false), L"PC-1", leUtf16LEMark},
         {"UTF-16BE with its mark", "\xFE\xFF" + Utf16(L"PC-1", true), L"PC-1", leUtf16BEMark},
@@ -570,7 +386,7 @@ TEST(ListFiles, WhatSaveWritesReadsBackAsTheSameLines)
 // their names fitted it.
 TEST(ListFiles, EveryFormIsWrittenBackAsItWasRead)
 {
-    const std::pair<TForm, const char*> forms[] = {
+    const std::pair<TFileForm, const char*> forms[] = {
         {fmCodePage, "the code page"},     {fmUtf8, "UTF-8 without a mark"},
         {fmUtf8Mark, "UTF-8 with its mark"}, {fmUtf16LE, "UTF-16LE without a mark"},
         {fmUtf16BE, "UTF-16BE without a mark"}, {fmUtf16LEMark, "UTF-16LE with its mark"},

@@ -1,0 +1,496 @@
+// List files damaged as other programs and scripts damage them: a stray
+// byte of any value, a last character cut short, a mark's bytes put in, two
+// NUL bytes, a line appended in another form. Whatever the damage, either
+// every name the list shows is the file's own name in the form its bytes
+// show, or the start says in a box that the list may not show them and
+// "Save the list" asks before it replaces the file; what a Yes writes is
+// what the list shows, and it reads back the same.
+//
+// What "the file's own names in the form its bytes show" are is worked out
+// here with the platform's own conversions, never with the program's
+// reader: the names the file was written with; the damaged bytes read in
+// that form where they still are its text of names (a stray letter in
+// UTF-8 is one the file holds); or, where the bytes show nothing of that
+// form, what they are in another form in which they are text of names.
+#include <gtest/gtest.h>
+#include "ListFileForms.h"
+#include "DamagedListFile.h"
+#include "RandomRuns.h"
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <random>
+#include <tuple>
+#include <vector>
+
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+
+namespace {
+
+using namespace list_forms;
+
+// Whether every character of Text is one a name may hold: no control
+// character but a tab and the line breaks, no half of a pair of UTF-16
+// units without the other, no character of private use, neither
+// non-character U+FFFE nor U+FFFF.
+bool IsNameText(const std::wstring& Text)
+{
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        const wchar_t c = Text[i];
+        if ((c < 0x20 && c != L'\t' && c != L'\r' && c != L'\n') || (c >= 0x7F && c < 0xA0) || c == 0xFFFE ||
+            c == 0xFFFF || (c >= 0xDC00 && c < 0xF900))
+            return false;
+        if (c >= 0xD800 && c < 0xDC00) {
+            if (i + 1 == Text.size() || Text[i + 1] < 0xDC00 || Text[i + 1] >= 0xE000)
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+std::string WithoutNulBytes(std::string Bytes)
+{
+    std::erase(Bytes, '\0');
+    return Bytes;
+}
+
+// A character of the alphabets below U+0800, a tab or a line break.
+bool InAlphabets(wchar_t c)
+{
+    return c == L'\t' || c == L'\r' || c == L'\n' || (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c < 0x800);
+}
+
+// Bytes as UTF-16 in one byte order, NUL units left out. None for an odd
+// number of bytes, or where a unit has its low byte below 8 and its high
+// byte not: names in the alphabets below U+0800, the test's names, have
+// every high byte below 8, so such a unit is one read out of step.
+std::optional<std::wstring> Utf16Reading(const std::string& Body, bool Big, bool AlphabetsOnly)
+{
+    if (Body.size() % 2 != 0)
+        return std::nullopt;
+    std::wstring text;
+    for (std::size_t i = 0; i < Body.size(); i += 2) {
+        const unsigned first = static_cast<unsigned char>(Body[i]), second = static_cast<unsigned char>(Body[i + 1]);
+        const unsigned high = Big ? first : second, low = Big ? second : first;
+        if (low < 8 && high >= 8)
+            return std::nullopt;
+        const wchar_t unit = static_cast<wchar_t>(high << 8 | low);
+        if (unit == 0)
+            continue;
+        if (AlphabetsOnly && !InAlphabets(unit))
+            return std::nullopt;
+        text += unit;
+    }
+    return text;
+}
+
+// The bytes read as Form, as a careful reader would: the text, NULs left
+// out; none where they are no text of names in that form.
+std::optional<std::wstring> ReadingIn(const std::string& Bytes, TFileForm Form)
+{
+    const std::string mark = MarkOf(Form);
+    if (Bytes.rfind(mark, 0) != 0)
+        return std::nullopt;
+    const std::string body = Bytes.substr(mark.size());
+    std::optional<std::wstring> text;
+    switch (Form) {
+    case fmCodePage: text = Wide(WithoutNulBytes(body), CP_ACP); break;
+    case fmUtf8:
+    case fmUtf8Mark: {
+        const std::string bytes = WithoutNulBytes(body);
+        const std::wstring strict = Wide(bytes, CP_UTF8, MB_ERR_INVALID_CHARS);
+        if (strict.empty() != bytes.empty())
+            return std::nullopt;
+        text = strict;
+        break;
+    }
+    default: text = Utf16Reading(body, IsBigEndian(Form), false); break;
+    }
+    if (text && !IsNameText(*text))
+        return std::nullopt;
+    return text;
+}
+
+// The bytes beyond 7 bits that belong to UTF-8 characters of 2 to 4 bytes
+// (Good), and those that do not (Bad), taking characters from the start.
+void CountUtf8(const std::string& Bytes, std::size_t& Good, std::size_t& Bad)
+{
+    Good = Bad = 0;
+    for (std::size_t i = 0; i < Bytes.size();) {
+        if (static_cast<unsigned char>(Bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        for (std::size_t n = 2; n <= 4 && i + n <= Bytes.size() && !length; ++n) {
+            wchar_t units[2];
+            if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, Bytes.data() + i, static_cast<int>(n), units, 2) >
+                0)
+                length = n;
+        }
+        if (length) {
+            Good += length;
+            i += length;
+        } else {
+            ++Bad;
+            ++i;
+        }
+    }
+}
+
+// The forms a reading may take: eight-bit (the code page, UTF-8 with its
+// mark or without), or UTF-16 in one byte order (with its mark or without).
+enum TKind { kdEightBit, kdLittle, kdBig };
+
+TKind KindOf(TFileForm Form)
+{
+    return IsUtf16(Form) ? (IsBigEndian(Form) ? kdBig : kdLittle) : kdEightBit;
+}
+
+std::size_t LowBytes(const std::string& Bytes, std::size_t First, std::size_t Step)
+{
+    std::size_t count = 0;
+    for (std::size_t i = First; i < Bytes.size(); i += Step)
+        count += static_cast<unsigned char>(Bytes[i]) < 8;
+    return count;
+}
+
+// Whether the bytes show Form so that they are no reading of kind Kind:
+// Form's mark, whole or with one byte put in it or before it, shows it
+// against any other reading; UTF-8 characters beyond 7 bits holding more
+// of the bytes beyond 7 bits than are no part of one show UTF-8; two bytes
+// below 8 or more, a quarter of the bytes at least, show UTF-16 against an
+// eight-bit reading (UTF-16 of names in the alphabets has one in every
+// unit, eight-bit text none but stray NULs), and more of them on the side
+// of Form's high bytes than on the other side show its byte order. The code
+// page shows itself by nothing.
+bool RulesOut(const std::string& Bytes, TFileForm Form, TKind Kind)
+{
+    const std::string mark = MarkOf(Form);
+    if (!mark.empty()) {
+        if (Bytes.rfind(mark, 0) == 0)
+            return true;
+        for (std::size_t place = 0; place <= mark.size() && place < Bytes.size(); ++place)
+            if ((Bytes.substr(0, place) + Bytes.substr(place + 1)).rfind(mark, 0) == 0)
+                return true;
+        return false;
+    }
+    switch (Form) {
+    case fmUtf8: {
+        std::size_t good = 0, bad = 0;
+        CountUtf8(WithoutNulBytes(Bytes), good, bad);
+        return good > bad;
+    }
+    case fmUtf16LE:
+    case fmUtf16BE: {
+        const std::size_t low = LowBytes(Bytes, 0, 1);
+        if (Kind == kdEightBit)
+            return low >= 2 && low * 4 >= Bytes.size();
+        const std::size_t high = LowBytes(Bytes, IsBigEndian(Form) ? 0 : 1, 2);
+        return Kind != KindOf(Form) && high > low - high;
+    }
+    default: return false;
+    }
+}
+
+// Whether the bytes show UTF-16 in the order of Kind whatever its units:
+// three bytes below 8 or more, more of them on the side of its high bytes
+// than on the other.
+bool ShowsOrder(const std::string& Bytes, TKind Kind)
+{
+    const std::size_t low = LowBytes(Bytes, 0, 1), high = LowBytes(Bytes, Kind == kdBig ? 0 : 1, 2);
+    return Kind != kdEightBit && high >= 3 && high > low - high;
+}
+
+// What the bytes are in the forms other than the one they were written in,
+// where they are text of names there: in the code page; in UTF-8 beyond 7
+// bits; in UTF-16 of the alphabets, or of any script where the bytes show
+// that order; behind any mark they begin with.
+std::vector<std::pair<std::wstring, TKind>> OtherReadings(const std::string& Bytes)
+{
+    std::vector<std::pair<std::wstring, TKind>> readings;
+    const auto add = [&](const std::optional<std::wstring>& Text, TKind Kind) {
+        if (Text)
+            readings.emplace_back(*Text, Kind);
+    };
+    add(ReadingIn(Bytes, fmCodePage), kdEightBit);
+    if (const auto utf8 = ReadingIn(Bytes, fmUtf8))
+        if (std::any_of(utf8->begin(), utf8->end(), [](wchar_t c) { return c >= 0x80; }))
+            readings.emplace_back(*utf8, kdEightBit);
+    for (const TKind kind : {kdLittle, kdBig})
+        add(Utf16Reading(Bytes, kind == kdBig, !ShowsOrder(Bytes, kind)), kind);
+    for (const TFileForm marked : {fmUtf8Mark, fmUtf16LEMark, fmUtf16BEMark})
+        add(ReadingIn(Bytes, marked), KindOf(marked));
+    return readings;
+}
+
+// Whether Shown, read from Bytes made of Names in Form, are the file's own
+// names in the form its bytes show.
+bool OwnNames(const std::wstring& Shown, const std::wstring& Names, TFileForm Form, const std::string& Bytes)
+{
+    if (Shown == Names || ReadingIn(Bytes, Form) == Shown)
+        return true;
+    for (const auto& [text, kind] : OtherReadings(Bytes))
+        if (text == Shown && !RulesOut(Bytes, Form, kind))
+            return true;
+    return false;
+}
+
+// The property for one file, with what a Yes would write for each reading
+// kept, as many damaged files read as the same names: what went wrong,
+// else empty.
+class TDamageCheck {
+public:
+    std::string Fault(const std::wstring& Names, TFileForm Form, const std::string& Bytes)
+    {
+        const TListOutcome reading = ReadingOf(Bytes);
+        ++files_;
+        asked_ += reading.Asked;
+        if (!reading.Asked && !OwnNames(reading.Shown, Names, Form, Bytes))
+            return Hex(Bytes) + ": shown as \"" + Narrow(reading.Shown, CP_UTF8) + "\" with no box";
+        const auto key = std::make_tuple(reading.Shown, reading.Encoding, reading.Asked);
+        auto saved = saved_.find(key);
+        if (saved == saved_.end()) {
+            // Bounded: the readings of one list's files, forgotten with the list.
+            if (saved_.size() > 4096)
+                saved_.clear();
+            saved = saved_.emplace(key, SavedWhole(reading.Shown, reading.Encoding, !reading.Asked)).first;
+        }
+        if (!saved->second)
+            return Hex(Bytes) + ": shown as \"" + Narrow(reading.Shown, CP_UTF8) + "\", " +
+                   (reading.Asked ? "a Yes would write names that read back otherwise" : "saved as other names");
+        return std::string();
+    }
+    std::size_t Files() const { return files_; }
+    std::size_t Asked() const { return asked_; }
+
+private:
+    std::map<std::tuple<std::wstring, TListEncoding, bool>, bool> saved_;
+    std::size_t files_ = 0, asked_ = 0;
+};
+
+// The lines a script appends to a list: Cyrillic in code page 1251 and in
+// both orders of UTF-16, accented Latin in the system's code page.
+struct TAppended {
+    const char* Name;
+    std::string Bytes;
+};
+
+std::vector<TAppended> AppendedLines()
+{
+    const std::wstring cyrillic = L"бухгалтер-02\r\n";
+    return {
+        {"a Cyrillic line in code page 1251", Narrow(cyrillic, 1251)},
+        {"an accented line in the system's code page", Narrow(InCodePage(L"Müller-02\r\n"), CP_ACP)},
+        {"a Cyrillic line in UTF-16LE", testing_support::Utf16Bytes(cyrillic, false)},
+        {"a Cyrillic line in UTF-16BE", testing_support::Utf16Bytes(cyrillic, true)},
+    };
+}
+
+// What the table found for the files of one list in one form.
+struct TTableResult {
+    std::vector<std::string> Failures;  // the first few
+    std::size_t Files = 0, Asked = 0, ThroughFiles = 0, Faults = 0;
+    std::map<std::string, std::size_t> FaultsOf;  // by damage
+};
+
+// Every damage at every place of every file of 1 to 64 bytes (beside its
+// mark) that begins Names in Form; every thousandth file also through the
+// real file Path.
+void DamageTable(const std::wstring& Names, TFileForm Form, const String& Path, TTableResult& Result)
+{
+    static const std::vector<TAppended> appended = AppendedLines();
+    const std::size_t mark = MarkLength(Form);
+    TDamageCheck check;
+    const auto expect = [&](const char* Damage, const std::wstring& Text, const std::string& Bytes) {
+        const std::string fault = check.Fault(Text, Form, Bytes);
+        Result.Faults += !fault.empty();
+        Result.FaultsOf[Damage] += !fault.empty();
+        if (!fault.empty() && Result.Failures.size() < 5)
+            Result.Failures.push_back(std::string(Damage) + ": " + fault);
+        if (check.Files() % 1000 == 0) {
+            ++Result.ThroughFiles;
+            const TListOutcome outcome = OutcomeOf(Path, Bytes);
+            const TListOutcome reading = ReadingOf(Bytes);
+            if ((outcome.Asked != reading.Asked || (!reading.Asked && outcome.Shown != reading.Shown)) &&
+                Result.Failures.size() < 5)
+                Result.Failures.push_back(std::string(Damage) + ": " + Hex(Bytes) +
+                                          ": the file's reading is not the bytes' reading");
+        }
+    };
+    for (std::size_t characters = 1; characters <= Names.size(); ++characters) {
+        const std::wstring text = Names.substr(0, characters);
+        const std::string bytes = Encoded(text, Form);
+        if (bytes.size() - mark > 64)
+            break;
+        // Every value at every place costs the square of the length: beyond
+        // 32 bytes, the files of whole lines and the longest file only.
+        const bool longest =
+            characters == Names.size() || Encoded(Names.substr(0, characters + 1), Form).size() - mark > 64;
+        if (bytes.size() - mark <= 32 || text.back() == L'\n' || longest)
+            for (std::size_t place = 0; place <= bytes.size(); ++place)
+                for (int value = 1; value <= 0xFF; ++value)
+                    expect("a stray byte", text,
+                           bytes.substr(0, place) + static_cast<char>(value) + bytes.substr(place));
+        const std::size_t last = bytes.size() - Encoded(text.substr(0, characters - 1), Form).size();
+        for (std::size_t cut = 1; cut < last; ++cut)
+            expect("the last character cut short", text, bytes.substr(0, bytes.size() - cut));
+        for (const char* added : Marks)
+            for (std::size_t place = 0; place <= bytes.size(); ++place)
+                expect("a mark's bytes", text, bytes.substr(0, place) + added + bytes.substr(place));
+        for (std::size_t first = 0; first <= bytes.size(); ++first)
+            for (std::size_t second = first; second <= bytes.size(); ++second) {
+                std::string file = bytes;
+                file.insert(second, 1, '\0');
+                file.insert(first, 1, '\0');
+                expect("two NUL bytes", text, file);
+            }
+        for (const TAppended& line : appended)
+            expect(line.Name, text, bytes + line.Bytes);
+    }
+    Result.Files = check.Files();
+    Result.Asked = check.Asked();
+}
+
+// Every list of 1 to 64 bytes (beside its mark) that begins one of the three
+// lists, in all seven forms, damaged in each way at every place: every byte
+// value from 0x01 to 0xFF put in at every place (beyond 32 bytes, of the
+// lists that end a line and of the longest); the last character cut
+// short by each of its bytes; each mark's bytes put in at every place; two
+// NUL bytes put in at every two places; a line appended in code page 1251,
+// in the system's code page and in UTF-16 of both orders. The table runs on
+// the reading itself; every thousandth file is also written and put
+// through the start's reading and the question of "Save the list". A stray
+// 0xFF in UTF-8 used to turn the list into the code page's letters, and a
+// stray byte in UTF-16 into letters with control characters between them,
+// shown and saved without a word.
+TEST(DamagedListFiles, EveryDamageAtEveryPlaceOfAShortFileIsShownAsTheFilesOwnOrAskedAbout)
+{
+    TempDir folder;
+    struct TTask {
+        std::wstring Names;
+        std::string Name;
+        TFileForm Form;
+        TTableResult Result;
+    };
+    std::vector<TTask> tasks;
+    const std::pair<std::wstring, const char*> lists[] = {
+        {OfficeNames, "Cyrillic names"}, {AccentedNames, "accented names"}, {MixedNames, "mixed names"}};
+    for (const auto& [list, listName] : lists)
+        for (const auto& [form, formName] : EveryForm)
+            tasks.push_back({form == fmCodePage ? InCodePage(list) : list,
+                             std::string(listName) + ", " + formName, form, {}});
+    const String path = folder.File(L"pclist.txt");
+    for (TTask& task : tasks)
+        DamageTable(task.Names, task.Form, path, task.Result);
+
+    std::size_t files = 0, asked = 0, throughFiles = 0, faults = 0;
+    std::map<std::string, std::size_t> faultsOf;
+    for (const TTask& task : tasks) {
+        for (const std::string& failure : task.Result.Failures)
+            ADD_FAILURE() << task.Name << ", " << failure;
+        files += task.Result.Files;
+        asked += task.Result.Asked;
+        throughFiles += task.Result.ThroughFiles;
+        faults += task.Result.Faults;
+        for (const auto& [damage, count] : task.Result.FaultsOf)
+            faultsOf[damage] += count;
+    }
+    RecordProperty("files", static_cast<int>(files));
+    RecordProperty("asked", static_cast<int>(asked));
+    RecordProperty("through files", static_cast<int>(throughFiles));
+    std::string byDamage;
+    for (const auto& [damage, count] : faultsOf)
+        byDamage += std::string(byDamage.empty() ? "" : ", ") + damage + " " + std::to_string(count);
+    EXPECT_EQ(faults, 0u) << "of " << files << " files: " << byDamage;
+}
+
+std::string DamagedFileFault(const TDamagedFile& File)
+{
+    TDamageCheck check;
+    return check.Fault(File.Text, File.Form, File.Bytes());
+}
+
+// The smallest file of the same fault: characters of the text, then of the
+// appended line, taken away one at a time, the damage kept in its place
+// among the characters left.
+TDamagedFile Shrunk(const TDamagedFile& File)
+{
+    return Smallest(
+        File, [](const TDamagedFile& Whole) { return Whole.Text.size() + Whole.Appended.size(); },
+        [](TDamagedFile Less, std::size_t Taken) {
+            if (Taken < Less.Text.size()) {
+                Less.Text.erase(Taken, 1);
+                for (std::size_t which : {0, 1})
+                    KeepPlace(Taken, Less.Characters[which], Less.Within[which]);
+            } else {
+                Less.Appended.erase(Taken - Less.Text.size(), 1);
+            }
+            return Less;
+        },
+        DamagedFileFault);
+}
+
+// Files the random run found, kept as they came. A list in UTF-16BE whose
+// first byte is a NUL high byte, with a line appended in another form,
+// reads in the other order too, that NUL left out as a stray byte and the
+// appended line as other scripts: one stray NUL at the very start must not
+// outweigh the file's own order read in step up to its damaged line.
+TEST(DamagedListFiles, FilesTheRandomRunFoundAreShownAsTheFilesOwnOrAskedAbout)
+{
+    struct TCase {
+        const char* Name;
+        std::wstring Names;
+        TFileForm Form;
+        std::string Bytes;
+    };
+    const TCase cases[] = {
+        {"UTF-16BE, an eight-bit line appended",
+         L"\u00C9\rb\r",
+         fmUtf16BE,
+         std::string("\0\xC9\0\x0D\0\x62\0\x0D\x2D\x0A\x33\x2D\x2D\x33\x38\x30\x30\x32\x2D\x0D\x2D", 21)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDamageCheck check;
+        EXPECT_EQ(check.Fault(c.Names, c.Form, c.Bytes), "");
+    }
+}
+
+// Random lists of up to 30 lines in every form, each damaged once: no
+// reading takes other names for the file's own without a box, and what a
+// Yes to "Save the list" writes reads back as the lines shown. Each run
+// starts from TAVELIN_DAMAGE_SEED (4099 when unset) and tries
+// TAVELIN_DAMAGE_FILES files (20,000 when unset); a fault is shrunk to its
+// smallest file. The longer run: TAVELIN_DAMAGE_FILES=200000 and fresh
+// seeds.
+TEST(DamagedListFiles, RandomListsDamagedOnceAreShownAsTheFilesOwnOrAskedAbout)
+{
+    TRandomRun run("TAVELIN_DAMAGE_SEED", 4099, "TAVELIN_DAMAGE_FILES", 20000);
+    const std::size_t seed = run.Seed, count = run.Count;
+    std::mt19937& random = run.Random;
+    std::size_t faults = 0;
+    TDamagedFile first;
+    std::string others;  // the next few, as they came
+    for (std::size_t n = 0; n < count; ++n) {
+        const TDamagedFile file = RandomDamagedFile(random);
+        const std::string fault = DamagedFileFault(file);
+        if (fault.empty())
+            continue;
+        if (faults++ == 0)
+            first = file;
+        else if (faults <= 5)
+            others += "\nfile " + std::to_string(n) + " (form " + std::to_string(file.Form) + ", damage " +
+                      std::to_string(file.Damage) + "): " + fault;
+    }
+    RecordProperty("faults", static_cast<int>(faults));
+    if (faults == 0)
+        return;
+    const TDamagedFile smallest = Shrunk(first);
+    FAIL() << "seed " << seed << ": " << faults << " of " << count << " files; the first, shrunk (form "
+           << smallest.Form << ", damage " << smallest.Damage << "): " << DamagedFileFault(smallest) << others;
+}
+
+} // namespace
