@@ -9,7 +9,7 @@
 #include "RealInput.h"
 #include "ScriptedDirectory.h"
 #include "StartedWindow.h"
-#include <atomic>
+#include "UniqueHandle.h"
 #include <functional>
 #include <optional>
 #include <thread>
@@ -328,11 +328,28 @@ TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
     };
     for (const auto& road : roads) {
         SCOPED_TRACE(road.Name);
+        // Set once the close is made: until then no server here ends the
+        // listing or lets it fill (a listing stops at 256 MB), so that only
+        // the close or the fallback below can end it, however late the
+        // close comes on a loaded machine.
+        const TKernelHandle closed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        // Set when the listing is under way: its search came, or its pages.
+        const TKernelHandle underWay(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        const HANDLE closedEvent = closed.Get(), underWayEvent = underWay.Get();
         const testing_support::TDirectoryScript scripts[] = {
             nullptr,
-            [](const TDirectorySearch&, TDirectoryReply& reply) { return reply.Pause(60000); },
-            [](const TDirectorySearch& s, TDirectoryReply& reply) {
+            [underWayEvent](const TDirectorySearch&, TDirectoryReply& reply) {
+                SetEvent(underWayEvent);
+                return reply.Pause(INFINITE);
+            },
+            [underWayEvent, closedEvent](const TDirectorySearch& s, TDirectoryReply& reply) {
                 const int page = s.Cookie.empty() ? 0 : std::stoi(s.Cookie);
+                if (page == 3)
+                    SetEvent(underWayEvent);
+                // A hundred pages of the longest names come to a fifth of
+                // what a listing keeps: then they wait for the close.
+                if (page == 100 && !reply.WaitFor(closedEvent))
+                    return false;
                 std::string answer;
                 for (int i = 0; i < 1000; ++i) {
                     const std::string number = std::to_string(page * 1000 + i);
@@ -343,6 +360,9 @@ TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
         };
         TScriptedDirectory server(scripts[road.Server], true);
         Start(server);
+        // The connection's time-out of 15 s would end a sign-in the server
+        // keeps before a close that comes late.
+        Form()->ADOConnection1->SetConnectionTimeout(0);
         TCustomForm* mainForm = Application->GetMainForm();
         Application->SetMainForm(Form());
         struct TRestore {
@@ -350,29 +370,27 @@ TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
             ~TRestore() { Application->SetMainForm(Form); }
         } restore{mainForm};
 
-        std::atomic<bool> ended{false};
+        const TKernelHandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         bool answered = false;
-        DWORD answerTook = 0;
-        ULONGLONG closedAt = 0;
+        bool answeredWhileListing = false;
+        DWORD_PTR length = 1;
+        bool dropped = false;  // the fallback, not the close, ended the listing
         std::thread closer([&] {
-            // Until the listing is under way, and a while more.
-            for (int i = 0; i < 3000 && road.Server != Silent && server.Searches() == 0; ++i)
-                Sleep(10);
-            Sleep(700);
-            const DWORD asked = GetTickCount();
-            DWORD_PTR length = 0;
-            answered = SendMessageTimeoutW(Form()->Memo2->Handle(), WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 10000,
+            // Until the listing is under way (the silent server shows no
+            // sign of its sign-in: a while then).
+            if (road.Server == Silent)
+                Sleep(700);
+            else
+                EXPECT_EQ(WaitForSingleObject(underWay.Get(), 120000), WAIT_OBJECT_0) << "no search came";
+            answered = SendMessageTimeoutW(Form()->Memo2->Handle(), WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 120000,
                                            &length) != 0;
-            answerTook = GetTickCount() - asked;
-            EXPECT_FALSE(ended) << "the listing ended before the close";
-            closedAt = GetTickCount64();
+            answeredWhileListing = WaitForSingleObject(ended.Get(), 0) == WAIT_TIMEOUT;
+            SetEvent(closed.Get());
             road.Close(Form());
             // A close the listing missed would keep it for ever: the server
             // then goes, so that the test fails instead of hanging.
-            for (int i = 0; i < 2000 && !ended; ++i)
-                Sleep(10);
-            if (!ended) {
-                ADD_FAILURE() << "the listing went on 20 s after the close";
+            if (WaitForSingleObject(ended.Get(), 60000) != WAIT_OBJECT_0) {
+                dropped = true;
                 server.DropConnections();
             }
         });
@@ -383,19 +401,21 @@ TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
         const HWND button = Form()->BtnFromAD->Handle();
         SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-        ended = true;
-        const ULONGLONG endedAt = GetTickCount64();
+        const bool endedAfterTheClose = WaitForSingleObject(closed.Get(), 0) == WAIT_OBJECT_0;
+        SetEvent(ended.Get());
         closer.join();
         EXPECT_TRUE(answered);
-        EXPECT_LT(answerTook, 1000u);
-        EXPECT_LT(endedAt - closedAt, 2000u) << "the server would have kept it 60 s";
+        EXPECT_TRUE(answeredWhileListing) << "the window answered only once the listing had ended";
+        EXPECT_EQ(length, 0u) << "the list is emptied as the listing starts";
+        EXPECT_TRUE(endedAfterTheClose) << "the listing ended before the close";
+        EXPECT_FALSE(dropped) << "the listing went on 60 s after the close";
         EXPECT_EQ(Form()->Memo2->GetText(), L"");
 
         // Then the close does what it does at any other time.
         bool quit = false;
         MSG msg;
         const DWORD start = GetTickCount();
-        while (road.Closes && !quit && GetTickCount() - start < 10000) {
+        while (road.Closes && !quit && GetTickCount() - start < 60000) {
             if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
                 continue;

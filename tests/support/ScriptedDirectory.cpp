@@ -162,6 +162,11 @@ struct TScriptedDirectory::TState {
         {
             return WaitForSingleObject(state_.Stopping.Get(), Milliseconds) != WAIT_OBJECT_0;
         }
+        bool WaitFor(void* Event) override
+        {
+            const HANDLE either[2] = {state_.Stopping.Get(), Event};
+            return WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0 + 1;
+        }
 
     private:
         TState& state_;

@@ -46,6 +46,9 @@ public:
     virtual bool Send(const std::string& Bytes) = 0;
     // Waits Milliseconds, less when the server stops; false when it stopped.
     virtual bool Pause(unsigned Milliseconds) = 0;
+    // Waits until Event, an event handle of the test's, is set; false when
+    // the server stopped first.
+    virtual bool WaitFor(void* Event) = 0;
 };
 
 // What the server does with a search; returning false closes the connection.
