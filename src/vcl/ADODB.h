@@ -63,9 +63,11 @@ using TADORecordsetPtr = std::shared_ptr<TADORecordset>;
 // for none: the command's bounds the whole command, the connection's the way
 // to the server and the sign-in. Raises EOleException, naming the server,
 // when the directory cannot be reached, refuses, times out or answers what a
-// listing cannot end with: a page of more objects than asked for, or the
-// marker of a page it sent before. Raises EAbort at once when Cancelled (an
-// event, may be null) is signalled; the server is then left to itself.
+// listing cannot end with or hold: a page of more objects than asked for,
+// the marker of a page it sent before, more pages than the objects found
+// fill, a name longer than a directory holds, or more than a listing keeps.
+// Raises EAbort at once when Cancelled (an event, may be null) is signalled;
+// the server is then left to itself.
 TADORecordsetPtr RunDirectoryQuery(const TDirectoryQuery& Query, int PageSize, int CommandTimeout,
                                    int ConnectionTimeout, HANDLE Cancelled = nullptr);
 

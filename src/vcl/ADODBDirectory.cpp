@@ -10,6 +10,7 @@
 #include <dsgetdc.h>
 #include <lmcons.h>
 #include <lmapibuf.h>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cwctype>
@@ -226,6 +227,45 @@ String DecodeValue(const berval& value)
     return text;
 }
 
+// The most characters the domain directory's schema lets an attribute hold,
+// where it bounds one that listings read: an object's name, the value of
+// its naming attribute, holds at most 255. A longer value is none that the
+// directory holds, so it is damage, refused before it is decoded or kept.
+const struct {
+    const wchar_t* Attribute;
+    std::size_t Characters;
+} kValueBounds[] = {
+    {L"name", 255},
+};
+
+std::size_t MostCharactersOf(const String& attribute)
+{
+    for (const auto& bound : kValueBounds)
+        if (SameText(attribute, bound.Attribute))
+            return bound.Characters;
+    return SIZE_MAX;
+}
+
+// Characters as the directory counts them: a pair of surrogates is one.
+std::size_t CharactersIn(const String& text)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] >= 0xDC00 && text[i] <= 0xDFFF && i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF))
+            ++count;
+    return count;
+}
+
+// The memory a record takes in the record set, its strings' own included.
+std::size_t HeldBytes(const std::vector<std::optional<String>>& record)
+{
+    std::size_t bytes = sizeof record + record.size() * sizeof(std::optional<String>);
+    for (const std::optional<String>& value : record)
+        if (value)
+            bytes += value->capacity() * sizeof(wchar_t);
+    return bytes;
+}
+
 struct AttributeFree {
     void operator()(PWCHAR a) const { ldap_memfreeW(a); }
 };
@@ -255,8 +295,23 @@ std::vector<std::optional<String>> ReadRecord(LDAP* ld, LDAPMessage* entry, cons
                 DirectoryError(L"The directory server \"" + host + L"\" sent a damaged value of \"" +
                                    String(name.get()) + L"\"",
                                LDAP_DECODING_ERROR);
-            if (values.get()[0])
-                record[i] = DecodeValue(*values.get()[0]);
+            if (!values.get()[0])
+                continue;
+            const berval& value = *values.get()[0];
+            // UTF-8 takes at most four bytes a character, and a byte that
+            // is not UTF-8 reads as one: a longer value is not decoded.
+            const std::size_t most = MostCharactersOf(attributes[i]);
+            const auto tooLong = [&] {
+                return EOleException(L"The directory server \"" + host + L"\" sent a value of \"" + attributes[i] +
+                                     L"\" longer than the " + IntToStr(static_cast<Int64>(most)) +
+                                     L" characters a directory holds in it");
+            };
+            if (most != SIZE_MAX && value.bv_len / 4 > most)
+                throw tooLong();
+            String text = DecodeValue(value);
+            if (most != SIZE_MAX && CharactersIn(text) > most)
+                throw tooLong();
+            record[i] = std::move(text);
         }
     }
     ldap_get_optionW(ld, LDAP_OPT_ERROR_NUMBER, &error);
@@ -275,10 +330,28 @@ std::vector<std::optional<String>> ReadRecord(LDAP* ld, LDAPMessage* entry, cons
     DirectoryError(L"The directory search on \"" + host + L"\" failed", code);
 }
 
-// One page of the search: its objects go into Records. Returns the marker
-// of the next page (empty after the last), or null once the command left.
+// The most a listing keeps of what a server sends, its records' memory: a
+// program of 32 bits addresses 2 GB, and the names a listing finds are held
+// about four times on their way into the list. A domain of 200,000
+// computers whose names take the most a name holds and whose systems are as
+// long again comes to 225 MB; real ones to a tenth of that.
+constexpr std::size_t MostHeldBytes = 256u << 20;
+
+// A server reads a request of at most 10 MB (a domain's servers by
+// default), so a page marker longer than that could never be sent back.
+constexpr ULONG MostMarkerBytes = 10u << 20;
+
+// An answer without pages holds the objects a listing can keep, and a
+// reference for each naming context below the base: a few for each domain
+// of a forest, which has thousands at most.
+constexpr std::size_t MostReferencesInAnAnswer = 10000;
+
+// One page of the search: its objects go into Records, their memory added
+// to Held. Returns the marker of the next page (empty after the last), or
+// null once the command left.
 std::unique_ptr<berval, BervalFree> SearchPage(TListing& listing, LDAP* ld, const String& host,
-                                               const berval* cookie, TADORecordset& records, bool& left)
+                                               const berval* cookie, TADORecordset& records, std::size_t& held,
+                                               bool& left)
 {
     const TDirectoryQuery& query = listing.Query;
     std::vector<PWCHAR> attrs;
@@ -328,6 +401,10 @@ std::unique_ptr<berval, BervalFree> SearchPage(TListing& listing, LDAP* ld, cons
             std::unique_ptr<berval, BervalFree> marker(next);
             if (rc != LDAP_SUCCESS)
                 DirectoryError(L"The directory server \"" + host + L"\" sent no further page", rc);
+            if (marker && marker->bv_len > MostMarkerBytes)
+                throw EOleException(L"The directory server \"" + host + L"\" sent a page marker of " +
+                                    IntToStr(static_cast<Int64>(marker->bv_len)) +
+                                    L" bytes, longer than any request a server takes back");
             return marker;
         }
         const bool object = type == LDAP_RES_SEARCH_ENTRY;
@@ -336,8 +413,22 @@ std::unique_ptr<berval, BervalFree> SearchPage(TListing& listing, LDAP* ld, cons
             throw EOleException(L"The directory server \"" + host + L"\" sent more than the " +
                                 IntToStr(listing.PageSize) + L" objects asked for in one page");
         }
-        if (object)
-            records.AddRecord(ReadRecord(ld, answer.get(), query.Attributes, host));
+        if (most == 0 && !object && ++others > MostReferencesInAnAnswer) {
+            ldap_abandon(ld, id);
+            throw EOleException(L"The directory server \"" + host + L"\" sent more than " +
+                                IntToStr(static_cast<Int64>(MostReferencesInAnAnswer)) +
+                                L" references to other servers in one answer");
+        }
+        if (!object)
+            continue;
+        std::vector<std::optional<String>> record = ReadRecord(ld, answer.get(), query.Attributes, host);
+        held += HeldBytes(record);
+        if (held > MostHeldBytes) {
+            ldap_abandon(ld, id);
+            throw EOleException(L"The directory server \"" + host + L"\" sent more than the " +
+                                IntToStr(static_cast<Int64>(MostHeldBytes >> 20)) + L" MB one listing holds");
+        }
+        records.AddRecord(std::move(record));
     }
 }
 
@@ -357,9 +448,14 @@ TMarkerDigest DigestOf(const berval& marker)
     return {a, b};
 }
 
-// A domain's server ends a page early, possibly with no object in it, only
-// when its time for one page has passed; this many in a row is no search.
-constexpr int MostEmptyPagesInARow = 100;
+// A page holds the objects asked for, fewer only when it is the last, when
+// the server's time for one page has passed (possibly with no object in it),
+// or when the server's own most a page is lower, which no directory server
+// sets below ten. So a listing reads at most a hundred pages beyond one per
+// ten objects found (per object where pages of fewer are asked for): a
+// server that sends few objects a page, or none, cannot keep it going.
+constexpr int MostPagesBeyondObjects = 100;
+constexpr int FewestObjectsAPage = 10;
 
 // The thread's work: every page in turn, each asking for the one after the
 // page before it. A marker sent again would ask for a page already read.
@@ -378,15 +474,16 @@ void Run(TListing& listing)
 
     auto records = std::make_shared<TADORecordset>(query.Attributes);
     // A digest of each marker, not the marker: a server chooses their size.
-    // Pages that bring objects are bounded by the objects; those that bring
-    // none by the count in a row that a server may send while it searches.
+    // The pages are bounded by the objects found, and those by their memory.
     std::set<TMarkerDigest> markers;
-    int emptyPages = 0;
+    const int objectsAPage = std::clamp(listing.PageSize, 1, FewestObjectsAPage);
+    int pages = 0;
+    std::size_t held = 0;
     std::unique_ptr<berval, BervalFree> cookie;
     for (;;) {
         bool left = false;
-        const int before = records->RecordCount();
-        std::unique_ptr<berval, BervalFree> next = SearchPage(listing, ld.get(), host, cookie.get(), *records, left);
+        std::unique_ptr<berval, BervalFree> next =
+            SearchPage(listing, ld.get(), host, cookie.get(), *records, held, left);
         if (left)
             return;
         if (!next || next->bv_len == 0)
@@ -394,10 +491,11 @@ void Run(TListing& listing)
         if (!markers.insert(DigestOf(*next)).second)
             throw EOleException(L"The directory server \"" + host +
                                 L"\" sent the marker of a page it had sent before: the listing would not end");
-        emptyPages = records->RecordCount() == before ? emptyPages + 1 : 0;
-        if (emptyPages >= MostEmptyPagesInARow)
-            throw EOleException(L"The directory server \"" + host + L"\" sent " + IntToStr(emptyPages) +
-                                L" pages in a row without any object: the listing would not end");
+        const int objects = records->RecordCount();
+        if (++pages > MostPagesBeyondObjects + objects / objectsAPage)
+            throw EOleException(L"The directory server \"" + host + L"\" sent " + IntToStr(pages) + L" pages for " +
+                                IntToStr(objects) + (objects == 1 ? L" object" : L" objects") + L", fewer than " +
+                                IntToStr(objectsAPage) + L" a page: the listing would not end");
         cookie = std::move(next);
     }
     std::lock_guard<std::mutex> hold(listing.Lock);

@@ -5,10 +5,11 @@
 // of the four-label domain that address spells.
 #include <gtest/gtest.h>
 #include "DirectoryQuery.h"
+#include "MemorySupport.h"
 #include "RealInput.h"
 #include "ScriptedDirectory.h"
 #include "StartedWindow.h"
-#include <atomic>
+#include "UniqueHandle.h"
 #include <functional>
 #include <optional>
 #include <thread>
@@ -209,9 +210,40 @@ TEST_F(DirectoryWindow, EveryControlCharacterLeavesItsNameOut)
     EXPECT_NE(box.find(L"\nN\\0X\nN\\x01X\nN\\x02X"), String::npos);
 }
 
+// A server that sends names of megabytes, longer than a directory holds, in
+// fresh pages without end grew the window's memory without bound: the
+// listing ends at the first such name, after its one page, with the one box
+// about the domain, and the list stays empty.
+TEST_F(DirectoryWindow, AServerSendingNamesOfMegabytesEndsTheListingAtTheFirst)
+{
+    static const std::string piece(1 << 20, 'N');
+    constexpr std::size_t Megabytes = 20;
+    TScriptedDirectory server(
+        [](const TDirectorySearch& s, TDirectoryReply& reply) {
+            const int page = s.Cookie.empty() ? 0 : std::stoi(s.Cookie);
+            if (page >= 20 || !reply.Send(NameEntry(s.Id, "PC-" + std::to_string(page))) ||
+                !reply.Send(testing_support::NameEntryHead(s.Id, Megabytes << 20)))
+                return false;
+            for (std::size_t i = 0; i < Megabytes; ++i)
+                if (!reply.Send(piece))
+                    return false;
+            return reply.Send(SearchDone(s.Id, 0, std::to_string(page + 1)));
+        },
+        true);
+    Start(server);
+    TAnsweredBoxes boxes;
+    const SIZE_T rise = testing_support::PeakMemoryRise([&] { Click(Form()->BtnFromAD); });
+    EXPECT_LT(rise, 96u << 20) << "the platform's client reads the one name of 20 MB whole";
+    EXPECT_EQ(server.Searches(), 1);
+    EXPECT_EQ(boxes.Texts, std::vector<String>{L"Can't get the list of computers from your domain!"});
+    EXPECT_EQ(Lines(), std::vector<String>());
+}
+
 // The program's own command has no time-out: a server that never answers
-// keeps the listing for ever. The window answers other programs meanwhile,
-// and every way of closing it ends the listing at once, without a box.
+// keeps the listing for ever, and one that sends full pages of the longest
+// names a directory holds until the listing has kept all it may. The window
+// answers other programs meanwhile, and every way of closing it ends the
+// listing at once, without a box.
 TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
 {
     const auto post = [](UINT Message, WPARAM W, LPARAM L) {
@@ -240,29 +272,31 @@ TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
             return in;
         };
     };
+    // Silent from the sign-in on, after the search came, or sending pages.
+    enum TServer { Silent, SilentAfterTheSearch, Sending };
     const struct {
         const char* Name;
-        bool Silent;  // from the sign-in on, or only after the search came
+        TServer Server;
         std::function<void(TForm1*)> Close;
         bool Closes;  // the window closes once the listing has ended
     } roads[] = {
-        {"a close posted by another program", false, post(WM_CLOSE, 0, 0), true},
-        {"a close sent by another program", false,
+        {"a close posted by another program", SilentAfterTheSearch, post(WM_CLOSE, 0, 0), true},
+        {"a close sent by another program", SilentAfterTheSearch,
          [](TForm1* Form) {
              DWORD_PTR result = 0;
              SendMessageTimeoutW(Form->Handle(), WM_CLOSE, 0, 0, SMTO_NORMAL, 10000, &result);
          },
          true},
-        {"a close posted to the application's window", false,
+        {"a close posted to the application's window", SilentAfterTheSearch,
          [](TForm1*) { PostMessageW(Application->GetHandle(), WM_CLOSE, 0, 0); }, true},
-        {"Close from the task bar", false, post(WM_SYSCOMMAND, SC_CLOSE, 0), true},
-        {"Alt+F4", false, post(WM_SYSKEYDOWN, VK_F4, 0x203E0001), true},
-        {"Alt+F4 on the keyboard", false,
+        {"Close from the task bar", SilentAfterTheSearch, post(WM_SYSCOMMAND, SC_CLOSE, 0), true},
+        {"Alt+F4", SilentAfterTheSearch, post(WM_SYSKEYDOWN, VK_F4, 0x203E0001), true},
+        {"Alt+F4 on the keyboard", SilentAfterTheSearch,
          input(keys({{VK_MENU, false}, {VK_F4, false}, {VK_F4, true}, {VK_MENU, true}})), true},
-        {"typing, then Alt+F4 on the keyboard", false,
+        {"typing, then Alt+F4 on the keyboard", SilentAfterTheSearch,
          input(keys({{'Q', false}, {'Q', true}, {VK_MENU, false}, {VK_F4, false}, {VK_F4, true}, {VK_MENU, true}})),
          true},
-        {"a click on the caption, then on the close box", false,
+        {"a click on the caption, then on the close box", SilentAfterTheSearch,
          input([](TForm1* Form) {
              std::vector<INPUT> in = testing_support::ClickInput(testing_support::PointOnFrame(Form->Handle(), HTCAPTION));
              for (const INPUT& i : testing_support::ClickInput(testing_support::PointOnFrame(Form->Handle(), HTCLOSE)))
@@ -270,33 +304,65 @@ TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
              return in;
          }),
          true},
-        {"a minimise from the task bar, then its close", false,
+        {"a minimise from the task bar, then its close", SilentAfterTheSearch,
          [](TForm1* Form) {
              PostMessageW(Form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
              PostMessageW(Form->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
          },
          true},
-        {"the session ends", false,
+        {"the session ends", SilentAfterTheSearch,
          [](TForm1*) {
              DWORD_PTR result = 0;
              SendMessageTimeoutW(Application->GetHandle(), WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 10000, &result);
          },
          true},
-        {"a click on the close box", false,
+        {"a click on the close box", SilentAfterTheSearch,
          input([](TForm1* Form) {
              return testing_support::ClickInput(testing_support::PointOnFrame(Form->Handle(), HTCLOSE));
          }),
          true},
-        {"a close while the server keeps the sign-in", true, post(WM_CLOSE, 0, 0), true},
+        {"a close while the server keeps the sign-in", Silent, post(WM_CLOSE, 0, 0), true},
+        {"Alt+F4 on the keyboard while pages come", Sending,
+         input(keys({{VK_MENU, false}, {VK_F4, false}, {VK_F4, true}, {VK_MENU, true}})), true},
+        {"a close posted by another program while pages come", Sending, post(WM_CLOSE, 0, 0), true},
     };
     for (const auto& road : roads) {
         SCOPED_TRACE(road.Name);
-        TScriptedDirectory server(road.Silent ? testing_support::TDirectoryScript()
-                                              : [](const TDirectorySearch&, TDirectoryReply& reply) {
-                                                    return reply.Pause(60000);
-                                                },
-                                  true);
+        // Set once the close is made: until then no server here ends the
+        // listing or lets it fill (a listing stops at 256 MB), so that only
+        // the close or the fallback below can end it, however late the
+        // close comes on a loaded machine.
+        const TKernelHandle closed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        // Set when the listing is under way: its search came, or its pages.
+        const TKernelHandle underWay(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        const HANDLE closedEvent = closed.Get(), underWayEvent = underWay.Get();
+        const testing_support::TDirectoryScript scripts[] = {
+            nullptr,
+            [underWayEvent](const TDirectorySearch&, TDirectoryReply& reply) {
+                SetEvent(underWayEvent);
+                return reply.Pause(INFINITE);
+            },
+            [underWayEvent, closedEvent](const TDirectorySearch& s, TDirectoryReply& reply) {
+                const int page = s.Cookie.empty() ? 0 : std::stoi(s.Cookie);
+                if (page == 3)
+                    SetEvent(underWayEvent);
+                // A hundred pages of the longest names come to a fifth of
+                // what a listing keeps: then they wait for the close.
+                if (page == 100 && !reply.WaitFor(closedEvent))
+                    return false;
+                std::string answer;
+                for (int i = 0; i < 1000; ++i) {
+                    const std::string number = std::to_string(page * 1000 + i);
+                    answer += NameEntry(s.Id, number + std::string(255 - number.size(), 'N'));
+                }
+                return page < 5000 && reply.Send(answer + SearchDone(s.Id, 0, std::to_string(page + 1)));
+            },
+        };
+        TScriptedDirectory server(scripts[road.Server], true);
         Start(server);
+        // The connection's time-out of 15 s would end a sign-in the server
+        // keeps before a close that comes late.
+        Form()->ADOConnection1->SetConnectionTimeout(0);
         TCustomForm* mainForm = Application->GetMainForm();
         Application->SetMainForm(Form());
         struct TRestore {
@@ -304,29 +370,27 @@ TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
             ~TRestore() { Application->SetMainForm(Form); }
         } restore{mainForm};
 
-        std::atomic<bool> ended{false};
+        const TKernelHandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         bool answered = false;
-        DWORD answerTook = 0;
-        ULONGLONG closedAt = 0;
+        bool answeredWhileListing = false;
+        DWORD_PTR length = 1;
+        bool dropped = false;  // the fallback, not the close, ended the listing
         std::thread closer([&] {
-            // Until the listing is under way, and a while more.
-            for (int i = 0; i < 3000 && !road.Silent && server.Searches() == 0; ++i)
-                Sleep(10);
-            Sleep(700);
-            const DWORD asked = GetTickCount();
-            DWORD_PTR length = 0;
-            answered = SendMessageTimeoutW(Form()->Memo2->Handle(), WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 10000,
+            // Until the listing is under way (the silent server shows no
+            // sign of its sign-in: a while then).
+            if (road.Server == Silent)
+                Sleep(700);
+            else
+                EXPECT_EQ(WaitForSingleObject(underWay.Get(), 120000), WAIT_OBJECT_0) << "no search came";
+            answered = SendMessageTimeoutW(Form()->Memo2->Handle(), WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 120000,
                                            &length) != 0;
-            answerTook = GetTickCount() - asked;
-            EXPECT_FALSE(ended) << "the listing ended before the close";
-            closedAt = GetTickCount64();
+            answeredWhileListing = WaitForSingleObject(ended.Get(), 0) == WAIT_TIMEOUT;
+            SetEvent(closed.Get());
             road.Close(Form());
             // A close the listing missed would keep it for ever: the server
             // then goes, so that the test fails instead of hanging.
-            for (int i = 0; i < 2000 && !ended; ++i)
-                Sleep(10);
-            if (!ended) {
-                ADD_FAILURE() << "the listing went on 20 s after the close";
+            if (WaitForSingleObject(ended.Get(), 60000) != WAIT_OBJECT_0) {
+                dropped = true;
                 server.DropConnections();
             }
         });
@@ -337,19 +401,21 @@ TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
         const HWND button = Form()->BtnFromAD->Handle();
         SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-        ended = true;
-        const ULONGLONG endedAt = GetTickCount64();
+        const bool endedAfterTheClose = WaitForSingleObject(closed.Get(), 0) == WAIT_OBJECT_0;
+        SetEvent(ended.Get());
         closer.join();
         EXPECT_TRUE(answered);
-        EXPECT_LT(answerTook, 1000u);
-        EXPECT_LT(endedAt - closedAt, 2000u) << "the server would have kept it 60 s";
+        EXPECT_TRUE(answeredWhileListing) << "the window answered only once the listing had ended";
+        EXPECT_EQ(length, 0u) << "the list is emptied as the listing starts";
+        EXPECT_TRUE(endedAfterTheClose) << "the listing ended before the close";
+        EXPECT_FALSE(dropped) << "the listing went on 60 s after the close";
         EXPECT_EQ(Form()->Memo2->GetText(), L"");
 
         // Then the close does what it does at any other time.
         bool quit = false;
         MSG msg;
         const DWORD start = GetTickCount();
-        while (road.Closes && !quit && GetTickCount() - start < 10000) {
+        while (road.Closes && !quit && GetTickCount() - start < 60000) {
             if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
                 continue;

@@ -8,19 +8,25 @@
 
 namespace testing_support {
 
-std::string Tlv(unsigned char Tag, const std::string& Content)
+namespace {
+
+// The tag and length of an element whose content is Length bytes.
+std::string Head(unsigned char Tag, std::size_t Length)
 {
     std::string out(1, static_cast<char>(Tag));
-    const std::size_t n = Content.size();
-    if (n < 0x80) {
-        out += static_cast<char>(n);
+    if (Length < 0x80) {
+        out += static_cast<char>(Length);
     } else {
         out += "\x84";
         for (int shift = 24; shift >= 0; shift -= 8)
-            out += static_cast<char>((n >> shift) & 0xFF);
+            out += static_cast<char>((Length >> shift) & 0xFF);
     }
-    return out + Content;
+    return out;
 }
+
+} // namespace
+
+std::string Tlv(unsigned char Tag, const std::string& Content) { return Head(Tag, Content.size()) + Content; }
 
 std::string Octets(const std::string& Text) { return Tlv(0x04, Text); }
 
@@ -75,11 +81,35 @@ int IntegerOf(const std::string& Content)
 
 } // namespace
 
-std::string NameEntry(int Id, const std::string& Name)
+std::string NameEntry(int Id, const std::string& Name) { return Entry(Id, {{"name", Name}}); }
+
+std::string NameEntryHead(int Id, std::size_t Length)
 {
-    const std::string attribute = Tlv(0x30, Octets("name") + Tlv(0x31, Octets(Name)));
-    return Tlv(0x30, Integer(0x02, Id) + Tlv(0x64, Octets("cn=x,dc=hostile,dc=test") + Tlv(0x30, attribute)));
+    // From the value outwards; each element's bytes count its own head.
+    const std::string value = Head(0x04, Length);
+    const std::string set = Head(0x31, value.size() + Length);
+    const std::size_t setBytes = set.size() + value.size() + Length;
+    const std::string type = Octets("name");
+    const std::string attribute = Head(0x30, type.size() + setBytes);
+    const std::size_t attributeBytes = attribute.size() + type.size() + setBytes;
+    const std::string attributes = Head(0x30, attributeBytes);
+    const std::size_t attributesBytes = attributes.size() + attributeBytes;
+    const std::string dn = Octets("cn=x,dc=hostile,dc=test");
+    const std::string entry = Head(0x64, dn.size() + attributesBytes);
+    const std::size_t entryBytes = entry.size() + dn.size() + attributesBytes;
+    const std::string id = Integer(0x02, Id);
+    return Head(0x30, id.size() + entryBytes) + id + entry + dn + attributes + attribute + type + set + value;
 }
+
+std::string Entry(int Id, const std::vector<std::pair<std::string, std::string>>& Attributes)
+{
+    std::string attributes;
+    for (const auto& [type, value] : Attributes)
+        attributes += Tlv(0x30, Octets(type) + Tlv(0x31, Octets(value)));
+    return Tlv(0x30, Integer(0x02, Id) + Tlv(0x64, Octets("cn=x,dc=hostile,dc=test") + Tlv(0x30, attributes)));
+}
+
+std::string Reference(int Id, const std::string& Url) { return Tlv(0x30, Integer(0x02, Id) + Tlv(0x73, Octets(Url))); }
 
 std::string SearchDone(int Id, int Code, const std::string& Cookie, bool Paged)
 {
@@ -131,6 +161,11 @@ struct TScriptedDirectory::TState {
         bool Pause(unsigned Milliseconds) override
         {
             return WaitForSingleObject(state_.Stopping.Get(), Milliseconds) != WAIT_OBJECT_0;
+        }
+        bool WaitFor(void* Event) override
+        {
+            const HANDLE either[2] = {state_.Stopping.Get(), Event};
+            return WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0 + 1;
         }
 
     private:

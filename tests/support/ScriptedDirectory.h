@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -17,6 +18,13 @@ std::string Tlv(unsigned char Tag, const std::string& Content);
 std::string Octets(const std::string& Text);
 // An object of the search Id with the one attribute "name" (raw UTF-8 bytes).
 std::string NameEntry(int Id, const std::string& Name);
+// An object of the search Id with these attributes, one value each.
+std::string Entry(int Id, const std::vector<std::pair<std::string, std::string>>& Attributes);
+// The bytes of NameEntry(Id, Name) that come before a name of Length bytes:
+// a server sends a huge name after them in pieces.
+std::string NameEntryHead(int Id, std::size_t Length);
+// A reference of the search Id to another server.
+std::string Reference(int Id, const std::string& Url);
 // The end of the search Id with its result code, and the paging control
 // with Cookie when Paged.
 std::string SearchDone(int Id, int Code, const std::string& Cookie, bool Paged = true);
@@ -38,6 +46,9 @@ public:
     virtual bool Send(const std::string& Bytes) = 0;
     // Waits Milliseconds, less when the server stops; false when it stopped.
     virtual bool Pause(unsigned Milliseconds) = 0;
+    // Waits until Event, an event handle of the test's, is set; false when
+    // the server stopped first.
+    virtual bool WaitFor(void* Event) = 0;
 };
 
 // What the server does with a search; returning false closes the connection.

@@ -137,7 +137,7 @@ protected:
         };
         command->SetConnection(connection);
         command->SetCommandTimeout(CommandTimeout);
-        command->SetCommandText(L"select Name from 'LDAP://127.0.0.1:" + IntToStr(Server.Port()) +
+        command->SetCommandText(L"select " + attributes + L" from 'LDAP://127.0.0.1:" + IntToStr(Server.Port()) +
                                 L"/dc=hostile,dc=test' where objectclass='computer'");
         return command->Execute();
     }
@@ -154,6 +154,7 @@ protected:
 
     void SetUp() override { connection->SetProvider(L"ADsDSOObject"); }
 
+    String attributes = L"Name";  // what the listing selects
     TOwned<TComponent> owner{New<TComponent>(nullptr)};
     TADOConnection* connection = New<TADOConnection>(owner.get());
     TADOCommand* command = New<TADOCommand>(owner.get());
@@ -215,6 +216,23 @@ TEST_F(HostileDirectory, PagesFollowTheServersMarkers)
     EXPECT_EQ(cookies, (std::vector<std::string>{"", "second", std::string("th\0rd", 5)}));
 }
 
+// An object whose name is Length letters, sent in pieces of a megabyte, as
+// a server sends a name of many megabytes without holding it whole.
+bool SendLongName(TDirectoryReply& Reply, int Id, std::size_t Length)
+{
+    static const std::string piece(1 << 20, 'N');
+    if (!Reply.Send(testing_support::NameEntryHead(Id, Length)))
+        return false;
+    for (std::size_t sent = 0; sent < Length; sent += piece.size())
+        if (!Reply.Send(piece.substr(0, std::min(piece.size(), Length - sent))))
+            return false;
+    return true;
+}
+
+// A fresh page marker for each page, the page's number, from the one asked with.
+int PageOf(const TDirectorySearch& Search) { return Search.Cookie.empty() ? 0 : std::stoi(Search.Cookie); }
+std::string NextMarker(const TDirectorySearch& Search) { return std::to_string(PageOf(Search) + 1); }
+
 // The page's objects streamed until the client has gone, a few thousand at a time.
 bool Stream(TDirectoryReply& Reply, int Id, long long Count)
 {
@@ -255,7 +273,32 @@ TEST_F(HostileDirectory, ServersThatWouldKeepTheListingGoingEndItWithAnError)
                  return false;
              return reply.Send(SearchDone(s.Id, 0, std::to_string(page) + std::string(64 << 10, 'm')));
          },
-         "pages in a row without any object"},
+         "sent 101 pages for 0 objects, fewer than 10 a page"},
+        {"an object every 99 pages",
+         [](const TDirectorySearch& s, TDirectoryReply& reply) {
+             const int page = PageOf(s);
+             if (page > 5000)
+                 return false;
+             return reply.Send((page % 99 == 98 ? NameEntry(s.Id, "PC-" + std::to_string(page)) : std::string()) +
+                               SearchDone(s.Id, 0, NextMarker(s)));
+         },
+         "sent 101 pages for 1 object, fewer than 10 a page"},
+        {"an object and five references a page",
+         [](const TDirectorySearch& s, TDirectoryReply& reply) {
+             if (PageOf(s) > 5000)
+                 return false;
+             std::string page = NameEntry(s.Id, "PC-" + std::to_string(PageOf(s)));
+             for (int i = 0; i < 5; ++i)
+                 page += testing_support::Reference(s.Id, "ldap://elsewhere/dc=x");
+             return reply.Send(page + SearchDone(s.Id, 0, NextMarker(s)));
+         },
+         "sent 112 pages for 112 objects, fewer than 10 a page"},
+        {"names of 4 MB in fresh pages",
+         [](const TDirectorySearch& s, TDirectoryReply& reply) {
+             return PageOf(s) < 20 && SendLongName(reply, s.Id, 4 << 20) &&
+                    reply.Send(SearchDone(s.Id, 0, NextMarker(s)));
+         },
+         "sent a value of \"Name\" longer than the 255 characters a directory holds in it"},
         {"markers taking turns",
          Always([](const TDirectorySearch& s) { return SearchDone(s.Id, 0, s.Cookie == "A" ? "B" : "A"); }),
          "marker of a page it had sent before"},
@@ -269,9 +312,7 @@ TEST_F(HostileDirectory, ServersThatWouldKeepTheListingGoingEndItWithAnError)
          "more than the 1000 objects asked for"},
         {"references without end",
          [](const TDirectorySearch& s, TDirectoryReply& reply) {
-             const std::string reference = testing_support::Tlv(
-                 0x30, testing_support::Tlv(0x02, std::string(1, char(s.Id))) +
-                           testing_support::Tlv(0x73, testing_support::Octets("ldap://elsewhere/dc=x")));
+             const std::string reference = testing_support::Reference(s.Id, "ldap://elsewhere/dc=x");
              std::string chunk;
              for (int i = 0; i < 1000; ++i)
                  chunk += reference;
@@ -294,35 +335,248 @@ TEST_F(HostileDirectory, ServersThatWouldKeepTheListingGoingEndItWithAnError)
     }
 }
 
-// A server may end a page before it holds any object, when its time for a
-// page has passed: such pages are followed, up to a hundred in a row.
-TEST_F(HostileDirectory, PagesWithoutObjectsAreFollowedUpToAHundredInARow)
+// A server may end a page before it holds the objects asked for, even
+// before it holds any, when its time for a page has passed, and may hold
+// fewer a page than asked for, though never fewer than ten. Such pages are
+// followed up to a hundred beyond one per ten objects found (per object
+// where fewer are asked for); past that the listing ends with an error.
+TEST_F(HostileDirectory, PagesAreFollowedUpToAHundredBeyondOnePerTenObjects)
 {
     const struct {
-        int EmptyInARow;
-        bool Ends;
-    } cases[] = {{1, true}, {40, true}, {99, true}, {100, false}, {250, false}};
+        const char* Name;
+        int PageSize;
+        int Pages;                               // the server's, the last ending the listing
+        std::function<int(int Page)> Objects;    // on each page
+        int PagesRead;                           // when the listing ends
+        bool Ends;                               // or raises
+    } cases[] = {
+        {"an empty page between two objects", 1000, 3, [](int p) { return p == 1 ? 0 : 1; }, 3, true},
+        {"40 empty pages before each of two objects", 1000, 82, [](int p) { return p == 40 || p == 81 ? 1 : 0; },
+         82, true},
+        {"99 empty pages, then an object", 1000, 100, [](int p) { return p == 99 ? 1 : 0; }, 100, true},
+        {"100 empty pages, then an object", 1000, 101, [](int p) { return p == 100 ? 1 : 0; }, 101, true},
+        {"101 empty pages, then an object", 1000, 102, [](int p) { return p == 101 ? 1 : 0; }, 101, false},
+        {"99 empty pages before each of two objects", 1000, 200, [](int p) { return p == 99 || p == 199 ? 1 : 0; },
+         101, false},
+        {"ten a page of a hundred asked, then a hundred empty pages", 100, 251,
+         [](int p) { return p < 150 || p == 250 ? 10 : 0; }, 251, true},
+        {"a hundred empty pages, then ten a page of a hundred asked", 100, 251,
+         [](int p) { return p < 100 ? 0 : 10; }, 251, true},
+        {"five a page", 1000, 1000, [](int) { return 5; }, 201, false},
+        {"one a page of one asked", 1, 300, [](int) { return 1; }, 300, true},
+        {"one a page of three asked", 3, 300, [](int) { return 1; }, 151, false},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.EmptyInARow);
-        // Empty pages, an object, as many empty pages again, an object, the end.
+        SCOPED_TRACE(c.Name);
         TScriptedDirectory server([&](const TDirectorySearch& s, TDirectoryReply& reply) {
-            const int page = s.Cookie.empty() ? 0 : std::stoi(s.Cookie);
-            const std::string next = std::to_string(page + 1);
-            if (page == c.EmptyInARow)
-                return reply.Send(NameEntry(s.Id, "PC-1") + SearchDone(s.Id, 0, next));
-            if (page == 2 * c.EmptyInARow + 1)
-                return reply.Send(NameEntry(s.Id, "PC-2") + SearchDone(s.Id, 0, ""));
-            return reply.Send(SearchDone(s.Id, 0, next));
+            const int page = PageOf(s);
+            if (page >= c.Pages)
+                return false;
+            std::string answer;
+            for (int i = 0; i < c.Objects(page); ++i)
+                answer += NameEntry(s.Id, "PC-" + std::to_string(page) + "-" + std::to_string(i));
+            return reply.Send(answer + SearchDone(s.Id, 0, page + 1 < c.Pages ? NextMarker(s) : ""));
         });
         if (c.Ends) {
-            TADORecordsetPtr rs = List(server);
-            ASSERT_EQ(rs->RecordCount(), 2);
-            EXPECT_EQ(rs->Value(1, 0).value_or(L"<null>"), L"PC-2");
+            int objects = 0;
+            for (int p = 0; p < c.Pages; ++p)
+                objects += c.Objects(p);
+            EXPECT_EQ(List(server, c.PageSize)->RecordCount(), objects);
         } else {
-            const std::string error = ErrorOf(server);
-            EXPECT_NE(error.find("\"127.0.0.1\" sent 100 pages in a row without any object"), std::string::npos)
+            const std::string error = ErrorOf(server, c.PageSize);
+            EXPECT_NE(error.find("\"127.0.0.1\" sent " + std::to_string(c.PagesRead) + " pages for "),
+                      std::string::npos)
                 << error;
         }
+        EXPECT_EQ(server.Searches(), c.PagesRead);
+    }
+}
+
+// An object's name holds at most 255 characters in a directory, of up to
+// four bytes each: a longer one is damage from the server, refused before
+// it is decoded or kept, whatever it is made of. Attributes the directory
+// bounds otherwise or not at all are kept whole.
+TEST_F(HostileDirectory, NamesLongerThanADirectoryHoldsEndTheListingWithAnError)
+{
+    const auto times = [](const std::string& piece, std::size_t count) {
+        std::string out;
+        for (std::size_t i = 0; i < count; ++i)
+            out += piece;
+        return out;
+    };
+    const struct {
+        const char* Name;
+        std::string Value;
+        std::size_t Kept;  // UTF-16 units kept, or 0 for none
+    } cases[] = {
+        {"255 letters", times("N", 255), 255},
+        {"256 letters", times("N", 256), 0},
+        {"255 Cyrillic letters", times("\xD0\x94", 255), 255},
+        {"256 Cyrillic letters", times("\xD0\x94", 256), 0},
+        {"255 ideographs", times("\xE5\x90\x8D", 255), 255},
+        {"256 ideographs", times("\xE5\x90\x8D", 256), 0},
+        {"255 characters of four bytes", times("\xF0\x9F\x96\xA5", 255), 510},
+        {"256 characters of four bytes", times("\xF0\x9F\x96\xA5", 256), 0},
+        {"255 bytes that are no text", times("\xFF", 255), 255},
+        {"256 bytes that are no text", times("\xFF", 256), 0},
+        {"a megabyte", times("N", 1 << 20), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptedDirectory server(Always([&](const TDirectorySearch& s) {
+            return NameEntry(s.Id, "PC-1") + NameEntry(s.Id, c.Value) + NameEntry(s.Id, "PC-3") +
+                   SearchDone(s.Id, 0, "");
+        }));
+        if (c.Kept) {
+            TADORecordsetPtr rs = List(server);
+            ASSERT_EQ(rs->RecordCount(), 3);
+            EXPECT_EQ(rs->Value(1, 0).value_or(L"").size(), c.Kept);
+            EXPECT_EQ(rs->Value(2, 0), L"PC-3");
+        } else {
+            const std::string error = ErrorOf(server);
+            EXPECT_NE(error.find("\"127.0.0.1\" sent a value of \"Name\" longer than the 255 characters"),
+                      std::string::npos)
+                << error;
+        }
+    }
+
+    // The system's name has no such bound here.
+    attributes = L"Name, operatingsystem";
+    const std::string system = times("Windows ", 1 << 14);
+    TScriptedDirectory server(Always([&](const TDirectorySearch& s) {
+        return testing_support::Entry(s.Id, {{"name", times("N", 255)}, {"operatingSystem", system}}) +
+               SearchDone(s.Id, 0, "");
+    }));
+    TADORecordsetPtr rs = List(server);
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Value(0, 1).value_or(L"").size(), system.size());
+
+    EXPECT_EQ(testing_support::NameEntryHead(7, 300) + times("N", 300), NameEntry(7, times("N", 300)))
+        << "the pieces of a long name make the object";
+}
+
+// A listing keeps at most 256 MB of what a server sends: past that it ends
+// with an error naming the server, though every value is one a directory
+// may hold and every page brings objects.
+TEST_F(HostileDirectory, AListingKeepsAtMost256MB)
+{
+    attributes = L"Name, operatingsystem";
+    const std::string system(1 << 20, 'W');  // two megabytes kept
+    std::atomic<int> sent{0};
+    std::string error;
+    const SIZE_T rise = testing_support::PeakMemoryRise([&] {
+        sent = 0;
+        TScriptedDirectory server([&](const TDirectorySearch& s, TDirectoryReply& reply) {
+            for (int i = 0; i < 10; ++i)
+                if (++sent > 400 ||
+                    !reply.Send(testing_support::Entry(
+                        s.Id, {{"name", "PC-" + std::to_string(sent)}, {"operatingSystem", system}})))
+                    return false;
+            return reply.Send(SearchDone(s.Id, 0, NextMarker(s)));
+        });
+        error = ErrorOf(server);
+    });
+    EXPECT_NE(error.find("\"127.0.0.1\" sent more than the 256 MB one listing holds"), std::string::npos) << error;
+    // Kept until the bound, and the bound held. The platform's client here
+    // keeps the bytes of every value it hands over (a megabyte each) until
+    // the process ends, beside the 256 MB.
+    EXPECT_GE(sent, 128);
+    EXPECT_LT(sent, 140);
+    EXPECT_GT(rise, 200u << 20);
+    EXPECT_LT(rise, 448u << 20);
+}
+
+// Asked for without pages, one answer holds what the server has: objects as
+// many as a listing keeps, names as long as a directory holds, references
+// as many as the naming contexts of a forest of thousands of domains.
+TEST_F(HostileDirectory, AnAnswerWithoutPagesIsBoundedAsWell)
+{
+    attributes = L"Name, operatingsystem";
+    const auto references = [](int Count) {
+        return [Count](const TDirectorySearch& s, TDirectoryReply& reply) {
+            std::string answer = NameEntry(s.Id, "PC-1");
+            for (int i = 0; i < Count; ++i)
+                answer += testing_support::Reference(s.Id, "ldap://elsewhere/dc=x" + std::to_string(i));
+            return reply.Send(answer + NameEntry(s.Id, "PC-2") + SearchDone(s.Id, 0, "", false));
+        };
+    };
+    const struct {
+        const char* Name;
+        testing_support::TDirectoryScript Script;
+        const char* Expected;  // "" where the listing ends with two objects
+    } cases[] = {
+        {"10,000 references", references(10000), ""},
+        {"10,001 references", references(10001), "sent more than 10000 references to other servers in one answer"},
+        {"references without end",
+         [](const TDirectorySearch& s, TDirectoryReply& reply) {
+             std::string chunk;
+             for (int i = 0; i < 1000; ++i)
+                 chunk += testing_support::Reference(s.Id, "ldap://elsewhere/dc=x");
+             for (int i = 0; i < 1000; ++i)
+                 if (!reply.Send(chunk))
+                     return false;
+             return false;
+         },
+         "sent more than 10000 references to other servers in one answer"},
+        {"objects of a megabyte without end",
+         [](const TDirectorySearch& s, TDirectoryReply& reply) {
+             const std::string system(1 << 20, 'W');
+             for (int i = 0; i < 400; ++i)
+                 if (!reply.Send(testing_support::Entry(s.Id, {{"name", "PC-" + std::to_string(i)},
+                                                               {"operatingSystem", system}})))
+                     return false;
+             return false;
+         },
+         "sent more than the 256 MB one listing holds"},
+        {"a name of 256 letters",
+         Always([](const TDirectorySearch& s) {
+             return NameEntry(s.Id, "PC-1") + NameEntry(s.Id, std::string(256, 'N')) + SearchDone(s.Id, 0, "", false);
+         }),
+         "sent a value of \"Name\" longer than the 255 characters a directory holds in it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptedDirectory server(c.Script);
+        if (!*c.Expected) {
+            EXPECT_EQ(List(server, 0)->RecordCount(), 2);
+            continue;
+        }
+        const std::string error = ErrorOf(server, 0);
+        EXPECT_NE(error.find(std::string("\"127.0.0.1\" ") + c.Expected), std::string::npos) << error;
+    }
+}
+
+// A page marker goes back to the server with the next request, which a
+// server takes up to 10 MB: a longer one ends the listing with an error.
+TEST_F(HostileDirectory, PageMarkersAreFollowedUpToTenMegabytes)
+{
+    const struct {
+        const char* Name;
+        std::size_t Bytes;
+        bool Followed;
+    } cases[] = {
+        {"10 MB", 10 << 20, true},
+        {"a byte more", (10 << 20) + 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string marker(c.Bytes, 'm');
+        std::atomic<int> followed{0};
+        TScriptedDirectory server([&](const TDirectorySearch& s, TDirectoryReply& reply) {
+            if (s.Cookie.empty())
+                return reply.Send(NameEntry(s.Id, "PC-1") + SearchDone(s.Id, 0, marker));
+            followed += s.Cookie == marker;
+            return reply.Send(NameEntry(s.Id, "PC-2") + SearchDone(s.Id, 0, ""));
+        });
+        if (c.Followed) {
+            EXPECT_EQ(List(server)->RecordCount(), 2);
+        } else {
+            const std::string error = ErrorOf(server);
+            EXPECT_NE(error.find("\"127.0.0.1\" sent a page marker of " + std::to_string(c.Bytes) + " bytes"),
+                      std::string::npos)
+                << error;
+        }
+        EXPECT_EQ(followed, c.Followed ? 1 : 0);
     }
 }
 
