@@ -509,8 +509,9 @@ void ReadUtf16(const Byte* Bytes, std::size_t Size, bool BigEndian, TDecoded& Fi
             start = next;
         }
     }
-    TBytes source;  // made once a byte is left out
-    std::size_t leftOut = 0;
+    // The places of the bytes left out, in order: the source is made in one
+    // pass at the end, as erasing each would move the rest of the file.
+    std::vector<std::size_t> leftOut;
     int number = 0;
     for (const TSpan& span : lines) {
         ++number;
@@ -531,12 +532,8 @@ void ReadUtf16(const Byte* Bytes, std::size_t Size, bool BigEndian, TDecoded& Fi
             continue;
         }
         File.Faults += line.LeftOut.has_value();
-        if (line.LeftOut) {
-            if (leftOut == 0)
-                source.assign(Bytes, Bytes + Size);
-            source.erase(source.begin() + static_cast<std::ptrdiff_t>(span.Start + *line.LeftOut - leftOut));
-            ++leftOut;
-        }
+        if (line.LeftOut)
+            leftOut.push_back(span.Start + *line.LeftOut);
         // A CR and an LF with nothing but NULs between them are one break,
         // as the list counts lines.
         if (!File.Text.empty() && File.Text.back() == L'\r' && span.End < span.Next && unitAt(span.End) == L'\n' &&
@@ -546,7 +543,15 @@ void ReadUtf16(const Byte* Bytes, std::size_t Size, bool BigEndian, TDecoded& Fi
         for (std::size_t at = span.End; at < span.Next; at += 2)
             File.Text += static_cast<wchar_t>(unitAt(at));
     }
-    if (leftOut) {
+    if (!leftOut.empty()) {
+        TBytes source;
+        source.reserve(Size - leftOut.size());
+        std::size_t from = 0;
+        for (const std::size_t at : leftOut) {
+            source.insert(source.end(), Bytes + from, Bytes + at);
+            from = at + 1;
+        }
+        source.insert(source.end(), Bytes + from, Bytes + Size);
         File.Source = std::move(source);
         File.LeftOut = true;
     }
