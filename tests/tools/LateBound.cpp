@@ -1,10 +1,12 @@
 #include "LateBound.h"
 #include "Error.h"
 #include "StandIn.h"
+#include "UniqueHandle.h"
 #include "Workbook.h"
 #include "Xml.h"
 #include "Zip.h"
 #include <stdexcept>
+#include <tlhelp32.h>
 
 namespace tools_test {
 
@@ -94,8 +96,36 @@ void StandInSuite::TearDownTestSuite()
     registration_ = nullptr;
 }
 
+namespace {
+
+// Waits for every stand-in server started since `since` to end. One that was quit
+// is still revoking its class and leaving COM for a moment; a creation that
+// overlaps that was once refused as unregistered, so tests do not overlap it.
+void ExpectServersStartedSinceToEnd(const FILETIME& since)
+{
+    const TKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    ASSERT_TRUE(snapshot) << "no process snapshot";
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
+        if (_wcsicmp(entry.szExeFile, xlserver::SpreadsheetServer) != 0)
+            continue;
+        const TKernelHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                                entry.th32ProcessID));
+        FILETIME created{}, exited{}, kernel{}, user{};
+        if (!process || !GetProcessTimes(process.Get(), &created, &exited, &kernel, &user) ||
+            CompareFileTime(&created, &since) < 0)
+            continue;
+        EXPECT_EQ(WaitForSingleObject(process.Get(), 30000), WAIT_OBJECT_0)
+            << "a stand-in server of this test did not end";
+    }
+}
+
+} // namespace
+
 void StandInSuite::SetUp()
 {
+    GetSystemTimeAsFileTime(&started_);
     ASSERT_TRUE(registration_->Registered()) << "xlserver /regserver failed";
     ASSERT_TRUE(RunningApplication().IsEmpty()) << "an application is still running from before";
 }
@@ -103,6 +133,7 @@ void StandInSuite::SetUp()
 void StandInSuite::TearDown()
 {
     EXPECT_TRUE(RunningApplication().IsEmpty()) << "the test left an application running";
+    ExpectServersStartedSinceToEnd(started_);
 }
 
 } // namespace tools_test

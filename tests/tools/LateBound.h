@@ -58,6 +58,7 @@ protected:
     testing_support::TempDir dir_;
 
 private:
+    FILETIME started_{};
     static xlserver::StandInRegistration* registration_;
 };
 

@@ -14,6 +14,7 @@
 #include "Error.h"
 #include "ServerMain.h"
 #include "StandIn.h"
+#include "UniqueHandle.h"
 #include "Workbook.h"
 #include <algorithm>
 
@@ -106,15 +107,14 @@ std::wstring TableOfQuery(const std::wstring& query)
 
 void CountOpen(long change)
 {
-    HKEY key = nullptr;
+    TRegKeyHandle key;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Tavelin\\AdoStandIn", 0, nullptr, 0, KEY_READ | KEY_WRITE,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+                        nullptr, key.Put(), nullptr) != ERROR_SUCCESS)
         return;
     DWORD open = 0, size = sizeof(open);
-    RegQueryValueExW(key, L"Open", nullptr, nullptr, reinterpret_cast<BYTE*>(&open), &size);
+    RegQueryValueExW(key.Get(), L"Open", nullptr, nullptr, reinterpret_cast<BYTE*>(&open), &size);
     open = static_cast<DWORD>(static_cast<long>(open) + change);
-    RegSetValueExW(key, L"Open", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&open), sizeof(open));
-    RegCloseKey(key);
+    RegSetValueExW(key.Get(), L"Open", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&open), sizeof(open));
 }
 
 class ConnectionObject : public DispatchBase {

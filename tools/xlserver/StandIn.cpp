@@ -1,4 +1,5 @@
 #include "StandIn.h"
+#include "UniqueHandle.h"
 
 namespace xlserver {
 
@@ -35,11 +36,11 @@ long RunStandInServer(const std::wstring& switchText, const wchar_t* server)
     if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process))
         return -1;
-    CloseHandle(process.hThread);
+    const TKernelHandle thread(process.hThread);
+    const TKernelHandle running(process.hProcess);
     DWORD code = static_cast<DWORD>(-2);
-    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hProcess);
+    if (WaitForSingleObject(running.Get(), 60000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(running.Get(), &code);
     return static_cast<long>(code);
 }
 
