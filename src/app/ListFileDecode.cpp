@@ -125,24 +125,38 @@ std::size_t Utf8Length(const Byte* Bytes, std::size_t Size, std::size_t At)
 }
 
 // Whether eight-bit text shows UTF-8: the bytes beyond 7 bits that make
-// UTF-8 characters outnumber those that do not. Text in a code page has few
-// such characters, made by chance (an upper-case letter before a sign); a
-// UTF-8 file with a byte or a line of damage has many more.
+// UTF-8 characters outnumber those that do not, or the lines whose bytes
+// beyond 7 bits all make UTF-8 characters are as many as those with others.
+// Text in a code page has few such characters, made by chance (an upper-case
+// letter before a sign), and hardly a line of them; a UTF-8 file with a byte
+// or a line of damage has many more, though a line a script appends in a
+// code page may hold more bytes than a list's short names.
 bool ShowsUtf8(const Byte* Bytes, std::size_t Size)
 {
-    std::size_t good = 0, bad = 0;
+    std::size_t good = 0, bad = 0, utf8Lines = 0, otherLines = 0;
+    bool beyond = false, other = false;
+    const auto endLine = [&] {
+        utf8Lines += beyond && !other;
+        otherLines += other;
+        beyond = other = false;
+    };
     for (std::size_t i = 0; i < Size;) {
         if (Bytes[i] < 0x80) {
+            if (Bytes[i] == 0x0A)
+                endLine();
             ++i;
         } else if (const std::size_t length = Utf8Length(Bytes, Size, i)) {
             good += length;
+            beyond = true;
             i += length;
         } else {
             ++bad;
+            other = true;
             ++i;
         }
     }
-    return good > bad;
+    endLine();
+    return good > bad || (utf8Lines > 0 && utf8Lines >= otherLines);
 }
 
 // What the units of UTF-16 show of it. Text in UTF-16 has the high byte of

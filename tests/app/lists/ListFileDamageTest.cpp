@@ -140,6 +140,22 @@ void CountUtf8(const std::string& Bytes, std::size_t& Good, std::size_t& Bad)
     }
 }
 
+// Whether the lines beyond 7 bits that are UTF-8 throughout, one at least,
+// are as many as those that are not: a line a script appends in a code page
+// to a list of short UTF-8 names may hold more bytes beyond 7 bits than they.
+bool Utf8LinesAtLeastOthers(const std::string& Bytes)
+{
+    std::size_t utf8 = 0, other = 0;
+    for (std::size_t start = 0; start <= Bytes.size();) {
+        const std::size_t end = std::min(Bytes.find('\n', start), Bytes.size());
+        const std::string line = Bytes.substr(start, end - start);
+        if (std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            ++(Wide(line, CP_UTF8, MB_ERR_INVALID_CHARS).empty() ? other : utf8);
+        start = end + 1;
+    }
+    return utf8 > 0 && utf8 >= other;
+}
+
 // The forms a reading may take: eight-bit (the code page, UTF-8 with its
 // mark or without), or UTF-16 in one byte order (with its mark or without).
 enum TKind { kdEightBit, kdLittle, kdBig };
@@ -179,9 +195,10 @@ bool RulesOut(const std::string& Bytes, TFileForm Form, TKind Kind)
     }
     switch (Form) {
     case fmUtf8: {
+        const std::string bytes = WithoutNulBytes(Bytes);
         std::size_t good = 0, bad = 0;
-        CountUtf8(WithoutNulBytes(Bytes), good, bad);
-        return good > bad;
+        CountUtf8(bytes, good, bad);
+        return good > bad || Utf8LinesAtLeastOthers(bytes);
     }
     case fmUtf16LE:
     case fmUtf16BE: {
@@ -451,6 +468,22 @@ TEST(DamagedListFiles, FilesTheRandomRunFoundAreShownAsTheFilesOwnOrAskedAbout)
          L"\u00C9\rb\r",
          fmUtf16BE,
          std::string("\0\xC9\0\x0D\0\x62\0\x0D\x2D\x0A\x33\x2D\x2D\x33\x38\x30\x30\x32\x2D\x0D\x2D", 21)},
+        // Short UTF-8 names and a longer line in code page 1251: its bytes
+        // beyond 7 bits outnumber theirs.
+        {"UTF-8, a longer line in code page 1251 appended",
+         L"\u0416\r\nPC17\r\nbeta-02\r\n\u0416\r\n",
+         fmUtf8,
+         "\xD0\x96\r\nPC17\r\nbeta-02\r\n\xD0\x96\r\n\xE1\xF3\xF5\xE3\xE0\xEB\xF2\xE5\xF0-02\r\n"},
+        {"UTF-8 with its mark, a longer line in code page 1251 appended",
+         L"\u0416\r\nPC17\r\n",
+         fmUtf8Mark,
+         "\xEF\xBB\xBF\xD0\x96\r\nPC17\r\n\xE1\xF3\xF5\xE3\xE0\xEB\xF2\xE5\xF0-02\r\n"},
+        // A mark's bytes put in an ASCII line of a UTF-8 list whose only
+        // name beyond 7 bits is short.
+        {"UTF-8, the UTF-16BE mark's bytes in another line",
+         L"\u0416\r\nalpha\r\n",
+         fmUtf8,
+         "\xD0\x96\r\nal\xFE\xFFpha\r\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
