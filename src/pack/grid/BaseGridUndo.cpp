@@ -266,7 +266,13 @@ String* TAdvGridUndoRedo::KeptText(TUndoCell Place, bool Make)
             return &text;
     if (!Make)
         return nullptr;
-    out->second.Texts.emplace_back(column, String());
+    // Room for every column at once: undo writes a cut's cleared texts back
+    // one cell at a time, and growing by a little each time costs the
+    // platform's heap a search past every block a large cut freed.
+    auto& texts = out->second.Texts;
+    if (texts.size() == texts.capacity())
+        texts.reserve(std::max(texts.size() + 1, static_cast<size_t>(std::max(FGrid->TotalColCount(), 0))));
+    texts.emplace_back(column, String());
     return &out->second.Texts.back().second;
 }
 
