@@ -43,6 +43,7 @@ struct TCutGrid : TShownGrid<> {
         for (int r = First; r < grid->GetRowCount(); r += Step)
             grid->SetRowSelect(r, true);
         grid->CutSelectionToClipboard();
+        grid->GetMouseActions()->SetDisjunctRowSelect(false);
     }
 };
 
