@@ -483,8 +483,10 @@ bool TAdvGridUndoRedo::ApplyColumn(TUndoRedoItem* Item, bool Undoing)
     const auto out = FColumnsOut.find(column);
     if (col >= 0 || out == FColumnsOut.end())
         return false;
+    // A follower that a lower ColCount cut off keeps its identity past the
+    // columns there are: the column goes back at its own place then.
     const int next = out->second.Next != 0 ? FGrid->IdentityColumn(out->second.Next) : -1;
-    const int at = next >= 0 ? next : std::min(out->second.Col, FGrid->TotalColCount());
+    const int at = next >= 0 && next < FGrid->TotalColCount() ? next : std::min(out->second.Col, FGrid->TotalColCount());
     if (!FGrid->PutBackRecordColumn(at, column, out->second.Hidden))
         return false;
     for (auto& [record, text] : out->second.Texts) {

@@ -949,6 +949,54 @@ TEST(UndoRedoIdentity, CutsAroundASortOfOneColumnUndoneAndRedoneGiveTheSameGridE
     }
 }
 
+// A column a paste added, cut off by a lower ColCount and added again by
+// another paste, is a column new to the history each time: undo all the
+// way and redo all the way give the same grid each round, and the columns
+// the start had hold their start texts.
+TEST(UndoRedoIdentity, AColumnAPasteAddsAgainAfterALowerColCountIsNewToTheHistory)
+{
+    TModelGrid g;
+    const auto start = ColumnTexts(g.grid);
+    g.Paste(6, L"p1\tp2\tp3\tp4\tp5\r\np6\tp7\tp8\tp9\tp10");
+    ASSERT_EQ(g->TotalColCount(), 6);
+    g->SetColCount(5);
+    g.Paste(5, L"q1\tq2\tq3\tq4\tq5");
+    ASSERT_EQ(g->TotalColCount(), 6);
+    UndoAll(g);
+    const String undone = StoredPicture(g.grid);
+    RedoAll(g);
+    const String redone = StoredPicture(g.grid);
+    for (int round = 2; round <= 3; ++round) {
+        UndoAll(g);
+        EXPECT_EQ(StoredPicture(g.grid), undone) << "undone, round " << round;
+        RedoAll(g);
+        EXPECT_EQ(StoredPicture(g.grid), redone) << "redone, round " << round;
+    }
+    UndoAll(g);
+    auto columns = ColumnTexts(g.grid);
+    columns.resize(std::min(columns.size(), start.size()));
+    EXPECT_EQ(columns, start) << StoredPicture(g.grid);
+}
+
+// A column a paste added, undone, is redone before the column that followed
+// it; where a lower ColCount cut that column off since, it comes back at
+// its own saved place, with the paste's texts.
+TEST(UndoRedoIdentity, RedoOfAPastedColumnWhoseFollowerACountCutOffPutsItBackAtItsOwnPlace)
+{
+    TModelGrid g;
+    g.Paste(6, L"p1\tp2\tp3\tp4\tp5");
+    ASSERT_EQ(g->TotalColCount(), 6);
+    g->MoveColumn(5, 3);
+    ASSERT_EQ(g->GetCells(3, 6), L"p5");
+    g.history->Undo();
+    ASSERT_EQ(g->TotalColCount(), 5);
+    g->SetColCount(2);
+    g.history->Redo();
+    ASSERT_EQ(g->TotalColCount(), 3) << StoredPicture(g.grid);
+    EXPECT_EQ(g->GetCells(1, 6), L"p1");
+    EXPECT_EQ(g->GetCells(2, 6), L"p5") << StoredPicture(g.grid);
+}
+
 // Columns two pastes added, hidden, swapped and moved among the others
 // while other columns are hidden too: undone all the way, the grid has its
 // five columns with their start texts again.
