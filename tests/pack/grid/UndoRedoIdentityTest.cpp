@@ -950,10 +950,9 @@ TEST(UndoRedoIdentity, CutsAroundASortOfOneColumnUndoneAndRedoneGiveTheSameGridE
 }
 
 // A column a paste added, cut off by a lower ColCount and added again by
-// another paste, is a column new to the history each time: undo all the
-// way and redo all the way give the same grid each round, and the columns
-// the start had hold their start texts.
-TEST(UndoRedoIdentity, AColumnAPasteAddsAgainAfterALowerColCountIsNewToTheHistory)
+// another paste: undo all the way and redo all the way give the same grid
+// each round, and the columns the start had hold their start texts.
+TEST(UndoRedoIdentity, AColumnAPasteAddsAgainAfterALowerColCountUndoesTheSameEachRound)
 {
     TModelGrid g;
     const auto start = ColumnTexts(g.grid);
