@@ -66,6 +66,17 @@ private:
     std::unordered_map<unsigned, int> FColumns;
 };
 
+// The cell standing at a place by the history's notes (the named cell
+// that came in, or its own cell when that is not away); 0 when its own cell
+// is away and no named cell came in.
+TUndoCell Standing(const std::unordered_map<TUndoCell, TUndoCell>& Here,
+                   const std::unordered_map<TUndoCell, TUndoCell>& Away, TUndoCell Place)
+{
+    if (const auto here = Here.find(Place); here != Here.end())
+        return here->second;
+    return Away.count(Place) == 0 ? Place : 0;
+}
+
 } // namespace
 
 TAdvGridUndoRedo::TAdvGridUndoRedo(TComponent* AOwner)
@@ -478,8 +489,10 @@ bool TAdvGridUndoRedo::ApplyColumn(TUndoRedoItem* Item, bool Undoing)
     const auto out = FColumnsOut.find(column);
     if (col >= 0 || out == FColumnsOut.end())
         return false;
+    // A follower that a lower ColCount cut off keeps its identity past the
+    // columns there are: the column goes back at its own place then.
     const int next = out->second.Next != 0 ? FGrid->IdentityColumn(out->second.Next) : -1;
-    const int at = next >= 0 ? next : std::min(out->second.Col, FGrid->TotalColCount());
+    const int at = next >= 0 && next < FGrid->TotalColCount() ? next : std::min(out->second.Col, FGrid->TotalColCount());
     if (!FGrid->PutBackRecordColumn(at, column, out->second.Hidden))
         return false;
     for (auto& [record, text] : out->second.Texts) {
@@ -635,11 +648,7 @@ void TAdvGridUndoRedo::GatherRowCells(const std::vector<TUndoRedoItem*>& Items)
         std::unordered_map<unsigned, int> takenAt;
         for (int p = lo; p <= hi; ++p) {
             const TUndoCell place = UndoCell(column, recordAt[static_cast<size_t>(p)]);
-            TUndoCell name = 0;
-            if (const auto here = FHere.find(place); here != FHere.end())
-                name = here->second;
-            else if (FAway.count(place) == 0)
-                name = place;
+            const TUndoCell name = Standing(FHere, FAway, place);
             names.push_back(name);
             const auto take = name != 0 ? taker.find(name) : taker.end();
             taken.push_back(take != taker.end());
@@ -765,11 +774,13 @@ bool TAdvGridUndoRedo::Unshift(const TCellShift& Shift, bool Back)
             return false;
     std::vector<TPoint> cells;
     std::vector<String> texts;
+    std::vector<TUndoCell> occupants;
     bool inGrid = true;
     for (size_t k = 0; k < count; ++k) {
         String text;
         if (!PlaceText(Shift.Places[k], text))
             return false;
+        occupants.push_back(Standing(FHere, FAway, Shift.Places[k]));
         texts.push_back(std::move(text));
         const int row = FGrid->RecordPlace(UndoCellRecord(Shift.Places[k]));
         inGrid = inGrid && row != -1;
@@ -781,9 +792,14 @@ bool TAdvGridUndoRedo::Unshift(const TCellShift& Shift, bool Back)
     else
         for (size_t k = 0; k < count; ++k)
             SetPlaceText(Shift.Places[k], texts[static_cast<size_t>(back[k])]);
+    // Every named cell standing in the places moves with its text, also one
+    // named since the shift was noted (a step recorded in between names
+    // its rows).
     std::vector<std::pair<TUndoCell, TUndoCell>> moves;
-    for (const auto& [cell, from, to] : Shift.Names)
-        moves.emplace_back(cell, Back ? from : to);
+    for (size_t k = 0; k < count; ++k)
+        if (const size_t source = static_cast<size_t>(back[k]); source != k)
+            if (const TUndoCell cell = occupants[source]; cell != 0 && Named(cell))
+                moves.emplace_back(cell, Shift.Places[k]);
     if (!moves.empty())
         Moved(moves);
     return true;
@@ -800,12 +816,7 @@ void TAdvGridUndoRedo::NoteEnd(TCellJournal& Journal)
             for (TUndoCell place : shift.Places) {
                 if (!seen.insert(place).second)
                     continue;
-                TUndoCell occupant = 0;
-                if (const auto here = FHere.find(place); here != FHere.end())
-                    occupant = here->second;
-                else if (FAway.count(place) == 0)
-                    occupant = place;
-                if (occupant != 0 && Named(occupant)) {
+                if (const TUndoCell occupant = Standing(FHere, FAway, place); occupant != 0 && Named(occupant)) {
                     Journal.Cells.emplace_back(occupant, place);
                     continue;
                 }

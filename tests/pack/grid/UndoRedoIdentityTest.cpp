@@ -692,12 +692,15 @@ namespace {
 // and seven normal rows of texts such as "b3.2", rows selected whole, cuts
 // that take their rows out.
 struct TModelGrid : TMovesGrid {
-    TModelGrid()
+    // Cols x Rows, texts such as "b3.2" (Letter), the title row's "H2"
+    // where Titled.
+    explicit TModelGrid(int Cols = 5, int Rows = 8, const wchar_t* Letter = L"b", bool Titled = false)
     {
-        grid->SetRowCount(8);
-        for (int r = 0; r < 8; ++r)
-            for (int c = 0; c < 5; ++c)
-                grid->SetCells(c, r, L"b" + IntToStr(r) + L"." + IntToStr(c));
+        grid->SetColCount(Cols);
+        grid->SetRowCount(Rows);
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < Cols; ++c)
+                grid->SetCells(c, r, r == 0 && Titled ? L"H" + IntToStr(c) : Letter + IntToStr(r) + L"." + IntToStr(c));
         CutsRemoveRows(*this);
     }
     void CutRows(int top, int bottom)
@@ -884,6 +887,113 @@ TEST(UndoRedoIdentity, RedoAllTheWayOfStepsRecordedAfterAnUndoGivesTheSameTextsE
         EXPECT_EQ(ColumnTexts(g.grid), redone) << "redone again: " << StoredPicture(g.grid) << " after "
                                                << redonePicture;
     }
+}
+
+// Rows cut, some picked one by one, around a sort of one column that moved
+// cells into them, and those cuts undone and redone on either side of the
+// sort: undone all the way, every column holds its start texts, and each
+// further round of redo all and undo all gives exactly the grid, row by
+// row, that the first round gave.
+TEST(UndoRedoIdentity, CutsAroundASortOfOneColumnUndoneAndRedoneGiveTheSameGridEachRound)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TModelGrid&)> run;
+    };
+    const auto oneColumn = [](TModelGrid& g, bool normalCellsOnly, bool ignoreBlanks) {
+        TSortSettings* s = g->GetSortSettings();
+        s->SetSingleColumn(true);
+        s->SetNormalCellsOnly(normalCellsOnly);
+        s->SetIgnoreBlanks(ignoreBlanks);
+    };
+    const Case cases[] = {
+        {"rows hidden, picked rows cut, an undo, cuts, cells pasted, an edit, a sort of one column, undone and "
+         "redone, rows shown, picked rows cut",
+         [&](TModelGrid& g) {
+             g->HideRows(7, 8);
+             g->HideRows(13, 14);
+             g.CutPicked({6, 7, 10});
+             g->HideRows(3, 4);
+             g.history->Undo();
+             g.CutRows(3, 5);
+             g.CutPicked({3, 4});
+             g.PasteCells(2, 3, 3);
+             g.Change(5, 1, L"e1");
+             oneColumn(g, true, true);
+             g->Sort(4, sdAscending);
+             g.history->Redo();
+             g.history->Undo();
+             g.history->Undo();
+             g.history->Redo();
+             g->UnHideRows(5, 6);
+             g.CutPicked({3, 4});
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TModelGrid g(6, 15, L"a", true);
+        const auto start = ColumnTexts(g.grid);
+        k.run(g);
+        UndoAll(g);
+        const String undone = StoredPicture(g.grid);
+        EXPECT_EQ(ColumnTexts(g.grid), start) << "undone: " << undone;
+        RedoAll(g);
+        const String redone = StoredPicture(g.grid);
+        for (int round = 2; round <= 3; ++round) {
+            UndoAll(g);
+            EXPECT_EQ(ColumnTexts(g.grid), start) << "undone, round " << round << ": " << StoredPicture(g.grid);
+            EXPECT_EQ(StoredPicture(g.grid), undone) << "undone, round " << round;
+            RedoAll(g);
+            EXPECT_EQ(StoredPicture(g.grid), redone) << "redone, round " << round;
+        }
+    }
+}
+
+// A column a paste added, cut off by a lower ColCount and added again by
+// another paste: undo all the way and redo all the way give the same grid
+// each round, and the columns the start had hold their start texts.
+TEST(UndoRedoIdentity, AColumnAPasteAddsAgainAfterALowerColCountUndoesTheSameEachRound)
+{
+    TModelGrid g;
+    const auto start = ColumnTexts(g.grid);
+    g.Paste(6, L"p1\tp2\tp3\tp4\tp5\r\np6\tp7\tp8\tp9\tp10");
+    ASSERT_EQ(g->TotalColCount(), 6);
+    g->SetColCount(5);
+    g.Paste(5, L"q1\tq2\tq3\tq4\tq5");
+    ASSERT_EQ(g->TotalColCount(), 6);
+    UndoAll(g);
+    const String undone = StoredPicture(g.grid);
+    RedoAll(g);
+    const String redone = StoredPicture(g.grid);
+    for (int round = 2; round <= 3; ++round) {
+        UndoAll(g);
+        EXPECT_EQ(StoredPicture(g.grid), undone) << "undone, round " << round;
+        RedoAll(g);
+        EXPECT_EQ(StoredPicture(g.grid), redone) << "redone, round " << round;
+    }
+    UndoAll(g);
+    auto columns = ColumnTexts(g.grid);
+    columns.resize(std::min(columns.size(), start.size()));
+    EXPECT_EQ(columns, start) << StoredPicture(g.grid);
+}
+
+// A column a paste added, undone, is redone before the column that followed
+// it; where a lower ColCount cut that column off since, it comes back at
+// its own saved place, with the paste's texts.
+TEST(UndoRedoIdentity, RedoOfAPastedColumnWhoseFollowerACountCutOffPutsItBackAtItsOwnPlace)
+{
+    TModelGrid g;
+    g.Paste(6, L"p1\tp2\tp3\tp4\tp5");
+    ASSERT_EQ(g->TotalColCount(), 6);
+    g->MoveColumn(5, 3);
+    ASSERT_EQ(g->GetCells(3, 6), L"p5");
+    g.history->Undo();
+    ASSERT_EQ(g->TotalColCount(), 5);
+    g->SetColCount(2);
+    g.history->Redo();
+    ASSERT_EQ(g->TotalColCount(), 3) << StoredPicture(g.grid);
+    EXPECT_EQ(g->GetCells(1, 6), L"p1");
+    EXPECT_EQ(g->GetCells(2, 6), L"p5") << StoredPicture(g.grid);
 }
 
 // Columns two pastes added, hidden, swapped and moved among the others

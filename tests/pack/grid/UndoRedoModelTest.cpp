@@ -6,12 +6,15 @@
 // sorting under every setting that moves cells, hiding rows and columns,
 // filters on, stacked and off, cuts (a range of rows, rows picked one by
 // one, every normal row), pastes that add rows (text and the grid's own
-// cells, growing the grid or inserting, some adding a column) and, where
-// asked, real drags of the mouse within and between the grids. Then, for
-// each grid: undo all the way gives every column its start texts and the
-// grid its start rows, with the title row fixed; redo all the way gives the
-// end (with a history kept linear, or the same as the first time); undo
-// again gives the start.
+// cells, growing the grid or inserting, some adding a column), on every
+// third seed ColCount and RowCount set without the history and MaxLevel
+// set, and, where asked, real drags of the mouse within and between the
+// grids. Then, for each grid: undo all the way gives every column its start
+// texts and the grid its start rows, with the title row fixed (unless the
+// grid's shape or its history was cut short without the history); redo all
+// the way gives the end (with a history kept linear); and two more rounds
+// of undo all and redo all give exactly, row by row, the grid the first
+// round gave.
 //
 // Each column is known by its title, which nothing writes (the columns a
 // paste added, untitled, by their texts); a column's texts are compared as
@@ -51,11 +54,12 @@ constexpr int StartRows = 8;  // the title row and seven normal rows
 enum TKind {
     kEdit, kUndo, kRedo, kSwapColumns, kMoveColumn, kMoveRow, kMoveRows, kSwapRows, kSort, kSortByColumn,
     kSortIndexed, kSortLine, kUnSort, kHideRows, kUnHideRows, kHideColumn, kFilterOn, kFilterStacked, kFilterOff,
-    kCutRange, kCutPicked, kCutAll, kPasteGrowing, kPasteInsert, kPasteCells, kDragWithin, kDragBetween, kKinds
+    kCutRange, kCutPicked, kCutAll, kPasteGrowing, kPasteInsert, kPasteCells, kDragWithin, kDragBetween,
+    kColCount, kRowCount, kMaxLevel, kKinds
 };
 
 // How often each kind is drawn.
-constexpr int Weights[kKinds] = {8, 5, 4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 2, 2, 2, 2, 2};
+constexpr int Weights[kKinds] = {8, 5, 4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 2, 2, 2, 2, 2, 1, 1, 1};
 
 // A step as drawn: its kind, its grid and raw numbers that it reads
 // against the grid as it is when it runs, so that a step means something
@@ -75,6 +79,11 @@ constexpr uint32_t Bit(int Kind)
 constexpr uint32_t OneColumnSorts = Bit(kKinds);
 constexpr uint32_t AllKinds = Bit(kKinds + 1) - 1;
 constexpr uint32_t Drags = Bit(kDragWithin) | Bit(kDragBetween);
+// The steps that change the grid's shape or the history's length without
+// the history: after them undo all the way cannot give the start, and the
+// rounds of undo all and redo all are checked against one another alone.
+// Every third seed draws them.
+constexpr uint32_t Shaping = Bit(kColCount) | Bit(kRowCount) | Bit(kMaxLevel);
 // The steps the history records.
 constexpr uint32_t Recording = Bit(kEdit) | Bit(kCutRange) | Bit(kCutPicked) | Bit(kCutAll) | Bit(kPasteGrowing) |
                                Bit(kPasteInsert) | Bit(kPasteCells) | Drags;
@@ -148,6 +157,36 @@ TContents ContentsOf(TAdvStringGrid* g)
 std::string Narrow(const String& s)
 {
     return std::string(s.begin(), s.end());
+}
+
+// The whole table as it stands, row by real row (hidden ones marked) and
+// column by storage column: what each round of undo all (redo all) must
+// give exactly as the first did.
+std::vector<std::string> PictureOf(TAdvStringGrid* g)
+{
+    std::vector<std::string> rows;
+    for (int r = 0; r < g->TotalRowCount(); ++r) {
+        TStrings* hidden = g->GetHiddenRowStrings(r);
+        std::string row = hidden ? "(hidden)" : "";
+        for (int c = 0; c < g->TotalColCount(); ++c) {
+            const String text = hidden ? (c < hidden->Count() ? hidden->Get(c) : String())
+                                       : g->GetCells(c, g->DisplRowIndex(r));
+            row += (c > 0 ? " " : "") + (text.empty() ? std::string("-") : Narrow(text));
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The first row where two pictures part, empty when none.
+std::string PictureDiffers(const std::vector<std::string>& Got, const std::vector<std::string>& Want)
+{
+    if (Got.size() != Want.size())
+        return "rows " + std::to_string(Got.size()) + " instead of " + std::to_string(Want.size());
+    for (size_t r = 0; r < Got.size(); ++r)
+        if (Got[r] != Want[r])
+            return "real row " + std::to_string(r) + " holds " + Got[r] + " instead of " + Want[r];
+    return {};
 }
 
 // The first difference, empty when none.
@@ -251,6 +290,9 @@ private:
     bool drags_;
     bool oneColumn_;
     bool gaveUp_ = false;
+    // A grid changed in shape, or its history shortened, without the history
+    // cannot be undone to its start.
+    bool startLost_[2] = {};
     int made_ = 0;
     std::vector<std::string> trace_;
 
@@ -286,19 +328,26 @@ private:
                 RedoAll(k);
             const TContents end = ContentsOf(grids_[k]);
             UndoAll(k);
-            if (std::string d = Differs(ContentsOf(grids_[k]), start_[k], true); !d.empty())
-                return name + ", undone all the way: " + d;
+            const std::vector<std::string> undone = PictureOf(grids_[k]);
+            if (!startLost_[k])
+                if (std::string d = Differs(ContentsOf(grids_[k]), start_[k], true); !d.empty())
+                    return name + ", undone all the way: " + d;
             RedoAll(k);
-            const TContents redone = ContentsOf(grids_[k]);
+            const std::vector<std::string> redone = PictureOf(grids_[k]);
             if (linear_)
-                if (std::string d = Differs(redone, end, false); !d.empty())
+                if (std::string d = Differs(ContentsOf(grids_[k]), end, false); !d.empty())
                     return name + ", redone all the way: " + d;
-            UndoAll(k);
-            if (std::string d = Differs(ContentsOf(grids_[k]), start_[k], true); !d.empty())
-                return name + ", undone all the way again: " + d;
-            RedoAll(k);
-            if (std::string d = Differs(ContentsOf(grids_[k]), redone, false); !d.empty())
-                return name + ", redone all the way again: " + d;
+            // Undo and redo of each step are one another's exact reverse:
+            // every further round gives the grid the first gave, row by row.
+            for (int round = 2; round <= 3; ++round) {
+                const std::string which = ", round " + std::to_string(round);
+                UndoAll(k);
+                if (std::string d = PictureDiffers(PictureOf(grids_[k]), undone); !d.empty())
+                    return name + ", undone all the way" + which + ": " + d;
+                RedoAll(k);
+                if (std::string d = PictureDiffers(PictureOf(grids_[k]), redone); !d.empty())
+                    return name + ", redone all the way" + which + ": " + d;
+            }
         }
         return {};
     }
@@ -643,6 +692,32 @@ private:
             }
             return;
         }
+        case kColCount: {
+            // Lowered, the count cuts off the last columns (a column a paste
+            // added, too); raised, it adds empty ones.
+            const int count = In(p[0], g->GetFixedCols() + 1, g->GetColCount() + 1);
+            Note(k, "ColCount " + std::to_string(count) + " (not recorded)");
+            g->SetColCount(count);
+            startLost_[k] = true;
+            return;
+        }
+        case kRowCount: {
+            const int count = In(p[0], fixed + 1, rows + 2);
+            Note(k, "RowCount " + std::to_string(count) + " (not recorded)");
+            g->SetRowCount(count);
+            startLost_[k] = true;
+            return;
+        }
+        case kMaxLevel: {
+            // Off, or a little above or below the items there are: the
+            // oldest items go as new ones come.
+            const int count = h->GetItems()->Count();
+            const int level = p[0] % 3 == 0 ? 0 : std::max(1, In(p[1], count - 3, count + 6));
+            Note(k, "MaxLevel " + std::to_string(level));
+            h->SetMaxLevel(level);
+            startLost_[k] = startLost_[k] || level > 0;
+            return;
+        }
         default:
             return;
         }
@@ -745,15 +820,16 @@ void RunSeeds(unsigned First, int Seeds, int Steps, uint32_t Kinds, bool Shrinki
         const unsigned seed = First + static_cast<unsigned>(i);
         // Even seeds keep the histories linear, odd ones record after undoing too.
         const bool linear = seed % 2 == 0;
-        const std::vector<TStep> steps = DrawSteps(seed, Steps, Kinds);
+        const uint32_t kinds = seed % 3 == 0 ? Kinds : Kinds & ~Shaping;
+        const std::vector<TStep> steps = DrawSteps(seed, Steps, kinds);
         std::string fault;
-        if (!FailsAlone(steps, linear, Kinds, &fault))
+        if (!FailsAlone(steps, linear, kinds, &fault))
             continue;
         ++failed;
-        const std::vector<TStep> shortest = Shrinking ? Shrink(steps, linear, Kinds) : steps;
+        const std::vector<TStep> shortest = Shrinking ? Shrink(steps, linear, kinds) : steps;
         std::string shortFault;
         std::vector<std::string> trace;
-        FailsAlone(shortest, linear, Kinds, &shortFault, &trace);
+        FailsAlone(shortest, linear, kinds, &shortFault, &trace);
         std::string told;
         for (const std::string& line : trace)
             told += "\n  " + line;
