@@ -617,34 +617,6 @@ std::optional<bool> EvenUtf16Order(const Byte* Bytes, std::size_t Size, bool& Tw
     return Utf16Order(order(false), order(true), TwoWays);
 }
 
-// Whether an odd number of bytes, one byte taken out at some place, are
-// UTF-16 of names in the alphabets below U+0800 in that byte order from the
-// first byte on: every unit before the place, the unit across it and every
-// unit after it.
-bool OneByteOffUtf16(const Byte* Bytes, std::size_t Size, bool BigEndian)
-{
-    if (Size % 2 == 0)
-        return false;
-    const auto text = [&](std::size_t First, std::size_t Second) {
-        return IsAlphabetUnit(UnitOf(Bytes[First], Bytes[Second], BigEndian));
-    };
-    // The units from the first byte on are text up to unit inStep; those
-    // that begin at odd places are text from byte oddFrom on.
-    std::size_t inStep = 0;
-    while (2 * inStep + 1 < Size && text(2 * inStep, 2 * inStep + 1))
-        ++inStep;
-    std::size_t oddFrom = Size;
-    while (oddFrom >= 3 && text(oddFrom - 2, oddFrom - 1))
-        oddFrom -= 2;
-    for (std::size_t place = 0; place < Size; ++place) {
-        const bool even = place % 2 == 0;
-        const std::size_t unitsBefore = even ? place / 2 : (place - 1) / 2, after = even ? place + 1 : place + 2;
-        if (unitsBefore <= inStep && after >= oddFrom && (even || text(place - 1, place + 1)))
-            return true;
-    }
-    return false;
-}
-
 TListEncoding Utf16Form(bool BigEndian, bool Marked)
 {
     return Marked ? (BigEndian ? leUtf16BEMark : leUtf16LEMark) : (BigEndian ? leUtf16BE : leUtf16LE);
@@ -745,20 +717,7 @@ void DecodeUnmarked(const Byte* Bytes, std::size_t Size, TDecoded& File)
             else
                 twoWays = readings[0].Text != readings[1].Text || readings[0].Damaged != readings[1].Damaged;
         }
-        std::optional<bool> chosen = Utf16Order(little, big, File.TwoWays);
-        // One byte put in or left out shifts every unit after it: the other
-        // order then pairs each high byte with the next character's low
-        // byte, names in one alphabet reading a letter off with no damage
-        // but at the ends. Where only one order is names in the alphabets
-        // once a single byte is taken out, the file is that order's.
-        if (chosen) {
-            const bool offLittle = OneByteOffUtf16(Bytes, Size, false), offBig = OneByteOffUtf16(Bytes, Size, true);
-            if (offLittle != offBig && *chosen != offBig) {
-                chosen = offBig;
-                File.TwoWays = twoWays = false;
-            }
-        }
-        if (chosen) {
+        if (const std::optional<bool> chosen = Utf16Order(little, big, File.TwoWays)) {
             File.Encoding = Utf16Form(*chosen, false);
             ReadUtf16(Bytes, Size, *chosen, File);
             File.TwoWays = File.TwoWays || twoWays;

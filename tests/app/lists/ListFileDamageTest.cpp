@@ -490,6 +490,48 @@ TEST(DamagedListFiles, TheBoxNamesEveryDamagedLine)
     }
 }
 
+// Unmarked UTF-16 lists of names in one alphabet with one byte put in or
+// left out in their first line: the other byte order reads every unit after
+// it one byte off, each name a letter off, with no damage but at the ends.
+// The file reads in its own order, its first line damaged, or is asked
+// about.
+TEST(DamagedListFiles, UnmarkedUtf16OneByteOffInItsFirstLineIsNotReadInTheOtherOrder)
+{
+    std::mt19937 random(static_cast<std::mt19937::result_type>(FromEnvironment("TAVELIN_SHIFT_SEED", 5303)));
+    const std::size_t count = FromEnvironment("TAVELIN_SHIFT_FILES", 4000);
+    const auto pick = [&](std::size_t Count) {
+        return std::uniform_int_distribution<std::size_t>(0, Count - 1)(random);
+    };
+    const std::pair<wchar_t, wchar_t> alphabets[] = {{0x430, 0x44F}, {0x410, 0x44F}, {0x3B1, 0x3C9}, {0x5D0, 0x5EA}};
+    const wchar_t* const breaks[] = {L"\r\n", L"\n", L"\r"};
+    std::size_t faults = 0;
+    std::string first;
+    for (std::size_t n = 0; n < count; ++n) {
+        const auto [low, high] = alphabets[pick(std::size(alphabets))];
+        const wchar_t* const lineBreak = breaks[pick(std::size(breaks))];
+        std::wstring text;
+        for (std::size_t line = 1 + pick(6); line > 0; --line) {
+            for (std::size_t i = 2 + pick(12); i > 0; --i)
+                text += static_cast<wchar_t>(low + pick(static_cast<std::size_t>(high - low) + 1));
+            if (line > 1 || pick(2) == 0)
+                text += lineBreak;
+        }
+        const TFileForm form = pick(2) == 0 ? fmUtf16LE : fmUtf16BE;
+        std::string bytes = Encoded(text, form);
+        const std::size_t firstLine = std::min(bytes.size(), 2 * std::min(text.find_first_of(L"\r\n"), text.size()));
+        // A byte of a letter left out, or one put in before the break.
+        if (pick(3) == 0)
+            bytes.erase(pick(firstLine), 1);
+        else
+            bytes.insert(pick(firstLine + 1), 1, static_cast<char>(1 + pick(255)));
+        TDamageCheck check;
+        const std::string fault = check.Fault(text, form, bytes);
+        if (!fault.empty() && faults++ == 0)
+            first = fault;
+    }
+    EXPECT_EQ(faults, 0u) << "of " << count << " files; the first: " << first;
+}
+
 std::string DamagedFileFault(const TDamagedFile& File)
 {
     TDamageCheck check;
