@@ -39,48 +39,72 @@ String NotWholeReason(TListReading Reading)
     return MessageText(Reading == rlTwoWays ? L"msg_list_two_ways" : L"msg_list_not_written_back");
 }
 
-// The first five of Count lines, each said by Line, and how many more.
-template <class TLine>
-String FirstLines(std::size_t Count, TLine Line)
+// The first five of Count items of lines, each said by Item, and how many
+// lines more (LinesOf: how many lines an item names).
+template <class TItem, class TLinesOf>
+String FirstLines(std::size_t Count, TItem Item, TLinesOf LinesOf)
 {
     const std::size_t named = std::min<std::size_t>(Count, 5);
     String lines;
     for (std::size_t i = 0; i < named; ++i)
-        lines += (i ? L", " : L"") + Line(i);
-    if (named < Count)
-        lines += L", " + MessageText(L"msg_list_more", {IntToStr(static_cast<Int64>(Count - named))});
+        lines += (i ? L", " : L"") + Item(i);
+    std::size_t more = 0;
+    for (std::size_t i = named; i < Count; ++i)
+        more += LinesOf(i);
+    if (more > 0)
+        lines += L", " + MessageText(L"msg_list_more", {IntToStr(static_cast<Int64>(more))});
     return lines;
 }
 
 // The lines left out, the first five by number and length.
 String LeftOutLines(const TComputerListText& List)
 {
-    return FirstLines(List.LeftOut.size(), [&](std::size_t i) {
-        return MessageText(L"msg_list_line",
-                           {IntToStr(List.LeftOut[i].Line), IntToStr(static_cast<Int64>(List.LeftOut[i].Length))});
-    });
+    return FirstLines(
+        List.LeftOut.size(),
+        [&](std::size_t i) {
+            return MessageText(L"msg_list_line", {IntToStr(List.LeftOut[i].Line),
+                                                  IntToStr(static_cast<Int64>(List.LeftOut[i].Length))});
+        },
+        [](std::size_t) { return std::size_t(1); });
 }
 
-// The lines that are no text in the file's form, the first five by number.
+// The lines that are no text in the file's form, by number: three or more
+// in a row as one stretch, so that damage running over many lines is named
+// whole; the first five lines or stretches, and how many lines more.
 String DamagedLines(const TComputerListText& List)
 {
-    return FirstLines(List.Damaged.size(),
-                      [&](std::size_t i) { return MessageText(L"msg_list_damaged_line", {IntToStr(List.Damaged[i])}); });
+    struct TStretch {
+        int First, Last;
+    };
+    std::vector<TStretch> stretches;
+    for (const int line : List.Damaged)
+        if (!stretches.empty() && stretches.back().Last + 1 == line)
+            stretches.back().Last = line;
+        else
+            stretches.push_back({line, line});
+    // Two in a row read as well named one by one.
+    std::vector<TStretch> items;
+    for (const TStretch& stretch : stretches)
+        if (stretch.Last - stretch.First >= 2)
+            items.push_back(stretch);
+        else
+            for (int line = stretch.First; line <= stretch.Last; ++line)
+                items.push_back({line, line});
+    return FirstLines(
+        items.size(),
+        [&](std::size_t i) {
+            return items[i].First == items[i].Last
+                       ? MessageText(L"msg_list_damaged_line", {IntToStr(items[i].First)})
+                       : MessageText(L"msg_list_damaged_lines", {IntToStr(items[i].First), IntToStr(items[i].Last)});
+        },
+        [&](std::size_t i) { return static_cast<std::size_t>(items[i].Last - items[i].First + 1); });
 }
 
 // The form a file's lines could not be read in, as the boxes name it.
 String FormName(TListEncoding Encoding)
 {
-    switch (Encoding) {
-    case leCodePage: break;
-    case leUtf8:
-    case leUtf8Mark: return L"UTF-8";
-    case leUtf16LE:
-    case leUtf16LEMark: return L"UTF-16LE";
-    case leUtf16BE:
-    case leUtf16BEMark: return L"UTF-16BE";
-    }
-    return MessageText(L"msg_form_code_page");
+    const wchar_t* name = ListForm(Encoding).Name;
+    return name ? String(name) : MessageText(L"msg_form_code_page");
 }
 
 // The lines of a list's text: each line once for each time it is there, in
@@ -262,15 +286,6 @@ TComputerListText ComputerListOf(const TListFileText& File)
 }
 
 } // namespace
-
-TLineSpan LineAt(const String& Text, std::size_t Start)
-{
-    const std::size_t end = std::min(Text.find_first_of(L"\r\n", Start), Text.size());
-    std::size_t next = end == Text.size() ? end : end + 1;
-    if (next < Text.size() && Text[end] == L'\r' && Text[next] == L'\n')
-        ++next;
-    return {end, next};
-}
 
 TComputerListText ReadComputerList(const String& FileName)
 {

@@ -45,6 +45,18 @@ enum TListReading {
                        // stray bytes), or as UTF-8 with stray NULs
 };
 
+// What a form of list file is: the same form without its mark and behind
+// one (UTF-8's for the code page, which has none), whether it is UTF-16 and
+// in which byte order, its encoding, and its name as the boxes say it (none
+// for the code page, which the user's language names).
+struct TListForm {
+    TListEncoding Plain, WithMark;
+    bool Utf16, BigEndian;
+    TEncoding* (*Encoding)();
+    const wchar_t* Name;
+};
+const TListForm& ListForm(TListEncoding Form);
+
 struct TListFileText {
     String Text;  // the lines read whole
     TListEncoding Encoding = leCodePage;
@@ -99,10 +111,25 @@ TListFileState WrittenListFile(const String& FileName, const TBytes& Bytes);
 
 // The line of Text that begins at Start, as the list splits lines (at CR
 // LF, LF or CR): where it ends, before its break, and where the next begins.
+// Of characters or of eight-bit bytes, whose breaks are the bytes CR and LF.
 struct TLineSpan {
     std::size_t End, Next;
 };
-TLineSpan LineAt(const String& Text, std::size_t Start);
+template <class TChar>
+TLineSpan LineAt(const TChar* Text, std::size_t Size, std::size_t Start)
+{
+    std::size_t end = Start;
+    while (end < Size && Text[end] != TChar('\r') && Text[end] != TChar('\n'))
+        ++end;
+    std::size_t next = end == Size ? end : end + 1;
+    if (next < Size && Text[end] == TChar('\r') && Text[next] == TChar('\n'))
+        ++next;
+    return {end, next};
+}
+inline TLineSpan LineAt(const String& Text, std::size_t Start)
+{
+    return LineAt(Text.data(), Text.size(), Start);
+}
 
 // A name in the domain name system is at most 255 characters long: a longer
 // line is no computer name. Such a line is left out of the list when the file

@@ -31,7 +31,7 @@ bool IsAlphabetUnit(unsigned Unit)
 // A character no name holds: a control character but a tab and the line
 // breaks, a character of private use (no script's: eight-bit letters read
 // as UTF-16 give many), and the non-characters U+FFFE and U+FFFF. (A NUL is
-// left out of the list by itself.)
+// left out of the list by itself; U+FEFF is damage but at the start.)
 bool IsDamageCharacter(unsigned Unit)
 {
     return (Unit < 0x20 && Unit != 0 && Unit != L'\t' && Unit != L'\n' && Unit != L'\r') ||
@@ -272,12 +272,7 @@ void ReadEightBit(const Byte* Bytes, std::size_t Size, bool Utf8, TDecoded& File
     if (NulsAreDamage && std::find(Bytes, Bytes + Size, Byte(0)) != Bytes + Size) {
         int number = 0;
         for (std::size_t start = 0; start < Size;) {
-            std::size_t end = start;
-            while (end < Size && Bytes[end] != '\r' && Bytes[end] != '\n')
-                ++end;
-            std::size_t next = end;
-            if (next < Size)
-                next += Bytes[next] == '\r' && next + 1 < Size && Bytes[next + 1] == '\n' ? 2 : 1;
+            const auto [end, next] = LineAt(Bytes, Size, start);
             if (std::find(Bytes + start, Bytes + end, Byte(0)) != Bytes + end) {
                 File.Damaged.push_back(++number);
             } else {
@@ -308,12 +303,7 @@ void ReadEightBit(const Byte* Bytes, std::size_t Size, bool Utf8, TDecoded& File
     // Its breaks are the bytes CR and LF, as its characters are.
     int number = 0;
     for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = start;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-            ++end;
-        std::size_t next = end;
-        if (next < text.size())
-            next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;
+        const auto [end, next] = LineAt(text.data(), text.size(), start);
         String line;
         if (StrictUtf8(text.data() + start, end - start, line)) {
             line.append(text.begin() + static_cast<std::ptrdiff_t>(end), text.begin() + static_cast<std::ptrdiff_t>(next));
@@ -832,33 +822,14 @@ TDecoded Decode(const TBytes& Bytes)
     return file;
 }
 
-TEncoding* EncodingOf(TListEncoding Form)
-{
-    switch (Form) {
-    case leCodePage: break;
-    case leUtf8:
-    case leUtf8Mark: return TEncoding::UTF8();
-    case leUtf16LE:
-    case leUtf16LEMark: return TEncoding::Unicode();
-    case leUtf16BE:
-    case leUtf16BEMark: return TEncoding::BigEndianUnicode();
-    }
-    return TEncoding::Default();
-}
-
 bool Marked(TListEncoding Form)
 {
-    return Form == leUtf8Mark || Form == leUtf16LEMark || Form == leUtf16BEMark;
-}
-
-bool IsUtf16(TListEncoding Form)
-{
-    return Form == leUtf16LE || Form == leUtf16BE || Form == leUtf16LEMark || Form == leUtf16BEMark;
+    return ListForm(Form).Plain != Form;
 }
 
 TBytes BytesIn(const String& Text, TListEncoding Form)
 {
-    TEncoding* encoding = EncodingOf(Form);
+    TEncoding* encoding = ListForm(Form).Encoding();
     TBytes bytes = Marked(Form) ? encoding->GetPreamble() : TBytes();
     const TBytes body = encoding->GetBytes(Text);
     bytes.insert(bytes.end(), body.begin(), body.end());
@@ -881,22 +852,13 @@ bool ReadsBack(const String& Lines, TListEncoding Form)
 // UTF-16 behind its mark, never written as another character.
 TListEncoding SavedForm(const String& Lines, TListEncoding Replaced)
 {
-    const auto marked = [](TListEncoding Form) {
-        switch (Form) {
-        case leCodePage:
-        case leUtf8: return leUtf8Mark;
-        case leUtf16LE: return leUtf16LEMark;
-        case leUtf16BE: return leUtf16BEMark;
-        default: return Form;
-        }
-    };
     if (Replaced == leCodePage ? TEncoding::Default()->CanEncode(Lines) && ReadsBack(Lines, leCodePage)
                                : ReadsBack(Lines, Replaced))
         return Replaced;
-    const TListEncoding withMark = marked(Replaced);
+    const TListEncoding withMark = ListForm(Replaced).WithMark;
     if (withMark != Replaced && ReadsBack(Lines, withMark))
         return withMark;
-    return IsUtf16(Replaced) ? withMark : leUtf16LEMark;
+    return ListForm(Replaced).Utf16 ? withMark : leUtf16LEMark;
 }
 
 // The list's lines as "Save the list" writes them, each ended by CR LF.
@@ -908,57 +870,45 @@ String ListLines(const String& Text)
     return lines;
 }
 
+// Text (bytes of eight-bit text, or units) as "Save the list" writes its
+// lines: every line ended by CR LF, each unit put by Put.
+template <class TText, class TPut>
+void PutLines(const TText& Text, TPut Put)
+{
+    for (std::size_t start = 0; start < Text.size();) {
+        const auto [end, next] = LineAt(Text.data(), Text.size(), start);
+        for (std::size_t i = start; i < end; ++i)
+            Put(Text[i]);
+        Put('\r');
+        Put('\n');
+        start = next;
+    }
+}
+
 // Eight-bit text as "Save the list" writes its lines: without its NUL
-// bytes, every line ended by CR LF. Its breaks are the bytes CR and LF, as
-// its characters are.
+// bytes, every line ended by CR LF.
 TBytes EightBitLines(const Byte* Bytes, std::size_t Size)
 {
     const TBytes text = WithoutNuls(Bytes, Size);
     TBytes lines;
     lines.reserve(text.size() + text.size() / 8 + 2);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') {
-            lines.push_back(text[i]);
-            continue;
-        }
-        lines.push_back('\r');
-        lines.push_back('\n');
-        i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-    }
-    if (!lines.empty() && lines.back() != '\n') {
-        lines.push_back('\r');
-        lines.push_back('\n');
-    }
+    PutLines(text, [&](Byte b) { lines.push_back(b); });
     return lines;
 }
 
-// UTF-16 as "Save the list" writes its lines: without its NUL units, every
-// line ended by CR LF.
+// UTF-16 as "Save the list" writes its lines: without its NUL units (so
+// that a CR and an LF with NULs between them are one break), every line
+// ended by CR LF.
 TBytes Utf16Lines(const Byte* Bytes, std::size_t Size, bool BigEndian)
 {
+    String units;
+    units.reserve(Size / 2);
+    for (std::size_t i = 0; i + 1 < Size; i += 2)
+        if (const unsigned unit = UnitOf(Bytes[i], Bytes[i + 1], BigEndian))
+            units += static_cast<wchar_t>(unit);
     TBytes lines;
     lines.reserve(Size + Size / 8 + 4);
-    unsigned last = 0;
-    for (std::size_t i = 0; i + 1 < Size; i += 2) {
-        const unsigned unit = UnitOf(Bytes[i], Bytes[i + 1], BigEndian);
-        if (unit == 0)
-            continue;
-        // A CR and the LF after it, NULs between them aside, are one break.
-        const bool secondHalf = unit == L'\n' && last == L'\r';
-        last = secondHalf ? 0 : unit;
-        if (secondHalf)
-            continue;
-        if (IsBreak(unit)) {
-            PutUnit(lines, L'\r', BigEndian);
-            PutUnit(lines, L'\n', BigEndian);
-        } else {
-            PutUnit(lines, unit, BigEndian);
-        }
-    }
-    if (!lines.empty() && UnitOf(lines[lines.size() - 2], lines[lines.size() - 1], BigEndian) != L'\n') {
-        PutUnit(lines, L'\r', BigEndian);
-        PutUnit(lines, L'\n', BigEndian);
-    }
+    PutLines(units, [&](wchar_t unit) { PutUnit(lines, unit, BigEndian); });
     return lines;
 }
 
@@ -973,9 +923,9 @@ bool WrittenBack(const TDecoded& Decoded, const TBytes& Bytes)
     const TBytes& source = Decoded.LeftOut ? Decoded.Source : Bytes;
     const std::size_t mark = Marked(form) ? MarkAtStart(source)->Bytes.size() : 0;
     TBytes expected(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(mark));
-    const TBytes lines = IsUtf16(form) ? Utf16Lines(source.data() + mark, source.size() - mark,
-                                                    form == leUtf16BE || form == leUtf16BEMark)
-                                       : EightBitLines(source.data() + mark, source.size() - mark);
+    const TBytes lines = ListForm(form).Utf16
+                             ? Utf16Lines(source.data() + mark, source.size() - mark, ListForm(form).BigEndian)
+                             : EightBitLines(source.data() + mark, source.size() - mark);
     expected.insert(expected.end(), lines.begin(), lines.end());
     String shown = Decoded.Text;
     EraseNuls(shown);
@@ -997,6 +947,55 @@ TListReading ReadingOf(const TDecoded& Decoded, const TBytes& Bytes)
 
 } // namespace
 
+const TListForm& ListForm(TListEncoding Form)
+{
+    // In the order of TListEncoding.
+    static constexpr TListForm forms[] = {
+        {leCodePage, leUtf8Mark, false, false, &TEncoding::Default, nullptr},
+        {leUtf8, leUtf8Mark, false, false, &TEncoding::UTF8, L"UTF-8"},
+        {leUtf8, leUtf8Mark, false, false, &TEncoding::UTF8, L"UTF-8"},
+        {leUtf16LE, leUtf16LEMark, true, false, &TEncoding::Unicode, L"UTF-16LE"},
+        {leUtf16BE, leUtf16BEMark, true, true, &TEncoding::BigEndianUnicode, L"UTF-16BE"},
+        {leUtf16LE, leUtf16LEMark, true, false, &TEncoding::Unicode, L"UTF-16LE"},
+        {leUtf16BE, leUtf16BEMark, true, true, &TEncoding::BigEndianUnicode, L"UTF-16BE"},
+    };
+    return forms[Form];
+}
+
+namespace {
+
+// U+FEFF inside the text is a byte-order mark's bytes put in where no mark
+// belongs: its line is damage. At the very start, behind the file's own
+// mark, it begins the first name, as "Save the list" writes a name that
+// begins with it.
+void DamageMarkCharacters(TListFileText& File)
+{
+    if (File.Text.find(L'\uFEFF') == String::npos)
+        return;
+    String kept;
+    std::vector<int> damaged;
+    auto before = File.Damaged.begin();
+    int number = 0;
+    for (std::size_t start = 0; start < File.Text.size();) {
+        const auto [end, next] = LineAt(File.Text, start);
+        // The file's own line numbers: the damaged lines are not in the text.
+        for (++number; before != File.Damaged.end() && *before == number; ++before)
+            damaged.push_back(number++);
+        if (std::find(File.Text.begin() + static_cast<std::ptrdiff_t>(number == 1 ? 1 : start),
+                      File.Text.begin() + static_cast<std::ptrdiff_t>(end), L'\uFEFF') !=
+            File.Text.begin() + static_cast<std::ptrdiff_t>(end))
+            damaged.push_back(number);
+        else
+            kept.append(File.Text, start, next - start);
+        start = next;
+    }
+    damaged.insert(damaged.end(), before, File.Damaged.end());
+    File.Text = std::move(kept);
+    File.Damaged = std::move(damaged);
+}
+
+} // namespace
+
 TListFileText DecodeListFile(const TBytes& Bytes)
 {
     TDecoded decoded = Decode(Bytes);
@@ -1007,6 +1006,7 @@ TListFileText DecodeListFile(const TBytes& Bytes)
     file.Text = std::move(decoded.Text);
     file.Damaged = std::move(decoded.Damaged);
     EraseNuls(file.Text);
+    DamageMarkCharacters(file);
     return file;
 }
 

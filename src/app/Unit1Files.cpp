@@ -93,6 +93,7 @@ const std::array<TLanguageText, MessageTextCount> MessageTexts = {{
     {L"msg_list_damaged", L"The list leaves out the lines of \"%1\" that cannot be read as %2: %3. The file keeps "
                           L"them."},
     {L"msg_list_damaged_line", L"line %1"},
+    {L"msg_list_damaged_lines", L"lines %1 to %2"},
     {L"msg_form_code_page", L"text in the system's code page"},
     {L"msg_save_damaged", L"The file \"%1\" holds lines that cannot be read as %2: %3. Saving the list replaces the "
                           L"file, and these lines are lost. Save the list over it?"},

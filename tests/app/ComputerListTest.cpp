@@ -1200,6 +1200,14 @@ const TDamagedFileCase DamagedFileCases[] = {
     // With the high byte first a Latin letter cut short leaves a NUL byte.
     {"UTF-16BE with its mark, a NUL byte at the end", WithNulAt(InUtf16BEMark(OfficeText), 104), OfficeLines,
      L"line 5", InUtf16BEMark},
+    // A mark's bytes between two letters, or between two lines, are the
+    // character U+FEFF in UTF-8 and UTF-16, which no name holds.
+    {"UTF-8 without a mark, a mark's bytes between two letters", Inserted(Utf8Of(OfficeText), 4, "\xEF\xBB\xBF"),
+     OfficeLinesBut({1}), L"line 1", InUtf8},
+    {"UTF-16LE with its mark, the mark's bytes again before the second name",
+     Inserted(InUtf16LEMark(OfficeText), 24, "\xFF\xFE"), OfficeLinesBut({2}), L"line 2", InUtf16LEMark},
+    {"UTF-16BE without a mark, its mark's bytes inside the third name",
+     Inserted(Utf16(OfficeText, true), 58, "\xFE\xFF"), OfficeLinesBut({3}), L"line 3", InUtf16BE},
     {"UTF-8 with its mark, then bytes that are not UTF-8", Utf8Mark + "PC-1\r\nPC-\xC0\xFF", {L"PC-1"},
      L"line 2", InUtf8Mark},
     {"UTF-16LE with its mark, then half a character", std::string("\xFF\xFEP\0C\0-\0" "1", 9), {}, L"line 1",

@@ -25,6 +25,7 @@
 
 using testing_support::ReadBytes;
 using testing_support::TempDir;
+using testing_support::WriteBytes;
 
 namespace {
 
@@ -33,13 +34,15 @@ using namespace list_forms;
 // Whether every character of Text is one a name may hold: no control
 // character but a tab and the line breaks, no half of a pair of UTF-16
 // units without the other, no character of private use, neither
-// non-character U+FFFE nor U+FFFF.
+// non-character U+FFFE nor U+FFFF, and no U+FEFF but at the start (behind
+// the file's mark it begins the first name): elsewhere it is a byte-order
+// mark's bytes put into the text.
 bool IsNameText(const std::wstring& Text)
 {
     for (std::size_t i = 0; i < Text.size(); ++i) {
         const wchar_t c = Text[i];
-        if ((c < 0x20 && c != L'\t' && c != L'\r' && c != L'\n') || (c >= 0x7F && c < 0xA0) || c == 0xFFFE ||
-            c == 0xFFFF || (c >= 0xDC00 && c < 0xF900))
+        if ((c < 0x20 && c != L'\t' && c != L'\r' && c != L'\n') || (c >= 0x7F && c < 0xA0) || (c == 0xFEFF && i > 0) ||
+            c == 0xFFFE || c == 0xFFFF || (c >= 0xDC00 && c < 0xF900))
             return false;
         if (c >= 0xD800 && c < 0xDC00) {
             if (i + 1 == Text.size() || Text[i + 1] < 0xDC00 || Text[i + 1] >= 0xE000)
@@ -173,6 +176,22 @@ std::size_t LowBytes(const std::string& Bytes, std::size_t First, std::size_t St
     return count;
 }
 
+// Whether UTF-16 without a mark in the order of Form is what the bytes are
+// with one byte put in or left out: one byte taken away at some place
+// leaves its units of the alphabets (a byte put in, or the other half of
+// a unit left out). The other byte order then reads the units after that
+// place one byte off, each name a letter off, and is no reading of the
+// file.
+bool OneByteOff(const std::string& Bytes, TFileForm Form)
+{
+    if (Bytes.size() % 2 == 0)
+        return false;
+    for (std::size_t place = 0; place < Bytes.size(); ++place)
+        if (Utf16Reading(Bytes.substr(0, place) + Bytes.substr(place + 1), IsBigEndian(Form), true))
+            return true;
+    return false;
+}
+
 // Whether the bytes show Form so that they are no reading of kind Kind:
 // Form's mark, whole or with one byte put in it or before it, shows it
 // against any other reading; UTF-8 characters beyond 7 bits holding more
@@ -206,7 +225,7 @@ bool RulesOut(const std::string& Bytes, TFileForm Form, TKind Kind)
         if (Kind == kdEightBit)
             return low >= 2 && low * 4 >= Bytes.size();
         const std::size_t high = LowBytes(Bytes, IsBigEndian(Form) ? 0 : 1, 2);
-        return Kind != KindOf(Form) && high > low - high;
+        return Kind != KindOf(Form) && (high > low - high || OneByteOff(Bytes, Form));
     }
     default: return false;
     }
@@ -422,6 +441,95 @@ TEST(DamagedListFiles, EveryDamageAtEveryPlaceOfAShortFileIsShownAsTheFilesOwnOr
     for (const auto& [damage, count] : faultsOf)
         byDamage += std::string(byDamage.empty() ? "" : ", ") + damage + " " + std::to_string(count);
     EXPECT_EQ(faults, 0u) << "of " << files << " files: " << byDamage;
+}
+
+// The box at the start names every damaged line of a file: lines in a row,
+// three or more, as one stretch, the first five lines or stretches, and how
+// many lines more. Lines 1 to 30 of 30 used to read "line 1, line 2, line 3,
+// line 4, line 5, and 25 more".
+TEST(DamagedListFiles, TheBoxNamesEveryDamagedLine)
+{
+    struct TCase {
+        std::vector<int> Damaged;  // of 30 lines
+        const wchar_t* Named;
+    };
+    const TCase cases[] = {
+        {{2}, L"line 2"},
+        {{1, 2}, L"line 1, line 2"},
+        {{3, 4, 5}, L"lines 3 to 5"},
+        {{30}, L"line 30"},
+        {{}, nullptr},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,
+          30},
+         L"lines 1 to 30"},
+        {{1, 3, 5, 7, 9, 11, 12, 13, 14}, L"line 1, line 3, line 5, line 7, line 9, and 4 more"},
+        {{1, 2, 3, 5, 7, 8, 9, 11, 13, 15, 20, 21, 22, 23}, L"lines 1 to 3, line 5, lines 7 to 9, line 11, line 13, "
+                                                            L"and 5 more"},
+    };
+    TempDir folder;
+    const String path = folder.File(L"pclist.txt");
+    for (const TCase& c : cases) {
+        std::string bytes;
+        std::wstring whole;
+        for (int line = 1; line <= 30; ++line) {
+            const std::wstring name = L"сервер-" + std::to_wstring(line);
+            const bool damaged = std::find(c.Damaged.begin(), c.Damaged.end(), line) != c.Damaged.end();
+            bytes += Narrow(name, CP_UTF8) + (damaged ? "\xFF" : "") + "\r\n";
+            if (!damaged)
+                whole += name + L"\r\n";
+        }
+        SCOPED_TRACE(bytes);
+        WriteBytes(path, bytes);
+        const TComputerListText list = ReadComputerList(path);
+        EXPECT_EQ(list.Encoding, leUtf8);
+        EXPECT_EQ(list.Text, whole);
+        EXPECT_EQ(list.Damaged, c.Damaged);
+        if (c.Named)
+            EXPECT_NE(DamagedListMessage(path, list).find(String(L": ") + c.Named + L"."), String::npos)
+                << DamagedListMessage(path, list);
+    }
+}
+
+// Unmarked UTF-16 lists of names in one alphabet with one byte put in or
+// left out in their first line: the other byte order reads every unit after
+// it one byte off, each name a letter off, with no damage but at the ends.
+// The file reads in its own order, its first line damaged, or is asked
+// about.
+TEST(DamagedListFiles, UnmarkedUtf16OneByteOffInItsFirstLineIsNotReadInTheOtherOrder)
+{
+    std::mt19937 random(static_cast<std::mt19937::result_type>(FromEnvironment("TAVELIN_SHIFT_SEED", 5303)));
+    const std::size_t count = FromEnvironment("TAVELIN_SHIFT_FILES", 4000);
+    const auto pick = [&](std::size_t Count) {
+        return std::uniform_int_distribution<std::size_t>(0, Count - 1)(random);
+    };
+    const std::pair<wchar_t, wchar_t> alphabets[] = {{0x430, 0x44F}, {0x410, 0x44F}, {0x3B1, 0x3C9}, {0x5D0, 0x5EA}};
+    const wchar_t* const breaks[] = {L"\r\n", L"\n", L"\r"};
+    std::size_t faults = 0;
+    std::string first;
+    for (std::size_t n = 0; n < count; ++n) {
+        const auto [low, high] = alphabets[pick(std::size(alphabets))];
+        const wchar_t* const lineBreak = breaks[pick(std::size(breaks))];
+        std::wstring text;
+        for (std::size_t line = 1 + pick(6); line > 0; --line) {
+            for (std::size_t i = 2 + pick(12); i > 0; --i)
+                text += static_cast<wchar_t>(low + pick(static_cast<std::size_t>(high - low) + 1));
+            if (line > 1 || pick(2) == 0)
+                text += lineBreak;
+        }
+        const TFileForm form = pick(2) == 0 ? fmUtf16LE : fmUtf16BE;
+        std::string bytes = Encoded(text, form);
+        const std::size_t firstLine = std::min(bytes.size(), 2 * std::min(text.find_first_of(L"\r\n"), text.size()));
+        // A byte of a letter left out, or one put in before the break.
+        if (pick(3) == 0)
+            bytes.erase(pick(firstLine), 1);
+        else
+            bytes.insert(pick(firstLine + 1), 1, static_cast<char>(1 + pick(255)));
+        TDamageCheck check;
+        const std::string fault = check.Fault(text, form, bytes);
+        if (!fault.empty() && faults++ == 0)
+            first = fault;
+    }
+    EXPECT_EQ(faults, 0u) << "of " << count << " files; the first: " << first;
 }
 
 std::string DamagedFileFault(const TDamagedFile& File)
