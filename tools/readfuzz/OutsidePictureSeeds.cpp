@@ -13,7 +13,7 @@ std::vector<std::string> MetafileSeeds()
 std::vector<std::string> TiffSeeds()
 {
     using pictureforms::TiffChain;
-    return {TiffChain({1, 0, 16, 16}), TiffChain({4, 0}), TiffChain({4, 0, 16, 16}), TiffChain({3, 2})};
+    return {TiffChain({1, 0, 16, 16}), TiffChain({4, 0}), TiffChain({4, 0, 16, 16})};
 }
 
 std::vector<std::string> InkJpegSeeds()

@@ -1,7 +1,7 @@
 // Seeds of picture forms that reach the platform's metafile code and the
 // imaging component, or that need a conversion of their own: metafiles as
-// the platform records them, tiled and many-directory TIFFs and chains that
-// loop, JPEG files of inks.
+// the platform records them, tiled and many-directory TIFFs (every seed loads:
+// a chain that loops is one changed offset away), JPEG files of inks.
 #pragma once
 #include <string>
 #include <vector>
