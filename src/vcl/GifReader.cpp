@@ -327,6 +327,9 @@ TGifRead ReadGif(const std::vector<Byte>& Bytes)
     if (read.ScreenWidth == 0 || read.ScreenHeight == 0) {
         read.ScreenWidth = read.Place.right;
         read.ScreenHeight = read.Place.bottom;
+        // The frame's place is its own to state: the size it makes is held
+        // to the limit as a stated screen is.
+        CheckPixelLimit(read.ScreenWidth, read.ScreenHeight);
     }
     return read;
 }

@@ -132,14 +132,16 @@ long DecoderMemory(const jpeg_decompress_struct& info)
     return static_cast<long>(std::min<double>(bytes, LONG_MAX));
 }
 
-// Whether data of several scans that ends without an end-of-image marker
-// is cut before its last scan: its scan headers leave a coefficient of a
+// Whether data of several scans ends before its last scan, at its end or
+// at an end-of-image marker: its scan headers leave a coefficient of a
 // component unsent (progressive) or a component without a scan (several
-// sequential scans). A walk over the markers as libjpeg finds them, each
-// segment skipped by its length and each scan's coded data up to the marker
-// that ends it, reading nothing but the scan headers. A cut inside the last
-// scan is found by the decoder, where the data runs out while rows are due.
-bool CutBeforeItsLastScan(const Byte* data, size_t size, const jpeg_decompress_struct& info)
+// sequential scans). Such data costs the whole store of coefficients and
+// the picture for what its first scans hold. A walk over the markers as
+// libjpeg finds them, each segment skipped by its length and each scan's
+// coded data up to the marker that ends it, reading nothing but the scan
+// headers. A cut inside the last scan is found by the decoder, where the
+// data runs out while rows are due.
+bool EndsBeforeItsLastScan(const Byte* data, size_t size, const jpeg_decompress_struct& info)
 {
     // The precision each coefficient of each frame component was last sent
     // at (0 is full); -1 not sent.
@@ -167,7 +169,7 @@ bool CutBeforeItsLastScan(const Byte* data, size_t size, const jpeg_decompress_s
         if (data[at] != 0xFF || marker == 0xFF) {
             ++at; // coded data, or fill before a marker
         } else if (marker == 0xD9) {
-            return false;
+            break;
         } else if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
             at += 2; // a stuffed byte or a restart inside a scan
         } else {
@@ -207,14 +209,37 @@ struct TDecodeTarget {
 // header states rather than of damage.
 bool SizeError(int code) { return code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY; }
 
+// A row of inks (CMYK) as BGR, or grey. Files that carry an Adobe marker
+// store each ink inverted (255 is no ink), as the programs that write most
+// CMYK files do; the others store the ink itself.
+void InksToBgr(const Byte* inks, Byte* row, JDIMENSION width, bool inverted, bool grey) noexcept
+{
+    for (JDIMENSION x = 0; x < width; ++x) {
+        const Byte* ink = inks + 4 * x;
+        unsigned light[4];
+        for (int i = 0; i < 4; ++i)
+            light[i] = inverted ? ink[i] : 255u - ink[i];
+        const unsigned red = light[0] * light[3] / 255, green = light[1] * light[3] / 255;
+        const unsigned blue = light[2] * light[3] / 255;
+        Byte* out = row + 3 * x;
+        if (grey) {
+            out[0] = out[1] = out[2] = static_cast<Byte>((red * 299 + green * 587 + blue * 114) / 1000);
+        } else {
+            out[0] = static_cast<Byte>(blue);
+            out[1] = static_cast<Byte>(green);
+            out[2] = static_cast<Byte>(red);
+        }
+    }
+}
+
 bool DecodeJpeg(const Byte* data, size_t size, TDecodeTarget* target, TJpegError* error)
 {
     jpeg_decompress_struct info{};
     InstallErrors(reinterpret_cast<j_common_ptr>(&info), error);
     // volatile: it changes between setjmp and a possible longjmp.
-    Byte* volatile greyRow = nullptr;
+    Byte* volatile workRow = nullptr;
     if (setjmp(error->Jump)) {
-        std::free(greyRow);
+        std::free(workRow);
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -225,13 +250,16 @@ bool DecodeJpeg(const Byte* data, size_t size, TDecodeTarget* target, TJpegError
     // store of the size its header states: data that ends before its last
     // scan is refused here, at the cost of a walk over it.
     if ((info.progressive_mode || info.comps_in_scan < info.num_components) &&
-        CutBeforeItsLastScan(data, size, info))
+        EndsBeforeItsLastScan(data, size, info))
         ERREXIT(&info, JWRN_JPEG_EOF);
     error->EndMustBeMarked = info.arith_code;
     info.mem->max_memory_to_use = DecoderMemory(info);
     info.scale_num = 1;
     info.scale_denom = static_cast<unsigned>(target->Denominator);
-    info.out_color_space = target->Grayscale ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    // libjpeg makes no BGR nor grey of inks: those rows come as CMYK and are
+    // turned into BGR here.
+    const bool inks = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = inks ? JCS_CMYK : target->Grayscale ? JCS_GRAYSCALE : JCS_EXT_BGR;
     if (target->Fast) {
         info.dct_method = JDCT_IFAST;
         info.do_fancy_upsampling = FALSE;
@@ -241,22 +269,24 @@ bool DecodeJpeg(const Byte* data, size_t size, TDecodeTarget* target, TJpegError
     if (!target->Sink.Begin(target->Sink.Context, static_cast<int>(info.output_width),
                             static_cast<int>(info.output_height)))
         ERREXIT(&info, JERR_OUT_OF_MEMORY);
-    if (target->Grayscale) {
-        greyRow = static_cast<Byte*>(std::malloc(info.output_width));
-        if (!greyRow)
+    if (target->Grayscale || inks) {
+        workRow = static_cast<Byte*>(std::malloc(static_cast<size_t>(info.output_width) * (inks ? 4 : 1)));
+        if (!workRow)
             ERREXIT(&info, JERR_OUT_OF_MEMORY);
     }
     while (info.output_scanline < info.output_height) {
         Byte* row = target->Sink.Row(target->Sink.Context, static_cast<int>(info.output_scanline));
-        JSAMPROW into = target->Grayscale ? greyRow : row;
+        JSAMPROW into = target->Grayscale || inks ? workRow : row;
         jpeg_read_scanlines(&info, &into, 1);
-        if (target->Grayscale)
+        if (inks)
+            InksToBgr(workRow, row, info.output_width, info.saw_Adobe_marker, target->Grayscale);
+        else if (target->Grayscale)
             for (JDIMENSION x = 0; x < info.output_width; ++x)
-                row[x * 3] = row[x * 3 + 1] = row[x * 3 + 2] = greyRow[x];
+                row[x * 3] = row[x * 3 + 1] = row[x * 3 + 2] = workRow[x];
     }
     error->RowsDue = false;
     jpeg_finish_decompress(&info);
-    std::free(greyRow);
+    std::free(workRow);
     jpeg_destroy_decompress(&info);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "WicCodec.h"
 #include "PixelLimit.h"
+#include "TiffDirectories.h"
 
 TComPtr<IWICImagingFactory> ImagingFactory()
 {
@@ -11,6 +12,13 @@ TComPtr<IWICImagingFactory> ImagingFactory()
 
 TOwned<TBitmap> DecodeWithCodec(const std::vector<Byte>& Bytes, const GUID& Container, const wchar_t* Invalid)
 {
+    // A TIFF codec finds each frame by walking the directory chain from its
+    // start and trusts the tile sizes it states: the directories are walked
+    // once here, each held to the limit, and the codec is asked for the
+    // first frame only.
+    const bool tiff = IsEqualGUID(Container, GUID_ContainerFormatTiff);
+    if (tiff)
+        CheckTiffDirectories(Bytes, Invalid);
     TComInitializer com; // WIC needs COM on this thread
     TComPtr<IWICImagingFactory> factory = ImagingFactory();
     TComPtr<IWICStream> stream;
@@ -25,12 +33,15 @@ TOwned<TBitmap> DecodeWithCodec(const std::vector<Byte>& Bytes, const GUID& Cont
     if (!opened)
         throw EInvalidGraphic(Invalid);
     TComPtr<IWICBitmapFrameDecode> frame;
-    for (UINT i = frames; i-- > 0;) {
+    const auto checkFrame = [&](UINT i) {
         UINT width = 0, height = 0;
         if (FAILED(decoder->GetFrame(i, frame.ReleaseAndGetAddressOf())) || FAILED(frame->GetSize(&width, &height)))
             throw EInvalidGraphic(Invalid);
         CheckPixelLimit(width, height);
-    }
+    };
+    for (UINT i = 1; !tiff && i < frames; ++i)
+        checkFrame(i);
+    checkFrame(0);
 
     TComPtr<IWICFormatConverter> converter;
     UINT width = 0, height = 0;

@@ -251,6 +251,54 @@ inline std::string Tiff(bool Little, uint32_t Width, uint32_t Height, int Twice)
     return s;
 }
 
+// A little-endian TIFF of Directories 16 x 16 8-bit grey pictures, one
+// after another in their chain, all over one 256-byte strip or tile. The
+// last directory's next-directory offset names directory NextOfLast
+// (1 the first; 0 ends the chain).
+struct TTiffChain {
+    int Directories = 1;
+    int NextOfLast = 0;
+    uint32_t TileWidth = 0, TileLength = 0; // 0: in a strip
+    uint32_t PieceBytes = 256;
+};
+
+inline std::string TiffChain(const TTiffChain& Shape)
+{
+    constexpr uint32_t side = 16, pixels = 8;
+    const bool tiled = Shape.TileWidth != 0 || Shape.TileLength != 0;
+    std::vector<std::pair<uint32_t, uint32_t>> entries{{256, side}, {257, side}, {258, 8}, {259, 1}, {262, 1}};
+    if (tiled) {
+        for (const auto& e : std::vector<std::pair<uint32_t, uint32_t>>{
+                 {277, 1}, {322, Shape.TileWidth}, {323, Shape.TileLength}, {324, pixels}, {325, Shape.PieceBytes}})
+            entries.push_back(e);
+    } else {
+        for (const auto& e : std::vector<std::pair<uint32_t, uint32_t>>{
+                 {273, pixels}, {277, 1}, {278, side}, {279, Shape.PieceBytes}})
+            entries.push_back(e);
+    }
+    const uint32_t directorySize = 2 + 12 * static_cast<uint32_t>(entries.size()) + 4;
+    const uint32_t first = pixels + side * side;
+    std::string s("II*\0", 4);
+    PutLE(s, first, 4);
+    for (uint32_t i = 0; i < side * side; ++i)
+        s.push_back(static_cast<char>(i));
+    for (int d = 0; d < Shape.Directories; ++d) {
+        PutLE(s, static_cast<uint32_t>(entries.size()), 2);
+        for (const auto& [tag, value] : entries) {
+            PutLE(s, tag, 2);
+            PutLE(s, 4, 2); // LONG
+            PutLE(s, 1, 4);
+            PutLE(s, value, 4);
+        }
+        const bool last = d + 1 == Shape.Directories;
+        const uint32_t next = !last ? first + directorySize * (d + 1)
+                              : Shape.NextOfLast ? first + directorySize * (Shape.NextOfLast - 1)
+                                                 : 0;
+        PutLE(s, next, 4);
+    }
+    return s;
+}
+
 // ---------------------------------------------------------------------------
 // PNG, BMP and icons.
 

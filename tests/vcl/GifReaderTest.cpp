@@ -258,6 +258,12 @@ TEST(GifReader, TheScreenAndEveryFrameAreHeldToTheLimit)
         frame.Height = Height;
         return frame;
     };
+    const auto placed = [&](int Left, int Top) {
+        TFrame frame = small;
+        frame.Left = Left;
+        frame.Top = Top;
+        return frame;
+    };
     const struct {
         const char* What;
         std::string Bytes;
@@ -265,12 +271,30 @@ TEST(GifReader, TheScreenAndEveryFrameAreHeldToTheLimit)
         {"the screen", Gif(5, 4, 2, {small})},
         {"the first frame", Gif(4, 4, 2, {stating(5, 4)})},
         {"the third frame", Gif(4, 4, 2, {small, small, stating(4, 5)})},
+        // A screen of no size is the first frame's far corner.
+        {"a screen of no size, the frame placed off the corner", Gif(0, 0, 2, {placed(1, 0)})},
+        {"a screen of no width, the frame placed lower", Gif(0, 4, 2, {placed(0, 1)})},
+        {"a screen of no height, the frame placed right", Gif(4, 0, 2, {placed(1, 0)})},
     };
     TPixelLimitScope limit(16);
     for (const auto& c : cases) {
         EXPECT_THROW(Read(c.Bytes), EPictureTooLarge) << c.What;
     }
     EXPECT_EQ(Read(Gif(4, 4, 2, {small, small, small}))->GetWidth(), 4);
+    EXPECT_EQ(Read(Gif(0, 0, 2, {small}))->GetHeight(), 4);
+}
+
+// A frame of 24 x 16 placed at (65000, 65000) on a screen of no size would
+// make a picture of 65,024 x 65,016.
+TEST(GifReader, AScreenOfNoSizeTakenFromAFarFrameIsHeldToTheLimit)
+{
+    TFrame distant{65000, 65000, 24, 16, false, -1, Lzw(std::vector<uint8_t>(24 * 16, 1), 2, false)};
+    TPixelLimitScope limit(4096ll * 4096);
+    EXPECT_THROW(Read(Gif(0, 0, 2, {distant})), EPictureTooLarge);
+    distant.Left = distant.Top = 4000;
+    const TOwned<TGifPicture> nearer = Read(Gif(0, 0, 2, {distant}));
+    EXPECT_EQ(nearer->GetWidth(), 4024);
+    EXPECT_EQ(nearer->GetHeight(), 4016);
 }
 
 // A first frame whose codes stop before it is whole is damage, as are bytes

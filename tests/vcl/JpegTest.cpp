@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "MemorySupport.h"
 #include "GraphicsTestSupport.h"
+#include "InkJpeg.h"
 #include "Jpeg.h"
 #include "PixelLimit.h"
 #include <cstdlib>
@@ -501,6 +502,74 @@ TEST_F(JpegTest, ACutProgressiveFileIsRefusedAtTheCostOfItsData)
         EXPECT_NE(message.find(L"Premature end"), String::npos) << c.cut << ": " << message.c_str();
         EXPECT_LT(grown, c.bound) << "cut at " << c.cut << " of " << file.size();
         EXPECT_EQ(jpeg->GetWidth(), 64);
+    }
+}
+
+// A progressive file whose later scans never come costs the whole store of
+// coefficients and the picture for what its first scans hold, whether it
+// stops there or closes with an end marker: both are refused as ending
+// early, at the cost of their data.
+TEST_F(JpegTest, AProgressiveFileClosedBeforeItsLaterScansIsRefusedAtTheCostOfItsData)
+{
+    const std::vector<Byte> file = Encoded(4096, 4096, true);
+    const std::vector<TScanPlace> scans = ScanPlaces(file);
+    ASSERT_GE(scans.size(), 3u);
+    const auto closed = [&](size_t cut) {
+        std::vector<Byte> bytes = FirstBytes(file, cut);
+        bytes.insert(bytes.end(), {0xFF, 0xD9});
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::vector<Byte> bytes;
+    } cases[] = {
+        {"only its DC scan, then the end marker", closed(scans[1].Begin)},
+        {"all but its last scan, then the end marker", closed(scans.back().Begin)},
+    };
+    for (const auto& c : cases) {
+        TOwned<TJPEGImage> jpeg(New<TJPEGImage>());
+        String message;
+        const SIZE_T grown = testing_support::PeakMemoryRise([&] {
+            try {
+                TPixelLimitScope limit(4096 * 4096);
+                jpeg->LoadFromStream(StreamOf(c.bytes).get());
+            } catch (const EInvalidGraphic& e) {
+                message = e.Message();
+            }
+        });
+        EXPECT_NE(message.find(L"Premature end"), String::npos) << c.what << ": " << message.c_str();
+        EXPECT_LT(grown, SIZE_T(8) << 20) << c.what;
+        EXPECT_TRUE(jpeg->GetEmpty()) << c.what;
+    }
+    // The whole file, with its end marker, still reads.
+    TOwned<TJPEGImage> whole(New<TJPEGImage>());
+    whole->LoadFromStream(StreamOf(file).get());
+    EXPECT_EQ(whole->GetWidth(), 4096);
+}
+
+// Files of inks show in their colours at their size, in every form they
+// come in, sequential or progressive, and in grey when asked.
+TEST_F(JpegTest, InkFilesReadAsColoursAtTheirSize)
+{
+    for (const inkjpeg::TInkForm form :
+         {inkjpeg::TInkForm::AdobeCmyk, inkjpeg::TInkForm::AdobeYcck, inkjpeg::TInkForm::PlainCmyk}) {
+        for (const bool progressive : {false, true}) {
+            const std::string what = std::string(inkjpeg::FormName(form)) + (progressive ? ", progressive" : "");
+            const std::vector<unsigned char> file = inkjpeg::InkJpeg(64, 48, form, progressive);
+            TOwned<TJPEGImage> jpeg(New<TJPEGImage>());
+            jpeg->LoadFromStream(StreamOf(std::vector<Byte>(file.begin(), file.end())).get());
+            EXPECT_EQ(jpeg->GetWidth(), 64) << what;
+            EXPECT_EQ(jpeg->GetHeight(), 48) << what;
+            TOwned<TBitmap> decoded = Decoded(jpeg.get());
+            for (const auto& [x, y] : {std::pair{16, 12}, std::pair{48, 12}, std::pair{16, 36}, std::pair{48, 36}})
+                ExpectNear(decoded->GetCanvas()->GetPixels(x, y), inkjpeg::QuarterColour(x, y, 64, 48),
+                           (what + " at " + std::to_string(x) + ", " + std::to_string(y)).c_str());
+            jpeg->SetGrayscale(true);
+            TOwned<TBitmap> grey = Decoded(jpeg.get());
+            const TColor red = grey->GetCanvas()->GetPixels(16, 12);
+            EXPECT_NEAR(GetRValue(red), 76, 24) << what << " in grey"; // 0.299 of full red
+            EXPECT_EQ(GetRValue(red), GetBValue(red)) << what << " in grey";
+        }
     }
 }
 

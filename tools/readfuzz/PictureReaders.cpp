@@ -3,6 +3,7 @@
 // pictures a text names by a file address in every format they come in.
 // Each loads into a picture that holds a good image, and what it takes is
 // drawn twice: stretched into a small bitmap and at its own size.
+#include "OutsidePictureSeeds.h"
 #include "ReadFuzz.h"
 #include <zlib.h>
 #include <cstring>
@@ -163,6 +164,8 @@ public:
             if (form.What.find("RST") == std::string::npos || form.What.find("RST0") != std::string::npos)
                 FSeeds.push_back(form.Make(pictureforms::BaseWidth, pictureforms::BaseHeight));
         FSeeds.push_back(FixtureBytes(L"pack\\foundation\\three-frames.gif"));
+        for (const auto& more : {MetafileSeeds(), TiffSeeds(), InkJpegSeeds()})
+            FSeeds.insert(FSeeds.end(), more.begin(), more.end());
         Restore();
     }
     std::vector<std::string> Seeds() override { return FSeeds; }
@@ -243,7 +246,10 @@ std::unique_ptr<TReader> MakeIconReader(const std::wstring&)
 
 std::unique_ptr<TReader> MakeJpegReader(const std::wstring&)
 {
-    return MakePicture<TJPEGImage>({FixtureBytes(L"vcl\\photo.jpg"), FixtureBytes(L"vcl\\photo-progressive.jpg")});
+    std::vector<std::string> seeds{FixtureBytes(L"vcl\\photo.jpg"), FixtureBytes(L"vcl\\photo-progressive.jpg")};
+    const std::vector<std::string> inks = InkJpegSeeds();
+    seeds.insert(seeds.end(), inks.begin(), inks.end());
+    return MakePicture<TJPEGImage>(seeds);
 }
 
 } // namespace readfuzz

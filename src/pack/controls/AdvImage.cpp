@@ -2,6 +2,7 @@
 #include "AdvImage.h"
 #include "ExtCtrls.h"
 #include "GdiHandles.h"
+#include "MetafileCheck.h"
 #include "ScopeExit.h"
 #include "SysUtils.h"
 #include <cstring>
@@ -34,6 +35,9 @@ void TAdvImage::Decode()
             MakeEmpty();
     });
     const SIZE_T size = static_cast<SIZE_T>(FDatastream->GetSize());
+    // The platform plays a metafile's records as they state themselves.
+    if (IsMetafileData(FDatastream->Memory(), size) && !MetafileIntact(FDatastream->Memory(), size))
+        throw Exception(L"Could not load image. Invalid format");
     TGlobalMemory block(GMEM_MOVEABLE, size);
     if (!block)
         throw Exception(L"Could not allocate memory for image");

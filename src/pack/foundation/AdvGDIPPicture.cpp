@@ -2,6 +2,7 @@
 // GDI+ for each draw or measure, and the file-header probes that size a
 // picture loaded from a file without decoding it.
 #include "AdvGDIPAccess.h"
+#include "MetafileCheck.h"
 #include "SysUtils.h"
 #include <cstdlib>
 
@@ -14,6 +15,10 @@ TGPDecodedImage::TGPDecodedImage(TMemoryStream* Data)
 TGPDecodedImage::TGPDecodedImage(const void* Data, std::size_t Size)
 {
     if (!Data || Size == 0)
+        return;
+    // The platform plays a metafile's records as they state themselves; a
+    // damaged one is no picture.
+    if (IsMetafileData(Data, Size) && !MetafileIntact(Data, Size))
         return;
     TGlobalMemory block(GMEM_MOVEABLE, Size);
     if (!block)

@@ -3,6 +3,7 @@
 #include "AdvGDIP.h"
 #include "GifReader.h"
 #include "Jpeg.h"
+#include "MetafileCheck.h"
 #include "PixelLimit.h"
 #include "PngImage.h"
 #include "SysUtils.h"
@@ -56,8 +57,7 @@ TPictureKind KindOf(const std::vector<Byte>& Data)
         return TPictureKind::Tiff;
     if (starts("\0\0\1\0", 4) || starts("\0\0\2\0", 4))
         return TPictureKind::Icon;
-    if (starts("\xD7\xCD\xC6\x9A", 4) || starts("\1\0\x09\0\0\3", 6) ||
-        (starts("\1\0\0\0", 4) && starts(" EMF", 4, 40)))
+    if (IsMetafileData(Data.data(), Data.size()))
         return TPictureKind::Metafile;
     return TPictureKind::Unknown;
 }
@@ -336,9 +336,14 @@ void THTMLPicture::ReadImageInfo()
     }
     decodable_ = false;
     if (KindOf(data_) == TPictureKind::Metafile) {
+        // A metafile the platform cannot read, damaged records among them,
+        // is refused under a limit as a raster picture is.
         const TGPDecodedImage image(data_.data(), data_.size());
-        if (!image.Image())
+        if (!image.Image()) {
+            if (PixelLimit() > 0)
+                throw EInvalidGraphic(L"Metafile is not valid");
             return;
+        }
         width_ = static_cast<int>(image.Image()->GetWidth());
         height_ = static_cast<int>(image.Image()->GetHeight());
         decodable_ = true;

@@ -4,6 +4,7 @@
 #include "AdvImage.h"
 #include "ExtCtrls.h"
 #include "Jpeg.h"
+#include "MetafileForms.h"
 #include "PackControlsTestSupport.h"
 #include "PngImage.h"
 #include "SysUtils.h"
@@ -114,6 +115,33 @@ TEST(AdvImage, BytesThatAreNoPictureLeaveItEmpty)
     EXPECT_TRUE(image->GetEmpty());
     image->LoadFromFile(dir.File(L"missing.bmp"));
     EXPECT_TRUE(image->GetEmpty());
+}
+
+// The platform's picture loader plays a metafile's records as they state
+// themselves: a damaged one is refused as bytes that are no picture, one
+// the platform recorded loads.
+TEST(AdvImage, ADamagedMetafileIsNoPicture)
+{
+    std::string overCounted = metafileforms::RecordedEmf();
+    metafileforms::Set32(overCounted, 52, metafileforms::At32(overCounted, 52) + 1);
+    for (const std::string& damaged : {metafileforms::ShortCopyRecordEmf(), overCounted}) {
+        TOwned<TMemoryStream> bytes(New<TMemoryStream>());
+        bytes->WriteBuffer(damaged.data(), static_cast<Int64>(damaged.size()));
+        TOwned<TAdvImage> image(New<TAdvImage>());
+        try {
+            image->LoadFromStream(bytes.get());
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), L"Could not load image. Invalid format");
+        }
+        EXPECT_TRUE(image->GetEmpty());
+    }
+    const std::string whole = metafileforms::RecordedEmf();
+    TOwned<TMemoryStream> bytes(New<TMemoryStream>());
+    bytes->WriteBuffer(whole.data(), static_cast<Int64>(whole.size()));
+    TOwned<TAdvImage> image(New<TAdvImage>());
+    image->LoadFromStream(bytes.get());
+    EXPECT_FALSE(image->GetEmpty());
 }
 
 TEST(AdvImage, AssignDecodesAtOnceAndKeepsEmptyEmpty)

@@ -4,6 +4,8 @@
 #include "AdvGDIP.h"
 #include "GDIPicture.h"
 #include "HTMLTestSupport.h"
+#include "MetafileForms.h"
+#include "StreamBytes.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 
@@ -380,3 +382,22 @@ TEST(GDIPPictureLoad, UrlsByPrefixInAnyCase)
 }
 
 } // namespace
+
+// Every picture class that hands bytes to the platform's metafile code
+// walks them first: a damaged metafile has no size and draws nothing.
+TEST(GDIPicture, ADamagedMetafileIsNoPicture)
+{
+    const std::string damaged = metafileforms::ShortCopyRecordEmf();
+    TOwned<TGDIPPicture> plain(New<TGDIPPicture>());
+    plain->LoadFromStream(testing_support::StreamOf(damaged).get());
+    TOwned<TAdvGDIPPicture> advanced(New<TAdvGDIPPicture>());
+    advanced->LoadFromStream(testing_support::StreamOf(damaged).get());
+    TOwned<TBitmap> canvas(New<TBitmap>(48, 48));
+    for (TGraphic* picture : std::initializer_list<TGraphic*>{plain.get(), advanced.get()}) {
+        EXPECT_EQ(picture->GetWidth(), 0);
+        canvas->GetCanvas()->StretchDraw(TRect(0, 0, 48, 48), picture);
+    }
+    TOwned<TGDIPPicture> whole(New<TGDIPPicture>());
+    whole->LoadFromStream(testing_support::StreamOf(metafileforms::RecordedEmf()).get());
+    EXPECT_GT(whole->GetWidth(), 0);
+}

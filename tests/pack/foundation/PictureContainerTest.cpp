@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "HTMLTestSupport.h"
+#include "InkJpeg.h"
 #include "LargeFile.h"
+#include "MetafileForms.h"
 #include "MemorySupport.h"
 #include "PictureContainer.h"
 #include "PictureForms.h"
@@ -393,4 +395,148 @@ TEST(HTMLPicture, AFileAddressedPictureLargerThanAnyWithinTheLimitIsNotRead)
     });
     EXPECT_TRUE(empty);
     EXPECT_LT(grown, SIZE_T(16) << 20);
+}
+
+namespace {
+
+int PaintedPixels(THTMLPicture* Picture, int Side)
+{
+    TOwned<TBitmap> canvas(New<TBitmap>(Side, Side));
+    canvas->GetCanvas()->GetBrush()->SetColor(clFuchsia);
+    canvas->GetCanvas()->FillRect(TRect(0, 0, Side, Side));
+    canvas->GetCanvas()->StretchDraw(TRect(0, 0, Side, Side), Picture);
+    int painted = 0;
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x)
+            painted += canvas->GetCanvas()->GetPixels(x, y) != clFuchsia;
+    return painted;
+}
+
+double ThreadSeconds()
+{
+    FILETIME created, ended, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
+    const auto seconds = [](const FILETIME& t) {
+        return (static_cast<double>(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+} // namespace
+
+// A metafile named by a file address is walked before the platform plays
+// it: one whose records state more than they hold (the 128-byte file whose
+// copy record states 20 of its 76 bytes) is refused as damage, where it
+// loaded as 96 x 95 and ended the process at its first draw; one the
+// platform recorded loads and draws. From a stream, with no limit in force,
+// the damaged one keeps its bytes and draws nothing.
+TEST(HTMLPicture, AFileAddressedMetafileIsWalkedBeforeItIsPlayed)
+{
+    TFileAddressed road;
+    const struct {
+        const char* What;
+        std::string Bytes;
+        const wchar_t* Extension;
+    } damaged[] = {
+        {"EMF with a short copy record", metafileforms::ShortCopyRecordEmf(), L".emf"},
+        {"EMF stating one record more", [] {
+             std::string s = metafileforms::RecordedEmf();
+             metafileforms::Set32(s, 52, metafileforms::At32(s, 52) + 1);
+             return s;
+         }(), L".emf"},
+    };
+    for (const auto& c : damaged) {
+        TOwned<THTMLPicture> picture = road.Load(c.Bytes, c.Extension);
+        EXPECT_TRUE(picture->GetEmpty()) << c.What;
+        EXPECT_EQ(PaintedPixels(picture.get(), 48), 0) << c.What;
+        TOwned<THTMLPicture> fromStream(New<THTMLPicture>());
+        fromStream->LoadFromStream(testing_support::StreamOf(c.Bytes).get());
+        EXPECT_EQ(fromStream->GetWidth(), 0) << c.What;
+        EXPECT_EQ(PaintedPixels(fromStream.get(), 48), 0) << c.What;
+    }
+    for (const auto& [what, bytes] : {std::pair{"recorded EMF", metafileforms::RecordedEmf()},
+                                      std::pair{"recorded placeable WMF", metafileforms::RecordedWmf(true)}}) {
+        TOwned<THTMLPicture> picture = road.Load(bytes, L".emf");
+        EXPECT_FALSE(picture->GetEmpty()) << what;
+        EXPECT_GT(picture->GetWidth(), 0) << what;
+        EXPECT_GT(PaintedPixels(picture.get(), 48), 0) << what;
+    }
+}
+
+// A TIFF's tiles and directories are judged before the platform's codec
+// reads them: a 16 x 16 picture stating a tile of 65,536 x 65,536 (which
+// ended the process in the codec), a tile larger than its picture rounded
+// up to whole tiles, a strip or tile whose bytes lie past the file, and a
+// chain of directories that loops (a directory naming itself, the last
+// naming the first) are damage; the same picture in a strip, in a tile of
+// 16 x 16 and in a chain of three directories loads.
+TEST(HTMLPicture, AFileAddressedTiffIsWalkedBeforeItsCodecReadsIt)
+{
+    using pictureforms::TiffChain;
+    using pictureforms::TTiffChain;
+    TFileAddressed road;
+    const struct {
+        const char* What;
+        TTiffChain Shape;
+        bool Loads;
+    } cases[] = {
+        {"a strip", {}, true},
+        {"a tile of 16 x 16", {1, 0, 16, 16}, true},
+        {"three directories", {3, 0}, true},
+        {"a tile of 65536 x 65536", {1, 0, 65536, 65536}, false},
+        {"a tile of 32 x 16", {1, 0, 32, 16}, false},
+        {"a tile of 16 x 32", {1, 0, 16, 32}, false},
+        {"a strip past the file", {1, 0, 0, 0, 100000}, false},
+        {"a tile past the file", {1, 0, 16, 16, 100000}, false},
+        {"a directory naming itself", {1, 1}, false},
+        {"the last of three naming the first", {3, 1}, false},
+        {"the last of three naming the second", {3, 2}, false},
+    };
+    for (const auto& c : cases) {
+        TOwned<THTMLPicture> picture = road.Load(TiffChain(c.Shape), L".tif");
+        EXPECT_EQ(!picture->GetEmpty(), c.Loads) << c.What;
+        if (c.Loads) {
+            EXPECT_EQ(picture->GetWidth(), 16) << c.What;
+            EXPECT_GT(PaintedPixels(picture.get(), 16), 0) << c.What;
+        }
+    }
+}
+
+// A TIFF of 8,000 directories costs about what opening it and decoding its
+// first frame cost: each directory is looked at once, in order (it cost
+// the square of their count, 4.6 s here).
+TEST(HTMLPicture, ATiffOfManyDirectoriesCostsItsFirstFrame)
+{
+    TFileAddressed road;
+    road.Load(pictureforms::TiffChain({}), L".tif"); // the codec's first use
+    const std::string many = pictureforms::TiffChain({8000, 0});
+    double seconds = ThreadSeconds();
+    TOwned<THTMLPicture> picture = road.Load(many, L".tif");
+    seconds = ThreadSeconds() - seconds;
+    EXPECT_EQ(picture->GetWidth(), 16);
+    EXPECT_LT(seconds, 1.0);
+}
+
+// Pictures of inks (CMYK, YCCK, with or without an Adobe marker) show at
+// their size in their colours, from a file address as from a stream.
+TEST(HTMLPicture, InkJpegsShowAtTheirSize)
+{
+    TFileAddressed road;
+    for (const inkjpeg::TInkForm form :
+         {inkjpeg::TInkForm::AdobeCmyk, inkjpeg::TInkForm::AdobeYcck, inkjpeg::TInkForm::PlainCmyk}) {
+        const std::vector<unsigned char> file = inkjpeg::InkJpeg(64, 48, form);
+        const std::string bytes(file.begin(), file.end());
+        TOwned<THTMLPicture> fromStream(New<THTMLPicture>());
+        fromStream->LoadFromStream(testing_support::StreamOf(bytes).get());
+        const TOwned<THTMLPicture> fromFile = road.Load(bytes, L".jpg");
+        for (THTMLPicture* picture : {fromFile.get(), fromStream.get()}) {
+            EXPECT_EQ(picture->GetWidth(), 64) << inkjpeg::FormName(form);
+            EXPECT_EQ(picture->GetHeight(), 48) << inkjpeg::FormName(form);
+            TOwned<TBitmap> canvas(New<TBitmap>(64, 48));
+            canvas->GetCanvas()->Draw(0, 0, picture);
+            const TColor red = canvas->GetCanvas()->GetPixels(16, 12);
+            EXPECT_GT(GetRValue(red), 200) << inkjpeg::FormName(form);
+            EXPECT_LT(GetGValue(red), 56) << inkjpeg::FormName(form);
+        }
+    }
 }

@@ -1,0 +1,232 @@
+// Metafiles as the platform records them (shapes, text, copied bitmaps,
+// pattern brushes, styled pens, regions) and as damaged files state them.
+#pragma once
+#include "GdiHandles.h"
+#include "MetafileHandles.h"
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace metafileforms {
+
+inline void Put(std::string& s, uint32_t v, int bytes = 4)
+{
+    for (int i = 0; i < bytes; ++i)
+        s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+inline uint32_t At32(const std::string& s, std::size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<uint8_t>(s[at + i]);
+    return v;
+}
+
+inline void Set32(std::string& s, std::size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// A 4 x 4 24-bit bitmap of red, its header and rows.
+struct TRedDib {
+    BITMAPINFO Info{};
+    uint8_t Rows[4 * 12]{};
+    TRedDib()
+    {
+        Info.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 16; ++i)
+            Rows[3 * i + 2] = 0xFF;
+    }
+    std::string Packed() const
+    {
+        return std::string(reinterpret_cast<const char*>(&Info.bmiHeader), sizeof Info.bmiHeader) +
+               std::string(reinterpret_cast<const char*>(Rows), sizeof Rows);
+    }
+};
+
+// Draws on a recording DC every kind of record whose contents state counts
+// or bitmaps. Enhanced adds what only enhanced metafiles record.
+inline void DrawEverything(HDC dc, bool Enhanced)
+{
+    const TRedDib dib;
+    const TBrushHandle red(CreateSolidBrush(RGB(255, 0, 0)));
+    {
+        const TSelectObject brush(dc, red.Get());
+        Rectangle(dc, 2, 2, 40, 30);
+        Ellipse(dc, 4, 4, 20, 20);
+        const POINT points[] = {{1, 1}, {30, 5}, {20, 25}, {5, 20}, {40, 40}, {50, 45}, {45, 60}};
+        Polyline(dc, points, 4);
+        Polygon(dc, points, 4);
+        const INT counts[] = {3, 4};
+        PolyPolygon(dc, points, counts, 2);
+        if (Enhanced)
+            PolyBezier(dc, points, 4);
+    }
+    TextOutW(dc, 5, 5, L"Abc", 3);
+    const RECT box{0, 16, 60, 40};
+    const INT spacing[] = {7, 7, 7};
+    ExtTextOutW(dc, 5, 20, ETO_OPAQUE | ETO_CLIPPED, &box, L"xyz", 3, spacing);
+    StretchDIBits(dc, 50, 2, 20, 20, 0, 0, 4, 4, dib.Rows, &dib.Info, DIB_RGB_COLORS, SRCCOPY);
+    SetDIBitsToDevice(dc, 50, 30, 4, 4, 0, 0, 0, 4, dib.Rows, &dib.Info, DIB_RGB_COLORS);
+    const TMemoryDC memory;
+    void* pixels = nullptr;
+    const TBitmapHandle bitmap(CreateDIBSection(memory.Get(), &dib.Info, DIB_RGB_COLORS, &pixels, nullptr, 0));
+    {
+        const TSelectObject source(memory.Get(), bitmap.Get());
+        BitBlt(dc, 80, 2, 4, 4, memory.Get(), 0, 0, SRCCOPY);
+        StretchBlt(dc, 80, 20, 16, 16, memory.Get(), 0, 0, 4, 4, SRCCOPY);
+        PatBlt(dc, 100, 2, 8, 8, PATCOPY);
+        if (Enhanced) {
+            const POINT corners[] = {{110, 10}, {130, 12}, {108, 30}};
+            PlgBlt(dc, corners, memory.Get(), 0, 0, 4, 4, nullptr, 0, 0);
+            TransparentBlt(dc, 110, 40, 8, 8, memory.Get(), 0, 0, 4, 4, RGB(0, 0, 0));
+            const BLENDFUNCTION half{AC_SRC_OVER, 0, 128, 0};
+            AlphaBlend(dc, 120, 40, 8, 8, memory.Get(), 0, 0, 4, 4, half);
+        }
+    }
+    const std::string packed = dib.Packed();
+    const TBrushHandle pattern(CreateDIBPatternBrushPt(packed.data(), DIB_RGB_COLORS));
+    {
+        const TSelectObject brush(dc, pattern.Get());
+        Rectangle(dc, 60, 60, 90, 90);
+    }
+    if (Enhanced) {
+        const LOGBRUSH solid{BS_SOLID, RGB(0, 0, 255), 0};
+        const DWORD dashes[] = {4, 2, 1, 2};
+        const TPenHandle styled(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 3, &solid, 4, dashes));
+        const TSelectObject pen(dc, styled.Get());
+        MoveToEx(dc, 0, 70, nullptr);
+        LineTo(dc, 50, 90);
+        TRIVERTEX vertices[] = {{0, 90, 0xFF00, 0, 0, 0}, {40, 110, 0, 0, 0xFF00, 0}};
+        GRADIENT_RECT rect{0, 1};
+        GradientFill(dc, vertices, 2, &rect, 1, GRADIENT_FILL_RECT_H);
+    }
+    const TRegionHandle region(CreateRectRgn(5, 95, 30, 120));
+    const TRegionHandle other(CreateEllipticRgn(10, 100, 40, 125));
+    CombineRgn(region.Get(), region.Get(), other.Get(), RGN_OR);
+    FillRgn(dc, region.Get(), red.Get());
+    FrameRgn(dc, region.Get(), red.Get(), 1, 1);
+    InvertRgn(dc, region.Get());
+    PaintRgn(dc, region.Get());
+    SelectClipRgn(dc, region.Get());
+    Rectangle(dc, 0, 0, 200, 200);
+    SelectClipRgn(dc, nullptr);
+}
+
+// The bytes of an enhanced metafile of 200 x 130 units recorded from DrawEverything.
+inline std::string RecordedEmf()
+{
+    const RECT frame{0, 0, 5292, 3440}; // 0.01 mm
+    TEnhMetaRecording recording(CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr));
+    DrawEverything(recording.Get(), true);
+    const TEnhMetaFileHandle metafile(CloseEnhMetaFile(recording.Release()));
+    std::string bytes(GetEnhMetaFileBits(metafile.Get(), 0, nullptr), '\0');
+    GetEnhMetaFileBits(metafile.Get(), static_cast<UINT>(bytes.size()), reinterpret_cast<BYTE*>(bytes.data()));
+    return bytes;
+}
+
+// The bytes of a Windows metafile recorded from DrawEverything, behind a
+// placeable header when asked.
+inline std::string RecordedWmf(bool Placeable)
+{
+    TMetaRecording recording(CreateMetaFileW(nullptr));
+    SetWindowExtEx(recording.Get(), 200, 130, nullptr);
+    DrawEverything(recording.Get(), false);
+    const TMetaFileHandle metafile(CloseMetaFile(recording.Release()));
+    std::string bytes(GetMetaFileBitsEx(metafile.Get(), 0, nullptr), '\0');
+    GetMetaFileBitsEx(metafile.Get(), static_cast<UINT>(bytes.size()), bytes.data());
+    if (!Placeable)
+        return bytes;
+    std::string header;
+    Put(header, 0x9AC6CDD7);
+    Put(header, 0, 2);
+    for (const uint32_t bound : {0u, 0u, 200u, 130u})
+        Put(header, bound, 2);
+    Put(header, 96, 2);
+    Put(header, 0);
+    uint32_t sum = 0;
+    for (std::size_t i = 0; i < header.size(); i += 2)
+        sum ^= static_cast<uint8_t>(header[i]) | static_cast<uint8_t>(header[i + 1]) << 8;
+    Put(header, sum, 2);
+    return header + bytes;
+}
+
+// An enhanced metafile header of HeaderBytes + Records, stating Bytes and
+// Count (the real ones when 0).
+inline std::string EmfOf(const std::string& Records, uint32_t Count, uint32_t Bytes = 0)
+{
+    std::string s;
+    Put(s, 1);
+    Put(s, 88);
+    for (const uint32_t v : {0u, 0u, 95u, 94u, 0u, 0u, 2514u, 2487u}) // bounds, frame (0.01 mm)
+        Put(s, v);
+    s += " EMF";
+    Put(s, 0x10000);
+    Put(s, Bytes ? Bytes : static_cast<uint32_t>(88 + Records.size()));
+    Put(s, Count);
+    Put(s, 1, 2); // handles
+    Put(s, 0, 2);
+    Put(s, 0); // description
+    Put(s, 0);
+    Put(s, 0); // palette entries
+    for (const uint32_t v : {1024u, 768u, 320u, 240u}) // device pixels, millimetres
+        Put(s, v);
+    return s + Records;
+}
+
+inline std::string EmfRecord(uint32_t Type, const std::string& Body, uint32_t StatedSize = 0)
+{
+    std::string s;
+    Put(s, Type);
+    Put(s, StatedSize ? StatedSize : static_cast<uint32_t>(8 + Body.size()));
+    return s + Body;
+}
+
+inline std::string EmfEnd()
+{
+    std::string body;
+    Put(body, 0);
+    Put(body, 16);
+    Put(body, 20);
+    return EmfRecord(14, body);
+}
+
+// 128 bytes: a copy record (SETDIBITSTODEVICE, whose fixed part is 76
+// bytes) stating 20, and the end record.
+inline std::string ShortCopyRecordEmf()
+{
+    return EmfOf(EmfRecord(80, std::string(12, '\0')) + EmfEnd(), 3);
+}
+
+struct TPlace {
+    std::size_t At;
+    uint32_t Type; // an enhanced record's type, a Windows record's function
+    uint32_t Size; // in bytes
+};
+
+// The records of an enhanced metafile, header included.
+inline std::vector<TPlace> EmfRecords(const std::string& Bytes)
+{
+    std::vector<TPlace> places;
+    for (std::size_t at = 0; at + 8 <= Bytes.size() && At32(Bytes, at + 4) >= 8;) {
+        places.push_back({at, At32(Bytes, at), At32(Bytes, at + 4)});
+        at += At32(Bytes, at + 4);
+    }
+    return places;
+}
+
+// The records of a Windows metafile after its header (Base: 22 when placeable).
+inline std::vector<TPlace> WmfRecords(const std::string& Bytes, std::size_t Base)
+{
+    std::vector<TPlace> places;
+    for (std::size_t at = Base + 18; at + 6 <= Bytes.size() && At32(Bytes, at) >= 3;) {
+        const uint32_t function = static_cast<uint8_t>(Bytes[at + 4]) | static_cast<uint8_t>(Bytes[at + 5]) << 8;
+        places.push_back({at, function, 2 * At32(Bytes, at)});
+        at += 2 * At32(Bytes, at);
+    }
+    return places;
+}
+
+} // namespace metafileforms
