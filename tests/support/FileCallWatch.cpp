@@ -78,6 +78,16 @@ DWORD WINAPI RecordGetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWO
     return Original<decltype(&GetPrivateProfileSectionW)>("GetPrivateProfileSectionW")(section, buffer, size, name);
 }
 
+// Objects are noted by their class id: the platform's imaging factory is
+// made once for every picture its codecs decode.
+HRESULT WINAPI RecordCoCreateInstance(REFCLSID id, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID* object)
+{
+    wchar_t name[40] = L"";
+    StringFromGUID2(id, name, 40);
+    Note("CoCreateInstance", name);
+    return Original<decltype(&CoCreateInstance)>("CoCreateInstance")(id, outer, context, iid, object);
+}
+
 TSlot slots[] = {
     {"kernel32.dll", "GetFileAttributesW", reinterpret_cast<void*>(&RecordGetFileAttributesW)},
     {"kernel32.dll", "GetFileAttributesExW", reinterpret_cast<void*>(&RecordGetFileAttributesExW)},
@@ -86,6 +96,7 @@ TSlot slots[] = {
     {"shell32.dll", "SHGetFileInfoW", reinterpret_cast<void*>(&RecordSHGetFileInfoW)},
     {"kernel32.dll", "GetPrivateProfileStringW", reinterpret_cast<void*>(&RecordGetPrivateProfileStringW)},
     {"kernel32.dll", "GetPrivateProfileSectionW", reinterpret_cast<void*>(&RecordGetPrivateProfileSectionW)},
+    {"ole32.dll", "CoCreateInstance", reinterpret_cast<void*>(&RecordCoCreateInstance)},
 };
 
 TSlot* SlotOf(const char* call)

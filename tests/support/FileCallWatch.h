@@ -1,5 +1,5 @@
 // The names the program hands to the platform's file calls (profile reads
-// among them). While a watch
+// among them), and the class ids of the objects it asks COM for. While a watch
 // lives, the test program's own import slots for those calls point at a
 // recorder that notes the name and passes the call on unchanged: every call
 // the program's code makes is seen; calls the platform's libraries make

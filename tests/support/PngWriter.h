@@ -3,6 +3,7 @@
 // by chunk, so that damaged files can be made on purpose.
 #pragma once
 #include <zlib.h>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -262,6 +263,35 @@ inline std::string RepeatedRowFile(uint32_t width, uint32_t height, int bitDepth
             deflate(&z, y + 1 == height ? Z_FINISH : Z_NO_FLUSH);
             packed.append(out, sizeof out - z.avail_out);
         } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return FileOf({{"IHDR", HeaderData(width, height, bitDepth, colorType, 0)}, {"IDAT", packed}, {"IEND", ""}});
+}
+
+// A file of Height rows of Width pixels whose samples are all zero, packed
+// as it is made: no row of its size is held, so that a picture as wide as
+// the limit allows (128 MB a row at 16 bits RGBA) costs its file alone.
+inline std::string ZeroRowsFile(uint32_t width, uint32_t height, int bitDepth, int colorType)
+{
+    const uint64_t rowBytes = (uint64_t(width) * bitDepth * Channels(colorType) + 7) / 8 + 1;
+    const std::string zeros(1 << 16, '\0');
+    z_stream z{};
+    deflateInit(&z, 9);
+    std::string packed;
+    char out[1 << 16];
+    for (uint64_t left = rowBytes * height;;) {
+        if (z.avail_in == 0 && left > 0) {
+            const auto piece = static_cast<uInt>(std::min<uint64_t>(left, zeros.size()));
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+            z.avail_in = piece;
+            left -= piece;
+        }
+        z.next_out = reinterpret_cast<Bytef*>(out);
+        z.avail_out = sizeof out;
+        const int result = deflate(&z, left == 0 && z.avail_in == 0 ? Z_FINISH : Z_NO_FLUSH);
+        packed.append(out, sizeof out - z.avail_out);
+        if (result == Z_STREAM_END)
+            break;
     }
     deflateEnd(&z);
     return FileOf({{"IHDR", HeaderData(width, height, bitDepth, colorType, 0)}, {"IDAT", packed}, {"IEND", ""}});

@@ -229,6 +229,10 @@ std::unique_ptr<TReader> MakeHTMLPictureReader(const std::wstring& Folder)
 }
 
 std::unique_ptr<TReader> MakeSkinPngReader(const std::wstring&) { return MakePicture<TPNGGraphic>(PngSeeds()); }
+std::unique_ptr<TReader> MakeSkinPngReaderOf(std::vector<std::string> Seeds)
+{
+    return MakePicture<TPNGGraphic>(std::move(Seeds));
+}
 std::unique_ptr<TReader> MakePngReader(const std::wstring&) { return MakePicture<TPngImage>(PngSeeds()); }
 
 std::unique_ptr<TReader> MakeBitmapReader(const std::wstring&)

@@ -215,8 +215,6 @@ std::wstring AnsweringBoxes(const std::function<void()>& Action)
 // ---------------------------------------------------------------------------
 // The run: cost measured per input, faults saved.
 
-namespace {
-
 double ThreadSeconds()
 {
     FILETIME created, exited, kernel, user;
@@ -224,6 +222,8 @@ double ThreadSeconds()
     auto value = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime) * 1e-7; };
     return value(kernel) + value(user);
 }
+
+namespace {
 
 SIZE_T WorkingSet()
 {

@@ -58,6 +58,8 @@ std::string Narrow(const std::wstring& Text);
 std::wstring Widen(const std::string& Bytes);
 std::string Hash(const void* Data, std::size_t Size);
 std::string ErrorOutcome(const std::exception& E);
+// The processor time this thread has used, in seconds.
+double ThreadSeconds();
 using testing_support::BytesOf;
 using testing_support::StreamOf;
 // Runs Action and answers each message box it shows at once; the boxes'

@@ -142,6 +142,8 @@ std::unique_ptr<TReader> MakeClipboardReader(const std::wstring&);
 std::unique_ptr<TReader> MakeCsvReader(const std::wstring&);
 std::unique_ptr<TReader> MakeXmlReader(const std::wstring&);
 std::unique_ptr<TReader> MakeColumnStateReader(const std::wstring&);
+std::unique_ptr<TReader> MakeNearLimitPngReader(const std::wstring&);
+std::unique_ptr<TReader> MakeCellPaintReader(const std::wstring&);
 
 const std::vector<TReaderInfo>& Readers()
 {
@@ -161,6 +163,8 @@ const std::vector<TReaderInfo>& Readers()
         {"colstates", "the grid's column states", MakeColumnStateReader},
         {"settings", "the settings file (INI)", MakeSettingsReader},
         {"language", "the language file", MakeLanguageReader},
+        {"limitpng", "valid PNG pictures near the pixel limit (skin library)", MakeNearLimitPngReader},
+        {"cellpaint", "a file address's picture and BODY background in a shown grid, per paint", MakeCellPaintReader},
     };
     return readers;
 }

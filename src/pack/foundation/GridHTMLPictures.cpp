@@ -52,6 +52,85 @@ TPictureRef SystemIcon(const String& rest, bool large)
     return picture;
 }
 
+// Where in a tile the pixel Offset away from the tiles' origin falls.
+int Phase(int Offset, int Size) { return ((Offset % Size) + Size) % Size; }
+
+// Part of a tiled area: Width x Height pixels over Background, starting
+// Phase pixels into a tile. The picture is drawn at most four times, to fill
+// one tile's period from the corner, which then doubles by copies across
+// and down: a few calls, however small the picture.
+TOwned<TBitmap> TiledPart(TGraphic* picture, int width, int height, POINT phase, TColor background)
+{
+    TOwned<TBitmap> part(New<TBitmap>());
+    part->SetPixelFormat(pf32bit);
+    part->SetSize(width, height);
+    TCanvas* canvas = part->GetCanvas();
+    canvas->GetBrush()->SetColor(background);
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->FillRect(TRect(0, 0, width, height));
+    const int w = picture->GetWidth(), h = picture->GetHeight();
+    for (int y = -phase.y; y < std::min(h, height); y += h)
+        for (int x = -phase.x; x < std::min(w, width); x += w)
+            canvas->Draw(x, y, picture);
+    HDC dc = canvas->GetHandle();
+    const int firstRows = std::min(h, height);
+    for (int filled = std::min(w, width); filled < width;) {
+        const int copied = std::min(filled, width - filled);
+        BitBlt(dc, filled, 0, copied, firstRows, dc, 0, 0, SRCCOPY);
+        filled += copied;
+    }
+    for (int filled = firstRows; filled < height;) {
+        const int copied = std::min(filled, height - filled);
+        BitBlt(dc, 0, filled, width, copied, dc, 0, 0, SRCCOPY);
+        filled += copied;
+    }
+    GdiFlush();
+    return part;
+}
+
+// The side of the parts a tiled area is put together in, so that the memory
+// a paint takes stays small whatever the area.
+constexpr int TiledPartSide = 512;
+
+// Picture repeated over Area from Origin, only where the canvas shows Area.
+// Each part is put together in memory over black and over white: the two
+// give every pixel's colour and how much the picture covers it (a
+// transparent colour, an alpha channel or a metafile's edges alike), and
+// the part goes onto the canvas in one blend. The cost of a paint is the
+// pixels shown, not the number of tiles.
+void DrawTiled(TCanvas* canvas, TGraphic* picture, const TRect& area, POINT origin)
+{
+    const int w = picture->GetWidth(), h = picture->GetHeight();
+    RECT clip{};
+    TRect shown;
+    if (w <= 0 || h <= 0 || GetClipBox(canvas->GetHandle(), &clip) == NULLREGION ||
+        !IntersectRect(&shown, &area, &clip))
+        return;
+    for (int top = shown.top; top < shown.bottom; top += TiledPartSide)
+        for (int left = shown.left; left < shown.right; left += TiledPartSide) {
+            const int width = std::min<int>(TiledPartSide, shown.right - left);
+            const int height = std::min<int>(TiledPartSide, shown.bottom - top);
+            const POINT phase{Phase(left - static_cast<int>(origin.x), w), Phase(top - static_cast<int>(origin.y), h)};
+            TOwned<TBitmap> part = TiledPart(picture, width, height, phase, clBlack);
+            const TOwned<TBitmap> overWhite = TiledPart(picture, width, height, phase, clWhite);
+            for (int y = 0; y < height; ++y) {
+                auto* pixel = static_cast<Byte*>(part->GetScanLine(y));
+                const auto* white = static_cast<const Byte*>(overWhite->GetScanLine(y));
+                for (int x = 0; x < width; ++x, pixel += 4, white += 4) {
+                    int shows = 0;
+                    for (int c = 0; c < 3; ++c)
+                        shows = std::max(shows, white[c] - pixel[c]);
+                    const auto alpha = static_cast<Byte>(255 - std::clamp(shows, 0, 255));
+                    for (int c = 0; c < 3; ++c)
+                        pixel[c] = std::min(pixel[c], alpha);
+                    pixel[3] = alpha;
+                }
+            }
+            part->SetAlphaFormat(afPremultiplied);
+            canvas->Draw(left, top, part.get());
+        }
+}
+
 } // namespace
 
 TPictureRef TEngine::FindPicture(const String& source, bool listsToo)
@@ -240,9 +319,9 @@ void TEngine::CornerPicture(const TLinePass& pass, const String& source, bool ri
         return TileBackground(source);
     // A column down the right edge, stepping by the picture's height.
     const TRect& fr = call_.Rect;
-    const TClipToRect clip(canvas_->GetHandle(), fr);
-    for (int y = fr.top; y < fr.bottom; y += picture.Height)
-        canvas_->Draw(fr.right - picture.Width, y, picture.Graphic);
+    TRect column(fr.right - picture.Width, fr.top, fr.right, fr.bottom);
+    IntersectRect(&column, &column, &fr);
+    DrawTiled(canvas_, picture.Graphic, column, POINT{fr.right - picture.Width, fr.top});
 }
 
 void TEngine::TileBackground(const String& source)
@@ -251,10 +330,7 @@ void TEngine::TileBackground(const String& source)
     if (picture.Kind != TPictureRef::pkGraphic || picture.Width <= 0 || picture.Height <= 0)
         return;
     const TRect& fr = call_.Rect;
-    const TClipToRect clip(canvas_->GetHandle(), fr);
-    for (int y = 0; y < fr.Height(); y += picture.Height)
-        for (int x = 0; x < fr.Width(); x += picture.Width)
-            canvas_->Draw(fr.left + x, fr.top + y, picture.Graphic);
+    DrawTiled(canvas_, picture.Graphic, fr, POINT{fr.left, fr.top});
 }
 
 } // namespace gridhtml

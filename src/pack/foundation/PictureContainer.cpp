@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -100,14 +101,97 @@ TOwned<TGraphic> DecodedPicture(const std::vector<Byte>& Data)
     throw EInvalidGraphic(L"Unsupported picture format");
 }
 
+// Bytes a decoded picture holds, at most four a pixel.
+Int64 DecodedBytes(TGraphic* Picture) { return Int64(Picture->GetWidth()) * Picture->GetHeight() * 4; }
+
 } // namespace
 
 // ---------------------------------------------------------------------------
+// The decoded pictures kept for drawing, least recently drawn first. Their
+// bytes together are held to one picture at the pixel limit, so that what is
+// shown is drawn without decoding it again, while a grid of many different
+// pictures keeps no more than that: the least recently drawn lets go first.
+// One list for every picture, as the memory it bounds is the process's.
+class TDecodedKeep {
+public:
+    static constexpr Int64 MaxBytes = MaxFilePicturePixels * 4;
+
+    // The picture's decoding, now the most recently drawn; null when it has none.
+    static std::shared_ptr<TGraphic> Use(THTMLPicture* Picture)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (Picture->decoded_) {
+            Unlink(Picture);
+            Link(Picture);
+        }
+        return Picture->decoded_;
+    }
+    // Keeps a decoding for the picture (unless another draw kept one first)
+    // and lets the least recently drawn others go while the total is over.
+    // One larger than the whole keep (a picture from the program's own
+    // resources, under no limit) serves the draw at hand only.
+    static std::shared_ptr<TGraphic> Add(THTMLPicture* Picture, std::shared_ptr<TGraphic> Decoded, Int64 Bytes)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (Bytes > MaxBytes)
+            return Picture->decoded_ ? Picture->decoded_ : Decoded;
+        if (!Picture->decoded_) {
+            Picture->decoded_ = std::move(Decoded);
+            Picture->decodedBytes_ = Bytes;
+            Link(Picture);
+            bytes_ += Bytes;
+        }
+        while (bytes_ > MaxBytes && first_ != Picture)
+            Drop(first_);
+        return Picture->decoded_;
+    }
+    static void Release(THTMLPicture* Picture)
+    {
+        // Freed after the lock is let go.
+        std::shared_ptr<TGraphic> released;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (Picture->decoded_) {
+            released = Picture->decoded_;
+            Drop(Picture);
+        }
+    }
+
+private:
+    static void Link(THTMLPicture* Picture)
+    {
+        Picture->keptBefore_ = last_;
+        Picture->keptAfter_ = nullptr;
+        (last_ ? last_->keptAfter_ : first_) = Picture;
+        last_ = Picture;
+    }
+    static void Unlink(THTMLPicture* Picture)
+    {
+        (Picture->keptBefore_ ? Picture->keptBefore_->keptAfter_ : first_) = Picture->keptAfter_;
+        (Picture->keptAfter_ ? Picture->keptAfter_->keptBefore_ : last_) = Picture->keptBefore_;
+        Picture->keptBefore_ = Picture->keptAfter_ = nullptr;
+    }
+    // Under the lock; a draw in progress keeps its own share until it ends.
+    static void Drop(THTMLPicture* Picture)
+    {
+        Unlink(Picture);
+        bytes_ -= Picture->decodedBytes_;
+        Picture->decodedBytes_ = 0;
+        Picture->decoded_.reset();
+    }
+
+    static inline std::mutex mutex_;
+    static inline THTMLPicture* first_ = nullptr;
+    static inline THTMLPicture* last_ = nullptr;
+    static inline Int64 bytes_ = 0;
+};
+
+// ---------------------------------------------------------------------------
 THTMLPicture::THTMLPicture() = default;
-THTMLPicture::~THTMLPicture() = default;
+THTMLPicture::~THTMLPicture() { TDecodedKeep::Release(this); }
 
 void THTMLPicture::Reset()
 {
+    TDecodedKeep::Release(this);
     isEmpty_ = true;
     decodable_ = false;
     frameCount_ = -1;
@@ -335,6 +419,7 @@ void THTMLPicture::ReadImageInfo()
         }
     }
     decodable_ = false;
+    TDecodedKeep::Release(this);
     if (KindOf(data_) == TPictureKind::Metafile) {
         // A metafile the platform cannot read, damaged records among them,
         // is refused under a limit as a raster picture is.
@@ -353,10 +438,12 @@ void THTMLPicture::ReadImageInfo()
     // refused as one over the limit is; otherwise the bytes stay as they
     // are, with no size and nothing to draw.
     try {
-        const TOwned<TGraphic> picture = DecodedPicture(data_);
+        TOwned<TGraphic> picture = DecodedPicture(data_);
         width_ = picture->GetWidth();
         height_ = picture->GetHeight();
         decodable_ = true;
+        // A picture is loaded to be shown: its first draw takes this decoding.
+        Keep(std::move(picture));
     } catch (const std::exception&) {
         if (PixelLimit() > 0)
             throw;
@@ -375,20 +462,34 @@ void THTMLPicture::Draw(TCanvas* ACanvas, const TRect& Rect)
         graphics.DrawImageRect(image.Image(), Rect.left, Rect.top, Rect.Width(), Rect.Height());
         return;
     }
-    // Decoded again for each paint, as the reader that judged its size at
-    // the load decodes it: the picture keeps only its bytes.
+    const std::shared_ptr<TGraphic> picture = Decoded();
+    if (picture)
+        ACanvas->StretchDraw(Rect, picture.get());
+}
+
+std::shared_ptr<TGraphic> THTMLPicture::Decoded()
+{
+    if (std::shared_ptr<TGraphic> kept = TDecodedKeep::Use(this))
+        return kept;
+    // Let go since: decoded again by the reader that judged its size at the load.
     TOwned<TGraphic> picture;
     try {
         picture = DecodedPicture(data_);
     } catch (const std::exception&) {
-        return;
+        return nullptr;
     }
-    if (auto* bitmap = dynamic_cast<TBitmap*>(picture.get()); bitmap && KindOf(data_) == TPictureKind::Bitmap) {
+    return Keep(std::move(picture));
+}
+
+std::shared_ptr<TGraphic> THTMLPicture::Keep(TOwned<TGraphic> Picture)
+{
+    if (auto* bitmap = dynamic_cast<TBitmap*>(Picture.get()); bitmap && KindOf(data_) == TPictureKind::Bitmap) {
         // Bitmaps show through where they have the colour of their bottom-left pixel.
         bitmap->SetTransparentMode(tmAuto);
         bitmap->SetTransparent(true);
     }
-    ACanvas->StretchDraw(Rect, picture.get());
+    const Int64 bytes = DecodedBytes(Picture.get());
+    return TDecodedKeep::Add(this, std::shared_ptr<TGraphic>(Picture.release(), TObjectDeleter()), bytes);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "Classes.h"
 #include "Graphics.h"
+#include <memory>
 
 using TDownloadProgressEvent = std::function<void(TObject* Sender, Cardinal dwSize, Cardinal dwMaxSize)>;
 using TDownloadCancelEvent = std::function<void(TObject* Sender, bool& Cancel)>;
@@ -85,7 +86,13 @@ protected:
     void WriteData(TStream* Stream) override;
 
 private:
+    friend class TDecodedKeep;
     void Reset();
+    // The picture as its reader decoded it, kept for the next draws while
+    // the kept pictures together stay within one picture at the pixel
+    // limit; decoded again when it was let go. Null when it cannot be.
+    std::shared_ptr<TGraphic> Decoded();
+    std::shared_ptr<TGraphic> Keep(TOwned<TGraphic> Picture);
     void StoreBytes(TStream* Stream);
     void ReadImageInfo();
     // The delay of frame N in hundredths of a second; -1 when there is none.
@@ -111,6 +118,12 @@ private:
     Word animMaxX_ = 0, animMaxY_ = 0;
     int nextCount_ = -1;
     int timerCount_ = -1;
+    // Shared with a draw in progress, so that letting it go never pulls it
+    // from under that draw; kept in a list of all pictures' decodings.
+    std::shared_ptr<TGraphic> decoded_;
+    Int64 decodedBytes_ = 0;
+    THTMLPicture* keptBefore_ = nullptr;
+    THTMLPicture* keptAfter_ = nullptr;
 };
 
 // A download of a picture from a URL scheme this system does not fetch:

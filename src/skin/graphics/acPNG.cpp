@@ -644,12 +644,14 @@ void TPNGGraphic::FinishImageData()
         RaiseGraphic(ExtraCompressedData);
 }
 
+// Line and PrevLine are each preceded by the bytes of the pixel before them
+// (zero at the start of a row), so that a row is unfiltered a piece at a time.
 void TPNGGraphic::ApplyFilter(Byte Filter, Byte* Line, const Byte* PrevLine, Cardinal Count)
 {
-    const Cardinal bpp = static_cast<Cardinal>(FSourceBPP);
+    const std::ptrdiff_t bpp = FSourceBPP;
     switch (Filter) {
     case 1:
-        for (Cardinal i = bpp; i < Count; ++i)
+        for (Cardinal i = 0; i < Count; ++i)
             Line[i] = static_cast<Byte>(Line[i] + Line[i - bpp]);
         break;
     case 2:
@@ -657,17 +659,12 @@ void TPNGGraphic::ApplyFilter(Byte Filter, Byte* Line, const Byte* PrevLine, Car
             Line[i] = static_cast<Byte>(Line[i] + PrevLine[i]);
         break;
     case 3:
-        for (Cardinal i = 0; i < Count; ++i) {
-            int left = i >= bpp ? Line[i - bpp] : 0;
-            Line[i] = static_cast<Byte>(Line[i] + ((left + PrevLine[i]) >> 1));
-        }
+        for (Cardinal i = 0; i < Count; ++i)
+            Line[i] = static_cast<Byte>(Line[i] + ((Line[i - bpp] + PrevLine[i]) >> 1));
         break;
     case 4:
-        for (Cardinal i = 0; i < Count; ++i) {
-            int left = i >= bpp ? Line[i - bpp] : 0;
-            int upperLeft = i >= bpp ? PrevLine[i - bpp] : 0;
-            Line[i] = static_cast<Byte>(Line[i] + PaethPredictor(left, PrevLine[i], upperLeft));
-        }
+        for (Cardinal i = 0; i < Count; ++i)
+            Line[i] = static_cast<Byte>(Line[i] + PaethPredictor(Line[i - bpp], PrevLine[i], PrevLine[i - bpp]));
         break;
     default:
         // None, or a filter value PNG does not define: the row stays as read.
@@ -693,24 +690,24 @@ void TPNGGraphic::LoadIDAT(const Byte* ImageHeader)
     // The rows of each pass (one pass without interlacing), each row with its
     // filter byte.
     struct TPassRows {
-        int FirstRow, RowStep;
+        int FirstRow, RowStep, ColumnStep;
         Byte Mask;
-        Cardinal RowSize;
+        Cardinal Columns, RowSize;
     };
     std::vector<TPassRows> passes;
     Int64 dataSize = 0;
-    auto addPass = [&](int FirstRow, int RowStep, Byte Mask, Int64 Size) {
-        passes.push_back({FirstRow, RowStep, Mask, static_cast<Cardinal>(Size)});
-        dataSize += (Int64(height) - FirstRow + RowStep - 1) / RowStep * Size;
+    auto addPass = [&](int FirstRow, int RowStep, int ColumnStep, Byte Mask, Int64 Columns) {
+        const Int64 size = (Columns * bitDepth + 7) / 8 * samples + 1;
+        passes.push_back({FirstRow, RowStep, ColumnStep, Mask, static_cast<Cardinal>(Columns), static_cast<Cardinal>(size)});
+        dataSize += (Int64(height) - FirstRow + RowStep - 1) / RowStep * size;
     };
     if (ImageHeader[12] == 1) {
         for (const TPass& p : Adam7)
-            if (width > p.FirstColumn) {
-                Int64 columns = (width + p.ColumnStep - p.FirstColumn - 1) / p.ColumnStep;
-                addPass(p.FirstRow, p.RowStep, p.Mask, (columns * bitDepth + 7) / 8 * samples + 1);
-            }
+            if (width > p.FirstColumn)
+                addPass(p.FirstRow, p.RowStep, p.ColumnStep, p.Mask,
+                        (width + p.ColumnStep - p.FirstColumn - 1) / p.ColumnStep);
     } else {
-        addPass(0, 1, 0xFF, rowSize);
+        addPass(0, 1, 1, 0xFF, width);
     }
     // Deflate gives at most 1032 bytes for one: a header stating more rows
     // than the rest of the file could hold is refused before anything is
@@ -722,8 +719,10 @@ void TPNGGraphic::LoadIDAT(const Byte* ImageHeader)
     // nothing, so that data that is damaged or ends early is an error where
     // it is found, at the cost of the data there is; then, once the bitmap of
     // the size the header states is made, inflated again and unfiltered
-    // straight into its scanlines. Memory is the bitmap and two rows, however
-    // deep the file's samples.
+    // straight into its scanlines a piece of a row at a time. Memory is the
+    // bitmap, a piece, and a row at the file's depth only where a later row
+    // of the pass reads it through its filter: a picture one row high (the
+    // widest there can be) costs its bitmap alone.
     const Int64 firstData = FStream->GetPosition();
     const TPNGChunkHeader firstHeader = FHeader;
     const Cardinal firstCRC = FCurrentCRC;
@@ -750,15 +749,56 @@ void TPNGGraphic::LoadIDAT(const Byte* ImageHeader)
     FIDATSize = 0;
     FDecoder.reset(New<TLZ77Decoder>(Z_PARTIAL_FLUSH, false));
     FDecoder->DecodeInit();
-    const auto count = static_cast<Cardinal>(width);
-    std::vector<Byte> current(static_cast<size_t>(rowSize)), previous(static_cast<size_t>(rowSize));
+    // Pieces of a multiple of 8 pixels start on a whole byte of the file's row
+    // and of the bitmap's scanline, and on the first of the 8 columns an
+    // interlace mask counts.
+    constexpr Cardinal PiecePixels = 8192;
+    const std::ptrdiff_t bpp = FSourceBPP;
+    const Int64 pixelBits = Int64(bitDepth) * samples;
+    const int targetBits = GetPixelFormat() == pf1bit   ? 1
+                           : GetPixelFormat() == pf4bit ? 4
+                           : GetPixelFormat() == pf8bit ? 8
+                           : GetPixelFormat() == pf24bit ? 24
+                                                         : 32;
+    // Each with the bytes of the pixel before the piece in front of it.
+    std::vector<Byte> line(static_cast<size_t>(bpp + PiecePixels * pixelBits / 8));
+    std::vector<Byte> above(line.size());
+    std::vector<Byte> kept;
     for (const TPassRows& pass : passes) {
-        std::fill_n(previous.begin(), pass.RowSize, Byte(0));
+        const Cardinal rowBytes = pass.RowSize - 1;
+        kept.clear();
         for (int y = pass.FirstRow; y < height; y += pass.RowStep) {
-            ReadRow(current.data(), pass.RowSize);
-            ApplyFilter(current[0], current.data() + 1, previous.data() + 1, pass.RowSize - 1);
-            FColorManager->ConvertRow({current.data() + 1}, GetScanLine(y), count, pass.Mask);
-            current.swap(previous);
+            Byte filter = 0;
+            ReadRow(&filter, 1);
+            const bool readAgain = Int64(y) + pass.RowStep < height;
+            if (readAgain && kept.empty())
+                kept.assign(rowBytes, 0);
+            std::fill_n(line.begin(), bpp, Byte(0));
+            std::fill_n(above.begin(), bpp, Byte(0));
+            Byte* scanLine = static_cast<Byte*>(GetScanLine(y));
+            for (Cardinal first = 0; first < pass.Columns; first += PiecePixels) {
+                const bool last = pass.Columns - first <= PiecePixels;
+                const auto at = static_cast<size_t>(first * pixelBits / 8);
+                const auto count = static_cast<Cardinal>(last ? rowBytes - at : PiecePixels * pixelBits / 8);
+                Byte* piece = line.data() + bpp;
+                Byte* pieceAbove = above.data() + bpp;
+                ReadRow(piece, count);
+                if (kept.empty())
+                    std::fill_n(pieceAbove, count, Byte(0));
+                else
+                    std::copy_n(kept.begin() + at, count, pieceAbove);
+                ApplyFilter(filter, piece, pieceAbove, count);
+                if (readAgain)
+                    std::copy_n(piece, count, kept.begin() + at);
+                const Int64 column = Int64(first) * pass.ColumnStep;
+                const auto columns = static_cast<Cardinal>(
+                    last ? width - column : std::min<Int64>(width - column, Int64(PiecePixels) * pass.ColumnStep));
+                FColorManager->ConvertRow({piece}, scanLine + column * targetBits / 8, columns, pass.Mask);
+                if (!last) {
+                    std::copy_n(piece + count - bpp, bpp, line.begin());
+                    std::copy_n(pieceAbove + count - bpp, bpp, above.begin());
+                }
+            }
             // Progress counts the rows of the last pass, which has them all.
             if (&pass == &passes.back())
                 OffsetRect(&FProgressRect, 0, 1);
@@ -771,17 +811,17 @@ void TPNGGraphic::LoadIDAT(const Byte* ImageHeader)
 }
 
 // ---------------------------------------------------------------------------
-void ApplyPngAlpha(TBitmap* Bmp, TPNGGraphic* Png)
+namespace {
+
+// The alpha of a PNG's bitmap once Bmp holds its pixels; PngBits is the
+// depth of the PNG's own bitmap when it is one of colour indexes, whose
+// pixels are read again here.
+void AlphaOfPngPixels(TBitmap* Bmp, TPNGGraphic* Png, int pngBits, bool wasTransparent)
 {
-    if (!Bmp || !Png)
-        return;
-    bool wasTransparent = Bmp->GetTransparent();
-    Bmp->Assign(Png);
-    if (Png->GetEmpty() || Bmp->GetEmpty())
+    if (Bmp->GetEmpty())
         return;
     const int width = Bmp->GetWidth(), height = Bmp->GetHeight();
     const TImageProperties& properties = Png->GetImageProperties();
-    const int pngBits = BitsOf(Png->GetPixelFormat());
     auto alphaOf = [&](TBitmap* bmp, int y) { return static_cast<Byte*>(bmp->GetScanLine(y)); };
 
     if (properties.ColorScheme == csIndexed && !Png->Transparency().empty() && pngBits > 0) {
@@ -827,6 +867,38 @@ void ApplyPngAlpha(TBitmap* Bmp, TPNGGraphic* Png)
             if (!keyed || (pixels[x] & 0xFFFFFF) != key)
                 pixels[x] |= 0xFF000000;
     }
+}
+
+} // namespace
+
+void ApplyPngAlpha(TBitmap* Bmp, TPNGGraphic* Png)
+{
+    if (!Bmp || !Png)
+        return;
+    const bool wasTransparent = Bmp->GetTransparent();
+    Bmp->Assign(Png);
+    if (!Png->GetEmpty())
+        AlphaOfPngPixels(Bmp, Png, BitsOf(Png->GetPixelFormat()), wasTransparent);
+}
+
+void TakePngWithAlpha(TBitmap* Bmp, TPNGGraphic* Png)
+{
+    if (!Bmp || !Png)
+        return;
+    // Pictures of colour indexes are read again for their alpha; they are a
+    // quarter of their size in 32 bits at most.
+    if (Png->GetEmpty() || BitsOf(Png->GetPixelFormat()) > 0)
+        return ApplyPngAlpha(Bmp, Png);
+    const bool wasTransparent = Bmp->GetTransparent();
+    const TAlphaFormat alphaFormat = Png->GetAlphaFormat();
+    const bool fixedKey = Png->GetTransparentMode() == tmFixed;
+    const TColor key = fixedKey ? Png->GetTransparentColor() : clDefault;
+    const bool transparent = Png->GetTransparent();
+    Bmp->SetHandle(Png->ReleaseHandle());
+    Bmp->SetAlphaFormat(alphaFormat);
+    Bmp->SetTransparentColor(key);
+    Bmp->SetTransparent(transparent);
+    AlphaOfPngPixels(Bmp, Png, 0, wasTransparent);
 }
 
 // ---------------------------------------------------------------------------
@@ -877,15 +949,33 @@ void TPNGGraphic::Draw(TCanvas* ACanvas, const TRect& Rect)
     int w = Rect.Width(), h = Rect.Height();
     if (w <= 0 || h <= 0)
         return;
+    HDC canvasDC = ACanvas->GetHandle();
+    if (w == GetWidth() && h == GetHeight()) {
+        // At its own size only what the canvas shows is blended: a wide
+        // picture costs the pixels shown, not a work copy of its whole size.
+        RECT clip{};
+        TRect shown;
+        if (GetClipBox(canvasDC, &clip) == NULLREGION || !IntersectRect(&shown, &Rect, &clip))
+            return;
+        const int sw = shown.Width(), sh = shown.Height();
+        TOwned<TBitmap> work(MakeBitmap32(sw, sh));
+        if (work->GetEmpty())
+            return;
+        BitBlt(work->GetCanvas()->GetHandle(), 0, 0, sw, sh, canvasDC, shown.left, shown.top, SRCCOPY);
+        GdiFlush();
+        const TRect source(Bounds(shown.left - Rect.left, shown.top - Rect.top, sw, sh));
+        CopyRectWithAlpha(TRect(0, 0, sw, sh), source, work.get(), false, 0, clNone, false, TCacheInfo(), this);
+        ACanvas->Changing();
+        BitBlt(canvasDC, shown.left, shown.top, sw, sh, work->GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
+        ACanvas->Changed();
+        return;
+    }
     TOwned<TBitmap> work(MakeBitmap32(w, h));
     if (work->GetEmpty())
         return;
-    HDC canvasDC = ACanvas->GetHandle();
     BitBlt(work->GetCanvas()->GetHandle(), 0, 0, w, h, canvasDC, Rect.left, Rect.top, SRCCOPY);
     GdiFlush();
-    if (w == GetWidth() && h == GetHeight()) {
-        BlendOnto(work.get(), this);
-    } else {
+    {
         TOwned<TBitmap> stretched(New<TBitmap>());
         stretched->SetSize(w, h);
         StretchInto(stretched.get(), this);

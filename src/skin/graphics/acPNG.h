@@ -209,6 +209,10 @@ private:
 
 // Gives Bmp, which is to show the loaded Png, a 32-bit format with alpha.
 void ApplyPngAlpha(TBitmap* Bmp, TPNGGraphic* Png);
+// As ApplyPngAlpha for a picture read only for Bmp: one of 24 or 32 bits a
+// pixel hands Bmp its bitmap (Png is left empty) instead of a copy, so that
+// a picture read costs one bitmap, not two.
+void TakePngWithAlpha(TBitmap* Bmp, TPNGGraphic* Png);
 
 void acPNG_Initialize();
 void acPNG_Finalize();

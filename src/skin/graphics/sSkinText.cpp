@@ -563,16 +563,14 @@ void LoadPngFileToBitmap(TBitmap* Bmp, const String& FileName)
 {
     TOwned<TPNGGraphic> png(New<TPNGGraphic>());
     png->LoadFromFile(FileName);
-    Bmp->Assign(png.get());
-    ApplyPngAlpha(Bmp, png.get());
+    // The picture's own transparency decides its key, as a copy of it would.
+    Bmp->SetTransparent(png->GetTransparent());
+    TakePngWithAlpha(Bmp, png.get());
 }
 
 void LoadPngStreamToBitmap(TBitmap* Bmp, TStream* Stream)
 {
     TOwned<TPNGGraphic> png(New<TPNGGraphic>());
     png->LoadFromStream(Stream);
-    const bool transparent = Bmp->GetTransparent();
-    Bmp->Assign(png.get());
-    Bmp->SetTransparent(transparent);
-    ApplyPngAlpha(Bmp, png.get());
+    TakePngWithAlpha(Bmp, png.get());
 }

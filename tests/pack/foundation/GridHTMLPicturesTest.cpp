@@ -7,6 +7,10 @@
 #include "HTMLTestSupport.h"
 #include "ImgList.h"
 #include "PictureContainer.h"
+#include "PngWriter.h"
+#include "StreamBytes.h"
+#include "TestSupport.h"
+#include <wincodec.h>
 
 using namespace htmltest;
 
@@ -260,6 +264,178 @@ TEST_F(GridHTMLPicturesTest, BodyBackgroundsFillTheRectangle)
     const int h = LineHeight();
     EXPECT_GT(surface.Count(TRect(140, 0, 150, 2 * h), RGB(255, 255, 0)), 10 * 2 * h - 20);
     EXPECT_EQ(surface.Count(TRect(140, 2 * h + 1, 150, 3 * h), RGB(255, 255, 0)), 0);
+}
+
+// Tiled backgrounds: the picture is decoded once, only what the canvas
+// shows of the area is tiled, and a paint draws the picture a few times
+// however many tiles the area holds.
+
+// How many pictures the platform's imaging component decoded meanwhile.
+int ImagingDecodes(const testing_support::TFileCallWatch& watch)
+{
+    wchar_t id[40] = L"";
+    StringFromGUID2(CLSID_WICImagingFactory, id, 40);
+    return static_cast<int>(watch.SeenWith(std::wstring(L"CoCreateInstance: ") + id).size());
+}
+
+// A 2 x 2 picture: red, blue / green, see-through.
+std::string QuadPng()
+{
+    pngwriter::Image image;
+    image.Width = image.Height = 2;
+    image.ColorType = 6;
+    image.Samples = {255, 0, 0, 255, 0, 0, 255, 255, 0, 255, 0, 255, 0, 0, 0, 0};
+    return pngwriter::Encode(image);
+}
+
+// The colour of the quad's tile at an offset from the tiles' origin, over white.
+COLORREF QuadAt(int dx, int dy)
+{
+    const COLORREF colours[2][2] = {{Red, RGB(0, 0, 255)}, {RGB(0, 255, 0), White}};
+    return colours[((dy % 2) + 2) % 2][((dx % 2) + 2) % 2];
+}
+
+// A picture of one colour that counts how often it is drawn.
+class TCountedPicture : public TGraphic {
+public:
+    TCountedPicture(int width, int height) : width_(width), height_(height) {}
+    bool GetEmpty() const override { return false; }
+    int GetWidth() const override { return width_; }
+    void SetWidth(int Value) override { width_ = Value; }
+    int GetHeight() const override { return height_; }
+    void SetHeight(int Value) override { height_ = Value; }
+    void LoadFromStream(TStream*) override {}
+    void SaveToStream(TStream*) override {}
+    int Draws = 0;
+
+protected:
+    void Draw(TCanvas* ACanvas, const TRect& Rect) override
+    {
+        ++Draws;
+        ACanvas->GetBrush()->SetColor(clRed);
+        ACanvas->GetBrush()->SetStyle(bsSolid);
+        ACanvas->FillRect(Rect);
+    }
+
+private:
+    int width_, height_;
+};
+
+// A container that answers every name with one counted picture.
+class TCountingContainer : public TPictureContainer {
+public:
+    explicit TCountingContainer(TGraphic* Picture) : TPictureContainer(nullptr), picture_(Picture) {}
+    TGraphic* FindPicture(const String&) const override { return picture_; }
+
+private:
+    TGraphic* picture_;
+};
+
+TEST_F(GridHTMLPicturesTest, TiledBackgroundsComeFromOneDecodingOnEveryRoad)
+{
+    TPictureItem* item = container->GetItems()->Add();
+    item->SetName(L"quad");
+    TOwned<TMemoryStream> bytes = testing_support::StreamOf(QuadPng());
+    static_cast<THTMLPicture*>(item->GetPicture())->LoadFromStream(bytes.get());
+    testing_support::TempDir dir;
+    const std::wstring file = dir.File(L"quad.png");
+    testing_support::WriteBytes(file, QuadPng());
+
+    // Each road tiles the rectangle from its corner; the panel's top right
+    // picture runs down the right edge from the top.
+    const TRect rect(3, 5, 197, 96);
+    const struct {
+        const char* Road;
+        String Text;
+        bool Panel;
+        TRect Area;
+        POINT Origin;
+    } roads[] = {
+        {"container, grid", L"<BODY BACKGROUND=\"quad\">", false, rect, {3, 5}},
+        {"file address, grid", L"<BODY BACKGROUND=\"FILE://" + file + L"\">", false, rect, {3, 5}},
+        {"container, panel", L"<BODY BACKGROUND=\"quad\">", true, rect, {3, 5}},
+        {"file address, panel", L"<BODY BGTOPLEFT=\"FILE://" + file + L"\">", true, rect, {3, 5}},
+        {"top right, panel", L"<BODY BGTOPRIGHT=\"quad\">", true, TRect(195, 5, 197, 96), {195, 5}},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.Road);
+        TArgs args = With(TArgs());
+        args.Rect = rect;
+        // The first paint may load a file's picture; later ones decode nothing.
+        road.Panel ? DrawPanel(canvas, road.Text, args) : Draw(canvas, road.Text, args);
+        surface.Clear();
+        testing_support::TFileCallWatch watch;
+        ASSERT_TRUE(watch.Watches("CoCreateInstance"));
+        for (int paint = 0; paint < 3; ++paint)
+            road.Panel ? DrawPanel(canvas, road.Text, args) : Draw(canvas, road.Text, args);
+        EXPECT_EQ(ImagingDecodes(watch), 0);
+        int wrong = 0;
+        for (int y = 0; y < surface.Height(); ++y)
+            for (int x = 0; x < surface.Width(); ++x) {
+                const bool inside = PtInRect(&road.Area, POINT{x, y});
+                const COLORREF want = inside ? QuadAt(x - road.Origin.x, y - road.Origin.y) : White;
+                wrong += surface.Pixel(x, y) != want;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(GridHTMLPicturesTest, TiledBackgroundsDrawOnlyWhatTheCanvasShows)
+{
+    TPictureItem* item = container->GetItems()->Add();
+    item->SetName(L"quad");
+    TOwned<TMemoryStream> bytes = testing_support::StreamOf(QuadPng());
+    static_cast<THTMLPicture*>(item->GetPicture())->LoadFromStream(bytes.get());
+    TArgs args = With(TArgs());
+    args.Rect = TRect(3, 5, 197, 96);
+    // Clipped to a window of odd place and size: the tiles keep their places.
+    const TRect shown(50, 51, 61, 58);
+    HDC dc = canvas->GetHandle();
+    IntersectClipRect(dc, shown.left, shown.top, shown.right, shown.bottom);
+    Draw(canvas, L"<BODY BACKGROUND=\"quad\">", args);
+    SelectClipRgn(dc, nullptr);
+    int wrong = 0;
+    for (int y = 0; y < surface.Height(); ++y)
+        for (int x = 0; x < surface.Width(); ++x) {
+            const COLORREF want = PtInRect(&shown, POINT{x, y}) ? QuadAt(x - 3, y - 5) : White;
+            wrong += surface.Pixel(x, y) != want;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A paint draws the picture a few times for each part of up to 512 x 512
+// pixels shown, not once for each tile: a 1 x 1 picture over a cell of
+// 1,000 x 1,000 on a canvas that shows 200 x 100 of it.
+TEST_F(GridHTMLPicturesTest, TiledBackgroundsCostThePixelsShownNotTheTiles)
+{
+    const struct {
+        int Width, Height;
+        TRect Cell;
+        int MostDraws;
+    } cases[] = {
+        {1, 1, TRect(0, 0, 1000, 1000), 2 * 4},
+        {2, 2, TRect(-7, -9, 1000, 1000), 2 * 4},
+        {3, 1, TRect(0, 0, 200, 100), 2 * 4},
+        {300, 300, TRect(0, 0, 1000, 1000), 2 * 4},
+        {1, 1, TRect(0, 0, 199, 99), 2 * 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
+        TOwned<TCountedPicture> picture(New<TCountedPicture>(c.Width, c.Height));
+        TOwned<TCountingContainer> counting(New<TCountingContainer>(picture.get()));
+        TArgs args;
+        args.PictureContainer = counting.get();
+        args.Rect = c.Cell;
+        surface.Clear();
+        Draw(canvas, L"<BODY BACKGROUND=\"tile\">", args);
+        EXPECT_GE(picture->Draws, 2);
+        EXPECT_LE(picture->Draws, c.MostDraws);
+        const TRect all = surface.All();
+        TRect shown;
+        IntersectRect(&shown, &c.Cell, &all);
+        EXPECT_EQ(surface.Count(shown, Red), shown.Width() * shown.Height());
+        EXPECT_EQ(surface.Count(surface.All(), Red), shown.Width() * shown.Height());
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // resources and from files; the picture cache and the picture container.
 #include <gtest/gtest.h>
 
+#include "FileCallWatch.h"
 #include "HTMLTestSupport.h"
 #include "InkJpeg.h"
 #include "LargeFile.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <wincodec.h>
 
 using namespace htmltest;
 
@@ -540,3 +542,134 @@ TEST(HTMLPicture, InkJpegsShowAtTheirSize)
         }
     }
 }
+
+namespace {
+
+// How many pictures the platform's imaging component decoded meanwhile.
+int ImagingDecodes(const testing_support::TFileCallWatch& watch)
+{
+    wchar_t id[40] = L"";
+    StringFromGUID2(CLSID_WICImagingFactory, id, 40);
+    return static_cast<int>(watch.SeenWith(std::wstring(L"CoCreateInstance: ") + id).size());
+}
+
+// A grey PNG of one level.
+std::string GreyPng(uint32_t width, uint32_t height, Byte level)
+{
+    return pngwriter::RepeatedRowFile(width, height, 8, 0, std::string(width, static_cast<char>(level)));
+}
+
+constexpr SIZE_T MB = SIZE_T(1) << 20;
+
+// A picture is decoded when it loads and drawn from that decoding on every
+// road to its drawing, as long as it is kept.
+TEST(HTMLPicture, AFileAddressedPictureIsDrawnWithoutDecodingItAgain)
+{
+    TFileAddressed road;
+    TOwned<THTMLPicture> picture = road.Load(GreyPng(64, 64, 0x40), L".png");
+    TOwned<THTMLPicture> copied(New<THTMLPicture>());
+    copied->Assign(picture.get());
+    const struct {
+        const char* Road;
+        std::function<void(TCanvas*)> Paint;
+        POINT Inside;
+    } roads[] = {
+        {"drawn", [&](TCanvas* c) { c->Draw(3, 4, picture.get()); }, {60, 60}},
+        {"stretched down", [&](TCanvas* c) { c->StretchDraw(TRect(0, 0, 16, 16), picture.get()); }, {8, 8}},
+        {"stretched up", [&](TCanvas* c) { c->StretchDraw(TRect(0, 0, 100, 90), picture.get()); }, {90, 80}},
+        {"a copy", [&](TCanvas* c) { c->Draw(0, 0, copied.get()); }, {32, 32}},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.Road);
+        TSurface surface(100, 100);
+        testing_support::TFileCallWatch watch;
+        ASSERT_TRUE(watch.Watches("CoCreateInstance"));
+        for (int paint = 0; paint < 3; ++paint)
+            r.Paint(surface.Canvas());
+        EXPECT_EQ(ImagingDecodes(watch), 0);
+        EXPECT_EQ(surface.Pixel(r.Inside.x, r.Inside.y), RGB(0x40, 0x40, 0x40));
+        EXPECT_EQ(surface.Pixel(99, 99), RGB(255, 255, 255));
+    }
+}
+
+// A paint of a picture at the limit after the first takes no second bitmap
+// of its size (64 MB) for a decoding.
+TEST(HTMLPicture, APictureAtTheLimitIsPaintedAgainWithoutItsSizeInMemory)
+{
+    TFileAddressed road;
+    TOwned<THTMLPicture> picture = road.Load(GreyPng(4096, 4096, 0x40), L".png");
+    ASSERT_EQ(picture->GetWidth(), 4096);
+    TSurface surface(64, 64);
+    surface.Canvas()->StretchDraw(TRect(0, 0, 64, 64), picture.get());
+    surface.Clear();
+    const SIZE_T grown =
+        testing_support::PeakMemoryRise([&] { surface.Canvas()->StretchDraw(TRect(0, 0, 64, 64), picture.get()); });
+    EXPECT_LT(grown, 16 * MB);
+    EXPECT_EQ(surface.Count(surface.All(), RGB(0x40, 0x40, 0x40)), 64 * 64);
+}
+
+// What is kept decoded for 1,000 different pictures drawn in turn stays
+// within one picture at the limit (64 MB; each of these decodes to 256 KB,
+// 250 MB together), the least recently drawn let go first and decoded
+// again when drawn; all of it goes with the pictures.
+TEST(HTMLPicture, KeptDecodingsStayWithinOnePictureAtTheLimit)
+{
+    TFileAddressed road;
+    const std::wstring name = road.Dir.File(L"grey.png");
+    testing_support::WriteBytes(name, GreyPng(256, 256, 0x40));
+    TSurface surface(8, 8);
+    const SIZE_T before = testing_support::MemoryInUse();
+    std::vector<TOwned<THTMLPicture>> pictures;
+    for (int i = 0; i < 1000; ++i) {
+        pictures.emplace_back(New<THTMLPicture>());
+        pictures.back()->LoadFromURL(L"FILE://" + name);
+        surface.Canvas()->Draw(0, 0, pictures.back().get());
+    }
+    const SIZE_T held = testing_support::MemoryInUse();
+    EXPECT_LT(held - before, 64 * MB + 16 * MB);
+    {
+        testing_support::TFileCallWatch watch;
+        surface.Clear(RGB(0, 0, 0));
+        surface.Canvas()->Draw(0, 0, pictures.front().get());
+        surface.Canvas()->Draw(0, 0, pictures.back().get());
+        EXPECT_EQ(ImagingDecodes(watch), 1) << "the first let go, the last kept";
+        EXPECT_EQ(surface.Pixel(4, 4), RGB(0x40, 0x40, 0x40));
+    }
+    pictures.clear();
+    EXPECT_LT(static_cast<Int64>(testing_support::MemoryInUse()) - static_cast<Int64>(before), Int64(4 * MB));
+}
+
+// A decoding kept goes when its picture goes or takes other bytes, and with
+// the cache of a grid that goes.
+TEST(HTMLPicture, AKeptDecodingGoesWithItsPicture)
+{
+    TFileAddressed road;
+    const std::wstring name = road.Dir.File(L"large.png");
+    testing_support::WriteBytes(name, pngwriter::RepeatedRowFile(4096, 4096, 1, 0, std::string(512, '\x55')));
+    TSurface surface(8, 8);
+    const struct {
+        const char* Road;
+        std::function<void(TOwned<THTMLPictureCache>&)> LetGo;
+    } roads[] = {
+        {"the cache goes", [](TOwned<THTMLPictureCache>& cache) { cache.reset(); }},
+        {"the cache is cleared", [](TOwned<THTMLPictureCache>& cache) { cache->ClearPictures(); }},
+        {"other bytes", [](TOwned<THTMLPictureCache>& cache) {
+             TOwned<TMemoryStream> small = testing_support::StreamOf(GreyPng(4, 4, 0x40));
+             cache->GetPicture(0)->LoadFromStream(small.get());
+         }},
+        {"assigned nothing", [](TOwned<THTMLPictureCache>& cache) { cache->GetPicture(0)->Assign(nullptr); }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.Road);
+        TOwned<THTMLPictureCache> cache(New<THTMLPictureCache>());
+        const SIZE_T before = testing_support::MemoryInUse();
+        THTMLPicture* picture = cache->AddPicture();
+        picture->LoadFromURL(L"FILE://" + name);
+        surface.Canvas()->StretchDraw(TRect(0, 0, 8, 8), picture);
+        EXPECT_GT(testing_support::MemoryInUse(), before + 60 * MB) << "kept";
+        r.LetGo(cache);
+        EXPECT_LT(testing_support::MemoryInUse(), before + 4 * MB);
+    }
+}
+
+} // namespace

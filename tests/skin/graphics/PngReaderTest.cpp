@@ -6,6 +6,7 @@
 #include "BitmapHelpers.h"
 #include "MemorySupport.h"
 #include "TestSupport.h"
+#include "sSkinText.h"
 #include <cstring>
 
 namespace {
@@ -25,7 +26,9 @@ struct Shape {
 // Odd sizes reach every Adam7 pass; the narrow ones skip passes 2, 4 and 6.
 const Shape Shapes[] = {{37, 29, 0, -1}, {37, 29, 1, -1}, {13, 11, 0, 0}, {13, 11, 0, 1}, {13, 11, 0, 2},
                         {13, 11, 0, 3}, {13, 11, 0, 4},  {13, 11, 1, 4}, {4, 9, 1, -1},  {1, 7, 1, -1},
-                        {1, 1, 0, -1},  {9, 1, 1, -1}};
+                        {1, 1, 0, -1},  {9, 1, 1, -1},
+                        // Rows longer than the pieces the reader unfilters at a time.
+                        {16397, 5, 0, -1}, {16397, 5, 1, -1}, {8200, 2, 0, 4}, {8200, 2, 0, 3}};
 
 TEST(PngReader, EveryTypeDepthFilterAndPassGivesThePlatformsPixels)
 {
@@ -405,6 +408,101 @@ TEST(PngReader, ALoadCostsItsBitmapAndNoStoreOfTheFilesRows)
     for (const POINT p : {POINT{0, 0}, POINT{2047, 2047}, POINT{1000, 1500}})
         EXPECT_EQ(GetBitmap32Pixel(png.get(), p.x, p.y), 0xFFFF8000u) << p.x << ", " << p.y;
     EXPECT_LT(grown, SIZE_T(24) << 20) << "the bitmap is 16 MB, the file " << file.size() << " bytes";
+}
+
+// The widest picture within the limit, one row of 16,777,216 pixels of
+// 16-bit samples, costs its bitmap: its rows at the file's depth (128 MB
+// each at RGBA) are not held, and a skin's bitmap takes the reader's bitmap
+// instead of a copy of it.
+TEST(PngReader, APictureOneRowHighAtTheLimitCostsItsBitmap)
+{
+    constexpr uint32_t Width = 4096u * 4096u;
+    const struct {
+        int Depth, ColorType;
+        SIZE_T ReaderMB, SkinMB;
+    } cases[] = {{16, 6, 72, 72}};
+    for (const auto& [depth, colorType, readerMB, skinMB] : cases) {
+        SCOPED_TRACE(testing::Message() << "depth " << depth << " type " << colorType);
+        const std::string file = pngwriter::ZeroRowsFile(Width, 1, depth, colorType);
+        ASSERT_LT(file.size(), size_t(1) << 20);
+        int readerWidth = 0, skinWidth = 0;
+        const SIZE_T reader = testing_support::PeakMemoryRise([&] {
+            auto stream = StreamOf(file);
+            TOwned<TPNGGraphic> png(New<TPNGGraphic>());
+            png->LoadFromStream(stream.get());
+            readerWidth = png->GetWidth();
+        });
+        const SIZE_T skin = testing_support::PeakMemoryRise([&] {
+            auto stream = StreamOf(file);
+            TOwned<TBitmap> bmp(New<TBitmap>());
+            LoadPngStreamToBitmap(bmp.get(), stream.get());
+            skinWidth = bmp->GetWidth();
+        });
+        EXPECT_EQ(readerWidth, int(Width));
+        EXPECT_EQ(skinWidth, int(Width));
+        EXPECT_LT(reader, readerMB << 20);
+        EXPECT_LT(skin, skinMB << 20);
+    }
+}
+
+// A skin's bitmap read from a file or a stream is the one a copy of the
+// reader's bitmap gives: pixels, alpha and key, whether the bitmap was
+// transparent before or not.
+TEST(PngReader, ASkinBitmapTakesTheReadersBitmapAsItsCopyWould)
+{
+    pngwriter::Image keyed = pngwriter::MakeImage(9, 7, 2, 8, 5);
+    keyed.Transparency = std::string("\x00\x10\x00\x20\x00\x30", 6);
+    pngwriter::Image palette = pngwriter::MakeImage(9, 7, 3, 4, 6);
+    palette.Transparency = std::string("\x00\x80", 2);
+    const struct {
+        const char* What;
+        pngwriter::Image Image;
+    } pictures[] = {
+        {"RGBA 8", pngwriter::MakeImage(9, 7, 6, 8, 1)},   {"RGBA 16", pngwriter::MakeImage(9, 7, 6, 16, 2)},
+        {"RGB 8", pngwriter::MakeImage(9, 7, 2, 8, 3)},    {"RGB 16", pngwriter::MakeImage(9, 7, 2, 16, 4)},
+        {"RGB keyed", keyed},                               {"palette, alpha table", palette},
+        {"grey 16", pngwriter::MakeImage(9, 7, 0, 16, 7)}, {"grey alpha 8", pngwriter::MakeImage(9, 7, 4, 8, 8)},
+    };
+    testing_support::TempDir dir;
+    for (const auto& p : pictures) {
+        const std::string file = pngwriter::Encode(p.Image);
+        const std::wstring name = dir.File(L"picture.png");
+        testing_support::WriteBytes(name, file);
+        for (const bool wasTransparent : {false, true}) {
+            SCOPED_TRACE(testing::Message() << p.What << (wasTransparent ? ", transparent before" : ""));
+            auto png = LoadPng(file);
+            // As the skin's loaders made their bitmaps before: a copy first.
+            TOwned<TBitmap> copiedFromStream(New<TBitmap>()), copiedFromFile(New<TBitmap>());
+            copiedFromStream->SetTransparent(wasTransparent);
+            copiedFromStream->Assign(png.get());
+            copiedFromStream->SetTransparent(wasTransparent);
+            ApplyPngAlpha(copiedFromStream.get(), png.get());
+            copiedFromFile->Assign(png.get());
+            ApplyPngAlpha(copiedFromFile.get(), png.get());
+
+            TOwned<TBitmap> fromStream(New<TBitmap>()), fromFile(New<TBitmap>());
+            fromStream->SetTransparent(wasTransparent);
+            fromFile->SetTransparent(wasTransparent);
+            auto stream = StreamOf(file);
+            LoadPngStreamToBitmap(fromStream.get(), stream.get());
+            LoadPngFileToBitmap(fromFile.get(), name);
+            for (const auto& [made, copied] :
+                 {std::pair{fromStream.get(), copiedFromStream.get()}, std::pair{fromFile.get(), copiedFromFile.get()}}) {
+                ASSERT_EQ(made->GetWidth(), 9);
+                ASSERT_EQ(made->GetHeight(), 7);
+                EXPECT_EQ(made->GetPixelFormat(), copied->GetPixelFormat());
+                EXPECT_EQ(made->GetAlphaFormat(), copied->GetAlphaFormat());
+                EXPECT_EQ(made->GetTransparent(), copied->GetTransparent());
+                EXPECT_EQ(made->GetTransparentMode(), copied->GetTransparentMode());
+                EXPECT_EQ(made->GetTransparentColor(), copied->GetTransparentColor());
+                int different = 0;
+                for (int y = 0; y < 7; ++y)
+                    for (int x = 0; x < 9; ++x)
+                        different += GetBitmap32Pixel(made, x, y) != GetBitmap32Pixel(copied, x, y);
+                EXPECT_EQ(different, 0);
+            }
+        }
+    }
 }
 
 } // namespace
