@@ -50,6 +50,26 @@ function(tavelin_test_suite folder)
     ENVIRONMENT "TAVELIN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
+# tavelin_suite_part(suite part gtest-suite...)
+# The GoogleTest suites named (patterns with '*', as in a filter) of the test
+# program of suite run as a CTest suite <suite>_<part> of their own, with the
+# same limit; suite itself runs without them. A long suite so splits into
+# parts that each stay within half the limit on a loaded machine, while
+# GTEST_FILTER still picks tests within any of them.
+function(tavelin_suite_part suite part)
+  string(REPLACE ";" ":" names "${ARGN}")
+  set_property(GLOBAL APPEND PROPERTY TAVELIN_PARTS_${suite} ${names})
+  get_property(all GLOBAL PROPERTY TAVELIN_PARTS_${suite})
+  string(REPLACE ";" ":" all "${all}")
+  get_test_property(${suite} ENVIRONMENT env)
+  list(FILTER env EXCLUDE REGEX "^TAVELIN_SUITE_PART=")
+  get_test_property(${suite} TIMEOUT timeout)
+  add_test(NAME ${suite}_${part} COMMAND tests_${suite})
+  set_tests_properties(${suite}_${part} PROPERTIES TIMEOUT ${timeout}
+    ENVIRONMENT "${env};TAVELIN_SUITE_PART=${names}")
+  set_tests_properties(${suite} PROPERTIES ENVIRONMENT "${env};TAVELIN_SUITE_PART=-${all}")
+endfunction()
+
 # tavelin_delay_import_libs(var dll...)
 # Import libraries that load each DLL when one of its functions is first
 # called, made from cmake/delayload/<dll>.def (the functions the program

@@ -6,6 +6,7 @@
 #include "ScopeExit.h"
 #include "UniqueHandle.h"
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -245,8 +246,9 @@ private:
 // F4 and a press on the caption before one on the close box. Nothing is
 // taken out of the queue: the loop gets the input as it came once the work
 // is done. The hooks only note what came; the watched thread judges it as
-// the platform's close box does: pressed and let go on the box, whose close
-// item is not greyed.
+// the platform does, where the window's close item is not greyed: the close
+// box pressed and let go on it, or the window's icon pressed twice within
+// the double-click time and rectangle.
 class TInputWatch {
 public:
     explicit TInputWatch(DWORD watched) : watched_(watched)
@@ -287,35 +289,65 @@ public:
         // Where presses were dropped, the one a letting go ends is unknown.
         if (dropped)
             pressedBox_ = nullptr;
+        if (dropped)
+            lastPress_ = {};
         bool close = altF4;
         for (const TButton& button : buttons) {
-            const HWND box = CloseBoxAt(button.At);
-            if (button.Down)
-                pressedBox_ = box;
-            else if (std::exchange(pressedBox_, nullptr) == box && box)
+            const TPress press = PressAt(button);
+            const HWND box = press.Hit == HTCLOSE && CloseWorks(press.Wnd) ? press.Wnd : nullptr;
+            if (!button.Down) {
+                if (std::exchange(pressedBox_, nullptr) == box && box)
+                    close = true;
+                continue;
+            }
+            pressedBox_ = box;
+            if (!press.Wnd)
+                continue;  // another thread's window: not this queue's click
+            const bool twice = press.Wnd == lastPress_.Wnd && press.Hit == lastPress_.Hit &&
+                               press.Time - lastPress_.Time < GetDoubleClickTime() &&
+                               std::abs(press.At.x - lastPress_.At.x) < GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                               std::abs(press.At.y - lastPress_.At.y) < GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+            // A double click ends the pair: a third press begins another.
+            lastPress_ = twice ? TPress{} : press;
+            if (twice && press.Hit == HTSYSMENU && !IsIconic(press.Wnd) && CloseWorks(press.Wnd))
                 close = true;
         }
         return close;
     }
 
 private:
-    // The left button pressed (Down) or let go at a point of the screen.
+    // The left button pressed (Down) or let go at a point of the screen, at
+    // the input's time.
     struct TButton {
         POINT At;
         bool Down;
+        DWORD Time;
     };
 
-    // The window of this thread whose working close box lies at p; null
-    // where there is none.
-    static HWND CloseBoxAt(POINT p)
+    // A press as the queue of this thread gets it: its window, the part of
+    // the window hit, where and when.
+    struct TPress {
+        HWND Wnd = nullptr;
+        LRESULT Hit = HTNOWHERE;
+        POINT At{};
+        DWORD Time = 0;
+    };
+
+    // Wnd is null where the point lies on no enabled window of this thread.
+    static TPress PressAt(const TButton& Button)
     {
-        const HWND under = WindowFromPoint(p);
+        const HWND under = WindowFromPoint(Button.At);
         if (!under || GetWindowThreadProcessId(under, nullptr) != GetCurrentThreadId() || !IsWindowEnabled(under))
-            return nullptr;
-        if (SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)) != HTCLOSE)
-            return nullptr;
-        const UINT state = GetMenuState(GetSystemMenu(under, FALSE), SC_CLOSE, MF_BYCOMMAND);
-        return state == static_cast<UINT>(-1) || (state & (MF_DISABLED | MF_GRAYED)) ? nullptr : under;
+            return {};
+        return {under, SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(Button.At.x, Button.At.y)), Button.At,
+                Button.Time};
+    }
+
+    // Whether Wnd's system menu holds a close item that is not greyed.
+    static bool CloseWorks(HWND Wnd)
+    {
+        const UINT state = GetMenuState(GetSystemMenu(Wnd, FALSE), SC_CLOSE, MF_BYCOMMAND);
+        return state != static_cast<UINT>(-1) && !(state & (MF_DISABLED | MF_GRAYED));
     }
 
     void Hook(HANDLE ready)
@@ -382,7 +414,7 @@ private:
                     watch->buttons_.erase(watch->buttons_.begin());
                     watch->dropped_ = true;
                 }
-                watch->buttons_.push_back({mouse->pt, wParam == WM_LBUTTONDOWN});
+                watch->buttons_.push_back({mouse->pt, wParam == WM_LBUTTONDOWN, mouse->time});
                 SetEvent(watch->arrived_.Get());
             }
         return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -398,6 +430,7 @@ private:
     bool altF4_ = false;
     bool dropped_ = false;  // buttons_ lost its oldest
     HWND pressedBox_ = nullptr;  // the watched thread's own
+    TPress lastPress_;  // the watched thread's own: the first of a double click
 
     static inline std::mutex watchesLock_;
     static inline std::vector<TInputWatch*> watches_;

@@ -321,6 +321,14 @@ TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
              return testing_support::ClickInput(testing_support::PointOnFrame(Form->Handle(), HTCLOSE));
          }),
          true},
+        {"a double click on the window's icon", SilentAfterTheSearch,
+         input([](TForm1* Form) {
+             std::vector<INPUT> in = testing_support::ClickInput(testing_support::PointOnFrame(Form->Handle(), HTSYSMENU));
+             const std::vector<INPUT> again = in;
+             in.insert(in.end(), again.begin(), again.end());
+             return in;
+         }),
+         true},
         {"a close while the server keeps the sign-in", Silent, post(WM_CLOSE, 0, 0), true},
         {"Alt+F4 on the keyboard while pages come", Sending,
          input(keys({{VK_MENU, false}, {VK_F4, false}, {VK_F4, true}, {VK_MENU, true}})), true},

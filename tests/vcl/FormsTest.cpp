@@ -694,6 +694,34 @@ std::vector<INPUT> Keys(std::initializer_list<std::pair<WORD, bool>> Strokes)
 
 using testing_support::ClickInput;
 
+// The same input twice in a row.
+std::vector<INPUT> Twice(std::vector<INPUT> In)
+{
+    const std::vector<INPUT> once = In;
+    In.insert(In.end(), once.begin(), once.end());
+    return In;
+}
+
+// The pointer moved to At, the left button pressed and let go, then the same
+// at To (no move between them where To is At).
+std::vector<INPUT> ClickThenClick(POINT At, POINT To)
+{
+    std::vector<INPUT> in = ClickInput(At);
+    for (const INPUT& i : ClickInput(To))
+        in.push_back(i);
+    return in;
+}
+
+// Escape twice: the system menu a single click on the icon opens shuts.
+std::vector<INPUT> WithMenuShut(std::vector<INPUT> In)
+{
+    for (int i = 0; i < 2; ++i) {
+        In.push_back(testing_support::KeyInput(VK_ESCAPE, false));
+        In.push_back(testing_support::KeyInput(VK_ESCAPE, true));
+    }
+    return In;
+}
+
 // Dispatches what comes until nothing has come for five looks of 20 ms:
 // real input reaches the queue a little after it was sent.
 void PumpUntilQuiet()
@@ -765,6 +793,24 @@ TEST(Application, WorkRunningApartIsToldOfACloseThatRealInputAsks)
              return in;
          },
          true, L"c"},
+        {"a double click on the window's icon",
+         [](const TInputTarget& t) { return Twice(ClickInput(t.PointOn(HTSYSMENU))); }, true, L""},
+        {"typing, then a double click on the window's icon",
+         [](const TInputTarget& t) {
+             std::vector<INPUT> in = Keys({{'D', false}, {'D', true}});
+             for (const INPUT& i : Twice(ClickInput(t.PointOn(HTSYSMENU))))
+                 in.push_back(i);
+             return in;
+         },
+         true, L"d"},
+        {"a click on the caption, then a double click on the window's icon",
+         [](const TInputTarget& t) {
+             std::vector<INPUT> in = ClickInput(t.PointOn(HTCAPTION));
+             for (const INPUT& i : Twice(ClickInput(t.PointOn(HTSYSMENU))))
+                 in.push_back(i);
+             return in;
+         },
+         true, L""},
         {"a click on the caption", [](const TInputTarget& t) { return ClickInput(t.PointOn(HTCAPTION)); }, false, L""},
         {"a click in the window", [](const TInputTarget&) { return ClickInput({300, 250}); }, false, L""},
     };
@@ -800,14 +846,46 @@ TEST(Application, WorkRunningApartIsToldOfACloseThatRealInputAsks)
 
 // A press on a close box that the platform does not follow with a close (the
 // box greyed, its window disabled behind a modal box, or the button let go
-// away from the box) asks for no close: the work runs on.
+// away from the box), and clicks on the window's icon that make no double
+// click or whose close item is greyed, ask for no close: the work runs on.
 TEST(Application, WorkRunningApartRunsOnAfterAPressThatClosesNothing)
 {
+    // A second point of the icon just outside the double-click rectangle
+    // around the first.
+    const auto besideOnIcon = [](const TInputTarget& t) {
+        const POINT at = t.PointOn(HTSYSMENU);
+        const POINT beside{at.x - GetSystemMetrics(SM_CXDOUBLECLK) / 2, at.y};
+        EXPECT_EQ(SendMessageW(t.Get(), WM_NCHITTEST, 0, MAKELPARAM(beside.x, beside.y)), HTSYSMENU);
+        return beside;
+    };
     const struct {
         const char* Name;
         std::function<void(HWND)> Prepare;
         std::function<std::vector<INPUT>(const TInputTarget&)> Input;
+        // Made once the double-click time has passed after Input.
+        std::function<std::vector<INPUT>(const TInputTarget&)> Later = nullptr;
     } cases[] = {
+        {"a click on the window's icon", [](HWND) {},
+         [](const TInputTarget& t) { return WithMenuShut(ClickInput(t.PointOn(HTSYSMENU))); }},
+        {"two clicks on the icon further apart than the double-click time", [](HWND) {},
+         [](const TInputTarget& t) { return ClickInput(t.PointOn(HTSYSMENU)); },
+         [](const TInputTarget& t) { return WithMenuShut(ClickInput(t.PointOn(HTSYSMENU))); }},
+        {"two clicks on the icon further apart than the double-click rectangle", [](HWND) {},
+         [besideOnIcon](const TInputTarget& t) {
+             return WithMenuShut(ClickThenClick(t.PointOn(HTSYSMENU), besideOnIcon(t)));
+         }},
+        {"a click on the caption, then one on the icon", [](HWND) {},
+         [](const TInputTarget& t) {
+             return WithMenuShut(ClickThenClick(t.PointOn(HTCAPTION), t.PointOn(HTSYSMENU)));
+         }},
+        {"a double click on the icon of a window whose close item is greyed",
+         [](HWND wnd) { EnableMenuItem(GetSystemMenu(wnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED); },
+         [](const TInputTarget& t) { return WithMenuShut(Twice(ClickInput(t.PointOn(HTSYSMENU)))); }},
+        {"a double click on the icon of a window without a close item",
+         [](HWND wnd) { DeleteMenu(GetSystemMenu(wnd, FALSE), SC_CLOSE, MF_BYCOMMAND); },
+         [](const TInputTarget& t) { return WithMenuShut(Twice(ClickInput(t.PointOn(HTSYSMENU)))); }},
+        {"a double click on the icon of a disabled window", [](HWND wnd) { EnableWindow(wnd, FALSE); },
+         [](const TInputTarget& t) { return WithMenuShut(Twice(ClickInput(t.PointOn(HTSYSMENU)))); }},
         {"a click on a greyed close box",
          [](HWND wnd) { EnableMenuItem(GetSystemMenu(wnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED); },
          [](const TInputTarget& t) { return ClickInput(t.PointOn(HTCLOSE)); }},
@@ -829,15 +907,20 @@ TEST(Application, WorkRunningApartRunsOnAfterAPressThatClosesNothing)
         TInputTarget target;
         ASSERT_EQ(GetForegroundWindow(), target.Get());
         c.Prepare(target.Get());
-        const std::vector<INPUT> input = c.Input(target);
+        std::vector<INPUT> batches[] = {c.Input(target), c.Later ? c.Later(target) : std::vector<INPUT>()};
+        int batch = 0;
         target.Input = [&] {
-            EXPECT_EQ(SendInput(static_cast<UINT>(input.size()), const_cast<INPUT*>(input.data()), sizeof(INPUT)),
-                      input.size());
+            std::vector<INPUT>& input = batches[batch++];
+            EXPECT_EQ(SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT)), input.size());
         };
         int told = 0;
         RunAnswering(
             [&] {
                 SendMessageW(target.Get(), TInputTarget::RunInput, 0, 0);
+                if (c.Later) {
+                    Sleep(GetDoubleClickTime() + 200);
+                    SendMessageW(target.Get(), TInputTarget::RunInput, 0, 0);
+                }
                 Sleep(1500);
             },
             [&] { ++told; });

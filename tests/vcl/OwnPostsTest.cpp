@@ -1113,6 +1113,42 @@ TEST(OwnPostsCost, DISABLED_PlatformWindowFronts)
                 making, sending, listView, sentFromAnotherThread);
 }
 
+// What a post of ours costs with others of ours already waiting for the same
+// window: ten posts in a row to a window whose queue is empty, each timed,
+// over many rounds (the window takes them all between rounds). Prints the
+// median of each post's time over the first's; run by hand
+// (--gtest_also_run_disabled_tests).
+TEST(OwnPostsCost, DISABLED_PostsWaitingForOneWindow)
+{
+    constexpr int Posts = 10, Rounds = 2000;
+    TProbeWindow probe;
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    std::vector<std::vector<double>> times(Posts);
+    for (int round = 0; round < Rounds; ++round) {
+        for (int i = 0; i < Posts; ++i) {
+            LARGE_INTEGER start, end;
+            QueryPerformanceCounter(&start);
+            PostOwnMessage(probe.Wnd(), Posted, 0, 0);
+            QueryPerformanceCounter(&end);
+            times[i].push_back(static_cast<double>(end.QuadPart - start.QuadPart));
+        }
+        MSG msg;
+        while (PeekMessageW(&msg, probe.Wnd(), 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(probe.Taken(), Posts * Rounds);
+    std::vector<double> medians;
+    for (std::vector<double>& post : times) {
+        std::sort(post.begin(), post.end());
+        medians.push_back(post[post.size() / 2]);
+    }
+    std::printf("the first post %.2f us; each next over the first:", medians[0] * 1e6 / frequency.QuadPart);
+    for (int i = 1; i < Posts; ++i)
+        std::printf(" %.2f", medians[i] / medians[0]);
+    std::printf("\n");
+}
+
 // A thread that has windows of ours and platform windows, and ends: its hook
 // goes with it, round after round, and it leaves no more memory behind than
 // a thread with platform windows only (the platform keeps some of each).

@@ -77,12 +77,17 @@ void WarmUpPlatformCaches()
     }
 
     {
-        // Real presses on a caption and on a close box: the move loop's frame
-        // and the pressed button are drawn with objects kept for the process.
+        // Real presses on a caption, on the icon and on a close box: the move
+        // loop's frame, the system menu the icon opens (shut by Escape) and
+        // the pressed button are drawn with objects kept for the process.
         const HWND wnd = CreateWindowExW(0, L"#32770", L"Warm-up", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400,
                                          300, nullptr, nullptr, nullptr, nullptr);
         SetForegroundWindow(wnd);
         std::vector<INPUT> input = testing_support::ClickInput(testing_support::PointOnFrame(wnd, HTCAPTION));
+        for (const INPUT& i : testing_support::ClickInput(testing_support::PointOnFrame(wnd, HTSYSMENU)))
+            input.push_back(i);
+        for (const bool up : {false, true, false, true})
+            input.push_back(testing_support::KeyInput(VK_ESCAPE, up));
         for (const INPUT& i : testing_support::ClickInput(testing_support::PointOnFrame(wnd, HTCLOSE)))
             input.push_back(i);
         SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));

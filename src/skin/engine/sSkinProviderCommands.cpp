@@ -6,7 +6,11 @@
 // provider, then the unskinned or the skinned handling. A command that no
 // stage answers gets result 0. Some commands read lParam as a pointer, and
 // the library lives on its main thread: a command sent from another thread
-// gets 0 and nothing else.
+// gets 0 and nothing else. A command that sets the form's state from its
+// values (translucency, frame, coupling, scale, painting held) is followed
+// only as the library delivers it (its own sends and posts, or a direct
+// call): one posted by another thread or program looks, once dispatched,
+// exactly like a send of this thread's, so the mark of ours decides.
 #include "sSkinProvider.h"
 #include "MDIForms.h"
 #include "sMDISupport.h"
@@ -29,7 +33,6 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <optional>
 
 std::vector<Byte> SkinPreviewBuffer;
 
@@ -44,6 +47,15 @@ void ClearSkinnedMenuCache()
 {
     if (MenuHooks.ClearMenuInfoCache)
         MenuHooks.ClearMenuInfoCache();
+}
+
+// The commands that change the form by their values alone.
+constexpr int ValueCommands[] = {SKC_SET_COUPLED,    SKC_SET_FORM_ALPHA, SKC_SET_FRAME_SKINNED, SKC_SET_SCALE,
+                                 SKC_SET_UPDATING,   SKC_REDRAW_OFF,     SKC_REDRAW_ON};
+
+bool IsValueCommand(const TMessage& Message)
+{
+    return std::ranges::find(ValueCommands, static_cast<int>(HIWORD(Message.WParam))) != std::end(ValueCommands);
 }
 
 bool copyingPreview = false;
@@ -98,7 +110,8 @@ void TsSkinProvider::HandleLibraryCommand(TMessage& Message)
     // answers another thread's send (a ShowWindow or a system command from
     // another program), the library's own commands still reach it: the
     // form's state changes then as by any other road.
-    if (InSendMessageEx(nullptr) != ISMEX_NOSEND && ForeignMessageInHand(HandleOf(Form), Message.Msg))
+    if (ForeignMessageInHand(HandleOf(Form), Message.Msg) &&
+        (InSendMessageEx(nullptr) != ISMEX_NOSEND || IsValueCommand(Message)))
         return;
     if (PreHandleCommand(Message))
         return;

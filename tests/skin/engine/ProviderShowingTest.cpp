@@ -251,10 +251,10 @@ TEST(ProviderShowing, TheTitleBarFollowsTheScaleAndItsChanges)
     TsSkinProvider* p = f.provider;
     ASSERT_GT(p->FCommonData->ScalePercent, 0);
     const int scale = p->FCommonData->ScalePercent;
-    SendMessageW(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_SET_SCALE), scale * 2);
+    skinned_controls::LibraryCommand(f.Wnd(), SKC_SET_SCALE, scale * 2);
     EXPECT_EQ(item->Width, 60);
     EXPECT_EQ(item->Height, 36);
-    SendMessageW(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_SET_SCALE), scale);
+    skinned_controls::LibraryCommand(f.Wnd(), SKC_SET_SCALE, scale);
     EXPECT_EQ(item->Width, 30) << "back from the scale it went to";
 
     ASSERT_NE(item->Data, nullptr);
