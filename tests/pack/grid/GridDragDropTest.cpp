@@ -1266,8 +1266,13 @@ TEST(GridDragDrop, TextFromAnotherProgramIsPastedAtTheCell)
     TDragForm f;
     TAdvStringGrid* b = f.AddGrid(400, 5, 8);
     b->GetDragDropSettings()->SetOleDropTarget(true);
+    b->GetNavigation()->SetAllowClipboardAlways(true);
     f.Ready();
     const POINT at = CellCentre(b, 2, 3);
+    // The mouse stands there, where OLE looks for the target.
+    SetCursorPos(at.x, at.y);
+    MoveMouseTo(at);
+    Application->ProcessMessages();
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring command = self;

@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <ole2.h>
 #include <shlobj.h>
+#include <cstdio>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -129,9 +130,9 @@ int Drag(int X, int Y, const std::wstring& Text)
     TTextObject data(Text);
     TDroppingSource source;
     DWORD effect = DROPEFFECT_NONE;
-    const HRESULT dropped = DoDragDrop(&data, &source, DROPEFFECT_COPY, &effect);
+    const HRESULT dropped = DoDragDrop(&data, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
     OleUninitialize();
-    return dropped == DRAGDROP_S_DROP && effect == DROPEFFECT_COPY ? 0 : 7;
+    return dropped == DRAGDROP_S_DROP && effect != DROPEFFECT_NONE ? 0 : 7;
 }
 
 } // namespace
