@@ -1,7 +1,9 @@
 #include "OwnMessages.h"
 #include "Messages.h"
 #include "UniqueHandle.h"
+#include "WindowTable.h"
 #include <ntsecapi.h>
+#include <commctrl.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -396,30 +398,92 @@ bool Declared(UINT Msg)
     return Msg < 0x10000 && (declaredNumbers[Msg / 32].load(std::memory_order_relaxed) & (1u << (Msg % 32))) != 0;
 }
 
-// What the platform tells a window only from within the window's own
-// thread: its making and its end, which a window procedure believes (a
-// control lets its window go at its last message), and the notifications
-// whose lParam is the address of a record.
-constexpr UINT ThreadOnlyMessages[] = {WM_NCCREATE, WM_CREATE,     WM_DESTROY,    WM_NCDESTROY,
-                                       WM_NOTIFY,   WM_DRAWITEM,   WM_MEASUREITEM, WM_DELETEITEM,
-                                       WM_COMPAREITEM, WM_INITDIALOG};
+// ---------------------------------------------------------------------------
+// What a message from outside may do. A window procedure cannot tell who
+// made a message: the platform says only whether another thread or program
+// sent it (InSendMessageEx), and a posted one, once dispatched, looks like
+// a send of the thread's own. So a message is judged by what it is, where
+// it came from as far as that goes, and whose procedure takes it:
+// - ours: a window with a procedure of ours (TMessageEntry looks at what is
+//   sent; the loops look at what is posted);
+// - a platform control we front: a window of the platform's controls made
+//   on a thread of ours (PlatformWindowFront looks at what is sent);
+// - not ours: any other window (COM's apartment window, a window of another
+//   module) and a thread's own messages: its traffic passes untouched.
+// The boundary is the desktop: another program of the user can write this
+// process's memory anyway. The aim is that a stray or hostile message
+// crashes nothing and changes none of the user's data, and that the
+// platform's own traffic goes on.
+enum TMessageClass {
+    // The class library's and the declared numbers (CM_, CN_ ...).
+    mcControl,
+    // Told a window only from within its thread: its making and end, and the
+    // notifications whose lParam is a record's address.
+    mcThreadOnly,
+    // A control's request whose value is a handle or memory the control
+    // keeps or gives out (an edit's text memory, a picture, an image list).
+    mcHandleRequest,
+    // A control's request with a value that is no memory this process can
+    // read and write.
+    mcUnusableAddress,
+    // A control's request whose record the platform does not copy, with a
+    // value that can be an address here.
+    mcAddress,
+    // Cut, copy, paste, clear or undo with values.
+    mcEditCommandWithValues,
+    // A drawing message on any device context but the window's screen.
+    mcOtherDeviceContext,
+    // A timer message naming a procedure here (or too small a value) that
+    // is no timer of ours on the window: the platform's dispatch calls it.
+    mcTimerCall,
+    mcOther,
+    MessageClasses
+};
 
-bool IsThreadOnly(UINT Msg)
+// Where it came from: the window's thread, another thread of ours, another
+// program; each sent or posted. The platform does not tell another
+// thread's message from another program's, nor a post of the thread's own
+// from another's: the loops read a post as another program's, and a window
+// a send from elsewhere as another thread's.
+enum TFrom { frOwnSent, frOwnPosted, frThreadSent, frThreadPosted, frProgramSent, frProgramPosted };
+enum TWindowKind { wkOurs, wkFronted, wkNotOurs };
+
+// A: admitted. R: refused (answered 0; a post leaves the queue as a null
+// message). W: rewritten: a send or post of ours carries a serial in place
+// of its values, and the window gets the message with its own values as
+// ours; anything else is refused.
+//                                   ours      fronted   not ours
+//                                   own thread program, each sent and posted
+constexpr const char* Rules[MessageClasses][3] = {
+    /* mcControl               */ {"AWWWRR", "AAAAAA", "AAAAAA"},
+    /* mcThreadOnly            */ {"ARRRRR", "ARARAR", "AAAAAA"},
+    /* mcHandleRequest         */ {"ARRRRR", "ARRRRR", "AAAAAA"},
+    /* mcUnusableAddress       */ {"ARRRRR", "ARRRRR", "AAAAAA"},
+    /* mcAddress               */ {"ARRRRR", "ARARAR", "AAAAAA"},
+    /* mcEditCommandWithValues */ {"ARRRRR", "ARRRRR", "AAAAAA"},
+    /* mcOtherDeviceContext    */ {"ARRRRR", "ARARAR", "AAAAAA"},
+    /* mcTimerCall             */ {"ARRRRR", "ARARAR", "AAAAAA"},
+    /* mcOther                 */ {"AAAAAA", "AAAAAA", "AAAAAA"},
+};
+
+bool Refused(TMessageClass Class, TWindowKind Kind, TFrom From)
 {
-    return std::find(std::begin(ThreadOnlyMessages), std::end(ThreadOnlyMessages), Msg) !=
-           std::end(ThreadOnlyMessages);
+    return Rules[Class][Kind][From] == 'R';
+}
+
+bool OneOf(UINT Msg, std::initializer_list<UINT> Numbers)
+{
+    return std::find(Numbers.begin(), Numbers.end(), Msg) != Numbers.end();
 }
 
 // The requests of the platform's controls (the edit's, scroll bar's and
 // button's, the combo and list boxes', and the private range of every
-// control class): many take a value as the address of a record to read or
-// to fill (a combo box's information, a list view's item), and the
-// platform copies none of those out of another program (a few of the
-// oldest controls' aside).
+// control class).
 bool IsControlRequest(UINT Msg)
 {
-    return (Msg >= EM_GETSEL && Msg < WM_KEYFIRST) || (Msg >= CB_GETEDITSEL && Msg < 0x1C0) ||
-           (Msg >= WM_USER && Msg < WM_APP);
+    return ((Msg >= EM_GETSEL && Msg < WM_KEYFIRST) || (Msg >= CB_GETEDITSEL && Msg < 0x1C0) ||
+            (Msg >= WM_USER && Msg < WM_APP)) &&
+           !Declared(Msg);
 }
 
 // The first 64 KB of a process are never mapped: a smaller value is no
@@ -444,115 +508,41 @@ bool MayBeFollowed(ULONG_PTR Value)
 // stops): the receiver follows a copy of its own.
 bool CopiedByThePlatform(UINT Msg)
 {
-    switch (Msg) {
-    case EM_GETSEL:
-    case EM_GETRECT:
-    case EM_SETRECT:
-    case EM_SETRECTNP:
-    case EM_REPLACESEL:
-    case EM_GETLINE:
-    case EM_SETTABSTOPS:
-    case SBM_GETRANGE:
-    case SBM_SETSCROLLINFO:
-    case SBM_GETSCROLLINFO:
-    case SBM_GETSCROLLBARINFO:
-    case CB_GETEDITSEL:
-    case CB_ADDSTRING:
-    case CB_INSERTSTRING:
-    case CB_FINDSTRING:
-    case CB_FINDSTRINGEXACT:
-    case CB_SELECTSTRING:
-    case CB_GETLBTEXT:
-    case CB_GETDROPPEDCONTROLRECT:
-    case CB_DIR:
-    case LB_ADDSTRING:
-    case LB_INSERTSTRING:
-    case LB_FINDSTRING:
-    case LB_FINDSTRINGEXACT:
-    case LB_SELECTSTRING:
-    case LB_GETTEXT:
-    case LB_GETSELITEMS:
-    case LB_GETITEMRECT:
-    case LB_SETTABSTOPS:
-    case LB_DIR:
-    case LB_ADDFILE:
-        return true;
-    default:
-        return false;
-    }
+    return OneOf(Msg, {EM_GETSEL,        EM_GETRECT,           EM_SETRECT,          EM_SETRECTNP,
+                       EM_REPLACESEL,    EM_GETLINE,           EM_SETTABSTOPS,      SBM_GETRANGE,
+                       SBM_SETSCROLLINFO, SBM_GETSCROLLINFO,   SBM_GETSCROLLBARINFO, CB_GETEDITSEL,
+                       CB_ADDSTRING,     CB_INSERTSTRING,      CB_FINDSTRING,       CB_FINDSTRINGEXACT,
+                       CB_SELECTSTRING,  CB_GETLBTEXT,         CB_GETDROPPEDCONTROLRECT, CB_DIR,
+                       LB_ADDSTRING,     LB_INSERTSTRING,      LB_FINDSTRING,       LB_FINDSTRINGEXACT,
+                       LB_SELECTSTRING,  LB_GETTEXT,           LB_GETSELITEMS,      LB_GETITEMRECT,
+                       LB_SETTABSTOPS,   LB_DIR,               LB_ADDFILE});
 }
 
-// A control's request from elsewhere (posted, or sent by another thread or
-// program) goes on only when the control follows no value into memory the
-// sender did not give it: a copy the platform made, or values too small to
-// be an address. The record of any other request lies in the sending
-// program, where its address means nothing here; one that names memory
-// here (readable or not) names memory somebody found, and the control
-// would read or write it. (A value that only looks like an address, from
-// elsewhere, is refused with it; no thread of ours sends a control another
-// thread's request with an address.)
-bool UnfollowableRequest(UINT Msg, WPARAM WParam, LPARAM LParam)
+// The requests whose value is a handle or memory the control keeps, frees or
+// hands out (an edit's text memory and word-break procedure, a picture, an
+// icon, an image list): with small values too, it would use what is not
+// its own.
+bool IsHandleRequest(UINT Msg)
 {
-    if (!IsControlRequest(Msg) || Declared(Msg))
-        return false;
-    const auto lParam = static_cast<ULONG_PTR>(LParam);
-    if (CopiedByThePlatform(Msg))
-        return !MayBeFollowed(WParam) || !MayBeFollowed(lParam);
-    return WParam >= LowestAddress || lParam >= LowestAddress;
+    return OneOf(Msg, {EM_SETHANDLE, EM_GETHANDLE, EM_SETWORDBREAKPROC, STM_SETICON, STM_SETIMAGE, BM_SETIMAGE,
+                       LVM_SETIMAGELIST, TVM_SETIMAGELIST, TB_SETIMAGELIST, TB_SETHOTIMAGELIST,
+                       TB_SETDISABLEDIMAGELIST, HDM_SETIMAGELIST, TCM_SETIMAGELIST, CBEM_SETIMAGELIST, SB_SETICON}) &&
+           !Declared(Msg);
 }
 
-// The messages whose wParam is a device context to draw on: a paint or
-// print into a given one, a background, a control's colours.
-bool DrawsOnAGivenDC(UINT Msg)
-{
-    switch (Msg) {
-    case WM_PAINT:
-    case WM_ERASEBKGND:
-    case WM_ICONERASEBKGND:
-    case WM_PRINT:
-    case WM_PRINTCLIENT:
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A control's request naming, in either value, memory this process cannot
-// read and write: no thread of ours hands a control such a record.
-bool RequestNamingUnusableMemory(UINT Msg, WPARAM WParam, LPARAM LParam)
-{
-    return IsControlRequest(Msg) && !Declared(Msg) &&
-           (!MayBeFollowed(WParam) || !MayBeFollowed(static_cast<ULONG_PTR>(LParam)));
-}
-
-// The edit commands (cut, copy, paste, clear, undo) take no values: one
-// that carries any is nobody's request, and from elsewhere it would change
-// or take the user's text all the same. Well-formed ones from anywhere stay
-// what the platform makes them, a request anyone may ask.
-bool MalformedEditCommand(UINT Msg, WPARAM WParam, LPARAM LParam)
-{
-    return Msg >= WM_CUT && Msg <= WM_UNDO && (WParam != 0 || LParam != 0);
-}
-
-// A drawing message from elsewhere whose wParam is not the device context of
-// Wnd's own screen or of a window within it. Across threads the platform
-// hands a window only those: its own, for an erase another thread asks for,
-// and a control's, whose thread asks the parent for colours (also for a
-// part that is no child of the parent: a combo box's dropped list). Any
-// other device context of this process is code of ours making a picture (in
-// memory, for a printer, on another window), which a stranger must not draw
-// into; and one that is none of this process's would fail half way and
-// leave what the drawing made.
+// A drawing message whose wParam is not the device context of Wnd's own
+// screen or of a window within it. Across threads the platform hands a
+// window only those: its own, for an erase another thread asks for, and a
+// control's, whose thread asks the parent for colours (also for a part that
+// is no child of the parent: a combo box's dropped list). Any other device
+// context of this process is code of ours making a picture (in memory, for
+// a printer, on another window), which a stranger must not draw into; and
+// one that is none of this process's would fail half way.
 bool NotTheWindowsDeviceContext(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    if (!DrawsOnAGivenDC(Msg) || WParam == 0)
+    const bool asksForColours = Msg >= WM_CTLCOLORMSGBOX && Msg <= WM_CTLCOLORSTATIC;
+    if (WParam == 0 || !(asksForColours || OneOf(Msg, {WM_PAINT, WM_ERASEBKGND, WM_ICONERASEBKGND, WM_PRINT,
+                                                       WM_PRINTCLIENT})))
         return false;
     const auto dc = reinterpret_cast<HDC>(WParam);
     if (GetObjectType(dc) != OBJ_DC)
@@ -562,35 +552,53 @@ bool NotTheWindowsDeviceContext(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
         return true;
     if (drawn == Wnd || IsChild(Wnd, drawn))
         return false;
-    const bool asksForColours = Msg >= WM_CTLCOLORMSGBOX && Msg <= WM_CTLCOLORSTATIC;
     DWORD process = 0;
     return !(asksForColours && drawn == reinterpret_cast<HWND>(LParam) && GetWindowThreadProcessId(drawn, &process) &&
              process == GetCurrentProcessId());
 }
 
-// Whether a message that came from elsewhere (posted, or sent by another
-// thread or program) is nothing the window may listen to: one the platform
-// tells a window only from within its thread, a control's request that
-// names memory the control could not follow, an edit command with values,
-// or a drawing message on anything but the window's own screen.
-bool RefusedFromElsewhere(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+bool TimerOfOurs(HWND Wnd, UINT_PTR Id, LPARAM Proc);
+
+TMessageClass ClassOf(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    return IsThreadOnly(Msg) || UnfollowableRequest(Msg, WParam, LParam) ||
-           MalformedEditCommand(Msg, WParam, LParam) || NotTheWindowsDeviceContext(Wnd, Msg, WParam, LParam);
+    if (IsControlMessage(Msg))
+        return mcControl;
+    if (OneOf(Msg, {WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY, WM_NOTIFY, WM_DRAWITEM, WM_MEASUREITEM,
+                    WM_DELETEITEM, WM_COMPAREITEM, WM_INITDIALOG}))
+        return mcThreadOnly;
+    if (IsHandleRequest(Msg))
+        return mcHandleRequest;
+    if (IsControlRequest(Msg)) {
+        if (!MayBeFollowed(WParam) || !MayBeFollowed(static_cast<ULONG_PTR>(LParam)))
+            return mcUnusableAddress;
+        if (!CopiedByThePlatform(Msg) && (WParam >= LowestAddress || static_cast<ULONG_PTR>(LParam) >= LowestAddress))
+            return mcAddress;
+    }
+    if (Msg >= WM_CUT && Msg <= WM_UNDO && (WParam != 0 || LParam != 0))
+        return mcEditCommandWithValues;
+    if (NotTheWindowsDeviceContext(Wnd, Msg, WParam, LParam))
+        return mcOtherDeviceContext;
+    constexpr UINT SystemTimer = 0x118;
+    // The platform may give a timer its own handle for the procedure (Wine
+    // does): a value that is neither memory here nor too small to be
+    // anything is the platform's to resolve.
+    MEMORY_BASIC_INFORMATION region{};
+    if ((Msg == WM_TIMER || Msg == SystemTimer) && LParam != 0 && !TimerOfOurs(Wnd, WParam, LParam) &&
+        (static_cast<ULONG_PTR>(LParam) < LowestAddress ||
+         (VirtualQuery(reinterpret_cast<const void*>(LParam), &region, sizeof region) && region.State == MEM_COMMIT)))
+        return mcTimerCall;
+    return mcOther;
 }
 
-// Whether a message a loop took out of the queue was posted by nobody the
-// window may listen to.
+TWindowKind KindOf(HWND Wnd);
+
+// A message a loop took out of the queue: a post, of ours or not (the
+// platform does not tell). The class library's own are the window's
+// procedure's to judge, which knows a serial of ours.
 bool ForeignPostOf(const MSG& Msg)
 {
-    return RefusedFromElsewhere(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam);
-}
-
-void Neutralise(MSG& Msg)
-{
-    Msg.message = WM_NULL;
-    Msg.wParam = 0;
-    Msg.lParam = 0;
+    const TMessageClass kind = ClassOf(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam);
+    return kind != mcControl && Refused(kind, KindOf(Msg.hwnd), frProgramPosted);
 }
 
 // Sees every message a loop of the thread takes out of its queue while a
@@ -599,9 +607,7 @@ void Neutralise(MSG& Msg)
 LRESULT CALLBACK WatchQueue(int Code, WPARAM WParam, LPARAM LParam)
 {
     if (Code == HC_ACTION) {
-        auto* msg = reinterpret_cast<MSG*>(LParam);
-        if (ForeignPostOf(*msg))
-            Neutralise(*msg);
+        RefuseForeignPost(*reinterpret_cast<MSG*>(LParam));
     }
     return CallNextHookEx(nullptr, Code, WParam, LParam);
 }
@@ -614,23 +620,9 @@ thread_local bool queueWatched = false;
 // a menu, a scroll bar's or a list's drag, a context menu.
 bool MayOpenPlatformLoop(UINT Msg)
 {
-    switch (Msg) {
-    case WM_SYSCOMMAND:
-    case WM_CONTEXTMENU:
-    case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK:
-    case WM_NCRBUTTONDOWN:
-    case WM_NCRBUTTONUP:
-    case WM_NCMBUTTONDOWN:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_MBUTTONDOWN:
-        return true;
-    default:
-        return false;
-    }
+    return OneOf(Msg, {WM_SYSCOMMAND, WM_CONTEXTMENU, WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK, WM_NCRBUTTONDOWN,
+                       WM_NCRBUTTONUP, WM_NCMBUTTONDOWN, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN,
+                       WM_RBUTTONUP, WM_MBUTTONDOWN});
 }
 
 // While a window procedure of ours answers another thread's send, the
@@ -791,72 +783,11 @@ size_t SendsSeen()
 //
 // The procedures behind the fronts, by window, for every thread: a window
 // that goes with its thread tells nobody, and a table of the thread's own
-// could go before the platform's last words to the thread's windows.
-class TFrontedWindows {
-public:
-    void Add(HWND Wnd, WNDPROC Next)
-    {
-        AcquireSRWLockExclusive(&lock_);
-        try {
-            // Looked for once the windows have doubled, as with the notes.
-            if (windows_.size() >= pruneAt_)
-                Prune();
-            const auto at = LowerBound(Wnd);
-            if (at != windows_.end() && at->Wnd == Wnd)
-                at->Next = Next;
-            else
-                windows_.insert(at, {Wnd, Next});
-        } catch (...) {
-        }
-        ReleaseSRWLockExclusive(&lock_);
-    }
-    WNDPROC Next(HWND Wnd)
-    {
-        AcquireSRWLockShared(&lock_);
-        const auto at = LowerBound(Wnd);
-        const WNDPROC next = at != windows_.end() && at->Wnd == Wnd ? at->Next : nullptr;
-        ReleaseSRWLockShared(&lock_);
-        return next;
-    }
-    void Remove(HWND Wnd)
-    {
-        AcquireSRWLockExclusive(&lock_);
-        const auto at = LowerBound(Wnd);
-        if (at != windows_.end() && at->Wnd == Wnd)
-            windows_.erase(at);
-        ReleaseSRWLockExclusive(&lock_);
-    }
-    size_t Size()
-    {
-        AcquireSRWLockShared(&lock_);
-        const size_t size = windows_.size();
-        ReleaseSRWLockShared(&lock_);
-        return size;
-    }
+// could go before the platform's last words to the thread's windows. Never
+// destroyed: windows of other threads may still take messages while the
+// process's statics go.
+using TFrontedWindows = TWindowTable<std::remove_pointer_t<WNDPROC>>;
 
-private:
-    struct TFronted {
-        HWND Wnd;
-        WNDPROC Next;
-    };
-    std::vector<TFronted>::iterator LowerBound(HWND Wnd)
-    {
-        return std::lower_bound(windows_.begin(), windows_.end(), Wnd,
-                                [](const TFronted& f, HWND w) { return std::less<HWND>()(f.Wnd, w); });
-    }
-    void Prune()
-    {
-        std::erase_if(windows_, [](const TFronted& f) { return !IsWindow(f.Wnd); });
-        pruneAt_ = std::max(MinPruneAt, 2 * windows_.size());
-    }
-    static constexpr size_t MinPruneAt = 64;
-    SRWLOCK lock_ = SRWLOCK_INIT;
-    std::vector<TFronted> windows_;
-    size_t pruneAt_ = MinPruneAt;
-};
-
-// Never destroyed: windows of other threads may still take messages while
-// the process's statics go.
 TFrontedWindows& FrontedWindows()
 {
     static auto* windows = new TFrontedWindows;
@@ -865,19 +796,13 @@ TFrontedWindows& FrontedWindows()
 
 LRESULT CALLBACK PlatformWindowFront(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    const WNDPROC next = FrontedWindows().Next(Wnd);
+    const WNDPROC next = FrontedWindows().Find(Wnd);
     if (!next)
         return DefWindowProcW(Wnd, Msg, WParam, LParam);
-    // A window the platform makes within this thread (a label's edit, a
-    // list view's header) has no procedure of ours before it: an edit
-    // command with values, or a request naming memory here that nobody may
-    // touch, sent from elsewhere stops here. (Posted ones stop at the
-    // loops.) Another thread of ours may hand such a window a record of
-    // its own, so a request naming usable memory goes on. Decided before
-    // the watch starts, as for ours.
-    if (ReceivedSendState() != ISMEX_NOSEND &&
-        (MalformedEditCommand(Msg, WParam, LParam) || RequestNamingUnusableMemory(Msg, WParam, LParam)) &&
-        !SentWithinThisThread(Wnd, Msg, WParam))
+    // Another thread's or program's send is judged before the watch starts,
+    // as for ours. (Posted ones stop at the loops.)
+    if (ReceivedSendState() != ISMEX_NOSEND && !SentWithinThisThread(Wnd, Msg, WParam) &&
+        Refused(ClassOf(Wnd, Msg, WParam, LParam), wkFronted, frThreadSent))
         return 0;
     LRESULT result;
     {
@@ -885,22 +810,56 @@ LRESULT CALLBACK PlatformWindowFront(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM L
         result = CallWindowProcW(next, Wnd, Msg, WParam, LParam);
     }
     if (Msg == WM_NCDESTROY)
-        FrontedWindows().Remove(Wnd);
+        FrontedWindows().Unbind(Wnd, next);
     return result;
 }
 
-// Whether a window procedure lies in this program's image: ours, which look
-// at what comes themselves.
-bool ProcedureOfOurs(WNDPROC Proc)
+ULONG_PTR ImageBase()
 {
-    static const auto [first, end] = [] {
-        const auto* image = reinterpret_cast<const BYTE*>(&__ImageBase);
-        const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + __ImageBase.e_lfanew);
-        return std::pair{reinterpret_cast<ULONG_PTR>(image),
-                         reinterpret_cast<ULONG_PTR>(image) + headers->OptionalHeader.SizeOfImage};
-    }();
-    const auto at = reinterpret_cast<ULONG_PTR>(Proc);
-    return at >= first && at < end;
+    return reinterpret_cast<ULONG_PTR>(&__ImageBase);
+}
+
+const IMAGE_NT_HEADERS& ImageHeaders()
+{
+    return *reinterpret_cast<const IMAGE_NT_HEADERS*>(ImageBase() + __ImageBase.e_lfanew);
+}
+
+// Whether an address lies in this program's image: a procedure of ours.
+bool InOurImage(LONG_PTR Address)
+{
+    const auto at = static_cast<ULONG_PTR>(Address);
+    return at >= ImageBase() && at < ImageBase() + ImageHeaders().OptionalHeader.SizeOfImage;
+}
+
+// Whether a procedure is one of the platform's controls' (the window
+// library's, the common controls', the rich edit's): the front goes on
+// those, not on the windows of other modules (COM's apartment window).
+bool PlatformControlProcedure(WNDPROC Proc)
+{
+    HMODULE module = nullptr;
+    wchar_t path[MAX_PATH] = {};
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(Proc), &module) ||
+        !GetModuleFileNameW(module, path, MAX_PATH))
+        return false;
+    const wchar_t* name = wcsrchr(path, L'\\') ? wcsrchr(path, L'\\') + 1 : path;
+    for (const wchar_t* control : {L"user32.dll", L"comctl32.dll", L"riched20.dll", L"msftedit.dll"})
+        if (_wcsicmp(name, control) == 0)
+            return true;
+    return false;
+}
+
+TWindowKind KindOf(HWND Wnd)
+{
+    if (!Wnd)
+        return wkNotOurs;
+    if (FrontedWindows().Find(Wnd))
+        return wkFronted;
+    // A class of ours stays ours under another module's subclass (a tool
+    // tip's).
+    return InOurImage(GetWindowLongPtrW(Wnd, GWLP_WNDPROC)) || InOurImage(GetClassLongPtrW(Wnd, GCLP_WNDPROC))
+               ? wkOurs
+               : wkNotOurs;
 }
 
 // Sees every window the thread makes, before its first message.
@@ -911,18 +870,108 @@ LRESULT CALLBACK FrontPlatformWindows(int Code, WPARAM WParam, LPARAM LParam)
         const auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(wnd, GWLP_WNDPROC));
         // An 8-bit window would turn into a UTF-16 one behind the front: it
         // is left as it is.
-        if (proc && !ProcedureOfOurs(proc) && IsWindowUnicode(wnd)) {
+        if (proc && PlatformControlProcedure(proc) && IsWindowUnicode(wnd)) {
             // Noted before the window can take a message through the front.
-            FrontedWindows().Add(wnd, proc);
+            FrontedWindows().Bind(wnd, proc);
             const auto replaced = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PlatformWindowFront)));
             if (!replaced)
-                FrontedWindows().Remove(wnd);
+                FrontedWindows().Unbind(wnd, proc);
             else if (replaced != proc)
-                FrontedWindows().Add(wnd, replaced);
+                FrontedWindows().Bind(wnd, replaced);
         }
     }
     return CallNextHookEx(nullptr, Code, WParam, LParam);
+}
+
+// The timers with a procedure that code of this program set on a window:
+// this image's calls of SetTimer and KillTimer lead through here. A timer
+// message naming any other procedure is no timer of ours on that window.
+class TTimerProcs {
+public:
+    // Setting a timer again replaces it; a null procedure leaves none.
+    void Set(HWND Wnd, UINT_PTR Id, TIMERPROC Proc)
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(timers_, [&](const TTimer& t) { return (t.Wnd == Wnd && t.Id == Id) || !IsWindow(t.Wnd); });
+        if (Proc)
+            timers_.push_back({Wnd, Id, reinterpret_cast<LPARAM>(Proc)});
+    }
+    bool Has(HWND Wnd, UINT_PTR Id, LPARAM Proc)
+    {
+        std::lock_guard lock(mutex_);
+        return std::find(timers_.begin(), timers_.end(), TTimer{Wnd, Id, Proc}) != timers_.end();
+    }
+
+private:
+    struct TTimer {
+        HWND Wnd;
+        UINT_PTR Id;
+        LPARAM Proc;
+        bool operator==(const TTimer&) const = default;
+    };
+    std::mutex mutex_;
+    std::vector<TTimer> timers_;
+};
+
+TTimerProcs& TimerProcs()
+{
+    static auto* timers = new TTimerProcs;
+    return *timers;
+}
+
+decltype(&SetTimer) platformSetTimer = nullptr;
+decltype(&KillTimer) platformKillTimer = nullptr;
+
+UINT_PTR WINAPI SetNotedTimer(HWND Wnd, UINT_PTR Id, UINT Elapse, TIMERPROC Proc)
+{
+    const UINT_PTR id = platformSetTimer(Wnd, Id, Elapse, Proc);
+    if (id && Wnd)
+        TimerProcs().Set(Wnd, id, Proc);
+    return id;
+}
+
+BOOL WINAPI KillNotedTimer(HWND Wnd, UINT_PTR Id)
+{
+    if (Wnd)
+        TimerProcs().Set(Wnd, Id, nullptr);
+    return platformKillTimer(Wnd, Id);
+}
+
+// This image's imports of SetTimer and KillTimer lead to the noting ones.
+void NoteTimersOfThisImage()
+{
+    static const bool noted = [] {
+        const ULONG_PTR image = ImageBase();
+        const IMAGE_DATA_DIRECTORY& imports = ImageHeaders().OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        const HMODULE user = GetModuleHandleW(L"user32.dll");
+        platformSetTimer = reinterpret_cast<decltype(&SetTimer)>(GetProcAddress(user, "SetTimer"));
+        platformKillTimer = reinterpret_cast<decltype(&KillTimer)>(GetProcAddress(user, "KillTimer"));
+        const auto set = reinterpret_cast<ULONG_PTR>(platformSetTimer);
+        const auto kill = reinterpret_cast<ULONG_PTR>(platformKillTimer);
+        if (!set || !kill)
+            return false;
+        for (auto* module = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image + imports.VirtualAddress);
+             imports.VirtualAddress && module->Name; ++module)
+            for (auto* entry = reinterpret_cast<IMAGE_THUNK_DATA*>(image + module->FirstThunk); entry->u1.Function;
+                 ++entry) {
+                const ULONG_PTR to = entry->u1.Function == set    ? reinterpret_cast<ULONG_PTR>(&SetNotedTimer)
+                                     : entry->u1.Function == kill ? reinterpret_cast<ULONG_PTR>(&KillNotedTimer)
+                                                                  : 0;
+                DWORD was = 0;
+                if (to && VirtualProtect(&entry->u1.Function, sizeof(ULONG_PTR), PAGE_READWRITE, &was)) {
+                    entry->u1.Function = to;
+                    VirtualProtect(&entry->u1.Function, sizeof(ULONG_PTR), was, &was);
+                }
+            }
+        return true;
+    }();
+    (void)noted;
+}
+
+bool TimerOfOurs(HWND Wnd, UINT_PTR Id, LPARAM Proc)
+{
+    return TimerProcs().Has(Wnd, Id, Proc);
 }
 
 // The thread's hook goes as the thread ends.
@@ -946,6 +995,7 @@ void FrontPlatformWindowsOfThisThread()
     if (platformWindowsFronted)
         return;
     platformWindowsFronted = true;
+    NoteTimersOfThisImage();
     const DWORD slot = ThreadEndSlot();
     if (slot == FLS_OUT_OF_INDEXES)
         return;
@@ -986,7 +1036,7 @@ TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         const bool fromElsewhere = !SentWithinThisThread(Wnd, Msg, WParam);
         watchingSends_ = true;
         WatchSendsFrom();
-        if (fromElsewhere && RefusedFromElsewhere(Wnd, Msg, WParam, LParam))
+        if (fromElsewhere && Refused(ClassOf(Wnd, Msg, WParam, LParam), wkOurs, frThreadSent))
             refused_ = true;
     }
     if (!private_) {
@@ -1070,7 +1120,9 @@ bool RefuseForeignPost(MSG& Msg)
 {
     if (!ForeignPostOf(Msg))
         return false;
-    Neutralise(Msg);
+    Msg.message = WM_NULL;
+    Msg.wParam = 0;
+    Msg.lParam = 0;
     return true;
 }
 

@@ -3,6 +3,7 @@
 // trip to the platform's server under Wine, which every message would pay.
 #pragma once
 #include <windows.h>
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -12,6 +13,12 @@ public:
     void Bind(HWND Wnd, T* Object)
     {
         std::lock_guard lock(mutex_);
+        // A window that goes with its thread tells nobody: looked for once
+        // the table has doubled, which costs each binding a constant share.
+        if (objects_.size() >= pruneAt_) {
+            std::erase_if(objects_, [](const auto& Bound) { return !IsWindow(Bound.first); });
+            pruneAt_ = std::max<size_t>(64, 2 * objects_.size());
+        }
         objects_[Wnd] = Object;
     }
     // Only while the window still names Object: a window bound again since
@@ -33,4 +40,5 @@ public:
 private:
     std::mutex mutex_;
     std::unordered_map<HWND, T*> objects_;
+    size_t pruneAt_ = 64;
 };

@@ -48,11 +48,19 @@ inline const std::vector<UINT> CopiedFromTheSender = {
     LB_FINDSTRINGEXACT, LB_SELECTSTRING, LB_GETTEXT, LB_GETSELITEMS, WM_NEXTMENU, WM_SIZING, WM_MOVING,
     WM_MDICREATE, WM_MDIGETACTIVE, WM_DEVICECHANGE};
 
-// Posted timer messages: the platform's dispatch calls lParam as the timer's
+// Timer messages: the platform's dispatch calls lParam as the timer's
 // procedure before any window sees the message (Windows refuses a procedure
-// no timer of the thread was set with; Wine calls it and catches the fault).
+// no timer of the thread was set with; Wine calls it): a posted one passes
+// the loops only for a timer of ours on that window. Always swept.
 constexpr UINT SystemTimer = 0x118;
-inline const std::vector<UINT> CalledByTheDispatch = {WM_TIMER, SystemTimer};
+
+// A procedure of ours that no timer was set with: a value of the sweep, which
+// notes whether anybody called it.
+inline bool sweepTrapCalled = false;
+inline void CALLBACK SweepTrap(HWND, UINT, UINT_PTR, DWORD)
+{
+    sweepTrapCalled = true;
+}
 
 // Numbers whose meaning is a change any program may ask of any window
 // (close it, end the thread's loop or the session, open its system menu or
@@ -86,7 +94,9 @@ inline const std::vector<UINT> AlwaysSwept = {
     WM_DESTROY,   WM_NCDESTROY,     WM_COMMAND,      WM_HSCROLL,        WM_VSCROLL,      WM_CTLCOLOREDIT,
     WM_PAINT,     WM_ERASEBKGND,    WM_PRINTCLIENT,  WM_SETFONT,        WM_DROPFILES,
     WM_GETOBJECT, WM_PARENTNOTIFY,  CB_GETCOMBOBOXINFO, LVM_GETITEMW,   TVM_GETITEMW,    TCM_GETITEMW,
-    TB_GETBUTTON, SB_GETTEXTW,      DTM_GETSYSTEMTIME, EM_EXGETSEL,     EM_STREAMIN,     HDM_GETITEMW};
+    TB_GETBUTTON, SB_GETTEXTW,      DTM_GETSYSTEMTIME, EM_EXGETSEL,     EM_STREAMIN,     HDM_GETITEMW,
+    WM_TIMER,     SystemTimer,      EM_SETHANDLE,    EM_GETHANDLE,      EM_SETWORDBREAKPROC, STM_SETIMAGE,
+    BM_SETIMAGE,  LVM_SETIMAGELIST, TVM_SETIMAGELIST};
 
 struct TTarget {
     std::string Name;
@@ -238,10 +248,11 @@ private:
     std::vector<String> raised_;
 };
 
-// Sweeps Numbers at each of Targets, each number with a no-access page's,
-// a guard page's and a writable page's address; the application's loop
-// runs after each batch, and Intact says what else is broken afterwards
-// (empty when all holds).
+// Sweeps Numbers at each of Targets, each number with small values and this
+// program's own addresses and handles, then with a no-access page's, a
+// guard page's and a writable page's address; the application's loop runs
+// after each batch, and Intact says what else is broken afterwards (empty
+// when all holds).
 inline void ExpectSweepIgnored(const std::vector<TTarget>& Targets, const std::vector<UINT>& Numbers,
                                const std::function<std::string()>& Intact = {})
 {
@@ -251,8 +262,12 @@ inline void ExpectSweepIgnored(const std::vector<TTarget>& Targets, const std::v
         TGuardPage& Page;
     } pages[] = {{"no-access page", noAccess}, {"guard page", guard}, {"writable page", writable}};
     std::vector<HWND> windows;
-    for (const TTarget& target : Targets)
+    std::vector<LPARAM> ownValues = {1, 2, 3, reinterpret_cast<LPARAM>(&SweepTrap),
+                                     reinterpret_cast<LPARAM>(GetModuleHandleW(nullptr))};
+    for (const TTarget& target : Targets) {
         windows.push_back(target.Wnd);
+        ownValues.push_back(reinterpret_cast<LPARAM>(target.Wnd));
+    }
     std::vector<UINT> input, others;
     for (const UINT msg : Numbers)
         (IsInput(msg) ? input : others).push_back(msg);
@@ -264,11 +279,22 @@ inline void ExpectSweepIgnored(const std::vector<TTarget>& Targets, const std::v
             if (asInput)
                 closer.emplace();
             std::vector<UINT> skipped = ChangesAnyoneMayAsk;
-            const std::vector<UINT>& platforms = how == hwSend ? CopiedFromTheSender : CalledByTheDispatch;
-            skipped.insert(skipped.end(), platforms.begin(), platforms.end());
+            if (how == hwSend)
+                skipped.insert(skipped.end(), CopiedFromTheSender.begin(), CopiedFromTheSender.end());
             for (const std::vector<UINT>& batch : Batches(asInput ? input : others, skipped)) {
                 if (batch.empty())
                     continue;
+                // Values that are no page of the sweep's: small ones, this
+                // program's own addresses (a procedure, its image) and
+                // handles (the windows'). The platform's controls take
+                // many of these as requests anyone may ask (a list emptied),
+                // so what the caller names as intact is not asked here.
+                sweepTrapCalled = false;
+                ASSERT_TRUE(TryEachValueFromAnotherProcess(how, windows, batch, ownValues, asInput));
+                ApplicationLoop();
+                EXPECT_FALSE(sweepTrapCalled) << "a procedure of ours was called as a timer's";
+                for (const TTarget& target : Targets)
+                    ASSERT_TRUE(IsWindow(target.Wnd)) << target.Name << " went with small or own values";
                 for (const auto& page : pages)
                     page.Page.Close();
                 ASSERT_TRUE(TryEachValueFromAnotherProcess(

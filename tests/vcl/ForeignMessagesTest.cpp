@@ -527,3 +527,91 @@ TEST(ForeignMessages, AStayingOtherProgramServesAThousandRequestsHoldingNothing)
     EXPECT_EQ(served, 1000);
     EXPECT_LT(after, before + 64 * 1024) << "held " << before << " bytes before, " << after << " after";
 }
+
+// A request whose value is a handle or memory the edit keeps or hands out
+// (its text's memory, its word-break procedure), with small values, from
+// another program or thread, posted, sent or sent without waiting, at a
+// memo and at a label's edit the platform makes: the text stays, typing
+// still goes in, and the form goes without a fault. The memory handle is
+// given to nobody elsewhere.
+TEST(ForeignMessages, NoEditTakesAHandleRequestFromElsewhere)
+{
+    const std::vector<UINT> requests = {EM_SETHANDLE, EM_SETWORDBREAKPROC, EM_GETHANDLE};
+    for (const bool platformMade : {false, true}) {
+        SCOPED_TRACE(platformMade ? "a list view's label edit" : "a memo");
+        TOwned<TForm> form(New<TForm>(nullptr));
+        form->SetBounds(100, 100, 400, 300);
+        auto* memo = Placed<TMemo>(form.get(), 200, 120);
+        TWinControl* view = platformMade ? ReportListView(form.get()) : nullptr;
+        form->Show();
+        Application->ProcessMessages();
+        const HWND wnd = platformMade ? ListViewLabelEdit(view) : memo->GetHandle();
+        ASSERT_TRUE(IsWindow(wnd));
+        for (const THow how : AllWays)
+            for (const bool fromAnotherThread : {false, true}) {
+                SCOPED_TRACE(testing::Message() << HowNames[how] << (fromAnotherThread ? ", another thread" : ""));
+                SetWindowTextW(wnd, L"computer-1");
+                EXPECT_TRUE(fromAnotherThread ? TryFromAnotherThread(how, wnd, requests, 1, 1)
+                                              : TryFromAnotherProcess(how, wnd, requests, 1, 1));
+                Application->ProcessMessages();
+                EXPECT_EQ(WindowText(wnd), L"computer-1");
+                SendMessageW(wnd, EM_SETSEL, 10, 10);
+                SendMessageW(wnd, WM_CHAR, L'2', 0);
+                SendMessageW(wnd, WM_KEYDOWN, VK_LEFT, 0);
+                EXPECT_EQ(WindowText(wnd), L"computer-12") << "typing goes in";
+            }
+        EXPECT_TRUE(OnAnotherThread([wnd] { return SendMessageW(wnd, EM_GETHANDLE, 0, 0) == 0; }))
+            << "the text's memory handed to another thread";
+    }
+}
+
+namespace {
+
+int ownTicks = 0;
+
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    ++ownTicks;
+}
+
+} // namespace
+
+// A timer message whose lParam names a procedure, posted by another program
+// to a window of ours, whichever loop takes it: the procedure runs only when
+// it is a timer of ours on that window (set by a plain SetTimer here), and
+// a timer of ours still ticks.
+TEST(ForeignMessages, APostedTimerMessageCallsOnlyATimerOfOursOnThatWindow)
+{
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBounds(100, 100, 400, 300);
+    form->Show();
+    Application->ProcessMessages();
+    const HWND wnd = form->GetHandle();
+    constexpr UINT_PTR OwnTimer = 77;
+    ASSERT_EQ(SetTimer(wnd, OwnTimer, 10, &CountTick), OwnTimer);
+    const auto trap = reinterpret_cast<LPARAM>(&message_sweep::SweepTrap);
+    const auto own = reinterpret_cast<LPARAM>(&CountTick);
+    for (const TLoop& loop : Loops)
+        for (const UINT msg : {UINT(WM_TIMER), message_sweep::SystemTimer}) {
+            SCOPED_TRACE(testing::Message() << loop.Name << ", 0x" << std::hex << msg);
+            message_sweep::sweepTrapCalled = false;
+            EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {msg}, OwnTimer, trap));
+            EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {msg}, OwnTimer + 1, own));
+            EXPECT_TRUE(TryFromAnotherProcess(hwPost, Application->GetHandle(), {msg}, OwnTimer, own));
+            loop.Run(form.get());
+            EXPECT_FALSE(message_sweep::sweepTrapCalled) << "a procedure that is no timer's";
+        }
+    // The timer of ours itself, asked for by a post and ticking.
+    KillTimer(wnd, OwnTimer);
+    ownTicks = 0;
+    EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {WM_TIMER}, OwnTimer, own));
+    Application->ProcessMessages();
+    EXPECT_EQ(ownTicks, 0) << "a timer killed is no timer of ours";
+    ASSERT_EQ(SetTimer(wnd, OwnTimer, 10, &CountTick), OwnTimer);
+    for (const DWORD start = GetTickCount(); ownTicks == 0 && GetTickCount() - start < 30000;) {
+        Application->ProcessMessages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    EXPECT_GT(ownTicks, 0) << "the timer of ours ticks";
+    KillTimer(wnd, OwnTimer);
+}

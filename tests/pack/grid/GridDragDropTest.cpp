@@ -1257,3 +1257,42 @@ TEST(GridDragDrop, HoveringThePartlyShownRowBelowScrollsDown)
     EXPECT_GT(b->GetTopRow(), 1) << "one row down per drag-over there";
     EXPECT_EQ(drag.stop, -1);
 }
+
+// Another program drags text onto the grid: OLE calls the grid's drop target
+// from that program, as posts to the main thread's apartment window that
+// the application's loop dispatches.
+TEST(GridDragDrop, TextFromAnotherProgramIsPastedAtTheCell)
+{
+    TDragForm f;
+    TAdvStringGrid* b = f.AddGrid(400, 5, 8);
+    b->GetDragDropSettings()->SetOleDropTarget(true);
+    b->GetNavigation()->SetAllowClipboardAlways(true);
+    f.Ready();
+    const POINT at = CellCentre(b, 2, 3);
+    // The mouse stands there, where OLE looks for the target.
+    SetCursorPos(at.x, at.y);
+    MoveMouseTo(at);
+    Application->ProcessMessages();
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = self;
+    command = L"\"" + command.substr(0, command.rfind(L'\\') + 1) + L"com_caller.exe\" drag " + std::to_wstring(at.x) +
+              L" " + std::to_wstring(at.y) + L" dropped";
+    STARTUPINFOW si{sizeof si};
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    const TKernelHandle program(pi.hProcess), thread(pi.hThread);
+    // A drop that hangs ends the wait after a minute.
+    HANDLE waited = program.Get();
+    for (const DWORD start = GetTickCount();
+         WaitForSingleObject(waited, 0) != WAIT_OBJECT_0 && GetTickCount() - start < 60000;) {
+        Application->ProcessMessages();
+        MsgWaitForMultipleObjects(1, &waited, FALSE, 100, QS_ALLINPUT);
+    }
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(program.Get(), &code);
+    if (code == STILL_ACTIVE)
+        TerminateProcess(program.Get(), 1);
+    EXPECT_EQ(code, 0u) << "the other program's drop";
+    EXPECT_EQ(b->GetCells(2, 3), L"dropped");
+}
