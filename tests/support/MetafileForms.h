@@ -2,6 +2,7 @@
 // pattern brushes, styled pens, regions) and as damaged files state them.
 #pragma once
 #include "GdiHandles.h"
+#include "MetafileHandles.h"
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -52,9 +52,10 @@ std::vector<TTextRecord> PreviewTextsOf(TAdvStringGrid* grid, int page,
     grid->SetPreviewPage(page);
     Draw(canvas.get(), display);
     canvas->SetHandle(nullptr);
-    const TEnhMetaFileHandle emf(CloseEnhMetaFile(dc));
+    HENHMETAFILE emf = CloseEnhMetaFile(dc);
     std::vector<TTextRecord> texts;
-    EnumEnhMetaFile(nullptr, emf.Get(), CollectText, &texts, nullptr);
+    EnumEnhMetaFile(nullptr, emf, CollectText, &texts, nullptr);
+    DeleteEnhMetaFile(emf);
     return texts;
 }
 
@@ -703,9 +704,10 @@ std::vector<TFontRecord> PreviewFonts(TAdvStringGrid* grid)
     grid->SetPreviewPage(1);
     grid->PrintPreview(canvas.get(), TRect(0, 0, 800, 1100));
     canvas->SetHandle(nullptr);
-    const TEnhMetaFileHandle emf(CloseEnhMetaFile(dc));
+    HENHMETAFILE emf = CloseEnhMetaFile(dc);
     std::vector<TFontRecord> fonts;
-    EnumEnhMetaFile(nullptr, emf.Get(), CollectFonts, &fonts, nullptr);
+    EnumEnhMetaFile(nullptr, emf, CollectFonts, &fonts, nullptr);
+    DeleteEnhMetaFile(emf);
     return fonts;
 }
 
@@ -1005,9 +1007,10 @@ TEST(PrintCells, IconsPrintTheirMaskThenTheirColours)
             g->PrintPreview(canvas.get(), TRect(0, 0, 800, 1100));
             canvas->SetHandle(nullptr);
         }
-        const TEnhMetaFileHandle emf(CloseEnhMetaFile(dc));
+        HENHMETAFILE emf = CloseEnhMetaFile(dc);
         std::vector<TBitsRecord> bits;
-        EnumEnhMetaFile(nullptr, emf.Get(), CollectStretchedBits, &bits, nullptr);
+        EnumEnhMetaFile(nullptr, emf, CollectStretchedBits, &bits, nullptr);
+        DeleteEnhMetaFile(emf);
         ASSERT_EQ(bits.size(), 2u);
         EXPECT_EQ(bits[0].rop, DWORD(SRCCOPY));
         EXPECT_EQ(bits[0].bitCount, 1) << "the mask first";
