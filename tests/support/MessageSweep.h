@@ -53,6 +53,9 @@ inline const std::vector<UINT> CopiedFromTheSender = {
 // no timer of the thread was set with; Wine calls it): a posted one passes
 // the loops only for a timer of ours on that window. Always swept.
 constexpr UINT SystemTimer = 0x118;
+// A posted one naming no timer of ours still reaches a platform window that
+// is not ours, whose dispatch calls it (README): left out of the posts.
+inline const std::vector<UINT> CalledByTheDispatch = {WM_TIMER, SystemTimer};
 
 // A procedure of ours that no timer was set with: a value of the sweep, which
 // notes whether anybody called it.
@@ -95,7 +98,7 @@ inline const std::vector<UINT> AlwaysSwept = {
     WM_PAINT,     WM_ERASEBKGND,    WM_PRINTCLIENT,  WM_SETFONT,        WM_DROPFILES,
     WM_GETOBJECT, WM_PARENTNOTIFY,  CB_GETCOMBOBOXINFO, LVM_GETITEMW,   TVM_GETITEMW,    TCM_GETITEMW,
     TB_GETBUTTON, SB_GETTEXTW,      DTM_GETSYSTEMTIME, EM_EXGETSEL,     EM_STREAMIN,     HDM_GETITEMW,
-    WM_TIMER,     SystemTimer,      EM_SETHANDLE,    EM_GETHANDLE,      EM_SETWORDBREAKPROC, STM_SETIMAGE,
+    EM_SETHANDLE, EM_GETHANDLE,     EM_SETWORDBREAKPROC, STM_SETIMAGE,
     BM_SETIMAGE,  LVM_SETIMAGELIST, TVM_SETIMAGELIST};
 
 struct TTarget {
@@ -280,8 +283,8 @@ inline void ExpectSweepIgnored(const std::vector<TTarget>& Targets, const std::v
             if (asInput)
                 closer.emplace();
             std::vector<UINT> skipped = ChangesAnyoneMayAsk;
-            if (how == hwSend)
-                skipped.insert(skipped.end(), CopiedFromTheSender.begin(), CopiedFromTheSender.end());
+            const std::vector<UINT>& platforms = how == hwSend ? CopiedFromTheSender : CalledByTheDispatch;
+            skipped.insert(skipped.end(), platforms.begin(), platforms.end());
             for (const std::vector<UINT>& batch : Batches(asInput ? input : others, skipped)) {
                 if (batch.empty())
                     continue;
