@@ -296,7 +296,11 @@ TEST(StackedHandlers, ASubclassBetweenHandlersGetsEachMessageOnce)
             SCOPED_TRACE(testing::Message() << row.What << (firstFreedFirst ? ", the lower handler freed first"
                                                                                : ", the upper handler freed first"));
             SubclassKind = row.Kind;
-            long blocksAfterRound[3] = {};
+            // A subclass that answers every message keeps WM_NCDESTROY from
+            // the platform's procedure beneath, so what the library noted of
+            // that window goes only when its tables next drop the windows
+            // gone: there, 1,000 rounds must not leave a block a round.
+            std::vector<long> blocksAfterRound(row.Kind == skAnswersAll ? 1000 : 3);
             for (long& blocks : blocksAfterRound) {
                 HWND wnd = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 80,
                                            scene.form->GetHandle(), nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -347,7 +351,10 @@ TEST(StackedHandlers, ASubclassBetweenHandlersGetsEachMessageOnce)
                 blocks = LiveBlocks.load();
             }
             // The first round may fill caches for good; later ones leave nothing.
-            EXPECT_EQ(blocksAfterRound[2], blocksAfterRound[1]);
+            if (row.Kind == skAnswersAll)
+                EXPECT_LT(blocksAfterRound.back() - blocksAfterRound[1], 100);
+            else
+                EXPECT_EQ(blocksAfterRound[2], blocksAfterRound[1]);
         }
 }
 
