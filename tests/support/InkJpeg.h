@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 extern "C" {
@@ -30,7 +31,11 @@ inline COLORREF QuarterColour(int X, int Y, int Width, int Height)
     return colours[(X >= Width / 2 ? 1 : 0) + (Y >= Height / 2 ? 2 : 0)];
 }
 
-inline std::vector<unsigned char> InkJpeg(int Width, int Height, TInkForm Form, bool Progressive = false)
+// A file libjpeg writes of Components samples a pixel in ColourSpace: Setup
+// sets what else the file is to be, Row fills the samples of row Y.
+inline std::vector<unsigned char> Compressed(int Width, int Height, int Components, J_COLOR_SPACE ColourSpace,
+                                             const std::function<void(jpeg_compress_struct&)>& Setup,
+                                             const std::function<void(int Y, unsigned char* Row)>& Row)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -41,17 +46,34 @@ inline std::vector<unsigned char> InkJpeg(int Width, int Height, TInkForm Form, 
     jpeg_mem_dest(&info, &output, &size);
     info.image_width = static_cast<JDIMENSION>(Width);
     info.image_height = static_cast<JDIMENSION>(Height);
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
+    info.input_components = Components;
+    info.in_color_space = ColourSpace;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_set_colorspace(&info, Form == TInkForm::AdobeYcck ? JCS_YCCK : JCS_CMYK);
-    info.write_Adobe_marker = Form != TInkForm::PlainCmyk;
-    if (Progressive)
-        jpeg_simple_progression(&info);
+    Setup(info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(Width) * 4);
+    std::vector<unsigned char> row(static_cast<size_t>(Width) * Components);
     for (int y = 0; y < Height; ++y) {
+        Row(y, row.data());
+        JSAMPROW rows = row.data();
+        jpeg_write_scanlines(&info, &rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<unsigned char> file(output, output + size);
+    std::free(output);
+    return file;
+}
+
+inline std::vector<unsigned char> InkJpeg(int Width, int Height, TInkForm Form, bool Progressive = false)
+{
+    const auto setup = [&](jpeg_compress_struct& info) {
+        jpeg_set_quality(&info, 95, TRUE);
+        jpeg_set_colorspace(&info, Form == TInkForm::AdobeYcck ? JCS_YCCK : JCS_CMYK);
+        info.write_Adobe_marker = Form != TInkForm::PlainCmyk;
+        if (Progressive)
+            jpeg_simple_progression(&info);
+    };
+    return Compressed(Width, Height, 4, JCS_CMYK, setup, [&](int y, unsigned char* row) {
         for (int x = 0; x < Width; ++x) {
             const COLORREF c = QuarterColour(x, y, Width, Height);
             const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
@@ -62,14 +84,7 @@ inline std::vector<unsigned char> InkJpeg(int Width, int Height, TInkForm Form, 
             for (int i = 0; i < 4; ++i)
                 row[4 * x + i] = static_cast<unsigned char>(Form == TInkForm::PlainCmyk ? inks[i] : 255 - inks[i]);
         }
-        JSAMPROW rows = row.data();
-        jpeg_write_scanlines(&info, &rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::vector<unsigned char> file(output, output + size);
-    std::free(output);
-    return file;
+    });
 }
 
 } // namespace inkjpeg

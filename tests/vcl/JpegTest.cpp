@@ -354,29 +354,9 @@ std::vector<Byte> EncodedGrey(int width, int height, bool progressive)
 std::vector<Byte> EncodedWith(int width, int height, const std::function<void(jpeg_compress_struct&)>& Setup)
 {
     TOwned<TBitmap> source = Quarters(width, height);
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* output = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &output, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&info);
-    Setup(info);
-    jpeg_start_compress(&info, TRUE);
-    for (int y = 0; y < height; ++y) {
-        JSAMPROW row = static_cast<JSAMPROW>(source->GetScanLine(y));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::vector<Byte> file(output, output + size);
-    std::free(output);
-    return file;
+    return inkjpeg::Compressed(width, height, 3, JCS_EXT_BGR, Setup, [&](int y, unsigned char* row) {
+        std::memcpy(row, source->GetScanLine(y), static_cast<size_t>(width) * 3);
+    });
 }
 
 // The end marker is all a whole file may miss: files that stop after their
