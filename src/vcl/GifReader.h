@@ -27,6 +27,8 @@ public:
     void LoadFromStream(TStream* Stream) override;
     // The bytes that were read.
     void SaveToStream(TStream* Stream) override;
+    // Bytes the decoded first frame holds: a frame may pass its screen.
+    Int64 FrameBytes() const { return frame_ ? Int64(frame_->GetWidth()) * frame_->GetHeight() * 4 : 0; }
 
 protected:
     // The first frame at its place on the screen, scaled with it into Rect

@@ -101,8 +101,15 @@ TOwned<TGraphic> DecodedPicture(const std::vector<Byte>& Data)
     throw EInvalidGraphic(L"Unsupported picture format");
 }
 
-// Bytes a decoded picture holds, at most four a pixel.
-Int64 DecodedBytes(TGraphic* Picture) { return Int64(Picture->GetWidth()) * Picture->GetHeight() * 4; }
+// Bytes a decoded picture holds, at most four a pixel; a GIF's frame, which
+// a screen smaller than it does not bound, counts at its own size.
+Int64 DecodedBytes(TGraphic* Picture)
+{
+    const Int64 shown = Int64(Picture->GetWidth()) * Picture->GetHeight() * 4;
+    if (const auto* gif = dynamic_cast<const TGifPicture*>(Picture))
+        return std::max(shown, gif->FrameBytes());
+    return shown;
+}
 
 } // namespace
 

@@ -639,6 +639,45 @@ TEST(HTMLPicture, KeptDecodingsStayWithinOnePictureAtTheLimit)
     EXPECT_LT(static_cast<Int64>(testing_support::MemoryInUse()) - static_cast<Int64>(before), Int64(4 * MB));
 }
 
+// A GIF whose first frame passes its screen (1 x 1 here, the frame 1024 x
+// 1024) is kept at the frame's size: 80 of them stay within the keep's bound
+// besides the files' own bytes (they held 4 MB each beyond it, counted as
+// 4 bytes).
+TEST(HTMLPicture, KeptGifFramesLargerThanTheirScreenCountAtTheirSize)
+{
+    TFileAddressed road;
+    TSurface surface(8, 8);
+    std::vector<std::wstring> names;
+    SIZE_T fileBytes = 0;
+    for (uint32_t i = 0; i < 80; ++i) {
+        std::string gif = "GIF89a";
+        pictureforms::PutLE(gif, 1, 2);
+        pictureforms::PutLE(gif, 1, 2);
+        gif += std::string("\x81\x00\x00", 3);
+        gif += std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
+        gif += "\x2C";
+        pictureforms::PutLE(gif, 0, 4);
+        pictureforms::PutLE(gif, 1024, 2);
+        pictureforms::PutLE(gif, 1024, 2);
+        gif.push_back('\0');
+        gif += pictureforms::GifImageData(1024, 1024, i) + ";";
+        names.push_back(road.Dir.File(L"frame" + std::to_wstring(i) + L".gif"));
+        testing_support::WriteBytes(names.back(), gif);
+        fileBytes += gif.size();
+    }
+    const SIZE_T before = testing_support::MemoryInUse();
+    std::vector<TOwned<THTMLPicture>> pictures;
+    for (const std::wstring& name : names) {
+        pictures.emplace_back(New<THTMLPicture>());
+        pictures.back()->LoadFromURL(L"FILE://" + name);
+        ASSERT_FALSE(pictures.back()->GetEmpty());
+        surface.Canvas()->Draw(0, 0, pictures.back().get());
+    }
+    // Each picture holds its file's bytes besides, and a kept GIF its own copy.
+    EXPECT_LT(testing_support::MemoryInUse() - before, 64 * MB + fileBytes + 32 * MB);
+    pictures.clear();
+}
+
 // A decoding kept goes when its picture goes or takes other bytes, and with
 // the cache of a grid that goes.
 TEST(HTMLPicture, AKeptDecodingGoesWithItsPicture)
