@@ -2,7 +2,6 @@
 // pattern brushes, styled pens, regions) and as damaged files state them.
 #pragma once
 #include "GdiHandles.h"
-#include "MetafileHandles.h"
 #include <cstdint>
 #include <string>
 #include <vector>

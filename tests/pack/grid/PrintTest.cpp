@@ -44,18 +44,15 @@ std::vector<TTextRecord> PreviewTextsOf(TAdvStringGrid* grid, int page,
                                         const std::function<void(TCanvas*, const TRect&)>& Draw)
 {
     const TRect display(0, 0, 800, 1100);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateEnhMetaFileW(screen, nullptr, nullptr, nullptr);
-    ReleaseDC(nullptr, screen);
+    TEnhMetaRecording recording(CreateEnhMetaFileW(TWindowDC(nullptr).Get(), nullptr, nullptr, nullptr));
     TOwned<TCanvas> canvas(new TCanvas);
-    canvas->SetHandle(dc);
+    canvas->SetHandle(recording.Get());
     grid->SetPreviewPage(page);
     Draw(canvas.get(), display);
     canvas->SetHandle(nullptr);
-    HENHMETAFILE emf = CloseEnhMetaFile(dc);
+    const TEnhMetaFileHandle emf(CloseEnhMetaFile(recording.Release()));
     std::vector<TTextRecord> texts;
-    EnumEnhMetaFile(nullptr, emf, CollectText, &texts, nullptr);
-    DeleteEnhMetaFile(emf);
+    EnumEnhMetaFile(nullptr, emf.Get(), CollectText, &texts, nullptr);
     return texts;
 }
 
@@ -696,18 +693,15 @@ int CALLBACK CollectFonts(HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, LPAR
 
 std::vector<TFontRecord> PreviewFonts(TAdvStringGrid* grid)
 {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateEnhMetaFileW(screen, nullptr, nullptr, nullptr);
-    ReleaseDC(nullptr, screen);
+    TEnhMetaRecording recording(CreateEnhMetaFileW(TWindowDC(nullptr).Get(), nullptr, nullptr, nullptr));
     TOwned<TCanvas> canvas(new TCanvas);
-    canvas->SetHandle(dc);
+    canvas->SetHandle(recording.Get());
     grid->SetPreviewPage(1);
     grid->PrintPreview(canvas.get(), TRect(0, 0, 800, 1100));
     canvas->SetHandle(nullptr);
-    HENHMETAFILE emf = CloseEnhMetaFile(dc);
+    const TEnhMetaFileHandle emf(CloseEnhMetaFile(recording.Release()));
     std::vector<TFontRecord> fonts;
-    EnumEnhMetaFile(nullptr, emf, CollectFonts, &fonts, nullptr);
-    DeleteEnhMetaFile(emf);
+    EnumEnhMetaFile(nullptr, emf.Get(), CollectFonts, &fonts, nullptr);
     return fonts;
 }
 
@@ -997,20 +991,17 @@ TEST(PrintCells, IconsPrintTheirMaskThenTheirColours)
         g->SetCells(1, 1, L"");
         g->CreateIcon(1, 1, haLeft, vaTop)->SetHandle(SquareIcon(monochrome, inside));
         // What reaches the page: the mask copied, then the image inverting onto it.
-        HDC screen = GetDC(nullptr);
-        HDC dc = CreateEnhMetaFileW(screen, nullptr, nullptr, nullptr);
-        ReleaseDC(nullptr, screen);
+        TEnhMetaRecording recording(CreateEnhMetaFileW(TWindowDC(nullptr).Get(), nullptr, nullptr, nullptr));
         {
             TOwned<TCanvas> canvas(new TCanvas);
-            canvas->SetHandle(dc);
+            canvas->SetHandle(recording.Get());
             g->SetPreviewPage(1);
             g->PrintPreview(canvas.get(), TRect(0, 0, 800, 1100));
             canvas->SetHandle(nullptr);
         }
-        HENHMETAFILE emf = CloseEnhMetaFile(dc);
+        const TEnhMetaFileHandle emf(CloseEnhMetaFile(recording.Release()));
         std::vector<TBitsRecord> bits;
-        EnumEnhMetaFile(nullptr, emf, CollectStretchedBits, &bits, nullptr);
-        DeleteEnhMetaFile(emf);
+        EnumEnhMetaFile(nullptr, emf.Get(), CollectStretchedBits, &bits, nullptr);
         ASSERT_EQ(bits.size(), 2u);
         EXPECT_EQ(bits[0].rop, DWORD(SRCCOPY));
         EXPECT_EQ(bits[0].bitCount, 1) << "the mask first";
