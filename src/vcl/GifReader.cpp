@@ -3,12 +3,13 @@
 //
 // The bytes come from outside: every read is checked against their end and
 // the code table never holds more than 4096 entries. What is made costs no
-// more than the data pays for: the first frame alone is kept, at its own
-// size, and its codes must fill it (a frame of a few codes stating millions
-// of pixels is damage), while the screen around it is only a size to draw
-// into. Damage after the first frame ends the walk as the file's end would.
+// more than the data pays for: the first frame alone is kept, and of it
+// only the part on the screen (a frame may state more than its screen
+// shows), while its codes must fill the whole frame (a frame of a few codes
+// stating millions of pixels is damage) and the screen around it is only a
+// size to draw into. Damage after the first frame ends the walk as the
+// file's end would.
 #include "GifReader.h"
-#include "GdiHandles.h"
 #include "PixelLimit.h"
 #include <algorithm>
 #include <array>
@@ -117,26 +118,20 @@ struct TFrame {
 };
 
 // Where a frame's pixels go, in the order its codes give them: row by row,
-// or in the four passes of an interlaced frame.
+// or in the four passes of an interlaced frame. Of a frame reaching past its
+// screen only the pixels on the screen (the image's size) are kept.
 class TPixelSink {
 public:
-    TPixelSink(const TFrame& Frame, TBitmap& Image) : frame_(Frame), image_(Image) { StartRow(); }
+    TPixelSink(const TFrame& Frame, TBitmap& Image)
+        : frame_(Frame), image_(Image), keptWidth_(Image.GetWidth()), keptHeight_(Image.GetHeight())
+    {
+        StartRow();
+    }
     bool Full() const { return frame_.Width == 0 || y_ >= frame_.Height; }
     void Put(int Index)
     {
-        Byte* pixel = row_ + static_cast<std::size_t>(x_) * 4;
-        if (Index == frame_.Transparent) {
-            pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
-        } else if (Index < frame_.ColourCount) {
-            const Byte* rgb = frame_.Colours + 3 * Index;
-            pixel[0] = rgb[2];
-            pixel[1] = rgb[1];
-            pixel[2] = rgb[0];
-            pixel[3] = 255;
-        } else {
-            pixel[0] = pixel[1] = pixel[2] = 0;
-            pixel[3] = 255;
-        }
+        if (row_ && x_ < keptWidth_)
+            Keep(row_ + static_cast<std::size_t>(x_) * 4, Index);
         if (++x_ < frame_.Width)
             return;
         x_ = 0;
@@ -152,10 +147,30 @@ public:
     }
 
 private:
-    void StartRow() { row_ = Full() ? nullptr : static_cast<Byte*>(image_.GetScanLine(y_)); }
+    void Keep(Byte* pixel, int Index) const
+    {
+        if (Index == frame_.Transparent) {
+            pixel[0] = pixel[1] = pixel[2] = pixel[3] = 0;
+        } else if (Index < frame_.ColourCount) {
+            const Byte* rgb = frame_.Colours + 3 * Index;
+            pixel[0] = rgb[2];
+            pixel[1] = rgb[1];
+            pixel[2] = rgb[0];
+            pixel[3] = 255;
+        } else {
+            pixel[0] = pixel[1] = pixel[2] = 0;
+            pixel[3] = 255;
+        }
+    }
+    void StartRow()
+    {
+        const bool kept = !Full() && y_ < keptHeight_ && keptWidth_ > 0;
+        row_ = kept ? static_cast<Byte*>(image_.GetScanLine(y_)) : nullptr;
+    }
 
     const TFrame& frame_;
     TBitmap& image_;
+    const int keptWidth_, keptHeight_;
     int x_ = 0, y_ = 0, pass_ = 0;
     Byte* row_ = nullptr;
 };
@@ -221,7 +236,8 @@ void DecodeCodes(TCodeReader& Codes, int MinSize, TPixelSink& Sink)
 // walk over every block of the bytes.
 struct TGifRead {
     TOwned<TBitmap> Frame;
-    TRect Place;
+    // The whole frame's place, and that of its part on the screen.
+    TRect Place, KeptPlace;
     int ScreenWidth = 0, ScreenHeight = 0;
 };
 
@@ -299,9 +315,17 @@ TGifRead ReadGif(const std::vector<Byte>& Bytes)
             // The frame is made only once the bytes left can fill it.
             if (MostPixels(reader.Left(), minSize) < uint64_t(frame.Width) * uint64_t(frame.Height))
                 throw EInvalidGraphic(InvalidGif);
+            // Only the part on the screen is kept; a screen of no size is the
+            // frame's extent.
+            const bool screenStated = read.ScreenWidth > 0 && read.ScreenHeight > 0;
+            const int keptWidth =
+                screenStated ? std::clamp(read.ScreenWidth - frame.Left, 0, frame.Width) : frame.Width;
+            const int keptHeight =
+                screenStated ? std::clamp(read.ScreenHeight - frame.Top, 0, frame.Height) : frame.Height;
             TOwned<TBitmap> image(New<TBitmap>());
             image->SetPixelFormat(pf32bit);
-            image->SetSize(frame.Width, frame.Height);
+            if (keptWidth > 0 && keptHeight > 0)
+                image->SetSize(keptWidth, keptHeight);
             TCodeReader codes(reader);
             TPixelSink sink(frame, *image);
             DecodeCodes(codes, minSize, sink);
@@ -313,6 +337,7 @@ TGifRead ReadGif(const std::vector<Byte>& Bytes)
             image->SetAlphaFormat(afPremultiplied);
             read.Frame = std::move(image);
             read.Place = TRect(frame.Left, frame.Top, frame.Left + frame.Width, frame.Top + frame.Height);
+            read.KeptPlace = TRect(frame.Left, frame.Top, frame.Left + keptWidth, frame.Top + keptHeight);
         } catch (const EPictureTooLarge&) {
             throw;
         } catch (const EInvalidGraphic&) {
@@ -350,13 +375,25 @@ void TGifPicture::LoadFromStream(TStream* Stream)
     std::vector<Byte> bytes(static_cast<std::size_t>(std::max<Int64>(size, 0)));
     if (!bytes.empty())
         Stream->ReadBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-    TGifRead read = ReadGif(bytes);
+    TakeRead(bytes);
     data_ = std::move(bytes);
+    Changed(this);
+}
+
+void TGifPicture::LoadToDraw(const std::vector<Byte>& Bytes)
+{
+    TakeRead(Bytes);
+    data_.clear();
+    Changed(this);
+}
+
+void TGifPicture::TakeRead(const std::vector<Byte>& Bytes)
+{
+    TGifRead read = ReadGif(Bytes);
     frame_ = std::move(read.Frame);
-    framePlace_ = read.Place;
+    framePlace_ = read.KeptPlace;
     screenWidth_ = read.ScreenWidth;
     screenHeight_ = read.ScreenHeight;
-    Changed(this);
 }
 
 void TGifPicture::SaveToStream(TStream* Stream)
@@ -371,8 +408,6 @@ void TGifPicture::Draw(TCanvas* ACanvas, const TRect& Rect)
         return;
     const auto scaleX = [&](int x) { return Rect.left + MulDiv(x, Rect.Width(), screenWidth_); };
     const auto scaleY = [&](int y) { return Rect.top + MulDiv(y, Rect.Height(), screenHeight_); };
-    // A frame reaching past the screen is cut at its edge.
-    const TClipToRect clip(ACanvas->GetHandle(), Rect);
     ACanvas->StretchDraw(TRect(scaleX(framePlace_.left), scaleY(framePlace_.top), scaleX(framePlace_.right),
                                scaleY(framePlace_.bottom)),
                          frame_.get());

@@ -25,19 +25,24 @@ public:
     // or the first frame's codes stop before it is whole; the picture is
     // unchanged then.
     void LoadFromStream(TStream* Stream) override;
+    // Reads Bytes as LoadFromStream reads a stream, keeping only what is
+    // drawn: for a holder that keeps the bytes itself, so that they are not
+    // held twice. The picture then saves nothing.
+    void LoadToDraw(const std::vector<Byte>& Bytes);
     // The bytes that were read.
     void SaveToStream(TStream* Stream) override;
-    // Bytes the decoded first frame holds: a frame may pass its screen.
-    Int64 FrameBytes() const { return frame_ ? Int64(frame_->GetWidth()) * frame_->GetHeight() * 4 : 0; }
 
 protected:
-    // The first frame at its place on the screen, scaled with it into Rect
-    // and cut at the screen's edge; the rest of the screen, and the frame's
+    // The first frame's part on the screen at its place, scaled with the
+    // screen into Rect; the rest of the screen, and the frame's
     // transparent colour, show what lies below.
     void Draw(TCanvas* ACanvas, const TRect& Rect) override;
 
 private:
+    void TakeRead(const std::vector<Byte>& Bytes);
+
     std::vector<Byte> data_;
+    // The first frame's part on the screen, and its place there.
     TOwned<TBitmap> frame_;
     TRect framePlace_;
     int screenWidth_ = 0;

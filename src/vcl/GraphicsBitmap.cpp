@@ -1,6 +1,7 @@
 // TBitmap: DIB sections in every pixel format, BMP files and resources,
 // transparency, and the canvas that draws on the bitmap.
 #include "Graphics.h"
+#include "BitmapAlpha.h"
 #include "PixelLimit.h"
 #include <algorithm>
 #include <cstdlib>
@@ -268,6 +269,17 @@ void Premultiply(Byte* pixels, size_t count)
 }
 
 } // namespace
+
+void PremultiplyAlpha(TBitmap* Bitmap)
+{
+    if (!Bitmap || Bitmap->GetEmpty() || Bitmap->GetPixelFormat() != pf32bit ||
+        Bitmap->GetAlphaFormat() != afDefined)
+        return;
+    // Rows lie bottom-up from the last one's scan line, four bytes a pixel.
+    Premultiply(static_cast<Byte*>(Bitmap->GetScanLine(Bitmap->GetHeight() - 1)),
+                static_cast<size_t>(Bitmap->GetWidth()) * Bitmap->GetHeight());
+    Bitmap->SetAlphaFormat(afPremultiplied);
+}
 
 // ---------------------------------------------------------------------------
 // The canvas of a bitmap: a memory DC with the bitmap selected, made when
@@ -646,8 +658,7 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect)
         } else {
             TOwned<TBitmap> premultiplied(New<TBitmap>());
             premultiplied->Assign(this);
-            Premultiply(static_cast<Byte*>(premultiplied->GetScanLine(height_ - 1)),
-                        static_cast<size_t>(width_) * height_);
+            PremultiplyAlpha(premultiplied.get());
             AlphaBlend(dest, Rect.left, Rect.top, Rect.Width(), Rect.Height(),
                        premultiplied->GetCanvas()->GetHandle(), 0, 0, width_, height_, blend);
         }

@@ -505,6 +505,12 @@ void TJPEGImage::DIBNeeded()
     bitmap_ = DecodedBitmap(data_, scale_, grayscale_, performance_, storedWidth_, storedHeight_);
 }
 
+TOwned<TBitmap> TJPEGImage::ReleaseBitmap()
+{
+    DIBNeeded();
+    return std::move(bitmap_);
+}
+
 void TJPEGImage::Compress()
 {
     if (!bitmap_ || bitmap_->GetEmpty())

@@ -31,6 +31,9 @@ public:
     // Makes the decoded bitmap, or the encoded bytes, exist.
     void DIBNeeded();
     void JPEGNeeded();
+    // The decoded bitmap at the scale in force, handed over without a copy;
+    // the picture keeps its bytes and decodes them again when next needed.
+    TOwned<TBitmap> ReleaseBitmap();
     // Encodes the bitmap again with the current settings.
     void Compress();
 

@@ -200,6 +200,15 @@ void TPngImage::Assign(TPersistent* Source)
     }
 }
 
+TOwned<TBitmap> TPngImage::ReleaseImage()
+{
+    TOwned<TBitmap> image = std::move(image_);
+    data_.clear();
+    hasAlpha_ = false;
+    Changed(this);
+    return image;
+}
+
 void TPngImage::AssignTo(TPersistent* Dest)
 {
     if (auto* bitmap = dynamic_cast<TBitmap*>(Dest)) {

@@ -28,6 +28,11 @@ public:
     TColor GetPixel(int X, int Y) const;
     Byte GetAlpha(int X, int Y) const;
 
+    // The decoded pixels, handed over without a copy: 32-bit, straight alpha
+    // (afDefined) when any pixel is translucent, else afIgnored. The
+    // picture is empty afterwards.
+    TOwned<TBitmap> ReleaseImage();
+
 protected:
     void Draw(TCanvas* ACanvas, const TRect& Rect) override;
     void AssignTo(TPersistent* Dest) override;

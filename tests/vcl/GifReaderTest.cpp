@@ -9,8 +9,11 @@
 #include "GraphicsTestSupport.h"
 #include "MemorySupport.h"
 #include "PixelLimit.h"
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <random>
+#include <sstream>
 #include <tuple>
 
 namespace {
@@ -356,5 +359,213 @@ TEST(GifReader, AFrameIsMadeOnlyAsLargeAsItsCodesCanFill)
         TOwned<TGifPicture> gif = Read(Gif(width, height, 2, {full}));
         EXPECT_EQ(gif->GetWidth(), width);
         EXPECT_EQ(Drawn(gif.get())->GetCanvas()->GetPixels(width - 1, height - 1), Colour(3));
+    }
+}
+
+namespace {
+
+constexpr SIZE_T MB = SIZE_T(1) << 20;
+
+// A frame of one colour (index 1) of the given size and place.
+TFrame OneColour(int Left, int Top, int Width, int Height)
+{
+    return TFrame{Left, Top, Width, Height, false, -1,
+                  Lzw(std::vector<uint8_t>(static_cast<std::size_t>(Width) * Height, 1), 2, false)};
+}
+
+} // namespace
+
+// A frame of 2048 x 2048 on a screen of 1 x 1 keeps only the pixel the
+// screen shows: what the picture holds, and what its load takes at its
+// peak, is not the frame's 16 MB; the pixel shown is the frame's colour.
+TEST(GifReader, AFrameLargerThanItsScreenKeepsOnlyThePartOnIt)
+{
+    const std::string bytes = Gif(1, 1, 2, {OneColour(0, 0, 2048, 2048)});
+    ASSERT_LT(bytes.size(), MB);
+    const SIZE_T peak = testing_support::PeakMemoryRise([&] { Read(bytes); });
+    EXPECT_LT(peak, 4 * MB) << "the frame's 16 MB made";
+    const SIZE_T before = testing_support::MemoryInUse();
+    TOwned<TGifPicture> gif = Read(bytes);
+    const SIZE_T held = testing_support::MemoryInUse() - before;
+    EXPECT_LT(held, bytes.size() + MB) << "the frame's 16 MB kept";
+    EXPECT_EQ(gif->GetWidth(), 1);
+    EXPECT_EQ(Drawn(gif.get())->GetCanvas()->GetPixels(0, 0), Colour(1));
+}
+
+// A picture read only to be drawn keeps none of the bytes it was read from
+// (a comment of 8 MB here) and saves nothing; it draws as the picture read
+// from a stream does, which keeps and saves its bytes.
+TEST(GifReader, APictureReadToBeDrawnKeepsNoneOfItsBytes)
+{
+    std::string bytes = Gif(6, 4, 2, {OneColour(1, 1, 4, 2)});
+    bytes.pop_back(); // the trailer, to come after the comment
+    bytes += "\x21\xFE";
+    for (int block = 0; block < 8 * 4096; ++block)
+        bytes += '\xFF' + std::string(255, 'c');
+    bytes += std::string("\0;", 2);
+    std::vector<Byte> data(bytes.begin(), bytes.end());
+    const SIZE_T before = testing_support::MemoryInUse();
+    TOwned<TGifPicture> drawing(New<TGifPicture>());
+    drawing->LoadToDraw(data);
+    EXPECT_LT(testing_support::MemoryInUse() - before, MB);
+    TOwned<TMemoryStream> saved(New<TMemoryStream>());
+    drawing->SaveToStream(saved.get());
+    EXPECT_EQ(saved->GetSize(), 0);
+
+    TOwned<TGifPicture> read = Read(bytes);
+    read->SaveToStream(saved.get());
+    EXPECT_EQ(saved->GetSize(), Int64(bytes.size()));
+    TOwned<TBitmap> fromBytes = Drawn(drawing.get()), fromStream = Drawn(read.get());
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(fromBytes->GetCanvas()->GetPixels(x, y), fromStream->GetCanvas()->GetPixels(x, y)) << x << ", " << y;
+    EXPECT_EQ(fromBytes->GetCanvas()->GetPixels(2, 2), Colour(1));
+    EXPECT_EQ(fromBytes->GetCanvas()->GetPixels(0, 0), clFuchsia);
+}
+
+namespace {
+
+// One picture of the generator: a screen (0 states no size) and a first
+// frame of two-bit pixels at a place, maybe interlaced, maybe with a
+// transparent colour, drawn at a whole scale.
+struct TPlacedCase {
+    int ScreenWidth = 0, ScreenHeight = 0;
+    int Left = 0, Top = 0, Width = 1, Height = 1;
+    bool Interlaced = false;
+    int Transparent = -1;
+    int Scale = 1;
+    uint32_t Pattern = 0;
+
+    int Index(int x, int y) const { return static_cast<int>((x * 3 + y * 5 + Pattern) % 4); }
+    std::string Bytes() const
+    {
+        std::vector<uint8_t> pixels;
+        for (int y : StoredRows(Height, Interlaced))
+            for (int x = 0; x < Width; ++x)
+                pixels.push_back(static_cast<uint8_t>(Index(x, y)));
+        return Gif(ScreenWidth, ScreenHeight, 2,
+                   {TFrame{Left, Top, Width, Height, Interlaced, Transparent, Lzw(pixels, 2, true)}});
+    }
+    std::string Describe() const
+    {
+        std::ostringstream s;
+        s << "screen " << ScreenWidth << " x " << ScreenHeight << ", frame " << Width << " x " << Height << " at ("
+          << Left << ", " << Top << ")" << (Interlaced ? " interlaced" : "") << ", transparent " << Transparent
+          << ", pattern " << Pattern << ", scale " << Scale;
+        return s.str();
+    }
+};
+
+TPlacedCase RandomCase(std::mt19937& random)
+{
+    const auto upTo = [&](int most) { return static_cast<int>(random() % static_cast<unsigned>(most + 1)); };
+    TPlacedCase c;
+    c.ScreenWidth = upTo(4) == 0 ? 0 : upTo(40);
+    c.ScreenHeight = upTo(4) == 0 ? 0 : upTo(40);
+    c.Left = upTo(3) == 0 ? 0 : upTo(45);
+    c.Top = upTo(3) == 0 ? 0 : upTo(45);
+    c.Width = 1 + upTo(50);
+    c.Height = 1 + upTo(50);
+    c.Interlaced = random() % 2;
+    c.Transparent = upTo(2) == 0 ? static_cast<int>(random() % 4) : -1;
+    c.Scale = 1 + upTo(2);
+    c.Pattern = random() % 4;
+    return c;
+}
+
+// Where the picture differs from what its screen should show: within the
+// screen, the frame's pixel where the frame lies and its colour is not the
+// transparent one, else the background; "" when it does not.
+std::string Mismatch(const TPlacedCase& c)
+{
+    TOwned<TGifPicture> gif = Read(c.Bytes());
+    const int width = c.ScreenWidth && c.ScreenHeight ? c.ScreenWidth : c.Left + c.Width;
+    const int height = c.ScreenWidth && c.ScreenHeight ? c.ScreenHeight : c.Top + c.Height;
+    if (gif->GetWidth() != width || gif->GetHeight() != height)
+        return "size " + std::to_string(gif->GetWidth()) + " x " + std::to_string(gif->GetHeight());
+    if (width == 0 || height == 0)
+        return "";
+    // Drawn scaled into a larger canvas, so that anything past the screen would show.
+    const int s = c.Scale, margin = 3;
+    TOwned<TBitmap> canvas(New<TBitmap>());
+    canvas->SetPixelFormat(pf32bit);
+    canvas->SetSize(width * s + margin, height * s + margin);
+    canvas->GetCanvas()->GetBrush()->SetColor(clFuchsia);
+    canvas->GetCanvas()->FillRect(TRect(0, 0, width * s + margin, height * s + margin));
+    canvas->GetCanvas()->StretchDraw(TRect(0, 0, width * s, height * s), gif.get());
+    for (int y = 0; y < height * s + margin; ++y)
+        for (int x = 0; x < width * s + margin; ++x) {
+            const int fx = x / s - c.Left, fy = y / s - c.Top;
+            COLORREF expected = clFuchsia;
+            if (x < width * s && y < height * s && fx >= 0 && fy >= 0 && fx < c.Width && fy < c.Height &&
+                c.Index(fx, fy) != c.Transparent)
+                expected = Colour(c.Index(fx, fy));
+            const COLORREF seen = canvas->GetCanvas()->GetPixels(x, y);
+            if (seen != expected) {
+                std::ostringstream m;
+                m << "pixel (" << x << ", " << y << ") is " << std::hex << seen << ", not " << expected;
+                return m.str();
+            }
+        }
+    return "";
+}
+
+// The smallest case still failing that halving or dropping one of its
+// parts at a time reaches.
+TPlacedCase Shrunk(TPlacedCase c)
+{
+    for (bool smaller = true; smaller;) {
+        smaller = false;
+        std::vector<TPlacedCase> tries;
+        const auto with = [&](auto change) {
+            TPlacedCase t = c;
+            change(t);
+            tries.push_back(t);
+        };
+        with([](TPlacedCase& t) { t.Width = std::max(1, t.Width / 2); });
+        with([](TPlacedCase& t) { t.Height = std::max(1, t.Height / 2); });
+        with([](TPlacedCase& t) { t.Left /= 2; });
+        with([](TPlacedCase& t) { t.Top /= 2; });
+        with([](TPlacedCase& t) { t.ScreenWidth /= 2; });
+        with([](TPlacedCase& t) { t.ScreenHeight /= 2; });
+        with([](TPlacedCase& t) { t.Interlaced = false; });
+        with([](TPlacedCase& t) { t.Transparent = -1; });
+        with([](TPlacedCase& t) { t.Scale = 1; });
+        with([](TPlacedCase& t) { t.Pattern = 0; });
+        for (const TPlacedCase& t : tries)
+            if (t.Describe() != c.Describe() && !Mismatch(t).empty()) {
+                c = t;
+                smaller = true;
+                break;
+            }
+    }
+    return c;
+}
+
+} // namespace
+
+// Random screens and first frames (larger than the screen, past its edges,
+// off it, on a screen of no size; interlaced or not, with a transparent
+// colour or none) drawn at whole scales show, pixel for pixel, the frame
+// where it lies within the screen and the background everywhere else. A
+// failing case is shrunk and printed. TAVELIN_GIF_PLACES="cases[+seed]"
+// runs more (the suite runs 150 from seed 1).
+TEST(GifReader, RandomFramesShowExactlyTheirPartOnTheScreen)
+{
+    int cases = 150;
+    unsigned seed = 1;
+    if (const char* value = std::getenv("TAVELIN_GIF_PLACES")) {
+        cases = std::atoi(value);
+        if (const char* plus = std::strchr(value, '+'))
+            seed = static_cast<unsigned>(std::strtoul(plus + 1, nullptr, 10));
+    }
+    std::mt19937 random(seed);
+    for (int i = 0; i < cases; ++i) {
+        const TPlacedCase c = RandomCase(random);
+        if (Mismatch(c).empty())
+            continue;
+        const TPlacedCase small = Shrunk(c);
+        FAIL() << "case " << i << " of seed " << seed << ": " << c.Describe() << "\nshrunk: " << small.Describe()
+               << ": " << Mismatch(small);
     }
 }

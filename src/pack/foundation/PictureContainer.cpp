@@ -1,6 +1,7 @@
 #include "PictureContainer.h"
 
 #include "AdvGDIP.h"
+#include "BitmapAlpha.h"
 #include "GifReader.h"
 #include "Jpeg.h"
 #include "MetafileCheck.h"
@@ -64,35 +65,54 @@ TPictureKind KindOf(const std::vector<Byte>& Data)
 }
 
 template <class TReader>
-TOwned<TGraphic> ReadWith(const std::vector<Byte>& Data)
+TOwned<TReader> ReadWith(const std::vector<Byte>& Data)
 {
     TOwned<TReader> picture(New<TReader>());
     TOwned<TMemoryStream> stream(New<TMemoryStream>());
     stream->WriteBuffer(Data.data(), static_cast<Int64>(Data.size()));
     stream->SetPosition(0);
     picture->LoadFromStream(stream.get());
-    return TOwned<TGraphic>(picture.release());
+    return picture;
+}
+
+template <class TReader>
+TOwned<TGraphic> AsGraphic(TOwned<TReader> Picture)
+{
+    return TOwned<TGraphic>(Picture.release());
+}
+
+// Decoded pixels as they are drawn: straight alpha (a translucent PNG, any
+// TIFF from the imaging component) is premultiplied once here, as each draw
+// of it would otherwise premultiply a copy of the whole picture.
+TOwned<TGraphic> DrawnPixels(TOwned<TBitmap> Pixels)
+{
+    PremultiplyAlpha(Pixels.get());
+    return AsGraphic(std::move(Pixels));
 }
 
 // A raster picture decoded by the one reader that both holds the size it
 // reads against the limit in force and decodes the pixels, so that the size
 // judged is the size decoded; null for a metafile, which is drawn at the
-// size it is drawn.
+// size it is drawn. What is decoded keeps only what is drawn, not the
+// picture's bytes, which their holder keeps.
 TOwned<TGraphic> DecodedPicture(const std::vector<Byte>& Data)
 {
     switch (KindOf(Data)) {
     case TPictureKind::Bitmap:
-        return ReadWith<TBitmap>(Data);
+        return AsGraphic(ReadWith<TBitmap>(Data));
     case TPictureKind::Icon:
-        return ReadWith<TIcon>(Data);
+        return AsGraphic(ReadWith<TIcon>(Data));
     case TPictureKind::Png:
-        return ReadWith<TPngImage>(Data);
+        return DrawnPixels(ReadWith<TPngImage>(Data)->ReleaseImage());
     case TPictureKind::Jpeg:
-        return ReadWith<TJPEGImage>(Data);
-    case TPictureKind::Gif:
-        return ReadWith<TGifPicture>(Data);
+        return AsGraphic(ReadWith<TJPEGImage>(Data)->ReleaseBitmap());
+    case TPictureKind::Gif: {
+        TOwned<TGifPicture> gif(New<TGifPicture>());
+        gif->LoadToDraw(Data);
+        return AsGraphic(std::move(gif));
+    }
     case TPictureKind::Tiff:
-        return TOwned<TGraphic>(DecodeWithCodec(Data, GUID_ContainerFormatTiff, L"TIFF image is not valid").release());
+        return DrawnPixels(DecodeWithCodec(Data, GUID_ContainerFormatTiff, L"TIFF image is not valid"));
     case TPictureKind::Metafile:
         return nullptr;
     case TPictureKind::Unknown:
@@ -101,14 +121,11 @@ TOwned<TGraphic> DecodedPicture(const std::vector<Byte>& Data)
     throw EInvalidGraphic(L"Unsupported picture format");
 }
 
-// Bytes a decoded picture holds, at most four a pixel; a GIF's frame, which
-// a screen smaller than it does not bound, counts at its own size.
+// Bytes a decoded picture holds, at most four a pixel of its size (a GIF
+// keeps no more of its first frame than its screen shows).
 Int64 DecodedBytes(TGraphic* Picture)
 {
-    const Int64 shown = Int64(Picture->GetWidth()) * Picture->GetHeight() * 4;
-    if (const auto* gif = dynamic_cast<const TGifPicture*>(Picture))
-        return std::max(shown, gif->FrameBytes());
-    return shown;
+    return Int64(Picture->GetWidth()) * Picture->GetHeight() * 4;
 }
 
 } // namespace

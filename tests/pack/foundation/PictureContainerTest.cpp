@@ -10,12 +10,16 @@
 #include "MemorySupport.h"
 #include "PictureContainer.h"
 #include "PictureForms.h"
+#include "PngImage.h"
 #include "StreamBytes.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <tuple>
 #include <wincodec.h>
 
 using namespace htmltest;
@@ -640,9 +644,8 @@ TEST(HTMLPicture, KeptDecodingsStayWithinOnePictureAtTheLimit)
 }
 
 // A GIF whose first frame passes its screen (1 x 1 here, the frame 1024 x
-// 1024) is kept at the frame's size: 80 of them stay within the keep's bound
-// besides the files' own bytes (they held 4 MB each beyond it, counted as
-// 4 bytes).
+// 1024): 80 of them stay within the keep's bound besides the files' own
+// bytes (they held 4 MB each beyond it, counted as 4 bytes).
 TEST(HTMLPicture, KeptGifFramesLargerThanTheirScreenCountAtTheirSize)
 {
     TFileAddressed road;
@@ -673,7 +676,7 @@ TEST(HTMLPicture, KeptGifFramesLargerThanTheirScreenCountAtTheirSize)
         ASSERT_FALSE(pictures.back()->GetEmpty());
         surface.Canvas()->Draw(0, 0, pictures.back().get());
     }
-    // Each picture holds its file's bytes besides, and a kept GIF its own copy.
+    // Each picture holds its file's bytes besides.
     EXPECT_LT(testing_support::MemoryInUse() - before, 64 * MB + fileBytes + 32 * MB);
     pictures.clear();
 }
@@ -708,6 +711,292 @@ TEST(HTMLPicture, AKeptDecodingGoesWithItsPicture)
         EXPECT_GT(testing_support::MemoryInUse(), before + 60 * MB) << "kept";
         r.LetGo(cache);
         EXPECT_LT(testing_support::MemoryInUse(), before + 4 * MB);
+    }
+}
+
+namespace {
+
+// An 8-bit grey TIFF of one level, in one uncompressed strip.
+std::string GreyTiff(uint32_t Width, uint32_t Height, Byte Level)
+{
+    using pictureforms::PutLE;
+    const uint32_t entries = 9, strip = 8 + 2 + 12 * entries + 4;
+    std::string s("II*\0", 4);
+    PutLE(s, 8, 4);
+    PutLE(s, entries, 2);
+    const uint32_t tags[entries][3] = {{256, 4, Width}, {257, 4, Height}, {258, 3, 8},
+                                       {259, 3, 1},     {262, 3, 1},      {273, 4, strip},
+                                       {277, 3, 1},     {278, 4, Height}, {279, 4, Width * Height}};
+    for (const auto& tag : tags) {
+        PutLE(s, tag[0], 2);
+        PutLE(s, tag[1], 2);
+        PutLE(s, 1, 4);
+        PutLE(s, tag[2], tag[1] == 3 ? 2 : 4);
+        if (tag[1] == 3)
+            PutLE(s, 0, 2);
+    }
+    PutLE(s, 0, 4);
+    return s + std::string(static_cast<std::size_t>(Width) * Height, static_cast<char>(Level));
+}
+
+// A PNG of straight red at half alpha (128 of 255) throughout.
+std::string HalfRedPng(uint32_t Width, uint32_t Height)
+{
+    std::string row;
+    for (uint32_t x = 0; x < Width; ++x)
+        row += std::string("\xFF\x00\x00\x80", 4);
+    return pngwriter::RepeatedRowFile(Width, Height, 8, 6, row);
+}
+
+// Bytes drawn over Background into a 32-bit bitmap of Side x Side, stretched
+// to Rect, through an HTML picture or, the class library's own road, a PNG
+// picture.
+TOwned<TBitmap> DrawnOver(const std::string& Bytes, bool Html, COLORREF Background, int Side, const TRect& Rect)
+{
+    TOwned<TGraphic> picture(Html ? static_cast<TGraphic*>(New<THTMLPicture>()) : New<TPngImage>());
+    picture->LoadFromStream(testing_support::StreamOf(Bytes).get());
+    TOwned<TBitmap> canvas(New<TBitmap>());
+    canvas->SetPixelFormat(pf32bit);
+    canvas->SetSize(Side, Side);
+    canvas->GetCanvas()->GetBrush()->SetColor(static_cast<TColor>(Background));
+    canvas->GetCanvas()->FillRect(TRect(0, 0, Side, Side));
+    canvas->GetCanvas()->StretchDraw(Rect, picture.get());
+    return canvas;
+}
+
+// The first pixel where two drawings differ, "" when none does.
+std::string FirstDifference(TBitmap* A, TBitmap* B)
+{
+    for (int y = 0; y < A->GetHeight(); ++y) {
+        const auto* a = static_cast<const DWORD*>(A->GetScanLine(y));
+        const auto* b = static_cast<const DWORD*>(B->GetScanLine(y));
+        for (int x = 0; x < A->GetWidth(); ++x)
+            if ((a[x] & 0xFFFFFF) != (b[x] & 0xFFFFFF))
+                return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
+    return "";
+}
+
+} // namespace
+
+// A translucent picture is drawn over what lies below as its alpha says:
+// red at 128 of 255 over blue gives about half of each (128 red, 127 blue),
+// over green half red and half green; fully transparent pixels show the
+// background and opaque ones their own colour. The picture container draws
+// it pixel for pixel as the class library's PNG picture does, at its own
+// size and stretched.
+TEST(HTMLPicture, ATranslucentPictureBlendsAsTheClassLibraryDrawsIt)
+{
+    const struct {
+        COLORREF Background, Expected;
+    } blends[] = {{RGB(0, 0, 255), RGB(128, 0, 127)}, {RGB(0, 255, 0), RGB(128, 127, 0)}};
+    for (const auto& b : blends) {
+        TOwned<TBitmap> drawn = DrawnOver(HalfRedPng(8, 8), true, b.Background, 12, TRect(2, 2, 10, 10));
+        for (const POINT p : {POINT{2, 2}, POINT{9, 9}, POINT{5, 6}}) {
+            const TColor seen = drawn->GetCanvas()->GetPixels(p.x, p.y);
+            EXPECT_NEAR(GetRValue(seen), GetRValue(b.Expected), 1) << p.x << ", " << p.y;
+            EXPECT_NEAR(GetGValue(seen), GetGValue(b.Expected), 1) << p.x << ", " << p.y;
+            EXPECT_NEAR(GetBValue(seen), GetBValue(b.Expected), 1) << p.x << ", " << p.y;
+        }
+        EXPECT_EQ(drawn->GetCanvas()->GetPixels(1, 1), static_cast<TColor>(b.Background)) << "outside";
+    }
+    // Transparent and opaque pixels: the second row clear, the third opaque white.
+    pngwriter::Image image = pngwriter::MakeImage(4, 3, 6, 8);
+    for (uint32_t x = 0; x < 4; ++x)
+        for (int c = 0; c < 4; ++c) {
+            image.Samples[(4 + x) * 4 + c] = 0;
+            image.Samples[(8 + x) * 4 + c] = 255;
+        }
+    TOwned<TBitmap> drawn = DrawnOver(pngwriter::Encode(image), true, RGB(10, 200, 30), 4, TRect(0, 0, 4, 3));
+    EXPECT_EQ(drawn->GetCanvas()->GetPixels(2, 1), static_cast<TColor>(RGB(10, 200, 30)));
+    EXPECT_EQ(drawn->GetCanvas()->GetPixels(2, 2), clWhite);
+
+    // Pictures of every alpha at own size, stretched up and down and placed
+    // off the corner, over two backgrounds: the same pixels either way.
+    const struct {
+        uint32_t Width, Height;
+        TRect Rect;
+    } draws[] = {{16, 16, TRect(0, 0, 16, 16)}, {16, 16, TRect(3, 5, 19, 21)}, {16, 8, TRect(0, 0, 40, 24)},
+                 {40, 40, TRect(1, 2, 13, 9)},  {7, 33, TRect(5, 0, 30, 40)}};
+    uint32_t seed = 1;
+    for (const auto& d : draws)
+        for (const COLORREF background : {RGB(255, 255, 255), RGB(30, 90, 200)}) {
+            const std::string bytes = pngwriter::Encode(pngwriter::MakeImage(d.Width, d.Height, 6, 8, seed++));
+            TOwned<TBitmap> html = DrawnOver(bytes, true, background, 48, d.Rect);
+            TOwned<TBitmap> png = DrawnOver(bytes, false, background, 48, d.Rect);
+            EXPECT_EQ(FirstDifference(html.get(), png.get()), "") << d.Width << " x " << d.Height;
+        }
+}
+
+// Random translucent pictures drawn into random rectangles over random
+// backgrounds show the same pixels through the picture container as
+// through the class library's PNG picture; a failing case is shrunk and
+// printed. TAVELIN_ALPHA_DRAWS="cases[+seed]" runs more (the suite: 40 from
+// seed 1).
+TEST(HTMLPicture, RandomTranslucentPicturesDrawAsTheClassLibraryDraws)
+{
+    struct TCase {
+        uint32_t Width, Height, Seed;
+        TRect Rect;
+        COLORREF Background;
+    };
+    const auto difference = [](const TCase& c) {
+        const std::string bytes = pngwriter::Encode(pngwriter::MakeImage(c.Width, c.Height, 6, 8, c.Seed));
+        TOwned<TBitmap> html = DrawnOver(bytes, true, c.Background, 64, c.Rect);
+        TOwned<TBitmap> png = DrawnOver(bytes, false, c.Background, 64, c.Rect);
+        return FirstDifference(html.get(), png.get());
+    };
+    const auto describe = [](const TCase& c) {
+        return std::to_string(c.Width) + " x " + std::to_string(c.Height) + " seed " + std::to_string(c.Seed) +
+               " into (" + std::to_string(c.Rect.left) + ", " + std::to_string(c.Rect.top) + ", " +
+               std::to_string(c.Rect.right) + ", " + std::to_string(c.Rect.bottom) + ")";
+    };
+    int cases = 40;
+    unsigned seed = 1;
+    if (const char* value = std::getenv("TAVELIN_ALPHA_DRAWS")) {
+        cases = std::atoi(value);
+        if (const char* plus = std::strchr(value, '+'))
+            seed = static_cast<unsigned>(std::strtoul(plus + 1, nullptr, 10));
+    }
+    std::mt19937 random(seed);
+    const auto upTo = [&](int most) { return static_cast<int>(random() % static_cast<unsigned>(most + 1)); };
+    for (int i = 0; i < cases; ++i) {
+        TCase c{static_cast<uint32_t>(1 + upTo(40)), static_cast<uint32_t>(1 + upTo(40)), static_cast<uint32_t>(random())};
+        const int left = upTo(30), top = upTo(30);
+        c.Rect = TRect(left, top, left + 1 + upTo(33), top + 1 + upTo(33));
+        c.Background = RGB(upTo(255), upTo(255), upTo(255));
+        if (difference(c).empty())
+            continue;
+        // Halves the picture and the rectangle while the difference stays.
+        for (bool smaller = true; smaller;) {
+            smaller = false;
+            for (int part = 0; part < 4 && !smaller; ++part) {
+                TCase t = c;
+                if (part == 0)
+                    t.Width = std::max(1u, t.Width / 2);
+                else if (part == 1)
+                    t.Height = std::max(1u, t.Height / 2);
+                else if (part == 2)
+                    t.Rect.right = t.Rect.left + std::max(1L, t.Rect.Width() / 2);
+                else
+                    t.Rect.bottom = t.Rect.top + std::max(1L, t.Rect.Height() / 2);
+                if (describe(t) != describe(c) && !difference(t).empty()) {
+                    c = t;
+                    smaller = true;
+                }
+            }
+        }
+        FAIL() << "case " << i << " of seed " << seed << ", shrunk: " << describe(c) << " differs at "
+               << difference(c);
+    }
+}
+
+// A translucent picture at the limit (4096 x 4096, 64 MB) and a TIFF at the
+// limit (the imaging component gives its pixels with alpha) are painted
+// without a premultiplied copy of their size, from a file address and from
+// a stream; 1,000 paints of a small one hold nothing more.
+TEST(HTMLPicture, APictureWithAlphaIsPaintedWithoutACopyOfItsSize)
+{
+    TFileAddressed road;
+    const struct {
+        const char* What;
+        std::function<TOwned<THTMLPicture>()> Load;
+        COLORREF Shown;
+    } roads[] = {
+        {"translucent PNG from a file address", [&] { return road.Load(HalfRedPng(4096, 4096), L".png"); },
+         RGB(255, 127, 127)},
+        {"TIFF from a file address", [&] { return road.Load(GreyTiff(4096, 4096, 0x40), L".tif"); },
+         RGB(0x40, 0x40, 0x40)},
+        {"translucent PNG from a stream",
+         [&] {
+             TOwned<THTMLPicture> picture(New<THTMLPicture>());
+             picture->LoadFromStream(testing_support::StreamOf(HalfRedPng(4096, 4096)).get());
+             return picture;
+         },
+         RGB(255, 127, 127)},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.What);
+        TOwned<THTMLPicture> picture = r.Load();
+        ASSERT_EQ(picture->GetWidth(), 4096);
+        TSurface surface(64, 64);
+        const SIZE_T grown = testing_support::PeakMemoryRise([&] {
+            surface.Clear();
+            surface.Canvas()->StretchDraw(TRect(0, 0, 64, 64), picture.get());
+        });
+        EXPECT_LT(grown, 16 * MB);
+        const COLORREF seen = surface.Pixel(32, 32);
+        EXPECT_NEAR(GetRValue(seen), GetRValue(r.Shown), 1);
+        EXPECT_NEAR(GetGValue(seen), GetGValue(r.Shown), 1);
+        EXPECT_NEAR(GetBValue(seen), GetBValue(r.Shown), 1);
+    }
+
+    TOwned<THTMLPicture> small(New<THTMLPicture>());
+    small->LoadFromStream(testing_support::StreamOf(HalfRedPng(32, 32)).get());
+    TSurface surface(32, 32);
+    surface.Canvas()->Draw(0, 0, small.get());
+    const SIZE_T before = testing_support::MemoryInUse();
+    for (int paint = 0; paint < 1000; ++paint)
+        surface.Canvas()->Draw(0, 0, small.get());
+    EXPECT_LT(static_cast<Int64>(testing_support::MemoryInUse()) - static_cast<Int64>(before), Int64(64 * 1024));
+}
+
+// A picture holds its file's bytes once, however large they are beside what
+// it shows (a GIF with a comment, a PNG with a private chunk and a JPEG with
+// comments of 16 MB, of a few pixels), kept decoded after a draw, from a
+// file address and from a stream.
+TEST(HTMLPicture, AKeptPictureHoldsItsBytesOnce)
+{
+    TFileAddressed road;
+    const std::string filler(16 * MB, 'f');
+    std::string gif = "GIF89a";
+    pictureforms::PutLE(gif, 4, 2);
+    pictureforms::PutLE(gif, 4, 2);
+    gif += std::string("\x81\x00\x00", 3);
+    gif += std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
+    gif += std::string("\x2C\0\0\0\0\4\0\4\0\0", 10);
+    gif += pictureforms::GifImageData(4, 4, 1);
+    gif += "\x21\xFE";
+    for (std::size_t at = 0; at < filler.size(); at += 255) {
+        const std::string block = filler.substr(at, 255);
+        gif += static_cast<char>(block.size()) + block;
+    }
+    gif += std::string("\0;", 2);
+    pngwriter::Image grey = pngwriter::MakeImage(4, 4, 2, 8);
+    std::fill(grey.Samples.begin(), grey.Samples.end(), uint16_t(0x40));
+    std::vector<pngwriter::Chunk> chunks = pngwriter::Chunks(grey);
+    chunks.insert(chunks.begin() + 1, pngwriter::Chunk{"prVt", filler});
+    const std::string png = pngwriter::FileOf(chunks);
+    const std::vector<unsigned char> ink = inkjpeg::InkJpeg(8, 8, inkjpeg::TInkForm::AdobeCmyk);
+    std::string jpeg(ink.begin(), ink.begin() + 2);
+    for (std::size_t at = 0; at < filler.size(); at += 65533) {
+        const std::string part = filler.substr(at, 65533);
+        jpeg += "\xFF\xFE";
+        pictureforms::PutBE(jpeg, static_cast<uint32_t>(part.size() + 2), 2);
+        jpeg += part;
+    }
+    jpeg.append(ink.begin() + 2, ink.end());
+    for (const auto& [what, bytes, extension] : {std::tuple{"GIF", gif, L".gif"}, std::tuple{"PNG", png, L".png"},
+                                                  std::tuple{"JPEG", jpeg, L".jpg"}}) {
+        for (const bool fromFile : {true, false}) {
+            SCOPED_TRACE(std::string(what) + (fromFile ? " from a file address" : " from a stream"));
+            TSurface surface(8, 8);
+            TOwned<TMemoryStream> stream = testing_support::StreamOf(bytes);
+            const SIZE_T before = testing_support::MemoryInUse();
+            TOwned<THTMLPicture> picture;
+            if (fromFile) {
+                picture = road.Load(bytes, extension);
+            } else {
+                picture.reset(New<THTMLPicture>());
+                picture->LoadFromStream(stream.get());
+            }
+            ASSERT_GE(picture->GetWidth(), 4);
+            surface.Canvas()->Draw(0, 0, picture.get());
+            EXPECT_LT(surface.Count(TRect(0, 0, 4, 4), RGB(255, 255, 255)), 16) << "drawn";
+            const SIZE_T held = testing_support::MemoryInUse() - before;
+            EXPECT_GT(held, bytes.size()) << "its bytes";
+            EXPECT_LT(held, bytes.size() + 4 * MB) << "its bytes twice";
+        }
     }
 }
 
