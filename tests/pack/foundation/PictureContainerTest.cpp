@@ -646,7 +646,7 @@ TEST(HTMLPicture, KeptDecodingsStayWithinOnePictureAtTheLimit)
 // A GIF whose first frame passes its screen (1 x 1 here, the frame 1024 x
 // 1024): 80 of them stay within the keep's bound besides the files' own
 // bytes (they held 4 MB each beyond it, counted as 4 bytes).
-TEST(HTMLPicture, KeptGifFramesLargerThanTheirScreenCountAtTheirSize)
+TEST(HTMLPicture, KeptGifFramesLargerThanTheirScreenStayWithinTheKeep)
 {
     TFileAddressed road;
     TSurface surface(8, 8);
