@@ -42,7 +42,8 @@ enum TListReading {
     rlNotWrittenBack,  // they would not
     rlTwoWays,         // UTF-16 without a mark whose bytes read as other names
                        // with the other byte first (each order with its own
-                       // stray bytes), or as UTF-8 with stray NULs
+                       // stray bytes), or as UTF-8 with stray NULs; UTF-16
+                       // read with a NUL left out, which a lost byte leaves too
 };
 
 // What a form of list file is: the same form without its mark and behind

@@ -8,7 +8,8 @@
 // of step, a character cut short, a control character) is damage: it is left
 // out and named, never read in another form, since the names of the other
 // lines would then be read in that form too. NUL bytes are the one damage
-// repaired: they are left out where nothing else could have made the bytes.
+// repaired: they are left out where no other byte put in could have made the
+// bytes (in UTF-16 a lost byte still could, so that reading is said).
 #include "ListFile.h"
 #include "MemoLines.h"
 #include <algorithm>
@@ -558,6 +559,9 @@ void ReadUtf16(const Byte* Bytes, std::size_t Size, bool BigEndian, TDecoded& Fi
         source.insert(source.end(), Bytes + from, Bytes + Size);
         File.Source = std::move(source);
         File.LeftOut = true;
+        // A byte lost beside a unit's zero half leaves the very bytes a NUL
+        // put in leaves, so the reading without the NUL may lack a letter.
+        File.TwoWays = true;
     }
 }
 

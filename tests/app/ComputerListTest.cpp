@@ -1052,37 +1052,90 @@ const TNulFileCase NulFileCases[] = {
      Utf16Form(LatinText, true, true), LatinLines},
 };
 
-// A NUL byte in a list file, inside a character or between two, where no
-// other byte could have made the bytes, costs no name: at the start and
-// through "...from TXT file" the list shows every name whole with no box,
-// and "Save the list" writes the names back in the file's own form, the NUL
-// left out. A NUL inside a letter used to turn UTF-8 into the code page
-// ("Ñ€..." for "р") and UTF-16 into letters with control characters between
-// them, without a word, and one click on "Save the list" wrote that over
-// the file. (In UTF-16 of Cyrillic names any byte could have made the same
-// bytes, a NUL or the low byte of a Latin letter: such a file is damaged,
-// and asked about, as the damaged files below.)
+// A NUL byte in a list file of eight-bit text, inside a character or between
+// two, where no other byte could have made the bytes, costs no name: at the
+// start and through "...from TXT file" the list shows every name whole with
+// no box, and "Save the list" writes the names back in the file's own form,
+// the NUL left out. A NUL inside a letter used to turn UTF-8 into the code
+// page ("Ñ€..." for "р") and UTF-16 into letters with control characters
+// between them, without a word, and one click on "Save the list" wrote that
+// over the file. In UTF-16 the same bytes are also a letter whose low byte
+// was lost, its zero high byte left ("alpha" with the "p" lost reads
+// "al\0ha" as well): the names are shown without the NUL, a box at the
+// start says they may not be the file's own, and "Save the list" asks (No
+// keeps every byte, Yes writes the names shown). Such a file used to be read
+// as the names without the NUL with no word, and saved over without asking.
 TEST_F(ComputerList, ANulByteInsideACharacterCostsNoNameAtStartNorAtSave)
 {
-    const String path = folder.File(L"pclist.txt");
+    const String path = folder.File(L"pclist.txt"), names = folder.File(L"names.txt");
+    const String twoWays = L"its bytes read in more than one way, each giving other names.";
     for (const TNulFileCase& c : NulFileCases) {
-        SCOPED_TRACE(c.Name);
-        const std::vector<String>& lines = c.Lines;
-        WriteBytes(path, c.Bytes);
-        EXPECT_EQ(Restart().Texts, std::vector<String>());
-        EXPECT_EQ(Lines(), lines);
-        EXPECT_EQ(Count(), IntToStr(static_cast<int>(lines.size())));
-        {
-            TAnsweredBoxes boxes({IDNO});
-            Click(Form()->BtnSave);
-            EXPECT_EQ(boxes.Texts, std::vector<String>());
-        }
-        EXPECT_EQ(ReadBytes(path), c.Saved);
+        const bool utf16 = std::string(c.Name).find("UTF-16") != std::string::npos;
+        for (const int answer : {IDNO, IDYES}) {
+            SCOPED_TRACE(std::string(c.Name) + (answer == IDYES ? ", Yes" : ", No"));
+            const std::vector<String>& lines = c.Lines;
+            WriteBytes(path, c.Bytes);
+            {
+                const TNotedBoxes boxes = Restart();
+                ASSERT_EQ(boxes.Texts.size(), utf16 ? 1u : 0u);
+                if (utf16)
+                    EXPECT_NE(boxes.Texts[0].find(L"\"" + path + L"\" as they are written: " + twoWays),
+                              String::npos)
+                        << boxes.Texts[0];
+            }
+            EXPECT_EQ(Lines(), lines);
+            EXPECT_EQ(Count(), IntToStr(static_cast<int>(lines.size())));
+            {
+                TAnsweredBoxes boxes({answer});
+                Click(Form()->BtnSave);
+                ASSERT_EQ(boxes.Texts.size(), utf16 ? 1u : 0u);
+                if (utf16)
+                    EXPECT_TRUE(boxes.Questions[0]);
+            }
+            EXPECT_EQ(ReadBytes(path), utf16 && answer == IDNO ? c.Bytes : c.Saved);
 
-        WriteBytes(folder.File(L"names.txt"), c.Bytes);
-        Form()->Memo2->SetText(L"typed by hand");
-        EXPECT_EQ(LoadNotingBoxes(L"names.txt").Texts, std::vector<String>());
-        EXPECT_EQ(Lines(), lines);
+            WriteBytes(names, c.Bytes);
+            Form()->Memo2->SetText(L"typed by hand");
+            const TNotedBoxes boxes = LoadNotingBoxes(L"names.txt");
+            ASSERT_EQ(boxes.Texts.size(), utf16 ? 1u : 0u);
+            if (utf16)
+                EXPECT_NE(boxes.Texts[0].find(L"\"" + names + L"\""), String::npos) << boxes.Texts[0];
+            EXPECT_EQ(Lines(), lines);
+        }
+    }
+}
+
+// One byte lost from a list in UTF-16 (a copy cut short at its start, a
+// byte dropped on the way) leaves a NUL where a letter's low byte was, or
+// the whole file one byte off, which reads in the other byte order with a
+// NUL at its end: either way the names shown lack a letter, so the start
+// says so and "Save the list" asks. "alpha" with its first byte lost used
+// to show as "lpha" read the other way round, and "PC-01" with its "0"
+// lost as "PC-1", and one click on "Save the list" made that the file.
+TEST_F(ComputerList, AByteLostFromAUtf16ListIsSaidAtStartAndAskedAbout)
+{
+    const String path = folder.File(L"pclist.txt");
+    const auto without = [](std::string Bytes, std::size_t Place) { return Bytes.erase(Place, 1); };
+    const std::string latin = Utf16(LatinText, false), office = Utf16(OfficeText, true);
+    const struct {
+        const char* Name;
+        std::string Bytes;
+    } cases[] = {
+        {"UTF-16LE, its first byte lost", without(latin, 0)},
+        {"UTF-16LE, the low byte of the \"p\" of alpha lost", without(latin, 4)},
+        {"UTF-16LE, the low byte of the \"0\" of beta-02 lost", without(latin, 24)},
+        {"UTF-16BE, the low byte of the \"0\" of the first name lost", without(office, 15)},
+        {"UTF-16LE with its mark, the low byte of a letter lost", without("\xFF\xFE" + latin, 6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteBytes(path, c.Bytes);
+        EXPECT_EQ(Restart().Texts.size(), 1u);
+        TAnsweredBoxes boxes({IDNO});
+        Click(Form()->BtnSave);
+        ASSERT_EQ(boxes.Texts.size(), 1u);
+        EXPECT_TRUE(boxes.Questions[0]);
+        EXPECT_EQ(ReadBytes(path), c.Bytes);
     }
 }
 

@@ -1,6 +1,7 @@
 // Late-bound automation against objects the platform provides.
 #include <gtest/gtest.h>
 #include "ComObj.h"
+#include "TestComObject.h"
 #include <vector>
 
 namespace {
@@ -121,19 +122,8 @@ namespace {
 // The platform's servers here report errors by code only; this one gives a
 // description and source the way other servers do, one of them filled in
 // late through the deferred callback.
-class TDescribingServer : public IDispatch {
+class TDescribingServer : public TTestComObject<IDispatch> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override
-    {
-        if (riid == IID_IUnknown || riid == IID_IDispatch) {
-            *out = this;
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override
     {
         *n = 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include "ForeignSenders.h"
 #include "Menus.h"
+#include "TestComObject.h"
 #include "VclTestSupport.h"
 #include <ole2.h>
 #include <cstdio>
@@ -16,18 +17,8 @@
 namespace {
 
 // Answers its type information count with 7 and notes that it was asked.
-class TCountedObject : public IDispatch {
+class TCountedObject : public TTestComObject<IDispatch> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID Iid, void** Out) override
-    {
-        *Out = Iid == IID_IUnknown || Iid == IID_IDispatch ? this : nullptr;
-        if (!*Out)
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override { return InterlockedDecrement(&refs_); }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* Count) override
     {
         askedOn = GetCurrentThreadId();
@@ -41,9 +32,6 @@ public:
         return E_NOTIMPL;
     }
     DWORD askedOn = 0;
-
-private:
-    LONG refs_ = 1;
 };
 
 // A call that never comes back within this bound hangs.

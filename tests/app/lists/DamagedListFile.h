@@ -13,12 +13,12 @@ namespace list_forms {
 inline const char* const Marks[] = {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
 
 // A random list file, of the random names of the NUL tests in every form,
-// and one damage to it at a random place: a stray byte of any value, the
-// end cut off, a mark's bytes, two NUL bytes, or a line appended in another
-// form. Places are characters of the text and bytes into them, so that a
+// and one damage to it at a random place: a stray byte of any value, a
+// byte left out, the end cut off, a mark's bytes, two NUL bytes, or a line
+// appended in another form. Places are characters of the text and bytes into them, so that a
 // smaller text keeps its damage where it was.
 struct TDamagedFile {
-    enum TDamage { dmStray, dmCut, dmMark, dmTwoNuls, dmAppended };
+    enum TDamage { dmStray, dmCut, dmMark, dmTwoNuls, dmAppended, dmLeftOut };
     std::wstring Text;
     TFileForm Form = fmUtf8;
     TDamage Damage = dmStray;
@@ -55,6 +55,10 @@ struct TDamagedFile {
         case dmAppended:
             bytes += AppendedForm == fmCodePage ? Narrow(Appended, 1251) : Encoded(Appended, AppendedForm);
             break;
+        case dmLeftOut:
+            if (const std::size_t place = Place(bytes, 0); place < bytes.size())
+                bytes.erase(place, 1);
+            break;
         }
         return bytes;
     }
@@ -68,7 +72,7 @@ inline TDamagedFile RandomDamagedFile(std::mt19937& Random)
     TDamagedFile file;
     file.Form = EveryForm[pick(std::size(EveryForm))].first;
     file.Text = RandomListText(Random, file.Form);
-    file.Damage = static_cast<TDamagedFile::TDamage>(pick(5));
+    file.Damage = static_cast<TDamagedFile::TDamage>(pick(6));
     file.Value = static_cast<unsigned char>(1 + pick(255));
     file.Cut = 1 + pick(3);
     file.Mark = pick(std::size(Marks));

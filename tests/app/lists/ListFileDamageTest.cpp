@@ -373,6 +373,8 @@ void DamageTable(const std::wstring& Names, TFileForm Form, const String& Path, 
         const std::size_t last = bytes.size() - Encoded(text.substr(0, characters - 1), Form).size();
         for (std::size_t cut = 1; cut < last; ++cut)
             expect("the last character cut short", text, bytes.substr(0, bytes.size() - cut));
+        for (std::size_t place = 0; place < bytes.size(); ++place)
+            expect("a byte left out", text, bytes.substr(0, place) + bytes.substr(place + 1));
         for (const char* added : Marks)
             for (std::size_t place = 0; place <= bytes.size(); ++place)
                 expect("a mark's bytes", text, bytes.substr(0, place) + added + bytes.substr(place));
@@ -394,8 +396,9 @@ void DamageTable(const std::wstring& Names, TFileForm Form, const String& Path, 
 // lists, in all seven forms, damaged in each way at every place: every byte
 // value from 0x01 to 0xFF put in at every place (beyond 32 bytes, of the
 // lists that end a line and of the longest); the last character cut
-// short by each of its bytes; each mark's bytes put in at every place; two
-// NUL bytes put in at every two places; a line appended in code page 1251,
+// short by each of its bytes; any one byte left out; each mark's bytes put
+// in at every place; two NUL bytes put in at every two places; a line
+// appended in code page 1251,
 // in the system's code page and in UTF-16 of both orders. The table runs on
 // the reading itself; every thousandth file is also written and put
 // through the start's reading and the question of "Save the list". A stray

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DataGridSupport.h"
+#include "GlobalBlocks.h"
 #include "Jpeg.h"
 #include "PictureForms.h"
 #include "PngImage.h"
@@ -222,12 +223,8 @@ inline void PutOnClipboard(const std::vector<std::pair<UINT, std::string>>& Form
 {
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
-    for (const auto& [format, bytes] : Formats) {
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-        std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-        GlobalUnlock(block);
-        SetClipboardData(format, block);
-    }
+    for (const auto& [format, bytes] : Formats)
+        EXPECT_TRUE(GiveToClipboard(format, GlobalBlockOf(bytes)));
     CloseClipboard();
 }
 

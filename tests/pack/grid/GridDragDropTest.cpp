@@ -12,6 +12,7 @@
 #include "CellPictureSupport.h"
 #include "GridDragWalker.h"
 #include "GridKeyInput.h"
+#include "GlobalBlocks.h"
 #include "ComObj.h"
 #include "ExtCtrls.h"
 #include "LateBound.h"
@@ -774,11 +775,11 @@ public:
         *Medium = STGMEDIUM{};
         for (const auto& [format, bytes] : blocks)
             if (format == In->cfFormat && (In->tymed & TYMED_HGLOBAL)) {
-                HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-                std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-                GlobalUnlock(block);
+                TGlobalMemory block = GlobalBlockOf(bytes);
+                if (!block)
+                    return E_OUTOFMEMORY;
                 Medium->tymed = TYMED_HGLOBAL;
-                Medium->hGlobal = block;
+                Medium->hGlobal = block.Release();
                 return S_OK;
             }
         return DV_E_FORMATETC;

@@ -7,6 +7,7 @@
 #include "DataGridSupport.h"
 #include "GridEditorFixture.h"
 #include "GridKeyInput.h"
+#include "GlobalBlocks.h"
 #include "HTMLControls.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
@@ -835,11 +836,7 @@ TEST(GridEditButtonEditor, PasteDropsOnlyATrailingSingleLineBreak)
         g.Edit(2, 2);
         ASSERT_TRUE(OpenClipboard(nullptr));
         EmptyClipboard();
-        const size_t bytes = (wcslen(c.clip) + 1) * sizeof(wchar_t);
-        HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes);
-        memcpy(GlobalLock(mem), c.clip, bytes);
-        GlobalUnlock(mem);
-        SetClipboardData(CF_UNICODETEXT, mem);
+        EXPECT_TRUE(GiveToClipboard(CF_UNICODETEXT, GlobalBlockOf(std::wstring(c.clip))));
         CloseClipboard();
         SendMessageW(g->GetEditBtn()->GetHandle(), WM_PASTE, 0, 0);
         EXPECT_EQ(g->GetEditBtn()->GetText(), String(c.text));

@@ -11,6 +11,7 @@
 #include "AsgCombo.h"
 #include "DataGridSupport.h"
 #include "GdiHandles.h"
+#include "GlobalBlocks.h"
 #include "GridKeyInput.h"
 #include "StdCtrls.h"
 #include "TestSupport.h"
@@ -76,11 +77,7 @@ void PutOnClipboard(const std::wstring& Text)
 {
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
-    const size_t bytes = (Text.size() + 1) * sizeof(wchar_t);
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    memcpy(GlobalLock(mem), Text.c_str(), bytes);
-    GlobalUnlock(mem);
-    SetClipboardData(CF_UNICODETEXT, mem);
+    EXPECT_TRUE(GiveToClipboard(CF_UNICODETEXT, GlobalBlockOf(Text)));
     CloseClipboard();
 }
 

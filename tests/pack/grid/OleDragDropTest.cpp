@@ -6,6 +6,7 @@
 #include "ComObj.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "GlobalBlocks.h"
 #include "GridKeyInput.h"
 #include "asgdd.h"
 #include <cstring>
@@ -80,16 +81,14 @@ public:
         *Medium = STGMEDIUM{};
         for (const auto& [format, bytes] : blocks)
             if (format == In->cfFormat && (In->tymed & TYMED_HGLOBAL)) {
-                HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
-                if (!bytes.empty()) {
-                    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-                    GlobalUnlock(block);
-                }
+                TGlobalMemory block = GlobalBlockOf(bytes);
+                if (!block)
+                    return E_OUTOFMEMORY;
                 Medium->tymed = TYMED_HGLOBAL;
-                Medium->hGlobal = block;
+                Medium->hGlobal = block.Get();
                 // The receiver gives the medium back through this object,
                 // which then frees the block: so every release is counted.
-                Medium->pUnkForRelease = new TReleaseCounter(this, block);
+                Medium->pUnkForRelease = new TReleaseCounter(this, std::move(block));
                 Medium->pUnkForRelease->AddRef();
                 ++handedOut;
                 return S_OK;
@@ -117,16 +116,12 @@ public:
 private:
     class TReleaseCounter : public TAsgComObject<IUnknown> {
     public:
-        TReleaseCounter(TForeignObject* Owner, HGLOBAL Block) : owner_(Owner), block_(Block) {}
-        ~TReleaseCounter() override
-        {
-            ++owner_->givenBack;
-            GlobalFree(block_);
-        }
+        TReleaseCounter(TForeignObject* Owner, TGlobalMemory Block) : owner_(Owner), block_(std::move(Block)) {}
+        ~TReleaseCounter() override { ++owner_->givenBack; }
 
     private:
         TForeignObject* owner_;
-        HGLOBAL block_;
+        TGlobalMemory block_;
     };
 };
 

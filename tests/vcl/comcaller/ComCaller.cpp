@@ -7,6 +7,8 @@
 // com_caller drag <x> <y> <text>
 //     drags the text (as UTF-16 text) from the screen point x, y and drops it
 //     there: OLE finds the target under the point; 0 when the target took it
+#include "GlobalBlocks.h"
+#include "TestComObject.h"
 #include <windows.h>
 #include <ole2.h>
 #include <shlobj.h>
@@ -24,14 +26,13 @@ int Call(const wchar_t* Hex)
         const wchar_t pair[3] = {at[0], at[1], 0};
         bytes.push_back(static_cast<BYTE>(wcstoul(pair, nullptr, 16)));
     }
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    TGlobalMemory block = GlobalBlockOf(bytes.data(), bytes.size());
     if (!block)
         return 3;
-    memcpy(GlobalLock(block), bytes.data(), bytes.size());
-    GlobalUnlock(block);
     IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(block, TRUE, &stream)))
+    if (FAILED(CreateStreamOnHGlobal(block.Get(), TRUE, &stream)))
         return 4;
+    block.Release();   // the stream frees it
     IDispatch* object = nullptr;
     const HRESULT unmarshalled = CoUnmarshalInterface(stream, IID_IDispatch, reinterpret_cast<void**>(&object));
     stream->Release();
@@ -44,32 +45,19 @@ int Call(const wchar_t* Hex)
 }
 
 // One block of UTF-16 text.
-class TTextObject : public IDataObject {
+class TTextObject : public TTestComObject<IDataObject> {
 public:
     explicit TTextObject(const std::wstring& Text) : text_(Text) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID Iid, void** Out) override
-    {
-        *Out = Iid == IID_IUnknown || Iid == IID_IDataObject ? this : nullptr;
-        if (!*Out)
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* Format, STGMEDIUM* Medium) override
     {
         if (QueryGetData(Format) != S_OK)
             return DV_E_FORMATETC;
-        const SIZE_T size = (text_.size() + 1) * sizeof(wchar_t);
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+        TGlobalMemory block = GlobalBlockOf(text_);
         if (!block)
             return E_OUTOFMEMORY;
-        memcpy(GlobalLock(block), text_.c_str(), size);
-        GlobalUnlock(block);
         *Medium = STGMEDIUM{};
         Medium->tymed = TYMED_HGLOBAL;
-        Medium->hGlobal = block;
+        Medium->hGlobal = block.Release();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
@@ -94,23 +82,12 @@ public:
 
 private:
     std::wstring text_;
-    ULONG refs_ = 1;
 };
 
 // Drops once OLE has asked a few times, so that the target under the point
 // has been entered first.
-class TDroppingSource : public IDropSource {
+class TDroppingSource : public TTestComObject<IDropSource> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID Iid, void** Out) override
-    {
-        *Out = Iid == IID_IUnknown || Iid == IID_IDropSource ? this : nullptr;
-        if (!*Out)
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
     HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL, DWORD) override
     {
         return ++asked_ < 4 ? S_OK : DRAGDROP_S_DROP;
@@ -118,7 +95,6 @@ public:
     HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
 
 private:
-    ULONG refs_ = 1;
     int asked_ = 0;
 };
 
