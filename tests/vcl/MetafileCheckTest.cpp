@@ -3,6 +3,7 @@
 // not, and whatever the walk lets through the platform plays without harm.
 #include <gtest/gtest.h>
 #include "MetafileCheck.h"
+#include "MemorySupport.h"
 #include "MetafileForms.h"
 #include <set>
 
@@ -238,4 +239,23 @@ TEST(MetafileCheck, ExtendedRecordsStatingMoreThanTheyHoldAreDamage)
     };
     for (const auto& c : cases)
         EXPECT_FALSE(Intact(EmfPlusFile(c.Records))) << c.What;
+}
+
+// The walk keeps nothing from one call to the next: a thousand walks of
+// each form, enhanced and Windows, hold no more memory after them than
+// before.
+TEST(MetafileCheck, AThousandWalksKeepNothing)
+{
+    std::vector<std::string> forms{EmfPlusFile(EmfPlusRedRectangle())};
+    for (const TDrawn what : AllDrawn)
+        for (const std::string& form : {RecordedEmf(what), RecordedWmf(what, true), RecordedWmf(what, false)})
+            forms.push_back(form);
+    for (const std::string& form : forms)
+        EXPECT_TRUE(Intact(form));
+    const SIZE_T before = testing_support::MemoryInUse();
+    for (int i = 0; i < 1000; ++i)
+        for (const std::string& form : forms)
+            Intact(form);
+    const SIZE_T after = testing_support::MemoryInUse();
+    EXPECT_LT(after > before ? after - before : 0, SIZE_T(4096));
 }
