@@ -125,6 +125,11 @@ TEST(MetafileCheck, RecordsStatingMoreThanTheyHoldAreDamage)
         {"spacing past its record", with(text.At + 72, text.Size - 4)},
         {"polygon counts past their points", with(poly.At + 32, 1000)},
         {"region rectangles past the region", with(region.At + 32 + 8, 1000)},
+        // Slot 0 is the metafile's own; a stock object only in a selection.
+        {"a region filled with a stock brush", with(region.At + 28, 0x80000000)},
+        {"a region filled with slot 0", with(region.At + 28, 0)},
+        {"a stock object deleted", with(record(40).At + 8, 0x80000005)},
+        {"slot 0 deleted", with(record(40).At + 8, 0)},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(Intact(c.Bytes)) << c.What;
@@ -192,6 +197,11 @@ TEST(MetafileCheck, WindowsRecordsStatingMoreThanTheyHoldAreDamage)
             {"no end record", noEnd},
             {"an object slot past the header's count", with(parm(select, 0), static_cast<uint32_t>(objects))},
             {"a region slot past the header's count", with(parm(fill, 0), static_cast<uint32_t>(objects))},
+            {"a frame's brush slot past the header's count",
+             with(parm(record(0x0429), 2), static_cast<uint32_t>(objects))},
+            {"a frame's region slot past the header's count",
+             with(parm(record(0x0429), 3), static_cast<uint32_t>(objects))},
+            {"an object made with no slot free", with(base + 10, static_cast<uint32_t>(objects - 1))},
             {"a header of another size", with(base + 2, 10)},
             {"polygon points past the record", with(parm(poly, 0), 1000)},
             {"polygon counts past their points", with(parm(polys, 1), 1000)},
