@@ -55,7 +55,8 @@ uint64_t DibHeaderLength(TSpan Info, uint32_t Usage)
 }
 
 // A bitmap's header and colours within Info, and the rows the platform reads
-// (all of them, or at most RowsPlayed when that is not 0) within BitsSize.
+// (all of them, or of a bottom-up bitmap at most RowsPlayed when that is not
+// 0) within BitsSize.
 bool DibWhole(TSpan Info, uint64_t BitsSize, uint32_t Usage, uint64_t RowsPlayed)
 {
     if (DibHeaderLength(Info, Usage) == 0)
@@ -69,7 +70,8 @@ bool DibWhole(TSpan Info, uint64_t BitsSize, uint32_t Usage, uint64_t RowsPlayed
         if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
             return false;
         const uint64_t stride = (width * bitCount + 31) / 32 * 4;
-        const uint64_t rows = RowsPlayed && RowsPlayed < height ? RowsPlayed : height;
+        // A top-down bitmap's scans are placed from its whole height.
+        const uint64_t rows = RowsPlayed && h > 0 && RowsPlayed < height ? RowsPlayed : height;
         return rows == 0 || stride <= BitsSize / rows;
     }
     // Run-length and embedded forms are read for the length the header states.

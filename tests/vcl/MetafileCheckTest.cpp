@@ -119,6 +119,9 @@ TEST(MetafileCheck, RecordsStatingMoreThanTheyHoldAreDamage)
         {"a copy's rows past its record", with(stretch.At + 60, stretch.Size)},
         {"a copy's rows fewer than its bitmap has", with(stretch.At + 60, At32(emf, stretch.At + 60) - 4)},
         {"a copy's bitmap wider than its rows", with(stretch.At + At32(emf, stretch.At + 48) + 4, 4000)},
+        // The platform places a top-down bitmap's scans from its whole height.
+        {"a top-down bitmap set to the device of more rows than it holds",
+         with(record(80).At + At32(emf, record(80).At + 48) + 8, 0xFF000004)},
         {"a block copy's rows past its record", with(blt.At + 92, blt.Size)},
         {"a pattern brush's bitmap past its record", with(brush.At + 20, brush.Size)},
         {"text past its record", with(text.At + 44, 1000)},
@@ -208,6 +211,8 @@ TEST(MetafileCheck, WindowsRecordsStatingMoreThanTheyHoldAreDamage)
             {"text past its record", with(parm(text, 2), 1000)},
             {"a bitmap's rows past its record", with(parm(stretch, 11) + 8, 1000)},
             {"a bitmap's header past its record", with(parm(stretch, 11), 4000)},
+            {"a top-down bitmap set to the device of more rows than it holds",
+             with(parm(record(0x0D33), 9) + 8, 0xFF000004, 4)},
             {"a pattern brush's bitmap past its record", with(parm(brush, 2) + 4, 1000)},
             {"region scans past the region", with(parm(region, 5), 1000)},
         };
