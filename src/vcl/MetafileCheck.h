@@ -13,7 +13,11 @@ bool IsMetafileData(const void* Data, std::size_t Size);
 // states (points, characters, palette entries, region rectangles) within
 // the record, each bitmap of a copy, brush or pen record (its header,
 // colours and rows) within its record, and each object slot a record names
-// within the table the header sizes; it ends with its end record. Windows
-// metafiles (placeable or not) are taken as they are. False for anything
-// else.
+// within the table the header sizes; it ends with its end record. A Windows
+// metafile (behind a placeable header or not) likewise: a header whose size
+// holds its records, each record at least as long as its function's fixed
+// part, no longer than the header's largest record and within the file, the
+// counts and bitmaps it states within it, each object slot within the
+// header's object count, and the end record last, where the header's size
+// ends. False for anything else.
 bool MetafileIntact(const void* Data, std::size_t Size);

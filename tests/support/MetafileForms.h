@@ -3,6 +3,7 @@
 #pragma once
 #include "GdiHandles.h"
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,13 +46,26 @@ struct TRedDib {
     }
 };
 
-// Draws on a recording DC every kind of record whose contents state counts
-// or bitmaps. Enhanced adds what only enhanced metafiles record.
-inline void DrawEverything(HDC dc, bool Enhanced)
+// What a recording draws: each kind of record whose contents state counts,
+// bitmaps or objects, by what it makes.
+enum class TDrawn { Shapes, Text, Bitmaps, Brushes, Pens, Regions };
+constexpr TDrawn AllDrawn[] = {TDrawn::Shapes,  TDrawn::Text, TDrawn::Bitmaps,
+                               TDrawn::Brushes, TDrawn::Pens, TDrawn::Regions};
+
+inline const char* NameOf(TDrawn What)
+{
+    constexpr const char* names[] = {"shapes", "text", "bitmaps", "brushes", "pens", "regions"};
+    return names[static_cast<int>(What)];
+}
+
+// Draws one kind on a recording DC. Enhanced adds what only enhanced
+// metafiles record.
+inline void Draw(HDC dc, TDrawn What, bool Enhanced)
 {
     const TRedDib dib;
     const TBrushHandle red(CreateSolidBrush(RGB(255, 0, 0)));
-    {
+    switch (What) {
+    case TDrawn::Shapes: {
         const TSelectObject brush(dc, red.Get());
         Rectangle(dc, 2, 2, 40, 30);
         Ellipse(dc, 4, 4, 20, 20);
@@ -62,17 +76,25 @@ inline void DrawEverything(HDC dc, bool Enhanced)
         PolyPolygon(dc, points, counts, 2);
         if (Enhanced)
             PolyBezier(dc, points, 4);
+        break;
     }
-    TextOutW(dc, 5, 5, L"Abc", 3);
-    const RECT box{0, 16, 60, 40};
-    const INT spacing[] = {7, 7, 7};
-    ExtTextOutW(dc, 5, 20, ETO_OPAQUE | ETO_CLIPPED, &box, L"xyz", 3, spacing);
-    StretchDIBits(dc, 50, 2, 20, 20, 0, 0, 4, 4, dib.Rows, &dib.Info, DIB_RGB_COLORS, SRCCOPY);
-    SetDIBitsToDevice(dc, 50, 30, 4, 4, 0, 0, 0, 4, dib.Rows, &dib.Info, DIB_RGB_COLORS);
-    const TMemoryDC memory;
-    void* pixels = nullptr;
-    const TBitmapHandle bitmap(CreateDIBSection(memory.Get(), &dib.Info, DIB_RGB_COLORS, &pixels, nullptr, 0));
-    {
+    case TDrawn::Text: {
+        TextOutW(dc, 5, 5, L"Abc", 3);
+        const RECT box{0, 16, 60, 40};
+        const INT spacing[] = {7, 7, 7};
+        ExtTextOutW(dc, 5, 20, ETO_OPAQUE | ETO_CLIPPED, &box, L"xyz", 3, spacing);
+        const TFontHandle font(CreateFontW(14, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
+                                           L"Tahoma"));
+        const TSelectObject selected(dc, font.Get());
+        TextOutW(dc, 5, 40, L"Tahoma", 6);
+        break;
+    }
+    case TDrawn::Bitmaps: {
+        StretchDIBits(dc, 50, 2, 20, 20, 0, 0, 4, 4, dib.Rows, &dib.Info, DIB_RGB_COLORS, SRCCOPY);
+        SetDIBitsToDevice(dc, 50, 30, 4, 4, 0, 0, 0, 4, dib.Rows, &dib.Info, DIB_RGB_COLORS);
+        const TMemoryDC memory;
+        void* pixels = nullptr;
+        const TBitmapHandle bitmap(CreateDIBSection(memory.Get(), &dib.Info, DIB_RGB_COLORS, &pixels, nullptr, 0));
         const TSelectObject source(memory.Get(), bitmap.Get());
         BitBlt(dc, 80, 2, 4, 4, memory.Get(), 0, 0, SRCCOPY);
         StretchBlt(dc, 80, 20, 16, 16, memory.Get(), 0, 0, 4, 4, SRCCOPY);
@@ -84,55 +106,89 @@ inline void DrawEverything(HDC dc, bool Enhanced)
             const BLENDFUNCTION half{AC_SRC_OVER, 0, 128, 0};
             AlphaBlend(dc, 120, 40, 8, 8, memory.Get(), 0, 0, 4, 4, half);
         }
+        break;
     }
-    const std::string packed = dib.Packed();
-    const TBrushHandle pattern(CreateDIBPatternBrushPt(packed.data(), DIB_RGB_COLORS));
-    {
+    case TDrawn::Brushes: {
+        const std::string packed = dib.Packed();
+        const TBrushHandle pattern(CreateDIBPatternBrushPt(packed.data(), DIB_RGB_COLORS));
         const TSelectObject brush(dc, pattern.Get());
         Rectangle(dc, 60, 60, 90, 90);
+        const TBrushHandle hatch(CreateHatchBrush(HS_DIAGCROSS, RGB(0, 128, 0)));
+        const TSelectObject hatched(dc, hatch.Get());
+        Ellipse(dc, 60, 90, 90, 120);
+        break;
     }
-    if (Enhanced) {
-        const LOGBRUSH solid{BS_SOLID, RGB(0, 0, 255), 0};
-        const DWORD dashes[] = {4, 2, 1, 2};
-        const TPenHandle styled(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 3, &solid, 4, dashes));
-        const TSelectObject pen(dc, styled.Get());
-        MoveToEx(dc, 0, 70, nullptr);
-        LineTo(dc, 50, 90);
-        TRIVERTEX vertices[] = {{0, 90, 0xFF00, 0, 0, 0}, {40, 110, 0, 0, 0xFF00, 0}};
-        GRADIENT_RECT rect{0, 1};
-        GradientFill(dc, vertices, 2, &rect, 1, GRADIENT_FILL_RECT_H);
+    case TDrawn::Pens: {
+        const TPenHandle dashed(CreatePen(PS_DASH, 1, RGB(0, 0, 255)));
+        {
+            const TSelectObject pen(dc, dashed.Get());
+            MoveToEx(dc, 0, 60, nullptr);
+            LineTo(dc, 50, 80);
+        }
+        if (Enhanced) {
+            const LOGBRUSH solid{BS_SOLID, RGB(0, 0, 255), 0};
+            const DWORD dashes[] = {4, 2, 1, 2};
+            const TPenHandle styled(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 3, &solid, 4, dashes));
+            const TSelectObject pen(dc, styled.Get());
+            MoveToEx(dc, 0, 70, nullptr);
+            LineTo(dc, 50, 90);
+            TRIVERTEX vertices[] = {{0, 90, 0xFF00, 0, 0, 0}, {40, 110, 0, 0, 0xFF00, 0}};
+            GRADIENT_RECT rect{0, 1};
+            GradientFill(dc, vertices, 2, &rect, 1, GRADIENT_FILL_RECT_H);
+        }
+        break;
     }
-    const TRegionHandle region(CreateRectRgn(5, 95, 30, 120));
-    const TRegionHandle other(CreateEllipticRgn(10, 100, 40, 125));
-    CombineRgn(region.Get(), region.Get(), other.Get(), RGN_OR);
-    FillRgn(dc, region.Get(), red.Get());
-    FrameRgn(dc, region.Get(), red.Get(), 1, 1);
-    InvertRgn(dc, region.Get());
-    PaintRgn(dc, region.Get());
-    SelectClipRgn(dc, region.Get());
-    Rectangle(dc, 0, 0, 200, 200);
-    SelectClipRgn(dc, nullptr);
+    case TDrawn::Regions: {
+        const TRegionHandle region(CreateRectRgn(5, 95, 30, 120));
+        const TRegionHandle other(CreateEllipticRgn(10, 100, 40, 125));
+        CombineRgn(region.Get(), region.Get(), other.Get(), RGN_OR);
+        FillRgn(dc, region.Get(), red.Get());
+        FrameRgn(dc, region.Get(), red.Get(), 1, 1);
+        InvertRgn(dc, region.Get());
+        PaintRgn(dc, region.Get());
+        SelectClipRgn(dc, region.Get());
+        Rectangle(dc, 0, 0, 200, 200);
+        SelectClipRgn(dc, nullptr);
+        break;
+    }
+    }
 }
 
-// The bytes of an enhanced metafile of 200 x 130 units recorded from DrawEverything.
-inline std::string RecordedEmf()
+// Every kind, in the order of AllDrawn.
+inline void DrawEverything(HDC dc, bool Enhanced)
+{
+    for (const TDrawn what : AllDrawn)
+        Draw(dc, what, Enhanced);
+}
+
+// The bytes of an enhanced metafile of 200 x 130 units recorded from Drawing.
+template <class TDrawing>
+std::string RecordedEmfOf(TDrawing Drawing)
 {
     const RECT frame{0, 0, 5292, 3440}; // 0.01 mm
     TEnhMetaRecording recording(CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr));
-    DrawEverything(recording.Get(), true);
+    Drawing(recording.Get(), true);
     const TEnhMetaFileHandle metafile(CloseEnhMetaFile(recording.Release()));
     std::string bytes(GetEnhMetaFileBits(metafile.Get(), 0, nullptr), '\0');
     GetEnhMetaFileBits(metafile.Get(), static_cast<UINT>(bytes.size()), reinterpret_cast<BYTE*>(bytes.data()));
     return bytes;
 }
 
-// The bytes of a Windows metafile recorded from DrawEverything, behind a
-// placeable header when asked.
-inline std::string RecordedWmf(bool Placeable)
+inline std::string RecordedEmf() { return RecordedEmfOf(DrawEverything); }
+
+inline std::string RecordedEmf(TDrawn What)
+{
+    return RecordedEmfOf([What](HDC dc, bool Enhanced) { Draw(dc, What, Enhanced); });
+}
+
+// The bytes of a Windows metafile recorded from Drawing, behind a placeable
+// header when asked.
+template <class TDrawing>
+std::string RecordedWmfOf(TDrawing Drawing, bool Placeable)
 {
     TMetaRecording recording(CreateMetaFileW(nullptr));
     SetWindowExtEx(recording.Get(), 200, 130, nullptr);
-    DrawEverything(recording.Get(), false);
+    Drawing(recording.Get(), false);
     const TMetaFileHandle metafile(CloseMetaFile(recording.Release()));
     std::string bytes(GetMetaFileBitsEx(metafile.Get(), 0, nullptr), '\0');
     GetMetaFileBitsEx(metafile.Get(), static_cast<UINT>(bytes.size()), bytes.data());
@@ -150,6 +206,13 @@ inline std::string RecordedWmf(bool Placeable)
         sum ^= static_cast<uint8_t>(header[i]) | static_cast<uint8_t>(header[i + 1]) << 8;
     Put(header, sum, 2);
     return header + bytes;
+}
+
+inline std::string RecordedWmf(bool Placeable) { return RecordedWmfOf(DrawEverything, Placeable); }
+
+inline std::string RecordedWmf(TDrawn What, bool Placeable)
+{
+    return RecordedWmfOf([What](HDC dc, bool Enhanced) { Draw(dc, What, Enhanced); }, Placeable);
 }
 
 // An enhanced metafile header of HeaderBytes + Records, stating Bytes and
@@ -197,6 +260,61 @@ inline std::string EmfEnd()
 inline std::string ShortCopyRecordEmf()
 {
     return EmfOf(EmfRecord(80, std::string(12, '\0')) + EmfEnd(), 3);
+}
+
+// A record of the platform's extended form: type, flags, size (header
+// included) and data size, as stated (the real ones when 0).
+inline std::string EmfPlusRecord(uint32_t Type, uint32_t Flags, const std::string& Data, uint32_t StatedSize = 0,
+                                 uint32_t StatedDataSize = 0)
+{
+    std::string s;
+    Put(s, Type, 2);
+    Put(s, Flags, 2);
+    Put(s, StatedSize ? StatedSize : static_cast<uint32_t>(12 + Data.size()));
+    Put(s, StatedDataSize ? StatedDataSize : static_cast<uint32_t>(Data.size()));
+    return s + Data;
+}
+
+// A comment record carrying extended records.
+inline std::string EmfPlusComment(const std::string& Records)
+{
+    std::string body;
+    Put(body, static_cast<uint32_t>(4 + Records.size()));
+    body += "EMF+";
+    return EmfRecord(70, body + Records);
+}
+
+// The extended form's header record (version, display, 96 dpi) and its end.
+inline std::string EmfPlusHeader()
+{
+    std::string data;
+    for (const uint32_t v : {0xDBC01002u, 1u, 96u, 96u})
+        Put(data, v);
+    return EmfPlusRecord(0x4001, 0, data);
+}
+
+inline std::string EmfPlusEnd() { return EmfPlusRecord(0x4002, 0, ""); }
+
+// A rectangle of 0-40 x 0-30 filled in solid red, in the extended form.
+inline std::string EmfPlusRedRectangle()
+{
+    std::string data;
+    Put(data, 0xFFFF0000); // the colour, as the flags say
+    Put(data, 1);
+    for (const float v : {0.0f, 0.0f, 40.0f, 30.0f}) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, 4);
+        Put(data, bits);
+    }
+    return EmfPlusRecord(0x400A, 0x8000, data);
+}
+
+// An enhanced metafile in the extended form alone: its header comment, a
+// comment of Records, and the end comment before the end record.
+inline std::string EmfPlusFile(const std::string& Records)
+{
+    return EmfOf(EmfPlusComment(EmfPlusHeader()) + EmfPlusComment(Records) + EmfPlusComment(EmfPlusEnd()) + EmfEnd(),
+                 5);
 }
 
 struct TPlace {

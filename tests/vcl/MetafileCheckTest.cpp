@@ -3,6 +3,7 @@
 // not, and whatever the walk lets through the platform plays without harm.
 #include <gtest/gtest.h>
 #include "MetafileCheck.h"
+#include "MemorySupport.h"
 #include "MetafileForms.h"
 #include <set>
 
@@ -59,6 +60,25 @@ TEST(MetafileCheck, WhatThePlatformRecordsIsWhole)
         // Points that fit in 16 bits may come in the 16-bit form.
         EXPECT_TRUE(types.count(type) || (type < 10 && types.count(type + 83))) << "record type " << type;
     EXPECT_TRUE(Intact(EmfOf(EmfEnd(), 2)));
+    for (const TDrawn what : AllDrawn)
+        EXPECT_TRUE(Intact(RecordedEmf(what))) << NameOf(what);
+}
+
+// What the platform records in a Windows metafile, each kind alone and all
+// together, behind a placeable header and without, is whole.
+TEST(MetafileCheck, WindowsMetafilesThePlatformRecordsAreWhole)
+{
+    for (const bool placeable : {true, false}) {
+        const std::string wmf = RecordedWmf(placeable);
+        EXPECT_TRUE(Intact(wmf)) << placeable;
+        const std::set<uint32_t> types = TypesOf(WmfRecords(wmf, placeable ? 22 : 0));
+        // Shapes, text, font, pen, brushes, bitmaps, regions and their objects.
+        for (const uint32_t function : {0x041Bu, 0x0324u, 0x0538u, 0x0A32u, 0x02FBu, 0x02FAu, 0x02FCu, 0x0142u,
+                                        0x0F43u, 0x0D33u, 0x06FFu, 0x012Du, 0x01F0u, 0x0228u, 0x0429u})
+            EXPECT_TRUE(types.count(function)) << std::hex << "function " << function;
+        for (const TDrawn what : AllDrawn)
+            EXPECT_TRUE(Intact(RecordedWmf(what, placeable))) << NameOf(what) << " " << placeable;
+    }
 }
 
 // Each way a file can state more than its records hold.
@@ -99,14 +119,158 @@ TEST(MetafileCheck, RecordsStatingMoreThanTheyHoldAreDamage)
         {"a copy's rows past its record", with(stretch.At + 60, stretch.Size)},
         {"a copy's rows fewer than its bitmap has", with(stretch.At + 60, At32(emf, stretch.At + 60) - 4)},
         {"a copy's bitmap wider than its rows", with(stretch.At + At32(emf, stretch.At + 48) + 4, 4000)},
+        // The platform places a top-down bitmap's scans from its whole height.
+        {"a top-down bitmap set to the device of more rows than it holds",
+         with(record(80).At + At32(emf, record(80).At + 48) + 8, 0xFF000004)},
         {"a block copy's rows past its record", with(blt.At + 92, blt.Size)},
         {"a pattern brush's bitmap past its record", with(brush.At + 20, brush.Size)},
         {"text past its record", with(text.At + 44, 1000)},
         {"spacing past its record", with(text.At + 72, text.Size - 4)},
         {"polygon counts past their points", with(poly.At + 32, 1000)},
         {"region rectangles past the region", with(region.At + 32 + 8, 1000)},
+        // Slot 0 is the metafile's own; a stock object only in a selection.
+        {"a region filled with a stock brush", with(region.At + 28, 0x80000000)},
+        {"a region filled with slot 0", with(region.At + 28, 0)},
+        {"a stock object deleted", with(record(40).At + 8, 0x80000005)},
+        {"slot 0 deleted", with(record(40).At + 8, 0)},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(Intact(c.Bytes)) << c.What;
     }
+}
+
+namespace {
+
+void Set16(std::string& s, std::size_t at, uint32_t v)
+{
+    s[at] = static_cast<char>(v & 0xFF);
+    s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+uint32_t At16(const std::string& s, std::size_t at)
+{
+    return static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8;
+}
+
+} // namespace
+
+// Each way a Windows metafile can state more than its records hold, behind
+// a placeable header and without.
+TEST(MetafileCheck, WindowsRecordsStatingMoreThanTheyHoldAreDamage)
+{
+    for (const std::size_t base : {std::size_t(22), std::size_t(0)}) {
+        const std::string wmf = RecordedWmf(base != 0);
+        const std::vector<TPlace> records = WmfRecords(wmf, base);
+        const auto record = [&](uint32_t function) {
+            for (const TPlace& p : records)
+                if (p.Type == function)
+                    return p;
+            ADD_FAILURE() << "no record of function " << std::hex << function;
+            return records.back();
+        };
+        const auto with = [&](std::size_t at, uint32_t value, int bytes = 2) {
+            std::string s = wmf;
+            (bytes == 4 ? Set32 : Set16)(s, at, value);
+            return s;
+        };
+        // A parameter of a record, in words from its function.
+        const auto parm = [](const TPlace& p, std::size_t k) { return p.At + 6 + 2 * k; };
+        const TPlace end = records.back(), rect = record(0x041B), poly = record(0x0324), polys = record(0x0538);
+        const TPlace text = record(0x0A32), stretch = record(0x0F43), brush = record(0x0142);
+        const TPlace region = record(0x06FF), select = record(0x012D), fill = record(0x0228);
+        const std::size_t words = At32(wmf, base + 6), objects = At16(wmf, base + 10);
+        std::size_t largest = 0;
+        for (const TPlace& p : records)
+            largest = std::max<std::size_t>(largest, p.Size / 2);
+        std::string afterEnd = wmf + wmf.substr(rect.At, rect.Size);
+        Set32(afterEnd, base + 6, static_cast<uint32_t>(words + rect.Size / 2));
+        std::string noEnd = wmf.substr(0, end.At);
+        Set32(noEnd, base + 6, static_cast<uint32_t>(words - 3));
+        const struct {
+            const char* What;
+            std::string Bytes;
+        } cases[] = {
+            {"a record under its function's fixed part", with(rect.At, 6, 4)},
+            {"a record of no words", with(rect.At, 0, 4)},
+            {"a record reaching past the file", with(end.At, 3 + 1, 4)},
+            {"a record past the header's largest", with(base + 12, static_cast<uint32_t>(largest - 1), 4)},
+            {"the header's size past the bytes", with(base + 6, static_cast<uint32_t>(words + 1), 4)},
+            {"the header's size short of the records", with(base + 6, static_cast<uint32_t>(words - 1), 4)},
+            {"a record after the end record", afterEnd},
+            {"no end record", noEnd},
+            {"an object slot past the header's count", with(parm(select, 0), static_cast<uint32_t>(objects))},
+            {"a region slot past the header's count", with(parm(fill, 0), static_cast<uint32_t>(objects))},
+            {"a frame's brush slot past the header's count",
+             with(parm(record(0x0429), 2), static_cast<uint32_t>(objects))},
+            {"a frame's region slot past the header's count",
+             with(parm(record(0x0429), 3), static_cast<uint32_t>(objects))},
+            {"an object made with no slot free", with(base + 10, static_cast<uint32_t>(objects - 1))},
+            {"a header of another size", with(base + 2, 10)},
+            {"polygon points past the record", with(parm(poly, 0), 1000)},
+            {"polygon counts past their points", with(parm(polys, 1), 1000)},
+            {"text past its record", with(parm(text, 2), 1000)},
+            {"a bitmap's rows past its record", with(parm(stretch, 11) + 8, 1000)},
+            {"a bitmap's header past its record", with(parm(stretch, 11), 4000)},
+            {"a top-down bitmap set to the device of more rows than it holds",
+             with(parm(record(0x0D33), 9) + 8, 0xFF000004, 4)},
+            {"a pattern brush's bitmap past its record", with(parm(brush, 2) + 4, 1000)},
+            {"region scans past the region", with(parm(region, 5), 1000)},
+        };
+        for (const auto& c : cases)
+            EXPECT_FALSE(Intact(c.Bytes)) << c.What << (base ? " (placeable)" : "");
+    }
+}
+
+// The records of the extended form a comment carries: each one's size at
+// least its header and within the comment, its data within its size. A
+// record of no size would hold a reader that steps by it in place.
+TEST(MetafileCheck, ExtendedRecordsStatingMoreThanTheyHoldAreDamage)
+{
+    const std::string red = EmfPlusRedRectangle();
+    EXPECT_TRUE(Intact(EmfPlusFile(red)));
+    EXPECT_TRUE(Intact(EmfPlusFile(red + red)));
+    // A comment that is no extended record is the platform's to read.
+    EXPECT_TRUE(Intact(EmfOf(EmfRecord(70, [] {
+                                 std::string body;
+                                 Put(body, 8);
+                                 return body + "TEXT" + std::string(4, '\xFF');
+                             }()) + EmfEnd(),
+                             3)));
+    const std::string data = red.substr(12);
+    const struct {
+        const char* What;
+        std::string Records;
+    } cases[] = {
+        {"a record of no size", [&] {
+             std::string record = red;
+             Set32(record, 4, 0);
+             return record;
+         }()},
+        {"a record under its header", EmfPlusRecord(0x400A, 0x8000, data, 8)},
+        {"a record past the comment", EmfPlusRecord(0x400A, 0x8000, data, 12 + 28)},
+        {"a record's data past its size", EmfPlusRecord(0x400A, 0x8000, data, 0, 28)},
+        {"a huge data size", EmfPlusRecord(0x400A, 0x8000, data, 0, 0xFFFFFFF0)},
+        {"a second record past the comment", red + EmfPlusRecord(0x400A, 0x8000, data, 0x7FFFFFFF)},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(Intact(EmfPlusFile(c.Records))) << c.What;
+}
+
+// The walk keeps nothing from one call to the next: a thousand walks of
+// each form, enhanced and Windows, hold no more memory after them than
+// before.
+TEST(MetafileCheck, AThousandWalksKeepNothing)
+{
+    std::vector<std::string> forms{EmfPlusFile(EmfPlusRedRectangle())};
+    for (const TDrawn what : AllDrawn)
+        for (const std::string& form : {RecordedEmf(what), RecordedWmf(what, true), RecordedWmf(what, false)})
+            forms.push_back(form);
+    for (const std::string& form : forms)
+        EXPECT_TRUE(Intact(form));
+    const SIZE_T before = testing_support::MemoryInUse();
+    for (int i = 0; i < 1000; ++i)
+        for (const std::string& form : forms)
+            Intact(form);
+    const SIZE_T after = testing_support::MemoryInUse();
+    EXPECT_LT(after > before ? after - before : 0, SIZE_T(4096));
 }

@@ -7,7 +7,8 @@ namespace readfuzz {
 
 std::vector<std::string> MetafileSeeds()
 {
-    return {metafileforms::RecordedEmf(), metafileforms::RecordedWmf(true)};
+    return {metafileforms::RecordedEmf(), metafileforms::RecordedWmf(true),
+            metafileforms::EmfPlusFile(metafileforms::EmfPlusRedRectangle())};
 }
 
 std::vector<std::string> TiffSeeds()

@@ -90,43 +90,47 @@ TEST(AdvImage, DrawsThePictureUprightAndStretched)
     EXPECT_EQ(picture.Pixel(190, 95), clBlue);
 }
 
-TEST(AdvImage, BytesThatAreNoPictureLeaveItEmpty)
+namespace {
+
+std::string WithQuad(std::string Bytes, std::size_t At, uint32_t Value)
 {
-    const std::string junk = "this is not a picture at all";
-    TOwned<TMemoryStream> bytes(New<TMemoryStream>());
-    bytes->WriteBuffer(junk.data(), static_cast<Int64>(junk.size()));
-
-    TOwned<TAdvImage> image(New<TAdvImage>());
-    try {
-        image->LoadFromStream(bytes.get());
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), L"Could not load image. Invalid format");
-    }
-    EXPECT_TRUE(image->GetEmpty());
-    EXPECT_EQ(image->GetWidth(), 0);
-    TOwned<TMemoryStream> saved(New<TMemoryStream>());
-    image->SaveToStream(saved.get());
-    EXPECT_EQ(saved->GetSize(), 0) << "no undrawable bytes kept";
-
-    const testing_support::TempDir dir;
-    testing_support::WriteBytes(dir.File(L"junk.bmp"), junk);
-    image->LoadFromFile(dir.File(L"junk.bmp"));
-    EXPECT_TRUE(image->GetEmpty());
-    image->LoadFromFile(dir.File(L"missing.bmp"));
-    EXPECT_TRUE(image->GetEmpty());
+    metafileforms::Set32(Bytes, At, Value);
+    return Bytes;
 }
 
-// The platform's picture loader plays a metafile's records as they state
-// themselves: a damaged one is refused as bytes that are no picture, one
-// the platform recorded loads.
-TEST(AdvImage, ADamagedMetafileIsNoPicture)
+// A placeable Windows metafile whose last record before its end states
+// more words than the file has.
+std::string WmfRecordPastItsEnd()
 {
-    std::string overCounted = metafileforms::RecordedEmf();
-    metafileforms::Set32(overCounted, 52, metafileforms::At32(overCounted, 52) + 1);
-    for (const std::string& damaged : {metafileforms::ShortCopyRecordEmf(), overCounted}) {
+    const std::string wmf = metafileforms::RecordedWmf(true);
+    const std::vector<metafileforms::TPlace> records = metafileforms::WmfRecords(wmf, 22);
+    const metafileforms::TPlace& last = records[records.size() - 2];
+    return WithQuad(wmf, last.At, last.Size / 2 + 8);
+}
+
+} // namespace
+
+// Bytes the platform's picture loader must not be given: not a picture at
+// all, and metafiles whose records state more than they hold, which the
+// loader would play as they state themselves.
+TEST(AdvImage, BytesThatAreNoPictureLeaveItEmpty)
+{
+    const std::string emf = metafileforms::RecordedEmf();
+    const struct {
+        const char* What;
+        std::string Bytes;
+    } cases[] = {
+        {"text", "this is not a picture at all"},
+        {"EMF with a short copy record", metafileforms::ShortCopyRecordEmf()},
+        {"EMF stating one record more", WithQuad(emf, 52, metafileforms::At32(emf, 52) + 1)},
+        {"placeable WMF with a record past its end", WmfRecordPastItsEnd()},
+    };
+    const testing_support::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
         TOwned<TMemoryStream> bytes(New<TMemoryStream>());
-        bytes->WriteBuffer(damaged.data(), static_cast<Int64>(damaged.size()));
+        bytes->WriteBuffer(c.Bytes.data(), static_cast<Int64>(c.Bytes.size()));
+        bytes->SetPosition(0);
         TOwned<TAdvImage> image(New<TAdvImage>());
         try {
             image->LoadFromStream(bytes.get());
@@ -135,13 +139,32 @@ TEST(AdvImage, ADamagedMetafileIsNoPicture)
             EXPECT_EQ(e.Message(), L"Could not load image. Invalid format");
         }
         EXPECT_TRUE(image->GetEmpty());
+        EXPECT_EQ(image->GetWidth(), 0);
+        TOwned<TMemoryStream> saved(New<TMemoryStream>());
+        image->SaveToStream(saved.get());
+        EXPECT_EQ(saved->GetSize(), 0) << "no undrawable bytes kept";
+
+        testing_support::WriteBytes(dir.File(L"junk.bmp"), c.Bytes);
+        image->LoadFromFile(dir.File(L"junk.bmp"));
+        EXPECT_TRUE(image->GetEmpty());
     }
-    const std::string whole = metafileforms::RecordedEmf();
-    TOwned<TMemoryStream> bytes(New<TMemoryStream>());
-    bytes->WriteBuffer(whole.data(), static_cast<Int64>(whole.size()));
     TOwned<TAdvImage> image(New<TAdvImage>());
-    image->LoadFromStream(bytes.get());
-    EXPECT_FALSE(image->GetEmpty());
+    image->LoadFromFile(dir.File(L"missing.bmp"));
+    EXPECT_TRUE(image->GetEmpty());
+}
+
+// Metafiles the platform recorded, enhanced and placeable, load.
+TEST(AdvImage, MetafilesThePlatformRecordedLoad)
+{
+    for (const std::string& whole : {metafileforms::RecordedEmf(), metafileforms::RecordedWmf(true)}) {
+        TOwned<TMemoryStream> bytes(New<TMemoryStream>());
+        bytes->WriteBuffer(whole.data(), static_cast<Int64>(whole.size()));
+        bytes->SetPosition(0);
+        TOwned<TAdvImage> image(New<TAdvImage>());
+        image->LoadFromStream(bytes.get());
+        EXPECT_FALSE(image->GetEmpty()) << (whole[0] == 1 ? "EMF" : "WMF");
+        EXPECT_GT(image->GetWidth(), 0) << (whole[0] == 1 ? "EMF" : "WMF");
+    }
 }
 
 TEST(AdvImage, AssignDecodesAtOnceAndKeepsEmptyEmpty)
