@@ -516,9 +516,12 @@ TEST(PngReader, ASkinTakesAnRGBPicturesColours)
     const Cardinal colours[] = {0xFF0000, 0x00FF00, 0x0A141E, 0x0A141E, 0x0000FF, 0xFFFFFF};
     testing_support::TempDir dir;
     for (const int depth : {8, 16}) {
-        for (const bool keyed : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "depth " << depth << (keyed ? ", keyed" : ""));
+        for (const int keyedInterlaced : {0, 1, 2, 3}) {
+            const bool keyed = keyedInterlaced & 1;
+            SCOPED_TRACE(testing::Message() << "depth " << depth << (keyed ? ", keyed" : "")
+                                            << (keyedInterlaced & 2 ? ", interlaced" : ""));
             pngwriter::Image image = pngwriter::MakeImage(3, 2, 2, depth);
+            image.Interlace = keyedInterlaced >> 1;
             for (size_t i = 0; i < std::size(samples); ++i)
                 // 16 bits: v * 257 narrows back to v.
                 image.Samples[i] = static_cast<uint16_t>(depth == 16 ? samples[i] * 257 : samples[i]);
