@@ -319,6 +319,7 @@ void TPNGGraphic::LoadFromStream(TStream* Stream)
     // Read by a graphic of its own and taken over whole: a failed load leaves
     // this one's image, palette and properties as they were.
     TOwned<TPNGGraphic> loaded(New<TPNGGraphic>());
+    loaded->FRGBAs32Bits = FRGBAs32Bits;
     loaded->OnProgress = [this](TObject*, TProgressStage Stage, Byte Percent, bool Redraw, const TRect& R,
                                 const String& Msg) { Progress(this, Stage, Percent, Redraw, R, Msg); };
     loaded->ReadImage(Stream);
@@ -455,12 +456,12 @@ int TPNGGraphic::SetupColorDepth(int ColorType, int BitDepth)
         return (BitDepth + 7) / 8;
     case 2:
         cm.SetSourceColorScheme(csRGB);
-        cm.SetTargetColorScheme(csBGR);
+        cm.SetTargetColorScheme(FRGBAs32Bits ? csBGRA : csBGR);
         cm.SetSourceSamplesPerPixel(3);
-        cm.SetTargetSamplesPerPixel(3);
+        cm.SetTargetSamplesPerPixel(FRGBAs32Bits ? 4 : 3);
         cm.SetSourceBitsPerSample(depth);
         cm.SetTargetBitsPerSample(8);
-        SetPixelFormat(pf24bit);
+        SetPixelFormat(FRGBAs32Bits ? pf32bit : pf24bit);
         return BitDepth * 3 / 8;
     case 3:
         cm.SetSourceColorScheme(csIndexed);
@@ -840,7 +841,8 @@ void AlphaOfPngPixels(TBitmap* Bmp, TPNGGraphic* Png, int pngBits, bool wasTrans
         }
         return;
     }
-    if (Bmp->GetPixelFormat() == pf32bit)
+    // An RGB picture read as 32 bits has no alpha yet.
+    if (Bmp->GetPixelFormat() == pf32bit && properties.ColorScheme != csRGB)
         return;
     Bmp->SetPixelFormat(pf32bit);
     const bool useGamma = properties.Options.Contains(ioUseGamma);
@@ -914,20 +916,6 @@ void BlendOnto(TBitmap* Target, TBitmap* Source)
     CopyRectWithAlpha(area, area, Target, false, 0, clNone, false, TCacheInfo(), Source);
 }
 
-// An 8-bit bitmap whose colour table is a grey ramp, so that stretching it
-// carries the byte values through unchanged.
-TOwned<TBitmap> ByteBitmap(int Width, int Height)
-{
-    TOwned<TBitmap> bmp(New<TBitmap>());
-    bmp->SetPixelFormat(pf8bit);
-    bmp->SetSize(Width, Height);
-    RGBQUAD ramp[256];
-    for (int i = 0; i < 256; ++i)
-        ramp[i] = RGBQUAD{Byte(i), Byte(i), Byte(i), 0};
-    SetDIBColorTable(bmp->GetCanvas()->GetHandle(), 0, 256, ramp);
-    return bmp;
-}
-
 void StretchInto(TBitmap* Target, TBitmap* Source)
 {
     HDC dc = Target->GetCanvas()->GetHandle();
@@ -940,10 +928,58 @@ void StretchInto(TBitmap* Target, TBitmap* Source)
 
 } // namespace
 
+// A picture of fewer than 32 bits drawn into fewer pixels than it has: the
+// platform would turn the whole of it into the target's format (4 bytes a
+// pixel, 64 MB for one row of 16,000,000) before keeping one pixel in many.
+// Stretched first in its own format to the pixels drawn, with the stretch
+// mode the bitmap's own drawing uses, the same pixels cost only those drawn.
+void TPNGGraphic::DrawOwnFormat(TCanvas* ACanvas, const TRect& Rect)
+{
+    HDC canvasDC = ACanvas->GetHandle();
+    POINT corners[2] = {{Rect.left, Rect.top}, {Rect.right, Rect.bottom}};
+    LPtoDP(canvasDC, corners, 2);
+    const int dw = std::abs(corners[1].x - corners[0].x), dh = std::abs(corners[1].y - corners[0].y);
+    HDC source = GetCanvas()->GetHandle();
+    RGBQUAD colors[256];
+    const UINT colorCount = GetDIBColorTable(source, 0, 256, colors);
+    // A two-colour picture is stretched keeping black (an AND of what meets):
+    // on its indexes that is the AND of its colours only while the first
+    // colour holds no bit the second lacks, as black and white do.
+    const auto asColor = [](const RGBQUAD& c) { return DWORD(c.rgbRed) << 16 | DWORD(c.rgbGreen) << 8 | c.rgbBlue; };
+    const bool andKeepsColors =
+        !GetMonochrome() || (colorCount == 2 && (asColor(colors[0]) & asColor(colors[1])) == asColor(colors[0]));
+    if (dw == 0 || dh == 0 || Int64(dw) * dh >= Int64(GetWidth()) * GetHeight() || !andKeepsColors) {
+        TBitmap::Draw(ACanvas, Rect);
+        return;
+    }
+    TOwned<TBitmap> drawn(New<TBitmap>());
+    drawn->SetPixelFormat(GetPixelFormat());
+    drawn->SetSize(dw, dh);
+    if (drawn->GetEmpty()) {
+        TBitmap::Draw(ACanvas, Rect);
+        return;
+    }
+    HDC drawnDC = drawn->GetCanvas()->GetHandle();
+    if (colorCount > 0)
+        SetDIBColorTable(drawnDC, 0, colorCount, colors);
+    const int oldMode = SetStretchBltMode(drawnDC, GetMonochrome() ? BLACKONWHITE : COLORONCOLOR);
+    StretchBlt(drawnDC, 0, 0, dw, dh, source, 0, 0, GetWidth(), GetHeight(), SRCCOPY);
+    SetStretchBltMode(drawnDC, oldMode);
+    GdiFlush();
+    if (GetTransparent()) {
+        // The key this picture has, not the stretched one's corner.
+        drawn->SetTransparentColor(GetTransparentColor());
+        drawn->SetTransparent(true);
+    }
+    ACanvas->StretchDraw(Rect, drawn.get());
+}
+
 void TPNGGraphic::Draw(TCanvas* ACanvas, const TRect& Rect)
 {
-    if (GetPixelFormat() != pf32bit || GetEmpty()) {
-        TBitmap::Draw(ACanvas, Rect);
+    if (GetEmpty())
+        return;
+    if (GetPixelFormat() != pf32bit) {
+        DrawOwnFormat(ACanvas, Rect);
         return;
     }
     int w = Rect.Width(), h = Rect.Height();
@@ -976,15 +1012,12 @@ void TPNGGraphic::Draw(TCanvas* ACanvas, const TRect& Rect)
     BitBlt(work->GetCanvas()->GetHandle(), 0, 0, w, h, canvasDC, Rect.left, Rect.top, SRCCOPY);
     GdiFlush();
     {
-        TOwned<TBitmap> stretched(New<TBitmap>());
-        stretched->SetSize(w, h);
+        // Stretched between two 32-bit bitmaps each pixel moves whole, its
+        // alpha with it: nothing of the picture's own size is made.
+        TOwned<TBitmap> stretched(MakeBitmap32(w, h));
+        if (stretched->GetEmpty())
+            return;
         StretchInto(stretched.get(), this);
-        stretched->SetPixelFormat(pf32bit);
-        TOwned<TBitmap> alpha(ByteBitmap(GetWidth(), GetHeight()));
-        TransferChannel8(this, alpha.get(), 3, true);
-        TOwned<TBitmap> stretchedAlpha(ByteBitmap(w, h));
-        StretchInto(stretchedAlpha.get(), alpha.get());
-        TransferChannel8(stretched.get(), stretchedAlpha.get(), 3, false);
         BlendOnto(work.get(), stretched.get());
     }
     ACanvas->Changing();

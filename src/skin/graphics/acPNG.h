@@ -151,6 +151,12 @@ public:
     // The alpha table of an indexed image (256 entries), empty without one.
     const std::vector<Byte>& Transparency() const { return FTransparency; }
     TColor BackgroundColor() const { return FBackgroundColor; }
+    // For a picture read only to be handed to a 32-bit bitmap
+    // (TakePngWithAlpha): later loads write an RGB picture's rows straight
+    // as 32 bits, the fourth byte 0 as a 24-bit bitmap turned into 32 has it,
+    // so that the picture is never held at 24 and at 32 bits at once. Such a
+    // picture is not drawn by itself.
+    void SetRGBAs32Bits(bool Value) { FRGBAs32Bits = Value; }
     // The file's colour type and bit depth, as the last load read them.
     Byte FileColorType() const { return FColorType; }
     Byte FileBitDepth() const { return FBitDepth; }
@@ -162,6 +168,7 @@ private:
     class TLoadGuard;
     // LoadFromStream's work, done by a fresh graphic.
     void ReadImage(TStream* Stream);
+    void DrawOwnFormat(TCanvas* ACanvas, const TRect& Rect);
     void ReadChunkHeader();
     void ReadChunkData();
     void SkipChunk();
@@ -205,6 +212,7 @@ private:
     Byte FColorType = 0;
     Byte FBitDepth = 0;
     bool FImageDataRead = false;
+    bool FRGBAs32Bits = false;
 };
 
 // Gives Bmp, which is to show the loaded Png, a 32-bit format with alpha.

@@ -562,6 +562,7 @@ void CalcButtonLayout(const TRect& Client, const TPoint& GlyphSize, const TPoint
 void LoadPngFileToBitmap(TBitmap* Bmp, const String& FileName)
 {
     TOwned<TPNGGraphic> png(New<TPNGGraphic>());
+    png->SetRGBAs32Bits(true);
     png->LoadFromFile(FileName);
     // The picture's own transparency decides its key, as a copy of it would.
     Bmp->SetTransparent(png->GetTransparent());
@@ -571,6 +572,7 @@ void LoadPngFileToBitmap(TBitmap* Bmp, const String& FileName)
 void LoadPngStreamToBitmap(TBitmap* Bmp, TStream* Stream)
 {
     TOwned<TPNGGraphic> png(New<TPNGGraphic>());
+    png->SetRGBAs32Bits(true);
     png->LoadFromStream(Stream);
     TakePngWithAlpha(Bmp, png.get());
 }

@@ -413,14 +413,15 @@ TEST(PngReader, ALoadCostsItsBitmapAndNoStoreOfTheFilesRows)
 // The widest picture within the limit, one row of 16,777,216 pixels of
 // 16-bit samples, costs its bitmap: its rows at the file's depth (128 MB
 // each at RGBA) are not held, and a skin's bitmap takes the reader's bitmap
-// instead of a copy of it.
+// instead of a copy of it. An RGB picture a skin takes is read as 32 bits
+// (64 MB), never at 24 bits (48 MB) beside that.
 TEST(PngReader, APictureOneRowHighAtTheLimitCostsItsBitmap)
 {
     constexpr uint32_t Width = 4096u * 4096u;
     const struct {
         int Depth, ColorType;
         SIZE_T ReaderMB, SkinMB;
-    } cases[] = {{16, 6, 72, 72}};
+    } cases[] = {{16, 6, 72, 72}, {16, 2, 72, 72}, {8, 2, 72, 72}};
     for (const auto& [depth, colorType, readerMB, skinMB] : cases) {
         SCOPED_TRACE(testing::Message() << "depth " << depth << " type " << colorType);
         const std::string file = pngwriter::ZeroRowsFile(Width, 1, depth, colorType);
@@ -502,6 +503,137 @@ TEST(PngReader, ASkinBitmapTakesTheReadersBitmapAsItsCopyWould)
                 EXPECT_EQ(different, 0);
             }
         }
+    }
+}
+
+// The pixels a skin takes from an RGB picture, written as the file states
+// them: its colours, opaque, and, from a file whose picture has a key, the
+// key's pixels (the bottom-left pixel's colour) clear.
+TEST(PngReader, ASkinTakesAnRGBPicturesColours)
+{
+    // Rows: red, green, (10, 20, 30); (10, 20, 30), blue, white.
+    const uint16_t samples[] = {255, 0, 0, 0, 255, 0, 10, 20, 30, 10, 20, 30, 0, 0, 255, 255, 255, 255};
+    const Cardinal colours[] = {0xFF0000, 0x00FF00, 0x0A141E, 0x0A141E, 0x0000FF, 0xFFFFFF};
+    testing_support::TempDir dir;
+    for (const int depth : {8, 16}) {
+        for (const int keyedInterlaced : {0, 1, 2, 3}) {
+            const bool keyed = keyedInterlaced & 1;
+            SCOPED_TRACE(testing::Message() << "depth " << depth << (keyed ? ", keyed" : "")
+                                            << (keyedInterlaced & 2 ? ", interlaced" : ""));
+            pngwriter::Image image = pngwriter::MakeImage(3, 2, 2, depth);
+            image.Interlace = keyedInterlaced >> 1;
+            for (size_t i = 0; i < std::size(samples); ++i)
+                // 16 bits: v * 257 narrows back to v.
+                image.Samples[i] = static_cast<uint16_t>(depth == 16 ? samples[i] * 257 : samples[i]);
+            if (keyed)
+                image.Transparency = depth == 16 ? std::string("\x0A\x0A\x14\x14\x1E\x1E", 6)
+                                                 : std::string("\x00\x0A\x00\x14\x00\x1E", 6);
+            const std::string file = pngwriter::Encode(image);
+            const std::wstring name = dir.File(L"rgb.png");
+            testing_support::WriteBytes(name, file);
+            TOwned<TBitmap> fromStream(New<TBitmap>()), fromFile(New<TBitmap>());
+            auto stream = StreamOf(file);
+            LoadPngStreamToBitmap(fromStream.get(), stream.get());
+            LoadPngFileToBitmap(fromFile.get(), name);
+            for (TBitmap* bmp : {fromStream.get(), fromFile.get()}) {
+                ASSERT_EQ(bmp->GetWidth(), 3);
+                ASSERT_EQ(bmp->GetHeight(), 2);
+                EXPECT_EQ(bmp->GetPixelFormat(), pf32bit);
+                // Only the file's road makes the bitmap take the picture's key.
+                const bool clearKey = keyed && bmp == fromFile.get();
+                for (int i = 0; i < 6; ++i) {
+                    const Cardinal alpha = clearKey && colours[i] == 0x0A141E ? 0 : 0xFF000000;
+                    EXPECT_EQ(GetBitmap32Pixel(bmp, i % 3, i / 3), alpha | colours[i]) << i % 3 << ", " << i / 3;
+                }
+            }
+        }
+    }
+}
+
+// A picture drawn stretched into fewer pixels costs the pixels drawn: no
+// copy of its alpha at its own size, and no copy of it turned into the
+// target's 32 bits by the platform.
+TEST(PngReader, AStretchedDrawingCostsThePixelsDrawn)
+{
+    const struct {
+        const char* What;
+        uint32_t Width;
+        int Depth, ColorType;
+        std::string Row;
+        SIZE_T WholeCopy; // what the copy of the whole picture came to
+    } pictures[] = {
+        {"RGBA 8", 4000, 8, 6, std::string(16000, '\x80'), 8000000},
+        {"RGB 8", 4000, 8, 2, std::string(12000, '\x40'), 32000000},
+        {"grey 1", 8000, 1, 0, std::string(1000, '\x55'), 64000000},
+    };
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.What);
+        auto png = LoadPng(pngwriter::RepeatedRowFile(p.Width, 2000, p.Depth, p.ColorType, p.Row));
+        auto canvas = Bitmap32(48, 48, 0xFF00FF00);
+        const SIZE_T grown =
+            testing_support::PeakMemoryRise([&] { canvas->GetCanvas()->StretchDraw(TRect(0, 0, 48, 48), png.get()); });
+        EXPECT_LT(grown, SIZE_T(4) << 20) << "a whole copy is " << p.WholeCopy << " bytes";
+    }
+}
+
+// Drawn stretched into fewer pixels, a picture gives the pixels it gave:
+// colours and alpha over the canvas, a key, and a two-colour picture
+// keeping black where its columns meet.
+TEST(PngReader, StretchedSmallerEachKindGivesItsPixels)
+{
+    constexpr Cardinal Green = 0x00FF00;
+    // 16 x 16, drawn at 8 x 8 from (2, 2) on a green canvas of 12 x 12: the
+    // left half of the picture is x 2 to 5, the right half x 6 to 9.
+    auto halves = [](int colorType, int depth, std::initializer_list<uint16_t> left,
+                     std::initializer_list<uint16_t> right) {
+        pngwriter::Image image = pngwriter::MakeImage(16, 16, colorType, depth);
+        const size_t channels = left.size();
+        for (uint32_t y = 0; y < 16; ++y)
+            for (uint32_t x = 0; x < 16; ++x)
+                std::copy_n((x < 8 ? left : right).begin(), channels, image.Samples.begin() + (y * 16 + x) * channels);
+        return image;
+    };
+    pngwriter::Image keyed = halves(2, 8, {10, 20, 30}, {200, 100, 50});
+    keyed.Transparency = std::string("\x00\x0A\x00\x14\x00\x1E", 6);
+    // Black and white columns by turns on the left, white on the right.
+    pngwriter::Image stripes = halves(0, 1, {0}, {1});
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+            stripes.Samples[y * 16 + x] = static_cast<uint16_t>(x % 2);
+    // The same with white as colour 0: kept as the target's colours meet, black.
+    pngwriter::Image whiteFirst = stripes;
+    whiteFirst.ColorType = 3;
+    whiteFirst.Palette = std::string("\xFF\xFF\xFF\x00\x00\x00", 6);
+    for (uint16_t& sample : whiteFirst.Samples)
+        sample = static_cast<uint16_t>(1 - sample);
+    const struct {
+        const char* What;
+        pngwriter::Image Image;
+        Cardinal Left, Right;
+        int Tolerance;
+    } pictures[] = {
+        // Blue at alpha 128 over green: blue 255 * 128 / 255, green 255 * 127 / 255.
+        {"RGBA 8", halves(6, 8, {255, 0, 0, 255}, {0, 0, 255, 128}), 0xFF0000, 0x007F80, 1},
+        {"RGB 8", halves(2, 8, {200, 100, 50}, {0, 0, 0}), 0xC86432, 0x000000, 0},
+        {"RGB 16", halves(2, 16, {200 * 257, 100 * 257, 50 * 257}, {65535, 0, 0}), 0xC86432, 0xFF0000, 0},
+        {"RGB keyed", keyed, Green, 0xC86432, 0},
+        {"grey 8", halves(0, 8, {0x40}, {0xC0}), 0x404040, 0xC0C0C0, 0},
+        {"grey 1, stripes", stripes, 0x000000, 0xFFFFFF, 0},
+        {"palette 1, white first", whiteFirst, 0x000000, 0xFFFFFF, 0},
+    };
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.What);
+        auto png = LoadPng(pngwriter::Encode(p.Image));
+        auto canvas = Bitmap32(12, 12, 0xFF000000 | Green);
+        canvas->GetCanvas()->StretchDraw(TRect(2, 2, 10, 10), png.get());
+        for (const POINT at : {POINT{2, 2}, POINT{5, 9}, POINT{3, 6}})
+            EXPECT_TRUE(PixelNear(GetBitmap32Pixel(canvas.get(), at.x, at.y) & 0xFFFFFF, p.Left, p.Tolerance))
+                << at.x << ", " << at.y;
+        for (const POINT at : {POINT{6, 2}, POINT{9, 9}, POINT{7, 5}})
+            EXPECT_TRUE(PixelNear(GetBitmap32Pixel(canvas.get(), at.x, at.y) & 0xFFFFFF, p.Right, p.Tolerance))
+                << at.x << ", " << at.y;
+        for (const POINT at : {POINT{1, 1}, POINT{10, 10}, POINT{0, 5}})
+            EXPECT_EQ(GetBitmap32Pixel(canvas.get(), at.x, at.y) & 0xFFFFFF, Green) << at.x << ", " << at.y;
     }
 }
 
