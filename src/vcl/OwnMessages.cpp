@@ -10,6 +10,8 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,30 +46,6 @@ namespace {
 
 constexpr UINT FirstRegisteredMessage = 0xC000;
 
-// Sent to a window of its own thread, a message goes straight into the
-// window's procedures, but a procedure of another module in front of ours
-// may run a message loop or wait for another thread before it passes the
-// message on, and a copy that another thread or program posted may come
-// first. Retrieving a message sets the thread's extra message information
-// (to 0 for a posted one) and a send within the thread leaves it alone, so
-// the send puts its own mark there: a message dispatched meanwhile finds it
-// gone. The send's own address is the mark: no other send of the thread
-// has it while it runs, and no input device's signature looks like it.
-class TExtraInfoMark {
-public:
-    explicit TExtraInfoMark(const TArmedSend& Send)
-        : mark_(reinterpret_cast<LPARAM>(&Send)), saved_(SetMessageExtraInfo(mark_))
-    {
-    }
-    ~TExtraInfoMark() { SetMessageExtraInfo(saved_); }
-    TExtraInfoMark(const TExtraInfoMark&) = delete;
-    TExtraInfoMark& operator=(const TExtraInfoMark&) = delete;
-
-private:
-    LPARAM mark_;
-    LPARAM saved_;
-};
-
 // Plain pointers to objects on this thread's stack: a thread_local with a
 // destructor is not safe with this toolchain.
 thread_local TArmedSend* armedSends = nullptr;
@@ -77,41 +55,6 @@ DWORD ReceivedSendState()
 {
     // Replying does not change who sent the message.
     return InSendMessageEx(nullptr) & ~static_cast<DWORD>(ISMEX_REPLIED);
-}
-
-bool SendsWatched();
-size_t SendsSeen();
-
-class TArming {
-public:
-    explicit TArming(TArmedSend& Send) : send_(Send), mark_(Send)
-    {
-        send_.Watched = SendsWatched();
-        send_.SeenAt = SendsSeen();
-        send_.Outer = armedSends;
-        armedSends = &send_;
-    }
-    ~TArming() { armedSends = send_.Outer; }
-    TArming(const TArming&) = delete;
-    TArming& operator=(const TArming&) = delete;
-
-private:
-    TArmedSend& send_;
-    const TExtraInfoMark mark_;
-};
-
-bool WitnessedAsOurs(const TArmedSend& Send);
-
-TArmedSend* TakeArmedSend(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
-{
-    for (TArmedSend* send = armedSends; send; send = send->Outer)
-        if (!send->Taken && send->Wnd == Wnd && send->Msg == Msg && send->WParam == WParam &&
-            send->LParam == LParam && send->ReceivedSend == ReceivedSendState() &&
-            GetMessageExtraInfo() == reinterpret_cast<LPARAM>(send) && WitnessedAsOurs(*send)) {
-            send->Taken = true;
-            return send;
-        }
-    return nullptr;
 }
 
 // The values of posts of ours still in a queue, and of sends of ours to a
@@ -176,38 +119,12 @@ public:
     // Posts the message with a serial in place of its values, noted under it.
     bool Post(HWND Wnd, DWORD Thread, UINT Msg, WPARAM WParam, LPARAM LParam)
     {
-        // The window's own thread sees where its posts stand: what was
-        // noted before the look and is not waiting any more is gone.
-        bool ownQueue = Thread == GetCurrentThreadId();
-        std::uint64_t lookedAt = 0;
-        MSG waiting{};
-        bool anyWaiting = false;
-        if (ownQueue) {
-            {
-                std::lock_guard lock(mutex_);
-                lookedAt = nextOrder_;
-                // Nothing to look for where no earlier post has a note.
-                ownQueue = std::any_of(posts_.begin(), posts_.end(), [&](const TPendingPost& p) {
-                    return p.Posted && p.Wnd == Wnd && p.Msg == Msg && p.Thread == Thread;
-                });
-            }
-            // Answers no send meanwhile: only posted messages are looked at.
-            if (ownQueue)
-                anyWaiting =
-                    PeekMessageW(&waiting, Wnd, Msg, Msg, PM_NOREMOVE | PM_NOYIELD | PM_QS_POSTMESSAGE) != FALSE;
-        }
-        std::lock_guard lock(mutex_);
-        if (ownQueue) {
-            std::uint64_t gone = lookedAt;
-            if (anyWaiting) {
-                const TPendingPost* first = Find(Wnd, Msg, {waiting.wParam, waiting.lParam});
-                // Another's message waits first: where ours stand is unknown.
-                gone = first ? std::min(gone, first->Order) : 0;
-            }
-            DropBefore(Wnd, Thread, Msg, gone);
-        }
+        // The window's own thread sees where its posts stand.
+        if (Thread == GetCurrentThreadId())
+            DropLeft(Thread, Wnd, Msg);
         // Posted under the lock: the notes of one window and number keep the
         // order of their messages in the queue.
+        std::lock_guard lock(mutex_);
         const TPendingPost& note = Add(Wnd, Thread, Msg, WParam, LParam, true);
         if (PostMessageW(Wnd, Msg, note.Serial.First, note.Serial.Second))
             return true;
@@ -218,71 +135,30 @@ public:
     // The note of the serial that a message to Wnd of number Msg carries,
     // taken: its values. LeftQueue: its message came out of the window's
     // queue on this thread, so the posts noted before it have too.
-    bool Take(HWND Wnd, UINT Msg, WPARAM First, LPARAM Second, WPARAM& WParam, LPARAM& LParam, bool LeftQueue)
+    std::optional<std::pair<WPARAM, LPARAM>> Take(HWND Wnd, UINT Msg, WPARAM First, LPARAM Second, bool LeftQueue)
     {
         if (size_.load() == 0)
-            return false;
+            return std::nullopt;
         std::lock_guard lock(mutex_);
         const TPendingPost* post = Find(Wnd, Msg, {First, Second});
         if (!post)
-            return false;
-        WParam = post->WParam;
-        LParam = post->LParam;
+            return std::nullopt;
         const TPendingPost taken = *post;
         posts_.erase(posts_.begin() + (post - posts_.data()));
+        size_.store(posts_.size());
         if (LeftQueue && taken.Posted && taken.Thread == GetCurrentThreadId())
             DropBefore(Wnd, taken.Thread, Msg, taken.Order);
-        size_.store(posts_.size());
-        return true;
+        return std::pair(taken.WParam, taken.LParam);
     }
-    // Called by a loop of the calling thread that found its queue empty:
-    // the posts to the thread's windows that had left the queue by the look
-    // at it are gone, but for one a loop of ours holds.
-    void ForgetGone()
-    {
-        if (size_.load() == 0)
-            return;
-        const DWORD thread = GetCurrentThreadId();
-        std::uint64_t lookedAt = 0;
-        {
-            std::lock_guard lock(mutex_);
-            // Every post noted before the mark was posted under this lock
-            // before it was taken: its message is in the queue by the look,
-            // or gone. One noted later may not be in the queue yet.
-            lookedAt = nextOrder_;
-            if (std::none_of(posts_.begin(), posts_.end(),
-                             [&](const TPendingPost& p) { return Gone(p, thread, lookedAt); }))
-                return;
-        }
-        // Only posted messages are looked at, and no send is answered
-        // meanwhile; the first one waiting is the oldest.
-        MSG waiting{};
-        const bool anyWaiting =
-            PeekMessageW(&waiting, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD | (QS_POSTMESSAGE << 16)) != FALSE;
-        std::lock_guard lock(mutex_);
-        std::uint64_t gone = lookedAt;
-        if (anyWaiting) {
-            // Posted ones leave the queue in the order they went in, whatever
-            // the filters that took some: those noted before the first still
-            // waiting have left it. Another's message first tells nothing.
-            const TPendingPost* first =
-                waiting.hwnd ? Find(waiting.hwnd, waiting.message, {waiting.wParam, waiting.lParam}) : nullptr;
-            gone = first && first->Thread == thread ? std::min(gone, first->Order) : 0;
-        }
-        posts_.erase(std::remove_if(posts_.begin(), posts_.end(),
-                                    [&](const TPendingPost& p) { return Gone(p, thread, gone); }),
-                     posts_.end());
-        size_.store(posts_.size());
-    }
+    // Called by a loop of the calling thread that found its queue empty.
+    void ForgetGone() { DropLeft(GetCurrentThreadId(), nullptr, 0); }
     // The window went with messages of ours still in its queue.
     void Forget(HWND Wnd)
     {
         if (size_.load() == 0)
             return;
         std::lock_guard lock(mutex_);
-        posts_.erase(std::remove_if(posts_.begin(), posts_.end(), [Wnd](const TPendingPost& p) { return p.Wnd == Wnd; }),
-                     posts_.end());
-        size_.store(posts_.size());
+        EraseIf([Wnd](const TPendingPost& p) { return p.Wnd == Wnd; });
     }
     size_t Size() const { return size_.load(); }
     size_t LiveSize()
@@ -312,25 +188,62 @@ private:
                 return &post;
         return nullptr;
     }
-    // The posts to Wnd of number Msg noted before Order left the queue of
-    // this thread, the window's: their notes go, but for one a loop of ours
-    // holds on its way to the window.
-    void DropBefore(HWND Wnd, DWORD Thread, UINT Msg, std::uint64_t Order)
+    template <class F>
+    void EraseIf(F Erased)
     {
-        posts_.erase(std::remove_if(posts_.begin(), posts_.end(),
-                                    [&](const TPendingPost& p) {
-                                        return p.Posted && p.Order < Order && p.Wnd == Wnd && p.Msg == Msg &&
-                                               p.Thread == Thread && !InHand(p);
-                                    }),
-                     posts_.end());
+        std::erase_if(posts_, Erased);
         size_.store(posts_.size());
     }
     static bool InHand(const TPendingPost& Post);
-    // A post to a window of Thread noted before Order whose message left the
-    // queue, and no loop of ours holds.
-    static bool Gone(const TPendingPost& Post, DWORD Thread, std::uint64_t Order)
+    // A post to a window of Thread (to Wnd of number Msg, or with no Wnd to
+    // any) noted before Order, whose message left the queue, and that no
+    // loop of ours holds on its way to the window.
+    static bool Left(const TPendingPost& Post, DWORD Thread, HWND Wnd, UINT Msg, std::uint64_t Order)
     {
-        return Post.Posted && Post.Order < Order && Post.Thread == Thread && !InHand(Post);
+        return Post.Posted && Post.Order < Order && Post.Thread == Thread &&
+               (!Wnd || (Post.Wnd == Wnd && Post.Msg == Msg)) && !InHand(Post);
+    }
+    // The posts to Wnd of number Msg noted before Order left the queue of
+    // this thread, the window's: their notes go.
+    void DropBefore(HWND Wnd, DWORD Thread, UINT Msg, std::uint64_t Order)
+    {
+        EraseIf([&](const TPendingPost& p) { return Left(p, Thread, Wnd, Msg, Order); });
+    }
+    // On Thread, whose queue is looked at: the notes of its posts (to Wnd of
+    // number Msg, or with no Wnd to any of its windows) noted before the look
+    // that no longer wait in the queue go.
+    void DropLeft(DWORD Thread, HWND Wnd, UINT Msg)
+    {
+        if (size_.load() == 0)
+            return;
+        std::uint64_t lookedAt = 0;
+        {
+            std::lock_guard lock(mutex_);
+            // Every post noted before the mark was posted under this lock
+            // before it was taken: its message is in the queue by the look,
+            // or gone. One noted later may not be in the queue yet.
+            lookedAt = nextOrder_;
+            // Nothing to look for where no such post has a note.
+            if (std::none_of(posts_.begin(), posts_.end(),
+                             [&](const TPendingPost& p) { return Left(p, Thread, Wnd, Msg, lookedAt); }))
+                return;
+        }
+        // Only posted messages are looked at, and no send is answered
+        // meanwhile; the first one waiting is the oldest.
+        MSG waiting{};
+        const bool anyWaiting =
+            PeekMessageW(&waiting, Wnd, Msg, Msg, PM_NOREMOVE | PM_NOYIELD | (QS_POSTMESSAGE << 16)) != FALSE;
+        std::lock_guard lock(mutex_);
+        std::uint64_t gone = lookedAt;
+        if (anyWaiting) {
+            // Posted ones leave the queue in the order they went in, whatever
+            // the filters that took some: those noted before the first still
+            // waiting have left it. Another's message first tells nothing.
+            const TPendingPost* first =
+                waiting.hwnd ? Find(waiting.hwnd, waiting.message, {waiting.wParam, waiting.lParam}) : nullptr;
+            gone = first && first->Thread == Thread ? std::min(gone, first->Order) : 0;
+        }
+        DropBefore(Wnd, Thread, Msg, gone);
     }
     // A sequence nobody outside can follow: splitmix64 from a random start.
     std::uint64_t Next()
@@ -342,13 +255,8 @@ private:
     }
     void Prune()
     {
-        posts_.erase(std::remove_if(posts_.begin(), posts_.end(),
-                                    [](const TPendingPost& p) {
-                                        return GetWindowThreadProcessId(p.Wnd, nullptr) != p.Thread;
-                                    }),
-                     posts_.end());
+        EraseIf([](const TPendingPost& p) { return GetWindowThreadProcessId(p.Wnd, nullptr) != p.Thread; });
         pruneAt_ = std::max(MinPruneAt, 2 * posts_.size());
-        size_.store(posts_.size());
     }
     static constexpr size_t MinPruneAt = 64;
     std::mutex mutex_;
@@ -383,11 +291,6 @@ DWORD ProcessWindowThread(HWND Wnd)
     DWORD process = 0;
     const DWORD thread = Wnd ? GetWindowThreadProcessId(Wnd, &process) : 0;
     return process == GetCurrentProcessId() ? thread : 0;
-}
-
-bool OwnThreadWindow(HWND Wnd)
-{
-    return GetWindowThreadProcessId(Wnd, nullptr) == GetCurrentThreadId();
 }
 
 // The numbers declared own, a bit each.
@@ -590,25 +493,13 @@ TMessageClass ClassOf(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     return mcOther;
 }
 
-TWindowKind KindOf(HWND Wnd);
-
-// A message a loop took out of the queue: a post, of ours or not (the
-// platform does not tell). The class library's own are the window's
-// procedure's to judge, which knows a serial of ours.
-bool ForeignPostOf(const MSG& Msg)
-{
-    const TMessageClass kind = ClassOf(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam);
-    return kind != mcControl && Refused(kind, KindOf(Msg.hwnd), frProgramPosted);
-}
-
 // Sees every message a loop of the thread takes out of its queue while a
 // TForeignPostWatch lives: a loop of the platform's dispatches what it
 // takes without asking the application.
 LRESULT CALLBACK WatchQueue(int Code, WPARAM WParam, LPARAM LParam)
 {
-    if (Code == HC_ACTION) {
+    if (Code == HC_ACTION)
         RefuseForeignPost(*reinterpret_cast<MSG*>(LParam));
-    }
     return CallNextHookEx(nullptr, Code, WParam, LParam);
 }
 
@@ -680,22 +571,15 @@ LRESULT CALLBACK WatchSendsEnd(int Code, WPARAM WParam, LPARAM LParam)
 }
 
 // Whether the send under way innermost on this thread is this message, from
-// within the thread. Only while the sends are watched.
-bool InnermostSendFromThisThread(HWND Wnd, UINT Msg, WPARAM WParam)
+// within the thread: only a watched send that says so (nothing is seen while
+// the sends are not watched). The first procedure of ours to answer another
+// thread's send has no witness yet: that send is the other thread's.
+bool SentWithinThisThread(HWND Wnd, UINT Msg, WPARAM WParam)
 {
     if (!seenDepth)
         return false;
     const TSeenSend& last = seenSends[seenDepth - 1];
     return last.FromThisThread && last.Wnd == Wnd && last.Msg == Msg && last.WParam == WParam;
-}
-
-// Whether the message in hand, come while this thread answers another
-// thread's send, was sent from within the thread: only a watched send that
-// says so. The first procedure of ours to answer another thread's send has
-// no witness yet: that send is the other thread's.
-bool SentWithinThisThread(HWND Wnd, UINT Msg, WPARAM WParam)
-{
-    return sendWatch && InnermostSendFromThisThread(Wnd, Msg, WParam);
 }
 
 void WatchSendsFrom()
@@ -758,17 +642,52 @@ bool WitnessedAsOurs(const TArmedSend& Send)
         return true;
     if (!Send.BySend)
         return seenDepth == Send.SeenAt;
-    return InnermostSendFromThisThread(Send.Wnd, Send.Msg, Send.WParam);
+    return SentWithinThisThread(Send.Wnd, Send.Msg, Send.WParam);
 }
 
-bool SendsWatched()
-{
-    return sendWatch != nullptr;
-}
+// Sent to a window of its own thread, a message goes straight into the
+// window's procedures, but a procedure of another module in front of ours
+// may run a message loop or wait for another thread before it passes the
+// message on, and a copy that another thread or program posted may come
+// first. Retrieving a message sets the thread's extra message information
+// (to 0 for a posted one) and a send within the thread leaves it alone, so
+// the send puts its own mark there: a message dispatched meanwhile finds it
+// gone. The send's own address is the mark: no other send of the thread
+// has it while it runs, and no input device's signature looks like it.
+// TArming arms a send and puts its mark, for as long as it lives.
+class TArming {
+public:
+    explicit TArming(TArmedSend& Send)
+        : send_(Send), savedMark_(SetMessageExtraInfo(reinterpret_cast<LPARAM>(&Send)))
+    {
+        send_.Watched = sendWatch != nullptr;
+        send_.SeenAt = seenDepth;
+        send_.Outer = armedSends;
+        armedSends = &send_;
+    }
+    ~TArming()
+    {
+        armedSends = send_.Outer;
+        SetMessageExtraInfo(savedMark_);
+    }
+    TArming(const TArming&) = delete;
+    TArming& operator=(const TArming&) = delete;
 
-size_t SendsSeen()
+private:
+    TArmedSend& send_;
+    LPARAM savedMark_;
+};
+
+TArmedSend* TakeArmedSend(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    return seenDepth;
+    for (TArmedSend* send = armedSends; send; send = send->Outer)
+        if (!send->Taken && send->Wnd == Wnd && send->Msg == Msg && send->WParam == WParam &&
+            send->LParam == LParam && send->ReceivedSend == ReceivedSendState() &&
+            GetMessageExtraInfo() == reinterpret_cast<LPARAM>(send) && WitnessedAsOurs(*send)) {
+            send->Taken = true;
+            return send;
+        }
+    return nullptr;
 }
 
 // Another thread's send may reach a window of the platform's first, one that
@@ -893,25 +812,46 @@ public:
     void Set(HWND Wnd, UINT_PTR Id, TIMERPROC Proc)
     {
         std::lock_guard lock(mutex_);
-        std::erase_if(timers_, [&](const TTimer& t) { return (t.Wnd == Wnd && t.Id == Id) || !IsWindow(t.Wnd); });
-        if (Proc)
-            timers_.push_back({Wnd, Id, reinterpret_cast<LPARAM>(Proc)});
+        if (!Proc) {
+            timers_.erase({Wnd, Id});
+            return;
+        }
+        // A window that goes takes its timers along without a word: looked
+        // for once the timers have doubled, which costs each call a
+        // constant share.
+        if (timers_.size() >= pruneAt_) {
+            std::erase_if(timers_, [](const auto& Timer) { return !IsWindow(Timer.first.Wnd); });
+            pruneAt_ = std::max<size_t>(64, 2 * timers_.size());
+        }
+        timers_[{Wnd, Id}] = reinterpret_cast<LPARAM>(Proc);
     }
     bool Has(HWND Wnd, UINT_PTR Id, LPARAM Proc)
     {
         std::lock_guard lock(mutex_);
-        return std::find(timers_.begin(), timers_.end(), TTimer{Wnd, Id, Proc}) != timers_.end();
+        const auto found = timers_.find({Wnd, Id});
+        return found != timers_.end() && found->second == Proc;
+    }
+    size_t Size()
+    {
+        std::lock_guard lock(mutex_);
+        return timers_.size();
     }
 
 private:
-    struct TTimer {
+    struct TKey {
         HWND Wnd;
         UINT_PTR Id;
-        LPARAM Proc;
-        bool operator==(const TTimer&) const = default;
+        bool operator==(const TKey&) const = default;
+    };
+    struct THash {
+        size_t operator()(const TKey& Key) const
+        {
+            return std::hash<UINT_PTR>()(reinterpret_cast<UINT_PTR>(Key.Wnd) * 31 + Key.Id);
+        }
     };
     std::mutex mutex_;
-    std::vector<TTimer> timers_;
+    std::unordered_map<TKey, LPARAM, THash> timers_;
+    size_t pruneAt_ = 64;
 };
 
 TTimerProcs& TimerProcs()
@@ -980,12 +920,6 @@ void CALLBACK UnhookAtThreadEnd(void* Hook)
     THookHandle(static_cast<HHOOK>(Hook));
 }
 
-DWORD ThreadEndSlot()
-{
-    static const DWORD slot = FlsAlloc(&UnhookAtThreadEnd);
-    return slot;
-}
-
 // Whether this thread's hook was set up: once per thread that has a window
 // of ours, from its first message on.
 thread_local bool platformWindowsFronted = false;
@@ -996,7 +930,7 @@ void FrontPlatformWindowsOfThisThread()
         return;
     platformWindowsFronted = true;
     NoteTimersOfThisImage();
-    const DWORD slot = ThreadEndSlot();
+    static const DWORD slot = FlsAlloc(&UnhookAtThreadEnd);
     if (slot == FLS_OUT_OF_INDEXES)
         return;
     THookHandle hook = InstallWindowsHook(WH_CBT, &FrontPlatformWindows, nullptr, GetCurrentThreadId());
@@ -1036,24 +970,22 @@ TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         const bool fromElsewhere = !SentWithinThisThread(Wnd, Msg, WParam);
         watchingSends_ = true;
         WatchSendsFrom();
-        if (fromElsewhere && Refused(ClassOf(Wnd, Msg, WParam, LParam), wkOurs, frThreadSent))
-            refused_ = true;
+        refused_ = fromElsewhere && Refused(ClassOf(Wnd, Msg, WParam, LParam), wkOurs, frThreadSent);
     }
     if (!private_) {
         if (Msg == WM_NCDESTROY && !refused_)
             PendingPosts().Forget(Wnd);
         return;
     }
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
     if (const TArmedSend* send = TakeArmedSend(Wnd, Msg, WParam, LParam)) {
         origin_ = send->Posted ? moPosted : moSent;
         sentWithin_ = send->SentWithin;
-    } else if (PendingPosts().Take(Wnd, Msg, WParam, LParam, wParam, lParam, true)) {
+    } else if (const auto values = PendingPosts().Take(Wnd, Msg, WParam, LParam, true)) {
         // The serial of a post of ours, or of a send of ours from another
         // thread: the window gets the message with its own values, from the
         // top of its procedures, as ours.
         refused_ = true;
+        const auto [wParam, lParam] = *values;
         TArmedSend handed{Wnd, Msg, wParam, lParam, true, innermostEntry, ReceivedSendState(), true};
         const TArming armed(handed);
         result_ = SendMessageW(Wnd, Msg, wParam, lParam);
@@ -1085,25 +1017,22 @@ bool TMessageEntry::Admitted() const
 // ---------------------------------------------------------------------------
 LRESULT SendOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    if (!IsPrivateMessage(Msg))
+    // Another program's window is nobody's.
+    const DWORD thread = IsPrivateMessage(Msg) ? ProcessWindowThread(Wnd) : 0;
+    if (!thread)
         return SendMessageW(Wnd, Msg, WParam, LParam);
-    if (OwnThreadWindow(Wnd)) {
+    if (thread == GetCurrentThreadId()) {
         const TWatchWhileAnswering watch;
         TArmedSend send{Wnd, Msg, WParam, LParam, false, innermostEntry, ReceivedSendState(), true};
         const TArming armed(send);
         return SendMessageW(Wnd, Msg, WParam, LParam);
     }
     // Another thread of ours cannot tell an armed send from a stranger's: it
-    // gets a serial. Another program's window is nobody's.
-    const DWORD thread = ProcessWindowThread(Wnd);
-    if (!thread)
-        return SendMessageW(Wnd, Msg, WParam, LParam);
+    // gets a serial.
     const TSerial serial = PendingPosts().AddSend(Wnd, thread, Msg, WParam, LParam);
     const LRESULT result = SendMessageW(Wnd, Msg, serial.First, serial.Second);
     // Left when the window went on the way.
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-    PendingPosts().Take(Wnd, Msg, serial.First, serial.Second, wParam, lParam, false);
+    PendingPosts().Take(Wnd, Msg, serial.First, serial.Second, false);
     return result;
 }
 
@@ -1118,7 +1047,11 @@ bool PostOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 
 bool RefuseForeignPost(MSG& Msg)
 {
-    if (!ForeignPostOf(Msg))
+    // A post, of ours or not (the platform does not tell). The class
+    // library's own are the window's procedure's to judge, which knows a
+    // serial of ours.
+    const TMessageClass kind = ClassOf(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam);
+    if (kind == mcControl || !Refused(kind, KindOf(Msg.hwnd), frProgramPosted))
         return false;
     Msg.message = WM_NULL;
     Msg.wParam = 0;
@@ -1157,10 +1090,8 @@ void ForgetDroppedOwnPosts()
 
 void ForgetOwnPost(const MSG& Msg)
 {
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
     if (IsPrivateMessage(Msg.message))
-        PendingPosts().Take(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam, wParam, lParam, true);
+        PendingPosts().Take(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam, true);
 }
 
 LRESULT CallOwnWindowProc(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -1204,4 +1135,9 @@ size_t OwnPostNotes()
 size_t PendingOwnPosts()
 {
     return PendingPosts().LiveSize();
+}
+
+size_t NotedTimers()
+{
+    return TimerProcs().Size();
 }

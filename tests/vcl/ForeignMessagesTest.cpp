@@ -15,6 +15,7 @@
 #include "OwnMessages.h"
 #include "Clipbrd.h"
 #include "EditCommands.h"
+#include "GdiHandles.h"
 #include "Menus.h"
 #include "MemorySupport.h"
 #include "MessageSweep.h"
@@ -614,4 +615,39 @@ TEST(ForeignMessages, APostedTimerMessageCallsOnlyATimerOfOursOnThatWindow)
     }
     EXPECT_GT(ownTicks, 0) << "the timer of ours ticks";
     KillTimer(wnd, OwnTimer);
+}
+
+// The timers of ours noted for the filter stay as many as the timers alive,
+// over a thousand rounds of each road: a timer killed leaves no note, and
+// those of windows destroyed with their timers running go by the time the
+// notes have doubled since the last look (a window that goes tells no
+// one).
+TEST(ForeignMessages, TimerNotesStayWithinTheTimersAlive)
+{
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->Show();
+    Application->ProcessMessages();
+    const HWND wnd = form->GetHandle();
+    const size_t before = NotedTimers();
+    for (int round = 0; round < 1000; ++round) {
+        const UINT_PTR id = 100 + round % 7;
+        ASSERT_EQ(SetTimer(wnd, id, 60000, &CountTick), id);
+        ASSERT_EQ(NotedTimers(), before + 1) << "round " << round;
+        ASSERT_TRUE(KillTimer(wnd, id));
+        ASSERT_EQ(NotedTimers(), before) << "round " << round;
+    }
+    size_t most = 0;
+    for (int round = 0; round < 1000; ++round) {
+        TWindowHandle gone(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                           GetModuleHandleW(nullptr), nullptr));
+        ASSERT_TRUE(gone);
+        ASSERT_EQ(SetTimer(gone.Get(), 1, 60000, &CountTick), 1u);
+        ASSERT_EQ(SetTimer(gone.Get(), 2, 60000, &CountTick), 2u);
+        gone.Reset();
+        most = std::max(most, NotedTimers());
+    }
+    // Doubled at most from the timers alive: those before, and the two of
+    // the window at hand.
+    EXPECT_LE(most, std::max<size_t>(64, 2 * (before + 2))) << before << " before";
+    EXPECT_GE(most, before + 2);
 }

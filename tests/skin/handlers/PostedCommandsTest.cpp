@@ -801,3 +801,104 @@ TEST(PostedCommands, HeldUpSendsLeaveNothingBehind)
     });
     EXPECT_LT(after, before + 4096) << after - before << " bytes more";
 }
+
+// The commands that set a window's state from their values alone, at a
+// skinned control of each kind of road (a window handler on a class-library
+// control and on a bare window, a frame's adapter, a control with a skin
+// state of its own), from where the library does not deliver them: posted,
+// sent or sent without waiting by another program or another thread, or
+// posted or sent by this thread outside the library, taken by the
+// application's loop or by a plain one. The control keeps its scale, as a
+// form does; the library's own post and send set it. A scale that is none
+// of the manager's steps (0, less, or past the largest) is refused from the
+// library too.
+namespace {
+
+template <THow How>
+bool ScaleFromAnotherProcess(HWND Wnd, WPARAM WParam, LPARAM LParam)
+{
+    return ListFromAnotherProcess(How, Wnd, {SkinCommandMessage}, WParam, LParam);
+}
+
+template <THow How>
+bool ScaleFromAnotherThread(HWND Wnd, WPARAM WParam, LPARAM LParam)
+{
+    return ListFromAnotherThread(How, Wnd, {SkinCommandMessage}, WParam, LParam);
+}
+
+const struct {
+    const char* Name;
+    bool (*Deliver)(HWND Wnd, WPARAM WParam, LPARAM LParam);
+} ForeignRoads[] = {
+    {"posted by another program", ScaleFromAnotherProcess<hwPost>},
+    {"sent by another program", ScaleFromAnotherProcess<hwSend>},
+    {"sent without waiting by another program", ScaleFromAnotherProcess<hwNotify>},
+    {"posted by another thread", ScaleFromAnotherThread<hwPost>},
+    {"sent by another thread", ScaleFromAnotherThread<hwSend>},
+    {"sent without waiting by another thread", ScaleFromAnotherThread<hwNotify>},
+    {"posted by this thread outside the library",
+     [](HWND Wnd, WPARAM WParam, LPARAM LParam) { return PostMessageW(Wnd, SkinCommandMessage, WParam, LParam) != 0; }},
+    {"sent by this thread outside the library",
+     [](HWND Wnd, WPARAM WParam, LPARAM LParam) { return SendMessageW(Wnd, SkinCommandMessage, WParam, LParam), true; }},
+};
+
+const struct {
+    const char* Name;
+    void (*Run)();
+} ScaleLoops[] = {
+    {"the application's loop", [] { Application->ProcessMessages(); }},
+    {"a plain loop", testing_support::PumpMessages},
+};
+
+const struct {
+    const char* Kind;
+    TMake Make;
+} ScaledKinds[] = {
+    {"edit", Edit},
+    {"bare window's handler", BareHandler},
+    {"frame", Frame},
+    {"skinned control", SkinnedBox},
+};
+
+LRESULT ScaleOf(HWND Wnd)
+{
+    return skinned_controls::LibraryCommand(Wnd, SKC_QUERY_SCALE, 0);
+}
+
+} // namespace
+
+TEST(PostedCommands, AControlsScaleIsSetOnlyByTheLibraryAndOnlyToAStep)
+{
+    TStayingPoster poster;
+    constexpr WPARAM SetScale = SkinCommandWParam(SKC_SET_SCALE);
+    for (const auto& kind : ScaledKinds) {
+        SCOPED_TRACE(kind.Kind);
+        TPostScene scene("Buttons", L"HOST");
+        TTarget target;
+        kind.Make(target, scene);
+        const HWND wnd = target.Wnd;
+        ASSERT_EQ(ScaleOf(wnd), 100);
+        for (const auto& loop : ScaleLoops)
+            for (const auto& road : ForeignRoads) {
+                SCOPED_TRACE(testing::Message() << road.Name << ", " << loop.Name);
+                EXPECT_TRUE(road.Deliver(wnd, SetScale, 200));
+                loop.Run();
+                EXPECT_EQ(ScaleOf(wnd), 100);
+                skinned_controls::LibraryCommand(wnd, SKC_SET_SCALE, 100);
+            }
+        // The library's own, with scales no step of the manager's has.
+        for (const LPARAM wrong : {LPARAM(0), LPARAM(-100), LPARAM(-1), LPARAM(99), LPARAM(201), LPARAM(100000)}) {
+            SCOPED_TRACE(testing::Message() << "scale " << wrong);
+            skinned_controls::LibraryCommand(wnd, SKC_SET_SCALE, wrong);
+            EXPECT_EQ(ScaleOf(wnd), 100) << "sent by the library";
+            ASSERT_TRUE(PostOwnMessage(wnd, SkinCommandMessage, SetScale, wrong));
+            Application->ProcessMessages();
+            EXPECT_EQ(ScaleOf(wnd), 100) << "posted by the library";
+        }
+        skinned_controls::LibraryCommand(wnd, SKC_SET_SCALE, 200);
+        EXPECT_EQ(ScaleOf(wnd), 200) << "sent by the library";
+        ASSERT_TRUE(PostOwnMessage(wnd, SkinCommandMessage, SetScale, 150));
+        Application->ProcessMessages();
+        EXPECT_EQ(ScaleOf(wnd), 150) << "posted by the library";
+    }
+}
