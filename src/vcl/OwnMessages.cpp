@@ -4,6 +4,7 @@
 #include "WindowTable.h"
 #include <ntsecapi.h>
 #include <commctrl.h>
+#include <richedit.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -332,12 +333,16 @@ enum TMessageClass {
     // A control's request whose record the platform does not copy, with a
     // value that can be an address here.
     mcAddress,
+    // A request that a platform control follows as an address, with values
+    // too small to be one (none included).
+    mcSmallAddress,
     // Cut, copy, paste, clear or undo with values.
     mcEditCommandWithValues,
     // A drawing message on any device context but the window's screen.
     mcOtherDeviceContext,
-    // A timer message naming a procedure here (or too small a value) that
-    // is no timer of ours on the window: the platform's dispatch calls it.
+    // A timer message naming a procedure that is no timer of ours on the
+    // window (any value but the platform's own handles for one): the
+    // platform's dispatch calls it.
     mcTimerCall,
     mcOther,
     MessageClasses
@@ -363,6 +368,7 @@ constexpr const char* Rules[MessageClasses][3] = {
     /* mcHandleRequest         */ {"ARRRRR", "ARRRRR", "AAAAAA"},
     /* mcUnusableAddress       */ {"ARRRRR", "ARRRRR", "AAAAAA"},
     /* mcAddress               */ {"ARRRRR", "ARARAR", "AAAAAA"},
+    /* mcSmallAddress          */ {"ARRRRR", "ARRRRR", "AAAAAA"},
     /* mcEditCommandWithValues */ {"ARRRRR", "ARRRRR", "AAAAAA"},
     /* mcOtherDeviceContext    */ {"ARRRRR", "ARARAR", "AAAAAA"},
     /* mcTimerCall             */ {"ARRRRR", "ARARAR", "AAAAAA"},
@@ -421,6 +427,43 @@ bool CopiedByThePlatform(UINT Msg)
                        LB_SETTABSTOPS,   LB_DIR,               LB_ADDFILE});
 }
 
+// The requests that a platform control of the libraries follows as an
+// address whatever value it carries: a small one, or none where it reads
+// a count of records first. Each number was sent with 1, 2 and 3 in
+// either value (0 in the other) and in both to each such control; one name
+// a number, though several are another control's request too. In order.
+constexpr UINT FollowedAsAddress[] = {
+    EM_CHARFROMPOS, CB_GETCOMBOBOXINFO, RB_INSERTBANDA, SB_GETTEXTA, RB_GETBARINFO, RB_SETBARINFO, TTM_DELTOOLA,
+    RB_SETBANDINFOA, PBM_GETRANGE, RB_HITTEST, TTM_SETTOOLINFOA, RB_INSERTBANDW, RB_SETBANDINFOW,
+    TTM_UPDATETIPTEXTA, TTM_ENUMTOOLSA, TTM_GETCURRENTTOOLA, TTM_WINDOWFROMPOINT, TTM_TRACKACTIVATE,
+    TB_ADDBITMAP, TB_ADDBUTTONSA, TB_INSERTBUTTONA, RB_SIZETORECT, TBM_GETTHUMBRECT, TB_SAVERESTOREA,
+    TTM_GETMARGIN, RB_GETBANDINFOW, RB_GETBANDINFOA, TTM_GETBUBBLESIZE, TTM_SETTITLEA, TTM_SETTITLEW,
+    TB_SETROWS, TB_GETBUTTONTEXTA, TB_REPLACEBITMAP, TB_SETIMAGELIST, TTM_ADDTOOLW, TB_GETRECT, EM_EXGETSEL,
+    TTM_GETTOOLINFOW, TTM_SETTOOLINFOW, EM_EXSETSEL, EM_FINDTEXT, TTM_UPDATETIPTEXTW, EM_GETCHARFORMAT,
+    TTM_GETCURRENTTOOLW, EM_GETOLEINTERFACE, EM_GETPARAFORMAT, EM_GETSELTEXT, TB_GETBUTTONINFOW,
+    TB_SETBUTTONINFOW, TB_GETBUTTONINFOA, TB_SETBUTTONINFOA, TB_INSERTBUTTONW, EM_SETCHARFORMAT, TB_HITTEST,
+    EM_SETOLECALLBACK, EM_SETPARAFORMAT, EM_STREAMIN, EM_STREAMOUT, EM_GETTEXTRANGE, TB_SAVERESTOREW,
+    TB_ADDSTRINGW, EM_FINDTEXTEX, TB_SETINSERTMARK, TB_GETMAXSIZE, EM_GETTEXTEX, EM_GETTEXTLENGTHEX,
+    EM_SETTEXTEX, TB_GETIDEALSIZE, UDM_SETACCEL, UDM_GETRANGE32, UDM_GETPOS32, EM_FINDTEXTW, EM_FINDTEXTEXW,
+    EM_GETSCROLLPOS, EM_SETSCROLLPOS, EM_GETZOOM, DTM_GETSYSTEMTIME, DTM_SETSYSTEMTIME, DTM_GETRANGE,
+    DTM_SETRANGE, DTM_SETFORMATA, LVM_SETITEMA, LVM_INSERTITEMA, MCM_GETMINREQRECT, MCM_SETTODAY, LVM_FINDITEMA,
+    MCM_HITTEST, DTM_GETIDEALSIZE, LVM_GETSTRINGWIDTHA, LVM_HITTEST, LVM_GETCOLUMNA, LVM_SETCOLUMNA,
+    LVM_INSERTCOLUMNA, LVM_GETVIEWRECT, LVM_SETITEMSTATE, DTM_SETFORMATW, LVM_GETSUBITEMRECT,
+    LVM_SUBITEMHITTEST, LVM_SETCOLUMNORDERARRAY, LVM_GETCOLUMNORDERARRAY, LVM_SETBKIMAGEA, LVM_GETITEMW,
+    LVM_SETITEMW, LVM_INSERTITEMW, LVM_FINDITEMW, LVM_GETSTRINGWIDTHW, LVM_INSERTCOLUMNW, LVM_SETBKIMAGEW,
+    LVM_SETVIEW, LVM_GETNEXTITEMINDEX, TVM_INSERTITEMA, TVM_GETITEMRECT, TVM_SETIMAGELIST, TVM_GETITEMA,
+    TVM_SETITEMA, TVM_HITTEST, TVM_SORTCHILDRENCB, TVM_INSERTITEMW, TVM_GETITEMW, TVM_SETITEMW, HDM_INSERTITEMA,
+    HDM_GETITEMA, HDM_SETITEMA, HDM_LAYOUT, HDM_HITTEST, HDM_GETITEMRECT, HDM_INSERTITEMW, HDM_GETITEMW,
+    HDM_SETITEMW, HDM_GETORDERARRAY, HDM_SETORDERARRAY, TCM_SETIMAGELIST, TCM_GETITEMA, TCM_SETITEMA,
+    TCM_INSERTITEMA, TCM_GETITEMRECT, TCM_HITTEST, TCM_ADJUSTRECT, TCM_GETITEMW, TCM_INSERTITEMW,
+    TB_SETCOLORSCHEME, TB_GETCOLORSCHEME};
+static_assert(std::is_sorted(std::begin(FollowedAsAddress), std::end(FollowedAsAddress)));
+
+bool IsFollowedAsAddress(UINT Msg)
+{
+    return std::binary_search(std::begin(FollowedAsAddress), std::end(FollowedAsAddress), Msg);
+}
+
 // The requests whose value is a handle or memory the control keeps, frees or
 // hands out (an edit's text memory and word-break procedure, a picture, an
 // icon, an image list): with small values too, it would use what is not
@@ -476,6 +519,9 @@ TMessageClass ClassOf(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
             return mcUnusableAddress;
         if (!CopiedByThePlatform(Msg) && (WParam >= LowestAddress || static_cast<ULONG_PTR>(LParam) >= LowestAddress))
             return mcAddress;
+        // What is left carries no address, but the control reads one.
+        if (IsFollowedAsAddress(Msg))
+            return mcSmallAddress;
     }
     if (Msg >= WM_CUT && Msg <= WM_UNDO && (WParam != 0 || LParam != 0))
         return mcEditCommandWithValues;
@@ -483,12 +529,11 @@ TMessageClass ClassOf(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         return mcOtherDeviceContext;
     constexpr UINT SystemTimer = 0x118;
     // The platform may give a timer its own handle for the procedure (Wine
-    // does): a value that is neither memory here nor too small to be
-    // anything is the platform's to resolve.
-    MEMORY_BASIC_INFORMATION region{};
+    // hands out 0xFFFF0000 and up, where no program has code): that is the
+    // platform's to resolve. Any other value would be called, a window's
+    // handle that is no memory here too.
     if ((Msg == WM_TIMER || Msg == SystemTimer) && LParam != 0 && !TimerOfOurs(Wnd, WParam, LParam) &&
-        (static_cast<ULONG_PTR>(LParam) < LowestAddress ||
-         (VirtualQuery(reinterpret_cast<const void*>(LParam), &region, sizeof region) && region.State == MEM_COMMIT)))
+        (static_cast<ULONG_PTR>(LParam) >> 16) != 0xFFFF)
         return mcTimerCall;
     return mcOther;
 }

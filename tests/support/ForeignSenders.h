@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 #include "TestSupport.h"
 #include "UniqueHandle.h"
@@ -61,6 +62,16 @@ public:
         touched_ = false;
     }
     bool Touched() const { return touched_ || (kind_ == gkWritable && std::memcmp(closed_, page_, Size) != 0); }
+    // Access faults at no page while pages live, since the last call, and
+    // the address of the last: under Wine a fault in a window's procedure
+    // called for a message is caught and the message answered 0, so an
+    // address followed elsewhere shows only here.
+    static unsigned TakeStrayFaults(ULONG_PTR& Address)
+    {
+        Address = strayAddress_;
+        lastStray_ = nullptr;
+        return std::exchange(strayFaults_, 0u);
+    }
     LPARAM Address() const { return reinterpret_cast<LPARAM>(page_); }
     void* Pointer() const { return page_; }
 
@@ -81,8 +92,15 @@ private:
         TGuardPage* page = current_;
         while (page && (at < page->page_ || at >= page->page_ + Size))
             page = page->outer_;
-        if (!page)
+        if (!page) {
+            // Each live page's handler sees the same record: it counts once.
+            if (record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record != lastStray_) {
+                lastStray_ = record;
+                ++strayFaults_;
+                strayAddress_ = record->ExceptionInformation[1];
+            }
             return EXCEPTION_CONTINUE_SEARCH;
+        }
         page->touched_ = true;
         constexpr ULONG_PTR Execute = 8;
         if (record->ExceptionInformation[0] == Execute)
@@ -108,6 +126,9 @@ private:
     // The pages alive, newest first.
     TGuardPage* outer_ = nullptr;
     static inline TGuardPage* current_ = nullptr;
+    static inline const EXCEPTION_RECORD* lastStray_ = nullptr;
+    static inline unsigned strayFaults_ = 0;
+    static inline ULONG_PTR strayAddress_ = 0;
 };
 
 inline std::wstring PosterNumber(ULONG_PTR Value)

@@ -53,9 +53,27 @@ inline const std::vector<UINT> CopiedFromTheSender = {
 // no timer of the thread was set with; Wine calls it): a posted one passes
 // the loops only for a timer of ours on that window. Always swept.
 constexpr UINT SystemTimer = 0x118;
-// A posted one naming no timer of ours still reaches a platform window that
-// is not ours, whose dispatch calls it (README): left out of the posts.
+// At a window that is neither ours nor a platform control we front (the
+// platform's own windows of the thread, such as its input method window)
+// the platform's traffic passes untouched, and its dispatch calls what a
+// posted one names as it would for any program on the desktop: there the
+// posts leave them out.
 inline const std::vector<UINT> CalledByTheDispatch = {WM_TIMER, SystemTimer};
+
+// Whether a window's procedure is this program's: a window of ours, or a
+// platform control whose procedure ours fronts.
+inline bool ProcedureOfThisProgram(HWND Wnd)
+{
+    const HMODULE self = GetModuleHandleW(nullptr);
+    for (const LONG_PTR proc : {GetWindowLongPtrW(Wnd, GWLP_WNDPROC), static_cast<LONG_PTR>(GetClassLongPtrW(Wnd, GCLP_WNDPROC))}) {
+        HMODULE module = nullptr;
+        if (proc && GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                       reinterpret_cast<LPCWSTR>(proc), &module) &&
+            module == self)
+            return true;
+    }
+    return false;
+}
 
 // A procedure of ours that no timer was set with: a value of the sweep, which
 // notes whether anybody called it.
@@ -98,7 +116,7 @@ inline const std::vector<UINT> AlwaysSwept = {
     WM_PAINT,     WM_ERASEBKGND,    WM_PRINTCLIENT,  WM_SETFONT,        WM_DROPFILES,
     WM_GETOBJECT, WM_PARENTNOTIFY,  CB_GETCOMBOBOXINFO, LVM_GETITEMW,   TVM_GETITEMW,    TCM_GETITEMW,
     TB_GETBUTTON, SB_GETTEXTW,      DTM_GETSYSTEMTIME, EM_EXGETSEL,     EM_STREAMIN,     HDM_GETITEMW,
-    EM_SETHANDLE, EM_GETHANDLE,     EM_SETWORDBREAKPROC, STM_SETIMAGE,
+    WM_TIMER,     SystemTimer,      EM_SETHANDLE,    EM_GETHANDLE,      EM_SETWORDBREAKPROC, STM_SETIMAGE,
     BM_SETIMAGE,  LVM_SETIMAGELIST, TVM_SETIMAGELIST};
 
 struct TTarget {
@@ -251,11 +269,46 @@ private:
     std::vector<String> raised_;
 };
 
+// The numbers of Batch that the platform or a window follows as an address
+// on their own at Wnd with Values, found by halving: a fault the platform
+// caught and went on past.
+inline std::vector<UINT> Faulting(THow How, HWND Wnd, const std::vector<UINT>& Batch,
+                                  const std::vector<LPARAM>& Values, bool AsInput)
+{
+    ULONG_PTR at = 0;
+    TGuardPage::TakeStrayFaults(at);
+    TryEachValueFromAnotherProcess(How, {Wnd}, Batch, Values, AsInput);
+    ApplicationLoop();
+    if (!TGuardPage::TakeStrayFaults(at))
+        return {};
+    if (Batch.size() == 1)
+        return Batch;
+    const auto half = Batch.begin() + static_cast<std::ptrdiff_t>(Batch.size() / 2);
+    std::vector<UINT> found = Faulting(How, Wnd, {Batch.begin(), half}, Values, AsInput);
+    const std::vector<UINT> more = Faulting(How, Wnd, {half, Batch.end()}, Values, AsInput);
+    found.insert(found.end(), more.begin(), more.end());
+    return found;
+}
+
+// Batch less the timer messages where a post of them is the platform's
+// traffic (CalledByTheDispatch).
+inline std::vector<UINT> SweptAt(THow How, HWND Wnd, const std::vector<UINT>& Batch)
+{
+    if (How != hwPost || ProcedureOfThisProgram(Wnd))
+        return Batch;
+    std::vector<UINT> kept;
+    for (const UINT msg : Batch)
+        if (std::find(CalledByTheDispatch.begin(), CalledByTheDispatch.end(), msg) == CalledByTheDispatch.end())
+            kept.push_back(msg);
+    return kept;
+}
+
 // Sweeps Numbers at each of Targets, each number with small values and this
 // program's own addresses and handles, then with a no-access page's, a
 // guard page's and a writable page's address; the application's loop runs
 // after each batch, and Intact says what else is broken afterwards (empty
-// when all holds).
+// when all holds). No value may be followed as an address: a fault the
+// platform catches fails the sweep too.
 inline void ExpectSweepIgnored(const std::vector<TTarget>& Targets, const std::vector<UINT>& Numbers,
                                const std::function<std::string()>& Intact = {})
 {
@@ -264,17 +317,45 @@ inline void ExpectSweepIgnored(const std::vector<TTarget>& Targets, const std::v
         const char* Name;
         TGuardPage& Page;
     } pages[] = {{"no-access page", noAccess}, {"guard page", guard}, {"writable page", writable}};
-    std::vector<HWND> windows;
-    const bool ownValuesSwept = std::getenv("TAVELIN_SWEEP_OWN_VALUES") != nullptr;
     std::vector<LPARAM> ownValues = {1, 2, 3, reinterpret_cast<LPARAM>(&SweepTrap),
                                      reinterpret_cast<LPARAM>(GetModuleHandleW(nullptr))};
     for (const TTarget& target : Targets) {
-        windows.push_back(target.Wnd);
         ownValues.push_back(reinterpret_cast<LPARAM>(target.Wnd));
+        if (!ProcedureOfThisProgram(target.Wnd))
+            std::printf("posted timer messages left out at %s, the platform's\n", target.Name.c_str());
     }
     std::vector<UINT> input, others;
     for (const UINT msg : Numbers)
         (IsInput(msg) ? input : others).push_back(msg);
+    // Each number of Batch at each target with each of Values, in one request
+    // for the windows that take the whole batch and one for the others.
+    const auto tryAtEach = [&](THow How, const std::vector<UINT>& Batch, const std::vector<LPARAM>& Values,
+                               bool AsInput) {
+        std::vector<HWND> whole, less;
+        for (const TTarget& target : Targets)
+            (SweptAt(How, target.Wnd, Batch).size() == Batch.size() ? whole : less).push_back(target.Wnd);
+        bool done = whole.empty() || TryEachValueFromAnotherProcess(How, whole, Batch, Values, AsInput);
+        if (const std::vector<UINT> kept = less.empty() ? std::vector<UINT>{} : SweptAt(How, less.front(), Batch);
+            !kept.empty())
+            done = TryEachValueFromAnotherProcess(How, less, kept, Values, AsInput) && done;
+        return done;
+    };
+    // Fails for each number that was followed as an address on its own.
+    const auto expectNoFault = [&](THow How, const std::vector<UINT>& Batch, const std::vector<LPARAM>& Values,
+                                   bool AsInput, const char* Which) {
+        ULONG_PTR at = 0;
+        if (!TGuardPage::TakeStrayFaults(at))
+            return;
+        for (const TTarget& target : Targets) {
+            testing::Message faulting;
+            for (const UINT msg : Faulting(How, target.Wnd, SweptAt(How, target.Wnd, Batch), Values, AsInput))
+                faulting << " 0x" << std::hex << msg;
+            ADD_FAILURE() << "a value was followed as an address with " << Which << " (a fault at 0x" << std::hex
+                          << at << "); numbers that fault alone at " << target.Name << ":" << faulting;
+        }
+    };
+    ULONG_PTR before = 0;
+    TGuardPage::TakeStrayFaults(before);
     TRaisedRecorder raised;
     for (const bool asInput : {false, true})
         for (const THow how : AllWays) {
@@ -283,8 +364,8 @@ inline void ExpectSweepIgnored(const std::vector<TTarget>& Targets, const std::v
             if (asInput)
                 closer.emplace();
             std::vector<UINT> skipped = ChangesAnyoneMayAsk;
-            const std::vector<UINT>& platforms = how == hwSend ? CopiedFromTheSender : CalledByTheDispatch;
-            skipped.insert(skipped.end(), platforms.begin(), platforms.end());
+            if (how == hwSend)
+                skipped.insert(skipped.end(), CopiedFromTheSender.begin(), CopiedFromTheSender.end());
             for (const std::vector<UINT>& batch : Batches(asInput ? input : others, skipped)) {
                 if (batch.empty())
                     continue;
@@ -293,21 +374,16 @@ inline void ExpectSweepIgnored(const std::vector<TTarget>& Targets, const std::v
                 // handles (the windows'). The platform's controls take
                 // many of these as requests anyone may ask (a list emptied),
                 // so what the caller names as intact is not asked here.
-                // A platform control still reads a small value as an
-                // address and ends the process (README): this pass runs
-                // only when asked for.
-                if (ownValuesSwept) {
-                    sweepTrapCalled = false;
-                    ASSERT_TRUE(TryEachValueFromAnotherProcess(how, windows, batch, ownValues, asInput));
-                    ApplicationLoop();
-                    EXPECT_FALSE(sweepTrapCalled) << "a procedure of ours was called as a timer's";
-                    for (const TTarget& target : Targets)
-                        ASSERT_TRUE(IsWindow(target.Wnd)) << target.Name << " went with small or own values";
-                }
+                sweepTrapCalled = false;
+                ASSERT_TRUE(tryAtEach(how, batch, ownValues, asInput));
+                ApplicationLoop();
+                EXPECT_FALSE(sweepTrapCalled) << "a procedure of ours was called as a timer's";
+                for (const TTarget& target : Targets)
+                    ASSERT_TRUE(IsWindow(target.Wnd)) << target.Name << " went with small or own values";
+                expectNoFault(how, batch, ownValues, asInput, "small or own values");
                 for (const auto& page : pages)
                     page.Page.Close();
-                ASSERT_TRUE(TryEachValueFromAnotherProcess(
-                    how, windows, batch, {noAccess.Address(), guard.Address(), writable.Address()}, asInput));
+                ASSERT_TRUE(tryAtEach(how, batch, {noAccess.Address(), guard.Address(), writable.Address()}, asInput));
                 ApplicationLoop();
                 if (const std::wstring told = raised.Take(); !told.empty())
                     ADD_FAILURE() << "raised while the batch was answered:" << told;
@@ -315,11 +391,13 @@ inline void ExpectSweepIgnored(const std::vector<TTarget>& Targets, const std::v
                     if (page.Page.Touched())
                         for (const TTarget& target : Targets) {
                             testing::Message touching;
-                            for (const UINT msg : Touching(how, target.Wnd, batch, page.Page))
+                            for (const UINT msg : Touching(how, target.Wnd, SweptAt(how, target.Wnd, batch), page.Page))
                                 touching << " 0x" << std::hex << msg;
                             ADD_FAILURE() << "the " << page.Name << " was touched; numbers that touch it alone at "
                                           << target.Name << ":" << touching;
                         }
+                expectNoFault(how, batch, {noAccess.Address(), guard.Address(), writable.Address()}, asInput,
+                              "the pages' addresses");
                 for (const TTarget& target : Targets)
                     ASSERT_TRUE(IsWindow(target.Wnd)) << target.Name << " went";
                 if (Intact && !asInput) {

@@ -79,8 +79,13 @@ TEST_F(PackMessageSweep, ADrawingMessageFromAnotherProgramLeavesNoObjectBehind)
     const std::vector<UINT> drawing = {WM_PAINT, WM_ERASEBKGND, WM_PRINTCLIENT, WM_CTLCOLORSTATIC};
     for (const THow how : AllWays) {
         SCOPED_TRACE(HowNames[how]);
-        const DWORD before = testing_support::GdiObjectCount();
-        for (int round = 0; round < 3; ++round) {
+        // Counted from the second round on: the first paint after what came
+        // before (a sweep) may add an entry to the platform's cache of window
+        // device contexts; a control that keeps objects keeps them each round.
+        DWORD before = 0;
+        for (int round = 0; round < 4; ++round) {
+            if (round == 1)
+                before = testing_support::GdiObjectCount();
             for (TGuardPage* page : {&noAccess, &guard, &writable})
                 page->Close();
             ASSERT_TRUE(TryEachValueFromAnotherProcess(how, {form->GetHandle(), panel->GetHandle(), button->GetHandle(),
