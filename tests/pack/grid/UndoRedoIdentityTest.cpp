@@ -1429,3 +1429,78 @@ TEST(UndoRedoIdentity, PropertiesCutOffByColCountGoWhenInsertedColumnsWriteOverT
         EXPECT_LT(after, before + 64 * 1024) << "held " << before << " bytes before, " << after << " after";
     }
 }
+
+// A linear history (nothing recorded while an undone step waits) of sorts
+// of one column between cuts of picked rows, with undos and redos, column
+// moves, hidden rows and an edit; and indexed sorts of normal cells only on
+// column 0 between cuts of picked rows and pastes that insert rows: undone
+// all the way, every titled column holds its start texts, none lost and
+// none twice, and two further rounds of redo all and undo all give exactly
+// the grid the first round gave.
+TEST(UndoRedoIdentity, LinearHistoriesOfOneColumnSortsBetweenPickedCutsLoseNoText)
+{
+    const auto oneColumn = [](TModelGrid& g, bool normalCellsOnly) {
+        TSortSettings* s = g->GetSortSettings();
+        s->SetSingleColumn(true);
+        s->SetNormalCellsOnly(normalCellsOnly);
+    };
+    const struct {
+        const char* name;
+        const wchar_t* letter;
+        std::function<void(TModelGrid&)> run;
+    } cases[] = {
+        {"sorts of one column, a picked row cut, undo, two sorts of one column, two columns moved, redo, rows "
+         "hidden, a picked row cut, an edit, three undos, a sort of one column",
+         L"a",
+         [&](TModelGrid& g) {
+             oneColumn(g, false);
+             g->Sort(3, sdDescending);
+             g->Sort(2, sdAscending);
+             g.CutPicked({4});
+             g.history->Undo();
+             g->Sort(3, sdAscending);
+             g->Sort(5, sdDescending);
+             g->MoveColumn(3, 1);
+             g->MoveColumn(5, 2);
+             g.history->Redo();
+             g->HideRows(5, 6);
+             g.CutPicked({4});
+             g.Change(2, 3, L"e1");
+             for (int i = 0; i < 3; ++i)
+                 g.history->Undo();
+             g->Sort(1, sdDescending);
+         }},
+        {"indexed sorts of normal cells only on column 0 between cuts of picked rows and pastes that insert rows",
+         L"b",
+         [&](TModelGrid& g) {
+             g.CutPicked({8, 3});
+             oneColumn(g, true);
+             g.SortIndexed({{0, false}});
+             g.PasteInserting(5, L"p1\r\np2");
+             g.CutPicked({11, 2});
+             g->GetSortSettings()->SetSingleColumn(false);
+             g.SortIndexed({{0, true}});
+             g.PasteInserting(2, L"p3");
+             g.CutPicked({6});
+             g.history->Undo();
+             g.SortIndexed({{0, false}});
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TModelGrid g(6, 15, k.letter, true);
+        const auto start = TitledColumnTexts(g.grid);
+        k.run(g);
+        UndoAll(g);
+        const String undone = StoredPicture(g.grid);
+        EXPECT_EQ(TextsDiffer(TitledColumnTexts(g.grid), start), "") << "undone: " << undone;
+        RedoAll(g);
+        const String redone = StoredPicture(g.grid);
+        for (int round = 2; round <= 3; ++round) {
+            UndoAll(g);
+            EXPECT_EQ(StoredPicture(g.grid), undone) << "undone, round " << round;
+            RedoAll(g);
+            EXPECT_EQ(StoredPicture(g.grid), redone) << "redone, round " << round;
+        }
+    }
+}
