@@ -1504,3 +1504,42 @@ TEST(UndoRedoIdentity, LinearHistoriesOfOneColumnSortsBetweenPickedCutsLoseNoTex
         }
     }
 }
+
+// A column cut off by a lower ColCount that a growing paste shows again is
+// recorded as added by that paste too, so that two steps add one column:
+// only the step whose undo took the column out puts it back, at the place
+// it took it from, so that undo all and redo all give the same columns in
+// the same order each round. ColCount is set by code, outside the history.
+TEST(UndoRedoIdentity, AColumnTwoPastesAddedComesBackOnlyWithTheStepThatTookItOut)
+{
+    TModelGrid g(5, 8, L"a");
+    g->SetColCount(3);
+    g->HideColumn(2);
+    g.Paste(7, L"p1\tp2\r\np3\tp4\r\np5\tp6");
+    g.PasteInserting(4, L"p7\tp8\tp9");
+    g.history->Undo();
+    g->SetColCount(2);
+    g.PasteInserting(7, L"p10\tp11\r\np12\tp13");
+    UndoAll(g);
+    const String undone = StoredPicture(g.grid);
+    RedoAll(g);
+    const String redone = StoredPicture(g.grid);
+    for (int round = 2; round <= 3; ++round) {
+        UndoAll(g);
+        EXPECT_EQ(StoredPicture(g.grid), undone) << "undone, round " << round;
+        RedoAll(g);
+        EXPECT_EQ(StoredPicture(g.grid), redone) << "redone, round " << round;
+    }
+    // The older step that added the column goes (MaxLevel drops the oldest
+    // items) while the newer one has it out: the newer one's redo still
+    // brings it back with the texts it held.
+    UndoAll(g);
+    g.history->SetMaxLevel(g.history->GetItems()->Count());
+    for (int i = 0; i < 3; ++i)
+        g.Change(1, 1, L"e" + IntToStr(i));
+    UndoAll(g);
+    RedoAll(g);
+    const String last = StoredPicture(g.grid);
+    for (const wchar_t* text : {L"p10", L"p11", L"p12", L"p13"})
+        EXPECT_NE(last.find(text), String::npos) << "redone after the older step went: " << last;
+}
