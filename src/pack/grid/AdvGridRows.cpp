@@ -572,6 +572,9 @@ void TAdvStringGrid::InsertCols(int ColIndex, int CCount)
     for (int c = 0; c < oldColCount; ++c)
         widths.push_back(GetColWidths(c));
     widths.insert(widths.begin() + display, static_cast<size_t>(CCount), GetDefaultColWidth());
+    // Cells past the columns that a lower ColCount left are written over by
+    // the shift: their properties go first.
+    FreeCellPropertiesRange(TotalColCount(), 0, TotalColCount() + CCount - 1, GetRowCount() - 1);
     MoveColumnCells(ColIndex, CCount, true);
     FVisibleCol.insert(FVisibleCol.begin() + ColIndex, static_cast<size_t>(CCount), true);
     FAllColWidths.insert(FAllColWidths.begin() + ColIndex, static_cast<size_t>(CCount), 0);

@@ -143,8 +143,9 @@ void TAdvGridUndoRedo::Name(TUndoRedoItem* Item, int Delta)
         return;
     // A column is added once: what the history kept for it goes with its item.
     if (Item->GetColumnAdded()) {
-        if (Delta < 0)
-            FColumnsOut.erase(UndoCellColumn(Item->GetCell()));
+        if (const auto out = FColumnsOut.find(UndoCellColumn(Item->GetCell()));
+            Delta < 0 && out != FColumnsOut.end() && out->second.Holder == Item)
+            FColumnsOut.erase(out);
         return;
     }
     const auto count = [Delta](auto& Counts, auto Key) {
@@ -476,6 +477,7 @@ bool TAdvGridUndoRedo::ApplyColumn(TUndoRedoItem* Item, bool Undoing)
         if (col < 0)
             return false;
         TColumnOut out;
+        out.Holder = Item;
         out.Col = col;
         out.Next = col + 1 < FGrid->TotalColCount() ? FGrid->ColumnIdentity(col + 1) : 0;
         for (int place : FGrid->PlacesInRealOrder())
@@ -487,7 +489,7 @@ bool TAdvGridUndoRedo::ApplyColumn(TUndoRedoItem* Item, bool Undoing)
         return true;
     }
     const auto out = FColumnsOut.find(column);
-    if (col >= 0 || out == FColumnsOut.end())
+    if (col >= 0 || out == FColumnsOut.end() || out->second.Holder != Item)
         return false;
     // A follower that a lower ColCount cut off keeps its identity past the
     // columns there are: the column goes back at its own place then.
@@ -1038,7 +1040,8 @@ bool TAdvGridUndoRedo::Applies(TUndoRedoItem* Item, bool Undoing) const
     if (Item->GetColumnAdded()) {
         const unsigned column = UndoCellColumn(Item->GetCell());
         const bool there = FGrid->IdentityColumn(column) >= 0;
-        return Undoing ? there : !there && FColumnsOut.count(column) > 0;
+        const auto out = FColumnsOut.find(column);
+        return Undoing ? there : !there && out != FColumnsOut.end() && out->second.Holder == Item;
     }
     if (Item->GetRowChange() != TUndoRowChange::None) {
         const unsigned record = Item->GetRecord();

@@ -41,9 +41,10 @@
 // redoing all the way replay the same texts each time. Cells moved since
 // by anything else are left where they are.
 // A column a paste added is recorded whole too: undo takes it out, with
-// whatever texts it holds, wherever it was moved, and redo puts it back
-// before the column that followed it, under its own identity, so that the
-// changes naming its cells find them again.
+// whatever texts it holds, wherever it was moved, and the redo of the step
+// that took it out (no other) puts it back before the column that followed
+// it, under its own identity, so that the changes naming its cells find
+// them again.
 // Sequences nest: only the outermost start and stop are items, and a
 // sequence that recorded nothing leaves no item. Undo and redo pass over
 // steps whose changes all have nowhere to go any more (their rows or
@@ -222,10 +223,12 @@ private:
         std::vector<std::pair<TUndoCell, TUndoCell>> Cells;
     };
 
-    // A column the history keeps while it is out of the grid: its texts by
-    // record, where it stood (its storage column, the identity of the
+    // A column the history keeps while it is out of the grid: the item whose
+    // step took it out (only that step puts it back, as with rows), its texts
+    // by record, where it stood (its storage column, the identity of the
     // column after it, 0 when last) and whether it was hidden.
     struct TColumnOut {
+        const TUndoRedoItem* Holder = nullptr;
         std::vector<std::pair<unsigned, String>> Texts;
         unsigned Next = 0;
         int Col = 0;

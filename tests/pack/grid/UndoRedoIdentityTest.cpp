@@ -9,8 +9,14 @@
 #include "MemorySupport.h"
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
 
 using namespace datagrid_test;
 
@@ -1171,4 +1177,369 @@ TEST(UndoRedoIdentity, AMoveWithinTheGridUndoneAndRedoneAThousandTimesHoldsNoMor
     EXPECT_EQ(StoredPicture(g.grid), redone);
     g.history->Undo();
     EXPECT_EQ(StoredPicture(g.grid), sorted);
+}
+
+namespace {
+
+// Each column's texts over every row but the title, hidden rows too,
+// sorted, by the column's title: what undo all the way gives back however
+// the columns were moved.
+std::map<String, std::vector<String>> TitledColumnTexts(TAdvStringGrid* g)
+{
+    std::map<String, std::vector<String>> columns;
+    for (int c = 0; c < g->TotalColCount(); ++c) {
+        std::vector<String> texts;
+        String title;
+        for (int r = 0; r < g->TotalRowCount(); ++r) {
+            TStrings* hidden = g->GetHiddenRowStrings(r);
+            const String text = hidden ? (c < hidden->Count() ? hidden->Get(c) : String())
+                                       : g->GetCells(c, g->DisplRowIndex(r));
+            if (r == 0)
+                title = text;
+            else
+                texts.push_back(text);
+        }
+        std::sort(texts.begin(), texts.end());
+        columns[title] = texts;
+    }
+    return columns;
+}
+
+// The texts one picture of columns lacks and has more than another.
+std::string TextsDiffer(const std::map<String, std::vector<String>>& Got,
+                        const std::map<String, std::vector<String>>& Want)
+{
+    std::string told;
+    for (const auto& [title, want] : Want) {
+        const auto got = Got.find(title);
+        if (got == Got.end()) {
+            told += " no column " + std::string(title.begin(), title.end()) + ";";
+            continue;
+        }
+        std::vector<String> lacks, more;
+        std::set_difference(want.begin(), want.end(), got->second.begin(), got->second.end(), std::back_inserter(lacks));
+        std::set_difference(got->second.begin(), got->second.end(), want.begin(), want.end(), std::back_inserter(more));
+        for (const String& t : lacks)
+            told += " lacks " + std::string(t.begin(), t.end());
+        for (const String& t : more)
+            told += " has more " + (t.empty() ? std::string("(empty)") : std::string(t.begin(), t.end()));
+    }
+    return told;
+}
+
+// The two shapes of a linear history (nothing recorded while an undone
+// step waits) drawn with numbers from a seed: sorts of one column between
+// cuts of picked rows, undos and redos, column moves, hidden rows and an
+// edit; and indexed sorts of normal cells only between cuts of picked rows
+// and pastes that insert rows. Each step is told in Trace.
+void RunLinearShape(TModelGrid& g, unsigned Seed, std::vector<std::string>& Trace)
+{
+    std::mt19937 random(Seed);
+    const auto in = [&](int lo, int hi) { return hi < lo ? lo : lo + static_cast<int>(random() % static_cast<unsigned>(hi - lo + 1)); };
+    const auto normalRow = [&] { return in(1, g->GetRowCount() - 1); };
+    const auto oneColumnSort = [&](bool normalCellsOnly) {
+        TSortSettings* s = g->GetSortSettings();
+        s->SetSingleColumn(true);
+        s->SetNormalCellsOnly(normalCellsOnly);
+        const TSortDirection direction = random() % 2 ? sdDescending : sdAscending;
+        s->SetDirection(direction);
+        const int col = in(0, g->GetColCount() - 1);
+        const int road = in(0, 2);
+        Trace.push_back("SingleColumn" + std::string(normalCellsOnly ? " NormalCellsOnly" : "") +
+                        (road == 0 ? " Sort(" : road == 1 ? " SortByColumn(" : " QSortIndexed(") + std::to_string(col) +
+                        (direction == sdDescending ? ", descending)" : ", ascending)"));
+        if (road == 0)
+            g->Sort(col, direction);
+        else if (road == 1)
+            g->SortByColumn(col);
+        else
+            g.SortIndexed({{col, direction == sdAscending}});
+    };
+    const auto cutPicked = [&](int count) {
+        std::vector<int> rows;
+        std::string told;
+        for (int i = 0; i < count; ++i) {
+            rows.push_back(normalRow());
+            told += " " + std::to_string(rows.back());
+        }
+        Trace.push_back("cut picked" + told);
+        g->GetMouseActions()->SetDisjunctRowSelect(true);
+        g->ClearRowSelect();
+        for (int r : rows)
+            g->SetRowSelect(r, true);
+        g->CutSelectionToClipboard();
+        g->GetMouseActions()->SetDisjunctRowSelect(false);
+    };
+    const auto undo = [&] {
+        Trace.push_back("Undo");
+        g.history->Undo();
+    };
+    if (Seed % 2 == 0) {
+        for (int i = 0, n = in(1, 2); i < n; ++i)
+            oneColumnSort(random() % 2 != 0);
+        cutPicked(1);
+        undo();
+        oneColumnSort(random() % 2 != 0);
+        oneColumnSort(random() % 2 != 0);
+        for (int i = 0; i < 2; ++i) {
+            const int a = in(0, g->GetColCount() - 1), b = in(0, g->GetColCount() - 1);
+            Trace.push_back("MoveColumn(" + std::to_string(a) + ", " + std::to_string(b) + ")");
+            g->MoveColumn(a, b);
+        }
+        Trace.push_back("Redo");
+        g.history->Redo();
+        const int a = in(1, g->TotalRowCount() - 1), b = std::min(g->TotalRowCount() - 1, a + in(0, 2));
+        Trace.push_back("HideRows(" + std::to_string(a) + ", " + std::to_string(b) + ")");
+        g->HideRows(a, b);
+        cutPicked(in(1, 2));
+        const int col = in(0, g->GetColCount() - 1), row = normalRow();
+        Trace.push_back("edit (" + std::to_string(col) + ", " + std::to_string(row) + ")");
+        g.Change(col, row, L"e1");
+        for (int i = 0; i < 3; ++i)
+            undo();
+        oneColumnSort(random() % 2 != 0);
+        return;
+    }
+    for (int i = 0, n = in(3, 6); i < n; ++i) {
+        switch (in(0, 2)) {
+        case 0: {
+            TSortSettings* s = g->GetSortSettings();
+            s->SetSingleColumn(random() % 2 != 0);
+            s->SetNormalCellsOnly(true);
+            const bool ascending = random() % 2 != 0;
+            Trace.push_back(std::string(s->GetSingleColumn() ? "SingleColumn " : "") + "NormalCellsOnly QSortIndexed(0, " +
+                            (ascending ? "ascending)" : "descending)"));
+            g.SortIndexed({{0, ascending}});
+            break;
+        }
+        case 1:
+            cutPicked(in(1, 3));
+            break;
+        default: {
+            const int row = normalRow();
+            const int lines = in(1, 3);
+            String text;
+            for (int l = 0; l < lines; ++l)
+                text += (l > 0 ? L"\r\np" : L"p") + IntToStr(static_cast<int>(Trace.size())) + L"x" + IntToStr(l);
+            Trace.push_back("paste inserting " + std::to_string(lines) + " rows at " + std::to_string(row));
+            g.PasteInserting(row, text.c_str());
+            break;
+        }
+        }
+        if (random() % 3 == 0)
+            undo();
+        else if (g.history->CanRedo()) {
+            Trace.push_back("redo all (the history is kept linear)");
+            RedoAll(g);
+        }
+    }
+}
+
+} // namespace
+
+// The shapes of a linear history above, on many seeds: undone all the way,
+// every titled column holds its start texts, and two further rounds of redo
+// all and undo all give exactly the grid the first round gave. A short
+// seeded run here; TAVELIN_UNDO_LINEAR="2000+1" runs 2,000 seeds from 1.
+TEST(UndoRedoIdentity, LinearHistoryShapesUndoneAllTheWayGiveTheStart)
+{
+    int seeds = 40;
+    unsigned first = 1;
+    if (const char* asked = std::getenv("TAVELIN_UNDO_LINEAR"); asked && *asked) {
+        std::sscanf(asked, "%d", &seeds);
+        if (const char* plus = std::strchr(asked, '+'))
+            first = static_cast<unsigned>(std::strtoul(plus + 1, nullptr, 10));
+    }
+    int failed = 0;
+    for (unsigned seed = first; seed < first + static_cast<unsigned>(seeds); ++seed) {
+        TModelGrid g(6, 15, seed % 2 == 0 ? L"a" : L"b", true);
+        const auto start = TitledColumnTexts(g.grid);
+        std::vector<std::string> trace;
+        RunLinearShape(g, seed, trace);
+        std::string told;
+        for (const std::string& line : trace)
+            told += "\n  " + line;
+        UndoAll(g);
+        const String undone = StoredPicture(g.grid);
+        std::string fault = TextsDiffer(TitledColumnTexts(g.grid), start);
+        RedoAll(g);
+        const String redone = StoredPicture(g.grid);
+        for (int round = 2; round <= 3 && fault.empty(); ++round) {
+            UndoAll(g);
+            if (StoredPicture(g.grid) != undone)
+                fault = "undone, round " + std::to_string(round) + " differs";
+            RedoAll(g);
+            if (fault.empty() && StoredPicture(g.grid) != redone)
+                fault = "redone, round " + std::to_string(round) + " differs";
+        }
+        if (!fault.empty()) {
+            ++failed;
+            ADD_FAILURE() << "seed " << seed << ":" << fault << told;
+        }
+    }
+    std::printf("linear history shapes: %d of %d seeds failed\n", failed, seeds);
+}
+
+// Cells of shown rows that a lower ColCount cut off keep what they held past
+// the columns, properties too; columns inserted since write the cells at
+// the table's end over them, which frees those properties rather than
+// losing them: a thousand rounds of each road hold no more memory.
+TEST(UndoRedoIdentity, PropertiesCutOffByColCountGoWhenInsertedColumnsWriteOverThem)
+{
+    const struct {
+        const char* name;
+        std::function<void(TModelGrid&)> insert;
+    } roads[] = {
+        {"InsertCols", [](TModelGrid& g) { g->InsertCols(1, 1); }},
+        {"AddColumn", [](TModelGrid& g) { g->AddColumn(); }},
+        {"a column added as a paste adds it, redone", [](TModelGrid& g) { g.history->Redo(); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        TModelGrid g(6, 8, L"a", true);
+        const bool redo = std::strcmp(road.name, "a column added as a paste adds it, redone") == 0;
+        const auto round = [&] {
+            if (redo) {
+                // A column added as a growing paste adds it, taken out by
+                // undo, goes back at the end. (The paste itself is left
+                // out: the clipboard holds more with each one.)
+                g.history->Reset();
+                g->SetColCount(5);
+                g->SetColCount(6);
+                g.history->RegisterColumnAdded(5);
+                ASSERT_EQ(g->GetColCount(), 6);
+                g.history->Undo();
+                ASSERT_EQ(g->GetColCount(), 5);
+                g->SetColCount(6);
+            }
+            for (int r = 1; r < 8; ++r)
+                g->GetCellProperties(5, r)->SetCellObject(r);
+            g->SetColCount(5);
+            road.insert(g);
+            ASSERT_EQ(g->GetColCount(), 6);
+        };
+        for (int i = 0; i < 20; ++i)
+            round();
+        const SIZE_T before = testing_support::MemoryInUse();
+        for (int i = 0; i < 1000; ++i)
+            round();
+        const SIZE_T after = testing_support::MemoryInUse();
+        std::printf("%s over cut-off cells with properties, 1,000 rounds: %zu bytes before, %zu after\n", road.name,
+                    static_cast<size_t>(before), static_cast<size_t>(after));
+        EXPECT_LT(after, before + 64 * 1024) << "held " << before << " bytes before, " << after << " after";
+    }
+}
+
+// A linear history (nothing recorded while an undone step waits) of sorts
+// of one column between cuts of picked rows, with undos and redos, column
+// moves, hidden rows and an edit; and indexed sorts of normal cells only on
+// column 0 between cuts of picked rows and pastes that insert rows: undone
+// all the way, every titled column holds its start texts, none lost and
+// none twice, and two further rounds of redo all and undo all give exactly
+// the grid the first round gave.
+TEST(UndoRedoIdentity, LinearHistoriesOfOneColumnSortsBetweenPickedCutsLoseNoText)
+{
+    const auto oneColumn = [](TModelGrid& g, bool normalCellsOnly) {
+        TSortSettings* s = g->GetSortSettings();
+        s->SetSingleColumn(true);
+        s->SetNormalCellsOnly(normalCellsOnly);
+    };
+    const struct {
+        const char* name;
+        const wchar_t* letter;
+        std::function<void(TModelGrid&)> run;
+    } cases[] = {
+        {"sorts of one column, a picked row cut, undo, two sorts of one column, two columns moved, redo, rows "
+         "hidden, a picked row cut, an edit, three undos, a sort of one column",
+         L"a",
+         [&](TModelGrid& g) {
+             oneColumn(g, false);
+             g->Sort(3, sdDescending);
+             g->Sort(2, sdAscending);
+             g.CutPicked({4});
+             g.history->Undo();
+             g->Sort(3, sdAscending);
+             g->Sort(5, sdDescending);
+             g->MoveColumn(3, 1);
+             g->MoveColumn(5, 2);
+             g.history->Redo();
+             g->HideRows(5, 6);
+             g.CutPicked({4});
+             g.Change(2, 3, L"e1");
+             for (int i = 0; i < 3; ++i)
+                 g.history->Undo();
+             g->Sort(1, sdDescending);
+         }},
+        {"indexed sorts of normal cells only on column 0 between cuts of picked rows and pastes that insert rows",
+         L"b",
+         [&](TModelGrid& g) {
+             g.CutPicked({8, 3});
+             oneColumn(g, true);
+             g.SortIndexed({{0, false}});
+             g.PasteInserting(5, L"p1\r\np2");
+             g.CutPicked({11, 2});
+             g->GetSortSettings()->SetSingleColumn(false);
+             g.SortIndexed({{0, true}});
+             g.PasteInserting(2, L"p3");
+             g.CutPicked({6});
+             g.history->Undo();
+             g.SortIndexed({{0, false}});
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TModelGrid g(6, 15, k.letter, true);
+        const auto start = TitledColumnTexts(g.grid);
+        k.run(g);
+        UndoAll(g);
+        const String undone = StoredPicture(g.grid);
+        EXPECT_EQ(TextsDiffer(TitledColumnTexts(g.grid), start), "") << "undone: " << undone;
+        RedoAll(g);
+        const String redone = StoredPicture(g.grid);
+        for (int round = 2; round <= 3; ++round) {
+            UndoAll(g);
+            EXPECT_EQ(StoredPicture(g.grid), undone) << "undone, round " << round;
+            RedoAll(g);
+            EXPECT_EQ(StoredPicture(g.grid), redone) << "redone, round " << round;
+        }
+    }
+}
+
+// A column cut off by a lower ColCount that a growing paste shows again is
+// recorded as added by that paste too, so that two steps add one column:
+// only the step whose undo took the column out puts it back, at the place
+// it took it from, so that undo all and redo all give the same columns in
+// the same order each round. ColCount is set by code, outside the history.
+TEST(UndoRedoIdentity, AColumnTwoPastesAddedComesBackOnlyWithTheStepThatTookItOut)
+{
+    TModelGrid g(5, 8, L"a");
+    g->SetColCount(3);
+    g->HideColumn(2);
+    g.Paste(7, L"p1\tp2\r\np3\tp4\r\np5\tp6");
+    g.PasteInserting(4, L"p7\tp8\tp9");
+    g.history->Undo();
+    g->SetColCount(2);
+    g.PasteInserting(7, L"p10\tp11\r\np12\tp13");
+    UndoAll(g);
+    const String undone = StoredPicture(g.grid);
+    RedoAll(g);
+    const String redone = StoredPicture(g.grid);
+    for (int round = 2; round <= 3; ++round) {
+        UndoAll(g);
+        EXPECT_EQ(StoredPicture(g.grid), undone) << "undone, round " << round;
+        RedoAll(g);
+        EXPECT_EQ(StoredPicture(g.grid), redone) << "redone, round " << round;
+    }
+    // The older step that added the column goes (MaxLevel drops the oldest
+    // items) while the newer one has it out: the newer one's redo still
+    // brings it back with the texts it held.
+    UndoAll(g);
+    g.history->SetMaxLevel(g.history->GetItems()->Count());
+    for (int i = 0; i < 3; ++i)
+        g.Change(1, 1, L"e" + IntToStr(i));
+    UndoAll(g);
+    RedoAll(g);
+    const String last = StoredPicture(g.grid);
+    for (const wchar_t* text : {L"p10", L"p11", L"p12", L"p13"})
+        EXPECT_NE(last.find(text), String::npos) << "redone after the older step went: " << last;
 }
