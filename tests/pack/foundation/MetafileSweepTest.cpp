@@ -21,6 +21,7 @@
 #include "PictureContainer.h"
 #include "StreamBytes.h"
 #include "TestSupport.h"
+#include "ThreadTime.h"
 #include <cstdlib>
 #include <cstring>
 
@@ -69,16 +70,6 @@ uint64_t NextRandom(uint64_t& State)
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
-}
-
-double ThreadSeconds()
-{
-    FILETIME created, ended, kernel, user;
-    GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
-    const auto seconds = [](const FILETIME& t) {
-        return (static_cast<double>(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) / 1e7;
-    };
-    return seconds(kernel) + seconds(user);
 }
 
 constexpr int Side = 48;

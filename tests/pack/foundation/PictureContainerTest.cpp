@@ -6,14 +6,15 @@
 #include "HTMLTestSupport.h"
 #include "InkJpeg.h"
 #include "LargeFile.h"
-#include "MetafileForms.h"
 #include "MemorySupport.h"
+#include "MetafileForms.h"
 #include "PictureContainer.h"
 #include "PictureForms.h"
 #include "PngImage.h"
 #include "StreamBytes.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
+#include "ThreadTime.h"
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -416,16 +417,6 @@ int PaintedPixels(THTMLPicture* Picture, int Side)
         for (int x = 0; x < Side; ++x)
             painted += canvas->GetCanvas()->GetPixels(x, y) != clFuchsia;
     return painted;
-}
-
-double ThreadSeconds()
-{
-    FILETIME created, ended, kernel, user;
-    GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
-    const auto seconds = [](const FILETIME& t) {
-        return (static_cast<double>(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) / 1e7;
-    };
-    return seconds(kernel) + seconds(user);
 }
 
 } // namespace

@@ -490,6 +490,18 @@ void RedoAll(TMovesGrid& g)
         g.history->Redo();
 }
 
+// Undo all and redo all run twice more after a first round give exactly the
+// grids that round gave.
+void ExpectLaterRoundsAlike(TMovesGrid& g, const String& Undone, const String& Redone)
+{
+    for (int round = 2; round <= 3; ++round) {
+        UndoAll(g);
+        EXPECT_EQ(StoredPicture(g.grid), Undone) << "undone, round " << round;
+        RedoAll(g);
+        EXPECT_EQ(StoredPicture(g.grid), Redone) << "redone, round " << round;
+    }
+}
+
 void SortKeepingColumnZero(TMovesGrid& g)
 {
     g->GetSortSettings()->SetNormalCellsOnly(true);
@@ -971,12 +983,7 @@ TEST(UndoRedoIdentity, AColumnAPasteAddsAgainAfterALowerColCountUndoesTheSameEac
     const String undone = StoredPicture(g.grid);
     RedoAll(g);
     const String redone = StoredPicture(g.grid);
-    for (int round = 2; round <= 3; ++round) {
-        UndoAll(g);
-        EXPECT_EQ(StoredPicture(g.grid), undone) << "undone, round " << round;
-        RedoAll(g);
-        EXPECT_EQ(StoredPicture(g.grid), redone) << "redone, round " << round;
-    }
+    ExpectLaterRoundsAlike(g, undone, redone);
     UndoAll(g);
     auto columns = ColumnTexts(g.grid);
     columns.resize(std::min(columns.size(), start.size()));
@@ -1496,12 +1503,7 @@ TEST(UndoRedoIdentity, LinearHistoriesOfOneColumnSortsBetweenPickedCutsLoseNoTex
         EXPECT_EQ(TextsDiffer(TitledColumnTexts(g.grid), start), "") << "undone: " << undone;
         RedoAll(g);
         const String redone = StoredPicture(g.grid);
-        for (int round = 2; round <= 3; ++round) {
-            UndoAll(g);
-            EXPECT_EQ(StoredPicture(g.grid), undone) << "undone, round " << round;
-            RedoAll(g);
-            EXPECT_EQ(StoredPicture(g.grid), redone) << "redone, round " << round;
-        }
+        ExpectLaterRoundsAlike(g, undone, redone);
     }
 }
 
@@ -1524,12 +1526,7 @@ TEST(UndoRedoIdentity, AColumnTwoPastesAddedComesBackOnlyWithTheStepThatTookItOu
     const String undone = StoredPicture(g.grid);
     RedoAll(g);
     const String redone = StoredPicture(g.grid);
-    for (int round = 2; round <= 3; ++round) {
-        UndoAll(g);
-        EXPECT_EQ(StoredPicture(g.grid), undone) << "undone, round " << round;
-        RedoAll(g);
-        EXPECT_EQ(StoredPicture(g.grid), redone) << "redone, round " << round;
-    }
+    ExpectLaterRoundsAlike(g, undone, redone);
     // The older step that added the column goes (MaxLevel drops the oldest
     // items) while the newer one has it out: the newer one's redo still
     // brings it back with the texts it held.
