@@ -220,11 +220,6 @@ bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData, HWND Receiver)
     if (!SkinData || Message.Msg != SkinCommandMessage)
         return true;
     TsCommonData& data = *SkinData;
-    // The forms' rule: nothing from outside the library changes the window.
-    if (ForeignLibraryCommand(Receiver ? Receiver : WinOwnerHandle(data), Message)) {
-        Message.Result = 0;
-        return true;
-    }
     const int command = HIWORD(Message.WParam);
     const Word low = LOWORD(Message.WParam);
     TsSkinManager* manager = data.GetSkinManager();
@@ -390,10 +385,6 @@ bool HandleSkinCommand(TMessage& Message, TsCommonData* SkinData, HWND Receiver)
         StateSectionQuery(Message, data, Receiver);
         return true;
     case SKC_SET_SCALE:
-        // Any other scale would divide by nothing, turn sizes over or grow
-        // them past any screen.
-        if (!IsSkinScale(Message.LParam))
-            return true;
         data.ScalePercent = static_cast<Integer>(Message.LParam);
         if (winOwner)
             BroadcastToChildren(winOwner, Message);

@@ -49,6 +49,15 @@ void ClearSkinnedMenuCache()
         MenuHooks.ClearMenuInfoCache();
 }
 
+// The commands that change the form by their values alone.
+constexpr int ValueCommands[] = {SKC_SET_COUPLED,    SKC_SET_FORM_ALPHA, SKC_SET_FRAME_SKINNED, SKC_SET_SCALE,
+                                 SKC_SET_UPDATING,   SKC_REDRAW_OFF,     SKC_REDRAW_ON};
+
+bool IsValueCommand(const TMessage& Message)
+{
+    return std::ranges::find(ValueCommands, static_cast<int>(HIWORD(Message.WParam))) != std::end(ValueCommands);
+}
+
 bool copyingPreview = false;
 bool forwardingWheel = false;
 
@@ -97,8 +106,12 @@ void HideBorderWithForm(TsSkinProvider* P, TsSkinManager* Manager)
 void TsSkinProvider::HandleLibraryCommand(TMessage& Message)
 {
     Message.Result = 0;
-    // Only the library's own thread may command the form.
-    if (ForeignLibraryCommand(HandleOf(Form), Message))
+    // Only the library's own thread may command the form. While the thread
+    // answers another thread's send (a ShowWindow or a system command from
+    // another program), the library's own commands still reach it: the
+    // form's state changes then as by any other road.
+    if (ForeignMessageInHand(HandleOf(Form), Message.Msg) &&
+        (InSendMessageEx(nullptr) != ISMEX_NOSEND || IsValueCommand(Message)))
         return;
     if (PreHandleCommand(Message))
         return;
@@ -252,9 +265,8 @@ bool TsSkinProvider::PreHandleCommand(TMessage& Message)
         return true;
     case SKC_SET_SCALE: {
         const int scale = static_cast<int>(Message.LParam);
-        // Any other scale would divide by nothing, turn sizes over or grow
-        // them past any screen.
-        if (!IsSkinScale(Message.LParam) || !FCommonData || FCommonData->ScalePercent <= 0)
+        // A scale of 0 or less would divide by nothing or turn sizes over.
+        if (scale <= 0 || !FCommonData || FCommonData->ScalePercent <= 0)
             return true;
         SetHotHT(-1, true);
         const int current = FCommonData->ScalePercent;

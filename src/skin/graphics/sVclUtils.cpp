@@ -5,13 +5,10 @@
 #include "acntUtils.h"
 #include "ScopeExit.h"
 #include "ToolBar.h"
-#include "sConst.h"
 #include "sGraphUtils.h"
 #include <ntsecapi.h>
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -28,10 +25,6 @@ bool IsGoing(const TComponent* Component)
 bool paintingGraphicControls = false;
 
 } // namespace
-
-// The commands that change a window by their values alone.
-constexpr int ValueCommands[] = {SKC_SET_COUPLED,    SKC_SET_FORM_ALPHA, SKC_SET_FRAME_SKINNED, SKC_SET_SCALE,
-                                 SKC_SET_UPDATING,   SKC_REDRAW_OFF,     SKC_REDRAW_ON};
 
 // ---------------------------------------------------------------------------
 LRESULT SendWndMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -171,21 +164,6 @@ void* LibraryRequestArgument(const TMessage& Message, HWND Receiver)
             ((!request->wnd_ && !request->control_) || (Receiver && request->wnd_ == Receiver)))
             return request->argument_;
     return nullptr;
-}
-
-bool ForeignLibraryCommand(HWND Receiver, const TMessage& Message)
-{
-    // While the thread answers another thread's send (a ShowWindow or a
-    // system command from another program), the library's own commands
-    // still reach the window: its state changes then as by any other road.
-    return Message.Msg == SkinCommandMessage && ForeignMessageInHand(Receiver, Message.Msg) &&
-           (InSendMessageEx(nullptr) != ISMEX_NOSEND ||
-            std::ranges::find(ValueCommands, static_cast<int>(HIWORD(Message.WParam))) != std::end(ValueCommands));
-}
-
-bool IsSkinScale(LPARAM Scale)
-{
-    return std::ranges::find(ScalePercents, Scale) != std::end(ScalePercents);
 }
 
 void* LibraryRequestArgument(const TMessage& Message, const TControl* Receiver)

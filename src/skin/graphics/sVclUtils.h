@@ -90,14 +90,6 @@ T* LibraryArgument(const TMessage& Message, TReceiver Receiver)
 {
     return static_cast<T*>(LibraryRequestArgument(Message, Receiver));
 }
-// Whether a library command that the procedure of Receiver took came from
-// outside the library and is not followed: sent by another thread or
-// program, or posted or sent by anyone but the library when it sets the
-// window's state from its values alone (translucency, frame, coupling,
-// scale, painting held). A direct call is the library's.
-bool ForeignLibraryCommand(HWND Receiver, const TMessage& Message);
-// A scale the skin manager gives its windows: one of its steps.
-bool IsSkinScale(LPARAM Scale);
 
 // ---------------------------------------------------------------------------
 // Broadcasting.

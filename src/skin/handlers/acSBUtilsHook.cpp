@@ -140,13 +140,11 @@ LRESULT CALLBACK InstanceWndProc(void* Data, UINT Msg, WPARAM WParam, LPARAM LPa
         result = CallWindowOwn(chain, wnd, Msg, WParam, LParam);
     else {
         TMessage message{Msg, WParam, LParam, 0};
-        // Refused as a form refuses it, before any handler's own steps.
-        if (!ForeignLibraryCommand(wnd, message))
-            try {
-                chain->Handlers.back()->acWndProc(message);
-            } catch (...) {
-                message.Result = 0;
-            }
+        try {
+            chain->Handlers.back()->acWndProc(message);
+        } catch (...) {
+            message.Result = 0;
+        }
         result = message.Result;
     }
     --chain->Depth;
@@ -253,10 +251,7 @@ struct TMethodForwarder {
     std::shared_ptr<TMethodLink> Link;
     void operator()(TMessage& Message) const
     {
-        // Refused as a form refuses it, before any handler's own steps.
-        if (Link->Handler && ForeignLibraryCommand(Link->Handler->CtrlHandle, Message))
-            Message.Result = 0;
-        else if (Link->Handler)
+        if (Link->Handler)
             Link->Handler->acWndProc(Message);
         else if (Link->Old)
             Link->Old(Message);

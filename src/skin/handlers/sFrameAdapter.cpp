@@ -145,11 +145,6 @@ void TsFrameAdapter::NewWndProc(TMessage& Message)
         CallOld(Message);
         return;
     }
-    // Refused as a form refuses it, before the frame's own steps.
-    if (ForeignLibraryCommand(HandleOf(Frame), Message)) {
-        Message.Result = 0;
-        return;
-    }
     TsSkinManager* manager = FCommonData->GetSkinManager();
     if (Message.Msg == WM_SIZE)
         FCommonData->BGChanged = true;
