@@ -502,6 +502,16 @@ void ExpectLaterRoundsAlike(TMovesGrid& g, const String& Undone, const String& R
     }
 }
 
+// A first round of undo all and redo all, then two more that must give
+// exactly its grids.
+void ExpectRoundsRepeat(TMovesGrid& g)
+{
+    UndoAll(g);
+    const String undone = StoredPicture(g.grid);
+    RedoAll(g);
+    ExpectLaterRoundsAlike(g, undone, StoredPicture(g.grid));
+}
+
 void SortKeepingColumnZero(TMovesGrid& g)
 {
     g->GetSortSettings()->SetNormalCellsOnly(true);
@@ -979,11 +989,7 @@ TEST(UndoRedoIdentity, AColumnAPasteAddsAgainAfterALowerColCountUndoesTheSameEac
     g->SetColCount(5);
     g.Paste(5, L"q1\tq2\tq3\tq4\tq5");
     ASSERT_EQ(g->TotalColCount(), 6);
-    UndoAll(g);
-    const String undone = StoredPicture(g.grid);
-    RedoAll(g);
-    const String redone = StoredPicture(g.grid);
-    ExpectLaterRoundsAlike(g, undone, redone);
+    ExpectRoundsRepeat(g);
     UndoAll(g);
     auto columns = ColumnTexts(g.grid);
     columns.resize(std::min(columns.size(), start.size()));
@@ -1522,11 +1528,7 @@ TEST(UndoRedoIdentity, AColumnTwoPastesAddedComesBackOnlyWithTheStepThatTookItOu
     g.history->Undo();
     g->SetColCount(2);
     g.PasteInserting(7, L"p10\tp11\r\np12\tp13");
-    UndoAll(g);
-    const String undone = StoredPicture(g.grid);
-    RedoAll(g);
-    const String redone = StoredPicture(g.grid);
-    ExpectLaterRoundsAlike(g, undone, redone);
+    ExpectRoundsRepeat(g);
     // The older step that added the column goes (MaxLevel drops the oldest
     // items) while the newer one has it out: the newer one's redo still
     // brings it back with the texts it held.
