@@ -802,6 +802,9 @@ TDecoded Decode(const TBytes& Bytes)
             if (!file.LeftOut)
                 file.Source = std::move(broken->first);
             file.LeftOut = true;
+            // As inside the text, a lost byte of a UTF-16 mark's letter
+            // leaves the same bytes as a NUL put in.
+            file.TwoWays = file.TwoWays || (broken->second == 0 && ListForm(file.Encoding).Utf16);
             return file;
         }
         DecodeUnmarked(body, length, file);

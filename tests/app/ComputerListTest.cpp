@@ -1126,6 +1126,8 @@ TEST_F(ComputerList, AByteLostFromAUtf16ListIsSaidAtStartAndAskedAbout)
         {"UTF-16LE, the low byte of the \"0\" of beta-02 lost", without(latin, 24)},
         {"UTF-16BE, the low byte of the \"0\" of the first name lost", without(office, 15)},
         {"UTF-16LE with its mark, the low byte of a letter lost", without("\xFF\xFE" + latin, 6)},
+        {"UTF-16BE with its mark, a byte of the mark lost before a letter U+00FF",
+         without(std::string("\xFE\xFF\0\xFF\0A\0\r\0\n", 10), 1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
