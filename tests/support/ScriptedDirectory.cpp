@@ -141,9 +141,16 @@ struct TScriptedDirectory::TState {
 
     bool Stopped() const { return WaitForSingleObject(Stopping.Get(), 0) == WAIT_OBJECT_0; }
 
+    // A connection's socket does not block: each wait for it to take or
+    // bring bytes also watches the stop, so that a peer which neither reads
+    // nor closes (or whose close the platform misses) cannot keep a
+    // connection's thread, and so the server's end, waiting.
     class TReply : public TDirectoryReply {
     public:
-        TReply(TState& State, SOCKET Client) : state_(State), client_(Client) {}
+        TReply(TState& State, SOCKET Client) : state_(State), client_(Client)
+        {
+            WSAEventSelect(client_, ready_.Get(), FD_READ | FD_WRITE | FD_CLOSE);
+        }
         bool Send(const std::string& Bytes) override
         {
             std::size_t sent = 0;
@@ -152,11 +159,24 @@ struct TScriptedDirectory::TState {
                     return false;
                 const int n = send(client_, Bytes.data() + sent,
                                    static_cast<int>(std::min<std::size_t>(Bytes.size() - sent, 1 << 20)), 0);
-                if (n <= 0)
+                if (n > 0)
+                    sent += static_cast<std::size_t>(n);
+                else if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK || !AwaitSocket())
                     return false;
-                sent += static_cast<std::size_t>(n);
             }
             return true;
+        }
+        // Bytes the peer sent into Chunk; 0 once it closed, failed or the
+        // server stops.
+        int Receive(char* Chunk, int Size)
+        {
+            for (;;) {
+                const int n = recv(client_, Chunk, Size, 0);
+                if (n >= 0)
+                    return n;
+                if (WSAGetLastError() != WSAEWOULDBLOCK || !AwaitSocket())
+                    return 0;
+            }
         }
         bool Pause(unsigned Milliseconds) override
         {
@@ -169,8 +189,20 @@ struct TScriptedDirectory::TState {
         }
 
     private:
+        // False when the server stops. After the peer's close the next send
+        // fails and the next receive brings what is left, then nothing.
+        bool AwaitSocket()
+        {
+            const HANDLE either[2] = {state_.Stopping.Get(), ready_.Get()};
+            if (WaitForMultipleObjects(2, either, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
+                return false;
+            WSANETWORKEVENTS events{};
+            return WSAEnumNetworkEvents(client_, ready_.Get(), &events) == 0;
+        }
+
         TState& state_;
         SOCKET client_;
+        TKernelHandle ready_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     };
 
     // Answers one request; false ends the connection.
@@ -260,7 +292,7 @@ struct TScriptedDirectory::TState {
                     break;
                 continue;
             }
-            const int n = recv(Client, chunk, sizeof chunk, 0);
+            const int n = reply.Receive(chunk, sizeof chunk);
             if (n <= 0)
                 break;
             buffer.append(chunk, static_cast<std::size_t>(n));
