@@ -19,28 +19,33 @@
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 // A send of ours under way on this thread, or a message a procedure of ours
-// passes on: the next window procedure of ours that gets exactly this
-// message takes it for what it was.
+// passes on, armed with its mark while it lives: the next window procedure
+// of ours that gets exactly this message takes it for what it was.
 struct TArmedSend {
+    // Posted: a posted message passed on stays a posted one. BySend:
+    // delivered by SendMessageW, not passed from one procedure to the next.
+    TArmedSend(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, bool Posted, bool BySend);
+    ~TArmedSend();
+    TArmedSend(const TArmedSend&) = delete;
+    TArmedSend& operator=(const TArmedSend&) = delete;
     HWND Wnd;
     UINT Msg;
     WPARAM WParam;
     LPARAM LParam;
-    // A posted message passed on stays a posted one.
     bool Posted;
+    bool BySend;
     const TMessageEntry* SentWithin;
     // Whether this thread answered another thread's send when it sent: a
     // message that another thread sends meanwhile arrives with the thread
     // answering it.
     DWORD ReceivedSend;
-    // Delivered by SendMessageW, not passed from one procedure to the next.
-    bool BySend;
     // Whether the thread's sends were watched when it was sent, and how
     // many were under way then.
-    bool Watched = false;
-    size_t SeenAt = 0;
+    bool Watched;
+    size_t SeenAt;
     bool Taken = false;
-    TArmedSend* Outer = nullptr;
+    TArmedSend* Outer;
+    LPARAM SavedMark;
 };
 
 namespace {
@@ -148,7 +153,7 @@ public:
         posts_.erase(posts_.begin() + (post - posts_.data()));
         size_.store(posts_.size());
         if (LeftQueue && taken.Posted && taken.Thread == GetCurrentThreadId())
-            DropBefore(Wnd, taken.Thread, Msg, taken.Order);
+            EraseIf([&](const TPendingPost& p) { return Left(p, taken.Thread, Wnd, Msg, taken.Order); });
         return std::pair(taken.WParam, taken.LParam);
     }
     // Called by a loop of the calling thread that found its queue empty.
@@ -195,7 +200,14 @@ private:
         std::erase_if(posts_, Erased);
         size_.store(posts_.size());
     }
-    static bool InHand(const TPendingPost& Post);
+    static bool InHand(const TPendingPost& Post)
+    {
+        for (const TPostInHand* hand = postsInHand; hand; hand = hand->Outer())
+            if (hand->Msg().hwnd == Post.Wnd && hand->Msg().message == Post.Msg &&
+                TSerial{hand->Msg().wParam, hand->Msg().lParam} == Post.Serial)
+                return true;
+        return false;
+    }
     // A post to a window of Thread (to Wnd of number Msg, or with no Wnd to
     // any) noted before Order, whose message left the queue, and that no
     // loop of ours holds on its way to the window.
@@ -203,12 +215,6 @@ private:
     {
         return Post.Posted && Post.Order < Order && Post.Thread == Thread &&
                (!Wnd || (Post.Wnd == Wnd && Post.Msg == Msg)) && !InHand(Post);
-    }
-    // The posts to Wnd of number Msg noted before Order left the queue of
-    // this thread, the window's: their notes go.
-    void DropBefore(HWND Wnd, DWORD Thread, UINT Msg, std::uint64_t Order)
-    {
-        EraseIf([&](const TPendingPost& p) { return Left(p, Thread, Wnd, Msg, Order); });
     }
     // On Thread, whose queue is looked at: the notes of its posts (to Wnd of
     // number Msg, or with no Wnd to any of its windows) noted before the look
@@ -244,7 +250,7 @@ private:
                 waiting.hwnd ? Find(waiting.hwnd, waiting.message, {waiting.wParam, waiting.lParam}) : nullptr;
             gone = first && first->Thread == Thread ? std::min(gone, first->Order) : 0;
         }
-        DropBefore(Wnd, Thread, Msg, gone);
+        EraseIf([&](const TPendingPost& p) { return Left(p, Thread, Wnd, Msg, gone); });
     }
     // A sequence nobody outside can follow: splitmix64 from a random start.
     std::uint64_t Next()
@@ -274,15 +280,6 @@ TPendingPosts& PendingPosts()
 {
     static auto* posts = new TPendingPosts;
     return *posts;
-}
-
-bool TPendingPosts::InHand(const TPendingPost& Post)
-{
-    for (const TPostInHand* hand = postsInHand; hand; hand = hand->Outer())
-        if (hand->Msg().hwnd == Post.Wnd && hand->Msg().message == Post.Msg &&
-            TSerial{hand->Msg().wParam, hand->Msg().lParam} == Post.Serial)
-            return true;
-    return false;
 }
 
 // The thread of a window of this process; 0 for another program's window,
@@ -390,9 +387,8 @@ bool OneOf(UINT Msg, std::initializer_list<UINT> Numbers)
 // control class).
 bool IsControlRequest(UINT Msg)
 {
-    return ((Msg >= EM_GETSEL && Msg < WM_KEYFIRST) || (Msg >= CB_GETEDITSEL && Msg < 0x1C0) ||
-            (Msg >= WM_USER && Msg < WM_APP)) &&
-           !Declared(Msg);
+    return (Msg >= EM_GETSEL && Msg < WM_KEYFIRST) || (Msg >= CB_GETEDITSEL && Msg < 0x1C0) ||
+           (Msg >= WM_USER && Msg < WM_APP);
 }
 
 // The first 64 KB of a process are never mapped: a smaller value is no
@@ -472,8 +468,7 @@ bool IsHandleRequest(UINT Msg)
 {
     return OneOf(Msg, {EM_SETHANDLE, EM_GETHANDLE, EM_SETWORDBREAKPROC, STM_SETICON, STM_SETIMAGE, BM_SETIMAGE,
                        LVM_SETIMAGELIST, TVM_SETIMAGELIST, TB_SETIMAGELIST, TB_SETHOTIMAGELIST,
-                       TB_SETDISABLEDIMAGELIST, HDM_SETIMAGELIST, TCM_SETIMAGELIST, CBEM_SETIMAGELIST, SB_SETICON}) &&
-           !Declared(Msg);
+                       TB_SETDISABLEDIMAGELIST, HDM_SETIMAGELIST, TCM_SETIMAGELIST, CBEM_SETIMAGELIST, SB_SETICON});
 }
 
 // A drawing message whose wParam is not the device context of Wnd's own
@@ -498,12 +493,65 @@ bool NotTheWindowsDeviceContext(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
         return true;
     if (drawn == Wnd || IsChild(Wnd, drawn))
         return false;
-    DWORD process = 0;
-    return !(asksForColours && drawn == reinterpret_cast<HWND>(LParam) && GetWindowThreadProcessId(drawn, &process) &&
-             process == GetCurrentProcessId());
+    return !(asksForColours && drawn == reinterpret_cast<HWND>(LParam) && ProcessWindowThread(drawn));
 }
 
-bool TimerOfOurs(HWND Wnd, UINT_PTR Id, LPARAM Proc);
+// The timers with a procedure that code of this program set on a window:
+// this image's calls of SetTimer and KillTimer lead through here. A timer
+// message naming any other procedure is no timer of ours on that window.
+class TTimerProcs {
+public:
+    // Setting a timer again replaces it; a null procedure leaves none.
+    void Set(HWND Wnd, UINT_PTR Id, TIMERPROC Proc)
+    {
+        std::lock_guard lock(mutex_);
+        if (!Proc) {
+            timers_.erase({Wnd, Id});
+            return;
+        }
+        // A window that goes takes its timers along without a word: looked
+        // for once the timers have doubled, which costs each call a
+        // constant share.
+        if (timers_.size() >= pruneAt_) {
+            std::erase_if(timers_, [](const auto& Timer) { return !IsWindow(Timer.first.Wnd); });
+            pruneAt_ = std::max<size_t>(64, 2 * timers_.size());
+        }
+        timers_[{Wnd, Id}] = reinterpret_cast<LPARAM>(Proc);
+    }
+    bool Has(HWND Wnd, UINT_PTR Id, LPARAM Proc)
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = timers_.find({Wnd, Id});
+        return found != timers_.end() && found->second == Proc;
+    }
+    size_t Size()
+    {
+        std::lock_guard lock(mutex_);
+        return timers_.size();
+    }
+
+private:
+    struct TKey {
+        HWND Wnd;
+        UINT_PTR Id;
+        bool operator==(const TKey&) const = default;
+    };
+    struct THash {
+        size_t operator()(const TKey& Key) const
+        {
+            return std::hash<UINT_PTR>()(reinterpret_cast<UINT_PTR>(Key.Wnd) * 31 + Key.Id);
+        }
+    };
+    std::mutex mutex_;
+    std::unordered_map<TKey, LPARAM, THash> timers_;
+    size_t pruneAt_ = 64;
+};
+
+TTimerProcs& TimerProcs()
+{
+    static auto* timers = new TTimerProcs;
+    return *timers;
+}
 
 TMessageClass ClassOf(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
@@ -532,7 +580,7 @@ TMessageClass ClassOf(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     // hands out 0xFFFF0000 and up, where no program has code): that is the
     // platform's to resolve. Any other value would be called, a window's
     // handle that is no memory here too.
-    if ((Msg == WM_TIMER || Msg == SystemTimer) && LParam != 0 && !TimerOfOurs(Wnd, WParam, LParam) &&
+    if ((Msg == WM_TIMER || Msg == SystemTimer) && LParam != 0 && !TimerProcs().Has(Wnd, WParam, LParam) &&
         (static_cast<ULONG_PTR>(LParam) >> 16) != 0xFFFF)
         return mcTimerCall;
     return mcOther;
@@ -582,27 +630,27 @@ struct TSeenSend {
     bool FromThisThread;
 };
 
-// Plain values: a thread_local with a destructor is not safe with this
-// toolchain. The sends under way, innermost last, in an array of their own.
-thread_local TSeenSend* seenSends = nullptr;
-thread_local size_t seenDepth = 0;
-thread_local size_t seenRoom = 0;
-thread_local HHOOK sendWatch = nullptr;
-thread_local HHOOK sendEndWatch = nullptr;
-thread_local int sendWatchUsers = 0;
+// The thread's watch while anybody uses it: the sends under way, innermost
+// last, and the hooks (both or neither: the one pairs what the other sees).
+// A plain pointer: a thread_local with a destructor is not safe with this
+// toolchain.
+struct TSendWatch {
+    int Users = 0;
+    std::vector<TSeenSend> Seen;
+    THookHandle Into, OutOf;
+};
+thread_local TSendWatch* sendWatch = nullptr;
+
+size_t SeenDepth()
+{
+    return sendWatch ? sendWatch->Seen.size() : 0;
+}
 
 LRESULT CALLBACK WatchSends(int Code, WPARAM WParam, LPARAM LParam)
 {
     if (Code == HC_ACTION) {
         const auto* sent = reinterpret_cast<const CWPSTRUCT*>(LParam);
-        if (seenDepth == seenRoom) {
-            const size_t room = std::max<size_t>(16, 2 * seenRoom);
-            auto* grown = new TSeenSend[room];
-            std::copy(seenSends, seenSends + seenDepth, grown);
-            delete[] std::exchange(seenSends, grown);
-            seenRoom = room;
-        }
-        seenSends[seenDepth++] = {sent->hwnd, sent->message, sent->wParam, WParam != 0};
+        sendWatch->Seen.push_back({sent->hwnd, sent->message, sent->wParam, WParam != 0});
     }
     return CallNextHookEx(nullptr, Code, WParam, LParam);
 }
@@ -610,8 +658,8 @@ LRESULT CALLBACK WatchSends(int Code, WPARAM WParam, LPARAM LParam)
 LRESULT CALLBACK WatchSendsEnd(int Code, WPARAM WParam, LPARAM LParam)
 {
     // A send under way when the watch began ends after the watch.
-    if (Code == HC_ACTION && seenDepth > 0)
-        --seenDepth;
+    if (Code == HC_ACTION && !sendWatch->Seen.empty())
+        sendWatch->Seen.pop_back();
     return CallNextHookEx(nullptr, Code, WParam, LParam);
 }
 
@@ -621,34 +669,30 @@ LRESULT CALLBACK WatchSendsEnd(int Code, WPARAM WParam, LPARAM LParam)
 // thread's send has no witness yet: that send is the other thread's.
 bool SentWithinThisThread(HWND Wnd, UINT Msg, WPARAM WParam)
 {
-    if (!seenDepth)
+    if (!SeenDepth())
         return false;
-    const TSeenSend& last = seenSends[seenDepth - 1];
+    const TSeenSend& last = sendWatch->Seen.back();
     return last.FromThisThread && last.Wnd == Wnd && last.Msg == Msg && last.WParam == WParam;
 }
 
 void WatchSendsFrom()
 {
-    if (sendWatchUsers++ == 0) {
-        seenDepth = 0;
-        // Both or neither: the one pairs what the other sees.
+    if (!sendWatch) {
+        sendWatch = new TSendWatch;
         THookHandle into = InstallWindowsHook(WH_CALLWNDPROC, &WatchSends, nullptr, GetCurrentThreadId());
         THookHandle outOf = InstallWindowsHook(WH_CALLWNDPROCRET, &WatchSendsEnd, nullptr, GetCurrentThreadId());
         if (into && outOf) {
-            sendWatch = into.Release();
-            sendEndWatch = outOf.Release();
+            sendWatch->Into = std::move(into);
+            sendWatch->OutOf = std::move(outOf);
         }
     }
+    ++sendWatch->Users;
 }
 
 void StopWatchingSends()
 {
-    if (--sendWatchUsers == 0) {
-        THookHandle(std::exchange(sendWatch, nullptr));
-        THookHandle(std::exchange(sendEndWatch, nullptr));
-        delete[] std::exchange(seenSends, nullptr);
-        seenDepth = seenRoom = 0;
-    }
+    if (--sendWatch->Users == 0)
+        delete std::exchange(sendWatch, nullptr);
 }
 
 // While this thread answers another thread's send, the thread's sends are
@@ -686,42 +730,9 @@ bool WitnessedAsOurs(const TArmedSend& Send)
     if (!Send.Watched)
         return true;
     if (!Send.BySend)
-        return seenDepth == Send.SeenAt;
+        return SeenDepth() == Send.SeenAt;
     return SentWithinThisThread(Send.Wnd, Send.Msg, Send.WParam);
 }
-
-// Sent to a window of its own thread, a message goes straight into the
-// window's procedures, but a procedure of another module in front of ours
-// may run a message loop or wait for another thread before it passes the
-// message on, and a copy that another thread or program posted may come
-// first. Retrieving a message sets the thread's extra message information
-// (to 0 for a posted one) and a send within the thread leaves it alone, so
-// the send puts its own mark there: a message dispatched meanwhile finds it
-// gone. The send's own address is the mark: no other send of the thread
-// has it while it runs, and no input device's signature looks like it.
-// TArming arms a send and puts its mark, for as long as it lives.
-class TArming {
-public:
-    explicit TArming(TArmedSend& Send)
-        : send_(Send), savedMark_(SetMessageExtraInfo(reinterpret_cast<LPARAM>(&Send)))
-    {
-        send_.Watched = sendWatch != nullptr;
-        send_.SeenAt = seenDepth;
-        send_.Outer = armedSends;
-        armedSends = &send_;
-    }
-    ~TArming()
-    {
-        armedSends = send_.Outer;
-        SetMessageExtraInfo(savedMark_);
-    }
-    TArming(const TArming&) = delete;
-    TArming& operator=(const TArming&) = delete;
-
-private:
-    TArmedSend& send_;
-    LPARAM savedMark_;
-};
 
 TArmedSend* TakeArmedSend(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
@@ -768,11 +779,8 @@ LRESULT CALLBACK PlatformWindowFront(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM L
     if (ReceivedSendState() != ISMEX_NOSEND && !SentWithinThisThread(Wnd, Msg, WParam) &&
         Refused(ClassOf(Wnd, Msg, WParam, LParam), wkFronted, frThreadSent))
         return 0;
-    LRESULT result;
-    {
-        const TWatchWhileAnswering watch;
-        result = CallWindowProcW(next, Wnd, Msg, WParam, LParam);
-    }
+    const TWatchWhileAnswering watch;
+    const LRESULT result = CallWindowProcW(next, Wnd, Msg, WParam, LParam);
     if (Msg == WM_NCDESTROY)
         FrontedWindows().Unbind(Wnd, next);
     return result;
@@ -848,63 +856,6 @@ LRESULT CALLBACK FrontPlatformWindows(int Code, WPARAM WParam, LPARAM LParam)
     return CallNextHookEx(nullptr, Code, WParam, LParam);
 }
 
-// The timers with a procedure that code of this program set on a window:
-// this image's calls of SetTimer and KillTimer lead through here. A timer
-// message naming any other procedure is no timer of ours on that window.
-class TTimerProcs {
-public:
-    // Setting a timer again replaces it; a null procedure leaves none.
-    void Set(HWND Wnd, UINT_PTR Id, TIMERPROC Proc)
-    {
-        std::lock_guard lock(mutex_);
-        if (!Proc) {
-            timers_.erase({Wnd, Id});
-            return;
-        }
-        // A window that goes takes its timers along without a word: looked
-        // for once the timers have doubled, which costs each call a
-        // constant share.
-        if (timers_.size() >= pruneAt_) {
-            std::erase_if(timers_, [](const auto& Timer) { return !IsWindow(Timer.first.Wnd); });
-            pruneAt_ = std::max<size_t>(64, 2 * timers_.size());
-        }
-        timers_[{Wnd, Id}] = reinterpret_cast<LPARAM>(Proc);
-    }
-    bool Has(HWND Wnd, UINT_PTR Id, LPARAM Proc)
-    {
-        std::lock_guard lock(mutex_);
-        const auto found = timers_.find({Wnd, Id});
-        return found != timers_.end() && found->second == Proc;
-    }
-    size_t Size()
-    {
-        std::lock_guard lock(mutex_);
-        return timers_.size();
-    }
-
-private:
-    struct TKey {
-        HWND Wnd;
-        UINT_PTR Id;
-        bool operator==(const TKey&) const = default;
-    };
-    struct THash {
-        size_t operator()(const TKey& Key) const
-        {
-            return std::hash<UINT_PTR>()(reinterpret_cast<UINT_PTR>(Key.Wnd) * 31 + Key.Id);
-        }
-    };
-    std::mutex mutex_;
-    std::unordered_map<TKey, LPARAM, THash> timers_;
-    size_t pruneAt_ = 64;
-};
-
-TTimerProcs& TimerProcs()
-{
-    static auto* timers = new TTimerProcs;
-    return *timers;
-}
-
 decltype(&SetTimer) platformSetTimer = nullptr;
 decltype(&KillTimer) platformKillTimer = nullptr;
 
@@ -954,11 +905,6 @@ void NoteTimersOfThisImage()
     (void)noted;
 }
 
-bool TimerOfOurs(HWND Wnd, UINT_PTR Id, LPARAM Proc)
-{
-    return TimerProcs().Has(Wnd, Id, Proc);
-}
-
 // The thread's hook goes as the thread ends.
 void CALLBACK UnhookAtThreadEnd(void* Hook)
 {
@@ -984,6 +930,29 @@ void FrontPlatformWindowsOfThisThread()
 }
 
 } // namespace
+
+// Sent to a window of its own thread, a message goes straight into the
+// window's procedures, but a procedure of another module in front of ours
+// may run a message loop or wait for another thread before it passes the
+// message on, and a copy that another thread or program posted may come
+// first. Retrieving a message sets the thread's extra message information
+// (to 0 for a posted one) and a send within the thread leaves it alone, so
+// the send puts its own mark there: a message dispatched meanwhile finds it
+// gone. The send's own address is the mark: no other send of the thread
+// has it while it runs, and no input device's signature looks like it.
+TArmedSend::TArmedSend(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, bool Posted, bool BySend)
+    : Wnd(Wnd), Msg(Msg), WParam(WParam), LParam(LParam), Posted(Posted), BySend(BySend),
+      SentWithin(innermostEntry), ReceivedSend(ReceivedSendState()), Watched(sendWatch && sendWatch->Into),
+      SeenAt(SeenDepth()), Outer(armedSends), SavedMark(SetMessageExtraInfo(reinterpret_cast<LPARAM>(this)))
+{
+    armedSends = this;
+}
+
+TArmedSend::~TArmedSend()
+{
+    armedSends = Outer;
+    SetMessageExtraInfo(SavedMark);
+}
 
 bool IsPrivateMessage(UINT Msg)
 {
@@ -1031,8 +1000,7 @@ TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         // top of its procedures, as ours.
         refused_ = true;
         const auto [wParam, lParam] = *values;
-        TArmedSend handed{Wnd, Msg, wParam, lParam, true, innermostEntry, ReceivedSendState(), true};
-        const TArming armed(handed);
+        TArmedSend handed(Wnd, Msg, wParam, lParam, true, true);
         result_ = SendMessageW(Wnd, Msg, wParam, lParam);
         return;
     }
@@ -1068,8 +1036,7 @@ LRESULT SendOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         return SendMessageW(Wnd, Msg, WParam, LParam);
     if (thread == GetCurrentThreadId()) {
         const TWatchWhileAnswering watch;
-        TArmedSend send{Wnd, Msg, WParam, LParam, false, innermostEntry, ReceivedSendState(), true};
-        const TArming armed(send);
+        TArmedSend send(Wnd, Msg, WParam, LParam, false, true);
         return SendMessageW(Wnd, Msg, WParam, LParam);
     }
     // Another thread of ours cannot tell an armed send from a stranger's: it
@@ -1149,9 +1116,7 @@ LRESULT CallOwnWindowProc(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARA
     const bool passedOn = entry && entry->wnd_ == Wnd && entry->msg_ == Msg;
     if (passedOn && entry->origin_ == TMessageEntry::moForeign)
         return CallWindowProcW(Proc, Wnd, Msg, WParam, LParam);
-    TArmedSend send{Wnd, Msg, WParam, LParam, passedOn && entry->origin_ == TMessageEntry::moPosted, entry,
-                    ReceivedSendState(), false};
-    const TArming armed(send);
+    TArmedSend send(Wnd, Msg, WParam, LParam, passedOn && entry->origin_ == TMessageEntry::moPosted, false);
     return CallWindowProcW(Proc, Wnd, Msg, WParam, LParam);
 }
 
