@@ -242,7 +242,13 @@ bool IsTopDown(HBITMAP bitmap, const DIBSECTION& ds)
     size_t stride = static_cast<size_t>(ds.dsBm.bmWidthBytes);
     Byte* lastRow = firstRow + stride * static_cast<size_t>(height - 1);
     GdiFlush();
-    std::vector<Byte> savedFirst(firstRow, firstRow + stride), savedLast(lastRow, lastRow + stride);
+    // Pixel (0, 0) is within the first 4 bytes of one of the two rows (rows
+    // are whole double words): only those are saved, so that a picture of
+    // few wide rows costs no copy of its rows.
+    constexpr size_t Probed = 4;
+    Byte savedFirst[Probed], savedLast[Probed];
+    std::copy_n(firstRow, Probed, savedFirst);
+    std::copy_n(lastRow, Probed, savedLast);
     bool topDown = false;
     {
         TMemoryDC dc;
@@ -250,11 +256,11 @@ bool IsTopDown(HBITMAP bitmap, const DIBSECTION& ds)
         COLORREF old = GetPixel(dc.Get(), 0, 0);
         SetPixelV(dc.Get(), 0, 0, old == RGB(0, 0, 0) ? RGB(255, 255, 255) : RGB(0, 0, 0));
         GdiFlush();
-        topDown = std::memcmp(savedFirst.data(), firstRow, stride) != 0;
+        topDown = std::memcmp(savedFirst, firstRow, Probed) != 0;
     }
     // Put the probed pixel back exactly, alpha and palette index included.
-    std::copy(savedFirst.begin(), savedFirst.end(), firstRow);
-    std::copy(savedLast.begin(), savedLast.end(), lastRow);
+    std::copy_n(savedFirst, Probed, firstRow);
+    std::copy_n(savedLast, Probed, lastRow);
     return topDown;
 }
 

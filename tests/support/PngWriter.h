@@ -83,6 +83,9 @@ struct Image {
     std::string Palette; // RGB triples for colour type 3
     std::string Transparency;
     std::string Background;
+    // Bits set in the unused low bits of each row's last byte: their value
+    // is the encoder's, and the filters carry them into the pixel bits.
+    uint8_t Padding = 0;
 
     uint16_t Sample(uint32_t x, uint32_t y, int c) const
     {
@@ -148,7 +151,7 @@ inline std::string PackRow(const Image& image, uint32_t y, uint32_t x0, uint32_t
             }
         }
     if (bits > 0)
-        row.push_back(static_cast<char>(acc << (8 - bits)));
+        row.push_back(static_cast<char>((acc << (8 - bits)) | (image.Padding & ((1u << (8 - bits)) - 1))));
     return row;
 }
 

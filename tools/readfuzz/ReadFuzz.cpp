@@ -9,9 +9,11 @@
 // the run then fails.
 //
 // Usage: readfuzz <reader>|all|list [inputs] [--seed N] [--out folder]
-//                 [--no-bounds] [--no-keep] [--hang seconds]
+//                 [--no-bounds] [--no-time-bound] [--no-keep] [--hang seconds]
 //   inputs      per reader (default 5000)
 //   --no-bounds counts inputs over the cost bounds without failing the run
+//   --no-time-bound counts inputs over the time bound only, the memory
+//               bound still failing the run
 //   --no-keep   counts refused inputs that changed the target without failing
 //   --seed      another random sequence (default 1, the suites' short runs)
 //
@@ -306,6 +308,7 @@ struct TOptions {
     uint64_t Seed = 1;
     std::wstring Folder = L"readfuzz-out";
     bool Bounds = true;
+    bool TimeBound = true;
     bool Keep = true;
     double HangSeconds = 30;
 };
@@ -369,7 +372,8 @@ public:
                       secondsLimit, bytes / (1 << 20), bytesLimit / (1 << 20));
         if (share > 1) {
             ++FTally.OverBounds;
-            if (FOptions.Bounds && fault.empty())
+            const bool checked = FOptions.TimeBound || bytes > bytesLimit;
+            if (FOptions.Bounds && checked && fault.empty())
                 fault = std::string("over its cost bounds (") + cost + ")";
         }
         ++FTally.Inputs;
@@ -432,7 +436,11 @@ bool RunReader(const TReaderInfo& Info, const TOptions& Options, TCostWatch& Wat
     std::printf("  most: %.3f s, %.1f MB; costliest for its size (%.0f%% of its bounds): %s\n", t.MostSeconds,
                 t.MostBytes / (1 << 20), t.WorstShare * 100, t.Worst.c_str());
     std::printf("  %ld over the cost bounds%s; %ld refused inputs changed the target%s; %ld faults\n",
-                t.OverBounds, Options.Bounds ? "" : " (not checked in this run)", t.Changed,
+                t.OverBounds,
+                !Options.Bounds      ? " (not checked in this run)"
+                : !Options.TimeBound ? " (only memory checked in this run)"
+                                     : "",
+                t.Changed,
                 Options.Keep ? "" : " (not checked in this run)", t.Faults);
     std::fflush(stdout);
     return t.Faults == 0;
@@ -446,8 +454,8 @@ int wmain(int argc, wchar_t** argv)
 {
     using namespace readfuzz;
     if (argc < 2) {
-        std::printf("usage: readfuzz <reader>|all|list [inputs] [--seed N] [--out folder] [--no-bounds] [--no-keep]"
-                    " [--hang s]\n");
+        std::printf("usage: readfuzz <reader>|all|list [inputs] [--seed N] [--out folder] [--no-bounds]"
+                    " [--no-time-bound] [--no-keep] [--hang s]\n");
         return 1;
     }
     const std::wstring which = argv[1];
@@ -462,6 +470,8 @@ int wmain(int argc, wchar_t** argv)
             options.HangSeconds = _wtof(argv[++i]);
         else if (a == L"--no-bounds")
             options.Bounds = false;
+        else if (a == L"--no-time-bound")
+            options.TimeBound = false;
         else if (a == L"--no-keep")
             options.Keep = false;
         else

@@ -113,6 +113,32 @@ unsigned PackedValue(const Byte* row, int x, int bits)
 
 int BitsOf(TPixelFormat format) { return format == pf1bit ? 1 : format == pf4bit ? 4 : format == pf8bit ? 8 : 0; }
 
+// The most pixels the class library makes a bitmap of, and its word when asked for more.
+constexpr Int64 MaxBitmapPixels = Int64(1) << 28;
+const wchar_t OutOfResources[] = L"Out of system resources";
+
+// Bmp, of its pixel format, made Width x Height without painting it: the
+// rows read fill it, so that its pages are touched only as far as the file's
+// data reaches (a bitmap's own resize paints every pixel first).
+void SetUnfilledSize(TBitmap* Bmp, int Width, int Height)
+{
+    const TPixelFormat format = Bmp->GetPixelFormat();
+    const int bits = BitsOf(format) > 0 ? BitsOf(format) : format == pf24bit ? 24 : 32;
+    struct {
+        BITMAPINFOHEADER Header;
+        RGBQUAD Colors[256];
+    } info{};
+    info.Header = {sizeof(BITMAPINFOHEADER), Width, Height, 1, static_cast<WORD>(bits), BI_RGB};
+    if (bits <= 8)
+        info.Header.biClrUsed = 1u << bits;
+    void* pixels = nullptr;
+    TBitmapHandle bitmap(
+        CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &pixels, nullptr, 0));
+    if (!bitmap)
+        throw EOutOfResources(OutOfResources);
+    Bmp->SetHandle(bitmap.Release());
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -606,6 +632,9 @@ void TPNGGraphic::ReadRow(Byte* Dest, Cardinal Count)
 {
     Byte* end = Dest + Count;
     while (Dest < end) {
+        // A stream that has ended is short, whatever chunks follow it.
+        if (FDecoder->ZLibResult() == Z_STREAM_END)
+            RaiseGraphic(CompressedDataEndsEarly);
         Cardinal available = NextImageData();
         if (available == 0)
             RaiseGraphic(ImageDataFollows() ? ImageDataSplit : CompressedDataEndsEarly);
@@ -691,24 +720,25 @@ void TPNGGraphic::LoadIDAT(const Byte* ImageHeader)
     // The rows of each pass (one pass without interlacing), each row with its
     // filter byte.
     struct TPassRows {
-        int FirstRow, RowStep, ColumnStep;
+        int FirstRow, RowStep, FirstColumn, ColumnStep;
         Byte Mask;
         Cardinal Columns, RowSize;
     };
     std::vector<TPassRows> passes;
     Int64 dataSize = 0;
-    auto addPass = [&](int FirstRow, int RowStep, int ColumnStep, Byte Mask, Int64 Columns) {
+    auto addPass = [&](int FirstRow, int RowStep, int FirstColumn, int ColumnStep, Byte Mask, Int64 Columns) {
         const Int64 size = (Columns * bitDepth + 7) / 8 * samples + 1;
-        passes.push_back({FirstRow, RowStep, ColumnStep, Mask, static_cast<Cardinal>(Columns), static_cast<Cardinal>(size)});
+        passes.push_back({FirstRow, RowStep, FirstColumn, ColumnStep, Mask, static_cast<Cardinal>(Columns),
+                          static_cast<Cardinal>(size)});
         dataSize += (Int64(height) - FirstRow + RowStep - 1) / RowStep * size;
     };
     if (ImageHeader[12] == 1) {
         for (const TPass& p : Adam7)
             if (width > p.FirstColumn)
-                addPass(p.FirstRow, p.RowStep, p.ColumnStep, p.Mask,
+                addPass(p.FirstRow, p.RowStep, p.FirstColumn, p.ColumnStep, p.Mask,
                         (width + p.ColumnStep - p.FirstColumn - 1) / p.ColumnStep);
     } else {
-        addPass(0, 1, 1, 0xFF, width);
+        addPass(0, 1, 0, 1, 0xFF, width);
     }
     // Deflate gives at most 1032 bytes for one: a header stating more rows
     // than the rest of the file could hold is refused before anything is
@@ -716,40 +746,30 @@ void TPNGGraphic::LoadIDAT(const Byte* ImageHeader)
     if (dataSize > MaxDeflateRatio * BytesLeft())
         RaiseGraphic(CompressedDataEndsEarly);
 
-    // The image data is read through twice. First only inflated, keeping
-    // nothing, so that data that is damaged or ends early is an error where
-    // it is found, at the cost of the data there is; then, once the bitmap of
-    // the size the header states is made, inflated again and unfiltered
-    // straight into its scanlines a piece of a row at a time. Memory is the
-    // bitmap, a piece, and a row at the file's depth only where a later row
-    // of the pass reads it through its filter: a picture one row high (the
-    // widest there can be) costs its bitmap alone.
-    const Int64 firstData = FStream->GetPosition();
-    const TPNGChunkHeader firstHeader = FHeader;
-    const Cardinal firstCRC = FCurrentCRC;
-    {
+    // The image data is inflated once, unfiltered straight into the bitmap's
+    // scanlines a piece of a row at a time: data that is damaged or ends
+    // early is an error where it is found, having cost the rows before it.
+    // Memory is the bitmap and a piece. The row above, which a filter reads,
+    // is taken back from the bitmap where the bitmap holds the file's values
+    // as they were (all but the row's last byte, whose unused bits the
+    // bitmap drops, and which is kept); only where the bitmap narrows the
+    // values (16 bits, grey with alpha, gamma) is the row above kept at the
+    // file's depth, and a picture one row high keeps none.
+    // A bitmap the class library would refuse to make is refused as it would
+    // be, once the data has been found whole.
+    if (width * height > MaxBitmapPixels) {
         std::vector<Byte> scratch(static_cast<size_t>(std::min<Int64>(dataSize, 1 << 16)));
         for (Int64 left = dataSize; left > 0; left -= Int64(scratch.size()))
             ReadRow(scratch.data(), static_cast<Cardinal>(std::min<Int64>(left, Int64(scratch.size()))));
         FinishImageData();
+        throw EOutOfResources(OutOfResources);
     }
-    const Int64 afterData = FStream->GetPosition();
-    const TPNGChunkHeader afterHeader = FHeader;
-    const Cardinal afterCRC = FCurrentCRC;
-
-    SetSize(static_cast<int>(width), height);
+    SetUnfilledSize(this, static_cast<int>(width), height);
     SetPaletteOfBitmap();
     if (FTransparentColor != clNone) {
         SetTransparentColor(FTransparentColor);
         SetTransparent(true);
     }
-    FStream->SetPosition(firstData);
-    FHeader = firstHeader;
-    FCurrentCRC = firstCRC;
-    FCurrentSource = nullptr;
-    FIDATSize = 0;
-    FDecoder.reset(New<TLZ77Decoder>(Z_PARTIAL_FLUSH, false));
-    FDecoder->DecodeInit();
     // Pieces of a multiple of 8 pixels start on a whole byte of the file's row
     // and of the bitmap's scanline, and on the first of the 8 columns an
     // interlace mask counts.
@@ -761,18 +781,56 @@ void TPNGGraphic::LoadIDAT(const Byte* ImageHeader)
                            : GetPixelFormat() == pf8bit ? 8
                            : GetPixelFormat() == pf24bit ? 24
                                                          : 32;
+    // Indexes and grey of up to 8 bits sit in the bitmap as read (2 bits
+    // spread to 4 by a whole factor); 8-bit colour without gamma is only
+    // reordered.
+    const bool packedBack = (FColorType == 0 || FColorType == 3) && bitDepth <= 8;
+    const bool channelsBack = (FColorType == 2 || FColorType == 6) && bitDepth == 8 &&
+                              !FColorManager->TargetOptions.Contains(coApplyGamma);
+    const bool aboveFromBitmap = packedBack || channelsBack;
+    // The file's bytes of pass pixels First .. First + Count - 1 of the row
+    // whose scanline is Scan.
+    auto readBack = [&](const TPassRows& pass, const Byte* scan, Cardinal first, Cardinal count, Byte* out) {
+        if (packedBack) {
+            if (pass.ColumnStep == 1 && targetBits == bitDepth) {
+                std::copy_n(scan + size_t(first) * bitDepth / 8, (size_t(count) * bitDepth + 7) / 8, out);
+                return;
+            }
+            const unsigned sourceMax = (1u << bitDepth) - 1, targetMax = (1u << targetBits) - 1;
+            std::fill_n(out, (size_t(count) * bitDepth + 7) / 8, Byte(0));
+            for (Cardinal k = 0; k < count; ++k) {
+                const int column = pass.FirstColumn + int(first + k) * pass.ColumnStep;
+                const unsigned value = PackedValue(scan, column, targetBits) * sourceMax / targetMax;
+                const size_t bit = size_t(k) * bitDepth;
+                out[bit >> 3] |= static_cast<Byte>(value << (8 - bitDepth - (bit & 7)));
+            }
+            return;
+        }
+        const size_t step = targetBits / 8;
+        const Byte* s = scan + (pass.FirstColumn + size_t(first) * pass.ColumnStep) * step;
+        const size_t stride = step * pass.ColumnStep;
+        for (Cardinal k = 0; k < count; ++k, s += stride, out += samples) {
+            out[0] = s[2];
+            out[1] = s[1];
+            out[2] = s[0];
+            if (samples == 4)
+                out[3] = s[3];
+        }
+    };
     // Each with the bytes of the pixel before the piece in front of it.
     std::vector<Byte> line(static_cast<size_t>(bpp + PiecePixels * pixelBits / 8));
     std::vector<Byte> above(line.size());
     std::vector<Byte> kept;
     for (const TPassRows& pass : passes) {
         const Cardinal rowBytes = pass.RowSize - 1;
+        const Byte* scanAbove = nullptr;
+        Byte lastAbove = 0;
         kept.clear();
         for (int y = pass.FirstRow; y < height; y += pass.RowStep) {
             Byte filter = 0;
             ReadRow(&filter, 1);
             const bool readAgain = Int64(y) + pass.RowStep < height;
-            if (readAgain && kept.empty())
+            if (readAgain && !aboveFromBitmap && kept.empty())
                 kept.assign(rowBytes, 0);
             std::fill_n(line.begin(), bpp, Byte(0));
             std::fill_n(above.begin(), bpp, Byte(0));
@@ -784,13 +842,20 @@ void TPNGGraphic::LoadIDAT(const Byte* ImageHeader)
                 Byte* piece = line.data() + bpp;
                 Byte* pieceAbove = above.data() + bpp;
                 ReadRow(piece, count);
-                if (kept.empty())
+                if (scanAbove) {
+                    readBack(pass, scanAbove, first, last ? pass.Columns - first : PiecePixels, pieceAbove);
+                    if (last)
+                        pieceAbove[count - 1] = lastAbove;
+                } else if (kept.empty()) {
                     std::fill_n(pieceAbove, count, Byte(0));
-                else
+                } else {
                     std::copy_n(kept.begin() + at, count, pieceAbove);
+                }
                 ApplyFilter(filter, piece, pieceAbove, count);
-                if (readAgain)
+                if (readAgain && !aboveFromBitmap)
                     std::copy_n(piece, count, kept.begin() + at);
+                if (last)
+                    lastAbove = piece[count - 1];
                 const Int64 column = Int64(first) * pass.ColumnStep;
                 const auto columns = static_cast<Cardinal>(
                     last ? width - column : std::min<Int64>(width - column, Int64(PiecePixels) * pass.ColumnStep));
@@ -800,14 +865,14 @@ void TPNGGraphic::LoadIDAT(const Byte* ImageHeader)
                     std::copy_n(pieceAbove + count - bpp, bpp, above.begin());
                 }
             }
+            if (aboveFromBitmap)
+                scanAbove = scanLine;
             // Progress counts the rows of the last pass, which has them all.
             if (&pass == &passes.back())
                 OffsetRect(&FProgressRect, 0, 1);
         }
     }
-    FStream->SetPosition(afterData);
-    FHeader = afterHeader;
-    FCurrentCRC = afterCRC;
+    FinishImageData();
     Changed(this);
 }
 

@@ -343,6 +343,26 @@ void TColorManager::RowChannels(const TRowArgs& Row)
         }
         return;
     }
+    // 16 to 8 without gaps: a picture of 16-bit samples near the limit has
+    // some 64 million of them.
+    if (sourceBits == 16 && targetBits == 8 && !planar && Row.Mask == 0xFF) {
+        const auto narrow = [swap](const Byte* p) {
+            Word v = Read16(p);
+            if (swap)
+                v = Swap16(v);
+            return static_cast<Byte>(v * 255u / 65535u);
+        };
+        const Byte* s = Row.Source[0];
+        Byte* t = Row.Target;
+        for (Cardinal i = 0; i < Row.Count; ++i, s += 2 * sourceStep, t += targetStep) {
+            t[0] = colourTable[narrow(s + 2 * order[0])];
+            t[1] = colourTable[narrow(s + 2)];
+            t[2] = colourTable[narrow(s + 2 * order[2])];
+            if (copyAlpha)
+                t[3] = narrow(s + 6);
+        }
+        return;
+    }
     auto convert = [&](const Byte* s, Byte* t, bool isAlpha) {
         if (sourceBits == 8 && targetBits == 8) {
             *t = isAlpha ? *s : colourTable[*s];

@@ -259,6 +259,11 @@ TEST(PngCorrupt, DamagedImageDataIsAnError)
         {"the checksum split off by a text chunk",
          withData({{"IDAT", packed.substr(0, packed.size() - 4)}, {"tEXt", "a\0b"}, {"IDAT", packed.substr(packed.size() - 4)}}),
          Split},
+        // Every row read up to one that the stream has ended before: that the
+        // chunks go on after a text chunk does not make it a split.
+        {"a stream of whole rows that ends, then a text chunk and more image data",
+         withData({{"IDAT", pngwriter::Deflate(raw.substr(0, raw.size() / 2))}, {"tEXt", "a\0b"}, {"IDAT", tail}}),
+         EndsEarly},
         {"a short stream, then a text chunk and no more image data",
          withData({{"IDAT", head}, {"tEXt", "a\0b"}}), EndsEarly},
         {"the whole stream after an empty chunk", withData({{"IDAT", ""}, {"IDAT", packed}}), "ok"},

@@ -7,6 +7,7 @@
 #include "MemorySupport.h"
 #include "TestSupport.h"
 #include "sSkinText.h"
+#include "../engine/SeededSteps.h"
 #include <cstring>
 
 namespace {
@@ -74,6 +75,140 @@ TEST(PngReader, EveryTypeDepthFilterAndPassGivesThePlatformsPixels)
                         ADD_FAILURE() << "at " << x << "," << y << ": " << PixelNear(actual, expected, tolerance).message();
                 }
         }
+    }
+}
+
+// A random valid picture: any colour type and depth, interlaced or not, any
+// filter, palettes with a partial alpha table, a transparent key colour, bits
+// set in the unused ends of rows, rows wider than the reader's pieces, and
+// the image data cut into chunks of any size.
+struct TRandomPng {
+    pngwriter::Image Image;
+    size_t ChunkSize = 0;
+    bool Key = false;
+};
+
+TRandomPng MakeRandomPng(uint32_t Width, uint32_t Height, uint32_t Seed)
+{
+    TSeededSteps steps{Seed};
+    const Fixture f = Fixtures[steps.Next(std::size(Fixtures))];
+    TRandomPng png;
+    png.Image = pngwriter::MakeImage(Width, Height, f.ColorType, f.Depth, Seed);
+    png.Image.Interlace = static_cast<int>(steps.Next(2));
+    png.Image.Filter = static_cast<int>(steps.Next(6)) - 1;
+    png.Image.Padding = steps.Next(2) ? static_cast<uint8_t>(steps.Next(256)) : 0;
+    png.ChunkSize = 1 + steps.Next(400);
+    if (f.ColorType == 3) {
+        const uint32_t entries = steps.Next((1u << f.Depth) + 1);
+        for (uint32_t i = 0; i < entries; ++i)
+            png.Image.Transparency.push_back(static_cast<char>(steps.Next(256)));
+    } else if ((f.ColorType == 0 || f.ColorType == 2) && steps.Next(2)) {
+        // The first pixel's colour is the key.
+        png.Key = true;
+        for (int c = 0; c < pngwriter::Channels(f.ColorType); ++c) {
+            const uint16_t v = png.Image.Sample(0, 0, c);
+            png.Image.Transparency.push_back(static_cast<char>(v >> 8));
+            png.Image.Transparency.push_back(static_cast<char>(v & 0xFF));
+        }
+    }
+    return png;
+}
+
+TRandomPng RandomPng(uint32_t Seed)
+{
+    TSeededSteps steps{Seed ^ 0x5A5A5A5Au};
+    const bool wide = steps.Next(8) == 0;
+    const uint32_t width = wide ? 8180 + steps.Next(8300) : 1 + steps.Next(70);
+    const uint32_t height = wide ? 1 + steps.Next(3) : 1 + steps.Next(40);
+    return MakeRandomPng(width, height, Seed);
+}
+
+// Where the reader's picture differs from WIC's, or empty.
+std::string MismatchWithPlatform(const TRandomPng& c)
+{
+    const pngwriter::Image& image = c.Image;
+    const std::string file = pngwriter::Encode(image, c.ChunkSize);
+    TOwned<TPngImage> wic(New<TPngImage>());
+    auto stream = StreamOf(file);
+    wic->LoadFromStream(stream.get());
+    const std::string outcome = LoadOutcome(file);
+    if (outcome != "ok")
+        return "refused: " + outcome;
+    auto png = LoadPng(file);
+    if (png->GetWidth() != int(image.Width) || png->GetHeight() != int(image.Height))
+        return "size " + std::to_string(png->GetWidth()) + "x" + std::to_string(png->GetHeight());
+    const int tolerance = image.BitDepth == 16 ? 1 : 0;
+    // Grey with alpha keeps only its grey; Wine's codec drops the alpha
+    // table of 1-bit indexed images.
+    const bool alphaToo = image.ColorType == 6 || (image.ColorType == 3 && image.BitDepth > 1);
+    const std::vector<Cardinal> colours = ColoursOf(png.get());
+    TOwned<TBitmap> alpha(New<TBitmap>());
+    ApplyPngAlpha(alpha.get(), png.get());
+    for (uint32_t y = 0; y < image.Height; ++y)
+        for (uint32_t x = 0; x < image.Width; ++x) {
+            Cardinal expected =
+                SwapRedBlue(static_cast<Cardinal>(wic->GetPixel(static_cast<int>(x), static_cast<int>(y)))) & 0xFFFFFF;
+            Cardinal actual = colours[y * image.Width + x];
+            if (alphaToo) {
+                expected |= Cardinal(wic->GetAlpha(static_cast<int>(x), static_cast<int>(y))) << 24;
+                actual |= GetBitmap32Pixel(alpha.get(), static_cast<int>(x), static_cast<int>(y)) & 0xFF000000;
+            }
+            if (!PixelNear(actual, expected, tolerance))
+                return "at " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                       PixelNear(actual, expected, tolerance).message();
+        }
+    if (c.Key) {
+        // The key is the colour the first pixel shows, so that it is the one left out.
+        if (!png->GetTransparent())
+            return "no key";
+        const Cardinal key = SwapRedBlue(static_cast<Cardinal>(ColorToRGB(png->GetTransparentColor()))) & 0xFFFFFF;
+        if (key != colours[0])
+            return "key " + std::to_string(key) + " against the first pixel's " + std::to_string(colours[0]);
+    }
+    return {};
+}
+
+// The smallest picture of the same seed that still differs: fewer columns,
+// fewer rows, one chunk of data.
+TRandomPng ShrunkPng(TRandomPng c, uint32_t Seed)
+{
+    for (bool smaller = true; smaller;) {
+        smaller = false;
+        const uint32_t w = c.Image.Width, h = c.Image.Height;
+        const std::pair<uint32_t, uint32_t> tries[] = {{w / 2, h}, {w - 1, h}, {w, h / 2}, {w, h - 1}};
+        for (const auto& [tw, th] : tries) {
+            if (tw == 0 || th == 0 || (tw == w && th == h))
+                continue;
+            TRandomPng t = MakeRandomPng(tw, th, Seed);
+            t.ChunkSize = c.ChunkSize;
+            if (!MismatchWithPlatform(t).empty()) {
+                c = t;
+                smaller = true;
+                break;
+            }
+        }
+    }
+    return c;
+}
+
+// Random valid pictures decode to the platform's pixels. TAVELIN_PNG_SEEDS
+// (<first>:<count>) runs other seeds.
+TEST(PngReader, RandomValidPicturesGiveThePlatformsPixels)
+{
+    std::vector<uint32_t> suite;
+    for (uint32_t s = 1; s <= 120; ++s)
+        suite.push_back(s);
+    for (const uint32_t seed : SeedsToRun("TAVELIN_PNG_SEEDS", suite)) {
+        const TRandomPng c = RandomPng(seed);
+        const std::string mismatch = MismatchWithPlatform(c);
+        if (mismatch.empty())
+            continue;
+        const TRandomPng small = ShrunkPng(c, seed);
+        ADD_FAILURE() << "seed " << seed << ": " << mismatch << "; smallest: type " << small.Image.ColorType
+                      << " depth " << small.Image.BitDepth << " " << small.Image.Width << "x" << small.Image.Height
+                      << " interlace " << small.Image.Interlace << " filter " << small.Image.Filter << " padding "
+                      << int(small.Image.Padding) << " chunk " << small.ChunkSize << ": "
+                      << MismatchWithPlatform(small);
     }
 }
 
@@ -443,6 +578,63 @@ TEST(PngReader, APictureOneRowHighAtTheLimitCostsItsBitmap)
         EXPECT_EQ(skinWidth, int(Width));
         EXPECT_LT(reader, readerMB << 20);
         EXPECT_LT(skin, skinMB << 20);
+    }
+}
+
+// A picture of two rows at the limit costs its bitmap too: the row above,
+// which the second row's filter reads, is taken back from the bitmap where
+// the bitmap holds the file's values (8-bit colour, grey and indexes), not
+// kept beside it at the file's depth.
+TEST(PngReader, APictureOfTwoRowsAtTheLimitCostsItsBitmap)
+{
+    constexpr uint32_t Width = 4096u * 4096u / 2;
+    const struct {
+        int Depth, ColorType;
+        SIZE_T BitmapMB;
+    } cases[] = {{8, 6, 64}, {8, 2, 48}, {8, 0, 16}, {4, 0, 8}, {1, 0, 2}};
+    for (const auto& [depth, colorType, bitmapMB] : cases) {
+        SCOPED_TRACE(testing::Message() << "depth " << depth << " type " << colorType);
+        const std::string file = pngwriter::ZeroRowsFile(Width, 2, depth, colorType);
+        int height = 0;
+        const SIZE_T grown = testing_support::PeakMemoryRise([&] {
+            auto stream = StreamOf(file);
+            TOwned<TPNGGraphic> png(New<TPNGGraphic>());
+            png->LoadFromStream(stream.get());
+            height = png->GetHeight();
+        });
+        EXPECT_EQ(height, 2);
+        EXPECT_LT(grown, (bitmapMB + 6) << 20);
+    }
+}
+
+// The image data is inflated once: the file's bytes are read once, but for
+// the chunk headers, read again after the properties.
+class TCountingStream : public TMemoryStream {
+public:
+    int Read(void* Buffer, int Count) override
+    {
+        const int read = TMemoryStream::Read(Buffer, Count);
+        BytesRead += read;
+        return read;
+    }
+    Int64 BytesRead = 0;
+};
+
+TEST(PngReader, TheImageDataIsReadOnce)
+{
+    for (const int interlace : {0, 1}) {
+        pngwriter::Image image = pngwriter::MakeImage(300, 200, 6, 8, 5);
+        image.Interlace = interlace;
+        const std::string file = pngwriter::Encode(image, 4000);
+        TOwned<TCountingStream> stream(New<TCountingStream>());
+        stream->WriteBuffer(file.data(), static_cast<int>(file.size()));
+        stream->SetPosition(0);
+        stream->BytesRead = 0;
+        TOwned<TPNGGraphic> png(New<TPNGGraphic>());
+        png->LoadFromStream(stream.get());
+        EXPECT_EQ(png->GetWidth(), 300);
+        // The chunk headers are read a second time, once for the properties.
+        EXPECT_LT(stream->BytesRead, Int64(file.size()) * 11 / 10) << "interlace " << interlace;
     }
 }
 
