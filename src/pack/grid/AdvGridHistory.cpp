@@ -513,8 +513,11 @@ void TAdvStringGrid::TakeOutRecordRows(std::vector<TRecordRowMove>& Rows)
         row.Hidden = place <= -2;
         if (row.Hidden) {
             TGridItem* item = FGridItems->Item(-2 - place);
-            row.Filtered = FFilterActive;
             row.Level = item->GetLevel();
+            // Hidden at a level a filter holds, it comes back hidden while that
+            // filter holds; any other hidden row (by hand, while no filter
+            // hid anything) comes back hidden.
+            row.Filtered = FFilterActive && row.Level < FFilterLevel;
             *row.Texts = HiddenRowTexts(item);
             hiddenGone.push_back(-2 - place);
         } else {

@@ -297,6 +297,17 @@ void TAdvGridUndoRedo::DropFirstItem()
     if (first->GetRowChange() != TUndoRowChange::None)
         if (const auto out = FRowsOut.find(first->GetRecord()); out != FRowsOut.end() && out->second.Holder == first)
             out->second.Holder = nullptr;
+    // A step whose start goes loses its stop too: what is left of it is
+    // undone and redone a change at a time, the same way each way.
+    if (first->GetSequenceStart())
+        for (int i = 1; i < FItems->Count(); ++i)
+            if (TUndoRedoItem* item = FItems->Item(i); item->IsMarker()) {
+                if (item->GetSequenceStop()) {
+                    FJournals.erase(item);
+                    FItems->Delete(i);
+                }
+                break;
+            }
     FJournals.erase(first);
     Name(first, -1);
     FItems->Delete(0);
@@ -340,6 +351,7 @@ void TAdvGridUndoRedo::StartSequence()
 void TAdvGridUndoRedo::StopSequence()
 {
     // A stop without a start is an item of its own, as it always was.
+    const bool closing = FSequenceDepth > 0;
     if (FSequenceDepth > 0 && --FSequenceDepth > 0)
         return;
     // A sequence that recorded nothing would be an undo step that does nothing.
@@ -349,6 +361,15 @@ void TAdvGridUndoRedo::StopSequence()
         FItems->Delete(last);
         FLevel = FItems->Count();
         return;
+    }
+    // A sequence whose start went (the limit dropped it, or a reset) has
+    // no stop either.
+    if (closing) {
+        int i = last;
+        while (i >= 0 && !FItems->Item(i)->IsMarker())
+            --i;
+        if (i < 0 || !FItems->Item(i)->GetSequenceStart())
+            return;
     }
     AppendItem(-1, -1, L"", L"", false, true);
 }
@@ -1078,6 +1099,12 @@ int TAdvGridUndoRedo::StepAbove(int Level) const
     if (FItems->Item(Level)->GetSequenceStart())
         while (end < FItems->Count() && !FItems->Item(end - 1)->GetSequenceStop())
             ++end;
+    // A stop that came without a start ends a step from the first item, as
+    // StepBelow takes it back.
+    if (Level == 0)
+        for (int i = 0; i < FItems->Count() && !FItems->Item(i)->GetSequenceStart(); ++i)
+            if (FItems->Item(i)->GetSequenceStop())
+                return i + 1;
     return end;
 }
 
@@ -1160,8 +1187,9 @@ void TAdvGridUndoRedo::RedoStep()
     // Up to and past the stop marker; a sequence without one runs to the end.
     const int end = StepAbove(FLevel);
     const bool wrote = ApplyItems(FLevel, end, false);
+    const bool sequence = next->GetSequenceStart() || end - FLevel > 1;
     FLevel = end;
-    if (next->GetSequenceStart()) {
+    if (sequence) {
         FGrid->Invalidate();
         return;
     }

@@ -866,6 +866,33 @@ TEST(UndoRedoModel, SeedWithAMoveRedoneAfterAnEarlierStepTookARowOut)
     RunSeeds(85, 1, 520, DragRunKinds);
 }
 
+// Sequences the long run found, shrunk, each as the steps it told: every
+// round of undo all and redo all gives what the first gave.
+TEST(UndoRedoModel, ShrunkSequencesOfTheLongRun)
+{
+    struct Row {
+        const char* name;
+        bool linear;
+        std::vector<TStep> steps;
+        std::vector<std::string> told;
+    };
+    const Row rows[] = {
+        {"a row hidden by hand, cut again by a redo while a filter that hid nothing is on",
+         true,
+         {{kCutAll, 0, {}}, {kUndo, 0, {}}, {kHideRows, 0, {4, 1}}, {kEdit, 0, {}}, {kFilterOn, 0, {1, 0, 1}}},
+         {"a: cut rows 1 to 7", "a: Undo", "a: HideRows(5, 6)", "a: redo all (the history is kept linear)",
+          "a: filter on column 1 \"*2*\""}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string fault;
+        std::vector<std::string> trace;
+        FailsAlone(row.steps, row.linear, ShortRunKinds, &fault, &trace);
+        EXPECT_EQ(trace, row.told) << "the steps no longer mean what they meant";
+        EXPECT_EQ(fault, "");
+    }
+}
+
 // The long run, asked for by TAVELIN_UNDO_MODEL (see the top of this file).
 TEST(UndoRedoModel, LongRun)
 {

@@ -119,6 +119,85 @@ TEST(UndoRedo, SequencesAndTheirMarkers)
     }
 }
 
+// A sequence whose start leaves the history (the limit drops it as the
+// oldest item, with the sequence closed or still recording, or a reset
+// clears the history while it records) leaves no stop behind either; a
+// stop that came alone ends a step from the first item. Either way undo
+// and redo walk the same steps: a redo gives back exactly what the undo
+// before it took, and the next undo takes it again.
+TEST(UndoRedo, UndoAndRedoWalkTheSameStepsWhenASequenceLostItsStart)
+{
+    struct Case {
+        const char* name;
+        std::function<void(THistoryGrid&)> record;
+        bool loneStop;  // the history keeps a stop without its start
+    };
+    const Case cases[] = {
+        {"the limit drops a closed sequence's start",
+         [](THistoryGrid& g) {
+             g.history->StartSequence();
+             g.Change(1, 1, L"x");
+             g.Change(2, 2, L"y");
+             g.history->StopSequence();
+             g.history->SetMaxLevel(4);
+             g.Change(3, 3, L"z");
+             g.history->Undo();
+         },
+         false},
+        {"the limit drops the start of a sequence still recording",
+         [](THistoryGrid& g) {
+             g.history->SetMaxLevel(3);
+             g.history->StartSequence();
+             g.Change(1, 1, L"x");
+             g.Change(2, 2, L"y");
+             g.Change(3, 3, L"z");
+             g.history->StopSequence();
+         },
+         false},
+        {"a reset while a sequence records",
+         [](THistoryGrid& g) {
+             g.history->StartSequence();
+             g.Change(0, 0, L"w");
+             g.history->Reset();
+             g.Change(1, 1, L"x");
+             g.Change(2, 2, L"y");
+             g.history->StopSequence();
+         },
+         false},
+        {"a stop that came alone",
+         [](THistoryGrid& g) {
+             g.Change(1, 1, L"x");
+             g.Change(2, 2, L"y");
+             g.history->StopSequence();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        THistoryGrid g;
+        c.record(g);
+        bool open = false, lone = false;
+        for (int i = 0; i < g.history->GetItems()->Count(); ++i) {
+            TUndoRedoItem* item = g.history->GetItems()->Item(i);
+            lone = lone || (item->GetSequenceStop() && !open);
+            open = item->GetSequenceStart() || (open && !item->GetSequenceStop());
+        }
+        EXPECT_EQ(lone, c.loneStop);
+        const int level = g.history->GetLevel();
+        const auto done = g.Cells();
+        g.history->Undo();
+        const int undoneLevel = g.history->GetLevel();
+        const auto undone = g.Cells();
+        ASSERT_NE(undone, done);
+        g.history->Redo();
+        EXPECT_EQ(g.history->GetLevel(), level) << "redone in steps of its own";
+        EXPECT_EQ(g.Cells(), done);
+        g.history->Undo();
+        EXPECT_EQ(g.history->GetLevel(), undoneLevel);
+        EXPECT_EQ(g.Cells(), undone);
+    }
+}
+
 TEST(UndoRedo, LimitEventsAndDetaching)
 {
     THistoryGrid g;
