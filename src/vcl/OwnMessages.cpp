@@ -156,6 +156,14 @@ public:
             EraseIf([&](const TPendingPost& p) { return Left(p, taken.Thread, Wnd, Msg, taken.Order); });
         return std::pair(taken.WParam, taken.LParam);
     }
+    // Whether the values are the serial of a send or post of ours on its way.
+    bool Noted(HWND Wnd, UINT Msg, WPARAM First, LPARAM Second)
+    {
+        if (size_.load() == 0)
+            return false;
+        std::lock_guard lock(mutex_);
+        return Find(Wnd, Msg, {First, Second}) != nullptr;
+    }
     // Called by a loop of the calling thread that found its queue empty.
     void ForgetGone() { DropLeft(GetCurrentThreadId(), nullptr, 0); }
     // The window went with messages of ours still in its queue.
@@ -318,6 +326,9 @@ bool Declared(UINT Msg)
 enum TMessageClass {
     // The class library's and the declared numbers (CM_, CN_ ...).
     mcControl,
+    // A command that sets a window's state from its values alone
+    // (DeclareCommandReach).
+    mcValueCommand,
     // Told a window only from within its thread: its making and end, and the
     // notifications whose lParam is a record's address.
     mcThreadOnly,
@@ -361,6 +372,7 @@ enum TWindowKind { wkOurs, wkFronted, wkNotOurs };
 //                                   own thread program, each sent and posted
 constexpr const char* Rules[MessageClasses][3] = {
     /* mcControl               */ {"AWWWRR", "AAAAAA", "AAAAAA"},
+    /* mcValueCommand          */ {"ARRRRR", "ARRRRR", "AAAAAA"},
     /* mcThreadOnly            */ {"ARRRRR", "ARARAR", "AAAAAA"},
     /* mcHandleRequest         */ {"ARRRRR", "ARRRRR", "AAAAAA"},
     /* mcUnusableAddress       */ {"ARRRRR", "ARRRRR", "AAAAAA"},
@@ -553,10 +565,27 @@ TTimerProcs& TimerProcs()
     return *timers;
 }
 
+// The one private message whose commands have a reach of their own.
+std::atomic<UINT> reachedNumber{0};
+std::atomic<TCommandReach (*)(WPARAM, LPARAM)> commandReach{nullptr};
+
+TCommandReach ReachOf(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    const auto reach = commandReach.load();
+    if (!reach || Msg != reachedNumber.load())
+        return crAny;
+    const TCommandReach found = reach(WParam, LParam);
+    // A serial of ours stands for values of ours: its bits are drawn at
+    // random and say nothing.
+    return found != crAny && PendingPosts().Noted(Wnd, Msg, WParam, LParam) ? crAny : found;
+}
+
 TMessageClass ClassOf(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     if (IsControlMessage(Msg))
         return mcControl;
+    if (ReachOf(Wnd, Msg, WParam, LParam) != crAny)
+        return mcValueCommand;
     if (OneOf(Msg, {WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY, WM_NOTIFY, WM_DRAWITEM, WM_MEASUREITEM,
                     WM_DELETEITEM, WM_COMPAREITEM, WM_INITDIALOG}))
         return mcThreadOnly;
@@ -970,6 +999,13 @@ void DeclareOwnMessage(UINT Msg)
         declaredNumbers[Msg / 32].fetch_or(1u << (Msg % 32));
 }
 
+void DeclareCommandReach(UINT Msg, TCommandReach (*Reach)(WPARAM WParam, LPARAM LParam))
+{
+    commandReach.store(nullptr);
+    reachedNumber.store(Msg);
+    commandReach.store(Reach);
+}
+
 // ---------------------------------------------------------------------------
 TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     : wnd_(Wnd), msg_(Msg), private_(IsPrivateMessage(Msg))
@@ -1004,6 +1040,10 @@ TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         result_ = SendMessageW(Wnd, Msg, wParam, lParam);
         return;
     }
+    // Neither ours nor another thread's: this thread's own send outside the
+    // libraries, or a post that a loop other than ours dispatched.
+    if (origin_ == moForeign && ReachOf(Wnd, Msg, WParam, LParam) == crOurs)
+        refused_ = true;
     outer_ = innermostEntry;
     innermostEntry = this;
     innermost_ = true;

@@ -91,6 +91,23 @@ bool IsControlMessage(UINT Msg);
 // number is known (a registered message) and before a window that acts on
 // it exists; a number stays declared for the process's life.
 void DeclareOwnMessage(UINT Msg);
+// What a command of a private message (one per value of wParam, as the skin
+// library's) may do when it comes from outside through the window system.
+enum TCommandReach {
+    // Anything: the window judges it.
+    crAny,
+    // It sets the window's state from its values alone: another thread's or
+    // program's send of it, and a post that is not ours, are not acted on.
+    crOwnThread,
+    // Its values are none a window of ours is given: only a delivery of ours
+    // (a send or post of ours, a direct call) is acted on.
+    crOurs,
+};
+// Msg, a private message, carries commands that Reach sorts by their
+// values: every window of ours and every platform window we front takes
+// them so. Declared once for the process's one such number, before a window
+// that acts on it exists; it stays declared for the process's life.
+void DeclareCommandReach(UINT Msg, TCommandReach (*Reach)(WPARAM WParam, LPARAM LParam));
 
 // A send of ours on its way to a window procedure (OwnMessages.cpp).
 struct TArmedSend;

@@ -4,6 +4,8 @@
 // The command message can come from any process and any thread: a command
 // whose lParam is an address is followed only while the library itself
 // sends it on this thread; anything else, lParam 0 included, does nothing.
+// A command that sets the window's state from its values alone is judged
+// before any procedure of ours acts on it (LibraryCommandReach).
 #include "sCommonData.h"
 #include "Forms.h"
 #include "PlatformProbe.h"
@@ -805,6 +807,7 @@ int ResolveParentSkinIndexBridge(TControl* Control, int SkinIndex, TsSkinManager
 void sCommonData_Initialize()
 {
     ResolveParentSkinIndexProc = ResolveParentSkinIndexBridge;
+    DeclareCommandReach(SkinCommandMessage, LibraryCommandReach);
 }
 
 void sCommonData_Finalize()

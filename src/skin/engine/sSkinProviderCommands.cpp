@@ -49,15 +49,6 @@ void ClearSkinnedMenuCache()
         MenuHooks.ClearMenuInfoCache();
 }
 
-// The commands that change the form by their values alone.
-constexpr int ValueCommands[] = {SKC_SET_COUPLED,    SKC_SET_FORM_ALPHA, SKC_SET_FRAME_SKINNED, SKC_SET_SCALE,
-                                 SKC_SET_UPDATING,   SKC_REDRAW_OFF,     SKC_REDRAW_ON};
-
-bool IsValueCommand(const TMessage& Message)
-{
-    return std::ranges::find(ValueCommands, static_cast<int>(HIWORD(Message.WParam))) != std::end(ValueCommands);
-}
-
 bool copyingPreview = false;
 bool forwardingWheel = false;
 
@@ -111,7 +102,7 @@ void TsSkinProvider::HandleLibraryCommand(TMessage& Message)
     // another program), the library's own commands still reach it: the
     // form's state changes then as by any other road.
     if (ForeignMessageInHand(HandleOf(Form), Message.Msg) &&
-        (InSendMessageEx(nullptr) != ISMEX_NOSEND || IsValueCommand(Message)))
+        (InSendMessageEx(nullptr) != ISMEX_NOSEND || IsValueCommand(Message.WParam)))
         return;
     if (PreHandleCommand(Message))
         return;

@@ -20,8 +20,13 @@
 #include "GdiHandles.h"
 #include "MemorySupport.h"
 #include "WindowSpy.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <random>
+#include <vector>
 
 using namespace foreign_commands;
 
@@ -43,6 +48,9 @@ struct TPostScene : skinned_controls::TControlsScene {
 // A skinned window of one kind; what it made goes with it.
 struct TTarget {
     HWND Wnd = nullptr;
+    // The skin state its commands set, and its class-library control if any.
+    TsCommonData* Data = nullptr;
+    TWinControl* Control = nullptr;
     std::function<void()> Release;
     ~TTarget()
     {
@@ -70,6 +78,8 @@ void HookControl(TTarget& T, TPostScene& Scene, TWinControl* Control, int Kind, 
     params.SkinSection = Section;
     TacMainWnd* handler = CreateThirdPartyHandler(Kind, Control->GetHandle(), true, params, Scene.manager.get(), nullptr);
     T.Wnd = Control->GetHandle();
+    T.Data = handler->SkinData;
+    T.Control = Control;
     T.Release = [handler, Control]() mutable {
         if (handler->IsScrollKind())
             UnhookScrollWndHandler(Control->GetHandle(), true, false, handler);
@@ -89,6 +99,7 @@ void HookBare(TTarget& T, TPostScene& Scene, const wchar_t* Class, DWORD Style, 
     TacMainWnd* handler = new H();
     handler->Create(wnd, true, params, Scene.manager.get(), nullptr);
     T.Wnd = wnd;
+    T.Data = handler->SkinData;
     T.Release = [handler, wnd]() mutable {
         if (handler->IsScrollKind())
             UnhookScrollWndHandler(wnd, true, false, handler);
@@ -148,8 +159,9 @@ void TabPage(TTarget& T, TPostScene& Scene)
 void Frame(TTarget& T, TPostScene& Scene)
 {
     auto* frame = Placed<TFrame>(Scene, 10, 10, 200, 120);
-    New<TsFrameAdapter>(frame);
+    T.Data = New<TsFrameAdapter>(frame)->GetSkinData();
     T.Wnd = frame->GetHandle();
+    T.Control = frame;
     T.Release = [frame] { frame->Free(); };
 }
 void ProviderForm(TTarget& T, TPostScene& Scene)
@@ -800,4 +812,208 @@ TEST(PostedCommands, HeldUpSendsLeaveNothingBehind)
         after = testing_support::MemoryInUse();
     });
     EXPECT_LT(after, before + 4096) << after - before << " bytes more";
+}
+
+// The commands that set a control's state from its values alone, at a
+// skinned edit, a list view, a bare window's handler and a frame: sent, sent
+// without waiting or posted by another program or another thread, a post
+// taken by the application's loop or a message box's, the control stays as
+// it was. Sent by the control's own thread, and delivered by the library
+// (its send, its post, a direct call), they are followed. A scale that is
+// none of the manager's steps is refused from the control's own thread too.
+namespace {
+
+struct TControlValueCommand {
+    const char* Name;
+    int Command;
+    Word Sub;
+    LPARAM Value;
+    // The state the command sets, as it is now.
+    bool (*Done)(const TsCommonData& Data);
+    // A message box's loop leaves it be: the box painting the controls
+    // beneath it ends a hold of an edit's or list view's painting.
+    bool StaysOverABox;
+};
+
+const TControlValueCommand ControlValueCommands[] = {
+    {"rescale", SKC_SET_SCALE, 0, 200, [](const TsCommonData& D) { return D.ScalePercent == 200; }, true},
+    {"painting held", SKC_SET_UPDATING, 1, 0, [](const TsCommonData& D) { return D.FUpdating; }, false},
+};
+
+// Back to the state each command's row starts from, by the library.
+void Reset(const TTarget& T)
+{
+    skinned_controls::LibraryCommand(T.Wnd, SKC_SET_SCALE, 100);
+    skinned_controls::LibraryCommand(T.Wnd, SKC_SET_UPDATING, 0, 0);
+}
+
+template <THow How>
+bool ValueFromAnotherProcess(HWND Wnd, WPARAM WParam, LPARAM LParam)
+{
+    return ListFromAnotherProcess(How, Wnd, {SkinCommandMessage}, WParam, LParam);
+}
+
+template <THow How>
+bool ValueFromAnotherThread(HWND Wnd, WPARAM WParam, LPARAM LParam)
+{
+    return ListFromAnotherThread(How, Wnd, {SkinCommandMessage}, WParam, LParam);
+}
+
+const struct {
+    const char* Name;
+    bool (*Deliver)(HWND Wnd, WPARAM WParam, LPARAM LParam);
+    bool Posted;
+} ElsewhereRoads[] = {
+    {"posted by another program", ValueFromAnotherProcess<hwPost>, true},
+    {"sent by another program", ValueFromAnotherProcess<hwSend>, false},
+    {"sent without waiting by another program", ValueFromAnotherProcess<hwNotify>, false},
+    {"posted by another thread", ValueFromAnotherThread<hwPost>, true},
+    {"sent by another thread", ValueFromAnotherThread<hwSend>, false},
+    {"sent without waiting by another thread", ValueFromAnotherThread<hwNotify>, false},
+};
+
+const struct {
+    const char* Name;
+    void (*Run)();
+} PostLoops[] = {
+    {"the application's loop", [] { Application->ProcessMessages(); }},
+    {"a message box's loop",
+     [] {
+         testing_support::AnswerNextMessageBox([](HWND) { return IDOK; });
+         Application->MessageBox(L"Waiting", L"Value commands", MB_OK);
+     }},
+};
+
+const struct {
+    const char* Kind;
+    TMake Make;
+} ValueKinds[] = {
+    {"edit", Edit},
+    {"list view", ListView},
+    {"bare window's handler", BareHandler},
+    {"frame", Frame},
+};
+
+} // namespace
+
+TEST(PostedCommands, AControlFollowsValueCommandsOnlyFromItsOwnThreadAndTheLibrary)
+{
+    TStayingPoster poster;
+    for (const auto& kind : ValueKinds) {
+        SCOPED_TRACE(kind.Kind);
+        TPostScene scene("Buttons", L"HOST");
+        TTarget target;
+        kind.Make(target, scene);
+        ASSERT_NE(target.Data, nullptr);
+        const HWND wnd = target.Wnd;
+        for (const TControlValueCommand& command : ControlValueCommands) {
+            SCOPED_TRACE(command.Name);
+            const WPARAM wParam = SkinCommandWParam(command.Command, command.Sub);
+            Reset(target);
+            ASSERT_FALSE(command.Done(*target.Data)) << "before any command";
+            for (const auto& road : ElsewhereRoads)
+                for (const auto& loop : PostLoops) {
+                    // A send needs no loop.
+                    if ((!road.Posted || !command.StaysOverABox) && &loop != PostLoops)
+                        continue;
+                    EXPECT_TRUE(road.Deliver(wnd, wParam, command.Value)) << road.Name;
+                    loop.Run();
+                    EXPECT_FALSE(command.Done(*target.Data)) << road.Name << ", " << loop.Name;
+                    Reset(target);
+                }
+            // The control's own thread and the library.
+            SendMessageW(wnd, SkinCommandMessage, wParam, command.Value);
+            EXPECT_TRUE(command.Done(*target.Data)) << "sent by its own thread";
+            Reset(target);
+            SendNotifyMessageW(wnd, SkinCommandMessage, wParam, command.Value);
+            EXPECT_TRUE(command.Done(*target.Data)) << "sent without waiting by its own thread";
+            Reset(target);
+            skinned_controls::LibraryCommand(wnd, command.Command, command.Value, command.Sub);
+            EXPECT_TRUE(command.Done(*target.Data)) << "sent by the library";
+            Reset(target);
+            for (const auto& loop : PostLoops) {
+                if (!command.StaysOverABox && &loop != PostLoops)
+                    continue;
+                ASSERT_TRUE(PostOwnMessage(wnd, SkinCommandMessage, wParam, command.Value));
+                loop.Run();
+                EXPECT_TRUE(command.Done(*target.Data)) << "posted by the library, " << loop.Name;
+                Reset(target);
+            }
+            if (target.Control) {
+                target.Control->Perform(SkinCommandMessage, wParam, command.Value);
+                EXPECT_TRUE(command.Done(*target.Data)) << "called directly";
+                Reset(target);
+            }
+        }
+        // Scales that are none of the manager's steps, from the control's own
+        // thread: the scale stays; the steps it names are taken.
+        constexpr WPARAM SetScale = SkinCommandWParam(SKC_SET_SCALE);
+        for (const LPARAM wrong : {LPARAM(0), LPARAM(-100), LPARAM(-1), LPARAM(1), LPARAM(99), LPARAM(201),
+                                   LPARAM(100000),
+                                   static_cast<LPARAM>((ULONG_PTR(1) << (sizeof(LPARAM) * 8 - 1)) | 200)}) {
+            SCOPED_TRACE(testing::Message() << "scale " << wrong);
+            SendMessageW(wnd, SkinCommandMessage, SetScale, wrong);
+            EXPECT_EQ(target.Data->ScalePercent, 100) << "sent by its own thread";
+            SendNotifyMessageW(wnd, SkinCommandMessage, SetScale, wrong);
+            EXPECT_EQ(target.Data->ScalePercent, 100) << "sent without waiting by its own thread";
+        }
+        for (const LPARAM step : {125, 150, 200, 100}) {
+            SendMessageW(wnd, SkinCommandMessage, SetScale, step);
+            EXPECT_EQ(target.Data->ScalePercent, step) << "sent by its own thread";
+        }
+    }
+}
+
+// Scales sent by a skinned edit's own thread outside the library: each of
+// -300 to 300, each single bit and each bit with 200 in the low bits, and
+// a seeded draw of values of every size. Only the manager's steps (100,
+// 125, 150, 200) are taken; any other leaves the scale as it was.
+// TAVELIN_SCALE_SWEEP=N draws N values with a fresh seed (printed), or with
+// TAVELIN_SWEEP_SEED.
+TEST(PostedCommands, OnlyTheManagersStepsAreTakenAsAScaleFromTheControlsOwnThread)
+{
+    unsigned seed = 20261216;
+    size_t drawn = 2000;
+    if (const char* count = std::getenv("TAVELIN_SCALE_SWEEP")) {
+        drawn = std::strtoul(count, nullptr, 0);
+        seed = std::random_device()();
+    }
+    if (const char* given = std::getenv("TAVELIN_SWEEP_SEED"))
+        seed = static_cast<unsigned>(std::strtoul(given, nullptr, 0));
+    RecordProperty("seed", static_cast<int>(seed));
+    std::printf("scale sweep seed %u\n", seed);
+    std::vector<LPARAM> values;
+    for (LPARAM v = -300; v <= 300; ++v)
+        values.push_back(v);
+    for (unsigned bit = 0; bit < sizeof(LPARAM) * 8; ++bit) {
+        const auto single = static_cast<ULONG_PTR>(1) << bit;
+        values.push_back(static_cast<LPARAM>(single));
+        values.push_back(static_cast<LPARAM>(single | 200));
+    }
+    std::mt19937_64 draw(seed);
+    for (size_t i = 0; i < drawn; ++i) {
+        // Values of every width, not only huge ones.
+        const unsigned width = std::uniform_int_distribution<unsigned>(1, sizeof(LPARAM) * 8)(draw);
+        const ULONG_PTR mask = width == sizeof(LPARAM) * 8 ? ~ULONG_PTR(0) : (ULONG_PTR(1) << width) - 1;
+        values.push_back(static_cast<LPARAM>(static_cast<ULONG_PTR>(draw()) & mask));
+    }
+    TPostScene scene("Buttons", L"HOST");
+    TTarget target;
+    Edit(target, scene);
+    ASSERT_EQ(target.Data->ScalePercent, 100);
+    constexpr LPARAM Steps[] = {100, 125, 150, 200};
+    int expected = 100;
+    int wrong = 0;
+    for (const LPARAM value : values) {
+        SendMessageW(target.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_SET_SCALE), value);
+        if (std::find(std::begin(Steps), std::end(Steps), value) != std::end(Steps))
+            expected = static_cast<int>(value);
+        if (target.Data->ScalePercent != expected && ++wrong <= 5)
+            ADD_FAILURE() << "scale " << value << " (seed " << seed << "): " << target.Data->ScalePercent
+                          << " where " << expected << " was due";
+        // Back to a known scale, so that each value is judged alone.
+        if (target.Data->ScalePercent != expected)
+            skinned_controls::LibraryCommand(target.Wnd, SKC_SET_SCALE, expected);
+    }
+    EXPECT_EQ(wrong, 0) << "of " << values.size() << " values, seed " << seed;
 }
