@@ -492,12 +492,6 @@ TEST(ForeignMessages, NoPlatformMadeWindowFollowsAnAddressInARequestFromAnotherP
     }
 }
 
-// Every message number (a seeded sample in the suites) from another
-// program, with the address of a page nobody may touch or write, at the
-// application's window, a form, and a window of each kind of control on a
-// form of its own: none follows the address, every window stays, and the
-// controls still measure, draw and notify through the library's own
-// reflections afterwards.
 namespace {
 
 // Numbers swept at a window of each kind of control (of those named, when
@@ -516,6 +510,12 @@ void SweepEachKind(const std::vector<UINT>& Numbers, const std::vector<std::stri
 
 } // namespace
 
+// Every message number (a seeded sample in the suites) from another
+// program, with the address of a page nobody may touch or write, at the
+// application's window, a form, and a window of each kind of control on a
+// form of its own: none follows the address, every window stays, and the
+// controls still measure, draw and notify through the library's own
+// reflections afterwards.
 TEST(ForeignMessages, EveryNumberFromAnotherProgramLeavesEveryWindowAlone)
 {
     const std::vector<UINT> numbers = message_sweep::SweptNumbers(0x118A);
