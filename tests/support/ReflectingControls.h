@@ -18,6 +18,9 @@
 #include "TreeViews.h"
 #include "WindowSpy.h"
 #include <richedit.h>
+#include <cstdio>
+#include <functional>
+#include <string>
 #include <type_traits>
 
 namespace reflecting_controls {
@@ -329,6 +332,58 @@ inline void ExpectReflectionsWork(const TKind& Kind, TWinControl* Control)
     EXPECT_GE(Reflected.Measured, Kind.Least.Measured) << "measured through the library's reflection";
     EXPECT_GE(Reflected.Drawn, Kind.Least.Drawn) << "drawn through the library's reflection";
     EXPECT_GE(Reflected.Notified, Kind.Least.Notified) << "notified through the library's reflection";
+}
+
+// What the control no longer does through the library's reflections
+// ("measured", "drawn", "notified"), empty when it does all its kind does.
+inline std::string ReflectionsMissing(const TKind& Kind, TWinControl* Control)
+{
+    Reflected = {};
+    if (Kind.Exercise)
+        Kind.Exercise(Control);
+    testing_support::PumpMessages();
+    std::string missing;
+    if (Reflected.Measured < Kind.Least.Measured)
+        missing += " measured";
+    if (Reflected.Drawn < Kind.Least.Drawn)
+        missing += " drawn";
+    if (Reflected.Notified < Kind.Least.Notified)
+        missing += " notified";
+    return missing;
+}
+
+// The window a control had before a sweep: its handle and procedure.
+struct TSweptWindow {
+    explicit TSweptWindow(TWinControl* Control)
+        : Wnd(Control->GetHandle()), Procedure(GetWindowLongPtrW(Control->GetHandle(), GWLP_WNDPROC))
+    {
+    }
+    HWND Wnd;
+    LONG_PTR Procedure;
+};
+
+// After every number from another program. Some are requests that anyone
+// may ask of the platform's control, with small values as good as any
+// (EM_SETREADONLY makes an edit read-only, TB_SETPARENT sends a tool bar's
+// notifications to the window named): the control then no longer notifies
+// as the platform says, and that lives in the window alone. So the window
+// is still the library's (same handle, same procedure in front), and if
+// it is silent, the library makes it again from the control's own data
+// (Remake) and the control measures, draws and notifies again. A control
+// whose own data or reflections broke fails either way.
+inline void ExpectReflectionsWorkOnceRemade(const TKind& Kind, TWinControl* Control, const TSweptWindow& Before,
+                                            const std::function<void()>& Remake)
+{
+    EXPECT_EQ(Control->GetHandle(), Before.Wnd) << "the swept window was made again";
+    EXPECT_EQ(GetWindowLongPtrW(Control->GetHandle(), GWLP_WNDPROC), Before.Procedure)
+        << "the swept window's procedure changed";
+    const std::string missing = ReflectionsMissing(Kind, Control);
+    if (missing.empty())
+        return;
+    std::printf("the %s as the sweep left it was not%s; made again from its own data\n", Kind.Name,
+                missing.c_str());
+    Remake();
+    ExpectReflectionsWork(Kind, Control);
 }
 
 } // namespace reflecting_controls

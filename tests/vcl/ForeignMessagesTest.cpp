@@ -12,6 +12,7 @@
 // controls still measure, draw and notify through the library's own
 // reflections afterwards.
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 #include "OwnMessages.h"
 #include "Clipbrd.h"
 #include "EditCommands.h"
@@ -21,6 +22,8 @@
 #include "MessageSweep.h"
 #include "ReflectingControls.h"
 #include "VclTestSupport.h"
+#include <algorithm>
+#include <stdexcept>
 
 using namespace reflecting_controls;
 
@@ -29,7 +32,11 @@ namespace {
 // Each kind of control on a form of its own, shown, one after the other
 // (with all of them up at once the platform keeps GDI objects that the
 // suite's count then finds): Check, then the library's reflections.
-void ForEachKindOnItsOwnForm(const std::function<void(TWinControl*)>& Check)
+// After a sweep of every number from another program (AfterEveryNumber), a
+// window the sweep left silent is made again from the control's own data
+// first (ExpectReflectionsWorkOnceRemade).
+void ForEachKindOnItsOwnForm(const std::function<void(const TKind&, TWinControl*)>& Check,
+                             bool AfterEveryNumber = false)
 {
     for (const TKind& kind : Kinds) {
         SCOPED_TRACE(kind.Name);
@@ -37,8 +44,12 @@ void ForEachKindOnItsOwnForm(const std::function<void(TWinControl*)>& Check)
         form->SetBounds(100, 100, 400, 300);
         TWinControl* control = kind.Make(form.get());
         form->Show();
-        Check(control);
-        ExpectReflectionsWork(kind, control);
+        const TSweptWindow before(control);
+        Check(kind, control);
+        if (AfterEveryNumber)
+            ExpectReflectionsWorkOnceRemade(kind, control, before, [control] { control->RecreateWnd(); });
+        else
+            ExpectReflectionsWork(kind, control);
     }
 }
 
@@ -47,7 +58,7 @@ void ForEachKindOnItsOwnForm(const std::function<void(TWinControl*)>& Check)
 TEST(ForeignMessages, NoControlActsOnAControlMessageItDidNotGetFromTheLibrary)
 {
     TGuardPage page;
-    ForEachKindOnItsOwnForm([&](TWinControl* control) { ExpectEverySweepIgnored(control, page); });
+    ForEachKindOnItsOwnForm([&](const TKind&, TWinControl* control) { ExpectEverySweepIgnored(control, page); });
 }
 
 // The same numbers at the form and at the application's window: the
@@ -481,6 +492,24 @@ TEST(ForeignMessages, NoPlatformMadeWindowFollowsAnAddressInARequestFromAnotherP
     }
 }
 
+namespace {
+
+// Numbers swept at a window of each kind of control (of those named, when
+// any are) on a form of its own, then the kind's check.
+void SweepEachKind(const std::vector<UINT>& Numbers, const std::vector<std::string>& Named = {})
+{
+    ForEachKindOnItsOwnForm(
+        [&](const TKind& kind, TWinControl* control) {
+            if (!Named.empty() && std::find(Named.begin(), Named.end(), kind.Name) == Named.end())
+                return;
+            testing_support::PumpMessages();
+            message_sweep::ExpectSweepIgnored({{"the control", control->GetHandle()}}, Numbers);
+        },
+        true);
+}
+
+} // namespace
+
 // Every message number (a seeded sample in the suites) from another
 // program, with the address of a page nobody may touch or write, at the
 // application's window, a form, and a window of each kind of control on a
@@ -497,10 +526,72 @@ TEST(ForeignMessages, EveryNumberFromAnotherProgramLeavesEveryWindowAlone)
         message_sweep::ExpectSweepIgnored({{"application", Application->GetHandle()}, {"form", form->GetHandle()}},
                                           numbers);
     }
-    ForEachKindOnItsOwnForm([&](TWinControl* control) {
-        testing_support::PumpMessages();
-        message_sweep::ExpectSweepIgnored({{"the control", control->GetHandle()}}, numbers);
-    });
+    SweepEachKind(numbers);
+}
+
+// Requests that anyone may ask of the platform's controls with small
+// values, as every number swept brings them: an edit made read-only or
+// held to a length, a tool bar's buttons taken or its notifications sent
+// to another window, its style changed, at the kinds they are asked of.
+// They change the window as the platform says they do; the sweep still
+// passes them.
+TEST(ForeignMessages, RequestsAnyoneMayAskLeaveTheSweepPassing)
+{
+    SweepEachKind({EM_SETREADONLY, EM_SETLIMITTEXT, TB_DELETEBUTTON, TB_SETPARENT, TB_SETSTYLE, TB_SETEXTENDEDSTYLE,
+                   TB_HIDEBUTTON, TB_ENABLEBUTTON},
+                  {"edit", "tool bar", "rich edit"});
+}
+
+namespace {
+
+LRESULT CALLBACK PassingOn(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR)
+{
+    return DefSubclassProc(Wnd, Msg, WParam, LParam);
+}
+
+const TKind& KindNamed(const std::string& Name)
+{
+    for (const TKind& kind : Kinds)
+        if (Name == kind.Name)
+            return kind;
+    throw std::logic_error("no kind " + Name);
+}
+
+} // namespace
+
+// What the check after a sweep still catches: a control that lost its own
+// part (the edit's change handler) is silent made again too, and a window
+// that another procedure now stands in front of is no longer the
+// library's as it was. A window silent only by a request anyone may ask
+// (made read-only here by its own program) passes once made again.
+TEST(ForeignMessages, TheCheckAfterASweepStillFailsABrokenControl)
+{
+    const TKind& kind = KindNamed("edit");
+    TOwned<TForm> form(New<TForm>(nullptr));
+    auto* edit = static_cast<TEdit*>(kind.Make(form.get()));
+    form->Show();
+    testing_support::PumpMessages();
+    const auto remake = [&] { edit->RecreateWnd(); };
+    {
+        const TSweptWindow before(edit);
+        SendMessageW(edit->GetHandle(), EM_SETREADONLY, TRUE, 0);
+        EXPECT_EQ(ReflectionsMissing(kind, edit), " notified");
+        ExpectReflectionsWorkOnceRemade(kind, edit, before, remake);
+        EXPECT_FALSE(edit->GetReadOnly());
+    }
+    {
+        const TSweptWindow before(edit);
+        ASSERT_TRUE(SetWindowSubclass(edit->GetHandle(), &PassingOn, 1, 0));
+        EXPECT_NONFATAL_FAILURE(ExpectReflectionsWorkOnceRemade(kind, edit, before, remake), "procedure changed");
+        RemoveWindowSubclass(edit->GetHandle(), &PassingOn, 1);
+    }
+    {
+        const TSweptWindow before(edit);
+        const TNotifyEvent handler = edit->OnChange;
+        edit->OnChange = nullptr;
+        EXPECT_NONFATAL_FAILURE(ExpectReflectionsWorkOnceRemade(kind, edit, before, remake), "notified");
+        edit->OnChange = handler;
+    }
 }
 
 // The other program that stays for a table serves a thousand requests

@@ -29,8 +29,13 @@ inline void CountInFrontOfTheSkin(TWinControl* Control)
         };
 }
 
-// Check runs at each skinned kind's control, its handler hooked.
-inline void ForEachSkinnedKind(const std::function<void(const TKind& Kind, TWinControl* Control)>& Check)
+// Check runs at each skinned kind's control, its handler hooked; then the
+// control's reflections work through the handler. After a sweep of every
+// number from another program (AfterEveryNumber), a window the sweep left
+// silent is made again from the control's own data and hooked anew
+// (ExpectReflectionsWorkOnceRemade).
+inline void ForEachSkinnedKind(const std::function<void(const TKind& Kind, TWinControl* Control)>& Check,
+                               bool AfterEveryNumber = false)
 {
     for (const TKind& kind : Kinds) {
         if (kind.HandlerKind < 0)
@@ -38,19 +43,36 @@ inline void ForEachSkinnedKind(const std::function<void(const TKind& Kind, TWinC
         SCOPED_TRACE(kind.Name);
         skinned_controls::TControlsScene scene("Controls");
         TWinControl* control = kind.Make(scene.form.get());
-        TacSkinParams params;
-        params.Control = control;
-        TacMainWnd* handler =
-            CreateThirdPartyHandler(kind.HandlerKind, control->GetHandle(), true, params, scene.manager.get(), nullptr);
+        const auto hook = [&] {
+            TacSkinParams params;
+            params.Control = control;
+            TacMainWnd* handler = CreateThirdPartyHandler(kind.HandlerKind, control->GetHandle(), true, params,
+                                                          scene.manager.get(), nullptr);
+            EXPECT_TRUE(handler && HasSkinHandler(control->GetHandle()));
+            CountInFrontOfTheSkin(control);
+            return handler;
+        };
+        const auto unhook = [&](TacMainWnd*& Handler) {
+            if (Handler->IsScrollKind())
+                UnhookScrollWndHandler(control->GetHandle(), true, false, Handler);
+            else
+                UnhookWndHandler(control->GetHandle(), true, false, Handler);
+        };
+        TacMainWnd* handler = hook();
         ASSERT_NE(handler, nullptr);
         ASSERT_TRUE(HasSkinHandler(control->GetHandle()));
-        CountInFrontOfTheSkin(control);
+        const TSweptWindow before(control);
         Check(kind, control);
-        ExpectReflectionsWork(kind, control);
-        if (handler->IsScrollKind())
-            UnhookScrollWndHandler(control->GetHandle(), true, false, handler);
+        if (AfterEveryNumber)
+            ExpectReflectionsWorkOnceRemade(kind, control, before, [&] {
+                unhook(handler);
+                control->RecreateWnd();
+                handler = hook();
+            });
         else
-            UnhookWndHandler(control->GetHandle(), true, false, handler);
+            ExpectReflectionsWork(kind, control);
+        if (handler)
+            unhook(handler);
         control->Free();
     }
 }
