@@ -28,6 +28,20 @@ inline bool SendFromAnotherProcess(HWND Wnd, WPARAM WParam, LPARAM LParam)
     return CommandFromAnotherProcess(hwSend, Wnd, WParam, LParam);
 }
 
+// The command message with WParam and LParam as given, from another
+// program or another thread, told the window as How says.
+template <THow How>
+bool CommandMessageFromAnotherProcess(HWND Wnd, WPARAM WParam, LPARAM LParam)
+{
+    return ListFromAnotherProcess(How, Wnd, {SkinCommandMessage}, WParam, LParam);
+}
+
+template <THow How>
+bool CommandMessageFromAnotherThread(HWND Wnd, WPARAM WParam, LPARAM LParam)
+{
+    return ListFromAnotherThread(How, Wnd, {SkinCommandMessage}, WParam, LParam);
+}
+
 // Every command from First to Last with LParam, from another program.
 inline bool CommandsFromAnotherProcess(THow How, HWND Wnd, int First, int Last, LPARAM LParam)
 {

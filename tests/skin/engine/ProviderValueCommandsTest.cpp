@@ -41,25 +41,13 @@ struct TRoad {
     std::function<bool(HWND Wnd, WPARAM WParam, LPARAM LParam)> Deliver;
 };
 
-template <THow How>
-bool FromAnotherProcess(HWND Wnd, WPARAM WParam, LPARAM LParam)
-{
-    return ListFromAnotherProcess(How, Wnd, {SkinCommandMessage}, WParam, LParam);
-}
-
-template <THow How>
-bool FromAnotherThread(HWND Wnd, WPARAM WParam, LPARAM LParam)
-{
-    return ListFromAnotherThread(How, Wnd, {SkinCommandMessage}, WParam, LParam);
-}
-
 const TRoad ForeignRoads[] = {
-    {"posted by another program", FromAnotherProcess<hwPost>},
-    {"sent by another program", FromAnotherProcess<hwSend>},
-    {"sent without waiting by another program", FromAnotherProcess<hwNotify>},
-    {"posted by another thread", FromAnotherThread<hwPost>},
-    {"sent by another thread", FromAnotherThread<hwSend>},
-    {"sent without waiting by another thread", FromAnotherThread<hwNotify>},
+    {"posted by another program", CommandMessageFromAnotherProcess<hwPost>},
+    {"sent by another program", CommandMessageFromAnotherProcess<hwSend>},
+    {"sent without waiting by another program", CommandMessageFromAnotherProcess<hwNotify>},
+    {"posted by another thread", CommandMessageFromAnotherThread<hwPost>},
+    {"sent by another thread", CommandMessageFromAnotherThread<hwSend>},
+    {"sent without waiting by another thread", CommandMessageFromAnotherThread<hwNotify>},
     {"posted by this thread outside the library",
      [](HWND Wnd, WPARAM WParam, LPARAM LParam) { return PostMessageW(Wnd, SkinCommandMessage, WParam, LParam) != 0; }},
     {"sent by this thread outside the library",

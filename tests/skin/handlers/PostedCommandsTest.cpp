@@ -847,29 +847,17 @@ void Reset(const TTarget& T)
     skinned_controls::LibraryCommand(T.Wnd, SKC_SET_UPDATING, 0, 0);
 }
 
-template <THow How>
-bool ValueFromAnotherProcess(HWND Wnd, WPARAM WParam, LPARAM LParam)
-{
-    return ListFromAnotherProcess(How, Wnd, {SkinCommandMessage}, WParam, LParam);
-}
-
-template <THow How>
-bool ValueFromAnotherThread(HWND Wnd, WPARAM WParam, LPARAM LParam)
-{
-    return ListFromAnotherThread(How, Wnd, {SkinCommandMessage}, WParam, LParam);
-}
-
 const struct {
     const char* Name;
     bool (*Deliver)(HWND Wnd, WPARAM WParam, LPARAM LParam);
     bool Posted;
 } ElsewhereRoads[] = {
-    {"posted by another program", ValueFromAnotherProcess<hwPost>, true},
-    {"sent by another program", ValueFromAnotherProcess<hwSend>, false},
-    {"sent without waiting by another program", ValueFromAnotherProcess<hwNotify>, false},
-    {"posted by another thread", ValueFromAnotherThread<hwPost>, true},
-    {"sent by another thread", ValueFromAnotherThread<hwSend>, false},
-    {"sent without waiting by another thread", ValueFromAnotherThread<hwNotify>, false},
+    {"posted by another program", CommandMessageFromAnotherProcess<hwPost>, true},
+    {"sent by another program", CommandMessageFromAnotherProcess<hwSend>, false},
+    {"sent without waiting by another program", CommandMessageFromAnotherProcess<hwNotify>, false},
+    {"posted by another thread", CommandMessageFromAnotherThread<hwPost>, true},
+    {"sent by another thread", CommandMessageFromAnotherThread<hwSend>, false},
+    {"sent without waiting by another thread", CommandMessageFromAnotherThread<hwNotify>, false},
 };
 
 const struct {
