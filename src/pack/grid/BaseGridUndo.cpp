@@ -1087,8 +1087,10 @@ bool TAdvGridUndoRedo::Applies(TUndoRedoItem* Item, bool Undoing) const
 int TAdvGridUndoRedo::StepBelow(int Level) const
 {
     int first = Level - 1;
+    // Back to its start; a stop that came alone takes back what came after
+    // the step before it.
     if (FItems->Item(first)->GetSequenceStop())
-        while (first > 0 && !FItems->Item(first)->GetSequenceStart())
+        while (first > 0 && !FItems->Item(first)->GetSequenceStart() && !FItems->Item(first - 1)->GetSequenceStop())
             --first;
     return first;
 }
@@ -1099,10 +1101,10 @@ int TAdvGridUndoRedo::StepAbove(int Level) const
     if (FItems->Item(Level)->GetSequenceStart())
         while (end < FItems->Count() && !FItems->Item(end - 1)->GetSequenceStop())
             ++end;
-    // A stop that came without a start ends a step from the first item, as
-    // StepBelow takes it back.
-    if (Level == 0)
-        for (int i = 0; i < FItems->Count() && !FItems->Item(i)->GetSequenceStart(); ++i)
+    // A stop that came without a start ends a step from the end of the step
+    // before it, as StepBelow takes it back.
+    if (Level == 0 || FItems->Item(Level - 1)->GetSequenceStop())
+        for (int i = Level; i < FItems->Count() && !FItems->Item(i)->GetSequenceStart(); ++i)
             if (FItems->Item(i)->GetSequenceStop())
                 return i + 1;
     return end;

@@ -171,6 +171,16 @@ TEST(UndoRedo, UndoAndRedoWalkTheSameStepsWhenASequenceLostItsStart)
              g.history->StopSequence();
          },
          true},
+        {"a stop that came alone after a closed sequence",
+         [](THistoryGrid& g) {
+             g.history->StartSequence();
+             g.Change(1, 1, L"x");
+             g.history->StopSequence();
+             g.Change(2, 2, L"y");
+             g.Change(3, 3, L"z");
+             g.history->StopSequence();
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
