@@ -858,6 +858,14 @@ const struct {
     {"posted by another thread", CommandMessageFromAnotherThread<hwPost>, true},
     {"sent by another thread", CommandMessageFromAnotherThread<hwSend>, false},
     {"sent without waiting by another thread", CommandMessageFromAnotherThread<hwNotify>, false},
+    {"sent with a reply callback by another thread",
+     [](HWND Wnd, WPARAM WParam, LPARAM LParam) {
+         return OnAnotherThread([=] {
+             return SendMessageCallbackW(Wnd, SkinCommandMessage, WParam, LParam,
+                                         [](HWND, UINT, ULONG_PTR, LRESULT) {}, 0) != FALSE;
+         });
+     },
+     false},
 };
 
 const struct {
@@ -1004,4 +1012,37 @@ TEST(PostedCommands, OnlyTheManagersStepsAreTakenAsAScaleFromTheControlsOwnThrea
             skinned_controls::LibraryCommand(target.Wnd, SKC_SET_SCALE, expected);
     }
     EXPECT_EQ(wrong, 0) << "of " << values.size() << " values, seed " << seed;
+}
+
+// Value commands refused again and again (sent by another thread, and a
+// scale that is none of the steps sent by the control's own thread) keep
+// nothing: two thousand more cost no more memory than the first ones.
+TEST(PostedCommands, RefusedValueCommandsKeepNothing)
+{
+    TPostScene scene("Buttons", L"HOST");
+    TTarget edit;
+    Edit(edit, scene);
+    ASSERT_NE(edit.Data, nullptr);
+    const WPARAM updating = SkinCommandWParam(SKC_SET_UPDATING, 1);
+    constexpr WPARAM SetScale = SkinCommandWParam(SKC_SET_SCALE);
+    auto refusals = [&](int Count) {
+        ASSERT_TRUE(OnAnotherThread([&] {
+            for (int i = 0; i < Count; ++i)
+                SendMessageW(edit.Wnd, SkinCommandMessage, updating, 0);
+            return true;
+        }));
+        for (int i = 0; i < Count; ++i)
+            SendMessageW(edit.Wnd, SkinCommandMessage, SetScale, 101 + i % 7);
+        ASSERT_FALSE(edit.Data->FUpdating);
+        ASSERT_EQ(edit.Data->ScalePercent, 100);
+    };
+    // The platform keeps memory of its own for the first sends and the
+    // first threads.
+    refusals(1000);
+    refusals(1000);
+    const SIZE_T before = testing_support::MemoryInUse();
+    refusals(1000);
+    refusals(1000);
+    const SIZE_T after = testing_support::MemoryInUse();
+    EXPECT_LT(after, before + 4096) << after - before << " bytes more";
 }
