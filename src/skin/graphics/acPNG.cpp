@@ -752,9 +752,13 @@ void TPNGGraphic::LoadIDAT(const Byte* ImageHeader)
     // Memory is the bitmap and a piece. The row above, which a filter reads,
     // is taken back from the bitmap where the bitmap holds the file's values
     // as they were (all but the row's last byte, whose unused bits the
-    // bitmap drops, and which is kept); only where the bitmap narrows the
-    // values (16 bits, grey with alpha, gamma) is the row above kept at the
-    // file's depth, and a picture one row high keeps none.
+    // bitmap drops, and which is kept). Where the bitmap narrows the values
+    // (16 bits, grey with alpha, gamma) a row is held at the file's depth in
+    // the bitmap itself until the row below has read it: in its own pixels'
+    // places and in those of the pass's next row, not yet written, and only
+    // then narrowed into its own. Filters work on each byte of a pixel apart
+    // from the others, so grey with alpha keeps its grey alone, which is all
+    // its bitmap shows: no form holds more than two of its bitmap's pixels.
     // A bitmap the class library would refuse to make is refused as it would
     // be, once the data has been found whole.
     if (width * height > MaxBitmapPixels) {
@@ -817,49 +821,84 @@ void TPNGGraphic::LoadIDAT(const Byte* ImageHeader)
                 out[3] = s[3];
         }
     };
+    // A row at the file's depth held in the bitmap: the bytes of a pass pixel
+    // that its bitmap pixel reads, the first of them in that pixel's place in
+    // Scan, the rest in its place in Below. Taken back, the places are
+    // cleared, as the fresh bitmap's were, for what is written there next.
+    const size_t slotBytes = static_cast<size_t>(targetBits) / 8;
+    const size_t heldBytes = FColorType == 4 ? static_cast<size_t>(bpp) / 2 : static_cast<size_t>(bpp);
+    const size_t inScan = std::min(heldBytes, slotBytes), inBelow = heldBytes - inScan;
+    auto slotOf = [&](const TPassRows& pass, Byte* scan, Cardinal k) {
+        return scan + (pass.FirstColumn + size_t(k) * pass.ColumnStep) * slotBytes;
+    };
+    auto hold = [&](const TPassRows& pass, Byte* scan, Byte* below, Cardinal first, Cardinal count,
+                    const Byte* pixels) {
+        for (Cardinal k = 0; k < count; ++k, pixels += bpp) {
+            std::copy_n(pixels, inScan, slotOf(pass, scan, first + k));
+            if (inBelow > 0)
+                std::copy_n(pixels + inScan, inBelow, slotOf(pass, below, first + k));
+        }
+    };
+    auto takeBack = [&](const TPassRows& pass, Byte* scan, Byte* below, Cardinal first, Cardinal count,
+                        Byte* pixels) {
+        for (Cardinal k = 0; k < count; ++k, pixels += bpp) {
+            Byte* upper = slotOf(pass, scan, first + k);
+            std::copy_n(upper, inScan, pixels);
+            std::fill_n(upper, slotBytes, Byte(0));
+            if (inBelow > 0) {
+                Byte* lower = slotOf(pass, below, first + k);
+                std::copy_n(lower, inBelow, pixels + inScan);
+                std::fill_n(lower, slotBytes, Byte(0));
+            }
+            std::fill_n(pixels + heldBytes, bpp - heldBytes, Byte(0));
+        }
+    };
     // Each with the bytes of the pixel before the piece in front of it.
     std::vector<Byte> line(static_cast<size_t>(bpp + PiecePixels * pixelBits / 8));
     std::vector<Byte> above(line.size());
-    std::vector<Byte> kept;
     for (const TPassRows& pass : passes) {
         const Cardinal rowBytes = pass.RowSize - 1;
         const Byte* scanAbove = nullptr;
+        Byte* scanHeld = nullptr;
         Byte lastAbove = 0;
-        kept.clear();
         for (int y = pass.FirstRow; y < height; y += pass.RowStep) {
             Byte filter = 0;
             ReadRow(&filter, 1);
             const bool readAgain = Int64(y) + pass.RowStep < height;
-            if (readAgain && !aboveFromBitmap && kept.empty())
-                kept.assign(rowBytes, 0);
             std::fill_n(line.begin(), bpp, Byte(0));
             std::fill_n(above.begin(), bpp, Byte(0));
             Byte* scanLine = static_cast<Byte*>(GetScanLine(y));
+            Byte* scanBelow =
+                !aboveFromBitmap && readAgain ? static_cast<Byte*>(GetScanLine(y + pass.RowStep)) : nullptr;
             for (Cardinal first = 0; first < pass.Columns; first += PiecePixels) {
                 const bool last = pass.Columns - first <= PiecePixels;
+                const Cardinal pixels = last ? pass.Columns - first : PiecePixels;
                 const auto at = static_cast<size_t>(first * pixelBits / 8);
                 const auto count = static_cast<Cardinal>(last ? rowBytes - at : PiecePixels * pixelBits / 8);
                 Byte* piece = line.data() + bpp;
                 Byte* pieceAbove = above.data() + bpp;
                 ReadRow(piece, count);
                 if (scanAbove) {
-                    readBack(pass, scanAbove, first, last ? pass.Columns - first : PiecePixels, pieceAbove);
+                    readBack(pass, scanAbove, first, pixels, pieceAbove);
                     if (last)
                         pieceAbove[count - 1] = lastAbove;
-                } else if (kept.empty()) {
-                    std::fill_n(pieceAbove, count, Byte(0));
+                } else if (scanHeld) {
+                    takeBack(pass, scanHeld, scanLine, first, pixels, pieceAbove);
                 } else {
-                    std::copy_n(kept.begin() + at, count, pieceAbove);
+                    std::fill_n(pieceAbove, count, Byte(0));
                 }
                 ApplyFilter(filter, piece, pieceAbove, count);
-                if (readAgain && !aboveFromBitmap)
-                    std::copy_n(piece, count, kept.begin() + at);
                 if (last)
                     lastAbove = piece[count - 1];
                 const Int64 column = Int64(first) * pass.ColumnStep;
                 const auto columns = static_cast<Cardinal>(
                     last ? width - column : std::min<Int64>(width - column, Int64(PiecePixels) * pass.ColumnStep));
-                FColorManager->ConvertRow({piece}, scanLine + column * targetBits / 8, columns, pass.Mask);
+                if (scanHeld)
+                    FColorManager->ConvertRow({pieceAbove}, scanHeld + column * targetBits / 8, columns, pass.Mask);
+                if (scanBelow)
+                    hold(pass, scanLine, scanBelow, first, pixels, piece);
+                else
+                    FColorManager->ConvertRow({piece}, scanLine + column * targetBits / 8, columns, pass.Mask);
                 if (!last) {
                     std::copy_n(piece + count - bpp, bpp, line.begin());
                     std::copy_n(pieceAbove + count - bpp, bpp, above.begin());
@@ -867,6 +906,8 @@ void TPNGGraphic::LoadIDAT(const Byte* ImageHeader)
             }
             if (aboveFromBitmap)
                 scanAbove = scanLine;
+            else
+                scanHeld = scanBelow ? scanLine : nullptr;
             // Progress counts the rows of the last pass, which has them all.
             if (&pass == &passes.back())
                 OffsetRect(&FProgressRect, 0, 1);

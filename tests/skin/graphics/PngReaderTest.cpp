@@ -607,6 +607,155 @@ TEST(PngReader, APictureOfTwoRowsAtTheLimitCostsItsBitmap)
     }
 }
 
+// A file with a gamma chunk put just behind its header.
+std::string WithGamma(const std::string& file, uint32_t Gamma)
+{
+    std::string data;
+    pngwriter::PutBE32(data, Gamma);
+    const size_t behindHeader = 8 + 12 + 13;
+    return file.substr(0, behindHeader) + pngwriter::ChunkBytes({"gAMA", data}) + file.substr(behindHeader);
+}
+
+// Where the bitmap narrows the file's values (16-bit samples, grey with
+// alpha, colour with gamma), the row above that the second row's filter
+// reads is not held beside the bitmap at the file's depth either: 64 MB
+// more for 16-bit RGBA two rows high, 16 MB for 8-bit grey with alpha.
+TEST(PngReader, APictureOfTwoRowsAtTheLimitCostsItsBitmapWhereTheBitmapNarrowsTheValues)
+{
+    constexpr uint32_t Width = 4096u * 4096u / 2;
+    const struct {
+        int Depth, ColorType;
+        bool Gamma;
+        SIZE_T BitmapMB;
+    } cases[] = {{16, 6, false, 64}, {16, 2, false, 48}, {16, 0, false, 16}, {16, 4, false, 16},
+                 {8, 4, false, 16},  {8, 6, true, 64},   {8, 2, true, 48},   {16, 6, true, 64}};
+    for (const auto& [depth, colorType, gamma, bitmapMB] : cases) {
+        SCOPED_TRACE(testing::Message() << "depth " << depth << " type " << colorType << " gamma " << gamma);
+        std::string file = pngwriter::ZeroRowsFile(Width, 2, depth, colorType);
+        if (gamma)
+            file = WithGamma(file, 45455);
+        int height = 0;
+        const SIZE_T grown = testing_support::PeakMemoryRise([&] {
+            auto stream = StreamOf(file);
+            TOwned<TPNGGraphic> png(New<TPNGGraphic>());
+            png->LoadFromStream(stream.get());
+            height = png->GetHeight();
+        });
+        EXPECT_EQ(height, 2);
+        EXPECT_LT(grown, (bitmapMB + 6) << 20);
+    }
+}
+
+// The forms whose rows are held in the bitmap until the row below has read
+// them: each random picture, of any filter, interlaced or not, with rows
+// wider than the reader's pieces, must give the same bitmap, byte for byte,
+// as the same samples written unfiltered and plain, whose rows read nothing
+// from the row above. TAVELIN_PNG_HELD_SEEDS (<first>:<count>) runs others.
+struct THeldForm {
+    int ColorType, Depth;
+    bool Gamma;
+};
+const THeldForm HeldForms[] = {{0, 16, false}, {2, 16, false}, {2, 16, true}, {2, 8, true}, {4, 8, false},
+                               {4, 16, false}, {4, 16, true},  {6, 8, true},  {6, 16, false}, {6, 16, true}};
+
+struct TRandomHeldPng {
+    pngwriter::Image Image;
+    THeldForm Form{};
+    bool As32Bits = false;
+    size_t ChunkSize = 0;
+};
+
+TRandomHeldPng MakeRandomHeldPng(uint32_t Width, uint32_t Height, uint32_t Seed)
+{
+    TSeededSteps steps{Seed * 2654435761u};
+    TRandomHeldPng c;
+    c.Form = HeldForms[steps.Next(std::size(HeldForms))];
+    c.Image = pngwriter::MakeImage(Width, Height, c.Form.ColorType, c.Form.Depth, Seed);
+    c.Image.Interlace = static_cast<int>(steps.Next(2));
+    c.Image.Filter = static_cast<int>(steps.Next(6)) - 1;
+    c.As32Bits = steps.Next(2) == 1;
+    c.ChunkSize = 1 + steps.Next(3000);
+    return c;
+}
+
+TRandomHeldPng RandomHeldPng(uint32_t Seed)
+{
+    TSeededSteps steps{Seed ^ 0x3C3C3C3Cu};
+    const bool wide = steps.Next(6) == 0;
+    const uint32_t width = wide ? 8185 + steps.Next(8300) : 1 + steps.Next(60);
+    const uint32_t height = wide ? 1 + steps.Next(4) : 1 + steps.Next(30);
+    return MakeRandomHeldPng(width, height, Seed);
+}
+
+// The bitmap's bytes row by row, its palette, transparency and alpha.
+std::string HeldPngBytes(const pngwriter::Image& Image, const TRandomHeldPng& c, size_t ChunkSize)
+{
+    std::string file = pngwriter::Encode(Image, ChunkSize);
+    if (c.Form.Gamma)
+        file = WithGamma(file, 45455);
+    TOwned<TPNGGraphic> png(New<TPNGGraphic>());
+    png->SetRGBAs32Bits(c.As32Bits);
+    auto stream = StreamOf(file);
+    png->LoadFromStream(stream.get());
+    std::string bytes = std::to_string(png->GetWidth()) + "x" + std::to_string(png->GetHeight()) + " format " +
+                        std::to_string(int(png->GetPixelFormat())) + ":";
+    const int bits = png->GetPixelFormat() == pf8bit ? 8 : png->GetPixelFormat() == pf24bit ? 24 : 32;
+    for (int y = 0; y < png->GetHeight(); ++y)
+        bytes.append(static_cast<const char*>(png->GetScanLine(y)), size_t(png->GetWidth()) * bits / 8);
+    TOwned<TBitmap> alpha(New<TBitmap>());
+    ApplyPngAlpha(alpha.get(), png.get());
+    for (int y = 0; y < alpha->GetHeight(); ++y)
+        bytes.append(static_cast<const char*>(alpha->GetScanLine(y)), size_t(alpha->GetWidth()) * 4);
+    return bytes;
+}
+
+// Where the picture differs from its plain form, or empty.
+std::string HeldMismatch(const TRandomHeldPng& c)
+{
+    pngwriter::Image plain = c.Image;
+    plain.Interlace = 0;
+    plain.Filter = 0;
+    const std::string expected = HeldPngBytes(plain, c, 1 << 20), actual = HeldPngBytes(c.Image, c, c.ChunkSize);
+    if (expected == actual)
+        return {};
+    if (expected.size() != actual.size())
+        return "sizes " + std::to_string(actual.size()) + " against " + std::to_string(expected.size());
+    const size_t at = std::mismatch(expected.begin(), expected.end(), actual.begin()).first - expected.begin();
+    return "first byte apart " + std::to_string(at) + " of " + std::to_string(expected.size()) + ": " +
+           std::to_string(Byte(actual[at])) + " against " + std::to_string(Byte(expected[at]));
+}
+
+TEST(PngReader, RandomHeldRowsGiveThePlainPicturesBitmap)
+{
+    std::vector<uint32_t> suite;
+    for (uint32_t s = 1; s <= 80; ++s)
+        suite.push_back(s);
+    for (const uint32_t seed : SeedsToRun("TAVELIN_PNG_HELD_SEEDS", suite)) {
+        TRandomHeldPng c = RandomHeldPng(seed);
+        if (HeldMismatch(c).empty())
+            continue;
+        for (bool smaller = true; smaller;) {
+            smaller = false;
+            const uint32_t w = c.Image.Width, h = c.Image.Height;
+            const std::pair<uint32_t, uint32_t> tries[] = {{w / 2, h}, {w - 1, h}, {w, h / 2}, {w, h - 1}};
+            for (const auto& [tw, th] : tries) {
+                if (tw == 0 || th == 0 || (tw == w && th == h))
+                    continue;
+                TRandomHeldPng t = MakeRandomHeldPng(tw, th, seed);
+                if (!HeldMismatch(t).empty()) {
+                    c = t;
+                    smaller = true;
+                    break;
+                }
+            }
+        }
+        ADD_FAILURE() << "seed " << seed << ": type " << c.Form.ColorType << " depth " << c.Form.Depth << " gamma "
+                      << c.Form.Gamma << " 32 bits " << c.As32Bits << " " << c.Image.Width << "x" << c.Image.Height
+                      << " interlace " << c.Image.Interlace << " filter " << c.Image.Filter << ": "
+                      << HeldMismatch(c);
+    }
+}
+
 // The image data is inflated once: the file's bytes are read once, but for
 // the chunk headers, read again after the properties.
 class TCountingStream : public TMemoryStream {
