@@ -100,8 +100,13 @@ TOwned<TGraphic> DecodedPicture(const std::vector<Byte>& Data)
     switch (KindOf(Data)) {
     case TPictureKind::Bitmap:
         return AsGraphic(ReadWith<TBitmap>(Data));
-    case TPictureKind::Icon:
-        return AsGraphic(ReadWith<TIcon>(Data));
+    case TPictureKind::Icon: {
+        // The icon keeps its file's bytes for saving; the decoding keeps the
+        // platform's icon alone.
+        TOwned<TIcon> drawn(New<TIcon>());
+        drawn->SetHandle(ReadWith<TIcon>(Data)->ReleaseHandle());
+        return AsGraphic(std::move(drawn));
+    }
     case TPictureKind::Png:
         return DrawnPixels(ReadWith<TPngImage>(Data)->ReleaseImage());
     case TPictureKind::Jpeg:

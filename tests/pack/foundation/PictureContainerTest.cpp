@@ -933,8 +933,9 @@ TEST(HTMLPicture, APictureWithAlphaIsPaintedWithoutACopyOfItsSize)
 }
 
 // A picture holds its file's bytes once, however large they are beside what
-// it shows (a GIF with a comment, a PNG with a private chunk and a JPEG with
-// comments of 16 MB, of a few pixels), kept decoded after a draw, from a
+// it shows (a GIF with a comment, a PNG with a private chunk, a JPEG with
+// comments and an icon whose image is followed by 16 MB, of a few pixels),
+// kept decoded after a draw, from a
 // file address and from a stream.
 TEST(HTMLPicture, AKeptPictureHoldsItsBytesOnce)
 {
@@ -967,8 +968,13 @@ TEST(HTMLPicture, AKeptPictureHoldsItsBytesOnce)
         jpeg += part;
     }
     jpeg.append(ink.begin() + 2, ink.end());
-    for (const auto& [what, bytes, extension] : {std::tuple{"GIF", gif, L".gif"}, std::tuple{"PNG", png, L".png"},
-                                                  std::tuple{"JPEG", jpeg, L".jpg"}}) {
+    // An icon whose one image is followed by the filler inside its entry's bytes.
+    const std::string icon = pictureforms::IconHolding(
+        pictureforms::DibStating(false, pictureforms::BaseWidth, pictureforms::BaseHeight, true) + filler,
+        pictureforms::BaseWidth, pictureforms::BaseHeight);
+    for (const auto& [what, bytes, extension] :
+         {std::tuple{"GIF", gif, L".gif"}, std::tuple{"PNG", png, L".png"}, std::tuple{"JPEG", jpeg, L".jpg"},
+          std::tuple{"icon", icon, L".ico"}}) {
         for (const bool fromFile : {true, false}) {
             SCOPED_TRACE(std::string(what) + (fromFile ? " from a file address" : " from a stream"));
             TSurface surface(8, 8);
