@@ -1,5 +1,6 @@
 // TPngImage over the platform's imaging component (WIC).
 #include "PngImage.h"
+#include "BitmapAlpha.h"
 #include "PixelLimit.h"
 #include "WicCodec.h"
 #include <cstring>
@@ -90,6 +91,7 @@ int TPngImage::GetHeight() const { return image_ ? image_->GetHeight() : 0; }
 
 void TPngImage::TakeImage(TOwned<TBitmap> image)
 {
+    drawn_.reset();
     image_ = std::move(image);
     hasAlpha_ = image_ && !image_->GetEmpty() && AnyTranslucent(image_.get());
     if (image_)
@@ -150,14 +152,27 @@ void TPngImage::SaveToStream(TStream* Stream)
 
 void TPngImage::Draw(TCanvas* ACanvas, const TRect& Rect)
 {
-    if (!GetEmpty())
+    if (GetEmpty())
+        return;
+    if (image_->GetAlphaFormat() != afDefined) {
         ACanvas->StretchDraw(Rect, image_.get());
+        return;
+    }
+    // Premultiplied once, not in a copy of the whole picture at every draw.
+    if (!drawn_) {
+        TOwned<TBitmap> drawn(New<TBitmap>());
+        drawn->Assign(image_.get());
+        PremultiplyAlpha(drawn.get());
+        drawn_ = std::move(drawn);
+    }
+    ACanvas->StretchDraw(Rect, drawn_.get());
 }
 
 void TPngImage::Assign(TPersistent* Source)
 {
     if (!Source) {
         image_.reset();
+        drawn_.reset();
         data_.clear();
         hasAlpha_ = false;
         Changed(this);
@@ -203,6 +218,7 @@ void TPngImage::Assign(TPersistent* Source)
 TOwned<TBitmap> TPngImage::ReleaseImage()
 {
     TOwned<TBitmap> image = std::move(image_);
+    drawn_.reset();
     data_.clear();
     hasAlpha_ = false;
     Changed(this);

@@ -45,6 +45,9 @@ private:
     TOwned<TBitmap> image_;
     std::vector<Byte> data_;
     bool hasAlpha_ = false;
+    // A translucent picture's pixels premultiplied as drawing takes them:
+    // made at its first draw, let go with any change of the picture.
+    TOwned<TBitmap> drawn_;
 };
 
 // Registers "png" with the picture registry.

@@ -5,7 +5,10 @@
 #include "PixelLimit.h"
 #include "PngImage.h"
 #include "PngWriter.h"
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -143,6 +146,152 @@ TEST_F(PngImageTest, APixelLimitRefusesALargerPictureFromItsHeader)
     TPixelLimitScope limit(16);
     png->LoadFromFile(Fixture(L"alpha.png"));
     EXPECT_EQ(png->GetWidth(), 4);
+}
+
+// 8-bit RGBA rows of one colour and alpha, Width x Height.
+std::string PlainRgbaFile(uint32_t Width, uint32_t Height, Byte R, Byte G, Byte B, Byte A)
+{
+    std::string row;
+    for (uint32_t x = 0; x < Width; ++x)
+        row += std::string{char(R), char(G), char(B), char(A)};
+    return pngwriter::RepeatedRowFile(Width, Height, 8, 6, row);
+}
+
+// A translucent picture drawn again and again is premultiplied once: a draw
+// after the first makes no copy of the picture (16 MB here), and 1,000
+// draws keep nothing more.
+TEST_F(PngImageTest, ATranslucentPictureIsPremultipliedOnceForItsDraws)
+{
+    TOwned<TBitmap> target(New<TBitmap>());
+    target->SetPixelFormat(pf32bit);
+    target->SetSize(16, 16);
+    TOwned<TPngImage> big(New<TPngImage>());
+    const std::string bigFile = PlainRgbaFile(2048, 2048, 255, 0, 0, 128);
+    big->LoadFromStream(StreamOf(std::vector<Byte>(bigFile.begin(), bigFile.end())).get());
+    target->GetCanvas()->Draw(0, 0, big.get());
+    // Half red over white.
+    const TColor first = target->GetCanvas()->GetPixels(3, 3);
+    EXPECT_EQ(GetRValue(first), 255);
+    EXPECT_NEAR(GetGValue(first), 127, 1);
+    EXPECT_NEAR(GetBValue(first), 127, 1);
+    const SIZE_T peak = testing_support::PeakMemoryRise([&] { target->GetCanvas()->Draw(0, 0, big.get()); });
+    EXPECT_LT(peak, SIZE_T(4) << 20) << "the picture is 16 MB";
+    big.reset();
+
+    TOwned<TPngImage> small(New<TPngImage>());
+    const std::string smallFile = PlainRgbaFile(16, 16, 0, 0, 255, 64);
+    small->LoadFromStream(StreamOf(std::vector<Byte>(smallFile.begin(), smallFile.end())).get());
+    target->GetCanvas()->Draw(0, 0, small.get());
+    const SIZE_T before = testing_support::MemoryInUse();
+    for (int draw = 0; draw < 1000; ++draw)
+        target->GetCanvas()->Draw(0, 0, small.get());
+    EXPECT_LT(Int64(testing_support::MemoryInUse()) - Int64(before), Int64(64 * 1024));
+}
+
+// Every road that changes a picture (a load, a picture or bitmap assigned,
+// a new size, cleared, its pixels handed over) draws its new pixels, never
+// the premultiplied form kept from an earlier draw: random sequences of
+// changes and draws, each draw against a fresh copy of the picture, which
+// has kept nothing. TAVELIN_PNG_DRAW_SEEDS="<count>+<first>" runs others.
+struct TDrawStep {
+    int Kind;
+    uint32_t A, B;
+};
+
+std::vector<TDrawStep> RandomDrawSteps(uint32_t Seed, int Count)
+{
+    std::mt19937 random(Seed);
+    std::vector<TDrawStep> steps;
+    for (int i = 0; i < Count; ++i)
+        steps.push_back({int(random() % 6), uint32_t(random()), uint32_t(random())});
+    return steps;
+}
+
+std::string DrawStepsMismatch(const std::vector<TDrawStep>& Steps)
+{
+    const std::string files[] = {PlainRgbaFile(4, 4, 255, 0, 0, 128), PlainRgbaFile(5, 3, 0, 0, 255, 200),
+                                 PlainRgbaFile(4, 4, 0, 255, 0, 255), PlainRgbaFile(3, 6, 40, 90, 10, 1)};
+    auto load = [&](TPngImage* png, uint32_t k) {
+        const std::string& f = files[k % std::size(files)];
+        png->LoadFromStream(StreamOf(std::vector<Byte>(f.begin(), f.end())).get());
+    };
+    auto drawn = [](TGraphic* picture) {
+        TOwned<TBitmap> target(New<TBitmap>());
+        target->SetPixelFormat(pf32bit);
+        target->SetSize(10, 10);
+        target->GetCanvas()->StretchDraw(Rect(1, 1, 9, 9), picture);
+        std::vector<TColor> pixels;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                pixels.push_back(target->GetCanvas()->GetPixels(x, y));
+        return pixels;
+    };
+    TOwned<TPngImage> png(New<TPngImage>());
+    load(png.get(), 0);
+    for (size_t i = 0; i < Steps.size(); ++i) {
+        const TDrawStep& step = Steps[i];
+        switch (step.Kind) {
+        case 0: load(png.get(), step.A); break;
+        case 1: {
+            TOwned<TPngImage> other(New<TPngImage>());
+            load(other.get(), step.A);
+            png->Assign(other.get());
+            break;
+        }
+        case 2: {
+            TOwned<TBitmap> bitmap(New<TBitmap>());
+            bitmap->SetPixelFormat(pf32bit);
+            bitmap->SetSize(1 + int(step.A % 5), 1 + int(step.B % 5));
+            for (int y = 0; y < bitmap->GetHeight(); ++y) {
+                auto* row = static_cast<DWORD*>(bitmap->GetScanLine(y));
+                for (int x = 0; x < bitmap->GetWidth(); ++x)
+                    row[x] = (step.A * 2654435761u + step.B + DWORD(x * 31 + y * 7)) * 40503u;
+            }
+            bitmap->SetAlphaFormat(afDefined);
+            png->Assign(bitmap.get());
+            break;
+        }
+        case 3: png->SetSize(1 + int(step.A % 8), 1 + int(step.B % 8)); break;
+        case 4:
+            if (step.A % 3 == 0)
+                png->Assign(nullptr);
+            else
+                png->ReleaseImage();
+            break;
+        default: break; // a draw alone
+        }
+        TOwned<TPngImage> fresh(New<TPngImage>());
+        fresh->Assign(png.get());
+        if (drawn(png.get()) != drawn(fresh.get()))
+            return "step " + std::to_string(i) + " (kind " + std::to_string(step.Kind) + ")";
+    }
+    return {};
+}
+
+TEST_F(PngImageTest, RandomChangesDrawTheirNewPixels)
+{
+    int count = 25;
+    uint32_t first = 1;
+    if (const char* runs = std::getenv("TAVELIN_PNG_DRAW_SEEDS"))
+        std::sscanf(runs, "%d+%u", &count, &first);
+    for (uint32_t seed = first; seed < first + uint32_t(count); ++seed) {
+        std::vector<TDrawStep> steps = RandomDrawSteps(seed, 14);
+        if (DrawStepsMismatch(steps).empty())
+            continue;
+        // Shrunk: steps left out while it still differs.
+        for (size_t i = 0; i < steps.size();) {
+            std::vector<TDrawStep> shorter = steps;
+            shorter.erase(shorter.begin() + std::ptrdiff_t(i));
+            if (!DrawStepsMismatch(shorter).empty())
+                steps = shorter;
+            else
+                ++i;
+        }
+        std::string kinds;
+        for (const TDrawStep& s : steps)
+            kinds += std::to_string(s.Kind) + " ";
+        ADD_FAILURE() << "seed " << seed << ": steps " << kinds << "differ at " << DrawStepsMismatch(steps);
+    }
 }
 
 } // namespace
