@@ -40,6 +40,10 @@ std::vector<std::string> NearLimitPngs()
         pngwriter::ZeroRowsFile(NearWidth, 1, 16, 2),
         pngwriter::ZeroRowsFile(NearWidth, 1, 1, 0),
         pngwriter::ZeroRowsFile(NearWidth / 2, 2, 8, 6),
+        // Forms whose bitmap narrows the file's values, two rows of half
+        // the width: the first row is held for the second at the file's depth.
+        pngwriter::ZeroRowsFile(NearWidth / 2, 2, 16, 6),
+        pngwriter::ZeroRowsFile(NearWidth / 2, 2, 16, 4),
     };
 }
 
