@@ -361,15 +361,9 @@ void DamageTable(const std::wstring& Names, TFileForm Form, const String& Path, 
         const std::string bytes = Encoded(text, Form);
         if (bytes.size() - mark > 64)
             break;
-        // Every value at every place costs the square of the length: beyond
-        // 32 bytes, the files of whole lines and the longest file only.
-        const bool longest =
-            characters == Names.size() || Encoded(Names.substr(0, characters + 1), Form).size() - mark > 64;
-        if (bytes.size() - mark <= 32 || text.back() == L'\n' || longest)
-            for (std::size_t place = 0; place <= bytes.size(); ++place)
-                for (int value = 1; value <= 0xFF; ++value)
-                    expect("a stray byte", text,
-                           bytes.substr(0, place) + static_cast<char>(value) + bytes.substr(place));
+        for (std::size_t place = 0; place <= bytes.size(); ++place)
+            for (int value = 1; value <= 0xFF; ++value)
+                expect("a stray byte", text, bytes.substr(0, place) + static_cast<char>(value) + bytes.substr(place));
         const std::size_t last = bytes.size() - Encoded(text.substr(0, characters - 1), Form).size();
         for (std::size_t cut = 1; cut < last; ++cut)
             expect("the last character cut short", text, bytes.substr(0, bytes.size() - cut));
@@ -392,10 +386,9 @@ void DamageTable(const std::wstring& Names, TFileForm Form, const String& Path, 
     Result.Asked = check.Asked();
 }
 
-// Every list of 1 to 64 bytes (beside its mark) that begins one of the three
+// Every list of 1 to 64 bytes (beside its mark) that begins one of the four
 // lists, in all seven forms, damaged in each way at every place: every byte
-// value from 0x01 to 0xFF put in at every place (beyond 32 bytes, of the
-// lists that end a line and of the longest); the last character cut
+// value from 0x01 to 0xFF put in at every place; the last character cut
 // short by each of its bytes; any one byte left out; each mark's bytes put
 // in at every place; two NUL bytes put in at every two places; a line
 // appended in code page 1251,
@@ -416,7 +409,10 @@ TEST(DamagedListFiles, EveryDamageAtEveryPlaceOfAShortFileIsShownAsTheFilesOwnOr
     };
     std::vector<TTask> tasks;
     const std::pair<std::wstring, const char*> lists[] = {
-        {OfficeNames, "Cyrillic names"}, {AccentedNames, "accented names"}, {MixedNames, "mixed names"}};
+        {OfficeNames, "Cyrillic names"},
+        {AccentedNames, "accented names"},
+        {MixedNames, "mixed names"},
+        {LatinNames, "Latin names"}};
     for (const auto& [list, listName] : lists)
         for (const auto& [form, formName] : EveryForm)
             tasks.push_back({form == fmCodePage ? InCodePage(list) : list,
@@ -595,6 +591,15 @@ TEST(DamagedListFiles, FilesTheRandomRunFoundAreShownAsTheFilesOwnOrAskedAbout)
          L"\u0416\r\nalpha\r\n",
          fmUtf8,
          "\xD0\x96\r\nal\xFE\xFFpha\r\n"},
+        // A UTF-16 mark and nothing of UTF-16 behind it, then UTF-8 a script
+        // appended: the UTF-8 behind the mark decides, and the mark is damage
+        // of its first line; the mark's bytes used to tip the count of bytes
+        // beyond 7 bits to the code page, shown as "ÿþ" and letters unasked.
+        {"UTF-16LE with its mark and no names, a UTF-8 letter appended", L"", fmUtf16LEMark, "\xFF\xFE\xD0\x91"},
+        {"UTF-16BE with its mark and no names, a UTF-8 letter appended", L"", fmUtf16BEMark, "\xFE\xFF\xD0\x91"},
+        {"UTF-16LE with its mark and no names, a UTF-8 line and a line in code page 1251 appended", L"",
+         fmUtf16LEMark, "\xFF\xFE\xD0\x91-1\r\n\xE1\xF3\r\n"},
+        {"UTF-8, the UTF-16BE mark's bytes at the start", L"\u0411", fmUtf8, "\xFE\xFF\xD0\x91"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
