@@ -608,6 +608,46 @@ TEST(DamagedListFiles, FilesTheRandomRunFoundAreShownAsTheFilesOwnOrAskedAbout)
     }
 }
 
+// A UTF-16 mark, whole or with a byte put in it, before random UTF-8 text
+// and lines a script appends: a UTF-16 list of no names with UTF-8 appended,
+// or a UTF-8 list with a mark's bytes put at its start. Either the names
+// are the file's own or the start asks. The mark's two bytes beyond 7 bits
+// used to outweigh a short text's and turn the file into the code page.
+TEST(DamagedListFiles, AUtf16MarkBeforeUtf8TextIsShownAsTheFilesOwnOrAskedAbout)
+{
+    TRandomRun run("TAVELIN_MARK_SEED", 6151, "TAVELIN_MARK_FILES", 4000);
+    const auto pick = [&](std::size_t Count) {
+        return std::uniform_int_distribution<std::size_t>(0, Count - 1)(run.Random);
+    };
+    std::size_t faults = 0;
+    std::string first;
+    for (std::size_t n = 0; n < run.Count; ++n) {
+        std::wstring text = RandomListText(run.Random, fmUtf8);
+        text.resize(pick(std::min<std::size_t>(text.size(), 12) + 1));
+        std::string bytes = Encoded(text, fmUtf8);
+        if (pick(3) == 0)
+            bytes += Narrow(L"бух-" + std::to_wstring(pick(100)) + L"\r\n", 1251);
+        const bool big = pick(2) == 0;
+        std::string mark = big ? "\xFE\xFF" : "\xFF\xFE";
+        // A byte put in that makes the other order's whole mark makes a
+        // file of that form, read as its mark says.
+        if (pick(3) == 0)
+            mark.insert(pick(2), 1, static_cast<char>(1 + pick(255)));
+        if (mark.rfind(big ? "\xFF\xFE" : "\xFE\xFF", 0) == 0)
+            continue;
+        bytes.insert(0, mark);
+        // The same bytes come either way: each must hold.
+        TDamageCheck asUtf16, asUtf8;
+        std::string fault = asUtf16.Fault(L"", big ? fmUtf16BEMark : fmUtf16LEMark, bytes);
+        if (fault.empty())
+            fault = asUtf8.Fault(text, fmUtf8, bytes);
+        if (!fault.empty() && faults++ == 0)
+            first = fault;
+    }
+    EXPECT_EQ(faults, 0u) << "seed " << run.Seed << ": " << faults << " of " << run.Count << " files; the first: "
+                          << first;
+}
+
 // Random lists of up to 30 lines in every form, each damaged once: no
 // reading takes other names for the file's own without a box, and what a
 // Yes to "Save the list" writes reads back as the lines shown. Each run
