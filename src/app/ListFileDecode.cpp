@@ -816,9 +816,13 @@ TDecoded Decode(const TBytes& Bytes)
         return file;
     }
     // A UTF-16 mark before UTF-8 text is damage of the UTF-8: UTF-16 has
-    // bytes below 8 but among other scripts alone.
+    // bytes below 8 but among other scripts alone. The text behind the mark
+    // decided the form; counted with it, the mark's two bytes beyond 7 bits
+    // could outweigh a short text's and turn the file into the code page's
+    // letters.
     if (std::none_of(body, body + length, [](Byte b) { return b < 8; }) && ShowsUtf8(body, length)) {
-        DecodeUnmarked(Bytes.data(), Bytes.size(), file);
+        file.Encoding = leUtf8;
+        ReadEightBit(Bytes.data(), Bytes.size(), true, file);
         return file;
     }
     const bool big = marked->Form == leUtf16BEMark;

@@ -361,15 +361,9 @@ void DamageTable(const std::wstring& Names, TFileForm Form, const String& Path, 
         const std::string bytes = Encoded(text, Form);
         if (bytes.size() - mark > 64)
             break;
-        // Every value at every place costs the square of the length: beyond
-        // 32 bytes, the files of whole lines and the longest file only.
-        const bool longest =
-            characters == Names.size() || Encoded(Names.substr(0, characters + 1), Form).size() - mark > 64;
-        if (bytes.size() - mark <= 32 || text.back() == L'\n' || longest)
-            for (std::size_t place = 0; place <= bytes.size(); ++place)
-                for (int value = 1; value <= 0xFF; ++value)
-                    expect("a stray byte", text,
-                           bytes.substr(0, place) + static_cast<char>(value) + bytes.substr(place));
+        for (std::size_t place = 0; place <= bytes.size(); ++place)
+            for (int value = 1; value <= 0xFF; ++value)
+                expect("a stray byte", text, bytes.substr(0, place) + static_cast<char>(value) + bytes.substr(place));
         const std::size_t last = bytes.size() - Encoded(text.substr(0, characters - 1), Form).size();
         for (std::size_t cut = 1; cut < last; ++cut)
             expect("the last character cut short", text, bytes.substr(0, bytes.size() - cut));
@@ -392,10 +386,9 @@ void DamageTable(const std::wstring& Names, TFileForm Form, const String& Path, 
     Result.Asked = check.Asked();
 }
 
-// Every list of 1 to 64 bytes (beside its mark) that begins one of the three
+// Every list of 1 to 64 bytes (beside its mark) that begins one of the four
 // lists, in all seven forms, damaged in each way at every place: every byte
-// value from 0x01 to 0xFF put in at every place (beyond 32 bytes, of the
-// lists that end a line and of the longest); the last character cut
+// value from 0x01 to 0xFF put in at every place; the last character cut
 // short by each of its bytes; any one byte left out; each mark's bytes put
 // in at every place; two NUL bytes put in at every two places; a line
 // appended in code page 1251,
@@ -416,7 +409,10 @@ TEST(DamagedListFiles, EveryDamageAtEveryPlaceOfAShortFileIsShownAsTheFilesOwnOr
     };
     std::vector<TTask> tasks;
     const std::pair<std::wstring, const char*> lists[] = {
-        {OfficeNames, "Cyrillic names"}, {AccentedNames, "accented names"}, {MixedNames, "mixed names"}};
+        {OfficeNames, "Cyrillic names"},
+        {AccentedNames, "accented names"},
+        {MixedNames, "mixed names"},
+        {LatinNames, "Latin names"}};
     for (const auto& [list, listName] : lists)
         for (const auto& [form, formName] : EveryForm)
             tasks.push_back({form == fmCodePage ? InCodePage(list) : list,
@@ -595,12 +591,61 @@ TEST(DamagedListFiles, FilesTheRandomRunFoundAreShownAsTheFilesOwnOrAskedAbout)
          L"\u0416\r\nalpha\r\n",
          fmUtf8,
          "\xD0\x96\r\nal\xFE\xFFpha\r\n"},
+        // A UTF-16 mark and nothing of UTF-16 behind it, then UTF-8 a script
+        // appended: the UTF-8 behind the mark decides, and the mark is damage
+        // of its first line; the mark's bytes used to tip the count of bytes
+        // beyond 7 bits to the code page, shown as "ÿþ" and letters unasked.
+        {"UTF-16LE with its mark and no names, a UTF-8 letter appended", L"", fmUtf16LEMark, "\xFF\xFE\xD0\x91"},
+        {"UTF-16BE with its mark and no names, a UTF-8 letter appended", L"", fmUtf16BEMark, "\xFE\xFF\xD0\x91"},
+        {"UTF-16LE with its mark and no names, a UTF-8 line and a line in code page 1251 appended", L"",
+         fmUtf16LEMark, "\xFF\xFE\xD0\x91-1\r\n\xE1\xF3\r\n"},
+        {"UTF-8, the UTF-16BE mark's bytes at the start", L"\u0411", fmUtf8, "\xFE\xFF\xD0\x91"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TDamageCheck check;
         EXPECT_EQ(check.Fault(c.Names, c.Form, c.Bytes), "");
     }
+}
+
+// A UTF-16 mark, whole or with a byte put in it, before random UTF-8 text
+// and lines a script appends: a UTF-16 list of no names with UTF-8 appended,
+// or a UTF-8 list with a mark's bytes put at its start. Either the names
+// are the file's own or the start asks. The mark's two bytes beyond 7 bits
+// used to outweigh a short text's and turn the file into the code page.
+TEST(DamagedListFiles, AUtf16MarkBeforeUtf8TextIsShownAsTheFilesOwnOrAskedAbout)
+{
+    TRandomRun run("TAVELIN_MARK_SEED", 6151, "TAVELIN_MARK_FILES", 4000);
+    const auto pick = [&](std::size_t Count) {
+        return std::uniform_int_distribution<std::size_t>(0, Count - 1)(run.Random);
+    };
+    std::size_t faults = 0;
+    std::string first;
+    for (std::size_t n = 0; n < run.Count; ++n) {
+        std::wstring text = RandomListText(run.Random, fmUtf8);
+        text.resize(pick(std::min<std::size_t>(text.size(), 12) + 1));
+        std::string bytes = Encoded(text, fmUtf8);
+        if (pick(3) == 0)
+            bytes += Narrow(L"бух-" + std::to_wstring(pick(100)) + L"\r\n", 1251);
+        const bool big = pick(2) == 0;
+        std::string mark = big ? "\xFE\xFF" : "\xFF\xFE";
+        // A byte put in that makes the other order's whole mark makes a
+        // file of that form, read as its mark says.
+        if (pick(3) == 0)
+            mark.insert(pick(2), 1, static_cast<char>(1 + pick(255)));
+        if (mark.rfind(big ? "\xFF\xFE" : "\xFE\xFF", 0) == 0)
+            continue;
+        bytes.insert(0, mark);
+        // The same bytes come either way: each must hold.
+        TDamageCheck asUtf16, asUtf8;
+        std::string fault = asUtf16.Fault(L"", big ? fmUtf16BEMark : fmUtf16LEMark, bytes);
+        if (fault.empty())
+            fault = asUtf8.Fault(text, fmUtf8, bytes);
+        if (!fault.empty() && faults++ == 0)
+            first = fault;
+    }
+    EXPECT_EQ(faults, 0u) << "seed " << run.Seed << ": " << faults << " of " << run.Count << " files; the first: "
+                          << first;
 }
 
 // Random lists of up to 30 lines in every form, each damaged once: no

@@ -176,10 +176,14 @@ inline std::wstring RandomListText(std::mt19937& Random, TFileForm Form)
 }
 
 // The lists of the byte tables: the names of one office in Cyrillic, in
-// accented Latin, and both among Latin names, each line ended by CR LF.
+// accented Latin, both among Latin names, and in Latin alone, each line
+// ended by CR LF.
 inline const std::wstring OfficeNames = L"сервер-01\r\nрабочая-станция\r\nalpha\r\nПК-бухгалтерия\r\n";
 inline const std::wstring AccentedNames = L"Müller-PC\r\nCafé-01\r\nJosé\r\nÅsa-ws\r\nNiño\r\nZoë\r\nSøren-01\r\n";
 inline const std::wstring MixedNames = L"pc-1\r\nДК-2\r\nMüller\r\nсервер-3\r\nws-04\r\nЗал\r\nSRV-10\r\n";
+// Names of 7 bits alone, which read alike as the code page and as UTF-8:
+// nothing but a stray byte's value shows which.
+inline const std::wstring LatinNames = L"alpha\r\nbeta-02\r\nPC-17\r\nsrv-web\r\nws-04\r\nPRN-3\r\n";
 
 // What a list file comes to: the names the list shows when it is read, and
 // whether the start says in a box that they may not be the file's own and
