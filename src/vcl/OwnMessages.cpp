@@ -65,12 +65,9 @@ DWORD ReceivedSendState()
 
 // The values of posts of ours still in a queue, and of sends of ours to a
 // window of another thread on their way, each under the serial its message
-// carries instead, from any thread to any window of the process. A note goes
-// when a window procedure of ours takes its serial, when the application's
-// loop takes its message out without dispatching it (ForgetOwnPost), when
-// the window goes, or, since a thread that ends takes its windows and queue
-// along without a word to their procedures, when its window is found gone
-// or of another thread.
+// carries instead, from any thread to any window of the process. A thread
+// that ends takes its windows and queue along without a word to their
+// procedures: a note whose window is found gone or of another thread goes.
 //
 // A loop of another module may take a post of ours out of the queue and
 // drop it (a look with a filter that removes what it finds) without a word
@@ -84,11 +81,7 @@ DWORD ReceivedSendState()
 // a note each until their window goes). Such a note is dropped then, unless
 // its message is in the hand of a loop of ours on its way to the window
 // (TPostInHand).
-struct TSerial {
-    WPARAM First;
-    LPARAM Second;
-    bool operator==(const TSerial&) const = default;
-};
+using TSerial = std::pair<WPARAM, LPARAM>;
 
 struct TPendingPost {
     HWND Wnd;
@@ -132,35 +125,29 @@ public:
         // order of their messages in the queue.
         std::lock_guard lock(mutex_);
         const TPendingPost& note = Add(Wnd, Thread, Msg, WParam, LParam, true);
-        if (PostMessageW(Wnd, Msg, note.Serial.First, note.Serial.Second))
+        if (PostMessageW(Wnd, Msg, note.Serial.first, note.Serial.second))
             return true;
         posts_.pop_back();
-        size_.store(posts_.size());
         return false;
     }
     // The note of the serial that a message to Wnd of number Msg carries,
-    // taken: its values. LeftQueue: its message came out of the window's
-    // queue on this thread, so the posts noted before it have too.
-    std::optional<std::pair<WPARAM, LPARAM>> Take(HWND Wnd, UINT Msg, WPARAM First, LPARAM Second, bool LeftQueue)
+    // taken: its values. A post of the window's thread came out of its queue,
+    // so the posts noted before it have too.
+    std::optional<std::pair<WPARAM, LPARAM>> Take(HWND Wnd, UINT Msg, WPARAM First, LPARAM Second)
     {
-        if (size_.load() == 0)
-            return std::nullopt;
         std::lock_guard lock(mutex_);
         const TPendingPost* post = Find(Wnd, Msg, {First, Second});
         if (!post)
             return std::nullopt;
         const TPendingPost taken = *post;
         posts_.erase(posts_.begin() + (post - posts_.data()));
-        size_.store(posts_.size());
-        if (LeftQueue && taken.Posted && taken.Thread == GetCurrentThreadId())
-            EraseIf([&](const TPendingPost& p) { return Left(p, taken.Thread, Wnd, Msg, taken.Order); });
+        if (taken.Posted && taken.Thread == GetCurrentThreadId())
+            std::erase_if(posts_, [&](const TPendingPost& p) { return Left(p, taken.Thread, Wnd, Msg, taken.Order); });
         return std::pair(taken.WParam, taken.LParam);
     }
     // Whether the values are the serial of a send or post of ours on its way.
     bool Noted(HWND Wnd, UINT Msg, WPARAM First, LPARAM Second)
     {
-        if (size_.load() == 0)
-            return false;
         std::lock_guard lock(mutex_);
         return Find(Wnd, Msg, {First, Second}) != nullptr;
     }
@@ -169,12 +156,14 @@ public:
     // The window went with messages of ours still in its queue.
     void Forget(HWND Wnd)
     {
-        if (size_.load() == 0)
-            return;
         std::lock_guard lock(mutex_);
-        EraseIf([Wnd](const TPendingPost& p) { return p.Wnd == Wnd; });
+        std::erase_if(posts_, [Wnd](const TPendingPost& p) { return p.Wnd == Wnd; });
     }
-    size_t Size() const { return size_.load(); }
+    size_t Size()
+    {
+        std::lock_guard lock(mutex_);
+        return posts_.size();
+    }
     size_t LiveSize()
     {
         std::lock_guard lock(mutex_);
@@ -192,7 +181,6 @@ private:
             Prune();
         const TSerial serial{static_cast<WPARAM>(Next()), static_cast<LPARAM>(Next())};
         posts_.push_back({Wnd, Thread, Msg, WParam, LParam, serial, nextOrder_++, Posted});
-        size_.store(posts_.size());
         return posts_.back();
     }
     const TPendingPost* Find(HWND Wnd, UINT Msg, const TSerial& Serial) const
@@ -202,17 +190,11 @@ private:
                 return &post;
         return nullptr;
     }
-    template <class F>
-    void EraseIf(F Erased)
-    {
-        std::erase_if(posts_, Erased);
-        size_.store(posts_.size());
-    }
     static bool InHand(const TPendingPost& Post)
     {
         for (const TPostInHand* hand = postsInHand; hand; hand = hand->Outer())
             if (hand->Msg().hwnd == Post.Wnd && hand->Msg().message == Post.Msg &&
-                TSerial{hand->Msg().wParam, hand->Msg().lParam} == Post.Serial)
+                TSerial(hand->Msg().wParam, hand->Msg().lParam) == Post.Serial)
                 return true;
         return false;
     }
@@ -229,8 +211,6 @@ private:
     // that no longer wait in the queue go.
     void DropLeft(DWORD Thread, HWND Wnd, UINT Msg)
     {
-        if (size_.load() == 0)
-            return;
         std::uint64_t lookedAt = 0;
         {
             std::lock_guard lock(mutex_);
@@ -258,7 +238,7 @@ private:
                 waiting.hwnd ? Find(waiting.hwnd, waiting.message, {waiting.wParam, waiting.lParam}) : nullptr;
             gone = first && first->Thread == Thread ? std::min(gone, first->Order) : 0;
         }
-        EraseIf([&](const TPendingPost& p) { return Left(p, Thread, Wnd, Msg, gone); });
+        std::erase_if(posts_, [&](const TPendingPost& p) { return Left(p, Thread, Wnd, Msg, gone); });
     }
     // A sequence nobody outside can follow: splitmix64 from a random start.
     std::uint64_t Next()
@@ -270,14 +250,14 @@ private:
     }
     void Prune()
     {
-        EraseIf([](const TPendingPost& p) { return GetWindowThreadProcessId(p.Wnd, nullptr) != p.Thread; });
+        std::erase_if(posts_,
+                      [](const TPendingPost& p) { return GetWindowThreadProcessId(p.Wnd, nullptr) != p.Thread; });
         pruneAt_ = std::max(MinPruneAt, 2 * posts_.size());
     }
     static constexpr size_t MinPruneAt = 64;
     std::mutex mutex_;
     std::vector<TPendingPost> posts_;
     size_t pruneAt_ = MinPruneAt;
-    std::atomic<size_t> size_{0};
     std::uint64_t state_ = 0;
     std::uint64_t nextOrder_ = 0;
 };
@@ -467,11 +447,6 @@ constexpr UINT FollowedAsAddress[] = {
     TB_SETCOLORSCHEME, TB_GETCOLORSCHEME};
 static_assert(std::is_sorted(std::begin(FollowedAsAddress), std::end(FollowedAsAddress)));
 
-bool IsFollowedAsAddress(UINT Msg)
-{
-    return std::binary_search(std::begin(FollowedAsAddress), std::end(FollowedAsAddress), Msg);
-}
-
 // The requests whose value is a handle or memory the control keeps, frees or
 // hands out (an edit's text memory and word-break procedure, a picture, an
 // icon, an image list): with small values too, it would use what is not
@@ -597,7 +572,7 @@ TMessageClass ClassOf(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         if (!CopiedByThePlatform(Msg) && (WParam >= LowestAddress || static_cast<ULONG_PTR>(LParam) >= LowestAddress))
             return mcAddress;
         // What is left carries no address, but the control reads one.
-        if (IsFollowedAsAddress(Msg))
+        if (std::binary_search(std::begin(FollowedAsAddress), std::end(FollowedAsAddress), Msg))
             return mcSmallAddress;
     }
     if (Msg >= WM_CUT && Msg <= WM_UNDO && (WParam != 0 || LParam != 0))
@@ -624,9 +599,6 @@ LRESULT CALLBACK WatchQueue(int Code, WPARAM WParam, LPARAM LParam)
         RefuseForeignPost(*reinterpret_cast<MSG*>(LParam));
     return CallNextHookEx(nullptr, Code, WParam, LParam);
 }
-
-// Whether a watch of the thread's queue lives: the outermost holds the hook.
-thread_local bool queueWatched = false;
 
 // The messages on which a procedure of the platform's behind ours (the
 // default one's or a control's) may run a loop of its own: a move or size,
@@ -661,8 +633,6 @@ struct TSeenSend {
 
 // The thread's watch while anybody uses it: the sends under way, innermost
 // last, and the hooks (both or neither: the one pairs what the other sees).
-// A plain pointer: a thread_local with a destructor is not safe with this
-// toolchain.
 struct TSendWatch {
     int Users = 0;
     std::vector<TSeenSend> Seen;
@@ -704,8 +674,12 @@ bool SentWithinThisThread(HWND Wnd, UINT Msg, WPARAM WParam)
     return last.FromThisThread && last.Wnd == Wnd && last.Msg == Msg && last.WParam == WParam;
 }
 
-void WatchSendsFrom()
+// Starts the watch while this thread answers another thread's send: true
+// when it did.
+bool WatchSendsWhileAnswering()
 {
+    if (ReceivedSendState() == ISMEX_NOSEND)
+        return false;
     if (!sendWatch) {
         sendWatch = new TSendWatch;
         THookHandle into = InstallWindowsHook(WH_CALLWNDPROC, &WatchSends, nullptr, GetCurrentThreadId());
@@ -716,12 +690,21 @@ void WatchSendsFrom()
         }
     }
     ++sendWatch->Users;
+    return true;
 }
 
 void StopWatchingSends()
 {
     if (--sendWatch->Users == 0)
         delete std::exchange(sendWatch, nullptr);
+}
+
+// Another thread's or program's send to Wnd that the rules refuse. Judged
+// before the watch of the thread's sends starts: it witnesses from then on.
+bool RefusedSend(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, TWindowKind Kind)
+{
+    return ReceivedSendState() != ISMEX_NOSEND && !SentWithinThisThread(Wnd, Msg, WParam) &&
+           Refused(ClassOf(Wnd, Msg, WParam, LParam), Kind, frThreadSent);
 }
 
 // While this thread answers another thread's send, the thread's sends are
@@ -732,11 +715,7 @@ void StopWatchingSends()
 // comes while ours is held up looks like it.
 class TWatchWhileAnswering {
 public:
-    TWatchWhileAnswering() : watching_(ReceivedSendState() != ISMEX_NOSEND)
-    {
-        if (watching_)
-            WatchSendsFrom();
-    }
+    TWatchWhileAnswering() : watching_(WatchSendsWhileAnswering()) {}
     ~TWatchWhileAnswering()
     {
         if (watching_)
@@ -775,17 +754,8 @@ TArmedSend* TakeArmedSend(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     return nullptr;
 }
 
-// Another thread's send may reach a window of the platform's first, one that
-// no procedure of ours fronts (a plain button made as a child of a form, a
-// list view's header, a combo box's list, a tool tip), and that control
-// then tells its parent of ours, from within the thread, of what it does
-// as asked: an item to draw, a notification. The parent's procedure would
-// take it for the other thread's. So each window of the platform's made on
-// a thread of ours gets a thin procedure in front of its own, which starts
-// the watch of the thread's sends while the window begins to answer another
-// thread's send, and changes nothing else.
-//
-// The procedures behind the fronts, by window, for every thread: a window
+// The procedures behind the fronts of the platform's windows made on a
+// thread of ours (PlatformWindowFront), by window, for every thread: a window
 // that goes with its thread tells nobody, and a table of the thread's own
 // could go before the platform's last words to the thread's windows. Never
 // destroyed: windows of other threads may still take messages while the
@@ -803,10 +773,8 @@ LRESULT CALLBACK PlatformWindowFront(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM L
     const WNDPROC next = FrontedWindows().Find(Wnd);
     if (!next)
         return DefWindowProcW(Wnd, Msg, WParam, LParam);
-    // Another thread's or program's send is judged before the watch starts,
-    // as for ours. (Posted ones stop at the loops.)
-    if (ReceivedSendState() != ISMEX_NOSEND && !SentWithinThisThread(Wnd, Msg, WParam) &&
-        Refused(ClassOf(Wnd, Msg, WParam, LParam), wkFronted, frThreadSent))
+    // Sends from elsewhere are judged here; posted ones at the loops.
+    if (RefusedSend(Wnd, Msg, WParam, LParam, wkFronted))
         return 0;
     const TWatchWhileAnswering watch;
     const LRESULT result = CallWindowProcW(next, Wnd, Msg, WParam, LParam);
@@ -878,8 +846,6 @@ LRESULT CALLBACK FrontPlatformWindows(int Code, WPARAM WParam, LPARAM LParam)
                 SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PlatformWindowFront)));
             if (!replaced)
                 FrontedWindows().Unbind(wnd, proc);
-            else if (replaced != proc)
-                FrontedWindows().Bind(wnd, replaced);
         }
     }
     return CallNextHookEx(nullptr, Code, WParam, LParam);
@@ -914,8 +880,6 @@ void NoteTimersOfThisImage()
         platformKillTimer = reinterpret_cast<decltype(&KillTimer)>(GetProcAddress(user, "KillTimer"));
         const auto set = reinterpret_cast<ULONG_PTR>(platformSetTimer);
         const auto kill = reinterpret_cast<ULONG_PTR>(platformKillTimer);
-        if (!set || !kill)
-            return false;
         for (auto* module = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image + imports.VirtualAddress);
              imports.VirtualAddress && module->Name; ++module)
             for (auto* entry = reinterpret_cast<IMAGE_THUNK_DATA*>(image + module->FirstThunk); entry->u1.Function;
@@ -1001,28 +965,21 @@ void DeclareOwnMessage(UINT Msg)
 
 void DeclareCommandReach(UINT Msg, TCommandReach (*Reach)(WPARAM WParam, LPARAM LParam))
 {
-    commandReach.store(nullptr);
     reachedNumber.store(Msg);
     commandReach.store(Reach);
 }
 
 // ---------------------------------------------------------------------------
-TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
-    : wnd_(Wnd), msg_(Msg), private_(IsPrivateMessage(Msg))
+TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) : wnd_(Wnd), msg_(Msg)
 {
     FrontPlatformWindowsOfThisThread();
     if (MayOpenPlatformLoop(Msg))
         queueWatch_.emplace();
     if (armedSends && !armedSends->Taken)
         waitingSend_ = armedSends;
-    if (ReceivedSendState() != ISMEX_NOSEND) {
-        // Decided before the watch starts: it witnesses from now on.
-        const bool fromElsewhere = !SentWithinThisThread(Wnd, Msg, WParam);
-        watchingSends_ = true;
-        WatchSendsFrom();
-        refused_ = fromElsewhere && Refused(ClassOf(Wnd, Msg, WParam, LParam), wkOurs, frThreadSent);
-    }
-    if (!private_) {
+    refused_ = RefusedSend(Wnd, Msg, WParam, LParam, wkOurs);
+    watchingSends_ = WatchSendsWhileAnswering();
+    if (!IsPrivateMessage(Msg)) {
         if (Msg == WM_NCDESTROY && !refused_)
             PendingPosts().Forget(Wnd);
         return;
@@ -1030,7 +987,7 @@ TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     if (const TArmedSend* send = TakeArmedSend(Wnd, Msg, WParam, LParam)) {
         origin_ = send->Posted ? moPosted : moSent;
         sentWithin_ = send->SentWithin;
-    } else if (const auto values = PendingPosts().Take(Wnd, Msg, WParam, LParam, true)) {
+    } else if (const auto values = PendingPosts().Take(Wnd, Msg, WParam, LParam)) {
         // The serial of a post of ours, or of a send of ours from another
         // thread: the window gets the message with its own values, from the
         // top of its procedures, as ours.
@@ -1042,16 +999,15 @@ TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     }
     // Neither ours nor another thread's: this thread's own send outside the
     // libraries, or a post that a loop other than ours dispatched.
-    if (origin_ == moForeign && ReachOf(Wnd, Msg, WParam, LParam) == crOurs)
+    if (origin_ == moForeign && (IsControlMessage(Msg) || ReachOf(Wnd, Msg, WParam, LParam) == crOurs))
         refused_ = true;
     outer_ = innermostEntry;
     innermostEntry = this;
-    innermost_ = true;
 }
 
 TMessageEntry::~TMessageEntry()
 {
-    if (innermost_)
+    if (innermostEntry == this)
         innermostEntry = outer_;
     if (watchingSends_)
         StopWatchingSends();
@@ -1060,11 +1016,6 @@ TMessageEntry::~TMessageEntry()
     // the send finds its mark again when it arrives.
     if (waitingSend_ && armedSends == waitingSend_ && !waitingSend_->Taken)
         SetMessageExtraInfo(reinterpret_cast<LPARAM>(waitingSend_));
-}
-
-bool TMessageEntry::Admitted() const
-{
-    return !refused_ && (origin_ != moForeign || !IsControlMessage(msg_));
 }
 
 // ---------------------------------------------------------------------------
@@ -1082,9 +1033,9 @@ LRESULT SendOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     // Another thread of ours cannot tell an armed send from a stranger's: it
     // gets a serial.
     const TSerial serial = PendingPosts().AddSend(Wnd, thread, Msg, WParam, LParam);
-    const LRESULT result = SendMessageW(Wnd, Msg, serial.First, serial.Second);
+    const LRESULT result = SendMessageW(Wnd, Msg, serial.first, serial.second);
     // Left when the window went on the way.
-    PendingPosts().Take(Wnd, Msg, serial.First, serial.Second, false);
+    PendingPosts().Take(Wnd, Msg, serial.first, serial.second);
     return result;
 }
 
@@ -1097,32 +1048,22 @@ bool PostOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     return PendingPosts().Post(Wnd, thread, Msg, WParam, LParam);
 }
 
-bool RefuseForeignPost(MSG& Msg)
+void RefuseForeignPost(MSG& Msg)
 {
     // A post, of ours or not (the platform does not tell). The class
     // library's own are the window's procedure's to judge, which knows a
     // serial of ours.
     const TMessageClass kind = ClassOf(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam);
     if (kind == mcControl || !Refused(kind, KindOf(Msg.hwnd), frProgramPosted))
-        return false;
+        return;
     Msg.message = WM_NULL;
     Msg.wParam = 0;
     Msg.lParam = 0;
-    return true;
 }
 
 TForeignPostWatch::TForeignPostWatch()
+    : hook_(InstallWindowsHook(WH_GETMESSAGE, &WatchQueue, nullptr, GetCurrentThreadId()))
 {
-    if (queueWatched)
-        return;
-    hook_ = InstallWindowsHook(WH_GETMESSAGE, &WatchQueue, nullptr, GetCurrentThreadId());
-    queueWatched = static_cast<bool>(hook_);
-}
-
-TForeignPostWatch::~TForeignPostWatch()
-{
-    if (hook_)
-        queueWatched = false;
 }
 
 TPostInHand::TPostInHand(const MSG& Msg) : msg_(Msg), outer_(postsInHand)
@@ -1142,21 +1083,18 @@ void ForgetDroppedOwnPosts()
 
 void ForgetOwnPost(const MSG& Msg)
 {
-    if (IsPrivateMessage(Msg.message))
-        PendingPosts().Take(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam, true);
+    PendingPosts().Take(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam);
 }
 
 LRESULT CallOwnWindowProc(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
-    if (!IsPrivateMessage(Msg))
-        return CallWindowProcW(Proc, Wnd, Msg, WParam, LParam);
     // The message this procedure took, passed on: the one below takes it the
     // same way. Anything else is a message this procedure's own code makes.
     const TMessageEntry* entry = innermostEntry;
     const bool passedOn = entry && entry->wnd_ == Wnd && entry->msg_ == Msg;
-    if (passedOn && entry->origin_ == TMessageEntry::moForeign)
-        return CallWindowProcW(Proc, Wnd, Msg, WParam, LParam);
-    TArmedSend send(Wnd, Msg, WParam, LParam, passedOn && entry->origin_ == TMessageEntry::moPosted, false);
+    std::optional<TArmedSend> send;
+    if (IsPrivateMessage(Msg) && !(passedOn && entry->origin_ == TMessageEntry::moForeign))
+        send.emplace(Wnd, Msg, WParam, LParam, passedOn && entry->origin_ == TMessageEntry::moPosted, false);
     return CallWindowProcW(Proc, Wnd, Msg, WParam, LParam);
 }
 

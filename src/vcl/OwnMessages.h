@@ -119,18 +119,16 @@ struct TArmedSend;
 class TForeignPostWatch {
 public:
     TForeignPostWatch();
-    ~TForeignPostWatch();
     TForeignPostWatch(const TForeignPostWatch&) = delete;
     TForeignPostWatch& operator=(const TForeignPostWatch&) = delete;
 
 private:
-    // The thread's outermost watch holds the hook.
     THookHandle hook_;
 };
 
 // A loop of ours took Msg out of the queue: one that nobody the window may
-// listen to could have posted becomes a null message (true).
-bool RefuseForeignPost(MSG& Msg);
+// listen to could have posted becomes a null message.
+void RefuseForeignPost(MSG& Msg);
 
 // ---------------------------------------------------------------------------
 // The window procedure's side: one on the stack of every window procedure
@@ -146,7 +144,7 @@ public:
     // not make, for a platform notification that is not the platform's, and
     // for the carrier of a serial, whose message the window has had: the
     // procedure then answers Result() without passing the message on.
-    bool Admitted() const;
+    bool Admitted() const { return !refused_; }
     // 0, or the window's answer to the message a serial stood for.
     LRESULT Result() const { return result_; }
 
@@ -161,11 +159,7 @@ private:
     // For a send of ours: the entry that was innermost when it was sent.
     const TMessageEntry* sentWithin_ = nullptr;
     const TMessageEntry* outer_ = nullptr;
-    bool private_;
-    // Whether this entry is the thread's innermost (a private message that
-    // its window is handed).
-    bool innermost_ = false;
-    // Not the platform's, or a serial already handed over.
+    // Refused by the rules, or a serial already handed over.
     bool refused_ = false;
     // Come while the thread answers another thread's send: the thread's
     // sends are watched while this entry lasts.
