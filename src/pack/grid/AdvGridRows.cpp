@@ -32,8 +32,13 @@ void TAdvStringGrid::TakeStoredRow(int ARow, TGridItem* Item)
         // into a new list was most of what filtering a large table cost.
         cells->Texts.clear();
         cells->Objects.clear();
+        // Cells a lower ColCount cut off stay the row's cells: hidden, it
+        // shows them when the count rises as it would shown, and a row hidden
+        // again (a filter taken off and put on, undo putting it back) keeps
+        // what it showed.
+        const int width = StoredRowWidth(ARow);
         ExchangeStoredRow(ARow, cells->Texts, cells->Objects, state);
-        cells->Count = TotalColCount();
+        cells->Count = std::max(TotalColCount(), width);
         return;
     }
     std::vector<String> texts;

@@ -1,7 +1,7 @@
 // Hidden rows: hiding and showing singly, by range and as filter levels,
 // what travels with a hidden row, and the translation between display and
 // real row indexes, checked against a model of the whole table.
-#include "DataGridSupport.h"
+#include "UndoRedoSupport.h"
 #include "StdCtrls.h"
 #include <algorithm>
 #include <climits>
@@ -627,6 +627,466 @@ TEST(HiddenRows, CellsStoredPastTheColumnCountStayWithTheirRow)
     EXPECT_EQ(w->GetCells(3, 2), CellName(2, 2));
     for (int c = 5; c < 8; ++c)
         EXPECT_EQ(ColumnTexts(w.grid, c + 1), Names(c, {0, 1, 2, 3})) << "column " << c;
+}
+
+namespace {
+
+// Every row in real order: "h" before a hidden one, then its cells over
+// Cols columns, "12" for the text "r1c2" and "-" for an empty cell.
+std::vector<std::string> RowsPicture(TAdvStringGrid* g, int Cols)
+{
+    std::vector<std::string> rows;
+    for (int r = 0; r < g->TotalRowCount(); ++r) {
+        TStrings* hidden = g->GetHiddenRowStrings(r);
+        std::string row = hidden ? "h" : "";
+        for (int c = 0; c < Cols; ++c) {
+            const String text = hidden ? (c < hidden->Count() ? hidden->Get(c) : String())
+                                       : c < g->TotalColCount() ? g->GetCells(c, g->DisplRowIndex(r)) : String();
+            const bool name = text.size() == 4 && text[0] == L'r' && text[2] == L'c';
+            row += (c > 0 ? " " : "") +
+                   (text.empty() ? std::string("-") : name ? std::string{char(text[1]), char(text[3])} : "?");
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The picture RowsPicture gives of the named rows whole, those in Hidden
+// marked hidden.
+std::vector<std::string> WholeRows(const std::vector<int>& Rows, const std::set<int>& Hidden, int Cols)
+{
+    std::vector<std::string> rows;
+    for (int r : Rows) {
+        std::string row = Hidden.count(r) ? "h" : "";
+        for (int c = 0; c < Cols; ++c)
+            row += (c > 0 ? " " : "") + std::to_string(r) + std::to_string(c);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A grid of 6 columns and 9 rows of cell names, through a history, whose
+// cuts take their rows out, with a filter that keeps the rows whose first
+// cell is named in Kept.
+struct TCutGrid : TMovesGrid {
+    std::set<String> kept;
+    TCutGrid()
+    {
+        grid->SetColCount(6);
+        grid->SetRowCount(9);
+        Fill(grid);
+        grid->SetOptions(grid->GetOptions() + goRowSelect);
+        grid->GetNavigation()->SetAllowClipboardAlways(true);
+        grid->GetNavigation()->SetClipboardCutAction(caRemove);
+        grid->OnCustomFilter = [this](TObject*, int ARow, bool& Accept) {
+            Accept = kept.count(grid->GetCells(0, ARow)) == 1;
+        };
+    }
+    void Filter(std::initializer_list<int> Rows)
+    {
+        for (int r : Rows)
+            kept.insert(CellName(0, r));
+        grid->SetFilterActive(true);
+    }
+    void Pick(std::initializer_list<int> Rows)
+    {
+        grid->GetMouseActions()->SetDisjunctRowSelect(true);
+        grid->ClearRowSelect();
+        for (int r : Rows)
+            grid->SetRowSelect(r, true);
+    }
+};
+
+} // namespace
+
+// Rows taken out while other rows are out of sight and a lower ColCount cut
+// off cells leave the other rows every cell they kept past the count, as
+// the count cut them off: raised again, it shows them in the hidden rows as
+// in the shown ones. (Under a filter a removal takes the filter off and
+// puts it on again, which hid the rows anew at the lower count.) Undo
+// brings the rows back whole and redo takes them out again the same way.
+TEST(HiddenRows, RowsTakenOutLeaveTheOtherRowsTheirCellsPastTheColumnCount)
+{
+    // Display rows 1 and 3 are the real rows 2 and 5 under each hiding.
+    const struct {
+        const char* name;
+        std::function<void(TCutGrid&)> hide;
+        std::set<int> hidden;
+    } hidings[] = {
+        {"by a filter", [](TCutGrid& g) { g.Filter({0, 2, 4, 5, 7}); }, {1, 3, 6, 8}},
+        {"by hand",
+         [](TCutGrid& g) {
+             for (int r : {8, 6, 3, 1})
+                 g->HideRows(r, r);
+         },
+         {1, 3, 6, 8}},
+        {"by a filter that hides nothing, and by hand",
+         [](TCutGrid& g) {
+             g->HideRows(1, 1);
+             g->HideRows(3, 3);
+             g.Filter({0, 2, 4, 5, 6, 7, 8});
+         },
+         {1, 3}},
+    };
+    const struct {
+        const char* name;
+        std::function<void(TCutGrid&)> takeOut;
+        std::vector<int> gone;  // real rows; none: every shown normal row
+        bool recorded;
+    } roads[] = {
+        {"RemoveRows", [](TCutGrid& g) { g->RemoveRows(1, 1); }, {2}, false},
+        {"RemoveRowList",
+         [](TCutGrid& g) {
+             TOwned<TIntList> list(New<TIntList>(0, 0));
+             list->Add(1);
+             list->Add(3);
+             g->RemoveRowList(list.get());
+         },
+         {2, 5}, false},
+        {"RemoveSelectedRows",
+         [](TCutGrid& g) {
+             g.Select(1, 1, g->GetColCount() - 1, 1);
+             g->RemoveSelectedRows();
+         },
+         {2}, false},
+        {"RemoveSelectedRows of rows picked one by one",
+         [](TCutGrid& g) {
+             g.Pick({1, 3});
+             g->RemoveSelectedRows();
+         },
+         {2, 5}, false},
+        {"CutSelectionToClipboard", [](TCutGrid& g) {
+             g.Select(1, 1, g->GetColCount() - 1, 1);
+             g->CutSelectionToClipboard();
+         },
+         {2}, true},
+        {"CutSelectionToClipboard of rows picked one by one",
+         [](TCutGrid& g) {
+             g.Pick({1, 3});
+             g->CutSelectionToClipboard();
+         },
+         {2, 5}, true},
+        // The save range: every normal row, without the fixed ones.
+        {"CutToClipboard",
+         [](TCutGrid& g) {
+             g->SetSaveFixedCells(false);
+             g->CutToClipboard();
+         },
+         {}, true},
+    };
+    std::vector<int> all;
+    for (int r = 0; r < 9; ++r)
+        all.push_back(r);
+    for (const auto& hiding : hidings)
+        for (const auto& road : roads) {
+            SCOPED_TRACE(std::string(road.name) + ", rows hidden " + hiding.name);
+            TCutGrid g;
+            hiding.hide(g);
+            ASSERT_EQ(RowsPicture(g.grid, 6), WholeRows(all, hiding.hidden, 6));
+            g->SetColCount(3);
+            road.takeOut(g);
+            g->SetColCount(6);
+            std::vector<int> left;
+            for (int r : all)
+                if (road.gone.empty() ? r == 0 || hiding.hidden.count(r) == 1
+                                      : std::find(road.gone.begin(), road.gone.end(), r) == road.gone.end())
+                    left.push_back(r);
+            const std::vector<std::string> out = WholeRows(left, hiding.hidden, 6);
+            EXPECT_EQ(RowsPicture(g.grid, 6), out);
+            if (!road.recorded)
+                continue;
+            g.history->Undo();
+            EXPECT_EQ(RowsPicture(g.grid, 6), WholeRows(all, hiding.hidden, 6)) << "undone";
+            g.history->Redo();
+            EXPECT_EQ(RowsPicture(g.grid, 6), out) << "redone";
+        }
+}
+
+// A row out of sight when undo or redo takes it out goes back hidden: put
+// back while a lower ColCount cut off its cells, it keeps them past the
+// count as it did before.
+TEST(HiddenRows, ARowUndoPutsBackHiddenKeepsItsCellsPastTheColumnCount)
+{
+    const struct {
+        const char* name;
+        std::function<void(TCutGrid&)> hide;
+    } hidings[] = {
+        {"by a filter", [](TCutGrid& g) { g.Filter({0, 1, 3, 4, 5, 6, 7, 8}); }},
+        {"by hand", [](TCutGrid& g) { g->HideRows(2, 2); }},
+    };
+    std::vector<int> all;
+    for (int r = 0; r < 9; ++r)
+        all.push_back(r);
+    for (const auto& hiding : hidings) {
+        SCOPED_TRACE(std::string("hidden ") + hiding.name);
+        TCutGrid g;
+        g.Select(1, 2, g->GetColCount() - 1, 2);
+        g->CutSelectionToClipboard();
+        g.history->Undo();
+        // Real row 2 is back, and out of sight when the redo takes it out.
+        hiding.hide(g);
+        g->SetColCount(3);
+        g.history->Redo();
+        g.history->Undo();
+        g->SetColCount(6);
+        EXPECT_EQ(RowsPicture(g.grid, 6), WholeRows(all, {2}, 6));
+    }
+}
+
+namespace removal_model {
+
+// A random model of rows taken out while others are hidden and ColCount is
+// lowered and raised: seeded steps hide rows by a filter (kept rows drawn
+// at random) and by hand, show them again, set ColCount between 2 and 6,
+// and take shown rows out by every road (removals by range, list and
+// selection, cuts of a range, of rows picked one by one and of the save
+// range). At the end, the count raised to 6, every row left holds all its
+// cells, hidden or not; shown again, still; and undo all the way brings
+// back whole every row a cut took.
+enum TKind { kFilterOn, kFilterOff, kHide, kUnHideAll, kColCount, kTakeOut, kKinds };
+constexpr int Weights[kKinds] = {2, 1, 2, 1, 3, 4};
+
+struct TStep {
+    int kind = 0;
+    uint32_t p[4] = {};
+};
+
+std::vector<TStep> Draw(unsigned Seed, int Count)
+{
+    std::mt19937 random(Seed);
+    int total = 0;
+    for (int w : Weights)
+        total += w;
+    std::vector<TStep> steps(static_cast<size_t>(Count));
+    for (TStep& s : steps) {
+        int pick = static_cast<int>(random() % static_cast<uint32_t>(total));
+        for (s.kind = 0; pick >= Weights[s.kind]; ++s.kind)
+            pick -= Weights[s.kind];
+        for (uint32_t& v : s.p)
+            v = random();
+    }
+    return steps;
+}
+
+int In(uint32_t v, int lo, int hi)
+{
+    return hi < lo ? lo : lo + static_cast<int>(v % static_cast<uint32_t>(hi - lo + 1));
+}
+
+// The row a display row holds, by the name in its first cell.
+int RowOf(TAdvStringGrid* g, int Display)
+{
+    const String name = g->GetCells(0, Display);
+    return name.size() == 4 ? name[1] - L'0' : -1;
+}
+
+// Runs the steps; the first fault found, empty when none.
+std::string Run(const std::vector<TStep>& Steps, std::vector<std::string>* Trace = nullptr)
+{
+    TCutGrid g;
+    std::set<int> left = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    // The rows left and those the cuts took: the history brings back those only.
+    std::set<int> recorded = left;
+    const auto note = [&](const std::string& what) {
+        if (Trace)
+            Trace->push_back(what);
+    };
+    for (const TStep& s : Steps) {
+        TAdvStringGrid* grid = g.grid;
+        // Row 0 is the title row, whether or not the grid still counts it fixed.
+        const int first = std::max(grid->GetFixedRows(), 1);
+        const int last = grid->GetRowCount() - 1;
+        switch (s.kind) {
+        case kFilterOn: {
+            if (grid->GetFilterActive())
+                break;
+            g.kept.clear();
+            std::string kept;
+            for (int r = 0; r < 9; ++r)
+                if (r == 0 || (s.p[0] >> r & 1)) {
+                    g.kept.insert(CellName(0, r));
+                    kept += " " + std::to_string(r);
+                }
+            note("filter keeping rows" + kept);
+            grid->SetFilterActive(true);
+            break;
+        }
+        case kFilterOff:
+            if (!grid->GetFilterActive())
+                break;
+            note("filter off");
+            grid->SetFilterActive(false);
+            break;
+        case kHide: {
+            const int total = grid->TotalRowCount();
+            if (total < 2)
+                break;
+            const int a = In(s.p[0], 1, total - 1), b = std::min(total - 1, a + In(s.p[1], 0, 1));
+            note("HideRows(" + std::to_string(a) + ", " + std::to_string(b) + ")");
+            grid->HideRows(a, b);
+            break;
+        }
+        case kUnHideAll:
+            note("UnHideRowsAll");
+            grid->UnHideRowsAll();
+            break;
+        case kColCount: {
+            const int count = In(s.p[0], 2, 6);
+            note("ColCount " + std::to_string(count));
+            grid->SetColCount(count);
+            break;
+        }
+        case kTakeOut: {
+            if (last < first)
+                break;
+            const int road = In(s.p[0], 0, 6);
+            const int a = In(s.p[1], first, last), b = std::min(last, a + In(s.p[2], 0, 1));
+            const int c = In(s.p[3], first, last);
+            std::vector<int> gone;  // display rows
+            for (int r = road == 6 ? first : a; r <= (road == 6 ? last : b); ++r)
+                gone.push_back(r);
+            if (road == 1 || road == 3 || road == 5) {
+                gone = {a, c};
+                std::sort(gone.begin(), gone.end());
+                gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+            }
+            std::string rows;
+            for (int r : gone) {
+                left.erase(RowOf(grid, r));
+                if (road < 4)
+                    recorded.erase(RowOf(grid, r));
+                rows += " " + std::to_string(r);
+            }
+            const auto pick = [&] {
+                grid->GetMouseActions()->SetDisjunctRowSelect(true);
+                grid->ClearRowSelect();
+                for (int r : gone)
+                    grid->SetRowSelect(r, true);
+            };
+            const auto range = [&] { g.Select(1, gone.front(), grid->GetColCount() - 1, gone.back()); };
+            switch (road) {
+            case 0:
+                note("RemoveRows of display rows" + rows);
+                grid->RemoveRows(a, b - a + 1);
+                break;
+            case 1: {
+                note("RemoveRowList of display rows" + rows);
+                TOwned<TIntList> list(New<TIntList>(0, 0));
+                for (int r : gone)
+                    list->Add(r);
+                grid->RemoveRowList(list.get());
+                break;
+            }
+            case 2:
+            case 3:
+                note("RemoveSelectedRows of display rows" + rows + (road == 3 ? " picked" : ""));
+                road == 3 ? pick() : range();
+                grid->RemoveSelectedRows();
+                break;
+            case 4:
+            case 5:
+                note("CutSelectionToClipboard of display rows" + rows + (road == 5 ? " picked" : ""));
+                road == 5 ? pick() : range();
+                grid->CutSelectionToClipboard();
+                break;
+            default:
+                note("CutToClipboard of display rows" + rows);
+                grid->SetSaveFixedCells(false);
+                grid->CutToClipboard();
+                break;
+            }
+            grid->GetMouseActions()->SetDisjunctRowSelect(false);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    // A row that undo puts back goes before the row that followed it; where
+    // that one went without the history, at its old place: in order only
+    // before the undo.
+    const auto whole = [&](const std::set<int>& Rows, const char* When, bool InOrder = true) -> std::string {
+        std::vector<std::string> got = RowsPicture(g.grid, 6);
+        for (std::string& row : got)
+            if (!row.empty() && row[0] == 'h')
+                row.erase(0, 1);
+        if (!InOrder)
+            std::sort(got.begin(), got.end());
+        const std::vector<std::string> want = WholeRows({Rows.begin(), Rows.end()}, {}, 6);
+        if (got == want)
+            return {};
+        std::string told = std::string(When) + ":";
+        for (const std::string& row : got)
+            told += " [" + row + "]";
+        return told;
+    };
+    g->SetColCount(6);
+    if (std::string fault = whole(left, "rows left, the count raised"); !fault.empty())
+        return fault;
+    g->SetFilterActive(false);
+    g->UnHideRowsAll();
+    if (std::string fault = whole(left, "rows left, shown again"); !fault.empty())
+        return fault;
+    for (int guard = 100; g.history->CanUndo() && guard > 0; --guard)
+        g.history->Undo();
+    return whole(recorded, "undone all the way", false);
+}
+
+// The shortest sequence found that still fails: single steps left out
+// while it fails without them.
+std::vector<TStep> Shrink(std::vector<TStep> Steps)
+{
+    for (bool shorter = true; shorter;) {
+        shorter = false;
+        for (size_t at = 0; at < Steps.size();) {
+            std::vector<TStep> without = Steps;
+            without.erase(without.begin() + static_cast<std::ptrdiff_t>(at));
+            if (!Run(without).empty()) {
+                Steps = std::move(without);
+                shorter = true;
+            } else {
+                ++at;
+            }
+        }
+    }
+    return Steps;
+}
+
+void RunSeeds(unsigned First, int Seeds, int Steps)
+{
+    int failed = 0;
+    for (unsigned seed = First; seed < First + static_cast<unsigned>(Seeds); ++seed) {
+        const std::vector<TStep> steps = Draw(seed, Steps);
+        const std::string fault = Run(steps);
+        if (fault.empty())
+            continue;
+        ++failed;
+        std::vector<std::string> trace;
+        const std::vector<TStep> shortest = Shrink(steps);
+        const std::string shortFault = Run(shortest, &trace);
+        std::string told;
+        for (const std::string& line : trace)
+            told += "\n  " + line;
+        ADD_FAILURE() << "seed " << seed << ": " << fault << "\nshortest failing sequence (" << shortest.size()
+                      << " steps): " << shortFault << told;
+    }
+    std::printf("removal model: %d of %d seeds of %d steps failed\n", failed, Seeds, Steps);
+}
+
+} // namespace removal_model
+
+TEST(HiddenRows, RandomRemovalsKeepTheOtherRowsWholeThroughColumnCounts)
+{
+    removal_model::RunSeeds(1, 25, 25);
+}
+
+// The long run: TAVELIN_REMOVAL_MODEL=2000x30 (seeds x steps, "+N" starts at seed N).
+TEST(HiddenRows, RandomRemovalsLongRun)
+{
+    const auto run = AskedLongRun("TAVELIN_REMOVAL_MODEL", 2000, 30);
+    if (!run)
+        GTEST_SKIP() << "set TAVELIN_REMOVAL_MODEL, e.g. 2000x30";
+    removal_model::RunSeeds(run->first, run->seeds, run->steps);
 }
 
 TEST(HiddenRows, HidingEveryNormalRowGivesTheFixedRowBackWithTheRows)

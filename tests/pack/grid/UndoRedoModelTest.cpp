@@ -882,6 +882,16 @@ TEST(UndoRedoModel, ShrunkSequencesOfTheLongRun)
          {{kCutAll, 0, {}}, {kUndo, 0, {}}, {kHideRows, 0, {4, 1}}, {kEdit, 0, {}}, {kFilterOn, 0, {1, 0, 1}}},
          {"a: cut rows 1 to 7", "a: Undo", "a: HideRows(5, 6)", "a: redo all (the history is kept linear)",
           "a: filter on column 1 \"*2*\""}},
+        // Seed 60: the cut takes the filter off and on again, which hid the
+        // other rows anew at the lower count; the count raised again showed
+        // their cells past it empty, until undo and redo hid the pasted rows
+        // at the higher count.
+        {"the only shown row cut while a lower ColCount cut off cells of the rows a filter hides",
+         true,
+         {{kPasteInsert, 1, {2, 1, 2}}, {kFilterOn, 1, {0, 0, 1}}, {kColCount, 1, {0}}, {kCutRange, 1, {0, 0}},
+          {kColCount, 1, {1}}},
+         {"b: paste inserting at row 3: p1\tp2\tp3\r\np4\tp5\tp6", "b: filter on column 0 \"*2*\"",
+          "b: ColCount 2 (not recorded)", "b: cut rows 1 to 1", "b: ColCount 3 (not recorded)"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
