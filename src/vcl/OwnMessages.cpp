@@ -307,7 +307,9 @@ enum TMessageClass {
     // The class library's and the declared numbers (CM_, CN_ ...).
     mcControl,
     // A command that sets a window's state from its values alone
-    // (DeclareCommandReach).
+    // (DeclareCommandReach); one whose values only a delivery of ours
+    // carries (crOurs) is refused from the thread's own sends outside the
+    // libraries too, as a control message is.
     mcValueCommand,
     // Told a window only from within its thread: its making and end, and the
     // notifications whose lParam is a record's address.
@@ -345,13 +347,14 @@ enum TFrom { frOwnSent, frOwnPosted, frThreadSent, frThreadPosted, frProgramSent
 enum TWindowKind { wkOurs, wkFronted, wkNotOurs };
 
 // A: admitted. R: refused (answered 0; a post leaves the queue as a null
-// message). W: rewritten: a send or post of ours carries a serial in place
-// of its values, and the window gets the message with its own values as
-// ours; anything else is refused.
+// message). W: ours only: a send of ours on the window's thread carries its
+// mark, any other send or post of ours a serial in place of its values, and
+// the window gets the message with its own values as ours; anything else
+// (a send of the thread's outside the libraries too) is refused.
 //                                   ours      fronted   not ours
 //                                   own thread program, each sent and posted
 constexpr const char* Rules[MessageClasses][3] = {
-    /* mcControl               */ {"AWWWRR", "AAAAAA", "AAAAAA"},
+    /* mcControl               */ {"WWWWRR", "AAAAAA", "AAAAAA"},
     /* mcValueCommand          */ {"ARRRRR", "ARRRRR", "AAAAAA"},
     /* mcThreadOnly            */ {"ARRRRR", "ARARAR", "AAAAAA"},
     /* mcHandleRequest         */ {"ARRRRR", "ARRRRR", "AAAAAA"},
