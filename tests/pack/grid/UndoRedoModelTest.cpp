@@ -986,6 +986,16 @@ TEST(UndoRedoModel, ShrunkSequencesOfTheLongRun)
          {{kCutAll, 0, {}}, {kUndo, 0, {}}, {kHideRows, 0, {4, 1}}, {kEdit, 0, {}}, {kFilterOn, 0, {1, 0, 1}}},
          {"a: cut rows 1 to 7", "a: Undo", "a: HideRows(5, 6)", "a: redo all (the history is kept linear)",
           "a: filter on column 1 \"*2*\""}},
+        {"a paste in a sequence whose stop comes as a lower limit drops its start",
+         true,
+         {{kPasteCells, 0, {3, 0, 2, 1, 0, 1}}, {kMaxLevel, 0, {1, 3}}, {kUndo, 0, {}}},
+         {"a: start sequence 1 (depth 1)", "a: cells of rows 4 to 4 pasted inserting at row 3", "a: MaxLevel 4",
+          "a: stop sequence 1 (depth 1)", "a: Undo"}},
+        {"a paste in a sequence that reaches the limit",
+         true,
+         {{kMaxLevel, 0, {1, 3}}, {kPasteCells, 0, {3, 1, 0, 0, 0, 1}}, {kUndo, 0, {}}},
+         {"a: MaxLevel 4", "a: start sequence 1 (depth 1)", "a: cells of rows 4 to 5 pasted at row 7",
+          "a: stop sequence 1 (depth 1)", "a: Undo"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
