@@ -292,13 +292,19 @@ String* TAdvGridUndoRedo::KeptText(TUndoCell Place, bool Make)
 
 void TAdvGridUndoRedo::DropFirstItem()
 {
-    TUndoRedoItem* first = FItems->Item(0);
+    // A sequence's start stays in front of what is left of it, so that the
+    // rest is still one step: its oldest change goes instead. A start with
+    // a single change after it goes, and its stop too: that change alone is
+    // a step as it was.
+    const int at = FItems->Count() > 2 && FItems->Item(0)->GetSequenceStart() && !FItems->Item(1)->IsMarker() &&
+                           !FItems->Item(2)->IsMarker()
+                       ? 1
+                       : 0;
+    TUndoRedoItem* first = FItems->Item(at);
     // A row its step still has out stays out: no step can put it back now.
     if (first->GetRowChange() != TUndoRowChange::None)
         if (const auto out = FRowsOut.find(first->GetRecord()); out != FRowsOut.end() && out->second.Holder == first)
             out->second.Holder = nullptr;
-    // A step whose start goes loses its stop too: what is left of it is
-    // undone and redone a change at a time, the same way each way.
     if (first->GetSequenceStart())
         for (int i = 1; i < FItems->Count(); ++i)
             if (TUndoRedoItem* item = FItems->Item(i); item->IsMarker()) {
@@ -310,7 +316,7 @@ void TAdvGridUndoRedo::DropFirstItem()
             }
     FJournals.erase(first);
     Name(first, -1);
-    FItems->Delete(0);
+    FItems->Delete(at);
 }
 
 void TAdvGridUndoRedo::AppendItem(int ACol, int ARow, const String& OldValue, const String& NewValue, bool Start,
@@ -362,16 +368,18 @@ void TAdvGridUndoRedo::StopSequence()
         FLevel = FItems->Count();
         return;
     }
-    // A sequence whose start went (the limit dropped it, or a reset) has
-    // no stop either.
+    AppendItem(-1, -1, L"", L"", false, true);
+    // A sequence whose start went (a reset, or the limit, also as this
+    // stop came) has no stop either.
     if (closing) {
-        int i = last;
+        int i = FItems->Count() - 2;
         while (i >= 0 && !FItems->Item(i)->IsMarker())
             --i;
-        if (i < 0 || !FItems->Item(i)->GetSequenceStart())
-            return;
+        if (i < 0 || !FItems->Item(i)->GetSequenceStart()) {
+            FItems->Delete(FItems->Count() - 1);
+            FLevel = FItems->Count();
+        }
     }
-    AppendItem(-1, -1, L"", L"", false, true);
 }
 
 TUndoRedoItem* TAdvGridUndoRedo::AppendRowItem(int ARow, TUndoRowChange Change)

@@ -8,8 +8,13 @@
 // one, every normal row), pastes that add rows (text and the grid's own
 // cells, growing the grid or inserting, some adding a column), on every
 // third seed ColCount and RowCount set without the history and MaxLevel
-// set, and, where asked, real drags of the mouse within and between the
-// grids. Then, for each grid: undo all the way gives every column its start
+// set (small ones too), and, where asked, real drags of the mouse within
+// and between the grids. Steps may open a sequence before they run and
+// close one after (nested, and some left open to the end); an undo or redo
+// closes what is open first. After each step every stop has its start before it,
+// and no undo or redo stops within what is left of a sequence: it is one
+// step (unless a limit of 1 or 2, which cannot hold a sequence and its
+// markers, came while it was open). Then, for each grid: undo all the way gives every column its start
 // texts and the grid its start rows, with the title row fixed (unless the
 // grid's shape or its history was cut short without the history); redo all
 // the way gives the end (with a history kept linear); and two more rounds
@@ -42,6 +47,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 
 using namespace datagrid_test;
@@ -77,7 +83,9 @@ constexpr uint32_t Bit(int Kind)
 // Not a kind of its own: whether the sorts may move the cells of one
 // column while the rows stay (SingleColumn, NormalCellsOnly).
 constexpr uint32_t OneColumnSorts = Bit(kKinds);
-constexpr uint32_t AllKinds = Bit(kKinds + 1) - 1;
+// Nor this: whether steps open and close sequences.
+constexpr uint32_t Sequences = Bit(kKinds + 1);
+constexpr uint32_t AllKinds = Sequences | (Sequences - 1);
 constexpr uint32_t Drags = Bit(kDragWithin) | Bit(kDragBetween);
 // The steps that change the grid's shape or the history's length without
 // the history: after them undo all the way cannot give the start, and the
@@ -222,7 +230,8 @@ std::string Differs(const TContents& Got, const TContents& Want, bool Fixed)
 class TModelRun {
 public:
     TModelRun(bool Linear, uint32_t Kinds)
-        : linear_(Linear), drags_((Kinds & Drags) != 0), oneColumn_((Kinds & OneColumnSorts) != 0)
+        : linear_(Linear), drags_((Kinds & Drags) != 0), oneColumn_((Kinds & OneColumnSorts) != 0),
+          sequences_((Kinds & Sequences) != 0)
     {
         for (int k = 0; k < 2; ++k) {
             TAdvStringGrid* g = f_.AddGrid(10 + 390 * k, Cols, StartRows);
@@ -270,6 +279,8 @@ public:
                     Note(s.grid, "(nothing to do for a step of kind " + std::to_string(s.kind) + ")");
                 if (gaveUp_)
                     return "a drag's walk gave up";
+                if (!fault_.empty())
+                    return fault_;
             }
             kind = -1;
             return Check();
@@ -289,7 +300,17 @@ private:
     bool linear_;
     bool drags_;
     bool oneColumn_;
+    bool sequences_;
     bool gaveUp_ = false;
+    std::string fault_;
+    // Per grid: the sequences open (nested), the outermost one's number,
+    // the sequence each item was recorded in by the item's ID (0: none),
+    // and the sequences a limit of 1 or 2 came on while they were open.
+    int depth_[2] = {};
+    int sequence_[2] = {};
+    int sequencesMade_ = 0;
+    std::map<int, int> sequenceOf_[2];
+    std::set<int> breakable_;
     // A grid changed in shape, or its history shortened, without the history
     // cannot be undone to its start.
     bool startLost_[2] = {};
@@ -302,13 +323,70 @@ private:
 
     void UndoAll(int k)
     {
-        for (int guard = history_[k]->GetItems()->Count() + 1; history_[k]->CanUndo() && guard > 0; --guard)
+        for (int guard = history_[k]->GetItems()->Count() + 1; history_[k]->CanUndo() && guard > 0; --guard) {
             history_[k]->Undo();
+            CheckSteps(k, "undo");
+        }
     }
     void RedoAll(int k)
     {
-        for (int guard = history_[k]->GetItems()->Count() + 1; history_[k]->CanRedo() && guard > 0; --guard)
+        for (int guard = history_[k]->GetItems()->Count() + 1; history_[k]->CanRedo() && guard > 0; --guard) {
             history_[k]->Redo();
+            CheckSteps(k, "redo");
+        }
+    }
+
+    int SequenceOf(int k, int Index) const
+    {
+        const auto found = sequenceOf_[k].find(history_[k]->GetItems()->Item(Index)->GetID());
+        return found == sequenceOf_[k].end() ? 0 : found->second;
+    }
+    // Gives the items new since the last call the sequence open now, and
+    // checks that every stop has its start before it.
+    void Tag(int k)
+    {
+        TUndoRedoCollection* items = history_[k]->GetItems();
+        bool open = false;
+        for (int i = 0; i < items->Count(); ++i) {
+            TUndoRedoItem* item = items->Item(i);
+            sequenceOf_[k].emplace(item->GetID(), depth_[k] > 0 ? sequence_[k] : 0);
+            if (item->GetSequenceStop() && !open && fault_.empty())
+                fault_ = std::string(1, static_cast<char>('a' + k)) + ": item " + std::to_string(i) +
+                         " is a stop without its start";
+            open = item->GetSequenceStart() || (open && !item->GetSequenceStop());
+        }
+    }
+    // An undo or redo ends between steps: never within what is left of a sequence.
+    void CheckSteps(int k, const char* What)
+    {
+        const int level = history_[k]->GetLevel();
+        if (level <= 0 || level >= history_[k]->GetItems()->Count() || !fault_.empty())
+            return;
+        // A sequence still open is undone a change at a time, as a start
+        // without its stop always was.
+        const int below = SequenceOf(k, level - 1);
+        if (below != 0 && below == SequenceOf(k, level) && breakable_.count(below) == 0 &&
+            !(depth_[k] > 0 && below == sequence_[k]))
+            fault_ = std::string(1, static_cast<char>('a' + k)) + ": " + What + " left level " +
+                     std::to_string(level) + " within sequence " + std::to_string(below);
+    }
+    void StartSequence(int k)
+    {
+        if (depth_[k]++ == 0)
+            sequence_[k] = ++sequencesMade_;
+        const int level = history_[k]->GetMaxLevel();
+        if (level == 1 || level == 2)
+            breakable_.insert(sequence_[k]);
+        Note(k, "start sequence " + std::to_string(sequence_[k]) + " (depth " + std::to_string(depth_[k]) + ")");
+        history_[k]->StartSequence();
+        Tag(k);
+    }
+    void StopSequence(int k)
+    {
+        Note(k, "stop sequence " + std::to_string(sequence_[k]) + " (depth " + std::to_string(depth_[k]) + ")");
+        history_[k]->StopSequence();
+        Tag(k);
+        --depth_[k];
     }
     // A history kept linear records nothing while undone items wait: they
     // are redone first, before the step reads the grid's shape.
@@ -413,7 +491,29 @@ private:
         Last = std::min(g->GetRowCount() - 1, g->GetTopRow() + g->GetVisibleRowCount() - 1);
     }
 
+    // A step may open a sequence before it and close one after it; an
+    // undo or redo closes every open one first.
     void Step(const TStep& s)
+    {
+        const int k = s.grid;
+        const uint32_t mark = sequences_ ? s.p[5] % 8 : 0;
+        if (s.kind == kUndo || s.kind == kRedo)
+            while (depth_[k] > 0)
+                StopSequence(k);
+        else if (mark == 1) {
+            BeforeRecording(k);
+            StartSequence(k);
+        }
+        RunStep(s);
+        for (int g = 0; g < 2; ++g)
+            Tag(g);
+        if (s.kind == kUndo || s.kind == kRedo)
+            CheckSteps(k, s.kind == kUndo ? "Undo" : "Redo");
+        if (mark == 2 && depth_[k] > 0)
+            StopSequence(k);
+    }
+
+    void RunStep(const TStep& s)
     {
         const int k = s.grid;
         if (Bit(s.kind) & Recording & (drags_ ? AllKinds : ~Drags)) {
@@ -712,9 +812,13 @@ private:
             // Off, or a little above or below the items there are: the
             // oldest items go as new ones come.
             const int count = h->GetItems()->Count();
-            const int level = p[0] % 3 == 0 ? 0 : std::max(1, In(p[1], count - 3, count + 6));
+            const int level = p[0] % 3 == 0   ? 0
+                              : p[0] % 3 == 1 ? In(p[1], 1, 4)
+                                              : std::max(1, In(p[1], count - 3, count + 6));
             Note(k, "MaxLevel " + std::to_string(level));
             h->SetMaxLevel(level);
+            if (depth_[k] > 0 && (level == 1 || level == 2))
+                breakable_.insert(sequence_[k]);
             startLost_[k] = startLost_[k] || level > 0;
             return;
         }
@@ -863,7 +967,7 @@ TEST(UndoRedoModel, ShortRunWithDrags)
 // second undo and redo rounds give what the first gave.
 TEST(UndoRedoModel, SeedWithAMoveRedoneAfterAnEarlierStepTookARowOut)
 {
-    RunSeeds(85, 1, 520, DragRunKinds);
+    RunSeeds(85, 1, 520, DragRunKinds & ~Sequences);
 }
 
 // Sequences the long run found, shrunk, each as the steps it told: every
@@ -892,6 +996,16 @@ TEST(UndoRedoModel, ShrunkSequencesOfTheLongRun)
           {kColCount, 1, {1}}},
          {"b: paste inserting at row 3: p1\tp2\tp3\r\np4\tp5\tp6", "b: filter on column 0 \"*2*\"",
           "b: ColCount 2 (not recorded)", "b: cut rows 1 to 1", "b: ColCount 3 (not recorded)"}},
+        {"a paste in a sequence whose stop comes as a lower limit drops its start",
+         true,
+         {{kPasteCells, 0, {3, 0, 2, 1, 0, 1}}, {kMaxLevel, 0, {1, 3}}, {kUndo, 0, {}}},
+         {"a: start sequence 1 (depth 1)", "a: cells of rows 4 to 4 pasted inserting at row 3", "a: MaxLevel 4",
+          "a: stop sequence 1 (depth 1)", "a: Undo"}},
+        {"a paste in a sequence that reaches the limit",
+         true,
+         {{kMaxLevel, 0, {1, 3}}, {kPasteCells, 0, {3, 1, 0, 0, 0, 1}}, {kUndo, 0, {}}},
+         {"a: MaxLevel 4", "a: start sequence 1 (depth 1)", "a: cells of rows 4 to 5 pasted at row 7",
+          "a: stop sequence 1 (depth 1)", "a: Undo"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -119,21 +119,25 @@ TEST(UndoRedo, SequencesAndTheirMarkers)
     }
 }
 
-// A sequence whose start leaves the history (the limit drops it as the
-// oldest item, with the sequence closed or still recording, or a reset
-// clears the history while it records) leaves no stop behind either; a
-// stop that came alone ends a step from the first item. Either way undo
-// and redo walk the same steps: a redo gives back exactly what the undo
-// before it took, and the next undo takes it again.
+// A sequence the limit reaches keeps its start in front of what is left
+// of it, closed or still recording, and the stop that comes as the limit
+// drops items: what is left is still one step. A start that goes (the
+// limit leaves one change or none after it, or a reset clears the history
+// while it records) leaves no stop behind either; a stop that came alone
+// ends a step from the first item. Either way undo and redo walk the same
+// steps: a redo gives back exactly what the undo before it took, and the
+// next undo takes it again.
 TEST(UndoRedo, UndoAndRedoWalkTheSameStepsWhenASequenceLostItsStart)
 {
     struct Case {
         const char* name;
         std::function<void(THistoryGrid&)> record;
         bool loneStop;  // the history keeps a stop without its start
+        // The cells the first undo gives back their first texts, all at once.
+        std::vector<TPoint> restored = {};
     };
     const Case cases[] = {
-        {"the limit drops a closed sequence's start",
+        {"the limit reaches a closed sequence",
          [](THistoryGrid& g) {
              g.history->StartSequence();
              g.Change(1, 1, L"x");
@@ -154,6 +158,61 @@ TEST(UndoRedo, UndoAndRedoWalkTheSameStepsWhenASequenceLostItsStart)
              g.history->StopSequence();
          },
          false},
+        {"the limit drops items as the stop comes",
+         [](THistoryGrid& g) {
+             g.history->SetMaxLevel(3);
+             g.history->StartSequence();
+             g.Change(1, 1, L"x");
+             g.Change(2, 2, L"y");
+             g.history->StopSequence();
+         },
+         false,
+         {{2, 2}}},
+        {"the limit drops items as the stop comes, two changes left",
+         [](THistoryGrid& g) {
+             g.history->SetMaxLevel(4);
+             g.history->StartSequence();
+             g.Change(1, 1, L"x");
+             g.Change(2, 2, L"y");
+             g.Change(3, 3, L"z");
+             g.history->StopSequence();
+         },
+         false,
+         {{2, 2}, {3, 3}}},
+        {"the limit reaches a sequence still recording, two changes left",
+         [](THistoryGrid& g) {
+             g.history->SetMaxLevel(4);
+             g.history->StartSequence();
+             g.Change(1, 1, L"x");
+             g.Change(2, 2, L"y");
+             g.Change(3, 3, L"z");
+             g.Change(0, 3, L"w");
+             g.history->StopSequence();
+         },
+         false,
+         {{3, 3}, {0, 3}}},
+        {"the limit reaches a closed sequence, two changes left",
+         [](THistoryGrid& g) {
+             g.history->StartSequence();
+             g.Change(1, 1, L"x");
+             g.Change(2, 2, L"y");
+             g.Change(3, 3, L"z");
+             g.history->StopSequence();
+             g.history->SetMaxLevel(5);
+             g.Change(0, 3, L"w");
+             g.history->Undo();
+         },
+         false,
+         {{2, 2}, {3, 3}}},
+        {"a limit too small for a sequence and its markers",
+         [](THistoryGrid& g) {
+             g.history->SetMaxLevel(2);
+             g.history->StartSequence();
+             g.Change(1, 1, L"x");
+             g.history->StopSequence();
+         },
+         false,
+         {{1, 1}}},
         {"a reset while a sequence records",
          [](THistoryGrid& g) {
              g.history->StartSequence();
@@ -199,6 +258,8 @@ TEST(UndoRedo, UndoAndRedoWalkTheSameStepsWhenASequenceLostItsStart)
         const int undoneLevel = g.history->GetLevel();
         const auto undone = g.Cells();
         ASSERT_NE(undone, done);
+        for (const TPoint& cell : c.restored)
+            EXPECT_EQ(g->GetCells(cell.x, cell.y), CellName(cell.x, cell.y)) << cell.x << "," << cell.y;
         g.history->Redo();
         EXPECT_EQ(g.history->GetLevel(), level) << "redone in steps of its own";
         EXPECT_EQ(g.Cells(), done);
