@@ -121,25 +121,6 @@ ULONGLONG ReadTime(const TempDir& Dir, const std::string& Bytes, int Needs, int 
     return total / static_cast<ULONGLONG>(i);
 }
 
-// The mean processor time of a read of one key from a file written anew
-// each time, in 100 ns units, over at least Repeats reads.
-ULONGLONG OneKeyTime(const TempDir& Dir, const std::string& Bytes, int Repeats)
-{
-    ULONGLONG total = 0;
-    int i = 0;
-    for (; MeasureMore(i, Repeats, total); ++i) {
-        const std::wstring file = Dir.File(L"one-" + std::to_wstring(i) + L".lng");
-        WriteBytes(file, Bytes);
-        TOwned<TIniFile> ini(New<TIniFile>(file));
-        const ULONGLONG start = ThreadTime();
-        ini->ReadString(L"messages_ru", L"msg_warning", L"");
-        total += ThreadTime() - start;
-        ini.reset();
-        DeleteFileW(file.c_str());
-    }
-    return total / static_cast<ULONGLONG>(i);
-}
-
 FILETIME LastWriteTime(const std::wstring& File)
 {
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -157,25 +138,30 @@ void SetLastWriteTime(const std::wstring& File, const FILETIME& Time)
 
 } // namespace
 
-// A key read through the profile functions reads the whole file when it was
-// written lately; reading every text must cost a few such reads, not one a
-// text, and grow with the file no faster than its size.
+// Reading every text costs one read of each section through the profile
+// functions, however many texts and however large the file (counted: the
+// ratio of processor times to a read of one key swung past any bound under
+// load, where the platform's server does part of each read), and its time
+// grows with the file no faster than its size.
 TEST(LanguageCost, EveryTextOfALargeFileCostsAFewReadsOfIt)
 {
     TempDir dir;
     const std::wstring small = LanguageFileText(4), large = LanguageFileText(16);
-    const ULONGLONG one = OneKeyTime(dir, Utf16File(large), 8);
+    for (const std::wstring* text : {&small, &large}) {
+        const std::wstring file = dir.File(L"counted-" + std::to_wstring(text->size()) + L".lng");
+        WriteBytes(file, Utf16File(*text));
+        testing_support::TFileCallWatch watch;
+        ASSERT_TRUE(watch.Watches("GetPrivateProfileSectionW"));
+        ReadEveryText(file, 1);
+        // Six sections: form, table and messages of both languages.
+        EXPECT_EQ(watch.SeenWith(L"GetPrivateProfile").size(), 6u) << text->size() << " characters";
+        DeleteFileW(file.c_str());
+    }
     const ULONGLONG everySmall = ReadTime(dir, Utf16File(small), 1, 3);
     const ULONGLONG everyLarge = ReadTime(dir, Utf16File(large), 1, 3);
-    std::printf("one key %llu us, every text %llu us (%zu characters), %llu us (%zu characters)\n", one / 10,
-                everySmall / 10, small.size(), everyLarge / 10, large.size());
-    ASSERT_GT(one, 0u);
+    std::printf("every text %llu us (%zu characters), %llu us (%zu characters)\n", everySmall / 10, small.size(),
+                everyLarge / 10, large.size());
     ASSERT_GT(everySmall, 0u);
-    // Six sections, each read once, and a look at the file's bytes for each
-    // text, with a read of one key costing no more than a section's.
-    const double reads = double(everyLarge) / double(one);
-    EXPECT_GE(reads, 0.5);
-    EXPECT_LE(reads, 16.0);
     const double growth = double(everyLarge) / double(everySmall);
     const double sizes = double(large.size()) / double(small.size());
     EXPECT_GE(growth, sizes / 4);
