@@ -114,12 +114,21 @@ TRandomPng MakeRandomPng(uint32_t Width, uint32_t Height, uint32_t Seed)
     return png;
 }
 
+// A picture's size: one in WideOneIn is a few rows wider than the reader's
+// pieces (from WideFrom pixels), the rest small.
+std::pair<uint32_t, uint32_t> RandomPngSize(TSeededSteps& steps, uint32_t WideOneIn, uint32_t WideFrom,
+                                            uint32_t WideRows, uint32_t NarrowWidth, uint32_t NarrowRows)
+{
+    const bool wide = steps.Next(WideOneIn) == 0;
+    const uint32_t width = wide ? WideFrom + steps.Next(8300) : 1 + steps.Next(NarrowWidth);
+    const uint32_t height = 1 + steps.Next(wide ? WideRows : NarrowRows);
+    return {width, height};
+}
+
 TRandomPng RandomPng(uint32_t Seed)
 {
     TSeededSteps steps{Seed ^ 0x5A5A5A5Au};
-    const bool wide = steps.Next(8) == 0;
-    const uint32_t width = wide ? 8180 + steps.Next(8300) : 1 + steps.Next(70);
-    const uint32_t height = wide ? 1 + steps.Next(3) : 1 + steps.Next(40);
+    const auto [width, height] = RandomPngSize(steps, 8, 8180, 3, 70, 40);
     return MakeRandomPng(width, height, Seed);
 }
 
@@ -681,9 +690,7 @@ TRandomHeldPng MakeRandomHeldPng(uint32_t Width, uint32_t Height, uint32_t Seed)
 TRandomHeldPng RandomHeldPng(uint32_t Seed)
 {
     TSeededSteps steps{Seed ^ 0x3C3C3C3Cu};
-    const bool wide = steps.Next(6) == 0;
-    const uint32_t width = wide ? 8185 + steps.Next(8300) : 1 + steps.Next(60);
-    const uint32_t height = wide ? 1 + steps.Next(4) : 1 + steps.Next(30);
+    const auto [width, height] = RandomPngSize(steps, 6, 8185, 4, 60, 30);
     return MakeRandomHeldPng(width, height, Seed);
 }
 
