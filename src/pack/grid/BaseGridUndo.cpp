@@ -368,9 +368,18 @@ void TAdvGridUndoRedo::StopSequence()
         FLevel = FItems->Count();
         return;
     }
-    AppendItem(-1, -1, L"", L"", false, true);
     // A sequence whose start went (a reset, or the limit, also as this
-    // stop came) has no stop either.
+    // stop came) has no stop either. One already gone takes no stop, which
+    // the limit would make room for by dropping the oldest change.
+    auto startLeft = [&] {
+        int i = FItems->Count() - 1;
+        while (i >= 0 && !FItems->Item(i)->IsMarker())
+            --i;
+        return i >= 0 && FItems->Item(i)->GetSequenceStart();
+    };
+    if (closing && !startLeft())
+        return;
+    AppendItem(-1, -1, L"", L"", false, true);
     if (closing) {
         int i = FItems->Count() - 2;
         while (i >= 0 && !FItems->Item(i)->IsMarker())

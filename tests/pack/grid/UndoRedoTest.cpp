@@ -213,6 +213,27 @@ TEST(UndoRedo, UndoAndRedoWalkTheSameStepsWhenASequenceLostItsStart)
          },
          false,
          {{1, 1}}},
+        {"a limit of one, a sequence of one change",
+         [](THistoryGrid& g) {
+             g.history->SetMaxLevel(1);
+             g.history->StartSequence();
+             g.Change(1, 1, L"x");
+             g.history->StopSequence();
+         },
+         false,
+         {{1, 1}}},
+        {"a full history, a stop whose start a reset took",
+         [](THistoryGrid& g) {
+             g.history->SetMaxLevel(2);
+             g.history->StartSequence();
+             g.history->Reset();
+             g.Change(1, 1, L"x");
+             g.Change(2, 2, L"y");
+             g.history->StopSequence();
+             g.history->Undo();
+         },
+         false,
+         {{1, 1}}},
         {"a reset while a sequence records",
          [](THistoryGrid& g) {
              g.history->StartSequence();
