@@ -371,23 +371,19 @@ void TAdvGridUndoRedo::StopSequence()
     // A sequence whose start went (a reset, or the limit, also as this
     // stop came) has no stop either. One already gone takes no stop, which
     // the limit would make room for by dropping the oldest change.
-    auto startLeft = [&] {
-        int i = FItems->Count() - 1;
+    // Whether the nearest marker at or before From is a start.
+    const auto startAtOrBefore = [&](int From) {
+        int i = From;
         while (i >= 0 && !FItems->Item(i)->IsMarker())
             --i;
         return i >= 0 && FItems->Item(i)->GetSequenceStart();
     };
-    if (closing && !startLeft())
+    if (closing && !startAtOrBefore(FItems->Count() - 1))
         return;
     AppendItem(-1, -1, L"", L"", false, true);
-    if (closing) {
-        int i = FItems->Count() - 2;
-        while (i >= 0 && !FItems->Item(i)->IsMarker())
-            --i;
-        if (i < 0 || !FItems->Item(i)->GetSequenceStart()) {
-            FItems->Delete(FItems->Count() - 1);
-            FLevel = FItems->Count();
-        }
+    if (closing && !startAtOrBefore(FItems->Count() - 2)) {
+        FItems->Delete(FItems->Count() - 1);
+        FLevel = FItems->Count();
     }
 }
 
