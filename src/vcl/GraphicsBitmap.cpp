@@ -287,6 +287,28 @@ void PremultiplyAlpha(TBitmap* Bitmap)
     Bitmap->SetAlphaFormat(afPremultiplied);
 }
 
+void AlphaFromBlackAndWhite(TBitmap* OverBlack, TBitmap* OverWhite)
+{
+    for (int y = 0; y < OverBlack->GetHeight(); ++y) {
+        auto* pixel = static_cast<Byte*>(OverBlack->GetScanLine(y));
+        const auto* white = static_cast<const Byte*>(OverWhite->GetScanLine(y));
+        for (int x = 0; x < OverBlack->GetWidth(); ++x, pixel += 4, white += 4) {
+            int shows = 0;
+            for (int c = 0; c < 3; ++c)
+                shows = std::max(shows, white[c] - pixel[c]);
+            const int alpha = 255 - std::clamp(shows, 0, 255);
+            // A drawing that blends its edges other than linearly (smoothed
+            // text) shows each colour over black and white at other
+            // shares than the one alpha gives: the colour that errs as
+            // little over either is halfway between the two it would take.
+            for (int c = 0; c < 3; ++c)
+                pixel[c] = static_cast<Byte>(std::clamp((pixel[c] + white[c] - (255 - alpha) + 1) / 2, 0, alpha));
+            pixel[3] = static_cast<Byte>(alpha);
+        }
+    }
+    OverBlack->SetAlphaFormat(afPremultiplied);
+}
+
 // ---------------------------------------------------------------------------
 // The canvas of a bitmap: a memory DC with the bitmap selected, made when
 // first drawn on and given up whenever the bitmap's handle is handed out.

@@ -5,6 +5,7 @@
 #include "PixelLimit.h"
 #include "PngImage.h"
 #include "PngWriter.h"
+#include "WicCodec.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -146,6 +147,60 @@ TEST_F(PngImageTest, APixelLimitRefusesALargerPictureFromItsHeader)
     TPixelLimitScope limit(16);
     png->LoadFromFile(Fixture(L"alpha.png"));
     EXPECT_EQ(png->GetWidth(), 4);
+}
+
+// The rows of a PNG as the imaging component gives them converted to 32-bit
+// BGRA, each into the same row of memory: what the component itself holds
+// to decode a picture, without a bitmap to hold it.
+void ComponentRowsOf(const std::string& File)
+{
+    TComInitializer com;
+    TComPtr<IWICImagingFactory> factory = ImagingFactory();
+    TComPtr<IWICStream> stream;
+    TComPtr<IWICBitmapDecoder> decoder;
+    TComPtr<IWICBitmapFrameDecode> frame;
+    TComPtr<IWICFormatConverter> converter;
+    UINT width = 0, height = 0;
+    ASSERT_TRUE(SUCCEEDED(factory->CreateStream(stream.ReleaseAndGetAddressOf())) &&
+                SUCCEEDED(stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(File.data())),
+                                                       static_cast<DWORD>(File.size()))) &&
+                SUCCEEDED(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.ReleaseAndGetAddressOf())) &&
+                SUCCEEDED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)) &&
+                SUCCEEDED(decoder->GetFrame(0, frame.ReleaseAndGetAddressOf())) &&
+                SUCCEEDED(factory->CreateFormatConverter(converter.ReleaseAndGetAddressOf())) &&
+                SUCCEEDED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                                                nullptr, 0, WICBitmapPaletteTypeCustom)) &&
+                SUCCEEDED(converter->GetSize(&width, &height)));
+    std::vector<BYTE> row(std::size_t(width) * 4);
+    for (UINT y = 0; y < height; ++y) {
+        const WICRect line{0, static_cast<INT>(y), static_cast<INT>(width), 1};
+        ASSERT_TRUE(SUCCEEDED(converter->CopyPixels(&line, width * 4, width * 4, row.data())));
+    }
+}
+
+// A 16-bit RGBA picture at the limit (4096 x 4096) is decoded through the
+// imaging component straight into its bitmap: the decode at its peak holds
+// no more beside the finished bitmap (64 MB) than the component alone holds
+// to give the same rows (it reads the whole picture at its depth, 8 bytes a
+// pixel, 128 MB, when its frame is made).
+TEST_F(PngImageTest, A16BitPictureAtTheLimitIsDecodedStraightIntoItsBitmap)
+{
+    constexpr SIZE_T MB = SIZE_T(1) << 20;
+    for (const auto& [width, height] : {std::pair{4096u, 4096u}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const std::string file = pngwriter::ZeroRowsFile(width, height, 16, 6);
+        const std::vector<Byte> bytes(file.begin(), file.end());
+        const SIZE_T bitmap = SIZE_T(width) * height * 4;
+        const SIZE_T component = testing_support::PeakMemoryRise([&] { ComponentRowsOf(file); });
+        const SIZE_T decode = testing_support::PeakMemoryRise([&] {
+            const TOwned<TBitmap> decoded = DecodeWithCodec(bytes, GUID_ContainerFormatPng, L"not valid");
+            EXPECT_EQ(decoded->GetWidth(), static_cast<int>(width));
+        });
+        std::printf("%u x %u: decode %zu MB at its peak, the component alone %zu MB, the bitmap %zu MB\n", width,
+                    height, decode / MB, component / MB, bitmap / MB);
+        EXPECT_GT(component, bitmap) << "the component reads the picture at its depth";
+        EXPECT_LT(decode, component + bitmap + 8 * MB);
+    }
 }
 
 // 8-bit RGBA rows of one colour and alpha, Width x Height.

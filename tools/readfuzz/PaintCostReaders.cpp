@@ -4,13 +4,14 @@
 // the cost bounds see what a picture at the limit costs. A picture a file
 // address names sits in a cell of a shown grid, once as a picture and once
 // as a tiled BODY background over a cell far larger than the window: the
-// first paint may decode it, every later one must stay within a bound of
-// its own, whatever the picture.
+// first paint may decode it (or play a metafile), every later one must stay
+// within a bound of its own, whatever the picture.
 #include "ReadFuzz.h"
 #include <cstdio>
 #include <stdexcept>
 #include "AdvGrid.h"
 #include "Forms.h"
+#include "OutsidePictureSeeds.h"
 #include "PictureForms.h"
 #include "PngWriter.h"
 
@@ -67,6 +68,9 @@ public:
         // the load's bound on a busy machine; limitpng reads larger ones.
         FSeeds.push_back(pngwriter::RepeatedRowFile(2048, 2048, 1, 0, std::string(256, '\x55')));
         FSeeds.push_back(pngwriter::ZeroRowsFile(NearWidth, 1, 1, 0));
+        // Metafiles, played at their first paint and copied at the next.
+        for (const std::string& metafile : MetafileSeeds())
+            FSeeds.push_back(metafile);
         FForm = New<TForm>(nullptr);
         FForm->SetBounds(0, 0, 640, 400);
         FGrid = New<TAdvStringGrid>(FForm);

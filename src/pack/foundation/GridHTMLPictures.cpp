@@ -2,6 +2,7 @@
 // in the line, its hit test and its drawing, and BODY backgrounds.
 #include "GridHTMLEngine.h"
 
+#include "BitmapAlpha.h"
 #include "HTMLMarkup.h"
 #include "ImgList.h"
 #include "PictureContainer.h"
@@ -113,20 +114,7 @@ void DrawTiled(TCanvas* canvas, TGraphic* picture, const TRect& area, POINT orig
             const POINT phase{Phase(left - static_cast<int>(origin.x), w), Phase(top - static_cast<int>(origin.y), h)};
             TOwned<TBitmap> part = TiledPart(picture, width, height, phase, clBlack);
             const TOwned<TBitmap> overWhite = TiledPart(picture, width, height, phase, clWhite);
-            for (int y = 0; y < height; ++y) {
-                auto* pixel = static_cast<Byte*>(part->GetScanLine(y));
-                const auto* white = static_cast<const Byte*>(overWhite->GetScanLine(y));
-                for (int x = 0; x < width; ++x, pixel += 4, white += 4) {
-                    int shows = 0;
-                    for (int c = 0; c < 3; ++c)
-                        shows = std::max(shows, white[c] - pixel[c]);
-                    const auto alpha = static_cast<Byte>(255 - std::clamp(shows, 0, 255));
-                    for (int c = 0; c < 3; ++c)
-                        pixel[c] = std::min(pixel[c], alpha);
-                    pixel[3] = alpha;
-                }
-            }
-            part->SetAlphaFormat(afPremultiplied);
+            AlphaFromBlackAndWhite(part.get(), overWhite.get());
             canvas->Draw(left, top, part.get());
         }
 }

@@ -126,6 +126,52 @@ TOwned<TGraphic> DecodedPicture(const std::vector<Byte>& Data)
     throw EInvalidGraphic(L"Unsupported picture format");
 }
 
+// A metafile played at Width x Height into a bitmap of premultiplied
+// alpha: played over black and over white, the two give each pixel's colour
+// and how much the metafile covers it, so that drawn it shows what lies
+// below where the metafile paints nothing, as when it is played onto the
+// canvas itself. Null when the platform cannot read it.
+TOwned<TGraphic> PlayedMetafile(const std::vector<Byte>& Data, int Width, int Height)
+{
+    const TGPDecodedImage image(Data.data(), Data.size());
+    if (!image.Image())
+        return nullptr;
+    const auto playedOver = [&](TColor background) {
+        TOwned<TBitmap> played(New<TBitmap>());
+        played->SetPixelFormat(pf32bit);
+        played->SetSize(Width, Height);
+        TCanvas* canvas = played->GetCanvas();
+        canvas->GetBrush()->SetColor(background);
+        canvas->GetBrush()->SetStyle(bsSolid);
+        canvas->FillRect(TRect(0, 0, Width, Height));
+        {
+            TGPGraphics graphics(canvas->GetHandle());
+            graphics.DrawImageRect(image.Image(), 0, 0, Width, Height);
+        }
+        GdiFlush();
+        return played;
+    };
+    TOwned<TBitmap> played = playedOver(clBlack);
+    const TOwned<TBitmap> overWhite = playedOver(clWhite);
+    AlphaFromBlackAndWhite(played.get(), overWhite.get());
+    return AsGraphic(std::move(played));
+}
+
+// Whether a drawing into Rect on the DC covers as many of the device's
+// pixels as Rect has, upright: a bitmap of Rect's size then shows what
+// playing there shows. A printer or a recording takes the metafile's own
+// records instead, and a mapping or a transform other pixels.
+bool PlayedPixelForPixel(HDC DC, const TRect& Rect)
+{
+    XFORM transform{};
+    const int technology = GetDeviceCaps(DC, TECHNOLOGY);
+    return (technology == DT_RASDISPLAY) && GetMapMode(DC) == MM_TEXT &&
+           (GetGraphicsMode(DC) != GM_ADVANCED ||
+            (GetWorldTransform(DC, &transform) && transform.eM11 == 1 && transform.eM12 == 0 &&
+             transform.eM21 == 0 && transform.eM22 == 1)) &&
+           !(GetLayout(DC) & LAYOUT_RTL) && Rect.Width() > 0 && Rect.Height() > 0;
+}
+
 // Bytes a decoded picture holds, at most four a pixel of its size (a GIF
 // keeps no more of its first frame than its screen shows).
 Int64 DecodedBytes(TGraphic* Picture)
@@ -159,11 +205,20 @@ public:
     // and lets the least recently drawn others go while the total is over.
     // One larger than the whole keep (a picture from the program's own
     // resources, under no limit) serves the draw at hand only.
-    static std::shared_ptr<TGraphic> Add(THTMLPicture* Picture, std::shared_ptr<TGraphic> Decoded, Int64 Bytes)
+    // Replace: the picture's decoding, if any, gives way to this one (a
+    // metafile played at another size).
+    static std::shared_ptr<TGraphic> Add(THTMLPicture* Picture, std::shared_ptr<TGraphic> Decoded, Int64 Bytes,
+                                         bool Replace = false)
     {
+        // Freed after the lock is let go.
+        std::shared_ptr<TGraphic> replaced;
         const std::lock_guard<std::mutex> lock(mutex_);
         if (Bytes > MaxBytes)
-            return Picture->decoded_ ? Picture->decoded_ : Decoded;
+            return Picture->decoded_ && !Replace ? Picture->decoded_ : Decoded;
+        if (Replace && Picture->decoded_) {
+            replaced = Picture->decoded_;
+            Drop(Picture);
+        }
         if (!Picture->decoded_) {
             Picture->decoded_ = std::move(Decoded);
             Picture->decodedBytes_ = Bytes;
@@ -430,6 +485,8 @@ int THTMLPicture::GetFrameDelay(int N) const
 
 void THTMLPicture::ReadImageInfo()
 {
+    // What was decoded or played of the bytes before goes with them.
+    TDecodedKeep::Release(this);
     if (data_.empty())
         return;
     width_ = height_ = 0;
@@ -448,7 +505,6 @@ void THTMLPicture::ReadImageInfo()
         }
     }
     decodable_ = false;
-    TDecodedKeep::Release(this);
     if (KindOf(data_) == TPictureKind::Metafile) {
         // A metafile the platform cannot read, damaged records among them,
         // is refused under a limit as a raster picture is.
@@ -484,6 +540,16 @@ void THTMLPicture::Draw(TCanvas* ACanvas, const TRect& Rect)
     if (isEmpty_ || data_.empty() || !decodable_)
         return;
     if (KindOf(data_) == TPictureKind::Metafile) {
+        // Played once for the size it is drawn at and copied from that
+        // playing while the size stays, as a huge metafile costs its play
+        // at every paint; one whose playing would not fit the keep is
+        // played where it is drawn.
+        if (PlayedPixelForPixel(ACanvas->GetHandle(), Rect) &&
+            Int64(Rect.Width()) * Rect.Height() * 4 <= TDecodedKeep::MaxBytes) {
+            if (const std::shared_ptr<TGraphic> played = Played(Rect.Width(), Rect.Height()))
+                ACanvas->Draw(Rect.left, Rect.top, played.get());
+            return;
+        }
         const TGPDecodedImage image(data_.data(), data_.size());
         if (!image.Image())
             return;
@@ -508,6 +574,18 @@ std::shared_ptr<TGraphic> THTMLPicture::Decoded()
         return nullptr;
     }
     return Keep(std::move(picture));
+}
+
+std::shared_ptr<TGraphic> THTMLPicture::Played(int Width, int Height)
+{
+    if (std::shared_ptr<TGraphic> kept = TDecodedKeep::Use(this);
+        kept && kept->GetWidth() == Width && kept->GetHeight() == Height)
+        return kept;
+    TOwned<TGraphic> played = PlayedMetafile(data_, Width, Height);
+    if (!played)
+        return nullptr;
+    const Int64 bytes = DecodedBytes(played.get());
+    return TDecodedKeep::Add(this, std::shared_ptr<TGraphic>(played.release(), TObjectDeleter()), bytes, true);
 }
 
 std::shared_ptr<TGraphic> THTMLPicture::Keep(TOwned<TGraphic> Picture)

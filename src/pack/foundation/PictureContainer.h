@@ -93,6 +93,9 @@ private:
     // limit; decoded again when it was let go. Null when it cannot be.
     std::shared_ptr<TGraphic> Decoded();
     std::shared_ptr<TGraphic> Keep(TOwned<TGraphic> Picture);
+    // A metafile played at Width x Height, kept as a decoding is until it is
+    // drawn at another size or let go. Null when it cannot be played.
+    std::shared_ptr<TGraphic> Played(int Width, int Height);
     void StoreBytes(TStream* Stream);
     void ReadImageInfo();
     // The delay of frame N in hundredths of a second; -1 when there is none.

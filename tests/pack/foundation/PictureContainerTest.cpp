@@ -2,6 +2,7 @@
 // resources and from files; the picture cache and the picture container.
 #include <gtest/gtest.h>
 
+#include "AdvGDIP.h"
 #include "FileCallWatch.h"
 #include "HTMLTestSupport.h"
 #include "InkJpeg.h"
@@ -994,6 +995,372 @@ TEST(HTMLPicture, AKeptPictureHoldsItsBytesOnce)
             EXPECT_GT(held, bytes.size()) << "its bytes";
             EXPECT_LT(held, bytes.size() + 4 * MB) << "its bytes twice";
         }
+    }
+}
+
+
+namespace {
+
+// A canvas of Side x Side filled with Background.
+TOwned<TBitmap> FilledCanvas(COLORREF Background, int Side)
+{
+    TOwned<TBitmap> canvas(New<TBitmap>());
+    canvas->SetPixelFormat(pf32bit);
+    canvas->SetSize(Side, Side);
+    canvas->GetCanvas()->GetBrush()->SetColor(static_cast<TColor>(Background));
+    canvas->GetCanvas()->FillRect(TRect(0, 0, Side, Side));
+    return canvas;
+}
+
+// A metafile's bytes played by the platform straight onto a canvas over
+// Background, stretched to Rect: what a metafile picture looked like when
+// it was played at every paint.
+TOwned<TBitmap> PlayedStraight(const std::string& Bytes, COLORREF Background, int Side, const TRect& Rect)
+{
+    TOwned<TBitmap> canvas = FilledCanvas(Background, Side);
+    const TGPDecodedImage image(Bytes.data(), Bytes.size());
+    if (image.Image()) {
+        TGPGraphics graphics(canvas->GetCanvas()->GetHandle());
+        graphics.DrawImageRect(image.Image(), Rect.left, Rect.top, Rect.Width(), Rect.Height());
+    }
+    GdiFlush();
+    return canvas;
+}
+
+// The picture drawn onto a canvas over Background, stretched to Rect.
+TOwned<TBitmap> DrawnPicture(THTMLPicture* Picture, COLORREF Background, int Side, const TRect& Rect)
+{
+    TOwned<TBitmap> canvas = FilledCanvas(Background, Side);
+    canvas->GetCanvas()->StretchDraw(Rect, Picture);
+    GdiFlush();
+    return canvas;
+}
+
+// The most a pixel at the edge of what a metafile paints (drawn partly over
+// its background, as smoothed text is) may differ from playing it straight.
+constexpr int EdgeTolerance = 48;
+
+// Where the picture drawn over Background into Rect differs from the
+// platform playing Bytes straight onto the canvas, "" when it does not:
+// inside Rect by more than a step of rounding where the metafile paints
+// fully or not at all (as playing it over black and over white shows), by
+// more than EdgeTolerance at its edges; outside Rect at all (the platform
+// plays records past the rectangle; the picture stays inside it).
+std::string MetafileDifference(THTMLPicture* Picture, const std::string& Bytes, COLORREF Background, int Side,
+                               const TRect& Rect, int* WorstEdge = nullptr)
+{
+    const TOwned<TBitmap> drawn = DrawnPicture(Picture, Background, Side, Rect);
+    const TOwned<TBitmap> straight = PlayedStraight(Bytes, Background, Side, Rect);
+    const TOwned<TBitmap> black = PlayedStraight(Bytes, RGB(0, 0, 0), Side, Rect);
+    const TOwned<TBitmap> white = PlayedStraight(Bytes, RGB(255, 255, 255), Side, Rect);
+    const DWORD background = (GetRValue(Background) << 16) | (GetGValue(Background) << 8) | GetBValue(Background);
+    for (int y = 0; y < Side; ++y) {
+        const auto* d = static_cast<const Byte*>(drawn->GetScanLine(y));
+        const auto* s = static_cast<const Byte*>(straight->GetScanLine(y));
+        const auto* k = static_cast<const Byte*>(black->GetScanLine(y));
+        const auto* w = static_cast<const Byte*>(white->GetScanLine(y));
+        for (int x = 0; x < Side; ++x, d += 4, s += 4, k += 4, w += 4) {
+            const bool inside = x >= Rect.left && x < Rect.right && y >= Rect.top && y < Rect.bottom;
+            const auto where = [&](const char* what) {
+                return std::string(what) + " (" + std::to_string(x) + ", " + std::to_string(y) + ") " +
+                       std::to_string(d[2]) + "," + std::to_string(d[1]) + "," + std::to_string(d[0]) +
+                       " against " + std::to_string(s[2]) + "," + std::to_string(s[1]) + "," + std::to_string(s[0]);
+            };
+            if (!inside) {
+                if ((*reinterpret_cast<const DWORD*>(d) & 0xFFFFFF) != background)
+                    return where("outside");
+                continue;
+            }
+            const bool none = k[0] == 0 && k[1] == 0 && k[2] == 0 && w[0] == 255 && w[1] == 255 && w[2] == 255;
+            const bool whole = k[0] == w[0] && k[1] == w[1] && k[2] == w[2];
+            int most = 0;
+            for (int c = 0; c < 3; ++c)
+                most = std::max(most, std::abs(d[c] - s[c]));
+            if (!none && !whole && WorstEdge)
+                *WorstEdge = std::max(*WorstEdge, most);
+            if (most > (none || whole ? 1 : EdgeTolerance))
+                return where(none ? "unpainted" : whole ? "painted" : "edge");
+        }
+    }
+    return "";
+}
+
+// Text in a smoothed font on a transparent background, and a filled shape:
+// the background shows between the letters and through their smoothed edges.
+std::string TransparentTextEmf()
+{
+    return metafileforms::RecordedEmfOf([](HDC dc, bool) {
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(0, 0, 160));
+        const TFontHandle font(CreateFontW(40, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+                                           ANTIALIASED_QUALITY, 0, L"Tahoma"));
+        const TSelectObject selected(dc, font.Get());
+        TextOutW(dc, 4, 10, L"Wave", 4);
+        const TBrushHandle green(CreateSolidBrush(RGB(0, 150, 0)));
+        const TSelectObject brush(dc, green.Get());
+        Ellipse(dc, 120, 60, 190, 120);
+    });
+}
+
+// Metafiles as the platform records them, by what they draw.
+const std::vector<std::pair<std::string, std::string>>& RecordedMetafiles()
+{
+    static const std::vector<std::pair<std::string, std::string>> metafiles = [] {
+        std::vector<std::pair<std::string, std::string>> m;
+        for (const metafileforms::TDrawn what : metafileforms::AllDrawn)
+            if (what != metafileforms::TDrawn::Bitmaps)
+                m.emplace_back(std::string("EMF of ") + metafileforms::NameOf(what), metafileforms::RecordedEmf(what));
+        // Copied bitmaps, but for the skewed copy, which the platform
+        // places without the offset of where the metafile is played.
+        m.emplace_back("EMF of bitmaps", metafileforms::RecordedEmfOf([](HDC dc, bool) {
+            const metafileforms::TRedDib dib;
+            StretchDIBits(dc, 50, 2, 20, 20, 0, 0, 4, 4, dib.Rows, &dib.Info, DIB_RGB_COLORS, SRCCOPY);
+            SetDIBitsToDevice(dc, 50, 30, 4, 4, 0, 0, 0, 4, dib.Rows, &dib.Info, DIB_RGB_COLORS);
+            const TMemoryDC memory;
+            void* pixels = nullptr;
+            const TBitmapHandle bitmap(
+                CreateDIBSection(memory.Get(), &dib.Info, DIB_RGB_COLORS, &pixels, nullptr, 0));
+            std::memcpy(pixels, dib.Rows, sizeof dib.Rows);
+            const TSelectObject source(memory.Get(), bitmap.Get());
+            StretchBlt(dc, 80, 20, 16, 16, memory.Get(), 0, 0, 4, 4, SRCCOPY);
+            const BLENDFUNCTION half{AC_SRC_OVER, 0, 128, 0};
+            AlphaBlend(dc, 120, 40, 30, 30, memory.Get(), 0, 0, 4, 4, half);
+        }));
+        m.emplace_back("EMF of text on a transparent background", TransparentTextEmf());
+        m.emplace_back("placeable WMF of shapes", metafileforms::RecordedWmf(metafileforms::TDrawn::Shapes, true));
+        m.emplace_back("placeable WMF of text", metafileforms::RecordedWmf(metafileforms::TDrawn::Text, true));
+        m.emplace_back("EMF of the extended form",
+                       metafileforms::EmfPlusFile(metafileforms::EmfPlusRedRectangle()));
+        return m;
+    }();
+    return metafiles;
+}
+
+TOwned<THTMLPicture> PictureOf(const std::string& Bytes)
+{
+    TOwned<THTMLPicture> picture(New<THTMLPicture>());
+    picture->LoadFromStream(testing_support::StreamOf(Bytes).get());
+    return picture;
+}
+
+} // namespace
+
+// A metafile is played once for the size it is drawn at and copied from
+// that playing at later paints: a metafile of thousands of shapes costs the
+// processor at its first paint, and 20 paints after it together cost less
+// than half of that one, where each cost as much as the first when every
+// paint played it. Drawn at another size it is played again.
+TEST(HTMLPicture, AMetafileIsPlayedOnceForTheSizeItIsDrawnAt)
+{
+    const std::string costly = metafileforms::RecordedEmfOf([](HDC dc, bool) {
+        for (int i = 0; i < 24000; ++i) {
+            const int x = (i * 7) % 180, y = (i * 13) % 110;
+            Ellipse(dc, x, y, x + 20, y + 20);
+            TextOutW(dc, y, x % 110, L"cost", 4);
+        }
+    });
+    TFileAddressed road;
+    for (const bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "from a file address" : "from a stream");
+        TOwned<THTMLPicture> picture = fromFile ? road.Load(costly, L".emf") : PictureOf(costly);
+        ASSERT_GT(picture->GetWidth(), 0);
+        TSurface surface(200, 150);
+        const auto paint = [&](const TRect& rect) {
+            const double started = ThreadSeconds();
+            surface.Canvas()->StretchDraw(rect, picture.get());
+            GdiFlush();
+            return ThreadSeconds() - started;
+        };
+        for (const TRect& rect : {TRect(0, 0, 180, 120), TRect(10, 5, 110, 65)}) {
+            surface.Clear();
+            const double first = paint(rect);
+            ASSERT_GT(first, 0.1) << "a play this costly is measured";
+            double later = 0;
+            for (int i = 0; i < 20; ++i)
+                later += paint(rect);
+            EXPECT_LT(later, first / 2) << "first " << first << " s";
+            EXPECT_LT(surface.Count(rect, RGB(255, 255, 255)), rect.Width() * rect.Height()) << "painted";
+        }
+    }
+}
+
+// Recorded metafiles drawn through the picture show the same pixels as the
+// platform playing them straight onto the canvas: at their own size,
+// stretched down and up, placed off the corner, over white and over a
+// colour (which shows where they paint nothing), at the first paint and at
+// those after it.
+TEST(HTMLPicture, AMetafileDrawsAsThePlatformPlaysIt)
+{
+    const TRect rects[] = {TRect(0, 0, 200, 130), TRect(8, 16, 108, 81), TRect(3, 2, 403, 262),
+                           TRect(13, 9, 213, 139), TRect(0, 0, 37, 200)};
+    int worstEdge = 0;
+    for (const auto& [what, bytes] : RecordedMetafiles()) {
+        TOwned<THTMLPicture> picture = PictureOf(bytes);
+        ASSERT_GT(picture->GetWidth(), 0) << what;
+        for (const TRect& rect : rects) {
+            // Hatches and patterns repeat from the picture's corner, not the canvas's.
+            if (what == "EMF of brushes" && (rect.left % 8 || rect.top % 8))
+                continue;
+            for (const COLORREF background : {RGB(255, 255, 255), RGB(30, 90, 200)})
+                for (int paint = 0; paint < 2; ++paint)
+                    EXPECT_EQ(MetafileDifference(picture.get(), bytes, background, 410, rect, &worstEdge), "")
+                        << what << " into (" << rect.left << ", " << rect.top << ", " << rect.right << ", "
+                        << rect.bottom << ") paint " << paint;
+        }
+    }
+    std::printf("most an edge pixel differs: %d\n", worstEdge);
+}
+
+// A metafile drawn 1,000 times holds nothing more, at one size and
+// changing between two; what its playing held goes when the picture takes
+// other bytes or goes.
+TEST(HTMLPicture, AMetafileDrawnOverAndOverHoldsNoMore)
+{
+    TOwned<THTMLPicture> picture = PictureOf(metafileforms::RecordedEmf(metafileforms::TDrawn::Shapes));
+    TSurface surface(200, 150);
+    const TRect rect(0, 0, 180, 120), other(0, 0, 90, 60);
+    surface.Canvas()->StretchDraw(rect, picture.get());
+    const SIZE_T before = testing_support::MemoryInUse();
+    for (int paint = 0; paint < 1000; ++paint)
+        surface.Canvas()->StretchDraw(paint % 100 < 98 ? rect : (paint % 2 ? rect : other), picture.get());
+    surface.Canvas()->StretchDraw(rect, picture.get());
+    EXPECT_LT(static_cast<Int64>(testing_support::MemoryInUse()) - static_cast<Int64>(before), Int64(64 * 1024));
+
+    const struct {
+        const char* Road;
+        std::function<void(TOwned<THTMLPicture>&)> LetGo;
+    } roads[] = {
+        {"other bytes", [](TOwned<THTMLPicture>& p) {
+             p->LoadFromStream(testing_support::StreamOf(metafileforms::RecordedEmf(metafileforms::TDrawn::Pens)).get());
+         }},
+        {"assigned nothing", [](TOwned<THTMLPicture>& p) { p->Assign(nullptr); }},
+        {"the picture goes", [](TOwned<THTMLPicture>& p) { p.reset(); }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.Road);
+        TOwned<THTMLPicture> large = PictureOf(metafileforms::RecordedEmf(metafileforms::TDrawn::Shapes));
+        const SIZE_T start = testing_support::MemoryInUse();
+        TOwned<TBitmap> canvas = FilledCanvas(RGB(255, 255, 255), 8);
+        canvas->GetCanvas()->StretchDraw(TRect(0, 0, 2048, 2048), large.get());
+        const SIZE_T drawn = testing_support::MemoryInUse();
+        EXPECT_GT(drawn, start + 15 * MB) << "kept while shown";
+        r.LetGo(large);
+        EXPECT_LT(static_cast<Int64>(testing_support::MemoryInUse()) - static_cast<Int64>(start), Int64(4 * MB))
+            << "held " << (drawn - start) / MB << " MB after the draw";
+    }
+}
+
+// Random sequences of draws (random places, sizes and backgrounds) and
+// changes of a picture (other bytes from a stream, a file address or
+// another picture, and nothing) show what the platform playing the
+// picture's bytes at that moment straight onto the canvas shows; a failing
+// sequence is shrunk to the fewest steps and printed.
+// TAVELIN_METAFILE_DRAWS="sequences[+seed]" runs more (the suite: 12 from seed 1).
+TEST(HTMLPicture, RandomDrawsAndChangesOfAMetafileShowItsBytesAtThatMoment)
+{
+    // Hatches and patterns repeat from the picture's corner, which random places move.
+    std::vector<std::pair<std::string, std::string>> metafiles;
+    for (const auto& m : RecordedMetafiles())
+        if (m.first != "EMF of brushes")
+            metafiles.push_back(m);
+    TFileAddressed road;
+    std::vector<std::wstring> files;
+    for (std::size_t i = 0; i < metafiles.size(); ++i) {
+        files.push_back(road.Dir.File(L"metafile" + std::to_wstring(i) + L".emf"));
+        testing_support::WriteBytes(files.back(), metafiles[i].second);
+    }
+    enum TRoad { Draw, FromStream, FromFile, FromPicture, Nothing };
+    struct TStep {
+        TRoad Road;
+        std::size_t Metafile;
+        TRect Rect;
+        COLORREF Background;
+    };
+    const auto describe = [&](const TStep& s) {
+        switch (s.Road) {
+        case Draw:
+            return "draw into (" + std::to_string(s.Rect.left) + ", " + std::to_string(s.Rect.top) + ", " +
+                   std::to_string(s.Rect.right) + ", " + std::to_string(s.Rect.bottom) + ")";
+        case FromStream:
+            return "stream " + metafiles[s.Metafile].first;
+        case FromFile:
+            return "file " + metafiles[s.Metafile].first;
+        case FromPicture:
+            return "assign " + metafiles[s.Metafile].first;
+        case Nothing:
+            return std::string("assign nothing");
+        }
+        return std::string();
+    };
+    // The first step where the picture shows other than its bytes, -1 when none.
+    const auto failing = [&](const std::vector<TStep>& steps) {
+        TOwned<THTMLPicture> picture(New<THTMLPicture>());
+        std::string bytes;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const TStep& s = steps[i];
+            if (s.Road == Draw) {
+                if (!MetafileDifference(picture.get(), bytes, s.Background, 160, s.Rect).empty())
+                    return static_cast<int>(i);
+                continue;
+            }
+            bytes = s.Road == Nothing ? std::string() : metafiles[s.Metafile].second;
+            if (s.Road == FromStream) {
+                picture->LoadFromStream(testing_support::StreamOf(bytes).get());
+            } else if (s.Road == FromFile) {
+                picture->LoadFromURL(L"FILE://" + files[s.Metafile]);
+            } else if (s.Road == FromPicture) {
+                const TOwned<THTMLPicture> other = PictureOf(bytes);
+                picture->Assign(other.get());
+            } else {
+                picture->Assign(nullptr);
+            }
+        }
+        return -1;
+    };
+    int sequences = 12;
+    unsigned seed = 1;
+    if (const char* value = std::getenv("TAVELIN_METAFILE_DRAWS")) {
+        sequences = std::atoi(value);
+        if (const char* plus = std::strchr(value, '+'))
+            seed = static_cast<unsigned>(std::strtoul(plus + 1, nullptr, 10));
+    }
+    std::mt19937 random(seed);
+    const auto upTo = [&](int most) { return static_cast<int>(random() % static_cast<unsigned>(most + 1)); };
+    for (int n = 0; n < sequences; ++n) {
+        std::vector<TStep> steps;
+        const int count = 4 + upTo(8);
+        for (int i = 0; i < count; ++i) {
+            TStep s{};
+            // Draws twice as often as changes, so that a picture is drawn again at a size it was drawn at.
+            const int pick = upTo(7);
+            s.Road = pick < 4 ? Draw : static_cast<TRoad>(pick - 3);
+            s.Metafile = static_cast<std::size_t>(upTo(static_cast<int>(metafiles.size()) - 1));
+            const int left = upTo(20), top = upTo(20);
+            const bool again = !steps.empty() && steps.back().Road == Draw && upTo(1) == 0;
+            s.Rect = again ? steps.back().Rect : TRect(left, top, left + 1 + upTo(139), top + 1 + upTo(139));
+            s.Background = RGB(upTo(255), upTo(255), upTo(255));
+            steps.push_back(s);
+        }
+        if (failing(steps) < 0)
+            continue;
+        // Drops one step at a time while the sequence still fails.
+        for (bool smaller = true; smaller;) {
+            smaller = false;
+            for (std::size_t i = 0; i < steps.size() && !smaller; ++i) {
+                std::vector<TStep> fewer = steps;
+                fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
+                if (failing(fewer) >= 0) {
+                    steps = fewer;
+                    smaller = true;
+                }
+            }
+        }
+        std::string shown;
+        for (const TStep& s : steps)
+            shown += "\n  " + describe(s);
+        ADD_FAILURE() << "sequence " << n << " of seed " << seed << " fails at step " << failing(steps)
+                      << ", shrunk:" << shown;
+        return;
     }
 }
 
