@@ -7,8 +7,8 @@
 // filters on, stacked and off, cuts (a range of rows, rows picked one by
 // one, every normal row), pastes that add rows (text and the grid's own
 // cells, growing the grid or inserting, some adding a column), on every
-// third seed ColCount and RowCount set without the history and MaxLevel
-// set (small ones too), and, where asked, real drags of the mouse within
+// third seed ColCount, RowCount, FixedCols and FixedRows set without the
+// history and MaxLevel set (small ones too), and, where asked, real drags of the mouse within
 // and between the grids. Steps may open a sequence before they run and
 // close one after (nested, and some left open to the end); an undo or redo
 // closes what is open first. After each step every stop has its start before it,
