@@ -202,6 +202,11 @@ bool TAdvStringGrid::TakeOutRecordColumn(int ACol, bool& Hidden)
 {
     if (ACol < 0 || ACol >= TotalColCount())
         return false;
+    // The grid always keeps a column: taking out its only one would bring
+    // in one a lower ColCount cut off (or an empty one), which putting it
+    // back would keep. It stays.
+    if (TotalColCount() <= 1)
+        return false;
     Hidden = IsHiddenColumn(ACol);
     RemoveCols(ACol, 1);
     return true;
@@ -595,11 +600,10 @@ void TAdvStringGrid::PutBackRecordRows(std::vector<TRecordRowMove>& Rows)
 {
     if (Rows.empty())
         return;
-    // The empty row the grid kept when every row went out, untouched since,
-    // gives way to the rows that come back.
+    // The empty row the grid kept when every shown row went out, untouched
+    // since, gives way to the rows that come back, also beside hidden rows.
     bool hasObjects = false;
-    const bool placeholder = FPlaceholderRow && GetRowCount() == 1 && NumHiddenRows() == 0 &&
-                             StoredRowState(0).Record == 0 && EmptyRow(StoredRowTexts(0, hasObjects)) && !hasObjects;
+    const bool placeholder = FPlaceholderRow && GetRowCount() == 1 && StoredRowState(0).Record == 0 && EmptyRow(StoredRowTexts(0, hasObjects)) && !hasObjects;
     FPlaceholderRow = false;
     const std::vector<int> places = PlacesInRealOrder();
     const int existing = static_cast<int>(places.size());

@@ -29,6 +29,22 @@ void TAdvStringGrid::SetRowCount(int Value)
     if (GetCol() == GetColCount() || GetRow() == GetRowCount())
         FocusCell(FirstNormalCol(), GetFixedRows());
     TStringGrid::SetRowCount(Value);
+    if (GetRowCount() < oldCount && NumHiddenRows() > 0) {
+        // Hidden rows that stood among the rows cut off close up after the
+        // last shown row: a hidden row never counts more shown rows before
+        // it than there are.
+        BuildHiddenRowLookup();
+        const std::vector<int> reals = FHiddenRowLookup;
+        FGridItems->BeginUpdate();
+        for (int i = 0; i < FGridItems->Count(); ++i) {
+            TGridItem* item = FGridItems->Item(i);
+            const int before = static_cast<int>(std::lower_bound(reals.begin(), reals.end(), item->GetIdx()) - reals.begin());
+            if (item->GetIdx() - before > GetRowCount())
+                item->SetIdx(before + GetRowCount());
+        }
+        FGridItems->EndUpdate();
+        ClearHiddenRowLookup();
+    }
     if (FFixedRowsMin < GetRowCount() && FFixedRowAlways)
         SetFixedRows(FFixedRowsMin);
     FMaxRowCount = std::max(FMaxRowCount, Value);

@@ -1015,6 +1015,51 @@ TEST(UndoRedoIdentity, RedoOfAPastedColumnWhoseFollowerACountCutOffPutsItBackAtI
     EXPECT_EQ(g->GetCells(2, 6), L"p5") << StoredPicture(g.grid);
 }
 
+// A column a paste added, left the grid's only column by a lower ColCount:
+// the grid always keeps a column, so undo leaves it, rather than bring in
+// one the count cut off, which redo would keep. Each round gives the same
+// grid, and the columns cut off come back with their texts, in their order,
+// when the count rises.
+TEST(UndoRedoIdentity, UndoLeavesAPastedColumnALowerColCountLeftAlone)
+{
+    TModelGrid g;
+    g.Paste(6, L"p1\tp2\tp3\tp4\tp5");
+    ASSERT_EQ(g->TotalColCount(), 6);
+    g->SwapColumns(5, 0);
+    g->SetColCount(1);
+    g.history->Undo();
+    EXPECT_EQ(g->TotalColCount(), 1) << StoredPicture(g.grid);
+    EXPECT_EQ(g->GetCells(0, 1), L"") << "the pasted column stays: " << StoredPicture(g.grid);
+    ExpectRoundsRepeat(g);
+    g->SetColCount(6);
+    String row;
+    for (int c = 0; c < 6; ++c)
+        row += (c > 0 ? L" " : L"") + g->GetCells(c, 1);
+    EXPECT_EQ(row, L" b1.1 b1.2 b1.3 b1.4 b1.0") << StoredPicture(g.grid);
+}
+
+// A lower RowCount while the last rows are hidden: the hidden row keeps its
+// place after the last shown row, a row of the table, and undo and redo of
+// a paste that added rows give the same grid each round.
+TEST(UndoRedoIdentity, ARowHiddenLastStaysInTheTableWhenALowerRowCountCutsTheShownRowsBeforeIt)
+{
+    TModelGrid g;
+    g.PasteInserting(3, L"p1\r\np2");
+    ASSERT_EQ(g->GetRowCount(), 10);
+    g->HideRows(9, 9);
+    g->SetRowCount(8);
+    ASSERT_EQ(g->TotalRowCount(), 9);
+    TStrings* hidden = g->GetHiddenRowStrings(8);
+    ASSERT_NE(hidden, nullptr) << StoredPicture(g.grid);
+    EXPECT_EQ(hidden->Get(0), L"b7.0");
+    ExpectRoundsRepeat(g);
+    UndoAll(g);
+    EXPECT_EQ(StoredPicture(g.grid),
+              L"b0.0 b0.1 b0.2 b0.3 b0.4|b1.0 b1.1 b1.2 b1.3 b1.4|b2.0 b2.1 b2.2 b2.3 b2.4|"
+              L"b3.0 b3.1 b3.2 b3.3 b3.4|b4.0 b4.1 b4.2 b4.3 b4.4|b5.0 b5.1 b5.2 b5.3 b5.4|"
+              L"b7.0 b7.1 b7.2 b7.3 b7.4");
+}
+
 // Columns two pastes added, hidden, swapped and moved among the others
 // while other columns are hidden too: undone all the way, the grid has its
 // five columns with their start texts again.

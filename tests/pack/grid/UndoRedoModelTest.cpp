@@ -7,8 +7,8 @@
 // filters on, stacked and off, cuts (a range of rows, rows picked one by
 // one, every normal row), pastes that add rows (text and the grid's own
 // cells, growing the grid or inserting, some adding a column), on every
-// third seed ColCount and RowCount set without the history and MaxLevel
-// set (small ones too), and, where asked, real drags of the mouse within
+// third seed ColCount, RowCount, FixedCols and FixedRows set without the
+// history and MaxLevel set (small ones too), and, where asked, real drags of the mouse within
 // and between the grids. Steps may open a sequence before they run and
 // close one after (nested, and some left open to the end); an undo or redo
 // closes what is open first. After each step every stop has its start before it,
@@ -793,6 +793,14 @@ private:
             return;
         }
         case kColCount: {
+            // A quarter of these steps set the fixed columns instead.
+            if (p[1] % 4 == 3) {
+                const int fixedCols = In(p[2], 0, std::min(2, g->GetColCount() - 1));
+                Note(k, "FixedCols " + std::to_string(fixedCols) + " (not recorded)");
+                g->SetFixedCols(fixedCols);
+                startLost_[k] = true;
+                return;
+            }
             // Lowered, the count cuts off the last columns (a column a paste
             // added, too); raised, it adds empty ones.
             const int count = In(p[0], g->GetFixedCols() + 1, g->GetColCount() + 1);
@@ -802,6 +810,14 @@ private:
             return;
         }
         case kRowCount: {
+            // A quarter of these steps set the fixed rows instead.
+            if (p[1] % 4 == 3) {
+                const int fixedRows = In(p[2], 0, std::min(2, rows - 1));
+                Note(k, "FixedRows " + std::to_string(fixedRows) + " (not recorded)");
+                g->SetFixedRows(fixedRows);
+                startLost_[k] = true;
+                return;
+            }
             const int count = In(p[0], fixed + 1, rows + 2);
             Note(k, "RowCount " + std::to_string(count) + " (not recorded)");
             g->SetRowCount(count);
@@ -1006,6 +1022,52 @@ TEST(UndoRedoModel, ShrunkSequencesOfTheLongRun)
          {{kMaxLevel, 0, {1, 3}}, {kPasteCells, 0, {3, 1, 0, 0, 0, 1}}, {kUndo, 0, {}}},
          {"a: MaxLevel 4", "a: start sequence 1 (depth 1)", "a: cells of rows 4 to 5 pasted at row 7",
           "a: stop sequence 1 (depth 1)", "a: Undo"}},
+        // Seed 216: undo took out the only column left shown, which the
+        // grid cannot give up; a column a lower ColCount cut off slid into
+        // its place, and redo put the taken one back beside it.
+        {"a pasted column taken out by undo where it is the only column left after a lower ColCount",
+         true,
+         {{kPasteInsert, 1, {5, 2, 4}}, {kSwapColumns, 1, {1, 5}}, {kSwapColumns, 1, {1, 0}},
+          {kSwapColumns, 1, {1, 0, 0, 0, 0, 1}}, {kPasteInsert, 1, {8, 2, 5, 0, 0, 2}}, {kColCount, 1, {0}},
+          {kSwapColumns, 1, {1, 0}}, {kHideColumn, 1, {0, 1}}, {kHideColumn, 1, {0, 0, 0, 0, 0, 1}},
+          {kPasteInsert, 1, {7, 2, 2}}, {kMoveColumn, 1, {2, 0}}, {kColCount, 1, {1}}},
+         {"b: paste inserting at row 6: p1\tp2\tp3\tp4\tp5\r\np6\tp7\tp8\tp9\tp10\r\np11\tp12\tp13\tp14\tp15",
+          "b: SwapColumns(1, 5)", "b: SwapColumns(1, 0)", "b: start sequence 1 (depth 1)", "b: SwapColumns(1, 0)",
+          "b: paste inserting at row 9: p16\tp17\tp18\tp19\tp20\tp21\r\np22\tp23\tp24\tp25\tp26\tp27\r\np28\tp29\tp30\t"
+          "p31\tp32\tp33",
+          "b: stop sequence 1 (depth 1)", "b: ColCount 2 (not recorded)", "b: SwapColumns(1, 0)", "b: HideColumn(1)",
+          "b: start sequence 2 (depth 1)", "b: UnHideColumn(1)",
+          "b: paste inserting at row 8: p34\tp35\tp36\r\np37\tp38\tp39\r\np40\tp41\tp42", "b: MoveColumn(2, 0)",
+          "b: ColCount 2 (not recorded)"}},
+        // Seed 108: a lower RowCount with a row hidden last.
+        {"RowCount lowered by code while the last row is hidden",
+         true,
+         {{kCutRange, 0, {0, 2}}, {kPasteInsert, 0, {0, 1, 2}}, {kPasteInsert, 0, {4, 0, 3}},
+          {kPasteInsert, 0, {2, 2, 4, 0, 0, 1}}, {kHideRows, 0, {9, 0}}, {kRowCount, 0, {7}}},
+         {"a: cut rows 1 to 3", "a: paste inserting at row 1: p1\tp2\tp3\r\np4\tp5\tp6",
+          "a: paste inserting at row 5: p7\tp8\tp9\tp10", "a: start sequence 1 (depth 1)",
+          "a: paste inserting at row 3: p11\tp12\tp13\tp14\tp15\r\np16\tp17\tp18\tp19\tp20\r\np21\tp22\tp23\tp24\tp25",
+          "a: HideRows(10, 10)", "a: RowCount 9 (not recorded)"}},
+        {"RowCount lowered by code over pasted rows after a sort, the last row hidden",
+         true,
+         {{kHideColumn, 1, {2, 1}}, {kPasteInsert, 1, {1, 2, 0}}, {kRowCount, 1, {0, 3, 0}}, {kPasteCells, 1, {0, 1, 4, 1}},
+          {kHideRows, 1, {11, 0, 0, 0, 0, 1}}, {kSortByColumn, 1, {5, 3}}, {kRowCount, 1, {1}}},
+         {"b: HideColumn(3)", "b: paste inserting at row 2: p1\r\np2\r\np3", "b: FixedRows 0 (not recorded)",
+          "b: cells of rows 0 to 1 pasted inserting at row 4", "b: start sequence 1 (depth 1)", "b: HideRows(12, 12)",
+          "b: SortByColumn(3) ascending", "b: RowCount 2 (not recorded)"}},
+        // Seed 222: a lower RowCount under a filter.
+        {"RowCount set by code under a filter between cuts and pastes",
+         true,
+         {{kCutAll, 0, {0, 0, 0, 0, 0, 1}}, {kFilterOn, 0, {3, 1, 5, 0, 0, 2}}, {kRowCount, 0, {1}},
+          {kCutRange, 0, {0, 1, 0, 0, 0, 1}}, {kPasteInsert, 0, {0, 0, 4}}, {kPasteInsert, 0, {1, 1, 3}},
+          {kRowCount, 0, {2}}, {kCutRange, 0, {2, 0}}, {kCutRange, 0, {1, 0, 0, 0, 0, 1}}, {kRowCount, 0, {1}},
+          {kHideRows, 0, {0, 1, 0, 0, 0, 1}}},
+         {"a: start sequence 1 (depth 1)", "a: cut rows 1 to 7", "a: filter on column 3 \"!*6*\"",
+          "a: stop sequence 1 (depth 1)", "a: RowCount 3 (not recorded)", "a: start sequence 2 (depth 1)",
+          "a: cut rows 1 to 2", "a: paste inserting at row 0: p1\tp2\tp3\tp4\tp5",
+          "a: paste inserting at row 1: p6\tp7\tp8\tp9\r\np10\tp11\tp12\tp13", "a: RowCount 3 (not recorded)",
+          "a: cut rows 2 to 2", "a: start sequence 2 (depth 2)", "a: cut rows 1 to 1", "a: RowCount 3 (not recorded)",
+          "a: start sequence 2 (depth 3)", "a: HideRows(1, 2)"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
