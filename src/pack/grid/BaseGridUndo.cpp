@@ -306,32 +306,28 @@ void TAdvGridUndoRedo::DropFirstItem()
         if (const auto out = FRowsOut.find(first->GetRecord()); out != FRowsOut.end() && out->second.Holder == first)
             out->second.Holder = nullptr;
     // The items applied stay the items below Level.
-    const auto drop = [this](int At) {
-        FJournals.erase(FItems->Item(At));
-        FItems->Delete(At);
-        if (At < FLevel)
-            --FLevel;
-    };
     if (first->GetSequenceStart())
         for (int i = 1; i < FItems->Count(); ++i)
-            if (FItems->Item(i)->IsMarker()) {
-                if (FItems->Item(i)->GetSequenceStop())
-                    drop(i);
+            if (TUndoRedoItem* item = FItems->Item(i); item->IsMarker()) {
+                if (item->GetSequenceStop()) {
+                    FJournals.erase(item);
+                    FItems->Delete(i);
+                    FLevel -= i < FLevel ? 1 : 0;
+                }
                 break;
             }
+    FJournals.erase(first);
     Name(first, -1);
-    drop(at);
+    FItems->Delete(at);
+    FLevel -= at < FLevel ? 1 : 0;
 }
 
 void TAdvGridUndoRedo::SetMaxLevel(int Value)
 {
     FMaxLevel = Value;
     // A start with nothing after it yet costs no change.
-    const auto held = [this] {
-        const int count = FItems->Count();
-        return count > 0 && FItems->Item(count - 1)->GetSequenceStart() ? count - 1 : count;
-    };
-    while (FMaxLevel > 0 && held() > FMaxLevel)
+    while (FMaxLevel > 0 && FItems->Count() > FMaxLevel &&
+           FItems->Count() - (FItems->Item(FItems->Count() - 1)->GetSequenceStart() ? 1 : 0) > FMaxLevel)
         DropFirstItem();
 }
 
