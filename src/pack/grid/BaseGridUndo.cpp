@@ -305,24 +305,38 @@ void TAdvGridUndoRedo::DropFirstItem()
     if (first->GetRowChange() != TUndoRowChange::None)
         if (const auto out = FRowsOut.find(first->GetRecord()); out != FRowsOut.end() && out->second.Holder == first)
             out->second.Holder = nullptr;
+    // The items applied stay the items below Level.
     if (first->GetSequenceStart())
         for (int i = 1; i < FItems->Count(); ++i)
             if (TUndoRedoItem* item = FItems->Item(i); item->IsMarker()) {
                 if (item->GetSequenceStop()) {
                     FJournals.erase(item);
                     FItems->Delete(i);
+                    FLevel -= i < FLevel ? 1 : 0;
                 }
                 break;
             }
     FJournals.erase(first);
     Name(first, -1);
     FItems->Delete(at);
+    FLevel -= at < FLevel ? 1 : 0;
+}
+
+void TAdvGridUndoRedo::SetMaxLevel(int Value)
+{
+    FMaxLevel = Value;
+    // A start with nothing after it yet costs no change.
+    while (FMaxLevel > 0 && FItems->Count() > FMaxLevel &&
+           FItems->Count() - (FItems->Item(FItems->Count() - 1)->GetSequenceStart() ? 1 : 0) > FMaxLevel)
+        DropFirstItem();
 }
 
 void TAdvGridUndoRedo::AppendItem(int ACol, int ARow, const String& OldValue, const String& NewValue, bool Start,
                                   bool Stop)
 {
-    if (FMaxLevel > 0 && FItems->Count() >= FMaxLevel)
+    // A start makes room when its sequence records something: an empty
+    // sequence costs no change.
+    while (!Start && FMaxLevel > 0 && FItems->Count() >= FMaxLevel)
         DropFirstItem();
     auto* item = static_cast<TUndoRedoItem*>(FItems->Add());
     // A cell under a merged block is written through the block's base: the
@@ -1111,9 +1125,12 @@ int TAdvGridUndoRedo::StepBelow(int Level) const
 int TAdvGridUndoRedo::StepAbove(int Level) const
 {
     int end = Level + 1;
+    // Up to its stop; a sequence still recording is redone a change at a
+    // time, as undo takes it.
     if (FItems->Item(Level)->GetSequenceStart())
-        while (end < FItems->Count() && !FItems->Item(end - 1)->GetSequenceStop())
-            ++end;
+        for (int i = end; i < FItems->Count() && end == Level + 1; ++i)
+            if (FItems->Item(i)->GetSequenceStop())
+                end = i + 1;
     // A stop that came without a start ends a step from the end of the step
     // before it, as StepBelow takes it back.
     if (Level == 0 || FItems->Item(Level - 1)->GetSequenceStop())
@@ -1199,7 +1216,7 @@ void TAdvGridUndoRedo::UndoStep()
 void TAdvGridUndoRedo::RedoStep()
 {
     TUndoRedoItem* next = FItems->Item(FLevel);
-    // Up to and past the stop marker; a sequence without one runs to the end.
+    // Up to and past the stop marker.
     const int end = StepAbove(FLevel);
     const bool wrote = ApplyItems(FLevel, end, false);
     const bool sequence = next->GetSequenceStart() || end - FLevel > 1;

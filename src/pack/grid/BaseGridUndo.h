@@ -46,10 +46,11 @@
 // it, under its own identity, so that the changes naming its cells find
 // them again.
 // Sequences nest: only the outermost start and stop are items, and a
-// sequence that recorded nothing leaves no item. Undo and redo pass over
-// steps whose changes all have nowhere to go any more (their rows or
-// columns are gone), before and after the step they take, so that each
-// changes something.
+// sequence that recorded nothing leaves no item and costs no item at the
+// limit. One still recording is undone and redone a change at a time.
+// Undo and redo pass over steps whose changes all have nowhere to go any
+// more (their rows or columns are gone), before and after the step they
+// take, so that each changes something.
 #pragma once
 
 #include "Classes.h"
@@ -177,7 +178,8 @@ public:
     void SetGrid(TBaseGrid* Value);
     int GetLevel() const { return FLevel; }
     int GetMaxLevel() const { return FMaxLevel; }
-    void SetMaxLevel(int Value) { FMaxLevel = Value; }
+    // Lowered, the oldest items go at once, as they go when items are added.
+    void SetMaxLevel(int Value);
 
     TAdvGridUndoRedoEvent OnUndo;
     TAdvGridUndoRedoEvent OnRedo;

@@ -995,6 +995,7 @@ TEST(UndoRedoModel, ShrunkSequencesOfTheLongRun)
         bool linear;
         std::vector<TStep> steps;
         std::vector<std::string> told;
+        uint32_t kinds = ShortRunKinds;
     };
     const Row rows[] = {
         {"a row hidden by hand, cut again by a redo while a filter that hid nothing is on",
@@ -1068,12 +1069,33 @@ TEST(UndoRedoModel, ShrunkSequencesOfTheLongRun)
           "a: paste inserting at row 1: p6\tp7\tp8\tp9\r\np10\tp11\tp12\tp13", "a: RowCount 3 (not recorded)",
           "a: cut rows 2 to 2", "a: start sequence 2 (depth 2)", "a: cut rows 1 to 1", "a: RowCount 3 (not recorded)",
           "a: start sequence 2 (depth 3)", "a: HideRows(1, 2)"}},
+        // Seeds 167 and 73 (with drags): a sequence left open to the end,
+        // undone a change at a time and, until then, redone as one step.
+        {"a sequence left open that inserts rows around a sort of one column and cuts them all",
+         false,
+         {{kPasteInsert, 1, {4, 0, 4}}, {kUndo, 1, {}}, {kEdit, 1, {4, 6, 0, 0, 0, 1}}, {kPasteInsert, 1, {2, 2, 4}},
+          {kPasteInsert, 1, {5, 0, 5}}, {kSortByColumn, 1, {49, 4}}, {kPasteInsert, 1, {4, 0, 1}},
+          {kSwapRows, 1, {1, 11}}, {kCutAll, 1, {}}},
+         {"b: paste inserting at row 5: p1\tp2\tp3\tp4\tp5", "b: Undo", "b: start sequence 1 (depth 1)",
+          "b: edit (4, 7) to e6",
+          "b: paste inserting at row 3: p7\tp8\tp9\tp10\tp11\r\np12\tp13\tp14\tp15\tp16\r\np17\tp18\tp19\tp20\tp21",
+          "b: paste inserting at row 6: p22\tp23\tp24\tp25\tp26\tp27",
+          "b: SortByColumn(4) NormalCellsOnly descending Full", "b: paste inserting at row 5: p28\tp29",
+          "b: SwapRows(2, 12)", "b: cut rows 1 to 12"}},
+        {"a sequence left open that moves a row by a drag between sorts",
+         false,
+         {{kHideColumn, 0, {0, 1, 0, 0, 0, 1}}, {kPasteInsert, 0, {3, 2, 0}}, {kSort, 0, {197, 2}},
+          {kDragWithin, 0, {3, 0, 3, 1}}, {kMoveColumn, 0, {3, 0}}, {kSortByColumn, 0, {100, 2}}},
+         {"a: start sequence 1 (depth 1)", "a: HideColumn(1)", "a: paste inserting at row 4: p1\r\np2\r\np3",
+          "a: Sort(2) ascending IgnoreBlanks(last)", "a: drag moving rows 4 to 4 onto row 4 of the same grid",
+          "a: MoveColumn(3, 0)", "a: SortByColumn(2) SingleColumn ascending Full IgnoreBlanks(first)"},
+         DragRunKinds},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::string fault;
         std::vector<std::string> trace;
-        FailsAlone(row.steps, row.linear, ShortRunKinds, &fault, &trace);
+        FailsAlone(row.steps, row.linear, row.kinds, &fault, &trace);
         EXPECT_EQ(trace, row.told) << "the steps no longer mean what they meant";
         EXPECT_EQ(fault, "");
     }

@@ -2,6 +2,7 @@
 // history kept across undos, its limit, the markers, the grid and history
 // letting go of each other; and the base cell checker.
 #include "DataGridSupport.h"
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -287,6 +288,210 @@ TEST(UndoRedo, UndoAndRedoWalkTheSameStepsWhenASequenceLostItsStart)
         g.history->Undo();
         EXPECT_EQ(g.history->GetLevel(), undoneLevel);
         EXPECT_EQ(g.Cells(), undone);
+    }
+}
+
+// A sequence still recording (its stop has not come) is undone a change at
+// a time, and its start alone as the last step; redo walks the same steps
+// back, so that each redo gives back exactly what the undo before it took.
+TEST(UndoRedo, UndoAndRedoWalkTheSameStepsInASequenceStillOpen)
+{
+    struct Case {
+        const char* name;
+        std::function<void(THistoryGrid&)> record;
+        // A change undone before the next was recorded is undone again and
+        // then redone: the steps are the same, the texts are not.
+        bool sameTexts = true;
+    };
+    const Case cases[] = {
+        {"a start and two changes",
+         [](THistoryGrid& g) {
+             g.Change(0, 0, L"before");
+             g.history->StartSequence();
+             g.Change(1, 1, L"x");
+             g.Change(2, 2, L"y");
+         }},
+        {"the history's first item a start",
+         [](THistoryGrid& g) {
+             g.history->StartSequence();
+             g.Change(1, 1, L"x");
+             g.Change(2, 2, L"y");
+             g.Change(3, 3, L"z");
+         }},
+        {"nested, the inner one closed",
+         [](THistoryGrid& g) {
+             g.history->StartSequence();
+             g.Change(1, 1, L"x");
+             g.history->StartSequence();
+             g.Change(2, 2, L"y");
+             g.history->StopSequence();
+             g.Change(3, 3, L"z");
+         }},
+        {"after a closed sequence",
+         [](THistoryGrid& g) {
+             g.history->StartSequence();
+             g.Change(1, 1, L"x");
+             g.Change(2, 1, L"w");
+             g.history->StopSequence();
+             g.history->StartSequence();
+             g.Change(2, 2, L"y");
+             g.Change(3, 3, L"z");
+         }},
+        {"changes recorded after undoing within it",
+         [](THistoryGrid& g) {
+             g.history->StartSequence();
+             g.Change(1, 1, L"x");
+             g.Change(2, 2, L"y");
+             g.history->Undo();
+             g.Change(3, 3, L"z");
+         },
+         false},
+        {"a start alone",
+         [](THistoryGrid& g) {
+             g.Change(1, 1, L"x");
+             g.history->StartSequence();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        THistoryGrid g;
+        c.record(g);
+        std::vector<int> levels{g.history->GetLevel()};
+        std::vector<std::vector<String>> pictures{g.Cells()};
+        for (int guard = g.history->GetItems()->Count(); g.history->CanUndo() && guard > 0; --guard) {
+            g.history->Undo();
+            levels.push_back(g.history->GetLevel());
+            pictures.push_back(g.Cells());
+        }
+        ASSERT_FALSE(g.history->CanUndo());
+        for (size_t k = levels.size() - 1; k > 0; --k) {
+            g.history->Redo();
+            EXPECT_EQ(g.history->GetLevel(), levels[k - 1]) << "redo " << levels.size() - k;
+            if (c.sameTexts)
+                EXPECT_EQ(g.Cells(), pictures[k - 1]) << "redo " << levels.size() - k;
+        }
+        EXPECT_FALSE(g.history->CanRedo());
+    }
+}
+
+// An empty sequence costs no change at the limit: a start waits for what
+// the sequence records before the oldest item makes room for it. Lowering
+// the limit drops the oldest items at once, by the rule adding does.
+TEST(UndoRedo, TheLimitCountsWhatTheHistoryHolds)
+{
+    struct Case {
+        const char* name;
+        int limit;
+        std::function<void(THistoryGrid&)> record;
+        // The changes left, oldest first, by their new texts; and the level.
+        std::vector<String> left;
+        int level;
+        int items;
+    };
+    const auto fill = [](THistoryGrid& g) {
+        g.Change(1, 1, L"a");
+        g.Change(1, 2, L"b");
+        g.Change(1, 3, L"c");
+    };
+    const Case cases[] = {
+        {"a start and its stop with nothing between", 3,
+         [&](THistoryGrid& g) {
+             fill(g);
+             g.history->StartSequence();
+             g.history->StopSequence();
+         },
+         {L"a", L"b", L"c"}, 3, 3},
+        {"nested empty sequences", 3,
+         [&](THistoryGrid& g) {
+             fill(g);
+             g.history->StartSequence();
+             g.history->StartSequence();
+             g.history->StopSequence();
+             g.history->StopSequence();
+         },
+         {L"a", L"b", L"c"}, 3, 3},
+        {"a start still waiting for a change", 3,
+         [&](THistoryGrid& g) {
+             fill(g);
+             g.history->StartSequence();
+         },
+         {L"a", L"b", L"c"}, 4, 4},
+        {"a start, then a change", 3,
+         [&](THistoryGrid& g) {
+             fill(g);
+             g.history->StartSequence();
+             g.Change(2, 1, L"x");
+         },
+         {L"c", L"x"}, 3, 3},
+        {"a cut of no rows", 3,
+         [&](THistoryGrid& g) {
+             fill(g);
+             g->SetOptions(g->GetOptions() + goRowSelect);
+             g->GetNavigation()->SetAllowClipboardAlways(true);
+             g->GetMouseActions()->SetDisjunctRowSelect(true);
+             g->ClearRowSelect();
+             g->CutSelectionToClipboard();
+         },
+         {L"a", L"b", L"c"}, 3, 3},
+        {"a limit lowered", 0,
+         [&](THistoryGrid& g) {
+             fill(g);
+             g.history->SetMaxLevel(2);
+         },
+         {L"b", L"c"}, 2, 2},
+        {"a limit lowered below the undone changes", 0,
+         [&](THistoryGrid& g) {
+             fill(g);
+             g.history->Undo();
+             g.history->Undo();
+             g.history->SetMaxLevel(2);
+         },
+         {L"b", L"c"}, 0, 2},
+        {"a limit lowered onto a closed sequence", 0,
+         [&](THistoryGrid& g) {
+             g.history->StartSequence();
+             fill(g);
+             g.history->StopSequence();
+             g.Change(2, 1, L"x");
+             g.history->SetMaxLevel(5);
+         },
+         {L"b", L"c", L"x"}, 5, 5},
+        {"a limit lowered onto a closed sequence of two changes", 0,
+         [&](THistoryGrid& g) {
+             g.history->StartSequence();
+             g.Change(1, 1, L"a");
+             g.Change(1, 2, L"b");
+             g.history->StopSequence();
+             g.Change(2, 1, L"x");
+             g.history->SetMaxLevel(3);
+         },
+         {L"b", L"x"}, 2, 2},
+        {"a limit lowered while a start waits", 0,
+         [&](THistoryGrid& g) {
+             fill(g);
+             g.history->StartSequence();
+             g.history->SetMaxLevel(3);
+         },
+         {L"a", L"b", L"c"}, 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        THistoryGrid g;
+        g.history->SetMaxLevel(c.limit);
+        c.record(g);
+        std::vector<String> left;
+        for (int i = 0; i < g.history->GetItems()->Count(); ++i)
+            if (TUndoRedoItem* item = g.history->GetItems()->Item(i); !item->IsMarker())
+                left.push_back(item->GetValue());
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(g.history->GetLevel(), c.level);
+        EXPECT_EQ(g.history->GetItems()->Count(), c.items);
+        // Undone all the way, the cells the changes left give back their first texts.
+        while (g.history->CanUndo())
+            g.history->Undo();
+        for (int r = 1; r <= 3; ++r)
+            if (std::find(c.left.begin(), c.left.end(), String(1, static_cast<wchar_t>(L'a' + r - 1))) != c.left.end())
+                EXPECT_EQ(g->GetCells(1, r), CellName(1, r)) << r;
     }
 }
 
