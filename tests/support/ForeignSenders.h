@@ -211,7 +211,7 @@ public:
         si.hStdInput = childIn.Get();
         si.hStdOutput = childOut.Get();
         PROCESS_INFORMATION pi{};
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+        if (!testing_support::StartProcess(command, true, si, pi))
             return;
         SetHandleInformation(done_.Get(), HANDLE_FLAG_INHERIT, 0);
         process_.Reset(pi.hProcess);
@@ -267,7 +267,7 @@ inline bool RunPoster(const std::wstring& Arguments)
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    if (!testing_support::StartProcess(command, false, si, pi)) {
         std::fprintf(stderr, "command_poster did not start: error %lu\n", GetLastError());
         return false;
     }

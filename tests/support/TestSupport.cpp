@@ -84,6 +84,21 @@ std::string UnixPath(const std::wstring& path)
     return result;
 }
 
+bool StartProcess(std::wstring command, bool inheritHandles, STARTUPINFOW& startup, PROCESS_INFORMATION& process)
+{
+    for (int tries = 0; tries < 3; ++tries) {
+        // CreateProcessW may write into the command line it is given.
+        std::wstring line = command;
+        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, inheritHandles, 0, nullptr, nullptr, &startup,
+                           &process))
+            return true;
+        if (GetLastError() != ERROR_INTERNAL_ERROR)
+            return false;
+        std::fprintf(stderr, "a helper program was lost before it started; starting it again\n");
+    }
+    return false;
+}
+
 bool RunHostShell(const std::string& command)
 {
     // The command leaves a mark once it has run; the wait is for the mark,
@@ -101,7 +116,7 @@ bool RunHostShell(const std::string& command)
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!StartProcess(wide, false, startup, process))
         return false;
     TKernelHandle thread(process.hThread), started(process.hProcess);
     for (int i = 0; i < 60000 && GetFileAttributesW(markPath.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)

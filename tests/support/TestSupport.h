@@ -48,6 +48,11 @@ std::string UnixPath(const std::wstring& path);
 // could not be started or did not end. The host gives no handle to wait on.
 bool RunHostShell(const std::string& command);
 
+// CreateProcessW for a helper program of the tests. Wine on a loaded
+// machine now and then loses a child before it starts (ERROR_INTERNAL_ERROR);
+// that start is tried again, as it says nothing of what the test checks.
+bool StartProcess(std::wstring command, bool inheritHandles, STARTUPINFOW& startup, PROCESS_INFORMATION& process);
+
 // A folder that a script running a suite made and named in an environment
 // variable, with a trailing delimiter; empty when the variable is not set.
 std::wstring FolderNamedBy(const wchar_t* variable);
