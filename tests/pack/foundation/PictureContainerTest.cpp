@@ -1250,6 +1250,21 @@ TEST(HTMLPicture, AMetafileDrawnOverAndOverHoldsNoMore)
     }
 }
 
+// A metafile drawn at a new size every time, down to a single pixel,
+// holds one playing at most: each size's playing gives way to the next.
+TEST(HTMLPicture, AMetafileDrawnAtEverNewSizesHoldsOnePlaying)
+{
+    TOwned<THTMLPicture> picture = PictureOf(metafileforms::RecordedEmf(metafileforms::TDrawn::Shapes));
+    TSurface surface(200, 150);
+    surface.Canvas()->StretchDraw(TRect(0, 0, 1, 1), picture.get());
+    surface.Canvas()->StretchDraw(TRect(0, 0, 180, 120), picture.get());
+    const SIZE_T before = testing_support::MemoryInUse();
+    for (int paint = 0; paint < 1000; ++paint)
+        surface.Canvas()->StretchDraw(TRect(0, 0, 1 + paint % 180, 1 + (paint * 7) % 120), picture.get());
+    surface.Canvas()->StretchDraw(TRect(0, 0, 180, 120), picture.get());
+    EXPECT_LT(static_cast<Int64>(testing_support::MemoryInUse()) - static_cast<Int64>(before), Int64(64 * 1024));
+}
+
 // Random sequences of draws (random places, sizes and backgrounds) and
 // changes of a picture (other bytes from a stream, a file address or
 // another picture, and nothing) show what the platform playing the

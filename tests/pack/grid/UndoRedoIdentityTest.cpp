@@ -1587,3 +1587,28 @@ TEST(UndoRedoIdentity, AColumnTwoPastesAddedComesBackOnlyWithTheStepThatTookItOu
     for (const wchar_t* text : {L"p10", L"p11", L"p12", L"p13"})
         EXPECT_NE(last.find(text), String::npos) << "redone after the older step went: " << last;
 }
+
+// Several rows hidden among the rows a lower RowCount cuts off, down to the
+// fixed row alone: each stays in the table after the last shown row, in
+// its order, and shown again brings its texts back.
+TEST(UndoRedoIdentity, RowsHiddenAmongTheRowsALowerRowCountCutsOffStayInTheirOrder)
+{
+    for (const int count : {5, 2, 1}) {
+        SCOPED_TRACE(count);
+        TModelGrid g;
+        ASSERT_EQ(g->GetRowCount(), 8);
+        g->HideRows(6, 6);
+        g->HideRows(3, 3);
+        g->SetRowCount(count);
+        ASSERT_EQ(g->TotalRowCount(), count + 2) << StoredPicture(g.grid);
+        g->UnHideRowsAll();
+        ASSERT_EQ(g->GetRowCount(), count + 2) << StoredPicture(g.grid);
+        String rows;
+        for (int r = 0; r < g->GetRowCount(); ++r)
+            rows += g->GetCells(0, r) + L" ";
+        const String expected = count == 5 ? L"b0.0 b1.0 b2.0 b3.0 b4.0 b5.0 b6.0 "
+                                : count == 2 ? L"b0.0 b1.0 b3.0 b6.0 "
+                                             : L"b0.0 b3.0 b6.0 ";
+        EXPECT_EQ(rows, expected) << StoredPicture(g.grid);
+    }
+}

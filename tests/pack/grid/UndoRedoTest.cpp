@@ -659,3 +659,41 @@ TEST(UndoRedo, TheBaseCheckerChangesNothing)
     grid->Free();
     EXPECT_EQ(checker->GetGrid(), nullptr);
 }
+
+// A limit lowered with changes undone and a sequence still recording keeps
+// the newest items, leaves the level among them and stops; no limit (0 or
+// below) keeps every item.
+TEST(UndoRedo, ALimitLoweredMidwayKeepsTheNewestItemsAndTheLevelAmongThem)
+{
+    for (const int limit : {-1, 0, 1, 2, 3}) {
+        SCOPED_TRACE(limit);
+        THistoryGrid g;
+        const auto start = g.Cells();
+        g.Change(1, 1, L"A");
+        g.Change(1, 2, L"B");
+        g.Change(1, 3, L"C");
+        g.history->Undo();
+        g.history->StartSequence();
+        g.Change(2, 1, L"D");
+        g.Change(2, 2, L"E");
+        const int count = g.history->GetItems()->Count();
+        g.history->SetMaxLevel(limit);
+        if (limit <= 0)
+            EXPECT_EQ(g.history->GetItems()->Count(), count);
+        else
+            EXPECT_LE(g.history->GetItems()->Count(), limit);
+        EXPECT_GE(g.history->GetLevel(), 0);
+        EXPECT_LE(g.history->GetLevel(), g.history->GetItems()->Count());
+        g.history->StopSequence();
+        const auto last = g.Cells();
+        for (int i = 0; i < 10 && g.history->CanUndo(); ++i)
+            g.history->Undo();
+        EXPECT_NE(g.Cells(), last) << "the newest change undoes";
+        EXPECT_EQ(g->GetCells(2, 2), CellName(2, 2));
+        if (limit <= 0)
+            EXPECT_EQ(g.Cells(), start);
+        for (int i = 0; i < 10 && g.history->CanRedo(); ++i)
+            g.history->Redo();
+        EXPECT_EQ(g->GetCells(2, 2), L"E");
+    }
+}
