@@ -7,6 +7,7 @@
 #include "CellPictureSupport.h"
 #include "AdvUtil.h"
 #include "Clipbrd.h"
+#include "MemorySupport.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstring>
@@ -781,4 +782,81 @@ TEST(Clipboard, AWholeGridsBlockPastesAsABlockWithoutClearingTheTarget)
     EXPECT_EQ(g->GetColCount(), 7);
     EXPECT_EQ(g->GetRowCount(), 8);
     EXPECT_EQ(g->GetCells(0, 3), CellName(0, 3));
+}
+
+// A thousand pastes hold no more memory than the first few left: without a
+// history, and with one whose limit of four items keeps the old texts of a
+// few pastes at most. The blocks are put as another program puts them:
+// while a window of this process owns the clipboard, the platform itself
+// holds 1 KB more for every GetClipboardData, whoever reads, which would
+// hide a store of ours.
+TEST(Clipboard, RepeatedPastesHoldNoMoreMemoryThanTheHistoryKeeps)
+{
+    constexpr int Pastes = 1000;
+    // Long enough that no text fits in a string's own room.
+    const auto block = [](const wchar_t* Tag) {
+        String text;
+        for (int line = 0; line < 3; ++line)
+            for (int field = 0; field < 3; ++field)
+                text += String(line + field == 0 ? L"" : field == 0 ? L"\r\n" : L"\t") + Tag +
+                        L" pasted into a cell again and again, field " + std::to_wstring(line * 3 + field);
+        return text;
+    };
+    const String first = block(L"one"), second = block(L"two");
+    std::string cells;
+    {
+        TClipGrid source;
+        source->GetNavigation()->SetAllowFmtClipboard(true);
+        source->SetCells(2, 2, first);
+        source->SetSelection({1, 1, 3, 3});
+        source->CopySelectionToClipboard();
+        cells = ClipboardBytes(AdvGrid_CellsClipboardFormat()).value_or(std::string());
+    }
+    ASSERT_FALSE(cells.empty());
+    const struct {
+        const char* what;
+        int maxLevel; // 0: no history
+        bool ownCells;
+        bool alternating;
+    } cases[] = {
+        {"the same text, no history", 0, false, false},
+        {"two texts by turns, no history", 0, false, true},
+        {"the grid's own cells, no history", 0, true, false},
+        {"the same text, a history of four", 4, false, false},
+        {"two texts by turns, a history of four", 4, false, true},
+        {"the grid's own cells, a history of four", 4, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TClipGrid g;
+        g->GetNavigation()->SetAllowClipboardAlways(true);
+        g->GetNavigation()->SetAllowFmtClipboard(c.ownCells);
+        TOwned<TAdvGridUndoRedo> history(c.maxLevel > 0 ? New<TAdvGridUndoRedo>(nullptr) : nullptr);
+        if (history) {
+            history->SetMaxLevel(c.maxLevel);
+            g->SetUndoRedo(history.get());
+        }
+        if (c.ownCells)
+            PutOnClipboard({{AdvGrid_CellsClipboardFormat(), cells}});
+        else
+            PutText(first);
+        const auto paste = [&](int i) {
+            if (c.alternating)
+                PutText(i % 2 ? first : second);
+            g->SetSelection({1, 1 + i % 2, 1, 1 + i % 2});
+            g->PasteSelectionFromClipboard();
+        };
+        for (int i = 0; i < 20; ++i)
+            paste(i);
+        const SIZE_T before = testing_support::MemoryInUse();
+        for (int i = 0; i < Pastes; ++i)
+            paste(i);
+        const SIZE_T after = testing_support::MemoryInUse();
+        EXPECT_EQ(g->GetCells(3, 3).substr(0, 3), c.ownCells ? L"r2c" : L"one")
+            << "the pastes landed";
+        if (history)
+            EXPECT_TRUE(history->CanUndo());
+        EXPECT_LT(after, before + 64 * 1024) << "grew by " << (after - before) / 1024 << " KB";
+        g->SetUndoRedo(nullptr);
+    }
 }
