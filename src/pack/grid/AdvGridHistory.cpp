@@ -454,8 +454,25 @@ void TAdvStringGrid::RearrangeCells(const std::vector<TPoint>& Cells, const std:
     }
 }
 
+namespace {
+
+bool EmptyRow(const std::vector<String>& Texts)
+{
+    return std::all_of(Texts.begin(), Texts.end(), [](const String& t) { return t.empty(); });
+}
+
+} // namespace
+
 std::vector<int> TAdvStringGrid::PlacesInRealOrder()
 {
+    // The empty row the grid kept when every shown row went out, untouched
+    // since, is the grid's own: no place of the rows the history takes out
+    // and puts back.
+    bool hasObjects = false;
+    const int first = FPlaceholderRow && GetRowCount() == 1 && StoredRowState(0).Record == 0 &&
+                              EmptyRow(StoredRowTexts(0, hasObjects)) && !hasObjects
+                          ? 1
+                          : 0;
     std::vector<int> hidden(static_cast<size_t>(FGridItems->Count()));
     for (size_t i = 0; i < hidden.size(); ++i)
         hidden[i] = static_cast<int>(i);
@@ -464,7 +481,7 @@ std::vector<int> TAdvStringGrid::PlacesInRealOrder()
     std::vector<int> places;
     places.reserve(static_cast<size_t>(GetRowCount()) + hidden.size());
     size_t h = 0;
-    for (int d = 0; d < GetRowCount(); ++d) {
+    for (int d = first; d < GetRowCount(); ++d) {
         const int real = RealRowIndex(d);
         for (; h < hidden.size() && idx(hidden[h]) <= real; ++h)
             places.push_back(-2 - hidden[h]);
@@ -587,26 +604,15 @@ void TAdvStringGrid::RemoveHiddenItems(const std::vector<int>& Items)
     GiveBackHiddenFixedRows();
 }
 
-namespace {
-
-bool EmptyRow(const std::vector<String>& Texts)
-{
-    return std::all_of(Texts.begin(), Texts.end(), [](const String& t) { return t.empty(); });
-}
-
-} // namespace
-
 void TAdvStringGrid::PutBackRecordRows(std::vector<TRecordRowMove>& Rows)
 {
     if (Rows.empty())
         return;
-    // The empty row the grid kept when every shown row went out, untouched
-    // since, gives way to the rows that come back, also beside hidden rows.
-    bool hasObjects = false;
-    const bool placeholder = FPlaceholderRow && GetRowCount() == 1 && StoredRowState(0).Record == 0 && EmptyRow(StoredRowTexts(0, hasObjects)) && !hasObjects;
-    FPlaceholderRow = false;
+    // The empty row the grid kept, left out of the places, gives way to the
+    // rows that come back, also beside hidden rows.
     const std::vector<int> places = PlacesInRealOrder();
     const int existing = static_cast<int>(places.size());
+    const bool placeholder = existing < GetRowCount() + NumHiddenRows();
     const TRealPositions positions(places, GetRowCount(), NumHiddenRows());
     // The table as a chain in real order, each row put back linked in
     // before its follower in turn; the node past the last ends the chain.
@@ -658,6 +664,7 @@ void TAdvStringGrid::PutBackRecordRows(std::vector<TRecordRowMove>& Rows)
     }
     if (putBack.empty())
         return;
+    FPlaceholderRow = false;
     // Every row put back goes in shown first, at its display row among the
     // rows shown; those that were hidden are hidden again after.
     std::vector<int> slots;          // display rows, ascending

@@ -1612,3 +1612,136 @@ TEST(UndoRedoIdentity, RowsHiddenAmongTheRowsALowerRowCountCutsOffStayInTheirOrd
         EXPECT_EQ(rows, expected) << StoredPicture(g.grid);
     }
 }
+
+// A cut that takes the title row out with every shown row while a row is
+// hidden leaves the one empty row the grid keeps; undone all the way and
+// the hidden row shown again, the grid holds its rows as they were, that
+// empty row gone.
+TEST(UndoRedoIdentity, ACutOfTheTitleRowWhileARowIsHiddenLeavesNoEmptyRowOnceUndone)
+{
+    struct Case {
+        const char* name;
+        TStep cut;
+    };
+    const Case cases[] = {
+        {"every row selected from row 0 by code",
+         [](TMovesGrid& g) {
+             g.Select(1, 0, g->GetColCount() - 1, g->GetRowCount() - 1);
+             g->CutSelectionToClipboard();
+         }},
+        {"columns picked one by one",
+         [](TMovesGrid& g) {
+             g.Select(1, 0, g->GetColCount() - 1, g->GetRowCount() - 1);
+             g->GetMouseActions()->SetDisjunctColSelect(true);
+             g->SetColSelect(2, true);
+             g->SetColSelect(3, true);
+             g->CutSelectionToClipboard();
+             g->GetMouseActions()->SetDisjunctColSelect(false);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TModelGrid g;
+        const String start = StoredPicture(g.grid);
+        g->HideRows(3, 3);
+        k.cut(g);
+        UndoAll(g);
+        g->UnHideRowsAll();
+        EXPECT_EQ(g->GetRowCount(), 8) << StoredPicture(g.grid);
+        EXPECT_EQ(StoredPicture(g.grid), start);
+    }
+}
+
+// A lower ColCount under a filter keeps the texts it cut off, hidden rows'
+// too; a paste that grows the grid by a column shows them again. Undone
+// and redone all the way, the added column holds them as the paste left it.
+TEST(UndoRedoIdentity, AColumnAPasteAddsAfterALowerColCountUnderAFilterKeepsTheTextsTheCountCutOff)
+{
+    TModelGrid g;
+    g.Filter(1, L"!*4*", false);
+    ASSERT_EQ(g->GetRowCount(), 7);
+    g->SetColCount(3);
+    g.Paste(2, L"p1\tp2\tp3");
+    ASSERT_EQ(g->TotalColCount(), 4) << StoredPicture(g.grid);
+    const String pasted = StoredPicture(g.grid);
+    EXPECT_EQ(g->GetCells(3, 2), L"p3");
+    EXPECT_EQ(g->GetCells(3, 5), L"b6.3") << pasted;
+    UndoAll(g);
+    RedoAll(g);
+    EXPECT_EQ(StoredPicture(g.grid), pasted);
+    ExpectRoundsRepeat(g);
+    g->SetFilterActive(false);
+    EXPECT_EQ(g->GetCells(3, 4), L"b4.3") << StoredPicture(g.grid);
+}
+
+// Every road to the one empty row the grid keeps when every row went out,
+// then the cut undone and some rows cut again: the next rounds of undo all
+// and redo all put the rows back into the grid, not beside that empty row,
+// even where an undo in between found nothing to put back.
+TEST(UndoRedoIdentity, TheEmptyRowKeptWhenEveryRowWentOutIsNoneOfTheRowsPutBack)
+{
+    struct Road {
+        const char* name;
+        TStep before;
+        TStep cutAll;
+    };
+    const TStep fromRowZero = [](TMovesGrid& g) {
+        g.Select(1, 0, g->GetColCount() - 1, g->GetRowCount() - 1);
+        g->CutSelectionToClipboard();
+    };
+    const Road roads[] = {
+        {"FixedRows 0, every row cut", [](TMovesGrid& g) { g->SetFixedRows(0); }, fromRowZero},
+        {"the title row cut with the others by code", None, fromRowZero},
+        {"FixedRows 0 and a row hidden, every shown row cut",
+         [](TMovesGrid& g) {
+             g->SetFixedRows(0);
+             g->HideRows(6, 6);
+         },
+         fromRowZero},
+        {"a lower RowCount under a filter, every shown row cut",
+         [](TMovesGrid& g) {
+             g->SetFixedRows(0);
+             static_cast<TModelGrid&>(g).Filter(1, L"!*4*", false);
+             g->SetRowCount(5);
+         },
+         fromRowZero},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        TModelGrid g;
+        road.before(g);
+        const int rows = g->TotalRowCount();
+        road.cutAll(g);
+        ASSERT_EQ(g->GetRowCount(), 1) << StoredPicture(g.grid);
+        g.history->Undo();
+        ASSERT_EQ(g->TotalRowCount(), rows) << StoredPicture(g.grid);
+        g.CutRows(2, 3);
+        UndoAll(g);
+        EXPECT_EQ(g->TotalRowCount(), rows) << StoredPicture(g.grid);
+        ExpectRoundsRepeat(g);
+        UndoAll(g);
+        EXPECT_EQ(g->TotalRowCount(), rows) << StoredPicture(g.grid);
+    }
+}
+
+// A column a paste added, left the grid's only column by a lower ColCount,
+// stays when undone: it is the grid's column from then on. A redo of an
+// earlier paste that puts another column beside it does not make a later
+// undo take it out: each round gives the grid the first gave.
+TEST(UndoRedoIdentity, APastedColumnUndoLeftAsTheOnlyColumnStaysOnceAnotherComesBeside)
+{
+    TModelGrid g;
+    g.Paste(6, L"q1\tq2\tq3\tq4\tq5");
+    ASSERT_EQ(g->TotalColCount(), 6);
+    g.history->Undo();
+    ASSERT_EQ(g->TotalColCount(), 5);
+    g.Paste(6, L"p1\tp2\tp3\tp4\tp5");
+    ASSERT_EQ(g->TotalColCount(), 6);
+    g->SwapColumns(5, 0);
+    g->SetColCount(1);
+    UndoAll(g);
+    EXPECT_EQ(g->TotalColCount(), 1) << StoredPicture(g.grid);
+    RedoAll(g);
+    EXPECT_EQ(g->TotalColCount(), 2) << StoredPicture(g.grid);
+    ExpectRoundsRepeat(g);
+}

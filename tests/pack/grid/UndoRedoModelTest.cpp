@@ -1069,6 +1069,12 @@ TEST(UndoRedoModel, ShrunkSequencesOfTheLongRun)
           "a: paste inserting at row 1: p6\tp7\tp8\tp9\r\np10\tp11\tp12\tp13", "a: RowCount 3 (not recorded)",
           "a: cut rows 2 to 2", "a: start sequence 2 (depth 2)", "a: cut rows 1 to 1", "a: RowCount 3 (not recorded)",
           "a: start sequence 2 (depth 3)", "a: HideRows(1, 2)"}},
+        // Seed 297: the empty row the grid keeps when every row went out
+        // is the grid's, never one of the rows put back.
+        {"every row cut with FixedRows 0, undone, then some cut again",
+         false,
+         {{kRowCount, 0, {0, 3, 0}}, {kCutAll, 0, {}}, {kUndo, 0, {}}, {kCutRange, 0, {3, 2}}},
+         {"a: FixedRows 0 (not recorded)", "a: cut rows 0 to 7", "a: Undo", "a: cut rows 3 to 5"}},
         // Seeds 167 and 73 (with drags): a sequence left open to the end,
         // undone a change at a time and, until then, redone as one step.
         {"a sequence left open that inserts rows around a sort of one column and cuts them all",
