@@ -92,6 +92,9 @@ bool StartProcess(std::wstring command, bool inheritHandles, STARTUPINFOW& start
         if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, inheritHandles, 0, nullptr, nullptr, &startup,
                            &process))
             return true;
+        // Wine's word for a child that ended before it told the server it
+        // had started. A bare loop of starts, nothing inherited and no window
+        // of ours, loses one now and then on a loaded machine the same way.
         if (GetLastError() != ERROR_INTERNAL_ERROR)
             return false;
         std::fprintf(stderr, "a helper program was lost before it started; starting it again\n");
