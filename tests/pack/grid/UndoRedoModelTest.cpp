@@ -1118,6 +1118,26 @@ TEST(UndoRedoModel, ShrunkSequencesOfTheLongRun)
           "a: paste inserting at row 2: p9\tp10\tp11\tp12\tp13\r\np14\tp15\tp16\tp17\tp18", "a: cut rows 4 to 6",
           "a: stop sequence 1 (depth 1)", "a: Undo", "a: start sequence 2 (depth 1)",
           "a: QSortIndexed 0u NormalCellsOnly descending Full IgnoreBlanks(first)"}},
+        // Seed 167: as above, a row moved first, rows picked one by one, a
+        // sort of one column alone.
+        {"a sequence of picked cuts around an inserting paste, undone before a sort of one column alone",
+         false,
+         {{kPasteGrowing, 1, {0, 2, 2}}, {kMoveRow, 1, {2, 3, 0, 0, 0, 1}}, {kCutPicked, 1, {0, 5}},
+          {kPasteInsert, 1, {3, 1, 2}}, {kCutPicked, 1, {2, 9, 5, 4, 0, 2}}, {kUndo, 1, {}}, {kSortByColumn, 1, {4, 4}}},
+         {"b: paste at row 7: p1\tp2\tp3\r\np4\tp5\tp6\r\np7\tp8\tp9", "b: start sequence 1 (depth 1)", "b: MoveRow(3, 4)",
+          "b: cut rows picked one by one: 6", "b: paste inserting at row 4: p10\tp11\tp12\r\np13\tp14\tp15",
+          "b: cut rows picked one by one: 10 6 5", "b: stop sequence 1 (depth 1)", "b: Undo",
+          "b: SortByColumn(4) SingleColumn ascending"}},
+        // Seed 13 (with drags): cuts, a paste of the grid's own cells between
+        // them, and a sort of the fixed column alone.
+        {"a sequence of cuts around a paste of cells, undone before a sort of one column alone",
+         false,
+         {{kPasteGrowing, 0, {0, 1, 3}}, {kCutPicked, 0, {1, 5, 1, 0, 0, 1}}, {kCutRange, 0, {2, 1}},
+          {kPasteCells, 0, {0, 1, 2, 1}}, {kCutPicked, 0, {0, 4, 0, 0, 0, 2}}, {kUndo, 0, {}}, {kSort, 0, {52, 0}}},
+         {"a: paste at row 7: p1\tp2\tp3\tp4\r\np5\tp6\tp7\tp8", "a: start sequence 1 (depth 1)",
+          "a: cut rows picked one by one: 6 2", "a: cut rows 3 to 4", "a: cells of rows 1 to 2 pasted inserting at row 3",
+          "a: cut rows picked one by one: 5", "a: stop sequence 1 (depth 1)", "a: Undo",
+          "a: Sort(0) SingleColumn descending Full"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
