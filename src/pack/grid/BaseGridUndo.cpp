@@ -802,6 +802,7 @@ void TAdvGridUndoRedo::NoteShift(std::vector<TUndoCell> Places, std::vector<int>
     shift.Places = std::move(Places);
     shift.From = std::move(From);
     shift.Names = std::move(Names);
+    shift.At = FJournal->At;
     FJournal->Shifts.push_back(std::move(shift));
 }
 
@@ -861,8 +862,8 @@ void TAdvGridUndoRedo::NoteEnd(TCellJournal& Journal)
     // change with its own items in between: what counts is where it stands.
     // Any other text is known only by where it lies.
     std::unordered_set<TUndoCell> seen;
-    for (const std::vector<TCellShift>* shifts : {&Journal.Shifts, &Journal.BackShifts}) {
-        for (const TCellShift& shift : *shifts) {
+    {
+        for (const TCellShift& shift : Journal.Shifts) {
             for (TUndoCell place : shift.Places) {
                 if (!seen.insert(place).second)
                     continue;
@@ -891,24 +892,11 @@ bool TAdvGridUndoRedo::AsLeft(const TCellJournal& Journal)
     return true;
 }
 
-bool TAdvGridUndoRedo::Replay()
-{
-    bool any = false;
-    for (size_t k = 0; FJournal && k < FReplay && k < FJournal->Shifts.size(); ++k)
-        any = Unshift(FJournal->Shifts[k], false) || any;
-    FReplay = 0;
-    return any;
-}
-
 bool TAdvGridUndoRedo::ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool TakingOut)
 {
     std::vector<TRecordRowMove> rows(Items.size());
     std::vector<std::vector<String>> texts(Items.size());
     TColumnsOf columns(FGrid);
-    if (TakingOut) {
-        Replay();
-        GatherRowCells(Items);
-    }
     for (size_t k = 0; k < Items.size(); ++k) {
         TRecordRowMove& row = rows[k];
         row.Record = Items[k]->GetRecord();
@@ -992,47 +980,43 @@ bool TAdvGridUndoRedo::ApplyItems(int First, int End, bool Undoing)
         if (TUndoRedoItem* item = FItems->Item(i); item->GetRowChange() != TUndoRowChange::None && !TakesOut(item, Undoing))
             leaving.erase(item->GetRecord());
     TUndoRedoItem* focus = nullptr;
-    // What this run gathers, noted for the run the other way; and what the
-    // last run the other way gathered, to be moved back once this run's rows
-    // are back, if nothing moved those cells since. It is moved back before
-    // this run takes any row out: the other run gathered just before it took
-    // its rows out, so a row this run takes out (a move within the grid puts
-    // one back and takes another) finds the cells as they stood before that,
-    // not gathered away from it. A step run this way before whose gathering
-    // was moved back since moves it again, where it gathered, so that its
-    // runs each way stay one another's exact reverse.
+    // What the last run the other way did to cells, made the other way
+    // where this run mirrors it, if nothing moved those cells since: what
+    // it did before it took rows out, once this run has put them back, and
+    // what it did after it put rows back, before this run takes them out
+    // (and gathers anew). Each run is so the exact reverse of the one
+    // before it, whatever rows it takes out and puts back in between.
     const TUndoRedoItem* step = FItems->Item(First);
-    TCellJournal before;
+    std::vector<TCellShift> before;
+    int mirror = 0;
     TCellJournal journal;
     journal.Undoing = Undoing;
     if (const auto last = FJournals.find(step); last != FJournals.end()) {
         if (last->second.Undoing != Undoing && AsLeft(last->second)) {
-            before.Shifts = std::move(last->second.Shifts);
-            journal.Shifts = std::move(last->second.BackShifts);
-            FReplay = journal.Shifts.size();
+            before = std::move(last->second.Shifts);
+            mirror = 2 * last->second.Flushes - 1;
         }
         FJournals.erase(last);
     }
     FJournal = &journal;
-    int puttingBack = 0;
-    for (int i = First; i < End; ++i)
-        if (TUndoRedoItem* item = FItems->Item(i); item->GetRowChange() != TUndoRowChange::None && !TakesOut(item, Undoing))
-            ++puttingBack;
-    bool movedBack = false;
-    const auto moveBack = [&] {
-        if (movedBack)
-            return;
-        movedBack = true;
-        for (auto shift = before.Shifts.rbegin(); shift != before.Shifts.rend(); ++shift)
-            any = Unshift(*shift, true) || any;
+    const auto mirrorUpTo = [&](int At, bool All = false) {
+        journal.At = At;
+        for (; !before.empty() && (All || mirror - before.back().At <= At); before.pop_back())
+            if (TCellShift& shift = before.back(); Unshift(shift, !shift.Back)) {
+                any = true;
+                shift.Back = !shift.Back;
+                shift.At = At;
+                journal.Shifts.push_back(std::move(shift));
+            }
     };
-    if (puttingBack == 0)
-        moveBack();
     const auto flush = [&] {
-        if (!rows.empty())
-            any = ApplyRows(rows, takingOut) || any;
-        if (!takingOut && (puttingBack -= static_cast<int>(rows.size())) == 0)
-            moveBack();
+        if (rows.empty())
+            return;
+        mirrorUpTo(2 * journal.Flushes);
+        if (takingOut)
+            GatherRowCells(rows);
+        any = ApplyRows(rows, takingOut) || any;
+        mirrorUpTo(2 * journal.Flushes++ + 1);
         rows.clear();
     };
     for (int k = 0; k < End - First; ++k) {
@@ -1063,16 +1047,9 @@ bool TAdvGridUndoRedo::ApplyItems(int First, int End, bool Undoing)
         rows.push_back(item);
     }
     flush();
-    any = Replay() || any;
+    mirrorUpTo(2 * journal.Flushes, true);
     FJournal = nullptr;
-    moveBack();
-    // Moved back, the gathering is kept for the next run the way it was
-    // made, beside what this run gathered anew: that run undoes this one's
-    // gathering and makes the other again, in the reverse order.
-    journal.BackShifts = std::move(before.Shifts);
-    journal.Texts.clear();
-    journal.Cells.clear();
-    if (!journal.Shifts.empty() || !journal.BackShifts.empty()) {
+    if (!journal.Shifts.empty()) {
         NoteEnd(journal);
         FJournals.emplace(step, std::move(journal));
     }

@@ -203,24 +203,30 @@ private:
         int Level = 0;
     };
 
-    // The cells a step's run gathered into the rows it took out, by
-    // identities: each shift gives each place the text of Places[From[k]]
-    // and moves the named cells (cell, from, to). The step's next run the
-    // other way moves them back, so that each undo gives back exactly what
-    // the redo before it moved and the other way round; it does so only
-    // where every place still holds the text the run left there and every
-    // cell still stands where the run left it.
+    // What a step's run did to cells, by identities, in its order: each
+    // gathering of cells into the rows it took out, and each such move of
+    // another run made again or moved back. A shift gives each place the
+    // text of Places[From[k]] and moves the named cells (cell, from, to);
+    // Back, it is made the other way. At is where the run made it: 2F
+    // before its row flush F (the rows it takes out), 2F + 1 after it (the
+    // rows it puts back). The step's next run the other way, whose flushes
+    // are the same in the reverse order, makes each the other way at the
+    // mirrored place, last first, so that each run is the exact reverse of
+    // the one before it; it does so only where every place still holds the
+    // text the run left there and every cell still stands where the run
+    // left it.
     struct TCellShift {
         std::vector<TUndoCell> Places;
         std::vector<int> From;
         std::vector<std::array<TUndoCell, 3>> Names;
+        int At = 0;
+        bool Back = false;
     };
     struct TCellJournal {
         bool Undoing = false;
-        // What the run gathered, and what it moved back of the gathering of
-        // the run the other way before it.
+        int Flushes = 0;
+        int At = 0;
         std::vector<TCellShift> Shifts;
-        std::vector<TCellShift> BackShifts;
         std::vector<std::pair<TUndoCell, String>> Texts;
         std::vector<std::pair<TUndoCell, TUndoCell>> Cells;
     };
@@ -278,8 +284,6 @@ private:
     // Notes how the run left the places and cells its shifts moved, and
     // whether they still are so.
     void NoteEnd(TCellJournal& Journal);
-    // Makes again the shifts of the run going on that a run the other way moved back.
-    bool Replay();
     bool AsLeft(const TCellJournal& Journal);
     // Applies items First .. End - 1, last first when undoing; false when
     // none had a place.
@@ -318,12 +322,10 @@ private:
     unsigned FLastAlias = 0;
     std::unordered_map<unsigned, TRowOut> FRowsOut;
     std::unordered_map<unsigned, TColumnOut> FColumnsOut;
-    // The gathering moves of each step's last run, by the step's first item,
+    // The moves of cells of each step's last run, by the step's first item,
     // and the journal of the run going on.
     std::unordered_map<const TUndoRedoItem*, TCellJournal> FJournals;
     TCellJournal* FJournal = nullptr;
-    // The shifts at the head of that journal still to be made again.
-    size_t FReplay = 0;
 };
 
 // The base of cell checkers: it passes every text and changes nothing.

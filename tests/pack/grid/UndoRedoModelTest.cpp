@@ -64,6 +64,13 @@ enum TKind {
     kColCount, kRowCount, kMaxLevel, kKinds
 };
 
+// Each kind's name, as a row of the shrunk table spells it.
+constexpr const char* KindNames[kKinds] = {
+    "kEdit", "kUndo", "kRedo", "kSwapColumns", "kMoveColumn", "kMoveRow", "kMoveRows", "kSwapRows", "kSort",
+    "kSortByColumn", "kSortIndexed", "kSortLine", "kUnSort", "kHideRows", "kUnHideRows", "kHideColumn", "kFilterOn",
+    "kFilterStacked", "kFilterOff", "kCutRange", "kCutPicked", "kCutAll", "kPasteGrowing", "kPasteInsert",
+    "kPasteCells", "kDragWithin", "kDragBetween", "kColCount", "kRowCount", "kMaxLevel"};
+
 // How often each kind is drawn.
 constexpr int Weights[kKinds] = {8, 5, 4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 2, 2, 2, 2, 2, 1, 1, 1};
 
@@ -953,6 +960,14 @@ void RunSeeds(unsigned First, int Seeds, int Steps, uint32_t Kinds, bool Shrinki
         std::string told;
         for (const std::string& line : trace)
             told += "\n  " + line;
+        // The steps as a row of the shrunk table spells them.
+        told += "\nas steps:";
+        for (const TStep& step : shortest) {
+            told += std::string(" {") + KindNames[step.kind] + ", " + std::to_string(step.grid) + ", {";
+            for (int v = 0; v < 6; ++v)
+                told += (v > 0 ? ", " : "") + std::to_string(step.p[v]);
+            told += "}},";
+        }
         ADD_FAILURE() << "seed " << seed << (linear ? " (linear)" : "") << ": " << fault << "\nshortest failing sequence ("
                       << shortest.size() << " steps): " << shortFault << told;
     }
@@ -1096,6 +1111,39 @@ TEST(UndoRedoModel, ShrunkSequencesOfTheLongRun)
           "a: Sort(2) ascending IgnoreBlanks(last)", "a: drag moving rows 4 to 4 onto row 4 of the same grid",
           "a: MoveColumn(3, 0)", "a: SortByColumn(2) SingleColumn ascending Full IgnoreBlanks(first)"},
          DragRunKinds},
+        // Seed 137: undone, the sequence's cuts and paste are redone after a
+        // sort that moved the fixed column's cells and gather into the rows
+        // they take out cells that other rows' steps gathered too.
+        {"a sequence of cuts around an inserting paste, undone before a sort of the normal cells only",
+         false,
+         {{kHideRows, 0, {3, 2}}, {kPasteGrowing, 0, {0, 1, 3}}, {kPasteCells, 0, {0, 1, 0, 0}},
+          {kCutRange, 0, {4, 1, 0, 0, 0, 1}}, {kPasteInsert, 0, {1, 1, 4}}, {kCutRange, 0, {3, 2, 0, 0, 0, 2}},
+          {kUndo, 0, {}}, {kSortIndexed, 0, {113, 0, 0, 0, 1, 1}}},
+         {"a: HideRows(4, 6)", "a: paste at row 4: p1\tp2\tp3\tp4\r\np5\tp6\tp7\tp8",
+          "a: cells of rows 1 to 2 pasted at row 5", "a: start sequence 1 (depth 1)", "a: cut rows 5 to 6",
+          "a: paste inserting at row 2: p9\tp10\tp11\tp12\tp13\r\np14\tp15\tp16\tp17\tp18", "a: cut rows 4 to 6",
+          "a: stop sequence 1 (depth 1)", "a: Undo", "a: start sequence 2 (depth 1)",
+          "a: QSortIndexed 0u NormalCellsOnly descending Full IgnoreBlanks(first)"}},
+        // Seed 167: as above, a row moved first, rows picked one by one, a
+        // sort of one column alone.
+        {"a sequence of picked cuts around an inserting paste, undone before a sort of one column alone",
+         false,
+         {{kPasteGrowing, 1, {0, 2, 2}}, {kMoveRow, 1, {2, 3, 0, 0, 0, 1}}, {kCutPicked, 1, {0, 5}},
+          {kPasteInsert, 1, {3, 1, 2}}, {kCutPicked, 1, {2, 9, 5, 4, 0, 2}}, {kUndo, 1, {}}, {kSortByColumn, 1, {4, 4}}},
+         {"b: paste at row 7: p1\tp2\tp3\r\np4\tp5\tp6\r\np7\tp8\tp9", "b: start sequence 1 (depth 1)", "b: MoveRow(3, 4)",
+          "b: cut rows picked one by one: 6", "b: paste inserting at row 4: p10\tp11\tp12\r\np13\tp14\tp15",
+          "b: cut rows picked one by one: 10 6 5", "b: stop sequence 1 (depth 1)", "b: Undo",
+          "b: SortByColumn(4) SingleColumn ascending"}},
+        // Seed 13 (with drags): cuts, a paste of the grid's own cells between
+        // them, and a sort of the fixed column alone.
+        {"a sequence of cuts around a paste of cells, undone before a sort of one column alone",
+         false,
+         {{kPasteGrowing, 0, {0, 1, 3}}, {kCutPicked, 0, {1, 5, 1, 0, 0, 1}}, {kCutRange, 0, {2, 1}},
+          {kPasteCells, 0, {0, 1, 2, 1}}, {kCutPicked, 0, {0, 4, 0, 0, 0, 2}}, {kUndo, 0, {}}, {kSort, 0, {52, 0}}},
+         {"a: paste at row 7: p1\tp2\tp3\tp4\r\np5\tp6\tp7\tp8", "a: start sequence 1 (depth 1)",
+          "a: cut rows picked one by one: 6 2", "a: cut rows 3 to 4", "a: cells of rows 1 to 2 pasted inserting at row 3",
+          "a: cut rows picked one by one: 5", "a: stop sequence 1 (depth 1)", "a: Undo",
+          "a: Sort(0) SingleColumn descending Full"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
