@@ -1745,3 +1745,138 @@ TEST(UndoRedoIdentity, APastedColumnUndoLeftAsTheOnlyColumnStaysOnceAnotherComes
     EXPECT_EQ(g->TotalColCount(), 2) << StoredPicture(g.grid);
     ExpectRoundsRepeat(g);
 }
+
+// Sorts of one column between picked cuts, undone all the way and redone
+// all the way a thousand times: the notes of the cells each run moved are
+// made again each run, not added to, so the history holds no more memory
+// and each round gives the grids the first gave. A lower MaxLevel, the
+// history taken off the grid and put on another, or a Reset, while such
+// notes are held, leave the rest of the history working.
+TEST(UndoRedoIdentity, SortsOfOneColumnBetweenPickedCutsUndoneAndRedoneAThousandTimesHoldNoMoreMemory)
+{
+    TModelGrid g(6, 15, L"a", true);
+    TSortSettings* s = g->GetSortSettings();
+    s->SetSingleColumn(true);
+    s->SetNormalCellsOnly(false);
+    g->Sort(3, sdDescending);
+    g->Sort(2, sdAscending);
+    g.CutPicked({4, 9});
+    g.history->Undo();
+    g->Sort(3, sdAscending);
+    g.history->Redo();
+    g.CutPicked({2, 6});
+    g->Sort(1, sdDescending);
+    g.CutPicked({3});
+    UndoAll(g);
+    const String undone = StoredPicture(g.grid);
+    RedoAll(g);
+    const String redone = StoredPicture(g.grid);
+    for (int i = 0; i < 20; ++i) {
+        UndoAll(g);
+        RedoAll(g);
+    }
+    const SIZE_T before = testing_support::MemoryInUse();
+    for (int i = 0; i < 1000; ++i) {
+        UndoAll(g);
+        RedoAll(g);
+    }
+    const SIZE_T after = testing_support::MemoryInUse();
+    std::printf("sorts of one column between picked cuts, 1,000 rounds: %zu bytes before, %zu after\n",
+                static_cast<size_t>(before), static_cast<size_t>(after));
+    EXPECT_LT(after, before + 64 * 1024) << "held " << before << " bytes before, " << after << " after";
+    EXPECT_EQ(StoredPicture(g.grid), redone);
+    UndoAll(g);
+    EXPECT_EQ(StoredPicture(g.grid), undone);
+    RedoAll(g);
+
+    // The limit lowered while notes are held drops the oldest steps only.
+    g.history->Undo();
+    g.history->SetMaxLevel(2);
+    ExpectRoundsRepeat(g);
+
+    // Off the grid and onto another, and back.
+    TModelGrid other(6, 15, L"z", true);
+    const String otherStart = StoredPicture(other.grid);
+    g.history->SetGrid(nullptr);
+    g.history->Undo();
+    g.history->Redo();
+    g.history->SetGrid(other.grid);
+    g.history->Undo();
+    g.history->Redo();
+    EXPECT_EQ(StoredPicture(other.grid), otherStart) << "another grid's rows were touched";
+    g.history->SetGrid(g.grid);
+    g.history->Reset();
+    g.CutPicked({2});
+    const String cut = StoredPicture(g.grid);
+    g.history->Undo();
+    g.history->Redo();
+    EXPECT_EQ(StoredPicture(g.grid), cut);
+}
+
+// Every road to the empty row the grid keeps when no row is left, then
+// rows added by code: a row added by code that no one typed in is a row of
+// the grid, not the kept one, and comes back with its place.
+TEST(UndoRedoIdentity, RowsAddedByCodeAfterEveryRowWentOutAreNotTakenForTheKeptEmptyRow)
+{
+    const TStep cutAll = [](TMovesGrid& g) {
+        g.Select(1, 0, g->GetColCount() - 1, g->GetRowCount() - 1);
+        g->CutSelectionToClipboard();
+    };
+    struct Road {
+        const char* name;
+        TStep toEmpty;
+        int undoneBack;  // rows the undo of toEmpty puts back
+    };
+    const Road roads[] = {
+        {"every row cut, FixedRows 0", cutAll, 8},
+        {"RowCount 0 by code, FixedRows 0", [](TMovesGrid& g) { g->SetRowCount(0); }, 0},
+        {"RemoveRows of every row by code", [](TMovesGrid& g) { g->RemoveRows(0, g->GetRowCount()); }, 0},
+    };
+    struct Adding {
+        const char* name;
+        TStep add;
+    };
+    const Adding addings[] = {
+        {"AddRow", [](TMovesGrid& g) { g->AddRow(); }},
+        {"InsertRows", [](TMovesGrid& g) { g->InsertRows(0, 1); }},
+        {"RowCount raised", [](TMovesGrid& g) { g->SetRowCount(g->GetRowCount() + 1); }},
+    };
+    for (const Road& road : roads)
+        for (const Adding& adding : addings) {
+            SCOPED_TRACE(std::string(road.name) + ", then " + adding.name);
+            TModelGrid g;
+            g->SetFixedRows(0);
+            road.toEmpty(g);
+            adding.add(g);
+            const int rows = g->GetRowCount();
+            g->SetCells(1, rows - 1, L"typed");
+            g.Change(2, rows - 1, L"t2");
+            g.CutRows(0, 0);
+            UndoAll(g);
+            // The kept row, one row among the others since, stays.
+            EXPECT_EQ(g->GetRowCount(), rows + road.undoneBack) << StoredPicture(g.grid);
+            EXPECT_EQ(g->GetCells(1, rows - 1), L"typed") << StoredPicture(g.grid);
+            ExpectRoundsRepeat(g);
+            UndoAll(g);
+            EXPECT_EQ(g->GetRowCount(), rows + road.undoneBack) << StoredPicture(g.grid);
+        }
+}
+
+// A row code inserts before the kept empty row, left alone by a lower
+// RowCount that cut the kept row off, is a row of the grid though no one
+// typed in it: the rows an undo puts back come beside it. Still taken for
+// the kept row and dropped (the grid's flag outlives the row it meant).
+TEST(UndoRedoIdentity, DISABLED_AnEmptyRowInsertedByCodeBeforeTheKeptRowStaysWhenRowsComeBack)
+{
+    TModelGrid g;
+    g->SetFixedRows(0);
+    const int rows = g->GetRowCount();
+    g.CutRows(0, rows - 1);
+    ASSERT_EQ(g->GetRowCount(), 1);
+    g->InsertRows(0, 1);
+    g->SetRowCount(1);
+    g.history->Undo();
+    EXPECT_EQ(g->GetRowCount(), rows + 1) << StoredPicture(g.grid);
+    g.history->Redo();
+    EXPECT_EQ(g->GetRowCount(), 1) << StoredPicture(g.grid);
+}
