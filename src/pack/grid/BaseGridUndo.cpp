@@ -862,22 +862,20 @@ void TAdvGridUndoRedo::NoteEnd(TCellJournal& Journal)
     // change with its own items in between: what counts is where it stands.
     // Any other text is known only by where it lies.
     std::unordered_set<TUndoCell> seen;
-    {
-        for (const TCellShift& shift : Journal.Shifts) {
-            for (TUndoCell place : shift.Places) {
-                if (!seen.insert(place).second)
-                    continue;
-                if (const TUndoCell occupant = Standing(FHere, FAway, place); occupant != 0 && Named(occupant)) {
-                    Journal.Cells.emplace_back(occupant, place);
-                    continue;
-                }
-                String text;
-                if (PlaceText(place, text))
-                    Journal.Texts.emplace_back(place, std::move(text));
+    for (const TCellShift& shift : Journal.Shifts) {
+        for (TUndoCell place : shift.Places) {
+            if (!seen.insert(place).second)
+                continue;
+            if (const TUndoCell occupant = Standing(FHere, FAway, place); occupant != 0 && Named(occupant)) {
+                Journal.Cells.emplace_back(occupant, place);
+                continue;
             }
-            for (const auto& [cell, from, to] : shift.Names)
-                Journal.Cells.emplace_back(cell, Where(cell));
+            String text;
+            if (PlaceText(place, text))
+                Journal.Texts.emplace_back(place, std::move(text));
         }
+        for (const auto& [cell, from, to] : shift.Names)
+            Journal.Cells.emplace_back(cell, Where(cell));
     }
 }
 
