@@ -843,13 +843,13 @@ bool TAdvGridUndoRedo::Unshift(const TCellShift& Shift, bool Back)
     else
         for (size_t k = 0; k < count; ++k)
             SetPlaceText(Shift.Places[k], texts[static_cast<size_t>(back[k])]);
-    // Every named cell standing in the places moves with its text, also one
-    // named since the shift was noted (a step recorded in between names
-    // its rows).
+    // Every cell the history follows moves with its text: a named one, also
+    // one named since the shift was noted (a step recorded in between names
+    // its rows), and a name it gave a cell that came in, as the shift's own.
     std::vector<std::pair<TUndoCell, TUndoCell>> moves;
     for (size_t k = 0; k < count; ++k)
         if (const size_t source = static_cast<size_t>(back[k]); source != k)
-            if (const TUndoCell cell = occupants[source]; cell != 0 && Named(cell))
+            if (const TUndoCell cell = occupants[source]; cell != 0 && (Named(cell) || cell != Shift.Places[source]))
                 moves.emplace_back(cell, Shift.Places[k]);
     if (!moves.empty())
         Moved(moves);

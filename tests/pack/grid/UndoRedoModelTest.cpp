@@ -1144,6 +1144,26 @@ TEST(UndoRedoModel, ShrunkSequencesOfTheLongRun)
           "a: cut rows picked one by one: 6 2", "a: cut rows 3 to 4", "a: cells of rows 1 to 2 pasted inserting at row 3",
           "a: cut rows picked one by one: 5", "a: stop sequence 1 (depth 1)", "a: Undo",
           "a: Sort(0) SingleColumn descending Full"}},
+        // Seed 231: a cut's gathering swaps an unnamed cell out of a row it
+        // takes out; moved back the other way, that cell must go along, or
+        // the older move of the same run is refused and the next round differs.
+        {"picked cuts after a sort of one column alone: an unnamed cell a gathering swapped goes back along",
+         false,
+         {{kSwapRows, 0, {3237136440, 3350867165, 3691692845, 722821030, 1821687068, 4157577042}},
+          {kPasteCells, 0, {8515052, 352346073, 3467474727, 3188077899, 3744797264, 2101452054}},
+          {kCutPicked, 0, {271788753, 823404063, 924599770, 2660051350, 2718496275, 2833835307}},
+          {kPasteInsert, 0, {698947632, 3486139281, 3185797823, 4165119905, 4066836428, 1261330420}},
+          {kPasteCells, 0, {3611140292, 2675316429, 3473278413, 333384773, 507423429, 3861852437}},
+          {kHideRows, 0, {2338958660, 1779130090, 446864135, 868446018, 1077984770, 1113748002}},
+          {kCutPicked, 0, {944664522, 823802074, 2621204671, 802008241, 1463222121, 2182885839}},
+          {kUndo, 0, {3214469018, 3781180662, 2043819532, 1434906676, 3245222413, 2322152639}},
+          {kPasteCells, 0, {236524725, 3235796430, 903134114, 910932446, 1597473052, 1283302084}},
+          {kSortByColumn, 0, {3220582908, 2647207578, 3926423488, 2951335616, 1396499251, 21768621}},
+          {kCutPicked, 0, {1565924867, 1320661735, 1726702609, 1585296027, 2608533225, 2638373781}}},
+         {"a: SwapRows(7, 3)", "a: cells of rows 1 to 2 pasted inserting at row 4", "a: cut rows picked one by one: 4",
+          "a: paste inserting at row 1: p1\tp2\tp3\tp4", "a: cells of rows 3 to 4 pasted inserting at row 7",
+          "a: HideRows(6, 7)", "a: cut rows picked one by one: 8", "a: Undo", "a: cells of rows 1 to 1 pasted at row 9",
+          "a: SortByColumn(3) SingleColumn descending Full IgnoreBlanks(last)", "a: cut rows picked one by one: 8 5 1"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
