@@ -751,7 +751,8 @@ void TAdvGridUndoRedo::GatherRowCells(const std::vector<TUndoRedoItem*>& Items)
         std::vector<std::array<TUndoCell, 3>> noted;
         for (const auto& [p, source] : assignments) {
             from[static_cast<size_t>(indexOf[p])] = indexOf[source];
-            if (const TUndoCell name = names[static_cast<size_t>(source - lo)]; name != 0 && Named(name)) {
+            if (const TUndoCell name = names[static_cast<size_t>(source - lo)];
+                name != 0 && (Named(name) || name != UndoCell(column, recordAt[static_cast<size_t>(source)]))) {
                 columnMoves.emplace_back(name, UndoCell(column, recordAt[static_cast<size_t>(p)]));
                 noted.push_back({name, UndoCell(column, recordAt[static_cast<size_t>(source)]), columnMoves.back().second});
             }
@@ -843,13 +844,12 @@ bool TAdvGridUndoRedo::Unshift(const TCellShift& Shift, bool Back)
     else
         for (size_t k = 0; k < count; ++k)
             SetPlaceText(Shift.Places[k], texts[static_cast<size_t>(back[k])]);
-    // Every named cell standing in the places moves with its text, also one
-    // named since the shift was noted (a step recorded in between names
-    // its rows).
+    // Every cell the history follows moves with its text: a named one (also
+    // one named since the shift was noted) and a name it gave a cell that came in.
     std::vector<std::pair<TUndoCell, TUndoCell>> moves;
     for (size_t k = 0; k < count; ++k)
         if (const size_t source = static_cast<size_t>(back[k]); source != k)
-            if (const TUndoCell cell = occupants[source]; cell != 0 && Named(cell))
+            if (const TUndoCell cell = occupants[source]; cell != 0 && (Named(cell) || cell != Shift.Places[source]))
                 moves.emplace_back(cell, Shift.Places[k]);
     if (!moves.empty())
         Moved(moves);

@@ -1144,6 +1144,51 @@ TEST(UndoRedoModel, ShrunkSequencesOfTheLongRun)
           "a: cut rows picked one by one: 6 2", "a: cut rows 3 to 4", "a: cells of rows 1 to 2 pasted inserting at row 3",
           "a: cut rows picked one by one: 5", "a: stop sequence 1 (depth 1)", "a: Undo",
           "a: Sort(0) SingleColumn descending Full"}},
+        // Seed 231: a cut's gathering swaps an unnamed cell out of a row it
+        // takes out; moved back the other way, that cell must go along, or
+        // the older move of the same run is refused and the next round differs.
+        {"picked cuts after a sort of one column alone: an unnamed cell a gathering swapped goes back along",
+         false,
+         {{kSwapRows, 0, {3237136440, 3350867165, 3691692845, 722821030, 1821687068, 4157577042}},
+          {kPasteCells, 0, {8515052, 352346073, 3467474727, 3188077899, 3744797264, 2101452054}},
+          {kCutPicked, 0, {271788753, 823404063, 924599770, 2660051350, 2718496275, 2833835307}},
+          {kPasteInsert, 0, {698947632, 3486139281, 3185797823, 4165119905, 4066836428, 1261330420}},
+          {kPasteCells, 0, {3611140292, 2675316429, 3473278413, 333384773, 507423429, 3861852437}},
+          {kHideRows, 0, {2338958660, 1779130090, 446864135, 868446018, 1077984770, 1113748002}},
+          {kCutPicked, 0, {944664522, 823802074, 2621204671, 802008241, 1463222121, 2182885839}},
+          {kUndo, 0, {3214469018, 3781180662, 2043819532, 1434906676, 3245222413, 2322152639}},
+          {kPasteCells, 0, {236524725, 3235796430, 903134114, 910932446, 1597473052, 1283302084}},
+          {kSortByColumn, 0, {3220582908, 2647207578, 3926423488, 2951335616, 1396499251, 21768621}},
+          {kCutPicked, 0, {1565924867, 1320661735, 1726702609, 1585296027, 2608533225, 2638373781}}},
+         {"a: SwapRows(7, 3)", "a: cells of rows 1 to 2 pasted inserting at row 4", "a: cut rows picked one by one: 4",
+          "a: paste inserting at row 1: p1\tp2\tp3\tp4", "a: cells of rows 3 to 4 pasted inserting at row 7",
+          "a: HideRows(6, 7)", "a: cut rows picked one by one: 8", "a: Undo", "a: cells of rows 1 to 1 pasted at row 9",
+          "a: SortByColumn(3) SingleColumn descending Full IgnoreBlanks(last)", "a: cut rows picked one by one: 8 5 1"}},
+        // Seed 231 further on: a leaving row's column closes up over a cell
+        // the history named as it came in; that name goes along with it, or
+        // the move back is refused in the next round.
+        {"picked cuts after sorts of one column: a column closing up takes along the name of a cell that came in",
+         false,
+         {{kSwapRows, 0, {3237136440, 3350867165, 3691692845, 722821030, 1821687068, 4157577042}},
+          {kColCount, 0, {1059214160, 2228183964, 338883105, 3088719375, 1602082763, 3356995507}},
+          {kPasteCells, 0, {8515052, 352346073, 3467474727, 3188077899, 3744797264, 2101452054}},
+          {kCutPicked, 0, {271788753, 823404063, 924599770, 2660051350, 2718496275, 2833835307}},
+          {kPasteGrowing, 0, {2037278403, 297349947, 2171104585, 376974718, 4193204531, 1600693503}},
+          {kPasteInsert, 0, {698947632, 3486139281, 3185797823, 4165119905, 4066836428, 1261330420}},
+          {kPasteCells, 0, {3611140292, 2675316429, 3473278413, 333384773, 507423429, 3861852437}},
+          {kMoveRow, 0, {1977869539, 2966304072, 2923485373, 1751993550, 3020289144, 488588141}},
+          {kHideRows, 0, {2338958660, 1779130090, 446864135, 868446018, 1077984770, 1113748002}},
+          {kMoveColumn, 0, {3460630535, 2976267822, 949656944, 3046484776, 1543661316, 1742043908}},
+          {kCutPicked, 0, {944664522, 823802074, 2621204671, 802008241, 1463222121, 2182885839}},
+          {kUndo, 0, {3214469018, 3781180662, 2043819532, 1434906676, 3245222413, 2322152639}},
+          {kPasteCells, 0, {236524725, 3235796430, 903134114, 910932446, 1597473052, 1283302084}},
+          {kSortByColumn, 0, {3220582908, 2647207578, 3926423488, 2951335616, 1396499251, 21768621}},
+          {kHideColumn, 0, {1755080410, 2258269895, 3048328298, 1861684920, 890427250, 1162197830}},
+          {kMoveColumn, 0, {72128051, 3388746027, 420737996, 531780594, 611599880, 1948963703}},
+          {kCutPicked, 0, {1565924867, 1320661735, 1726702609, 1585296027, 2608533225, 2638373781}},
+          {kSortIndexed, 0, {2606453590, 2226191264, 2060862177, 2121303892, 1915122827, 3743486969}},
+          {kCutPicked, 0, {3998333788, 669939243, 1436865198, 1210868335, 2952416928, 1660424483}}},
+         {"a: SwapRows(7, 3)", "a: ColCount 2 (not recorded)", "a: cells of rows 1 to 2 pasted inserting at row 4", "a: cut rows picked one by one: 4", "a: paste at row 7: p1\tp2", "a: paste inserting at row 1: p3\tp4\tp5", "a: cells of rows 3 to 4 pasted inserting at row 7", "a: MoveRow(9, 7)", "a: HideRows(6, 7)", "a: MoveColumn(3, 2)", "a: cut rows picked one by one: 8", "a: Undo", "a: cells of rows 1 to 1 pasted at row 9", "a: SortByColumn(2) SingleColumn descending Full IgnoreBlanks(last)", "a: HideColumn(2)", "a: MoveColumn(2, 0)", "a: cut rows picked one by one: 8 5 1", "a: start sequence 1 (depth 1)", "a: QSortIndexed 1u descending IgnoreBlanks(first)", "a: cut rows picked one by one: 4 1"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
