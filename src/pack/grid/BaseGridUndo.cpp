@@ -938,20 +938,18 @@ bool TAdvGridUndoRedo::ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool 
         }
         any = true;
         if (!TakingOut) {
+            // Its text of a column a step has out stays with that column.
+            for (auto& [column, text] : FRowsOut[row.Record].Texts)
+                if (const auto out = FColumnsOut.find(column); out != FColumnsOut.end() && columns.Of(column) < 0)
+                    out->second.Texts.emplace_back(row.Record, std::move(text));
             FRowsOut.erase(row.Record);
             continue;
         }
         TRowOut& out = FRowsOut[row.Record];
-        out = TRowOut();
-        out.Holder = Items[k];
+        out = TRowOut{Items[k], {}, row.Next, row.Row, row.Hidden, row.Filtered, row.Level};
         for (size_t c = 0; c < texts[k].size(); ++c)
             if (!texts[k][c].empty())
                 out.Texts.emplace_back(FGrid->ColumnIdentity(static_cast<int>(c)), std::move(texts[k][c]));
-        out.Next = row.Next;
-        out.Row = row.Row;
-        out.Hidden = row.Hidden;
-        out.Filtered = row.Filtered;
-        out.Level = row.Level;
     }
     return any;
 }

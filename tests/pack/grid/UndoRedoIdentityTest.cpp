@@ -1038,6 +1038,96 @@ TEST(UndoRedoIdentity, UndoLeavesAPastedColumnALowerColCountLeftAlone)
     EXPECT_EQ(row, L" b1.1 b1.2 b1.3 b1.4 b1.0") << StoredPicture(g.grid);
 }
 
+// A row a cut took out and a column a paste added back after a lower
+// ColCount, out of the grid at once: the row's text in that column is kept
+// with whichever of the two went first, and goes with the other when one
+// comes back, in either order. A sort of that column gave the text to a
+// pasted row, so that each redo all the way shows it there.
+TEST(UndoRedoIdentity, ARowAndAColumnOutAtOnceKeepTheirCellWhicheverComesBackFirst)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TModelGrid&)> moves;
+    };
+    const Case cases[] = {
+        // Redone, the row goes before the column comes back; undone, the
+        // column goes before the row comes back.
+        {"undone and redone all the way", [](TModelGrid&) {}},
+        {"the column put back while the row stays out",
+         [](TModelGrid& g) {
+             RedoAll(g);
+             g.history->Undo();
+             g.history->Redo();
+         }},
+        {"the row put back twice while the column stays out",
+         [](TModelGrid& g) {
+             RedoAll(g);
+             g.history->Undo();
+             g.history->Undo();
+             g.history->Redo();
+             g.history->Undo();
+         }},
+        {"the row taken out and put back while the column stays out",
+         [](TModelGrid& g) {
+             UndoAll(g);
+             g.history->Redo();
+             g.history->Undo();
+         }},
+    };
+    const String undone = L"b0.0 b0.1 b0.2 b0.3|b1.0 b1.1 b1.2 b1.3|b2.0 b2.1 b2.2 b2.3|b3.0 b3.1 b3.2 b3.3|"
+                          L"b4.0 b4.1 b4.2 b4.3|b5.0 b5.1 b5.2 b5.3|b6.0 b6.1 b6.2 b6.3|b7.0 b7.1 b7.2 b7.3";
+    const String redone = L"b0.0 b0.1 b0.2 b0.3 b0.4|- p1 p2 p3 p4|- p5 p6 p7 b1.4|b2.0 b2.1 b2.2 b2.3 b2.4|"
+                          L"b3.0 b3.1 b3.2 b3.3 b3.4|b4.0 b4.1 b4.2 b4.3 b4.4|b5.0 b5.1 b5.2 b5.3 b5.4|"
+                          L"b6.0 b6.1 b6.2 b6.3 b6.4|b7.0 b7.1 b7.2 b7.3 b7.4";
+    // Row 1 cut and put back, the column a lower ColCount cut off added back
+    // by a paste of two rows, and the second pasted row given row 1's text.
+    const auto setUp = [](TModelGrid& g) {
+        g->SetColCount(4);
+        g.CutRows(1, 1);
+        g.history->Undo();
+        g.PasteInserting(1, L"p1\tp2\tp3\tp4\r\np5\tp6\tp7\tp8");
+        ASSERT_EQ(g->TotalColCount(), 5) << StoredPicture(g.grid);
+        g.SortSettings(true, sdAscending, false, false, blFirst);
+        g->GetSortSettings()->SetColumn(4);
+        g->SortLine(4, 2, 3);
+        ASSERT_EQ(g->GetCells(4, 2), L"b1.4") << StoredPicture(g.grid);
+        ASSERT_EQ(g->GetCells(4, 3), L"p8") << StoredPicture(g.grid);
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TModelGrid g;
+        setUp(g);
+        k.moves(g);
+        for (int round = 1; round <= 3; ++round) {
+            UndoAll(g);
+            EXPECT_EQ(StoredPicture(g.grid), undone) << "undone, round " << round;
+            RedoAll(g);
+            EXPECT_EQ(StoredPicture(g.grid), redone) << "redone, round " << round;
+        }
+    }
+
+    // The text goes from one keeping to the other and is held once: a
+    // thousand rounds of every road hold no more memory.
+    TModelGrid g;
+    setUp(g);
+    const auto aRound = [&] {
+        for (const Case& k : cases)
+            k.moves(g);
+        UndoAll(g);
+        RedoAll(g);
+    };
+    for (int i = 0; i < 20; ++i)
+        aRound();
+    const SIZE_T before = testing_support::MemoryInUse();
+    for (int i = 0; i < 1000; ++i)
+        aRound();
+    const SIZE_T after = testing_support::MemoryInUse();
+    std::printf("a row and a column out at once, 1,000 rounds: %zu bytes before, %zu after\n",
+                static_cast<size_t>(before), static_cast<size_t>(after));
+    EXPECT_LT(after, before + 64 * 1024) << "held " << before << " bytes before, " << after << " after";
+    EXPECT_EQ(StoredPicture(g.grid), redone);
+}
+
 // A lower RowCount while the last rows are hidden: the hidden row keeps its
 // place after the last shown row, a row of the table, and undo and redo of
 // a paste that added rows give the same grid each round.

@@ -1189,6 +1189,53 @@ TEST(UndoRedoModel, ShrunkSequencesOfTheLongRun)
           {kSortIndexed, 0, {2606453590, 2226191264, 2060862177, 2121303892, 1915122827, 3743486969}},
           {kCutPicked, 0, {3998333788, 669939243, 1436865198, 1210868335, 2952416928, 1660424483}}},
          {"a: SwapRows(7, 3)", "a: ColCount 2 (not recorded)", "a: cells of rows 1 to 2 pasted inserting at row 4", "a: cut rows picked one by one: 4", "a: paste at row 7: p1\tp2", "a: paste inserting at row 1: p3\tp4\tp5", "a: cells of rows 3 to 4 pasted inserting at row 7", "a: MoveRow(9, 7)", "a: HideRows(6, 7)", "a: MoveColumn(3, 2)", "a: cut rows picked one by one: 8", "a: Undo", "a: cells of rows 1 to 1 pasted at row 9", "a: SortByColumn(2) SingleColumn descending Full IgnoreBlanks(last)", "a: HideColumn(2)", "a: MoveColumn(2, 0)", "a: cut rows picked one by one: 8 5 1", "a: start sequence 1 (depth 1)", "a: QSortIndexed 1u descending IgnoreBlanks(first)", "a: cut rows picked one by one: 4 1"}},
+        // Seed 273: pastes around a lower ColCount, a sequence of cuts the
+        // history's limit cut short, cuts, an undo, and a sort of one column
+        // that gave a cut row's text to a pasted row in a column a paste added
+        // back: that text must survive the cut row coming back while the
+        // column is out.
+        {"a sequence of cuts the limit cut short around ColCount set by code, then cuts before a sort of one column",
+         false,
+         {{kPasteGrowing, 1, {1915686777, 695797435, 562157059, 2529243151, 1536781896, 1605051192}},
+          {kHideColumn, 1, {260213926, 3810599827, 3547378355, 3658843036, 1759184326, 2928599720}},
+          {kHideColumn, 1, {220679309, 3996666957, 1427879543, 424546312, 2338820625, 1205319712}},
+          {kHideColumn, 1, {829392200, 1890444571, 1761130919, 3671252667, 950176894, 2265964515}},
+          {kColCount, 1, {1151836289, 608148181, 2878692813, 2908485602, 1010323193, 4242723037}},
+          {kMoveColumn, 1, {3568498292, 2075724411, 505607496, 1921074903, 1450211277, 4089165459}},
+          {kHideColumn, 1, {1405936030, 772033971, 2994740120, 2116060224, 1701502894, 117681613}},
+          {kMoveColumn, 1, {823266470, 2672799583, 1480751399, 1652972381, 1838009610, 4274225880}},
+          {kMaxLevel, 1, {3906920212, 964664087, 556772469, 1592516889, 3124962752, 4123974649}},
+          {kCutAll, 1, {3753627654, 1249717139, 2477492419, 4039664188, 3462754505, 1086764554}},
+          {kColCount, 1, {2585354007, 2785177500, 3953905581, 921733116, 2801730414, 1621182012}},
+          {kMaxLevel, 1, {330076710, 2023610184, 316330285, 88017082, 2251687410, 2557049614}},
+          {kUndo, 1, {2540649668, 1360420633, 2726813821, 3763166738, 2156673100, 305456548}},
+          {kPasteGrowing, 1, {3247236468, 3236204846, 1691695469, 3791951873, 3565134378, 2185127590}},
+          {kColCount, 1, {797252601, 1679592174, 1907525668, 3662479927, 4272981617, 3608086916}},
+          {kCutPicked, 1, {3148000207, 3354872524, 4146227803, 1208609086, 1369141044, 490764399}},
+          {kCutAll, 1, {2334356331, 1165225254, 4149451087, 1031926625, 129806648, 1791566196}},
+          {kUndo, 1, {2820265413, 3136774958, 1819588639, 3239480643, 3858682462, 904245419}},
+          {kPasteInsert, 1, {2422580391, 2118287207, 260327395, 1383155657, 2278404663, 518266114}},
+          {kSortLine, 1, {1714878888, 1059051169, 2913417477, 4255943554, 455377531, 366057382}}},
+         {"b: paste at row 6: p1\tp2\tp3\tp4\tp5\r\np6\tp7\tp8\tp9\tp10", "b: HideColumn(2)", "b: HideColumn(5)",
+          "b: HideColumn(1)", "b: ColCount 4 (not recorded)", "b: MoveColumn(0, 3)", "b: HideColumn(5)",
+          "b: MoveColumn(2, 1)", "b: start sequence 1 (depth 1)", "b: MaxLevel 4", "b: cut rows 1 to 7",
+          "b: stop sequence 1 (depth 1)", "b: ColCount 2 (not recorded)", "b: MaxLevel 0", "b: Undo",
+          "b: paste at row 2: p11\tp12\r\np13\tp14\r\np15\tp16", "b: ColCount 2 (not recorded)",
+          "b: cut rows picked one by one: 1 4", "b: cut rows 1 to 2", "b: Undo",
+          "b: paste inserting at row 2: p17\tp18\r\np19\tp20\r\np21\tp22",
+          "b: SortLine(4, 3, 5) SingleColumn ascending Full"}},
+        // The same by hand: a row cut, the cut undone, a paste that adds back
+        // the column a lower ColCount cut off, and a sort of that column that
+        // gives the cut row's text to a pasted row. Redone, the cut takes the
+        // row out before the column comes back into what the history keeps
+        // of it; undone, the column goes while the row is out, and the row
+        // comes back while the column is out: its text goes with the column.
+        {"a row put back while a column a paste added back after a lower ColCount is out keeps its text",
+         false,
+         {{kColCount, 0, {2, 0}}, {kCutRange, 0, {0, 0}}, {kUndo, 0, {}}, {kPasteInsert, 0, {0, 1, 3}},
+          {kSortLine, 0, {4, 4, 1, 2}}},
+         {"a: ColCount 4 (not recorded)", "a: cut rows 1 to 1", "a: Undo",
+          "a: paste inserting at row 1: p1\tp2\tp3\tp4\r\np5\tp6\tp7\tp8", "a: SortLine(4, 2, 3) SingleColumn ascending"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
