@@ -3586,7 +3586,11 @@ private:
     // is shown, in its hidden-row item while it is hidden. So it follows
     // the row through every hide, filter, sort, move, insert and removal,
     // and these are the only places that find it.
-    enum : unsigned { rmSelected = 1, rmModified = 2, rmDisabled = 4 };
+    // rmKeptEmpty marks the one empty row the grid keeps when every row
+    // went out: rows the history puts back take its place while it is the
+    // only row, untouched. Removing it, cutting it off, hiding it, a removal
+    // that leaves it the only row and any put-back end the mark.
+    enum : unsigned { rmSelected = 1, rmModified = 2, rmDisabled = 4, rmKeptEmpty = 8 };
     TStoredRowState RowState(int ARow) const;  // display row
     void PutRowState(int ARow, const TStoredRowState& State);
     TGridItem* HiddenItemAt(int ARealRow) const;
@@ -3610,9 +3614,8 @@ private:
     // After a step of the history took rows out: when no normal row is left,
     // the Fixed title rows stay the title rows, and nothing is selected.
     void KeepTitleRows(int Fixed);
-    // Taking out every row left the one empty row the grid keeps at least:
-    // rows put back take its place.
-    bool FPlaceholderRow = false;
+    // The rows among From .. To - 1 lose the mark of the kept empty row.
+    void EndKeptRowMark(int From, int To);
     // Fixed rows asked back after rows were hidden: set now when the grid
     // has room for them, else when rows come back.
     void RestoreFixedRows(int Value);

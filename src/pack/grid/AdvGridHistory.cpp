@@ -469,7 +469,7 @@ std::vector<int> TAdvStringGrid::PlacesInRealOrder()
     // since, is the grid's own: no place of the rows the history takes out
     // and puts back.
     bool hasObjects = false;
-    const int first = FPlaceholderRow && GetRowCount() == 1 && StoredRowState(0).Record == 0 &&
+    const int first = GetRowCount() == 1 && (StoredRowState(0).Marks & rmKeptEmpty) && StoredRowState(0).Record == 0 &&
                               EmptyRow(StoredRowTexts(0, hasObjects)) && !hasObjects
                           ? 1
                           : 0;
@@ -664,7 +664,7 @@ void TAdvStringGrid::PutBackRecordRows(std::vector<TRecordRowMove>& Rows)
     }
     if (putBack.empty())
         return;
-    FPlaceholderRow = false;
+    EndKeptRowMark(0, GetRowCount());
     // Every row put back goes in shown first, at its display row among the
     // rows shown; those that were hidden are hidden again after.
     std::vector<int> slots;          // display rows, ascending

@@ -39,12 +39,14 @@ void TAdvStringGrid::TakeStoredRow(int ARow, TGridItem* Item)
         const int width = StoredRowWidth(ARow);
         ExchangeStoredRow(ARow, cells->Texts, cells->Objects, state);
         cells->Count = std::max(TotalColCount(), width);
-        return;
+    } else {
+        std::vector<String> texts;
+        std::vector<TObject*> objects;
+        ReadStoredRow(ARow, Item->GetItems());
+        ExchangeStoredRow(ARow, texts, objects, state);
     }
-    std::vector<String> texts;
-    std::vector<TObject*> objects;
-    ReadStoredRow(ARow, Item->GetItems());
-    ExchangeStoredRow(ARow, texts, objects, state);
+    // A hidden row is no longer the row the grid kept.
+    state.Marks &= ~rmKeptEmpty;
 }
 
 void TAdvStringGrid::PutStoredRow(int ARow, TGridItem* Item)
@@ -134,7 +136,6 @@ void TAdvStringGrid::DropRows(const std::vector<int>& Gone, bool AdjustHidden)
     // the count; they come back with the hidden rows.
     if (newCount <= TStringGrid::GetFixedRows() && (!AdjustHidden || NumHiddenRows() > 0) && FHiddenFixedRows < 0)
         FHiddenFixedRows = TStringGrid::GetFixedRows();
-    FPlaceholderRow = newCount < 1;
     if (!removedReal.empty()) {
         FGridItems->BeginUpdate();
         for (int i = 0; i < FGridItems->Count(); ++i) {
@@ -145,9 +146,26 @@ void TAdvStringGrid::DropRows(const std::vector<int>& Gone, bool AdjustHidden)
         FGridItems->EndUpdate();
     }
     TStringGrid::SetRowCount(newCount);
+    // The kept row left alone by a removal is a row of the grid's since.
+    if (newCount == 1) {
+        EndKeptRowMark(0, 1);
+    } else if (newCount < 1 && GetRowCount() > 0) {
+        TStoredRowState kept = StoredRowState(0);
+        kept.Marks |= rmKeptEmpty;
+        SetStoredRowState(0, kept);
+    }
     // No normal row is left in sight: the title rows hold no selection.
     if (FHiddenFixedRows >= 0 && GetFixedRows() >= GetRowCount() && !IsSelectionHidden())
         HideSelection();
+}
+
+void TAdvStringGrid::EndKeptRowMark(int From, int To)
+{
+    for (int r = From; r < To; ++r)
+        if (TStoredRowState state = StoredRowState(r); state.Marks & rmKeptEmpty) {
+            state.Marks &= ~rmKeptEmpty;
+            SetStoredRowState(r, state);
+        }
 }
 
 void TAdvStringGrid::KeepCurrentRow(int OldRow, int OldTop)

@@ -29,6 +29,8 @@ void TAdvStringGrid::SetRowCount(int Value)
     if (GetCol() == GetColCount() || GetRow() == GetRowCount())
         FocusCell(FirstNormalCol(), GetFixedRows());
     TStringGrid::SetRowCount(Value);
+    // A row cut off, shown again when the count rises, is not the kept row.
+    EndKeptRowMark(GetRowCount(), oldCount);
     if (GetRowCount() < oldCount && NumHiddenRows() > 0) {
         // Hidden rows that stood among the rows cut off close up after the
         // last shown row: a hidden row never counts more shown rows before

@@ -1954,9 +1954,8 @@ TEST(UndoRedoIdentity, RowsAddedByCodeAfterEveryRowWentOutAreNotTakenForTheKeptE
 
 // A row code inserts before the kept empty row, left alone by a lower
 // RowCount that cut the kept row off, is a row of the grid though no one
-// typed in it: the rows an undo puts back come beside it. Still taken for
-// the kept row and dropped (the grid's flag outlives the row it meant).
-TEST(UndoRedoIdentity, DISABLED_AnEmptyRowInsertedByCodeBeforeTheKeptRowStaysWhenRowsComeBack)
+// typed in it: the rows an undo puts back come beside it.
+TEST(UndoRedoIdentity, AnEmptyRowInsertedByCodeBeforeTheKeptRowStaysWhenRowsComeBack)
 {
     TModelGrid g;
     g->SetFixedRows(0);
@@ -1969,4 +1968,107 @@ TEST(UndoRedoIdentity, DISABLED_AnEmptyRowInsertedByCodeBeforeTheKeptRowStaysWhe
     EXPECT_EQ(g->GetRowCount(), rows + 1) << StoredPicture(g.grid);
     g.history->Redo();
     EXPECT_EQ(g->GetRowCount(), 1) << StoredPicture(g.grid);
+}
+
+// Every road that moves, removes, hides or fills the empty row kept when
+// every row was cut, with FixedRows 0: once another row stands in its place,
+// or it holds a text, the undo of the cut puts the rows back beside the one
+// row there; left the only row and untouched, they take its place.
+TEST(UndoRedoIdentity, EachRoadThatChangesTheKeptEmptyRowDecidesWhetherRowsComeBackBesideIt)
+{
+    struct Road {
+        const char* name;
+        TStep change;
+        int undone;               // rows after undo all
+        const wchar_t* kept;      // in column 1 of a row after undo all, or nullptr
+        const wchar_t* redone;    // in (1, 0) after redo all, or nullptr
+    };
+    // Row 0's text taken away again by code, so that only its identity
+    // tells it from the kept row.
+    const TStep emptyRowZero = [](TMovesGrid& g) { g->SetCells(1, 0, L""); };
+    const Road roads[] = {
+        {"left alone", None, 8, nullptr, nullptr},
+        {"InsertRows(0, 1), then RowCount 1 cuts the kept row off",
+         [](TMovesGrid& g) {
+             g->InsertRows(0, 1);
+             g->SetRowCount(1);
+         },
+         9, nullptr, nullptr},
+        {"AddRow, MoveRow(0, 1), then RowCount 1 cuts the kept row off",
+         [](TMovesGrid& g) {
+             g->AddRow();
+             g->MoveRow(0, 1);
+             g->SetRowCount(1);
+         },
+         9, nullptr, nullptr},
+        {"AddRow with a text, a sort puts it first, RowCount 1 cuts the kept row off",
+         [&](TMovesGrid& g) {
+             g->AddRow();
+             g->SetCells(1, 1, L"a");
+             static_cast<TModelGrid&>(g).SortSettings(false, sdDescending, false, false, blLast);
+             g->Sort(1, sdDescending);
+             ASSERT_EQ(g->GetCells(1, 0), L"a");
+             emptyRowZero(g);
+             g->SetRowCount(1);
+         },
+         9, nullptr, nullptr},
+        {"InsertRows(0, 1), then RemoveRows(1, 1) removes the kept row",
+         [](TMovesGrid& g) {
+             g->InsertRows(0, 1);
+             g->RemoveRows(1, 1);
+         },
+         9, nullptr, nullptr},
+        {"AddRow, then RowCount 1 cuts the added row off",
+         [](TMovesGrid& g) {
+             g->AddRow();
+             g->SetRowCount(1);
+         },
+         8, nullptr, nullptr},
+        {"RowCount 0 by code", [](TMovesGrid& g) { g->SetRowCount(0); }, 8, nullptr, nullptr},
+        {"AddRow, the kept row hidden and shown again, then RowCount 1",
+         [](TMovesGrid& g) {
+             g->AddRow();
+             g->HideRow(0);
+             ASSERT_EQ(g->GetRowCount(), 1);
+             g->UnHideRowsAll();
+             g->SetRowCount(1);
+         },
+         9, nullptr, nullptr},
+        {"a text set by code", [](TMovesGrid& g) { g->SetCells(1, 0, L"typed"); }, 9, L"typed", nullptr},
+        {"a text set by code, then Clear", [](TMovesGrid& g) {
+             g->SetCells(1, 0, L"typed");
+             g->Clear();
+         }, 8, nullptr, nullptr},
+        {"a text typed as an edit records it", [](TMovesGrid& g) { g.Change(1, 0, L"typed"); }, 9, nullptr,
+         L"typed"},
+        {"a paste over it",
+         [](TMovesGrid& g) { static_cast<TModelGrid&>(g).Paste(0, L"p1\tp2\r\np3\tp4"); }, 9, nullptr, L"p1"},
+        // The rows it adds name the kept row as the row they stand before:
+        // a row the history knows stays.
+        {"a paste inserting before it",
+         [](TMovesGrid& g) { static_cast<TModelGrid&>(g).PasteInserting(0, L"p1\tp2"); }, 9, nullptr, L"p1"},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        TModelGrid g;
+        g->SetFixedRows(0);
+        const String start = StoredPicture(g.grid);
+        g.CutRows(0, g->GetRowCount() - 1);
+        ASSERT_EQ(g->GetRowCount(), 1);
+        road.change(g);
+        UndoAll(g);
+        EXPECT_EQ(g->GetRowCount(), road.undone) << StoredPicture(g.grid);
+        if (road.undone == 8)
+            EXPECT_EQ(StoredPicture(g.grid), start);
+        if (road.kept) {
+            const TStrings* column = g->GetCols(1);
+            EXPECT_GE(column->IndexOf(road.kept), 0) << StoredPicture(g.grid);
+        }
+        RedoAll(g);
+        if (road.redone)
+            EXPECT_EQ(g->GetCells(1, 0), road.redone) << StoredPicture(g.grid);
+        ExpectRoundsRepeat(g);
+        UndoAll(g);
+        EXPECT_EQ(g->GetRowCount(), road.undone) << StoredPicture(g.grid);
+    }
 }
