@@ -401,7 +401,7 @@ void TAdvGridUndoRedo::StopSequence()
     }
 }
 
-TUndoRedoItem* TAdvGridUndoRedo::AppendRowItem(int ARow, TUndoRowChange Change)
+TUndoRedoItem* TAdvGridUndoRedo::AppendRowItem(int ARow, TUndoRowChange Change, int Width)
 {
     if (!FGrid || ARow < 0 || ARow >= FGrid->GetRowCount())
         return nullptr;
@@ -409,32 +409,31 @@ TUndoRedoItem* TAdvGridUndoRedo::AppendRowItem(int ARow, TUndoRowChange Change)
     TUndoRedoItem* item = FItems->Item(FItems->Count() - 1);
     item->SetRowChange(Change);
     item->SetCell(UndoCell(0, FGrid->RowRecord(ARow)));
+    // The row goes (or comes) with the cells it holds: those of other rows
+    // that a sort of one column put in it are the step's, wherever they go
+    // later. An added row may hold them too: one shown again under its old
+    // record, kept past a lower RowCount.
+    for (int c = 0; c < Width && !FAway.empty(); ++c)
+        if (const TUndoCell place = UndoCell(FGrid->ColumnIdentity(c), item->GetRecord()), cell = Occupant(place);
+            cell != place)
+            item->ForeignCells().emplace_back(UndoCellColumn(place), cell);
+    Name(item, 1);
     return item;
 }
 
 void TAdvGridUndoRedo::RegisterRowAdded(int ARow)
 {
-    if (TUndoRedoItem* item = AppendRowItem(ARow, TUndoRowChange::Added))
-        Name(item, 1);
+    AppendRowItem(ARow, TUndoRowChange::Added, FGrid ? FGrid->TotalColCount() : 0);
 }
 
 void TAdvGridUndoRedo::RegisterRowRemoved(int ARow)
 {
-    TUndoRedoItem* item = AppendRowItem(ARow, TUndoRowChange::Removed);
+    const std::vector<String> texts = FGrid ? FGrid->RecordRowTexts(ARow) : std::vector<String>();
+    TUndoRedoItem* item = AppendRowItem(ARow, TUndoRowChange::Removed,
+                                        std::max(FGrid ? FGrid->TotalColCount() : 0, static_cast<int>(texts.size())));
     if (!item)
         return;
     const unsigned record = item->GetRecord();
-    const std::vector<String> texts = FGrid->RecordRowTexts(ARow);
-    // The row goes with the cells it holds: those of other rows that a sort
-    // of one column put in it are the step's, wherever they go later.
-    const int width = std::max(FGrid->TotalColCount(), static_cast<int>(texts.size()));
-    if (!FAway.empty())
-        for (int c = 0; c < width; ++c) {
-            const TUndoCell place = UndoCell(FGrid->ColumnIdentity(c), record);
-            if (const TUndoCell cell = Occupant(place); cell != place)
-                item->ForeignCells().emplace_back(UndoCellColumn(place), cell);
-        }
-    Name(item, 1);
     TRowOut& out = FRowsOut[record];
     out = TRowOut();
     out.Holder = item;

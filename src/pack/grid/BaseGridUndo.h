@@ -244,7 +244,9 @@ private:
     };
 
     void AppendItem(int ACol, int ARow, const String& OldValue, const String& NewValue, bool Start, bool Stop);
-    TUndoRedoItem* AppendRowItem(int ARow, TUndoRowChange Change);
+    // A whole row's item, named, with the cells other than its own that the
+    // row holds in storage columns 0 .. Width - 1.
+    TUndoRedoItem* AppendRowItem(int ARow, TUndoRowChange Change, int Width);
     // The oldest item goes, and with it what the history kept for it alone.
     void DropFirstItem();
     void Name(TUndoRedoItem* Item, int Delta);

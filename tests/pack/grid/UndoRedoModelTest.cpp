@@ -1236,6 +1236,30 @@ TEST(UndoRedoModel, ShrunkSequencesOfTheLongRun)
           {kSortLine, 0, {4, 4, 1, 2}}},
          {"a: ColCount 4 (not recorded)", "a: cut rows 1 to 1", "a: Undo",
           "a: paste inserting at row 1: p1\tp2\tp3\tp4\r\np5\tp6\tp7\tp8", "a: SortLine(4, 2, 3) SingleColumn ascending"}},
+        // Seed 231, its second grid: a lower RowCount leaves rows stored past
+        // the count, and a growing paste shows them again under their old
+        // records as rows it adds; a sort of one column had moved the cell
+        // of one of them into a row a cut took. Undone, the paste must take
+        // out what the row held as it came, not pull its own cell back out
+        // of the row the cut has, or the runs after it no longer mirror it.
+        {"a paste growing over rows a lower RowCount left, whose own cells a sort of one column moved away",
+         false,
+         {{kPasteGrowing, 1, {2716073191, 4054946677, 3125035611, 4105691163, 652424374, 1120768379}},
+          {kPasteGrowing, 1, {3717345062, 3624658286, 2729669261, 1925418705, 1353398340, 4139709950}},
+          {kPasteInsert, 1, {936086456, 1302222526, 453271612, 2537187972, 606686643, 1222091862}},
+          {kSort, 1, {2410704823, 2075945711, 2209057223, 1102847991, 1878185306, 3277002922}},
+          {kCutRange, 1, {35405864, 34042285, 373410331, 4262631203, 1828439676, 4125829698}},
+          {kSortIndexed, 1, {1825773042, 1586723470, 2809562740, 395743269, 1418787229, 3618769789}},
+          {kCutRange, 1, {3899784825, 1950472884, 1396428110, 3929074638, 2343653689, 3507570391}},
+          {kRowCount, 1, {3796563349, 455472916, 1369894424, 635351202, 189409888, 4118822928}},
+          {kCutRange, 1, {2779989340, 916775150, 256642007, 20967080, 3948903658, 1086363028}},
+          {kUndo, 1, {1387991102, 2604147560, 4121853073, 3284624390, 2927950414, 2096336418}},
+          {kPasteGrowing, 1, {4151761125, 110938208, 2414708968, 848391285, 3372272938, 1003997638}}},
+         {"b: paste at row 6: p1\tp2\r\np3\tp4", "b: paste at row 7: p5\tp6\r\np7\tp8\r\np9\tp10",
+          "b: paste inserting at row 3: p11\tp12\tp13\r\np14\tp15\tp16", "b: Sort(1) descending Full",
+          "b: cut rows 11 to 11", "b: QSortIndexed 0u NormalCellsOnly descending Full IgnoreBlanks(last)",
+          "b: cut rows 6 to 6", "b: RowCount 9 (not recorded)", "b: cut rows 5 to 7", "b: Undo",
+          "b: paste at row 7: p17\tp18\tp19\tp20\r\np21\tp22\tp23\tp24\r\np25\tp26\tp27\tp28"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
