@@ -1200,6 +1200,64 @@ TEST(UndoRedoModel, ShrunkSequencesOfTheLongRun)
     }
 }
 
+// Sequences the long run found that still fail, shrunk, kept here until
+// they are mended and moved to the table above.
+TEST(UndoRedoModel, DISABLED_ShrunkSequencesStillFailing)
+{
+    struct Row {
+        const char* name;
+        bool linear;
+        std::vector<TStep> steps;
+        std::vector<std::string> told;
+        uint32_t kinds = ShortRunKinds;
+    };
+    const Row rows[] = {
+        // Seed 366: the second round of redo all gives a pasted column two
+        // pasted texts where the first gave empty cells.
+        {"RowCount lowered by code over inserted pastes, one undone and redone, then pastes in a sequence",
+         true,
+         {{kHideColumn, 0, {3219824823, 1134173271, 3358402103, 2623432954, 26503755, 4221888845}},
+          {kHideRows, 0, {387005504, 1369745117, 4012704470, 2935632826, 3705684989, 2144575031}},
+          {kCutAll, 0, {3583991358, 3132204541, 3989314295, 1931009101, 1667289393, 3975272608}},
+          {kUnHideRows, 0, {1094480053, 3338850814, 4132573666, 2149678821, 181398032, 3835899571}},
+          {kPasteCells, 0, {1976610402, 228798153, 1746080085, 1789277115, 61698518, 3355402104}},
+          {kHideRows, 0, {1089471572, 1424862751, 307715731, 13983602, 1750871089, 2998066115}},
+          {kPasteInsert, 0, {1230557020, 648410584, 2895088799, 2623791251, 4108075, 2537886710}},
+          {kCutRange, 0, {712015683, 863810825, 909654486, 1788849529, 2764563631, 2481364614}},
+          {kPasteInsert, 0, {3251843561, 4199645668, 754639742, 339219862, 326671885, 1520934722}},
+          {kHideColumn, 0, {2721974054, 1448555197, 573651380, 1806920385, 1001516212, 4215638563}},
+          {kUnHideRows, 0, {3427423326, 1825715620, 1554082579, 1502081979, 3750460732, 3707862019}},
+          {kPasteCells, 0, {594535547, 2679201191, 1525110313, 2461013487, 4114611040, 1519170394}},
+          {kPasteCells, 0, {3487083238, 478024699, 2591913454, 3786242234, 3297625205, 2785338095}},
+          {kPasteInsert, 0, {3871083907, 1777080984, 3604396119, 3550334756, 227584292, 3542909402}},
+          {kRowCount, 0, {3867313522, 1614243793, 873815484, 2520813123, 295681767, 2410897468}},
+          {kPasteInsert, 0, {4260589676, 3567939949, 3800372605, 1500324828, 4143668084, 16634034}},
+          {kUndo, 0, {3808258789, 171916861, 217616488, 1017268983, 1911545696, 2895737158}},
+          {kSwapColumns, 0, {2044449910, 446711296, 547659368, 2957620137, 2847321939, 1269715849}},
+          {kPasteCells, 0, {677065453, 3803912925, 3306280706, 2424322541, 2233595487, 408428407}},
+          {kPasteInsert, 0, {662878673, 2872077119, 1827009181, 3959573529, 2005592847, 4289763650}},
+          {kPasteGrowing, 0, {3885862428, 2524971431, 2983981481, 3955358642, 1087674149, 1343503578}}},
+         {"a: HideColumn(4)", "a: HideRows(5, 7)", "a: cut rows 1 to 4", "a: UnHideRows(2, 3)",
+          "a: cells of rows 1 to 2 pasted inserting at row 2", "a: HideRows(3, 4)",
+          "a: paste inserting at row 2: p1\tp2\tp3\tp4\r\np5\tp6\tp7\tp8", "a: cut rows 4 to 5",
+          "a: paste inserting at row 3: p9\tp10\tp11\r\np12\tp13\tp14", "a: HideColumn(5)", "a: UnHideRowsAll",
+          "a: cells of rows 4 to 5 pasted inserting at row 2", "a: cells of rows 9 to 10 pasted at row 10",
+          "a: paste inserting at row 10: p15\tp16\tp17\tp18", "a: RowCount 4 (not recorded)",
+          "a: paste inserting at row 3: p19\r\np20", "a: Undo", "a: redo all (the history is kept linear)",
+          "a: start sequence 1 (depth 1)", "a: SwapColumns(6, 3)", "a: cells of rows 4 to 5 pasted inserting at row 2",
+          "a: paste inserting at row 3: p21\tp22\r\np23\tp24\r\np25\tp26", "a: stop sequence 1 (depth 1)",
+          "a: paste at row 10: p27\tp28\r\np29\tp30\r\np31\tp32"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string fault;
+        std::vector<std::string> trace;
+        FailsAlone(row.steps, row.linear, row.kinds, &fault, &trace);
+        EXPECT_EQ(trace, row.told) << "the steps no longer mean what they meant";
+        EXPECT_EQ(fault, "");
+    }
+}
+
 // The long run, asked for by TAVELIN_UNDO_MODEL (see the top of this file).
 TEST(UndoRedoModel, LongRun)
 {
