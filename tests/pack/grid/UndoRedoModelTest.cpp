@@ -1189,29 +1189,6 @@ TEST(UndoRedoModel, ShrunkSequencesOfTheLongRun)
           {kSortIndexed, 0, {2606453590, 2226191264, 2060862177, 2121303892, 1915122827, 3743486969}},
           {kCutPicked, 0, {3998333788, 669939243, 1436865198, 1210868335, 2952416928, 1660424483}}},
          {"a: SwapRows(7, 3)", "a: ColCount 2 (not recorded)", "a: cells of rows 1 to 2 pasted inserting at row 4", "a: cut rows picked one by one: 4", "a: paste at row 7: p1\tp2", "a: paste inserting at row 1: p3\tp4\tp5", "a: cells of rows 3 to 4 pasted inserting at row 7", "a: MoveRow(9, 7)", "a: HideRows(6, 7)", "a: MoveColumn(3, 2)", "a: cut rows picked one by one: 8", "a: Undo", "a: cells of rows 1 to 1 pasted at row 9", "a: SortByColumn(2) SingleColumn descending Full IgnoreBlanks(last)", "a: HideColumn(2)", "a: MoveColumn(2, 0)", "a: cut rows picked one by one: 8 5 1", "a: start sequence 1 (depth 1)", "a: QSortIndexed 1u descending IgnoreBlanks(first)", "a: cut rows picked one by one: 4 1"}},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::string fault;
-        std::vector<std::string> trace;
-        FailsAlone(row.steps, row.linear, row.kinds, &fault, &trace);
-        EXPECT_EQ(trace, row.told) << "the steps no longer mean what they meant";
-        EXPECT_EQ(fault, "");
-    }
-}
-
-// Sequences the long run found that still fail, shrunk, kept here until
-// they are mended and moved to the table above.
-TEST(UndoRedoModel, DISABLED_ShrunkSequencesStillFailing)
-{
-    struct Row {
-        const char* name;
-        bool linear;
-        std::vector<TStep> steps;
-        std::vector<std::string> told;
-        uint32_t kinds = ShortRunKinds;
-    };
-    const Row rows[] = {
         // Seed 366: the second round of redo all gives a pasted column two
         // pasted texts where the first gave empty cells.
         {"RowCount lowered by code over inserted pastes, one undone and redone, then pastes in a sequence",
