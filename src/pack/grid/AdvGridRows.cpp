@@ -580,7 +580,8 @@ void TAdvStringGrid::InsertCols(int ColIndex, int CCount)
     widths.insert(widths.begin() + display, static_cast<size_t>(CCount), GetDefaultColWidth());
     // Cells past the columns that a lower ColCount left are written over by
     // the shift: their properties go first.
-    FreeCellPropertiesRange(TotalColCount(), 0, TotalColCount() + CCount - 1, std::max(GetRowCount(), StoredRowCount()) - 1);
+    FreeCellPropertiesRange(TotalColCount(), 0, TotalColCount() + CCount - 1,
+                            std::max(GetRowCount(), StoredRowCount()) - 1);
     MoveColumnCells(ColIndex, CCount, true);
     FVisibleCol.insert(FVisibleCol.begin() + ColIndex, static_cast<size_t>(CCount), true);
     FAllColWidths.insert(FAllColWidths.begin() + ColIndex, static_cast<size_t>(CCount), 0);
