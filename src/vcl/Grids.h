@@ -512,6 +512,8 @@ protected:
     void ClearStoredRows(int FromRow, int ToRow);
     // The number of cells a stored row holds, those past the column count included.
     int StoredRowWidth(int ARow) const;
+    // The number of rows held, those a lowered RowCount cut off included.
+    int StoredRowCount() const { return static_cast<int>(rows_.size()); }
     // A stored row's state (empty for a row never stored) and its change.
     const TStoredRowState& StoredRowState(int ARow) const;
     void SetStoredRowState(int ARow, const TStoredRowState& State);

@@ -279,7 +279,8 @@ void TAdvStringGrid::SwapColumns(int ACol1, int ACol2)
 {
     if (ACol1 == ACol2 || ACol1 < 0 || ACol2 < 0 || ACol1 >= TotalColCount() || ACol2 >= TotalColCount())
         return;
-    const int rows = std::max(GetRowCount(), FMaxRowCount);
+    // Rows a lowered count cut off come back: their cells swap too.
+    const int rows = std::max(GetRowCount(), StoredRowCount());
     for (int r = 0; r < rows; ++r)
         ExchangeCells({ACol1, r}, {ACol2, r});
     // Hidden rows keep their cells by real column too: they come back with

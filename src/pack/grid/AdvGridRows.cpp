@@ -555,8 +555,9 @@ void TAdvStringGrid::MoveColumnCells(int FromCol, int Count, bool Insert)
         return c + Count < total ? c + Count : -1;
     };
     // Inserting walks from the right and removing from the left, so that no
-    // source is overwritten before it is read.
-    for (int r = 0, rows = GetRowCount(); r < rows; ++r)
+    // source is overwritten before it is read. Rows a lowered count cut off
+    // shift too: they come back under their own columns.
+    for (int r = 0, rows = std::max(GetRowCount(), StoredRowCount()); r < rows; ++r)
         for (int k = 0; k < end - FromCol; ++k) {
             const int c = Insert ? end - 1 - k : FromCol + k;
             const int source = sourceOf(c);
@@ -597,7 +598,8 @@ void TAdvStringGrid::InsertCols(int ColIndex, int CCount)
     widths.insert(widths.begin() + display, static_cast<size_t>(CCount), GetDefaultColWidth());
     // Cells past the columns that a lower ColCount left are written over by
     // the shift: their properties go first.
-    FreeCellPropertiesRange(TotalColCount(), 0, TotalColCount() + CCount - 1, GetRowCount() - 1);
+    FreeCellPropertiesRange(TotalColCount(), 0, TotalColCount() + CCount - 1,
+                            std::max(GetRowCount(), StoredRowCount()) - 1);
     MoveColumnCells(ColIndex, CCount, true);
     FVisibleCol.insert(FVisibleCol.begin() + ColIndex, static_cast<size_t>(CCount), true);
     FAllColWidths.insert(FAllColWidths.begin() + ColIndex, static_cast<size_t>(CCount), 0);
@@ -618,8 +620,9 @@ void TAdvStringGrid::RemoveCols(int ColIndex, int CCount)
         return;
     CCount = std::min(CCount, TotalColCount() - ColIndex);
     ClearRectCore(ColIndex, 0, ColIndex + CCount - 1, GetRowCount() - 1, false);
-    // What clearing may have kept goes with the columns: nothing refers to it afterwards.
-    FreeCellPropertiesRange(ColIndex, 0, ColIndex + CCount - 1, GetRowCount() - 1);
+    // What clearing may have kept goes with the columns, in the rows a
+    // lowered count cut off too: nothing refers to it afterwards.
+    FreeCellPropertiesRange(ColIndex, 0, ColIndex + CCount - 1, std::max(GetRowCount(), StoredRowCount()) - 1);
     for (int i = 0; i < FGridItems->Count(); ++i)
         FGridItems->Item(i)->FreeCellProperties(ColIndex, ColIndex + CCount - 1);
     // The widths of the displayed columns that stay.

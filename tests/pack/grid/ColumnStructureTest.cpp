@@ -212,6 +212,79 @@ TEST(ColumnStructure, ColCountRaisedAgainShowsTheColumnsPastTheCut)
     }
 }
 
+// Rows that a lowered RowCount cut off keep their cells and come back when
+// the count is raised again: a column moved, inserted or removed meanwhile
+// takes their cells along as it takes the shown rows' ones, so that each
+// row comes back with its texts under its own columns. The rows got there
+// by RowCount or by InsertRows, or rows were inserted and removed while they
+// were cut off, with or without a hidden row among them.
+TEST(ColumnStructure, RowsCutOffByRowCountComeBackWithTheirCellsUnderTheirColumns)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TAdvStringGrid*)> Run;
+        std::vector<int> Origins;  // the original column of each real column after, -1 for an empty one
+    } cases[] = {
+        {"SwapColumns(1, 3)", [](TAdvStringGrid* g) { g->SwapColumns(1, 3); }, {0, 3, 2, 1}},
+        {"SwapColumns(2, 0)", [](TAdvStringGrid* g) { g->SwapColumns(2, 0); }, {2, 1, 0, 3}},
+        {"MoveColumn(1, 3)", [](TAdvStringGrid* g) { g->MoveColumn(1, 3); }, {0, 2, 3, 1}},
+        {"MoveColumn(3, 1)", [](TAdvStringGrid* g) { g->MoveColumn(3, 1); }, {0, 3, 1, 2}},
+        {"InsertCols(1, 2)", [](TAdvStringGrid* g) { g->InsertCols(1, 2); }, {0, -1, -1, 1, 2, 3}},
+        {"AddColumn", [](TAdvStringGrid* g) { g->AddColumn(); }, {0, 1, 2, 3, -1}},
+        {"RemoveCols(1, 2)", [](TAdvStringGrid* g) { g->RemoveCols(1, 2); }, {0, 3}},
+        {"RemoveCols(3, 1)", [](TAdvStringGrid* g) { g->RemoveCols(3, 1); }, {0, 1, 2}},
+        {"ColCount 2, then 4", [](TAdvStringGrid* g) { g->SetColCount(2); g->SetColCount(4); }, {0, 1, 2, 3}},
+        {"HideColumn(2), then UnHideColumn(2)", [](TAdvStringGrid* g) { g->HideColumn(2); g->UnHideColumn(2); },
+         {0, 1, 2, 3}},
+        {"HideColumn(2), then MoveColumn(1, 2) over it", [](TAdvStringGrid* g) { g->HideColumn(2); g->MoveColumn(1, 2); },
+         {0, 2, 3, 1}},
+        {"HideColumn(1), then SwapColumns(1, 3)", [](TAdvStringGrid* g) { g->HideColumn(1); g->SwapColumns(1, 3); },
+         {0, 3, 2, 1}},
+        {"HideColumn(2), then InsertCols(1, 1)", [](TAdvStringGrid* g) { g->HideColumn(2); g->InsertCols(1, 1); },
+         {0, -1, 1, 2, 3}},
+        {"HideColumn(2), then RemoveCols(1, 1)", [](TAdvStringGrid* g) { g->HideColumn(2); g->RemoveCols(1, 1); },
+         {0, 2, 3}},
+    };
+    enum TRoad { ByRowCount, ByInsertRows, InsertedAndRemovedWhileCut };
+    for (const TRoad road : {ByRowCount, ByInsertRows, InsertedAndRemovedWhileCut})
+        for (const bool hiddenRow : {false, true})
+            for (const auto& c : cases) {
+                static const char* const roadNames[] = {", rows by RowCount", ", rows by InsertRows",
+                                                        ", a row inserted and removed while cut off"};
+                SCOPED_TRACE(std::string(c.Name) + roadNames[road] + (hiddenRow ? ", row 1 hidden" : ""));
+                TFilledGrid<> g(4, 2);
+                if (road == ByInsertRows)
+                    g->InsertRows(2, 4);
+                else
+                    g->SetRowCount(6);
+                Fill(g.grid);
+                if (hiddenRow)
+                    g->HideRow(1);
+                g->SetRowCount(3);
+                // The row inserted takes the place of the first row cut off,
+                // which is dropped; removing it leaves that place empty and
+                // the rows after it where they were.
+                int emptied = -1;
+                if (road == InsertedAndRemovedWhileCut) {
+                    g->InsertRows(1, 1);
+                    g->RemoveRows(1, 1);
+                    emptied = hiddenRow ? 4 : 3;
+                }
+                c.Run(g.grid);
+                g->SetRowCount(hiddenRow ? 5 : 6);
+                g->UnHideRowsAll();
+                g->UnHideColumnsAll();
+                ASSERT_EQ(g->GetRowCount(), 6);
+                ASSERT_EQ(g->TotalColCount(), static_cast<int>(c.Origins.size()));
+                for (int r = 0; r < 6; ++r)
+                    for (int col = 0; col < g->TotalColCount(); ++col) {
+                        const int origin = r == emptied ? -1 : c.Origins[static_cast<size_t>(col)];
+                        EXPECT_EQ(g->GetCells(col, r), origin < 0 ? String() : CellName(origin, r))
+                            << "row " << r << ", column " << col;
+                    }
+            }
+}
+
 // ---------------------------------------------------------------------------
 // The current cell, the selection and the view after a hidden column comes
 // back or the count falls under them
