@@ -285,6 +285,166 @@ TEST(ColumnStructure, RowsCutOffByRowCountComeBackWithTheirCellsUnderTheirColumn
             }
 }
 
+// Cell graphics counted as they go, to see which cells' properties the grid
+// frees. The grid frees only graphics of its own class name.
+int cutOffGraphicsFreed = 0;
+
+namespace counted {
+class TCellGraphic : public ::TCellGraphic {
+public:
+    ~TCellGraphic() override { ++cutOffGraphicsFreed; }
+};
+} // namespace counted
+using TCountedGraphic = counted::TCellGraphic;
+
+// The roads that leave a row a lowered RowCount cut off in storage, past the
+// rows the grid counts as ever held: rows removed after the cut lower that
+// count, but the rows cut off keep their places.
+const struct {
+    const char* Name;
+    std::function<void(TAdvStringGrid*)> Run;
+} cutOffRoads[] = {
+    {"RowCount 3", [](TAdvStringGrid* g) { g->SetRowCount(3); }},
+    {"RowCount 3, then RemoveRows(1, 1)",
+     [](TAdvStringGrid* g) {
+         g->SetRowCount(3);
+         g->RemoveRows(1, 1);
+     }},
+    {"RowCount 3, then RemoveRows(1, 2)",
+     [](TAdvStringGrid* g) {
+         g->SetRowCount(3);
+         g->RemoveRows(1, 2);
+     }},
+    {"RowCount 4, then RemoveRows(0, 3)",
+     [](TAdvStringGrid* g) {
+         g->SetRowCount(4);
+         g->RemoveRows(0, 3);
+     }},
+};
+
+// A file of two rows: a load sets the count to the rows it read, and the
+// rows past them stay in storage.
+String TwoRowFile()
+{
+    static testing_support::TempDir dir;
+    static const String file = [] {
+        const String name = dir.File(L"two.csv");
+        TFilledGrid<> source(4, 2);
+        source->SaveToCSV(name, false);
+        return name;
+    }();
+    return file;
+}
+
+const struct {
+    const char* Name;
+    std::function<void(TAdvStringGrid*)> Run;
+} loadRoads[] = {
+    {"LoadFromCSV of two rows", [](TAdvStringGrid* g) { g->LoadFromCSV(TwoRowFile()); }},
+    {"RowCount 3, then LoadFromCSV of two rows",
+     [](TAdvStringGrid* g) {
+         g->SetRowCount(3);
+         g->LoadFromCSV(TwoRowFile());
+     }},
+};
+
+// A load that leaves fewer rows than the grid had, like a lower RowCount,
+// keeps the rows past them in storage: the grid going frees their
+// properties, and ClearAll empties them. Both miss them: the count of rows
+// ever held is set to the rows loaded.
+TEST(ColumnStructure, DISABLED_RowsPastALoadAreFreedWithTheGridAndEmptiedByClearAll)
+{
+    for (const auto& road : loadRoads) {
+        SCOPED_TRACE(road.Name);
+        cutOffGraphicsFreed = 0;
+        {
+            TFilledGrid<> g(4, 6);
+            g->SetCellGraphicObject(1, 5, New<TCountedGraphic>());
+            road.Run(g.grid);
+            ASSERT_LT(g->GetRowCount(), 6);
+        }
+        EXPECT_EQ(cutOffGraphicsFreed, 1) << "properties freed with the grid";
+        cutOffGraphicsFreed = 0;
+        TFilledGrid<> g(4, 6);
+        g->SetCellGraphicObject(1, 5, New<TCountedGraphic>());
+        road.Run(g.grid);
+        g->ClearAll();
+        EXPECT_EQ(cutOffGraphicsFreed, 1) << "properties freed by ClearAll";
+        g->SetRowCount(6);
+        EXPECT_EQ(g->GetCells(1, 5), String()) << "text back after ClearAll";
+        EXPECT_FALSE(g->HasCellProperties(1, 5));
+    }
+}
+
+// The properties of a cell in a row cut off go with the grid, whatever
+// lowered the count of rows it remembers.
+TEST(ColumnStructure, TheGridGoingFreesThePropertiesOfRowsCutOff)
+{
+    for (const auto& road : cutOffRoads) {
+        SCOPED_TRACE(road.Name);
+        cutOffGraphicsFreed = 0;
+        {
+            TFilledGrid<> g(4, 6);
+            g->SetCellGraphicObject(1, 5, New<TCountedGraphic>());
+            road.Run(g.grid);
+        }
+        EXPECT_EQ(cutOffGraphicsFreed, 1);
+    }
+}
+
+// ClearAll empties the rows a lower RowCount cut off as well: a higher count
+// afterwards shows no old text and no old properties.
+TEST(ColumnStructure, ClearAllEmptiesTheRowsCutOff)
+{
+    for (const auto& road : cutOffRoads) {
+        SCOPED_TRACE(road.Name);
+        cutOffGraphicsFreed = 0;
+        TFilledGrid<> g(4, 6);
+        g->SetCellGraphicObject(1, 5, New<TCountedGraphic>());
+        road.Run(g.grid);
+        g->ClearAll();
+        EXPECT_EQ(cutOffGraphicsFreed, 1) << "properties freed by ClearAll";
+        g->SetRowCount(6);
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(g->GetCells(c, r), String()) << "row " << r << ", column " << c;
+        EXPECT_FALSE(g->HasCellProperties(1, 5));
+    }
+}
+
+// Columns removed and inserted again and again while cut-off rows hold
+// properties in them: each round frees what it removes, and memory stays
+// flat.
+TEST(ColumnStructure, ColumnsRemovedAndInsertedOverRowsCutOffHoldNoMore)
+{
+    TFilledGrid<> g(4, 6);
+    int made = 0;
+    const auto aRound = [&] {
+        g->SetRowCount(6);
+        for (int r = 3; r < 6; ++r, ++made)
+            g->SetCellGraphicObject(1, r, New<TCountedGraphic>());
+        g->SetRowCount(3);
+        g->RemoveCols(1, 1);
+        g->InsertCols(1, 1);
+        g->SwapColumns(1, 2);
+        g->SwapColumns(1, 2);
+    };
+    cutOffGraphicsFreed = 0;
+    for (int i = 0; i < 20; ++i)
+        aRound();
+    const SIZE_T before = testing_support::MemoryInUse();
+    for (int i = 0; i < 1000; ++i)
+        aRound();
+    const SIZE_T after = testing_support::MemoryInUse();
+    std::printf("columns over cut-off rows, 1,000 rounds: %zu bytes before, %zu after\n",
+                static_cast<size_t>(before), static_cast<size_t>(after));
+    EXPECT_EQ(cutOffGraphicsFreed, made);
+    EXPECT_LT(after, before + 64 * 1024) << "held " << before << " bytes before, " << after << " after";
+    g->SetRowCount(6);
+    for (int r = 0; r < 6; ++r)
+        EXPECT_FALSE(g->HasCellProperties(1, r)) << "row " << r;
+}
+
 // ---------------------------------------------------------------------------
 // The current cell, the selection and the view after a hidden column comes
 // back or the count falls under them

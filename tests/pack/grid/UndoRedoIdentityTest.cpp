@@ -2072,3 +2072,68 @@ TEST(UndoRedoIdentity, EachRoadThatChangesTheKeptEmptyRowDecidesWhetherRowsComeB
         EXPECT_EQ(g->GetRowCount(), road.undone) << StoredPicture(g.grid);
     }
 }
+
+// More roads past the kept empty row, FixedRows 0: rows added beside it and
+// gone again leave it alone but no longer the row the grid kept (a removal
+// that leaves it the only row), a filter that hides it and is lifted ends
+// the mark as a hide does, and rows a higher count showed and a lower one cut
+// off again leave it kept. Undo brings the rows back the same way each round.
+TEST(UndoRedoIdentity, MoreRoadsPastTheKeptEmptyRowDecideAsTheRuleSays)
+{
+    struct Road {
+        const char* name;
+        TStep change;
+        int undone;  // rows after undo all
+    };
+    const Road roads[] = {
+        {"RowCount 3, then RowCount 1",
+         [](TMovesGrid& g) {
+             g->SetRowCount(3);
+             g->SetRowCount(1);
+         },
+         8},
+        {"InsertRows(1, 1), then RemoveRows(1, 1)",
+         [](TMovesGrid& g) {
+             g->InsertRows(1, 1);
+             g->RemoveRows(1, 1);
+         },
+         9},
+        {"AddRow with a text, a sort puts it first, then RemoveRows(0, 1)",
+         [](TMovesGrid& g) {
+             g->AddRow();
+             g->SetCells(1, 1, L"a");
+             static_cast<TModelGrid&>(g).SortSettings(false, sdDescending, false, false, blLast);
+             g->Sort(1, sdDescending);
+             ASSERT_EQ(g->GetCells(1, 0), L"a");
+             g->RemoveRows(0, 1);
+         },
+         9},
+        {"AddRow, a filter hides both rows, then lifted, then RowCount 1",
+         [](TMovesGrid& g) {
+             g->AddRow();
+             FilterOutEveryRow(g);
+             g->SetFilterActive(false);
+             g->SetRowCount(1);
+         },
+         9},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        TModelGrid g;
+        g->SetFixedRows(0);
+        const String start = StoredPicture(g.grid);
+        g.CutRows(0, g->GetRowCount() - 1);
+        ASSERT_EQ(g->GetRowCount(), 1);
+        road.change(g);
+        ASSERT_EQ(g->GetRowCount(), 1) << StoredPicture(g.grid);
+        UndoAll(g);
+        EXPECT_EQ(g->GetRowCount(), road.undone) << StoredPicture(g.grid);
+        if (road.undone == 8)
+            EXPECT_EQ(StoredPicture(g.grid), start);
+        RedoAll(g);
+        EXPECT_EQ(g->GetRowCount(), 1) << StoredPicture(g.grid);
+        ExpectRoundsRepeat(g);
+        UndoAll(g);
+        EXPECT_EQ(g->GetRowCount(), road.undone) << StoredPicture(g.grid);
+    }
+}
