@@ -50,9 +50,10 @@ void TAdvStringGrid::BeforeDestruction()
     for (int i = 0; i < FGridItems->Count(); ++i)
         FGridItems->Item(i)->FreeCellProperties(0, std::numeric_limits<int>::max() - 1);
     FGridItems->Clear();
-    // Rows and columns that were ever in the grid may still hold properties.
+    // Rows and columns that were ever in the grid may still hold properties,
+    // rows a load or a lower count cut off too.
     FreeCellPropertiesRange(0, 0, std::max(FMaxColCount, TotalColCount()) - 1,
-                            std::max(FMaxRowCount, GetRowCount()) - 1);
+                            std::max({FMaxRowCount, GetRowCount(), StoredRowCount()}) - 1);
     TBaseGrid::BeforeDestruction();
 }
 

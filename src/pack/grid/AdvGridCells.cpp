@@ -40,7 +40,7 @@ void TAdvStringGrid::ClearRectCore(int ACol1, int ARow1, int ACol2, int ARow2, b
         Invalidate();
     // A clear of every cell the grid may hold leaves no properties anywhere.
     if (left == 0 && top == 0 && !DisplayColumns && right >= std::max(TotalColCount(), FMaxColCount) - 1 &&
-        bottom >= std::max(GetRowCount(), FMaxRowCount) - 1 && NumHiddenRows() == 0)
+        bottom >= std::max({GetRowCount(), FMaxRowCount, StoredRowCount()}) - 1 && NumHiddenRows() == 0)
         FHasCellProps = false;
     if (!destroying)
         DoCellsChanged(TRect(DisplayColumns ? RealColIndex(left) : left, top,
@@ -134,8 +134,10 @@ void TAdvStringGrid::ClearAll()
     if (Destroying())
         return;
     RemoveAllNodes();
-    ClearRectCore(0, 0, std::max(FMaxColCount, TotalColCount()) - 1, std::max(FMaxRowCount, GetRowCount()) - 1,
-                  false);
+    // Rows a load or a lower count cut off are cleared too: a higher count
+    // shows them again.
+    ClearRectCore(0, 0, std::max(FMaxColCount, TotalColCount()) - 1,
+                  std::max({FMaxRowCount, GetRowCount(), StoredRowCount()}) - 1, false);
     FIncrSearchText.clear();
     for (int i = 0; i < FGridItems->Count(); ++i) {
         TStrings* items = FGridItems->Item(i)->GetItems();

@@ -350,9 +350,9 @@ const struct {
 
 // A load that leaves fewer rows than the grid had, like a lower RowCount,
 // keeps the rows past them in storage: the grid going frees their
-// properties, and ClearAll empties them. Both miss them: the count of rows
-// ever held is set to the rows loaded.
-TEST(ColumnStructure, DISABLED_RowsPastALoadAreFreedWithTheGridAndEmptiedByClearAll)
+// properties, and ClearAll empties them, though the count of rows ever
+// held is set to the rows loaded.
+TEST(ColumnStructure, RowsPastALoadAreFreedWithTheGridAndEmptiedByClearAll)
 {
     for (const auto& road : loadRoads) {
         SCOPED_TRACE(road.Name);
