@@ -297,9 +297,24 @@ public:
 } // namespace counted
 using TCountedGraphic = counted::TCellGraphic;
 
-// The roads that leave a row a lowered RowCount cut off in storage, past the
-// rows the grid counts as ever held: rows removed after the cut lower that
-// count, but the rows cut off keep their places.
+// A file of two rows: a load sets the count to the rows it read, and the
+// rows past them stay in storage.
+String TwoRowFile()
+{
+    static testing_support::TempDir dir;
+    static const String file = [] {
+        const String name = dir.File(L"two.csv");
+        TFilledGrid<> source(4, 2);
+        source->SaveToCSV(name, false);
+        return name;
+    }();
+    return file;
+}
+
+// The roads that leave a row a lowered RowCount or a load cut off in
+// storage, past the rows the grid counts as ever held: rows removed after the
+// cut lower that count, and a load sets it to the rows it read, but the rows
+// cut off keep their places.
 const struct {
     const char* Name;
     std::function<void(TAdvStringGrid*)> Run;
@@ -320,26 +335,6 @@ const struct {
          g->SetRowCount(4);
          g->RemoveRows(0, 3);
      }},
-};
-
-// A file of two rows: a load sets the count to the rows it read, and the
-// rows past them stay in storage.
-String TwoRowFile()
-{
-    static testing_support::TempDir dir;
-    static const String file = [] {
-        const String name = dir.File(L"two.csv");
-        TFilledGrid<> source(4, 2);
-        source->SaveToCSV(name, false);
-        return name;
-    }();
-    return file;
-}
-
-const struct {
-    const char* Name;
-    std::function<void(TAdvStringGrid*)> Run;
-} loadRoads[] = {
     {"LoadFromCSV of two rows", [](TAdvStringGrid* g) { g->LoadFromCSV(TwoRowFile()); }},
     {"RowCount 3, then LoadFromCSV of two rows",
      [](TAdvStringGrid* g) {
@@ -347,34 +342,6 @@ const struct {
          g->LoadFromCSV(TwoRowFile());
      }},
 };
-
-// A load that leaves fewer rows than the grid had, like a lower RowCount,
-// keeps the rows past them in storage: the grid going frees their
-// properties, and ClearAll empties them, though the count of rows ever
-// held is set to the rows loaded.
-TEST(ColumnStructure, RowsPastALoadAreFreedWithTheGridAndEmptiedByClearAll)
-{
-    for (const auto& road : loadRoads) {
-        SCOPED_TRACE(road.Name);
-        cutOffGraphicsFreed = 0;
-        {
-            TFilledGrid<> g(4, 6);
-            g->SetCellGraphicObject(1, 5, New<TCountedGraphic>());
-            road.Run(g.grid);
-            ASSERT_LT(g->GetRowCount(), 6);
-        }
-        EXPECT_EQ(cutOffGraphicsFreed, 1) << "properties freed with the grid";
-        cutOffGraphicsFreed = 0;
-        TFilledGrid<> g(4, 6);
-        g->SetCellGraphicObject(1, 5, New<TCountedGraphic>());
-        road.Run(g.grid);
-        g->ClearAll();
-        EXPECT_EQ(cutOffGraphicsFreed, 1) << "properties freed by ClearAll";
-        g->SetRowCount(6);
-        EXPECT_EQ(g->GetCells(1, 5), String()) << "text back after ClearAll";
-        EXPECT_FALSE(g->HasCellProperties(1, 5));
-    }
-}
 
 // The properties of a cell in a row cut off go with the grid, whatever
 // lowered the count of rows it remembers.
@@ -387,6 +354,7 @@ TEST(ColumnStructure, TheGridGoingFreesThePropertiesOfRowsCutOff)
             TFilledGrid<> g(4, 6);
             g->SetCellGraphicObject(1, 5, New<TCountedGraphic>());
             road.Run(g.grid);
+            ASSERT_LT(g->GetRowCount(), 6);
         }
         EXPECT_EQ(cutOffGraphicsFreed, 1);
     }
