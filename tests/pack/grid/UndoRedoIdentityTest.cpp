@@ -1982,6 +1982,7 @@ TEST(UndoRedoIdentity, EachRoadThatChangesTheKeptEmptyRowDecidesWhetherRowsComeB
         int undone;               // rows after undo all
         const wchar_t* kept;      // in column 1 of a row after undo all, or nullptr
         const wchar_t* redone;    // in (1, 0) after redo all, or nullptr
+        int left = 0;             // rows after the change and after redo all, or 0
     };
     // Row 0's text taken away again by code, so that only its identity
     // tells it from the kept row.
@@ -2047,6 +2048,40 @@ TEST(UndoRedoIdentity, EachRoadThatChangesTheKeptEmptyRowDecidesWhetherRowsComeB
         // a row the history knows stays.
         {"a paste inserting before it",
          [](TMovesGrid& g) { static_cast<TModelGrid&>(g).PasteInserting(0, L"p1\tp2"); }, 9, nullptr, L"p1"},
+        // Rows added beside it and gone again leave it alone but no longer
+        // the row the grid kept (a removal that leaves it the only row); a
+        // filter that hides it and is lifted ends the mark as a hide does;
+        // rows a higher count showed and a lower one cut off leave it kept.
+        {"RowCount 3, then RowCount 1",
+         [](TMovesGrid& g) {
+             g->SetRowCount(3);
+             g->SetRowCount(1);
+         },
+         8, nullptr, nullptr, 1},
+        {"InsertRows(1, 1), then RemoveRows(1, 1)",
+         [](TMovesGrid& g) {
+             g->InsertRows(1, 1);
+             g->RemoveRows(1, 1);
+         },
+         9, nullptr, nullptr, 1},
+        {"AddRow with a text, a sort puts it first, then RemoveRows(0, 1)",
+         [](TMovesGrid& g) {
+             g->AddRow();
+             g->SetCells(1, 1, L"a");
+             static_cast<TModelGrid&>(g).SortSettings(false, sdDescending, false, false, blLast);
+             g->Sort(1, sdDescending);
+             ASSERT_EQ(g->GetCells(1, 0), L"a");
+             g->RemoveRows(0, 1);
+         },
+         9, nullptr, nullptr, 1},
+        {"AddRow, a filter hides both rows, then lifted, then RowCount 1",
+         [](TMovesGrid& g) {
+             g->AddRow();
+             FilterOutEveryRow(g);
+             g->SetFilterActive(false);
+             g->SetRowCount(1);
+         },
+         9, nullptr, nullptr, 1},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
@@ -2056,6 +2091,8 @@ TEST(UndoRedoIdentity, EachRoadThatChangesTheKeptEmptyRowDecidesWhetherRowsComeB
         g.CutRows(0, g->GetRowCount() - 1);
         ASSERT_EQ(g->GetRowCount(), 1);
         road.change(g);
+        if (road.left)
+            ASSERT_EQ(g->GetRowCount(), road.left) << StoredPicture(g.grid);
         UndoAll(g);
         EXPECT_EQ(g->GetRowCount(), road.undone) << StoredPicture(g.grid);
         if (road.undone == 8)
@@ -2067,73 +2104,11 @@ TEST(UndoRedoIdentity, EachRoadThatChangesTheKeptEmptyRowDecidesWhetherRowsComeB
         RedoAll(g);
         if (road.redone)
             EXPECT_EQ(g->GetCells(1, 0), road.redone) << StoredPicture(g.grid);
+        if (road.left)
+            EXPECT_EQ(g->GetRowCount(), road.left) << StoredPicture(g.grid);
         ExpectRoundsRepeat(g);
         UndoAll(g);
         EXPECT_EQ(g->GetRowCount(), road.undone) << StoredPicture(g.grid);
     }
 }
 
-// More roads past the kept empty row, FixedRows 0: rows added beside it and
-// gone again leave it alone but no longer the row the grid kept (a removal
-// that leaves it the only row), a filter that hides it and is lifted ends
-// the mark as a hide does, and rows a higher count showed and a lower one cut
-// off again leave it kept. Undo brings the rows back the same way each round.
-TEST(UndoRedoIdentity, MoreRoadsPastTheKeptEmptyRowDecideAsTheRuleSays)
-{
-    struct Road {
-        const char* name;
-        TStep change;
-        int undone;  // rows after undo all
-    };
-    const Road roads[] = {
-        {"RowCount 3, then RowCount 1",
-         [](TMovesGrid& g) {
-             g->SetRowCount(3);
-             g->SetRowCount(1);
-         },
-         8},
-        {"InsertRows(1, 1), then RemoveRows(1, 1)",
-         [](TMovesGrid& g) {
-             g->InsertRows(1, 1);
-             g->RemoveRows(1, 1);
-         },
-         9},
-        {"AddRow with a text, a sort puts it first, then RemoveRows(0, 1)",
-         [](TMovesGrid& g) {
-             g->AddRow();
-             g->SetCells(1, 1, L"a");
-             static_cast<TModelGrid&>(g).SortSettings(false, sdDescending, false, false, blLast);
-             g->Sort(1, sdDescending);
-             ASSERT_EQ(g->GetCells(1, 0), L"a");
-             g->RemoveRows(0, 1);
-         },
-         9},
-        {"AddRow, a filter hides both rows, then lifted, then RowCount 1",
-         [](TMovesGrid& g) {
-             g->AddRow();
-             FilterOutEveryRow(g);
-             g->SetFilterActive(false);
-             g->SetRowCount(1);
-         },
-         9},
-    };
-    for (const Road& road : roads) {
-        SCOPED_TRACE(road.name);
-        TModelGrid g;
-        g->SetFixedRows(0);
-        const String start = StoredPicture(g.grid);
-        g.CutRows(0, g->GetRowCount() - 1);
-        ASSERT_EQ(g->GetRowCount(), 1);
-        road.change(g);
-        ASSERT_EQ(g->GetRowCount(), 1) << StoredPicture(g.grid);
-        UndoAll(g);
-        EXPECT_EQ(g->GetRowCount(), road.undone) << StoredPicture(g.grid);
-        if (road.undone == 8)
-            EXPECT_EQ(StoredPicture(g.grid), start);
-        RedoAll(g);
-        EXPECT_EQ(g->GetRowCount(), 1) << StoredPicture(g.grid);
-        ExpectRoundsRepeat(g);
-        UndoAll(g);
-        EXPECT_EQ(g->GetRowCount(), road.undone) << StoredPicture(g.grid);
-    }
-}
