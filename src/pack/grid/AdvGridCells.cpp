@@ -38,8 +38,9 @@ void TAdvStringGrid::ClearRectCore(int ACol1, int ARow1, int ACol2, int ARow2, b
         }
     if (!DisplayColumns && FNumHidden > 0)
         Invalidate();
-    // A clear of every cell the grid may hold leaves no properties anywhere.
-    if (left == 0 && top == 0 && !DisplayColumns && right >= std::max(TotalColCount(), FMaxColCount) - 1 &&
+    // A clear of every cell the grid may hold leaves no properties anywhere,
+    // unless it cleared the texts only.
+    if (!FClearTextOnly && left == 0 && top == 0 && !DisplayColumns && right >= std::max(TotalColCount(), FMaxColCount) - 1 &&
         bottom >= std::max({GetRowCount(), FMaxRowCount, StoredRowCount()}) - 1 && NumHiddenRows() == 0)
         FHasCellProps = false;
     if (!destroying)

@@ -360,6 +360,32 @@ TEST(ColumnStructure, TheGridGoingFreesThePropertiesOfRowsCutOff)
     }
 }
 
+// A clear of texts only leaves the properties in place: the grid going, or
+// the row removed, still frees them.
+TEST(ColumnStructure, PropertiesAClearOfTextsOnlyLeftAreFreedLater)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TAdvStringGrid*)> After;
+    } roads[] = {
+        {"the grid going", [](TAdvStringGrid*) {}},
+        {"RemoveRows of its row", [](TAdvStringGrid* g) { g->RemoveRows(1, 1); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.Name);
+        cutOffGraphicsFreed = 0;
+        {
+            TFilledGrid<> g(4, 6);
+            g->SetCellGraphicObject(1, 1, New<TCountedGraphic>());
+            g->SetClearTextOnly(true);
+            g->ClearAll();
+            EXPECT_EQ(cutOffGraphicsFreed, 0) << "freed by a clear of texts only";
+            road.After(g.grid);
+        }
+        EXPECT_EQ(cutOffGraphicsFreed, 1);
+    }
+}
+
 // ClearAll empties the rows a lower RowCount cut off as well: a higher count
 // afterwards shows no old text and no old properties.
 TEST(ColumnStructure, ClearAllEmptiesTheRowsCutOff)
