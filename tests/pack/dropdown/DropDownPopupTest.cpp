@@ -510,4 +510,68 @@ TEST_F(DropDownPopupTest, ADisabledOrReadOnlyEditorDoesNotOpen)
     }
 }
 
+// The edit's own border by its colours and focus, and the highlighted value
+// of a focused edit whose typing is off.
+TEST_F(DropDownPopupTest, BordersFollowTheColoursAndTheFocus)
+{
+    other->SetFocus();
+    Pump();
+    auto pixel = [&](int X, int Y) {
+        RECT w{};
+        GetWindowRect(edit->Handle(), &w);
+        return ScreenPixel({w.left + X, w.top + Y});
+    };
+    const struct {
+        const char* name;
+        TColor border, focusBorder;
+        bool focused;
+        COLORREF frame;
+    } cases[] = {
+        {"border colour, not focused", clRed, clLime, false, RGB(255, 0, 0)},
+        {"border colour also focused without a focus colour", clRed, clNone, true, RGB(255, 0, 0)},
+        {"focus colour only, focused", clNone, clLime, true, RGB(0, 255, 0)},
+    };
+    for (const auto& c : cases) {
+        edit->SetBorderColor(c.border);
+        edit->SetFocusBorderColor(c.focusBorder);
+        (c.focused ? static_cast<TWinControl*>(edit) : other)->SetFocus();
+        Pump();
+        RedrawWindow(edit->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+        Pump();
+        EXPECT_EQ(pixel(0, 10), c.frame) << c.name;
+        EXPECT_EQ(pixel(60, 0), c.frame) << c.name;
+    }
+    // No custom frame: the focus colour only, not focused; both colours,
+    // focused (the border colour stands back and the focus colour is not drawn).
+    const struct {
+        TColor border;
+        bool focused;
+    } bare[] = {{clNone, false}, {clRed, true}};
+    for (const auto& c : bare) {
+        edit->SetBorderColor(c.border);
+        (c.focused ? static_cast<TWinControl*>(edit) : other)->SetFocus();
+        Pump();
+        RedrawWindow(edit->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+        Pump();
+        EXPECT_NE(pixel(0, 10), RGB(0, 255, 0)) << c.focused;
+        EXPECT_NE(pixel(0, 10), RGB(255, 0, 0)) << c.focused;
+    }
+    edit->SetBorderColor(clNone);
+
+    // Typing off and focused: the value in highlight colours in a black frame.
+    edit->SetFocusBorderColor(clNone);
+    edit->SetText(L"value");
+    edit->SetEditorEnabled(false);
+    edit->SetFocus();
+    Pump();
+    RedrawWindow(edit->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    Pump();
+    RECT client{};
+    GetClientRect(edit->Handle(), &client);
+    const POINT origin = edit->ClientToScreen({0, 0});
+    EXPECT_EQ(ScreenPixel({origin.x + 2, origin.y + 10}), RGB(0, 0, 0)) << "the black frame";
+    EXPECT_EQ(ScreenPixel({origin.x + 100, origin.y + 10}), GetSysColor(COLOR_HIGHLIGHT)) << "highlight inside";
+}
+
 } // namespace
+
