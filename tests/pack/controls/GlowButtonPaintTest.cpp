@@ -485,6 +485,24 @@ TEST_F(GlowPaint, ItemsOfTheFaceByCase)
              EXPECT_EQ(face.Pixel(20, 10), clYellow);
              EXPECT_EQ(face.Pixel(20, 35), clYellow);
          }},
+        {"a pressed segment keeps its plain border after an Office 2003 style, not after others",
+         [&] {
+             struct Style {
+                 TPackStyle style;
+                 bool plainBorder;
+             } styles[] = {{tsOffice2003Blue, true}, {tsOffice2003Classic, true}, {tsWindowsXP, false}};
+             button->SetPosition(bpMiddle);
+             for (const Style& st : styles) {
+                 button->SetComponentStyle(st.style);
+                 SendMessageW(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+                 TSnapshot pressed(button);
+                 EXPECT_EQ(pressed.Pixel(84, 0),
+                           ColorToRGB(st.plainBorder ? Look().GetBorderColor() : Look().GetBorderColorDown()))
+                     << st.style;
+                 SendMessageW(button->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(500, 500));
+                 Pump();
+             }
+         }},
         {"auto size: a drop-down adds 14 across or down, vertical layouts no spacing",
          [&] {
              button->SetAutoSize(true);
