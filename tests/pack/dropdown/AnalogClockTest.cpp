@@ -307,4 +307,67 @@ TEST(WatchSettingsTest, AssignReportsOnlyAChangeOfAuto)
     EXPECT_TRUE(a->GetAuto());
 }
 
+TEST(WatchAppearanceTest, ChangesReportedBySettersAssignAndDefaults)
+{
+    TOwned<TWatchAppearance> a(New<TWatchAppearance>()), b(New<TWatchAppearance>());
+    int changes = 0;
+    a->OnChange = [&](TObject*) { ++changes; };
+    // A setter reports a new value only; the font and picture setters always.
+    a->SetBackgroundColor(clWhite);
+    a->SetSize(0);
+    EXPECT_EQ(changes, 0);
+    a->SetBackgroundColor(clAqua);
+    a->SetSize(120);
+    EXPECT_EQ(changes, 2);
+    a->SetHourFont(a->GetHourFont());
+    a->SetAMPMFont(a->GetAMPMFont());
+    a->SetPicture(a->GetPicture());
+    EXPECT_EQ(changes, 5);
+    a->GetHourFont()->SetSize(20);
+    EXPECT_EQ(changes, 5) << "a font changed in place reports nothing";
+    // Defaults: the fonts' names and sizes back, their colours kept, nothing reported.
+    a->GetHourFont()->SetColor(clRed);
+    a->SetDefaults();
+    EXPECT_EQ(changes, 5);
+    EXPECT_EQ(a->GetHourFont()->GetSize(), 8);
+    EXPECT_EQ(a->GetAMPMFont()->GetSize(), 10);
+    EXPECT_EQ(a->GetHourFont()->GetName(), L"Tahoma");
+    EXPECT_EQ(a->GetHourFont()->GetColor(), clRed);
+    EXPECT_EQ(a->GetBackgroundColor(), clWhite);
+    EXPECT_EQ(a->GetSize(), 0);
+    // Assign copies all, reporting only through the last three it writes.
+    b->SetBackgroundColor(clYellow);
+    b->SetBorderWidth(9);
+    b->SetShape(wsRoundRect);
+    a->Assign(b.get());
+    EXPECT_EQ(changes, 5);
+    EXPECT_EQ(a->GetBackgroundColor(), clYellow);
+    EXPECT_EQ(a->GetBorderWidth(), 9);
+    EXPECT_EQ(a->GetShape(), wsRoundRect);
+    b->SetTickMarks(tmHours);
+    b->SetHourMarkStyle(hmsQuartDblLine);
+    b->SetCenterPointOuterBorderColor(clBlue);
+    a->Assign(b.get());
+    EXPECT_EQ(changes, 8);
+    EXPECT_EQ(a->GetTickMarks(), tmHours);
+}
+
+TEST_F(AnalogClockTest, DialogCodeFollowsTabStopAndAutoTakesTheSystemTime)
+{
+    watch->SetTabStop(true);
+    EXPECT_EQ(SendMessageW(watch->Handle(), WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTALLKEYS);
+    watch->SetTabStop(false);
+    EXPECT_EQ(SendMessageW(watch->Handle(), WM_GETDLGCODE, 0, 0), 0);
+    watch->SetTime(HM(3, 0));
+    const TDateTime before = Now();
+    watch->GetSettings()->SetAuto(true);
+    const TDateTime after = Now();
+    EXPECT_GE(watch->GetTime(), before - 1.0 / 86400);
+    EXPECT_LE(watch->GetTime(), after + 1.0 / 86400);
+    Word h = 0, m = 0, s = 0, ms = 0;
+    DecodeTime(after, h, m, s, ms);
+    EXPECT_EQ(watch->GetAM(), h < 12);
+    watch->GetSettings()->SetAuto(false);
+}
+
 } // namespace
