@@ -1670,3 +1670,60 @@ TEST(HTMLPicture, RandomMetafilesDrawWhatTheyDoToWhatLiesBelow)
                << difference(c);
     }
 }
+
+// A picture that a cell shows small keeps those pixels, and the roads that
+// draw it otherwise (a mapped canvas, a transformed one, larger than it
+// is) take its whole decoding: each shows what the class library's PNG
+// picture shows on that road, in any order of roads, and once each road
+// has drawn, the picture is drawn again on the small road and one other
+// without decoding it again.
+TEST(HTMLPicture, APictureShownSmallIsDrawnWholeWhereARoadNeedsIt)
+{
+    const std::string bytes = pngwriter::Encode(pngwriter::MakeImage(64, 48, 6, 8, 7));
+    TFileAddressed road;
+    TOwned<THTMLPicture> picture = road.Load(bytes, L".png");
+    TOwned<TPngImage> reference(New<TPngImage>());
+    reference->LoadFromStream(testing_support::StreamOf(bytes).get());
+    const auto mapped = [](HDC dc) {
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 1, 1, nullptr);
+        SetViewportExtEx(dc, 2, 3, nullptr);
+    };
+    const auto transformed = [](HDC dc) {
+        SetGraphicsMode(dc, GM_ADVANCED);
+        const XFORM twice{2, 0, 0, 2, 3, 1};
+        SetWorldTransform(dc, &twice);
+    };
+    const struct {
+        const char* Road;
+        std::function<void(HDC)> Set;
+        TRect Rect;
+    } roads[] = {
+        {"small", nullptr, TRect(3, 5, 19, 17)},
+        {"mapped", mapped, TRect(1, 1, 17, 13)},
+        {"transformed", transformed, TRect(2, 2, 34, 26)},
+        {"larger", nullptr, TRect(0, 0, 90, 70)},
+        {"small", nullptr, TRect(3, 5, 19, 17)},
+        {"mapped", mapped, TRect(1, 1, 17, 13)},
+    };
+    const auto drawn = [](TGraphic* graphic, const std::function<void(HDC)>& set, const TRect& rect) {
+        TOwned<TBitmap> canvas = FilledCanvas(RGB(30, 90, 200), 100);
+        if (set)
+            set(canvas->GetCanvas()->GetHandle());
+        canvas->GetCanvas()->StretchDraw(rect, graphic);
+        GdiFlush();
+        return canvas;
+    };
+    for (const auto& r : roads) {
+        const TOwned<TBitmap> html = drawn(picture.get(), r.Set, r.Rect);
+        const TOwned<TBitmap> png = drawn(reference.get(), r.Set, r.Rect);
+        EXPECT_EQ(FirstDifference(html.get(), png.get()), "") << r.Road;
+    }
+    testing_support::TFileCallWatch watch;
+    ASSERT_TRUE(watch.Watches("CoCreateInstance"));
+    for (int again = 0; again < 3; ++again) {
+        drawn(picture.get(), nullptr, roads[0].Rect);
+        drawn(picture.get(), mapped, roads[1].Rect);
+    }
+    EXPECT_EQ(ImagingDecodes(watch), 0);
+}
