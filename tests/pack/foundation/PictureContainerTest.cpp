@@ -8,6 +8,7 @@
 #include "InkJpeg.h"
 #include "LargeFile.h"
 #include "MemorySupport.h"
+#include "MetafileDestination.h"
 #include "MetafileForms.h"
 #include "PictureContainer.h"
 #include "PictureForms.h"
@@ -1726,4 +1727,31 @@ TEST(HTMLPicture, APictureShownSmallIsDrawnWholeWhereARoadNeedsIt)
         drawn(picture.get(), mapped, roads[1].Rect);
     }
     EXPECT_EQ(ImagingDecodes(watch), 0);
+}
+
+// The walk that decides which metafiles are played at every paint keeps
+// every recorded metafile that only lays its colour over what lies below
+// (shapes, text, copies, blends, transparent copies, pens, brushes, the
+// extended form; enhanced and placeable), so that those are
+// played once per size; a record that reads the target, cut short
+// metafiles and a compositing mode that replaces what lies below make it
+// play at every paint.
+TEST(HTMLPicture, OnlyMetafilesThatReadWhatLiesBelowArePlayedAtEveryPaint)
+{
+    // The recording of regions inverts one.
+    for (const auto& [what, bytes] : RecordedMetafiles())
+        EXPECT_EQ(MetafileReadsDestination(bytes.data(), bytes.size()), what == "EMF of regions") << what;
+    const RECT box{20, 15, 150, 100};
+    for (const bool enhanced : {true, false}) {
+        const std::string inverted =
+            MetafileOfSteps({{TDestinationStep::Pattern, 5, box, RGB(0, 0, 255)}}, enhanced, true);
+        EXPECT_TRUE(MetafileReadsDestination(inverted.data(), inverted.size())) << enhanced;
+        const std::string copied =
+            MetafileOfSteps({{TDestinationStep::Pattern, 1, box, RGB(0, 0, 255)}}, enhanced, true);
+        EXPECT_FALSE(MetafileReadsDestination(copied.data(), copied.size())) << enhanced;
+        EXPECT_TRUE(MetafileReadsDestination(copied.data(), copied.size() - 20)) << "cut short " << enhanced;
+    }
+    const std::string replacing = metafileforms::EmfPlusFile(
+        metafileforms::EmfPlusRecord(0x4023, 1, "") + metafileforms::EmfPlusRedRectangle());
+    EXPECT_TRUE(MetafileReadsDestination(replacing.data(), replacing.size()));
 }
