@@ -16,6 +16,7 @@
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "ThreadTime.h"
+#include "TiffDirectories.h"
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -498,6 +499,73 @@ TEST(HTMLPicture, AFileAddressedTiffIsWalkedBeforeItsCodecReadsIt)
             EXPECT_GT(PaintedPixels(picture.get(), 16), 0) << c.What;
         }
     }
+}
+
+namespace {
+
+// A little-endian TIFF of one strip: its width as a SHORT, its height as a
+// BYTE (which the codec reads as a size too), Bits a pixel, Strip bytes of
+// strip after the directory (314 bytes for the 192 of the review's file).
+std::string TiffOfStrip(uint32_t Width, uint32_t Height, uint32_t Bits, uint32_t Compression, uint32_t Strip)
+{
+    using pictureforms::PutLE;
+    const struct {
+        uint32_t Tag, Type, Value;
+    } entries[] = {{256, 3, Width}, {257, 1, Height}, {258, 3, Bits}, {259, 3, Compression}, {262, 3, 1},
+                   {273, 4, 8 + 2 + 9 * 12 + 4}, {277, 3, 1}, {278, 3, Height}, {279, 4, Strip}};
+    std::string s("II*\0", 4);
+    PutLE(s, 8, 4);
+    PutLE(s, 9, 2);
+    for (const auto& e : entries) {
+        PutLE(s, e.Tag, 2);
+        PutLE(s, e.Type, 2);
+        PutLE(s, 1, 4);
+        PutLE(s, e.Value, 4);
+    }
+    PutLE(s, 0, 4);
+    for (uint32_t i = 0; i < Strip; ++i)
+        s.push_back(static_cast<char>(Compression == 32773 ? (i % 2 ? 0x40 : 0x81) : i * 7));
+    return s;
+}
+
+} // namespace
+
+// A TIFF whose strip cannot hold its picture is refused by the walk over
+// its directory, before the codec makes a bitmap of the size it states
+// (65,534 x 255 stated by 314 bytes made one of 64 MB); the height is read
+// as the codec reads it, a BYTE included. Pictures whose strip holds them,
+// uncompressed and in PackBits runs, load.
+TEST(HTMLPicture, ATiffWhoseStripsCannotHoldItIsRefusedByTheWalk)
+{
+    TFileAddressed road;
+    const struct {
+        const char* What;
+        std::string Bytes;
+        bool Loads;
+    } cases[] = {
+        {"65,534 x 255 in 192 bytes", TiffOfStrip(65534, 255, 8, 1, 192), false},
+        {"65,534 x 255 of 1 bit in 192 bytes", TiffOfStrip(65534, 255, 1, 1, 192), false},
+        {"65,534 x 255 in 192 bytes of PackBits", TiffOfStrip(65534, 255, 8, 32773, 192), false},
+        {"64 x 3 in 191 bytes", TiffOfStrip(64, 3, 8, 1, 191), false},
+        {"64 x 3 in 192 bytes", TiffOfStrip(64, 3, 8, 1, 192), true},
+        {"64 x 3 of 1 bit in 24 bytes", TiffOfStrip(64, 3, 1, 1, 24), true},
+        {"64 x 3 in 6 bytes of PackBits", TiffOfStrip(64, 3, 8, 32773, 6), true},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Byte> bytes(c.Bytes.begin(), c.Bytes.end());
+        if (c.Loads) {
+            EXPECT_NO_THROW(CheckTiffDirectories(bytes, L"invalid")) << c.What;
+        } else {
+            EXPECT_THROW(CheckTiffDirectories(bytes, L"invalid"), EInvalidGraphic) << c.What;
+        }
+        TOwned<THTMLPicture> picture = road.Load(c.Bytes, L".tif");
+        EXPECT_EQ(!picture->GetEmpty(), c.Loads) << c.What;
+        if (c.Loads) {
+            EXPECT_EQ(picture->GetWidth(), 64) << c.What;
+            EXPECT_EQ(picture->GetHeight(), 3) << c.What;
+        }
+    }
+    EXPECT_EQ(TiffOfStrip(65534, 255, 8, 1, 192).size(), 314u);
 }
 
 // A TIFF of 8,000 directories costs about what opening it and decoding its
