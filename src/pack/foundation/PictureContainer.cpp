@@ -612,8 +612,20 @@ void THTMLPicture::ReadImageInfo()
                 throw EInvalidGraphic(L"Metafile is not valid");
             return;
         }
-        width_ = static_cast<int>(image.Image()->GetWidth());
-        height_ = static_cast<int>(image.Image()->GetHeight());
+        // Its size is held as a raster picture's is: refused under a limit,
+        // no picture without one.
+        // The platform answers a negative size as a huge unsigned one.
+        const int width = static_cast<int>(image.Image()->GetWidth());
+        const int height = static_cast<int>(image.Image()->GetHeight());
+        try {
+            CheckMetafileSize(width, height);
+        } catch (const std::exception&) {
+            if (PixelLimit() > 0)
+                throw;
+            return;
+        }
+        width_ = width;
+        height_ = height;
         readsDestination_ = MetafileReadsDestination(data_.data(), data_.size());
         decodable_ = true;
         return;

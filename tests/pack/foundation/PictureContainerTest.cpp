@@ -17,6 +17,7 @@
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "ThreadTime.h"
+#include "TiffDirectories.h"
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -462,6 +463,85 @@ TEST(HTMLPicture, AFileAddressedMetafileIsWalkedBeforeItIsPlayed)
     }
 }
 
+// The review's metafiles through a file address: an extended record
+// shorter than its kind (Save, a container without data, 156 bytes, which
+// ended the process at the first draw) loads and draws at two sizes from
+// the file's own records, or is refused when the file has only the
+// extended form; whole records stating huge shapes and fonts (which did not
+// end a draw in 900 s, damaged memory or took 130 MB) are refused at the
+// load, drawing nothing.
+TEST(HTMLPicture, AFileAddressedMetafilePlaysOnlyWhatIsChecked)
+{
+    using namespace metafileforms;
+    TFileAddressed road;
+    const struct {
+        const char* What;
+        std::string Bytes;
+        bool Loads;
+    } cases[] = {
+        {"Save without data", ShortExtendedRecordEmf(0x4025), true},
+        {"a container without data", ShortExtendedRecordEmf(0x4028), true},
+        {"a container without data after a header of both forms", ShortExtendedRecordEmf(0x4028, true, 1), true},
+        {"a container without data after a header of the extended form", ShortExtendedRecordEmf(0x4028, true), false},
+        {"an ellipse of 60,000,000 units", HugeEllipseEmf(), false},
+        {"an arc box to 872,436,480", HugeArcToEmf(), false},
+        {"a font of 8,000 units", FontEmf(8000), false},
+        {"a font of 14 units", FontEmf(14), true},
+    };
+    for (const auto& c : cases) {
+        TOwned<THTMLPicture> picture = road.Load(c.Bytes, L".emf");
+        EXPECT_EQ(!picture->GetEmpty(), c.Loads) << c.What;
+        if (!c.Loads) {
+            EXPECT_EQ(picture->GetWidth(), 0) << c.What;
+            EXPECT_EQ(PaintedPixels(picture.get(), 48), 0) << c.What;
+            continue;
+        }
+        EXPECT_EQ(picture->GetWidth(), 169) << c.What;
+        EXPECT_EQ(picture->GetHeight(), 110) << c.What;
+        for (const int side : {48, 200})
+            PaintedPixels(picture.get(), side);
+    }
+}
+
+// A metafile's size is held to the pixel limit as a raster picture's is,
+// and must be positive: framed 100 m square (320,000 x 320,000), a
+// placeable one of bounds 32,767 at one unit an inch, one framed 4,233 x
+// 4,233 and one on negative millimetres (-169 x -110) are refused through a
+// file address; from a stream, with no limit in force, the large ones keep
+// their size and the negative one has none.
+TEST(HTMLPicture, AMetafileSizeIsHeldToThePixelLimit)
+{
+    using namespace metafileforms;
+    TFileAddressed road;
+    const std::string hundredMetres = OnePointEmf(10000000, 10000000);
+    EXPECT_EQ(hundredMetres.size(), 160u);
+    EXPECT_EQ(WideWmf().size(), 66u);
+    const struct {
+        const char* What;
+        std::string Bytes;
+        const wchar_t* Extension;
+        bool Sized; // from a stream
+    } cases[] = {
+        {"EMF framed 100 m square", hundredMetres, L".emf", true},
+        {"placeable WMF of bounds 32,767 at one unit an inch", WideWmf(), L".wmf", true},
+        {"EMF framed 4,233 x 4,233", OnePointEmf(132282, 132282), L".emf", true},
+        {"EMF on negative millimetres", OnePointEmf(5292, 3440, -320, -240), L".emf", false},
+    };
+    for (const auto& c : cases) {
+        TOwned<THTMLPicture> picture = road.Load(c.Bytes, c.Extension);
+        EXPECT_TRUE(picture->GetEmpty()) << c.What << " " << picture->GetWidth() << " x " << picture->GetHeight();
+        TOwned<THTMLPicture> fromStream(New<THTMLPicture>());
+        fromStream->LoadFromStream(testing_support::StreamOf(c.Bytes).get());
+        EXPECT_EQ(fromStream->GetWidth() > 4096, c.Sized) << c.What << " " << fromStream->GetWidth();
+        EXPECT_GE(fromStream->GetWidth(), 0) << c.What;
+        EXPECT_GE(fromStream->GetHeight(), 0) << c.What;
+    }
+    // Within the limit the same file loads at its size.
+    TOwned<THTMLPicture> framed = road.Load(OnePointEmf(5292, 3440), L".emf");
+    EXPECT_EQ(framed->GetWidth(), 169);
+    EXPECT_EQ(framed->GetHeight(), 110);
+}
+
 // A TIFF's tiles and directories are judged before the platform's codec
 // reads them: a 16 x 16 picture stating a tile of 65,536 x 65,536 (which
 // ended the process in the codec), a tile larger than its picture rounded
@@ -499,6 +579,73 @@ TEST(HTMLPicture, AFileAddressedTiffIsWalkedBeforeItsCodecReadsIt)
             EXPECT_GT(PaintedPixels(picture.get(), 16), 0) << c.What;
         }
     }
+}
+
+namespace {
+
+// A little-endian TIFF of one strip: its width as a SHORT, its height as a
+// BYTE (which the codec reads as a size too), Bits a pixel, Strip bytes of
+// strip after the directory (314 bytes for the 192 of the review's file).
+std::string TiffOfStrip(uint32_t Width, uint32_t Height, uint32_t Bits, uint32_t Compression, uint32_t Strip)
+{
+    using pictureforms::PutLE;
+    const struct {
+        uint32_t Tag, Type, Value;
+    } entries[] = {{256, 3, Width}, {257, 1, Height}, {258, 3, Bits}, {259, 3, Compression}, {262, 3, 1},
+                   {273, 4, 8 + 2 + 9 * 12 + 4}, {277, 3, 1}, {278, 3, Height}, {279, 4, Strip}};
+    std::string s("II*\0", 4);
+    PutLE(s, 8, 4);
+    PutLE(s, 9, 2);
+    for (const auto& e : entries) {
+        PutLE(s, e.Tag, 2);
+        PutLE(s, e.Type, 2);
+        PutLE(s, 1, 4);
+        PutLE(s, e.Value, 4);
+    }
+    PutLE(s, 0, 4);
+    for (uint32_t i = 0; i < Strip; ++i)
+        s.push_back(static_cast<char>(Compression == 32773 ? (i % 2 ? 0x40 : 0x81) : i * 7));
+    return s;
+}
+
+} // namespace
+
+// A TIFF whose strip cannot hold its picture is refused by the walk over
+// its directory, before the codec makes a bitmap of the size it states
+// (65,534 x 255 stated by 314 bytes made one of 64 MB); the height is read
+// as the codec reads it, a BYTE included. Pictures whose strip holds them,
+// uncompressed and in PackBits runs, load.
+TEST(HTMLPicture, ATiffWhoseStripsCannotHoldItIsRefusedByTheWalk)
+{
+    TFileAddressed road;
+    const struct {
+        const char* What;
+        std::string Bytes;
+        bool Loads;
+    } cases[] = {
+        {"65,534 x 255 in 192 bytes", TiffOfStrip(65534, 255, 8, 1, 192), false},
+        {"65,534 x 255 of 1 bit in 192 bytes", TiffOfStrip(65534, 255, 1, 1, 192), false},
+        {"65,534 x 255 in 192 bytes of PackBits", TiffOfStrip(65534, 255, 8, 32773, 192), false},
+        {"64 x 3 in 191 bytes", TiffOfStrip(64, 3, 8, 1, 191), false},
+        {"64 x 3 in 192 bytes", TiffOfStrip(64, 3, 8, 1, 192), true},
+        {"64 x 3 of 1 bit in 24 bytes", TiffOfStrip(64, 3, 1, 1, 24), true},
+        {"64 x 3 in 6 bytes of PackBits", TiffOfStrip(64, 3, 8, 32773, 6), true},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Byte> bytes(c.Bytes.begin(), c.Bytes.end());
+        if (c.Loads) {
+            EXPECT_NO_THROW(CheckTiffDirectories(bytes, L"invalid")) << c.What;
+        } else {
+            EXPECT_THROW(CheckTiffDirectories(bytes, L"invalid"), EInvalidGraphic) << c.What;
+        }
+        TOwned<THTMLPicture> picture = road.Load(c.Bytes, L".tif");
+        EXPECT_EQ(!picture->GetEmpty(), c.Loads) << c.What;
+        if (c.Loads) {
+            EXPECT_EQ(picture->GetWidth(), 64) << c.What;
+            EXPECT_EQ(picture->GetHeight(), 3) << c.What;
+        }
+    }
+    EXPECT_EQ(TiffOfStrip(65534, 255, 8, 1, 192).size(), 314u);
 }
 
 // A TIFF of 8,000 directories costs about what opening it and decoding its
