@@ -347,6 +347,8 @@ TEST(FilterDropDown, TheCheckListFiltersByItsChecks)
 
 TEST(FilterDropDown, ACancelledModeAwayFromTheListClosesIt)
 {
+    POINT pointer{};
+    GetCursorPos(&pointer);
     TDropGrid g({L"a", L"b"});
     std::vector<int> closed;
     g->OnFilterClose = [&](TObject*, int col) { closed.push_back(col); };
@@ -357,6 +359,11 @@ TEST(FilterDropDown, ACancelledModeAwayFromTheListClosesIt)
         SetCursorPos(inside.x, inside.y);
         SendOwnMessage(list->GetHandle(), CM_CANCELMODE, 0, 0);
         EXPECT_TRUE(list->GetVisible());
+        // The 20 pixels above the list hold the header button that opened it.
+        const POINT above = list->ClientToScreen({10, -10});
+        SetCursorPos(above.x, above.y);
+        SendOwnMessage(list->GetHandle(), CM_CANCELMODE, 0, 0);
+        EXPECT_TRUE(list->GetVisible());
         const POINT outside = list->ClientToScreen({-50, 250});
         SetCursorPos(outside.x, outside.y);
         SendOwnMessage(list->GetHandle(), CM_CANCELMODE, 0, 0);
@@ -364,6 +371,7 @@ TEST(FilterDropDown, ACancelledModeAwayFromTheListClosesIt)
         EXPECT_EQ(g->GetFilterColumn(), -1);
     }
     EXPECT_EQ(closed, (std::vector<int>{1, 1}));
+    SetCursorPos(pointer.x, pointer.y);
 }
 
 // Switching the filter-edit row on or off drops the filter and empties the
