@@ -658,10 +658,13 @@ void THTMLPicture::Draw(TCanvas* ACanvas, const TRect& Rect)
     // where it is drawn, as is a metafile whose kept playing would not keep
     // what it does to what lies below, and a raster picture drawn no
     // smaller than it is (its decoding costs no more) or in the colours of
-    // the canvas (a monochrome bitmap).
+    // the canvas (a monochrome bitmap). An icon is drawn from its decoding
+    // too: its mask may invert what lies below, which no kept bitmap keeps.
     if (PlayedPixelForPixel(ACanvas->GetHandle(), Rect) &&
         Int64(Rect.Width()) * Rect.Height() * 4 <= TDecodedKeep::MaxBytes &&
-        (metafile ? !readsDestination_ : Int64(Rect.Width()) * Rect.Height() < Int64(width_) * height_)) {
+        (metafile ? !readsDestination_
+                  : KindOf(data_) != TPictureKind::Icon &&
+                        Int64(Rect.Width()) * Rect.Height() < Int64(width_) * height_)) {
         if (const std::shared_ptr<TGraphic> drawn = AtSize(Rect.Width(), Rect.Height())) {
             ACanvas->Draw(Rect.left, Rect.top, drawn.get());
             return;

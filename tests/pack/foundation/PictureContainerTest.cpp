@@ -1902,3 +1902,42 @@ TEST(HTMLPicture, OnlyMetafilesThatReadWhatLiesBelowArePlayedAtEveryPaint)
         metafileforms::EmfPlusRecord(0x4023, 1, "") + metafileforms::EmfPlusRedRectangle());
     EXPECT_TRUE(MetafileReadsDestination(replacing.data(), replacing.size()));
 }
+
+// An icon whose mask lets its colour invert what lies below (mask 1, colour
+// white, the right half here; the left half opaque red), shown smaller than
+// it is, shows what the platform's icon drawing shows there: what lies
+// below inverted, not a colour worked out over black and white.
+TEST(HTMLPicture, AnIconThatInvertsWhatLiesBelowDrawsAsThePlatformDrawsIt)
+{
+    constexpr int side = 16;
+    std::string ico;
+    const auto put16 = [&](int v) { ico += char(v & 0xFF); ico += char((v >> 8) & 0xFF); };
+    const auto put32 = [&](uint32_t v) { put16(int(v & 0xFFFF)); put16(int(v >> 16)); };
+    const uint32_t xorBytes = side * side * 3, andBytes = side * 4;
+    put16(0); put16(1); put16(1);
+    ico += char(side); ico += char(side); ico += '\0'; ico += '\0';
+    put16(1); put16(24); put32(40 + xorBytes + andBytes); put32(22);
+    put32(40); put32(side); put32(side * 2); put16(1); put16(24); put32(0); put32(xorBytes + andBytes);
+    put32(0); put32(0); put32(0); put32(0);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            ico += x < side / 2 ? std::string("\0\0\xFF", 3) : std::string("\xFF\xFF\xFF", 3);
+    for (int y = 0; y < side; ++y)
+        ico += std::string("\x00\xFF\0\0", 4);
+    TOwned<THTMLPicture> picture = PictureOf(ico);
+    ASSERT_EQ(picture->GetWidth(), side);
+    TOwned<TIcon> reference(New<TIcon>());
+    reference->LoadFromStream(testing_support::StreamOf(ico).get());
+    const COLORREF below = RGB(30, 90, 200);
+    for (int paint = 0; paint < 2; ++paint) {
+        const TOwned<TBitmap> html = FilledCanvas(below, 20);
+        html->GetCanvas()->StretchDraw(TRect(0, 0, 8, 8), picture.get());
+        const TOwned<TBitmap> platform = FilledCanvas(below, 20);
+        platform->GetCanvas()->StretchDraw(TRect(0, 0, 8, 8), reference.get());
+        GdiFlush();
+        EXPECT_EQ(ColorToRGB(platform->GetCanvas()->GetPixels(6, 4)), RGB(225, 165, 55)) << "the platform inverts";
+        EXPECT_EQ(ColorToRGB(html->GetCanvas()->GetPixels(6, 4)), ColorToRGB(platform->GetCanvas()->GetPixels(6, 4)))
+            << "paint " << paint;
+        EXPECT_EQ(ColorToRGB(html->GetCanvas()->GetPixels(1, 4)), RGB(255, 0, 0)) << "paint " << paint;
+    }
+}
