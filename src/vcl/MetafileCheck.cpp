@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <queue>
+#include <utility>
 #include <vector>
 #include <windows.h>
 
@@ -54,6 +55,13 @@ uint64_t DibHeaderLength(TSpan Info, uint32_t Usage)
         length = 40 + 12;
     length += colours * entry;
     return length <= Info.Size ? length : 0;
+}
+
+// Colours as values or as palette indexes, and one plane: the player makes
+// no bitmap of another form and writes through the null it gets.
+bool DibFormKnown(TSpan Info, uint32_t Usage)
+{
+    return Usage <= DibPaletteIndices && (Info.U32(0) == 12 ? Info.U16(8) : Info.U16(12)) == 1;
 }
 
 // The most pixels a run-length bitmap may have: the pixel limit's count.
@@ -164,6 +172,8 @@ bool EmrBitmapsWhole(const TSpan& Record, uint32_t Type)
             const uint32_t usage = form.Usage[i] != None ? Record.U32(form.Usage[i]) : 0;
             const uint64_t rows = Type == 80 ? Record.U32(72) : 0; // SETDIBITSTODEVICE plays cScans rows
             const TSpan info{Record.Data + offInfo, sizeInfo};
+            if (!DibFormKnown(info, usage))
+                return false;
             if (!DibWhole(info, sizeBits, usage, rows))
                 return false;
             if (form.Packed && !PackedDibWhole(Record.From(offInfo), usage))
@@ -297,6 +307,32 @@ TAffine XformAt(const TSpan& r, uint64_t at)
             FloatAt(r, at + 20)};
 }
 
+// A copy's source (or mask) rectangle, through the transform of its source
+// device, within the bitmap it copies from and a margin of that bitmap's own
+// size: the player stretches what the rectangle states, and a height of 2^24
+// took seconds and then a write fault at a null address. A copy without a
+// bitmap (a pattern fill) has no source to hold.
+bool SourceWithinBitmap(const TSpan& r, uint64_t offBmiAt, double x, double y, double cx, double cy,
+                        const TAffine& m = {})
+{
+    const uint64_t offBmi = r.U32(offBmiAt);
+    if (offBmi == 0)
+        return true;
+    const TSpan info = r.From(offBmi);
+    if (info.Size < 12)
+        return false;
+    const bool core = info.U32(0) == 12;
+    const double width = core ? info.U16(4) : std::abs(double(info.I32(4)));
+    const double height = core ? info.U16(6) : std::abs(double(info.I32(8)));
+    for (const auto& [px, py] : {std::pair{x, y}, {x + cx, y}, {x, y + cy}, {x + cx, y + cy}}) {
+        const double bx = m.X(px, py), by = m.Y(px, py);
+        // Comparisons of NaN fail.
+        if (!(bx >= -width - 1 && bx <= 2 * width + 1 && by >= -height - 1 && by <= 2 * height + 1))
+            return false;
+    }
+    return true;
+}
+
 // The platform's map modes: text, the metric and English ones, isotropic
 // and anisotropic.
 constexpr uint32_t MmText = 1, MmIsotropic = 7, MmAnisotropic = 8;
@@ -417,6 +453,19 @@ private:
     {
         const double x = r.I32(xAt), y = r.I32(yAt);
         return Box(x, y, x + r.I32(cxAt), y + r.I32(cyAt));
+    }
+    // The player fills a mask or skew copy's bounds on its source device
+    // through the source's transform at XformAt: the bounds it reaches (a
+    // write fault at a null address with one edge at 2^24) are held to the
+    // extent as the device's own pixels.
+    bool SourceFillHolds(const TSpan& r, uint64_t xformAt) const
+    {
+        const TAffine m = XformAt(r, xformAt);
+        const double left = r.I32(8), top = r.I32(12), right = r.I32(16), bottom = r.I32(20);
+        for (const auto& [x, y] : {std::pair{left, top}, {right, top}, {left, bottom}, {right, bottom}})
+            if (!FExtent.Holds(m.X(x, y), m.Y(x, y)))
+                return false;
+        return true;
     }
     bool Size(double size) const { return FExtent.HoldsSize(size * Mapping().Scale()); }
     bool PenHolds() const { return Size(FState.Pen); }
@@ -577,14 +626,24 @@ bool TEmfStatements::Holds(const TSpan& r, uint32_t type)
         return PenHolds();
     case 72: // FRAMERGN: the frame's width and height
         return Size(r.I32(32)) && Size(r.I32(36));
-    case 76: case 77: case 78: case 114: case 116:
-        return PlaceAt(r, 24, 28, 32, 36);
-    case 79: // PLGBLT: three corners
-        return Points(r, 24, 3, true);
+    case 76: // BITBLT: the source is the destination's size
+        return PlaceAt(r, 24, 28, 32, 36) &&
+               SourceWithinBitmap(r, 84, r.I32(44), r.I32(48), r.I32(32), r.I32(36), XformAt(r, 52));
+    case 77: case 114: case 116:
+        return PlaceAt(r, 24, 28, 32, 36) &&
+               SourceWithinBitmap(r, 84, r.I32(44), r.I32(48), r.I32(100), r.I32(104), XformAt(r, 52));
+    case 78: // MASKBLT: the mask is the destination's size
+        return PlaceAt(r, 24, 28, 32, 36) && SourceFillHolds(r, 52) &&
+               SourceWithinBitmap(r, 84, r.I32(44), r.I32(48), r.I32(32), r.I32(36), XformAt(r, 52)) &&
+               SourceWithinBitmap(r, 112, r.I32(100), r.I32(104), r.I32(32), r.I32(36));
+    case 79: // PLGBLT: three corners; the mask is the source's size
+        return Points(r, 24, 3, true) && SourceFillHolds(r, 64) &&
+               SourceWithinBitmap(r, 96, r.I32(48), r.I32(52), r.I32(56), r.I32(60), XformAt(r, 64)) &&
+               SourceWithinBitmap(r, 124, r.I32(112), r.I32(116), r.I32(56), r.I32(60));
     case 80:
-        return PlaceAt(r, 24, 28, 40, 44);
+        return PlaceAt(r, 24, 28, 40, 44) && SourceWithinBitmap(r, 48, r.I32(32), r.I32(36), r.I32(40), r.I32(44));
     case 81:
-        return PlaceAt(r, 24, 28, 72, 76);
+        return PlaceAt(r, 24, 28, 72, 76) && SourceWithinBitmap(r, 48, r.I32(32), r.I32(36), r.I32(40), r.I32(44));
     case 83: case 84: case 96: case 97:
         return FontHolds();
     case 118: {
@@ -1029,7 +1088,8 @@ bool WmfRecordWhole(const TSpan& r, const TSpan& ToEnd, uint32_t function)
     // file: the platform's own recorder leaves the rows of its bitmap
     // copies out of the record's size, and its player reads them after.
     const auto dibAt = [&](uint64_t k, uint32_t usage, uint64_t rows = 0) {
-        return DibHeaderLength(r.From(6 + 2 * k), usage) != 0 && PackedDibWhole(ToEnd.From(6 + 2 * k), usage, rows);
+        return DibFormKnown(r.From(6 + 2 * k), usage) && DibHeaderLength(r.From(6 + 2 * k), usage) != 0 &&
+               PackedDibWhole(ToEnd.From(6 + 2 * k), usage, rows);
     };
     switch (function) {
     case 0x0037: case 0x0436: case 0x00F7: // palette entries, 4 bytes each
