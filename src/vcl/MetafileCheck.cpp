@@ -309,10 +309,12 @@ TAffine XformAt(const TSpan& r, uint64_t at)
 
 // A copy's source (or mask) rectangle, through the transform of its source
 // device, within the bitmap it copies from and a margin of that bitmap's own
-// size: the player stretches what the rectangle states, and a height of 2^24
-// took seconds and then a write fault at a null address. A copy without a
-// bitmap (a pattern fill) has no source to hold.
-bool SourceWithinBitmap(const TSpan& r, uint64_t offBmiAt, double x, double y, double cx, double cy,
+// size or the picture's side, whichever is larger: the player stretches what
+// the rectangle states, and a height of 2^24 took seconds and then a write
+// fault at a null address, while a copy larger than a small bitmap (a plain
+// copy of 32 x 32 from 4 x 4) is recorded as the program asked and plays. A
+// copy without a bitmap (a pattern fill) has no source to hold.
+bool SourceWithinBitmap(const TSpan& r, uint64_t offBmiAt, double Side, double x, double y, double cx, double cy,
                         const TAffine& m = {})
 {
     const uint64_t offBmi = r.U32(offBmiAt);
@@ -327,7 +329,8 @@ bool SourceWithinBitmap(const TSpan& r, uint64_t offBmiAt, double x, double y, d
     for (const auto& [px, py] : {std::pair{x, y}, {x + cx, y}, {x, y + cy}, {x + cx, y + cy}}) {
         const double bx = m.X(px, py), by = m.Y(px, py);
         // Comparisons of NaN fail.
-        if (!(bx >= -width - 1 && bx <= 2 * width + 1 && by >= -height - 1 && by <= 2 * height + 1))
+        const double marginX = std::max(width, Side) + 1, marginY = std::max(height, Side) + 1;
+        if (!(bx >= -marginX && bx <= width + marginX && by >= -marginY && by <= height + marginY))
             return false;
     }
     return true;
@@ -628,22 +631,22 @@ bool TEmfStatements::Holds(const TSpan& r, uint32_t type)
         return Size(r.I32(32)) && Size(r.I32(36));
     case 76: // BITBLT: the source is the destination's size
         return PlaceAt(r, 24, 28, 32, 36) &&
-               SourceWithinBitmap(r, 84, r.I32(44), r.I32(48), r.I32(32), r.I32(36), XformAt(r, 52));
+               SourceWithinBitmap(r, 84, FExtent.Side(), r.I32(44), r.I32(48), r.I32(32), r.I32(36), XformAt(r, 52));
     case 77: case 114: case 116:
         return PlaceAt(r, 24, 28, 32, 36) &&
-               SourceWithinBitmap(r, 84, r.I32(44), r.I32(48), r.I32(100), r.I32(104), XformAt(r, 52));
+               SourceWithinBitmap(r, 84, FExtent.Side(), r.I32(44), r.I32(48), r.I32(100), r.I32(104), XformAt(r, 52));
     case 78: // MASKBLT: the mask is the destination's size
         return PlaceAt(r, 24, 28, 32, 36) && SourceFillHolds(r, 52) &&
-               SourceWithinBitmap(r, 84, r.I32(44), r.I32(48), r.I32(32), r.I32(36), XformAt(r, 52)) &&
-               SourceWithinBitmap(r, 112, r.I32(100), r.I32(104), r.I32(32), r.I32(36));
+               SourceWithinBitmap(r, 84, FExtent.Side(), r.I32(44), r.I32(48), r.I32(32), r.I32(36), XformAt(r, 52)) &&
+               SourceWithinBitmap(r, 112, FExtent.Side(), r.I32(100), r.I32(104), r.I32(32), r.I32(36));
     case 79: // PLGBLT: three corners; the mask is the source's size
         return Points(r, 24, 3, true) && SourceFillHolds(r, 64) &&
-               SourceWithinBitmap(r, 96, r.I32(48), r.I32(52), r.I32(56), r.I32(60), XformAt(r, 64)) &&
-               SourceWithinBitmap(r, 124, r.I32(112), r.I32(116), r.I32(56), r.I32(60));
+               SourceWithinBitmap(r, 96, FExtent.Side(), r.I32(48), r.I32(52), r.I32(56), r.I32(60), XformAt(r, 64)) &&
+               SourceWithinBitmap(r, 124, FExtent.Side(), r.I32(112), r.I32(116), r.I32(56), r.I32(60));
     case 80:
-        return PlaceAt(r, 24, 28, 40, 44) && SourceWithinBitmap(r, 48, r.I32(32), r.I32(36), r.I32(40), r.I32(44));
+        return PlaceAt(r, 24, 28, 40, 44) && SourceWithinBitmap(r, 48, FExtent.Side(), r.I32(32), r.I32(36), r.I32(40), r.I32(44));
     case 81:
-        return PlaceAt(r, 24, 28, 72, 76) && SourceWithinBitmap(r, 48, r.I32(32), r.I32(36), r.I32(40), r.I32(44));
+        return PlaceAt(r, 24, 28, 72, 76) && SourceWithinBitmap(r, 48, FExtent.Side(), r.I32(32), r.I32(36), r.I32(40), r.I32(44));
     case 83: case 84: case 96: case 97:
         return FontHolds();
     case 118: {
