@@ -35,6 +35,9 @@ struct TSpan {
 };
 
 constexpr uint32_t DibPaletteIndices = 1; // DIB_PAL_COLORS
+// A copy's mask as the platform records it: one bit a pixel, black and
+// white without a colour table.
+constexpr uint32_t DibMonoMask = 2;
 
 // The length of a bitmap's header with its colour table as the platform
 // measures it, when both lie within Info; 0 when they do not.
@@ -49,7 +52,7 @@ uint64_t DibHeaderLength(TSpan Info, uint32_t Usage)
     uint64_t colours = used > 256 ? 256 : used;
     if (colours == 0 && bitCount >= 1 && bitCount <= 8)
         colours = uint64_t(1) << bitCount;
-    const uint64_t entry = Usage == DibPaletteIndices ? 2 : core ? 3 : 4;
+    const uint64_t entry = Usage == DibPaletteIndices ? 2 : Usage == DibMonoMask ? 0 : core ? 3 : 4;
     uint64_t length = headerSize;
     if (!core && Info.U32(16) == 3 /* BI_BITFIELDS */ && length < 40 + 12)
         length = 40 + 12;
@@ -59,9 +62,12 @@ uint64_t DibHeaderLength(TSpan Info, uint32_t Usage)
 
 // Colours as values or as palette indexes, and one plane: the player makes
 // no bitmap of another form and writes through the null it gets.
-bool DibFormKnown(TSpan Info, uint32_t Usage)
+// A mask may also be black and white of one bit a pixel.
+bool DibFormKnown(TSpan Info, uint32_t Usage, bool Mask = false)
 {
-    return Usage <= DibPaletteIndices && (Info.U32(0) == 12 ? Info.U16(8) : Info.U16(12)) == 1;
+    const bool core = Info.U32(0) == 12;
+    const bool mono = Mask && Usage == DibMonoMask && (core ? Info.U16(10) : Info.U16(14)) == 1;
+    return (Usage <= DibPaletteIndices || mono) && (core ? Info.U16(8) : Info.U16(12)) == 1;
 }
 
 // The most pixels a run-length bitmap may have: the pixel limit's count.
@@ -172,7 +178,7 @@ bool EmrBitmapsWhole(const TSpan& Record, uint32_t Type)
             const uint32_t usage = form.Usage[i] != None ? Record.U32(form.Usage[i]) : 0;
             const uint64_t rows = Type == 80 ? Record.U32(72) : 0; // SETDIBITSTODEVICE plays cScans rows
             const TSpan info{Record.Data + offInfo, sizeInfo};
-            if (!DibFormKnown(info, usage))
+            if (!DibFormKnown(info, usage, i == 1))
                 return false;
             if (!DibWhole(info, sizeBits, usage, rows))
                 return false;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 #include <functional>
+#include "TestSupport.h"
 
 using namespace metafileforms;
 
@@ -463,8 +464,8 @@ TEST(MetafileCheck, AnObjectMadeOverAnotherIsDamage)
 }
 
 // Copies the platform records from a bitmap at its edges, past them (a plain
-// copy larger than a small bitmap), mirrored and through a source
-// transform are whole, and play.
+// copy larger than a small bitmap), mirrored and through a source transform
+// are whole, and play.
 TEST(MetafileCheck, CopiesAsTheProgramAskedThemAreWhole)
 {
     struct TCase { const char* Name; int W, H; std::function<void(HDC, HDC)> Copy; };
@@ -534,5 +535,29 @@ TEST(MetafileCheck, CopiesAsTheProgramAskedThemAreWhole)
         const std::string bytes = enhanced ? RecordedEmfOf(draw) : RecordedWmfOf(draw, true);
         EXPECT_TRUE(Intact(bytes)) << c.Name << " enhanced " << enhanced << " size " << bytes.size();
         Play(bytes);
+    }
+}
+
+// Copies through a mask as the platform recorded them here (a 16 x 16 mask
+// of one bit a pixel, black and white without a colour table; fixtures, as
+// the recorder keeps two objects of each such recording) are whole and play.
+TEST(MetafileCheck, CopiesThroughAMaskAreWhole)
+{
+    for (const wchar_t* name : {L"maskblt.emf", L"maskblt-offset.emf"}) {
+        const std::string bytes =
+            testing_support::FileBytes(testing_support::SourceDir() + L"\\tests\\fixtures\\vcl\\" + name);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_TRUE(Intact(bytes)) << std::string(name, name + wcslen(name));
+        Play(bytes);
+        // Every byte of the copy record at each value that changes a form,
+        // refused or played without harm.
+        const std::size_t record = At32(bytes, 4), length = At32(bytes, record + 4);
+        for (std::size_t at = record; at < record + length; ++at)
+            for (const uint8_t value : {0x00, 0x01, 0x02, 0x80, 0xFF}) {
+                std::string damaged = bytes;
+                damaged[at] = static_cast<char>(value);
+                if (Intact(damaged))
+                    Play(damaged);
+            }
     }
 }
