@@ -332,6 +332,9 @@ bool SourceWithinBitmap(const TSpan& r, uint64_t offBmiAt, double Side, double x
     const bool core = info.U32(0) == 12;
     const double width = core ? info.U16(4) : std::abs(double(info.I32(4)));
     const double height = core ? info.U16(6) : std::abs(double(info.I32(8)));
+    // The player makes no bitmap of no pixels and writes through the null.
+    if (!(width >= 1 && height >= 1))
+        return false;
     for (const auto& [px, py] : {std::pair{x, y}, {x + cx, y}, {x, y + cy}, {x + cx, y + cy}}) {
         const double bx = m.X(px, py), by = m.Y(px, py);
         // Comparisons of NaN fail.

@@ -561,3 +561,55 @@ TEST(MetafileCheck, CopiesThroughAMaskAreWhole)
             }
     }
 }
+
+// A copy from a bitmap of no width or no height is refused, however small
+// its source rectangle: the player makes no bitmap of it and writes
+// through the null it gets.
+TEST(MetafileCheck, ACopyFromABitmapOfNoPixelsIsRefused)
+{
+    struct TCase { const char* Name; uint32_t Type; std::vector<std::size_t> InfoAt; std::function<void(HDC, HDC)> Copy; };
+    const BLENDFUNCTION half{AC_SRC_OVER, 0, 128, 0};
+    const TCase cases[] = {
+        {"bitblt", 76, {84}, [](HDC d, HDC s) { BitBlt(d, 0, 0, 4, 4, s, 0, 0, SRCCOPY); }},
+        {"stretchblt", 77, {84}, [](HDC d, HDC s) { StretchBlt(d, 0, 0, 8, 8, s, 0, 0, 4, 4, SRCCOPY); }},
+        {"alphablend", 114, {84}, [&](HDC d, HDC s) { AlphaBlend(d, 0, 0, 8, 8, s, 0, 0, 4, 4, half); }},
+        {"transparentblt", 116, {84}, [](HDC d, HDC s) { TransparentBlt(d, 0, 0, 8, 8, s, 0, 0, 4, 4, 0); }},
+        {"plgblt", 79, {96}, [](HDC d, HDC s) { POINT p[] = {{8, 0}, {0, 0}, {8, 8}}; PlgBlt(d, p, s, 0, 0, 4, 4, nullptr, 0, 0); }},
+        {"stretchdibits", 81, {48}, [](HDC d, HDC) {
+             BITMAPINFO i{}; i.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+             std::vector<uint32_t> px(16, 0xFF0000);
+             StretchDIBits(d, 0, 0, 8, 8, 0, 0, 4, 4, px.data(), &i, DIB_RGB_COLORS, SRCCOPY); }},
+        {"setdibitstodevice", 80, {48}, [](HDC d, HDC) {
+             BITMAPINFO i{}; i.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+             std::vector<uint32_t> px(16, 0xFF0000);
+             SetDIBitsToDevice(d, 0, 0, 4, 4, 0, 0, 0, 4, px.data(), &i, DIB_RGB_COLORS); }},
+    };
+    for (const TCase& c : cases) {
+        auto draw = [&](HDC dc, bool) {
+            const TMemoryDC memory;
+            BITMAPINFO info{};
+            info.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+            void* pixels = nullptr;
+            const TBitmapHandle bitmap(CreateDIBSection(memory.Get(), &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
+            const TSelectObject source(memory.Get(), bitmap.Get());
+            c.Copy(dc, memory.Get());
+        };
+        const std::string bytes = RecordedEmfOf(draw);
+        ASSERT_TRUE(Intact(bytes)) << c.Name;
+        std::size_t record = 0;
+        for (std::size_t at = 0; at + 8 <= bytes.size() && At32(bytes, at + 4) >= 8; at += At32(bytes, at + 4))
+            if (At32(bytes, at) == c.Type)
+                record = at;
+        ASSERT_NE(record, 0u) << c.Name;
+        for (const std::size_t infoAt : c.InfoAt)
+            for (const std::size_t side : {4u, 8u}) {
+                std::string damaged = bytes;
+                const std::size_t field = record + At32(bytes, record + infoAt) + side;
+                ASSERT_LT(field + 4, bytes.size()) << c.Name;
+                std::memset(&damaged[field], 0, 4);
+                EXPECT_FALSE(Intact(damaged)) << c.Name << (side == 4 ? " width" : " height") << " 0";
+                if (Intact(damaged))
+                    Play(damaged);
+            }
+    }
+}
