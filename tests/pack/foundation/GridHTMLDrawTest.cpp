@@ -419,6 +419,36 @@ TEST_F(GridHTMLDrawTest, HighlightShadowBlinkAndErrorLine)
     EXPECT_GT(surface.Count(surface.All(), RGB(255, 0, 0)), TextWidth(L"WWWW") / 2);
 }
 
+// Blanks draw nothing but the lines of strike-out and underline: each case
+// says whether a run of blanks after the tags shows a line.
+TEST_F(GridHTMLDrawTest, LineStylesAndTheClosingTagsThatEndThem)
+{
+    const struct {
+        const wchar_t* Text;
+        bool Lined;
+    } cases[] = {
+        {L"<S>    ", true},           {L"<STRIKE>    ", true},   {L"<S>x</S>    ", false},
+        {L"<S>x</STRIKE>    ", false}, {L"<ST>x</ST>    ", false}, {L"<S>x</SUB>    ", true}, {L"<SUB>    ", false},
+        {L"<U>    ", true},           {L"<U>x</U>    ", false},  {L"<U>x</UL>    ", false},
+        {L"<UL><U>x</UL>    ", true}, {L"    ", false},
+    };
+    for (const auto& c : cases) {
+        surface.Clear();
+        Draw(canvas, c.Text);
+        const int x = TextWidth(L"x");
+        EXPECT_EQ(surface.Count(TRect(x + 2, 0, 300, 200), Black) > 0, c.Lined) << c.Text;
+    }
+    // A closing tag that starts with B, other than </B>, puts the base colour back.
+    for (const wchar_t* close : {L"</BODY>", L"</BLINK>", L"</BIG>"}) {
+        surface.Clear();
+        Draw(canvas, String(L"<FONT COLOR=\"clRed\">WWWW") + close + L"<FONT FACE=\"Tahoma\">WWWW");
+        const int red = TextWidth(L"WWWW");
+        EXPECT_GT(surface.Count(TRect(0, 0, red, 200), RGB(255, 0, 0)), 20) << close;
+        EXPECT_EQ(surface.Count(TRect(red + 1, 0, 300, 200), RGB(255, 0, 0)), 0) << close;
+        EXPECT_GT(surface.Count(TRect(red + 1, 0, 300, 200), Black), 20) << close;
+    }
+}
+
 TEST_F(GridHTMLDrawTest, PositionsRotationAndSpanBackgrounds)
 {
     // IND moves only forward, to pixels from the rectangle's left edge.
