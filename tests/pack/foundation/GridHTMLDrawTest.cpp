@@ -449,6 +449,54 @@ TEST_F(GridHTMLDrawTest, LineStylesAndTheClosingTagsThatEndThem)
     }
 }
 
+// Text drawn as selected keeps the caller's colours: FONT COLOR and BGCOLOR
+// and the anchor colour change nothing, and their closing tags restore none.
+TEST_F(GridHTMLDrawTest, SelectedTextKeepsTheCallersColours)
+{
+    const struct {
+        const wchar_t* Text;
+        COLORREF Colour;  // a colour the text's tags would draw
+    } cases[] = {
+        {L"<FONT COLOR=\"clRed\">WWWW</FONT>", RGB(255, 0, 0)},
+        {L"<FONT BGCOLOR=\"clYellow\">WWWW</FONT>", RGB(255, 255, 0)},
+        {L"<A HREF=\"x\">WWWW</A>", RGB(0, 0, 255)},
+    };
+    canvas->GetFont()->SetColor(clGreen);
+    for (const auto& c : cases) {
+        for (bool selected : {false, true}) {
+            surface.Clear();
+            TArgs args;
+            args.Selected = selected;
+            Draw(canvas, c.Text, args);
+            EXPECT_EQ(surface.Count(surface.All(), c.Colour) > 20, !selected) << c.Text << " selected " << selected;
+            if (selected)
+                EXPECT_GT(surface.Count(surface.All(), RGB(0, 128, 0)), 20) << c.Text;
+        }
+    }
+    canvas->GetFont()->SetColor(clBlack);
+}
+
+// The error underline zigzags between the rows just above and just below
+// the line's bottom; a rule lies one pixel below it, to the rectangle's right.
+TEST_F(GridHTMLDrawTest, ErrorLinesAndRulesSitAtTheLinesBottom)
+{
+    const int h = LineHeight();
+    TArgs args;
+    args.Rect = TRect(10, 20, 200, 100);
+    Draw(canvas, L"<E>WWWW</E>", args);
+    const int bottom = 20 + h;
+    const auto red = [](COLORREF p) { return p == RGB(255, 0, 0); };
+    EXPECT_EQ(surface.Count(surface.All(), red),
+              surface.Count(TRect(0, bottom - 1, 300, bottom + 2), red));
+    EXPECT_GT(surface.Count(TRect(0, bottom - 1, 300, bottom), red), 5);
+    EXPECT_GT(surface.Count(TRect(0, bottom + 1, 300, bottom + 2), red), 5);
+
+    surface.Clear();
+    Draw(canvas, L"<HR>x", args);
+    EXPECT_EQ(surface.Count(TRect(0, bottom + 1, 300, bottom + 2), Black), 200 - 11);
+    EXPECT_EQ(surface.Count(TRect(0, 0, 300, bottom + 1), Black), 0);
+}
+
 TEST_F(GridHTMLDrawTest, PositionsRotationAndSpanBackgrounds)
 {
     // IND moves only forward, to pixels from the rectangle's left edge.
