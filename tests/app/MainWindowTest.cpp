@@ -121,6 +121,12 @@ const TStartCase StartCases[] = {
      "form_height=700\r\n",
      nullptr, L"en", 1, true, L"Tavelin (v.1.0.2)", L"Tavelin", EnglishSiteAddress,
      L"Get a list of computers", L"Cancel", L"", plPulledIn, {}, L"english"},
+    // Placement values that are not numbers read as their defaults.
+    {"UnreadablePlacementReadsItsDefaults", lfShipped,
+     "[options]\r\nlanguage=english\r\nform_left=abc\r\nform_top=\r\nform_width=1000\r\n"
+     "form_height=600px\r\nform_state_maximized=no\r\n",
+     nullptr, L"en", 1, true, L"Tavelin (v.1.0.2)", L"Tavelin", EnglishSiteAddress,
+     L"Get a list of computers", L"Cancel", L"", plSaved, Bounds(100, 100, 1000, 657), L"english"},
     // The column layout: the one saved on close comes back; one the table
     // cannot take gives the designed widths, not a part of it; a value
     // without separators is ignored and leaves every column at 120.
@@ -337,6 +343,19 @@ TEST(MainWindow, ClosedMaximizedKeepsTheNormalRectangleForTheNextStart)
     form->SetWindowState(wsNormal);
     PumpMessages();
     EXPECT_EQ(form->GetBoundsRect(), normal);
+}
+
+TEST(MainWindow, AnyNonZeroNumberStartsItMaximized)
+{
+    Application->SetTitle(L"Tavelin");
+    for (const char* value : {"2", "-1"}) {
+        TempDir folder;
+        WriteBytes(folder.File(L"settings.ini"),
+                   std::string("[options]\r\nlanguage=english\r\nform_state_maximized=") + value + "\r\n");
+        TStartedWindow form(folder.Path());
+        EXPECT_EQ(form->GetWindowState(), wsMaximized) << value;
+        EXPECT_TRUE(IsZoomed(form->Handle())) << value;
+    }
 }
 
 // ---------------------------------------------------------------------------
