@@ -1216,4 +1216,25 @@ TEST_F(GridDropDownTest, TypingOpensWithAutoShowAndEnteringTheEditWidensTheGrid)
 }
 
 
+
+TEST_F(GridDropDownTest, PunctuationTypedInTheOpenGridSearchesLikeLetters)
+{
+    // The characters that share their codes with the navigation keys
+    // ("!" to "(") are characters here, never keys: they search.
+    SetRows({{L"#1", L"a"}, {L"$2", L"b"}, {L"(3", L"c"}, {L"!4", L"d"}});
+    // A character that continues no entry starts a new search.
+    edit->SetStyle(AdvCustomGridDropDown::dsDropDownList);
+    OpenByButton();
+    const struct {
+        wchar_t Char;
+        int Row;
+    } cases[] = {{L'$', 2}, {L'(', 3}, {L'!', 4}, {L'#', 1}};
+    for (const auto& c : cases) {
+        SendMessageW(Grid()->Handle(), WM_CHAR, c.Char, 0);
+        Pump();
+        EXPECT_EQ(Grid()->GetRow(), c.Row) << static_cast<char>(c.Char);
+        EXPECT_EQ(edit->GetLookupEntry(), String(1, c.Char)) << static_cast<char>(c.Char);
+    }
+}
+
 } // namespace
