@@ -311,7 +311,10 @@ const TComponentRow Rows[] = {
     {L"Label10", L"TLabel", L"Panel10", alNone, {0, 8}, nullptr,
      Is<TLabel>([](TLabel* l) { EXPECT_FALSE(l->GetEnabled()); })},
     {L"Label18", L"TLabel", L"Panel10", alNone, {0, 24}, EnglishSiteAddress, Is<TLabel>([](TLabel* l) {
-         EXPECT_EQ(l->GetFont()->GetColor(), clHotLight);
+         // The hot-tracking colour, or the face's text colour where the
+         // scheme's hot-tracking colour would not read (MainWindowCredits).
+         const TColor colour = l->GetFont()->GetColor();
+         EXPECT_TRUE(colour == clHotLight || colour == clBtnText) << colour;
          EXPECT_EQ(l->GetFont()->GetStyle(), TFontStyles({fsUnderline}));
      })},
     {L"Panel5", L"TPanel", L"Panel1", alClient},

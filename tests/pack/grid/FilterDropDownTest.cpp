@@ -451,6 +451,7 @@ TEST(FilterDropDown, TheFilterEditRowFiltersByEachTypeOfItsMenu)
     EXPECT_EQ(g->GetCells(1, 1), L"") << "Clear empties the edit";
     EXPECT_EQ(g->GetFilter()->Count(), 1) << "one condition for the column";
     EXPECT_EQ(g->GetFilter()->HasFilterType(1), ftContains);
+    ASSERT_FALSE(updates.empty());
     EXPECT_EQ(updates.front(), L"1:ap:0");
     EXPECT_EQ(updates.back(), L"1::2");
 }

@@ -92,6 +92,7 @@ TEST(GridCellClicks, AnchorsJumpInsideTheGridOrReachTheApplication)
     g.Click(onLink(4));
     EXPECT_EQ(g->GetRow(), 1) << "a reference outside the grid goes nowhere";
     g.Click(onLink(5));
+    ASSERT_FALSE(clicked.empty());
     EXPECT_EQ(clicked.back(), L"file:///c:/windows/system32/calc.exe");
     EXPECT_EQ(g->GetRow(), 1) << "the anchor's cell is not selected";
 
