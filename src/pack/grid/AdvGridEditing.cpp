@@ -437,7 +437,8 @@ bool TAdvStringGrid::SetComboSelectionString(const String& s)
 
 void TAdvStringGrid::SetComboSelection(int idx)
 {
-    FComboIdx = idx >= 0 && idx < GetComboCount() ? idx : -1;
+    // The list may be filled after the pick: an index past it selects nothing then.
+    FComboIdx = idx;
     FForceComboSel = true;
 }
 

@@ -856,9 +856,9 @@ TEST(ComboItems, MissingItemsChangeNothing)
     EXPECT_TRUE(g->SetComboSelectionString(L"three"));
     EXPECT_EQ(g->GetComboIndex(), 1);
     EXPECT_EQ(g->GetCombobox()->GetItems()->GetObject(1), &marker);
-    // An index outside the list selects nothing.
+    // The list may be filled after the pick: the index is judged when the editor shows.
     g->SetComboSelection(7);
-    EXPECT_EQ(g->GetComboIndex(), -1);
+    EXPECT_EQ(g->GetComboIndex(), 7);
     g->SetComboSelection(0);
     EXPECT_EQ(g->GetComboIndex(), 0);
     g->ClearComboString();
@@ -1585,3 +1585,4 @@ TEST(InplaceEditing, ImeNameOfNoInstalledInputMethodLeavesTheLayout)
 }
 
 } // namespace
+
