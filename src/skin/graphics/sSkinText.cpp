@@ -1,5 +1,6 @@
 #include "sSkinText.h"
 #include "GdiHandles.h"
+#include "PaintedText.h"
 #include "ScopeExit.h"
 #include "acPNG.h"
 #include "acProviderServices.h"
@@ -19,17 +20,7 @@ TText StripPrefixes(const TText& Text, UINT& Format)
     if (!(Format & DT_HIDEPREFIX) || (Format & DT_NOPREFIX))
         return Text;
     Format = (Format & ~static_cast<UINT>(DT_HIDEPREFIX)) | DT_NOPREFIX;
-    TText plain;
-    plain.reserve(Text.size());
-    for (size_t i = 0; i < Text.size(); ++i) {
-        if (Text[i] == '&') {
-            // The prefix goes; the character after it stays, a second "&" too.
-            if (++i == Text.size())
-                break;
-        }
-        plain.push_back(Text[i]);
-    }
-    return plain;
+    return WithoutPrefixes(Text);
 }
 
 void MoveRect(TRect& R, int DX, int DY) { OffsetRect(&R, DX, DY); }
