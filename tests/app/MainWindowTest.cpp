@@ -2,6 +2,7 @@
 // files a person may have beside the program: what it shows, where it
 // stands, and what it leaves in "settings.ini" after closing.
 #include <gtest/gtest.h>
+#include "PaintedPixels.h"
 #include "StartedWindow.h"
 #include <cmath>
 #include <map>
@@ -373,17 +374,7 @@ double ContrastRatio(COLORREF A, COLORREF B)
 std::vector<COLORREF> PaintedPixels(TLabel* Label)
 {
     TWinControl* parent = Label->GetParent();
-    TMemoryDC dc;
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(bi.bmiHeader), parent->GetWidth(), -parent->GetHeight(), 1, 32, BI_RGB};
-    void* bits = nullptr;
-    TBitmapHandle bitmap(CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    {
-        const TSelectObject select(dc.Get(), bitmap.Get());
-        parent->PaintTo(dc.Get(), 0, 0);
-        GdiFlush();
-    }
-    const auto* pixels = static_cast<const DWORD*>(bits);
+    const std::vector<DWORD> pixels = testing_support::PaintedPixels(parent);
     std::vector<COLORREF> painted;
     for (int y = Label->GetTop(); y < std::min<int>(parent->GetHeight(), Label->GetTop() + Label->GetHeight()); ++y)
         for (int x = Label->GetLeft(); x < std::min<int>(parent->GetWidth(), Label->GetLeft() + Label->GetWidth()); ++x) {

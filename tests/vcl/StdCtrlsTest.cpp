@@ -7,6 +7,7 @@
 #include "VclTestSupport.h"
 #include "ExtCtrls.h"
 #include "GdiHandles.h"
+#include "PaintedPixels.h"
 #include <atomic>
 #include <thread>
 
@@ -510,19 +511,11 @@ TEST_F(StdCtrlsFixture, LabelSizesToItsTextAndItsAcceleratorFocusesItsControl)
 // The ink painted on white inside Bounds of Parent's client area.
 int InkInside(TWinControl* Parent, const TRect& Bounds)
 {
-    TMemoryDC dc;
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(bi.bmiHeader), Parent->GetWidth(), -Parent->GetHeight(), 1, 32, BI_RGB};
-    void* bits = nullptr;
-    TBitmapHandle bitmap(CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    const TSelectObject select(dc.Get(), bitmap.Get());
-    Parent->PaintTo(dc.Get(), 0, 0);
-    GdiFlush();
-    const auto* pixels = static_cast<const DWORD*>(bits);
+    const std::vector<DWORD> pixels = testing_support::PaintedPixels(Parent);
     int ink = 0;
     for (int y = Bounds.top; y < Bounds.bottom; ++y)
         for (int x = Bounds.left; x < Bounds.right; ++x)
-            ink += (pixels[y * Parent->GetWidth() + x] & 0xFFFFFF) != 0xFFFFFF;
+            ink += pixels[y * Parent->GetWidth() + x] != 0xFFFFFF;
     return ink;
 }
 
@@ -598,20 +591,12 @@ TEST_F(StdCtrlsFixture, ADisabledAutosizedLabelHoldsItsEtchedText)
     form->Show();
     // Pixels other than the panel's colour within Bounds.
     const auto inkIn = [&](const TRect& Bounds) {
-        TMemoryDC dc;
-        BITMAPINFO bi{};
-        bi.bmiHeader = {sizeof(bi.bmiHeader), panel->GetWidth(), -panel->GetHeight(), 1, 32, BI_RGB};
-        void* bits = nullptr;
-        TBitmapHandle bitmap(CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-        const TSelectObject select(dc.Get(), bitmap.Get());
-        panel->PaintTo(dc.Get(), 0, 0);
-        GdiFlush();
-        const auto* pixels = static_cast<const DWORD*>(bits);
+        const std::vector<DWORD> pixels = testing_support::PaintedPixels(panel);
         const DWORD backPixel = (GetRValue(back) << 16) | (GetGValue(back) << 8) | GetBValue(back);
         int ink = 0;
         for (int y = std::max<int>(0, Bounds.top); y < std::min<int>(panel->GetHeight(), Bounds.bottom); ++y)
             for (int x = std::max<int>(0, Bounds.left); x < std::min<int>(panel->GetWidth(), Bounds.right); ++x)
-                ink += (pixels[y * panel->GetWidth() + x] & 0xFFFFFF) != backPixel;
+                ink += pixels[y * panel->GetWidth() + x] != backPixel;
         return ink;
     };
     // What the label shows against what it paints with room to spare (its
