@@ -345,6 +345,9 @@ void TForm1::CreateDetailPanels()
         group->SetHorzPadding(8);
         group->SetVertPadding(8);
         group->SetFullHeight(15);
+        group->SetMouseWheelDelta(0);
+        // Off on every system, not only where the group's default turns it off.
+        group->SetDoubleBuffered(false);
         group->GetCaption()->SetColor(clHighlight);
         group->SetParent(Panel6);
         detail.Group = group;
