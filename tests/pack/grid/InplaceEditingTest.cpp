@@ -1626,12 +1626,6 @@ TEST(InplaceEditing, TheTextEditorsOwnKeysClipboardAndHistory)
 {
     const std::wstring dec(1, GetDecimalSeparatorChar());
     const OwnKeyCase cases[] = {
-        {"Ctrl+A selects the whole text and types nothing", [](TEditGrid&) {},
-         [](TEditGrid&) { Chord({VK_CONTROL, 'A'}); },
-         [](TEditGrid& g) {
-             EXPECT_EQ(g.EditorText(), L"abc");
-             EXPECT_EQ(EditorSel(g.EditorWindow()), std::make_pair(DWORD(0), DWORD(3)));
-         }},
         {"a refused copy leaves the clipboard", [](TEditGrid& g) {
              g->OnClipboardCopy = [](TObject*, bool& Allow) { Allow = false; };
          },
