@@ -114,27 +114,41 @@ const TStateKeys StateKeys[3] = {
      L"GRADIENTPERCENT2", L"GRADIENTDATA2", L"IMAGEPERCENT2", L"TRANSPARENCY2"},
 };
 
-// The keys of one paint state, over Base.
-void ReadState(const TReaders& r, const String& Section, int State, TsGenState& Target)
+// One paint state's keys over Target: Int reads a number (a missing key
+// keeps the value given), Text the gradient's text (false: no such key).
+template <typename TInt, typename TText>
+void ReadStateKeys(int State, TsGenState& Target, const TInt& Int, const TText& Text)
 {
     const TStateKeys& k = StateKeys[State];
-    Target.Color = r.Int(Section, k.Color, Target.Color);
-    Target.FontColor.Color = r.Int(Section, k.Font, Target.FontColor.Color);
+    Target.Color = Int(k.Color, Target.Color);
+    Target.FontColor.Color = Int(k.Font, Target.FontColor.Color);
     TColor* contour[4] = {&Target.FontColor.Left, &Target.FontColor.Top, &Target.FontColor.Right,
                           &Target.FontColor.Bottom};
     for (int i = 0; i < 4; ++i)
-        *contour[i] = r.Int(Section, k.Contour[i], *contour[i]);
-    Target.GlowColor = r.Int(Section, k.GlowColor, Target.GlowColor);
-    Target.GlowSize = r.Int(Section, k.GlowSize, Target.GlowSize);
-    Target.GradientPercent = r.Int(Section, k.GradientPercent, Target.GradientPercent);
-    const String gradient = r.Str(Section, k.Gradient, L" ");
-    Target.GradientArray.clear();
-    if (gradient.size() < 4)
-        Target.GradientPercent = 0;
-    else
-        ParseGradientString(gradient, Target.GradientArray);
-    Target.ImagePercent = r.Int(Section, k.ImagePercent, Target.ImagePercent);
-    Target.Transparency = r.Int(Section, k.Transparency, Target.Transparency);
+        *contour[i] = Int(k.Contour[i], *contour[i]);
+    Target.GlowColor = Int(k.GlowColor, Target.GlowColor);
+    Target.GlowSize = Int(k.GlowSize, Target.GlowSize);
+    Target.GradientPercent = Int(k.GradientPercent, Target.GradientPercent);
+    if (String gradient; Text(k.Gradient, gradient)) {
+        Target.GradientArray.clear();
+        if (gradient.size() < 4)
+            Target.GradientPercent = 0;
+        else
+            ParseGradientString(gradient, Target.GradientArray);
+    }
+    Target.ImagePercent = Int(k.ImagePercent, Target.ImagePercent);
+    Target.Transparency = Int(k.Transparency, Target.Transparency);
+}
+
+// The keys of one paint state, over Base; a missing gradient is none.
+void ReadState(const TReaders& r, const String& Section, int State, TsGenState& Target)
+{
+    ReadStateKeys(
+        State, Target, [&](const wchar_t* Key, Integer Value) { return r.Int(Section, Key, Value); },
+        [&](const wchar_t* Key, String& Text) {
+            Text = r.Str(Section, Key, L" ");
+            return true;
+        });
 }
 
 // A common section's integer: "0x" for hexadecimal; missing or negative
@@ -152,25 +166,9 @@ Integer CommonInt(const TacSkinIni& Ini, int Section, const String& Key, Integer
 
 void ReadCommonState(const TacSkinIni& Ini, int Section, int State, TsGenState& Target)
 {
-    const TStateKeys& k = StateKeys[State];
-    Target.Color = CommonInt(Ini, Section, k.Color, Target.Color);
-    Target.FontColor.Color = CommonInt(Ini, Section, k.Font, Target.FontColor.Color);
-    TColor* contour[4] = {&Target.FontColor.Left, &Target.FontColor.Top, &Target.FontColor.Right,
-                          &Target.FontColor.Bottom};
-    for (int i = 0; i < 4; ++i)
-        *contour[i] = CommonInt(Ini, Section, k.Contour[i], *contour[i]);
-    Target.GlowColor = CommonInt(Ini, Section, k.GlowColor, Target.GlowColor);
-    Target.GlowSize = CommonInt(Ini, Section, k.GlowSize, Target.GlowSize);
-    Target.GradientPercent = CommonInt(Ini, Section, k.GradientPercent, Target.GradientPercent);
-    if (String gradient; Ini.Find(Section, k.Gradient, gradient)) {
-        Target.GradientArray.clear();
-        if (gradient.size() < 4)
-            Target.GradientPercent = 0;
-        else
-            ParseGradientString(gradient, Target.GradientArray);
-    }
-    Target.ImagePercent = CommonInt(Ini, Section, k.ImagePercent, Target.ImagePercent);
-    Target.Transparency = CommonInt(Ini, Section, k.Transparency, Target.Transparency);
+    ReadStateKeys(
+        State, Target, [&](const wchar_t* Key, Integer Value) { return CommonInt(Ini, Section, Key, Value); },
+        [&](const wchar_t* Key, String& Text) { return Ini.Find(Section, Key, Text); });
 }
 
 Cardinal WithAlpha(Cardinal Color)
