@@ -8,6 +8,7 @@
 #include "ExtCtrls.h"
 #include "GdiHandles.h"
 #include "PaintedPixels.h"
+#include "PaintedText.h"
 #include <atomic>
 #include <thread>
 
@@ -635,3 +636,18 @@ TEST_F(StdCtrlsFixture, GroupBoxPlacesChildrenBelowItsCaption)
 }
 
 } // namespace
+
+// The text drawn by hand in place of hidden prefixes measures what the
+// platform shows: a last "&" has no character to mark and stays.
+TEST(PaintedText, WithoutPrefixesShowsWhatThePlatformShows)
+{
+    const TMemoryDC dc;
+    const TSelectObject font(dc.Get(), GetStockObject(DEFAULT_GUI_FONT));
+    const auto width = [&](const String& Text, UINT Flags) {
+        RECT r{0, 0, 0, 0};
+        DrawTextW(dc.Get(), Text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | Flags);
+        return r.right;
+    };
+    for (const wchar_t* text : {L"", L"A", L"&A", L"A&B", L"A&&B", L"A&", L"A&&", L"A&&&", L"&", L"&&", L"&&&"})
+        EXPECT_EQ(width(WithoutPrefixes(String(text)), DT_NOPREFIX), width(text, DT_HIDEPREFIX)) << "\"" << String(text) << "\"";
+}
