@@ -142,9 +142,11 @@ std::vector<double> BlurKernel(double Radius, int& S)
     }
     for (double& v : w)
         v /= sum;
+    // Outer pairs go while what has gone so far is below half a grey level,
+    // so the pair that crosses it goes too.
     S = Max;
     double dropped = 0;
-    while (S > 1 && dropped + 2 * w[S + Max] < 1.0 / 510) {
+    while (S > 1 && dropped < 1.0 / 510) {
         dropped += 2 * w[S + Max];
         --S;
     }

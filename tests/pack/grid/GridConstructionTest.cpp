@@ -212,6 +212,16 @@ TEST(GridConstruction, AGridBeingDesignedHasNoRunTimeControls)
     TAdvStringGrid* designed = New<TAdvStringGrid>(form.get());
     EXPECT_EQ(designed->GetCellScrollBar(), nullptr);
     EXPECT_EQ(designed->GetPaintScrollBar(), nullptr);
+
+    // The mouse options ask the grid whether it is being designed: the three
+    // disjunct selections exclude one another only then.
+    for (TAdvStringGrid* grid : {runTime.get(), designed}) {
+        grid->GetMouseActions()->SetDisjunctRowSelect(true);
+        grid->GetMouseActions()->SetDisjunctCellSelect(true);
+    }
+    EXPECT_TRUE(runTime->GetMouseActions()->GetDisjunctRowSelect());
+    EXPECT_FALSE(designed->GetMouseActions()->GetDisjunctRowSelect());
+    EXPECT_TRUE(designed->GetMouseActions()->GetDisjunctCellSelect());
     // Dropped in the designer: the checked texts take their English words.
     EXPECT_EQ(designed->GetFilterDropDown()->GetTextChecked(), L"Checked");
     EXPECT_EQ(designed->GetFilterDropDown()->GetTextUnChecked(), L"Unchecked");
@@ -233,6 +243,7 @@ TEST(GridConstruction, OwnedObjectsAreWiredToTheGrid)
         {"fixed font", [&] { grid->GetFixedFont()->SetSize(14); }},
         {"active cell font", [&] { grid->GetActiveCellFont()->SetColor(clRed); }},
         {"bands", [&] { grid->GetBands()->SetActive(true); }},
+        {"mouse actions", [&] { grid->GetMouseActions()->SetHotmailRowSelect(false); }},
         {"progress appearance", [&] { grid->GetProgressAppearance()->SetSteps(4); }},
         {"filter drop-down", [&] { grid->GetFilterDropDown()->SetColor(clYellow); }},
         {"control look", [&] { grid->GetControlLook()->SetCheckSize(20); }},
@@ -301,11 +312,47 @@ TEST(GridConstruction, LoadingTakesTheEditorOptionIntoNavigationAndAppliesThePac
     TAdvStringGrid* grid = New<TAdvStringGrid>(form.get());
     grid->SetOptions(grid->GetOptions() + goAlwaysShowEditor);
     grid->GetColumnHeaders()->SetCommaText(L"A,B");
+    // Streamed in this order: the look, then colours of the form's own.
+    grid->SetLook(glPack);
+    grid->SetActiveCellColor(clRed);
+    grid->SetSelectionColor(clRed);
     form->EndLoading();
+    EXPECT_EQ(grid->GetLook(), glPack);
+    EXPECT_EQ(grid->GetActiveCellColor(), TColor(0xEACAB6)) << "the pack look's colours come back after loading";
+    EXPECT_EQ(grid->GetSelectionColor(), TColor(0xEACAB6));
     EXPECT_FALSE(grid->GetOptions().Contains(goAlwaysShowEditor));
     EXPECT_TRUE(grid->GetNavigation()->GetAlwaysEdit());
     EXPECT_EQ(grid->GetCells(1, 0), L"B");
     EXPECT_EQ(grid->GetColumnOrder()->Count(), grid->GetColCount());
+}
+
+TEST(GridConstruction, LoadingTurnsThemedControlsClassicOnlyBeforeWindowsXP)
+{
+    struct Case {
+        DWORD major, minor;
+        bool windowBeforeLoaded;
+        AdvGrid::TControlStyle style;
+    };
+    // No visual style is active here; the version alone decides.
+    const Case cases[] = {
+        {5, 0, false, csClassic}, {5, 0, true, csClassic}, {5, 1, false, csTheme},
+        {5, 1, true, csTheme},    {10, 0, true, csTheme},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.major << "." << c.minor << (c.windowBeforeLoaded ? " window first" : ""));
+        PlatformProbe().WindowsMajor = c.major;
+        PlatformProbe().WindowsMinor = c.minor;
+        PlatformProbe().ThemeActive = false;
+        TOwned<TForm> form(New<TForm>(nullptr));
+        form->BeginLoading();
+        TAdvStringGrid* grid = New<TAdvStringGrid>(form.get());
+        grid->SetParent(form.get());
+        if (c.windowBeforeLoaded)
+            grid->HandleNeeded();
+        form->EndLoading();
+        EXPECT_EQ(grid->GetControlLook()->GetControlStyle(), c.style);
+    }
+    ResetPlatformProbe();
 }
 
 namespace {
