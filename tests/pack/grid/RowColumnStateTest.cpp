@@ -135,9 +135,14 @@ TEST(RowColumnState, DisjunctRowMarksAskFirstAndReportAfter)
     EXPECT_EQ(g->GetRowSelectCount(), 2);
     EXPECT_EQ(g->GetSelectedRows()->GetStrValue(), L"5,2") << "in the order they were marked";
 
+    // Each row is unmarked and reported in turn: a handler sees the rows
+    // not yet reported still marked.
     events.clear();
+    g->OnRowDisjunctSelected = [&](TObject*, int row) {
+        events.push_back("done " + std::to_string(row) + ", " + std::to_string(g->GetRowSelectCount()) + " left");
+    };
     g->ClearDisjunctRowSelect();
-    EXPECT_EQ(events, (std::vector<std::string>{"done 2", "done 5"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"done 2, 1 left", "done 5, 0 left"}));
     EXPECT_EQ(g->GetSelectedRows()->Count(), 0);
 }
 
@@ -466,3 +471,4 @@ TEST(RowColumnState, TheFooterRowTravelsWithTheEndOfTheGrid)
     EXPECT_EQ(g->GetRawObject(1, 4), nullptr);
     EXPECT_EQ(g->GetCellProperties(1, 6)->GetBrushColor(), clYellow);
 }
+
