@@ -587,6 +587,7 @@ void TAdvStringGrid::DoExpandClick(int ACol, int ARow, bool Expanded)
 {
     if (OnExpandClick)
         OnExpandClick(this, ACol, ARow, Expanded);
+    SetRowHeights(ARow, GetExpandHeight(RealColIndex(ACol), ARow, Expanded));
 }
 
 void TAdvStringGrid::ReleasePressState(int X, int Y)

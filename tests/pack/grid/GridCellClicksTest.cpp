@@ -442,6 +442,39 @@ TEST(GridCellClicks, APressOnAnExpandCellSelectsItOnAndBesideTheGlyph)
     EXPECT_EQ(clicked, (std::vector<std::pair<int, int>>{{2, 3}}));
 }
 
+// A click on the expand glyph is reported first, then the row takes the
+// height of its new state: the expanded height, and back to the height it
+// had when the expand cell was made.
+TEST(GridCellClicks, AClickOnTheExpandGlyphGivesTheRowTheHeightOfItsState)
+{
+    POINT pointer{};
+    GetCursorPos(&pointer);
+    for (const bool handler : {false, true}) {
+        SCOPED_TRACE(handler ? "with OnExpandClick" : "without a handler");
+        TClickGrid g;
+        g->SetRowHeights(3, 30);
+        g->AddExpand(2, 3, 60);
+        std::vector<std::pair<bool, int>> reported;  // (expanded, row height seen)
+        if (handler)
+            g->OnExpandClick = [&](TObject*, int ACol, int ARow, bool Expanded) {
+                EXPECT_EQ(TPoint(ACol, ARow), TPoint(2, 3));
+                reported.push_back({Expanded, g->GetRowHeights(3)});
+            };
+        const auto clickGlyph = [&] {
+            TRect glyph;
+            g->GetExpandButtonRect(2, 3, glyph);
+            g.Click({(glyph.left + glyph.right) / 2, (glyph.top + glyph.bottom) / 2});
+        };
+        clickGlyph();
+        EXPECT_EQ(g->GetRowHeights(3), 60);
+        clickGlyph();
+        EXPECT_EQ(g->GetRowHeights(3), 30);
+        if (handler)
+            EXPECT_EQ(reported, (std::vector<std::pair<bool, int>>{{true, 30}, {false, 60}}));
+    }
+    SetCursorPos(pointer.x, pointer.y);
+}
+
 // The base grid lays columns out left to right in both reading orders, so
 // the press handed on lands in the block's base cell either way.
 TEST(GridCellClicks, APressOnACoveredCellOfABlockSelectsItsBaseCellInBothReadingOrders)

@@ -77,6 +77,37 @@ TEST(ColumnStretch, ColumnsFillTheWidthAndBadIndexesAreRefused)
     EXPECT_EQ(one->GetColWidths(0), 0);
 }
 
+// New counts stretch the columns again, whether columns come or go or rows
+// bring or take a vertical bar.
+TEST(ColumnStretch, NewCountsStretchTheColumnsAgain)
+{
+    struct Case {
+        const char* name;
+        bool all;
+        std::function<void(TAdvStringGrid*)> change;
+    };
+    const Case cases[] = {
+        {"two more columns, equal shares", true, [](TAdvStringGrid* g) { g->SetColCount(6); }},
+        {"a column less, equal shares", true, [](TAdvStringGrid* g) { g->SetColCount(3); }},
+        {"a column less, the last takes the rest", false, [](TAdvStringGrid* g) { g->SetColCount(3); }},
+        {"rows that need a bar", true, [](TAdvStringGrid* g) { g->SetRowCount(200); }},
+        {"rows that need a bar, the last takes the rest", false, [](TAdvStringGrid* g) { g->SetRowCount(200); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TShownGrid<> g(4, 3);
+        for (int col = 0; col < 4; ++col)
+            g->SetColWidths(col, 40);
+        g->GetColumnSize()->SetStretch(true);
+        g->GetColumnSize()->SetStretchAll(c.all);
+        g->ApplyColumnStretch(-1, -1);
+        ASSERT_EQ(ColumnsEnd(g.grid), g->GetClientWidth());
+        c.change(g.grid);
+        PumpMessages();
+        EXPECT_EQ(ColumnsEnd(g.grid), g->GetClientWidth());
+    }
+}
+
 TEST(ColumnStretch, TenColumnsFillAClientWidthOf650Exactly)
 {
     TShownGrid<> g(10, 5);
