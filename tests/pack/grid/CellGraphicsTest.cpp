@@ -636,3 +636,54 @@ TEST(CellGraphics, PlacedGraphicsAndSortIndicators)
     }
 }
 
+// Button texts and presses are addressed by displayed column; a strip's
+// own list repaints the cell it was made for; progress bars right-align
+// their cell only while numbers do.
+TEST(CellGraphics, DisplayedColumnsRepaintsAndProgressAlignment)
+{
+    TShownGrid<> g(5, 4);
+    g->HideColumn(1);
+    g->AddButton(3, 1, 30, 12, L"Go", haLeft, vaTop); // real column 3, shown as 2
+    EXPECT_EQ(g->GetButtonText(2, 1), L"Go");
+    g->SetButtonText(2, 1, L"Stop");
+    g->PushButton(2, 1, true);
+    EXPECT_EQ(g->GetCellGraphic(3, 1)->GetCellText(), L"Stop");
+    EXPECT_TRUE(g->GetCellGraphic(3, 1)->GetCellBoolean());
+    EXPECT_EQ(g->GetButtonText(3, 1), L"") << "shown column 3 is real column 4, without graphic";
+
+    TOwned<TImageList> images(New<TImageList>(nullptr));
+    g->SetGridImages(images.get());
+    g->AddMultiImage(4, 2, 0, haLeft, vaTop); // shown as column 3
+    const HWND wnd = g->GetHandle();
+    UpdateWindow(wnd);
+    ValidateRect(wnd, nullptr);
+    g->GetMultiImageList(4, 2)->Add(0);
+    RECT dirty{};
+    RECT both{};
+    const TRect cell = g->CellRect(3, 2);
+    const RECT cellRect{cell.left, cell.top, cell.right, cell.bottom};
+    EXPECT_TRUE(GetUpdateRect(wnd, &dirty, FALSE) && IntersectRect(&both, &dirty, &cellRect))
+        << "the strip's cell is repainted";
+    UpdateWindow(wnd);
+
+    using Adder = std::function<void(TAdvStringGrid*, int, int)>;
+    const struct {
+        const char* name;
+        Adder add;
+        bool aligns;
+    } bars[] = {
+        {"progress", [](auto* x, int c, int r) { x->AddProgress(c, r, 0xFF, 0xFF00); }, true},
+        {"with text colours", [](auto* x, int c, int r) { x->AddProgressEx(c, r, 0xFF, 0, 0xFF00, 0); }, true},
+        {"formatted", [](auto* x, int c, int r) { x->AddProgressFormatted(c, r, 0xFF, 0, 0xFF00, 0, L"%d", 0, 9); },
+         true},
+        {"advanced", [](auto* x, int c, int r) { x->AddAdvProgress(c, r, 0, 100); }, false},
+    };
+    for (const auto& b : bars)
+        for (const bool numbers : {false, true}) {
+            SCOPED_TRACE(testing::Message() << b.name << (numbers ? " with" : " without") << " number alignment");
+            TFilledGrid<> f(3, 3);
+            f->SetAutoNumAlign(numbers);
+            b.add(f.grid, 1, 1);
+            EXPECT_EQ(f->GetCellTextAlignment(1, 1), numbers && b.aligns ? taRightJustify : taLeftJustify);
+        }
+}
