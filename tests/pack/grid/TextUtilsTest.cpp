@@ -667,3 +667,46 @@ TEST(TextUtils, EachBulkOperationVisitsItsOwnRange)
         g->SetCellChecker(nullptr);
     }
 }
+
+// With GotoCell the checker sees each cell as the current one, row by row,
+// and the current cell it started from comes back; without, it stays put.
+// The distinct values of a column leave out fixed rows and footers.
+TEST(TextUtils, TheCheckerWalksTheCurrentCellAndPutsItBack)
+{
+    class TWalker : public TAdvStringGridCheck {
+    public:
+        using TAdvStringGridCheck::TAdvStringGridCheck;
+        TAdvStringGrid* grid = nullptr;
+        std::vector<std::pair<TPoint, TPoint>> seen; // the cell checked, the current cell then
+        String Correct(int ACol, int ARow, const String& s) override
+        {
+            seen.push_back({TPoint(ACol, ARow), TPoint(grid->GetCol(), grid->GetRow())});
+            return s;
+        }
+    };
+    for (const bool gotoCell : {false, true}) {
+        SCOPED_TRACE(gotoCell ? "GotoCell" : "staying");
+        TShownGrid<> g(4, 5);
+        TOwned<TWalker> checker(New<TWalker>(nullptr));
+        checker->grid = g.grid;
+        checker->SetUseCorrect(true);
+        checker->SetGotoCell(gotoCell);
+        g->SetCellChecker(checker.get());
+        g->SetCol(3);
+        g->SetRow(4);
+        EXPECT_TRUE(g->CheckCells(1, 1, 2, 2));
+        std::vector<std::pair<TPoint, TPoint>> expected;
+        for (const TPoint at : {TPoint(1, 1), TPoint(2, 1), TPoint(1, 2), TPoint(2, 2)})
+            expected.push_back({at, gotoCell ? at : TPoint(3, 4)});
+        EXPECT_EQ(checker->seen, expected);
+        EXPECT_EQ(TPoint(g->GetCol(), g->GetRow()), TPoint(3, 4));
+        g->SetCellChecker(nullptr);
+    }
+
+    TFilledGrid<> d(2, 6);
+    d->SetFixedFooters(1);
+    for (int r = 0; r < 6; ++r)
+        d->SetCells(1, r, std::vector<String>{L"head", L"b", L"a", L"b", L"c", L"sum"}[r]);
+    TOwned<TStrings> values(d->DistinctValues(1, true));
+    EXPECT_EQ(values->GetCommaText(), L"a,b,c");
+}
