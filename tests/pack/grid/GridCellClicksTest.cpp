@@ -442,35 +442,41 @@ TEST(GridCellClicks, APressOnAnExpandCellSelectsItOnAndBesideTheGlyph)
     EXPECT_EQ(clicked, (std::vector<std::pair<int, int>>{{2, 3}}));
 }
 
-// A click on the expand glyph is reported first, then the row takes the
-// height of its new state: the expanded height, and back to the height it
-// had when the expand cell was made.
-TEST(GridCellClicks, AClickOnTheExpandGlyphGivesTheRowTheHeightOfItsState)
+// A click on the glyph opens the row to the expanded height and the next
+// one closes it to the height it had; the handler hears of it first, with
+// the column as shown.
+TEST(GridCellClicks, AClickOnTheExpandGlyphSizesTheRow)
 {
     POINT pointer{};
     GetCursorPos(&pointer);
-    for (const bool handler : {false, true}) {
-        SCOPED_TRACE(handler ? "with OnExpandClick" : "without a handler");
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "a hidden column before it" : "all columns shown");
         TClickGrid g;
-        g->SetRowHeights(3, 30);
-        g->AddExpand(2, 3, 60);
-        std::vector<std::pair<bool, int>> reported;  // (expanded, row height seen)
-        if (handler)
-            g->OnExpandClick = [&](TObject*, int ACol, int ARow, bool Expanded) {
-                EXPECT_EQ(TPoint(ACol, ARow), TPoint(2, 3));
-                reported.push_back({Expanded, g->GetRowHeights(3)});
-            };
-        const auto clickGlyph = [&] {
-            TRect glyph;
-            g->GetExpandButtonRect(2, 3, glyph);
-            g.Click({(glyph.left + glyph.right) / 2, (glyph.top + glyph.bottom) / 2});
+        const int realCol = hidden ? 3 : 2; // shown as column 2 either way
+        if (hidden)
+            g->HideColumn(1);
+        g->SetRowHeights(3, 25);
+        g->AddExpand(realCol, 3, 60);
+        std::vector<std::pair<bool, int>> heard; // state, row height as the handler sees it
+        g->OnExpandClick = [&](TObject*, int ACol, int ARow, bool Expanded) {
+            EXPECT_EQ(TPoint(ACol, ARow), TPoint(2, 3));
+            heard.push_back({Expanded, g->GetRowHeights(3)});
         };
-        clickGlyph();
-        EXPECT_EQ(g->GetRowHeights(3), 60);
-        clickGlyph();
-        EXPECT_EQ(g->GetRowHeights(3), 30);
-        if (handler)
-            EXPECT_EQ(reported, (std::vector<std::pair<bool, int>>{{true, 30}, {false, 60}}));
+        const struct {
+            bool expanded;
+            int height;
+        } clicks[] = {{true, 60}, {false, 25}, {true, 60}};
+        for (const auto& c : clicks) {
+            TRect glyph;
+            g->GetExpandButtonRect(realCol, 3, glyph);
+            const int before = g->GetRowHeights(3);
+            g.Click({(glyph.left + glyph.right) / 2, (glyph.top + glyph.bottom) / 2});
+            EXPECT_EQ(g->GetExpandState(realCol, 3), c.expanded);
+            EXPECT_EQ(g->GetRowHeights(3), c.height);
+            ASSERT_FALSE(heard.empty());
+            EXPECT_EQ(heard.back(), std::make_pair(c.expanded, before));
+        }
+        EXPECT_EQ(heard.size(), 3u);
     }
     SetCursorPos(pointer.x, pointer.y);
 }
