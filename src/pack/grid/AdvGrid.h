@@ -1672,6 +1672,9 @@ public:
     // The images of image-list cells.
     TCustomImageList* GetGridImages() const { return FGridImages; }
     void SetGridImages(TCustomImageList* Value);
+    // Named pictures of the cells' and hints' image tags.
+    TPictureContainer* GetPictureContainer() const { return FContainer; }
+    void SetPictureContainer(TPictureContainer* Value);
     virtual TCustomImageList* GetCellImageList(int ACol, int ARow) { return FGridImages; }
 
     // --- graphics put into cells, read back, changed and removed (real
@@ -2588,6 +2591,7 @@ private:
     String HTMLCellStyle(int ACol, int ARow, bool Fixed);
     bool HTMLCellWraps(int ACol, int ARow);
     TCustomImageList* FGridImages = nullptr;
+    TPictureContainer* FContainer = nullptr;
     TAdvStringGridCheck* FCellChecker = nullptr;
     IPackCellValidate* FCellValidate = nullptr;
     // A new graphic for an adder (null outside the storage) and for a

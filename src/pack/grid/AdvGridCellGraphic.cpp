@@ -359,11 +359,23 @@ void TAdvStringGrid::SetGridImages(TCustomImageList* Value)
         FGridImages->FreeNotification(this);
 }
 
+void TAdvStringGrid::SetPictureContainer(TPictureContainer* Value)
+{
+    if (FContainer)
+        FContainer->RemoveFreeNotification(this);
+    FContainer = Value;
+    if (FContainer)
+        FContainer->FreeNotification(this);
+    Invalidate();
+}
+
 void TAdvStringGrid::Notification(TComponent* AComponent, TOperation Operation)
 {
     TBaseGrid::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FGridImages)
         FGridImages = nullptr;
+    if (Operation == opRemove && AComponent == FContainer)
+        FContainer = nullptr;
     if (Operation == opRemove && AComponent == FCellChecker)
         FCellChecker = nullptr;
     if (Operation == opRemove && AComponent == FEditLink)

@@ -138,7 +138,7 @@ void THTMLHintWindow::ActivateHintData(RECT Rect, const String& AHint, void* ADa
 {
     if (auto* grid = dynamic_cast<TAdvStringGrid*>(static_cast<TObject*>(AData))) {
         FImages = grid->GetGridImages();
-        FPictureContainer = nullptr;
+        FPictureContainer = grid->GetPictureContainer();
     }
     THintWindow::ActivateHintData(Rect, AHint, AData);
 }

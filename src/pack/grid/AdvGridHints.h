@@ -24,7 +24,7 @@ public:
 
     RECT CalcHintRect(int MaxWidth, const String& AHint, void* AData) override;
     void ActivateHint(RECT Rect, const String& AHint) override;
-    // AData: a TAdvStringGrid lends its images.
+    // AData: a TAdvStringGrid lends its images and named pictures.
     void ActivateHintData(RECT Rect, const String& AHint, void* AData) override;
 
     TCustomImageList* GetImages() const { return FImages; }

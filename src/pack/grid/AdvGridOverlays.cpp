@@ -283,7 +283,8 @@ void THeaderDragButton::Paint()
         GridHTMLDraw(canvas, FCaption, client, FGrid ? FGrid->GetGridImages() : nullptr, 0, 0, -1, -1, 1, false,
                      false, false, false, false, false, true, false, L"", 0.0, clBlue, clNone, clNone, 0x808080, anchor,
                      strip, focusAnchor, hint, xsize, ysize, links, mouseLink, hoverRect, controlRect, controlID,
-                     controlValue, controlType, FGrid ? FGrid->GetImageCache() : nullptr, nullptr, GetHandle(),
+                     controlValue, controlType, FGrid ? FGrid->GetImageCache() : nullptr,
+                     FGrid ? FGrid->GetPictureContainer() : nullptr, GetHandle(),
                      bdLeftToRight);
     }
     canvas->GetBrush()->SetStyle(bsSolid);
