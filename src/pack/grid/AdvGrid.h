@@ -439,7 +439,12 @@ public:
     TColor GetDisabledFontColor() const { return FDisabledFontColor; }
     void SetDisabledFontColor(TColor Value) { StoreAndInvalidate(FDisabledFontColor, Value); }
     TColor GetURLColor() const { return FURLColor; }
-    void SetURLColor(TColor Value) { StoreAndInvalidate(FURLColor, Value); }
+    // Links show in their colour only while they are shown.
+    void SetURLColor(TColor Value)
+    {
+        if (StoreChanged(FURLColor, Value) && FURLShow)
+            Invalidate();
+    }
     TColor GetBorderColor() const { return FBorderColor; }
     // Repaints the border frame.
     void SetBorderColor(TColor Value);

@@ -439,4 +439,34 @@ TEST(CellAppearance, AutomaticNumberAlignment)
     FormatSettings = saved;
 }
 
+// Writers that repaint only when what they change can show: the link
+// colour and form only while links are shown, the image list never.
+TEST(CellAppearance, LinkAndImageWritersRepaintOnlyWhenTheyShow)
+{
+    using datagrid_test::TShownGrid;
+    const struct {
+        const char* name;
+        bool urlShow;
+        std::function<void(TAdvStringGrid*)> write;
+        bool repaints;
+    } cases[] = {
+        {"link colour, links hidden", false, [](TAdvStringGrid* g) { g->SetURLColor(0x123456); }, false},
+        {"link colour, links shown", true, [](TAdvStringGrid* g) { g->SetURLColor(0x123456); }, true},
+        {"full links, links hidden", false, [](TAdvStringGrid* g) { g->SetURLFull(!g->GetURLFull()); }, false},
+        {"full links, links shown", true, [](TAdvStringGrid* g) { g->SetURLFull(!g->GetURLFull()); }, true},
+        {"link colour unchanged", true, [](TAdvStringGrid* g) { g->SetURLColor(g->GetURLColor()); }, false},
+        {"image list", true, [](TAdvStringGrid* g) { g->SetGridImages(nullptr); }, false},
+        {"selection colour", false, [](TAdvStringGrid* g) { g->SetSelectionColor(0x123456); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TShownGrid<> g(3, 3);
+        g->SetURLShow(c.urlShow);
+        UpdateWindow(g->GetHandle());
+        ASSERT_FALSE(GetUpdateRect(g->GetHandle(), nullptr, FALSE));
+        c.write(g.grid);
+        EXPECT_EQ(GetUpdateRect(g->GetHandle(), nullptr, FALSE) != FALSE, c.repaints);
+    }
+}
+
 } // namespace
