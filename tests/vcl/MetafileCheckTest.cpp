@@ -40,6 +40,30 @@ bool Intact(const std::string& Bytes) { return MetafileIntact(Bytes.data(), Byte
     }
 }
 
+// An enhanced metafile of one copy from a 4 x 4 bitmap of 32 bits a pixel.
+std::string RecordedCopyFrom4x4(const std::function<void(HDC, HDC)>& Copy)
+{
+    return RecordedEmfOf([&](HDC dc, bool) {
+        const TMemoryDC memory;
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* pixels = nullptr;
+        const TBitmapHandle bitmap(CreateDIBSection(memory.Get(), &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
+        const TSelectObject source(memory.Get(), bitmap.Get());
+        Copy(dc, memory.Get());
+    });
+}
+
+// Where the last record of Type starts; 0 when there is none.
+std::size_t LastRecordOf(const std::string& Bytes, uint32_t Type)
+{
+    std::size_t record = 0;
+    for (std::size_t at = 0; at + 8 <= Bytes.size() && At32(Bytes, at + 4) >= 8; at += At32(Bytes, at + 4))
+        if (At32(Bytes, at) == Type)
+            record = at;
+    return record;
+}
+
 std::set<uint32_t> TypesOf(const std::vector<TPlace>& Places)
 {
     std::set<uint32_t> types;
@@ -585,21 +609,9 @@ TEST(MetafileCheck, ACopyFromABitmapOfNoPixelsIsRefused)
              SetDIBitsToDevice(d, 0, 0, 4, 4, 0, 0, 0, 4, px.data(), &i, DIB_RGB_COLORS); }},
     };
     for (const TCase& c : cases) {
-        auto draw = [&](HDC dc, bool) {
-            const TMemoryDC memory;
-            BITMAPINFO info{};
-            info.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-            void* pixels = nullptr;
-            const TBitmapHandle bitmap(CreateDIBSection(memory.Get(), &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
-            const TSelectObject source(memory.Get(), bitmap.Get());
-            c.Copy(dc, memory.Get());
-        };
-        const std::string bytes = RecordedEmfOf(draw);
+        const std::string bytes = RecordedCopyFrom4x4(c.Copy);
         ASSERT_TRUE(Intact(bytes)) << c.Name;
-        std::size_t record = 0;
-        for (std::size_t at = 0; at + 8 <= bytes.size() && At32(bytes, at + 4) >= 8; at += At32(bytes, at + 4))
-            if (At32(bytes, at) == c.Type)
-                record = at;
+        const std::size_t record = LastRecordOf(bytes, c.Type);
         ASSERT_NE(record, 0u) << c.Name;
         for (const std::size_t infoAt : c.InfoAt)
             for (const std::size_t side : {4u, 8u}) {
@@ -649,16 +661,7 @@ TEST(MetafileCheck, AMaskedOrSkewCopyCoversNoMoreThanItsBitmapOrThePicture)
     };
     for (const TCase& c : cases) {
         const auto& copy = copies[c.Type == 78 ? 0 : c.Type == 79 ? 1 : c.Type == 77 ? 2 : 3];
-        auto draw = [&](HDC dc, bool) {
-            const TMemoryDC memory;
-            BITMAPINFO info{};
-            info.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-            void* pixels = nullptr;
-            const TBitmapHandle bitmap(CreateDIBSection(memory.Get(), &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
-            const TSelectObject source(memory.Get(), bitmap.Get());
-            copy(dc, memory.Get());
-        };
-        std::string bytes = RecordedEmfOf(draw);
+        std::string bytes = RecordedCopyFrom4x4(copy);
         // The recorder's device: 1024 pixels over 320 mm, 0.032 pixels a
         // hundredth of a millimetre; the frame is 169 x 110 pixels, or
         // 2^25 x 4 when long.
@@ -666,10 +669,7 @@ TEST(MetafileCheck, AMaskedOrSkewCopyCoversNoMoreThanItsBitmapOrThePicture)
         Set32(bytes, 28, 0);
         Set32(bytes, 32, c.LongThin ? 1048576000 : 5292);
         Set32(bytes, 36, c.LongThin ? 125 : 3440);
-        std::size_t record = 0;
-        for (std::size_t at = 0; at + 8 <= bytes.size() && At32(bytes, at + 4) >= 8; at += At32(bytes, at + 4))
-            if (At32(bytes, at) == c.Type)
-                record = at;
+        const std::size_t record = LastRecordOf(bytes, c.Type);
         ASSERT_NE(record, 0u) << c.Name;
         for (const auto& [at, value] : c.Set)
             Set32(bytes, record + at, static_cast<uint32_t>(value));
