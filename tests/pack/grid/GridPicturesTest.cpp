@@ -48,9 +48,11 @@ TEST(GridPictures, ImageTagsFindTheGridsNamedPicturesUntilTheContainerGoes)
     THTMLHintWindow* hint = New<THTMLHintWindow>(nullptr);
     hint->ActivateHintData(RECT{0, 0, 0, 0}, L"", static_cast<TObject*>(g.grid));
     EXPECT_EQ(hint->GetPictureContainer(), container);
-    hint->Free();
 
+    // Both forget it when it goes; the hint window outlives the hint.
     container->Free();
+    EXPECT_EQ(hint->GetPictureContainer(), nullptr);
+    hint->Free();
     EXPECT_EQ(g->GetPictureContainer(), nullptr);
     EXPECT_EQ(RedPixelsIn(g.grid, cell), 0) << "container freed";
 }
