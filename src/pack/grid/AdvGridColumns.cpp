@@ -80,12 +80,40 @@ bool TAdvStringGrid::IsHiddenColumn(int ACol) const
 
 // --- hiding and showing columns -----------------------------------------------------------
 
+namespace {
+
+// A selection parked just past the last column would land on a cell once
+// the displayed column count changes: it is shown for the change and parked
+// again after it.
+class TParkedSelection {
+public:
+    explicit TParkedSelection(TAdvStringGrid* Grid) : grid_(Grid), parked_(Grid->IsSelectionHidden())
+    {
+        if (parked_)
+            grid_->UnHideSelection();
+    }
+    ~TParkedSelection()
+    {
+        if (parked_)
+            grid_->HideSelection();
+    }
+    TParkedSelection(const TParkedSelection&) = delete;
+    TParkedSelection& operator=(const TParkedSelection&) = delete;
+
+private:
+    TAdvStringGrid* grid_;
+    bool parked_;
+};
+
+} // namespace
+
 void TAdvStringGrid::HideColumns(int FromCol, int ToCol)
 {
     HideInplaceEdit();
     for (int c = std::max(FromCol, 0); c <= ToCol && c < TotalColCount(); ++c) {
         if (!GetVisibleCol(c) || GetColCount() < 2)
             continue;
+        const TParkedSelection parked(this);
         const int display = DisplColIndex(c);
         FAllColWidths[static_cast<size_t>(c)] = GetColWidths(display);
         for (int d = display; d < GetColCount() - 1; ++d)
@@ -105,6 +133,7 @@ void TAdvStringGrid::UnHideColumns(int FromCol, int ToCol)
     for (int c = std::max(FromCol, 0); c <= ToCol && c < TotalColCount(); ++c) {
         if (GetVisibleCol(c))
             continue;
+        const TParkedSelection parked(this);
         --FNumHidden;
         SetVisibleCol(c, true);
         TStringGrid::SetColCount(GetColCount() + 1);
