@@ -173,6 +173,84 @@ TEST(InplaceEditing, EnterInTheTextEditorEndsTheEditInOrder)
     EXPECT_FALSE(g.EditorShown());
 }
 
+// Every road by which the text editor hands Enter to the grid ends the edit
+// as the Enter key does: one validation, which sees the cell as it was, then
+// the cell, the editing done and the advance.
+TEST(InplaceEditing, EveryRoadOfEnterEndsTheEditInOrder)
+{
+    struct Road {
+        const char* name;
+        std::function<void(TEditGrid&)> setup;   // the editor then opens on (2, 3) holding "abc"
+        std::function<void()> act;
+        std::wstring stored;
+    };
+    const Road roads[] = {
+        {"the Enter key", [](TEditGrid&) {},
+         [] {
+             Type(L"d");
+             Chord({VK_RETURN});
+         },
+         L"abcd"},
+        {"Ctrl+Enter with line feed on Enter", [](TEditGrid& g) {
+             g->SetMultilineCells(true);
+             g->SetRowHeights(3, 60);
+             g->GetNavigation()->SetLineFeedOnEnter(true);
+             g->GetNavigation()->SetAllowCtrlEnter(true);
+         },
+         [] {
+             Type(L"d");
+             Chord({VK_CONTROL, VK_RETURN});
+         },
+         L"abcd"},
+        {"the text reaching the edit length", [](TEditGrid& g) {
+             g->SetMaxEditLength(4);
+             g->GetNavigation()->SetAdvanceAuto(true);
+         },
+         [] { Type(L"d"); }, L"abcd"},
+        {"a typed character filling the mask", [](TEditGrid& g) {
+             g->OnGetEditMask = [](TObject*, int, int, String& Value) { Value = L"0000;0;_"; };
+             g->GetNavigation()->SetAdvanceAuto(true);
+             g->SetCells(2, 3, L"1234");
+         },
+         [] {
+             Chord({VK_END});
+             Chord({VK_BACK});
+             Type(L"5");
+         },
+         L"1235"},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        TEditGrid g;
+        g->GetNavigation()->SetEditSelectAll(false);
+        g->GetNavigation()->SetAdvanceOnEnter(true);
+        g->GetNavigation()->SetAdvanceAutoEdit(false);
+        // Validation runs again even on an unchanged text: a second run shows.
+        g->SetAlwaysValidate(true);
+        g->SetCells(2, 3, L"abc");
+        road.setup(g);
+        const std::wstring before = g->GetCells(2, 3);
+        TEventLog log;
+        log.Attach(g.grid);
+        std::vector<std::wstring> seen;
+        g->OnCellValidate = [&](TObject*, int ACol, int ARow, String&, bool&) {
+            log.names.push_back("validate");
+            seen.push_back(g->GetCells(ACol, ARow));
+        };
+        g.Edit(2, 3, false);
+        ASSERT_TRUE(g.EditorShown());
+        road.act();
+        Pump();
+        const std::vector<std::string> expected{"validate",      "cells changed", "editing done",  "auto advance",
+                                                "cell changing", "col changing",  "edit cell done"};
+        EXPECT_EQ(log.names, expected);
+        EXPECT_EQ(seen, std::vector<std::wstring>{before}) << "the validator reads the cell as it was";
+        EXPECT_EQ(g->GetCells(2, 3), road.stored);
+        EXPECT_EQ(TPoint(g->GetCol(), g->GetRow()), TPoint(3, 3));
+        EXPECT_FALSE(g.EditorShown());
+    }
+}
+
 TEST(InplaceEditing, ARefusingValidationStopsWithTheEditorOpen)
 {
     TEditGrid g;
