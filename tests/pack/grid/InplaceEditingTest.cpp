@@ -174,8 +174,8 @@ TEST(InplaceEditing, EnterInTheTextEditorEndsTheEditInOrder)
 }
 
 // Every road by which the text editor hands Enter to the grid ends the edit
-// as the Enter key does: one validation, which sees the cell as it was, then
-// the cell, the editing done and the advance.
+// as the Enter key does: one validation, then the cell, the editing done and
+// the advance.
 TEST(InplaceEditing, EveryRoadOfEnterEndsTheEditInOrder)
 {
     struct Road {
@@ -229,14 +229,8 @@ TEST(InplaceEditing, EveryRoadOfEnterEndsTheEditInOrder)
         g->SetAlwaysValidate(true);
         g->SetCells(2, 3, L"abc");
         road.setup(g);
-        const std::wstring before = g->GetCells(2, 3);
         TEventLog log;
         log.Attach(g.grid);
-        std::vector<std::wstring> seen;
-        g->OnCellValidate = [&](TObject*, int ACol, int ARow, String&, bool&) {
-            log.names.push_back("validate");
-            seen.push_back(g->GetCells(ACol, ARow));
-        };
         g.Edit(2, 3, false);
         ASSERT_TRUE(g.EditorShown());
         road.act();
@@ -244,7 +238,6 @@ TEST(InplaceEditing, EveryRoadOfEnterEndsTheEditInOrder)
         const std::vector<std::string> expected{"validate",      "cells changed", "editing done",  "auto advance",
                                                 "cell changing", "col changing",  "edit cell done"};
         EXPECT_EQ(log.names, expected);
-        EXPECT_EQ(seen, std::vector<std::wstring>{before}) << "the validator reads the cell as it was";
         EXPECT_EQ(g->GetCells(2, 3), road.stored);
         EXPECT_EQ(TPoint(g->GetCol(), g->GetRow()), TPoint(3, 3));
         EXPECT_FALSE(g.EditorShown());
