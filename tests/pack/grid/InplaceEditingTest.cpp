@@ -1168,6 +1168,39 @@ TEST(EditLink, TheGridsHookKeepsTabWithAnInPlaceControl)
     g->SetEditLink(nullptr);
 }
 
+TEST(EditLink, TabAtTheEndHandsTheFocusToTheNextControlOnce)
+{
+    TEditGrid g;
+    g->SetOptions(g->GetOptions() + goTabs);
+    g->GetNavigation()->SetTabToNextAtEnd(true);
+    g->SetTabOrder(0);
+    TEdit* next = New<TEdit>(g.form);
+    next->SetParent(g.form);
+    next->SetBounds(10, 320, 100, 22);
+    next->SetTabOrder(1);
+    TEdit* after = New<TEdit>(g.form);
+    after->SetParent(g.form);
+    after->SetBounds(120, 320, 100, 22);
+    after->SetTabOrder(2);
+    TOwned<TTestLink> link(New<TTestLink>(nullptr));
+    g->SetEditLink(link.get());
+    g->SetDefaultEditor(edCustom);
+    const int lastCol = g->GetColCount() - 1;
+    const int lastRow = g->GetRowCount() - 1;
+    g.Edit(lastCol, lastRow);
+    ASSERT_NE(link->edit, nullptr);
+    ASSERT_EQ(GetFocus(), link->edit->GetHandle());
+    link->edit->SetText(L"last");
+    Chord({VK_TAB});
+    Pump();
+    EXPECT_EQ(g->GetCells(lastCol, lastRow), L"last");
+    EXPECT_EQ(TPoint(g->GetCol(), g->GetRow()), TPoint(g->GetFixedCols(), g->GetFixedRows()))
+        << "one step: round to the first cell";
+    EXPECT_TRUE(next->Focused()) << "the control after the grid, as the grid's own Tab gives it";
+    EXPECT_FALSE(after->Focused());
+    g->SetEditLink(nullptr);
+}
+
 TEST(EditLink, EscapeGivesTheOldTextBackAndShiftEnterGoesBack)
 {
     TEditGrid g;
