@@ -651,6 +651,14 @@ TEST(InplaceEditing, TheEditorCoversMergedCellsAndAlignsItsText)
     GetWindowRect(g.EditorWindow(), &rtl);
     MapWindowPoints(nullptr, g->GetHandle(), reinterpret_cast<POINT*>(&rtl), 2);
     EXPECT_EQ(rtl.left, g->CellRect(4, 6).left + 1);
+    Chord({VK_ESCAPE});
+    // The grid lays its columns out left to right in every mode, so a merged
+    // block's editor stays over the block where it is painted.
+    g.Edit(2, 2);
+    GetWindowRect(g.EditorWindow(), &rtl);
+    MapWindowPoints(nullptr, g->GetHandle(), reinterpret_cast<POINT*>(&rtl), 2);
+    EXPECT_EQ(rtl.left, first.left + 1);
+    EXPECT_EQ(rtl.right, second.right - 1);
 }
 
 TEST(InplaceEditing, FocusLostToAnotherWindowValidatesAsEnterDoes)
