@@ -167,6 +167,8 @@ bool TAdvStringGrid::CanEditShow()
         return false;
     if (result) {
         FEntered = true;
+        // From the first text edit on, the cell follows the typing.
+        FShowEditProcess = true;
         // The old value is what validation compares with: capture it once per edit.
         if (!FEditing)
             SaveOldCellValue(GetCol(), GetRow());
