@@ -1897,6 +1897,18 @@ TEST_F(CellPainter, RotatedTextAndItsSortIndicatorStayInTheirCell)
     EXPECT_TRUE(p.Has(TRect(header.right - 18, 1, header.right - 2, RH - 2), RGB(128, 128, 128)));
     EXPECT_FALSE(p.Has(TRect(3 * CW + 2, 1, 4 * CW - 2, RH - 2), RGB(128, 128, 128)))
         << "nothing over the neighbouring header";
+
+    // Every fifth degree in one cell: a good part of the text shows, as much
+    // as a cell 22 pixels high leaves of steep text.
+    TRect inside = Cell(1, 3);
+    InflateRect(&inside, -1, -1);
+    grid->SetCells(1, 3, L"WWWW");
+    for (int angle = 0; angle < 360; angle += 5) {
+        grid->SetRotated(1, 3, angle);
+        const TPicture turned = Paint();
+        const TRect ink = turned.Ink(inside, RGB(255, 255, 255));
+        EXPECT_GE(std::max<int>(ink.right - ink.left, ink.bottom - ink.top), 13) << angle;
+    }
 }
 
 // A comment marker in the comment's own colour, none for clNone; a radio
@@ -1937,6 +1949,17 @@ TEST_F(CellPainter, CommentMarkersRadioGroupsAndNodeBoxes)
             EXPECT_FALSE(p.Has(captions, RGB(255, 0, 0)));
             EXPECT_FALSE(p.Has(captions, ColorToRGB(clBtnFace)));
             EXPECT_TRUE(p.Has(captions, RGB(0, 0, 0)));
+        }
+    }
+    // In every style the captions lie on the cell's own colour.
+    for (AdvGrid::TControlStyle style : {csClassic, csFlat, csWinXP, csBorland, csPack, csGlyph, csTheme}) {
+        SCOPED_TRACE(style);
+        grid->GetControlLook()->SetControlStyle(style);
+        const TPicture p = Paint();
+        for (int c = 1; c <= 3; ++c) {
+            const TRect captions(CW * c + 22, 2 * RH + 1, CW * (c + 1) - 2, 4 * RH - 2);
+            EXPECT_FALSE(p.HasWhere(captions, [](COLORREF k) { return k != RGB(255, 255, 255) && k != 0; })) << c;
+            EXPECT_TRUE(p.Has(captions, RGB(0, 0, 0))) << c;
         }
     }
     grid->SetRowHeights(2, RH);
