@@ -953,14 +953,31 @@ void TAdvStringGrid::DrawRotatedText(TCanvas* Canvas, const TRect& R, const TRec
             step += tm.tmHeight;
         }
     } else {
-        const int x = Angle == 90 ? r.left : Angle == 270 ? r.right : r.left;
-        const int y = Angle == 90 ? r.bottom : r.top;
+        // The text's box turned about its origin, the box's top left corner:
+        // text that rises starts at the bottom, text that falls at the
+        // right, so that some of it shows at every angle.
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, Text.c_str(), static_cast<int>(Text.size()), &extent);
+        const double turn = Angle * 3.14159265358979323846 / 180;
+        const double c = std::cos(turn), s = std::sin(turn);
+        int minX = 0, maxX = 0, minY = 0, maxY = 0;
+        for (const auto& [px, py] : {std::pair{extent.cx, 0L}, {0L, tm.tmHeight}, {extent.cx, tm.tmHeight}}) {
+            const int x = static_cast<int>(std::lround(px * c + py * s));
+            const int y = static_cast<int>(std::lround(-px * s + py * c));
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        const int x = s < -1e-9 ? r.right - maxX : r.left - minX;
+        const int y = s > 1e-9 ? r.bottom - maxY : r.top - minY;
         ExtTextOutW(dc, x, y, ETO_CLIPPED, &r, Text.c_str(), static_cast<UINT>(Text.size()), nullptr);
     }
     SetTextColor(dc, oldColor);
     SetBkMode(dc, oldMode);
+    // The text takes the whole cell, so the indicator goes to its right.
     if (IsSortHeader(RCol, ARow))
-        DrawSortIndicator(Canvas, RCol, G.right - 10, G.top + 8);
+        DrawSortIndicator(Canvas, RCol, R.right - 10, G.top + 8);
 }
 
 void TAdvStringGrid::DrawFilePictureGraphic(TCanvas* Canvas, const TRect& G, TCellGraphic* Graphic)
