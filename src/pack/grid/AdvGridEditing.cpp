@@ -395,6 +395,8 @@ TAsgComboBox* TAdvStringGrid::GetCombobox()
         FCombobox = combo;
         combo->SetVisible(false);
         combo->SetEnabled(false);
+        combo->SetIsWinXP(EditorIsWinXP());
+        combo->SetIsVista(EditorIsVista());
         combo->SetParent(this);
         // Its border is the grid's colour as the tones set it, not as it is now.
         if (FTonesSet && !DesignTime())

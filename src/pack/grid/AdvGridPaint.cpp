@@ -557,7 +557,12 @@ void TAdvStringGrid::DrawCellText(TCanvas* Canvas, TCellPaint& P)
     const bool cellsMatch = FBackGround->GetCells() == bcAll || (FBackGround->GetCells() == bcFixed) == P.Fixed;
     const bool ownColour = HasCellProperties(RCol, ARow) && GetCellProperties(RCol, ARow)->GetBrushColor() != clNone;
     if (!FBackGround->GetBitmap()->GetEmpty() && !ownColour && cellsMatch && !(selected && shown)) {
-        const TRect r(T.left - FGridLineWidth + 1, T.top - FGridLineWidth + 1, T.right, T.bottom);
+        // A normal cell's content starts a grid line's width inside the cell
+        // at its left and top: the picture reaches back over that margin,
+        // or it would show stripes of the cell colour between the cells. A
+        // fixed cell's first pixels take the look's edges.
+        const int margin = P.Fixed ? FGridLineWidth - 1 : FGridLineWidth;
+        const TRect r(T.left - margin, T.top - margin, T.right, T.bottom);
         if (FBackGround->GetDisplay() == bdTile)
             DrawCellBackgroundTiles(Canvas, P.ACol, ARow, r);
         else
@@ -995,9 +1000,12 @@ void TAdvStringGrid::DrawRichTextCell(int ACol, int ARow, const TRect& Rect, TCa
         return;
     CellToRich(ACol, ARow, rich);
     HWND edit = rich->GetHandle();
-    const bool selected = GetSelection().Contains(DisplColIndex(ACol), ARow) &&
-                          !(ACol == RealColIndex(GetCol()) && ARow == GetRow() &&
-                            !GetOptions().Contains(goDrawFocusSelected));
+    TMouseActions* actions = FMouseActions.get();
+    const bool selected = (GetSelection().Contains(DisplColIndex(ACol), ARow) &&
+                           !(ACol == RealColIndex(GetCol()) && ARow == GetRow() &&
+                             !GetOptions().Contains(goDrawFocusSelected))) ||
+                          (actions->GetDisjunctRowSelect() && IsRowSelected(ARow)) ||
+                          (actions->GetDisjunctColSelect() && GetColSelect(DisplColIndex(ACol)));
     HDC dc = Canvas->GetHandle();
     if (selected && !FSelectionRTFKeep && GetMapMode(dc) == MM_TEXT && FSelectionTextColor != clNone) {
         SendMessageW(edit, EM_SETSEL, 0, -1);

@@ -1998,4 +1998,157 @@ TEST_F(CellPainter, CommentMarkersRadioGroupsAndNodeBoxes)
     }
 }
 
+// The background picture behind the cells: placed once (bdFixed) at its
+// Left and Top, or tiled from the first column and row its Cells cover.
+TEST_F(CellPainter, BackgroundPicturesFillTheCellsTheyCover)
+{
+    constexpr COLORREF Green = RGB(0, 255, 0);
+    TBackGround* back = grid->GetBackGround();
+    TBitmap* picture = back->GetBitmap();
+    picture->SetSize(150, 60);
+    FillRectColor(picture->GetCanvas(), TRect(0, 0, 150, 60), Green);
+    const COLORREF fixedColour = Paint().Pixel(50, 30);
+    back->SetLeft(50);
+    back->SetTop(10);
+    back->SetDisplay(bdFixed);
+    // Cell (0, 1) is fixed, (1, 0) a fixed row's, (1, 1) normal; the
+    // picture covers x 50 .. 199, y 10 .. 69.
+    const struct {
+        TBackGroundCells cells;
+        bool fixedCol, fixedRow, normal;
+    } cases[] = {
+        {bcNormal, false, false, true},
+        {bcFixed, true, true, false},
+        {bcAll, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.cells));
+        back->SetCells(c.cells);
+        const TPicture p = Paint();
+        EXPECT_EQ(p.Pixel(70, 30) == Green, c.fixedCol);
+        EXPECT_EQ(p.Pixel(120, 15) == Green, c.fixedRow);
+        EXPECT_EQ(p.Pixel(120, 30) == Green, c.normal);
+        EXPECT_EQ(p.Pixel(100, 30) == Green, c.normal) << "from the cell's first column";
+        EXPECT_EQ(p.Pixel(120, 24) == Green, c.normal) << "from the cell's first row";
+        EXPECT_EQ(p.Pixel(198, 60) == Green, c.normal) << "up to the cell's last pixel";
+        EXPECT_NE(p.Pixel(199, 60), Green) << "the grid line stays";
+        EXPECT_NE(p.Pixel(120, 75), Green) << "below the picture";
+    }
+    // A cell with its own colour shows that colour instead.
+    back->SetCells(bcNormal);
+    grid->SetCellBrushColor(1, 1, clYellow);
+    EXPECT_EQ(Paint().Pixel(120, 30), RGB(255, 255, 0));
+    grid->SetCellBrushColor(1, 1, clNone);
+
+    // Tiles of 7 x 5, red at their top-left pixel: the tiles of cell (2, 3)
+    // are offset by the widths and heights of the normal columns and rows
+    // before it, 100 and 48, and start one pixel left of and above the cell.
+    picture->SetSize(7, 5);
+    FillRectColor(picture->GetCanvas(), TRect(0, 0, 7, 5), RGB(0, 0, 255));
+    picture->GetCanvas()->SetPixels(0, 0, clRed);
+    back->SetDisplay(bdTile);
+    const TPicture p = Paint();
+    // Tile origins: x = 199 - 100 mod 7 = 197 + 7k, y = 71 - 48 mod 5 = 68 + 5k.
+    EXPECT_EQ(p.Pixel(204, 73), RGB(255, 0, 0));
+    EXPECT_EQ(p.Pixel(211, 78), RGB(255, 0, 0));
+    EXPECT_EQ(p.Pixel(203, 73), RGB(0, 0, 255));
+    EXPECT_EQ(p.Pixel(204, 72), RGB(0, 0, 255));
+    // Column 1 starts the count: its tiles begin at x 99, y 23 + 5k.
+    EXPECT_EQ(p.Pixel(106, 28), RGB(255, 0, 0));
+    EXPECT_EQ(p.Pixel(50, 30), fixedColour) << "fixed cells keep their colour";
+}
+
+// A gradient behind the cells spans the grid's client area, not each cell.
+TEST_F(CellPainter, BackgroundGradientsRunOverTheWholeGrid)
+{
+    const COLORREF fixedColour = Paint().Pixel(50, 60);
+    TBackGround* back = grid->GetBackGround();
+    back->SetColor(clRed);
+    back->SetColorTo(clBlue);
+    const struct {
+        TBackGroundDisplay display;
+        TPoint nearStart, nearEnd;
+    } cases[] = {
+        {bdGradientVert, TPoint(250, RH + 5), TPoint(250, 9 * RH + 10)},
+        {bdGradientHorz, TPoint(CW + 5, 60), TPoint(5 * CW + 90, 60)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.display));
+        back->SetDisplay(c.display);
+        const TPicture p = Paint();
+        const COLORREF start = p.Pixel(c.nearStart.x, c.nearStart.y);
+        const COLORREF end = p.Pixel(c.nearEnd.x, c.nearEnd.y);
+        EXPECT_TRUE(Between(start, clRed, clBlue));
+        EXPECT_TRUE(Between(end, clRed, clBlue));
+        EXPECT_GT(GetRValue(start), 150) << "near the client's start: mostly red";
+        EXPECT_GT(GetBValue(end), 150) << "near its end: mostly blue";
+        // Neighbouring cells meet without a jump.
+        const bool vert = c.display == bdGradientVert;
+        const COLORREF a = vert ? p.Pixel(250, 4 * RH - 2) : p.Pixel(3 * CW - 2, 60);
+        const COLORREF b = vert ? p.Pixel(250, 4 * RH + 1) : p.Pixel(3 * CW + 1, 60);
+        EXPECT_LE(std::abs(GetRValue(a) - GetRValue(b)), 8);
+        EXPECT_EQ(p.Pixel(50, 60), fixedColour) << "fixed cells keep their colour";
+    }
+}
+
+// The border event hands each side its own pen.
+TEST_F(CellPainter, EachSideTakesThePenTheBorderPropertyEventGivesIt)
+{
+    grid->OnGetCellBorder = [](TObject*, int ARow, int ACol, TPen* APen, TCellBorders& Borders) {
+        if (ACol == 2 && ARow == 3) {
+            Borders = TCellBorders{cbLeft, cbTop, cbRight, cbBottom};
+            APen->SetColor(clBlack);
+        }
+    };
+    std::vector<std::pair<int, int>> asked;
+    grid->OnGetCellBorderProp = [&](TObject*, int ARow, int ACol, TPen* Left, TPen* Top, TPen* Right, TPen* Bottom) {
+        asked.push_back({ACol, ARow});
+        Left->SetColor(clRed);
+        Top->SetColor(clLime);
+        Right->SetColor(clBlue);
+        Bottom->SetColor(clFuchsia);
+    };
+    const TPicture p = Paint();
+    EXPECT_EQ(p.Pixel(201, 84), RGB(255, 0, 0));
+    EXPECT_EQ(p.Pixel(250, 73), RGB(0, 255, 0));
+    EXPECT_EQ(p.Pixel(299, 84), RGB(0, 0, 255));
+    EXPECT_EQ(p.Pixel(250, 94), RGB(255, 0, 255));
+    EXPECT_NE(std::find(asked.begin(), asked.end(), std::make_pair(2, 3)), asked.end());
+}
+
+// A selected rich-text cell shows its text in the selection text colour,
+// unless the rich text keeps its own; a row of a disjunct row selection is
+// selected too.
+TEST_F(CellPainter, SelectedRichTextTakesTheSelectionTextColour)
+{
+    const auto redText = [&](const TPicture& p) {
+        return p.HasWhere(Cell(2, 3), [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 80 && GetBValue(c) < 80; });
+    };
+    grid->SetCells(2, 3, L"{\\rtf1\\ansi WWWW WWWW\\par}");
+    grid->SetSelectionTextColor(clRed);
+    EXPECT_FALSE(redText(Paint())) << "not selected";
+    const struct {
+        const char* what;
+        std::function<void()> select;
+        bool keep, red;
+    } cases[] = {
+        {"in the selection", [&] { grid->SetSelection({1, 3, 3, 4}); }, false, true},
+        {"in the selection, the rich text keeps its colours", [&] { grid->SetSelection({1, 3, 3, 4}); }, true, false},
+        {"a row of a disjunct row selection",
+         [&] {
+             grid->GetMouseActions()->SetDisjunctRowSelect(true);
+             grid->SetOptions(grid->GetOptions() + goRowSelect);
+             grid->SetRowSelect(3, true);
+         },
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->SetSelectionRTFKeep(c.keep);
+        c.select();
+        EXPECT_EQ(redText(Paint()), c.red);
+        grid->SetSelection({5, 9, 5, 9});
+    }
+}
+
 } // namespace
