@@ -194,6 +194,42 @@ TEST_F(ItemSelectorTest, ThePanelShowsTheHostsSettings)
     selector->SetImages(nullptr);
 }
 
+// An item copies every field of another; only the caption, colour and image
+// index setters tell the list, adding and deleting do not.
+TEST_F(ItemSelectorTest, AnItemCopiesEveryFieldAndOnlyItsSettersNotify)
+{
+    TSelectorItems* items = selector->GetItems();
+    int changes = 0;
+    items->OnChange = [&](TObject*) { ++changes; };
+    TSelectorItem* source = items->Add();
+    TSelectorItem* copy = items->Add();
+    EXPECT_EQ(changes, 0) << "adding";
+    source->SetCaption(L"<b>One</b>");
+    source->SetColor(clTeal);
+    source->SetImageIndex(3);
+    source->SetEnabled(false);
+    source->SetHint(L"hint");
+    TOwned<TBitmap> picture(New<TBitmap>());
+    picture->SetSize(5, 7);
+    source->GetImage()->SetGraphic(picture.get());
+    EXPECT_EQ(changes, 3);
+    source->SetCaption(L"<b>One</b>");
+    EXPECT_EQ(changes, 3) << "an unchanged value";
+    copy->Assign(source);
+    EXPECT_EQ(changes, 6);
+    EXPECT_EQ(copy->GetCaption(), L"<b>One</b>");
+    EXPECT_EQ(copy->GetColor(), clTeal);
+    EXPECT_EQ(copy->GetImageIndex(), 3);
+    EXPECT_FALSE(copy->GetEnabled());
+    EXPECT_EQ(copy->GetHint(), L"hint");
+    ASSERT_NE(copy->OwnGraphic(), nullptr);
+    EXPECT_NE(copy->OwnGraphic(), source->OwnGraphic()) << "a copy of the picture";
+    EXPECT_EQ(copy->OwnGraphic()->GetHeight(), 7);
+    items->Delete(0);
+    EXPECT_EQ(changes, 6) << "deleting";
+    items->OnChange = [this](TObject*) { selector->UpdateSelectorPanel(); };
+}
+
 TEST_F(ItemSelectorTest, ACreatorThatIsNoSelectorIsRefused)
 {
     try {
@@ -449,6 +485,8 @@ TEST_F(ItemSelectorTest, KeyboardHelpersStepWithoutSkippingDisabledItems)
 {
     AddItems({L"a", L"b", L"c", L"d"});
     FixedItemSize();
+    // The host takes the arrow keys and every other key.
+    EXPECT_EQ(SendMessageW(selector->Handle(), WM_GETDLGCODE, 0, 0), 5);
     selector->SelectPrevious();
     EXPECT_EQ(selector->GetItemIndex(), 0) << "-1 becomes 0";
     selector->SelectPrevious();
@@ -527,6 +565,11 @@ TEST_F(ItemSelectorTest, SelectedItemsScrollIntoViewOnTheRealScrollBar)
     EXPECT_EQ(selector->GetVisibleItemCount(), 65 / 20);
     FixedItemSize(40, 0);
     EXPECT_EQ(selector->GetVisibleItemCount(), 0);
+    // An item taller than the view shows from its top.
+    FixedItemSize(40, 100);
+    ASSERT_EQ(bar->GetPosition(), 0);
+    selector->SetItemIndex(3);
+    EXPECT_EQ(bar->GetPosition(), ItemRect(3).top);
 }
 
 // ---------------------------------------------------------------------------
