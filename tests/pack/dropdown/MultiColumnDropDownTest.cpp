@@ -472,6 +472,10 @@ TEST_F(MultiColumnPaintTest, HeaderGradientSelectionBandAndLines)
     const TRect plain = List()->CellRect(0, 3);
     EXPECT_EQ(snap->Pixel(70, plain.top + 3), clWhite);
     EXPECT_EQ(snap->Pixel(40, plain.bottom - 1), 0xF1EDEB) << "data line colour of the Office 2007 selection";
+    // The vertical lines the grid keeps from its defaults: data and header cells end in one.
+    EXPECT_EQ(snap->Pixel(plain.right - 1, plain.top + 5), 0xF1EDEB);
+    EXPECT_EQ(snap->Pixel(plain.right - 2, plain.top + 5), clWhite);
+    EXPECT_EQ(snap->Pixel(header.right - 1, header.top + 5), 0xD1BBA4);
 }
 
 TEST_F(MultiColumnPaintTest, LineColoursFollowTheSelectionStyle)
@@ -644,6 +648,25 @@ TEST_F(MultiColumnDropDownTest, TheWheelInTheOpenListMovesWithoutChoosing)
     Key(VK_UP, VK_MENU);
     EXPECT_FALSE(Open());
     EXPECT_EQ(edit->GetItemIndex(), 2);
+}
+
+// A press on the partly shown last row scrolls it in; the row the release
+// then lies over does not replace it.
+TEST_F(MultiColumnDropDownTest, AClickOnThePartlyShownRowChoosesThatRow)
+{
+    SetNumberedRows(30, L"i");
+    edit->SetDropDownHeight(200);
+    ClickButton();
+    ASSERT_TRUE(Open());
+    const int partly = List()->GetTopRow() + List()->GetVisibleRowCount();
+    const POINT at{10, List()->GetClientHeight() - 2};
+    int col = -1, row = -1;
+    List()->MouseToCell(at.x, at.y, col, row);
+    ASSERT_EQ(row, partly) << "the point lies on the partly shown row";
+    Click(List(), at);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(edit->GetItemIndex(), partly - 1);
+    EXPECT_EQ(edit->GetText(), L"i" + Format(L"%.2d", {partly - 1}));
 }
 
 TEST_F(MultiColumnDropDownTest, AssignCopiesTheSettingsAndTheIndexButNotTheText)
