@@ -391,6 +391,28 @@ TEST_F(DropDownBarsTest, GroupedButtonsLatchExclusively)
     b->Free();
 }
 
+// A freed image list leaves no bar or button pointing at it.
+TEST_F(DropDownBarsTest, AFreedImageListIsForgottenByTheBarsAndTheirButtons)
+{
+    TImageList* images = NewImageList(form, 16, 16, {clLime});
+    edit->SetImages(images);
+    edit->GetDropDownHeader()->SetImageIndex(0);
+    THeaderButton* item = edit->GetDropDownHeader()->GetButtons()->Add();
+    item->SetCaption(L"B");
+    item->SetImageIndex(0);
+    Open();
+    TAdvHeader* header = Header();
+    TAdvButton* button = ButtonOf(header, 0);
+    ASSERT_EQ(header->GetImages(), images);
+    ASSERT_EQ(button->Images, images);
+    images->Free();
+    EXPECT_EQ(header->GetImages(), nullptr);
+    EXPECT_EQ(Footer()->GetImages(), nullptr);
+    EXPECT_EQ(button->Images, nullptr);
+    TSnapshot painted(header);
+    EXPECT_EQ(painted.Count(clLime, TRect(0, 0, header->GetWidth(), header->GetHeight())), 0);
+}
+
 // The caption's accelerator clicks the button; "&&" is a plain ampersand.
 TEST_F(DropDownBarsTest, AButtonAnswersTheAcceleratorOfItsCaption)
 {
