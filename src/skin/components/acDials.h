@@ -247,6 +247,8 @@ void PurgeWindowProviders();
 // list and frees them; a provider freed meanwhile may shorten the list.
 void PurgeProviders(bool (*Live)(::TacProvider* Provider));
 int CountVisibleDialogProviders();
+// The shown skinned dialogs drawn again, frame and children, after the skin changed.
+void RedrawShownDialogs();
 // LowerClassName is compared with the lower-case class names.
 bool HasDescendantOfClass(HWND Wnd, const String& LowerClassName);
 void AttachDialogHandler(HWND Wnd, acDials::TacDialogWnd*& Handler);
