@@ -341,14 +341,15 @@ TEST(SkinSection, WholeSectionOnBitmap32IsPremultipliedOnlyWhenWhole)
     skin.State(s, 0).Transparency = 50;
     TOwned<TBitmap> whole = Bitmap32(8, 8, 0);
     PaintSkinSectionOnBitmap32(s, 0, TRect(0, 0, 8, 8), whole.get(), skin.manager.get());
+    // Transparency 50: alpha 50 * 255 div 100 = 127.
     const Cardinal p = GetBitmap32Pixel(whole.get(), 3, 3);
-    EXPECT_EQ(p >> 24, 128u);
-    EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 0xC8 * 128 / 256, 1);
+    EXPECT_EQ(p >> 24, 127u);
+    EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 0xC8 * 127 / 255, 1);
 
     TOwned<TBitmap> part = Bitmap32(8, 8, 0);
     PaintSkinSectionOnBitmap32(s, 0, TRect(1, 1, 7, 7), part.get(), skin.manager.get());
     const Cardinal q = GetBitmap32Pixel(part.get(), 3, 3);
-    EXPECT_EQ(q >> 24, 128u);
+    EXPECT_EQ(q >> 24, 127u);
     EXPECT_EQ((q >> 16) & 0xFF, 0xC8u);
 
     skin.State(s, 0).Transparency = 100;
@@ -357,6 +358,41 @@ TEST(SkinSection, WholeSectionOnBitmap32IsPremultipliedOnlyWhenWhole)
     EXPECT_EQ(GetBitmap32Pixel(kept.get(), 3, 3), 0xFF445566u);
     PaintSectionBackground32(s, 0, TRect(0, 0, 8, 8), kept.get(), skin.manager.get(), clFuchsia);
     EXPECT_EQ(GetBitmap32Pixel(kept.get(), 3, 3), 0u);
+}
+
+// The alpha a section's transparency gives: (100 - t) * 255 div 100 for a
+// plain fill, rounded (halves to even) for a gradient and texture painted in
+// one pass.
+TEST(SkinSection, AlphaOfTransparency)
+{
+    const struct {
+        int Transparency;
+        bool GradientTexture;
+        Cardinal Alpha;
+    } cases[] = {
+        {2, false, 249},   // 249.9
+        {30, false, 178},  // 178.5
+        {10, false, 229},  // 229.5
+        {30, true, 178},   // 178.5 to the even neighbour
+        {70, true, 76},    // 76.5
+        {2, true, 250},    // 249.9
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "transparency " << c.Transparency << (c.GradientTexture ? ", gradient" : ""));
+        Skin skin;
+        const int s = skin.AddSection(0x204080, 0, 0);
+        TsGenState& state = skin.State(s, 0);
+        state.Transparency = c.Transparency;
+        if (c.GradientTexture) {
+            state.TextureIndex = skin.AddTexture(4, 4, 0);
+            state.ImagePercent = 50;
+            state.GradientPercent = 50;
+            state.GradientArray = FlatGradient(0x204080);
+        }
+        TOwned<TBitmap> bmp = Bitmap32(8, 8, 0);
+        PaintSectionBackground32(s, 0, TRect(0, 0, 8, 8), bmp.get(), skin.manager.get(), clFuchsia);
+        EXPECT_EQ(GetBitmap32Pixel(bmp.get(), 3, 3) >> 24, c.Alpha);
+    }
 }
 
 TEST(SkinSection, ControlBackgroundTakesTheCustomColour)
