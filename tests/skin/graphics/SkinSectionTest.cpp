@@ -360,39 +360,39 @@ TEST(SkinSection, WholeSectionOnBitmap32IsPremultipliedOnlyWhenWhole)
     EXPECT_EQ(GetBitmap32Pixel(kept.get(), 3, 3), 0u);
 }
 
-// The alpha a section's transparency gives: (100 - t) * 255 div 100 for a
-// plain fill, rounded (halves to even) for a gradient and texture painted in
-// one pass.
+// The alpha a section's transparency gives, for every transparency below
+// 100: (100 - t) * 255 div 100 for a plain fill, that value rounded (halves
+// to the even neighbour) for a gradient and texture painted in one pass;
+// transparency 10 gives 229 and 230, 30 gives 178 both ways (178.5), 70
+// gives 76 for the one pass (76.5).
 TEST(SkinSection, AlphaOfTransparency)
 {
-    const struct {
-        int Transparency;
-        bool GradientTexture;
-        Cardinal Alpha;
-    } cases[] = {
-        {2, false, 249},   // 249.9
-        {30, false, 178},  // 178.5
-        {10, false, 229},  // 229.5
-        {30, true, 178},   // 178.5 to the even neighbour
-        {70, true, 76},    // 76.5
-        {2, true, 250},    // 249.9
+    const auto divided = [](int t) { return static_cast<Cardinal>((100 - t) * 255 / 100); };
+    const auto rounded = [](int t) {
+        const int whole = (100 - t) * 255 / 100, rest = (100 - t) * 255 % 100;
+        return static_cast<Cardinal>(rest > 50 || (rest == 50 && whole % 2 == 1) ? whole + 1 : whole);
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "transparency " << c.Transparency << (c.GradientTexture ? ", gradient" : ""));
-        Skin skin;
-        const int s = skin.AddSection(0x204080, 0, 0);
-        TsGenState& state = skin.State(s, 0);
-        state.Transparency = c.Transparency;
-        if (c.GradientTexture) {
-            state.TextureIndex = skin.AddTexture(4, 4, 0);
-            state.ImagePercent = 50;
-            state.GradientPercent = 50;
-            state.GradientArray = FlatGradient(0x204080);
+    EXPECT_EQ(divided(10), 229u);
+    EXPECT_EQ(rounded(10), 230u);
+    EXPECT_EQ(rounded(30), 178u);
+    EXPECT_EQ(rounded(70), 76u);
+    for (bool gradientTexture : {false, true})
+        for (int t = 0; t < 100; ++t) {
+            SCOPED_TRACE(testing::Message() << "transparency " << t << (gradientTexture ? ", gradient" : ""));
+            Skin skin;
+            const int s = skin.AddSection(0x204080, 0, 0);
+            TsGenState& state = skin.State(s, 0);
+            state.Transparency = t;
+            if (gradientTexture) {
+                state.TextureIndex = skin.AddTexture(4, 4, 0);
+                state.ImagePercent = 50;
+                state.GradientPercent = 50;
+                state.GradientArray = FlatGradient(0x204080);
+            }
+            TOwned<TBitmap> bmp = Bitmap32(8, 8, 0);
+            PaintSectionBackground32(s, 0, TRect(0, 0, 8, 8), bmp.get(), skin.manager.get(), clFuchsia);
+            EXPECT_EQ(GetBitmap32Pixel(bmp.get(), 3, 3) >> 24, gradientTexture ? rounded(t) : divided(t));
         }
-        TOwned<TBitmap> bmp = Bitmap32(8, 8, 0);
-        PaintSectionBackground32(s, 0, TRect(0, 0, 8, 8), bmp.get(), skin.manager.get(), clFuchsia);
-        EXPECT_EQ(GetBitmap32Pixel(bmp.get(), 3, 3) >> 24, c.Alpha);
-    }
 }
 
 TEST(SkinSection, ControlBackgroundTakesTheCustomColour)

@@ -278,15 +278,25 @@ TEST(SkinText, ControlCaptionLeavesTheCanvasAsFound)
     data.FCacheBmp = nullptr;
 }
 
-// The rings of the soft edge: grey v + Round((e - i + 1) * (255 - v) / (e + 1)),
-// halves going to the even neighbour. Percent 4 gives v 10; with an edge of
-// 3 the second ring is 10 + Round(122.5) = 132, so black under white becomes
-// 255 * (256 - 132) shr 8 = 123 there.
+// The rings of the soft edge: grey v + Round((e - i + 1) * (255 - v) / (e + 1))
+// with v = Percent * 255 div 100, halves going to the even neighbour. With an
+// edge of 3 the second ring shows at (10, 2); black under white becomes
+// 255 * (256 - grey) shr 8 there. Percent 4: v 10, grey 10 + Round(122.5) = 132,
+// 123; every percent is checked.
 TEST(SkinText, SoftRoundRectRingsRoundHalvesToEven)
 {
-    TOwned<TBitmap> bmp = Bitmap32(20, 20, 0xFF000000);
-    PaintSoftRoundRect(bmp.get(), TRect(0, 0, 20, 20), 4, clWhite, 3, 4);
-    EXPECT_EQ(Rgb(bmp.get(), 10, 2), 0x7B7B7Bu);
+    const auto expected = [](int percent) {
+        const int v = percent * 255 / 100, twice = 255 - v; // the ring's share is twice / 2
+        const int share = twice / 2 + (twice % 2 == 1 && (twice / 2) % 2 == 1 ? 1 : 0);
+        const int grey = v + share;
+        return static_cast<Cardinal>(255 * (256 - grey) >> 8) * 0x010101u;
+    };
+    EXPECT_EQ(expected(4), 0x7B7B7Bu);
+    for (int percent = 0; percent <= 100; ++percent) {
+        TOwned<TBitmap> bmp = Bitmap32(20, 20, 0xFF000000);
+        PaintSoftRoundRect(bmp.get(), TRect(0, 0, 20, 20), percent, clWhite, 3, 4);
+        EXPECT_EQ(Rgb(bmp.get(), 10, 2), expected(percent)) << "percent " << percent;
+    }
 }
 
 TEST(SkinText, ButtonLayouts)
