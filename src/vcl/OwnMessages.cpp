@@ -299,6 +299,9 @@ bool Declared(UINT Msg)
 //   on a thread of ours (PlatformWindowFront looks at what is sent);
 // - not ours: any other window (COM's apartment window, a window of another
 //   module) and a thread's own messages: its traffic passes untouched.
+// What is posted is judged only at a window of ours: a front stands behind
+// whatever procedure a module puts on its own window later. The one
+// exception is a timer's call, which the dispatch makes at any window.
 // The boundary is the desktop: another program of the user can write this
 // process's memory anyway. The aim is that a stray or hostile message
 // crashes nothing and changes none of the user's data, and that the
@@ -330,9 +333,9 @@ enum TMessageClass {
     mcEditCommandWithValues,
     // A drawing message on any device context but the window's screen.
     mcOtherDeviceContext,
-    // A timer message naming a procedure that is no timer of ours on the
-    // window (any value but the platform's own handles for one): the
-    // platform's dispatch calls it.
+    // A timer message naming a procedure that no timer made in this process
+    // has (any value but the platform's own handles for one): the
+    // platform's dispatch calls it, whatever the window, or none.
     mcTimerCall,
     mcOther,
     MessageClasses
@@ -355,15 +358,15 @@ enum TWindowKind { wkOurs, wkFronted, wkNotOurs };
 //                                   own thread program, each sent and posted
 constexpr const char* Rules[MessageClasses][3] = {
     /* mcControl               */ {"WWWWRR", "AAAAAA", "AAAAAA"},
-    /* mcValueCommand          */ {"ARRRRR", "ARRRRR", "AAAAAA"},
-    /* mcThreadOnly            */ {"ARRRRR", "ARARAR", "AAAAAA"},
-    /* mcHandleRequest         */ {"ARRRRR", "ARRRRR", "AAAAAA"},
-    /* mcUnusableAddress       */ {"ARRRRR", "ARRRRR", "AAAAAA"},
-    /* mcAddress               */ {"ARRRRR", "ARARAR", "AAAAAA"},
-    /* mcSmallAddress          */ {"ARRRRR", "ARRRRR", "AAAAAA"},
-    /* mcEditCommandWithValues */ {"ARRRRR", "ARRRRR", "AAAAAA"},
-    /* mcOtherDeviceContext    */ {"ARRRRR", "ARARAR", "AAAAAA"},
-    /* mcTimerCall             */ {"ARRRRR", "ARARAR", "AAAAAA"},
+    /* mcValueCommand          */ {"ARRRRR", "AARARA", "AAAAAA"},
+    /* mcThreadOnly            */ {"ARRRRR", "AAAAAA", "AAAAAA"},
+    /* mcHandleRequest         */ {"ARRRRR", "AARARA", "AAAAAA"},
+    /* mcUnusableAddress       */ {"ARRRRR", "AARARA", "AAAAAA"},
+    /* mcAddress               */ {"ARRRRR", "AAAAAA", "AAAAAA"},
+    /* mcSmallAddress          */ {"ARRRRR", "AARARA", "AAAAAA"},
+    /* mcEditCommandWithValues */ {"ARRRRR", "AARARA", "AAAAAA"},
+    /* mcOtherDeviceContext    */ {"ARRRRR", "AAAAAA", "AAAAAA"},
+    /* mcTimerCall             */ {"ARRRRR", "ARARAR", "ARARAR"},
     /* mcOther                 */ {"AAAAAA", "AAAAAA", "AAAAAA"},
 };
 
@@ -486,63 +489,6 @@ bool NotTheWindowsDeviceContext(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
     return !(asksForColours && drawn == reinterpret_cast<HWND>(LParam) && ProcessWindowThread(drawn));
 }
 
-// The timers with a procedure that code of this program set on a window:
-// this image's calls of SetTimer and KillTimer lead through here. A timer
-// message naming any other procedure is no timer of ours on that window.
-class TTimerProcs {
-public:
-    // Setting a timer again replaces it; a null procedure leaves none.
-    void Set(HWND Wnd, UINT_PTR Id, TIMERPROC Proc)
-    {
-        std::lock_guard lock(mutex_);
-        if (!Proc) {
-            timers_.erase({Wnd, Id});
-            return;
-        }
-        // A window that goes takes its timers along without a word: looked
-        // for once the timers have doubled, which costs each call a
-        // constant share.
-        if (timers_.size() >= pruneAt_) {
-            std::erase_if(timers_, [](const auto& Timer) { return !IsWindow(Timer.first.Wnd); });
-            pruneAt_ = std::max<size_t>(64, 2 * timers_.size());
-        }
-        timers_[{Wnd, Id}] = reinterpret_cast<LPARAM>(Proc);
-    }
-    bool Has(HWND Wnd, UINT_PTR Id, LPARAM Proc)
-    {
-        std::lock_guard lock(mutex_);
-        const auto found = timers_.find({Wnd, Id});
-        return found != timers_.end() && found->second == Proc;
-    }
-    size_t Size()
-    {
-        std::lock_guard lock(mutex_);
-        return timers_.size();
-    }
-
-private:
-    struct TKey {
-        HWND Wnd;
-        UINT_PTR Id;
-        bool operator==(const TKey&) const = default;
-    };
-    struct THash {
-        size_t operator()(const TKey& Key) const
-        {
-            return std::hash<UINT_PTR>()(reinterpret_cast<UINT_PTR>(Key.Wnd) * 31 + Key.Id);
-        }
-    };
-    std::mutex mutex_;
-    std::unordered_map<TKey, LPARAM, THash> timers_;
-    size_t pruneAt_ = 64;
-};
-
-TTimerProcs& TimerProcs()
-{
-    static auto* timers = new TTimerProcs;
-    return *timers;
-}
-
 // The one private message whose commands have a reach of their own.
 std::atomic<UINT> reachedNumber{0};
 std::atomic<TCommandReach (*)(WPARAM, LPARAM)> commandReach{nullptr};
@@ -583,11 +529,12 @@ TMessageClass ClassOf(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     if (NotTheWindowsDeviceContext(Wnd, Msg, WParam, LParam))
         return mcOtherDeviceContext;
     constexpr UINT SystemTimer = 0x118;
-    // The platform may give a timer its own handle for the procedure (Wine
-    // hands out 0xFFFF0000 and up, where no program has code): that is the
-    // platform's to resolve. Any other value would be called, a window's
-    // handle that is no memory here too.
-    if ((Msg == WM_TIMER || Msg == SystemTimer) && LParam != 0 && !TimerProcs().Has(Wnd, WParam, LParam) &&
+    // The platform's dispatch calls a timer message's lParam. Windows's
+    // checks it against the timers made; Wine's does not, but gives every
+    // timer made with a procedure a handle of its own for it (0xFFFF0000
+    // and up, where no program has code): any other value is no timer's.
+    static const bool proceduresChecked = !GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version");
+    if ((Msg == WM_TIMER || Msg == SystemTimer) && LParam != 0 && !proceduresChecked &&
         (static_cast<ULONG_PTR>(LParam) >> 16) != 0xFFFF)
         return mcTimerCall;
     return mcOther;
@@ -854,53 +801,6 @@ LRESULT CALLBACK FrontPlatformWindows(int Code, WPARAM WParam, LPARAM LParam)
     return CallNextHookEx(nullptr, Code, WParam, LParam);
 }
 
-decltype(&SetTimer) platformSetTimer = nullptr;
-decltype(&KillTimer) platformKillTimer = nullptr;
-
-UINT_PTR WINAPI SetNotedTimer(HWND Wnd, UINT_PTR Id, UINT Elapse, TIMERPROC Proc)
-{
-    const UINT_PTR id = platformSetTimer(Wnd, Id, Elapse, Proc);
-    if (id && Wnd)
-        TimerProcs().Set(Wnd, id, Proc);
-    return id;
-}
-
-BOOL WINAPI KillNotedTimer(HWND Wnd, UINT_PTR Id)
-{
-    if (Wnd)
-        TimerProcs().Set(Wnd, Id, nullptr);
-    return platformKillTimer(Wnd, Id);
-}
-
-// This image's imports of SetTimer and KillTimer lead to the noting ones.
-void NoteTimersOfThisImage()
-{
-    static const bool noted = [] {
-        const ULONG_PTR image = ImageBase();
-        const IMAGE_DATA_DIRECTORY& imports = ImageHeaders().OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-        const HMODULE user = GetModuleHandleW(L"user32.dll");
-        platformSetTimer = reinterpret_cast<decltype(&SetTimer)>(GetProcAddress(user, "SetTimer"));
-        platformKillTimer = reinterpret_cast<decltype(&KillTimer)>(GetProcAddress(user, "KillTimer"));
-        const auto set = reinterpret_cast<ULONG_PTR>(platformSetTimer);
-        const auto kill = reinterpret_cast<ULONG_PTR>(platformKillTimer);
-        for (auto* module = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image + imports.VirtualAddress);
-             imports.VirtualAddress && module->Name; ++module)
-            for (auto* entry = reinterpret_cast<IMAGE_THUNK_DATA*>(image + module->FirstThunk); entry->u1.Function;
-                 ++entry) {
-                const ULONG_PTR to = entry->u1.Function == set    ? reinterpret_cast<ULONG_PTR>(&SetNotedTimer)
-                                     : entry->u1.Function == kill ? reinterpret_cast<ULONG_PTR>(&KillNotedTimer)
-                                                                  : 0;
-                DWORD was = 0;
-                if (to && VirtualProtect(&entry->u1.Function, sizeof(ULONG_PTR), PAGE_READWRITE, &was)) {
-                    entry->u1.Function = to;
-                    VirtualProtect(&entry->u1.Function, sizeof(ULONG_PTR), was, &was);
-                }
-            }
-        return true;
-    }();
-    (void)noted;
-}
-
 // The thread's hook goes as the thread ends.
 void CALLBACK UnhookAtThreadEnd(void* Hook)
 {
@@ -916,7 +816,6 @@ void FrontPlatformWindowsOfThisThread()
     if (platformWindowsFronted)
         return;
     platformWindowsFronted = true;
-    NoteTimersOfThisImage();
     static const DWORD slot = FlsAlloc(&UnhookAtThreadEnd);
     if (slot == FLS_OUT_OF_INDEXES)
         return;
@@ -1126,9 +1025,4 @@ size_t OwnPostNotes()
 size_t PendingOwnPosts()
 {
     return PendingPosts().LiveSize();
-}
-
-size_t NotedTimers()
-{
-    return TimerProcs().Size();
 }

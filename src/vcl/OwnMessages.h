@@ -237,7 +237,3 @@ size_t OwnPostNotes();
 // Of those, the ones whose window still exists on the thread that had it
 // (a thread that ends takes its windows and queue along without a word).
 size_t PendingOwnPosts();
-// The timers with a procedure that this program's code set on a window and
-// has not killed, as noted now (for leak checks: those of a window that went
-// stay until the notes have doubled).
-size_t NotedTimers();
