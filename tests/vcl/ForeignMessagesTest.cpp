@@ -458,8 +458,10 @@ TEST(ForeignMessages, NoPlatformMadeWindowFollowsAnAddressInARequestFromAnotherP
         Application->ProcessMessages();
         const HWND wnd = w.MakeWindow(control);
         ASSERT_TRUE(wnd) << w.Name;
+        // Sends only: a post is dispatched to the platform's procedure, which
+        // follows it as the platform decides, with no procedure of ours there.
         for (TGuardPage* page : {&noAccess, &guarded})
-            for (const THow how : AllWays)
+            for (const THow how : {hwSend, hwNotify})
                 for (const bool inWParam : {false, true}) {
                     const std::vector<UINT>& requests = inWParam ? w.InWParam : w.InLParam;
                     if (requests.empty())
@@ -644,6 +646,9 @@ TEST(ForeignMessages, NoEditTakesAHandleRequestFromElsewhere)
         ASSERT_TRUE(IsWindow(wnd));
         for (const THow how : AllWays)
             for (const bool fromAnotherThread : {false, true}) {
+                // A post to the platform's own edit is the platform's to follow.
+                if (platformMade && how == hwPost)
+                    continue;
                 SCOPED_TRACE(testing::Message() << HowNames[how] << (fromAnotherThread ? ", another thread" : ""));
                 SetWindowTextW(wnd, L"computer-1");
                 EXPECT_TRUE(fromAnotherThread ? TryFromAnotherThread(how, wnd, requests, 1, 1)
