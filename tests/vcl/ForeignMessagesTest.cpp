@@ -411,13 +411,16 @@ TEST(ForeignMessages, NoPlatformMadeEditFollowsAnEditCommandThatCarriesValues)
         ASSERT_EQ(WindowText(wnd), L"first line typed");
         const auto selected = std::make_pair(DWORD{6}, DWORD{16});
         ASSERT_EQ(edit_commands::Selection(wnd), selected);
+        // Sent only: a post goes to the platform's procedure with no
+        // procedure of ours there, and it cuts or pastes as the platform does.
         edit_commands::ExpectNoCommandWithValuesFollowed(
             wnd, typeAndSelect, [] { Application->ProcessMessages(); },
             [&] {
                 EXPECT_EQ(WindowText(wnd), L"first line typed");
                 EXPECT_EQ(edit_commands::Selection(wnd), selected);
                 EXPECT_EQ(Clipboard()->GetAsText(), L"on the clipboard");
-            });
+            },
+            {hwSend, hwNotify});
         typeAndSelect();
         EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {WM_UNDO}, 0, 0));
         Application->ProcessMessages();
