@@ -504,6 +504,106 @@ TCommandReach ReachOf(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     return found != crAny && PendingPosts().Noted(Wnd, Msg, WParam, LParam) ? crAny : found;
 }
 
+ULONG_PTR ImageBase()
+{
+    return reinterpret_cast<ULONG_PTR>(&__ImageBase);
+}
+
+const IMAGE_NT_HEADERS& ImageHeaders()
+{
+    return *reinterpret_cast<const IMAGE_NT_HEADERS*>(ImageBase() + __ImageBase.e_lfanew);
+}
+
+// Whether an address lies in this program's image: a procedure of ours.
+bool InOurImage(LONG_PTR Address)
+{
+    const auto at = static_cast<ULONG_PTR>(Address);
+    return at >= ImageBase() && at < ImageBase() + ImageHeaders().OptionalHeader.SizeOfImage;
+}
+
+// The timers the program made with a procedure (SetOwnTimer), by window,
+// or by thread for a timer of the thread's own. Each goes with its timer's
+// owner object, which kills it. Never destroyed: windows of other threads
+// may still take messages while the process's statics go.
+struct TOwnTimer {
+    HWND Wnd;
+    DWORD Thread;
+    UINT_PTR Id;
+    TIMERPROC Proc;
+};
+
+class TOwnTimers {
+public:
+    void Add(const TOwnTimer& Timer)
+    {
+        std::lock_guard lock(mutex_);
+        // Set again under its id, a timer replaces the one it had.
+        Erase(Timer.Wnd, Timer.Thread, Timer.Id);
+        timers_.push_back(Timer);
+    }
+    void Remove(HWND Wnd, DWORD Thread, UINT_PTR Id)
+    {
+        std::lock_guard lock(mutex_);
+        Erase(Wnd, Thread, Id);
+    }
+    bool Made(HWND Wnd, DWORD Thread, UINT_PTR Id, TIMERPROC Proc)
+    {
+        std::lock_guard lock(mutex_);
+        return std::any_of(timers_.begin(), timers_.end(), [&](const TOwnTimer& t) {
+            return t.Wnd == Wnd && t.Thread == Thread && t.Id == Id && t.Proc == Proc;
+        });
+    }
+    size_t Size()
+    {
+        std::lock_guard lock(mutex_);
+        return timers_.size();
+    }
+
+private:
+    void Erase(HWND Wnd, DWORD Thread, UINT_PTR Id)
+    {
+        std::erase_if(timers_,
+                      [&](const TOwnTimer& t) { return t.Wnd == Wnd && t.Thread == Thread && t.Id == Id; });
+    }
+    std::mutex mutex_;
+    std::vector<TOwnTimer> timers_;
+};
+
+TOwnTimers& OwnTimers()
+{
+    static auto* timers = new TOwnTimers;
+    return *timers;
+}
+
+// A window's timer is the window's; one without a window, its thread's.
+DWORD TimerThread(HWND Wnd)
+{
+    return Wnd ? 0 : GetCurrentThreadId();
+}
+
+// A timer message whose lParam is a procedure that no timer made here has:
+// the platform's dispatch calls the lParam, whatever the window. Windows's
+// checks it against the timers made; Wine's does not. Wine hands a timer
+// its own handle for the procedure (0xFFFF0000 and up, where no program has
+// code), or the procedure itself once its table of handles is full: a
+// procedure of this program then counts only for a timer the program made
+// with it there, under that id, and code of another module is the
+// platform's to call, as its own timers do.
+bool NoTimersProcedure(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    constexpr UINT SystemTimer = 0x118;
+    static const bool proceduresChecked = !GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version");
+    const auto at = static_cast<ULONG_PTR>(LParam);
+    if ((Msg != WM_TIMER && Msg != SystemTimer) || at == 0 || proceduresChecked || (at >> 16) == 0xFFFF)
+        return false;
+    if (Msg == WM_TIMER && OwnTimers().Made(Wnd, TimerThread(Wnd), WParam, reinterpret_cast<TIMERPROC>(LParam)))
+        return false;
+    HMODULE module = nullptr;
+    return InOurImage(LParam) ||
+           !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                               reinterpret_cast<LPCWSTR>(at), &module);
+}
+
 TMessageClass ClassOf(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     if (IsControlMessage(Msg))
@@ -528,14 +628,7 @@ TMessageClass ClassOf(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         return mcEditCommandWithValues;
     if (NotTheWindowsDeviceContext(Wnd, Msg, WParam, LParam))
         return mcOtherDeviceContext;
-    constexpr UINT SystemTimer = 0x118;
-    // The platform's dispatch calls a timer message's lParam. Windows's
-    // checks it against the timers made; Wine's does not, but gives every
-    // timer made with a procedure a handle of its own for it (0xFFFF0000
-    // and up, where no program has code): any other value is no timer's.
-    static const bool proceduresChecked = !GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version");
-    if ((Msg == WM_TIMER || Msg == SystemTimer) && LParam != 0 && !proceduresChecked &&
-        (static_cast<ULONG_PTR>(LParam) >> 16) != 0xFFFF)
+    if (NoTimersProcedure(Wnd, Msg, WParam, LParam))
         return mcTimerCall;
     return mcOther;
 }
@@ -731,23 +824,6 @@ LRESULT CALLBACK PlatformWindowFront(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM L
     if (Msg == WM_NCDESTROY)
         FrontedWindows().Unbind(Wnd, next);
     return result;
-}
-
-ULONG_PTR ImageBase()
-{
-    return reinterpret_cast<ULONG_PTR>(&__ImageBase);
-}
-
-const IMAGE_NT_HEADERS& ImageHeaders()
-{
-    return *reinterpret_cast<const IMAGE_NT_HEADERS*>(ImageBase() + __ImageBase.e_lfanew);
-}
-
-// Whether an address lies in this program's image: a procedure of ours.
-bool InOurImage(LONG_PTR Address)
-{
-    const auto at = static_cast<ULONG_PTR>(Address);
-    return at >= ImageBase() && at < ImageBase() + ImageHeaders().OptionalHeader.SizeOfImage;
 }
 
 // Whether a procedure is one of the platform's controls' (the window
@@ -1025,4 +1101,23 @@ size_t OwnPostNotes()
 size_t PendingOwnPosts()
 {
     return PendingPosts().LiveSize();
+}
+
+UINT_PTR SetOwnTimer(HWND Wnd, UINT_PTR Id, UINT Elapse, TIMERPROC Proc)
+{
+    const UINT_PTR made = SetTimer(Wnd, Id, Elapse, Proc);
+    if (made && Proc)
+        OwnTimers().Add({Wnd, TimerThread(Wnd), Wnd ? Id : made, Proc});
+    return made;
+}
+
+void KillOwnTimer(HWND Wnd, UINT_PTR Id)
+{
+    KillTimer(Wnd, Id);
+    OwnTimers().Remove(Wnd, TimerThread(Wnd), Id);
+}
+
+size_t OwnTimerNotes()
+{
+    return OwnTimers().Size();
 }

@@ -911,3 +911,65 @@ TEST(ForeignMessages, APostedTimerMessageCallsNoFunctionWhereverItIsPosted)
     }
     OleUninitialize();
 }
+
+// Once the platform's table of procedure handles is full, it hands a timer
+// message the procedure itself. A timer the program made with a procedure
+// then still fires, at its own window or thread and under its own id only;
+// a procedure of another module is the platform's to call.
+TEST(ForeignMessages, ATimerMessageCarryingItsProcedureItselfIsJudgedByTheTimersMade)
+{
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBounds(100, 100, 400, 300);
+    form->Show();
+    Application->ProcessMessages();
+    const HWND wnd = form->GetHandle();
+    // Long enough never to tick on its own while the test runs.
+    constexpr UINT Never = 600000;
+    struct TMadeTimer {
+        TMadeTimer(HWND Wnd, UINT_PTR Id) : Wnd(Wnd), Id(SetOwnTimer(Wnd, Id, Never, &CountTick)) {}
+        ~TMadeTimer() { KillOwnTimer(Wnd, Id); }
+        HWND Wnd;
+        UINT_PTR Id;
+    };
+    const TMadeTimer threadTimer(nullptr, 0), windowTimer(wnd, 9);
+    ASSERT_NE(threadTimer.Id, 0u);
+    ASSERT_EQ(windowTimer.Id, 9u);
+    const auto own = reinterpret_cast<LPARAM>(&CountTick);
+    const DWORD thread = GetCurrentThreadId();
+    for (const TLoop& loop : Loops) {
+        SCOPED_TRACE(loop.Name);
+        ownTicks = 0;
+        EXPECT_TRUE(PostToThreadFromAnotherProcess(thread, WM_TIMER, threadTimer.Id, own));
+        EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {WM_TIMER}, 9, own));
+        loop.Run(form.get());
+        EXPECT_EQ(ownTicks, 2) << "the thread's timer and the window's";
+        ownTicks = 0;
+        EXPECT_TRUE(PostToThreadFromAnotherProcess(thread, WM_TIMER, 9, own));
+        EXPECT_TRUE(PostToThreadFromAnotherProcess(thread, WM_TIMER, threadTimer.Id + 1, own));
+        EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {WM_TIMER}, threadTimer.Id, own));
+        EXPECT_TRUE(TryFromAnotherProcess(hwPost, Application->GetHandle(), {WM_TIMER}, 9, own));
+        loop.Run(form.get());
+        EXPECT_EQ(ownTicks, 0) << "no timer made there under that id";
+    }
+    // A note goes with its timer, and a timer set again under its id
+    // replaces the one it had.
+    const size_t notes = OwnTimerNotes();
+    for (int i = 0; i < 1000; ++i) {
+        const TMadeTimer again(wnd, 9);
+        const TMadeTimer threadAgain(nullptr, 0);
+    }
+    EXPECT_EQ(OwnTimerNotes(), notes - 1) << "the window's timer went with the last set under its id";
+    ASSERT_EQ(SetOwnTimer(wnd, 10, Never, nullptr), 10u);
+    EXPECT_EQ(OwnTimerNotes(), notes - 1) << "a timer without a procedure has no note";
+    KillOwnTimer(wnd, 10);
+    // Another module's procedure, called with the window, the number and
+    // the id: it sets a property named by the number.
+    const auto setProp = reinterpret_cast<LPARAM>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetPropW"));
+    ASSERT_TRUE(setProp);
+    for (const UINT msg : {UINT(WM_TIMER), message_sweep::SystemTimer}) {
+        SCOPED_TRACE(testing::Message() << "0x" << std::hex << msg);
+        EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {msg}, 0x4321, setProp));
+        Application->ProcessMessages();
+        EXPECT_EQ(RemovePropW(wnd, MAKEINTATOM(msg)), reinterpret_cast<HANDLE>(0x4321));
+    }
+}
