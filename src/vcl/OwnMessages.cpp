@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -525,33 +527,24 @@ bool InOurImage(LONG_PTR Address)
 // or by thread for a timer of the thread's own. Each goes with its timer's
 // owner object, which kills it. Never destroyed: windows of other threads
 // may still take messages while the process's statics go.
-struct TOwnTimer {
-    HWND Wnd;
-    DWORD Thread;
-    UINT_PTR Id;
-    TIMERPROC Proc;
-};
-
 class TOwnTimers {
 public:
-    void Add(const TOwnTimer& Timer)
+    // Set again under its id, a timer replaces the one it had.
+    void Add(HWND Wnd, DWORD Thread, UINT_PTR Id, TIMERPROC Proc)
     {
         std::lock_guard lock(mutex_);
-        // Set again under its id, a timer replaces the one it had.
-        Erase(Timer.Wnd, Timer.Thread, Timer.Id);
-        timers_.push_back(Timer);
+        timers_[{Wnd, Thread, Id}] = Proc;
     }
     void Remove(HWND Wnd, DWORD Thread, UINT_PTR Id)
     {
         std::lock_guard lock(mutex_);
-        Erase(Wnd, Thread, Id);
+        timers_.erase({Wnd, Thread, Id});
     }
     bool Made(HWND Wnd, DWORD Thread, UINT_PTR Id, TIMERPROC Proc)
     {
         std::lock_guard lock(mutex_);
-        return std::any_of(timers_.begin(), timers_.end(), [&](const TOwnTimer& t) {
-            return t.Wnd == Wnd && t.Thread == Thread && t.Id == Id && t.Proc == Proc;
-        });
+        const auto found = timers_.find({Wnd, Thread, Id});
+        return found != timers_.end() && found->second == Proc;
     }
     size_t Size()
     {
@@ -560,13 +553,8 @@ public:
     }
 
 private:
-    void Erase(HWND Wnd, DWORD Thread, UINT_PTR Id)
-    {
-        std::erase_if(timers_,
-                      [&](const TOwnTimer& t) { return t.Wnd == Wnd && t.Thread == Thread && t.Id == Id; });
-    }
     std::mutex mutex_;
-    std::vector<TOwnTimer> timers_;
+    std::map<std::tuple<HWND, DWORD, UINT_PTR>, TIMERPROC> timers_;
 };
 
 TOwnTimers& OwnTimers()
@@ -1107,7 +1095,7 @@ UINT_PTR SetOwnTimer(HWND Wnd, UINT_PTR Id, UINT Elapse, TIMERPROC Proc)
 {
     const UINT_PTR made = SetTimer(Wnd, Id, Elapse, Proc);
     if (made && Proc)
-        OwnTimers().Add({Wnd, TimerThread(Wnd), Wnd ? Id : made, Proc});
+        OwnTimers().Add(Wnd, TimerThread(Wnd), Wnd ? Id : made, Proc);
     return made;
 }
 
