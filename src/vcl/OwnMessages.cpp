@@ -836,13 +836,14 @@ TWindowKind KindOf(HWND Wnd)
 {
     if (!Wnd)
         return wkNotOurs;
-    if (FrontedWindows().Find(Wnd))
+    // The procedure in front decides: a handler of ours may subclass a
+    // fronted window later, and another module may subclass it instead.
+    const LONG_PTR proc = GetWindowLongPtrW(Wnd, GWLP_WNDPROC);
+    if (proc == reinterpret_cast<LONG_PTR>(&PlatformWindowFront))
         return wkFronted;
     // A class of ours stays ours under another module's subclass (a tool
     // tip's).
-    return InOurImage(GetWindowLongPtrW(Wnd, GWLP_WNDPROC)) || InOurImage(GetClassLongPtrW(Wnd, GCLP_WNDPROC))
-               ? wkOurs
-               : wkNotOurs;
+    return InOurImage(proc) || InOurImage(GetClassLongPtrW(Wnd, GCLP_WNDPROC)) ? wkOurs : wkNotOurs;
 }
 
 // Sees every window the thread makes, before its first message.
