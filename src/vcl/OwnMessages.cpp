@@ -572,11 +572,12 @@ DWORD TimerThread(HWND Wnd)
 // A timer message whose lParam is a procedure that no timer made here has:
 // the platform's dispatch calls the lParam, whatever the window. Windows's
 // checks it against the timers made; Wine's does not. Wine hands a timer
-// its own handle for the procedure (0xFFFF0000 and up, where no program has
-// code), or the procedure itself once its table of handles is full: a
-// procedure of this program then counts only for a timer the program made
-// with it there, under that id, and code of another module is the
-// platform's to call, as its own timers do.
+// set with a procedure its own handle for it (0xFFFF0000 and up, where no
+// program has code, resolved by the platform to a procedure registered
+// with it), or the procedure itself once its table of handles is full: any
+// other value counts only as the procedure of a timer the program made
+// with it there, under that id. Code anywhere else, another module's too,
+// is no timer's.
 bool NoTimersProcedure(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     constexpr UINT SystemTimer = 0x118;
@@ -584,12 +585,7 @@ bool NoTimersProcedure(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     const auto at = static_cast<ULONG_PTR>(LParam);
     if ((Msg != WM_TIMER && Msg != SystemTimer) || at == 0 || proceduresChecked || (at >> 16) == 0xFFFF)
         return false;
-    if (Msg == WM_TIMER && OwnTimers().Made(Wnd, TimerThread(Wnd), WParam, reinterpret_cast<TIMERPROC>(LParam)))
-        return false;
-    HMODULE module = nullptr;
-    return InOurImage(LParam) ||
-           !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                               reinterpret_cast<LPCWSTR>(at), &module);
+    return !(Msg == WM_TIMER && OwnTimers().Made(Wnd, TimerThread(Wnd), WParam, reinterpret_cast<TIMERPROC>(LParam)));
 }
 
 TMessageClass ClassOf(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)

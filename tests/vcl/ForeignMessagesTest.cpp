@@ -908,14 +908,25 @@ TEST(ForeignMessages, APostedTimerMessageCallsNoFunctionWhereverItIsPosted)
         }
         killTimer(form->GetHandle(), 5);
         EXPECT_GT(ownTicks, 0) << "the window's timer fires";
+        // What the rule stands on: Wine hands a timer set with a procedure
+        // a handle of its own for it, not the procedure's address.
+        ASSERT_NE(setTimer(form->GetHandle(), 6, 1, &CountTick), 0u);
+        MSG tick{};
+        for (const DWORD start = GetTickCount();
+             !PeekMessageW(&tick, form->GetHandle(), WM_TIMER, WM_TIMER, PM_REMOVE) && GetTickCount() - start < 30000;)
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_TIMER);
+        killTimer(form->GetHandle(), 6);
+        EXPECT_EQ(tick.wParam, 6u);
+        EXPECT_EQ(static_cast<ULONG_PTR>(tick.lParam) >> 16, 0xFFFFu) << std::hex << tick.lParam;
     }
     OleUninitialize();
 }
 
 // Once the platform's table of procedure handles is full, it hands a timer
 // message the procedure itself. A timer the program made with a procedure
-// then still fires, at its own window or thread and under its own id only;
-// a procedure of another module is the platform's to call.
+// (SetOwnTimer, or a timer owner) then still fires, at its own window or
+// thread and under its own id only; code anywhere else, another module's
+// included, is no timer's and is not called.
 TEST(ForeignMessages, ATimerMessageCarryingItsProcedureItselfIsJudgedByTheTimersMade)
 {
     TOwned<TForm> form(New<TForm>(nullptr));
@@ -962,14 +973,37 @@ TEST(ForeignMessages, ATimerMessageCarryingItsProcedureItselfIsJudgedByTheTimers
     ASSERT_EQ(SetOwnTimer(wnd, 10, Never, nullptr), 10u);
     EXPECT_EQ(OwnTimerNotes(), notes - 1) << "a timer without a procedure has no note";
     KillOwnTimer(wnd, 10);
-    // Another module's procedure, called with the window, the number and
-    // the id: it sets a property named by the number.
+    // A timer owner notes its timer as it is made and drops the note as it
+    // goes.
+    {
+        const TWindowTimer owned(wnd, 11, Never, &CountTick);
+        ASSERT_TRUE(owned);
+        EXPECT_EQ(OwnTimerNotes(), notes) << "the owner's timer is noted";
+        ownTicks = 0;
+        EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {WM_TIMER}, 11, own));
+        Application->ProcessMessages();
+        EXPECT_EQ(ownTicks, 1) << "the owner's timer fires";
+    }
+    EXPECT_EQ(OwnTimerNotes(), notes - 1) << "the owner's note went with its timer";
+    ownTicks = 0;
+    EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {WM_TIMER}, 11, own));
+    Application->ProcessMessages();
+    EXPECT_EQ(ownTicks, 0) << "the owner's timer is gone";
+    // Another module's code, which would be called with the window, the
+    // number and the id: it would set a property named by the number. At
+    // a window of ours and at a platform window no procedure of ours stands
+    // in front of.
     const auto setProp = reinterpret_cast<LPARAM>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetPropW"));
     ASSERT_TRUE(setProp);
-    for (const UINT msg : {UINT(WM_TIMER), message_sweep::SystemTimer}) {
-        SCOPED_TRACE(testing::Message() << "0x" << std::hex << msg);
-        EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {msg}, 0x4321, setProp));
-        Application->ProcessMessages();
-        EXPECT_EQ(RemovePropW(wnd, MAKEINTATOM(msg)), reinterpret_cast<HANDLE>(0x4321));
-    }
+    const TWindowHandle others(
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr));
+    ASSERT_TRUE(others);
+    for (const TLoop& loop : {Loops[0], Loops[1]})
+        for (const HWND at : {wnd, others.Get()})
+            for (const UINT msg : {UINT(WM_TIMER), message_sweep::SystemTimer}) {
+                SCOPED_TRACE(testing::Message() << loop.Name << ", " << at << ", 0x" << std::hex << msg);
+                EXPECT_TRUE(TryFromAnotherProcess(hwPost, at, {msg}, 0x4321, setProp));
+                loop.Run(form.get());
+                EXPECT_EQ(RemovePropW(at, MAKEINTATOM(msg)), nullptr) << "another module's code was called";
+            }
 }
