@@ -2,6 +2,7 @@
 #include "Messages.h"
 #include "UniqueHandle.h"
 #include "WindowTable.h"
+#include "WndProcInstance.h"
 #include <ntsecapi.h>
 #include <commctrl.h>
 #include <richedit.h>
@@ -516,11 +517,13 @@ const IMAGE_NT_HEADERS& ImageHeaders()
     return *reinterpret_cast<const IMAGE_NT_HEADERS*>(ImageBase() + __ImageBase.e_lfanew);
 }
 
-// Whether an address lies in this program's image: a procedure of ours.
-bool InOurImage(LONG_PTR Address)
+// Whether a procedure is ours: in this program's image, or an instance of
+// ours made for one record (a handler's subclass).
+bool OurProcedure(LONG_PTR Address)
 {
     const auto at = static_cast<ULONG_PTR>(Address);
-    return at >= ImageBase() && at < ImageBase() + ImageHeaders().OptionalHeader.SizeOfImage;
+    return (at >= ImageBase() && at < ImageBase() + ImageHeaders().OptionalHeader.SizeOfImage) ||
+           IsLiveWndProcInstance(reinterpret_cast<WNDPROC>(Address));
 }
 
 // The timers the program made with a procedure (SetOwnTimer), by window,
@@ -839,7 +842,7 @@ TWindowKind KindOf(HWND Wnd)
         return wkFronted;
     // A class of ours stays ours under another module's subclass (a tool
     // tip's).
-    return InOurImage(proc) || InOurImage(GetClassLongPtrW(Wnd, GCLP_WNDPROC)) ? wkOurs : wkNotOurs;
+    return OurProcedure(proc) || OurProcedure(GetClassLongPtrW(Wnd, GCLP_WNDPROC)) ? wkOurs : wkNotOurs;
 }
 
 // Sees every window the thread makes, before its first message.
