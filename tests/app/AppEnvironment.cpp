@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "Forms.h"
 #include "ProgramUnits.h"
+#include "PointerKept.h"
 
 namespace {
 
@@ -17,5 +18,6 @@ public:
 };
 
 const auto* const environment = testing::AddGlobalTestEnvironment(new TAppEnvironment);
+[[maybe_unused]] const bool pointerWatched = testing_support::WatchThePointer();
 
 } // namespace
