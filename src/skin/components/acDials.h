@@ -222,6 +222,13 @@ public:
     bool EnabledSize();
     bool VisibleSize();
     void UpdateItems();
+    // WM_SYSCOMMAND to the dialog; Restore and Maximize then renew the items.
+    void RestoreClick(TObject* Sender);
+    void MoveClick(TObject* Sender);
+    void SizeClick(TObject* Sender);
+    void MinClick(TObject* Sender);
+    void MaxClick(TObject* Sender);
+    void CloseClick(TObject* Sender);
 
     TacDialogWnd* FOwner = nullptr;
     TMenuItem* ItemRestore = nullptr;

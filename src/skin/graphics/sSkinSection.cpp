@@ -292,7 +292,8 @@ void PaintSkinBackgroundSimple(int SkinIndex, int TextureIndex, TsSkinManager* S
 }
 
 void PaintSkinItem(int SkinIndex, const TCacheInfo& CI, int State, const TRect& R, const TPoint& Offset,
-                   TBitmap* Bmp, TsSkinManager* SkinManager, int TextureIndex, int HotTextureIndex)
+                   TBitmap* Bmp, TsSkinManager* SkinManager, int TextureIndex, int HotTextureIndex,
+                   bool CornersOnBackground)
 {
     TsSkinManager* m = ManagerOr(SkinManager);
     if (!Bmp || R.IsEmpty() || !m || !m->IsValidSkinIndex(SkinIndex) || !InsideBitmap(R, Bmp))
@@ -302,7 +303,8 @@ void PaintSkinItem(int SkinIndex, const TCacheInfo& CI, int State, const TRect& 
     PaintSkinBackground(SkinIndex, CI, State, R, Offset, Bmp, m, TextureIndex, HotTextureIndex, NoCustomColor);
     PaintCornerImages(section, m, Bmp, R);
     if (m->IsValidImgIndex(section.BorderIndex))
-        PaintSkinImage(Bmp, R, Moved(CI, Offset), m->ma[static_cast<std::size_t>(section.BorderIndex)], State, true);
+        PaintSkinImage(Bmp, R, Moved(CI, Offset), m->ma[static_cast<std::size_t>(section.BorderIndex)], State,
+                       CornersOnBackground);
 }
 
 void PaintSkinItemWithBorderImage(int SkinIndex, int BorderIndex, int TextureIndex, const TCacheInfo& CI, int State,
