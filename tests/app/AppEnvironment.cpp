@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include "Forms.h"
 #include "ProgramUnits.h"
-#include "PointerKept.h"
 
 namespace {
 
@@ -18,6 +17,5 @@ public:
 };
 
 const auto* const environment = testing::AddGlobalTestEnvironment(new TAppEnvironment);
-[[maybe_unused]] const bool pointerWatched = testing_support::WatchThePointer();
 
 } // namespace
