@@ -15,17 +15,6 @@ TacHideTimer* HideAnimationTimer = nullptr;
 
 namespace {
 
-// Rounded values go to the nearest integer, ties to the even one, as the
-// floating-point unit rounds by default.
-long RoundHalfEven(double Value)
-{
-    return static_cast<long>(std::nearbyint(Value));
-}
-
-} // namespace
-
-namespace {
-
 constexpr DWORD FrameInterval = 12;
 
 void ShowImage(HWND Wnd, TBitmap* Image, Byte Alpha)
@@ -55,8 +44,8 @@ void DrawFrame(TBitmap* Work, TBitmap* Image, const TShowFrame& Frame, bool Firs
         return;
     }
     FillBitmap32Rect(Work, TRect(0, 0, w, h), 0, 0);
-    const int l = static_cast<int>(RoundHalfEven(Frame.Left)), t = static_cast<int>(RoundHalfEven(Frame.Top));
-    const int r = static_cast<int>(RoundHalfEven(Frame.Right)), b = static_cast<int>(RoundHalfEven(Frame.Bottom));
+    const int l = static_cast<int>(Round(Frame.Left)), t = static_cast<int>(Round(Frame.Top));
+    const int r = static_cast<int>(Round(Frame.Right)), b = static_cast<int>(Round(Frame.Bottom));
     if (r > l && b > t)
         StretchBlt(dc, l, t, r - l, b - t, src, 0, 0, w, h, SRCCOPY);
 }
@@ -192,7 +181,7 @@ std::vector<TShowFrame> ShowAnimationFrames(TacAnimType Type, int Width, int Hei
         } else {
             opacity = std::min<double>(FinalAlpha, opacity + step);
         }
-        f.Opacity = static_cast<Byte>(RoundHalfEven(opacity));
+        f.Opacity = static_cast<Byte>(Round(opacity));
         f.Left = l, f.Top = t, f.Right = r, f.Bottom = b;
         f.Whole = Type == atAero && (l < 0 || t < 0);
         frames.push_back(f);
@@ -326,7 +315,7 @@ void TacHideTimer::Anim_Init()
 void TacHideTimer::Anim_DoNext()
 {
     Trans = std::max(0.0, Trans - p);
-    FBlend.SourceConstantAlpha = static_cast<Byte>(RoundHalfEven(Trans));
+    FBlend.SourceConstantAlpha = static_cast<Byte>(Round(Trans));
     if (!SrcBmp || !DstBmp)
         return;
     HDC dc = DstBmp->GetCanvas()->GetHandle(), src = SrcBmp->GetCanvas()->GetHandle();
@@ -343,7 +332,7 @@ void TacHideTimer::Anim_DoNext()
         }
         break;
     case atDropDown:
-        if (RoundHalfEven(b) != h) {
+        if (Round(b) != h) {
             SetStretchBltMode(dc, COLORONCOLOR);
             DrawFrame(DstBmp, SrcBmp, frame, false, atDropDown);
         } else {
