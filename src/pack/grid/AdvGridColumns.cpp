@@ -1,6 +1,7 @@
 // Hidden columns and the display/real column mapping, column suppression,
 // moving columns and rows, and the column order.
 #include "AdvGrid.h"
+#include "ParkedSelection.h"
 #include <algorithm>
 
 // --- flags and the column map ------------------------------------------------------------
@@ -79,33 +80,6 @@ bool TAdvStringGrid::IsHiddenColumn(int ACol) const
 }
 
 // --- hiding and showing columns -----------------------------------------------------------
-
-namespace {
-
-// A selection parked just past the last column would land on a cell once
-// the displayed column count changes: it is shown for the change and parked
-// again after it.
-class TParkedSelection {
-public:
-    explicit TParkedSelection(TAdvStringGrid* Grid) : grid_(Grid), parked_(Grid->IsSelectionHidden())
-    {
-        if (parked_)
-            grid_->UnHideSelection();
-    }
-    ~TParkedSelection()
-    {
-        if (parked_)
-            grid_->HideSelection();
-    }
-    TParkedSelection(const TParkedSelection&) = delete;
-    TParkedSelection& operator=(const TParkedSelection&) = delete;
-
-private:
-    TAdvStringGrid* grid_;
-    bool parked_;
-};
-
-} // namespace
 
 void TAdvStringGrid::HideColumns(int FromCol, int ToCol)
 {

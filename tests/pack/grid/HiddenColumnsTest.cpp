@@ -258,6 +258,12 @@ TEST(HiddenColumns, AHiddenSelectionStaysHiddenWhileColumnsHideAndShow)
     g->UnHideColumn(2);
     EXPECT_TRUE(g->IsSelectionHidden());
     EXPECT_EQ(g->GetSelection(), (TGridRect{5, 6, 5, 6}));
+    // A count set directly, lower and higher, keeps it parked too.
+    for (const int cols : {4, 6, 5}) {
+        g->SetColCount(cols);
+        EXPECT_TRUE(g->IsSelectionHidden()) << cols;
+        EXPECT_EQ(g->GetSelection(), (TGridRect{cols, 6, cols, 6})) << cols;
+    }
     g->UnHideSelection();
     EXPECT_FALSE(g->IsSelectionHidden());
     // Back inside what it was: the columns it covered are all shown again.
@@ -268,3 +274,4 @@ TEST(HiddenColumns, AHiddenSelectionStaysHiddenWhileColumnsHideAndShow)
 }
 
 } // namespace
+
