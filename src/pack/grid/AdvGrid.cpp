@@ -72,8 +72,9 @@ void TAdvStringGrid::SizeChanged(int OldColCount, int OldRowCount)
         FSuppressColSizes->Add(GetColWidths(c));
     FMaxRowCount = std::max(FMaxRowCount, GetRowCount());
     FMaxColCount = std::max(FMaxColCount, GetColCount());
-    // A grid that grows again gives a hidden selection its first normal cell.
-    if (FSelectionParked && GetFixedCols() < GetColCount() && GetFixedRows() < GetRowCount() &&
+    // A grid that grows again gives a selection parked for want of cells its
+    // first normal cell; one hidden on purpose stays hidden whatever moved.
+    if (FSelectionParked && !FSelHidden && GetFixedCols() < GetColCount() && GetFixedRows() < GetRowCount() &&
         (GetRowCount() > OldRowCount || GetColCount() > OldColCount))
         FocusCell(GetFixedCols(), GetFixedRows());
 }

@@ -1,6 +1,7 @@
 // Hidden columns and the display/real column mapping, suppressed columns,
 // moving columns, the column order, the hidden selection and scrolling a
 // cell into view.
+#include <functional>
 #include "DataGridSupport.h"
 #include <gtest/gtest.h>
 
@@ -263,6 +264,23 @@ TEST(HiddenColumns, AHiddenSelectionStaysHiddenWhileColumnsHideAndShow)
         g->SetColCount(cols);
         EXPECT_TRUE(g->IsSelectionHidden()) << cols;
         EXPECT_EQ(g->GetSelection(), (TGridRect{cols, 6, cols, 6})) << cols;
+    }
+    // Every other road that changes the count keeps it parked as well.
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+    } roads[] = {
+        {"insert", [&] { g->InsertCols(1, 2); }},
+        {"remove", [&] { g->RemoveCols(1, 2); }},
+        {"add", [&] { g->AddColumn(); }},
+        {"remove last", [&] { g->RemoveCols(g->GetColCount() - 1, 1); }},
+        {"suppress", [&] { g->SuppressColumn(2); }},
+        {"unsuppress", [&] { g->UnSuppressColumn(2); }},
+    };
+    for (const auto& road : roads) {
+        road.Change();
+        EXPECT_TRUE(g->IsSelectionHidden()) << road.Name;
+        EXPECT_EQ(g->GetSelection(), (TGridRect{g->GetColCount(), 6, g->GetColCount(), 6})) << road.Name;
     }
     g->UnHideSelection();
     EXPECT_FALSE(g->IsSelectionHidden());
