@@ -265,7 +265,8 @@ TEST(HiddenColumns, AHiddenSelectionStaysHiddenWhileColumnsHideAndShow)
         EXPECT_TRUE(g->IsSelectionHidden()) << cols;
         EXPECT_EQ(g->GetSelection(), (TGridRect{cols, 6, cols, 6})) << cols;
     }
-    // Every other road that changes the count keeps it parked as well.
+    // Every other road that changes the column count keeps it parked as well
+    // (row insertion and removal show it, as their own steps say).
     const struct {
         const char* Name;
         std::function<void()> Change;
@@ -280,7 +281,8 @@ TEST(HiddenColumns, AHiddenSelectionStaysHiddenWhileColumnsHideAndShow)
     for (const auto& road : roads) {
         road.Change();
         EXPECT_TRUE(g->IsSelectionHidden()) << road.Name;
-        EXPECT_EQ(g->GetSelection(), (TGridRect{g->GetColCount(), 6, g->GetColCount(), 6})) << road.Name;
+        EXPECT_EQ(g->GetSelection(), (TGridRect{g->GetColCount(), g->GetRowCount(), g->GetColCount(), g->GetRowCount()}))
+            << road.Name;
     }
     g->UnHideSelection();
     EXPECT_FALSE(g->IsSelectionHidden());
