@@ -29,6 +29,9 @@ TAdvStringGrid::~TAdvStringGrid() = default;
 
 void TAdvStringGrid::BeforeDestruction()
 {
+    // A grid without a parent loses its window below without DestroyWnd.
+    if (HandleAllocated())
+        CancelModeMessage();
     WatchOfficeTheme(false);
     ForgetFocusFrame();
     if (FDropTargetRegistered && HandleAllocated())
