@@ -926,6 +926,55 @@ TEST(GridEditButtonEditor, KeysTable)
     }
 }
 
+// The cursor walk out of the edit-button editor: Right at the end stores
+// and leaves for the next cell, Left from the start leaves for the one
+// before; typing completes from the grid's lookup items.
+TEST(GridEditButtonEditor, TheCursorWalksOutAtTheEndsAndLookupCompletes)
+{
+    struct Case {
+        const char* name;
+        int caret;
+        std::vector<WORD> keys;
+        const wchar_t* typed;
+        bool lookup;
+        int col;
+        const wchar_t* cell;
+        const wchar_t* text;  // the editor's text while it stays open
+    };
+    const Case cases[] = {
+        {"right at the end", 3, {VK_RIGHT}, L"", false, 3, L"abc", nullptr},
+        {"left from the start", 0, {VK_LEFT}, L"", false, 1, L"abc", nullptr},
+        {"left inside stays", 2, {VK_LEFT}, L"", false, 2, L"abc", L"abc"},
+        {"typing completes", 3, {}, L" a", true, 2, L"abc", L"abc apple"},
+        {"backspace does not complete", 3, {VK_BACK}, L"", true, 2, L"abc", L"ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditorGrid g;
+        g.KindInColumn(edEditBtn);
+        g->GetNavigation()->SetCursorWalkEditor(true);
+        g->SetLookup(c.lookup);
+        g->GetLookupItems()->Add(L"abc apple");
+        g->GetLookupItems()->Add(L"abd");
+        g->SetCells(2, 2, L"abc");
+        g.Edit(2, 2);
+        TGridEditBtn* edit = g->GetEditBtn();
+        ASSERT_TRUE(g.Focused(edit));
+        SendMessageW(edit->GetHandle(), EM_SETSEL, c.caret, c.caret);
+        Type(c.typed);
+        for (WORD k : c.keys)
+            Chord({k});
+        EXPECT_EQ(g->GetCol(), c.col);
+        EXPECT_EQ(g->GetCells(2, 2), String(c.cell));
+        if (c.text) {
+            ASSERT_TRUE(g.Shown(edit));
+            EXPECT_EQ(edit->GetText(), String(c.text));
+        } else {
+            EXPECT_FALSE(g.Shown(edit));
+        }
+    }
+}
+
 TEST(GridEditButtonEditor, FloatFilterDropsASecondSeparatorQuietlyAndBeepsAMinusInside)
 {
     TEditorGrid g;
