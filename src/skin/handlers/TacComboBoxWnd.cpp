@@ -26,6 +26,40 @@ constexpr int ComboBorder = 3;
 
 LONG ComboStyle(HWND Wnd) { return static_cast<LONG>(GetWindowLongPtrW(Wnd, GWL_STYLE) & 3); }
 
+// A simple combo's list keeps to whole items and may stop short of the
+// combo's bottom; the strip left below it would show the combo's own fill
+// and the bottom of its frame, so it takes the background of its parent.
+void PaintStripBelowList(HWND List)
+{
+    HWND combo = GetParent(List);
+    if (!combo || !IsWindowVisible(combo))
+        return;
+    RECT client{}, list{};
+    GetClientRect(combo, &client);
+    GetWindowRect(List, &list);
+    MapWindowPoints(nullptr, combo, reinterpret_cast<POINT*>(&list), 2);
+    const TRect strip(client.left, list.bottom, client.right, client.bottom);
+    if (strip.IsEmpty())
+        return;
+    TCacheInfo under;
+    GetParentWndCacheInfo(combo, under);
+    if (!under.Bmp && under.FillColor == clFuchsia)
+        return;
+    POINT origin{0, 0};
+    MapWindowPoints(combo, GetParent(combo), &origin, 1);
+    const TWindowDC dc(combo);
+    if (!dc.Get())
+        return;
+    if (under.Bmp)
+        BitBlt(dc.Get(), strip.left, strip.top, strip.Width(), strip.Height(), under.Bmp->GetCanvas()->GetHandle(),
+               under.X + origin.x + strip.left, under.Y + origin.y + strip.top, SRCCOPY);
+    else {
+        const RECT r = strip;
+        TBrushHandle fill(CreateSolidBrush(ColorToRGB(under.FillColor)));
+        FillRect(dc.Get(), &r, fill.Get());
+    }
+}
+
 // Redraw switched off for the guard's life, on again on every way out.
 struct TRedrawOff {
     HWND Wnd;
@@ -779,6 +813,8 @@ void TacComboListWnd::acWndProc(TMessage& Message)
             const TWindowDC dc(CtrlHandle, true);
             BitBltBorder(dc.Get(), 0, 0, WndSize.cx, WndSize.cy, SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, 1);
             PaintScrollBars(CtrlHandle, -1, dc.Get());
+            if (SimplyBox)
+                PaintStripBelowList(CtrlHandle);
         }
         return;
     case WM_NCLBUTTONDOWN:
