@@ -212,7 +212,7 @@ void TacComboBoxWnd::PaintButton(HDC DC)
         const TColor color =
             hasSection ? manager->gd[e.SkinIndex].Props[std::min<int>(state, manager->gd[e.SkinIndex].States - 1)]
                              .FontColor.Color
-                       : manager->gd[std::max(0, SkinData->SkinIndex)].Props[0].FontColor.Color;
+                       : clBlack;
         PaintSolidArrow(bmp.get(), color, TRect(0, 0, r.Width(), r.Height()), 3);
     } else {
         const TsMaskData& g = manager->ma[e.GlyphIndex];

@@ -458,3 +458,24 @@ TEST(ComboListHandler, TheStripBelowASimpleCombosListShowsTheParent)
     UnhookScrollWndHandler(wnd, true, false, handler);
     combo->Free();
 }
+
+// Without a button section of the skin the drawn arrow is black, not a
+// colour of some other section.
+TEST(ComboHandler, WithoutAButtonSectionTheArrowIsBlack)
+{
+    TControlsScene scene("Edits");
+    ASSERT_LT(scene.manager->ConstData.ComboBtn.SkinIndex, 0) << "the skin has a button section";
+    TSkinnedCombo w(scene, csDropDownList, false);
+    const TRect button = w.Box()->ButtonRect();
+    ASSERT_FALSE(button.IsEmpty());
+    const TOwned<TBitmap> shot = Printed(w.Wnd);
+    int black = 0, editText = 0;
+    for (int y = button.top; y < button.bottom; ++y)
+        for (int x = button.left; x < button.right; ++x) {
+            const COLORREF c = PixelAt(shot.get(), x, y);
+            black += c == RGB(0, 0, 0);
+            editText += c == Rgb(0x102030);
+        }
+    EXPECT_GT(black, 0);
+    EXPECT_EQ(editText, 0);
+}
