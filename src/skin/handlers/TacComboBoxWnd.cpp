@@ -502,6 +502,9 @@ void TacComboBoxWnd::acWndProc(TMessage& Message)
             PrepareSimple();
             BitBltBorder(dc, 0, 0, SkinData->FCacheBmp->GetWidth(), SkinData->FCacheBmp->GetHeight(),
                          SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, ComboBorder);
+            // The combo's own paint covers the strip below its list too.
+            if (FListHandle)
+                PaintStripBelowList(FListHandle);
         } else {
             PrepareCache();
             if (!SkinData->FCacheBmp)
@@ -683,6 +686,10 @@ void TacComboBoxWnd::acWndProc(TMessage& Message)
         break;
     }
     TacEditWnd::acWndProc(Message);
+    // The frame painted over the whole window covers the strip below a
+    // simple combo's list as well.
+    if (Message.Msg == WM_NCPAINT && !Destroyed && FListHandle && ComboStyle(CtrlHandle) == CBS_SIMPLE)
+        PaintStripBelowList(FListHandle);
 }
 
 // ---------------------------------------------------------------------------

@@ -439,9 +439,13 @@ TEST(ComboListHandler, TheStripBelowASimpleCombosListShowsTheParent)
     ASSERT_GE(cr.bottom - lr.bottom, 3) << "the list reaches the combo's bottom: no strip to look at";
     const int y = (lr.bottom + cr.bottom) / 2;
     const int x = (lr.left + lr.right) / 2;
+    // The combo with its list, then the combo alone (its frame and client
+    // repainted, the list not).
+    for (const UINT children : {UINT(RDW_ALLCHILDREN), UINT(RDW_NOCHILDREN)}) {
+    SCOPED_TRACE(children == RDW_ALLCHILDREN ? "with the list" : "the combo alone");
     COLORREF strip = 0, beside = 0;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | children);
         for (const DWORD end = GetTickCount() + 100; GetTickCount() < end;) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
             testing_support::PumpMessages();
@@ -453,8 +457,9 @@ TEST(ComboListHandler, TheStripBelowASimpleCombosListShowsTheParent)
         if (strip == beside)
             break;
     }
-    SetWindowPos(scene.form->GetHandle(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
     EXPECT_EQ(strip, beside);
+    }
+    SetWindowPos(scene.form->GetHandle(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
     UnhookScrollWndHandler(wnd, true, false, handler);
     combo->Free();
 }
