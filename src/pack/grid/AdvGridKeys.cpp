@@ -8,6 +8,7 @@
 // handled, not from the message. Insert and Delete switch the filter off
 // while the row operation runs and put it back on every way out.
 #include "AdvGrid.h"
+#include "AdvGridEditing.h"
 #include "AdvUtil.h"
 #include "Clipbrd.h"
 #include "Forms.h"
@@ -42,6 +43,12 @@ bool SameRect(const TGridRect& A, const TGridRect& B)
 } // namespace
 
 // --- helpers ---------------------------------------------------------------------------------
+
+int LastDataRow(TAdvStringGrid& Grid)
+{
+    const int belowFooters = Grid.GetRowCount() - Grid.GetFixedFooters() - 1;
+    return Grid.GetFloatingFooter()->GetVisible() ? std::min(belowFooters, Grid.GetRowCount() - 2) : belowFooters;
+}
 
 TShiftState TAdvStringGrid::KeyShiftState() const
 {
@@ -265,8 +272,7 @@ void TAdvStringGrid::HandleWMKeyDown(TWMKey& Msg)
         return;
     }
     // 14. Down on the last row appends one.
-    const int lastNormal = GetRowCount() - 1 - (FFloatingFooter->GetVisible() ? 1 : 0);
-    if (key == VK_DOWN && GetRow() == lastNormal && FNavigation->GetAppendOnArrowDown())
+    if (key == VK_DOWN && GetRow() == LastDataRow(*this) && FNavigation->GetAppendOnArrowDown())
         AddRowOnDown();
     // 15. The selection rectangle repaints with the selection.
     if (FSelectionRectangle && !SameRect(GetSelection(), FMoveSelection)) {
