@@ -1,5 +1,6 @@
 #include "OwnMessages.h"
 #include "Messages.h"
+#include "OwnMessageRules.h"
 #include "UniqueHandle.h"
 #include "WndProcInstance.h"
 #include <ntsecapi.h>
@@ -290,91 +291,7 @@ bool Declared(UINT Msg)
 }
 
 // ---------------------------------------------------------------------------
-// What a message from outside may do. A window procedure cannot tell who
-// made a message: the platform says only whether another thread or program
-// sent it (InSendMessageEx), and a posted one, once dispatched, looks like
-// a send of the thread's own. So a message is judged by what it is, where
-// it came from as far as that goes, and whose procedure takes it:
-// - ours: a window whose procedure, or whose class's, is ours (TMessageEntry
-//   looks at what is sent; the loops look at what is posted);
-// - not ours: any other window (a platform control no class of ours wraps,
-//   a dialog, COM's apartment window, a window of another module) and a
-//   thread's own messages: its traffic passes untouched.
-// The one exception is a timer's call, which the dispatch makes at any
-// window.
-// The boundary is the desktop: another program of the user can write this
-// process's memory anyway. The aim is that a stray or hostile message
-// crashes nothing and changes none of the user's data, and that the
-// platform's own traffic goes on.
-enum TMessageClass {
-    // The class library's and the declared numbers (CM_, CN_ ...).
-    mcControl,
-    // A command that sets a window's state from its values alone
-    // (DeclareCommandReach); one whose values only a delivery of ours
-    // carries (crOurs) is refused from the thread's own sends outside the
-    // libraries too, as a control message is.
-    mcValueCommand,
-    // Told a window only from within its thread: its making and end, and the
-    // notifications whose lParam is a record's address.
-    mcThreadOnly,
-    // A control's request whose value is a handle or memory the control
-    // keeps or gives out (an edit's text memory, a picture, an image list).
-    mcHandleRequest,
-    // A control's request with a value that is no memory this process can
-    // read and write.
-    mcUnusableAddress,
-    // A control's request whose record the platform does not copy, with a
-    // value that can be an address here.
-    mcAddress,
-    // A request that a platform control follows as an address, with values
-    // too small to be one (none included).
-    mcSmallAddress,
-    // Cut, copy, paste, clear or undo with values.
-    mcEditCommandWithValues,
-    // A drawing message on any device context but the window's screen.
-    mcOtherDeviceContext,
-    // A timer message naming a procedure that no timer made in this process
-    // has (any value but the platform's own handles for one): the
-    // platform's dispatch calls it, whatever the window, or none.
-    mcTimerCall,
-    mcOther,
-    MessageClasses
-};
-
-// Where it came from: the window's thread, another thread of ours, another
-// program; each sent or posted. The platform does not tell another
-// thread's message from another program's, nor a post of the thread's own
-// from another's: the loops read a post as another program's, and a window
-// a send from elsewhere as another thread's.
-enum TFrom { frOwnSent, frOwnPosted, frThreadSent, frThreadPosted, frProgramSent, frProgramPosted };
-enum TWindowKind { wkOurs, wkNotOurs };
-
-// A: admitted. R: refused (answered 0; a post leaves the queue as a null
-// message). W: ours only: a send of ours on the window's thread carries its
-// mark, any other send or post of ours a serial in place of its values, and
-// the window gets the message with its own values as ours; anything else
-// (a send of the thread's outside the libraries too) is refused.
-//                                   ours      not ours
-//                                   own thread program, each sent and posted
-constexpr const char* Rules[MessageClasses][2] = {
-    /* mcControl               */ {"WWWWRR", "AAAAAA"},
-    /* mcValueCommand          */ {"ARRRRR", "AAAAAA"},
-    /* mcThreadOnly            */ {"ARRRRR", "AAAAAA"},
-    /* mcHandleRequest         */ {"ARRRRR", "AAAAAA"},
-    /* mcUnusableAddress       */ {"ARRRRR", "AAAAAA"},
-    /* mcAddress               */ {"ARRRRR", "AAAAAA"},
-    /* mcSmallAddress          */ {"ARRRRR", "AAAAAA"},
-    /* mcEditCommandWithValues */ {"ARRRRR", "AAAAAA"},
-    /* mcOtherDeviceContext    */ {"ARRRRR", "AAAAAA"},
-    /* mcTimerCall             */ {"ARRRRR", "ARARAR"},
-    /* mcOther                 */ {"AAAAAA", "AAAAAA"},
-};
-
-bool Refused(TMessageClass Class, TWindowKind Kind, TFrom From)
-{
-    return Rules[Class][Kind][From] == 'R';
-}
-
+// What a message from outside may do (OwnMessageRules.h), and what it is.
 bool OneOf(UINT Msg, std::initializer_list<UINT> Numbers)
 {
     return std::find(Numbers.begin(), Numbers.end(), Msg) != Numbers.end();
@@ -592,8 +509,8 @@ TMessageClass ClassOf(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     if (IsControlMessage(Msg))
         return mcControl;
-    if (ReachOf(Wnd, Msg, WParam, LParam) != crAny)
-        return mcValueCommand;
+    if (const TCommandReach reach = ReachOf(Wnd, Msg, WParam, LParam); reach != crAny)
+        return reach == crOurs ? mcOurCommand : mcOwnThreadCommand;
     if (OneOf(Msg, {WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY, WM_NOTIFY, WM_DRAWITEM, WM_MEASUREITEM,
                     WM_DELETEITEM, WM_COMPAREITEM, WM_INITDIALOG}))
         return mcThreadOnly;
@@ -778,7 +695,7 @@ bool RefusedSend(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     const TMessageClass kind = ClassOf(Wnd, Msg, WParam, LParam);
     if (kind == mcThreadOnly && !sendWatch && NamesAControlOfThisThread(Wnd, Msg, LParam))
         return false;
-    return Refused(kind, wkOurs, frThreadSent);
+    return Rule(kind, rwSentToOurs) == 'R';
 }
 
 // While this thread answers another thread's send, the thread's sends are
@@ -827,16 +744,13 @@ TArmedSend* TakeArmedSend(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     return nullptr;
 }
 
-TWindowKind KindOf(HWND Wnd)
+// Whether a window's procedure is ours: the one in front (a handler of ours
+// may subclass a platform window later), or its class's (a class of ours
+// stays ours under another module's subclass, a tool tip's).
+bool OursAt(HWND Wnd)
 {
-    if (!Wnd)
-        return wkNotOurs;
-    // The procedure in front decides: a handler of ours may subclass a
-    // platform window later.
-    const LONG_PTR proc = GetWindowLongPtrW(Wnd, GWLP_WNDPROC);
-    // A class of ours stays ours under another module's subclass (a tool
-    // tip's).
-    return OurProcedure(proc) || OurProcedure(GetClassLongPtrW(Wnd, GCLP_WNDPROC)) ? wkOurs : wkNotOurs;
+    return Wnd && (OurProcedure(GetWindowLongPtrW(Wnd, GWLP_WNDPROC)) ||
+                   OurProcedure(static_cast<LONG_PTR>(GetClassLongPtrW(Wnd, GCLP_WNDPROC))));
 }
 
 } // namespace
@@ -915,7 +829,7 @@ TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) :
     }
     // Neither ours nor another thread's: this thread's own send outside the
     // libraries, or a post that a loop other than ours dispatched.
-    if (origin_ == moForeign && (IsControlMessage(Msg) || ReachOf(Wnd, Msg, WParam, LParam) == crOurs))
+    if (origin_ == moForeign && Rule(ClassOf(Wnd, Msg, WParam, LParam), rwSentToOurs) == 'W')
         refused_ = true;
     outer_ = innermostEntry;
     innermostEntry = this;
@@ -966,11 +880,11 @@ bool PostOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 
 void RefuseForeignPost(MSG& Msg)
 {
-    // A post, of ours or not (the platform does not tell). The class
-    // library's own are the window's procedure's to judge, which knows a
-    // serial of ours.
+    // A post, of ours or not (the platform does not tell). What only a
+    // delivery of ours may carry is the window's procedure's to judge, which
+    // knows a serial of ours.
     const TMessageClass kind = ClassOf(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam);
-    if (kind == mcControl || !Refused(kind, KindOf(Msg.hwnd), frProgramPosted))
+    if (Rule(kind, OursAt(Msg.hwnd) ? rwPostedToOurs : rwPostedElsewhere) != 'R')
         return;
     Msg.message = WM_NULL;
     Msg.wParam = 0;
