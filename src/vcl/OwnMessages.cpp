@@ -958,8 +958,11 @@ size_t PendingOwnPosts()
 UINT_PTR SetOwnTimer(HWND Wnd, UINT_PTR Id, UINT Elapse, TIMERPROC Proc)
 {
     const UINT_PTR made = SetTimer(Wnd, Id, Elapse, Proc);
+    // Set again under its id without a procedure, a timer has none any more.
     if (made && Proc)
         OwnTimers().Add(Wnd, TimerThread(Wnd), Wnd ? Id : made, Proc);
+    else if (made)
+        OwnTimers().Remove(Wnd, TimerThread(Wnd), Wnd ? Id : made);
     return made;
 }
 

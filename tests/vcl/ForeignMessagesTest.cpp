@@ -944,6 +944,17 @@ TEST(ForeignMessages, ATimerMessageCarryingItsProcedureItselfIsJudgedByTheTimers
     ASSERT_EQ(SetOwnTimer(wnd, 10, Never, nullptr), 10u);
     EXPECT_EQ(OwnTimerNotes(), notes - 1) << "a timer without a procedure has no note";
     KillOwnTimer(wnd, 10);
+    // Set again under its id without a procedure, a timer's procedure is no
+    // timer's there any more.
+    ASSERT_EQ(SetOwnTimer(wnd, 12, Never, &CountTick), 12u);
+    EXPECT_EQ(OwnTimerNotes(), notes);
+    ASSERT_EQ(SetOwnTimer(wnd, 12, Never, nullptr), 12u);
+    EXPECT_EQ(OwnTimerNotes(), notes - 1) << "the replaced timer's note stays";
+    ownTicks = 0;
+    EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {WM_TIMER}, 12, own));
+    Application->ProcessMessages();
+    EXPECT_EQ(ownTicks, 0) << "the procedure the timer no longer has was called";
+    KillOwnTimer(wnd, 12);
     // A timer owner notes its timer as it is made and drops the note as it
     // goes.
     {
