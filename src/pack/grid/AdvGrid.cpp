@@ -77,6 +77,7 @@ void TAdvStringGrid::SizeChanged(int OldColCount, int OldRowCount)
     FMaxColCount = std::max(FMaxColCount, GetColCount());
     // A grid that grows again gives a selection parked for want of cells its
     // first normal cell; one hidden on purpose stays hidden whatever moved.
+    // (Every road that shows the selection again ends the hide too.)
     if (FSelectionParked && !FSelHidden && GetFixedCols() < GetColCount() && GetFixedRows() < GetRowCount() &&
         (GetRowCount() > OldRowCount || GetColCount() > OldColCount))
         FocusCell(GetFixedCols(), GetFixedRows());
@@ -111,7 +112,7 @@ void TAdvStringGrid::SetRowEx(int Value)
     const int oldRow = GetRow();
     if (GetCol() < 0 || GetCol() >= GetColCount())
         FocusCell(FirstNormalCol(), Value);
-    FSelectionParked = false;
+    FSelectionParked = FSelHidden = false;
     TStringGrid::SetRow(Value);
     FAECol = -1;
     FAERow = -1;
@@ -156,7 +157,7 @@ void TAdvStringGrid::SetSelection(const TGridRect& Value)
         return;
     }
     if (FSelectionParked) {
-        FSelectionParked = false;
+        FSelectionParked = FSelHidden = false;
         Invalidate();
     }
     TStringGrid::SetSelection(Value);
@@ -178,7 +179,7 @@ void TAdvStringGrid::MoveCurrentCell(int ACol, int ARow)
 {
     if (ACol < 0 || ARow < 0 || ACol >= GetColCount() || ARow >= GetRowCount())
         return;
-    FSelectionParked = false;
+    FSelectionParked = FSelHidden = false;
     MoveColRow(ACol, ARow, true, true);
 }
 
@@ -188,7 +189,7 @@ bool TAdvStringGrid::SelectCell(int ACol, int ARow)
     // The keys and the mouse move the class library's current cell: a hidden
     // selection shows again where they take it.
     if (selected && FSelectionParked && ACol >= 0 && ARow >= 0 && ACol < GetColCount() && ARow < GetRowCount()) {
-        FSelectionParked = false;
+        FSelectionParked = FSelHidden = false;
         Invalidate();
     }
     return selected;

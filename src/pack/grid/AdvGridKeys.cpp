@@ -751,6 +751,9 @@ void TAdvStringGrid::AddRowOnDown()
             SetRawCell(c, GetRowCount() - 1, footer[static_cast<std::size_t>(c)]);
         }
         RowCellsMoved(newRow, GetRowCount() - 1);
+    } else if (FFixedFooters > 0) {
+        // The footers keep their rows and texts: the new row goes above them.
+        InsertRows(GetRowCount() - FFixedFooters, 1, true);
     } else {
         AppendRow();
         for (int c = 0; c < allCols; ++c) {

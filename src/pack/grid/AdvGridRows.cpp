@@ -177,7 +177,7 @@ void TAdvStringGrid::KeepCurrentRow(int OldRow, int OldTop)
         if (OldTop != TStringGrid::GetTopRow())
             TStringGrid::SetTopRow(OldTop);
     } else if (normalEnd - 1 >= GetFixedRows()) {
-        FSelectionParked = false;
+        FSelectionParked = FSelHidden = false;
         MoveColRow(TStringGrid::GetCol(), normalEnd - 1, true, true);
     } else {
         HideSelection();
@@ -264,8 +264,10 @@ void TAdvStringGrid::AddRow()
             ClearRows(GetRowCount() - 2, 1);
         return;
     }
-    InsertRows(GetRowCount(), 1, true);
-    ClearRows(GetRowCount() - 1, 1);
+    // Fixed footers keep their rows and texts: the new row goes above them.
+    const int row = std::max(GetRowCount() - FFixedFooters, 0);
+    InsertRows(row, 1, true);
+    ClearRows(row, 1);
 }
 
 // --- removing rows ----------------------------------------------------------------------

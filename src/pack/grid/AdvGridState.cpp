@@ -195,7 +195,7 @@ void TAdvStringGrid::SetWordWrap(bool Value)
 
 void TAdvStringGrid::SetCol(int Value)
 {
-    FSelectionParked = false;
+    FSelectionParked = FSelHidden = false;
     TStringGrid::SetCol(Value);
     FDisSelection = GetSelection();
     FAECol = -1;

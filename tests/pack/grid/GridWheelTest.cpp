@@ -588,7 +588,10 @@ TEST(EditorMessages, EndingAnEditWithAKeyMovesOnAndMayAppendARow)
         EXPECT_EQ(f->GetRowCount(), c.rows) << c.name;
         EXPECT_EQ(f->GetRow(), c.row) << c.name;
         EXPECT_EQ(added, c.rows - 6) << c.name;
-        EXPECT_EQ(f->GetCells(1, f->GetRowCount() - 1), c.floating || c.refused ? L"footer" : L"") << c.name;
+        // The footer keeps its text on the last row; the new row is empty.
+        EXPECT_EQ(f->GetCells(1, f->GetRowCount() - 1), L"footer") << c.name;
+        if (!c.refused)
+            EXPECT_EQ(f->GetCells(1, 5), L"") << c.name;
     }
 }
 

@@ -293,5 +293,21 @@ TEST(HiddenColumns, AHiddenSelectionStaysHiddenWhileColumnsHideAndShow)
         << back.Left << "," << back.Top << "," << back.Right << "," << back.Bottom;
 }
 
+TEST(HiddenColumns, ASelectionShownAgainTakesPressesLikeAnyOther)
+{
+    // Hidden, then shown again by code rather than UnHideSelection: the
+    // grid no longer counts it hidden, so a press moves it.
+    TShownGrid<> g(5, 6);
+    g->HideSelection();
+    g->FocusCell(1, 1);
+    ASSERT_FALSE(g->IsSelectionHidden());
+    const TRect cell = g->CellRect(3, 4);
+    const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    SendMessageW(g->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(g->GetHandle(), WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(g->GetCol(), 3);
+    EXPECT_EQ(g->GetRow(), 4);
+}
+
 } // namespace
 

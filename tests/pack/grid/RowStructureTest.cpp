@@ -92,6 +92,14 @@ TEST(RowStructure, AddRowAppendsAnEmptyRow)
     TFilledGrid<> g(3, 3);
     g->AddRow();
     EXPECT_EQ(ColumnTexts(g.grid, 0), Names(0, {0, 1, 2, -1}));
+    // Fixed footers keep their rows and texts below the new row.
+    for (int footers : {1, 2}) {
+        TFilledGrid<> f(3, 4);
+        f->SetFixedFooters(footers);
+        f->AddRow();
+        EXPECT_EQ(ColumnTexts(f.grid, 0), footers == 1 ? Names(0, {0, 1, 2, -1, 3}) : Names(0, {0, 1, -1, 2, 3}))
+            << footers;
+    }
 }
 
 TEST(RowStructure, RemovingAListTakesAllItsRowsAtOnce)
