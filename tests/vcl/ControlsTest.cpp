@@ -606,7 +606,10 @@ TEST_F(FormFixture, ChildNotificationsComeBackReflected)
 
 // --- mouse ----------------------------------------------------------------------------
 
-TEST_F(FormFixture, MouseEnterAndLeaveFollowTheControlUnderTheMouse)
+namespace {
+
+// A 200 x 100 box on the shown form with a 40 x 20 graphic child at (10, 10).
+std::pair<TJournaledBox*, TJournaledGraphic*> BoxWithGraphic(TCustomForm* form)
 {
     auto* box = New<TJournaledBox>(form);
     box->SetBounds(0, 0, 200, 100);
@@ -616,6 +619,14 @@ TEST_F(FormFixture, MouseEnterAndLeaveFollowTheControlUnderTheMouse)
     graphic->SetParent(box);
     form->Show();
     Pump();
+    return {box, graphic};
+}
+
+} // namespace
+
+TEST_F(FormFixture, MouseEnterAndLeaveFollowTheControlUnderTheMouse)
+{
+    auto [box, graphic] = BoxWithGraphic(form);
     box->journal.clear();
     graphic->journal.clear();
     int entered = 0;
@@ -639,14 +650,7 @@ TEST_F(FormFixture, ACapturedMouseAwayFromTheControlDoesNotEnterIt)
 {
     // Moves a control gets under capture while the pointer is off it report
     // no entry; back over it they do.
-    auto* box = New<TJournaledBox>(form);
-    box->SetBounds(0, 0, 200, 100);
-    box->SetParent(form);
-    auto* graphic = New<TJournaledGraphic>(form);
-    graphic->SetBounds(10, 10, 40, 20);
-    graphic->SetParent(box);
-    form->Show();
-    Pump();
+    auto [box, graphic] = BoxWithGraphic(form);
     HWND wnd = box->Handle();
     box->journal.clear();
     graphic->journal.clear();
