@@ -76,8 +76,9 @@ void TAdvStringGrid::SizeChanged(int OldColCount, int OldRowCount)
     FMaxRowCount = std::max(FMaxRowCount, GetRowCount());
     FMaxColCount = std::max(FMaxColCount, GetColCount());
     // A grid that grows again gives a selection parked for want of cells its
-    // first normal cell; one hidden on purpose stays hidden whatever moved.
-    // (Every road that shows the selection again ends the hide too.)
+    // first normal cell; one hidden on purpose stays hidden here (row
+    // insertion and removal show it by their own steps). Every road that
+    // shows the selection again ends the hide too.
     if (FSelectionParked && !FSelHidden && GetFixedCols() < GetColCount() && GetFixedRows() < GetRowCount() &&
         (GetRowCount() > OldRowCount || GetColCount() > OldColCount))
         FocusCell(GetFixedCols(), GetFixedRows());

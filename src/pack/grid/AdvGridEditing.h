@@ -216,3 +216,6 @@ private:
 // AppendOnArrowDown: the last normal row, above fixed footers and above a
 // floating footer's row.
 int LastDataRow(TAdvStringGrid& Grid);
+// Where a row added at the end goes: below the data, above every footer
+// (fixed or floating), never above the fixed rows.
+int NewRowPlace(TAdvStringGrid& Grid);

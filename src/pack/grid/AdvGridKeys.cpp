@@ -50,6 +50,11 @@ int LastDataRow(TAdvStringGrid& Grid)
     return Grid.GetFloatingFooter()->GetVisible() ? std::min(belowFooters, Grid.GetRowCount() - 2) : belowFooters;
 }
 
+int NewRowPlace(TAdvStringGrid& Grid)
+{
+    return std::clamp(LastDataRow(Grid) + 1, std::min(Grid.GetFixedRows(), Grid.GetRowCount()), Grid.GetRowCount());
+}
+
 TShiftState TAdvStringGrid::KeyShiftState() const
 {
     TShiftState shift;
@@ -739,7 +744,8 @@ void TAdvStringGrid::AddRowOnDown()
     if (!allow)
         return;
     const int allCols = TotalColCount();
-    if (FFloatingFooter->GetVisible()) {
+    const int place = NewRowPlace(*this);
+    if (FFloatingFooter->GetVisible() && place == GetRowCount() - 1) {
         std::vector<String> footer;
         for (int c = 0; c < allCols; ++c)
             footer.push_back(GetRawCell(c, GetRowCount() - 1));
@@ -751,9 +757,9 @@ void TAdvStringGrid::AddRowOnDown()
             SetRawCell(c, GetRowCount() - 1, footer[static_cast<std::size_t>(c)]);
         }
         RowCellsMoved(newRow, GetRowCount() - 1);
-    } else if (FFixedFooters > 0) {
+    } else if (place < GetRowCount()) {
         // The footers keep their rows and texts: the new row goes above them.
-        InsertRows(GetRowCount() - FFixedFooters, 1, true);
+        InsertRows(place, 1, true);
     } else {
         AppendRow();
         for (int c = 0; c < allCols; ++c) {

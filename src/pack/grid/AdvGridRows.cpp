@@ -2,6 +2,7 @@
 // (by range, by list, by duplicates, by selection) and columns, with the
 // hidden rows, hidden columns, heights and widths kept in step.
 #include "AdvGrid.h"
+#include "AdvGridEditing.h"
 #include "AdvGridFooter.h"
 #include <algorithm>
 #include <set>
@@ -257,17 +258,11 @@ void TAdvStringGrid::InsertRows(int Row, int Count, bool UpdateCellControls)
 
 void TAdvStringGrid::AddRow()
 {
-    // A visible floating footer owns the last row: the new row goes above it.
-    if (FFloatingFooter->GetVisible() && GetRowCount() > 0) {
-        InsertRows(GetRowCount() - 1, 1, true);
-        if (FFloatingFooter->GetFooterStyle() == fsFixedLastRow)
-            ClearRows(GetRowCount() - 2, 1);
-        return;
-    }
-    // Fixed footers keep their rows and texts: the new row goes above them.
-    const int row = std::max(GetRowCount() - FFixedFooters, 0);
-    InsertRows(row, 1, true);
-    ClearRows(row, 1);
+    // Footers, fixed or floating, keep their rows and texts below the new row.
+    const int place = NewRowPlace(*this);
+    InsertRows(place, 1, true);
+    if (!FFloatingFooter->GetVisible() || FFloatingFooter->GetFooterStyle() == fsFixedLastRow)
+        ClearRows(place, 1);
 }
 
 // --- removing rows ----------------------------------------------------------------------
