@@ -1943,6 +1943,11 @@ public:
     // The font text is measured with: cell size and name always apply.
     void GetFontProperties(int ACol, int RCol, int ARow, TGridDrawState AState, TFont* AFont, TBrush* ABrush,
                            bool Remap);
+    // The font a display cell is painted in (zoom included): what finds a
+    // link under the pointer must lay the text out as painting does.
+    void GetPaintedFont(int ACol, int ARow, TFont* AFont);
+    // Painting draws every font ZoomFactor points larger, never vanishing.
+    void ZoomFont(TFont* AFont) const;
     virtual bool IsSelectionShown();
     // The graphic of a cell (null for none), the room it takes and whether
     // the text shows beside it.
