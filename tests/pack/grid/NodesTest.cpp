@@ -218,6 +218,24 @@ TEST(Nodes, ChildRowsGrowAndShrinkTheirAncestors)
     EXPECT_EQ(top->GetRowCount(), 6);
 }
 
+TEST(Nodes, ATopLevelNodeRowRemovedAsAChildRowShowsItsChildrenFirst)
+{
+    // A top-level node is its own parent: its removal opens it, so that its
+    // children stay in sight instead of hidden under a node that is gone.
+    TFilledGrid<> g(3, 8);
+    g->AddNode(1, 3);
+    g->ContractNode(1);
+    g->RemoveChildRow(1);
+    EXPECT_EQ(g->NumHiddenRows(), 0);
+    EXPECT_EQ(ColumnTexts(g.grid, 1), Names(1, {0, 2, 3, 4, 5, 6, 7}));
+
+    // Expanded, the same removal takes just the node row.
+    TFilledGrid<> open(3, 8);
+    open->AddNode(1, 3);
+    open->RemoveChildRow(1);
+    EXPECT_EQ(ColumnTexts(open.grid, 1), Names(1, {0, 2, 3, 4, 5, 6, 7}));
+}
+
 TEST(Nodes, ClearingRemovesTheNodesAndBringsTheRowsBack)
 {
     // Clearing the normal cells takes the nodes along only when column 0,
