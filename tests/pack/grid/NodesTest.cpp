@@ -124,6 +124,26 @@ TEST(Nodes, ThePreciseButtonHitIsMirroredUnderRightToLeft)
         g->SetBiDiMode(c.mode);
         EXPECT_EQ(g->IsNodeButtonHit(1, c.x), c.hit) << "mode " << c.mode << " x " << c.x;
     }
+
+    // Each button kind has its own extent and left margin: hits lie strictly
+    // between margin + (level - 1) x indent and extent + level x indent.
+    g->SetBiDiMode(bdLeftToRight);
+    g->AddNode(2, 2);
+    const struct {
+        TNodeType type;
+        int row, x;
+        bool hit;
+    } kinds[] = {
+        {cn3D, 1, 0, false},   {cn3D, 1, 1, true},    {cn3D, 1, 17, true},   {cn3D, 1, 18, false},
+        {cnLeaf, 1, 2, false}, {cnLeaf, 1, 3, true},  {cnLeaf, 1, 19, true}, {cnLeaf, 1, 20, false},
+        {cnXP, 1, 4, false},   {cnXP, 1, 5, true},    {cnXP, 1, 15, true},   {cnXP, 1, 16, false},
+        {cnGlyph, 1, 0, false}, {cnGlyph, 1, 1, true}, {cnGlyph, 1, 11, true}, {cnGlyph, 1, 12, false},
+        {cnFlat, 2, 16, false}, {cnFlat, 2, 17, true}, {cnFlat, 2, 27, true}, {cnFlat, 2, 28, false},
+    };
+    for (const auto& k : kinds) {
+        g->GetCellNode()->SetNodeType(k.type);
+        EXPECT_EQ(g->IsNodeButtonHit(k.row, k.x), k.hit) << "kind " << k.type << " row " << k.row << " x " << k.x;
+    }
 }
 
 TEST(Nodes, ExpandOneKeepsOneNodeOpenAndSpanZeroReachesTheNextNode)
