@@ -1,6 +1,7 @@
 #include "OwnMessages.h"
 #include "Messages.h"
 #include "OwnMessageRules.h"
+#include "OwnTimers.h"
 #include "UniqueHandle.h"
 #include "WndProcInstance.h"
 #include <ntsecapi.h>

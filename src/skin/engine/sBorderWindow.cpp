@@ -21,6 +21,7 @@
 #include "sTitleButtons.h"
 #include "sVclUtils.h"
 #include "sWindowHelpers.h"
+#include "OwnMessages.h"
 #include <algorithm>
 
 namespace {

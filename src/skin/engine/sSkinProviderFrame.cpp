@@ -24,6 +24,7 @@
 #include "sSystemMenu.h"
 #include "sVclUtils.h"
 #include "sWindowHelpers.h"
+#include "OwnMessages.h"
 #include <algorithm>
 
 namespace {
