@@ -266,8 +266,11 @@ String TsHTMLLabel::PlainCaption() const
     while (i < caption.size()) {
         if (caption[i] == L'<') {
             const auto close = caption.find(L'>', i + 1);
-            if (close == String::npos)
+            // A "<" that no ">" follows starts no tag: the rest is text.
+            if (close == String::npos) {
+                plain.append(caption, i, String::npos);
                 break;
+            }
             i = close + 1;
             continue;
         }

@@ -229,3 +229,23 @@ TEST(SkinnedLabel, LinksTakeTheSkinsWebTextColours)
     Click(MOUSEEVENTF_LEFTUP);
     MoveMouseTo({2, 2});
 }
+
+// The plain caption loses each tag, "<" to its ">"; a "<" that no ">"
+// follows starts no tag, and the text from it stays as written.
+TEST(SkinnedLabel, PlainCaptionLosesTagsAndKeepsAnUnclosedBracket)
+{
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"go <A HREF='x'>link</A> >x<I>y</I>", L"go link >xy"},
+        {L"a < b", L"a < b"},
+        {L"<B>x</B> <", L"x <"},
+        {L"<B>x</B><y", L"x<y"},
+        {L"1 < 2 <B>and</B> 3", L"1 and 3"},
+        {L"<>a<", L"a<"},
+        {L"", L""},
+    };
+    TOwned<TsHTMLLabel> label(New<TsHTMLLabel>(nullptr));
+    for (const auto& [caption, plain] : cases) {
+        label->SetCaption(caption);
+        EXPECT_EQ(label->PlainCaption(), plain) << std::string(caption, caption + wcslen(caption));
+    }
+}
