@@ -258,6 +258,11 @@ void TsHTMLLabel::SetUseHTML(bool Value)
     Invalidate();
 }
 
+bool TsHTMLLabel::CaptionPaintedAsWritten() const
+{
+    return !FUseHTML || GetCaption().empty();
+}
+
 String TsHTMLLabel::PlainCaption() const
 {
     const String caption = GetCaption();
