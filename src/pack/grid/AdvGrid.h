@@ -2842,6 +2842,9 @@ private:
     void PlaceRowMoveArrows(int ARow);
     void ChooseSelectMode(int ACol, int ARow, int X, int Y, bool OnGrip, bool ScrolledUp, bool& CursorSet);
     void TrackAnchors(int ACol, int ARow, int X, int Y, bool& CursorSet);
+    // Where a cell's HTML is laid out as painted, Canvas given the cell's
+    // painted font; ScrollPos: how far an in-cell scroll bar moved it up.
+    TRect CellHTMLLayout(int ACol, int ARow, TCanvas* Canvas, int& ScrollPos);
     // The HTML hit test of a cell at (X, Y): the anchor, its hint and link.
     bool HitTestCellHTML(int ACol, int ARow, int X, int Y, String& Anchor, String& AnchorHint, int& Link,
                          String* CtrlID = nullptr, String* CtrlType = nullptr, String* CtrlValue = nullptr,
