@@ -1038,11 +1038,11 @@ TEST(OwnPosts, ATipOwnedByTheFormTellsTheControlWithinItThatHoldsTheTool)
     panel->SetParent(form.Form());
     panel->SetBounds(10, 10, 120, 60);
     const HWND panelWnd = panel->GetHandle();
-    const HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form.Wnd(), nullptr,
-                                     GetModuleHandleW(nullptr), nullptr);
+    const TWindowHandle tipWindow(CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                                  form.Wnd(), nullptr, GetModuleHandleW(nullptr), nullptr));
+    const HWND tip = tipWindow.Get();
     ASSERT_TRUE(tip);
-    const TScopeExit tipGoes([tip] { DestroyWindow(tip); });
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND;
