@@ -665,7 +665,11 @@ bool NamesAControlOfThisThread(HWND Wnd, UINT Msg, LPARAM LParam)
 {
     if (Msg == WM_MEASUREITEM) {
         const auto item = RecordAt<MEASUREITEMSTRUCT>(LParam);
-        const HWND control = item && item->CtlType != ODT_MENU ? GetDlgItem(Wnd, static_cast<int>(item->CtlID)) : nullptr;
+        // Our own controls all carry id 0: an id of 0 names no platform
+        // control, and would find any child of ours.
+        const HWND control = item && item->CtlType != ODT_MENU && item->CtlID != 0
+                                 ? GetDlgItem(Wnd, static_cast<int>(item->CtlID))
+                                 : nullptr;
         return control && GetWindowThreadProcessId(control, nullptr) == GetCurrentThreadId();
     }
     const auto named = [&](const auto& Record) -> std::pair<HWND, UINT_PTR> {

@@ -22,6 +22,7 @@
 #include "Messages.h"
 #include "OwnMessages.h"
 #include "ScopeExit.h"
+#include "StdCtrls.h"
 #include "TestSupport.h"
 #include <algorithm>
 #include <atomic>
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -1030,6 +1032,38 @@ TEST(OwnPosts, PlatformControlsAskedByAnotherThreadStillTellTheFormTheyServe)
 // A tool tip the form owns, for a tool in a control within the form, asked
 // by another thread for the tool's text: the control it asks is told, as
 // when the form's own thread asks.
+// Our controls carry no id, so an item to measure naming id 0 from another
+// thread or program is nobody's request: a stranger's record, even one lying
+// in our memory, is neither measured nor written.
+TEST(OwnPosts, AnItemToMeasureNamingNoIdFromAnotherThreadReachesNoListOfOurs)
+{
+    TListeningForm form(WM_MEASUREITEM);
+    TListBox* list = New<TListBox>(form.Form());
+    list->SetParent(form.Form());
+    list->SetBounds(10, 10, 120, 80);
+    list->SetStyle(lbOwnerDrawVariable);
+    list->HandleNeeded();
+    std::vector<int> measured;
+    list->OnMeasureItem = [&](TWinControl*, int Index, int& Height) {
+        measured.push_back(Index);
+        Height = 77;
+    };
+    testing_support::PumpMessages();
+    auto record = std::make_unique<MEASUREITEMSTRUCT>();
+    record->CtlType = ODT_LISTBOX;
+    record->CtlID = 0;
+    record->itemID = 12345;
+    record->itemHeight = 3;
+    const HWND formWnd = form.Wnd();
+    MEASUREITEMSTRUCT* address = record.get();
+    ASSERT_TRUE(OnAnotherThread([formWnd, address] {
+        SendMessageW(formWnd, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(address));
+        return true;
+    }));
+    EXPECT_EQ(std::count(measured.begin(), measured.end(), 12345), 0) << "the stranger's item was measured";
+    EXPECT_EQ(record->itemHeight, 3u) << "the stranger's record was written";
+}
+
 TEST(OwnPosts, ATipOwnedByTheFormTellsTheControlWithinItThatHoldsTheTool)
 {
     InitCommonControls();
