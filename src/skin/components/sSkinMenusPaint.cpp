@@ -534,14 +534,16 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect
             RECT ext{0, 0, 0, 0};
             DrawTextW(ic->GetHandle(), shortcut.c_str(), static_cast<int>(shortcut.size()), &ext,
                       DT_CALCRECT | DT_SINGLELINE);
+            // The item's picture already leaves the extra line out: its
+            // right edge is where these texts are measured from.
             TRect r = textRect;
-            r.left = rtl ? 6 : ARect.Width() - (ext.right - ext.left) - 8;
-            r.right -= 8 + extraW;
+            r.right -= 8;
+            r.left = rtl ? 6 : r.right - (ext.right - ext.left);
             write(shortcut, r, DT_SINGLELINE | DT_VCENTER);
         }
         if (!rightText.empty()) {
             TRect r = textRect;
-            r.right -= 8 + extraW;
+            r.right -= 8;
             write(rightText, r, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
         }
 

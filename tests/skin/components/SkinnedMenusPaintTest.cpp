@@ -247,3 +247,55 @@ TEST(SkinnedMenusPainting, AMenuBarItemWithoutCuesHidesThePrefix)
     }
     file->SetCaption(L"&File");
 }
+
+// The texts at an item's right, a shortcut and the part of a caption after
+// a tab, end 8 pixels short of the item's right edge, whole, with or without
+// the extra line at the popup's left (which the item's own picture already
+// leaves out).
+TEST(SkinnedMenusPainting, RightHandTextsEndShortOfTheItemsRightEdge)
+{
+    constexpr Cardinal Text = 0x102030;
+    const struct {
+        const char* Name;
+        const wchar_t* Caption;
+        TShortCut Key;
+        const wchar_t* RightText;   // written alone, for its width
+    } rows[] = {
+        {"shortcut", L"Open", ShortCut('O', TShiftState{ssCtrl}), L"Ctrl+O"},
+        {"text after a tab", L"Save\tF12", scNone, L"F12"},
+    };
+    for (bool extraLine : {false, true})
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.Name) + (extraLine ? ", extra line" : ""));
+            TMenuScene s;
+            s.manager->MenuSupport()->UseExtraLine = extraLine;
+            TPopupMenu* popup = New<TPopupMenu>(s.form.get());
+            TMenuItem* item = s.Item(s.form.get(), row.Caption, popup->GetItems());
+            item->SetShortCut(row.Key);
+            s.Load();
+            TsSkinableMenus* menus = s.Menus();
+            ClearMenuInfoCache();
+            TOwned<TBitmap> canvasBmp(MakeBitmap32(220, 30));
+            const TRect r(0, 0, 220, 24);
+            menus->sAdvancedDrawItem(item, canvasBmp->GetCanvas(), r, 0);
+            ASSERT_EQ(menus->ExtraWidth(FindCachedMenuInfo(item)), extraLine ? 32 : 0);
+            // The ink of the right-hand text: the text colour right of the
+            // item's middle.
+            int left = r.right, right = -1;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.right / 2; x < r.right; ++x)
+                    if (Near(At(canvasBmp.get(), x, y), Text, 12)) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            TMeasureCanvas m;
+            const int width = m.Extent(row.RightText).cx;
+            EXPECT_GE(right, 0) << "the right-hand text is drawn";
+            // Its ink ends within the last letter's side bearing of the place.
+            EXPECT_LE(right, r.right - 8);
+            EXPECT_GE(right, r.right - 8 - 5);
+            EXPECT_GE(right - left + 1, width - 5) << "it is not cut";
+            testing_support::PumpMessages();
+            ClearMenuInfoCache();
+        }
+}
