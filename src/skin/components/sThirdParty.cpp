@@ -143,7 +143,8 @@ void PaintListGlyph(TacGlyphDrawData& Data, int State, int ListBlend, TColor Col
     if (Data.Target && !list32)
         PaintPlainListGlyph(Data, State, Data.Grayed);
     else if (Data.Canvas)
-        list->Draw(Data.Canvas, Data.Rect.left, Data.Rect.top, Data.ImageIndex, Data.Enabled);
+        // Drawn as it is: callers dim a disabled item's whole picture themselves.
+        list->Draw(Data.Canvas, Data.Rect.left, Data.Rect.top, Data.ImageIndex, true);
 }
 
 // The state image of a 32-bit glyph, clipped to the glyph bitmap.

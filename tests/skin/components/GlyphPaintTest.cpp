@@ -182,6 +182,9 @@ TEST(PaintGlyph, PaintsEachSourceByStateAndOptionsAtTheGlyphCentre)
         // A 32-bit class-library list draws only through a canvas.
         {"32-bit list into a target alone", ToTarget, list(src.list32.get()), Untouched},
         {"32-bit list with its canvas", ToBoth, list(src.list32.get()), Red},
+        // Drawn as it is when disabled: a disabled item is dimmed by its caller.
+        {"32-bit list with its canvas, disabled", ToBoth,
+         then(list(src.list32.get()), [](auto& d) { d.Enabled = false; }), Red},
         // An index outside the list and no glyph: nothing.
         {"index past the list", ToBoth, then(list(src.alpha.get()), [](auto& d) { d.ImageIndex = 1; }), Untouched},
         {"negative index", ToBoth, then(list(src.list24.get()), [](auto& d) { d.ImageIndex = -1; }), Untouched},
