@@ -4,7 +4,9 @@
 #include "acTrackHandlers.h"
 #include "MDIForms.h"
 #include "PlatformProbe.h"
+#include "ExtCtrls.h"
 #include "ScopeExit.h"
+#include "StdCtrls.h"
 #include "sCommonData.h"
 #include "sMessages.h"
 
@@ -591,4 +593,39 @@ TEST(SystemDialogHook, DialogsWithSkinnedChildrenLeaveNoGdiObjectBehind)
         }
         EXPECT_EQ(testing_support::GdiObjectCount(), before);
     }
+}
+
+// A class-library panel inside a system dialog takes the skin's colours: its
+// labels the global font colour over a transparent background, its own
+// colour the global colour; its windowed children are skinned with it.
+TEST(SystemDialogControlTable, APanelOfTheClassLibraryTakesTheSkinsColoursForItsChildren)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    TDialog dialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, L"Panel", 300, 200);
+    ASSERT_NE(FindWindowProvider(dialog.Wnd), nullptr);
+    TOwned<TPanel> panel(New<TPanel>(nullptr));
+    panel->SetParentWindow(dialog.Wnd);
+    panel->SetBounds(10, 10, 200, 100);
+    panel->SetColor(clRed);
+    auto* label = New<TLabel>(panel.get());
+    label->SetParent(panel.get());
+    label->SetCaption(L"Label");
+    label->GetFont()->SetColor(clLime);
+    label->SetTransparent(false);
+    auto* button = New<TButton>(panel.get());
+    button->SetParent(panel.get());
+    button->SetBounds(10, 40, 80, 24);
+    panel->HandleNeeded();
+    button->HandleNeeded();
+    ShowWindow(panel->GetHandle(), SW_SHOW);
+    dialog.Show();
+    ASSERT_TRUE(HasSkinHandler(panel->GetHandle()));
+    EXPECT_TRUE(HasSkinHandler(button->GetHandle()));
+    EXPECT_EQ(label->GetFont()->GetColor(), scene.manager->GetGlobalFontColor());
+    EXPECT_TRUE(label->GetTransparent());
+    EXPECT_EQ(panel->GetColor(), scene.manager->GetGlobalColor());
+    panel.reset();
+    DestroyWindow(dialog.Wnd);
+    testing_support::PumpMessages();
 }
