@@ -721,3 +721,51 @@ TEST(SystemDialogMenu, EachItemSendsItsCommandAndRestoreAndMaximizeRenewTheItems
     EXPECT_EQ(menu->ItemClose->GetShortCut(), 0x8073) << "Alt+F4";
     SetWindowLongPtrW(dialog.Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HandledProc));
 }
+
+namespace {
+
+// A dialog that answers the region question (0xBC4D with 0x41A2) when Keep is set.
+bool keepOwnRegion = false;
+INT_PTR CALLBACK RegionDlgProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM)
+{
+    if (Msg == WM_INITDIALOG)
+        return TRUE;
+    if (Msg == 0xBC4D && WParam == 0x41A2 && keepOwnRegion) {
+        SetWindowLongPtrW(Wnd, DWLP_MSGRESULT, 0x41A2);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+// A dialog that says it keeps its own region is given none; any other
+// captioned dialog gets the frame's region.
+TEST(SystemDialogFrame, ADialogThatKeepsItsOwnRegionIsGivenNone)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    const struct {
+        const char* Name;
+        bool Keep;
+        bool Region;
+    } rows[] = {{"keeps its own", true, false}, {"answers nothing", false, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        keepOwnRegion = row.Keep;
+        const std::vector<WORD> t = DialogTemplate(BoxStyle, 0, L"Region");
+        HWND wnd = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<const DLGTEMPLATE*>(t.data()),
+                                              nullptr, RegionDlgProc, 0);
+        ASSERT_NE(wnd, nullptr);
+        const TScopeExit destroy([wnd] { DestroyWindow(wnd); });
+        ASSERT_NE(DialogHandler(wnd), nullptr);
+        ShowWindow(wnd, SW_SHOW);
+        UpdateWindow(wnd);
+        testing_support::PumpMessages();
+        SendMessageW(wnd, WM_NCPAINT, 1, 0);
+        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(GetWindowRgn(wnd, rgn) != ERROR, row.Region);
+        DeleteObject(rgn);
+    }
+    keepOwnRegion = false;
+}
