@@ -299,3 +299,37 @@ TEST(SkinnedMenusPainting, RightHandTextsEndShortOfTheItemsRightEdge)
             ClearMenuInfoCache();
         }
 }
+
+// A caption that begins with character 8 is written without it, aligned
+// right and padded with six spaces: its ink ends six spaces short of the
+// item's right edge.
+TEST(SkinnedMenusPainting, ACaptionBeginningWithCharacterEightIsRightAligned)
+{
+    constexpr Cardinal Text = 0x102030;
+    TMenuScene s;
+    TPopupMenu* popup = New<TPopupMenu>(s.form.get());
+    TMenuItem* item = s.Item(s.form.get(), L"\bAbc", popup->GetItems());
+    s.Load();
+    TsSkinableMenus* menus = s.Menus();
+    ClearMenuInfoCache();
+    TOwned<TBitmap> canvasBmp(MakeBitmap32(220, 30));
+    const TRect r(0, 0, 220, 24);
+    menus->sAdvancedDrawItem(item, canvasBmp->GetCanvas(), r, 0);
+    int left = r.right, right = -1;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (Near(At(canvasBmp.get(), x, y), Text, 12)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    TMeasureCanvas m;
+    const int pad = m.Extent(L"Abc      ").cx - m.Extent(L"Abc").cx;
+    const int width = m.Extent(L"Abc").cx;
+    ASSERT_GE(right, 0);
+    EXPECT_LE(right, r.right - pad);
+    EXPECT_GE(right, r.right - pad - 4);
+    EXPECT_GE(right - left + 1, width - 4) << "the character itself is not written";
+    EXPECT_LE(right - left + 1, width + 1);
+    testing_support::PumpMessages();
+    ClearMenuInfoCache();
+}
