@@ -685,7 +685,9 @@ TRect TacButtonWnd::CaptionRect()
     SkinData->FCacheBmp->GetCanvas()->GetFont()->Assign(Btn->GetFont());
     const TSize t = TextRectSize();
     const int W = WndSize.cx, H = WndSize.cy;
-    int left = (W - t.cx) / 2, top = (H - t.cy) / 2;
+    // A centred side runs from (size - text) div 2 to size less that, as a
+    // push button's caption does: an odd leftover pixel goes to the far side.
+    int left = (W - t.cx) / 2, right = W - left, top = (H - t.cy) / 2, bottom = H - top;
     if (HaveImage()) {
         const int w = Btn->GetImages()->GetWidth(), h = Btn->GetImages()->GetHeight();
         const TImageMargins& M = Btn->GetImageMargins();
@@ -693,24 +695,28 @@ TRect TacButtonWnd::CaptionRect()
         case iaLeft: {
             const int d = M.Left + w + 3;
             left = d + (W - d - t.cx) / 2;
+            right = left + t.cx;
             break;
         }
         case iaRight:
             left = (W - M.Right - w - t.cx - 3) / 2;
+            right = left + t.cx;
             break;
         case iaTop: {
             const int d = M.Top + h + 3;
             top = d + (H - d - t.cy) / 2;
+            bottom = top + t.cy;
             break;
         }
         case iaBottom:
             top = (H - M.Bottom - h - t.cy - 3) / 2;
+            bottom = top + t.cy;
             break;
         case iaCenter:
             break;
         }
     }
-    TRect r(left - 1, top, left + t.cx + 2, top + t.cy);
+    TRect r(left - 1, top, right + 2, bottom);
     if (CurrentState() == 2 && ContentShiftsOnClick(SkinData->SkinIndex, ManagerOf(this)))
         OffsetRect(&r, 1, 1);
     return r;

@@ -21,7 +21,7 @@ namespace {
 constexpr UINT RedrawAll = RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME;   // 0x585
 constexpr UINT FrameChangeFlags = 0x737;
 
-HWND HandleOf(TFrame* Frame)
+HWND HandleOf(TCustomFrame* Frame)
 {
     return Frame && Frame->HandleAllocated() ? Frame->GetHandle() : nullptr;
 }
@@ -31,7 +31,7 @@ bool HasState(const TComponent* Component, TComponentStateItem Item)
     return Component && Component->ComponentState().Contains(Item);
 }
 
-void Broadcast(TFrame* Frame, TMessage& Message)
+void Broadcast(TCustomFrame* Frame, TMessage& Message)
 {
     TMessage copy = Message;
     BroadcastToChildren(Frame, copy);
@@ -58,7 +58,7 @@ TsFrameAdapter::TsFrameAdapter(TComponent* AOwner) : TComponent(AOwner)
     FCommonData->COC = 226;
     // Thrown from the constructor: the skin state is freed with the members
     // and the owner's list loses the adapter with the base.
-    Frame = dynamic_cast<TFrame*>(AOwner);
+    Frame = dynamic_cast<TCustomFrame*>(AOwner);
     if (!Frame)
         throw Exception(StrFrameAdapterNotOnFrame);
     FCommonData->FOwnerControl = Frame;

@@ -25,7 +25,7 @@ public:
     TsScrollWndData* GetSkinData() const { return FCommonData.get(); }
 
     TOwned<TsScrollWndData> FCommonData;
-    TFrame* Frame = nullptr;
+    TCustomFrame* Frame = nullptr;
     TWndMethod OldWndProc;
     TacScrollWnd* ListSW = nullptr;   // owned
 

@@ -452,3 +452,271 @@ TEST(ButtonHandler, RealMouseMakesTheButtonHotAndLeavingMakesItNormal)
     }
     EXPECT_EQ(PixelAt(Painted(h.Wnd).get(), W / 2, 5), BodyColour(L"BUTTON", 0));
 }
+
+// ---------------------------------------------------------------------------
+// Image buttons: where the image and the caption go for each alignment, and
+// which image each state shows.
+
+namespace {
+
+struct TImagePlaceCase {
+    const char* Name;
+    TImageAlignment Alignment;
+    int Width;   // the button's; 100 and 101 put the caption's odd pixel on either side
+};
+
+const TImagePlaceCase ImagePlaceCases[] = {
+    {"LeftEven", iaLeft, 100},   {"LeftOdd", iaLeft, 101},     {"RightEven", iaRight, 100},
+    {"RightOdd", iaRight, 101},  {"TopEven", iaTop, 100},      {"TopOdd", iaTop, 101},
+    {"BottomEven", iaBottom, 100}, {"BottomOdd", iaBottom, 101}, {"CenterEven", iaCenter, 100},
+    {"CenterOdd", iaCenter, 101},
+};
+
+class ImageButtonPlace : public testing::TestWithParam<TImagePlaceCase> {};
+
+// A 16 x 16 image list of solid pictures, one per colour.
+TOwned<TCustomImageList> SolidImages(std::initializer_list<COLORREF> Colours)
+{
+    TOwned<TCustomImageList> images(New<TCustomImageList>(nullptr, 16, 16));
+    for (const COLORREF colour : Colours) {
+        TOwned<TBitmap> picture = SolidBitmap(16, 16, colour);
+        images->AddMasked(picture.get(), clFuchsia);
+    }
+    return images;
+}
+
+} // namespace
+
+TEST_P(ImageButtonPlace, ImageAndCaptionByAlignmentAndMargins)
+{
+    const TImagePlaceCase& c = GetParam();
+    TButtonsScene scene;
+    TOwned<TCustomImageList> images = SolidImages({RGB(0x10, 0x10, 0xE0)});
+    auto* button = New<TButton>(scene.form.get());
+    button->SetParent(scene.host);
+    const int Wd = c.Width, Ht = 61, w = 16, h = 16;
+    button->SetBounds(10, 10, Wd, Ht);
+    button->SetCaption(L"Caption");
+    button->SetImages(images.get());
+    button->SetImageIndex(0);
+    button->SetImageAlignment(c.Alignment);
+    const TImageMargins M{4, 5, 6, 7};
+    button->SetImageMargins(M);
+    THooked<TacButtonWnd> h1(button->GetHandle(), button, scene.manager.get());
+    TOwned<TBitmap> bmp = Painted(h1.Wnd);
+    // The image: beside its margin plus 3, centred the other way.
+    TRect image;
+    switch (c.Alignment) {
+    case iaLeft: image = TRect(M.Left + 3, (Ht - h) / 2, 0, 0); break;
+    case iaRight: image = TRect(Wd - M.Right - 3 - w, (Ht - h) / 2, 0, 0); break;
+    case iaTop: image = TRect((Wd - w) / 2, M.Top + 3, 0, 0); break;
+    case iaBottom: image = TRect((Wd - w) / 2, Ht - M.Bottom - 3 - h, 0, 0); break;
+    default: image = TRect((Wd - w) / 2, (Ht - h) / 2, 0, 0); break;
+    }
+    image.right = image.left + w;
+    image.bottom = image.top + h;
+    EXPECT_EQ(h1->GlyphRect(), image);
+    EXPECT_EQ(PixelAt(bmp.get(), image.left + 8, image.top + 8), RGB(0x10, 0x10, 0xE0));
+    // The caption: in the room the image leaves, centred the other way; a
+    // centred side spans from (size - text) div 2 to size less that, like a
+    // push button's caption.
+    const TSize t = h1->TextRectSize();
+    int left = (Wd - t.cx) / 2, right = Wd - left, top = (Ht - t.cy) / 2, bottom = Ht - top;
+    switch (c.Alignment) {
+    case iaLeft: {
+        const int d = M.Left + w + 3;
+        left = d + (Wd - d - t.cx) / 2;
+        right = left + t.cx;
+        break;
+    }
+    case iaRight:
+        left = (Wd - M.Right - w - t.cx - 3) / 2;
+        right = left + t.cx;
+        break;
+    case iaTop: {
+        const int d = M.Top + h + 3;
+        top = d + (Ht - d - t.cy) / 2;
+        bottom = top + t.cy;
+        break;
+    }
+    case iaBottom:
+        top = (Ht - M.Bottom - h - t.cy - 3) / 2;
+        bottom = top + t.cy;
+        break;
+    default:
+        break;
+    }
+    EXPECT_EQ(h1->CaptionRect(), TRect(left - 1, top, right + 2, bottom));
+    EXPECT_GT(CountColour(bmp.get(), h1->CaptionRect(), CaptionColour(L"BUTTON", 0)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ImageButtonPlace, testing::ValuesIn(ImagePlaceCases),
+                         [](const testing::TestParamInfo<TImagePlaceCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+TEST(ButtonHandler, WithoutAnImageATButtonsCaptionSitsAsAPushButtonsDoes)
+{
+    TButtonsScene scene;
+    for (const int width : {90, 91}) {
+        auto* button = New<TButton>(scene.form.get());
+        button->SetParent(scene.host);
+        button->SetBounds(10, 10, width, H);
+        button->SetCaption(L"Plain");
+        TBareWnd bare(L"BUTTON", L"Plain", 0, 0, scene.FormWnd(), 10, 50, width, H, 104);
+        SendMessageW(bare.Wnd, WM_SETFONT, reinterpret_cast<WPARAM>(button->GetFont()->GetHandle()), 0);
+        {
+            THooked<TacButtonWnd> lib(button->GetHandle(), button, scene.manager.get());
+            THooked<TacBtnWnd> push(bare.Wnd, nullptr, scene.manager.get());
+            Painted(lib.Wnd);
+            Painted(push.Wnd);
+            ASSERT_EQ(lib->TextRectSize().cx, push->TextRectSize().cx);
+            EXPECT_EQ(lib->CaptionRect(), push->CaptionRect()) << width;
+        }
+        button->Free();
+    }
+}
+
+namespace {
+
+enum TImageSetup { isNormal, isHot, isPressed, isFocused, isDisabled };
+
+struct TImageStateCase {
+    const char* Name;
+    TImageSetup Setup;
+    int HotIndex;
+    int Expected;   // the image shown
+};
+
+// Images: 0 normal, 1 hot, 2 pressed, 3 selected (focused), 4 disabled.
+const TImageStateCase ImageStateCases[] = {
+    {"Normal", isNormal, 1, 0},
+    {"Hot", isHot, 1, 1},
+    {"Pressed", isPressed, 1, 2},
+    {"Focused", isFocused, 1, 3},
+    {"Disabled", isDisabled, 1, 4},
+    {"HotIndexOutsideTheListFallsBack", isHot, 9, 0},
+    {"HotIndexNoneFallsBack", isHot, -1, 0},
+};
+
+class ImageButtonState : public testing::TestWithParam<TImageStateCase> {};
+
+const COLORREF StateImageColours[] = {RGB(0xE0, 0x10, 0x10), RGB(0x10, 0xE0, 0x10), RGB(0x10, 0x10, 0xE0),
+                                      RGB(0xE0, 0xE0, 0x10), RGB(0x10, 0xE0, 0xE0)};
+
+} // namespace
+
+TEST_P(ImageButtonState, EachStateShowsItsImage)
+{
+    const TImageStateCase& c = GetParam();
+    TButtonsScene scene;
+    TOwned<TCustomImageList> images = SolidImages({StateImageColours[0], StateImageColours[1], StateImageColours[2],
+                                                   StateImageColours[3], StateImageColours[4]});
+    auto* button = New<TButton>(scene.form.get());
+    button->SetParent(scene.host);
+    button->SetBounds(10, 10, W, H);
+    button->SetCaption(L"Go");
+    button->SetImages(images.get());
+    button->SetImageIndex(0);
+    button->SetHotImageIndex(c.HotIndex);
+    button->SetPressedImageIndex(2);
+    button->SetSelectedImageIndex(3);
+    button->SetDisabledImageIndex(4);
+    THooked<TacButtonWnd> h(button->GetHandle(), button, scene.manager.get());
+    SetFocus(nullptr);
+    testing_support::PumpMessages();
+    switch (c.Setup) {
+    case isHot: h->SkinData->FMouseAbove = true; break;
+    case isPressed: SendMessageW(h.Wnd, BM_SETSTATE, TRUE, 0); break;
+    case isFocused:
+        SetForegroundWindow(scene.FormWnd());
+        SetFocus(h.Wnd);
+        break;
+    case isDisabled: EnableWindow(h.Wnd, FALSE); break;
+    case isNormal: break;
+    }
+    testing_support::PumpMessages();
+    TOwned<TBitmap> bmp = Painted(h.Wnd);
+    EXPECT_EQ(h->GlyphIndex(), c.Expected);
+    // A disabled button is mixed with its parent as a whole: the image's
+    // own colour is then only the strongest channel.
+    const TRect g = h->GlyphRect();
+    const COLORREF seen = PixelAt(bmp.get(), g.left + 8, g.top + 8);
+    if (c.Setup == isDisabled) {
+        EXPECT_GT(GetBValue(seen), GetRValue(seen));
+        EXPECT_GT(GetGValue(seen), GetRValue(seen));
+    } else
+        EXPECT_EQ(seen, StateImageColours[c.Expected]);
+    const int shift = c.Setup == isPressed ? 1 : 0;
+    EXPECT_EQ(h->GlyphRect(), TRect(3 + shift, (H - 16) / 2 + shift, 19 + shift, (H - 16) / 2 + 16 + shift));
+    SendMessageW(h.Wnd, BM_SETSTATE, FALSE, 0);
+    EnableWindow(h.Wnd, TRUE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ImageButtonState, testing::ValuesIn(ImageStateCases),
+                         [](const testing::TestParamInfo<TImageStateCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+// ---------------------------------------------------------------------------
+// The focus frame: a dotted frame around the caption, two pixels wide of it
+// and one above and below, in the hot caption colour, only for a focused
+// button with a caption while the option is on.
+
+namespace {
+
+struct TFocusCase {
+    const char* Name;
+    bool Option;
+    bool Focused;
+    const wchar_t* Caption;
+    bool Frame;
+};
+
+const TFocusCase FocusCases[] = {
+    {"FocusedWithTheOption", true, true, L"Focus", true},
+    {"OptionOff", false, true, L"Focus", false},
+    {"NotFocused", true, false, L"Focus", false},
+    {"NoCaption", true, true, L"", false},
+};
+
+class ButtonFocusFrame : public testing::TestWithParam<TFocusCase> {};
+
+} // namespace
+
+TEST_P(ButtonFocusFrame, DrawnOnlyWhereItBelongs)
+{
+    const TFocusCase& c = GetParam();
+    TButtonsScene scene;
+    scene.manager->ButtonsOptions()->ShowFocusRect = c.Option;
+    TBareWnd bare(L"BUTTON", c.Caption, 0, 0, scene.FormWnd(), 10, 10, W, 40, 105);
+    THooked<TacBtnWnd> h(bare.Wnd, nullptr, scene.manager.get());
+    SetFocus(nullptr);
+    SendMessageW(bare.Wnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    if (c.Focused) {
+        SetForegroundWindow(scene.FormWnd());
+        SetFocus(bare.Wnd);
+        // The focus cue shows whatever the last input was.
+        SendMessageW(bare.Wnd, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+        SendMessageW(bare.Wnd, BM_SETSTATE, FALSE, 0);
+    }
+    testing_support::PumpMessages();
+    ASSERT_EQ((SendMessageW(bare.Wnd, BM_GETSTATE, 0, 0) & BST_FOCUS) != 0, c.Focused);
+    TOwned<TBitmap> bmp = Painted(bare.Wnd);
+    TRect r = h->CaptionRect();
+    if (!*c.Caption)
+        r = TRect(W / 2 - 10, 10, W / 2 + 10, 30);
+    // The frame's left edge: every other pixel of the column left of the
+    // caption by 2, from one above to one below it.
+    const TRect column(r.left - 2, std::max<LONG>(r.top - 1, 3), r.left - 1, std::min<LONG>(r.bottom + 1, 40 - 3));
+    const int dots = CountColour(bmp.get(), column, CaptionColour(L"BUTTON", 1));
+    if (c.Frame) {
+        EXPECT_GE(dots, column.Height() / 2 - 1);
+        EXPECT_LE(dots, column.Height() / 2 + 1);
+    } else
+        EXPECT_EQ(dots, 0);
+    SetFocus(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ButtonFocusFrame, testing::ValuesIn(FocusCases),
+                         [](const testing::TestParamInfo<TFocusCase>& info) { return std::string(info.param.Name); });

@@ -7,6 +7,7 @@
 // on a scrolled frame, and a wrong owner raising with nothing left.
 #include <commctrl.h>
 #include "Frames.h"
+#include "acCtrlAdapter.h"
 #include "ValueHandlersScene.h"
 #include "sConst.h"
 #include "sFrameAdapter.h"
@@ -264,5 +265,40 @@ TEST(FrameAdapter, UnskinnedTheFramesOwnMethodGetsTheLibrarysCommands)
     SendMessageW(frame->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_UPDATE_FINISHED), 0);
     EXPECT_EQ(frame->Commands, 1);
     scene.manager->SetActive(true);
+    frame->Free();
+}
+
+namespace {
+
+// A frame class made straight from the base frame class, as a program may
+// make its own.
+class TBaseClassFrame : public TCustomFrame {
+public:
+    using TCustomFrame::TCustomFrame;
+};
+
+} // namespace
+
+// Any frame is taken, whichever frame class it comes from: the adapter
+// subclasses it and paints its section, and the form's child-control
+// adapter (which meets it as a frame) gets an adapter for it, not an error.
+TEST(FrameAdapter, AFrameOfTheBaseFrameClassIsSkinnedToo)
+{
+    THostScene scene("Bars");
+    auto* frame = New<TBaseClassFrame>(scene.form.get());
+    frame->SetParent(scene.host);
+    frame->SetBounds(20, 20, 120, 80);
+    frame->HandleNeeded();
+    TsFrameAdapter* adapter = nullptr;
+    EXPECT_NO_THROW(adapter = static_cast<TsFrameAdapter*>(FrameAdapterMaker(frame)));
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(adapter->GetOwner(), frame);
+    EXPECT_EQ(FrameAdapterMaker(frame), adapter);
+    testing_support::PumpMessages();
+    adapter->GetSkinData()->SetSkinSection(L"MYFRAME");
+    EXPECT_EQ(SendMessageW(frame->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_QUERY_SKIN_INDEX), 0),
+              scene.Section(L"MYFRAME") + 1);
+    adapter->GetSkinData()->BGChanged = true;
+    EXPECT_EQ(PixelAt(Painted(frame->GetHandle(), WM_PRINT, PRF_CLIENT).get(), 60, 40), Rgb(0x7030A0));
     frame->Free();
 }

@@ -3,6 +3,7 @@
 // on enter and leave, the disabled blend, the button's own painting back
 // after the skin is removed, and a button freed before its handler.
 #include "ButtonHandlerScene.h"
+#include "RealInput.h"
 #include "Buttons.h"
 #include "acSpeedButtonHandler.h"
 #include "sSkinManager.h"
@@ -221,4 +222,64 @@ TEST(SpeedButtonHandler, CaptionFlagsFollowTheApplicationsBiDiMode)
         EXPECT_EQ(handler_util::DrawTextBiDiModeFlags(c.In), c.Out);
     }
     Application->SetBiDiMode(saved);
+}
+
+namespace {
+
+// The screen's pixel at a point of the button once it shows Want, or what it
+// shows after two seconds: the platform reports a pointer that left the
+// window on a timer of its own.
+COLORREF OnScreen(TSpeedButton* Button, int X, int Y, COLORREF Want)
+{
+    POINT p{Button->GetLeft() + X, Button->GetTop() + Y};
+    ClientToScreen(Button->GetParent()->GetHandle(), &p);
+    COLORREF c = CLR_INVALID;
+    const DWORD start = GetTickCount();
+    do {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        testing_support::PumpMessages();
+        HDC screen = GetDC(nullptr);
+        c = GetPixel(screen, p.x, p.y);
+        ReleaseDC(nullptr, screen);
+    } while (c != Want && GetTickCount() - start < 2000);
+    return c;
+}
+
+void SendReal(std::vector<INPUT> Input)
+{
+    SendInput(static_cast<UINT>(Input.size()), Input.data(), sizeof(INPUT));
+    for (int i = 0; i < 20; ++i) {
+        testing_support::PumpMessages();
+        Sleep(2);
+    }
+}
+
+} // namespace
+
+// The real pointer over the button, pressing it and leaving it: the frame on
+// screen follows hot, pressed, hot and normal.
+TEST(SpeedButtonHandler, TheRealPointerTurnsTheFrameOnScreen)
+{
+    using testing_support::MouseInput;
+    POINT start{};
+    GetCursorPos(&start);
+    TSpeedScene s;
+    SetForegroundWindow(s.scene.form->GetHandle());
+    s.Button->Invalidate();
+    POINT middle{s.Button->GetLeft() + W / 2, s.Button->GetTop() + H / 2};
+    ClientToScreen(s.Button->GetParent()->GetHandle(), &middle);
+    RECT form{};
+    GetWindowRect(s.scene.form->GetHandle(), &form);
+    const POINT outside{form.right + 20, form.bottom + 20};
+    SendReal({MouseInput(MOUSEEVENTF_MOVE, outside)});
+    EXPECT_EQ(OnScreen(s.Button, 1, H / 2, Frame(0)), Frame(0));
+    SendReal({MouseInput(MOUSEEVENTF_MOVE, middle)});
+    EXPECT_EQ(OnScreen(s.Button, 1, H / 2, Frame(1)), Frame(1));
+    SendReal({MouseInput(MOUSEEVENTF_LEFTDOWN)});
+    EXPECT_EQ(OnScreen(s.Button, 1, H / 2, Frame(2)), Frame(2));
+    SendReal({MouseInput(MOUSEEVENTF_LEFTUP)});
+    EXPECT_EQ(OnScreen(s.Button, 1, H / 2, Frame(1)), Frame(1));
+    SendReal({MouseInput(MOUSEEVENTF_MOVE, outside)});
+    EXPECT_EQ(OnScreen(s.Button, 1, H / 2, Frame(0)), Frame(0));
+    SendReal({MouseInput(MOUSEEVENTF_MOVE, start)});
 }

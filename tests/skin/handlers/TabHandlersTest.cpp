@@ -7,6 +7,7 @@
 // texts, the vertical tabs' font, and page handlers leaving with their
 // sheets.
 #include <commctrl.h>
+#include "RealInput.h"
 #include "TabControls.h"
 #include "ValueHandlersScene.h"
 #include "acTabHandlers.h"
@@ -467,4 +468,45 @@ TEST(PageHandler, AnOwnerDrawRaisingLeavesTheCanvasItsOwnDC)
     p.Control->OnDrawTab = nullptr;
     TOwned<TBitmap> shot = Painted(p.Control->GetHandle(), WM_PRINT, PRF_CLIENT);
     EXPECT_EQ(PixelAt(shot.get(), 130, 80), PageColours[0]);
+}
+
+// A real click on an inactive tab: on screen the clicked tab is the active
+// one, drawn over the frame, and the tab it replaces is back in the row
+// behind the frame.
+TEST(TabHandler, ARealClickMakesTheClickedTabActiveOnScreen)
+{
+    using testing_support::MouseInput;
+    POINT start{};
+    GetCursorPos(&start);
+    THostScene scene("Tabs");
+    TTabs t(scene, tpTop, 3);
+    SetForegroundWindow(scene.form->GetHandle());
+    RedrawWindow(t.Wnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const auto onScreen = [&](int X, int Y) {
+        testing_support::PumpMessages();
+        POINT p{X, Y};
+        ClientToScreen(t.Wnd(), &p);
+        HDC screen = GetDC(nullptr);
+        const COLORREF c = GetPixel(screen, p.x, p.y);
+        ReleaseDC(nullptr, screen);
+        return c;
+    };
+    const TRect first = t.ItemRect(0), second = t.ItemRect(1);
+    EXPECT_EQ(onScreen(first.left + 2, first.bottom + 1), TopTab[2]);
+    POINT at{(second.left + second.right) / 2, (second.top + second.bottom) / 2};
+    ClientToScreen(t.Wnd(), &at);
+    std::vector<INPUT> click = testing_support::ClickInput(at);
+    SendInput(static_cast<UINT>(click.size()), click.data(), sizeof(INPUT));
+    for (int i = 0; i < 200 && t.Control->GetTabIndex() != 1; ++i) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        testing_support::PumpMessages();
+    }
+    ASSERT_EQ(t.Control->GetTabIndex(), 1);
+    const TRect active = t.ItemRect(1), inactive = t.ItemRect(0);
+    EXPECT_EQ(onScreen(active.left + 2, active.bottom + 1), TopTab[2]);
+    EXPECT_EQ(onScreen(inactive.left + 2, inactive.bottom + 2), PageColours[0]);
+    const COLORREF row = onScreen(inactive.left + 2, inactive.top + 2);
+    EXPECT_TRUE(row == TopTab[0] || row == TopTab[1]) << std::hex << row;
+    std::vector<INPUT> back{MouseInput(MOUSEEVENTF_MOVE, start)};
+    SendInput(1, back.data(), sizeof(INPUT));
 }
