@@ -504,6 +504,40 @@ TEST(CellControls, ControlsInCellsFollowTheirCellsAndHideWhenScrolledAway)
     EXPECT_FALSE(edit->GetVisible()) << "its column is hidden";
 }
 
+TEST(CellControls, ControlsInFixedCellsFollowTheScrollAlongTheirFixedEdge)
+{
+    TShownGrid<> g(30, 60);
+    auto* header = New<TEdit>(g.grid);
+    header->SetParent(g.grid);
+    auto* side = New<TEdit>(g.grid);
+    side->SetParent(g.grid);
+    g->GetCellProperties(3, 0)->SetControl(header);
+    g->GetCellProperties(0, 6)->SetControl(side);
+    g->CellControlsUpdate(true);
+    auto onCell = [&](TEdit* e, int c, int r) {
+        const TRect cell = g->TStringGrid::CellRect(c, r);
+        return e->GetVisible() && e->GetLeft() == cell.left && e->GetTop() == cell.top &&
+               e->GetWidth() == cell.Width() - 1 && e->GetHeight() == cell.Height() - 1;
+    };
+    EXPECT_TRUE(onCell(header, 3, 0));
+    EXPECT_TRUE(onCell(side, 0, 6));
+    struct Step {
+        int left, top;
+        bool headerShown, sideShown;
+    };
+    for (const Step s : {Step{2, 3, true, true}, Step{10, 3, false, true}, Step{10, 30, false, false},
+                         Step{1, 1, true, true}}) {
+        g->SetLeftCol(s.left);
+        g->SetTopRow(s.top);
+        EXPECT_EQ(header->GetVisible(), s.headerShown) << s.left << "," << s.top;
+        EXPECT_EQ(side->GetVisible(), s.sideShown) << s.left << "," << s.top;
+        if (s.headerShown)
+            EXPECT_TRUE(onCell(header, 3, 0)) << s.left << "," << s.top;
+        if (s.sideShown)
+            EXPECT_TRUE(onCell(side, 0, 6)) << s.left << "," << s.top;
+    }
+}
+
 TEST(CellControls, TheSharedInCellScrollBarStaysOnItsCellWhenTheViewScrolls)
 {
     TShownGrid<> g(4, 60);
