@@ -78,23 +78,61 @@ String CRToLF(const String& S)
     return out;
 }
 
+namespace {
+
+// Marks the next character as the text's own: a tab, backspace or 1 of the
+// text would otherwise come back as a line break or a zero, and the mark
+// itself as the start of one. A mark at the very end stands for nothing: it
+// only tells the reader that the text is coded.
+constexpr wchar_t OwnCharMark = 2;
+
+bool NeedsOwnCharMark(wchar_t Ch)
+{
+    return Ch == 9 || Ch == 8 || Ch == 1 || Ch == OwnCharMark;
+}
+
+bool IsCoded(const String& S)
+{
+    return S.find_first_of(String{wchar_t(8), OwnCharMark}) != String::npos;
+}
+
+} // namespace
+
 String EncodeLineBreakChars(const String& S)
 {
-    if (S.find_first_of(L"\r\n") == String::npos)
+    // A text the reader would take for a coded one is coded as well.
+    if (S.find_first_of(L"\r\n") == String::npos && !IsCoded(S))
         return S;
-    String out = S;
-    for (wchar_t& ch : out)
-        ch = ch == L'\r' ? wchar_t(9) : ch == L'\n' ? wchar_t(8) : ch == 0 ? wchar_t(1) : ch;
+    String out;
+    out.reserve(S.size() + 1);
+    for (const wchar_t ch : S) {
+        if (NeedsOwnCharMark(ch)) {
+            out += OwnCharMark;
+            out += ch;
+        } else {
+            out += ch == L'\r' ? wchar_t(9) : ch == L'\n' ? wchar_t(8) : ch == 0 ? wchar_t(1) : ch;
+        }
+    }
+    if (!IsCoded(out))
+        out += OwnCharMark;
     return out;
 }
 
 String DecodeLineBreakChars(const String& S, bool MultiLine)
 {
-    if (S.find(wchar_t(8)) == String::npos)
+    if (!IsCoded(S))
         return S;
-    String out = S;
-    for (wchar_t& ch : out)
-        ch = ch == 9 ? L'\r' : ch == 8 ? L'\n' : ch == 1 ? wchar_t(0) : ch;
+    String out;
+    out.reserve(S.size());
+    for (size_t i = 0; i < S.size(); ++i) {
+        const wchar_t ch = S[i];
+        if (ch == OwnCharMark) {
+            if (++i < S.size())
+                out += S[i];
+            continue;
+        }
+        out += ch == 9 ? L'\r' : ch == 8 ? L'\n' : ch == 1 ? wchar_t(0) : ch;
+    }
     if (!MultiLine) {
         const size_t end = out.find_first_of(L"\r\n");
         if (end != String::npos)

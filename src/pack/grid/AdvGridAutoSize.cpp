@@ -279,11 +279,13 @@ void TAdvStringGrid::AutoSizeCells(bool DoFixedCells, int PaddingX, int PaddingY
         int width = FSizeGrowOnly ? GetColWidths(c) : 0;
         for (int r = firstRow; r < GetRowCount(); ++r) {
             const TSize text = MeasureCellText(c, r, false, 0);
+            TSize graphic(0, 0);
+            CellGraphicSize(realCol, r, graphic);
             if (!IsXMergedCell(realCol, r))
-                width = std::max(width, static_cast<int>(text.cx + PaddingX + FXYOffset.x));
+                width = std::max(width, static_cast<int>(text.cx + graphic.cx + PaddingX + FXYOffset.x));
             int& height = heights[static_cast<size_t>(r - firstRow)];
             if (!IsYMergedCell(realCol, r))
-                height = std::max(height, static_cast<int>(text.cy + PaddingY + FXYOffset.y));
+                height = std::max(height, static_cast<int>(text.cy + graphic.cy + PaddingY + FXYOffset.y));
         }
         SetColWidths(c, ApplyMinMaxLimits(width, FMinColWidth, FMaxColWidth));
     }

@@ -10,14 +10,16 @@
 
 namespace {
 
-bool ReadFloat(const String& text, double& value)
+// The calculations read a cell as the float reader does; only a text it
+// refuses is left out.
+bool TryCalcValue(TAdvStringGrid& Grid, int ACol, int ARow, bool RealRow, double& Value)
 {
-    const String s = Trim(text);
-    if (s.empty() || s == L"-") {
-        value = 0;
+    try {
+        Value = RealRow ? Grid.GetRealRowFloatCell(ACol, ARow) : Grid.GetFloatCell(ACol, ARow);
         return true;
+    } catch (const EAdvGridError&) {
+        return false;
     }
-    return TryStrToFloat(s, value);
 }
 
 } // namespace
@@ -60,8 +62,7 @@ bool TAdvStringGrid::ColumnCalcValue(int ACol, int ARow, bool RealRows, double& 
     const bool hidden = RealRows && IsHiddenRow(ARow);
     if (FGroupColumn != -1 && !hidden && (IsNode(row) || IsSummary(row)))
         return false;
-    const String text = RealRows ? RealRowCell(ACol, ARow) : StripHTMLTags(GetCellText(ACol, ARow));
-    return ReadFloat(text, Value);
+    return TryCalcValue(*this, ACol, ARow, RealRows, Value);
 }
 
 double TAdvStringGrid::ColumnSum(int ACol, int FromRow, int ToRow)
@@ -168,7 +169,7 @@ double TAdvStringGrid::RowSum(int ARow, int FromCol, int ToCol)
     double sum = 0;
     for (int c = FromCol; c <= ToCol; ++c) {
         double value = 0;
-        if (IsBaseCell(c, ARow) && ReadFloat(StripHTMLTags(GetCellText(c, ARow)), value))
+        if (IsBaseCell(c, ARow) && TryCalcValue(*this, c, ARow, false, value))
             sum += value;
     }
     return sum;
@@ -189,8 +190,7 @@ double TAdvStringGrid::RowExtreme(int ARow, int FromCol, int ToCol, bool Largest
     double result = GetFloatCell(FromCol, ARow);
     for (int c = FromCol; c <= ToCol; ++c) {
         double value = 0;
-        if (IsBaseCell(c, ARow) && ReadFloat(StripHTMLTags(GetCellText(c, ARow)), value) &&
-            (Largest ? value > result : value < result))
+        if (IsBaseCell(c, ARow) && TryCalcValue(*this, c, ARow, false, value) && (Largest ? value > result : value < result))
             result = value;
     }
     return result;

@@ -1531,7 +1531,9 @@ int TGridPrintPass::Run()
             const bool more = row <= rect_.Bottom || si + 1 < strips.size();
             if (more)
                 StartNextPage(page_ + 1);
-            if (g_.FFastPrint && page_ >= g_.FPrintFirstPage + 2) {
+            // Without a count a preview lays out only the pages around the one
+            // it shows; a print job still needs every page.
+            if (g_.FFastPrint && mode_ != pmPrint && page_ >= g_.FPrintFirstPage + 2) {
                 stopped = true;
                 break;
             }

@@ -406,8 +406,9 @@ void TAdvStringGrid::RemoveRowsEx(int RowIndex, int RCount)
     if (RowIndex < 0 || RowIndex >= GetRowCount() || RCount <= 0)
         return;
     RCount = std::min(RCount, GetRowCount() - RowIndex);
-    // A current row the removal takes past the end starts over at the top.
-    const bool gone = GetRow() >= GetRowCount() - RCount;
+    // A current row the removal takes past the last normal row (into the
+    // footers or past the end) starts over at the top.
+    const bool gone = GetRow() >= GetRowCount() - RCount - FFixedFooters;
     TRowRemoval how{.FreeProperties = false, .ShrinkMaxRowCount = true, .UpdateCellControls = false};
     how.CurrentRow = gone ? GetFixedRows() : GetRow();
     how.Changed = TRect(0, RowIndex, GetColCount() - 1, RowIndex + RCount);
@@ -478,10 +479,11 @@ void TAdvStringGrid::RemoveSelectedRows()
         ClearDisjunctRowSelect();
         return;
     }
+    // Only the selection's data rows: the fixed rows and footers stay.
     const TGridRect sel = GetSelection();
-    const int top = sel.Top;
-    const int bottom = std::min(sel.Bottom, GetRowCount() - 1);
-    if (top >= GetRowCount())
+    const int top = std::max(sel.Top, GetFixedRows());
+    const int bottom = std::min(sel.Bottom, GetRowCount() - FFixedFooters - 1);
+    if (top > bottom)
         return;
     RemoveRowRange(top, bottom - top + 1);
 }
@@ -516,7 +518,7 @@ void TAdvStringGrid::HideSelectedRows()
     }
     const TGridRect sel = GetSelection();
     const int top = std::max(sel.Top, GetFixedRows());
-    const int bottom = std::min(sel.Bottom, GetRowCount() - 1);
+    const int bottom = std::min(sel.Bottom, GetRowCount() - FFixedFooters - 1);
     if (top > bottom)
         return;
     HideRows(RealRowIndex(top), RealRowIndex(bottom));

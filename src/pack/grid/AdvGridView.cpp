@@ -80,6 +80,22 @@ void TAdvStringGrid::CellControlsUpdate(bool rebuildlist)
     }
     const int lastVisibleCol = GetLeftCol() + GetVisibleColCount();
     const int lastVisibleRow = GetTopRow() + GetVisibleRowCount();
+    auto inSight = [&](int c, int r) {
+        const bool fixed = c < GetFixedCols() || r < GetFixedRows();
+        return fixed || (c >= GetLeftCol() && c <= lastVisibleCol && r >= GetTopRow() && r <= lastVisibleRow);
+    };
+    // The shared scroll bar over a cell's own scroll bar stays on the cell it
+    // serves, and has no height while that cell is out of sight.
+    if (FScrollBar && FScrollBar->GetVisible() && FScrollCol >= 0 && FScrollRow >= 0) {
+        const int c = DisplColIndex(FScrollCol);
+        const bool shown = c < GetColCount() && FScrollRow < GetRowCount() && inSight(c, FScrollRow);
+        const TRect cell = shown ? CellRect(c, FScrollRow) : TRect();
+        const int line = GetGridLineWidth();
+        if (!cell.IsEmpty())
+            FScrollBar->SetBounds(cell.right - 17 - line, cell.top + line, 17, cell.Height() - 2 * line);
+        else
+            FScrollBar->SetHeight(0);
+    }
     for (int i = 0; i < FControlList->Count(); ++i) {
         TControlItem* item = FControlList->GetItem(i);
         TControl* control = item->GetControl();
@@ -91,10 +107,8 @@ void TAdvStringGrid::CellControlsUpdate(bool rebuildlist)
             control->SetVisible(false);
             continue;
         }
-        const bool fixed = c < GetFixedCols() || r < GetFixedRows();
-        const bool inView = c >= GetLeftCol() && c <= lastVisibleCol && r >= GetTopRow() && r <= lastVisibleRow;
         const TRect rect = TStringGrid::CellRect(c, r);
-        if ((inView || fixed) && !rect.IsEmpty()) {
+        if (inSight(c, r) && !rect.IsEmpty()) {
             control->SetBounds(rect.left, rect.top, rect.Width() - 1, rect.Height() - 1);
             control->SetVisible(true);
             // Shown again after a scroll, a control must realign its contents.

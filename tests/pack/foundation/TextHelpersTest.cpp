@@ -7,6 +7,9 @@
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -198,6 +201,46 @@ TEST(TextHelpers, LineBreakConversions)
     EXPECT_EQ(DecodeLineBreakChars(L"a\bb", true), L"a\nb");
     EXPECT_EQ(DecodeLineBreakChars(L"a\bb", false), L"a");
     EXPECT_EQ(DecodeLineBreakChars(L"x\ty", true), L"x\ty");
+}
+
+TEST(TextHelpers, EveryTextComesBackFromItsLineBreakCoding)
+{
+    auto Escaped = [](const String& text) {
+        std::string codes;
+        for (const wchar_t ch : text)
+            codes += std::to_string(static_cast<int>(ch)) + " ";
+        return codes;
+    };
+    // Every text of up to five characters from the ones the coding uses,
+    // among them a tab and a backspace of the text's own.
+    const wchar_t alphabet[] = {L'a', L'\t', L'\r', L'\n', L'\b', L'\x01', L'\0', L'\x02'};
+    const size_t letters = std::size(alphabet);
+    std::vector<String> texts = {String()};
+    for (size_t from = 0, length = 1; length <= 5; ++length) {
+        const size_t to = texts.size();
+        for (size_t i = from; i < to; ++i)
+            for (const wchar_t ch : alphabet)
+                texts.push_back(texts[i] + ch);
+        from = to;
+    }
+    ASSERT_EQ(texts.size(), 1 + letters + letters * letters + letters * letters * letters +
+                                letters * letters * letters * letters +
+                                letters * letters * letters * letters * letters);
+    for (const String& text : texts) {
+        const String encoded = EncodeLineBreakChars(text);
+        ASSERT_EQ(encoded.find_first_of(L"\r\n"), String::npos) << Escaped(text);
+        ASSERT_EQ(DecodeLineBreakChars(encoded, true), text) << Escaped(text);
+        // Texts that were read back whole before keep their coding: line
+        // breaks with an LF among them, and zeros beside them.
+        if (text.find(L'\n') != String::npos && text.find_first_not_of(String(L"a\r\n\0", 4)) == String::npos) {
+            String old = text;
+            for (wchar_t& ch : old)
+                ch = ch == L'\r' ? L'\t' : ch == L'\n' ? L'\b' : ch == 0 ? L'\x01' : ch;
+            ASSERT_EQ(encoded, old) << Escaped(text);
+        }
+        if (text.find_first_of(String(L"\r\n\b\x02", 4)) == String::npos)
+            ASSERT_EQ(encoded, text) << "nothing to code in " << Escaped(text);
+    }
 }
 
 TEST(TextHelpers, FirstLinesAndTheWidestLine)

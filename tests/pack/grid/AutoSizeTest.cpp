@@ -455,3 +455,17 @@ TEST(AutoSize, SwitchedOnAtRunTimeSizesTheNormalColumnsWithTenPixelsToSpare)
     EXPECT_GT(g->GetColWidths(1), g->GetColWidths(3));
     EXPECT_GT(g->GetColWidths(3), g->GetColWidths(2));
 }
+
+TEST(AutoSize, CellsMakeRoomForTheirPictures)
+{
+    TEmptyGrid g(3, 3);
+    g->SetCells(1, 1, L"choice");
+    g->AutoSizeCells(false, 0, 0);
+    const int plainWidth = g->GetColWidths(1), plainHeight = g->GetRowHeights(1);
+    TOwned<TBitmap> picture(New<TBitmap>());
+    picture->SetSize(30, 40);
+    g->AddBitmap(1, 1, picture.get(), false, haBeforeText, vaUnderText);
+    g->AutoSizeCells(false, 0, 0);
+    EXPECT_EQ(g->GetColWidths(1), plainWidth + 30) << "a picture beside the text";
+    EXPECT_EQ(g->GetRowHeights(1), plainHeight + 40) << "a picture under the text";
+}

@@ -2,6 +2,7 @@
 // swaps of rows and columns.
 #include "DataGridSupport.h"
 #include "SysUtils.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace datagrid_test;
@@ -123,4 +124,46 @@ TEST(Calc, SwapsKeepWhatBelongsToTheRowOrColumn)
     EXPECT_EQ(g->GetCells(2, 0), L"r0c0");
     EXPECT_EQ(g->GetColWidths(2), 30);
     EXPECT_EQ(g->GetSortSettings()->GetColumn(), 2);
+}
+
+TEST(Calc, ValuesAreReadAsTheCellsFloatReaderReadsThem)
+{
+    // Every calculation reads a cell as GetFloatCell does: separators,
+    // currency marks, units and mark-up around a number leave the number.
+    const String thousands = String(1, FormatSettings.ThousandSeparator);
+    const String point = String(1, FormatSettings.DecimalSeparator);
+    struct Case {
+        String text;
+        double value;
+    };
+    const Case cases[] = {
+        {L"1" + thousands + L"000", 1000},
+        {L"$5", 5},
+        {L"(7)", -7},
+        {L"12 kg", 12},
+        {L"<b>9</b>", 9},
+        {L"2" + point + L"5", 2.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TValueGrid g({c.text, L"x"});
+        ASSERT_DOUBLE_EQ(g->GetFloatCell(1, 1), c.value);
+        EXPECT_DOUBLE_EQ(g->ColumnSum(1, -1, -1), c.value);
+        EXPECT_DOUBLE_EQ(g->ColumnAvg(1, -1, -1), c.value / 2);
+        EXPECT_DOUBLE_EQ(g->ColumnMin(1, -1, -1), std::min(c.value, 0.0));
+        EXPECT_DOUBLE_EQ(g->ColumnMax(1, -1, -1), std::max(c.value, 0.0));
+        g->SetCells(2, 1, L"3");
+        EXPECT_DOUBLE_EQ(g->RowSum(1, 1, 2), c.value + 3);
+        EXPECT_DOUBLE_EQ(g->RowMax(1, 1, 2), std::max(c.value, 3.0));
+        EXPECT_DOUBLE_EQ(g->RowMin(1, 1, 2), std::min(c.value, 3.0));
+    }
+    // A later cell counts as much as the first one does.
+    TValueGrid money({L"$9", L"$12", L"$4"});
+    EXPECT_DOUBLE_EQ(money->ColumnMax(1, -1, -1), 12);
+    EXPECT_DOUBLE_EQ(money->ColumnMin(1, -1, -1), 4);
+    EXPECT_DOUBLE_EQ(money->ColumnSum(1, -1, -1), 25);
+    // A hidden row read as a real row too.
+    money->HideRow(2);
+    EXPECT_DOUBLE_EQ(money->ColumnSum(1, 1, 3), 25);
+    EXPECT_DOUBLE_EQ(money->ColumnMax(1, 1, 3), 12);
 }

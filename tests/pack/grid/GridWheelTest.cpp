@@ -504,6 +504,72 @@ TEST(CellControls, ControlsInCellsFollowTheirCellsAndHideWhenScrolledAway)
     EXPECT_FALSE(edit->GetVisible()) << "its column is hidden";
 }
 
+TEST(CellControls, ControlsInFixedCellsFollowTheScrollAlongTheirFixedEdge)
+{
+    TShownGrid<> g(30, 60);
+    auto* header = New<TEdit>(g.grid);
+    header->SetParent(g.grid);
+    auto* side = New<TEdit>(g.grid);
+    side->SetParent(g.grid);
+    g->GetCellProperties(3, 0)->SetControl(header);
+    g->GetCellProperties(0, 6)->SetControl(side);
+    g->CellControlsUpdate(true);
+    auto onCell = [&](TEdit* e, int c, int r) {
+        const TRect cell = g->TStringGrid::CellRect(c, r);
+        return e->GetVisible() && e->GetLeft() == cell.left && e->GetTop() == cell.top &&
+               e->GetWidth() == cell.Width() - 1 && e->GetHeight() == cell.Height() - 1;
+    };
+    EXPECT_TRUE(onCell(header, 3, 0));
+    EXPECT_TRUE(onCell(side, 0, 6));
+    struct Step {
+        int left, top;
+        bool headerShown, sideShown;
+    };
+    for (const Step s : {Step{2, 3, true, true}, Step{10, 3, false, true}, Step{10, 30, false, false},
+                         Step{1, 1, true, true}}) {
+        g->SetLeftCol(s.left);
+        g->SetTopRow(s.top);
+        EXPECT_EQ(header->GetVisible(), s.headerShown) << s.left << "," << s.top;
+        EXPECT_EQ(side->GetVisible(), s.sideShown) << s.left << "," << s.top;
+        if (s.headerShown)
+            EXPECT_TRUE(onCell(header, 3, 0)) << s.left << "," << s.top;
+        if (s.sideShown)
+            EXPECT_TRUE(onCell(side, 0, 6)) << s.left << "," << s.top;
+    }
+}
+
+TEST(CellControls, TheSharedInCellScrollBarStaysOnItsCellWhenTheViewScrolls)
+{
+    TShownGrid<> g(4, 60);
+    g->AddScrollBar(2, 5, false);
+    const TRect start = g->TStringGrid::CellRect(2, 5);
+    SendMessageW(g->GetHandle(), WM_MOUSEMOVE, 0, MAKELPARAM((start.left + start.right) / 2, start.top + 3));
+    TScrollBar* bar = g->GetCellScrollBar();
+    ASSERT_TRUE(bar->GetVisible());
+    const int line = g->GetGridLineWidth();
+    auto onCell = [&] {
+        const TRect cell = g->TStringGrid::CellRect(2, 5);
+        return bar->GetVisible() && bar->GetTop() == cell.top + line && bar->GetLeft() == cell.right - 17 - line &&
+               bar->GetHeight() == cell.Height() - 2 * line;
+    };
+    ASSERT_TRUE(onCell());
+    // Scrolled by code or keys, with the mouse still: the bar goes along with
+    // its cell, and away while the cell is out of sight.
+    struct Step {
+        int top;
+        bool shown;
+    };
+    for (const Step s : {Step{3, true}, Step{20, false}, Step{1, true}}) {
+        g->SetTopRow(s.top);
+        EXPECT_EQ(bar->GetVisible() && bar->GetHeight() > 0, s.shown) << "top row " << s.top;
+        if (s.shown)
+            EXPECT_TRUE(onCell()) << "top row " << s.top;
+    }
+    SendMessageW(g->GetHandle(), WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    EXPECT_EQ(g->GetTopRow(), 2);
+    EXPECT_TRUE(onCell()) << "after a line from the grid's own scroll bar";
+}
+
 TEST(SyncGrid, AFollowingGridScrollsAlong)
 {
     TShownGrid<> g(20, 60);

@@ -624,3 +624,37 @@ TEST(GroupingDisplay, HiddenRowsReadWithoutTheCountOfTheRowShownAtTheirIndex)
         EXPECT_EQ(g->GetRealRowCellText(1, real), L"n" + IntToStr(real - 1));
     }
 }
+
+TEST(Grouping, SubGroupRowsMergeFromTheirValueToTheLastColumnAndGoWhenSubUngrouped)
+{
+    TGroupGrid g({{L"n1", L"A", L"x"}, {L"n2", L"A", L"x"}, {L"n3", L"A", L"y"}});
+    g->SetColCount(7);
+    TGrouping* grouping = g->GetGrouping();
+    grouping->SetSummary(true);
+    grouping->SetMergeHeader(true);
+    grouping->SetMergeSummary(true);
+    grouping->SetHeaderColor(clYellow);
+    grouping->SetSummaryColor(clAqua);
+    g->Group(2);
+    g->SubGroup(2);
+    // Rows: 1 group A, 2 sub-group x, 3-4 its rows, 5 its summary, 6 sub-group y, ...
+    ASSERT_EQ(Layout(g.grid, 3), (std::vector<String>{L"H ", L"H x", L"- r1c4", L"- r2c4", L"S ", L"H y",
+                                                      L"- r3c4", L"S ", L"S "}));
+    for (const int row : {2, 5, 6, 8}) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(g->IsMergedCell(3, row));
+        EXPECT_EQ(g->CellSpan(3, row).x, 2) << "from the value's column to the last";
+        EXPECT_EQ(g->GetCellBrushColor(3, row), g->IsNode(row) ? clYellow : clAqua);
+    }
+    EXPECT_FALSE(g->IsMergedCell(3, 3)) << "a child";
+    g->SubUnGroup(2);
+    ASSERT_EQ(Layout(g.grid, 2), (std::vector<String>{L"H ", L"- x", L"- x", L"- y", L"S "}));
+    EXPECT_EQ(Layout(g.grid, 3), (std::vector<String>{L"H ", L"- r1c4", L"- r2c4", L"- r3c4", L"S "}));
+    for (int r = 2; r <= 4; ++r)
+        EXPECT_FALSE(g->IsMergedCell(3, r)) << r;
+    EXPECT_TRUE(g->IsMergedCell(1, 1)) << "the group's own header stays merged";
+    g->UnGroup();
+    for (int r = 0; r < g->GetRowCount(); ++r)
+        for (int c = 0; c < g->GetColCount(); ++c)
+            EXPECT_FALSE(g->IsMergedCell(c, r)) << c << "," << r;
+}

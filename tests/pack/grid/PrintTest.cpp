@@ -1378,6 +1378,25 @@ TEST_F(GridPrintJob, PageRangePrintsOnlyItsPages)
     EXPECT_EQ(pagesDone, printed);
 }
 
+TEST_F(GridPrintJob, FastPrintPrintsEveryPageOnce)
+{
+    // Without the counting pass the job is the same: every page, and no
+    // blank one after the last.
+    TShownGrid<> g(3, 400);
+    g->Print();
+    const int pages = g->GetPrintNrOfPages();
+    ASSERT_GT(pages, 4);
+    const std::string counted = printer_.Printed();
+    g->SetFastPrint(true);
+    DeleteFileW(printer_.OutputFile().c_str());
+    g->Print();
+    const std::string fast = printer_.Printed();
+    EXPECT_EQ(CountOf(fast, "showpage"), pages);
+    EXPECT_EQ(CountOf(fast, "%%Page: "), pages);
+    for (const int page : {1, pages})
+        EXPECT_EQ(PostScriptPageText(fast, page), PostScriptPageText(counted, page)) << "page " << page;
+}
+
 TEST_F(GridPrintJob, CancelStopsAfterItsPage)
 {
     TShownGrid<> g(3, 400);

@@ -185,23 +185,39 @@ TEST(RowStructure, RowsOfTheSelectionGoOrHide)
         g->HideUnSelectedRows();
         EXPECT_EQ(ColumnTexts(g.grid, 0), Names(0, {0, 2, 3, 7})) << "disjunct " << disjunct;
     }
+    // A selection reaching into the footer takes only its data rows.
+    const struct {
+        const char* name;
+        void (TAdvStringGrid::*op)();
+    } bySelection[] = {{"remove", &TAdvStringGrid::RemoveSelectedRows}, {"hide", &TAdvStringGrid::HideSelectedRows}};
+    for (const auto& c : bySelection) {
+        TFilledGrid<> g(3, 8);
+        g->SetFixedFooters(1);
+        g->SetSelection({1, 5, 2, 7});
+        (g.grid->*c.op)();
+        EXPECT_EQ(ColumnTexts(g.grid, 0), Names(0, {0, 1, 2, 3, 4, 7})) << c.name;
+    }
 }
 
 TEST(RowStructure, TheLightRemovalSendsACurrentRowPastTheEndToTheFirstNormalRow)
 {
     const struct {
-        int current, from, count, row;
+        int current, from, count, row, footers = 0;
     } cases[] = {
         {29, 1, 2, 1},  // past the new end: the first normal row, at the top
         {27, 28, 2, 27},  // still there: it stays
         {2, 5, 3, 2},
+        // A row that became the footer is no place for the current cell either.
+        {27, 5, 2, 1, 1},
+        {26, 5, 2, 26, 1},
     };
     for (const auto& c : cases) {
         TShownGrid<> g(3, 30);
+        g->SetFixedFooters(c.footers);
         g->SetRowHeights(3, 40);
         g->FocusCell(1, c.current);
         g->RemoveRowsEx(c.from, c.count);
-        EXPECT_EQ(g->GetRow(), c.row) << "current " << c.current;
+        EXPECT_EQ(g->GetRow(), c.row) << "current " << c.current << ", footers " << c.footers;
         if (c.row == 1)
             EXPECT_EQ(g->GetTopRow(), 1);
     }

@@ -105,6 +105,14 @@ TEST(GridTextFile, ReadsBackWhatItWrote)
     grid->SaveToFile(dir.File(L"lf.txt"));
     back->LoadFromFile(dir.File(L"lf.txt"));
     EXPECT_EQ(back->GetCells(1, 2), L"lf\nonly");
+
+    // A cell's own tab or lone CR is no line break when read back.
+    for (const String text : {String(L"tab\tand\r\nbreak"), String(L"lone\rcr"), String(L"tab\tonly")}) {
+        grid->SetCells(1, 2, text);
+        grid->SaveToFile(dir.File(L"tab.txt"));
+        back->LoadFromFile(dir.File(L"tab.txt"));
+        EXPECT_EQ(back->GetCells(1, 2), text);
+    }
 }
 
 TEST(GridTextFile, BadFilesFailBeforeTheGridChangesAndStrayCellLinesArePassedOver)
