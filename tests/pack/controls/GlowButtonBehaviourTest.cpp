@@ -5,6 +5,8 @@
 #include "PackControlsTestSupport.h"
 #include "ExtCtrls.h"
 #include "Menus.h"
+#include "HeldTimers.h"
+#include "PointerKept.h"
 #include "ScopeExit.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
@@ -107,24 +109,31 @@ TEST_F(GlowBehaviour, APenOrTouchPressEntersAndFadesWhateverTheInterval)
     button->OnMouseEnter = [&](TObject*) { ++enters; };
     SetGlowFadeInterval(0);
     const TScopeExit restore([] { SetGlowFadeInterval(20); });
+    const testing_support::TPointerKept pointer;
     ShowForm();
     const POINT centre = button->ClientToScreen(POINT{60, 15});
     SetCursorPos(centre.x, centre.y);
     Pump();
+    // Real input arrives when the display server delivers it, and a loaded
+    // machine could let a fade run out before it is looked at: wait for the
+    // press itself with every tick held.
+    testing_support::HeldTimers ticks([](const MSG&) { return true; });
+    using Ticks = testing_support::HeldTimers::Ticks;
     for (const Case& c : cases) {
         // Left without a move, as a finger lifted elsewhere leaves it.
         button->Perform(CM_MOUSELEAVE, 0, 0);
         enters = 0;
         MouseButton(MOUSEEVENTF_LEFTDOWN, c.extraInfo);
-        Pump();
+        ASSERT_TRUE(ticks.PumpUntil([&] { return button->GetGlowState() == gsPush; }, Ticks::Held))
+            << c.name << ": the press never arrived";
         EXPECT_EQ(enters, c.enters) << c.name;
         EXPECT_EQ(button->GetFading(), c.fading) << c.name;
-        EXPECT_EQ(button->GetGlowState(), gsPush) << c.name;
+        const int clicked = clicks[button];
         MouseButton(MOUSEEVENTF_LEFTUP, c.extraInfo);
-        PumpFor(300);
+        ASSERT_TRUE(ticks.PumpUntil([&] { return clicks[button] > clicked; }, Ticks::Run))
+            << c.name << ": the release never arrived";
+        ticks.PumpUntil([&] { return !button->GetFading(); }, Ticks::Run);
     }
-    SetCursorPos(0, 0);
-    Pump();
 }
 
 TEST_F(GlowBehaviour, GroupedButtonsCheckOneAtATime)
