@@ -1501,6 +1501,46 @@ TEST(InplaceEditing, TheColumnGrowsWhileTyping)
     Chord({VK_ESCAPE});
 }
 
+// With AlwaysEdit the grid opens the text editor whenever it takes the
+// focus over an editable cell in view; not when the focus comes back from
+// the editor itself (Escape leaves it closed, where reopening it would hide
+// and show it without end), nor over a read-only cell.
+TEST(GridFocus, AlwaysEditOpensTheEditorWhenTheGridTakesTheFocus)
+{
+    TEditGrid g;
+    TEdit* other = New<TEdit>(g.form);
+    other->SetParent(g.form);
+    other->SetBounds(10, 320, 100, 22);
+    g->GetNavigation()->SetAlwaysEdit(true);
+    g->OnCanEditCell = [](TObject*, int ARow, int, bool& CanEdit) {
+        if (ARow == 4)
+            CanEdit = false;
+    };
+    g.Edit(3, 2);
+    ASSERT_TRUE(g.EditorShown());
+    Chord({VK_ESCAPE});
+    EXPECT_EQ(GetFocus(), g->GetHandle());
+    EXPECT_FALSE(g.EditorShown()) << "the focus came from the editor";
+
+    struct Case {
+        int row;
+        bool opens;
+    };
+    const Case cases[] = {{2, true}, {4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row);
+        other->SetFocus();
+        Pump();
+        ASSERT_FALSE(g.EditorShown());
+        g->FocusCell(3, c.row);
+        g->SetFocus();
+        Pump();
+        EXPECT_EQ(g.EditorShown(), c.opens);
+    }
+    other->SetFocus();
+    Pump();
+}
+
 // --- the next form control of a cell --------------------------------------------------------
 
 struct TFormControlRequest {
