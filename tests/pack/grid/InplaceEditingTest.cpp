@@ -314,6 +314,50 @@ TEST(InplaceEditing, EnterInAnEditLinkEndsTheEditInOrder)
     g->SetEditLink(nullptr);
 }
 
+// Enter in a special editor ends the edit in the same order as in the text
+// editor: the value validated and written, the editor hidden with the
+// editing done, the advance, the edit done posted last.
+TEST(InplaceEditing, EnterInASpecialEditorEndsTheEditInOrder)
+{
+    struct Kind {
+        const char* name;
+        TEditorType kind;
+        const wchar_t* cell;
+        std::function<void()> change;  // changes the value in the open editor
+        const wchar_t* stored;
+    };
+    const Kind kinds[] = {
+        {"combo", edComboEdit, L"ab", [] { Type(L"c"); }, L"abc"},
+        {"edit button", edEditBtn, L"ab", [] { Type(L"c"); }, L"abc"},
+        {"spin", edSpinEdit, L"5", [] { Chord({VK_UP}); }, L"6"},
+        {"memo drop-down", edMemoDropDown, L"ab", [] { Chord({VK_END}); Type(L"c"); }, L"abc"},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        TEditGrid g;
+        g->GetNavigation()->SetAdvanceOnEnter(true);
+        g->GetNavigation()->SetAdvanceAutoEdit(false);
+        g->GetNavigation()->SetEditSelectAll(false);
+        g->SetDefaultEditor(k.kind);
+        g->SetCells(2, 3, k.cell);
+        TEventLog log;
+        log.Attach(g.grid);
+        g->FocusCell(2, 3);
+        g->SetFocus();
+        Pump();
+        Chord({VK_F2});
+        ASSERT_NE(g->GetCellEditorControl(), nullptr);
+        k.change();
+        Chord({VK_RETURN});
+        Pump();
+        const std::vector<std::string> expected{"validate",      "cells changed", "editing done",  "auto advance",
+                                                "cell changing", "col changing",  "edit cell done"};
+        EXPECT_EQ(log.names, expected);
+        EXPECT_EQ(g->GetCells(2, 3), k.stored);
+        EXPECT_EQ(TPoint(g->GetCol(), g->GetRow()), TPoint(3, 3));
+    }
+}
+
 // --- the text editor's filters ------------------------------------------------------------
 
 struct KindCase {
