@@ -320,13 +320,39 @@ void TAdvStringGrid::GetVisualProperties(int ACol, int ARow, TGridDrawState& ASt
 
 void TAdvStringGrid::GetPaintedFont(int ACol, int ARow, TFont* AFont)
 {
+    // The state a paint pass hands the cell's content: a colour event may
+    // choose the font by it (a larger font for the selection, say).
     TGridDrawState state;
+    if (ACol < GetFixedCols() || ARow < GetFixedRows()) {
+        state << gdFixed;
+    } else {
+        const TGridCoord shown = ShownCurrentCell();
+        const bool current = ACol == GetCol() && ARow == GetRow() && ACol == shown.X && ARow == shown.Y;
+        const HWND focus = ::GetFocus();
+        const bool focused =
+            HandleAllocated() && (focus == GetHandle() || (InplaceEditor() && InplaceEditor()->HandleAllocated() &&
+                                                           focus == InplaceEditor()->GetHandle()));
+        if (focused && current)
+            state << gdFocused;
+        if (GetSelection().Contains(ACol, ARow) && ShownSelection().Contains(ACol, ARow))
+            state << gdSelected;
+        if (GetOptions().Contains(goRowSelect) && ARow == GetRow() && ARow == shown.Y)
+            state << gdRowSelected;
+    }
+    if (IsFixedCell(ACol, ARow)) {
+        state << gdFixed;
+        state >> gdSelected;
+    }
     TOwned<TBrush> brush(New<TBrush>());
     TColor colorTo = clNone, mirror = clNone, mirrorTo = clNone;
     TAlignment ha = taLeftJustify;
     TVAlignment va = vtaTop;
     bool ww = GetWordWrap();
     TCellGradientDirection gd = GradientVertical;
+    // The look step marks the selection kinds of its own in the state, which
+    // the content step then paints with.
+    GetVisualProperties(ACol, ARow, state, false, true, true, brush.get(), colorTo, mirror, mirrorTo, AFont, ha, va,
+                        ww, gd);
     GetVisualProperties(ACol, ARow, state, false, false, true, brush.get(), colorTo, mirror, mirrorTo, AFont, ha, va,
                         ww, gd);
     ZoomFont(AFont);

@@ -1,7 +1,6 @@
 // Sizing columns and rows to their contents.
 //
-// Texts are measured as plain text in the cell's font (the fixed font in
-// fixed cells, the cell's own name, size and style over it, the zoom added);
+// Texts are measured as plain text in the font their cell is painted in;
 // marked-up and rich text are measured as their plain characters.
 #include "AdvGrid.h"
 #include "AdvUtil.h"
@@ -35,14 +34,14 @@ void TAdvStringGrid::SetZoomFactor(int Value)
 
 void TAdvStringGrid::PrepareCellFont(int ACol, int ARow, TFont* AFont)
 {
-    const bool fixed = ACol < GetFixedCols() || ARow < GetFixedRows();
-    AFont->Assign(fixed ? FFixedFont.get() : GetFont());
-    // The cell's own font settings and the colour event apply as in painting.
-    TOwned<TBrush> brush(New<TBrush>());
-    DoGetCellColor(RealColIndex(ACol), ARow, fixed ? TGridDrawState{gdFixed} : TGridDrawState{}, brush.get(), AFont);
-    if (FZoomFactor != 0) {
-        const int size = AFont->GetSize() + FZoomFactor;
-        AFont->SetSize(size == 0 ? 1 : size);
+    GetPaintedFont(ACol, ARow, AFont);
+    // A header shows in the active cell's font whenever its column or row
+    // becomes current: it keeps room for a bold one.
+    if ((ARow < GetFixedRows() || ACol < GetFixedCols()) && FActiveCellShow &&
+        FActiveCellFont->GetStyle().Contains(fsBold)) {
+        TFontStyles style = AFont->GetStyle();
+        style.Include(fsBold);
+        AFont->SetStyle(style);
     }
 }
 

@@ -164,6 +164,7 @@ void TGridEditBtn::Paste()
     const int end = std::clamp(sel.end, start, static_cast<int>(text.size()));
     const bool replaced = end > start;
     const String pasted = text.substr(0, start) + value + text.substr(end);
+    LookupTyping.PasteGoesIn(TPoint(FGrid->GetCol(), FGrid->GetRow()));
     SetText(pasted);
     FGrid->SetCurrentCellEditText(pasted);
     if (replaced) {
@@ -181,6 +182,7 @@ void TGridEditBtn::KeyPress(wchar_t& Key)
         FGrid->OnKeyPress(FGrid, Key);
     if (Key == VK_TAB)
         return;
+    LookupTyping.CharGoesIn(Key, TPoint(FGrid->GetCol(), FGrid->GetRow()));
     TAsgEditBtn::KeyPress(Key);
 }
 
@@ -277,7 +279,7 @@ void TGridEditBtn::KeyUp(Word& Key, TShiftState Shift)
     }
     if (Key != VK_RETURN)
         TAsgEditBtn::KeyUp(Key, Shift);
-    if (LookupTyping.KeyTyped())
+    if (LookupTyping.KeyTyped(TPoint(g->GetCol(), g->GetRow())))
         DoChange();
 }
 

@@ -660,6 +660,7 @@ void TAdvInplaceEdit::KeyPress(wchar_t& Key)
         return;
     }
     const wchar_t typed = Key;
+    FLookupTyping.CharGoesIn(typed, TPoint(FGrid->GetCol(), FGrid->GetRow()));
     TInplaceEdit::KeyPress(Key);
     // The next cell's editor opens once this Enter has been handled.
     if (enter && nav->GetAdvanceOnEnter() && nav->GetAdvanceAutoEdit() && FGrid->HandleAllocated())
@@ -729,7 +730,7 @@ void TAdvInplaceEdit::KeyUp(Word& Key, TShiftState Shift)
     if (Key == VK_LEFT || Key == VK_RIGHT)
         return;
     TInplaceEdit::KeyUp(Key, Shift);
-    if (FLookupTyping.KeyTyped())
+    if (FLookupTyping.KeyTyped(TPoint(FGrid->GetCol(), FGrid->GetRow())))
         DoChange();
     if (FGrid->GetSizeWhileTyping()->GetWidth())
         FGrid->FitColumnToContents(FGrid->GetCol(), true);
@@ -848,6 +849,7 @@ void TAdvInplaceEdit::WMPaste()
     default: break;
     }
     if (take) {
+        FLookupTyping.PasteGoesIn(TPoint(grid->GetCol(), grid->GetRow()));
         SetText(N);
         if (replaced)
             Perform(EM_SETSEL, selStart, static_cast<LPARAM>(selStart + S.size()));

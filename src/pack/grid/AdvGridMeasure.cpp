@@ -98,18 +98,7 @@ void TAdvStringGrid::CalcCellTextExtent(int ACol, int DCol, TSize& Size, bool SB
     const Byte kind = ClassifyCellText(text, FEnableHTML);
     TCanvas* canvas = MeasureCanvas();
     TFont* font = canvas->GetFont();
-    TOwned<TBrush> brush(New<TBrush>());
-    GetFontProperties(DCol, ACol, ARow, TGridDrawState{}, font, brush.get(), true);
-    if ((ARow < GetFixedRows() || DCol < GetFixedCols()) && FActiveCellShow &&
-        FActiveCellFont->GetStyle().Contains(fsBold)) {
-        TFontStyles style = font->GetStyle();
-        style.Include(fsBold);
-        font->SetStyle(style);
-    }
-    if (FZoomFactor != 0) {
-        const int size = font->GetSize() + FZoomFactor;
-        font->SetSize(size == 0 ? 1 : size);
-    }
+    PrepareCellFont(DCol, ARow, font);
 
     // The cell's own extent, not its place on screen: a cell scrolled out of
     // view measures as one in view.

@@ -412,6 +412,7 @@ void TGridCombo::KeyPress(wchar_t& Key)
         OnReturnKey(this);
     if (Key == VK_RETURN || Key == VK_TAB)
         Key = 0;
+    LookupTyping.CharGoesIn(Key, TPoint(FGrid->GetCol(), FGrid->GetRow()));
     TAsgComboBox::KeyPress(Key);
 }
 
@@ -451,7 +452,7 @@ void TGridCombo::KeyUp(Word& Key, TShiftState Shift)
     }
     if (Key != VK_RETURN)
         TAsgComboBox::KeyUp(Key, Shift);
-    if (LookupTyping.KeyTyped())
+    if (LookupTyping.KeyTyped(TPoint(g->GetCol(), g->GetRow())))
         DoChange();
 }
 

@@ -245,7 +245,13 @@ void TAdvStringGrid::SetFocusMessage(TMessage& Message)
         const bool visible = GetRow() >= GetTopRow() && GetRow() < GetTopRow() + GetVisibleRowCount() + 1;
         TEditorType editor = FDefaultEditor;
         DoGetEditorType(GetCol(), GetRow(), editor);
-        if (visible && canEdit && InplaceEditor() && IsTextEditor(editor)) {
+        // Focus back from the editor (Escape, say) or a row or column move
+        // under way leaves the editor closed.
+        const HWND from = reinterpret_cast<HWND>(Message.WParam);
+        const bool fromEditor = InplaceEditor() && InplaceEditor()->HandleAllocated() && from != nullptr &&
+                                (from == InplaceEditor()->GetHandle() || IsChild(InplaceEditor()->GetHandle(), from));
+        const bool moving = GridState() == gsRowMoving || GridState() == gsColMoving;
+        if (visible && canEdit && InplaceEditor() && !fromEditor && !moving && IsTextEditor(editor)) {
             ShowInplaceEdit();
             return;
         }

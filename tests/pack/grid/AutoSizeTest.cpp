@@ -469,3 +469,108 @@ TEST(AutoSize, CellsMakeRoomForTheirPictures)
     EXPECT_EQ(g->GetColWidths(1), plainWidth + 30) << "a picture beside the text";
     EXPECT_EQ(g->GetRowHeights(1), plainHeight + 40) << "a picture under the text";
 }
+
+namespace {
+
+constexpr int PaintedSize = 28;
+
+// Fixed cells painted in the grid's font, PaintedSize points high.
+void PaintFixedCellsLarge(TAdvStringGrid* g)
+{
+    g->GetFixedFont()->Assign(g->GetFont());
+    g->GetFixedFont()->SetSize(PaintedSize);
+}
+
+} // namespace
+
+// Every reader of a cell's text size measures it in the font the cell is
+// painted in, whichever way the cell comes by that font: each way here
+// paints the cell's text 28 points high, and each reader must size the cell
+// as it sizes a plain cell of a grid whose own font is 28 points.
+TEST(AutoSize, ReadersMeasureInTheFontTheCellIsPaintedIn)
+{
+    const String text = L"MMMMMM";
+    using Grid = TShownGrid<>;
+    struct Way {
+        const char* name;
+        int col, row;
+        void (*make)(TAdvStringGrid*);
+    };
+    const Way ways[] = {
+        {"a footer row", 2, 5,
+         [](TAdvStringGrid* g) {
+             g->SetFixedFooters(1);
+             PaintFixedCellsLarge(g);
+         }},
+        {"a fixed right column", 4, 3,
+         [](TAdvStringGrid* g) {
+             g->SetFixedRightCols(1);
+             PaintFixedCellsLarge(g);
+         }},
+        {"the colour event, by the selection", 2, 3,
+         [](TAdvStringGrid* g) {
+             g->FocusCell(2, 3);
+             g->OnGetCellColor = [](TObject*, int ARow, int ACol, TGridDrawState AState, TBrush*, TFont* AFont) {
+                 if (ACol == 2 && ARow == 3 && AState.Contains(gdSelected))
+                     AFont->SetSize(PaintedSize);
+             };
+         }},
+        {"the cell's font property", 2, 3,
+         [](TAdvStringGrid* g) { g->GetCellProperties(2, 3)->SetFontSize(PaintedSize); }},
+        {"the zoom", 2, 3, [](TAdvStringGrid* g) { g->SetZoomFactor(PaintedSize - g->GetFont()->GetSize()); }},
+    };
+    struct Reader {
+        const char* name;
+        int (*measure)(TAdvStringGrid*, int col, int row, const String& text);
+    };
+    const Reader readers[] = {
+        {"column auto-size",
+         [](TAdvStringGrid* g, int col, int, const String&) {
+             g->AutoSizeCol(col, 0);
+             return g->GetColWidths(col);
+         }},
+        {"row auto-size",
+         [](TAdvStringGrid* g, int, int row, const String&) {
+             g->AutoSizeRow(row, 0);
+             return g->GetRowHeights(row);
+         }},
+        {"cells auto-size",
+         [](TAdvStringGrid* g, int col, int row, const String&) {
+             g->AutoSizeCells(true, 0, 0);
+             return g->GetColWidths(col) * 1000 + g->GetRowHeights(row);
+         }},
+        {"the hint of a text too large for its cell",
+         [](TAdvStringGrid* g, int col, int row, const String& text) {
+             // Room for the text in the grid's own font, not in the painted one.
+             TOwned<TBitmap> measure(New<TBitmap>());
+             measure->GetCanvas()->GetFont()->Assign(g->GetFont());
+             g->SetColWidths(col, measure->GetCanvas()->TextWidth(text) + 30);
+             g->SetHintShowLargeText(true);
+             const TRect r = g->CellRect(col, row);
+             THintInfo info{};
+             info.CursorPos = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+             info.HintStr = L"none";
+             g->GetCellHintInfo(info.HintStr, info);
+             return info.HintStr == text ? 1 : 0;
+         }},
+    };
+    const auto blank = [](TAdvStringGrid* g) {
+        for (int r = 0; r < g->GetRowCount(); ++r)
+            for (int c = 0; c < g->GetColCount(); ++c)
+                g->SetCells(c, r, L"");
+    };
+    for (const Reader& reader : readers) {
+        Grid reference(5, 6);
+        blank(reference.grid);
+        reference->GetFont()->SetSize(PaintedSize);
+        reference->SetCells(2, 3, text);
+        const int expected = reader.measure(reference.grid, 2, 3, text);
+        for (const Way& way : ways) {
+            Grid g(5, 6);
+            blank(g.grid);
+            way.make(g.grid);
+            g->SetCells(way.col, way.row, text);
+            EXPECT_EQ(reader.measure(g.grid, way.col, way.row, text), expected) << reader.name << ", " << way.name;
+        }
+    }
+}

@@ -5,6 +5,7 @@
 #include "AdvGridEditing.h"
 #include "AdvGridEditors.h"
 #include "AdvUtil.h"
+#include "Clipbrd.h"
 #include "DataGridSupport.h"
 #include "GridEditorFixture.h"
 #include "GridKeyInput.h"
@@ -687,6 +688,128 @@ TEST(GridLookup, AKeyThatTypesNothingLeavesTheTextAlone)
         Type(L"ap");
         EXPECT_EQ(text(), L"apple");
         Chord({VK_ESCAPE});
+    }
+}
+
+// The edit window inside a combo box.
+static HWND InnerEdit(TWinControl* Combo)
+{
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    GetComboBoxInfo(Combo->GetHandle(), &info);
+    return info.hwndItem;
+}
+
+// Completion follows typing, a typed character or a paste, and nothing else
+// that changes the text: a cut or an undo keeps what it took away, in each
+// editor that completes. A paste of the start of an item still completes.
+TEST(GridLookup, ACutOrAnUndoIsNoTyping)
+{
+    struct Editor {
+        const char* name;
+        TEditorType kind;
+        int col;
+    };
+    const Editor editors[] = {{"text editor", edNormal, 3}, {"combo", edComboEdit, 2}, {"edit button", edEditBtn, 2}};
+    struct Case {
+        const char* name;
+        const wchar_t* text;
+        int selStart, selEnd;
+        const wchar_t* typed;  // typed at the end first
+        WORD key;              // then Ctrl with this key
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {"a cut of the completed part", L"Apple", 2, 5, L"", 'X', L"Ap"},
+        {"an undo of a typed letter", L"Ap", 2, 2, L"x", 'Z', L"Ap"},
+        {"a paste of an item's start", L"", 0, 0, L"", 'V', L"apple"},
+    };
+    const String clipboardBefore = Clipboard()->GetAsText();
+    for (const Editor& e : editors) {
+        SCOPED_TRACE(e.name);
+        TEditorGrid g;
+        g.KindInColumn(e.kind);
+        g->SetLookup(true);
+        g->GetLookupItems()->Add(L"Apple");
+        g->SetCells(e.col, 2, L"Cherry");
+        g.Edit(e.col, 2);
+        TCustomEdit* edit = e.kind == edNormal ? static_cast<TCustomEdit*>(g->GetNormalEdit())
+                                               : (e.kind == edEditBtn ? g->GetEditBtn() : nullptr);
+        TGridCombo* combo = e.kind == edComboEdit ? g->GetGridCombo() : nullptr;
+        ASSERT_TRUE(g.Focused(edit ? static_cast<TWinControl*>(edit) : combo));
+        const auto text = [&] { return edit ? edit->GetText() : combo->GetText(); };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Clipboard()->SetAsText(L"ap");
+            if (edit) {
+                edit->SetText(c.text);
+                edit->SetSelStart(static_cast<int>(String(c.text).size()));
+            } else {
+                combo->SetText(c.text);
+                combo->SetSelStart(static_cast<int>(String(c.text).size()));
+            }
+            // The undo takes back only what this case typed.
+            SendMessageW(edit ? edit->GetHandle() : InnerEdit(combo), EM_EMPTYUNDOBUFFER, 0, 0);
+            Type(c.typed);
+            if (edit) {
+                edit->SetSelStart(c.selStart);
+                edit->SetSelLength(c.selEnd - c.selStart);
+            } else {
+                combo->SetSelStart(c.selStart);
+                combo->SetSelLength(c.selEnd - c.selStart);
+            }
+            Chord({VK_CONTROL, c.key});
+            EXPECT_EQ(text(), c.expected);
+        }
+        Chord({VK_ESCAPE});
+    }
+    Clipboard()->SetAsText(clipboardBefore);
+}
+
+// A key that moves the edit on is released in the next cell's editor: Enter
+// with the next editor opened at once, Tab with the editor always open. That
+// cell's text was not typed and stays as it is, in each editor that
+// completes, however its editor opens it.
+TEST(GridLookup, AKeyReleasedInTheNextCellLeavesItsTextAlone)
+{
+    struct Editor {
+        const char* name;
+        TEditorType kind;
+    };
+    const Editor editors[] = {{"text editor", edNormal}, {"combo", edComboEdit}, {"edit button", edEditBtn}};
+    struct Case {
+        const char* name;
+        WORD key;
+        int col, row;  // the next cell
+    };
+    const Case cases[] = {{"Enter", VK_RETURN, 2, 3}, {"Tab", VK_TAB, 3, 2}};
+    for (const Editor& e : editors) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << e.name << ", " << c.name);
+            TEditorGrid g;
+            g->OnGetEditorType = [&e](TObject*, int, int, TEditorType& AEditor) { AEditor = e.kind; };
+            g->SetLookup(true);
+            g->GetLookupItems()->Add(L"Apple");
+            TNavigation* nav = g->GetNavigation();
+            nav->SetAdvanceOnEnter(true);
+            nav->SetAdvanceAutoEdit(true);
+            nav->SetAdvanceDirection(adTopBottom);
+            nav->SetAlwaysEdit(true);
+            g->SetOptions(g->GetOptions() + goTabs);
+            g->SetCells(2, 2, L"Cherry");
+            g->SetCells(c.col, c.row, L"Ap");
+            g.Edit(2, 2);
+            Chord({c.key});
+            ASSERT_EQ(g->GetCol(), c.col);
+            ASSERT_EQ(g->GetRow(), c.row);
+            TWinControl* shown = e.kind == edNormal ? static_cast<TWinControl*>(g->GetNormalEdit())
+                                 : e.kind == edEditBtn ? static_cast<TWinControl*>(g->GetEditBtn())
+                                                       : g->GetGridCombo();
+            ASSERT_TRUE(g.Shown(shown)) << "the next cell's editor is open";
+            EXPECT_EQ(testing_support::WindowText(shown->GetHandle()), L"Ap");
+            Chord({VK_ESCAPE});
+            EXPECT_EQ(g->GetCells(c.col, c.row), L"Ap");
+        }
     }
 }
 

@@ -314,6 +314,50 @@ TEST(InplaceEditing, EnterInAnEditLinkEndsTheEditInOrder)
     g->SetEditLink(nullptr);
 }
 
+// Enter in a special editor ends the edit in the same order as in the text
+// editor: the value validated and written, the editor hidden with the
+// editing done, the advance, the edit done posted last.
+TEST(InplaceEditing, EnterInASpecialEditorEndsTheEditInOrder)
+{
+    struct Kind {
+        const char* name;
+        TEditorType kind;
+        const wchar_t* cell;
+        std::function<void()> change;  // changes the value in the open editor
+        const wchar_t* stored;
+    };
+    const Kind kinds[] = {
+        {"combo", edComboEdit, L"ab", [] { Type(L"c"); }, L"abc"},
+        {"edit button", edEditBtn, L"ab", [] { Type(L"c"); }, L"abc"},
+        {"spin", edSpinEdit, L"5", [] { Chord({VK_UP}); }, L"6"},
+        {"memo drop-down", edMemoDropDown, L"ab", [] { Chord({VK_END}); Type(L"c"); }, L"abc"},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        TEditGrid g;
+        g->GetNavigation()->SetAdvanceOnEnter(true);
+        g->GetNavigation()->SetAdvanceAutoEdit(false);
+        g->GetNavigation()->SetEditSelectAll(false);
+        g->SetDefaultEditor(k.kind);
+        g->SetCells(2, 3, k.cell);
+        TEventLog log;
+        log.Attach(g.grid);
+        g->FocusCell(2, 3);
+        g->SetFocus();
+        Pump();
+        Chord({VK_F2});
+        ASSERT_NE(g->GetCellEditorControl(), nullptr);
+        k.change();
+        Chord({VK_RETURN});
+        Pump();
+        const std::vector<std::string> expected{"validate",      "cells changed", "editing done",  "auto advance",
+                                                "cell changing", "col changing",  "edit cell done"};
+        EXPECT_EQ(log.names, expected);
+        EXPECT_EQ(g->GetCells(2, 3), k.stored);
+        EXPECT_EQ(TPoint(g->GetCol(), g->GetRow()), TPoint(3, 3));
+    }
+}
+
 // --- the text editor's filters ------------------------------------------------------------
 
 struct KindCase {
@@ -1499,6 +1543,46 @@ TEST(InplaceEditing, TheColumnGrowsWhileTyping)
     Type(L"a rather long text for a narrow column");
     EXPECT_GT(g->GetColWidths(2), 150);
     Chord({VK_ESCAPE});
+}
+
+// With AlwaysEdit the grid opens the text editor whenever it takes the
+// focus over an editable cell in view; not when the focus comes back from
+// the editor itself (Escape leaves it closed, where reopening it would hide
+// and show it without end), nor over a read-only cell.
+TEST(GridFocus, AlwaysEditOpensTheEditorWhenTheGridTakesTheFocus)
+{
+    TEditGrid g;
+    TEdit* other = New<TEdit>(g.form);
+    other->SetParent(g.form);
+    other->SetBounds(10, 320, 100, 22);
+    g->GetNavigation()->SetAlwaysEdit(true);
+    g->OnCanEditCell = [](TObject*, int ARow, int, bool& CanEdit) {
+        if (ARow == 4)
+            CanEdit = false;
+    };
+    g.Edit(3, 2);
+    ASSERT_TRUE(g.EditorShown());
+    Chord({VK_ESCAPE});
+    EXPECT_EQ(GetFocus(), g->GetHandle());
+    EXPECT_FALSE(g.EditorShown()) << "the focus came from the editor";
+
+    struct Case {
+        int row;
+        bool opens;
+    };
+    const Case cases[] = {{2, true}, {4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row);
+        other->SetFocus();
+        Pump();
+        ASSERT_FALSE(g.EditorShown());
+        g->FocusCell(3, c.row);
+        g->SetFocus();
+        Pump();
+        EXPECT_EQ(g.EditorShown(), c.opens);
+    }
+    other->SetFocus();
+    Pump();
 }
 
 // --- the next form control of a cell --------------------------------------------------------
