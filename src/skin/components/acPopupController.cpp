@@ -784,6 +784,16 @@ void PurgeDialogProviders()
     });
 }
 
+HWND DialogEntryWindow(::TacProvider* Entry)
+{
+    auto* window = dynamic_cast<acDials::TacProvider*>(Entry);
+    if (!window)
+        return nullptr;
+    if (!window->CtrlHandle && window->sp && window->sp->Form && window->sp->Form->HandleAllocated())
+        window->CtrlHandle = window->sp->Form->GetHandle();
+    return window->CtrlHandle;
+}
+
 } // namespace
 
 void acPopupController_Initialize()
@@ -791,7 +801,8 @@ void acPopupController_Initialize()
     if (initCount++)
         return;
     DefaultPopupShadow = MakeShadowBitmap(0x44000000, 17, 2, 8, 0, 0, false);
-    FrameHooks = {&ShowsPopupOf, &CloseLibraryPopups, &PurgeDialogProviders, &RedrawShownDialogs};
+    FrameHooks = {&ShowsPopupOf, &CloseLibraryPopups, &PurgeDialogProviders, &RedrawShownDialogs,
+                  &DialogEntryWindow};
 }
 
 void acPopupController_Finalize()

@@ -49,10 +49,15 @@ void TacFontData::SetFont(TFont* Value)
     Invalidate();
 }
 
+HWND TacFontData::WndHandle() const
+{
+    return Form && Form->HandleAllocated() ? Form->GetHandle() : nullptr;
+}
+
 void TacFontData::Invalidate()
 {
-    if (WndHandle && IsWindow(WndHandle))
-        SendWndCommand(WndHandle, SKC_TITLE_CHANGED, 1);
+    if (HWND wnd = WndHandle())
+        SendWndCommand(wnd, SKC_TITLE_CHANGED, 1);
 }
 
 namespace {
@@ -96,9 +101,8 @@ void TacFontData::SetGlowSize(Integer Value)
 TacTitleBarItem::TacTitleBarItem(TCollection* Collection)
     : TCollectionItem(Collection), Glyph(New<TBitmap>()), FontData(New<TacFontData>())
 {
-    if (auto* items = dynamic_cast<TacTitleItems*>(Collection); items && items->FOwner && items->FOwner->Form &&
-                                                                 items->FOwner->Form->HandleAllocated())
-        FontData->WndHandle = items->FOwner->Form->GetHandle();
+    if (auto* items = dynamic_cast<TacTitleItems*>(Collection); items && items->FOwner)
+        FontData->Form = items->FOwner->Form;
 }
 
 TacTitleBarItem::~TacTitleBarItem()

@@ -66,7 +66,10 @@ public:
     bool UseSysFontName = true;
     Integer GlowSize = 0;
     TColor GlowColor = 0x808080;
-    HWND WndHandle = nullptr;
+    // The window of the form the items are in, asked anew each time: the
+    // form may have made its window again since.
+    HWND WndHandle() const;
+    TCustomForm* Form = nullptr;
     TFont* UsedFont = nullptr;    // owned: the font the item is measured and drawn with
     TBitmap* GlowMask = nullptr;  // owned: the text's glow mask
 

@@ -629,15 +629,18 @@ int TacProviderBorderForm::Ex_WMNCHitTest(const TPoint& ScreenPoint)
                 break;
             }
         }
-    // Title-bar items: a spacer or a label ends the search with none.
+    // Title-bar items: a spacer or a label ends the search with none; so
+    // does a disabled item or a tab that is down, which leaves the point to
+    // the caption below, as on a form without border window.
     if (TsTitleBar* bar = sp ? TitleBarOf(sp) : nullptr)
         for (int i = 0; i < bar->GetItems()->Count() && i < 256; ++i) {
             const TacTitleBarItem* item = bar->GetItems()->Items(i);
             if (!item->Visible || !Inside(item->Rect, P))
                 continue;
-            if (item->Style == bsSpacing || item->Style == bsInfo)
+            if (item->Style == bsSpacing || item->Style == bsInfo || !item->Enabled ||
+                (item->Style == bsTab && item->GetDown()))
                 break;
-            return item->Enabled && !(item->Style == bsTab && item->GetDown()) ? 2000 + i : -1;
+            return 2000 + i;
         }
 
     // Resize zones.

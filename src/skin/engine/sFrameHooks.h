@@ -4,7 +4,10 @@
 // does nothing.
 #pragma once
 
+#include <windows.h>
+
 class TCustomForm;
+class TacProvider;
 
 struct TacFrameHooks {
     // A library popup opened from a control of Form is showing: the form
@@ -16,5 +19,9 @@ struct TacFrameHooks {
     void (*PurgeDialogProviders)() = nullptr;
     // Redraws the skinned system dialogs that are shown, frame and children.
     void (*RedrawDialogs)() = nullptr;
+    // The window of an entry of the system-dialog skinning that has no frame
+    // handler (a form it gave a run-time provider): the form's, which the
+    // entry takes when it has none yet.
+    HWND (*DialogEntryWindow)(TacProvider* Entry) = nullptr;
 };
 extern TacFrameHooks FrameHooks;

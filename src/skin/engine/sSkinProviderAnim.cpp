@@ -127,10 +127,15 @@ HWND DefaultTaskbarWindow()
     return FindTaskbarWindow();
 }
 
-// The window the application keeps on the task bar.
+// The window the application keeps on the task bar: its main form when
+// that form has the button, else the application's window.
 HWND ApplicationTaskbarWindow()
 {
-    return Application ? Application->GetHandle() : nullptr;
+    if (!Application)
+        return nullptr;
+    if (MainFormOnTaskBar())
+        return Application->GetMainForm()->GetHandle();
+    return Application->GetHandle();
 }
 
 // The task bar shows a form that is not the main form by itself, the main
@@ -139,7 +144,7 @@ HWND ApplicationTaskbarWindow()
 HWND TaskbarWindowOf(TsSkinProvider* Provider)
 {
     if (Application && Provider->Form == Application->GetMainForm() && !MainFormOnTaskBar())
-        return ApplicationTaskbarWindow();
+        return Application->GetHandle();
     return HandleOf(Provider->Form);
 }
 

@@ -7,6 +7,7 @@
 #include "sSkinProvider.h"
 #include "sMDISupport.h"
 #include "acTitleBar.h"
+#include "sBorderWindow.h"
 #include "Menus.h"
 #include "sConst.h"
 #include "sGraphUtils.h"
@@ -175,7 +176,7 @@ void TsSkinProvider::CalcItems()
         top = TitleButtonsTop();
         FHeaderHeight = CaptionHeight(true) + shadow.top;
         VCenter = FHeaderHeight - SkinTitleHeight(false) / 2;
-        if (!(zoomed && skin.ExTitleHeight != skin.ExMaxHeight))
+        if (!(zoomed && SkinTitleHeightOf(skin, false) != SkinTitleHeightOf(skin, true)))
             VCenter += skin.ExCenterOffs;
     } else {
         CacheSystemMetrics();

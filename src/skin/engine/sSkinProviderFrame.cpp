@@ -558,11 +558,18 @@ void TsSkinProvider::HandleWMExitSizeMove(TMessage& Message)
     CallOldProc(Message);
     if (!BorderForm)
         return;
-    // Skinned system dialogs of the application repaint over the moved frame.
+    // Every window the system-dialog skinning holds repaints over the moved
+    // frame: a dialog's is its handler's, a form's entry asks the components.
     const std::vector<TacProvider*> providers = DialogProviders;
-    for (TacProvider* provider : providers)
-        if (provider && provider->ListSW && provider->ListSW->CtrlHandle && IsWindow(provider->ListSW->CtrlHandle))
-            SendOwnMessage(provider->ListSW->CtrlHandle, SkinCommandMessage, SkinCommandWParam(SKC_REPAINT), 0);
+    for (TacProvider* provider : providers) {
+        if (!provider)
+            continue;
+        HWND wnd = provider->ListSW ? provider->ListSW->CtrlHandle
+                   : FrameHooks.DialogEntryWindow ? FrameHooks.DialogEntryWindow(provider)
+                                                  : nullptr;
+        if (wnd && IsWindow(wnd))
+            SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_REPAINT), 0);
+    }
 }
 
 void TsSkinProvider::HandleWMActivateApp(TMessage& Message)

@@ -10,7 +10,12 @@
 
 class TsTitleButton : public TObject {
 public:
-    TsTitleButton() : Glyph(New<TBitmap>()) {}
+    TsTitleButton() : Glyph(New<TBitmap>())
+    {
+        // The running fade shows the old picture: any change of the glyph,
+        // also one made in place, ends it.
+        Glyph->OnChange = [this](TObject*) { FreeAndNil(Data.cpTimer); };
+    }
     ~TsTitleButton() override
     {
         FreeAndNil(Data.cpTimer);
@@ -43,7 +48,6 @@ public:
     void SetGlyph(TBitmap* Value)
     {
         Glyph->Assign(Value);
-        FreeAndNil(Data.cpTimer);
         RepaintOwner();
     }
     // Copies everything but Visible, which stays the destination's own.

@@ -629,3 +629,43 @@ TEST(SystemDialogControlTable, APanelOfTheClassLibraryTakesTheSkinsColoursForIts
     DestroyWindow(dialog.Wnd);
     testing_support::PumpMessages();
 }
+
+namespace {
+
+// Counts the repaint commands a window gets before anything of ours sees them.
+LRESULT CALLBACK CountRepaints(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR Count)
+{
+    if (Msg == SkinCommandMessage && HIWORD(WParam) == SKC_REPAINT)
+        ++*reinterpret_cast<int*>(Count);
+    return DefSubclassProc(Wnd, Msg, WParam, LParam);
+}
+
+} // namespace
+
+// A form with a border window moved or sized to its end: every window the
+// dialog hook skins repaints over it, the forms it gave a run-time provider
+// as well as the dialogs (here the moved form's own entry).
+TEST(SystemDialogHook, EveryHookedWindowRepaintsWhenABorderedFormWasMoved)
+{
+    // A skin of forms with extended borders (it has no dialog section).
+    TDialogScene scene(L"Borders");
+    ASSERT_TRUE(scene.manager->IsDefault() && scene.manager->GlobalHookInstalled &&
+                scene.manager->CommonSkinData.Active);
+    scene.manager->SetExtendedBorders(true);
+    scene.manager->SetSkinningRules({srStdForms, srStdDialogs});
+    TOwned<TForm> form(New<TForm>(Application));
+    form->SetBorderStyle(bsSizeable);
+    form->SetBounds(300, 200, 260, 160);
+    form->Show();
+    testing_support::PumpMessages();
+    HWND wnd = form->GetHandle();
+    acDials::TacProvider* entry = FindWindowProvider(wnd);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->sp, nullptr);
+    ASSERT_NE(entry->sp->BorderForm, nullptr) << "the form has a border window";
+    int repaints = 0;
+    SetWindowSubclass(wnd, CountRepaints, 1, reinterpret_cast<DWORD_PTR>(&repaints));
+    SendMessageW(wnd, WM_EXITSIZEMOVE, 0, 0);
+    RemoveWindowSubclass(wnd, CountRepaints, 1);
+    EXPECT_EQ(repaints, 1);
+}

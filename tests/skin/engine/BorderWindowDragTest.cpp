@@ -506,6 +506,54 @@ TEST(BorderWindowTitleItems, ADoubleClickOnAButtonItemIsASecondClick)
     }
 }
 
+// The border window's answer over each kind of title-bar item: an item that
+// is no element there (a spacer, a label, a disabled item, a tab that is
+// down) leaves the point to the caption, as the form's own window answers
+// without a border window.
+TEST(BorderWindowTitleItems, ItemsThatAreNoElementLeaveThePointToTheCaption)
+{
+    TBorderScene scene;
+    TBorderedForm f(scene.manager.get(), true);
+    // Wide enough for every item left of the caption buttons.
+    f.form->SetWidth(560);
+    testing_support::PumpMessages();
+    const struct {
+        const char* Case;
+        TacBtnStyle Style;
+        bool Enabled;
+        bool Down;
+        bool Element;   // answers 2000 + its index, else the caption
+    } rows[] = {
+        {"button", bsButton, true, false, true},
+        {"disabled button", bsButton, false, false, false},
+        {"menu", bsMenu, true, false, true},
+        {"disabled menu", bsMenu, false, false, false},
+        {"tab that is up", bsTab, true, false, true},
+        {"tab that is down", bsTab, true, true, false},
+        {"spacer", bsSpacing, true, false, false},
+        {"label", bsInfo, true, false, false},
+    };
+    std::vector<TacTitleBarItem*> items;
+    for (const auto& row : rows) {
+        TacTitleBarItem* item = f.AddItem(row.Style);
+        item->SetEnabled(row.Enabled);
+        // Each tab in a group of its own: setting one down leaves the others.
+        item->SetGroupIndex(static_cast<int>(items.size()) + 1);
+        items.push_back(item);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (rows[i].Down)
+            items[i]->SetDown(true);
+    f.Refresh();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(rows[i].Case);
+        const TRect r = items[i]->Rect;
+        ASSERT_FALSE(r.IsEmpty());
+        EXPECT_EQ(f.Hit((r.left + r.right) / 2, (r.top + r.bottom) / 2),
+                  rows[i].Element ? 2000 + static_cast<int>(i) : HTCAPTION);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The hit test and the hole for a form with a menu line and for a sizeable
 // form without caption.

@@ -11,6 +11,7 @@
 #include "acntUtils.h"
 #include "sBorderWindow.h"
 #include "sConst.h"
+#include "sGraphUtilsRows.h"
 #include "sSkinProvider.h"
 #include "sSystemMenu.h"
 #include "sTitleButtons.h"
@@ -463,22 +464,52 @@ TEST(BorderWindow, MaximisedSizeLeavesRoomForTheExtendedTitle)
 }
 
 // The skin's title height of a maximised window is its maximised one, when
-// the skin gives one, for every reader; the caption's centre line follows it.
+// the skin gives one, for every reader; the caption's centre line and its
+// text follow it. A damaged skin's heights are taken within their bound:
+// two heights both beyond it are one height, and the text stays in place.
 TEST(BorderWindow, AMaximisedWindowTakesTheSkinsMaximisedTitleHeight)
 {
     TBorderScene scene;   // title 34, maximised 28
     TBorderedForm f(scene.manager.get());
+    f.form->SetCaption(L"Title text");
     TsSkinDataValues& skin = scene.manager->CommonSkinData;
-    const int savedMax = skin.ExMaxHeight;
+    const TsSkinDataValues saved = skin;
+    const TScopeExit back([&] { skin = saved; });
+    skin.ExCenterOffs = 3;
+    // The top row of the title text (title font #E0E000 active, #00E0E0
+    // inactive) in the form image, -1 when none is there.
+    auto textTop = [&] {
+        f.provider->FCommonData->BGChanged = true;
+        f.provider->PaintAll();
+        TBitmap* cache = f.provider->FCommonData->FCacheBmp;
+        GdiFlush();
+        const TPixelRows rows = cache ? PixelRows32(cache) : TPixelRows();
+        if (!rows)
+            return -1;
+        // Between the icon and the caption buttons.
+        const int from = std::max<int>(0, f.provider->FIconRect.right);
+        const int to = std::min<int>(cache->GetWidth(), f.provider->ButtonMin.cpRect.left);
+        for (int y = 0; y < cache->GetHeight(); ++y)
+            for (int x = from; x < to; ++x) {
+                const uint32_t c = rows.Row(y)[x];   // 0xAARRGGBB
+                const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                if (g > 0xD0 && ((r > 0xD0 && b < 0x30) || (r < 0x30 && b > 0xD0)))
+                    return y;
+            }
+        return -1;
+    };
     const struct {
         const char* Name;
         bool Maximised;
-        int ExMaxHeight;
-        int Expected;
+        int Title, Max;   // as the skin has them
+        int Expected;     // the title height of the window's state
+        int ExpectedMax;  // the maximised title height
+        bool CentreOffset;   // the skin's centre offset applies
     } rows[] = {
-        {"normal", false, 28, 34},
-        {"maximised", true, 28, 28},
-        {"maximised, no maximised height in the skin", true, 0, 34},
+        {"normal", false, 34, 28, 34, 28, true},
+        {"maximised", true, 34, 28, 28, 28, false},
+        {"maximised, no maximised height in the skin", true, 34, 0, 34, 34, true},
+        {"maximised, both heights beyond the bound", true, 100000, 300, MaxExtendedSize, MaxExtendedSize, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -487,19 +518,28 @@ TEST(BorderWindow, AMaximisedWindowTakesTheSkinsMaximisedTitleHeight)
             testing_support::PumpMessages();
         }
         ASSERT_EQ(IsZoomed(f.Wnd()) != FALSE, row.Maximised);
-        skin.ExMaxHeight = row.ExMaxHeight;
+        skin.ExTitleHeight = row.Title;
+        skin.ExMaxHeight = row.Max;
         // The provider's readers and the border window's agree: without a
         // maximised height the skin keeps its title height.
         EXPECT_EQ(f.provider->SkinTitleHeight(false), row.Expected);
-        EXPECT_EQ(f.provider->SkinTitleHeight(true), row.ExMaxHeight != 0 ? row.ExMaxHeight : 34);
+        EXPECT_EQ(f.provider->SkinTitleHeight(true), row.ExpectedMax);
         if (f.Border())
             EXPECT_EQ(f.Border()->SkinTitleHeight(), row.Expected);
         f.provider->CalcItems();
         const int centre = f.provider->FHeaderHeight - row.Expected / 2 + (row.Maximised ? 2 : 0) +
-                           (row.Maximised && skin.ExTitleHeight != skin.ExMaxHeight ? 0 : skin.ExCenterOffs);
+                           (row.CentreOffset ? skin.ExCenterOffs : 0);
         EXPECT_EQ(f.provider->VCenter, centre);
     }
-    skin.ExMaxHeight = savedMax;
+    // Maximised, the text of the damaged skin stands where a skin whose two
+    // heights are the bound itself puts it.
+    const int damaged = textTop();
+    EXPECT_GE(damaged, 0) << "the title text is in the image";
+    skin.ExTitleHeight = skin.ExMaxHeight = MaxExtendedSize;
+    f.provider->CalcItems();
+    EXPECT_EQ(damaged, textTop());
+    f.form->SetCaption(L"");
+    EXPECT_EQ(textTop(), -1) << "what is found is the text";
 }
 
 // The caption's alignment shows at once: the title text moves without

@@ -9,6 +9,7 @@
 #include "sSkinManager.h"
 #include "sSkinProvider.h"
 #include "sSkinProviderAnim.h"
+#include "sTitleButtons.h"
 #include <string>
 #include <vector>
 
@@ -232,6 +233,54 @@ TEST(CaptionFade, AHotButtonShowsItsGlowPictureAndAPressedOneItsGlyph)
         GetWindowRect(fade->AForm->GetHandle(), &l);
         EXPECT_EQ(l.left, w.left + r.left);
         EXPECT_EQ(l.top, w.top + r.top);
+        f.provider->KillAnimations();
+    }
+}
+
+// A user button's fade shows its glyph: a glyph changed while the button
+// fades, whichever way it changes, ends the fade and its window with the
+// old picture; the next hover starts a fade of the new one.
+TEST(CaptionFade, AUserButtonsGlyphChangeEndsItsFade)
+{
+    const struct {
+        const char* Case;
+        void (*Change)(TsTitleButton&);
+    } rows[] = {
+        {"set anew", [](TsTitleButton& b) {
+             const TOwned<TBitmap> other(New<TBitmap>());
+             other->SetSize(12, 12);
+             b.SetGlyph(other.get());
+         }},
+        {"assigned in place", [](TsTitleButton& b) {
+             const TOwned<TBitmap> other(New<TBitmap>());
+             other->SetSize(10, 10);
+             b.Glyph->Assign(other.get());
+         }},
+        {"resized in place", [](TsTitleButton& b) { b.Glyph->SetSize(8, 8); }},
+    };
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        TFadeForm f(scene.manager.get());
+        TsTitleButton* button = TitleButtonsOf(f.provider)->Add();
+        button->Glyph->SetSize(14, 14);
+        f.Repaint();
+        const TRect r = button->Data.cpRect;
+        ASSERT_FALSE(r.IsEmpty());
+        const RECT w = f.WindowRect();
+        SetCursorPos(w.left + r.left + 2, w.top + r.top + 2);
+        f.provider->SetHotHT(1000, true);
+        auto* fade = dynamic_cast<TacSBAnimation*>(button->Data.cpTimer);
+        ASSERT_NE(fade, nullptr);
+        for (int i = 0; i < 3; ++i)
+            fade->OnAnimTimer();
+        ASSERT_NE(fade->AForm, nullptr);
+        const HWND shown = fade->AForm->GetHandle();
+        ASSERT_TRUE(IsWindowVisible(shown));
+        row.Change(*button);
+        EXPECT_EQ(button->Data.cpTimer, nullptr);
+        EXPECT_FALSE(IsWindow(shown)) << "no window of the old picture stays";
         f.provider->KillAnimations();
     }
 }

@@ -16,6 +16,7 @@
 #include "sSkinManager.h"
 #include "sSkinProvider.h"
 #include "sSkinProviderAnim.h"
+#include "sSkinProviderFrame.h"
 #include <commctrl.h>
 #include <string>
 #include <vector>
@@ -275,6 +276,43 @@ TEST(MinimizeAnimation, TheApplicationsButtonIsFoundInTheShellsProcessUnlessComp
         const TRect target = timer->GetRectTo();
         EXPECT_EQ(target, TRect(timer->XFrom, 700, timer->XFrom, 700)) << "the edge point, never a button";
         EXPECT_EQ(timer->TBPosition, 8u);
+    }
+}
+
+// The button sought is the application's: its main form's when that form
+// has the task bar button, else the application window's.
+TEST(MinimizeAnimation, TheButtonSoughtIsTheMainFormsWhenItIsOnTheTaskBar)
+{
+    TControlsScene scene("Caption");
+    scene.form->Hide();
+    TComposition off(false);
+    TMinForm f(scene.manager.get());
+    HWND wnd = f.form->GetHandle();
+    TCustomForm* savedMain = Application->GetMainForm();
+    const LONG savedEx = GetWindowLongW(wnd, GWL_EXSTYLE);
+    Application->SetMainForm(f.form.get());
+    const TScopeExit back([&] {
+        SetWindowLongW(wnd, GWL_EXSTYLE, savedEx);
+        Application->SetMainForm(savedMain);
+    });
+    const struct {
+        const char* Case;
+        LONG Style;
+        bool OnTaskBar;
+    } rows[] = {
+        {"main form on the task bar", WS_EX_APPWINDOW, true},
+        {"main form off the task bar", WS_EX_TOOLWINDOW, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Case);
+        SetWindowLongW(wnd, GWL_EXSTYLE, (savedEx & ~(WS_EX_APPWINDOW | WS_EX_TOOLWINDOW)) | row.Style);
+        ASSERT_EQ(MainFormOnTaskBar(), row.OnTaskBar);
+        TTaskbarChild child(row.OnTaskBar ? wnd : Application->GetHandle());
+        ASSERT_NE(child.tray, nullptr);
+        TTraySeam seam(child.tray);
+        const TOwned<TacMinTimer> timer(New<TacMinTimer>(f.provider));
+        EXPECT_EQ(timer->GetRectTo(),
+                  TRect(child.expected.left, child.expected.top, child.expected.right, child.expected.bottom));
     }
 }
 

@@ -421,7 +421,7 @@ TEST(TitleBarComponent, FontDataSettersRepaintTheCaption)
     TacTitleBarItem* item = f.Add(bsButton, tbaLeft, 90, 20);
     item->Caption = L"Glow";
     TacFontData* fd = item->FontData;
-    ASSERT_EQ(fd->WndHandle, f.Wnd()) << "the item's font data knows its form";
+    ASSERT_EQ(fd->WndHandle(), f.Wnd()) << "the item's font data knows its form";
     struct TRow {
         const char* Name;
         std::function<void()> Set;
@@ -460,6 +460,16 @@ TEST(TitleBarComponent, FontDataSettersRepaintTheCaption)
         row.Set();
         EXPECT_EQ(told, row.Repaints ? 1 : 0);
     }
+    // The form's window made again (its border style changed): a setting
+    // still reaches the form, through its new window.
+    const HWND before = f.Wnd();
+    f.form->SetBorderStyle(bsSingle);
+    testing_support::PumpMessages();
+    ASSERT_NE(f.Wnd(), before);
+    ASSERT_EQ(GetWndSkinData(f.Wnd()), data);
+    told = 0;
+    fd->SetGlowSize(5);
+    EXPECT_EQ(told, 1) << "told through the new window";
     EXPECT_FALSE(fd->GetBoolProp(1));
     EXPECT_FALSE(fd->GetBoolProp(3));
     EXPECT_TRUE(fd->GetBoolProp(0));
@@ -636,7 +646,7 @@ TEST(TitleBarStreaming, ItemsComeBackWithEveryStoredProperty)
     EXPECT_TRUE(b->FontData->UseSysGlowing);
     EXPECT_FALSE(b->FontData->UseSysSize);
     EXPECT_FALSE(b->FontData->UseSysStyle);
-    EXPECT_EQ(b->FontData->WndHandle, dst.Wnd());
+    EXPECT_EQ(b->FontData->WndHandle(), dst.Wnd());
     EXPECT_TRUE(SamePixels(b->Glyph, glyph.get()));
     EXPECT_EQ(b->Cursor, crHandPoint);
     EXPECT_FALSE(b->AutoSize);
