@@ -85,8 +85,9 @@ TSize DrawImageListGlyphDC(TCustomImageList* List, HDC DC, int X, int Y, int Ind
     area->GetCanvas()->GetFont()->SetColor(glyphList && acList->ForeColor != clNone ? acList->ForeColor : FontColor);
     // Drawn at the bitmap's left edge whatever the list's cell.
     const int left = acList ? (glyph.cx - List->GetWidth()) / 2 : 0;
+    // The colour tints the glyph as it does in a target bitmap.
     const TSize drawn = DrawImageListGlyph(List, area.get(), left, 0, Index, StateCount, State, Reflection,
-                                           Transparency, clNone);
+                                           Transparency, FontColor);
     BitBlt(DC, X, Y, width, height, area->GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
     return drawn;
 }

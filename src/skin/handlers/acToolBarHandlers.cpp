@@ -723,7 +723,9 @@ void TacToolBarVCLWnd::OurAdvancedCustomDrawButton(TToolBar* Sender, TToolButton
         const int y = (Sender->GetButtonHeight() - g.Height) / 2;
         DrawSkinImageAt(b.get(), TRect(x, y, x + g.Width, y + g.Height), arrowState, 1, g, CacheAsBackground(b.get()));
     }
-    if (!Button->GetEnabled() || Button->GetIndeterminate()) {
+    // The glyph painter draws a class-library list's image as it is: a
+    // button of a disabled bar is dimmed here like a disabled button.
+    if (!Button->GetEnabled() || !Sender->GetEnabled() || Button->GetIndeterminate()) {
         TCacheInfo parentBg;
         GetParentWndCacheInfo(CtrlHandle, parentBg);
         ApplyControlBitmapEffects(b.get(), 1, Sender, parentBg, TPoint(WndPos.x + bgOffset.x, WndPos.y + bgOffset.y));

@@ -376,6 +376,25 @@ TEST(AlphaImageList, GlyphsDrawByStateWithBlendAndReflection)
     EXPECT_EQ(DrawImageListGlyph(list.get(), target.get(), 0, 0, -1, 1, 0, false, 0, clNone), TSize());
     TOwned<TBitmap> empty(New<TBitmap>());
     EXPECT_EQ(DrawImageListGlyph(list.get(), empty.get(), 0, 0, 0, 1, 0, false, 0, clNone), TSize());
+
+    // A list that ignores transparency puts its whole image's pixels, alpha
+    // and every state included, at the destination unblended.
+    TOwned<TBitmap> translucent(MakeBitmap32(16, 16));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            SetBitmap32Pixel(translucent.get(), x, y, x < 8 ? 0x40400000 : 0x80008000);
+    TOwned<TsAlphaImageList> raw(New<TsAlphaImageList>(nullptr));
+    ASSERT_EQ(raw->Add(translucent.get(), nullptr), 0);
+    raw->IgnoreTransparency = true;
+    TOwned<TBitmap> under(MakeBitmap32(40, 40));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            SetBitmap32Pixel(under.get(), x, y, 0xFF102030);
+    EXPECT_EQ(DrawImageListGlyph(raw.get(), under.get(), 10, 2, 0, 2, 1, false, 50, clNone), TSize(8, 16));
+    EXPECT_EQ(GetBitmap32Pixel(under.get(), 14, 6), 0x40400000u);
+    EXPECT_EQ(GetBitmap32Pixel(under.get(), 22, 6), 0x80008000u);
+    EXPECT_EQ(GetBitmap32Pixel(under.get(), 26, 6), 0xFF102030u);
+    EXPECT_EQ(GetBitmap32Pixel(under.get(), 14, 18), 0xFF102030u);
 }
 
 TEST(AlphaImageList, LeavesNoHandlesBehind)

@@ -257,6 +257,31 @@ TEST(PaintGlyph, PaintsEachSourceByStateAndOptionsAtTheGlyphCentre)
     }
 }
 
+// A grayed glyph of an alpha list takes the font colour on a canvas just as
+// in a target bitmap.
+TEST(PaintGlyph, AGrayedAlphaListGlyphIsTintedOnACanvasAsInATarget)
+{
+    GlyphSources src;
+    Cardinal seen[2] = {};
+    for (const bool canvas : {false, true}) {
+        TOwned<TBitmap> out = Filled32(40, 30, 0xFF000000);
+        TacGlyphDrawData d;
+        d.ImageList = src.alpha.get();
+        d.ImageIndex = 0;
+        d.Grayed = true;
+        d.FontColor = clBlue;
+        d.Rect = Bounds(10, 6, 16, 16);
+        if (canvas)
+            d.Canvas = out->GetCanvas();
+        else
+            d.Target = out.get();
+        PaintGlyph(d);
+        seen[canvas] = GetBitmap32Pixel(out.get(), 18, 14) & 0xFFFFFF;
+    }
+    EXPECT_NE(seen[0], Red) << std::hex << seen[0];
+    EXPECT_TRUE(Near(seen[1], seen[0], 2)) << std::hex << seen[1] << " against " << seen[0];
+}
+
 TEST(PaintGlyph, ReadsOnlyInsideTheGlyphBitmap)
 {
     // A rectangle wider than one state: the last state is read up to the

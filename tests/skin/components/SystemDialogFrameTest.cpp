@@ -769,3 +769,54 @@ TEST(SystemDialogFrame, ADialogThatKeepsItsOwnRegionIsGivenNone)
     }
     keepOwnRegion = false;
 }
+
+TEST(SystemDialogFrame, TheClientIsPaintedAroundItsVisibleChildrenButUnderGroupBoxesAndTabStopStatics)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    TDialog dialog(BoxStyle, 0, L"Children", 200, 100);
+    acDials::TacDialogWnd* h = DialogHandler(dialog.Wnd);
+    ASSERT_NE(h, nullptr);
+    struct TRow {
+        const char* Name;
+        const wchar_t* Class;
+        DWORD Style;
+        bool Covered;   // the client's image is kept off the child's place
+    };
+    const TRow rows[] = {
+        {"edit", L"EDIT", WS_VISIBLE, true},
+        {"static", L"STATIC", WS_VISIBLE, true},
+        {"static with a tab stop", L"STATIC", WS_VISIBLE | WS_TABSTOP, false},
+        {"group box", L"BUTTON", WS_VISIBLE | BS_GROUPBOX, false},
+        {"push button", L"BUTTON", WS_VISIBLE | BS_PUSHBUTTON, true},
+        {"hidden edit", L"EDIT", 0, false},
+    };
+    std::vector<HWND> children;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const int x = 4 + 50 * static_cast<int>(i % 3), y = 4 + 40 * static_cast<int>(i / 3);
+        children.push_back(CreateWindowExW(0, rows[i].Class, L"", WS_CHILD | rows[i].Style, x, y, 40, 30, dialog.Wnd,
+                                           nullptr, nullptr, nullptr));
+    }
+    dialog.Show();
+    RECT client;
+    GetClientRect(dialog.Wnd, &client);
+    constexpr Cardinal Marker = 0x123456;
+    TOwned<TBitmap> out(MakeBitmap32(client.right, client.bottom));
+    PaintSolidRect(out->GetCanvas()->GetHandle(), TRect(0, 0, client.right, client.bottom), Rgb(Marker));
+    SendMessageW(dialog.Wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(out->GetCanvas()->GetHandle()), 0);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].Name);
+        RECT r;
+        GetWindowRect(children[i], &r);
+        MapWindowPoints(nullptr, dialog.Wnd, reinterpret_cast<POINT*>(&r), 2);
+        const Cardinal at = GetBitmap32Pixel(out.get(), (r.left + r.right) / 2, (r.top + r.bottom) / 2) & 0xFFFFFF;
+        if (rows[i].Covered)
+            EXPECT_EQ(at, Marker) << std::hex << at;
+        else
+            EXPECT_NE(at, Marker);
+    }
+    // Between the children: the client part of the image.
+    EXPECT_NE(GetBitmap32Pixel(out.get(), client.right - 3, client.bottom - 3) & 0xFFFFFF, Marker);
+    for (HWND child : children)
+        DestroyWindow(child);
+}

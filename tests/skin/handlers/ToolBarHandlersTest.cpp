@@ -297,3 +297,38 @@ TEST(ToolBarHandler, APrintedBarHasItsFrameParts)
     EXPECT_EQ(PixelAt(shot.get(), d.left + b.left + 2, d.top + b.top + 2), Face[0]);
 }
 
+
+// A class-library list of 32 bits is drawn as it is by the glyph painter, so
+// a glyph of a disabled button or of a disabled bar must be dimmed by the bar.
+TEST(ToolBarHandler, AGlyphOfADisabledButtonOrBarIsDimmed)
+{
+    THostScene scene("Bars");
+    TOwned<TImageList> images(New<TImageList>(nullptr));
+    images->SetColorDepth(cd32Bit);
+    images->SetSize(16, 16);
+    TOwned<TBitmap> picture = SolidBitmap(16, 16, ImageColour);
+    ASSERT_EQ(images->AddMasked(picture.get(), clFuchsia), 0);
+    struct TCase {
+        const char* Name;
+        bool BarEnabled, ButtonEnabled;
+    };
+    const TCase cases[] = {
+        {"enabled", true, true},
+        {"disabled button", true, false},
+        {"disabled bar", false, true},
+    };
+    for (const TCase& c : cases) {
+        TVclBar bar(scene, [&](TToolBar* Bar) { Bar->SetImages(images.get()); });
+        TToolButton* button = bar.Add(tbsButton);
+        button->SetImageIndex(0);
+        button->SetEnabled(c.ButtonEnabled);
+        bar.Bar->SetEnabled(c.BarEnabled);
+        TOwned<TBitmap> shot = bar.Shot();
+        const TRect r = ItemRect(bar.Bar->GetHandle(), 0);
+        const int glyph = CountColour(shot.get(), r, ImageColour);
+        if (c.BarEnabled && c.ButtonEnabled)
+            EXPECT_GT(glyph, 100) << c.Name;
+        else
+            EXPECT_EQ(glyph, 0) << c.Name;
+    }
+}
