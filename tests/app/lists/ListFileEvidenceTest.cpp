@@ -222,7 +222,11 @@ bool ReadsAsUtf8Too(const TGeneratedFile& File)
 {
     std::size_t utf8 = 0, other = 0;
     for (const auto& [first, last] : File.Spans) {
-        const std::string line = File.Bytes.substr(first, last - first);
+        std::string line = File.Bytes.substr(first, last - first);
+        // A mark of another form before the names is not theirs.
+        for (const auto& [form, mark] : MarkedForms)
+            if (first == 0 && line.rfind(mark, 0) == 0)
+                line.erase(0, mark.size());
         if (std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
             ++(Wide(line, CP_UTF8, MB_ERR_INVALID_CHARS).empty() ? other : utf8);
     }
