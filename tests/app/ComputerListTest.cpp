@@ -525,6 +525,12 @@ const TUnshownFileCase UnshownFileCases[] = {
      {L"holds lines that the list leaves out", L"line 2 (300 characters), line 4 (256 characters).",
       L"these lines are lost. Save the list over it?"},
      ""},
+    // A Yes loses both kinds: the question used to name the damaged line alone.
+    {"a line that is no text and a line longer than a computer name",
+     "\xEF\xBB\xBFPC-1\r\nPC-\xC0\xFF\r\n" + std::string(300, 'x') + "\r\n",
+     {L"holds lines that cannot be read as UTF-8: line 2.", L"(255 characters): line 3 (300 characters).",
+      L"these lines are lost. Save the list over it?"},
+     "\xEF\xBB\xBF"},
 };
 
 enum TListRoad { lrAtStart, lrFromTheDialog, lrChangedAfterTheStart, lrTypedAfterTheStart };

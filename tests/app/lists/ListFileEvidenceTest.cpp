@@ -11,7 +11,6 @@
 #include "ListFileForms.h"
 #include "RandomRuns.h"
 #include <algorithm>
-#include <iostream>
 #include <map>
 #include <optional>
 #include <random>
@@ -467,8 +466,8 @@ TEST(ListFileEvidence, GeneratedFilesLoseOnlyTheLinesTheirDamageTouches)
     for (const std::string& fault : first)
         shown += "\n" + fault;
     EXPECT_EQ(total, 0u) << "seed " << run.Seed << counts << "\nlists UTF-8 too: " << utf8Too << shown;
-    std::cout << "seed " << run.Seed << counts << "\nlists UTF-8 too: " << utf8Too
-              << "\nUTF-16BE that is UTF-16LE damaged at its ends: " << twoOrders << std::endl;
+    RecordProperty("files", static_cast<int>(run.Count));
+    RecordProperty("faults", static_cast<int>(total));
 }
 
 } // namespace
