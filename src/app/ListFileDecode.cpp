@@ -617,6 +617,40 @@ double Utf16Score(const TDecoded& Reading, bool BigEndian)
     return score - 0.01 * static_cast<double>(highBytes.count()) - 0.3 * static_cast<double>(Reading.NulsLeftOut);
 }
 
+// Whether bytes show UTF-16 in one byte order whatever its units: three
+// bytes below 8 or more where its high bytes lie, more than where its low
+// bytes lie. Units beyond the alphabets show nothing by themselves: any
+// eight-bit text pairs as such units, so that a short file of a code page
+// with one control byte would read as letters of two unrelated scripts.
+bool ShowsOrder(const Byte* Bytes, std::size_t Size, bool BigEndian)
+{
+    std::size_t high = 0, low = 0;
+    for (std::size_t i = 0; i < Size; ++i)
+        if (Bytes[i] < 8)
+            ++((i % 2 == 0) == BigEndian ? high : low);
+    return high >= 3 && high > low;
+}
+
+// The lines of a reading (counted in the file) that hold a unit beyond the
+// alphabets below U+0800.
+std::vector<int> LinesBeyondAlphabets(const TDecoded& Reading)
+{
+    std::vector<int> lines;
+    auto damaged = Reading.Damaged.begin();
+    int number = 0;
+    for (std::size_t start = 0; start < Reading.Text.size();) {
+        const auto [end, next] = LineAt(Reading.Text, start);
+        for (++number; damaged != Reading.Damaged.end() && *damaged == number; ++damaged)
+            ++number;
+        if (std::any_of(Reading.Text.begin() + static_cast<std::ptrdiff_t>(start),
+                        Reading.Text.begin() + static_cast<std::ptrdiff_t>(end),
+                        [](wchar_t Unit) { return !IsAlphabetUnit(Unit); }))
+            lines.push_back(number);
+        start = next;
+    }
+    return lines;
+}
+
 // The lines of eight-bit text that are no text of it whatever its code: a
 // line of 7 bits but for a mark's bytes (a mark at the start with one byte
 // put in it or before it is the first line's); and where bytes below 8 are a quarter of
@@ -662,6 +696,8 @@ TScored ReadIn(const Byte* Body, std::size_t Size, TListEncoding Plain, bool Own
     reading.Encoding = Own ? form.WithMark : Plain;
     if (form.Utf16) {
         ReadUtf16(Body, Size, form.BigEndian, reading);
+        if (!Own && !ShowsOrder(Body, Size, form.BigEndian))
+            DamageLines(reading, LinesBeyondAlphabets(reading));
         scored.Score = Utf16Score(reading, form.BigEndian);
     } else {
         ReadEightBit(Body, Size, Plain != leCodePage, reading);
