@@ -1,5 +1,7 @@
 #include "TiffDirectories.h"
 #include "PixelLimit.h"
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -9,7 +11,10 @@ namespace {
 enum : uint32_t {
     ImageWidth = 256,
     ImageLength = 257,
+    BitsPerSample = 258,
+    Compression = 259,
     StripOffsets = 273,
+    SamplesPerPixel = 277,
     StripByteCounts = 279,
     TileWidth = 322,
     TileLength = 323,
@@ -39,6 +44,11 @@ public:
         const uint32_t a = bytes_[at], b = bytes_[at + 1];
         return little_ ? a | b << 8 : a << 8 | b;
     }
+    uint32_t U8(uint64_t at) const
+    {
+        Need(at, 1, 1);
+        return bytes_[at];
+    }
     uint32_t U32(uint64_t at) const
     {
         return little_ ? U16(at) | U16(at + 2) << 16 : U16(at) << 16 | U16(at + 2);
@@ -62,15 +72,21 @@ struct TEntry {
 uint64_t TypeSize(uint32_t type)
 {
     switch (type) {
+    case 1: return 1; // BYTE
     case 3: return 2; // SHORT
     case 4: return 4; // LONG
     default: return 0;
     }
 }
 
-// The I-th value of an entry of SHORTs or LONGs; 0 for any other type.
+// The I-th value of an entry of BYTEs, SHORTs or LONGs (the codec takes a
+// size or a piece's place in any of them); 0 for any other type.
 uint64_t ValueOf(const TTiffBytes& in, const TEntry& e, uint64_t i)
 {
+    if (e.Type == 1) {
+        in.Need(e.Values + i, 1, 1);
+        return in.U8(e.Values + i);
+    }
     if (e.Type == 3)
         return in.U16(e.Values + 2 * i);
     if (e.Type == 4)
@@ -83,17 +99,46 @@ uint64_t OneValue(const TTiffBytes& in, const TEntry& e)
     return e.Present && e.Count >= 1 ? ValueOf(in, e, 0) : 0;
 }
 
-// Each strip or tile's bytes within the file.
-void CheckPieces(const TTiffBytes& in, const TEntry& offsets, const TEntry& counts)
+// The most bytes of the picture a byte of a piece can give under each
+// compression whose worst case is known: a PackBits run of 2 bytes gives
+// 128, a deflate stream at most 1032 for 1, an LZW code of 9 bits or more
+// a string of at most 4096; uncompressed pieces hold their bytes as they
+// are. 0 where no bound is sound (JPEG, fax codes and the rest).
+double MostBytesPerByte(uint64_t compression)
+{
+    switch (compression) {
+    case 1: return 1;
+    case 32773: return 64;
+    case 8: case 32946: return 1032;
+    case 5: return 4096;
+    default: return 0;
+    }
+}
+
+// Each strip or tile's bytes within the file, and the pieces together at
+// least as many as the picture's rows need under their compression, so that
+// a picture whose pieces cannot hold it is refused before its codec makes a
+// bitmap of its size. A single piece may run to the file's end past its
+// stated count: the codec reads it so when its count looks short.
+void CheckPieces(const TTiffBytes& in, const TEntry& offsets, const TEntry& counts, uint64_t width, uint64_t height,
+                 uint64_t pixelBits, uint64_t compression)
 {
     if (!offsets.Present || !counts.Present)
         return;
     const uint64_t pieces = offsets.Count < counts.Count ? offsets.Count : counts.Count;
+    double held = 0;
     for (uint64_t i = 0; i < pieces; ++i) {
         const uint64_t at = ValueOf(in, offsets, i), length = ValueOf(in, counts, i);
         if (length > 0)
             in.Need(at, length, 1);
+        held += static_cast<double>(pieces == 1 && at < in.Size() ? std::max(length, in.Size() - at) : length);
     }
+    // Whole bytes of each row, rounded down: a bound below what any
+    // arrangement of the samples needs.
+    const double needed = static_cast<double>(height) * std::floor(static_cast<double>(width) * pixelBits / 8);
+    const double most = MostBytesPerByte(compression);
+    if (most > 0 && needed > held * most)
+        in.Damage();
 }
 
 constexpr uint64_t EntrySize = 12;
@@ -148,10 +193,18 @@ void CheckTiffDirectories(const std::vector<Byte>& Bytes, const wchar_t* Invalid
         // Only the first directory is decoded; walking the pieces of every
         // one could cost the count of directories times the file.
         if (directories.size() == 1) {
+            // Absent tags take the format's defaults: 1 sample of 1 bit, uncompressed.
+            const TEntry& bits = tagged(BitsPerSample);
+            const uint64_t samples = tagged(SamplesPerPixel).Present ? OneValue(in, tagged(SamplesPerPixel)) : 1;
+            uint64_t pixelBits = 0;
+            for (uint64_t i = 0; i < samples && i < 0x10000; ++i)
+                pixelBits += !bits.Present ? 1 : ValueOf(in, bits, i < bits.Count ? i : 0);
+            const uint64_t compression = tagged(Compression).Present ? OneValue(in, tagged(Compression)) : 1;
             if (tagged(TileWidth).Present || tagged(TileLength).Present)
-                CheckPieces(in, tagged(TileOffsets), tagged(TileByteCounts));
+                CheckPieces(in, tagged(TileOffsets), tagged(TileByteCounts), width, height, pixelBits, compression);
             else
-                CheckPieces(in, tagged(StripOffsets), tagged(StripByteCounts));
+                CheckPieces(in, tagged(StripOffsets), tagged(StripByteCounts), width, height, pixelBits,
+                            compression);
         }
     }
 }

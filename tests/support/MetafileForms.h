@@ -3,7 +3,9 @@
 #pragma once
 #include "GdiHandles.h"
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,14 @@ inline std::string EmfOf(const std::string& Records, uint32_t Count, uint32_t By
     return s + Records;
 }
 
+// An enhanced metafile of a 108-byte header (its millimetres also in
+// micrometres), framed 0..FrameRight x 0..FrameBottom hundredths of a
+// millimetre on a reference device of 1024 x 768 pixels and MmX x MmY
+// millimetres (169 x 110 pixels as framed by default), of Records and the
+// end record: Count records with the header. Handles: its object table.
+inline std::string EmfFramed(const std::string& Records, uint32_t Count, int32_t FrameRight = 5292,
+                             int32_t FrameBottom = 3440, int32_t MmX = 320, int32_t MmY = 240, uint32_t Handles = 1);
+
 inline std::string EmfRecord(uint32_t Type, const std::string& Body, uint32_t StatedSize = 0)
 {
     std::string s;
@@ -253,6 +263,35 @@ inline std::string EmfEnd()
     Put(body, 16);
     Put(body, 20);
     return EmfRecord(14, body);
+}
+
+inline std::string EmfFramed(const std::string& Records, uint32_t Count, int32_t FrameRight, int32_t FrameBottom,
+                             int32_t MmX, int32_t MmY, uint32_t Handles)
+{
+    const std::string end = EmfEnd();
+    std::string s;
+    Put(s, 1);
+    Put(s, 108);
+    for (const int32_t v : {0, 0, 168, 109, 0, 0, FrameRight, FrameBottom}) // bounds, frame
+        Put(s, static_cast<uint32_t>(v));
+    s += " EMF";
+    Put(s, 0x10000);
+    Put(s, static_cast<uint32_t>(108 + Records.size() + end.size()));
+    Put(s, Count);
+    Put(s, Handles, 2);
+    Put(s, 0, 2);
+    for (const int32_t v : {0, 0, 0, 1024, 768, MmX, MmY, 0, 0, 0, MmX * 1000, MmY * 1000})
+        Put(s, static_cast<uint32_t>(v));
+    return s + Records + end;
+}
+
+// A record's body of 32-bit values.
+inline std::string Values(std::initializer_list<int32_t> Items)
+{
+    std::string s;
+    for (const int32_t v : Items)
+        Put(s, static_cast<uint32_t>(v));
+    return s;
 }
 
 // 128 bytes: a copy record (SETDIBITSTODEVICE, whose fixed part is 76
@@ -284,13 +323,14 @@ inline std::string EmfPlusComment(const std::string& Records)
     return EmfRecord(70, body + Records);
 }
 
-// The extended form's header record (version, display, 96 dpi) and its end.
-inline std::string EmfPlusHeader()
+// The extended form's header record (version, display, 96 dpi) and its
+// end. Flags 1: the file carries its picture in its own records too.
+inline std::string EmfPlusHeader(uint32_t Flags = 0)
 {
     std::string data;
     for (const uint32_t v : {0xDBC01002u, 1u, 96u, 96u})
         Put(data, v);
-    return EmfPlusRecord(0x4001, 0, data);
+    return EmfPlusRecord(0x4001, Flags, data);
 }
 
 inline std::string EmfPlusEnd() { return EmfPlusRecord(0x4002, 0, ""); }
@@ -344,6 +384,96 @@ inline std::vector<TPlace> WmfRecords(const std::string& Bytes, std::size_t Base
         at += 2 * At32(Bytes, at);
     }
     return places;
+}
+
+// ---------------------------------------------------------------------------
+// Files the review built, byte for byte as it describes them.
+
+// A comment of one extended record of Type and no data (156 bytes for
+// Save), after the extended header (of HeaderFlags) when asked.
+inline std::string ShortExtendedRecordEmf(uint32_t Type, bool AfterHeader = false, uint32_t HeaderFlags = 0)
+{
+    const std::string header = AfterHeader ? EmfPlusHeader(HeaderFlags) : std::string();
+    return EmfFramed(EmfPlusComment(header + EmfPlusRecord(Type, 0, "")), 3);
+}
+
+// One ellipse from -30,000,000 to 30,000,000 (152 bytes).
+inline std::string HugeEllipseEmf()
+{
+    return EmfFramed(EmfRecord(42, Values({-30000000, -30000000, 30000000, 30000000})), 3);
+}
+
+// One EMR_ARCTO of box (0, 22784, 46341, 872436480) (168 bytes).
+inline std::string HugeArcToEmf()
+{
+    return EmfFramed(EmfRecord(55, Values({0, 22784, 46341, 872436480, 0, 0, 46341, 22784})), 3);
+}
+
+// A letter in a Tahoma font of Height units (328 bytes).
+inline std::string FontEmf(int32_t Height)
+{
+    std::string font = Values({1, Height, 0, 0, 0, 400}) + std::string(8, '\0');
+    std::string face(64, '\0');
+    const char name[] = "Tahoma";
+    for (std::size_t i = 0; i + 1 < sizeof name; ++i)
+        face[2 * i] = name[i];
+    font += face;
+    const std::string text = Values({0, 0, 168, 109, 1, 0, 0, 10, 10, 1, 76, 0, 0, 0, -1, -1, 80}) + "A" +
+                             std::string(3, '\0') + Values({10});
+    return EmfFramed(EmfRecord(82, font) + EmfRecord(37, Values({1})) + EmfRecord(84, text), 5, 5292, 3440, 320, 240, 2);
+}
+
+// A polyline of one point (32 bytes), framed FrameRight x FrameBottom on a
+// device of MmX x MmY millimetres (160 bytes).
+inline std::string OnePointEmf(int32_t FrameRight, int32_t FrameBottom, int32_t MmX = 320, int32_t MmY = 240)
+{
+    return EmfFramed(EmfRecord(87, Values({0, 0, 0, 0, 1, 0})), 3, FrameRight, FrameBottom, MmX, MmY);
+}
+
+// A Windows metafile record of Function and its parameters.
+inline std::string WmfRecord(uint32_t Function, std::initializer_list<int32_t> Parms)
+{
+    std::string s;
+    Put(s, static_cast<uint32_t>(3 + Parms.size()));
+    Put(s, Function, 2);
+    for (const int32_t p : Parms)
+        Put(s, static_cast<uint32_t>(p), 2);
+    return s;
+}
+
+// A placeable Windows metafile bounded 0..Right x 0..Bottom, Inch units an
+// inch, of Records (the end record added).
+inline std::string PlaceableWmf(int32_t Right, int32_t Bottom, uint32_t Inch, const std::string& Records)
+{
+    std::string header;
+    Put(header, 0x9AC6CDD7);
+    Put(header, 0, 2);
+    for (const int32_t bound : {0, 0, Right, Bottom})
+        Put(header, static_cast<uint32_t>(bound), 2);
+    Put(header, Inch, 2);
+    Put(header, 0);
+    uint32_t sum = 0;
+    for (std::size_t i = 0; i < header.size(); i += 2)
+        sum ^= static_cast<uint8_t>(header[i]) | static_cast<uint8_t>(header[i + 1]) << 8;
+    Put(header, sum, 2);
+    const std::string records = Records + WmfRecord(0, {});
+    uint32_t largest = 3;
+    for (std::size_t at = 0; at < records.size(); at += 2 * At32(records, at))
+        largest = std::max(largest, At32(records, at));
+    std::string wmf;
+    for (const uint32_t v : {1u, 9u, 0x300u})
+        Put(wmf, v, 2);
+    Put(wmf, static_cast<uint32_t>(9 + records.size() / 2));
+    Put(wmf, 0, 2);
+    Put(wmf, largest);
+    Put(wmf, 0, 2);
+    return header + wmf + records;
+}
+
+// 66 bytes: bounds of 32,767, one unit an inch, its window the same.
+inline std::string WideWmf()
+{
+    return PlaceableWmf(32767, 32767, 1, WmfRecord(0x020B, {0, 0}) + WmfRecord(0x020C, {32767, 32767}));
 }
 
 } // namespace metafileforms

@@ -5,6 +5,7 @@
 #include "MetafileCheck.h"
 #include "MemorySupport.h"
 #include "MetafileForms.h"
+#include <cstring>
 #include <set>
 
 using namespace metafileforms;
@@ -119,6 +120,10 @@ TEST(MetafileCheck, RecordsStatingMoreThanTheyHoldAreDamage)
         {"a copy's rows past its record", with(stretch.At + 60, stretch.Size)},
         {"a copy's rows fewer than its bitmap has", with(stretch.At + 60, At32(emf, stretch.At + 60) - 4)},
         {"a copy's bitmap wider than its rows", with(stretch.At + At32(emf, stretch.At + 48) + 4, 4000)},
+        // The player writes through a form it does not know.
+        {"a copy's bitmap of an unknown compression",
+         with(stretch.At + At32(emf, stretch.At + 48) + 16, 0x0DA24260)},
+        {"a copy's bitmap in 8-bit runs of 24-bit pixels", with(stretch.At + At32(emf, stretch.At + 48) + 16, 1)},
         // The platform places a top-down bitmap's scans from its whole height.
         {"a top-down bitmap set to the device of more rows than it holds",
          with(record(80).At + At32(emf, record(80).At + 48) + 8, 0xFF000004)},
@@ -273,4 +278,185 @@ TEST(MetafileCheck, AThousandWalksKeepNothing)
             Intact(form);
     const SIZE_T after = testing_support::MemoryInUse();
     EXPECT_LT(after > before ? after - before : 0, SIZE_T(4096));
+}
+
+namespace {
+
+// Whether the bytes hold a comment of the extended form.
+bool CarriesExtended(const std::vector<unsigned char>& Bytes)
+{
+    const std::string text(Bytes.begin(), Bytes.end());
+    for (const TPlace& p : EmfRecords(text))
+        if (p.Type == 70 && p.Size >= 16 && text.compare(p.At + 12, 4, "EMF+") == 0)
+            return true;
+    return false;
+}
+
+std::vector<unsigned char> Playable(const std::string& Bytes) { return PlayableMetafile(Bytes.data(), Bytes.size()); }
+
+} // namespace
+
+// An extended record shorter than its kind's fixed part is never played: a
+// Save or a container without its stack index (which ended the process in
+// the platform's player), alone or after the extended header. A file that
+// carries its picture in its own records too plays them without the
+// comments; one of the extended form alone is refused.
+TEST(MetafileCheck, ExtendedRecordsShorterThanTheirKindAreNotPlayed)
+{
+    const std::string save = ShortExtendedRecordEmf(0x4025);
+    EXPECT_EQ(save.size(), 156u);
+    const struct {
+        const char* What;
+        std::string Bytes;
+        bool Refused;
+    } cases[] = {
+        {"Save without data", save, false},
+        {"a container without data", ShortExtendedRecordEmf(0x4028), false},
+        {"Save after a header of both forms", ShortExtendedRecordEmf(0x4025, true, 1), false},
+        {"a container after a header of both forms", ShortExtendedRecordEmf(0x4028, true, 1), false},
+        {"Save after a header of the extended form alone", ShortExtendedRecordEmf(0x4025, true, 0), true},
+        {"a container after a header of the extended form alone", ShortExtendedRecordEmf(0x4028, true, 0), true},
+    };
+    for (const auto& c : cases) {
+        const std::vector<unsigned char> playable = Playable(c.Bytes);
+        EXPECT_EQ(playable.empty(), c.Refused) << c.What;
+        EXPECT_EQ(Intact(c.Bytes), !c.Refused) << c.What;
+        if (playable.empty())
+            continue;
+        EXPECT_FALSE(CarriesExtended(playable)) << c.What;
+        // What is left is a whole file of the header and the end record.
+        const std::string left(playable.begin(), playable.end());
+        EXPECT_TRUE(Intact(left)) << c.What;
+        EXPECT_EQ(EmfRecords(left).size(), 2u) << c.What;
+        EXPECT_EQ(At32(left, 52), 2u) << c.What;
+        Play(left);
+    }
+    // Whole extended records of a checked kind are played as they are.
+    const std::string dual = EmfFramed(EmfPlusComment(EmfPlusHeader(1)) + EmfPlusComment(EmfPlusRedRectangle()) +
+                                           EmfRecord(43, Values({2, 2, 40, 30})) + EmfPlusComment(EmfPlusEnd()),
+                                       6);
+    const std::vector<unsigned char> played = Playable(dual);
+    EXPECT_EQ(std::string(played.begin(), played.end()), dual);
+}
+
+// What whole records state is held to the picture's own extent: the
+// review's ellipse of 60,000,000 units, arc box to 872,436,480 and font of
+// 8,000 units in a picture of 169 x 110, a recorded shape's edge set to
+// 1,000,000 and the reference millimetres set to 0x40000000, -2^31 or 0;
+// the same records within the picture are whole. Through a mapping too:
+// a small ellipse a world transform or the window and viewport extents
+// make huge, and one they make small.
+TEST(MetafileCheck, WhatWholeRecordsStateIsHeldToThePictureExtent)
+{
+    const std::string shapes = RecordedEmf(TDrawn::Shapes);
+    std::size_t rectangle = 0;
+    for (const TPlace& p : EmfRecords(shapes))
+        if (p.Type == 43)
+            rectangle = p.At;
+    ASSERT_NE(rectangle, 0u);
+    const auto with = [](std::string bytes, std::size_t at, uint32_t value) {
+        Set32(bytes, at, value);
+        return bytes;
+    };
+    const std::string ellipse = EmfRecord(42, Values({10, 10, 60, 40}));
+    const std::string worldTimes1000 = EmfRecord(35, [] {
+        std::string s;
+        for (const float v : {1000.0f, 0.0f, 0.0f, 1000.0f, 0.0f, 0.0f}) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &v, 4);
+            Put(s, bits);
+        }
+        return s;
+    }());
+    const std::string worldHalf = EmfRecord(35, [] {
+        std::string s;
+        for (const float v : {0.5f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f}) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &v, 4);
+            Put(s, bits);
+        }
+        return s;
+    }());
+    const std::string anisotropic = EmfRecord(17, Values({8}));
+    const std::string window = EmfRecord(9, Values({1, 1})), viewport = EmfRecord(11, Values({1000, 1000}));
+    const std::string saved = EmfRecord(33, ""), restored = EmfRecord(34, Values({-1}));
+    const struct {
+        const char* What;
+        std::string Bytes;
+        bool Whole;
+    } cases[] = {
+        {"an ellipse of 60,000,000 units", HugeEllipseEmf(), false},
+        {"an arc box to 872,436,480", HugeArcToEmf(), false},
+        {"a font of 8,000 units", FontEmf(8000), false},
+        {"a shape's edge at 1,000,000", with(shapes, rectangle + 16, 1000000), false},
+        {"millimetres of 0x40000000", with(shapes, 80, 0x40000000), false},
+        {"millimetres of -2^31", with(shapes, 84, 0x80000000), false},
+        {"millimetres of 0", with(shapes, 80, 0), false},
+        {"a device of no pixels", with(shapes, 72, 0), false},
+        {"a frame of no width", with(shapes, 32, At32(shapes, 24)), false},
+        {"an ellipse a world transform makes huge", EmfFramed(worldTimes1000 + ellipse, 4), false},
+        {"an ellipse the extents make huge", EmfFramed(anisotropic + window + viewport + ellipse, 6), false},
+        {"an ellipse after the huge mapping was restored away",
+         EmfFramed(saved + anisotropic + window + viewport + restored + ellipse, 8), true},
+        {"an ellipse a world transform makes small",
+         EmfFramed(worldHalf + EmfRecord(42, Values({10, 10, 300, 200})), 4), true},
+        {"the ellipse within the picture", EmfFramed(ellipse, 3), true},
+        {"an arc within the picture", EmfFramed(EmfRecord(55, Values({0, 0, 160, 100, 0, 0, 160, 100})), 3), true},
+        {"a font of 14 units", FontEmf(14), true},
+        {"the recorded shapes", shapes, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Intact(c.Bytes), c.Whole) << c.What;
+    EXPECT_EQ(HugeEllipseEmf().size(), 152u);
+    EXPECT_EQ(HugeArcToEmf().size(), 168u);
+    EXPECT_EQ(FontEmf(8000).size(), 328u);
+}
+
+// A Windows metafile's coordinates are held to the window its records
+// set (at first its placeable bounds): shapes past it, a pen or font
+// larger than it, and records that map by the device's own units are not
+// played; the same shapes within it are.
+TEST(MetafileCheck, WhatWindowsRecordsStateIsHeldToTheirWindow)
+{
+    const std::string window = WmfRecord(0x020B, {0, 0}) + WmfRecord(0x020C, {130, 200});
+    const auto placeable = [&](const std::string& records) { return PlaceableWmf(200, 130, 96, window + records); };
+    const struct {
+        const char* What;
+        std::string Bytes;
+        bool Whole;
+    } cases[] = {
+        {"an ellipse within the window", placeable(WmfRecord(0x0418, {120, 190, 10, 10})), true},
+        {"an ellipse to 32,000", placeable(WmfRecord(0x0418, {32000, 32000, 10, 10})), false},
+        {"an ellipse within a window made small",
+         placeable(WmfRecord(0x020C, {13, 20}) + WmfRecord(0x0418, {120, 190, 10, 10})), false},
+        {"a line to -32,000", placeable(WmfRecord(0x0213, {-32000, 5})), false},
+        {"a polygon past the window", placeable(WmfRecord(0x0324, {3, 0, 0, 10, 10, 30000, 5})), false},
+        {"the viewport's extent set", placeable(WmfRecord(0x020E, {1000, 1000})), false},
+        {"the text map mode", placeable(WmfRecord(0x0103, {1})), false},
+        {"the anisotropic map mode", placeable(WmfRecord(0x0103, {8})), true},
+        {"bounds of no width", PlaceableWmf(0, 130, 96, window), false},
+        {"bounds, no unit an inch", PlaceableWmf(200, 130, 0, window), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Intact(c.Bytes), c.Whole) << c.What;
+    for (const bool isPlaceable : {true, false})
+        for (const TDrawn what : AllDrawn)
+            EXPECT_TRUE(Intact(RecordedWmf(what, isPlaceable))) << NameOf(what);
+}
+
+// An object made into a slot that holds one is kept nowhere by the player
+// and never deleted (each play of it lost two objects); made after the
+// slot's object was deleted, it is whole.
+TEST(MetafileCheck, AnObjectMadeOverAnotherIsDamage)
+{
+    const std::string pen = EmfRecord(38, Values({1, PS_SOLID, 1, 0, 0xFF}));
+    const std::string brush = EmfRecord(39, Values({1, BS_SOLID, 0xFF, 0}));
+    const std::string deleted = EmfRecord(40, Values({1}));
+    const auto file = [](const std::string& records, uint32_t count) {
+        return EmfFramed(records, count, 5292, 3440, 320, 240, 2);
+    };
+    EXPECT_FALSE(Intact(file(pen + pen, 4)));
+    EXPECT_FALSE(Intact(file(pen + brush, 4)));
+    EXPECT_TRUE(Intact(file(pen + deleted + brush, 5)));
+    EXPECT_TRUE(Intact(file(pen, 3)));
 }

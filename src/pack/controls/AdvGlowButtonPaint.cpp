@@ -253,6 +253,21 @@ bool IsTrueTypeOnScreen(TCanvas* Canvas, TFont* Font)
 
 constexpr int StringFormatFlagsNoWrap = 0x00001000;
 
+// The caption as shown with keyboard cues hidden: "&&" stays one "&", a
+// single "&" goes. Done by hand, since the platform here underlines the
+// accelerator despite DT_HIDEPREFIX.
+String WithoutPrefix(const String& Text)
+{
+    String shown;
+    shown.reserve(Text.size());
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] == L'&' && ++i == Text.size())
+            break;
+        shown += Text[i];
+    }
+    return shown;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -883,6 +898,8 @@ TSize TAdvCustomGlowButton::DrawGlowButton(TCanvas* Canvas, const TRect& R, cons
 
     const TColor textColor = enabled ? P.Font->GetColor() : static_cast<TColor>(0x808080);
     const bool hidePrefix = HidePrefix() && !FAlwaysShowAccel;
+    if (hidePrefix)
+        caption = WithoutPrefix(caption);
     if (gdiplus) {
         TGPGraphics g(dc);
         g.SetTextRenderingHint(FAntiAlias == aaAntiAlias ? TextRenderingHintAntiAlias
@@ -895,7 +912,7 @@ TSize TAdvCustomGlowButton::DrawGlowButton(TCanvas* Canvas, const TRect& R, cons
         format.SetLineAlignment(layout == blGlyphTopAdjusted      ? StringAlignmentNear
                                 : layout == blGlyphBottomAdjusted ? StringAlignmentFar
                                                                   : StringAlignmentCenter);
-        format.SetHotkeyPrefix(hidePrefix ? HotkeyPrefixHide : HotkeyPrefixShow);
+        format.SetHotkeyPrefix(hidePrefix ? HotkeyPrefixNone : HotkeyPrefixShow);
         format.SetTrimming(FTrimming);
         const TGPRectF layoutBox =
             Measure ? TGPRectF{0, 0, static_cast<float>(boxW), static_cast<float>(boxH)} : RectF(content);
@@ -935,7 +952,7 @@ TSize TAdvCustomGlowButton::DrawGlowButton(TCanvas* Canvas, const TRect& R, cons
         Canvas->GetFont()->SetColor(textColor);
         UINT flags = FWordWrap ? DT_WORDBREAK : DT_SINGLELINE;
         if (hidePrefix)
-            flags |= DT_HIDEPREFIX;
+            flags |= DT_NOPREFIX;
         RECT measured{0, 0, Measure ? boxW : std::max(1, W - wq - 2), 0};
         DrawTextW(Canvas->GetHandle(), caption.c_str(), -1, &measured, flags | DT_CALCRECT);
         tw = measured.right - measured.left;
@@ -990,7 +1007,9 @@ TSize TAdvCustomGlowButton::DrawGlowButton(TCanvas* Canvas, const TRect& R, cons
             }
         }
     }
-    if (!hasCaption)
+    // The measuring pass keeps the size of the "!" that stood in for an
+    // empty caption: a button without one still holds a line of text.
+    if (!hasCaption && !Measure)
         tw = th = 0;
 
     if (Measure) {
@@ -1008,9 +1027,15 @@ TSize TAdvCustomGlowButton::DrawGlowButton(TCanvas* Canvas, const TRect& R, cons
             else
                 centring.right = std::max(centring.left, static_cast<LONG>(R.right - 12));
         }
+        // A picture is drawn at its own size but cut to the content, so it
+        // is centred by the part that shows.
+        const bool cutPicture = !hookGlyph && !forced && P.Picture && !P.Picture->GetEmpty();
+        const int shownW = cutPicture ? std::min<int>(gw, content.Width()) : gw;
+        const int shownH = cutPicture ? std::min<int>(gh, content.Height()) : gh;
         TPoint at = glyphAt;
         if (!hasCaption)
-            at = TPoint(centring.left + (centring.Width() - gw) / 2, centring.top + (centring.Height() - gh) / 2);
+            at = TPoint(centring.left + (centring.Width() - shownW) / 2,
+                        centring.top + (centring.Height() - shownH) / 2);
         if (hookGlyph) {
             if (forced) {
                 P.Glyph->SetTransparent(true);
@@ -1021,10 +1046,11 @@ TSize TAdvCustomGlowButton::DrawGlowButton(TCanvas* Canvas, const TRect& R, cons
         } else if (P.Picture && !P.Picture->GetEmpty()) {
             if (!hasCaption && !FIcon->GetEmpty()) {
                 Canvas->Draw(at.x, at.y, FIcon.get());
+            } else if (forced) {
+                Canvas->StretchDraw(TRect(at.x, at.y, at.x + gw, at.y + gh), P.Picture);
             } else {
-                const int w = forced ? gw : std::min<int>(gw, content.Width());
-                const int h = forced ? gh : std::min<int>(gh, content.Height());
-                Canvas->StretchDraw(TRect(at.x, at.y, at.x + w, at.y + h), P.Picture);
+                const TClipToRect shown(Canvas->GetHandle(), TRect(at.x, at.y, at.x + shownW, at.y + shownH));
+                Canvas->StretchDraw(TRect(at.x, at.y, at.x + gw, at.y + gh), P.Picture);
             }
         } else if (hasImage) {
             if (!P.ImagesEnabled && IsWindowsVistaOrLater())

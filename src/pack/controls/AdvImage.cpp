@@ -34,17 +34,26 @@ void TAdvImage::Decode()
         if (!decoded)
             MakeEmpty();
     });
-    const SIZE_T size = static_cast<SIZE_T>(FDatastream->GetSize());
-    // The platform plays a metafile's records as they state themselves.
-    if (IsMetafileData(FDatastream->Memory(), size) && !MetafileIntact(FDatastream->Memory(), size))
-        throw Exception(L"Could not load image. Invalid format");
+    SIZE_T size = static_cast<SIZE_T>(FDatastream->GetSize());
+    const void* bytes = FDatastream->Memory();
+    // The platform plays a metafile's records as they state themselves: it
+    // is given what the walk over them lets through.
+    const bool metafile = IsMetafileData(bytes, size);
+    std::vector<unsigned char> playable;
+    if (metafile) {
+        playable = PlayableMetafile(bytes, size);
+        if (playable.empty())
+            throw Exception(L"Could not load image. Invalid format");
+        bytes = playable.data();
+        size = playable.size();
+    }
     TGlobalMemory block(GMEM_MOVEABLE, size);
     if (!block)
         throw Exception(L"Could not allocate memory for image");
     if (size > 0) {
         const TGlobalLock target(block.Get());
         if (target.Data())
-            std::memcpy(target.Data(), FDatastream->Memory(), size);
+            std::memcpy(target.Data(), bytes, size);
     }
     TComPtr<IStream> stream;
     if (FAILED(CreateStreamOnHGlobal(block.Get(), TRUE, stream.ReleaseAndGetAddressOf())))
@@ -59,6 +68,9 @@ void TAdvImage::Decode()
         throw Exception(L"Could not load image. Invalid format");
     if (!gpPicture)
         throw Exception(L"Could not load image");
+    // A metafile's size is what its header states, held as any picture's.
+    if (metafile)
+        CheckMetafileSize(GetWidth(), GetHeight());
     decoded = true;
 }
 

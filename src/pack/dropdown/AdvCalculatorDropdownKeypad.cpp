@@ -423,11 +423,11 @@ void TCustomButtonPanel::DrawButton(int Index, TCanvas* Canvas)
         break;
     }
     case ilCaptionRight: {
+        // The gap is kept before the caption with or without an image.
         TRect cr = c;
-        if (hasImage) {
+        if (hasImage)
             drawImage(c.left, centredY);
-            cr.left = c.left + imageW + CaptionGap;
-        }
+        cr.left = c.left + imageW + CaptionGap;
         drawCaption(cr, DT_VCENTER | DT_SINGLELINE | (hasImage ? 0 : DT_CENTER));
         break;
     }

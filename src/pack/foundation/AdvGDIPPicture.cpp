@@ -16,10 +16,16 @@ TGPDecodedImage::TGPDecodedImage(const void* Data, std::size_t Size)
 {
     if (!Data || Size == 0)
         return;
-    // The platform plays a metafile's records as they state themselves; a
-    // damaged one is no picture.
-    if (IsMetafileData(Data, Size) && !MetafileIntact(Data, Size))
-        return;
+    // The platform plays a metafile's records as they state themselves: it
+    // is given what the walk over them lets through, or no picture.
+    std::vector<unsigned char> playable;
+    if (IsMetafileData(Data, Size)) {
+        playable = PlayableMetafile(Data, Size);
+        if (playable.empty())
+            return;
+        Data = playable.data();
+        Size = playable.size();
+    }
     TGlobalMemory block(GMEM_MOVEABLE, Size);
     if (!block)
         throw Exception(L"Could not allocate memory for image");
@@ -374,8 +380,17 @@ bool DecodedImageSize(TMemoryStream* Data, int& Width, int& Height)
     const TGPDecodedImage decoded(Data);
     if (!decoded.Image())
         return false;
-    Width = static_cast<int>(decoded.Image()->GetWidth());
-    Height = static_cast<int>(decoded.Image()->GetHeight());
+    const int width = static_cast<int>(decoded.Image()->GetWidth());
+    const int height = static_cast<int>(decoded.Image()->GetHeight());
+    // A metafile's size is what its header states: held as a raster
+    // picture's is held by its reader.
+    if (IsMetafileData(Data->Memory(), static_cast<std::size_t>(Data->GetSize()))) {
+        if (width <= 0 || height <= 0)
+            return false;
+        CheckMetafileSize(width, height);
+    }
+    Width = width;
+    Height = height;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "GifReader.h"
 #include "Jpeg.h"
 #include "MetafileCheck.h"
+#include "MetafileDestination.h"
 #include "PixelLimit.h"
 #include "PngImage.h"
 #include "SysUtils.h"
@@ -157,6 +158,69 @@ TOwned<TGraphic> PlayedMetafile(const std::vector<Byte>& Data, int Width, int He
     return AsGraphic(std::move(played));
 }
 
+// A bitmap of Width x Height and 32 bits a pixel, all black and see-through.
+TOwned<TBitmap> ClearBitmap(int Width, int Height)
+{
+    TOwned<TBitmap> bitmap(New<TBitmap>());
+    bitmap->SetPixelFormat(pf32bit);
+    bitmap->SetSize(Width, Height);
+    for (int y = 0; y < Height; ++y)
+        std::memset(bitmap->GetScanLine(y), 0, std::size_t(Width) * 4);
+    return bitmap;
+}
+
+// What a decoding drawn into Width x Height shows, to be drawn pixel for
+// pixel in its place: drawn by the same road (the same stretch, blend or
+// transparent copy) into a bitmap of that size, so that the pixels the
+// draw keeps are those the decoding would have laid there. A decoding with
+// alpha keeps it, blended over nothing; one with a transparent colour keeps
+// that colour; any other graphic (an icon, a GIF's frame on its screen) is
+// drawn over black and over white for its alpha, as a metafile is played.
+// Null for a monochrome bitmap, drawn in the colours of its canvas.
+TOwned<TGraphic> DrawnAtSize(TGraphic* Decoded, const int Width, const int Height)
+{
+    const TRect all(0, 0, Width, Height);
+    auto* bitmap = dynamic_cast<TBitmap*>(Decoded);
+    if (bitmap && bitmap->GetPixelFormat() == pf32bit && bitmap->GetAlphaFormat() != afIgnored) {
+        TOwned<TBitmap> drawn = ClearBitmap(Width, Height);
+        drawn->GetCanvas()->StretchDraw(all, bitmap);
+        GdiFlush();
+        drawn->SetAlphaFormat(afPremultiplied);
+        return AsGraphic(std::move(drawn));
+    }
+    // A monochrome bitmap takes the colours of the canvas it is drawn on.
+    if (bitmap && bitmap->GetMonochrome())
+        return nullptr;
+    if (bitmap) {
+        // As the bitmap draws itself: stretched colour on colour, then, for
+        // a transparent one, the colour left out at the size drawn.
+        TOwned<TBitmap> drawn = ClearBitmap(Width, Height);
+        const HDC target = drawn->GetCanvas()->GetHandle();
+        SetStretchBltMode(target, COLORONCOLOR);
+        StretchBlt(target, 0, 0, Width, Height, bitmap->GetCanvas()->GetHandle(), 0, 0, bitmap->GetWidth(),
+                   bitmap->GetHeight(), SRCCOPY);
+        GdiFlush();
+        if (bitmap->GetTransparent()) {
+            drawn->SetTransparentColor(static_cast<TColor>(ColorToRGB(bitmap->GetTransparentColor()) & 0xFFFFFF));
+            drawn->SetTransparent(true);
+        }
+        return AsGraphic(std::move(drawn));
+    }
+    const auto drawnOver = [&](TColor background) {
+        TOwned<TBitmap> drawn = ClearBitmap(Width, Height);
+        drawn->GetCanvas()->GetBrush()->SetColor(background);
+        drawn->GetCanvas()->GetBrush()->SetStyle(bsSolid);
+        drawn->GetCanvas()->FillRect(all);
+        drawn->GetCanvas()->StretchDraw(all, Decoded);
+        GdiFlush();
+        return drawn;
+    };
+    TOwned<TBitmap> drawn = drawnOver(clBlack);
+    const TOwned<TBitmap> overWhite = drawnOver(clWhite);
+    AlphaFromBlackAndWhite(drawn.get(), overWhite.get());
+    return AsGraphic(std::move(drawn));
+}
+
 // Whether a drawing into Rect on the DC covers as many of the device's
 // pixels as Rect has, upright: a bitmap of Rect's size then shows what
 // playing there shows. A printer or a recording takes the metafile's own
@@ -186,58 +250,79 @@ Int64 DecodedBytes(TGraphic* Picture)
 // bytes together are held to one picture at the pixel limit, so that what is
 // shown is drawn without decoding it again, while a grid of many different
 // pictures keeps no more than that: the least recently drawn lets go first.
+// What a picture keeps is what its draws take (its pixels at the size a
+// cell shows them, not its whole decoding), so that as many pictures as a
+// window shows stay kept however large their files are.
 // One list for every picture, as the memory it bounds is the process's.
 class TDecodedKeep {
 public:
     static constexpr Int64 MaxBytes = MaxFilePicturePixels * 4;
 
-    // The picture's decoding, now the most recently drawn; null when it has none.
-    static std::shared_ptr<TGraphic> Use(THTMLPicture* Picture)
+    // What the picture keeps at Width x Height; null when nothing. Drawn: a
+    // draw takes it as it is, which makes it the picture's most recently
+    // drawn and the picture the keep's.
+    static std::shared_ptr<TGraphic> Use(THTMLPicture* Picture, int Width, int Height, bool Drawn)
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (Picture->decoded_) {
-            Unlink(Picture);
-            Link(Picture);
+        for (THTMLPicture::TKept& kept : Picture->kept_) {
+            if (!kept.Picture || kept.Picture->GetWidth() != Width || kept.Picture->GetHeight() != Height)
+                continue;
+            std::shared_ptr<TGraphic> found = kept.Picture;
+            if (Drawn) {
+                kept.Drawn = true;
+                if (&kept != &Picture->kept_[0])
+                    std::swap(Picture->kept_[0], Picture->kept_[1]);
+                Unlink(Picture);
+                Link(Picture);
+            }
+            return found;
         }
-        return Picture->decoded_;
+        return nullptr;
     }
-    // Keeps a decoding for the picture (unless another draw kept one first)
-    // and lets the least recently drawn others go while the total is over.
-    // One larger than the whole keep (a picture from the program's own
-    // resources, under no limit) serves the draw at hand only.
-    // Replace: the picture's decoding, if any, gives way to this one (a
-    // metafile played at another size).
+    // Keeps what was decoded or drawn for the picture (unless another draw
+    // kept one of its size first) as its most recently drawn, and lets go
+    // what the load alone kept, the older of two, and the least recently
+    // drawn other pictures while the total is over. One larger than the
+    // whole keep (a picture from the program's own resources, under no
+    // limit) serves the draw at hand only.
     static std::shared_ptr<TGraphic> Add(THTMLPicture* Picture, std::shared_ptr<TGraphic> Decoded, Int64 Bytes,
-                                         bool Replace = false)
+                                         bool Drawn)
     {
         // Freed after the lock is let go.
-        std::shared_ptr<TGraphic> replaced;
+        std::vector<std::shared_ptr<TGraphic>> released;
         const std::lock_guard<std::mutex> lock(mutex_);
         if (Bytes > MaxBytes)
-            return Picture->decoded_ && !Replace ? Picture->decoded_ : Decoded;
-        if (Replace && Picture->decoded_) {
-            replaced = Picture->decoded_;
-            Drop(Picture);
+            return Decoded;
+        for (const THTMLPicture::TKept& kept : Picture->kept_)
+            if (kept.Picture && kept.Picture->GetWidth() == Decoded->GetWidth() &&
+                kept.Picture->GetHeight() == Decoded->GetHeight())
+                return kept.Picture;
+        for (int i = 1; i >= 0; --i)
+            if (Picture->kept_[i].Picture && (i == 1 || !Picture->kept_[i].Drawn))
+                released.push_back(DropOne(Picture, i));
+        const bool linked = Picture->kept_[0].Picture != nullptr;
+        Picture->kept_[1] = std::move(Picture->kept_[0]);
+        Picture->kept_[0] = THTMLPicture::TKept{std::move(Decoded), Bytes, Drawn};
+        if (linked)
+            Unlink(Picture);
+        Link(Picture);
+        Picture->keptBytes_ += Bytes;
+        bytes_ += Bytes;
+        while (bytes_ > MaxBytes) {
+            if (first_ != Picture)
+                DropAll(first_, released);
+            else if (Picture->kept_[1].Picture)
+                released.push_back(DropOne(Picture, 1));
+            else
+                break;
         }
-        if (!Picture->decoded_) {
-            Picture->decoded_ = std::move(Decoded);
-            Picture->decodedBytes_ = Bytes;
-            Link(Picture);
-            bytes_ += Bytes;
-        }
-        while (bytes_ > MaxBytes && first_ != Picture)
-            Drop(first_);
-        return Picture->decoded_;
+        return Picture->kept_[0].Picture;
     }
     static void Release(THTMLPicture* Picture)
     {
-        // Freed after the lock is let go.
-        std::shared_ptr<TGraphic> released;
+        std::vector<std::shared_ptr<TGraphic>> released;
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (Picture->decoded_) {
-            released = Picture->decoded_;
-            Drop(Picture);
-        }
+        DropAll(Picture, released);
     }
 
 private:
@@ -254,13 +339,25 @@ private:
         (Picture->keptAfter_ ? Picture->keptAfter_->keptBefore_ : last_) = Picture->keptBefore_;
         Picture->keptBefore_ = Picture->keptAfter_ = nullptr;
     }
-    // Under the lock; a draw in progress keeps its own share until it ends.
-    static void Drop(THTMLPicture* Picture)
+    // Under the lock; a draw in progress keeps its own share until it ends,
+    // and the caller frees what is handed back after the lock.
+    static std::shared_ptr<TGraphic> DropOne(THTMLPicture* Picture, int Index)
     {
-        Unlink(Picture);
-        bytes_ -= Picture->decodedBytes_;
-        Picture->decodedBytes_ = 0;
-        Picture->decoded_.reset();
+        THTMLPicture::TKept& kept = Picture->kept_[Index];
+        std::shared_ptr<TGraphic> released = std::move(kept.Picture);
+        bytes_ -= kept.Bytes;
+        Picture->keptBytes_ -= kept.Bytes;
+        kept = THTMLPicture::TKept{};
+        if (Index == 0)
+            std::swap(Picture->kept_[0], Picture->kept_[1]);
+        if (!Picture->kept_[0].Picture)
+            Unlink(Picture);
+        return released;
+    }
+    static void DropAll(THTMLPicture* Picture, std::vector<std::shared_ptr<TGraphic>>& Released)
+    {
+        while (Picture->kept_[0].Picture)
+            Released.push_back(DropOne(Picture, 0));
     }
 
     static inline std::mutex mutex_;
@@ -505,6 +602,7 @@ void THTMLPicture::ReadImageInfo()
         }
     }
     decodable_ = false;
+    readsDestination_ = false;
     if (KindOf(data_) == TPictureKind::Metafile) {
         // A metafile the platform cannot read, damaged records among them,
         // is refused under a limit as a raster picture is.
@@ -514,8 +612,21 @@ void THTMLPicture::ReadImageInfo()
                 throw EInvalidGraphic(L"Metafile is not valid");
             return;
         }
-        width_ = static_cast<int>(image.Image()->GetWidth());
-        height_ = static_cast<int>(image.Image()->GetHeight());
+        // Its size is held as a raster picture's is: refused under a limit,
+        // no picture without one.
+        // The platform answers a negative size as a huge unsigned one.
+        const int width = static_cast<int>(image.Image()->GetWidth());
+        const int height = static_cast<int>(image.Image()->GetHeight());
+        try {
+            CheckMetafileSize(width, height);
+        } catch (const std::exception&) {
+            if (PixelLimit() > 0)
+                throw;
+            return;
+        }
+        width_ = width;
+        height_ = height;
+        readsDestination_ = MetafileReadsDestination(data_.data(), data_.size());
         decodable_ = true;
         return;
     }
@@ -528,7 +639,7 @@ void THTMLPicture::ReadImageInfo()
         height_ = picture->GetHeight();
         decodable_ = true;
         // A picture is loaded to be shown: its first draw takes this decoding.
-        Keep(std::move(picture));
+        Keep(std::move(picture), false);
     } catch (const std::exception&) {
         if (PixelLimit() > 0)
             throw;
@@ -539,17 +650,27 @@ void THTMLPicture::Draw(TCanvas* ACanvas, const TRect& Rect)
 {
     if (isEmpty_ || data_.empty() || !decodable_)
         return;
-    if (KindOf(data_) == TPictureKind::Metafile) {
-        // Played once for the size it is drawn at and copied from that
-        // playing while the size stays, as a huge metafile costs its play
-        // at every paint; one whose playing would not fit the keep is
-        // played where it is drawn.
-        if (PlayedPixelForPixel(ACanvas->GetHandle(), Rect) &&
-            Int64(Rect.Width()) * Rect.Height() * 4 <= TDecodedKeep::MaxBytes) {
-            if (const std::shared_ptr<TGraphic> played = Played(Rect.Width(), Rect.Height()))
-                ACanvas->Draw(Rect.left, Rect.top, played.get());
+    const bool metafile = KindOf(data_) == TPictureKind::Metafile;
+    // Kept at the size it is drawn at, pixel for pixel, while the size
+    // stays: a huge metafile costs its play at every paint, a large raster
+    // picture its decoding whenever the keep let it go. One whose pixels at
+    // that size would not fit the keep is drawn from its decoding or played
+    // where it is drawn, as is a metafile whose kept playing would not keep
+    // what it does to what lies below, and a raster picture drawn no
+    // smaller than it is (its decoding costs no more) or in the colours of
+    // the canvas (a monochrome bitmap). An icon is drawn from its decoding
+    // too: its mask may invert what lies below, which no kept bitmap keeps.
+    if (PlayedPixelForPixel(ACanvas->GetHandle(), Rect) &&
+        Int64(Rect.Width()) * Rect.Height() * 4 <= TDecodedKeep::MaxBytes &&
+        (metafile ? !readsDestination_
+                  : KindOf(data_) != TPictureKind::Icon &&
+                        Int64(Rect.Width()) * Rect.Height() < Int64(width_) * height_)) {
+        if (const std::shared_ptr<TGraphic> drawn = AtSize(Rect.Width(), Rect.Height())) {
+            ACanvas->Draw(Rect.left, Rect.top, drawn.get());
             return;
         }
+    }
+    if (metafile) {
         const TGPDecodedImage image(data_.data(), data_.size());
         if (!image.Image())
             return;
@@ -564,7 +685,7 @@ void THTMLPicture::Draw(TCanvas* ACanvas, const TRect& Rect)
 
 std::shared_ptr<TGraphic> THTMLPicture::Decoded()
 {
-    if (std::shared_ptr<TGraphic> kept = TDecodedKeep::Use(this))
+    if (std::shared_ptr<TGraphic> kept = TDecodedKeep::Use(this, width_, height_, true))
         return kept;
     // Let go since: decoded again by the reader that judged its size at the load.
     TOwned<TGraphic> picture;
@@ -573,30 +694,48 @@ std::shared_ptr<TGraphic> THTMLPicture::Decoded()
     } catch (const std::exception&) {
         return nullptr;
     }
-    return Keep(std::move(picture));
+    return Keep(std::move(picture), true);
 }
 
-std::shared_ptr<TGraphic> THTMLPicture::Played(int Width, int Height)
+std::shared_ptr<TGraphic> THTMLPicture::AtSize(int Width, int Height)
 {
-    if (std::shared_ptr<TGraphic> kept = TDecodedKeep::Use(this);
-        kept && kept->GetWidth() == Width && kept->GetHeight() == Height)
+    if (std::shared_ptr<TGraphic> kept = TDecodedKeep::Use(this, Width, Height, true))
         return kept;
-    TOwned<TGraphic> played = PlayedMetafile(data_, Width, Height);
-    if (!played)
+    TOwned<TGraphic> drawn;
+    if (KindOf(data_) == TPictureKind::Metafile) {
+        drawn = PlayedMetafile(data_, Width, Height);
+    } else {
+        // From the decoding the load kept, or one made for this alone.
+        std::shared_ptr<TGraphic> decoded = TDecodedKeep::Use(this, width_, height_, false);
+        if (!decoded) {
+            try {
+                decoded = Prepared(DecodedPicture(data_));
+            } catch (const std::exception&) {
+                return nullptr;
+            }
+        }
+        drawn = DrawnAtSize(decoded.get(), Width, Height);
+    }
+    if (!drawn)
         return nullptr;
-    const Int64 bytes = DecodedBytes(played.get());
-    return TDecodedKeep::Add(this, std::shared_ptr<TGraphic>(played.release(), TObjectDeleter()), bytes, true);
+    const Int64 bytes = DecodedBytes(drawn.get());
+    return TDecodedKeep::Add(this, std::shared_ptr<TGraphic>(drawn.release(), TObjectDeleter()), bytes, true);
 }
 
-std::shared_ptr<TGraphic> THTMLPicture::Keep(TOwned<TGraphic> Picture)
+std::shared_ptr<TGraphic> THTMLPicture::Prepared(TOwned<TGraphic> Picture) const
 {
     if (auto* bitmap = dynamic_cast<TBitmap*>(Picture.get()); bitmap && KindOf(data_) == TPictureKind::Bitmap) {
         // Bitmaps show through where they have the colour of their bottom-left pixel.
         bitmap->SetTransparentMode(tmAuto);
         bitmap->SetTransparent(true);
     }
+    return std::shared_ptr<TGraphic>(Picture.release(), TObjectDeleter());
+}
+
+std::shared_ptr<TGraphic> THTMLPicture::Keep(TOwned<TGraphic> Picture, bool Drawn)
+{
     const Int64 bytes = DecodedBytes(Picture.get());
-    return TDecodedKeep::Add(this, std::shared_ptr<TGraphic>(Picture.release(), TObjectDeleter()), bytes);
+    return TDecodedKeep::Add(this, Prepared(std::move(Picture)), bytes, Drawn);
 }
 
 // ---------------------------------------------------------------------------

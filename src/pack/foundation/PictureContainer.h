@@ -90,12 +90,20 @@ private:
     void Reset();
     // The picture as its reader decoded it, kept for the next draws while
     // the kept pictures together stay within one picture at the pixel
-    // limit; decoded again when it was let go. Null when it cannot be.
+    // limit; decoded again when it was let go. Null when it cannot be. For
+    // the roads that draw it other than pixel for pixel: a printer, a
+    // recording, a mapped or transformed canvas, or larger than it is.
     std::shared_ptr<TGraphic> Decoded();
-    std::shared_ptr<TGraphic> Keep(TOwned<TGraphic> Picture);
-    // A metafile played at Width x Height, kept as a decoding is until it is
-    // drawn at another size or let go. Null when it cannot be played.
-    std::shared_ptr<TGraphic> Played(int Width, int Height);
+    // Drawn False: kept until a draw, as the first draw takes the load's decoding.
+    std::shared_ptr<TGraphic> Keep(TOwned<TGraphic> Picture, bool Drawn);
+    // A decoding as it is drawn and kept (a bitmap's transparent colour).
+    std::shared_ptr<TGraphic> Prepared(TOwned<TGraphic> Picture) const;
+    // The picture's pixels as a draw of Width x Height shows them (a
+    // metafile played at that size, a raster picture's decoding drawn into
+    // that many pixels), kept as a decoding is: a cell that draws a large
+    // picture small keeps only the pixels it shows. Null when it cannot be
+    // drawn.
+    std::shared_ptr<TGraphic> AtSize(int Width, int Height);
     void StoreBytes(TStream* Stream);
     void ReadImageInfo();
     // The delay of frame N in hundredths of a second; -1 when there is none.
@@ -107,6 +115,9 @@ private:
     bool isEmpty_ = true;
     // Whether the bytes' reader read them at the last load: nothing is drawn otherwise.
     bool decodable_ = false;
+    // A metafile that paints relative to what lies below: played where it
+    // is drawn at every paint, as no kept bitmap keeps what it does.
+    bool readsDestination_ = false;
     bool stretched_ = false;
     String url_;
     String id_;
@@ -121,10 +132,20 @@ private:
     Word animMaxX_ = 0, animMaxY_ = 0;
     int nextCount_ = -1;
     int timerCount_ = -1;
-    // Shared with a draw in progress, so that letting it go never pulls it
-    // from under that draw; kept in a list of all pictures' decodings.
-    std::shared_ptr<TGraphic> decoded_;
-    Int64 decodedBytes_ = 0;
+    // What is kept for drawing, most recently drawn first: a decoding, or
+    // the pixels of a draw at one size; two, so that a picture shown at two
+    // sizes (a cell and a hint, a screen and a page) keeps both. Shared
+    // with a draw in progress, so that letting it go never pulls it from
+    // under that draw; kept in a list of all pictures' decodings.
+    struct TKept {
+        std::shared_ptr<TGraphic> Picture;
+        Int64 Bytes = 0;
+        // False while only the load has made it: the first draw at another
+        // size lets it go.
+        bool Drawn = false;
+    };
+    TKept kept_[2];
+    Int64 keptBytes_ = 0;
     THTMLPicture* keptBefore_ = nullptr;
     THTMLPicture* keptAfter_ = nullptr;
 };

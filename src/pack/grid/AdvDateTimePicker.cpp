@@ -645,6 +645,9 @@ void TAdvDateTimePicker::UpdateLabel()
     FLabel->SetTransparent(FLabelTransparent);
     if (!FParentFnt && !FLabel->GetParentFont())
         FLabel->GetFont()->Assign(FLabelFont.get());
+    // A font taken again keeps the mark of the focus the picker has.
+    if (FFocusLabel && HandleAllocated() && Focused() && !FLabel->GetFont()->GetStyle().Contains(fsBold))
+        FLabel->GetFont()->SetStyle(FLabel->GetFont()->GetStyle() << fsBold);
     if (FLabel->GetParent()->HandleAllocated())
         PositionLabel();
 }

@@ -532,8 +532,9 @@ void TAdvStringGrid::CreateWnd()
 void TAdvStringGrid::UpdateFooterPanelVisibility()
 {
     FFooterPanel->SetVisible(FFloatingFooter->GetVisible());
+    // The footer's Height counts the panel plus the line above it.
     if (FFloatingFooter->GetVisible())
-        FFooterPanel->SetHeight(GetDefaultRowHeight());
+        FFooterPanel->SetHeight(std::max(FFloatingFooter->GetHeight() - 1, 0));
     ApplyFloatingFooter();
 }
 
@@ -776,9 +777,10 @@ void TFloatingFooter::Assign(TPersistent* Source)
     color_ = s->color_;
     borderColor_ = s->borderColor_;
     column_ = s->column_;
-    footerStyle_ = s->footerStyle_;
     customTemplate_ = s->customTemplate_;
-    showHint_ = s->showHint_;
     calculateHiddenRows_ = s->calculateHiddenRows_;
+    // Through the writers: the grid's footer row and the panel follow.
+    SetFooterStyle(s->footerStyle_);
+    SetShowHint(s->showHint_);
     SetVisible(s->visible_);
 }

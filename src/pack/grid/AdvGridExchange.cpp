@@ -364,7 +364,13 @@ void TAdvStringGrid::SaveToDOCWorker(const String& Filename, const String& Bookm
 void TAdvStringGrid::ChangeScale(int M, int D)
 {
     TStringGrid::ChangeScale(M, D);
-    if (ComponentState().Contains(csDesigning) || M == D || D == 0)
+    if (M == D || D == 0)
+        return;
+    // The footer panel scaled as a child; its Height follows and sizes it
+    // again, so the panel stays one less than Height.
+    if (FFloatingFooter->GetHeight() > 0)
+        FFloatingFooter->SetHeight(MulDiv(FFloatingFooter->GetHeight(), M, D));
+    if (ComponentState().Contains(csDesigning))
         return;
     // By pixel height, as the control's own font scales: whole points would
     // round the titles to another size than the cells they head.

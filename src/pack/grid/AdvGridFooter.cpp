@@ -160,7 +160,7 @@ void TFooterPanel::CreateWnd()
     if (!grid_)
         return;
     TFloatingFooter* footer = grid_->GetFloatingFooter();
-    SetHeight(footer->GetVisible() ? std::max(footer->GetHeight(), 0) : 0);
+    SetHeight(footer->GetVisible() ? std::max(footer->GetHeight() - 1, 0) : 0);
     FireEvent(grid_->OnCreatedFloatingFooter, grid_);
 }
 
@@ -283,7 +283,10 @@ int TFooterPanel::PaintFixedLastRow()
     int right = 0;
     for (int c : columns) {
         const int realCol = grid_->RealColIndex(c);
-        right = left + grid_->GetColWidths(c) - 1;
+        // A merged cell, and each cell it covers, ends where the block does,
+        // so that the column after the block starts where the grid draws it.
+        right = grid_->IsXMergedCell(realCol, lastRow) ? grid_->CellRect(c, lastRow).right - 1
+                                                        : left + grid_->GetColWidths(c) - 1;
         TRect cell(left, top, right, client.bottom);
         if (fixedHorz && whiteLines)
             cell.left += 1;

@@ -105,12 +105,15 @@ TSearchPanel::TSearchPanel(TComponent* AOwner) : TCustomPanel(AOwner)
     LoadGlyph(FBackwardButton, &TAdvGridButton::SetGlyph, L"ASGARUP");
     FExitButton->SetBounds(5, 7, 14, 14);
     FExitButton->SetFlat(true);
+    LoadGlyph(FExitButton, &TAdvGridButton::SetGlyphHot, L"ASGCLOSEH");
     LoadGlyph(FExitButton, &TAdvGridButton::SetGlyphDown, L"ASGCLOSED");
     LoadGlyph(FExitButton, &TAdvGridButton::SetGlyph, L"ASGCLOSE");
-    // The highlight button stays down until clicked again.
+    // The highlight button stays down until clicked again. It keeps a font
+    // of its own, plain whatever the bar's.
     FHiliteButton->SetBounds(330, 5, 90, 23);
-    FHiliteButton->SetGroupIndex(1);
-    FHiliteButton->SetAllowAllUp(true);
+    FHiliteButton->SetStyle(tasCheck);
+    FHiliteButton->SetParentFont(false);
+    FHiliteButton->GetFont()->SetStyle(TFontStyles{});
     LoadGlyph(FHiliteButton, &TAdvGridButton::SetGlyphDisabled, L"ASGHID");
     LoadGlyph(FHiliteButton, &TAdvGridButton::SetGlyph, L"ASGHI");
     FMatchCase->SetBounds(425, 8, 200, 18);
@@ -288,6 +291,8 @@ void TAdvStringGrid::UpdateSearchPanel()
     hilite->SetVisible(footer->GetShowHighLight());
     panel->GetExitButton()->SetVisible(footer->GetShowClose());
     matchCase->SetVisible(footer->GetShowMatchCase());
+    // The box shows the bar's colours behind its caption.
+    matchCase->SetTransparent(true);
     prev->SetVisible(footer->GetShowFindPrev());
     next->SetVisible(footer->GetShowFindNext());
     ApplyHint(next, panel->HintFindNext);

@@ -157,11 +157,9 @@ void TAdvStringGrid::SetDefaultRowHeight(int Value)
     TStringGrid::SetDefaultRowHeight(Value);
     if (DesignTime())
         FFixedRowHeight = Value;
-    if (FFloatingFooter) {
+    // The footer's writer sizes a shown panel one less than its Height.
+    if (FFloatingFooter)
         FFloatingFooter->SetHeight(Value);
-        if (FFloatingFooter->GetVisible())
-            FFooterPanel->SetHeight(Value);
-    }
 }
 
 void TAdvStringGrid::SetFixedRowHeight(int Value)

@@ -551,6 +551,9 @@ void TAsgCustomCombo::PositionLabel()
     FLabel->SetTransparent(FLabelTransparent);
     if (!GetParentFont() && !FLabel->GetParentFont())
         FLabel->GetFont()->Assign(FLabelFont.get());
+    // A font taken again keeps the mark of the focus the combo has.
+    if (FHasFocus)
+        LabelBold(true);
 
     const TRect bounds(GetLeft(), GetTop(), GetLeft() + GetWidth(), GetTop() + GetHeight());
     const TPoint at = AttachedLabelOrigin(AttachedLabelPlace(FLabelPosition), bounds, FLabel->GetWidth(),

@@ -49,6 +49,14 @@ void ClearSkinnedMenuCache()
         MenuHooks.ClearMenuInfoCache();
 }
 
+// An MDI child behind its maximised active sibling: nothing of it shows.
+bool UnderMaximisedSibling(const TsSkinProvider* P)
+{
+    return P->Form && P->Form->GetFormStyle() == fsMDIChild && ActiveChildProvider && ActiveChildProvider != P &&
+           ActiveChildProvider->Form && ActiveChildProvider->Form->HandleAllocated() &&
+           IsZoomed(ActiveChildProvider->Form->GetHandle());
+}
+
 bool copyingPreview = false;
 bool forwardingWheel = false;
 
@@ -652,6 +660,8 @@ void TsSkinProvider::HandleWMPaint(TMessage& Message)
         BorderForm->UpdateExBordersPos(false, 255);
     if (IsWindowVisible(wnd)) {
         PaintClientArea(Message);
+        // A child made maximised has had its first paint.
+        ChildMaximizedOnCreate = false;
         Message.Result = 0;
     } else {
         CallOldProc(Message);
@@ -678,6 +688,12 @@ void TsSkinProvider::PaintClientArea(TMessage& Message)
     if (!dc)
         return;
     const TSavedDC saved(dc);
+    // A form inside another waits for its parent's picture, which it shows
+    // through; the refresh of the parent's children brings it back.
+    TWinControl* parent = Form->GetParent();
+    FCommonData->FUpdating = parent && QueryControlCommand(parent, SKC_QUERY_UPDATING) != 0;
+    if (FCommonData->FUpdating || (UnderMaximisedSibling(this) && !ChildMaximizedOnCreate))
+        return;
     if (FCommonData->BGChanged)
         PaintAll();
     RECT clip{};
@@ -734,6 +750,9 @@ void TsSkinProvider::HandleWMEraseBkgnd(TMessage& Message)
                                                               OffsetY() + R.bottom),
                                      0, 0, false, dc, R);
         }
+        // The children left out paint themselves over the fresh background;
+        // one that waited for the form's picture learns it is there.
+        RefreshChildControls(Form);
     }
     Message.Result = 1;
 }
@@ -758,10 +777,7 @@ void TsSkinProvider::PaintMDIClientBackground(HDC DC)
     FCommonData->FUpdating = false;
     if (!DC || FInAnimation)
         return;
-    // Under a maximised active sibling nothing of this child shows.
-    if (Form->GetFormStyle() == fsMDIChild && ActiveChildProvider && ActiveChildProvider != this &&
-        ActiveChildProvider->Form && ActiveChildProvider->Form->HandleAllocated() &&
-        IsZoomed(ActiveChildProvider->Form->GetHandle()))
+    if (UnderMaximisedSibling(this))
         return;
     const TSavedDC saved(DC);
     {
@@ -795,10 +811,7 @@ void TsSkinProvider::HandleWMPrint(TMessage& Message)
     if (HasState(this, csLoading) || !wnd || Form->FormState().Contains(fsCreating) || HasState(Form, csDestroying))
         return;
     DisableDwmTransitions(wnd, true);
-    // Under a maximised active sibling nothing of this child shows.
-    if (Form->GetFormStyle() == fsMDIChild && ActiveChildProvider && ActiveChildProvider != this &&
-        ActiveChildProvider->Form && ActiveChildProvider->Form->HandleAllocated() &&
-        IsZoomed(ActiveChildProvider->Form->GetHandle()))
+    if (UnderMaximisedSibling(this))
         return;
     if (!MenusInitialized && Form->GetMenu())
         MenusInitialized = UpdateMenu();
@@ -998,8 +1011,21 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
         CallOldProc(Message);
     }
     FCommonData->FUpdating = false;
-    if (FCommonData->Skinned(false) || !fAnimating)
-        UpdateScrollHandler();
+    if (fAnimating && !FCommonData->Skinned(false)) {
+        // The form's own showing code took the skin away: there is no skinned
+        // picture to fade in, so the form shows at once as it is.
+        for (HWND child : stopped)
+            if (IsWindow(child))
+                SendMessageW(child, WM_SETREDRAW, TRUE, 0);
+        stopped.clear();
+        layered = false;
+        if (IsWindow(wnd)) {
+            SetWindowLongW(wnd, GWL_EXSTYLE, GetWindowLongW(wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+            RedrawWindow(wnd, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+        }
+        return;
+    }
+    UpdateScrollHandler();
     if (fAnimating) {
         for (HWND child : stopped)
             if (IsWindow(child))

@@ -22,8 +22,10 @@ TBitmap* MakeShadowBitmap(Cardinal Color, int Radius, int Offset, int ExtraHeigh
     for (int y = 0; y < height; ++y)
         std::fill_n(rows.Row(y), width, background);
 
+    // A blur wider than the radius puts the full-strength circle inside the
+    // centre (a negative inner radius): the whole shadow fades.
     int inner = 0;
-    if (Blur > 0 && Blur < Radius)
+    if (Blur > 0)
         inner = Radius - Blur;
     else
         Blur = Radius;

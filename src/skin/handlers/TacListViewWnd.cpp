@@ -482,13 +482,10 @@ void TacListViewWnd::acWndProc(TMessage& Message)
         return;
     case WM_HSCROLL:
         if (LOWORD(Message.WParam) == SB_THUMBTRACK) {
+            // The list's horizontal position and its scroll by amount count
+            // in the same units (columns in list view, pixels otherwise).
             const int pos = Message.LParam ? static_cast<int>(Message.LParam) : HIWORD(Message.WParam);
-            int dx = pos - ScrollTracking.LastTrackPos;
-            if (ViewStyle() == vsList) {
-                RECT item{LVIR_BOUNDS, 0, 0, 0};
-                SendMessageW(CtrlHandle, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
-                dx *= item.right - item.left;
-            }
+            const int dx = pos - ScrollTracking.LastTrackPos;
             SendMessageW(CtrlHandle, LVM_SCROLL, static_cast<WPARAM>(dx), 0);
         } else
             Prev(Message);

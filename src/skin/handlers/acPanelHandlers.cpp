@@ -139,6 +139,23 @@ bool AnswerTextAndPaint(TacMainWnd* Handler, TMessage& Message, const std::funct
     }
 }
 
+// A see-through section shows what lies behind it, so a move changes the
+// panel model's picture; the frame is painted again once the move is known.
+bool AnswerWindowPos(TacMainWnd* Handler, TMessage& Message, const std::function<void()>& Base)
+{
+    if (Message.Msg != WM_WINDOWPOSCHANGING && Message.Msg != WM_WINDOWPOSCHANGED)
+        return false;
+    TsCommonData* data = Handler->SkinData;
+    TsSkinManager* manager = ManagerOf(Handler);
+    if (manager && manager->IsValidSkinIndex(data->SkinIndex) &&
+        manager->gd[static_cast<size_t>(data->SkinIndex)].Props[0].Transparency != 0)
+        data->BGChanged = true;
+    Base();
+    if (Message.Msg == WM_WINDOWPOSCHANGING)
+        SendMessageW(Handler->CtrlHandle, WM_NCPAINT, 0, 0);
+    return true;
+}
+
 // The panel model's frame: copied from the client's cache into the window
 // DC (or aDC); a cache that cannot be made yet leaves the window updating.
 void PaintFrameFromCache(TacMainWnd* Handler, HDC aDC, const std::function<bool()>& PrepareCache)
@@ -339,18 +356,11 @@ void TacPanelWnd::acWndProc(TMessage& Message)
                 AC_WMPaint(DC);
         }))
         return;
+    if (AnswerWindowPos(this, Message, base))
+        return;
     switch (Message.Msg) {
     case WM_UPDATEUISTATE:
         Message.Result = 1;
-        return;
-    case WM_WINDOWPOSCHANGING:
-    case WM_WINDOWPOSCHANGED:
-        if (manager->IsValidSkinIndex(SkinData->SkinIndex) &&
-            manager->gd[static_cast<size_t>(SkinData->SkinIndex)].Props[0].Transparency != 0)
-            SkinData->BGChanged = true;
-        base();
-        if (Message.Msg == WM_WINDOWPOSCHANGING)
-            SendMessageW(CtrlHandle, WM_NCPAINT, 0, 0);
         return;
     case WM_NCPAINT:
         if (IsVisible(this))
@@ -510,20 +520,12 @@ void TacStaticTextWnd::acWndProc(TMessage& Message)
         base();
         return;
     }
-    if (AnswerTextAndPaint(this, Message, base, [this](HDC DC) { AC_WMPaint(DC); }))
+    if (AnswerTextAndPaint(this, Message, base, [this](HDC DC) { AC_WMPaint(DC); }) ||
+        AnswerWindowPos(this, Message, base))
         return;
     switch (Message.Msg) {
     case WM_UPDATEUISTATE:
         Message.Result = 1;
-        return;
-    case WM_WINDOWPOSCHANGING:
-    case WM_WINDOWPOSCHANGED:
-        if (manager->IsValidSkinIndex(SkinData->SkinIndex) &&
-            manager->gd[static_cast<size_t>(SkinData->SkinIndex)].Props[0].Transparency != 0)
-            SkinData->BGChanged = true;
-        base();
-        if (Message.Msg == WM_WINDOWPOSCHANGING)
-            SendMessageW(CtrlHandle, WM_NCPAINT, 0, 0);
         return;
     case WM_NCPAINT:
         AC_WMNCPaint(nullptr);
@@ -689,20 +691,15 @@ void TacScrollBoxWnd::acWndProc(TMessage& Message)
         base();
         return;
     }
+    // Hidden or not, the box erases from its cache.
+    if (AnswerTextAndPaint(this, Message, base, [this](HDC DC) { AC_WMPaint(DC); }) ||
+        AnswerWindowPos(this, Message, base))
+        return;
     switch (Message.Msg) {
     case WM_SIZE:
+    case CM_TEXTCHANGED:
         SkinData->BGChanged = true;
         break;
-    case WM_PAINT: {
-        InvalidateRect(CtrlHandle, nullptr, TRUE);
-        { const TPaintDC validate(CtrlHandle); }
-        Message.Result = 0;
-        return;
-    }
-    case WM_ERASEBKGND:
-        AC_WMPaint(reinterpret_cast<HDC>(Message.WParam));
-        Message.Result = 1;
-        return;
     case WM_UPDATEUISTATE:
         Message.Result = 1;
         return;

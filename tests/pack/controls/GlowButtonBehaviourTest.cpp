@@ -294,6 +294,10 @@ TEST_F(GlowBehaviour, ShortCutHintTakesEachOfItsPositions)
     // The hint follows the appearance's colour.
     button->GetAppearance()->SetColor(clYellow);
     EXPECT_EQ(hint->GetColorTo(), clYellow);
+    hint->SetColor(clRed);
+    button->SetComponentStyle(tsOffice2003Blue);
+    EXPECT_EQ(hint->GetColor(), 0xFFFFFF) << "a style preset whitens the hint's top again";
+    EXPECT_EQ(hint->GetColorTo(), 0xEEDBC8);
 }
 
 TEST_F(GlowBehaviour, ShortCutHintPaintsSixteenBandsUnderAGreyOutline)

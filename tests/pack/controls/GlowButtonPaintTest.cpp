@@ -6,6 +6,7 @@
 #include "PackControlsTestSupport.h"
 #include "PlatformProbe.h"
 #include "PngWriter.h"
+#include "ScopeExit.h"
 #include "ToolBarMessages.h"
 #include <cstdlib>
 #include <functional>
@@ -378,6 +379,209 @@ TEST_F(GlowGlyph, AutoSizeMeasuresGlyphAndCaption)
     EXPECT_GE(asked, 1);
     EXPECT_EQ(button->GetWidth(), 90);
     EXPECT_EQ(button->GetHeight(), 33);
+}
+
+TEST_F(GlowPaint, AutoSizeWithoutCaptionHoldsALineOfText)
+{
+    // An empty caption is measured as "!": the button gets that caption's size.
+    struct Case {
+        TAntiAlias antiAlias;
+        const wchar_t* path;
+    } cases[] = {{aaClearType, L"GDI+"}, {aaAntiAlias, L"GDI+"}, {aaNone, L"GDI"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        button->SetAntiAlias(c.antiAlias);
+        button->SetAutoSize(true);
+        button->SetCaption(L"!");
+        Pump();
+        const TSize bang(button->GetWidth(), button->GetHeight());
+        button->SetCaption(L"");
+        Pump();
+        EXPECT_EQ(button->GetWidth(), bang.cx);
+        EXPECT_EQ(button->GetHeight(), bang.cy);
+        // More than the frame alone (12 x 8): a line of text.
+        EXPECT_GE(button->GetHeight(), 8 + 8);
+        EXPECT_GT(button->GetWidth(), 12);
+        button->SetAutoSize(false);
+        button->SetBounds(10, 10, 169, 40);
+    }
+}
+
+TEST_F(GlowPaint, APictureLargerThanTheContentIsCutNotSqueezed)
+{
+    // 80 x 20: the left half red, the right half blue.
+    pngwriter::Image image;
+    image.Width = 80;
+    image.Height = 20;
+    image.ColorType = 2;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const TColor colour = x < 40 ? clRed : clBlue;
+            image.Samples.push_back(GetRValue(colour));
+            image.Samples.push_back(GetGValue(colour));
+            image.Samples.push_back(GetBValue(colour));
+        }
+    const std::string bytes = pngwriter::Encode(image);
+    TOwned<TMemoryStream> stream(New<TMemoryStream>());
+    stream->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+    stream->SetPosition(0);
+    button->GetPicture()->LoadFromStream(stream.get());
+    button->SetCaption(L"");
+    button->SetBounds(10, 10, 40, 30);
+    Pump();
+    TSnapshot face(button);
+    // Drawn at its own size from its left edge: only its red half fits.
+    EXPECT_TRUE(face.Extent(clBlue, TRect(0, 0, 40, 30)).IsEmpty()) << "nothing of the right half";
+    EXPECT_EQ(face.Extent(clRed, TRect(0, 0, 40, 30)), TRect(0, 5, 40, 25));
+    EXPECT_EQ(face.Pixel(30, 15), clRed);
+    EXPECT_EQ(face.Pixel(20, 3), clWhite) << "the face above the picture";
+
+    // A picture that fits is still centred at its size.
+    button->SetBounds(10, 10, 100, 30);
+    TSnapshot wide(button);
+    EXPECT_EQ(wide.Extent(clRed, TRect(0, 0, 100, 30)), TRect(10, 5, 50, 25));
+    EXPECT_EQ(wide.Extent(clBlue, TRect(0, 0, 100, 30)), TRect(50, 5, 90, 25));
+}
+
+TEST_F(GlowPaint, ItemsOfTheFaceByCase)
+{
+    SetGlowFadeInterval(0);
+    button->SetCaption(L"Go");
+    button->GetFont()->SetColor(clNavy);
+    struct Case {
+        const char* name;
+        std::function<void()> check;
+    } cases[] = {
+        {"the button never erases",
+         [&] {
+             TSnapshot canvas(20, 20);
+             const RECT all{0, 0, 20, 20};
+             const TBrushHandle magenta(CreateSolidBrush(RGB(255, 0, 255)));
+             FillRect(canvas.DC(), &all, magenta.Get());
+             EXPECT_EQ(SendMessageW(button->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.DC()), 0), 1);
+             GdiFlush();
+             EXPECT_EQ(canvas.Pixel(10, 10), static_cast<TColor>(RGB(255, 0, 255)));
+         }},
+        {"a transparent button shows its parent and no border until the mouse enters",
+         [&] {
+             button->SetTransparent(true);
+             TSnapshot face(button);
+             EXPECT_EQ(face.Pixel(20, 10), clAqua);
+             EXPECT_EQ(face.Pixel(20, 35), clAqua);
+             EXPECT_EQ(face.Pixel(84, 0), clAqua) << "no border without a background";
+             EXPECT_GT(face.Count(clNavy, TRect(0, 0, 169, 40)), 5) << "the caption";
+             button->Perform(CM_MOUSEENTER, 0, 0);
+             TSnapshot hot(button);
+             EXPECT_EQ(hot.Pixel(84, 0), Look().GetBorderColorHot());
+             button->Perform(CM_MOUSELEAVE, 0, 0);
+         }},
+        {"no mirror colours: the lower half takes Color",
+         [&] {
+             button->GetAppearance()->SetColor(clYellow);
+             button->GetAppearance()->SetColorTo(clYellow);
+             button->GetAppearance()->SetColorMirror(clNone);
+             button->GetAppearance()->SetColorMirrorTo(clNone);
+             TSnapshot face(button);
+             EXPECT_EQ(face.Pixel(20, 10), clYellow);
+             EXPECT_EQ(face.Pixel(20, 35), clYellow);
+         }},
+        {"a pressed segment keeps its plain border after an Office 2003 style, not after others",
+         [&] {
+             struct Style {
+                 TPackStyle style;
+                 bool plainBorder;
+             } styles[] = {{tsOffice2003Blue, true}, {tsOffice2003Classic, true}, {tsWindowsXP, false}};
+             button->SetPosition(bpMiddle);
+             for (const Style& st : styles) {
+                 button->SetComponentStyle(st.style);
+                 SendMessageW(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+                 TSnapshot pressed(button);
+                 EXPECT_EQ(pressed.Pixel(84, 0),
+                           ColorToRGB(st.plainBorder ? Look().GetBorderColor() : Look().GetBorderColorDown()))
+                     << st.style;
+                 SendMessageW(button->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(500, 500));
+                 Pump();
+             }
+         }},
+        {"auto size: a drop-down adds 14 across or down, vertical layouts no spacing",
+         [&] {
+             button->SetAutoSize(true);
+             Pump();
+             const TSize plain(button->GetWidth(), button->GetHeight());
+             // Drop-down, position and layout re-measure with the next
+             // content change.
+             const auto remeasure = [&] {
+                 button->SetCaption(L"");
+                 button->SetCaption(L"Go");
+                 Pump();
+             };
+             button->SetDropDownButton(true);
+             remeasure();
+             EXPECT_EQ(button->GetWidth(), plain.cx + 14) << "dpRight";
+             EXPECT_EQ(button->GetHeight(), plain.cy);
+             button->SetDropDownPosition(dpBottom);
+             remeasure();
+             EXPECT_EQ(button->GetWidth(), plain.cx) << "dpBottom";
+             EXPECT_EQ(button->GetHeight(), plain.cy + 14);
+             button->SetDropDownButton(false);
+             button->SetLayout(blGlyphTop);
+             remeasure();
+             // Without a glyph: 2 x MarginVert + (th + Spacing) against
+             // 2 x Spacing + (th + Spacing) + 2 x MarginVert.
+             EXPECT_EQ(button->GetHeight(), plain.cy - 2 * 2);
+             EXPECT_EQ(button->GetWidth(), plain.cx);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check();
+        button->Free();
+        button = New<TAdvGlowButton>(form);
+        button->SetBounds(10, 10, 169, 40);
+        button->SetParent(form);
+        button->SetCaption(L"Go");
+        button->GetFont()->SetColor(clNavy);
+        Pump();
+    }
+}
+
+TEST_F(GlowPaint, HiddenKeyboardCuesHideTheAcceleratorUnlessAlwaysShown)
+{
+    // The underline is what "&Go" draws beyond "Go".
+    struct Case {
+        TAntiAlias antiAlias;
+        bool hidden, always, underlined;
+    } cases[] = {
+        {aaNone, true, false, false}, {aaNone, true, true, true},       {aaNone, false, false, true},
+        {aaClearType, true, false, false}, {aaClearType, true, true, true}, {aaClearType, false, false, true},
+    };
+    button->GetFont()->SetColor(clNavy);
+    const TWndMethod previous = form->WindowProc;
+    const TScopeExit restore([&] { form->WindowProc = previous; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "anti-alias " << c.antiAlias << ", hidden " << c.hidden << ", always "
+                                        << c.always);
+        // The platform here shows keyboard cues always and ignores a
+        // request to hide them: the form answers for itself.
+        form->WindowProc = [&, previous](TMessage& Message) {
+            if (Message.Msg == WM_QUERYUISTATE)
+                Message.Result = c.hidden ? UISF_HIDEACCEL : 0;
+            else
+                previous(Message);
+        };
+        ASSERT_EQ((SendMessageW(form->Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) != 0, c.hidden);
+        button->SetAntiAlias(c.antiAlias);
+        button->SetAlwaysShowAccel(c.always);
+        button->SetCaption(L"Go");
+        const int plain = TSnapshot(button).Count(clNavy, TRect(0, 0, 169, 40));
+        button->SetCaption(L"&Go");
+        const int accel = TSnapshot(button).Count(clNavy, TRect(0, 0, 169, 40));
+        ASSERT_GT(plain, 5);
+        if (c.underlined)
+            EXPECT_GT(accel, plain);
+        else
+            EXPECT_EQ(accel, plain);
+    }
 }
 
 TEST_F(GlowGlyph, UndecodablePictureIsSkipped)

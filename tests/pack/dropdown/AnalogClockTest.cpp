@@ -307,4 +307,124 @@ TEST(WatchSettingsTest, AssignReportsOnlyAChangeOfAuto)
     EXPECT_TRUE(a->GetAuto());
 }
 
+TEST(WatchAppearanceTest, ChangesReportedBySettersAssignAndDefaults)
+{
+    TOwned<TWatchAppearance> a(New<TWatchAppearance>()), b(New<TWatchAppearance>());
+    int changes = 0;
+    a->OnChange = [&](TObject*) { ++changes; };
+    // A setter reports a new value only; the font and picture setters always.
+    a->SetBackgroundColor(clWhite);
+    a->SetSize(0);
+    EXPECT_EQ(changes, 0);
+    a->SetBackgroundColor(clAqua);
+    a->SetSize(120);
+    EXPECT_EQ(changes, 2);
+    a->SetHourFont(a->GetHourFont());
+    a->SetAMPMFont(a->GetAMPMFont());
+    a->SetPicture(a->GetPicture());
+    EXPECT_EQ(changes, 5);
+    a->GetHourFont()->SetSize(20);
+    EXPECT_EQ(changes, 5) << "a font changed in place reports nothing";
+    // Defaults: the fonts' names and sizes back, their colours kept, nothing reported.
+    a->GetHourFont()->SetColor(clRed);
+    a->SetDefaults();
+    EXPECT_EQ(changes, 5);
+    EXPECT_EQ(a->GetHourFont()->GetSize(), 8);
+    EXPECT_EQ(a->GetAMPMFont()->GetSize(), 10);
+    EXPECT_EQ(a->GetHourFont()->GetName(), L"Tahoma");
+    EXPECT_EQ(a->GetHourFont()->GetColor(), clRed);
+    EXPECT_EQ(a->GetBackgroundColor(), clWhite);
+    EXPECT_EQ(a->GetSize(), 0);
+    // Assign copies all, reporting only through the last three it writes.
+    b->SetBackgroundColor(clYellow);
+    b->SetBorderWidth(9);
+    b->SetShape(wsRoundRect);
+    a->Assign(b.get());
+    EXPECT_EQ(changes, 5);
+    EXPECT_EQ(a->GetBackgroundColor(), clYellow);
+    EXPECT_EQ(a->GetBorderWidth(), 9);
+    EXPECT_EQ(a->GetShape(), wsRoundRect);
+    b->SetTickMarks(tmHours);
+    b->SetHourMarkStyle(hmsQuartDblLine);
+    b->SetCenterPointOuterBorderColor(clBlue);
+    a->Assign(b.get());
+    EXPECT_EQ(changes, 8);
+    EXPECT_EQ(a->GetTickMarks(), tmHours);
+}
+
+TEST_F(AnalogClockTest, DialogCodeFollowsTabStopAndAutoTakesTheSystemTime)
+{
+    watch->SetTabStop(true);
+    EXPECT_EQ(SendMessageW(watch->Handle(), WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTALLKEYS);
+    watch->SetTabStop(false);
+    EXPECT_EQ(SendMessageW(watch->Handle(), WM_GETDLGCODE, 0, 0), 0);
+    watch->SetTime(HM(3, 0));
+    const TDateTime before = Now();
+    watch->GetSettings()->SetAuto(true);
+    const TDateTime after = Now();
+    EXPECT_GE(watch->GetTime(), before - 1.0 / 86400);
+    EXPECT_LE(watch->GetTime(), after + 1.0 / 86400);
+    Word h = 0, m = 0, s = 0, ms = 0;
+    DecodeTime(after, h, m, s, ms);
+    EXPECT_EQ(watch->GetAM(), h < 12);
+    watch->GetSettings()->SetAuto(false);
+}
+
+// The shape, hands, marks and switches each look sets after the defaults;
+// the AM/PM switch and the numbers keep their value where a look leaves them.
+TEST_F(AnalogClockTest, EachLookSetsItsShapeHandsMarksAndSwitches)
+{
+    struct Look {
+        TWatchStyle style;
+        TWatchShape shape;
+        TPointerStyle pointer;
+        TTickMarks ticks;
+        THourMarkStyle hourMarks;
+        bool showAMPM, showNumbers;
+        int hourPointerSize, borderWidth, centerPointSize;
+        TColor second, ampmColor, ampmBorder;
+    };
+    const TColor red = RGB(255, 0, 0);
+    const Look looks[] = {
+        {wsTower, wsRect, psPointer, tmHours, hmsLine, true, false, 5, 1, 6, RGB(213, 43, 0), RGB(254, 240, 177),
+         clBlack},
+        {wsFluorescent, wsRoundRect, psLine, tmHours, hmsQuartDblLine, false, false, 2, 4, 20, red, clWhite, clBlack},
+        {wsEmerald, wsRect, psPointer, tmHours, hmsQuartDblLine, false, false, 5, 4, 16, RGB(255, 255, 0), clNone,
+         clBlack},
+        {wsBlueStar, wsRoundRect, psPointer, tmAll, hmsLine, true, true, 5, 4, 4, red, clNone, clNone},
+        {wsFuchsia, wsRect, psLine, tmQuartHours, hmsQuartDblLine, false, false, 2, 4, 20, RGB(221, 104, 221),
+         clWhite, clBlack},
+        {wsBlack, wsCircle, psLine, tmAll, hmsLine, false, true, 5, 4, 4, red, clWhite, clBlack},
+        {wsBlackWhite, wsCircle, psPointer, tmQuartHours, hmsLine, false, true, 5, 8, 8, RGB(128, 0, 0), clWhite,
+         clBlack},
+        {wsGray, wsCircle, psLine, tmAll, hmsLine, true, true, 1, 4, 4, red, clWhite, clBlack},
+        {wsSuperNova, wsCircle, psLine, tmAll, hmsLine, false, false, 4, 4, 10, red, clWhite, clBlack},
+        {wsSports, wsCircle, psLine, tmQuartHours, hmsLine, false, true, 2, 1, 50, RGB(254, 139, 24), clWhite,
+         clBlack},
+        {wsSmooth, wsCircle, psLine, tmQuartHours, hmsLine, false, true, 2, 1, 6, RGB(74, 74, 74), clWhite, clBlack},
+        {wsClassic, wsCircle, psLine, tmAll, hmsLine, true, true, 5, 4, 4, red, clWhite, clBlack},
+    };
+    TWatchAppearance* a = watch->GetAppearance();
+    for (const Look& l : looks) {
+        SCOPED_TRACE(testing::Message() << "style " << l.style);
+        watch->SetShowAMPM(true);
+        watch->SetShowNumbers(true);
+        watch->SetAnimation(false);
+        watch->SetStyle(l.style);
+        EXPECT_EQ(a->GetShape(), l.shape);
+        EXPECT_EQ(a->GetPointerStyle(), l.pointer);
+        EXPECT_EQ(a->GetTickMarks(), l.ticks);
+        EXPECT_EQ(a->GetHourMarkStyle(), l.hourMarks);
+        EXPECT_EQ(watch->GetShowAMPM(), l.showAMPM);
+        EXPECT_EQ(watch->GetShowNumbers(), l.showNumbers);
+        EXPECT_EQ(a->GetHourPointerSize(), l.hourPointerSize);
+        EXPECT_EQ(a->GetBorderWidth(), l.borderWidth);
+        EXPECT_EQ(a->GetCenterPointSize(), l.centerPointSize);
+        EXPECT_EQ(a->GetSecondPointer(), l.second);
+        EXPECT_EQ(a->GetAMPMColor(), l.ampmColor);
+        EXPECT_EQ(a->GetAMPMBorderColor(), l.ampmBorder);
+        EXPECT_EQ(watch->GetAnimation(), l.style == wsClassic) << "only the classic look switches animation on";
+    }
+}
+
 } // namespace

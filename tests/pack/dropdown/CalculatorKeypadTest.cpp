@@ -211,4 +211,105 @@ TEST_F(CalculatorKeypadTest, FacesGlowAndItsErasureArePainted)
     EXPECT_EQ(after.Pixel(midX, r.bottom + 6), clWhite);
 }
 
+// One custom button of plain grey, a red or blue caption and a green
+// picture, in each layout: where the picture and the caption's ink land.
+TEST_F(CalculatorKeypadTest, CaptionsAndPicturesTakeTheirLayoutsPlaces)
+{
+    TButtonAppearance* a = pad->GetButtonAppearance();
+    const TColor grey = RGB(128, 128, 128);
+    a->SetColor(grey);
+    a->SetColorTo(grey);
+    a->SetShineColor(grey);
+    a->SetTextColor(clBlue);
+    a->SetSpecialTextColor(clRed);
+    pad->ClearButtons();
+    pad->SetButtonPanelType(plCustom);
+    TCalcButtonItem* item = pad->GetButtons()->Add();
+    item->Left = 10;
+    item->Top = 10;
+    item->Width = 200;
+    item->Height = 60;
+    item->Caption = L"W";
+    TOwned<TBitmap> green(New<TBitmap>());
+    green->SetSize(16, 16);
+    green->GetCanvas()->GetBrush()->SetColor(clLime);
+    green->GetCanvas()->FillRect(TRect(0, 0, 16, 16));
+    TSize text{};
+    {
+        TOwned<TBitmap> measure(New<TBitmap>());
+        measure->GetCanvas()->GetFont()->Assign(a->GetFont());
+        text = MeasureTextSize(measure->GetCanvas(), L"W");
+    }
+    // The content rectangle is the button less 4 on each side: (14, 14)-(206, 66).
+    constexpr int none = -1000;
+    struct Case {
+        TItemLayout layout;
+        bool image, special;
+        int gap;
+        int imageX, imageY;      // the picture's top left
+        int inkLeft, inkCentreX;  // one of them given, the other none
+        int inkCentreY;
+    };
+    const Case cases[] = {
+        {ilCaptionRight, true, true, 6, 14, 32, 36, none, 40},
+        {ilCaptionRight, false, true, 0, none, none, none, 110, 40},
+        {ilCaptionRight, false, false, 40, none, none, none, 130, 40},
+        {ilCaptionLeft, true, false, 6, 14 + int(text.cx) + 6, 32, 14, none, 40},
+        {ilCaptionLeft, false, true, 6, none, none, none, 110, 40},
+        {ilCaptionTop, true, true, 6, 14, 14 + int(text.cy) + 6, none, 110, 32},
+        {ilCaptionTop, false, true, 6, none, none, none, 110, 40},
+        {ilCaptionBottom, true, false, 6, 14, 14, none, 110, 51},
+        {ilCaptionBottom, false, true, 6, none, none, none, 110, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "layout " << c.layout << " image " << c.image << " gap " << c.gap);
+        pad->SetButtonLayout(c.layout);
+        pad->CaptionGap = c.gap;
+        item->Special = c.special;
+        if (c.image)
+            item->GetImage()->Assign(green.get());
+        else
+            item->GetImage()->Assign(nullptr);
+        TSnapshot picture(pad);
+        const COLORREF ink = c.special ? RGB(255, 0, 0) : RGB(0, 0, 255);
+        const COLORREF other = c.special ? RGB(0, 0, 255) : RGB(255, 0, 0);
+        auto leans = [](COLORREF p, COLORREF towards) {
+            const int r = GetRValue(p), g = GetGValue(p), b = GetBValue(p);
+            return towards == RGB(255, 0, 0) ? r > g + 60 && r > b + 60 : b > r + 60 && b > g + 60;
+        };
+        int inkL = 1000, inkR = -1, inkT = 1000, inkB = -1, otherInk = 0;
+        int imgL = 1000, imgT = 1000;
+        for (int y = 12; y < 68; ++y)
+            for (int x = 12; x < 208; ++x) {
+                const COLORREF p = picture.Pixel(x, y);
+                if (p == RGB(0, 255, 0)) {
+                    imgL = std::min(imgL, x);
+                    imgT = std::min(imgT, y);
+                } else if (leans(p, ink)) {
+                    inkL = std::min(inkL, x);
+                    inkR = std::max(inkR, x);
+                    inkT = std::min(inkT, y);
+                    inkB = std::max(inkB, y);
+                } else if (leans(p, other)) {
+                    ++otherInk;
+                }
+            }
+        ASSERT_GE(inkR, 0) << "the caption in its colour";
+        EXPECT_EQ(otherInk, 0) << "no ink of the other text colour";
+        if (c.image) {
+            EXPECT_EQ(imgL, c.imageX);
+            EXPECT_EQ(imgT, c.imageY);
+        } else {
+            EXPECT_EQ(imgL, 1000);
+        }
+        if (c.inkLeft != none) {
+            EXPECT_GE(inkL, c.inkLeft);
+            EXPECT_LE(inkL, c.inkLeft + 2);
+        } else {
+            EXPECT_NEAR((inkL + inkR) / 2.0, c.inkCentreX, 2.5);
+        }
+        EXPECT_NEAR((inkT + inkB) / 2.0, c.inkCentreY, 3.5);
+    }
+}
+
 } // namespace

@@ -321,4 +321,35 @@ TEST_F(BoxSelectorTest, KeysStepThroughTheBoxes)
     EXPECT_EQ(boxes->GetItemIndex(), 3) << "a disabled box is not stepped onto";
 }
 
+TEST_F(BoxSelectorTest, StripEndsColourStylesAndColumns)
+{
+    // The bottom box of a strip: no top edge, its bottom edge and sides.
+    TSnapshot picture(boxes);
+    const TColor border = boxes->GetColorBoxAppearance()->BorderColor;
+    const TRect bottom = boxes->GetItemRect(53);
+    EXPECT_EQ(picture.Pixel(bottom.left + 5, bottom.top), RGB(0x0F, 0x24, 0x3E)) << "no top edge";
+    EXPECT_EQ(picture.Pixel(bottom.left + 5, bottom.bottom), border) << "the bottom edge";
+    EXPECT_EQ(picture.Pixel(bottom.right, bottom.bottom), border) << "the right edge reaches the corner";
+    const TRect top = boxes->GetItemRect(13);
+    EXPECT_EQ(picture.Pixel(top.left + 5, top.top), border) << "the top box has its top edge";
+
+    // A colour style puts the frame colours back; custom keeps them.
+    TColorBoxAppearance* a = boxes->GetColorBoxAppearance();
+    a->OuterBorderColorSelected = clLime;
+    boxes->SetItemColorStyle(scCustom);
+    EXPECT_EQ(a->OuterBorderColorSelected, clLime);
+    boxes->SetItemColorStyle(scWindows7);
+    EXPECT_EQ(a->OuterBorderColorSelected, RGB(255, 0, 0));
+    EXPECT_EQ(a->BorderColor, RGB(197, 197, 197));
+
+    // Fewer columns lay the boxes out again.
+    boxes->SetColumns(5);
+    EXPECT_EQ(boxes->GetItemRect(5).left, 4);
+    EXPECT_EQ(boxes->GetWidth(), 4 + 4 * 16 + 12 + 4 + 1);
+    // A selected colour of none clears the selection.
+    boxes->SetItemIndex(7);
+    boxes->SetSelectedColor(clNone);
+    EXPECT_EQ(boxes->GetItemIndex(), -1);
+}
+
 } // namespace

@@ -310,4 +310,73 @@ TEST_F(ColorPickerTest, ClosedKeysStepTheColour)
     EXPECT_FALSE(picker->GetDroppedDown());
 }
 
+TEST_F(ColorPickerTest, TheFocusedEditAndOwnerDrawing)
+{
+    // Focused with typing off: the highlight under the box and the text.
+    picker->SetSelectedColor(RGB(0, 0, 128));
+    ASSERT_EQ(picker->GetItemIndex(), 4);
+    ASSERT_TRUE(picker->Focused());
+    RECT wr{};
+    GetWindowRect(picker->Handle(), &wr);
+    const POINT origin = picker->ClientToScreen({0, 0});
+    const int dx = origin.x - wr.left, dy = origin.y - wr.top;
+    const int right = picker->GetWidth() - picker->GetDropDownButtonWidth() - 2;
+    const COLORREF highlight = ColorToRGB(clHighlight), highlightText = ColorToRGB(clHighlightText);
+    {
+        TSnapshot window(picker->Handle());
+        const int midY = dy + picker->GetHeight() / 2;
+        EXPECT_EQ(window.Pixel(dx + right - 4, midY), highlight) << "the highlight to the right of the text";
+        EXPECT_EQ(window.Pixel(dx + 1 + 4 + 7, midY), RGB(0, 0, 128)) << "the box";
+        // The text "Navy" in the highlight text colour, its cells on the highlight.
+        const TRect text(dx + 1 + 4 + 14 + 4, dy + 3, dx + right - 3, dy + picker->GetHeight() - 3);
+        EXPECT_GT(window.Count(highlightText, text), 0);
+        EXPECT_EQ(window.Count(ColorToRGB(picker->GetColor()), text),
+                  highlightText == ColorToRGB(picker->GetColor()) ? window.Count(highlightText, text) : 0)
+            << "no cell of the edit's own colour behind the text";
+        EXPECT_EQ(window.Count(clBlack, text), 0) << "no text in the plain colour";
+    }
+    // OnDrawSelectedColor gets the edit area and draws it alone.
+    TRect given;
+    picker->OnDrawSelectedColor = [&](TObject* Sender, TCanvas* Canvas, const TRect& R) {
+        EXPECT_EQ(Sender, picker);
+        given = R;
+        Canvas->GetBrush()->SetColor(clLime);
+        Canvas->FillRect(R);
+    };
+    {
+        TSnapshot window(picker->Handle());
+        EXPECT_EQ(given, TRect(1, 1, right, picker->GetHeight() - 2));
+        EXPECT_EQ(window.Pixel(dx + 1 + 4 + 7, dy + picker->GetHeight() / 2), RGB(0, 255, 0))
+            << "no colour box over the owner's drawing";
+        EXPECT_EQ(window.Count(highlight, TRect(dx + 2, dy + 2, dx + right - 1, dy + picker->GetHeight() - 3)), 0);
+    }
+    picker->OnDrawSelectedColor = nullptr;
+}
+
+TEST_F(ColorPickerTest, PageKeysMoveByTheVisibleItems)
+{
+    picker->SetDropDownHeight(100);
+    OpenByButton();
+    TAdvCustomItemSelector* list = picker->GetItemSelector();
+    const int n = list->GetVisibleItemCount();
+    ASSERT_GT(n, 0);
+    ASSERT_LT(n, 15);
+    Key(VK_NEXT);
+    EXPECT_EQ(picker->GetItemIndex(), n - 1) << "from no item (-1), the visible count on";
+    Key(VK_NEXT);
+    EXPECT_EQ(picker->GetItemIndex(), std::min(2 * n - 1, 15));
+    for (int i = 0; i < 16 / n; ++i)
+        Key(VK_NEXT);
+    EXPECT_EQ(picker->GetItemIndex(), 15) << "stops at the last colour";
+    Key(VK_PRIOR);
+    EXPECT_EQ(picker->GetItemIndex(), 15 - n);
+    EXPECT_TRUE(picker->GetDroppedDown()) << "page keys keep the popup open";
+    Key(VK_ESCAPE);
+    // Closed: the same steps.
+    picker->SetItemIndex(1);
+    Key(VK_PRIOR);
+    EXPECT_EQ(picker->GetItemIndex(), 0);
+    EXPECT_FALSE(picker->GetDroppedDown());
+}
+
 } // namespace

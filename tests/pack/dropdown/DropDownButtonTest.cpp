@@ -186,6 +186,20 @@ TEST_F(DropDownButtonTest, CustomColoursFollowTheState)
     EXPECT_TRUE(edit->GetDroppedDown()) << "the release opens the popup";
     edit->HideDropDown(false);
     Pump();
+
+    // Raised for good: held down, it paints hot, never pressed.
+    button->GetSpeedButton()->SetUp();
+    Sleep(260);
+    MoveTo(button, {8, 8});
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    {
+        TSnapshot held(edit->GetButton());
+        EXPECT_EQ(held.Pixel(face.x, face.y), clLime);
+        EXPECT_EQ(held.Pixel(arrow.x, arrow.y), clGreen);
+    }
+    MouseButton(MOUSEEVENTF_LEFTUP);
+    edit->HideDropDown(false);
+    Pump();
 }
 
 TEST_F(DropDownButtonTest, ColourTonesColourTheButtonAndTheBorderOnly)

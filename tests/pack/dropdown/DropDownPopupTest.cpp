@@ -4,6 +4,7 @@
 #include "AdvDropDown.h"
 #include "../controls/PackControlsTestSupport.h"
 #include "DropDownInput.h"
+#include <algorithm>
 #include <thread>
 
 using namespace pack_test;
@@ -54,6 +55,39 @@ public:
         TAdvDropDown::CloseDropDown(Cancel);
     }
 };
+
+// The messages a window of this thread was sent, as (message, wParam).
+class TSentMessages {
+public:
+    explicit TSentMessages(HWND Window) : hook_(SetWindowsHookExW(WH_CALLWNDPROC, Record, nullptr, GetCurrentThreadId()))
+    {
+        window_ = Window;
+        sent_.clear();
+    }
+    ~TSentMessages() { UnhookWindowsHookEx(hook_); }
+    static const std::vector<std::pair<UINT, WPARAM>>& Sent() { return sent_; }
+
+private:
+    static LRESULT CALLBACK Record(int Code, WPARAM W, LPARAM L)
+    {
+        const auto* msg = reinterpret_cast<const CWPSTRUCT*>(L);
+        if (Code == HC_ACTION && msg->hwnd == window_)
+            sent_.push_back({msg->message, msg->wParam});
+        return CallNextHookEx(nullptr, Code, W, L);
+    }
+    static inline HWND window_ = nullptr;
+    static inline std::vector<std::pair<UINT, WPARAM>> sent_;
+    HHOOK hook_;
+};
+
+// A pixel of the screen as 0x00BBGGRR.
+COLORREF ScreenPixel(POINT P)
+{
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, P.x, P.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
 
 class DropDownPopupTest : public FormTest {
 protected:
@@ -406,4 +440,138 @@ TEST_F(DropDownPopupTest, DraggingTheGripResizesThePopup)
     EXPECT_EQ(after.top, before.top);
 }
 
+TEST_F(DropDownPopupTest, TheSurfaceBetweenChildrenPaintsItselfAndTakesNoMouse)
+{
+    edit->SetControl(nullptr);
+    edit->SetFocusControl(nullptr);
+    content->SetVisible(false);
+    edit->GetDropDownHeader()->SetVisible(false);
+    edit->GetDropDownFooter()->SetVisible(false);
+    edit->SetDropDownWidth(120);
+    edit->SetDropDownHeight(80);
+    edit->SetDropDownColor(clRed);
+    edit->SetDropDownColorTo(clNone);
+    edit->SetDropDownBorderWidth(2);
+    edit->SetDropDownBorderColor(clBlue);
+    TSentMessages toForm(form->Handle());
+    edit->ShowDropDown();
+    Pump();
+    ASSERT_TRUE(Open());
+    const HWND popup = Popup()->Handle();
+    UpdateWindow(popup);
+    Pump();
+    const RECT r = PopupRect();
+    EXPECT_EQ(ScreenPixel({r.left + 60, r.top + 40}), RGB(255, 0, 0)) << "background colour inside the border";
+    EXPECT_EQ(ScreenPixel({r.left + 2, r.top + 40}), RGB(255, 0, 0)) << "the background starts inside the border";
+    EXPECT_EQ(ScreenPixel({r.left, r.top + 40}), RGB(0, 0, 255)) << "border";
+    EXPECT_EQ(ScreenPixel({r.left + 60, r.top}), RGB(0, 0, 255)) << "border";
+
+    // Activated, it keeps the main window's caption active.
+    EXPECT_EQ(GetActiveWindow(), popup);
+    const auto& sent = TSentMessages::Sent();
+    auto last = std::find_if(sent.rbegin(), sent.rend(), [](const auto& m) { return m.first == WM_NCACTIVATE; });
+    ASSERT_NE(last, sent.rend());
+    EXPECT_EQ(last->second, 1u);
+
+    EXPECT_EQ(SendMessageW(popup, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTALLKEYS);
+    const struct {
+        bool sizeable;
+        POINT at;
+        LRESULT hit;
+    } hits[] = {
+        {false, {60, 40}, HTNOWHERE},
+        {false, {115, 75}, HTNOWHERE},
+        {true, {115, 75}, HTBOTTOMRIGHT},
+        {true, {105, 75}, HTNOWHERE},
+        {true, {115, 65}, HTNOWHERE},
+    };
+    for (const auto& h : hits) {
+        Popup()->SetSizeable(h.sizeable);
+        EXPECT_EQ(SendMessageW(popup, WM_NCHITTEST, 0, MAKELPARAM(r.left + h.at.x, r.top + h.at.y)), h.hit)
+            << h.sizeable << " " << h.at.x << "," << h.at.y;
+    }
+    Popup()->SetSizeable(false);
+
+}
+
+TEST_F(DropDownPopupTest, ADisabledOrReadOnlyEditorDoesNotOpen)
+{
+    const struct {
+        bool enabled, readOnly, opens;
+    } cases[] = {{false, false, false}, {true, true, false}, {true, false, true}};
+    for (const auto& c : cases) {
+        edit->SetEnabled(c.enabled);
+        edit->SetReadOnly(c.readOnly);
+        edit->ShowDropDown();
+        Pump();
+        EXPECT_EQ(Open(), c.opens) << c.enabled << c.readOnly;
+        edit->HideDropDown(false);
+        Pump();
+    }
+}
+
+// The edit's own border by its colours and focus, and the highlighted value
+// of a focused edit whose typing is off.
+TEST_F(DropDownPopupTest, BordersFollowTheColoursAndTheFocus)
+{
+    other->SetFocus();
+    Pump();
+    auto pixel = [&](int X, int Y) {
+        RECT w{};
+        GetWindowRect(edit->Handle(), &w);
+        return ScreenPixel({w.left + X, w.top + Y});
+    };
+    const struct {
+        const char* name;
+        TColor border, focusBorder;
+        bool focused;
+        COLORREF frame;
+    } cases[] = {
+        {"border colour, not focused", clRed, clLime, false, RGB(255, 0, 0)},
+        {"border colour also focused without a focus colour", clRed, clNone, true, RGB(255, 0, 0)},
+        {"focus colour only, focused", clNone, clLime, true, RGB(0, 255, 0)},
+    };
+    for (const auto& c : cases) {
+        edit->SetBorderColor(c.border);
+        edit->SetFocusBorderColor(c.focusBorder);
+        (c.focused ? static_cast<TWinControl*>(edit) : other)->SetFocus();
+        Pump();
+        RedrawWindow(edit->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+        Pump();
+        EXPECT_EQ(pixel(0, 10), c.frame) << c.name;
+        EXPECT_EQ(pixel(60, 0), c.frame) << c.name;
+    }
+    // No custom frame: the focus colour only, not focused; both colours,
+    // focused (the border colour stands back and the focus colour is not drawn).
+    const struct {
+        TColor border;
+        bool focused;
+    } bare[] = {{clNone, false}, {clRed, true}};
+    for (const auto& c : bare) {
+        edit->SetBorderColor(c.border);
+        (c.focused ? static_cast<TWinControl*>(edit) : other)->SetFocus();
+        Pump();
+        RedrawWindow(edit->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+        Pump();
+        EXPECT_NE(pixel(0, 10), RGB(0, 255, 0)) << c.focused;
+        EXPECT_NE(pixel(0, 10), RGB(255, 0, 0)) << c.focused;
+    }
+    edit->SetBorderColor(clNone);
+
+    // Typing off and focused: the value in highlight colours in a black frame.
+    edit->SetFocusBorderColor(clNone);
+    edit->SetText(L"value");
+    edit->SetEditorEnabled(false);
+    edit->SetFocus();
+    Pump();
+    RedrawWindow(edit->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    Pump();
+    RECT client{};
+    GetClientRect(edit->Handle(), &client);
+    const POINT origin = edit->ClientToScreen({0, 0});
+    EXPECT_EQ(ScreenPixel({origin.x + 2, origin.y + 10}), RGB(0, 0, 0)) << "the black frame";
+    EXPECT_EQ(ScreenPixel({origin.x + 100, origin.y + 10}), GetSysColor(COLOR_HIGHLIGHT)) << "highlight inside";
+}
+
 } // namespace
+

@@ -196,6 +196,56 @@ TEST_F(DropDownStylesTest, EveryStyleWritesItsRowsAndLeavesTheRestAlone)
     }
 }
 
+TEST_F(DropDownStylesTest, ANewDropDownCarriesTheLunaRowsAndTheOffice2007Selection)
+{
+    auto* fresh = New<TAdvDropDown>(form);
+    const TPopupColors& p = PopupTable[tsOffice2007Luna];
+    const TButtonTableRow& b = ButtonTable[tsOffice2007Luna];
+    EXPECT_EQ(fresh->GetComponentStyle(), tsOffice2007Luna);
+    EXPECT_EQ(fresh->GetDropDownColor(), p.color);
+    EXPECT_EQ(fresh->GetDropDownColorTo(), p.colorTo);
+    EXPECT_EQ(fresh->GetDropDownBorderColor(), p.border);
+    TDropDownBarAppearance* const bars[] = {fresh->GetDropDownHeader(), fresh->GetDropDownFooter()};
+    for (TDropDownBarAppearance* bar : bars) {
+        EXPECT_EQ(bar->GetColor(), p.header);
+        EXPECT_EQ(bar->GetColorTo(), p.headerTo);
+        EXPECT_EQ(bar->GetBorderColor(), p.headerBorder);
+        EXPECT_EQ(bar->GetFont()->GetColor(), p.caption);
+    }
+    const TButtonColors got = ButtonColors(fresh->GetButtonAppearance());
+    for (int f = 0; f < bfCount; ++f)
+        if (b.colors[f] != Keep)
+            EXPECT_EQ(got[f], b.colors[f]) << "button colour " << f;
+    EXPECT_EQ(fresh->GetSelectionColorStyle(), scOffice2007);
+    EXPECT_EQ(fresh->GetSelectionColor(), TColor(0xD7FFFD));
+    EXPECT_EQ(fresh->GetSelectionColorTo(), TColor(0x58D4FC));
+}
+
+TEST_F(DropDownStylesTest, AStyleAppliedWhileOpenReachesTheBarsAtTheNextOpening)
+{
+    edit->SetComponentStyle(tsOffice2003Classic);
+    edit->ShowDropDown();
+    Pump();
+    TDropDownForm* popup = edit->GetDropDownForm();
+    ASSERT_TRUE(popup->GetVisible());
+    auto barPixel = [&] {
+        popup->GetHeader()->Invalidate();
+        Pump();
+        TSnapshot painted(popup->GetHeader());
+        return painted.Pixel(4, popup->GetHeader()->GetHeight() / 2);
+    };
+    EXPECT_EQ(barPixel(), ColorToRGB(0x808080));
+    edit->SetComponentStyle(tsOffice2016Black);
+    EXPECT_EQ(barPixel(), ColorToRGB(0x808080)) << "the open popup keeps its bars";
+    edit->HideDropDown(false);
+    Pump();
+    edit->ShowDropDown();
+    Pump();
+    EXPECT_EQ(barPixel(), ColorToRGB(0x444444));
+    edit->HideDropDown(false);
+    Pump();
+}
+
 TEST_F(DropDownStylesTest, ButtonColoursNotifyInTheStylesOrder)
 {
     // Normal, hot, down, then disabled and checked up to the 2010 styles,

@@ -185,4 +185,57 @@ TEST_F(DropDownTypingTest, LeavingAnEmptyNumberFillsInZero)
     }
 }
 
+// A click in the edit leaves the caret on the value, never in the prefix or
+// the suffix; a press inside the focused selection puts the caret where the
+// button is released.
+TEST_F(DropDownTypingTest, ClicksKeepTheCaretOnTheValue)
+{
+    auto* edit = New<TAdvDropDown>(form);
+    edit->SetBounds(10, 10, 200, 21);
+    edit->SetParent(form);
+    edit->SetPrefix(L"$$");
+    edit->SetSuffix(L" EUR");
+    edit->SetText(L"1234");
+    edit->SetFocus();
+    Pump();
+    // The left edge of character I, in the edit's client coordinates.
+    auto charX = [&](int I) {
+        return static_cast<int>(static_cast<short>(LOWORD(SendMessageW(edit->Handle(), EM_POSFROMCHAR, I, 0))));
+    };
+    const int y = edit->GetClientHeight() / 2;
+    auto click = [&](int X) {
+        const POINT screen = edit->ClientToScreen({X, y});
+        SetCursorPos(screen.x, screen.y);
+        Pump();
+        INPUT in[2]{};
+        in[0].type = in[1].type = INPUT_MOUSE;
+        in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, in, sizeof(INPUT));
+        Pump();
+    };
+    const struct {
+        const char* name;
+        int selStart, selEnd; // before the click, in characters of the whole text
+        int clickX;
+        int start, length; // after it
+    } cases[] = {
+        {"on the prefix: the value is selected", 4, 4, charX(0) + 1, 2, 4},
+        {"on the suffix: the caret at the value's end", 2, 2, charX(8) + 1, 6, 0},
+        {"past the text: the value's end", 2, 2, 190 - 17, 6, 0},
+        {"inside the value", 6, 6, charX(4) + 1, 4, 0},
+        {"inside the selection: the caret at the release", 2, 6, charX(4) + 1, 4, 0},
+    };
+    for (const auto& c : cases) {
+        SendMessageW(edit->Handle(), EM_SETSEL, c.selStart, c.selEnd);
+        Sleep(GetDoubleClickTime() + 20);
+        click(c.clickX);
+        EXPECT_EQ(edit->GetSelStart(), c.start) << c.name;
+        EXPECT_EQ(edit->GetSelLength(), c.length) << c.name;
+        EXPECT_EQ(edit->GetText(), L"1234") << c.name;
+    }
+    edit->Free();
+}
+
 } // namespace
+

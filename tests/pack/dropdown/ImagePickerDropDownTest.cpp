@@ -276,4 +276,43 @@ TEST_F(ImagePickerDropDownTest, TheChosenImageIsCentredInTheEdit)
     EXPECT_EQ(picture.Count(clBlue, TRect(0, 0, picture.Width(), picture.Height())), 256);
 }
 
+TEST_F(ImagePickerDropDownTest, PageKeysAndOwnerDrawing)
+{
+    for (int i = 0; i < 20; ++i)
+        AddCaptions({L"x"});
+    edit->SetDropDownHeight(100);
+    Open();
+    ASSERT_TRUE(edit->GetDroppedDown());
+    const int n = edit->GetItemSelector()->GetVisibleItemCount();
+    ASSERT_GT(n, 0);
+    ASSERT_LT(n, 19);
+    Key(VK_NEXT);
+    EXPECT_EQ(edit->GetItemIndex(), n - 1) << "from no item (-1), the visible count on";
+    for (int i = 0; i < 20 / n + 1; ++i)
+        Key(VK_NEXT);
+    EXPECT_EQ(edit->GetItemIndex(), 19);
+    Key(VK_PRIOR);
+    EXPECT_EQ(edit->GetItemIndex(), 19 - n);
+    EXPECT_TRUE(edit->GetDroppedDown()) << "page keys keep the popup open";
+    Key(VK_ESCAPE);
+    EXPECT_EQ(edit->GetItemIndex(), -1) << "the cancel gives back no item";
+
+    // OnDrawSelectedImage gets the edit rectangle and draws it alone.
+    edit->SetImages(NewImageList(form, 16, 16, {clBlue}));
+    edit->GetItems()->GetItem(0)->SetImageIndex(0);
+    edit->SetItemIndex(0);
+    TRect given;
+    edit->OnDrawSelectedImage = [&](TObject* Sender, TCanvas* Canvas, const TRect& R) {
+        EXPECT_EQ(Sender, edit);
+        given = R;
+        Canvas->GetBrush()->SetColor(clLime);
+        Canvas->FillRect(R);
+    };
+    TSnapshot picture(edit->Handle());
+    EXPECT_EQ(given, edit->GetEditRect());
+    EXPECT_EQ(picture.Count(clBlue, TRect(0, 0, picture.Width(), picture.Height())), 0) << "no image over it";
+    EXPECT_GT(picture.Count(RGB(0, 255, 0), TRect(0, 0, picture.Width(), picture.Height())), 0);
+    edit->OnDrawSelectedImage = nullptr;
+}
+
 } // namespace

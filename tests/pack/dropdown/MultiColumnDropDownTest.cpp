@@ -160,6 +160,57 @@ TEST_F(MultiColumnDropDownTest, ArrowPageKeysAndWheelStepTheClosedEdit)
     EXPECT_EQ(edit->GetText(), L"i01");
 }
 
+TEST_F(MultiColumnDropDownTest, WithoutItemsAndByExactText)
+{
+    // The exact lookup is case-sensitive and skips items without the string.
+    edit->GetItems()->Add();
+    EXPECT_EQ(edit->GetItemIndex(L"Banana"), 2);
+    EXPECT_EQ(edit->GetItemIndex(L"banana"), -1);
+    EXPECT_EQ(edit->GetItemIndex(L""), -1) << "the item without strings";
+
+    // No items: a non-negative index is ignored, a negative one stored with
+    // the text cleared, the steps do nothing.
+    edit->SetItemIndex(1);
+    edit->GetItems()->Clear();
+    edit->SetItemIndex(0);
+    EXPECT_EQ(edit->GetItemIndex(), 1);
+    EXPECT_EQ(edit->GetText(), L"Apricot");
+    edit->SetItemIndex(-2);
+    EXPECT_EQ(edit->GetItemIndex(), -2);
+    EXPECT_EQ(edit->GetText(), L"");
+    for (WORD key : {VK_DOWN, VK_UP, VK_NEXT, VK_PRIOR}) {
+        Key(key);
+        EXPECT_EQ(edit->GetItemIndex(), -2) << key;
+    }
+}
+
+TEST_F(MultiColumnDropDownTest, TabInTheOpenListClosesKeepingTheRowAndReturnCanBeTab)
+{
+    auto* next = New<TEdit>(form);
+    next->SetBounds(20, 60, 80, 21);
+    next->SetParent(form);
+    Sleep(260);
+    ClickButton();
+    ASSERT_TRUE(Open());
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    const int chosen = edit->GetItemIndex();
+    Key(VK_TAB);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(edit->GetItemIndex(), chosen);
+    EXPECT_EQ(edit->GetSelLength(), static_cast<int>(edit->GetText().size())) << "the whole text selected";
+
+    // Enter as Tab: the focus moves on and the typed text finds its item.
+    edit->SetFocus();
+    Pump();
+    edit->ReturnIsTab = true;
+    edit->SetText(L"cherry");
+    Key(VK_RETURN);
+    EXPECT_EQ(edit->GetText(), L"Cherry");
+    EXPECT_EQ(edit->GetItemIndex(), 3);
+    EXPECT_TRUE(next->Focused());
+}
+
 TEST_F(MultiColumnDropDownTest, TheButtonOpensTheListAndAClickedRowIsChosen)
 {
     ClickButton();

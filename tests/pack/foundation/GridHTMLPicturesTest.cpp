@@ -6,10 +6,13 @@
 #include "FileCallWatch.h"
 #include "HTMLTestSupport.h"
 #include "ImgList.h"
+#include "MemorySupport.h"
 #include "PictureContainer.h"
 #include "PngWriter.h"
 #include "StreamBytes.h"
 #include "TestSupport.h"
+#include "ThreadTime.h"
+#include <cstdio>
 #include <wincodec.h>
 
 using namespace htmltest;
@@ -436,6 +439,75 @@ TEST_F(GridHTMLPicturesTest, TiledBackgroundsCostThePixelsShownNotTheTiles)
         EXPECT_EQ(surface.Count(shown, Red), shown.Width() * shown.Height());
         EXPECT_EQ(surface.Count(surface.All(), Red), shown.Width() * shown.Height());
     }
+}
+
+// Large pictures that cells show small: Count distinct PNGs of 2048 x 2048
+// (16 MB each decoded), each named by a cell as a file address drawn at
+// 40 x 16, are decoded at the first paint and at no later one, however many
+// more than the keep holds whole (four) a paint shows; after the paints
+// what is kept for them stays far within the keep's bound (64 MB), and each
+// cell shows its own picture. Prints the processor time of a paint of the
+// cells and of the same cells holding text, for comparison.
+void LargePicturesShownSmall(int Count)
+{
+    testing_support::TempDir dir;
+    std::vector<String> cells, plain;
+    const auto level = [](int i) { return static_cast<Byte>(0x10 + i * 5); };
+    for (int i = 0; i < Count; ++i) {
+        const std::wstring file = dir.File(L"large" + std::to_wstring(i) + L".png");
+        testing_support::WriteBytes(
+            file, pngwriter::RepeatedRowFile(2048, 2048, 8, 0, std::string(2048, static_cast<char>(level(i)))));
+        cells.push_back(L"<IMG SRC=\"file://" + file + L"\" WIDTH=\"40\" HEIGHT=\"16\">");
+        plain.push_back(L"cell " + std::to_wstring(i));
+    }
+    TSurface surface(400, 110);
+    const auto cellRect = [](int i) { return TRect((i % 8) * 50, (i / 8) * 22, (i % 8) * 50 + 48, (i / 8) * 22 + 20); };
+    const auto paint = [&](const std::vector<String>& texts, THTMLPictureCache* cache) {
+        const double started = ThreadSeconds();
+        for (int i = 0; i < Count; ++i) {
+            TArgs args;
+            args.PictureCache = cache;
+            args.Rect = cellRect(i);
+            Draw(surface.Canvas(), texts[i], args);
+        }
+        return ThreadSeconds() - started;
+    };
+    const SIZE_T before = testing_support::MemoryInUse();
+    {
+        // As a grid keeps the pictures its cells load.
+        TOwned<THTMLPictureCache> cache(New<THTMLPictureCache>());
+        const double first = paint(cells, cache.get());
+        ASSERT_EQ(cache->Count(), Count);
+        surface.Clear();
+        testing_support::TFileCallWatch watch;
+        ASSERT_TRUE(watch.Watches("CoCreateInstance"));
+        double later = 0;
+        for (int again = 0; again < 3; ++again)
+            later = paint(cells, cache.get());
+        EXPECT_EQ(ImagingDecodes(watch), 0);
+        EXPECT_LT(testing_support::MemoryInUse() - before, 16 * (SIZE_T(1) << 20)) << "kept";
+        for (int i = 0; i < Count; ++i) {
+            const COLORREF grey = RGB(level(i), level(i), level(i));
+            EXPECT_EQ(surface.Count(cellRect(i), grey), 40 * 16) << "cell " << i;
+        }
+        double text = 0;
+        for (int again = 0; again < 10; ++again)
+            text += paint(plain, nullptr) / 10;
+        std::printf("%d pictures: first paint %.3f s, later paint %.3f s, paint of text %.3f s\n", Count, first,
+                    later, text);
+    }
+    EXPECT_LT(static_cast<Int64>(testing_support::MemoryInUse()) - static_cast<Int64>(before),
+              Int64(4) << 20) << "all of it goes with the pictures";
+}
+
+TEST_F(GridHTMLPicturesTest, FiveLargePicturesShownSmallAreDecodedAtTheFirstPaintOnly)
+{
+    LargePicturesShownSmall(5);
+}
+
+TEST_F(GridHTMLPicturesTest, FortyLargePicturesShownSmallAreDecodedAtTheFirstPaintOnly)
+{
+    LargePicturesShownSmall(40);
 }
 
 } // namespace

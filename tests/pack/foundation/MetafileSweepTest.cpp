@@ -22,6 +22,7 @@
 #include "StreamBytes.h"
 #include "TestSupport.h"
 #include "ThreadTime.h"
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -245,4 +246,101 @@ TEST(MetafileSweep, EveryDamageIsRefusedOrDrawnWithoutHarm)
     }
     std::printf("%zu damages tried, %zu refused, %zu over the cost bound; costliest %.3f s (%s)\n", tried,
                 all.Refused, all.OverBound, all.MostSeconds, all.Costliest.c_str());
+}
+
+// Every byte place of every record that carries or copies a bitmap, in the
+// recorded files of bitmaps, brushes and pens, set to 0, 1, 0x7F, 0x80,
+// 0xFF and one more: the player follows these records' headers, offsets,
+// bounds, source rectangles and transforms. The suite tries one place in 16
+// at one of the values, by seed; TAVELIN_METAFILE_SWEEP=records sets every
+// place to every value.
+TEST(MetafileSweep, EveryByteOfABitmapRecordIsRefusedOrDrawnWithoutHarm)
+{
+    const char* asked = std::getenv("TAVELIN_METAFILE_SWEEP");
+    const bool whole = asked && std::strstr(asked, "records");
+    const TSweepRun run = AskedRun();
+    constexpr uint32_t bitmapRecords[] = {76, 77, 78, 79, 80, 81, 93, 94, 95, 114, 116};
+    TOwned<TBitmap> canvas(New<TBitmap>(Side, Side));
+    uint64_t state = run.Seed;
+    std::size_t places = 0;
+    TTally tally;
+    for (const TDrawn what : {TDrawn::Bitmaps, TDrawn::Brushes, TDrawn::Pens}) {
+        const TForm form{std::string("EMF ") + NameOf(what), RecordedEmf(what), 4, false};
+        TTally first;
+        Try(form, {form.Bytes, "as recorded"}, run, canvas.get(), first, false);
+        for (std::size_t at = 0; at + 8 <= form.Bytes.size();) {
+            uint32_t type = 0, size = 0;
+            std::memcpy(&type, form.Bytes.data() + at, 4);
+            std::memcpy(&size, form.Bytes.data() + at + 4, 4);
+            if (size < 8 || size > form.Bytes.size() - at)
+                break;
+            if (std::find(std::begin(bitmapRecords), std::end(bitmapRecords), type) != std::end(bitmapRecords))
+                for (std::size_t place = at; place < at + size && !HasFatalFailure(); ++place) {
+                    ++places;
+                    const auto old = static_cast<uint8_t>(form.Bytes[place]);
+                    const uint8_t values[] = {0, 1, 0x7F, 0x80, 0xFF, uint8_t(old + 1)};
+                    // The suite tries one place in 16, at one value, by seed.
+                    const bool sampled = NextRandom(state) % 16 == 0;
+                    const std::size_t picked = NextRandom(state) % std::size(values);
+                    for (std::size_t v = 0; v < std::size(values); ++v) {
+                        if (!whole && (!sampled || v != picked))
+                            continue;
+                        bytesweep::TDamage damage{form.Bytes, {}};
+                        damage.Bytes[place] = static_cast<char>(values[v]);
+                        char named[64];
+                        std::snprintf(named, sizeof named, "record %u, byte %zu: %02X -> %02X", type, place, old,
+                                      values[v]);
+                        damage.What = named;
+                        Try(form, damage, run, canvas.get(), tally);
+                    }
+                }
+            at += size;
+        }
+    }
+    EXPECT_GT(places, 1000u);
+    EXPECT_GT(tally.Refused, 0u);
+    EXPECT_GT(tally.Drawn, 0u);
+    std::printf("%zu byte places of bitmap records: %zu refused, %zu drawn, %zu taken but drawing nothing, %zu over "
+                "the cost bound, most %.3f s\n",
+                places, tally.Refused, tally.Drawn, tally.Undrawn, tally.OverBound, tally.MostSeconds);
+}
+
+// The bytes the sweep found: a skew copy's bounds, which the player fills on
+// its source device, with its left edge at 2^24 + 108, and a copy's source
+// height at 2^24 + 4, which the player stretched for seconds and then wrote
+// through a null address.
+TEST(MetafileSweep, ACopysSourceFillIsHeldToTheExtent)
+{
+    TOwned<TBitmap> canvas(New<TBitmap>(Side, Side));
+    const TForm form{"EMF bitmaps", RecordedEmf(TDrawn::Bitmaps), 4, false};
+    for (std::size_t at = 0; at + 8 <= form.Bytes.size();) {
+        uint32_t type = 0, size = 0;
+        std::memcpy(&type, form.Bytes.data() + at, 4);
+        std::memcpy(&size, form.Bytes.data() + at + 4, 4);
+        ASSERT_GE(size, 8u);
+        // Where each copy states its source rectangle's height.
+        const struct {
+            uint32_t Type;
+            std::size_t SourceHeight;
+        } sources[] = {{77, 104}, {79, 60}, {80, 44}, {81, 44}, {114, 104}, {116, 104}};
+        for (const auto& source : sources)
+            if (source.Type == type) {
+                bytesweep::TDamage damage{form.Bytes,
+                                          "the source height of record " + std::to_string(type) + " at 2^24"};
+                damage.Bytes[at + source.SourceHeight + 3] = 1;
+                EXPECT_FALSE(MetafileIntact(damage.Bytes.data(), damage.Bytes.size())) << damage.What;
+                TTally tally;
+                Try(form, damage, TSweepRun{}, canvas.get(), tally);
+            }
+        if (type == 78 || type == 79) {
+            for (const std::size_t edge : {8, 12, 16, 20}) {
+                bytesweep::TDamage damage{form.Bytes, "an edge of record " + std::to_string(type) + " at 2^24"};
+                damage.Bytes[at + edge + 3] = 1;
+                EXPECT_FALSE(MetafileIntact(damage.Bytes.data(), damage.Bytes.size())) << damage.What;
+                TTally tally;
+                Try(form, damage, TSweepRun{}, canvas.get(), tally);
+            }
+        }
+        at += size;
+    }
 }

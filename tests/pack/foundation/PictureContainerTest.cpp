@@ -8,6 +8,7 @@
 #include "InkJpeg.h"
 #include "LargeFile.h"
 #include "MemorySupport.h"
+#include "MetafileDestination.h"
 #include "MetafileForms.h"
 #include "PictureContainer.h"
 #include "PictureForms.h"
@@ -16,6 +17,7 @@
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "ThreadTime.h"
+#include "TiffDirectories.h"
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -461,6 +463,85 @@ TEST(HTMLPicture, AFileAddressedMetafileIsWalkedBeforeItIsPlayed)
     }
 }
 
+// The review's metafiles through a file address: an extended record
+// shorter than its kind (Save, a container without data, 156 bytes, which
+// ended the process at the first draw) loads and draws at two sizes from
+// the file's own records, or is refused when the file has only the
+// extended form; whole records stating huge shapes and fonts (which did not
+// end a draw in 900 s, damaged memory or took 130 MB) are refused at the
+// load, drawing nothing.
+TEST(HTMLPicture, AFileAddressedMetafilePlaysOnlyWhatIsChecked)
+{
+    using namespace metafileforms;
+    TFileAddressed road;
+    const struct {
+        const char* What;
+        std::string Bytes;
+        bool Loads;
+    } cases[] = {
+        {"Save without data", ShortExtendedRecordEmf(0x4025), true},
+        {"a container without data", ShortExtendedRecordEmf(0x4028), true},
+        {"a container without data after a header of both forms", ShortExtendedRecordEmf(0x4028, true, 1), true},
+        {"a container without data after a header of the extended form", ShortExtendedRecordEmf(0x4028, true), false},
+        {"an ellipse of 60,000,000 units", HugeEllipseEmf(), false},
+        {"an arc box to 872,436,480", HugeArcToEmf(), false},
+        {"a font of 8,000 units", FontEmf(8000), false},
+        {"a font of 14 units", FontEmf(14), true},
+    };
+    for (const auto& c : cases) {
+        TOwned<THTMLPicture> picture = road.Load(c.Bytes, L".emf");
+        EXPECT_EQ(!picture->GetEmpty(), c.Loads) << c.What;
+        if (!c.Loads) {
+            EXPECT_EQ(picture->GetWidth(), 0) << c.What;
+            EXPECT_EQ(PaintedPixels(picture.get(), 48), 0) << c.What;
+            continue;
+        }
+        EXPECT_EQ(picture->GetWidth(), 169) << c.What;
+        EXPECT_EQ(picture->GetHeight(), 110) << c.What;
+        for (const int side : {48, 200})
+            PaintedPixels(picture.get(), side);
+    }
+}
+
+// A metafile's size is held to the pixel limit as a raster picture's is,
+// and must be positive: framed 100 m square (320,000 x 320,000), a
+// placeable one of bounds 32,767 at one unit an inch, one framed 4,233 x
+// 4,233 and one on negative millimetres (-169 x -110) are refused through a
+// file address; from a stream, with no limit in force, the large ones keep
+// their size and the negative one has none.
+TEST(HTMLPicture, AMetafileSizeIsHeldToThePixelLimit)
+{
+    using namespace metafileforms;
+    TFileAddressed road;
+    const std::string hundredMetres = OnePointEmf(10000000, 10000000);
+    EXPECT_EQ(hundredMetres.size(), 160u);
+    EXPECT_EQ(WideWmf().size(), 66u);
+    const struct {
+        const char* What;
+        std::string Bytes;
+        const wchar_t* Extension;
+        bool Sized; // from a stream
+    } cases[] = {
+        {"EMF framed 100 m square", hundredMetres, L".emf", true},
+        {"placeable WMF of bounds 32,767 at one unit an inch", WideWmf(), L".wmf", true},
+        {"EMF framed 4,233 x 4,233", OnePointEmf(132282, 132282), L".emf", true},
+        {"EMF on negative millimetres", OnePointEmf(5292, 3440, -320, -240), L".emf", false},
+    };
+    for (const auto& c : cases) {
+        TOwned<THTMLPicture> picture = road.Load(c.Bytes, c.Extension);
+        EXPECT_TRUE(picture->GetEmpty()) << c.What << " " << picture->GetWidth() << " x " << picture->GetHeight();
+        TOwned<THTMLPicture> fromStream(New<THTMLPicture>());
+        fromStream->LoadFromStream(testing_support::StreamOf(c.Bytes).get());
+        EXPECT_EQ(fromStream->GetWidth() > 4096, c.Sized) << c.What << " " << fromStream->GetWidth();
+        EXPECT_GE(fromStream->GetWidth(), 0) << c.What;
+        EXPECT_GE(fromStream->GetHeight(), 0) << c.What;
+    }
+    // Within the limit the same file loads at its size.
+    TOwned<THTMLPicture> framed = road.Load(OnePointEmf(5292, 3440), L".emf");
+    EXPECT_EQ(framed->GetWidth(), 169);
+    EXPECT_EQ(framed->GetHeight(), 110);
+}
+
 // A TIFF's tiles and directories are judged before the platform's codec
 // reads them: a 16 x 16 picture stating a tile of 65,536 x 65,536 (which
 // ended the process in the codec), a tile larger than its picture rounded
@@ -498,6 +579,73 @@ TEST(HTMLPicture, AFileAddressedTiffIsWalkedBeforeItsCodecReadsIt)
             EXPECT_GT(PaintedPixels(picture.get(), 16), 0) << c.What;
         }
     }
+}
+
+namespace {
+
+// A little-endian TIFF of one strip: its width as a SHORT, its height as a
+// BYTE (which the codec reads as a size too), Bits a pixel, Strip bytes of
+// strip after the directory (314 bytes for the 192 of the review's file).
+std::string TiffOfStrip(uint32_t Width, uint32_t Height, uint32_t Bits, uint32_t Compression, uint32_t Strip)
+{
+    using pictureforms::PutLE;
+    const struct {
+        uint32_t Tag, Type, Value;
+    } entries[] = {{256, 3, Width}, {257, 1, Height}, {258, 3, Bits}, {259, 3, Compression}, {262, 3, 1},
+                   {273, 4, 8 + 2 + 9 * 12 + 4}, {277, 3, 1}, {278, 3, Height}, {279, 4, Strip}};
+    std::string s("II*\0", 4);
+    PutLE(s, 8, 4);
+    PutLE(s, 9, 2);
+    for (const auto& e : entries) {
+        PutLE(s, e.Tag, 2);
+        PutLE(s, e.Type, 2);
+        PutLE(s, 1, 4);
+        PutLE(s, e.Value, 4);
+    }
+    PutLE(s, 0, 4);
+    for (uint32_t i = 0; i < Strip; ++i)
+        s.push_back(static_cast<char>(Compression == 32773 ? (i % 2 ? 0x40 : 0x81) : i * 7));
+    return s;
+}
+
+} // namespace
+
+// A TIFF whose strip cannot hold its picture is refused by the walk over
+// its directory, before the codec makes a bitmap of the size it states
+// (65,534 x 255 stated by 314 bytes made one of 64 MB); the height is read
+// as the codec reads it, a BYTE included. Pictures whose strip holds them,
+// uncompressed and in PackBits runs, load.
+TEST(HTMLPicture, ATiffWhoseStripsCannotHoldItIsRefusedByTheWalk)
+{
+    TFileAddressed road;
+    const struct {
+        const char* What;
+        std::string Bytes;
+        bool Loads;
+    } cases[] = {
+        {"65,534 x 255 in 192 bytes", TiffOfStrip(65534, 255, 8, 1, 192), false},
+        {"65,534 x 255 of 1 bit in 192 bytes", TiffOfStrip(65534, 255, 1, 1, 192), false},
+        {"65,534 x 255 in 192 bytes of PackBits", TiffOfStrip(65534, 255, 8, 32773, 192), false},
+        {"64 x 3 in 191 bytes", TiffOfStrip(64, 3, 8, 1, 191), false},
+        {"64 x 3 in 192 bytes", TiffOfStrip(64, 3, 8, 1, 192), true},
+        {"64 x 3 of 1 bit in 24 bytes", TiffOfStrip(64, 3, 1, 1, 24), true},
+        {"64 x 3 in 6 bytes of PackBits", TiffOfStrip(64, 3, 8, 32773, 6), true},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Byte> bytes(c.Bytes.begin(), c.Bytes.end());
+        if (c.Loads) {
+            EXPECT_NO_THROW(CheckTiffDirectories(bytes, L"invalid")) << c.What;
+        } else {
+            EXPECT_THROW(CheckTiffDirectories(bytes, L"invalid"), EInvalidGraphic) << c.What;
+        }
+        TOwned<THTMLPicture> picture = road.Load(c.Bytes, L".tif");
+        EXPECT_EQ(!picture->GetEmpty(), c.Loads) << c.What;
+        if (c.Loads) {
+            EXPECT_EQ(picture->GetWidth(), 64) << c.What;
+            EXPECT_EQ(picture->GetHeight(), 3) << c.What;
+        }
+    }
+    EXPECT_EQ(TiffOfStrip(65534, 255, 8, 1, 192).size(), 314u);
 }
 
 // A TIFF of 8,000 directories costs about what opening it and decoding its
@@ -699,7 +847,8 @@ TEST(HTMLPicture, AKeptDecodingGoesWithItsPicture)
         const SIZE_T before = testing_support::MemoryInUse();
         THTMLPicture* picture = cache->AddPicture();
         picture->LoadFromURL(L"FILE://" + name);
-        surface.Canvas()->StretchDraw(TRect(0, 0, 8, 8), picture);
+        // At its own size, a road that takes the whole decoding.
+        surface.Canvas()->Draw(0, 0, picture);
         EXPECT_GT(testing_support::MemoryInUse(), before + 60 * MB) << "kept";
         r.LetGo(cache);
         EXPECT_LT(testing_support::MemoryInUse(), before + 4 * MB);
@@ -885,8 +1034,9 @@ TEST(HTMLPicture, RandomTranslucentPicturesDrawAsTheClassLibraryDraws)
 
 // A translucent picture at the limit (4096 x 4096, 64 MB) and a TIFF at the
 // limit (the imaging component gives its pixels with alpha) are painted
-// without a premultiplied copy of their size, from a file address and from
-// a stream; 1,000 paints of a small one hold nothing more.
+// from their whole decoding (at their own size) without a premultiplied
+// copy of their size, from a file address and from a stream; 1,000 paints
+// of a small one hold nothing more.
 TEST(HTMLPicture, APictureWithAlphaIsPaintedWithoutACopyOfItsSize)
 {
     TFileAddressed road;
@@ -914,7 +1064,7 @@ TEST(HTMLPicture, APictureWithAlphaIsPaintedWithoutACopyOfItsSize)
         TSurface surface(64, 64);
         const SIZE_T grown = testing_support::PeakMemoryRise([&] {
             surface.Clear();
-            surface.Canvas()->StretchDraw(TRect(0, 0, 64, 64), picture.get());
+            surface.Canvas()->Draw(0, 0, picture.get());
         });
         EXPECT_LT(grown, 16 * MB);
         const COLORREF seen = surface.Pixel(32, 32);
@@ -1380,3 +1530,414 @@ TEST(HTMLPicture, RandomDrawsAndChangesOfAMetafileShowItsBytesAtThatMoment)
 }
 
 } // namespace
+
+namespace {
+
+// A canvas of Side x Side whose every pixel differs from its neighbours in
+// each colour, so that what a metafile does to what lies below shows.
+TOwned<TBitmap> PatternedCanvas(int Side)
+{
+    TOwned<TBitmap> canvas = FilledCanvas(RGB(0, 0, 0), Side);
+    for (int y = 0; y < Side; ++y) {
+        auto* row = static_cast<DWORD*>(canvas->GetScanLine(y));
+        for (int x = 0; x < Side; ++x)
+            row[x] = DWORD((x * 37) & 0xFF) << 16 | DWORD((y * 53) & 0xFF) << 8 | DWORD(((x + y) * 11 + 7) & 0xFF);
+    }
+    return canvas;
+}
+
+// Where the picture drawn into Rect over the pattern differs from the
+// platform playing Bytes straight there by more than a step of rounding
+// inside Rect, or outside it from both that play and the pattern (a kept
+// playing draws nothing outside the picture's rectangle, where the
+// platform may); "" when nowhere.
+std::string PatternedDifference(THTMLPicture* Picture, const std::string& Bytes, int Side, const TRect& Rect)
+{
+    const TOwned<TBitmap> drawn = PatternedCanvas(Side);
+    drawn->GetCanvas()->StretchDraw(Rect, Picture);
+    GdiFlush();
+    const TOwned<TBitmap> straight = PatternedCanvas(Side);
+    {
+        const TGPDecodedImage image(Bytes.data(), Bytes.size());
+        if (image.Image()) {
+            TGPGraphics graphics(straight->GetCanvas()->GetHandle());
+            graphics.DrawImageRect(image.Image(), Rect.left, Rect.top, Rect.Width(), Rect.Height());
+        }
+    }
+    GdiFlush();
+    const TOwned<TBitmap> pattern = PatternedCanvas(Side);
+    for (int y = 0; y < Side; ++y) {
+        const auto* d = static_cast<const Byte*>(drawn->GetScanLine(y));
+        const auto* s = static_cast<const Byte*>(straight->GetScanLine(y));
+        const auto* p = static_cast<const Byte*>(pattern->GetScanLine(y));
+        for (int x = 0; x < Side; ++x, d += 4, s += 4, p += 4) {
+            const bool inside = x >= Rect.left && x < Rect.right && y >= Rect.top && y < Rect.bottom;
+            if (!inside && std::memcmp(d, p, 3) == 0)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(d[c] - s[c]) > 1)
+                    return "(" + std::to_string(x) + ", " + std::to_string(y) + ") " + std::to_string(d[2]) + "," +
+                           std::to_string(d[1]) + "," + std::to_string(d[0]) + " against " + std::to_string(s[2]) +
+                           "," + std::to_string(s[1]) + "," + std::to_string(s[0]);
+        }
+    }
+    return "";
+}
+
+// One drawing call a metafile records, with what it paints.
+struct TDestinationStep {
+    enum TKind {
+        Mix,          // SetROP2(Value % 16 + 1)
+        Box,          // a filled rectangle by the pen mix
+        Round,        // an ellipse
+        Line,         // a wide line
+        Pattern,      // PatBlt with raster operation Value
+        Copy,         // BitBlt from a bitmap
+        Stretch,      // StretchBlt from a bitmap
+        DibStretch,   // StretchDIBits
+        DibSet,       // SetDIBitsToDevice
+        Invert,       // InvertRgn
+        Paint,        // PaintRgn by the pen mix
+        Flood,        // ExtFloodFill at a point of what lies below
+        Masked,       // MaskBlt of two raster operations (enhanced only)
+        Skewed,       // PlgBlt with a mask (enhanced only)
+        Blend,        // AlphaBlend at half (enhanced only)
+        Keyed,        // TransparentBlt (enhanced only)
+        Kinds
+    };
+    TKind Kind;
+    uint32_t Value;
+    RECT Area;
+    COLORREF Colour;
+};
+
+// The raster operations of three operands as the platform names them, and
+// any other by its index.
+uint32_t RopOf(uint32_t Value)
+{
+    static const uint32_t named[] = {PATCOPY, PATINVERT, DSTINVERT, BLACKNESS, WHITENESS, 0x00A000C9 /* PATAND */,
+                                     SRCCOPY, SRCINVERT, SRCAND,    SRCPAINT,  NOTSRCCOPY, MERGEPAINT,
+                                     MERGECOPY, SRCERASE, NOTSRCERASE, 0x00AA0029 /* the target as it is */};
+    const uint32_t count = sizeof named / sizeof named[0];
+    return Value % 2 ? named[(Value / 2) % count] : ((Value / 2) % 256) << 16;
+}
+
+void DrawDestinationStep(HDC dc, const TDestinationStep& s, bool Enhanced)
+{
+    const metafileforms::TRedDib dib;
+    const RECT& b = s.Area;
+    const int w = b.right - b.left, h = b.bottom - b.top;
+    const TBrushHandle brush(CreateSolidBrush(s.Colour));
+    const TPenHandle pen(CreatePen(PS_SOLID, 3, s.Colour ^ 0xFFFFFF));
+    const TSelectObject selectBrush(dc, brush.Get());
+    const TSelectObject selectPen(dc, pen.Get());
+    // A source of four colours, and a mask of its left half.
+    const TMemoryDC memory;
+    void* pixels = nullptr;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    const TBitmapHandle source(CreateDIBSection(memory.Get(), &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
+    for (int i = 0; i < 16; ++i)
+        static_cast<DWORD*>(pixels)[i] = (i % 4 < 2 ? 0x80FF0000u : 0x8000C0FFu) ^ (i / 4 * 0x00203040u);
+    const TSelectObject selectSource(memory.Get(), source.Get());
+    const TBitmapHandle mask(CreateBitmap(4, 4, 1, 1, "\xC0\0\xC0\0\xC0\0\xC0\0"));
+    const TRegionHandle region(CreateEllipticRgn(b.left, b.top, b.right, b.bottom));
+    switch (s.Kind) {
+    case TDestinationStep::Mix:
+        SetROP2(dc, static_cast<int>(s.Value % 16 + 1));
+        break;
+    case TDestinationStep::Box:
+        Rectangle(dc, b.left, b.top, b.right, b.bottom);
+        break;
+    case TDestinationStep::Round:
+        Ellipse(dc, b.left, b.top, b.right, b.bottom);
+        break;
+    case TDestinationStep::Line:
+        MoveToEx(dc, b.left, b.top, nullptr);
+        LineTo(dc, b.right, b.bottom);
+        break;
+    case TDestinationStep::Pattern:
+        PatBlt(dc, b.left, b.top, w, h, RopOf(s.Value));
+        break;
+    case TDestinationStep::Copy:
+        BitBlt(dc, b.left, b.top, 4, 4, memory.Get(), 0, 0, RopOf(s.Value));
+        break;
+    case TDestinationStep::Stretch:
+        StretchBlt(dc, b.left, b.top, w, h, memory.Get(), 0, 0, 4, 4, RopOf(s.Value));
+        break;
+    case TDestinationStep::DibStretch:
+        StretchDIBits(dc, b.left, b.top, w, h, 0, 0, 4, 4, dib.Rows, &dib.Info, DIB_RGB_COLORS, RopOf(s.Value));
+        break;
+    case TDestinationStep::DibSet:
+        SetDIBitsToDevice(dc, b.left, b.top, 4, 4, 0, 0, 0, 4, dib.Rows, &dib.Info, DIB_RGB_COLORS);
+        break;
+    case TDestinationStep::Invert:
+        InvertRgn(dc, region.Get());
+        break;
+    case TDestinationStep::Paint:
+        PaintRgn(dc, region.Get());
+        break;
+    case TDestinationStep::Flood:
+        ExtFloodFill(dc, b.left, b.top, s.Colour, FLOODFILLSURFACE);
+        break;
+    case TDestinationStep::Masked:
+        if (Enhanced)
+            MaskBlt(dc, b.left, b.top, 4, 4, memory.Get(), 0, 0, mask.Get(), 0, 0,
+                    MAKEROP4(RopOf(s.Value), RopOf(s.Value / 7 + 1)));
+        break;
+    case TDestinationStep::Skewed:
+        if (Enhanced) {
+            const POINT corners[3] = {{b.left, b.top}, {b.right, b.top + 3}, {b.left + 2, b.bottom}};
+            PlgBlt(dc, corners, memory.Get(), 0, 0, 4, 4, mask.Get(), 0, 0);
+        }
+        break;
+    case TDestinationStep::Blend:
+        if (Enhanced) {
+            const BLENDFUNCTION half{AC_SRC_OVER, 0, 128, 0};
+            AlphaBlend(dc, b.left, b.top, w, h, memory.Get(), 0, 0, 4, 4, half);
+        }
+        break;
+    case TDestinationStep::Keyed:
+        if (Enhanced)
+            TransparentBlt(dc, b.left, b.top, w, h, memory.Get(), 0, 0, 4, 4, 0xFF0000);
+        break;
+    case TDestinationStep::Kinds:
+        break;
+    }
+}
+
+std::string MetafileOfSteps(const std::vector<TDestinationStep>& Steps, bool Enhanced, bool Placeable)
+{
+    const auto drawing = [&](HDC dc, bool enhanced) {
+        for (const TDestinationStep& s : Steps)
+            DrawDestinationStep(dc, s, enhanced);
+    };
+    return Enhanced ? metafileforms::RecordedEmfOf(drawing) : metafileforms::RecordedWmfOf(drawing, Placeable);
+}
+
+} // namespace
+
+// Metafiles that paint relative to what lies below (a pen that inverts, an
+// inverting fill, a pattern that masks) draw what the platform's own play
+// draws over a pattern, at their first paint and at later ones: they drew
+// grey or nothing when their playing was kept.
+TEST(HTMLPicture, AMetafileThatReadsWhatLiesBelowDrawsAsThePlatformPlaysIt)
+{
+    const RECT box{20, 15, 150, 100};
+    const struct {
+        const char* What;
+        std::vector<TDestinationStep> Steps;
+    } cases[] = {
+        {"an inverting pen", {{TDestinationStep::Mix, R2_NOT - 1, {}, 0}, {TDestinationStep::Box, 0, box, RGB(0, 0, 255)}}},
+        {"an inverting fill", {{TDestinationStep::Pattern, 5, box, RGB(0, 0, 255)}}},
+        {"a masking pattern", {{TDestinationStep::Pattern, 11, box, RGB(0, 200, 90)}}},
+        {"a region inverted", {{TDestinationStep::Invert, 0, box, 0}}},
+    };
+    ASSERT_EQ(RopOf(5), DSTINVERT);
+    ASSERT_EQ(RopOf(11), 0x00A000C9u);
+    for (const auto& c : cases)
+        for (const bool enhanced : {true, false}) {
+            const std::string bytes = MetafileOfSteps(c.Steps, enhanced, true);
+            TOwned<THTMLPicture> picture = PictureOf(bytes);
+            ASSERT_GT(picture->GetWidth(), 0) << c.What;
+            for (const TRect& rect : {TRect(0, 0, 200, 130), TRect(7, 11, 107, 76)})
+                for (int paint = 0; paint < 2; ++paint)
+                    EXPECT_EQ(PatternedDifference(picture.get(), bytes, 210, rect), "")
+                        << c.What << (enhanced ? " enhanced" : " placeable") << " into (" << rect.left << ", "
+                        << rect.top << ", " << rect.right << ", " << rect.bottom << ") paint " << paint;
+        }
+}
+
+// Random metafiles of every drawing call that may paint relative to what
+// lies below or not (pen mixes, raster operations of every copy, masks,
+// blends, transparent colours, inverted and painted regions, flood fills),
+// enhanced and placeable, drawn into random rectangles over a pattern, show
+// what the platform's straight play shows there, at the first paint and a
+// later one; a failing metafile is shrunk to its fewest calls and printed.
+// TAVELIN_DESTINATION_DRAWS="metafiles[+seed]" runs more (the suite: 30 from seed 1).
+TEST(HTMLPicture, RandomMetafilesDrawWhatTheyDoToWhatLiesBelow)
+{
+    struct TCase {
+        std::vector<TDestinationStep> Steps;
+        bool Enhanced;
+        TRect Rect;
+    };
+    const auto difference = [](const TCase& c) {
+        const std::string bytes = MetafileOfSteps(c.Steps, c.Enhanced, true);
+        TOwned<THTMLPicture> picture = PictureOf(bytes);
+        std::string first = PatternedDifference(picture.get(), bytes, 170, c.Rect);
+        return first.empty() ? PatternedDifference(picture.get(), bytes, 170, c.Rect) : first;
+    };
+    const auto describe = [](const TCase& c) {
+        std::string shown = c.Enhanced ? "enhanced" : "placeable";
+        shown += " into (" + std::to_string(c.Rect.left) + ", " + std::to_string(c.Rect.top) + ", " +
+                 std::to_string(c.Rect.right) + ", " + std::to_string(c.Rect.bottom) + "):";
+        for (const TDestinationStep& s : c.Steps)
+            shown += "\n  kind " + std::to_string(s.Kind) + " value " + std::to_string(s.Value) + " box (" +
+                     std::to_string(s.Area.left) + ", " + std::to_string(s.Area.top) + ", " +
+                     std::to_string(s.Area.right) + ", " + std::to_string(s.Area.bottom) + ")";
+        return shown;
+    };
+    int cases = 30;
+    unsigned seed = 1;
+    if (const char* value = std::getenv("TAVELIN_DESTINATION_DRAWS")) {
+        cases = std::atoi(value);
+        if (const char* plus = std::strchr(value, '+'))
+            seed = static_cast<unsigned>(std::strtoul(plus + 1, nullptr, 10));
+    }
+    std::mt19937 random(seed);
+    const auto upTo = [&](int most) { return static_cast<int>(random() % static_cast<unsigned>(most + 1)); };
+    for (int n = 0; n < cases; ++n) {
+        TCase c{{}, upTo(2) != 0, {}};
+        const int count = 1 + upTo(6);
+        for (int i = 0; i < count; ++i) {
+            TDestinationStep s{};
+            s.Kind = static_cast<TDestinationStep::TKind>(upTo(TDestinationStep::Kinds - 1));
+            s.Value = static_cast<uint32_t>(random());
+            const int left = upTo(150), top = upTo(100);
+            s.Area = RECT{LONG(left), LONG(top), LONG(left + 4 + upTo(195 - left)), LONG(top + 4 + upTo(125 - top))};
+            s.Colour = RGB(upTo(255), upTo(255), upTo(255));
+            c.Steps.push_back(s);
+        }
+        const int left = upTo(30), top = upTo(30);
+        c.Rect = TRect(left, top, left + 8 + upTo(130), top + 8 + upTo(130));
+        if (difference(c).empty())
+            continue;
+        for (bool smaller = true; smaller;) {
+            smaller = false;
+            for (std::size_t i = 0; i < c.Steps.size() && !smaller; ++i) {
+                TCase fewer = c;
+                fewer.Steps.erase(fewer.Steps.begin() + static_cast<std::ptrdiff_t>(i));
+                if (!fewer.Steps.empty() && !difference(fewer).empty()) {
+                    c = fewer;
+                    smaller = true;
+                }
+            }
+        }
+        FAIL() << "metafile " << n << " of seed " << seed << ", shrunk: " << describe(c) << "\ndiffers at "
+               << difference(c);
+    }
+}
+
+// A picture that a cell shows small keeps those pixels, and the roads that
+// draw it otherwise (a mapped canvas, a transformed one, larger than it
+// is) take its whole decoding: each shows what the class library's PNG
+// picture shows on that road, in any order of roads, and once each road
+// has drawn, the picture is drawn again on the small road and one other
+// without decoding it again.
+TEST(HTMLPicture, APictureShownSmallIsDrawnWholeWhereARoadNeedsIt)
+{
+    const std::string bytes = pngwriter::Encode(pngwriter::MakeImage(64, 48, 6, 8, 7));
+    TFileAddressed road;
+    TOwned<THTMLPicture> picture = road.Load(bytes, L".png");
+    TOwned<TPngImage> reference(New<TPngImage>());
+    reference->LoadFromStream(testing_support::StreamOf(bytes).get());
+    const auto mapped = [](HDC dc) {
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 1, 1, nullptr);
+        SetViewportExtEx(dc, 2, 3, nullptr);
+    };
+    const auto transformed = [](HDC dc) {
+        SetGraphicsMode(dc, GM_ADVANCED);
+        const XFORM twice{2, 0, 0, 2, 3, 1};
+        SetWorldTransform(dc, &twice);
+    };
+    const struct {
+        const char* Road;
+        std::function<void(HDC)> Set;
+        TRect Rect;
+    } roads[] = {
+        {"small", nullptr, TRect(3, 5, 19, 17)},
+        {"mapped", mapped, TRect(1, 1, 17, 13)},
+        {"transformed", transformed, TRect(2, 2, 34, 26)},
+        {"larger", nullptr, TRect(0, 0, 90, 70)},
+        {"small", nullptr, TRect(3, 5, 19, 17)},
+        {"mapped", mapped, TRect(1, 1, 17, 13)},
+    };
+    const auto drawn = [](TGraphic* graphic, const std::function<void(HDC)>& set, const TRect& rect) {
+        TOwned<TBitmap> canvas = FilledCanvas(RGB(30, 90, 200), 100);
+        if (set)
+            set(canvas->GetCanvas()->GetHandle());
+        canvas->GetCanvas()->StretchDraw(rect, graphic);
+        GdiFlush();
+        return canvas;
+    };
+    for (const auto& r : roads) {
+        const TOwned<TBitmap> html = drawn(picture.get(), r.Set, r.Rect);
+        const TOwned<TBitmap> png = drawn(reference.get(), r.Set, r.Rect);
+        EXPECT_EQ(FirstDifference(html.get(), png.get()), "") << r.Road;
+    }
+    testing_support::TFileCallWatch watch;
+    ASSERT_TRUE(watch.Watches("CoCreateInstance"));
+    for (int again = 0; again < 3; ++again) {
+        drawn(picture.get(), nullptr, roads[0].Rect);
+        drawn(picture.get(), mapped, roads[1].Rect);
+    }
+    EXPECT_EQ(ImagingDecodes(watch), 0);
+}
+
+// The walk that decides which metafiles are played at every paint keeps
+// every recorded metafile that only lays its colour over what lies below
+// (shapes, text, copies, blends, transparent copies, pens, brushes, the
+// extended form; enhanced and placeable), so that those are
+// played once per size; a record that reads the target, cut short
+// metafiles and a compositing mode that replaces what lies below make it
+// play at every paint.
+TEST(HTMLPicture, OnlyMetafilesThatReadWhatLiesBelowArePlayedAtEveryPaint)
+{
+    // The recording of regions inverts one.
+    for (const auto& [what, bytes] : RecordedMetafiles())
+        EXPECT_EQ(MetafileReadsDestination(bytes.data(), bytes.size()), what == "EMF of regions") << what;
+    const RECT box{20, 15, 150, 100};
+    for (const bool enhanced : {true, false}) {
+        const std::string inverted =
+            MetafileOfSteps({{TDestinationStep::Pattern, 5, box, RGB(0, 0, 255)}}, enhanced, true);
+        EXPECT_TRUE(MetafileReadsDestination(inverted.data(), inverted.size())) << enhanced;
+        const std::string copied =
+            MetafileOfSteps({{TDestinationStep::Pattern, 1, box, RGB(0, 0, 255)}}, enhanced, true);
+        EXPECT_FALSE(MetafileReadsDestination(copied.data(), copied.size())) << enhanced;
+        EXPECT_TRUE(MetafileReadsDestination(copied.data(), copied.size() - 20)) << "cut short " << enhanced;
+    }
+    const std::string replacing = metafileforms::EmfPlusFile(
+        metafileforms::EmfPlusRecord(0x4023, 1, "") + metafileforms::EmfPlusRedRectangle());
+    EXPECT_TRUE(MetafileReadsDestination(replacing.data(), replacing.size()));
+}
+
+// An icon whose mask lets its colour invert what lies below (mask 1, colour
+// white, the right half here; the left half opaque red), shown smaller than
+// it is, shows what the platform's icon drawing shows there: what lies
+// below inverted, not a colour worked out over black and white.
+TEST(HTMLPicture, AnIconThatInvertsWhatLiesBelowDrawsAsThePlatformDrawsIt)
+{
+    constexpr int side = 16;
+    std::string ico;
+    const auto put16 = [&](int v) { ico += char(v & 0xFF); ico += char((v >> 8) & 0xFF); };
+    const auto put32 = [&](uint32_t v) { put16(int(v & 0xFFFF)); put16(int(v >> 16)); };
+    const uint32_t xorBytes = side * side * 3, andBytes = side * 4;
+    put16(0); put16(1); put16(1);
+    ico += char(side); ico += char(side); ico += '\0'; ico += '\0';
+    put16(1); put16(24); put32(40 + xorBytes + andBytes); put32(22);
+    put32(40); put32(side); put32(side * 2); put16(1); put16(24); put32(0); put32(xorBytes + andBytes);
+    put32(0); put32(0); put32(0); put32(0);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            ico += x < side / 2 ? std::string("\0\0\xFF", 3) : std::string("\xFF\xFF\xFF", 3);
+    for (int y = 0; y < side; ++y)
+        ico += std::string("\x00\xFF\0\0", 4);
+    TOwned<THTMLPicture> picture = PictureOf(ico);
+    ASSERT_EQ(picture->GetWidth(), side);
+    TOwned<TIcon> reference(New<TIcon>());
+    reference->LoadFromStream(testing_support::StreamOf(ico).get());
+    const COLORREF below = RGB(30, 90, 200);
+    for (int paint = 0; paint < 2; ++paint) {
+        const TOwned<TBitmap> html = FilledCanvas(below, 20);
+        html->GetCanvas()->StretchDraw(TRect(0, 0, 8, 8), picture.get());
+        const TOwned<TBitmap> platform = FilledCanvas(below, 20);
+        platform->GetCanvas()->StretchDraw(TRect(0, 0, 8, 8), reference.get());
+        GdiFlush();
+        EXPECT_EQ(ColorToRGB(platform->GetCanvas()->GetPixels(6, 4)), RGB(225, 165, 55)) << "the platform inverts";
+        EXPECT_EQ(ColorToRGB(html->GetCanvas()->GetPixels(6, 4)), ColorToRGB(platform->GetCanvas()->GetPixels(6, 4)))
+            << "paint " << paint;
+        EXPECT_EQ(ColorToRGB(html->GetCanvas()->GetPixels(1, 4)), RGB(255, 0, 0)) << "paint " << paint;
+    }
+}

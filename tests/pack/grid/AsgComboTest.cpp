@@ -409,3 +409,26 @@ TEST_F(AsgComboTest, DropWidthSizesTheOpenList)
 }
 
 } // namespace
+
+// A combo with a font of its own keeps its label's focus mark when it is
+// moved or its label placed again while it has the focus.
+TEST_F(AsgComboTest, TheLabelsFocusMarkOutlivesAMove)
+{
+    auto* combo = NewCombo();
+    TOwned<TFont> own(New<TFont>());
+    own->Assign(combo->GetFont());
+    own->SetSize(own->GetSize() + 1);
+    combo->SetFont(own.get());
+    ASSERT_FALSE(combo->GetParentFont());
+    combo->SetFocusLabel(true);
+    combo->SetLabelCaption(L"Name:");
+    ShowForm();
+    combo->SetFocus();
+    Pump();
+    TLabel* label = combo->GetComboLabel();
+    EXPECT_TRUE(label->GetFont()->GetStyle().Contains(fsBold));
+    combo->SetLeft(combo->GetLeft() + 10);
+    EXPECT_TRUE(label->GetFont()->GetStyle().Contains(fsBold)) << "moved";
+    combo->SetLabelPosition(lpLeftCenter);
+    EXPECT_TRUE(label->GetFont()->GetStyle().Contains(fsBold)) << "placed again";
+}

@@ -149,6 +149,23 @@ TEST(ColumnState, MalformedStringLeavesTheLayoutUntouched)
     }
 }
 
+// A stretched grid takes the stored widths, then stretches its last column
+// again to the client width, and keeps stretching.
+TEST(ColumnState, StretchedGridTakesTheWidthsAndStretchesAgain)
+{
+    TShownGrid<> g(3, 3);
+    g->GetColumnSize()->SetStretch(true);
+    g->StringToColumnStates(L"3#40,50,60#0,1,2#1,1,1");
+    EXPECT_TRUE(g->GetColumnSize()->GetStretch());
+    EXPECT_EQ(g->GetColWidths(0), 40);
+    EXPECT_EQ(g->GetColWidths(1), 50);
+    int sum = 0;
+    for (int c = 0; c < 3; ++c)
+        sum += g->GetColWidths(c);
+    EXPECT_EQ(sum, g->GetClientWidth()) << "the last column fills the client area";
+    EXPECT_GT(g->GetColWidths(2), 60);
+}
+
 // --- widths and positions in a store -------------------------------------------------------
 
 namespace {

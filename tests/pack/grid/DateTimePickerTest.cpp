@@ -415,6 +415,42 @@ TEST_F(DateTimePickerTest, LabelStandsBesideThePicker)
 
 namespace {
 
+// The label turns bold while the picker has the focus with FocusLabel, keeps
+// its margin, and stays enabled with a disabled picker only when asked; the
+// time part follows the picker's enabled state.
+TEST_F(DateTimePickerTest, TheLabelShowsTheFocusAndFollowsTheEnabledState)
+{
+    using namespace AdvDateTimePicker;
+    auto* picker = NewPicker<TAdvDateTimePicker>(100);
+    auto* other = New<TEdit>(form);
+    other->SetParent(form);
+    other->SetBounds(10, 200, 80, 22);
+    picker->SetLabelCaption(L"Due:");
+    picker->SetFocusLabel(true);
+    picker->SetLabelMargin(9);
+    ShowForm();
+    TLabel* label = picker->GetPickerLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetLeft(), picker->GetLeft() - label->GetWidth() - 9);
+    picker->SetFocus();
+    Pump();
+    EXPECT_TRUE(label->GetFont()->GetStyle().Contains(fsBold));
+    other->SetFocus();
+    Pump();
+    EXPECT_FALSE(label->GetFont()->GetStyle().Contains(fsBold));
+
+    ASSERT_NE(picker->TimePicker(), nullptr);
+    picker->SetEnabled(false);
+    EXPECT_FALSE(label->GetEnabled());
+    EXPECT_FALSE(picker->TimePicker()->GetEnabled());
+    picker->SetEnabled(true);
+    EXPECT_TRUE(label->GetEnabled());
+    EXPECT_TRUE(picker->TimePicker()->GetEnabled());
+    picker->SetLabelAlwaysEnabled(true);
+    picker->SetEnabled(false);
+    EXPECT_TRUE(label->GetEnabled());
+}
+
 TEST_F(DateTimePickerTest, AlignedPickerLeavesRoomForItsLabel)
 {
     using namespace AdvDateTimePicker;

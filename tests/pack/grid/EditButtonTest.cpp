@@ -305,3 +305,41 @@ TEST_F(EditButtonTest, ImageButtonCentresItsImageAndPicture)
 }
 
 } // namespace
+
+// The glyph stands centred on the button, one pixel right and down while
+// the button is held down; its bottom-left colour is see-through.
+TEST_F(EditButtonTest, TheGlyphIsCentredAndSinksWhilePressed)
+{
+    auto* edit = NewEdit<TAsgEditBtn>();
+    edit->SetButtonWidth(20);
+    TOwned<TBitmap> glyph(New<TBitmap>());
+    glyph->SetPixelFormat(pf24bit);
+    glyph->SetSize(8, 8);
+    glyph->GetCanvas()->GetBrush()->SetColor(clWhite);
+    glyph->GetCanvas()->FillRect(TRect(0, 0, 8, 8));
+    glyph->GetCanvas()->GetBrush()->SetColor(clBlue);
+    glyph->GetCanvas()->FillRect(TRect(2, 2, 6, 6));
+    edit->SetGlyph(glyph.get());
+    ShowForm();
+    TAsgEditButton* button = edit->GetButton();
+    const int w = button->GetWidth(), h = button->GetHeight();
+    const int x0 = (w - 8) / 2, y0 = (h - 8) / 2;
+    const COLORREF blue = ColorToRGB(clBlue);
+    {
+        TSnapshot up(button);
+        EXPECT_EQ(up.Pixel(x0 + 2, y0 + 2), blue);
+        EXPECT_EQ(up.Pixel(x0 + 5, y0 + 5), blue);
+        EXPECT_NE(up.Pixel(x0 + 6, y0 + 6), blue);
+        EXPECT_NE(up.Pixel(x0 + 1, y0 + 4), ColorToRGB(clWhite)) << "the glyph's background is see-through";
+    }
+    const LPARAM centre = MAKELPARAM(w / 2, h / 2);
+    SendMessageW(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    {
+        TSnapshot down(button);
+        EXPECT_NE(down.Pixel(x0 + 2, y0 + 2), blue);
+        EXPECT_EQ(down.Pixel(x0 + 3, y0 + 3), blue);
+        EXPECT_EQ(down.Pixel(x0 + 6, y0 + 6), blue);
+    }
+    SendMessageW(button->Handle(), WM_LBUTTONUP, 0, centre);
+    Pump();
+}

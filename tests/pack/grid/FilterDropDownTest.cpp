@@ -347,6 +347,8 @@ TEST(FilterDropDown, TheCheckListFiltersByItsChecks)
 
 TEST(FilterDropDown, ACancelledModeAwayFromTheListClosesIt)
 {
+    POINT pointer{};
+    GetCursorPos(&pointer);
     TDropGrid g({L"a", L"b"});
     std::vector<int> closed;
     g->OnFilterClose = [&](TObject*, int col) { closed.push_back(col); };
@@ -357,6 +359,11 @@ TEST(FilterDropDown, ACancelledModeAwayFromTheListClosesIt)
         SetCursorPos(inside.x, inside.y);
         SendOwnMessage(list->GetHandle(), CM_CANCELMODE, 0, 0);
         EXPECT_TRUE(list->GetVisible());
+        // The 20 pixels above the list hold the header button that opened it.
+        const POINT above = list->ClientToScreen({10, -10});
+        SetCursorPos(above.x, above.y);
+        SendOwnMessage(list->GetHandle(), CM_CANCELMODE, 0, 0);
+        EXPECT_TRUE(list->GetVisible());
         const POINT outside = list->ClientToScreen({-50, 250});
         SetCursorPos(outside.x, outside.y);
         SendOwnMessage(list->GetHandle(), CM_CANCELMODE, 0, 0);
@@ -364,6 +371,34 @@ TEST(FilterDropDown, ACancelledModeAwayFromTheListClosesIt)
         EXPECT_EQ(g->GetFilterColumn(), -1);
     }
     EXPECT_EQ(closed, (std::vector<int>{1, 1}));
+    SetCursorPos(pointer.x, pointer.y);
+}
+
+// Switching the filter-edit row on or off drops the filter and empties the
+// row in every column, a hidden one too; setting the same value again does nothing.
+TEST(FilterDropDown, SwitchingTheFilterEditRowDropsTheFilterAndEmptiesItsRow)
+{
+    TDropGrid g({L"a", L"b", L"a"});
+    g->GetFilter()->ColumnItem(1)->SetCondition(L"a");
+    g->SetFilterActive(true);
+    ASSERT_EQ(g.Shown(), (std::vector<String>{L"a", L"a"}));
+    g->HideColumn(2);
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        for (int c = 0; c < 3; ++c)
+            g->SetCells(c, 0, L"typed");
+        g->GetFilterEdit()->SetEnabled(on);
+        EXPECT_FALSE(g->GetFilterActive());
+        EXPECT_EQ(g->GetFilter()->Count(), 0);
+        EXPECT_EQ(g.Shown(), (std::vector<String>{L"a", L"b", L"a"}));
+        g->UnHideColumn(2);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(g->GetCells(c, 0), L"") << "column " << c;
+        g->SetCells(1, 0, L"kept");
+        g->GetFilterEdit()->SetEnabled(on);
+        EXPECT_EQ(g->GetCells(1, 0), L"kept");
+        g->HideColumn(2);
+    }
 }
 
 TEST(FilterDropDown, TheFilterEditRowFiltersByEachTypeOfItsMenu)

@@ -339,3 +339,44 @@ TEST(Search, PrefixInTheSortColumn)
 }
 
 } // namespace
+
+// After a find that moves to the found cell, a row at the foot of the view
+// is lifted by one row (by three with a floating footer, which covers two);
+// a row well inside the view stays where it is, and with disjunct cell
+// selection the found cell is marked.
+TEST(Find, AFoundRowAtTheFootOfTheViewIsLiftedIntoIt)
+{
+    struct Case {
+        const char* name;
+        bool footer;
+        int row;
+        int lift;
+    };
+    const Case cases[] = {
+        {"at the foot", false, 40, 1},
+        {"at the foot, floating footer", true, 40, 3},
+        {"inside the view", false, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TShownGrid<> g(5, 50);
+        if (c.footer)
+            g->GetFloatingFooter()->SetVisible(true);
+        g->FocusCell(1, 1);
+        g->SetTopRow(1);
+        // Where the move alone leaves the view, as the row made current by hand.
+        g->SetCol(2);
+        g->SetRow(c.row);
+        const int topAfterMove = g->GetTopRow();
+        g->FocusCell(1, 1);
+        g->SetTopRow(1);
+        EXPECT_EQ(g->FindFirst(CellName(2, c.row), {fnAutoGoto}), P(2, c.row));
+        EXPECT_EQ(g->GetRow(), c.row);
+        EXPECT_EQ(g->GetTopRow(), topAfterMove + c.lift);
+    }
+    TShownGrid<> g(5, 50);
+    g->GetMouseActions()->SetDisjunctCellSelect(true);
+    g->FindFirst(CellName(3, 7), {fnAutoGoto});
+    EXPECT_EQ(g->GetSelectedCellsCount(), 1);
+    EXPECT_TRUE(g->IsSelected(3, 7));
+}

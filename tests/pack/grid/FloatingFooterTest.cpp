@@ -3,6 +3,7 @@
 // has scrolled.
 #include "DataGridSupport.h"
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace datagrid_test;
 
@@ -260,4 +261,278 @@ TEST(FloatingFooter, FooterCanvasDrawsOnTheFooter)
     };
     EXPECT_EQ(pixel(2 * 50 + 25, h / 2), RGB(255, 0, 0));
     EXPECT_NE(pixel(3 * 50 + 25, h / 2), RGB(255, 0, 0));
+}
+
+namespace {
+
+// One step of the footer model: what it does, for the shrinker's report.
+struct TFooterStep {
+    enum Kind { height, visible, style, rowHeight, recreate, assign, scale } kind;
+    int value;
+    int extra;
+};
+
+String Describe(const TFooterStep& s)
+{
+    static const wchar_t* const names[] = {L"Height", L"Visible", L"Style", L"DefaultRowHeight", L"RecreateWnd",
+                                           L"Assign", L"ScaleBy"};
+    return String(names[s.kind]) + L"(" + IntToStr(s.value) + L"," + IntToStr(s.extra) + L")";
+}
+
+// Runs the steps on a fresh shown grid; answers the first step after which a
+// shown footer's panel is not Height - 1 high (-1: none).
+int FirstBrokenStep(const std::vector<TFooterStep>& steps, String& why)
+{
+    TShownGrid<> g(5, 12);
+    TFloatingFooter* footer = g->GetFloatingFooter();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const TFooterStep& s = steps[i];
+        switch (s.kind) {
+        case TFooterStep::height: footer->SetHeight(s.value); break;
+        case TFooterStep::visible: footer->SetVisible(s.value != 0); break;
+        case TFooterStep::style: footer->SetFooterStyle(static_cast<TFooterStyle>(s.value)); break;
+        case TFooterStep::rowHeight: g->SetDefaultRowHeight(s.value); break;
+        case TFooterStep::recreate: g->RecreateWnd(); break;
+        case TFooterStep::scale: g->ScaleBy(s.value ? 3 : 2, s.value ? 2 : 3); break;
+        case TFooterStep::assign: {
+            TOwned<TFloatingFooter> other(New<TFloatingFooter>());
+            other->SetVisible(s.value != 0);
+            other->SetFooterStyle(static_cast<TFooterStyle>(s.extra));
+            footer->Assign(other.get());
+            break;
+        }
+        }
+        Application->ProcessMessages();
+        const int panel = g->GetFooterPanel()->GetHeight();
+        if (footer->GetVisible() && footer->GetHeight() > 0 && panel != footer->GetHeight() - 1) {
+            why = L"Height " + IntToStr(footer->GetHeight()) + L", panel " + IntToStr(panel);
+            return static_cast<int>(i);
+        }
+        // The grid's side of the same state: the preview row and the footer row.
+        const bool preview = footer->GetFooterStyle() != fsFixedLastRow;
+        const int rows = 12 + (footer->GetVisible() && preview ? 1 : 0);
+        const int fixedFooters = footer->GetVisible() && !preview ? 1 : 0;
+        if (g->GetRowCount() != rows || g->GetFixedFooters() != fixedFooters) {
+            why = L"rows " + IntToStr(g->GetRowCount()) + L", fixed footers " + IntToStr(g->GetFixedFooters());
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(FloatingFooter, EveryRoadKeepsThePanelAndTheRowsAsTheSettingsSay)
+{
+    // The road the review found: a height set while hidden, then shown.
+    {
+        TShownGrid<> g(5, 12);
+        g->GetFloatingFooter()->SetHeight(40);
+        g->GetFloatingFooter()->SetVisible(true);
+        Application->ProcessMessages();
+        EXPECT_EQ(g->GetFooterPanel()->GetHeight(), 39);
+        EXPECT_EQ(g->GetFloatingFooter()->GetHeight(), 40);
+        g->SetDefaultRowHeight(30);
+        EXPECT_EQ(g->GetFloatingFooter()->GetHeight(), 30);
+        EXPECT_EQ(g->GetFooterPanel()->GetHeight(), 29);
+    }
+    // Every road, mixed at random; a failing mix is shrunk to the steps that matter.
+    std::mt19937 random(142);
+    for (int run = 0; run < 12; ++run) {
+        std::vector<TFooterStep> steps;
+        for (int i = 0; i < 8; ++i) {
+            const auto kind = static_cast<TFooterStep::Kind>(random() % 7);
+            steps.push_back({kind, kind == TFooterStep::height      ? static_cast<int>(random() % 64) - 2
+                                   : kind == TFooterStep::rowHeight ? 10 + static_cast<int>(random() % 40)
+                                   : kind == TFooterStep::style     ? static_cast<int>(random() % 4)
+                                                                    : static_cast<int>(random() % 2),
+                             static_cast<int>(random() % 4)});
+        }
+        String why;
+        int broken = FirstBrokenStep(steps, why);
+        if (broken < 0)
+            continue;
+        steps.resize(broken + 1);
+        for (std::size_t i = 0; i + 1 < steps.size();) {
+            std::vector<TFooterStep> fewer = steps;
+            fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
+            String fewerWhy;
+            if (const int at = FirstBrokenStep(fewer, fewerWhy); at >= 0) {
+                fewer.resize(at + 1);
+                steps = fewer;
+                why = fewerWhy;
+            } else {
+                ++i;
+            }
+        }
+        String trail;
+        for (const TFooterStep& s : steps)
+            trail += Describe(s) + L" ";
+        ADD_FAILURE() << "run " << run << ": " << trail << "-> " << why;
+        break;
+    }
+}
+
+TEST(FloatingFooter, AMergedLastRowCellEndsWhereItsBlockDoes)
+{
+    TFooterGrid g;
+    for (int c = 0; c < g->GetColCount(); ++c)
+        g->SetColWidths(c, 50);
+    const int last = g->GetRowCount() - 1;
+    g->SetCells(4, last, L"");
+    g->MergeCells(1, last, 2, 1);
+    g->SetCells(1, last, L"WWWWWWWWWWWWWW");
+    g->SetCells(3, last, L"");
+    Application->ProcessMessages();
+    TFooterPanel* panel = g->GetFooterPanel();
+    const int h = panel->GetClientHeight();
+    ASSERT_GT(h, 6);
+    std::vector<TRect> asked;
+    g->OnFooterPaint = [&](TObject*, int, const TRect& Rect, TCanvas*) { asked.push_back(Rect); };
+    TOwned<TBitmap> picture(New<TBitmap>());
+    picture->SetPixelFormat(pf32bit);
+    picture->SetSize(panel->GetClientWidth(), h);
+    panel->PaintTo(picture->GetCanvas()->GetHandle(), 0, 0);
+    ASSERT_EQ(asked.size(), 3u) << "the covered column 2 is no cell of its own";
+    // The looks with white separators move each cell's left edge one pixel right.
+    EXPECT_EQ(asked[0].left, 51);
+    EXPECT_EQ(asked[0].right, 149) << "the block's right - 1";
+    EXPECT_EQ(asked[1].left, 151) << "column 3 starts where the grid draws it";
+    EXPECT_EQ(asked[1].right, 199);
+
+    // Drawn by the grid, the text runs on into the covered column.
+    g->OnFooterPaint = nullptr;
+    panel->PaintTo(picture->GetCanvas()->GetHandle(), 0, 0);
+    int ink = 0;
+    for (int y = 2; y < h - 1; ++y)
+        for (int x = 102; x < 147; ++x) {
+            const DWORD p = static_cast<const DWORD*>(picture->GetScanLine(y))[x];
+            ink += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 200;
+        }
+    EXPECT_GT(ink, 0) << "text in column 2's part of the block";
+}
+
+TEST(FloatingFooter, EveryFooterCellLinesUpWithTheGridsCellWhateverTheMerges)
+{
+    // Seeded sweeps of merged blocks in the last row and scroll positions:
+    // each cell the panel draws spans the grid's own cell (its block, for a
+    // merged one), so nothing after a block is shifted.
+    std::mt19937 random(1420);
+    for (int run = 0; run < 20; ++run) {
+        TShownGrid<> g(12, 6);
+        for (int c = 0; c < g->GetColCount(); ++c)
+            g->SetColWidths(c, 30 + static_cast<int>(random() % 40));
+        const int last = g->GetRowCount() - 1;
+        String blocks;
+        for (int c = 1; c < g->GetColCount() - 1;) {
+            const int span = 1 + static_cast<int>(random() % 3);
+            if (span > 1 && c + span <= g->GetColCount()) {
+                g->MergeCells(c, last, span, 1);
+                blocks += IntToStr(c) + L"+" + IntToStr(span) + L" ";
+            }
+            c += span;
+        }
+        g->GetFloatingFooter()->SetVisible(true);
+        g->SetLeftCol(1 + static_cast<int>(random() % 4));
+        Application->ProcessMessages();
+        SCOPED_TRACE(testing::Message() << "run " << run << ", blocks " << blocks << "left column " << g->GetLeftCol());
+        std::vector<std::pair<int, TRect>> asked;
+        g->OnFooterPaint = [&](TObject*, int ACol, const TRect& Rect, TCanvas*) { asked.push_back({ACol, Rect}); };
+        TOwned<TBitmap> picture(New<TBitmap>());
+        picture->SetSize(g->GetFooterPanel()->GetClientWidth(), g->GetFooterPanel()->GetClientHeight());
+        g->GetFooterPanel()->PaintTo(picture->GetCanvas()->GetHandle(), 0, 0);
+        ASSERT_FALSE(asked.empty());
+        for (const auto& [col, rect] : asked) {
+            const TRect cell = g->CellRect(col, last);
+            EXPECT_EQ(rect.right, cell.right - 1) << "column " << col;
+            EXPECT_NEAR(rect.left, cell.left, 1) << "column " << col;
+        }
+    }
+}
+
+TEST(FloatingFooter, ThePanelsLinesFillsHintsAndEventsByCase)
+{
+    // Five columns of 50 on a shown grid with its footer; each case reads
+    // the panel painted into a DIB.
+    struct Panel {
+        TFooterGrid g;
+        TOwned<TBitmap> picture{New<TBitmap>()};
+        Panel()
+        {
+            for (int c = 0; c < g->GetColCount(); ++c)
+                g->SetColWidths(c, 50);
+            for (int c = 0; c < g->GetColCount(); ++c)
+                g->SetCells(c, g->GetRowCount() - 1, L"");
+            Application->ProcessMessages();
+        }
+        TFooterPanel* P() const { return g->GetFooterPanel(); }
+        COLORREF At(int x, int y)
+        {
+            picture->SetPixelFormat(pf32bit);
+            picture->SetSize(P()->GetClientWidth(), P()->GetClientHeight());
+            P()->PaintTo(picture->GetCanvas()->GetHandle(), 0, 0);
+            const DWORD p = static_cast<const DWORD*>(picture->GetScanLine(y))[x];
+            return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Panel&)> check;
+    } cases[] = {
+        {"a border colour draws a line along the top of the columns",
+         [](Panel& p) {
+             p.g->SetOptions(p.g->GetOptions() - goFixedHorzLine);
+             p.g->GetFloatingFooter()->SetBorderColor(clRed);
+             EXPECT_EQ(p.At(120, 0), RGB(255, 0, 0));
+             EXPECT_NE(p.At(260, 0), RGB(255, 0, 0)) << "no further than the columns";
+             EXPECT_NE(p.At(120, 1), RGB(255, 0, 0));
+         }},
+        {"the preview frame: grey at the right, white above and left",
+         [](Panel& p) {
+             p.g->GetFloatingFooter()->SetFooterStyle(fsColumnPreview);
+             Application->ProcessMessages();
+             const int h = p.P()->GetClientHeight();
+             EXPECT_EQ(p.At(249, h / 2), RGB(0x80, 0x80, 0x80));
+             EXPECT_EQ(p.At(100, 0), RGB(255, 255, 255));
+             EXPECT_EQ(p.At(0, h / 2), RGB(255, 255, 255));
+         }},
+        {"hints name the column under the cursor and show only when asked",
+         [](Panel& p) {
+             p.g->SetLeftCol(2);
+             int hintCol = -2;
+             p.g->OnGridHint = [&](TObject*, int, int ACol, String& HintStr) {
+                 hintCol = ACol;
+                 HintStr = L"column " + IntToStr(ACol);
+             };
+             THintInfo info;
+             info.CursorPos = {50 + 60, 5}; // the second scrolling column shown: column 3
+             EXPECT_EQ(p.P()->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)), 1) << "ShowHint off";
+             EXPECT_EQ(hintCol, 3);
+             EXPECT_EQ(info.HintStr, L"column 3");
+             p.g->GetFloatingFooter()->SetShowHint(true);
+             EXPECT_TRUE(p.P()->GetShowHint());
+             EXPECT_EQ(p.P()->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)), 0);
+             info.CursorPos = {1000, 5};
+             hintCol = -2;
+             p.P()->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+             EXPECT_EQ(hintCol, -2) << "right of the last column: no column";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Panel p;
+        c.check(p);
+    }
+
+    // The grid hears when the panel's window is made.
+    TShownGrid<> g(3, 4);
+    g->GetFloatingFooter()->SetVisible(true);
+    int created = 0;
+    g->OnCreatedFloatingFooter = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, g.grid);
+        ++created;
+    };
+    g->RecreateWnd();
+    Application->ProcessMessages();
+    EXPECT_GE(created, 1);
 }

@@ -604,3 +604,67 @@ TEST(GridCellClicks, OnFilterShowMayRefuseTheList)
     EXPECT_EQ(g->GetOpenFilterList(), nullptr);
     EXPECT_EQ(g->GetCells(1, 1), L"a") << "nor does it sort";
 }
+
+// The shift a press reports holds one modifier, Alt over Shift over Ctrl;
+// a press on a header near a column border sizes and clicks no cell.
+TEST(GridCellClicks, APressReportsOneModifierAndAHeaderBorderPressClicksNoCell)
+{
+    TClickGrid g;
+    g->GetDragDropSettings()->SetOleDropSource(true);
+    g->SetOptions(g->GetOptions() + goColSizing);
+    std::vector<TShiftState> shifts;
+    g->OnMouseDown = [&](TObject*, TMouseButton, TShiftState Shift, int, int) { shifts.push_back(Shift); };
+    const auto keys = [](std::initializer_list<WORD> Keys, bool Up) {
+        for (WORD k : Keys) {
+            INPUT in{};
+            in.type = INPUT_KEYBOARD;
+            in.ki.wVk = k;
+            in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(k, MAPVK_VK_TO_VSC));
+            in.ki.dwFlags = Up ? KEYEVENTF_KEYUP : 0;
+            SendInput(1, &in, sizeof in);
+        }
+        Application->ProcessMessages();
+    };
+    struct Case {
+        const char* name;
+        std::initializer_list<WORD> held;
+        TShiftState shift;
+    };
+    const Case cases[] = {
+        {"none", {}, {}},
+        {"Ctrl", {VK_CONTROL}, {ssCtrl}},
+        {"Ctrl and Shift", {VK_CONTROL, VK_SHIFT}, {ssShift}},
+        {"Alt and Shift", {VK_MENU, VK_SHIFT}, {ssAlt}},
+    };
+    for (const Case& c : cases) {
+        // A press on the selected cell of a drag source reports the shift itself.
+        g->FocusCell(2, 3);
+        shifts.clear();
+        keys(c.held, false);
+        g.Down(g.Centre(2, 3));
+        keys(c.held, true);
+        g.Up(g.Centre(2, 3));
+        Application->ProcessMessages();
+        ASSERT_EQ(shifts.size(), 1u) << c.name;
+        EXPECT_TRUE(shifts[0] == c.shift) << c.name;
+    }
+    g->GetDragDropSettings()->SetOleDropSource(false);
+    g->OnMouseDown = nullptr;
+    std::vector<TPoint> clicked;
+    g->OnClickCell = [&](TObject*, int ARow, int ACol) { clicked.push_back({ACol, ARow}); };
+    const TRect header = g->CellRect(2, 0);
+    const int y = (header.top + header.bottom) / 2;
+    // Pressed and let go where it was pressed, the pointer left alone.
+    const auto click = [&](int x) {
+        g.Move({x, y});
+        g.Down({x, y});
+        g.Up({x, y});
+        Application->ProcessMessages();
+    };
+    for (int x : {header.left + 1, header.left + 3, header.right - 3})
+        click(x);
+    EXPECT_TRUE(clicked.empty()) << clicked.size();
+    click(header.left + 4);
+    click((header.left + header.right) / 2);
+    EXPECT_EQ(clicked, (std::vector<TPoint>{{2, 0}, {2, 0}}));
+}

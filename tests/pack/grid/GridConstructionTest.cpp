@@ -263,7 +263,9 @@ TEST(GridConstruction, OwnedObjectsAreWiredToTheGrid)
     // The floating footer's panel shows while the footer does.
     grid->GetFloatingFooter()->SetVisible(true);
     EXPECT_TRUE(grid->GetFooterPanel()->GetVisible());
-    EXPECT_EQ(grid->GetFooterPanel()->GetHeight(), grid->GetDefaultRowHeight());
+    // Its Height is the row height; the panel is one less, the line above it.
+    EXPECT_EQ(grid->GetFloatingFooter()->GetHeight(), grid->GetDefaultRowHeight());
+    EXPECT_EQ(grid->GetFooterPanel()->GetHeight(), grid->GetDefaultRowHeight() - 1);
     grid->GetFloatingFooter()->SetVisible(false);
     EXPECT_FALSE(grid->GetFooterPanel()->GetVisible());
 }

@@ -6,6 +6,7 @@
 #include "DataGridSupport.h"
 #include "GridKeyInput.h"
 #include "TestSupport.h"
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -92,6 +93,64 @@ TEST(GridDoubleClick, ACellFiresOnDblClickCellAndOpensTheEditorWithEditOnDblClic
     EXPECT_TRUE(g->GetOptions().Contains(goEditing));
     ASSERT_NE(g->InplaceEditor(), nullptr);
     EXPECT_TRUE(IsWindowVisible(g->InplaceEditor()->GetHandle()));
+}
+
+// A double click on a cell button or an expand glyph raises no double-click
+// event; right of the last column it counts as one on the last column's
+// header unless FixedRowAlways keeps it to the inherited handling.
+TEST(GridDoubleClick, ButtonsAndGlyphsTakeNoneAndRightOfTheColumnsTheLastHeaderDoes)
+{
+    struct Case {
+        const char* name;
+        std::function<TPoint(TMouseGrid&)> at;
+        bool fixedRowAlways;
+        int dblClicks;
+        std::vector<std::pair<int, int>> cells;
+    };
+    const Case cases[] = {
+        {"a cell button",
+         [](TMouseGrid& g) {
+             g->AddButton(2, 3, 30, 16, L"B", haCenter, vaCenter);
+             TRect r;
+             g->GetCellGraphicRect(2, 3, r);
+             return TPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+         },
+         false, 0, {}},
+        {"an expand glyph",
+         [](TMouseGrid& g) {
+             g->AddExpand(2, 3, 60);
+             TRect r;
+             g->GetExpandButtonRect(2, 3, r);
+             return TPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+         },
+         false, 0, {}},
+        {"a plain cell", [](TMouseGrid& g) { return g.Middle(2, 3); }, false, 1, {{3, 2}}},
+        {"right of the columns",
+         [](TMouseGrid& g) {
+             g->SetColWidths(5, 20);
+             return TPoint(g->CellRect(5, 3).right + 20, g.Middle(5, 3).y);
+         },
+         false, 1, {{0, 5}}},
+        {"right of the columns, FixedRowAlways",
+         [](TMouseGrid& g) {
+             g->SetColWidths(5, 20);
+             return TPoint(g->CellRect(5, 3).right + 20, g.Middle(5, 3).y);
+         },
+         true, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMouseGrid g;
+        g->SetFixedRowAlways(c.fixedRowAlways);
+        int dblClicks = 0;
+        std::vector<std::pair<int, int>> cells;
+        g->OnDblClick = [&](TObject*) { ++dblClicks; };
+        g->OnDblClickCell = [&](TObject*, int ARow, int ACol) { cells.push_back({ARow, ACol}); };
+        const TPoint p = c.at(g);
+        g.DoubleClick(p.x, p.y);
+        EXPECT_EQ(dblClicks, c.dblClicks);
+        EXPECT_EQ(cells, c.cells);
+    }
 }
 
 TEST(GridRightPress, SelectsTheCellAndReportsIt)

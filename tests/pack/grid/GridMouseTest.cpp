@@ -102,6 +102,23 @@ TEST(GridMouse, AnotherHeaderStartsWithTheInitialDirection)
     EXPECT_EQ(g->GetSortSettings()->GetDirection(), sdDescending);
 }
 
+// A press on one header and a release on another of the sort row sort by
+// the column let go on.
+TEST(GridMouse, AHeaderPressedAndLetGoOnAnotherSortsByTheOther)
+{
+    TMouseGrid g;
+    const wchar_t* values[] = {L"3", L"1", L"5", L"2", L"4"};
+    for (int r = 1; r <= 5; ++r)
+        g->SetCells(2, r, values[r - 1]);
+    g.Send(WM_LBUTTONDOWN, g.Centre(1, 0), MK_LBUTTON);
+    g.Send(WM_LBUTTONUP, g.Centre(2, 0), 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(g.clickSorts, std::vector<int>{2});
+    EXPECT_EQ(g->GetSortSettings()->GetColumn(), 2);
+    for (int r = 1; r <= 5; ++r)
+        EXPECT_EQ(g->GetCells(2, r), IntToStr(r));
+}
+
 TEST(GridMouse, NoSortWhereTheClickIsNoSortClick)
 {
     struct Case {

@@ -403,6 +403,41 @@ TEST(Balloon, EnablingMakesTheTooltipWindowAndDisablingRemovesIt)
     EXPECT_FALSE(IsWindow(tip));
 }
 
+// The balloon window's delays and translucency as the settings give them; a
+// delay of -1 keeps the platform's own. (The platform here reads no title back.)
+TEST(Balloon, TheDelaysAndTranslucencyFollowTheSettings)
+{
+    struct Case {
+        const char* name;
+        int reshow, autoHide;
+        Byte transparency;
+    };
+    const Case cases[] = {{"set", 77, 4321, 55}, {"platform's delays, opaque", -1, -1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TShownGrid<> g(3, 4);
+        const HWND probe = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        const int platformReshow = static_cast<int>(SendMessageW(probe, TTM_GETDELAYTIME, TTDT_RESHOW, 0));
+        const int platformAutoHide = static_cast<int>(SendMessageW(probe, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0));
+        DestroyWindow(probe);
+        g->GetBalloon()->SetReshowDelay(c.reshow);
+        g->GetBalloon()->SetAutoHideDelay(c.autoHide);
+        g->GetBalloon()->SetTransparency(c.transparency);
+        g->GetBalloon()->SetEnable(true);
+        const HWND tip = g->GetBalloonWindow();
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(SendMessageW(tip, TTM_GETDELAYTIME, TTDT_RESHOW, 0), c.reshow < 0 ? platformReshow : c.reshow);
+        EXPECT_EQ(SendMessageW(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), c.autoHide < 0 ? platformAutoHide : c.autoHide);
+        const bool layered = GetWindowLongW(tip, GWL_EXSTYLE) & WS_EX_LAYERED;
+        EXPECT_EQ(layered, c.transparency != 0);
+        BYTE alpha = 0;
+        DWORD flags = 0;
+        if (layered && GetLayeredWindowAttributes(tip, nullptr, &alpha, &flags))
+            EXPECT_EQ(alpha, 255 - c.transparency);
+        EXPECT_EQ(GetWindowLongW(tip, GWL_EXSTYLE) & WS_EX_TOPMOST, WS_EX_TOPMOST);
+    }
+}
+
 TEST(EditorMessages, WithShowEditProcessTheCellFollowsTheTyping)
 {
     TShownGrid<> g(4, 6);

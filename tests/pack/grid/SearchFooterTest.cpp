@@ -111,6 +111,242 @@ TEST(SearchFooter, ControlsTakeTheirPlacesMirroredUnderRightToLeft)
     EXPECT_EQ(g.panel()->GetHeight(), 0);
 }
 
+// The named bitmap of the program's resources; empty when there is none.
+TOwned<TBitmap> ResourceBitmap(const wchar_t* Name)
+{
+    TOwned<TBitmap> b(New<TBitmap>());
+    if (FindResourceW(HInstance(), Name, reinterpret_cast<LPCWSTR>(RT_BITMAP)))
+        b->LoadFromResourceName(HInstance(), Name);
+    return b;
+}
+
+bool SamePixels(TBitmap* A, TBitmap* B)
+{
+    if (A->GetWidth() != B->GetWidth() || A->GetHeight() != B->GetHeight())
+        return false;
+    for (int y = 0; y < A->GetHeight(); ++y)
+        for (int x = 0; x < A->GetWidth(); ++x)
+            if (ColorToRGB(A->GetCanvas()->GetPixels(x, y)) != ColorToRGB(B->GetCanvas()->GetPixels(x, y)))
+                return false;
+    return true;
+}
+
+// Every glyph of every button of the bar is the image the bar names for
+// that state, and a state it names none for keeps none (a disabled glyph
+// not named is built from the glyph, so it is not checked).
+TEST(SearchFooter, EachButtonHoldsTheGlyphsOfItsStates)
+{
+    TFooterGrid g;
+    TSearchPanel* p = g.panel();
+    struct Button {
+        const char* name;
+        TAdvGridButton* button;
+        const wchar_t *glyph, *hot, *down, *disabled;
+    };
+    const Button buttons[] = {
+        {"find next", p->GetForwardButton(), L"ASGARDOWN", nullptr, nullptr, L"ASGARDOWND"},
+        {"find previous", p->GetBackwardButton(), L"ASGARUP", nullptr, nullptr, L"ASGARUPD"},
+        {"close", p->GetExitButton(), L"ASGCLOSE", L"ASGCLOSEH", L"ASGCLOSED", nullptr},
+        {"highlight", p->GetHiliteButton(), L"ASGHI", nullptr, nullptr, L"ASGHID"},
+    };
+    for (const Button& b : buttons) {
+        SCOPED_TRACE(b.name);
+        const std::pair<const char*, std::pair<TBitmap*, const wchar_t*>> states[] = {
+            {"glyph", {b.button->GetGlyph(), b.glyph}},
+            {"hot", {b.button->GetGlyphHot(), b.hot}},
+            {"down", {b.button->GetGlyphDown(), b.down}},
+            {"disabled", {b.button->GetGlyphDisabled(), b.disabled}},
+        };
+        for (const auto& [state, held] : states) {
+            const auto [glyph, name] = held;
+            if (!name) {
+                if (std::string(state) != "disabled")
+                    EXPECT_TRUE(glyph->GetEmpty()) << state;
+                continue;
+            }
+            TOwned<TBitmap> expected = ResourceBitmap(name);
+            ASSERT_FALSE(expected->GetEmpty()) << "the tests' resources lack " << state;
+            EXPECT_FALSE(glyph->GetEmpty()) << state;
+            EXPECT_TRUE(SamePixels(glyph, expected.get())) << state;
+        }
+    }
+    // Only the highlight button stays down, as a check button, and its
+    // caption is drawn plain whatever the bar's font.
+    EXPECT_EQ(p->GetHiliteButton()->GetStyle(), tasCheck);
+    for (TAdvGridButton* b : {p->GetForwardButton(), p->GetBackwardButton(), p->GetExitButton()})
+        EXPECT_EQ(b->GetStyle(), tasButton);
+    TOwned<TFont> bold(New<TFont>());
+    bold->Assign(g->GetSearchFooter()->GetFont());
+    bold->SetStyle(TFontStyles{fsBold, fsItalic});
+    g->GetSearchFooter()->SetFont(bold.get());
+    EXPECT_TRUE(p->GetForwardButton()->GetFont()->GetStyle().Contains(fsBold)) << "the parent's font";
+    EXPECT_TRUE(p->GetHiliteButton()->GetFont()->GetStyle().Empty());
+}
+
+// The close button as it is painted under the real pointer: its glyph, red
+// while hovered, dark red while pressed.
+TEST(SearchFooter, TheCloseButtonShowsItsHotAndDownGlyphsUnderThePointer)
+{
+    TFooterGrid g;
+    TSearchPanel* p = g.panel();
+    TAdvGridButton* close = p->GetExitButton();
+    POINT saved{};
+    GetCursorPos(&saved);
+    const TScopeExit restore([saved] {
+        SetCursorPos(saved.x, saved.y);
+        MoveMouseTo(saved);
+        PumpKeys();
+    });
+    // How many pixels of the button show each colour of the glyphs.
+    const auto count = [&](COLORREF Colour) {
+        TOwned<TBitmap> b(New<TBitmap>());
+        b->SetPixelFormat(pf32bit);
+        b->SetSize(p->GetClientWidth(), p->GetClientHeight());
+        p->PaintTo(b->GetCanvas()->GetHandle(), 0, 0);
+        GdiFlush();
+        int n = 0;
+        for (int y = close->GetTop(); y < close->GetTop() + close->GetHeight(); ++y)
+            for (int x = close->GetLeft(); x < close->GetLeft() + close->GetWidth(); ++x) {
+                const DWORD px = static_cast<const DWORD*>(b->GetScanLine(y))[x];
+                n += RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF) == Colour;
+            }
+        return n;
+    };
+    const COLORREF plain = RGB(0x40, 0x40, 0x40), hot = RGB(0xC8, 0x20, 0x20), down = RGB(0x80, 0x10, 0x10);
+    const auto at = [&](int X, int Y) {
+        POINT s{close->GetLeft() + X, close->GetTop() + Y};
+        ClientToScreen(p->GetHandle(), &s);
+        MoveMouseTo(s);
+        PumpKeys();
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        COLORREF shown;
+    };
+    const Step steps[] = {
+        {"away", [&] { at(100, -60); }, plain},
+        {"hovered", [&] { at(7, 7); }, hot},
+        {"pressed", [&] { SendMouseButton(MOUSEEVENTF_LEFTDOWN); PumpKeys(); }, down},
+        {"dragged off and released", [&] { at(100, -60); SendMouseButton(MOUSEEVENTF_LEFTUP); PumpKeys(); }, plain},
+    };
+    for (const Step& s : steps) {
+        s.run();
+        for (COLORREF c : {plain, hot, down})
+            EXPECT_EQ(count(c) > 0, c == s.shown) << s.name << " " << std::hex << c;
+    }
+    EXPECT_TRUE(g->GetSearchFooter()->GetVisible()) << "released off the button: no click";
+}
+
+// The bar's own painting: its colour or a top-to-bottom gradient to ColorTo,
+// a line in the grid's line colour along its top, and the match-case box
+// letting the bar's colours through.
+TEST(SearchFooter, TheBarIsPaintedInItsColoursUnderALine)
+{
+    struct Case {
+        const char* name;
+        TColor colorTo;
+    };
+    const Case cases[] = {{"plain", clNone}, {"gradient", TColor(RGB(0, 0, 255))}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFooterGrid g;
+        TSearchPanel* p = g.panel();
+        g->SetGridLineColor(RGB(0, 128, 0));
+        g->GetSearchFooter()->SetColor(RGB(255, 0, 0));
+        g->GetSearchFooter()->SetColorTo(c.colorTo);
+        PumpKeys();
+        TOwned<TBitmap> b(New<TBitmap>());
+        b->SetPixelFormat(pf32bit);
+        b->SetSize(p->GetClientWidth(), p->GetClientHeight());
+        p->PaintTo(b->GetCanvas()->GetHandle(), 0, 0);
+        GdiFlush();
+        const auto pixel = [&](int X, int Y) {
+            const DWORD px = static_cast<const DWORD*>(b->GetScanLine(Y))[X];
+            return RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+        };
+        const int x = 300;
+        EXPECT_EQ(pixel(x, 0), RGB(0, 128, 0)) << "the line along the top";
+        if (c.colorTo == clNone) {
+            EXPECT_EQ(pixel(x, 2), RGB(255, 0, 0));
+            EXPECT_EQ(pixel(x, 31), RGB(255, 0, 0));
+        } else {
+            EXPECT_GT(GetRValue(pixel(x, 1)), 200);
+            EXPECT_LT(GetBValue(pixel(x, 1)), 60);
+            EXPECT_EQ(pixel(x, 31), RGB(0, 0, 255));
+            EXPECT_LT(GetRValue(pixel(x, 16)), GetRValue(pixel(x, 2)));
+        }
+        // Right of its caption the box shows the bar, as left of the close
+        // button at the same height.
+        for (int y : {10, 20})
+            EXPECT_EQ(pixel(p->GetClientWidth() - 4, y), pixel(2, y)) << "row " << y;
+    }
+}
+
+// The edit line: Enter and Ctrl+Enter reach the find buttons' handlers, and
+// the line breaks they type reach OnKeyPress and go no further.
+TEST(SearchFooter, TheEditTakesEnterAsAKeyOfItsOwn)
+{
+    TFooterGrid g;
+    TRetEdit* edit = g.panel()->GetEdit();
+    EXPECT_TRUE(GetWindowLongW(edit->GetHandle(), GWL_STYLE) & ES_MULTILINE);
+    std::vector<wchar_t> pressed;
+    edit->OnKeyPress = [&](TObject*, wchar_t& Key) { pressed.push_back(Key); };
+    g.Search(L"needle");
+    pressed.clear();
+    PressChord({VK_RETURN});
+    PressChord({VK_CONTROL, VK_RETURN});
+    EXPECT_EQ(pressed, (std::vector<wchar_t>{13, 10}));
+    EXPECT_EQ(edit->GetText(), L"needle");
+    EXPECT_EQ(g.actions.back().action, saFindPrevious);
+}
+
+// What the bar's settings add to the search typed into it.
+TEST(SearchFooter, TheSettingsShapeTheSearchAsTyped)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TAdvStringGrid*)> set;
+        const wchar_t* text;
+        TPoint found;
+    };
+    const Case cases[] = {
+        {"column by column", [](TAdvStringGrid*) {}, L"zz", {1, 5}},
+        {"left to right", [](TAdvStringGrid* g) { g->GetSearchFooter()->SetSearchDirection(sdLeftRight); }, L"zz",
+         {3, 1}},
+        {"one column", [](TAdvStringGrid* g) { g->GetSearchFooter()->SetSearchColumn(4); }, L"zz", {4, 7}},
+        {"the current column",
+         [](TAdvStringGrid* g) {
+             g->GetSearchFooter()->SetSearchActiveColumnOnly(true);
+             g->FocusCell(3, 2);
+         },
+         L"zz", {3, 1}},
+        {"anywhere in the text", [](TAdvStringGrid*) {}, L"1c4", {4, 1}},
+        {"at the start of the text", [](TAdvStringGrid* g) { g->GetSearchFooter()->SetSearchMatchStart(true); },
+         L"1c4", {-1, -1}},
+        {"normal cells only", [](TAdvStringGrid*) {}, L"r0c2", {-1, -1}},
+        {"fixed cells too", [](TAdvStringGrid* g) { g->GetSearchFooter()->SetSearchFixedCells(true); }, L"r0c2",
+         {2, 0}},
+        {"shown rows only", [](TAdvStringGrid* g) { g->HideRow(5); }, L"zz", {3, 1}},
+        {"hidden rows too",
+         [](TAdvStringGrid* g) {
+             g->HideRow(5);
+             g->GetSearchFooter()->SetSearchHiddenRows(true);
+         },
+         L"zz", {1, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFooterGrid g;
+        for (TPoint at : {TPoint(3, 1), TPoint(1, 5), TPoint(4, 7)})
+            g->SetCells(at.x, at.y, L"zz");
+        c.set(g.grid);
+        g.Search(c.text);
+        EXPECT_EQ(g->SearchCell, c.found);
+        EXPECT_EQ(g.panel()->GetEdit()->GetColor(), c.found.x < 0 ? TColor(0x0000FF) : clWindow);
+    }
+}
+
 TEST(SearchFooter, TheCreatedEventFiresWithTheWindow)
 {
     TForm* form = New<TForm>(nullptr);
@@ -281,7 +517,7 @@ TEST(SearchFooter, TheBarsButtonsAndBoxAnswerTheMouse)
     // The highlight button stays down until pressed again.
     click(p->GetHiliteButton());
     EXPECT_TRUE(p->GetHighlightDown());
-    EXPECT_EQ(p->GetHiliteButton()->GetState(), bsExclusive);
+    EXPECT_EQ(p->GetHiliteButton()->GetState(), bsDown) << "a check button is drawn down";
     click(p->GetHiliteButton());
     EXPECT_FALSE(p->GetHighlightDown());
 

@@ -501,3 +501,34 @@ TEST_F(SpinEditTest, HorizontalPairStepsDownOnTheLeftAndUpOnTheRight)
 }
 
 } // namespace
+
+// The arrows' default glyphs are the program's bitmaps, one glyph each, and
+// a nil glyph brings the default back.
+TEST_F(SpinEditTest, TheDefaultArrowsAreTheProgramsBitmapsOneGlyphEach)
+{
+    const auto same = [](TBitmap* A, const wchar_t* Name) {
+        TOwned<TBitmap> expected(New<TBitmap>());
+        expected->LoadFromResourceName(HInstance(), Name);
+        if (A->GetWidth() != 9 || A->GetHeight() != 6 || expected->GetWidth() != 9 || expected->GetHeight() != 6)
+            return false;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 9; ++x)
+                if (ColorToRGB(A->GetCanvas()->GetPixels(x, y)) != ColorToRGB(expected->GetCanvas()->GetPixels(x, y)))
+                    return false;
+        return true;
+    };
+    TAsgSpinButton* pair = NewSpin()->GetButton();
+    EXPECT_TRUE(same(pair->GetUpGlyph(), L"AsgSpinUp"));
+    EXPECT_TRUE(same(pair->GetDownGlyph(), L"AsgSpinDown"));
+    EXPECT_EQ(pair->GetUpNumGlyphs(), 1);
+    EXPECT_EQ(pair->GetDownNumGlyphs(), 1);
+    TOwned<TBitmap> own(New<TBitmap>());
+    own->SetSize(4, 4);
+    pair->SetUpGlyph(own.get());
+    pair->SetDownGlyph(own.get());
+    EXPECT_EQ(pair->GetUpGlyph()->GetWidth(), 4);
+    pair->SetUpGlyph(nullptr);
+    pair->SetDownGlyph(nullptr);
+    EXPECT_TRUE(same(pair->GetUpGlyph(), L"AsgSpinUp"));
+    EXPECT_TRUE(same(pair->GetDownGlyph(), L"AsgSpinDown"));
+}

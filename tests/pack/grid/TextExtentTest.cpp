@@ -237,6 +237,42 @@ TEST(HintWindow, StaysTwoPixelsInsideTheMonitor)
     EXPECT_EQ(GetWindowLongW(hint->GetHandle(), GWL_STYLE) & WS_BORDER, 0);
 }
 
+// The hint's frame: light along the left and top, dark along the bottom and
+// right, the dark lines taking both far corners.
+TEST(HintWindow, PaintsALightAndADarkEdge)
+{
+    TOwned<THTMLHintWindow> hint(New<THTMLHintWindow>(nullptr));
+    hint->SetColor(clYellow);
+    hint->ActivateHint({100, 100, 300, 120}, L"Framed");
+    HWND h = hint->GetHandle();
+    UpdateWindow(h);
+    RECT r{};
+    GetClientRect(h, &r);
+    const int w = r.right, ht = r.bottom;
+    ASSERT_GT(w, 8);
+    ASSERT_GT(ht, 4);
+    TWindowDC dc(h);
+    const COLORREF light = ColorToRGB(cl3DLight), dark = ColorToRGB(cl3DDkShadow), fill = ColorToRGB(clYellow);
+    ASSERT_NE(light, dark);
+    const struct {
+        int x, y;
+        COLORREF colour;
+        const char* what;
+    } cases[] = {
+        {0, 0, light, "top left"},
+        {0, ht - 2, light, "left, one above the bottom"},
+        {w - 2, 0, light, "top, one before the right"},
+        {w - 1, 0, dark, "top right corner"},
+        {0, ht - 1, dark, "bottom left corner"},
+        {w / 2, ht - 1, dark, "bottom"},
+        {w - 1, ht / 2, dark, "right"},
+        {w - 1, ht - 1, dark, "bottom right"},
+        {1, 1, fill, "inside"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetPixel(dc.Get(), c.x, c.y), c.colour) << c.what;
+}
+
 TEST(Balloon, LongCellTextIsCutForTheTooltip)
 {
     TShownGrid<> g(3, 3);

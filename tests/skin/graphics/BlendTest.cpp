@@ -63,6 +63,15 @@ TEST(CopyRectWithAlpha, OnePixelByTheRules)
          Mixed(0x0000007Fu, 0, 255, 254)},
         {"tint with a ready background keeps target alpha", 0xFFFFFFFFu, 0x40FFFFFFu, 0, clBlue, true, false,
          0x400000FCu},
+        // Tint under transparency 50: k = 128 * 255 >> 8 = 127, the target's alpha kept.
+        {"tint under transparency", 0xFFFFFFFFu, 0x00000000u, 50, clBlue, false, false,
+         Mixed(0x000000FCu, 0x00000000u, 127, 0x00)},
+        {"tint under transparency fills the background behind fuchsia", 0x00FF00FFu, 0x200000FFu, 50, clBlue, true,
+         true, 0x20102030u},
+        {"transparency fills the background behind fuchsia", 0x00FF00FFu, 0x200000FFu, 50, clNone, true, true,
+         0x20102030u},
+        {"tint with a ready background fills behind alpha 16", 0x10FFFFFFu, 0x200000FFu, 0, clBlue, true, true,
+         0x20102030u},
     };
     TOwned<TBitmap> bgBmp = Bitmap32(1, 1, background);
     for (const CopyCase& c : cases) {

@@ -321,4 +321,44 @@ TEST(ColorManager, OtherSchemes)
     EXPECT_NEAR(out[2], 255, 2);
 }
 
+// One pixel of the schemes the PNG reader does not use, with the numbers
+// worked out by hand from the chroma tables and the scaling rules.
+TEST(ColorManager, ChromaTablesAndWideSamples)
+{
+    struct Case {
+        const char* name;
+        TColorScheme source, target;
+        Byte sourceSamples, targetSamples, sourceBits, targetBits;
+        std::vector<Byte> in, out;
+    };
+    const Case cases[] = {
+        // Cb 178: blue + round(1.772 * 50) = 89, green - round(0.344136 * 50) = 17.
+        {"YCbCr blue chroma", csYCbCr, csBGR, 3, 3, 8, 8, {100, 178, 128}, {189, 83, 100}},
+        // Cr 108: red + round(1.402 * -20) = -28, green - round(0.714136 * -20) = +14.
+        {"YCbCr red chroma", csYCbCr, csBGR, 3, 3, 8, 8, {100, 128, 108}, {100, 114, 72}},
+        {"YCbCr clamps", csYCbCr, csBGR, 3, 3, 8, 8, {250, 255, 255}, {255, 115, 255}},
+        // PhotoYCC is neutral at Cb 156 and Cr 137.
+        {"PhotoYCC neutral", csPhotoYCC, csBGR, 3, 3, 8, 8, {100, 156, 137}, {100, 100, 100}},
+        {"PhotoYCC red chroma", csPhotoYCC, csBGR, 3, 3, 8, 8, {100, 156, 157}, {100, 86, 128}},
+        // 16-bit inks: 255 - 0x8000 * 255 div 65535 = 128 each.
+        {"CMYK 16 to 8", csCMYK, csBGR, 4, 3, 16, 8, {0x00, 0x80, 0x00, 0x80, 0x00, 0x80, 0, 0}, {128, 128, 128}},
+        {"grey 8 to 16", csG, csG, 1, 1, 8, 16, {200}, {0xC8, 0xC8}},
+        {"grey 16 to 16", csG, csG, 1, 1, 16, 16, {0x34, 0x12}, {0x34, 0x12}},
+        {"RGB 8 to 16", csRGB, csBGR, 3, 3, 8, 16, {1, 2, 3}, {3, 3, 2, 2, 1, 1}},
+        {"RGB into BGRA leaves alpha", csRGB, csBGRA, 3, 4, 8, 8, {1, 2, 3}, {3, 2, 1, 0xEE}},
+    };
+    for (const Case& c : cases) {
+        TColorManager cm;
+        cm.SetSourceColorScheme(c.source);
+        cm.SetTargetColorScheme(c.target);
+        cm.SetSourceSamplesPerPixel(c.sourceSamples);
+        cm.SetTargetSamplesPerPixel(c.targetSamples);
+        cm.SetSourceBitsPerSample(c.sourceBits);
+        cm.SetTargetBitsPerSample(c.targetBits);
+        std::vector<Byte> out(c.out.size(), 0xEE);
+        cm.ConvertRow({c.in.data()}, out.data(), 1, 0xFF);
+        EXPECT_EQ(out, c.out) << c.name;
+    }
+}
+
 } // namespace

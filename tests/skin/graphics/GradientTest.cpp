@@ -274,6 +274,55 @@ TEST(Shadows, BlurExtraWidthColourAndGreyMode)
     Cardinal edge = GetBitmap32Pixel(grey.get(), 1, 7) & 0xFF;
     EXPECT_GT(edge, 0x7Fu);
     EXPECT_LT(edge, 0xFFu);
+
+    // A blur wider than the radius puts the full-strength circle inside the
+    // centre (radius 5 - 10): even the centre is faint.
+    struct {
+        bool greyMode;
+        int x;
+        Cardinal pixel;
+    } wide[] = {
+        {false, 5, 0x4B000000u}, // w = round(6 * (1 - 5/10) / 10 * 255) = 76, alpha 255 * 76 shr 8
+        {false, 1, 0x04000000u}, // w = round(2 * (1 - 9/10) / 10 * 255) = 5
+        {true, 5, 0xFFB2B2B2u},  // h = round(6 * ((1 - 5/11) * 255) / 11) = 76, grey 255 * 179 shr 8
+    };
+    for (const auto& c : wide) {
+        TOwned<TBitmap> soft(MakeShadowBitmap(c.greyMode ? 0u : 0xFF000000u, 5, 0, 0, 0, 10, c.greyMode));
+        EXPECT_EQ(GetBitmap32Pixel(soft.get(), c.x, 5), c.pixel) << c.greyMode << " x " << c.x;
+    }
+}
+
+// Every radius and blur, the blur below, at and beyond the radius: the
+// centre row against the strength rules written out for each mode.
+TEST(Shadows, EveryRadiusAndBlurFollowTheStrengthRules)
+{
+    const Cardinal colour = 0xC0000000u;
+    for (bool grey : {false, true})
+        for (int radius = 0; radius <= 12; ++radius)
+            for (int blur = 0; blur <= 20; ++blur) {
+                TOwned<TBitmap> shadow(MakeShadowBitmap(colour, radius, 0, 0, 0, blur, grey));
+                const int b = blur > 0 ? blur : radius, inner = blur > 0 ? radius - blur : 0;
+                for (int x = 0; x <= radius; ++x) {
+                    const double d = radius - x;
+                    Cardinal expected = 0;
+                    if (grey) {
+                        int h = d <= inner ? 255
+                                           : static_cast<int>(Round((radius + 1 - d) * ((1 - (d - inner) / (b + 1)) * 255) /
+                                                                    (b + 1)));
+                        Cardinal g = static_cast<Cardinal>((255 * (255 - h) + h * 0xC0) >> 8);
+                        expected = 0xFF000000u | g << 16 | g << 8 | g;
+                    } else {
+                        int w = d <= inner ? 255
+                                           : static_cast<int>(Round((radius + 1 - d) * (1 - (d - inner) / (radius - inner)) /
+                                                                    (radius - inner) * 255));
+                        // The rule overshoots a byte just outside the inner circle.
+                        w = std::min(w, 255);
+                        expected = static_cast<Cardinal>((0xC0 * w) >> 8) << 24;
+                    }
+                    ASSERT_EQ(GetBitmap32Pixel(shadow.get(), x, radius), expected)
+                        << (grey ? "grey" : "normal") << " radius " << radius << " blur " << blur << " x " << x;
+                }
+            }
 }
 
 } // namespace

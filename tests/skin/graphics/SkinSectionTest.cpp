@@ -350,4 +350,43 @@ TEST(SkinSection, BitmapByMarginsAndBorderCopies)
     EXPECT_EQ(Rgb(ring.get(), 4, 4), 0u);
 }
 
+// Children kept out of a DC's clip: shown windowed children always, graphic
+// ones only while the default manager paints images opaque; hidden ones never.
+TEST(SkinSection, ChildControlsAreKeptOutOfTheClip)
+{
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBounds(0, 0, 200, 200);
+    auto* shown = New<TPanel>(form.get());
+    shown->SetBounds(10, 10, 20, 20);
+    shown->SetParent(form.get());
+    auto* hidden = New<TPanel>(form.get());
+    hidden->SetBounds(40, 10, 20, 20);
+    hidden->SetVisible(false);
+    hidden->SetParent(form.get());
+    auto* graphic = New<TPaintBox>(form.get());
+    graphic->SetBounds(70, 10, 20, 20);
+    graphic->SetParent(form.get());
+
+    TsSkinManager* const before = DefaultManager;
+    TOwned<TsSkinManager> manager(New<TsSkinManager>(nullptr));
+    for (bool withManager : {false, true}) {
+        SCOPED_TRACE(withManager ? "opaque images" : "no default manager");
+        DefaultManager = withManager ? manager.get() : nullptr;
+        if (withManager)
+            manager->Options.StdImgTransparency = false;
+        TOwned<TBitmap> bmp = Bitmap32(120, 50, 0xFFFFFFFFu);
+        HDC dc = bmp->GetCanvas()->GetHandle();
+        ExcludeControlsFromClip(dc, form.get(), 5, 3);
+        const RECT all{0, 0, 120, 50};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        SelectClipRgn(dc, nullptr);
+        GdiFlush();
+        EXPECT_EQ(Rgb(bmp.get(), 15 + 5, 15 + 3), 0xFFFFFFu) << "the shown panel, moved by the offset";
+        EXPECT_EQ(Rgb(bmp.get(), 14, 15), 0u) << "left of it";
+        EXPECT_EQ(Rgb(bmp.get(), 45 + 5, 15 + 3), 0u) << "the hidden panel";
+        EXPECT_EQ(Rgb(bmp.get(), 75 + 5, 15 + 3), withManager ? 0xFFFFFFu : 0u) << "the paint box";
+    }
+    DefaultManager = before;
+}
+
 } // namespace

@@ -412,6 +412,77 @@ TEST(ListViewHandler, ARealThumbDragLeavesWholeRowsAtTheTop)
     EXPECT_EQ(item.top, header.bottom);
 }
 
+// A real drag of the horizontal thumb moves the list as far as the thumb
+// went: the list's horizontal position counts columns in list view and
+// pixels in report and icon views, and so does its own scroll by position.
+// Item 0 moves left by the thumb's last position in those units.
+TEST(ListViewHandler, ARealHorizontalThumbDragMovesTheListAsFarAsTheThumb)
+{
+    const struct {
+        const char* Name;
+        TViewStyle Style;
+    } rows[] = {{"list", vsList}, {"report", vsReport}, {"icon", vsIcon}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TControlsScene scene("ListViews");
+        TSkinnedList t(scene, row.Style);
+        const HWND wnd = t.List->GetHandle();
+        if (row.Style == vsList)
+            for (int i = 40; i < 120; ++i)
+                t.List->AddItem(L"row " + IntToStr(i), {});
+        else if (row.Style == vsReport)
+            SendMessageW(wnd, LVM_SETCOLUMNWIDTH, 2, 700);
+        else {
+            // Icons in columns from the left: the list grows to the right.
+            SetWindowLongW(wnd, GWL_STYLE, GetWindowLongW(wnd, GWL_STYLE) | LVS_ALIGNLEFT);
+            SendMessageW(wnd, LVM_ARRANGE, LVA_DEFAULT, 0);
+        }
+        SetForegroundWindow(scene.form->GetHandle());
+        SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        testing_support::PumpMessages();
+        auto* handler = GetWndScrollHandler(wnd);
+        ASSERT_NE(handler, nullptr);
+        ASSERT_TRUE(handler->sBarHorz && handler->sBarHorz->fScrollVisible);
+        TacScrollBar* bar = handler->sBarHorz;
+        bar->ScrollInfo.cbSize = sizeof(SCROLLINFO);
+        bar->ScrollInfo.fMask = SIF_ALL;
+        GetScrollInfo(wnd, SB_HORZ, &bar->ScrollInfo);
+        const int last = bar->ScrollInfo.nMax - static_cast<int>(bar->ScrollInfo.nPage) + 1;
+        ASSERT_GT(last, 2) << "room to scroll";
+        TRect r;
+        handler->GetBarRect(SB_HORZ, wnd, r);
+        Integer size = 0, pos = 0;
+        GetThumbPos(bar, r, size, pos);
+        RECT before{LVIR_BOUNDS, 0, 0, 0};
+        SendMessageW(wnd, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&before));
+        // About a position and a half of the track.
+        const int step = std::max<int>(1, (r.right - r.left - 2 * (r.bottom - r.top) - size) * 3 / (2 * last));
+        const POINT thumb{pos + size / 2, (r.top + r.bottom) / 2};
+        SendMouseAt(0, thumb);
+        ASSERT_TRUE(PumpUntil([&] {
+            POINT c{};
+            GetCursorPos(&c);
+            return c.x == thumb.x && c.y == thumb.y;
+        }));
+        SendMouseAt(MOUSEEVENTF_LEFTDOWN, thumb);
+        ASSERT_TRUE(PumpUntil([&] { return handler->fThumbTracking; }));
+        SendMouseAt(0, {thumb.x + step, thumb.y});
+        ASSERT_TRUE(PumpUntil([&] { return ScrollTracking.LastTrackPos > 0; }));
+        SendMouseAt(MOUSEEVENTF_LEFTUP, {thumb.x + step, thumb.y});
+        ASSERT_TRUE(PumpUntil([&] { return !handler->fThumbTracking; }));
+        SendMouseAt(0, {0, 0});
+        const int moved = ScrollTracking.LastTrackPos;
+        ScrollTracking.LastTrackPos = -1;
+        EXPECT_GT(moved, 0);
+        EXPECT_LT(moved, last) << "not to the end";
+        EXPECT_EQ(GetScrollPos(wnd, SB_HORZ), moved);
+        RECT after{LVIR_BOUNDS, 0, 0, 0};
+        SendMessageW(wnd, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&after));
+        const int unit = row.Style == vsList ? static_cast<int>(SendMessageW(wnd, LVM_GETCOLUMNWIDTH, 0, 0)) : 1;
+        EXPECT_EQ(before.left - after.left, moved * unit);
+    }
+}
+
 // Hovering a header repaints it, so a long-running list repaints it without
 // end: each paint must give back every GDI object it made.
 TEST(ListViewHandler, RepaintingTheHeaderHoldsTheGdiObjectCount)

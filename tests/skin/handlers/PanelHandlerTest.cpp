@@ -603,3 +603,79 @@ TEST(PanelHandler, PrintingIntoAGivenDCTakesNoScreenDC)
     EXPECT_EQ(ScreenDCs, 1);
     GetDCSwap = GetWindowDCSwap = nullptr;
 }
+
+// ---------------------------------------------------------------------------
+// A new text, a move of a see-through section and a text change make the
+// picture of a panel-model control stale: the cache (marked here with a
+// colour no skin paints) is built again, at once for a shown window's text
+// and a move, at the next paint for the class library's text change. The
+// scroll box shares these rows with the panel.
+namespace {
+
+constexpr COLORREF StaleMark = RGB(0x0B, 0xAD, 0x0C);
+
+void MarkCacheStale(TsCommonData* Data)
+{
+    TBitmap* cache = Data->FCacheBmp;
+    ASSERT_NE(cache, nullptr);
+    PaintSolidRect(cache->GetCanvas()->GetHandle(), TRect(0, 0, cache->GetWidth(), cache->GetHeight()),
+                   static_cast<TColor>(StaleMark));
+    Data->BGChanged = false;
+}
+
+struct TStaleRow {
+    const char* Name;
+    const wchar_t* Section;
+    int Change;   // 0 text sent, 1 moved by a pixel, 2 text changed in the class library
+    bool Rebuilt; // the cache no longer holds the mark
+    bool Marked;  // the background is left marked changed
+};
+const TStaleRow StaleRows[] = {
+    {"new text", L"PANEL_LOW", 0, true, false},
+    // The frame is painted again in the move; the move's end marks it again.
+    {"moved, see-through", L"TRANSPARENT", 1, true, true},
+    {"text changed", L"PANEL_LOW", 2, false, true},
+};
+
+template <class Handler, class Control>
+void CheckStaleRows(TButtonsScene& Scene)
+{
+    for (const auto& row : StaleRows) {
+        SCOPED_TRACE(row.Name);
+        auto* control = New<Control>(Scene.form.get());
+        control->SetParent(Scene.host);
+        control->SetBounds(10, 10, W, H);
+        control->HandleNeeded();
+        {
+            THooked<Handler> h(control->GetHandle(), control, Scene.manager.get(), row.Section);
+            RedrawWindow(control->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+            testing_support::PumpMessages();
+            MarkCacheStale(h->SkinData);
+            if (row.Change == 0)
+                SendMessageW(control->GetHandle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Renamed"));
+            else if (row.Change == 1)
+                SetWindowPos(control->GetHandle(), nullptr, 11, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            else
+                control->Perform(CM_TEXTCHANGED, 0, 0);
+            EXPECT_EQ(h->SkinData->BGChanged, row.Marked);
+            EXPECT_EQ(PixelAt(h->SkinData->FCacheBmp, W / 2, H / 2) != StaleMark, row.Rebuilt);
+            testing_support::PumpMessages();
+        }
+        control->Free();
+    }
+}
+
+} // namespace
+
+TEST(PanelHandler, TextAndMovesMakeThePictureStale)
+{
+    TButtonsScene scene;
+    {
+        SCOPED_TRACE("panel");
+        CheckStaleRows<TacPanelWnd, TPanel>(scene);
+    }
+    {
+        SCOPED_TRACE("scroll box");
+        CheckStaleRows<TacScrollBoxWnd, TScrollBox>(scene);
+    }
+}
