@@ -542,9 +542,10 @@ void DamageLines(TDecoded& File, const std::vector<int>& Lines)
 //   read one byte off) counts nothing, and each high byte but zero that the
 //   units show costs a hundredth (the names of a list share their
 //   alphabets), and a letter beside a letter of another alphabet three
-//   tenths. A reading whose units below U+0800 but NULs are fewer than a
-//   quarter of them (the breaks and Latin letters of names in any script
-//   give more) is no UTF-16.
+//   tenths. Behind the file's own mark, which says the byte order and the
+//   step, neither the step nor the alphabets are weighed. A reading whose
+//   units below U+0800 but NULs are fewer than a quarter of them (the
+//   breaks and Latin letters of names in any script give more) is no UTF-16.
 // Lines that are no text in the form count nothing.
 struct TScored {
     TDecoded Reading;
@@ -560,7 +561,7 @@ int NamesIn(const String& Text)
     return names;
 }
 
-double Utf16Score(const TDecoded& Reading, bool BigEndian)
+double Utf16Score(const TDecoded& Reading, bool BigEndian, bool Marked)
 {
     const String& text = Reading.Text;
     // An LF of the other byte order across two units that are no LF: the
@@ -594,13 +595,13 @@ double Utf16Score(const TDecoded& Reading, bool BigEndian)
             units += unit != 0;
             below += unit != 0 && unit < 0x800;
             beyond = beyond || !IsAlphabetUnit(unit);
-            stepped = stepped && !offStep(BigEndian ? i + 1 : i);
+            stepped = stepped && (Marked || !offStep(BigEndian ? i + 1 : i));
             highBytes.set(unit >> 8);
             // A letter beside a letter of another alphabet: names keep to
             // one between their signs and digits, while a file read one
             // byte off pairs each letter's low byte with the next one's high.
             const int letter = alphabet(static_cast<wchar_t>(unit));
-            if (letter >= 0 && before >= 0 && letter != before)
+            if (!Marked && letter >= 0 && before >= 0 && letter != before)
                 score -= 0.3;
             before = letter;
         }
@@ -631,9 +632,10 @@ bool ShowsOrder(const Byte* Bytes, std::size_t Size, bool BigEndian)
     return high >= 3 && high > low;
 }
 
-// The lines of a reading (counted in the file) that hold a unit beyond the
-// alphabets below U+0800.
-std::vector<int> LinesBeyondAlphabets(const TDecoded& Reading)
+// The lines of a reading (counted in the file) whose units, their breaks
+// aside, Holds(First, Last) finds something in.
+template <class THolds>
+std::vector<int> LinesWhere(const TDecoded& Reading, THolds Holds)
 {
     std::vector<int> lines;
     auto damaged = Reading.Damaged.begin();
@@ -642,13 +644,53 @@ std::vector<int> LinesBeyondAlphabets(const TDecoded& Reading)
         const auto [end, next] = LineAt(Reading.Text, start);
         for (++number; damaged != Reading.Damaged.end() && *damaged == number; ++damaged)
             ++number;
-        if (std::any_of(Reading.Text.begin() + static_cast<std::ptrdiff_t>(start),
-                        Reading.Text.begin() + static_cast<std::ptrdiff_t>(end),
-                        [](wchar_t Unit) { return !IsAlphabetUnit(Unit); }))
+        if (Holds(Reading.Text.data() + start, Reading.Text.data() + end))
             lines.push_back(number);
         start = next;
     }
     return lines;
+}
+
+// The lines of a reading that hold a unit beyond the alphabets below U+0800.
+std::vector<int> LinesBeyondAlphabets(const TDecoded& Reading)
+{
+    return LinesWhere(Reading, [](const wchar_t* First, const wchar_t* Last) {
+        return std::any_of(First, Last, [](wchar_t Unit) { return !IsAlphabetUnit(Unit); });
+    });
+}
+
+// The lines of a UTF-16 reading whose bytes hold a byte-order mark's, FF FE
+// or FE FF, in a unit or across two: a mark put in where none belongs, as
+// the eight-bit readings and U+FEFF in the text say too. (U+FEFF at the very
+// start, behind the file's own mark, begins the first name.)
+std::vector<int> LinesWithMarkBytes(const TDecoded& Reading, bool BigEndian)
+{
+    return LinesWhere(Reading, [&](const wchar_t* First, const wchar_t* Last) {
+        if (First == Reading.Text.data() && First != Last && *First == L'\uFEFF')
+            ++First;
+        std::string bytes;
+        for (const wchar_t* unit = First; unit != Last; ++unit) {
+            const unsigned high = static_cast<unsigned>(*unit) >> 8, low = static_cast<unsigned>(*unit) & 0xFF;
+            bytes += static_cast<char>(BigEndian ? high : low);
+            bytes += static_cast<char>(BigEndian ? low : high);
+        }
+        return bytes.find("\xFF\xFE") != std::string::npos || bytes.find("\xFE\xFF") != std::string::npos;
+    });
+}
+
+// The bytes a byte-order mark with one byte put in it or before it covers
+// at the start of Bytes; 0 where none does. They are the first line's
+// damage in every reading: a NUL put in a mark leaves as good a letter of
+// UTF-16 as of the code page.
+std::size_t BrokenMarkLength(const Byte* Bytes, std::size_t Size)
+{
+    static constexpr std::string_view marks[] = {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+    const std::string_view text(reinterpret_cast<const char*>(Bytes), Size);
+    for (const std::string_view mark : marks)
+        for (std::size_t place = 0; place < mark.size() && place < Size; ++place)
+            if ((std::string(text.substr(0, place)) + std::string(text.substr(place + 1))).rfind(mark, 0) == 0)
+                return mark.size() + 1;
+    return 0;
 }
 
 // The lines of eight-bit text that are no text of it whatever its code: a
@@ -661,12 +703,7 @@ std::vector<int> NoEightBitText(const Byte* Bytes, std::size_t Size, bool CodePa
     const std::string_view text(reinterpret_cast<const char*>(Bytes), Size);
     const std::size_t low = static_cast<std::size_t>(std::count_if(Bytes, Bytes + Size, [](Byte b) { return b < 8; }));
     const bool utf16Nuls = low >= 2 && low * 4 >= Size;
-    // The bytes a mark with one byte put in covers.
-    std::size_t brokenMark = 0;
-    for (const std::string_view mark : marks)
-        for (std::size_t place = 0; CodePage && place < mark.size() && place < Size; ++place)
-            if ((std::string(text.substr(0, place)) + std::string(text.substr(place + 1))).rfind(mark, 0) == 0)
-                brokenMark = mark.size() + 1;
+    const std::size_t brokenMark = CodePage ? BrokenMarkLength(Bytes, Size) : 0;
     std::vector<int> lines;
     int number = 0;
     for (std::size_t start = 0; start < Size;) {
@@ -698,7 +735,10 @@ TScored ReadIn(const Byte* Body, std::size_t Size, TListEncoding Plain, bool Own
         ReadUtf16(Body, Size, form.BigEndian, reading);
         if (!Own && !ShowsOrder(Body, Size, form.BigEndian))
             DamageLines(reading, LinesBeyondAlphabets(reading));
-        scored.Score = Utf16Score(reading, form.BigEndian);
+        if (!Own && BrokenMarkLength(Body, Size) > 0)
+            DamageLines(reading, {1});
+        DamageLines(reading, LinesWithMarkBytes(reading, form.BigEndian));
+        scored.Score = Utf16Score(reading, form.BigEndian, Own);
     } else {
         ReadEightBit(Body, Size, Plain != leCodePage, reading);
         DamageLines(reading, NoEightBitText(Body, Size, Plain == leCodePage));
