@@ -811,8 +811,13 @@ TDecoded Decode(const TBytes& Bytes)
         if (ListForm(form).Utf16 && !lowBytes && !(marked && form == own))
             continue;
         TScored reading = ReadIn(body, size, form, marked && form == own);
-        if (marked && form == own && reading.Names > 0)
-            reading.Score += 0.3;
+        // A mark is as unlikely by chance as a line of names; in another
+        // form it is damage of the first line, charged as damage is.
+        const String& text = reading.Reading.Text;
+        if (marked && form == own && std::any_of(text.begin(), text.end(), [](wchar_t c) { return c > L'\r'; }))
+            reading.Score += 1;
+        else if (marked && form != own)
+            reading.Score -= 0.1;
         if (best && reading.Score < best->Score - 1e-9)
             continue;
         if (best && reading.Score <= best->Score + 1e-9) {
