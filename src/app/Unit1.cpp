@@ -42,6 +42,7 @@ void TForm1::FormShow(TObject*)
     OpenFiles();
     ChooseLanguage();
     ApplyFormTexts();
+    FitLinkColour();
     FitCheckBoxes();
     WriteColumnTitles();
     // Titles wrap within their columns: the title row is fitted again once
@@ -60,6 +61,8 @@ void TForm1::FormShow(TObject*)
 
 void TForm1::Dispatch(TMessage& Message)
 {
+    if (Message.Msg == WM_SYSCOLORCHANGE)
+        FitLinkColour();
     if (Message.Msg == WM_LOADCOMPUTERLIST) {
         LoadShownComputerList();
         return;

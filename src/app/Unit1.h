@@ -113,6 +113,9 @@ void InformationBox(const String& Text);
 extern const wchar_t* const RussianSiteAddress;
 extern const wchar_t* const EnglishSiteAddress;
 extern const wchar_t* const MakerPageAddress;
+// The credits line above the link, per language.
+extern const wchar_t* const RussianCredits;
+extern const wchar_t* const EnglishCredits;
 
 // Hands Target to the shell with Verb (empty: the default verb) and the
 // window show command ShowCommand.
@@ -369,6 +372,7 @@ private:
     void OpenFiles();
     void ChooseLanguage();
     void ApplyFormTexts();
+    void FitLinkColour();
     void RestorePlacement();
     void WriteSettings();
     void WriteSettingsFile();

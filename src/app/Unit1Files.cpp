@@ -152,6 +152,8 @@ const std::array<TLanguageText, MessageTextCount> MessageTexts = {{
 const wchar_t* const RussianSiteAddress = L"https://tavelin.example/ru/";
 const wchar_t* const EnglishSiteAddress = L"https://tavelin.example/en/";
 const wchar_t* const MakerPageAddress = L"https://tavelin.example/";
+const wchar_t* const RussianCredits = L"Сделано разработчиками Тавелина";
+const wchar_t* const EnglishCredits = L"Made by the Tavelin developers";
 
 namespace {
 
@@ -485,10 +487,11 @@ void TForm1::ChooseLanguage()
         int PickerIndex;
         const wchar_t* Title;  // null: the application keeps its title
         const wchar_t* Site;
+        const wchar_t* Credits;
     };
-    static const TLanguage russian{L"ru", 0, L"Тавелин", RussianSiteAddress};
-    static const TLanguage russianByDefault{L"ru", 0, nullptr, RussianSiteAddress};
-    static const TLanguage english{L"en", 1, L"Tavelin", EnglishSiteAddress};
+    static const TLanguage russian{L"ru", 0, L"Тавелин", RussianSiteAddress, RussianCredits};
+    static const TLanguage russianByDefault{L"ru", 0, nullptr, RussianSiteAddress, RussianCredits};
+    static const TLanguage english{L"en", 1, L"Tavelin", EnglishSiteAddress, EnglishCredits};
 
     LanguageCode.clear();
     const TLanguage* chosen = nullptr;
@@ -511,6 +514,7 @@ void TForm1::ChooseLanguage()
     if (chosen->Title && Application)
         Application->SetTitle(chosen->Title);
     Label18->SetCaption(chosen->Site);
+    Label10->SetCaption(chosen->Credits);
 }
 
 void TForm1::ApplyFormTexts()

@@ -4,6 +4,7 @@
 #include "OwnMessages.h"
 #include "PaintedText.h"
 #include <algorithm>
+#include <cmath>
 #include <commctrl.h>
 #include <numeric>
 
@@ -43,6 +44,26 @@ void SetFontOf(TFont* Font, const wchar_t* Name, int Height, TFontStyles Style =
     Font->SetStyle(Style);
     Font->SetColor(Color);
 }
+
+// Relative luminance and contrast ratio as the accessibility guidelines
+// define them; 4.5 is what they ask of text this small.
+double Luminance(TColor Color)
+{
+    const COLORREF rgb = ColorToRGB(Color);
+    const auto linear = [](BYTE value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(GetRValue(rgb)) + 0.7152 * linear(GetGValue(rgb)) + 0.0722 * linear(GetBValue(rgb));
+}
+
+double Contrast(TColor A, TColor B)
+{
+    const double a = Luminance(A), b = Luminance(B);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+constexpr double ReadableContrast = 4.5;
 
 } // namespace
 
@@ -252,7 +273,7 @@ void TForm1::CreateRightPart()
     Label11->SetVisible(false);
     Panel10 = NewPanel(L"Panel10", Panel4, alRight, Bounds(469, 1, 302, 44));
     Label10 = NewLabel(L"Label10", Panel10, 0, 8);
-    Label10->SetCaption(L"Made by the Tavelin developers");
+    Label10->SetCaption(EnglishCredits);
     Label10->SetEnabled(false);
     Label18 = NewLabel(L"Label18", Panel10, 0, 24);
     Label18->SetCaption(RussianSiteAddress);
@@ -324,6 +345,9 @@ void TForm1::CreateDetailPanels()
         group->SetHorzPadding(8);
         group->SetVertPadding(8);
         group->SetFullHeight(15);
+        group->SetMouseWheelDelta(0);
+        // Off on every system, not only where the group's default turns it off.
+        group->SetDoubleBuffered(false);
         group->GetCaption()->SetColor(clHighlight);
         group->SetParent(Panel6);
         detail.Group = group;
@@ -336,6 +360,16 @@ void TForm1::CreateDetailPanels()
         list->SetParent(group);
         detail.List = list;
     }
+}
+
+// The link is drawn in the system's hot-tracking colour, as links are; a
+// colour scheme whose hot-tracking colour hardly differs from a button face
+// (Wine's light scheme gives pale grey on grey) would hide it, so the
+// system's own text colour for that face draws it there instead.
+void TForm1::FitLinkColour()
+{
+    const TColor face = Panel10->GetColor();
+    Label18->GetFont()->SetColor(Contrast(clHotLight, face) >= ReadableContrast ? clHotLight : clBtnText);
 }
 
 void TForm1::CreateNonVisual()

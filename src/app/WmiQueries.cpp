@@ -343,11 +343,6 @@ void TComputerInventory::QueryMemoryModules()
             memoryType = L"DDR";
         if (typeKnown && (type == 21 || type == 22))
             memoryType = L"DDR2";
-        // The platform's own codes of the later generations.
-        if (typeKnown && type == 24)
-            memoryType = L"DDR3";
-        if (typeKnown && type == 26)
-            memoryType = L"DDR4";
         TWmiValue speedValue = module.Get(L"Speed");
         if (speedValue.IsNull()) {
             memoryType = L"Virtual";

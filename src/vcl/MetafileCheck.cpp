@@ -35,6 +35,9 @@ struct TSpan {
 };
 
 constexpr uint32_t DibPaletteIndices = 1; // DIB_PAL_COLORS
+// A copy's mask as the platform records it: one bit a pixel, black and
+// white without a colour table.
+constexpr uint32_t DibMonoMask = 2;
 
 // The length of a bitmap's header with its colour table as the platform
 // measures it, when both lie within Info; 0 when they do not.
@@ -49,7 +52,7 @@ uint64_t DibHeaderLength(TSpan Info, uint32_t Usage)
     uint64_t colours = used > 256 ? 256 : used;
     if (colours == 0 && bitCount >= 1 && bitCount <= 8)
         colours = uint64_t(1) << bitCount;
-    const uint64_t entry = Usage == DibPaletteIndices ? 2 : core ? 3 : 4;
+    const uint64_t entry = Usage == DibPaletteIndices ? 2 : Usage == DibMonoMask ? 0 : core ? 3 : 4;
     uint64_t length = headerSize;
     if (!core && Info.U32(16) == 3 /* BI_BITFIELDS */ && length < 40 + 12)
         length = 40 + 12;
@@ -59,9 +62,12 @@ uint64_t DibHeaderLength(TSpan Info, uint32_t Usage)
 
 // Colours as values or as palette indexes, and one plane: the player makes
 // no bitmap of another form and writes through the null it gets.
-bool DibFormKnown(TSpan Info, uint32_t Usage)
+// A mask may also be black and white of one bit a pixel.
+bool DibFormKnown(TSpan Info, uint32_t Usage, bool Mask = false)
 {
-    return Usage <= DibPaletteIndices && (Info.U32(0) == 12 ? Info.U16(8) : Info.U16(12)) == 1;
+    const bool core = Info.U32(0) == 12;
+    const bool mono = Mask && Usage == DibMonoMask && (core ? Info.U16(10) : Info.U16(14)) == 1;
+    return (Usage <= DibPaletteIndices || mono) && (core ? Info.U16(8) : Info.U16(12)) == 1;
 }
 
 // The most pixels a run-length bitmap may have: the pixel limit's count.
@@ -172,7 +178,7 @@ bool EmrBitmapsWhole(const TSpan& Record, uint32_t Type)
             const uint32_t usage = form.Usage[i] != None ? Record.U32(form.Usage[i]) : 0;
             const uint64_t rows = Type == 80 ? Record.U32(72) : 0; // SETDIBITSTODEVICE plays cScans rows
             const TSpan info{Record.Data + offInfo, sizeInfo};
-            if (!DibFormKnown(info, usage))
+            if (!DibFormKnown(info, usage, i == 1))
                 return false;
             if (!DibWhole(info, sizeBits, usage, rows))
                 return false;
@@ -309,10 +315,12 @@ TAffine XformAt(const TSpan& r, uint64_t at)
 
 // A copy's source (or mask) rectangle, through the transform of its source
 // device, within the bitmap it copies from and a margin of that bitmap's own
-// size: the player stretches what the rectangle states, and a height of 2^24
-// took seconds and then a write fault at a null address. A copy without a
-// bitmap (a pattern fill) has no source to hold.
-bool SourceWithinBitmap(const TSpan& r, uint64_t offBmiAt, double x, double y, double cx, double cy,
+// size or the picture's side, whichever is larger: the player stretches what
+// the rectangle states, and a height of 2^24 took seconds and then a write
+// fault at a null address, while a copy larger than a small bitmap (a plain
+// copy of 32 x 32 from 4 x 4) is recorded as the program asked and plays. A
+// copy without a bitmap (a pattern fill) has no source to hold.
+bool SourceWithinBitmap(const TSpan& r, uint64_t offBmiAt, double Side, double x, double y, double cx, double cy,
                         const TAffine& m = {})
 {
     const uint64_t offBmi = r.U32(offBmiAt);
@@ -324,10 +332,14 @@ bool SourceWithinBitmap(const TSpan& r, uint64_t offBmiAt, double x, double y, d
     const bool core = info.U32(0) == 12;
     const double width = core ? info.U16(4) : std::abs(double(info.I32(4)));
     const double height = core ? info.U16(6) : std::abs(double(info.I32(8)));
+    // The player makes no bitmap of no pixels and writes through the null.
+    if (!(width >= 1 && height >= 1))
+        return false;
     for (const auto& [px, py] : {std::pair{x, y}, {x + cx, y}, {x, y + cy}, {x + cx, y + cy}}) {
         const double bx = m.X(px, py), by = m.Y(px, py);
         // Comparisons of NaN fail.
-        if (!(bx >= -width - 1 && bx <= 2 * width + 1 && by >= -height - 1 && by <= 2 * height + 1))
+        const double marginX = std::max(width, Side) + 1, marginY = std::max(height, Side) + 1;
+        if (!(bx >= -marginX && bx <= width + marginX && by >= -marginY && by <= height + marginY))
             return false;
     }
     return true;
@@ -628,22 +640,22 @@ bool TEmfStatements::Holds(const TSpan& r, uint32_t type)
         return Size(r.I32(32)) && Size(r.I32(36));
     case 76: // BITBLT: the source is the destination's size
         return PlaceAt(r, 24, 28, 32, 36) &&
-               SourceWithinBitmap(r, 84, r.I32(44), r.I32(48), r.I32(32), r.I32(36), XformAt(r, 52));
+               SourceWithinBitmap(r, 84, FExtent.Side(), r.I32(44), r.I32(48), r.I32(32), r.I32(36), XformAt(r, 52));
     case 77: case 114: case 116:
         return PlaceAt(r, 24, 28, 32, 36) &&
-               SourceWithinBitmap(r, 84, r.I32(44), r.I32(48), r.I32(100), r.I32(104), XformAt(r, 52));
+               SourceWithinBitmap(r, 84, FExtent.Side(), r.I32(44), r.I32(48), r.I32(100), r.I32(104), XformAt(r, 52));
     case 78: // MASKBLT: the mask is the destination's size
         return PlaceAt(r, 24, 28, 32, 36) && SourceFillHolds(r, 52) &&
-               SourceWithinBitmap(r, 84, r.I32(44), r.I32(48), r.I32(32), r.I32(36), XformAt(r, 52)) &&
-               SourceWithinBitmap(r, 112, r.I32(100), r.I32(104), r.I32(32), r.I32(36));
+               SourceWithinBitmap(r, 84, FExtent.Side(), r.I32(44), r.I32(48), r.I32(32), r.I32(36), XformAt(r, 52)) &&
+               SourceWithinBitmap(r, 112, FExtent.Side(), r.I32(100), r.I32(104), r.I32(32), r.I32(36));
     case 79: // PLGBLT: three corners; the mask is the source's size
         return Points(r, 24, 3, true) && SourceFillHolds(r, 64) &&
-               SourceWithinBitmap(r, 96, r.I32(48), r.I32(52), r.I32(56), r.I32(60), XformAt(r, 64)) &&
-               SourceWithinBitmap(r, 124, r.I32(112), r.I32(116), r.I32(56), r.I32(60));
+               SourceWithinBitmap(r, 96, FExtent.Side(), r.I32(48), r.I32(52), r.I32(56), r.I32(60), XformAt(r, 64)) &&
+               SourceWithinBitmap(r, 124, FExtent.Side(), r.I32(112), r.I32(116), r.I32(56), r.I32(60));
     case 80:
-        return PlaceAt(r, 24, 28, 40, 44) && SourceWithinBitmap(r, 48, r.I32(32), r.I32(36), r.I32(40), r.I32(44));
+        return PlaceAt(r, 24, 28, 40, 44) && SourceWithinBitmap(r, 48, FExtent.Side(), r.I32(32), r.I32(36), r.I32(40), r.I32(44));
     case 81:
-        return PlaceAt(r, 24, 28, 72, 76) && SourceWithinBitmap(r, 48, r.I32(32), r.I32(36), r.I32(40), r.I32(44));
+        return PlaceAt(r, 24, 28, 72, 76) && SourceWithinBitmap(r, 48, FExtent.Side(), r.I32(32), r.I32(36), r.I32(40), r.I32(44));
     case 83: case 84: case 96: case 97:
         return FontHolds();
     case 118: {

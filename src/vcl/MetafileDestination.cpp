@@ -50,7 +50,7 @@ bool EmfPlusReadsDestination(const uint8_t* Data, std::size_t Size)
 // Enhanced metafile records by kind: whether the kind paints without
 // reading the target (the table of what is known), and where a raster
 // operation or pen mix lies in those whose result depends on one.
-enum class TEmfKind { Writes, Reads, Rop2At8, RopAt40, MaskRopAt40, RopAt68, Comment, End };
+enum class TEmfKind { Writes, Reads, Rop2At8, RopAt40, MaskRopAt40, RopAt68, MaskAt128, Comment, End };
 
 TEmfKind EmfKind(uint32_t Type)
 {
@@ -66,6 +66,8 @@ TEmfKind EmfKind(uint32_t Type)
         return TEmfKind::MaskRopAt40;
     case 81: // STRETCHDIBITS
         return TEmfKind::RopAt68;
+    case 79: // PLGBLT: with a mask, the platform's play mixes what lies below
+        return TEmfKind::MaskAt128;
     case 70: // GDICOMMENT
         return TEmfKind::Comment;
     case 53: // EXTFLOODFILL: fills up to or over a colour found below
@@ -79,8 +81,8 @@ TEmfKind EmfKind(uint32_t Type)
     default:
         // Every other kind from the header (1) to the last (122) lays its
         // colour over the target: shapes and text by the pen mix, copies
-        // without an operation (SETDIBITSTODEVICE, PLGBLT, ALPHABLEND,
-        // TRANSPARENTBLT) by a mask, a transparent colour or alpha.
+        // without an operation (SETDIBITSTODEVICE, ALPHABLEND,
+        // TRANSPARENTBLT) as they are, by a transparent colour or alpha.
         return Type >= 1 && Type <= 122 ? TEmfKind::Writes : TEmfKind::Reads;
     }
 }
@@ -115,6 +117,10 @@ bool EnhancedReadsDestination(const uint8_t* Data, std::size_t Size)
             break;
         case TEmfKind::RopAt68:
             if (size < 72 || RopReadsDestination(U32(record, 68)))
+                return true;
+            break;
+        case TEmfKind::MaskAt128:
+            if (size < 132 || U32(record, 128) != 0) // the mask's header length
                 return true;
             break;
         case TEmfKind::Comment: {

@@ -16,3 +16,21 @@ struct TPaintedSpan {
     int Width() const { return Right - Left; }
 };
 TPaintedSpan PaintedTextSpan(HFONT Font, const String& Text, UINT Flags, int Measured);
+
+// Text as the platform shows it with its prefixes hidden: each single "&"
+// goes and the character after it stays ("&&" shows one "&"); a last "&"
+// marks nothing and shows. Drawn this
+// way by hand, since the platform here underlines the accelerator despite
+// DT_HIDEPREFIX.
+template <typename TText>
+TText WithoutPrefixes(const TText& Text)
+{
+    TText shown;
+    shown.reserve(Text.size());
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] == '&' && i + 1 < Text.size())
+            ++i;
+        shown.push_back(Text[i]);
+    }
+    return shown;
+}

@@ -199,6 +199,12 @@ void TCustomLabel::AdjustBounds()
         inkLead_ = -span.Left;
         r.right = r.left + span.Width();
     }
+    // A disabled label paints its text etched: a copy one pixel right of and
+    // below it, which is its picture too.
+    if (!GetEnabled()) {
+        r.right += 1;
+        r.bottom += 1;
+    }
     int x = GetLeft();
     // A right-aligned label keeps its right edge.
     if (alignment_ == taRightJustify)
@@ -211,6 +217,7 @@ void TCustomLabel::Dispatch(TMessage& Message)
     switch (Message.Msg) {
     case CM_TEXTCHANGED:
     case CM_FONTCHANGED:
+    case CM_ENABLEDCHANGED:
         TGraphicControl::Dispatch(Message);
         AdjustBounds();
         Invalidate();

@@ -9,6 +9,8 @@
 // or height of Any is not designed (a label sizes itself to its text).
 #include <gtest/gtest.h>
 #include "StartedWindow.h"
+#include "PlatformProbe.h"
+#include "ScopeExit.h"
 #include <functional>
 
 using testing_support::SourceDir;
@@ -123,6 +125,8 @@ TSettingsCheck PanelGroup()
         EXPECT_EQ(g->GetVertPadding(), 8);
         EXPECT_EQ(g->GetFullHeight(), 15);
         EXPECT_EQ(g->GetCaption()->GetColor(), clHighlight);
+        EXPECT_EQ(g->GetMouseWheelDelta(), 0);
+        EXPECT_FALSE(g->GetDoubleBuffered());
     });
 }
 
@@ -311,7 +315,10 @@ const TComponentRow Rows[] = {
     {L"Label10", L"TLabel", L"Panel10", alNone, {0, 8}, nullptr,
      Is<TLabel>([](TLabel* l) { EXPECT_FALSE(l->GetEnabled()); })},
     {L"Label18", L"TLabel", L"Panel10", alNone, {0, 24}, EnglishSiteAddress, Is<TLabel>([](TLabel* l) {
-         EXPECT_EQ(l->GetFont()->GetColor(), clHotLight);
+         // The hot-tracking colour, or the face's text colour where the
+         // scheme's hot-tracking colour would not read (MainWindowCredits).
+         const TColor colour = l->GetFont()->GetColor();
+         EXPECT_TRUE(colour == clHotLight || colour == clBtnText) << colour;
          EXPECT_EQ(l->GetFont()->GetStyle(), TFontStyles({fsUnderline}));
      })},
     {L"Panel5", L"TPanel", L"Panel1", alClient},
@@ -387,6 +394,23 @@ const TComponentRow Rows[] = {
          EXPECT_EQ(l->Count(), 2);
      })},
 };
+
+// A group is double-buffered by default only before Vista; the window's
+// detail groups are not, on any system.
+TEST(MainWindowGroups, AreNotDoubleBufferedBeforeVistaEither)
+{
+    PlatformProbe().WindowsMajor = 5;
+    PlatformProbe().WindowsMinor = 1;
+    const TScopeExit reset([] { ResetPlatformProbe(); });
+    TempDir folder;
+    {
+        TStartedWindow window(folder.Path());
+        TForm1* form = window.Form();
+        for (TAdvPanelGroup* group :
+             {form->AdvPanelGroupShares, form->AdvPanelGroupAdmins, form->AdvPanelGroupLAN, form->AdvPanelGroupHDD})
+            EXPECT_FALSE(group->GetDoubleBuffered()) << group->GetName();
+    }
+}
 
 // The window as an English start with the shipped language file leaves it.
 class MainWindowLayout : public testing::Test {

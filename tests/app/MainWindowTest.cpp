@@ -2,7 +2,9 @@
 // files a person may have beside the program: what it shows, where it
 // stands, and what it leaves in "settings.ini" after closing.
 #include <gtest/gtest.h>
+#include "PaintedPixels.h"
 #include "StartedWindow.h"
+#include <cmath>
 #include <map>
 #include <optional>
 
@@ -121,6 +123,12 @@ const TStartCase StartCases[] = {
      "form_height=700\r\n",
      nullptr, L"en", 1, true, L"Tavelin (v.1.0.2)", L"Tavelin", EnglishSiteAddress,
      L"Get a list of computers", L"Cancel", L"", plPulledIn, {}, L"english"},
+    // Placement values that are not numbers read as their defaults.
+    {"UnreadablePlacementReadsItsDefaults", lfShipped,
+     "[options]\r\nlanguage=english\r\nform_left=abc\r\nform_top=\r\nform_width=1000\r\n"
+     "form_height=600px\r\nform_state_maximized=no\r\n",
+     nullptr, L"en", 1, true, L"Tavelin (v.1.0.2)", L"Tavelin", EnglishSiteAddress,
+     L"Get a list of computers", L"Cancel", L"", plSaved, Bounds(100, 100, 1000, 657), L"english"},
     // The column layout: the one saved on close comes back; one the table
     // cannot take gives the designed widths, not a part of it; a value
     // without separators is ignored and leaves every column at 120.
@@ -309,6 +317,134 @@ TEST_P(MainWindowStart, ShowsItsFilesAndWritesTheSettingsOnClose)
 INSTANTIATE_TEST_SUITE_P(Table, MainWindowStart, testing::ValuesIn(StartCases),
                          [](const testing::TestParamInfo<TStartCase>& info) { return info.param.Name; });
 
+// The credits line and the link under it as each start shows them: the
+// credits in the language the window speaks, the link readable on its panel.
+struct TCreditsCase {
+    const char* Name;
+    bool LanguageFile;
+    const char* Settings;
+    const wchar_t* Credits;
+};
+
+const TCreditsCase CreditsCases[] = {
+    {"NoLanguageFile", false, nullptr, L"Made by the Tavelin developers"},
+    {"FirstStartIsRussian", true, nullptr, L"Сделано разработчиками Тавелина"},
+    {"Russian", true, "[options]\r\nlanguage=russian\r\n", L"Сделано разработчиками Тавелина"},
+    {"English", true, "[options]\r\nlanguage=english\r\n", L"Made by the Tavelin developers"},
+    // No language: every text is English, the credits too.
+    {"NeitherWord", true, "[options]\r\nlanguage=English\r\n", L"Made by the Tavelin developers"},
+};
+
+// A system colour set for the test's time and put back after it.
+class TSystemColour {
+public:
+    TSystemColour(int Index, COLORREF Colour) : index_(Index), kept_(GetSysColor(Index))
+    {
+        SetSysColors(1, &index_, &Colour);
+        PumpMessages();
+    }
+    ~TSystemColour()
+    {
+        SetSysColors(1, &index_, &kept_);
+        PumpMessages();
+    }
+    TSystemColour(const TSystemColour&) = delete;
+    TSystemColour& operator=(const TSystemColour&) = delete;
+
+private:
+    int index_;
+    COLORREF kept_;
+};
+
+// Contrast ratio of two colours as the accessibility guidelines define it.
+double ContrastRatio(COLORREF A, COLORREF B)
+{
+    const auto luminance = [](COLORREF c) {
+        const auto linear = [](BYTE v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(GetRValue(c)) + 0.7152 * linear(GetGValue(c)) + 0.0722 * linear(GetBValue(c));
+    };
+    const double a = luminance(A), b = luminance(B);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The pixels a label paints within its parent, read back from a 32-bit DIB.
+std::vector<COLORREF> PaintedPixels(TLabel* Label)
+{
+    TWinControl* parent = Label->GetParent();
+    const std::vector<DWORD> pixels = testing_support::PaintedPixels(parent);
+    std::vector<COLORREF> painted;
+    for (int y = Label->GetTop(); y < std::min<int>(parent->GetHeight(), Label->GetTop() + Label->GetHeight()); ++y)
+        for (int x = Label->GetLeft(); x < std::min<int>(parent->GetWidth(), Label->GetLeft() + Label->GetWidth()); ++x) {
+            const DWORD p = pixels[y * parent->GetWidth() + x];
+            painted.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+        }
+    return painted;
+}
+
+// The colour most of a label's pixels have (its background), and the
+// strongest contrast any of its pixels has against it.
+std::pair<COLORREF, double> BackgroundAndContrast(const std::vector<COLORREF>& Pixels)
+{
+    std::map<COLORREF, int> counts;
+    for (COLORREF p : Pixels)
+        ++counts[p];
+    const COLORREF background =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    double strongest = 1;
+    for (auto [colour, count] : counts)
+        strongest = std::max(strongest, ContrastRatio(colour, background));
+    return {background, strongest};
+}
+
+class MainWindowCredits : public testing::TestWithParam<TCreditsCase> {};
+
+TEST_P(MainWindowCredits, SpeakTheWindowsLanguageAndTheLinkReadsOnItsPanel)
+{
+    const TCreditsCase& c = GetParam();
+    // Wine's light scheme: the hot-tracking colour pale grey on a grey face.
+    const TSystemColour face(COLOR_BTNFACE, RGB(245, 245, 245));
+    const TSystemColour hot(COLOR_HOTLIGHT, RGB(224, 224, 224));
+    TempDir folder;
+    if (c.LanguageFile)
+        ASSERT_TRUE(CopyFileW((SourceDir() + L"\\resources\\languages.lng").c_str(),
+                              folder.File(L"languages.lng").c_str(), FALSE));
+    if (c.Settings)
+        WriteBytes(folder.File(L"settings.ini"), c.Settings);
+    TStartedWindow form(folder.Path());
+
+    EXPECT_EQ(form->Label10->GetCaption(), c.Credits);
+    const auto [background, contrast] = BackgroundAndContrast(PaintedPixels(form->Label18));
+    EXPECT_EQ(background, RGB(245, 245, 245));
+    EXPECT_GE(contrast, 4.5) << "the link is not readable on its panel";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MainWindowCredits, testing::ValuesIn(CreditsCases),
+                         [](const testing::TestParamInfo<TCreditsCase>& info) { return info.param.Name; });
+
+// A scheme whose hot-tracking colour reads on the face draws the link in
+// it, also when the scheme changes while the window shows.
+TEST(MainWindow, TheLinkTakesTheHotTrackingColourWhereItReads)
+{
+    const TSystemColour face(COLOR_BTNFACE, RGB(245, 245, 245));
+    const TSystemColour hot(COLOR_HOTLIGHT, RGB(224, 224, 224));
+    TempDir folder;
+    TStartedWindow form(folder.Path());
+    const auto pixels = [&] { return PaintedPixels(form->Label18); };
+    const std::vector<COLORREF> pale = pixels();
+    ASSERT_EQ(std::count(pale.begin(), pale.end(), RGB(0, 0, 200)), 0);
+    {
+        const TSystemColour blue(COLOR_HOTLIGHT, RGB(0, 0, 200));
+        const std::vector<COLORREF> painted = pixels();
+        EXPECT_GT(std::count(painted.begin(), painted.end(), RGB(0, 0, 200)), 0) << "the underline in the blue";
+        EXPECT_EQ(form->Label18->GetFont()->GetColor(), clHotLight);
+    }
+    const auto [background, contrast] = BackgroundAndContrast(pixels());
+    EXPECT_GE(contrast, 4.5) << "pale again: the link is not readable";
+}
+
 TEST(MainWindow, ClosedMaximizedKeepsTheNormalRectangleForTheNextStart)
 {
     Application->SetTitle(L"Tavelin");
@@ -337,6 +473,19 @@ TEST(MainWindow, ClosedMaximizedKeepsTheNormalRectangleForTheNextStart)
     form->SetWindowState(wsNormal);
     PumpMessages();
     EXPECT_EQ(form->GetBoundsRect(), normal);
+}
+
+TEST(MainWindow, AnyNonZeroNumberStartsItMaximized)
+{
+    Application->SetTitle(L"Tavelin");
+    for (const char* value : {"2", "-1"}) {
+        TempDir folder;
+        WriteBytes(folder.File(L"settings.ini"),
+                   std::string("[options]\r\nlanguage=english\r\nform_state_maximized=") + value + "\r\n");
+        TStartedWindow form(folder.Path());
+        EXPECT_EQ(form->GetWindowState(), wsMaximized) << value;
+        EXPECT_TRUE(IsZoomed(form->Handle())) << value;
+    }
 }
 
 // ---------------------------------------------------------------------------

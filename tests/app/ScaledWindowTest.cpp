@@ -5,6 +5,7 @@
 // of passing at 96.
 #include <gtest/gtest.h>
 #include "GdiHandles.h"
+#include "PaintedPixels.h"
 #include "ScriptedSeries.h"
 #include "StartedWindow.h"
 #include <cmath>
@@ -191,9 +192,9 @@ public:
     static int Of(TWinControl* Control, const std::function<void(const String&)>& SetShownCaption,
                   const String& Caption)
     {
-        const std::vector<DWORD> with = Painted(Control);
+        const std::vector<DWORD> with = testing_support::PaintedPixels(Control);
         SetShownCaption(String());
-        const std::vector<DWORD> without = Painted(Control);
+        const std::vector<DWORD> without = testing_support::PaintedPixels(Control);
         SetShownCaption(Caption);
         const int width = Control->GetWidth();
         for (int x = 0; x < width; ++x)
@@ -203,23 +204,6 @@ public:
                     return x;
             }
         return -1;
-    }
-
-private:
-    static std::vector<DWORD> Painted(TWinControl* Control)
-    {
-        TMemoryDC dc;
-        BITMAPINFO bi{};
-        bi.bmiHeader = {sizeof(bi.bmiHeader), Control->GetWidth(), -Control->GetHeight(), 1, 32, BI_RGB};
-        void* bits = nullptr;
-        TBitmapHandle bitmap(CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-        {
-            const TSelectObject select(dc.Get(), bitmap.Get());
-            Control->PaintTo(dc.Get(), 0, 0);
-            GdiFlush();
-        }
-        const auto* pixels = static_cast<const DWORD*>(bits);
-        return std::vector<DWORD>(pixels, pixels + Control->GetWidth() * Control->GetHeight());
     }
 };
 

@@ -105,7 +105,7 @@ const TQueryCase QueryCases[] = {
     {"memory modules: every module counts, the last typed one decides",
      {{qModules, Objects({{{L"DeviceLocator", L"DIMM0"}, {L"MemoryType", 0}, {L"Speed", 2400}},
                           {{L"MemoryType", 0}, {L"Speed", 2400}},
-                          {{L"DeviceLocator", L"DIMM2"}, {L"MemoryType", 24}, {L"Speed", 1600}}})}},
+                          {{L"DeviceLocator", L"DIMM2"}, {L"MemoryType", 0}, {L"Speed", 1600}}})}},
      RowWith({{8, L"DDR3"}, {12, L"3"}})},
     {"processor: the first one only, spaces collapsed",
      {{qCpu, Objects({{{L"Name", L"Intel(R)  Core(TM)   i5-8400 "}, {L"MaxClockSpeed", 2808},
@@ -255,8 +255,8 @@ TEST_F(QuerySeries, MemoryTypeFromTypeAndSpeed)
 {
     const TMemoryTypeCase cases[] = {
         {0, 1600, L"DDR3"},       {0, 2400, L"DDR4"},    {0, 2100, L""},
-        {24, 1600, L"DDR3"},      {24, 2400, L"DDR3"},   {26, 2666, L"DDR4"},
-        {26, 1600, L"DDR4"},      {26, {}, L"Virtual"},  {25, 1600, L""},
+        {24, 1600, L""},          {24, 2400, L""},       {26, 2666, L""},
+        {26, 1600, L""},          {26, {}, L"Virtual"},  {25, 1600, L""},
         {24, {}, L"Virtual"},     {20, 400, L"DDR"},
         {21, 800, L"DDR2"},       {22, 800, L"DDR2"},    {20, {}, L"Virtual"},
         {0, {}, L"Virtual"},      {9, {}, L"Other"},     {1, 1600, L"Other"},

@@ -7,6 +7,8 @@
 #include "MetafileForms.h"
 #include <cstring>
 #include <set>
+#include <functional>
+#include "TestSupport.h"
 
 using namespace metafileforms;
 
@@ -459,4 +461,155 @@ TEST(MetafileCheck, AnObjectMadeOverAnotherIsDamage)
     EXPECT_FALSE(Intact(file(pen + brush, 4)));
     EXPECT_TRUE(Intact(file(pen + deleted + brush, 5)));
     EXPECT_TRUE(Intact(file(pen, 3)));
+}
+
+// Copies the platform records from a bitmap at its edges, past them (a plain
+// copy larger than a small bitmap), mirrored and through a source transform
+// are whole, and play.
+TEST(MetafileCheck, CopiesAsTheProgramAskedThemAreWhole)
+{
+    struct TCase { const char* Name; int W, H; std::function<void(HDC, HDC)> Copy; };
+    const TCase cases[] = {
+        {"bitblt 4x4 edge", 4, 4, [](HDC d, HDC s) { BitBlt(d, 0, 0, 4, 4, s, 0, 0, SRCCOPY); }},
+        {"bitblt larger than bitmap", 4, 4, [](HDC d, HDC s) { BitBlt(d, 0, 0, 32, 32, s, 0, 0, SRCCOPY); }},
+        {"bitblt 1x1 to 16", 1, 1, [](HDC d, HDC s) { BitBlt(d, 0, 0, 16, 16, s, 0, 0, SRCCOPY); }},
+        {"bitblt offset", 16, 16, [](HDC d, HDC s) { BitBlt(d, 0, 0, 8, 8, s, 8, 8, SRCCOPY); }},
+        {"stretch mirrored x", 16, 16, [](HDC d, HDC s) { StretchBlt(d, 0, 0, 32, 32, s, 15, 0, -16, 16, SRCCOPY); }},
+        {"stretch mirrored dst", 16, 16, [](HDC d, HDC s) { StretchBlt(d, 32, 32, -32, -32, s, 0, 0, 16, 16, SRCCOPY); }},
+        {"stretch mirrored y", 16, 16, [](HDC d, HDC s) { StretchBlt(d, 0, 0, 32, 32, s, 0, 16, 16, -16, SRCCOPY); }},
+        {"stretch 1x1 to 100", 1, 1, [](HDC d, HDC s) { StretchBlt(d, 0, 0, 100, 100, s, 0, 0, 1, 1, SRCCOPY); }},
+        {"source transform", 16, 16, [](HDC d, HDC s) {
+             SetGraphicsMode(s, GM_ADVANCED); XFORM x{0.5f, 0, 0, 0.5f, 0, 0}; SetWorldTransform(s, &x);
+             StretchBlt(d, 0, 0, 32, 32, s, 0, 0, 32, 32, SRCCOPY); }},
+        {"source transform scale 4", 16, 16, [](HDC d, HDC s) {
+             SetGraphicsMode(s, GM_ADVANCED); XFORM x{0.25f, 0, 0, 0.25f, 0, 0}; SetWorldTransform(s, &x);
+             BitBlt(d, 0, 0, 64, 64, s, 0, 0, SRCCOPY); }},
+        {"source map mode", 16, 16, [](HDC d, HDC s) {
+             SetMapMode(s, MM_ANISOTROPIC); SetWindowExtEx(s, 100, 100, nullptr); SetViewportExtEx(s, 16, 16, nullptr);
+             StretchBlt(d, 0, 0, 32, 32, s, 0, 0, 100, 100, SRCCOPY); }},
+        {"transparentblt", 16, 16, [](HDC d, HDC s) { TransparentBlt(d, 0, 0, 32, 32, s, 0, 0, 16, 16, 0); }},
+        {"alphablend edge", 16, 16, [](HDC d, HDC s) { BLENDFUNCTION b{AC_SRC_OVER, 0, 128, 0}; AlphaBlend(d, 0, 0, 32, 32, s, 0, 0, 16, 16, b); }},
+        {"plgblt mirrored", 16, 16, [](HDC d, HDC s) { POINT p[] = {{32, 0}, {0, 0}, {32, 32}}; PlgBlt(d, p, s, 0, 0, 16, 16, nullptr, 0, 0); }},
+        {"stretchdibits mirrored", 16, 16, [](HDC d, HDC) {
+             BITMAPINFO i{}; i.bmiHeader = {sizeof(BITMAPINFOHEADER), 16, 16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+             std::vector<uint32_t> px(256, 0xFF0000);
+             StretchDIBits(d, 0, 0, 32, 32, 16, 0, -16, 16, px.data(), &i, DIB_RGB_COLORS, SRCCOPY); }},
+        {"stretchdibits plain", 16, 16, [](HDC d, HDC) {
+             BITMAPINFO i{}; i.bmiHeader = {sizeof(BITMAPINFOHEADER), 16, 16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+             std::vector<uint32_t> px(256, 0xFF0000);
+             StretchDIBits(d, 0, 0, 32, 32, 0, 0, 16, 16, px.data(), &i, DIB_RGB_COLORS, SRCCOPY); }},
+        {"stretchdibits source past", 16, 16, [](HDC d, HDC) {
+             BITMAPINFO i{}; i.bmiHeader = {sizeof(BITMAPINFOHEADER), 16, 16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+             std::vector<uint32_t> px(256, 0xFF0000);
+             StretchDIBits(d, 0, 0, 64, 64, 0, 0, 64, 64, px.data(), &i, DIB_RGB_COLORS, SRCCOPY); }},
+        {"stretchdibits 24 plain", 16, 16, [](HDC d, HDC) {
+             BITMAPINFO i{}; i.bmiHeader = {sizeof(BITMAPINFOHEADER), 16, 16, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+             std::vector<uint8_t> px(16*48, 0x80);
+             StretchDIBits(d, 0, 0, 32, 32, 0, 0, 16, 16, px.data(), &i, DIB_RGB_COLORS, SRCCOPY); }},
+        {"maskblt null mask", 16, 16, [](HDC d, HDC s) {
+             MaskBlt(d, 0, 0, 16, 16, s, 0, 0, nullptr, 0, 0, MAKEROP4(SRCCOPY, SRCPAINT)); }},
+        {"stretchdibits top-down", 16, 16, [](HDC d, HDC) {
+             BITMAPINFO i{}; i.bmiHeader = {sizeof(BITMAPINFOHEADER), 16, -16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+             std::vector<uint32_t> px(256, 0xFF0000);
+             StretchDIBits(d, 0, 0, 32, 32, 0, 0, 16, 16, px.data(), &i, DIB_RGB_COLORS, SRCCOPY); }},
+        {"setdibits partial scans", 16, 16, [](HDC d, HDC) {
+             BITMAPINFO i{}; i.bmiHeader = {sizeof(BITMAPINFOHEADER), 16, 16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+             std::vector<uint32_t> px(256, 0xFF0000);
+             SetDIBitsToDevice(d, 0, 0, 16, 16, 0, 0, 8, 8, px.data(), &i, DIB_RGB_COLORS); }},
+    };
+    for (const bool enhanced : {true, false})
+    for (const TCase& c : cases) {
+        // The Windows recorder here sizes a device-independent copy's rows
+        // by biSizeImage, 0 in these, and leaves them out of its file.
+        if (!enhanced && std::strstr(c.Name, "dibits"))
+            continue;
+        auto draw = [&](HDC dc, bool) {
+            const TMemoryDC memory;
+            BITMAPINFO info{};
+            info.bmiHeader = {sizeof(BITMAPINFOHEADER), c.W, c.H, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+            void* pixels = nullptr;
+            const TBitmapHandle bitmap(CreateDIBSection(memory.Get(), &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
+            const TSelectObject source(memory.Get(), bitmap.Get());
+            c.Copy(dc, memory.Get());
+        };
+        const std::string bytes = enhanced ? RecordedEmfOf(draw) : RecordedWmfOf(draw, true);
+        EXPECT_TRUE(Intact(bytes)) << c.Name << " enhanced " << enhanced << " size " << bytes.size();
+        Play(bytes);
+    }
+}
+
+// Copies through a mask as the platform recorded them here (a 16 x 16 mask
+// of one bit a pixel, black and white without a colour table; fixtures, as
+// the recorder keeps two objects of each such recording) are whole and play.
+TEST(MetafileCheck, CopiesThroughAMaskAreWhole)
+{
+    for (const wchar_t* name : {L"maskblt.emf", L"maskblt-offset.emf"}) {
+        const std::string bytes =
+            testing_support::FileBytes(testing_support::SourceDir() + L"\\tests\\fixtures\\vcl\\" + name);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_TRUE(Intact(bytes)) << std::string(name, name + wcslen(name));
+        Play(bytes);
+        // Every byte of the copy record at each value that changes a form,
+        // refused or played without harm.
+        const std::size_t record = At32(bytes, 4), length = At32(bytes, record + 4);
+        for (std::size_t at = record; at < record + length; ++at)
+            for (const uint8_t value : {0x00, 0x01, 0x02, 0x80, 0xFF}) {
+                std::string damaged = bytes;
+                damaged[at] = static_cast<char>(value);
+                if (Intact(damaged))
+                    Play(damaged);
+            }
+    }
+}
+
+// A copy from a bitmap of no width or no height is refused, however small
+// its source rectangle: the player makes no bitmap of it and writes
+// through the null it gets.
+TEST(MetafileCheck, ACopyFromABitmapOfNoPixelsIsRefused)
+{
+    struct TCase { const char* Name; uint32_t Type; std::vector<std::size_t> InfoAt; std::function<void(HDC, HDC)> Copy; };
+    const BLENDFUNCTION half{AC_SRC_OVER, 0, 128, 0};
+    const TCase cases[] = {
+        {"bitblt", 76, {84}, [](HDC d, HDC s) { BitBlt(d, 0, 0, 4, 4, s, 0, 0, SRCCOPY); }},
+        {"stretchblt", 77, {84}, [](HDC d, HDC s) { StretchBlt(d, 0, 0, 8, 8, s, 0, 0, 4, 4, SRCCOPY); }},
+        {"alphablend", 114, {84}, [&](HDC d, HDC s) { AlphaBlend(d, 0, 0, 8, 8, s, 0, 0, 4, 4, half); }},
+        {"transparentblt", 116, {84}, [](HDC d, HDC s) { TransparentBlt(d, 0, 0, 8, 8, s, 0, 0, 4, 4, 0); }},
+        {"plgblt", 79, {96}, [](HDC d, HDC s) { POINT p[] = {{8, 0}, {0, 0}, {8, 8}}; PlgBlt(d, p, s, 0, 0, 4, 4, nullptr, 0, 0); }},
+        {"stretchdibits", 81, {48}, [](HDC d, HDC) {
+             BITMAPINFO i{}; i.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+             std::vector<uint32_t> px(16, 0xFF0000);
+             StretchDIBits(d, 0, 0, 8, 8, 0, 0, 4, 4, px.data(), &i, DIB_RGB_COLORS, SRCCOPY); }},
+        {"setdibitstodevice", 80, {48}, [](HDC d, HDC) {
+             BITMAPINFO i{}; i.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+             std::vector<uint32_t> px(16, 0xFF0000);
+             SetDIBitsToDevice(d, 0, 0, 4, 4, 0, 0, 0, 4, px.data(), &i, DIB_RGB_COLORS); }},
+    };
+    for (const TCase& c : cases) {
+        auto draw = [&](HDC dc, bool) {
+            const TMemoryDC memory;
+            BITMAPINFO info{};
+            info.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+            void* pixels = nullptr;
+            const TBitmapHandle bitmap(CreateDIBSection(memory.Get(), &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
+            const TSelectObject source(memory.Get(), bitmap.Get());
+            c.Copy(dc, memory.Get());
+        };
+        const std::string bytes = RecordedEmfOf(draw);
+        ASSERT_TRUE(Intact(bytes)) << c.Name;
+        std::size_t record = 0;
+        for (std::size_t at = 0; at + 8 <= bytes.size() && At32(bytes, at + 4) >= 8; at += At32(bytes, at + 4))
+            if (At32(bytes, at) == c.Type)
+                record = at;
+        ASSERT_NE(record, 0u) << c.Name;
+        for (const std::size_t infoAt : c.InfoAt)
+            for (const std::size_t side : {4u, 8u}) {
+                std::string damaged = bytes;
+                const std::size_t field = record + At32(bytes, record + infoAt) + side;
+                ASSERT_LT(field + 4, bytes.size()) << c.Name;
+                std::memset(&damaged[field], 0, 4);
+                EXPECT_FALSE(Intact(damaged)) << c.Name << (side == 4 ? " width" : " height") << " 0";
+                if (Intact(damaged))
+                    Play(damaged);
+            }
+    }
 }

@@ -7,6 +7,8 @@
 #include "VclTestSupport.h"
 #include "ExtCtrls.h"
 #include "GdiHandles.h"
+#include "PaintedPixels.h"
+#include "PaintedText.h"
 #include <atomic>
 #include <thread>
 
@@ -510,19 +512,11 @@ TEST_F(StdCtrlsFixture, LabelSizesToItsTextAndItsAcceleratorFocusesItsControl)
 // The ink painted on white inside Bounds of Parent's client area.
 int InkInside(TWinControl* Parent, const TRect& Bounds)
 {
-    TMemoryDC dc;
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(bi.bmiHeader), Parent->GetWidth(), -Parent->GetHeight(), 1, 32, BI_RGB};
-    void* bits = nullptr;
-    TBitmapHandle bitmap(CreateDIBSection(dc.Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    const TSelectObject select(dc.Get(), bitmap.Get());
-    Parent->PaintTo(dc.Get(), 0, 0);
-    GdiFlush();
-    const auto* pixels = static_cast<const DWORD*>(bits);
+    const std::vector<DWORD> pixels = testing_support::PaintedPixels(Parent);
     int ink = 0;
     for (int y = Bounds.top; y < Bounds.bottom; ++y)
         for (int x = Bounds.left; x < Bounds.right; ++x)
-            ink += (pixels[y * Parent->GetWidth() + x] & 0xFFFFFF) != 0xFFFFFF;
+            ink += pixels[y * Parent->GetWidth() + x] != 0xFFFFFF;
     return ink;
 }
 
@@ -578,6 +572,57 @@ TEST_F(StdCtrlsFixture, AnAutosizedLabelShowsItsWholeTextInEachAlignment)
     }
 }
 
+// A disabled autosized label paints its text etched, a copy one pixel right
+// of and below it: its bounds hold that copy too, and follow the label as it
+// is disabled and enabled again.
+TEST_F(StdCtrlsFixture, ADisabledAutosizedLabelHoldsItsEtchedText)
+{
+    const COLORREF back = RGB(0, 0, 128);
+    auto* panel = Make<TPanel>(0, 0);
+    panel->SetBounds(0, 0, 400, 80);
+    panel->SetBevelOuter(bvNone);
+    panel->SetParentColor(false);
+    panel->SetColor(TColor(back));
+    auto* label = New<TLabel>(form);
+    label->SetLeft(40);
+    label->SetTop(20);
+    label->SetParent(panel);
+    label->GetFont()->SetName(L"Tahoma");
+    label->GetFont()->SetHeight(-11);
+    form->Show();
+    // Pixels other than the panel's colour within Bounds.
+    const auto inkIn = [&](const TRect& Bounds) {
+        const std::vector<DWORD> pixels = testing_support::PaintedPixels(panel);
+        const DWORD backPixel = (GetRValue(back) << 16) | (GetGValue(back) << 8) | GetBValue(back);
+        int ink = 0;
+        for (int y = std::max<int>(0, Bounds.top); y < std::min<int>(panel->GetHeight(), Bounds.bottom); ++y)
+            for (int x = std::max<int>(0, Bounds.left); x < std::min<int>(panel->GetWidth(), Bounds.right); ++x)
+                ink += pixels[y * panel->GetWidth() + x] != backPixel;
+        return ink;
+    };
+    // What the label shows against what it paints with room to spare (its
+    // size no longer following the text), for texts whose last letter's ink
+    // reaches the end of its advance.
+    for (const wchar_t* caption : {L"Сделано разработчиками Тавелина", L"Made by the Tavelin developers"}) {
+        SCOPED_TRACE(testing::Message() << String(caption).size() << " characters");
+        label->SetCaption(caption);
+        for (bool enabled : {false, true, false}) {
+            label->SetAutoSize(true);
+            label->SetEnabled(enabled);
+            Pump();
+            const TRect bounds(label->GetBoundsRect());
+            const int shown = inkIn(bounds);
+            label->SetAutoSize(false);
+            label->SetWidth(bounds.Width() + 10);
+            label->SetHeight(bounds.Height() + 10);
+            Pump();
+            EXPECT_GT(shown, 20);
+            EXPECT_EQ(shown, inkIn(TRect(label->GetBoundsRect()))) << (enabled ? "enabled" : "disabled");
+        }
+    }
+    label->SetAutoSize(true);
+}
+
 TEST_F(StdCtrlsFixture, GroupBoxPlacesChildrenBelowItsCaption)
 {
     auto* group = Make<TGroupBox>(10, 10);
@@ -591,3 +636,18 @@ TEST_F(StdCtrlsFixture, GroupBoxPlacesChildrenBelowItsCaption)
 }
 
 } // namespace
+
+// The text drawn by hand in place of hidden prefixes measures what the
+// platform shows: a last "&" has no character to mark and stays.
+TEST(PaintedText, WithoutPrefixesShowsWhatThePlatformShows)
+{
+    const TMemoryDC dc;
+    const TSelectObject font(dc.Get(), GetStockObject(DEFAULT_GUI_FONT));
+    const auto width = [&](const String& Text, UINT Flags) {
+        RECT r{0, 0, 0, 0};
+        DrawTextW(dc.Get(), Text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | Flags);
+        return r.right;
+    };
+    for (const wchar_t* text : {L"", L"A", L"&A", L"A&B", L"A&&B", L"A&", L"A&&", L"A&&&", L"&", L"&&", L"&&&"})
+        EXPECT_EQ(width(WithoutPrefixes(String(text)), DT_NOPREFIX), width(text, DT_HIDEPREFIX)) << "\"" << String(text) << "\"";
+}

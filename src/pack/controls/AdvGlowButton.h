@@ -501,7 +501,8 @@ private:
     // Marks the size for measuring (auto-sized buttons) and repaints.
     void ContentChanged();
     void ApplySizeState(TButtonSizeState Value);
-    void StartFade();
+    // A fade timer of Interval ms when none runs; none for an interval of 0.
+    void StartFade(int Interval = GetGlowFadeInterval());
     void StopFade();
     void RepeatTimerTick(TObject* Sender);
     void BroadcastGroup();

@@ -22,6 +22,19 @@ bool IsGlowButton(TControl* Control)
     return dynamic_cast<TAdvCustomGlowButton*>(Control) != nullptr;
 }
 
+// The platform marks the mouse messages it makes from pen and touch input
+// with this signature in the message's extra information.
+bool FromPenOrTouch()
+{
+    constexpr DWORD SignatureMask = 0xFFFFFF00;
+    constexpr DWORD PenOrTouchSignature = 0xFF515700;
+    return (static_cast<DWORD>(GetMessageExtraInfo()) & SignatureMask) == PenOrTouchSignature;
+}
+
+// A pen or a finger fades the press in at this pace whatever the fade
+// interval, as nothing hovered over the button before it.
+constexpr int PenOrTouchFadeInterval = 20;
+
 } // namespace
 
 void TAdvCustomGlowButton::Dispatch(TMessage& Message)
@@ -101,12 +114,12 @@ void TAdvCustomGlowButton::Loaded()
 }
 
 // --- fading ------------------------------------------------------------------------------
-void TAdvCustomGlowButton::StartFade()
+void TAdvCustomGlowButton::StartFade(int Interval)
 {
-    if (FTimer || GetGlowFadeInterval() <= 0)
+    if (FTimer || Interval <= 0)
         return;
     FTimer.reset(New<TTimer>(nullptr));
-    FTimer->SetInterval(static_cast<Cardinal>(GetGlowFadeInterval()));
+    FTimer->SetInterval(static_cast<Cardinal>(Interval));
     FTimer->OnTimer = [this](TObject*) { FadeTick(); };
     FTimer->SetEnabled(true);
 }
@@ -230,8 +243,16 @@ void TAdvCustomGlowButton::PopupDropDown()
 void TAdvCustomGlowButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TCustomControl::MouseDown(Button, Shift, X, Y);
+    // A pen or a finger comes down without having hovered first.
+    const bool penOrTouch = FromPenOrTouch();
+    if (penOrTouch)
+        Perform(CM_MOUSEENTER, 0, 0);
     if (Button != mbLeft)
         return;
+    const TScopeExit fadeTouch([this, penOrTouch] {
+        if (penOrTouch)
+            StartFade(PenOrTouchFadeInterval);
+    });
     if (FRepeatClick) {
         if (!FRepeatTimer) {
             FRepeatTimer.reset(New<TTimer>(nullptr));

@@ -11,6 +11,7 @@
 #include "Forms.h"
 #include "GdiHandles.h"
 #include "ImgList.h"
+#include "PaintedText.h"
 #include "ScopeExit.h"
 #include "ToolBarMessages.h"
 #include <cmath>
@@ -252,21 +253,6 @@ bool IsTrueTypeOnScreen(TCanvas* Canvas, TFont* Font)
 }
 
 constexpr int StringFormatFlagsNoWrap = 0x00001000;
-
-// The caption as shown with keyboard cues hidden: "&&" stays one "&", a
-// single "&" goes. Done by hand, since the platform here underlines the
-// accelerator despite DT_HIDEPREFIX.
-String WithoutPrefix(const String& Text)
-{
-    String shown;
-    shown.reserve(Text.size());
-    for (std::size_t i = 0; i < Text.size(); ++i) {
-        if (Text[i] == L'&' && ++i == Text.size())
-            break;
-        shown += Text[i];
-    }
-    return shown;
-}
 
 } // namespace
 
@@ -899,7 +885,7 @@ TSize TAdvCustomGlowButton::DrawGlowButton(TCanvas* Canvas, const TRect& R, cons
     const TColor textColor = enabled ? P.Font->GetColor() : static_cast<TColor>(0x808080);
     const bool hidePrefix = HidePrefix() && !FAlwaysShowAccel;
     if (hidePrefix)
-        caption = WithoutPrefix(caption);
+        caption = WithoutPrefixes(caption);
     if (gdiplus) {
         TGPGraphics g(dc);
         g.SetTextRenderingHint(FAntiAlias == aaAntiAlias ? TextRenderingHintAntiAlias

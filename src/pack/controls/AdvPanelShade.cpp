@@ -291,8 +291,10 @@ void TCustomAdvPanel::DrawShadedCaption(TCanvas* ACanvas, const TRect& Strip)
             S.top += 1;
             S.left += 1;
             shape.Reset(CreateRoundRectRgn(S.left, S.top, S.right, S.bottom, 32, 32));
+            // Joined, not cut out: the left half is square, as its outline
+            // drawn above runs, and keeps its shade.
             const TRegionHandle square(CreateRectRgn(S.left, S.top, S.right - (S.right - S.left) / 2, S.bottom - 1));
-            CombineRgn(shape.Get(), shape.Get(), square.Get(), RGN_DIFF);
+            CombineRgn(shape.Get(), shape.Get(), square.Get(), RGN_OR);
         }
         break;
     }

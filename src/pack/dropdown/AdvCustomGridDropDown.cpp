@@ -75,6 +75,7 @@ TAdvColGrid::TAdvColGrid(TComponent* AOwner)
     options >> goRangeSelect;
     options << goHorzLine << goRowSelect;
     SetOptions(options);
+    SetCtl3D(false);
     SetBorderStyle(bsNone);
     OldRow = GetRow();
 }
@@ -367,6 +368,17 @@ int TCustomAdvGridDropDown::ItemToRow(int Index) const
     return ItemIndex;
 }
 
+int TCustomAdvGridDropDown::RowOfItem(int Index) const
+{
+    const int fixed = Grid ? Grid->GetFixedRows() : 1;
+    if (Grid)
+        for (int r = fixed; r < Grid->GetRowCount(); ++r)
+            if (Grid->GetCellObject(0, r) == Index)
+                return r;
+    // Not loaded yet: where the next loading puts it.
+    return Index + fixed;
+}
+
 String TCustomAdvGridDropDown::GridCell(int ACol, int ARow) const
 {
     if (!Grid || ACol < 0 || ARow < 0 || ARow >= Grid->GetRowCount())
@@ -485,7 +497,8 @@ int TCustomAdvGridDropDown::IncrementalLookup(wchar_t Key)
     int index = -1;
     if (FindPrefixMatch(search, found, index)) {
         ItemIndex = UseItems || !Grid ? index : index - Grid->GetFixedRows();
-        SelectedRow = index;
+        // A grid row, also in items mode, where the index names an item.
+        SelectedRow = UseItems ? RowOfItem(index) : index;
         SetText(found);
         if (dropDown)
             SelectFrom(static_cast<int>(LookupEntry.size()));
@@ -936,16 +949,24 @@ void TCustomAdvGridDropDown::BeforeDropDown()
     Grid->OnClickSort = [this](TObject* s, int c) { GridSortDone(s, c); };
     Grid->OnSelectCell = [this](TObject* s, int c, int r, bool& can) { GridSelectCell(s, c, r, can); };
     Grid->SetComponentStyle(GetComponentStyle());
+    // Sorted before the chosen entry's row is looked up: sorting moves the
+    // rows, not the current row.
+    const auto sortRows = [&] {
+        if (sort->GetColumn() >= 0 && sort->GetShow())
+            Grid->QSort();
+    };
     if (UseItems) {
         // The handler may still fill Items.
         TAdvCustomDropDown::BeforeDropDown();
         Grid->SetRowCount(Items->Count() + 1);
         Grid->SetFixedRows(1);
         Grid->LoadItems();
+        sortRows();
         const int row = ItemToRow(ItemIndex);
         if (row >= Grid->GetFixedRows() && row < Grid->GetRowCount())
             Grid->SetRow(row);
     } else {
+        sortRows();
         String found;
         int row = -1;
         if (FindPrefixMatch(GetText(), found, row))
@@ -953,8 +974,6 @@ void TCustomAdvGridDropDown::BeforeDropDown()
         else if (Grid->GetRowCount() > Grid->GetFixedRows())
             Grid->SetRow(Grid->GetFixedRows());
     }
-    if (sort->GetColumn() >= 0 && sort->GetShow())
-        Grid->QSort();
     OldItemIndex = ItemIndex;
     if (!UseItems)
         TAdvCustomDropDown::BeforeDropDown();

@@ -366,6 +366,8 @@ private:
     void StepKeys(Word Key, TShiftState Shift);
     // Moves the grid's current row to Row when it is a data row.
     void MoveGridRow(int Row);
+    // The data row showing item Index, or where loading the items puts it.
+    int RowOfItem(int Index) const;
     String GridCell(int ACol, int ARow) const;
     void SelectFrom(int From);
 

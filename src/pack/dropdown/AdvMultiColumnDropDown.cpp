@@ -213,6 +213,7 @@ TAdvColGrid::TAdvColGrid(TComponent* AOwner)
     options << goHorzLine << goTabs << goRowSelect;
     SetOptions(options);
     SetDefaultDrawing(false);
+    SetCtl3D(false);
     SetGridLineWidth(0);
     SetBorderStyle(bsNone);
     OldRow = GetRow();

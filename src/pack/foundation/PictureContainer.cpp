@@ -297,9 +297,19 @@ public:
             if (kept.Picture && kept.Picture->GetWidth() == Decoded->GetWidth() &&
                 kept.Picture->GetHeight() == Decoded->GetHeight())
                 return kept.Picture;
-        for (int i = 1; i >= 0; --i)
-            if (Picture->kept_[i].Picture && (i == 1 || !Picture->kept_[i].Drawn))
-                released.push_back(DropOne(Picture, i));
+        // A decoding a draw took stays while sizes come and go: a picture
+        // shown at a third size draws each size from it, not from its file
+        // decoded again at every paint.
+        const auto isDecoding = [Picture](const TGraphic* Kept) {
+            return Kept->GetWidth() == Picture->width_ && Kept->GetHeight() == Picture->height_;
+        };
+        if (Picture->kept_[1].Picture)
+            released.push_back(DropOne(Picture, Picture->kept_[1].Drawn && isDecoding(Picture->kept_[1].Picture.get()) &&
+                                                        !isDecoding(Decoded.get())
+                                                    ? 0
+                                                    : 1));
+        if (Picture->kept_[0].Picture && !Picture->kept_[0].Drawn)
+            released.push_back(DropOne(Picture, 0));
         const bool linked = Picture->kept_[0].Picture != nullptr;
         Picture->kept_[1] = std::move(Picture->kept_[0]);
         Picture->kept_[0] = THTMLPicture::TKept{std::move(Decoded), Bytes, Drawn};
@@ -317,6 +327,17 @@ public:
                 break;
         }
         return Picture->kept_[0].Picture;
+    }
+    // Whether the picture holds two sizes and no decoding: a third size
+    // then keeps a decoding to draw from.
+    static bool HoldsTwoSizes(const THTMLPicture* Picture)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (const THTMLPicture::TKept& kept : Picture->kept_)
+            if (!kept.Picture || (kept.Picture->GetWidth() == Picture->width_ &&
+                                  kept.Picture->GetHeight() == Picture->height_))
+                return false;
+        return true;
     }
     static void Release(THTMLPicture* Picture)
     {
@@ -707,6 +728,8 @@ std::shared_ptr<TGraphic> THTMLPicture::AtSize(int Width, int Height)
     } else {
         // From the decoding the load kept, or one made for this alone.
         std::shared_ptr<TGraphic> decoded = TDecodedKeep::Use(this, width_, height_, false);
+        if (!decoded && TDecodedKeep::HoldsTwoSizes(this))
+            decoded = Decoded();
         if (!decoded) {
             try {
                 decoded = Prepared(DecodedPicture(data_));

@@ -222,7 +222,7 @@ int TAdvStringGrid::DesignHelperHitTest(int X, int Y)
     if (y >= 2 * band && y < 3 * band && X > right - DesignBoxWidth &&
         X < right - 132 + canvas->TextWidth(L"Column numbers"))
         return 2;
-    if (y >= 3 * band && y < 4 * band + 4 && X < right - DesignBoxWidth + canvas->TextWidth(L"Set look: " + caption))
+    if (y >= 3 * band && y < 4 * band && X < right - DesignBoxWidth + canvas->TextWidth(L"Set look: " + caption))
         return 3;
     return -1;
 }

@@ -251,6 +251,7 @@ void TAdvStringGrid::CreateFilterMenu()
 {
     FFltrList = New<TImageList>(this);
     FFltrPopup = New<TPopupMenu>(this);
+    FFltrPopup->SetImages(FFltrList);
     TStringList* names = FFilterEdit->GetTypeNames();
     for (int i = 0; i < std::min(9, names->Count()); ++i) {
         auto* item = New<TMenuItem>(FFltrPopup);

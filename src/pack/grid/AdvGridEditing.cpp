@@ -157,7 +157,7 @@ bool TAdvStringGrid::CanEditShow()
             ShowSpecialEditor(DisplColIndex(base.x), base.y);
             FEntered = true;
             if (FFocusHelper->GetEnabled())
-                MoveFocusWindow();
+                ShowFocusWindow(CellRect(GetCol(), GetRow()));
             return false;
         }
     }
@@ -172,7 +172,7 @@ bool TAdvStringGrid::CanEditShow()
             SaveOldCellValue(GetCol(), GetRow());
         FEditing = true;
         if (FFocusHelper->GetEnabled())
-            MoveFocusWindow();
+            ShowFocusWindow(CellRect(GetCol(), GetRow()));
     }
     return result;
 }
@@ -333,7 +333,7 @@ void TAdvStringGrid::EditDone(int ACol, int ARow)
     if (OnEditingDone)
         OnEditingDone(this);
     if (FFocusHelper->GetEnabled() && EditMode)
-        MoveFocusWindow();
+        ShowFocusWindow(CellRect(GetCol(), GetRow()));
     HideInplaceEdit();
     if (HandleAllocated())
         PostOwnMessage(GetHandle(), GridEditDoneMessage(), static_cast<WPARAM>(ACol), static_cast<LPARAM>(ARow));
@@ -437,7 +437,8 @@ bool TAdvStringGrid::SetComboSelectionString(const String& s)
 
 void TAdvStringGrid::SetComboSelection(int idx)
 {
-    FComboIdx = idx >= 0 && idx < GetComboCount() ? idx : -1;
+    // The list may be filled after the pick: an index past it selects nothing then.
+    FComboIdx = idx;
     FForceComboSel = true;
 }
 

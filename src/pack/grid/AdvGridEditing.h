@@ -69,6 +69,10 @@ private:
     // The editor's text after a refused validation: the grid's corrected
     // text, all selected or the caret at the end; the old text kept.
     void RefusedText(const String& OldText);
+    // Enter that the editor hands the grid itself (a full text, a full mask,
+    // Ctrl+Enter among line feeds): validated first as the Enter key is, so
+    // the typing reaches the cell, or a refusal keeps the editor open.
+    void EnterToGrid();
     int CaretPos();
     int CaretLine();
     int LineCount();

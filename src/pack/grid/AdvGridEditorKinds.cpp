@@ -192,21 +192,24 @@ bool TAdvStringGrid::ShowEditorControl(int ACol, int ARow, const TRect& R, TColo
         TStrings* items = combo->GetItems();
         bool autoSelected = false;
         const String text = GetEditText(ACol, ARow);
+        // The pick is judged against the list as the handler left it; an
+        // index past it selects nothing rather than clearing the text.
+        const int picked = FComboIdx >= 0 && FComboIdx < items->Count() ? FComboIdx : -1;
         if (EditControl == edComboEdit) {
             combo->SetText(text);
-            if (FComboIdx != -1 && combo->GetItemIndex() < 0)
-                combo->SetItemIndex(FComboIdx);
+            if (picked != -1 && combo->GetItemIndex() < 0)
+                combo->SetItemIndex(picked);
             combo->SetMaxLength(FMaxComboLength);
         } else {
             combo->SetItemIndex(items->IndexOf(GetRawCell(RC, ARow)));
-            if (FComboIdx == -1 && combo->GetItemIndex() < 0) {
+            if (picked == -1 && combo->GetItemIndex() < 0) {
                 combo->SetItemIndex(items->IndexOf(text));
                 if (combo->GetItemIndex() < 0 && FNavigation->GetAutoComboSelect() && items->Count() > 0) {
                     combo->SetItemIndex(0);
                     autoSelected = true;
                 }
             } else if (combo->GetItemIndex() < 0 || FForceComboSel) {
-                combo->SetItemIndex(FComboIdx);
+                combo->SetItemIndex(picked);
             }
             FForceComboSel = false;
         }

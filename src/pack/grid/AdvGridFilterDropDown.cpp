@@ -544,9 +544,11 @@ void TAdvStringGrid::FilterCheckListClick(int ItemIndex)
             if (conditions.find(L"</") != String::npos)
                 data->SetMethod(fmLiteral);
         }
-        SetFilterActive(FFilter->Count() > 0);
-        DoFilterDone();
     }
+    // Every value checked takes off only this column's condition: the other
+    // columns' conditions must go on hiding their rows.
+    SetFilterActive(FFilter->Count() > 0);
+    DoFilterDone();
     checks->Invalidate();
 }
 

@@ -57,6 +57,7 @@ bool TAdvStringGrid::FilterReleaseStep(int X, int Y)
             TMenuItem* items = FFltrPopup->GetItems();
             for (int i = 0; i < std::min(items->Count(), names->Count()); ++i)
                 items->Items(i)->SetCaption(names->Get(i));
+            GetFilterImages();
             POINT at = ClientToScreen(POINT{cell.left, cell.bottom});
             FFltrPopup->Popup(at.x, at.y);
             return true;

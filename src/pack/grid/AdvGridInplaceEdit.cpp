@@ -408,6 +408,18 @@ void TAdvInplaceEdit::RefusedText(const String& OldText)
     FGrid->FOldCellText = OldText;
 }
 
+void TAdvInplaceEdit::EnterToGrid()
+{
+    const String O = FGrid->FOldCellText;
+    if (!FGrid->ValidateCell(GetText())) {
+        RefusedText(O);
+        return;
+    }
+    SetText(FGrid->FNewCellText);
+    wchar_t enter = L'\r';
+    TInplaceEdit::KeyPress(enter);
+}
+
 void TAdvInplaceEdit::WMKeyDown(TMessage& Message)
 {
     TAdvStringGrid* grid = FGrid;
@@ -503,8 +515,7 @@ void TAdvInplaceEdit::WMKeyDown(TMessage& Message)
         return;
     }
     if (key == VK_RETURN && ctrl && nav->GetLineFeedOnEnter()) {
-        wchar_t enter = L'\r';
-        TInplaceEdit::KeyPress(enter);
+        EnterToGrid();
         return;
     }
     TInplaceEdit::Dispatch(Message);
@@ -629,10 +640,8 @@ void TAdvInplaceEdit::WMChar(TMessage& Message)
     const int maxLength = grid->GetMaxEditLength();
     if (nav->GetAdvanceAuto() && nav->GetAdvanceOnEnter() && maxLength > 0 && ch != 13 && HandleAllocated()) {
         const int now = GetWindowTextLengthW(GetHandle());
-        if (now == maxLength && GetSelLength() == 0 && CaretPos() == now) {
-            wchar_t enter = L'\r';
-            grid->HandleKeyPress(enter);
-        }
+        if (now == maxLength && GetSelLength() == 0 && CaretPos() == now)
+            EnterToGrid();
     }
 }
 
@@ -649,15 +658,20 @@ void TAdvInplaceEdit::KeyPress(wchar_t& Key)
         Key = 0;
         return;
     }
+    const wchar_t typed = Key;
     TInplaceEdit::KeyPress(Key);
     // The next cell's editor opens once this Enter has been handled.
     if (enter && nav->GetAdvanceOnEnter() && nav->GetAdvanceAutoEdit() && FGrid->HandleAllocated())
         PostOwnMessage(FGrid->GetHandle(), TAdvStringGrid::GridEditShowMessage(), 0, 0);
-    if (nav->GetAdvanceAuto() && Key != 0 && IsMasked() && HandleAllocated()) {
-        const String text = GetText();
-        if (text.find(L' ') == String::npos && CaretPos() == static_cast<int>(text.size())) {
-            Key = L'\r';
-            FGrid->HandleKeyPress(Key);
+    // The mask takes the typed character itself (the key comes back as 0);
+    // once it fills the last position the edit advances. Backspace, Escape
+    // and the clipboard keys keep their meaning in a full mask.
+    if (nav->GetAdvanceAuto() && typed >= L' ' && IsMasked() && HandleAllocated()) {
+        // Text gives an untyped position as a blank; the caret counts the
+        // literals the mask shows.
+        if (GetText().find(L' ') == String::npos && CaretPos() == static_cast<int>(GetEditText().size())) {
+            Key = 0;
+            EnterToGrid();
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "Forms.h"
 #include "Frames.h"
 #include "MDIForms.h"
+#include "PaintedText.h"
 #include "ScopeExit.h"
 #include "StdCtrls.h"
 #include "sGraphUtils.h"
@@ -86,12 +87,6 @@ TMenuItem* FirstOfParent(TMenuItem* Item)
 {
     TMenuItem* parent = Item ? Item->GetParent() : nullptr;
     return parent && parent->Count() > 0 ? parent->Items(0) : nullptr;
-}
-
-String StripAmpersands(String s)
-{
-    s.erase(std::remove(s.begin(), s.end(), L'&'), s.end());
-    return s;
 }
 
 // The text of a normal item as it is measured: the caption with its
@@ -496,7 +491,7 @@ void TsSkinableMenus::FetchExtraLineData(PacMenuInfo mi, TMenuItem* FirstItem)
         ExtraLineSection = L"EXTRALINE";
         ExtraLineCaption = L"Use OnGetExtraLineData event";
         m->OnGetPopupLineData(FirstItem, ExtraLineSection, ExtraLineCaption, ExtraLineGlyph, mi->HaveExtraLine);
-        ExtraLineCaption = StripAmpersands(ExtraLineCaption);
+        ExtraLineCaption = WithoutPrefixes(ExtraLineCaption);
     }
     if (!mi->HaveExtraLine)
         FreeAndNil(ExtraLineGlyph);
@@ -552,7 +547,7 @@ void TsSkinableMenus::sMeasureLineItem(TObject* Sender, TCanvas* ACanvas, int& W
         return;
     Height = GetSystemMetrics(SM_CYMENU) - 1;
     InitItemFont(ACanvas, item, false, false);
-    Width = ACanvas->TextWidth(StripAmpersands(item->GetCaption()));
+    Width = ACanvas->TextWidth(WithoutPrefixes(item->GetCaption()));
     TMenu* menu = item->GetParentMenu();
     if (menu && menu->GetImages() && item->GetImageIndex() >= 0)
         Width += menu->GetImages()->GetWidth() + 6;

@@ -524,8 +524,7 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect
             if (ownColor || s < 0) {
                 if (!ownColor)
                     ic->GetFont()->SetColor(enabled ? clMenuText : clGrayText);
-                RECT rr = r;
-                DrawTextW(ic->GetHandle(), t.c_str(), static_cast<int>(t.size()), &rr, f);
+                DrawTextWide(ic->GetHandle(), t, r, f);
             } else
                 WriteSectionText(ic, t, textEnabled, m, textState, s, f, r);
         };

@@ -294,7 +294,8 @@ Integer TsSkinManager::GetScaledImage(const String& Name, Integer SectionIndex, 
     }
     TOwned<TBitmap> target(MakeBitmap32(targetWidth, targetHeight));
     ResampleBitmap(source.get(), target.get(), targetWidth, targetHeight, 6);
-    if (!NewBitmap)
+    // A plain image is masked now; an image of more bands keeps them all.
+    if (!NewBitmap && image.MaskType < 1)
         image.MaskType = 1;
     if (image.Bmp && !IsOwnedByExtFile(*this, image.Bmp))
         FreeAndNil(image.Bmp);

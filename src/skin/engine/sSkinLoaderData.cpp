@@ -93,38 +93,62 @@ TsGeneralData DefaultSection()
     return section;
 }
 
-// The keys of one paint state, over Base.
-void ReadState(const TReaders& r, const String& Section, int State, TsGenState& Target)
-{
-    static const wchar_t* const colorKeys[3] = {L"COLOR", L"HOTCOLOR", L"COLOR2"};
-    static const wchar_t* const fontKeys[3] = {L"FONTCOLOR", L"HOTFONTCOLOR", L"FONTCOLOR2"};
-    static const wchar_t* const contourKeys[3][4] = {{L"TCLEFT", L"TCTOP", L"TCRIGHT", L"TCBOTTOM"},
-                                                     {L"HOTTCLEFT", L"HOTTCTOP", L"HOTTCRIGHT", L"HOTTCBOTTOM"},
-                                                     {L"TCLEFT2", L"TCTOP2", L"TCRIGHT2", L"TCBOTTOM2"}};
-    static const wchar_t* const glowColorKeys[3] = {L"GCOL", L"HGCOL", L"GCOL2"};
-    static const wchar_t* const glowSizeKeys[3] = {L"GSIZE", L"HGSIZE", L"GSIZE2"};
-    static const wchar_t* const gradientPercentKeys[3] = {L"GRADIENTPERCENT", L"HOTGRADIENTPERCENT", L"GRADIENTPERCENT2"};
-    static const wchar_t* const gradientKeys[3] = {L"GRADIENTDATA", L"HOTGRADIENTDATA", L"GRADIENTDATA2"};
-    static const wchar_t* const imagePercentKeys[3] = {L"IMAGEPERCENT", L"HOTIMAGEPERCENT", L"IMAGEPERCENT2"};
-    static const wchar_t* const transparencyKeys[3] = {L"TRANSPARENCY", L"HOTTRANSPARENCY", L"TRANSPARENCY2"};
+// The keys of each paint state: normal, hot, and the third state.
+struct TStateKeys {
+    const wchar_t* Color;
+    const wchar_t* Font;
+    const wchar_t* Contour[4];
+    const wchar_t* GlowColor;
+    const wchar_t* GlowSize;
+    const wchar_t* GradientPercent;
+    const wchar_t* Gradient;
+    const wchar_t* ImagePercent;
+    const wchar_t* Transparency;
+};
+const TStateKeys StateKeys[3] = {
+    {L"COLOR", L"FONTCOLOR", {L"TCLEFT", L"TCTOP", L"TCRIGHT", L"TCBOTTOM"}, L"GCOL", L"GSIZE",
+     L"GRADIENTPERCENT", L"GRADIENTDATA", L"IMAGEPERCENT", L"TRANSPARENCY"},
+    {L"HOTCOLOR", L"HOTFONTCOLOR", {L"HOTTCLEFT", L"HOTTCTOP", L"HOTTCRIGHT", L"HOTTCBOTTOM"}, L"HGCOL",
+     L"HGSIZE", L"HOTGRADIENTPERCENT", L"HOTGRADIENTDATA", L"HOTIMAGEPERCENT", L"HOTTRANSPARENCY"},
+    {L"COLOR2", L"FONTCOLOR2", {L"TCLEFT2", L"TCTOP2", L"TCRIGHT2", L"TCBOTTOM2"}, L"GCOL2", L"GSIZE2",
+     L"GRADIENTPERCENT2", L"GRADIENTDATA2", L"IMAGEPERCENT2", L"TRANSPARENCY2"},
+};
 
-    Target.Color = r.Int(Section, colorKeys[State], Target.Color);
-    Target.FontColor.Color = r.Int(Section, fontKeys[State], Target.FontColor.Color);
+// One paint state's keys over Target: Int reads a number (a missing key
+// keeps the value given), Text the gradient's text (false: no such key).
+template <typename TInt, typename TText>
+void ReadStateKeys(int State, TsGenState& Target, const TInt& Int, const TText& Text)
+{
+    const TStateKeys& k = StateKeys[State];
+    Target.Color = Int(k.Color, Target.Color);
+    Target.FontColor.Color = Int(k.Font, Target.FontColor.Color);
     TColor* contour[4] = {&Target.FontColor.Left, &Target.FontColor.Top, &Target.FontColor.Right,
                           &Target.FontColor.Bottom};
     for (int i = 0; i < 4; ++i)
-        *contour[i] = r.Int(Section, contourKeys[State][i], *contour[i]);
-    Target.GlowColor = r.Int(Section, glowColorKeys[State], Target.GlowColor);
-    Target.GlowSize = r.Int(Section, glowSizeKeys[State], Target.GlowSize);
-    Target.GradientPercent = r.Int(Section, gradientPercentKeys[State], Target.GradientPercent);
-    const String gradient = r.Str(Section, gradientKeys[State], L" ");
-    Target.GradientArray.clear();
-    if (gradient.size() < 4)
-        Target.GradientPercent = 0;
-    else
-        ParseGradientString(gradient, Target.GradientArray);
-    Target.ImagePercent = r.Int(Section, imagePercentKeys[State], Target.ImagePercent);
-    Target.Transparency = r.Int(Section, transparencyKeys[State], Target.Transparency);
+        *contour[i] = Int(k.Contour[i], *contour[i]);
+    Target.GlowColor = Int(k.GlowColor, Target.GlowColor);
+    Target.GlowSize = Int(k.GlowSize, Target.GlowSize);
+    Target.GradientPercent = Int(k.GradientPercent, Target.GradientPercent);
+    if (String gradient; Text(k.Gradient, gradient)) {
+        Target.GradientArray.clear();
+        if (gradient.size() < 4)
+            Target.GradientPercent = 0;
+        else
+            ParseGradientString(gradient, Target.GradientArray);
+    }
+    Target.ImagePercent = Int(k.ImagePercent, Target.ImagePercent);
+    Target.Transparency = Int(k.Transparency, Target.Transparency);
+}
+
+// The keys of one paint state, over Base; a missing gradient is none.
+void ReadState(const TReaders& r, const String& Section, int State, TsGenState& Target)
+{
+    ReadStateKeys(
+        State, Target, [&](const wchar_t* Key, Integer Value) { return r.Int(Section, Key, Value); },
+        [&](const wchar_t* Key, String& Text) {
+            Text = r.Str(Section, Key, L" ");
+            return true;
+        });
 }
 
 // A common section's integer: "0x" for hexadecimal; missing or negative
@@ -142,16 +166,9 @@ Integer CommonInt(const TacSkinIni& Ini, int Section, const String& Key, Integer
 
 void ReadCommonState(const TacSkinIni& Ini, int Section, int State, TsGenState& Target)
 {
-    static const wchar_t* const colorKeys[3] = {L"COLOR", L"HOTCOLOR", L"COLOR2"};
-    static const wchar_t* const fontKeys[3] = {L"FONTCOLOR", L"HOTFONTCOLOR", L"FONTCOLOR2"};
-    static const wchar_t* const transparencyKeys[3] = {L"TRANSPARENCY", L"HOTTRANSPARENCY", L"TRANSPARENCY2"};
-    static const wchar_t* const imagePercentKeys[3] = {L"IMAGEPERCENT", L"HOTIMAGEPERCENT", L"IMAGEPERCENT2"};
-    static const wchar_t* const gradientPercentKeys[3] = {L"GRADIENTPERCENT", L"HOTGRADIENTPERCENT", L"GRADIENTPERCENT2"};
-    Target.Color = CommonInt(Ini, Section, colorKeys[State], Target.Color);
-    Target.FontColor.Color = CommonInt(Ini, Section, fontKeys[State], Target.FontColor.Color);
-    Target.Transparency = CommonInt(Ini, Section, transparencyKeys[State], Target.Transparency);
-    Target.ImagePercent = CommonInt(Ini, Section, imagePercentKeys[State], Target.ImagePercent);
-    Target.GradientPercent = CommonInt(Ini, Section, gradientPercentKeys[State], Target.GradientPercent);
+    ReadStateKeys(
+        State, Target, [&](const wchar_t* Key, Integer Value) { return CommonInt(Ini, Section, Key, Value); },
+        [&](const wchar_t* Key, String& Text) { return Ini.Find(Section, Key, Text); });
 }
 
 Cardinal WithAlpha(Cardinal Color)

@@ -49,14 +49,6 @@ void ClearSkinnedMenuCache()
         MenuHooks.ClearMenuInfoCache();
 }
 
-// An MDI child behind its maximised active sibling: nothing of it shows.
-bool UnderMaximisedSibling(const TsSkinProvider* P)
-{
-    return P->Form && P->Form->GetFormStyle() == fsMDIChild && ActiveChildProvider && ActiveChildProvider != P &&
-           ActiveChildProvider->Form && ActiveChildProvider->Form->HandleAllocated() &&
-           IsZoomed(ActiveChildProvider->Form->GetHandle());
-}
-
 bool copyingPreview = false;
 bool forwardingWheel = false;
 
@@ -750,10 +742,11 @@ void TsSkinProvider::HandleWMEraseBkgnd(TMessage& Message)
                                                               OffsetY() + R.bottom),
                                      0, 0, false, dc, R);
         }
-        // The children left out paint themselves over the fresh background;
-        // one that waited for the form's picture learns it is there.
-        RefreshChildControls(Form);
     }
+    // The children left out paint themselves over the fresh background; one
+    // that waited for the form's picture learns it is there, also from an
+    // erase that brought no DC to paint.
+    RefreshChildControls(Form);
     Message.Result = 1;
 }
 
@@ -1042,6 +1035,9 @@ void TsSkinProvider::HandleCMShowingChanged(TMessage& Message)
             ApplyFormRegion(false, true);
         RgnChanging = false;
     } else {
+        // Children that waited for the form's picture while it was shown
+        // paint now.
+        RefreshChildControls(Form);
         UpdateExtBorders(manager->GetExtendedBorders());
         RgnChanged = BorderForm != nullptr;
         RedrawWindow(wnd, nullptr, nullptr, RDW_ALLCHILDREN | RDW_INVALIDATE | RDW_FRAME);

@@ -66,6 +66,13 @@ struct TFrameRow {
 
 } // namespace
 
+bool UnderMaximisedSibling(const TsSkinProvider* P)
+{
+    return P->Form && P->Form->GetFormStyle() == fsMDIChild && ActiveChildProvider && ActiveChildProvider != P &&
+           ActiveChildProvider->Form && ActiveChildProvider->Form->HandleAllocated() &&
+           IsZoomed(ActiveChildProvider->Form->GetHandle());
+}
+
 // ---------------------------------------------------------------------------
 void PaintEdgeStrips(TsSkinProvider* Provider, HDC DC)
 {
@@ -640,10 +647,8 @@ void TsSkinProvider::PaintNonClientFromCache()
     HWND wnd = HandleOf(Form);
     if (ChildMaximizedOnCreate || !wnd || !NonClientSkinned() || LockCount >= 1)
         return;
-    if (Form->GetFormStyle() == fsMDIChild && ActiveChildProvider && ActiveChildProvider != this &&
-        ActiveChildProvider->Form && ActiveChildProvider->Form->HandleAllocated() &&
-        IsZoomed(ActiveChildProvider->Form->GetHandle()))
-        return;   // the maximised child covers this one
+    if (UnderMaximisedSibling(this))
+        return;
     PrepareMenuLine();
     if (!FCommonData->FCacheBmp || FCommonData->FCacheBmp->GetWidth() == 0)
         FCommonData->BGChanged = true;

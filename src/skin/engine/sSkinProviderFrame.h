@@ -5,6 +5,10 @@
 
 #include "sSkinProvider.h"
 
+// An MDI child behind its maximised active sibling: nothing of it shows,
+// so it neither paints nor prints.
+bool UnderMaximisedSibling(const TsSkinProvider* P);
+
 // The four edges of a form without border window, from its image: for a
 // sizing frame without caption, whose frame the skin does not lay out.
 void PaintEdgeStrips(TsSkinProvider* Provider, HDC DC);

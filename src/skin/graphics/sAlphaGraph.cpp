@@ -3,6 +3,7 @@
 #include "sGraphUtilsRows.h"
 #include "acntUtils.h"
 #include "sVclUtils.h"
+#include "sSkinText.h"
 #include <algorithm>
 #include <cmath>
 
@@ -243,10 +244,14 @@ void DrawTextOnBitmap32(TBitmap* Bitmap, const void* Text, bool AlphaMode, const
         SetTextColor(dc, RGB(0, 0, 0));
         SetBkColor(dc, RGB(255, 255, 255));
         RECT area{0, 0, w, h};
-        if (AnsiText)
-            DrawTextA(dc, static_cast<const char*>(Text), -1, &area, Format);
-        else
-            DrawTextW(dc, static_cast<const wchar_t*>(Text), -1, &area, Format);
+        UINT format = Format;
+        if (AnsiText) {
+            const std::string drawn = WithoutHiddenPrefix(std::string(static_cast<const char*>(Text)), format);
+            DrawTextA(dc, drawn.c_str(), static_cast<int>(drawn.size()), &area, format);
+        } else {
+            const String drawn = WithoutHiddenPrefix(String(static_cast<const wchar_t*>(Text)), format);
+            DrawTextW(dc, drawn.c_str(), static_cast<int>(drawn.size()), &area, format);
+        }
         GdiFlush();
     }
     TPixelRows text = PixelRows32(rendered.get());

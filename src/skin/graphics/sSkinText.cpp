@@ -1,5 +1,6 @@
 #include "sSkinText.h"
 #include "GdiHandles.h"
+#include "PaintedText.h"
 #include "ScopeExit.h"
 #include "acPNG.h"
 #include "acProviderServices.h"
@@ -12,6 +13,15 @@
 namespace {
 
 constexpr int MaxDrawTextLength = 5460;
+
+template <typename TText>
+TText StripPrefixes(const TText& Text, UINT& Format)
+{
+    if (!(Format & DT_HIDEPREFIX) || (Format & DT_NOPREFIX))
+        return Text;
+    Format = (Format & ~static_cast<UINT>(DT_HIDEPREFIX)) | DT_NOPREFIX;
+    return WithoutPrefixes(Text);
+}
 
 void MoveRect(TRect& R, int DX, int DY) { OffsetRect(&R, DX, DY); }
 
@@ -61,15 +71,27 @@ bool MaskMatches(const TBitmap* Mask, const TGlowMask* Key, const String& Text, 
 } // namespace
 
 // ---------------------------------------------------------------------------
+String WithoutHiddenPrefix(const String& Text, UINT& Format)
+{
+    return StripPrefixes(Text, Format);
+}
+
+std::string WithoutHiddenPrefix(const std::string& Text, UINT& Format)
+{
+    return StripPrefixes(Text, Format);
+}
+
 int DrawTextWide(HDC DC, const String& Text, TRect& R, UINT Format)
 {
     const int length = std::min<int>(static_cast<int>(Text.size()), MaxDrawTextLength);
-    return DrawTextW(DC, Text.c_str(), length, &R, Format);
+    const String drawn = WithoutHiddenPrefix(Text.substr(0, static_cast<size_t>(length)), Format);
+    return DrawTextW(DC, drawn.c_str(), static_cast<int>(drawn.size()), &R, Format);
 }
 
 int DrawCanvasTextW(TCanvas* Canvas, const wchar_t* Text, UINT Format, TRect& R)
 {
-    return DrawTextW(Canvas->GetHandle(), Text, static_cast<int>(wcslen(Text)), &R, Format);
+    const String drawn = WithoutHiddenPrefix(String(Text), Format);
+    return DrawTextW(Canvas->GetHandle(), drawn.c_str(), static_cast<int>(drawn.size()), &R, Format);
 }
 
 int TextWidthOf(TCanvas* Canvas, const String& Text) { return Canvas->TextExtent(Text).cx; }

@@ -5,12 +5,21 @@
 #pragma once
 
 #include "sGraphUtils.h"
+#include <string>
 
 class TsCommonData;
 
 #include "ButtonLayout.h"
 
-// DrawTextW with at most 5460 characters of Text.
+// The platform here underlines a hidden prefix's letter all the same: with
+// DT_HIDEPREFIX (and prefixes on) the text loses its prefix characters, a
+// doubled "&" standing for one, and Format takes DT_NOPREFIX in its place,
+// which draws what the platform's documentation says a hidden prefix draws.
+String WithoutHiddenPrefix(const String& Text, UINT& Format);
+std::string WithoutHiddenPrefix(const std::string& Text, UINT& Format);
+
+// DrawTextW with at most 5460 characters of Text; a hidden prefix shows no
+// underline.
 int DrawTextWide(HDC DC, const String& Text, TRect& R, UINT Format);
 int DrawCanvasTextW(TCanvas* Canvas, const wchar_t* Text, UINT Format, TRect& R);
 int TextWidthOf(TCanvas* Canvas, const String& Text);

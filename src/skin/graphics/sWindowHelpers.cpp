@@ -130,10 +130,7 @@ void PaintVisibleControl(TBitmap* Bitmap, TControl* Control, TsSkinProvider* Pro
     canvas->Lock();
     const TScopeExit unlock([canvas] { canvas->Unlock(); });
     HDC dc = canvas->GetHandle();
-    // The clip stays with this call: the caller's DC goes on unclipped.
     const TSavedDC saved(dc);
-    if (!Provider || !Provider->BorderForm)
-        IntersectClipRect(dc, 0, 0, Control->GetWidth(), Control->GetHeight());
     const LPARAM dcParam = reinterpret_cast<LPARAM>(dc);
     if (TWinControl* win = AsWinControl(Control)) {
         // The children of an MDI client are no controls of the form: they
@@ -352,14 +349,20 @@ void PaintControlToBitmap(TBitmap* Bitmap, TControl* Control, int X, int Y, TsSk
     if (!Bitmap || !Control)
         return;
     TWinControl* parent = Control->GetParent();
-    if (Provider || !parent || Control->GetVisible() || Control->ComponentState().Contains(csDesigning))
+    HDC dc = Bitmap->GetCanvas()->GetHandle();
+    // The clip holds the later siblings to the control's own area too; it
+    // stays with this call: the caller's DC goes on unclipped.
+    const TSavedDC saved(dc);
+    if (Provider || !parent || Control->GetVisible() || Control->ComponentState().Contains(csDesigning)) {
+        if (!Provider || !Provider->BorderForm)
+            IntersectClipRect(dc, 0, 0, Control->GetWidth(), Control->GetHeight());
         PaintVisibleControl(Bitmap, Control, Provider);
-    else
+    } else {
         PaintHiddenControl(Bitmap, Control, X, Y);
+    }
     if (!WithSiblings || !parent)
         return;
     const TRect bounds = Control->GetBoundsRect();
-    HDC dc = Bitmap->GetCanvas()->GetHandle();
     for (int i = 0; i < parent->ControlCount(); ++i) {
         if (parent->Controls(i) != Control)
             continue;

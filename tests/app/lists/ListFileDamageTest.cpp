@@ -654,3 +654,38 @@ TEST(DamagedListFiles, RandomListsDamagedOnceAreShownAsTheFilesOwnOrAskedAbout)
 }
 
 } // namespace
+
+// What the README says of a byte-order mark with one byte put in: UTF-16
+// text that begins "ÿþ" reads as the mark with a NUL put in, the two
+// letters gone and the start asking, as for any NUL left out of UTF-16;
+// any other byte put in damages the first line.
+TEST(DamagedListFiles, AMarkWithOneBytePutInReadsAsTheReadmeSays)
+{
+    const auto bytes = [](std::initializer_list<int> Values) {
+        TBytes b;
+        for (int v : Values)
+            b.push_back(static_cast<Byte>(v));
+        return b;
+    };
+    struct TCase {
+        const char* Name;
+        TBytes Bytes;
+        const wchar_t* Text;
+        std::vector<int> Damaged;
+        TListReading Reading;
+    } cases[] = {
+        {"UTF-16 text beginning \xC3\xBF\xC3\xBE",
+         bytes({0xFF, 0x00, 0xFE, 0x00, 'P', 0, 'C', 0, '1', 0, '\r', 0, '\n', 0, 'P', 0, 'C', 0, '2', 0}),
+         L"PC1\r\nPC2", {}, rlTwoWays},
+        {"the mark with 'A' put in",
+         bytes({0xFF, 'A', 0xFE, 'P', 0, 'C', 0, '1', 0, '\r', 0, '\n', 0, 'P', 0, 'C', 0, '2', 0}), L"PC2", {1},
+         rlWhole},
+    };
+    for (const TCase& c : cases) {
+        const TListFileText read = DecodeListFile(c.Bytes);
+        EXPECT_EQ(read.Text, c.Text) << c.Name;
+        EXPECT_EQ(read.Damaged, c.Damaged) << c.Name;
+        EXPECT_EQ(read.Encoding, leUtf16LEMark) << c.Name;
+        EXPECT_EQ(read.Reading, c.Reading) << c.Name;
+    }
+}

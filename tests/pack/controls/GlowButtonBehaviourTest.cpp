@@ -5,6 +5,7 @@
 #include "PackControlsTestSupport.h"
 #include "ExtCtrls.h"
 #include "Menus.h"
+#include "ScopeExit.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include <cmath>
@@ -30,11 +31,12 @@ void WithKeyHeld(WORD Key, const std::function<void()>& Action)
     SetKeyboardState(keys);
 }
 
-void MouseButton(DWORD Flags)
+void MouseButton(DWORD Flags, ULONG_PTR ExtraInfo = 0)
 {
     INPUT in{};
     in.type = INPUT_MOUSE;
     in.mi.dwFlags = Flags;
+    in.mi.dwExtraInfo = ExtraInfo;
     SendInput(1, &in, sizeof(in));
 }
 
@@ -83,6 +85,46 @@ TEST_F(GlowBehaviour, RepeatClicksWhileHeldAndStopsOnRelease)
     EXPECT_EQ(released, held + 1) << "the release inside is the usual click";
     PumpFor(400);
     EXPECT_EQ(clicks[button], released) << "none after the release";
+}
+
+// A press made by pen or touch, which brings no hover before it, enters the
+// button itself and fades in at 20 ms even with the fades switched off.
+TEST_F(GlowBehaviour, APenOrTouchPressEntersAndFadesWhateverTheInterval)
+{
+    struct Case {
+        const char* name;
+        ULONG_PTR extraInfo;
+        int enters;
+        bool fading;
+    } cases[] = {
+        {"mouse", 0, 0, false},
+        {"touch", 0xFF515700, 1, true},
+        {"pen", 0xFF515780, 1, true},
+        {"another signature", 0xFF515600, 0, false},
+    };
+    auto* button = NewButton(form, L"Touch", 20, 20);
+    int enters = 0;
+    button->OnMouseEnter = [&](TObject*) { ++enters; };
+    SetGlowFadeInterval(0);
+    const TScopeExit restore([] { SetGlowFadeInterval(20); });
+    ShowForm();
+    const POINT centre = button->ClientToScreen(POINT{60, 15});
+    SetCursorPos(centre.x, centre.y);
+    Pump();
+    for (const Case& c : cases) {
+        // Left without a move, as a finger lifted elsewhere leaves it.
+        button->Perform(CM_MOUSELEAVE, 0, 0);
+        enters = 0;
+        MouseButton(MOUSEEVENTF_LEFTDOWN, c.extraInfo);
+        Pump();
+        EXPECT_EQ(enters, c.enters) << c.name;
+        EXPECT_EQ(button->GetFading(), c.fading) << c.name;
+        EXPECT_EQ(button->GetGlowState(), gsPush) << c.name;
+        MouseButton(MOUSEEVENTF_LEFTUP, c.extraInfo);
+        PumpFor(300);
+    }
+    SetCursorPos(0, 0);
+    Pump();
 }
 
 TEST_F(GlowBehaviour, GroupedButtonsCheckOneAtATime)

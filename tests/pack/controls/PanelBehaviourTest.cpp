@@ -243,6 +243,83 @@ TEST_F(PanelBehaviour, CaptionClicksToggleAndButtonsCollapse)
     EXPECT_EQ(clicks, 3);
 }
 
+// The child area leaves the caption band and the status bar free, on the
+// side each one stands; a child lying in the caption band stays shown while
+// the panel is collapsed.
+TEST_F(PanelBehaviour, ChildAreaKeepsCaptionAndStatusBarFree)
+{
+    // No bevel: the panel's own inset would come on top of these.
+    panel->SetBevelOuter(bvNone);
+    auto* filler = New<TPanel>(form);
+    filler->SetAlign(alClient);
+    filler->SetParent(panel);
+    panel->GetStatusBar()->SetVisible(true);
+    const int CH = panel->GetCaption()->GetHeight();
+    const int SH = panel->GetStatusBar()->GetHeight();
+    ASSERT_GT(SH, 0);
+    const struct {
+        TCaptionPosition position;
+        TRect area;
+    } cases[] = {
+        {cpTop, TRect(0, CH - 2, 200, 150 - SH)},
+        {cpLeft, TRect(CH - 2, 0, 200 - SH, 150)},
+        {cpRight, TRect(SH, 0, 200 - CH, 150)},
+    };
+    for (const auto& c : cases) {
+        panel->GetCaption()->SetPosition(c.position);
+        panel->Realign();
+        EXPECT_EQ(TRect(filler->GetBoundsRect()), c.area) << "position " << c.position;
+    }
+    panel->GetCaption()->SetPosition(cpTop);
+    panel->GetStatusBar()->SetVisible(false);
+    filler->SetVisible(false);
+    auto* inCaption = New<TPanel>(form);
+    inCaption->SetBounds(150, 2, 16, 14);
+    inCaption->SetParent(panel);
+    panel->SetCollaps(true);
+    EXPECT_TRUE(inCaption->GetVisible());
+    EXPECT_FALSE(filler->GetVisible());
+    panel->SetCollaps(false);
+    EXPECT_TRUE(inCaption->GetVisible());
+    EXPECT_FALSE(filler->GetVisible()) << "hidden before the collapse";
+}
+
+// The close cross takes its hover colour while the real pointer is over the
+// button and gives it back when the pointer leaves; a double click reports
+// the caption only inside its band.
+TEST_F(PanelBehaviour, CloseButtonHoverAndCaptionDoubleClick)
+{
+    TPanelCaption* caption = panel->GetCaption();
+    caption->SetCloseButton(true);
+    caption->SetCloseButtonColor(clRed);
+    caption->SetCloseButtonHoverColor(clYellow);
+    // The cross's middle: the caption's R is 199 inside the bevel.
+    const POINT cross{199 - 7, 7};
+    const struct {
+        POINT pointer;
+        TColor expected;
+    } cases[] = {{{100, 80}, clRed}, {{192, 8}, clYellow}, {{150, 8}, clRed}, {{192, 8}, clYellow}, {{-20, 8}, clRed}};
+    for (const auto& c : cases) {
+        const POINT screen = panel->ClientToScreen(c.pointer);
+        SetCursorPos(screen.x, screen.y);
+        Pump();
+        TSnapshot picture(panel);
+        EXPECT_EQ(picture.Pixel(cross.x, cross.y), c.expected) << c.pointer.x << ", " << c.pointer.y;
+    }
+    int doubleClicks = 0;
+    panel->OnCaptionDBlClick = [&](TObject*) { ++doubleClicks; };
+    for (const POINT at : {POINT{60, 8}, POINT{60, 80}}) {
+        const POINT screen = panel->ClientToScreen(at);
+        SetCursorPos(screen.x, screen.y);
+        SendMessageW(panel->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        SendMessageW(panel->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        Pump();
+    }
+    EXPECT_EQ(doubleClicks, 1);
+    SetCursorPos(0, 0);
+    Pump();
+}
+
 TEST_F(PanelBehaviour, HitTestsForMovingAndSizing)
 {
     auto hit = [&](POINT p) {

@@ -198,4 +198,58 @@ TEST_F(PanelPaint, BackgroundPicturePlaces)
     }
 }
 
+// Body text placed by TextVAlign: the ink's top, middle or bottom row.
+TEST_F(PanelPaint, BodyTextFollowsVerticalAlignment)
+{
+    panel->SetText(L"Body");
+    panel->GetFont()->SetColor(clRed);
+    panel->GetFont()->SetQuality(fqNonAntialiased);
+    for (TTextVAlignment align : {tvaTop, tvaCenter, tvaBottom}) {
+        panel->SetTextVAlign(align);
+        TSnapshot picture(panel);
+        const TRect ink = picture.Extent(clRed, TRect(0, 0, 120, 100));
+        ASSERT_GT(ink.Height(), 4) << "align " << align;
+        // The text rectangle is (1, 1, 119, 99) with no border; a line is
+        // taller than its ink, so the bounds are loose by its leading.
+        if (align == tvaTop)
+            EXPECT_LT(ink.top, 10);
+        else if (align == tvaCenter)
+            EXPECT_NEAR((ink.top + ink.bottom) / 2, 50, 6);
+        else
+            EXPECT_GT(ink.bottom, 99 - 8);
+    }
+}
+
+// The expanded collapse glyph of a right caption stands 12 from the right
+// edge whatever its width; the cpRight border is drawn again over the
+// caption; OnPaint gets the client rectangle.
+TEST_F(PanelPaint, RightCaptionGlyphBorderAndPaintEvent)
+{
+    TPanelCaption* caption = panel->GetCaption();
+    TOwned<TBitmap> glyph(New<TBitmap>(8, 8));
+    glyph->GetCanvas()->GetBrush()->SetColor(clBlack);
+    glyph->GetCanvas()->FillRect(TRect(0, 0, 8, 8));
+    glyph->GetCanvas()->GetBrush()->SetColor(clLime);
+    glyph->GetCanvas()->FillRect(TRect(1, 1, 7, 7));
+    caption->SetMinGlyph(glyph.get());
+    caption->SetMinMaxButton(true);
+    caption->SetColor(clNavy);
+    caption->SetPosition(cpRight);
+    caption->SetButtonPosition(cbpLeft);
+    caption->SetVisible(true);
+    panel->SetBorderColor(clRed);
+    panel->SetBorderWidth(1);
+    TRect painted;
+    panel->OnPaint = [&](TObject*, TCanvas*, const TRect& R) { painted = R; };
+    TSnapshot picture(panel);
+    EXPECT_EQ(picture.Extent(clLime, TRect(0, 0, 120, 100)), TRect(120 - 12 + 1, 1, 120 - 12 + 7, 7));
+    // BorderWidth narrows the client area to 118 x 98; the caption still
+    // reaches the panel's Width and is cut there.
+    const TRect client = panel->GetClientRect();
+    ASSERT_EQ(client, TRect(0, 0, 118, 98));
+    EXPECT_EQ(picture.Pixel(117, 50), clRed) << "border over the caption";
+    EXPECT_EQ(picture.Pixel(110, 50), clNavy);
+    EXPECT_EQ(painted, client);
+}
+
 } // namespace

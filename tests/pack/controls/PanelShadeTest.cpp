@@ -117,9 +117,19 @@ TEST_F(PanelShades, BitmapModesAndShapes)
         EXPECT_NE(picture.Pixel(50, 10), clWhite);
     }
     caption->SetShape(csRounded);
+    {
+        TSnapshot picture(panel);
+        EXPECT_EQ(picture.Pixel(0, 1), clWhite) << "outside the rounded corner";
+        EXPECT_NE(picture.Pixel(50, 10), clWhite);
+    }
+    // Semi-rounded: square on the left, where its outline runs straight,
+    // rounded on the right; the shade fills both halves.
+    caption->SetShape(csSemiRounded);
     TSnapshot picture(panel);
-    EXPECT_EQ(picture.Pixel(0, 1), clWhite) << "outside the rounded corner";
-    EXPECT_NE(picture.Pixel(50, 10), clWhite);
+    EXPECT_NE(picture.Pixel(25, 10), clWhite) << "left half";
+    EXPECT_NE(picture.Pixel(2, 2), clWhite) << "square left corner";
+    EXPECT_NE(picture.Pixel(75, 10), clWhite) << "right half";
+    EXPECT_EQ(picture.Pixel(99, 0), clWhite) << "outside the rounded right corner";
 }
 
 } // namespace

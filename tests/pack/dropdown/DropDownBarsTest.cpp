@@ -282,6 +282,9 @@ TEST_F(DropDownBarsTest, ButtonFacesFollowTheirState)
     MouseButton(MOUSEEVENTF_LEFTDOWN);
     EXPECT_EQ(face(normal), std::make_pair(TColor(clAqua), TColor(clTeal))) << "pressed";
     MouseButton(MOUSEEVENTF_LEFTUP);
+    // Released over it, the button is hot again without another move.
+    EXPECT_TRUE(normal->MouseInControl);
+    EXPECT_EQ(face(normal), std::make_pair(TColor(clLime), TColor(clGreen))) << "hot after the release";
     // A check button latches on each release inside it and shows it.
     normal->Style = tasCheck;
     for (bool down : {true, false, true}) {

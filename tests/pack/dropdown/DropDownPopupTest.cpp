@@ -155,6 +155,7 @@ TEST_F(DropDownPopupTest, TheButtonOpensThePopupBelowTheEditWithTheHooksInOrder)
     const std::vector<std::string> expected = {"BeforeDropDown", "AdjustDropDownSize", "PlaceControl", "OnDropDown",
                                                "AfterDropDown", "FocusDropDownControl"};
     EXPECT_EQ(edit->Calls, expected);
+    ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.front(), "OnBeforeDropDown");
     const POINT origin = edit->ClientToScreen({0, 0});
     RECT editRect{};

@@ -97,6 +97,9 @@ const TypingCase typingCases[] = {
     {L"Delete does not eat the suffix", L'.', etString, 0, false, 0, L"", L"%", L"12", 2, 2, L"\x7F", L"12", 2, false, 0},
     {L"typing over the whole value is one change", L'.', etString, 0, false, 0, L"", L"", L"abc", 0, 3, L"x", L"x", 1, true, 1},
     {L"Backspace over the whole value is one change", L'.', etString, 0, false, 0, L"", L"", L"abc", 0, 3, L"\b", L"", 0, true, 1},
+    {L"Delete may not join a too long integer part", L'.', etFloat, 2, false, 3, L"", L"", L"123.4", 3, 3, L"\x7F", L"123.4", 3, false, 0},
+    {L"Delete inside the limit", L'.', etFloat, 2, false, 3, L"", L"", L"123.4", 1, 1, L"\x7F", L"13.4", 1, true, 1},
+    {L"money: a separator over the whole value makes zero", L'.', etMoney, 2, false, 0, L"", L"", L"12.50", 0, 5, L".", L"0.00", 2, false, 1},
     // A refused character after a whole selection leaves no blocked
     // notification behind for the next change.
     {L"a refusal keeps the next change", L'.', etNumeric, 0, false, 0, L"", L"", L"12", 0, 2, L"x\x2198" L"3", L"123", 3, true, 1},

@@ -1046,4 +1046,195 @@ TEST_F(GridDropDownTest, KeyEventsOfTheOpenGridReachTheHandlersWithTheDropDownAs
     EXPECT_EQ(Grid()->GetRow(), 3);
 }
 
+
+TEST_F(GridDropDownTest, ATypedRowIsTheRowClosingTakes)
+{
+    // A letter typed in the closed edit or in the open grid picks an item;
+    // closing without cancelling keeps it, also when the grid already stood
+    // on its row or shows its rows sorted.
+    const struct {
+        bool Sorted;
+        bool InGrid;
+        const wchar_t* Typed;
+        WORD CloseKey;
+        WORD Modifier;
+        int Expected;
+        const wchar_t* Text;
+    } cases[] = {
+        {false, true, L"a", VK_RETURN, 0, 0, L"Apple"},
+        {false, true, L"a", VK_UP, VK_MENU, 0, L"Apple"},
+        {false, true, L"b", VK_UP, VK_MENU, 2, L"Banana"},
+        {false, false, L"b", VK_UP, VK_MENU, 2, L"Banana"},
+        {true, true, L"c", VK_UP, VK_MENU, 0, L"Cherry"},
+        {true, true, L"c", VK_RETURN, 0, 0, L"Cherry"},
+        {true, true, L"b", VK_RETURN, 0, 2, L"Banana"},
+        {true, false, L"b", VK_UP, VK_MENU, 2, L"Banana"},
+        {true, false, L"c", VK_UP, VK_MENU, 0, L"Cherry"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Sorted << c.InGrid << " " << c.Typed << " " << c.CloseKey);
+        if (c.Sorted) {
+            SetRows({{L"Cherry", L"1"}, {L"Apple", L"2"}, {L"Banana", L"3"}});
+            edit->SetSorting(AdvCustomGridDropDown::gsSingleColumn);
+            Grid()->GetSortSettings()->SetColumn(0);
+        }
+        edit->SetItemIndex(c.Sorted ? 0 : -1);
+        if (!c.InGrid) {
+            edit->SetFocus();
+            TypeKeys(c.Typed);
+            Key(VK_DOWN, VK_MENU);
+            ASSERT_TRUE(Open());
+            EXPECT_EQ(edit->RowToItem(Grid()->GetRow()), c.Expected) << "the grid opens on the typed item";
+        } else {
+            OpenByButton();
+            TypeKeys(c.Typed);
+        }
+        Key(c.CloseKey, c.Modifier);
+        EXPECT_FALSE(Open());
+        EXPECT_EQ(edit->GetItemIndex(), c.Expected);
+        EXPECT_EQ(edit->GetText(), c.Text);
+    }
+    edit->SetItemIndex(-1);
+
+    // Grid mode: the grid opens on the row of the text, sorted or not.
+    FillGrid(1, {L"r3", L"r1", L"r2"});
+    edit->SetRawText(L"r3");
+    OpenByButton();
+    EXPECT_EQ(Grid()->GetCellText(0, 1), L"r1");
+    EXPECT_EQ(Grid()->GetCellText(0, Grid()->GetRow()), L"r3");
+}
+
+TEST_F(GridDropDownTest, ConstructionDefaults)
+{
+    auto* d = New<TCustomAdvGridDropDown>(form);
+    d->SetParent(form);
+    EXPECT_EQ(d->GetLineColor(), TColor(0xF1EDEB));
+    EXPECT_EQ(d->GetFixedLineColor(), TColor(0xD1BBA4));
+    EXPECT_EQ(d->GetHeaderFont()->GetColor(), TColor(0x723708));
+    EXPECT_EQ(d->GetHeaderColor(), clWhite);
+    EXPECT_EQ(d->GetHeaderColorTo(), TColor(0x808080));
+    EXPECT_EQ(d->GetHeaderHeight(), 25);
+    EXPECT_EQ(d->GetDropDownColor(), clWhite);
+    EXPECT_EQ(d->GetDropDownHeight(), 200);
+    EXPECT_TRUE(d->GetAutoSelect());
+    EXPECT_EQ(d->GetItemIndex(), -1);
+    EXPECT_EQ(d->GetColumns()->Count(), 0);
+    EXPECT_TRUE(d->GetUseItems());
+    EXPECT_TRUE(d->GetRowSelect());
+    EXPECT_TRUE(d->GetAutoSizeColumns());
+    EXPECT_FALSE(d->GetGridEditable());
+    EXPECT_EQ(d->GetHoverRowColor(), clInfoBk);
+    EXPECT_EQ(d->GetHoverRowColorTo(), clNone);
+    EXPECT_EQ(d->GetLookupColumn(), 0);
+    TAdvColGrid* g = d->GetPopupGrid();
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->GetFixedRows(), 1);
+    EXPECT_EQ(g->GetFixedCols(), 0);
+    EXPECT_TRUE(g->GetFixedRowAlways());
+    EXPECT_FALSE(g->GetCtl3D());
+    EXPECT_EQ(g->GetBorderStyle(), bsNone);
+    EXPECT_TRUE(g->GetOptions().Contains(goHorzLine));
+    EXPECT_TRUE(g->GetOptions().Contains(goRowSelect));
+    EXPECT_FALSE(g->GetOptions().Contains(goRangeSelect));
+    EXPECT_EQ(g->GetHeaderHeight(), 25);
+    EXPECT_EQ(g->GetLineColor(), TColor(0x808080));
+    EXPECT_EQ(g->GetGridLineWidth(), 1);
+    EXPECT_EQ(d->GetVersion(), L"6.0.2.1");
+}
+
+TEST_F(GridDropDownTest, BackspaceEscapeAndEnterInTheEdit)
+{
+    // Backspace stops completion, a letter brings it back.
+    TypeKeys(L"ch");
+    EXPECT_EQ(edit->GetText(), L"Cherry");
+    Key(VK_BACK);
+    EXPECT_EQ(edit->GetText(), L"c");
+    TypeKeys(L"h");
+    EXPECT_EQ(edit->GetText(), L"Cherry");
+    EXPECT_EQ(edit->GetSelLength(), 4);
+    EXPECT_EQ(edit->GetItemIndex(), 3);
+    // Escape: the position of the text in the lookup list.
+    edit->SetRawText(L"banana");
+    Key(VK_ESCAPE);
+    EXPECT_EQ(edit->GetItemIndex(), 2);
+    edit->SetRawText(L"zz");
+    Key(VK_ESCAPE);
+    EXPECT_EQ(edit->GetItemIndex(), -1);
+    EXPECT_EQ(edit->GetText(), L"");
+    // Enter: the entry's exact text.
+    edit->SetRawText(L"apricot");
+    Key(VK_RETURN);
+    EXPECT_EQ(edit->GetText(), L"Apricot");
+    EXPECT_EQ(edit->GetItemIndex(), 1);
+}
+
+TEST_F(GridDropDownTest, NoLookupLeavesTheGridAndATypedRowScrollsIntoView)
+{
+    edit->SetLookupMethod(AdvCustomGridDropDown::lmNone);
+    OpenByButton();
+    const int row = Grid()->GetRow();
+    Key('C');
+    EXPECT_EQ(Grid()->GetRow(), row);
+    EXPECT_EQ(edit->GetLookupEntry(), L"");
+    edit->HideDropDown(true);
+    edit->SetLookupMethod(AdvCustomGridDropDown::lmLookup);
+    edit->SetDropDownSizeable(false);
+    edit->GetItems()->Clear();
+    for (int i = 0; i < 40; ++i) {
+        auto* item = edit->GetItems()->Add();
+        item->GetText()->Add(String(i < 39 ? L"a" : L"z") + IntToStr(i));
+    }
+    edit->EndUpdate();
+    edit->SetItemIndex(30);
+    OpenByButton();
+    EXPECT_EQ(Grid()->GetRow(), 31);
+    EXPECT_LE(Grid()->GetTopRow(), 31);
+    EXPECT_GE(Grid()->GetTopRow() + Grid()->GetVisibleRowCount(), 31);
+    Key('Z');
+    EXPECT_EQ(Grid()->GetRow(), 40);
+    EXPECT_EQ(Grid()->GetTopRow(), 40);
+}
+
+TEST_F(GridDropDownTest, TypingOpensWithAutoShowAndEnteringTheEditWidensTheGrid)
+{
+    edit->SetAutoShowDropDown(true);
+    TypeKeys(L"b");
+    EXPECT_TRUE(Open());
+    edit->HideDropDown(true);
+    edit->SetAutoShowDropDown(false);
+    edit->SetLookupMethod(AdvCustomGridDropDown::lmNarrowDown);
+    OpenByButton();
+    TypeKeys(L"ap");
+    EXPECT_EQ(Grid()->GetRowCount(), 3);
+    edit->HideDropDown(true);
+    form->SetFocus();
+    Pump();
+    edit->SetFocus();
+    Pump();
+    EXPECT_EQ(Grid()->GetRowCount(), 5);
+    EXPECT_EQ(edit->GetLookupEntry(), L"");
+}
+
+
+
+TEST_F(GridDropDownTest, PunctuationTypedInTheOpenGridSearchesLikeLetters)
+{
+    // The characters that share their codes with the navigation keys
+    // ("!" to "(") are characters here, never keys: they search.
+    SetRows({{L"#1", L"a"}, {L"$2", L"b"}, {L"(3", L"c"}, {L"!4", L"d"}});
+    // A character that continues no entry starts a new search.
+    edit->SetStyle(AdvCustomGridDropDown::dsDropDownList);
+    OpenByButton();
+    const struct {
+        wchar_t Char;
+        int Row;
+    } cases[] = {{L'$', 2}, {L'(', 3}, {L'!', 4}, {L'#', 1}};
+    for (const auto& c : cases) {
+        SendMessageW(Grid()->Handle(), WM_CHAR, c.Char, 0);
+        Pump();
+        EXPECT_EQ(Grid()->GetRow(), c.Row) << static_cast<char>(c.Char);
+        EXPECT_EQ(edit->GetLookupEntry(), String(1, c.Char)) << static_cast<char>(c.Char);
+    }
+}
+
 } // namespace

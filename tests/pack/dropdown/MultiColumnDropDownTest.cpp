@@ -580,6 +580,18 @@ TEST(MultiColumnDropDownDefaults, ConstructionLeavesTheLunaColours)
     EXPECT_EQ(edit->GetDropDownHeight(), 200);
     ASSERT_NE(edit->GetListGrid(), nullptr);
     EXPECT_EQ(edit->GetListGrid()->GetParent(), edit->GetDropDownForm());
+    // The list: a flat, borderless grid that draws its own lines.
+    auto* list = edit->GetListGrid();
+    EXPECT_FALSE(list->GetCtl3D());
+    EXPECT_EQ(list->GetBorderStyle(), bsNone);
+    EXPECT_EQ(list->GetGridLineWidth(), 0);
+    EXPECT_EQ(list->GetOwnGridLineWidth(), 1);
+    EXPECT_EQ(list->GetFixedRows(), 1);
+    EXPECT_EQ(list->GetFixedCols(), 0);
+    EXPECT_FALSE(list->GetDefaultDrawing());
+    const TGridOptions options = list->GetOptions();
+    EXPECT_TRUE(options.Contains(goHorzLine) && options.Contains(goTabs) && options.Contains(goRowSelect));
+    EXPECT_FALSE(options.Contains(goRangeSelect) || options.Contains(goDrawFocusSelected));
 }
 
 } // namespace

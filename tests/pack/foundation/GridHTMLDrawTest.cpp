@@ -419,6 +419,84 @@ TEST_F(GridHTMLDrawTest, HighlightShadowBlinkAndErrorLine)
     EXPECT_GT(surface.Count(surface.All(), RGB(255, 0, 0)), TextWidth(L"WWWW") / 2);
 }
 
+// Blanks draw nothing but the lines of strike-out and underline: each case
+// says whether a run of blanks after the tags shows a line.
+TEST_F(GridHTMLDrawTest, LineStylesAndTheClosingTagsThatEndThem)
+{
+    const struct {
+        const wchar_t* Text;
+        bool Lined;
+    } cases[] = {
+        {L"<S>    ", true},           {L"<STRIKE>    ", true},   {L"<S>x</S>    ", false},
+        {L"<S>x</STRIKE>    ", false}, {L"<ST>x</ST>    ", false}, {L"<S>x</SUB>    ", true}, {L"<SUB>    ", false},
+        {L"<U>    ", true},           {L"<U>x</U>    ", false},  {L"<U>x</UL>    ", false},
+        {L"<UL><U>x</UL>    ", true}, {L"    ", false},
+    };
+    for (const auto& c : cases) {
+        surface.Clear();
+        Draw(canvas, c.Text);
+        const int x = TextWidth(L"x");
+        EXPECT_EQ(surface.Count(TRect(x + 2, 0, 300, 200), Black) > 0, c.Lined) << c.Text;
+    }
+    // A closing tag that starts with B, other than </B>, puts the base colour back.
+    for (const wchar_t* close : {L"</BODY>", L"</BLINK>", L"</BIG>"}) {
+        surface.Clear();
+        Draw(canvas, String(L"<FONT COLOR=\"clRed\">WWWW") + close + L"<FONT FACE=\"Tahoma\">WWWW");
+        const int red = TextWidth(L"WWWW");
+        EXPECT_GT(surface.Count(TRect(0, 0, red, 200), RGB(255, 0, 0)), 20) << close;
+        EXPECT_EQ(surface.Count(TRect(red + 1, 0, 300, 200), RGB(255, 0, 0)), 0) << close;
+        EXPECT_GT(surface.Count(TRect(red + 1, 0, 300, 200), Black), 20) << close;
+    }
+}
+
+// Text drawn as selected keeps the caller's colours: FONT COLOR and BGCOLOR
+// and the anchor colour change nothing, and their closing tags restore none.
+TEST_F(GridHTMLDrawTest, SelectedTextKeepsTheCallersColours)
+{
+    const struct {
+        const wchar_t* Text;
+        COLORREF Colour;  // a colour the text's tags would draw
+    } cases[] = {
+        {L"<FONT COLOR=\"clRed\">WWWW</FONT>", RGB(255, 0, 0)},
+        {L"<FONT BGCOLOR=\"clYellow\">WWWW</FONT>", RGB(255, 255, 0)},
+        {L"<A HREF=\"x\">WWWW</A>", RGB(0, 0, 255)},
+    };
+    canvas->GetFont()->SetColor(clGreen);
+    for (const auto& c : cases) {
+        for (bool selected : {false, true}) {
+            surface.Clear();
+            TArgs args;
+            args.Selected = selected;
+            Draw(canvas, c.Text, args);
+            EXPECT_EQ(surface.Count(surface.All(), c.Colour) > 20, !selected) << c.Text << " selected " << selected;
+            if (selected)
+                EXPECT_GT(surface.Count(surface.All(), RGB(0, 128, 0)), 20) << c.Text;
+        }
+    }
+    canvas->GetFont()->SetColor(clBlack);
+}
+
+// The error underline zigzags between the rows just above and just below
+// the line's bottom; a rule lies one pixel below it, to the rectangle's right.
+TEST_F(GridHTMLDrawTest, ErrorLinesAndRulesSitAtTheLinesBottom)
+{
+    const int h = LineHeight();
+    TArgs args;
+    args.Rect = TRect(10, 20, 200, 100);
+    Draw(canvas, L"<E>WWWW</E>", args);
+    const int bottom = 20 + h;
+    const auto red = [](COLORREF p) { return p == RGB(255, 0, 0); };
+    EXPECT_EQ(surface.Count(surface.All(), red),
+              surface.Count(TRect(0, bottom - 1, 300, bottom + 2), red));
+    EXPECT_GT(surface.Count(TRect(0, bottom - 1, 300, bottom), red), 5);
+    EXPECT_GT(surface.Count(TRect(0, bottom + 1, 300, bottom + 2), red), 5);
+
+    surface.Clear();
+    Draw(canvas, L"<HR>x", args);
+    EXPECT_EQ(surface.Count(TRect(0, bottom + 1, 300, bottom + 2), Black), 200 - 11);
+    EXPECT_EQ(surface.Count(TRect(0, 0, 300, bottom + 1), Black), 0);
+}
+
 TEST_F(GridHTMLDrawTest, PositionsRotationAndSpanBackgrounds)
 {
     // IND moves only forward, to pixels from the rectangle's left edge.

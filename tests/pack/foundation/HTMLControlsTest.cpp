@@ -104,6 +104,47 @@ TEST_F(HTMLControlDrawTest, ACheckBoxNeedsAWidth)
     EXPECT_EQ(none.XSize, 0);
 }
 
+// A radio button shows its dot only when its value is TRUE, in the box
+// (left + 2, bottom - 14) to (left + 14, bottom) of its 16-pixel line.
+TEST_F(HTMLControlDrawTest, ARadioButtonShowsItsDotWhenTrue)
+{
+    const struct {
+        const wchar_t* Value;
+        bool Dot;
+    } cases[] = {{L"TRUE", true}, {L"true", true}, {L"FALSE", false}, {L"", false}};
+    for (const auto& c : cases) {
+        surface.Clear();
+        Draw(canvas, String(L"<CONTROL TYPE=\"RADIO\" ID=\"r\" VALUE=\"") + c.Value + L"\" WIDTH=\"20\">");
+        const TRect box = surface.Inked(TRect(0, 0, 30, 100));
+        EXPECT_GE(box.left, 3) << c.Value;
+        EXPECT_LE(box.right, 15) << c.Value;
+        EXPECT_GE(box.top, 2) << c.Value;
+        EXPECT_LE(box.bottom, 16) << c.Value;
+        // The dot lies in the middle of the box.
+        EXPECT_EQ(surface.Count(TRect(7, 7, 11, 11), RGB(0, 0, 0)) > 0, c.Dot) << c.Value;
+    }
+}
+
+// A combo box shows its value from left + 4 and its drop-down button in
+// the last 18 pixels of its width, whose arrow is the only ink there.
+TEST_F(HTMLControlDrawTest, AComboShowsItsValueAndItsDropDownButton)
+{
+    TArgs args;
+    args.Rect = TRect(0, 0, 300, 40);
+    for (const wchar_t* value : {L"", L"WWWWWWWWWWWWWWWW"}) {
+        surface.Clear();
+        Draw(canvas, String(L"<CONTROL TYPE=\"COMBO\" ID=\"c\" VALUE=\"") + value + L"\" WIDTH=\"80\">", args);
+        const int left = 1, b = 25;  // the line is as high as the combo
+        // The value is cut before the button.
+        const int valueInk = surface.Count(TRect(left + 4, 2, left + 80 - 18, b), RGB(0, 0, 0));
+        EXPECT_EQ(valueInk > 0, *value != 0) << "value " << String(value);
+        const TRect button(left + 80 - 18, b - 23 + 5, left + 80 - 1, b + 1);
+        EXPECT_GT(surface.Count(button, RGB(0, 0, 0)), 5) << "the arrow";
+        EXPECT_GT(surface.Count(button, [](COLORREF p) { return p != RGB(255, 255, 255) && p != RGB(0, 0, 0); }), 50)
+            << "the button face";
+    }
+}
+
 TEST_F(HTMLControlDrawTest, HitTestingReportsTheControl)
 {
     const String text = L"ab<CONTROL TYPE=\"CHECK\" ID=\"c1\" VALUE=\"TRUE\" WIDTH=\"20\">";

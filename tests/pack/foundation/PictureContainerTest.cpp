@@ -1941,3 +1941,31 @@ TEST(HTMLPicture, AnIconThatInvertsWhatLiesBelowDrawsAsThePlatformDrawsIt)
         EXPECT_EQ(ColorToRGB(html->GetCanvas()->GetPixels(1, 4)), RGB(255, 0, 0)) << "paint " << paint;
     }
 }
+
+// A picture shown small at three sizes in turn (a cell, a hint, a preview)
+// is decoded once, not at every paint, and holds no more for 1,000 paints.
+TEST(HTMLPicture, APictureShownAtThreeSizesIsNotDecodedAtEveryPaint)
+{
+    TFileAddressed road;
+    const std::wstring name = road.Dir.File(L"grey.png");
+    testing_support::WriteBytes(name, GreyPng(256, 256, 0x40));
+    TSurface surface(300, 300);
+    TOwned<THTMLPicture> picture(New<THTMLPicture>());
+    picture->LoadFromURL(L"FILE://" + name);
+    const TRect sizes[] = {TRect(0, 0, 100, 100), TRect(0, 0, 50, 60), TRect(0, 0, 200, 20)};
+    for (const TRect& r : sizes)
+        surface.Canvas()->StretchDraw(r, picture.get());
+    {
+        testing_support::TFileCallWatch watch;
+        for (int paint = 0; paint < 30; ++paint) {
+            surface.Clear(RGB(255, 255, 255));
+            surface.Canvas()->StretchDraw(sizes[paint % 3], picture.get());
+            EXPECT_EQ(surface.Pixel(10, 10), RGB(0x40, 0x40, 0x40)) << paint;
+        }
+        EXPECT_LE(ImagingDecodes(watch), 1);
+    }
+    const SIZE_T before = testing_support::MemoryInUse();
+    for (int paint = 0; paint < 1000; ++paint)
+        surface.Canvas()->StretchDraw(sizes[paint % 3], picture.get());
+    EXPECT_LT(static_cast<Int64>(testing_support::MemoryInUse()) - static_cast<Int64>(before), Int64(64 * 1024));
+}

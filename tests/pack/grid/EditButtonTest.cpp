@@ -207,6 +207,7 @@ TEST_F(EditButtonTest, UnitChosenFromTheMenuWithRealKeys)
     }
     edit->Perform(WM_COMMAND, 3, 0);
     EXPECT_EQ(edit->GetUnitID(), L"in");
+    ASSERT_FALSE(changes.empty());
     EXPECT_EQ(changes.back(), L"in");
 }
 

@@ -273,11 +273,15 @@ TEST(FilterDropDown, AClickOnTheSingleListFiltersAndAllClears)
     TDropGrid g({L"Main Office", L"Branch", L"Main Office", L"", L"Main Office 2"});
     int done = 0;
     g->OnFilterDone = [&](TObject*) { ++done; };
+    g->SetFixedRowAlways(false);
+    g->SetRow(4);
     TCustomListBox* list = g.Open();
     g.ClickItem(list, g.IndexOf(list, L"Main Office"));
     EXPECT_FALSE(list->GetVisible());
     EXPECT_EQ(g->GetFilterColumn(), -1);
     EXPECT_EQ(g.Shown(), (std::vector<String>{L"Main Office", L"Main Office"}));
+    EXPECT_EQ(g->GetRow(), 1) << "the current row goes to the first row of data";
+    EXPECT_TRUE(g->GetFixedRowAlways()) << "the header stays when no row is left";
     EXPECT_EQ(g->GetFilter()->Item(0)->GetCondition(), L"\"Main Office\"");
     EXPECT_EQ(g->GetFilter()->Item(0)->GetFriendlyName(), L"Main Office");
     EXPECT_EQ(done, 1);
@@ -343,6 +347,79 @@ TEST(FilterDropDown, TheCheckListFiltersByItsChecks)
     g.ClickItem(list, g.IndexOf(list, L"c"), 6);
     EXPECT_FALSE(g->GetFilter()->HasFilter(1));
     EXPECT_EQ(g->GetRowCount(), 6);
+}
+
+// The first entry checks or unchecks every other one; unchecking any value
+// unchecks it; every value checked, by either road, takes the condition off.
+TEST(FilterDropDown, TheAllEntryOfTheCheckList)
+{
+    TDropGrid g({L"a", L"b", L"c", L"b"});
+    g->SetFilterDropDownCheck(true);
+    g->SetFilterDropDownCheckUnCheckAll(L"(Select all)");
+    TCustomListBox* list = g.Open();
+    auto* checks = g->GetDropCheckList();
+    auto states = [&] {
+        String s;
+        for (int i = 0; i < checks->Count(); ++i)
+            s += checks->GetChecked(i) ? L'x' : L'.';
+        return s;
+    };
+    ASSERT_EQ(list->GetItems()->Get(0), L"(Select all)");
+    ASSERT_EQ(states(), L"....");
+
+    g.ClickItem(list, 0, 6);
+    EXPECT_EQ(states(), L"xxxx");
+    EXPECT_FALSE(g->GetFilter()->HasFilter(1)) << "all checked through the first entry";
+    EXPECT_EQ(g->GetRowCount(), 5);
+
+    g.ClickItem(list, g.IndexOf(list, L"b"), 6);
+    EXPECT_EQ(states(), L".x.x");
+    EXPECT_EQ(g.Shown(), (std::vector<String>{L"a", L"c"}));
+
+    g.ClickItem(list, g.IndexOf(list, L"b"), 6);
+    EXPECT_EQ(states(), L".xxx");
+    EXPECT_FALSE(g->GetFilter()->HasFilter(1)) << "all checked one by one";
+    EXPECT_EQ(g->GetRowCount(), 5);
+
+    g.ClickItem(list, 0, 6);
+    EXPECT_EQ(states(), L"xxxx");
+    g.ClickItem(list, 0, 6);
+    EXPECT_EQ(states(), L"....");
+    EXPECT_FALSE(g->GetFilter()->HasFilter(1));
+    EXPECT_EQ(g->GetRowCount(), 5);
+}
+
+// Checking every value of one column takes off its own condition only: the
+// other columns' conditions keep their rows hidden.
+TEST(FilterDropDown, CheckingEveryValueKeepsTheOtherColumnsFilters)
+{
+    for (const wchar_t* allEntry : {L"", L"(Select all)"}) {
+        SCOPED_TRACE(UTF8Encode(allEntry));
+        TDropGrid g({L"a", L"b", L"a", L"c"});
+        const wchar_t* other[] = {L"1", L"2", L"2", L"2"};
+        for (int r = 1; r <= 4; ++r)
+            g->SetCells(2, r, other[r - 1]);
+        g->SetFilterDropDownCheck(true);
+        g->SetFilterDropDownCheckUnCheckAll(allEntry);
+        int done = 0;
+        g->OnFilterDone = [&](TObject*) { ++done; };
+        g->GetFilter()->ColumnItem(2)->SetCondition(L"2");
+        g->SetFilterActive(true);
+        ASSERT_EQ(g.Shown(), (std::vector<String>{L"b", L"a", L"c"}));
+        TCustomListBox* list = g.Open();
+        g.ClickItem(list, g.IndexOf(list, L"a"), 6);
+        EXPECT_EQ(g.Shown(), (std::vector<String>{L"a"}));
+        if (*allEntry) {
+            g.ClickItem(list, 0, 6);
+        } else {
+            g.ClickItem(list, g.IndexOf(list, L"b"), 6);
+            g.ClickItem(list, g.IndexOf(list, L"c"), 6);
+        }
+        EXPECT_FALSE(g->GetFilter()->HasFilter(1));
+        EXPECT_TRUE(g->GetFilterActive());
+        EXPECT_EQ(g.Shown(), (std::vector<String>{L"b", L"a", L"c"}));
+        EXPECT_EQ(done, *allEntry ? 2 : 3);
+    }
 }
 
 TEST(FilterDropDown, ACancelledModeAwayFromTheListClosesIt)
@@ -439,6 +516,11 @@ TEST(FilterDropDown, TheFilterEditRowFiltersByEachTypeOfItsMenu)
     };
     TPopupMenu* menu = g->GetFilterPopup();
     ASSERT_EQ(menu->GetItems()->Count(), 9);
+    // The icons load on first need; the menu shows them from the same list.
+    ASSERT_EQ(menu->GetImages(), g->GetFilterImages());
+    EXPECT_EQ(menu->GetImages()->Count(), 9);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(menu->GetItems()->Items(i)->GetImageIndex(), i);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         g->SetCells(1, 1, c.text);
@@ -451,6 +533,7 @@ TEST(FilterDropDown, TheFilterEditRowFiltersByEachTypeOfItsMenu)
     EXPECT_EQ(g->GetCells(1, 1), L"") << "Clear empties the edit";
     EXPECT_EQ(g->GetFilter()->Count(), 1) << "one condition for the column";
     EXPECT_EQ(g->GetFilter()->HasFilterType(1), ftContains);
+    ASSERT_FALSE(updates.empty());
     EXPECT_EQ(updates.front(), L"1:ap:0");
     EXPECT_EQ(updates.back(), L"1::2");
 }
@@ -472,3 +555,4 @@ TEST(FilterDropDown, TheNoActivationFormTakesNoActivation)
     popup->RecreateWnd();
     EXPECT_EQ(GetWindowLongW(popup->GetHandle(), GWL_STYLE) & (WS_DISABLED | WS_BORDER), static_cast<LONG>(WS_DISABLED | WS_BORDER));
 }
+

@@ -222,6 +222,7 @@ TEST(Find, HooksReportProgressAndNothingWithoutNormalColumns)
     EXPECT_EQ(g->notes, expected);
     g->notes.clear();
     g->FindFirst(L"none", {});
+    ASSERT_FALSE(g->notes.empty());
     EXPECT_EQ(g->notes.back(), std::make_pair(2, -1));
 }
 

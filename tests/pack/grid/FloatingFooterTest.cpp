@@ -336,6 +336,15 @@ TEST(FloatingFooter, EveryRoadKeepsThePanelAndTheRowsAsTheSettingsSay)
         EXPECT_EQ(g->GetFloatingFooter()->GetHeight(), 30);
         EXPECT_EQ(g->GetFooterPanel()->GetHeight(), 29);
     }
+    // Scaled while designing too: the panel scales as the grid's child.
+    {
+        TShownGrid<> g(5, 12);
+        g->SetDesigning(true);
+        g->GetFloatingFooter()->SetVisible(true);
+        g->ScaleBy(3, 2);
+        EXPECT_EQ(g->GetFooterPanel()->GetHeight(), 32);
+        EXPECT_EQ(g->GetFloatingFooter()->GetHeight(), 33) << "designing";
+    }
     // Every road, mixed at random; a failing mix is shrunk to the steps that matter.
     std::mt19937 random(142);
     for (int run = 0; run < 12; ++run) {

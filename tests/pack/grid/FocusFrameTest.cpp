@@ -75,3 +75,35 @@ TEST(Overlays, TheFocusHelpersRingFollowsAScrollAndTheEndOfAnEdit)
     SendOwnMessage(g->GetHandle(), TAdvStringGrid::GridEditDoneMessage(), 1, 2);
     EXPECT_FALSE(IsWindowVisible(h));
 }
+
+// With the focus helper on, the editor coming up rings its cell; ending the
+// edit takes the ring away. Without the helper no ring shows.
+TEST(Overlays, TheEditorBringsTheRingOnlyWithTheFocusHelper)
+{
+    for (const bool helper : {true, false}) {
+        TShownGrid<> g(4, 30);
+        g->SetOptions(g->GetOptions() + goEditing);
+        g->SetColWidths(1, 100);
+        g->SetRowHeights(2, 20);
+        g->GetFocusHelper()->SetEnabled(helper);
+        g->FocusCell(1, 2);
+        g->ShowInplaceEdit();
+        Application->ProcessMessages();
+        ASSERT_TRUE(g->GetEditorMode());
+        const HWND h = g->GetFocusWindow()->GetHandle();
+        EXPECT_EQ(IsWindowVisible(h) != FALSE, helper) << helper;
+        if (helper) {
+            RECT r{};
+            GetWindowRect(h, &r);
+            POINT origin{g->CellRect(1, 2).left, g->CellRect(1, 2).top};
+            ClientToScreen(g->GetHandle(), &origin);
+            EXPECT_EQ(r.left, origin.x - 4);
+            EXPECT_EQ(r.top, origin.y - 4);
+            EXPECT_EQ(r.right - r.left, 109);
+            EXPECT_EQ(r.bottom - r.top, 29);
+        }
+        g->HideInplaceEdit();
+        Application->ProcessMessages();
+        EXPECT_FALSE(IsWindowVisible(h)) << helper;
+    }
+}

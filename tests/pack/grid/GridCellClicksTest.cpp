@@ -92,6 +92,7 @@ TEST(GridCellClicks, AnchorsJumpInsideTheGridOrReachTheApplication)
     g.Click(onLink(4));
     EXPECT_EQ(g->GetRow(), 1) << "a reference outside the grid goes nowhere";
     g.Click(onLink(5));
+    ASSERT_FALSE(clicked.empty());
     EXPECT_EQ(clicked.back(), L"file:///c:/windows/system32/calc.exe");
     EXPECT_EQ(g->GetRow(), 1) << "the anchor's cell is not selected";
 
@@ -614,6 +615,9 @@ TEST(GridCellClicks, APressReportsOneModifierAndAHeaderBorderPressClicksNoCell)
     g->SetOptions(g->GetOptions() + goColSizing);
     std::vector<TShiftState> shifts;
     g->OnMouseDown = [&](TObject*, TMouseButton, TShiftState Shift, int, int) { shifts.push_back(Shift); };
+    // Keys sent, then taken in until this thread's key state shows them:
+    // under load the input can lag the pump, and a key an earlier test left
+    // down must be up before the first press.
     const auto keys = [](std::initializer_list<WORD> Keys, bool Up) {
         for (WORD k : Keys) {
             INPUT in{};
@@ -623,8 +627,19 @@ TEST(GridCellClicks, APressReportsOneModifierAndAHeaderBorderPressClicksNoCell)
             in.ki.dwFlags = Up ? KEYEVENTF_KEYUP : 0;
             SendInput(1, &in, sizeof in);
         }
-        Application->ProcessMessages();
+        const auto shown = [&] {
+            for (WORD k : Keys)
+                if (((GetKeyState(k) & 0x8000) != 0) == Up)
+                    return false;
+            return true;
+        };
+        for (int wait = 0; wait < 500 && (Application->ProcessMessages(), !shown()); ++wait)
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        ASSERT_TRUE(shown()) << "the keys' state never came";
     };
+    for (WORD k : {VK_CONTROL, VK_SHIFT, VK_MENU})
+        if (GetAsyncKeyState(k) & 0x8000)
+            keys({k}, true);
     struct Case {
         const char* name;
         std::initializer_list<WORD> held;

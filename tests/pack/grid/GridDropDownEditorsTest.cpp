@@ -137,6 +137,7 @@ TEST(GridDropDownEditors, EnterWithAdvanceAutoEditOpensTheNextCell)
     Chord({VK_RETURN});
     EXPECT_EQ(g->GetRow(), 3);
     TAdvCustomDropDown* editor = g->GetControlDropDown();
+    ASSERT_TRUE(editor);
     EXPECT_TRUE(g.Shown(editor));
     EXPECT_EQ(editor->GetText(), L"next");
 }

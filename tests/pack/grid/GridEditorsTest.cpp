@@ -11,6 +11,7 @@
 #include "HTMLControls.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -638,6 +639,45 @@ TEST(GridComboEditor, AListOverATextNotInItSelectsTheFirstWithAutoComboSelect)
         EXPECT_EQ(log.calls.size(), autoSelect ? 2u : 0u);
         if (autoSelect)
             EXPECT_EQ(log.calls[0], L"change 2,2,0,one");
+    }
+}
+
+// The item the application picks from OnGetEditorProp wins over the item
+// that matches the cell, whether it picks before or after filling the
+// list; picking by text only fills in where nothing matches; an index
+// past the list selects nothing.
+TEST(GridComboEditor, TheApplicationsPickFromGetEditorProp)
+{
+    struct Case {
+        const char* what;
+        const wchar_t* cell;
+        std::function<void(TAdvStringGrid*)> prop;
+        int item;
+    };
+    const auto fill = [](TAdvStringGrid* g) {
+        g->ClearComboString();
+        for (const wchar_t* s : {L"one", L"two", L"three"})
+            g->AddComboString(s);
+    };
+    const Case cases[] = {
+        {"index after filling", L"two", [&](TAdvStringGrid* g) { fill(g); g->SetComboSelection(2); }, 2},
+        {"index before filling", L"two", [&](TAdvStringGrid* g) { g->SetComboSelection(2); fill(g); }, 2},
+        {"index past the list", L"zzz", [&](TAdvStringGrid* g) { fill(g); g->SetComboSelection(7); }, -1},
+        {"text where the cell matches", L"two", [&](TAdvStringGrid* g) { fill(g); g->SetComboSelectionString(L"three"); }, 1},
+        {"text where nothing matches", L"zzz", [&](TAdvStringGrid* g) { fill(g); g->SetComboSelectionString(L"three"); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TEditorGrid g;
+        g.KindInColumn(edComboList);
+        g->GetNavigation()->SetAutoComboSelect(false);
+        g->SetCells(2, 2, c.cell);
+        g->OnGetEditorProp = [&](TObject*, int, int, TEditLink*) { c.prop(g.grid); };
+        g.Edit(2, 2);
+        TGridCombo* combo = g->GetGridCombo();
+        ASSERT_TRUE(g.Shown(combo));
+        EXPECT_EQ(combo->GetItemIndex(), c.item);
+        Chord({VK_ESCAPE});
     }
 }
 

@@ -856,9 +856,9 @@ TEST(ComboItems, MissingItemsChangeNothing)
     EXPECT_TRUE(g->SetComboSelectionString(L"three"));
     EXPECT_EQ(g->GetComboIndex(), 1);
     EXPECT_EQ(g->GetCombobox()->GetItems()->GetObject(1), &marker);
-    // An index outside the list selects nothing.
+    // The list may be filled after the pick: the index is judged when the editor shows.
     g->SetComboSelection(7);
-    EXPECT_EQ(g->GetComboIndex(), -1);
+    EXPECT_EQ(g->GetComboIndex(), 7);
     g->SetComboSelection(0);
     EXPECT_EQ(g->GetComboIndex(), 0);
     g->ClearComboString();
@@ -1585,3 +1585,216 @@ TEST(InplaceEditing, ImeNameOfNoInstalledInputMethodLeavesTheLayout)
 }
 
 } // namespace
+
+
+// --- the text editor's own keys, clipboard and history ------------------------------------------
+
+namespace {
+
+std::wstring ClipboardText()
+{
+    std::wstring text;
+    if (!OpenClipboard(nullptr))
+        return text;
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+            text = p;
+            GlobalUnlock(h);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+std::pair<DWORD, DWORD> EditorSel(HWND editor)
+{
+    DWORD start = 0, end = 0;
+    SendMessageW(editor, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return {start, end};
+}
+
+struct OwnKeyCase {
+    const char* name;
+    std::function<void(TEditGrid&)> setup;   // before the editor opens on (2, 2) holding "abc"
+    std::function<void(TEditGrid&)> act;
+    std::function<void(TEditGrid&)> check;
+};
+
+} // namespace
+
+TEST(InplaceEditing, TheTextEditorsOwnKeysClipboardAndHistory)
+{
+    const std::wstring dec(1, GetDecimalSeparatorChar());
+    const OwnKeyCase cases[] = {
+        {"a refused copy leaves the clipboard", [](TEditGrid& g) {
+             g->OnClipboardCopy = [](TObject*, bool& Allow) { Allow = false; };
+         },
+         [](TEditGrid& g) {
+             PutOnClipboard(L"before");
+             SendMessageW(g.EditorWindow(), EM_SETSEL, 0, -1);
+             Chord({VK_CONTROL, 'C'});
+         },
+         [](TEditGrid&) { EXPECT_EQ(ClipboardText(), L"before"); }},
+        {"an allowed copy takes the selection, the editor as sender", [](TEditGrid& g) {
+             g->OnClipboardCopy = [&g](TObject* Sender, bool&) {
+                 EXPECT_EQ(Sender, static_cast<TObject*>(g->InplaceEditor()));
+             };
+         },
+         [](TEditGrid& g) {
+             PutOnClipboard(L"before");
+             SendMessageW(g.EditorWindow(), EM_SETSEL, 0, -1);
+             Chord({VK_CONTROL, 'C'});
+         },
+         [](TEditGrid&) { EXPECT_EQ(ClipboardText(), L"abc"); }},
+        {"a refused cut keeps the text", [](TEditGrid& g) {
+             g->OnClipboardCut = [](TObject*, bool& Allow) { Allow = false; };
+         },
+         [](TEditGrid& g) {
+             PutOnClipboard(L"before");
+             SendMessageW(g.EditorWindow(), EM_SETSEL, 0, -1);
+             Chord({VK_CONTROL, 'X'});
+         },
+         [](TEditGrid& g) {
+             EXPECT_EQ(g.EditorText(), L"abc");
+             EXPECT_EQ(ClipboardText(), L"before");
+         }},
+        {"an allowed cut moves the selection", [](TEditGrid&) {},
+         [](TEditGrid& g) {
+             PutOnClipboard(L"before");
+             SendMessageW(g.EditorWindow(), EM_SETSEL, 1, 3);
+             Chord({VK_CONTROL, 'X'});
+         },
+         [](TEditGrid& g) {
+             EXPECT_EQ(g.EditorText(), L"a");
+             EXPECT_EQ(ClipboardText(), L"bc");
+         }},
+        {"lookup history keeps an ended edit's text", [](TEditGrid& g) { g->SetLookupHistory(true); },
+         [](TEditGrid&) {
+             Type(L"d");
+             Chord({VK_RETURN});
+         },
+         [](TEditGrid& g) {
+             EXPECT_GE(g->GetLookupItems()->IndexOf(L"abcd"), 0);
+             EXPECT_EQ(g->GetLookupItems()->Count(), 1);
+         }},
+        {"float: a typed separator replaces the selected one", [](TEditGrid& g) {
+             g->SetDefaultEditor(edFloat);
+             g->SetCells(2, 2, L"1" + std::wstring(1, GetDecimalSeparatorChar()) + L"5");
+         },
+         [dec](TEditGrid& g) {
+             SendMessageW(g.EditorWindow(), EM_SETSEL, 1, 3);
+             Type(dec);
+         },
+         [dec](TEditGrid& g) { EXPECT_EQ(g.EditorText(), L"1" + dec); }},
+        {"line feed on Enter breaks the line and keeps the edit", [](TEditGrid& g) {
+             g->SetMultilineCells(true);
+             g->SetRowHeights(2, 60);
+             g->GetNavigation()->SetLineFeedOnEnter(true);
+         },
+         [](TEditGrid&) {
+             Chord({VK_RETURN});
+             Type(L"d");
+         },
+         [](TEditGrid& g) {
+             EXPECT_TRUE(g.EditorShown());
+             EXPECT_EQ(g.EditorText(), L"abc\r\nd");
+         }},
+        {"auto advance when the text reaches the edit length", [](TEditGrid& g) {
+             g->SetMaxEditLength(4);
+             g->GetNavigation()->SetAdvanceAuto(true);
+             g->GetNavigation()->SetAdvanceOnEnter(true);
+         },
+         [](TEditGrid&) { Type(L"d"); },
+         [](TEditGrid& g) {
+             EXPECT_EQ(g->GetCells(2, 2), L"abcd");
+             EXPECT_NE(std::make_pair(g->GetCol(), g->GetRow()), std::make_pair(2, 2));
+         }},
+        {"auto advance by a full mask keeps the typing", [](TEditGrid& g) {
+             g->OnGetEditMask = [](TObject*, int, int, String& Value) { Value = L"0000;0;_"; };
+             g->GetNavigation()->SetAdvanceAuto(true);
+             g->SetCells(2, 2, L"1234");
+         },
+         [](TEditGrid&) {
+             Chord({VK_END});
+             Chord({VK_BACK});
+             Type(L"56");
+         },
+         [](TEditGrid& g) {
+             EXPECT_EQ(g->GetCells(2, 2), L"1235");
+             EXPECT_NE(std::make_pair(g->GetCol(), g->GetRow()), std::make_pair(2, 2));
+         }},
+        {"Ctrl+Enter with line feed on Enter ends the edit with the typing", [](TEditGrid& g) {
+             g->SetMultilineCells(true);
+             g->SetRowHeights(2, 60);
+             g->GetNavigation()->SetLineFeedOnEnter(true);
+             g->GetNavigation()->SetAllowCtrlEnter(true);
+         },
+         [](TEditGrid&) {
+             Type(L"d");
+             Chord({VK_CONTROL, VK_RETURN});
+         },
+         [](TEditGrid& g) { EXPECT_EQ(g->GetCells(2, 2), L"abcd"); }},
+        {"Home and End put the caret at the ends", [](TEditGrid&) {},
+         [](TEditGrid& g) {
+             Chord({VK_HOME});
+             Type(L"x");
+             Chord({VK_END});
+             Type(L"y");
+         },
+         [](TEditGrid& g) { EXPECT_EQ(g.EditorText(), L"xabcy"); }},
+    };
+    for (const OwnKeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring clipboardBefore = ClipboardText();
+        {
+            TEditGrid g;
+            g->GetNavigation()->SetEditSelectAll(false);
+            g->SetCells(2, 2, L"abc");
+            c.setup(g);
+            g.Edit(2, 2, false);
+            ASSERT_TRUE(g.EditorShown());
+            c.act(g);
+            c.check(g);
+            if (g.EditorShown())
+                Chord({VK_ESCAPE});
+        }
+        PutOnClipboard(clipboardBefore);
+    }
+}
+
+namespace {
+
+// An application's grid that follows the caret and formula editing.
+class THookGrid : public TAdvStringGrid {
+public:
+    using TAdvStringGrid::TAdvStringGrid;
+    std::vector<int> caretMoves;
+    std::vector<bool> formula;
+    void EditCaretMoved(const String&, TPoint, int SelStart) override { caretMoves.push_back(SelStart); }
+    void FormulaEditing(bool Active) override { formula.push_back(Active); }
+};
+
+} // namespace
+
+TEST(InplaceEditing, TheCaretAndFormulaHooksFollowTheTyping)
+{
+    TShownGrid<THookGrid> g(6, 12);
+    g->SetOptions(g->GetOptions() + goEditing);
+    g->GetNavigation()->SetEditSelectAll(false);
+    SetForegroundWindow(g.form->Handle());
+    g->SetCells(2, 2, L"");
+    g->FocusCell(2, 2);
+    g->SetFocus();
+    Pump();
+    Chord({VK_F2});
+    g->caretMoves.clear();
+    g->formula.clear();
+    Type(L"=1");
+    EXPECT_EQ(g->caretMoves, (std::vector<int>{1, 2}));
+    ASSERT_FALSE(g->formula.empty());
+    EXPECT_TRUE(g->formula.back());
+    Chord({VK_ESCAPE});
+    ASSERT_FALSE(g->caretMoves.empty());
+    EXPECT_EQ(g->caretMoves.back(), -1) << "leaving the editor";
+    EXPECT_FALSE(g->formula.back());
+}

@@ -487,6 +487,7 @@ TEST_F(OleDragDropTest, AcceptanceAndEffectsFollowTheSettingsAndKeys)
     target->DragOver(0, POINTL{}, &effect);
     EXPECT_EQ(effect, DWORD(DROPEFFECT_NONE));
     EXPECT_EQ(target->DragLeave(), S_OK);
+    ASSERT_FALSE(target->calls.empty());
     EXPECT_EQ(target->calls.back(), L"leave");
 }
 

@@ -429,6 +429,8 @@ TEST(Overlays, DesignBoxWhileDesigning)
     EXPECT_EQ(g->DesignHelperHitTest(w - 140, top + 3 * (h + 2) + 3), 3);
     EXPECT_EQ(g->DesignHelperHitTest(w - 200, top + 3 * (h + 2) + 3), -1) << "left of the box";
     EXPECT_EQ(g->DesignHelperHitTest(w - 5, top + 3 * (h + 2) + 3), -1) << "right of the caption";
+    EXPECT_EQ(g->DesignHelperHitTest(w - 140, top + 4 * (h + 2) - 1), 3) << "the fourth band's last row";
+    EXPECT_EQ(g->DesignHelperHitTest(w - 140, top + 4 * (h + 2)), -1) << "below the fourth band";
 
     const bool editing = g->GetOptions().Contains(goEditing);
     g->DesignHelperClick(w - 140, top + (h + 2) + 3);

@@ -500,6 +500,7 @@ TEST(ScrollBars, FlatBarsTakeTheirStyleColourAndWidth)
     EXPECT_TRUE(calls.props.empty()) << "nothing while the bars are not flat";
     g->SetScrollType(ssFlat);
     EXPECT_TRUE(g->GetFlatScrollBarsOn());
+    ASSERT_FALSE(calls.names.empty());
     EXPECT_EQ(calls.names.front(), "InitializeFlatSB");
     const std::map<UINT, INT_PTR> flat = {
         {WSB_PROP_VSTYLE, FSB_FLAT_MODE},   {WSB_PROP_HSTYLE, FSB_FLAT_MODE}, {WSB_PROP_VBKGCOLOR, 0x112233},
@@ -512,6 +513,7 @@ TEST(ScrollBars, FlatBarsTakeTheirStyleColourAndWidth)
     EXPECT_EQ(calls.props[WSB_PROP_VSTYLE], FSB_ENCARTA_MODE);
     g->SetScrollType(ssNormal);
     EXPECT_FALSE(g->GetFlatScrollBarsOn());
+    ASSERT_FALSE(calls.names.empty());
     EXPECT_EQ(calls.names.back(), "UninitializeFlatSB");
 
     // A system without the entry point keeps normal bars.

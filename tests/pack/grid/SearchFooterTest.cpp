@@ -298,6 +298,7 @@ TEST(SearchFooter, TheEditTakesEnterAsAKeyOfItsOwn)
     PressChord({VK_CONTROL, VK_RETURN});
     EXPECT_EQ(pressed, (std::vector<wchar_t>{13, 10}));
     EXPECT_EQ(edit->GetText(), L"needle");
+    ASSERT_FALSE(g.actions.empty());
     EXPECT_EQ(g.actions.back().action, saFindPrevious);
 }
 
@@ -380,6 +381,7 @@ TEST(SearchFooter, TypingSearchesAtOnceAndTheEditTurnsRedOnNoMatch)
 
     TypeText(L"x");
     EXPECT_EQ(edit->GetColor(), TColor(0x0000FF));
+    ASSERT_FALSE(g.actions.empty());
     EXPECT_EQ(g.actions.back().cell, TPoint(-1, -1));
     EXPECT_EQ(g.current(), TPoint(3, 7));
     for (int i = 0; i < 5; ++i)
@@ -429,6 +431,7 @@ TEST(SearchFooter, EnterAndCtrlEnterFindOnAndBackAndWrapOnlyWhenAllowed)
         PressChord(s.keys);
         EXPECT_EQ(g.current(), s.expected) << "step " << i;
         EXPECT_EQ(g.searchEnds, s.searchEnds) << "step " << i;
+        ASSERT_FALSE(g.actions.empty());
         EXPECT_EQ(g.actions.back().action, s.action) << "step " << i;
         ++i;
     }
@@ -512,6 +515,7 @@ TEST(SearchFooter, TheBarsButtonsAndBoxAnswerTheMouse)
     EXPECT_EQ(g.current(), TPoint(2, 10));
     click(p->GetBackwardButton());
     EXPECT_EQ(g.current(), TPoint(2, 3));
+    ASSERT_FALSE(g.actions.empty());
     EXPECT_EQ(g.actions.back().action, saFindPrevious);
 
     // The highlight button stays down until pressed again.

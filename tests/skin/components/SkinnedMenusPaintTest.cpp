@@ -4,6 +4,7 @@
 #include "MenuScene.h"
 #include "sGraphUtils.h"
 #include "sSkinProvider.h"
+#include <vector>
 
 using namespace menu_scene;
 
@@ -63,6 +64,40 @@ TEST(SkinnedMenusPainting, BackgroundHoldsFrameStripExtraLineAndCorners)
     }
 }
 
+// A form with a menu bar ("&File" over "Open") under a skin provider, whose
+// cache a bar item paints into from the menu line's picture (0x665544), and
+// the place of a bar item that reads the menu line from its origin.
+struct TMenuBarScene {
+    TMenuScene s;
+    TMenuItem* File = nullptr;
+    TsSkinProvider* Provider = nullptr;
+    TBitmap* Cache = nullptr;
+    TRect Item;
+
+    TMenuBarScene()
+    {
+        TMainMenu* mainMenu = New<TMainMenu>(s.form.get());
+        File = s.Item(s.form.get(), L"&File", mainMenu->GetItems());
+        s.Item(s.form.get(), L"Open", File);
+        s.form->SetMenu(mainMenu);
+        s.Load();
+        s.form->Show();
+        Provider = New<TsSkinProvider>(s.form.get());
+        Provider->FCommonData->SetSkinManager(s.manager.get());
+        Provider->FCommonData->EnsureCacheBmp();
+        Cache = Provider->FCommonData->FCacheBmp;
+        Cache->SetSize(320, 240);
+        Provider->MenuLineBmp->SetSize(320, 24);
+        PaintSolidRect(Provider->MenuLineBmp->GetCanvas()->GetHandle(), TRect(0, 0, 320, 24), 0x665544);
+        HWND wnd = s.form->GetHandle();
+        const int border = GetSystemMetrics(SM_CXFRAME);
+        const bool hasCaption = (GetWindowLongW(wnd, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+        const int top = hasCaption ? GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) : 0;
+        const int left = border + Provider->ShadowSize().left;
+        Item = TRect(left, top, left + 60, top + 20);
+    }
+};
+
 TEST(SkinnedMenusPainting, ItemsPaintOverTheBackgroundNormalAndHot)
 {
     for (const char* skin : {"Menus", "MenusNoMain"}) {
@@ -93,30 +128,15 @@ TEST(SkinnedMenusPainting, ItemsPaintOverTheBackgroundNormalAndHot)
 
 TEST(SkinnedMenusPainting, MenuBarItemsPaintFromTheMenuLineIntoTheFormsCache)
 {
-    TMenuScene s;
-    TMainMenu* mainMenu = New<TMainMenu>(s.form.get());
-    TMenuItem* file = s.Item(s.form.get(), L"&File", mainMenu->GetItems());
-    s.Item(s.form.get(), L"Open", file);
-    s.form->SetMenu(mainMenu);
-    s.Load();
-    s.form->Show();
-    auto* provider = New<TsSkinProvider>(s.form.get());
-    provider->FCommonData->SetSkinManager(s.manager.get());
-    provider->FCommonData->EnsureCacheBmp();
-    TBitmap* cache = provider->FCommonData->FCacheBmp;
-    cache->SetSize(320, 240);
+    TMenuBarScene bar;
+    TMenuItem* file = bar.File;
+    TsSkinProvider* provider = bar.Provider;
+    TBitmap* cache = bar.Cache;
+    const TRect item = bar.Item;
     // The menu line's own picture: one colour of its own.
     constexpr Cardinal Line = 0x445566, LineText = 0x203040;
-    provider->MenuLineBmp->SetSize(320, 24);
-    PaintSolidRect(provider->MenuLineBmp->GetCanvas()->GetHandle(), TRect(0, 0, 320, 24), 0x665544);
-    TsSkinableMenus* menus = s.Menus();
+    TsSkinableMenus* menus = bar.s.Menus();
     ASSERT_TRUE(TsSkinableMenus::IsSkinnedDrawHandler(file->OnAdvancedDrawItem));
-    // An item placed so that it reads the menu line from its origin.
-    HWND wnd = s.form->GetHandle();
-    const int border = GetSystemMetrics(SM_CXFRAME);
-    const bool hasCaption = (GetWindowLongW(wnd, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
-    const int top = hasCaption ? GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) : 0;
-    const TRect item(border + provider->ShadowSize().left, top, border + provider->ShadowSize().left + 60, top + 20);
     for (bool hot : {false, true}) {
         SCOPED_TRACE(hot);
         PaintSolidRect(cache->GetCanvas()->GetHandle(), TRect(0, 0, 320, 240), clBlack);
@@ -191,4 +211,39 @@ TEST(SkinnedMenusPainting, MenuBarItemsReadTheMenuLineAtTheFormsOwnFrame)
         menus->MenuProvider = nullptr;
         EXPECT_EQ(At(target.get(), item.left + 2, item.top + 3), (22u << 16) | (13u << 8) | 0x5A);
     }
+}
+
+// A menu-bar item painted without keyboard cues (odNoAccel) shows its
+// caption without the prefix's underline: "&File" looks as "File" does. With
+// the cues on, the letter after the prefix is underlined.
+TEST(SkinnedMenusPainting, AMenuBarItemWithoutCuesHidesThePrefix)
+{
+    TMenuBarScene bar;
+    TMenuItem* file = bar.File;
+    TsSkinProvider* provider = bar.Provider;
+    TBitmap* cache = bar.Cache;
+    const TRect item = bar.Item;
+    TsSkinableMenus* menus = bar.s.Menus();
+    const auto paint = [&](const wchar_t* Caption, TOwnerDrawState State) {
+        file->SetCaption(Caption);
+        PaintSolidRect(cache->GetCanvas()->GetHandle(), TRect(0, 0, 320, 240), clBlack);
+        menus->MenuProvider = provider;
+        file->OnAdvancedDrawItem(file, cache->GetCanvas(), item, State);
+        menus->MenuProvider = nullptr;
+        std::vector<Cardinal> pixels;
+        for (int y = item.top; y < item.bottom; ++y)
+            for (int x = item.left; x < item.right; ++x)
+                pixels.push_back(At(cache, x, y));
+        return pixels;
+    };
+    const struct {
+        const char* Name;
+        TOwnerDrawState State;
+        bool LooksPlain;
+    } rows[] = {{"cues hidden", odNoAccel, true}, {"cues shown", 0, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(paint(L"&File", row.State) == paint(L"File", row.State), row.LooksPlain);
+    }
+    file->SetCaption(L"&File");
 }

@@ -4,7 +4,8 @@
 // its parent's picture is being made; an MDI child under its maximised
 // active sibling is not painted; and a show whose animation was prepared
 // shows the form at once when the form's own showing code took the skin
-// away. Skin "Borders".
+// away, while a show without animation tells the children as an erase
+// does. Skin "Borders".
 #include "SkinnedControls.h"
 #include "ProviderFrameFixture.h"
 #include "ExtCtrls.h"
@@ -38,9 +39,9 @@ int CountOf(const std::vector<int>& Commands, int Command)
 
 // ---------------------------------------------------------------------------
 // The erase copies the client from the form's picture around the children,
-// and each shown child then hears that the update is finished; a hidden
-// child hears nothing, and an erase while the form is updating paints
-// nothing and tells nobody.
+// and each shown child then hears that the update is finished, also from an
+// erase that brings no DC to paint; a hidden child hears nothing, and an
+// erase while the form is updating paints nothing and tells nobody.
 TEST(ProviderClientPaint, AnEraseTellsTheShownChildrenThePictureIsReady)
 {
     TFrameScene scene(false);
@@ -57,28 +58,28 @@ TEST(ProviderClientPaint, AnEraseTellsTheShownChildrenThePictureIsReady)
     const struct {
         const char* Name;
         bool Updating;
-    } rows[] = {{"ready", false}, {"updating", true}};
+        bool GivenDC;
+    } rows[] = {{"ready", false, true}, {"updating", true, true}, {"no DC", false, false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
         const TOwned<TBitmap> target = Marked(W, H);
         shown->Commands.clear();
         hidden->Commands.clear();
         p->FCommonData->FUpdating = row.Updating;
-        const LRESULT result =
-            SendMessageW(f.Wnd(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(target->GetCanvas()->GetHandle()), 0);
+        const WPARAM dc = row.GivenDC ? reinterpret_cast<WPARAM>(target->GetCanvas()->GetHandle()) : 0;
+        const LRESULT result = SendMessageW(f.Wnd(), WM_ERASEBKGND, dc, 0);
         p->FCommonData->FUpdating = false;
         GdiFlush();
         EXPECT_EQ(result, row.Updating ? 0 : 1);
         EXPECT_EQ(PixelAt(target.get(), 50, 40), Marker) << "the child's place is left to the child";
-        if (row.Updating) {
+        if (row.Updating || !row.GivenDC) {
             EXPECT_EQ(PixelAt(target.get(), 10, 100), Marker);
-            EXPECT_EQ(CountOf(shown->Commands, SKC_UPDATE_FINISHED), 0);
         } else {
             EXPECT_EQ(PixelAt(target.get(), 10, 100),
                       PixelAt(p->FCommonData->FCacheBmp, p->OffsetX() + 10, p->OffsetY() + 100));
             EXPECT_NE(PixelAt(target.get(), 10, 100), Marker);
-            EXPECT_EQ(CountOf(shown->Commands, SKC_UPDATE_FINISHED), 1);
         }
+        EXPECT_EQ(CountOf(shown->Commands, SKC_UPDATE_FINISHED), row.Updating ? 0 : 1);
         EXPECT_EQ(CountOf(hidden->Commands, SKC_UPDATE_FINISHED), 0);
     }
 }
@@ -220,5 +221,61 @@ TEST(ProviderClientPaint, AShowThatLostItsSkinIsNotAnimated)
         EXPECT_TRUE(IsWindowVisible(panel->GetHandle())) << "the child draws again";
         EXPECT_FALSE(p->FInAnimation);
     }
+}
+
+
+// ---------------------------------------------------------------------------
+// A show without animation refreshes the shown children once the form's own
+// showing code is done: a child that waited for the form's picture hears
+// that the update is finished from the show itself, not from a later erase.
+// A hidden child hears nothing.
+TEST(ProviderClientPaint, AShowWithoutAnimationRefreshesTheChildren)
+{
+    TFrameScene scene(false);
+    TFramedForm f(scene.manager.get());
+    auto* shown = scene.Add<TSkinnedBox>(f.form.get(), L"FORM", 20, 20, 60, 40);
+    auto* hidden = scene.Add<TSkinnedBox>(f.form.get(), L"FORM", 100, 20, 60, 40);
+    hidden->Hide();
+    scene.manager->AnimEffects()->FormShow->Active = false;
+    f.form->Hide();
+    testing_support::PumpMessages();
+    TsSkinProvider* p = f.provider;
+
+    // The commands each child heard after the form's own showing code and
+    // before the provider's show handling ended.
+    std::vector<int> shownHeard, hiddenHeard;
+    size_t shownMark = 0, hiddenMark = 0;
+    bool inShow = false;
+    const TWndMethod old = p->OldWndProc;
+    p->OldWndProc = [&](TMessage& M) {
+        old(M);
+        if (M.Msg == CM_SHOWINGCHANGED && inShow) {
+            shownMark = shown->Commands.size();
+            hiddenMark = hidden->Commands.size();
+        }
+    };
+    const TWndMethod outer = f.form->WindowProc;
+    f.form->WindowProc = [&](TMessage& M) {
+        const bool showing = M.Msg == CM_SHOWINGCHANGED && f.form->GetVisible();
+        inShow = inShow || showing;
+        outer(M);
+        if (showing) {
+            shownHeard.assign(shown->Commands.begin() + shownMark, shown->Commands.end());
+            hiddenHeard.assign(hidden->Commands.begin() + hiddenMark, hidden->Commands.end());
+            inShow = false;
+        }
+    };
+    const TScopeExit restore([&] {
+        f.form->WindowProc = outer;
+        p->OldWndProc = old;
+    });
+    shown->Commands.clear();
+    hidden->Commands.clear();
+    f.form->Show();
+    ASSERT_TRUE(IsWindowVisible(f.Wnd()));
+    EXPECT_FALSE(p->FInAnimation);
+    EXPECT_EQ(CountOf(shownHeard, SKC_UPDATE_FINISHED), 1);
+    EXPECT_EQ(CountOf(hiddenHeard, SKC_UPDATE_FINISHED), 0);
+    testing_support::PumpMessages();
 }
 

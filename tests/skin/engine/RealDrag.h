@@ -70,8 +70,18 @@ inline void Drag(POINT From, POINT To, const std::function<void()>& Midway = {},
     SendMouse(0, From);
     PumpRounds(Settle);
     std::atomic<bool> released{false};
+    const DWORD dragging = GetCurrentThreadId();
     std::thread mover([&] {
-        Sleep(300);
+        // The moves go once the press has started the system's move or size
+        // loop (under load that takes longer than any fixed pause); a press
+        // that starts none is moved after the same wait's bound.
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        for (int wait = 0; wait < 500; ++wait) {
+            if (GetGUIThreadInfo(dragging, &info) && (info.flags & GUI_INMOVESIZE))
+                break;
+            Sleep(10);
+        }
         for (int step = 1; step <= 4; ++step) {
             SendMouse(0, POINT{From.x + (To.x - From.x) * step / 4, From.y + (To.y - From.y) * step / 4});
             Sleep(60);

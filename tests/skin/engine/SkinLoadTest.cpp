@@ -645,7 +645,12 @@ TEST(SkinLoad, CommonSectionsAddWhatTheSkinLacks)
     common->SetText(L"[GLOBALINFO]\r\nEXTRAIMAGE=EXTRA.BMP\r\n"
                     L"[PANEL]\r\nCOLOR=1\r\n"
                     L"[MYPANEL]\r\nPARENTCLASS=panel\r\nHOTCOLOR=0x10\r\nSTATES=2\r\nGIVEOWNFONT=true\r\n"
-                    L"[LONE]\r\nCOLOR=-4\r\n");
+                    L"[LONE]\r\nCOLOR=-4\r\n"
+                    L"[OUTLINED]\r\nSTATES=3\r\nUSESTATE2=1\r\nTCLEFT=1\r\nTCTOP=2\r\nTCRIGHT=3\r\nTCBOTTOM=4\r\n"
+                    L"HOTTCLEFT=5\r\nHOTTCTOP=6\r\nHOTTCRIGHT=7\r\nHOTTCBOTTOM=8\r\nTCLEFT2=9\r\nTCTOP2=10\r\n"
+                    L"TCRIGHT2=11\r\nTCBOTTOM2=12\r\nGCOL=0x20\r\nHGCOL=33\r\nGCOL2=34\r\nGSIZE=4\r\nHGSIZE=5\r\n"
+                    L"GSIZE2=6\r\nGRADIENTPERCENT=70\r\nGRADIENTDATA=0;0;100;0;0;16777215;0;0;0;0\r\n"
+                    L"HOTGRADIENTPERCENT=60\r\nHOTGRADIENTDATA=ab\r\n");
     s.m->BeginLoading();
     s.m->SetCommonSections(common.get());
     s.m->EndLoading();
@@ -662,6 +667,26 @@ TEST(SkinLoad, CommonSectionsAddWhatTheSkinLacks)
     const Integer lone = s.m->GetSkinIndex(L"LONE");
     ASSERT_GE(lone, 0);
     EXPECT_EQ(m.gd[lone].Props[0].Color, 0xFFFFFF) << "a negative value keeps the default";
+    // Every state key of the section table, in each of the three states.
+    const Integer outlined = s.m->GetSkinIndex(L"OUTLINED");
+    ASSERT_GE(outlined, 0);
+    const TsGenState* o = m.gd[outlined].Props;
+    for (int state = 0; state < 3; ++state) {
+        SCOPED_TRACE(testing::Message() << "state " << state);
+        const TsFontColor& f = o[state].FontColor;
+        EXPECT_EQ(f.Left, 4 * state + 1);
+        EXPECT_EQ(f.Top, 4 * state + 2);
+        EXPECT_EQ(f.Right, 4 * state + 3);
+        EXPECT_EQ(f.Bottom, 4 * state + 4);
+        EXPECT_EQ(o[state].GlowColor, 32 + state);
+        EXPECT_EQ(o[state].GlowSize, 4 + state);
+    }
+    EXPECT_EQ(o[0].GradientPercent, 70);
+    EXPECT_FALSE(o[0].GradientArray.empty()) << "the gradient text is parsed";
+    EXPECT_EQ(o[1].GradientPercent, 0) << "a gradient text shorter than 4 characters";
+    EXPECT_TRUE(o[1].GradientArray.empty());
+    EXPECT_EQ(m.gd[mine].Props[0].GradientArray.size(), m.gd[panel].Props[0].GradientArray.size())
+        << "no gradient key keeps the parent's";
     const TsMaskData* extra = FindImage(m, L"GLOBALINFO", L"EXTRAIMAGE");
     ASSERT_NE(extra, nullptr);
     EXPECT_EQ(extra->R.Width(), 26);

@@ -316,6 +316,34 @@ TEST(SkinTables, ImagesAtHundredTwentyFivePercent)
     EXPECT_EQ(m->ma[slider].Bmp, bmp);
 }
 
+// An image of n + 1 bands keeps its bands when it is scaled: each band grows
+// as one frame, and the painter still finds n + 1 of them.
+TEST(SkinTables, ScaledImagesKeepTheirBands)
+{
+    struct Case {
+        std::int16_t MaskType;
+        int Bands;
+    };
+    for (const Case& k : {Case{0, 2}, Case{1, 2}, Case{2, 3}, Case{3, 4}}) {
+        SCOPED_TRACE(testing::Message() << "mask type " << k.MaskType);
+        auto m = NewManager(sm125);
+        ASSERT_EQ(m->GetScale(), 1);
+        const Integer g = m->AddNewSection(L"GLOBALINFO", -1, 1, 0, 0, 0);
+        const int frame = 16, count = 2;
+        const int sourceBands = k.MaskType + 1;
+        const Integer i = m->MakeNewItem(g, L"GRIPIMAGE", L"GLOBALINFO", itisaGlyph,
+                                         Rect(0, 0, frame * count, frame * sourceBands), count, 0, k.MaskType);
+        m->ma[i].Bmp = MakeBitmap32(frame * count, frame * sourceBands);
+        m->InitConstantIndexes();
+        ASSERT_EQ(m->ConstData.GripRightBottom, i);
+        const TsMaskData& img = m->ma[i];
+        EXPECT_EQ(img.MaskType, k.Bands - 1);
+        EXPECT_EQ(img.R.Height(), m->ScaleInt(frame) * k.Bands);
+        EXPECT_EQ(img.Width, m->ScaleInt(frame));
+        EXPECT_EQ(img.Height, m->ScaleInt(frame)) << "one frame, 1.25 times as tall";
+    }
+}
+
 TEST(SkinTables, RemovalEmptiesTheTablesAndKeepsThePalette)
 {
     const DWORD gdiBefore = testing_support::GdiObjectCount();

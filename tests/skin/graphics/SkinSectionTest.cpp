@@ -111,6 +111,66 @@ TEST(SkinSection, BackgroundSharesOverParents)
     }
 }
 
+// The lighter background under a given border image: no custom colour, and
+// a transparent section over a parent that is not ready shows the parent's
+// colour.
+TEST(SkinSection, SimpleBackgroundOverParents)
+{
+    const TColor C = 0x204080, P = 0x806040;
+    Skin skin;
+    TOwned<TBitmap> parent = Bitmap32(20, 20, 0xFF000000 | Px(P));
+    const TCacheInfo ready = MakeCacheInfo(parent.get(), 2, 3);
+    TCacheInfo plain;
+    plain.FillColor = P;
+    struct Case {
+        const char* Name;
+        int Transparency;
+        TCacheInfo CI;
+        Cardinal Expected;
+        int Tolerance;
+    } cases[] = {
+        {"opaque over a ready parent", 0, ready, Px(C), 0},
+        {"transparent over a ready parent", 100, ready, Px(P), 0},
+        {"transparent over a plain parent", 100, plain, Px(P), 0},
+        {"half over a ready parent", 50, ready, MixColors(Px(P), Px(C), 127) & 0xFFFFFF, 2},
+        {"half over a plain parent paints the section", 50, plain, Px(C), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int s = skin.AddSection(C, C, C);
+        skin.State(s, 2).Transparency = c.Transparency;
+        TOwned<TBitmap> bmp = Bitmap32(10, 10, 0xFF000000);
+        // States past the last are the last.
+        PaintSkinItemWithBorderImage(s, -1, -1, c.CI, 7, TRect(1, 1, 9, 9), TPoint(0, 0), bmp.get(),
+                                     skin.manager.get());
+        EXPECT_TRUE(PixelNear(Rgb(bmp.get(), 4, 4), c.Expected, c.Tolerance));
+        EXPECT_EQ(Rgb(bmp.get(), 0, 0), 0u);
+        EXPECT_EQ(Rgb(bmp.get(), 9, 9), 0u);
+    }
+}
+
+// A section painted over what a DC shows, with the fallback index.
+TEST(SkinSection, ItemFromDCTakesTheFallbackAndTheDCsContent)
+{
+    Skin skin;
+    const int s = skin.AddSection(0x123456, 0, 0);
+    skin.State(s, 0).Transparency = 100;
+    TOwned<TBitmap> source = Bitmap32(20, 20, 0);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            SetBitmap32Pixel(source.get(), x, y, Place(x, y));
+    HDC dc = source->GetCanvas()->GetHandle();
+    TOwned<TBitmap> bmp = Bitmap32(6, 6, 0xFF000000);
+    EXPECT_EQ(PaintSkinItemFromDC(bmp.get(), -1, -1, 0, skin.manager.get(), TRect(5, 7, 11, 13), 0x0000FF, dc), -1);
+    EXPECT_EQ(Rgb(bmp.get(), 2, 2), 0u);
+    EXPECT_EQ(PaintSkinItemFromDC(bmp.get(), -1, s, 0, skin.manager.get(), TRect(5, 7, 11, 13), 0x0000FF, dc), s);
+    EXPECT_EQ(Rgb(bmp.get(), 0, 0), Place(5, 7) & 0xFFFFFF);
+    EXPECT_EQ(Rgb(bmp.get(), 5, 5), Place(10, 12) & 0xFFFFFF);
+    // Without a DC the parent is the fill colour.
+    EXPECT_EQ(PaintSkinItemFromDC(bmp.get(), s, -1, 0, skin.manager.get(), TRect(5, 7, 11, 13), 0x0000FF, nullptr), s);
+    EXPECT_EQ(Rgb(bmp.get(), 3, 3), Px(0x0000FF));
+}
+
 TEST(SkinSection, TransparentSectionOverItselfCopiesNothing)
 {
     Skin skin;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include "BitmapHelpers.h"
 #include "sSkinText.h"
+#include "sAlphaGraph.h"
+#include "sGraphUtils.h"
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,48 @@ TEST(SkinText, DrawTextWideDrawsAtMost5460Characters)
     DrawTextW(dc, text.c_str(), 6000, &all, DT_CALCRECT | DT_NOPREFIX);
     EXPECT_EQ(r.bottom, limit.bottom);
     EXPECT_LT(r.bottom, all.bottom);
+}
+
+// A hidden prefix leaves no underline: the text looks as its letters do
+// without the prefix, a doubled "&" standing for one; a prefix that is not
+// hidden is still underlined. Each text path of the library is checked: the
+// device-context one and the one that writes on a 32-bit bitmap with alpha.
+TEST(SkinText, AHiddenPrefixDrawsNoUnderline)
+{
+    const struct {
+        const wchar_t* Text;
+        UINT Format;
+        const wchar_t* LooksLike;   // drawn with DT_NOPREFIX
+        bool Same;
+    } rows[] = {
+        {L"&File", DT_HIDEPREFIX, L"File", true},
+        {L"Sa&ve &&Go", DT_HIDEPREFIX, L"Save &Go", true},
+        {L"&File", 0, L"File", false},
+        {L"&File", DT_NOPREFIX | DT_HIDEPREFIX, L"&File", true},
+    };
+    const auto draw = [](bool Alpha, const wchar_t* Text, UINT Format) {
+        TOwned<TBitmap> bmp = TextBitmap(160, 40);
+        PaintSolidRect(bmp->GetCanvas()->GetHandle(), TRect(0, 0, 160, 40), clWhite);
+        TRect r(2, 2, 158, 38);
+        if (Alpha) {
+            DrawTextOnBitmap32(bmp.get(), Text, false, r, Format | DT_SINGLELINE | DT_LEFT, clBlack);
+        } else {
+            SetBkMode(bmp->GetCanvas()->GetHandle(), TRANSPARENT);
+            DrawTextWide(bmp->GetCanvas()->GetHandle(), Text, r, Format | DT_SINGLELINE | DT_LEFT);
+        }
+        GdiFlush();
+        std::vector<Cardinal> pixels;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 160; ++x)
+                pixels.push_back(Rgb(bmp.get(), x, y));
+        return pixels;
+    };
+    for (const bool alpha : {false, true}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << (alpha ? "bitmap with alpha, " : "DC, ") << row.Format);
+            EXPECT_EQ(draw(alpha, row.Text, row.Format) == draw(alpha, row.LooksLike, DT_NOPREFIX), row.Same);
+        }
+    }
 }
 
 TEST(SkinText, CutTextToWidth)

@@ -404,6 +404,39 @@ TEST(WindowHelpers, HiddenControlGetsItsParentsBackground)
     EXPECT_EQ(GetBitmap32Pixel(bmp.get(), 23, 14), 0u);
 }
 
+// Later siblings are painted only where they lie on the control: the part
+// of a sibling outside it belongs to other places of the caller's bitmap.
+TEST(WindowHelpers, LaterSiblingsArePaintedOnlyOnTheControl)
+{
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(10, 10, 200, 150);
+    auto addPanel = [&](TRect Bounds, TColor Colour) {
+        TPanel* panel = New<TPanel>(form.get());
+        panel->SetParent(form.get());
+        panel->SetBevelOuter(bvNone);
+        panel->SetCaption(L"");
+        panel->SetColor(Colour);
+        panel->SetBoundsRect(Bounds);
+        return panel;
+    };
+    TPanel* below = addPanel(TRect(10, 10, 50, 50), 0x000000C0);
+    addPanel(TRect(30, 30, 90, 90), 0x00C00000);
+    form->Show();
+    testing_support::PumpMessages();
+
+    TOwned<TBitmap> bmp = Bitmap32(200, 150, 0);
+    HDC dc = bmp->GetCanvas()->GetHandle();
+    SetWindowOrgEx(dc, -below->GetLeft(), -below->GetTop(), nullptr);
+    PaintControlToBitmap(bmp.get(), below, below->GetLeft(), below->GetTop(), nullptr, true);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    auto rgb = [&](int x, int y) { return GetBitmap32Pixel(bmp.get(), x, y) & 0xFFFFFF; };
+    EXPECT_EQ(rgb(15, 15), SwapRedBlue(0x0000C0));  // the control
+    EXPECT_EQ(rgb(45, 45), SwapRedBlue(0xC00000));  // the sibling on it
+    EXPECT_EQ(GetBitmap32Pixel(bmp.get(), 60, 60), 0u);  // the sibling beside it
+    EXPECT_EQ(GetBitmap32Pixel(bmp.get(), 45, 55), 0u);
+}
+
 TEST(WindowHelpers, ClearBitmapRectsMakesCutOutsTransparent)
 {
     TOwned<TBitmap> bmp = Bitmap32(10, 10, 0xFF123456);
