@@ -326,6 +326,31 @@ String NotWholeListMessage(const String& FileName, const TComputerListText& List
     return MessageText(L"msg_list_not_whole", {ExpandFileName(FileName), NotWholeReason(List.Reading)});
 }
 
+String ReadListMessage(const String& FileName, const TComputerListText& List)
+{
+    // Read two ways, its damage is named as the question at Save names it:
+    // the lines a Yes would not write.
+    const bool damaged = !List.Damaged.empty();
+    const bool whole = List.Reading == rlWhole;
+    if (whole && !damaged && List.LeftOut.empty())
+        return String();
+    if (!damaged && List.LeftOut.empty())
+        return NotWholeListMessage(FileName, List);
+    if (whole && List.LeftOut.empty())
+        return DamagedListMessage(FileName, List);
+    if (whole && !damaged)
+        return LeftOutMessage(FileName, List);
+    String lost;
+    if (damaged)
+        lost = MessageText(L"msg_save_lost_damaged", {FormName(List.Encoding), DamagedLines(List)});
+    if (!List.LeftOut.empty())
+        lost += (lost.empty() ? L"" : L" ") +
+                MessageText(L"msg_save_lost_long", {IntToStr(static_cast<Int64>(LongestComputerName)), LeftOutLines(List)});
+    const String name = ExpandFileName(FileName);
+    return whole ? MessageText(L"msg_list_lost", {name, lost})
+                 : MessageText(L"msg_list_not_whole_lost", {name, NotWholeReason(List.Reading), lost});
+}
+
 String ChangingListMessage(const String& FileName)
 {
     return MessageText(L"msg_list_changing", {ExpandFileName(FileName)});

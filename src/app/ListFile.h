@@ -180,6 +180,10 @@ String LeftOutMessage(const String& FileName, const TComputerListText& List);
 String DamagedListMessage(const String& FileName, const TComputerListText& List);
 // The box after a list file was read whose names may not be its own.
 String NotWholeListMessage(const String& FileName, const TComputerListText& List);
+// The one box after a list file was read that the list does not show whole:
+// names that may not be its own, lines that are no text in its form and
+// lines too long for a name, together; empty where it shows the file whole.
+String ReadListMessage(const String& FileName, const TComputerListText& List);
 String ListFileErrorText(const EListFileError& Error);
 // The box after a list file was read that changed each time it was read,
 // and the question "Save the list" asks before it replaces such a file.

@@ -18,6 +18,7 @@
 #include <bitset>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace {
@@ -454,6 +455,9 @@ std::size_t ForbiddenUtf8Length(const Byte* Bytes, std::size_t Size, std::size_t
 // neither.
 struct TEightBitLine {
     std::size_t Utf8 = 0, Forbidden = 0, Other = 0;
+    // A UTF-8 character that a break of one byte cuts in two: the line
+    // ends with its first bytes and the next begins with the rest.
+    bool CutByBreak = false;
 };
 
 bool IsUtf8Letter(const Byte* Bytes, std::size_t Length)
@@ -481,6 +485,13 @@ std::vector<TEightBitLine> EightBitLinesOf(const TBytes& Text)
                 length = 1, ++line.Other;
             i += length;
         }
+        if (next == end + 1 && next < Text.size() && Text[next] >= 0x80 && Text[next] <= 0xBF)
+            for (std::size_t first = end > 3 ? end - 3 : start; first < end && !line.CutByBreak; ++first) {
+                TBytes joined(Text.begin() + static_cast<std::ptrdiff_t>(first), Text.begin() + static_cast<std::ptrdiff_t>(end));
+                joined.insert(joined.end(), Text.begin() + static_cast<std::ptrdiff_t>(next),
+                              Text.begin() + static_cast<std::ptrdiff_t>(std::min(next + 3, Text.size())));
+                line.CutByBreak = first >= start && Utf8Length(joined.data(), joined.size(), 0) > end - first;
+            }
         lines.push_back(line);
         start = next;
     }
@@ -535,7 +546,8 @@ void DamageLines(TDecoded& File, const std::vector<int>& Lines)
 //   seven tenths more (names in a code page seldom put a sign after a capital
 //   letter; every character of UTF-8 does, so that a damaged line of UTF-8
 //   weighs less than the UTF-8 around it, and a name of one such pair less
-//   than a line that is no UTF-8);
+//   than a line that is no UTF-8), and a UTF-8 character that a break of
+//   one byte cuts in two a whole line (the break was put in it);
 // - in UTF-16, a line beyond the alphabets below U+0800 counts three
 //   quarters (any eight-bit text reads as such units), a line that begins
 //   with a combining mark or with an LF byte out of step after a CR (a file
@@ -551,6 +563,10 @@ struct TScored {
     TDecoded Reading;
     double Score = 0;
     int Names = 0;
+    // A line joins a character beyond the alphabets to a letter of another
+    // alphabet, as eight-bit text before a UTF-16 line reads: the reading
+    // is no more than the best guess, and "Save the list" asks.
+    bool Guess = false;
 };
 
 int NamesIn(const String& Text)
@@ -561,7 +577,7 @@ int NamesIn(const String& Text)
     return names;
 }
 
-double Utf16Score(const TDecoded& Reading, bool BigEndian, bool Marked)
+double Utf16Score(const TDecoded& Reading, bool BigEndian, bool Marked, bool& Guess)
 {
     const String& text = Reading.Text;
     // An LF of the other byte order across two units that are no LF: the
@@ -601,8 +617,10 @@ double Utf16Score(const TDecoded& Reading, bool BigEndian, bool Marked)
             // one between their signs and digits, while a file read one
             // byte off pairs each letter's low byte with the next one's high.
             const int letter = alphabet(static_cast<wchar_t>(unit));
-            if (!Marked && letter >= 0 && before >= 0 && letter != before)
+            if (!Marked && letter >= 0 && before >= 0 && letter != before) {
                 score -= 0.3;
+                Guess = Guess || letter >= 8 || before >= 8;
+            }
             before = letter;
         }
         const bool combining = start < end && text[start] >= 0x300 && text[start] < 0x370;
@@ -681,12 +699,15 @@ std::vector<int> LinesWithMarkBytes(const TDecoded& Reading, bool BigEndian)
 // The bytes a byte-order mark with one byte put in it or before it covers
 // at the start of Bytes; 0 where none does. They are the first line's
 // damage in every reading: a NUL put in a mark leaves as good a letter of
-// UTF-16 as of the code page.
+// UTF-16 as of the code page. But before text with no byte below 8, which
+// no UTF-16 of names is, a UTF-16 mark's bytes are two letters of a code
+// page ("юя" in 1251, "þÿ" in 1252).
 std::size_t BrokenMarkLength(const Byte* Bytes, std::size_t Size)
 {
     static constexpr std::string_view marks[] = {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
     const std::string_view text(reinterpret_cast<const char*>(Bytes), Size);
-    for (const std::string_view mark : marks)
+    const bool utf16 = std::any_of(Bytes, Bytes + Size, [](Byte b) { return b < 8; });
+    for (const std::string_view mark : utf16 ? std::span(marks) : std::span(marks).first(1))
         for (std::size_t place = 0; place < mark.size() && place < Size; ++place)
             if ((std::string(text.substr(0, place)) + std::string(text.substr(place + 1))).rfind(mark, 0) == 0)
                 return mark.size() + 1;
@@ -738,7 +759,7 @@ TScored ReadIn(const Byte* Body, std::size_t Size, TListEncoding Plain, bool Own
         if (!Own && BrokenMarkLength(Body, Size) > 0)
             DamageLines(reading, {1});
         DamageLines(reading, LinesWithMarkBytes(reading, form.BigEndian));
-        scored.Score = Utf16Score(reading, form.BigEndian, Own);
+        scored.Score = Utf16Score(reading, form.BigEndian, Own, scored.Guess);
     } else {
         ReadEightBit(Body, Size, Plain != leCodePage, reading);
         DamageLines(reading, NoEightBitText(Body, Size, Plain == leCodePage));
@@ -752,7 +773,8 @@ TScored ReadIn(const Byte* Body, std::size_t Size, TListEncoding Plain, bool Own
             std::vector<int> forbidden;
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 const TEightBitLine& line = lines[i];
-                scored.Score -= 0.25 * static_cast<double>(line.Utf8) + (line.Utf8 > 0 && line.Other == 0 && line.Forbidden == 0 ? 0.7 : 0);
+                scored.Score -= 0.25 * static_cast<double>(line.Utf8) + (line.Utf8 > 0 && line.Other == 0 && line.Forbidden == 0 ? 0.7 : 0) +
+                                (line.CutByBreak ? 1 : 0);
                 if (!others && line.Forbidden > 0)
                     forbidden.push_back(static_cast<int>(i) + 1);
             }
@@ -805,8 +827,7 @@ TDecoded Decode(const TBytes& Bytes)
     for (const TListEncoding form : {leCodePage, leUtf8, leUtf16LE, leUtf16BE})
         if (form != own)
             forms.push_back(form);
-    std::optional<TScored> best;
-    std::vector<TScored> tied;
+    std::vector<TScored> readings;
     for (const TListEncoding form : forms) {
         if (ListForm(form).Utf16 && !lowBytes && !(marked && form == own))
             continue;
@@ -814,20 +835,34 @@ TDecoded Decode(const TBytes& Bytes)
         // A mark is as unlikely by chance as a line of names; in another
         // form it is damage of the first line, charged as damage is.
         const String& text = reading.Reading.Text;
-        if (marked && form == own && std::any_of(text.begin(), text.end(), [](wchar_t c) { return c > L'\r'; }))
+        // One that fits the text: its reading keeps more lines than it
+        // loses.
+        if (marked && form == own && std::any_of(text.begin(), text.end(), [](wchar_t c) { return c > L'\r'; }) &&
+            reading.Names > static_cast<int>(reading.Reading.Damaged.size()))
             reading.Score += 1;
         else if (marked && form != own)
             reading.Score -= 0.1;
-        if (best && reading.Score < best->Score - 1e-9)
-            continue;
-        if (best && reading.Score <= best->Score + 1e-9) {
-            tied.push_back(std::move(reading));
-            continue;
-        }
-        best = std::move(reading);
-        tied.clear();
+        readings.push_back(std::move(reading));
     }
+    const auto best = std::max_element(readings.begin(), readings.end(), [](const TScored& a, const TScored& b) {
+        return a.Score < b.Score - 1e-9;
+    });
+    // Readings as good: scored alike, or unmarked UTF-16 of the other byte
+    // order within a damaged line's cost (a stray first byte and a cut
+    // leave the same bytes; which one the file had its bytes cannot say).
+    const auto asGood = [&](const TScored& Other) {
+        if (Other.Score >= best->Score - 1e-9)
+            return true;
+        const TListEncoding shownForm = best->Reading.Encoding, otherForm = Other.Reading.Encoding;
+        return (shownForm == leUtf16LE || shownForm == leUtf16BE) && (otherForm == leUtf16LE || otherForm == leUtf16BE) &&
+               Other.Score >= best->Score - 0.1 - 1e-9;
+    };
+    std::vector<TScored> tied;
+    for (auto other = readings.begin(); other != readings.end(); ++other)
+        if (other != best && asGood(*other))
+            tied.push_back(std::move(*other));
     TDecoded file = std::move(best->Reading);
+    file.TwoWays = file.TwoWays || best->Guess;
     String shown = file.Text;
     EraseNuls(shown);
     for (TScored& other : tied) {

@@ -109,6 +109,9 @@ const std::array<TLanguageText, MessageTextCount> MessageTexts = {{
                             L"characters): %2."},
     {L"msg_save_lost", L"The file \"%1\" will lose lines when the list is saved over it. %2 Saving the list "
                        L"replaces the file, and these lines are lost. Save the list over it?"},
+    {L"msg_list_lost", L"The list leaves out lines of \"%1\". %2 The file keeps them."},
+    {L"msg_list_not_whole_lost", L"The list may not show the names in \"%1\" as they are written: %2 %3 The file "
+                                 L"keeps them."},
     {L"msg_save_not_whole_lost", L"The list may not show the names in \"%1\" as they are written: %2 %3 Saving "
                                  L"the list replaces the file with the names the list shows, and these lines are "
                                  L"lost. Save the list over it?"},
@@ -424,13 +427,8 @@ void TForm1::ShowComputerList(const String& FileName)
         listFileKnown_ = list.File;
     if (list.Changing)
         WarningBox(ChangingListMessage(FileName), MB_OK);
-    // Read two ways, its damage in one of them is no more than a guess.
-    if (!list.Damaged.empty() && list.Reading == rlWhole)
-        WarningBox(DamagedListMessage(FileName, list), MB_OK);
-    if (list.Reading != rlWhole)
-        WarningBox(NotWholeListMessage(FileName, list), MB_OK);
-    if (!list.LeftOut.empty())
-        WarningBox(LeftOutMessage(FileName, list), MB_OK);
+    if (const String message = ReadListMessage(FileName, list); !message.empty())
+        WarningBox(message, MB_OK);
 }
 
 // Every line ends in CR LF, the last one too, in the encoding, mark and

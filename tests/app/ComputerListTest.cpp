@@ -515,22 +515,28 @@ struct TUnshownFileCase {
     std::string Bytes;
     std::vector<String> Question;  // parts of it besides the file's name
     std::string Mark;              // what a Yes writes before the lines
+    std::vector<String> Start;     // parts of the one box a reading shows
 };
 
 const TUnshownFileCase UnshownFileCases[] = {
     {"a line that is no text: a UTF-8 mark, then bytes that are not UTF-8", "\xEF\xBB\xBFPC-1\r\nPC-\xC0\xFF",
      {L"holds lines that cannot be read as UTF-8: line 2.", L"these lines are lost. Save the list over it?"},
-     "\xEF\xBB\xBF"},
+     "\xEF\xBB\xBF",
+     {L"that cannot be read as UTF-8: line 2. The file keeps them."}},
     {"lines longer than a computer name", "alpha\r\n" + std::string(300, 'x') + "\r\ngamma\r\n" + std::string(256, 'z'),
      {L"holds lines that the list leaves out", L"line 2 (300 characters), line 4 (256 characters).",
       L"these lines are lost. Save the list over it?"},
-     ""},
-    // A Yes loses both kinds: the question used to name the damaged line alone.
+     "",
+     {L"(255 characters): line 2 (300 characters), line 4 (256 characters). The file keeps them."}},
+    // A Yes loses both kinds: the question used to name the damaged line
+    // alone, and the reading showed a box for each kind.
     {"a line that is no text and a line longer than a computer name",
      "\xEF\xBB\xBFPC-1\r\nPC-\xC0\xFF\r\n" + std::string(300, 'x') + "\r\n",
      {L"holds lines that cannot be read as UTF-8: line 2.", L"(255 characters): line 3 (300 characters).",
       L"these lines are lost. Save the list over it?"},
-     "\xEF\xBB\xBF"},
+     "\xEF\xBB\xBF",
+     {L"holds lines that cannot be read as UTF-8: line 2.", L"(255 characters): line 3 (300 characters).",
+      L"The file keeps them."}},
 };
 
 enum TListRoad { lrAtStart, lrFromTheDialog, lrChangedAfterTheStart, lrTypedAfterTheStart };
@@ -567,7 +573,11 @@ TEST_F(ComputerList, SaveAsksBeforeReplacingAFileTheListDoesNotShowWhole)
                     break;
                 case lrFromTheDialog: {
                     WriteBytes(path, c.Bytes);
-                    ASSERT_EQ(LoadNotingBoxes(L"pclist.txt").Texts.size(), 1u);
+                    const TNotedBoxes start = LoadNotingBoxes(L"pclist.txt");
+                    ASSERT_EQ(start.Texts.size(), 1u);
+                    EXPECT_NE(start.Texts[0].find(L"\"" + path + L"\""), String::npos) << start.Texts[0];
+                    for (const String& part : c.Start)
+                        EXPECT_NE(start.Texts[0].find(part), String::npos) << part << L" in " << start.Texts[0];
                     break;
                 }
                 case lrChangedAfterTheStart:
@@ -1867,9 +1877,10 @@ TEST_F(ComputerList, NotWholeAndHeldOpenBoxesSpeakTheLanguageChosen)
         ASSERT_TRUE(ChooseLanguage(l.LanguageFile, l.Setting));
         const std::pair<std::string, const String*> files[] = {
             {std::string("\x04\x01", 2), &t.TwoWays},
-            // Saved again, a name beginning with the mark's character would
-            // need a mark before it.
-            {std::string("A\0\xEF\xBB\xBF", 5), &t.NotWrittenBack},
+            // Saved again, the name and its break would need a mark before
+            // them to read as UTF-16BE. (A mark's bytes after a name, which
+            // this case once was, are now that line's damage.)
+            {std::string("\x04\x0A", 2), &t.NotWrittenBack},
         };
         for (const auto& [bytes, reason] : files) {
             WriteBytes(path, bytes);

@@ -338,9 +338,10 @@ std::vector<std::wstring> ShownLines(const TListFileText& Read)
     return lines;
 }
 
-// Per line: every untouched line shown as written, in order, and no more
-// lines shown than those and the touched ones (one split in two at most);
-// a line the file's form forbids named; no box about an undamaged file;
+// Per line: every untouched line shown as written, in order (or, where the
+// bytes read two ways, named by number in the question), and no more lines
+// shown than those and the touched ones (one split in two at most); a line
+// the file's form forbids named; no box about an undamaged file;
 // and what a Yes writes holds every line shown and reads back whole. A
 // stray break may number the lines after it anew: the lines shown are
 // matched in order, not by number. What went wrong, else empty.
@@ -348,19 +349,30 @@ std::string GeneratedFault(const TGeneratedFile& File)
 {
     const TListFileText read = DecodeListFile(TBytes(File.Bytes.begin(), File.Bytes.end()));
     const std::vector<std::wstring> shown = ShownLines(read);
+    std::string damaged;
+    for (const int line : read.Damaged)
+        damaged += " " + std::to_string(line);
     const std::string where = std::string(File.Class) + ": " + Hex(File.Bytes) + " shown as \"" +
-                              Narrow(read.Text, CP_UTF8) + "\"";
+                              Narrow(read.Text, CP_UTF8) + "\", damaged:" + damaged;
     std::size_t next = 0, touchedLines = 0;
     for (std::size_t i = 0; i < File.Lines.size(); ++i) {
         if (File.Touched[i]) {
             ++touchedLines;
             continue;
         }
-        while (next < shown.size() && shown[next] != File.Lines[i])
-            ++next;
-        if (next == shown.size())
+        std::size_t at = next;
+        while (at < shown.size() && shown[at] != File.Lines[i])
+            ++at;
+        if (at < shown.size()) {
+            next = at + 1;
+            continue;
+        }
+        // Where the bytes read two ways about as well, the line the other
+        // reading keeps may be left out if the question names it: No keeps
+        // every byte.
+        if (read.Reading != rlTwoWays ||
+            std::find(read.Damaged.begin(), read.Damaged.end(), static_cast<int>(i) + 1) == read.Damaged.end())
             return where + ": line " + std::to_string(i + 1) + " is not shown as written";
-        ++next;
     }
     if (shown.size() > File.Lines.size() + (touchedLines > 0))
         return where + ": shows more lines than the file holds";
@@ -368,7 +380,7 @@ std::string GeneratedFault(const TGeneratedFile& File)
                              read.Damaged.end())
         return where + ": line " + std::to_string(*File.MustName + 1) + " is not named";
     const bool touched = touchedLines > 0;
-    if (read.Reading != rlWhole && (!touched || !read.Damaged.empty()))
+    if (read.Reading != rlWhole && (!touched || (read.Reading == rlNotWrittenBack && !read.Damaged.empty())))
         return where + ": said to read in more than one way";
     const TBytes saved = ComputerListBytes(read.Text, read.Encoding);
     const TListFileText again = DecodeListFile(saved);
@@ -378,17 +390,18 @@ std::string GeneratedFault(const TGeneratedFile& File)
 }
 
 // UTF-16BE with a stray first byte, or cut to an odd length, is byte for
-// byte UTF-16LE read from the first byte with its first letter and its
-// last byte the damage, where every line of that reading keeps to one
-// alphabet: such a file reads two ways by its bytes, and either reading
-// keeps the names of the other lines. That reading as a file of its own.
-std::optional<TGeneratedFile> OtherOrderTwin(const TGeneratedFile& File)
+// byte UTF-16LE read from the first byte (the stray byte) or the second
+// (the cut) with its first letter and its last byte the damage, where every
+// line of that reading keeps to one alphabet: such a file reads two ways by
+// its bytes, and either reading keeps the names of the other lines. That
+// reading as a file of its own.
+std::optional<TGeneratedFile> OtherOrderTwin(const TGeneratedFile& File, std::size_t From)
 {
     TGeneratedFile twin;
     twin.Class = File.Class;
     twin.Bytes = File.Bytes;
     std::wstring text;
-    for (std::size_t i = 0; i + 1 < File.Bytes.size(); i += 2)
+    for (std::size_t i = From; i + 1 < File.Bytes.size(); i += 2)
         text += static_cast<wchar_t>(static_cast<unsigned char>(File.Bytes[i]) |
                                      static_cast<unsigned char>(File.Bytes[i + 1]) << 8);
     for (std::size_t start = 0; start < text.size();) {
@@ -446,7 +459,9 @@ TEST(ListFileEvidence, GeneratedFilesLoseOnlyTheLinesTheirDamageTouches)
             continue;
         if (file.Class == std::string("UTF-16BE cut to an odd length") ||
             file.Class == std::string("UTF-16BE with a stray first byte"))
-            if (const std::optional<TGeneratedFile> twin = OtherOrderTwin(file); twin && GeneratedFault(*twin).empty()) {
+            if (const std::optional<TGeneratedFile> twin =
+                    OtherOrderTwin(file, file.Class == std::string("UTF-16BE cut to an odd length") ? 1 : 0);
+                twin && GeneratedFault(*twin).empty()) {
                 ++twoOrders;
                 continue;
             }
