@@ -835,10 +835,10 @@ TDecoded Decode(const TBytes& Bytes)
         // A mark is as unlikely by chance as a line of names; in another
         // form it is damage of the first line, charged as damage is.
         const String& text = reading.Reading.Text;
-        // One that fits the text: its reading keeps more lines than it
-        // loses.
+        // One that fits the text: its reading keeps as many lines as it
+        // loses at least.
         if (marked && form == own && std::any_of(text.begin(), text.end(), [](wchar_t c) { return c > L'\r'; }) &&
-            reading.Names > static_cast<int>(reading.Reading.Damaged.size()))
+            reading.Names >= static_cast<int>(reading.Reading.Damaged.size()))
             reading.Score += 1;
         else if (marked && form != own)
             reading.Score -= 0.1;
