@@ -18,7 +18,6 @@
 #include <bitset>
 #include <iterator>
 #include <optional>
-#include <span>
 #include <string_view>
 
 namespace {
@@ -699,15 +698,12 @@ std::vector<int> LinesWithMarkBytes(const TDecoded& Reading, bool BigEndian)
 // The bytes a byte-order mark with one byte put in it or before it covers
 // at the start of Bytes; 0 where none does. They are the first line's
 // damage in every reading: a NUL put in a mark leaves as good a letter of
-// UTF-16 as of the code page. But before text with no byte below 8, which
-// no UTF-16 of names is, a UTF-16 mark's bytes are two letters of a code
-// page ("юя" in 1251, "þÿ" in 1252).
+// UTF-16 as of the code page.
 std::size_t BrokenMarkLength(const Byte* Bytes, std::size_t Size)
 {
     static constexpr std::string_view marks[] = {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
     const std::string_view text(reinterpret_cast<const char*>(Bytes), Size);
-    const bool utf16 = std::any_of(Bytes, Bytes + Size, [](Byte b) { return b < 8; });
-    for (const std::string_view mark : utf16 ? std::span(marks) : std::span(marks).first(1))
+    for (const std::string_view mark : marks)
         for (std::size_t place = 0; place < mark.size() && place < Size; ++place)
             if ((std::string(text.substr(0, place)) + std::string(text.substr(place + 1))).rfind(mark, 0) == 0)
                 return mark.size() + 1;
@@ -847,15 +843,16 @@ TDecoded Decode(const TBytes& Bytes)
     const auto best = std::max_element(readings.begin(), readings.end(), [](const TScored& a, const TScored& b) {
         return a.Score < b.Score - 1e-9;
     });
-    // Readings as good: scored alike, or unmarked UTF-16 of the other byte
-    // order within a damaged line's cost (a stray first byte and a cut
-    // leave the same bytes; which one the file had its bytes cannot say).
+    // Readings as good: scored alike, or, where the reading taken names
+    // damage, unmarked UTF-16 of the other byte order within a damaged
+    // line's cost (a stray first byte and a cut leave the same bytes; which
+    // one the file had its bytes cannot say).
     const auto asGood = [&](const TScored& Other) {
         if (Other.Score >= best->Score - 1e-9)
             return true;
         const TListEncoding shownForm = best->Reading.Encoding, otherForm = Other.Reading.Encoding;
-        return (shownForm == leUtf16LE || shownForm == leUtf16BE) && (otherForm == leUtf16LE || otherForm == leUtf16BE) &&
-               Other.Score >= best->Score - 0.1 - 1e-9;
+        return !best->Reading.Damaged.empty() && (shownForm == leUtf16LE || shownForm == leUtf16BE) &&
+               (otherForm == leUtf16LE || otherForm == leUtf16BE) && Other.Score >= best->Score - 0.1 - 1e-9;
     };
     std::vector<TScored> tied;
     for (auto other = readings.begin(); other != readings.end(); ++other)
