@@ -320,18 +320,26 @@ TAffine XformAt(const TSpan& r, uint64_t at)
 // fault at a null address, while a copy larger than a small bitmap (a plain
 // copy of 32 x 32 from 4 x 4) is recorded as the program asked and plays. A
 // copy without a bitmap (a pattern fill) has no source to hold.
-bool SourceWithinBitmap(const TSpan& r, uint64_t offBmiAt, double Side, double x, double y, double cx, double cy,
-                        const TAffine& m = {})
+// The width and height of the bitmap a copy record carries at offBmiAt; 0, 0
+// where it carries none, -1, -1 where its header is cut.
+std::pair<double, double> CopiedBitmapSize(const TSpan& r, uint64_t offBmiAt)
 {
     const uint64_t offBmi = r.U32(offBmiAt);
     if (offBmi == 0)
-        return true;
+        return {0, 0};
     const TSpan info = r.From(offBmi);
     if (info.Size < 12)
-        return false;
+        return {-1, -1};
     const bool core = info.U32(0) == 12;
-    const double width = core ? info.U16(4) : std::abs(double(info.I32(4)));
-    const double height = core ? info.U16(6) : std::abs(double(info.I32(8)));
+    return {core ? info.U16(4) : std::abs(double(info.I32(4))), core ? info.U16(6) : std::abs(double(info.I32(8)))};
+}
+
+bool SourceWithinBitmap(const TSpan& r, uint64_t offBmiAt, double Side, double x, double y, double cx, double cy,
+                        const TAffine& m = {})
+{
+    if (r.U32(offBmiAt) == 0)
+        return true;
+    const auto [width, height] = CopiedBitmapSize(r, offBmiAt);
     // The player makes no bitmap of no pixels and writes through the null.
     if (!(width >= 1 && height >= 1))
         return false;
@@ -478,6 +486,19 @@ private:
             if (!FExtent.Holds(m.X(x, y), m.Y(x, y)))
                 return false;
         return true;
+    }
+    // A masked or skew copy is played through bitmaps of its source's size,
+    // made before anything is clipped: a source of 2^24 x 4 in a frame as
+    // long took seconds at every paint, whatever the bitmap it copies from.
+    // So its source covers no more pixels than that bitmap or the picture's
+    // own extent, counted up to the largest picture taken from outside.
+    bool CopiedAreaHolds(const TSpan& r, uint64_t offBmiAt, uint64_t cxAt, uint64_t cyAt) const
+    {
+        constexpr double largestPicture = 4096.0 * 4096.0;
+        const auto [width, height] = CopiedBitmapSize(r, offBmiAt);
+        const double extent = (FExtent.Right - FExtent.Left) * (FExtent.Bottom - FExtent.Top);
+        const double area = std::fabs(double(r.I32(cxAt))) * std::fabs(double(r.I32(cyAt)));
+        return area <= std::max(width * height, std::min(extent, largestPicture));
     }
     bool Size(double size) const { return FExtent.HoldsSize(size * Mapping().Scale()); }
     bool PenHolds() const { return Size(FState.Pen); }
@@ -645,11 +666,11 @@ bool TEmfStatements::Holds(const TSpan& r, uint32_t type)
         return PlaceAt(r, 24, 28, 32, 36) &&
                SourceWithinBitmap(r, 84, FExtent.Side(), r.I32(44), r.I32(48), r.I32(100), r.I32(104), XformAt(r, 52));
     case 78: // MASKBLT: the mask is the destination's size
-        return PlaceAt(r, 24, 28, 32, 36) && SourceFillHolds(r, 52) &&
+        return PlaceAt(r, 24, 28, 32, 36) && SourceFillHolds(r, 52) && CopiedAreaHolds(r, 84, 32, 36) &&
                SourceWithinBitmap(r, 84, FExtent.Side(), r.I32(44), r.I32(48), r.I32(32), r.I32(36), XformAt(r, 52)) &&
                SourceWithinBitmap(r, 112, FExtent.Side(), r.I32(100), r.I32(104), r.I32(32), r.I32(36));
     case 79: // PLGBLT: three corners; the mask is the source's size
-        return Points(r, 24, 3, true) && SourceFillHolds(r, 64) &&
+        return Points(r, 24, 3, true) && SourceFillHolds(r, 64) && CopiedAreaHolds(r, 96, 56, 60) &&
                SourceWithinBitmap(r, 96, FExtent.Side(), r.I32(48), r.I32(52), r.I32(56), r.I32(60), XformAt(r, 64)) &&
                SourceWithinBitmap(r, 124, FExtent.Side(), r.I32(112), r.I32(116), r.I32(56), r.I32(60));
     case 80:

@@ -476,6 +476,21 @@ void TWinControl::Dispatch(TMessage& Message)
     case CM_MOUSEWHEEL: CMMouseWheel(Message); return;
     case CM_INVALIDATE: CMInvalidate(Message); return;
     case CM_RECREATEWND: CMRecreateWnd(Message); return;
+    case WM_SYSCOLORCHANGE:
+        // The system tells only top-level windows; the controls inside hear
+        // it from their parent.
+        Perform(CM_SYSCOLORCHANGE, 0, 0);
+        break;
+    case CM_SYSCOLORCHANGE:
+        Broadcast(Message);
+        return;
+    case WM_THEMECHANGED:
+        // Every window hears it from the system; a control without a window
+        // of its own hears it from its parent.
+        for (int i = 0; i < ControlCount(); ++i)
+            if (!dynamic_cast<TWinControl*>(Controls(i)))
+                Controls(i)->Perform(WM_THEMECHANGED, 0, 0);
+        break;
     default: break;
     }
     TControl::Dispatch(Message);

@@ -40,6 +40,30 @@ bool Intact(const std::string& Bytes) { return MetafileIntact(Bytes.data(), Byte
     }
 }
 
+// An enhanced metafile of one copy from a 4 x 4 bitmap of 32 bits a pixel.
+std::string RecordedCopyFrom4x4(const std::function<void(HDC, HDC)>& Copy)
+{
+    return RecordedEmfOf([&](HDC dc, bool) {
+        const TMemoryDC memory;
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* pixels = nullptr;
+        const TBitmapHandle bitmap(CreateDIBSection(memory.Get(), &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
+        const TSelectObject source(memory.Get(), bitmap.Get());
+        Copy(dc, memory.Get());
+    });
+}
+
+// Where the last record of Type starts; 0 when there is none.
+std::size_t LastRecordOf(const std::string& Bytes, uint32_t Type)
+{
+    std::size_t record = 0;
+    for (std::size_t at = 0; at + 8 <= Bytes.size() && At32(Bytes, at + 4) >= 8; at += At32(Bytes, at + 4))
+        if (At32(Bytes, at) == Type)
+            record = at;
+    return record;
+}
+
 std::set<uint32_t> TypesOf(const std::vector<TPlace>& Places)
 {
     std::set<uint32_t> types;
@@ -585,21 +609,9 @@ TEST(MetafileCheck, ACopyFromABitmapOfNoPixelsIsRefused)
              SetDIBitsToDevice(d, 0, 0, 4, 4, 0, 0, 0, 4, px.data(), &i, DIB_RGB_COLORS); }},
     };
     for (const TCase& c : cases) {
-        auto draw = [&](HDC dc, bool) {
-            const TMemoryDC memory;
-            BITMAPINFO info{};
-            info.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-            void* pixels = nullptr;
-            const TBitmapHandle bitmap(CreateDIBSection(memory.Get(), &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
-            const TSelectObject source(memory.Get(), bitmap.Get());
-            c.Copy(dc, memory.Get());
-        };
-        const std::string bytes = RecordedEmfOf(draw);
+        const std::string bytes = RecordedCopyFrom4x4(c.Copy);
         ASSERT_TRUE(Intact(bytes)) << c.Name;
-        std::size_t record = 0;
-        for (std::size_t at = 0; at + 8 <= bytes.size() && At32(bytes, at + 4) >= 8; at += At32(bytes, at + 4))
-            if (At32(bytes, at) == c.Type)
-                record = at;
+        const std::size_t record = LastRecordOf(bytes, c.Type);
         ASSERT_NE(record, 0u) << c.Name;
         for (const std::size_t infoAt : c.InfoAt)
             for (const std::size_t side : {4u, 8u}) {
@@ -611,5 +623,60 @@ TEST(MetafileCheck, ACopyFromABitmapOfNoPixelsIsRefused)
                 if (Intact(damaged))
                     Play(damaged);
             }
+    }
+}
+
+// A masked or skew copy is played through bitmaps of its source's size,
+// made before anything is clipped: its source covers no more pixels than its
+// bitmap or the picture's own extent (counted up to 4096 x 4096), so a frame
+// 2^25 pixels long and 4 high no longer lets a copy of 2^24 x 4 from a 4 x 4
+// bitmap take seconds at each paint. Copies the player clips first keep
+// what their frame allows.
+TEST(MetafileCheck, AMaskedOrSkewCopyCoversNoMoreThanItsBitmapOrThePicture)
+{
+    struct TCase {
+        const char* Name;
+        uint32_t Type;
+        bool LongThin;
+        std::vector<std::pair<std::size_t, int32_t>> Set;
+        bool Whole;
+    };
+    const std::function<void(HDC, HDC)> copies[] = {
+        [](HDC d, HDC s) { MaskBlt(d, 0, 0, 4, 4, s, 0, 0, nullptr, 0, 0, MAKEROP4(SRCCOPY, SRCPAINT)); },
+        [](HDC d, HDC s) { POINT p[] = {{8, 0}, {0, 0}, {8, 8}}; PlgBlt(d, p, s, 0, 0, 4, 4, nullptr, 0, 0); },
+        [](HDC d, HDC s) { StretchBlt(d, 0, 0, 8, 8, s, 0, 0, 4, 4, SRCCOPY); },
+        [](HDC d, HDC s) { BitBlt(d, 0, 0, 4, 4, s, 0, 0, SRCCOPY); },
+    };
+    const int32_t long24 = 1 << 24, long22 = 1 << 22;
+    const TCase cases[] = {
+        {"maskblt 2^24 x 4 in a long frame", 78, true, {{32, long24}, {36, 4}}, false},
+        {"plgblt 2^24 x 4 in a long frame", 79, true, {{56, long24}, {60, 4}}, false},
+        {"maskblt 2^22 x 4 (4096 x 4096 pixels) in a long frame", 78, true, {{32, long22}, {36, 4}}, true},
+        {"plgblt 2^22 x 4 (4096 x 4096 pixels) in a long frame", 79, true, {{56, long22}, {60, 4}}, true},
+        {"maskblt of the picture's extent from 4 x 4", 78, false, {{32, 169}, {36, 110}}, true},
+        {"plgblt of the picture's extent from 4 x 4", 79, false, {{56, 169}, {60, 110}}, true},
+        {"maskblt of twice the extent from 4 x 4", 78, false, {{32, 338}, {36, 110}}, false},
+        {"stretchblt 2^24 x 4 in a long frame", 77, true, {{100, long24}, {104, 4}}, true},
+        {"bitblt 2^24 x 4 in a long frame", 76, true, {{32, long24}, {36, 4}}, true},
+    };
+    for (const TCase& c : cases) {
+        const auto& copy = copies[c.Type == 78 ? 0 : c.Type == 79 ? 1 : c.Type == 77 ? 2 : 3];
+        std::string bytes = RecordedCopyFrom4x4(copy);
+        // The recorder's device: 1024 pixels over 320 mm, 0.032 pixels a
+        // hundredth of a millimetre; the frame is 169 x 110 pixels, or
+        // 2^25 x 4 when long.
+        Set32(bytes, 24, 0);
+        Set32(bytes, 28, 0);
+        Set32(bytes, 32, c.LongThin ? 1048576000 : 5292);
+        Set32(bytes, 36, c.LongThin ? 125 : 3440);
+        const std::size_t record = LastRecordOf(bytes, c.Type);
+        ASSERT_NE(record, 0u) << c.Name;
+        for (const auto& [at, value] : c.Set)
+            Set32(bytes, record + at, static_cast<uint32_t>(value));
+        EXPECT_EQ(Intact(bytes), c.Whole) << c.Name;
+        // What the player clips first, or copies of the picture's size, play
+        // at once; the largest masked copy allowed is not played here.
+        if (Intact(bytes) && (c.Type == 76 || c.Type == 77 || !c.LongThin))
+            Play(bytes);
     }
 }

@@ -389,7 +389,10 @@ void TAdvCalculatorDropdown::ButtonPanelClick(TObject*, int Index)
 
 void TAdvCalculatorDropdown::DropDownKeyPress(wchar_t& Key)
 {
-    TAdvCustomDropDown::DropDownKeyPress(Key);
+    // Backspace took the display's last character at its key-down already;
+    // handed on to the edit as well, one press would take two.
+    if (Key != VK_BACK)
+        TAdvCustomDropDown::DropDownKeyPress(Key);
     CalcKeyPress(Key);
 }
 
@@ -452,8 +455,9 @@ void TAdvCalculatorDropdown::DropDownKeyDown(Word& Key, TShiftState Shift)
     if (Key == VK_TAB || Key == VK_F4) {
         CloseDropDown(false);
     } else if (Key == VK_BACK) {
+        // "Error" is no number to shorten: a part of it would read as none.
         String d = Display();
-        if (!d.empty())
+        if (!d.empty() && d != L"Error")
             d.pop_back();
         if (d.empty() || d == L"Error")
             d = L"0";
@@ -517,7 +521,7 @@ void TAdvCalculatorDropdown::HandleKeyPress(wchar_t& Key)
         FNewval = false;
         return;
     }
-    if (d.size() == 1 && Key == 8) {
+    if ((d.size() == 1 || d == L"Error") && Key == 8) {
         SetText(L"0");
         Key = 0;
         caretAfterFirst();
@@ -540,11 +544,14 @@ void TAdvCalculatorDropdown::Dispatch(TMessage& Message)
         Message.WParam = key;
         break;
     }
-    case WM_KEYDOWN:
+    case WM_KEYDOWN: {
+        // Delete inside "Error" leaves a part of it, which reads as no number.
+        const bool error = Display() == L"Error";
         TAdvCustomDropDown::Dispatch(Message);
-        if (Message.WParam == VK_DELETE && (Display().empty() || Display() == L"Error"))
+        if (Message.WParam == VK_DELETE && (Display().empty() || Display() == L"Error" || error))
             SetText(L"0");
         return;
+    }
     default:
         break;
     }

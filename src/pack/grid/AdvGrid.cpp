@@ -61,6 +61,8 @@ void TAdvStringGrid::BeforeDestruction()
 
 void TAdvStringGrid::SizeChanged(int OldColCount, int OldRowCount)
 {
+    if (FColumnSize->GetStretch() && GetParent())
+        StretchOnNotice(FColumnSize->GetStretchColumn(), -1);
     TBaseGrid::SizeChanged(OldColCount, OldRowCount);
     FitColumnFlags();
     FlatApplyAll();
@@ -277,8 +279,12 @@ void TAdvStringGrid::ScrollInView(int ACol, int ARow, TScrollPosition Position)
 
 void TAdvStringGrid::DoCellsChanged(const TRect& R)
 {
-    for (TGridChangeNotifier* notifier : FNotifierList)
-        notifier->CellsChanged(R);
+    // A notifier may register or leave from inside its call: those of the
+    // list as the change began are called, each while it is still there.
+    const std::vector<TGridChangeNotifier*> notifiers = FNotifierList;
+    for (TGridChangeNotifier* notifier : notifiers)
+        if (std::find(FNotifierList.begin(), FNotifierList.end(), notifier) != FNotifierList.end())
+            notifier->CellsChanged(R);
     if (OnCellsChanged)
         OnCellsChanged(this, R);
     CalcFooter(-1);

@@ -439,7 +439,12 @@ public:
     TColor GetDisabledFontColor() const { return FDisabledFontColor; }
     void SetDisabledFontColor(TColor Value) { StoreAndInvalidate(FDisabledFontColor, Value); }
     TColor GetURLColor() const { return FURLColor; }
-    void SetURLColor(TColor Value) { StoreAndInvalidate(FURLColor, Value); }
+    // Links show in their colour only while they are shown.
+    void SetURLColor(TColor Value)
+    {
+        if (StoreChanged(FURLColor, Value) && FURLShow)
+            Invalidate();
+    }
     TColor GetBorderColor() const { return FBorderColor; }
     // Repaints the border frame.
     void SetBorderColor(TColor Value);
@@ -1672,6 +1677,9 @@ public:
     // The images of image-list cells.
     TCustomImageList* GetGridImages() const { return FGridImages; }
     void SetGridImages(TCustomImageList* Value);
+    // Named pictures of the cells' and hints' image tags.
+    TPictureContainer* GetPictureContainer() const { return FContainer; }
+    void SetPictureContainer(TPictureContainer* Value);
     virtual TCustomImageList* GetCellImageList(int ACol, int ARow) { return FGridImages; }
 
     // --- graphics put into cells, read back, changed and removed (real
@@ -2588,6 +2596,7 @@ private:
     String HTMLCellStyle(int ACol, int ARow, bool Fixed);
     bool HTMLCellWraps(int ACol, int ARow);
     TCustomImageList* FGridImages = nullptr;
+    TPictureContainer* FContainer = nullptr;
     TAdvStringGridCheck* FCellChecker = nullptr;
     IPackCellValidate* FCellValidate = nullptr;
     // A new graphic for an adder (null outside the storage) and for a

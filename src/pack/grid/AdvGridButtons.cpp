@@ -134,6 +134,13 @@ String GetXPColorScheme()
     return colour;
 }
 
+bool IsThemedEnvironment()
+{
+    const TPlatformProbe& probe = PlatformProbe();
+    const bool xp = probe.WindowsMajor > 5 || (probe.WindowsMajor == 5 && probe.WindowsMinor >= 1);
+    return xp && probe.ThemeActive && probe.ComCtlMajor > 5;
+}
+
 // --- the button ------------------------------------------------------------------------------------
 
 TAdvGridButton::TAdvGridButton(TComponent* AOwner)
@@ -699,10 +706,21 @@ void TAdvGridButton::Paint()
     const int gw = hasGlyph ? glyph->GetWidth() : 0;
     const int gh = hasGlyph ? glyph->GetHeight() : 0;
     const bool sideways = FLayout == blGlyphLeft || FLayout == blGlyphRight;
-    const int spacing = hasGlyph && !caption.empty() ? std::max(FSpacing, 0) : 0;
-    const int total = sideways ? gw + spacing + text.cx : gh + spacing + text.cy;
     const int room = sideways ? r.right - r.left : r.bottom - r.top;
-    const int start = FMargin < 0 || caption.empty() ? (room - total) / 2 : FMargin;
+    const int content = sideways ? gw + text.cx : gh + text.cy;
+    // Margin -1 centres the group; Spacing -1 shares the free space evenly
+    // between the margin, the gap and the far side (or, after a margin,
+    // between the gap and the far side).
+    int spacing = hasGlyph && !caption.empty() ? FSpacing : 0;
+    int start = FMargin;
+    if (caption.empty() || FMargin < 0) {
+        if (spacing < 0)
+            start = spacing = (room - content) / 3;
+        else
+            start = (room - content - spacing) / 2;
+    } else if (spacing < 0) {
+        spacing = (room - FMargin - content) / 2;
+    }
     POINT glyphAt{}, textAt{};
     if (sideways) {
         const bool first = FLayout == blGlyphLeft;
@@ -1000,8 +1018,7 @@ void TAdvCheckBox::Paint()
         canvas->FillRect(TRect(0, 0, w, h));
     }
     const bool right = FAlignment == taRightJustify;
-    const AdvXPVS::TThemeData theme(PlatformProbe().ThemeActive && PlatformProbe().ComCtl6(),
-                                    HandleAllocated() ? GetHandle() : nullptr, L"button");
+    const AdvXPVS::TThemeData theme(IsThemedEnvironment(), HandleAllocated() ? GetHandle() : nullptr, L"button");
     bool drawn = false;
     if (theme) {
         const int y = FButtonVertAlign == tlTop ? 4 : FButtonVertAlign == tlCenter ? h / 2 - 6 : h - 14;

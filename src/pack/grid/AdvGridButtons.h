@@ -242,3 +242,6 @@ void DrawButtonGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, bool 
 int LookForColorScheme(const String& Scheme, bool Themed);
 // The active visual style's colour scheme; empty without one.
 String GetXPColorScheme();
+// Windows XP or later, a visual style active and comctl32 6 or later: the
+// grid's small controls then draw themed parts.
+bool IsThemedEnvironment();

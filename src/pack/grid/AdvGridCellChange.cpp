@@ -600,7 +600,7 @@ void TAdvStringGrid::AdvanceCellControl(int ACol, int ARow, const String& CtrlID
         GridHTMLDraw(canvas, text, R, GetCellImageList(RC, ARow), -1, -1, -1, -1, 1, true, false, false, false,
                      false, false, !FEnhTextSize, false, L"", 0.0, FURLColor, clNone, clNone, 0x808080, anchor, strip,
                      focusAnchor, hint, xsize, ysize, links, mouseLink, hoverRect, controlRect, next, controlValue,
-                     controlType, FImageCache.get(), nullptr, HandleAllocated() ? GetHandle() : nullptr,
+                     controlType, FImageCache.get(), FContainer, HandleAllocated() ? GetHandle() : nullptr,
                      GetBiDiMode());
     // A control the layout does not reach (clipped off the cell) cannot be opened.
     if (!found || controlType.empty()) {

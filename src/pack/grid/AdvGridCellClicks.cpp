@@ -587,6 +587,8 @@ void TAdvStringGrid::DoExpandClick(int ACol, int ARow, bool Expanded)
 {
     if (OnExpandClick)
         OnExpandClick(this, ACol, ARow, Expanded);
+    // The click reports the displayed column; the cell keeps its heights at the real one.
+    SetRowHeights(ARow, GetExpandHeight(RealColIndex(ACol), ARow, Expanded));
 }
 
 void TAdvStringGrid::ReleasePressState(int X, int Y)

@@ -303,12 +303,24 @@ bool TAdvStringGrid::HasNoCellGraphic(int ACol, int ARow)
     return !graphic || (graphic->GetCellType() == ctNone && graphic->GetCellComment().empty());
 }
 
+namespace {
+
+// What the cell itself holds goes, not the row check box that column 0 may
+// show in its place: that one is the grid's, and the cell's own would be
+// dropped alive.
+void FreeOwnCellGraphic(TAdvStringGrid* Grid, int ACol, int ARow)
+{
+    TObject* own = Grid->GetCellGraphicObject(ACol, ARow);
+    Grid->SetCellGraphicObject(ACol, ARow, nullptr);
+    FreeCellGraphic(own);
+}
+
+} // namespace
+
 TCellGraphic* TAdvStringGrid::CreateCellGraphic(int ACol, int ARow)
 {
-    if (TCellGraphic* old = GetCellGraphic(ACol, ARow)) {
-        SetCellGraphicObject(ACol, ARow, nullptr);
-        FreeCellGraphic(old);
-    }
+    if (GetCellGraphic(ACol, ARow))
+        FreeOwnCellGraphic(this, ACol, ARow);
     auto* graphic = New<TCellGraphic>();
     SetCellGraphicObject(ACol, ARow, graphic);
     if (GetParent())
@@ -318,11 +330,9 @@ TCellGraphic* TAdvStringGrid::CreateCellGraphic(int ACol, int ARow)
 
 bool TAdvStringGrid::RemoveCellGraphic(int ACol, int ARow)
 {
-    TCellGraphic* graphic = GetCellGraphic(ACol, ARow);
-    if (!graphic)
+    if (!GetCellGraphic(ACol, ARow))
         return false;
-    SetCellGraphicObject(ACol, ARow, nullptr);
-    FreeCellGraphic(graphic);
+    FreeOwnCellGraphic(this, ACol, ARow);
     if (!Destroying() && GetParent())
         RepaintCell(DisplColIndex(ACol), ARow);
     return true;
@@ -349,11 +359,23 @@ void TAdvStringGrid::SetGridImages(TCustomImageList* Value)
         FGridImages->FreeNotification(this);
 }
 
+void TAdvStringGrid::SetPictureContainer(TPictureContainer* Value)
+{
+    if (FContainer)
+        FContainer->RemoveFreeNotification(this);
+    FContainer = Value;
+    if (FContainer)
+        FContainer->FreeNotification(this);
+    Invalidate();
+}
+
 void TAdvStringGrid::Notification(TComponent* AComponent, TOperation Operation)
 {
     TBaseGrid::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FGridImages)
         FGridImages = nullptr;
+    if (Operation == opRemove && AComponent == FContainer)
+        FContainer = nullptr;
     if (Operation == opRemove && AComponent == FCellChecker)
         FCellChecker = nullptr;
     if (Operation == opRemove && AComponent == FEditLink)

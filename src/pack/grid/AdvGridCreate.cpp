@@ -37,6 +37,13 @@ LRESULT CALLBACK CallWndHook(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// Windows XP (5.1) or later, whatever visual style is active.
+bool WindowsXPOrLater()
+{
+    const TPlatformProbe& probe = PlatformProbe();
+    return probe.WindowsMajor > 5 || (probe.WindowsMajor == 5 && probe.WindowsMinor > 0);
+}
+
 } // namespace
 
 TCursor GridLinkCursor = crDefault;
@@ -235,7 +242,7 @@ void TAdvStringGrid::SetDefaults()
     FFixedRowHeight = GetDefaultRowHeight();
 
     const TPlatformProbe& probe = PlatformProbe();
-    FIsWinXP = probe.WindowsMajor > 5 || (probe.WindowsMajor == 5 && probe.WindowsMinor > 0);
+    FIsWinXP = WindowsXPOrLater();
     FIsWin7 = probe.WindowsMajor > 6 || (probe.WindowsMajor == 6 && probe.WindowsMinor > 0);
     FIsThemed = probe.ComCtlMajor > 5;
     FIsWinVista = IsWindowsVistaOrLater();
@@ -578,7 +585,9 @@ void TAdvStringGrid::Loaded()
         FNavigation->SetAlwaysEdit(true);
         SetOptions(GetOptions() - goAlwaysShowEditor);
     }
-    if (!FIsWinXP && FControlLook->GetControlStyle() == csTheme && !DesignTime())
+    // By the system's version: FIsWinXP also says whether a style was
+    // active when the window was made, which may have come first.
+    if (!WindowsXPOrLater() && FControlLook->GetControlStyle() == csTheme && !DesignTime())
         FControlLook->SetControlStyle(csClassic);
     FSearchFooter->SetAutoThemeAdapt(FAutoThemeAdapt);
     UpdateSearchPanel();

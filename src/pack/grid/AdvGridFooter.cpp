@@ -364,7 +364,7 @@ int TFooterPanel::PaintColumnPreview(bool Template)
                          -1, -1, 1, false, false, false, false, false, false, !grid_->GetEnhTextSize(), false, L"",
                          0.0, grid_->GetURLColor(), clNone, clNone, 0x808080, anchor, strip, focusAnchor, hint,
                          xsize, ysize, links, mouseLink, hoverRect, controlRect, controlID, controlValue,
-                         controlType, grid_->GetImageCache(), nullptr, GetHandle(), grid_->GetBiDiMode());
+                         controlType, grid_->GetImageCache(), grid_->GetPictureContainer(), GetHandle(), grid_->GetBiDiMode());
         }
     }
     canvas->GetBrush()->SetColor(grid_->GetColor());

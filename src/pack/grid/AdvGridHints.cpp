@@ -137,10 +137,37 @@ void THTMLHintWindow::ActivateHint(RECT Rect, const String& AHint)
 void THTMLHintWindow::ActivateHintData(RECT Rect, const String& AHint, void* AData)
 {
     if (auto* grid = dynamic_cast<TAdvStringGrid*>(static_cast<TObject*>(AData))) {
-        FImages = grid->GetGridImages();
-        FPictureContainer = nullptr;
+        SetImages(grid->GetGridImages());
+        SetPictureContainer(grid->GetPictureContainer());
     }
     THintWindow::ActivateHintData(Rect, AHint, AData);
+}
+
+namespace {
+
+template <class T>
+void Lend(THTMLHintWindow* Window, T*& Field, T* Value)
+{
+    if (Field)
+        Field->RemoveFreeNotification(Window);
+    Field = Value;
+    if (Field)
+        Field->FreeNotification(Window);
+}
+
+} // namespace
+
+void THTMLHintWindow::SetImages(TCustomImageList* Value) { Lend(this, FImages, Value); }
+
+void THTMLHintWindow::SetPictureContainer(TPictureContainer* Value) { Lend(this, FPictureContainer, Value); }
+
+void THTMLHintWindow::Notification(TComponent* AComponent, TOperation Operation)
+{
+    THintWindow::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FImages)
+        FImages = nullptr;
+    if (Operation == opRemove && AComponent == FPictureContainer)
+        FPictureContainer = nullptr;
 }
 
 void THTMLHintWindow::Paint()

@@ -24,13 +24,14 @@ public:
 
     RECT CalcHintRect(int MaxWidth, const String& AHint, void* AData) override;
     void ActivateHint(RECT Rect, const String& AHint) override;
-    // AData: a TAdvStringGrid lends its images.
+    // AData: a TAdvStringGrid lends its images and named pictures.
     void ActivateHintData(RECT Rect, const String& AHint, void* AData) override;
 
+    // The window outlives each hint: it forgets what it was lent once that goes.
     TCustomImageList* GetImages() const { return FImages; }
-    void SetImages(TCustomImageList* Value) { FImages = Value; }
+    void SetImages(TCustomImageList* Value);
     TPictureContainer* GetPictureContainer() const { return FPictureContainer; }
-    void SetPictureContainer(TPictureContainer* Value) { FPictureContainer = Value; }
+    void SetPictureContainer(TPictureContainer* Value);
     int GetTextWidth() const { return FTextWidth; }
     int GetTextHeight() const { return FTextHeight; }
 
@@ -38,6 +39,7 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     void Paint() override;
     void Dispatch(TMessage& Message) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     // The text's size within Width, as it will be drawn.

@@ -1,6 +1,7 @@
 // The grid's bookkeeping lists and the picture kept by file name.
 #include "AdvGridLists.h"
 #include "PixelLimit.h"
+#include "UniqueHandle.h"
 #include <vector>
 
 namespace {
@@ -291,6 +292,11 @@ void TFilePicture::Assign(TPersistent* Source)
 
 void TFilePicture::SetFilename(const String& Value)
 {
+    // Another name is another file, whatever its size and times.
+    if (Value != filename_) {
+        picture_.reset();
+        readState_ = {};
+    }
     filename_ = Value;
     if (TPicture* picture = Picture()) {
         width_ = picture->GetWidth();
@@ -308,7 +314,18 @@ TPicture* TFilePicture::Picture()
         !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         state.Exists = true;
         state.Size = ULONGLONG(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-        state.Written = ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+        FILETIME changed = data.ftLastWriteTime;
+        // The time of its last change, which a move over the name sets too
+        // and no program can: a file moved over it keeping the old one's
+        // size and time of writing is seen. A file that will not open even
+        // for its attributes counts by its time of writing.
+        const TKernelHandle file(CreateFileW(filename_.c_str(), FILE_READ_ATTRIBUTES,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_EXISTING, 0, nullptr));
+        FILE_BASIC_INFO basic{};
+        if (file && GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic))
+            changed = {basic.ChangeTime.LowPart, static_cast<DWORD>(basic.ChangeTime.HighPart)};
+        state.Written = ULONGLONG(changed.dwHighDateTime) << 32 | changed.dwLowDateTime;
     }
     if (state == readState_)
         return picture_.get();

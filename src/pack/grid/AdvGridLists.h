@@ -128,8 +128,9 @@ private:
 constexpr Int64 MaxCellPicturePixels = 4096ll * 4096;
 
 // A picture known by its file name. The file is read when it is named and
-// read again only once it has changed (its size or time of writing), so that
-// neither a paint nor a file that cannot be read costs a load each time.
+// read again only once it has changed (another name, its size or the time of
+// its last change), so that neither a paint nor a file that cannot be read
+// costs a load each time.
 class TFilePicture : public TPersistent {
 public:
     void Assign(TPersistent* Source) override;

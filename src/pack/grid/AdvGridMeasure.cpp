@@ -137,7 +137,7 @@ void TAdvStringGrid::CalcCellTextExtent(int ACol, int DCol, TSize& Size, bool SB
         GridHTMLDraw(canvas, text, R, GetCellImageList(ACol, ARow), 0, 0, -1, -1, 1, false, true, false, false,
                      false, false, !FEnhTextSize, false, L"", 0.0, FURLColor, clNone, clNone, 0x808080, anchor, strip,
                      focusAnchor, hint, xsize, ysize, links, mouseLink, hoverRect, controlRect, controlID,
-                     controlValue, controlType, FImageCache.get(), nullptr, nullptr, GetBiDiMode());
+                     controlValue, controlType, FImageCache.get(), FContainer, nullptr, GetBiDiMode());
         Size = {xsize + 2, ysize + 2};
         return;
     }

@@ -474,7 +474,7 @@ bool TAdvStringGrid::HitTestCellHTML(int ACol, int ARow, int X, int Y, String& A
                                   false, false, false, !FEnhTextSize, false, L"", 0.0, FURLColor, clNone, clNone,
                                   0x808080, Anchor, strip, focusAnchor, AnchorHint, xsize, ysize, links, mouseLink,
                                   hoverRect, controlRect, controlID, controlValue, controlType, FImageCache.get(),
-                                  nullptr, HandleAllocated() ? GetHandle() : nullptr, GetBiDiMode());
+                                  FContainer, HandleAllocated() ? GetHandle() : nullptr, GetBiDiMode());
     if (controlID.empty() && HasHTMLControls(text)) {
         // Each form control is laid out by its ID, as the editors find them.
         const String upper = AnsiUpperCase(text);
@@ -488,7 +488,7 @@ bool TAdvStringGrid::HitTestCellHTML(int ACol, int ARow, int X, int Y, String& A
             GridHTMLDraw(canvas, text, r, GetCellImageList(RC, ARow), -1, -1, -1, -1, 1, true, false, false, false,
                          false, false, !FEnhTextSize, false, L"", 0.0, FURLColor, clNone, clNone, 0x808080, anchor,
                          strip, focusAnchor, hint, xsize, ysize, links, mouseLink, hoverRect, rect, id, value, type,
-                         FImageCache.get(), nullptr, HandleAllocated() ? GetHandle() : nullptr, GetBiDiMode());
+                         FImageCache.get(), FContainer, HandleAllocated() ? GetHandle() : nullptr, GetBiDiMode());
             if (!type.empty() && X >= rect.left && X < rect.right && hitY >= rect.top && hitY < rect.bottom) {
                 controlID = id;
                 controlValue = value;

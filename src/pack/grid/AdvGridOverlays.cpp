@@ -142,9 +142,11 @@ std::vector<double> BlurKernel(double Radius, int& S)
     }
     for (double& v : w)
         v /= sum;
+    // Outer pairs go while what has gone so far is below half a grey level,
+    // so the pair that crosses it goes too.
     S = Max;
     double dropped = 0;
-    while (S > 1 && dropped + 2 * w[S + Max] < 1.0 / 510) {
+    while (S > 1 && dropped < 1.0 / 510) {
         dropped += 2 * w[S + Max];
         --S;
     }
@@ -281,7 +283,8 @@ void THeaderDragButton::Paint()
         GridHTMLDraw(canvas, FCaption, client, FGrid ? FGrid->GetGridImages() : nullptr, 0, 0, -1, -1, 1, false,
                      false, false, false, false, false, true, false, L"", 0.0, clBlue, clNone, clNone, 0x808080, anchor,
                      strip, focusAnchor, hint, xsize, ysize, links, mouseLink, hoverRect, controlRect, controlID,
-                     controlValue, controlType, FGrid ? FGrid->GetImageCache() : nullptr, nullptr, GetHandle(),
+                     controlValue, controlType, FGrid ? FGrid->GetImageCache() : nullptr,
+                     FGrid ? FGrid->GetPictureContainer() : nullptr, GetHandle(),
                      bdLeftToRight);
     }
     canvas->GetBrush()->SetStyle(bsSolid);

@@ -671,7 +671,7 @@ void TAdvStringGrid::DrawCellText(TCanvas* Canvas, TCellPaint& P)
                      false, false, FGridBlink, false, !FEnhTextSize, false, L"", 0.0,
                      urlColor, clNone, clNone, 0x808080, anchor, strip, focusAnchor, hint, xsize, ysize, links,
                      mouseLink, hoverRect, controlRect, controlID, controlValue, controlType, FImageCache.get(),
-                     nullptr, HandleAllocated() ? GetHandle() : nullptr, GetBiDiMode());
+                     FContainer, HandleAllocated() ? GetHandle() : nullptr, GetBiDiMode());
         if (sortHeader) {
             const int y = P.VA == vtaTop ? T.top + 8 : P.VA == vtaCenter ? T.top + (T.bottom - T.top) / 2 : T.bottom - 8;
             DrawSortIndicator(Canvas, RCol, T.right + 2, y);

@@ -411,7 +411,7 @@ void TGridPrintPass::LayOutHTML(const String& html, const TRect& deviceBox, bool
     GridHTMLDraw(canvas_, html, deviceBox, g_.GetGridImages(), 0, 0, -1, -1, 1, false, !draw, true, false, false,
                  false, !g_.GetEnhTextSize(), false, L"", resFactor, g_.GetURLColor(), clNone, clNone, 0x808080,
                  anchor, strip, focusAnchor, hint, width, height, links, mouseLink, hoverRect, controlRect, controlID,
-                 controlValue, controlType, g_.GetImageCache(), nullptr, nullptr, g_.GetBiDiMode());
+                 controlValue, controlType, g_.GetImageCache(), g_.GetPictureContainer(), nullptr, g_.GetBiDiMode());
 }
 
 TDeviceFontScope TGridPrintPass::DeviceFont(TFont* font, int pointSize)

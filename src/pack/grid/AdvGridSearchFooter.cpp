@@ -313,7 +313,7 @@ void TAdvStringGrid::UpdateSearchPanel()
 bool TAdvStringGrid::IsLastRowAboveSearchFooter()
 {
     if (!FSearchFooter->GetVisible() || !FSearchPanel || !HandleAllocated())
-        return true;
+        return false;
     const TRect last = CellRect(0, GetRowCount() - 1);
     // A last row out of view lies below the client area too.
     if (last.bottom <= last.top)

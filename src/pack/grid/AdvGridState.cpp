@@ -2,6 +2,7 @@
 // columns, the current cell, the disjunct row and column selections, the
 // modified and enabled marks of rows, partial repaints and the listeners.
 #include "AdvGrid.h"
+#include "AdvGridEditing.h"
 #include <algorithm>
 #include <functional>
 
@@ -183,6 +184,9 @@ void TAdvStringGrid::SetWordWrap(bool Value)
 {
     TBaseGrid::SetWordWrap(Value);
     FWordWrapEx = Value;
+    // The editor is made once and reused: its window style holds the wrap.
+    if (auto* editor = dynamic_cast<TAdvInplaceEdit*>(InplaceEditor()))
+        editor->SetWordWrap(Value);
     if (FUpdateCount == 0)
         Invalidate();
 }
@@ -404,21 +408,29 @@ TIntList* TAdvStringGrid::GetSelectedRows() const
 void TAdvStringGrid::ClearDisjunctRowSelect()
 {
     // The hidden rows are unmarked too; only rows the selection can name
-    // (shown ones, or any with a persistent selection) are announced.
+    // (shown ones, or any with a persistent selection) are announced, each
+    // as it is unmarked, so a handler sees the later ones still marked. The
+    // walk only gathers them: a handler may change the rows.
     const bool persistent = FMouseActions->GetRowSelectPersistent();
-    std::vector<int> cleared;
+    std::vector<int> marked;
     ForEachRowState([&](int real, int display, TStoredRowState& state) {
         if (!(state.Marks & rmSelected))
             return;
-        state.Marks &= ~rmSelected;
-        if (display >= 0)
-            RepaintRow(display);
         if (persistent || display >= 0)
-            cleared.push_back(persistent ? real : display);
+            marked.push_back(persistent ? real : display);
+        else
+            state.Marks &= ~rmSelected;
     });
-    if (OnRowDisjunctSelected)
-        for (int key : cleared)
+    for (int key : marked) {
+        TStoredRowState state = KeyState(key);
+        if (!(state.Marks & rmSelected))
+            continue;
+        state.Marks &= ~rmSelected;
+        PutKeyState(key, state);
+        RepaintRow(persistent ? DisplRowIndex(key) : key);
+        if (OnRowDisjunctSelected)
             OnRowDisjunctSelected(this, key);
+    }
 }
 
 void TAdvStringGrid::ClearRowSelect()

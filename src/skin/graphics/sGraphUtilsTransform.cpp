@@ -415,6 +415,9 @@ TBitmap* RotateBitmap32(TBitmap*& Bmp, int Angle, bool FreeSource)
             std::copy_n(source.Row(r), w, pixels.begin() + static_cast<std::ptrdiff_t>(r) * w);
     if (FreeSource)
         FreeAndNil(Bmp);
+    // No pixels were read: there is nothing to turn.
+    if (!source)
+        return nullptr;
 
     const bool quarter = Angle == 90 || Angle == 270;
     TBitmap* result = MakeBitmap32(quarter ? h : w, quarter ? w : h);

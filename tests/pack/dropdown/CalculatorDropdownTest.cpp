@@ -299,6 +299,89 @@ TEST_F(CalculatorDropdownTest, EscapeGivesBackTheDisplayOfTheOpening)
     EXPECT_EQ(calc->GetText(), L"2.00");
 }
 
+// The display's edges: a full display takes no more digits, sign or point
+// from the keypad; Backspace on the popup and Delete in the edit leave "0"
+// rather than nothing; "C" typed into the closed edit keeps the accumulator.
+TEST_F(CalculatorDropdownTest, TheDisplaysEdges)
+{
+    calc->SetMaxLength(5);
+    Open();
+    ClickKeys(L"C 1 2");
+    EXPECT_EQ(calc->GetText(), L"12.00");
+    ClickKeys(L"3 . +/-");
+    EXPECT_EQ(calc->GetText(), L"12.00") << "a full display takes no digit, point or sign";
+    ClickKeys(L"+ =");
+    EXPECT_EQ(calc->GetText(), L"24.00") << "operators still work";
+    calc->SetMaxLength(0);
+
+    // Unformatted, so that what Backspace leaves shows as it is.
+    calc->SetPrecision(0);
+    ClickKeys(L"C 1 2");
+    Key(VK_BACK);
+    EXPECT_EQ(calc->GetText(), L"1") << "one Backspace on the popup takes one character";
+    ClickKeys(L"C 6 / 0 =");
+    ASSERT_EQ(calc->GetText(), L"Error");
+    Key(VK_BACK);
+    EXPECT_EQ(calc->GetText(), L"0") << "Backspace on the popup leaves no broken error";
+    calc->SetPrecision(2);
+    calc->HideDropDown(false);
+    Pump();
+
+    Type(L"c");
+    calc->SelectAll();
+    Type(L"2+c5%");
+    EXPECT_EQ(calc->GetText(), L"0.10") << "a typed C keeps the accumulator";
+    calc->SelectAll();
+    Key(VK_DELETE);
+    EXPECT_EQ(calc->GetText(), L"0.00") << "Delete leaves 0";
+}
+
+// Backspace or Delete wherever the caret stands in a shown "Error", on the
+// popup or in the closed edit, leaves a number, never a part of the word.
+TEST_F(CalculatorDropdownTest, NoKeyLeavesAPartOfAnError)
+{
+    for (bool open : {true, false}) {
+        for (WORD key : {WORD(VK_BACK), WORD(VK_DELETE)}) {
+            for (int caret = 0; caret <= 5; ++caret) {
+                SCOPED_TRACE(testing::Message() << (open ? "popup" : "edit") << ", key " << key << ", caret " << caret);
+                if (open && !calc->GetDroppedDown())
+                    Open();
+                calc->SetText(L"Error");
+                calc->SetSelStart(caret);
+                calc->SetSelLength(0);
+                Key(key);
+                double value = 0;
+                EXPECT_TRUE(TryStrToFloat(calc->GetText(), value)) << String(calc->GetText()).size();
+                EXPECT_EQ(calc->GetDroppedDown(), open);
+            }
+            if (calc->GetDroppedDown()) {
+                calc->HideDropDown(false);
+                Pump();
+            }
+        }
+    }
+}
+
+// A display that reads as no number makes an operator, equals or memory key
+// fail before the accumulator or the memory changes.
+TEST_F(CalculatorDropdownTest, ADisplayThatIsNoNumberChangesNothing)
+{
+    Open();
+    ClickKeys(L"C 5 MS C 2 +");
+    const int ms = KeyIndex(L"MS"), plus = KeyIndex(L"+");
+    for (int key : {ms, plus}) {
+        calc->SetRawText(L"-");
+        EXPECT_THROW(calc->ButtonPanelClick(Pad(), key), EConvertError);
+    }
+    calc->SetRawText(L"-");
+    EXPECT_THROW(calc->CalcResult(), EConvertError);
+    calc->SetRawText(L"3");
+    calc->CalcResult();
+    EXPECT_EQ(calc->GetText(), L"5.00") << "2 + 3, the addition still pending";
+    ClickKeys(L"MR");
+    EXPECT_EQ(calc->GetText(), L"5.00") << "the memory kept";
+}
+
 TEST_F(CalculatorDropdownTest, OpeningStylesAndValue)
 {
     EXPECT_EQ(calc->GetEditType(), etFloat);

@@ -132,6 +132,40 @@ TEST_F(MemoDropDownTest, KeysOfTheOpenMemo)
     EXPECT_EQ(edit->GetText(), L"first");
 }
 
+// Each key that closes the open memo from inside it: all but Escape keep the
+// lines typed; Escape brings back the value of the last SetText.
+TEST_F(MemoDropDownTest, KeysThatCloseTheOpenMemo)
+{
+    const struct {
+        const char* what;
+        WORD key, modifier;
+        std::vector<String> lines;
+    } cases[] = {
+        {"F4", VK_F4, 0, {L"one", L"two", L"z"}},
+        {"Alt+Up", VK_UP, VK_MENU, {L"one", L"two", L"z"}},
+        {"Alt+Down", VK_DOWN, VK_MENU, {L"one", L"two", L"z"}},
+        {"Escape", VK_ESCAPE, 0, {L"first"}},
+    };
+    for (const auto& c : cases) {
+        edit->SetText(L"first");
+        SetLines({L"one", L"two"});
+        Sleep(260);
+        Open();
+        Key(VK_END, VK_CONTROL);
+        int memoChanges = 0;
+        edit->OnMemoChange = [&](TObject*) { ++memoChanges; };
+        TypeChars(L"z");
+        EXPECT_EQ(memoChanges, 1) << c.what;
+        edit->OnMemoChange = nullptr;
+        Key(c.key, c.modifier);
+        EXPECT_FALSE(edit->GetDroppedDown()) << c.what;
+        EXPECT_EQ(MemoLines(), c.lines) << c.what;
+        EXPECT_EQ(edit->GetText(), c.lines.front()) << c.what;
+        edit->HideDropDown(false);
+        Pump();
+    }
+}
+
 TEST_F(MemoDropDownTest, AutoDropOpensOnEnteringAndDoesNotReopen)
 {
     edit->SetAutoDrop(true);
@@ -149,16 +183,22 @@ TEST_F(MemoDropDownTest, AutoDropOpensOnEnteringAndDoesNotReopen)
 
 TEST_F(MemoDropDownTest, ReadOnlyAppliesAtOnceAndOtherOptionsAtTheNextOpening)
 {
+    edit->SetMaxLength(6);
     Open();
+    EXPECT_EQ(edit->GetMemo()->GetMaxLength(), 6) << "the edit's length limit";
     edit->SetMemoReadOnly(true);
     EXPECT_TRUE(edit->GetMemo()->GetReadOnly());
     edit->SetMemoScrollBars(ssVertical);
     EXPECT_EQ(edit->GetMemo()->GetScrollBars(), ssNone);
+    auto* menu = New<TPopupMenu>(form);
+    edit->SetMemoPopup(menu);
+    EXPECT_EQ(edit->GetMemo()->GetPopupMenu(), nullptr);
     edit->HideDropDown(false);
     Pump();
     Sleep(260);
     Open();
     EXPECT_EQ(edit->GetMemo()->GetScrollBars(), ssVertical);
+    EXPECT_EQ(edit->GetMemo()->GetPopupMenu(), menu);
     edit->HideDropDown(false);
     Pump();
 }

@@ -158,6 +158,27 @@ TEST_F(TrackBarDropDownTest, DraggingOverTheEditStepsByThePageSize)
     EXPECT_EQ(edit->GetPosition(), 7) << "no page size, no steps";
     edit->HideDropDown(false);
     Pump();
+
+    // A drag steps only while the popup may open and typing is off.
+    edit->SetPageSize(2);
+    const struct {
+        const char* what;
+        bool editorEnabled, dropDownEnabled;
+    } still[] = {
+        {"typing on", true, true},
+        {"no popup", false, false},
+    };
+    for (const auto& c : still) {
+        edit->SetEditorEnabled(c.editorEnabled);
+        edit->SetDropDownEnabled(c.dropDownEnabled);
+        MoveMouse(edit, {20, 10});
+        MouseButton(MOUSEEVENTF_LEFTDOWN);
+        MoveMouse(edit, {40, 10});
+        MouseButton(MOUSEEVENTF_LEFTUP);
+        EXPECT_EQ(edit->GetPosition(), 7) << c.what;
+        edit->HideDropDown(false);
+        Pump();
+    }
 }
 
 TEST_F(TrackBarDropDownTest, ThePopupTrackBarMovesByItsKeysAndThumb)

@@ -30,6 +30,10 @@ public:
     };
     std::vector<TContent> contents;
     bool nodes = false;
+    // Cells the grid answers as fixed, and a gradient every cell's look gets.
+    std::vector<TPoint> fixedCells;
+    TColor lookColorTo = clNone;
+    TCellGradientDirection lookDirection = GradientVertical;
 
     void SetHoverRowIdx(int Row) { FHoverRowIdx = Row; }
     void SetHideLastRow(bool Value) { FHideLastRow = Value; }
@@ -37,6 +41,18 @@ public:
 
 protected:
     bool HasNodes() override { return nodes; }
+    bool IsFixedCell(int ACol, int ARow) override
+    {
+        return std::find(fixedCells.begin(), fixedCells.end(), TPoint(ACol, ARow)) != fixedCells.end();
+    }
+    void GetVisualProperties(int, int, TGridDrawState&, bool, bool, bool, TBrush*, TColor& AColorTo, TColor&,
+                             TColor&, TFont*, TAlignment&, TVAlignment&, bool&, TCellGradientDirection& GD) override
+    {
+        if (lookColorTo != clNone) {
+            AColorTo = lookColorTo;
+            GD = lookDirection;
+        }
+    }
     void DrawCellContent(TCanvas* ACanvas, int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override
     {
         contents.push_back({ACol, ARow, ARect});
@@ -313,6 +329,49 @@ TEST_F(BaseGridPaint, MergedBlockIsPaintedOnceAsOneCellWhereverItsBaseCellIs)
             EXPECT_EQ(grid->contents[0].Col, 2);
             EXPECT_EQ(grid->contents[1].Row, 2);
         }
+    }
+}
+
+TEST_F(BaseGridPaint, ACellTheGridAnswersAsFixedIsDrawnAsAFixedCell)
+{
+    grid->SetOptions(grid->GetOptions() << goDrawFocusSelected);
+    grid->SetSelection({2, 3, 3, 3});
+    grid->fixedCells = {TPoint(3, 3)};
+    const TPicture p = Paint();
+    // Selected, but fixed wins: the fixed colour and the fixed cells' lines.
+    EXPECT_EQ(At(p, 2, 3), Highlight());
+    EXPECT_EQ(At(p, 3, 3), FixedFill);
+    EXPECT_EQ(p.Pixel(159, 65), FixedLine);
+    EXPECT_EQ(p.Pixel(125, 79), FixedLine);
+    EXPECT_EQ(p.Pixel(119, 65), GridLine);
+    // A fixed cell's content keeps its left and top edge.
+    bool seen = false;
+    for (const auto& content : grid->contents)
+        if (content.Col == 3 && content.Row == 3) {
+            seen = true;
+            EXPECT_EQ(content.Rect, TRect(120, 60, 159, 78));
+        }
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(BaseGridPaint, ACellsGradientRunsTheWayItsLookSays)
+{
+    grid->lookColorTo = RGB(0, 0, 195);
+    struct Case {
+        TCellGradientDirection direction;
+        bool changesAcross, changesDown;
+    } cases[] = {
+        {GradientVertical, false, true},
+        {GradientHorizontal, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.direction);
+        grid->lookDirection = k.direction;
+        const TPicture p = Paint();
+        // Cell (1, 4) covers x 40 .. 78 and y 80 .. 98 inside its lines; it starts white.
+        EXPECT_EQ(p.Pixel(40, 80), White);
+        EXPECT_EQ(p.Pixel(40, 90) != p.Pixel(78, 90), k.changesAcross);
+        EXPECT_EQ(p.Pixel(60, 80) != p.Pixel(60, 98), k.changesDown);
     }
 }
 

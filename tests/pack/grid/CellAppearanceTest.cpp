@@ -1,6 +1,10 @@
 // How a cell's look is resolved: which source wins in which order, the
 // selection colour mixer and the font used to measure text.
 #include "AdvGrid.h"
+#include "AdvGridFilter.h"
+#include "AdvGridOptions.h"
+#include "AdvGridSettings.h"
+#include "AdvUtil.h"
 #include "DataGridSupport.h"
 #include <gtest/gtest.h>
 #include <functional>
@@ -269,6 +273,200 @@ TEST(CellAppearance, CellColourHookKeepsCoveringGraphicsOnTheirBrush)
     brush->SetColor(0x111111);
     grid->GetFontProperties(2, 2, 1, {}, font.get(), brush.get(), true);
     EXPECT_EQ(brush->GetColor(), 0x111111);
+}
+
+// Sources the first table does not reach: footers and fixed right columns,
+// the filter edit row, the three disjunct selections, a disabled grid and
+// printing. Each case resolves one cell for painting with the selection
+// coloured here (Select on).
+struct MoreCase {
+    const char* name;
+    std::function<void(TAdvStringGrid*)> setUp;
+    int col, row;
+    bool print;
+    TGridDrawState state;
+    TColor brush, font;
+    bool selected;
+};
+
+constexpr TColor Sel = 0x804020;
+constexpr TColor SelText = 0xFFFFFF;
+
+const MoreCase MoreCases[] = {
+    {"a footer row takes the fixed colour", [](TAdvStringGrid* g) { g->SetFixedFooters(1); }, 1, 4, false, {},
+     Fixed, 0x0000AA, false},
+    {"a fixed right column takes the fixed colour", [](TAdvStringGrid* g) { g->SetFixedRightCols(1); }, 3, 2, false,
+     {}, Fixed, 0x0000AA, false},
+    {"the filter edit row takes the filter colour",
+     [](TAdvStringGrid* g) {
+         g->GetFilterEdit()->SetRow(2);
+         g->GetFilterEdit()->SetColor(0x00AA00);
+         g->GetFilterEdit()->SetEnabled(true);
+     },
+     1, 2, false, {}, 0x00AA00, 0x000001, false},
+    {"a marked row that is not current is darkened",
+     [](TAdvStringGrid* g) {
+         g->GetMouseActions()->SetDisjunctRowSelect(true);
+         g->SetRowSelect(3, true);
+     },
+     1, 3, false, {}, BrightenColor(Sel, -10), SelText, true},
+    {"the current row marked keeps the selection colour",
+     [](TAdvStringGrid* g) {
+         g->GetMouseActions()->SetDisjunctRowSelect(true);
+         g->SetRowSelect(1, true);
+     },
+     1, 1, false, {}, Sel, SelText, true},
+    {"a row not marked loses the selected state",
+     [](TAdvStringGrid* g) {
+         g->GetMouseActions()->SetDisjunctRowSelect(true);
+         g->SetRowSelect(3, true);
+     },
+     1, 2, false, {gdSelected}, GridColor, 0x000001, false},
+    {"a marked column",
+     [](TAdvStringGrid* g) {
+         g->GetMouseActions()->SetDisjunctColSelect(true);
+         g->SetColSelect(2, true);
+     },
+     2, 3, false, {}, Sel, SelText, true},
+    {"a column not marked",
+     [](TAdvStringGrid* g) {
+         g->GetMouseActions()->SetDisjunctColSelect(true);
+         g->SetColSelect(2, true);
+     },
+     3, 3, false, {}, GridColor, 0x000001, false},
+    {"a marked cell",
+     [](TAdvStringGrid* g) {
+         g->GetMouseActions()->SetDisjunctCellSelect(true);
+         g->SetCellSelected(2, 3, true);
+     },
+     2, 3, false, {}, Sel, SelText, true},
+    {"the current cell not marked gets its own colours back",
+     [](TAdvStringGrid* g) {
+         g->GetMouseActions()->SetDisjunctCellSelect(true);
+         g->SetCellSelected(2, 3, true);
+         g->SetCellBrushColor(1, 1, 0x00FF00);
+     },
+     1, 1, false, {gdSelected}, 0x00FF00, 0x000001, false},
+    {"a disabled grid's font",
+     [](TAdvStringGrid* g) {
+         g->SetDisabledFontColor(0x999999);
+         g->SetEnabled(false);
+     },
+     1, 2, false, {}, GridColor, 0x999999, false},
+    {"printing takes the print font",
+     [](TAdvStringGrid* g) {
+         g->GetPrintSettings()->SetUseDisplayFont(false);
+         g->GetPrintSettings()->GetFont()->SetColor(0x00CC00);
+     },
+     1, 2, true, {}, GridColor, 0x00CC00, false},
+    {"printing a fixed cell takes the print fixed font",
+     [](TAdvStringGrid* g) {
+         g->GetPrintSettings()->SetUseDisplayFont(false);
+         g->GetPrintSettings()->GetFixedFont()->SetColor(0x00CC01);
+     },
+     1, 0, true, {}, Fixed, 0x00CC01, false},
+    {"printing shows the selection nowhere", [](TAdvStringGrid* g) { g->SetSelection({1, 1, 2, 2}); }, 1, 1, true,
+     {}, GridColor, 0x000001, false},
+    {"bands not meant for the printer are not printed",
+     [](TAdvStringGrid* g) {
+         g->GetBands()->SetPrimaryColor(0x111111);
+         g->GetBands()->SetPrint(false);
+         g->GetBands()->SetActive(true);
+     },
+     1, 1, true, {}, GridColor, 0x000001, false},
+    {"bands meant for the printer are printed",
+     [](TAdvStringGrid* g) {
+         g->GetBands()->SetPrimaryColor(0x111111);
+         g->GetBands()->SetPrint(true);
+         g->GetBands()->SetActive(true);
+     },
+     1, 1, true, {}, 0x111111, 0x000001, false},
+};
+
+TEST(CellAppearance, FootersFilterRowDisjunctSelectionsAndPrinting)
+{
+    for (const MoreCase& c : MoreCases) {
+        SCOPED_TRACE(c.name);
+        TPlainGrid grid;
+        grid->SetSelectionColor(Sel);
+        grid->SetSelectionTextColor(SelText);
+        grid->GetPrintSettings()->GetFont()->SetColor(0x000001);
+        grid->GetPrintSettings()->GetFixedFont()->SetColor(0x0000AA);
+        c.setUp(grid.grid);
+        const TLook look = Resolve(grid.grid, c.col, c.row, c.state, true, c.print);
+        EXPECT_EQ(look.brush, c.brush);
+        EXPECT_EQ(look.font, c.font);
+        EXPECT_EQ(look.state.Contains(gdSelected), c.selected);
+    }
+}
+
+// A grid whose formulas compute to "3", as the calculation's grid gives them.
+struct TFormulaGrid : TAdvStringGrid {
+    using TAdvStringGrid::TAdvStringGrid;
+    void GetCellTextForSave(int ACol, int ARow, String& Text) override
+    {
+        Text = GetCellText(ACol, ARow);
+        if (Text == L"=1+2" || Text == PackWideText(L"=1+2"))
+            Text = L"3";
+    }
+};
+
+// With AutoNumAlign, numbers go right: integers, floats and exponent
+// forms, trimmed, and formulas by the text they compute to.
+TEST(CellAppearance, AutomaticNumberAlignment)
+{
+    const struct {
+        String text;
+        TAlignment expected;
+    } cases[] = {
+        {L"12", taRightJustify},       {L" -12.5 ", taRightJustify}, {L"1.5E3", taRightJustify},
+        {L"=1+2", taRightJustify},     {PackWideText(L"=1+2"), taRightJustify},
+        {L"=A1", taLeftJustify},       {L"abc", taLeftJustify},      {L"", taLeftJustify},
+    };
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings.DecimalSeparator = L'.';
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "text " << std::string(c.text.begin(), c.text.end()));
+        TFilledGrid<TFormulaGrid> g(3, 3);
+        g->SetAutoNumAlign(true);
+        g->SetCells(1, 1, c.text);
+        g->SetCellTextAlignment(1, 1, taCenter);
+        TAlignment ha = taCenter;
+        TVAlignment va = vtaTop;
+        g->GetCellAlignment(1, 1, ha, va);
+        EXPECT_EQ(ha, c.expected);
+    }
+    FormatSettings = saved;
+}
+
+// Writers that repaint only when what they change can show: the link
+// colour and form only while links are shown, the image list never.
+TEST(CellAppearance, LinkAndImageWritersRepaintOnlyWhenTheyShow)
+{
+    using datagrid_test::TShownGrid;
+    const struct {
+        const char* name;
+        bool urlShow;
+        std::function<void(TAdvStringGrid*)> write;
+        bool repaints;
+    } cases[] = {
+        {"link colour, links hidden", false, [](TAdvStringGrid* g) { g->SetURLColor(0x123456); }, false},
+        {"link colour, links shown", true, [](TAdvStringGrid* g) { g->SetURLColor(0x123456); }, true},
+        {"full links, links hidden", false, [](TAdvStringGrid* g) { g->SetURLFull(!g->GetURLFull()); }, false},
+        {"full links, links shown", true, [](TAdvStringGrid* g) { g->SetURLFull(!g->GetURLFull()); }, true},
+        {"link colour unchanged", true, [](TAdvStringGrid* g) { g->SetURLColor(g->GetURLColor()); }, false},
+        {"image list", true, [](TAdvStringGrid* g) { g->SetGridImages(nullptr); }, false},
+        {"selection colour", false, [](TAdvStringGrid* g) { g->SetSelectionColor(0x123456); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TShownGrid<> g(3, 3);
+        g->SetURLShow(c.urlShow);
+        UpdateWindow(g->GetHandle());
+        ASSERT_FALSE(GetUpdateRect(g->GetHandle(), nullptr, FALSE));
+        c.write(g.grid);
+        EXPECT_EQ(GetUpdateRect(g->GetHandle(), nullptr, FALSE) != FALSE, c.repaints);
+    }
 }
 
 } // namespace

@@ -412,3 +412,278 @@ TEST(CellGraphics, Measurement)
     g->GetExpandButtonRect(1, 1, r);
     EXPECT_TRUE(r.IsEmpty());
 }
+
+namespace {
+
+// A drawn object of a fixed size; 0 in a dimension asks for the cell's.
+struct TSizedObject : TInterfacedPersistent {
+    TSize size;
+    TSizedObject(int w, int h) : size(w, h) {}
+    TSize GetCellSize() const override { return size; }
+};
+
+} // namespace
+
+// The room each kind asks for beside its text on screen, and what the print
+// renderer reserves for it on paper (cell (1, 1) holds text unless a row
+// empties it).
+TEST(CellGraphics, MeasuredSizesByKindOnScreenAndOnPaper)
+{
+    TShownGrid<> g(3, 3);
+    TOwned<TBitmap> bitmap(New<TBitmap>(20, 10));
+    TOwned<TIcon> icon(New<TIcon>());
+    icon->LoadFromFile(testing_support::SourceDir() + L"\\tests\\fixtures\\vcl\\two-sizes.ico");
+    TOwned<TImageList> images(New<TImageList>(nullptr, 16, 14));
+    TOwned<TPicture> picture(New<TPicture>());
+    picture->SetBitmap(bitmap.get());
+    TSizedObject flat(0, 5), sized(7, 5);
+    TStringList options;
+    options.Add(L"one");
+    options.Add(L"three");
+    options.Add(L"x");
+    g->SetGridImages(images.get());
+    g->SetXYOffset(TPoint(2, 3));
+
+    TCanvas* canvas = g->GetCanvas();
+    canvas->GetFont()->Assign(g->GetFont());
+    const int line = canvas->TextHeight(L"gh");
+    int across = 0, widest = 12;
+    for (int i = 0; i < options.Count(); ++i) {
+        across += canvas->TextWidth(options.Get(i)) + 12;
+        widest = std::max(widest, canvas->TextWidth(options.Get(i)) + 12);
+    }
+    const int captionWide = canvas->TextWidth(L"Caption") + 8;
+    const TPoint cell = g->CellSize(1, 1);
+    const int check = g->GetControlLook()->GetCheckSize();
+    const int radio = g->GetControlLook()->GetRadioSize();
+    const int ih = icon->GetHeight(), iw = icon->GetWidth();
+    // Room for a stretched picture: the cell less the text offsets (2 x 2
+    // across, 2 x 3 down) and one pixel.
+    const TSize stretched(cell.x - 4 - 1, cell.y - 6 - 1);
+
+    struct SizeCase {
+        const char* name;
+        bool text;
+        std::function<void(TAdvStringGrid*)> add;
+        TSize screen, paper;
+    };
+    const SizeCase cases[] = {
+        {"bitmap over text", true, [&](auto* x) { x->AddBitmap(1, 1, bitmap.get(), false, haLeft, vaTop); },
+         {0, 0}, {20, 10}},
+        {"bitmap alone", false, [&](auto* x) { x->AddBitmap(1, 1, bitmap.get(), false, haLeft, vaTop); },
+         {20, 10}, {20, 10}},
+        {"bitmap before text", true, [&](auto* x) { x->AddBitmap(1, 1, bitmap.get(), false, haBeforeText, vaTop); },
+         {20, 0}, {20, 10}},
+        {"bitmap under text", true, [&](auto* x) { x->AddBitmap(1, 1, bitmap.get(), false, haRight, vaUnderText); },
+         {0, 10}, {20, 10}},
+        {"bitmap filling the cell", true, [&](auto* x) { x->AddBitmap(1, 1, bitmap.get(), false, haFull, vaFull); },
+         {cell.x, cell.y}, {20, 10}},
+        {"icon over text", true, [&](auto* x) { x->AddIcon(1, 1, icon.get(), haLeft, vaTop); }, {0, ih}, {iw, ih}},
+        {"icon after text", true, [&](auto* x) { x->AddIcon(1, 1, icon.get(), haAfterText, vaTop); },
+         {iw, ih}, {iw, ih}},
+        {"image over text", true, [](auto* x) { x->AddImageIdx(1, 1, 0, haLeft, vaTop); }, {0, 0}, {0, 14}},
+        {"image above text", true, [](auto* x) { x->AddImageIdx(1, 1, 0, haLeft, vaAboveText); }, {0, 14}, {0, 14}},
+        {"data image", true, [](auto* x) { x->AddDataImage(1, 1, 0, haLeft, vaTop); }, {0, 0}, {16, 14}},
+        {"check box", true, [](auto* x) { x->AddCheckBox(1, 1, true, false); }, {check, check}, {check, check}},
+        {"radio button", true, [](auto* x) { x->AddRadioButton(1, 1, true); }, {radio, radio}, {radio, radio}},
+        {"radio across", true, [&](auto* x) { x->AddRadio(1, 1, 1, 0, &options); }, {across, line}, {across, line}},
+        {"radio down", true, [&](auto* x) { x->AddRadio(1, 1, 0, 0, &options); },
+         {widest, std::max(16, (line + 3) * 3)}, {widest, line * 3}},
+        {"radio of no options", true, [](auto* x) { x->CreateRadio(1, 1, 0, 0); }, {12, 16}, {12, 0}},
+        {"strip across", true,
+         [](auto* x) {
+             x->AddMultiImage(1, 1, 0, haLeft, vaTop);
+             for (int i = 0; i < 3; ++i)
+                 x->GetMultiImageList(1, 1)->Add(i);
+         },
+         {48, 14}, {48, 14}},
+        {"strip down", true,
+         [](auto* x) {
+             x->AddMultiImage(1, 1, 1, haLeft, vaTop);
+             for (int i = 0; i < 3; ++i)
+                 x->GetMultiImageList(1, 1)->Add(i);
+         },
+         {16, 42}, {16, 42}},
+        {"picture at its size", true,
+         [&](auto* x) { x->AddPicture(1, 1, picture.get(), false, noStretch, 0, haLeft, vaTop); }, {20, 10}, {20, 10}},
+        {"picture stretched", true,
+         [&](auto* x) { x->AddPicture(1, 1, picture.get(), false, Stretch, 0, haLeft, vaTop); }, stretched, {61, 30}},
+        {"button beside text", true, [](auto* x) { x->AddButton(1, 1, 30, 12, L"Caption", haBeforeText, vaTop); },
+         {30, 12}, {30, 12}},
+        {"button centred over text", true, [](auto* x) { x->AddButton(1, 1, 30, 12, L"Caption", haCenter, vaTop); },
+         {0, 0}, {30, 12}},
+        {"button under text", true, [](auto* x) { x->AddButton(1, 1, 30, 12, L"Caption", haLeft, vaUnderText); },
+         {0, 12}, {30, 12}},
+        {"button across a cell with text", true,
+         [](auto* x) { x->AddButton(1, 1, 30, 12, L"Caption", haFull, vaTop); }, {cell.x, 0}, {30, 12}},
+        {"button across a cell without text", false,
+         [](auto* x) { x->AddButton(1, 1, 30, 12, L"Caption", haFull, vaFull); }, {captionWide, 12}, {30, 12}},
+        {"button of no caption across a cell without text", false,
+         [](auto* x) { x->AddButton(1, 1, 30, 12, L"", haFull, vaFull); }, {cell.x, cell.y}, {30, 12}},
+        {"pie", true, [](auto* x) { x->AddProgressPie(1, 1, 0xFF, 30); }, {20, 20}, {20, 20}},
+        {"progress", true, [](auto* x) { x->AddProgress(1, 1, 0xFF, 0xFF00); }, {0, 0}, {cell.x, cell.y}},
+        {"drawn object of its own size", true, [&](auto* x) { x->AddInterfacedCell(1, 1, &sized); }, {7, 5}, {7, 5}},
+        {"drawn object of no width", true, [&](auto* x) { x->AddInterfacedCell(1, 1, &flat); },
+         {cell.x, cell.y}, {cell.x, 5}},
+        {"shape", true, [](auto* x) { x->AddShape(1, 1, csCircle, 0, 0, haLeft, vaTop); },
+         {g->GetDefaultRowHeight() - 4, g->GetDefaultRowHeight() - 4}, {cell.y - 6, cell.y - 6}},
+        {"rating", true, [](auto* x) { x->AddRating(1, 1, 4, 0, 0); }, {72, 16}, {0, 0}},
+        {"node", true, [](auto* x) { x->CreateCellGraphic(1, 1)->SetCellType(ctNode); }, {0, 0}, {20, 20}},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        g->RemoveCellGraphic(1, 1);
+        g->SetCells(1, 1, c.text ? L"text" : L"");
+        c.add(g.grid);
+        TSize size(-1, -1);
+        canvas->GetFont()->Assign(g->GetFont());
+        g->MeasureCellGraphic(canvas, 1, 1, size, 1.0, 0);
+        EXPECT_EQ(size, c.screen) << "on screen";
+        canvas->GetFont()->Assign(g->GetFont());
+        g->MeasurePrintCellGraphic(1, 1, size, 61.4, 29.5);
+        EXPECT_EQ(size, c.paper) << "on paper";
+    }
+}
+
+// While column 0 shows the row check box, a cell there may still hold a
+// graphic of its own: replacing or removing "the" graphic must free that
+// one, not drop it from the cell and keep it alive.
+TEST(CellGraphics, ACellUnderTheRowCheckBoxFreesItsOwnGraphic)
+{
+    struct OwnCase {
+        const char* name;
+        std::function<void(TAdvStringGrid*)> act;
+        TCellType left; // the cell's own kind once the row check box is off
+    };
+    const OwnCase cases[] = {
+        {"removed", [](auto* x) { EXPECT_TRUE(x->RemoveCellGraphic(0, 2)); }, ctEmpty},
+        {"replaced", [](auto* x) { x->AddShape(0, 2, csCircle, 0, 0, haLeft, vaTop); }, ctShape},
+    };
+    for (const OwnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFilledGrid<> g(3, 5);
+        const HBITMAP own = RealHandle(g->CreateBitmap(0, 2, false, haLeft, vaTop));
+        g->GetMouseActions()->SetHotmailRowSelect(true);
+        TCellGraphic* shared = g->GetCellGraphic(0, 2);
+        c.act(g.grid);
+        EXPECT_FALSE(HandleAlive(own));
+        EXPECT_EQ(g->GetCellGraphic(0, 3), shared) << "the shared box stays";
+        g->GetMouseActions()->SetHotmailRowSelect(false);
+        EXPECT_EQ(g->GetCellGraphicType(0, 2), c.left);
+    }
+}
+
+// A graphic at a free place in its cell, read by displayed column, and the
+// header cells that carry the sort arrow.
+TEST(CellGraphics, PlacedGraphicsAndSortIndicators)
+{
+    TShownGrid<> g(5, 4);
+    g->HideColumn(1);
+    struct PlaceCase {
+        const char* name;
+        TCellHAlign ha;
+        TCellVAlign va;
+        bool graphic;
+        int dx, dy, w, h; // from the cell's left and top; -1: the cell's edge
+    };
+    const PlaceCase places[] = {
+        {"placed", haLeft, vaTop, true, 5, 3, 10, 8},
+        {"full height", haLeft, vaFull, true, 5, 0, 10, -1},
+        {"full width", haFull, vaTop, true, 0, 3, -1, 8},
+        {"no graphic", haLeft, vaTop, false, 0, 0, 0, 0},
+    };
+    for (const PlaceCase& p : places) {
+        SCOPED_TRACE(p.name);
+        g->RemoveCellGraphic(3, 2);
+        if (p.graphic) {
+            TCellGraphic* graphic = g->CreateCellGraphic(3, 2); // real column 3, shown as column 2
+            graphic->SetCellHAlign(p.ha);
+            graphic->SetCellVAlign(p.va);
+            graphic->SetCellValue(5 + (3 << 16));
+            graphic->SetCellIndex(10 + (8 << 16));
+        }
+        TRect r(-1, -1, -1, -1);
+        g->GetCellGraphicRect(2, 2, r);
+        const TRect cell = g->CellRect(2, 2);
+        const TRect expected = p.graphic ? TRect(cell.left + p.dx, cell.top + p.dy,
+                                                 p.w < 0 ? cell.right : cell.left + p.dx + p.w,
+                                                 p.h < 0 ? cell.bottom : cell.top + p.dy + p.h)
+                                         : TRect();
+        EXPECT_EQ(r, expected);
+    }
+
+    TFilledGrid<> s(4, 4);
+    s->SetFixedRows(2);
+    s->MergeCells(1, 0, 1, 2); // a header two rows high
+    s->GetSortSettings()->SetRow(1);
+    struct SortCase {
+        bool show;
+        int rows, col, row;
+        bool indicator;
+    };
+    const SortCase sorts[] = {
+        {true, 4, 2, 1, true},   // the sort row
+        {true, 4, 2, 0, false},  // another header row
+        {true, 4, 1, 0, true},   // a block's base reaching down to the sort row
+        {false, 4, 2, 1, false}, // not shown
+        {true, 3, 2, 1, false},  // one normal row: nothing to sort
+    };
+    for (const SortCase& c : sorts) {
+        s->GetSortSettings()->SetShow(c.show);
+        s->SetRowCount(c.rows);
+        EXPECT_EQ(s->HasSortIndicator(c.col, c.row), c.indicator)
+            << c.col << "," << c.row << " of " << c.rows << " rows, show " << c.show;
+    }
+}
+
+// Button texts and presses are addressed by displayed column; a strip's
+// own list repaints the cell it was made for; progress bars right-align
+// their cell only while numbers do.
+TEST(CellGraphics, DisplayedColumnsRepaintsAndProgressAlignment)
+{
+    TShownGrid<> g(5, 4);
+    g->HideColumn(1);
+    g->AddButton(3, 1, 30, 12, L"Go", haLeft, vaTop); // real column 3, shown as 2
+    EXPECT_EQ(g->GetButtonText(2, 1), L"Go");
+    g->SetButtonText(2, 1, L"Stop");
+    g->PushButton(2, 1, true);
+    EXPECT_EQ(g->GetCellGraphic(3, 1)->GetCellText(), L"Stop");
+    EXPECT_TRUE(g->GetCellGraphic(3, 1)->GetCellBoolean());
+    EXPECT_EQ(g->GetButtonText(3, 1), L"") << "shown column 3 is real column 4, without graphic";
+
+    TOwned<TImageList> images(New<TImageList>(nullptr));
+    g->SetGridImages(images.get());
+    g->AddMultiImage(4, 2, 0, haLeft, vaTop); // shown as column 3
+    const HWND wnd = g->GetHandle();
+    UpdateWindow(wnd);
+    ValidateRect(wnd, nullptr);
+    g->GetMultiImageList(4, 2)->Add(0);
+    RECT dirty{};
+    RECT both{};
+    const TRect cell = g->CellRect(3, 2);
+    const RECT cellRect{cell.left, cell.top, cell.right, cell.bottom};
+    EXPECT_TRUE(GetUpdateRect(wnd, &dirty, FALSE) && IntersectRect(&both, &dirty, &cellRect))
+        << "the strip's cell is repainted";
+    UpdateWindow(wnd);
+
+    using Adder = std::function<void(TAdvStringGrid*, int, int)>;
+    const struct {
+        const char* name;
+        Adder add;
+        bool aligns;
+    } bars[] = {
+        {"progress", [](auto* x, int c, int r) { x->AddProgress(c, r, 0xFF, 0xFF00); }, true},
+        {"with text colours", [](auto* x, int c, int r) { x->AddProgressEx(c, r, 0xFF, 0, 0xFF00, 0); }, true},
+        {"formatted", [](auto* x, int c, int r) { x->AddProgressFormatted(c, r, 0xFF, 0, 0xFF00, 0, L"%d", 0, 9); },
+         true},
+        {"advanced", [](auto* x, int c, int r) { x->AddAdvProgress(c, r, 0, 100); }, false},
+    };
+    for (const auto& b : bars)
+        for (const bool numbers : {false, true}) {
+            SCOPED_TRACE(testing::Message() << b.name << (numbers ? " with" : " without") << " number alignment");
+            TFilledGrid<> f(3, 3);
+            f->SetAutoNumAlign(numbers);
+            b.add(f.grid, 1, 1);
+            EXPECT_EQ(f->GetCellTextAlignment(1, 1), numbers && b.aligns ? taRightJustify : taLeftJustify);
+        }
+}

@@ -15,6 +15,7 @@
 #include "SysUtils.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <climits>
 #include <string>
 #include <tuple>
@@ -1639,6 +1640,76 @@ TEST_F(CellPainter, FixedCellsKeepEverySideOnTheirOwnPixels)
                 }
     }
     grid->OnGetCellBorder = nullptr;
+}
+
+// Marks the painter lays over cells, each in a colour of its own: where it
+// shows and where it does not.
+TEST_F(CellPainter, RowIndicatorModifiedMarkAndSelectionRectangle)
+{
+    TOwned<TBitmap> indicator(New<TBitmap>());
+    indicator->SetSize(6, 6);
+    FillRectColor(indicator->GetCanvas(), TRect(0, 0, 6, 6), clRed);
+    // The bottom-left pixel names the transparent colour.
+    indicator->GetCanvas()->SetPixels(0, 5, clWhite);
+    TOwned<TBitmap> none(New<TBitmap>());
+    const struct {
+        const char* what;
+        std::function<void()> setUp;
+        COLORREF colour;
+        TRect area;
+        TRect extent; // empty: the colour shows nowhere in the area
+    } cases[] = {
+        {"row indicator on the current row, at the top", [&] { grid->SetRowIndicator(indicator.get()); }, 0x0000FF,
+         TRect(0, RH, CW, 10 * RH), TRect(2, 9 * RH, 7, 9 * RH + 5)},
+        {"row indicator centred",
+         [&] {
+             grid->SetVAlignment(vtaCenter);
+             grid->SetRowIndicator(indicator.get());
+         },
+         0x0000FF, TRect(0, RH, CW, 10 * RH), TRect(2, 9 * RH + 8, 7, 9 * RH + 13)},
+        {"modified mark at the right of column 0",
+         [&] {
+             grid->GetShowModified()->SetColor(0x00FF00);
+             grid->GetShowModified()->SetEnabled(true);
+             grid->SetRowModified(3, true);
+         },
+         // Its last row lies under the look's edge, which is drawn after it.
+         0x00FF00, TRect(0, 0, 6 * CW, 10 * RH), TRect(CW - 5, 3 * RH, CW - 2, 4 * RH - 3)},
+        {"no modified mark while showing is off", [&] { grid->SetRowModified(3, true); }, 0x00FF00,
+         TRect(0, 0, 6 * CW, 10 * RH), TRect()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setUp();
+        const TPicture picture = Paint();
+        const TRect found = picture.Extent(c.area, c.colour);
+        if (c.extent.IsEmpty())
+            EXPECT_GT(found.left, found.right) << "shows nowhere";
+        else
+            EXPECT_EQ(std::make_tuple(found.left, found.top, found.right, found.bottom),
+                      std::make_tuple(c.extent.left, c.extent.top, c.extent.right, c.extent.bottom));
+        grid->SetRowIndicator(none.get());
+        grid->SetVAlignment(vtaTop);
+        grid->GetShowModified()->SetEnabled(false);
+        grid->SetRowModified(3, false);
+    }
+
+    // The selection rectangle: the lines round the selection and the
+    // resizer's square inside its bottom-right corner.
+    grid->SetSelectionRectangleColor(clRed);
+    grid->SetSelectionRectangle(true);
+    grid->SetSelectionResizer(true);
+    grid->SetSelection({1, 1, 2, 2});
+    const TPicture picture = Paint();
+    const COLORREF red = RGB(255, 0, 0);
+    EXPECT_EQ(picture.Extent(TRect(CW / 2, RH / 2, 4 * CW, 4 * RH), red), TRect(CW - 1, RH - 1, 3 * CW - 2, 3 * RH - 1))
+        << "the lines over the grid lines at the left and top, inside the cells at the right and bottom";
+    for (const TPoint p : {TPoint(295, 67), TPoint(298, 70)})
+        EXPECT_EQ(picture.Pixel(p.x, p.y), red) << "resizer at " << p.x << "," << p.y;
+    EXPECT_TRUE(picture.Has(TRect(CW - 1, 2 * RH, CW + 3, 2 * RH + 4), red)) << "left line";
+    EXPECT_FALSE(picture.Has(TRect(CW + 4, RH + 4, 3 * CW - 8, 3 * RH - 6), red)) << "inside";
+    grid->SetSelectionResizer(false);
+    EXPECT_FALSE(Paint().Has(TRect(3 * CW - 6, 3 * RH - 6, 3 * CW - 3, 3 * RH - 3), red)) << "no resizer";
 }
 
 } // namespace

@@ -487,3 +487,70 @@ TEST(CellStore, ABlocksRectangleCoversAllItsCells)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Writes the grid must hear of: the last row under the floating footer, and
+// the look of a cell that shows at once
+
+struct TFooterWatchGrid : TBaseGrid {
+    using TBaseGrid::TBaseGrid;
+    int lastRowWrites = 0;
+    void LastRowChanged() override { ++lastRowWrites; }
+    void SetFooterRow(bool Value) { FHideLastRow = Value; }
+};
+
+TEST(CellStore, AWriteToTheLastRowIsReportedOnlyWhileTheFooterHoldsIt)
+{
+    struct Case {
+        const char* name;
+        bool footer;
+        int col, row;
+        int reports;
+    };
+    // A 6 x 6 grid with a block covering columns 2-3 of rows 4-5.
+    const Case cases[] = {
+        {"last row, plain cell", true, 1, 5, 1},
+        {"last row, covered cell of a block based above", true, 3, 5, 1},
+        {"the block's base above the last row", true, 2, 4, 0},
+        {"another row", true, 1, 3, 0},
+        {"last row without the footer", false, 1, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TShownGrid<TFooterWatchGrid> g(6, 6);
+        g->MergeCells(2, 4, 2, 2);
+        g->SetFooterRow(c.footer);
+        g->SetCellText(c.col, c.row, L"x");
+        EXPECT_EQ(g->lastRowWrites, c.reports);
+    }
+}
+
+TEST(CellStore, ACellsColoursVerticalAlignmentAndWrappingRepaintItAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TCellProperties*)> set;
+        bool repaints;
+    };
+    const Case cases[] = {
+        {"brush colour", [](TCellProperties* p) { p->SetBrushColor(clRed); }, true},
+        {"brush colour to", [](TCellProperties* p) { p->SetBrushColorTo(clRed); }, true},
+        {"vertical alignment", [](TCellProperties* p) { p->SetVAlignment(vtaBottom); }, true},
+        {"word wrap", [](TCellProperties* p) { p->SetWordWrap(false); }, true},
+        {"alignment", [](TCellProperties* p) { p->SetAlignment(taCenter); }, false},
+        {"font colour", [](TCellProperties* p) { p->SetFontColor(clRed); }, false},
+    };
+    TShownGrid<TBaseGrid> g(6, 6);
+    // A block, so that the repaint is seen to take the whole block.
+    g->MergeCells(2, 2, 2, 1);
+    TCellProperties* props = g->GetCellProperties(2, 2);
+    const TRect block = g->CellRect(2, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ValidateRect(g->GetHandle(), nullptr);
+        c.set(props);
+        RECT update{};
+        GetUpdateRect(g->GetHandle(), &update, FALSE);
+        EXPECT_EQ(TRect(update.left, update.top, update.right, update.bottom), c.repaints ? block : TRect());
+    }
+}

@@ -153,6 +153,32 @@ TEST(CheckBoxes, GroupedRowsFollowEachOther)
         EXPECT_TRUE(g->IsChecked(1, r)) << r;
 }
 
+// A contracted node's children are hidden: its box still reaches them, and
+// they show the state when the node opens.
+TEST(CheckBoxes, AContractedNodesBoxReachesItsHiddenChildren)
+{
+    for (const bool data : {false, true}) {
+        SCOPED_TRACE(data ? "data boxes" : "two-state boxes");
+        TFilledGrid<> g(3, 7);
+        g->SetFixedRows(1);
+        g->GetGrouping()->SetAutoCheckGroup(true);
+        g->AddNode(1, 4);
+        g->AddCheckBox(1, 1, cbUnchecked);
+        for (int r = 2; r <= 4; ++r)
+            g->AddCheckBox(1, r, false, data);
+        g->AddCheckBox(1, 5, false, data);
+        g->ContractNode(1);
+        ASSERT_EQ(g->GetRowCount(), 4);
+        EXPECT_TRUE(g->ToggleCheckBox(1, 1));
+        EXPECT_EQ(TriState(g.grid, 1, 1), cbChecked);
+        g->ExpandNode(1);
+        ASSERT_EQ(g->GetRowCount(), 7);
+        for (int r = 2; r <= 4; ++r)
+            EXPECT_TRUE(g->IsChecked(1, r)) << r;
+        EXPECT_FALSE(g->IsChecked(1, 5)) << "past the node";
+    }
+}
+
 TEST(CheckBoxes, OnlyDataBoxesGoIntoTheHistory)
 {
     TFilledGrid<> g(3, 3);

@@ -3,6 +3,7 @@
 // unreadable, and held to local files and the cell picture limit when the
 // name came from outside data.
 #include "AdvGridObjects.h"
+#include "DataGridSupport.h"
 #include "MemorySupport.h"
 #include "PngImage.h"
 #include "PngWriter.h"
@@ -11,6 +12,9 @@
 #include "UniqueHandle.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <random>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -170,9 +174,9 @@ TEST_F(FilePictureTest, RepeatedDrawsReadTheFileOnce)
     EXPECT_LT(static_cast<Int64>(testing_support::MemoryInUse()) - static_cast<Int64>(before), 64 * 1024);
 }
 
-// A file that cannot be read is tried again only once it has changed, not
-// on every paint.
-TEST_F(FilePictureTest, AnUnreadableFileIsTriedAgainOnlyOnceItChanges)
+// A file that cannot be read is tried again once it has changed, also
+// where the writer set its size and time of writing back as they were.
+TEST_F(FilePictureTest, AnUnreadableFileIsTriedAgainOnceItChanges)
 {
     const std::string good = FileBytes(red_blue_);
     const String file = dir_.File(L"later.bmp");
@@ -181,18 +185,12 @@ TEST_F(FilePictureTest, AnUnreadableFileIsTriedAgainOnlyOnceItChanges)
     picture_->SetFilename(file);
     Draw(picture_.get());
     EXPECT_EQ(At(2, 2), clWhite);
-    // The same size and time of writing: taken for the same file.
+    Draw(picture_.get());
+    EXPECT_EQ(At(2, 2), clWhite);
     WriteBytes(file, good);
     SetWritten(file, unreadableAt);
     Draw(picture_.get());
-    EXPECT_EQ(At(2, 2), clWhite) << "tried again on a paint";
-    FILETIME later = unreadableAt;
-    later.dwLowDateTime += 10000000;
-    if (later.dwLowDateTime < unreadableAt.dwLowDateTime)
-        ++later.dwHighDateTime;
-    SetWritten(file, later);
-    Draw(picture_.get());
-    EXPECT_EQ(At(2, 2), clRed);
+    EXPECT_EQ(At(2, 2), clRed) << "the same size and time of writing hid the change";
 }
 
 // A name from outside data (a cells file, the clipboard block, a drop) is
@@ -275,6 +273,153 @@ TEST_F(FilePictureTest, AssignCopiesNameAndSizeWithoutReading)
     EXPECT_EQ(copy->GetFilename(), red_blue_);
     EXPECT_EQ(copy->GetWidth(), 4);
     EXPECT_EQ(copy->GetHeight(), 2);
+}
+
+// Another file under a name, a name for another file: whatever the names
+// and files did since, a draw shows the file the picture names now and
+// naming a file takes that file's size. The files are pictures of 4 x 2 and
+// 8 x 1 pixels, which take the same bytes on disk, all with one time of
+// writing, so that only the name and the file itself tell them apart.
+struct TPictureFile {
+    bool exists = false;
+    int width = 0;
+    TColor left = clWhite, right = clWhite;
+};
+
+enum class TPictureStep { Name, Replace, Delete, AssignFromOther, Draw };
+
+struct TPictureOp {
+    TPictureStep step;
+    int file;
+    int width;
+    TColor left, right;
+};
+
+std::string Describe(const std::vector<TPictureOp>& ops)
+{
+    static const char* const names[] = {"name", "replace", "delete", "assign from other", "draw"};
+    std::ostringstream text;
+    for (const TPictureOp& op : ops)
+        text << names[static_cast<int>(op.step)] << " " << op.file << " (" << op.width << ", " << std::hex
+             << op.left << ", " << op.right << std::dec << "); ";
+    return text.str();
+}
+
+// Runs the steps on real files; the first step whose outcome differs from
+// the model's, described, or empty when none does.
+std::string RunPictureSteps(const std::vector<TPictureOp>& ops)
+{
+    TempDir dir;
+    const String files[] = {dir.File(L"a.bmp"), dir.File(L"b.bmp"), dir.File(L"c.bmp")};
+    const String spare = dir.File(L"spare.bmp");
+    TPictureFile model[3];
+    const FILETIME written{0x12345678u, 0x01D00000u};
+    TOwned<TFilePicture> picture(New<TFilePicture>());
+    TOwned<TFilePicture> other(New<TFilePicture>());
+    int named = -1;
+    int size = 0;
+    TOwned<TBitmap> target(New<TBitmap>(40, 20));
+    target->SetPixelFormat(pf32bit);
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        const TPictureOp& op = ops[i];
+        std::ostringstream where;
+        where << "step " << i << ": ";
+        switch (op.step) {
+        case TPictureStep::Name:
+            picture->SetFilename(files[op.file]);
+            named = op.file;
+            if (model[named].exists)
+                size = model[named].width;
+            if (picture->GetWidth() != size)
+                return where.str() + "width " + std::to_string(picture->GetWidth()) + ", not " + std::to_string(size);
+            break;
+        case TPictureStep::Replace:
+            // Written apart and moved over the name, as a program saving safely does.
+            WriteBitmap(spare, op.width, 8 / op.width, op.left, op.right);
+            SetWritten(spare, written);
+            if (!MoveFileExW(spare.c_str(), files[op.file].c_str(), MOVEFILE_REPLACE_EXISTING))
+                return where.str() + "could not move";
+            model[op.file] = {true, op.width, op.left, op.right};
+            break;
+        case TPictureStep::Delete:
+            DeleteFileW(files[op.file].c_str());
+            model[op.file] = {};
+            break;
+        case TPictureStep::AssignFromOther:
+            // A copy of a picture that named another file; it names what that one named.
+            other->SetFilename(files[op.file]);
+            picture->Assign(other.get());
+            named = op.file;
+            size = other->GetWidth();
+            break;
+        case TPictureStep::Draw: {
+            target->GetCanvas()->GetBrush()->SetColor(clWhite);
+            target->GetCanvas()->FillRect(Rect(0, 0, 40, 20));
+            picture->DrawPicture(target->GetCanvas(), Rect(0, 0, 40, 20));
+            const TPictureFile shown = named >= 0 ? model[named] : TPictureFile{};
+            const TColor left = target->GetCanvas()->GetPixels(2, 10);
+            const TColor right = target->GetCanvas()->GetPixels(37, 10);
+            if (left != shown.left || right != shown.right) {
+                std::ostringstream got;
+                got << std::hex << "drew " << left << ", " << right << ", not " << shown.left << ", " << shown.right;
+                return where.str() + got.str();
+            }
+            break;
+        }
+        }
+    }
+    return {};
+}
+
+std::vector<TPictureOp> RandomPictureSteps(std::mt19937& random, int count)
+{
+    static const TColor colours[] = {clRed, clBlue, clLime, clYellow, clBlack};
+    std::vector<TPictureOp> ops;
+    for (int i = 0; i < count; ++i) {
+        TPictureOp op;
+        op.step = static_cast<TPictureStep>(random() % 5);
+        op.file = static_cast<int>(random() % 3);
+        op.width = random() % 2 ? 4 : 8;
+        op.left = colours[random() % 5];
+        op.right = colours[random() % 5];
+        ops.push_back(op);
+    }
+    return ops;
+}
+
+// The fewest steps, taken away one at a time, that still fail.
+std::vector<TPictureOp> ShrinkPictureSteps(std::vector<TPictureOp> ops)
+{
+    for (bool shorter = true; shorter;) {
+        shorter = false;
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            std::vector<TPictureOp> fewer = ops;
+            fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
+            if (!RunPictureSteps(fewer).empty()) {
+                ops = std::move(fewer);
+                shorter = true;
+                break;
+            }
+        }
+    }
+    return ops;
+}
+
+TEST_F(FilePictureTest, ADrawShowsTheFileTheNameNamesNowWhateverTheFilesDid)
+{
+    // TAVELIN_FILE_PICTURE_RUN=200x40+51 runs 200 seeds of 40 steps from seed 51.
+    const datagrid_test::TLongRun run =
+        datagrid_test::AskedLongRun("TAVELIN_FILE_PICTURE_RUN", 200, 40).value_or(datagrid_test::TLongRun{20, 16, 1});
+    for (unsigned seed = run.first; seed < run.first + static_cast<unsigned>(run.seeds); ++seed) {
+        std::mt19937 random(static_cast<unsigned>(seed));
+        const std::vector<TPictureOp> ops = RandomPictureSteps(random, run.steps);
+        const std::string failure = RunPictureSteps(ops);
+        if (failure.empty())
+            continue;
+        const std::vector<TPictureOp> least = ShrinkPictureSteps(ops);
+        ADD_FAILURE() << "seed " << seed << ": " << RunPictureSteps(least) << "\n  steps: " << Describe(least);
+        return;
+    }
 }
 
 } // namespace

@@ -328,3 +328,213 @@ TEST(GridCheckBox, TransparentCachingKeepsTheBackgroundUntilMoved)
     f.form->SetColor(static_cast<TColor>(RGB(90, 90, 0)));
     EXPECT_EQ(under(), RGB(90, 90, 0)) << "an opaque box takes its parent's colour";
 }
+
+TEST(GridButton, GlyphPlacementByLayoutMarginAndSpacing)
+{
+    TButtonForm f;
+    TAdvGridButton* b = f.Button(0);
+    b->SetBounds(0, 10, 100, 60);
+    b->SetShaded(false);
+    // A 10 x 10 blue square; its bottom-left pixel is the transparent colour.
+    TOwned<TBitmap> glyph(New<TBitmap>());
+    glyph->SetPixelFormat(pf24bit);
+    glyph->SetSize(10, 10);
+    glyph->GetCanvas()->GetBrush()->SetColor(clBlue);
+    glyph->GetCanvas()->FillRect(TRect(0, 0, 10, 10));
+    glyph->GetCanvas()->SetPixels(0, 9, clWhite);
+    b->SetGlyph(glyph.get());
+    b->SetCaption(L"Wide text");
+    b->SetColor(clWhite);
+
+    // The caption's advance with the button's font, as the layout measures it.
+    TOwned<TBitmap> probe(New<TBitmap>());
+    probe->GetCanvas()->GetFont()->Assign(b->GetFont());
+    const TSize text = probe->GetCanvas()->TextExtent(L"Wide text");
+    // The content area of a flat button lies 2 pixels inside it.
+    const int width = 96, height = 56;
+
+    struct Case {
+        const char* name;
+        TButtonLayout layout;
+        int margin, spacing;
+        int left, top; // where the glyph's top-left lands, inside the content area
+    };
+    const Case cases[] = {
+        {"centred group", blGlyphLeft, -1, 4, (width - (10 + 4 + text.cx)) / 2, (height - 10) / 2},
+        {"margin", blGlyphLeft, 6, 4, 6, (height - 10) / 2},
+        {"spread evenly", blGlyphLeft, -1, -1, (width - 10 - text.cx) / 3, (height - 10) / 2},
+        {"spread after a margin", blGlyphRight, 6, -1, 6 + text.cx + (width - 6 - 10 - text.cx) / 2,
+         (height - 10) / 2},
+        {"spread evenly, glyph on top", blGlyphTop, -1, -1, (width - 10) / 2, (height - 10 - text.cy) / 3},
+        {"spread after a margin, glyph below", blGlyphBottom, 3, -1, (width - 10) / 2,
+         3 + text.cy + (height - 3 - 10 - text.cy) / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b->SetLayout(c.layout);
+        b->SetMargin(c.margin);
+        b->SetSpacing(c.spacing);
+        const int x = 2 + c.left, y = 10 + 2 + c.top;
+        EXPECT_EQ(f.Pixel(x + 1, y + 1), RGB(0, 0, 255));
+        EXPECT_EQ(f.Pixel(x + 8, y + 8), RGB(0, 0, 255));
+        EXPECT_NE(f.Pixel(x - 1, y + 5), RGB(0, 0, 255)) << "the glyph starts there";
+        EXPECT_NE(f.Pixel(x + 5, y - 1), RGB(0, 0, 255)) << "the glyph starts there";
+    }
+}
+
+TEST(GridButton, AThemeOrColourChangeBringsTheSchemesLookBack)
+{
+    TButtonForm f;
+    TAdvGridButton* b = f.Button(0);
+    PlatformProbe().ThemeActive = false;
+    struct Case {
+        const char* name;
+        UINT message;
+        bool adapting;
+        int look;
+    };
+    const Case cases[] = {
+        {"theme change", WM_THEMECHANGED, true, 1},
+        {"system colour change", WM_SYSCOLORCHANGE, true, 1},
+        {"theme change, not adapting", WM_THEMECHANGED, false, 4},
+        {"system colour change, not adapting", WM_SYSCOLORCHANGE, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b->SetAutoThemeAdapt(c.adapting);
+        b->SetLook(4);
+        SendMessageW(f.form->GetHandle(), c.message, 0, 0);
+        EXPECT_EQ(b->GetLook(), c.look);
+    }
+    ResetPlatformProbe();
+}
+
+TEST(GridButton, FacesByStateAsPainted)
+{
+    const TColor face = static_cast<TColor>(RGB(200, 0, 0));
+    const TColor hot = static_cast<TColor>(RGB(0, 200, 0));
+    const TColor down = static_cast<TColor>(RGB(0, 0, 200));
+    const TColor checked = static_cast<TColor>(RGB(200, 200, 0));
+    struct Case {
+        const char* name;
+        std::function<void(TButtonForm&, TAdvGridButton*)> set;
+        TColor middle; // at the face's centre
+        TColor top;    // 2 pixels inside the top edge
+    };
+    const auto hover = [](TAdvGridButton* b) { b->Perform(CM_MOUSEENTER, 0, 0); };
+    const Case cases[] = {
+        {"resting", [](TButtonForm&, TAdvGridButton*) {}, face, face},
+        {"hovered", [&](TButtonForm&, TAdvGridButton* b) { hover(b); }, hot, hot},
+        {"hovered, to a second colour",
+         [&](TButtonForm&, TAdvGridButton* b) {
+             b->SetColorHotTo(static_cast<TColor>(RGB(0, 0, 0)));
+             hover(b);
+         },
+         TColor(RGB(0, 200 - 200 * 8 / 16, 0)), hot},
+        {"hovered and pressed",
+         [&](TButtonForm& f, TAdvGridButton* b) {
+             hover(b);
+             SendMessageW(f.form->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 40));
+         },
+         down, down},
+        {"down in its group", [](TButtonForm&, TAdvGridButton* b) {
+             b->SetGroupIndex(1);
+             b->SetDown(true);
+         },
+         checked, checked},
+        {"disabled while hovered",
+         [&](TButtonForm&, TAdvGridButton* b) {
+             hover(b);
+             b->SetEnabled(false);
+         },
+         face, face},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TButtonForm f;
+        TAdvGridButton* b = f.Button(20);
+        b->SetBounds(20, 20, 60, 40);
+        b->SetColor(face);
+        b->SetColorHot(hot);
+        b->SetColorDown(down);
+        b->SetColorChecked(checked);
+        c.set(f, b);
+        EXPECT_EQ(f.Pixel(50, 40), ColorToRGB(c.middle));
+        EXPECT_EQ(f.Pixel(50, 22), ColorToRGB(c.top));
+        SendMessageW(f.form->GetHandle(), WM_LBUTTONUP, 0, MAKELPARAM(300, 150));
+    }
+}
+
+TEST(GridButton, DropDownPartDrawsItsArrowInTheFontColour)
+{
+    TButtonForm f;
+    TAdvGridButton* b = f.Button(20);
+    b->SetBounds(20, 20, 60, 40);
+    b->SetColor(clWhite);
+    b->GetFont()->SetColor(static_cast<TColor>(RGB(0, 0, 160)));
+    b->SetCaption(L"");
+    // The content area is (22, 22) - (78, 58); the arrow's top edge runs
+    // from 8 to 4 pixels left of its right side at its middle height.
+    const int right = 78, mid = (22 + 58) / 2;
+    EXPECT_EQ(f.Pixel(right - 6, mid), RGB(255, 255, 255)) << "no arrow without the drop-down part";
+    b->SetDropDownButton(true);
+    EXPECT_EQ(f.Pixel(right - 6, mid), RGB(0, 0, 160));
+    EXPECT_EQ(f.Pixel(right - 6, mid + 2), RGB(0, 0, 160));
+    EXPECT_EQ(f.Pixel(right - 6, mid - 2), RGB(255, 255, 255));
+}
+
+TEST(GridCheckBox, TheBoxSitsByAlignmentAndVerticalAlignment)
+{
+    TButtonForm f;
+    const COLORREF background = RGB(200, 0, 0);
+    f.form->SetColor(static_cast<TColor>(background));
+    auto* box = New<TAdvCheckBox>(f.form);
+    box->SetParent(f.form);
+    box->SetBounds(10, 60, 98, 30);
+    box->SetCaption(L"");
+    struct Case {
+        TAlignment alignment;
+        TTextLayout vertical;
+        int left, top; // the classic 13 x 13 frame's corner in the box
+    };
+    const Case cases[] = {
+        {taLeftJustify, tlTop, 0, 4},
+        {taLeftJustify, tlCenter, 0, 30 / 2 - 6},
+        {taLeftJustify, tlBottom, 0, 30 - 17},
+        {taRightJustify, tlTop, 98 - 13, 4},
+        {taRightJustify, tlBottom, 98 - 13, 30 - 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.alignment << " " << c.vertical);
+        box->SetAlignment(c.alignment);
+        box->SetButtonVertAlign(c.vertical);
+        const int x = box->GetLeft() + c.left, y = box->GetTop() + c.top;
+        EXPECT_NE(f.Pixel(x, y + 6), background) << "the frame's left edge";
+        EXPECT_EQ(f.Pixel(x - 1, y + 6), background);
+        EXPECT_NE(f.Pixel(x + 6, y), background) << "the frame's top edge";
+        EXPECT_EQ(f.Pixel(x + 6, y - 1), background);
+        EXPECT_NE(f.Pixel(x + 12, y + 12), background) << "13 pixels square";
+        EXPECT_EQ(f.Pixel(x + 13, y + 6), background);
+        EXPECT_EQ(f.Pixel(x + 6, y + 13), background);
+    }
+}
+
+TEST(GridCheckBox, ThemedPartsOnlyFromXPWithAStyleAndComCtl6)
+{
+    struct Case {
+        int major, minor, comctl;
+        bool themeActive, themed;
+    };
+    const Case cases[] = {
+        {5, 1, 6, true, true},  {10, 0, 6, true, true}, {5, 0, 6, true, false},
+        {6, 1, 5, true, false}, {6, 1, 6, false, false},
+    };
+    for (const Case& c : cases) {
+        PlatformProbe().WindowsMajor = c.major;
+        PlatformProbe().WindowsMinor = c.minor;
+        PlatformProbe().ComCtlMajor = c.comctl;
+        PlatformProbe().ThemeActive = c.themeActive;
+        EXPECT_EQ(IsThemedEnvironment(), c.themed) << c.major << "." << c.minor << " comctl " << c.comctl;
+    }
+    ResetPlatformProbe();
+}

@@ -442,6 +442,45 @@ TEST(GridCellClicks, APressOnAnExpandCellSelectsItOnAndBesideTheGlyph)
     EXPECT_EQ(clicked, (std::vector<std::pair<int, int>>{{2, 3}}));
 }
 
+// A click on the glyph opens the row to the expanded height and the next
+// one closes it to the height it had; the handler hears of it first, with
+// the column as shown.
+TEST(GridCellClicks, AClickOnTheExpandGlyphSizesTheRow)
+{
+    POINT pointer{};
+    GetCursorPos(&pointer);
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "a hidden column before it" : "all columns shown");
+        TClickGrid g;
+        const int realCol = hidden ? 3 : 2; // shown as column 2 either way
+        if (hidden)
+            g->HideColumn(1);
+        g->SetRowHeights(3, 25);
+        g->AddExpand(realCol, 3, 60);
+        std::vector<std::pair<bool, int>> heard; // state, row height as the handler sees it
+        g->OnExpandClick = [&](TObject*, int ACol, int ARow, bool Expanded) {
+            EXPECT_EQ(TPoint(ACol, ARow), TPoint(2, 3));
+            heard.push_back({Expanded, g->GetRowHeights(3)});
+        };
+        const struct {
+            bool expanded;
+            int height;
+        } clicks[] = {{true, 60}, {false, 25}, {true, 60}};
+        for (const auto& c : clicks) {
+            TRect glyph;
+            g->GetExpandButtonRect(realCol, 3, glyph);
+            const int before = g->GetRowHeights(3);
+            g.Click({(glyph.left + glyph.right) / 2, (glyph.top + glyph.bottom) / 2});
+            EXPECT_EQ(g->GetExpandState(realCol, 3), c.expanded);
+            EXPECT_EQ(g->GetRowHeights(3), c.height);
+            ASSERT_FALSE(heard.empty());
+            EXPECT_EQ(heard.back(), std::make_pair(c.expanded, before));
+        }
+        EXPECT_EQ(heard.size(), 3u);
+    }
+    SetCursorPos(pointer.x, pointer.y);
+}
+
 // The base grid lays columns out left to right in both reading orders, so
 // the press handed on lands in the block's base cell either way.
 TEST(GridCellClicks, APressOnACoveredCellOfABlockSelectsItsBaseCellInBothReadingOrders)

@@ -212,6 +212,16 @@ TEST(GridConstruction, AGridBeingDesignedHasNoRunTimeControls)
     TAdvStringGrid* designed = New<TAdvStringGrid>(form.get());
     EXPECT_EQ(designed->GetCellScrollBar(), nullptr);
     EXPECT_EQ(designed->GetPaintScrollBar(), nullptr);
+
+    // The mouse options ask the grid whether it is being designed: the three
+    // disjunct selections exclude one another only then.
+    for (TAdvStringGrid* grid : {runTime.get(), designed}) {
+        grid->GetMouseActions()->SetDisjunctRowSelect(true);
+        grid->GetMouseActions()->SetDisjunctCellSelect(true);
+    }
+    EXPECT_TRUE(runTime->GetMouseActions()->GetDisjunctRowSelect());
+    EXPECT_FALSE(designed->GetMouseActions()->GetDisjunctRowSelect());
+    EXPECT_TRUE(designed->GetMouseActions()->GetDisjunctCellSelect());
     // Dropped in the designer: the checked texts take their English words.
     EXPECT_EQ(designed->GetFilterDropDown()->GetTextChecked(), L"Checked");
     EXPECT_EQ(designed->GetFilterDropDown()->GetTextUnChecked(), L"Unchecked");
@@ -233,6 +243,7 @@ TEST(GridConstruction, OwnedObjectsAreWiredToTheGrid)
         {"fixed font", [&] { grid->GetFixedFont()->SetSize(14); }},
         {"active cell font", [&] { grid->GetActiveCellFont()->SetColor(clRed); }},
         {"bands", [&] { grid->GetBands()->SetActive(true); }},
+        {"mouse actions", [&] { grid->GetMouseActions()->SetHotmailRowSelect(false); }},
         {"progress appearance", [&] { grid->GetProgressAppearance()->SetSteps(4); }},
         {"filter drop-down", [&] { grid->GetFilterDropDown()->SetColor(clYellow); }},
         {"control look", [&] { grid->GetControlLook()->SetCheckSize(20); }},
@@ -301,11 +312,47 @@ TEST(GridConstruction, LoadingTakesTheEditorOptionIntoNavigationAndAppliesThePac
     TAdvStringGrid* grid = New<TAdvStringGrid>(form.get());
     grid->SetOptions(grid->GetOptions() + goAlwaysShowEditor);
     grid->GetColumnHeaders()->SetCommaText(L"A,B");
+    // Streamed in this order: the look, then colours of the form's own.
+    grid->SetLook(glPack);
+    grid->SetActiveCellColor(clRed);
+    grid->SetSelectionColor(clRed);
     form->EndLoading();
+    EXPECT_EQ(grid->GetLook(), glPack);
+    EXPECT_EQ(grid->GetActiveCellColor(), TColor(0xEACAB6)) << "the pack look's colours come back after loading";
+    EXPECT_EQ(grid->GetSelectionColor(), TColor(0xEACAB6));
     EXPECT_FALSE(grid->GetOptions().Contains(goAlwaysShowEditor));
     EXPECT_TRUE(grid->GetNavigation()->GetAlwaysEdit());
     EXPECT_EQ(grid->GetCells(1, 0), L"B");
     EXPECT_EQ(grid->GetColumnOrder()->Count(), grid->GetColCount());
+}
+
+TEST(GridConstruction, LoadingTurnsThemedControlsClassicOnlyBeforeWindowsXP)
+{
+    struct Case {
+        DWORD major, minor;
+        bool windowBeforeLoaded;
+        AdvGrid::TControlStyle style;
+    };
+    // No visual style is active here; the version alone decides.
+    const Case cases[] = {
+        {5, 0, false, csClassic}, {5, 0, true, csClassic}, {5, 1, false, csTheme},
+        {5, 1, true, csTheme},    {10, 0, true, csTheme},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.major << "." << c.minor << (c.windowBeforeLoaded ? " window first" : ""));
+        PlatformProbe().WindowsMajor = c.major;
+        PlatformProbe().WindowsMinor = c.minor;
+        PlatformProbe().ThemeActive = false;
+        TOwned<TForm> form(New<TForm>(nullptr));
+        form->BeginLoading();
+        TAdvStringGrid* grid = New<TAdvStringGrid>(form.get());
+        grid->SetParent(form.get());
+        if (c.windowBeforeLoaded)
+            grid->HandleNeeded();
+        form->EndLoading();
+        EXPECT_EQ(grid->GetControlLook()->GetControlStyle(), c.style);
+    }
+    ResetPlatformProbe();
 }
 
 namespace {
@@ -721,4 +768,117 @@ TEST(GridSwitches, PickerSelectionsReachTheGridsEventsAndTheParentFormIsFound)
     EXPECT_EQ(TAdvStringGrid::FindParentForm(panel), inner);
     TPanel* loose = New<TPanel>(g.form);
     EXPECT_EQ(TAdvStringGrid::FindParentForm(loose), nullptr);
+}
+
+// Writing one of the grid's appearance objects copies the other grid's
+// settings through Assign: those each object copies and those it leaves.
+TEST(GridConstruction, AppearanceObjectsCopyTheirSettingsAndLeaveTheRest)
+{
+    struct CopyCase {
+        const char* name;
+        std::function<void(TAdvStringGrid*)> change;
+        std::function<long long(TAdvStringGrid*)> read;
+        bool copied;
+    };
+    const auto look = [](TAdvStringGrid* g) { return g->GetControlLook(); };
+    const CopyCase cases[] = {
+        {"ControlLook.ButtonPrefix", [&](auto g) { look(g)->SetButtonPrefix(true); }, [&](auto g) { return look(g)->GetButtonPrefix(); }, true},
+        {"ControlLook.RadioSize", [&](auto g) { look(g)->SetRadioSize(13); }, [&](auto g) { return look(g)->GetRadioSize(); }, true},
+        {"ControlLook.ControlStyle", [&](auto g) { look(g)->SetControlStyle(csFlat); }, [&](auto g) { return look(g)->GetControlStyle(); }, true},
+        {"ControlLook.CheckedGlyph", [&](auto g) { look(g)->GetCheckedGlyph()->SetSize(7, 5); }, [&](auto g) { return look(g)->GetCheckedGlyph()->GetWidth(); }, true},
+        {"ControlLook.RadioOffGlyph", [&](auto g) { look(g)->GetRadioOffGlyph()->SetSize(6, 5); }, [&](auto g) { return look(g)->GetRadioOffGlyph()->GetWidth(); }, true},
+        {"ControlLook.ProgressMarginY", [&](auto g) { look(g)->SetProgressMarginY(5); }, [&](auto g) { return look(g)->GetProgressMarginY(); }, true},
+        {"ControlLook.ProgressBorderColor", [&](auto g) { look(g)->SetProgressBorderColor(0x123456); }, [&](auto g) { return look(g)->GetProgressBorderColor(); }, true},
+        {"ControlLook.CommentColor", [&](auto g) { look(g)->SetCommentColor(0x123456); }, [&](auto g) { return look(g)->GetCommentColor(); }, true},
+        {"ControlLook.RadioAlwaysActive", [&](auto g) { look(g)->SetRadioAlwaysActive(true); }, [&](auto g) { return look(g)->GetRadioAlwaysActive(); }, true},
+        {"ControlLook.FixedGradientHoverMirrorTo", [&](auto g) { look(g)->SetFixedGradientHoverMirrorTo(0x123456); }, [&](auto g) { return look(g)->GetFixedGradientHoverMirrorTo(); }, true},
+        {"ControlLook.FixedGradientDownBorder", [&](auto g) { look(g)->SetFixedGradientDownBorder(0x123456); }, [&](auto g) { return look(g)->GetFixedGradientDownBorder(); }, true},
+        {"ControlLook.SpinButtonsAlwaysVisible", [&](auto g) { look(g)->SetSpinButtonsAlwaysVisible(true); }, [&](auto g) { return look(g)->GetSpinButtonsAlwaysVisible(); }, true},
+        {"ControlLook.DropDownCount", [&](auto g) { look(g)->SetDropDownCount(3); }, [&](auto g) { return look(g)->GetDropDownCount(); }, true},
+        {"ControlLook.DropDownFooter", [&](auto g) { look(g)->GetDropDownFooter()->SetHeight(31); }, [&](auto g) { return look(g)->GetDropDownFooter()->GetHeight(); }, true},
+        {"ControlLook.HintMaxWidth", [&](auto g) { look(g)->SetHintMaxWidth(90); }, [&](auto g) { return look(g)->GetHintMaxWidth(); }, true},
+        {"ControlLook.FlatButton", [&](auto g) { look(g)->SetFlatButton(true); }, [&](auto g) { return look(g)->GetFlatButton(); }, false},
+        {"ControlLook.ProgressXP", [&](auto g) { look(g)->SetProgressXP(true); }, [&](auto g) { return look(g)->GetProgressXP(); }, false},
+        {"ControlLook.NoDisabledCheckRadioLook", [&](auto g) { look(g)->SetNoDisabledCheckRadioLook(true); }, [&](auto g) { return look(g)->GetNoDisabledCheckRadioLook(); }, false},
+        {"ControlLook.NoDisabledButtonLook", [&](auto g) { look(g)->SetNoDisabledButtonLook(true); }, [&](auto g) { return look(g)->GetNoDisabledButtonLook(); }, false},
+        {"ControlLook.FixedDropDownButton", [&](auto g) { look(g)->SetFixedDropDownButton(true); }, [&](auto g) { return look(g)->GetFixedDropDownButton(); }, false},
+        {"BackGround.Left", [](auto g) { g->GetBackGround()->SetLeft(4); }, [](auto g) { return g->GetBackGround()->GetLeft(); }, true},
+        {"BackGround.Cells", [](auto g) { g->GetBackGround()->SetCells(bcAll); }, [](auto g) { return g->GetBackGround()->GetCells(); }, true},
+        {"BackGround.ColorTo", [](auto g) { g->GetBackGround()->SetColorTo(0x123456); }, [](auto g) { return g->GetBackGround()->GetColorTo(); }, true},
+        {"ProgressAppearance.Level2ColorTo", [](auto g) { g->GetProgressAppearance()->SetLevel2ColorTo(0x123456); }, [](auto g) { return g->GetProgressAppearance()->GetLevel2ColorTo(); }, true},
+        {"ProgressAppearance.Level1Perc", [](auto g) { g->GetProgressAppearance()->SetLevel1Perc(40); }, [](auto g) { return g->GetProgressAppearance()->GetLevel1Perc(); }, true},
+        {"ProgressAppearance.Stacked", [](auto g) { g->GetProgressAppearance()->SetStacked(true); }, [](auto g) { return g->GetProgressAppearance()->GetStacked(); }, true},
+        {"ProgressAppearance.Style", [](auto g) { g->GetProgressAppearance()->SetStyle(psClassic); }, [](auto g) { return g->GetProgressAppearance()->GetStyle(); }, true},
+        {"Grouping.SummaryTextColor", [](auto g) { g->GetGrouping()->SetSummaryTextColor(0x123456); }, [](auto g) { return g->GetGrouping()->GetSummaryTextColor(); }, true},
+        {"Grouping.AutoSelectGroup", [](auto g) { g->GetGrouping()->SetAutoSelectGroup(true); }, [](auto g) { return g->GetGrouping()->GetAutoSelectGroup(); }, true},
+        {"Grouping.HeaderLineColor", [](auto g) { g->GetGrouping()->SetHeaderLineColor(0x123456); }, [](auto g) { return g->GetGrouping()->GetHeaderLineColor(); }, false},
+        {"Grouping.SummaryLineWidth", [](auto g) { g->GetGrouping()->SetSummaryLineWidth(5); }, [](auto g) { return g->GetGrouping()->GetSummaryLineWidth(); }, false},
+        {"Grouping.Summary", [](auto g) { g->GetGrouping()->SetSummary(true); }, [](auto g) { return g->GetGrouping()->GetSummary(); }, false},
+        {"DragDropSettings.OleColumnReorder", [](auto g) { g->GetDragDropSettings()->SetOleColumnReorder(true); }, [](auto g) { return g->GetDragDropSettings()->GetOleColumnReorder(); }, true},
+        {"DragDropSettings.ShowCells", [](auto g) { g->GetDragDropSettings()->SetShowCells(false); }, [](auto g) { return g->GetDragDropSettings()->GetShowCells(); }, true},
+        {"Balloon.ReshowDelay", [](auto g) { g->GetBalloon()->SetReshowDelay(77); }, [](auto g) { return g->GetBalloon()->GetReshowDelay(); }, true},
+        {"Balloon.BackgroundColor", [](auto g) { g->GetBalloon()->SetBackgroundColor(0x123456); }, [](auto g) { return g->GetBalloon()->GetBackgroundColor(); }, true},
+        {"ShowModified.Enabled", [](auto g) { g->GetShowModified()->SetEnabled(true); }, [](auto g) { return g->GetShowModified()->GetEnabled(); }, true},
+        {"DragScrollOptions.Active", [](auto g) { g->GetDragScrollOptions()->SetActive(true); }, [](auto g) { return g->GetDragScrollOptions()->GetActive(); }, true},
+        {"DragScrollOptions.RepeatDelay", [](auto g) { g->GetDragScrollOptions()->GetDelays()->SetRepeatDelay(40); }, [](auto g) { return g->GetDragScrollOptions()->GetDelays()->GetRepeatDelay(); }, true},
+        {"DragScrollOptions.RightMargin", [](auto g) { g->GetDragScrollOptions()->GetMargins()->SetRightMargin(9); }, [](auto g) { return g->GetDragScrollOptions()->GetMargins()->GetRightMargin(); }, true},
+    };
+    for (const CopyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOwned<TAdvStringGrid> source(New<TAdvStringGrid>(nullptr));
+        TOwned<TAdvStringGrid> target(New<TAdvStringGrid>(nullptr));
+        const long long before = c.read(target.get());
+        c.change(source.get());
+        ASSERT_NE(c.read(source.get()), before) << "the change must show";
+        target->SetControlLook(source->GetControlLook());
+        target->SetBackGround(source->GetBackGround());
+        target->SetProgressAppearance(source->GetProgressAppearance());
+        target->SetGrouping(source->GetGrouping());
+        target->SetDragDropSettings(source->GetDragDropSettings());
+        target->SetBalloon(source->GetBalloon());
+        target->SetShowModified(source->GetShowModified());
+        target->SetDragScrollOptions(source->GetDragScrollOptions());
+        EXPECT_EQ(c.read(target.get()), c.copied ? c.read(source.get()) : before);
+    }
+}
+
+// A hovered or pressed header colour of clNone empties the control look's
+// own value and leaves the grid's; a mirror colour of clNone reaches it.
+TEST(GridConstruction, HoverAndDownColoursOfNoneLeaveTheGridsOwnButMirrorsReachIt)
+{
+    TOwned<TAdvStringGrid> grid(New<TAdvStringGrid>(nullptr));
+    TControlLook* look = grid->GetControlLook();
+    look->SetFixedGradientHoverFrom(0x111111);
+    look->SetFixedGradientHoverBorder(0x222222);
+    look->SetFixedGradientDownTo(0x333333);
+    look->SetFixedGradientDownMirrorFrom(0x444444);
+    look->SetFixedGradientHoverFrom(clNone);
+    look->SetFixedGradientHoverBorder(clNone);
+    look->SetFixedGradientDownTo(clNone);
+    look->SetFixedGradientDownMirrorFrom(clNone);
+    EXPECT_EQ(look->GetFixedGradientHoverFrom(), clNone);
+    EXPECT_EQ(look->GetFixedGradientDownTo(), clNone);
+    EXPECT_EQ(grid->GetHoverGradient().From, 0x111111);
+    EXPECT_EQ(grid->GetHoverGradient().Border, 0x222222);
+    EXPECT_EQ(grid->GetDownGradient().To, 0x333333);
+    EXPECT_EQ(grid->GetDownGradient().MirrorFrom, clNone);
+}
+
+// While designing, switching the drop target on registers nothing; at run
+// time it registers the window, and off revokes it.
+TEST(GridConstruction, TheDropTargetRegistersOnlyAtRunTime)
+{
+    for (const bool designing : {true, false}) {
+        SCOPED_TRACE(designing ? "designing" : "running");
+        TShownGrid<> g(3, 3);
+        if (designing)
+            g->SetDesigning(true);
+        g->GetDragDropSettings()->SetOleDropTarget(true);
+        EXPECT_TRUE(g->GetDragDropSettings()->GetOleDropTarget());
+        const HRESULT revoked = RevokeDragDrop(g->GetHandle());
+        EXPECT_EQ(revoked, designing ? DRAGDROP_E_NOTREGISTERED : S_OK);
+        g->GetDragDropSettings()->SetOleDropTarget(false);
+        if (designing)
+            g->SetDesigning(false);
+    }
 }

@@ -14,6 +14,7 @@ struct TDispatchGrid : TAdvStringGrid {
     using TAdvStringGrid::TAdvStringGrid;
     using TAdvStringGrid::DoGetAlignment;
     using TAdvStringGrid::DoGetCellColor;
+    using TAdvStringGrid::GetCellDefaults;
     using TAdvStringGrid::DoGetCheckFalse;
     using TAdvStringGrid::DoGetCheckTrue;
     using TAdvStringGrid::DoGridHint;
@@ -81,6 +82,74 @@ TEST_F(Dispatch, CellColourTakesTheActiveHeadersThenTheCellsOwnThenTheHandler)
     g->OnGetCellColor = [](TObject*, int, int, TGridDrawState, TBrush* b, TFont*) { b->SetColor(clAqua); };
     g->DoGetCellColor(2, 2, {}, brush.get(), font.get());
     EXPECT_EQ(brush->GetColor(), clAqua);
+}
+
+// A cell's default look keeps its own fill only where the painter would
+// show it: fixed cells, bands and a gradient behind the cells leave the fill
+// to the painter; the current cell counts as a plain one here.
+TEST_F(Dispatch, DefaultsLeaveTheFillToThePainterWhereItDrawsItsOwn)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        int col, row;
+        bool ownFill;
+    };
+    const Case cases[] = {
+        {"a normal cell", [] {}, 2, 5, true},
+        {"the current cell", [&] { g->FocusCell(2, 5); }, 2, 5, true},
+        {"a fixed row", [] {}, 2, 0, false},
+        {"a fixed column", [] {}, 0, 5, false},
+        {"bands", [&] { g->GetBands()->SetActive(true); }, 2, 5, false},
+        {"a gradient behind the cells", [&] { g->GetBackGround()->SetDisplay(bdGradientVert); }, 2, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g->GetBands()->SetActive(false);
+        g->GetBackGround()->SetDisplay(bdTile);
+        g->FocusCell(4, 2);
+        c.set();
+        brush->SetColor(clRed);
+        TColor colorTo = clRed, mirror = clNone, mirrorTo = clNone;
+        TAlignment ha = taLeftJustify;
+        TVAlignment va = vtaTop;
+        bool wrap = false;
+        TCellGradientDirection direction = GradientHorizontal;
+        g->GetCellDefaults(c.col, c.row, font.get(), brush.get(), colorTo, mirror, mirrorTo, ha, va, wrap, direction);
+        EXPECT_EQ(brush->GetColor() != clNone, c.ownFill);
+        if (!c.ownFill)
+            EXPECT_EQ(colorTo, clNone);
+    }
+}
+
+// The cell under the pointer may choose the cursor: the handler starts from
+// the screen's cursor and gets the cell and the point in the grid.
+TEST(CellCursor, TheHandlerChoosesTheCursorOfTheCellUnderThePointer)
+{
+    POINT saved{};
+    GetCursorPos(&saved);
+    TShownGrid<> g(5, 6);
+    std::vector<std::pair<int, int>> asked;
+    g->OnGetCellCursor = [&](TObject*, int ACol, int ARow, int, int, TCursor& ACursor) {
+        asked.push_back({ACol, ARow});
+        if (ACol == 2)
+            ACursor = crHandPoint;
+    };
+    struct Case {
+        int col, row;
+        bool hand;
+    };
+    for (const Case& c : {Case{2, 3, true}, Case{3, 3, false}}) {
+        const TRect r = g->CellRect(c.col, c.row);
+        const POINT screen = g->ClientToScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        SetCursorPos(screen.x, screen.y);
+        ::SetCursor(Screen->GetCursors(crDefault));
+        SendMessageW(g->GetHandle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(g->GetHandle()),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(asked.back(), std::make_pair(c.col, c.row));
+        EXPECT_EQ(::GetCursor() == Screen->GetCursors(crHandPoint), c.hand) << c.col;
+    }
+    SetCursorPos(saved.x, saved.y);
 }
 
 TEST_F(Dispatch, FixedCellsAreDecidedBeforeTheHandlerIsAsked)

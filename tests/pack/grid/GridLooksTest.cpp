@@ -5,6 +5,7 @@
 #include "AdvGridEditors.h"
 #include "AdvUtil.h"
 #include "DataGridSupport.h"
+#include "Forms.h"
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -395,3 +396,109 @@ TEST(GridLooks, XPColourSchemes)
 }
 
 } // namespace
+
+namespace {
+
+// Hover and pressed header gradients (From, To, MirrorFrom, MirrorTo,
+// Border) and the sort header (Color, ColorTo, MirrorColor, MirrorColorTo)
+// each style that goes through the control look leaves in the grid.
+struct HoverCase {
+    TPackStyle style;
+    TColor hover[5], down[5], sort[4];
+};
+constexpr TColor S6 = 0xF7F6F5;
+const HoverCase HoverCases[] = {
+    {tsOffice2007Luna, {0xE4E2DF, 0xDBD3CD, 0xDBD3CD, 0xD2C5BC, 0xB79F87},
+     {0xE4C19D, 0xE4C19D, 0xE4C19D, 0xE4C19D, 0xE4C19D}, {N, N, N, N}},
+    {tsWindows7, {0xFEFBF8, 0xFAF2ED, 0xF4E4D7, 0xE8D2C1, 0xEEE8E3}, {0xF1E8DD, 0xF1E4D8, 0xECDBCF, 0xEDDCCF, 0xD5BCAA},
+     {0xFCF9F2, 0xFCF9F2, 0xF9F1E1, 0xF6ECD8}},
+    {tsOffice2010Blue, {0x6BDFFF, 0xAFEFFF, 0xAFEFFF, 0xE6FCFF, 0x3ABFE8}, {0x5BD5FF, 0x64E0FF, 0x64E0FF, 0x71EFFF, 0x308AC2},
+     {0xD6CEC7, 0xD6CEC7, 0xD6CEC7, 0xD6CEC7}},
+    {tsOffice2010Silver, {0x6BDFFF, 0xAFEFFF, 0xAFEFFF, 0xE6FCFF, 0x3ABFE8}, {0x5BD5FF, 0x64E0FF, 0x64E0FF, 0x71EFFF, 0x308AC2},
+     {0xAAAAAA, 0xAAAAAA, 0xAAAAAA, 0xAAAAAA}},
+    {tsOffice2010Black, {0x6BDFFF, 0xAFEFFF, 0xAFEFFF, 0xE6FCFF, 0x3ABFE8}, {0x5BD5FF, 0x64E0FF, 0x64E0FF, 0x71EFFF, 0x308AC2},
+     {0xBABABA, 0xBABABA, 0xBABABA, 0xBABABA}},
+    {tsWindows8, {0xF7EFE8, 0xF7EFE8, 0xF7EFE8, 0xF7EFE8, 0xF9CEA4}, {0xF7E0C9, 0xF7E0C9, 0xF7E0C9, 0xF7E0C9, 0xE4A262},
+     {S6, S6, S6, S6}},
+    {tsWindows10, {0xF7EFE8, 0xF7EFE8, 0xF7EFE8, 0xF7EFE8, 0xF9CEA4}, {0xF7E0C9, 0xF7E0C9, 0xF7E0C9, 0xF7E0C9, 0xE4A262},
+     {S6, S6, S6, S6}},
+    {tsOffice2013White, {0xFCF0E4, 0xFCF0E4, 0xFCF0E4, 0xFCF0E4, 0xEAB47E}, {0xFCE2C8, 0xFCE2C8, 0xFCE2C8, 0xFCE2C8, 0xE59D56},
+     {0xEEEEEE, 0xEEEEEE, 0xEEEEEE, 0xEEEEEE}},
+    {tsOffice2013LightGray, {0xFCF0E4, 0xFCF0E4, 0xFCF0E4, 0xFCF0E4, 0xEAB47E},
+     {0xFCE2C8, 0xFCE2C8, 0xFCE2C8, 0xFCE2C8, 0xE59D56}, {0xFAFAFA, 0xFAFAFA, 0xFAFAFA, 0xFAFAFA}},
+    {tsOffice2013Gray, {0xFCF0E4, 0xFCF0E4, 0xFCF0E4, 0xFCF0E4, 0xEAB47E}, {0xFCE2C8, 0xFCE2C8, 0xFCE2C8, 0xFCE2C8, 0xE59D56},
+     {0xF3F3F3, 0xF3F3F3, 0xF3F3F3, 0xF3F3F3}},
+    {tsOffice2016Gray, {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xB1B1B1}, {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xABABAB},
+     {0x6A6A6A, 0x6A6A6A, 0x6A6A6A, 0x6A6A6A}},
+};
+
+} // namespace
+
+TEST(GridLooks, EveryStyleThroughTheControlLookGivesItsHoverDownAndSortColours)
+{
+    for (const HoverCase& c : HoverCases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style);
+        // From Vista, so that colours the style does not write would show.
+        TFilledGrid<> grid(3, 3);
+        grid->SetLook(glVista);
+        grid->SetStyle(c.style);
+        const auto hover = grid->GetHoverGradient();
+        const auto down = grid->GetDownGradient();
+        EXPECT_EQ((std::vector<TColor>{hover.From, hover.To, hover.MirrorFrom, hover.MirrorTo, hover.Border}),
+                  std::vector<TColor>(c.hover, c.hover + 5));
+        EXPECT_EQ((std::vector<TColor>{down.From, down.To, down.MirrorFrom, down.MirrorTo, down.Border}),
+                  std::vector<TColor>(c.down, c.down + 5));
+        TSortSettings* sort = grid->GetSortSettings();
+        EXPECT_EQ((std::vector<TColor>{sort->GetHeaderColor(), sort->GetHeaderColorTo(), sort->GetHeaderMirrorColor(),
+                                       sort->GetHeaderMirrorColorTo()}),
+                  std::vector<TColor>(c.sort, c.sort + 4));
+    }
+}
+
+// What a look other than the three style looks writes, by look and by the
+// grid's state: while it loads from its form, streamed colours win.
+TEST(GridLooks, PlainLooksWriteTheirColoursOnlyOutsideLoading)
+{
+    const TColor face = static_cast<TColor>(ColorToRGB(clBtnFace));
+    struct LookCase {
+        TGridLook look;
+        bool loading;
+        TColor fixedColor, gradFrom, gradTo, active, selection, footer, border;
+    };
+    constexpr TColor Set = 0x010203;
+    const LookCase cases[] = {
+        {glListView, false, Set, 0xFFFFFF, face, 0x808080, clHighlight, clBtnFace, 0xB99D7F},
+        {glSoft, false, clBtnFace, face, N, 0x808080, clHighlight, clBtnFace, 0xB99D7F},
+        {glXP, false, Set, 0xFFFFFF, face, 0xEACAB6, 0xEACAB6, 0xFFFFFF, 0xB99D7F},
+        // Loading: the header is cleared, the rest stays as streamed.
+        {glListView, true, Set, N, N, Set, Set, Set, 0xB99D7F},
+        {glClassic, true, Set, N, N, Set, Set, Set, 0xB99D7F},
+        // glCustom clears nothing and leaves the border.
+        {glCustom, false, Set, Set, Set, Set, Set, Set, Set},
+    };
+    for (const LookCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "look " << c.look << (c.loading ? " loading" : ""));
+        TOwned<TForm> form(New<TForm>(nullptr));
+        TAdvStringGrid* grid = New<TAdvStringGrid>(form.get());
+        grid->SetLook(glVista);
+        if (c.loading)
+            form->BeginLoading();
+        grid->SetFixedColor(Set);
+        grid->SetPackGradientFrom(Set);
+        grid->SetPackGradientTo(Set);
+        grid->SetActiveCellColor(Set);
+        grid->SetSelectionColor(Set);
+        grid->GetSearchFooter()->SetColor(Set);
+        grid->SetBorderColor(Set);
+        grid->SetLook(c.look);
+        EXPECT_EQ(grid->GetFixedColor(), c.fixedColor);
+        EXPECT_EQ(grid->GetPackGradientFrom(), c.gradFrom);
+        EXPECT_EQ(grid->GetPackGradientTo(), c.gradTo);
+        EXPECT_EQ(grid->GetActiveCellColor(), c.active);
+        EXPECT_EQ(grid->GetSelectionColor(), c.selection);
+        EXPECT_EQ(grid->GetSearchFooter()->GetColor(), c.footer);
+        EXPECT_EQ(grid->GetBorderColor(), c.border);
+        if (c.loading)
+            form->EndLoading();
+    }
+}

@@ -334,6 +334,48 @@ TEST(InplaceEditing, MaxEditLengthReachesAnOpenEditor)
     Chord({VK_ESCAPE});
 }
 
+// The editor is made once and kept: a change of WordWrap reaches it whether
+// it is closed or open, and what is typed then wraps or runs on as set.
+TEST(InplaceEditing, WordWrapReachesAnEditorAlreadyMade)
+{
+    struct Case {
+        const char* name;
+        bool wrapFirst;
+        bool wrapThen;
+        bool whileOpen;
+    };
+    const Case cases[] = {
+        {"turned off while closed", true, false, false},
+        {"turned on while closed", false, true, false},
+        {"turned off while open", true, false, true},
+        {"turned on while open", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditGrid g;
+        g->SetColWidths(2, 60);
+        g->SetWordWrap(c.wrapFirst);
+        g.Edit(2, 2);
+        ASSERT_TRUE(g.EditorShown());
+        if (!c.whileOpen) {
+            Chord({VK_ESCAPE});
+            ASSERT_FALSE(g.EditorShown());
+        }
+        g->SetWordWrap(c.wrapThen);
+        if (!c.whileOpen)
+            g.Edit(2, 2);
+        ASSERT_TRUE(g.EditorShown());
+        Type(L"one two three four five six");
+        EXPECT_EQ(g.EditorText(), L"one two three four five six");
+        const LRESULT lines = SendMessageW(g.EditorWindow(), EM_GETLINECOUNT, 0, 0);
+        if (c.wrapThen)
+            EXPECT_GT(lines, 1);
+        else
+            EXPECT_EQ(lines, 1);
+        Chord({VK_ESCAPE});
+    }
+}
+
 TEST(InplaceEditing, LookupCompletesFromTheFirstMatchingItem)
 {
     TEditGrid g;

@@ -115,6 +115,36 @@ TEST(AlphaMask, BlurKeepsWhiteWhiteAndRefusesOtherDepths)
     EXPECT_LT(Pixel24(edge.get(), 14, 5).rgbtRed, 255);
 }
 
+TEST(AlphaMask, BlurSpreadsALineByTheTrimmedKernel)
+{
+    // A white line one pixel wide, blurred: each pixel beside it takes the
+    // kernel's weight at its distance times 255, truncated. The kernel drops
+    // its outer pairs while the weight dropped so far is below 1/510, so the
+    // pair that crosses that bound is dropped too: half-width 2 for radius
+    // 1, 5 for radius 2.
+    struct Case {
+        double radius;
+        std::vector<int> spread; // at distances 0, 1, 2 ... from the line
+    };
+    const Case cases[] = {
+        {1, {102, 62, 13, 0}},
+        {2, {51, 45, 31, 16, 6, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        auto b = Filled(pf24bit, 60, 60, clBlack);
+        b->GetCanvas()->GetBrush()->SetColor(clWhite);
+        b->GetCanvas()->FillRect(TRect(10, 0, 11, 60));
+        BlurBitmap(b.get(), c.radius);
+        for (int y : {2, 30, 57})
+            for (size_t d = 0; d < c.spread.size(); ++d)
+                for (int x : {10 + static_cast<int>(d), 10 - static_cast<int>(d)}) {
+                    const RGBTRIPLE t = Pixel24(b.get(), x, y);
+                    EXPECT_EQ(t.rgbtRed, c.spread[d]) << "radius " << c.radius << " at " << x << "," << y;
+                    EXPECT_EQ(t.rgbtGreen, c.spread[d]);
+                }
+    }
+}
+
 TEST(AlphaMask, RoundRectMaskIsARingOrAFill)
 {
     TOwned<TBitmap> ring(New<TBitmap>());

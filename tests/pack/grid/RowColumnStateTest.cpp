@@ -135,9 +135,14 @@ TEST(RowColumnState, DisjunctRowMarksAskFirstAndReportAfter)
     EXPECT_EQ(g->GetRowSelectCount(), 2);
     EXPECT_EQ(g->GetSelectedRows()->GetStrValue(), L"5,2") << "in the order they were marked";
 
+    // Each row is unmarked and reported in turn: a handler sees the rows
+    // not yet reported still marked.
     events.clear();
+    g->OnRowDisjunctSelected = [&](TObject*, int row) {
+        events.push_back("done " + std::to_string(row) + ", " + std::to_string(g->GetRowSelectCount()) + " left");
+    };
     g->ClearDisjunctRowSelect();
-    EXPECT_EQ(events, (std::vector<std::string>{"done 2", "done 5"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"done 2, 1 left", "done 5, 0 left"}));
     EXPECT_EQ(g->GetSelectedRows()->Count(), 0);
 }
 
@@ -452,6 +457,48 @@ TEST(RowColumnState, ListenersAndNotifiers)
     EXPECT_EQ(calls, (std::vector<std::string>{"a 2", "event 2"}));
 }
 
+// A notifier may leave the list, or bring another, from inside its call:
+// every notifier registered when the change began and still registered is
+// called once, in order.
+TEST(RowColumnState, NotifiersThatRegisterOrLeaveDuringTheCallDoNotDisturbTheOthers)
+{
+    TShownGrid<> g(3, 3);
+    std::vector<std::string> calls;
+    struct Notifier : TGridChangeNotifier {
+        using TGridChangeNotifier::TGridChangeNotifier;
+        std::function<void()> onCall;
+        void CellsChanged(const TRect&) override { onCall(); }
+    };
+    std::vector<TOwned<Notifier>> notifiers;
+    for (int i = 0; i < 4; ++i)
+        notifiers.emplace_back(New<Notifier>(nullptr));
+    Notifier* const a = notifiers[0].get();
+    Notifier* const b = notifiers[1].get();
+    Notifier* const c = notifiers[2].get();
+    Notifier* const late = notifiers[3].get();
+    a->onCall = [&] {
+        calls.push_back("a");
+        g->UnRegisterNotifier(a);
+        g->RegisterNotifier(late);
+    };
+    b->onCall = [&] {
+        calls.push_back("b");
+        g->UnRegisterNotifier(c);
+    };
+    c->onCall = [&] { calls.push_back("c"); };
+    late->onCall = [&] { calls.push_back("late"); };
+    for (Notifier* n : {a, b, c})
+        g->RegisterNotifier(n);
+    g->GotoCell(1, 2);
+    g->ShowInplaceEdit();
+    EXPECT_TRUE(g->ValidateCell(L"new"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
+    calls.clear();
+    g->ShowInplaceEdit();
+    EXPECT_TRUE(g->ValidateCell(L"newer"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"b", "late"}));
+}
+
 TEST(RowColumnState, TheFooterRowTravelsWithTheEndOfTheGrid)
 {
     TFilledGrid<> g(3, 5);
@@ -466,3 +513,4 @@ TEST(RowColumnState, TheFooterRowTravelsWithTheEndOfTheGrid)
     EXPECT_EQ(g->GetRawObject(1, 4), nullptr);
     EXPECT_EQ(g->GetCellProperties(1, 6)->GetBrushColor(), clYellow);
 }
+

@@ -5,6 +5,7 @@
 #include "AdvGridEditing.h"
 #include "AdvGridFooter.h"
 #include "AdvGridOverlays.h"
+#include "PaintedPixels.h"
 #include "PlatformProbe.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
@@ -74,6 +75,37 @@ TEST(ColumnStretch, ColumnsFillTheWidthAndBadIndexesAreRefused)
     EXPECT_EQ(ColumnsEnd(one.grid), one->GetClientWidth());
     one->ApplyColumnStretch(0, 0);
     EXPECT_EQ(one->GetColWidths(0), 0);
+}
+
+// New counts stretch the columns again, whether columns come or go or rows
+// bring or take a vertical bar.
+TEST(ColumnStretch, NewCountsStretchTheColumnsAgain)
+{
+    struct Case {
+        const char* name;
+        bool all;
+        std::function<void(TAdvStringGrid*)> change;
+    };
+    const Case cases[] = {
+        {"two more columns, equal shares", true, [](TAdvStringGrid* g) { g->SetColCount(6); }},
+        {"a column less, equal shares", true, [](TAdvStringGrid* g) { g->SetColCount(3); }},
+        {"a column less, the last takes the rest", false, [](TAdvStringGrid* g) { g->SetColCount(3); }},
+        {"rows that need a bar", true, [](TAdvStringGrid* g) { g->SetRowCount(200); }},
+        {"rows that need a bar, the last takes the rest", false, [](TAdvStringGrid* g) { g->SetRowCount(200); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TShownGrid<> g(4, 3);
+        for (int col = 0; col < 4; ++col)
+            g->SetColWidths(col, 40);
+        g->GetColumnSize()->SetStretch(true);
+        g->GetColumnSize()->SetStretchAll(c.all);
+        g->ApplyColumnStretch(-1, -1);
+        ASSERT_EQ(ColumnsEnd(g.grid), g->GetClientWidth());
+        c.change(g.grid);
+        PumpMessages();
+        EXPECT_EQ(ColumnsEnd(g.grid), g->GetClientWidth());
+    }
 }
 
 TEST(ColumnStretch, TenColumnsFillAClientWidthOf650Exactly)
@@ -805,3 +837,54 @@ TEST(TimedScroll, DraggingNearTheTopScrollsUpOnATimerOfTheGrid)
     form->Free();
 }
 
+
+TEST(ScrollBars, SlimScrollerPaintsItsThumbOverTheGridsOwnPixels)
+{
+    const DWORD red = 0xC80000; // 0x00RRGGBB as read back
+    struct Case {
+        const char* name;
+        int rows;
+        bool thumb;
+    };
+    const Case cases[] = {{"rows beyond the view", 60, true}, {"every row showing", 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TShownGrid<> g(4, c.rows);
+        g->SetColor(static_cast<TColor>(RGB(0, 0, 150)));
+        g->SetDefaultColWidth(200);
+        g->SetScrollType(ssMetro);
+        TScrollControl* bar = g->GetVScrollControl();
+        ASSERT_NE(bar, nullptr);
+        bar->SetColor(static_cast<TColor>(RGB(200, 0, 0)));
+        const std::vector<DWORD> pixels = testing_support::PaintedPixels(bar);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(bar->GetWidth() * bar->GetHeight()));
+        const auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y * bar->GetWidth() + x)]; };
+        int redPixels = 0;
+        for (DWORD p : pixels)
+            redPixels += p == red;
+        if (!c.thumb) {
+            EXPECT_EQ(redPixels, 0);
+            continue;
+        }
+        // The thumb: ScrollWidth (4) wide, filled and outlined in Color.
+        const TRect thumb = bar->ThumbRect();
+        const int mid = (thumb.top + thumb.bottom) / 2;
+        EXPECT_EQ(at(0, mid), red);
+        EXPECT_EQ(at(3, mid), red);
+        EXPECT_EQ(at(1, thumb.top), red);
+        EXPECT_EQ(at(1, thumb.bottom - 1), red);
+        EXPECT_EQ(redPixels, 4 * (thumb.bottom - thumb.top));
+        // Beside it the grid's own pixels show through, cells and lines.
+        bar->SetVisible(false);
+        const std::vector<DWORD> under = testing_support::PaintedPixels(g.grid);
+        bar->SetVisible(true);
+        int differing = 0, lines = 0;
+        for (int y = 0; y < bar->GetHeight(); ++y) {
+            const DWORD grid = under[static_cast<size_t>((bar->GetTop() + y) * g->GetWidth() + bar->GetLeft() + 5)];
+            differing += at(5, y) != grid;
+            lines += grid != 0x000096u;
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(lines, 5) << "the scroller lies over cells and their lines";
+    }
+}

@@ -551,6 +551,34 @@ TEST(SearchFooter, CloseHidesTheBarAfterTellingTheApplication)
     EXPECT_EQ(g.panel()->GetHeight(), 0);
 }
 
+// The question is about the bar: without one showing, or with the last row
+// out of view, the answer is no.
+TEST(SearchFooter, TheLastRowIsAboveTheBarOnlyWhenBothShow)
+{
+    TFooterGrid g;
+    struct Case {
+        const char* name;
+        bool footer;
+        bool atEnd;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"bar shown, view at the end", true, true, true},
+        {"bar shown, last row out of view", true, false, false},
+        {"no bar, view at the end", false, true, false},
+        {"no bar, last row out of view", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g->GetSearchFooter()->SetVisible(c.footer);
+        g->SetTopRow(c.atEnd ? g->GetRowCount() - g->GetVisibleRowCount() : 1);
+        if (c.atEnd)
+            g->KeepLastRowAboveSearchFooter();
+        PumpKeys();
+        EXPECT_EQ(g->IsLastRowAboveSearchFooter(), c.expected);
+    }
+}
+
 TEST(SearchFooter, KeysKeepTheLastRowAboveTheBar)
 {
     TFooterGrid g;

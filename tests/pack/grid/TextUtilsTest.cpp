@@ -600,3 +600,113 @@ TEST(TextUtils, RichTextRoundTrip)
     g->CellToRich(0, 2, rich);
     EXPECT_EQ(rich->GetLines()->GetText(), L"");
 }
+
+// Which cells each bulk operation visits, on a grid with every kind of edge:
+// six real columns, real column 4 hidden (five shown), one fixed column on
+// each side, five rows of which the first is fixed and the last a footer.
+TEST(TextUtils, EachBulkOperationVisitsItsOwnRange)
+{
+    struct TRange {
+        int left, right, top, bottom; // real columns, rows
+    };
+    struct RangeCase {
+        const char* name;
+        const wchar_t* before; // every cell's text first
+        std::function<void(TAdvStringGrid*)> act;
+        TRange visited;
+    };
+    const RangeCase cases[] = {
+        {"HilightInCol fixed", L"x", [](auto* g) { g->HilightInCol(true, false, 2, L"x"); }, {2, 2, 0, 4}},
+        {"HilightInCol", L"x", [](auto* g) { g->HilightInCol(false, false, 2, L"x"); }, {2, 2, 1, 3}},
+        {"HilightInRow fixed", L"x", [](auto* g) { g->HilightInRow(true, false, 2, L"x"); }, {0, 4, 2, 2}},
+        {"HilightInRow", L"x", [](auto* g) { g->HilightInRow(false, false, 2, L"x"); }, {1, 3, 2, 2}},
+        {"HilightInGrid fixed", L"x", [](auto* g) { g->HilightInGrid(true, false, L"x"); }, {0, 4, 0, 4}},
+        {"HilightInGrid", L"x", [](auto* g) { g->HilightInGrid(false, false, L"x"); }, {1, 4, 1, 3}},
+        {"MarkInCol", L"x", [](auto* g) { g->MarkInCol(false, false, 2, L"x"); }, {2, 2, 1, 3}},
+        {"MarkInRow fixed", L"x", [](auto* g) { g->MarkInRow(true, false, 2, L"x"); }, {0, 4, 2, 2}},
+        {"MarkInGrid fixed", L"x", [](auto* g) { g->MarkInGrid(true, false, L"x"); }, {0, 4, 0, 4}},
+        {"MarkInGrid", L"x", [](auto* g) { g->MarkInGrid(false, false, L"x"); }, {1, 3, 1, 3}},
+        {"UnHilightInCol", L"<HI>x</HI>", [](auto* g) { g->UnHilightInCol(false, 2); }, {2, 2, 1, 3}},
+        {"UnHilightInRow fixed", L"<HI>x</HI>", [](auto* g) { g->UnHilightInRow(true, 2); }, {0, 5, 2, 2}},
+        {"UnHilightInRow", L"<HI>x</HI>", [](auto* g) { g->UnHilightInRow(false, 2); }, {1, 4, 2, 2}},
+        {"UnHilightInGrid", L"<HI>x</HI>", [](auto* g) { g->UnHilightInGrid(false); }, {1, 4, 1, 3}},
+        {"UnMarkInGrid fixed", L"<e>x</e>", [](auto* g) { g->UnMarkInGrid(true); }, {0, 5, 0, 4}},
+        {"UnMarkInCol fixed", L"<e>x</e>", [](auto* g) { g->UnMarkInCol(true, 3); }, {3, 3, 0, 4}},
+        {"CheckCol", L"x", [](auto* g) { g->CheckCol(false, 2); }, {2, 2, 1, 3}},
+        {"CheckRow fixed", L"x", [](auto* g) { g->CheckRow(true, 2); }, {0, 4, 2, 2}},
+        {"CheckRow", L"x", [](auto* g) { g->CheckRow(false, 2); }, {1, 3, 2, 2}},
+        {"CheckGrid", L"x", [](auto* g) { g->CheckGrid(false); }, {1, 3, 1, 3}},
+        {"TextFill", L"x", [](auto* g) { g->TextFill(false, L"y"); }, {1, 3, 1, 3}},
+    };
+    // A checker that turns every "x" it is shown into "y".
+    class TRenamer : public TAdvStringGridCheck {
+    public:
+        using TAdvStringGridCheck::TAdvStringGridCheck;
+        String Correct(int, int, const String& s) override { return s == L"x" ? L"y" : s; }
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFilledGrid<> g(6, 5);
+        TOwned<TRenamer> checker(New<TRenamer>(nullptr));
+        checker->SetUseCorrect(true);
+        g->SetCellChecker(checker.get());
+        for (int r = 0; r < 5; ++r)
+            for (int col = 0; col < 6; ++col)
+                g->SetCells(col, r, c.before);
+        g->SetFixedRightCols(1);
+        g->SetFixedFooters(1);
+        g->HideColumn(4);
+        ASSERT_EQ(g->GetColCount(), 5);
+        c.act(g.grid);
+        for (int r = 0; r < 5; ++r)
+            for (int col = 0; col < 6; ++col) {
+                const bool inside = col >= c.visited.left && col <= c.visited.right && r >= c.visited.top &&
+                                    r <= c.visited.bottom;
+                EXPECT_EQ(g->GetRawCell(col, r) != c.before, inside) << "real column " << col << ", row " << r;
+            }
+        g->SetCellChecker(nullptr);
+    }
+}
+
+// With GotoCell the checker sees each cell as the current one, row by row,
+// and the current cell it started from comes back; without, it stays put.
+// The distinct values of a column leave out fixed rows and footers.
+TEST(TextUtils, TheCheckerWalksTheCurrentCellAndPutsItBack)
+{
+    class TWalker : public TAdvStringGridCheck {
+    public:
+        using TAdvStringGridCheck::TAdvStringGridCheck;
+        TAdvStringGrid* grid = nullptr;
+        std::vector<std::pair<TPoint, TPoint>> seen; // the cell checked, the current cell then
+        String Correct(int ACol, int ARow, const String& s) override
+        {
+            seen.push_back({TPoint(ACol, ARow), TPoint(grid->GetCol(), grid->GetRow())});
+            return s;
+        }
+    };
+    for (const bool gotoCell : {false, true}) {
+        SCOPED_TRACE(gotoCell ? "GotoCell" : "staying");
+        TShownGrid<> g(4, 5);
+        TOwned<TWalker> checker(New<TWalker>(nullptr));
+        checker->grid = g.grid;
+        checker->SetUseCorrect(true);
+        checker->SetGotoCell(gotoCell);
+        g->SetCellChecker(checker.get());
+        g->SetCol(3);
+        g->SetRow(4);
+        EXPECT_TRUE(g->CheckCells(1, 1, 2, 2));
+        std::vector<std::pair<TPoint, TPoint>> expected;
+        for (const TPoint at : {TPoint(1, 1), TPoint(2, 1), TPoint(1, 2), TPoint(2, 2)})
+            expected.push_back({at, gotoCell ? at : TPoint(3, 4)});
+        EXPECT_EQ(checker->seen, expected);
+        EXPECT_EQ(TPoint(g->GetCol(), g->GetRow()), TPoint(3, 4));
+        g->SetCellChecker(nullptr);
+    }
+
+    TFilledGrid<> d(2, 6);
+    d->SetFixedFooters(1);
+    for (int r = 0; r < 6; ++r)
+        d->SetCells(1, r, std::vector<String>{L"head", L"b", L"a", L"b", L"c", L"sum"}[r]);
+    TOwned<TStrings> values(d->DistinctValues(1, true));
+    EXPECT_EQ(values->GetCommaText(), L"a,b,c");
+}

@@ -248,3 +248,29 @@ TEST(TypedCells, Blocks)
     // Fixed cells start from the fixed font; a normal cell outside the block is not bold.
     EXPECT_FALSE(g->HasCellProperties(3, 3) && g->GetCellFontStyle(3, 3).Contains(fsBold));
 }
+
+// A row's colours reach its hidden columns too, and stop at the fixed ones.
+TEST(TypedCells, RowColoursReachHiddenColumns)
+{
+    using Setter = void (TAdvStringGrid::*)(int, TColor);
+    using Getter = TColor (TCellProperties::*)() const;
+    const struct {
+        const char* name;
+        Setter set;
+        Getter get;
+    } rows[] = {
+        {"brush", &TAdvStringGrid::SetRowColor, &TCellProperties::GetBrushColor},
+        {"gradient end", &TAdvStringGrid::SetRowColorTo, &TCellProperties::GetBrushColorTo},
+        {"font", &TAdvStringGrid::SetRowFontColor, &TCellProperties::GetFontColor},
+    };
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.name);
+        TFilledGrid<> g(5, 3);
+        g->HideColumn(2);
+        (g.grid->*c.set)(1, 0x123456);
+        for (int col = 1; col < 5; ++col)
+            EXPECT_TRUE(g->HasCellProperties(col, 1) && (g->GetCellProperties(col, 1)->*c.get)() == 0x123456)
+                << "real column " << col;
+        EXPECT_FALSE(g->HasCellProperties(0, 1)) << "the fixed column";
+    }
+}

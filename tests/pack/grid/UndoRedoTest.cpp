@@ -697,3 +697,46 @@ TEST(UndoRedo, ALimitLoweredMidwayKeepsTheNewestItemsAndTheLevelAmongThem)
         EXPECT_EQ(g->GetCells(2, 2), L"E");
     }
 }
+
+// Undo and redo each tell their handler the cell, the text it holds and the
+// text going in, and bring the current cell to the cell they wrote.
+TEST(UndoRedo, UndoAndRedoReportTheTextsAndGoToTheCell)
+{
+    struct Case {
+        const char* name;
+        bool redo;
+        String told;
+    };
+    const Case cases[] = {
+        {"undo", false, L"2,3:new>" + CellName(2, 3)},
+        {"redo", true, L"2,3:" + CellName(2, 3) + L">new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        THistoryGrid g;
+        g.Change(2, 3, L"new");
+        g->SetCol(1);
+        g->SetRow(1);
+        if (c.redo) {
+            g.history->Undo();
+            g->SetCol(1);
+            g->SetRow(1);
+        }
+        String undone, redone;
+        g.history->OnUndo = [&](TObject*, TBaseGrid* grid, int Col, int Row, const String& Orig, const String& New) {
+            EXPECT_EQ(grid, g.grid);
+            undone = IntToStr(Col) + L"," + IntToStr(Row) + L":" + Orig + L">" + New;
+        };
+        g.history->OnRedo = [&](TObject*, TBaseGrid* grid, int Col, int Row, const String& Orig, const String& New) {
+            EXPECT_EQ(grid, g.grid);
+            redone = IntToStr(Col) + L"," + IntToStr(Row) + L":" + Orig + L">" + New;
+        };
+        if (c.redo)
+            g.history->Redo();
+        else
+            g.history->Undo();
+        EXPECT_EQ(c.redo ? redone : undone, c.told);
+        EXPECT_EQ(c.redo ? undone : redone, L"");
+        EXPECT_EQ(TPoint(g->GetCol(), g->GetRow()), TPoint(2, 3));
+    }
+}

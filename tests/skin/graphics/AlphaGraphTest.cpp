@@ -49,6 +49,25 @@ TEST(AlphaRects, FillsBlendsAndTintsStayInside)
     EXPECT_EQ(GetBitmap32Pixel(bmp.get(), 0, 0), 0x40053219u);
     EXPECT_EQ(GetBitmap32Pixel(bmp.get(), 1, 0), 0xFF0A6432u);
 
+    // Each channel moves towards its own: red of the colour into byte 2, the
+    // division towards zero (0 + 33 * 255 div 100 = 84, not 85).
+    struct Tint {
+        Cardinal pixel;
+        TColor colour;
+        int percent;
+        Cardinal expected;
+    } tints[] = {
+        {0xFF000000u, 0x0000FF, 33, 0x40540000u},
+        {0xFF000000u, 0xFF0000, 33, 0x40000054u},
+        {0xFF0000FFu, 0x00FF00, 50, 0x40007F80u},
+        {0xFF102030u, 0x102030, 100, 0x40302010u},
+    };
+    for (const Tint& t : tints) {
+        bmp = Bitmap32(1, 1, t.pixel);
+        TintRectToColor(bmp.get(), TRect(0, 0, 1, 1), t.colour, t.percent, 0x40);
+        EXPECT_EQ(GetBitmap32Pixel(bmp.get(), 0, 0), t.expected) << std::hex << t.pixel << " to " << t.colour;
+    }
+
     bmp = Bitmap32(3, 5, 0x00FFFFFFu);
     SetBitmap32Pixel(bmp.get(), 1, 2, 0x01FFFFFFu);
     ClearTransparentWhite(bmp.get());
@@ -216,6 +235,60 @@ TEST(TextOnBitmap, CoverageAndSkinColours)
         EXPECT_GT(CountPixels(text.get(), bluish), 0);
         EXPECT_EQ(CountPixels(text.get(), reddish) > 0, left != -1) << "contour " << left;
     }
+    // Each contour lies one pixel out on its own side, and only in alpha mode.
+    struct Contour {
+        TColor TsFontColor::*side;
+        bool alpha;
+        int dx, dy;
+    } contours[] = {
+        {&TsFontColor::Left, true, -1, 0},  {&TsFontColor::Top, true, 0, -1},   {&TsFontColor::Right, true, 1, 0},
+        {&TsFontColor::Bottom, true, 0, 1}, {&TsFontColor::Left, false, 0, 0}, {&TsFontColor::Bottom, false, 0, 0},
+    };
+    for (const Contour& c : contours) {
+        TsFontColor& colours = manager->gd[0].Props[0].FontColor;
+        colours.Left = colours.Top = colours.Right = colours.Bottom = -1;
+        colours.*c.side = 0x0000FF;
+        auto text = Bitmap32(40, 20, 0);
+        text->GetCanvas()->GetFont()->Assign(bmp->GetCanvas()->GetFont());
+        DrawSkinTextOnBitmap32(text.get(), L"II", c.alpha, TRect(4, 2, 40, 20), format, 0, 0, manager.get());
+        // The extent of the pixels of each colour.
+        TRect blue(INT_MAX, INT_MAX, INT_MIN, INT_MIN), red = blue;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const Cardinal p = GetBitmap32Pixel(text.get(), x, y);
+                TRect* r = bluish(p) ? &blue : reddish(p) ? &red : nullptr;
+                if (r)
+                    *r = TRect(std::min<LONG>(r->left, x), std::min<LONG>(r->top, y), std::max<LONG>(r->right, x),
+                               std::max<LONG>(r->bottom, y));
+            }
+        SCOPED_TRACE(testing::Message() << "contour " << c.dx << "," << c.dy << (c.alpha ? " alpha" : " plain"));
+        ASSERT_LE(blue.left, blue.right);
+        if (!c.alpha) {
+            EXPECT_GT(red.left, red.right) << "no contour";
+            continue;
+        }
+        ASSERT_LE(red.left, red.right);
+        // Out by one on the contour's side; elsewhere the text covers it.
+        if (c.dx < 0)
+            EXPECT_EQ(red.left, blue.left - 1);
+        else
+            EXPECT_GE(red.left, blue.left);
+        if (c.dx > 0)
+            EXPECT_EQ(red.right, blue.right + 1);
+        else
+            EXPECT_LE(red.right, blue.right);
+        if (c.dy < 0)
+            EXPECT_EQ(red.top, blue.top - 1);
+        else
+            EXPECT_GE(red.top, blue.top);
+        if (c.dy > 0)
+            EXPECT_EQ(red.bottom, blue.bottom + 1);
+        else
+            EXPECT_LE(red.bottom, blue.bottom);
+    }
+    manager->gd[0].Props[0].FontColor.Left = -1;
+    manager->gd[0].Props[0].FontColor.Bottom = -1;
+
     auto fallback = Bitmap32(40, 20, 0);
     fallback->GetCanvas()->GetFont()->Assign(bmp->GetCanvas()->GetFont());
     fallback->GetCanvas()->GetFont()->SetColor(0x0000FF);

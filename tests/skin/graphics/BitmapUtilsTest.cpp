@@ -131,6 +131,16 @@ TEST(BitmapRotation, QuarterTurnsMoveEveryPixel)
     bits24->SetSize(2, 2);
     TBitmap* plain = bits24.get();
     EXPECT_EQ(RotateBitmap32(plain, 90, false), nullptr);
+
+    // A bitmap without pixels has nothing to turn; the source still goes
+    // when the caller hands it over.
+    for (bool freeSource : {false, true}) {
+        TBitmap* empty = MakeBitmap32(0, 0);
+        TOwned<TBitmap> emptyOwner(freeSource ? nullptr : empty);
+        TOwned<TBitmap> turnedEmpty(RotateBitmap32(empty, 90, freeSource));
+        EXPECT_EQ(turnedEmpty.get(), nullptr) << freeSource;
+        EXPECT_EQ(empty == nullptr, freeSource);
+    }
 }
 
 TEST(BitmapRotation, FreeRotationThroughPlgBlt)

@@ -81,6 +81,31 @@ TEST(FormRegistry, UnregisteringMovesTheLastEntryIntoTheGap)
     EXPECT_TRUE(SkinnedForms.empty());
 }
 
+// A form registered more than once (two providers on one form) leaves no
+// slot behind: a slot left would point at a freed form.
+TEST(FormRegistry, UnregisteringEmptiesEverySlotOfTheForm)
+{
+    TOwned<TComponent> a(New<TComponent>(nullptr)), b(New<TComponent>(nullptr));
+    TComponent* const A = a.get();
+    TComponent* const B = b.get();
+    struct Case {
+        std::vector<TComponent*> before, after;
+    };
+    const Case cases[] = {
+        {{A, B, A}, {B}},
+        {{A, A}, {}},
+        {{B, A, A}, {B}},
+        {{A, B, A, A}, {B}},
+        {{A, A, B}, {B}},
+    };
+    for (const Case& c : cases) {
+        SkinnedForms = c.before;
+        UnregisterSkinnedForm(A);
+        EXPECT_EQ(SkinnedForms, c.after) << "rows of " << c.before.size();
+    }
+    SkinnedForms.clear();
+}
+
 TEST(FormRegistry, BroadcastsSurviveHandlersThatMakeAndFreeForms)
 {
     TRegisteredForm* first = New<TRegisteredForm>(nullptr);

@@ -404,6 +404,81 @@ TEST(GraphicChildren, PaintedIntoADcAtTheirPlaces)
     EXPECT_EQ(at(5 + 4 + 1, 5 + 2 + 1), 0x808080u);
 }
 
+// The parent's background under each child, by the kind of its answer: its
+// image at the child's place moved by the answer's offset; a cache being
+// rebuilt, whose image holds only the border strips outside FillRect, over
+// the answer's colour; and an opaque child's own colour whatever the answer.
+TEST(GraphicChildren, TheParentsBackgroundIsLaidUnderEachChild)
+{
+    auto form = ShownForm();
+    auto* parent = Child<TPanel>(form.get(), form.get(), 0, 0, 60, 40);
+    auto* atTop = Child<PaintedBox>(form.get(), parent, 1, 1, 10, 10);
+    auto* inside = Child<PaintedBox>(form.get(), parent, 20, 15, 10, 10);
+    auto* atCorner = Child<PaintedBox>(form.get(), parent, 50, 30, 10, 10);
+    auto* opaque = Child<PaintedBox>(form.get(), parent, 35, 1, 10, 10);
+    opaque->ControlStyle << csOpaque;
+    opaque->SetColor(clLime);
+    for (PaintedBox* box : {atTop, inside, atCorner, opaque})
+        box->HalfOnly = true;
+    testing_support::PumpMessages();
+
+    // Every pixel of the image tells where it came from.
+    auto image = Bitmap32(62, 43);
+    const auto imagePixel = [](int x, int y) { return static_cast<Cardinal>(RGB(x * 3, y * 5, 0x40)); };
+    for (int y = 0; y < 43; ++y)
+        for (int x = 0; x < 62; ++x)
+            SetPixelV(image->GetCanvas()->GetHandle(), x, y, imagePixel(x, y));
+    GdiFlush();
+    Byte kind = bgImage;
+    TWndMethod old = parent->WindowProc;
+    parent->WindowProc = [&, old](TMessage& m) {
+        if (m.Msg == SkinCommandMessage && m.WParamHi() == SKC_QUERY_BACKGROUND) {
+            if (auto* request = static_cast<TacBGRequest*>(LibraryRequestArgument(m, parent))) {
+                request->BgKind = kind;
+                request->Bmp = image.get();
+                request->Color = clBlue;
+                request->Offset.x += 2;
+                request->Offset.y += 3;
+                request->FillRect = TRect(3, 6, 3, 6);
+                m.Result = 1;
+                return;
+            }
+        }
+        old(m);
+    };
+    // A pixel of the image as the bitmap shows it (blue in the low byte).
+    const auto shown = [&](int x, int y) {
+        const Cardinal c = imagePixel(x, y);
+        return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    };
+    const struct {
+        const char* what;
+        Byte kind;
+        int x, y;               // in the parent
+        Cardinal expected;      // 0xRRGGBB
+    } cases[] = {
+        {"image under a child", bgImage, 20 + 8, 15 + 8, shown(28 + 2, 23 + 3)},
+        {"image under a child at the top", bgImage, 1 + 8, 1 + 1, shown(9 + 2, 2 + 3)},
+        {"an opaque child's own colour", bgImage, 35 + 8, 1 + 8, 0x00FF00},
+        {"not ready: the colour inside the strips", bgNotReady, 20 + 8, 15 + 8, 0x0000FF},
+        {"not ready: the top strip", bgNotReady, 1 + 8, 1 + 1, shown(9 + 2, 2 + 3)},
+        {"not ready: below the top strip", bgNotReady, 1 + 8, 1 + 2, 0x0000FF},
+        {"not ready: the bottom strip", bgNotReady, 50 + 6, 30 + 6, shown(56 + 2, 36 + 3)},
+        {"not ready: above the bottom strip", bgNotReady, 50 + 6, 30 + 3, 0x0000FF},
+        {"not ready: the right strip", bgNotReady, 50 + 8, 30 + 2, shown(58 + 2, 32 + 3)},
+        {"not ready: left of the right strip", bgNotReady, 50 + 6, 30 + 2, 0x0000FF},
+        {"not ready: an opaque child's own colour", bgNotReady, 35 + 8, 1 + 8, 0x00FF00},
+    };
+    for (const auto& c : cases) {
+        kind = c.kind;
+        auto target = Bitmap32(60, 40, 0xFF808080u);
+        PaintGraphicControlsToDC(target->GetCanvas()->GetHandle(), parent, TPoint(0, 0), true);
+        GdiFlush();
+        EXPECT_EQ(GetBitmap32Pixel(target.get(), c.x, c.y) & 0xFFFFFF, c.expected) << c.what;
+    }
+    parent->WindowProc = old;
+}
+
 // Tool buttons that the tool bar draws as its own buttons are left out;
 // separators and dividers are painted like any graphic child.
 TEST(GraphicChildren, ToolBarButtonsAreLeftToTheToolBar)

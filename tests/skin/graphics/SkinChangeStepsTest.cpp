@@ -118,7 +118,18 @@ TEST(SkinChangeSteps, NothingWhileTheApplicationIsMinimizedOrTheManagerLoads)
     {
         // IsIconic reads the style bit.
         SetWindowLongW(app, GWL_STYLE, style | WS_MINIMIZE);
-        const TScopeExit restore([app, style] { SetWindowLongW(app, GWL_STYLE, style); });
+        // The platform keeps WS_MINIMIZE against a style change: only a
+        // restore takes it away, and the next tests need the application
+        // as it was.
+        const TScopeExit restore([app, style] {
+            const HWND active = GetActiveWindow();
+            ShowWindow(app, SW_RESTORE);
+            SetWindowLongW(app, GWL_STYLE, style);
+            if (!(style & WS_VISIBLE))
+                ShowWindow(app, SW_HIDE);
+            if (active)
+                SetActiveWindow(active);
+        });
         PrepareFormsForSkinChange(m.manager.get());
         LockFormsForSkinUpdate(m.manager.get());
         EXPECT_FALSE(SkinChangeAnimating);
@@ -130,6 +141,7 @@ TEST(SkinChangeSteps, NothingWhileTheApplicationIsMinimizedOrTheManagerLoads)
         EXPECT_TRUE(SkinChangeAnimating) << "the unlock leaves everything as it was";
         SkinChangeAnimating = false;
     }
+    EXPECT_FALSE(IsIconic(app));
 
     m.manager->SetDesigning(true);
     PrepareFormsForSkinChange(m.manager.get());
@@ -139,6 +151,69 @@ TEST(SkinChangeSteps, NothingWhileTheApplicationIsMinimizedOrTheManagerLoads)
     m.manager->EndLoading();
     EXPECT_FALSE(SkinChangeAnimating);
     EXPECT_FALSE(f.provider->FInAnimation);
+}
+
+// A maximized form with a border form is maximized again when the new
+// skin's title has another height than the one remembered, and the window
+// that was active stays active.
+TEST(SkinChangeSteps, AMaximizedFormIsShownAgainForAnotherTitleHeight)
+{
+    const int remembered = MaximizedTitleHeight;
+    const TScopeExit restore([remembered] { MaximizedTitleHeight = remembered; });
+    struct Case {
+        bool border;
+        int before, title;
+        bool shownAgain;
+    } cases[] = {
+        {true, 0, 31, true},
+        {true, 31, 31, false},
+        {false, 0, 31, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.border << " " << c.before << " " << c.title);
+        ChangingManager m(false, 0, atFading);
+        SkinnedForm f(m.manager.get());
+        f.Register();
+        if (c.border)
+            f.AddBorder();
+        f.provider->TitleHeight = c.title;
+        f.form->Show();
+        f.form->SetWindowState(wsMaximized);
+        if (c.border)
+            f.provider->BorderForm->CreateNewForm();
+        TOwned<TForm> other(New<TForm>(nullptr));
+        other->SetBounds(300, 300, 60, 40);
+        other->Show();
+        testing_support::PumpMessages();
+        ASSERT_TRUE(IsZoomed(f.form->GetHandle()));
+        ASSERT_EQ(f.form->GetWindowState(), wsMaximized);
+        ASSERT_EQ(f.provider->SkinTitleHeight(true), c.title);
+        const HWND active = GetActiveWindow();
+        MaximizedTitleHeight = c.before;
+        // Shown maximized again: WS_VISIBLE taken away, then a show.
+        int unstyled = 0, shows = 0;
+        const TWndMethod previous = f.form->WindowProc;
+        f.form->WindowProc = [&](TMessage& msg) {
+            if (msg.Msg == WM_STYLECHANGED && msg.WParam == WPARAM(GWL_STYLE)) {
+                const auto* style = reinterpret_cast<const STYLESTRUCT*>(msg.LParam);
+                unstyled += (style->styleOld & WS_VISIBLE) && !(style->styleNew & WS_VISIBLE);
+            }
+            if (msg.Msg == WM_WINDOWPOSCHANGED)
+                shows += (reinterpret_cast<const WINDOWPOS*>(msg.LParam)->flags & SWP_SHOWWINDOW) != 0;
+            previous(msg);
+        };
+        LockFormsForSkinUpdate(m.manager.get());
+        ASSERT_EQ(f.provider->GetFormState(), Locked);
+        UnlockFormsAfterSkinUpdate(m.manager.get(), 1);
+        f.form->WindowProc = previous;
+        EXPECT_EQ(unstyled > 0, c.shownAgain);
+        EXPECT_EQ(shows > 0, c.shownAgain);
+        EXPECT_EQ(MaximizedTitleHeight, c.border ? c.title : c.before);
+        EXPECT_TRUE(IsZoomed(f.form->GetHandle()));
+        EXPECT_TRUE(IsWindowVisible(f.form->GetHandle()));
+        EXPECT_EQ(GetActiveWindow(), active);
+        EXPECT_EQ(f.provider->GetFormState(), 0u);
+    }
 }
 
 TEST(SkinData, ShadowsAreMadeOnceAndAgainAfterReset)

@@ -37,7 +37,8 @@ public:
     void FindTransparentCorners() override { Rects = {TRect(0, 0, 2, 1)}; }
     void ApplyFormRegion(bool, bool) override { ++Regions; }
     HRGN BuildFormRegion(int, int) override { return nullptr; }
-    int SkinTitleHeight(bool) override { return 0; }
+    int TitleHeight = 0;
+    int SkinTitleHeight(bool) override { return TitleHeight; }
     int CaptionHeight(bool) override { return 0; }
     int OffsetX() override { return 0; }
     int OffsetY() override { return 0; }
