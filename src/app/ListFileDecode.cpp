@@ -332,10 +332,10 @@ TUtf16Line OddLine(const Byte* Bytes, std::size_t Size, bool BigEndian, bool Las
 }
 
 // UTF-16 in one byte order, line by line. In step it reads as units from
-// the first byte, breaks where a CR or LF unit lies. Where that gives any
-// damage, each line is read in step from its own first byte, its break
-// found wherever it lies, at an even or an odd place, so that a stray byte
-// shifts the units of its own line only.
+// the first byte, breaks where a CR or LF unit lies. From the first line
+// that gives damage, each line is read in step from its own first byte,
+// its break found wherever it lies, at an even or an odd place, so that a
+// stray byte shifts the units of its own line and those after it only.
 void ReadUtf16(const Byte* Bytes, std::size_t Size, bool BigEndian, TDecoded& File)
 {
     const auto unitAt = [&](std::size_t At) { return UnitOf(Bytes[At], Bytes[At + 1], BigEndian); };
@@ -348,27 +348,28 @@ void ReadUtf16(const Byte* Bytes, std::size_t Size, bool BigEndian, TDecoded& Fi
     struct TSpan {
         std::size_t Start, End, Next;
     };
+    // In step while the lines read whole; from the first that does not, the
+    // breaks wherever they lie.
     std::vector<TSpan> lines;
-    bool inStep = Size % 2 == 0;
-    for (std::size_t start = 0; start < Size && inStep;) {
+    std::size_t start = 0;
+    while (start < Size) {
         std::size_t end = start;
         while (end < Size && !breakAt(end))
             end += 2;
+        end = std::min(end, Size);
+        if ((end - start) % 2 != 0 || !EvenLine(Bytes + start, end - start, BigEndian).Whole)
+            break;
         const std::size_t next = end < Size ? end + breakAt(end) : Size;
-        inStep = EvenLine(Bytes + start, end - start, BigEndian).Whole;
         lines.push_back({start, end, next});
         start = next;
     }
-    if (!inStep) {
-        lines.clear();
-        for (std::size_t start = 0; start < Size;) {
-            std::size_t end = start;
-            while (end < Size && !breakAt(end))
-                ++end;
-            const std::size_t next = end < Size ? end + breakAt(end) : Size;
-            lines.push_back({start, end, next});
-            start = next;
-        }
+    while (start < Size) {
+        std::size_t end = start;
+        while (end < Size && !breakAt(end))
+            ++end;
+        const std::size_t next = end < Size ? end + breakAt(end) : Size;
+        lines.push_back({start, end, next});
+        start = next;
     }
     // The places of the bytes left out, in order: the source is made in one
     // pass at the end, as erasing each would move the rest of the file.
@@ -843,17 +844,8 @@ TDecoded Decode(const TBytes& Bytes)
     const auto best = std::max_element(readings.begin(), readings.end(), [](const TScored& a, const TScored& b) {
         return a.Score < b.Score - 1e-9;
     });
-    // Readings as good: scored alike, or, where the reading taken names
-    // damage, unmarked UTF-16 of the other byte order within a damaged
-    // line's cost (a stray first byte and a cut leave the same bytes; which
-    // one the file had its bytes cannot say).
-    const auto asGood = [&](const TScored& Other) {
-        if (Other.Score >= best->Score - 1e-9)
-            return true;
-        const TListEncoding shownForm = best->Reading.Encoding, otherForm = Other.Reading.Encoding;
-        return !best->Reading.Damaged.empty() && (shownForm == leUtf16LE || shownForm == leUtf16BE) &&
-               (otherForm == leUtf16LE || otherForm == leUtf16BE) && Other.Score >= best->Score - 0.1 - 1e-9;
-    };
+    // Readings as good: scored alike.
+    const auto asGood = [&](const TScored& Other) { return Other.Score >= best->Score - 1e-9; };
     std::vector<TScored> tied;
     for (auto other = readings.begin(); other != readings.end(); ++other)
         if (other != best && asGood(*other))

@@ -326,6 +326,57 @@ TGeneratedFile ForbiddenUtf8In7Bits(std::mt19937& Random)
     return file;
 }
 
+// Whether Text holds nothing but names: no control character but a tab and
+// the line breaks, no NUL, no half of a UTF-16 pair without the other, no
+// character of private use, neither non-character U+FFFE nor U+FFFF, and no
+// U+FEFF but at the start.
+bool AllNames(const std::wstring& Text)
+{
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        const wchar_t c = Text[i];
+        if ((c < 0x20 && c != L'\t' && c != L'\r' && c != L'\n') || (c >= 0x7F && c < 0xA0) || (c == 0xFEFF && i > 0) ||
+            c == 0xFFFE || c == 0xFFFF || (c >= 0xDC00 && c < 0xF900))
+            return false;
+        if (c >= 0xD800 && c < 0xDC00) {
+            if (i + 1 == Text.size() || Text[i + 1] < 0xDC00 || Text[i + 1] >= 0xE000)
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+// Whether the bytes read two ways for true: two of the forms (the system's
+// code page, UTF-8, UTF-16 in either order, each behind its own mark where
+// the bytes begin with it) read them as different text, every line of each
+// a name. Only then may a reading leave out a line the other keeps, named.
+bool ReadsTwoWaysWhole(const std::string& Bytes)
+{
+    const auto behind = [&](const std::string& Mark) {
+        return Bytes.rfind(Mark, 0) == 0 ? Bytes.substr(Mark.size()) : Bytes;
+    };
+    std::vector<std::wstring> readings;
+    readings.push_back(Wide(Bytes, CP_ACP));
+    const std::string utf8 = behind("\xEF\xBB\xBF");
+    const std::wstring strict = Wide(utf8, CP_UTF8, MB_ERR_INVALID_CHARS);
+    if (strict.empty() == utf8.empty())
+        readings.push_back(strict);
+    for (const bool big : {false, true}) {
+        const std::string body = behind(big ? "\xFE\xFF" : "\xFF\xFE");
+        if (body.size() % 2 != 0)
+            continue;
+        std::wstring text;
+        for (std::size_t i = 0; i < body.size(); i += 2) {
+            const unsigned first = static_cast<unsigned char>(body[i]), second = static_cast<unsigned char>(body[i + 1]);
+            text += static_cast<wchar_t>(big ? first << 8 | second : second << 8 | first);
+        }
+        readings.push_back(text);
+    }
+    std::erase_if(readings, [](const std::wstring& Text) { return !AllNames(Text); });
+    std::sort(readings.begin(), readings.end());
+    return std::unique(readings.begin(), readings.end()) - readings.begin() >= 2;
+}
+
 // The lines the reading shows, without their breaks.
 std::vector<std::wstring> ShownLines(const TListFileText& Read)
 {
@@ -339,7 +390,7 @@ std::vector<std::wstring> ShownLines(const TListFileText& Read)
 }
 
 // Per line: every untouched line shown as written, in order (or, where the
-// bytes read two ways, named by number in the question), and no more lines
+// bytes read two ways whole, named by number in the question), and no more lines
 // shown than those and the touched ones (one split in two at most); a line
 // the file's form forbids named; no box about an undamaged file;
 // and what a Yes writes holds every line shown and reads back whole. A
@@ -367,10 +418,10 @@ std::string GeneratedFault(const TGeneratedFile& File)
             next = at + 1;
             continue;
         }
-        // Where the bytes read two ways about as well, the line the other
-        // reading keeps may be left out if the question names it: No keeps
-        // every byte.
-        if (read.Reading != rlTwoWays ||
+        // Where the bytes read two ways whole, the line the other reading
+        // keeps may be left out if the question names it: No keeps every
+        // byte.
+        if (read.Reading != rlTwoWays || !ReadsTwoWaysWhole(File.Bytes) ||
             std::find(read.Damaged.begin(), read.Damaged.end(), static_cast<int>(i) + 1) == read.Damaged.end())
             return where + ": line " + std::to_string(i + 1) + " is not shown as written";
     }
@@ -380,7 +431,7 @@ std::string GeneratedFault(const TGeneratedFile& File)
                              read.Damaged.end())
         return where + ": line " + std::to_string(*File.MustName + 1) + " is not named";
     const bool touched = touchedLines > 0;
-    if (read.Reading != rlWhole && (!touched || (read.Reading == rlNotWrittenBack && !read.Damaged.empty())))
+    if (read.Reading != rlWhole && (!touched || (!read.Damaged.empty() && !ReadsTwoWaysWhole(File.Bytes))))
         return where + ": said to read in more than one way";
     const TBytes saved = ComputerListBytes(read.Text, read.Encoding);
     const TListFileText again = DecodeListFile(saved);
@@ -390,18 +441,17 @@ std::string GeneratedFault(const TGeneratedFile& File)
 }
 
 // UTF-16BE with a stray first byte, or cut to an odd length, is byte for
-// byte UTF-16LE read from the first byte (the stray byte) or the second
-// (the cut) with its first letter and its last byte the damage, where every
-// line of that reading keeps to one alphabet: such a file reads two ways by
-// its bytes, and either reading keeps the names of the other lines. That
-// reading as a file of its own.
-std::optional<TGeneratedFile> OtherOrderTwin(const TGeneratedFile& File, std::size_t From)
+// byte UTF-16LE read from the first byte with its first letter and its
+// last byte the damage, where every line of that reading keeps to one
+// alphabet: such a file reads two ways by its bytes, and either reading
+// keeps the names of the other lines. That reading as a file of its own.
+std::optional<TGeneratedFile> OtherOrderTwin(const TGeneratedFile& File)
 {
     TGeneratedFile twin;
     twin.Class = File.Class;
     twin.Bytes = File.Bytes;
     std::wstring text;
-    for (std::size_t i = From; i + 1 < File.Bytes.size(); i += 2)
+    for (std::size_t i = 0; i + 1 < File.Bytes.size(); i += 2)
         text += static_cast<wchar_t>(static_cast<unsigned char>(File.Bytes[i]) |
                                      static_cast<unsigned char>(File.Bytes[i + 1]) << 8);
     for (std::size_t start = 0; start < text.size();) {
@@ -459,9 +509,7 @@ TEST(ListFileEvidence, GeneratedFilesLoseOnlyTheLinesTheirDamageTouches)
             continue;
         if (file.Class == std::string("UTF-16BE cut to an odd length") ||
             file.Class == std::string("UTF-16BE with a stray first byte"))
-            if (const std::optional<TGeneratedFile> twin =
-                    OtherOrderTwin(file, file.Class == std::string("UTF-16BE cut to an odd length") ? 1 : 0);
-                twin && GeneratedFault(*twin).empty()) {
+            if (const std::optional<TGeneratedFile> twin = OtherOrderTwin(file); twin && GeneratedFault(*twin).empty()) {
                 ++twoOrders;
                 continue;
             }
