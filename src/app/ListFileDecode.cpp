@@ -810,8 +810,43 @@ const TMark* MarkAtStart(const TBytes& Bytes)
 // scores are equal, then the code page, UTF-8 and UTF-16. A mark of
 // another form than the one taken is damage of the first line. Readings of
 // other names scored as well as the one taken make the file read two ways.
+// A mark at the start of Bytes with one byte put in it or before it: the
+// mark and the place of that byte; none where there is none.
+std::optional<std::pair<const TMark*, std::size_t>> BrokenMarkAtStart(const TBytes& Bytes)
+{
+    for (const TMark& mark : ByteOrderMarks)
+        for (std::size_t place = 0; place < mark.Bytes.size() && place < Bytes.size(); ++place) {
+            TBytes without(Bytes.begin(), Bytes.begin() + static_cast<std::ptrdiff_t>(std::min(Bytes.size(), mark.Bytes.size() + 1)));
+            without.erase(without.begin() + static_cast<std::ptrdiff_t>(place));
+            if (MarkAtStart(without) == &mark)
+                return std::make_pair(&mark, place);
+        }
+    return std::nullopt;
+}
+
+TDecoded Decode(const TBytes& Bytes);
+
+// A mark with a NUL put in it: the file as behind the whole mark, where
+// that reading is its mark's form with no damage. A NUL left out reads so
+// as a lost byte does: the start asks.
+std::optional<TDecoded> BehindMarkWithNul(const TBytes& Bytes)
+{
+    const auto broken = BrokenMarkAtStart(Bytes);
+    if (!broken || Bytes[broken->second] != 0 || MarkAtStart(Bytes))
+        return std::nullopt;
+    TBytes whole = Bytes;
+    whole.erase(whole.begin() + static_cast<std::ptrdiff_t>(broken->second));
+    TDecoded file = Decode(whole);
+    if (file.Encoding != broken->first->Form || !file.Damaged.empty())
+        return std::nullopt;
+    file.TwoWays = true;
+    return file;
+}
+
 TDecoded Decode(const TBytes& Bytes)
 {
+    if (std::optional<TDecoded> file = BehindMarkWithNul(Bytes))
+        return std::move(*file);
     const TMark* marked = MarkAtStart(Bytes);
     const std::size_t mark = marked ? marked->Bytes.size() : 0;
     const Byte* body = Bytes.data() + mark;
@@ -846,12 +881,24 @@ TDecoded Decode(const TBytes& Bytes)
     });
     // Readings as good: scored alike.
     const auto asGood = [&](const TScored& Other) { return Other.Score >= best->Score - 1e-9; };
+    // Unmarked UTF-16 that is UTF-8 of other names with stray NULs as well,
+    // every line of both a name: which one the file is its bytes cannot say.
+    bool wholeTwice = false;
+    if (!marked && best->Reading.Damaged.empty() && ListForm(best->Reading.Encoding).Utf16 &&
+        std::find(body, body + size, 0) != body + size) {
+        const TBytes eightBit = WithoutNuls(body, size);
+        String utf8, taken = best->Reading.Text;
+        EraseNuls(taken);
+        wholeTwice = std::any_of(eightBit.begin(), eightBit.end(), [](Byte b) { return b >= 0x80; }) &&
+                     StrictUtf8(eightBit.data(), eightBit.size(), utf8) &&
+                     std::none_of(utf8.begin(), utf8.end(), IsDamageCharacter) && utf8 != taken;
+    }
     std::vector<TScored> tied;
     for (auto other = readings.begin(); other != readings.end(); ++other)
         if (other != best && asGood(*other))
             tied.push_back(std::move(*other));
     TDecoded file = std::move(best->Reading);
-    file.TwoWays = file.TwoWays || best->Guess;
+    file.TwoWays = file.TwoWays || best->Guess || wholeTwice;
     String shown = file.Text;
     EraseNuls(shown);
     for (TScored& other : tied) {
@@ -861,6 +908,10 @@ TDecoded Decode(const TBytes& Bytes)
         file.TwoWays = file.TwoWays || (utf16 && other.Names > 0 &&
                                         (other.Reading.Text != shown || other.Reading.Damaged != file.Damaged));
     }
+    // A mark with a byte put in says its form as a whole mark does.
+    if (const auto broken = marked ? std::nullopt : BrokenMarkAtStart(Bytes);
+        broken && file.Encoding == ListForm(broken->first->Form).Plain && !file.Damaged.empty() && file.Damaged.front() == 1)
+        file.Encoding = broken->first->Form;
     if (marked && file.Encoding != marked->Form)
         DamageLines(file, {1});
     else if (marked && file.LeftOut)
