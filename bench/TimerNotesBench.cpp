@@ -1,6 +1,6 @@
-// What noting a timer of ours costs as timers pile up. This program's calls
-// of SetTimer and KillTimer lead through the noting that the message filter
-// reads; a set and a kill of one more timer on a window are timed per call
+// What noting a timer of ours costs as timers pile up. The program's timers
+// with a procedure are set and killed through the noting that the message
+// filter reads (SetOwnTimer, KillOwnTimer); a set and a kill of one more timer on a window are timed per call
 // with 1,000 and then 4,000 timers alive on it, through the noting and
 // past it (the platform's own functions), and the ratio of the per-call
 // cost at 4,000 to that at 1,000 is printed for each. The noting's ratio
@@ -50,8 +50,8 @@ TCost PerCall(HWND Wnd)
     for (int s = 0; s < Samples; ++s) {
         double start = Seconds();
         for (int i = 0; i < Rounds; ++i) {
-            SetTimer(Wnd, FirstMeasured + i, Never, &Tick);
-            KillTimer(Wnd, FirstMeasured + i);
+            SetOwnTimer(Wnd, FirstMeasured + i, Never, &Tick);
+            KillOwnTimer(Wnd, FirstMeasured + i);
         }
         noted.push_back((Seconds() - start) * 1e6 / (2 * Rounds));
         start = Seconds();
@@ -68,7 +68,7 @@ TCost PerCall(HWND Wnd)
 void FillTo(HWND Wnd, int From, int Count)
 {
     for (int id = From + 1; id <= Count; ++id)
-        SetTimer(Wnd, id, Never, &Tick);
+        SetOwnTimer(Wnd, id, Never, &Tick);
 }
 
 } // namespace
@@ -79,14 +79,12 @@ int wmain()
     TOwned<TForm> form(New<TForm>(nullptr));
     form->SetBounds(100, 100, 300, 200);
     form->Show();
-    // The form's first messages lead this program's timer calls through
-    // the noting.
     Application->ProcessMessages();
     const HWND wnd = form->GetHandle();
-    const size_t before = NotedTimers();
+    const size_t before = OwnTimerNotes();
     FillTo(wnd, 0, 1000);
-    if (NotedTimers() != before + 1000) {
-        std::printf("the timers are not noted: %zu notes for 1000 timers\n", NotedTimers() - before);
+    if (OwnTimerNotes() != before + 1000) {
+        std::printf("the timers are not noted: %zu notes for 1000 timers\n", OwnTimerNotes() - before);
         return 1;
     }
     const TCost small = PerCall(wnd);
@@ -101,6 +99,6 @@ int wmain()
     std::printf("ratio 4000 / 1000: noted %.2f, platform %.2f\n", large.Noted / small.Noted,
                 large.Platform / small.Platform);
     for (int id = 1; id <= 4000; ++id)
-        KillTimer(wnd, id);
-    return NotedTimers() == before ? 0 : 1;
+        KillOwnTimer(wnd, id);
+    return OwnTimerNotes() == before ? 0 : 1;
 }

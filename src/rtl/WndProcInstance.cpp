@@ -291,3 +291,13 @@ void FreeWndProcInstance(WNDPROC Instance) noexcept
     slot->Data = nullptr;
     pool.Forwarding.PushBack(slot);
 }
+
+bool IsLiveWndProcInstance(WNDPROC Proc) noexcept
+{
+    if (!Proc)
+        return false;
+    TInstancePool& pool = Pool();
+    const TPoolLock lock(pool.Lock, false);
+    const TSlotRecord* slot = RecordOf(pool, reinterpret_cast<const uint8_t*>(reinterpret_cast<void*>(Proc)));
+    return slot && slot->Alive;
+}

@@ -18,6 +18,9 @@ using TInstanceProc = LRESULT(CALLBACK*)(void* Data, UINT Msg, WPARAM WParam, LP
 // at any time. Its address serves no other window while Wnd exists.
 WNDPROC MakeWndProcInstance(TInstanceProc Proc, void* Data, HWND Wnd, WNDPROC Replaced) noexcept;
 void FreeWndProcInstance(WNDPROC Instance) noexcept;
+// Whether Proc is an instance that lives now: a procedure of this program's
+// own code, though it lies outside the program's image.
+bool IsLiveWndProcInstance(WNDPROC Proc) noexcept;
 
 #include "UniqueHandle.h"
 struct TWndProcInstanceTraits : TNullHandleTraits<WNDPROC> {

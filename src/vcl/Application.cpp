@@ -365,8 +365,10 @@ private:
         hooked_ = keys && mouse;
         SetEvent(ready);
         // Low-level hooks are called through this thread's queue.
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            RefuseForeignPost(msg);
             DispatchMessageW(&msg);
+        }
         std::lock_guard<std::mutex> hold(watchesLock_);
         std::erase(watches_, this);
     }

@@ -1,5 +1,6 @@
 // Panels, splitters, paint boxes and timers.
 #include "ExtCtrls.h"
+#include "OwnMessages.h"
 #include <algorithm>
 #include <map>
 
@@ -446,12 +447,12 @@ TTimer::~TTimer()
 void TTimer::UpdateTimer()
 {
     if (id_) {
-        KillTimer(nullptr, id_);
+        KillOwnTimer(nullptr, id_);
         timers.erase(id_);
         id_ = 0;
     }
     if (enabled_ && interval_ > 0 && !ComponentState().Contains(csLoading)) {
-        id_ = SetTimer(nullptr, 0, interval_, TimerProc);
+        id_ = SetOwnTimer(nullptr, 0, interval_, TimerProc);
         if (!id_)
             throw EOutOfResources(L"Not enough timers available");
         timers[id_] = this;

@@ -9,6 +9,7 @@
 #include <cwchar>
 #include <utility>
 #include "UniqueHandle.h"
+#include "OwnMessages.h"
 
 // A GDI object that we created (font, pen, brush, bitmap, region, palette).
 template <class H>
@@ -331,11 +332,13 @@ using TImageListHandle = TUniqueHandle<TImageListTraits>;
 // A timer of a window (or of the thread, for a null window and a procedure),
 // killed with the object. The id is the one SetTimer answered: for a window
 // timer the one asked for, for a thread timer the one the system chose.
+// A timer with a procedure is noted as the program's own (SetOwnTimer): a
+// timer message naming the procedure is followed only where it was made.
 class TWindowTimer {
 public:
     TWindowTimer() = default;
     TWindowTimer(HWND wnd, UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr)
-        : wnd_(wnd), id_(SetTimer(wnd, id, elapse, proc))
+        : wnd_(wnd), id_(SetOwnTimer(wnd, id, elapse, proc))
     {
     }
     ~TWindowTimer() { Kill(); }
@@ -361,7 +364,7 @@ public:
     void Kill() noexcept
     {
         if (id_)
-            KillTimer(wnd_, std::exchange(id_, 0));
+            KillOwnTimer(wnd_, std::exchange(id_, 0));
     }
 
 private:

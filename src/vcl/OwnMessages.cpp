@@ -2,6 +2,7 @@
 #include "Messages.h"
 #include "UniqueHandle.h"
 #include "WindowTable.h"
+#include "WndProcInstance.h"
 #include <ntsecapi.h>
 #include <commctrl.h>
 #include <richedit.h>
@@ -10,8 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -299,6 +302,9 @@ bool Declared(UINT Msg)
 //   on a thread of ours (PlatformWindowFront looks at what is sent);
 // - not ours: any other window (COM's apartment window, a window of another
 //   module) and a thread's own messages: its traffic passes untouched.
+// What is posted is judged only at a window of ours: a front stands behind
+// whatever procedure a module puts on its own window later. The one
+// exception is a timer's call, which the dispatch makes at any window.
 // The boundary is the desktop: another program of the user can write this
 // process's memory anyway. The aim is that a stray or hostile message
 // crashes nothing and changes none of the user's data, and that the
@@ -330,9 +336,9 @@ enum TMessageClass {
     mcEditCommandWithValues,
     // A drawing message on any device context but the window's screen.
     mcOtherDeviceContext,
-    // A timer message naming a procedure that is no timer of ours on the
-    // window (any value but the platform's own handles for one): the
-    // platform's dispatch calls it.
+    // A timer message naming a procedure that no timer made in this process
+    // has (any value but the platform's own handles for one): the
+    // platform's dispatch calls it, whatever the window, or none.
     mcTimerCall,
     mcOther,
     MessageClasses
@@ -355,15 +361,15 @@ enum TWindowKind { wkOurs, wkFronted, wkNotOurs };
 //                                   own thread program, each sent and posted
 constexpr const char* Rules[MessageClasses][3] = {
     /* mcControl               */ {"WWWWRR", "AAAAAA", "AAAAAA"},
-    /* mcValueCommand          */ {"ARRRRR", "ARRRRR", "AAAAAA"},
-    /* mcThreadOnly            */ {"ARRRRR", "ARARAR", "AAAAAA"},
-    /* mcHandleRequest         */ {"ARRRRR", "ARRRRR", "AAAAAA"},
-    /* mcUnusableAddress       */ {"ARRRRR", "ARRRRR", "AAAAAA"},
-    /* mcAddress               */ {"ARRRRR", "ARARAR", "AAAAAA"},
-    /* mcSmallAddress          */ {"ARRRRR", "ARRRRR", "AAAAAA"},
-    /* mcEditCommandWithValues */ {"ARRRRR", "ARRRRR", "AAAAAA"},
-    /* mcOtherDeviceContext    */ {"ARRRRR", "ARARAR", "AAAAAA"},
-    /* mcTimerCall             */ {"ARRRRR", "ARARAR", "AAAAAA"},
+    /* mcValueCommand          */ {"ARRRRR", "AARARA", "AAAAAA"},
+    /* mcThreadOnly            */ {"ARRRRR", "AAAAAA", "AAAAAA"},
+    /* mcHandleRequest         */ {"ARRRRR", "AARARA", "AAAAAA"},
+    /* mcUnusableAddress       */ {"ARRRRR", "AARARA", "AAAAAA"},
+    /* mcAddress               */ {"ARRRRR", "AAAAAA", "AAAAAA"},
+    /* mcSmallAddress          */ {"ARRRRR", "AARARA", "AAAAAA"},
+    /* mcEditCommandWithValues */ {"ARRRRR", "AARARA", "AAAAAA"},
+    /* mcOtherDeviceContext    */ {"ARRRRR", "AAAAAA", "AAAAAA"},
+    /* mcTimerCall             */ {"ARRRRR", "ARARAR", "ARARAR"},
     /* mcOther                 */ {"AAAAAA", "AAAAAA", "AAAAAA"},
 };
 
@@ -486,63 +492,6 @@ bool NotTheWindowsDeviceContext(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam
     return !(asksForColours && drawn == reinterpret_cast<HWND>(LParam) && ProcessWindowThread(drawn));
 }
 
-// The timers with a procedure that code of this program set on a window:
-// this image's calls of SetTimer and KillTimer lead through here. A timer
-// message naming any other procedure is no timer of ours on that window.
-class TTimerProcs {
-public:
-    // Setting a timer again replaces it; a null procedure leaves none.
-    void Set(HWND Wnd, UINT_PTR Id, TIMERPROC Proc)
-    {
-        std::lock_guard lock(mutex_);
-        if (!Proc) {
-            timers_.erase({Wnd, Id});
-            return;
-        }
-        // A window that goes takes its timers along without a word: looked
-        // for once the timers have doubled, which costs each call a
-        // constant share.
-        if (timers_.size() >= pruneAt_) {
-            std::erase_if(timers_, [](const auto& Timer) { return !IsWindow(Timer.first.Wnd); });
-            pruneAt_ = std::max<size_t>(64, 2 * timers_.size());
-        }
-        timers_[{Wnd, Id}] = reinterpret_cast<LPARAM>(Proc);
-    }
-    bool Has(HWND Wnd, UINT_PTR Id, LPARAM Proc)
-    {
-        std::lock_guard lock(mutex_);
-        const auto found = timers_.find({Wnd, Id});
-        return found != timers_.end() && found->second == Proc;
-    }
-    size_t Size()
-    {
-        std::lock_guard lock(mutex_);
-        return timers_.size();
-    }
-
-private:
-    struct TKey {
-        HWND Wnd;
-        UINT_PTR Id;
-        bool operator==(const TKey&) const = default;
-    };
-    struct THash {
-        size_t operator()(const TKey& Key) const
-        {
-            return std::hash<UINT_PTR>()(reinterpret_cast<UINT_PTR>(Key.Wnd) * 31 + Key.Id);
-        }
-    };
-    std::mutex mutex_;
-    std::unordered_map<TKey, LPARAM, THash> timers_;
-    size_t pruneAt_ = 64;
-};
-
-TTimerProcs& TimerProcs()
-{
-    static auto* timers = new TTimerProcs;
-    return *timers;
-}
-
 // The one private message whose commands have a reach of their own.
 std::atomic<UINT> reachedNumber{0};
 std::atomic<TCommandReach (*)(WPARAM, LPARAM)> commandReach{nullptr};
@@ -556,6 +505,90 @@ TCommandReach ReachOf(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     // A serial of ours stands for values of ours: its bits are drawn at
     // random and say nothing.
     return found != crAny && PendingPosts().Noted(Wnd, Msg, WParam, LParam) ? crAny : found;
+}
+
+ULONG_PTR ImageBase()
+{
+    return reinterpret_cast<ULONG_PTR>(&__ImageBase);
+}
+
+const IMAGE_NT_HEADERS& ImageHeaders()
+{
+    return *reinterpret_cast<const IMAGE_NT_HEADERS*>(ImageBase() + __ImageBase.e_lfanew);
+}
+
+// Whether a procedure is ours: in this program's image, or an instance of
+// ours made for one record (a handler's subclass).
+bool OurProcedure(LONG_PTR Address)
+{
+    const auto at = static_cast<ULONG_PTR>(Address);
+    return (at >= ImageBase() && at < ImageBase() + ImageHeaders().OptionalHeader.SizeOfImage) ||
+           IsLiveWndProcInstance(reinterpret_cast<WNDPROC>(Address));
+}
+
+// The timers the program made with a procedure (SetOwnTimer), by window,
+// or by thread for a timer of the thread's own. Each goes with its timer's
+// owner object, which kills it. Never destroyed: windows of other threads
+// may still take messages while the process's statics go.
+class TOwnTimers {
+public:
+    // Set again under its id, a timer replaces the one it had.
+    void Add(HWND Wnd, DWORD Thread, UINT_PTR Id, TIMERPROC Proc)
+    {
+        std::lock_guard lock(mutex_);
+        timers_[{Wnd, Thread, Id}] = Proc;
+    }
+    void Remove(HWND Wnd, DWORD Thread, UINT_PTR Id)
+    {
+        std::lock_guard lock(mutex_);
+        timers_.erase({Wnd, Thread, Id});
+    }
+    bool Made(HWND Wnd, DWORD Thread, UINT_PTR Id, TIMERPROC Proc)
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = timers_.find({Wnd, Thread, Id});
+        return found != timers_.end() && found->second == Proc;
+    }
+    size_t Size()
+    {
+        std::lock_guard lock(mutex_);
+        return timers_.size();
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::tuple<HWND, DWORD, UINT_PTR>, TIMERPROC> timers_;
+};
+
+TOwnTimers& OwnTimers()
+{
+    static auto* timers = new TOwnTimers;
+    return *timers;
+}
+
+// A window's timer is the window's; one without a window, its thread's.
+DWORD TimerThread(HWND Wnd)
+{
+    return Wnd ? 0 : GetCurrentThreadId();
+}
+
+// A timer message whose lParam is a procedure that no timer made here has:
+// the platform's dispatch calls the lParam, whatever the window. Windows's
+// checks it against the timers made; Wine's does not. Wine hands a timer
+// set with a procedure its own handle for it (0xFFFF0000 and up, where no
+// program has code, resolved by the platform to a procedure registered
+// with it), or the procedure itself once its table of handles is full: any
+// other value counts only as the procedure of a timer the program made
+// with it there, under that id. Code anywhere else, another module's too,
+// is no timer's.
+bool NoTimersProcedure(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    constexpr UINT SystemTimer = 0x118;
+    static const bool proceduresChecked = !GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version");
+    const auto at = static_cast<ULONG_PTR>(LParam);
+    if ((Msg != WM_TIMER && Msg != SystemTimer) || at == 0 || proceduresChecked || (at >> 16) == 0xFFFF)
+        return false;
+    return !(Msg == WM_TIMER && OwnTimers().Made(Wnd, TimerThread(Wnd), WParam, reinterpret_cast<TIMERPROC>(LParam)));
 }
 
 TMessageClass ClassOf(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
@@ -582,13 +615,7 @@ TMessageClass ClassOf(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
         return mcEditCommandWithValues;
     if (NotTheWindowsDeviceContext(Wnd, Msg, WParam, LParam))
         return mcOtherDeviceContext;
-    constexpr UINT SystemTimer = 0x118;
-    // The platform may give a timer its own handle for the procedure (Wine
-    // hands out 0xFFFF0000 and up, where no program has code): that is the
-    // platform's to resolve. Any other value would be called, a window's
-    // handle that is no memory here too.
-    if ((Msg == WM_TIMER || Msg == SystemTimer) && LParam != 0 && !TimerProcs().Has(Wnd, WParam, LParam) &&
-        (static_cast<ULONG_PTR>(LParam) >> 16) != 0xFFFF)
+    if (NoTimersProcedure(Wnd, Msg, WParam, LParam))
         return mcTimerCall;
     return mcOther;
 }
@@ -786,23 +813,6 @@ LRESULT CALLBACK PlatformWindowFront(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM L
     return result;
 }
 
-ULONG_PTR ImageBase()
-{
-    return reinterpret_cast<ULONG_PTR>(&__ImageBase);
-}
-
-const IMAGE_NT_HEADERS& ImageHeaders()
-{
-    return *reinterpret_cast<const IMAGE_NT_HEADERS*>(ImageBase() + __ImageBase.e_lfanew);
-}
-
-// Whether an address lies in this program's image: a procedure of ours.
-bool InOurImage(LONG_PTR Address)
-{
-    const auto at = static_cast<ULONG_PTR>(Address);
-    return at >= ImageBase() && at < ImageBase() + ImageHeaders().OptionalHeader.SizeOfImage;
-}
-
 // Whether a procedure is one of the platform's controls' (the window
 // library's, the common controls', the rich edit's): the front goes on
 // those, not on the windows of other modules (COM's apartment window).
@@ -825,13 +835,14 @@ TWindowKind KindOf(HWND Wnd)
 {
     if (!Wnd)
         return wkNotOurs;
-    if (FrontedWindows().Find(Wnd))
+    // The procedure in front decides: a handler of ours may subclass a
+    // fronted window later, and another module may subclass it instead.
+    const LONG_PTR proc = GetWindowLongPtrW(Wnd, GWLP_WNDPROC);
+    if (proc == reinterpret_cast<LONG_PTR>(&PlatformWindowFront))
         return wkFronted;
     // A class of ours stays ours under another module's subclass (a tool
     // tip's).
-    return InOurImage(GetWindowLongPtrW(Wnd, GWLP_WNDPROC)) || InOurImage(GetClassLongPtrW(Wnd, GCLP_WNDPROC))
-               ? wkOurs
-               : wkNotOurs;
+    return OurProcedure(proc) || OurProcedure(GetClassLongPtrW(Wnd, GCLP_WNDPROC)) ? wkOurs : wkNotOurs;
 }
 
 // Sees every window the thread makes, before its first message.
@@ -854,53 +865,6 @@ LRESULT CALLBACK FrontPlatformWindows(int Code, WPARAM WParam, LPARAM LParam)
     return CallNextHookEx(nullptr, Code, WParam, LParam);
 }
 
-decltype(&SetTimer) platformSetTimer = nullptr;
-decltype(&KillTimer) platformKillTimer = nullptr;
-
-UINT_PTR WINAPI SetNotedTimer(HWND Wnd, UINT_PTR Id, UINT Elapse, TIMERPROC Proc)
-{
-    const UINT_PTR id = platformSetTimer(Wnd, Id, Elapse, Proc);
-    if (id && Wnd)
-        TimerProcs().Set(Wnd, id, Proc);
-    return id;
-}
-
-BOOL WINAPI KillNotedTimer(HWND Wnd, UINT_PTR Id)
-{
-    if (Wnd)
-        TimerProcs().Set(Wnd, Id, nullptr);
-    return platformKillTimer(Wnd, Id);
-}
-
-// This image's imports of SetTimer and KillTimer lead to the noting ones.
-void NoteTimersOfThisImage()
-{
-    static const bool noted = [] {
-        const ULONG_PTR image = ImageBase();
-        const IMAGE_DATA_DIRECTORY& imports = ImageHeaders().OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-        const HMODULE user = GetModuleHandleW(L"user32.dll");
-        platformSetTimer = reinterpret_cast<decltype(&SetTimer)>(GetProcAddress(user, "SetTimer"));
-        platformKillTimer = reinterpret_cast<decltype(&KillTimer)>(GetProcAddress(user, "KillTimer"));
-        const auto set = reinterpret_cast<ULONG_PTR>(platformSetTimer);
-        const auto kill = reinterpret_cast<ULONG_PTR>(platformKillTimer);
-        for (auto* module = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image + imports.VirtualAddress);
-             imports.VirtualAddress && module->Name; ++module)
-            for (auto* entry = reinterpret_cast<IMAGE_THUNK_DATA*>(image + module->FirstThunk); entry->u1.Function;
-                 ++entry) {
-                const ULONG_PTR to = entry->u1.Function == set    ? reinterpret_cast<ULONG_PTR>(&SetNotedTimer)
-                                     : entry->u1.Function == kill ? reinterpret_cast<ULONG_PTR>(&KillNotedTimer)
-                                                                  : 0;
-                DWORD was = 0;
-                if (to && VirtualProtect(&entry->u1.Function, sizeof(ULONG_PTR), PAGE_READWRITE, &was)) {
-                    entry->u1.Function = to;
-                    VirtualProtect(&entry->u1.Function, sizeof(ULONG_PTR), was, &was);
-                }
-            }
-        return true;
-    }();
-    (void)noted;
-}
-
 // The thread's hook goes as the thread ends.
 void CALLBACK UnhookAtThreadEnd(void* Hook)
 {
@@ -916,7 +880,6 @@ void FrontPlatformWindowsOfThisThread()
     if (platformWindowsFronted)
         return;
     platformWindowsFronted = true;
-    NoteTimersOfThisImage();
     static const DWORD slot = FlsAlloc(&UnhookAtThreadEnd);
     if (slot == FLS_OUT_OF_INDEXES)
         return;
@@ -1128,7 +1091,21 @@ size_t PendingOwnPosts()
     return PendingPosts().LiveSize();
 }
 
-size_t NotedTimers()
+UINT_PTR SetOwnTimer(HWND Wnd, UINT_PTR Id, UINT Elapse, TIMERPROC Proc)
 {
-    return TimerProcs().Size();
+    const UINT_PTR made = SetTimer(Wnd, Id, Elapse, Proc);
+    if (made && Proc)
+        OwnTimers().Add(Wnd, TimerThread(Wnd), Wnd ? Id : made, Proc);
+    return made;
+}
+
+void KillOwnTimer(HWND Wnd, UINT_PTR Id)
+{
+    KillTimer(Wnd, Id);
+    OwnTimers().Remove(Wnd, TimerThread(Wnd), Id);
+}
+
+size_t OwnTimerNotes()
+{
+    return OwnTimers().Size();
 }

@@ -109,6 +109,16 @@ enum TCommandReach {
 // that acts on it exists; it stays declared for the process's life.
 void DeclareCommandReach(UINT Msg, TCommandReach (*Reach)(WPARAM WParam, LPARAM LParam));
 
+// SetTimer and KillTimer for the program's own timers. A timer message
+// whose lParam is an address (not a handle the platform resolves itself) is
+// acted on only where a timer with that procedure was made so, for that
+// window (or, with no window, that thread) and id: the platform's dispatch
+// calls the lParam.
+UINT_PTR SetOwnTimer(HWND Wnd, UINT_PTR Id, UINT Elapse, TIMERPROC Proc);
+void KillOwnTimer(HWND Wnd, UINT_PTR Id);
+// The timers so made that are held now (for leak checks).
+size_t OwnTimerNotes();
+
 // A send of ours on its way to a window procedure (OwnMessages.cpp).
 struct TArmedSend;
 
@@ -237,7 +247,3 @@ size_t OwnPostNotes();
 // Of those, the ones whose window still exists on the thread that had it
 // (a thread that ends takes its windows and queue along without a word).
 size_t PendingOwnPosts();
-// The timers with a procedure that this program's code set on a window and
-// has not killed, as noted now (for leak checks: those of a window that went
-// stay until the notes have doubled).
-size_t NotedTimers();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include "DirectoryQuery.h"
 #include "MemorySupport.h"
+#include "PointerKept.h"
 #include "RealInput.h"
 #include "ScriptedDirectory.h"
 #include "StartedWindow.h"
@@ -246,6 +247,7 @@ TEST_F(DirectoryWindow, AServerSendingNamesOfMegabytesEndsTheListingAtTheFirst)
 // listing at once, without a box.
 TEST_F(DirectoryWindow, EveryCloseOfTheWindowEndsAListingThatNeverEndsAtOnce)
 {
+    const testing_support::TPointerKept pointer;
     const auto post = [](UINT Message, WPARAM W, LPARAM L) {
         return [=](TForm1* Form) { PostMessageW(Form->Handle(), Message, W, L); };
     };

@@ -3,6 +3,7 @@
 // values of the column's active filter checked (one with blanks through its
 // quotes), and a second release there hides the list's window again.
 #include <gtest/gtest.h>
+#include "PointerKept.h"
 #include "StartedWindow.h"
 #include <algorithm>
 
@@ -10,6 +11,7 @@ using testing_support::TempDir;
 
 TEST(MainWindowFilterButton, OpensTheColumnsValuesWithTheFiltersOnesCheckedAndASecondReleaseClosesIt)
 {
+    const testing_support::TPointerKept pointer;
     TempDir folder;
     TStartedWindow window(folder.Path());
     TAdvStringGrid* grid = window->StringGrid1;

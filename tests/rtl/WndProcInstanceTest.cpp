@@ -153,6 +153,46 @@ TEST(WndProcInstance, ItsCodeIsNeverWritable)
     FreeWndProcInstance(again);
 }
 
+// A window whose procedure is a live instance has a procedure of ours in
+// front; a freed one forwards to what it replaced and is nobody's now.
+TEST(WndProcInstance, OnlyAnInstanceThatLivesIsKnownAsOne)
+{
+    TWindowHandle list = MakeList();
+    THook hook;
+    hook.Wnd = list.Get();
+    hook.Next = ProcOf(list.Get());
+    const WNDPROC first = MakeWndProcInstance(&HookProc, &hook, list.Get(), hook.Next);
+    const WNDPROC second = MakeWndProcInstance(&HookProc, &hook, list.Get(), first);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const auto inside = reinterpret_cast<WNDPROC>(reinterpret_cast<ULONG_PTR>(first) + 1);
+    const struct {
+        const char* What;
+        WNDPROC Proc;
+        bool Live;
+    } rows[] = {
+        {"a live instance", first, true},
+        {"another live one", second, true},
+        {"an address within an instance's code", inside, false},
+        {"the list box's own procedure", hook.Next, false},
+        {"the default procedure", &DefWindowProcW, false},
+        {"a procedure of the program's image", reinterpret_cast<WNDPROC>(&SubclassProc), false},
+        {"none", nullptr, false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(IsLiveWndProcInstance(row.Proc), row.Live) << row.What;
+    FreeWndProcInstance(second);
+    EXPECT_FALSE(IsLiveWndProcInstance(second)) << "freed";
+    EXPECT_TRUE(IsLiveWndProcInstance(first)) << "its neighbour lives on";
+    FreeWndProcInstance(first);
+    EXPECT_FALSE(IsLiveWndProcInstance(first)) << "both freed";
+    // Made again for the same window in place of the same procedure: a
+    // freed address may serve the new instance.
+    const WNDPROC again = MakeWndProcInstance(&HookProc, &hook, list.Get(), hook.Next);
+    EXPECT_TRUE(IsLiveWndProcInstance(again)) << "made again";
+    FreeWndProcInstance(again);
+}
+
 // Threads that each call their own window through an instance of the same
 // block, while this thread makes and frees others there: every call reaches
 // the record its instance was made for.

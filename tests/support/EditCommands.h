@@ -54,10 +54,14 @@ inline void Type(HWND Wnd, const TTypedState& State)
 // waiting, from another program and from another thread, at Wnd. Fresh
 // makes the user's state before each; the application then takes what
 // came (Pump), and Kept checks that nothing changed. The address is that of
-// a writable page, which nobody may write either.
+// a writable page, which nobody may write either. Ways narrows how they
+// come.
 inline void ExpectNoCommandWithValuesFollowed(HWND Wnd, const std::function<void()>& Fresh,
                                               const std::function<void()>& Pump,
-                                              const std::function<void()>& ExpectKept)
+                                              const std::function<void()>& ExpectKept,
+                                              const std::vector<foreign_senders::THow>& Ways =
+                                                  {std::begin(foreign_senders::AllWays),
+                                                   std::end(foreign_senders::AllWays)})
 {
     using namespace foreign_senders;
     const TStayingPoster poster;
@@ -72,7 +76,7 @@ inline void ExpectNoCommandWithValuesFollowed(HWND Wnd, const std::function<void
                   {"small number in lParam", 0, 2}};
     for (const auto& value : values)
         for (const UINT command : Commands)
-            for (const THow how : AllWays)
+            for (const THow how : Ways)
                 for (const bool otherProgram : {true, false}) {
                     SCOPED_TRACE(testing::Message() << value.Name << ", 0x" << std::hex << command << ", "
                                                     << HowNames[how] << (otherProgram ? ", another program"

@@ -311,6 +311,13 @@ inline bool ListFromAnotherProcess(THow How, HWND Wnd, const std::vector<UINT>& 
     return RunPoster(arguments);
 }
 
+// Msg posted by another program to the thread itself (PostThreadMessage).
+inline bool PostToThreadFromAnotherProcess(DWORD Thread, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    return RunPoster(L"threadpost " + PosterNumber(Thread) + L" " + PosterNumber(Msg) + L" " + PosterNumber(WParam) +
+                     L" " + PosterNumber(static_cast<ULONG_PTR>(LParam)));
+}
+
 // Each of Numbers tried from another program, where the platform may refuse
 // some (a post of a record's address, a notification across programs): true
 // when the program ran and tried them all.

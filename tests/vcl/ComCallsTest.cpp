@@ -6,6 +6,7 @@
 // menu, the move loop of a system command).
 #include <gtest/gtest.h>
 #include "ForeignSenders.h"
+#include "PointerKept.h"
 #include "Menus.h"
 #include "TestComObject.h"
 #include "VclTestSupport.h"
@@ -112,6 +113,8 @@ const struct {
      }},
     {"the move loop of a system command",
      [](TForm* Form) {
+         // The loop puts the pointer on the caption.
+         const testing_support::TPointerKept pointer;
          SetForegroundWindow(Form->GetHandle());
          SetTimer(nullptr, 0, 20, EndMoveOnceCalled);
          SendMessageW(Form->GetHandle(), WM_SYSCOMMAND, SC_MOVE, 0);

@@ -112,63 +112,102 @@ TEST(ForeignDrawing, AnotherThreadsEraseOfAWindowDrawsItsBackground)
     }
 }
 
+namespace {
+
+// The screen's top left corner, where the erase test paints, pixel by pixel.
+std::vector<COLORREF> ScreenCorner()
+{
+    const TWindowDC screen(nullptr);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            pixels.push_back(GetPixel(screen.Get(), x, y));
+    return pixels;
+}
+
+// The corner of a device context the test paints on, put back as it goes.
+class TCornerKept {
+public:
+    explicit TCornerKept(HDC DC) : dc_(DC), copy_(DC), bits_(CreateCompatibleBitmap(DC, 10, 10)), held_(copy_.Get(), bits_.Get())
+    {
+        BitBlt(copy_.Get(), 0, 0, 10, 10, DC, 0, 0, SRCCOPY);
+    }
+    ~TCornerKept() { BitBlt(dc_, 0, 0, 10, 10, copy_.Get(), 0, 0, SRCCOPY); }
+    TCornerKept(const TCornerKept&) = delete;
+    TCornerKept& operator=(const TCornerKept&) = delete;
+
+private:
+    HDC dc_;
+    TMemoryDC copy_;
+    TBitmapHandle bits_;
+    TSelectObject held_;
+};
+
+} // namespace
+
 // An erase of the form from elsewhere, naming one device context after
 // another: it draws only on the form's own screen or a control's on it,
 // never on another window of ours, the screen, or a picture in memory. Each
 // DC's corner is painted blue first; afterwards it shows the form's colour
-// where the form may draw, else it is still blue and the DC as it was.
+// where the form may draw, else it is still blue and the DC as it was. The
+// screen is left as the test found it.
 TEST(ForeignDrawing, AnEraseFromElsewhereDrawsOnlyOnTheWindowsOwnScreen)
 {
-    const TDrawnForm scene;
-    TOwned<TForm> other(New<TForm>(nullptr));
-    other->SetBounds(450, 100, 200, 150);
-    other->Show();
-    vcl_test::Pump();
-    const HWND wnd = scene.form->GetHandle();
-    const THeldPicture elsewhere(true), here(false);
-    const TWindowDC formDC(wnd), editDC(scene.edit->GetHandle()), otherDC(other->GetHandle()), screenDC(nullptr);
-    const TCreatedDCHandle display(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
-    const struct {
-        const char* Name;
-        HDC DC;
-        bool Drawn;
-    } rows[] = {
-        {"the form's own", formDC.Get(), true},
-        {"a control's on the form", editDC.Get(), true},
-        {"another form's", otherDC.Get(), false},
-        {"the screen's", screenDC.Get(), false},
-        {"one made for the display", display.Get(), false},
-        {"a picture another thread makes", elsewhere.DC(), false},
-        {"a picture this thread makes", here.DC(), false},
-    };
-    constexpr COLORREF Blue = RGB(0, 0, 0xFF);
-    const TBrushHandle blue(CreateSolidBrush(Blue));
-    const struct {
-        const char* Name;
-        std::function<bool(HDC)> Erase;
-    } senders[] = {
-        {"posted by another program",
-         [&](HDC DC) {
-             return TryFromAnotherProcess(hwPost, wnd, {WM_ERASEBKGND}, reinterpret_cast<WPARAM>(DC), 0);
-         }},
-        {"posted by another thread",
-         [&](HDC DC) { return TryFromAnotherThread(hwPost, wnd, {WM_ERASEBKGND}, reinterpret_cast<WPARAM>(DC), 0); }},
-        {"sent by another thread",
-         [&](HDC DC) { return TryFromAnotherThread(hwSend, wnd, {WM_ERASEBKGND}, reinterpret_cast<WPARAM>(DC), 0); }},
-    };
-    for (const auto& sender : senders)
-        for (const auto& row : rows) {
-            SCOPED_TRACE(testing::Message() << row.Name << ", " << sender.Name);
-            const RECT corner{0, 0, 10, 10};
-            FillRect(row.DC, &corner, blue.Get());
-            ASSERT_EQ(GetPixel(row.DC, 5, 5), Blue);
-            const std::string state = StateOf(row.DC);
-            EXPECT_TRUE(sender.Erase(row.DC));
-            vcl_test::Pump();
-            EXPECT_EQ(GetPixel(row.DC, 5, 5), row.Drawn ? FormColour : Blue);
-            if (!row.Drawn)
-                EXPECT_EQ(StateOf(row.DC), state);
-        }
+    const std::vector<COLORREF> screenFound = ScreenCorner();
+    {
+        const TDrawnForm scene;
+        TOwned<TForm> other(New<TForm>(nullptr));
+        other->SetBounds(450, 100, 200, 150);
+        other->Show();
+        vcl_test::Pump();
+        const HWND wnd = scene.form->GetHandle();
+        const THeldPicture elsewhere(true), here(false);
+        const TWindowDC formDC(wnd), editDC(scene.edit->GetHandle()), otherDC(other->GetHandle()), screenDC(nullptr);
+        const TCreatedDCHandle display(CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
+        const struct {
+            const char* Name;
+            HDC DC;
+            bool Drawn;
+        } rows[] = {
+            {"the form's own", formDC.Get(), true},
+            {"a control's on the form", editDC.Get(), true},
+            {"another form's", otherDC.Get(), false},
+            {"the screen's", screenDC.Get(), false},
+            {"one made for the display", display.Get(), false},
+            {"a picture another thread makes", elsewhere.DC(), false},
+            {"a picture this thread makes", here.DC(), false},
+        };
+        constexpr COLORREF Blue = RGB(0, 0, 0xFF);
+        const TBrushHandle blue(CreateSolidBrush(Blue));
+        const struct {
+            const char* Name;
+            std::function<bool(HDC)> Erase;
+        } senders[] = {
+            {"posted by another program",
+             [&](HDC DC) {
+                 return TryFromAnotherProcess(hwPost, wnd, {WM_ERASEBKGND}, reinterpret_cast<WPARAM>(DC), 0);
+             }},
+            {"posted by another thread",
+             [&](HDC DC) { return TryFromAnotherThread(hwPost, wnd, {WM_ERASEBKGND}, reinterpret_cast<WPARAM>(DC), 0); }},
+            {"sent by another thread",
+             [&](HDC DC) { return TryFromAnotherThread(hwSend, wnd, {WM_ERASEBKGND}, reinterpret_cast<WPARAM>(DC), 0); }},
+        };
+        for (const auto& sender : senders)
+            for (const auto& row : rows) {
+                SCOPED_TRACE(testing::Message() << row.Name << ", " << sender.Name);
+                const RECT corner{0, 0, 10, 10};
+                const TCornerKept kept(row.DC);
+                FillRect(row.DC, &corner, blue.Get());
+                ASSERT_EQ(GetPixel(row.DC, 5, 5), Blue);
+                const std::string state = StateOf(row.DC);
+                EXPECT_TRUE(sender.Erase(row.DC));
+                vcl_test::Pump();
+                EXPECT_EQ(GetPixel(row.DC, 5, 5), row.Drawn ? FormColour : Blue);
+                if (!row.Drawn)
+                    EXPECT_EQ(StateOf(row.DC), state);
+            }
+    }
+    EXPECT_EQ(ScreenCorner(), screenFound) << "the screen painted on";
 }
 
 // A child window of another thread, as it paints, asks the form for its

@@ -20,6 +20,7 @@
 #include "Menus.h"
 #include "MemorySupport.h"
 #include "MessageSweep.h"
+#include "PointerKept.h"
 #include "ReflectingControls.h"
 #include "VclTestSupport.h"
 #include <algorithm>
@@ -197,6 +198,8 @@ const TLoop Loops[] = {
      }},
     {"the move loop of a system command",
      [](TForm* Form) {
+         // The loop puts the pointer on the caption.
+         const testing_support::TPointerKept pointer;
          SetForegroundWindow(Form->GetHandle());
          SetTimer(nullptr, 0, 50, EndMoveTick);
          SendMessageW(Form->GetHandle(), WM_SYSCOMMAND, SC_MOVE, 0);
@@ -408,13 +411,16 @@ TEST(ForeignMessages, NoPlatformMadeEditFollowsAnEditCommandThatCarriesValues)
         ASSERT_EQ(WindowText(wnd), L"first line typed");
         const auto selected = std::make_pair(DWORD{6}, DWORD{16});
         ASSERT_EQ(edit_commands::Selection(wnd), selected);
+        // Sent only: a post goes to the platform's procedure with no
+        // procedure of ours there, and it cuts or pastes as the platform does.
         edit_commands::ExpectNoCommandWithValuesFollowed(
             wnd, typeAndSelect, [] { Application->ProcessMessages(); },
             [&] {
                 EXPECT_EQ(WindowText(wnd), L"first line typed");
                 EXPECT_EQ(edit_commands::Selection(wnd), selected);
                 EXPECT_EQ(Clipboard()->GetAsText(), L"on the clipboard");
-            });
+            },
+            {hwSend, hwNotify});
         typeAndSelect();
         EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {WM_UNDO}, 0, 0));
         Application->ProcessMessages();
@@ -455,8 +461,10 @@ TEST(ForeignMessages, NoPlatformMadeWindowFollowsAnAddressInARequestFromAnotherP
         Application->ProcessMessages();
         const HWND wnd = w.MakeWindow(control);
         ASSERT_TRUE(wnd) << w.Name;
+        // Sends only: a post is dispatched to the platform's procedure, which
+        // follows it as the platform decides, with no procedure of ours there.
         for (TGuardPage* page : {&noAccess, &guarded})
-            for (const THow how : AllWays)
+            for (const THow how : {hwSend, hwNotify})
                 for (const bool inWParam : {false, true}) {
                     const std::vector<UINT>& requests = inWParam ? w.InWParam : w.InLParam;
                     if (requests.empty())
@@ -641,6 +649,9 @@ TEST(ForeignMessages, NoEditTakesAHandleRequestFromElsewhere)
         ASSERT_TRUE(IsWindow(wnd));
         for (const THow how : AllWays)
             for (const bool fromAnotherThread : {false, true}) {
+                // A post to the platform's own edit is the platform's to follow.
+                if (platformMade && how == hwPost)
+                    continue;
                 SCOPED_TRACE(testing::Message() << HowNames[how] << (fromAnotherThread ? ", another thread" : ""));
                 SetWindowTextW(wnd, L"computer-1");
                 EXPECT_TRUE(fromAnotherThread ? TryFromAnotherThread(how, wnd, requests, 1, 1)
@@ -708,37 +719,291 @@ TEST(ForeignMessages, APostedTimerMessageCallsOnlyATimerOfOursOnThatWindow)
     KillTimer(wnd, OwnTimer);
 }
 
-// The timers of ours noted for the filter stay as many as the timers alive,
-// over a thousand rounds of each road: a timer killed leaves no note, and
-// those of windows destroyed with their timers running go by the time the
-// notes have doubled since the last look (a window that goes tells no
-// one).
-TEST(ForeignMessages, TimerNotesStayWithinTheTimersAlive)
+namespace {
+
+// A window procedure of another module: code outside this program's image
+// that jumps to Target, as a library's subclass of its own window is.
+class TForeignProcedure {
+public:
+    explicit TForeignProcedure(WNDPROC Target)
+        : code_(static_cast<BYTE*>(VirtualAlloc(nullptr, 64, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)))
+    {
+        // mov rax (eax), Target; jmp rax (eax)
+        std::vector<BYTE> jump;
+        if (sizeof(ULONG_PTR) == 8)
+            jump.push_back(0x48);
+        jump.push_back(0xB8);
+        const auto to = reinterpret_cast<ULONG_PTR>(Target);
+        for (size_t i = 0; i < sizeof to; ++i)
+            jump.push_back(static_cast<BYTE>(to >> (8 * i)));
+        jump.insert(jump.end(), {0xFF, 0xE0});
+        std::copy(jump.begin(), jump.end(), code_);
+        DWORD was = 0;
+        VirtualProtect(code_, 64, PAGE_EXECUTE_READ, &was);
+        FlushInstructionCache(GetCurrentProcess(), code_, 64);
+    }
+    ~TForeignProcedure() { VirtualFree(code_, 0, MEM_RELEASE); }
+    TForeignProcedure(const TForeignProcedure&) = delete;
+    TForeignProcedure& operator=(const TForeignProcedure&) = delete;
+    WNDPROC Get() const { return reinterpret_cast<WNDPROC>(code_); }
+
+private:
+    BYTE* code_;
+};
+
+struct THeard {
+    HWND Wnd;
+    UINT Msg;
+    LPARAM LParam;
+    bool operator==(const THeard&) const = default;
+};
+std::vector<THeard> heardByTheModule;
+WNDPROC staticProcedure = nullptr;
+
+bool ModulesOwnNumber(UINT Msg)
+{
+    return Msg == WM_USER + 5 || Msg == WM_USER + 7;
+}
+
+LRESULT CALLBACK ModulesStaticProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (ModulesOwnNumber(Msg))
+        heardByTheModule.push_back({Wnd, Msg, LParam});
+    return CallWindowProcW(staticProcedure, Wnd, Msg, WParam, LParam);
+}
+
+INT_PTR CALLBACK ModulesDialogProc(HWND Wnd, UINT Msg, WPARAM, LPARAM LParam)
+{
+    if (ModulesOwnNumber(Msg))
+        heardByTheModule.push_back({Wnd, Msg, LParam});
+    return FALSE;
+}
+
+// A dialog with no controls, no menu, class or title.
+struct TEmptyDialog {
+    DLGTEMPLATE Head{WS_POPUP, 0, 0, 0, 0, 100, 50};
+    WORD Menu = 0, Class = 0, Title = 0;
+};
+
+} // namespace
+
+// Another module's windows of the platform's classes on the thread: a
+// message-only static subclassed with the module's own procedure, and a
+// dialog with its own dialog procedure. What the module posts them, with
+// its own numbers (which the platform's controls also take as requests) and
+// a small value or the address of its own memory, reaches its procedure
+// under the application's loop and inside a message box: no procedure of
+// ours stands there.
+TEST(ForeignMessages, OwnPostsOfAnotherModuleReachItsPlatformWindows)
 {
     TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBounds(100, 100, 300, 200);
+    form->Show();
+    Application->ProcessMessages();
+    const TWindowHandle label(
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr));
+    ASSERT_TRUE(label);
+    const TForeignProcedure modules(&ModulesStaticProc);
+    staticProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(label.Get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(modules.Get())));
+    ASSERT_TRUE(staticProcedure);
+    const TEmptyDialog empty;
+    const TWindowHandle dialog(
+        CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &empty.Head, nullptr, &ModulesDialogProc, 0));
+    ASSERT_TRUE(dialog);
+    const auto memory = std::make_unique<int[]>(16);
+    const LPARAM address = reinterpret_cast<LPARAM>(memory.get());
+    for (const TLoop& loop : {Loops[0], Loops[1]})
+        for (const HWND wnd : {label.Get(), dialog.Get()})
+            for (const UINT msg : {WM_USER + 5, WM_USER + 7})
+                for (const LPARAM value : {LPARAM{7}, address}) {
+                    SCOPED_TRACE(testing::Message() << loop.Name << (wnd == label.Get() ? ", static" : ", dialog")
+                                                    << ", 0x" << std::hex << msg << ", " << value);
+                    heardByTheModule.clear();
+                    ASSERT_TRUE(PostMessageW(wnd, msg, 0, value));
+                    loop.Run(form.get());
+                    EXPECT_EQ(heardByTheModule, (std::vector<THeard>{{wnd, msg, value}}));
+                }
+    SetWindowLongPtrW(label.Get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(staticProcedure));
+}
+
+namespace {
+
+// The thread's window of the class Class that is not a child.
+HWND ThreadWindowOfClass(HWND Parent, const wchar_t* Class)
+{
+    for (HWND wnd = FindWindowExW(Parent, nullptr, Class, nullptr); wnd;
+         wnd = FindWindowExW(Parent, wnd, Class, nullptr))
+        if (GetWindowThreadProcessId(wnd, nullptr) == GetCurrentThreadId())
+            return wnd;
+    return nullptr;
+}
+
+} // namespace
+
+// A timer message whose lParam is a function of the program, posted by
+// another program where no procedure of ours stands (COM's apartment
+// window, the thread's IME window) or to the thread itself, whichever loop
+// takes it: the function is not called. A timer that another module makes
+// through the platform's own entry, for a window or for the thread, still
+// fires.
+TEST(ForeignMessages, APostedTimerMessageCallsNoFunctionWhereverItIsPosted)
+{
+    const HRESULT initialised = OleInitialize(nullptr);
+    ASSERT_TRUE(initialised == S_OK || initialised == S_FALSE);
+    {
+        TOwned<TForm> form(New<TForm>(nullptr));
+        form->SetBounds(100, 100, 400, 300);
+        form->Show();
+        Application->ProcessMessages();
+        // COM makes its window for the apartment once an object goes out.
+        IStream* stream = nullptr;
+        ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+        IStream* marshalled = nullptr;
+        ASSERT_EQ(CoMarshalInterThreadInterfaceInStream(IID_IStream, stream, &marshalled), S_OK);
+        const HWND com = ThreadWindowOfClass(HWND_MESSAGE, L"OleMainThreadWndClass");
+        const TModuleHandle imm(LoadLibraryW(L"imm32.dll"));
+        const auto defaultImeWindow =
+            reinterpret_cast<HWND(WINAPI*)(HWND)>(GetProcAddress(imm.Get(), "ImmGetDefaultIMEWnd"));
+        ASSERT_TRUE(defaultImeWindow);
+        const HWND ime = defaultImeWindow(form->GetHandle());
+        ASSERT_TRUE(com) << "COM's window";
+        ASSERT_TRUE(ime) << "the IME window";
+        const auto trap = reinterpret_cast<LPARAM>(&message_sweep::SweepTrap);
+        for (const TLoop& loop : Loops)
+            for (const UINT msg : {UINT(WM_TIMER), message_sweep::SystemTimer}) {
+                SCOPED_TRACE(testing::Message() << loop.Name << ", 0x" << std::hex << msg);
+                message_sweep::sweepTrapCalled = false;
+                EXPECT_TRUE(TryFromAnotherProcess(hwPost, com, {msg}, 1, trap));
+                EXPECT_TRUE(TryFromAnotherProcess(hwPost, ime, {msg}, 1, trap));
+                EXPECT_TRUE(PostToThreadFromAnotherProcess(GetCurrentThreadId(), msg, 1, trap));
+                loop.Run(form.get());
+                EXPECT_FALSE(message_sweep::sweepTrapCalled) << "a function that is no timer's was called";
+            }
+        IUnknown* unmarshalled = nullptr;
+        if (SUCCEEDED(CoGetInterfaceAndReleaseStream(marshalled, IID_IUnknown, reinterpret_cast<void**>(&unmarshalled))))
+            unmarshalled->Release();
+        stream->Release();
+
+        // Another module's timers, made through the platform's entry rather
+        // than this program's import of it.
+        const auto setTimer =
+            reinterpret_cast<decltype(&SetTimer)>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetTimer"));
+        const auto killTimer =
+            reinterpret_cast<decltype(&KillTimer)>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "KillTimer"));
+        ownTicks = 0;
+        const UINT_PTR threadTimer = setTimer(nullptr, 0, 10, &CountTick);
+        ASSERT_NE(threadTimer, 0u);
+        for (const DWORD start = GetTickCount(); ownTicks == 0 && GetTickCount() - start < 30000;) {
+            Application->ProcessMessages();
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        }
+        killTimer(nullptr, threadTimer);
+        EXPECT_GT(ownTicks, 0) << "the thread's timer fires";
+        ownTicks = 0;
+        ASSERT_NE(setTimer(form->GetHandle(), 5, 10, &CountTick), 0u);
+        for (const DWORD start = GetTickCount(); ownTicks == 0 && GetTickCount() - start < 30000;) {
+            Application->ProcessMessages();
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        }
+        killTimer(form->GetHandle(), 5);
+        EXPECT_GT(ownTicks, 0) << "the window's timer fires";
+        // What the rule stands on: Wine hands a timer set with a procedure
+        // a handle of its own for it, not the procedure's address.
+        ASSERT_NE(setTimer(form->GetHandle(), 6, 1, &CountTick), 0u);
+        MSG tick{};
+        for (const DWORD start = GetTickCount();
+             !PeekMessageW(&tick, form->GetHandle(), WM_TIMER, WM_TIMER, PM_REMOVE) && GetTickCount() - start < 30000;)
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_TIMER);
+        killTimer(form->GetHandle(), 6);
+        EXPECT_EQ(tick.wParam, 6u);
+        EXPECT_EQ(static_cast<ULONG_PTR>(tick.lParam) >> 16, 0xFFFFu) << std::hex << tick.lParam;
+    }
+    OleUninitialize();
+}
+
+// Once the platform's table of procedure handles is full, it hands a timer
+// message the procedure itself. A timer the program made with a procedure
+// (SetOwnTimer, or a timer owner) then still fires, at its own window or
+// thread and under its own id only; code anywhere else, another module's
+// included, is no timer's and is not called.
+TEST(ForeignMessages, ATimerMessageCarryingItsProcedureItselfIsJudgedByTheTimersMade)
+{
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBounds(100, 100, 400, 300);
     form->Show();
     Application->ProcessMessages();
     const HWND wnd = form->GetHandle();
-    const size_t before = NotedTimers();
-    for (int round = 0; round < 1000; ++round) {
-        const UINT_PTR id = 100 + round % 7;
-        ASSERT_EQ(SetTimer(wnd, id, 60000, &CountTick), id);
-        ASSERT_EQ(NotedTimers(), before + 1) << "round " << round;
-        ASSERT_TRUE(KillTimer(wnd, id));
-        ASSERT_EQ(NotedTimers(), before) << "round " << round;
+    // Long enough never to tick on its own while the test runs.
+    constexpr UINT Never = 600000;
+    struct TMadeTimer {
+        TMadeTimer(HWND Wnd, UINT_PTR Id) : Wnd(Wnd), Id(SetOwnTimer(Wnd, Id, Never, &CountTick)) {}
+        ~TMadeTimer() { KillOwnTimer(Wnd, Id); }
+        HWND Wnd;
+        UINT_PTR Id;
+    };
+    const TMadeTimer threadTimer(nullptr, 0), windowTimer(wnd, 9);
+    ASSERT_NE(threadTimer.Id, 0u);
+    ASSERT_EQ(windowTimer.Id, 9u);
+    const auto own = reinterpret_cast<LPARAM>(&CountTick);
+    const DWORD thread = GetCurrentThreadId();
+    for (const TLoop& loop : Loops) {
+        SCOPED_TRACE(loop.Name);
+        ownTicks = 0;
+        EXPECT_TRUE(PostToThreadFromAnotherProcess(thread, WM_TIMER, threadTimer.Id, own));
+        EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {WM_TIMER}, 9, own));
+        loop.Run(form.get());
+        EXPECT_EQ(ownTicks, 2) << "the thread's timer and the window's";
+        ownTicks = 0;
+        EXPECT_TRUE(PostToThreadFromAnotherProcess(thread, WM_TIMER, 9, own));
+        EXPECT_TRUE(PostToThreadFromAnotherProcess(thread, WM_TIMER, threadTimer.Id + 1, own));
+        EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {WM_TIMER}, threadTimer.Id, own));
+        EXPECT_TRUE(TryFromAnotherProcess(hwPost, Application->GetHandle(), {WM_TIMER}, 9, own));
+        loop.Run(form.get());
+        EXPECT_EQ(ownTicks, 0) << "no timer made there under that id";
     }
-    size_t most = 0;
-    for (int round = 0; round < 1000; ++round) {
-        TWindowHandle gone(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                           GetModuleHandleW(nullptr), nullptr));
-        ASSERT_TRUE(gone);
-        ASSERT_EQ(SetTimer(gone.Get(), 1, 60000, &CountTick), 1u);
-        ASSERT_EQ(SetTimer(gone.Get(), 2, 60000, &CountTick), 2u);
-        gone.Reset();
-        most = std::max(most, NotedTimers());
+    // A note goes with its timer, and a timer set again under its id
+    // replaces the one it had.
+    const size_t notes = OwnTimerNotes();
+    for (int i = 0; i < 1000; ++i) {
+        const TMadeTimer again(wnd, 9);
+        const TMadeTimer threadAgain(nullptr, 0);
     }
-    // Doubled at most from the timers alive: those before, and the two of
-    // the window at hand.
-    EXPECT_LE(most, std::max<size_t>(64, 2 * (before + 2))) << before << " before";
-    EXPECT_GE(most, before + 2);
+    EXPECT_EQ(OwnTimerNotes(), notes - 1) << "the window's timer went with the last set under its id";
+    ASSERT_EQ(SetOwnTimer(wnd, 10, Never, nullptr), 10u);
+    EXPECT_EQ(OwnTimerNotes(), notes - 1) << "a timer without a procedure has no note";
+    KillOwnTimer(wnd, 10);
+    // A timer owner notes its timer as it is made and drops the note as it
+    // goes.
+    {
+        const TWindowTimer owned(wnd, 11, Never, &CountTick);
+        ASSERT_TRUE(owned);
+        EXPECT_EQ(OwnTimerNotes(), notes) << "the owner's timer is noted";
+        ownTicks = 0;
+        EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {WM_TIMER}, 11, own));
+        Application->ProcessMessages();
+        EXPECT_EQ(ownTicks, 1) << "the owner's timer fires";
+    }
+    EXPECT_EQ(OwnTimerNotes(), notes - 1) << "the owner's note went with its timer";
+    ownTicks = 0;
+    EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {WM_TIMER}, 11, own));
+    Application->ProcessMessages();
+    EXPECT_EQ(ownTicks, 0) << "the owner's timer is gone";
+    // Another module's code, which would be called with the window, the
+    // number and the id: it would set a property named by the number. At
+    // a window of ours and at a platform window no procedure of ours stands
+    // in front of.
+    const auto setProp = reinterpret_cast<LPARAM>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetPropW"));
+    ASSERT_TRUE(setProp);
+    const TWindowHandle others(
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr));
+    ASSERT_TRUE(others);
+    for (const TLoop& loop : {Loops[0], Loops[1]})
+        for (const HWND at : {wnd, others.Get()})
+            for (const UINT msg : {UINT(WM_TIMER), message_sweep::SystemTimer}) {
+                SCOPED_TRACE(testing::Message() << loop.Name << ", " << at << ", 0x" << std::hex << msg);
+                EXPECT_TRUE(TryFromAnotherProcess(hwPost, at, {msg}, 0x4321, setProp));
+                loop.Run(form.get());
+                EXPECT_EQ(RemovePropW(at, MAKEINTATOM(msg)), nullptr) << "another module's code was called";
+            }
 }

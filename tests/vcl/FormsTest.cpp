@@ -5,6 +5,7 @@
 #include "GdiHandles.h"
 #include "TestSupport.h"
 #include "RealInput.h"
+#include "PointerKept.h"
 #include "VclTestSupport.h"
 #include <functional>
 #include <random>
@@ -480,6 +481,7 @@ protected:
 
 TEST(Application, HintShowsAfterThePauseAndCancels)
 {
+    const testing_support::TPointerKept pointer;
     auto* form = New<TForm>(nullptr);
     form->SetBounds(200, 200, 300, 200);
     auto* box = New<THintedBox>(form);
@@ -747,6 +749,7 @@ void PumpUntilQuiet()
 // itself waits, in its order, for the loop.
 TEST(Application, WorkRunningApartIsToldOfACloseThatRealInputAsks)
 {
+    const testing_support::TPointerKept pointer;
     const struct {
         const char* Name;
         std::function<std::vector<INPUT>(const TInputTarget&)> Input;
@@ -850,6 +853,7 @@ TEST(Application, WorkRunningApartIsToldOfACloseThatRealInputAsks)
 // click or whose close item is greyed, ask for no close: the work runs on.
 TEST(Application, WorkRunningApartRunsOnAfterAPressThatClosesNothing)
 {
+    const testing_support::TPointerKept pointer;
     // A second point of the icon just outside the double-click rectangle
     // around the first.
     const auto besideOnIcon = [](const TInputTarget& t) {
@@ -1005,6 +1009,7 @@ TEST(Application, WorkRunningApartSeesACloseCommandBehindOthers)
 // it began on the caption, which closes nothing).
 TEST(Application, WorkRunningApartIsNotToldOfACloseWhosePressWasDropped)
 {
+    const testing_support::TPointerKept pointer;
     using testing_support::MouseInput;
     TInputTarget target;
     ASSERT_EQ(GetForegroundWindow(), target.Get());

@@ -11,6 +11,7 @@
 #include "StdCtrls.h"
 #include "TabControls.h"
 #include "RealInput.h"
+#include "PointerKept.h"
 #include "VclTestSupport.h"
 
 namespace {
@@ -156,5 +157,6 @@ private:
 };
 
 const auto* environment = testing::AddGlobalTestEnvironment(new TVclEnvironment);
+[[maybe_unused]] const bool pointerWatched = testing_support::WatchThePointer();
 
 } // namespace

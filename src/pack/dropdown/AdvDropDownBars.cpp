@@ -131,19 +131,13 @@ void TAdvButton::Dispatch(TMessage& Message)
         TCustomControl::Dispatch(Message);
         Invalidate();
         return;
-    case CM_DIALOGCHAR: {
-        const String caption = GetCaption();
-        const size_t amp = caption.find(L'&');
-        const wchar_t ch = static_cast<wchar_t>(Message.WParam);
-        if (GetEnabled() && amp != String::npos && amp + 1 < caption.size() &&
-            CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(caption[amp + 1]))) ==
-                CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(ch)))) {
+    case CM_DIALOGCHAR:
+        if (GetEnabled() && IsAccel(static_cast<Word>(Message.WParam), GetCaption())) {
             Click();
             Message.Result = 1;
             return;
         }
         break;
-    }
     case CM_BUTTONPRESSED: {
         auto* other = reinterpret_cast<TAdvButton*>(Message.LParam);
         if (static_cast<int>(Message.WParam) == GroupIndex && other && other != this) {
@@ -162,9 +156,10 @@ void TAdvButton::Dispatch(TMessage& Message)
     TCustomControl::Dispatch(Message);
 }
 
+// The events fire here, once and after the state they report, rather than
+// from the base class's handler.
 void TAdvButton::MouseEnter()
 {
-    TCustomControl::MouseEnter();
     if (ComponentState().Contains(csDesigning))
         return;
     MouseInControl = true;
@@ -177,7 +172,6 @@ void TAdvButton::MouseEnter()
 
 void TAdvButton::MouseLeave()
 {
-    TCustomControl::MouseLeave();
     if (ComponentState().Contains(csDesigning))
         return;
     UnHotTimer->SetEnabled(false);

@@ -3,7 +3,7 @@
 // a combo box's button or in the classic look.
 #include "AdvDropDown.h"
 #include "AdvUtil.h"
-#include "AdvXPVS.h"
+#include "ATXPVS.h"
 #include "GdiHandles.h"
 #include "PlatformProbe.h"
 #include <vssym32.h>
@@ -139,7 +139,7 @@ void TAdvDropDownSpeedButton::SetFocused(bool Value)
 
 bool TAdvDropDownSpeedButton::UseThemes() const
 {
-    return FIsWinXP && PlatformProbe().ThemeActive && AdvXPVS::IsThemeActive && AdvXPVS::IsThemeActive();
+    return FIsWinXP && PlatformProbe().ThemeActive && ATXPVS::IsThemeActive && ATXPVS::IsThemeActive();
 }
 
 bool TAdvDropDownSpeedButton::Pressed() const
@@ -213,7 +213,7 @@ void TAdvDropDownSpeedButton::PaintDropDownStyle()
     const bool enabledLook = container && container->GetEnabled() && (!editor || (editor->GetEnabled() &&
                                                                                   !editor->GetReadOnly()));
     if (UseThemes() && container) {
-        AdvXPVS::TThemeData theme(true, container->Handle(), L"combobox");
+        ATXPVS::TThemeData theme(true, container->Handle(), L"combobox");
         TRect r = client;
         if (!IsWindowsVistaOrLater()) {
             InflateRect(&r, 1, 1);
@@ -267,7 +267,7 @@ void TAdvDropDownSpeedButton::PaintButtonStyle()
     };
     if (UseThemes() && container) {
         canvas->FillRect(client);
-        AdvXPVS::TThemeData theme(true, container->Handle(), L"button");
+        ATXPVS::TThemeData theme(true, container->Handle(), L"button");
         int state = PBS_NORMAL;
         if (!GetEnabled())
             state = PBS_DISABLED;

@@ -4,3 +4,7 @@
 #include "XPVSLoader.h"
 
 XPVS_UNIT_DECLARATIONS(ATXPVS)
+
+namespace ATXPVS {
+using TThemeData = xpvs::TThemeData<OpenThemeData, CloseThemeData, DrawThemeBackground>;
+} // namespace ATXPVS

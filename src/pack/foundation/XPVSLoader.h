@@ -97,4 +97,33 @@ struct TLibraryCalls {
 TLibraryCalls& LibraryCalls();
 void ResetLibraryCalls();
 
+// Visual-styles data of one class for one window, through the function
+// variables of one loader unit; none when Themed is false, the loader is
+// unbound or no visual style is active.
+template <auto& Open, auto& Close, auto& DrawBackground>
+class TThemeData {
+public:
+    TThemeData(bool Themed, HWND Window, const wchar_t* ClassName)
+        : theme_(Themed && Open ? Open(Window, ClassName) : nullptr)
+    {
+    }
+    ~TThemeData()
+    {
+        if (theme_ && Close)
+            Close(theme_);
+    }
+    TThemeData(const TThemeData&) = delete;
+    TThemeData& operator=(const TThemeData&) = delete;
+
+    explicit operator bool() const { return theme_ != nullptr; }
+    // False when there is no theme to draw with; the caller draws the classic look.
+    bool Draw(HDC DC, int Part, int State, const RECT& R) const
+    {
+        return theme_ && DrawBackground && DrawBackground(theme_, DC, Part, State, &R, nullptr) == S_OK;
+    }
+
+private:
+    HTHEME theme_;
+};
+
 } // namespace xpvs

@@ -1,6 +1,7 @@
 // Hidden columns and the display/real column mapping, column suppression,
 // moving columns and rows, and the column order.
 #include "AdvGrid.h"
+#include "ParkedSelection.h"
 #include <algorithm>
 
 // --- flags and the column map ------------------------------------------------------------
@@ -86,6 +87,7 @@ void TAdvStringGrid::HideColumns(int FromCol, int ToCol)
     for (int c = std::max(FromCol, 0); c <= ToCol && c < TotalColCount(); ++c) {
         if (!GetVisibleCol(c) || GetColCount() < 2)
             continue;
+        const TParkedSelection parked(this);
         const int display = DisplColIndex(c);
         FAllColWidths[static_cast<size_t>(c)] = GetColWidths(display);
         for (int d = display; d < GetColCount() - 1; ++d)
@@ -105,6 +107,7 @@ void TAdvStringGrid::UnHideColumns(int FromCol, int ToCol)
     for (int c = std::max(FromCol, 0); c <= ToCol && c < TotalColCount(); ++c) {
         if (GetVisibleCol(c))
             continue;
+        const TParkedSelection parked(this);
         --FNumHidden;
         SetVisibleCol(c, true);
         TStringGrid::SetColCount(GetColCount() + 1);

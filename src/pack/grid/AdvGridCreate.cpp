@@ -2,6 +2,7 @@
 // wired, copying a configured grid, the window's creation, loading from a
 // form, size and scroll-bar upkeep, and the grid unit's start-up.
 #include "AdvGrid.h"
+#include "AdvGridEditorTones.h"
 #include "AdvUtil.h"
 #include "OwnMessages.h"
 #include "Forms.h"
@@ -45,6 +46,10 @@ bool WindowsXPOrLater()
 }
 
 } // namespace
+
+bool EditorIsWinXP() { return WindowsXPOrLater(); }
+
+bool EditorIsVista() { return IsWindowsVistaOrLater() && PlatformProbe().ComCtlMajor >= 6; }
 
 TCursor GridLinkCursor = crDefault;
 TFocusedGrid FocusedGrid;

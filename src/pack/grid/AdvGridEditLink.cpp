@@ -223,6 +223,8 @@ void TEditLink::EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift)
         SetEditorValue(G->GetRawCell(G->GetRealCol(), G->GetRow()));
         T = V;
     }
+    // The Tab walk has run once the focus was handed on: the key is spent.
+    bool walked = false;
     if (key == VK_TAB && G->GetNavigation()->GetTabToNextAtEnd()) {
         FocusGrid();
         G->HideSpecialEditor(G->GetCol(), G->GetRow());
@@ -233,6 +235,7 @@ void TEditLink::EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift)
             return;
         }
         Key = 0;
+        walked = true;
     }
     if (key == VK_ESCAPE) {
         T = G->FCellCache;
@@ -262,7 +265,7 @@ void TEditLink::EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift)
         Key = 0;
         return;
     }
-    if (key == VK_TAB || key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN) {
+    if (!walked && (key == VK_TAB || key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN)) {
         if (G->HandleAllocated())
             G->Perform(WM_KEYDOWN, key, 0);
         // The grid's own walk may have opened the next cell's editor (this
@@ -275,7 +278,7 @@ void TEditLink::EditKeyDown(TObject* Sender, Word& Key, TShiftState Shift)
     if (TWinControl* control = GetEditControl())
         control->SetEnabled(false);
     FocusGrid();
-    if (G->GetOptions().Contains(goTabs) && key == VK_TAB && !G->IsControlCell(G->GetRealCol(), G->GetRow()) &&
-        G->HandleAllocated())
+    if (!walked && G->GetOptions().Contains(goTabs) && key == VK_TAB &&
+        !G->IsControlCell(G->GetRealCol(), G->GetRow()) && G->HandleAllocated())
         PostMessageW(G->GetHandle(), WM_KEYDOWN, VK_F2, 0);
 }

@@ -167,6 +167,8 @@ bool TAdvStringGrid::CanEditShow()
         return false;
     if (result) {
         FEntered = true;
+        // From the first text edit on, the cell follows the typing.
+        FShowEditProcess = true;
         // The old value is what validation compares with: capture it once per edit.
         if (!FEditing)
             SaveOldCellValue(GetCol(), GetRow());
@@ -393,6 +395,8 @@ TAsgComboBox* TAdvStringGrid::GetCombobox()
         FCombobox = combo;
         combo->SetVisible(false);
         combo->SetEnabled(false);
+        combo->SetIsWinXP(EditorIsWinXP());
+        combo->SetIsVista(EditorIsVista());
         combo->SetParent(this);
         // Its border is the grid's colour as the tones set it, not as it is now.
         if (FTonesSet && !DesignTime())

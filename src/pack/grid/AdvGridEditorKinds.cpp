@@ -91,6 +91,7 @@ TGridEditBtn* TAdvStringGrid::GetEditBtn()
 {
     if (!FEditBtn) {
         EnsureEditor(FEditBtn, this);
+        FEditBtn->SetIsWinXP(EditorIsWinXP());
         FEditBtn->SetButtonCaption(L"...");
         FEditBtn->SetBorderStyle(bsNone);
         if (FTonesSet && !DesignTime())
@@ -103,6 +104,7 @@ TGridUnitEditBtn* TAdvStringGrid::GetUnitEditBtn()
 {
     if (!FUnitEditBtn) {
         EnsureEditor(FUnitEditBtn, this);
+        FUnitEditBtn->SetIsWinXP(EditorIsWinXP());
         FUnitEditBtn->SetButtonCaption(L"...");
         FUnitEditBtn->SetBorderStyle(bsNone);
         FUnitEditBtn->OnUnitChanged = [this](TObject*, const String& NewUnit) {

@@ -15,3 +15,10 @@ void ApplyEditorTones(TGridSpin* Editor, const TColorTones& Tones);
 // The combo's border takes the grid's own colour.
 void ApplyEditorTones(TGridCombo* Editor, const TColorTones& Tones, TColor GridColor);
 void ApplyEditorTones(TGridDatePicker* Editor, const TColorTones& Tones);
+
+// The platform flags the grid hands its in-place editors when it makes
+// them: the system's version, not whether a visual style is active now
+// (the editors ask that themselves when they paint).
+bool EditorIsWinXP();
+// Windows Vista or later with common controls 6.
+bool EditorIsVista();

@@ -136,14 +136,19 @@ void TAdvStringGrid::LoadFromXLSSheet(const String& Filename, const String& Shee
 
 void TAdvStringGrid::LoadFromXLSWorker(const String& Filename, const String& SheetName)
 {
-    advgrid_text::THourGlass hourGlass;
-    Variant app = NewSpreadsheet();
-    // However the import ends, the whole grid is announced as changed and
-    // its footers recalculated, after the application quit.
-    TScopeExit announce([this] {
+    // However the import ends once the application started, the whole grid
+    // is announced as changed and its footers recalculated, after the
+    // application quit and the cursor came back.
+    bool started = false;
+    TScopeExit announce([this, &started] {
+        if (!started)
+            return;
         DoCellsChanged(TRect(0, 0, GetColCount() - 1, GetRowCount() - 1));
         RecalcAllFooters();
     });
+    advgrid_text::THourGlass hourGlass;
+    Variant app = NewSpreadsheet();
+    started = true;
     TStartedApplication quit(app, true);
 
     Variant book = app.OleFunction(L"WorkBooks").OleFunction(L"Open", {Filename});

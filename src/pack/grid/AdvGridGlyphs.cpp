@@ -14,6 +14,17 @@
 
 namespace {
 
+// Text on whatever lies under it: the canvas paints a text's box in its
+// brush unless the brush is clear, and the glyphs leave their own brush.
+void ClearTextOut(TCanvas* Canvas, int X, int Y, const String& Text)
+{
+    TBrush* brush = Canvas->GetBrush();
+    const TBrushStyle style = brush->GetStyle();
+    brush->SetStyle(bsClear);
+    Canvas->TextOut(X, Y, Text);
+    brush->SetStyle(style);
+}
+
 // A bitmap resource of the program drawn with its bottom-left colour see-through.
 // A Background other than clNone fills the glyph's square first, so that
 // its transparent parts show that colour instead of what lies under them.
@@ -267,7 +278,6 @@ void TAdvStringGrid::DrawRadioGroup(TCanvas* Canvas, const TRect& R, bool Upward
     const int lineHeight = classic ? textHeight : std::max(16, textHeight);
     const bool bitmapStyle = Style == csWinXP || Style == csPack || Style == csGlyph;
     HDC dc = Canvas->GetHandle();
-    const int oldMode = SetBkMode(dc, TRANSPARENT);
     int captions = 0;
     for (int i = 1; i <= Count; ++i) {
         const String caption = Items && i - 1 < Items->Count() ? Items->Get(i - 1) : String();
@@ -345,9 +355,8 @@ void TAdvStringGrid::DrawRadioGroup(TCanvas* Canvas, const TRect& R, bool Upward
             break;
         }
         if (!caption.empty())
-            Canvas->TextOut(textX, textY, caption);
+            ClearTextOut(Canvas, textX, textY, caption);
     }
-    SetBkMode(dc, oldMode);
     Canvas->GetFont()->SetColor(oldFont);
 }
 
@@ -431,7 +440,8 @@ void TAdvStringGrid::DrawNodeGlyph(TCanvas* Canvas, TRect R, TCellGraphic* Graph
     TCellNode* node = FCellNode.get();
     const int indent = node->GetNodeIndent();
     const int rowIndent = GetRowNodeIndent(ARow);
-    const bool expanded = Graphic->GetCellBoolean();
+    // The node's flag is set while it is contracted.
+    const bool expanded = !Graphic->GetCellBoolean();
     TPen* pen = Canvas->GetPen();
     TBrush* brush = Canvas->GetBrush();
     R.left = rowIndent - indent;
@@ -458,20 +468,19 @@ void TAdvStringGrid::DrawNodeGlyph(TCanvas* Canvas, TRect R, TCellGraphic* Graph
         }
     }
     R.left = rowIndent - indent / 2 - 4;
-    const int height = R.bottom - R.top;
     switch (node->GetNodeType()) {
     case cnLeaf: {
-        DrawGlyphResource(Canvas, expanded ? L"ASGLEAFCLOSE" : L"ASGLEAFOPEN", R.left, R.top + (height - 12) / 2,
+        DrawGlyphResource(Canvas, expanded ? L"ASGLEAFCLOSE" : L"ASGLEAFOPEN", R.left, R.top + (R.Height() - 12) / 2,
                           Background);
         return;
     }
     case cnXP:
-        DrawGlyphResource(Canvas, expanded ? L"XPNODEC" : L"XPNODEO", R.left + 4, R.top + (height - 10) / 2);
+        DrawGlyphResource(Canvas, expanded ? L"XPNODEC" : L"XPNODEO", R.left + 4, R.top + (R.Height() - 10) / 2);
         return;
     case cnGlyph:
         if (!node->GetExpandGlyph()->GetEmpty() && !node->GetContractGlyph()->GetEmpty()) {
             TBitmap* glyph = expanded ? node->GetContractGlyph() : node->GetExpandGlyph();
-            DrawGlyphBitmap(Canvas, glyph, R.left, R.top + (height - glyph->GetHeight()) / 2, Background);
+            DrawGlyphBitmap(Canvas, glyph, R.left, R.top + (R.Height() - glyph->GetHeight()) / 2, Background);
             return;
         }
         break;
@@ -492,7 +501,8 @@ void TAdvStringGrid::DrawNodeGlyph(TCanvas* Canvas, TRect R, TCellGraphic* Graph
         Canvas->LineTo(R.left - 1, R.bottom - 1);
         InflateRect(&R, -1, -1);
     }
-    const int top = R.top + (height - 8) / 2;
+    // Centred in what the frame leaves.
+    const int top = R.top + (R.Height() - 8) / 2;
     const TRect box(R.left + 4, top, R.left + 12, top + 8);
     brush->SetColor(node->GetColor());
     if (node->GetNodeType() == cnFlat) {

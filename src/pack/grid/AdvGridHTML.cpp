@@ -3,7 +3,8 @@
 // the page written, appended to and opened. Every cell text is escaped and
 // every attribute quoted; marked-up cells (only where the grid shows markup)
 // keep only the markup a page may safely show, and the page loads nothing
-// from outside its own folder.
+// from outside its own folder. A column width, a whole number, goes as the
+// page's readers have always had it, unquoted.
 #include "AdvGrid.h"
 #include "AdvUtil.h"
 #include "Forms.h"
@@ -351,7 +352,7 @@ String TAdvStringGrid::SaveToHTMLString(const String& dir)
     // the file had.
     auto picture = [&](TGraphic* graphic) {
         if (!DirectoryExists(folder) && !ForceDirectories(folder))
-            throw EFileCreateFailure(folder, GetLastError());
+            throw EFCreateError(L"Cannot create " + folder);
         const String path = folder + L"/" + settings->GetImageBaseName() + IntToStr(pictureNumber) + L".jpg";
         const auto save = [&path](TGraphic* Written) {
             TOwned<TReplaceFileStream> file(New<TReplaceFileStream>(path));
@@ -388,7 +389,7 @@ String TAdvStringGrid::SaveToHTMLString(const String& dir)
     };
     auto widthText = [settings](int index) {
         TIntList* widths = settings->GetColWidths();
-        return index >= 0 && index < widths->Count() ? L" width=\"" + IntToStr((*widths)[index]) + L"px\"" : String();
+        return index >= 0 && index < widths->Count() ? L" width=" + IntToStr((*widths)[index]) + L"px" : String();
     };
     // The cell line, with the cell's pictures around its content.
     auto cellLine = [&](int c, int r, const String& attributes, const String& content, const String& saved) {

@@ -163,6 +163,17 @@ void TAdvStringGrid::SetPopupToolBar(TAdvGridPopup* Value)
         FToolBarPopup->FreeNotification(this);
 }
 
+// A grid that lends itself to the popup asks to hear when the popup goes,
+// and the popup hears so when the grid goes.
+void TAdvGridPopup::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && FGrid && AComponent == FGrid) {
+        FGrid = nullptr;
+        Hide();
+    }
+}
+
 void TAdvStringGrid::ShowToolBarPopup(int ACol, int ARow)
 {
     FToolBarPopupCell = {ACol, ARow};

@@ -557,7 +557,12 @@ void TAdvStringGrid::DrawCellText(TCanvas* Canvas, TCellPaint& P)
     const bool cellsMatch = FBackGround->GetCells() == bcAll || (FBackGround->GetCells() == bcFixed) == P.Fixed;
     const bool ownColour = HasCellProperties(RCol, ARow) && GetCellProperties(RCol, ARow)->GetBrushColor() != clNone;
     if (!FBackGround->GetBitmap()->GetEmpty() && !ownColour && cellsMatch && !(selected && shown)) {
-        const TRect r(T.left - FGridLineWidth + 1, T.top - FGridLineWidth + 1, T.right, T.bottom);
+        // A normal cell's content starts a grid line's width inside the cell
+        // at its left and top: the picture reaches back over that margin,
+        // or it would show stripes of the cell colour between the cells. A
+        // fixed cell's first pixels take the look's edges.
+        const int margin = P.Fixed ? FGridLineWidth - 1 : FGridLineWidth;
+        const TRect r(T.left - margin, T.top - margin, T.right, T.bottom);
         if (FBackGround->GetDisplay() == bdTile)
             DrawCellBackgroundTiles(Canvas, P.ACol, ARow, r);
         else
@@ -953,14 +958,31 @@ void TAdvStringGrid::DrawRotatedText(TCanvas* Canvas, const TRect& R, const TRec
             step += tm.tmHeight;
         }
     } else {
-        const int x = Angle == 90 ? r.left : Angle == 270 ? r.right : r.left;
-        const int y = Angle == 90 ? r.bottom : r.top;
+        // The text's box turned about its origin, the box's top left corner:
+        // text that rises starts at the bottom, text that falls at the
+        // right, so that some of it shows at every angle.
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, Text.c_str(), static_cast<int>(Text.size()), &extent);
+        const double turn = Angle * 3.14159265358979323846 / 180;
+        const double c = std::cos(turn), s = std::sin(turn);
+        int minX = 0, maxX = 0, minY = 0, maxY = 0;
+        for (const auto& [px, py] : {std::pair{extent.cx, 0L}, {0L, tm.tmHeight}, {extent.cx, tm.tmHeight}}) {
+            const int x = static_cast<int>(std::lround(px * c + py * s));
+            const int y = static_cast<int>(std::lround(-px * s + py * c));
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        const int x = s < -1e-9 ? r.right - maxX : r.left - minX;
+        const int y = s > 1e-9 ? r.bottom - maxY : r.top - minY;
         ExtTextOutW(dc, x, y, ETO_CLIPPED, &r, Text.c_str(), static_cast<UINT>(Text.size()), nullptr);
     }
     SetTextColor(dc, oldColor);
     SetBkMode(dc, oldMode);
+    // The text takes the whole cell, so the indicator goes to its right.
     if (IsSortHeader(RCol, ARow))
-        DrawSortIndicator(Canvas, RCol, G.right - 10, G.top + 8);
+        DrawSortIndicator(Canvas, RCol, R.right - 10, G.top + 8);
 }
 
 void TAdvStringGrid::DrawFilePictureGraphic(TCanvas* Canvas, const TRect& G, TCellGraphic* Graphic)
@@ -978,9 +1000,12 @@ void TAdvStringGrid::DrawRichTextCell(int ACol, int ARow, const TRect& Rect, TCa
         return;
     CellToRich(ACol, ARow, rich);
     HWND edit = rich->GetHandle();
-    const bool selected = GetSelection().Contains(DisplColIndex(ACol), ARow) &&
-                          !(ACol == RealColIndex(GetCol()) && ARow == GetRow() &&
-                            !GetOptions().Contains(goDrawFocusSelected));
+    TMouseActions* actions = FMouseActions.get();
+    const bool selected = (GetSelection().Contains(DisplColIndex(ACol), ARow) &&
+                           !(ACol == RealColIndex(GetCol()) && ARow == GetRow() &&
+                             !GetOptions().Contains(goDrawFocusSelected))) ||
+                          (actions->GetDisjunctRowSelect() && IsRowSelected(ARow)) ||
+                          (actions->GetDisjunctColSelect() && GetColSelect(DisplColIndex(ACol)));
     HDC dc = Canvas->GetHandle();
     if (selected && !FSelectionRTFKeep && GetMapMode(dc) == MM_TEXT && FSelectionTextColor != clNone) {
         SendMessageW(edit, EM_SETSEL, 0, -1);

@@ -28,11 +28,15 @@ public:
         return false;
     }
 
+    // The grid it shows for; a grid that goes away takes the showing along.
     TAdvStringGrid* GetGrid() const { return FGrid; }
     void SetGrid(TAdvStringGrid* Value) { FGrid = Value; }
     // The cell (display column, row) the popup belongs to.
     TPoint GetCell() const { return FCell; }
     void SetCell(TPoint Value) { FCell = Value; }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     bool FVisible = false;

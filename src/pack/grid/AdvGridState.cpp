@@ -2,9 +2,11 @@
 // columns, the current cell, the disjunct row and column selections, the
 // modified and enabled marks of rows, partial repaints and the listeners.
 #include "AdvGrid.h"
+#include "ParkedSelection.h"
 #include "AdvGridEditing.h"
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -71,7 +73,11 @@ void TAdvStringGrid::SetRowCount(int Value)
 
 void TAdvStringGrid::SetColCount(int Value)
 {
+    std::optional<TParkedSelection> parked;
+    if (Value != GetColCount())
+        parked.emplace(this);
     TStringGrid::SetColCount(Value);
+    parked.reset();
     if (FFixedColsMin < GetColCount() && FFixedColAlways)
         SetFixedCols(FFixedColsMin);
     FMaxColCount = std::max(FMaxColCount, Value);

@@ -493,6 +493,21 @@ int CountVisibleDialogProviders()
     return count;
 }
 
+void RedrawShownDialogs()
+{
+    PurgeWindowProviders();
+    if (!ProviderList)
+        return;
+    std::vector<HWND> shown;
+    for (::TacProvider* provider : *ProviderList)
+        if (provider && provider->ListSW && IsWindowVisible(provider->ListSW->CtrlHandle))
+            shown.push_back(provider->ListSW->CtrlHandle);
+    // Painting may close a dialog and change the list: the windows are taken first.
+    for (HWND wnd : shown)
+        if (IsWindow(wnd))
+            RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+}
+
 bool HasDescendantOfClass(HWND Wnd, const String& LowerClassName)
 {
     for (HWND child = GetTopWindow(Wnd); child; child = GetWindow(child, GW_HWNDNEXT))

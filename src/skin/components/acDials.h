@@ -222,6 +222,13 @@ public:
     bool EnabledSize();
     bool VisibleSize();
     void UpdateItems();
+    // WM_SYSCOMMAND to the dialog; Restore and Maximize then renew the items.
+    void RestoreClick(TObject* Sender);
+    void MoveClick(TObject* Sender);
+    void SizeClick(TObject* Sender);
+    void MinClick(TObject* Sender);
+    void MaxClick(TObject* Sender);
+    void CloseClick(TObject* Sender);
 
     TacDialogWnd* FOwner = nullptr;
     TMenuItem* ItemRestore = nullptr;
@@ -247,6 +254,8 @@ void PurgeWindowProviders();
 // list and frees them; a provider freed meanwhile may shorten the list.
 void PurgeProviders(bool (*Live)(::TacProvider* Provider));
 int CountVisibleDialogProviders();
+// The shown skinned dialogs drawn again, frame and children, after the skin changed.
+void RedrawShownDialogs();
 // LowerClassName is compared with the lower-case class names.
 bool HasDescendantOfClass(HWND Wnd, const String& LowerClassName);
 void AttachDialogHandler(HWND Wnd, acDials::TacDialogWnd*& Handler);

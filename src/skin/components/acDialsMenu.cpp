@@ -12,29 +12,25 @@ TacSystemMenu::TacSystemMenu(TComponent* AOwner) : TsCustomSysMenu(AOwner)
     struct TItemRow {
         TMenuItem* TacSystemMenu::*Field;
         const String* Caption;
-        WPARAM Command;
+        void (TacSystemMenu::*Click)(TObject*);
         const wchar_t* Name;
     };
     static const String closeCaption = L"Close";
     const TLocalizedCaptions& captions = LocalizedCaptions();
     const TItemRow rows[] = {
-        {&TacSystemMenu::ItemRestore, &captions.Restore, SC_RESTORE, L"miRestore"},
-        {&TacSystemMenu::ItemMove, &captions.Move, SC_MOVE, L"miMove"},
-        {&TacSystemMenu::ItemSize, &captions.Size, SC_SIZE, L"miSize"},
-        {&TacSystemMenu::ItemMinimize, &captions.Minimize, SC_MINIMIZE, L"miMinimize"},
-        {&TacSystemMenu::ItemMaximize, &captions.Maximize, SC_MAXIMIZE, L"miMaximize"},
-        {&TacSystemMenu::ItemClose, captions.Close.empty() ? &closeCaption : &captions.Close, SC_CLOSE, L"miClose"},
+        {&TacSystemMenu::ItemRestore, &captions.Restore, &TacSystemMenu::RestoreClick, L"miRestore"},
+        {&TacSystemMenu::ItemMove, &captions.Move, &TacSystemMenu::MoveClick, L"miMove"},
+        {&TacSystemMenu::ItemSize, &captions.Size, &TacSystemMenu::SizeClick, L"miSize"},
+        {&TacSystemMenu::ItemMinimize, &captions.Minimize, &TacSystemMenu::MinClick, L"miMinimize"},
+        {&TacSystemMenu::ItemMaximize, &captions.Maximize, &TacSystemMenu::MaxClick, L"miMaximize"},
+        {&TacSystemMenu::ItemClose, captions.Close.empty() ? &closeCaption : &captions.Close,
+         &TacSystemMenu::CloseClick, L"miClose"},
     };
     for (const TItemRow& row : rows) {
         TMenuItem* item = New<TMenuItem>(this);
         item->SetCaption(*row.Caption);
         item->SetName(row.Name);
-        const WPARAM command = row.Command;
-        item->OnClick = [this, command](TObject*) {
-            SendCommand(command);
-            if (command == SC_RESTORE || command == SC_MAXIMIZE)
-                UpdateItems();
-        };
+        item->OnClick = [this, click = row.Click](TObject* Sender) { (this->*click)(Sender); };
         GetItems()->Add(item);
         this->*row.Field = item;
     }
@@ -49,6 +45,38 @@ void TacSystemMenu::SendCommand(WPARAM Command)
     // Nothing reaches a dialog that is gone.
     if (FOwner && !FOwner->Destroyed && IsWindow(FOwner->CtrlHandle))
         SendMessageW(FOwner->CtrlHandle, WM_SYSCOMMAND, Command, 0);
+}
+
+void TacSystemMenu::RestoreClick(TObject*)
+{
+    SendCommand(SC_RESTORE);
+    UpdateItems();
+}
+
+void TacSystemMenu::MoveClick(TObject*)
+{
+    SendCommand(SC_MOVE);
+}
+
+void TacSystemMenu::SizeClick(TObject*)
+{
+    SendCommand(SC_SIZE);
+}
+
+void TacSystemMenu::MinClick(TObject*)
+{
+    SendCommand(SC_MINIMIZE);
+}
+
+void TacSystemMenu::MaxClick(TObject*)
+{
+    SendCommand(SC_MAXIMIZE);
+    UpdateItems();
+}
+
+void TacSystemMenu::CloseClick(TObject*)
+{
+    SendCommand(SC_CLOSE);
 }
 
 bool TacSystemMenu::VisibleClose()

@@ -791,7 +791,7 @@ void acPopupController_Initialize()
     if (initCount++)
         return;
     DefaultPopupShadow = MakeShadowBitmap(0x44000000, 17, 2, 8, 0, 0, false);
-    FrameHooks = {&ShowsPopupOf, &CloseLibraryPopups, &PurgeDialogProviders};
+    FrameHooks = {&ShowsPopupOf, &CloseLibraryPopups, &PurgeDialogProviders, &RedrawShownDialogs};
 }
 
 void acPopupController_Finalize()

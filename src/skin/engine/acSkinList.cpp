@@ -101,9 +101,16 @@ void TacSkinListController::ResetList(bool Notify)
     }
 }
 
+bool TacSkinListController::CanUpdate() const
+{
+    return !SkinManager->ManagerState.Contains(msSkinLoading) &&
+           !SkinManager->ComponentState().Contains(csDestroying);
+}
+
+// A list that cannot be built now stays out of date for the next query.
 void TacSkinListController::UpdateIfNeeded()
 {
-    if (UpdateNeeded) {
+    if (UpdateNeeded && CanUpdate()) {
         UpdateNeeded = false;
         UpdateData(true);
     }
@@ -112,12 +119,16 @@ void TacSkinListController::UpdateIfNeeded()
 void TacSkinListController::UpdateData(bool)
 {
     TsSkinManager* m = SkinManager;
-    if (m->ManagerState.Contains(msSkinLoading) || m->ComponentState().Contains(csDestroying))
+    if (!CanUpdate())
         return;
     TsSkinManager* def = DefaultManager;
-    if (def && def != m && def->GetSkinDirectory() == m->GetSkinDirectory() && def->SkinListController()) {
-        TacSkinListController* other = def->SkinListController();
+    TacSkinListController* other = def && def != m && def->GetSkinDirectory() == m->GetSkinDirectory()
+                                       ? def->SkinListController()
+                                       : nullptr;
+    if (other)
         other->UpdateIfNeeded();
+    // Only a list that is up to date is copied; else this one is read itself.
+    if (other && !other->UpdateNeeded) {
         ResetList(false);
         SkinList = other->SkinList;
         for (int i = 0; i < other->ImgList.Count(); ++i)

@@ -52,4 +52,8 @@ public:
     void UpdateData(bool UpdateNow);
     void UpdateIfNeeded();
     void ResetList(bool Notify);
+
+private:
+    // Not while a skin is announced or the manager goes.
+    bool CanUpdate() const;
 };

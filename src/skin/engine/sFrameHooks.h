@@ -14,5 +14,7 @@ struct TacFrameHooks {
     void (*CloseLibraryPopups)() = nullptr;
     // Frees the providers of system dialogs whose windows went.
     void (*PurgeDialogProviders)() = nullptr;
+    // Redraws the skinned system dialogs that are shown, frame and children.
+    void (*RedrawDialogs)() = nullptr;
 };
 extern TacFrameHooks FrameHooks;

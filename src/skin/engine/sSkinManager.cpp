@@ -11,6 +11,7 @@
 #include "sCommonData.h"
 #include "sSkinProvider.h"
 #include "sMDISupport.h"
+#include "sFrameHooks.h"
 #include "acFontStore.h"
 #include "acSkinList.h"
 #include "acSkinPack.h"
@@ -528,6 +529,9 @@ void TsSkinManager::RepaintForms(bool DoLockForms)
     if (RepaintListenerControl && RepaintListenerControl->HandleAllocated())
         SendOwnMessage(RepaintListenerControl->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_REPAINT_SKIN),
                        self);
+    // The skinned system dialogs are no forms of the application.
+    if (FrameHooks.RedrawDialogs)
+        FrameHooks.RedrawDialogs();
 }
 
 // ---------------------------------------------------------------------------

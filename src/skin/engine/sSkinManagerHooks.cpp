@@ -446,7 +446,8 @@ bool ApplicationHook(TMessage& Message)
             return false;
         }
     case 0x313:   // the task bar's request for the window menu
-        if (TsSkinProvider* provider = MainProvider()) {
+        // Off the task bar the button is the application window's own.
+        if (TsSkinProvider* provider = MainFormOnTaskBar() ? MainProvider() : nullptr) {
             POINT p{};
             GetCursorPos(&p);
             provider->DropSysMenu(p.x, p.y);

@@ -44,8 +44,8 @@ void DrawFrame(TBitmap* Work, TBitmap* Image, const TShowFrame& Frame, bool Firs
         return;
     }
     FillBitmap32Rect(Work, TRect(0, 0, w, h), 0, 0);
-    const int l = static_cast<int>(std::lround(Frame.Left)), t = static_cast<int>(std::lround(Frame.Top));
-    const int r = static_cast<int>(std::lround(Frame.Right)), b = static_cast<int>(std::lround(Frame.Bottom));
+    const int l = static_cast<int>(Round(Frame.Left)), t = static_cast<int>(Round(Frame.Top));
+    const int r = static_cast<int>(Round(Frame.Right)), b = static_cast<int>(Round(Frame.Bottom));
     if (r > l && b > t)
         StretchBlt(dc, l, t, r - l, b - t, src, 0, 0, w, h, SRCCOPY);
 }
@@ -181,7 +181,7 @@ std::vector<TShowFrame> ShowAnimationFrames(TacAnimType Type, int Width, int Hei
         } else {
             opacity = std::min<double>(FinalAlpha, opacity + step);
         }
-        f.Opacity = static_cast<Byte>(std::lround(opacity));
+        f.Opacity = static_cast<Byte>(Round(opacity));
         f.Left = l, f.Top = t, f.Right = r, f.Bottom = b;
         f.Whole = Type == atAero && (l < 0 || t < 0);
         frames.push_back(f);
@@ -315,7 +315,7 @@ void TacHideTimer::Anim_Init()
 void TacHideTimer::Anim_DoNext()
 {
     Trans = std::max(0.0, Trans - p);
-    FBlend.SourceConstantAlpha = static_cast<Byte>(std::lround(Trans));
+    FBlend.SourceConstantAlpha = static_cast<Byte>(Round(Trans));
     if (!SrcBmp || !DstBmp)
         return;
     HDC dc = DstBmp->GetCanvas()->GetHandle(), src = SrcBmp->GetCanvas()->GetHandle();
@@ -332,7 +332,7 @@ void TacHideTimer::Anim_DoNext()
         }
         break;
     case atDropDown:
-        if (std::lround(b) != h) {
+        if (Round(b) != h) {
             SetStretchBltMode(dc, COLORONCOLOR);
             DrawFrame(DstBmp, SrcBmp, frame, false, atDropDown);
         } else {

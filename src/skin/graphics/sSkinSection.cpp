@@ -1,6 +1,7 @@
 #include "sSkinSection.h"
 #include "GdiHandles.h"
 #include "ScopeExit.h"
+#include "SysUtils.h"
 #include "acProviderServices.h"
 #include "acntUtils.h"
 #include "sAlphaGraph.h"
@@ -291,7 +292,8 @@ void PaintSkinBackgroundSimple(int SkinIndex, int TextureIndex, TsSkinManager* S
 }
 
 void PaintSkinItem(int SkinIndex, const TCacheInfo& CI, int State, const TRect& R, const TPoint& Offset,
-                   TBitmap* Bmp, TsSkinManager* SkinManager, int TextureIndex, int HotTextureIndex)
+                   TBitmap* Bmp, TsSkinManager* SkinManager, int TextureIndex, int HotTextureIndex,
+                   bool CornersOnBackground)
 {
     TsSkinManager* m = ManagerOr(SkinManager);
     if (!Bmp || R.IsEmpty() || !m || !m->IsValidSkinIndex(SkinIndex) || !InsideBitmap(R, Bmp))
@@ -301,7 +303,8 @@ void PaintSkinItem(int SkinIndex, const TCacheInfo& CI, int State, const TRect& 
     PaintSkinBackground(SkinIndex, CI, State, R, Offset, Bmp, m, TextureIndex, HotTextureIndex, NoCustomColor);
     PaintCornerImages(section, m, Bmp, R);
     if (m->IsValidImgIndex(section.BorderIndex))
-        PaintSkinImage(Bmp, R, Moved(CI, Offset), m->ma[static_cast<std::size_t>(section.BorderIndex)], State, true);
+        PaintSkinImage(Bmp, R, Moved(CI, Offset), m->ma[static_cast<std::size_t>(section.BorderIndex)], State,
+                       CornersOnBackground);
 }
 
 void PaintSkinItemWithBorderImage(int SkinIndex, int BorderIndex, int TextureIndex, const TCacheInfo& CI, int State,
@@ -664,10 +667,12 @@ void PaintSectionBackground32(int SkinIndex, int State, const TRect& Rect, TBitm
     TsGradArray g = own ? p.GradientArray : TsGradArray();
     const int textureIndex = own ? p.TextureIndex : -1;
     const TsMaskData* texture = m->IsValidImgIndex(textureIndex) ? &m->ma[static_cast<std::size_t>(textureIndex)] : nullptr;
-    const Byte alpha = static_cast<Byte>(std::lround((100 - t) * 255 / 100.0));
+    // Plain fills take (100 - t) * 255 div 100; the one-pass gradient and
+    // texture takes it rounded.
+    const Byte alpha = static_cast<Byte>((100 - t) * 255 / 100);
     if (ip + gp == 100 && gp >= 1 && gp <= 99 && texture && texture->DrawMode == 0 && !g.empty() && g[0].Mode < 2) {
         PaintGradientTexture(Bitmap, Rect, g, ImageBitmap(*texture), texture->R, static_cast<Byte>(ip * 255 / 100),
-                             alpha);
+                             static_cast<Byte>(Round((100 - t) * 255 / 100.0)));
         return;
     }
     const bool textured = ip > 0 && texture;
@@ -683,7 +688,7 @@ void PaintSectionBackground32(int SkinIndex, int State, const TRect& Rect, TBitm
     if (gp > 0) {
         if (!g.empty() && !(g[0].Mode & 0x10)) {
             for (TsGradPoint& point : g)
-                point.Color.A = static_cast<Byte>((100 - t) * 255 / 100);
+                point.Color.A = alpha;
             g[0].Mode |= 0x10;
         }
         if (textured) {

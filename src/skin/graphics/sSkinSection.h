@@ -18,8 +18,11 @@ void PaintSkinBackground(int SkinIndex, const TCacheInfo& CI, int State, const T
 void PaintSkinBackgroundSimple(int SkinIndex, int TextureIndex, TsSkinManager* SkinManager, TBitmap* Bmp,
                                const TPoint& Offset, const TRect& R, int State, const TCacheInfo& CI);
 // Background, corner images and border image of a section.
+// CornersOnBackground: the border image's keyed corners take CI's picture
+// (else they show what lies under them in Bmp).
 void PaintSkinItem(int SkinIndex, const TCacheInfo& CI, int State, const TRect& R, const TPoint& Offset,
-                   TBitmap* Bmp, TsSkinManager* SkinManager, int TextureIndex = -1, int HotTextureIndex = -1);
+                   TBitmap* Bmp, TsSkinManager* SkinManager, int TextureIndex = -1, int HotTextureIndex = -1,
+                   bool CornersOnBackground = true);
 void PaintSkinItemWithBorderImage(int SkinIndex, int BorderIndex, int TextureIndex, const TCacheInfo& CI, int State,
                                   const TRect& R, const TPoint& Offset, TBitmap* Bmp, TsSkinManager* SkinManager);
 void PaintSkinItemToDC(int SkinIndex, const TCacheInfo& CI, int State, const TRect& R, const TPoint& Offset, HDC DC,

@@ -2,6 +2,7 @@
 #include "GdiHandles.h"
 #include "PaintedText.h"
 #include "ScopeExit.h"
+#include "SysUtils.h"
 #include "acPNG.h"
 #include "acProviderServices.h"
 #include "acntUtils.h"
@@ -9,6 +10,7 @@
 #include "sGraphUtilsRows.h"
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -182,7 +184,7 @@ void WriteControlText(TCanvas* Canvas, const String& Text, bool Enabled, TRect R
     }
     Canvas->GetBrush()->SetStyle(bsClear);
     HDC dc = Canvas->GetHandle();
-    auto saved = std::make_unique<TSavedDC>(dc);
+    std::optional<TSavedDC> saved(std::in_place, dc);
     SetBkMode(dc, TRANSPARENT);
     if (!SkinData || !SkinData->Skinned(false) || SkinData->FCustomFont) {
         WritePlainText(Canvas, dc, Text, Enabled, R, Format);
@@ -218,7 +220,9 @@ void WriteControlText(TCanvas* Canvas, const String& Text, bool Enabled, TRect R
         });
         DrawTextGlow(SkinData->FCacheBmp, Text, R, mask, AdjustColorForControl(p.GlowColor, SkinData), p.GlowSize, 15,
                      Format);
-        saved = std::make_unique<TSavedDC>(dc);
+        // The state saved first comes back before it is saved again: a
+        // second save made first would be dropped by that restore.
+        saved.emplace(dc);
         SetBkMode(dc, TRANSPARENT);
     }
     if (!Enabled) {
@@ -414,7 +418,7 @@ void PaintSoftRoundRect(TBitmap* Bmp, const TRect& R, int Percent, TColor Color,
     canvas->GetPen()->SetStyle(psClear);
     canvas->GetBrush()->SetStyle(bsSolid);
     for (int i = 0; i <= e; ++i) {
-        const int grey = i == 0 ? 255 : v + static_cast<int>(std::lround((e - i + 1) * (255 - v) / double(e + 1)));
+        const int grey = i == 0 ? 255 : v + static_cast<int>(Round((e - i + 1) * (255 - v) / double(e + 1)));
         canvas->GetBrush()->SetColor(RGB(grey, grey, grey));
         canvas->RoundRect(i, i, w - i, h - i, c, c);
     }
@@ -505,7 +509,7 @@ void CalcButtonLayout(const TRect& Client, const TPoint& GlyphSize, const TPoint
             m = 2;
         else if (VAlign == 2)
             m = (clientExtent - (Spacing + glyphExtent + textExtent) + 1) / 2;
-    } else if (Spacing < 0) {
+    } else if (Margin >= 0 && Spacing < 0) {
         s = (clientExtent - Margin - glyphExtent - textExtent) / 2;
     }
     switch (Layout) {

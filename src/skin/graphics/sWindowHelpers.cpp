@@ -109,7 +109,9 @@ TColor SkinColorOfSystem(const TsSkinManager* m, TColor Color)
     }
 }
 
-void PaintHiddenControl(TBitmap* Bitmap, TControl* Control, int X, int Y)
+// The caller placed the DC's origin at the control: its place there is
+// (0, 0), whatever X and Y say of the bitmap.
+void PaintHiddenControl(TBitmap* Bitmap, TControl* Control)
 {
     TacBGRequest request;
     request.Offset = TPoint(0, 0);
@@ -117,10 +119,10 @@ void PaintHiddenControl(TBitmap* Bitmap, TControl* Control, int X, int Y)
     GetControlBGInfo(request, Control->GetParent(), false);
     HDC dc = Bitmap->GetCanvas()->GetHandle();
     if (request.BgKind == bgImage && request.Bmp) {
-        BitBlt(dc, X, Y, Control->GetWidth(), Control->GetHeight(), request.Bmp->GetCanvas()->GetHandle(),
+        BitBlt(dc, 0, 0, Control->GetWidth(), Control->GetHeight(), request.Bmp->GetCanvas()->GetHandle(),
                Control->GetLeft() + request.Offset.x, Control->GetTop() + request.Offset.y, SRCCOPY);
     } else {
-        PaintSolidRect(dc, Bounds(X, Y, Control->GetWidth(), Control->GetHeight()), request.Color);
+        PaintSolidRect(dc, Bounds(0, 0, Control->GetWidth(), Control->GetHeight()), request.Color);
     }
 }
 
@@ -350,16 +352,16 @@ void PaintControlToBitmap(TBitmap* Bitmap, TControl* Control, int X, int Y, TsSk
         return;
     TWinControl* parent = Control->GetParent();
     HDC dc = Bitmap->GetCanvas()->GetHandle();
-    // The clip holds the later siblings to the control's own area too; it
-    // stays with this call: the caller's DC goes on unclipped.
+    // The clip holds the later siblings to the control's own area too,
+    // shown or hidden; it stays with this call: the caller's DC goes on
+    // unclipped.
     const TSavedDC saved(dc);
-    if (Provider || !parent || Control->GetVisible() || Control->ComponentState().Contains(csDesigning)) {
-        if (!Provider || !Provider->BorderForm)
-            IntersectClipRect(dc, 0, 0, Control->GetWidth(), Control->GetHeight());
+    if (!Provider || !Provider->BorderForm)
+        IntersectClipRect(dc, 0, 0, Control->GetWidth(), Control->GetHeight());
+    if (Provider || !parent || Control->GetVisible() || Control->ComponentState().Contains(csDesigning))
         PaintVisibleControl(Bitmap, Control, Provider);
-    } else {
-        PaintHiddenControl(Bitmap, Control, X, Y);
-    }
+    else
+        PaintHiddenControl(Bitmap, Control);
     if (!WithSiblings || !parent)
         return;
     const TRect bounds = Control->GetBoundsRect();

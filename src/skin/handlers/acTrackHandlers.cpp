@@ -460,7 +460,8 @@ void TacSpinWnd::PrepareCache()
         // keeps the section it was given.
         const int section = manager->ConstData.UpDownBtns[b.Side].SkinIndex;
         const TPoint offset = vertical ? TPoint(WndPos.x + b.R.left, WndPos.y + b.R.top) : WndPos;
-        PaintSkinItem(section, ci, b.State, b.R, offset, cache, manager);
+        // Stacked buttons keep their own colour in the border's corners.
+        PaintSkinItem(section, ci, b.State, b.R, offset, cache, manager, -1, -1, !vertical);
         const int glyph = manager->ConstData.ScrollBtns[b.Side].GlyphIndex;
         if (manager->IsValidImgIndex(glyph)) {
             const TsMaskData& m = manager->ma[static_cast<size_t>(glyph)];

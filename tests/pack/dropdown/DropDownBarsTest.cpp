@@ -293,8 +293,157 @@ TEST_F(DropDownBarsTest, ButtonFacesFollowTheirState)
     }
     MoveTo(Header(), {2, 2});
     EXPECT_EQ(face(normal), std::make_pair(TColor(clRed), TColor(clPurple))) << "checked";
-    // The image goes 4 from the left.
     SetCursorPos(0, 0);
+}
+
+// A wide border frames the bar on its other three sides only where the popup
+// draws no border of its own.
+TEST_F(DropDownBarsTest, AWideBorderFramesTheBarOnlyWithoutThePopupsBorder)
+{
+    struct Case {
+        int popupBorderWidth;
+        TColor popupBorderColor;
+        bool frame;
+    };
+    const Case cases[] = {{0, clBlack, true}, {1, clNone, true}, {1, clBlack, false}, {2, clRed, false}};
+    for (TDropDownBarAppearance* bar : {static_cast<TDropDownBarAppearance*>(edit->GetDropDownHeader()),
+                                        static_cast<TDropDownBarAppearance*>(edit->GetDropDownFooter())})
+        bar->SetBorderWidth(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.popupBorderWidth << " " << c.popupBorderColor);
+        edit->SetDropDownBorderWidth(c.popupBorderWidth);
+        edit->SetDropDownBorderColor(c.popupBorderColor);
+        Open();
+        for (TAdvBar* bar : {static_cast<TAdvBar*>(Header()), static_cast<TAdvBar*>(Footer())}) {
+            const int h = bar->GetHeight();
+            TSnapshot painted(bar);
+            // Inside the light outline, on the left line's inner half.
+            EXPECT_EQ(painted.Pixel(1, h / 2), c.frame ? TColor(clBlue) : TColor(clYellow)) << bar->ClassName();
+        }
+        edit->HideDropDown(false);
+        Pump();
+    }
+}
+
+TEST_F(DropDownBarsTest, AButtonReportsEachEnterAndLeaveOnceAfterItsState)
+{
+    edit->GetDropDownFooter()->GetButtons()->Add()->SetCaption(L"OK");
+    Open();
+    TAdvButton* button = ButtonOf(Footer(), 0);
+    std::vector<std::pair<char, bool>> events;
+    button->OnMouseEnter = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, button);
+        events.emplace_back('E', button->MouseInControl);
+    };
+    button->OnMouseLeave = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, button);
+        events.emplace_back('L', button->MouseInControl);
+    };
+    MoveTo(Header(), {2, 2});
+    MoveTo(button, {3, 3});
+    MoveTo(button, {4, 4});
+    MoveTo(Header(), {2, 2});
+    const std::vector<std::pair<char, bool>> expected{{'E', true}, {'L', false}};
+    EXPECT_EQ(events, expected);
+    SetCursorPos(0, 0);
+}
+
+// Buttons of one group latch one at a time; a latched one comes up again by
+// a click only where AllowAllUp lets it, and the group shares that setting.
+TEST_F(DropDownBarsTest, GroupedButtonsLatchExclusively)
+{
+    auto* parent = New<TWinCtrl>(form);
+    parent->SetBounds(10, 150, 200, 40);
+    parent->SetParent(form);
+    auto* a = New<TAdvButton>(form);
+    auto* b = New<TAdvButton>(form);
+    a->SetBounds(0, 0, 50, 22);
+    b->SetBounds(60, 0, 50, 22);
+    for (TAdvButton* button : {a, b}) {
+        button->GroupIndex = 1;
+        button->SetParent(parent);
+    }
+    Pump();
+    struct Step {
+        TAdvButton* clicked;
+        bool allowAllUpFirst;
+        bool aDown, bDown;
+    };
+    const Step steps[] = {
+        {a, false, true, false},
+        {b, false, false, true},
+        {b, false, false, true},  // a latched button stays down
+        {a, true, true, false},
+        {a, false, false, false}, // AllowAllUp releases it
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(n++);
+        if (step.allowAllUpFirst)
+            step.clicked->AllowAllUp = true;
+        ClickAt(step.clicked, {5, 5});
+        EXPECT_EQ(a->GetDown(), step.aDown);
+        EXPECT_EQ(b->GetDown(), step.bDown);
+    }
+    EXPECT_TRUE(b->AllowAllUp) << "taken over from the button that went down";
+    SetCursorPos(0, 0);
+    a->Free();
+    b->Free();
+}
+
+// A freed image list leaves no bar or button pointing at it.
+TEST_F(DropDownBarsTest, AFreedImageListIsForgottenByTheBarsAndTheirButtons)
+{
+    TImageList* images = NewImageList(form, 16, 16, {clLime});
+    edit->SetImages(images);
+    edit->GetDropDownHeader()->SetImageIndex(0);
+    THeaderButton* item = edit->GetDropDownHeader()->GetButtons()->Add();
+    item->SetCaption(L"B");
+    item->SetImageIndex(0);
+    Open();
+    TAdvHeader* header = Header();
+    TAdvButton* button = ButtonOf(header, 0);
+    ASSERT_EQ(header->GetImages(), images);
+    ASSERT_EQ(button->Images, images);
+    images->Free();
+    EXPECT_EQ(header->GetImages(), nullptr);
+    EXPECT_EQ(Footer()->GetImages(), nullptr);
+    EXPECT_EQ(button->Images, nullptr);
+    TSnapshot painted(header);
+    EXPECT_EQ(painted.Count(clLime, TRect(0, 0, header->GetWidth(), header->GetHeight())), 0);
+}
+
+// The caption's accelerator clicks the button; "&&" is a plain ampersand.
+TEST_F(DropDownBarsTest, AButtonAnswersTheAcceleratorOfItsCaption)
+{
+    struct Case {
+        const wchar_t* caption;
+        wchar_t key;
+        bool enabled;
+        bool clicks;
+    };
+    const Case cases[] = {
+        {L"&Close", L'c', true, true},          {L"&Close", L'C', true, true},
+        {L"&Close", L'x', true, false},         {L"&Close", L'C', false, false},
+        {L"Save && &Close", L'C', true, true},  {L"Save && &Close", L'&', true, false},
+        {L"Save && Close", L'&', true, false},  {L"Save && Close", L'C', true, false},
+        {L"No accelerator", L'N', true, false},
+    };
+    auto* button = New<TAdvButton>(form);
+    button->SetBounds(10, 150, 60, 22);
+    button->SetParent(form);
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << String(c.caption) << " " << static_cast<int>(c.key));
+        button->SetCaption(c.caption);
+        button->SetEnabled(c.enabled);
+        clicks = 0;
+        const LRESULT handled = button->Perform(CM_DIALOGCHAR, c.key, 0);
+        EXPECT_EQ(clicks, c.clicks ? 1 : 0);
+        EXPECT_EQ(handled != 0, c.clicks);
+    }
+    button->Free();
 }
 
 // A button whose appearance fills nothing shows what its parent paints

@@ -3,7 +3,9 @@
 // visual style on, the style's combo-box button.
 #include "ThemeActiveScope.h"
 #include "AdvDropDown.h"
+#include "ATXPVS.h"
 #include "AdvXPVS.h"
+#include "ScopeExit.h"
 #include "PlatformProbe.h"
 #include "../controls/PackControlsTestSupport.h"
 #include "PngWriter.h"
@@ -410,7 +412,7 @@ protected:
     {
         const int w = edit->GetButton()->GetWidth(), h = edit->GetButton()->GetHeight();
         auto picture = std::make_unique<TSnapshot>(w, h);
-        HTHEME theme = AdvXPVS::OpenThemeData(edit->GetButton()->Handle(), L"combobox");
+        HTHEME theme = ATXPVS::OpenThemeData(edit->GetButton()->Handle(), L"combobox");
         EXPECT_NE(theme, nullptr);
         if (!theme)
             return picture;
@@ -421,8 +423,8 @@ protected:
             InflateRect(&r, 1, 1);
             r.left += 2;
         }
-        AdvXPVS::DrawThemeBackground(theme, picture->DC(), CP_DROPDOWNBUTTON, State, &r, nullptr);
-        AdvXPVS::CloseThemeData(theme);
+        ATXPVS::DrawThemeBackground(theme, picture->DC(), CP_DROPDOWNBUTTON, State, &r, nullptr);
+        ATXPVS::CloseThemeData(theme);
         return picture;
     }
     // What the style draws for a push button in State over the whole button.
@@ -430,13 +432,13 @@ protected:
     {
         const int w = edit->GetButton()->GetWidth(), h = edit->GetButton()->GetHeight();
         auto picture = std::make_unique<TSnapshot>(w, h);
-        HTHEME theme = AdvXPVS::OpenThemeData(edit->GetButton()->Handle(), L"button");
+        HTHEME theme = ATXPVS::OpenThemeData(edit->GetButton()->Handle(), L"button");
         EXPECT_NE(theme, nullptr);
         if (!theme)
             return picture;
         RECT r{0, 0, w + 1, h + 1};
-        AdvXPVS::DrawThemeBackground(theme, picture->DC(), BP_PUSHBUTTON, State, &r, nullptr);
-        AdvXPVS::CloseThemeData(theme);
+        ATXPVS::DrawThemeBackground(theme, picture->DC(), BP_PUSHBUTTON, State, &r, nullptr);
+        ATXPVS::CloseThemeData(theme);
         return picture;
     }
     int Differences(const TSnapshot& A, const TSnapshot& B)
@@ -472,6 +474,19 @@ TEST_F(DropDownThemedChild, NormalAndReadOnlyStates)
     TSnapshot readOnly(edit->GetButton());
     EXPECT_TRUE(edit->GetButton()->GetEnabled());
     EXPECT_EQ(Differences(readOnly, *Expected(CBXS_DISABLED)), 0);
+}
+
+// The drop-downs draw through their own visual-styles loader: with the
+// grid's loader let go, the button still takes the style.
+TEST_F(DropDownThemedChild, ButtonDrawsThroughTheDropDownsOwnLoader)
+{
+    AdvXPVS_Finalize();
+    const TScopeExit again([] { AdvXPVS_Initialize(); });
+    ASSERT_TRUE(edit->GetButton()->GetSpeedButton()->UseThemes());
+    edit->GetButton()->GetSpeedButton()->Invalidate();
+    Pump();
+    TSnapshot normal(edit->GetButton());
+    EXPECT_EQ(Differences(normal, *Expected(CBXS_NORMAL)), 0);
 }
 
 TEST_F(DropDownThemedChild, PushButtonStyleIsTheStylesPushButton)

@@ -5,6 +5,7 @@
 #include "AdvDetailDropDown.h"
 #include "AdvDropDown.h"
 #include "AdvGDIP.h"
+#include "ATXPVS.h"
 #include "AdvXPVS.h"
 #include "Clipbrd.h"
 #include "ComCtrls.h"
@@ -25,6 +26,7 @@ public:
         Forms_Initialize();
         AdvGDIP_Initialize();
         AdvXPVS_Initialize();
+        ATXPVS_Initialize();
         GridHTML_Initialize();
         Application->Initialize();
         // Wine creates a few GDI objects for good the first time a process
@@ -43,6 +45,7 @@ public:
     {
         AdvGDIP_Finalize();
         GridHTML_Finalize();
+        ATXPVS_Finalize();
         AdvXPVS_Finalize();
         Clipbrd_Finalize();
         Forms_Finalize();

@@ -194,6 +194,42 @@ TEST_F(ItemSelectorTest, ThePanelShowsTheHostsSettings)
     selector->SetImages(nullptr);
 }
 
+// An item copies every field of another; only the caption, colour and image
+// index setters tell the list, adding and deleting do not.
+TEST_F(ItemSelectorTest, AnItemCopiesEveryFieldAndOnlyItsSettersNotify)
+{
+    TSelectorItems* items = selector->GetItems();
+    int changes = 0;
+    items->OnChange = [&](TObject*) { ++changes; };
+    TSelectorItem* source = items->Add();
+    TSelectorItem* copy = items->Add();
+    EXPECT_EQ(changes, 0) << "adding";
+    source->SetCaption(L"<b>One</b>");
+    source->SetColor(clTeal);
+    source->SetImageIndex(3);
+    source->SetEnabled(false);
+    source->SetHint(L"hint");
+    TOwned<TBitmap> picture(New<TBitmap>());
+    picture->SetSize(5, 7);
+    source->GetImage()->SetGraphic(picture.get());
+    EXPECT_EQ(changes, 3);
+    source->SetCaption(L"<b>One</b>");
+    EXPECT_EQ(changes, 3) << "an unchanged value";
+    copy->Assign(source);
+    EXPECT_EQ(changes, 6);
+    EXPECT_EQ(copy->GetCaption(), L"<b>One</b>");
+    EXPECT_EQ(copy->GetColor(), clTeal);
+    EXPECT_EQ(copy->GetImageIndex(), 3);
+    EXPECT_FALSE(copy->GetEnabled());
+    EXPECT_EQ(copy->GetHint(), L"hint");
+    ASSERT_NE(copy->OwnGraphic(), nullptr);
+    EXPECT_NE(copy->OwnGraphic(), source->OwnGraphic()) << "a copy of the picture";
+    EXPECT_EQ(copy->OwnGraphic()->GetHeight(), 7);
+    items->Delete(0);
+    EXPECT_EQ(changes, 6) << "deleting";
+    items->OnChange = [this](TObject*) { selector->UpdateSelectorPanel(); };
+}
+
 TEST_F(ItemSelectorTest, ACreatorThatIsNoSelectorIsRefused)
 {
     try {
@@ -323,6 +359,81 @@ TEST_F(ItemPaintTest, ListImagesColourBoxesAndCaptionsTakeTheirPlaces)
     EXPECT_EQ(below->Count(clBlack, TRect(lowBox.left, lowBox.top, lowBox.right, lowBox.bottom)), 0);
 }
 
+// Where image and caption go in each layout, and the text colours of the hot
+// and the selected item.
+TEST_F(ItemPaintTest, EachLayoutPlacesImageAndCaptionAndColoursTheText)
+{
+    const TColor red = RGB(200, 0, 0), hotText = RGB(0, 0, 250), selectedText = RGB(0, 140, 0);
+    selector->OnItemSize = nullptr;
+    selector->SetImages(NewImageList(form, 16, 24, {red}));
+    const String caption = L"<b>Caption</b>";
+    for (int i = 0; i < 3; ++i) {
+        selector->GetItems()->GetItem(i)->SetImageIndex(0);
+        selector->GetItems()->GetItem(i)->SetCaption(caption);
+    }
+    App()->ColorHotText = hotText;
+    App()->ColorSelectedText = selectedText;
+    Panel()->GetCanvas()->GetFont()->Assign(App()->GetFont());
+    const TSize text =
+        DrawHTMLText(Panel()->GetCanvas(), caption, TRect(0, 0, 1000, 500), nullptr, false, Panel()->Handle());
+    ASSERT_GT(text.cx, 0);
+    struct Case {
+        const char* name;
+        TItemLayout layout;
+        // Image and caption from the item's inner rectangle T and the caption's size W x H.
+        std::function<void(const TRect& T, const TRect& Image, const TRect& Text)> check;
+    };
+    const int W = text.cx, H = text.cy;
+    const Case cases[] = {
+        {"caption left", ilCaptionLeft,
+         [&](const TRect& T, const TRect& Image, const TRect& Text) {
+             EXPECT_EQ(Image.left, T.left + W + 4);
+             EXPECT_EQ(Image.top, T.top + (T.Height() - 24) / 2);
+             EXPECT_GE(Text.left, T.left);
+             EXPECT_LE(Text.right, Image.left - 4);
+         }},
+        {"caption right", ilCaptionRight,
+         [&](const TRect& T, const TRect& Image, const TRect& Text) {
+             EXPECT_EQ(Image.left, T.left);
+             EXPECT_EQ(Image.top, T.top + (T.Height() - 24) / 2);
+             EXPECT_GE(Text.left, T.left + 16 + 4);
+         }},
+        {"caption top", ilCaptionTop,
+         [&](const TRect& T, const TRect& Image, const TRect& Text) {
+             EXPECT_EQ(Image.top, T.top + H + 4);
+             EXPECT_EQ(Image.left, T.left + (T.Width() - 16) / 2);
+             EXPECT_GE(Text.top, T.top);
+             EXPECT_LE(Text.bottom, Image.top - 4);
+         }},
+        {"caption bottom", ilCaptionBottom,
+         [&](const TRect& T, const TRect& Image, const TRect& Text) {
+             EXPECT_EQ(Image.top, T.top);
+             EXPECT_EQ(Image.left, T.left + (T.Width() - 16) / 2);
+             EXPECT_GE(Text.top, T.top + 24 + 4);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        selector->SetItemLayout(c.layout);
+        selector->UpdateSelectorPanel();
+        Panel()->SetItemHot(1);
+        Panel()->SetItemIndex(2);
+        auto picture = Picture();
+        TRect inner = ItemRect(0);
+        InflateRect(&inner, -4, -4);
+        const TRect image = picture->Extent(red, ItemRect(0));
+        const TRect caption0 = picture->Extent(clBlack, ItemRect(0));
+        ASSERT_EQ(image.Width(), 16);
+        ASSERT_EQ(image.Height(), 24);
+        ASSERT_FALSE(caption0.IsEmpty());
+        c.check(inner, image, caption0);
+        EXPECT_GT(picture->Count(hotText, ItemRect(1)), 0) << "the hot item's text";
+        EXPECT_EQ(picture->Count(clBlack, ItemRect(1)), 0);
+        EXPECT_GT(picture->Count(selectedText, ItemRect(2)), 0) << "the selected item's text";
+        EXPECT_EQ(picture->Count(clBlack, ItemRect(2)), 0);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The mouse and the keys.
 
@@ -374,6 +485,8 @@ TEST_F(ItemSelectorTest, KeyboardHelpersStepWithoutSkippingDisabledItems)
 {
     AddItems({L"a", L"b", L"c", L"d"});
     FixedItemSize();
+    // The host takes the arrow keys and every other key.
+    EXPECT_EQ(SendMessageW(selector->Handle(), WM_GETDLGCODE, 0, 0), 5);
     selector->SelectPrevious();
     EXPECT_EQ(selector->GetItemIndex(), 0) << "-1 becomes 0";
     selector->SelectPrevious();
@@ -452,6 +565,11 @@ TEST_F(ItemSelectorTest, SelectedItemsScrollIntoViewOnTheRealScrollBar)
     EXPECT_EQ(selector->GetVisibleItemCount(), 65 / 20);
     FixedItemSize(40, 0);
     EXPECT_EQ(selector->GetVisibleItemCount(), 0);
+    // An item taller than the view shows from its top.
+    FixedItemSize(40, 100);
+    ASSERT_EQ(bar->GetPosition(), 0);
+    selector->SetItemIndex(3);
+    EXPECT_EQ(bar->GetPosition(), ItemRect(3).top);
 }
 
 // ---------------------------------------------------------------------------

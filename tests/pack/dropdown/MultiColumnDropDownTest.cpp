@@ -472,6 +472,10 @@ TEST_F(MultiColumnPaintTest, HeaderGradientSelectionBandAndLines)
     const TRect plain = List()->CellRect(0, 3);
     EXPECT_EQ(snap->Pixel(70, plain.top + 3), clWhite);
     EXPECT_EQ(snap->Pixel(40, plain.bottom - 1), 0xF1EDEB) << "data line colour of the Office 2007 selection";
+    // The vertical lines the grid keeps from its defaults: data and header cells end in one.
+    EXPECT_EQ(snap->Pixel(plain.right - 1, plain.top + 5), 0xF1EDEB);
+    EXPECT_EQ(snap->Pixel(plain.right - 2, plain.top + 5), clWhite);
+    EXPECT_EQ(snap->Pixel(header.right - 1, header.top + 5), 0xD1BBA4);
 }
 
 TEST_F(MultiColumnPaintTest, LineColoursFollowTheSelectionStyle)
@@ -531,6 +535,181 @@ TEST_F(MultiColumnPaintTest, EllipsisEndsTextThatDoesNotFit)
     const int ended = snap->Count(clRed, area);
     EXPECT_GT(ended, 0);
     EXPECT_LT(ended, clipped) << "the dots replace the last letters";
+}
+
+// A cell's text in its column's alignment, data cells in the column's font,
+// the header in the header font, the selected row in SelectionTextColor, and
+// the text event's word last.
+TEST_F(MultiColumnPaintTest, CellsTakeTheColumnsAlignmentTheirFontsAndTheTextEvent)
+{
+    const TColor data = RGB(200, 0, 0), head = RGB(0, 0, 200), other = RGB(0, 130, 0), chosen = RGB(130, 0, 130);
+    edit->GetColumns()->GetItem(0)->GetFont()->SetColor(data);
+    edit->GetColumns()->GetItem(1)->GetFont()->SetColor(other);
+    edit->GetHeaderFont()->SetColor(head);
+    edit->SetHeaderColorTo(clNone);
+    edit->SetSelectionTextColor(chosen);
+    edit->SetColumnSizeWithDropDown(false);
+    edit->SetItemIndex(1);
+    std::vector<std::pair<int, int>> asked;
+    edit->OnDropDownGetItemText = [&](TObject* Sender, int Column, int Row, String& Text) {
+        EXPECT_EQ(Sender, edit);
+        asked.emplace_back(Column, Row);
+        if (Column == 1 && Row == 4)
+            Text.clear();
+    };
+    struct Case {
+        TAlignment alignment;
+        const char* name;
+    };
+    const Case cases[] = {{taLeftJustify, "left"}, {taRightJustify, "right"}, {taCenter, "centre"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->GetColumns()->GetItem(0)->SetAlignment(c.alignment);
+        asked.clear();
+        OpenAndSnap();
+        for (const auto& [row, colour] : {std::pair<int, TColor>{0, head}, {3, data}}) {
+            const TRect cell = List()->CellRect(0, row);
+            const TRect ink = snap->Extent(colour, cell);
+            ASSERT_FALSE(ink.IsEmpty()) << "row " << row;
+            // Inside the line width of 1, 2 from the left. The letters'
+            // smoothed edges are not of the font's colour: a few pixels of
+            // room at the ends.
+            const int left = cell.left + 1 + 2, right = cell.right - 1;
+            switch (c.alignment) {
+            case taLeftJustify:
+                EXPECT_GE(ink.left, left) << "row " << row;
+                EXPECT_LE(ink.left, left + 3) << "row " << row;
+                break;
+            case taRightJustify:
+                EXPECT_LE(ink.right, right) << "row " << row;
+                EXPECT_GE(ink.right, right - 8) << "row " << row;
+                break;
+            default:
+                EXPECT_LE(std::abs((ink.left + ink.right) - (left + right)), 8) << "row " << row;
+                break;
+            }
+        }
+        EXPECT_EQ(snap->Count(data, List()->CellRect(0, 0)), 0) << "the header in the header font";
+        EXPECT_GT(snap->Count(chosen, List()->CellRect(0, 2)), 0) << "the selected row";
+        EXPECT_EQ(snap->Count(data, List()->CellRect(0, 2)), 0);
+        EXPECT_GT(snap->Count(other, List()->CellRect(1, 3)), 0);
+        EXPECT_EQ(snap->Count(other, List()->CellRect(1, 4)), 0) << "the event cleared it";
+        EXPECT_NE(std::find(asked.begin(), asked.end(), std::make_pair(1, 4)), asked.end());
+        snap.reset();
+        Key(VK_ESCAPE);
+    }
+}
+
+TEST_F(MultiColumnPaintTest, AnOwnerDrawnCellIsTheHandlersAlone)
+{
+    std::vector<std::pair<int, int>> drawn;
+    edit->OnDropDownDrawItem = [&](TObject* Sender, int Column, int Row, TCanvas* ACanvas, TRect ARect) {
+        EXPECT_EQ(Sender, edit);
+        drawn.emplace_back(Column, Row);
+        ACanvas->GetBrush()->SetColor(RGB(10 * Column, 20 * Row, 99));
+        ACanvas->FillRect(ARect);
+    };
+    OpenAndSnap();
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 2; ++col) {
+            SCOPED_TRACE(testing::Message() << col << "," << row);
+            EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::make_pair(col, row)), drawn.end());
+            const TRect cell = List()->CellRect(col, row);
+            EXPECT_EQ(snap->Count(RGB(10 * col, 20 * row, 99), cell), cell.Width() * cell.Height())
+                << "no text, line or band of the list's";
+        }
+}
+
+// The wheel moves the open list's row without choosing it; Enter chooses;
+// Alt+Up closes the list from within.
+TEST_F(MultiColumnDropDownTest, TheWheelInTheOpenListMovesWithoutChoosing)
+{
+    edit->SetItemIndex(0);
+    ClickButton();
+    ASSERT_TRUE(Open());
+    const TRect cell = List()->CellRect(0, 1);
+    MoveMouse(List(), {cell.left + 5, cell.top + 5});
+    Wheel(-1);
+    Wheel(-1);
+    EXPECT_EQ(List()->GetRow(), 3);
+    EXPECT_EQ(edit->GetItemIndex(), 0) << "not chosen by the wheel";
+    EXPECT_EQ(edit->GetText(), L"Apple");
+    EXPECT_TRUE(Open());
+    Key(VK_RETURN);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(edit->GetItemIndex(), 2);
+    EXPECT_EQ(edit->GetText(), L"Banana");
+    EXPECT_EQ(selects, 1);
+
+    Sleep(260);
+    ClickButton();
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(List()->Focused());
+    Key(VK_UP, VK_MENU);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(edit->GetItemIndex(), 2);
+}
+
+// A press on the partly shown last row scrolls it in; the row the release
+// then lies over does not replace it.
+TEST_F(MultiColumnDropDownTest, AClickOnThePartlyShownRowChoosesThatRow)
+{
+    SetNumberedRows(30, L"i");
+    edit->SetDropDownHeight(200);
+    ClickButton();
+    ASSERT_TRUE(Open());
+    const int partly = List()->GetTopRow() + List()->GetVisibleRowCount();
+    const POINT at{10, List()->GetClientHeight() - 2};
+    int col = -1, row = -1;
+    List()->MouseToCell(at.x, at.y, col, row);
+    ASSERT_EQ(row, partly) << "the point lies on the partly shown row";
+    Click(List(), at);
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(edit->GetItemIndex(), partly - 1);
+    EXPECT_EQ(edit->GetText(), L"i" + Format(L"%.2d", {partly - 1}));
+}
+
+TEST_F(MultiColumnDropDownTest, AssignCopiesTheSettingsAndTheIndexButNotTheText)
+{
+    auto* copy = New<TAdvMultiColumnDropDown>(form);
+    copy->SetParent(form);
+    edit->SetCaseSensitive(true);
+    edit->SetDropDownAutoWidth(false);
+    edit->SetDropDownRowHeight(30);
+    edit->SetLineColor(RGB(1, 2, 3));
+    edit->SetFixedLineColor(RGB(4, 5, 6));
+    edit->SetColumnSizing(true);
+    edit->SetColumnSizeWithDropDown(false);
+    edit->SetHeaderColor(RGB(7, 8, 9));
+    edit->SetHeaderColorTo(RGB(10, 11, 12));
+    edit->SetHeaderHeight(33);
+    edit->GetHeaderFont()->SetColor(RGB(13, 14, 15));
+    edit->SetLookupColumn(1);
+    edit->SetSelectionTextColor(RGB(16, 17, 18));
+    edit->SetItemIndex(2);
+    ASSERT_EQ(edit->GetText(), L"yellow");
+    copy->SetText(L"kept");
+    copy->Assign(edit);
+    EXPECT_TRUE(copy->GetCaseSensitive());
+    EXPECT_FALSE(copy->GetDropDownAutoWidth());
+    EXPECT_EQ(copy->GetDropDownRowHeight(), 30);
+    EXPECT_EQ(copy->GetLineColor(), RGB(1, 2, 3));
+    EXPECT_EQ(copy->GetFixedLineColor(), RGB(4, 5, 6));
+    EXPECT_TRUE(copy->GetColumnSizing());
+    EXPECT_FALSE(copy->GetColumnSizeWithDropDown());
+    EXPECT_EQ(copy->GetHeaderColor(), RGB(7, 8, 9));
+    EXPECT_EQ(copy->GetHeaderColorTo(), RGB(10, 11, 12));
+    EXPECT_EQ(copy->GetHeaderHeight(), 33);
+    EXPECT_EQ(copy->GetHeaderFont()->GetColor(), RGB(13, 14, 15));
+    EXPECT_EQ(copy->GetLookupColumn(), 1);
+    EXPECT_EQ(copy->GetSelectionTextColor(), RGB(16, 17, 18));
+    ASSERT_EQ(copy->GetColumns()->Count(), 2);
+    EXPECT_EQ(copy->GetColumns()->GetItem(1)->GetHeader(), L"Colour");
+    ASSERT_EQ(copy->GetItems()->Count(), 4);
+    EXPECT_EQ(copy->GetItems()->GetItem(3)->GetText()->Get(1), L"dark red");
+    EXPECT_EQ(copy->GetItemIndex(), 2);
+    EXPECT_EQ(copy->GetText(), L"kept") << "the index alone";
+    copy->Free();
 }
 
 // ---------------------------------------------------------------------------

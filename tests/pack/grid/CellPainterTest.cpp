@@ -1712,4 +1712,443 @@ TEST_F(CellPainter, RowIndicatorModifiedMarkAndSelectionRectangle)
     EXPECT_FALSE(Paint().Has(TRect(3 * CW - 6, 3 * RH - 6, 3 * CW - 3, 3 * RH - 3), red)) << "no resizer";
 }
 
+
+// A 10 x 10 graphic beside the text "ab" at every horizontal and vertical
+// place. The painter hands the graphic step the cell inside its lines; with
+// XYOffset (2, 2) that shrinks by one pixel to R = x 100c+2 .. 100c+98,
+// y 24r+2 .. 24r+22. TW is the text's width as the text step records it
+// (its drawn width and 2) plus 2.
+TEST_F(CellPainter, GraphicsSitWhereTheirAlignmentPutsThem)
+{
+    TOwned<TBitmap> red = SolidBitmap(10, 10, clRed);
+    TCanvas* canvas = grid->GetCanvas();
+    canvas->GetFont()->Assign(grid->GetFont());
+    const int TW = canvas->TextWidth(L"ab") + 2 + 2;
+    constexpr int W = 10, H = 10, RW = 96, RHt = 20;
+    struct Place {
+        const char* name;
+        TCellHAlign ha;
+        TCellVAlign va;
+        TAlignment text;
+        int left, top; // from R's left and top
+    };
+    const Place places[] = {
+        {"left, top", haLeft, vaTop, taLeftJustify, 1, 1},
+        {"right, bottom", haRight, vaBottom, taLeftJustify, RW - 1 - W, RHt - H - 1},
+        {"centre, centre", haCenter, vaCenter, taLeftJustify, (RW - W) / 2, (RHt - H) / 2},
+        {"before left text, under", haBeforeText, vaUnderText, taLeftJustify, 1, RHt - H},
+        {"before right text, above", haBeforeText, vaAboveText, taRightJustify, RW - TW - W, 1},
+        {"before centred text", haBeforeText, vaTop, taCenter, (RW - TW - W) / 2, 1},
+        {"after left text", haAfterText, vaTop, taLeftJustify, TW, 1},
+        {"after right text", haAfterText, vaTop, taRightJustify, RW - 1 - W, 1},
+        {"after centred text", haAfterText, vaTop, taCenter, TW + (RW - TW - W) / 2, 1},
+    };
+    for (int i = 0; i < 9; ++i) {
+        const int c = 1 + i % 3, r = 1 + i / 3;
+        grid->SetCells(c, r, L"ab");
+        grid->SetCellTextAlignment(c, r, places[i].text);
+        grid->AddBitmap(c, r, red.get(), false, places[i].ha, places[i].va);
+    }
+    const TPicture p = Paint();
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(places[i].name);
+        const int c = 1 + i % 3, r = 1 + i / 3;
+        const int left = CW * c + 2 + places[i].left, top = RH * r + 2 + places[i].top;
+        EXPECT_EQ(p.Extent(Cell(c, r), RGB(255, 0, 0)), TRect(left, top, left + W - 1, top + H - 1));
+    }
+}
+
+// Sort indicators drawn around their point (X, Y): the numbered triangles
+// of a multi-column sort, and the outlined triangle of a plain one.
+TEST_F(CellPainter, SortIndicatorsByIndexAndDirection)
+{
+    constexpr COLORREF Index = RGB(0, 200, 0), White = RGB(255, 255, 255), Grey = RGB(128, 128, 128);
+    grid->SetLook(glStandard);
+    grid->SetFixedColor(RGB(0xC0, 0xC0, 0xC0));
+    for (int c = 0; c < 6; ++c)
+        grid->SetCells(c, 0, L"");
+    TSortSettings* sort = grid->GetSortSettings();
+    sort->SetShow(true);
+    sort->SetRow(0);
+    sort->SetColumn(2);
+    sort->SetIndexShow(true);
+    sort->SetIndexColor(Index);
+    // Column 4 comes twelfth, after columns out of view: a number of two digits.
+    grid->SetColCount(16);
+    grid->GetSortIndexes()->AddIndex(2, false);
+    grid->GetSortIndexes()->AddIndex(3, true);
+    for (int c = 6; c < 15; ++c)
+        grid->GetSortIndexes()->AddIndex(c, true);
+    grid->GetSortIndexes()->AddIndex(4, true);
+    {
+        const TPicture p = Paint();
+        struct {
+            int col;
+            bool descending;
+        } indexes[] = {{2, true}, {3, false}, {4, false}};
+        for (const auto& x : indexes) {
+            SCOPED_TRACE(x.col);
+            const TRect t = p.Extent(Cell(x.col, 0), Index);
+            // Descending (X - 7, Y - 5), (X + 7, Y - 5), (X, Y + 8), widest on top;
+            // ascending (X - 6, Y + 8), (X + 6, Y + 8), (X, Y - 4), widest below.
+            const int X = (t.left + t.right) / 2;
+            const int Y = x.descending ? t.top + 5 : t.top + 4;
+            EXPECT_EQ(t.right - t.left, x.descending ? 14 : 12);
+            EXPECT_EQ(t.bottom - t.top, x.descending ? 13 : 12);
+            const int wideRow = x.descending ? t.top : t.bottom;
+            const int tipRow = x.descending ? t.bottom : t.top;
+            EXPECT_EQ(p.Extent(TRect(t.left, wideRow, t.right + 1, wideRow + 1), Index).left, t.left);
+            EXPECT_EQ(p.Extent(TRect(t.left, tipRow, t.right + 1, tipRow + 1), Index).left, X);
+            // The position in black, its cell's corner at (X - 2, Y - 4) or (X - 2, Y - 2).
+            const TRect number = p.Extent(TRect(t.left, t.top, t.right + 1, t.bottom + 1), RGB(0, 0, 0));
+            EXPECT_EQ(number.left, X - 2);
+            const int corner = x.descending ? Y - 4 : Y - 2;
+            EXPECT_GE(number.top, corner);
+            EXPECT_LE(number.top, corner + 3);
+            // The number is drawn transparent: the index colour lies only
+            // where the platform fills the same triangle.
+            const TRect cell = Cell(x.col, 0);
+            TOwned<TBitmap> alone = SolidBitmap(CW, RH, clWhite);
+            TCanvas* c = alone->GetCanvas();
+            c->GetBrush()->SetColor(static_cast<TColor>(Index));
+            c->GetPen()->SetColor(static_cast<TColor>(Index));
+            const int ax = X - cell.left, ay = Y - cell.top;
+            const TPoint down[] = {{ax - 7, ay - 5}, {ax + 7, ay - 5}, {ax, ay + 8}};
+            const TPoint up[] = {{ax - 6, ay + 8}, {ax + 6, ay + 8}, {ax, ay - 4}};
+            c->Polygon(x.descending ? down : up, 3);
+            int outside = 0;
+            for (int y = 0; y < RH; ++y)
+                for (int dx = 0; dx < CW; ++dx) {
+                    const DWORD q = static_cast<const DWORD*>(alone->GetScanLine(y))[dx];
+                    outside += p.Pixel(cell.left + dx, cell.top + y) == Index && (q & 0xFFFFFF) != 0x00C800;
+                }
+            EXPECT_EQ(outside, 0);
+        }
+    }
+    grid->GetSortIndexes()->Clear();
+    sort->SetIndexShow(false);
+    for (TSortDirection direction : {sdAscending, sdDescending}) {
+        SCOPED_TRACE(direction);
+        sort->SetDirection(direction);
+        grid->Invalidate();
+        const TPicture p = Paint();
+        TRect inside = Cell(2, 0);
+        InflateRect(&inside, -2, -2);
+        const TRect grey = p.Extent(inside, Grey);
+        if (direction == sdAscending) {
+            // White (X - 4, Y + 4) to (X + 4, Y + 4) to (X, Y - 4), grey back down to the start.
+            const int X = grey.right, Y = grey.top + 4;
+            for (int x = X - 4; x <= X + 4; ++x)
+                EXPECT_EQ(p.Pixel(x, Y + 4), White) << x;
+            EXPECT_EQ(p.Pixel(X, Y - 4), Grey);
+            EXPECT_EQ(grey.left, X - 4);
+            EXPECT_EQ(grey.bottom, Y + 3);
+        } else {
+            // White (X + 4, Y - 4) to (X, Y + 4), grey to (X - 4, Y - 4) and back.
+            const int X = grey.left + 4, Y = grey.top + 4;
+            for (int x = X - 4; x < X + 4; ++x)
+                EXPECT_EQ(p.Pixel(x, Y - 4), Grey) << x;
+            EXPECT_EQ(p.Pixel(X + 4, Y - 4), White);
+            EXPECT_EQ(p.Pixel(X, Y + 4), Grey);
+        }
+    }
+}
+
+// Rotated text lies inside its cell at every angle, and a rotated header of
+// the sort column carries the sort indicator inside itself, at its right.
+TEST_F(CellPainter, RotatedTextAndItsSortIndicatorStayInTheirCell)
+{
+    const int angles[] = {45, 90, 135, 180, 225, 270, 315};
+    for (int i = 0; i < 7; ++i) {
+        const int c = 1 + i % 5, r = 1 + i / 5;
+        grid->SetCells(c, r, L"WWWW");
+        grid->SetRotated(c, r, angles[i]);
+    }
+    for (int c = 0; c < 6; ++c)
+        grid->SetCells(c, 0, L"");
+    grid->SetCells(4, 0, L"Hd");
+    grid->SetRotated(4, 0, 90);
+    TSortSettings* sort = grid->GetSortSettings();
+    sort->SetShow(true);
+    sort->SetRow(0);
+    sort->SetColumn(4);
+    grid->SetLook(glStandard);
+    grid->SetFixedColor(RGB(0xC0, 0xC0, 0xC0));
+    const TPicture p = Paint();
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(angles[i]);
+        const int c = 1 + i % 5, r = 1 + i / 5;
+        TRect inside = Cell(c, r);
+        InflateRect(&inside, -1, -1);
+        const TRect ink = p.Ink(inside, RGB(255, 255, 255));
+        if (ink.left >= ink.right) {
+            ADD_FAILURE() << "none of the text shows";
+            continue;
+        }
+        // "WWWW" is about 40 pixels long: at least half of it shows along
+        // its direction, whatever the cell cuts off.
+        const int across = ink.right - ink.left, down = ink.bottom - ink.top;
+        EXPECT_GE(std::max(across, down), 16) << across << " x " << down;
+        if (angles[i] % 90 != 0)
+            EXPECT_GE(std::min(across, down), 12) << across << " x " << down;
+    }
+    const TRect header = Cell(4, 0);
+    // Inside the headers' own shaded edges.
+    EXPECT_TRUE(p.Has(TRect(header.right - 18, 1, header.right - 2, RH - 2), RGB(128, 128, 128)));
+    EXPECT_FALSE(p.Has(TRect(3 * CW + 2, 1, 4 * CW - 2, RH - 2), RGB(128, 128, 128)))
+        << "nothing over the neighbouring header";
+
+    // Every fifth degree in one cell: a good part of the text shows, as much
+    // as a cell 22 pixels high leaves of steep text.
+    TRect inside = Cell(1, 3);
+    InflateRect(&inside, -1, -1);
+    grid->SetCells(1, 3, L"WWWW");
+    for (int angle = 0; angle < 360; angle += 5) {
+        grid->SetRotated(1, 3, angle);
+        const TPicture turned = Paint();
+        const TRect ink = turned.Ink(inside, RGB(255, 255, 255));
+        EXPECT_GE(std::max<int>(ink.right - ink.left, ink.bottom - ink.top), 13) << angle;
+    }
+}
+
+// A comment marker in the comment's own colour, none for clNone; a radio
+// group checked by index or by its cell's text, its captions on the cell;
+// node boxes centred in their row and showing their state.
+TEST_F(CellPainter, CommentMarkersRadioGroupsAndNodeBoxes)
+{
+    grid->AddColorComment(3, 1, L"c", clBlue);
+    grid->AddColorComment(4, 1, L"c", clNone);
+    grid->SetRowHeights(2, 48);
+    grid->GetControlLook()->SetControlStyle(csBorland);
+    grid->GetControlLook()->SetColor(clRed);
+    TOwned<TStringList> options(New<TStringList>());
+    options->Add(L"a");
+    options->Add(L"b");
+    struct Radio {
+        const wchar_t* text;
+        int index;
+        bool second; // the second item checked
+    } radios[] = {{L"", 1, true}, {L"b", -1, true}, {L"x", -1, false}};
+    for (int i = 0; i < 3; ++i) {
+        grid->SetCells(1 + i, 2, radios[i].text);
+        grid->AddRadio(1 + i, 2, 0, radios[i].index, options.get());
+    }
+    {
+        const TPicture p = Paint();
+        // The triangle (R.right + 2 - 8, R.top - 2 + 1) .. (R.right + 2 - 3, R.top - 2 + 6), R.right = 398.
+        EXPECT_EQ(p.Extent(Cell(3, 1), RGB(0, 0, 255)), TRect(392, RH + 1, 397, RH + 6));
+        EXPECT_EQ(p.Ink(TRect(4 * CW, RH, 5 * CW - 1, 2 * RH - 1), RGB(255, 255, 255)).right, INT_MIN);
+        // Items 16 pixels apart from R's top (y 50); diamonds at R.left + 2
+        // (x 100c + 4), the inner one around (x + 8, y + 8); captions at R.left + 20.
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const int x = CW * (1 + i) + 4, y = 2 * RH + 2;
+            EXPECT_NE(p.Pixel(x + 8, y + 8), RGB(255, 0, 0));
+            EXPECT_EQ(p.Pixel(x + 8, y + 16 + 8) == RGB(255, 0, 0), radios[i].second);
+            const TRect captions(CW * (1 + i) + 22, 2 * RH, CW * (2 + i) - 1, 4 * RH - 1);
+            EXPECT_FALSE(p.Has(captions, RGB(255, 0, 0)));
+            EXPECT_FALSE(p.Has(captions, ColorToRGB(clBtnFace)));
+            EXPECT_TRUE(p.Has(captions, RGB(0, 0, 0)));
+        }
+    }
+    // In every style the captions lie on the cell's own colour.
+    for (AdvGrid::TControlStyle style : {csClassic, csFlat, csWinXP, csBorland, csPack, csGlyph, csTheme}) {
+        SCOPED_TRACE(style);
+        grid->GetControlLook()->SetControlStyle(style);
+        const TPicture p = Paint();
+        for (int c = 1; c <= 3; ++c) {
+            const TRect captions(CW * c + 22, 2 * RH + 1, CW * (c + 1) - 2, 4 * RH - 2);
+            EXPECT_FALSE(p.HasWhere(captions, [](COLORREF k) { return k != RGB(255, 255, 255) && k != 0; })) << c;
+            EXPECT_TRUE(p.Has(captions, RGB(0, 0, 0))) << c;
+        }
+    }
+    grid->SetRowHeights(2, RH);
+    // The node colour's rows in a node's box: a minus sign alone while it is
+    // expanded, a plus while contracted; the flat box's frame is in it too.
+    TCellNode* node = grid->GetCellNode();
+    node->SetShowTree(false);
+    node->SetNodeColor(clRed);
+    node->SetColor(RGB(0x40, 0xC0, 0xC0));
+    const auto rows = [&](COLORREF Colour) {
+        grid->Invalidate();
+        const TRect ink = Paint().Extent(TRect(1, 7 * RH + 1, 30, 8 * RH - 2), Colour);
+        return std::pair{ink.top, ink.bottom};
+    };
+    const int middle = 7 * RH + RH / 2;
+    struct NodeCase {
+        TNodeType type;
+        COLORREF colour;
+        bool contracted;
+        int top, bottom; // from the middle of the row
+    } nodes[] = {
+        {cnFlat, RGB(255, 0, 0), false, -5, 3},  {cnFlat, RGB(255, 0, 0), true, -5, 3},
+        {cn3D, RGB(255, 0, 0), false, -1, -1},   {cn3D, RGB(255, 0, 0), true, -3, 1},
+        {cnXP, RGB(0, 0, 0), false, -2, -2},     {cnXP, RGB(0, 0, 0), true, -4, 0},
+        {cnLeaf, RGB(0, 0, 0), false, -2, -2},   {cnLeaf, RGB(0, 0, 0), true, -5, 1},
+    };
+    for (const NodeCase& n : nodes) {
+        SCOPED_TRACE(testing::Message() << n.type << (n.contracted ? " contracted" : " expanded"));
+        node->SetNodeType(n.type);
+        grid->AddNode(7, 2);
+        grid->SetNodeState(7, n.contracted);
+        const auto [top, bottom] = rows(n.colour);
+        EXPECT_EQ(top - middle, n.top);
+        EXPECT_EQ(bottom - middle, n.bottom);
+        grid->RemoveNode(7);
+    }
+}
+
+// The background picture behind the cells: placed once (bdFixed) at its
+// Left and Top, or tiled from the first column and row its Cells cover.
+TEST_F(CellPainter, BackgroundPicturesFillTheCellsTheyCover)
+{
+    constexpr COLORREF Green = RGB(0, 255, 0);
+    TBackGround* back = grid->GetBackGround();
+    TBitmap* picture = back->GetBitmap();
+    picture->SetSize(150, 60);
+    FillRectColor(picture->GetCanvas(), TRect(0, 0, 150, 60), Green);
+    const COLORREF fixedColour = Paint().Pixel(50, 30);
+    back->SetLeft(50);
+    back->SetTop(10);
+    back->SetDisplay(bdFixed);
+    // Cell (0, 1) is fixed, (1, 0) a fixed row's, (1, 1) normal; the
+    // picture covers x 50 .. 199, y 10 .. 69.
+    const struct {
+        TBackGroundCells cells;
+        bool fixedCol, fixedRow, normal;
+    } cases[] = {
+        {bcNormal, false, false, true},
+        {bcFixed, true, true, false},
+        {bcAll, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.cells));
+        back->SetCells(c.cells);
+        const TPicture p = Paint();
+        EXPECT_EQ(p.Pixel(70, 30) == Green, c.fixedCol);
+        EXPECT_EQ(p.Pixel(120, 15) == Green, c.fixedRow);
+        EXPECT_EQ(p.Pixel(120, 30) == Green, c.normal);
+        EXPECT_EQ(p.Pixel(100, 30) == Green, c.normal) << "from the cell's first column";
+        EXPECT_EQ(p.Pixel(120, 24) == Green, c.normal) << "from the cell's first row";
+        EXPECT_EQ(p.Pixel(198, 60) == Green, c.normal) << "up to the cell's last pixel";
+        EXPECT_NE(p.Pixel(199, 60), Green) << "the grid line stays";
+        EXPECT_NE(p.Pixel(120, 75), Green) << "below the picture";
+    }
+    // A cell with its own colour shows that colour instead.
+    back->SetCells(bcNormal);
+    grid->SetCellBrushColor(1, 1, clYellow);
+    EXPECT_EQ(Paint().Pixel(120, 30), RGB(255, 255, 0));
+    grid->SetCellBrushColor(1, 1, clNone);
+
+    // Tiles of 7 x 5, red at their top-left pixel: the tiles of cell (2, 3)
+    // are offset by the widths and heights of the normal columns and rows
+    // before it, 100 and 48, and start one pixel left of and above the cell.
+    picture->SetSize(7, 5);
+    FillRectColor(picture->GetCanvas(), TRect(0, 0, 7, 5), RGB(0, 0, 255));
+    picture->GetCanvas()->SetPixels(0, 0, clRed);
+    back->SetDisplay(bdTile);
+    const TPicture p = Paint();
+    // Tile origins: x = 199 - 100 mod 7 = 197 + 7k, y = 71 - 48 mod 5 = 68 + 5k.
+    EXPECT_EQ(p.Pixel(204, 73), RGB(255, 0, 0));
+    EXPECT_EQ(p.Pixel(211, 78), RGB(255, 0, 0));
+    EXPECT_EQ(p.Pixel(203, 73), RGB(0, 0, 255));
+    EXPECT_EQ(p.Pixel(204, 72), RGB(0, 0, 255));
+    // Column 1 starts the count: its tiles begin at x 99, y 23 + 5k.
+    EXPECT_EQ(p.Pixel(106, 28), RGB(255, 0, 0));
+    EXPECT_EQ(p.Pixel(50, 30), fixedColour) << "fixed cells keep their colour";
+}
+
+// A gradient behind the cells spans the grid's client area, not each cell.
+TEST_F(CellPainter, BackgroundGradientsRunOverTheWholeGrid)
+{
+    const COLORREF fixedColour = Paint().Pixel(50, 60);
+    TBackGround* back = grid->GetBackGround();
+    back->SetColor(clRed);
+    back->SetColorTo(clBlue);
+    const struct {
+        TBackGroundDisplay display;
+        TPoint nearStart, nearEnd;
+    } cases[] = {
+        {bdGradientVert, TPoint(250, RH + 5), TPoint(250, 9 * RH + 10)},
+        {bdGradientHorz, TPoint(CW + 5, 60), TPoint(5 * CW + 90, 60)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.display));
+        back->SetDisplay(c.display);
+        const TPicture p = Paint();
+        const COLORREF start = p.Pixel(c.nearStart.x, c.nearStart.y);
+        const COLORREF end = p.Pixel(c.nearEnd.x, c.nearEnd.y);
+        EXPECT_TRUE(Between(start, clRed, clBlue));
+        EXPECT_TRUE(Between(end, clRed, clBlue));
+        EXPECT_GT(GetRValue(start), 150) << "near the client's start: mostly red";
+        EXPECT_GT(GetBValue(end), 150) << "near its end: mostly blue";
+        // Neighbouring cells meet without a jump.
+        const bool vert = c.display == bdGradientVert;
+        const COLORREF a = vert ? p.Pixel(250, 4 * RH - 2) : p.Pixel(3 * CW - 2, 60);
+        const COLORREF b = vert ? p.Pixel(250, 4 * RH + 1) : p.Pixel(3 * CW + 1, 60);
+        EXPECT_LE(std::abs(GetRValue(a) - GetRValue(b)), 8);
+        EXPECT_EQ(p.Pixel(50, 60), fixedColour) << "fixed cells keep their colour";
+    }
+}
+
+// The border event hands each side its own pen.
+TEST_F(CellPainter, EachSideTakesThePenTheBorderPropertyEventGivesIt)
+{
+    grid->OnGetCellBorder = [](TObject*, int ARow, int ACol, TPen* APen, TCellBorders& Borders) {
+        if (ACol == 2 && ARow == 3) {
+            Borders = TCellBorders{cbLeft, cbTop, cbRight, cbBottom};
+            APen->SetColor(clBlack);
+        }
+    };
+    std::vector<std::pair<int, int>> asked;
+    grid->OnGetCellBorderProp = [&](TObject*, int ARow, int ACol, TPen* Left, TPen* Top, TPen* Right, TPen* Bottom) {
+        asked.push_back({ACol, ARow});
+        Left->SetColor(clRed);
+        Top->SetColor(clLime);
+        Right->SetColor(clBlue);
+        Bottom->SetColor(clFuchsia);
+    };
+    const TPicture p = Paint();
+    EXPECT_EQ(p.Pixel(201, 84), RGB(255, 0, 0));
+    EXPECT_EQ(p.Pixel(250, 73), RGB(0, 255, 0));
+    EXPECT_EQ(p.Pixel(299, 84), RGB(0, 0, 255));
+    EXPECT_EQ(p.Pixel(250, 94), RGB(255, 0, 255));
+    EXPECT_NE(std::find(asked.begin(), asked.end(), std::make_pair(2, 3)), asked.end());
+}
+
+// A selected rich-text cell shows its text in the selection text colour,
+// unless the rich text keeps its own; a row of a disjunct row selection is
+// selected too.
+TEST_F(CellPainter, SelectedRichTextTakesTheSelectionTextColour)
+{
+    const auto redText = [&](const TPicture& p) {
+        return p.HasWhere(Cell(2, 3), [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 80 && GetBValue(c) < 80; });
+    };
+    grid->SetCells(2, 3, L"{\\rtf1\\ansi WWWW WWWW\\par}");
+    grid->SetSelectionTextColor(clRed);
+    EXPECT_FALSE(redText(Paint())) << "not selected";
+    const struct {
+        const char* what;
+        std::function<void()> select;
+        bool keep, red;
+    } cases[] = {
+        {"in the selection", [&] { grid->SetSelection({1, 3, 3, 4}); }, false, true},
+        {"in the selection, the rich text keeps its colours", [&] { grid->SetSelection({1, 3, 3, 4}); }, true, false},
+        {"a row of a disjunct row selection",
+         [&] {
+             grid->GetMouseActions()->SetDisjunctRowSelect(true);
+             grid->SetOptions(grid->GetOptions() + goRowSelect);
+             grid->SetRowSelect(3, true);
+         },
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->SetSelectionRTFKeep(c.keep);
+        c.select();
+        EXPECT_EQ(redText(Paint()), c.red);
+        grid->SetSelection({5, 9, 5, 9});
+    }
+}
+
 } // namespace

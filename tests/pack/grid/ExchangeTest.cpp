@@ -87,10 +87,16 @@ TEST_F(XlsImport, TheUsedRangeFillsTheGridBehindItsFixedCells)
         grid->SetSaveFixedCells(c.saveFixed);
         // What the error cell will not overwrite.
         grid->SetCells(c.colOffset, c.rowOffset + 2, L"kept");
+        // The whole grid is announced once, with the cursor of before back.
+        std::vector<std::pair<TRect, TCursor>> announced;
+        grid->OnCellsChanged = [&](TObject*, const TRect& R) { announced.push_back({R, Screen->GetCursor()}); };
         Screen->SetCursor(crCross);
         grid->LoadFromXLS(file);
         EXPECT_EQ(Screen->GetCursor(), crCross);
         Screen->SetCursor(crDefault);
+        ASSERT_EQ(announced.size(), 1u);
+        EXPECT_EQ(announced[0].first, TRect(0, 0, 3 + c.colOffset - 1, 3 + c.rowOffset - 1));
+        EXPECT_EQ(announced[0].second, crCross);
 
         // $B$2:$D$4: three by three, behind the fixed cells unless they are saved.
         EXPECT_EQ(grid->GetColCount(), 3 + c.colOffset);
@@ -130,12 +136,18 @@ TEST_F(XlsImport, OneCellAWideRangeAndNamedSheets)
     std::unique_ptr<TStringList> names(grid->GetXLSSheets(wide));
     EXPECT_EQ(names->GetText(), L"Wide\r\nSecond\r\n");
 
+    // A failed import announces the grid too, once the cursor is back.
+    std::vector<TCursor> announced;
+    grid->OnCellsChanged = [&](TObject*, const TRect&) { announced.push_back(Screen->GetCursor()); };
+    Screen->SetCursor(crCross);
     try {
         grid->LoadFromXLSSheet(wide, L"Missing");
         ADD_FAILURE() << "no error";
     } catch (const EAdvGridError& e) {
         EXPECT_EQ(e.Message(), L"Excel worksheet Missing not found");
     }
+    Screen->SetCursor(crDefault);
+    EXPECT_EQ(announced, std::vector<TCursor>{crCross});
     EXPECT_EQ(grid->GetCells(2, 1), L"AAB2") << "a failed import leaves the cells";
 }
 
@@ -145,6 +157,9 @@ TEST(ExchangeWithoutServers, RaiseThatTheServerIsNotFound)
     ASSERT_FALSE(SUCCEEDED(CLSIDFromProgID(xlserver::ProgId, &clsid))) << "the spreadsheet stand-in is registered";
     ASSERT_FALSE(SUCCEEDED(CLSIDFromProgID(xlserver::WordProgId, &clsid))) << "the word stand-in is registered";
     TFilledGrid<> grid(2, 2);
+    // No import began: nothing is announced.
+    int announced = 0;
+    grid->OnCellsChanged = [&](TObject*, const TRect&) { ++announced; };
     const std::function<void()> calls[] = {
         [&] { grid->LoadFromXLS(L"C:\\unused.xlsx"); },
         [&] { delete grid->GetXLSSheets(L"C:\\unused.xlsx"); },
@@ -165,6 +180,7 @@ TEST(ExchangeWithoutServers, RaiseThatTheServerIsNotFound)
     }
     Screen->SetCursor(crDefault);
     EXPECT_EQ(grid->GetCells(1, 1), L"r1c1");
+    EXPECT_EQ(announced, 0);
 }
 
 // --- the database import ---------------------------------------------------------

@@ -655,25 +655,35 @@ TEST(GridCellClicks, APressReportsOneModifierAndAHeaderBorderPressClicksNoCell)
     std::vector<TShiftState> shifts;
     g->OnMouseDown = [&](TObject*, TMouseButton, TShiftState Shift, int, int) { shifts.push_back(Shift); };
     // Keys sent, then taken in until this thread's key state shows them:
-    // under load the input can lag the pump, and a key an earlier test left
-    // down must be up before the first press.
+    // under load the input can lag the pump, a key an earlier test left down
+    // must be up before the first press, and a key sent before the window's
+    // first focus has settled can be lost (seen when this test runs first):
+    // a key whose state does not show is sent again.
     const auto keys = [](std::initializer_list<WORD> Keys, bool Up) {
-        for (WORD k : Keys) {
-            INPUT in{};
-            in.type = INPUT_KEYBOARD;
-            in.ki.wVk = k;
-            in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(k, MAPVK_VK_TO_VSC));
-            in.ki.dwFlags = Up ? KEYEVENTF_KEYUP : 0;
-            SendInput(1, &in, sizeof in);
-        }
+        const auto send = [&] {
+            for (WORD k : Keys) {
+                if (((GetKeyState(k) & 0x8000) != 0) != Up)
+                    continue;
+                INPUT in{};
+                in.type = INPUT_KEYBOARD;
+                in.ki.wVk = k;
+                in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(k, MAPVK_VK_TO_VSC));
+                in.ki.dwFlags = Up ? KEYEVENTF_KEYUP : 0;
+                SendInput(1, &in, sizeof in);
+            }
+        };
         const auto shown = [&] {
             for (WORD k : Keys)
                 if (((GetKeyState(k) & 0x8000) != 0) == Up)
                     return false;
             return true;
         };
-        for (int wait = 0; wait < 500 && (Application->ProcessMessages(), !shown()); ++wait)
+        send();
+        for (int wait = 1; wait <= 500 && (Application->ProcessMessages(), !shown()); ++wait) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            if (wait % 50 == 0)
+                send();
+        }
         ASSERT_TRUE(shown()) << "the keys' state never came";
     };
     for (WORD k : {VK_CONTROL, VK_SHIFT, VK_MENU})

@@ -438,7 +438,7 @@ TEST(Balloon, TheDelaysAndTranslucencyFollowTheSettings)
     }
 }
 
-TEST(EditorMessages, WithShowEditProcessTheCellFollowsTheTyping)
+TEST(EditorMessages, OnceATextEditHasBegunTheCellFollowsTheTyping)
 {
     TShownGrid<> g(4, 6);
     g->SetOptions(g->GetOptions() + goEditing);
@@ -447,8 +447,8 @@ TEST(EditorMessages, WithShowEditProcessTheCellFollowsTheTyping)
     const HWND edit = g->InplaceEditor()->GetHandle();
     SendMessageW(edit, EM_SETSEL, 0, -1);
     SendMessageW(edit, WM_CHAR, L'a', 1);
-    EXPECT_EQ(g->GetCells(2, 3), CellName(2, 3)) << "by default the cell waits for the edit to end";
-    g->SetShowEditProcess(true);
+    EXPECT_TRUE(g->GetShowEditProcess()) << "a text edit has begun";
+    EXPECT_EQ(g->GetCells(2, 3), L"a");
     SendMessageW(edit, WM_CHAR, L'b', 1);
     EXPECT_EQ(g->GetCells(2, 3), L"ab");
 }

@@ -247,4 +247,31 @@ TEST(HiddenColumns, ScrollInViewPutsARowWhereAsked)
     EXPECT_EQ(g->GetRow(), 199) << "outside the grid: nothing";
 }
 
+TEST(HiddenColumns, AHiddenSelectionStaysHiddenWhileColumnsHideAndShow)
+{
+    TFilledGrid<> g(5, 6);
+    g->SetSelection({3, 2, 4, 3});
+    g->HideSelection();
+    g->HideColumn(2);
+    EXPECT_TRUE(g->IsSelectionHidden());
+    EXPECT_EQ(g->GetSelection(), (TGridRect{4, 6, 4, 6})) << "just past the last column";
+    g->UnHideColumn(2);
+    EXPECT_TRUE(g->IsSelectionHidden());
+    EXPECT_EQ(g->GetSelection(), (TGridRect{5, 6, 5, 6}));
+    // A count set directly, lower and higher, keeps it parked too.
+    for (const int cols : {4, 6, 5}) {
+        g->SetColCount(cols);
+        EXPECT_TRUE(g->IsSelectionHidden()) << cols;
+        EXPECT_EQ(g->GetSelection(), (TGridRect{cols, 6, cols, 6})) << cols;
+    }
+    g->UnHideSelection();
+    EXPECT_FALSE(g->IsSelectionHidden());
+    // Back inside what it was: the columns it covered are all shown again.
+    const TGridRect back = g->GetSelection();
+    EXPECT_TRUE(back.Left >= 3 && back.Right <= 4 && back.Top >= 2 && back.Bottom <= 3 && back.Left <= back.Right &&
+                back.Top <= back.Bottom)
+        << back.Left << "," << back.Top << "," << back.Right << "," << back.Bottom;
+}
+
 } // namespace
+

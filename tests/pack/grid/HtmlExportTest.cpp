@@ -188,10 +188,10 @@ TEST(HtmlExport, TheTableFollowsTheGridsRowsColumnsAndLooks)
     String page = grid->SaveToHTMLString(L"");
 
     // No fixed rows: no header row, widths on the body cells by position.
-    EXPECT_EQ(page.find(L"<tr><td class=\"c0\" width=\"10px\">r0c0</td><td class=\"c0\" width=\"20px\">r0c1</td>"
+    EXPECT_EQ(page.find(L"<tr><td class=\"c0\" width=10px>r0c0</td><td class=\"c0\" width=20px>r0c1</td>"
                         L"<td class=\"c0\">r0c2</td>"),
               page.find(L"<tr>"));
-    EXPECT_NE(page.find(L"<td class=\"c0\" width=\"20px\">&nbsp;</td><td class=\"c0\">&nbsp;</td>"), String::npos)
+    EXPECT_NE(page.find(L"<td class=\"c0\" width=20px>&nbsp;</td><td class=\"c0\">&nbsp;</td>"), String::npos)
         << "an empty cell and a cell of blanks";
     EXPECT_NE(page.find(L".c0 {font-size:8pt;font-family: Tahoma;vertical-align: top}"), String::npos);
     EXPECT_EQ(page.find(L".c1"), String::npos) << "uniform cells share one class";
@@ -199,10 +199,10 @@ TEST(HtmlExport, TheTableFollowsTheGridsRowsColumnsAndLooks)
     // A merged block is one cell; the cells it covers are not written.
     grid->MergeCells(1, 2, 3, 2);
     page = grid->SaveToHTMLString(L"");
-    EXPECT_NE(page.find(L"<td class=\"c1\" colspan=\"3\" rowspan=\"2\" width=\"20px\">r2c1</td></tr>"),
+    EXPECT_NE(page.find(L"<td class=\"c1\" colspan=\"3\" rowspan=\"2\" width=20px>r2c1</td></tr>"),
               String::npos);
     EXPECT_EQ(page.find(L"r3c1"), String::npos);
-    EXPECT_NE(page.find(L"<tr><td class=\"c0\" width=\"10px\">r3c0</td></tr>"), String::npos);
+    EXPECT_NE(page.find(L"<tr><td class=\"c0\" width=10px>r3c0</td></tr>"), String::npos);
     EXPECT_NE(page.find(L".c1 {background-color: #FFFFFF;color: #000000;font-size:8pt;"), String::npos)
         << "the merged cell has properties, with the grid's colours";
 
@@ -211,7 +211,7 @@ TEST(HtmlExport, TheTableFollowsTheGridsRowsColumnsAndLooks)
     grid->SetCells(1, 0, L"  ");
     grid->GetCellProperties(0, 3)->SetFontName(L"x;}</style><script>");
     page = grid->SaveToHTMLString(L"");
-    EXPECT_NE(page.find(L"<tr><td class=\"c0\" width=\"10px\">r0c0</td><td class=\"c0\" width=\"20px\">  </td>"),
+    EXPECT_NE(page.find(L"<tr><td class=\"c0\" width=10px>r0c0</td><td class=\"c0\" width=20px>  </td>"),
               String::npos);
     EXPECT_NE(page.find(L".c0 {background-color: #E0E0E0;font-size:8pt;"), String::npos);
     EXPECT_NE(page.find(L"<tr><td class=\"c1\">r1c0</td>"), String::npos) << "no width below a title row";
@@ -370,8 +370,9 @@ TEST(HtmlExport, PagesAreFramedAppendedAndRefusedWhereTheyCannotBeWritten)
         grid->SaveToHTML(page, false, true);
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message().rfind(L"Cannot create file \"" + dir.File(L"pictures") + L"\". ", 0), 0u)
-            << e.what();
+        String folder = dir.File(L"pictures");
+        std::replace(folder.begin(), folder.end(), L'\\', L'/');
+        EXPECT_EQ(e.Message(), L"Cannot create " + folder);
     }
     EXPECT_EQ(FileBytes(page), before);
     grid->RemoveCellGraphic(0, 0);

@@ -173,6 +173,77 @@ TEST(InplaceEditing, EnterInTheTextEditorEndsTheEditInOrder)
     EXPECT_FALSE(g.EditorShown());
 }
 
+// Every road by which the text editor hands Enter to the grid ends the edit
+// as the Enter key does: one validation, then the cell, the editing done and
+// the advance.
+TEST(InplaceEditing, EveryRoadOfEnterEndsTheEditInOrder)
+{
+    struct Road {
+        const char* name;
+        std::function<void(TEditGrid&)> setup;   // the editor then opens on (2, 3) holding "abc"
+        std::function<void()> act;
+        std::wstring stored;
+    };
+    const Road roads[] = {
+        {"the Enter key", [](TEditGrid&) {},
+         [] {
+             Type(L"d");
+             Chord({VK_RETURN});
+         },
+         L"abcd"},
+        {"Ctrl+Enter with line feed on Enter", [](TEditGrid& g) {
+             g->SetMultilineCells(true);
+             g->SetRowHeights(3, 60);
+             g->GetNavigation()->SetLineFeedOnEnter(true);
+             g->GetNavigation()->SetAllowCtrlEnter(true);
+         },
+         [] {
+             Type(L"d");
+             Chord({VK_CONTROL, VK_RETURN});
+         },
+         L"abcd"},
+        {"the text reaching the edit length", [](TEditGrid& g) {
+             g->SetMaxEditLength(4);
+             g->GetNavigation()->SetAdvanceAuto(true);
+         },
+         [] { Type(L"d"); }, L"abcd"},
+        {"a typed character filling the mask", [](TEditGrid& g) {
+             g->OnGetEditMask = [](TObject*, int, int, String& Value) { Value = L"0000;0;_"; };
+             g->GetNavigation()->SetAdvanceAuto(true);
+             g->SetCells(2, 3, L"1234");
+         },
+         [] {
+             Chord({VK_END});
+             Chord({VK_BACK});
+             Type(L"5");
+         },
+         L"1235"},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        TEditGrid g;
+        g->GetNavigation()->SetEditSelectAll(false);
+        g->GetNavigation()->SetAdvanceOnEnter(true);
+        g->GetNavigation()->SetAdvanceAutoEdit(false);
+        // Validation runs again even on an unchanged text: a second run shows.
+        g->SetAlwaysValidate(true);
+        g->SetCells(2, 3, L"abc");
+        road.setup(g);
+        TEventLog log;
+        log.Attach(g.grid);
+        g.Edit(2, 3, false);
+        ASSERT_TRUE(g.EditorShown());
+        road.act();
+        Pump();
+        const std::vector<std::string> expected{"validate",      "cells changed", "editing done",  "auto advance",
+                                                "cell changing", "col changing",  "edit cell done"};
+        EXPECT_EQ(log.names, expected);
+        EXPECT_EQ(g->GetCells(2, 3), road.stored);
+        EXPECT_EQ(TPoint(g->GetCol(), g->GetRow()), TPoint(3, 3));
+        EXPECT_FALSE(g.EditorShown());
+    }
+}
+
 TEST(InplaceEditing, ARefusingValidationStopsWithTheEditorOpen)
 {
     TEditGrid g;
@@ -580,6 +651,14 @@ TEST(InplaceEditing, TheEditorCoversMergedCellsAndAlignsItsText)
     GetWindowRect(g.EditorWindow(), &rtl);
     MapWindowPoints(nullptr, g->GetHandle(), reinterpret_cast<POINT*>(&rtl), 2);
     EXPECT_EQ(rtl.left, g->CellRect(4, 6).left + 1);
+    Chord({VK_ESCAPE});
+    // The grid lays its columns out left to right in every mode, so a merged
+    // block's editor stays over the block where it is painted.
+    g.Edit(2, 2);
+    GetWindowRect(g.EditorWindow(), &rtl);
+    MapWindowPoints(nullptr, g->GetHandle(), reinterpret_cast<POINT*>(&rtl), 2);
+    EXPECT_EQ(rtl.left, first.left + 1);
+    EXPECT_EQ(rtl.right, second.right - 1);
 }
 
 TEST(InplaceEditing, FocusLostToAnotherWindowValidatesAsEnterDoes)
@@ -1094,6 +1173,39 @@ TEST(EditLink, TheGridsHookKeepsTabWithAnInPlaceControl)
     // Ended, the control has its own window method back.
     Chord({VK_ESCAPE});
     EXPECT_EQ(SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB, 0);
+    g->SetEditLink(nullptr);
+}
+
+TEST(EditLink, TabAtTheEndHandsTheFocusToTheNextControlOnce)
+{
+    TEditGrid g;
+    g->SetOptions(g->GetOptions() + goTabs);
+    g->GetNavigation()->SetTabToNextAtEnd(true);
+    g->SetTabOrder(0);
+    TEdit* next = New<TEdit>(g.form);
+    next->SetParent(g.form);
+    next->SetBounds(10, 320, 100, 22);
+    next->SetTabOrder(1);
+    TEdit* after = New<TEdit>(g.form);
+    after->SetParent(g.form);
+    after->SetBounds(120, 320, 100, 22);
+    after->SetTabOrder(2);
+    TOwned<TTestLink> link(New<TTestLink>(nullptr));
+    g->SetEditLink(link.get());
+    g->SetDefaultEditor(edCustom);
+    const int lastCol = g->GetColCount() - 1;
+    const int lastRow = g->GetRowCount() - 1;
+    g.Edit(lastCol, lastRow);
+    ASSERT_NE(link->edit, nullptr);
+    ASSERT_EQ(GetFocus(), link->edit->GetHandle());
+    link->edit->SetText(L"last");
+    Chord({VK_TAB});
+    Pump();
+    EXPECT_EQ(g->GetCells(lastCol, lastRow), L"last");
+    EXPECT_EQ(TPoint(g->GetCol(), g->GetRow()), TPoint(g->GetFixedCols(), g->GetFixedRows()))
+        << "one step: round to the first cell";
+    EXPECT_TRUE(next->Focused()) << "the control after the grid, as the grid's own Tab gives it";
+    EXPECT_FALSE(after->Focused());
     g->SetEditLink(nullptr);
 }
 

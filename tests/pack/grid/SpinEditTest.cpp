@@ -76,6 +76,10 @@ void Do(TAsgSpinEdit* Spin, Action A)
         return;
     }
     TAdvTimerSpeedButton* arrow = A == arrowUp ? Spin->GetButton()->UpButton() : Spin->GetButton()->DownButton();
+    // One press, one step: under load the release can come after the
+    // repeat's first pause, which would step again (the repeat has its own test).
+    TTimeBtnState state = arrow->GetTimeBtnState();
+    arrow->SetTimeBtnState(state >> tbAllowTimer);
     const POINT centre{arrow->GetLeft() + arrow->GetWidth() / 2, arrow->GetTop() + arrow->GetHeight() / 2};
     pack_test::ClickWithMouse(Spin->GetButton(), centre, centre);
 }

@@ -262,12 +262,24 @@ TEST(MDISupport, ClientHandlerOnceAndTheActiveChildsCommands)
     testing_support::PumpMessages();
     EXPECT_FALSE(IsIconic(active->GetHandle()));
 
+    // A form in design mode gets no handler, however often it is asked.
+    support->DestroyScrolls();
+    EXPECT_FALSE(HasSkinHandler(s.parent->ClientHandle()));
+    s.parent->SetDesigning(true);
+    support->ConnectToClient();
+    s.parent->SetDesigning(false);
+    EXPECT_EQ(support->ListSW, nullptr);
+    EXPECT_EQ(madeClientHandlers, 1) << "none made in design mode";
+    support->ConnectToClient();
+    EXPECT_TRUE(HasSkinHandler(s.parent->ClientHandle()));
+    EXPECT_EQ(madeClientHandlers, 2);
+
     // Without the skin the handler goes and none is made.
     s.provider->FCommonData->SkinIndex = -1;
     support->RefreshMDIScrolls();
     EXPECT_EQ(support->ListSW, nullptr);
     EXPECT_FALSE(HasSkinHandler(s.parent->ClientHandle()));
-    EXPECT_EQ(madeClientHandlers, 1);
+    EXPECT_EQ(madeClientHandlers, 2);
 }
 
 TEST(MDISupport, IconsWindowOnlyWhileAMenuTracks)

@@ -660,3 +660,64 @@ TEST(SystemDialogFrame, TheDialogsOwnScrollBarIsSkinnedUnderTheFrame)
     PurgeWindowProviders();
     EXPECT_EQ(FindWindowProvider(dialog.Wnd), nullptr);
 }
+
+namespace {
+
+// The system commands that reach the dialog's window, swallowed so that no
+// move or size loop starts.
+std::vector<WPARAM> SysCommands;
+WNDPROC HandledProc = nullptr;
+LRESULT CALLBACK RecordSysCommand(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (Msg == WM_SYSCOMMAND) {
+        SysCommands.push_back(WParam & 0xFFF0);
+        return 0;
+    }
+    return CallWindowProcW(HandledProc, Wnd, Msg, WParam, LParam);
+}
+
+} // namespace
+
+TEST(SystemDialogMenu, EachItemSendsItsCommandAndRestoreAndMaximizeRenewTheItems)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    TDialog dialog(AllButtons, 0, L"Commands");
+    acDials::TacDialogWnd* h = DialogHandler(dialog.Wnd);
+    ASSERT_NE(h, nullptr);
+    acDials::TacSystemMenu* menu = h->SystemMenu;
+    HandledProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(dialog.Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordSysCommand)));
+    const struct {
+        const wchar_t* Name;
+        WPARAM Command;
+        bool RenewsItems;
+    } rows[] = {
+        {L"miRestore", SC_RESTORE, true}, {L"miMove", SC_MOVE, false},         {L"miSize", SC_SIZE, false},
+        {L"miMinimize", SC_MINIMIZE, false}, {L"miMaximize", SC_MAXIMIZE, true}, {L"-", 0, false},
+        {L"miClose", SC_CLOSE, false},
+    };
+    ASSERT_EQ(menu->GetItems()->Count(), static_cast<int>(std::size(rows)));
+    for (int i = 0; i < menu->GetItems()->Count(); ++i) {
+        const auto& row = rows[i];
+        TMenuItem* item = menu->GetItems()->Items(i);
+        SCOPED_TRACE(testing::Message() << "item " << i);
+        if (row.Command == 0) {
+            EXPECT_TRUE(item->IsLine());
+            continue;
+        }
+        EXPECT_EQ(item->GetName(), row.Name);
+        // Size hidden until the items are renewed: only Restore and
+        // Maximize bring it back.
+        h->BorderStyle = acDials::acbsDialog;
+        menu->UpdateItems();
+        h->BorderStyle = acDials::acbsSizeable;
+        SysCommands.clear();
+        ASSERT_NE(item->OnClick, nullptr);
+        item->OnClick(item);
+        EXPECT_EQ(SysCommands, std::vector<WPARAM>{row.Command});
+        EXPECT_EQ(menu->ItemSize->GetVisible(), row.RenewsItems);
+    }
+    EXPECT_EQ(menu->ItemClose->GetShortCut(), 0x8073) << "Alt+F4";
+    SetWindowLongPtrW(dialog.Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HandledProc));
+}

@@ -195,6 +195,28 @@ TEST(SystemDialogHook, DialogsAreSkinnedAsTheyAreCreatedWithinTheRules)
     EXPECT_EQ(FindWindowProvider(ruled.Wnd), nullptr);
 }
 
+// A repaint of the forms after a skin change reaches the skinned dialogs
+// too: they are no forms of the application.
+TEST(SystemDialogHook, RepaintingTheFormsRedrawsTheShownDialogsFrameAndChildren)
+{
+    TDialogScene scene;
+    ASSERT_TRUE(scene.Ready());
+    TDialog dialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, L"Shown");
+    ASSERT_NE(DialogHandler(dialog.Wnd), nullptr);
+    const HWND child = CreateWindowExW(0, L"STATIC", L"text", WS_CHILD | WS_VISIBLE, 10, 10, 80, 20, dialog.Wnd,
+                                       nullptr, nullptr, nullptr);
+    dialog.Show();
+    ValidateRect(dialog.Wnd, nullptr);
+    ValidateRect(child, nullptr);
+    ASSERT_FALSE(GetUpdateRect(dialog.Wnd, nullptr, FALSE));
+    ASSERT_FALSE(GetUpdateRect(child, nullptr, FALSE));
+
+    scene.manager->RepaintForms(false);
+    EXPECT_TRUE(GetUpdateRect(dialog.Wnd, nullptr, FALSE));
+    EXPECT_TRUE(GetUpdateRect(child, nullptr, FALSE));
+    testing_support::PumpMessages();
+}
+
 TEST(SystemDialogHook, TheApplicationMayRefuseADialog)
 {
     TDialogScene scene;

@@ -621,9 +621,17 @@ TEST(SystemDialogPaint, TheCornersOutsideTheRegionShowTheWindowBeneath)
     testing_support::PumpMessages();
     const POINT inside{wr.left + 4, wr.top + (wr.bottom - wr.top) / 2};
     const POINT corner{wr.left, wr.top};
-    for (int i = 0; i < 100 && (WindowFromPoint(inside) != dialog.Wnd || WindowFromPoint(corner) != beneath); ++i) {
+    // Under load the dialog can come back on top, and its frame reach the
+    // screen, only after several rounds of the queue: both are waited for.
+    const auto settled = [&] {
+        return WindowFromPoint(inside) == dialog.Wnd && WindowFromPoint(corner) == beneath &&
+               ScreenPixelAt(wr.left + 3, wr.top + 3) != 0x00C800u;
+    };
+    for (int i = 0; i < 500 && !settled(); ++i) {
+        if (WindowFromPoint(inside) != dialog.Wnd)
+            SetWindowPos(dialog.Wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         testing_support::PumpMessages();
-        Sleep(2);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
     ASSERT_EQ(WindowFromPoint(inside), dialog.Wnd);
     ASSERT_EQ(WindowFromPoint(corner), beneath);

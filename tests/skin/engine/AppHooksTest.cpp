@@ -566,11 +566,23 @@ TEST(ApplicationHook, TheTaskBarsMenuRequestDropsTheSystemMenu)
     EXPECT_EQ(passedOn, 0);
     EXPECT_TRUE(!FindMenuWindow() || !IsWindowVisible(FindMenuWindow())) << "Escape closed it";
 
+    // A main form owned by the application window is not on the task bar:
+    // the button and its menu are the application window's.
+    SetWindowLongPtrW(s.Wnd(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Application->GetHandle()));
+    menuSeen = false;
+    const UINT_PTR again = SetTimer(nullptr, 0, 50, CloseMenuTimer);
+    SendMessageW(Application->GetHandle(), 0x313, 0, 0);
+    KillTimer(nullptr, again);
+    SetWindowLongPtrW(s.Wnd(), GWLP_HWNDPARENT, 0);
+    PumpMessages();
+    EXPECT_FALSE(menuSeen);
+    EXPECT_EQ(passedOn, 1);
+
     // Without a provider on the main form the request passes on.
     s.provider->Free();
     PumpMessages();
     SendMessageW(Application->GetHandle(), 0x313, 0, 0);
-    EXPECT_EQ(passedOn, 1);
+    EXPECT_EQ(passedOn, 2);
 }
 
 TEST(ApplicationHook, TaskBarPicturesAreAnsweredOnlyWhenAskedFor)

@@ -251,6 +251,38 @@ TEST(SkinPack, StoredSkinsStreamAssignAndExtract)
         << "a name with a path is refused";
 }
 
+// A name query while the list cannot be built (a skin being announced)
+// leaves it out of date for the next query, here and in a manager that
+// copies the default manager's list.
+TEST(SkinPack, AQueryWhileTheListCannotBeBuiltLeavesItForTheNext)
+{
+    TempDir dir;
+    testing_support::WriteBytes(dir.File(L"Alpha.asz"), PackedBlocks());
+    auto m = NewManager();
+    m->SetActive(false);
+    m->SetSkinDirectory(dir.Path());
+    auto other = NewManager();
+    other->SetActive(false);
+    other->SetSkinDirectory(dir.Path());
+    ASSERT_TRUE(m->IsDefault());
+    TOwned<TStringList> names(New<TStringList>());
+
+    struct TCase {
+        const char* Name;
+        TsSkinManager* Asked;
+    };
+    for (const TCase& c : {TCase{"the default manager", m.get()}, TCase{"a manager copying it", other.get()}}) {
+        SCOPED_TRACE(c.Name);
+        m->SkinListController()->ResetList(true);
+        other->SkinListController()->ResetList(true);
+        m->ManagerState.Include(msSkinLoading);
+        c.Asked->GetSkinNames(names.get(), false, 2);
+        m->ManagerState.Exclude(msSkinLoading);
+        EXPECT_EQ(c.Asked->GetSkinNames(names.get(), false, 2), L"Alpha");
+        EXPECT_EQ(names->Count(), 1);
+    }
+}
+
 TEST(SkinPack, TheSkinListNamesPreviewsAndRandomChoice)
 {
     TempDir dir;

@@ -641,3 +641,27 @@ TEST(SkinProvider, SettersMarkTheImageAndRedrawTheFrame)
 }
 
 } // namespace
+
+// A skinned form whose window is not made yet hears nothing of a skin
+// change; it takes the skin loaded when its window is made.
+TEST(SkinProvider, AFormWithoutAWindowTakesTheSkinLoadedWhenItsWindowIsMade)
+{
+    TControlsScene scene("Caption");
+    const std::wstring next = WriteTestSkin(scene.dir, "Controls");
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBorderStyle(bsSizeable);
+    form->SetBounds(140, 120, 240, 180);
+    auto* provider = New<TsSkinProvider>(form.get());
+    ASSERT_FALSE(form->HandleAllocated());
+    const int before = scene.Section(L"FORM");
+    EXPECT_EQ(provider->FCommonData->SkinIndex, before);
+    scene.manager->SetSkinName(next);
+    const int after = scene.Section(L"FORM");
+    ASSERT_NE(before, after) << "the two skins place the form's section apart";
+    ASSERT_FALSE(form->HandleAllocated());
+    form->Show();
+    testing_support::PumpMessages();
+    EXPECT_EQ(provider->FCommonData->SkinIndex, after);
+    EXPECT_EQ(provider->FCommonData->FSkinSection, L"FORM");
+    form->Hide();
+}

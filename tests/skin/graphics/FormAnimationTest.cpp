@@ -41,6 +41,11 @@ TEST(FormAnimation, ShowFrameGeometry)
             opacities.push_back(f.Opacity);
         EXPECT_EQ(opacities, c.Opacities) << c.Type << " " << c.Frames;
     }
+    // Steps of 50.25: a half goes to the even neighbour (100.5 to 100).
+    std::vector<int> halves;
+    for (const TShowFrame& f : ShowAnimationFrames(atFading, 64, 32, 4, 201, false))
+        halves.push_back(f.Opacity);
+    EXPECT_EQ(halves, (std::vector<int>{50, 100, 151, 201, 201}));
 
     const auto aero = ShowAnimationFrames(atAero, 64, 32, 2, 255, false);
     ASSERT_EQ(aero.size(), 3u);

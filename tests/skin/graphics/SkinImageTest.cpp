@@ -348,3 +348,79 @@ TEST(SkinImage, ControlCornersStayInsideASmallControl)
 }
 
 } // namespace
+
+// Each part copier on one image pixel over one target pixel: the mixing, the
+// alpha and the fuchsia rules, with numbers worked out by hand. The image
+// pixel lies at (0, 0) of a 1 x 2 source, its mask below it.
+TEST(SkinImage, PartCopierRules)
+{
+    enum Copier { Alpha, Faded, AtMode1, AtMode0, Piece, Stretch1x1, StretchedAlpha, StretchedFaded };
+    constexpr Cardinal image = 0x00204060, mask = 0xFF402010, target = 0x80808080;
+    constexpr Cardinal background = 0xFF112233;
+    const struct {
+        const char* Name;
+        Copier Kind;
+        Cardinal Image, Mask;
+        bool Background; // a ready background bitmap under the target
+        TColor FillColor;
+        Cardinal Expected;
+    } cases[] = {
+        {"alpha mix", Alpha, image, mask, false, clFuchsia, 0xBF374F67},
+        {"alpha, fuchsia over a background", Alpha, FuchsiaPixel, mask, true, clFuchsia, background},
+        {"alpha, fuchsia with none clears alpha", Alpha, FuchsiaPixel, mask, false, clFuchsia, 0x00808080},
+        {"faded by half", Faded, image, mask, false, clFuchsia, 0xBF5B6773},
+        {"faded, fuchsia over a background", Faded, FuchsiaPixel, mask, true, clFuchsia, background},
+        {"at, mode 1: each channel by its mask channel", AtMode1, image, mask, false, clFuchsia, 0xDE384862},
+        {"at, other modes: the mask lightened by 100", AtMode0, image, mask, false, clFuchsia, 0xDE5D616E},
+        {"at, white mask keeps the target", AtMode1, image, 0xFFFFFFFF, false, clFuchsia, target},
+        {"at, fuchsia is skipped", AtMode1, FuchsiaPixel, 0xFF000000, false, clFuchsia, target},
+        {"piece mix keeps alpha", Piece, image, mask, false, clFuchsia, 0x80384862},
+        {"piece, fuchsia takes the fill colour", Piece, FuchsiaPixel, mask, false, clRed, 0x80FF0000},
+        {"piece, fuchsia fill takes the background", Piece, FuchsiaPixel, mask, true, clFuchsia, background},
+        {"piece, fuchsia with nothing is kept", Piece, FuchsiaPixel, mask, false, clFuchsia, target},
+        {"one smoothed pixel, black mask fills opaque", Stretch1x1, image, 0xFF000000, false, clFuchsia,
+         0xFF204060},
+        {"one smoothed pixel, white mask keeps", Stretch1x1, image, 0xFFFFFFFF, false, clFuchsia, target},
+        {"one smoothed pixel, grey mask mixes", Stretch1x1, image, mask, false, clFuchsia, 0x80384862},
+        {"stretched alpha, black mask gives the image", StretchedAlpha, image, 0xFF000000, false, clFuchsia,
+         0xFF204060},
+        {"stretched alpha mix", StretchedAlpha, image, mask, false, clFuchsia, 0xBF374F67},
+        {"stretched faded, black mask", StretchedFaded, image, 0xFF000000, false, clFuchsia, 0xFF4F5F6F},
+        {"stretched faded mix", StretchedFaded, image, mask, false, clFuchsia, 0xBF5B6773},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOwned<TBitmap> src = Bitmap32(1, 2);
+        SetBitmap32Pixel(src.get(), 0, 0, c.Image);
+        SetBitmap32Pixel(src.get(), 0, 1, c.Mask);
+        TsMaskData data;
+        data.Bmp = src.get();
+        data.R = TRect(0, 0, 1, 2);
+        data.MaskType = 1;
+        data.ImageCount = 1;
+        data.Width = 1;
+        data.Height = 1;
+        TOwned<TBitmap> parent = Bitmap32(4, 4, background);
+        TCacheInfo ci = c.Background ? MakeCacheInfo(parent.get(), 0, 0) : TCacheInfo();
+        ci.FillColor = c.FillColor;
+        TOwned<TBitmap> dst = Bitmap32(4, 4, target);
+        const TRect one(1, 1, 2, 2), block(1, 1, 3, 3), source(0, 0, 1, 1);
+        switch (c.Kind) {
+        case Alpha: CopyMaskedRectAlpha(one, source, dst.get(), data, ci, src.get()); break;
+        case Faded: CopyMaskedRectFaded(one, source, dst.get(), data, ci, src.get(), 128); break;
+        case AtMode1: CopyMaskedRectAt(dst.get(), 1, 1, source, src.get(), data, 1); break;
+        case AtMode0: CopyMaskedRectAt(dst.get(), 1, 1, source, src.get(), data, 0); break;
+        case Piece: PaintMaskedPiece(one, source, dst.get(), data, ci, src.get()); break;
+        case Stretch1x1: StretchMaskedRect(dst.get(), block, src.get(), source, 1, true); break;
+        case StretchedAlpha: StretchMaskedRectAlpha(dst.get(), block, src.get(), source, 1); break;
+        case StretchedFaded: StretchMaskedRectFaded(dst.get(), block, src.get(), source, 1, 128); break;
+        }
+        const bool stretched = c.Kind == Stretch1x1 || c.Kind == StretchedAlpha || c.Kind == StretchedFaded;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const bool inside = stretched ? block.Contains(TPoint(x, y)) : x == 1 && y == 1;
+                EXPECT_TRUE(PixelNear(GetBitmap32Pixel(dst.get(), x, y), inside ? c.Expected : target))
+                    << "at " << x << "," << y;
+            }
+    }
+}

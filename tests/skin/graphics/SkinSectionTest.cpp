@@ -341,14 +341,15 @@ TEST(SkinSection, WholeSectionOnBitmap32IsPremultipliedOnlyWhenWhole)
     skin.State(s, 0).Transparency = 50;
     TOwned<TBitmap> whole = Bitmap32(8, 8, 0);
     PaintSkinSectionOnBitmap32(s, 0, TRect(0, 0, 8, 8), whole.get(), skin.manager.get());
+    // Transparency 50: alpha 50 * 255 div 100 = 127.
     const Cardinal p = GetBitmap32Pixel(whole.get(), 3, 3);
-    EXPECT_EQ(p >> 24, 128u);
-    EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 0xC8 * 128 / 256, 1);
+    EXPECT_EQ(p >> 24, 127u);
+    EXPECT_NEAR(static_cast<int>((p >> 16) & 0xFF), 0xC8 * 127 / 255, 1);
 
     TOwned<TBitmap> part = Bitmap32(8, 8, 0);
     PaintSkinSectionOnBitmap32(s, 0, TRect(1, 1, 7, 7), part.get(), skin.manager.get());
     const Cardinal q = GetBitmap32Pixel(part.get(), 3, 3);
-    EXPECT_EQ(q >> 24, 128u);
+    EXPECT_EQ(q >> 24, 127u);
     EXPECT_EQ((q >> 16) & 0xFF, 0xC8u);
 
     skin.State(s, 0).Transparency = 100;
@@ -357,6 +358,41 @@ TEST(SkinSection, WholeSectionOnBitmap32IsPremultipliedOnlyWhenWhole)
     EXPECT_EQ(GetBitmap32Pixel(kept.get(), 3, 3), 0xFF445566u);
     PaintSectionBackground32(s, 0, TRect(0, 0, 8, 8), kept.get(), skin.manager.get(), clFuchsia);
     EXPECT_EQ(GetBitmap32Pixel(kept.get(), 3, 3), 0u);
+}
+
+// The alpha a section's transparency gives, for every transparency below
+// 100: (100 - t) * 255 div 100 for a plain fill, that value rounded (halves
+// to the even neighbour) for a gradient and texture painted in one pass;
+// transparency 10 gives 229 and 230, 30 gives 178 both ways (178.5), 70
+// gives 76 for the one pass (76.5).
+TEST(SkinSection, AlphaOfTransparency)
+{
+    const auto divided = [](int t) { return static_cast<Cardinal>((100 - t) * 255 / 100); };
+    const auto rounded = [](int t) {
+        const int whole = (100 - t) * 255 / 100, rest = (100 - t) * 255 % 100;
+        return static_cast<Cardinal>(rest > 50 || (rest == 50 && whole % 2 == 1) ? whole + 1 : whole);
+    };
+    EXPECT_EQ(divided(10), 229u);
+    EXPECT_EQ(rounded(10), 230u);
+    EXPECT_EQ(rounded(30), 178u);
+    EXPECT_EQ(rounded(70), 76u);
+    for (bool gradientTexture : {false, true})
+        for (int t = 0; t < 100; ++t) {
+            SCOPED_TRACE(testing::Message() << "transparency " << t << (gradientTexture ? ", gradient" : ""));
+            Skin skin;
+            const int s = skin.AddSection(0x204080, 0, 0);
+            TsGenState& state = skin.State(s, 0);
+            state.Transparency = t;
+            if (gradientTexture) {
+                state.TextureIndex = skin.AddTexture(4, 4, 0);
+                state.ImagePercent = 50;
+                state.GradientPercent = 50;
+                state.GradientArray = FlatGradient(0x204080);
+            }
+            TOwned<TBitmap> bmp = Bitmap32(8, 8, 0);
+            PaintSectionBackground32(s, 0, TRect(0, 0, 8, 8), bmp.get(), skin.manager.get(), clFuchsia);
+            EXPECT_EQ(GetBitmap32Pixel(bmp.get(), 3, 3) >> 24, gradientTexture ? rounded(t) : divided(t));
+        }
 }
 
 TEST(SkinSection, ControlBackgroundTakesTheCustomColour)

@@ -6,6 +6,7 @@
 #include "sSkinText.h"
 #include "sAlphaGraph.h"
 #include "sGraphUtils.h"
+#include "ExtCtrls.h"
 #include <vector>
 
 namespace {
@@ -240,6 +241,64 @@ TEST(SkinText, SoftRoundRectMixesTheColourByPercent)
     EXPECT_TRUE(PixelNear(Rgb(half.get(), 10, 10), 0x800000, 2));
 }
 
+// A caption with glow restores the DC between the glow and the text, and
+// still leaves the caller's DC as it found it (but for the clear brush, set
+// before the state is saved); so does one without glow.
+TEST(SkinText, ControlCaptionLeavesTheCanvasAsFound)
+{
+    SectionSkin skin;
+    skin.manager->gd[0].Props[0].GlowSize = 3;
+    skin.manager->gd[0].Props[0].GlowColor = 0x00FF00;
+    TOwned<TPanel> panel(New<TPanel>(nullptr));
+    TsCommonData data(panel.get());
+    data.FSkinManager = skin.manager.get();
+    data.SkinIndex = 0;
+    for (bool glow : {false, true}) {
+        SCOPED_TRACE(glow ? "glow" : "no glow");
+        TOwned<TBitmap> bmp = TextBitmap(80, 40);
+        data.FCacheBmp = bmp.get();
+        HDC dc = bmp->GetCanvas()->GetHandle();
+        SetTextColor(dc, RGB(1, 2, 3));
+        WriteControlText(bmp->GetCanvas(), L"Hi", true, TRect(10, 5, 70, 35), DT_SINGLELINE, &data, 0, glow);
+        EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
+        RECT clip;
+        GetClipBox(dc, &clip);
+        EXPECT_EQ(TRect(clip), TRect(0, 0, 80, 40));
+        // The caption was drawn (red), and the glow only when asked (green).
+        int red = 0, green = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 80; ++x) {
+                const Cardinal p = Rgb(bmp.get(), x, y);
+                red += p == 0xFF0000u;
+                green += (p & 0xFF00FF) == 0 && p != 0;
+            }
+        EXPECT_GT(red, 10);
+        EXPECT_EQ(green > 0, glow);
+    }
+    data.FCacheBmp = nullptr;
+}
+
+// The rings of the soft edge: grey v + Round((e - i + 1) * (255 - v) / (e + 1))
+// with v = Percent * 255 div 100, halves going to the even neighbour. With an
+// edge of 3 the second ring shows at (10, 2); black under white becomes
+// 255 * (256 - grey) shr 8 there. Percent 4: v 10, grey 10 + Round(122.5) = 132,
+// 123; every percent is checked.
+TEST(SkinText, SoftRoundRectRingsRoundHalvesToEven)
+{
+    const auto expected = [](int percent) {
+        const int v = percent * 255 / 100, twice = 255 - v; // the ring's share is twice / 2
+        const int share = twice / 2 + (twice % 2 == 1 && (twice / 2) % 2 == 1 ? 1 : 0);
+        const int grey = v + share;
+        return static_cast<Cardinal>(255 * (256 - grey) >> 8) * 0x010101u;
+    };
+    EXPECT_EQ(expected(4), 0x7B7B7Bu);
+    for (int percent = 0; percent <= 100; ++percent) {
+        TOwned<TBitmap> bmp = Bitmap32(20, 20, 0xFF000000);
+        PaintSoftRoundRect(bmp.get(), TRect(0, 0, 20, 20), percent, clWhite, 3, 4);
+        EXPECT_EQ(Rgb(bmp.get(), 10, 2), expected(percent)) << "percent " << percent;
+    }
+}
+
 TEST(SkinText, ButtonLayouts)
 {
     const struct Case {
@@ -257,6 +316,7 @@ TEST(SkinText, ButtonLayouts)
         {"glyph on top, moved client", {10, 20, 110, 80}, {16, 16}, {40, 12}, blGlyphTop, 2, 0, 2, 0, 2, {52, 35}, {40, 53, 80, 65}},
         {"glyph below, top aligned", {0, 0, 100, 60}, {16, 16}, {40, 12}, blGlyphBottom, 2, 0, 2, 0, 0, {42, 14}, {30, 0, 70, 12}},
         {"glyph left, bottom aligned", {0, 0, 100, 30}, {16, 16}, {40, 12}, blGlyphLeft, 0, 4, 2, 0, 1, {4, 10}, {22, 14, 96, 26}},
+        {"a margin below -1 keeps the given spacing", {0, 0, 100, 30}, {16, 16}, {40, 12}, blGlyphLeft, 0, -2, -1, 0, 2, {-2, 7}, {13, 9, 102, 21}},
         {"no text: no spacing", {0, 0, 100, 30}, {16, 16}, {0, 0}, blGlyphLeft, 2, -1, 5, 0, 2, {42, 7}, {58, 15, 58, 15}},
     };
     for (const Case& c : cases) {

@@ -12,6 +12,9 @@
 #include "TestSupport.h"
 #include "sWindowHelpers.h"
 #include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -388,20 +391,134 @@ TEST(WindowHelpers, PaintControlToBitmapPlacesMDIChildrenAndTabSheetBorders)
     }
 }
 
-TEST(WindowHelpers, HiddenControlGetsItsParentsBackground)
+// A random row of panels on a form; one of them is painted with its later
+// siblings into a bitmap whose origin the caller placed at the panel. Hidden
+// or shown, the panel's own rectangle gets the form's colour or its own, the
+// later shown siblings on top, and no pixel beside it changes.
+struct SiblingScene {
+    struct Panel {
+        TRect Bounds;
+        bool Visible;
+    };
+    std::vector<Panel> Panels;
+    size_t Target = 0;
+    int ShiftX = 0, ShiftY = 0;  // where the parent's (0, 0) lies in the bitmap
+
+    static constexpr int Width = 140, Height = 110;
+    static constexpr Cardinal Sentinel = 0x7F010203;
+    static constexpr TColor FormColour = 0x00204060;
+    static TColor Colour(size_t I) { return static_cast<TColor>(0x00305000 + 0x1A0011 * (I + 1)); }
+
+    static SiblingScene Draw(std::mt19937& Random)
+    {
+        auto in = [&](int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(Random); };
+        SiblingScene scene;
+        const int count = in(2, 5);
+        for (int i = 0; i < count; ++i)
+            scene.Panels.push_back({Bounds(in(0, 80), in(0, 60), in(8, 40), in(8, 30)), in(0, 2) > 0});
+        scene.Target = in(0, count - 2);
+        scene.Panels[scene.Target].Visible = in(0, 1) == 0;
+        scene.ShiftX = in(0, 20);
+        scene.ShiftY = in(0, 20);
+        return scene;
+    }
+
+    // The first wrong pixel, or nothing.
+    std::string Mismatch() const
+    {
+        TOwned<TForm> form(New<TForm>(nullptr));
+        form->SetBorderStyle(bsNone);
+        form->SetBounds(10, 10, 120, 90);
+        form->SetColor(FormColour);
+        std::vector<TPanel*> made;
+        for (size_t i = 0; i < Panels.size(); ++i) {
+            TPanel* panel = New<TPanel>(form.get());
+            panel->SetParent(form.get());
+            panel->SetBevelOuter(bvNone);
+            panel->SetCaption(L"");
+            panel->SetColor(Colour(i));
+            panel->SetBoundsRect(Panels[i].Bounds);
+            panel->SetVisible(Panels[i].Visible);
+            made.push_back(panel);
+        }
+        form->Show();
+        testing_support::PumpMessages();
+
+        const TRect own = Panels[Target].Bounds;
+        TOwned<TBitmap> bmp = Bitmap32(Width, Height, Sentinel);
+        HDC dc = bmp->GetCanvas()->GetHandle();
+        SetWindowOrgEx(dc, -(own.left + ShiftX), -(own.top + ShiftY), nullptr);
+        PaintControlToBitmap(bmp.get(), made[Target], own.left + ShiftX, own.top + ShiftY, nullptr, true);
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+        form->Hide();
+
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x) {
+                const TPoint at(x - ShiftX, y - ShiftY);
+                Cardinal expected = Sentinel;
+                if (own.Contains(at)) {
+                    TColor top = Panels[Target].Visible ? Colour(Target) : FormColour;
+                    for (size_t k = Target + 1; k < Panels.size(); ++k)
+                        if (Panels[k].Visible && Panels[k].Bounds.Contains(at))
+                            top = Colour(k);
+                    expected = SwapRedBlue(top);
+                }
+                const Cardinal actual = GetBitmap32Pixel(bmp.get(), x, y);
+                if (expected == Sentinel ? actual != Sentinel : (actual & 0xFFFFFF) != expected) {
+                    char text[96];
+                    snprintf(text, sizeof(text), "pixel (%d, %d) is %08X, expected %06X", x, y, actual, expected);
+                    return text;
+                }
+            }
+        return {};
+    }
+
+    std::string Describe() const
+    {
+        std::string text = "target " + std::to_string(Target) + ", shift " + std::to_string(ShiftX) + "," +
+                           std::to_string(ShiftY) + "; panels:";
+        for (const Panel& panel : Panels)
+            text += " (" + std::to_string(panel.Bounds.left) + "," + std::to_string(panel.Bounds.top) + "," +
+                    std::to_string(panel.Bounds.right) + "," + std::to_string(panel.Bounds.bottom) +
+                    (panel.Visible ? ")" : " hidden)");
+        return text;
+    }
+
+    // Drops siblings while the scene still fails.
+    SiblingScene Shrunk() const
+    {
+        SiblingScene smallest = *this;
+        for (bool dropped = true; dropped;) {
+            dropped = false;
+            for (size_t i = 0; i < smallest.Panels.size() && !dropped; ++i) {
+                if (i == smallest.Target)
+                    continue;
+                SiblingScene fewer = smallest;
+                fewer.Panels.erase(fewer.Panels.begin() + static_cast<std::ptrdiff_t>(i));
+                if (i < fewer.Target)
+                    --fewer.Target;
+                if (!fewer.Mismatch().empty()) {
+                    smallest = fewer;
+                    dropped = true;
+                }
+            }
+        }
+        return smallest;
+    }
+};
+
+TEST(WindowHelpers, AControlAndItsLaterSiblingsFillOnlyItsOwnPlace)
 {
-    TOwned<TForm> form(New<TForm>(nullptr));
-    form->SetColor(0x00204060);
-    TPanel* panel = New<TPanel>(form.get());
-    panel->SetParent(form.get());
-    panel->SetBounds(5, 5, 20, 10);
-    panel->SetVisible(false);
-    TOwned<TBitmap> bmp = Bitmap32(30, 20, 0);
-    PaintControlToBitmap(bmp.get(), panel, 3, 4, nullptr, false);
-    EXPECT_EQ(GetBitmap32Pixel(bmp.get(), 3, 4) & 0xFFFFFF, SwapRedBlue(0x204060));
-    EXPECT_EQ(GetBitmap32Pixel(bmp.get(), 22, 13) & 0xFFFFFF, SwapRedBlue(0x204060));
-    EXPECT_EQ(GetBitmap32Pixel(bmp.get(), 2, 4), 0u);
-    EXPECT_EQ(GetBitmap32Pixel(bmp.get(), 23, 14), 0u);
+    for (unsigned seed = 1; seed <= 24; ++seed) {
+        std::mt19937 random(seed);
+        const SiblingScene scene = SiblingScene::Draw(random);
+        const std::string wrong = scene.Mismatch();
+        if (!wrong.empty()) {
+            const SiblingScene smallest = scene.Shrunk();
+            ADD_FAILURE() << "seed " << seed << ": " << wrong << "\nsmallest: " << smallest.Describe() << ": "
+                          << smallest.Mismatch();
+        }
+    }
 }
 
 // Later siblings are painted only where they lie on the control: the part

@@ -1,7 +1,7 @@
 // Check boxes and radio buttons painted by their handler with the "Buttons"
 // test skin: the check image for each check state and hover and press, a
-// grayed radio showing unchecked, the caption left of the image with and
-// without right-to-left reading, the owner-draw style filled with the
+// grayed radio showing unchecked, the caption beside the image on either side,
+// with and without right-to-left reading, the owner-draw style filled with the
 // parent's background, and no focus frame for an empty caption.
 #include "ButtonHandlerScene.h"
 #include "StdCtrls.h"
@@ -110,23 +110,35 @@ TEST(CheckBoxHandler, GrayedRadioShowsUnchecked)
     }
 }
 
-TEST(CheckBoxHandler, LeftTextPutsTheImageAtTheRight)
+TEST(CheckBoxHandler, CaptionBesideTheImageOnEitherSide)
 {
     TButtonsScene scene;
+    constexpr int Glyph = 13;   // the check image's width in this skin
     struct TCase {
-        DWORD ExStyle;
-        bool RightAligned;
+        const char* Name;
+        DWORD Style, ExStyle;
+        int Left, Right;   // -1: not fixed by the case
+        int TopPlusBottom; // centred, lifted by one row unless the text is left of the image
     };
-    for (const TCase& c : {TCase{0, false}, TCase{WS_EX_RTLREADING, true}}) {
-        TBareWnd box(L"BUTTON", L"Box", BS_AUTOCHECKBOX | BS_LEFTTEXT, c.ExStyle, scene.FormWnd(), 10, 10, W, H, 100);
+    const TCase cases[] = {
+        {"image left", BS_AUTOCHECKBOX, 0, Glyph + 4, -1, H - 2},
+        {"image left, multi-line", BS_AUTOCHECKBOX | BS_MULTILINE, 0, Glyph + 3, -1, H - 2},
+        {"image right", BS_AUTOCHECKBOX | BS_LEFTTEXT, 0, 2, -1, H},
+        {"image right, right-to-left", BS_AUTOCHECKBOX | BS_LEFTTEXT, WS_EX_RTLREADING, -1, W - Glyph - 6, H},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBareWnd box(L"BUTTON", L"Box", c.Style, c.ExStyle, scene.FormWnd(), 10, 10, W, H, 100);
         THooked<TacCheckBoxWnd> h(box.Wnd, nullptr, scene.manager.get());
         TOwned<TBitmap> bmp = Painted(box.Wnd);
-        EXPECT_EQ(h->CheckRect(), TRect(W - 13, (H - 13) / 2, W, (H - 13) / 2 + 13));
-        EXPECT_EQ(PixelAt(bmp.get(), W - 6, H / 2), Rgb(0xE00080));
-        if (c.RightAligned)
-            EXPECT_EQ(h->TextRect.right, W - 13 - 6);
-        else
-            EXPECT_EQ(h->TextRect.left, 2);
+        const int imageLeft = (c.Style & BS_LEFTTEXT) ? W - Glyph : 0;
+        EXPECT_EQ(h->CheckRect(), TRect(imageLeft, (H - 13) / 2, imageLeft + Glyph, (H - 13) / 2 + 13));
+        EXPECT_EQ(PixelAt(bmp.get(), imageLeft + 6, H / 2), Rgb(0xE00080));
+        if (c.Left >= 0)
+            EXPECT_EQ(h->TextRect.left, c.Left);
+        if (c.Right >= 0)
+            EXPECT_EQ(h->TextRect.right, c.Right);
+        EXPECT_EQ(h->TextRect.top + h->TextRect.bottom, c.TopPlusBottom);
         EXPECT_GT(h->TextRect.Width(), 0);
     }
 }

@@ -1,10 +1,10 @@
 // Track bars and up-down controls painted by their handlers with the
-// "Values" and "ValuesPlain" test skins: the channel narrowed to its
+// "Values", "ValuesPlain" and "ValuesCorners" test skins: the channel narrowed to its
 // image, ticks where the rounding puts them (images or bevels), the thumb
 // unscaled, mirrored and pressed, disabled blending; up-down halves by
 // rows, hot and pressed halves following the cursor, glyph and drawn
-// arrows, horizontal controls, and a class-library up-down keeping its
-// section while it paints.
+// arrows, horizontal controls, keyed border corners by direction, and a
+// class-library up-down keeping its section while it paints.
 #include <commctrl.h>
 #include "UpDown.h"
 #include "ValueHandlersScene.h"
@@ -283,6 +283,30 @@ TEST(SpinHandler, A21PixelControlSplitsAtRowTen)
     // The arrow glyphs centred in their halves.
     EXPECT_EQ(PixelAt(shot.get(), 8, 5), UpGlyph[0]);
     EXPECT_EQ(PixelAt(shot.get(), 8, 15), Rgb(0x10E010));
+}
+
+TEST(SpinHandler, KeyedBorderCornersShowTheButtonUpDownAndTheParentLeftRight)
+{
+    // The keyed top-left corner of the first button's border image: a
+    // vertical control keeps the button's own colour there, a horizontal one
+    // takes the parent's picture.
+    THostScene scene("ValuesCorners");
+    const struct {
+        const char* Name;
+        DWORD Style;
+        int W, H;
+        COLORREF Corner, Edge;
+    } cases[] = {
+        {"up-down", 0, 20, 30, Up[0], Rgb(0x30C0C0)},
+        {"left-right", UDS_HORZ, 30, 20, Rgb(0x304050), Rgb(0x30C0C0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSpin s(scene, c.Style, c.W, c.H);
+        TOwned<TBitmap> shot = Painted(s.Wnd.Wnd);
+        EXPECT_EQ(PixelAt(shot.get(), 1, 1), c.Corner);
+        EXPECT_EQ(PixelAt(shot.get(), 5, 1), c.Edge) << "the border is drawn";
+    }
 }
 
 TEST(SpinHandler, TheHotHalfFollowsTheCursorAndPressedShows)

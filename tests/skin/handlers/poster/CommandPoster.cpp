@@ -22,6 +22,8 @@
 //     (see Release)
 // command_poster setprop <window> <name> <value>     sets the window's property
 // command_poster show <window> <command>             ShowWindow with the command (SW_...)
+// command_poster threadpost <thread> <message> <wParam> <lParam>
+//     posts the message to the thread itself
 // command_poster serve <event>
 //     runs the requests that come on its standard input, one a line in
 //     UTF-16, each the arguments of one of the forms above; answers each
@@ -126,6 +128,11 @@ bool DeliverInput(THow How, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 
 int Run(int argc, wchar_t** argv)
 {
+    if (argc == 6 && wcscmp(argv[1], L"threadpost") == 0)
+        return PostThreadMessageW(static_cast<DWORD>(Number(argv[2])), static_cast<UINT>(Number(argv[3])),
+                                  Number(argv[4]), Number(argv[5]))
+                   ? 0
+                   : 1;
     if (argc == 4 && wcscmp(argv[1], L"show") == 0) {
         // ShowWindow answers the window's former visibility, not success.
         ShowWindow(Window(argv[2]), static_cast<int>(Number(argv[3])));
