@@ -131,6 +131,11 @@ struct TDecoded {
     bool LeftOut = false;
     bool TwoWays = false;
     std::size_t NulsLeftOut = 0;  // of UTF-16: stray NUL bytes left out
+    // Of UTF-16: damaged lines at the file's ends that are names in the
+    // alphabets but for one byte, a stray byte before the first or the
+    // last cut short: their units without that byte.
+    String StrayFirst, CutLast;
+    bool FirstLineRepaired = false;  // of UTF-16: a NUL left out of line 1
 };
 
 // A line of From kept after lines left out: an LF that begins it would
@@ -331,6 +336,18 @@ TUtf16Line OddLine(const Byte* Bytes, std::size_t Size, bool BigEndian, bool Las
     return line;
 }
 
+// Whether an even number of bytes of UTF-16 reads as units of the
+// alphabets, no damage and no NUL among them.
+bool AlphabetNames(const Byte* Bytes, std::size_t Size, bool BigEndian)
+{
+    for (std::size_t i = 0; i + 1 < Size; i += 2) {
+        const unsigned unit = UnitOf(Bytes[i], Bytes[i + 1], BigEndian);
+        if (unit == 0 || !IsAlphabetUnit(unit) || IsDamageCharacter(unit) || IsBreak(unit))
+            return false;
+    }
+    return Size > 0;
+}
+
 // UTF-16 in one byte order, line by line. In step it reads as units from
 // the first byte, breaks where a CR or LF unit lies. From the first line
 // that gives damage, each line is read in step from its own first byte,
@@ -383,10 +400,21 @@ void ReadUtf16(const Byte* Bytes, std::size_t Size, bool BigEndian, TDecoded& Fi
                               : OddLine(Bytes + span.Start, length, BigEndian, span.Next == Size && span.End == Size);
         if (!line.Whole) {
             File.Damaged.push_back(number);
+            // A stray byte before the file or a cut after it damages that
+            // line, yet the rest of its bytes are as much evidence for the
+            // form as any other line's.
+            if (length % 2 != 0 && length > 1) {
+                if (span.End == Size && AlphabetNames(Bytes + span.Start, length - 1, BigEndian))
+                    File.CutLast = EvenLine(Bytes + span.Start, length - 1, BigEndian).Text;
+                else if (span.Start == 0 && AlphabetNames(Bytes + 1, length - 1, BigEndian))
+                    File.StrayFirst = EvenLine(Bytes + 1, length - 1, BigEndian).Text + L'\n';
+            }
             continue;
         }
-        if (line.LeftOut)
+        if (line.LeftOut) {
             leftOut.push_back(span.Start + *line.LeftOut);
+            File.FirstLineRepaired = File.FirstLineRepaired || number == 1;
+        }
         const bool lfFirst = line.Text.empty() ? span.End < span.Next && unitAt(span.End) == L'\n'
                                                : line.Text.front() == L'\n';
         // A CR and an LF with nothing but NULs between them are one break,
@@ -741,9 +769,9 @@ std::vector<int> NoEightBitText(const Byte* Bytes, std::size_t Size, bool CodePa
     return lines;
 }
 
-// The reading of Body in the form Plain (behind the file's mark where Own),
-// scored.
-TScored ReadIn(const Byte* Body, std::size_t Size, TListEncoding Plain, bool Own)
+// The reading of Body in the form Plain (behind the file's mark where Own;
+// Marked: the file begins with a mark), scored.
+TScored ReadIn(const Byte* Body, std::size_t Size, TListEncoding Plain, bool Own, bool Marked)
 {
     const TListForm& form = ListForm(Plain);
     TScored scored;
@@ -756,7 +784,18 @@ TScored ReadIn(const Byte* Body, std::size_t Size, TListEncoding Plain, bool Own
         if (!Own && BrokenMarkLength(Body, Size) > 0)
             DamageLines(reading, {1});
         DamageLines(reading, LinesWithMarkBytes(reading, form.BigEndian));
-        scored.Score = Utf16Score(reading, form.BigEndian, Own, scored.Guess);
+        // Lines one byte off at the file's ends are scored as its other
+        // lines are, and charged as damage below.
+        // Only where the bytes show the order, each as that line aligns
+        // them; behind the file's own mark, which says the order and where
+        // the units begin, the mark is the evidence, and behind a mark of
+        // another form the text begins right after it.
+        TDecoded evidence;
+        const bool first = !Marked && Size > 0 && ShowsOrder(Body + 1, Size - 1, form.BigEndian);
+        const bool last = !Own && ShowsOrder(Body, Size, form.BigEndian);
+        evidence.Text = (first ? reading.StrayFirst : String()) + reading.Text + (last ? reading.CutLast : String());
+        evidence.NulsLeftOut = reading.NulsLeftOut;
+        scored.Score = Utf16Score(evidence, form.BigEndian, Own, scored.Guess);
     } else {
         ReadEightBit(Body, Size, Plain != leCodePage, reading);
         DamageLines(reading, NoEightBitText(Body, Size, Plain == leCodePage));
@@ -783,7 +822,10 @@ TScored ReadIn(const Byte* Body, std::size_t Size, TListEncoding Plain, bool Own
     // A damaged line costs a tenth beyond its name, a last line cut short
     // half as much: files are cut short more often than bytes put in.
     for (const int line : reading.Damaged)
-        scored.Score -= line == scored.Names + static_cast<int>(reading.Damaged.size()) ? 0.05 : 0.1;
+        scored.Score -= line == scored.Names + static_cast<int>(reading.Damaged.size()) &&
+                                !(line == 1 && !reading.StrayFirst.empty())
+                            ? 0.05
+                            : 0.1;
     return scored;
 }
 
@@ -863,14 +905,18 @@ TDecoded Decode(const TBytes& Bytes)
     for (const TListEncoding form : forms) {
         if (ListForm(form).Utf16 && !lowBytes && !(marked && form == own))
             continue;
-        TScored reading = ReadIn(body, size, form, marked && form == own);
+        TScored reading = ReadIn(body, size, form, marked && form == own, marked != nullptr);
         // A mark is as unlikely by chance as a line of names; in another
         // form it is damage of the first line, charged as damage is.
         const String& text = reading.Reading.Text;
         // One that fits the text: its reading keeps as many lines as it
         // loses at least.
+        // A NUL left out right behind it, the units beginning a byte later,
+        // with damage left still (a last byte cut) is the other order's
+        // text behind it.
         if (marked && form == own && std::any_of(text.begin(), text.end(), [](wchar_t c) { return c > L'\r'; }) &&
-            reading.Names >= static_cast<int>(reading.Reading.Damaged.size()))
+            reading.Names >= static_cast<int>(reading.Reading.Damaged.size()) &&
+            !(reading.Reading.FirstLineRepaired && !reading.Reading.Damaged.empty()))
             reading.Score += 1;
         else if (marked && form != own)
             reading.Score -= 0.1;

@@ -40,6 +40,10 @@ inline std::vector<TEvidenceFile> EvidenceFiles()
         {"a UTF-16BE mark before code-page lines", "\xFE\xFF" + cyrillic, cp("\xCF\xCA-2\r\n"), {1}, leCodePage},
         {"a UTF-16LE mark before UTF-16BE", "\xFF\xFE" + be(L"Жук\r\nПК-2\r\n"), L"ПК-2\r\n", {1}, leUtf16BE},
         {"a UTF-16BE mark before UTF-16LE", "\xFE\xFF" + le(L"Жук\r\nПК-2\r\n"), L"ПК-2\r\n", {1}, leUtf16LE},
+        // Behind the UTF-16LE mark, UTF-16BE of Latin names reads as
+        // UTF-16LE with a NUL left out and its last byte cut.
+        {"a UTF-16LE mark before UTF-16BE of a Latin name", "\xFF\xFE" + be(L"813214-8\r\nws-04\r\n"), L"ws-04\r\n", {1},
+         leUtf16BE},
         {"a UTF-8 mark before UTF-16LE", "\xEF\xBB\xBF" + le(L"Жук\r\nПК-2\r\n"), L"ПК-2\r\n", {1}, leUtf16LE},
         {"a UTF-16LE mark before UTF-8", "\xFF\xFE" + Narrow(L"Жук\r\nПК-2\r\n", CP_UTF8), L"ПК-2\r\n", {1}, leUtf8},
         {"a UTF-16BE mark before UTF-8", "\xFE\xFF" + Narrow(L"Жук\r\nПК-2\r\n", CP_UTF8), L"ПК-2\r\n", {1}, leUtf8},
@@ -54,6 +58,11 @@ inline std::vector<TEvidenceFile> EvidenceFiles()
         {"UTF-16BE cut to an odd length", std::string("\x03\xBB\x00\x2D\x00\x70\x00\x63\x00\x0D\x00\x0A\x00", 13),
          L"λ-pc\r\n", {2}, leUtf16BE},
         {"UTF-16BE with a stray first byte", "9" + be(L"λ-pc\r\nΑθήνα"), L"Αθήνα", {1}, leUtf16BE},
+        // Read from the first byte in the other order, the first two lines
+        // are Latin names and the last damaged: as many names as in its own
+        // order, and once more bytes covered.
+        {"UTF-16BE of Latin and Cyrillic lines with a stray first byte", "1" + be(L"7--810\n244016881-0566\r\nЉ---Ё\r"),
+         L"244016881-0566\r\nЉ---Ё\r", {1}, leUtf16BE},
         // Code-page names whose bytes pair as UTF-8 used to read as UTF-8.
         {"code-page names, one pairing as UTF-8", "\xCF\xCA\r\n\xC6\x85\r\n", cp("\xCF\xCA\r\n\xC6\x85\r\n"), {},
          leCodePage},
