@@ -28,6 +28,9 @@ public:
     void SetIncrement(int value) { increment_ = value; }
     bool GetVisible() const { return visible_; }
     void SetVisible(bool value);
+    // Room to keep between what is scrolled into view and the edge.
+    Word GetMargin() const { return margin_; }
+    void SetMargin(Word value) { margin_ = value; }
     // Whether the bar is showing now (range beyond the client size).
     bool IsScrollBarVisible() const;
     int ScrollPos() const { return IsScrollBarVisible() ? position_ : 0; }
@@ -44,6 +47,7 @@ private:
     int range_ = 0;
     int position_ = 0;
     int increment_ = 8;
+    Word margin_ = 0;
     bool visible_ = true;
 };
 

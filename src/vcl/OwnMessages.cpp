@@ -1,7 +1,7 @@
 #include "OwnMessages.h"
 #include "Messages.h"
+#include "OwnMessageRules.h"
 #include "UniqueHandle.h"
-#include "WindowTable.h"
 #include "WndProcInstance.h"
 #include <ntsecapi.h>
 #include <commctrl.h>
@@ -291,93 +291,7 @@ bool Declared(UINT Msg)
 }
 
 // ---------------------------------------------------------------------------
-// What a message from outside may do. A window procedure cannot tell who
-// made a message: the platform says only whether another thread or program
-// sent it (InSendMessageEx), and a posted one, once dispatched, looks like
-// a send of the thread's own. So a message is judged by what it is, where
-// it came from as far as that goes, and whose procedure takes it:
-// - ours: a window with a procedure of ours (TMessageEntry looks at what is
-//   sent; the loops look at what is posted);
-// - a platform control we front: a window of the platform's controls made
-//   on a thread of ours (PlatformWindowFront looks at what is sent);
-// - not ours: any other window (COM's apartment window, a window of another
-//   module) and a thread's own messages: its traffic passes untouched.
-// What is posted is judged only at a window of ours: a front stands behind
-// whatever procedure a module puts on its own window later. The one
-// exception is a timer's call, which the dispatch makes at any window.
-// The boundary is the desktop: another program of the user can write this
-// process's memory anyway. The aim is that a stray or hostile message
-// crashes nothing and changes none of the user's data, and that the
-// platform's own traffic goes on.
-enum TMessageClass {
-    // The class library's and the declared numbers (CM_, CN_ ...).
-    mcControl,
-    // A command that sets a window's state from its values alone
-    // (DeclareCommandReach); one whose values only a delivery of ours
-    // carries (crOurs) is refused from the thread's own sends outside the
-    // libraries too, as a control message is.
-    mcValueCommand,
-    // Told a window only from within its thread: its making and end, and the
-    // notifications whose lParam is a record's address.
-    mcThreadOnly,
-    // A control's request whose value is a handle or memory the control
-    // keeps or gives out (an edit's text memory, a picture, an image list).
-    mcHandleRequest,
-    // A control's request with a value that is no memory this process can
-    // read and write.
-    mcUnusableAddress,
-    // A control's request whose record the platform does not copy, with a
-    // value that can be an address here.
-    mcAddress,
-    // A request that a platform control follows as an address, with values
-    // too small to be one (none included).
-    mcSmallAddress,
-    // Cut, copy, paste, clear or undo with values.
-    mcEditCommandWithValues,
-    // A drawing message on any device context but the window's screen.
-    mcOtherDeviceContext,
-    // A timer message naming a procedure that no timer made in this process
-    // has (any value but the platform's own handles for one): the
-    // platform's dispatch calls it, whatever the window, or none.
-    mcTimerCall,
-    mcOther,
-    MessageClasses
-};
-
-// Where it came from: the window's thread, another thread of ours, another
-// program; each sent or posted. The platform does not tell another
-// thread's message from another program's, nor a post of the thread's own
-// from another's: the loops read a post as another program's, and a window
-// a send from elsewhere as another thread's.
-enum TFrom { frOwnSent, frOwnPosted, frThreadSent, frThreadPosted, frProgramSent, frProgramPosted };
-enum TWindowKind { wkOurs, wkFronted, wkNotOurs };
-
-// A: admitted. R: refused (answered 0; a post leaves the queue as a null
-// message). W: ours only: a send of ours on the window's thread carries its
-// mark, any other send or post of ours a serial in place of its values, and
-// the window gets the message with its own values as ours; anything else
-// (a send of the thread's outside the libraries too) is refused.
-//                                   ours      fronted   not ours
-//                                   own thread program, each sent and posted
-constexpr const char* Rules[MessageClasses][3] = {
-    /* mcControl               */ {"WWWWRR", "AAAAAA", "AAAAAA"},
-    /* mcValueCommand          */ {"ARRRRR", "AARARA", "AAAAAA"},
-    /* mcThreadOnly            */ {"ARRRRR", "AAAAAA", "AAAAAA"},
-    /* mcHandleRequest         */ {"ARRRRR", "AARARA", "AAAAAA"},
-    /* mcUnusableAddress       */ {"ARRRRR", "AARARA", "AAAAAA"},
-    /* mcAddress               */ {"ARRRRR", "AAAAAA", "AAAAAA"},
-    /* mcSmallAddress          */ {"ARRRRR", "AARARA", "AAAAAA"},
-    /* mcEditCommandWithValues */ {"ARRRRR", "AARARA", "AAAAAA"},
-    /* mcOtherDeviceContext    */ {"ARRRRR", "AAAAAA", "AAAAAA"},
-    /* mcTimerCall             */ {"ARRRRR", "ARARAR", "ARARAR"},
-    /* mcOther                 */ {"AAAAAA", "AAAAAA", "AAAAAA"},
-};
-
-bool Refused(TMessageClass Class, TWindowKind Kind, TFrom From)
-{
-    return Rules[Class][Kind][From] == 'R';
-}
-
+// What a message from outside may do (OwnMessageRules.h), and what it is.
 bool OneOf(UINT Msg, std::initializer_list<UINT> Numbers)
 {
     return std::find(Numbers.begin(), Numbers.end(), Msg) != Numbers.end();
@@ -595,8 +509,8 @@ TMessageClass ClassOf(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     if (IsControlMessage(Msg))
         return mcControl;
-    if (ReachOf(Wnd, Msg, WParam, LParam) != crAny)
-        return mcValueCommand;
+    if (const TCommandReach reach = ReachOf(Wnd, Msg, WParam, LParam); reach != crAny)
+        return reach == crOurs ? mcOurCommand : mcOwnThreadCommand;
     if (OneOf(Msg, {WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY, WM_NOTIFY, WM_DRAWITEM, WM_MEASUREITEM,
                     WM_DELETEITEM, WM_COMPAREITEM, WM_INITDIALOG}))
         return mcThreadOnly;
@@ -729,20 +643,66 @@ void StopWatchingSends()
         delete std::exchange(sendWatch, nullptr);
 }
 
-// Another thread's or program's send to Wnd that the rules refuse. Judged
-// before the watch of the thread's sends starts: it witnesses from then on.
-bool RefusedSend(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, TWindowKind Kind)
+// A copy of the record at LParam, where it is memory of this process.
+template <class TRecord>
+std::optional<TRecord> RecordAt(LPARAM LParam)
 {
-    return ReceivedSendState() != ISMEX_NOSEND && !SentWithinThisThread(Wnd, Msg, WParam) &&
-           Refused(ClassOf(Wnd, Msg, WParam, LParam), Kind, frThreadSent);
+    const auto at = static_cast<ULONG_PTR>(LParam);
+    if (at < LowestAddress || !MayBeFollowed(at) || !MayBeFollowed(at + sizeof(TRecord) - 1))
+        return std::nullopt;
+    return *reinterpret_cast<const TRecord*>(LParam);
+}
+
+// A notification whose record is memory of this process naming a window of
+// this thread, Wnd, one within it or one it owns: what a platform
+// control tells the window it serves, also while it answers another
+// thread's send with no watch of ours running (nothing of ours stands in
+// front of it). A stranger's value is no such record.
+bool NamesAControlOfThisThread(HWND Wnd, UINT Msg, LPARAM LParam)
+{
+    const auto named = [&](const auto& Record) -> std::pair<HWND, UINT_PTR> {
+        if (!Record)
+            return {nullptr, 0};
+        if constexpr (std::is_same_v<std::decay_t<decltype(*Record)>, NMHDR>)
+            return {Record->hwndFrom, Record->idFrom};
+        else
+            return {Record->hwndItem, Record->CtlID};
+    };
+    std::pair<HWND, UINT_PTR> control{nullptr, 0};
+    switch (Msg) {
+    case WM_NOTIFY: control = named(RecordAt<NMHDR>(LParam)); break;
+    case WM_DRAWITEM: control = named(RecordAt<DRAWITEMSTRUCT>(LParam)); break;
+    case WM_DELETEITEM: control = named(RecordAt<DELETEITEMSTRUCT>(LParam)); break;
+    case WM_COMPAREITEM: control = named(RecordAt<COMPAREITEMSTRUCT>(LParam)); break;
+    }
+    const auto [from, id] = control;
+    if (!from || GetWindowThreadProcessId(from, nullptr) != GetCurrentThreadId())
+        return false;
+    // A control within the window names itself by its id; a window the one
+    // told owns (a tool tip) names the tool it serves instead.
+    if (from == Wnd || IsChild(Wnd, from))
+        return static_cast<UINT_PTR>(GetDlgCtrlID(from)) == id;
+    return GetWindow(from, GW_OWNER) == Wnd;
+}
+
+// Another thread's or program's send to a window of ours that the rules
+// refuse. Judged before the watch of the thread's sends starts: it witnesses
+// from then on.
+bool RefusedSend(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (ReceivedSendState() == ISMEX_NOSEND || SentWithinThisThread(Wnd, Msg, WParam))
+        return false;
+    const TMessageClass kind = ClassOf(Wnd, Msg, WParam, LParam);
+    if (kind == mcThreadOnly && !sendWatch && NamesAControlOfThisThread(Wnd, Msg, LParam))
+        return false;
+    return Rule(kind, rwSentToOurs) == 'R';
 }
 
 // While this thread answers another thread's send, the thread's sends are
 // watched for as long as one lives. A procedure of ours that answers the
-// send, or the front of a platform window, starts the watch itself; a send
-// of ours made where neither has (the other thread's send came to a window
-// no front could be put on) needs it too, or another thread's copy that
-// comes while ours is held up looks like it.
+// send starts the watch itself; a send of ours made where none has (the
+// other thread's send came to a window of the platform's) needs it too, or
+// another thread's copy that comes while ours is held up looks like it.
 class TWatchWhileAnswering {
 public:
     TWatchWhileAnswering() : watching_(WatchSendsWhileAnswering()) {}
@@ -784,108 +744,13 @@ TArmedSend* TakeArmedSend(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     return nullptr;
 }
 
-// The procedures behind the fronts of the platform's windows made on a
-// thread of ours (PlatformWindowFront), by window, for every thread: a window
-// that goes with its thread tells nobody, and a table of the thread's own
-// could go before the platform's last words to the thread's windows. Never
-// destroyed: windows of other threads may still take messages while the
-// process's statics go.
-using TFrontedWindows = TWindowTable<std::remove_pointer_t<WNDPROC>>;
-
-TFrontedWindows& FrontedWindows()
+// Whether a window's procedure is ours: the one in front (a handler of ours
+// may subclass a platform window later), or its class's (a class of ours
+// stays ours under another module's subclass, a tool tip's).
+bool OursAt(HWND Wnd)
 {
-    static auto* windows = new TFrontedWindows;
-    return *windows;
-}
-
-LRESULT CALLBACK PlatformWindowFront(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
-{
-    const WNDPROC next = FrontedWindows().Find(Wnd);
-    if (!next)
-        return DefWindowProcW(Wnd, Msg, WParam, LParam);
-    // Sends from elsewhere are judged here; posted ones at the loops.
-    if (RefusedSend(Wnd, Msg, WParam, LParam, wkFronted))
-        return 0;
-    const TWatchWhileAnswering watch;
-    const LRESULT result = CallWindowProcW(next, Wnd, Msg, WParam, LParam);
-    if (Msg == WM_NCDESTROY)
-        FrontedWindows().Unbind(Wnd, next);
-    return result;
-}
-
-// Whether a procedure is one of the platform's controls' (the window
-// library's, the common controls', the rich edit's): the front goes on
-// those, not on the windows of other modules (COM's apartment window).
-bool PlatformControlProcedure(WNDPROC Proc)
-{
-    HMODULE module = nullptr;
-    wchar_t path[MAX_PATH] = {};
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(Proc), &module) ||
-        !GetModuleFileNameW(module, path, MAX_PATH))
-        return false;
-    const wchar_t* name = wcsrchr(path, L'\\') ? wcsrchr(path, L'\\') + 1 : path;
-    for (const wchar_t* control : {L"user32.dll", L"comctl32.dll", L"riched20.dll", L"msftedit.dll"})
-        if (_wcsicmp(name, control) == 0)
-            return true;
-    return false;
-}
-
-TWindowKind KindOf(HWND Wnd)
-{
-    if (!Wnd)
-        return wkNotOurs;
-    // The procedure in front decides: a handler of ours may subclass a
-    // fronted window later, and another module may subclass it instead.
-    const LONG_PTR proc = GetWindowLongPtrW(Wnd, GWLP_WNDPROC);
-    if (proc == reinterpret_cast<LONG_PTR>(&PlatformWindowFront))
-        return wkFronted;
-    // A class of ours stays ours under another module's subclass (a tool
-    // tip's).
-    return OurProcedure(proc) || OurProcedure(GetClassLongPtrW(Wnd, GCLP_WNDPROC)) ? wkOurs : wkNotOurs;
-}
-
-// Sees every window the thread makes, before its first message.
-LRESULT CALLBACK FrontPlatformWindows(int Code, WPARAM WParam, LPARAM LParam)
-{
-    if (Code == HCBT_CREATEWND) {
-        const auto wnd = reinterpret_cast<HWND>(WParam);
-        const auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(wnd, GWLP_WNDPROC));
-        // An 8-bit window would turn into a UTF-16 one behind the front: it
-        // is left as it is.
-        if (proc && PlatformControlProcedure(proc) && IsWindowUnicode(wnd)) {
-            // Noted before the window can take a message through the front.
-            FrontedWindows().Bind(wnd, proc);
-            const auto replaced = reinterpret_cast<WNDPROC>(
-                SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PlatformWindowFront)));
-            if (!replaced)
-                FrontedWindows().Unbind(wnd, proc);
-        }
-    }
-    return CallNextHookEx(nullptr, Code, WParam, LParam);
-}
-
-// The thread's hook goes as the thread ends.
-void CALLBACK UnhookAtThreadEnd(void* Hook)
-{
-    THookHandle(static_cast<HHOOK>(Hook));
-}
-
-// Whether this thread's hook was set up: once per thread that has a window
-// of ours, from its first message on.
-thread_local bool platformWindowsFronted = false;
-
-void FrontPlatformWindowsOfThisThread()
-{
-    if (platformWindowsFronted)
-        return;
-    platformWindowsFronted = true;
-    static const DWORD slot = FlsAlloc(&UnhookAtThreadEnd);
-    if (slot == FLS_OUT_OF_INDEXES)
-        return;
-    THookHandle hook = InstallWindowsHook(WH_CBT, &FrontPlatformWindows, nullptr, GetCurrentThreadId());
-    if (hook && FlsSetValue(slot, hook.Get()))
-        hook.Release();
+    return Wnd && (OurProcedure(GetWindowLongPtrW(Wnd, GWLP_WNDPROC)) ||
+                   OurProcedure(static_cast<LONG_PTR>(GetClassLongPtrW(Wnd, GCLP_WNDPROC))));
 }
 
 } // namespace
@@ -938,12 +803,11 @@ void DeclareCommandReach(UINT Msg, TCommandReach (*Reach)(WPARAM WParam, LPARAM 
 // ---------------------------------------------------------------------------
 TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) : wnd_(Wnd), msg_(Msg)
 {
-    FrontPlatformWindowsOfThisThread();
     if (MayOpenPlatformLoop(Msg))
         queueWatch_.emplace();
     if (armedSends && !armedSends->Taken)
         waitingSend_ = armedSends;
-    refused_ = RefusedSend(Wnd, Msg, WParam, LParam, wkOurs);
+    refused_ = RefusedSend(Wnd, Msg, WParam, LParam);
     watchingSends_ = WatchSendsWhileAnswering();
     if (!IsPrivateMessage(Msg)) {
         if (Msg == WM_NCDESTROY && !refused_)
@@ -965,7 +829,7 @@ TMessageEntry::TMessageEntry(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) :
     }
     // Neither ours nor another thread's: this thread's own send outside the
     // libraries, or a post that a loop other than ours dispatched.
-    if (origin_ == moForeign && (IsControlMessage(Msg) || ReachOf(Wnd, Msg, WParam, LParam) == crOurs))
+    if (origin_ == moForeign && Rule(ClassOf(Wnd, Msg, WParam, LParam), rwSentToOurs) == 'W')
         refused_ = true;
     outer_ = innermostEntry;
     innermostEntry = this;
@@ -1016,11 +880,11 @@ bool PostOwnMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
 
 void RefuseForeignPost(MSG& Msg)
 {
-    // A post, of ours or not (the platform does not tell). The class
-    // library's own are the window's procedure's to judge, which knows a
-    // serial of ours.
+    // A post, of ours or not (the platform does not tell). What only a
+    // delivery of ours may carry is the window's procedure's to judge, which
+    // knows a serial of ours.
     const TMessageClass kind = ClassOf(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam);
-    if (kind == mcControl || !Refused(kind, KindOf(Msg.hwnd), frProgramPosted))
+    if (Rule(kind, OursAt(Msg.hwnd) ? rwPostedToOurs : rwPostedElsewhere) != 'R')
         return;
     Msg.message = WM_NULL;
     Msg.wParam = 0;
@@ -1094,8 +958,11 @@ size_t PendingOwnPosts()
 UINT_PTR SetOwnTimer(HWND Wnd, UINT_PTR Id, UINT Elapse, TIMERPROC Proc)
 {
     const UINT_PTR made = SetTimer(Wnd, Id, Elapse, Proc);
+    // Set again under its id without a procedure, a timer has none any more.
     if (made && Proc)
         OwnTimers().Add(Wnd, TimerThread(Wnd), Wnd ? Id : made, Proc);
+    else if (made)
+        OwnTimers().Remove(Wnd, TimerThread(Wnd), Wnd ? Id : made);
     return made;
 }
 

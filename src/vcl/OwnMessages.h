@@ -55,23 +55,23 @@
 // dialog) or within a procedure of the platform's that one of ours passes
 // a press, a context menu or a system command to, and the queue is watched
 // while that call or procedure runs (TForeignPostWatch): a hook on every
-// message taken would make each post cost twice as much. The requests of the platform's controls are the platform's
-// to answer, but many take a value as the address of a record to read or
-// fill, which the platform copies out of no other program (a few of the
-// oldest controls' aside): one from elsewhere with a value that can be an
-// address is not passed on, nor one of those few naming memory this process
-// cannot read and write, nor a drawing message from elsewhere whose device
-// context is not the screen of the window or of a window within it (the
-// platform hands a window no other across threads: any other of this
-// process's is a picture code of ours is making). While a procedure of ours answers another thread's send,
-// the thread's sends are watched as well, so that the platform's own go on
-// arriving and another thread's do not. Another thread's send may reach a
-// window of the platform's first (a control with no procedure of ours, a
-// list view's header, a combo box's list, a tool tip), which then tells its
-// parent of ours what it does: each window of the platform's made on a
-// thread that has a window of ours gets a thin procedure in front of its
-// own as it is made, which starts the same watch while it answers another
-// thread's send and changes nothing else.
+// message taken would make each post cost twice as much. The requests of
+// the platform's controls take many a value as the address of a record,
+// which the platform copies out of no other program (a few of the oldest
+// controls' aside): at a window of ours, one from elsewhere with a value
+// that can be an address is not passed on, nor one of those few naming
+// memory this process cannot read and write, nor a drawing message from
+// elsewhere on a device context not the screen of the window or of one
+// within it. A window whose procedure is not ours (a platform control no
+// class of ours wraps, a list view's header, a dialog, COM's window) is not
+// judged and has nothing put in front of it: what reaches it is the
+// platform's to decide. The one exception: a posted timer message naming a
+// procedure, judged by the loops at every window. While a procedure of ours
+// answers another thread's send, the thread's sends are watched; a platform
+// window answering one tells its parent of ours with no watch running, and
+// that counts as the platform's when the record is memory of this process
+// naming a window of this thread: the one told, one within it, one it owns.
+//
 //
 // Delivered by a direct call (Perform, a control's WindowProc), a message
 // never passes through a window procedure and is ours by construction.
@@ -104,8 +104,8 @@ enum TCommandReach {
     crOurs,
 };
 // Msg, a private message, carries commands that Reach sorts by their
-// values: every window of ours and every platform window we front takes
-// them so. Declared once for the process's one such number, before a window
+// values: every window of ours takes them so; they reach no window that
+// is not ours. Declared once for the process's one such number, before a window
 // that acts on it exists; it stays declared for the process's life.
 void DeclareCommandReach(UINT Msg, TCommandReach (*Reach)(WPARAM WParam, LPARAM LParam));
 

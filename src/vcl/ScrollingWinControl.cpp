@@ -51,6 +51,7 @@ void TControlScrollBar::Assign(TPersistent* Source)
 {
     if (auto* s = dynamic_cast<TControlScrollBar*>(Source)) {
         increment_ = s->increment_;
+        margin_ = s->margin_;
         visible_ = s->visible_;
         SetRange(s->range_);
         SetPosition(s->position_);

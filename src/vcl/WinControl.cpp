@@ -376,7 +376,11 @@ void TWinControl::WndProc(TMessage& Message)
                 // Ask to be told when the mouse leaves the window.
                 TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, handle_, 0};
                 TrackMouseEvent(&tme);
-                SetMouseControl(this);
+                // A captured mouse away from the window is not over it.
+                RECT client;
+                const POINT p = m.Pos();
+                if (::GetClientRect(handle_, &client) && PtInRect(&client, p))
+                    SetMouseControl(this);
             }
         }
         break;
@@ -407,7 +411,9 @@ bool TWinControl::IsControlMouseMsg(TWMMouse& Message)
     if (Message.Msg() == WM_MOUSEMOVE) {
         TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, handle_, 0};
         TrackMouseEvent(&tme);
-        SetMouseControl(control);
+        const RECT bounds = control->GetBoundsRect();
+        if (PtInRect(&bounds, p))
+            SetMouseControl(control);
     }
     POINT local{p.x - control->GetLeft(), p.y - control->GetTop()};
     Message.M.Result = control->Perform(Message.Msg(), Message.M.WParam, MAKELPARAM(local.x, local.y));

@@ -606,7 +606,10 @@ TEST_F(FormFixture, ChildNotificationsComeBackReflected)
 
 // --- mouse ----------------------------------------------------------------------------
 
-TEST_F(FormFixture, MouseEnterAndLeaveFollowTheControlUnderTheMouse)
+namespace {
+
+// A 200 x 100 box on the shown form with a 40 x 20 graphic child at (10, 10).
+std::pair<TJournaledBox*, TJournaledGraphic*> BoxWithGraphic(TCustomForm* form)
 {
     auto* box = New<TJournaledBox>(form);
     box->SetBounds(0, 0, 200, 100);
@@ -616,6 +619,14 @@ TEST_F(FormFixture, MouseEnterAndLeaveFollowTheControlUnderTheMouse)
     graphic->SetParent(box);
     form->Show();
     Pump();
+    return {box, graphic};
+}
+
+} // namespace
+
+TEST_F(FormFixture, MouseEnterAndLeaveFollowTheControlUnderTheMouse)
+{
+    auto [box, graphic] = BoxWithGraphic(form);
     box->journal.clear();
     graphic->journal.clear();
     int entered = 0;
@@ -633,6 +644,43 @@ TEST_F(FormFixture, MouseEnterAndLeaveFollowTheControlUnderTheMouse)
     EXPECT_EQ(graphic->journal, (std::vector<String>{L"enter", L"leave"}));
     EXPECT_EQ(entered, 2);
     EXPECT_EQ(MouseControl(), nullptr);
+}
+
+TEST_F(FormFixture, ACapturedMouseAwayFromTheControlDoesNotEnterIt)
+{
+    // Moves a control gets under capture while the pointer is off it report
+    // no entry; back over it they do.
+    auto [box, graphic] = BoxWithGraphic(form);
+    HWND wnd = box->Handle();
+    box->journal.clear();
+    graphic->journal.clear();
+
+    SetCapture(wnd);
+    SendMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 50));
+    SendMessageW(wnd, WM_MOUSELEAVE, 0, 0);
+    SendMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 150));
+    SendMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(-20), 40));
+    EXPECT_EQ(box->journal, (std::vector<String>{L"enter", L"leave"}));
+    EXPECT_EQ(MouseControl(), nullptr);
+    SendMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(120, 50));
+    EXPECT_EQ(box->journal, (std::vector<String>{L"enter", L"leave", L"enter"}));
+    ReleaseCapture();
+    SendMessageW(wnd, WM_MOUSELEAVE, 0, 0);
+    box->journal.clear();
+
+    // A graphic child holding the mouse through its parent.
+    SendMessageW(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(20, 15));
+    SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 15));
+    ASSERT_EQ(GetCaptureControl(), graphic);
+    SendMessageW(wnd, WM_MOUSELEAVE, 0, 0);
+    SendMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(150, 80));
+    EXPECT_EQ(graphic->journal, (std::vector<String>{L"enter", L"leave"}));
+    EXPECT_NE(MouseControl(), graphic);
+    SendMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(25, 18));
+    EXPECT_EQ(graphic->journal, (std::vector<String>{L"enter", L"leave", L"enter"}));
+    SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(25, 18));
+    SendMessageW(wnd, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
 }
 
 TEST_F(FormFixture, GraphicControlCapturesThroughItsParentAndClicksOnlyInside)

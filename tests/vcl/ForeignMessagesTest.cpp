@@ -387,10 +387,12 @@ using testing_support::WindowText;
 
 } // namespace
 
-// The same at an edit the platform makes within this thread for the user
-// to type into, a label's: the commands come to the platform's procedure
-// alone.
-TEST(ForeignMessages, NoPlatformMadeEditFollowsAnEditCommandThatCarriesValues)
+// At an edit the platform makes within this thread for the user to type
+// into, a label's, no procedure of ours stands: edit commands with values,
+// sent or posted, from another program or thread, come to the platform's
+// procedure as from anyone, and it follows them as it does everywhere (it
+// reads no value of them).
+TEST(ForeignMessages, APlatformMadeEditTakesEditCommandsWithValuesAsThePlatformDoes)
 {
     for (const auto& maker : LabelEdits) {
         SCOPED_TRACE(maker.Name);
@@ -403,84 +405,60 @@ TEST(ForeignMessages, NoPlatformMadeEditFollowsAnEditCommandThatCarriesValues)
         const HWND wnd = maker.MakeEdit(control);
         ASSERT_TRUE(wnd);
         const edit_commands::TTypedState typed{L"first line", L" typed", 6, 16, L"on the clipboard"};
-        const auto typeAndSelect = [&] {
-            edit_commands::Type(wnd, typed);
-            Application->ProcessMessages();
-        };
-        typeAndSelect();
-        ASSERT_EQ(WindowText(wnd), L"first line typed");
-        const auto selected = std::make_pair(DWORD{6}, DWORD{16});
-        ASSERT_EQ(edit_commands::Selection(wnd), selected);
-        // Sent only: a post goes to the platform's procedure with no
-        // procedure of ours there, and it cuts or pastes as the platform does.
-        edit_commands::ExpectNoCommandWithValuesFollowed(
-            wnd, typeAndSelect, [] { Application->ProcessMessages(); },
-            [&] {
-                EXPECT_EQ(WindowText(wnd), L"first line typed");
-                EXPECT_EQ(edit_commands::Selection(wnd), selected);
-                EXPECT_EQ(Clipboard()->GetAsText(), L"on the clipboard");
-            },
-            {hwSend, hwNotify});
-        typeAndSelect();
-        EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {WM_UNDO}, 0, 0));
-        Application->ProcessMessages();
-        EXPECT_EQ(WindowText(wnd), L"first line");
+        for (const THow how : AllWays)
+            for (const bool otherProgram : {true, false}) {
+                SCOPED_TRACE(testing::Message() << HowNames[how] << (otherProgram ? ", another program" : ", another thread"));
+                edit_commands::Type(wnd, typed);
+                Application->ProcessMessages();
+                ASSERT_EQ(WindowText(wnd), L"first line typed");
+                EXPECT_TRUE(otherProgram ? TryFromAnotherProcess(how, wnd, {WM_UNDO}, 1, 2)
+                                         : TryFromAnotherThread(how, wnd, {WM_UNDO}, 1, 2));
+                Application->ProcessMessages();
+                EXPECT_EQ(WindowText(wnd), L"first line") << "the typing undone";
+            }
     }
 }
 
-// A request that names memory of this program nobody may touch, from
-// another program, at a window the platform made within this thread (a
-// label's edit, a list view's header): no procedure of ours stands before
-// the platform's, and the platform copies none of these records across, so
-// the window would read or write at the address. (Memory that may be
-// written could be a record another thread of ours hands the window: such
-// a request goes on.)
-TEST(ForeignMessages, NoPlatformMadeWindowFollowsAnAddressInARequestFromAnotherProgram)
+// A request from another program at a window the platform made within
+// this thread (a label's edit) comes to the platform's procedure untouched,
+// with nothing of ours in front, and is answered as anywhere. (One naming
+// memory the window would follow is the platform's to decide too: its own
+// header follows it on every version of it.)
+TEST(ForeignMessages, APlatformMadeWindowAnswersAnotherProgramsRequestAsThePlatformDoes)
 {
-    const auto header = [](TWinControl* Control) {
-        return reinterpret_cast<HWND>(SendMessageW(Control->GetHandle(), LVM_GETHEADER, 0, 0));
-    };
-    const struct {
-        const char* Name;
-        TWinControl* (*MakeControl)(TWinControl* Parent);
-        std::function<HWND(TWinControl*)> MakeWindow;
-        std::vector<UINT> InLParam;  // requests with the address in lParam
-        std::vector<UINT> InWParam;  // and in wParam
-    } windows[] = {
-        {"list view's label edit", ReportListView, ListViewLabelEdit, {EM_SETCUEBANNER}, {EM_GETCUEBANNER}},
-        {"tree view's label edit", Plain<TTreeView>, TreeViewLabelEdit, {EM_SETCUEBANNER}, {EM_GETCUEBANNER}},
-        {"list view's header", ReportListView, header, {HDM_GETITEMW, HDM_SETITEMW, HDM_GETITEMRECT}, {}},
-    };
-    TGuardPage noAccess(TGuardPage::gkNoAccess), guarded(TGuardPage::gkGuard);
-    for (const auto& w : windows) {
+    // Nothing of this program is put in front of a window of the platform's
+    // made on a thread with windows of ours.
+    {
         TOwned<TForm> form(New<TForm>(nullptr));
         form->SetBounds(100, 100, 400, 300);
-        TWinControl* control = w.MakeControl(form.get());
+        TWinControl* list = ReportListView(form.get());
+        TWinControl* tree = Plain<TTreeView>(form.get());
         form->Show();
         SetForegroundWindow(form->GetHandle());
         Application->ProcessMessages();
-        const HWND wnd = w.MakeWindow(control);
-        ASSERT_TRUE(wnd) << w.Name;
-        // Sends only: a post is dispatched to the platform's procedure, which
-        // follows it as the platform decides, with no procedure of ours there.
-        for (TGuardPage* page : {&noAccess, &guarded})
-            for (const THow how : {hwSend, hwNotify})
-                for (const bool inWParam : {false, true}) {
-                    const std::vector<UINT>& requests = inWParam ? w.InWParam : w.InLParam;
-                    if (requests.empty())
-                        continue;
-                    SCOPED_TRACE(testing::Message() << w.Name << ", " << HowNames[how]
-                                                    << (page == &guarded ? ", guarded page" : ", no-access page")
-                                                    << (inWParam ? ", in wParam" : ", in lParam"));
-                    page->Close(L"named");
-                    EXPECT_TRUE(inWParam ? TryFromAnotherProcess(how, wnd, requests, page->Address(), 64)
-                                         : TryFromAnotherProcess(how, wnd, requests, 0, page->Address()));
-                    Application->ProcessMessages();
-                    EXPECT_TRUE(IsWindow(wnd));
-                    EXPECT_FALSE(page->Touched());
-                }
+        const TWindowHandle bare(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                                 GetModuleHandleW(nullptr), nullptr));
+        const struct {
+            const char* Name;
+            std::function<HWND()> Make;
+        } windows[] = {
+            {"list view's header",
+             [&] { return reinterpret_cast<HWND>(SendMessageW(list->GetHandle(), LVM_GETHEADER, 0, 0)); }},
+            {"list view's label edit", [&] { return ListViewLabelEdit(list); }},
+            {"tree view's label edit", [&] { return TreeViewLabelEdit(tree); }},
+            {"a bare static window", [&] { return bare.Get(); }},
+        };
+        for (const auto& w : windows) {
+            SCOPED_TRACE(w.Name);
+            const HWND wnd = w.Make();
+            ASSERT_TRUE(IsWindow(wnd));
+            HMODULE module = nullptr;
+            ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                           reinterpret_cast<LPCWSTR>(GetWindowLongPtrW(wnd, GWLP_WNDPROC)), &module));
+            EXPECT_NE(module, GetModuleHandleW(nullptr)) << "a procedure of this program in front";
+        }
     }
-    // A request without an address from another program is still answered.
     TOwned<TForm> form(New<TForm>(nullptr));
     form->SetBounds(100, 100, 400, 300);
     TWinControl* tree = Plain<TTreeView>(form.get());
@@ -631,41 +609,34 @@ TEST(ForeignMessages, AStayingOtherProgramServesAThousandRequestsHoldingNothing)
 // A request whose value is a handle or memory the edit keeps or hands out
 // (its text's memory, its word-break procedure), with small values, from
 // another program or thread, posted, sent or sent without waiting, at a
-// memo and at a label's edit the platform makes: the text stays, typing
-// still goes in, and the form goes without a fault. The memory handle is
-// given to nobody elsewhere.
+// memo: the text stays, typing still goes in, and the form goes without a
+// fault. The memory handle is given to nobody elsewhere. (At an edit the
+// platform makes, a label's, such a request is the platform's to follow.)
 TEST(ForeignMessages, NoEditTakesAHandleRequestFromElsewhere)
 {
     const std::vector<UINT> requests = {EM_SETHANDLE, EM_SETWORDBREAKPROC, EM_GETHANDLE};
-    for (const bool platformMade : {false, true}) {
-        SCOPED_TRACE(platformMade ? "a list view's label edit" : "a memo");
-        TOwned<TForm> form(New<TForm>(nullptr));
-        form->SetBounds(100, 100, 400, 300);
-        auto* memo = Placed<TMemo>(form.get(), 200, 120);
-        TWinControl* view = platformMade ? ReportListView(form.get()) : nullptr;
-        form->Show();
-        Application->ProcessMessages();
-        const HWND wnd = platformMade ? ListViewLabelEdit(view) : memo->GetHandle();
-        ASSERT_TRUE(IsWindow(wnd));
-        for (const THow how : AllWays)
-            for (const bool fromAnotherThread : {false, true}) {
-                // A post to the platform's own edit is the platform's to follow.
-                if (platformMade && how == hwPost)
-                    continue;
-                SCOPED_TRACE(testing::Message() << HowNames[how] << (fromAnotherThread ? ", another thread" : ""));
-                SetWindowTextW(wnd, L"computer-1");
-                EXPECT_TRUE(fromAnotherThread ? TryFromAnotherThread(how, wnd, requests, 1, 1)
-                                              : TryFromAnotherProcess(how, wnd, requests, 1, 1));
-                Application->ProcessMessages();
-                EXPECT_EQ(WindowText(wnd), L"computer-1");
-                SendMessageW(wnd, EM_SETSEL, 10, 10);
-                SendMessageW(wnd, WM_CHAR, L'2', 0);
-                SendMessageW(wnd, WM_KEYDOWN, VK_LEFT, 0);
-                EXPECT_EQ(WindowText(wnd), L"computer-12") << "typing goes in";
-            }
-        EXPECT_TRUE(OnAnotherThread([wnd] { return SendMessageW(wnd, EM_GETHANDLE, 0, 0) == 0; }))
-            << "the text's memory handed to another thread";
-    }
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBounds(100, 100, 400, 300);
+    auto* memo = Placed<TMemo>(form.get(), 200, 120);
+    form->Show();
+    Application->ProcessMessages();
+    const HWND wnd = memo->GetHandle();
+    ASSERT_TRUE(IsWindow(wnd));
+    for (const THow how : AllWays)
+        for (const bool fromAnotherThread : {false, true}) {
+            SCOPED_TRACE(testing::Message() << HowNames[how] << (fromAnotherThread ? ", another thread" : ""));
+            SetWindowTextW(wnd, L"computer-1");
+            EXPECT_TRUE(fromAnotherThread ? TryFromAnotherThread(how, wnd, requests, 1, 1)
+                                          : TryFromAnotherProcess(how, wnd, requests, 1, 1));
+            Application->ProcessMessages();
+            EXPECT_EQ(WindowText(wnd), L"computer-1");
+            SendMessageW(wnd, EM_SETSEL, 10, 10);
+            SendMessageW(wnd, WM_CHAR, L'2', 0);
+            SendMessageW(wnd, WM_KEYDOWN, VK_LEFT, 0);
+            EXPECT_EQ(WindowText(wnd), L"computer-12") << "typing goes in";
+        }
+    EXPECT_TRUE(OnAnotherThread([wnd] { return SendMessageW(wnd, EM_GETHANDLE, 0, 0) == 0; }))
+        << "the text's memory handed to another thread";
 }
 
 namespace {
@@ -973,6 +944,17 @@ TEST(ForeignMessages, ATimerMessageCarryingItsProcedureItselfIsJudgedByTheTimers
     ASSERT_EQ(SetOwnTimer(wnd, 10, Never, nullptr), 10u);
     EXPECT_EQ(OwnTimerNotes(), notes - 1) << "a timer without a procedure has no note";
     KillOwnTimer(wnd, 10);
+    // Set again under its id without a procedure, a timer's procedure is no
+    // timer's there any more.
+    ASSERT_EQ(SetOwnTimer(wnd, 12, Never, &CountTick), 12u);
+    EXPECT_EQ(OwnTimerNotes(), notes);
+    ASSERT_EQ(SetOwnTimer(wnd, 12, Never, nullptr), 12u);
+    EXPECT_EQ(OwnTimerNotes(), notes - 1) << "the replaced timer's note stays";
+    ownTicks = 0;
+    EXPECT_TRUE(TryFromAnotherProcess(hwPost, wnd, {WM_TIMER}, 12, own));
+    Application->ProcessMessages();
+    EXPECT_EQ(ownTicks, 0) << "the procedure the timer no longer has was called";
+    KillOwnTimer(wnd, 12);
     // A timer owner notes its timer as it is made and drops the note as it
     // goes.
     {

@@ -1013,45 +1013,6 @@ TEST(OwnPosts, PlatformControlsAskedByAnotherThreadStillTellTheFormTheyServe)
 
 namespace {
 
-// Seconds the work takes, on a thread of its own: one that has made a window
-// of ours first (its platform windows get a front), or one that has not.
-double TimedOnAThread(bool Fronted, const std::function<void()>& Work)
-{
-    double seconds = 0;
-    std::thread([&] {
-        std::optional<TProbeWindow> ours;
-        if (Fronted)
-            ours.emplace();
-        LARGE_INTEGER frequency, start, end;
-        QueryPerformanceFrequency(&frequency);
-        QueryPerformanceCounter(&start);
-        Work();
-        QueryPerformanceCounter(&end);
-        seconds = static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
-    }).join();
-    return seconds;
-}
-
-// The median over rounds of the time with fronts over the time without,
-// the two taking turns to go first.
-double MedianRatio(const std::function<void()>& Work, int Rounds)
-{
-    std::vector<double> ratios;
-    for (int round = 0; round < Rounds; ++round) {
-        double with = 0, without = 0;
-        if (round % 2) {
-            with = TimedOnAThread(true, Work);
-            without = TimedOnAThread(false, Work);
-        } else {
-            without = TimedOnAThread(false, Work);
-            with = TimedOnAThread(true, Work);
-        }
-        ratios.push_back(with / without);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    return ratios[ratios.size() / 2];
-}
-
 HWND MakeHolder()
 {
     return CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, GetModuleHandleW(nullptr),
@@ -1059,59 +1020,6 @@ HWND MakeHolder()
 }
 
 } // namespace
-
-// What the fronts of the platform's windows cost: making and letting go of
-// buttons, and sends to one, with a front and without. Prints the ratios;
-// run by hand (--gtest_also_run_disabled_tests).
-TEST(OwnPostsCost, DISABLED_PlatformWindowFronts)
-{
-    const double making = MedianRatio(
-        [] {
-            const TWindowHandle holder(MakeHolder());
-            for (int i = 0; i < 300; ++i)
-                DestroyWindow(CreateWindowExW(0, L"BUTTON", L"B", WS_CHILD, 0, 0, 50, 20, holder.Get(), nullptr,
-                                              GetModuleHandleW(nullptr), nullptr));
-        },
-        15);
-    const double sending = MedianRatio(
-        [] {
-            const TWindowHandle holder(MakeHolder());
-            const HWND button = CreateWindowExW(0, L"BUTTON", L"B", WS_CHILD, 0, 0, 50, 20, holder.Get(), nullptr,
-                                                GetModuleHandleW(nullptr), nullptr);
-            for (int i = 0; i < 20000; ++i)
-                SendMessageW(button, WM_GETTEXTLENGTH, 0, 0);
-        },
-        15);
-    const double listView = MedianRatio(
-        [] {
-            const TWindowHandle holder(MakeHolder());
-            for (int i = 0; i < 50; ++i) {
-                const HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | LVS_REPORT, 0, 0, 80, 80,
-                                                  holder.Get(), nullptr, GetModuleHandleW(nullptr), nullptr);
-                LVCOLUMNW column{};
-                column.mask = LVCF_WIDTH;
-                column.cx = 40;
-                SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
-                DestroyWindow(list);
-            }
-        },
-        15);
-    const double sentFromAnotherThread = MedianRatio(
-        [] {
-            const TWindowHandle holder(MakeHolder());
-            const HWND button = CreateWindowExW(0, L"BUTTON", L"B", WS_CHILD, 0, 0, 50, 20, holder.Get(), nullptr,
-                                                GetModuleHandleW(nullptr), nullptr);
-            OnAnotherThread([button] {
-                for (int i = 0; i < 2000; ++i)
-                    SendMessageW(button, WM_GETTEXTLENGTH, 0, 0);
-                return true;
-            });
-        },
-        15);
-    std::printf("with fronts / without: making a button %.3f, a send to a button %.3f, "
-                "a list view with a column %.3f, another thread's send to a button %.3f\n",
-                making, sending, listView, sentFromAnotherThread);
-}
 
 // What a post of ours costs with others of ours already waiting for the same
 // window: ten posts in a row to a window whose queue is empty, each timed,

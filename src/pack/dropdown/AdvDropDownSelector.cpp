@@ -819,6 +819,7 @@ void TAdvCustomItemSelector::ScrollItemInView(int Index)
         return;
     TRect R = ItemSelectorPanel->ItemRect(Index);
     const int itemHeight = R.Height();
+    InflateRect(&R, 0, bar->GetMargin());
     OffsetRect(&R, ItemSelectorPanel->GetLeft(), ItemSelectorPanel->GetTop());
     const int clientHeight = GetClientHeight();
     if (R.top < 0) {

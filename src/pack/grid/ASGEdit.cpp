@@ -329,7 +329,7 @@ void TAsgEditBtn::Resized()
         SetHeight(minHeight);
         return;
     }
-    PlaceEditorButton(FButton, this, GetBorderStyle() == bsSingle);
+    PlaceEditorButton(FButton, this);
     SetEditRect();
 }
 

@@ -29,6 +29,9 @@ TAdvStringGrid::~TAdvStringGrid() = default;
 
 void TAdvStringGrid::BeforeDestruction()
 {
+    // A grid without a parent loses its window below without DestroyWnd.
+    if (HandleAllocated())
+        CancelModeMessage();
     WatchOfficeTheme(false);
     ForgetFocusFrame();
     if (FDropTargetRegistered && HandleAllocated())
@@ -72,8 +75,11 @@ void TAdvStringGrid::SizeChanged(int OldColCount, int OldRowCount)
         FSuppressColSizes->Add(GetColWidths(c));
     FMaxRowCount = std::max(FMaxRowCount, GetRowCount());
     FMaxColCount = std::max(FMaxColCount, GetColCount());
-    // A grid that grows again gives a hidden selection its first normal cell.
-    if (FSelectionParked && GetFixedCols() < GetColCount() && GetFixedRows() < GetRowCount() &&
+    // A grid that grows again gives a selection parked for want of cells its
+    // first normal cell; one hidden on purpose stays hidden here (row
+    // insertion and removal show it by their own steps). Every road that
+    // shows the selection again ends the hide too.
+    if (FSelectionParked && !FSelHidden && GetFixedCols() < GetColCount() && GetFixedRows() < GetRowCount() &&
         (GetRowCount() > OldRowCount || GetColCount() > OldColCount))
         FocusCell(GetFixedCols(), GetFixedRows());
 }
@@ -107,7 +113,7 @@ void TAdvStringGrid::SetRowEx(int Value)
     const int oldRow = GetRow();
     if (GetCol() < 0 || GetCol() >= GetColCount())
         FocusCell(FirstNormalCol(), Value);
-    FSelectionParked = false;
+    FSelectionParked = FSelHidden = false;
     TStringGrid::SetRow(Value);
     FAECol = -1;
     FAERow = -1;
@@ -152,7 +158,7 @@ void TAdvStringGrid::SetSelection(const TGridRect& Value)
         return;
     }
     if (FSelectionParked) {
-        FSelectionParked = false;
+        FSelectionParked = FSelHidden = false;
         Invalidate();
     }
     TStringGrid::SetSelection(Value);
@@ -174,7 +180,7 @@ void TAdvStringGrid::MoveCurrentCell(int ACol, int ARow)
 {
     if (ACol < 0 || ARow < 0 || ACol >= GetColCount() || ARow >= GetRowCount())
         return;
-    FSelectionParked = false;
+    FSelectionParked = FSelHidden = false;
     MoveColRow(ACol, ARow, true, true);
 }
 
@@ -184,7 +190,7 @@ bool TAdvStringGrid::SelectCell(int ACol, int ARow)
     // The keys and the mouse move the class library's current cell: a hidden
     // selection shows again where they take it.
     if (selected && FSelectionParked && ACol >= 0 && ARow >= 0 && ACol < GetColCount() && ARow < GetRowCount()) {
-        FSelectionParked = false;
+        FSelectionParked = FSelHidden = false;
         Invalidate();
     }
     return selected;

@@ -6,6 +6,24 @@
 #include "AdvGrid.h"
 #include "AdvGridEditors.h"
 
+// Editing began with a click: the caret of Edit goes to the character
+// under the pointer when the pointer lies within Width and Height of the
+// edit's client origin; false when it does not or no character is there.
+inline bool CaretToPointer(HWND Edit, int Width, int Height)
+{
+    POINT pt{};
+    GetCursorPos(&pt);
+    ScreenToClient(Edit, &pt);
+    if (pt.x < 0 || pt.x > Width || pt.y < 0 || pt.y > Height)
+        return false;
+    const LRESULT at = SendMessageW(Edit, EM_CHARFROMPOS, 0, MAKELPARAM(pt.x, pt.y));
+    if (at == -1)
+        return false;
+    const int pos = LOWORD(at);
+    SendMessageW(Edit, EM_SETSEL, pos, pos);
+    return true;
+}
+
 template <class Base>
 TGridDropDownEditor<Base>::TGridDropDownEditor(TComponent* AOwner) : Base(AOwner), FGrid(EditorGrid(AOwner))
 {
@@ -34,20 +52,9 @@ void TGridDropDownEditor<Base>::Dispatch(TMessage& Message)
         return;
     }
     Base::Dispatch(Message);
-    if (Message.Msg == WM_SETFOCUS && PlacesCaretOnFocus() && FGrid->LButFlg && this->HandleAllocated()) {
-        // Editing began with a click: the caret goes where the click was.
-        POINT pt{};
-        GetCursorPos(&pt);
-        ScreenToClient(this->GetHandle(), &pt);
-        if (pt.x >= 0 && pt.x <= this->GetWidth() && pt.y >= 0 && pt.y <= this->GetHeight()) {
-            const LRESULT at = SendMessageW(this->GetHandle(), EM_CHARFROMPOS, 0, MAKELPARAM(pt.x, pt.y));
-            if (at != -1) {
-                const int pos = LOWORD(at);
-                SendMessageW(this->GetHandle(), EM_SETSEL, pos, pos);
-                FGrid->LButFlg = false;
-            }
-        }
-    }
+    if (Message.Msg == WM_SETFOCUS && PlacesCaretOnFocus() && FGrid->LButFlg && this->HandleAllocated() &&
+        CaretToPointer(this->GetHandle(), this->GetWidth(), this->GetHeight()))
+        FGrid->LButFlg = false;
 }
 
 template <class Base>

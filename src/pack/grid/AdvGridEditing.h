@@ -211,3 +211,11 @@ private:
     TWndMethod FSavedProc;
     TWinControl* FHooked = nullptr;
 };
+
+// The last row a Down key (or an edit ended by it) appends after with
+// AppendOnArrowDown: the last normal row, above fixed footers and above a
+// floating footer's row.
+int LastDataRow(TAdvStringGrid& Grid);
+// Where a row added at the end goes: below the data, above every footer
+// (fixed or floating), never above the fixed rows.
+int NewRowPlace(TAdvStringGrid& Grid);

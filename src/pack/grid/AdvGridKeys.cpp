@@ -8,6 +8,7 @@
 // handled, not from the message. Insert and Delete switch the filter off
 // while the row operation runs and put it back on every way out.
 #include "AdvGrid.h"
+#include "AdvGridEditing.h"
 #include "AdvUtil.h"
 #include "Clipbrd.h"
 #include "Forms.h"
@@ -42,6 +43,17 @@ bool SameRect(const TGridRect& A, const TGridRect& B)
 } // namespace
 
 // --- helpers ---------------------------------------------------------------------------------
+
+int LastDataRow(TAdvStringGrid& Grid)
+{
+    const int belowFooters = Grid.GetRowCount() - Grid.GetFixedFooters() - 1;
+    return Grid.GetFloatingFooter()->GetVisible() ? std::min(belowFooters, Grid.GetRowCount() - 2) : belowFooters;
+}
+
+int NewRowPlace(TAdvStringGrid& Grid)
+{
+    return std::clamp(LastDataRow(Grid) + 1, std::min(Grid.GetFixedRows(), Grid.GetRowCount()), Grid.GetRowCount());
+}
 
 TShiftState TAdvStringGrid::KeyShiftState() const
 {
@@ -265,8 +277,7 @@ void TAdvStringGrid::HandleWMKeyDown(TWMKey& Msg)
         return;
     }
     // 14. Down on the last row appends one.
-    const int lastNormal = GetRowCount() - 1 - (FFloatingFooter->GetVisible() ? 1 : 0);
-    if (key == VK_DOWN && GetRow() == lastNormal && FNavigation->GetAppendOnArrowDown())
+    if (key == VK_DOWN && GetRow() == LastDataRow(*this) && FNavigation->GetAppendOnArrowDown())
         AddRowOnDown();
     // 15. The selection rectangle repaints with the selection.
     if (FSelectionRectangle && !SameRect(GetSelection(), FMoveSelection)) {
@@ -733,7 +744,8 @@ void TAdvStringGrid::AddRowOnDown()
     if (!allow)
         return;
     const int allCols = TotalColCount();
-    if (FFloatingFooter->GetVisible()) {
+    const int place = NewRowPlace(*this);
+    if (FFloatingFooter->GetVisible() && place == GetRowCount() - 1) {
         std::vector<String> footer;
         for (int c = 0; c < allCols; ++c)
             footer.push_back(GetRawCell(c, GetRowCount() - 1));
@@ -745,6 +757,9 @@ void TAdvStringGrid::AddRowOnDown()
             SetRawCell(c, GetRowCount() - 1, footer[static_cast<std::size_t>(c)]);
         }
         RowCellsMoved(newRow, GetRowCount() - 1);
+    } else if (place < GetRowCount()) {
+        // The footers keep their rows and texts: the new row goes above them.
+        InsertRows(place, 1, true);
     } else {
         AppendRow();
         for (int c = 0; c < allCols; ++c) {

@@ -247,8 +247,8 @@ void TAdvStringGrid::HandleWMLButtonDblClk(TMessage& Message)
         }
     } else if (actions->GetRangeSelectAndEdit() && IsEditable(RCol, ARow)) {
         SetOptions(GetOptions() + goEditing);
-        const TPoint base = BaseCell(ACol, ARow);
-        const TRect r = CellRect(base.x, base.y);
+        const TPoint base = BaseCell(RCol, ARow);
+        const TRect r = CellRect(DisplColIndex(base.x), base.y);
         HandleMouseDown(mbLeft, {}, r.left + 4, r.top + 4);
     }
 
@@ -287,7 +287,7 @@ void TAdvStringGrid::HandleWMRButtonDown(TMessage& Message)
             if (OnSelectCell)
                 OnSelectCell(this, ACol, ARow, canSelect);
         } else {
-            const TPoint base = BaseCell(ACol, ARow);
+            const TPoint base = BaseCell(RealColIndex(ACol), ARow);
             const int leftCol = GetLeftCol();
             const bool keep = FNavigation->GetKeepHorizScroll();
             const auto lock = UpdateLock();
@@ -295,7 +295,7 @@ void TAdvStringGrid::HandleWMRButtonDown(TMessage& Message)
                 if (keep)
                     SetLeftCol(leftCol);
             });
-            FocusCell(base.x, base.y);
+            FocusCell(DisplColIndex(base.x), base.y);
         }
         if (actions->GetDisjunctRowSelect()) {
             const bool toggle = (Message.WParam & MK_CONTROL) || actions->GetDisjunctRowSelectNoCtrl();

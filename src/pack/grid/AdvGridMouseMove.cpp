@@ -465,8 +465,9 @@ bool TAdvStringGrid::HitTestCellHTML(int ACol, int ARow, int X, int Y, String& A
         hitY += pos;
     }
     TCanvas* canvas = GetCanvas();
-    const bool fixed = ACol < GetFixedCols() || ARow < GetFixedRows();
-    canvas->GetFont()->Assign(fixed ? GetFixedFont() : GetFont());
+    // Laid out in the font the cell is painted with: a cell of its own size
+    // puts its links elsewhere than the grid's font would.
+    PrepareCellFont(ACol, ARow, canvas->GetFont());
     String focusAnchor, strip, controlID, controlValue, controlType;
     int xsize = 0, ysize = 0, links = 0, mouseLink = -1;
     TRect hoverRect, controlRect;

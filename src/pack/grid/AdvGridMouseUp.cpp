@@ -148,7 +148,9 @@ void TAdvStringGrid::HandleWMLButtonUp(TMessage& Message)
         if (OnSelectionResized)
             OnSelectionResized(this, FMove.FDropSelection, GetSelection());
     }
-    if (!onCell || ACol >= GetColCount() || ARow >= GetRowCount())
+    FMove.MoveEnded = moveEnd;
+    // A release that ends a move or a sizing is no release on a cell.
+    if (FPress.ColMoveFlg || FPress.ColSizeFlg || !onCell || ACol >= GetColCount() || ARow >= GetRowCount())
         return;
     {
         const int rc = RealColIndex(ACol);
@@ -159,9 +161,7 @@ void TAdvStringGrid::HandleWMLButtonUp(TMessage& Message)
         if (IsRadio(rc, ARow) && OnRadioMouseUp && GetRadioIdx(rc, ARow, index))
             OnRadioMouseUp(this, rc, ARow, index);
     }
-    FMove.MoveEnded = moveEnd;
-
-    if (FPress.ColMoveFlg || FPress.ColSizeFlg || !onCell || moveEnd)
+    if (moveEnd)
         return;
     if (ACol < GetFixedCols() && ARow < GetFixedRows() && !FSortSettings->GetFixedCols())
         return;

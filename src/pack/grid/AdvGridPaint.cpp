@@ -330,6 +330,12 @@ void TAdvStringGrid::DrawCellContent(TCanvas* Canvas, int ACol, int ARow, const 
     if (fixed && !FIsFlat && !(ARow == FFilterEdit->GetRow() && DoHasFilterEdit(RCol, ARow))) {
         TRect e = R;
         if (FLook == glClassic) {
+            // From the rectangle the borders had, in at the left and top and
+            // out at the bottom: the raised frame covers the whole cell, its
+            // fixed lines too.
+            InflateRect(&e, 1, 1);
+            ++e.top;
+            ++e.bottom;
             ++e.left;
             RECT r = e;
             DrawEdge(Canvas->GetHandle(), &r, BDR_RAISEDINNER, BF_LEFT | BF_TOP);
@@ -397,10 +403,14 @@ void TAdvStringGrid::DrawCellContent(TCanvas* Canvas, int ACol, int ARow, const 
         const auto levelOf = [this](int row) {
             return row < GetRowCount() && HasCellProperties(0, row) ? GetCellProperties(0, row)->GetNodeLevel() : 0;
         };
-        if (level > 0 && !(P.Graphic && P.Graphic->GetCellType() == ctNode)) {
+        if (level > 0) {
+            // A node's row too: its box, drawn later, lies over the line's start.
             Line(Canvas, x0, middle, FCellNode->GetShowTreeFull() ? R.right : GetRowNodeIndent(ARow) + 4, middle);
-            Line(Canvas, x0, R.top, x0, ARow + 1 < GetRowCount() && levelOf(ARow + 1) >= level ? R.bottom + 4
-                                                                                              : middle);
+            switch (GetNodeSpanType(ARow)) {
+            case 1: Line(Canvas, x0, R.top, x0, middle); break;
+            case 2: Line(Canvas, x0, R.top, x0, R.bottom + 4); break;
+            default: break;
+            }
         }
         for (int i = 1; i <= level; ++i) {
             const int x = x0 - indent * i;

@@ -2,6 +2,7 @@
 // (by range, by list, by duplicates, by selection) and columns, with the
 // hidden rows, hidden columns, heights and widths kept in step.
 #include "AdvGrid.h"
+#include "AdvGridEditing.h"
 #include "AdvGridFooter.h"
 #include <algorithm>
 #include <set>
@@ -177,7 +178,7 @@ void TAdvStringGrid::KeepCurrentRow(int OldRow, int OldTop)
         if (OldTop != TStringGrid::GetTopRow())
             TStringGrid::SetTopRow(OldTop);
     } else if (normalEnd - 1 >= GetFixedRows()) {
-        FSelectionParked = false;
+        FSelectionParked = FSelHidden = false;
         MoveColRow(TStringGrid::GetCol(), normalEnd - 1, true, true);
     } else {
         HideSelection();
@@ -257,15 +258,11 @@ void TAdvStringGrid::InsertRows(int Row, int Count, bool UpdateCellControls)
 
 void TAdvStringGrid::AddRow()
 {
-    // A visible floating footer owns the last row: the new row goes above it.
-    if (FFloatingFooter->GetVisible() && GetRowCount() > 0) {
-        InsertRows(GetRowCount() - 1, 1, true);
-        if (FFloatingFooter->GetFooterStyle() == fsFixedLastRow)
-            ClearRows(GetRowCount() - 2, 1);
-        return;
-    }
-    InsertRows(GetRowCount(), 1, true);
-    ClearRows(GetRowCount() - 1, 1);
+    // Footers, fixed or floating, keep their rows and texts below the new row.
+    const int place = NewRowPlace(*this);
+    InsertRows(place, 1, true);
+    if (!FFloatingFooter->GetVisible() || FFloatingFooter->GetFooterStyle() == fsFixedLastRow)
+        ClearRows(place, 1);
 }
 
 // --- removing rows ----------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // to the grid: the value goes into the cell, the grid validates it, and a
 // refused value keeps the editor open with the text validation left.
 #include "AdvGrid.h"
+#include "AdvGridDropDownProtocol.h"
 #include "AdvGridEditors.h"
 #include "AdvUtil.h"
 #include "OwnMessages.h"
@@ -259,6 +260,11 @@ void TGridCombo::FocusCaret()
         SetSelStart(static_cast<int>(GetText().size()));
         SetSelLength(1);
     }
+    if (!FGrid->LButFlg || !HandleAllocated())
+        return;
+    // The text is typed in the combo's own edit window.
+    if (const HWND edit = GetWindow(GetHandle(), GW_CHILD); edit && CaretToPointer(edit, GetWidth(), GetHeight()))
+        FGrid->LButFlg = false;
 }
 
 void TGridCombo::WheelStep(int Delta)

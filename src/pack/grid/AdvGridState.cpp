@@ -2,11 +2,9 @@
 // columns, the current cell, the disjunct row and column selections, the
 // modified and enabled marks of rows, partial repaints and the listeners.
 #include "AdvGrid.h"
-#include "ParkedSelection.h"
 #include "AdvGridEditing.h"
 #include <algorithm>
 #include <functional>
-#include <optional>
 
 namespace {
 
@@ -73,11 +71,7 @@ void TAdvStringGrid::SetRowCount(int Value)
 
 void TAdvStringGrid::SetColCount(int Value)
 {
-    std::optional<TParkedSelection> parked;
-    if (Value != GetColCount())
-        parked.emplace(this);
     TStringGrid::SetColCount(Value);
-    parked.reset();
     if (FFixedColsMin < GetColCount() && FFixedColAlways)
         SetFixedCols(FFixedColsMin);
     FMaxColCount = std::max(FMaxColCount, Value);
@@ -201,7 +195,7 @@ void TAdvStringGrid::SetWordWrap(bool Value)
 
 void TAdvStringGrid::SetCol(int Value)
 {
-    FSelectionParked = false;
+    FSelectionParked = FSelHidden = false;
     TStringGrid::SetCol(Value);
     FDisSelection = GetSelection();
     FAECol = -1;
@@ -248,10 +242,25 @@ TStoredRowState TAdvStringGrid::RowState(int ARow) const
     return ARow < 0 ? TStoredRowState() : StoredRowState(ARow);
 }
 
+namespace {
+
+// The corner's all-rows box shows how many rows are marked: any mark that
+// moves asks for it anew.
+void CornerFollowsMarks(TAdvStringGrid& Grid, unsigned Was, unsigned Now, unsigned Selected)
+{
+    if (((Was ^ Now) & Selected) && Grid.GetMouseActions()->GetHotmailRowSelect())
+        Grid.RepaintCell(0, 0);
+}
+
+} // namespace
+
 void TAdvStringGrid::PutRowState(int ARow, const TStoredRowState& State)
 {
-    if (ARow >= 0)
-        SetStoredRowState(ARow, State);
+    if (ARow < 0)
+        return;
+    const unsigned was = StoredRowState(ARow).Marks;
+    SetStoredRowState(ARow, State);
+    CornerFollowsMarks(*this, was, State.Marks, rmSelected);
 }
 
 TGridItem* TAdvStringGrid::HiddenItemAt(int ARealRow) const
@@ -275,9 +284,11 @@ void TAdvStringGrid::PutRecordState(int ARealRow, const TStoredRowState& State)
 {
     if (ARealRow < 0)
         return;
-    if (TGridItem* item = HiddenItemAt(ARealRow))
+    if (TGridItem* item = HiddenItemAt(ARealRow)) {
+        const unsigned was = item->State().Marks;
         item->State() = State;
-    else
+        CornerFollowsMarks(*this, was, State.Marks, rmSelected);
+    } else
         PutRowState(DisplRowIndex(ARealRow), State);
 }
 
@@ -422,10 +433,12 @@ void TAdvStringGrid::ClearDisjunctRowSelect()
     ForEachRowState([&](int real, int display, TStoredRowState& state) {
         if (!(state.Marks & rmSelected))
             return;
-        if (persistent || display >= 0)
+        if (persistent || display >= 0) {
             marked.push_back(persistent ? real : display);
-        else
+        } else {
+            CornerFollowsMarks(*this, state.Marks, state.Marks & ~rmSelected, rmSelected);
             state.Marks &= ~rmSelected;
+        }
     });
     for (int key : marked) {
         TStoredRowState state = KeyState(key);

@@ -90,9 +90,8 @@ void TAdvStringGrid::DoneInplaceEdit(Word Key, TShiftState Shift)
     FBlockFocus = true;
     FEditing = false;
     HideInplaceEdit();
-    const int lastDataRow = GetRowCount() - 1 - (FFloatingFooter->GetVisible() ? 1 : 0);
-    if (Key == VK_DOWN && GetRow() == lastDataRow && FNavigation->GetAppendOnArrowDown())
-        AppendRow();
+    if (Key == VK_DOWN && GetRow() == LastDataRow(*this) && FNavigation->GetAppendOnArrowDown())
+        AddRowOnDown();
     if (Key == VK_TAB || Key == VK_UP || Key == VK_DOWN || Key == VK_LEFT || Key == VK_RIGHT) {
         Word key = Key;
         KeyDown(key, Shift);

@@ -220,6 +220,8 @@ void TAdvStringGrid::DestroyWnd()
     if (FDropTargetRegistered && HandleAllocated())
         RevokeDragDrop(GetHandle());
     FDropTargetRegistered = false;
+    // No release will come to a window that goes in the middle of a drag.
+    CancelModeMessage();
     TBaseGrid::DestroyWnd();
     if (!DesignTime())
         BalloonDone();

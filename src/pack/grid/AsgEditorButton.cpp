@@ -22,11 +22,16 @@ int EditorTextHeight(TFont* Font)
     return fontHeight + std::min(fontHeight, systemHeight) / 4;
 }
 
-void PlaceEditorButton(TControl* Button, const TControl* Edit, bool Bordered)
+void PlaceEditorButton(TControl* Button, const TCustomEdit* Edit)
 {
     const int width = Button->GetWidth();
-    const int inset = Bordered ? 5 : 1;
-    Button->SetBounds(Edit->GetWidth() - width - inset, 0, width, Edit->GetHeight() - inset);
+    if (Edit->GetCtl3D()) {
+        const int inset = Edit->GetBorderStyle() == bsSingle ? 5 : 1;
+        Button->SetBounds(Edit->GetWidth() - width - inset, 0, width, Edit->GetHeight() - inset);
+        return;
+    }
+    // A flat frame is the edit's own single line, drawn inside its client area.
+    Button->SetBounds(Edit->GetWidth() - width, 1, width, Edit->GetHeight() - 3);
 }
 
 void FocusAfterButtonClick(TWinControl* ButtonControl, TWinControl* FocusControl)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "StdCtrls.h"
 
 // The colours a button is painted in. A new face colour repaints the
 // button, so each editor declares SetButtonColor itself.
@@ -42,7 +43,7 @@ protected:
 int EditorTextHeight(TFont* Font);
 
 // The button along the edit's right side, inside its border.
-void PlaceEditorButton(TControl* Button, const TControl* Edit, bool Bordered);
+void PlaceEditorButton(TControl* Button, const TCustomEdit* Edit);
 
 // After a click on an editor's button: the control it serves takes the
 // focus if it can, else the button control itself.

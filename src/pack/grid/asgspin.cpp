@@ -854,7 +854,7 @@ void TAsgSpinEdit::Resized()
         SetHeight(minHeight);
         return;
     }
-    PlaceEditorButton(FButton, this, GetBorderStyle() != bsNone);
+    PlaceEditorButton(FButton, this);
     SetEditRect();
 }
 

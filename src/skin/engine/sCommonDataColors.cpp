@@ -276,7 +276,10 @@ void TsCommonData::AnswerBGRequest(TacBGRequest& Request, Integer State, HWND Wn
         const bool sizeDiffers = FOwnerControl && FCacheBmp &&
                                  (FCacheBmp->GetWidth() != FOwnerControl->GetWidth() ||
                                   FCacheBmp->GetHeight() != FOwnerControl->GetHeight());
-        if (BGChanged || cacheEmpty() || sizeDiffers) {
+        // A form being blend-moved shows the image it has: that image is
+        // neither thrown away nor built again meanwhile.
+        const bool moving = provider && (provider->FFormState & 0x80);
+        if ((BGChanged || cacheEmpty() || sizeDiffers) && !moving) {
             BGChanged = true;
             if (FCacheBmp)
                 FCacheBmp->SetSize(0, 0);

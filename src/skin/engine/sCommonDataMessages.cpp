@@ -16,6 +16,7 @@
 #include "sGraphUtils.h"
 #include "sSkinImage.h"
 #include "sSkinManager.h"
+#include "sSkinProvider.h"
 #include "sVclUtils.h"
 #include "sWindowHelpers.h"
 #include <uxtheme.h>
@@ -466,7 +467,8 @@ void MouseEnter(TsCommonData& Data)
         if (!IsNoGlowKind(Data.COC) && !IsOwnGlowKind(Data.COC))
             Data.UpdateGlow(false, wnd, -1, true, manager->Effects()->AllowAnimation ? 0 : 255);
         const TsGeneralData& section = manager->gd[Data.SkinIndex];
-        if (IsHoverEditKind(Data.COC) && HoverEditColors && section.States > 1) {
+        // Only edits take the hot colours, and the leave gives back only theirs.
+        if (IsEditKind(Data.COC) && HoverEditColors && section.States > 1) {
             Data.BGChanged = true;
             if (WriteStateColors(Data, 1) && wnd)
                 InvalidateRect(wnd, nullptr, TRUE);
@@ -684,6 +686,11 @@ void TsCommonData::UpdateGlow(bool HideOnly, HWND Wnd, Integer ASkinIndex, bool 
     if (!wasShown && ShowGlowEffectProc) {
         HWND parentWnd = form->GetParent() && form->GetParent()->HandleAllocated() ? form->GetParent()->GetHandle()
                                                                                   : form->GetHandle();
+        // A control of an MDI child glows on the MDI main form, which the
+        // child's window lies in.
+        if (form->GetFormStyle() == fsMDIChild && MDISkinProvider && MDISkinProvider->Form &&
+            MDISkinProvider->Form->HandleAllocated())
+            parentWnd = MDISkinProvider->Form->GetHandle();
         if (auto* winControl = dynamic_cast<TWinControl*>(FOwnerControl); winControl && winControl->HandleAllocated()) {
             HWND wnd = winControl->GetHandle();
             RECT window{}, clip{};

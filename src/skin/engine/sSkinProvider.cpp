@@ -71,6 +71,8 @@ bool BeingDestroyed(const TComponent* Component)
 }
 
 // The frame of a shown form painted again at once.
+// The title may live in the border window: the form's frame alone is not
+// enough, the provider repaints wherever it is.
 void RedrawFrame(TsSkinProvider* Provider)
 {
     if (!Provider || !Provider->Form || !Provider->Form->HandleAllocated() ||
@@ -78,7 +80,7 @@ void RedrawFrame(TsSkinProvider* Provider)
         return;
     if (Provider->FCommonData)
         Provider->FCommonData->BGChanged = true;
-    RedrawWindow(Provider->Form->GetHandle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    Provider->RedrawNonClientArea();
 }
 
 void HideButtonGlow(TsCaptionButton& Button)
@@ -541,8 +543,8 @@ void TsSkinProvider::SetBoolProp(int Index, bool Value)
             return;
         if (FCommonData)
             FCommonData->BGChanged = true;
-        if (wnd && IsWindowVisible(wnd))
-            RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+        // The title may live in the border window: the frame alone is not enough.
+        RedrawNonClientArea();
         return;
     default:
         if (Value && Form && FCommonData && FCommonData->Skinned(false) && !FCommonData->FCustomColor)
@@ -570,6 +572,17 @@ void TsSkinProvider::SetStringProp(int Index, const String& Value)
     } else if (HasState(this, csDesigning) && FCommonData) {
         FCommonData->Invalidate(false);
     }
+}
+
+void TsSkinProvider::SetCaptionAlignment(TAlignment Value)
+{
+    if (FCaptionAlignment == Value)
+        return;
+    FCaptionAlignment = Value;
+    if (FCommonData)
+        FCommonData->BGChanged = true;
+    if (!HasState(this, csDesigning))
+        RedrawNonClientArea();
 }
 
 void TsSkinProvider::SetResizeMode(TsResizeMode Value)

@@ -196,7 +196,9 @@ int TsSkinProvider::SkinTitleHeight(bool Maximized)
     TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
     if (!manager)
         return 0;
-    return Maximized ? manager->CommonSkinData.ExMaxHeight : manager->CommonSkinData.ExTitleHeight;
+    const TsSkinDataValues& skin = manager->CommonSkinData;
+    const bool zoomed = skin.ExMaxHeight != 0 && FormMaximized(Form);
+    return Maximized || zoomed ? skin.ExMaxHeight : skin.ExTitleHeight;
 }
 
 bool TsSkinProvider::HasMainMenuLine()

@@ -212,8 +212,7 @@ bool TsSkinProvider::RenderFormImage()
         corner(formSection.ImgBR, inner.right, inner.bottom, true, true);
     }
     const bool skinnedFrame = NonClientSkinned();
-    if (!mode1 && CH > 0 && skinnedFrame) {
-        // The title band.
+    auto paintTitleBand = [&] {
         if (manager->IsValidSkinIndex(FTitleSkinIndex)) {
             const int state = SectionState(manager->gd[FTitleSkinIndex], FormActive ? 1 : 0);
             PaintSkinItem(FTitleSkinIndex, MakeCacheInfo(cache), state,
@@ -229,13 +228,20 @@ bool TsSkinProvider::RenderFormImage()
         if (SysButtonsCount() > 0 && manager->IsValidImgIndex(titleBar))
             PaintSkinImage(cache, TRect(W - TitleBarMaskWidth(titleBar), 0, W, NB + CH), MakeCacheInfo(cache),
                            manager->ma[titleBar], formState, true);
-    }
+    };
+    if (!mode1 && CH > 0 && skinnedFrame)
+        paintTitleBand();
     if (HasMainMenuLine() && MenuHeight() > 0 && skinnedFrame && manager->GetSkinnedPopups())
         PaintMenuLineBand();
     if (MDIForm && Form->GetFormStyle() == fsMDIForm)
         PaintMDIArea(W, H, TB, S);
-    if (BorderForm)
+    if (BorderForm) {
         PaintShadowAround(W, H);
+        // In border mode 1 the extended border covers the whole image: the
+        // title band goes over it.
+        if (mode1 && CH > 0 && skinnedFrame)
+            paintTitleBand();
+    }
     PaintTitleText();
     const Integer grip = manager->ConstData.GripRightBottom;
     if (GripVisible() && manager->IsValidImgIndex(grip)) {

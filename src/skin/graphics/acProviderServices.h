@@ -365,6 +365,8 @@ public:
     String FTitleSkin;
     String FMenuLineSkin;
     TAlignment FCaptionAlignment = taLeftJustify;
+    TAlignment GetCaptionAlignment() const { return FCaptionAlignment; }
+    void SetCaptionAlignment(TAlignment Value);
     Byte FDisabledBlendValue = 255;
     TColor FDisabledBlendColor = 0;
     Integer FSnapBuffer = 10;

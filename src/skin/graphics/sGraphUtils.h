@@ -96,6 +96,8 @@ using TPixelProc = void (*)(Cardinal& Pixel, Integer Param);
 // Calls PixelProc for every pixel, row by row; pixels equal to KeyColor
 // (colour order, clNone for no key) are skipped.
 void ForEachBitmapPixel(TBitmap* Bmp, TPixelProc PixelProc, Integer Param, TColor KeyColor = clNone);
+// The same within Area (cut to the bitmap).
+void ForEachBitmapPixel(TBitmap* Bmp, const TRect& Area, TPixelProc PixelProc, Integer Param, TColor KeyColor);
 void BrightnessPixelProc(Cardinal& Pixel, Integer Param);
 void SaturationPixelProc(Cardinal& Pixel, Integer Param);
 void HuePixelProc(Cardinal& Pixel, Integer Param);

@@ -1,6 +1,7 @@
 #include "sGraphUtilsRows.h"
 #include "SysUtils.h"
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -112,14 +113,21 @@ Cardinal ReverseColorBytes(Cardinal Value)
 // ---------------------------------------------------------------------------
 void ForEachBitmapPixel(TBitmap* Bmp, TPixelProc PixelProc, Integer Param, TColor KeyColor)
 {
+    ForEachBitmapPixel(Bmp, TRect(0, 0, INT_MAX, INT_MAX), PixelProc, Param, KeyColor);
+}
+
+void ForEachBitmapPixel(TBitmap* Bmp, const TRect& Area, TPixelProc PixelProc, Integer Param, TColor KeyColor)
+{
     TPixelRows rows = PixelRows32(Bmp);
     if (!rows || !PixelProc)
         return;
     const bool keyed = KeyColor != clNone;
     const Cardinal key = SwapRedBlue(static_cast<Cardinal>(KeyColor));
-    for (int y = 0; y < rows.Height; ++y) {
+    const int left = std::max<int>(Area.left, 0), right = std::min<int>(Area.right, rows.Width);
+    const int top = std::max<int>(Area.top, 0), bottom = std::min<int>(Area.bottom, rows.Height);
+    for (int y = top; y < bottom; ++y) {
         Cardinal* row = rows.Row(y);
-        for (int x = 0; x < rows.Width; ++x)
+        for (int x = left; x < right; ++x)
             if (!keyed || row[x] != key)
                 PixelProc(row[x], Param);
     }

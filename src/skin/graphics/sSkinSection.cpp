@@ -381,23 +381,31 @@ void PaintControlSkin(TsCommonData* SkinData, const TCacheInfo& CI, int State, c
     State = ClampState(section, State);
     PaintControlBackground(SkinData, CI, State, R, Offset, Bmp);
     PaintCornerImages(section, m, Bmp, R);
-    bool effects = false;
-    const bool border = m->IsValidImgIndex(SkinData->BorderIndex);
-    if (border && !(State == 0 && (m->ma[static_cast<std::size_t>(SkinData->BorderIndex)].DrawMode & dmNoState0))) {
+    const bool border = m->IsValidImgIndex(SkinData->BorderIndex) &&
+                        !(State == 0 && (m->ma[static_cast<std::size_t>(SkinData->BorderIndex)].DrawMode & dmNoState0));
+    if (border)
         PaintSkinImage(Bmp, R, Moved(CI, Offset), m->ma[static_cast<std::size_t>(SkinData->BorderIndex)], State,
                        BorderFlag);
-        effects = true;
-    } else {
-        effects = section.Props[std::min(State, 2)].Transparency == 0;
-    }
-    if (!effects)
+    if (TakesControlEffects(section, State, border))
+        PaintControlEffects(SkinData, Bmp, BitmapRect(Bmp));
+}
+
+bool TakesControlEffects(const TsGeneralData& Section, int State, bool BorderPainted)
+{
+    return BorderPainted || Section.Props[std::min(ClampState(Section, State), 2)].Transparency == 0;
+}
+
+void PaintControlEffects(TsCommonData* SkinData, TBitmap* Bmp, const TRect& Area)
+{
+    TsSkinManager* m = SkinData ? SkinData->GetSkinManager() : nullptr;
+    if (!m)
         return;
     if (SkinData->FColorTone != clNone)
-        ForEachBitmapPixel(Bmp, TonePixelProc, ColorToSkinColor(SkinData->FColorTone, m), clFuchsia);
+        ForEachBitmapPixel(Bmp, Area, TonePixelProc, ColorToSkinColor(SkinData->FColorTone, m), clFuchsia);
     if (SkinData->FHUEOffset != 0)
-        ForEachBitmapPixel(Bmp, HuePixelProc, SkinData->FHUEOffset, clFuchsia);
+        ForEachBitmapPixel(Bmp, Area, HuePixelProc, SkinData->FHUEOffset, clFuchsia);
     if (SkinData->FSaturation != 0)
-        ForEachBitmapPixel(Bmp, SaturationPixelProc, SkinData->FSaturation, clFuchsia);
+        ForEachBitmapPixel(Bmp, Area, SaturationPixelProc, SkinData->FSaturation, clFuchsia);
 }
 
 // ---------------------------------------------------------------------------

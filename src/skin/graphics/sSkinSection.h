@@ -36,6 +36,11 @@ void PaintControlBackground(TsCommonData* SkinData, const TCacheInfo& CI, int St
 // The whole skin of a control, with its colour tone, hue and saturation.
 void PaintControlSkin(TsCommonData* SkinData, const TCacheInfo& CI, int State, const TRect& R, const TPoint& Offset,
                       TBitmap* Bmp, bool BorderFlag);
+// The control's colour tone, hue offset and saturation over Area of Bmp,
+// fuchsia left as it is. They follow a section when its border image was
+// painted or the section is opaque in State.
+bool TakesControlEffects(const TsGeneralData& Section, int State, bool BorderPainted);
+void PaintControlEffects(TsCommonData* SkinData, TBitmap* Bmp, const TRect& Area);
 
 // A texture without mask by its draw mode; R returns the part left for the
 // section colour, or (-1, -1, -1, -1) when nothing is left. An empty tile

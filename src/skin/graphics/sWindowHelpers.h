@@ -42,9 +42,9 @@ using TChildControlProc = std::function<void(TControl* Child, void* Data)>;
 void ForEachChildControl(TWinControl* Parent, void* Data, const TChildControlProc& Proc);
 
 // Paints Control with everything on it into Bitmap, whose DC origin the
-// caller has placed at the control. A hidden control with a parent gets the
-// parent's background at (X, Y); WithSiblings adds the later siblings that
-// overlap it.
+// caller has placed at the control (X, Y name that place; the origin holds
+// it). A hidden control with a parent gets the parent's background there;
+// WithSiblings adds the later siblings that overlap it.
 void PaintControlToBitmap(TBitmap* Bitmap, TControl* Control, int X, int Y, TsSkinProvider* Provider,
                           bool WithSiblings);
 void PaintChildWindowsToBitmap(TWinControl* Control, TBitmap* Bitmap);

@@ -26,6 +26,40 @@ constexpr int ComboBorder = 3;
 
 LONG ComboStyle(HWND Wnd) { return static_cast<LONG>(GetWindowLongPtrW(Wnd, GWL_STYLE) & 3); }
 
+// A simple combo's list keeps to whole items and may stop short of the
+// combo's bottom; the strip left below it would show the combo's own fill
+// and the bottom of its frame, so it takes the background of its parent.
+void PaintStripBelowList(HWND List)
+{
+    HWND combo = GetParent(List);
+    if (!combo || !IsWindowVisible(combo))
+        return;
+    RECT client{}, list{};
+    GetClientRect(combo, &client);
+    GetWindowRect(List, &list);
+    MapWindowPoints(nullptr, combo, reinterpret_cast<POINT*>(&list), 2);
+    const TRect strip(client.left, list.bottom, client.right, client.bottom);
+    if (strip.IsEmpty())
+        return;
+    TCacheInfo under;
+    GetParentWndCacheInfo(combo, under);
+    if (!under.Bmp && under.FillColor == clFuchsia)
+        return;
+    POINT origin{0, 0};
+    MapWindowPoints(combo, GetParent(combo), &origin, 1);
+    const TWindowDC dc(combo);
+    if (!dc.Get())
+        return;
+    if (under.Bmp)
+        BitBlt(dc.Get(), strip.left, strip.top, strip.Width(), strip.Height(), under.Bmp->GetCanvas()->GetHandle(),
+               under.X + origin.x + strip.left, under.Y + origin.y + strip.top, SRCCOPY);
+    else {
+        const RECT r = strip;
+        TBrushHandle fill(CreateSolidBrush(ColorToRGB(under.FillColor)));
+        FillRect(dc.Get(), &r, fill.Get());
+    }
+}
+
 // Redraw switched off for the guard's life, on again on every way out.
 struct TRedrawOff {
     HWND Wnd;
@@ -178,7 +212,7 @@ void TacComboBoxWnd::PaintButton(HDC DC)
         const TColor color =
             hasSection ? manager->gd[e.SkinIndex].Props[std::min<int>(state, manager->gd[e.SkinIndex].States - 1)]
                              .FontColor.Color
-                       : manager->gd[std::max(0, SkinData->SkinIndex)].Props[0].FontColor.Color;
+                       : clBlack;
         PaintSolidArrow(bmp.get(), color, TRect(0, 0, r.Width(), r.Height()), 3);
     } else {
         const TsMaskData& g = manager->ma[e.GlyphIndex];
@@ -468,6 +502,9 @@ void TacComboBoxWnd::acWndProc(TMessage& Message)
             PrepareSimple();
             BitBltBorder(dc, 0, 0, SkinData->FCacheBmp->GetWidth(), SkinData->FCacheBmp->GetHeight(),
                          SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, ComboBorder);
+            // The combo's own paint covers the strip below its list too.
+            if (FListHandle)
+                PaintStripBelowList(FListHandle);
         } else {
             PrepareCache();
             if (!SkinData->FCacheBmp)
@@ -649,6 +686,10 @@ void TacComboBoxWnd::acWndProc(TMessage& Message)
         break;
     }
     TacEditWnd::acWndProc(Message);
+    // The frame painted over the whole window covers the strip below a
+    // simple combo's list as well.
+    if (Message.Msg == WM_NCPAINT && !Destroyed && FListHandle && ComboStyle(CtrlHandle) == CBS_SIMPLE)
+        PaintStripBelowList(FListHandle);
 }
 
 // ---------------------------------------------------------------------------
@@ -779,6 +820,8 @@ void TacComboListWnd::acWndProc(TMessage& Message)
             const TWindowDC dc(CtrlHandle, true);
             BitBltBorder(dc.Get(), 0, 0, WndSize.cx, WndSize.cy, SkinData->FCacheBmp->GetCanvas()->GetHandle(), 0, 0, 1);
             PaintScrollBars(CtrlHandle, -1, dc.Get());
+            if (SimplyBox)
+                PaintStripBelowList(CtrlHandle);
         }
         return;
     case WM_NCLBUTTONDOWN:

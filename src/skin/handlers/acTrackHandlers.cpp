@@ -462,6 +462,12 @@ void TacSpinWnd::PrepareCache()
         const TPoint offset = vertical ? TPoint(WndPos.x + b.R.left, WndPos.y + b.R.top) : WndPos;
         // Stacked buttons keep their own colour in the border's corners.
         PaintSkinItem(section, ci, b.State, b.R, offset, cache, manager, -1, -1, !vertical);
+        // Each button's own pixels take the control's colour effects, once.
+        if (manager->IsValidSkinIndex(section)) {
+            const TsGeneralData& s = manager->gd[static_cast<size_t>(section)];
+            if (TakesControlEffects(s, b.State, manager->IsValidImgIndex(s.BorderIndex)))
+                PaintControlEffects(SkinData, cache, b.R);
+        }
         const int glyph = manager->ConstData.ScrollBtns[b.Side].GlyphIndex;
         if (manager->IsValidImgIndex(glyph)) {
             const TsMaskData& m = manager->ma[static_cast<size_t>(glyph)];

@@ -572,6 +572,58 @@ TEST_F(ItemSelectorTest, SelectedItemsScrollIntoViewOnTheRealScrollBar)
     EXPECT_EQ(bar->GetPosition(), ItemRect(3).top);
 }
 
+// The bar's margin keeps that much of the panel showing beyond the item
+// scrolled into view: read back from the screen, the selected item's fill
+// stands where the scroll put it, and the margin's rows show something else.
+TEST_F(ItemSelectorTest, TheScrollBarsMarginKeepsRoomAroundTheItemScrolledIntoView)
+{
+    selector->SetHeight(100);
+    for (int i = 0; i < 10; ++i)
+        selector->GetItems()->Add();
+    FixedItemSize(40, 20);
+    const TColor sel = RGB(40, 160, 40);
+    TItemAppearance* app = selector->GetItemAppearance();
+    app->ColorSelected = app->ColorSelectedTo = sel;
+    app->BorderColorSelected = RGB(0, 0, 200);
+    ShowForm();
+    TControlScrollBar* bar = selector->GetVertScrollBar();
+    ASSERT_TRUE(bar->IsScrollBarVisible());
+    const int client = selector->GetClientHeight();
+    struct Case {
+        int margin, index;
+        bool down;
+    } cases[] = {{0, 7, true}, {0, 1, false}, {6, 7, true}, {6, 1, false}, {13, 8, true}, {13, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "margin " << c.margin << ", item " << c.index);
+        bar->SetMargin(c.margin);
+        bar->SetPosition(c.down ? 0 : bar->GetRange());
+        selector->SetItemIndex(c.index);
+        const TRect item = ItemRect(c.index);
+        const int top = c.down ? client - c.margin - item.Height() : c.margin;
+        EXPECT_EQ(bar->GetPosition(), item.top - top);
+        SCROLLINFO si{sizeof(si), SIF_POS};
+        GetScrollInfo(selector->Handle(), SB_VERT, &si);
+        EXPECT_EQ(si.nPos, bar->GetPosition()) << "the platform's bar follows";
+        // The host's client area as the screen shows it.
+        TSnapshot screen(selector->Handle());
+        POINT origin{0, 0};
+        MapWindowPoints(selector->Handle(), nullptr, &origin, 1);
+        RECT frame;
+        GetWindowRect(selector->Handle(), &frame);
+        const int x = origin.x - frame.left + item.left + 10, y0 = origin.y - frame.top;
+        EXPECT_EQ(screen.Pixel(x, y0 + top + 3), sel);
+        EXPECT_EQ(screen.Pixel(x, y0 + top + item.Height() - 3), sel);
+        if (c.margin > 0) {
+            const int outside = c.down ? top + item.Height() + c.margin / 2 : c.margin / 2;
+            EXPECT_NE(screen.Pixel(x, y0 + outside), sel) << "the margin shows past the item";
+        }
+    }
+    // The margin travels with the bar's other settings.
+    auto* other = New<TScrollBox>(form);
+    other->GetVertScrollBar()->Assign(bar);
+    EXPECT_EQ(other->GetVertScrollBar()->GetMargin(), 13);
+}
+
 // ---------------------------------------------------------------------------
 // Colours.
 

@@ -812,6 +812,77 @@ TEST_F(CellPainter, GlyphNodesCoverTheTreeLineWithTheCellsColour)
     EXPECT_TRUE(p.Has(lowerHalf, CellColour));
 }
 
+// The tree line of a row inside a node runs right from the line down its
+// level at its middle: across the whole cell with ShowTreeFull, else to four
+// pixels past the row's indent. The node's own row has it too, its box lying
+// over the line's start (level 1, indent 12: the line from x 8, the box's
+// frame at x 6 .. 14).
+TEST_F(CellPainter, TreeLinesRunRightAlongNodeAndChildRows)
+{
+    TCellNode* node = grid->GetCellNode();
+    node->SetNodeType(cnFlat);
+    node->SetNodeIndent(12);
+    node->SetColor(RGB(0x40, 0xC0, 0xC0));
+    node->SetNodeColor(clBlack);
+    node->SetShowTree(true);
+    node->SetTreeColor(clRed);
+    grid->SetLook(glStandard);
+    for (int r = 1; r < 9; ++r)
+        grid->SetCells(1, r, IntToStr(r));
+    grid->AddNode(1, 3);
+    const struct {
+        const char* what;
+        int row;
+        int x;
+        bool full, shortLine; // red with ShowTreeFull, and without
+    } cases[] = {
+        {"node row, under its box", 1, 10, false, false}, {"node row, beside its box", 1, 15, true, true},
+        {"node row, past the indent", 1, 20, true, false}, {"node row, across the cell", 1, 90, true, false},
+        {"child row, at its start", 2, 10, true, true},    {"child row, past the indent", 2, 20, true, false},
+        {"child row, across the cell", 2, 90, true, false},
+    };
+    for (bool full : {true, false}) {
+        node->SetShowTreeFull(full);
+        grid->Invalidate();
+        const TPicture p = Paint();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (full ? ", full tree" : ", short lines"));
+            // The middle of the fixed cell's content: its last two pixel rows are the fixed line's.
+            const int middle = Cell(0, c.row).top + (RH - 2) / 2;
+            EXPECT_EQ(p.Pixel(c.x, middle) == RGB(255, 0, 0), full ? c.full : c.shortLine);
+        }
+    }
+}
+
+// In the classic look a fixed cell stands raised over its whole cell, its
+// grid lines included: light at its left and top, a shadow inside a black
+// edge at its right and bottom. Fixed lines are one pixel at every width.
+TEST_F(CellPainter, ClassicFixedCellsAreRaisedOverTheirWholeCell)
+{
+    grid->SetLook(glClassic);
+    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
+    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+    const struct {
+        const char* what;
+        TPoint cell;
+    } cells[] = {{"a fixed row's cell", {2, 0}}, {"a fixed column's cell", {0, 2}}, {"the corner", {0, 0}}};
+    for (int lineWidth : {1, 3}) {
+        grid->SetGridLineWidth(lineWidth);
+        const TPicture p = Paint();
+        for (const auto& c : cells) {
+            SCOPED_TRACE(testing::Message() << c.what << ", grid lines " << lineWidth);
+            const TRect r = Cell(c.cell.x, c.cell.y);
+            const int midX = r.left + CW / 2, midY = r.top + RH / 2;
+            EXPECT_EQ(p.Pixel(r.left, midY), light) << "left";
+            EXPECT_EQ(p.Pixel(midX, r.top), light) << "top";
+            EXPECT_EQ(p.Pixel(r.right - 2, midY), shadow) << "right shadow";
+            EXPECT_EQ(p.Pixel(r.right - 1, midY), RGB(0, 0, 0)) << "right edge";
+            EXPECT_EQ(p.Pixel(midX, r.bottom - 2), shadow) << "bottom shadow";
+            EXPECT_EQ(p.Pixel(midX, r.bottom - 1), RGB(0, 0, 0)) << "bottom edge";
+        }
+    }
+}
+
 // Without fixed columns the node sits in the first normal column and still
 // draws its button and the tree line down to its children, on the grid's
 // own colour.
@@ -841,7 +912,8 @@ TEST_F(CellPainter, NodesDrawInAGridWithoutFixedColumns)
     EXPECT_TRUE(p.Has(TRect(7, middle - 4, 13, middle + 4), RGB(0, 0, 0))) << "its minus sign";
     EXPECT_TRUE(p.Has(TRect(cell.left, middle + 6, cell.left + 16, cell.bottom), RGB(255, 0, 0)))
         << "the line leads down to the children";
-    EXPECT_EQ(p.Pixel(cell.left + 40, middle), GridColour);
+    EXPECT_EQ(p.Pixel(cell.left + 40, middle), RGB(255, 0, 0)) << "the full tree's line runs on to the right";
+    EXPECT_EQ(p.Pixel(cell.left + 40, middle - 3), GridColour);
 }
 
 // An always-visible edit button shows the caption of the grid's edit button,
@@ -1458,7 +1530,7 @@ TEST_F(CellPainter, OnePixelBordersShowWholeInEveryLookAtEveryLineWidth)
     } looks[] = {
         {glStandard, "standard", false, {}},
         {glSoft, "soft", true, {cbTop, cbRight, cbBottom}},
-        {glClassic, "classic", true, {}},
+        {glClassic, "classic", true, {cbLeft, cbRight, cbBottom}},
         {glPack, "pack", true, {cbTop, cbBottom}},
         {glXP, "XP", true, {cbTop, cbBottom}},
         {glListView, "list view", false, {}},

@@ -334,3 +334,44 @@ TEST(CheckBoxes, RadioGroupsInOneCell)
     EXPECT_EQ(g->GetCellGraphic(2, 2)->GetCellIndex(), packed);
     EXPECT_FALSE(g->GetRadioIdx(2, 2, idx));
 }
+
+TEST(CheckBoxes, TheAllRowsBoxIsRepaintedWheneverAMarkChanges)
+{
+    // The corner's box shows none, some or all rows marked: every road that
+    // changes a mark, of a shown row or a hidden one, asks for it anew.
+    TShownGrid<> g(4, 6);
+    g->GetMouseActions()->SetHotmailRowSelect(true);
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+    } roads[] = {
+        {"mark", [&] { g->SetRowSelect(2, true); }},
+        {"mark another", [&] { g->SetRowSelect(3, true); }},
+        {"unmark", [&] { g->SetRowSelect(2, false); }},
+        {"clear", [&] { g->ClearDisjunctRowSelect(); }},
+        {"mark a hidden row", [&] {
+             g->GetMouseActions()->SetRowSelectPersistent(true);
+             g->HideRow(5);
+             Application->ProcessMessages();
+             ValidateRect(g->GetHandle(), nullptr);
+             g->SetRowSelect(5, true);
+         }},
+        {"clear a hidden mark alone", [&] { g->ClearDisjunctRowSelect(); }},
+    };
+    HWND wnd = g->GetHandle();
+    const TRect corner = g->CellRect(0, 0);
+    for (const auto& road : roads) {
+        ValidateRect(wnd, nullptr);
+        road.Change();
+        RECT update{};
+        GetUpdateRect(wnd, &update, FALSE);
+        RECT both;
+        EXPECT_TRUE(IntersectRect(&both, &update, &corner)) << road.Name;
+    }
+    // A write that moves no mark leaves the corner alone.
+    g->SetRowSelect(2, true);
+    ValidateRect(wnd, nullptr);
+    g->SetRowSelect(2, true);
+    RECT update{};
+    EXPECT_FALSE(GetUpdateRect(wnd, &update, FALSE));
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "EditorTestSupport.h"
 #include "ASGEdit.h"
+#include "asgspin.h"
 #include "PlatformProbe.h"
 
 namespace {
@@ -343,4 +344,54 @@ TEST_F(EditButtonTest, TheGlyphIsCentredAndSinksWhilePressed)
     }
     SendMessageW(button->Handle(), WM_LBUTTONUP, 0, centre);
     Pump();
+}
+
+// Where the button sits and how low the edit may go, for the button edit and
+// the spin edit, with a 3-D border, a flat single line and none. The button
+// always stays inside the edit's frame.
+TEST_F(EditButtonTest, TheButtonSitsAtTheRightInsideEveryKindOfBorder)
+{
+    struct Case {
+        const char* what;
+        bool spin;
+        TBorderStyle border;
+        bool ctl3D;
+        int left, top, height;  // as offsets from the edit's width, 0 and its height
+        int leastHeight;
+    };
+    // The default font: 13 pixels, a quarter of that (3) added; the spin
+    // edit adds 2 and, with a border, four border lines.
+    const Case cases[] = {
+        {"button edit, 3-D", false, bsSingle, true, -5, 0, -5, 16},
+        {"button edit, no border", false, bsNone, true, -1, 0, -1, 16},
+        {"button edit, flat line", false, bsSingle, false, 0, 1, -3, 16},
+        {"button edit, flat, no border", false, bsNone, false, 0, 1, -3, 16},
+        {"spin edit, 3-D", true, bsSingle, true, -5, 0, -5, 22},
+        {"spin edit, no border", true, bsNone, true, -1, 0, -1, 18},
+        {"spin edit, flat line", true, bsSingle, false, 0, 1, -3, 22},
+        {"spin edit, flat, no border", true, bsNone, false, 0, 1, -3, 18},
+    };
+    ShowForm();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCustomMaskEdit* edit = c.spin ? static_cast<TCustomMaskEdit*>(NewEdit<TAsgSpinEdit>())
+                                       : static_cast<TCustomMaskEdit*>(NewEdit<TAsgEditBtn>());
+        TWinControl* button = c.spin ? static_cast<TWinControl*>(static_cast<TAsgSpinEdit*>(edit)->GetButton())
+                                     : static_cast<TWinControl*>(static_cast<TAsgEditBtn*>(edit)->GetButton());
+        edit->SetBorderStyle(c.border);
+        edit->SetCtl3D(c.ctl3D);
+        edit->SetHeight(30);
+        Pump();
+        ASSERT_EQ(edit->GetHeight(), 30);
+        const int w = edit->GetWidth(), bw = button->GetWidth();
+        EXPECT_EQ(button->GetLeft(), w - bw + c.left);
+        EXPECT_EQ(button->GetTop(), c.top);
+        EXPECT_EQ(button->GetHeight(), 30 + c.height);
+        EXPECT_LE(button->GetLeft() + bw, edit->GetClientWidth()) << "inside the frame";
+        EXPECT_LE(button->GetTop() + button->GetHeight(), edit->GetClientHeight());
+        edit->SetHeight(4);
+        Pump();
+        EXPECT_EQ(edit->GetHeight(), c.leastHeight);
+        edit->Free();
+    }
 }

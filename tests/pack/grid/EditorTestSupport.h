@@ -49,6 +49,11 @@ inline void WarmUpPlatformControls()
     time->SetTop(200);
     for (TAsgSpinType kind : {sptFloat, sptDate, sptTime, sptNormal})
         time->SetSpinType(kind);
+    // The platform keeps what it first makes to draw an edit's flat frame.
+    auto* flat = New<TMaskEdit>(form.get());
+    flat->SetParent(form.get());
+    flat->SetTop(240);
+    flat->SetCtl3D(false);
     form->Show();
     SetForegroundWindow(form->Handle());
     pack_test::Pump();

@@ -732,3 +732,48 @@ TEST(GridCellClicks, APressReportsOneModifierAndAHeaderBorderPressClicksNoCell)
     click((header.left + header.right) / 2);
     EXPECT_EQ(clicked, (std::vector<TPoint>{{2, 0}, {2, 0}}));
 }
+
+// An anchor is looked for where the cell paints it: in the cell's own font
+// (set by the colour event here), for the press and for the pointer alike.
+TEST(GridCellClicks, AnchorsAreFoundInTheFontTheirCellIsPaintedIn)
+{
+    TClickGrid g(5, 8);
+    g->SetColWidths(2, 450);
+    g->SetRowHeights(3, 60);
+    g->SetCells(2, 3, L"MMMMMMMM <a href=\"x\">go</a>");
+    g->OnGetCellColor = [](TObject*, int ARow, int ACol, TGridDrawState, TBrush*, TFont* AFont) {
+        if (ACol == 2 && ARow == 3)
+            AFont->SetSize(28);
+    };
+    std::vector<String> clicked, entered;
+    g->OnAnchorClick = [&](TObject*, int, int, const String& a, bool& autoHandle) {
+        clicked.push_back(a);
+        autoHandle = false;
+    };
+    g->OnAnchorEnter = [&](TObject*, int, int, const String& a) { entered.push_back(a); };
+    TOwned<TBitmap> measure(New<TBitmap>());
+    measure->GetCanvas()->GetFont()->Assign(g->GetFont());
+    measure->GetCanvas()->GetFont()->SetSize(28);
+    const int lead = measure->GetCanvas()->TextWidth(L"MMMMMMMM ");
+    const int link = measure->GetCanvas()->TextWidth(L"go");
+    measure->GetCanvas()->GetFont()->Assign(g->GetFont());
+    const int plainLead = measure->GetCanvas()->TextWidth(L"MMMMMMMM ");
+    const int plainLink = measure->GetCanvas()->TextWidth(L"go");
+    const TRect r = g->CellRect(2, 3);
+    const int y = (r.top + r.bottom) / 2;
+    struct Case {
+        const char* name;
+        int x;
+        bool onLink;
+    };
+    const Case cases[] = {{"on the painted link", r.left + 1 + lead + link / 2, true},
+                          {"where the plain font would put it", r.left + 1 + plainLead + plainLink / 2, false}};
+    for (const Case& c : cases) {
+        clicked.clear();
+        entered.clear();
+        g.Move({r.left + 2, r.bottom + 30});
+        g.Click({c.x, y});
+        EXPECT_EQ(clicked.size(), c.onLink ? 1u : 0u) << c.name;
+        EXPECT_EQ(entered.size(), c.onLink ? 1u : 0u) << c.name;
+    }
+}

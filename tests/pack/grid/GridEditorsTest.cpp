@@ -401,6 +401,68 @@ TEST(GridSpinEditor, EscapeOverACachedTextThatIsNoNumberFallsBackQuietly)
     EXPECT_EQ(GetFocus(), g->GetHandle());
 }
 
+// Each kind's arrows report their own click with the value already stepped;
+// the integer kind's arrows and Home report the integer click.
+TEST(GridSpinEditor, EachKindsArrowsReportTheSteppedValueInItsOwnEvent)
+{
+    struct Case {
+        const char* name;
+        TEditorType kind;
+        const wchar_t* start;
+        bool up;
+        const wchar_t* reported;  // "event col,row,value,up"
+    };
+    const Case cases[] = {
+        {"integer up", edSpinEdit, L"5", true, L"int 2,2,6,1"},
+        {"integer down", edSpinEdit, L"5", false, L"int 2,2,4,0"},
+        {"float up", edFloatSpinEdit, L"1.5", true, L"float 2,2,1.6,1"},
+        {"date down", edDateSpinEdit, L"15.3.2024", false, L"date 2,2,14.3.2024,0"},
+        {"time up", edTimeSpinEdit, L"10:20:30", true, L"time 2,2,11:20:30,1"},
+    };
+    struct TRestore {
+        TFormatSettings saved = FormatSettings;
+        ~TRestore() { FormatSettings = saved; }
+    } restore;
+    FormatSettings.DecimalSeparator = L'.';
+    FormatSettings.DateSeparator = L'.';
+    FormatSettings.ShortDateFormat = L"d.M.yyyy";
+    FormatSettings.TimeSeparator = L':';
+    FormatSettings.LongTimeFormat = L"h:mm:ss";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditorGrid g;
+        g.KindInColumn(c.kind);
+        std::vector<String> calls;
+        auto note = [&](const wchar_t* what, int ACol, int ARow, const String& value, bool Up) {
+            calls.push_back(String(what) + L" " + IntToStr(ACol) + L"," + IntToStr(ARow) + L"," + value + L"," +
+                            IntToStr(Up ? 1 : 0));
+        };
+        g->OnSpinClick = [&](TObject*, int ACol, int ARow, int V, bool Up) { note(L"int", ACol, ARow, IntToStr(V), Up); };
+        g->OnFloatSpinClick = [&](TObject*, int ACol, int ARow, double V, bool Up) {
+            note(L"float", ACol, ARow, FloatToStr(V), Up);
+        };
+        g->OnDateSpinClick = [&](TObject*, int ACol, int ARow, TDateTime V, bool Up) {
+            note(L"date", ACol, ARow, DateToStr(V), Up);
+        };
+        g->OnTimeSpinClick = [&](TObject*, int ACol, int ARow, TDateTime V, bool Up) {
+            note(L"time", ACol, ARow, TimeToStr(V), Up);
+        };
+        g->SetCells(2, 2, c.start);
+        g.Edit(2, 2);
+        TGridSpin* spin = g->GetSpinEdit();
+        ASSERT_TRUE(g.Shown(spin));
+        spin->SetSelStart(0);
+        TAdvTimerSpeedButton* arrow = c.up ? spin->GetButton()->UpButton() : spin->GetButton()->DownButton();
+        arrow->SetTimeBtnState(TTimeBtnState{});
+        POINT at{arrow->GetLeft() + arrow->GetWidth() / 2, arrow->GetTop() + arrow->GetHeight() / 2};
+        ClickAt(spin->GetButton(), at.x, at.y);
+        Pump();
+        EXPECT_EQ(calls, (std::vector<String>{c.reported}));
+        EXPECT_TRUE(g.Shown(spin)) << "an arrow keeps the edit open";
+        Chord({VK_ESCAPE});
+    }
+}
+
 // --- combo editor --------------------------------------------------------------------------
 
 namespace {
@@ -572,6 +634,78 @@ TEST(GridComboEditor, LookupCompletesFromTheItemsAndNotAfterBackspace)
     EXPECT_EQ(combo->GetText(), L"apricot");
     Chord({VK_RETURN});
     EXPECT_EQ(g->GetCells(2, 2), L"apricot");
+}
+
+// Opened by a click with caret positioning, the editable combo puts its
+// caret where the click was; without it the whole text is selected.
+TEST(GridComboEditor, AClickPutsTheCaretWhereItWas)
+{
+    for (bool positioning : {true, false}) {
+        SCOPED_TRACE(positioning ? "positioning" : "no positioning");
+        TEditorGrid g(200);
+        g.KindInColumn(edComboEdit);
+        g->AddComboString(L"Apple");
+        g->SetCells(2, 3, L"123456789012");
+        g->GetMouseActions()->SetCaretPositioning(positioning);
+        g->FocusCell(2, 3);
+        g->SetFocus();
+        Pump();
+        const TRect cell = g->CellRect(2, 3);
+        ClickAt(g.grid, cell.left + 30, (cell.top + cell.bottom) / 2);
+        TGridCombo* combo = g->GetGridCombo();
+        ASSERT_TRUE(g.Shown(combo));
+        const int start = combo->GetSelStart(), length = combo->GetSelLength();
+        if (positioning) {
+            EXPECT_GT(start, 0);
+            EXPECT_LT(start, 12);
+            EXPECT_EQ(length, 0);
+        } else {
+            EXPECT_EQ(start, 0) << "the whole text selected";
+            EXPECT_EQ(length, 12);
+        }
+        Chord({VK_ESCAPE});
+    }
+}
+
+// The cursor walk out of an editable combo: Left at the start and Right at
+// the end leave the cell for the neighbour; a text typed into a combo with
+// lookup history joins its items when the edit ends.
+TEST(GridComboEditor, LeftAndRightAtTheEndsWalkOutAndHistoryKeepsTheText)
+{
+    struct Case {
+        const char* name;
+        WORD key;
+        int caret;
+        int col;
+    };
+    const Case cases[] = {
+        {"left at the start", VK_LEFT, 0, 1},
+        {"right at the end", VK_RIGHT, 6, 3},
+        {"left inside", VK_LEFT, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditorGrid g;
+        g.KindInColumn(edComboEdit);
+        g->GetNavigation()->SetCursorWalkEditor(true);
+        g->SetLookupHistory(true);
+        g->AddComboString(L"Apple");
+        g->SetCells(2, 2, L"Cherry");
+        g.Edit(2, 2);
+        TGridCombo* combo = g->GetGridCombo();
+        ASSERT_TRUE(g.Focused(combo));
+        SendMessageW(combo->GetHandle(), CB_SETEDITSEL, 0, MAKELPARAM(c.caret, c.caret));
+        Chord({c.key});
+        EXPECT_EQ(g->GetCol(), c.col);
+        EXPECT_EQ(g->GetRow(), 2);
+        if (c.col != 2) {
+            EXPECT_FALSE(g.Shown(combo));
+            EXPECT_EQ(g->GetCells(2, 2), L"Cherry");
+            EXPECT_GE(combo->GetItems()->IndexOf(L"Cherry"), 0) << "history";
+        } else {
+            EXPECT_TRUE(g.Focused(combo));
+        }
+    }
 }
 
 TEST(GridComboEditor, TheWheelStopsAtBothEndsAndReportsTheRealColumn)
@@ -789,6 +923,55 @@ TEST(GridEditButtonEditor, KeysTable)
             Chord({k});
         EXPECT_EQ(g->GetCells(2, 2), String(c.cell));
         EXPECT_EQ(g.Shown(edit), c.open);
+    }
+}
+
+// The cursor walk out of the edit-button editor: Right at the end stores
+// and leaves for the next cell, Left from the start leaves for the one
+// before; typing completes from the grid's lookup items.
+TEST(GridEditButtonEditor, TheCursorWalksOutAtTheEndsAndLookupCompletes)
+{
+    struct Case {
+        const char* name;
+        int caret;
+        std::vector<WORD> keys;
+        const wchar_t* typed;
+        bool lookup;
+        int col;
+        const wchar_t* cell;
+        const wchar_t* text;  // the editor's text while it stays open
+    };
+    const Case cases[] = {
+        {"right at the end", 3, {VK_RIGHT}, L"", false, 3, L"abc", nullptr},
+        {"left from the start", 0, {VK_LEFT}, L"", false, 1, L"abc", nullptr},
+        {"left inside stays", 2, {VK_LEFT}, L"", false, 2, L"abc", L"abc"},
+        {"typing completes", 3, {}, L" a", true, 2, L"abc", L"abc apple"},
+        {"backspace does not complete", 3, {VK_BACK}, L"", true, 2, L"abc", L"ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditorGrid g;
+        g.KindInColumn(edEditBtn);
+        g->GetNavigation()->SetCursorWalkEditor(true);
+        g->SetLookup(c.lookup);
+        g->GetLookupItems()->Add(L"abc apple");
+        g->GetLookupItems()->Add(L"abd");
+        g->SetCells(2, 2, L"abc");
+        g.Edit(2, 2);
+        TGridEditBtn* edit = g->GetEditBtn();
+        ASSERT_TRUE(g.Focused(edit));
+        SendMessageW(edit->GetHandle(), EM_SETSEL, c.caret, c.caret);
+        Type(c.typed);
+        for (WORD k : c.keys)
+            Chord({k});
+        EXPECT_EQ(g->GetCol(), c.col);
+        EXPECT_EQ(g->GetCells(2, 2), String(c.cell));
+        if (c.text) {
+            ASSERT_TRUE(g.Shown(edit));
+            EXPECT_EQ(edit->GetText(), String(c.text));
+        } else {
+            EXPECT_FALSE(g.Shown(edit));
+        }
     }
 }
 

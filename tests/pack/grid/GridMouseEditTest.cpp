@@ -427,3 +427,50 @@ TEST(HeaderEdit, ACellGoneMeanwhileDropsTheValue)
     for (int row = 0; row < g->GetRowCount(); ++row)
         EXPECT_EQ(g->GetCells(3, row).find(L"new"), String::npos);
 }
+
+// With column 1 hidden, displayed column 4 is stored column 5; stored
+// columns 3 and 4 form a block shown as columns 2 and 3. A right press or a
+// double click on column 4 acts on column 4, not on the block that stored
+// column 4 belongs to.
+TEST(GridRightPress, BesideABlockWithAColumnHiddenThePressedCellIsTaken)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TMouseGrid&)> setup;
+        std::function<void(TMouseGrid&, TPoint)> press;
+        bool editor;
+    };
+    const Case cases[] = {
+        {"right press in row selection",
+         [](TMouseGrid& g) {
+             g->SetOptions(g->GetOptions() + goRowSelect);
+             g->GetMouseActions()->SetSelectOnRightClick(true);
+         },
+         [](TMouseGrid& g, TPoint m) {
+             g.Post(WM_RBUTTONDOWN, m.x, m.y, MK_RBUTTON);
+             g.Post(WM_RBUTTONUP, m.x, m.y);
+         },
+         false},
+        {"double click with range-select editing",
+         [](TMouseGrid& g) {
+             g->SetOptions(g->GetOptions() + goEditing);
+             g->GetMouseActions()->SetRangeSelectAndEdit(true);
+         },
+         [](TMouseGrid& g, TPoint m) {
+             g.Post(WM_LBUTTONDOWN, m.x, m.y, MK_LBUTTON);
+             g.Post(WM_LBUTTONUP, m.x, m.y);
+             g.DoubleClick(m.x, m.y);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        TMouseGrid g;
+        c.setup(g);
+        g->HideColumn(1);
+        g->MergeCells(3, 2, 2, 1);
+        c.press(g, g.Middle(4, 2));
+        EXPECT_EQ(g->GetCol(), 4) << c.name;
+        EXPECT_EQ(g->GetRow(), 2) << c.name;
+        EXPECT_EQ(g->GetEditorMode(), c.editor) << c.name;
+    }
+}

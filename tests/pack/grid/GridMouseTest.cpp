@@ -159,6 +159,11 @@ TEST(GridMouse, NoSortWhereTheClickIsNoSortClick)
 TEST(GridMouse, BorderDragSizesTheColumnAndDoesNotSort)
 {
     TMouseGrid g;
+    // The release lands on the next header, which holds a check box: a
+    // sizing release is no release on it.
+    g->AddCheckBox(2, 0, false, false);
+    int checkBoxUps = 0;
+    g->OnCheckBoxMouseUp = [&](TObject*, int, int, bool) { ++checkBoxUps; };
     const TRect r = g->CellRect(1, 0);
     const int before = g->GetColWidths(1);
     const POINT border{r.right - 1, (r.top + r.bottom) / 2};
@@ -170,6 +175,11 @@ TEST(GridMouse, BorderDragSizesTheColumnAndDoesNotSort)
     EXPECT_EQ(g->GetColWidths(1), before + 30);
     EXPECT_EQ(g.Column1(), Original);
     EXPECT_TRUE(g.clickSorts.empty());
+    EXPECT_EQ(checkBoxUps, 0);
+    // A plain click on that header's box is reported.
+    const TRect box = g->CellRect(2, 0);
+    g.Click({box.left + 8, (box.top + box.bottom) / 2});
+    EXPECT_EQ(checkBoxUps, 1);
 }
 
 TEST(GridMouse, PressOnADataRowUnderDisjunctRowSelect)

@@ -142,6 +142,61 @@ TEST(GridMoves, AnInterruptedDragLeavesNothingBehind)
     EXPECT_EQ(g->GetCells(3, 0), L"r0c3");
 }
 
+// A drag whose grid goes in the middle of it: no release will come to end
+// it, and its cursor must not stay on every window of the program. Without
+// a drag of its own the grid leaves alone a cursor the program shows.
+TEST(GridMoves, TheCursorOfADragComesBackWhenItsGridGoes)
+{
+    const struct {
+        const char* name;
+        bool rows; // a row dragged by its header, else a column
+        bool drag; // else the program shows an hourglass meanwhile
+        bool freeGrid; // else the grid's window is made again under its form
+        TCursor after;
+    } cases[] = {
+        {"a column dragged, the grid freed", false, true, true, crDefault},
+        {"a row dragged, the grid freed", true, true, true, crDefault},
+        {"a column dragged, the window made again", false, true, false, crDefault},
+        {"no drag, the program's hourglass", false, false, true, crHourGlass},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTwoGrids g;
+        g->SetEnhRowColMove(true);
+        if (c.drag) {
+            const POINT from = c.rows ? g.Centre(0, 1) : g.Centre(1, 0);
+            SetCursorPos(from.x, from.y);
+            PumpKeys();
+            SendMouseButton(MOUSEEVENTF_LEFTDOWN);
+            PumpKeys();
+            for (int cell : {2, 3}) {
+                MoveMouseTo(c.rows ? g.Centre(0, cell) : g.Centre(cell, 0));
+                PumpKeys();
+            }
+            EXPECT_EQ(g->GridState(), c.rows ? gsRowMoving : gsColMoving);
+            EXPECT_EQ(Screen->GetCursor(), crDrag);
+        } else {
+            Screen->SetCursor(crHourGlass);
+        }
+        if (c.freeGrid) {
+            g.grid->Free();
+            g.grid = nullptr;
+        } else {
+            g->SetParent(nullptr);
+            g->SetParent(g.form);
+        }
+        EXPECT_EQ(Screen->GetCursor(), c.after);
+        if (g.grid) {
+            EXPECT_EQ(g->GridState(), gsNormal) << "the drag is over";
+        }
+        Screen->SetCursor(crDefault);
+        if (c.drag) {
+            SendMouseButton(MOUSEEVENTF_LEFTUP);
+            PumpKeys();
+        }
+    }
+}
+
 TEST(GridMoves, TheFixedBordersShowTheSizingCursors)
 {
     TTwoGrids g;

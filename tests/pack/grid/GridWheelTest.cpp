@@ -557,6 +557,42 @@ TEST(EditorMessages, EndingAnEditWithAKeyMovesOnAndMayAppendARow)
     g->DoneInplaceEdit(VK_RETURN, {});
     EXPECT_EQ(g->GetRow(), 6) << "Enter moves nothing here";
     EXPECT_TRUE(g->Focused());
+
+    // Above a footer the last data row appends as the Down key does: the
+    // new row comes before the footer, and the application may refuse it.
+    struct Case {
+        const char* name;
+        bool floating;
+        bool refused;
+        int rows;
+        int row;
+    };
+    const Case cases[] = {{"fixed footer", false, false, 7, 5},
+                          {"floating footer", true, false, 7, 5},
+                          {"refused", false, true, 6, 4}};
+    for (const Case& c : cases) {
+        TShownGrid<> f(4, 6);
+        f->SetOptions(f->GetOptions() + goEditing);
+        f->GetNavigation()->SetAppendOnArrowDown(true);
+        if (c.floating)
+            f->GetFloatingFooter()->SetVisible(true);
+        else
+            f->SetFixedFooters(1);
+        f->SetCells(1, 5, L"footer");
+        int added = 0;
+        f->OnCanAddRow = [&](TObject*, bool& Allow) { Allow = !c.refused; };
+        f->OnAutoAddRow = [&](TObject*, int) { ++added; };
+        f->FocusCell(2, 4);
+        f->ShowInplaceEdit();
+        f->DoneInplaceEdit(VK_DOWN, {});
+        EXPECT_EQ(f->GetRowCount(), c.rows) << c.name;
+        EXPECT_EQ(f->GetRow(), c.row) << c.name;
+        EXPECT_EQ(added, c.rows - 6) << c.name;
+        // The footer keeps its text on the last row; the new row is empty.
+        EXPECT_EQ(f->GetCells(1, f->GetRowCount() - 1), L"footer") << c.name;
+        if (!c.refused)
+            EXPECT_EQ(f->GetCells(1, 5), L"") << c.name;
+    }
 }
 
 TEST(SelectionSnapshot, TheDragPictureShowsSelectedCellsUnselected)

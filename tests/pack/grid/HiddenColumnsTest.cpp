@@ -1,6 +1,7 @@
 // Hidden columns and the display/real column mapping, suppressed columns,
 // moving columns, the column order, the hidden selection and scrolling a
 // cell into view.
+#include <functional>
 #include "DataGridSupport.h"
 #include <gtest/gtest.h>
 
@@ -264,6 +265,25 @@ TEST(HiddenColumns, AHiddenSelectionStaysHiddenWhileColumnsHideAndShow)
         EXPECT_TRUE(g->IsSelectionHidden()) << cols;
         EXPECT_EQ(g->GetSelection(), (TGridRect{cols, 6, cols, 6})) << cols;
     }
+    // Every other road that changes the column count keeps it parked as well
+    // (row insertion and removal show it, as their own steps say).
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+    } roads[] = {
+        {"insert", [&] { g->InsertCols(1, 2); }},
+        {"remove", [&] { g->RemoveCols(1, 2); }},
+        {"add", [&] { g->AddColumn(); }},
+        {"remove last", [&] { g->RemoveCols(g->GetColCount() - 1, 1); }},
+        {"suppress", [&] { g->SuppressColumn(2); }},
+        {"unsuppress", [&] { g->UnSuppressColumn(2); }},
+    };
+    for (const auto& road : roads) {
+        road.Change();
+        EXPECT_TRUE(g->IsSelectionHidden()) << road.Name;
+        EXPECT_EQ(g->GetSelection(), (TGridRect{g->GetColCount(), g->GetRowCount(), g->GetColCount(), g->GetRowCount()}))
+            << road.Name;
+    }
     g->UnHideSelection();
     EXPECT_FALSE(g->IsSelectionHidden());
     // Back inside what it was: the columns it covered are all shown again.
@@ -271,6 +291,22 @@ TEST(HiddenColumns, AHiddenSelectionStaysHiddenWhileColumnsHideAndShow)
     EXPECT_TRUE(back.Left >= 3 && back.Right <= 4 && back.Top >= 2 && back.Bottom <= 3 && back.Left <= back.Right &&
                 back.Top <= back.Bottom)
         << back.Left << "," << back.Top << "," << back.Right << "," << back.Bottom;
+}
+
+TEST(HiddenColumns, ASelectionShownAgainTakesPressesLikeAnyOther)
+{
+    // Hidden, then shown again by code rather than UnHideSelection: the
+    // grid no longer counts it hidden, so a press moves it.
+    TShownGrid<> g(5, 6);
+    g->HideSelection();
+    g->FocusCell(1, 1);
+    ASSERT_FALSE(g->IsSelectionHidden());
+    const TRect cell = g->CellRect(3, 4);
+    const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    SendMessageW(g->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(g->GetHandle(), WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(g->GetCol(), 3);
+    EXPECT_EQ(g->GetRow(), 4);
 }
 
 } // namespace

@@ -124,6 +124,22 @@ TEST(KeyNavigation, KeysBySettings)
         {"right to left: Right goes left", [](TAdvStringGrid* g) { g->SetBiDiMode(bdRightToLeft); }, {2, 5}, {VK_RIGHT}, {1, 5}, -1, true},
         {"zero-width columns are stepped over", [](TAdvStringGrid* g) { g->SetColWidths(3, 0); }, {2, 5}, {VK_RIGHT}, {4, 5}, -1, true},
         {"append on Down", [&](TAdvStringGrid* g) { nav(g)->SetAppendOnArrowDown(true); }, {2, 49}, {VK_DOWN}, {2, 50}, -1, true},
+        {"append on Down above a fixed footer",
+         [&](TAdvStringGrid* g) {
+             nav(g)->SetAppendOnArrowDown(true);
+             nav(g)->SetSkipFixedCells(false);
+             g->SetFixedFooters(1);
+         },
+         {2, 48}, {VK_DOWN}, {2, 49}, -1, true},
+        {"append on Down above a floating footer",
+         [&](TAdvStringGrid* g) {
+             nav(g)->SetAppendOnArrowDown(true);
+             nav(g)->SetSkipFixedCells(false);
+             g->GetFloatingFooter()->SetVisible(true);
+         },
+         {2, 48}, {VK_DOWN}, {2, 49}, -1, true},
+        {"no append where skipping fixed cells finds nothing below",
+         [&](TAdvStringGrid* g) { nav(g)->SetAppendOnArrowDown(true); g->SetFixedFooters(1); }, {2, 48}, {VK_DOWN}, {2, 48}, -1, true},
         {"Ctrl+Down moves the row", [&](TAdvStringGrid* g) { nav(g)->SetCursorMoveRows(true); }, {2, 5}, {VK_CONTROL, VK_DOWN}, {2, 6}, -1, true},
         {"Ctrl+Down stops above the footer",
          [&](TAdvStringGrid* g) { nav(g)->SetCursorMoveRows(true); g->SetFixedFooters(1); }, {2, 48}, {VK_CONTROL, VK_DOWN}, {2, 48}, -1, true},

@@ -92,6 +92,26 @@ TEST(RowStructure, AddRowAppendsAnEmptyRow)
     TFilledGrid<> g(3, 3);
     g->AddRow();
     EXPECT_EQ(ColumnTexts(g.grid, 0), Names(0, {0, 1, 2, -1}));
+    // Fixed footers keep their rows and texts below the new row.
+    for (int footers : {1, 2}) {
+        TFilledGrid<> f(3, 4);
+        f->SetFixedFooters(footers);
+        f->AddRow();
+        EXPECT_EQ(ColumnTexts(f.grid, 0), footers == 1 ? Names(0, {0, 1, 2, -1, 3}) : Names(0, {0, 1, -1, 2, 3}))
+            << footers;
+    }
+    // A floating footer counted among two fixed footers, and footers over
+    // the title row itself: the new row goes below the data, never above the
+    // title row.
+    TFilledGrid<> floating(3, 6);
+    floating->GetFloatingFooter()->SetVisible(true);
+    floating->SetFixedFooters(2);
+    floating->AddRow();
+    EXPECT_EQ(ColumnTexts(floating.grid, 0), Names(0, {0, 1, 2, 3, -1, 4, 5}));
+    TFilledGrid<> small(3, 2);
+    small->SetFixedFooters(2);
+    small->AddRow();
+    EXPECT_EQ(ColumnTexts(small.grid, 0), Names(0, {0, -1, 1}));
 }
 
 TEST(RowStructure, RemovingAListTakesAllItsRowsAtOnce)

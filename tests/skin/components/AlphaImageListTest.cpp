@@ -395,3 +395,39 @@ TEST(AlphaImageList, LeavesNoHandlesBehind)
     EXPECT_EQ(testing_support::GdiObjectCount(), gdi);
     EXPECT_EQ(testing_support::UserObjectCount(), user);
 }
+
+// An image taken from another alpha list comes as a copy of its item (its
+// format and file bytes), rendered from them; an index the other list does
+// not have adds nothing.
+TEST(AlphaImageList, AddImageFromAnotherAlphaListCopiesItsItem)
+{
+    Loaded source;
+    TOwned<TsAlphaImageList> list(New<TsAlphaImageList>(nullptr));
+    list->GenerateStdList();
+    const struct {
+        int index;
+        int answer;
+        TsImageFormat format;
+    } rows[] = {{0, 0, ifPNG}, {2, 1, ifICO}, {3, -1, ifPNG}, {-1, -1, ifPNG}, {1, 2, ifBMP32}};
+    int count = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.index);
+        EXPECT_EQ(list->AddImage(source.list.get(), row.index), row.answer);
+        if (row.answer >= 0)
+            ++count;
+        ASSERT_EQ(list->Count(), count);
+        EXPECT_EQ(list->NativeCount(), count);
+        if (row.answer < 0)
+            continue;
+        TsImgListItem* copy = list->GetItems()->Items(row.answer);
+        TsImgListItem* original = source.list->GetItems()->Items(row.index);
+        EXPECT_EQ(copy->GetImageFormat(), row.format);
+        ASSERT_EQ(copy->ImgData->GetSize(), original->ImgData->GetSize());
+        EXPECT_EQ(std::memcmp(copy->ImgData->Memory(), original->ImgData->Memory(),
+                              static_cast<std::size_t>(copy->ImgData->GetSize())),
+                  0);
+    }
+    TOwned<TBitmap> image(list->CreateBitmap32(0, 16, 16));
+    ASSERT_NE(image, nullptr);
+    ExpectQuadrants(image.get(), 16);
+}

@@ -133,6 +133,71 @@ TEST(BorderWindow, TheScreenShowsShadowRingsTitleAndTheFormInTheHole)
     EXPECT_EQ(ScreenPixel(f.At(W / 2, 10 + 4)), RGB(0x50, 0x60, 0x20));
 }
 
+// Switching the title icon off or on shows on screen at once, where the
+// title is: in the border window when there is one, else in the frame.
+TEST(BorderWindow, TheTitleIconSwitchShowsWhereTheTitleIs)
+{
+    for (const bool extended : {true, false}) {
+        SCOPED_TRACE(extended ? "border window" : "frame");
+        TBorderScene scene;
+        scene.manager->SetExtendedBorders(extended);
+        TBorderedForm f(scene.manager.get());
+        ASSERT_EQ(f.BorderWnd() != nullptr, extended);
+        f.provider->FCommonData->BGChanged = true;
+        f.provider->RedrawNonClientArea();
+        const TRect icon = f.provider->FIconRect;
+        ASSERT_GT(icon.Width(), 4);
+        auto iconPixels = [&] {
+            std::vector<COLORREF> pixels;
+            testing_support::PumpMessages();
+            RECT image{};
+            GetWindowRect(extended ? f.BorderWnd() : f.Wnd(), &image);
+            const TWindowDC dc(nullptr);
+            for (int y = icon.top; y < icon.bottom; ++y)
+                for (int x = icon.left; x < icon.right; ++x)
+                    pixels.push_back(GetPixel(dc.Get(), image.left + x, image.top + y));
+            return pixels;
+        };
+        const std::vector<COLORREF> shown = iconPixels();
+        // Both switches: the provider's and the title icon's own.
+        TsTitleIcon* titleIcon = TitleIconOf(f.provider);
+        ASSERT_NE(titleIcon, nullptr);
+        const struct {
+            const char* Name;
+            std::function<void(bool)> Show;
+        } roads[] = {
+            {"ShowAppIcon", [&](bool On) { f.provider->SetBoolProp(2, On); }},
+            {"TitleIcon.Visible", [&](bool On) { titleIcon->SetVisible(On); }},
+        };
+        for (const auto& road : roads) {
+            SCOPED_TRACE(road.Name);
+            road.Show(false);
+            EXPECT_NE(iconPixels(), shown) << "the icon left the title";
+            road.Show(true);
+            EXPECT_EQ(iconPixels(), shown) << "and came back";
+        }
+    }
+}
+
+// The title band is painted in both border modes: in mode 1 over the
+// skin's extended border, after it.
+TEST(BorderWindow, TheTitleBandShowsInBothBorderModes)
+{
+    for (const char* skin : {"Borders", "BordersMode1"}) {
+        SCOPED_TRACE(skin);
+        TBorderScene scene(skin);
+        TBorderedForm f(scene.manager.get());
+        ASSERT_NE(f.Border(), nullptr);
+        f.provider->FormActive = true;
+        f.provider->FCommonData->BGChanged = true;
+        f.Border()->UpdateExBordersPos(true, 255);
+        TBitmap* cache = f.provider->FCommonData->FCacheBmp;
+        const TRect S = f.provider->ShadowSize();
+        const int middle = S.top + f.provider->CaptionHeight(true) / 2;
+        EXPECT_EQ(GetPixel(cache->GetCanvas()->GetHandle(), cache->GetWidth() / 2, middle), RGB(0x60, 0x70, 0x30));
+    }
+}
+
 // ---------------------------------------------------------------------------
 TEST(BorderWindow, HitTestsAsATableOfPoints)
 {
@@ -395,6 +460,77 @@ TEST(BorderWindow, MaximisedSizeLeavesRoomForTheExtendedTitle)
         EXPECT_EQ(info.ptMaxSize.x, 2 * a + work.Width());
         EXPECT_EQ(info.ptMaxSize.y, 2 * a + work.Height() - t);
     }
+}
+
+// The skin's title height of a maximised window is its maximised one, when
+// the skin gives one; the caption's centre line follows it.
+TEST(BorderWindow, AMaximisedWindowTakesTheSkinsMaximisedTitleHeight)
+{
+    TBorderScene scene;   // title 34, maximised 28
+    TBorderedForm f(scene.manager.get());
+    TsSkinDataValues& skin = scene.manager->CommonSkinData;
+    const int savedMax = skin.ExMaxHeight;
+    const struct {
+        const char* Name;
+        bool Maximised;
+        int ExMaxHeight;
+        int Expected;
+    } rows[] = {
+        {"normal", false, 28, 34},
+        {"maximised", true, 28, 28},
+        {"maximised, no maximised height in the skin", true, 0, 34},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        if (row.Maximised != (IsZoomed(f.Wnd()) != FALSE)) {
+            SendMessageW(f.Wnd(), WM_SYSCOMMAND, row.Maximised ? SC_MAXIMIZE : SC_RESTORE, 0);
+            testing_support::PumpMessages();
+        }
+        ASSERT_EQ(IsZoomed(f.Wnd()) != FALSE, row.Maximised);
+        skin.ExMaxHeight = row.ExMaxHeight;
+        EXPECT_EQ(f.provider->SkinTitleHeight(false), row.Expected);
+        EXPECT_EQ(f.provider->SkinTitleHeight(true), row.ExMaxHeight);
+        f.provider->CalcItems();
+        const int centre = f.provider->FHeaderHeight - row.Expected / 2 + (row.Maximised ? 2 : 0) +
+                           (row.Maximised && skin.ExTitleHeight != skin.ExMaxHeight ? 0 : skin.ExCenterOffs);
+        EXPECT_EQ(f.provider->VCenter, centre);
+    }
+    skin.ExMaxHeight = savedMax;
+}
+
+// The caption's alignment shows at once: the title text moves without
+// waiting for another repaint of the frame.
+TEST(BorderWindow, ACaptionAlignmentShowsAtOnce)
+{
+    TBorderScene scene;
+    scene.manager->SetExtendedBorders(false);
+    TBorderedForm f(scene.manager.get());
+    f.form->SetCaption(L"Title text");
+    f.provider->FCommonData->BGChanged = true;
+    f.provider->RedrawNonClientArea();
+    testing_support::PumpMessages();
+    auto titleRow = [&] {
+        testing_support::PumpMessages();
+        RECT w{};
+        GetWindowRect(f.Wnd(), &w);
+        const TWindowDC dc(nullptr);
+        // A first read is a round trip to the display (see CaptionPixel).
+        GetPixel(dc.Get(), w.left, w.top);
+        MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
+        std::vector<COLORREF> row;
+        for (int x = 0; x < w.right - w.left; ++x)
+            row.push_back(GetPixel(dc.Get(), w.left + x, w.top + f.provider->VCenter));
+        return row;
+    };
+    const std::vector<COLORREF> left = titleRow();
+    f.provider->SetCaptionAlignment(taRightJustify);
+    EXPECT_EQ(f.provider->FCaptionAlignment, taRightJustify);
+    // Painted from a new image before any message ran; the screen shows it
+    // once the platform has passed the window's picture on.
+    EXPECT_FALSE(f.provider->FCommonData->BGChanged);
+    EXPECT_NE(titleRow(), left) << "the text moved";
+    f.provider->SetCaptionAlignment(taLeftJustify);
+    EXPECT_EQ(titleRow(), left);
 }
 
 TEST(BorderWindow, TheSystemMinimiseAnimationComesBackEvenWhenOnResizeRaises)

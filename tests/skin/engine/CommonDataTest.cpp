@@ -3,6 +3,8 @@
 // transparent controls, nested updates, and the cache helpers, on real
 // windows with the test skin "Controls" loaded.
 #include "SkinnedControls.h"
+#include "SkinnedForms.h"
+#include "acLibraryGlobals.h"
 #include "ExtCtrls.h"
 #include "sAlphaGraph.h"
 #include "sSkinImage.h"
@@ -13,6 +15,16 @@ namespace {
 
 LRESULT CALLBACK CountingHook(int Code, WPARAM WParam, LPARAM LParam);
 int hookedCommands = 0;
+
+HWND glowParent = nullptr;
+int glowsShown = 0;
+
+Integer RecordGlow(const TRect&, const String&, const String&, Integer, Byte, HWND Wnd, TsCommonData*)
+{
+    ++glowsShown;
+    glowParent = Wnd;
+    return -1;
+}
 
 LRESULT CALLBACK CountingHook(int Code, WPARAM WParam, LPARAM LParam)
 {
@@ -182,6 +194,42 @@ TEST(CommonData, BackgroundColourAndHotState)
     EXPECT_EQ(solid->Data->GetHotState(), 1);
 }
 
+// Hover colours: only edits take the hot state's colours, and only while the
+// library's hover flag is on; whatever a hover writes, leaving takes back.
+TEST(CommonData, HoverColoursComeAndGoOnlyForEdits)
+{
+    TControlsScene scene;
+    auto* box = scene.Add<TSkinnedBox>(scene.form.get(), L"SOLID", 10, 10, 40, 30);
+    const TColor normal = 0x3030C0, hot = 0x4040D0;
+    POINT savedCursor{};
+    GetCursorPos(&savedCursor);
+    const bool savedFlag = HoverEditColors;
+    const struct {
+        Byte Kind;
+        bool Flag;
+        TColor Hovered;
+    } rows[] = {
+        {3, true, hot},       // an edit with the hover flag
+        {3, false, normal},   // an edit without it
+        {85, true, normal},   // needs the flag, but is no edit
+        {0, true, normal},    // no edit at all
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(row.Kind) << (row.Flag ? " flag on" : " flag off"));
+        box->Data->COC = row.Kind;
+        HoverEditColors = row.Flag;
+        box->SetColor(normal);
+        box->Data->FMouseAbove = false;
+        box->Perform(CM_MOUSEENTER, 0, 0);
+        EXPECT_EQ(box->GetColor(), row.Hovered);
+        SetCursorPos(2, 2);   // away from the box: the leave is real
+        box->Perform(CM_MOUSELEAVE, 0, 0);
+        EXPECT_EQ(box->GetColor(), normal) << "after leaving";
+    }
+    HoverEditColors = savedFlag;
+    SetCursorPos(savedCursor.x, savedCursor.y);
+}
+
 TEST(CommonData, BackgroundAnswersByKind)
 {
     TControlsScene scene;
@@ -291,8 +339,9 @@ TEST(CommonData, DefaultManagerIsFollowedNotStored)
     EXPECT_EQ(box->Data->FSkinManager, nullptr);
     EXPECT_FALSE(box->Data->IsSkinManagerStored());
     EXPECT_EQ(box->Data->GetSkinManager(), scene.manager.get());
+    DefaultManager = nullptr;
+    EXPECT_TRUE(ContentShiftsOnClick(-1, nullptr)) << "no manager at all";
     DefaultManager = savedDefault;
-    EXPECT_TRUE(ContentShiftsOnClick(-1, nullptr) || DefaultManager);
 }
 
 TEST(CommonData, TransparentCornersAreClearedToNothing)
@@ -409,6 +458,79 @@ TEST(CommonData, CacheCopyLeavesOutChildWindowsAndGroupBoxesByTheirFrame)
         EXPECT_EQ(GetBitmap32Pixel(target.get(), row.X, row.Y) | 0xFF000000u, row.Pixel) << row.X << "," << row.Y;
     DestroyWindow(plain);
     DestroyWindow(group);
+}
+
+TEST(CommonData, AFormInAMoveAnimationAnswersFromTheImageItHas)
+{
+    // While the form is blend-moved its image is what shows: a child asking
+    // for the background must get that image, and it must not be thrown away.
+    skinned_forms::TCaptionScene scene;
+    skinned_forms::TSkinnedForm f(TRect(120, 120, 420, 320), L"Moved");
+    f.Skin(scene.manager.get());
+    scene.manager->Effects()->SetBoolProp(0, true);   // the image branch whatever the section
+    TsCommonData* data = f.provider->FCommonData;
+    data->BGChanged = true;
+    TacBGRequest built;
+    data->AnswerBGRequest(built, 0, nullptr);
+    ASSERT_EQ(built.BgKind, bgImage);
+    ASSERT_GT(data->FCacheBmp->GetWidth(), 0);
+    const int width = data->FCacheBmp->GetWidth();
+
+    f.provider->FFormState |= 0x80;
+    data->BGChanged = true;
+    TacBGRequest moving;
+    data->AnswerBGRequest(moving, 0, nullptr);
+    f.provider->FFormState &= ~0x80u;
+    EXPECT_EQ(moving.BgKind, bgImage);
+    EXPECT_EQ(moving.Bmp, data->FCacheBmp);
+    EXPECT_EQ(data->FCacheBmp->GetWidth(), width);
+}
+
+// A control's hover glow lives on the window that stays while the glow
+// shows: its form, or for a control on an MDI child the MDI main form.
+TEST(CommonData, AHoverGlowBelongsToTheFormOrTheMDIMainForm)
+{
+    TControlsScene scene;
+    scene.manager->Effects()->AllowGlowing = true;
+    TOwned<TForm> mdiMain(New<TForm>(nullptr));
+    mdiMain->SetBounds(120, 120, 360, 280);
+    mdiMain->SetFormStyle(fsMDIForm);
+    mdiMain->HandleNeeded();
+    auto* mainProvider = New<TsSkinProvider>(mdiMain.get());
+    mainProvider->FCommonData->SetSkinManager(scene.manager.get());
+    mainProvider->HookMDI(true);
+    ASSERT_EQ(MDISkinProvider, mainProvider);
+    TOwned<TForm> child(New<TForm>(nullptr));
+    child->SetBounds(140, 140, 200, 160);
+    child->HandleNeeded();
+    child->SetFormStyle(fsMDIChild);
+    child->HandleNeeded();
+    auto* box = scene.Add<TSkinnedBox>(scene.form.get(), L"EDIT", 10, 10, 60, 24);
+    const TShowGlowEffect savedShow = ShowGlowEffectProc;
+    ShowGlowEffectProc = RecordGlow;
+    const struct {
+        const char* Name;
+        TWinControl* Parent;
+        HWND Expected;
+    } rows[] = {
+        {"a plain form", scene.form.get(), scene.form->GetHandle()},
+        {"an MDI child", child.get(), mdiMain->GetHandle()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        box->SetParent(row.Parent);
+        box->HandleNeeded();
+        box->Data->FMouseAbove = true;
+        box->Data->GlowID = -1;
+        glowsShown = 0;
+        glowParent = nullptr;
+        box->Data->UpdateGlow(false, box->GetHandle(), -1, false, 255);
+        EXPECT_EQ(glowsShown, 1);
+        EXPECT_EQ(glowParent, row.Expected);
+    }
+    ShowGlowEffectProc = savedShow;
+    box->Data->FMouseAbove = false;
+    box->SetParent(scene.form.get());
 }
 
 } // namespace

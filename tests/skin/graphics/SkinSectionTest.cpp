@@ -83,6 +83,9 @@ TEST(SkinSection, BackgroundSharesOverParents)
         int Tolerance;
     } cases[] = {
         {"opaque over nothing", 0, 0, 0, false, none, NoCustomColor, Px(C), 0},
+        // A record left as made names no parent: nothing shows through.
+        {"transparent over nothing", 100, 0, 0, false, none, NoCustomColor, Px(C), 0},
+        {"half over nothing", 50, 0, 0, false, none, NoCustomColor, Px(C), 0},
         {"opaque over a parent", 0, 0, 0, false, ready, NoCustomColor, Px(C), 0},
         {"transparent over a ready parent", 100, 0, 0, false, ready, NoCustomColor, Px(P), 0},
         {"transparent over a plain parent", 100, 0, 0, false, plain, NoCustomColor, Px(P), 0},

@@ -406,3 +406,81 @@ TEST(ComboListHandler, AButtonUpOverTheItemsAnswersNothing)
     UnhookScrollWndHandler(list, true, false, handler);
     DestroyWindow(list);
 }
+
+// A simple combo box whose list stops short of its bottom (the list keeps to
+// whole items): the strip below the list shows the combo's parent, as the
+// parent shows beside the combo, not the combo's own fill or frame.
+TEST(ComboListHandler, TheStripBelowASimpleCombosListShowsTheParent)
+{
+    TControlsScene scene("Combos");
+    // A skinned parent answers for its background.
+    auto* parent = scene.Add<TSkinnedBox>(scene.form.get(), L"COMBOBTN", 5, 5, 290, 190);
+    auto* combo = New<TComboBox>(scene.form.get());
+    combo->SetParent(parent);
+    combo->SetStyle(csSimple);
+    combo->SetBounds(20, 10, 150, 121);
+    for (const wchar_t* item : {L"one", L"two", L"three"})
+        combo->GetItems()->Add(item);
+    combo->HandleNeeded();
+    const HWND wnd = combo->GetHandle();
+    TacSkinParams params;
+    params.Control = combo;
+    TacMainWnd* handler = CreateThirdPartyHandler(4, wnd, true, params, scene.manager.get(), nullptr);
+    ASSERT_NE(handler, nullptr);
+    auto* box = static_cast<TacComboBoxWnd*>(handler);
+    SetWindowPos(scene.form->GetHandle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
+    RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    testing_support::PumpMessages();
+    ASSERT_NE(box->ListSW, nullptr);
+    EXPECT_TRUE(box->ListSW->SimplyBox);
+    RECT cr{}, lr{};
+    GetWindowRect(wnd, &cr);
+    GetWindowRect(combo->ListHandle(), &lr);
+    ASSERT_GE(cr.bottom - lr.bottom, 3) << "the list reaches the combo's bottom: no strip to look at";
+    const int y = (lr.bottom + cr.bottom) / 2;
+    const int x = (lr.left + lr.right) / 2;
+    // The combo with its list, then the combo alone (its frame and client
+    // repainted, the list not).
+    for (const UINT children : {UINT(RDW_ALLCHILDREN), UINT(RDW_NOCHILDREN)}) {
+    SCOPED_TRACE(children == RDW_ALLCHILDREN ? "with the list" : "the combo alone");
+    COLORREF strip = 0, beside = 0;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | children);
+        for (const DWORD end = GetTickCount() + 100; GetTickCount() < end;) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            testing_support::PumpMessages();
+        }
+        HDC screen = GetDC(nullptr);
+        strip = GetPixel(screen, x, y);
+        beside = GetPixel(screen, cr.left - 4, y);
+        ReleaseDC(nullptr, screen);
+        if (strip == beside)
+            break;
+    }
+    EXPECT_EQ(strip, beside);
+    }
+    SetWindowPos(scene.form->GetHandle(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    UnhookScrollWndHandler(wnd, true, false, handler);
+    combo->Free();
+}
+
+// Without a button section of the skin the drawn arrow is black, not a
+// colour of some other section.
+TEST(ComboHandler, WithoutAButtonSectionTheArrowIsBlack)
+{
+    TControlsScene scene("Edits");
+    ASSERT_LT(scene.manager->ConstData.ComboBtn.SkinIndex, 0) << "the skin has a button section";
+    TSkinnedCombo w(scene, csDropDownList, false);
+    const TRect button = w.Box()->ButtonRect();
+    ASSERT_FALSE(button.IsEmpty());
+    const TOwned<TBitmap> shot = Printed(w.Wnd);
+    int black = 0, editText = 0;
+    for (int y = button.top; y < button.bottom; ++y)
+        for (int x = button.left; x < button.right; ++x) {
+            const COLORREF c = PixelAt(shot.get(), x, y);
+            black += c == RGB(0, 0, 0);
+            editText += c == Rgb(0x102030);
+        }
+    EXPECT_GT(black, 0);
+    EXPECT_EQ(editText, 0);
+}

@@ -425,3 +425,31 @@ TEST(EditHandler, AListBoxFilledBeforeSkinningShowsItsSkinnedBarAtOnce)
     UnhookScrollWndHandler(list->GetHandle(), true, false, handler);
     list->Free();
 }
+
+// Around a skinned scroll bar's own scroll message an edit whose bar stands
+// at the left switches its redraw off and on again; any other edit leaves
+// its redraw alone.
+TEST(EditHandler, OnlyALeftBarEditSwitchesRedrawAroundTheBarsScrolling)
+{
+    TControlsScene scene("Edits");
+    for (const bool left : {true, false}) {
+        SCOPED_TRACE(left ? "bar at the left" : "bar at the right");
+        TSkinnedEditWindow w(scene, ekMemo);
+        if (left)
+            SetWindowLongPtrW(w.Wnd, GWL_EXSTYLE, GetWindowLongPtrW(w.Wnd, GWL_EXSTYLE) | WS_EX_LEFTSCROLLBAR);
+        // What reaches the window, the handler's own sends included.
+        std::vector<WPARAM> redraws;
+        const TWndMethod old = w.Control->WindowProc;
+        w.Control->WindowProc = [&redraws, old](TMessage& M) {
+            if (M.Msg == WM_SETREDRAW)
+                redraws.push_back(M.WParam);
+            old(M);
+        };
+        const LPARAM scroll = MAKELPARAM(SB_LINEDOWN, WM_VSCROLL);
+        SendMessageW(w.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_REDRAW_OFF), scroll);
+        SendMessageW(w.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_REDRAW_ON), scroll);
+        w.Control->WindowProc = old;
+        const std::vector<WPARAM> expected = left ? std::vector<WPARAM>{0, 1} : std::vector<WPARAM>();
+        EXPECT_EQ(redraws, expected);
+    }
+}

@@ -250,6 +250,80 @@ TEST_P(HookingTest, BaseEdgeCases)
     scene.manager->SetActive(true);
 }
 
+// Each command the base answers alone stops there; the rest reach the
+// window's own handling after the handler's step, whose effect shows.
+// (The provider form's own method cannot be counted under the provider.)
+TEST(Hooking, TheBaseCommandsAnswerOrPassAsTheirRowsSay)
+{
+    TControlsScene scene("Controls");
+    for (TWindowKind kind : {wkControl, wkBare}) {
+        SCOPED_TRACE(kind);
+        THookedWindow w(scene, kind);
+        const HWND wnd = w.Wnd();
+        TsCommonData* data = w.Handler->SkinData;
+        const auto ownCount = [&] { return kind == wkBare ? Spy.Commands : w.MethodCommands; };
+        const LPARAM manager = reinterpret_cast<LPARAM>(scene.manager.get());
+        const LPARAM otherManager = manager + 8;
+        const HDC printDC = reinterpret_cast<HDC>(0x5A5A0);
+        struct TRow {
+            const char* Name;
+            int Cmd;
+            LPARAM LParam;
+            std::function<void()> Before;
+            bool Passes;
+            std::function<void(LRESULT)> Check;
+        };
+        const TRow rows[] = {
+            {"updating asked, updating", SKC_QUERY_UPDATING, 0, [&] { data->FUpdating = true; }, false,
+             [&](LRESULT r) { EXPECT_EQ(r, 1); }},
+            {"updating asked, not updating", SKC_QUERY_UPDATING, 0, [&] { data->FUpdating = false; }, false,
+             [&](LRESULT r) { EXPECT_EQ(r, 0); }},
+            {"skin data asked", SKC_QUERY_SKIN_DATA, 0, nullptr, false,
+             [&](LRESULT r) { EXPECT_EQ(r, reinterpret_cast<LRESULT>(data)); }},
+            {"application asked", SKC_QUERY_APPLICATION, 0, nullptr, false,
+             [&](LRESULT r) { EXPECT_EQ(r, reinterpret_cast<LRESULT>(Application)); }},
+            {"colour asked: the window has none, the skin answers", SKC_QUERY_COLOR, 0, nullptr, true,
+             [&](LRESULT r) { EXPECT_EQ(r, static_cast<LRESULT>(data->BackgroundColor(0, wnd))); }},
+            {"printing set", SKC_SET_PRINTING, reinterpret_cast<LPARAM>(printDC), nullptr, true,
+             [&](LRESULT) {
+                 EXPECT_TRUE(data->CtrlSkinState & 0x200);
+                 EXPECT_EQ(data->PrintDC, printDC);
+             }},
+            {"printing cleared", SKC_SET_PRINTING, 0, nullptr, true,
+             [&](LRESULT) {
+                 EXPECT_FALSE(data->CtrlSkinState & 0x200);
+                 EXPECT_EQ(data->PrintDC, nullptr);
+             }},
+            {"repaint from its manager", SKC_REPAINT_SKIN, manager, [&] { data->FUpdating = true; }, false,
+             [&](LRESULT) {
+                 EXPECT_FALSE(data->FUpdating);
+                 EXPECT_TRUE(data->BGChanged);
+             }},
+            {"repaint from another manager", SKC_REPAINT_SKIN, otherManager, [&] { data->FUpdating = true; }, true,
+             [&](LRESULT) { EXPECT_TRUE(data->FUpdating); }},
+            {"update finished while updating", SKC_UPDATE_FINISHED, 0, [&] { data->FUpdating = true; }, false,
+             [&](LRESULT) { EXPECT_FALSE(data->FUpdating); }},
+            {"update finished, nothing waiting", SKC_UPDATE_FINISHED, 0, [&] { data->FUpdating = false; }, true,
+             nullptr},
+            {"skin loaded from its manager", SKC_SKIN_LOADED, manager, [&] { data->BGChanged = false; }, true,
+             [&](LRESULT) { EXPECT_TRUE(data->BGChanged); }},
+            {"skin loaded from another manager", SKC_SKIN_LOADED, otherManager, [&] { data->BGChanged = false; },
+             true, [&](LRESULT) { EXPECT_FALSE(data->BGChanged); }},
+        };
+        for (const TRow& row : rows) {
+            SCOPED_TRACE(row.Name);
+            if (row.Before)
+                row.Before();
+            const int before = ownCount();
+            const LRESULT answer = Command(wnd, row.Cmd, row.LParam);
+            EXPECT_EQ(ownCount(), before + (row.Passes ? 1 : 0));
+            if (row.Check)
+                row.Check(answer);
+        }
+        data->FUpdating = false;
+    }
+}
+
 TEST_P(HookingTest, PointerCommandsFromAnotherThreadAnswerZero)
 {
     THookedWindow w(scene, GetParam().Kind);

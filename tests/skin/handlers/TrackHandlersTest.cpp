@@ -5,6 +5,8 @@
 // rows, hot and pressed halves following the cursor, glyph and drawn
 // arrows, horizontal controls, keyed border corners by direction, and a
 // class-library up-down keeping its section while it paints.
+#include <algorithm>
+#include <cmath>
 #include <commctrl.h>
 #include "UpDown.h"
 #include "ValueHandlersScene.h"
@@ -306,6 +308,44 @@ TEST(SpinHandler, KeyedBorderCornersShowTheButtonUpDownAndTheParentLeftRight)
         TOwned<TBitmap> shot = Painted(s.Wnd.Wnd);
         EXPECT_EQ(PixelAt(shot.get(), 1, 1), c.Corner);
         EXPECT_EQ(PixelAt(shot.get(), 5, 1), c.Edge) << "the border is drawn";
+    }
+}
+
+TEST(SpinHandler, EachButtonTakesTheControlsColourEffectsOnce)
+{
+    // A hue offset of 120 turns each button's colour by a third of the
+    // circle, once (a second turn would show 240); a saturation of -255
+    // leaves grey.
+    THostScene scene("Values");
+    auto hue = [](COLORREF P) {
+        const double r = GetRValue(P), g = GetGValue(P), b = GetBValue(P);
+        const double v = std::max({r, g, b}), d = v - std::min({r, g, b});
+        const double h = v == r ? 60 * (g - b) / d : v == g ? 120 + 60 * (b - r) / d : 240 + 60 * (r - g) / d;
+        return std::fmod(h + 360, 360);
+    };
+    auto turnedBy = [&](COLORREF Before, COLORREF After) {
+        return static_cast<int>(std::lround(std::fmod(hue(After) - hue(Before) + 360, 360)));
+    };
+    auto grey = [](COLORREF P) { return GetRValue(P) == GetGValue(P) && GetGValue(P) == GetBValue(P); };
+    for (DWORD style : {DWORD(0), DWORD(UDS_HORZ)}) {
+        SCOPED_TRACE(style ? "left-right" : "up-down");
+        const int w = style ? 34 : 17, h = style ? 17 : 21;
+        const POINT buttons[2] = {{1, 1}, style ? POINT{33, 15} : POINT{1, 19}};
+        TSpin s(scene, style, w, h);
+        TOwned<TBitmap> plain = Painted(s.Wnd.Wnd);
+        s.Handler->SkinData->FHUEOffset = 120;
+        TOwned<TBitmap> turned = Painted(s.Wnd.Wnd);
+        s.Handler->SkinData->FHUEOffset = 0;
+        s.Handler->SkinData->FSaturation = -255;
+        TOwned<TBitmap> greyed = Painted(s.Wnd.Wnd);
+        s.Handler->SkinData->FSaturation = 0;
+        for (const POINT& p : buttons) {
+            SCOPED_TRACE(p.y);
+            const COLORREF before = PixelAt(plain.get(), p.x, p.y);
+            ASSERT_FALSE(grey(before));
+            EXPECT_NEAR(turnedBy(before, PixelAt(turned.get(), p.x, p.y)), 120, 4);
+            EXPECT_TRUE(grey(PixelAt(greyed.get(), p.x, p.y)));
+        }
     }
 }
 
