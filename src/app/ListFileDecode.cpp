@@ -740,16 +740,16 @@ std::size_t BrokenMarkLength(const Byte* Bytes, std::size_t Size)
 }
 
 // The lines of eight-bit text that are no text of it whatever its code: a
-// line of 7 bits but for a mark's bytes (a mark at the start with one byte
-// put in it or before it is the first line's); and where bytes below 8 are a quarter of
-// the bytes, two at least, a line with a NUL byte, which are UTF-16's.
+// line of 7 bits but for a mark's bytes; and where bytes below 8 are a
+// quarter of the bytes, two at least, a line with a NUL byte, which are
+// UTF-16's. (Code-page names may begin as a mark with a byte put in does,
+// C8 FE FF in code page 1251: in the code page they are names as any other.)
 std::vector<int> NoEightBitText(const Byte* Bytes, std::size_t Size, bool CodePage)
 {
     static constexpr std::string_view marks[] = {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
     const std::string_view text(reinterpret_cast<const char*>(Bytes), Size);
     const std::size_t low = static_cast<std::size_t>(std::count_if(Bytes, Bytes + Size, [](Byte b) { return b < 8; }));
     const bool utf16Nuls = low >= 2 && low * 4 >= Size;
-    const std::size_t brokenMark = CodePage ? BrokenMarkLength(Bytes, Size) : 0;
     std::vector<int> lines;
     int number = 0;
     for (std::size_t start = 0; start < Size;) {
@@ -760,7 +760,6 @@ std::vector<int> NoEightBitText(const Byte* Bytes, std::size_t Size, bool CodePa
         for (const std::string_view mark : marks)
             damaged = damaged || (CodePage && line.find(mark) != std::string_view::npos &&
                                   static_cast<std::size_t>(beyond) == mark.size());
-        damaged = damaged || start < brokenMark;
         ++number;
         if (damaged)
             lines.push_back(number);

@@ -67,6 +67,11 @@ inline std::vector<TEvidenceFile> EvidenceFiles()
         {"code-page names, one pairing as UTF-8", "\xCF\xCA\r\n\xC6\x85\r\n", cp("\xCF\xCA\r\n\xC6\x85\r\n"), {},
          leCodePage},
         {"a code-page name, two bytes pairing as UTF-8", "\xC8\x85\xD2\r\n", cp("\xC8\x85\xD2\r\n"), {}, leCodePage},
+        // Code-page names that begin as a mark with a byte put in ("Июя",
+        // "Шюя" in 1251) used to lose their first line.
+        {"code-page names, the first beginning as a broken mark", "\xC8\xFE\xFF\xE0-12\r\n\xCF\xCA\r\n",
+         cp("\xC8\xFE\xFF\xE0-12\r\n\xCF\xCA\r\n"), {}, leCodePage},
+        {"a code-page name beginning as a broken mark", "\xD8\xFE\xFF\r\n", cp("\xD8\xFE\xFF\r\n"), {}, leCodePage},
         // A sequence UTF-8 forbids in a list of 7 bits used to read as
         // code-page letters, unasked.
         {"an overlong sequence in a 7-bit list", "alpha\xC0\x80\r\nbeta\r\n", L"beta\r\n", {1}, leCodePage},

@@ -167,8 +167,8 @@ bool OneByteOff(const std::string& Bytes, TFileForm Form)
 }
 
 // Whether the bytes show Form so that they are no reading of kind Kind:
-// Form's mark, whole or with one byte put in it or before it, shows it
-// against any other reading; lines of UTF-8 beyond 7 bits outnumbering
+// Form's whole mark shows it against any other reading, and with one byte
+// put in it or before it against the other UTF-16 readings; lines of UTF-8 beyond 7 bits outnumbering
 // the other lines beyond 7 bits show UTF-8; two bytes
 // below 8 or more, a quarter of the bytes at least, show UTF-16 against an
 // eight-bit reading (UTF-16 of names in the alphabets has one in every
@@ -181,6 +181,10 @@ bool RulesOut(const std::string& Bytes, TFileForm Form, TKind Kind)
     if (!mark.empty()) {
         if (Bytes.rfind(mark, 0) == 0)
             return true;
+        // A mark with a byte put in is a mark only where the bytes are no
+        // eight-bit text of names: code-page names may begin so ("Июя").
+        if (Kind == kdEightBit)
+            return false;
         for (std::size_t place = 0; place <= mark.size() && place < Bytes.size(); ++place)
             if ((Bytes.substr(0, place) + Bytes.substr(place + 1)).rfind(mark, 0) == 0)
                 return true;
