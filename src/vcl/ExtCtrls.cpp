@@ -1,6 +1,6 @@
 // Panels, splitters, paint boxes and timers.
 #include "ExtCtrls.h"
-#include "OwnMessages.h"
+#include "OwnTimers.h"
 #include <algorithm>
 #include <map>
 

@@ -9,7 +9,7 @@
 #include <cwchar>
 #include <utility>
 #include "UniqueHandle.h"
-#include "OwnMessages.h"
+#include "OwnTimers.h"
 
 // A GDI object that we created (font, pen, brush, bitmap, region, palette).
 template <class H>

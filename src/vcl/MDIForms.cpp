@@ -1,6 +1,7 @@
 // MDI parent and child forms over the system's MDI client.
 #include "MDIForms.h"
 #include "Menus.h"
+#include "OwnMessages.h"
 
 namespace {
 
@@ -14,6 +15,19 @@ std::vector<TCustomForm*> ChildForms(HWND Client)
             if (auto* form = dynamic_cast<TCustomForm*>(FindControl(w)))
                 children.push_back(form);
     return children;
+}
+
+// The MDI client is the platform's, but it holds the child forms and ends
+// one when another thread or program asks it (WM_MDIDESTROY): with a
+// procedure of ours in front, the child's end is told from within this
+// thread, and the child form lets go of its window.
+LRESULT CALLBACK MDIClientProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    const auto platform = reinterpret_cast<WNDPROC>(GetClassLongPtrW(Wnd, GCLP_WNDPROC));
+    const TMessageEntry entry(Wnd, Msg, WParam, LParam);
+    if (!entry.Admitted())
+        return entry.Result();
+    return CallOwnWindowProc(platform, Wnd, Msg, WParam, LParam);
 }
 
 } // namespace
@@ -33,6 +47,8 @@ void TMDIParentForm::CreateWnd()
     clientHandle_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
                                     WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, r.right,
                                     r.bottom, Handle(), nullptr, GetModuleHandleW(nullptr), &ccs);
+    if (clientHandle_)
+        SetWindowLongPtrW(clientHandle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MDIClientProc));
 }
 
 void TMDIParentForm::DestroyWindowHandle()

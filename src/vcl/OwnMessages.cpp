@@ -1,6 +1,7 @@
 #include "OwnMessages.h"
 #include "Messages.h"
 #include "OwnMessageRules.h"
+#include "OwnTimers.h"
 #include "UniqueHandle.h"
 #include "WndProcInstance.h"
 #include <ntsecapi.h>
@@ -654,12 +655,23 @@ std::optional<TRecord> RecordAt(LPARAM LParam)
 }
 
 // A notification whose record is memory of this process naming a window of
-// this thread, Wnd, one within it or one it owns: what a platform
-// control tells the window it serves, also while it answers another
-// thread's send with no watch of ours running (nothing of ours stands in
-// front of it). A stranger's value is no such record.
+// this thread: Wnd, one within it, or one that Wnd or a window it lies
+// within owns (a tool tip, telling the window that holds the tool); an item
+// to measure names Wnd's child by its id. What a platform control tells the
+// window it serves, also while it answers another thread's send with no
+// watch of ours running (nothing of ours stands in front of it). A
+// stranger's value is no such record.
 bool NamesAControlOfThisThread(HWND Wnd, UINT Msg, LPARAM LParam)
 {
+    if (Msg == WM_MEASUREITEM) {
+        const auto item = RecordAt<MEASUREITEMSTRUCT>(LParam);
+        // Our own controls all carry id 0: an id of 0 names no platform
+        // control, and would find any child of ours.
+        const HWND control = item && item->CtlType != ODT_MENU && item->CtlID != 0
+                                 ? GetDlgItem(Wnd, static_cast<int>(item->CtlID))
+                                 : nullptr;
+        return control && GetWindowThreadProcessId(control, nullptr) == GetCurrentThreadId();
+    }
     const auto named = [&](const auto& Record) -> std::pair<HWND, UINT_PTR> {
         if (!Record)
             return {nullptr, 0};
@@ -682,7 +694,8 @@ bool NamesAControlOfThisThread(HWND Wnd, UINT Msg, LPARAM LParam)
     // told owns (a tool tip) names the tool it serves instead.
     if (from == Wnd || IsChild(Wnd, from))
         return static_cast<UINT_PTR>(GetDlgCtrlID(from)) == id;
-    return GetWindow(from, GW_OWNER) == Wnd;
+    const HWND owner = GetWindow(from, GW_OWNER);
+    return owner && (owner == Wnd || IsChild(owner, Wnd));
 }
 
 // Another thread's or program's send to a window of ours that the rules

@@ -70,8 +70,9 @@
 // answers another thread's send, the thread's sends are watched; a platform
 // window answering one tells its parent of ours with no watch running, and
 // that counts as the platform's when the record is memory of this process
-// naming a window of this thread: the one told, one within it, one it owns.
-//
+// naming a window of this thread: the one told, one within it, one owned by
+// it or by a window it lies within (a tool tip), or for an item to measure
+// a child of the one told by its id.
 //
 // Delivered by a direct call (Perform, a control's WindowProc), a message
 // never passes through a window procedure and is ours by construction.
@@ -108,16 +109,6 @@ enum TCommandReach {
 // is not ours. Declared once for the process's one such number, before a window
 // that acts on it exists; it stays declared for the process's life.
 void DeclareCommandReach(UINT Msg, TCommandReach (*Reach)(WPARAM WParam, LPARAM LParam));
-
-// SetTimer and KillTimer for the program's own timers. A timer message
-// whose lParam is an address (not a handle the platform resolves itself) is
-// acted on only where a timer with that procedure was made so, for that
-// window (or, with no window, that thread) and id: the platform's dispatch
-// calls the lParam.
-UINT_PTR SetOwnTimer(HWND Wnd, UINT_PTR Id, UINT Elapse, TIMERPROC Proc);
-void KillOwnTimer(HWND Wnd, UINT_PTR Id);
-// The timers so made that are held now (for leak checks).
-size_t OwnTimerNotes();
 
 // A send of ours on its way to a window procedure (OwnMessages.cpp).
 struct TArmedSend;

@@ -193,7 +193,7 @@ void TCustomLabel::AdjustBounds()
     // of its measured advance on either side.
     const String caption = GetCaption();
     inkLead_ = 0;
-    if (!wordWrap_ && !caption.empty() && caption.find(L'\n') == String::npos) {
+    if (!wordWrap_ && !caption.empty() && caption.find(L'\n') == String::npos && CaptionPaintedAsWritten()) {
         const TPaintedSpan span =
             PaintedTextSpan(GetFont()->GetHandle(), caption, flags | (showAccelChar_ ? 0 : DT_NOPREFIX), r.Width());
         inkLead_ = -span.Left;

@@ -49,6 +49,10 @@ protected:
     void Loaded() override;
     // Draws (or with DT_CALCRECT measures) the caption in Rect.
     virtual void DoDrawText(TRect& Rect, UINT Flags);
+    // The caption shows as its text in the label's font, so an autosized
+    // line can be as wide as that text's ink; a label that draws its caption
+    // otherwise answers false and keeps the size DoDrawText measures.
+    virtual bool CaptionPaintedAsWritten() const { return true; }
     void AdjustBounds();
 
 private:

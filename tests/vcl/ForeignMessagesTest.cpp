@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 #include "OwnMessages.h"
+#include "OwnTimers.h"
 #include "Clipbrd.h"
 #include "EditCommands.h"
 #include "GdiHandles.h"

@@ -17,9 +17,12 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "GdiHandles.h"
+#include "MDIForms.h"
 #include "MemorySupport.h"
 #include "Messages.h"
 #include "OwnMessages.h"
+#include "ScopeExit.h"
+#include "StdCtrls.h"
 #include "TestSupport.h"
 #include <algorithm>
 #include <atomic>
@@ -27,6 +30,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -896,6 +900,19 @@ const TPlatformChild PlatformChildren[] = {
          const LRESULT selected = SendMessageW(List, LB_GETCURSEL, 0, 0);
          SendMessageW(List, LB_SETCURSEL, selected == 1 ? 2 : 1, 0);
      }},
+    {"an owner-drawn list box given an item to measure", WM_MEASUREITEM,
+     [](HWND Form) {
+         return CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS, 10,
+                                190, 150, 80, Form, reinterpret_cast<HMENU>(105), GetModuleHandleW(nullptr), nullptr);
+     },
+     [](HWND List) { SendMessageW(List, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Item")); }},
+    {"an owner-drawn combo box given an item to measure", WM_MEASUREITEM,
+     [](HWND Form) {
+         return CreateWindowExW(0, L"COMBOBOX", L"",
+                                WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS, 220,
+                                190, 150, 120, Form, reinterpret_cast<HMENU>(106), GetModuleHandleW(nullptr), nullptr);
+     },
+     [](HWND Combo) { SendMessageW(Combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Item")); }},
     {"a tool tip asked for its text", WM_NOTIFY,
      [](HWND Form) {
          const HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
@@ -940,6 +957,7 @@ public:
         };
     }
     HWND Wnd() { return form_->GetHandle(); }
+    TForm* Form() { return form_.get(); }
     // The lParam of each message heard.
     std::vector<LPARAM>& Heard() { return heard_; }
     std::function<void(TMessage&)> OnHeard;
@@ -1008,6 +1026,115 @@ TEST(OwnPosts, PlatformControlsAskedByAnotherThreadStillTellTheFormTheyServe)
             return true;
         });
         EXPECT_FALSE(form.Heard().empty()) << "asked from another thread";
+    }
+}
+
+// A tool tip the form owns, for a tool in a control within the form, asked
+// by another thread for the tool's text: the control it asks is told, as
+// when the form's own thread asks.
+// Our controls carry no id, so an item to measure naming id 0 from another
+// thread or program is nobody's request: a stranger's record, even one lying
+// in our memory, is neither measured nor written.
+TEST(OwnPosts, AnItemToMeasureNamingNoIdFromAnotherThreadReachesNoListOfOurs)
+{
+    TListeningForm form(WM_MEASUREITEM);
+    TListBox* list = New<TListBox>(form.Form());
+    list->SetParent(form.Form());
+    list->SetBounds(10, 10, 120, 80);
+    list->SetStyle(lbOwnerDrawVariable);
+    list->HandleNeeded();
+    std::vector<int> measured;
+    list->OnMeasureItem = [&](TWinControl*, int Index, int& Height) {
+        measured.push_back(Index);
+        Height = 77;
+    };
+    testing_support::PumpMessages();
+    auto record = std::make_unique<MEASUREITEMSTRUCT>();
+    record->CtlType = ODT_LISTBOX;
+    record->CtlID = 0;
+    record->itemID = 12345;
+    record->itemHeight = 3;
+    const HWND formWnd = form.Wnd();
+    MEASUREITEMSTRUCT* address = record.get();
+    ASSERT_TRUE(OnAnotherThread([formWnd, address] {
+        SendMessageW(formWnd, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(address));
+        return true;
+    }));
+    EXPECT_EQ(std::count(measured.begin(), measured.end(), 12345), 0) << "the stranger's item was measured";
+    EXPECT_EQ(record->itemHeight, 3u) << "the stranger's record was written";
+}
+
+TEST(OwnPosts, ATipOwnedByTheFormTellsTheControlWithinItThatHoldsTheTool)
+{
+    InitCommonControls();
+    TListeningForm form(WM_NOTIFY);
+    TPanel* panel = New<TPanel>(form.Form());
+    panel->SetParent(form.Form());
+    panel->SetBounds(10, 10, 120, 60);
+    const HWND panelWnd = panel->GetHandle();
+    const TWindowHandle tipWindow(CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                                  form.Wnd(), nullptr, GetModuleHandleW(nullptr), nullptr));
+    const HWND tip = tipWindow.Get();
+    ASSERT_TRUE(tip);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND;
+    tool.hwnd = panelWnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(panelWnd);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)));
+    int told = 0;
+    const TWndMethod inherited = panel->WindowProc;
+    panel->WindowProc = [&told, inherited, tip](TMessage& M) {
+        if (M.Msg == WM_NOTIFY && reinterpret_cast<const NMHDR*>(M.LParam)->hwndFrom == tip)
+            ++told;
+        inherited(M);
+    };
+    const auto ask = [tip, panelWnd] {
+        wchar_t text[80] = {};
+        TTTOOLINFOW asked{};
+        asked.cbSize = sizeof asked;
+        asked.uFlags = TTF_IDISHWND;
+        asked.hwnd = panelWnd;
+        asked.uId = reinterpret_cast<UINT_PTR>(panelWnd);
+        asked.lpszText = text;
+        SendMessageW(tip, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&asked));
+        return true;
+    };
+    testing_support::PumpMessages();
+    ask();
+    EXPECT_GT(told, 0) << "asked from the form's thread";
+    told = 0;
+    ASSERT_TRUE(OnAnotherThread(ask));
+    EXPECT_GT(told, 0) << "asked from another thread";
+    panel->WindowProc = inherited;
+}
+
+// An MDI client asked by another thread or program to end a child form ends
+// it, and the form knows its window is gone: it holds no dead handle.
+TEST(OwnPosts, AnMDIChildEndedAtAnotherThreadsRequestLetsGoOfItsWindow)
+{
+    for (const bool program : {false, true}) {
+        SCOPED_TRACE(program ? "another program" : "another thread");
+        TOwned<TMDIParentForm> parent(New<TMDIParentForm>(nullptr));
+        parent->SetBounds(60, 60, 520, 400);
+        parent->Show();
+        auto* child = New<TMDIChildForm>(parent.get(), parent.get());
+        child->SetBounds(10, 10, 200, 150);
+        child->Show();
+        testing_support::PumpMessages();
+        const HWND childWnd = child->GetHandle();
+        const HWND client = MDIClientHandle(parent.get());
+        ASSERT_TRUE(client);
+        const auto childWndParam = reinterpret_cast<WPARAM>(childWnd);
+        if (program)
+            ASSERT_TRUE(ListFromAnotherProcess(hwSend, client, {WM_MDIDESTROY}, childWndParam, 0));
+        else
+            ASSERT_TRUE(ListFromAnotherThread(hwSend, client, {WM_MDIDESTROY}, childWndParam, 0));
+        testing_support::PumpMessages();
+        EXPECT_FALSE(IsWindow(childWnd)) << "the client ended the child";
+        EXPECT_FALSE(child->HandleAllocated()) << "the form holds a dead handle";
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include "Dialogs.h"
 #include "Forms.h"
+#include "MDIForms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "TabControls.h"
@@ -31,10 +32,10 @@ void StopUnits()
 
 // The platform makes some objects on first use and keeps them for the
 // process: shared cursors and icons, system colour brushes, the menu font,
-// the scroll bars' brushes, the window DC cache, the tab control's first
-// objects and the file dialog's image lists (its DC cache grows once more
-// on its second use). One round of each here, so that the count taken after
-// it holds only what tests leave behind.
+// the scroll bars' brushes, the window DC cache, the tab control's and an
+// MDI child's first objects and the file dialog's image lists (its DC cache
+// grows once more on its second use). One round of each here, so that the
+// count taken after it holds only what tests leave behind.
 void WarmUpPlatformCaches()
 {
     for (LPCWSTR cursor : {IDC_ARROW, IDC_IBEAM, IDC_WAIT, IDC_CROSS, IDC_UPARROW, IDC_SIZENWSE, IDC_SIZENESW,
@@ -65,6 +66,15 @@ void WarmUpPlatformCaches()
     RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     vcl_test::Pump();
     form->Free();
+    vcl_test::Pump();
+
+    // An MDI child shown in its client.
+    auto* frame = New<TMDIParentForm>(nullptr);
+    frame->SetBounds(60, 60, 420, 320);
+    frame->Show();
+    New<TMDIChildForm>(frame, frame)->Show();
+    vcl_test::Pump();
+    frame->Free();
     vcl_test::Pump();
 
     {

@@ -4,6 +4,7 @@
 // only around the editor's own mask and text writes that must not be parsed.
 #include "AdvTimePickerDropDown.h"
 
+#include "AdvUtil.h"
 #include "ScopeExit.h"
 #include "SysUtils.h"
 
@@ -33,11 +34,6 @@ int NumberValue(const String& S)
     for (wchar_t c : S)
         value = std::min(value * 10 + (c - L'0'), 1000000);
     return value;
-}
-
-int CountChar(const String& S, wchar_t C)
-{
-    return static_cast<int>(std::count(S.begin(), S.end(), C));
 }
 
 // The same time of day to the millisecond.
@@ -122,7 +118,7 @@ void TAdvTimePickerDropDown::ParseText()
     if (text.empty() || FInternalCall)
         return;
     const wchar_t sep = FormatSettings.TimeSeparator;
-    if (CountChar(text, sep) != (FShowSeconds ? 2 : 1))
+    if (CountChar(sep, text) != (FShowSeconds ? 2 : 1))
         return;
     String s = text;
     std::replace(s.begin(), s.end(), L' ', L'0');

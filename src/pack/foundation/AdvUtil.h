@@ -241,16 +241,17 @@ int FindSingleChar(wchar_t Ch, const String& S, int& Pos);
 int CountSingleChars(wchar_t Ch, const String& S);
 // The texts between the delimiters, the last one always, even when empty.
 void SplitStringToList(wchar_t Delimiter, const String& S, TStrings* List);
-// Token: the text before the first delimiter, cut from S with it; empty,
-// and S unchanged, without a delimiter.
-void ExtractToken(String& S, wchar_t Delimiter, String& Token);
+// The text before the first delimiter, cut from S with it; empty, and S
+// unchanged, without a delimiter.
+String ExtractToken(String& S, wchar_t Delimiter);
 String ConcatStrings(TStrings* List);
 String DoubleQuoteChars(const String& S);
 String UndoubleChar(wchar_t Ch, const String& S);
 void FillStringChars(String& S, wchar_t Ch);
-// To and from 8-bit text in the OEM code page, one character per byte.
-void StringToOEM(String& S);
-void OEMToString(String& S);
+// The OEM code page's bytes of a text as characters of the system code
+// page, as OEM files hold them, and back.
+String StringToOEM(const String& S);
+String OEMToString(const String& S);
 // Accented letters reduced to their base letters; characters from U+0100
 // on are dropped.
 String RemoveDiacritics(const String& S);
@@ -269,9 +270,11 @@ void TildeToCRLF(String& S);
 String RemoveCRChars(const String& S);
 String CRToLF(const String& S);
 // Line breaks as characters 9 and 8 (and 0 as 1), so that the text survives
-// a line-based store; nothing changes in a text without CR.
+// a line-based store; nothing changes in a text without CR or LF (a lone LF
+// would end the stored line as surely as CR).
 String EncodeLineBreakChars(const String& S);
-// Back again, the whole text when MultiLine, else its first line.
+// Back again, the whole text when MultiLine, else its first line (up to the
+// first CR or LF).
 String DecodeLineBreakChars(const String& S, bool MultiLine);
 // Line: the text before the first CR, cut from S with the CR and a LF after
 // it; S is left empty when it has no CR or KeepRest is false.

@@ -80,7 +80,7 @@ String CRToLF(const String& S)
 
 String EncodeLineBreakChars(const String& S)
 {
-    if (S.find(L'\r') == String::npos)
+    if (S.find_first_of(L"\r\n") == String::npos)
         return S;
     String out = S;
     for (wchar_t& ch : out)
@@ -95,11 +95,12 @@ String DecodeLineBreakChars(const String& S, bool MultiLine)
     String out = S;
     for (wchar_t& ch : out)
         ch = ch == 9 ? L'\r' : ch == 8 ? L'\n' : ch == 1 ? wchar_t(0) : ch;
-    if (MultiLine)
-        return out;
-    String line;
-    TakeFirstLine(out, false, line);
-    return line;
+    if (!MultiLine) {
+        const size_t end = out.find_first_of(L"\r\n");
+        if (end != String::npos)
+            out.resize(end);
+    }
+    return out;
 }
 
 void TakeFirstLine(String& S, bool KeepRest, String& Line)

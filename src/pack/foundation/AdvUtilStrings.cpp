@@ -104,14 +104,24 @@ int FindSingleChar(wchar_t Ch, const String& S, int& Pos)
     return 0;
 }
 
+// What searching again after each position found would count, in one pass:
+// every run of odd length that more text follows, and the run that ends
+// the text whatever its length.
 int CountSingleChars(wchar_t Ch, const String& S)
 {
-    String rest = S;
     int count = 0;
-    int pos = 0;
-    while (FindSingleChar(Ch, rest, pos) > 0) {
-        ++count;
-        rest.erase(0, static_cast<size_t>(pos));
+    for (size_t i = 0; i < S.size();) {
+        if (S[i] != Ch) {
+            ++i;
+            continue;
+        }
+        size_t run = 0;
+        while (i < S.size() && S[i] == Ch) {
+            ++run;
+            ++i;
+        }
+        if (i == S.size() || run % 2 == 1)
+            ++count;
     }
     return count;
 }
@@ -128,15 +138,14 @@ void SplitStringToList(wchar_t Delimiter, const String& S, TStrings* List)
     List->Add(S.substr(from));
 }
 
-void ExtractToken(String& S, wchar_t Delimiter, String& Token)
+String ExtractToken(String& S, wchar_t Delimiter)
 {
     const size_t p = S.find(Delimiter);
-    if (p == String::npos) {
-        Token.clear();
-        return;
-    }
-    Token = S.substr(0, p);
+    if (p == String::npos)
+        return String();
+    String token = S.substr(0, p);
     S.erase(0, p + 1);
+    return token;
 }
 
 String ConcatStrings(TStrings* List)
@@ -174,27 +183,9 @@ String UndoubleChar(wchar_t Ch, const String& S)
 
 void FillStringChars(String& S, wchar_t Ch) { std::fill(S.begin(), S.end(), Ch); }
 
-void StringToOEM(String& S)
-{
-    std::vector<char> oem(S.size() * 2 + 1);
-    CharToOemBuffW(S.c_str(), oem.data(), static_cast<DWORD>(S.size()));
-    String bytes;
-    bytes.reserve(S.size());
-    for (size_t i = 0; i < S.size(); ++i)
-        bytes += static_cast<wchar_t>(static_cast<unsigned char>(oem[i]));
-    S = bytes;
-}
+String StringToOEM(const String& S) { return AnsiToWide(WideToAnsi(S, CP_OEMCP), CP_ACP); }
 
-void OEMToString(String& S)
-{
-    std::string oem;
-    oem.reserve(S.size());
-    for (wchar_t ch : S)
-        oem += static_cast<char>(ch & 0xFF);
-    std::vector<wchar_t> text(S.size() + 1);
-    OemToCharBuffW(oem.data(), text.data(), static_cast<DWORD>(oem.size()));
-    S.assign(text.data(), oem.size());
-}
+String OEMToString(const String& S) { return AnsiToWide(WideToAnsi(S, CP_ACP), CP_OEMCP); }
 
 String RemoveDiacritics(const String& S)
 {

@@ -1943,6 +1943,11 @@ public:
     // The font text is measured with: cell size and name always apply.
     void GetFontProperties(int ACol, int RCol, int ARow, TGridDrawState AState, TFont* AFont, TBrush* ABrush,
                            bool Remap);
+    // The font a display cell is painted in (zoom included): what finds a
+    // link under the pointer must lay the text out as painting does.
+    void GetPaintedFont(int ACol, int ARow, TFont* AFont);
+    // Painting draws every font ZoomFactor points larger, never vanishing.
+    void ZoomFont(TFont* AFont) const;
     virtual bool IsSelectionShown();
     // The graphic of a cell (null for none), the room it takes and whether
     // the text shows beside it.
@@ -2837,6 +2842,9 @@ private:
     void PlaceRowMoveArrows(int ARow);
     void ChooseSelectMode(int ACol, int ARow, int X, int Y, bool OnGrip, bool ScrolledUp, bool& CursorSet);
     void TrackAnchors(int ACol, int ARow, int X, int Y, bool& CursorSet);
+    // Where a cell's HTML is laid out as painted, Canvas given the cell's
+    // painted font; ScrollPos: how far an in-cell scroll bar moved it up.
+    TRect CellHTMLLayout(int ACol, int ARow, TCanvas* Canvas, int& ScrollPos);
     // The HTML hit test of a cell at (X, Y): the anchor, its hint and link.
     bool HitTestCellHTML(int ACol, int ARow, int X, int Y, String& Anchor, String& AnchorHint, int& Link,
                          String* CtrlID = nullptr, String* CtrlType = nullptr, String* CtrlValue = nullptr,

@@ -318,6 +318,26 @@ void TAdvStringGrid::GetVisualProperties(int ACol, int ARow, TGridDrawState& ASt
     GetCellAlignment(RCol, ARow, HA, VA);
 }
 
+void TAdvStringGrid::GetPaintedFont(int ACol, int ARow, TFont* AFont)
+{
+    TGridDrawState state;
+    TOwned<TBrush> brush(New<TBrush>());
+    TColor colorTo = clNone, mirror = clNone, mirrorTo = clNone;
+    TAlignment ha = taLeftJustify;
+    TVAlignment va = vtaTop;
+    bool ww = GetWordWrap();
+    TCellGradientDirection gd = GradientVertical;
+    GetVisualProperties(ACol, ARow, state, false, false, true, brush.get(), colorTo, mirror, mirrorTo, AFont, ha, va,
+                        ww, gd);
+    ZoomFont(AFont);
+}
+
+void TAdvStringGrid::ZoomFont(TFont* AFont) const
+{
+    if (FZoomFactor != 0)
+        AFont->SetSize(std::max(1, AFont->GetSize() + FZoomFactor));
+}
+
 void TAdvStringGrid::GetFontProperties(int ACol, int RCol, int ARow, TGridDrawState AState, TFont* AFont,
                                        TBrush* ABrush, bool Remap)
 {

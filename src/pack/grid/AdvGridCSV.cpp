@@ -10,6 +10,7 @@
 // line) does so before the grid changes.
 #include "AdvGrid.h"
 #include "AdvGridTextIO.h"
+#include "AdvUtil.h"
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -27,40 +28,16 @@ constexpr std::size_t CsvPieceChars = 1 << 16;
 // The delimiters a guess tries, in order.
 constexpr wchar_t DelimiterCandidates[] = {L',', L';', L'#', L'\t', L'|', L'@', L'*', L'-', L'+', L'&'};
 
-std::size_t CountChar(wchar_t Ch, const String& S)
-{
-    return static_cast<std::size_t>(std::count(S.begin(), S.end(), Ch));
-}
-
-// Occurrences that are not part of a doubled pair: one for every run of odd length.
-std::size_t CountSingleChars(wchar_t Ch, const String& S)
-{
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < S.size();) {
-        if (S[i] != Ch) {
-            ++i;
-            continue;
-        }
-        std::size_t run = 0;
-        while (i < S.size() && S[i] == Ch) {
-            ++run;
-            ++i;
-        }
-        count += run % 2;
-    }
-    return count;
-}
-
 // The first candidate with the highest count, among those Qualifies accepts.
 template <class Count, class Qualifies>
 wchar_t BestCandidate(const String& First, const String& Second, Count count, Qualifies qualifies)
 {
     wchar_t best = 0;
-    std::size_t bestCount = 0;
+    int bestCount = 0;
     for (wchar_t ch : DelimiterCandidates) {
-        const std::size_t a = count(ch, First);
-        const std::size_t b = count(ch, Second);
-        std::size_t value = 0;
+        const int a = count(ch, First);
+        const int b = count(ch, Second);
+        int value = 0;
         if (qualifies(a, b, value) && value > bestCount) {
             best = ch;
             bestCount = value;
@@ -71,7 +48,7 @@ wchar_t BestCandidate(const String& First, const String& Second, Count count, Qu
 
 wchar_t GuessDelimiter(const String& First, const String& Second)
 {
-    auto equalInBoth = [](std::size_t a, std::size_t b, std::size_t& value) {
+    auto equalInBoth = [](int a, int b, int& value) {
         value = a;
         return a == b && a > 0;
     };
@@ -79,7 +56,7 @@ wchar_t GuessDelimiter(const String& First, const String& Second)
     if (!found)
         found = BestCandidate(First, Second, CountChar, equalInBoth);
     if (!found)
-        found = BestCandidate(First, Second, CountChar, [](std::size_t a, std::size_t b, std::size_t& value) {
+        found = BestCandidate(First, Second, CountChar, [](int a, int b, int& value) {
             value = std::max(a, b);
             return true;
         });

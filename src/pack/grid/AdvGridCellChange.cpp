@@ -584,15 +584,11 @@ void TAdvStringGrid::AdvanceCellControl(int ACol, int ARow, const String& CtrlID
             SetFocus();
         return;
     }
-    // The control is found where the painter lays the cell's text out.
-    TRect R = CellRect(ACol, ARow);
-    R.left += FXYOffset.x + 1;
-    R.top += FXYOffset.y + 1;
-    if (HasCheckBox(RC, ARow))
-        R.left += FControlLook->GetCheckSize();
-    TCanvas* canvas = MeasureCanvas();
-    TOwned<TBrush> brush(New<TBrush>());
-    GetFontProperties(ACol, RC, ARow, TGridDrawState{}, canvas->GetFont(), brush.get(), true);
+    // The control is found where the painter lays the cell's text out, as
+    // a click on it finds it.
+    TCanvas* canvas = GetCanvas();
+    int scrolled = 0;
+    const TRect R = CellHTMLLayout(ACol, ARow, canvas, scrolled);
     String anchor, strip, focusAnchor, hint, controlValue, controlType;
     int xsize = 0, ysize = 0, links = 0, mouseLink = 0;
     TRect hoverRect, controlRect;

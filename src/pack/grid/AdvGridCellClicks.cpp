@@ -504,7 +504,7 @@ void TAdvStringGrid::ClickRadioGroupCell(int ACol, int ARow, int X, int Y)
     const int displayCol = DisplColIndex(ACol);
     // The options are measured in the font the cell is painted with.
     TCanvas* canvas = GetCanvas();
-    PrepareCellFont(displayCol, ARow, canvas->GetFont());
+    GetPaintedFont(displayCol, ARow, canvas->GetFont());
     if (!IsFixed(displayCol, ARow))
         FocusCell(displayCol, ARow);
     if (!options)

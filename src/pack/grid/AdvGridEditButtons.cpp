@@ -190,6 +190,7 @@ void TGridEditBtn::KeyDown(Word& Key, TShiftState Shift)
     if (!LeavingKey(Key) && g->OnKeyDown)
         g->OnKeyDown(g, Key, Shift);
     WorkMode = Key != VK_BACK && Key != VK_DELETE;
+    LookupTyping.KeyWentDown();
     FSelKeyDown = GetSelStart();
     if (Shift.Contains(ssCtrl) || !LeavingKey(Key)) {
         TAsgEditBtn::KeyDown(Key, Shift);
@@ -276,7 +277,8 @@ void TGridEditBtn::KeyUp(Word& Key, TShiftState Shift)
     }
     if (Key != VK_RETURN)
         TAsgEditBtn::KeyUp(Key, Shift);
-    DoChange();
+    if (LookupTyping.KeyTyped())
+        DoChange();
 }
 
 void TGridEditBtn::DoChange()
@@ -306,6 +308,7 @@ void TGridEditBtn::DoChange()
 void TGridEditBtn::Change()
 {
     TAsgEditBtn::Change();
+    LookupTyping.TextChanged();
     if (FGrid->OnEditChange)
         FGrid->OnEditChange(FGrid, FGrid->GetCol(), FGrid->GetRow(), GetText());
 }

@@ -2,6 +2,7 @@
 // plugs its own control in as a cell editor.
 #pragma once
 
+#include "AdvGridLookupTyping.h"
 #include "Grids.h"
 
 class TAdvStringGrid;
@@ -88,6 +89,7 @@ private:
     bool GotKey = false;
     bool FGotFocus = false;
     bool Workmode = true;
+    TLookupTyping FLookupTyping;
     TAdvStringGrid* FGrid = nullptr;
     int FColE = -1;
     int FRowE = -1;

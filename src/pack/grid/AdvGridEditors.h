@@ -20,6 +20,7 @@
 #include "AsgCombo.h"
 #include "Mask.h"
 #include "asgspin.h"
+#include "AdvGridLookupTyping.h"
 
 class TAdvStringGrid;
 
@@ -98,6 +99,7 @@ public:
 
     // Auto-completion allowed: false right after Backspace or Delete.
     bool WorkMode = true;
+    TLookupTyping LookupTyping;
     TNotifyEvent OnReturnKey;
 
 protected:
@@ -133,6 +135,7 @@ public:
     void SetStopEditAfterClick(bool Value) { FStopEditAfterClick = Value; }
 
     bool WorkMode = true;
+    TLookupTyping LookupTyping;
 
 protected:
     void Dispatch(TMessage& Message) override;

@@ -528,6 +528,7 @@ void TAdvInplaceEdit::WMKeyDown(TMessage& Message)
 void TAdvInplaceEdit::KeyDown(Word& Key, TShiftState Shift)
 {
     FSelKeyDown = CaretPos();
+    FLookupTyping.KeyWentDown();
     if (Key == VK_BACK || Key == VK_DELETE)
         Workmode = false;
     else if (Key != VK_RETURN && Key != VK_UP && Key != VK_DOWN)
@@ -728,7 +729,8 @@ void TAdvInplaceEdit::KeyUp(Word& Key, TShiftState Shift)
     if (Key == VK_LEFT || Key == VK_RIGHT)
         return;
     TInplaceEdit::KeyUp(Key, Shift);
-    DoChange();
+    if (FLookupTyping.KeyTyped())
+        DoChange();
     if (FGrid->GetSizeWhileTyping()->GetWidth())
         FGrid->FitColumnToContents(FGrid->GetCol(), true);
     if (FGrid->GetSizeWhileTyping()->GetHeight() && FGrid->GetWordWrap())
@@ -764,6 +766,7 @@ void TAdvStringGrid::SizeRowWhileTyping(int ARow, const String& Text, bool Extra
 void TAdvInplaceEdit::Change()
 {
     TInplaceEdit::Change();
+    FLookupTyping.TextChanged();
     if (FGrid && !FGrid->FNoEditChange && FGrid->OnEditChange)
         FGrid->OnEditChange(FGrid, FGrid->GetCol(), FGrid->GetRow(), GetText());
 }

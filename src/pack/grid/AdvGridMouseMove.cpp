@@ -446,28 +446,36 @@ void TAdvStringGrid::ChooseSelectMode(int ACol, int ARow, int X, int Y, bool OnG
 
 // --- links and anchors -----------------------------------------------------------------------------
 
-bool TAdvStringGrid::HitTestCellHTML(int ACol, int ARow, int X, int Y, String& Anchor, String& AnchorHint, int& Link,
-                                     String* CtrlID, String* CtrlType, String* CtrlValue, TRect* CtrlRect)
+TRect TAdvStringGrid::CellHTMLLayout(int ACol, int ARow, TCanvas* Canvas, int& ScrollPos)
 {
     const int RC = RealColIndex(ACol);
-    const String text = GetCellText(RC, ARow);
     TRect r = CellRect(ACol, ARow);
     r.left += FXYOffset.x + 1;
     r.top += FXYOffset.y + 1;
     r.right -= FXYOffset.x;
     if (HasCheckBox(RC, ARow))
         r.left += FControlLook->GetCheckSize();
-    int hitY = Y;
+    ScrollPos = 0;
     if (HasScrollBar(RC, ARow)) {
         r.right -= GetSystemMetrics(SM_CXVSCROLL);
-        const int pos = GetScrollPosition(RC, ARow);
-        r.bottom += pos;
-        hitY += pos;
+        ScrollPos = GetScrollPosition(RC, ARow);
+        r.bottom += ScrollPos;
     }
+    // The font the cell is painted with, zoom included: a cell of its own
+    // size puts its links and controls elsewhere than the grid's font would.
+    GetPaintedFont(ACol, ARow, Canvas->GetFont());
+    return r;
+}
+
+bool TAdvStringGrid::HitTestCellHTML(int ACol, int ARow, int X, int Y, String& Anchor, String& AnchorHint, int& Link,
+                                     String* CtrlID, String* CtrlType, String* CtrlValue, TRect* CtrlRect)
+{
+    const int RC = RealColIndex(ACol);
+    const String text = GetCellText(RC, ARow);
     TCanvas* canvas = GetCanvas();
-    // Laid out in the font the cell is painted with: a cell of its own size
-    // puts its links elsewhere than the grid's font would.
-    PrepareCellFont(ACol, ARow, canvas->GetFont());
+    int scrolled = 0;
+    const TRect r = CellHTMLLayout(ACol, ARow, canvas, scrolled);
+    const int hitY = Y + scrolled;
     String focusAnchor, strip, controlID, controlValue, controlType;
     int xsize = 0, ysize = 0, links = 0, mouseLink = -1;
     TRect hoverRect, controlRect;

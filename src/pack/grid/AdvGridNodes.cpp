@@ -437,8 +437,10 @@ void TAdvStringGrid::RemoveChildRow(int ARow)
         return;
     // The row's removal below moves the controls of the rows after it.
     const int real = RealRowIndex(d);
+    // A top-level node row is its own parent: opened below, its children
+    // stay in sight once it is gone.
     int parent = GetParentRow(d);
-    if (parent != -1 && parent != d) {
+    if (parent != -1) {
         const int level = GetNodeLevel(parent);
         auto shrink = [this](int Node) {
             if (GetNodeSpan(Node) > 1) {

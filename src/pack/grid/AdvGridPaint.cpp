@@ -41,6 +41,7 @@ struct TAdvStringGrid::TCellPaint {
     TCellHAlign GraphicHA = haLeft;
     TCellVAlign GraphicVA = vaTop;
     TColor CellBrush = clNone, CellFont = clNone;
+    int UnzoomedSize = 0;
     bool Fixed = false;
     bool FilterGlyph = false;
     int ScrollPos = 0;
@@ -142,9 +143,8 @@ void TAdvStringGrid::DrawCellContent(TCanvas* Canvas, int ACol, int ARow, const 
 
     if (P.State.Contains(gdSelected) && !P.State.Contains(gdFocused) && FSelectionColor == clNone)
         brush->SetColor(clHighlight);
-    // A zoom never makes a font vanish.
-    if (FZoomFactor != 0)
-        font->SetSize(std::max(1, font->GetSize() + FZoomFactor));
+    P.UnzoomedSize = font->GetSize();
+    ZoomFont(font);
     P.CellBrush = brush->GetColor();
     P.CellFont = font->GetColor();
 
@@ -559,9 +559,11 @@ void TAdvStringGrid::DrawCellText(TCanvas* Canvas, TCellPaint& P)
         urlColor = FURLColor;
         brush->SetColor(GetColor());
         font->SetColor(GetFont()->GetColor());
+        // The colour event is asked again: it may size the font, the zoom
+        // is added once.
+        font->SetSize(P.UnzoomedSize);
         DoGetCellColor(RCol, ARow, P.State, brush, font);
-        if (FZoomFactor != 0)
-            font->SetSize(std::max(1, font->GetSize() + FZoomFactor));
+        ZoomFont(font);
     }
 
     const bool cellsMatch = FBackGround->GetCells() == bcAll || (FBackGround->GetCells() == bcFixed) == P.Fixed;

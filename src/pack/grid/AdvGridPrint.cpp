@@ -328,6 +328,8 @@ private:
     // Row heights of this pass by row: they do not depend on the strip, and
     // every strip lays out every row again.
     std::vector<int> rowHeights_;
+    // The largest cell height of the row measured last.
+    int lastMeasured_ = 0;
     // Cell heights measured while the widths were found, by row and display
     // column (INT_MIN where none was): the row heights at an unscaled font
     // take them instead of measuring every cell a second time.
@@ -705,11 +707,13 @@ int TGridPrintPass::PrintRowHeight(int row)
         g_.FPrintFontScale = fitScale_;
         TScopeExit restore([&] { g_.FPrintFontScale = oldScale; });
         int measured = 0;
+        bool any = false;
         for (int c = rect_.Left; c <= rect_.Right; ++c) {
             const int realCol = g_.RealColIndex(c);
             if (g_.CellExt(realCol, row).y > 0 || g_.IsMergedNonBaseCell(realCol, row))
                 continue;
             const std::size_t at = static_cast<std::size_t>(row) * g_.GetColCount() + c;
+            any = true;
             if (fitScale_ == 1.0 && at < measuredHeights_.size() && measuredHeights_[at] != INT_MIN) {
                 measured = std::max(measured, measuredHeights_[at]);
                 continue;
@@ -718,6 +722,12 @@ int TGridPrintPass::PrintRowHeight(int row)
             MeasureCell(realCol, row, size);
             measured = std::max<int>(measured, size.y);
         }
+        // A row whose cells all belong to blocks reaching down has nothing of
+        // its own: it is as tall as the row measured last, not flat.
+        if (any)
+            lastMeasured_ = measured;
+        else
+            measured = lastMeasured_;
         height = measured + measured / 8;
         if (g_.OnPrintSetRowHeight)
             g_.OnPrintSetRowHeight(&g_, row, height);
@@ -926,6 +936,8 @@ void TGridPrintPass::DrawCell(int c, int row, int y, int result, bool firstOfCal
     if (!text.empty()) {
         SetBkMode(dc, TRANSPARENT);
         const int lineHeight = canvas_->TextHeight(L"gh") + ps_.GetRowSpacing();
+        // Lines stand as far apart as a measured row keeps room for each: an eighth more.
+        const int lineStep = lineHeight + lineHeight / 8;
         TRect box(r.left + inset_ + graphicLeft, r.top - margin_ - graphicTop, r.right - inset_ - graphicRight,
                   r.bottom);
         if (textKind == ctkHTML && !isPassword) {
@@ -955,7 +967,7 @@ void TGridPrintPass::DrawCell(int c, int row, int y, int result, bool firstOfCal
             if (g_.GetURLShow() && !g_.GetURLFull())
                 for (String& line : lines)
                     StripURLScheme(line);
-            const int textHeight = lineHeight * static_cast<int>(lines.size());
+            const int textHeight = lineStep * (static_cast<int>(lines.size()) - 1) + lineHeight;
             const int cellHeight = std::abs(r.top - r.bottom) - 2 * margin_;
             int top = box.top;
             if (va == vtaCenter)
@@ -980,7 +992,7 @@ void TGridPrintPass::DrawCell(int c, int row, int y, int result, bool firstOfCal
                     else if (ha == taCenter)
                         x = (box.left + box.right - w) / 2;
                     canvas_->TextOut(x + (lines.size() > 1 ? offset.x : 0), top, line);
-                    top -= lineHeight;
+                    top -= lineStep;
                 }
             }
         }
@@ -1304,7 +1316,7 @@ int TGridPrintPass::PrintHeaderFooter()
     canvas_->GetFont()->Assign(font.get());
     for (TPrintPosition p : {ppTopLeft, ppTopRight, ppTopCenter}) {
         const int x = place(p, -ps_.GetHeaderSize());
-        if (p == ps_.GetTitle() && ps_.GetTitleText().empty() && titleLines->Count() > 1 && htmlTitle.empty()) {
+        if (p == ps_.GetTitle() && titleLines->Count() > 1 && htmlTitle.empty()) {
             const int lh = canvas_->TextHeight(L"gh");
             for (int i = 1; i < titleLines->Count(); ++i) {
                 canvas_->TextOut(x, -ps_.GetHeaderSize() - i * lh, titleLines->Get(i));
@@ -1317,7 +1329,7 @@ int TGridPrintPass::PrintHeaderFooter()
     const int footerTop = pageBottom_ + ps_.GetFooterSize() + margin_ + footerLine_;
     for (TPrintPosition p : {ppBottomLeft, ppBottomRight, ppBottomCenter}) {
         const int x = place(p, footerTop);
-        if (p == ps_.GetTitle() && ps_.GetTitleText().empty() && titleLines->Count() > 1 && htmlTitle.empty()) {
+        if (p == ps_.GetTitle() && titleLines->Count() > 1 && htmlTitle.empty()) {
             const int lh = canvas_->TextHeight(L"gh");
             for (int i = 1; i < titleLines->Count(); ++i)
                 canvas_->TextOut(x, footerTop - i * lh, titleLines->Get(i));

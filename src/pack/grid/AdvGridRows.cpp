@@ -403,7 +403,17 @@ void TAdvStringGrid::RemoveShownRows(const std::vector<int>& Rows)
 
 void TAdvStringGrid::RemoveRowsEx(int RowIndex, int RCount)
 {
-    RemoveRowRun(RowIndex, RCount, {.FreeProperties = false, .ShrinkMaxRowCount = true, .UpdateCellControls = false});
+    if (RowIndex < 0 || RowIndex >= GetRowCount() || RCount <= 0)
+        return;
+    RCount = std::min(RCount, GetRowCount() - RowIndex);
+    // A current row the removal takes past the end starts over at the top.
+    const bool gone = GetRow() >= GetRowCount() - RCount;
+    TRowRemoval how{.FreeProperties = false, .ShrinkMaxRowCount = true, .UpdateCellControls = false};
+    how.CurrentRow = gone ? GetFixedRows() : GetRow();
+    how.Changed = TRect(0, RowIndex, GetColCount() - 1, RowIndex + RCount);
+    RemoveRowsCore(Run(RowIndex, RCount), how);
+    if (gone && GetFixedRows() < GetRowCount() - FFixedFooters)
+        SetTopRow(GetFixedRows());
 }
 
 void TAdvStringGrid::RemoveRowList(TIntList* RowList)
@@ -525,8 +535,9 @@ void TAdvStringGrid::HideUnSelectedRows()
     const int top = sel.Top;
     const int bottom = sel.Bottom;
     // The unselected rows are the runs above and below the selection; real
-    // indexes do not change by hiding, so both are taken first.
-    const int last = GetRowCount() - 1;
+    // indexes do not change by hiding, so both are taken first. The fixed
+    // footers are no data rows: hidden, a data row would take their place.
+    const int last = GetRowCount() - FFixedFooters - 1;
     const bool below = bottom + 1 <= last;
     const bool above = fixed <= std::min(top - 1, last);
     const int belowFrom = below ? RealRowIndex(std::max(bottom + 1, fixed)) : 0;

@@ -301,6 +301,7 @@ void TGridCombo::KeyDown(Word& Key, TShiftState Shift)
     if (!passed && g->OnKeyDown)
         g->OnKeyDown(g, Key, Shift);
     WorkMode = Key != VK_BACK && Key != VK_DELETE;
+    LookupTyping.KeyWentDown();
 
     const bool listMode = IsListOrDropped();
     bool handled = listMode ? (Key == VK_TAB || Key == VK_RETURN || Key == VK_ESCAPE || Key == VK_LEFT ||
@@ -450,7 +451,8 @@ void TGridCombo::KeyUp(Word& Key, TShiftState Shift)
     }
     if (Key != VK_RETURN)
         TAsgComboBox::KeyUp(Key, Shift);
-    DoChange();
+    if (LookupTyping.KeyTyped())
+        DoChange();
 }
 
 void TGridCombo::DoChange()
@@ -486,6 +488,7 @@ void TGridCombo::DoChange()
 void TGridCombo::Change()
 {
     TAsgComboBox::Change();
+    LookupTyping.TextChanged();
     if (FGrid->OnEditChange)
         FGrid->OnEditChange(FGrid, FGrid->GetCol(), FGrid->GetRow(), GetText());
 }

@@ -5,6 +5,7 @@
 // stream leaves the grid as it was.
 #include "AdvGrid.h"
 #include "AdvGridTextIO.h"
+#include "AdvUtil.h"
 #include "Forms.h"
 #include <climits>
 #include <cmath>

@@ -96,42 +96,6 @@ TOwned<TFileStream> CreateTextFile(const String& FileName)
     }
 }
 
-String EncodeLineBreakChars(const String& S)
-{
-    // A lone LF would end the line of the file as surely as CR does.
-    if (S.find_first_of(L"\r\n") == String::npos)
-        return S;
-    String out = S;
-    for (wchar_t& ch : out)
-        if (ch == L'\r')
-            ch = 9;
-        else if (ch == L'\n')
-            ch = 8;
-        else if (ch == 0)
-            ch = 1;
-    return out;
-}
-
-String DecodeLineBreakChars(const String& S, bool MultiLine)
-{
-    if (S.find(wchar_t(8)) == String::npos)
-        return S;
-    String out = S;
-    for (wchar_t& ch : out)
-        if (ch == 9)
-            ch = L'\r';
-        else if (ch == 8)
-            ch = L'\n';
-        else if (ch == 1)
-            ch = 0;
-    if (!MultiLine) {
-        const std::size_t end = out.find_first_of(L"\r\n");
-        if (end != String::npos)
-            out.resize(end);
-    }
-    return out;
-}
-
 bool ReadInteger(const String& S, Int64& Value)
 {
     std::size_t i = 0;
@@ -151,26 +115,6 @@ bool ReadInteger(const String& S, Int64& Value)
     }
     Value = negative ? -value : value;
     return true;
-}
-
-String ExtractToken(String& S, wchar_t Delimiter)
-{
-    const std::size_t at = S.find(Delimiter);
-    if (at == String::npos)
-        return String();
-    String token = S.substr(0, at);
-    S.erase(0, at + 1);
-    return token;
-}
-
-String StringToOEM(const String& S)
-{
-    return AnsiToWide(WideToAnsi(S, CP_OEMCP), CP_ACP);
-}
-
-String OEMToString(const String& S)
-{
-    return AnsiToWide(WideToAnsi(S, CP_ACP), CP_OEMCP);
 }
 
 THourGlass::THourGlass() : saved_(Screen->GetCursor())

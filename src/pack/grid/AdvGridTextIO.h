@@ -1,6 +1,6 @@
 // What the grid's plain-text formats share: whole texts read from files
 // and streams in one pass, lines split the way string lists split them,
-// texts written in an encoding, and the one-line form of multi-line cells.
+// and texts written in an encoding.
 // Files come from outside: every reader here ends in time proportional to
 // its input, and sizes the platform cannot decode fail before anything is
 // allocated for them.
@@ -41,23 +41,8 @@ void WriteFileBytes(const String& FileName, const TBytes& Bytes, TEncoding* Enco
 TOwned<TFileStream> CreateTextFile(const String& FileName);
 void WriteStreamText(TStream* Stream, const String& Text, TEncoding* Encoding, bool WriteBOM);
 
-// The one-line form of the cell list: a text holding a line break keeps CR
-// as character 9, LF as character 8 and character 0 as character 1.
-String EncodeLineBreakChars(const String& S);
-// The reverse, for a text holding character 8; without MultiLine only its
-// first line.
-String DecodeLineBreakChars(const String& S, bool MultiLine);
-
 // A whole decimal number, optionally signed, with nothing around it.
 bool ReadInteger(const String& S, Int64& Value);
-// The text before the first Delimiter, taken off S with the delimiter;
-// empty, and S unchanged, when there is none.
-String ExtractToken(String& S, wchar_t Delimiter);
-
-// The OEM code page's bytes of a text as characters of the system code
-// page, as OEM files hold them, and back.
-String StringToOEM(const String& S);
-String OEMToString(const String& S);
 
 // Puts back the screen cursor of before, however the work ends.
 class THourGlass {

@@ -247,11 +247,17 @@ RECT TacCustomHintWindow::CalcHintRect(int MaxWidth, const String& AHint, void*)
         BGIndex = DefaultManager->GetTextureIndex(SkinIndex, L"PATTERN");
     }
     TRect r = MeasureContent(MaxWidth, AHint);
-    if (Skinned() && DefaultManager->IsValidImgIndex(BorderIndex)) {
-        const TsMaskData& mask = DefaultManager->ma[BorderIndex];
+    if (Skinned()) {
+        // The content is painted inside the border and a padding of 4 on
+        // each side, whether the section has a border image or not.
         const int pad = 2 * Scaled(4);
-        r.right += MaskWidth(mask, mask.WL, false) + MaskWidth(mask, mask.WR, false) + pad;
-        r.bottom += MaskWidth(mask, mask.WT, true) + MaskWidth(mask, mask.WB, true) + pad;
+        r.right += pad;
+        r.bottom += pad;
+        if (DefaultManager->IsValidImgIndex(BorderIndex)) {
+            const TsMaskData& mask = DefaultManager->ma[BorderIndex];
+            r.right += MaskWidth(mask, mask.WL, false) + MaskWidth(mask, mask.WR, false);
+            r.bottom += MaskWidth(mask, mask.WT, true) + MaskWidth(mask, mask.WB, true);
+        }
     }
     return RECT(r);
 }

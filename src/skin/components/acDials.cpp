@@ -29,6 +29,7 @@
 #include "sSkinManager.h"
 #include "sThirdParty.h"
 #include "sVclUtils.h"
+#include "OwnMessages.h"
 
 TacMessageBoxPosition MessageBoxPosition;
 std::vector<::TacProvider*>* ProviderList = nullptr;

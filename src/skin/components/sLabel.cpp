@@ -258,6 +258,11 @@ void TsHTMLLabel::SetUseHTML(bool Value)
     Invalidate();
 }
 
+bool TsHTMLLabel::CaptionPaintedAsWritten() const
+{
+    return !FUseHTML || GetCaption().empty();
+}
+
 String TsHTMLLabel::PlainCaption() const
 {
     const String caption = GetCaption();
@@ -266,8 +271,11 @@ String TsHTMLLabel::PlainCaption() const
     while (i < caption.size()) {
         if (caption[i] == L'<') {
             const auto close = caption.find(L'>', i + 1);
-            if (close == String::npos)
+            // A "<" that no ">" follows starts no tag: the rest is text.
+            if (close == String::npos) {
+                plain.append(caption, i, String::npos);
                 break;
+            }
             i = close + 1;
             continue;
         }

@@ -83,6 +83,7 @@ public:
 
 protected:
     void DoDrawText(TRect& Rect, UINT Flags) override;
+    bool CaptionPaintedAsWritten() const override;
     void WndProc(TMessage& Message) override;
     virtual void DoClick(Integer LinkIndex);
 

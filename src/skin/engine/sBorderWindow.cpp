@@ -21,6 +21,7 @@
 #include "sTitleButtons.h"
 #include "sVclUtils.h"
 #include "sWindowHelpers.h"
+#include "OwnMessages.h"
 #include <algorithm>
 
 namespace {
@@ -209,11 +210,15 @@ TRect TacProviderBorderForm::ShadowSize()
 int TacProviderBorderForm::SkinTitleHeight()
 {
     TsSkinManager* manager = SkinManager();
-    if (!manager)
-        return 0;
-    // A damaged skin's value must not make a picture of absurd size.
-    return std::clamp<int>(OwnerMaximized() ? manager->CommonSkinData.ExMaxHeight : manager->CommonSkinData.ExTitleHeight,
-                           0, MaxExtendedSize);
+    return manager ? SkinTitleHeightOf(manager->CommonSkinData, OwnerMaximized()) : 0;
+}
+
+int SkinTitleHeightOf(const TsSkinDataValues& Skin, bool Maximized)
+{
+    // A damaged skin's value must not make a picture, or a maximised place,
+    // of absurd size.
+    return std::clamp<int>(Maximized && Skin.ExMaxHeight != 0 ? Skin.ExMaxHeight : Skin.ExTitleHeight, 0,
+                           MaxExtendedSize);
 }
 
 int TacProviderBorderForm::SkinBorderWidth()

@@ -15,6 +15,10 @@
 // The largest extended title, border or shadow margin taken from a skin.
 constexpr int MaxExtendedSize = 200;
 
+// The skin's title height of a window, maximised or not, as every reader
+// takes it: a skin without a maximised height keeps its title height.
+int SkinTitleHeightOf(const TsSkinDataValues& Skin, bool Maximized);
+
 // An owner that is not a form provider (a skinned system dialog): the few
 // things the border window asks of it. Its cache image has the layout of a
 // form image: shadow margins, then the extended borders around the window.

@@ -19,6 +19,7 @@
 #include "sSkinProvider.h"
 #include "sVclUtils.h"
 #include "sWindowHelpers.h"
+#include "OwnMessages.h"
 #include <uxtheme.h>
 #include <algorithm>
 

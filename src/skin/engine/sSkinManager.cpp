@@ -28,6 +28,7 @@
 #include "sVclUtils.h"
 #include "ProcBinding.h"
 #include "UniqueHandle.h"
+#include "OwnMessages.h"
 
 void (*ForeignSkinStateProc)(bool SkinActive) = nullptr;
 void (*ForeignSkinLoadedProc)() = nullptr;

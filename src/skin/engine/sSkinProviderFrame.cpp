@@ -24,6 +24,7 @@
 #include "sSystemMenu.h"
 #include "sVclUtils.h"
 #include "sWindowHelpers.h"
+#include "OwnMessages.h"
 #include <algorithm>
 
 namespace {
@@ -950,7 +951,7 @@ void TsSkinProvider::HandleWMGetMinMaxInfo(TMessage& Message)
             // goes; a form maximised already keeps what its last change set
             // (the system asks again on later size changes).
             if (FFormState & 0x80000)
-                FSysExHeight = manager->CommonSkinData.ExMaxHeight > system + 4;
+                FSysExHeight = SkinTitleHeight(true) > system + 4;
             else
                 FSysExHeight = FSysExHeight && IsZoomed(wnd);
             t = std::max(0, SkinTitleHeight(true) - system - 4);

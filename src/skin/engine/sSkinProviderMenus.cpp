@@ -117,8 +117,11 @@ int TsSkinProvider::GetLinesCount()
     RECT item{};
     if (!GetMenuItemRect(wnd, GetMenu(wnd), 0, &item))
         return 0;
+    // A horizontal scroll bar lies between the client and the bottom border,
+    // whoever paints it.
+    const int scrollBar = GetWindowLongW(wnd, GWL_STYLE) & WS_HSCROLL ? GetSystemMetrics(SM_CYHSCROLL) : 0;
     const int limit = Form->GetTop() + Form->GetHeight() - Form->GetClientHeight() - BorderHeight(false) -
-                      2 * Form->GetBorderWidth();
+                      scrollBar - 2 * Form->GetBorderWidth();
     const int step = std::max(1, GetSystemMetrics(SM_CYMENU) - 2);
     FLinesCount = item.bottom >= limit ? 1 : (limit - item.bottom) / step + 1;
     return FLinesCount;

@@ -4,6 +4,7 @@
 #include "sSkinProvider.h"
 #include "GdiHandles.h"
 #include "Menus.h"
+#include "sBorderWindow.h"
 #include "sConst.h"
 #include "sGraphUtils.h"
 #include "sSkinManager.h"
@@ -196,9 +197,7 @@ int TsSkinProvider::SkinTitleHeight(bool Maximized)
     TsSkinManager* manager = FCommonData ? FCommonData->GetSkinManager() : nullptr;
     if (!manager)
         return 0;
-    const TsSkinDataValues& skin = manager->CommonSkinData;
-    const bool zoomed = skin.ExMaxHeight != 0 && FormMaximized(Form);
-    return Maximized || zoomed ? skin.ExMaxHeight : skin.ExTitleHeight;
+    return SkinTitleHeightOf(manager->CommonSkinData, Maximized || FormMaximized(Form));
 }
 
 bool TsSkinProvider::HasMainMenuLine()

@@ -6,6 +6,7 @@
 #include "sWindowHelpers.h"
 #include "sGraphUtils.h"
 #include "sMessages.h"
+#include "sVclUtils.h"
 #include <algorithm>
 #include <cmath>
 
@@ -188,8 +189,7 @@ void TsCommonData::Invalidate(bool UpdateNow)
             RedrawWindow(provider->Form->GetHandle(), nullptr, nullptr, flags);
         return;
     }
-    if (!FOwnerControl || FOwnerControl->ComponentState().Contains(csLoading) ||
-        FOwnerControl->ComponentState().Contains(csDestroying))
+    if (!IsControlReady(FOwnerControl))
         return;
     if (auto* winControl = dynamic_cast<TWinControl*>(FOwnerControl)) {
         if (winControl->HandleAllocated())

@@ -7,6 +7,7 @@
 #include "sFormAnimations.h"
 #include "sVclUtils.h"
 #include "sWindowHelpers.h"
+#include "OwnMessages.h"
 
 std::vector<TComponent*> SkinnedForms;
 

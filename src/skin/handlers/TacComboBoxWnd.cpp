@@ -15,6 +15,7 @@
 #include "sSkinText.h"
 #include "sVclUtils.h"
 #include "sWindowHelpers.h"
+#include "OwnMessages.h"
 #include <uxtheme.h>
 #include <windowsx.h>
 

@@ -12,6 +12,7 @@
 #include "sSkinSection.h"
 #include "sSkinText.h"
 #include "sVclUtils.h"
+#include "OwnMessages.h"
 #include <algorithm>
 #include <commctrl.h>
 #include <memory>

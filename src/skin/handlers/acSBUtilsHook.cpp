@@ -33,6 +33,7 @@
 #include "acTabHandlers.h"
 #include "acToolBarHandlers.h"
 #include "acTrackHandlers.h"
+#include "OwnMessages.h"
 
 bool acDlgMode = false;
 

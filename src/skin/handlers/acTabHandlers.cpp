@@ -21,6 +21,7 @@
 #include "sStyleSimply.h"
 #include "sVclUtils.h"
 #include "sWindowHelpers.h"
+#include "OwnMessages.h"
 
 using namespace handler_util;
 

@@ -19,6 +19,7 @@
 #include "sSkinText.h"
 #include "sStyleSimply.h"
 #include "sVclUtils.h"
+#include "OwnMessages.h"
 
 using namespace handler_util;
 

@@ -90,6 +90,25 @@ TEST(TextHelpers, SingleQuotesAmongDoubledOnes)
     }
 }
 
+// Counting is searching again after each position found, over every text of
+// quotes and letters up to twelve long.
+TEST(TextHelpers, CountingSingleQuotesIsSearchingAgain)
+{
+    for (int length = 0; length <= 12; ++length)
+        for (unsigned bits = 0; bits < (1u << length); ++bits) {
+            String text;
+            for (int i = 0; i < length; ++i)
+                text += (bits >> i) & 1 ? L'"' : L'a';
+            String rest = text;
+            int searched = 0, pos = 0;
+            while (FindSingleChar(L'"', rest, pos) > 0) {
+                ++searched;
+                rest.erase(0, static_cast<std::size_t>(pos));
+            }
+            ASSERT_EQ(CountSingleChars(L'"', text), searched) << testing::PrintToString(text);
+        }
+}
+
 TEST(TextHelpers, ListsTokensAndQuotes)
 {
     TOwned<TStringList> list(New<TStringList>());
@@ -99,12 +118,10 @@ TEST(TextHelpers, ListsTokensAndQuotes)
     EXPECT_EQ(list->Get(3), L"") << "the empty last part is kept";
     EXPECT_EQ(ConcatStrings(list.get()), L"ab");
 
-    String s = L"one,two", token = L"x";
-    ExtractToken(s, L',', token);
-    EXPECT_EQ(token, L"one");
+    String s = L"one,two";
+    EXPECT_EQ(ExtractToken(s, L','), L"one");
     EXPECT_EQ(s, L"two");
-    ExtractToken(s, L',', token);
-    EXPECT_EQ(token, L"");
+    EXPECT_EQ(ExtractToken(s, L','), L"");
     EXPECT_EQ(s, L"two");
 
     EXPECT_EQ(DoubleQuoteChars(L"a\"b\""), L"a\"\"b\"\"");
@@ -137,14 +154,14 @@ TEST(TextHelpers, DiacriticsGoFromTextsOfAnyLength)
     EXPECT_EQ(RemoveDiacritics(longText), String(600, L'x') + L"ea");
 }
 
+// An OEM text's characters are its OEM bytes read in the system code page,
+// so that a file written in that code page holds the OEM bytes.
 TEST(TextHelpers, OEMTextRoundTrips)
 {
-    String text = L"Stra\x00DF" L"e \x00E4";
-    StringToOEM(text);
-    for (wchar_t ch : text)
-        EXPECT_LT(ch, 256);
-    OEMToString(text);
-    EXPECT_EQ(text, L"Stra\x00DF" L"e \x00E4");
+    const String text = L"Stra\x00DF" L"e \x00E4";
+    const String oem = StringToOEM(text);
+    EXPECT_EQ(WideToAnsi(oem, CP_ACP), WideToAnsi(text, CP_OEMCP));
+    EXPECT_EQ(OEMToString(oem), text);
 }
 
 TEST(TextHelpers, LineBreakConversions)
@@ -176,6 +193,10 @@ TEST(TextHelpers, LineBreakConversions)
     EXPECT_EQ(DecodeLineBreakChars(encoded, true), text);
     EXPECT_EQ(DecodeLineBreakChars(encoded, false), L"a");
     EXPECT_EQ(EncodeLineBreakChars(L"tab\tonly"), L"tab\tonly");
+    // A lone LF would end the stored line too.
+    EXPECT_EQ(EncodeLineBreakChars(L"a\nb"), L"a\bb");
+    EXPECT_EQ(DecodeLineBreakChars(L"a\bb", true), L"a\nb");
+    EXPECT_EQ(DecodeLineBreakChars(L"a\bb", false), L"a");
     EXPECT_EQ(DecodeLineBreakChars(L"x\ty", true), L"x\ty");
 }
 

@@ -388,12 +388,17 @@ TEST_F(CellPainter, ZoomNeverTakesTheFontBelowOnePoint)
         if (col == 1 && row == 1)
             painted = canvas->GetFont()->GetSize();
     };
-    for (auto [zoom, size] : {std::pair{-8, 1}, {-10, 1}, {2, 10}}) {
-        grid->SetZoomFactor(zoom);
-        grid->Invalidate();
-        painted = -1;
-        Paint();
-        EXPECT_EQ(painted, size) << zoom;
+    // A row left out of a pick-by-row selection takes its colours afresh,
+    // not a second zoom.
+    for (bool disjunct : {false, true}) {
+        grid->GetMouseActions()->SetDisjunctRowSelect(disjunct);
+        for (auto [zoom, size] : {std::pair{-8, 1}, {-10, 1}, {2, 10}}) {
+            grid->SetZoomFactor(zoom);
+            grid->Invalidate();
+            painted = -1;
+            Paint();
+            EXPECT_EQ(painted, size) << zoom << (disjunct ? " rows picked one by one" : "");
+        }
     }
 }
 

@@ -737,43 +737,71 @@ TEST(GridCellClicks, APressReportsOneModifierAndAHeaderBorderPressClicksNoCell)
 // (set by the colour event here), for the press and for the pointer alike.
 TEST(GridCellClicks, AnchorsAreFoundInTheFontTheirCellIsPaintedIn)
 {
-    TClickGrid g(5, 8);
-    g->SetColWidths(2, 450);
-    g->SetRowHeights(3, 60);
-    g->SetCells(2, 3, L"MMMMMMMM <a href=\"x\">go</a>");
-    g->OnGetCellColor = [](TObject*, int ARow, int ACol, TGridDrawState, TBrush*, TFont* AFont) {
-        if (ACol == 2 && ARow == 3)
-            AFont->SetSize(28);
-    };
-    std::vector<String> clicked, entered;
-    g->OnAnchorClick = [&](TObject*, int, int, const String& a, bool& autoHandle) {
-        clicked.push_back(a);
-        autoHandle = false;
-    };
-    g->OnAnchorEnter = [&](TObject*, int, int, const String& a) { entered.push_back(a); };
-    TOwned<TBitmap> measure(New<TBitmap>());
-    measure->GetCanvas()->GetFont()->Assign(g->GetFont());
-    measure->GetCanvas()->GetFont()->SetSize(28);
-    const int lead = measure->GetCanvas()->TextWidth(L"MMMMMMMM ");
-    const int link = measure->GetCanvas()->TextWidth(L"go");
-    measure->GetCanvas()->GetFont()->Assign(g->GetFont());
-    const int plainLead = measure->GetCanvas()->TextWidth(L"MMMMMMMM ");
-    const int plainLink = measure->GetCanvas()->TextWidth(L"go");
-    const TRect r = g->CellRect(2, 3);
-    const int y = (r.top + r.bottom) / 2;
-    struct Case {
+    // Each way a cell comes to be painted larger than the grid's font.
+    struct Way {
         const char* name;
-        int x;
-        bool onLink;
+        int col, row;
+        void (*make)(TAdvStringGrid*);
+        bool fixedFont;
     };
-    const Case cases[] = {{"on the painted link", r.left + 1 + lead + link / 2, true},
-                          {"where the plain font would put it", r.left + 1 + plainLead + plainLink / 2, false}};
-    for (const Case& c : cases) {
-        clicked.clear();
-        entered.clear();
-        g.Move({r.left + 2, r.bottom + 30});
-        g.Click({c.x, y});
-        EXPECT_EQ(clicked.size(), c.onLink ? 1u : 0u) << c.name;
-        EXPECT_EQ(entered.size(), c.onLink ? 1u : 0u) << c.name;
+    const Way ways[] = {
+        {"the colour event", 2, 3,
+         [](TAdvStringGrid* g) {
+             g->OnGetCellColor = [](TObject*, int ARow, int ACol, TGridDrawState, TBrush*, TFont* AFont) {
+                 if (ACol == 2 && ARow == 3)
+                     AFont->SetSize(28);
+             };
+         },
+         false},
+        {"a footer row", 2, 7,
+         [](TAdvStringGrid* g) {
+             g->SetFixedFooters(1);
+             g->GetFixedFont()->SetSize(28);
+         },
+         true},
+        {"a fixed right column", 4, 3,
+         [](TAdvStringGrid* g) {
+             g->SetFixedRightCols(1);
+             g->GetFixedFont()->SetSize(28);
+         },
+         true},
+    };
+    for (const Way& way : ways) {
+        TClickGrid g(5, 8);
+        g->SetColWidths(way.col, 450);
+        g->SetRowHeights(way.row, 60);
+        g->SetCells(way.col, way.row, L"MMMMMMMM <a href=\"x\">go</a>");
+        way.make(g.grid);
+        std::vector<String> clicked, entered;
+        g->OnAnchorClick = [&](TObject*, int, int, const String& a, bool& autoHandle) {
+            clicked.push_back(a);
+            autoHandle = false;
+        };
+        g->OnAnchorEnter = [&](TObject*, int, int, const String& a) { entered.push_back(a); };
+        TOwned<TBitmap> measure(New<TBitmap>());
+        measure->GetCanvas()->GetFont()->Assign(way.fixedFont ? g->GetFixedFont() : g->GetFont());
+        measure->GetCanvas()->GetFont()->SetSize(28);
+        const int lead = measure->GetCanvas()->TextWidth(L"MMMMMMMM ");
+        const int link = measure->GetCanvas()->TextWidth(L"go");
+        measure->GetCanvas()->GetFont()->Assign(g->GetFont());
+        const int plainLead = measure->GetCanvas()->TextWidth(L"MMMMMMMM ");
+        const int plainLink = measure->GetCanvas()->TextWidth(L"go");
+        const TRect r = g->CellRect(way.col, way.row);
+        const int y = (r.top + r.bottom) / 2;
+        struct Case {
+            const char* name;
+            int x;
+            bool onLink;
+        };
+        const Case cases[] = {{"on the painted link", r.left + 1 + lead + link / 2, true},
+                              {"where the plain font would put it", r.left + 1 + plainLead + plainLink / 2, false}};
+        for (const Case& c : cases) {
+            clicked.clear();
+            entered.clear();
+            g.Move({r.left + 2, r.bottom + 30});
+            g.Click({c.x, y});
+            EXPECT_EQ(clicked.size(), c.onLink ? 1u : 0u) << way.name << ": " << c.name;
+            EXPECT_EQ(entered.size(), c.onLink ? 1u : 0u) << way.name << ": " << c.name;
+        }
     }
 }

@@ -2,6 +2,7 @@
 // form-control editors inside a cell's HTML, the spin editor and the combo
 // editor. Each editor is a real window; the cell's text and the events are
 // checked after each key.
+#include "AdvGridEditing.h"
 #include "AdvGridEditors.h"
 #include "AdvUtil.h"
 #include "DataGridSupport.h"
@@ -634,6 +635,59 @@ TEST(GridComboEditor, LookupCompletesFromTheItemsAndNotAfterBackspace)
     EXPECT_EQ(combo->GetText(), L"apricot");
     Chord({VK_RETURN});
     EXPECT_EQ(g->GetCells(2, 2), L"apricot");
+}
+
+// Completion follows typing only: a key that types nothing (caret keys,
+// modifiers) leaves the text as it is wherever the caret stands, in each
+// editor that completes. Completing there would replace the text after the
+// caret with the rest of an item.
+TEST(GridLookup, AKeyThatTypesNothingLeavesTheTextAlone)
+{
+    struct Editor {
+        const char* name;
+        TEditorType kind;
+        int col;
+    };
+    const Editor editors[] = {{"text editor", edNormal, 3}, {"combo", edComboEdit, 2}, {"edit button", edEditBtn, 2}};
+    const WORD keys[] = {VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_SHIFT, VK_CONTROL, VK_INSERT};
+    for (const Editor& e : editors) {
+        SCOPED_TRACE(e.name);
+        TEditorGrid g;
+        g.KindInColumn(e.kind);
+        g->SetLookup(true);
+        g->GetLookupItems()->Add(L"Apple");
+        g->SetCells(e.col, 2, L"Apxyz");
+        g.Edit(e.col, 2);
+        TCustomEdit* edit = e.kind == edNormal ? static_cast<TCustomEdit*>(g->GetNormalEdit())
+                                               : (e.kind == edEditBtn ? g->GetEditBtn() : nullptr);
+        TGridCombo* combo = e.kind == edComboEdit ? g->GetGridCombo() : nullptr;
+        ASSERT_TRUE(g.Focused(edit ? static_cast<TWinControl*>(edit) : combo));
+        const auto text = [&] { return edit ? edit->GetText() : combo->GetText(); };
+        for (WORD key : keys) {
+            for (int caret = 0; caret <= 5; ++caret) {
+                SCOPED_TRACE(testing::Message() << "key " << key << ", caret " << caret);
+                if (edit) {
+                    edit->SetText(L"Apxyz");
+                    edit->SetSelStart(caret);
+                    edit->SetSelLength(0);
+                } else {
+                    combo->SetText(L"Apxyz");
+                    combo->SetSelStart(caret);
+                    combo->SetSelLength(0);
+                }
+                Chord({key});
+                EXPECT_EQ(text(), L"Apxyz");
+            }
+        }
+        // Typing still completes.
+        if (edit)
+            edit->SetText(L"");
+        else
+            combo->SetText(L"");
+        Type(L"ap");
+        EXPECT_EQ(text(), L"apple");
+        Chord({VK_ESCAPE});
+    }
 }
 
 // Opened by a click with caret positioning, the editable combo puts its

@@ -124,6 +124,26 @@ TEST(Nodes, ThePreciseButtonHitIsMirroredUnderRightToLeft)
         g->SetBiDiMode(c.mode);
         EXPECT_EQ(g->IsNodeButtonHit(1, c.x), c.hit) << "mode " << c.mode << " x " << c.x;
     }
+
+    // Each button kind has its own extent and left margin: hits lie strictly
+    // between margin + (level - 1) x indent and extent + level x indent.
+    g->SetBiDiMode(bdLeftToRight);
+    g->AddNode(2, 2);
+    const struct {
+        TNodeType type;
+        int row, x;
+        bool hit;
+    } kinds[] = {
+        {cn3D, 1, 0, false},   {cn3D, 1, 1, true},    {cn3D, 1, 17, true},   {cn3D, 1, 18, false},
+        {cnLeaf, 1, 2, false}, {cnLeaf, 1, 3, true},  {cnLeaf, 1, 19, true}, {cnLeaf, 1, 20, false},
+        {cnXP, 1, 4, false},   {cnXP, 1, 5, true},    {cnXP, 1, 15, true},   {cnXP, 1, 16, false},
+        {cnGlyph, 1, 0, false}, {cnGlyph, 1, 1, true}, {cnGlyph, 1, 11, true}, {cnGlyph, 1, 12, false},
+        {cnFlat, 2, 16, false}, {cnFlat, 2, 17, true}, {cnFlat, 2, 27, true}, {cnFlat, 2, 28, false},
+    };
+    for (const auto& k : kinds) {
+        g->GetCellNode()->SetNodeType(k.type);
+        EXPECT_EQ(g->IsNodeButtonHit(k.row, k.x), k.hit) << "kind " << k.type << " row " << k.row << " x " << k.x;
+    }
 }
 
 TEST(Nodes, ExpandOneKeepsOneNodeOpenAndSpanZeroReachesTheNextNode)
@@ -216,6 +236,24 @@ TEST(Nodes, ChildRowsGrowAndShrinkTheirAncestors)
     top->AddNode(1, 2);
     EXPECT_NO_THROW(top->InsertChildRow(1, 1));
     EXPECT_EQ(top->GetRowCount(), 6);
+}
+
+TEST(Nodes, ATopLevelNodeRowRemovedAsAChildRowShowsItsChildrenFirst)
+{
+    // A top-level node is its own parent: its removal opens it, so that its
+    // children stay in sight instead of hidden under a node that is gone.
+    TFilledGrid<> g(3, 8);
+    g->AddNode(1, 3);
+    g->ContractNode(1);
+    g->RemoveChildRow(1);
+    EXPECT_EQ(g->NumHiddenRows(), 0);
+    EXPECT_EQ(ColumnTexts(g.grid, 1), Names(1, {0, 2, 3, 4, 5, 6, 7}));
+
+    // Expanded, the same removal takes just the node row.
+    TFilledGrid<> open(3, 8);
+    open->AddNode(1, 3);
+    open->RemoveChildRow(1);
+    EXPECT_EQ(ColumnTexts(open.grid, 1), Names(1, {0, 2, 3, 4, 5, 6, 7}));
 }
 
 TEST(Nodes, ClearingRemovesTheNodesAndBringsTheRowsBack)

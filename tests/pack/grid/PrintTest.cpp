@@ -274,6 +274,27 @@ TEST(PrintLayout, CellsMeasureInTheirOwnFontByTheirWidestLine)
     EXPECT_FALSE(handled.boldInHandler.at(3));
 }
 
+// A row whose cells all belong to blocks reaching down has nothing of its
+// own to measure: it takes the height measured last, here the plain row's
+// above it, so that the block is as tall as the rows it covers.
+TEST(PrintLayout, ARowOfBlockCellsAloneTakesTheHeightMeasuredLast)
+{
+    TShownGrid<> g(2, 5);
+    g->SetFixedCols(0);
+    g->SetCells(0, 2, L"Block");
+    g->MergeCells(0, 2, 2, 2);
+    std::map<int, int> heights;
+    g->OnPrintSetRowHeight = [&](TObject*, int ARow, int& Height) { heights[ARow] = Height; };
+    const auto texts = PreviewTexts(g.grid, 1);
+    ASSERT_GT(heights[1], 0);
+    EXPECT_EQ(heights[2], heights[1]) << "the block's first row";
+    EXPECT_EQ(heights[3], heights[1]) << "the block's second row";
+    // Two rows of the block lie between row 1's text and row 4's.
+    ASSERT_TRUE(Find(texts, L"r1c0") && Find(texts, L"r4c0") && Find(texts, L"Block"));
+    const int rowPitch = Find(texts, L"r1c0")->y - Find(texts, L"Block")->y;
+    EXPECT_EQ(Find(texts, L"Block")->y - Find(texts, L"r4c0")->y, 2 * rowPitch);
+}
+
 TEST(PrintLayout, NewPageHandlerBreaksBeforeTheRow)
 {
     TShownGrid<> g(3, 30);
@@ -432,6 +453,42 @@ TEST(PrintHeaderFooter, DateAndTimeSlotsWithTheirBlanks)
             found = found || (t.text.size() == want.size() && t.text.substr(0, 1) == want.substr(0, 1) &&
                               t.text.back() == want.back() && t.text.find(date) != String::npos);
         EXPECT_TRUE(found) << testing::PrintToString(want);
+    }
+}
+
+// The height of "gh" in a font of the given point size, in 0.1 mm.
+int LineOfGh(TFont* font, int pointSize)
+{
+    const TWindowDC screen(nullptr);
+    const int oldMode = SetMapMode(screen.Get(), MM_LOMETRIC);
+    LOGFONTW lf = font->GetLogFont();
+    lf.lfHeight = -static_cast<int>(pointSize * 254.0 / 72.0);
+    const TFontHandle handle(CreateFontIndirectW(&lf));
+    SIZE size{};
+    {
+        const TSelectObject select(screen.Get(), handle.Get());
+        GetTextExtentPoint32W(screen.Get(), L"gh", 2, &size);
+    }
+    SetMapMode(screen.Get(), oldMode);
+    return size.cy;
+}
+
+// The lines of a cell follow each other by the height of "gh" and the row
+// spacing, and an eighth of that again: the room a row keeps for each line.
+TEST(PrintCells, TheLinesOfACellFollowByALineAndAnEighth)
+{
+    for (int spacing : {0, 40}) {
+        TShownGrid<> g(2, 3);
+        g->SetFixedCols(0);
+        g->SetMultilineCells(true);
+        g->GetPrintSettings()->SetRowSpacing(spacing);
+        g->SetCells(1, 1, L"Alpha\r\nBravo\r\nCharlie");
+        const auto texts = PreviewTexts(g.grid, 1);
+        const TTextRecord *a = Find(texts, L"Alpha"), *b = Find(texts, L"Bravo"), *c = Find(texts, L"Charlie");
+        ASSERT_TRUE(a && b && c) << spacing;
+        const int line = LineOfGh(g->GetFont(), g->GetFont()->GetSize()) + spacing;
+        EXPECT_EQ(a->y - b->y, line + line / 8) << spacing;
+        EXPECT_EQ(b->y - c->y, line + line / 8) << spacing;
     }
 }
 
@@ -1143,6 +1200,42 @@ TEST(PrintCells, CustomCellDrawGetsTheCellInDeviceUnits)
     EXPECT_NEAR(seen.right, Px(600), 2);
     EXPECT_LT(seen.top, seen.bottom);
     EXPECT_EQ(dib->Pixel((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2), RGB(0, 255, 0));
+}
+
+// A title of several lines: the first in the title's slot (or the title
+// text instead of it), the others below it at the slot's x, one line of
+// "gh" apart; the cells start below them all.
+TEST(PrintHeaderFooter, TitleLinesFollowTheTitleInItsSlot)
+{
+    struct TTitleCase {
+        TPrintPosition slot;
+        const wchar_t* titleText;
+    };
+    const TTitleCase cases[] = {{ppTopLeft, L""}, {ppTopRight, L""}, {ppTopLeft, L"Summary"}, {ppTopCenter, L"Summary"}};
+    for (const TTitleCase& c : cases) {
+        TShownGrid<> g(3, 3);
+        TPrintSettings* ps = g->GetPrintSettings();
+        ps->SetTitle(c.slot);
+        ps->SetTitleText(c.titleText);
+        ps->GetTitleLines()->Add(L"Inventory");
+        ps->GetTitleLines()->Add(L"Northwind");
+        ps->GetTitleLines()->Add(L"Eastgate");
+        const auto texts = PreviewTexts(g.grid, 1);
+        const String first = *c.titleText ? String(c.titleText) : String(L"Inventory");
+        const auto titleAt = std::find_if(texts.begin(), texts.end(),
+                                          [&](const TTextRecord& t) { return t.text.find(first) != String::npos; });
+        ASSERT_NE(titleAt, texts.end()) << c.slot << " " << c.titleText;
+        const TTextRecord *second = Find(texts, L"Northwind"), *third = Find(texts, L"Eastgate");
+        ASSERT_TRUE(second && third) << c.slot << " " << c.titleText;
+        const int line = LineOfGh(ps->GetHeaderFont(), ps->GetHeaderFont()->GetSize());
+        EXPECT_EQ(titleAt->y - second->y, line) << c.slot;
+        EXPECT_EQ(second->y - third->y, line) << c.slot;
+        EXPECT_EQ(second->x, titleAt->x) << c.slot;
+        EXPECT_EQ(third->x, titleAt->x) << c.slot;
+        const TTextRecord* cell = Find(texts, L"r0c0");
+        ASSERT_TRUE(cell);
+        EXPECT_LT(cell->y, third->y - line) << "the cells start below the title's lines";
+    }
 }
 
 TEST(PrintHeaderFooter, MarkupTitleStandsAboveTheCells)

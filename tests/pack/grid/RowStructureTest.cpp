@@ -172,6 +172,39 @@ TEST(RowStructure, RowsOfTheSelectionGoOrHide)
         g->UnHideRowsAll();
         EXPECT_EQ(ColumnTexts(g.grid, 0), Names(0, {0, 1, 2, 3, 4, 5, 6, 7}));
     }
+    // The fixed footer is no unselected data row: it stays, and stays last,
+    // whichever way the rows are selected.
+    for (const bool disjunct : {false, true}) {
+        TFilledGrid<> g(3, 8);
+        g->SetFixedFooters(1);
+        g->GetMouseActions()->SetDisjunctRowSelect(disjunct);
+        if (disjunct)
+            g->SelectRows(2, 2);
+        else
+            g->SetSelection({1, 2, 2, 3});
+        g->HideUnSelectedRows();
+        EXPECT_EQ(ColumnTexts(g.grid, 0), Names(0, {0, 2, 3, 7})) << "disjunct " << disjunct;
+    }
+}
+
+TEST(RowStructure, TheLightRemovalSendsACurrentRowPastTheEndToTheFirstNormalRow)
+{
+    const struct {
+        int current, from, count, row;
+    } cases[] = {
+        {29, 1, 2, 1},  // past the new end: the first normal row, at the top
+        {27, 28, 2, 27},  // still there: it stays
+        {2, 5, 3, 2},
+    };
+    for (const auto& c : cases) {
+        TShownGrid<> g(3, 30);
+        g->SetRowHeights(3, 40);
+        g->FocusCell(1, c.current);
+        g->RemoveRowsEx(c.from, c.count);
+        EXPECT_EQ(g->GetRow(), c.row) << "current " << c.current;
+        if (c.row == 1)
+            EXPECT_EQ(g->GetTopRow(), 1);
+    }
 }
 
 TEST(RowStructure, CheckedOrUncheckedRowsGoWithTheirFlags)

@@ -13,6 +13,7 @@ struct TPiece {
     String Text;
     bool Bold = false;
     int Size = 9;
+    const wchar_t* Face = L"Tahoma";
 };
 
 struct THtmlCase {
@@ -24,9 +25,9 @@ struct THtmlCase {
     int AreaWidth = 0;
 };
 
-void SetupFont(TFont* Font, int Size = 9, bool Bold = false)
+void SetupFont(TFont* Font, int Size = 9, bool Bold = false, const wchar_t* Face = L"Tahoma")
 {
-    Font->SetName(L"Tahoma");
+    Font->SetName(Face);
     Font->SetSize(Size);
     Font->SetStyle(Bold ? TFontStyles{fsBold} : TFontStyles{});
     Font->SetColor(clBlack);
@@ -36,7 +37,7 @@ void SetupFont(TFont* Font, int Size = 9, bool Bold = false)
 TSize PlainExtent(const TPiece& Piece)
 {
     TOwned<TBitmap> bmp(New<TBitmap>(4, 4));
-    SetupFont(bmp->GetCanvas()->GetFont(), Piece.Size, Piece.Bold);
+    SetupFont(bmp->GetCanvas()->GetFont(), Piece.Size, Piece.Bold, Piece.Face);
     return bmp->GetCanvas()->TextExtent(Piece.Text);
 }
 
@@ -218,6 +219,44 @@ TEST(HtmlTextWrap, WordWiderThanTheAreaTakesARowOfItsOwn)
         many += L"w ";
     const TRect tall = Layout(bmp.get(), many, links, true, 5);
     EXPECT_GE(tall.Height(), 50000 * h);
+}
+
+// Exact sizes where rows end: a word that no longer fits moves down by the
+// row's height; a row break and an entity that wraps add 2 between rows; a
+// carriage return ends the row only when asked to, an empty row taking the
+// height of a line; FONT's FACE and SIZE measure in the font they name.
+TEST(HtmlTextRows, RowsEndWhereTheTextSays)
+{
+    const TSize a = PlainExtent({L"a"}), aaa = PlainExtent({L"aaa"}), blank = PlainExtent({L" "});
+    const int h = a.cy, wide = PlainExtent({L"wwwwwwwwwwww"}).cx;
+    struct TRowCase {
+        const char* Name;
+        String Text;
+        int AreaWidth;
+        bool BreakOnCR;
+        TSize Expected;
+    };
+    const TRowCase cases[] = {
+        {"second word wraps", L"aaa aaa", aaa.cx + blank.cx + 2, false, {aaa.cx + blank.cx, 2 * h}},
+        {"wide word between two", L"a wwwwwwwwwwww b", wide - 10, false, {wide, 3 * h}},
+        {"entity wraps as a new row", L"aaa&amp;", aaa.cx + 1, false, {aaa.cx, h + 2 + PlainExtent({L"X"}).cy}},
+        {"carriage return ends the row", L"ab\rcd", 0, true,
+         {std::max(PlainExtent({L"ab"}).cx, PlainExtent({L"cd"}).cx), 2 * h + 2}},
+        {"empty row between returns", L"a\r\rb", 0, true, {a.cx, 3 * h + 4}},
+        {"returns ignored by default", L"ab\r\ncd", 0, false, PlainExtent({L"abcd"})},
+        {"font face", L"<FONT FACE=\"Courier\">iii</FONT>", 0, false, PlainExtent({L"iii", false, 9, L"Courier"})},
+        {"size down", L"<FONT SIZE=-2>x</FONT>", 0, false, PlainExtent({L"x", false, 7})},
+        {"size set", L"<FONT SIZE=14>x</FONT>", 0, false, PlainExtent({L"x", false, 14})},
+    };
+    TOwned<TBitmap> bmp = WhiteBitmap(400, 200);
+    for (const TRowCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        BreakOnCarriageReturn = c.BreakOnCR;
+        TacLinks links;
+        const TRect measured = Layout(bmp.get(), c.Text, links, true, c.AreaWidth);
+        BreakOnCarriageReturn = false;
+        EXPECT_EQ(measured, TRect(0, 0, c.Expected.cx, c.Expected.cy));
+    }
 }
 
 TEST(HtmlTextHostile, MalformedTextsEndCleanly)

@@ -229,3 +229,86 @@ TEST(SkinnedLabel, LinksTakeTheSkinsWebTextColours)
     Click(MOUSEEVENTF_LEFTUP);
     MoveMouseTo({2, 2});
 }
+
+// The plain caption loses each tag, "<" to its ">"; a "<" that no ">"
+// follows starts no tag, and the text from it stays as written.
+TEST(SkinnedLabel, PlainCaptionLosesTagsAndKeepsAnUnclosedBracket)
+{
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"go <A HREF='x'>link</A> >x<I>y</I>", L"go link >xy"},
+        {L"a < b", L"a < b"},
+        {L"<B>x</B> <", L"x <"},
+        {L"<B>x</B><y", L"x<y"},
+        {L"1 < 2 <B>and</B> 3", L"1 and 3"},
+        {L"<>a<", L"a<"},
+        {L"", L""},
+    };
+    TOwned<TsHTMLLabel> label(New<TsHTMLLabel>(nullptr));
+    for (const auto& [caption, plain] : cases) {
+        label->SetCaption(caption);
+        EXPECT_EQ(label->PlainCaption(), plain) << std::string(caption, caption + wcslen(caption));
+    }
+}
+
+// An HTML label sizes itself to its laid-out text, not to the caption's
+// markup, and places that text by its alignment inside a fixed width.
+TEST(SkinnedLabel, HtmlLabelSizesAndAlignsItsLaidOutText)
+{
+    auto setFont = [](TFont* Font, bool Bold) {
+        Font->SetName(L"Tahoma");
+        Font->SetSize(16);
+        Font->SetStyle(Bold ? TFontStyles{fsBold} : TFontStyles{});
+        Font->SetColor(clBlack);
+        Font->SetQuality(fqNonAntialiased);
+    };
+    TOwned<TBitmap> measure(MakeBitmap32(4, 4));
+    setFont(measure->GetCanvas()->GetFont(), true);
+    const TSize bold = measure->GetCanvas()->TextExtent(L"abc");
+    setFont(measure->GetCanvas()->GetFont(), false);
+    const int textWidth = bold.cx + measure->GetCanvas()->TextWidth(L"d");
+
+    TOwned<TForm> form(New<TForm>(nullptr));
+    form->SetBounds(100, 100, 420, 160);
+    form->SetColor(clWhite);
+    auto* sized = New<TsHTMLLabel>(form.get());
+    sized->SetParent(form.get());
+    setFont(sized->GetFont(), false);
+    sized->SetAutoSize(true);
+    sized->SetCaption(L"<B>abc</B>d");
+    EXPECT_EQ(sized->GetWidth(), textWidth);
+    EXPECT_EQ(sized->GetHeight(), bold.cy);
+    sized->SetVisible(false);
+
+    struct TAlignCase {
+        TAlignment Alignment;
+        int InkLeft;   // where the text's advance starts in the label
+    };
+    const int width = 300;
+    const TAlignCase cases[] = {
+        {taLeftJustify, 0}, {taRightJustify, width - textWidth}, {taCenter, (width - textWidth) / 2}};
+    auto* label = New<TsHTMLLabel>(form.get());
+    label->SetParent(form.get());
+    setFont(label->GetFont(), false);
+    label->SetAutoSize(false);
+    label->SetBounds(10, 10, width, 40);
+    label->SetCaption(L"<B>abc</B>d");
+    form->Show();
+    for (const TAlignCase& c : cases) {
+        SCOPED_TRACE(c.Alignment);
+        label->SetAlignment(c.Alignment);
+        testing_support::PumpMessages();
+        TOwned<TBitmap> shown = Painted(form.get());
+        int left = -1, right = -1;
+        for (int x = 0; x < width; ++x)
+            for (int y = 10; y < 50; ++y)
+                if (PixelAt(shown.get(), 10 + x, y) == RGB(0, 0, 0)) {
+                    if (left < 0)
+                        left = x;
+                    right = x + 1;
+                    break;
+                }
+        // The ink lies within the text's advance, give or take a pixel of bearing.
+        EXPECT_NEAR(left, c.InkLeft, 2);
+        EXPECT_NEAR(right, c.InkLeft + textWidth, 2);
+    }
+}

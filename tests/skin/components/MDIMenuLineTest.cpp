@@ -174,6 +174,20 @@ TEST(MenuLine, LinesOfANarrowedFormAndTheRebuildGuard)
     EXPECT_NE(std::find(seen.begin(), seen.end(), 2), seen.end()) << "the bar wrapped to two lines";
     EXPECT_NE(std::find(seen.begin(), seen.end(), 3), seen.end()) << "and to three";
 
+    // A horizontal scroll bar below the client takes height from it, not
+    // from the bar: the count stays with the rows.
+    HWND wnd = form->GetHandle();
+    for (int width : {1000, 420}) {
+        form->SetWidth(width);
+        ShowScrollBar(wnd, SB_HORZ, TRUE);
+        testing_support::PumpMessages();
+        ASSERT_TRUE(GetWindowLongW(wnd, GWL_STYLE) & WS_HSCROLL);
+        provider->FLinesCount = -1;
+        EXPECT_EQ(provider->GetLinesCount(), RowsOfBar(wnd)) << "width " << width << " with a scroll bar";
+        ShowScrollBar(wnd, SB_HORZ, FALSE);
+        testing_support::PumpMessages();
+    }
+
     // The rebuild answers False while it runs (a frame change it causes
     // reaches the form, which asks again).
     std::vector<bool> inner;

@@ -120,3 +120,34 @@ TEST(SkinnedHints, SectionAtFullTransparencyTakesItsAlphaFromTheBorderMask)
     EXPECT_TRUE(close(OnScreen(hints->NewBounds, 4, h / 2) | 0xFF000000, 0xFF2060A0));
     hints->HideAll();
 }
+
+// A section without a border image still keeps the padding of 4 around the
+// text on each side: the picture is the text's size and 8 more each way.
+TEST(SkinnedHints, SectionWithoutABorderImageKeepsThePaddingAroundTheText)
+{
+    TControlsScene scene("Hints");
+    TOwned<THints> hints(New<THints>(nullptr));
+    hints->SetUseSkinData(true);
+    hints->SetAnimated(false);
+    hints->SetSkinSection(L"EDIT");
+    ASSERT_TRUE(acAlphaHints::Skinned());
+    const String text = L"Padded hint";
+    hints->ShowHint(TPoint(200, 200), text, 60000);
+    TBitmap* shown = hints->OldAlphaBmp.get();
+    ASSERT_NE(shown, nullptr);
+    TOwned<TBitmap> measure(MakeBitmap32(4, 4));
+    TFont* font = measure->GetCanvas()->GetFont();
+    font->Assign(Screen->GetHintFont());
+    RECT calc{0, 0, GetSystemMetrics(SM_CXSCREEN), 0};
+    const HDC dc = measure->GetCanvas()->GetHandle();
+    const TSelectObject selected(dc, font->GetHandle());
+    DrawTextW(dc, text.c_str(), -1, &calc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    ASSERT_EQ(shown->GetWidth(), calc.right + 8);
+    ASSERT_EQ(shown->GetHeight(), calc.bottom + 8);
+    // The whole text shows on one row in the section's font colour.
+    const TRect row(4, 4, 4 + calc.right, 4 + calc.bottom);
+    const int ink = CountNear(shown, row, 0x202020);
+    EXPECT_GT(ink, 10);
+    EXPECT_EQ(CountNear(shown, TRect(0, 0, shown->GetWidth(), shown->GetHeight()), 0x202020), ink);
+    hints->HideAll();
+}

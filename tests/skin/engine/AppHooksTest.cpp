@@ -19,6 +19,7 @@
 #include "sSkinProvider.h"
 #include "sSkinProviderFrame.h"
 #include "SkinnedForms.h"
+#include "OwnMessages.h"
 #include <atomic>
 #include <cstring>
 #include <thread>

@@ -463,7 +463,7 @@ TEST(BorderWindow, MaximisedSizeLeavesRoomForTheExtendedTitle)
 }
 
 // The skin's title height of a maximised window is its maximised one, when
-// the skin gives one; the caption's centre line follows it.
+// the skin gives one, for every reader; the caption's centre line follows it.
 TEST(BorderWindow, AMaximisedWindowTakesTheSkinsMaximisedTitleHeight)
 {
     TBorderScene scene;   // title 34, maximised 28
@@ -488,8 +488,12 @@ TEST(BorderWindow, AMaximisedWindowTakesTheSkinsMaximisedTitleHeight)
         }
         ASSERT_EQ(IsZoomed(f.Wnd()) != FALSE, row.Maximised);
         skin.ExMaxHeight = row.ExMaxHeight;
+        // The provider's readers and the border window's agree: without a
+        // maximised height the skin keeps its title height.
         EXPECT_EQ(f.provider->SkinTitleHeight(false), row.Expected);
-        EXPECT_EQ(f.provider->SkinTitleHeight(true), row.ExMaxHeight);
+        EXPECT_EQ(f.provider->SkinTitleHeight(true), row.ExMaxHeight != 0 ? row.ExMaxHeight : 34);
+        if (f.Border())
+            EXPECT_EQ(f.Border()->SkinTitleHeight(), row.Expected);
         f.provider->CalcItems();
         const int centre = f.provider->FHeaderHeight - row.Expected / 2 + (row.Maximised ? 2 : 0) +
                            (row.Maximised && skin.ExTitleHeight != skin.ExMaxHeight ? 0 : skin.ExCenterOffs);
@@ -571,6 +575,21 @@ TEST(BorderWindow, ADamagedSkinGivesBoundedSizes)
             EXPECT_LE(cache->GetWidth(), 300 + 4 * MaxExtendedSize);
             EXPECT_LE(cache->GetHeight(), 200 + 4 * MaxExtendedSize);
         }
+        // Every reader of the title height takes the same bounded value, and
+        // the maximised place it gives stays on the work area.
+        EXPECT_EQ(f.provider->SkinTitleHeight(false), f.Border()->SkinTitleHeight());
+        EXPECT_GE(f.provider->SkinTitleHeight(true), 0);
+        EXPECT_LE(f.provider->SkinTitleHeight(true), MaxExtendedSize);
+        TRect work;
+        GetFormWorkArea(f.form.get(), work);
+        MINMAXINFO info{};
+        SendMessageW(f.Wnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_LE(info.ptMaxPosition.y, MaxExtendedSize);
+        EXPECT_GE(info.ptMaxSize.y, work.Height() - MaxExtendedSize);
+        SendMessageW(f.Wnd(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        testing_support::PumpMessages();
+        EXPECT_EQ(f.provider->SkinTitleHeight(true), f.Border()->SkinTitleHeight()) << "maximised";
+        EXPECT_EQ(f.provider->SkinTitleHeight(false), f.Border()->SkinTitleHeight()) << "maximised";
     }
 }
 

@@ -534,3 +534,37 @@ TEST(CommonData, AHoverGlowBelongsToTheFormOrTheMDIMainForm)
 }
 
 } // namespace
+
+// The state's own repaint reaches an owner that is ready: placed in a parent
+// control and with its window.
+TEST(CommonData, InvalidateRepaintsAnOwnerOnlyWhenItIsReady)
+{
+    TControlsScene scene;
+    auto* placed = scene.Add<TSkinnedBox>(scene.form.get(), L"SOLID", 10, 10, 40, 30);
+    // In the form's window, but with no parent control.
+    TOwned<TSkinnedBox> unparented(New<TSkinnedBox>(nullptr));
+    unparented->SetParentWindow(scene.form->GetHandle());
+    unparented->SetBounds(60, 10, 40, 30);
+    unparented->HandleNeeded();
+    unparented->Data->FSkinManager = scene.manager.get();
+    unparented->Data->SetSkinSection(L"SOLID");
+    unparented->Data->Loaded(false);
+    testing_support::PumpMessages();
+    const struct {
+        const char* Name;
+        TSkinnedBox* Box;
+        bool Repainted;
+    } rows[] = {
+        {"placed in the form", placed, true},
+        {"in the form's window without a parent control", unparented.get(), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_TRUE(IsWindowVisible(row.Box->GetHandle()));
+        row.Box->NcPaints = 0;
+        row.Box->Paints = 0;
+        row.Box->Data->Invalidate(true);
+        EXPECT_EQ(row.Box->Paints > 0, row.Repainted);
+        EXPECT_EQ(row.Box->NcPaints > 0, row.Repainted);
+    }
+}

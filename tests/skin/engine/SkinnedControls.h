@@ -16,6 +16,7 @@
 #include "sGraphUtils.h"
 #include "sSkinManager.h"
 #include "sVclUtils.h"
+#include "OwnMessages.h"
 
 namespace skinned_controls {
 

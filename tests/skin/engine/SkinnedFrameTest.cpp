@@ -9,6 +9,7 @@
 #include "sSkinProvider.h"
 #include "sSystemMenu.h"
 #include "sTitleButtons.h"
+#include "OwnMessages.h"
 #include <functional>
 #include <string>
 #include <vector>

@@ -20,6 +20,7 @@
 #include "GdiHandles.h"
 #include "MemorySupport.h"
 #include "WindowSpy.h"
+#include "OwnMessages.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
