@@ -908,14 +908,11 @@ TDecoded Decode(const TBytes& Bytes)
         // A mark is as unlikely by chance as a line of names; in another
         // form it is damage of the first line, charged as damage is.
         const String& text = reading.Reading.Text;
-        // One that fits the text: its reading keeps as many lines as it
-        // loses at least.
-        // A NUL left out right behind it, the units beginning a byte later,
-        // with damage left still (a last byte cut) is the other order's
-        // text behind it.
+        // One that fits the text: its reading loses no line. Where it
+        // loses one, the mark may as well be what was put in, and the lines
+        // alone weigh the forms.
         if (marked && form == own && std::any_of(text.begin(), text.end(), [](wchar_t c) { return c > L'\r'; }) &&
-            reading.Names >= static_cast<int>(reading.Reading.Damaged.size()) &&
-            !(reading.Reading.FirstLineRepaired && !reading.Reading.Damaged.empty()))
+            reading.Reading.Damaged.empty())
             reading.Score += 1;
         else if (marked && form != own)
             reading.Score -= 0.1;

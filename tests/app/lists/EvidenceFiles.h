@@ -44,6 +44,11 @@ inline std::vector<TEvidenceFile> EvidenceFiles()
         // UTF-16LE with a NUL left out and its last byte cut.
         {"a UTF-16LE mark before UTF-16BE of a Latin name", "\xFF\xFE" + be(L"813214-8\r\nws-04\r\n"), L"ws-04\r\n", {1},
          leUtf16BE},
+        // A UTF-8 mark before code-page names, two of whose lines pair as
+        // UTF-8: the mark used to outweigh the lines UTF-8 loses.
+        {"a UTF-8 mark before code-page lines that pair as UTF-8",
+         "\xEF\xBB\xBF\xCEx\xE6uaf\rZpt-2\r\xDD\xA0zq\n\xC9\xB9" "ano-\xC1\xBBuzcy",
+         cp("Zpt-2\r\xDD\xA0zq\n\xC9\xB9" "ano-\xC1\xBBuzcy"), {1}, leCodePage},
         {"a UTF-8 mark before UTF-16LE", "\xEF\xBB\xBF" + le(L"Жук\r\nПК-2\r\n"), L"ПК-2\r\n", {1}, leUtf16LE},
         {"a UTF-16LE mark before UTF-8", "\xFF\xFE" + Narrow(L"Жук\r\nПК-2\r\n", CP_UTF8), L"ПК-2\r\n", {1}, leUtf8},
         {"a UTF-16BE mark before UTF-8", "\xFE\xFF" + Narrow(L"Жук\r\nПК-2\r\n", CP_UTF8), L"ПК-2\r\n", {1}, leUtf8},
