@@ -1,17 +1,19 @@
 // The bytes of a list file as text, and the list written back as bytes.
 //
-// A file's form is the one under which its lines read best as names. Each
-// form (the code page, UTF-8, UTF-16 in either byte order) reads the whole
-// file line by line; a line that is no text in it (bytes that are not
-// UTF-8, units out of step, a character cut short, a control character) is
-// damage of that line alone. The readings are then weighed by one score:
-// the lines each reads as names, less what each has to take for chance or
-// for repair (see Score). A byte-order mark is evidence for its form, not a
-// decision: a mark that does not fit the text is damage of line 1. So a
-// damaged byte, a cut, a stray mark or surrogate costs only the lines it
-// touches, and "Save the list" keeps every other line. NUL bytes are the one
-// damage repaired: left out where no other byte put in could have made the
-// bytes (in UTF-16 a lost byte still could, so that reading is said).
+// A file's form is the one under which its lines read best as names. Every
+// candidate reading (the code page, UTF-8, UTF-16 in either byte order;
+// each behind a mark at the start, whole or with a byte put in, or from the
+// first byte; UTF-16 also one byte further, and without a last byte cut
+// short) reads the whole file line by line, and each line is judged a name
+// or damage the same way in each: bytes that are not UTF-8, units out of
+// step, a character cut short, a control character. One score (see
+// TScored) then weighs the candidates, and a fixed order settles ties. A
+// byte-order mark is evidence for its form, not a decision: a mark that
+// does not fit the text is damage of line 1. So a damaged byte, a cut, a
+// stray mark or surrogate costs only the lines it touches, and "Save the
+// list" keeps every other line. NUL bytes are the one damage repaired: left
+// out where no other byte put in could have made the bytes (in UTF-16 a
+// lost byte still could, so that reading is said).
 #include "ListFile.h"
 #include "MemoLines.h"
 #include <algorithm>
@@ -131,11 +133,6 @@ struct TDecoded {
     bool LeftOut = false;
     bool TwoWays = false;
     std::size_t NulsLeftOut = 0;  // of UTF-16: stray NUL bytes left out
-    // Of UTF-16: damaged lines at the file's ends that are names in the
-    // alphabets but for one byte, a stray byte before the first or the
-    // last cut short: their units without that byte.
-    String StrayFirst, CutLast;
-    bool FirstLineRepaired = false;  // of UTF-16: a NUL left out of line 1
 };
 
 // A line of From kept after lines left out: an LF that begins it would
@@ -336,18 +333,6 @@ TUtf16Line OddLine(const Byte* Bytes, std::size_t Size, bool BigEndian, bool Las
     return line;
 }
 
-// Whether an even number of bytes of UTF-16 reads as units of the
-// alphabets, no damage and no NUL among them.
-bool AlphabetNames(const Byte* Bytes, std::size_t Size, bool BigEndian)
-{
-    for (std::size_t i = 0; i + 1 < Size; i += 2) {
-        const unsigned unit = UnitOf(Bytes[i], Bytes[i + 1], BigEndian);
-        if (unit == 0 || !IsAlphabetUnit(unit) || IsDamageCharacter(unit) || IsBreak(unit))
-            return false;
-    }
-    return Size > 0;
-}
-
 // UTF-16 in one byte order, line by line. In step it reads as units from
 // the first byte, breaks where a CR or LF unit lies. From the first line
 // that gives damage, each line is read in step from its own first byte,
@@ -400,21 +385,10 @@ void ReadUtf16(const Byte* Bytes, std::size_t Size, bool BigEndian, TDecoded& Fi
                               : OddLine(Bytes + span.Start, length, BigEndian, span.Next == Size && span.End == Size);
         if (!line.Whole) {
             File.Damaged.push_back(number);
-            // A stray byte before the file or a cut after it damages that
-            // line, yet the rest of its bytes are as much evidence for the
-            // form as any other line's.
-            if (length % 2 != 0 && length > 1) {
-                if (span.End == Size && AlphabetNames(Bytes + span.Start, length - 1, BigEndian))
-                    File.CutLast = EvenLine(Bytes + span.Start, length - 1, BigEndian).Text;
-                else if (span.Start == 0 && AlphabetNames(Bytes + 1, length - 1, BigEndian))
-                    File.StrayFirst = EvenLine(Bytes + 1, length - 1, BigEndian).Text + L'\n';
-            }
             continue;
         }
-        if (line.LeftOut) {
+        if (line.LeftOut)
             leftOut.push_back(span.Start + *line.LeftOut);
-            File.FirstLineRepaired = File.FirstLineRepaired || number == 1;
-        }
         const bool lfFirst = line.Text.empty() ? span.End < span.Next && unitAt(span.End) == L'\n'
                                                : line.Text.front() == L'\n';
         // A CR and an LF with nothing but NULs between them are one break,
@@ -477,50 +451,69 @@ std::size_t ForbiddenUtf8Length(const Byte* Bytes, std::size_t Size, std::size_t
     return length;
 }
 
-// What the bytes beyond 7 bits of a line of eight-bit text make: UTF-8
-// letters (a capital and a sign of a code page pair by chance as other
-// characters of two bytes as often), sequences UTF-8 forbids, and bytes of
-// neither.
-struct TEightBitLine {
-    std::size_t Utf8 = 0, Forbidden = 0, Other = 0;
-    // A UTF-8 character that a break of one byte cuts in two: the line
-    // ends with its first bytes and the next begins with the rest.
-    bool CutByBreak = false;
-};
-
-bool IsUtf8Letter(const Byte* Bytes, std::size_t Length)
+// What the lines of eight-bit text not in Damaged weigh as names in the
+// code page: one each, less a quarter for each UTF-8 letter its bytes make
+// (a capital and a sign of a code page pair so by chance as often), seven
+// tenths more where its bytes beyond 7 bits all make UTF-8 (names in a code
+// page seldom put a sign after each capital; every character of UTF-8
+// does), and a whole line where a break of one byte cuts a UTF-8 character
+// in two (the break was put in it).
+double CodePageValue(const TBytes& Text, const std::vector<int>& Damaged)
 {
-    if (Length > 2)
-        return true;
-    return IsCharAlphaW(static_cast<wchar_t>((Bytes[0] & 0x1F) << 6 | (Bytes[1] & 0x3F))) != FALSE;
-}
-
-std::vector<TEightBitLine> EightBitLinesOf(const TBytes& Text)
-{
-    std::vector<TEightBitLine> lines;
+    double value = 0;
+    int number = 0;
     for (std::size_t start = 0; start < Text.size();) {
         const auto [end, next] = LineAt(Text.data(), Text.size(), start);
-        TEightBitLine line;
+        const bool damaged = std::binary_search(Damaged.begin(), Damaged.end(), ++number);
+        std::size_t letters = 0, others = 0;
         for (std::size_t i = start; i < end;) {
-            std::size_t length = 0;
-            if (Text[i] < 0x80)
-                length = 1;
-            else if ((length = Utf8Length(Text.data(), end, i)) != 0)
-                line.Utf8 += IsUtf8Letter(Text.data() + i, length);
-            else if ((length = ForbiddenUtf8Length(Text.data(), end, i)) != 0)
-                ++line.Forbidden;
-            else
-                length = 1, ++line.Other;
+            std::size_t length = Text[i] < 0x80 ? 1 : Utf8Length(Text.data(), end, i);
+            if (length > 1)
+                letters += length > 2 || IsCharAlphaW(static_cast<wchar_t>((Text[i] & 0x1F) << 6 | (Text[i + 1] & 0x3F)));
+            else if (length == 0)
+                length = 1, ++others;
             i += length;
         }
+        bool cutByBreak = false;
         if (next == end + 1 && next < Text.size() && Text[next] >= 0x80 && Text[next] <= 0xBF)
-            for (std::size_t first = end > 3 ? end - 3 : start; first < end && !line.CutByBreak; ++first) {
+            for (std::size_t first = end > start + 3 ? end - 3 : start; first < end && !cutByBreak; ++first) {
                 TBytes joined(Text.begin() + static_cast<std::ptrdiff_t>(first), Text.begin() + static_cast<std::ptrdiff_t>(end));
                 joined.insert(joined.end(), Text.begin() + static_cast<std::ptrdiff_t>(next),
                               Text.begin() + static_cast<std::ptrdiff_t>(std::min(next + 3, Text.size())));
-                line.CutByBreak = first >= start && Utf8Length(joined.data(), joined.size(), 0) > end - first;
+                cutByBreak = Utf8Length(joined.data(), joined.size(), 0) > end - first;
             }
-        lines.push_back(line);
+        if (!damaged)
+            value += 1;
+        value -= 0.25 * static_cast<double>(letters) + (letters > 0 && others == 0 ? 0.7 : 0) + (cutByBreak ? 1 : 0);
+        start = next;
+    }
+    return value;
+}
+
+// The lines of eight-bit text that hold a sequence UTF-8 forbids, where
+// every other byte beyond 7 bits is UTF-8: in such a list the sequences
+// are another program's damage, not letters of the code page. None where
+// a byte is neither.
+std::vector<int> ForbiddenUtf8Lines(const TBytes& Text)
+{
+    std::vector<int> lines;
+    int number = 0;
+    for (std::size_t start = 0; start < Text.size();) {
+        const auto [end, next] = LineAt(Text.data(), Text.size(), start);
+        ++number;
+        bool forbidden = false;
+        for (std::size_t i = start; i < end;) {
+            std::size_t length = Text[i] < 0x80 ? 1 : Utf8Length(Text.data(), end, i);
+            if (length == 0) {
+                length = ForbiddenUtf8Length(Text.data(), end, i);
+                if (length == 0)
+                    return {};
+                forbidden = true;
+            }
+            i += length;
+        }
+        if (forbidden)
+            lines.push_back(number);
         start = next;
     }
     return lines;
@@ -563,39 +556,6 @@ void DamageLines(TDecoded& File, const std::vector<int>& Lines)
     File.Text = std::move(kept);
     File.Damaged = std::move(damaged);
 }
-
-// How well a reading of a file explains its bytes, in lines: each line it
-// reads as a name counts one; each thing it must take for chance or repair
-// costs a part of a line, as rarely as names give it:
-// - a NUL byte left out: a fifth (eight-bit text holds none; in UTF-16 of
-//   names every Latin letter and break has one);
-// - in the code page, a letter that its bytes make in UTF-8: a quarter, and
-//   a line whose bytes beyond 7 bits all make UTF-8, a letter at least,
-//   seven tenths more (names in a code page seldom put a sign after a capital
-//   letter; every character of UTF-8 does, so that a damaged line of UTF-8
-//   weighs less than the UTF-8 around it, and a name of one such pair less
-//   than a line that is no UTF-8), and a UTF-8 character that a break of
-//   one byte cuts in two a whole line (the break was put in it);
-// - in UTF-16, a line beyond the alphabets below U+0800 counts three
-//   quarters (any eight-bit text reads as such units), a line that begins
-//   with a combining mark or with an LF byte out of step after a CR (a file
-//   read one byte off) counts nothing, and each high byte but zero that the
-//   units show costs a hundredth (the names of a list share their
-//   alphabets), and a letter beside a letter of another alphabet three
-//   tenths. Behind the file's own mark, which says the byte order and the
-//   step, neither the step nor the alphabets are weighed. A reading whose
-//   units below U+0800 but NULs are fewer than a quarter of them (the
-//   breaks and Latin letters of names in any script give more) is no UTF-16.
-// Lines that are no text in the form count nothing.
-struct TScored {
-    TDecoded Reading;
-    double Score = 0;
-    int Names = 0;
-    // A line joins a character beyond the alphabets to a letter of another
-    // alphabet, as eight-bit text before a UTF-16 line reads: the reading
-    // is no more than the best guess, and "Save the list" asks.
-    bool Guess = false;
-};
 
 int NamesIn(const String& Text)
 {
@@ -724,21 +684,6 @@ std::vector<int> LinesWithMarkBytes(const TDecoded& Reading, bool BigEndian)
     });
 }
 
-// The bytes a byte-order mark with one byte put in it or before it covers
-// at the start of Bytes; 0 where none does. They are the first line's
-// damage in every reading: a NUL put in a mark leaves as good a letter of
-// UTF-16 as of the code page.
-std::size_t BrokenMarkLength(const Byte* Bytes, std::size_t Size)
-{
-    static constexpr std::string_view marks[] = {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
-    const std::string_view text(reinterpret_cast<const char*>(Bytes), Size);
-    for (const std::string_view mark : marks)
-        for (std::size_t place = 0; place < mark.size() && place < Size; ++place)
-            if ((std::string(text.substr(0, place)) + std::string(text.substr(place + 1))).rfind(mark, 0) == 0)
-                return mark.size() + 1;
-    return 0;
-}
-
 // The lines of eight-bit text that are no text of it whatever its code: a
 // line of 7 bits but for a mark's bytes; and where bytes below 8 are a
 // quarter of the bytes, two at least, a line with a NUL byte, which are
@@ -768,66 +713,6 @@ std::vector<int> NoEightBitText(const Byte* Bytes, std::size_t Size, bool CodePa
     return lines;
 }
 
-// The reading of Body in the form Plain (behind the file's mark where Own;
-// Marked: the file begins with a mark), scored.
-TScored ReadIn(const Byte* Body, std::size_t Size, TListEncoding Plain, bool Own, bool Marked)
-{
-    const TListForm& form = ListForm(Plain);
-    TScored scored;
-    TDecoded& reading = scored.Reading;
-    reading.Encoding = Own ? form.WithMark : Plain;
-    if (form.Utf16) {
-        ReadUtf16(Body, Size, form.BigEndian, reading);
-        if (!Own && !ShowsOrder(Body, Size, form.BigEndian))
-            DamageLines(reading, LinesBeyondAlphabets(reading));
-        if (!Own && BrokenMarkLength(Body, Size) > 0)
-            DamageLines(reading, {1});
-        DamageLines(reading, LinesWithMarkBytes(reading, form.BigEndian));
-        // Lines one byte off at the file's ends are scored as its other
-        // lines are, and charged as damage below.
-        // Only where the bytes show the order, each as that line aligns
-        // them; behind the file's own mark, which says the order and where
-        // the units begin, the mark is the evidence, and behind a mark of
-        // another form the text begins right after it.
-        TDecoded evidence;
-        const bool first = !Marked && Size > 0 && ShowsOrder(Body + 1, Size - 1, form.BigEndian);
-        const bool last = !Own && ShowsOrder(Body, Size, form.BigEndian);
-        evidence.Text = (first ? reading.StrayFirst : String()) + reading.Text + (last ? reading.CutLast : String());
-        evidence.NulsLeftOut = reading.NulsLeftOut;
-        scored.Score = Utf16Score(evidence, form.BigEndian, Own, scored.Guess);
-    } else {
-        ReadEightBit(Body, Size, Plain != leCodePage, reading);
-        DamageLines(reading, NoEightBitText(Body, Size, Plain == leCodePage));
-        const TBytes text = WithoutNuls(Body, Size);
-        scored.Score = -0.2 * static_cast<double>(Size - text.size());
-        if (Plain == leCodePage) {
-            const std::vector<TEightBitLine> lines = EightBitLinesOf(text);
-            // In a list of 7 bits but for sequences UTF-8 forbids, the
-            // sequences are damage, not letters of the code page.
-            const bool others = std::any_of(lines.begin(), lines.end(), [](const TEightBitLine& l) { return l.Other > 0; });
-            std::vector<int> forbidden;
-            for (std::size_t i = 0; i < lines.size(); ++i) {
-                const TEightBitLine& line = lines[i];
-                scored.Score -= 0.25 * static_cast<double>(line.Utf8) + (line.Utf8 > 0 && line.Other == 0 && line.Forbidden == 0 ? 0.7 : 0) +
-                                (line.CutByBreak ? 1 : 0);
-                if (!others && line.Forbidden > 0)
-                    forbidden.push_back(static_cast<int>(i) + 1);
-            }
-            DamageLines(reading, forbidden);
-        }
-        scored.Score += NamesIn(reading.Text);
-    }
-    scored.Names = NamesIn(reading.Text);
-    // A damaged line costs a tenth beyond its name, a last line cut short
-    // half as much: files are cut short more often than bytes put in.
-    for (const int line : reading.Damaged)
-        scored.Score -= line == scored.Names + static_cast<int>(reading.Damaged.size()) &&
-                                !(line == 1 && !reading.StrayFirst.empty())
-                            ? 0.05
-                            : 0.1;
-    return scored;
-}
-
 // The byte-order marks, as the platform knows them, and their forms.
 struct TMark {
     std::string_view Bytes;
@@ -846,89 +731,194 @@ const TMark* MarkAtStart(const TBytes& Bytes)
     return nullptr;
 }
 
-// The reading of Bytes, without a judgement of it: the reading of every
-// form, the best scored taken; the form of the file's mark first where
-// scores are equal, then the code page, UTF-8 and UTF-16. A mark of
-// another form than the one taken is damage of the first line. Readings of
-// other names scored as well as the one taken make the file read two ways.
-// A mark at the start of Bytes with one byte put in it or before it: the
-// mark and the place of that byte; none where there is none.
-std::optional<std::pair<const TMark*, std::size_t>> BrokenMarkAtStart(const TBytes& Bytes)
+// A way to read a file: a form, from a place at the start. The bytes before
+// that place are a mark (whole, or with one byte put in it or before it),
+// or nothing, and in UTF-16 one stray byte more. A whole mark is never read
+// as text: with one, every reading begins behind it. UTF-16 of an odd
+// number of bytes is read as it is, and as a file whose last character
+// was cut short: without its last byte.
+struct TCandidate {
+    TListEncoding Plain;
+    std::size_t Skip;   // the bytes before the place
+    const TMark* Mark;  // the mark they hold; none
+    bool Whole;         // the mark is whole
+    bool Cut = false;   // the last byte is a character cut short
+    bool Stray = false; // the last byte skipped is a stray byte
+};
+
+// Where readings may begin: behind the file's whole mark; else at its first
+// byte, and behind each mark with one byte put in that it begins with.
+std::vector<TCandidate> Starts(const TBytes& Bytes)
 {
+    if (const TMark* whole = MarkAtStart(Bytes))
+        return {{leCodePage, whole->Bytes.size(), whole, true}};
+    std::vector<TCandidate> starts{{leCodePage, 0, nullptr, false}};
     for (const TMark& mark : ByteOrderMarks)
         for (std::size_t place = 0; place < mark.Bytes.size() && place < Bytes.size(); ++place) {
-            TBytes without(Bytes.begin(), Bytes.begin() + static_cast<std::ptrdiff_t>(std::min(Bytes.size(), mark.Bytes.size() + 1)));
+            TBytes without(Bytes.begin(),
+                           Bytes.begin() + static_cast<std::ptrdiff_t>(std::min(Bytes.size(), mark.Bytes.size() + 1)));
             without.erase(without.begin() + static_cast<std::ptrdiff_t>(place));
-            if (MarkAtStart(without) == &mark)
-                return std::make_pair(&mark, place);
+            if (MarkAtStart(without) == &mark) {
+                starts.push_back({leCodePage, mark.Bytes.size() + 1, &mark, false});
+                break;
+            }
         }
-    return std::nullopt;
+    return starts;
 }
 
-TDecoded Decode(const TBytes& Bytes);
+// Each candidate weighed by one score, in lines:
+// - each line read as a name counts one; in UTF-16 as Utf16Score weighs
+//   it (a line beyond the alphabets below U+0800 three quarters, a line
+//   read out of step nothing); in the code page as CodePageValue weighs it
+//   (the UTF-8 its bytes make is UTF-8's evidence). A line that bytes at
+//   the file's ends damage (a stray byte or a mark of another form before
+//   it, a character cut short after it) counts by the rest of its bytes,
+//   in UTF-16 only where the bytes show the order;
+// - each NUL byte left out costs a fifth (in UTF-16 three tenths: its
+//   names hold a NUL in every Latin unit, so one more is likelier chance);
+// - each damaged line costs a tenth, the last line half as much: files
+//   are cut short more often than bytes put in; bytes before the text
+//   that are no mark of the form cost a tenth;
+// - the candidate's own mark, whole or with a NUL put in, adds one where
+//   its reading loses no line: a mark is as unlikely by chance as a name.
+struct TScored {
+    TDecoded Reading;
+    TCandidate From{};
+    double Score = 0;
+    int Names = 0;
+    // A line joins a character beyond the alphabets to a letter of another
+    // alphabet, as eight-bit text before a UTF-16 line reads: the reading
+    // is no more than the best guess, and "Save the list" asks.
+    bool Guess = false;
+};
 
-// A mark with a NUL put in it: the file as behind the whole mark, where
-// that reading is its mark's form with no damage. A NUL left out reads so
-// as a lost byte does: the start asks.
-std::optional<TDecoded> BehindMarkWithNul(const TBytes& Bytes)
+TScored ReadCandidate(const TBytes& Bytes, const TCandidate& From)
 {
-    const auto broken = BrokenMarkAtStart(Bytes);
-    if (!broken || Bytes[broken->second] != 0 || MarkAtStart(Bytes))
-        return std::nullopt;
-    TBytes whole = Bytes;
-    whole.erase(whole.begin() + static_cast<std::ptrdiff_t>(broken->second));
-    TDecoded file = Decode(whole);
-    if (file.Encoding != broken->first->Form || !file.Damaged.empty())
-        return std::nullopt;
-    file.TwoWays = true;
-    return file;
+    const Byte* body = Bytes.data() + From.Skip;
+    const std::size_t size = Bytes.size() - From.Skip - From.Cut;
+    const TListForm& form = ListForm(From.Plain);
+    const bool own = From.Mark && ListForm(From.Mark->Form).Plain == From.Plain;
+    TScored scored;
+    scored.From = From;
+    TDecoded& reading = scored.Reading;
+    reading.Encoding = own ? form.WithMark : From.Plain;
+    // What the skipped bytes are: the reading's own mark, or nothing, with
+    // NULs put in; else damage. A stray byte is damage whatever its value.
+    const TBytes skipped = WithoutNuls(Bytes.data(), From.Skip);
+    const std::size_t skippedNuls = From.Skip - skipped.size();
+    const bool clean = !From.Stray && (own ? MarkAtStart(skipped) == From.Mark && skipped.size() == From.Mark->Bytes.size()
+                                           : skipped.empty());
+    const auto value = [&] {
+        if (form.Utf16) {
+            bool guess = false;
+            return Utf16Score(reading, form.BigEndian, own && From.Whole, guess);
+        }
+        const TBytes text = WithoutNuls(body, size);
+        if (From.Plain != leCodePage)
+            return NamesIn(reading.Text) - 0.2 * static_cast<double>(size - text.size() + (clean ? skippedNuls : 0));
+        return CodePageValue(text, reading.Damaged) - 0.2 * static_cast<double>(size - text.size() + (clean ? skippedNuls : 0));
+    };
+    if (form.Utf16) {
+        ReadUtf16(body, size, form.BigEndian, reading);
+        // The order as the bytes show it from the mark on: a stray byte
+        // before the text does not turn it.
+        if (!(own && From.Whole) && !ShowsOrder(body - From.Stray, size + From.Stray, form.BigEndian))
+            DamageLines(reading, LinesBeyondAlphabets(reading));
+        DamageLines(reading, LinesWithMarkBytes(reading, form.BigEndian));
+        reading.NulsLeftOut += clean ? skippedNuls : 0;
+        // A byte lost beside a unit's zero half leaves the bytes a NUL put
+        // in leaves.
+        reading.TwoWays = reading.TwoWays || (clean && skippedNuls > 0);
+    } else {
+        ReadEightBit(body, size, From.Plain != leCodePage, reading);
+        DamageLines(reading, NoEightBitText(body, size, From.Plain == leCodePage));
+        if (From.Plain == leCodePage)
+            DamageLines(reading, ForbiddenUtf8Lines(WithoutNuls(body, size)));
+    }
+    // The lines at the file's ends that a stray byte or a cut damages count
+    // by the rest of their bytes, in UTF-16 only where the bytes show its order.
+    const bool endsCount = !form.Utf16 || ShowsOrder(body, size, form.BigEndian);
+    double score = value();
+    // The line a cut leaves short: the last, or one more after a break.
+    if (From.Cut) {
+        const int lines = NamesIn(reading.Text) + static_cast<int>(reading.Damaged.size());
+        const bool broken = size >= 2 && IsBreak(UnitOf(body[size - 2], body[size - 1], form.BigEndian));
+        DamageLines(reading, {lines + (broken || lines == 0)});
+    }
+    const int lines = NamesIn(reading.Text) + static_cast<int>(reading.Damaged.size());
+    double charges = 0;
+    for (const int line : reading.Damaged)
+        charges += line == lines ? 0.05 : 0.1;
+    if (!clean) {
+        DamageLines(reading, {1});
+        charges += 0.1;
+    }
+    if (!endsCount)
+        score = value();
+    scored.Names = NamesIn(reading.Text);
+    scored.Score = score - charges + (own && clean && reading.Damaged.empty() ? 1 : 0);
+    // Only the lines shown make the reading a guess.
+    if (form.Utf16)
+        Utf16Score(reading, form.BigEndian, own && From.Whole, scored.Guess);
+    // The bytes the text is exactly, where bytes before it were left out.
+    if (clean && (reading.LeftOut || From.Skip != (own ? From.Mark->Bytes.size() : 0))) {
+        TBytes source = own ? TBytes(From.Mark->Bytes.begin(), From.Mark->Bytes.end()) : TBytes();
+        if (reading.LeftOut)
+            source.insert(source.end(), reading.Source.begin(), reading.Source.end());
+        else
+            source.insert(source.end(), body, body + size);
+        reading.Source = std::move(source);
+        reading.LeftOut = true;
+    }
+    return scored;
 }
 
+// The reading of Bytes, without a judgement of it: every candidate read and
+// scored, the best taken; where scores are equal, the first in the order of
+// forms (the code page, UTF-8, UTF-16LE, UTF-16BE), each from its first
+// place, then one byte further. Readings of other names scored as well as
+// the one taken make the file read two ways.
 TDecoded Decode(const TBytes& Bytes)
 {
-    if (std::optional<TDecoded> file = BehindMarkWithNul(Bytes))
-        return std::move(*file);
-    const TMark* marked = MarkAtStart(Bytes);
-    const std::size_t mark = marked ? marked->Bytes.size() : 0;
-    const Byte* body = Bytes.data() + mark;
-    const std::size_t size = Bytes.size() - mark;
-    // UTF-16 of names shows itself by bytes below 8, which eight-bit text
-    // holds none of but stray NULs; without one it is no reading.
-    const bool lowBytes = std::any_of(body, body + size, [](Byte b) { return b < 8; });
-    const TListEncoding own = marked ? ListForm(marked->Form).Plain : leCodePage;
-    std::vector<TListEncoding> forms{own};
-    for (const TListEncoding form : {leCodePage, leUtf8, leUtf16LE, leUtf16BE})
-        if (form != own)
-            forms.push_back(form);
+    const std::vector<TCandidate> starts = Starts(Bytes);
     std::vector<TScored> readings;
-    for (const TListEncoding form : forms) {
-        if (ListForm(form).Utf16 && !lowBytes && !(marked && form == own))
-            continue;
-        TScored reading = ReadIn(body, size, form, marked && form == own, marked != nullptr);
-        // A mark is as unlikely by chance as a line of names; in another
-        // form it is damage of the first line, charged as damage is.
-        const String& text = reading.Reading.Text;
-        // One that fits the text: its reading loses no line. Where it
-        // loses one, the mark may as well be what was put in, and the lines
-        // alone weigh the forms.
-        if (marked && form == own && std::any_of(text.begin(), text.end(), [](wchar_t c) { return c > L'\r'; }) &&
-            reading.Reading.Damaged.empty())
-            reading.Score += 1;
-        else if (marked && form != own)
-            reading.Score -= 0.1;
-        readings.push_back(std::move(reading));
+    for (const TListEncoding plain : {leCodePage, leUtf8, leUtf16LE, leUtf16BE}) {
+        const bool utf16 = ListForm(plain).Utf16;
+        for (const std::size_t stray : {0, 1}) {
+            if (stray > 0 && !utf16)
+                break;
+            for (TCandidate start : starts) {
+                start.Plain = plain;
+                start.Skip += stray;
+                start.Stray = stray > 0;
+                if (start.Skip > Bytes.size())
+                    continue;
+                // UTF-16 of names shows itself by bytes below 8, which
+                // eight-bit text holds none of but stray NULs; without one
+                // it is no reading, but behind its own whole mark.
+                const bool ownWhole = start.Mark && start.Whole && ListForm(start.Mark->Form).Plain == plain;
+                if (utf16 && !ownWhole &&
+                    std::none_of(Bytes.begin() + static_cast<std::ptrdiff_t>(start.Skip), Bytes.end(),
+                                 [](Byte b) { return b < 8; }))
+                    continue;
+                readings.push_back(ReadCandidate(Bytes, start));
+                if (utf16 && (Bytes.size() - start.Skip) % 2 != 0) {
+                    start.Cut = true;
+                    readings.push_back(ReadCandidate(Bytes, start));
+                }
+            }
+        }
     }
     const auto best = std::max_element(readings.begin(), readings.end(), [](const TScored& a, const TScored& b) {
         return a.Score < b.Score - 1e-9;
     });
-    // Readings as good: scored alike.
     const auto asGood = [&](const TScored& Other) { return Other.Score >= best->Score - 1e-9; };
     // Unmarked UTF-16 that is UTF-8 of other names with stray NULs as well,
     // every line of both a name: which one the file is its bytes cannot say.
     bool wholeTwice = false;
-    if (!marked && best->Reading.Damaged.empty() && ListForm(best->Reading.Encoding).Utf16 &&
-        std::find(body, body + size, 0) != body + size) {
-        const TBytes eightBit = WithoutNuls(body, size);
+    if (best->From.Skip == 0 && best->Reading.Damaged.empty() && ListForm(best->Reading.Encoding).Utf16 &&
+        std::find(Bytes.begin(), Bytes.end(), 0) != Bytes.end()) {
+        const TBytes eightBit = WithoutNuls(Bytes.data(), Bytes.size());
         String utf8, taken = best->Reading.Text;
         EraseNuls(taken);
         wholeTwice = std::any_of(eightBit.begin(), eightBit.end(), [](Byte b) { return b >= 0x80; }) &&
@@ -950,17 +940,8 @@ TDecoded Decode(const TBytes& Bytes)
         file.TwoWays = file.TwoWays || (utf16 && other.Names > 0 &&
                                         (other.Reading.Text != shown || other.Reading.Damaged != file.Damaged));
     }
-    // A mark with a byte put in says its form as a whole mark does.
-    if (const auto broken = marked ? std::nullopt : BrokenMarkAtStart(Bytes);
-        broken && file.Encoding == ListForm(broken->first->Form).Plain && !file.Damaged.empty() && file.Damaged.front() == 1)
-        file.Encoding = broken->first->Form;
-    if (marked && file.Encoding != marked->Form)
-        DamageLines(file, {1});
-    else if (marked && file.LeftOut)
-        file.Source.insert(file.Source.begin(), Bytes.begin(), Bytes.begin() + static_cast<std::ptrdiff_t>(mark));
     return file;
 }
-
 
 bool Marked(TListEncoding Form)
 {
