@@ -3,7 +3,7 @@
 // A file's form is the one under which its lines read best as names. Every
 // candidate reading (the code page, UTF-8, UTF-16 in either byte order;
 // each behind a mark at the start, whole or with a byte put in, or from the
-// first byte; UTF-16 also one byte further, and without a last byte cut
+// first byte; UTF-16 also one byte further, or without a last byte cut
 // short) reads the whole file line by line, and each line is judged a name
 // or damage the same way in each: bytes that are not UTF-8, units out of
 // step, a character cut short, a control character. One score (see
@@ -902,7 +902,9 @@ TDecoded Decode(const TBytes& Bytes)
                                  [](Byte b) { return b < 8; }))
                     continue;
                 readings.push_back(ReadCandidate(Bytes, start));
-                if (utf16 && (Bytes.size() - start.Skip) % 2 != 0) {
+                // One end damaged at most: a stray byte before and a cut
+                // after are two faults.
+                if (utf16 && !start.Stray && (Bytes.size() - start.Skip) % 2 != 0) {
                     start.Cut = true;
                     readings.push_back(ReadCandidate(Bytes, start));
                 }
