@@ -326,6 +326,31 @@ String NotWholeListMessage(const String& FileName, const TComputerListText& List
     return MessageText(L"msg_list_not_whole", {ExpandFileName(FileName), NotWholeReason(List.Reading)});
 }
 
+String ReadListMessage(const String& FileName, const TComputerListText& List)
+{
+    // Read two ways, its damage is named as the question at Save names it:
+    // the lines a Yes would not write.
+    const bool damaged = !List.Damaged.empty();
+    const bool whole = List.Reading == rlWhole;
+    if (whole && !damaged && List.LeftOut.empty())
+        return String();
+    if (!damaged && List.LeftOut.empty())
+        return NotWholeListMessage(FileName, List);
+    if (whole && List.LeftOut.empty())
+        return DamagedListMessage(FileName, List);
+    if (whole && !damaged)
+        return LeftOutMessage(FileName, List);
+    String lost;
+    if (damaged)
+        lost = MessageText(L"msg_save_lost_damaged", {FormName(List.Encoding), DamagedLines(List)});
+    if (!List.LeftOut.empty())
+        lost += (lost.empty() ? L"" : L" ") +
+                MessageText(L"msg_save_lost_long", {IntToStr(static_cast<Int64>(LongestComputerName)), LeftOutLines(List)});
+    const String name = ExpandFileName(FileName);
+    return whole ? MessageText(L"msg_list_lost", {name, lost})
+                 : MessageText(L"msg_list_not_whole_lost", {name, NotWholeReason(List.Reading), lost});
+}
+
 String ChangingListMessage(const String& FileName)
 {
     return MessageText(L"msg_list_changing", {ExpandFileName(FileName)});
@@ -355,13 +380,24 @@ String ReplaceListQuestion(const String& FileName, const TReplacedList& Replaced
     }
     if (Replaced.List.Changing)
         return ChangingListQuestion(FileName);
-    if (Replaced.List.Reading != rlWhole)
-        return MessageText(L"msg_save_not_whole", {name, NotWholeReason(Replaced.List.Reading)});
-    if (!Replaced.List.Damaged.empty())
-        return MessageText(L"msg_save_damaged", {name, FormName(Replaced.List.Encoding), DamagedLines(Replaced.List)});
-    if (!Replaced.List.LeftOut.empty())
-        return MessageText(L"msg_save_left_out", {name, IntToStr(static_cast<Int64>(LongestComputerName)),
-                                                  LeftOutLines(Replaced.List)});
+    // Every line a Yes would lose is named: those no text in the file's
+    // form and those too long for a name, whichever else the question says.
+    const TComputerListText& list = Replaced.List;
+    const String longest = IntToStr(static_cast<Int64>(LongestComputerName));
+    String lost;
+    if (!list.Damaged.empty())
+        lost = MessageText(L"msg_save_lost_damaged", {FormName(list.Encoding), DamagedLines(list)});
+    if (!list.LeftOut.empty())
+        lost += (lost.empty() ? L"" : L" ") + MessageText(L"msg_save_lost_long", {longest, LeftOutLines(list)});
+    if (list.Reading != rlWhole)
+        return lost.empty() ? MessageText(L"msg_save_not_whole", {name, NotWholeReason(list.Reading)})
+                            : MessageText(L"msg_save_not_whole_lost", {name, NotWholeReason(list.Reading), lost});
+    if (!list.Damaged.empty() && !list.LeftOut.empty())
+        return MessageText(L"msg_save_lost", {name, lost});
+    if (!list.Damaged.empty())
+        return MessageText(L"msg_save_damaged", {name, FormName(list.Encoding), DamagedLines(list)});
+    if (!list.LeftOut.empty())
+        return MessageText(L"msg_save_left_out", {name, longest, LeftOutLines(list)});
     // Read in part, it may hold more than the list shows though it reads
     // whole now.
     if (Known && Known->InPart && Replaced.Exists)

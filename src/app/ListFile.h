@@ -67,12 +67,15 @@ struct TListFileText {
     std::vector<int> Damaged;
 };
 
-// The text of a list file of the bytes Bytes. Its form is the one its bytes
-// show: its byte-order mark; without one UTF-8 where its characters beyond
-// 7 bits are UTF-8, UTF-16 where its units show it to be, the system's code
-// page only where nothing shows another form. A line that is no text in
-// that form (bytes that are not UTF-8, units out of step, a character cut
-// short, a control character) is damage, left out and named in Damaged. A
+// The text of a list file of the bytes Bytes. Its form is the one under
+// which the most of its lines read as names, every form weighed over the
+// whole file (the system's code page, UTF-8, UTF-16 of either byte order);
+// a byte-order mark is evidence for its form, and a mark of another form
+// than the one taken is damage of line 1. A line that is no text in that
+// form (bytes that are not UTF-8, units out of step, a character cut short,
+// a control character, in a list of 7 bits a sequence UTF-8 forbids) is
+// damage, left out and named in Damaged: damage costs the lines it touches
+// and no other. A
 // NUL is dropped: the list's window would end its text there and lose every
 // line after it. A NUL byte that alone keeps a line from reading (inside a
 // UTF-8 character, or an odd one out among the bytes of UTF-16 that no other
@@ -177,6 +180,10 @@ String LeftOutMessage(const String& FileName, const TComputerListText& List);
 String DamagedListMessage(const String& FileName, const TComputerListText& List);
 // The box after a list file was read whose names may not be its own.
 String NotWholeListMessage(const String& FileName, const TComputerListText& List);
+// The one box after a list file was read that the list does not show whole:
+// names that may not be its own, lines that are no text in its form and
+// lines too long for a name, together; empty where it shows the file whole.
+String ReadListMessage(const String& FileName, const TComputerListText& List);
 String ListFileErrorText(const EListFileError& Error);
 // The box after a list file was read that changed each time it was read,
 // and the question "Save the list" asks before it replaces such a file.

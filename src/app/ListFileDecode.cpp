@@ -1,15 +1,19 @@
 // The bytes of a list file as text, and the list written back as bytes.
 //
-// A file's form is decided by the evidence of its bytes: a mark decides;
-// without one the file is UTF-8 where its characters beyond 7 bits are UTF-8,
-// UTF-16 where its units show it, and in the system's code page only where
-// nothing shows another form. The file is then read in that form line by
-// line, and a line that is no text in it (bytes that are not UTF-8, units out
-// of step, a character cut short, a control character) is damage: it is left
-// out and named, never read in another form, since the names of the other
-// lines would then be read in that form too. NUL bytes are the one damage
-// repaired: they are left out where no other byte put in could have made the
-// bytes (in UTF-16 a lost byte still could, so that reading is said).
+// A file's form is the one under which its lines read best as names. Every
+// candidate reading (the code page, UTF-8, UTF-16 in either byte order;
+// each behind a mark at the start, whole or with a byte put in, or from the
+// first byte; UTF-16 also one byte further, or without a last byte cut
+// short) reads the whole file line by line, and each line is judged a name
+// or damage the same way in each: bytes that are not UTF-8, units out of
+// step, a character cut short, a control character. One score (see
+// TScored) then weighs the candidates, and a fixed order settles ties. A
+// byte-order mark is evidence for its form, not a decision: a mark that
+// does not fit the text is damage of line 1. So a damaged byte, a cut, a
+// stray mark or surrogate costs only the lines it touches, and "Save the
+// list" keeps every other line. NUL bytes are the one damage repaired: left
+// out where no other byte put in could have made the bytes (in UTF-16 a
+// lost byte still could, so that reading is said).
 #include "ListFile.h"
 #include "MemoLines.h"
 #include <algorithm>
@@ -85,13 +89,6 @@ bool StrictUtf8(const Byte* Bytes, std::size_t Count, String& Text)
     return true;
 }
 
-// Today's editors write UTF-8 without a mark; text in a code page is UTF-8
-// too when it holds no byte above 127, and then reads the same either way.
-bool IsUtf8BeyondAscii(const Byte* Bytes, std::size_t Count, String& Text)
-{
-    return std::any_of(Bytes, Bytes + Count, [](Byte b) { return b > 127; }) && StrictUtf8(Bytes, Count, Text);
-}
-
 // The length of the UTF-8 character of more than one byte that begins at
 // Bytes[At], 0 where none does (the bytes allowed after each first byte are
 // the well-formed ones: no longer form of a shorter character, no half of a
@@ -125,113 +122,6 @@ std::size_t Utf8Length(const Byte* Bytes, std::size_t Size, std::size_t At)
     return length;
 }
 
-// Whether eight-bit text shows UTF-8: the bytes beyond 7 bits that make
-// UTF-8 characters outnumber those that do not, or the lines whose bytes
-// beyond 7 bits all make UTF-8 characters are as many as those with others.
-// Text in a code page has few such characters, made by chance (an upper-case
-// letter before a sign), and hardly a line of them; a UTF-8 file with a byte
-// or a line of damage has many more, though a line a script appends in a
-// code page may hold more bytes than a list's short names.
-bool ShowsUtf8(const Byte* Bytes, std::size_t Size)
-{
-    std::size_t good = 0, bad = 0, utf8Lines = 0, otherLines = 0;
-    bool beyond = false, other = false;
-    const auto endLine = [&] {
-        utf8Lines += beyond && !other;
-        otherLines += other;
-        beyond = other = false;
-    };
-    for (std::size_t i = 0; i < Size;) {
-        if (Bytes[i] < 0x80) {
-            if (Bytes[i] == 0x0A)
-                endLine();
-            ++i;
-        } else if (const std::size_t length = Utf8Length(Bytes, Size, i)) {
-            good += length;
-            beyond = true;
-            i += length;
-        } else {
-            ++bad;
-            other = true;
-            ++i;
-        }
-    }
-    endLine();
-    return good > bad || (utf8Lines > 0 && utf8Lines >= otherLines);
-}
-
-// What the units of UTF-16 show of it. Text in UTF-16 has the high byte of
-// every unit on the same side. Eight-bit text (a code page or UTF-8) has no
-// byte below 8 but for a stray NUL, so that a NUL, or two that stand apart,
-// must never decide:
-// - names in the alphabets below U+0800 have a high byte below 8 in every
-//   unit: taken when every unit is such a character and two units or more
-//   have a zero high byte (a NUL takes one) or one has another;
-// - names in other scripts among Latin names or line breaks have zeros on
-//   the high side only, hardly any on the other, and two units in a row with
-//   a zero high byte beside a letter or break, three such units at least
-//   (two stray NULs are never that); taken when those are common (one unit
-//   in ten) or the text breaks its lines as UTF-16 does, and never where it
-//   breaks them as eight-bit text does (a line of eight-bit text would read
-//   as other scripts).
-class TUtf16Signs {
-public:
-    void Add(unsigned Unit)
-    {
-        const unsigned highByte = Unit >> 8, lowByte = Unit & 0xFF;
-        ++units_;
-        alphabets_ = alphabets_ && IsAlphabetUnit(Unit);
-        zeroHigh_ += highByte == 0;
-        otherHigh_ += highByte != 0;
-        const bool isLatin = highByte == 0 && lowByte != 0;
-        latin_ += isLatin;
-        zeroLow_ += highByte != 0 && lowByte == 0;
-        latinPair_ = latinPair_ || (isLatin && previousLatin_);
-        previousLatin_ = isLatin;
-        unitBreak_ = unitBreak_ || Unit == 0x0A;
-    }
-    // ByteBreak: the bytes hold CR LF as eight-bit text writes it.
-    bool Show(bool ByteBreak) const
-    {
-        if (units_ == 0)
-            return false;
-        if (alphabets_ && (zeroHigh_ >= 2 || otherHigh_ >= 1))
-            return true;
-        return latinPair_ && latin_ >= 3 && zeroLow_ * 4 <= latin_ && !ByteBreak &&
-               (latin_ * 10 >= units_ || unitBreak_);
-    }
-
-private:
-    std::size_t units_ = 0, zeroHigh_ = 0, otherHigh_ = 0, latin_ = 0, zeroLow_ = 0;
-    bool alphabets_ = true, latinPair_ = false, previousLatin_ = false, unitBreak_ = false;
-};
-
-bool HasByteBreak(const Byte* Bytes, std::size_t Size)
-{
-    for (std::size_t i = 0; i + 1 < Size; ++i)
-        if (Bytes[i] == 0x0D && Bytes[i + 1] == 0x0A)
-            return true;
-    return false;
-}
-
-// Whether Bytes, without a mark, are UTF-16 in the given byte order.
-// ByteBreak: the file's bytes hold CR LF as eight-bit text writes it, where
-// Bytes are units taken from them.
-bool LooksLikeUtf16(const Byte* Bytes, std::size_t Size, bool BigEndian, bool ByteBreak)
-{
-    if (Size < 2 || Size % 2 != 0)
-        return false;
-    TUtf16Signs signs;
-    for (std::size_t i = 0; i < Size; i += 2)
-        signs.Add(UnitOf(Bytes[i], Bytes[i + 1], BigEndian));
-    return signs.Show(ByteBreak);
-}
-
-bool LooksLikeUtf16(const Byte* Bytes, std::size_t Size, bool BigEndian)
-{
-    return LooksLikeUtf16(Bytes, Size, BigEndian, HasByteBreak(Bytes, Size));
-}
-
 // A reading of a list file: its text (the lines read whole, their breaks
 // and NULs kept), the lines that are no text in its form, and the bytes
 // the text is exactly where bytes were left out of the file's.
@@ -242,10 +132,17 @@ struct TDecoded {
     TBytes Source;             // with LeftOut: the mark and the bytes read
     bool LeftOut = false;
     bool TwoWays = false;
-    // Of UTF-16: how many bytes at least the reading takes for damage (a
-    // stray NUL left out, a last character cut short, a damaged line).
-    std::size_t Faults = 0;
+    std::size_t NulsLeftOut = 0;  // of UTF-16: stray NUL bytes left out
 };
+
+// A line of From kept after lines left out: an LF that begins it would
+// make one break of the CR that ends the line before, and one line of two.
+void AppendLine(String& Text, const String& From, std::size_t Start, std::size_t Count)
+{
+    if (Count > 0 && From[Start] == L'\n' && !Text.empty() && Text.back() == L'\r')
+        Text += L'\n';
+    Text.append(From, Start, Count);
+}
 
 // Lines of Text, the breaks as they are: each line but those that hold a
 // character no name holds, which are named instead. Number: the lines
@@ -259,36 +156,16 @@ void KeepTextLines(const String& Text, TDecoded& File, int Number = 0)
                         Text.begin() + static_cast<std::ptrdiff_t>(end), IsDamageCharacter))
             File.Damaged.push_back(Number);
         else
-            File.Text.append(Text, start, next - start);
+            AppendLine(File.Text, Text, start, next - start);
         start = next;
     }
 }
 
 // Eight-bit text, NUL bytes left out: UTF-8 where Utf8, else the code page.
 // A line of bytes that are not UTF-8, or of a character no name holds, is
-// damage; so is a line with a NUL byte where NulsAreDamage (the file's NULs
-// may be UTF-16's).
-void ReadEightBit(const Byte* Bytes, std::size_t Size, bool Utf8, TDecoded& File, bool NulsAreDamage = false)
+// damage.
+void ReadEightBit(const Byte* Bytes, std::size_t Size, bool Utf8, TDecoded& File)
 {
-    if (NulsAreDamage && std::find(Bytes, Bytes + Size, Byte(0)) != Bytes + Size) {
-        int number = 0;
-        for (std::size_t start = 0; start < Size;) {
-            const auto [end, next] = LineAt(Bytes, Size, start);
-            if (std::find(Bytes + start, Bytes + end, Byte(0)) != Bytes + end) {
-                File.Damaged.push_back(++number);
-            } else {
-                TDecoded line;
-                ReadEightBit(Bytes + start, next - start, Utf8, line);
-                if (line.Damaged.empty())
-                    File.Text += line.Text;
-                else
-                    File.Damaged.push_back(number + 1);
-                ++number;
-            }
-            start = next;
-        }
-        return;
-    }
     const TBytes text = WithoutNuls(Bytes, Size);
     String whole;
     // Most files are text throughout: read at once.
@@ -356,9 +233,6 @@ struct TUtf16Line {
     String Text;
     bool Whole = false;
     std::optional<std::size_t> LeftOut;  // the place of a stray NUL byte left out
-    // Not whole, as one byte too many or a last character cut short
-    // leaves a line: one byte of damage, not the line's.
-    bool OneByteOff = false;
 };
 
 // An even number of bytes of UTF-16, read as units: whole where no unit is
@@ -399,9 +273,8 @@ TUtf16Line EvenLine(const Byte* Bytes, std::size_t Size, bool BigEndian)
 // last, or its units but the last byte are not text, since a character cut
 // short would leave them. Taken out anywhere else, a NUL would pair every
 // byte after it with the wrong one, or stand for a byte of another value
-// put in. Evidence gets the units where one byte left out leaves the most
-// units of text, for telling the form of the file.
-TUtf16Line OddLine(const Byte* Bytes, std::size_t Size, bool BigEndian, bool Last, TBytes* Evidence)
+// put in.
+TUtf16Line OddLine(const Byte* Bytes, std::size_t Size, bool BigEndian, bool Last)
 {
     // Longer than a computer name can be, the line is left out whole; its
     // stray byte is not looked for (which would cost memory for each byte).
@@ -429,14 +302,9 @@ TUtf16Line OddLine(const Byte* Bytes, std::size_t Size, bool BigEndian, bool Las
         across.Add(unitAt(Place - 1, Place + 1));
         return before[(Place - 1) / 2] + across + after[Place + 2];
     };
-    std::optional<std::size_t> first, last, best;
-    std::size_t bestText = 0;
+    std::optional<std::size_t> first, last;
     for (std::size_t place = 0; place < Size; ++place) {
         const TUnitCount count = without(place);
-        if (count.Whole() && (count.Text > bestText || !best)) {
-            best = place;
-            bestText = count.Text;
-        }
         // Another reading the one fault could have left: text with no unit
         // out of step and no NUL unit (which would be a second fault).
         if (count.Damage > 0 || count.Shifted > 0 || count.Nul > 0)
@@ -450,13 +318,8 @@ TUtf16Line OddLine(const Byte* Bytes, std::size_t Size, bool BigEndian, bool Las
         bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(Place));
         return bytes;
     };
-    if (Evidence && best) {
-        const TBytes bytes = kept(*best);
-        Evidence->insert(Evidence->end(), bytes.begin(), bytes.end());
-    }
     TUtf16Line line;
     const bool cutShort = Last && before[Size / 2].Whole();
-    line.OneByteOff = cutShort || first.has_value();
     if (!first || Bytes[*first] != 0 || cutShort ||
         std::any_of(Bytes + *first, Bytes + *last + 1, [](Byte b) { return b != 0; }))
         return line;
@@ -471,14 +334,11 @@ TUtf16Line OddLine(const Byte* Bytes, std::size_t Size, bool BigEndian, bool Las
 }
 
 // UTF-16 in one byte order, line by line. In step it reads as units from
-// the first byte, breaks where a CR or LF unit lies. Where that gives any
-// damage, each line is read in step from its own first byte, its break
-// found wherever it lies, at an even or an odd place, so that a stray byte
-// shifts the units of its own line only. Evidence, where given, gets the
-// units of the lines read, each line's one stray byte left out: what tells
-// whether the file is UTF-16 at all.
-void ReadUtf16(const Byte* Bytes, std::size_t Size, bool BigEndian, TDecoded& File, TBytes* Evidence = nullptr,
-               bool* InStep = nullptr)
+// the first byte, breaks where a CR or LF unit lies. From the first line
+// that gives damage, each line is read in step from its own first byte,
+// its break found wherever it lies, at an even or an odd place, so that a
+// stray byte shifts the units of its own line and those after it only.
+void ReadUtf16(const Byte* Bytes, std::size_t Size, bool BigEndian, TDecoded& File)
 {
     const auto unitAt = [&](std::size_t At) { return UnitOf(Bytes[At], Bytes[At + 1], BigEndian); };
     // The break at Place: its length in bytes, 0 where there is none.
@@ -490,29 +350,28 @@ void ReadUtf16(const Byte* Bytes, std::size_t Size, bool BigEndian, TDecoded& Fi
     struct TSpan {
         std::size_t Start, End, Next;
     };
+    // In step while the lines read whole; from the first that does not, the
+    // breaks wherever they lie.
     std::vector<TSpan> lines;
-    bool inStep = Size % 2 == 0;
-    for (std::size_t start = 0; start < Size && inStep;) {
+    std::size_t start = 0;
+    while (start < Size) {
         std::size_t end = start;
         while (end < Size && !breakAt(end))
             end += 2;
+        end = std::min(end, Size);
+        if ((end - start) % 2 != 0 || !EvenLine(Bytes + start, end - start, BigEndian).Whole)
+            break;
         const std::size_t next = end < Size ? end + breakAt(end) : Size;
-        inStep = EvenLine(Bytes + start, end - start, BigEndian).Whole;
         lines.push_back({start, end, next});
         start = next;
     }
-    if (InStep)
-        *InStep = inStep;
-    if (!inStep) {
-        lines.clear();
-        for (std::size_t start = 0; start < Size;) {
-            std::size_t end = start;
-            while (end < Size && !breakAt(end))
-                ++end;
-            const std::size_t next = end < Size ? end + breakAt(end) : Size;
-            lines.push_back({start, end, next});
-            start = next;
-        }
+    while (start < Size) {
+        std::size_t end = start;
+        while (end < Size && !breakAt(end))
+            ++end;
+        const std::size_t next = end < Size ? end + breakAt(end) : Size;
+        lines.push_back({start, end, next});
+        start = next;
     }
     // The places of the bytes left out, in order: the source is made in one
     // pass at the end, as erasing each would move the rest of the file.
@@ -523,26 +382,23 @@ void ReadUtf16(const Byte* Bytes, std::size_t Size, bool BigEndian, TDecoded& Fi
         const std::size_t length = span.End - span.Start;
         TUtf16Line line = length % 2 == 0
                               ? EvenLine(Bytes + span.Start, length, BigEndian)
-                              : OddLine(Bytes + span.Start, length, BigEndian, span.Next == Size && span.End == Size,
-                                        Evidence);
-        if (Evidence && length % 2 == 0 && line.Whole)
-            Evidence->insert(Evidence->end(), Bytes + span.Start, Bytes + span.End);
-        if (Evidence && span.Next > span.End)
-            Evidence->insert(Evidence->end(), Bytes + span.End, Bytes + span.Next);
+                              : OddLine(Bytes + span.Start, length, BigEndian, span.Next == Size && span.End == Size);
         if (!line.Whole) {
             File.Damaged.push_back(number);
-            // The fewest bytes that leave a line so: one where it is one byte
-            // off, else two for an even number, three for an odd one.
-            File.Faults += line.OneByteOff ? 1 : length % 2 == 0 ? 2 : 3;
             continue;
         }
-        File.Faults += line.LeftOut.has_value();
         if (line.LeftOut)
             leftOut.push_back(span.Start + *line.LeftOut);
+        const bool lfFirst = line.Text.empty() ? span.End < span.Next && unitAt(span.End) == L'\n'
+                                               : line.Text.front() == L'\n';
         // A CR and an LF with nothing but NULs between them are one break,
-        // as the list counts lines.
-        if (!File.Text.empty() && File.Text.back() == L'\r' && span.End < span.Next && unitAt(span.End) == L'\n' &&
-            std::all_of(line.Text.begin(), line.Text.end(), [](wchar_t c) { return c == 0; }))
+        // as the list counts lines; after lines left out they are two.
+        if (!File.Text.empty() && File.Text.back() == L'\r' && !File.Damaged.empty() &&
+            File.Damaged.back() == number - 1 && lfFirst)
+            File.Text += L'\n';
+        else if (!File.Text.empty() && File.Text.back() == L'\r' && span.End < span.Next &&
+                 unitAt(span.End) == L'\n' &&
+                 std::all_of(line.Text.begin(), line.Text.end(), [](wchar_t c) { return c == 0; }))
             --number;
         File.Text += line.Text;
         for (std::size_t at = span.End; at < span.Next; at += 2)
@@ -559,178 +415,302 @@ void ReadUtf16(const Byte* Bytes, std::size_t Size, bool BigEndian, TDecoded& Fi
         source.insert(source.end(), Bytes + from, Bytes + Size);
         File.Source = std::move(source);
         File.LeftOut = true;
+        File.NulsLeftOut = leftOut.size();
         // A byte lost beside a unit's zero half leaves the very bytes a NUL
         // put in leaves, so the reading without the NUL may lack a letter.
         File.TwoWays = true;
     }
 }
 
-// Bytes read as UTF-16 in one byte order, for telling the order.
-struct TUnits {
-    const Byte* Bytes = nullptr;
-    std::size_t Size = 0;
-};
-
-String Utf16Text(const TUnits& Units, bool BigEndian)
+// The length of a sequence that UTF-8 forbids but that is shaped as its
+// characters are, beginning at Bytes[At]: a longer form of a shorter
+// character (C0, C1, E0 80-9F, F0 80-8F), half of a UTF-16 pair (ED A0-BF),
+// past U+10FFFF (F4 90-BF, F5-F7), or of 5 or 6 bytes (F8-FD); 0 where none
+// begins. Names in a code page seldom hold one; other programs' encoders
+// write them.
+std::size_t ForbiddenUtf8Length(const Byte* Bytes, std::size_t Size, std::size_t At)
 {
-    return (BigEndian ? TEncoding::BigEndianUnicode() : TEncoding::Unicode())->GetString(Units.Bytes, Units.Size);
+    const Byte first = Bytes[At];
+    const Byte second = At + 1 < Size ? Bytes[At + 1] : 0;
+    std::size_t length = 0;
+    if (first == 0xC0 || first == 0xC1)
+        length = 2;
+    else if ((first == 0xE0 && second < 0xA0) || (first == 0xED && second >= 0xA0))
+        length = 3;
+    else if ((first == 0xF0 && second < 0x90) || (first == 0xF4 && second >= 0x90) || (first >= 0xF5 && first <= 0xF7))
+        length = 4;
+    else if (first >= 0xF8 && first <= 0xFB)
+        length = 5;
+    else if (first == 0xFC || first == 0xFD)
+        length = 6;
+    if (length == 0 || At + length > Size)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if (Bytes[At + i] < 0x80 || Bytes[At + i] > 0xBF)
+            return 0;
+    return length;
 }
 
-// How well the units agree with one another as names: how many are control
-// characters (but a tab, a line break or a NUL), which no name holds, then
-// how many high bytes other than zero they have, which the units of one
-// alphabet share. Less is better.
-std::pair<std::size_t, std::size_t> Disagreement(const TUnits& Units, bool BigEndian)
+// What the lines of eight-bit text not in Damaged weigh as names in the
+// code page: one each, less a quarter for each UTF-8 letter its bytes make
+// (a capital and a sign of a code page pair so by chance as often), seven
+// tenths more where its bytes beyond 7 bits all make UTF-8 (names in a code
+// page seldom put a sign after each capital; every character of UTF-8
+// does), and a whole line where a break of one byte cuts a UTF-8 character
+// in two (the break was put in it).
+double CodePageValue(const TBytes& Text, const std::vector<int>& Damaged)
 {
-    std::bitset<256> seen;
-    std::size_t controls = 0;
-    for (std::size_t i = 0; i + 1 < Units.Size; i += 2) {
-        const unsigned unit = UnitOf(Units.Bytes[i], Units.Bytes[i + 1], BigEndian);
-        controls += unit != 0 && unit != L'\t' && unit != L'\n' && unit != L'\r' &&
-                    (unit < 0x20 || (unit >= 0x7F && unit < 0xA0));
-        seen.set(unit >> 8);
-    }
-    seen.reset(0);
-    return {controls, seen.count()};
-}
-
-// The byte order of UTF-16 without a mark, given the units of each order
-// that looks like it; none where neither does. With both, the order whose
-// units agree better as names is taken; where they agree as well and read
-// as other names, TwoWays is set.
-std::optional<bool> Utf16Order(const std::optional<TUnits>& Little, const std::optional<TUnits>& Big, bool& TwoWays)
-{
-    if (!Little && !Big)
-        return std::nullopt;
-    bool big = Big.has_value();
-    if (Little && Big) {
-        const auto little = Disagreement(*Little, false), other = Disagreement(*Big, true);
-        big = other < little;
-        TwoWays = other == little && Utf16Text(*Little, false) != Utf16Text(*Big, true);
-    }
-    return big;
-}
-
-// The byte order in which bytes of an even number, without a mark and not
-// UTF-8, are UTF-16; none where they are not.
-std::optional<bool> EvenUtf16Order(const Byte* Bytes, std::size_t Size, bool& TwoWays)
-{
-    const auto order = [&](bool Big) {
-        return LooksLikeUtf16(Bytes, Size, Big) ? std::optional<TUnits>(TUnits{Bytes, Size}) : std::nullopt;
-    };
-    return Utf16Order(order(false), order(true), TwoWays);
-}
-
-TListEncoding Utf16Form(bool BigEndian, bool Marked)
-{
-    return Marked ? (BigEndian ? leUtf16BEMark : leUtf16LEMark) : (BigEndian ? leUtf16BE : leUtf16LE);
-}
-
-// Bytes without a mark. In the order of the evidence the file keeps of its
-// form:
-// 1. UTF-8 throughout (NULs and all) and not only 7 bits;
-// 2. UTF-16 throughout, as its units show, read in step;
-// 3. UTF-8 throughout once its NUL bytes are left out;
-// 4. UTF-16 with damage, or with a stray NUL byte: its lines that read as
-//    UTF-16, each line's one stray byte left out, show UTF-16;
-// 5. UTF-8 with damage: its UTF-8 characters beyond 7 bits outnumber its
-//    other bytes beyond 7 bits;
-// 6. the code page, where nothing shows another form.
-void DecodeUnmarked(const Byte* Bytes, std::size_t Size, TDecoded& File)
-{
-    // UTF-16 of names in the alphabets has a byte below 8 in every unit, and
-    // among other scripts the zero bytes of Latin names and breaks. Where a
-    // quarter of the bytes are such, two at least, they may be UTF-16's: an
-    // eight-bit reading takes none of them for a stray NUL.
-    const auto isLow = [](Byte b) { return b < 8; };
-    const std::size_t low = static_cast<std::size_t>(std::count_if(Bytes, Bytes + Size, isLow));
-    const bool lowBytes = low > 0;
-    const bool hasNul = lowBytes && std::find(Bytes, Bytes + Size, Byte(0)) != Bytes + Size;
-    const bool mayBeUtf16 = low >= 2 && low * 4 >= Size;
-    String text;
-    if (IsUtf8BeyondAscii(Bytes, Size, text)) {
-        File.Encoding = leUtf8;
-        ReadEightBit(Bytes, Size, true, File, mayBeUtf16);
-        return;
-    }
-    const TBytes withoutNuls = hasNul ? WithoutNuls(Bytes, Size) : TBytes();
-    const Byte* eightBit = hasNul ? withoutNuls.data() : Bytes;
-    const std::size_t eightBitSize = hasNul ? withoutNuls.size() : Size;
-    // UTF-8 with stray NULs that reads as other names in UTF-16: either.
-    String inUtf8;
-    const bool utf8WithoutNuls = hasNul && IsUtf8BeyondAscii(eightBit, eightBitSize, inUtf8);
-    const auto otherThanUtf8 = [&](const TDecoded& Reading) {
-        String shown = Reading.Text;
-        EraseNuls(shown);
-        return utf8WithoutNuls && shown != inUtf8;
-    };
-    if (lowBytes && Size % 2 == 0) {
-        bool twoWays = false, inStep = false;
-        TDecoded file;
-        if (const std::optional<bool> big = EvenUtf16Order(Bytes, Size, twoWays)) {
-            ReadUtf16(Bytes, Size, *big, file, nullptr, &inStep);
-            // Out of step it is damaged, and read as such below.
-            if (inStep) {
-                File = std::move(file);
-                File.Encoding = Utf16Form(*big, false);
-                File.TwoWays = twoWays || otherThanUtf8(File);
-                return;
+    double value = 0;
+    int number = 0;
+    for (std::size_t start = 0; start < Text.size();) {
+        const auto [end, next] = LineAt(Text.data(), Text.size(), start);
+        const bool damaged = std::binary_search(Damaged.begin(), Damaged.end(), ++number);
+        std::size_t letters = 0, others = 0;
+        for (std::size_t i = start; i < end;) {
+            std::size_t length = Text[i] < 0x80 ? 1 : Utf8Length(Text.data(), end, i);
+            if (length > 1)
+                letters += length > 2 || IsCharAlphaW(static_cast<wchar_t>((Text[i] & 0x1F) << 6 | (Text[i + 1] & 0x3F)));
+            else if (length == 0)
+                length = 1, ++others;
+            i += length;
+        }
+        bool cutByBreak = false;
+        if (next == end + 1 && next < Text.size() && Text[next] >= 0x80 && Text[next] <= 0xBF)
+            for (std::size_t first = end > start + 3 ? end - 3 : start; first < end && !cutByBreak; ++first) {
+                TBytes joined(Text.begin() + static_cast<std::ptrdiff_t>(first), Text.begin() + static_cast<std::ptrdiff_t>(end));
+                joined.insert(joined.end(), Text.begin() + static_cast<std::ptrdiff_t>(next),
+                              Text.begin() + static_cast<std::ptrdiff_t>(std::min(next + 3, Text.size())));
+                cutByBreak = Utf8Length(joined.data(), joined.size(), 0) > end - first;
             }
-        }
+        if (!damaged)
+            value += 1;
+        value -= 0.25 * static_cast<double>(letters) + (letters > 0 && others == 0 ? 0.7 : 0) + (cutByBreak ? 1 : 0);
+        start = next;
     }
-    if (utf8WithoutNuls) {
-        File.Encoding = leUtf8;
-        ReadEightBit(Bytes, Size, true, File, mayBeUtf16);
+    return value;
+}
+
+// The lines of eight-bit text that hold a sequence UTF-8 forbids, where
+// every other byte beyond 7 bits is UTF-8: in such a list the sequences
+// are another program's damage, not letters of the code page. None where
+// a byte is neither.
+std::vector<int> ForbiddenUtf8Lines(const TBytes& Text)
+{
+    std::vector<int> lines;
+    int number = 0;
+    for (std::size_t start = 0; start < Text.size();) {
+        const auto [end, next] = LineAt(Text.data(), Text.size(), start);
+        ++number;
+        bool forbidden = false;
+        for (std::size_t i = start; i < end;) {
+            std::size_t length = Text[i] < 0x80 ? 1 : Utf8Length(Text.data(), end, i);
+            if (length == 0) {
+                length = ForbiddenUtf8Length(Text.data(), end, i);
+                if (length == 0)
+                    return {};
+                forbidden = true;
+            }
+            i += length;
+        }
+        if (forbidden)
+            lines.push_back(number);
+        start = next;
+    }
+    return lines;
+}
+
+// Lines of a reading, counted in the file (sorted), taken out of its text
+// as damage.
+void DamageLines(TDecoded& File, const std::vector<int>& Lines)
+{
+    if (Lines.empty())
         return;
+    String kept;
+    std::vector<int> damaged;
+    auto before = File.Damaged.begin();
+    auto more = Lines.begin();
+    int number = 0;
+    const auto named = [&](int Number) {
+        while (more != Lines.end() && *more < Number)
+            ++more;
+        return more != Lines.end() && *more == Number;
+    };
+    for (std::size_t start = 0; start < File.Text.size();) {
+        const auto [end, next] = LineAt(File.Text, start);
+        // The file's own line numbers: the damaged lines are not in the text.
+        for (++number; before != File.Damaged.end() && *before == number; ++before)
+            damaged.push_back(number++);
+        if (named(number))
+            damaged.push_back(number);
+        else
+            AppendLine(kept, File.Text, start, next - start);
+        start = next;
     }
-    if (lowBytes) {
-        TBytes evidence[2];  // in little-endian and big-endian order
-        std::size_t highLow[2] = {};  // the bytes below 8 where each order has its high bytes
-        for (std::size_t i = 0; i < Size; ++i)
-            highLow[i % 2 == 0] += Bytes[i] < 8;
-        // Names in the alphabets show UTF-16 by their units, their high
-        // bytes below 8 (two at least, one perhaps in a unit cut short).
-        const auto alphabets = [&](bool Big) {
-            const TBytes& units = evidence[Big];
-            bool all = !units.empty();
-            for (std::size_t i = 0; i + 1 < units.size() && all; i += 2)
-                all = IsAlphabetUnit(UnitOf(units[i], units[i + 1], Big));
-            return all && highLow[Big] >= 2;
-        };
-        const bool byteBreak = HasByteBreak(Bytes, Size);
-        const auto order = [&](bool Big) -> std::optional<TUnits> {
-            TDecoded unused;
-            ReadUtf16(Bytes, Size, Big, unused, &evidence[Big]);
-            // The break as the file's bytes hold it: a byte left out of a
-            // line can bring a CR unit's low byte beside an LF byte.
-            if (!LooksLikeUtf16(evidence[Big].data(), evidence[Big].size(), Big, byteBreak) && !alphabets(Big))
-                return std::nullopt;
-            return TUnits{evidence[Big].data(), evidence[Big].size()};
-        };
-        std::optional<TUnits> little = order(false), big = order(true);
-        // Both orders read as names, each with its own damage: the one that
-        // takes fewer bytes for damage is the file's; where both take as
-        // many, the file is read whole only where both read alike.
-        bool twoWays = false;
-        if (little && big) {
-            TDecoded readings[2];
-            for (const bool Big : {false, true})
-                ReadUtf16(Bytes, Size, Big, readings[Big]);
-            if (readings[0].Faults != readings[1].Faults)
-                (readings[0].Faults > readings[1].Faults ? little : big).reset();
-            else
-                twoWays = readings[0].Text != readings[1].Text || readings[0].Damaged != readings[1].Damaged;
+    damaged.insert(damaged.end(), before, File.Damaged.end());
+    // Lines with no text in the reading at all (a mark alone).
+    for (; more != Lines.end(); ++more)
+        if (*more > number)
+            damaged.push_back(*more);
+    std::sort(damaged.begin(), damaged.end());
+    damaged.erase(std::unique(damaged.begin(), damaged.end()), damaged.end());
+    File.Text = std::move(kept);
+    File.Damaged = std::move(damaged);
+}
+
+int NamesIn(const String& Text)
+{
+    int names = 0;
+    for (std::size_t start = 0; start < Text.size(); start = LineAt(Text, start).Next)
+        ++names;
+    return names;
+}
+
+double Utf16Score(const TDecoded& Reading, bool BigEndian, bool Marked, bool& Guess)
+{
+    const String& text = Reading.Text;
+    // An LF of the other byte order across two units that are no LF: the
+    // file read one byte off.
+    const auto offStep = [&](std::size_t At) {
+        if (At == 0 || At >= text.size())
+            return false;
+        const unsigned before = text[At - 1], unit = text[At];
+        if (BigEndian ? (before & 0xFF) == 0x0A && before != L'\n' && unit >> 8 == 0
+                      : before >> 8 == 0 && before != L'\n' && (unit & 0xFF) == 0x0A && unit != L'\n')
+            return true;
+        // The other order's CR before an LF: its CR byte in the wrong half.
+        return unit == L'\n' && before != L'\r' && (BigEndian ? before & 0xFF : before >> 8) == 0x0D;
+    };
+    // The alphabet of a letter, as its high byte tells it (Latin for those
+    // below U+0300); none for a sign, a digit or a mark.
+    const auto alphabet = [](wchar_t Unit) -> int {
+        if (!IsCharAlphaW(Unit))
+            return -1;
+        return Unit < 0x300 ? 0 : Unit >> 8;
+    };
+    std::bitset<256> highBytes;
+    std::size_t below = 0, units = 0;
+    double score = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        const auto [end, next] = LineAt(text, start);
+        bool beyond = false, stepped = true;
+        int before = -1;
+        for (std::size_t i = start; i < next; ++i) {
+            const unsigned unit = text[i];
+            units += unit != 0;
+            below += unit != 0 && unit < 0x800;
+            beyond = beyond || !IsAlphabetUnit(unit);
+            stepped = stepped && (Marked || !offStep(BigEndian ? i + 1 : i));
+            highBytes.set(unit >> 8);
+            // A letter beside a letter of another alphabet: names keep to
+            // one between their signs and digits, while a file read one
+            // byte off pairs each letter's low byte with the next one's high.
+            const int letter = alphabet(static_cast<wchar_t>(unit));
+            if (!Marked && letter >= 0 && before >= 0 && letter != before) {
+                score -= 0.3;
+                Guess = Guess || letter >= 8 || before >= 8;
+            }
+            before = letter;
         }
-        if (const std::optional<bool> chosen = Utf16Order(little, big, File.TwoWays)) {
-            File.Encoding = Utf16Form(*chosen, false);
-            ReadUtf16(Bytes, Size, *chosen, File);
-            File.TwoWays = File.TwoWays || twoWays;
-            return;
-        }
+        const bool combining = start < end && text[start] >= 0x300 && text[start] < 0x370;
+        if (stepped && !combining)
+            score += beyond ? 0.75 : 1;
+        start = next;
     }
-    const bool utf8 = ShowsUtf8(eightBit, eightBitSize);
-    File.Encoding = utf8 ? leUtf8 : leCodePage;
-    ReadEightBit(Bytes, Size, utf8, File, mayBeUtf16);
+    if (text.empty())
+        return 0;
+    if (below * 4 <= units)
+        return -1e6;
+    highBytes.reset(0);
+    return score - 0.01 * static_cast<double>(highBytes.count()) - 0.3 * static_cast<double>(Reading.NulsLeftOut);
+}
+
+// Whether bytes show UTF-16 in one byte order whatever its units: three
+// bytes below 8 or more where its high bytes lie, more than where its low
+// bytes lie. Units beyond the alphabets show nothing by themselves: any
+// eight-bit text pairs as such units, so that a short file of a code page
+// with one control byte would read as letters of two unrelated scripts.
+bool ShowsOrder(const Byte* Bytes, std::size_t Size, bool BigEndian)
+{
+    std::size_t high = 0, low = 0;
+    for (std::size_t i = 0; i < Size; ++i)
+        if (Bytes[i] < 8)
+            ++((i % 2 == 0) == BigEndian ? high : low);
+    return high >= 3 && high > low;
+}
+
+// The lines of a reading (counted in the file) whose units, their breaks
+// aside, Holds(First, Last) finds something in.
+template <class THolds>
+std::vector<int> LinesWhere(const TDecoded& Reading, THolds Holds)
+{
+    std::vector<int> lines;
+    auto damaged = Reading.Damaged.begin();
+    int number = 0;
+    for (std::size_t start = 0; start < Reading.Text.size();) {
+        const auto [end, next] = LineAt(Reading.Text, start);
+        for (++number; damaged != Reading.Damaged.end() && *damaged == number; ++damaged)
+            ++number;
+        if (Holds(Reading.Text.data() + start, Reading.Text.data() + end))
+            lines.push_back(number);
+        start = next;
+    }
+    return lines;
+}
+
+// The lines of a reading that hold a unit beyond the alphabets below U+0800.
+std::vector<int> LinesBeyondAlphabets(const TDecoded& Reading)
+{
+    return LinesWhere(Reading, [](const wchar_t* First, const wchar_t* Last) {
+        return std::any_of(First, Last, [](wchar_t Unit) { return !IsAlphabetUnit(Unit); });
+    });
+}
+
+// The lines of a UTF-16 reading whose bytes hold a byte-order mark's, FF FE
+// or FE FF, in a unit or across two: a mark put in where none belongs, as
+// the eight-bit readings and U+FEFF in the text say too. (U+FEFF at the very
+// start, behind the file's own mark, begins the first name.)
+std::vector<int> LinesWithMarkBytes(const TDecoded& Reading, bool BigEndian)
+{
+    return LinesWhere(Reading, [&](const wchar_t* First, const wchar_t* Last) {
+        if (First == Reading.Text.data() && First != Last && *First == L'\uFEFF')
+            ++First;
+        std::string bytes;
+        for (const wchar_t* unit = First; unit != Last; ++unit) {
+            const unsigned high = static_cast<unsigned>(*unit) >> 8, low = static_cast<unsigned>(*unit) & 0xFF;
+            bytes += static_cast<char>(BigEndian ? high : low);
+            bytes += static_cast<char>(BigEndian ? low : high);
+        }
+        return bytes.find("\xFF\xFE") != std::string::npos || bytes.find("\xFE\xFF") != std::string::npos;
+    });
+}
+
+// The lines of eight-bit text that are no text of it whatever its code: a
+// line of 7 bits but for a mark's bytes; and where bytes below 8 are a
+// quarter of the bytes, two at least, a line with a NUL byte, which are
+// UTF-16's. (Code-page names may begin as a mark with a byte put in does,
+// C8 FE FF in code page 1251: in the code page they are names as any other.)
+std::vector<int> NoEightBitText(const Byte* Bytes, std::size_t Size, bool CodePage)
+{
+    static constexpr std::string_view marks[] = {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+    const std::string_view text(reinterpret_cast<const char*>(Bytes), Size);
+    const std::size_t low = static_cast<std::size_t>(std::count_if(Bytes, Bytes + Size, [](Byte b) { return b < 8; }));
+    const bool utf16Nuls = low >= 2 && low * 4 >= Size;
+    std::vector<int> lines;
+    int number = 0;
+    for (std::size_t start = 0; start < Size;) {
+        const auto [end, next] = LineAt(Bytes, Size, start);
+        const std::string_view line = text.substr(start, end - start);
+        bool damaged = utf16Nuls && line.find('\0') != std::string_view::npos;
+        const auto beyond = std::count_if(line.begin(), line.end(), [](char c) { return static_cast<Byte>(c) >= 0x80; });
+        for (const std::string_view mark : marks)
+            damaged = damaged || (CodePage && line.find(mark) != std::string_view::npos &&
+                                  static_cast<std::size_t>(beyond) == mark.size());
+        ++number;
+        if (damaged)
+            lines.push_back(number);
+        start = next;
+    }
+    return lines;
 }
 
 // The byte-order marks, as the platform knows them, and their forms.
@@ -741,95 +721,227 @@ struct TMark {
 constexpr TMark ByteOrderMarks[] = {
     {"\xEF\xBB\xBF", leUtf8Mark}, {"\xFF\xFE", leUtf16LEMark}, {"\xFE\xFF", leUtf16BEMark}};
 
-// The mark Bytes begin with, the byte at Skip left out; none where they
-// begin with none.
-const TMark* MarkAtStart(const TBytes& Bytes, std::size_t Skip = std::string_view::npos)
+// The mark Bytes begin with; none where they begin with none.
+const TMark* MarkAtStart(const TBytes& Bytes)
 {
-    for (const TMark& mark : ByteOrderMarks) {
-        std::size_t at = 0;
-        bool found = true;
-        for (const char byte : mark.Bytes) {
-            at += at == Skip;
-            found = found && at < Bytes.size() && Bytes[at] == static_cast<Byte>(byte);
-            ++at;
-        }
-        if (found)
+    for (const TMark& mark : ByteOrderMarks)
+        if (Bytes.size() >= mark.Bytes.size() && std::equal(mark.Bytes.begin(), mark.Bytes.end(), Bytes.begin(),
+                                                            [](char m, Byte b) { return static_cast<Byte>(m) == b; }))
             return &mark;
-    }
     return nullptr;
 }
 
-// A byte-order mark with one byte put in it or before it: the file's bytes
-// without that byte, where a mark then begins them and covers the byte's
-// place, and the byte. No text of names begins so.
-std::optional<std::pair<TBytes, Byte>> BrokenMark(const TBytes& Bytes)
+// A way to read a file: a form, from a place at the start. The bytes before
+// that place are a mark (whole, or with one byte put in it or before it),
+// or nothing, and in UTF-16 one stray byte more. A whole mark is never read
+// as text: with one, every reading begins behind it. UTF-16 of an odd
+// number of bytes is read as it is, and as a file whose last character
+// was cut short: without its last byte.
+struct TCandidate {
+    TListEncoding Plain;
+    std::size_t Skip;   // the bytes before the place
+    const TMark* Mark;  // the mark they hold; none
+    bool Whole;         // the mark is whole
+    bool Cut = false;   // the last byte is a character cut short
+    bool Stray = false; // the last byte skipped is a stray byte
+};
+
+// Where readings may begin: behind the file's whole mark; else at its first
+// byte, and behind each mark with one byte put in that it begins with.
+std::vector<TCandidate> Starts(const TBytes& Bytes)
 {
-    for (std::size_t place = 0; place < std::min<std::size_t>(Bytes.size(), 3); ++place) {
-        const TMark* mark = MarkAtStart(Bytes, place);
-        if (!mark || mark->Bytes.size() <= place)
-            continue;
-        TBytes kept = Bytes;
-        kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(place));
-        return std::make_pair(std::move(kept), Bytes[place]);
+    if (const TMark* whole = MarkAtStart(Bytes))
+        return {{leCodePage, whole->Bytes.size(), whole, true}};
+    std::vector<TCandidate> starts{{leCodePage, 0, nullptr, false}};
+    for (const TMark& mark : ByteOrderMarks)
+        for (std::size_t place = 0; place < mark.Bytes.size() && place < Bytes.size(); ++place) {
+            TBytes without(Bytes.begin(),
+                           Bytes.begin() + static_cast<std::ptrdiff_t>(std::min(Bytes.size(), mark.Bytes.size() + 1)));
+            without.erase(without.begin() + static_cast<std::ptrdiff_t>(place));
+            if (MarkAtStart(without) == &mark) {
+                starts.push_back({leCodePage, mark.Bytes.size() + 1, &mark, false});
+                break;
+            }
+        }
+    return starts;
+}
+
+// Each candidate weighed by one score, in lines:
+// - each line read as a name counts one; in UTF-16 as Utf16Score weighs
+//   it (a line beyond the alphabets below U+0800 three quarters, a line
+//   read out of step nothing); in the code page as CodePageValue weighs it
+//   (the UTF-8 its bytes make is UTF-8's evidence). A line that bytes at
+//   the file's ends damage (a stray byte or a mark of another form before
+//   it, a character cut short after it) counts by the rest of its bytes,
+//   in UTF-16 only where the bytes show the order;
+// - each NUL byte left out costs a fifth (in UTF-16 three tenths: its
+//   names hold a NUL in every Latin unit, so one more is likelier chance);
+// - each damaged line costs a tenth, the last line half as much: files
+//   are cut short more often than bytes put in; bytes before the text
+//   that are no mark of the form cost a tenth;
+// - the candidate's own mark, whole or with a NUL put in, adds one where
+//   its reading loses no line: a mark is as unlikely by chance as a name.
+struct TScored {
+    TDecoded Reading;
+    TCandidate From{};
+    double Score = 0;
+    int Names = 0;
+    // A line joins a character beyond the alphabets to a letter of another
+    // alphabet, as eight-bit text before a UTF-16 line reads: the reading
+    // is no more than the best guess, and "Save the list" asks.
+    bool Guess = false;
+};
+
+TScored ReadCandidate(const TBytes& Bytes, const TCandidate& From)
+{
+    const Byte* body = Bytes.data() + From.Skip;
+    const std::size_t size = Bytes.size() - From.Skip - From.Cut;
+    const TListForm& form = ListForm(From.Plain);
+    const bool own = From.Mark && ListForm(From.Mark->Form).Plain == From.Plain;
+    TScored scored;
+    scored.From = From;
+    TDecoded& reading = scored.Reading;
+    reading.Encoding = own ? form.WithMark : From.Plain;
+    // What the skipped bytes are: the reading's own mark, or nothing, with
+    // NULs put in; else damage. A stray byte is damage whatever its value.
+    const TBytes skipped = WithoutNuls(Bytes.data(), From.Skip);
+    const std::size_t skippedNuls = From.Skip - skipped.size();
+    const bool clean = !From.Stray && (own ? MarkAtStart(skipped) == From.Mark && skipped.size() == From.Mark->Bytes.size()
+                                           : skipped.empty());
+    const auto value = [&] {
+        if (form.Utf16) {
+            bool guess = false;
+            return Utf16Score(reading, form.BigEndian, own && From.Whole, guess);
+        }
+        const TBytes text = WithoutNuls(body, size);
+        if (From.Plain != leCodePage)
+            return NamesIn(reading.Text) - 0.2 * static_cast<double>(size - text.size() + (clean ? skippedNuls : 0));
+        return CodePageValue(text, reading.Damaged) - 0.2 * static_cast<double>(size - text.size() + (clean ? skippedNuls : 0));
+    };
+    if (form.Utf16) {
+        ReadUtf16(body, size, form.BigEndian, reading);
+        // The order as the bytes show it from the mark on: a stray byte
+        // before the text does not turn it.
+        if (!(own && From.Whole) && !ShowsOrder(body - From.Stray, size + From.Stray, form.BigEndian))
+            DamageLines(reading, LinesBeyondAlphabets(reading));
+        DamageLines(reading, LinesWithMarkBytes(reading, form.BigEndian));
+        reading.NulsLeftOut += clean ? skippedNuls : 0;
+        // A byte lost beside a unit's zero half leaves the bytes a NUL put
+        // in leaves.
+        reading.TwoWays = reading.TwoWays || (clean && skippedNuls > 0);
+    } else {
+        ReadEightBit(body, size, From.Plain != leCodePage, reading);
+        DamageLines(reading, NoEightBitText(body, size, From.Plain == leCodePage));
+        if (From.Plain == leCodePage)
+            DamageLines(reading, ForbiddenUtf8Lines(WithoutNuls(body, size)));
     }
-    return std::nullopt;
+    // The lines at the file's ends that a stray byte or a cut damages count
+    // by the rest of their bytes, in UTF-16 only where the bytes show its order.
+    const bool endsCount = !form.Utf16 || ShowsOrder(body, size, form.BigEndian);
+    double score = value();
+    // The line a cut leaves short: the last, or one more after a break.
+    if (From.Cut) {
+        const int lines = NamesIn(reading.Text) + static_cast<int>(reading.Damaged.size());
+        const bool broken = size >= 2 && IsBreak(UnitOf(body[size - 2], body[size - 1], form.BigEndian));
+        DamageLines(reading, {lines + (broken || lines == 0)});
+    }
+    const int lines = NamesIn(reading.Text) + static_cast<int>(reading.Damaged.size());
+    double charges = 0;
+    for (const int line : reading.Damaged)
+        charges += line == lines ? 0.05 : 0.1;
+    if (!clean) {
+        DamageLines(reading, {1});
+        charges += 0.1;
+    }
+    if (!endsCount)
+        score = value();
+    scored.Names = NamesIn(reading.Text);
+    scored.Score = score - charges + (own && clean && reading.Damaged.empty() ? 1 : 0);
+    // Only the lines shown make the reading a guess.
+    if (form.Utf16)
+        Utf16Score(reading, form.BigEndian, own && From.Whole, scored.Guess);
+    // The bytes the text is exactly, where bytes before it were left out.
+    if (clean && (reading.LeftOut || From.Skip != (own ? From.Mark->Bytes.size() : 0))) {
+        TBytes source = own ? TBytes(From.Mark->Bytes.begin(), From.Mark->Bytes.end()) : TBytes();
+        if (reading.LeftOut)
+            source.insert(source.end(), reading.Source.begin(), reading.Source.end());
+        else
+            source.insert(source.end(), body, body + size);
+        reading.Source = std::move(source);
+        reading.LeftOut = true;
+    }
+    return scored;
 }
 
-// The first line of a reading is damage: it leaves the text.
-void DamageFirstLine(TDecoded& File)
-{
-    if (!File.Damaged.empty() && File.Damaged.front() == 1)
-        return;
-    File.Text.erase(0, LineAt(File.Text, 0).Next);
-    File.Damaged.insert(File.Damaged.begin(), 1);
-}
-
-// The reading of Bytes, without a judgement of it.
+// The reading of Bytes, without a judgement of it: every candidate read and
+// scored, the best taken; where scores are equal, the first in the order of
+// forms (the code page, UTF-8, UTF-16LE, UTF-16BE), each from its first
+// place, then one byte further. Readings of other names scored as well as
+// the one taken make the file read two ways.
 TDecoded Decode(const TBytes& Bytes)
 {
-    const TMark* marked = MarkAtStart(Bytes);
-    const std::size_t mark = marked ? marked->Bytes.size() : 0;
-    const Byte* body = Bytes.data() + mark;
-    const std::size_t length = Bytes.size() - mark;
-    TDecoded file;
-    if (mark == 0) {
-        // A mark broken by a NUL byte is read as it says, the NUL left out;
-        // another byte in it damages the first line.
-        if (std::optional<std::pair<TBytes, Byte>> broken = BrokenMark(Bytes)) {
-            file = Decode(broken->first);
-            if (broken->second != 0)
-                DamageFirstLine(file);
-            if (!file.LeftOut)
-                file.Source = std::move(broken->first);
-            file.LeftOut = true;
-            // As inside the text, a lost byte of a UTF-16 mark's letter
-            // leaves the same bytes as a NUL put in.
-            file.TwoWays = file.TwoWays || (broken->second == 0 && ListForm(file.Encoding).Utf16);
-            return file;
+    const std::vector<TCandidate> starts = Starts(Bytes);
+    std::vector<TScored> readings;
+    for (const TListEncoding plain : {leCodePage, leUtf8, leUtf16LE, leUtf16BE}) {
+        const bool utf16 = ListForm(plain).Utf16;
+        for (const std::size_t stray : {0, 1}) {
+            if (stray > 0 && !utf16)
+                break;
+            for (TCandidate start : starts) {
+                start.Plain = plain;
+                start.Skip += stray;
+                start.Stray = stray > 0;
+                if (start.Skip > Bytes.size())
+                    continue;
+                // UTF-16 of names shows itself by bytes below 8, which
+                // eight-bit text holds none of but stray NULs; without one
+                // it is no reading, but behind its own whole mark.
+                const bool ownWhole = start.Mark && start.Whole && ListForm(start.Mark->Form).Plain == plain;
+                if (utf16 && !ownWhole &&
+                    std::none_of(Bytes.begin() + static_cast<std::ptrdiff_t>(start.Skip), Bytes.end(),
+                                 [](Byte b) { return b < 8; }))
+                    continue;
+                readings.push_back(ReadCandidate(Bytes, start));
+                // One end damaged at most: a stray byte before and a cut
+                // after are two faults.
+                if (utf16 && !start.Stray && (Bytes.size() - start.Skip) % 2 != 0) {
+                    start.Cut = true;
+                    readings.push_back(ReadCandidate(Bytes, start));
+                }
+            }
         }
-        DecodeUnmarked(body, length, file);
-        return file;
     }
-    if (marked->Form == leUtf8Mark) {
-        file.Encoding = leUtf8Mark;
-        ReadEightBit(body, length, true, file);
-        return file;
+    const auto best = std::max_element(readings.begin(), readings.end(), [](const TScored& a, const TScored& b) {
+        return a.Score < b.Score - 1e-9;
+    });
+    const auto asGood = [&](const TScored& Other) { return Other.Score >= best->Score - 1e-9; };
+    // Unmarked UTF-16 that is UTF-8 of other names with stray NULs as well,
+    // every line of both a name: which one the file is its bytes cannot say.
+    bool wholeTwice = false;
+    if (best->From.Skip == 0 && best->Reading.Damaged.empty() && ListForm(best->Reading.Encoding).Utf16 &&
+        std::find(Bytes.begin(), Bytes.end(), 0) != Bytes.end()) {
+        const TBytes eightBit = WithoutNuls(Bytes.data(), Bytes.size());
+        String utf8, taken = best->Reading.Text;
+        EraseNuls(taken);
+        wholeTwice = std::any_of(eightBit.begin(), eightBit.end(), [](Byte b) { return b >= 0x80; }) &&
+                     StrictUtf8(eightBit.data(), eightBit.size(), utf8) &&
+                     std::none_of(utf8.begin(), utf8.end(), IsDamageCharacter) && utf8 != taken;
     }
-    // A UTF-16 mark before UTF-8 text is damage of the UTF-8: UTF-16 has
-    // bytes below 8 but among other scripts alone. The text behind the mark
-    // decided the form; counted with it, the mark's two bytes beyond 7 bits
-    // could outweigh a short text's and turn the file into the code page's
-    // letters.
-    if (std::none_of(body, body + length, [](Byte b) { return b < 8; }) && ShowsUtf8(body, length)) {
-        file.Encoding = leUtf8;
-        ReadEightBit(Bytes.data(), Bytes.size(), true, file);
-        return file;
+    std::vector<TScored> tied;
+    for (auto other = readings.begin(); other != readings.end(); ++other)
+        if (other != best && asGood(*other))
+            tied.push_back(std::move(*other));
+    TDecoded file = std::move(best->Reading);
+    file.TwoWays = file.TwoWays || best->Guess || wholeTwice;
+    String shown = file.Text;
+    EraseNuls(shown);
+    for (TScored& other : tied) {
+        EraseNuls(other.Reading.Text);
+        // The code page and UTF-8 alike are taken as the code page.
+        const bool utf16 = ListForm(other.Reading.Encoding).Utf16 || ListForm(file.Encoding).Utf16;
+        file.TwoWays = file.TwoWays || (utf16 && other.Names > 0 &&
+                                        (other.Reading.Text != shown || other.Reading.Damaged != file.Damaged));
     }
-    const bool big = marked->Form == leUtf16BEMark;
-    file.Encoding = marked->Form;
-    ReadUtf16(body, length, big, file);
-    if (file.LeftOut)
-        file.Source.insert(file.Source.begin(), Bytes.begin(), Bytes.begin() + static_cast<std::ptrdiff_t>(mark));
     return file;
 }
 
@@ -997,7 +1109,7 @@ void DamageMarkCharacters(TListFileText& File)
             File.Text.begin() + static_cast<std::ptrdiff_t>(end))
             damaged.push_back(number);
         else
-            kept.append(File.Text, start, next - start);
+            AppendLine(kept, File.Text, start, next - start);
         start = next;
     }
     damaged.insert(damaged.end(), before, File.Damaged.end());

@@ -82,7 +82,7 @@ extern const std::array<TLanguageText, 16> FormTexts;
 extern const std::array<TLanguageText, InventoryColumnCount> ColumnTitles;
 // Section "messages_": message box texts and titles and cell texts, read
 // when needed.
-constexpr std::size_t MessageTextCount = 43;
+constexpr std::size_t MessageTextCount = 49;
 extern const std::array<TLanguageText, MessageTextCount> MessageTexts;
 
 // The text of Key in the section Prefix + LanguageCode of LanguageFile; the

@@ -102,6 +102,19 @@ const std::array<TLanguageText, MessageTextCount> MessageTexts = {{
     {L"msg_save_left_out", L"The file \"%1\" holds lines that the list leaves out, longer than a computer name can "
                            L"be (%2 characters): %3. Saving the list replaces the file, and these lines are lost. "
                            L"Save the list over it?"},
+    // Lines a Yes would lose beside what else a question says: %1 the form
+    // and %2 the lines, or %1 the longest name and %2 the lines.
+    {L"msg_save_lost_damaged", L"It holds lines that cannot be read as %1: %2."},
+    {L"msg_save_lost_long", L"It holds lines that the list leaves out, longer than a computer name can be (%1 "
+                            L"characters): %2."},
+    {L"msg_save_lost", L"The file \"%1\" will lose lines when the list is saved over it. %2 Saving the list "
+                       L"replaces the file, and these lines are lost. Save the list over it?"},
+    {L"msg_list_lost", L"The list leaves out lines of \"%1\". %2 The file keeps them."},
+    {L"msg_list_not_whole_lost", L"The list may not show the names in \"%1\" as they are written: %2 %3 The file "
+                                 L"keeps them."},
+    {L"msg_save_not_whole_lost", L"The list may not show the names in \"%1\" as they are written: %2 %3 Saving "
+                                 L"the list replaces the file with the names the list shows, and these lines are "
+                                 L"lost. Save the list over it?"},
     {L"msg_save_unread", L"%1 Saving the list replaces the file, and all it holds (%2 bytes), which the list does "
                          L"not show, is lost. Save the list over it?"},
     {L"msg_save_unread_same", L"%1 The file has the size and the time of last writing it had when this program last "
@@ -414,13 +427,8 @@ void TForm1::ShowComputerList(const String& FileName)
         listFileKnown_ = list.File;
     if (list.Changing)
         WarningBox(ChangingListMessage(FileName), MB_OK);
-    // Read two ways, its damage in one of them is no more than a guess.
-    if (!list.Damaged.empty() && list.Reading == rlWhole)
-        WarningBox(DamagedListMessage(FileName, list), MB_OK);
-    if (list.Reading != rlWhole)
-        WarningBox(NotWholeListMessage(FileName, list), MB_OK);
-    if (!list.LeftOut.empty())
-        WarningBox(LeftOutMessage(FileName, list), MB_OK);
+    if (const String message = ReadListMessage(FileName, list); !message.empty())
+        WarningBox(message, MB_OK);
 }
 
 // Every line ends in CR LF, the last one too, in the encoding, mark and

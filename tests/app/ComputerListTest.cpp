@@ -504,6 +504,25 @@ TEST_F(ComputerList, LinesLongerThanAComputerNameAreLeftOutWithABox)
     EXPECT_EQ(ReadBytes(other), many);
 }
 
+// Bytes in the system's code page and back; Lost tells a character it
+// cannot hold.
+std::wstring CodePageText(const std::string& Bytes)
+{
+    std::wstring text(Bytes.size(), L'\0');
+    text.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_ACP, 0, Bytes.data(), static_cast<int>(Bytes.size()), text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::string CodePageBytes(const std::wstring& Text, BOOL* Lost = nullptr)
+{
+    std::string bytes(Text.size() * 2, '\0');
+    bytes.resize(static_cast<std::size_t>(WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, Text.data(),
+                                                              static_cast<int>(Text.size()), bytes.data(),
+                                                              static_cast<int>(bytes.size()), nullptr, Lost)));
+    return bytes;
+}
+
 // "Save the list" never replaces a list file the list does not show whole
 // without the user's word: the question names the file and what would be
 // lost; No leaves it byte for byte, Yes writes the list, in the form the
@@ -515,16 +534,30 @@ struct TUnshownFileCase {
     std::string Bytes;
     std::vector<String> Question;  // parts of it besides the file's name
     std::string Mark;              // what a Yes writes before the lines
+    std::vector<String> Start;     // parts of the one box a reading shows
 };
 
 const TUnshownFileCase UnshownFileCases[] = {
-    {"a line that is no text: a UTF-8 mark, then bytes that are not UTF-8", "\xEF\xBB\xBFPC-1\r\nPC-\xC0\xFF",
-     {L"holds lines that cannot be read as UTF-8: line 2.", L"these lines are lost. Save the list over it?"},
-     "\xEF\xBB\xBF"},
+    // UTF-8 would lose the code-page line: the mark is the damage.
+    {"a line that is no text: a UTF-8 mark before a code-page list", "\xEF\xBB\xBFPC-1\r\nPC-\xC0\xFF",
+     {L"holds lines that cannot be read as text in the system's code page: line 1.",
+      L"these lines are lost. Save the list over it?"},
+     "",
+     {L"that cannot be read as text in the system's code page: line 1. The file keeps them."}},
     {"lines longer than a computer name", "alpha\r\n" + std::string(300, 'x') + "\r\ngamma\r\n" + std::string(256, 'z'),
      {L"holds lines that the list leaves out", L"line 2 (300 characters), line 4 (256 characters).",
       L"these lines are lost. Save the list over it?"},
-     ""},
+     "",
+     {L"(255 characters): line 2 (300 characters), line 4 (256 characters). The file keeps them."}},
+    // A Yes loses both kinds: the question used to name the damaged line
+    // alone, and the reading showed a box for each kind.
+    {"a line that is no text and a line longer than a computer name",
+     "\xEF\xBB\xBFPC-1\r\nPC-\xC0\xFF\r\n" + std::string(300, 'x') + "\r\n",
+     {L"holds lines that cannot be read as text in the system's code page: line 1.",
+      L"(255 characters): line 3 (300 characters).", L"these lines are lost. Save the list over it?"},
+     "",
+     {L"holds lines that cannot be read as text in the system's code page: line 1.",
+      L"(255 characters): line 3 (300 characters).", L"The file keeps them."}},
 };
 
 enum TListRoad { lrAtStart, lrFromTheDialog, lrChangedAfterTheStart, lrTypedAfterTheStart };
@@ -561,7 +594,11 @@ TEST_F(ComputerList, SaveAsksBeforeReplacingAFileTheListDoesNotShowWhole)
                     break;
                 case lrFromTheDialog: {
                     WriteBytes(path, c.Bytes);
-                    ASSERT_EQ(LoadNotingBoxes(L"pclist.txt").Texts.size(), 1u);
+                    const TNotedBoxes start = LoadNotingBoxes(L"pclist.txt");
+                    ASSERT_EQ(start.Texts.size(), 1u);
+                    EXPECT_NE(start.Texts[0].find(L"\"" + path + L"\""), String::npos) << start.Texts[0];
+                    for (const String& part : c.Start)
+                        EXPECT_NE(start.Texts[0].find(part), String::npos) << part << L" in " << start.Texts[0];
                     break;
                 }
                 case lrChangedAfterTheStart:
@@ -575,7 +612,7 @@ TEST_F(ComputerList, SaveAsksBeforeReplacingAFileTheListDoesNotShowWhole)
                 const String list = Text();
                 std::string saved;
                 for (const String& line : Lines())
-                    saved += std::string(line.begin(), line.end()) + "\r\n";
+                    saved += CodePageBytes(line) + "\r\n";
 
                 TAnsweredBoxes boxes({answer});
                 Click(Form()->BtnSave);
@@ -1213,6 +1250,12 @@ const auto InUtf16LE = [](const std::wstring& Text) { return Utf16(Text, false);
 const auto InUtf16BE = [](const std::wstring& Text) { return Utf16(Text, true); };
 const auto InUtf16LEMark = [](const std::wstring& Text) { return "\xFF\xFE" + Utf16(Text, false); };
 const auto InUtf16BEMark = [](const std::wstring& Text) { return "\xFE\xFF" + Utf16(Text, true); };
+// The code page holds the lines, or they go in UTF-8 behind its mark.
+const auto InCodePageOrUtf8Mark = [](const std::wstring& Text) {
+    BOOL lost = FALSE;
+    const std::string bytes = CodePageBytes(Text, &lost);
+    return lost ? Utf8Mark + Utf8Of(Text) : bytes;
+};
 const auto InUtf8Mark = [](const std::wstring& Text) { return Utf8Mark + Utf8Of(Text); };
 
 std::vector<String> OfficeLinesBut(std::initializer_list<std::size_t> Left)
@@ -1263,8 +1306,10 @@ const TDamagedFileCase DamagedFileCases[] = {
      Inserted(InUtf16LEMark(OfficeText), 24, "\xFF\xFE"), OfficeLinesBut({2}), L"line 2", InUtf16LEMark},
     {"UTF-16BE without a mark, its mark's bytes inside the third name",
      Inserted(Utf16(OfficeText, true), 58, "\xFE\xFF"), OfficeLinesBut({3}), L"line 3", InUtf16BE},
-    {"UTF-8 with its mark, then bytes that are not UTF-8", Utf8Mark + "PC-1\r\nPC-\xC0\xFF", {L"PC-1"},
-     L"line 2", InUtf8Mark},
+    // The second line reads whole in the code page only: UTF-8 would lose
+    // it, so its mark is damage of the first line and not the file's form.
+    {"UTF-8's mark before a 7-bit line, then a code-page line", Utf8Mark + "PC-1\r\nPC-\xC0\xFF",
+     {CodePageText("PC-\xC0\xFF")}, L"line 1", InCodePageOrUtf8Mark},
     {"UTF-16LE with its mark, then half a character", std::string("\xFF\xFEP\0C\0-\0" "1", 9), {}, L"line 1",
      InUtf16LEMark},
 };
@@ -1861,9 +1906,10 @@ TEST_F(ComputerList, NotWholeAndHeldOpenBoxesSpeakTheLanguageChosen)
         ASSERT_TRUE(ChooseLanguage(l.LanguageFile, l.Setting));
         const std::pair<std::string, const String*> files[] = {
             {std::string("\x04\x01", 2), &t.TwoWays},
-            // Saved again, a name beginning with the mark's character would
-            // need a mark before it.
-            {std::string("A\0\xEF\xBB\xBF", 5), &t.NotWrittenBack},
+            // Saved again, the name and its break would need a mark before
+            // them to read as UTF-16BE. (A mark's bytes after a name, which
+            // this case once was, are now that line's damage.)
+            {std::string("\x04\x0A", 2), &t.NotWrittenBack},
         };
         for (const auto& [bytes, reason] : files) {
             WriteBytes(path, bytes);

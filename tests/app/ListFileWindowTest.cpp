@@ -2,6 +2,7 @@
 // asks, and what "Save the list" writes, are what the reader says.
 #include <gtest/gtest.h>
 #include "DamagedListFile.h"
+#include "EvidenceFiles.h"
 #include "StartedWindow.h"
 #include <optional>
 #include <random>
@@ -61,6 +62,46 @@ TEST(DamagedListFiles, ASampleThroughTheWindowIsShownAndAskedAboutAsItReads)
     }
     EXPECT_EQ(asked, 6);
     EXPECT_EQ(whole, 6);
+}
+
+// Files whose damage is a few bytes through the real window: the start
+// shows every untouched line and names the damaged ones in a box (none for
+// an undamaged file), No keeps every byte, and Yes writes every line the
+// list shows, which the next start reads whole. A mark of another form, a
+// mark's bytes in UTF-16 or UTF-16BE cut short used to cost every name on
+// Yes; code-page names pairing as UTF-8 used to lose the other names.
+TEST(DamagedListFiles, AFewDamagedBytesThroughTheWindowCostOnlyTheirLines)
+{
+    TempDir folder;
+    const String path = folder.File(L"pclist.txt");
+    for (const TEvidenceFile& file : EvidenceFiles()) {
+        SCOPED_TRACE(std::string(file.Name) + ": " + Hex(file.Bytes));
+        WriteBytes(path, file.Bytes);
+        std::optional<TStartedWindow> window;
+        {
+            TAnsweredBoxes boxes;
+            window.emplace(folder.Path());
+            EXPECT_EQ(boxes.Texts.size(), file.Damaged.empty() ? 0u : 1u);
+        }
+        EXPECT_EQ(SavedLines(window->Form()->Memo2->GetText()), SavedLines(file.Shown));
+        if (!file.Damaged.empty()) {
+            TAnsweredBoxes boxes({IDNO});
+            Click(window->Form()->BtnSave);
+            EXPECT_EQ(boxes.Texts.size(), 1u);
+            EXPECT_EQ(ReadBytes(path), file.Bytes);
+        }
+        {
+            TAnsweredBoxes boxes({IDYES});
+            Click(window->Form()->BtnSave);
+            EXPECT_EQ(boxes.Texts.size(), file.Damaged.empty() ? 0u : 1u);
+        }
+        window.reset();
+        TAnsweredBoxes again;
+        window.emplace(folder.Path());
+        EXPECT_EQ(again.Texts, std::vector<String>());
+        EXPECT_EQ(SavedLines(window->Form()->Memo2->GetText()), SavedLines(file.Shown));
+        window.reset();
+    }
 }
 
 } // namespace

@@ -116,37 +116,11 @@ std::optional<std::wstring> ReadingIn(const std::string& Bytes, TFileForm Form)
     return text;
 }
 
-// The bytes beyond 7 bits that belong to UTF-8 characters of 2 to 4 bytes
-// (Good), and those that do not (Bad), taking characters from the start.
-void CountUtf8(const std::string& Bytes, std::size_t& Good, std::size_t& Bad)
-{
-    Good = Bad = 0;
-    for (std::size_t i = 0; i < Bytes.size();) {
-        if (static_cast<unsigned char>(Bytes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        for (std::size_t n = 2; n <= 4 && i + n <= Bytes.size() && !length; ++n) {
-            wchar_t units[2];
-            if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, Bytes.data() + i, static_cast<int>(n), units, 2) >
-                0)
-                length = n;
-        }
-        if (length) {
-            Good += length;
-            i += length;
-        } else {
-            ++Bad;
-            ++i;
-        }
-    }
-}
-
-// Whether the lines beyond 7 bits that are UTF-8 throughout, one at least,
-// are as many as those that are not: a line a script appends in a code page
-// to a list of short UTF-8 names may hold more bytes beyond 7 bits than they.
-bool Utf8LinesAtLeastOthers(const std::string& Bytes)
+// Whether the lines beyond 7 bits that are UTF-8 throughout outnumber
+// those that are not: a line a script appends in a code page to a list of
+// short UTF-8 names may hold more bytes beyond 7 bits than they, while code-
+// page names whose bytes pair as UTF-8 as often as not are the code page's.
+bool Utf8LinesMoreThanOthers(const std::string& Bytes)
 {
     std::size_t utf8 = 0, other = 0;
     for (std::size_t start = 0; start <= Bytes.size();) {
@@ -156,7 +130,7 @@ bool Utf8LinesAtLeastOthers(const std::string& Bytes)
             ++(Wide(line, CP_UTF8, MB_ERR_INVALID_CHARS).empty() ? other : utf8);
         start = end + 1;
     }
-    return utf8 > 0 && utf8 >= other;
+    return utf8 > other;
 }
 
 // The forms a reading may take: eight-bit (the code page, UTF-8 with its
@@ -193,9 +167,9 @@ bool OneByteOff(const std::string& Bytes, TFileForm Form)
 }
 
 // Whether the bytes show Form so that they are no reading of kind Kind:
-// Form's mark, whole or with one byte put in it or before it, shows it
-// against any other reading; UTF-8 characters beyond 7 bits holding more
-// of the bytes beyond 7 bits than are no part of one show UTF-8; two bytes
+// Form's whole mark shows it against any other reading, and with one byte
+// put in it or before it against the other UTF-16 readings; lines of UTF-8 beyond 7 bits outnumbering
+// the other lines beyond 7 bits show UTF-8; two bytes
 // below 8 or more, a quarter of the bytes at least, show UTF-16 against an
 // eight-bit reading (UTF-16 of names in the alphabets has one in every
 // unit, eight-bit text none but stray NULs), and more of them on the side
@@ -207,6 +181,10 @@ bool RulesOut(const std::string& Bytes, TFileForm Form, TKind Kind)
     if (!mark.empty()) {
         if (Bytes.rfind(mark, 0) == 0)
             return true;
+        // A mark with a byte put in is a mark only where the bytes are no
+        // eight-bit text of names: code-page names may begin so ("Июя").
+        if (Kind == kdEightBit)
+            return false;
         for (std::size_t place = 0; place <= mark.size() && place < Bytes.size(); ++place)
             if ((Bytes.substr(0, place) + Bytes.substr(place + 1)).rfind(mark, 0) == 0)
                 return true;
@@ -214,10 +192,7 @@ bool RulesOut(const std::string& Bytes, TFileForm Form, TKind Kind)
     }
     switch (Form) {
     case fmUtf8: {
-        const std::string bytes = WithoutNulBytes(Bytes);
-        std::size_t good = 0, bad = 0;
-        CountUtf8(bytes, good, bad);
-        return good > bad || Utf8LinesAtLeastOthers(bytes);
+        return Utf8LinesMoreThanOthers(WithoutNulBytes(Bytes));
     }
     case fmUtf16LE:
     case fmUtf16BE: {

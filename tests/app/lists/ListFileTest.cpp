@@ -294,7 +294,9 @@ TEST(ListFiles, EachFormIsReadAsItsBytesSay)
         // a character written long.
         {"a lone byte above 127", "M\xFCller\r\n", Wide("M\xFCller\r\n", CP_ACP), leCodePage},
         {"a character cut short", "Jos\xC3", Wide("Jos\xC3", CP_ACP), leCodePage},
-        {"an over-long form", "A\xC0\xAF", Wide("A\xC0\xAF", CP_ACP), leCodePage},
+        // In a list of 7 bits a form UTF-8 forbids is damage, not letters of
+        // the code page.
+        {"an over-long form", "A\xC0\xAF", L"", leCodePage},
         {"UTF-8 with its mark", "\xEF\xBB\xBFPC-1\r\n", L"PC-1\r\n", leUtf8Mark},
         {"UTF-16LE without a mark", Utf16(L"PC-1\r\n", false), L"PC-1\r\n", leUtf16LE},
         // Odd, but with no NUL byte put in: the last character cut in half,
