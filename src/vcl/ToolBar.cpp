@@ -291,6 +291,18 @@ void TToolBar::DropDown(int Id)
 void TToolBar::WndProc(TMessage& Message)
 {
     if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST) {
+        // The native bar hit-tests its own buttons, so the mouse is not routed
+        // to the tool buttons: the bar itself is the control under the mouse.
+        // It asks for the leave itself, since the native bar asks for one only
+        // in some styles and a hot button must not outlive the pointer.
+        if (Message.Msg == WM_MOUSEMOVE && HandleAllocated()) {
+            TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, GetHandle(), 0};
+            TrackMouseEvent(&tme);
+            RECT client;
+            const POINT p{static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam))};
+            if (::GetClientRect(GetHandle(), &client) && PtInRect(&client, p))
+                SetMouseControl(this);
+        }
         Dispatch(Message);
         return;
     }

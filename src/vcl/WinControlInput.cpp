@@ -382,8 +382,11 @@ void TWinControl::WMSetCursor(TMessage& M)
 void TWinControl::WMMouseLeave(TMessage& M)
 {
     // The mouse left the window: whichever of its controls had it loses it.
+    // A child with a window of its own is not one of them: the pointer going
+    // from here straight onto it makes this leave arrive after the child took
+    // the mouse, and the child is told its own leave.
     TControl* mc = MouseControl();
-    if (mc && (mc == this || mc->GetParent() == this)) {
+    if (mc && (mc == this || (mc->GetParent() == this && !dynamic_cast<TWinControl*>(mc)))) {
         POINT p;
         GetCursorPos(&p);
         HWND under = WindowFromPoint(p);

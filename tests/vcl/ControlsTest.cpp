@@ -646,6 +646,33 @@ TEST_F(FormFixture, MouseEnterAndLeaveFollowTheControlUnderTheMouse)
     EXPECT_EQ(MouseControl(), nullptr);
 }
 
+TEST_F(FormFixture, AParentsLeaveAfterItsWindowedChildTookTheMouseLeavesTheChildAlone)
+{
+    // The pointer going from a window straight onto a child window: the
+    // platform reports the parent's leave after the child's first move.
+    auto* box = New<TJournaledBox>(form);
+    box->SetBounds(0, 0, 200, 100);
+    box->SetParent(form);
+    auto* child = New<TJournaledBox>(form);
+    child->SetBounds(100, 20, 60, 40);
+    child->SetParent(box);
+    form->Show();
+    Pump();
+    box->journal.clear();
+    child->journal.clear();
+
+    SendMessageW(box->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(50, 50));
+    SendMessageW(child->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    SendMessageW(box->Handle(), WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(box->journal, (std::vector<String>{L"enter", L"leave"}));
+    EXPECT_EQ(child->journal, (std::vector<String>{L"enter"}));
+    EXPECT_EQ(MouseControl(), child);
+    // Its own leave does.
+    SendMessageW(child->Handle(), WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(child->journal, (std::vector<String>{L"enter", L"leave"}));
+    EXPECT_EQ(MouseControl(), nullptr);
+}
+
 TEST_F(FormFixture, ACapturedMouseAwayFromTheControlDoesNotEnterIt)
 {
     // Moves a control gets under capture while the pointer is off it report

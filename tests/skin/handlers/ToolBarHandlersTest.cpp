@@ -5,8 +5,11 @@
 // hot tracking of non-flat bars only, a dropped button's arrow pressed
 // until its menu closes, and the frame parts of a printed bar.
 #include <commctrl.h>
+#include <random>
+#include <sstream>
 #include "Menus.h"
 #include "ToolBar.h"
+#include "RealInput.h"
 #include "ValueHandlersScene.h"
 #include "acToolBarHandlers.h"
 #include "sSkinManager.h"
@@ -331,4 +334,137 @@ TEST(ToolBarHandler, AGlyphOfADisabledButtonOrBarIsDimmed)
         else
             EXPECT_EQ(glyph, 0) << c.Name;
     }
+}
+
+namespace {
+
+// Where a walk of the real pointer over a non-flat bar of two buttons goes,
+// and the button that must be hot there.
+enum TPlace { OverFirst, OverSecond, BarOutsideButtons, HostBelowBar, OutsideForm };
+const char* const PlaceName[] = {"OverFirst", "OverSecond", "BarOutsideButtons", "HostBelowBar", "OutsideForm"};
+constexpr int HotAt[] = {0, 1, -1, -1, -1};
+
+std::string Described(const std::vector<TPlace>& Walk)
+{
+    std::string text;
+    for (TPlace place : Walk)
+        text += std::string(text.empty() ? "" : " -> ") + PlaceName[place];
+    return text;
+}
+
+// Walks the real pointer through Walk. Answers the first step after which the
+// screen or HotButtonIndex does not show the button the pointer is over
+// (within two seconds: the platform reports a left window late), -1 when
+// every step does. Detail tells what was seen.
+int FirstWrongStep(const std::vector<TPlace>& Walk, std::string& Detail)
+{
+    using testing_support::MouseInput;
+    THostScene scene("Bars");
+    TVclBar bar(scene, [](TToolBar* Bar) { Bar->SetFlat(false); });
+    bar.Add(tbsButton, L"A");
+    bar.Add(tbsButton, L"B");
+    const HWND wnd = bar.Bar->GetHandle();
+    SetForegroundWindow(scene.form->GetHandle());
+    RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    const TRect button[2] = {ItemRect(wnd, 0), ItemRect(wnd, 1)};
+    RECT client{}, barRect{}, form{};
+    GetClientRect(wnd, &client);
+    GetWindowRect(wnd, &barRect);
+    GetWindowRect(scene.form->GetHandle(), &form);
+    POINT at[5] = {{button[0].left + 4, button[0].top + 4}, {button[1].left + 4, button[1].top + 4},
+                   {client.right - 8, client.bottom / 2}};
+    for (POINT* p = at; p != at + 3; ++p)
+        ClientToScreen(wnd, p);
+    at[HostBelowBar] = {barRect.left + 40, barRect.bottom + 30};
+    at[OutsideForm] = {form.right + 20, form.top + 20};
+    if (WindowFromPoint(at[OutsideForm]) == scene.form->GetHandle() ||
+        IsChild(scene.form->GetHandle(), WindowFromPoint(at[OutsideForm])) ||
+        WindowFromPoint(at[HostBelowBar]) != scene.host->GetHandle() ||
+        WindowFromPoint(at[BarOutsideButtons]) != wnd) {
+        Detail = "the places of the walk are not where they should be";
+        return 0;
+    }
+    const auto pixelOf = [](const TRect& R) {
+        HDC screen = GetDC(nullptr);
+        POINT p{R.left + 2, R.top + 2};
+        const COLORREF c = GetPixel(screen, p.x, p.y);
+        ReleaseDC(nullptr, screen);
+        return c;
+    };
+    TRect onScreen[2] = {button[0], button[1]};
+    for (TRect& r : onScreen) {
+        POINT p{r.left, r.top};
+        ClientToScreen(wnd, &p);
+        r = TRect(p.x, p.y, p.x + 4, p.y + 4);
+    }
+    for (size_t step = 0; step < Walk.size(); ++step) {
+        std::vector<INPUT> move{MouseInput(MOUSEEVENTF_MOVE, at[Walk[step]])};
+        SendInput(1, move.data(), sizeof(INPUT));
+        const int hot = HotAt[Walk[step]];
+        const COLORREF want[2] = {Face[hot == 0 ? 1 : 0], Face[hot == 1 ? 1 : 0]};
+        COLORREF seen[2]{};
+        const DWORD begun = GetTickCount();
+        bool shown = false;
+        do {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+            testing_support::PumpMessages();
+            seen[0] = pixelOf(onScreen[0]);
+            seen[1] = pixelOf(onScreen[1]);
+            shown = seen[0] == want[0] && seen[1] == want[1] && bar.H()->HotButtonIndex == hot;
+        } while (!shown && GetTickCount() - begun < 2000);
+        if (!shown) {
+            std::ostringstream text;
+            text << std::hex << "after " << PlaceName[Walk[step]] << ": HotButtonIndex " << std::dec
+                 << bar.H()->HotButtonIndex << std::hex << ", faces " << seen[0] << " " << seen[1] << ", wanted "
+                 << want[0] << " " << want[1];
+            Detail = text.str();
+            return static_cast<int>(step);
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// The real pointer over a non-flat bar: the button under it turns hot on
+// screen and the one it left goes back, whichever way the pointer leaves a
+// button: to the other button, to the bar beside the buttons, to the window
+// below the bar or out of the form. Seeded random walks over those places;
+// a failing walk is shrunk to the fewest steps that still fail.
+TEST(ToolBarHandler, TheRealPointerLeavesNoButtonHotBehindIt)
+{
+    POINT start{};
+    GetCursorPos(&start);
+    for (unsigned seed : {145u, 7u, 2026u}) {
+        std::mt19937 random(seed);
+        std::vector<TPlace> walk;
+        for (int step = 0; step < 12; ++step) {
+            TPlace next;
+            do
+                next = static_cast<TPlace>(random() % std::size(PlaceName));
+            while (!walk.empty() && next == walk.back());
+            walk.push_back(next);
+        }
+        std::string detail;
+        int wrong = FirstWrongStep(walk, detail);
+        if (wrong < 0)
+            continue;
+        walk.resize(wrong + 1);
+        for (size_t drop = 0; drop + 1 < walk.size();) {
+            std::vector<TPlace> shorter = walk;
+            shorter.erase(shorter.begin() + drop);
+            std::string shorterDetail;
+            const int shorterWrong = FirstWrongStep(shorter, shorterDetail);
+            if (shorterWrong >= 0) {
+                shorter.resize(shorterWrong + 1);
+                walk = shorter;
+                detail = shorterDetail;
+            } else {
+                ++drop;
+            }
+        }
+        ADD_FAILURE() << "seed " << seed << ": " << Described(walk) << ": " << detail;
+    }
+    std::vector<INPUT> back{testing_support::MouseInput(MOUSEEVENTF_MOVE, start)};
+    SendInput(1, back.data(), sizeof(INPUT));
 }
