@@ -300,7 +300,6 @@ TEST(ToolBarHandler, APrintedBarHasItsFrameParts)
     EXPECT_EQ(PixelAt(shot.get(), d.left + b.left + 2, d.top + b.top + 2), Face[0]);
 }
 
-
 // A class-library list of 32 bits is drawn as it is by the glyph painter, so
 // a glyph of a disabled button or of a disabled bar must be dimmed by the bar.
 TEST(ToolBarHandler, AGlyphOfADisabledButtonOrBarIsDimmed)
