@@ -638,59 +638,6 @@ TEST(GridComboEditor, LookupCompletesFromTheItemsAndNotAfterBackspace)
     EXPECT_EQ(g->GetCells(2, 2), L"apricot");
 }
 
-// Completion follows typing only: a key that types nothing (caret keys,
-// modifiers) leaves the text as it is wherever the caret stands, in each
-// editor that completes. Completing there would replace the text after the
-// caret with the rest of an item.
-TEST(GridLookup, AKeyThatTypesNothingLeavesTheTextAlone)
-{
-    struct Editor {
-        const char* name;
-        TEditorType kind;
-        int col;
-    };
-    const Editor editors[] = {{"text editor", edNormal, 3}, {"combo", edComboEdit, 2}, {"edit button", edEditBtn, 2}};
-    const WORD keys[] = {VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_SHIFT, VK_CONTROL, VK_INSERT};
-    for (const Editor& e : editors) {
-        SCOPED_TRACE(e.name);
-        TEditorGrid g;
-        g.KindInColumn(e.kind);
-        g->SetLookup(true);
-        g->GetLookupItems()->Add(L"Apple");
-        g->SetCells(e.col, 2, L"Apxyz");
-        g.Edit(e.col, 2);
-        TCustomEdit* edit = e.kind == edNormal ? static_cast<TCustomEdit*>(g->GetNormalEdit())
-                                               : (e.kind == edEditBtn ? g->GetEditBtn() : nullptr);
-        TGridCombo* combo = e.kind == edComboEdit ? g->GetGridCombo() : nullptr;
-        ASSERT_TRUE(g.Focused(edit ? static_cast<TWinControl*>(edit) : combo));
-        const auto text = [&] { return edit ? edit->GetText() : combo->GetText(); };
-        for (WORD key : keys) {
-            for (int caret = 0; caret <= 5; ++caret) {
-                SCOPED_TRACE(testing::Message() << "key " << key << ", caret " << caret);
-                if (edit) {
-                    edit->SetText(L"Apxyz");
-                    edit->SetSelStart(caret);
-                    edit->SetSelLength(0);
-                } else {
-                    combo->SetText(L"Apxyz");
-                    combo->SetSelStart(caret);
-                    combo->SetSelLength(0);
-                }
-                Chord({key});
-                EXPECT_EQ(text(), L"Apxyz");
-            }
-        }
-        // Typing still completes.
-        if (edit)
-            edit->SetText(L"");
-        else
-            combo->SetText(L"");
-        Type(L"ap");
-        EXPECT_EQ(text(), L"apple");
-        Chord({VK_ESCAPE});
-    }
-}
-
 // The edit window inside a combo box.
 static HWND InnerEdit(TWinControl* Combo)
 {
@@ -700,17 +647,92 @@ static HWND InnerEdit(TWinControl* Combo)
     return info.hwndItem;
 }
 
+namespace {
+
+// The editors that complete from the lookup list, each in a column of the
+// test grid that can have it.
+struct TCompleter {
+    const char* name;
+    TEditorType kind;
+    int col;
+};
+const TCompleter Completers[] = {{"text editor", edNormal, 3}, {"combo", edComboEdit, 2}, {"edit button", edEditBtn, 2}};
+
+// A grid editing Text in the completer's cell, with "Apple" to complete
+// from; the text editor and the edit button are edits, the combo is not.
+struct TLookupEdit {
+    TLookupEdit(const TCompleter& C, const wchar_t* Text)
+    {
+        g.KindInColumn(C.kind);
+        g->SetLookup(true);
+        g->GetLookupItems()->Add(L"Apple");
+        g->SetCells(C.col, 2, Text);
+        g.Edit(C.col, 2);
+        edit = C.kind == edNormal ? static_cast<TCustomEdit*>(g->GetNormalEdit())
+                                  : (C.kind == edEditBtn ? g->GetEditBtn() : nullptr);
+        combo = C.kind == edComboEdit ? g->GetGridCombo() : nullptr;
+    }
+    bool Focused() { return g.Focused(edit ? static_cast<TWinControl*>(edit) : combo); }
+    String Text() const { return edit ? edit->GetText() : combo->GetText(); }
+    void SetText(const String& Text)
+    {
+        if (edit)
+            edit->SetText(Text);
+        else
+            combo->SetText(Text);
+    }
+    void Select(int Start, int Length)
+    {
+        if (edit) {
+            edit->SetSelStart(Start);
+            edit->SetSelLength(Length);
+        } else {
+            combo->SetSelStart(Start);
+            combo->SetSelLength(Length);
+        }
+    }
+    HWND EditWindow() const { return edit ? edit->GetHandle() : InnerEdit(combo); }
+
+    TEditorGrid g;
+    TCustomEdit* edit = nullptr;
+    TGridCombo* combo = nullptr;
+};
+
+} // namespace
+
+// Completion follows typing only: a key that types nothing (caret keys,
+// modifiers) leaves the text as it is wherever the caret stands, in each
+// editor that completes. Completing there would replace the text after the
+// caret with the rest of an item.
+TEST(GridLookup, AKeyThatTypesNothingLeavesTheTextAlone)
+{
+    const WORD keys[] = {VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_SHIFT, VK_CONTROL, VK_INSERT};
+    for (const TCompleter& e : Completers) {
+        SCOPED_TRACE(e.name);
+        TLookupEdit l(e, L"Apxyz");
+        ASSERT_TRUE(l.Focused());
+        for (WORD key : keys) {
+            for (int caret = 0; caret <= 5; ++caret) {
+                SCOPED_TRACE(testing::Message() << "key " << key << ", caret " << caret);
+                l.SetText(L"Apxyz");
+                l.Select(caret, 0);
+                Chord({key});
+                EXPECT_EQ(l.Text(), L"Apxyz");
+            }
+        }
+        // Typing still completes.
+        l.SetText(L"");
+        Type(L"ap");
+        EXPECT_EQ(l.Text(), L"apple");
+        Chord({VK_ESCAPE});
+    }
+}
+
 // Completion follows typing, a typed character or a paste, and nothing else
 // that changes the text: a cut or an undo keeps what it took away, in each
 // editor that completes. A paste of the start of an item still completes.
 TEST(GridLookup, ACutOrAnUndoIsNoTyping)
 {
-    struct Editor {
-        const char* name;
-        TEditorType kind;
-        int col;
-    };
-    const Editor editors[] = {{"text editor", edNormal, 3}, {"combo", edComboEdit, 2}, {"edit button", edEditBtn, 2}};
     struct Case {
         const char* name;
         const wchar_t* text;
@@ -725,41 +747,21 @@ TEST(GridLookup, ACutOrAnUndoIsNoTyping)
         {"a paste of an item's start", L"", 0, 0, L"", 'V', L"apple"},
     };
     const String clipboardBefore = Clipboard()->GetAsText();
-    for (const Editor& e : editors) {
+    for (const TCompleter& e : Completers) {
         SCOPED_TRACE(e.name);
-        TEditorGrid g;
-        g.KindInColumn(e.kind);
-        g->SetLookup(true);
-        g->GetLookupItems()->Add(L"Apple");
-        g->SetCells(e.col, 2, L"Cherry");
-        g.Edit(e.col, 2);
-        TCustomEdit* edit = e.kind == edNormal ? static_cast<TCustomEdit*>(g->GetNormalEdit())
-                                               : (e.kind == edEditBtn ? g->GetEditBtn() : nullptr);
-        TGridCombo* combo = e.kind == edComboEdit ? g->GetGridCombo() : nullptr;
-        ASSERT_TRUE(g.Focused(edit ? static_cast<TWinControl*>(edit) : combo));
-        const auto text = [&] { return edit ? edit->GetText() : combo->GetText(); };
+        TLookupEdit l(e, L"Cherry");
+        ASSERT_TRUE(l.Focused());
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             Clipboard()->SetAsText(L"ap");
-            if (edit) {
-                edit->SetText(c.text);
-                edit->SetSelStart(static_cast<int>(String(c.text).size()));
-            } else {
-                combo->SetText(c.text);
-                combo->SetSelStart(static_cast<int>(String(c.text).size()));
-            }
+            l.SetText(c.text);
+            l.Select(static_cast<int>(String(c.text).size()), 0);
             // The undo takes back only what this case typed.
-            SendMessageW(edit ? edit->GetHandle() : InnerEdit(combo), EM_EMPTYUNDOBUFFER, 0, 0);
+            SendMessageW(l.EditWindow(), EM_EMPTYUNDOBUFFER, 0, 0);
             Type(c.typed);
-            if (edit) {
-                edit->SetSelStart(c.selStart);
-                edit->SetSelLength(c.selEnd - c.selStart);
-            } else {
-                combo->SetSelStart(c.selStart);
-                combo->SetSelLength(c.selEnd - c.selStart);
-            }
+            l.Select(c.selStart, c.selEnd - c.selStart);
             Chord({VK_CONTROL, c.key});
-            EXPECT_EQ(text(), c.expected);
+            EXPECT_EQ(l.Text(), c.expected);
         }
         Chord({VK_ESCAPE});
     }
