@@ -328,26 +328,6 @@ TGeneratedFile ForbiddenUtf8In7Bits(std::mt19937& Random)
     return file;
 }
 
-// Whether Text holds nothing but names: no control character but a tab and
-// the line breaks, no NUL, no half of a UTF-16 pair without the other, no
-// character of private use, neither non-character U+FFFE nor U+FFFF, and no
-// U+FEFF but at the start.
-bool AllNames(const std::wstring& Text)
-{
-    for (std::size_t i = 0; i < Text.size(); ++i) {
-        const wchar_t c = Text[i];
-        if ((c < 0x20 && c != L'\t' && c != L'\r' && c != L'\n') || (c >= 0x7F && c < 0xA0) || (c == 0xFEFF && i > 0) ||
-            c == 0xFFFE || c == 0xFFFF || (c >= 0xDC00 && c < 0xF900))
-            return false;
-        if (c >= 0xD800 && c < 0xDC00) {
-            if (i + 1 == Text.size() || Text[i + 1] < 0xDC00 || Text[i + 1] >= 0xE000)
-                return false;
-            ++i;
-        }
-    }
-    return true;
-}
-
 // Whether the bytes read two ways for true: two of the forms (the system's
 // code page, UTF-8, UTF-16 in either order, each behind its own mark where
 // the bytes begin with it) read them as different text, every line of each
@@ -374,7 +354,7 @@ bool ReadsTwoWaysWhole(const std::string& Bytes)
         }
         readings.push_back(text);
     }
-    std::erase_if(readings, [](const std::wstring& Text) { return !AllNames(Text); });
+    std::erase_if(readings, [](const std::wstring& Text) { return !IsNameText(Text); });
     std::sort(readings.begin(), readings.end());
     return std::unique(readings.begin(), readings.end()) - readings.begin() >= 2;
 }

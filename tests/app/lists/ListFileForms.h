@@ -24,6 +24,28 @@ inline const std::pair<TFileForm, const char*> EveryForm[] = {
     {fmUtf16BEMark, "UTF-16BE with its mark"},
 };
 
+// Whether every character of Text is one a name may hold: no control
+// character but a tab and the line breaks, no half of a pair of UTF-16
+// units without the other, no character of private use, neither
+// non-character U+FFFE nor U+FFFF, and no U+FEFF but at the start (behind
+// the file's mark it begins the first name): elsewhere it is a byte-order
+// mark's bytes put into the text.
+inline bool IsNameText(const std::wstring& Text)
+{
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        const wchar_t c = Text[i];
+        if ((c < 0x20 && c != L'\t' && c != L'\r' && c != L'\n') || (c >= 0x7F && c < 0xA0) || (c == 0xFEFF && i > 0) ||
+            c == 0xFFFE || c == 0xFFFF || (c >= 0xDC00 && c < 0xF900))
+            return false;
+        if (c >= 0xD800 && c < 0xDC00) {
+            if (i + 1 == Text.size() || Text[i + 1] < 0xDC00 || Text[i + 1] >= 0xE000)
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
 inline std::string Narrow(const std::wstring& Text, UINT CodePage)
 {
     if (Text.empty())

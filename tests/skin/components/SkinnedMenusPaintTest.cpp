@@ -252,6 +252,20 @@ TEST(SkinnedMenusPainting, AMenuBarItemWithoutCuesHidesThePrefix)
 // a tab, end 8 pixels short of the item's right edge, whole, with or without
 // the extra line at the popup's left (which the item's own picture already
 // leaves out).
+// The first and last columns, from FromX on within R, that hold ink of
+// Colour; -1 for the last when there is none.
+static std::pair<int, int> InkColumns(TBitmap* Bmp, const TRect& R, int FromX, Cardinal Colour)
+{
+    int left = R.right, right = -1;
+    for (int y = R.top; y < R.bottom; ++y)
+        for (int x = FromX; x < R.right; ++x)
+            if (Near(At(Bmp, x, y), Colour, 12)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
 TEST(SkinnedMenusPainting, RightHandTextsEndShortOfTheItemsRightEdge)
 {
     constexpr Cardinal Text = 0x102030;
@@ -281,13 +295,7 @@ TEST(SkinnedMenusPainting, RightHandTextsEndShortOfTheItemsRightEdge)
             ASSERT_EQ(menus->ExtraWidth(FindCachedMenuInfo(item)), extraLine ? 32 : 0);
             // The ink of the right-hand text: the text colour right of the
             // item's middle.
-            int left = r.right, right = -1;
-            for (int y = r.top; y < r.bottom; ++y)
-                for (int x = r.right / 2; x < r.right; ++x)
-                    if (Near(At(canvasBmp.get(), x, y), Text, 12)) {
-                        left = std::min(left, x);
-                        right = std::max(right, x);
-                    }
+            const auto [left, right] = InkColumns(canvasBmp.get(), r, r.right / 2, Text);
             TMeasureCanvas m;
             const int width = m.Extent(row.RightText).cx;
             EXPECT_GE(right, 0) << "the right-hand text is drawn";
@@ -315,13 +323,7 @@ TEST(SkinnedMenusPainting, ACaptionBeginningWithCharacterEightIsRightAligned)
     TOwned<TBitmap> canvasBmp(MakeBitmap32(220, 30));
     const TRect r(0, 0, 220, 24);
     menus->sAdvancedDrawItem(item, canvasBmp->GetCanvas(), r, 0);
-    int left = r.right, right = -1;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            if (Near(At(canvasBmp.get(), x, y), Text, 12)) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
+    const auto [left, right] = InkColumns(canvasBmp.get(), r, r.left, Text);
     TMeasureCanvas m;
     const int pad = m.Extent(L"Abc      ").cx - m.Extent(L"Abc").cx;
     const int width = m.Extent(L"Abc").cx;
