@@ -266,6 +266,16 @@ static std::pair<int, int> InkColumns(TBitmap* Bmp, const TRect& R, int FromX, C
     return {left, right};
 }
 
+// The item, its menu loaded, drawn alone in R of a fresh 220 x 30 picture.
+static TOwned<TBitmap> DrawnAlone(TMenuScene& S, TMenuItem* Item, const TRect& R)
+{
+    S.Load();
+    ClearMenuInfoCache();
+    TOwned<TBitmap> bmp(MakeBitmap32(220, 30));
+    S.Menus()->sAdvancedDrawItem(Item, bmp->GetCanvas(), R, 0);
+    return bmp;
+}
+
 TEST(SkinnedMenusPainting, RightHandTextsEndShortOfTheItemsRightEdge)
 {
     constexpr Cardinal Text = 0x102030;
@@ -286,13 +296,9 @@ TEST(SkinnedMenusPainting, RightHandTextsEndShortOfTheItemsRightEdge)
             TPopupMenu* popup = New<TPopupMenu>(s.form.get());
             TMenuItem* item = s.Item(s.form.get(), row.Caption, popup->GetItems());
             item->SetShortCut(row.Key);
-            s.Load();
-            TsSkinableMenus* menus = s.Menus();
-            ClearMenuInfoCache();
-            TOwned<TBitmap> canvasBmp(MakeBitmap32(220, 30));
             const TRect r(0, 0, 220, 24);
-            menus->sAdvancedDrawItem(item, canvasBmp->GetCanvas(), r, 0);
-            ASSERT_EQ(menus->ExtraWidth(FindCachedMenuInfo(item)), extraLine ? 32 : 0);
+            TOwned<TBitmap> canvasBmp = DrawnAlone(s, item, r);
+            ASSERT_EQ(s.Menus()->ExtraWidth(FindCachedMenuInfo(item)), extraLine ? 32 : 0);
             // The ink of the right-hand text: the text colour right of the
             // item's middle.
             const auto [left, right] = InkColumns(canvasBmp.get(), r, r.right / 2, Text);
@@ -317,12 +323,8 @@ TEST(SkinnedMenusPainting, ACaptionBeginningWithCharacterEightIsRightAligned)
     TMenuScene s;
     TPopupMenu* popup = New<TPopupMenu>(s.form.get());
     TMenuItem* item = s.Item(s.form.get(), L"\bAbc", popup->GetItems());
-    s.Load();
-    TsSkinableMenus* menus = s.Menus();
-    ClearMenuInfoCache();
-    TOwned<TBitmap> canvasBmp(MakeBitmap32(220, 30));
     const TRect r(0, 0, 220, 24);
-    menus->sAdvancedDrawItem(item, canvasBmp->GetCanvas(), r, 0);
+    TOwned<TBitmap> canvasBmp = DrawnAlone(s, item, r);
     const auto [left, right] = InkColumns(canvasBmp.get(), r, r.left, Text);
     TMeasureCanvas m;
     const int pad = m.Extent(L"Abc      ").cx - m.Extent(L"Abc").cx;
