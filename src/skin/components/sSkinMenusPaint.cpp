@@ -712,6 +712,8 @@ void TsSkinableMenus::sAdvancedDrawLineItem(TObject* Sender, TCanvas* ACanvas, T
         d.ImageCount = std::max(1, ih > 0 ? iw / ih : 1);
         d.Enabled = enabled;
         d.Target = bmp.get();
+        // A 32-bit class-library list draws only through a canvas.
+        d.Canvas = bc;
         d.Rect = Bounds(rtl ? w - iw - 3 : 3, (h - ih) / 2, iw, ih);
         PaintGlyph(d);
         glyphArea = iw + 6;

@@ -108,6 +108,8 @@ void DrawTabImage(TCustomImageList* Images, HIMAGELIST List, int Index, TBitmap*
         glyph.ImageIndex = Index;
         glyph.Rect = TRect(X, Y, X + W, Y + H);
         glyph.Target = Bmp;
+        // A 32-bit class-library list draws only through a canvas.
+        glyph.Canvas = Bmp->GetCanvas();
         glyph.State = State;
         PaintButtonGlyph(glyph);
     } else if (Images)

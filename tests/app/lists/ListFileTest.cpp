@@ -4,6 +4,7 @@
 // a mark reads as UTF-8.
 #include <gtest/gtest.h>
 #include "ListFile.h"
+#include "MemorySupport.h"
 #include "ListFileForms.h"
 #include "RandomRuns.h"
 #include "TestSupport.h"
@@ -609,3 +610,72 @@ TEST(ListFiles, AFileChangedWhileItIsReadIsReadAgain)
 }
 
 } // namespace
+
+// Every file of one or two bytes, and every mark's first bytes with any
+// third: read without fault, never longer than its bytes, no NUL kept, the
+// same each time; a mark alone is an empty list.
+TEST(ListFiles, EveryFileOfUpToThreeBytesReads)
+{
+    std::vector<TBytes> files;
+    for (int a = 0; a < 256; ++a) {
+        files.push_back({Byte(a)});
+        for (int b = 0; b < 256; ++b)
+            files.push_back({Byte(a), Byte(b)});
+    }
+    for (const TBytes& start : {TBytes{0xEF, 0xBB}, TBytes{0xFF, 0xFE}, TBytes{0xFE, 0xFF}})
+        for (int c = 0; c < 256; ++c) {
+            TBytes f = start;
+            f.push_back(Byte(c));
+            files.push_back(f);
+        }
+    int failures = 0;
+    for (const TBytes& f : files) {
+        TListFileText first, second;
+        try {
+            first = DecodeListFile(f);
+            second = DecodeListFile(f);
+        } catch (...) {
+            ADD_FAILURE() << f.size() << " bytes from " << int(f[0]) << ": raised";
+            if (++failures > 5)
+                return;
+            continue;
+        }
+        if (first.Text.size() > f.size() || first.Text.find(wchar_t(0)) != String::npos ||
+            first.Text != second.Text || first.Damaged != second.Damaged) {
+            ADD_FAILURE() << f.size() << " bytes " << int(f[0]) << " " << (f.size() > 1 ? int(f[1]) : -1) << " "
+                          << (f.size() > 2 ? int(f[2]) : -1);
+            if (++failures > 5)
+                return;
+        }
+    }
+    for (const TBytes& mark : {TBytes{0xEF, 0xBB, 0xBF}, TBytes{0xFF, 0xFE}, TBytes{0xFE, 0xFF}})
+        EXPECT_EQ(DecodeListFile(mark).Text, String()) << int(mark[0]);
+}
+
+// Reading one damaged file again and again keeps no memory.
+TEST(ListFiles, RepeatedReadsOfADamagedFileKeepNoMemory)
+{
+    TBytes file{0xFF, 0xFE};
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "pc-" + std::to_string(i) + "\r\n";
+        for (char ch : name) {
+            file.push_back(Byte(ch));
+            file.push_back(0);
+        }
+        if (i % 17 == 0)
+            file.push_back(0xFE);  // a stray byte: the units after it are out of step
+        if (i % 29 == 0) {
+            file.push_back(0xFF);
+            file.push_back(0xFE);
+        }
+    }
+    const auto used = testing_support::MemoryInUse;
+    ASSERT_FALSE(DecodeListFile(file).Damaged.empty());
+    for (int i = 0; i < 100; ++i)
+        DecodeListFile(file);
+    const SIZE_T before = used();
+    for (int i = 0; i < 1000; ++i)
+        DecodeListFile(file);
+    const SIZE_T after = used();
+    EXPECT_LT(after, before + 256 * 1024) << before << " then " << after;
+}

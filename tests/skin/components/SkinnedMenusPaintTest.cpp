@@ -337,3 +337,33 @@ TEST(SkinnedMenusPainting, ACaptionBeginningWithCharacterEightIsRightAligned)
     testing_support::PumpMessages();
     ClearMenuInfoCache();
 }
+
+// A menu-bar item's picture from a class-library list of each colour depth
+// is drawn into the item: the 32-bit list draws only through a canvas.
+TEST(SkinnedMenusPainting, AMenuBarItemDrawsItsPictureFromAListOfEveryDepth)
+{
+    for (const TColorDepth depth : {cd24Bit, cd32Bit}) {
+        SCOPED_TRACE(static_cast<int>(depth));
+        TMenuBarScene bar;
+        TOwned<TImageList> list(New<TImageList>(nullptr));
+        list->SetColorDepth(depth);
+        list->SetSize(16, 16);
+        TOwned<TBitmap> image(New<TBitmap>());
+        image->SetPixelFormat(pf24bit);
+        image->SetSize(16, 16);
+        PaintSolidRect(image->GetCanvas()->GetHandle(), TRect(0, 0, 16, 16), clRed);
+        // Its top row masked out: the list's background is the key colour.
+        PaintSolidRect(image->GetCanvas()->GetHandle(), TRect(0, 0, 16, 1), clFuchsia);
+        ASSERT_EQ(list->AddMasked(image.get(), clFuchsia), 0);
+        bar.File->GetParentMenu()->SetImages(list.get());
+        bar.File->SetImageIndex(0);
+        PaintSolidRect(bar.Cache->GetCanvas()->GetHandle(), TRect(0, 0, 320, 240), clBlack);
+        TsSkinableMenus* menus = bar.s.Menus();
+        menus->MenuProvider = bar.Provider;
+        bar.File->OnAdvancedDrawItem(bar.File, bar.Cache->GetCanvas(), bar.Item, 0);
+        menus->MenuProvider = nullptr;
+        // The picture sits 3 pixels in from the item's left edge.
+        EXPECT_EQ(At(bar.Cache, bar.Item.left + 3 + 8, bar.Item.top + 10), 0xFF0000u);
+        bar.File->GetParentMenu()->SetImages(nullptr);
+    }
+}

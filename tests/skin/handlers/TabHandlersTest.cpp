@@ -278,19 +278,30 @@ TEST(TabHandler, TheScrollerIsSkinnedAndMadeAnewOnResize)
 
 TEST(TabHandler, TabImagesAreDrawnBesideTheirText)
 {
-    THostScene scene("Tabs");
-    TOwned<TCustomImageList> images(New<TCustomImageList>(nullptr, 8, 8));
-    TOwned<TBitmap> picture = SolidBitmap(8, 8, RGB(0x10, 0xE0, 0xE0));
-    images->AddMasked(picture.get(), clFuchsia);
-    TTabs t(scene, tpTop, 0);
-    t.Control->SetImages(images.get());
-    t.Control->AddTab(L"One", 0);
-    t.Control->AddTab(L"Two", -1);
-    const TRect first = t.ItemRect(0), second = t.ItemRect(1);
-    TOwned<TBitmap> shot = t.Shot();
-    EXPECT_GT(CountColour(shot.get(), first, RGB(0x10, 0xE0, 0xE0)), 20);
-    EXPECT_EQ(CountColour(shot.get(), second, RGB(0x10, 0xE0, 0xE0)), 0);
-    t.Control->SetImages(nullptr);
+    // A plain list, and a 32-bit class-library list (drawn only through a canvas).
+    for (const bool list32 : {false, true}) {
+        SCOPED_TRACE(list32);
+        THostScene scene("Tabs");
+        TOwned<TCustomImageList> images;
+        if (list32) {
+            auto* list = New<TImageList>(nullptr);
+            list->SetColorDepth(cd32Bit);
+            list->SetSize(8, 8);
+            images.reset(list);
+        } else
+            images.reset(New<TCustomImageList>(nullptr, 8, 8));
+        TOwned<TBitmap> picture = SolidBitmap(8, 8, RGB(0x10, 0xE0, 0xE0));
+        images->AddMasked(picture.get(), clFuchsia);
+        TTabs t(scene, tpTop, 0);
+        t.Control->SetImages(images.get());
+        t.Control->AddTab(L"One", 0);
+        t.Control->AddTab(L"Two", -1);
+        const TRect first = t.ItemRect(0), second = t.ItemRect(1);
+        TOwned<TBitmap> shot = t.Shot();
+        EXPECT_GT(CountColour(shot.get(), first, RGB(0x10, 0xE0, 0xE0)), 20);
+        EXPECT_EQ(CountColour(shot.get(), second, RGB(0x10, 0xE0, 0xE0)), 0);
+        t.Control->SetImages(nullptr);
+    }
 }
 
 TEST(TabHandler, LongTabTextsAreCut)
