@@ -422,18 +422,22 @@ std::string GeneratedFault(const TGeneratedFile& File)
     return std::string();
 }
 
-// UTF-16BE with a stray first byte, or cut to an odd length, is byte for
-// byte UTF-16LE read from the first byte with its first letter and its
-// last byte the damage, where every line of that reading keeps to one
-// alphabet: such a file reads two ways by its bytes, and either reading
-// keeps the names of the other lines. That reading as a file of its own.
+// UTF-16BE with a stray first byte is byte for byte UTF-16LE read from the
+// first byte with its first letter and its last byte the damage; UTF-16BE
+// cut to an odd length is UTF-16LE with a stray first byte (each low byte
+// paired with the next unit's high byte: the same letters within one
+// alphabet). Where every line of that reading keeps to one alphabet the
+// file reads two ways by its bytes, each with one fault at one end, and
+// either reading keeps the names of the other lines: Save asks, and No
+// keeps every byte. That reading as a file of its own.
 std::optional<TGeneratedFile> OtherOrderTwin(const TGeneratedFile& File)
 {
     TGeneratedFile twin;
     twin.Class = File.Class;
     twin.Bytes = File.Bytes;
+    const bool cut = File.Class == std::string("UTF-16BE cut to an odd length");
     std::wstring text;
-    for (std::size_t i = 0; i + 1 < File.Bytes.size(); i += 2)
+    for (std::size_t i = cut ? 1 : 0; i + 1 < File.Bytes.size(); i += 2)
         text += static_cast<wchar_t>(static_cast<unsigned char>(File.Bytes[i]) |
                                      static_cast<unsigned char>(File.Bytes[i + 1]) << 8);
     for (std::size_t start = 0; start < text.size();) {
@@ -456,7 +460,9 @@ std::optional<TGeneratedFile> OtherOrderTwin(const TGeneratedFile& File)
     twin.Touched.assign(twin.Lines.size(), false);
     if (twin.Lines.empty())
         return std::nullopt;
-    twin.Touched.front() = twin.Touched.back() = true;
+    twin.Touched.front() = true;
+    if (!cut)
+        twin.Touched.back() = true;
     return twin;
 }
 
