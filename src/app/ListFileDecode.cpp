@@ -588,7 +588,7 @@ double Utf16Score(const TDecoded& Reading, bool BigEndian, bool Marked, bool& Gu
         return Unit < 0x300 ? 0 : Unit >> 8;
     };
     std::bitset<256> highBytes;
-    std::size_t below = 0, units = 0;
+    std::size_t below = 0, units = 0, nuls = 0;
     double score = 0;
     for (std::size_t start = 0; start < text.size();) {
         const auto [end, next] = LineAt(text, start);
@@ -597,6 +597,7 @@ double Utf16Score(const TDecoded& Reading, bool BigEndian, bool Marked, bool& Gu
         for (std::size_t i = start; i < next; ++i) {
             const unsigned unit = text[i];
             units += unit != 0;
+            nuls += unit == 0;
             below += unit != 0 && unit < 0x800;
             beyond = beyond || !IsAlphabetUnit(unit);
             stepped = stepped && (Marked || !offStep(BigEndian ? i + 1 : i));
@@ -609,7 +610,9 @@ double Utf16Score(const TDecoded& Reading, bool BigEndian, bool Marked, bool& Gu
                 score -= 0.3;
                 Guess = Guess || letter >= 8 || before >= 8;
             }
-            before = letter;
+            // A combining mark belongs to the letter before it.
+            if (unit < 0x300 || unit >= 0x370)
+                before = letter;
         }
         const bool combining = start < end && text[start] >= 0x300 && text[start] < 0x370;
         if (stepped && !combining)
@@ -621,7 +624,7 @@ double Utf16Score(const TDecoded& Reading, bool BigEndian, bool Marked, bool& Gu
     if (below * 4 <= units)
         return -1e6;
     highBytes.reset(0);
-    return score - 0.01 * static_cast<double>(highBytes.count()) - 0.3 * static_cast<double>(Reading.NulsLeftOut);
+    return score - 0.01 * static_cast<double>(highBytes.count()) - 0.3 * static_cast<double>(Reading.NulsLeftOut + nuls);
 }
 
 // Whether bytes show UTF-16 in one byte order whatever its units: three
@@ -836,8 +839,10 @@ TScored ReadCandidate(const TBytes& Bytes, const TCandidate& From)
             DamageLines(reading, ForbiddenUtf8Lines(WithoutNuls(body, size)));
     }
     // The lines at the file's ends that a stray byte or a cut damages count
-    // by the rest of their bytes, in UTF-16 only where the bytes show its order.
-    const bool endsCount = !form.Utf16 || ShowsOrder(body, size, form.BigEndian);
+    // by the rest of their bytes, in UTF-16 only where the bytes show its
+    // order, and only where that one fault is all the damage: a reading
+    // that needs another fault besides is the worse guess.
+    const bool endsCount = (!form.Utf16 || ShowsOrder(body, size, form.BigEndian)) && reading.Damaged.empty();
     double score = value();
     // The line a cut leaves short: the last, or one more after a break.
     if (From.Cut) {

@@ -68,6 +68,17 @@ inline std::vector<TEvidenceFile> EvidenceFiles()
         // order, and once more bytes covered.
         {"UTF-16BE of Latin and Cyrillic lines with a stray first byte", "1" + be(L"7--810\n244016881-0566\r\nЉ---Ё\r"),
          L"244016881-0566\r\nЉ---Ё\r", {1}, leUtf16BE},
+        // With a stray first byte, UTF-16BE read from the first byte in the
+        // other order is as many lines of letters, but for a Latin letter
+        // beside a Greek one with a combining mark between, or a NUL unit.
+        {"UTF-16BE of Greek letters with a stray first byte", "K" + be(L"-ξάθΠ\r--àôÝ-åä-ïèÓ\r"),
+         L"--àôÝ-åä-ïèÓ\r", {1}, leUtf16BE},
+        {"UTF-16BE of Latin Extended-A with a stray first byte",
+         "\xC3" + be(L"ŷı-ŁĄřżĖĠěšĶĦŚ-ĕĀ\r-----\r"), L"-----\r", {1}, leUtf16BE},
+        // A lone surrogate costs its own line: the other order with a stray
+        // first byte reads its low byte 0D as a break, but needs two faults.
+        {"a lone surrogate in UTF-16LE read as a break the other way",
+         le(L"zul-wj\n-symld") + "\x0D\xDD" + le(L"hgyt"), L"zul-wj\n", {2}, leUtf16LE},
         // Code-page names whose bytes pair as UTF-8 used to read as UTF-8.
         {"code-page names, one pairing as UTF-8", "\xCF\xCA\r\n\xC6\x85\r\n", cp("\xCF\xCA\r\n\xC6\x85\r\n"), {},
          leCodePage},
