@@ -359,6 +359,12 @@ TEST(BorderWindow, AClickOnTheOuterShadowReachesTheWindowBelow)
 // shadow: the form's mouse entry gives the border window its whole region.
 TEST(BorderWindow, TheMouseEnteringTheFormMendsTheShadowsRegion)
 {
+    // The real pointer stays off the border window: over its shadow it would
+    // cut the pixel under it itself.
+    POINT start{};
+    GetCursorPos(&start);
+    SetCursorPos(0, 0);
+    const TScopeExit back([&] { SetCursorPos(start.x, start.y); });
     TBorderScene scene;
     TBorderedForm f(scene.manager.get());
     const RECT r = f.BorderRect();
