@@ -4,6 +4,7 @@
 #include "Menus.h"
 #include "OwnMessages.h"
 #include "ScopeExit.h"
+#include "ToolBar.h"
 #include "UniqueHandle.h"
 #include <algorithm>
 #include <cstdlib>
@@ -509,6 +510,10 @@ void TApplication::Idle(const MSG&)
     POINT p;
     if (GetCursorPos(&p)) {
         TControl* under = FindDragTarget(p, true);
+        // A tool bar's window hit-tests its own buttons and is the control
+        // under the mouse for its moves: the idle must not name a button.
+        if (under && dynamic_cast<TToolBar*>(under->GetParent()))
+            under = under->GetParent();
         if (under != MouseControl() && (!GetCapture() || !under))
             SetMouseControl(under);
         if (hintControl_ && HintControlFor(under) != hintControl_)

@@ -379,8 +379,13 @@ void TWinControl::WndProc(TMessage& Message)
                 // A captured mouse away from the window is not over it.
                 RECT client;
                 const POINT p = m.Pos();
-                if (::GetClientRect(handle_, &client) && PtInRect(&client, p))
-                    SetMouseControl(this);
+                if (::GetClientRect(handle_, &client) && PtInRect(&client, p)) {
+                    // A disabled graphic child takes no mouse messages but is
+                    // under the mouse: the application's idle names it too, and
+                    // two answers would make each move a leave and an enter.
+                    TControl* under = ControlAtPos(p, true);
+                    SetMouseControl(under ? under : this);
+                }
             }
         }
         break;

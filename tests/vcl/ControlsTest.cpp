@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include "Controls.h"
 #include "Forms.h"
+#include "RealInput.h"
 #include "ScopeExit.h"
+#include "ToolBar.h"
 #include "TestSupport.h"
 #include "VclTestSupport.h"
 #include <memory>
@@ -816,3 +818,111 @@ TEST_F(FormFixture, ChangeScaleScalesBoundsFontsAndLimits)
 }
 
 } // namespace
+
+// --- the control under the real pointer ----------------------------------------------
+
+namespace {
+
+// Moves the real pointer to At (client point of Wnd) and runs the application's
+// loop until Wnd has seen the move and the loop went idle twice after it.
+// Answers false when the move never arrived (within two seconds).
+bool MoveAndIdle(TWinControl* Wnd, POINT At, int& Idles, POINT& Seen)
+{
+    POINT screen = At;
+    ClientToScreen(Wnd->Handle(), &screen);
+    std::vector<INPUT> move{testing_support::MouseInput(MOUSEEVENTF_MOVE, screen)};
+    SendInput(1, move.data(), sizeof(INPUT));
+    Seen = {-1, -1};
+    const DWORD begun = GetTickCount();
+    while (Seen.x != At.x || Seen.y != At.y) {
+        if (GetTickCount() - begun > 2000)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && (Seen.x != At.x || Seen.y != At.y))
+            Application->HandleMessage();
+    }
+    const int wanted = Idles + 2;
+    while (Idles < wanted)
+        Application->HandleMessage();
+    return true;
+}
+
+} // namespace
+
+// The pointer resting over a control and moving a little: the mouse control
+// stays what it is. The window's own moves and the application's idle look at
+// the same point and must name the same control, or each move is a leave and
+// an enter (a hot tool button flickers, a hint is cancelled).
+TEST_F(FormFixture, SmallMovesOverOneControlNeitherLeaveNorEnterIt)
+{
+    struct TCase {
+        const char* Name;
+        bool ToolBar;
+    } const cases[] = {{"a tool button of a bar", true}, {"a disabled graphic control", false}};
+    POINT start{};
+    GetCursorPos(&start);
+    TScopeExit restore([&] {
+        std::vector<INPUT> back{testing_support::MouseInput(MOUSEEVENTF_MOVE, start)};
+        SendInput(1, back.data(), sizeof(INPUT));
+        Application->OnIdle = nullptr;
+    });
+    int idles = 0;
+    Application->OnIdle = [&](TObject*, bool& Done) {
+        ++idles;
+        Done = false;
+    };
+    for (const TCase& c : cases) {
+        TCustomForm* host = New<TForm>(nullptr);
+        TScopeExit freeHost([&] {
+            host->Free();
+            Pump();
+        });
+        host->SetBounds(60, 60, 320, 200);
+        TWinControl* window = nullptr;
+        TControl* target = nullptr;
+        if (c.ToolBar) {
+            auto* bar = New<TToolBar>(host);
+            bar->SetBounds(0, 0, 300, 40);
+            bar->SetParent(host);
+            for (const wchar_t* caption : {L"A", L"B"}) {
+                auto* button = New<TToolButton>(host);
+                button->SetCaption(caption);
+                button->SetParent(bar);
+                target = target ? target : button;
+            }
+            window = bar;
+        } else {
+            auto* box = New<TBox>(host);
+            box->SetBounds(0, 0, 200, 100);
+            box->SetParent(host);
+            auto* graphic = New<TJournaledGraphic>(host);
+            graphic->SetBounds(10, 10, 60, 30);
+            graphic->SetEnabled(false);
+            graphic->SetParent(box);
+            window = box;
+            target = graphic;
+        }
+        POINT seen{};
+        window->OnMouseMove = [&](TObject*, TShiftState, int X, int Y) { seen = {X, Y}; };
+        host->Show();
+        SetForegroundWindow(host->Handle());
+        Pump();
+        std::vector<String> journal;
+        for (TControl* control : {static_cast<TControl*>(window), target}) {
+            const String name = control == window ? L"window" : L"control";
+            control->OnMouseEnter = [&journal, name](TObject*) { journal.push_back(name + L" enter"); };
+            control->OnMouseLeave = [&journal, name](TObject*) { journal.push_back(name + L" leave"); };
+        }
+        const RECT r = target->GetBoundsRect();
+        const POINT at{r.left + 5, r.top + 5};
+        ASSERT_TRUE(MoveAndIdle(window, at, idles, seen)) << c.Name;
+        TControl* const under = MouseControl();
+        EXPECT_TRUE(under == window || under == target) << c.Name;
+        journal.clear();
+        for (int step = 1; step <= 3; ++step)
+            ASSERT_TRUE(MoveAndIdle(window, {at.x + 2 * step, at.y + step}, idles, seen)) << c.Name;
+        EXPECT_EQ(journal, std::vector<String>{}) << c.Name;
+        EXPECT_EQ(MouseControl(), under) << c.Name;
+    }
+}

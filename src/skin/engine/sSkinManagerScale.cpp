@@ -254,12 +254,13 @@ void TacOptions::SetScaleMode(TacScaleMode Value)
     m->UpdateAllScale();
     if (m->GetActive())
         m->ChangeSkinName(m->GetSkinName());
-    if (m->OnScaleChanged)
-        m->OnScaleChanged(this);
     endSteps.Dismiss();
     for (TsSkinProvider* p : providers)
         if (IsLiveProvider(p))
             EndProviderScaleChange(p);
+    // The program hears of it with its forms let go: what it changes shows.
+    if (m->OnScaleChanged)
+        m->OnScaleChanged(this);
     ended = true;
     m->EndUpdate(true, false);
 }

@@ -9,6 +9,7 @@
 #include "sSkinProviderFrame.h"
 #include "sVclUtils.h"
 #include "acTitleBar.h"
+#include "sBorderWindow.h"
 #include "Messages.h"
 #include "sConst.h"
 #include "sFrameHooks.h"
@@ -753,6 +754,9 @@ void TsSkinProvider::HandleCMMouseEnter(TMessage& Message)
     CallOldProc(Message);
     if (TsSkinManager* manager = FCommonData->GetSkinManager())
         manager->SetActiveControl(HandleOf(Form));
+    // The pointer came from the shadow, which let it through pixel by pixel.
+    if (auto* border = ProviderBorderForm(this); border && border->ResetRgn && !(FFormState & 0x1))
+        border->UpdateRgn();
 }
 
 void TsSkinProvider::HandleWMMouseMove(TMessage&)

@@ -427,8 +427,10 @@ void TacSBWnd::SetScrollInfoFrom(TMessage& Message)
     FSI.nPage = static_cast<UINT>(std::clamp<Integer>(static_cast<Integer>(FSI.nPage), 0, std::max<Integer>(range, 0)));
     FSI.nPos = std::clamp<Integer>(FSI.nPos, FSI.nMin,
                                    std::max<Integer>(FSI.nMin, FSI.nMax - std::max<Integer>(static_cast<Integer>(FSI.nPage) - 1, 0)));
-    if (ScrollCode != 5)
-        FCurrPos = FSI.nPos;
+    // The thumb is drawn where the position is, in a drag too: the native
+    // bar tracks the pointer without hit tests, and the position the owner
+    // sets from its track messages is all that can move the thumb.
+    FCurrPos = FSI.nPos;
     // A new range with a position from outside: the control's own properties
     // follow (its page first lowered into the new range). Their own updates
     // come back here and leave the data as it is now.
@@ -444,7 +446,7 @@ void TacSBWnd::SetScrollInfoFrom(TMessage& Message)
             static_cast<int>(wanted.nPage) <= wanted.nMax - wanted.nMin + 1)
             Control->SetPageSize(static_cast<int>(wanted.nPage));
         FSI = wanted;
-        FCurrPos = ScrollCode != 5 ? FSI.nPos : FCurrPos;
+        FCurrPos = FSI.nPos;
     }
     if (!Control || !Control->GetVisible())
         CallBase(Message);

@@ -98,12 +98,16 @@ TColor SectionFontColor(TsSkinManager* Manager, int SkinIndex, int State)
 }
 
 // The list's image at (X, Y) of the bitmap: the program's own list through
-// the glyph painter (alpha lists), a bare window's list directly.
+// the glyph painter (alpha lists), a bare window's list directly. Discolour:
+// the colour an alpha list's image takes, clNone for its own.
 void DrawTabImage(TCustomImageList* Images, HIMAGELIST List, int Index, TBitmap* Bmp, int X, int Y, int W, int H,
-                  int State, UINT Style)
+                  int State, UINT Style, TColor Discolour)
 {
     if (Images && PaintButtonGlyphProc) {
         TacButtonGlyph glyph;
+        // Only the library's alpha lists take the colour.
+        glyph.Grayed = Discolour != clNone && Images->InheritsFrom(L"TsAlphaImageList");
+        glyph.FontColor = Discolour;
         glyph.ImageList = Images;
         glyph.ImageIndex = Index;
         glyph.Rect = TRect(X, Y, X + W, Y + H);
@@ -635,12 +639,17 @@ void TacTabControlWnd::DrawSkinTab(int Index, int State, TPoint OffsetPoint, TBi
     const bool hasImage = list && imageIndex >= 0 && ImageList_GetIconSize(list, &w, &h);
     if (!hasImage)
         w = h = 0;
+    // The skin's discoloured glyphs: a tab at rest shows its image in the
+    // tab's colour.
+    TColor discolour = clNone;
+    if (State == 0 && manager->Effects()->GetBoolProp(1))
+        discolour = manager->IsValidSkinIndex(ts) ? manager->gd[static_cast<size_t>(ts)].Props[0].Color : clBtnFace;
 
     if (position == tpTop || position == tpBottom) {
         if (hasImage) {
             const int textWidth = canvas->TextWidth(text);
             const int x = rb.left + (rb.Width() - (textWidth + w + 8)) / 2, y = rb.top + (rb.Height() - h) / 2;
-            DrawTabImage(images, list, imageIndex, Bmp, x, y, w, h, State, ILD_NORMAL);
+            DrawTabImage(images, list, imageIndex, Bmp, x, y, w, h, State, ILD_NORMAL, discolour);
             rb.left += w;
         }
         if (plainText) {
@@ -669,7 +678,7 @@ void TacTabControlWnd::DrawSkinTab(int Index, int State, TPoint OffsetPoint, TBi
                 OffsetRect(&rb, 2, 0);
             const int y = rb.bottom - (rb.Height() - (h + length + 4)) / 2 - h;
             DrawTabImage(images, list, imageIndex, Bmp, rb.left + (rb.Width() - w) / 2, y, w, h, State,
-                         ILD_TRANSPARENT);
+                         ILD_TRANSPARENT, discolour);
             at = TPoint(rb.left + (rb.Width() - thickness) / 2, y - 4);
         } else
             at = TPoint(rb.left + (rb.Width() - thickness) / 2, rb.bottom - (rb.Height() - length) / 2);
@@ -680,7 +689,7 @@ void TacTabControlWnd::DrawSkinTab(int Index, int State, TPoint OffsetPoint, TBi
                 OffsetRect(&rb, 2, 0);
             const int y = rb.top + (rb.Height() - (h + length + 4)) / 2;
             DrawTabImage(images, list, imageIndex, Bmp, rb.left + (rb.Width() - w) / 2, y, w, h, State,
-                         ILD_TRANSPARENT);
+                         ILD_TRANSPARENT, discolour);
             at = TPoint(rb.left + (rb.Width() - thickness) / 2 + thickness, y + h + 4);
         } else
             at = TPoint(rb.left + (rb.Width() - thickness) / 2 + thickness, rb.top + (rb.Height() - length) / 2);

@@ -355,6 +355,27 @@ TEST(BorderWindow, AClickOnTheOuterShadowReachesTheWindowBelow)
     EXPECT_GE(below->Clicks, 1);
 }
 
+// The pointer that went from the shadow onto the form leaves no hole in the
+// shadow: the form's mouse entry gives the border window its whole region.
+TEST(BorderWindow, TheMouseEnteringTheFormMendsTheShadowsRegion)
+{
+    // The real pointer stays off the border window: over its shadow it would
+    // cut the pixel under it itself.
+    POINT start{};
+    GetCursorPos(&start);
+    SetCursorPos(0, 0);
+    const TScopeExit back([&] { SetCursorPos(start.x, start.y); });
+    TBorderScene scene;
+    TBorderedForm f(scene.manager.get());
+    const RECT r = f.BorderRect();
+    const int H = r.bottom - r.top;
+    ASSERT_TRUE(f.InBorderRegion(1, H / 2));
+    SendMessageW(f.BorderWnd(), WM_MOUSEMOVE, 0, MAKELPARAM(1, H / 2));
+    ASSERT_FALSE(f.InBorderRegion(1, H / 2)) << "the pixel under the mouse lets the input through";
+    f.form->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_TRUE(f.InBorderRegion(1, H / 2));
+}
+
 TEST(BorderWindow, DoubleClicksOnTheSideEdgesStretchAndRestore)
 {
     TBorderScene scene;

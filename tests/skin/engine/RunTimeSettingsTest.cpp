@@ -365,6 +365,28 @@ TEST(RunTimeSettings, AMaximisedFormHiddenThroughAScaleChangeComesOutAsAFreshOne
         }
 }
 
+// The program hears of a scale change once the forms are out of it: a form
+// it resizes or repaints in the event is no longer held still.
+TEST(RunTimeSettings, TheScaleChangedEventComesAfterTheFormsAreLetGo)
+{
+    const TLibraryMetrics metrics = LibraryMetrics;
+    {
+        TFrameScene scene(false);
+        TFramedForm f(scene.manager.get());
+        int heard = 0;
+        scene.manager->OnScaleChanged = [&](TObject*) {
+            ++heard;
+            EXPECT_EQ(f.provider->GetFormState(), 0u);
+            EXPECT_FALSE(f.provider->FInAnimation);
+            EXPECT_TRUE(IsWindowVisible(f.Wnd())) << "its redraw is on";
+        };
+        scene.manager->Options.SetScaleMode(sm125);
+        testing_support::PumpMessages();
+        EXPECT_EQ(heard, 1);
+    }
+    LibraryMetrics = metrics;
+}
+
 // A form whose window state changes under a skin change (shown by the
 // system while the class library holds it hidden, hidden or minimised
 // between the freeze and the reveal) is let go with the others: no state

@@ -187,6 +187,55 @@ TEST(ScrollBarControl, PressAndReleaseOnTheThumbEndWithCode8)
     EXPECT_NE(handler->SliderState(), 2);
 }
 
+// A real drag of the thumb: while the native bar tracks the pointer, the
+// skinned thumb is painted where the position it reports puts it.
+TEST(ScrollBarControl, ARealThumbDragPaintsTheThumbWhereThePositionIs)
+{
+    TSkinnedScrollBar s(sbVertical, 220, 10, 45);
+    struct TSeen {
+        int Position, ThumbTop;
+    };
+    std::vector<TSeen> seen;
+    s.Bar->OnChange = [&](TObject*) {
+        if (s.Handler->ScrollCode != 5)
+            return;
+        TOwned<TBitmap> painted = s.Painted();
+        // The thumb, in whatever state, starts where the bar above it ends.
+        const COLORREF bar = PixelAt(painted.get(), BarWidth / 2, 21);
+        int top = -1;
+        for (int y = 22; y < 200 && top < 0; ++y)
+            if (PixelAt(painted.get(), BarWidth / 2, y) != bar)
+                top = y;
+        seen.push_back({s.Bar->GetPosition(), top});
+    };
+    SetForegroundWindow(s.scene.form->GetHandle());
+    POINT from{BarWidth / 2, 110}, to{BarWidth / 2, 150};
+    ClientToScreen(s.Bar->GetHandle(), &from);
+    ClientToScreen(s.Bar->GetHandle(), &to);
+    const auto at = [](POINT P, DWORD Flags) {
+        INPUT in{};
+        in.type = INPUT_MOUSE;
+        in.mi.dx = MulDiv(P.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+        in.mi.dy = MulDiv(P.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | Flags;
+        return in;
+    };
+    INPUT in[4] = {at(from, 0), at(from, MOUSEEVENTF_LEFTDOWN), at(to, 0), at(to, MOUSEEVENTF_LEFTUP)};
+    SendInput(4, in, sizeof(INPUT));
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 5000 && (seen.empty() || s.Handler->ScrollCode != 8)) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        testing_support::PumpMessages();
+    }
+    s.Bar->OnChange = nullptr;
+    ASSERT_FALSE(seen.empty());
+    // 162 pixels of track for 90 positions from y 20.
+    for (const TSeen& step : seen) {
+        EXPECT_NE(step.Position, 45);
+        EXPECT_NEAR(step.ThumbTop, 20 + step.Position * 162 / 90, 1) << "position " << step.Position;
+    }
+}
+
 namespace {
 
 struct TInfoCase {

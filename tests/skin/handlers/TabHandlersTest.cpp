@@ -10,7 +10,9 @@
 #include "RealInput.h"
 #include "TabControls.h"
 #include "ValueHandlersScene.h"
+#include "acAlphaImageList.h"
 #include "acTabHandlers.h"
+#include "sGraphUtils.h"
 #include "ScopeExit.h"
 #include "sSkinManager.h"
 
@@ -300,6 +302,48 @@ TEST(TabHandler, TabImagesAreDrawnBesideTheirText)
         TOwned<TBitmap> shot = t.Shot();
         EXPECT_GT(CountColour(shot.get(), first, RGB(0x10, 0xE0, 0xE0)), 20);
         EXPECT_EQ(CountColour(shot.get(), second, RGB(0x10, 0xE0, 0xE0)), 0);
+        t.Control->SetImages(nullptr);
+    }
+}
+
+// With the skin's discoloured glyphs, an alpha list's image on a tab at rest
+// takes the tab's colour; the active tab shows it as it is.
+TEST(TabHandler, DiscolouredGlyphsTintOnlyTheImagesOfTabsAtRest)
+{
+    const COLORREF image = RGB(0x10, 0xE0, 0xE0);
+    for (const bool discoloured : {false, true}) {
+        SCOPED_TRACE(discoloured);
+        THostScene scene("Tabs");
+        scene.manager->Effects()->SetBoolProp(1, discoloured);
+        TOwned<TsAlphaImageList> images(New<TsAlphaImageList>(nullptr));
+        TOwned<TBitmap> picture(MakeBitmap32(16, 16));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                SetBitmap32Pixel(picture.get(), x, y, 0xFF10E0E0);
+        ASSERT_EQ(images->Add(picture.get(), nullptr), 0);
+        TTabs t(scene, tpTop, 0);
+        t.Control->SetImages(images.get());
+        t.Control->AddTab(L"One", 0);
+        t.Control->AddTab(L"Two", 0);
+        TOwned<TBitmap> shot = t.Shot();
+        // The list's colour, give or take its alpha's rounding.
+        const auto imageLike = [&](const TRect& R) {
+            int count = 0;
+            for (int y = R.top; y < R.bottom; ++y)
+                for (int x = R.left; x < R.right; ++x) {
+                    const COLORREF c = GetPixel(shot->GetCanvas()->GetHandle(), x, y);
+                    count += std::abs(GetRValue(c) - GetRValue(image)) <= 2 &&
+                             std::abs(GetGValue(c) - GetGValue(image)) <= 2 &&
+                             std::abs(GetBValue(c) - GetBValue(image)) <= 2;
+                }
+            return count;
+        };
+        EXPECT_GT(imageLike(t.ItemRect(0)), 100) << "the active tab";
+        const int atRest = imageLike(t.ItemRect(1));
+        if (discoloured)
+            EXPECT_EQ(atRest, 0);
+        else
+            EXPECT_GT(atRest, 100);
         t.Control->SetImages(nullptr);
     }
 }
