@@ -154,8 +154,9 @@ TEST(PopupController, WhatClosesAnOpenPopupAndWhatKeepsIt)
         if (c.act == CaptureHeldAtOpening || c.act == CaptureHeldIgnored)
             SetCapture(scene.parent->GetHandle());
         scene.controller->IgnoreCapture = c.act == CaptureHeldIgnored;
+        // No pumping before the act: the periodic check would judge the
+        // capture held at opening on its own.
         scene.controller->ShowForm(scene.popup.get(), scene.control);
-        Pump();
         ASSERT_TRUE(IsWindowVisible(scene.popup->GetHandle())) << c.what;
         TacFormHandler* handler = scene.Handler();
         ASSERT_NE(handler, nullptr) << c.what;
