@@ -857,9 +857,10 @@ void TsShowTimer::Init(TacCustomHintWindow* HintForm, int w, int h)
         GetWindowRect(hints->AnimWindow->GetHandle(), &src);
     SrcRect = TRect(src);
     const TRect& to = hints ? hints->NewBounds : SrcRect;
-    const TacMousePosition pos = HintForm->FMousePos;
-    dx = (pos == mpRightTop || pos == mpRightBottom) ? (SrcRect.left - to.left) / 5.0 : (to.left - SrcRect.left) / 5.0;
-    dy = (pos == mpLeftBottom || pos == mpRightBottom) ? (SrcRect.top - to.top) / 5.0 : (to.top - SrcRect.top) / 5.0;
+    // Towards the new place whatever the pointer's corner: a step reversed
+    // for the right and bottom corners would first move the hint away.
+    dx = (to.left - SrcRect.left) / 5.0;
+    dy = (to.top - SrcRect.top) / 5.0;
     x = SrcRect.left;
     y = SrcRect.top;
     SetOnTimer([this](TObject* Sender) { IntOnTimer(Sender); });

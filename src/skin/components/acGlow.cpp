@@ -4,6 +4,7 @@
 #include "acHandlerHooks.h"
 #include "acThdTimer.h"
 #include "acntUtils.h"
+#include "sCommonData.h"
 #include "sGraphUtils.h"
 #include "sMessages.h"
 #include "sSkinImage.h"
@@ -144,13 +145,14 @@ void TacGlowEffect::CreateAlphaBmp(int Width, int Height)
     if (SkinManager && MaskIndex >= 0 && static_cast<std::size_t>(MaskIndex) < SkinManager->ma.size())
         PaintSkinImage(AlphaBmp.get(), TRect(0, 0, AlphaBmp->GetWidth(), AlphaBmp->GetHeight()), TCacheInfo{},
                        SkinManager->ma[MaskIndex], 0, false);
-    if (SkinData && SkinData->FOwnerControl) {
-        TColor tone = clNone;
-        if (!SendControlRequest(SkinData->FOwnerControl, SKC_QUERY_GLOW_COLOR, &tone))
-            tone = clNone;
-        if (tone != clNone)
-            ForEachBitmapPixel(AlphaBmp.get(), TonePixelProc, static_cast<Integer>(ColorToRGB(tone)), 0xFF00FF);
-    }
+    if (!SkinData)
+        return;
+    // The glow wears the control's own colour adjustments; a dialog button
+    // answers the tone of its modal colouring.
+    TColor tone = clNone;
+    const LRESULT answered =
+        SkinData->FOwnerControl ? SendControlRequest(SkinData->FOwnerControl, SKC_QUERY_GLOW_COLOR, &tone) : 0;
+    ApplyColorAdjustments(AlphaBmp.get(), SkinData, answered ? tone : clNone, 0);
 }
 
 void TacGlowEffect::NewWndProc(TMessage& Message)

@@ -128,6 +128,17 @@ void TacShadowForm::AfterConstruction()
         sd->WndProc = FOwnerForm->WindowProc;
 }
 
+void TacShadowForm::CreateWnd()
+{
+    TacGlowForm::CreateWnd();
+    // Its margins lie over the control that opened the popup. Answering
+    // HTTRANSPARENT passes a click on only within the answering window's
+    // own thread and hierarchy; a layered transparent window is skipped
+    // where the platform picks the window under the pointer.
+    HWND wnd = GetHandle();
+    SetWindowLongPtrW(wnd, GWL_EXSTYLE, GetWindowLongPtrW(wnd, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+}
+
 TsSkinManager* TacShadowForm::Manager() const
 {
     if (sd && sd->GetSkinManager())

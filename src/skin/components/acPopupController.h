@@ -33,6 +33,9 @@ public:
     TWndMethod OldWndProc;
     bool Locked = false;
 
+protected:
+    void CreateWnd() override;
+
 private:
     TsSkinManager* Manager() const;
 };

@@ -338,6 +338,62 @@ TEST(AlphaHints, TwoHintsInARowGlideAndCrossFade)
     EXPECT_EQ(hints->AnimWindow, nullptr);
 }
 
+// A hint that follows another glides from the old place straight towards the
+// new one, whichever corner of it the pointer is at: never first away from it.
+TEST(AlphaHints, AGlideNeverStepsAwayFromItsGoal)
+{
+    TOwned<THints> hints(New<THints>(nullptr));
+    TacHintTemplate* corners = LoadTemplate(hints.get(), L"corners.hint");
+    ASSERT_NE(corners, nullptr);
+    corners->SetName(L"CORNERS");
+    hints->SetTemplateName(L"corners");
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    THintScene scene(300, 300);
+    struct Case {
+        const char* what;
+        POINT first, second;
+        TacMousePosition corner;
+    } cases[] = {
+        {"pointer at the left top", {200, 150}, {320, 260}, mpLeftTop},
+        {"pointer at the right top", {sw - 20, 150}, {sw - 20, 260}, mpRightTop},
+        {"pointer at the left bottom", {200, sh - 10}, {320, sh - 30}, mpLeftBottom},
+        {"pointer at the right bottom", {sw - 20, sh - 10}, {sw - 20, sh - 30}, mpRightBottom},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hints->ShowHint(TPoint(c.first.x, c.first.y), L"Edge", 60000);
+        RunFade(hints.get());
+        ASSERT_TRUE(hints->AnimWindow);
+        const TRect from = hints->NewBounds;
+        const HWND display = hints->AnimWindow->GetHandle();
+        std::vector<TLayeredCall> calls;
+        TRect to;
+        {
+            const TRecordLayered record;
+            hints->ShowHint(TPoint(c.second.x, c.second.y), L"A second and longer hint", 60000);
+            to = hints->NewBounds;
+            PumpUntil([&] { return hints->ShowTimer && !hints->ShowTimer->GetEnabled(); });
+            calls = LayeredCalls;
+        }
+        ASSERT_TRUE(acAlphaHints::CurrentHintWindow);
+        EXPECT_EQ(acAlphaHints::CurrentHintWindow->FMousePos, c.corner);
+        ASSERT_NE(from.left, to.left);
+        ASSERT_NE(from.top, to.top);
+        int glided = 0;
+        for (const TLayeredCall& call : calls) {
+            if (call.Wnd != display || !call.Moved)
+                continue;
+            ++glided;
+            EXPECT_GE(call.At.x, std::min(from.left, to.left)) << "step " << glided;
+            EXPECT_LE(call.At.x, std::max(from.left, to.left)) << "step " << glided;
+            EXPECT_GE(call.At.y, std::min(from.top, to.top)) << "step " << glided;
+            EXPECT_LE(call.At.y, std::max(from.top, to.top)) << "step " << glided;
+        }
+        EXPECT_GE(glided, 2);
+        hints->HideAll();
+    }
+}
+
 TEST(AlphaHints, PointerCornerFollowsTheMonitorEdges)
 {
     TOwned<THints> hints(New<THints>(nullptr));

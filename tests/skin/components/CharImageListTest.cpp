@@ -8,6 +8,7 @@
 #include "sSkinManager.h"
 #include "sGraphUtils.h"
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <tuple>
 
@@ -141,6 +142,58 @@ TEST(CharImageList, LargerGlyphIsCroppedCentredIntoTheList)
             compared += expected > 200;
         }
     EXPECT_GT(compared, 10);
+}
+
+// Drawing through the list puts each glyph's own rendering on the canvas,
+// a glyph larger than the list centred on its cell, in the canvas's font
+// colour when the item has none and in its own colour otherwise.
+TEST(CharImageList, DrawingCentresEachGlyphOnItsCell)
+{
+    TOwned<TsCharImageList> list =
+        ListOf({Glyph(0xF00C), Glyph(0xF192, 1.25), Glyph(0xF141, 1.0, 4), Glyph(0xF068, 0.8, 2, clRed)});
+    struct Case {
+        int index;
+        Cardinal colour;   // pixel order
+    } cases[] = {{0, 0x0000FF}, {1, 0x0000FF}, {2, 0x0000FF}, {3, 0xFF0000}};
+    const int X = 20, Y = 16;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        TOwned<TBitmap> target(MakeBitmap32(60, 50));
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 60; ++x)
+                SetBitmap32Pixel(target.get(), x, y, 0xFFFFFFFF);
+        target->GetCanvas()->GetFont()->SetColor(clBlue);
+        list->Draw(target->GetCanvas(), X, Y, c.index);
+        // The glyph's own rendering, placed so that its centre is the cell's.
+        const TSize size = list->GlyphSize(c.index);
+        TOwned<TBitmap> alone(list->CreateBitmap32(c.index, size.cx, size.cy));
+        const TInk expected = InkOf(alone.get());
+        ASSERT_GT(expected.count, 0);
+        const int dx = (size.cx - 16) / 2, dy = (size.cy - 14) / 2;
+        TRect drawn{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        int inked = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 60; ++x) {
+                // Covered at least as far as the rendering's ink (alpha 200).
+                const Cardinal p = GetBitmap32Pixel(target.get(), x, y);
+                bool covered = true;
+                for (int shift : {0, 8, 16})
+                    covered = covered && std::abs(int((p >> shift) & 0xFF) - int((c.colour >> shift) & 0xFF)) <= 55;
+                if (!covered)
+                    continue;
+                ++inked;
+                drawn.left = std::min<LONG>(drawn.left, x);
+                drawn.top = std::min<LONG>(drawn.top, y);
+                drawn.right = std::max<LONG>(drawn.right, x + 1);
+                drawn.bottom = std::max<LONG>(drawn.bottom, y + 1);
+            }
+        ASSERT_GT(inked, 0);
+        EXPECT_NEAR(drawn.left, X - dx + expected.bounds.left, 1);
+        EXPECT_NEAR(drawn.top, Y - dy + expected.bounds.top, 1);
+        EXPECT_NEAR(drawn.right, X - dx + expected.bounds.right, 1);
+        EXPECT_NEAR(drawn.bottom, Y - dy + expected.bounds.bottom, 1);
+        list->ForeColor = clNone;
+    }
 }
 
 TEST(CharImageList, ItemEdgeCases)

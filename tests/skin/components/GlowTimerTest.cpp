@@ -335,6 +335,54 @@ TEST(HoverGlow, IdsAreNotReusedUntilTheListIsCleared)
     ClearGlowEffects(true);
 }
 
+// The glow wears the control's colour adjustments, as the control's own
+// image does: a cyan glow turned by half the colour wheel is red, without
+// saturation grey, in a red tone red.
+TEST(HoverGlow, TakesTheControlsColourAdjustments)
+{
+    TFadeScene s;
+    TsCommonData* data = s.control->Data.get();
+    struct Case {
+        const char* what;
+        Integer hue, saturation;
+        TColor tone;
+        bool red, grey;
+    } cases[] = {
+        {"none", 0, 0, clNone, false, false},
+        {"hue turned by 180", 180, 0, clNone, true, false},
+        {"saturation -100", 0, -100, clNone, false, true},
+        {"red tone", 0, 0, clRed, true, false},
+    };
+    for (const Case& c : cases) {
+        data->FHUEOffset = c.hue;
+        data->FSaturation = c.saturation;
+        data->FColorTone = c.tone;
+        Integer id = ShowGlowEffect(TRect(200, 200, 280, 230), L"SPEEDBUTTON", L"GLOW", 2, 255, nullptr, data);
+        ASSERT_GE(id, 0) << c.what;
+        RECT around;
+        GetWindowRect(GlowEffects()[id]->Wnd->GetHandle(), &around);
+        testing_support::PumpMessages();
+        HDC dc = GetDC(nullptr);
+        const COLORREF pixel = GetPixel(dc, around.left + 2, around.top + 2);
+        ReleaseDC(nullptr, dc);
+        HideGlowEffect(id, false);
+        const int r = GetRValue(pixel), g = GetGValue(pixel), b = GetBValue(pixel);
+        if (c.red) {
+            EXPECT_GE(r, 0xC0) << c.what;
+            EXPECT_LE(g, 0x20) << c.what;
+            EXPECT_LE(b, 0x20) << c.what;
+        } else if (c.grey) {
+            EXPECT_GE(r, 0x40) << c.what;
+            EXPECT_NEAR(r, g, 2) << c.what;
+            EXPECT_NEAR(r, b, 2) << c.what;
+        } else
+            EXPECT_EQ(pixel, RGB(0x00, 0xE0, 0xE0)) << c.what;
+    }
+    data->FHUEOffset = 0;
+    data->FSaturation = 0;
+    data->FColorTone = clNone;
+}
+
 namespace {
 class TFreeWatch : public TComponent {
 public:

@@ -116,6 +116,86 @@ TEST(PopupController, AClickOnTheControlClosesAndIsSwallowedUnlessForbidden)
     EXPECT_EQ(scene.controlClicks, clicksBefore + 1) << "later clicks reach the control";
 }
 
+// What closes an open popup and what keeps it: the capture rules of the
+// periodic check (run here at once), the control's cancel and focus
+// messages, another window's plain z-order change, and the form's own
+// refusals.
+TEST(PopupController, WhatClosesAnOpenPopupAndWhatKeepsIt)
+{
+    enum Act { CaptureByParent, CaptureByControl, CaptureByPopupChild, CaptureHeldAtOpening, CaptureHeldIgnored,
+               CancelMode, FocusChanged, OtherWindowsZOrder, OwnZOrder, CloseRefused, CloseActionNone };
+    struct Case {
+        const char* what;
+        Act act;
+        bool closes;
+    } cases[] = {
+        {"the parent form takes the capture", CaptureByParent, true},
+        {"the control takes the capture", CaptureByControl, false},
+        {"a child of the popup takes the capture", CaptureByPopupChild, false},
+        {"the capture it opened under", CaptureHeldAtOpening, false},
+        {"the capture it opened under, ignored", CaptureHeldIgnored, true},
+        {"the control is told to cancel modes", CancelMode, true},
+        {"the control's focus changes", FocusChanged, true},
+        {"another window's plain z-order change", OtherWindowsZOrder, true},
+        {"the popup's own z-order change", OwnZOrder, false},
+        {"the form refuses to close", CloseRefused, false},
+        {"the form's own close answers none", CloseActionNone, false},
+    };
+    for (const Case& c : cases) {
+        TPopupScene scene;
+        scene.PlaceParent(WorkArea().left + 60, WorkArea().top + 60);
+        auto* child = New<TPanel>(scene.popup.get());
+        child->SetParent(scene.popup.get());
+        child->SetBounds(10, 10, 50, 30);
+        if (c.act == CloseRefused)
+            scene.popup->OnCloseQuery = [](TObject*, bool& CanClose) { CanClose = false; };
+        if (c.act == CloseActionNone)
+            scene.popup->OnClose = [](TObject*, TCloseAction& Action) { Action = caNone; };
+        if (c.act == CaptureHeldAtOpening || c.act == CaptureHeldIgnored)
+            SetCapture(scene.parent->GetHandle());
+        scene.controller->IgnoreCapture = c.act == CaptureHeldIgnored;
+        // No pumping before the act: the periodic check would judge the
+        // capture held at opening on its own.
+        scene.controller->ShowForm(scene.popup.get(), scene.control);
+        ASSERT_TRUE(IsWindowVisible(scene.popup->GetHandle())) << c.what;
+        TacFormHandler* handler = scene.Handler();
+        ASSERT_NE(handler, nullptr) << c.what;
+        switch (c.act) {
+        case CaptureByParent:
+            SetCapture(scene.parent->GetHandle());
+            break;
+        case CaptureByControl:
+            SetCapture(scene.control->GetHandle());
+            break;
+        case CaptureByPopupChild:
+            SetCapture(child->GetHandle());
+            break;
+        case CancelMode:
+            scene.control->Perform(CM_CANCELMODE, 0, 0);
+            break;
+        case FocusChanged:
+        case CloseRefused:
+        case CloseActionNone:
+            scene.control->Perform(CM_FOCUSCHANGED, 0, 0);
+            break;
+        case OtherWindowsZOrder:
+        case OwnZOrder: {
+            WINDOWPOS pos{c.act == OwnZOrder ? scene.popup->GetHandle() : scene.parent->GetHandle(), nullptr, 0, 0, 0, 0,
+                          SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE};
+            SendMessageW(scene.popup->GetHandle(), WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+            break;
+        }
+        default:
+            break;
+        }
+        if (GetCapture())
+            handler->CheckTimerProc(nullptr);
+        Pump();
+        ReleaseCapture();
+        EXPECT_EQ(!IsWindowVisible(scene.popup->GetHandle()), c.closes) << c.what;
+    }
+}
+
 TEST(PopupController, AControlDestroyedWhileItsPopupShowsLeavesNothing)
 {
     const DWORD gdiBefore = testing_support::GdiObjectCount();
