@@ -80,31 +80,67 @@ String CRToLF(const String& S)
 
 namespace {
 
-// Marks the next character as the text's own: a tab, backspace or 1 of the
-// text would otherwise come back as a line break or a zero, and the mark
-// itself as the start of one. A mark at the very end stands for nothing: it
-// only tells the reader that the text is coded.
-constexpr wchar_t OwnCharMark = 2;
+// The coding files hold from before: a text with a line break stored with
+// CR as 9, LF as 8 and 0 as 1, a stored text with an 8 read back so. It
+// carries every text but those with an own 9, 8 or 1 beside a line break,
+// an own 8 without one, or a lone CR; those it carries are still stored so,
+// for every reader of old.
+bool OldCodingCarries(const String& S)
+{
+    if (S.find_first_of(L"\r\n") == String::npos)
+        return S.find(wchar_t(8)) == String::npos;
+    return S.find(L'\n') != String::npos &&
+           S.find_first_of(String{wchar_t(9), wchar_t(8), wchar_t(1)}) == String::npos;
+}
+
+String OldEncode(const String& S)
+{
+    if (S.find_first_of(L"\r\n") == String::npos)
+        return S;
+    String out = S;
+    for (wchar_t& ch : out)
+        ch = ch == L'\r' ? wchar_t(9) : ch == L'\n' ? wchar_t(8) : ch == 0 ? wchar_t(1) : ch;
+    return out;
+}
+
+// An old file may hold any text without line breaks as it was, so nothing
+// stored is beyond it; the other texts start with the unit and record
+// separators, which a cell's text does not hold, and mark an own 9, 8, 1 or
+// 31 with a 31 before it.
+const String NewCodingStart{wchar_t(31), wchar_t(30)};
+constexpr wchar_t OwnCharMark = 31;
 
 bool NeedsOwnCharMark(wchar_t Ch)
 {
     return Ch == 9 || Ch == 8 || Ch == 1 || Ch == OwnCharMark;
 }
 
-bool IsCoded(const String& S)
+bool StartsNewCoding(const String& S)
 {
-    return S.find_first_of(String{wchar_t(8), OwnCharMark}) != String::npos;
+    return S.compare(0, NewCodingStart.size(), NewCodingStart) == 0;
+}
+
+String FirstLineUnless(String S, bool MultiLine)
+{
+    if (!MultiLine) {
+        const size_t end = S.find_first_of(L"\r\n");
+        if (end != String::npos)
+            S.resize(end);
+    }
+    return S;
 }
 
 } // namespace
 
 String EncodeLineBreakChars(const String& S)
 {
-    // A text the reader would take for a coded one is coded as well.
-    if (S.find_first_of(L"\r\n") == String::npos && !IsCoded(S))
-        return S;
-    String out;
-    out.reserve(S.size() + 1);
+    if (OldCodingCarries(S)) {
+        String old = OldEncode(S);
+        if (!StartsNewCoding(old))
+            return old;
+    }
+    String out = NewCodingStart;
+    out.reserve(S.size() * 2 + NewCodingStart.size());
     for (const wchar_t ch : S) {
         if (NeedsOwnCharMark(ch)) {
             out += OwnCharMark;
@@ -113,32 +149,33 @@ String EncodeLineBreakChars(const String& S)
             out += ch == L'\r' ? wchar_t(9) : ch == L'\n' ? wchar_t(8) : ch == 0 ? wchar_t(1) : ch;
         }
     }
-    if (!IsCoded(out))
-        out += OwnCharMark;
     return out;
 }
 
 String DecodeLineBreakChars(const String& S, bool MultiLine)
 {
-    if (!IsCoded(S))
-        return S;
-    String out;
-    out.reserve(S.size());
-    for (size_t i = 0; i < S.size(); ++i) {
-        const wchar_t ch = S[i];
-        if (ch == OwnCharMark) {
-            if (++i < S.size())
+    if (StartsNewCoding(S)) {
+        String out;
+        out.reserve(S.size());
+        bool whole = true;
+        for (size_t i = NewCodingStart.size(); whole && i < S.size(); ++i) {
+            const wchar_t ch = S[i];
+            if (ch != OwnCharMark)
+                out += ch == 9 ? L'\r' : ch == 8 ? L'\n' : ch == 1 ? wchar_t(0) : ch;
+            else if ((whole = ++i < S.size() && NeedsOwnCharMark(S[i])))
                 out += S[i];
-            continue;
         }
-        out += ch == 9 ? L'\r' : ch == 8 ? L'\n' : ch == 1 ? wchar_t(0) : ch;
+        // Read so only what this coding writes: an old text that merely
+        // starts alike reads as it always did.
+        if (whole && EncodeLineBreakChars(out) == S)
+            return FirstLineUnless(std::move(out), MultiLine);
     }
-    if (!MultiLine) {
-        const size_t end = out.find_first_of(L"\r\n");
-        if (end != String::npos)
-            out.resize(end);
-    }
-    return out;
+    if (S.find(wchar_t(8)) == String::npos)
+        return S;
+    String out = S;
+    for (wchar_t& ch : out)
+        ch = ch == 9 ? L'\r' : ch == 8 ? L'\n' : ch == 1 ? wchar_t(0) : ch;
+    return FirstLineUnless(std::move(out), MultiLine);
 }
 
 void TakeFirstLine(String& S, bool KeepRest, String& Line)

@@ -196,6 +196,10 @@ void TGridEditBtn::KeyDown(Word& Key, TShiftState Shift)
     FSelKeyDown = GetSelStart();
     if (Shift.Contains(ssCtrl) || !LeavingKey(Key)) {
         TAsgEditBtn::KeyDown(Key, Shift);
+        if (IsPasteChord(Key, Shift)) {
+            Perform(WM_PASTE, 0, 0);
+            Key = 0;
+        }
         return;
     }
     if (OnKeyDown)

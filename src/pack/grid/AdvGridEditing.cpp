@@ -207,7 +207,8 @@ void TAdvStringGrid::ShowSpecialEditor(int ACol, int ARow)
     [[maybe_unused]] const int H = R.bottom - R.top - 1;
     const int RC = RealColIndex(ACol);
 
-    // The editor takes the cell's colour and font as painting computes them.
+    // The editor takes the cell's colour and font as painting computes them,
+    // the zoom included.
     TGridDrawState state;
     TColor colorTo = clNone, mirror = clNone, mirrorTo = clNone;
     TAlignment ha = taLeftJustify;
@@ -216,6 +217,7 @@ void TAdvStringGrid::ShowSpecialEditor(int ACol, int ARow)
     TCellGradientDirection gd = GradientVertical;
     GetVisualProperties(ACol, ARow, state, false, false, true, GetCanvas()->GetBrush(), colorTo, mirror, mirrorTo,
                         GetCanvas()->GetFont(), ha, va, ww, gd);
+    ZoomFont(GetCanvas()->GetFont());
     const TColor editorColor = GetCanvas()->GetBrush()->GetColor();
     TFont* editorFont = GetCanvas()->GetFont();
 

@@ -104,6 +104,7 @@ public:
 
 protected:
     void Dispatch(TMessage& Message) override;
+    void EditWndProc(TMessage& Message) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyUp(Word& Key, TShiftState Shift) override;
     void KeyPress(wchar_t& Key) override;

@@ -126,6 +126,8 @@ void TAdvInplaceEdit::LoadAppearance()
     TCanvas* canvas = FGrid->GetCanvas();
     FGrid->GetVisualProperties(col, row, state, false, false, true, canvas->GetBrush(), colorTo, mirror, mirrorTo,
                                canvas->GetFont(), ha, va, ww, gd);
+    // The text keeps the size the cell paints it at.
+    FGrid->ZoomFont(canvas->GetFont());
     SetColor(canvas->GetBrush()->GetColor());
     GetFont()->Assign(canvas->GetFont());
     FColE = col;
@@ -551,6 +553,10 @@ void TAdvInplaceEdit::KeyDown(Word& Key, TShiftState Shift)
     if (Key == 0)
         return;
     TInplaceEdit::KeyDown(Key, Shift);
+    if (IsPasteChord(Key, Shift)) {
+        Perform(WM_PASTE, 0, 0);
+        Key = 0;
+    }
 }
 
 bool TAdvInplaceEdit::CharPasses(wchar_t& Ch)

@@ -1,6 +1,7 @@
 // When the grid's editors complete typed text from the lookup items.
 #pragma once
 
+#include "Controls.h"
 #include "Graphics.h"
 
 // Completion follows typing: it runs on the release of a key that put text
@@ -43,3 +44,11 @@ private:
     enum { sIdle, sTyping, sTyped } FState = sIdle;
     TPoint FCell;
 };
+
+// Shift+Insert pastes as Ctrl+V does, but the platform's edit works it
+// itself, past the editor's own paste (its filter, its events and the
+// completion); the editors send themselves the paste instead.
+inline bool IsPasteChord(Word Key, TShiftState Shift)
+{
+    return Key == VK_INSERT && Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt);
+}

@@ -245,6 +245,14 @@ void TGridCombo::Dispatch(TMessage& Message)
     TAsgComboBox::Dispatch(Message);
 }
 
+void TGridCombo::EditWndProc(TMessage& Message)
+{
+    // A paste types, whichever way it comes.
+    if (Message.Msg == WM_PASTE)
+        LookupTyping.PasteGoesIn(TPoint(FGrid->GetCol(), FGrid->GetRow()));
+    TAsgComboBox::EditWndProc(Message);
+}
+
 bool TGridCombo::ItemPicked()
 {
     const int item = GetItemIndex();
@@ -327,6 +335,10 @@ void TGridCombo::KeyDown(Word& Key, TShiftState Shift)
     }
     if (!handled) {
         TAsgComboBox::KeyDown(Key, Shift);
+        if (IsPasteChord(Key, Shift) && EditHandle()) {
+            SendMessageW(EditHandle(), WM_PASTE, 0, 0);
+            Key = 0;
+        }
         return;
     }
     if (Key == VK_ESCAPE) {

@@ -273,8 +273,10 @@ void TAdvStringGrid::DoEnter()
         return;
     const TScopeExit saveOld([this] { SaveOldCellValue(GetCol(), GetRow()); });
     TBaseGrid::DoEnter();
-    if ((GetOptions().Contains(goEditing) || FMouseActions->GetRangeSelectAndEdit()) && GetCol() < GetColCount() &&
-        GetRow() < GetRowCount())
+    // Editing a read-only cell switched off stays off for the cell current
+    // now, set from code meanwhile, until the cell is asked again.
+    if ((GetOptions().Contains(goEditing) || FMouseActions->GetRangeSelectAndEdit() || FEditDisable) &&
+        GetCol() < GetColCount() && GetRow() < GetRowCount())
         SelectCell(GetCol(), GetRow());
 }
 

@@ -203,43 +203,118 @@ TEST(TextHelpers, LineBreakConversions)
     EXPECT_EQ(DecodeLineBreakChars(L"x\ty", true), L"x\ty");
 }
 
-TEST(TextHelpers, EveryTextComesBackFromItsLineBreakCoding)
+namespace {
+
+std::string Escaped(const String& text)
 {
-    auto Escaped = [](const String& text) {
-        std::string codes;
-        for (const wchar_t ch : text)
-            codes += std::to_string(static_cast<int>(ch)) + " ";
-        return codes;
-    };
-    // Every text of up to five characters from the ones the coding uses,
-    // among them a tab and a backspace of the text's own.
-    const wchar_t alphabet[] = {L'a', L'\t', L'\r', L'\n', L'\b', L'\x01', L'\0', L'\x02'};
-    const size_t letters = std::size(alphabet);
+    std::string codes;
+    for (const wchar_t ch : text)
+        codes += std::to_string(static_cast<int>(ch)) + " ";
+    return codes;
+}
+
+// Every text of up to five characters from Alphabet.
+std::vector<String> EveryText(const String& Alphabet)
+{
     std::vector<String> texts = {String()};
     for (size_t from = 0, length = 1; length <= 5; ++length) {
         const size_t to = texts.size();
         for (size_t i = from; i < to; ++i)
-            for (const wchar_t ch : alphabet)
+            for (const wchar_t ch : Alphabet)
                 texts.push_back(texts[i] + ch);
         from = to;
     }
-    ASSERT_EQ(texts.size(), 1 + letters + letters * letters + letters * letters * letters +
-                                letters * letters * letters * letters +
-                                letters * letters * letters * letters * letters);
+    return texts;
+}
+
+// The line-break coding files were written with before a text's own tab,
+// backspace or 1 could come back: the oracle of what stored files hold and
+// how they were read.
+String OldEncode(const String& S)
+{
+    if (S.find_first_of(L"\r\n") == String::npos)
+        return S;
+    String out = S;
+    for (wchar_t& ch : out)
+        ch = ch == L'\r' ? L'\t' : ch == L'\n' ? L'\b' : ch == 0 ? L'\x01' : ch;
+    return out;
+}
+
+String OldDecode(const String& S, bool MultiLine)
+{
+    if (S.find(L'\b') == String::npos)
+        return S;
+    String out = S;
+    for (wchar_t& ch : out)
+        ch = ch == L'\t' ? L'\r' : ch == L'\b' ? L'\n' : ch == 1 ? wchar_t(0) : ch;
+    if (!MultiLine)
+        out = out.substr(0, out.find_first_of(L"\r\n"));
+    return out;
+}
+
+String FirstLine(const String& S)
+{
+    return S.substr(0, S.find_first_of(L"\r\n"));
+}
+
+} // namespace
+
+// Every text comes back from its coding, and every text an old file holds
+// reads as it did then: the two checked over every text of up to five
+// characters from those the coding uses and a letter.
+TEST(TextHelpers, EveryTextComesBackAndOldFilesReadAsBefore)
+{
+    const std::vector<String> texts = EveryText(String(L"a\0\x01\x02\b\t\n\r", 8));
+    ASSERT_EQ(texts.size(), 1u + 8 + 64 + 512 + 4096 + 32768);
     for (const String& text : texts) {
         const String encoded = EncodeLineBreakChars(text);
         ASSERT_EQ(encoded.find_first_of(L"\r\n"), String::npos) << Escaped(text);
         ASSERT_EQ(DecodeLineBreakChars(encoded, true), text) << Escaped(text);
-        // Texts that were read back whole before keep their coding: line
-        // breaks with an LF among them, and zeros beside them.
-        if (text.find(L'\n') != String::npos && text.find_first_not_of(String(L"a\r\n\0", 4)) == String::npos) {
-            String old = text;
-            for (wchar_t& ch : old)
-                ch = ch == L'\r' ? L'\t' : ch == L'\n' ? L'\b' : ch == 0 ? L'\x01' : ch;
-            ASSERT_EQ(encoded, old) << Escaped(text);
-        }
-        if (text.find_first_of(String(L"\r\n\b\x02", 4)) == String::npos)
-            ASSERT_EQ(encoded, text) << "nothing to code in " << Escaped(text);
+        ASSERT_EQ(DecodeLineBreakChars(encoded, false), FirstLine(text)) << Escaped(text);
+        const String stored = OldEncode(text);
+        for (const bool multiLine : {true, false})
+            ASSERT_EQ(DecodeLineBreakChars(stored, multiLine), OldDecode(stored, multiLine))
+                << Escaped(text) << (multiLine ? "all lines" : "first line");
+        // A text the old coding carried is stored as it was, for the
+        // readers of old.
+        if (OldDecode(stored, true) == text)
+            ASSERT_EQ(encoded, stored) << Escaped(text);
+    }
+}
+
+TEST(TextHelpers, LineBreakCodingByExample)
+{
+    const String start = String{wchar_t(31), wchar_t(30)};
+    struct Case {
+        const char* name;
+        String text, encoded;
+    } cases[] = {
+        {"an own 2 beside no break", String(L"a\x02" L"b"), String(L"a\x02" L"b")},
+        {"line breaks as of old", String(L"a\r\nb\0c", 6), String(L"a\t\bb\x01" L"c")},
+        {"a lone CR", L"a\rb", start + L"a\tb"},
+        {"an own tab beside a break", L"x\ty\r\nz", start + L"x\x1f\ty\t\bz"},
+        {"an own backspace", L"a\bb", start + L"a\x1f\bb"},
+        {"a text that starts like the coding", start + L"ab", start + L"\x1f\x1f\x1e" L"ab"},
+        {"the same with a break", start + L"\n", start + L"\x1f\x1f\x1e\b"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EncodeLineBreakChars(c.text), c.encoded) << c.name;
+        EXPECT_EQ(DecodeLineBreakChars(c.encoded, true), c.text) << c.name;
+    }
+}
+
+// No coding tells every new text from every old file: an old file stores a
+// text without line breaks as it is, whatever it holds. A text an old file
+// holds reads otherwise only when it starts with the new coding's two
+// characters, which no cell's text does.
+TEST(TextHelpers, OnlyOldTextsThatStartLikeTheNewCodingReadOtherwise)
+{
+    const String start = String{wchar_t(31), wchar_t(30)};
+    for (const String& stored : EveryText(String(L"a\0\x01\x1e\x1f\b\t", 7))) {
+        if (stored.compare(0, 2, start) == 0)
+            continue;
+        for (const bool multiLine : {true, false})
+            ASSERT_EQ(DecodeLineBreakChars(stored, multiLine), OldDecode(stored, multiLine)) << Escaped(stored);
     }
 }
 

@@ -615,6 +615,51 @@ TEST(GridComboEditor, AClickFromOneAlwaysVisibleComboToAnotherPassesTheEditorOn)
     EXPECT_EQ(at.top, g->CellRect(2, 4).top);
 }
 
+// Each editor shows the text in the font its cell paints it in, the zoom
+// included: opening the editor neither shrinks nor grows the text.
+TEST(GridEditorFont, EachEditorTakesTheCellsFontWithTheZoom)
+{
+    struct Editor {
+        const char* name;
+        TEditorType kind;
+    };
+    const Editor editors[] = {
+        {"text editor", edNormal}, {"combo", edComboEdit}, {"spin", edSpinEdit}, {"edit button", edEditBtn}};
+    struct Case {
+        const char* name;
+        int zoom;
+        int cellSize;  // the cell's own point size, 0 for the grid's 9
+        int points;    // the editor's
+        int pixels;    // its character height at 96 dots per inch
+    };
+    const Case cases[] = {
+        {"no zoom", 0, 0, 9, 12}, {"zoomed in", 4, 0, 13, 17}, {"zoomed out", -3, 0, 6, 8}, {"own size, zoomed", 4, 14, 18, 24}};
+    for (const Editor& e : editors) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << e.name << ", " << c.name);
+            TEditorGrid g;
+            g.KindInColumn(e.kind);
+            g->GetFont()->SetSize(9);
+            g->SetZoomFactor(c.zoom);
+            if (c.cellSize)
+                g->SetCellFontPointSize(2, 3, c.cellSize);
+            g->SetCells(2, 3, L"12");
+            g.Edit(2, 3);
+            TWinControl* editor = e.kind == edNormal      ? static_cast<TWinControl*>(g->GetNormalEdit())
+                                  : e.kind == edComboEdit ? static_cast<TWinControl*>(g->GetGridCombo())
+                                  : e.kind == edSpinEdit  ? static_cast<TWinControl*>(g->GetSpinEdit())
+                                                          : static_cast<TWinControl*>(g->GetEditBtn());
+            ASSERT_TRUE(g.Shown(editor));
+            HFONT font = reinterpret_cast<HFONT>(SendMessageW(editor->GetHandle(), WM_GETFONT, 0, 0));
+            ASSERT_NE(font, nullptr);
+            LOGFONTW log{};
+            ASSERT_NE(GetObjectW(font, sizeof(log), &log), 0);
+            EXPECT_EQ(log.lfHeight, -c.pixels);
+            Chord({VK_ESCAPE});
+        }
+    }
+}
+
 TEST(GridComboEditor, LookupCompletesFromTheItemsAndNotAfterBackspace)
 {
     TEditorGrid g;
@@ -730,7 +775,8 @@ TEST(GridLookup, AKeyThatTypesNothingLeavesTheTextAlone)
 
 // Completion follows typing, a typed character or a paste, and nothing else
 // that changes the text: a cut or an undo keeps what it took away, in each
-// editor that completes. A paste of the start of an item still completes.
+// editor that completes. A paste of the start of an item still completes,
+// by either key that pastes.
 TEST(GridLookup, ACutOrAnUndoIsNoTyping)
 {
     struct Case {
@@ -738,13 +784,14 @@ TEST(GridLookup, ACutOrAnUndoIsNoTyping)
         const wchar_t* text;
         int selStart, selEnd;
         const wchar_t* typed;  // typed at the end first
-        WORD key;              // then Ctrl with this key
+        WORD modifier, key;    // then this chord
         const wchar_t* expected;
     };
     const Case cases[] = {
-        {"a cut of the completed part", L"Apple", 2, 5, L"", 'X', L"Ap"},
-        {"an undo of a typed letter", L"Ap", 2, 2, L"x", 'Z', L"Ap"},
-        {"a paste of an item's start", L"", 0, 0, L"", 'V', L"apple"},
+        {"a cut of the completed part", L"Apple", 2, 5, L"", VK_CONTROL, 'X', L"Ap"},
+        {"an undo of a typed letter", L"Ap", 2, 2, L"x", VK_CONTROL, 'Z', L"Ap"},
+        {"a paste of an item's start", L"", 0, 0, L"", VK_CONTROL, 'V', L"apple"},
+        {"a paste by Shift+Insert", L"", 0, 0, L"", VK_SHIFT, VK_INSERT, L"apple"},
     };
     const String clipboardBefore = Clipboard()->GetAsText();
     for (const TCompleter& e : Completers) {
@@ -760,7 +807,7 @@ TEST(GridLookup, ACutOrAnUndoIsNoTyping)
             SendMessageW(l.EditWindow(), EM_EMPTYUNDOBUFFER, 0, 0);
             Type(c.typed);
             l.Select(c.selStart, c.selEnd - c.selStart);
-            Chord({VK_CONTROL, c.key});
+            Chord({c.modifier, c.key});
             EXPECT_EQ(l.Text(), c.expected);
         }
         Chord({VK_ESCAPE});

@@ -402,33 +402,42 @@ TEST(InplaceEditing, TypedAndPastedInputByKind)
         {"limit 40,000 holds when full", edNormal, full, false, L"b", false, 40000, full},
         {"limit 40,000 takes the last character", edNormal, almost, false, L"b", false, 40000, almost + L"b"},
     };
+    // Each paste by both its keys.
     for (const KindCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        TEditGrid g;
-        g->SetDefaultEditor(c.kind);
-        g->SetValidCharSet(L"0123456789");
-        g->SetMaxEditLength(c.limit);
-        // Wrapping re-measures the rest of a line for each break it finds:
-        // a 40,000-character word would take minutes under the test platform.
-        g->SetWordWrap(false);
-        g->GetNavigation()->SetEditSelectAll(false);
-        g->SetCells(2, 2, c.start);
-        std::vector<String> afterPaste;
-        g->OnClipboardAfterPasteCell = [&](TObject*, int, int, const String& v) { afterPaste.push_back(v); };
-        g.Edit(2, 2, false);
-        ASSERT_TRUE(g.EditorShown());
-        if (c.home)
-            Chord({VK_HOME});
-        if (c.paste) {
-            PutOnClipboard(c.input);
-            Chord({VK_CONTROL, 'V'});
-        } else {
-            Type(c.input);
-        }
-        EXPECT_EQ(g.EditorText(), c.expected);
-        if (c.paste && c.limit == 0) {
-            ASSERT_EQ(afterPaste.size(), 1u);
-            EXPECT_EQ(afterPaste[0], c.expected);
+        for (const bool shiftInsert : {false, true}) {
+            if (shiftInsert && !c.paste)
+                continue;
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(shiftInsert ? "Shift+Insert" : "");
+            TEditGrid g;
+            g->SetDefaultEditor(c.kind);
+            g->SetValidCharSet(L"0123456789");
+            g->SetMaxEditLength(c.limit);
+            // Wrapping re-measures the rest of a line for each break it finds:
+            // a 40,000-character word would take minutes under the test platform.
+            g->SetWordWrap(false);
+            g->GetNavigation()->SetEditSelectAll(false);
+            g->SetCells(2, 2, c.start);
+            std::vector<String> afterPaste;
+            g->OnClipboardAfterPasteCell = [&](TObject*, int, int, const String& v) { afterPaste.push_back(v); };
+            g.Edit(2, 2, false);
+            ASSERT_TRUE(g.EditorShown());
+            if (c.home)
+                Chord({VK_HOME});
+            if (c.paste) {
+                PutOnClipboard(c.input);
+                if (shiftInsert)
+                    Chord({VK_SHIFT, VK_INSERT});
+                else
+                    Chord({VK_CONTROL, 'V'});
+            } else {
+                Type(c.input);
+            }
+            EXPECT_EQ(g.EditorText(), c.expected);
+            if (c.paste && c.limit == 0) {
+                ASSERT_EQ(afterPaste.size(), 1u);
+                EXPECT_EQ(afterPaste[0], c.expected);
+            }
         }
     }
 }
@@ -1570,7 +1579,9 @@ TEST(GridFocus, AlwaysEditOpensTheEditorWhenTheGridTakesTheFocus)
         int row;
         bool opens;
     };
-    const Case cases[] = {{2, true}, {4, false}};
+    // In turn: the focus over a read-only cell leaves nothing behind that
+    // keeps the next editable one closed.
+    const Case cases[] = {{2, true}, {4, false}, {2, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.row);
         other->SetFocus();

@@ -115,6 +115,61 @@ TEST(GridTextFile, ReadsBackWhatItWrote)
     }
 }
 
+// A file written before a cell's own tab, backspace or 1 could come back
+// reads as it did then, in 8 bits and in UTF-16 and from a stream; and
+// those texts, written now, come back whole, also in 8 bits.
+TEST(GridTextFile, OldFilesReadAsBeforeAndOwnControlCharactersComeBack)
+{
+    struct Cell {
+        const char* stored;
+        const wchar_t* read;
+    };
+    const Cell old[] = {
+        {"a\x02" "b", L"a\x02" L"b"},
+        {"\x02\x08" "x", L"\x02\nx"},
+        {"two\x09\x08lines\x02", L"two\r\nlines\x02"},
+        {"tab\x09only", L"tab\tonly"},
+    };
+    TempDir dir;
+    for (const Cell& c : old) {
+        SCOPED_TRACE(c.stored);
+        const std::string line = std::string("1,1,") + c.stored + "\r\n";
+        TGrid grid;
+        grid->SetSaveFixedCells(true);
+        grid->SetMultilineCells(true);
+        WriteBytes(dir.File(L"old.txt"), "2,2\r\n" + line);
+        grid->LoadFromFile(dir.File(L"old.txt"));
+        EXPECT_EQ(grid->GetCells(1, 1), c.read) << "8 bits";
+        grid->SetCells(1, 1, L"");
+        WriteBytes(dir.File(L"old16.txt"), "\xFF\xFE" + Utf16(L"2,2\r\n") + Utf16(String(line.begin(), line.end())));
+        grid->LoadFromFile(dir.File(L"old16.txt"));
+        EXPECT_EQ(grid->GetCells(1, 1), c.read) << "UTF-16";
+        grid->SetCells(1, 1, L"");
+        const std::string bytes = Utf16(L"2,2\r\n") + Utf16(String(line.begin(), line.end()));
+        TOwned<TMemoryStream> stream(New<TMemoryStream>());
+        stream->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+        stream->SetPosition(0);
+        grid->LoadFromStream(stream.get());
+        EXPECT_EQ(grid->GetCells(1, 1), c.read) << "stream";
+    }
+
+    const String texts[] = {L"a\x02" L"b", L"\x02\nx", L"two\r\nlines\x02", L"own\b", L"own\ttab\r\n", L"\x1f\x1e\x02"};
+    for (const String& text : texts) {
+        for (const bool unicode : {false, true}) {
+            TGrid grid;
+            grid->SetSaveFixedCells(true);
+            grid->SetMultilineCells(true);
+            grid->SetCells(1, 1, text);
+            grid->SaveToFile(dir.File(L"new.txt"), unicode);
+            TGrid back;
+            back->SetSaveFixedCells(true);
+            back->SetMultilineCells(true);
+            back->LoadFromFile(dir.File(L"new.txt"));
+            EXPECT_EQ(back->GetCells(1, 1), text) << (unicode ? "UTF-16" : "8 bits");
+        }
+    }
+}
+
 TEST(GridTextFile, BadFilesFailBeforeTheGridChangesAndStrayCellLinesArePassedOver)
 {
     const char* const bad[] = {

@@ -459,17 +459,31 @@ TEST(ButtonHandler, RealMouseMakesTheButtonHotAndLeavingMakesItNormal)
 
 namespace {
 
+// The places worked by hand from the image-button rules for a 100 or 101 x 61
+// button with a 16 x 16 image, margins 4, 5, 6, 7 (left, top, right, bottom)
+// and the caption "Caption", which measures 40 x 13 in the button's font
+// (checked first: every caption place follows from it).
+constexpr int CaptionW = 40, CaptionH = 13;
+
 struct TImagePlaceCase {
     const char* Name;
     TImageAlignment Alignment;
-    int Width;   // the button's; 100 and 101 put the caption's odd pixel on either side
+    int Width;      // the button's; 100 and 101 put the caption's odd pixel on either side
+    TRect Image;    // GlyphRect
+    TRect Caption;  // CaptionRect: the text box, 1 wider on the left and 2 on the right
 };
 
 const TImagePlaceCase ImagePlaceCases[] = {
-    {"LeftEven", iaLeft, 100},   {"LeftOdd", iaLeft, 101},     {"RightEven", iaRight, 100},
-    {"RightOdd", iaRight, 101},  {"TopEven", iaTop, 100},      {"TopOdd", iaTop, 101},
-    {"BottomEven", iaBottom, 100}, {"BottomOdd", iaBottom, 101}, {"CenterEven", iaCenter, 100},
-    {"CenterOdd", iaCenter, 101},
+    {"LeftEven", iaLeft, 100, TRect(7, 22, 23, 38), TRect(40, 24, 83, 37)},
+    {"LeftOdd", iaLeft, 101, TRect(7, 22, 23, 38), TRect(41, 24, 84, 37)},
+    {"RightEven", iaRight, 100, TRect(75, 22, 91, 38), TRect(16, 24, 59, 37)},
+    {"RightOdd", iaRight, 101, TRect(76, 22, 92, 38), TRect(17, 24, 60, 37)},
+    {"TopEven", iaTop, 100, TRect(42, 8, 58, 24), TRect(29, 36, 72, 49)},
+    {"TopOdd", iaTop, 101, TRect(42, 8, 58, 24), TRect(29, 36, 73, 49)},
+    {"BottomEven", iaBottom, 100, TRect(42, 35, 58, 51), TRect(29, 11, 72, 24)},
+    {"BottomOdd", iaBottom, 101, TRect(42, 35, 58, 51), TRect(29, 11, 73, 24)},
+    {"CenterEven", iaCenter, 100, TRect(42, 22, 58, 38), TRect(29, 24, 72, 37)},
+    {"CenterOdd", iaCenter, 101, TRect(42, 22, 58, 38), TRect(29, 24, 73, 37)},
 };
 
 class ImageButtonPlace : public testing::TestWithParam<TImagePlaceCase> {};
@@ -494,59 +508,20 @@ TEST_P(ImageButtonPlace, ImageAndCaptionByAlignmentAndMargins)
     TOwned<TCustomImageList> images = SolidImages({RGB(0x10, 0x10, 0xE0)});
     auto* button = New<TButton>(scene.form.get());
     button->SetParent(scene.host);
-    const int Wd = c.Width, Ht = 61, w = 16, h = 16;
-    button->SetBounds(10, 10, Wd, Ht);
+    button->SetBounds(10, 10, c.Width, 61);
     button->SetCaption(L"Caption");
     button->SetImages(images.get());
     button->SetImageIndex(0);
     button->SetImageAlignment(c.Alignment);
-    const TImageMargins M{4, 5, 6, 7};
-    button->SetImageMargins(M);
+    button->SetImageMargins(TImageMargins{4, 5, 6, 7});
     THooked<TacButtonWnd> h1(button->GetHandle(), button, scene.manager.get());
     TOwned<TBitmap> bmp = Painted(h1.Wnd);
-    // The image: beside its margin plus 3, centred the other way.
-    TRect image;
-    switch (c.Alignment) {
-    case iaLeft: image = TRect(M.Left + 3, (Ht - h) / 2, 0, 0); break;
-    case iaRight: image = TRect(Wd - M.Right - 3 - w, (Ht - h) / 2, 0, 0); break;
-    case iaTop: image = TRect((Wd - w) / 2, M.Top + 3, 0, 0); break;
-    case iaBottom: image = TRect((Wd - w) / 2, Ht - M.Bottom - 3 - h, 0, 0); break;
-    default: image = TRect((Wd - w) / 2, (Ht - h) / 2, 0, 0); break;
-    }
-    image.right = image.left + w;
-    image.bottom = image.top + h;
-    EXPECT_EQ(h1->GlyphRect(), image);
-    EXPECT_EQ(PixelAt(bmp.get(), image.left + 8, image.top + 8), RGB(0x10, 0x10, 0xE0));
-    // The caption: in the room the image leaves, centred the other way; a
-    // centred side spans from (size - text) div 2 to size less that, like a
-    // push button's caption.
-    const TSize t = h1->TextRectSize();
-    int left = (Wd - t.cx) / 2, right = Wd - left, top = (Ht - t.cy) / 2, bottom = Ht - top;
-    switch (c.Alignment) {
-    case iaLeft: {
-        const int d = M.Left + w + 3;
-        left = d + (Wd - d - t.cx) / 2;
-        right = left + t.cx;
-        break;
-    }
-    case iaRight:
-        left = (Wd - M.Right - w - t.cx - 3) / 2;
-        right = left + t.cx;
-        break;
-    case iaTop: {
-        const int d = M.Top + h + 3;
-        top = d + (Ht - d - t.cy) / 2;
-        bottom = top + t.cy;
-        break;
-    }
-    case iaBottom:
-        top = (Ht - M.Bottom - h - t.cy - 3) / 2;
-        bottom = top + t.cy;
-        break;
-    default:
-        break;
-    }
-    EXPECT_EQ(h1->CaptionRect(), TRect(left - 1, top, right + 2, bottom));
+    const TSize measured = h1->TextRectSize();
+    ASSERT_EQ(measured.cx, CaptionW) << "the places below take the caption this wide";
+    ASSERT_EQ(measured.cy, CaptionH) << "and this high";
+    EXPECT_EQ(h1->GlyphRect(), c.Image);
+    EXPECT_EQ(PixelAt(bmp.get(), c.Image.left + 8, c.Image.top + 8), RGB(0x10, 0x10, 0xE0));
+    EXPECT_EQ(h1->CaptionRect(), c.Caption);
     EXPECT_GT(CountColour(bmp.get(), h1->CaptionRect(), CaptionColour(L"BUTTON", 0)), 0);
 }
 
