@@ -1,6 +1,7 @@
 // Printing and print preview: the layout read back from the text records of
 // an enhanced metafile (positions in 0.1 mm), preview pixels in a 32-bit DIB,
 // and real jobs on Wine's PostScript driver printing into a file.
+#include "AdvUtil.h"
 #include "DataGridSupport.h"
 #include "GdiHandles.h"
 #include "Printers.h"
@@ -635,6 +636,31 @@ TRect Interior(TAdvStringGrid* grid, int col, int row)
     }
     const int top = Px(-t->y) + 2;
     return TRect(Px(300 * col) + 4, top, Px(300 * col + 300) - 4, top + Px(150) - 6);
+}
+
+// A block's lines that do not fit its rows stay inside it, as on screen,
+// instead of printing over the cells below.
+TEST(PrintLayout, ABlocksLinesStayInsideTheBlock)
+{
+    TShownGrid<> g(3, 6);
+    FixedLayout(g.grid);
+    g->GetPrintSettings()->SetBorders(pbNoborder);
+    g->SetMultilineCells(true);
+    String lines;
+    for (int k = 1; k <= 16; ++k)
+        lines += L"Line" + IntToStr(k) + L"\n";
+    for (int r = 1; r < 6; ++r)
+        g->SetCells(1, r, L"");
+    g->SetCells(1, 1, lines);
+    g->MergeCells(1, 1, 1, 2);
+    const TRect block = Interior(g.grid, 1, 1), below = Interior(g.grid, 1, 3);
+    const auto dib = PreviewDib(g.grid);
+    EXPECT_GT(dib->DarkIn(block.left, block.top, block.right, block.bottom), 0);
+    EXPECT_EQ(dib->DarkIn(below.left, below.top, below.right, Interior(g.grid, 1, 5).bottom), 0);
+    // The cells beside print their own rows.
+    EXPECT_GT(dib->DarkIn(Interior(g.grid, 0, 4).left, Interior(g.grid, 0, 4).top, Interior(g.grid, 0, 4).right,
+                          Interior(g.grid, 0, 4).bottom),
+              0);
 }
 
 TEST(PrintPreviewPixels, BorderKinds)
