@@ -25,6 +25,13 @@ void LoadEditor(TAdvCustomDropDown* Editor, const String& Text)
     drop->SetEditorEnabled(true);
 }
 
+void RebuildEditor(TAdvCustomDropDown* Editor)
+{
+    auto* drop = static_cast<TGridAdvGridDropDown*>(Editor);
+    drop->BeginUpdate();
+    drop->EndUpdate();
+}
+
 } // namespace
 
 void GridAdvGridDropDown_Initialize()
@@ -33,6 +40,7 @@ void GridAdvGridDropDown_Initialize()
     hook.Make = MakeEditor;
     hook.Load = LoadEditor;
     TAdvStringGrid::SetAdvGridDropDownHook(hook);
+    SetAdvGridDropDownRebuild(RebuildEditor);
 }
 
 TGridAdvGridDropDown* TAdvStringGrid::GetAdvGridDropDown()

@@ -463,8 +463,15 @@ void TAdvStringGrid::AdvanceEditCell(int ACol, int ARow, bool FromEdit, bool Rec
         ShowEditor();
         if (controlCell) {
             const TFlagUp quiet(FDisableChange);
+            // The control's cell is entered once more from the start cell,
+            // so that its editing switch and cache are set as by a move of
+            // the user's before the click reaches the control.
+            const int newCol = GetCol();
+            const int newRow = GetRow();
+            MoveCurrentCell(SC, SR);
+            MoveCurrentCell(newCol, newRow);
             if (!IsControlCell(RealColIndex(SC), SR))
-                SimulateCellClick(GetCol(), GetRow());
+                SimulateCellClick(newCol, newRow);
             if (dir != adLeftRight)
                 HideEditor();
         }

@@ -55,7 +55,15 @@ TAdvStringGrid::TAdvGridDropDownHook& AdvGridDropDownHook()
     return hook;
 }
 
+TAdvGridDropDownRebuild& AdvGridDropDownRebuild()
+{
+    static TAdvGridDropDownRebuild rebuild = nullptr;
+    return rebuild;
+}
+
 } // namespace
+
+void SetAdvGridDropDownRebuild(TAdvGridDropDownRebuild Rebuild) { AdvGridDropDownRebuild() = Rebuild; }
 
 void TAdvStringGrid::SetAdvGridDropDownHook(const TAdvGridDropDownHook& Hook) { AdvGridDropDownHook() = Hook; }
 
@@ -286,6 +294,8 @@ bool TAdvStringGrid::ShowDropDownEditor(int ACol, int ARow, const TRect& R, TCol
         if (EditControl == edGridDropDown) {
             FGridDropDown->BeginUpdate();
             FGridDropDown->EndUpdate();
+        } else if (EditControl == edAdvGridDropDown && AdvGridDropDownRebuild()) {
+            AdvGridDropDownRebuild()(editor);
         }
     }
     if (editor->CanFocus())

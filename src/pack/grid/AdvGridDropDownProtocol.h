@@ -1,10 +1,17 @@
 // The key protocol the drop-down wrappers share, as template definitions:
 // the grid's own wrappers instantiate it in the grid's library, and the grid
-// drop-down's library, which stands above the grid's, for its wrapper.
+// drop-down's library, which stands above the grid's, for its wrapper; and
+// how that library hands the grid the rebuild of its editor's lookup list.
 #pragma once
 
 #include "AdvGrid.h"
 #include "AdvGridEditors.h"
+
+// The grid drop-down's library tells the grid how to rebuild that editor's
+// lookup list once OnGetEditorProp may have changed its items; the grid's
+// library does not reach the editor's class.
+using TAdvGridDropDownRebuild = void (*)(TAdvCustomDropDown* Editor);
+void SetAdvGridDropDownRebuild(TAdvGridDropDownRebuild Rebuild);
 
 // Editing began with a click: the caret of Edit goes to the character
 // under the pointer when the pointer lies within Width and Height of the

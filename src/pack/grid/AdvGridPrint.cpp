@@ -984,6 +984,15 @@ void TGridPrintPass::DrawCell(int c, int row, int y, int result, bool firstOfCal
                 DrawTextW(dc, lines[0].c_str(), static_cast<int>(lines[0].size()), &line,
                           align | DT_TOP | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
             } else {
+                // A block is as tall as its rows, which are measured without
+                // it: lines that do not fit stay inside it, as on screen,
+                // rather than over the cells below.
+                std::optional<TSavedDC> clipped;
+                if (spanRows > 0) {
+                    clipped.emplace(dc);
+                    // Only the bottom: a long line keeps running to the right as it did.
+                    IntersectClipRect(dc, r.left - pageWidth_, r.top, r.right + pageWidth_, r.bottom);
+                }
                 for (const String& line : lines) {
                     const int w = canvas_->TextWidth(line);
                     int x = box.left;

@@ -110,6 +110,37 @@ TEST_F(GridAdvGridDropDownEditorTest, EnterStoresTheTextAndEscapeRestoresTheCell
     EXPECT_EQ(GetFocus(), grid->GetHandle());
 }
 
+// Items the application gives while the editor opens are the ones typing
+// completes and Enter stores: an item it took away is not offered.
+TEST_F(GridAdvGridDropDownEditorTest, ItemsGivenWhileTheEditorOpensAreTheOnesTypingFinds)
+{
+    TGridAdvGridDropDown* drop = FilledEditor();
+    grid->OnGetEditorProp = [drop](TObject*, int, int, TEditLink*) {
+        drop->GetItems()->Clear();
+        for (const wchar_t* name : {L"Date", L"Elderberry", L"Fig"})
+            drop->GetItems()->Add()->GetText()->Add(name);
+    };
+    struct Case {
+        const wchar_t* typed;
+        const wchar_t* shown;
+        const wchar_t* stored;
+    };
+    const Case cases[] = {{L"f", L"Fig", L"Fig"}, {L"el", L"Elderberry", L"Elderberry"}, {L"a", L"a", L"a"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(String(c.typed).c_str());
+        grid->SetCells(2, 1, L"");
+        Edit(2, 1);
+        ASSERT_TRUE(Shown(drop));
+        TypeKeys(c.typed);
+        Pump();
+        EXPECT_EQ(drop->GetText(), c.shown);
+        Key(VK_RETURN);
+        Pump();
+        EXPECT_FALSE(Shown(drop));
+        EXPECT_EQ(grid->GetCells(2, 1), c.stored);
+    }
+}
+
 TEST_F(GridAdvGridDropDownEditorTest, WithoutTheHookTheKindOpensNothing)
 {
     TAdvStringGrid::SetAdvGridDropDownHook({});

@@ -18,6 +18,7 @@
 #include "UniqueHandle.h"
 #include <gtest/gtest.h>
 #include <imm.h>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -1009,6 +1010,68 @@ TEST(AdvanceEditCell, ANewCellOutsideTheGridLeavesTheCurrentCell)
     };
     g->AdvanceEditCell(2, 2, false, false, true, false, false);
     EXPECT_EQ(TPoint(g->GetCol(), g->GetRow()), TPoint(1, 4));
+}
+
+// Enter in a special editor onto a control cell takes the current cell back
+// to the start cell and forward again before the click on the control: the
+// selection and row events see both moves, while the changing events stay
+// quiet between the advance's and the one that closes it.
+TEST(AdvanceEditCell, OntoAControlCellTheCurrentCellGoesBackAndForth)
+{
+    struct Case {
+        const char* name;
+        TAdvanceDirection direction;
+        TPoint start;
+        TPoint control;
+        std::vector<std::string> events;   // from the advance's changing event on
+    };
+    const Case cases[] = {
+        {"rightwards", adLeftRight, {2, 2}, {3, 2},
+         {"changing 2,2 to 3,2", "select 3,2",                    // the advance
+          "select 2,2", "select 3,2",                             // back and forth
+          "changing 2,2 to 3,2"}},
+        {"downwards", adTopBottom, {2, 2}, {2, 3},
+         {"changing 2,2 to 2,3", "select 2,3", "row 2,3",
+          "select 2,2", "row 3,2", "select 2,3", "row 2,3",
+          "changing 2,2 to 2,3"}},
+        {"onto the next row", adLeftRight, {4, 2}, {1, 3},
+         {"changing 4,2 to 1,3", "select 1,2", "select 1,3", "row 2,3",
+          "select 4,2", "row 3,2", "select 1,3", "row 2,3",
+          "changing 4,2 to 1,3"}},
+    };
+    const auto cell = [](const char* what, int col, int row) {
+        return std::string(what) + " " + std::to_string(col) + "," + std::to_string(row);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditGrid g(5, 6);
+        g->GetNavigation()->SetAdvanceOnEnter(true);
+        g->GetNavigation()->SetAdvanceDirection(c.direction);
+        g->AddCheckBox(c.control.x, c.control.y, false, false);
+        const TPoint start = c.start;
+        g->OnGetEditorType = [start](TObject*, int ACol, int ARow, TEditorType& AEditor) {
+            if (ACol == start.x && ARow == start.y)
+                AEditor = edEditBtn;
+        };
+        std::vector<std::string> log;
+        g->OnSelectCell = [&](TObject*, int ACol, int ARow, bool&) { log.push_back(cell("select", ACol, ARow)); };
+        g->OnRowUpdate = [&](TObject*, int OldRow, int NewRow) { log.push_back(cell("row", OldRow, NewRow)); };
+        g->OnCellChanging = [&](TObject*, int OldRow, int OldCol, int NewRow, int NewCol, bool&) {
+            log.push_back(cell("changing", OldCol, OldRow) + cell(" to", NewCol, NewRow));
+        };
+        g.Edit(c.start.x, c.start.y);
+        ASSERT_EQ(g->GetCellEditorControl(), g->GetEditBtn());
+        log.clear();
+        Chord({VK_RETURN});
+        // Ending the edit asks for the current cell again first.
+        const auto advance = std::find(log.begin(), log.end(), c.events.front());
+        EXPECT_EQ(std::vector<std::string>(advance, log.end()), c.events);
+        g->OnSelectCell = nullptr;
+        g->OnRowUpdate = nullptr;
+        g->OnCellChanging = nullptr;
+        EXPECT_EQ(TPoint(g->GetCol(), g->GetRow()), c.control);
+        EXPECT_FALSE(IsWindowVisible(g->GetEditBtn()->GetHandle()));
+    }
 }
 
 // --- the combo editor's items, ShowCellEdit ---------------------------------------------------

@@ -1,6 +1,7 @@
 // Printing and print preview: the layout read back from the text records of
 // an enhanced metafile (positions in 0.1 mm), preview pixels in a 32-bit DIB,
 // and real jobs on Wine's PostScript driver printing into a file.
+#include "AdvUtil.h"
 #include "DataGridSupport.h"
 #include "GdiHandles.h"
 #include "Printers.h"
@@ -637,6 +638,30 @@ TRect Interior(TAdvStringGrid* grid, int col, int row)
     return TRect(Px(300 * col) + 4, top, Px(300 * col + 300) - 4, top + Px(150) - 6);
 }
 
+// A block's lines that do not fit its rows stay inside it, as on screen,
+// instead of printing over the cells below.
+TEST(PrintLayout, ABlocksLinesStayInsideTheBlock)
+{
+    TShownGrid<> g(3, 6);
+    FixedLayout(g.grid);
+    g->GetPrintSettings()->SetBorders(pbNoborder);
+    g->SetMultilineCells(true);
+    String lines;
+    for (int k = 1; k <= 16; ++k)
+        lines += L"Line" + IntToStr(k) + L"\n";
+    for (int r = 1; r < 6; ++r)
+        g->SetCells(1, r, L"");
+    g->SetCells(1, 1, lines);
+    g->MergeCells(1, 1, 1, 2);
+    const TRect block = Interior(g.grid, 1, 1), below = Interior(g.grid, 1, 3);
+    const auto dib = PreviewDib(g.grid);
+    EXPECT_GT(dib->DarkIn(block.left, block.top, block.right, block.bottom), 0);
+    EXPECT_EQ(dib->DarkIn(below.left, below.top, below.right, Interior(g.grid, 1, 5).bottom), 0);
+    // The column beside still prints its own rows there.
+    const TRect beside = Interior(g.grid, 0, 4);
+    EXPECT_GT(dib->DarkIn(beside.left, beside.top, beside.right, beside.bottom), 0);
+}
+
 TEST(PrintPreviewPixels, BorderKinds)
 {
     struct TBorderCase {
@@ -991,6 +1016,92 @@ TEST(PrintCells, GraphicsPrintThroughTheCellPainter)
     EXPECT_EQ(dib->CountColor(progressCell.right - width / 4, midY - 3, progressCell.right - 4, midY + 3,
                               RGB(0, 0, 255)),
               0);
+}
+
+// Each further kind of cell graphic reaches the paper in its own colour,
+// inside its cell, and only with PrintGraphics.
+TEST(PrintCells, EveryKindOfGraphicPrintsInItsCell)
+{
+    constexpr COLORREF lime = RGB(0, 255, 0), blue = RGB(0, 0, 255), red = RGB(255, 0, 0);
+    TOwned<TBitmap> green(New<TBitmap>());
+    green->SetPixelFormat(pf24bit);
+    green->SetSize(16, 16);
+    green->GetCanvas()->GetBrush()->SetColor(static_cast<TColor>(lime));
+    green->GetCanvas()->FillRect(TRect(0, 0, 16, 16));
+    TOwned<TImageList> images(New<TImageList>(nullptr));
+    images->Add(green.get(), nullptr);
+    TOwned<TStringList> choices(New<TStringList>());
+    choices->Add(L"a");
+    choices->Add(L"b");
+    const struct {
+        const char* name;
+        std::function<void(TAdvStringGrid*)> add;
+        int col;
+        COLORREF ink;   // CLR_INVALID: dark ink
+        int least;      // pixels of the ink at least
+    } cases[] = {
+        {"image index", [](TAdvStringGrid* g) { g->AddImageIdx(1, 1, 0, haLeft, vaTop); }, 1, lime, 150},
+        {"data image", [](TAdvStringGrid* g) { g->AddDataImage(1, 1, 0, haLeft, vaTop); }, 1, lime, 150},
+        {"image strip",
+         [](TAdvStringGrid* g) {
+             g->AddMultiImage(1, 1, 0, haLeft, vaTop);
+             g->GetMultiImageList(1, 1)->Add(0);
+             g->GetMultiImageList(1, 1)->Add(0);
+         },
+         1, lime, 350},
+        {"progress pie", [](TAdvStringGrid* g) { g->AddProgressPie(1, 1, static_cast<TColor>(blue), 50); }, 1, blue,
+         10},
+        {"shape",
+         [](TAdvStringGrid* g) { g->AddShape(1, 1, csRectangle, static_cast<TColor>(lime), clBlack, haLeft, vaTop); },
+         1, lime, 20},
+        {"range indicator",
+         [](TAdvStringGrid* g) {
+             g->SetCells(1, 1, L"50");
+             g->AddRangeIndicator(1, 1, 100, static_cast<TColor>(red), static_cast<TColor>(lime), false);
+         },
+         1, lime, 20},
+        {"rating",
+         [](TAdvStringGrid* g) {
+             g->SetCells(1, 1, L"3");
+             g->AddRating(1, 1, 5, static_cast<TColor>(red), clSilver);
+         },
+         1, red, 10},
+        {"button", [](TAdvStringGrid* g) { g->AddButton(1, 1, 60, 20, L"Go", haLeft, vaTop); }, 1, CLR_INVALID, 10},
+        {"radio group", [&](TAdvStringGrid* g) { g->AddRadio(1, 1, 0, 1, choices.get()); }, 1, CLR_INVALID, 10},
+        {"radio button", [](TAdvStringGrid* g) { g->AddRadioButton(1, 1, true); }, 1, CLR_INVALID, 10},
+        {"node",
+         [](TAdvStringGrid* g) {
+             g->GetCellNode()->SetNodeColor(static_cast<TColor>(lime));
+             g->AddNode(1, 2);
+         },
+         0, lime, 20},
+    };
+    for (const auto& c : cases) {
+        for (const bool graphics : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (graphics ? "" : ", without PrintGraphics"));
+            TShownGrid<> g(4, 4);
+            FixedLayout(g.grid);
+            g->GetPrintSettings()->SetPrintGraphics(graphics);
+            g->GetPrintSettings()->SetBorders(pbNoborder);
+            g->SetGridImages(images.get());
+            for (int col = 1; col < 4; ++col)
+                g->SetCells(col, 1, L"");
+            c.add(g.grid);
+            const TRect cell = Interior(g.grid, c.col, 1);
+            const TRect next = Interior(g.grid, c.col + 1, 1);
+            const auto dib = PreviewDib(g.grid);
+            const auto count = [&](const TRect& r) {
+                return c.ink == CLR_INVALID ? dib->DarkIn(r.left, r.top, r.right, r.bottom)
+                                            : dib->CountColor(r.left, r.top, r.right, r.bottom, c.ink);
+            };
+            if (graphics) {
+                EXPECT_GE(count(cell), c.least);
+            } else if (c.ink != CLR_INVALID) {
+                EXPECT_EQ(count(cell), 0);
+            }
+            EXPECT_EQ(count(next), 0) << "the cell beside stays clear";
+        }
+    }
 }
 
 struct TBitsRecord {
@@ -1622,4 +1733,5 @@ TEST(GridPrintNoPrinter, RaisesAndChangesNothing)
 }
 
 } // namespace
+
 

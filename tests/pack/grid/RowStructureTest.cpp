@@ -199,6 +199,77 @@ TEST(RowStructure, RowsOfTheSelectionGoOrHide)
     }
 }
 
+// Under disjunct row selection a marked row that is removed, by any road, is
+// unmarked with its events while it still exists; the rows below keep their
+// own marks.
+TEST(RowStructure, MarkedRowsThatGoAreUnmarkedWithTheirEvents)
+{
+    const struct {
+        const char* name;
+        std::function<void(TAdvStringGrid*)> remove;
+        std::vector<std::string> events;
+        std::vector<int> text;    // the rows left, by their first text
+        std::vector<int> marked;  // rows marked afterwards
+    } cases[] = {
+        {"RemoveRows", [](TAdvStringGrid* g) { g->RemoveRows(3, 2); }, {"ask 4-", "done 4"}, {0, 1, 2, 5, 6, 7},
+         {2, 4}},
+        {"RemoveRowsEx", [](TAdvStringGrid* g) { g->RemoveRowsEx(3, 2); }, {"ask 4-", "done 4"},
+         {0, 1, 2, 5, 6, 7}, {2, 4}},
+        {"RemoveRowRange", [](TAdvStringGrid* g) { g->RemoveRowRange(2, 1); }, {"ask 2-", "done 2"},
+         {0, 1, 3, 4, 5, 6, 7}, {3, 5}},
+        {"RemoveRowList",
+         [](TAdvStringGrid* g) {
+             TOwned<TIntList> list(New<TIntList>(0, 0));
+             list->Add(6);
+             list->Add(1);
+             list->Add(4);
+             g->RemoveRowList(list.get());
+         },
+         {"ask 4-", "done 4", "ask 6-", "done 6"}, {0, 2, 3, 5, 7}, {1}},
+        {"RemoveDuplicates",
+         [](TAdvStringGrid* g) {
+             for (int r = 1; r < 8; ++r)
+                 g->SetCells(2, r, r == 4 || r == 6 ? L"same" : L"v" + IntToStr(r));
+             g->SetCells(2, 3, L"same");
+             g->RemoveDuplicates(2, true);
+         },
+         {"ask 4-", "done 4", "ask 6-", "done 6"}, {0, 1, 2, 3, 5, 7}, {2}},
+        {"RemoveSelectedRows", [](TAdvStringGrid* g) { g->RemoveSelectedRows(); },
+         {"ask 2-", "done 2", "ask 4-", "done 4", "ask 6-", "done 6"}, {0, 1, 3, 5, 7}, {}},
+        {"RemoveRows under a filter",
+         [](TAdvStringGrid* g) {
+             g->SetFilterActive(true);
+             g->RemoveRows(2, 3);
+             g->SetFilterActive(false);
+         },
+         {"ask 2-", "done 2", "ask 4-", "done 4"}, {0, 1, 5, 6, 7}, {3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFilledGrid<> g(3, 8);
+        g->GetMouseActions()->SetDisjunctRowSelect(true);
+        for (int r : {2, 4, 6})
+            g->SetRowSelect(r, true);
+        std::vector<std::string> events;
+        g->OnRowDisjunctSelect = [&](TObject*, int row, bool state, bool&) {
+            events.push_back("ask " + std::to_string(row) + (state ? "+" : "-"));
+        };
+        g->OnRowDisjunctSelected = [&](TObject*, int row) {
+            // The row is still there while it is reported.
+            EXPECT_EQ(g->GetCells(0, row), CellName(0, row)) << row;
+            events.push_back("done " + std::to_string(row));
+        };
+        c.remove(g.grid);
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(ColumnTexts(g.grid, 0), Names(0, c.text));
+        std::vector<int> marked;
+        for (int r = 0; r < g->GetRowCount(); ++r)
+            if (g->GetRowSelect(r))
+                marked.push_back(r);
+        EXPECT_EQ(marked, c.marked);
+    }
+}
+
 TEST(RowStructure, TheLightRemovalSendsACurrentRowPastTheEndToTheFirstNormalRow)
 {
     const struct {
