@@ -151,14 +151,10 @@ bool TApplication::ProcessMessage(MSG& msg)
         return true;
     }
     RefuseForeignPost(msg);
-    const TPostInHand inHand(msg);
     bool handled = false;
-    // A post of ours that goes nowhere takes its note along.
-    TScopeExit undelivered([&msg] { ForgetOwnPost(msg); });
     if (OnMessage)
         OnMessage(msg, handled);
     if (!handled && !IsHintMsg(msg) && !IsKeyMsg(msg)) {
-        undelivered.Dismiss();
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -170,7 +166,7 @@ void TApplication::ProcessMessages()
     MSG msg;
     while (ProcessMessage(msg)) {
     }
-    ForgetDroppedOwnPosts();
+    DeliverOwnPosts();
     CheckSynchronize();
 }
 
@@ -504,7 +500,7 @@ void TApplication::HandleMessage()
 
 void TApplication::Idle(const MSG&)
 {
-    ForgetDroppedOwnPosts();
+    DeliverOwnPosts();
     // The control under the mouse may have changed without a mouse message
     // (a window moved or closed under the cursor).
     POINT p;

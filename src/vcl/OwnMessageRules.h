@@ -15,14 +15,12 @@
 // platform's own traffic goes on.
 #pragma once
 
+#include <windows.h>
+
 enum TMessageClass {
-    // The class library's and the declared numbers (CM_, CN_ ...).
-    mcControl,
-    // A command that sets a window's state from its values alone
-    // (DeclareCommandReach, crOwnThread).
-    mcOwnThreadCommand,
-    // A command whose values only a delivery of ours carries (crOurs).
-    mcOurCommand,
+    // The private numbers (IsPrivateMessage): only a delivery of ours, which
+    // never goes through the window system, is taken.
+    mcPrivate,
     // Told a window only from within its thread: its making and end, and the
     // notifications whose lParam is a record's address.
     mcThreadOnly,
@@ -50,14 +48,17 @@ enum TMessageClass {
     MessageClasses
 };
 
-// How it came from elsewhere. The platform does not tell another thread's
-// message from another program's, nor a post of the thread's own from
-// another's: a window of ours reads a send it did not make as another
-// thread's, the loops read every post as another program's.
+// How it came through the window system. The platform does not tell another
+// thread's message from another program's, nor a post of the thread's own
+// from another's, nor a post that a loop not ours dispatched from the
+// thread's own plain send: a window of ours reads a send it did not see made
+// within the thread as another thread's, and the rest as posts.
 enum TWay {
     // Sent by another thread or program to a window of ours.
     rwSentToOurs,
-    // Posted to a window of ours.
+    // Posted to a window of ours (read by the loops as the message leaves the
+    // queue, and by the window's procedure for a private number that no
+    // delivery of ours brought from within the thread).
     rwPostedToOurs,
     // Posted to any other window, or to the thread.
     rwPostedElsewhere,
@@ -65,15 +66,10 @@ enum TWay {
 };
 
 // A: passed on. R: refused (answered 0; a post leaves the queue as a null
-// message). W: the window's procedure takes only a delivery of ours: a send
-// of ours on the window's thread carries its mark, any other send or post
-// of ours a serial in place of its values; anything else, a send of the
-// thread's own outside the libraries too, is refused there.
+// message).
 //                                                   sent to ours, posted to ours, posted elsewhere
 constexpr char Rules[MessageClasses][Ways + 1] = {
-    /* mcControl               */ "WWA",
-    /* mcOwnThreadCommand      */ "RRA",
-    /* mcOurCommand            */ "WRA",
+    /* mcPrivate               */ "RRA",
     /* mcThreadOnly            */ "RRA",
     /* mcHandleRequest         */ "RRA",
     /* mcUnusableAddress       */ "RRA",
@@ -89,3 +85,15 @@ constexpr char Rule(TMessageClass Class, TWay Way)
 {
     return Rules[Class][Way];
 }
+
+// What a message is (OwnMessageClass.cpp).
+TMessageClass ClassOf(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+// A notification whose record is memory of this process naming a control
+// of this thread that serves Wnd: what a platform control tells the window.
+bool NamesAControlOfThisThread(HWND Wnd, UINT Msg, LPARAM LParam);
+// The thread of a window of this process; 0 for another program's window,
+// none, or a thread message.
+DWORD ProcessWindowThread(HWND Wnd);
+// Whether the program made a timer with Proc for Wnd (or, with no window,
+// this thread) under Id (OwnTimers.cpp).
+bool MadeOwnTimer(HWND Wnd, UINT_PTR Id, TIMERPROC Proc);

@@ -8,6 +8,7 @@
 #include "ToolBar.h"
 #include "TestSupport.h"
 #include "VclTestSupport.h"
+#include "OwnMessages.h"
 #include <memory>
 
 using namespace vcl_test;
@@ -488,13 +489,13 @@ TEST_F(FormFixture, WindowProcSeesMessagesFirstAndCanSwallowThem)
         original(m);
     };
     // Sent to the real window and performed directly: both go through the hook.
-    SendMessageW(box->Handle(), WM_APP + 1, 0, 0);
+    SendOwnMessage(box->Handle(), WM_APP + 1, 0, 0);
     box->Perform(WM_APP + 1, 0, 0);
     EXPECT_EQ(seen, (std::vector<String>{L"hook", L"hook"}));
     EXPECT_EQ(box->journal, (std::vector<String>{L"handler", L"handler"}));
 
     swallow = true;
-    EXPECT_EQ(SendMessageW(box->Handle(), WM_APP + 1, 0, 0), 7);
+    EXPECT_EQ(SendOwnMessage(box->Handle(), WM_APP + 1, 0, 0), 7);
     EXPECT_EQ(box->journal.size(), 2u);
     box->WindowProc = original;
 }
@@ -526,7 +527,7 @@ TEST_F(FormFixture, WindowsLeadToTheirControlsWhileTheyLive)
         SetWindowLongPtrW(first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ForwardingProc)));
     EXPECT_EQ(TWinControl::FromHandle(first), box);
     box->journal.clear();
-    SendMessageW(first, WM_APP + 1, 0, 0);
+    SendOwnMessage(first, WM_APP + 1, 0, 0);
     SetWindowLongPtrW(first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclassedProc));
     EXPECT_EQ(box->journal, std::vector<String>{L"handler"});
 
@@ -536,7 +537,7 @@ TEST_F(FormFixture, WindowsLeadToTheirControlsWhileTheyLive)
     EXPECT_EQ(TWinControl::FromHandle(first), nullptr);
     EXPECT_EQ(TWinControl::FromHandle(second), box);
     box->journal.clear();
-    SendMessageW(second, WM_APP + 1, 0, 0);
+    SendOwnMessage(second, WM_APP + 1, 0, 0);
     EXPECT_EQ(box->journal, std::vector<String>{L"handler"});
 
     box->Free();
@@ -554,7 +555,7 @@ TEST_F(FormFixture, ExceptionsStopAtTheWindowProcedure)
         sender = s;
         caught = e.Message();
     };
-    SendMessageW(box->Handle(), WM_APP + 2, 0, 0);
+    SendOwnMessage(box->Handle(), WM_APP + 2, 0, 0);
     Application->OnException = nullptr;
     EXPECT_EQ(caught, L"broken handler");
     EXPECT_EQ(sender, box);

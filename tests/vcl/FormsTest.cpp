@@ -7,6 +7,7 @@
 #include "RealInput.h"
 #include "PointerKept.h"
 #include "VclTestSupport.h"
+#include "OwnMessages.h"
 #include <functional>
 #include <random>
 #include <thread>
@@ -211,7 +212,7 @@ TEST(Forms, ShowModalRunsUntilAModalResult)
     dialog->SetBorderStyle(bsDialog);
     bool ownerDisabledWhileModal = false;
     dialog->OnShow = [&](TObject*) {
-        PostMessageW(dialog->Handle(), WM_APP + 7, 0, 0);
+        PostOwnMessage(dialog->Handle(), WM_APP + 7, 0, 0);
     };
     TWndMethod original = dialog->WindowProc;
     dialog->WindowProc = [&](TMessage& m) {
@@ -367,7 +368,7 @@ TEST(Application, UnhandledExceptionShowsTheDefaultBox)
             throw EConvertError(L"'abc' is not a valid integer value");
         original(m);
     };
-    SendMessageW(form->Handle(), WM_APP + 3, 0, 0);
+    SendOwnMessage(form->Handle(), WM_APP + 3, 0, 0);
     Application->SetTitle(oldTitle);
     EXPECT_EQ(MessageBoxReader::caption, L"Tavelin");
     EXPECT_EQ(MessageBoxReader::text, L"'abc' is not a valid integer value.");
@@ -387,9 +388,9 @@ TEST(Application, MainWindowHooksSeeMessagesFirst)
         }
         return false;
     });
-    EXPECT_EQ(SendMessageW(Application->GetHandle(), WM_APP + 9, 0, 0), 42);
+    EXPECT_EQ(SendOwnMessage(Application->GetHandle(), WM_APP + 9, 0, 0), 42);
     Application->UnhookMainWindow(1);
-    EXPECT_EQ(SendMessageW(Application->GetHandle(), WM_APP + 9, 0, 0), 0);
+    EXPECT_EQ(SendOwnMessage(Application->GetHandle(), WM_APP + 9, 0, 0), 0);
     EXPECT_EQ(seen.size(), 1u);
 }
 

@@ -1,66 +1,114 @@
-// The message guard's rule, said in words, against the table the guard
-// reads: each cell is covered by exactly one statement and holds its letter.
+// The message guard's table read back cell by cell against what happens: a
+// message of each class sent from another thread to a window of ours, and
+// posted to a window of ours and to a platform window as a loop of ours
+// takes it out of the queue.
 #include <gtest/gtest.h>
 #include "OwnMessageRules.h"
-#include <algorithm>
-#include <initializer_list>
+#include "OwnMessages.h"
+#include "ForeignSenders.h"
+#include "GdiHandles.h"
 #include <string>
 
 namespace {
 
-bool OneOf(TMessageClass Class, std::initializer_list<TMessageClass> Classes)
-{
-    return std::find(Classes.begin(), Classes.end(), Class) != Classes.end();
-}
+const char* const ClassNames[MessageClasses] = {
+    "private",       "thread only",          "handle request", "unusable address", "address", "small address",
+    "edit command with values", "other device context", "timer call", "other"};
 
-const struct {
-    const char* Words;
-    bool (*Covers)(TMessageClass Class, TWay Way);
-    char Letter;
-} Statements[] = {
-    {"a timer message naming a procedure no timer has is refused however it comes, at every window",
-     [](TMessageClass Class, TWay) { return Class == mcTimerCall; }, 'R'},
-    {"any other post to a window that is not ours passes untouched",
-     [](TMessageClass Class, TWay Way) { return Class != mcTimerCall && Way == rwPostedElsewhere; }, 'A'},
-    {"a message that means nothing to our code or the platform's controls passes at a window of ours",
-     [](TMessageClass Class, TWay Way) { return Class == mcOther && Way != rwPostedElsewhere; }, 'A'},
-    {"the class library's numbers at a window of ours are taken only as deliveries of ours",
-     [](TMessageClass Class, TWay Way) { return Class == mcControl && Way != rwPostedElsewhere; }, 'W'},
-    {"a command whose values only we give, sent to a window of ours, is taken only as a delivery of ours",
-     [](TMessageClass Class, TWay Way) { return Class == mcOurCommand && Way == rwSentToOurs; }, 'W'},
-    {"a command whose values only we give, posted to a window of ours, is refused as it leaves the queue",
-     [](TMessageClass Class, TWay Way) { return Class == mcOurCommand && Way == rwPostedToOurs; }, 'R'},
-    {"a command that sets state, a record notification, a handle, an address, an edit command with values "
-     "or another device context from elsewhere at a window of ours is refused",
-     [](TMessageClass Class, TWay Way) {
-         return Way != rwPostedElsewhere &&
-                OneOf(Class, {mcOwnThreadCommand, mcThreadOnly, mcHandleRequest, mcUnusableAddress, mcAddress,
-                              mcSmallAddress, mcEditCommandWithValues, mcOtherDeviceContext});
-     },
-     'R'},
+// A window of ours that notes the last message its procedure let through.
+class TNotingWindow {
+public:
+    TNotingWindow()
+    {
+        static const ATOM registered = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = &Proc;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"TavelinRulesProbe";
+            return RegisterClassW(&wc);
+        }();
+        wnd_.Reset(CreateWindowExW(0, MAKEINTATOM(registered), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr));
+    }
+    HWND Wnd() const { return wnd_.Get(); }
+    static inline UINT Admitted = WM_NULL;
+
+private:
+    static LRESULT CALLBACK Proc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+    {
+        const TMessageEntry entry(Wnd, Msg, WParam, LParam);
+        if (!entry.Admitted())
+            return entry.Result();
+        Admitted = Msg;
+        // Nothing below may follow what a sample carries.
+        return Msg == WM_NCCREATE || Msg == WM_CREATE ? DefWindowProcW(Wnd, Msg, WParam, LParam) : 0;
+    }
+    TWindowHandle wnd_;
 };
 
-const char* const ClassNames[MessageClasses] = {
-    "control",       "own-thread command", "our command",   "thread only",
-    "handle request", "unusable address",  "address",       "small address",
-    "edit command with values", "other device context", "timer call", "other"};
-const char* const WayNames[Ways] = {"sent to ours", "posted to ours", "posted elsewhere"};
+void NoTimer() {}
 
 } // namespace
 
-TEST(OwnMessageRules, EveryCellIsTheRuleSaidInWords)
+TEST(OwnMessageRules, EveryCellIsWhatHappensToAMessageOfItsClass)
 {
-    for (int c = 0; c < MessageClasses; ++c)
-        for (int w = 0; w < Ways; ++w) {
-            const auto Class = static_cast<TMessageClass>(c);
-            const auto Way = static_cast<TWay>(w);
-            SCOPED_TRACE(std::string(ClassNames[c]) + ", " + WayNames[w]);
-            int covering = 0;
-            for (const auto& statement : Statements)
-                if (statement.Covers(Class, Way)) {
-                    ++covering;
-                    EXPECT_EQ(Rule(Class, Way), statement.Letter) << statement.Words;
-                }
-            EXPECT_EQ(covering, 1) << "statements saying what happens here";
+    TNotingWindow ours;
+    TWindowHandle platform(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr));
+    foreign_senders::TGuardPage unusable;
+    unusable.Close();
+    const TMemoryDC memory;
+    static int record = 0;
+    const auto heap = reinterpret_cast<LPARAM>(&record);
+    const struct {
+        TMessageClass Class;
+        UINT Msg;
+        WPARAM WParam;
+        LPARAM LParam;
+    } samples[] = {
+        {mcPrivate, WM_APP + 5, 0, 0},
+        {mcThreadOnly, WM_NOTIFY, 0, 0},
+        {mcHandleRequest, EM_SETHANDLE, 0, 0},
+        {mcUnusableAddress, WM_USER + 0x300, 0, unusable.Address()},
+        {mcAddress, WM_USER + 0x300, 0, heap},
+        {mcSmallAddress, EM_CHARFROMPOS, 0, 1},
+        {mcEditCommandWithValues, WM_UNDO, 1, 0},
+        {mcOtherDeviceContext, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory.Get()), 0},
+        {mcTimerCall, WM_TIMER, 1, reinterpret_cast<LPARAM>(&NoTimer)},
+        {mcOther, WM_GETDLGCODE, 0, 0},
+    };
+    static_assert(std::size(samples) == MessageClasses);
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(ClassNames[sample.Class]);
+        ASSERT_EQ(ClassOf(ours.Wnd(), sample.Msg, sample.WParam, sample.LParam), sample.Class);
+
+        TNotingWindow::Admitted = WM_NULL;
+        foreign_senders::OnAnotherThread([&] {
+            SendMessageW(ours.Wnd(), sample.Msg, sample.WParam, sample.LParam);
+            return true;
+        });
+        EXPECT_EQ(TNotingWindow::Admitted == sample.Msg, Rule(sample.Class, rwSentToOurs) == 'A') << "sent to ours";
+
+        for (const TWay way : {rwPostedToOurs, rwPostedElsewhere}) {
+            MSG taken{way == rwPostedToOurs ? ours.Wnd() : platform.Get(), sample.Msg, sample.WParam, sample.LParam};
+            RefuseForeignPost(taken);
+            EXPECT_EQ(taken.message == sample.Msg, Rule(sample.Class, way) == 'A')
+                << (way == rwPostedToOurs ? "posted to ours" : "posted elsewhere");
         }
+    }
+}
+
+// The procedure of a window of ours reads the private row's posted cell for
+// what comes from within the thread through the window system: the thread's
+// own plain send looks like a post that a loop not ours dispatched.
+TEST(OwnMessageRules, APrivateNumberFromWithinTheThreadIsReadAsAPost)
+{
+    TNotingWindow ours;
+    for (const bool own : {false, true}) {
+        TNotingWindow::Admitted = WM_NULL;
+        if (own)
+            SendOwnMessage(ours.Wnd(), WM_APP + 5, 0, 0);
+        else
+            SendMessageW(ours.Wnd(), WM_APP + 5, 0, 0);
+        EXPECT_EQ(TNotingWindow::Admitted == WM_APP + 5, own || Rule(mcPrivate, rwPostedToOurs) == 'A') << own;
+    }
 }

@@ -1,15 +1,14 @@
-// Posts of ours that never reach their window: the application's loop takes
-// them out of the queue without dispatching them (its OnMessage marks them
-// handled), the window goes first, or the thread that owns it ends. None
-// leaves a note behind: the same window, number and values from another
-// program or thread afterwards are refused, a thousand such posts leave the
-// notes and the memory where they were, and the program's next post still
-// arrives. A post that a loop of another module takes out and drops leaves
-// its note no longer than the next post to the window with that number, or
-// than the application's loop takes to go idle. A
-// post that any loop dispatches while this thread answers another thread's
-// send is the program's own as well, and so is a send of ours to another
-// thread's window, or one a procedure in front of the window held up.
+// Posts of ours wait in a box of our own; only a wake without values goes
+// through the queue. A post whose wake a loop takes out and drops (the
+// application's OnMessage marks it handled, a loop of another module drops
+// it) still arrives once, at the next wake or when the application's loop
+// goes idle; one whose window goes first, or whose window's thread ends,
+// leaves nothing behind. The same window, number and values from another
+// program or thread are refused, and a thousand such posts leave the memory
+// where it was. A post that any loop delivers while this thread answers
+// another thread's send is the program's own as well, and so is a send of
+// ours to another thread's window, or one a procedure in front of the
+// window held up.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -45,6 +44,8 @@ namespace {
 constexpr UINT Posted = CM_BASE + 0xFE;
 // Not a private message: any thread may ask for it.
 constexpr UINT RunLoop = WM_USER + 0x51;
+// What says that a box has work.
+const UINT Wake = RegisterWindowMessageW(L"Tavelin.OwnMessagesWaiting");
 
 // A window of ours on the thread that makes it: its procedure counts the
 // posts it admits and runs OnRunLoop when asked.
@@ -151,7 +152,7 @@ void StrangersRepeat(HWND Wnd, WPARAM WParam, LPARAM LParam)
     PumpAll();
 }
 
-// How a loop of this thread takes a post out of the queue without
+// How the application's loop takes a wake out of the queue without
 // dispatching it.
 struct TRemoval {
     const char* Name;
@@ -161,7 +162,7 @@ struct TRemoval {
 const TRemoval Removals[] = {
     {"the application's OnMessage marks it handled",
      [](HWND) {
-         Application->OnMessage = [](MSG& Msg, bool& Handled) { Handled = Msg.message == Posted; };
+         Application->OnMessage = [](MSG& Msg, bool& Handled) { Handled = Msg.message == Wake; };
          Application->ProcessMessages();
          Application->OnMessage = nullptr;
      }},
@@ -181,20 +182,17 @@ constexpr SIZE_T HeldBound = 16 * 1024;
 
 } // namespace
 
-TEST(OwnPosts, APostTakenOutWithoutDispatchLeavesNoNote)
+TEST(OwnPosts, APostWhoseWakeTheApplicationsLoopKeepsArrivesOnce)
 {
     for (const TRemoval& removal : Removals) {
         SCOPED_TRACE(removal.Name);
         TProbeWindow probe;
         ASSERT_TRUE(PostOwnMessage(probe.Wnd(), Posted, 7, 9));
         removal.Remove(probe.Wnd());
+        EXPECT_EQ(probe.Taken(), 1) << "at the loop's idle point";
         EXPECT_EQ(PendingOwnPosts(), 0u);
         StrangersRepeat(probe.Wnd(), 7, 9);
-        EXPECT_EQ(probe.Taken(), 0);
-
-        ASSERT_TRUE(PostOwnMessage(probe.Wnd(), Posted, 7, 9));
-        PumpAll();
-        EXPECT_EQ(probe.Taken(), 1) << "the program's next post";
+        EXPECT_EQ(probe.Taken(), 1);
 
         const SIZE_T held = HeldAfter([&] {
             for (int i = 0; i < 1000; ++i) {
@@ -204,7 +202,7 @@ TEST(OwnPosts, APostTakenOutWithoutDispatchLeavesNoNote)
         });
         EXPECT_EQ(PendingOwnPosts(), 0u);
         EXPECT_LT(held, HeldBound);
-        EXPECT_EQ(probe.Taken(), 1);
+        EXPECT_EQ(probe.Taken(), 1001);
     }
 }
 
@@ -518,7 +516,7 @@ TEST(OwnPosts, AnotherThreadsSendWhileOursWaitsInFrontIsNotOurs)
 
 namespace {
 
-// How a loop of another module takes a post out of the queue and drops it,
+// How a loop of another module takes a wake out of the queue and drops it,
 // without a word to the program: the message it took.
 struct TForeignRemoval {
     const char* Name;
@@ -529,19 +527,19 @@ const TForeignRemoval ForeignRemovals[] = {
     {"a look for the window and number that removes what it finds",
      [](HWND Wnd) {
          MSG msg{};
-         PeekMessageW(&msg, Wnd, Posted, Posted, PM_REMOVE);
+         PeekMessageW(&msg, Wnd, Wake, Wake, PM_REMOVE);
          return msg;
      }},
     {"a look for the number on any window that removes what it finds",
      [](HWND) {
          MSG msg{};
-         PeekMessageW(&msg, nullptr, Posted, Posted, PM_REMOVE | PM_NOYIELD);
+         PeekMessageW(&msg, nullptr, Wake, Wake, PM_REMOVE | PM_NOYIELD);
          return msg;
      }},
     {"a wait for the window's posts only",
      [](HWND Wnd) {
          MSG msg{};
-         GetMessageW(&msg, Wnd, Posted, Posted);
+         GetMessageW(&msg, Wnd, Wake, Wake);
          return msg;
      }},
 };
@@ -560,46 +558,45 @@ void StrangersReplay(const MSG& Taken)
 
 } // namespace
 
-// A loop of another module takes a post of ours out and drops it: its note
-// goes once the window's thread posts to the window with that number again
-// or a later such post arrives, and what the loop took, sent or posted
-// again by anybody, is nobody's. Round after round the notes stay one.
-TEST(OwnPosts, APostAnotherLoopTakesOutAndDropsLeavesNoNoteBehindTheNext)
+// A loop of another module takes the wake of a post of ours out and drops
+// it: the post waits in its box and arrives with the next wake, once; the
+// wake, sent or posted again by anybody, brings nothing more, and the
+// values from elsewhere are refused. A thousand dropped wakes lose no post.
+TEST(OwnPosts, APostWhoseWakeAnotherLoopDropsArrivesWithTheNextWake)
 {
     for (const TForeignRemoval& removal : ForeignRemovals) {
         SCOPED_TRACE(removal.Name);
         TProbeWindow probe;
         ASSERT_TRUE(PostOwnMessage(probe.Wnd(), Posted, 7, 9));
         const MSG taken = removal.Remove(probe.Wnd());
-        ASSERT_EQ(taken.message, Posted);
+        ASSERT_EQ(taken.message, Wake);
+        EXPECT_EQ(OwnPostNotes(), 1u) << "the post waits";
+        EXPECT_EQ(probe.Taken(), 0);
 
-        ASSERT_TRUE(PostOwnMessage(probe.Wnd(), Posted, 7, 9));
-        EXPECT_EQ(OwnPostNotes(), 1u) << "the dropped post's note is gone";
-        PumpAll();
-        EXPECT_EQ(probe.Taken(), 1) << "the program's next post";
+        SendMessageW(probe.Wnd(), Wake, 0, 0);
+        EXPECT_EQ(probe.Taken(), 1) << "at the next wake";
         EXPECT_EQ(OwnPostNotes(), 0u);
         StrangersReplay(taken);
-        EXPECT_EQ(probe.Taken(), 1) << "what the loop took, again";
+        StrangersRepeat(probe.Wnd(), 7, 9);
+        EXPECT_EQ(probe.Taken(), 1) << "the wake again, and the values from elsewhere";
 
         const SIZE_T held = HeldAfter([&] {
             for (int i = 0; i < 1000; ++i) {
                 PostOwnMessage(probe.Wnd(), Posted, i, i);
                 removal.Remove(probe.Wnd());
-                ASSERT_LE(OwnPostNotes(), 1u) << "round " << i;
             }
+            PumpAll();
         });
         EXPECT_LT(held, HeldBound);
-        ASSERT_TRUE(PostOwnMessage(probe.Wnd(), Posted, 7, 9));
-        PumpAll();
-        EXPECT_EQ(probe.Taken(), 2);
+        EXPECT_EQ(probe.Taken(), 1001);
         EXPECT_EQ(OwnPostNotes(), 0u);
     }
 }
 
 // Another thread of ours posts to this thread's window; a loop of another
-// module here drops the first post, the second arrives: the first's note
-// goes with it.
-TEST(OwnPosts, APostFromAnotherThreadThatALoopDropsGoesWithTheNextThatArrives)
+// module here drops the first post's wake: both posts arrive with the
+// second's.
+TEST(OwnPosts, APostFromAnotherThreadWhoseWakeALoopDropsArrivesWithTheNext)
 {
     for (const TForeignRemoval& removal : ForeignRemovals) {
         SCOPED_TRACE(removal.Name);
@@ -607,24 +604,26 @@ TEST(OwnPosts, APostFromAnotherThreadThatALoopDropsGoesWithTheNextThatArrives)
         const HWND wnd = probe.Wnd();
         std::thread([wnd] { PostOwnMessage(wnd, Posted, 7, 9); }).join();
         const MSG taken = removal.Remove(wnd);
-        ASSERT_EQ(taken.message, Posted);
+        ASSERT_EQ(taken.message, Wake);
         std::thread([wnd] { PostOwnMessage(wnd, Posted, 7, 9); }).join();
-        PumpAll();
-        EXPECT_EQ(probe.Taken(), 1);
+        MSG wake{};
+        ASSERT_TRUE(PeekMessageW(&wake, wnd, Wake, Wake, PM_REMOVE));
+        DispatchMessageW(&wake);
+        EXPECT_EQ(probe.Taken(), 2);
         EXPECT_EQ(OwnPostNotes(), 0u);
         StrangersReplay(taken);
-        EXPECT_EQ(probe.Taken(), 1) << "what the loop took, again";
+        EXPECT_EQ(probe.Taken(), 2) << "what the loop took, again";
     }
 }
 
-// The application's loop holds a post of ours while its OnMessage posts the
-// same again: both are the program's own.
-TEST(OwnPosts, APostInTheApplicationLoopsHandKeepsItsNoteWhileTheLoopPostsAgain)
+// The application's loop holds the wake of a post of ours while its
+// OnMessage posts the same again: both are the program's own.
+TEST(OwnPosts, APostMadeWhileTheApplicationsLoopHoldsAWakeArrivesToo)
 {
     TProbeWindow probe;
     int seen = 0;
     Application->OnMessage = [&](MSG& Msg, bool&) {
-        if (Msg.message == Posted && seen++ == 0)
+        if (Msg.message == Wake && seen++ == 0)
             PostOwnMessage(probe.Wnd(), Posted, 7, 9);
     };
     ASSERT_TRUE(PostOwnMessage(probe.Wnd(), Posted, 7, 9));
@@ -641,8 +640,8 @@ namespace {
 constexpr UINT FirstNumbered = CM_BASE + 0x400;
 constexpr UINT Numbered = 1000;
 
-// How a loop of another module takes a post of number Msg out of the queue
-// and drops it: the message it took.
+// How a loop of another module takes a message of number Msg out of the
+// queue and drops it: the message it took.
 struct TNumberedRemoval {
     const char* Name;
     MSG (*Remove)(HWND Wnd, UINT Msg);
@@ -685,11 +684,12 @@ void IdleOnce()
 
 } // namespace
 
-// A loop of another module takes out and drops posts of ours of many
-// numbers, one of each: once the application's loop idles none keeps a
-// note, and what the loop took is nobody's. Round after round, the notes
-// and the memory stay where they were, and the program's next posts arrive.
-TEST(OwnPosts, PostsOfManyNumbersDroppedByAFilteredLookLeaveNoNotes)
+// A loop of another module takes out and drops the wakes of posts of ours
+// of many numbers, one of each: once the application's loop idles each has
+// arrived once, and what the loop took is nobody's. Round after round, the
+// box and the memory stay where they were, and the program's next posts
+// arrive.
+TEST(OwnPosts, PostsOfManyNumbersWhoseWakesAFilteredLookDropsArriveOnce)
 {
     for (const TNumberedRemoval& removal : NumberedRemovals) {
         SCOPED_TRACE(removal.Name);
@@ -699,28 +699,40 @@ TEST(OwnPosts, PostsOfManyNumbersDroppedByAFilteredLookLeaveNoNotes)
         PumpAll();
 
         size_t mostNotes = 0;
+        // Counted, not noted: the count holds no memory.
+        UINT inOrder = 0;
+        probe.OnPrivate = [&](UINT Msg, WPARAM, LPARAM) { inOrder += Msg == FirstNumbered + inOrder; };
         const SIZE_T held = HeldAfter([&] {
             for (UINT i = 0; i < Numbered; ++i) {
                 PostOwnMessage(probe.Wnd(), FirstNumbered + i, i, i);
-                removal.Remove(probe.Wnd(), FirstNumbered + i);
+                removal.Remove(probe.Wnd(), Wake);
                 IdleOnce();
                 mostNotes = std::max(mostNotes, OwnPostNotes());
             }
         });
-        EXPECT_EQ(mostNotes, 0u) << "notes left after the loop idled";
+        EXPECT_EQ(mostNotes, 0u) << "posts left after the loop idled";
         EXPECT_LT(held, HeldBound);
+        EXPECT_EQ(inOrder, Numbered) << "each once, in order";
+        probe.OnPrivate = [&](UINT Msg, WPARAM, LPARAM) { ++arrived[Msg]; };
+        const auto eachOnce = [&] {
+            EXPECT_EQ(arrived.size(), size_t(Numbered));
+            EXPECT_TRUE(std::ranges::all_of(arrived, [](const auto& a) { return a.second == 1; }));
+            arrived.clear();
+        };
 
         std::vector<MSG> taken;
         for (UINT i = 0; i < Numbered; ++i) {
             ASSERT_TRUE(PostOwnMessage(probe.Wnd(), FirstNumbered + i, i, i));
-            taken.push_back(removal.Remove(probe.Wnd(), FirstNumbered + i));
-            ASSERT_EQ(taken.back().message, FirstNumbered + i);
+            taken.push_back(removal.Remove(probe.Wnd(), Wake));
+            ASSERT_EQ(taken.back().message, Wake);
         }
         IdleOnce();
         EXPECT_EQ(OwnPostNotes(), 0u);
         EXPECT_EQ(PendingOwnPosts(), 0u);
+        eachOnce();
         for (const UINT i : {0u, Numbered / 2, Numbered - 1})
             StrangersReplay(taken[i]);
+        StrangersRepeat(probe.Wnd(), 0, 0);
         EXPECT_TRUE(arrived.empty()) << "what the loop took, again";
 
         for (const UINT i : {0u, Numbered - 1})
@@ -737,8 +749,7 @@ namespace {
 // One seeded round: another thread posts to two windows of this thread, each
 // post with its own number in its values, pausing at random, while the
 // application's loop here takes one message or idles, and now and then a
-// loop of another module drops a post of one number. Every post not dropped
-// must arrive once, as ours.
+// loop of another module drops a wake. Every post must arrive once, as ours.
 struct TRaceOutcome {
     int Posted = 0;
     int Dropped = 0;
@@ -776,9 +787,8 @@ TRaceOutcome RaceTheIdleLook(std::uint32_t Seed, int Posts)
     Application->OnIdle = [](TObject*, bool& Done) { Done = false; };
     while (posting) {
         if (random() % 16 == 0) {
-            const UINT msg = FirstNumbered + random() % Numbers;
             MSG dropped{};
-            if (PeekMessageW(&dropped, wnds[random() % 2], msg, msg, PM_REMOVE | PM_NOYIELD))
+            if (PeekMessageW(&dropped, wnds[random() % 2], Wake, Wake, PM_REMOVE | PM_NOYIELD))
                 ++outcome.Dropped;
         } else {
             Application->HandleMessage();
@@ -811,7 +821,7 @@ TEST(OwnPosts, PostsFromAnotherThreadRacingTheIdleLookArriveOnceAsOurs)
         std::sort(arrived.begin(), arrived.end());
         EXPECT_EQ(std::adjacent_find(arrived.begin(), arrived.end()), arrived.end()) << "a post arrived twice";
         EXPECT_TRUE(arrived.empty() || arrived.back() < static_cast<WPARAM>(outcome.Posted)) << "not a post of ours";
-        EXPECT_EQ(static_cast<int>(arrived.size()) + outcome.Dropped, outcome.Posted) << "posts lost";
+        EXPECT_EQ(static_cast<int>(arrived.size()), outcome.Posted) << "posts lost, " << outcome.Dropped << " wakes dropped";
         EXPECT_EQ(outcome.NotesLeft, 0u);
     }
 }

@@ -360,9 +360,8 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect
         DrawWindowPieces(item, wnd, bmp, ARect, extraW, IsFirstVisible(item), IsLastVisible(item));
     if (!wnd && Application) {
         // The frame waits for the popup window to be found; one request at a time.
-        MSG waiting{};
         HWND app = Application->GetHandle();
-        if (!PeekMessageW(&waiting, app, MenuBorderItemMessage, MenuBorderWndMessage, PM_NOREMOVE))
+        if (!OwnPostWaiting(app, MenuBorderItemMessage, MenuBorderWndMessage))
             PostOwnMessage(app, MenuBorderItemMessage, 0, reinterpret_cast<LPARAM>(item));
     }
 

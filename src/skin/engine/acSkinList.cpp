@@ -85,7 +85,7 @@ void TacSkinListController::SendSkinChanged()
             continue;
         auto* windowed = dynamic_cast<TWinControl*>(c);
         if (windowed && windowed->HandleAllocated())
-            PostMessageW(windowed->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_SKIN_CHANGED_NOTIFY), 0);
+            PostOwnMessage(windowed->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_SKIN_CHANGED_NOTIFY), 0);
         else
             SendControlCommand(c, SKC_SKIN_CHANGED_NOTIFY, 0);
     }

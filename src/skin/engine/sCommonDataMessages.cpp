@@ -1,11 +1,10 @@
 // The common answers of a skinned window to the library command and to the
 // shared window messages, its hover glow and its outer effect.
 //
-// The command message can come from any process and any thread: a command
-// whose lParam is an address is followed only while the library itself
-// sends it on this thread; anything else, lParam 0 included, does nothing.
-// A command that sets the window's state from its values alone is judged
-// before any procedure of ours acts on it (LibraryCommandReach).
+// The command message is a private number: only the library's own
+// deliveries reach a window (OwnMessages.h), and a command whose lParam is
+// an address is followed only while the library itself sends it on this
+// thread; anything else, lParam 0 included, does nothing.
 #include "sCommonData.h"
 #include "Forms.h"
 #include "PlatformProbe.h"
@@ -815,7 +814,8 @@ int ResolveParentSkinIndexBridge(TControl* Control, int SkinIndex, TsSkinManager
 void sCommonData_Initialize()
 {
     ResolveParentSkinIndexProc = ResolveParentSkinIndexBridge;
-    DeclareCommandReach(SkinCommandMessage, LibraryCommandReach);
+    // Another program, the skin editor, sends it by design.
+    DeclarePublicMessage(SkinEditorMessage);
 }
 
 void sCommonData_Finalize()

@@ -247,7 +247,7 @@ void TakePreviewBlock(TMessage& Message)
         return;
     SkinPreviewBuffer.assign(bytes, bytes + SkinPreviewBlockSize);
     if (Application)
-        PostMessageW(Application->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_APPLY_PREVIEW_SKIN), 0);
+        PostOwnMessage(Application->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_APPLY_PREVIEW_SKIN), 0);
 }
 
 void RepaintAllForms()

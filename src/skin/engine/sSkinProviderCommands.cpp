@@ -97,13 +97,6 @@ void HideBorderWithForm(TsSkinProvider* P, TsSkinManager* Manager)
 void TsSkinProvider::HandleLibraryCommand(TMessage& Message)
 {
     Message.Result = 0;
-    // Only the library's own thread may command the form. While the thread
-    // answers another thread's send (a ShowWindow or a system command from
-    // another program), the library's own commands still reach it: the
-    // form's state changes then as by any other road.
-    if (ForeignMessageInHand(HandleOf(Form), Message.Msg) &&
-        (InSendMessageEx(nullptr) != ISMEX_NOSEND || IsValueCommand(Message.WParam)))
-        return;
     if (PreHandleCommand(Message))
         return;
     if (HasState(Form, csDestroying) || !FCommonData || !FCommonData->Skinned(false)) {
@@ -402,7 +395,7 @@ bool TsSkinProvider::HandleCommand(TMessage& Message)
                     // controls are walked once the current messages are done.
                     if (!GetPropW(wnd, AdaptPostedProp)) {
                         AdaptPosted = TWindowProp(wnd, AdaptPostedProp, reinterpret_cast<HANDLE>(1));
-                        PostMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_ADAPT_CONTROL), 0);
+                        PostOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_ADAPT_CONTROL), 0);
                     }
                 } else if (win)
                     adapter->AddNewItem(win);
@@ -1120,7 +1113,7 @@ void TsSkinProvider::HandleWMCopyData(TMessage& Message)
     const auto* bytes = static_cast<const Byte*>(data->lpData);
     SkinPreviewBuffer.assign(bytes, bytes + SkinPreviewBlockSize);
     if (Application && Application->GetHandle())
-        PostMessageW(Application->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_APPLY_PREVIEW_SKIN), 0);
+        PostOwnMessage(Application->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_APPLY_PREVIEW_SKIN), 0);
 }
 
 void TsSkinProvider::HandleSkinEditorMessage(TMessage& Message)
@@ -1174,7 +1167,7 @@ void TsSkinProvider::AdaptCreatedWindow(HWND Created)
             // its control knows it: the form's controls are walked once the
             // current messages are done (one walk for any number of windows).
             AdaptPosted = TWindowProp(wnd, AdaptPostedProp, reinterpret_cast<HANDLE>(1));
-            PostMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_ADAPT_CONTROL), 0);
+            PostOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_ADAPT_CONTROL), 0);
         }
     }
     // The new control is found by its window: dialog ids need not be unique.

@@ -168,24 +168,6 @@ void* LibraryRequestArgument(const TMessage& Message, HWND Receiver)
     return nullptr;
 }
 
-bool IsValueCommand(WPARAM WParam)
-{
-    constexpr int ValueCommands[] = {SKC_SET_COUPLED,  SKC_SET_FORM_ALPHA, SKC_SET_FRAME_SKINNED, SKC_SET_SCALE,
-                                     SKC_SET_UPDATING, SKC_REDRAW_OFF,     SKC_REDRAW_ON};
-    return std::ranges::find(ValueCommands, static_cast<int>(HIWORD(WParam))) != std::end(ValueCommands);
-}
-
-TCommandReach LibraryCommandReach(WPARAM WParam, LPARAM LParam)
-{
-    if (!IsValueCommand(WParam))
-        return crAny;
-    // Any other scale would divide by nothing, turn sizes over or grow them
-    // past any screen; the library gives only its steps.
-    if (HIWORD(WParam) == SKC_SET_SCALE && std::ranges::find(ScalePercents, LParam) == std::end(ScalePercents))
-        return crOurs;
-    return crOwnThread;
-}
-
 void* LibraryRequestArgument(const TMessage& Message, const TControl* Receiver)
 {
     if (Message.Msg != SkinCommandMessage || Message.LParam == 0)

@@ -90,14 +90,6 @@ T* LibraryArgument(const TMessage& Message, TReceiver Receiver)
 {
     return static_cast<T*>(LibraryRequestArgument(Message, Receiver));
 }
-// Whether a library command sets a window's state from its values alone
-// (translucency, frame, coupling, scale, painting held).
-bool IsValueCommand(WPARAM WParam);
-// Where a library command is taken from when it comes through the window
-// system (declared to DeclareCommandReach): a value command only from the
-// window's own thread and the library, and a scale that is none of the
-// manager's steps only from the library.
-TCommandReach LibraryCommandReach(WPARAM WParam, LPARAM LParam);
 
 // ---------------------------------------------------------------------------
 // Broadcasting.

@@ -3,6 +3,7 @@
 // loaded or removed, whether the form was skinned at that moment or not.
 #include "MenuScene.h"
 #include "sSkinProvider.h"
+#include "OwnMessages.h"
 
 using namespace menu_scene;
 
@@ -38,7 +39,7 @@ TEST(SkinnedMenusCache, AFormForgetsTheMeasuredPopupsWhenItsSkinChanges)
         ASSERT_NE(FindCachedMenuInfo(item), nullptr);
         provider->FCommonData->SkinIndex = row.FormSkinned ? formSection : -1;
         ASSERT_EQ(provider->FCommonData->Skinned(false), row.FormSkinned);
-        SendMessageW(s.form->GetHandle(), SkinCommandMessage, SkinCommandWParam(row.Command),
+        SendOwnMessage(s.form->GetHandle(), SkinCommandMessage, SkinCommandWParam(row.Command),
                      reinterpret_cast<LPARAM>(s.manager.get()));
         EXPECT_EQ(FindCachedMenuInfo(item), nullptr);
         provider->FCommonData->SkinIndex = formSection;
@@ -48,7 +49,7 @@ TEST(SkinnedMenusCache, AFormForgetsTheMeasuredPopupsWhenItsSkinChanges)
     TMeasureCanvas mc;
     int w = 0, h = 0;
     s.Menus()->sMeasureItem(item, &mc.canvas, w, h);
-    SendMessageW(s.form->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED),
+    SendOwnMessage(s.form->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED),
                  reinterpret_cast<LPARAM>(other.get()));
     EXPECT_NE(FindCachedMenuInfo(item), nullptr);
 }

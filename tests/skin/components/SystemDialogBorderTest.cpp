@@ -15,6 +15,7 @@
 #include "sBorderWindow.h"
 #include "sFormAnimations.h"
 #include "sGraphUtils.h"
+#include "OwnMessages.h"
 
 using namespace dialog_scene;
 
@@ -185,7 +186,7 @@ TEST(SystemDialogBorder, WithoutExtendedBordersADialogHasNoBorderWindowAndGetsOn
     }();
 
     scene.manager->SetExtendedBorders(true);
-    SendMessageW(dialog.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_REPAINT_SKIN), 0);
+    SendOwnMessage(dialog.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_REPAINT_SKIN), 0);
     testing_support::PumpMessages();
     HWND shown = BorderWnd(h);
     ASSERT_NE(shown, nullptr);
@@ -193,7 +194,7 @@ TEST(SystemDialogBorder, WithoutExtendedBordersADialogHasNoBorderWindowAndGetsOn
 
     // Switched off again: the window goes and the dialog's own frame returns.
     scene.manager->SetExtendedBorders(false);
-    SendMessageW(dialog.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_REPAINT_SKIN), 0);
+    SendOwnMessage(dialog.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_REPAINT_SKIN), 0);
     testing_support::PumpMessages();
     EXPECT_EQ(h->BorderForm, nullptr);
     EXPECT_FALSE(IsWindow(shown));

@@ -15,6 +15,7 @@
 #include "acCheckBoxHandler.h"
 #include "acPanelHandlers.h"
 #include "acStaticHandlers.h"
+#include "OwnMessages.h"
 
 using namespace dialog_scene;
 
@@ -296,7 +297,7 @@ TEST(SystemDialogControlTable, ChildrenMadeLaterAreHandledWhenTheDialogIsTold)
                                 nullptr, nullptr);
     ASSERT_NE(edit, nullptr);
     EXPECT_FALSE(HasSkinHandler(edit));
-    SendMessageW(dialog.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_INIT_CHILD_WINDOWS), 0);
+    SendOwnMessage(dialog.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_INIT_CHILD_WINDOWS), 0);
     EXPECT_TRUE(HasSkinHandler(edit));
     EXPECT_TRUE(std::any_of(provider->acSkinnedCtrls.begin(), provider->acSkinnedCtrls.end(),
                             [edit](TacMainWnd* h) { return h && h->CtrlHandle == edit; }));

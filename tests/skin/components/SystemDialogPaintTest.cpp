@@ -15,6 +15,7 @@
 #include "sFormAnimations.h"
 #include "sGraphUtils.h"
 #include "sMessages.h"
+#include "OwnMessages.h"
 
 using namespace dialog_scene;
 
@@ -227,7 +228,7 @@ TEST(SystemDialogPaint, TheBorderWindowFollowsActivationCaptionAndSkinRepaint)
     // A skin repaint shows a changed look at once.
     d.h->FFormActive = false;
     d.h->SkinData->BGChanged = true;
-    SendMessageW(d.dialog->Wnd, SkinCommandMessage, SkinCommandWParam(SKC_REPAINT), 0);
+    SendOwnMessage(d.dialog->Wnd, SkinCommandMessage, SkinCommandWParam(SKC_REPAINT), 0);
     EXPECT_EQ(BorderPixel(d.h, d.h->ButtonClose.cpRect.right + 1, title.y), TitleInactive);
 }
 
@@ -594,7 +595,7 @@ TEST(SystemDialogPaint, TheFrameAnswersWhetherItsBackgroundIsComplexUnderItsScro
         SCOPED_TRACE(c.Name);
         normal.ImagePercent = c.ImagePercent;
         normal.GradientPercent = c.GradientPercent;
-        EXPECT_EQ(SendMessageW(dialog.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_COMPLEX_BG), 0), c.Complex);
+        EXPECT_EQ(SendOwnMessage(dialog.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_COMPLEX_BG), 0), c.Complex);
     }
 }
 

@@ -5,6 +5,7 @@
 // how it follows the form's window states, and the form's library commands,
 // client painting and preview messages.
 #include "ProviderFrameFixture.h"
+#include "OwnMessages.h"
 #include "RealDrag.h"
 #include "ExtCtrls.h"
 #include "ScopeExit.h"
@@ -862,13 +863,11 @@ TEST(ProviderPreview, EditorMessagesAndCopiedBlocks)
     EXPECT_FALSE(send(wrong.data(), SkinPreviewBlockSize)) << "wrong magic";
     EXPECT_TRUE(send(block.data(), static_cast<DWORD>(block.size())));
     EXPECT_EQ(SkinPreviewBuffer.size(), SkinPreviewBlockSize);
-    MSG msg{};
-    bool posted = false;
-    while (PeekMessageW(&msg, nullptr, SkinCommandMessage, SkinCommandMessage, PM_REMOVE))
-        posted = posted || HIWORD(msg.wParam) == SKC_APPLY_PREVIEW_SKIN;
-    EXPECT_TRUE(posted);
+    EXPECT_TRUE(OwnPostWaiting(Application->GetHandle(), SkinCommandMessage, SkinCommandMessage));
     PreviewWnd = savedTarget;
+    // The apply finds no block.
     SkinPreviewBuffer.clear();
+    DeliverOwnPosts();
 
     // wParam 1 closes the form.
     SendMessageW(wnd, SkinEditorMessage, 1, 0);

@@ -8,6 +8,7 @@
 #include "ExtCtrls.h"
 #include "sAlphaGraph.h"
 #include "sSkinImage.h"
+#include "OwnMessages.h"
 
 using namespace skinned_controls;
 
@@ -47,7 +48,7 @@ TEST(CommonData, WindowPropertyLeadsStraightToTheStateAndGoesWithIt)
     EXPECT_EQ(SendWndCommand(wnd, SKC_QUERY_HANDLED, 0), 1);
     EXPECT_EQ(SendWndCommand(wnd, SKC_QUERY_SKIN_DATA, 0), reinterpret_cast<LRESULT>(box->Data.get()));
     EXPECT_EQ(hookedCommands, 0);
-    SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_HANDLED), 0);
+    SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_HANDLED), 0);
     EXPECT_EQ(hookedCommands, 1) << "the hook itself works";
     UnhookWindowsHookEx(hook);
 

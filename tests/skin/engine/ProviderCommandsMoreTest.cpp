@@ -20,6 +20,7 @@
 #include "sSkinProvider.h"
 #include "sSkinProviderAnim.h"
 #include "sWindowHelpers.h"
+#include "OwnMessages.h"
 #include <vector>
 
 using namespace skinned_controls;
@@ -29,7 +30,7 @@ namespace {
 
 LRESULT FrameWidth(HWND Wnd, LPARAM Default)
 {
-    return SendMessageW(Wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_FRAME_WIDTH), Default);
+    return SendOwnMessage(Wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_FRAME_WIDTH), Default);
 }
 
 int WidthOf(HWND Wnd)

@@ -6,6 +6,7 @@
 // and its rounded shadow corners. Skins "Borders" and "BordersCorners".
 #include "SkinnedControls.h"
 #include "ProviderFrameFixture.h"
+#include "OwnMessages.h"
 #include "BlurBehindCheck.h"
 #include "PreviewSender.h"
 #include "PlatformProbe.h"
@@ -581,12 +582,13 @@ TEST(ProviderCommands, RedrawOffAndOnSwitchTheFormsRedraw)
 // The skin editor's preview block from another process.
 namespace {
 
+// Whether the library posted a command to the application (the preview's
+// apply), taken then with no block to apply.
 bool PreviewSkinPosted()
 {
-    MSG msg{};
-    bool posted = false;
-    while (PeekMessageW(&msg, nullptr, SkinCommandMessage, SkinCommandMessage, PM_REMOVE))
-        posted = posted || HIWORD(msg.wParam) == SKC_APPLY_PREVIEW_SKIN;
+    const bool posted = OwnPostWaiting(Application->GetHandle(), SkinCommandMessage, SkinCommandMessage);
+    SkinPreviewBuffer.clear();
+    DeliverOwnPosts();
     return posted;
 }
 

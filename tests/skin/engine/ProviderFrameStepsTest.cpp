@@ -213,7 +213,7 @@ TEST(ProviderFrameSteps, TheAdapterIsMadeWhereItIsMissing)
         {"activation", [&] { SendMessageW(f.Wnd(), WM_NCACTIVATE, TRUE, 0); }},
         {"repaint of the skin",
          [&] {
-             SendMessageW(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_REPAINT_SKIN),
+             SendOwnMessage(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_REPAINT_SKIN),
                           reinterpret_cast<LPARAM>(scene.manager.get()));
          }},
         {"showing",
@@ -261,7 +261,7 @@ TEST(ProviderFrameSteps, LabelsFollowTheNotificationsAndTheSkinsRemoval)
     SendMessageW(f.Wnd(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&custom));
     EXPECT_EQ(label->GetFont()->GetColor(), skinColour);
 
-    SendMessageW(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED),
+    SendOwnMessage(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED),
                  reinterpret_cast<LPARAM>(scene.manager.get()));
     EXPECT_EQ(label->GetFont()->GetColor(), 0x00ABCDEF) << "its own colour back";
     EXPECT_TRUE(f.provider->SavedLabelColors.empty());
@@ -345,7 +345,7 @@ TEST(ProviderFrameSteps, ActivationAndRemovalHandTheMenusOver)
     EXPECT_TRUE(menuLineCalls.back()) << "skinned";
 
     menuLineCalls.clear();
-    SendMessageW(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED),
+    SendOwnMessage(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED),
                  reinterpret_cast<LPARAM>(scene.manager.get()));
     ASSERT_FALSE(menuLineCalls.empty());
     EXPECT_FALSE(menuLineCalls.back()) << "the system's own again";

@@ -16,6 +16,7 @@
 #include "sMDISupport.h"
 #include "sSkinProvider.h"
 #include "sWindowHelpers.h"
+#include "OwnMessages.h"
 #include <vector>
 
 using namespace skinned_controls;
@@ -262,7 +263,7 @@ TEST(ProviderShowing, TheTitleBarFollowsTheScaleAndItsChanges)
     ASSERT_GE(tab, 0);
     ASSERT_NE(item->Data->SkinIndex, tab);
     item->SkinSection = L"TB_TAB";
-    SendMessageW(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_TITLE_CHANGED), 1);
+    SendOwnMessage(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_TITLE_CHANGED), 1);
     EXPECT_EQ(item->Data->SkinIndex, tab);
 }
 

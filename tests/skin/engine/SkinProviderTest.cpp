@@ -8,6 +8,7 @@
 #include "sConst.h"
 #include "sSkinProvider.h"
 #include "sSkinProviderAnim.h"
+#include "OwnMessages.h"
 #include <atomic>
 #include <thread>
 
@@ -392,7 +393,7 @@ TEST(SkinProvider, HooksTheFormAndGivesItBack)
     twin->Show();
     HWND wnd = form->GetHandle();
     auto* provider = New<TsSkinProvider>(form.get());
-    EXPECT_EQ(SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_PROVIDER), 0),
+    EXPECT_EQ(SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_PROVIDER), 0),
               reinterpret_cast<LRESULT>(provider));
     EXPECT_EQ(GetOwnerSkinProvider(form.get()), provider);
     EXPECT_EQ(GetWndSkinData(wnd), provider->FCommonData);
@@ -408,14 +409,14 @@ TEST(SkinProvider, HooksTheFormAndGivesItBack)
     EXPECT_TRUE(second->RTEmpty);
     EXPECT_EQ(GetWndSkinData(wnd), provider->FCommonData);
     second->Free();
-    EXPECT_EQ(SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_PROVIDER), 0),
+    EXPECT_EQ(SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_PROVIDER), 0),
               reinterpret_cast<LRESULT>(provider));
 
     // A provider made at run time gives way to a new one.
     provider->RTInit = true;
     auto* replacing = New<TsSkinProvider>(form.get());
     EXPECT_FALSE(replacing->RTEmpty);
-    EXPECT_EQ(SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_PROVIDER), 0),
+    EXPECT_EQ(SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_PROVIDER), 0),
               reinterpret_cast<LRESULT>(replacing));
 
     // Someone hooks the form after the provider; the provider goes; the
@@ -427,7 +428,7 @@ TEST(SkinProvider, HooksTheFormAndGivesItBack)
     };
     replacing->Free();
     EXPECT_EQ(GetPropW(wnd, L"ACSDATA"), nullptr);
-    EXPECT_EQ(SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_PROVIDER), 0), 0);
+    EXPECT_EQ(SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_PROVIDER), 0), 0);
     EXPECT_GT(laterHook, 0);
     // The skin's preparation gave the form the skin's colour: the twin
     // takes it too, so that only the painting can differ.
@@ -447,7 +448,7 @@ TEST(SkinProvider, HooksTheFormAndGivesItBack)
     EXPECT_EQ(form->WindowProc.target<decltype(before)>(), nullptr);
     last->Free();
     EXPECT_NE(form->WindowProc.target<decltype(before)>(), nullptr);
-    EXPECT_EQ(SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_PROVIDER), 0), 0);
+    EXPECT_EQ(SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_PROVIDER), 0), 0);
 }
 
 TEST(SkinProvider, ForeignControlListsAndControlIds)

@@ -6,6 +6,7 @@
 #include "SkinnedControls.h"
 #include "TacComboBoxWnd.h"
 #include "RealDrag.h"
+#include "OwnMessages.h"
 
 using namespace skinned_controls;
 
@@ -109,7 +110,7 @@ TEST_P(ComboButtonTest, ButtonByStateAndTheListHandlerFromTheFirstDrop)
 
     // The skin goes: the list is plain again, with a border of its own.
     const HWND listWnd = w.Box()->FListHandle;
-    SendMessageW(w.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED),
+    SendOwnMessage(w.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED),
                  reinterpret_cast<LPARAM>(scene.manager.get()));
     EXPECT_EQ(w.Box()->ListSW, nullptr);
     EXPECT_NE(GetWindowLongPtrW(listWnd, GWL_STYLE) & WS_BORDER, 0);
@@ -288,12 +289,12 @@ TEST(ComboHandler, HoverShowsTheGlowAndLeavingHidesIt)
     const WPARAM mouseIn = SkinCommandWParam(SKC_MOUSE_IN), mouseOut = SkinCommandWParam(SKC_MOUSE_OUT);
     const LPARAM manager = reinterpret_cast<LPARAM>(scene.manager.get());
     scene.manager->SetActiveControl(w.Wnd);
-    SendMessageW(w.Wnd, SkinCommandMessage, mouseIn, manager);
+    SendOwnMessage(w.Wnd, SkinCommandMessage, mouseIn, manager);
     testing_support::PumpMessages();
     EXPECT_GE(w.Handler->SkinData->GlowID, 0);
     SetCursorPos(0, 0);
     scene.manager->SetActiveControl(nullptr);
-    SendMessageW(w.Wnd, SkinCommandMessage, mouseOut, manager);
+    SendOwnMessage(w.Wnd, SkinCommandMessage, mouseOut, manager);
     for (int i = 0; i < 40 && w.Handler->SkinData->GlowID >= 0; ++i) {
         testing_support::PumpMessages();
         Sleep(10);

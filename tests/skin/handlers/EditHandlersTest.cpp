@@ -9,6 +9,7 @@
 #include "SkinnedControls.h"
 #include "TacEditWnd.h"
 #include "TypInfo.h"
+#include "OwnMessages.h"
 
 using namespace skinned_controls;
 
@@ -358,7 +359,7 @@ TEST(EditHandler, CommandsOfEdits)
     TControlsScene scene("Edits");
     TSkinnedEditWindow w(scene, ekEdit, 120, 30);
     auto command = [&](int Cmd, LPARAM LParam = 0) {
-        return SendMessageW(w.Wnd, SkinCommandMessage, SkinCommandWParam(Cmd), LParam);
+        return SendOwnMessage(w.Wnd, SkinCommandMessage, SkinCommandWParam(Cmd), LParam);
     };
     EXPECT_EQ(command(SKC_QUERY_HANDLED), 1);
     EXPECT_EQ(command(SKC_QUERY_APPLICATION), reinterpret_cast<LRESULT>(Application));
@@ -446,8 +447,8 @@ TEST(EditHandler, OnlyALeftBarEditSwitchesRedrawAroundTheBarsScrolling)
             old(M);
         };
         const LPARAM scroll = MAKELPARAM(SB_LINEDOWN, WM_VSCROLL);
-        SendMessageW(w.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_REDRAW_OFF), scroll);
-        SendMessageW(w.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_REDRAW_ON), scroll);
+        SendOwnMessage(w.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_REDRAW_OFF), scroll);
+        SendOwnMessage(w.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_REDRAW_ON), scroll);
         w.Control->WindowProc = old;
         const std::vector<WPARAM> expected = left ? std::vector<WPARAM>{0, 1} : std::vector<WPARAM>();
         EXPECT_EQ(redraws, expected);

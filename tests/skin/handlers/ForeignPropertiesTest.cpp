@@ -9,6 +9,7 @@
 #include "acSBUtils.h"
 #include "GdiHandles.h"
 #include "ListViews.h"
+#include "OwnMessages.h"
 #include <commctrl.h>
 #include <functional>
 #include <memory>
@@ -19,7 +20,7 @@ namespace {
 
 LRESULT QueryHandler(HWND Wnd)
 {
-    return SendMessageW(Wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_HANDLER), 0);
+    return SendOwnMessage(Wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_HANDLER), 0);
 }
 
 // A scroll-bar handler that counts the messages reaching it.

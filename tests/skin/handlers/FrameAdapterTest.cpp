@@ -12,6 +12,7 @@
 #include "sConst.h"
 #include "sFrameAdapter.h"
 #include "sSkinManager.h"
+#include "OwnMessages.h"
 
 using namespace value_scene;
 
@@ -78,7 +79,7 @@ TEST(FrameAdapter, ATransparentFrameShowsItsParentsPicture)
     const COLORREF plain = PixelAt(picture, 80, 40);
     TFramed f(half, scene.form.get(), 20, 20, 120, 80);
     EXPECT_EQ(f.Adapter->GetSkinData()->SkinIndex, scene.Section(L"TRANSPARENT"));
-    EXPECT_EQ(SendMessageW(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_QUERY_SKIN_INDEX), 0),
+    EXPECT_EQ(SendOwnMessage(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_QUERY_SKIN_INDEX), 0),
               scene.Section(L"TRANSPARENT") + 1);
     TOwned<TBitmap> shot = f.Shot();
     EXPECT_EQ(PixelAt(shot.get(), 25, 30), RGB(1, 2, 254));
@@ -90,7 +91,7 @@ TEST(FrameAdapter, AnOwnSectionIsPainted)
     THostScene scene("Bars");
     TFramed f(scene.host, scene.form.get(), 20, 20, 120, 80);
     f.Adapter->GetSkinData()->SetSkinSection(L"MYFRAME");
-    EXPECT_EQ(SendMessageW(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_QUERY_SKIN_INDEX), 0),
+    EXPECT_EQ(SendOwnMessage(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_QUERY_SKIN_INDEX), 0),
               scene.Section(L"MYFRAME") + 1);
     f.Adapter->GetSkinData()->BGChanged = true;
     EXPECT_EQ(PixelAt(f.Shot().get(), 60, 40), Rgb(0x7030A0));
@@ -108,10 +109,10 @@ TEST(FrameAdapter, AnAlreadySkinnedFrameKeepsItsWindowMethod)
               });
     EXPECT_FALSE(f.Adapter->OldWndProc);
     // The frame's own method answers: the adapter is not in it.
-    EXPECT_EQ(SendMessageW(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_QUERY_HANDLED), 0), 0);
+    EXPECT_EQ(SendOwnMessage(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_QUERY_HANDLED), 0), 0);
     TFramed plain(scene.host, scene.form.get(), 150, 20, 120, 80);
     EXPECT_TRUE(plain.Adapter->OldWndProc);
-    EXPECT_EQ(SendMessageW(plain.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_QUERY_HANDLED), 0), 1);
+    EXPECT_EQ(SendOwnMessage(plain.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_QUERY_HANDLED), 0), 1);
     f.Frame->Free();
     f.Frame = New<TFrame>(nullptr);
     other.reset();
@@ -122,9 +123,9 @@ TEST(FrameAdapter, SkinRemovalGivesTheClassTheButtonFaceBrush)
     THostScene scene("Bars");
     TFramed f(scene.host, scene.form.get(), 20, 20, 120, 80);
     const LPARAM manager = reinterpret_cast<LPARAM>(scene.manager.get());
-    SendMessageW(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_REPAINT_SKIN), manager);
+    SendOwnMessage(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_REPAINT_SKIN), manager);
     EXPECT_EQ(reinterpret_cast<HBRUSH>(GetClassLongPtrW(f.Wnd(), GCLP_HBRBACKGROUND)), scene.manager->Brushes[0].Get());
-    SendMessageW(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED), manager);
+    SendOwnMessage(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED), manager);
     EXPECT_EQ(reinterpret_cast<HBRUSH>(GetClassLongPtrW(f.Wnd(), GCLP_HBRBACKGROUND)), GetSysColorBrush(COLOR_BTNFACE));
 }
 
@@ -164,7 +165,7 @@ TEST(FrameAdapter, ColourAnswersOverAParentAnsweringFuchsia)
         TFramed f(parent, scene.form.get(), 10, 10, 100, 60);
         f.Adapter->GetSkinData()->SetSkinSection(c.Section);
         EXPECT_EQ(static_cast<TColor>(
-                      SendMessageW(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_QUERY_COLOR), 0)),
+                      SendOwnMessage(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_QUERY_COLOR), 0)),
                   c.Expected)
             << c.Section;
     }
@@ -201,12 +202,12 @@ TEST(FrameAdapter, AScrolledFrameHasSkinnedBars)
         below->SetParent(Frame);
         below->SetBounds(0, 300, 50, 50);
     });
-    SendMessageW(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_REPAINT_SKIN),
+    SendOwnMessage(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_REPAINT_SKIN),
                  reinterpret_cast<LPARAM>(scene.manager.get()));
     ASSERT_NE(f.Adapter->ListSW, nullptr);
     EXPECT_EQ(GetWndScrollHandler(f.Wnd()), f.Adapter->ListSW);
     EXPECT_NE(GetWndScrollBar(f.Wnd(), SB_VERT), nullptr);
-    SendMessageW(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED),
+    SendOwnMessage(f.Wnd(), SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED),
                  reinterpret_cast<LPARAM>(scene.manager.get()));
     EXPECT_EQ(f.Adapter->ListSW, nullptr);
     EXPECT_EQ(GetWndScrollHandler(f.Wnd()), nullptr);
@@ -262,7 +263,7 @@ TEST(FrameAdapter, UnskinnedTheFramesOwnMethodGetsTheLibrarysCommands)
     testing_support::PumpMessages();
     scene.manager->SetActive(false);
     ASSERT_FALSE(scene.manager->CommonSkinData.Active);
-    SendMessageW(frame->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_UPDATE_FINISHED), 0);
+    SendOwnMessage(frame->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_UPDATE_FINISHED), 0);
     EXPECT_EQ(frame->Commands, 1);
     scene.manager->SetActive(true);
     frame->Free();
@@ -296,7 +297,7 @@ TEST(FrameAdapter, AFrameOfTheBaseFrameClassIsSkinnedToo)
     EXPECT_EQ(FrameAdapterMaker(frame), adapter);
     testing_support::PumpMessages();
     adapter->GetSkinData()->SetSkinSection(L"MYFRAME");
-    EXPECT_EQ(SendMessageW(frame->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_QUERY_SKIN_INDEX), 0),
+    EXPECT_EQ(SendOwnMessage(frame->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_QUERY_SKIN_INDEX), 0),
               scene.Section(L"MYFRAME") + 1);
     adapter->GetSkinData()->BGChanged = true;
     EXPECT_EQ(PixelAt(Painted(frame->GetHandle(), WM_PRINT, PRF_CLIENT).get(), 60, 40), Rgb(0x7030A0));

@@ -9,6 +9,7 @@
 #include "TypInfo.h"
 #include "PlatformProbe.h"
 #include "sGraphUtils.h"
+#include "OwnMessages.h"
 
 using namespace skinned_controls;
 using namespace published_bag;
@@ -436,12 +437,12 @@ TEST(GridHandler, SkinRemovalGivesTheGridItsOwnBarsAgain)
     ASSERT_NE(handler, nullptr);
     ASSERT_TRUE(static_cast<TacScrollWnd*>(handler)->sBarVert->fScrollVisible);
     // Any other value stands for another manager: it is only compared.
-    SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED), reinterpret_cast<LPARAM>(grid));
+    SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED), reinterpret_cast<LPARAM>(grid));
     EXPECT_TRUE(IsWindow(wnd));
     EXPECT_EQ(grid->GetHandle(), wnd);
 
     // The handler leaves with the old window.
-    SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED),
+    SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED),
                  reinterpret_cast<LPARAM>(s.scene.manager.get()));
     EXPECT_FALSE(IsWindow(wnd));
     grid->HandleNeeded();
@@ -453,7 +454,7 @@ TEST(GridHandler, SkinRemovalGivesTheGridItsOwnBarsAgain)
     SCROLLINFO si{sizeof(si), SIF_RANGE};
     ASSERT_TRUE(GetScrollInfo(rebuilt, SB_VERT, &si));
     EXPECT_GT(si.nMax, 0);
-    EXPECT_EQ(SendMessageW(rebuilt, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_HANDLED), 0), 0)
+    EXPECT_EQ(SendOwnMessage(rebuilt, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_HANDLED), 0), 0)
         << "no skin handler on the new window";
     grid->Free();
 }

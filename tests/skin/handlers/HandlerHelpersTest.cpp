@@ -10,6 +10,7 @@
 #include "acSBUtils.h"
 #include "acntUtils.h"
 #include "sGraphUtils.h"
+#include "OwnMessages.h"
 
 using namespace skinned_controls;
 
@@ -79,7 +80,7 @@ struct THookedEdit {
     TBitmap* Cache()
     {
         Handler->SkinData->BGChanged = true;
-        SendMessageW(Edit->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_BUILD_CACHE), 0);
+        SendOwnMessage(Edit->GetHandle(), SkinCommandMessage, SkinCommandWParam(SKC_BUILD_CACHE), 0);
         return Handler->SkinData->FCacheBmp;
     }
 };

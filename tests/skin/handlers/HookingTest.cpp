@@ -6,6 +6,7 @@
 // commands from another thread are refused.
 #include "SkinnedControls.h"
 #include "acSBUtils.h"
+#include "OwnMessages.h"
 #include <thread>
 
 using namespace skinned_controls;
@@ -52,7 +53,7 @@ void InstallSpy(HWND Wnd)
 
 LRESULT Command(HWND Wnd, int Cmd, LPARAM LParam = 0)
 {
-    return SendMessageW(Wnd, SkinCommandMessage, SkinCommandWParam(Cmd), LParam);
+    return SendOwnMessage(Wnd, SkinCommandMessage, SkinCommandWParam(Cmd), LParam);
 }
 
 enum TWindowKind { wkControl, wkBare, wkProviderForm };
@@ -334,9 +335,9 @@ TEST_P(HookingTest, PointerCommandsFromAnotherThreadAnswerZero)
     request.Color = 0x123456;
     LRESULT setAnswer = -1, bgAnswer = -1;
     std::thread sender([&] {
-        setAnswer = SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_SET_SECTION),
+        setAnswer = SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_SET_SECTION),
                                  reinterpret_cast<LPARAM>(name));
-        bgAnswer = SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_BACKGROUND),
+        bgAnswer = SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_BACKGROUND),
                                 reinterpret_cast<LPARAM>(&request));
     });
     while (bgAnswer == -1) {

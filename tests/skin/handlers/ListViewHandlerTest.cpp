@@ -8,6 +8,7 @@
 #include "SkinnedControls.h"
 #include "TacListViewWnd.h"
 #include "sGraphUtils.h"
+#include "OwnMessages.h"
 #include <atomic>
 #include <commctrl.h>
 #include <thread>
@@ -125,7 +126,7 @@ TEST(ListViewHandler, BareListGetsItsOwnColoursBack)
     SendMessageW(bare.Wnd, WM_PAINT, 0, 0);
     EXPECT_EQ(static_cast<COLORREF>(SendMessageW(bare.Wnd, LVM_GETBKCOLOR, 0, 0)), Rgb(0xF0E0D0));
     // The manager's skin goes: the list's own colours come back.
-    SendMessageW(bare.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED),
+    SendOwnMessage(bare.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED),
                  reinterpret_cast<LPARAM>(scene.manager.get()));
     EXPECT_EQ(static_cast<COLORREF>(SendMessageW(bare.Wnd, LVM_GETBKCOLOR, 0, 0)), RGB(1, 2, 3));
     EXPECT_EQ(static_cast<COLORREF>(SendMessageW(bare.Wnd, LVM_GETTEXTCOLOR, 0, 0)), RGB(4, 5, 6));
@@ -341,7 +342,7 @@ TEST(ListViewHandler, ThumbTrackingScrollsWholeRows)
     EXPECT_EQ(SendMessageW(wnd, LVM_GETTOPINDEX, 0, 0), 2);
     ScrollTracking.LastTrackPos = -1;
     // The bars take thumb positions in lParam.
-    EXPECT_EQ(SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_REDRAW_OFF), 0), 1);
+    EXPECT_EQ(SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_REDRAW_OFF), 0), 1);
 }
 
 namespace {
@@ -513,7 +514,7 @@ TEST(ListViewHandler, FillSkinIndexFromAnotherThreadWritesNothing)
     Integer fromThread[2] = {-7, -7};
     std::atomic<bool> sent{false};
     std::thread sender([&] {
-        SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_FILL_SKIN_INDEX),
+        SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_FILL_SKIN_INDEX),
                      reinterpret_cast<LPARAM>(fromThread));
         sent = true;
     });

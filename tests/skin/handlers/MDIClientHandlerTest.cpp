@@ -12,6 +12,7 @@
 #include "sMDIForm.h"
 #include "acProviderServices.h"
 #include "sGraphUtils.h"
+#include "OwnMessages.h"
 
 using namespace skinned_controls;
 
@@ -140,10 +141,10 @@ TEST(MDIClientHandler, AThumbDragScrollsOnlyAtItsReleaseByEightPixelsAUnit)
     SetScrollInfo(s.Client, SB_VERT, &si, FALSE);
     const int top = s.ChildTop();
     // The bars send thumb positions in lParam: the client says so.
-    EXPECT_EQ(SendMessageW(s.Client, SkinCommandMessage, SkinCommandWParam(SKC_REDRAW_OFF),
+    EXPECT_EQ(SendOwnMessage(s.Client, SkinCommandMessage, SkinCommandWParam(SKC_REDRAW_OFF),
                            MAKELONG(SB_THUMBTRACK, WM_VSCROLL)),
               1);
-    EXPECT_EQ(SendMessageW(s.Client, SkinCommandMessage, SkinCommandWParam(SKC_REDRAW_OFF),
+    EXPECT_EQ(SendOwnMessage(s.Client, SkinCommandMessage, SkinCommandWParam(SKC_REDRAW_OFF),
                            MAKELONG(SB_LINEDOWN, WM_VSCROLL)),
               0);
     SendMessageW(s.Client, WM_VSCROLL, SB_THUMBTRACK, 2);

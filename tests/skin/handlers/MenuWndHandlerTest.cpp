@@ -10,6 +10,7 @@
 #include "TacMnuWnd.h"
 #include "acHandlerHooks.h"
 #include "sGraphUtils.h"
+#include "OwnMessages.h"
 
 using namespace skinned_controls;
 using namespace button_scene;
@@ -94,7 +95,7 @@ struct TPopup {
         SetWindowPos(Wnd, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
         RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
     }
-    LRESULT Command(int Command) { return SendMessageW(Wnd, SkinCommandMessage, SkinCommandWParam(Command), 0); }
+    LRESULT Command(int Command) { return SendOwnMessage(Wnd, SkinCommandMessage, SkinCommandWParam(Command), 0); }
     COLORREF FramePixel() const
     {
         HDC dc = GetWindowDC(Wnd);

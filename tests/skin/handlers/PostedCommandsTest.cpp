@@ -893,7 +893,7 @@ const struct {
 
 } // namespace
 
-TEST(PostedCommands, AControlFollowsValueCommandsOnlyFromItsOwnThreadAndTheLibrary)
+TEST(PostedCommands, AControlFollowsValueCommandsOnlyFromTheLibrary)
 {
     TStayingPoster poster;
     for (const auto& kind : ValueKinds) {
@@ -918,12 +918,13 @@ TEST(PostedCommands, AControlFollowsValueCommandsOnlyFromItsOwnThreadAndTheLibra
                     EXPECT_FALSE(command.Done(*target.Data)) << road.Name << ", " << loop.Name;
                     Reset(target);
                 }
-            // The control's own thread and the library.
+            // The control's own thread outside the library goes through the
+            // window system too.
             SendMessageW(wnd, SkinCommandMessage, wParam, command.Value);
-            EXPECT_TRUE(command.Done(*target.Data)) << "sent by its own thread";
+            EXPECT_FALSE(command.Done(*target.Data)) << "sent by its own thread";
             Reset(target);
             SendNotifyMessageW(wnd, SkinCommandMessage, wParam, command.Value);
-            EXPECT_TRUE(command.Done(*target.Data)) << "sent without waiting by its own thread";
+            EXPECT_FALSE(command.Done(*target.Data)) << "sent without waiting by its own thread";
             Reset(target);
             skinned_controls::LibraryCommand(wnd, command.Command, command.Value, command.Sub);
             EXPECT_TRUE(command.Done(*target.Data)) << "sent by the library";
@@ -942,8 +943,8 @@ TEST(PostedCommands, AControlFollowsValueCommandsOnlyFromItsOwnThreadAndTheLibra
                 Reset(target);
             }
         }
-        // Scales that are none of the manager's steps, from the control's own
-        // thread: the scale stays; the steps it names are taken.
+        // Scales from the control's own thread outside the library, steps
+        // or not: the scale stays.
         constexpr WPARAM SetScale = SkinCommandWParam(SKC_SET_SCALE);
         for (const LPARAM wrong : {LPARAM(0), LPARAM(-100), LPARAM(-1), LPARAM(1), LPARAM(99), LPARAM(201),
                                    LPARAM(100000),
@@ -954,20 +955,20 @@ TEST(PostedCommands, AControlFollowsValueCommandsOnlyFromItsOwnThreadAndTheLibra
             SendNotifyMessageW(wnd, SkinCommandMessage, SetScale, wrong);
             EXPECT_EQ(target.Data->ScalePercent, 100) << "sent without waiting by its own thread";
         }
-        for (const LPARAM step : {125, 150, 200, 100}) {
+        for (const LPARAM step : {125, 150, 200}) {
             SendMessageW(wnd, SkinCommandMessage, SetScale, step);
-            EXPECT_EQ(target.Data->ScalePercent, step) << "sent by its own thread";
+            EXPECT_EQ(target.Data->ScalePercent, 100) << "sent by its own thread, step " << step;
         }
     }
 }
 
 // Scales sent by a skinned edit's own thread outside the library: each of
 // -300 to 300, each single bit and each bit with 200 in the low bits, and
-// a seeded draw of values of every size. Only the manager's steps (100,
-// 125, 150, 200) are taken; any other leaves the scale as it was.
+// a seeded draw of values of every size. None is taken, the manager's steps
+// (125, 150, 200) included: the scale stays as the library set it.
 // TAVELIN_SCALE_SWEEP=N draws N values with a fresh seed (printed), or with
 // TAVELIN_SWEEP_SEED.
-TEST(PostedCommands, OnlyTheManagersStepsAreTakenAsAScaleFromTheControlsOwnThread)
+TEST(PostedCommands, NoScaleIsTakenFromTheControlsOwnThreadOutsideTheLibrary)
 {
     unsigned seed = 20261216;
     size_t drawn = 2000;
@@ -998,13 +999,10 @@ TEST(PostedCommands, OnlyTheManagersStepsAreTakenAsAScaleFromTheControlsOwnThrea
     TTarget target;
     Edit(target, scene);
     ASSERT_EQ(target.Data->ScalePercent, 100);
-    constexpr LPARAM Steps[] = {100, 125, 150, 200};
-    int expected = 100;
+    constexpr int expected = 100;
     int wrong = 0;
     for (const LPARAM value : values) {
         SendMessageW(target.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_SET_SCALE), value);
-        if (std::find(std::begin(Steps), std::end(Steps), value) != std::end(Steps))
-            expected = static_cast<int>(value);
         if (target.Data->ScalePercent != expected && ++wrong <= 5)
             ADD_FAILURE() << "scale " << value << " (seed " << seed << "): " << target.Data->ScalePercent
                           << " where " << expected << " was due";

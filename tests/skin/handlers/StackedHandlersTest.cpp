@@ -9,6 +9,7 @@
 // values a freed block usually keeps.
 #include "SkinnedControls.h"
 #include "acSBUtils.h"
+#include "OwnMessages.h"
 #include <commctrl.h>
 #include <algorithm>
 #include <atomic>
@@ -88,7 +89,7 @@ void FreeHandler(HWND Wnd, TacMainWnd*& Handler)
 
 LRESULT QueryHandler(HWND Wnd)
 {
-    return SendMessageW(Wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_HANDLER), 0);
+    return SendOwnMessage(Wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_HANDLER), 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ButtonHandlerScene.h"
 #include "acStaticHandlers.h"
 #include "sSkinManager.h"
+#include "OwnMessages.h"
 
 using namespace button_scene;
 
@@ -226,7 +227,7 @@ TEST_P(GroupBoxes, CaptionPlaceAndFrameFromHalfItsHeight)
     EXPECT_EQ(r.left, c.ExStyle ? c.Width - text.cx - 14 : 6);
     EXPECT_EQ(r.right, std::min<LONG>(r.left + text.cx + 8, c.Width - 1));
     EXPECT_EQ(r.bottom, std::max<LONG>(4, text.cy) + 2);
-    EXPECT_EQ(SendMessageW(box.Wnd, SkinCommandMessage, MAKEWPARAM(0, SKC_QUERY_MANAGER), 0), r.Height());
+    EXPECT_EQ(SendOwnMessage(box.Wnd, SkinCommandMessage, MAKEWPARAM(0, SKC_QUERY_MANAGER), 0), r.Height());
     const int half = r.Height() / 2;
     // Above the frame the parent; the frame (#604020) from half the caption
     // height; the body (#A09070) inside.

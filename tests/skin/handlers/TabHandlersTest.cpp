@@ -15,6 +15,7 @@
 #include "sGraphUtils.h"
 #include "ScopeExit.h"
 #include "sSkinManager.h"
+#include "OwnMessages.h"
 
 using namespace value_scene;
 
@@ -497,7 +498,7 @@ TEST(PageHandler, ABareTabControlsChildPagesAreSkinned)
     TBareWnd page(L"STATIC", L"", 0, 0, tabs.Wnd, display.left, display.top, display.right - display.left,
                   display.bottom - display.top);
     THooked<TacPageControlWnd> h(tabs.Wnd, nullptr, scene.manager.get());
-    EXPECT_EQ(SendMessageW(page.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_HANDLED), 0), 1);
+    EXPECT_EQ(SendOwnMessage(page.Wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_HANDLED), 0), 1);
     ASSERT_TRUE(HasPageHandler(page.Wnd));
     Painted(tabs.Wnd, WM_PRINT, PRF_CLIENT);
     TOwned<TBitmap> shot = Painted(page.Wnd, WM_PRINT, PRF_CLIENT);

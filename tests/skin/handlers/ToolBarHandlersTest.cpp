@@ -13,6 +13,7 @@
 #include "ValueHandlersScene.h"
 #include "acToolBarHandlers.h"
 #include "sSkinManager.h"
+#include "OwnMessages.h"
 
 using namespace value_scene;
 
@@ -204,13 +205,13 @@ TEST(ToolBarHandler, AClassLibraryBarIsPaintedThroughItsEvents)
     EXPECT_NE(blended, ToolBarColour);
 
     // Skin removed: the program's handlers are back and run.
-    SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED),
+    SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_SKIN_REMOVED),
                  reinterpret_cast<LPARAM>(scene.manager.get()));
     programCalls = 0;
     bar.Shot();
     EXPECT_GT(programCalls, 0);
     // Loaded again: silent again; the handler freed: back for good.
-    SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_SKIN_LOADED),
+    SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_SKIN_LOADED),
                  reinterpret_cast<LPARAM>(scene.manager.get()));
     programCalls = 0;
     bar.Shot();
