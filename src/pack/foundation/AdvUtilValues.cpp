@@ -138,17 +138,15 @@ bool HasDateSeparators(const String& S)
 
 TDateTime StepDate(int Years, int Months, int Days, TDateTime Date, double Increment)
 {
+    if (Days != 0 && Years == 0 && Months == 0)
+        return Date + Days;
     Word year = 0, month = 0, day = 0;
     DecodeDate(Date, year, month, day);
     const TDateTime time = Date - static_cast<Int64>(Date);
-    TDateTime stepped = 0;
-    if (Days != 0 && Years == 0 && Months == 0)
-        return Date + Days;
-    if (Years != 0 && Months == 0 && Days == 0) {
-        if (!TryEncodeDate(static_cast<Word>(year + Years), month, day, stepped))
-            return Date;
-        return stepped + time;
-    }
+    // A day the stepped month or year lacks raises the date error, so that
+    // a series ends there instead of repeating its last date.
+    if (Years != 0 && Months == 0 && Days == 0)
+        return EncodeDate(static_cast<Word>(year + Years), month, day) + time;
     if (Months != 0 && Years == 0 && Days == 0) {
         int m = month + Months;
         int y = year;
@@ -159,9 +157,8 @@ TDateTime StepDate(int Years, int Months, int Days, TDateTime Date, double Incre
             m -= 12;
             ++y;
         }
-        if (m < 1 || m > 12 || !TryEncodeDate(static_cast<Word>(y), static_cast<Word>(m), day, stepped))
-            return Date;
-        return stepped + time;
+        const Word fieldMonth = m < 1 || m > 12 ? Word(0) : static_cast<Word>(m);
+        return EncodeDate(static_cast<Word>(y), fieldMonth, day) + time;
     }
     return Date + Increment;
 }

@@ -69,8 +69,8 @@ void TAdvStringGrid::SizeChanged(int OldColCount, int OldRowCount)
     TBaseGrid::SizeChanged(OldColCount, OldRowCount);
     FitColumnFlags();
     FlatApplyAll();
-    UpdateVScrollBar();
-    UpdateHScrollBar();
+    UpdateVertScrollProportion();
+    UpdateHorzScrollProportion();
     for (int c = FSuppressColSizes->Count(); c < GetColCount(); ++c)
         FSuppressColSizes->Add(GetColWidths(c));
     FMaxRowCount = std::max(FMaxRowCount, GetRowCount());

@@ -244,6 +244,9 @@ bool ShellOpensAnchor(const String& Anchor);
 // the last shut-down do the work.
 void AdvGrid_Initialize();
 void AdvGrid_Finalize();
+// OLE for this thread, as the grid's drag and drop needs it; True when the
+// call took, so that only such a start is undone.
+bool InitializeOleLibrary();
 // comctl32 4.70 or later.
 bool AdvGrid_ComCtl470();
 // The process's format settings, one each.
@@ -2387,7 +2390,7 @@ protected:
             OnGetFormat(this, ACol, AStyle, aPrefix, aSuffix);
     }
     void Dispatch(TMessage& Message) override;
-    void ColWidthsChanged() override;
+    void HandleColWidthsChanged() override;
     // Writers and calculations report their progress: state 0 and the first
     // row, 5 and each row, 2 and -1 at the end.
     virtual void ExportNotification(int AState, int ARow) {}
@@ -3363,8 +3366,8 @@ private:
     // --- scroll bars: flat, proportional, slim, in cells; flick and drag scrolling (AdvGridScrollBars.cpp)
 public:
     // The proportional thumbs for the current layout.
-    void UpdateVScrollBar();
-    void UpdateHScrollBar();
+    void UpdateVertScrollProportion();
+    void UpdateHorzScrollProportion();
     // The slim scrollers of ssMetro while they exist.
     TScrollControl* GetVScrollControl() const { return FVScrollControl; }
     TScrollControl* GetHScrollControl() const { return FHScrollControl; }
@@ -3400,13 +3403,14 @@ private:
     void FlatApplyColor();
     void FlatApplyWidth();
     void FlatApplyAll();
-    void FlatShowBar(int Bar, bool Show);
-    void FlatReapplyInfo(int Bar);
+    void ShowFlatScrollBar(int Bar, bool Show);
+    void UpdateFlatVertScrollInfo();
+    void UpdateFlatHorzScrollInfo();
     void MetroControls(bool Make);
     // The whole handling of WM_HSCROLL and WM_VSCROLL.
     void ScrollBarMessage(TMessage& Message);
     bool CellScrollBarMessage(TMessage& Message);
-    void FlickTick();
+    void TouchScrollTimerStep();
     void DragScrollTick();
     void StopDragScroll();
     bool FIsFlatSB = false;

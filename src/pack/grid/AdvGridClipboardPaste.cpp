@@ -435,7 +435,12 @@ bool TAdvStringGrid::SmartPaste(const TGridRect& S, int N, int Cols, int Rows)
                 forCells([&](int C, int R) {
                     if (editable(C, R))
                         fillCell(C, R, dateOnly ? DateToStr(value) : TimeToStr(value), true);
-                    value = StepDate(dY, dM, dD, value, delta);
+                    // A step to a day its month lacks ends the series.
+                    try {
+                        value = StepDate(dY, dM, dD, value, delta);
+                    } catch (const EConvertError&) {
+                        return false;
+                    }
                     return true;
                 });
             }

@@ -73,7 +73,7 @@ void AdvGrid_Initialize()
         return;
     // A thread already in another COM apartment keeps it; only a start that
     // took is undone at the end.
-    oleStarted = SUCCEEDED(OleInitialize(nullptr));
+    oleStarted = InitializeOleLibrary();
     FocusedGrid = nullptr;
     cellsClipboardFormat = RegisterClipboardFormatW(L"TAdvStringGrid Cells");
     gridEditDoneMsg = RegisterWindowMessageW(L"GridEditDone");

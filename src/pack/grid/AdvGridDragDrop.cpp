@@ -34,6 +34,8 @@ void WriteDroppedCell(TAdvStringGrid* g, int ACol, int ARow, const String& S)
 
 } // namespace
 
+bool InitializeOleLibrary() { return SUCCEEDED(OleInitialize(nullptr)); }
+
 // --- the drop source ---------------------------------------------------------------------
 
 class TGridDropSource : public TASGDropSource {

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <windowsx.h>
 
-void TAdvStringGrid::ColWidthsChanged()
+void TAdvStringGrid::HandleColWidthsChanged()
 {
-    TBaseGrid::ColWidthsChanged();
+    TBaseGrid::HandleColWidthsChanged();
     FPress.ColSizeFlg = true;
     ColumnWidthsNotice();
 }

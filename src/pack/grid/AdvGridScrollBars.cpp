@@ -80,8 +80,8 @@ void TAdvStringGrid::SetScrollProportional(bool Value)
 {
     FScrollProportional = Value;
     if (Value) {
-        UpdateVScrollBar();
-        UpdateHScrollBar();
+        UpdateVertScrollProportion();
+        UpdateHorzScrollProportion();
     } else if (FIsFlatSB && FScrollType == ssNormal && HandleAllocated()) {
         FlatDone();
         SCROLLINFO si{};
@@ -156,16 +156,16 @@ void TAdvStringGrid::FlatApplyAll()
     FlatApplyColor();
     FlatApplyWidth();
     const bool rowsHidden = GetVisibleRowCount() + GetFixedRows() < GetRowCount();
-    FlatShowBar(SB_VERT, rowsHidden);
+    ShowFlatScrollBar(SB_VERT, rowsHidden);
     if (rowsHidden)
-        FlatReapplyInfo(SB_VERT);
+        UpdateFlatVertScrollInfo();
     const bool colsHidden = GetVisibleColCount() + GetFixedCols() < GetColCount();
-    FlatShowBar(SB_HORZ, colsHidden);
+    ShowFlatScrollBar(SB_HORZ, colsHidden);
     if (colsHidden)
-        FlatReapplyInfo(SB_HORZ);
+        UpdateFlatHorzScrollInfo();
 }
 
-void TAdvStringGrid::FlatShowBar(int Bar, bool Show)
+void TAdvStringGrid::ShowFlatScrollBar(int Bar, bool Show)
 {
     if (!FIsFlatSB || !HandleAllocated() || !HasBar(GetScrollBars(), Bar == SB_VERT))
         return;
@@ -173,16 +173,31 @@ void TAdvStringGrid::FlatShowBar(int Bar, bool Show)
         show(GetHandle(), Bar, Show);
 }
 
-void TAdvStringGrid::FlatReapplyInfo(int Bar)
+namespace {
+
+// The window's own scroll information handed to its flat bar.
+void CopyScrollInfoToFlatBar(HWND Window, int Bar)
 {
-    if (!FIsFlatSB || !HandleAllocated() || !HasBar(GetScrollBars(), Bar == SB_VERT))
-        return;
     SCROLLINFO si{};
     si.cbSize = sizeof si;
     si.fMask = SIF_ALL;
-    GetScrollInfo(GetHandle(), Bar, &si);
+    GetScrollInfo(Window, Bar, &si);
     if (auto setInfo = FlatEntry<SetInfoFn>("FlatSB_SetScrollInfo"))
-        setInfo(GetHandle(), Bar, &si, TRUE);
+        setInfo(Window, Bar, &si, TRUE);
+}
+
+} // namespace
+
+void TAdvStringGrid::UpdateFlatVertScrollInfo()
+{
+    if (FIsFlatSB && HandleAllocated() && HasBar(GetScrollBars(), true))
+        CopyScrollInfoToFlatBar(GetHandle(), SB_VERT);
+}
+
+void TAdvStringGrid::UpdateFlatHorzScrollInfo()
+{
+    if (FIsFlatSB && HandleAllocated() && HasBar(GetScrollBars(), false))
+        CopyScrollInfoToFlatBar(GetHandle(), SB_HORZ);
 }
 
 // --- proportional thumbs ---------------------------------------------------------------------------
@@ -190,7 +205,7 @@ void TAdvStringGrid::FlatReapplyInfo(int Bar)
 // The inherited bars run over 0 .. 127; a page of nMax - 126 keeps that
 // range of positions while the thumb takes the share of the rows that show.
 
-void TAdvStringGrid::UpdateVScrollBar()
+void TAdvStringGrid::UpdateVertScrollProportion()
 {
     if (LoadingNow() || DesignTime() || !FScrollProportional || FScrollType == ssMetro ||
         !HasBar(GetScrollBars(), true) || FScrollLock || !HandleAllocated())
@@ -226,10 +241,10 @@ void TAdvStringGrid::UpdateVScrollBar()
     si.nPos = H < T ? static_cast<int>(std::trunc(A / static_cast<double>(T - H) * 128)) : 127;
     si.fMask = SIF_ALL;
     SetScrollInfo(GetHandle(), SB_VERT, &si, TRUE);
-    FlatReapplyInfo(SB_VERT);
+    UpdateFlatVertScrollInfo();
 }
 
-void TAdvStringGrid::UpdateHScrollBar()
+void TAdvStringGrid::UpdateHorzScrollProportion()
 {
     // The horizontal bar may come or go with the thumb: the search bar keeps
     // to the client's bottom edge.
@@ -272,7 +287,7 @@ void TAdvStringGrid::UpdateHScrollBar()
         return;
     si.fMask = SIF_ALL;
     SetScrollInfo(GetHandle(), SB_HORZ, &si, TRUE);
-    FlatReapplyInfo(SB_HORZ);
+    UpdateFlatHorzScrollInfo();
 }
 
 // --- the slim scrollers ------------------------------------------------------------------------------
@@ -370,12 +385,12 @@ void TAdvStringGrid::ScrollBarMessage(TMessage& Message)
         }
     }
     TBaseGrid::WndProc(Message);
-    FlatReapplyInfo(SB_HORZ);
-    FlatReapplyInfo(SB_VERT);
+    UpdateFlatHorzScrollInfo();
+    UpdateFlatVertScrollInfo();
     if (vertical)
-        UpdateVScrollBar();
+        UpdateVertScrollProportion();
     else
-        UpdateHScrollBar();
+        UpdateHorzScrollProportion();
     if (FFloatingFooter->GetVisible() && FFooterPanel)
         FFooterPanel->Invalidate();
     for (TScrollControl* control : {FVScrollControl, FHScrollControl})
@@ -390,7 +405,7 @@ void TAdvStringGrid::StartFlickScroll(bool Vertical, int Delta, int Steps)
     if (!FScrollTimer) {
         FScrollTimer = New<TTimer>(this);
         FScrollTimer->SetEnabled(false);
-        FScrollTimer->OnTimer = [this](TObject*) { FlickTick(); };
+        FScrollTimer->OnTimer = [this](TObject*) { TouchScrollTimerStep(); };
     }
     FScrollVert = Vertical;
     FScrollDelta = Delta;
@@ -400,7 +415,7 @@ void TAdvStringGrid::StartFlickScroll(bool Vertical, int Delta, int Steps)
     FScrollTimer->SetEnabled(Steps > 0);
 }
 
-void TAdvStringGrid::FlickTick()
+void TAdvStringGrid::TouchScrollTimerStep()
 {
     if (FScrollVert)
         SetTopRow(std::clamp(GetTopRow() + FScrollDelta, GetFixedRows(),

@@ -119,8 +119,8 @@ void TAdvStringGrid::ColumnWidthsNotice()
     if (FFloatingFooter->GetVisible() && FFooterPanel)
         FFooterPanel->Invalidate();
     if (FColumnSize->GetStretch() && FScrollType != ssMetro)
-        UpdateVScrollBar();
-    UpdateHScrollBar();
+        UpdateVertScrollProportion();
+    UpdateHorzScrollProportion();
 }
 
 void TAdvStringGrid::RowHeightsChanged()
@@ -150,7 +150,7 @@ void TAdvStringGrid::RowHeightsChanged()
             SetRowHeights(r, fixedHeights[static_cast<size_t>(r)]);
     }
     FPress.Rowclickedsize = GetRowHeights(sized);
-    UpdateVScrollBar();
+    UpdateVertScrollProportion();
     if (OnEndRowSize)
         OnEndRowSize(this, sized);
 }

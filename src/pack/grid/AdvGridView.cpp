@@ -37,8 +37,8 @@ void TAdvStringGrid::HandleTopLeftChanged()
     }
     if (FFloatingFooter->GetVisible())
         FFooterPanel->Invalidate();
-    UpdateVScrollBar();
-    UpdateHScrollBar();
+    UpdateVertScrollProportion();
+    UpdateHorzScrollProportion();
     for (TScrollControl* control : {FVScrollControl, FHScrollControl})
         if (control)
             control->Invalidate();

@@ -424,8 +424,8 @@ void TAdvStringGrid::SizeMessage(TMessage& Message)
     if (!FColumnSize->GetStretch() || FScrollBarAlways == saHorz || FScrollBarAlways == saBoth) {
         TBaseGrid::WndProc(Message);
         // The standard handling gave the bars their plain ranges back.
-        UpdateVScrollBar();
-        UpdateHScrollBar();
+        UpdateVertScrollProportion();
+        UpdateHorzScrollProportion();
         // Showing a flat bar sizes the window again: that size goes the standard way.
         FInWMSize = true;
         FlatApplyAll();
@@ -458,8 +458,8 @@ void TAdvStringGrid::SizeMessage(TMessage& Message)
         const int clientWidth = GetClientWidth();
         if (clientWidth != newWidth && (FColumnSize->GetStretchAll() || others < clientWidth))
             StretchOnNotice(stretchCol, clientWidth);
-        UpdateVScrollBar();
-        UpdateHScrollBar();
+        UpdateVertScrollProportion();
+        UpdateHorzScrollProportion();
     }
     if (stretchNow && FScrollBarAlways == saNone)
         FireEvent(OnGridResize, this);

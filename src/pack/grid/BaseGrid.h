@@ -453,10 +453,12 @@ protected:
     virtual bool HandleWheelDown(TShiftState Shift, POINT MousePos);
     virtual bool HandleWheelUp(TShiftState Shift, POINT MousePos);
     virtual void HandleTopLeftChanged();
+    virtual void HandleColWidthsChanged() { TStringGrid::ColWidthsChanged(); }
     void KeyDown(Word& Key, TShiftState Shift) override { HandleKeyDown(Key, Shift); }
     bool DoMouseWheelDown(TShiftState Shift, POINT MousePos) override { return HandleWheelDown(Shift, MousePos); }
     bool DoMouseWheelUp(TShiftState Shift, POINT MousePos) override { return HandleWheelUp(Shift, MousePos); }
     void TopLeftChanged() override { HandleTopLeftChanged(); }
+    void ColWidthsChanged() override { HandleColWidthsChanged(); }
     bool SelectCell(int ACol, int ARow) override;
     // Display-text hooks follow the row count.
     void SizeChanged(int OldColCount, int OldRowCount) override;

@@ -420,6 +420,11 @@ TEST(TextHelpers, ColoursCellReferencesAndDates)
         EXPECT_EQ(StepDate(s.years, s.months, s.days, day, 0.5), s.expected)
             << s.years << " " << s.months << " " << s.days;
     EXPECT_EQ(StepDate(0, 12, 0, EncodeDate(2020, 5, 5), 0), EncodeDate(2021, 5, 5));
+    // A day the stepped month or year lacks is the date error, not the old date.
+    EXPECT_THROW(StepDate(0, 1, 0, day, 0.5), EConvertError) << "31 February";
+    EXPECT_THROW(StepDate(0, 2, 0, EncodeDate(2020, 7, 31), 0), EConvertError) << "31 September";
+    EXPECT_THROW(StepDate(1, 0, 0, EncodeDate(2020, 2, 29), 0), EConvertError) << "29 February 2021";
+    EXPECT_EQ(StepDate(4, 0, 0, EncodeDate(2020, 2, 29), 0), EncodeDate(2024, 2, 29));
 }
 
 namespace {

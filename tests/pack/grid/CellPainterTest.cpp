@@ -710,6 +710,72 @@ TEST_F(CellPainter, FilterEditCellsShowTheTypeIconAndItsNameAsPlaceholder)
     EXPECT_FALSE(fewer.Has(TRect(3 * CW + 20, RH + 2, 4 * CW - 2, 2 * RH - 2), 0x808080)) << "Equal";
 }
 
+// The filter drop-down row: a column that offers a list shows the drop-down
+// glyph at the right of its header's text area, the active glyph while the
+// column is filtered, and the program's own glyph when the setting is
+// empty; a fixed column offers none.
+TEST_F(CellPainter, TheFilterRowShowsTheGlyphOfTheColumnsFilterState)
+{
+    grid->SetLook(glStandard);
+    grid->SetFilterDropDownAuto(true);
+    for (int r = 1; r < 9; ++r)
+        grid->SetCells(2, r, r % 2 ? L"a" : L"b");
+    for (int c = 0; c < 6; ++c)
+        grid->SetCells(c, 0, L"");
+    // A square of the colour in a transparent frame.
+    const auto glyph = [](TColor colour) {
+        TOwned<TBitmap> b(New<TBitmap>());
+        b->SetSize(16, 16);
+        b->GetCanvas()->GetBrush()->SetColor(clFuchsia);
+        b->GetCanvas()->FillRect(TRect(0, 0, 16, 16));
+        b->GetCanvas()->GetBrush()->SetColor(colour);
+        b->GetCanvas()->FillRect(TRect(4, 4, 12, 12));
+        return b;
+    };
+    const TRect listed = Cell(2, 0), fixed = Cell(0, 0);
+    // The glyph's place: 16 pixels at the right and top of the text area,
+    // which lies a grid line inside the cell.
+    const TRect glyphArea(listed.right - 17, listed.top, listed.right, listed.top + 17);
+    {
+        const TPicture p = Paint();
+        int differing = 0;
+        for (int y = 0; y < 17; ++y)
+            for (int x = 0; x < 17; ++x)
+                differing += p.Pixel(glyphArea.left + x, y) != p.Pixel(fixed.right - 17 + x, y);
+        EXPECT_GT(differing, 8) << "the program's glyph";
+        for (int y = listed.top + 2; y < listed.bottom - 2; ++y)
+            EXPECT_EQ(p.Pixel(listed.left + 50, y), p.Pixel(fixed.left + 50, y)) << "nothing left of it, " << y;
+    }
+    TOwned<TBitmap> red = glyph(clRed), blue = glyph(clBlue);
+    grid->GetFilterDropDown()->SetGlyph(red.get());
+    grid->GetFilterDropDown()->SetGlyphActive(blue.get());
+    struct {
+        const char* name;
+        bool filtered;
+        COLORREF shown, notShown;
+    } cases[] = {{"no filter: the glyph", false, RGB(255, 0, 0), RGB(0, 0, 255)},
+                 {"filtered: the active glyph", true, RGB(0, 0, 255), RGB(255, 0, 0)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->GetFilter()->Clear();
+        if (c.filtered) {
+            TFilterData* f = grid->GetFilter()->Add();
+            f->SetColumn(2);
+            f->SetCondition(L"a");
+        }
+        grid->Invalidate();
+        const TPicture p = Paint();
+        const TRect square = p.Extent(listed, c.shown);
+        EXPECT_EQ(square.Width(), 7);
+        EXPECT_EQ(square.Height(), 7);
+        EXPECT_TRUE(glyphArea.Contains(square.TopLeft()) && glyphArea.Contains(square.BottomRight()));
+        EXPECT_EQ(glyphArea.right - square.right, 6) << "the glyph ends at the text area's right";
+        EXPECT_FALSE(p.Has(listed, c.notShown));
+        EXPECT_FALSE(p.Has(listed, RGB(255, 0, 255))) << "drawn transparent";
+        EXPECT_FALSE(p.Has(fixed, c.shown)) << "a fixed column";
+    }
+}
+
 // A node's line down to its children: an expanded node leads to the row
 // under it; a contracted one does not to a row further out. The edged looks
 // draw it one pixel further right in a fixed column.

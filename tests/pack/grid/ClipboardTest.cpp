@@ -531,6 +531,20 @@ TEST(Clipboard, AnIntegerSeriesEndsAtTheEdgeOfTheIntegerRange)
     EXPECT_EQ(g->GetCells(1, 4), CellName(1, 4));
 }
 
+TEST(Clipboard, ADateSeriesEndsAtADayItsMonthLacks)
+{
+    // 31 January and 31 March step by two months: 31 May, 31 July, and no
+    // 31 September, so the cell after July keeps its text.
+    TClipGrid g;
+    g->GetNavigation()->SetAllowSmartClipboard(true);
+    PutText(DateToStr(EncodeDate(2020, 1, 31)) + L"\r\n" + DateToStr(EncodeDate(2020, 3, 31)) + L"\r\n");
+    g->SetSelection({1, 1, 1, 5});
+    g->PasteSelectionFromClipboard();
+    EXPECT_EQ(g->GetCells(1, 3), DateToStr(EncodeDate(2020, 5, 31)));
+    EXPECT_EQ(g->GetCells(1, 4), DateToStr(EncodeDate(2020, 7, 31)));
+    EXPECT_EQ(g->GetCells(1, 5), CellName(1, 5));
+}
+
 TEST(Clipboard, PasteGrowsInsertsAndSkipsAsTheSettingsSay)
 {
     // Three texts pasted across from column 4 or down from row 4 of the
