@@ -508,7 +508,8 @@ void TApplication::Idle(const MSG&)
         TControl* under = FindDragTarget(p, true);
         // A tool bar's window hit-tests its own buttons and is the control
         // under the mouse for its moves: the idle must not name a button.
-        if (under && dynamic_cast<TToolBar*>(under->GetParent()))
+        // Windowed children of the bar get their own moves and stay named.
+        if (dynamic_cast<TToolButton*>(under) && dynamic_cast<TToolBar*>(under->GetParent()))
             under = under->GetParent();
         if (under != MouseControl() && (!GetCapture() || !under))
             SetMouseControl(under);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include "Controls.h"
 #include "Forms.h"
+#include "PointerKept.h"
 #include "RealInput.h"
 #include "ScopeExit.h"
+#include "StdCtrls.h"
 #include "ToolBar.h"
 #include "TestSupport.h"
 #include "VclTestSupport.h"
@@ -826,19 +828,16 @@ namespace {
 
 // Moves the real pointer to At (client point of Wnd) and runs the application's
 // loop until Wnd has seen the move and the loop went idle twice after it.
-// Answers false when the move never arrived (within two seconds).
-bool MoveAndIdle(TWinControl* Wnd, POINT At, int& Idles, POINT& Seen)
+// Waits on the move itself: a machine under load delivers it late, not never.
+void MoveAndIdle(TWinControl* Wnd, POINT At, int& Idles, POINT& Seen)
 {
     POINT screen = At;
     ClientToScreen(Wnd->Handle(), &screen);
     std::vector<INPUT> move{testing_support::MouseInput(MOUSEEVENTF_MOVE, screen)};
-    SendInput(1, move.data(), sizeof(INPUT));
     Seen = {-1, -1};
-    const DWORD begun = GetTickCount();
+    SendInput(1, move.data(), sizeof(INPUT));
     while (Seen.x != At.x || Seen.y != At.y) {
-        if (GetTickCount() - begun > 2000)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && (Seen.x != At.x || Seen.y != At.y))
             Application->HandleMessage();
@@ -846,7 +845,6 @@ bool MoveAndIdle(TWinControl* Wnd, POINT At, int& Idles, POINT& Seen)
     const int wanted = Idles + 2;
     while (Idles < wanted)
         Application->HandleMessage();
-    return true;
 }
 
 } // namespace
@@ -857,17 +855,16 @@ bool MoveAndIdle(TWinControl* Wnd, POINT At, int& Idles, POINT& Seen)
 // an enter (a hot tool button flickers, a hint is cancelled).
 TEST_F(FormFixture, SmallMovesOverOneControlNeitherLeaveNorEnterIt)
 {
+    enum TKind { ToolButton, EditOnToolBar, DisabledGraphic };
     struct TCase {
         const char* Name;
-        bool ToolBar;
-    } const cases[] = {{"a tool button of a bar", true}, {"a disabled graphic control", false}};
-    POINT start{};
-    GetCursorPos(&start);
-    TScopeExit restore([&] {
-        std::vector<INPUT> back{testing_support::MouseInput(MOUSEEVENTF_MOVE, start)};
-        SendInput(1, back.data(), sizeof(INPUT));
-        Application->OnIdle = nullptr;
-    });
+        TKind Kind;
+    } const cases[] = {{"a tool button of a bar", ToolButton},
+                       {"an edit on a tool bar", EditOnToolBar},
+                       {"a disabled graphic control", DisabledGraphic}};
+    const testing_support::TPointerKept kept;
+    const TIdleEvent oldIdle = Application->OnIdle;
+    const TScopeExit restore([&] { Application->OnIdle = oldIdle; });
     int idles = 0;
     Application->OnIdle = [&](TObject*, bool& Done) {
         ++idles;
@@ -880,49 +877,56 @@ TEST_F(FormFixture, SmallMovesOverOneControlNeitherLeaveNorEnterIt)
             Pump();
         });
         host->SetBounds(60, 60, 320, 200);
+        // Window gets the moves, Target is the control under the pointer.
         TWinControl* window = nullptr;
         TControl* target = nullptr;
-        if (c.ToolBar) {
+        std::vector<std::pair<TControl*, String>> watched;
+        if (c.Kind == ToolButton || c.Kind == EditOnToolBar) {
             auto* bar = New<TToolBar>(host);
             bar->SetBounds(0, 0, 300, 40);
             bar->SetParent(host);
-            for (const wchar_t* caption : {L"A", L"B"}) {
-                auto* button = New<TToolButton>(host);
-                button->SetCaption(caption);
-                button->SetParent(bar);
-                target = target ? target : button;
+            watched.emplace_back(bar, L"bar");
+            if (c.Kind == ToolButton) {
+                for (const wchar_t* caption : {L"A", L"B"}) {
+                    auto* button = New<TToolButton>(host);
+                    button->SetCaption(caption);
+                    button->SetParent(bar);
+                    target = target ? target : button;
+                }
+                window = bar;
+            } else {
+                auto* edit = New<TEdit>(host);
+                edit->SetBounds(10, 5, 150, 25);
+                edit->SetParent(bar);
+                window = edit;
+                target = edit;
             }
-            window = bar;
         } else {
-            auto* box = New<TBox>(host);
-            box->SetBounds(0, 0, 200, 100);
-            box->SetParent(host);
-            auto* graphic = New<TJournaledGraphic>(host);
-            graphic->SetBounds(10, 10, 60, 30);
+            auto [box, graphic] = BoxWithGraphic(host);
             graphic->SetEnabled(false);
-            graphic->SetParent(box);
             window = box;
             target = graphic;
+            watched.emplace_back(box, L"box");
         }
+        watched.emplace_back(target, L"control");
         POINT seen{};
         window->OnMouseMove = [&](TObject*, TShiftState, int X, int Y) { seen = {X, Y}; };
         host->Show();
         SetForegroundWindow(host->Handle());
         Pump();
         std::vector<String> journal;
-        for (TControl* control : {static_cast<TControl*>(window), target}) {
-            const String name = control == window ? L"window" : L"control";
+        for (const auto& [control, name] : watched) {
             control->OnMouseEnter = [&journal, name](TObject*) { journal.push_back(name + L" enter"); };
             control->OnMouseLeave = [&journal, name](TObject*) { journal.push_back(name + L" leave"); };
         }
-        const RECT r = target->GetBoundsRect();
+        const RECT r = target == window ? target->GetClientRect() : target->GetBoundsRect();
         const POINT at{r.left + 5, r.top + 5};
-        ASSERT_TRUE(MoveAndIdle(window, at, idles, seen)) << c.Name;
+        MoveAndIdle(window, at, idles, seen);
         TControl* const under = MouseControl();
         EXPECT_TRUE(under == window || under == target) << c.Name;
         journal.clear();
         for (int step = 1; step <= 3; ++step)
-            ASSERT_TRUE(MoveAndIdle(window, {at.x + 2 * step, at.y + step}, idles, seen)) << c.Name;
+            MoveAndIdle(window, {at.x + 2 * step, at.y + step}, idles, seen);
         EXPECT_EQ(journal, std::vector<String>{}) << c.Name;
         EXPECT_EQ(MouseControl(), under) << c.Name;
     }

@@ -26,6 +26,9 @@
 
 namespace {
 
+// Watches the pointer while a pixel of the shadow is cut out.
+constexpr UINT_PTR HoleWatchTimer = 0x6B0D;
+
 bool HasState(const TComponent* Component, TComponentStateItem Item)
 {
     return Component && Component->ComponentState().Contains(Item);
@@ -367,6 +370,7 @@ void TacProviderBorderForm::UpdateRgn()
     if (!ResetRgn || !AForm || !AForm->HandleAllocated())
         return;
     ResetRgn = false;
+    holeWatch_ = {};
     TRegionHandle region(MakeRgn(0, 0));
     if (SetWindowRgn(AForm->GetHandle(), region.Get(), FALSE))
         region.Release();
@@ -818,6 +822,12 @@ void TacProviderBorderForm::ForwardToOwner(UINT Msg, WPARAM WParam, LPARAM LPara
 
 void TacProviderBorderForm::BorderProc(TMessage& Message)
 {
+    if (Message.Msg == WM_TIMER && Message.WParam == HoleWatchTimer) {
+        POINT cursor{};
+        if (!GetCursorPos(&cursor) || cursor.x != holeAt_.x || cursor.y != holeAt_.y)
+            UpdateRgn();
+        return;
+    }
     if (Owner) {
         OwnerBorderProc(Message);
         return;
@@ -976,6 +986,9 @@ void TacProviderBorderForm::CutPixelUnderMouse(const TPoint& Point, bool ScreenP
     if (SetWindowRgn(wnd, region.Get(), FALSE))
         region.Release();
     ResetRgn = true;
+    holeAt_ = {wr.left + p.x, wr.top + p.y};
+    if (!holeWatch_)
+        holeWatch_ = TWindowTimer(wnd, HoleWatchTimer, 100);
 }
 
 void TacProviderBorderForm::HandleNCMouseMove(TMessage& Message)

@@ -120,6 +120,11 @@ private:
     void HandleNCMouseMove(TMessage& Message);
     void HandleNCLButtonDown(TMessage& Message);
     void HandleShowWindow(TMessage& Message);
+    // While a pixel is cut, the pointer is watched: wherever it goes from the
+    // hole (the form, a child at the edge, the caption, another window), the
+    // region is mended, since none of these tells the border window.
+    TWindowTimer holeWatch_;
+    POINT holeAt_{};
     // The window procedure link: cut when this object goes, so a late
     // message reaches the old method and never a freed border form.
     std::shared_ptr<TacProviderBorderForm*> link_;

@@ -8,6 +8,8 @@
 #include "OwnMessages.h"
 #include "RealDrag.h"
 #include "ExtCtrls.h"
+#include "GdiHandles.h"
+#include "PointerKept.h"
 #include "ScopeExit.h"
 #include "acntUtils.h"
 #include "sBorderWindow.h"
@@ -375,6 +377,54 @@ TEST(BorderWindow, TheMouseEnteringTheFormMendsTheShadowsRegion)
     ASSERT_FALSE(f.InBorderRegion(1, H / 2)) << "the pixel under the mouse lets the input through";
     f.form->Perform(CM_MOUSEENTER, 0, 0);
     EXPECT_TRUE(f.InBorderRegion(1, H / 2));
+}
+
+// Wherever the pointer goes from the hole it cut in the shadow, the hole is
+// mended, though only the form's client area tells the border window so.
+TEST(BorderWindow, ThePointerLeavingTheShadowLeavesNoHoleBehind)
+{
+    enum TWhere { ChildAtTheEdge, Title, OffOurWindows };
+    struct TCase {
+        const char* Name;
+        TWhere Where;
+    } const cases[] = {{"a child covering the form", ChildAtTheEdge},
+                       {"the title", Title},
+                       {"off our windows", OffOurWindows}};
+    const testing_support::TPointerKept kept;
+    for (const TCase& c : cases) {
+        TBorderScene scene;
+        TBorderedForm f(scene.manager.get());
+        auto* child = New<TPanel>(f.form.get());
+        child->SetAlign(alClient);
+        child->SetParent(f.form.get());
+        testing_support::PumpMessages();
+        const RECT r = f.BorderRect();
+        const int W = r.right - r.left, H = r.bottom - r.top;
+        const TRect S = f.provider->ShadowSize();
+        const POINT hole = f.At(1, H / 2);
+        SetCursorPos(hole.x, hole.y);
+        SendMessageW(f.BorderWnd(), WM_MOUSEMOVE, 0, MAKELPARAM(1, H / 2));
+        ASSERT_FALSE(f.InBorderRegion(1, H / 2)) << c.Name;
+        const POINT to = c.Where == ChildAtTheEdge ? f.At(W / 2, H / 2)
+                         : c.Where == Title        ? f.At(W / 2, S.top + 4)
+                                                   : POINT{r.left - 40, r.top - 40};
+        SetCursorPos(to.x, to.y);
+        // A timer of the same period started after the move: by its third
+        // tick any watch of the pointer has looked at least twice.
+        const TWindowTimer clock(child->GetHandle(), 1, 100);
+        for (int ticks = 0; ticks < 3 && !f.InBorderRegion(1, H / 2);) {
+            MSG msg;
+            if (GetMessageW(&msg, nullptr, 0, 0) <= 0)
+                break;
+            if (msg.message == WM_TIMER && msg.hwnd == child->GetHandle() && msg.wParam == clock.Id()) {
+                ++ticks;
+                continue;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        EXPECT_TRUE(f.InBorderRegion(1, H / 2)) << c.Name;
+    }
 }
 
 TEST(BorderWindow, DoubleClicksOnTheSideEdgesStretchAndRestore)

@@ -3,6 +3,8 @@
 // table checked at pixels, the 16-pixel thumb of a page of 0, the square
 // control in one colour, a real press and release on the thumb, and the
 // clamping of SBM_SETSCROLLINFO that leaves the caller's redraw lock alone.
+#include "PointerKept.h"
+#include "RealInput.h"
 #include "SkinnedControls.h"
 #include "TacSBWnd.h"
 #include "sGraphUtils.h"
@@ -137,24 +139,22 @@ TEST(ScrollBarControl, PrintedLikePainted)
 
 namespace {
 
-void SendButton(POINT At)
+// Pumps messages until Done holds, waiting for each next message: real input
+// reaches a loaded machine late, not never.
+template <class TDone>
+void PumpUntil(TDone Done)
 {
-    INPUT in[3]{};
-    in[0].type = INPUT_MOUSE;
-    in[0].mi.dx = MulDiv(At.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    in[0].mi.dy = MulDiv(At.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    in[1].type = INPUT_MOUSE;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[2].type = INPUT_MOUSE;
-    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(3, in, sizeof(INPUT));
+    while (!Done()) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        testing_support::PumpMessages();
+    }
 }
 
 } // namespace
 
 TEST(ScrollBarControl, PressAndReleaseOnTheThumbEndWithCode8)
 {
+    const testing_support::TPointerKept kept;
     TSkinnedScrollBar s(sbVertical, 220, 10, 45);
     TacSBWnd* handler = s.Handler;
     // A method over the handler sees its state when the native bar lets the
@@ -172,12 +172,9 @@ TEST(ScrollBarControl, PressAndReleaseOnTheThumbEndWithCode8)
     SetForegroundWindow(s.scene.form->GetHandle());
     POINT thumb{BarWidth / 2, 110};
     ClientToScreen(s.Bar->GetHandle(), &thumb);
-    SendButton(thumb);
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 5000 && (seen.empty() || handler->ScrollCode != 8)) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        testing_support::PumpMessages();
-    }
+    std::vector<INPUT> click = testing_support::ClickInput(thumb);
+    SendInput(static_cast<UINT>(click.size()), click.data(), sizeof(INPUT));
+    PumpUntil([&] { return !seen.empty() && handler->ScrollCode == 8; });
     s.Bar->WindowProc = under;
     ASSERT_FALSE(seen.empty());
     // Pressed on the thumb: thumb tracking, the thumb drawn pressed.
@@ -191,6 +188,7 @@ TEST(ScrollBarControl, PressAndReleaseOnTheThumbEndWithCode8)
 // skinned thumb is painted where the position it reports puts it.
 TEST(ScrollBarControl, ARealThumbDragPaintsTheThumbWhereThePositionIs)
 {
+    const testing_support::TPointerKept kept;
     TSkinnedScrollBar s(sbVertical, 220, 10, 45);
     struct TSeen {
         int Position, ThumbTop;
@@ -212,21 +210,11 @@ TEST(ScrollBarControl, ARealThumbDragPaintsTheThumbWhereThePositionIs)
     POINT from{BarWidth / 2, 110}, to{BarWidth / 2, 150};
     ClientToScreen(s.Bar->GetHandle(), &from);
     ClientToScreen(s.Bar->GetHandle(), &to);
-    const auto at = [](POINT P, DWORD Flags) {
-        INPUT in{};
-        in.type = INPUT_MOUSE;
-        in.mi.dx = MulDiv(P.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-        in.mi.dy = MulDiv(P.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | Flags;
-        return in;
-    };
-    INPUT in[4] = {at(from, 0), at(from, MOUSEEVENTF_LEFTDOWN), at(to, 0), at(to, MOUSEEVENTF_LEFTUP)};
+    using testing_support::MouseInput;
+    INPUT in[4] = {MouseInput(MOUSEEVENTF_MOVE, from), MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_MOVE, to),
+                   MouseInput(MOUSEEVENTF_LEFTUP)};
     SendInput(4, in, sizeof(INPUT));
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 5000 && (seen.empty() || s.Handler->ScrollCode != 8)) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        testing_support::PumpMessages();
-    }
+    PumpUntil([&] { return !seen.empty() && s.Handler->ScrollCode == 8; });
     s.Bar->OnChange = nullptr;
     ASSERT_FALSE(seen.empty());
     // 162 pixels of track for 90 positions from y 20.
