@@ -152,7 +152,9 @@ void TacGlowEffect::CreateAlphaBmp(int Width, int Height)
     TColor tone = clNone;
     const LRESULT answered =
         SkinData->FOwnerControl ? SendControlRequest(SkinData->FOwnerControl, SKC_QUERY_GLOW_COLOR, &tone) : 0;
-    ApplyColorAdjustments(AlphaBmp.get(), SkinData, answered ? tone : clNone, 0);
+    // Only the pixels: the corners belong to the control's cache, which the
+    // glow must not touch.
+    ApplyColorTone(AlphaBmp.get(), SkinData, answered ? tone : clNone);
 }
 
 void TacGlowEffect::NewWndProc(TMessage& Message)

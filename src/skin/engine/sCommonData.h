@@ -96,6 +96,10 @@ TColor GetSkinFontColor(TControl* Control, Integer SkinIndex, TsSkinManager* Man
                         Integer State);
 TColor GetWndSkinFontColor(HWND Wnd, Integer SkinIndex, TsSkinManager* Manager, Integer State);
 void GetParentWndCacheInfo(HWND Wnd, TCacheInfo& Info);
+// SkinData's tone (Tone for the dialog button kinds), hue offset and
+// saturation on Bmp's pixels.
+void ApplyColorTone(TBitmap* Bmp, TsCommonData* SkinData, TColor Tone);
+// As ApplyColorTone, then the corners of SkinData's own cache repainted.
 void ApplyColorAdjustments(TBitmap* Bmp, TsCommonData* SkinData, TColor Tone, Integer State);
 void ClearTransparentCorners(Integer SkinIndex, TBitmap* Bmp, TsSkinManager* Manager);
 void FinishAnimTimer(TacThreadedTimer* Timer);

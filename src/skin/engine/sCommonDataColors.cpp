@@ -541,7 +541,7 @@ void GetParentWndCacheInfo(HWND Wnd, TCacheInfo& Info)
     Info.Ready = false;
 }
 
-void ApplyColorAdjustments(TBitmap* Bmp, TsCommonData* SkinData, TColor Tone, Integer State)
+void ApplyColorTone(TBitmap* Bmp, TsCommonData* SkinData, TColor Tone)
 {
     if (!Bmp || !SkinData)
         return;
@@ -555,6 +555,13 @@ void ApplyColorAdjustments(TBitmap* Bmp, TsCommonData* SkinData, TColor Tone, In
     if (SkinData->FSaturation != 0)
         ForEachBitmapPixel(Bmp, SaturationPixelProc, std::clamp(SkinData->FSaturation * 255 / 100, -255, 255),
                            clFuchsia);
+}
+
+void ApplyColorAdjustments(TBitmap* Bmp, TsCommonData* SkinData, TColor Tone, Integer State)
+{
+    if (!Bmp || !SkinData)
+        return;
+    ApplyColorTone(Bmp, SkinData, Tone);
     PaintControlCorners(SkinData, State, 15);
 }
 

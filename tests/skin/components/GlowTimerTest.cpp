@@ -7,6 +7,7 @@
 #include <cmath>
 #include <sstream>
 #include "Forms.h"
+#include "GdiHandles.h"
 #include "SkinWriter.h"
 #include "TestSupport.h"
 #include "acGlow.h"
@@ -81,9 +82,8 @@ bool RecordingCrossFade(TObject* Data, Integer Iteration)
 {
     const bool more = CrossFadeStep(Data, Iteration);
     if (recorded && recorded->Data->AnimTimer) {
-        HDC dc = GetWindowDC(recorded->GetHandle());
-        frames.push_back({Iteration, recorded->Data->AnimTimer->Glow, GetPixel(dc, 6, 6)});
-        ReleaseDC(recorded->GetHandle(), dc);
+        const TWindowDC dc(recorded->GetHandle(), true);
+        frames.push_back({Iteration, recorded->Data->AnimTimer->Glow, GetPixel(dc.Get(), 6, 6)});
     }
     return more;
 }
@@ -258,10 +258,8 @@ TEST(HoverGlow, AppearsAroundTheControlClickThroughWithItsAlphaOnScreen)
     const POINT p{around.left + 2, around.top + 2};
     auto screenPixel = [&] {
         testing_support::PumpMessages();
-        HDC dc = GetDC(nullptr);
-        const COLORREF c = GetPixel(dc, p.x, p.y);
-        ReleaseDC(nullptr, dc);
-        return c;
+        const TWindowDC screen;
+        return GetPixel(screen.Get(), p.x, p.y);
     };
     SetGlowAlpha(data->GlowID, 255);
     const COLORREF full = screenPixel();
@@ -362,9 +360,8 @@ TEST(HoverGlow, TakesTheControlsColourAdjustments)
         RECT around;
         GetWindowRect(GlowEffects()[id]->Wnd->GetHandle(), &around);
         testing_support::PumpMessages();
-        HDC dc = GetDC(nullptr);
-        const COLORREF pixel = GetPixel(dc, around.left + 2, around.top + 2);
-        ReleaseDC(nullptr, dc);
+        const TWindowDC screen;
+        const COLORREF pixel = GetPixel(screen.Get(), around.left + 2, around.top + 2);
         HideGlowEffect(id, false);
         const int r = GetRValue(pixel), g = GetGValue(pixel), b = GetBValue(pixel);
         if (c.red) {

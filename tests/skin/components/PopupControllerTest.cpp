@@ -2,7 +2,9 @@
 // which way it opens, its shadow, that it never takes activation, and how it
 // closes (a real click on the control, held open while forbidden, the
 // control destroyed under it), leaving nothing behind.
+#include "PointerKept.h"
 #include "PopupTestScene.h"
+#include "RealInput.h"
 #include "acSBUtils.h"
 #include "sFormAnimations.h"
 #include <algorithm>
@@ -118,12 +120,14 @@ TEST(PopupController, AClickOnTheControlClosesAndIsSwallowedUnlessForbidden)
 
 // What closes an open popup and what keeps it: the capture rules of the
 // periodic check (run here at once), the control's cancel and focus
-// messages, another window's plain z-order change, and the form's own
-// refusals.
+// messages, another window's plain z-order change, the form's own
+// refusals, and a real click on the control under the shadow's margin with
+// the shadow lying above the control's form.
 TEST(PopupController, WhatClosesAnOpenPopupAndWhatKeepsIt)
 {
     enum Act { CaptureByParent, CaptureByControl, CaptureByPopupChild, CaptureHeldAtOpening, CaptureHeldIgnored,
-               CancelMode, FocusChanged, OtherWindowsZOrder, OwnZOrder, CloseRefused, CloseActionNone };
+               CancelMode, FocusChanged, OtherWindowsZOrder, OwnZOrder, CloseRefused, CloseActionNone,
+               ClickUnderTheShadow };
     struct Case {
         const char* what;
         Act act;
@@ -140,6 +144,7 @@ TEST(PopupController, WhatClosesAnOpenPopupAndWhatKeepsIt)
         {"the popup's own z-order change", OwnZOrder, false},
         {"the form refuses to close", CloseRefused, false},
         {"the form's own close answers none", CloseActionNone, false},
+        {"a real click on the control under the shadow", ClickUnderTheShadow, true},
     };
     for (const Case& c : cases) {
         TPopupScene scene;
@@ -183,6 +188,30 @@ TEST(PopupController, WhatClosesAnOpenPopupAndWhatKeepsIt)
             WINDOWPOS pos{c.act == OwnZOrder ? scene.popup->GetHandle() : scene.parent->GetHandle(), nullptr, 0, 0, 0, 0,
                           SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE};
             SendMessageW(scene.popup->GetHandle(), WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+            break;
+        }
+        case ClickUnderTheShadow: {
+            Pump();
+            const HWND shadow = handler->ShadowForm->GetHandle();
+            const RECT control = scene.ControlRect();
+            // Above the popup's top row, inside the shadow's top margin.
+            const POINT at{control.left + 20, control.bottom - 4};
+            RECT shadowRect;
+            GetWindowRect(shadow, &shadowRect);
+            ASSERT_TRUE(PtInRect(&shadowRect, at)) << c.what;
+            const RECT popupRect = scene.PopupRect();
+            ASSERT_FALSE(PtInRect(&popupRect, at)) << c.what;
+            // Where the z-order ends after opening varies; the shadow is put
+            // between the pointer and the control's form.
+            SetWindowPos(shadow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            HWND below = shadow;
+            while (below && below != scene.parent->GetHandle())
+                below = GetWindow(below, GW_HWNDNEXT);
+            ASSERT_NE(below, nullptr) << c.what << ": the shadow lies above the control's form";
+            const testing_support::TPointerKept pointer;
+            std::vector<INPUT> click = testing_support::ClickInput(at);
+            ASSERT_EQ(SendInput(static_cast<UINT>(click.size()), click.data(), sizeof(INPUT)), click.size()) << c.what;
+            Pump(30);
             break;
         }
         default:
