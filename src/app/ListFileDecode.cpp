@@ -776,8 +776,8 @@ std::vector<TCandidate> Starts(const TBytes& Bytes)
 //   (the UTF-8 its bytes make is UTF-8's evidence). A line that bytes at
 //   the file's ends damage (a stray byte or a mark of another form before
 //   it, a character cut short after it) counts by the rest of its bytes,
-//   in UTF-16 only where the bytes show the order, and only where that
-//   fault is all the damage;
+//   in UTF-16 only where the bytes show the order and that fault is all
+//   the damage;
 // - each NUL byte left out costs a fifth (in UTF-16 three tenths, as does
 //   a NUL unit: its names hold a NUL in every Latin unit, so one more is
 //   likelier chance);
@@ -841,8 +841,9 @@ TScored ReadCandidate(const TBytes& Bytes, const TCandidate& From)
             DamageLines(reading, ForbiddenUtf8Lines(WithoutNuls(body, size)));
     }
     // The lines at the file's ends that a stray byte or a cut damages (see
-    // TScored): a reading that needs another fault besides is the worse guess.
-    const bool endsCount = (!form.Utf16 || ShowsOrder(body, size, form.BigEndian)) && reading.Damaged.empty();
+    // TScored): a UTF-16 reading that needs another fault besides is the
+    // worse guess.
+    const bool endsCount = !form.Utf16 || (ShowsOrder(body, size, form.BigEndian) && reading.Damaged.empty());
     double score = value();
     // The line a cut leaves short: the last, or one more after a break.
     if (From.Cut) {
