@@ -36,11 +36,11 @@ void RebuildEditor(TAdvCustomDropDown* Editor)
 
 void GridAdvGridDropDown_Initialize()
 {
-    TAdvStringGrid::TAdvGridDropDownHook hook;
+    TAdvGridDropDownHookWithRebuild hook;
     hook.Make = MakeEditor;
     hook.Load = LoadEditor;
-    TAdvStringGrid::SetAdvGridDropDownHook(hook);
-    SetAdvGridDropDownRebuild(RebuildEditor);
+    hook.Rebuild = RebuildEditor;
+    SetAdvGridDropDownHook(hook);
 }
 
 TGridAdvGridDropDown* TAdvStringGrid::GetAdvGridDropDown()

@@ -49,23 +49,22 @@ namespace {
 bool IsDropDownKind(TEditorType e) { return e >= edTrackbarDropDown && e <= edControlDropDown; }
 
 
-TAdvStringGrid::TAdvGridDropDownHook& AdvGridDropDownHook()
+TAdvGridDropDownHookWithRebuild& AdvGridDropDownHook()
 {
-    static TAdvStringGrid::TAdvGridDropDownHook hook;
+    static TAdvGridDropDownHookWithRebuild hook;
     return hook;
-}
-
-TAdvGridDropDownRebuild& AdvGridDropDownRebuild()
-{
-    static TAdvGridDropDownRebuild rebuild = nullptr;
-    return rebuild;
 }
 
 } // namespace
 
-void SetAdvGridDropDownRebuild(TAdvGridDropDownRebuild Rebuild) { AdvGridDropDownRebuild() = Rebuild; }
+void SetAdvGridDropDownHook(const TAdvGridDropDownHookWithRebuild& Hook) { AdvGridDropDownHook() = Hook; }
 
-void TAdvStringGrid::SetAdvGridDropDownHook(const TAdvGridDropDownHook& Hook) { AdvGridDropDownHook() = Hook; }
+void TAdvStringGrid::SetAdvGridDropDownHook(const TAdvGridDropDownHook& Hook)
+{
+    TAdvGridDropDownHookWithRebuild whole;
+    static_cast<TAdvGridDropDownHook&>(whole) = Hook;
+    AdvGridDropDownHook() = whole;
+}
 
 void TAdvStringGrid::PrepareDropDownEditor(TAdvCustomDropDown* Editor)
 {
@@ -294,8 +293,8 @@ bool TAdvStringGrid::ShowDropDownEditor(int ACol, int ARow, const TRect& R, TCol
         if (EditControl == edGridDropDown) {
             FGridDropDown->BeginUpdate();
             FGridDropDown->EndUpdate();
-        } else if (EditControl == edAdvGridDropDown && AdvGridDropDownRebuild()) {
-            AdvGridDropDownRebuild()(editor);
+        } else if (EditControl == edAdvGridDropDown && AdvGridDropDownHook().Rebuild) {
+            AdvGridDropDownHook().Rebuild(editor);
         }
     }
     if (editor->CanFocus())

@@ -1,17 +1,20 @@
 // The key protocol the drop-down wrappers share, as template definitions:
 // the grid's own wrappers instantiate it in the grid's library, and the grid
 // drop-down's library, which stands above the grid's, for its wrapper; and
-// how that library hands the grid the rebuild of its editor's lookup list.
+// the whole hook that library registers with the grid.
 #pragma once
 
 #include "AdvGrid.h"
 #include "AdvGridEditors.h"
 
-// The grid drop-down's library tells the grid how to rebuild that editor's
-// lookup list once OnGetEditorProp may have changed its items; the grid's
-// library does not reach the editor's class.
-using TAdvGridDropDownRebuild = void (*)(TAdvCustomDropDown* Editor);
-void SetAdvGridDropDownRebuild(TAdvGridDropDownRebuild Rebuild);
+// The grid's hook with the rebuild of the editor's lookup list once
+// OnGetEditorProp may have changed its items (the grid's library does not
+// reach the editor's class). The grid keeps one such hook: setting the
+// grid's own part alone leaves no rebuild behind.
+struct TAdvGridDropDownHookWithRebuild : TAdvStringGrid::TAdvGridDropDownHook {
+    void (*Rebuild)(TAdvCustomDropDown* Editor) = nullptr;
+};
+void SetAdvGridDropDownHook(const TAdvGridDropDownHookWithRebuild& Hook);
 
 // Editing began with a click: the caret of Edit goes to the character
 // under the pointer when the pointer lies within Width and Height of the
