@@ -307,12 +307,13 @@ struct THistoryState {
                 if (const int q = table.Of(UndoCellRecord(at)); q >= 0 && claimed.insert(q).second)
                     from[i] = q;
             }
+            size_t spare = 0;
             for (size_t i = 0; i < leaving.size(); ++i) {
                 if (from[i] >= 0)
                     continue;
                 int q = leaving[i].second;
-                for (size_t r = 0; claimed.count(q) > 0 && r < rowPositions.size(); ++r)
-                    q = rowPositions[r];
+                while (claimed.count(q) > 0 && spare < rowPositions.size())
+                    q = rowPositions[spare++];
                 claimed.insert(q);
                 from[i] = q;
             }
@@ -331,12 +332,17 @@ struct THistoryState {
             }
             for (size_t j = 0; j < staying.size() && j < kept.size(); ++j)
                 shift[static_cast<size_t>(staying[j] - lo)] = kept[j];
+            // The first cell that stays after each position of the span.
             const int total = static_cast<int>(table.places.size());
+            std::vector<int> nextKept(shift.size());
+            for (int t = hi, next = hi + 1 < total ? hi + 1 : total; t >= lo; --t) {
+                nextKept[static_cast<size_t>(t - lo)] = next;
+                if (claimed.count(t) == 0)
+                    next = t;
+            }
             for (size_t i = 0; i < leaving.size(); ++i) {
                 shift[static_cast<size_t>(leaving[i].second - lo)] = from[i];
-                int next = from[i] + 1;
-                while (next < total && claimed.count(next) > 0)
-                    ++next;
+                const int next = nextKept[static_cast<size_t>(from[i] - lo)];
                 Anchors[leaving[i].first].push_back(
                     {column, next < total ? Occupant(UndoCell(column, table.records[static_cast<size_t>(next)])) : 0,
                      from[i]});
