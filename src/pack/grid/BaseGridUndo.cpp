@@ -538,6 +538,17 @@ struct THistoryState {
                     texts[k][static_cast<size_t>(col)] = std::move(text);
                 }
         }
+        // Room for the texts of each shown row is taken before the grid frees
+        // the rows: after, the platform's heap searches past every block they
+        // freed for each new one, which made taking many rows out quadratic.
+        std::vector<std::vector<std::pair<unsigned, String>>> kept(TakingOut ? Items.size() : 0);
+        for (size_t k = 0; k < kept.size(); ++k)
+            if (const int place = grid->RecordPlace(Items[k]->GetRecord()); place >= 0) {
+                size_t filled = 0;
+                for (int c = 0, n = grid->TotalColCount(); c < n; ++c)
+                    filled += grid->GetRawCell(c, place).empty() ? 0 : 1;
+                kept[k].reserve(filled);
+            }
         if (TakingOut)
             grid->TakeOutRecordRows(rows);
         else
@@ -571,6 +582,7 @@ struct THistoryState {
             }
             TRowOut& out = RowsOut[row.Record];
             out = TRowOut{Items[k], {}, std::move(anchors[k]), row.Next, row.Row, row.Hidden, row.Filtered, row.Level};
+            out.Texts = std::move(kept[k]);
             for (size_t c = 0; c < texts[k].size(); ++c)
                 if (!texts[k][c].empty())
                     out.Texts.emplace_back(grid->ColumnIdentity(static_cast<int>(c)), std::move(texts[k][c]));
