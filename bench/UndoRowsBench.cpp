@@ -1,6 +1,7 @@
 // What undo and redo of a step that took out or added many rows cost: a
-// step that removed 20,000 rows of 100,000 (every fifth row) and a paste
-// that added 20,000 rows to 80,000, each undone and redone. Each time is
+// step that removed every fifth row and a paste that added a fifth of the
+// rows, each undone and redone, at 10,000, 40,000 and 100,000 rows, with
+// the ratio of each time to its time at 10,000 (linear: 4 and 10). Each time is
 // given as a ratio to the step itself (goal: about 1 or less, since one
 // undo or redo passes over the rows once, as the step did), and, as the
 // reference, the same rows found by a scan of all rows and taken out one
@@ -23,7 +24,6 @@ namespace {
 using bench::Seconds;
 
 constexpr int Columns = 10;
-constexpr int Moved = 20000;
 
 struct TBenchGrid {
     TOwned<TForm> form{New<TForm>(nullptr)};
@@ -74,15 +74,15 @@ double OneByOne(TBenchGrid& g, const std::vector<unsigned>& Records, int RowsLef
     return time;
 }
 
-// Every fifth row of 100,000 taken out as one step, as a move of rows records it.
-TTimes Removed()
+// Every fifth row taken out as one step, as a move of rows records it.
+TTimes Removed(int Rows)
 {
-    TBenchGrid g(100000);
+    TBenchGrid g(Rows);
     TTimes t;
     t.step = Timed([&] {
         TOwned<TIntList> rows(New<TIntList>(0, 0));
         g.history->StartSequence();
-        for (int r = 1; r < 100000; r += 5) {
+        for (int r = 1; r < Rows; r += 5) {
             g.history->RegisterRowRemoved(r);
             rows->Add(r);
         }
@@ -90,56 +90,60 @@ TTimes Removed()
         g.history->StopSequence();
     });
     t.undo = Timed([&] { g.history->Undo(); });
-    const bool back = g.grid->GetRowCount() == 100000 && g.grid->GetCells(3, 99996) == L"r99996c3";
+    const String last = L"r" + IntToStr(Rows - 4) + L"c3";
+    const bool back = g.grid->GetRowCount() == Rows && g.grid->GetCells(3, Rows - 4) == last;
     t.redo = Timed([&] { g.history->Redo(); });
-    if (!back || g.grid->GetRowCount() != 80000 || g.grid->GetCells(3, 79996) == L"r99996c3")
+    if (!back || g.grid->GetRowCount() != Rows - Rows / 5 || g.grid->GetCells(3, Rows - Rows / 5 - 4) == last)
         std::printf("removed rows: WRONG RESULT\n");
     g.history->Undo();
     std::vector<unsigned> records;
-    for (int r = 1; r < 100000; r += 5)
+    for (int r = 1; r < Rows; r += 5)
         records.push_back(g.grid->RowRecord(r));
-    t.oneByOne = OneByOne(g, records, 80000, "removed rows");
+    t.oneByOne = OneByOne(g, records, Rows - Rows / 5, "removed rows");
     return t;
 }
 
-// 20,000 lines pasted at the end of 80,000 rows, each adding a row.
-TTimes Added()
+// A fifth of the rows pasted at the end of the others, each line adding a row.
+TTimes Added(int Rows)
 {
-    TBenchGrid g(80000);
+    const int kept = Rows - Rows / 5;
+    TBenchGrid g(kept);
     String text;
-    for (int r = 0; r < Moved; ++r)
+    for (int r = 0; r < Rows / 5; ++r)
         text += L"p" + IntToStr(r) + L"\tq\r\n";
     TTimes t;
     t.step = Timed([&] {
         int cols = 0, rows = 0;
-        g.grid->PasteTextAt(1, 79999, text, cols, rows);
+        g.grid->PasteTextAt(1, kept - 1, text, cols, rows);
     });
     const int pasted = g.grid->GetRowCount();
     t.undo = Timed([&] { g.history->Undo(); });
-    const bool out = g.grid->GetRowCount() == 80000 && g.grid->GetCells(1, 79999) == L"r79999c1";
+    const bool out = g.grid->GetRowCount() == kept &&
+                     g.grid->GetCells(1, kept - 1) == L"r" + IntToStr(kept - 1) + L"c1";
     t.redo = Timed([&] { g.history->Redo(); });
-    if (!out || g.grid->GetRowCount() != pasted || g.grid->GetCells(1, 90000) != L"p10001")
+    if (!out || g.grid->GetRowCount() != pasted || g.grid->GetCells(1, kept + 10) != L"p11")
         std::printf("added rows: WRONG RESULT\n");
     std::vector<unsigned> records;
-    for (int r = 80000; r < pasted; ++r)
+    for (int r = kept; r < pasted; ++r)
         records.push_back(g.grid->RowRecord(r));
-    t.oneByOne = OneByOne(g, records, 80000, "added rows");
+    t.oneByOne = OneByOne(g, records, kept, "added rows");
     return t;
 }
 
 // The same paste, then a sort of the pasted column alone, which scatters the
 // added rows' cells of that column over every row: undo takes the added rows
 // out with their own cells, and the column closes up over them, in one pass.
-TTimes AddedThenSortedOneColumn()
+TTimes AddedThenSortedOneColumn(int Rows)
 {
-    TBenchGrid g(80000);
+    const int kept = Rows - Rows / 5;
+    TBenchGrid g(kept);
     String text;
-    for (int r = 0; r < Moved; ++r)
+    for (int r = 0; r < Rows / 5; ++r)
         text += L"p" + IntToStr(r) + L"\tq\r\n";
     TTimes t;
     t.step = Timed([&] {
         int cols = 0, rows = 0;
-        g.grid->PasteTextAt(1, 79999, text, cols, rows);
+        g.grid->PasteTextAt(1, kept - 1, text, cols, rows);
     });
     const int pasted = g.grid->GetRowCount();
     g.grid->GetSortSettings()->SetSingleColumn(true);
@@ -148,7 +152,7 @@ TTimes AddedThenSortedOneColumn()
     bool pastedLeft = false;
     for (int r = 0; r < g.grid->GetRowCount() && !pastedLeft; ++r)
         pastedLeft = g.grid->GetCells(1, r).starts_with(L"p");
-    const bool out = g.grid->GetRowCount() == 80000 && !pastedLeft;
+    const bool out = g.grid->GetRowCount() == kept && !pastedLeft;
     t.redo = Timed([&] { g.history->Redo(); });
     if (!out || g.grid->GetRowCount() != pasted)
         std::printf("added rows, one column sorted: WRONG RESULT\n");
@@ -156,10 +160,12 @@ TTimes AddedThenSortedOneColumn()
     return t;
 }
 
-void Print(const char* name, const TTimes& t)
+void Print(const char* name, int Rows, const TTimes& t, const TTimes& Small)
 {
-    std::printf("%s: step %.3f s, undo %.3f s, redo %.3f s; undo / step %.2f, redo / step %.2f\n", name, t.step,
-                t.undo, t.redo, t.undo / t.step, t.redo / t.step);
+    std::printf("%s, %d rows: step %.3f s, undo %.3f s, redo %.3f s; undo / step %.2f, redo / step %.2f; "
+                "undo and redo / at 10,000 rows %.1f and %.1f\n",
+                name, Rows, t.step, t.undo, t.redo, t.undo / t.step, t.redo / t.step, t.undo / Small.undo,
+                t.redo / Small.redo);
     if (t.oneByOne > 0)
         std::printf("  the rows found by a scan and taken out one by one: %.3f s; that / undo %.1f\n", t.oneByOne,
                     t.oneByOne / t.undo);
@@ -172,8 +178,16 @@ int wmain()
     Controls_Initialize();
     Forms_Initialize();
     Application->Initialize();
-    Print("20,000 of 100,000 rows removed", Removed());
-    Print("20,000 rows added to 80,000 by a paste", Added());
-    Print("20,000 rows added to 80,000, their column sorted alone", AddedThenSortedOneColumn());
+    const struct {
+        const char* name;
+        TTimes (*run)(int);
+    } cases[] = {{"every fifth row removed", Removed},
+                 {"a fifth of the rows added by a paste", Added},
+                 {"a fifth of the rows added, their column sorted alone", AddedThenSortedOneColumn}};
+    for (const auto& c : cases) {
+        const TTimes small = c.run(10000);
+        for (int rows : {10000, 40000, 100000})
+            Print(c.name, rows, rows == 10000 ? small : c.run(rows), small);
+    }
     return 0;
 }

@@ -139,12 +139,14 @@ void TAdvStringGrid::DropColumnChanges(int ACol, const std::vector<unsigned>* Re
         return;
     const unsigned column = ColumnIdentity(ACol);
     std::vector<TUndoCellMove> moves;
-    if (!Records)
-        moves.push_back({UndoCell(column, 0), 0});
-    else
+    if (Records) {
         for (unsigned record : *Records)
             if (record != 0)
                 moves.push_back({UndoCell(column, record), 0});
+    } else {
+        for (int place : PlacesInRealOrder())
+            moves.push_back({UndoCell(column, PlaceRecord(place)), 0});
+    }
     NoteCellMoves(moves);
 }
 

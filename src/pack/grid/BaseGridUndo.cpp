@@ -2,6 +2,7 @@
 #include "BaseGridUndo.h"
 #include "BaseGrid.h"
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -9,13 +10,13 @@ namespace {
 // No storage column: the change's column was removed, or the item is a whole row's.
 constexpr int GoneCol = -1;
 
-// Names the history gives cells that came into a named place with none of
-// their own: records with the top bit set, which the grid's records, counted
-// up from 1, never reach.
+// Names the history gives cells that came into a place with none known:
+// records with the top bit set, which the grid's records, counted up from
+// 1, never reach.
 constexpr unsigned AliasBit = 0x80000000u;
 
 // Whether undoing (or redoing) a whole row's item takes its row out.
-bool TakesOut(TUndoRedoItem* Item, bool Undoing)
+bool TakesOut(const TUndoRedoItem* Item, bool Undoing)
 {
     return (Item->GetRowChange() == TUndoRowChange::Added) == Undoing;
 }
@@ -66,15 +67,707 @@ private:
     std::unordered_map<unsigned, int> FColumns;
 };
 
-// The cell standing at a place by the history's notes (the named cell
-// that came in, or its own cell when that is not away); 0 when its own cell
-// is away and no named cell came in.
-TUndoCell Standing(const std::unordered_map<TUndoCell, TUndoCell>& Here,
-                   const std::unordered_map<TUndoCell, TUndoCell>& Away, TUndoCell Place)
+// Every row of the table in real order (places as RecordPlace names them),
+// the record of each, and the position of each record.
+struct TTable {
+    std::vector<int> places;
+    std::vector<unsigned> records;
+    std::unordered_map<unsigned, int> position;
+    explicit TTable(TBaseGrid* Grid) : places(Grid->PlacesInRealOrder())
+    {
+        records.reserve(places.size());
+        position.reserve(places.size());
+        for (int place : places) {
+            records.push_back(Grid->PlaceRecord(place));
+            position.emplace(records.back(), static_cast<int>(records.size()) - 1);
+        }
+    }
+    int Of(unsigned Record) const
+    {
+        const auto at = position.find(Record);
+        return at == position.end() ? -1 : at->second;
+    }
+};
+
+// A cell is known by its column's identity and the record of the row it
+// came with. Cells that moved while the rows stayed are followed here, every
+// one of them while the history holds items, so that each place's cell is
+// known; a cell whose text went into another stands nowhere.
+struct THistoryState {
+    THistoryState(TAdvGridUndoRedo& Owner, TUndoRedoCollection* Items, TBaseGrid*& Grid, int& Level)
+        : U(Owner), FItems(Items), FGrid(Grid), FLevel(Level)
+    {
+    }
+
+    // Where a cell a row took out goes back in its column: before the cell
+    // Next (0: last), those before one cell in the order they stood.
+    struct TAnchor {
+        unsigned Column = 0;
+        TUndoCell Next = 0;
+        int Order = 0;
+    };
+    // A row the history keeps while it is out of the grid: the item whose
+    // step took it out (only that step puts it back), its texts by column
+    // identity, where it stood among all rows (its place in real order, the
+    // record of the row after it, 0 when last), how it was hidden, and where
+    // its cells go back in the columns whose cells it took from other rows.
+    struct TRowOut {
+        const TUndoRedoItem* Holder = nullptr;
+        std::vector<std::pair<unsigned, String>> Texts;
+        std::vector<TAnchor> Anchors;
+        unsigned Next = 0;
+        int Row = 0;
+        bool Hidden = false;
+        bool Filtered = false;
+        int Level = 0;
+    };
+    // A column the history keeps while it is out of the grid, as a row is:
+    // its texts by record, its storage column, the identity of the column
+    // after it (0 when last) and whether it was hidden.
+    struct TColumnOut {
+        const TUndoRedoItem* Holder = nullptr;
+        std::vector<std::pair<unsigned, String>> Texts;
+        unsigned Next = 0;
+        int Col = 0;
+        bool Hidden = false;
+    };
+
+    TAdvGridUndoRedo& U;
+    TUndoRedoCollection* FItems;
+    TBaseGrid*& FGrid;
+    int& FLevel;
+    // Cells standing elsewhere than their own place (0: nowhere), and for
+    // such places the cell standing there.
+    std::unordered_map<TUndoCell, TUndoCell> Away;
+    std::unordered_map<TUndoCell, TUndoCell> Here;
+    unsigned LastAlias = 0;
+    std::unordered_map<unsigned, TRowOut> RowsOut;
+    std::unordered_map<unsigned, TColumnOut> ColumnsOut;
+
+    TBaseGrid* Grid() const { return FGrid; }
+    TUndoRedoItem* Item(int Index) const { return FItems->Item(Index); }
+    int Count() const { return FItems->Count(); }
+
+    void Clear()
+    {
+        Away.clear();
+        Here.clear();
+        RowsOut.clear();
+        ColumnsOut.clear();
+    }
+
+    TUndoCell Where(TUndoCell Cell) const
+    {
+        const auto away = Away.find(Cell);
+        return away == Away.end() ? Cell : away->second;
+    }
+
+    // The cell standing at a place; one not known gets a name of its own.
+    TUndoCell Occupant(TUndoCell Place)
+    {
+        if (const auto here = Here.find(Place); here != Here.end())
+            return here->second;
+        if (Away.count(Place) == 0)
+            return Place;
+        const TUndoCell alias = UndoCell(UndoCellColumn(Place), AliasBit | ++LastAlias);
+        Away.emplace(alias, Place);
+        Here.emplace(Place, alias);
+        return alias;
+    }
+
+    // The cells given moved all at once (to 0: nowhere); a cell that stays
+    // where one comes is written over and stands nowhere.
+    void Moved(const std::vector<std::pair<TUndoCell, TUndoCell>>& Moves)
+    {
+        std::unordered_set<TUndoCell> moving;
+        for (const auto& [cell, to] : Moves) {
+            moving.insert(cell);
+            if (const auto here = Here.find(Where(cell)); here != Here.end() && here->second == cell)
+                Here.erase(here);
+        }
+        for (const auto& [cell, to] : Moves) {
+            if (to != 0) {
+                const auto here = Here.find(to);
+                const TUndoCell there = here != Here.end() ? here->second : Away.count(to) == 0 ? to : 0;
+                if (there != 0 && moving.count(there) == 0) {
+                    Away[there] = 0;
+                    if (here != Here.end())
+                        Here.erase(here);
+                }
+            }
+            if (to == cell) {
+                Away.erase(cell);
+                continue;
+            }
+            Away[cell] = to;
+            if (to != 0)
+                Here[to] = cell;
+        }
+    }
+
+    String* KeptText(TUndoCell Place, bool Make)
+    {
+        const auto out = RowsOut.find(UndoCellRecord(Place));
+        if (out == RowsOut.end())
+            return nullptr;
+        const unsigned column = UndoCellColumn(Place);
+        auto& texts = out->second.Texts;
+        for (auto& [c, text] : texts)
+            if (c == column)
+                return &text;
+        if (!Make)
+            return nullptr;
+        // Room for every column at once: undo writes a cut's cleared texts back
+        // one cell at a time, and growing by a little each time costs the
+        // platform's heap a search past every block a large cut freed.
+        if (texts.size() == texts.capacity())
+            texts.reserve(std::max(texts.size() + 1, static_cast<size_t>(std::max(Grid()->TotalColCount(), 0))));
+        texts.emplace_back(column, String());
+        return &texts.back().second;
+    }
+
+    // Gives storage column Col, over the table's positions Lo .. Lo + size - 1,
+    // each position the cell of position From[k], text, object and name.
+    void Rezip(int Col, unsigned Column, const TTable& Table, int Lo, const std::vector<int>& From)
+    {
+        std::vector<TPoint> cells;
+        std::vector<int> from;
+        std::unordered_map<int, int> index;
+        const auto indexOf = [&](int Position) {
+            const auto [at, added] = index.emplace(Position, static_cast<int>(cells.size()));
+            if (added) {
+                cells.emplace_back(Col, Table.places[static_cast<size_t>(Position)]);
+                from.push_back(at->second);
+            }
+            return at->second;
+        };
+        std::vector<std::pair<TUndoCell, TUndoCell>> moves;
+        for (size_t k = 0; k < From.size(); ++k) {
+            const int to = Lo + static_cast<int>(k);
+            const int source = From[k];
+            if (source == to)
+                continue;
+            const int target = indexOf(to);
+            from[static_cast<size_t>(target)] = indexOf(source);
+            moves.emplace_back(Occupant(UndoCell(Column, Table.records[static_cast<size_t>(source)])),
+                               UndoCell(Column, Table.records[static_cast<size_t>(to)]));
+        }
+        if (cells.empty())
+            return;
+        Grid()->RearrangeCells(cells, from);
+        Moved(moves);
+    }
+
+    // Before rows a paste or drop added go out again: in each column where
+    // a sort put their own cells in other rows, each row takes its own cell
+    // into itself and the cells of the rows that stay close up over them,
+    // as a column's cells would had the rows been taken out before the
+    // sort. Each row notes where its cell stood, so that putting it back
+    // opens the column there again.
+    void CloseUp(const std::vector<TUndoRedoItem*>& Items, std::vector<std::vector<TAnchor>>& Anchors)
+    {
+        if (Away.empty())
+            return;
+        TBaseGrid* grid = Grid();
+        std::vector<int> detached;
+        for (int c = 0, n = grid->TotalColCount(); c < n; ++c) {
+            const unsigned column = grid->ColumnIdentity(c);
+            if (std::any_of(Items.begin(), Items.end(), [&](const TUndoRedoItem* Item) {
+                    return Item->GetRowChange() == TUndoRowChange::Added &&
+                           Away.count(UndoCell(column, Item->GetRecord())) > 0;
+                }))
+                detached.push_back(c);
+        }
+        if (detached.empty())
+            return;
+        const TTable table(grid);
+        // The rows leaving, each once: its entry among the items and position.
+        std::vector<std::pair<size_t, int>> leaving;
+        std::unordered_set<int> rowsOut;
+        for (size_t k = 0; k < Items.size(); ++k)
+            if (const int p = table.Of(Items[k]->GetRecord()); p >= 0 && rowsOut.insert(p).second)
+                leaving.emplace_back(k, p);
+        if (leaving.empty())
+            return;
+        std::vector<int> rowPositions;
+        for (const auto& [k, p] : leaving)
+            rowPositions.push_back(p);
+        std::sort(rowPositions.begin(), rowPositions.end());
+        for (int c : detached) {
+            const unsigned column = grid->ColumnIdentity(c);
+            // The position each row takes its cell from: its own cell's,
+            // where that stands in this column; else its own row's, or one
+            // of another leaving row that no own cell claimed.
+            std::vector<int> from(leaving.size(), -1);
+            std::unordered_set<int> claimed;
+            for (size_t i = 0; i < leaving.size(); ++i) {
+                const TUndoCell at = Where(UndoCell(column, Items[leaving[i].first]->GetRecord()));
+                if (at == 0 || UndoCellColumn(at) != column)
+                    continue;
+                if (const int q = table.Of(UndoCellRecord(at)); q >= 0 && claimed.insert(q).second)
+                    from[i] = q;
+            }
+            size_t spare = 0;
+            for (size_t i = 0; i < leaving.size(); ++i) {
+                if (from[i] >= 0)
+                    continue;
+                int q = leaving[i].second;
+                while (claimed.count(q) > 0 && spare < rowPositions.size())
+                    q = rowPositions[spare++];
+                claimed.insert(q);
+                from[i] = q;
+            }
+            int lo = rowPositions.front(), hi = rowPositions.back();
+            for (int q : from) {
+                lo = std::min(lo, q);
+                hi = std::max(hi, q);
+            }
+            std::vector<int> shift(static_cast<size_t>(hi - lo + 1));
+            std::vector<int> staying, kept;
+            for (int t = lo; t <= hi; ++t) {
+                if (rowsOut.count(t) == 0)
+                    staying.push_back(t);
+                if (claimed.count(t) == 0)
+                    kept.push_back(t);
+            }
+            for (size_t j = 0; j < staying.size() && j < kept.size(); ++j)
+                shift[static_cast<size_t>(staying[j] - lo)] = kept[j];
+            // The first cell that stays after each position of the span.
+            const int total = static_cast<int>(table.places.size());
+            std::vector<int> nextKept(shift.size());
+            for (int t = hi, next = hi + 1 < total ? hi + 1 : total; t >= lo; --t) {
+                nextKept[static_cast<size_t>(t - lo)] = next;
+                if (claimed.count(t) == 0)
+                    next = t;
+            }
+            for (size_t i = 0; i < leaving.size(); ++i) {
+                shift[static_cast<size_t>(leaving[i].second - lo)] = from[i];
+                const int next = nextKept[static_cast<size_t>(from[i] - lo)];
+                Anchors[leaving[i].first].push_back(
+                    {column, next < total ? Occupant(UndoCell(column, table.records[static_cast<size_t>(next)])) : 0,
+                     from[i]});
+            }
+            Rezip(c, column, table, lo, shift);
+        }
+    }
+
+    // After rows came back: each cell a row took from its column goes
+    // back before the cell it stood before, while that stands in the column.
+    void Reopen(const std::vector<unsigned>& Records, const std::vector<std::vector<TAnchor>>& Anchors)
+    {
+        std::unordered_map<unsigned, std::vector<std::pair<unsigned, TAnchor>>> byColumn;
+        for (size_t k = 0; k < Records.size(); ++k)
+            for (const TAnchor& anchor : Anchors[k])
+                byColumn[anchor.Column].emplace_back(Records[k], anchor);
+        if (byColumn.empty())
+            return;
+        TBaseGrid* grid = Grid();
+        const TTable table(grid);
+        const int total = static_cast<int>(table.places.size());
+        for (auto& [column, movers] : byColumn) {
+            const int col = grid->IdentityColumn(column);
+            if (col < 0)
+                continue;
+            // Each mover's row and the position it goes before.
+            struct TMover {
+                int row, before, order;
+            };
+            std::vector<TMover> valid;
+            std::unordered_set<int> rows;
+            for (const auto& [record, anchor] : movers)
+                if (const int p = table.Of(record); p >= 0)
+                    rows.insert(p);
+            for (const auto& [record, anchor] : movers) {
+                const int p = table.Of(record);
+                int before = total;
+                if (anchor.Next != 0) {
+                    const TUndoCell at = Where(anchor.Next);
+                    before = at != 0 && UndoCellColumn(at) == column ? table.Of(UndoCellRecord(at)) : -1;
+                }
+                if (p >= 0 && before >= 0 && rows.count(before) == 0)
+                    valid.push_back({p, before, anchor.Order});
+                else
+                    rows.erase(p);
+            }
+            if (valid.empty())
+                continue;
+            std::sort(valid.begin(), valid.end(),
+                      [](const TMover& a, const TMover& b) { return a.before != b.before ? a.before < b.before : a.order < b.order; });
+            int lo = total, hi = -1;
+            for (const TMover& m : valid) {
+                lo = std::min({lo, m.row, m.before});
+                hi = std::max({hi, m.row, std::min(m.before, total - 1)});
+            }
+            std::vector<int> order;
+            size_t m = 0;
+            for (int t = lo; t <= hi; ++t) {
+                for (; m < valid.size() && valid[m].before == t; ++m)
+                    order.push_back(valid[m].row);
+                if (rows.count(t) == 0)
+                    order.push_back(t);
+            }
+            for (; m < valid.size(); ++m)
+                order.push_back(valid[m].row);
+            if (order.size() == static_cast<size_t>(hi - lo + 1))
+                Rezip(col, column, table, lo, order);
+        }
+    }
+
+    // Writes the item's old (Undoing) or new text into its cell; false when
+    // it had nowhere to go.
+    bool Apply(TUndoRedoItem* Item, bool Undoing)
+    {
+        TBaseGrid* grid = Grid();
+        const String& text = Undoing ? Item->GetOrigValue() : Item->GetValue();
+        int col = Item->GetCol();
+        int row = Item->GetRow();
+        if (const TUndoCell cell = Item->GetCell()) {
+            const TUndoCell place = Where(cell);
+            if (place == 0)
+                return false;
+            col = grid->IdentityColumn(UndoCellColumn(place));
+            if (col < 0)
+                return false;
+            Item->SetCol(col);
+            const unsigned record = UndoCellRecord(place);
+            row = grid->RecordPlace(record);
+            // Out of sight, the change goes where the row is kept: by the grid
+            // while hidden, by the history while a step has it out; a row that
+            // is gone takes nothing.
+            if (row <= -2)
+                return grid->SetHiddenRecordText(record, col, text);
+            if (row < 0) {
+                String* kept = KeptText(place, true);
+                if (kept)
+                    *kept = text;
+                return kept != nullptr;
+            }
+            Item->SetRow(row);
+        }
+        // A change recorded for a cell the grid no longer has cannot be put back.
+        if (col < 0 || row < 0 || col >= grid->TotalColCount() || row >= grid->GetRowCount())
+            return false;
+        const TAdvGridUndoRedoEvent& event = Undoing ? U.OnUndo : U.OnRedo;
+        // A cell that came under a merged block since keeps its own text behind
+        // the block: that is the text the change made, not the block's.
+        const bool behindBlock = grid->IsMergedNonBaseCell(col, row);
+        if (event)
+            event(&U, grid, col, row, behindBlock ? grid->GetRawCell(col, row) : grid->GetCellText(col, row), text);
+        if (behindBlock)
+            grid->SetRawCell(col, row, text);
+        else
+            grid->SetCellText(col, row, text);
+        return true;
+    }
+
+    // Takes a column item's column out, or puts it back; false when it had no place.
+    bool ApplyColumn(TUndoRedoItem* Item, bool Undoing)
+    {
+        TBaseGrid* grid = Grid();
+        const unsigned column = UndoCellColumn(Item->GetCell());
+        const int col = grid->IdentityColumn(column);
+        if (Undoing) {
+            if (col < 0)
+                return false;
+            TColumnOut out;
+            out.Holder = Item;
+            out.Col = col;
+            out.Next = col + 1 < grid->TotalColCount() ? grid->ColumnIdentity(col + 1) : 0;
+            for (int place : grid->PlacesInRealOrder())
+                if (String text = grid->PlaceText(col, place); !text.empty())
+                    out.Texts.emplace_back(grid->PlaceRecord(place), std::move(text));
+            if (!grid->TakeOutRecordColumn(col, out.Hidden))
+                return false;
+            ColumnsOut[column] = std::move(out);
+            return true;
+        }
+        const auto out = ColumnsOut.find(column);
+        if (col >= 0 || out == ColumnsOut.end() || out->second.Holder != Item)
+            return false;
+        // A follower that a lower ColCount cut off keeps its identity past the
+        // columns there are: the column goes back at its own place then.
+        const int next = out->second.Next != 0 ? grid->IdentityColumn(out->second.Next) : -1;
+        const int at = next >= 0 && next < grid->TotalColCount() ? next : std::min(out->second.Col, grid->TotalColCount());
+        if (!grid->PutBackRecordColumn(at, column, out->second.Hidden))
+            return false;
+        for (auto& [record, text] : out->second.Texts) {
+            const int place = grid->RecordPlace(record);
+            if (place != -1)
+                grid->SetPlaceText(at, place, text);
+            else if (String* kept = KeptText(UndoCell(column, record), true))
+                *kept = std::move(text);
+        }
+        ColumnsOut.erase(out);
+        return true;
+    }
+
+    // Takes the items' rows out, or puts them back, in the order given;
+    // false when none had a place.
+    bool ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool TakingOut)
+    {
+        TBaseGrid* grid = Grid();
+        std::vector<TRecordRowMove> rows(Items.size());
+        std::vector<std::vector<String>> texts(Items.size());
+        std::vector<std::vector<TAnchor>> anchors(Items.size());
+        TColumnsOf columns(grid);
+        if (TakingOut)
+            CloseUp(Items, anchors);
+        for (size_t k = 0; k < Items.size(); ++k) {
+            TRecordRowMove& row = rows[k];
+            row.Record = Items[k]->GetRecord();
+            row.Texts = &texts[k];
+            if (TakingOut)
+                continue;
+            // Only the step that took a row out puts it back: another step that
+            // names the row never took it, and gives back nothing.
+            const auto out = RowsOut.find(row.Record);
+            if (out == RowsOut.end() || out->second.Holder != Items[k]) {
+                row.Record = 0;
+                continue;
+            }
+            row.Next = out->second.Next;
+            row.Row = out->second.Row;
+            row.Hidden = out->second.Hidden;
+            row.Filtered = out->second.Filtered;
+            row.Level = out->second.Level;
+            // Lent to the grid, and taken back where the row stays out.
+            for (auto& [column, text] : out->second.Texts)
+                if (const int col = columns.Of(column); col >= 0 && !text.empty()) {
+                    if (texts[k].size() <= static_cast<size_t>(col))
+                        texts[k].resize(static_cast<size_t>(col) + 1);
+                    texts[k][static_cast<size_t>(col)] = std::move(text);
+                }
+        }
+        // Room for the texts of each shown row is taken before the grid frees
+        // the rows: after, the platform's heap searches past every block they
+        // freed for each new one, which made taking many rows out quadratic.
+        std::vector<std::vector<std::pair<unsigned, String>>> kept(TakingOut ? Items.size() : 0);
+        for (size_t k = 0; k < kept.size(); ++k)
+            if (const int place = grid->RecordPlace(Items[k]->GetRecord()); place >= 0) {
+                size_t filled = 0;
+                for (int c = 0, n = grid->TotalColCount(); c < n; ++c)
+                    filled += grid->GetRawCell(c, place).empty() ? 0 : 1;
+                kept[k].reserve(filled);
+            }
+        if (TakingOut)
+            grid->TakeOutRecordRows(rows);
+        else
+            grid->PutBackRecordRows(rows);
+        bool any = false;
+        std::vector<unsigned> back;
+        std::vector<std::vector<TAnchor>> backAnchors;
+        for (size_t k = 0; k < Items.size(); ++k) {
+            const TRecordRowMove& row = rows[k];
+            if (!row.Done) {
+                if (const auto out = TakingOut ? RowsOut.end() : RowsOut.find(row.Record); out != RowsOut.end())
+                    for (auto& [column, text] : out->second.Texts)
+                        if (const int col = columns.Of(column);
+                            col >= 0 && static_cast<size_t>(col) < texts[k].size() && text.empty())
+                            text = std::move(texts[k][static_cast<size_t>(col)]);
+                continue;
+            }
+            any = true;
+            if (!TakingOut) {
+                TRowOut& out = RowsOut[row.Record];
+                // Its text of a column a step has out stays with that column.
+                for (auto& [column, text] : out.Texts)
+                    if (const auto kept = ColumnsOut.find(column); kept != ColumnsOut.end() && columns.Of(column) < 0)
+                        kept->second.Texts.emplace_back(row.Record, std::move(text));
+                if (!out.Anchors.empty()) {
+                    back.push_back(row.Record);
+                    backAnchors.push_back(std::move(out.Anchors));
+                }
+                RowsOut.erase(row.Record);
+                continue;
+            }
+            TRowOut& out = RowsOut[row.Record];
+            out = TRowOut{Items[k], {}, std::move(anchors[k]), row.Next, row.Row, row.Hidden, row.Filtered, row.Level};
+            out.Texts = std::move(kept[k]);
+            for (size_t c = 0; c < texts[k].size(); ++c)
+                if (!texts[k][c].empty())
+                    out.Texts.emplace_back(grid->ColumnIdentity(static_cast<int>(c)), std::move(texts[k][c]));
+        }
+        if (!back.empty())
+            Reopen(back, backAnchors);
+        return any;
+    }
+
+    // Applies items First .. End - 1, last first when undoing; false when
+    // none had a place.
+    bool ApplyItems(int First, int End, bool Undoing)
+    {
+        // The rows a step takes out (or puts back) go to the grid together, so
+        // that it passes over its rows once for them all. A change of a cell
+        // met meanwhile is written at once: into the grid while its row waits
+        // to be taken out, into the history's keeping while it waits to come
+        // back, as it would be one item at a time.
+        std::vector<TUndoRedoItem*> rows;
+        bool takingOut = false;
+        bool any = false;
+        // Changes of cells standing in rows the step takes out (and does not
+        // put back) are not written: the rows go with whatever they hold, and
+        // the step taken the other way writes every such change again after it
+        // puts them back.
+        std::unordered_set<unsigned> leaving;
+        for (int i = First; i < End; ++i)
+            if (TUndoRedoItem* item = Item(i); item->GetRowChange() != TUndoRowChange::None && TakesOut(item, Undoing))
+                leaving.insert(item->GetRecord());
+        for (int i = First; i < End && !leaving.empty(); ++i)
+            if (TUndoRedoItem* item = Item(i); item->GetRowChange() != TUndoRowChange::None && !TakesOut(item, Undoing))
+                leaving.erase(item->GetRecord());
+        TUndoRedoItem* focus = nullptr;
+        const auto flush = [&] {
+            if (!rows.empty())
+                any = ApplyRows(rows, takingOut) || any;
+            rows.clear();
+        };
+        for (int k = 0; k < End - First; ++k) {
+            TUndoRedoItem* item = Item(Undoing ? End - 1 - k : First + k);
+            if (item->IsMarker())
+                continue;
+            // A column goes (or comes) between the rows before it and the cells after it.
+            if (item->GetColumnAdded()) {
+                flush();
+                any = ApplyColumn(item, Undoing) || any;
+                continue;
+            }
+            if (item->GetRowChange() == TUndoRowChange::None) {
+                const TUndoCell cell = item->GetCell();
+                if (cell != 0 && !leaving.empty() && Where(cell) == cell && leaving.count(UndoCellRecord(cell)) > 0)
+                    continue;
+                if (Apply(item, Undoing)) {
+                    any = true;
+                    if (cell == 0 || Grid()->RecordPlace(UndoCellRecord(Where(cell))) >= 0)
+                        focus = item;
+                }
+                continue;
+            }
+            const bool out = TakesOut(item, Undoing);
+            if (out != takingOut)
+                flush();
+            takingOut = out;
+            rows.push_back(item);
+        }
+        flush();
+        if (focus)
+            FocusChange(Grid(), focus);
+        return any;
+    }
+
+    // Whether applying the item would find a place for it.
+    bool Applies(TUndoRedoItem* Item, bool Undoing) const
+    {
+        TBaseGrid* grid = Grid();
+        if (!grid || Item->IsMarker())
+            return false;
+        if (Item->GetColumnAdded()) {
+            const unsigned column = UndoCellColumn(Item->GetCell());
+            const bool there = grid->IdentityColumn(column) >= 0;
+            const auto out = ColumnsOut.find(column);
+            return Undoing ? there : !there && out != ColumnsOut.end() && out->second.Holder == Item;
+        }
+        if (Item->GetRowChange() != TUndoRowChange::None) {
+            const unsigned record = Item->GetRecord();
+            const int place = grid->RecordPlace(record);
+            if (TakesOut(Item, Undoing))
+                return place != -1;
+            const auto out = RowsOut.find(record);
+            return place == -1 && out != RowsOut.end() && out->second.Holder == Item;
+        }
+        const TUndoCell cell = Item->GetCell();
+        if (cell == 0) {
+            const int col = Item->GetCol();
+            return col >= 0 && col < grid->TotalColCount() && Item->GetRow() >= 0 && Item->GetRow() < grid->GetRowCount();
+        }
+        const TUndoCell place = Where(cell);
+        if (place == 0 || grid->IdentityColumn(UndoCellColumn(place)) < 0)
+            return false;
+        const unsigned record = UndoCellRecord(place);
+        return grid->RecordPlace(record) != -1 || RowsOut.count(record) > 0;
+    }
+
+    // The first item of the step that ends at Level (undoing), or the end
+    // of the step that starts there.
+    int StepEdge(int Level, bool Undoing) const
+    {
+        if (Undoing) {
+            int first = Level - 1;
+            // Back to its start; a stop that came alone takes back what came
+            // after the step before it.
+            if (Item(first)->GetSequenceStop())
+                while (first > 0 && !Item(first)->GetSequenceStart() && !Item(first - 1)->GetSequenceStop())
+                    --first;
+            return first;
+        }
+        int end = Level + 1;
+        // Up to its stop; a sequence still recording is redone a change at a
+        // time, as undo takes it.
+        if (Item(Level)->GetSequenceStart())
+            for (int i = end; i < Count() && end == Level + 1; ++i)
+                if (Item(i)->GetSequenceStop())
+                    end = i + 1;
+        // A stop that came without a start ends a step from the end of the step
+        // before it, as undo takes it back.
+        if (Level == 0 || Item(Level - 1)->GetSequenceStop())
+            for (int i = Level; i < Count() && !Item(i)->GetSequenceStart(); ++i)
+                if (Item(i)->GetSequenceStop())
+                    return i + 1;
+        return end;
+    }
+
+    // Level goes past steps whose changes all have nowhere to go (a step of
+    // markers alone is not such a step), so that the next undo (redo)
+    // changes something.
+    void PassDeadSteps(bool Undoing)
+    {
+        while (Undoing ? FLevel > 0 && Count() >= FLevel : FLevel < Count()) {
+            const int edge = StepEdge(FLevel, Undoing);
+            const int first = Undoing ? edge : FLevel, end = Undoing ? FLevel : edge;
+            bool changes = false;
+            for (int i = first; i < end; ++i) {
+                if (Item(i)->IsMarker())
+                    continue;
+                if (Applies(Item(i), Undoing))
+                    return;
+                changes = true;
+            }
+            if (!changes)
+                return;
+            FLevel = edge;
+        }
+    }
+
+    void Step(bool Undoing)
+    {
+        TBaseGrid* grid = Grid();
+        const int edge = StepEdge(FLevel, Undoing);
+        const int first = Undoing ? edge : FLevel, end = Undoing ? FLevel : edge;
+        TUndoRedoItem* item = Item(Undoing ? end - 1 : first);
+        const bool wrote = ApplyItems(first, end, Undoing);
+        FLevel = edge;
+        if (Undoing ? item->GetSequenceStop() : item->GetSequenceStart() || end - first > 1) {
+            grid->Invalidate();
+            return;
+        }
+        if (!wrote || item->GetRowChange() != TUndoRowChange::None || item->GetColumnAdded())
+            return;
+        if (!Undoing)
+            grid->RepaintCell(grid->GetCol(), grid->GetRow());
+        else if (item->GetRow() < grid->GetRowCount())
+            grid->RepaintCell(grid->GetCol(), item->GetRow());
+    }
+};
+
+// The state of each history, by the history.
+std::unordered_map<const TAdvGridUndoRedo*, std::unique_ptr<THistoryState>>& States()
 {
-    if (const auto here = Here.find(Place); here != Here.end())
-        return here->second;
-    return Away.count(Place) == 0 ? Place : 0;
+    static std::unordered_map<const TAdvGridUndoRedo*, std::unique_ptr<THistoryState>> states;
+    return states;
+}
+
+THistoryState* StateOf(const TAdvGridUndoRedo* History)
+{
+    return States().at(History).get();
 }
 
 } // namespace
@@ -82,12 +775,14 @@ TUndoCell Standing(const std::unordered_map<TUndoCell, TUndoCell>& Here,
 TAdvGridUndoRedo::TAdvGridUndoRedo(TComponent* AOwner)
     : TComponent(AOwner), FItems(New<TUndoRedoCollection>(this))
 {
+    States()[this] = std::make_unique<THistoryState>(*this, FItems.get(), FGrid, FLevel);
 }
 
 TAdvGridUndoRedo::~TAdvGridUndoRedo()
 {
     if (FGrid && FGrid->GetUndoRedo() == this)
         FGrid->SetUndoRedo(nullptr);
+    States().erase(this);
 }
 
 void TAdvGridUndoRedo::SetGrid(TBaseGrid* Value)
@@ -105,10 +800,9 @@ void TAdvGridUndoRedo::SetGrid(TBaseGrid* Value)
     for (int i = 0; i < FItems->Count(); ++i)
         if (TUndoRedoItem* item = FItems->Item(i);
             !item->IsMarker() && item->GetRowChange() == TUndoRowChange::None && item->GetCell() == 0 &&
-            item->GetCol() >= 0) {
-            item->SetCell(Occupant(UndoCell(FGrid->ColumnIdentity(item->GetCol()), FGrid->RowRecord(item->GetRow()))));
-            Name(item, 1);
-        }
+            item->GetCol() >= 0)
+            item->SetCell(
+                StateOf(this)->Occupant(UndoCell(FGrid->ColumnIdentity(item->GetCol()), FGrid->RowRecord(item->GetRow()))));
 }
 
 void TAdvGridUndoRedo::Notification(TComponent* AComponent, TOperation Operation)
@@ -118,174 +812,13 @@ void TAdvGridUndoRedo::Notification(TComponent* AComponent, TOperation Operation
         FGrid = nullptr;
 }
 
-// --- the cells the items name, and where they stand -------------------------------------
-
-bool TAdvGridUndoRedo::Named(TUndoCell Cell) const
-{
-    return FNamedCells.count(Cell) > 0 || FNamedRows.count(UndoCellRecord(Cell)) > 0;
-}
-
-void TAdvGridUndoRedo::Forget(TUndoCell Cell)
-{
-    if (Named(Cell))
-        return;
-    const auto away = FAway.find(Cell);
-    if (away == FAway.end())
-        return;
-    if (const auto here = FHere.find(away->second); here != FHere.end() && here->second == Cell)
-        FHere.erase(here);
-    FAway.erase(away);
-}
-
-void TAdvGridUndoRedo::Name(TUndoRedoItem* Item, int Delta)
-{
-    if (Item->IsMarker())
-        return;
-    // A column is added once: what the history kept for it goes with its item.
-    if (Item->GetColumnAdded()) {
-        if (const auto out = FColumnsOut.find(UndoCellColumn(Item->GetCell()));
-            Delta < 0 && out != FColumnsOut.end() && out->second.Holder == Item)
-            FColumnsOut.erase(out);
-        return;
-    }
-    const auto count = [Delta](auto& Counts, auto Key) {
-        auto at = Counts.find(Key);
-        if (at == Counts.end()) {
-            if (Delta > 0)
-                Counts.emplace(Key, Delta);
-            return false;
-        }
-        at->second += Delta;
-        if (at->second > 0)
-            return false;
-        Counts.erase(at);
-        return true;
-    };
-    if (Item->GetRowChange() != TUndoRowChange::None) {
-        const unsigned record = Item->GetRecord();
-        if (record != 0 && count(FNamedRows, record)) {
-            FRowsOut.erase(record);
-            std::vector<TUndoCell> own;
-            for (const auto& [cell, where] : FAway)
-                if (UndoCellRecord(cell) == record)
-                    own.push_back(cell);
-            for (TUndoCell cell : own)
-                Forget(cell);
-        }
-        for (const auto& [column, cell] : Item->ForeignCells())
-            if (count(FNamedCells, cell))
-                Forget(cell);
-        return;
-    }
-    if (Item->GetCell() != 0 && count(FNamedCells, Item->GetCell()))
-        Forget(Item->GetCell());
-}
-
-TUndoCell TAdvGridUndoRedo::Where(TUndoCell Cell) const
-{
-    const auto away = FAway.find(Cell);
-    return away == FAway.end() ? Cell : away->second;
-}
-
-TUndoCell TAdvGridUndoRedo::Occupant(TUndoCell Place)
-{
-    if (const auto here = FHere.find(Place); here != FHere.end())
-        return here->second;
-    if (FAway.count(Place) == 0)
-        return Place;
-    // Its own cell stands elsewhere, and a cell the history never named
-    // came in: that cell gets a name of its own.
-    const TUndoCell alias = UndoCell(UndoCellColumn(Place), AliasBit | ++FLastAlias);
-    FAway.emplace(alias, Place);
-    FHere.emplace(Place, alias);
-    return alias;
-}
-
-void TAdvGridUndoRedo::Moved(const std::vector<std::pair<TUndoCell, TUndoCell>>& Moves)
-{
-    // All at once: a cell may move into a place another leaves.
-    for (const auto& [cell, to] : Moves) {
-        const TUndoCell from = Where(cell);
-        if (const auto here = FHere.find(from); here != FHere.end() && here->second == cell)
-            FHere.erase(here);
-    }
-    for (const auto& [cell, to] : Moves) {
-        // A named cell that stayed where another came is written over: it
-        // stands nowhere any more.
-        if (to != 0)
-            if (const auto here = FHere.find(to); here != FHere.end() && here->second != cell) {
-                FAway[here->second] = 0;
-                FHere.erase(here);
-            }
-        if (to == cell) {
-            FAway.erase(cell);
-            continue;
-        }
-        FAway[cell] = to;
-        if (to != 0)
-            FHere[to] = cell;
-    }
-}
-
 void TAdvGridUndoRedo::CellsMoved(const std::vector<TUndoCellMove>& Moves)
 {
-    if (FNamedCells.empty() && FNamedRows.empty())
-        return;
     std::vector<std::pair<TUndoCell, TUndoCell>> moved;
-    for (const TUndoCellMove& move : Moves) {
-        if (UndoCellRecord(move.From) == 0) {
-            // Every named cell standing in the column.
-            const unsigned column = UndoCellColumn(move.From);
-            for (const auto& [cell, where] : FAway)
-                if (where != 0 && UndoCellColumn(where) == column)
-                    moved.emplace_back(cell, move.To);
-            for (const auto& [cell, count] : FNamedCells)
-                if (UndoCellColumn(cell) == column && FAway.count(cell) == 0)
-                    moved.emplace_back(cell, move.To);
-            for (const auto& [record, count] : FNamedRows)
-                if (const TUndoCell cell = UndoCell(column, record); FAway.count(cell) == 0)
-                    moved.emplace_back(cell, move.To);
-            continue;
-        }
-        TUndoCell cell = 0;
-        if (const auto here = FHere.find(move.From); here != FHere.end())
-            cell = here->second;
-        else if (FAway.count(move.From) == 0)
-            cell = move.From;
-        if (cell != 0 && Named(cell))
-            moved.emplace_back(cell, move.To);
-    }
-    if (!moved.empty())
-        Moved(moved);
-}
-
-TUndoCell TAdvGridUndoRedo::RowCell(TUndoRedoItem* Item, unsigned Column) const
-{
-    for (const auto& [column, cell] : Item->ForeignCells())
-        if (column == Column)
-            return cell;
-    return UndoCell(Column, Item->GetRecord());
-}
-
-String* TAdvGridUndoRedo::KeptText(TUndoCell Place, bool Make)
-{
-    const auto out = FRowsOut.find(UndoCellRecord(Place));
-    if (out == FRowsOut.end())
-        return nullptr;
-    const unsigned column = UndoCellColumn(Place);
-    for (auto& [c, text] : out->second.Texts)
-        if (c == column)
-            return &text;
-    if (!Make)
-        return nullptr;
-    // Room for every column at once: undo writes a cut's cleared texts back
-    // one cell at a time, and growing by a little each time costs the
-    // platform's heap a search past every block a large cut freed.
-    auto& texts = out->second.Texts;
-    if (texts.size() == texts.capacity())
-        texts.reserve(std::max(texts.size() + 1, static_cast<size_t>(std::max(FGrid->TotalColCount(), 0))));
-    texts.emplace_back(column, String());
-    return &out->second.Texts.back().second;
+    moved.reserve(Moves.size());
+    for (const TUndoCellMove& move : Moves)
+        moved.emplace_back(StateOf(this)->Occupant(move.From), move.To);
+    StateOf(this)->Moved(moved);
 }
 
 // --- registering ----------------------------------------------------------------------------
@@ -301,23 +834,25 @@ void TAdvGridUndoRedo::DropFirstItem()
                        ? 1
                        : 0;
     TUndoRedoItem* first = FItems->Item(at);
-    // A row its step still has out stays out: no step can put it back now.
+    // What its step has out stays out: no step can put it back now.
     if (first->GetRowChange() != TUndoRowChange::None)
-        if (const auto out = FRowsOut.find(first->GetRecord()); out != FRowsOut.end() && out->second.Holder == first)
-            out->second.Holder = nullptr;
+        if (const auto out = StateOf(this)->RowsOut.find(first->GetRecord());
+            out != StateOf(this)->RowsOut.end() && out->second.Holder == first)
+            StateOf(this)->RowsOut.erase(out);
+    if (first->GetColumnAdded())
+        if (const auto out = StateOf(this)->ColumnsOut.find(UndoCellColumn(first->GetCell()));
+            out != StateOf(this)->ColumnsOut.end() && out->second.Holder == first)
+            StateOf(this)->ColumnsOut.erase(out);
     // The items applied stay the items below Level.
     if (first->GetSequenceStart())
         for (int i = 1; i < FItems->Count(); ++i)
             if (TUndoRedoItem* item = FItems->Item(i); item->IsMarker()) {
                 if (item->GetSequenceStop()) {
-                    FJournals.erase(item);
                     FItems->Delete(i);
                     FLevel -= i < FLevel ? 1 : 0;
                 }
                 break;
             }
-    FJournals.erase(first);
-    Name(first, -1);
     FItems->Delete(at);
     FLevel -= at < FLevel ? 1 : 0;
 }
@@ -338,6 +873,10 @@ void TAdvGridUndoRedo::AppendItem(int ACol, int ARow, const String& OldValue, co
     // sequence costs no change.
     while (!Start && FMaxLevel > 0 && FItems->Count() >= FMaxLevel)
         DropFirstItem();
+    // The grid reports no moves while the history holds nothing: from the
+    // first item on every cell stands in its own place.
+    if (FItems->Count() == 0)
+        StateOf(this)->Clear();
     auto* item = static_cast<TUndoRedoItem*>(FItems->Add());
     // A cell under a merged block is written through the block's base: the
     // change is the base cell's.
@@ -346,10 +885,8 @@ void TAdvGridUndoRedo::AppendItem(int ACol, int ARow, const String& OldValue, co
                             : TPoint(ACol, ARow);
     item->SetCol(cell.x);
     item->SetRow(cell.y);
-    if (FGrid && !Start && !Stop && cell.x >= 0) {
-        item->SetCell(Occupant(UndoCell(FGrid->ColumnIdentity(cell.x), FGrid->RowRecord(cell.y))));
-        Name(item, 1);
-    }
+    if (FGrid && !Start && !Stop && cell.x >= 0)
+        item->SetCell(StateOf(this)->Occupant(UndoCell(FGrid->ColumnIdentity(cell.x), FGrid->RowRecord(cell.y))));
     item->SetOrigValue(OldValue);
     item->SetValue(NewValue);
     item->SetSequenceStart(Start);
@@ -377,7 +914,6 @@ void TAdvGridUndoRedo::StopSequence()
     // A sequence that recorded nothing would be an undo step that does nothing.
     const int last = FItems->Count() - 1;
     if (last >= 0 && FItems->Item(last)->GetSequenceStart()) {
-        FJournals.erase(FItems->Item(last));
         FItems->Delete(last);
         FLevel = FItems->Count();
         return;
@@ -401,7 +937,7 @@ void TAdvGridUndoRedo::StopSequence()
     }
 }
 
-TUndoRedoItem* TAdvGridUndoRedo::AppendRowItem(int ARow, TUndoRowChange Change, int Width)
+TUndoRedoItem* TAdvGridUndoRedo::AppendRowItem(int ARow, TUndoRowChange Change, int)
 {
     if (!FGrid || ARow < 0 || ARow >= FGrid->GetRowCount())
         return nullptr;
@@ -409,33 +945,22 @@ TUndoRedoItem* TAdvGridUndoRedo::AppendRowItem(int ARow, TUndoRowChange Change, 
     TUndoRedoItem* item = FItems->Item(FItems->Count() - 1);
     item->SetRowChange(Change);
     item->SetCell(UndoCell(0, FGrid->RowRecord(ARow)));
-    // The row goes (or comes) with the cells it holds: those of other rows
-    // that a sort of one column put in it are the step's, wherever they go
-    // later. An added row may hold them too: one shown again under its old
-    // record, kept past a lower RowCount.
-    for (int c = 0; c < Width && !FAway.empty(); ++c)
-        if (const TUndoCell place = UndoCell(FGrid->ColumnIdentity(c), item->GetRecord()), cell = Occupant(place);
-            cell != place)
-            item->ForeignCells().emplace_back(UndoCellColumn(place), cell);
-    Name(item, 1);
     return item;
 }
 
 void TAdvGridUndoRedo::RegisterRowAdded(int ARow)
 {
-    AppendRowItem(ARow, TUndoRowChange::Added, FGrid ? FGrid->TotalColCount() : 0);
+    AppendRowItem(ARow, TUndoRowChange::Added, 0);
 }
 
 void TAdvGridUndoRedo::RegisterRowRemoved(int ARow)
 {
     const std::vector<String> texts = FGrid ? FGrid->RecordRowTexts(ARow) : std::vector<String>();
-    TUndoRedoItem* item = AppendRowItem(ARow, TUndoRowChange::Removed,
-                                        std::max(FGrid ? FGrid->TotalColCount() : 0, static_cast<int>(texts.size())));
+    TUndoRedoItem* item = AppendRowItem(ARow, TUndoRowChange::Removed, 0);
     if (!item)
         return;
-    const unsigned record = item->GetRecord();
-    TRowOut& out = FRowsOut[record];
-    out = TRowOut();
+    THistoryState::TRowOut& out = StateOf(this)->RowsOut[item->GetRecord()];
+    out = THistoryState::TRowOut();
     out.Holder = item;
     for (size_t c = 0; c < texts.size(); ++c)
         if (!texts[c].empty())
@@ -459,703 +984,21 @@ void TAdvGridUndoRedo::Reset()
 {
     FItems->Clear();
     FLevel = 0;
-    FNamedCells.clear();
-    FNamedRows.clear();
-    FAway.clear();
-    FHere.clear();
-    FRowsOut.clear();
-    FColumnsOut.clear();
-    FJournals.clear();
+    StateOf(this)->Clear();
 }
 
 // --- undoing and redoing ----------------------------------------------------------------------
-
-bool TAdvGridUndoRedo::Apply(TUndoRedoItem* Item, bool Undoing)
-{
-    if (Item->IsMarker() || Item->GetRowChange() != TUndoRowChange::None || Item->GetColumnAdded())
-        return false;
-    const String& text = Undoing ? Item->GetOrigValue() : Item->GetValue();
-    int col = Item->GetCol();
-    int row = Item->GetRow();
-    if (const TUndoCell cell = Item->GetCell()) {
-        const TUndoCell place = Where(cell);
-        if (place == 0)
-            return false;
-        col = FGrid->IdentityColumn(UndoCellColumn(place));
-        if (col < 0)
-            return false;
-        Item->SetCol(col);
-        const unsigned record = UndoCellRecord(place);
-        row = FGrid->RecordPlace(record);
-        // Out of sight, the change goes where the row is kept: by the grid
-        // while hidden, by the history while a step has it out; a row that
-        // is gone takes nothing.
-        if (row <= -2)
-            return FGrid->SetHiddenRecordText(record, col, text);
-        if (row < 0) {
-            String* kept = KeptText(place, true);
-            if (kept)
-                *kept = text;
-            return kept != nullptr;
-        }
-        Item->SetRow(row);
-    }
-    // A change recorded for a cell the grid no longer has cannot be put back.
-    if (col < 0 || row < 0 || col >= FGrid->TotalColCount() || row >= FGrid->GetRowCount())
-        return false;
-    const TAdvGridUndoRedoEvent& event = Undoing ? OnUndo : OnRedo;
-    // A cell that came under a merged block since keeps its own text behind
-    // the block: that is the text the change made, not the block's.
-    const bool behindBlock = FGrid->IsMergedNonBaseCell(col, row);
-    if (event)
-        event(this, FGrid, col, row, behindBlock ? FGrid->GetRawCell(col, row) : FGrid->GetCellText(col, row), text);
-    if (behindBlock)
-        FGrid->SetRawCell(col, row, text);
-    else
-        FGrid->SetCellText(col, row, text);
-    return true;
-}
-
-bool TAdvGridUndoRedo::ApplyColumn(TUndoRedoItem* Item, bool Undoing)
-{
-    const unsigned column = UndoCellColumn(Item->GetCell());
-    const int col = FGrid->IdentityColumn(column);
-    if (Undoing) {
-        if (col < 0)
-            return false;
-        TColumnOut out;
-        out.Holder = Item;
-        out.Col = col;
-        out.Next = col + 1 < FGrid->TotalColCount() ? FGrid->ColumnIdentity(col + 1) : 0;
-        for (int place : FGrid->PlacesInRealOrder())
-            if (String text = FGrid->PlaceText(col, place); !text.empty())
-                out.Texts.emplace_back(FGrid->PlaceRecord(place), std::move(text));
-        if (!FGrid->TakeOutRecordColumn(col, out.Hidden))
-            return false;
-        FColumnsOut[column] = std::move(out);
-        return true;
-    }
-    const auto out = FColumnsOut.find(column);
-    if (col >= 0 || out == FColumnsOut.end() || out->second.Holder != Item)
-        return false;
-    // A follower that a lower ColCount cut off keeps its identity past the
-    // columns there are: the column goes back at its own place then.
-    const int next = out->second.Next != 0 ? FGrid->IdentityColumn(out->second.Next) : -1;
-    const int at = next >= 0 && next < FGrid->TotalColCount() ? next : std::min(out->second.Col, FGrid->TotalColCount());
-    if (!FGrid->PutBackRecordColumn(at, column, out->second.Hidden))
-        return false;
-    for (auto& [record, text] : out->second.Texts) {
-        const int place = FGrid->RecordPlace(record);
-        if (place != -1)
-            FGrid->SetPlaceText(at, place, text);
-        else if (String* kept = KeptText(UndoCell(column, record), true))
-            *kept = std::move(text);
-    }
-    FColumnsOut.erase(out);
-    return true;
-}
-
-void TAdvGridUndoRedo::GatherRowCells(const std::vector<TUndoRedoItem*>& Items)
-{
-    // Every named cell may stand in its own place again while a row still
-    // takes cells of other rows.
-    if (FAway.empty() &&
-        std::all_of(Items.begin(), Items.end(), [](TUndoRedoItem* Item) { return Item->ForeignCells().empty(); }))
-        return;
-    // Each row to take out, in the step's order: those the grid holds, and
-    // those already out (another step took them first), which take their
-    // cells into what the history keeps of them.
-    struct TLeaving {
-        unsigned record;
-        TUndoRedoItem* item;
-        bool shown;
-    };
-    std::vector<TLeaving> leaving;
-    std::unordered_set<unsigned> met;
-    std::unordered_map<unsigned, TUndoRedoItem*> shownLeaving;
-    for (TUndoRedoItem* item : Items) {
-        const unsigned record = item->GetRecord();
-        const bool shown = FGrid->RecordPlace(record) != -1;
-        if ((shown || FRowsOut.count(record) > 0) && met.insert(record).second) {
-            leaving.push_back({record, item, shown});
-            if (shown)
-                shownLeaving.emplace(record, item);
-        }
-    }
-    struct TNeed {
-        unsigned record;
-        int col;
-        TUndoCell cell;
-        bool shown;
-    };
-    std::vector<TNeed> needs;
-    const int cols = FGrid->TotalColCount();
-    for (const TLeaving& row : leaving)
-        for (int c = 0; c < cols; ++c) {
-            const unsigned column = FGrid->ColumnIdentity(c);
-            const TUndoCell cell = RowCell(row.item, column);
-            if (const TUndoCell at = Where(cell); at != 0 && at != UndoCell(column, row.record))
-                needs.push_back({row.record, c, cell, row.shown});
-        }
-    if (needs.empty())
-        return;
-    // Where each row stands in the table's real order.
-    const std::vector<int> places = FGrid->PlacesInRealOrder();
-    std::vector<unsigned> recordAt(places.size());
-    std::unordered_map<unsigned, int> positionOf;
-    positionOf.reserve(places.size());
-    for (size_t p = 0; p < places.size(); ++p) {
-        recordAt[p] = FGrid->PlaceRecord(places[p]);
-        positionOf.emplace(recordAt[p], static_cast<int>(p));
-    }
-    const auto position = [&](unsigned Record) {
-        const auto at = positionOf.find(Record);
-        return at == positionOf.end() ? -1 : at->second;
-    };
-    // A cell in another column, or in a row out of the grid, changes places
-    // with the one the row holds; one in the row's own column of the grid
-    // comes in as the column closes up over the cells that leave. The cell
-    // a change of places sends away may be one another row takes: that row
-    // looks again, so that the order of the rows does not matter.
-    std::unordered_map<TUndoCell, size_t> needOf;
-    for (size_t n = 0; n < needs.size(); ++n)
-        needOf.emplace(needs[n].cell, n);
-    std::vector<size_t> work(needs.size());
-    for (size_t n = 0; n < needs.size(); ++n)
-        work[n] = needs.size() - 1 - n;
-    while (!work.empty()) {
-        const TNeed& need = needs[work.back()];
-        work.pop_back();
-        const TUndoCell home = UndoCell(FGrid->ColumnIdentity(need.col), need.record);
-        const TUndoCell at = Where(need.cell);
-        if (at == 0 || at == home)
-            continue;
-        const int atCol = FGrid->IdentityColumn(UndoCellColumn(at));
-        const int atPos = position(UndoCellRecord(at));
-        if (need.shown && atCol == need.col && atPos >= 0)
-            continue;
-        const int homePos = position(need.record);
-        String* homeKept = need.shown ? nullptr : KeptText(home, true);
-        if (need.shown ? homePos < 0 : homeKept == nullptr)
-            continue;
-        const TUndoCell occupant = Occupant(home);
-        if (atCol >= 0 && atPos >= 0) {
-            const int atPlace = places[static_cast<size_t>(atPos)];
-            if (need.shown) {
-                FGrid->RearrangeCells({TPoint(need.col, places[static_cast<size_t>(homePos)]), TPoint(atCol, atPlace)},
-                                      {1, 0});
-            } else {
-                const String text = FGrid->PlaceText(atCol, atPlace);
-                FGrid->SetPlaceText(atCol, atPlace, *homeKept);
-                *homeKept = text;
-            }
-        } else if (String* kept = KeptText(at, true)) {
-            if (need.shown) {
-                const int homePlace = places[static_cast<size_t>(homePos)];
-                const String text = FGrid->PlaceText(need.col, homePlace);
-                FGrid->SetPlaceText(need.col, homePlace, *kept);
-                *kept = text;
-            } else {
-                std::swap(*homeKept, *kept);
-            }
-        } else {
-            continue;
-        }
-        NoteShift({home, at}, {1, 0}, {{need.cell, at, home}, {occupant, home, at}});
-        Moved({{need.cell, home}, {occupant, at}});
-        if (const auto other = needOf.find(occupant); other != needOf.end())
-            work.push_back(other->second);
-    }
-    // Those left to come in within their own columns of the grid.
-    std::unordered_map<int, std::vector<std::pair<unsigned, TUndoCell>>> closing;  // storage column -> (record, at)
-    for (const TNeed& need : needs) {
-        if (!need.shown)
-            continue;
-        const TUndoCell at = Where(need.cell);
-        if (at != 0 && at != UndoCell(FGrid->ColumnIdentity(need.col), need.record) &&
-            FGrid->IdentityColumn(UndoCellColumn(at)) == need.col && position(UndoCellRecord(at)) >= 0)
-            closing[need.col].emplace_back(need.record, at);
-    }
-    for (const auto& [col, colNeeds] : closing) {
-        const unsigned column = FGrid->ColumnIdentity(col);
-        // The cell each leaving row takes in this column.
-        std::unordered_map<TUndoCell, unsigned> taker;
-        for (const auto& [record, item] : shownLeaving)
-            taker.emplace(RowCell(item, column), record);
-        // The span of rows over which the column closes up.
-        int lo = static_cast<int>(places.size()), hi = -1;
-        for (const auto& [record, at] : colNeeds)
-            for (int p : {position(record), position(UndoCellRecord(at))}) {
-                lo = std::min(lo, p);
-                hi = std::max(hi, p);
-            }
-        // The cells in the span as they stand, each by its name (0 for one
-        // the history does not know); the positions of the cells that stay,
-        // of the rows that stay, and of the cell each leaving row takes.
-        std::vector<TUndoCell> names;
-        std::vector<char> taken;
-        std::unordered_map<unsigned, int> takenAt;
-        for (int p = lo; p <= hi; ++p) {
-            const TUndoCell place = UndoCell(column, recordAt[static_cast<size_t>(p)]);
-            const TUndoCell name = Standing(FHere, FAway, place);
-            names.push_back(name);
-            const auto take = name != 0 ? taker.find(name) : taker.end();
-            taken.push_back(take != taker.end());
-            if (take != taker.end())
-                takenAt[take->second] = p;
-        }
-        // A leaving row whose cell is nowhere any more takes what it holds.
-        for (int p = lo; p <= hi; ++p)
-            if (const unsigned record = recordAt[static_cast<size_t>(p)];
-                shownLeaving.count(record) > 0 && takenAt.count(record) == 0 && !taken[static_cast<size_t>(p - lo)]) {
-                takenAt[record] = p;
-                taken[static_cast<size_t>(p - lo)] = 1;
-            }
-        std::vector<int> stays, staying;
-        for (int p = lo; p <= hi; ++p) {
-            if (!taken[static_cast<size_t>(p - lo)])
-                stays.push_back(p);
-            if (shownLeaving.count(recordAt[static_cast<size_t>(p)]) == 0)
-                staying.push_back(p);
-        }
-        if (stays.size() != staying.size())
-            continue;
-        // Each position and the position of the cell it gets.
-        std::vector<std::pair<int, int>> assignments;
-        for (size_t k = 0; k < staying.size(); ++k)
-            if (staying[k] != stays[k])
-                assignments.emplace_back(staying[k], stays[k]);
-        for (int p = lo; p <= hi; ++p)
-            if (const auto at = takenAt.find(recordAt[static_cast<size_t>(p)]); at != takenAt.end() && at->second != p)
-                assignments.emplace_back(p, at->second);
-        std::unordered_map<int, int> indexOf;  // position -> its index among the cells rearranged
-        std::vector<TPoint> cells;
-        std::vector<TUndoCell> cellPlaces;
-        const auto index = [&](int p) {
-            const auto [at, added] = indexOf.emplace(p, static_cast<int>(cells.size()));
-            if (added) {
-                cells.emplace_back(col, places[static_cast<size_t>(p)]);
-                cellPlaces.push_back(UndoCell(column, recordAt[static_cast<size_t>(p)]));
-            }
-            return at->second;
-        };
-        for (const auto& [p, source] : assignments) {
-            index(p);
-            index(source);
-        }
-        std::vector<int> from(cells.size());
-        for (size_t k = 0; k < from.size(); ++k)
-            from[k] = static_cast<int>(k);
-        std::vector<std::pair<TUndoCell, TUndoCell>> columnMoves;
-        std::vector<std::array<TUndoCell, 3>> noted;
-        for (const auto& [p, source] : assignments) {
-            from[static_cast<size_t>(indexOf[p])] = indexOf[source];
-            if (const TUndoCell name = names[static_cast<size_t>(source - lo)];
-                name != 0 && (Named(name) || name != UndoCell(column, recordAt[static_cast<size_t>(source)]))) {
-                columnMoves.emplace_back(name, UndoCell(column, recordAt[static_cast<size_t>(p)]));
-                noted.push_back({name, UndoCell(column, recordAt[static_cast<size_t>(source)]), columnMoves.back().second});
-            }
-        }
-        FGrid->RearrangeCells(cells, from);
-        NoteShift(std::move(cellPlaces), std::move(from), std::move(noted));
-        Moved(columnMoves);
-    }
-}
-
-bool TAdvGridUndoRedo::PlaceText(TUndoCell Place, String& Text)
-{
-    const int col = FGrid->IdentityColumn(UndoCellColumn(Place));
-    if (col < 0)
-        return false;
-    if (const int row = FGrid->RecordPlace(UndoCellRecord(Place)); row != -1) {
-        Text = FGrid->PlaceText(col, row);
-        return true;
-    }
-    if (FRowsOut.count(UndoCellRecord(Place)) == 0)
-        return false;
-    const String* kept = KeptText(Place, false);
-    Text = kept ? *kept : String();
-    return true;
-}
-
-bool TAdvGridUndoRedo::SetPlaceText(TUndoCell Place, const String& Text)
-{
-    const int col = FGrid->IdentityColumn(UndoCellColumn(Place));
-    if (col < 0)
-        return false;
-    if (const int row = FGrid->RecordPlace(UndoCellRecord(Place)); row != -1) {
-        FGrid->SetPlaceText(col, row, Text);
-        return true;
-    }
-    String* kept = KeptText(Place, true);
-    if (kept)
-        *kept = Text;
-    return kept != nullptr;
-}
-
-void TAdvGridUndoRedo::NoteShift(std::vector<TUndoCell> Places, std::vector<int> From,
-                                 std::vector<std::array<TUndoCell, 3>> Names)
-{
-    if (!FJournal)
-        return;
-    TCellShift shift;
-    shift.Places = std::move(Places);
-    shift.From = std::move(From);
-    shift.Names = std::move(Names);
-    shift.At = FJournal->At;
-    FJournal->Shifts.push_back(std::move(shift));
-}
-
-bool TAdvGridUndoRedo::Unshift(const TCellShift& Shift, bool Back)
-{
-    // Where each place's text came from, read backwards; a shift that was no
-    // exchange of the places' texts is left alone.
-    const size_t count = Shift.Places.size();
-    std::vector<int> back(count, -1);
-    for (size_t k = 0; k < count; ++k) {
-        const int source = Shift.From[k];
-        if (source < 0 || static_cast<size_t>(source) >= count || back[static_cast<size_t>(source)] >= 0)
-            return false;
-        back[static_cast<size_t>(source)] = static_cast<int>(k);
-    }
-    if (!Back)
-        back = Shift.From;
-    for (const auto& [cell, from, to] : Shift.Names)
-        if (Where(cell) != (Back ? to : from))
-            return false;
-    std::vector<TPoint> cells;
-    std::vector<String> texts;
-    std::vector<TUndoCell> occupants;
-    bool inGrid = true;
-    for (size_t k = 0; k < count; ++k) {
-        String text;
-        if (!PlaceText(Shift.Places[k], text))
-            return false;
-        occupants.push_back(Standing(FHere, FAway, Shift.Places[k]));
-        texts.push_back(std::move(text));
-        const int row = FGrid->RecordPlace(UndoCellRecord(Shift.Places[k]));
-        inGrid = inGrid && row != -1;
-        cells.emplace_back(FGrid->IdentityColumn(UndoCellColumn(Shift.Places[k])), row);
-    }
-    // Within the grid the cells move whole, as they came.
-    if (inGrid)
-        FGrid->RearrangeCells(cells, back);
-    else
-        for (size_t k = 0; k < count; ++k)
-            SetPlaceText(Shift.Places[k], texts[static_cast<size_t>(back[k])]);
-    // Every cell the history follows moves with its text: a named one (also
-    // one named since the shift was noted) and a name it gave a cell that came in.
-    std::vector<std::pair<TUndoCell, TUndoCell>> moves;
-    for (size_t k = 0; k < count; ++k)
-        if (const size_t source = static_cast<size_t>(back[k]); source != k)
-            if (const TUndoCell cell = occupants[source]; cell != 0 && (Named(cell) || cell != Shift.Places[source]))
-                moves.emplace_back(cell, Shift.Places[k]);
-    if (!moves.empty())
-        Moved(moves);
-    return true;
-}
-
-void TAdvGridUndoRedo::NoteEnd(TCellJournal& Journal)
-{
-    // A cell the items name is followed wherever it goes, and its text may
-    // change with its own items in between: what counts is where it stands.
-    // Any other text is known only by where it lies.
-    std::unordered_set<TUndoCell> seen;
-    for (const TCellShift& shift : Journal.Shifts) {
-        for (TUndoCell place : shift.Places) {
-            if (!seen.insert(place).second)
-                continue;
-            if (const TUndoCell occupant = Standing(FHere, FAway, place); occupant != 0 && Named(occupant)) {
-                Journal.Cells.emplace_back(occupant, place);
-                continue;
-            }
-            String text;
-            if (PlaceText(place, text))
-                Journal.Texts.emplace_back(place, std::move(text));
-        }
-        for (const auto& [cell, from, to] : shift.Names)
-            Journal.Cells.emplace_back(cell, Where(cell));
-    }
-}
-
-bool TAdvGridUndoRedo::AsLeft(const TCellJournal& Journal)
-{
-    for (const auto& [place, text] : Journal.Texts)
-        if (String now; !PlaceText(place, now) || now != text)
-            return false;
-    for (const auto& [cell, where] : Journal.Cells)
-        if (Where(cell) != where)
-            return false;
-    return true;
-}
-
-bool TAdvGridUndoRedo::ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool TakingOut)
-{
-    std::vector<TRecordRowMove> rows(Items.size());
-    std::vector<std::vector<String>> texts(Items.size());
-    TColumnsOf columns(FGrid);
-    for (size_t k = 0; k < Items.size(); ++k) {
-        TRecordRowMove& row = rows[k];
-        row.Record = Items[k]->GetRecord();
-        row.Texts = &texts[k];
-        if (TakingOut)
-            continue;
-        // Only the step that took a row out puts it back: another step that
-        // names the row never took it, and gives back nothing.
-        const auto out = FRowsOut.find(row.Record);
-        if (out == FRowsOut.end() || out->second.Holder != Items[k]) {
-            row.Record = 0;
-            continue;
-        }
-        row.Next = out->second.Next;
-        row.Row = out->second.Row;
-        row.Hidden = out->second.Hidden;
-        row.Filtered = out->second.Filtered;
-        row.Level = out->second.Level;
-        // Lent to the grid, and taken back where the row stays out.
-        for (auto& [column, text] : out->second.Texts)
-            if (const int col = columns.Of(column); col >= 0 && !text.empty()) {
-                if (texts[k].size() <= static_cast<size_t>(col))
-                    texts[k].resize(static_cast<size_t>(col) + 1);
-                texts[k][static_cast<size_t>(col)] = std::move(text);
-            }
-    }
-    if (TakingOut)
-        FGrid->TakeOutRecordRows(rows);
-    else
-        FGrid->PutBackRecordRows(rows);
-    bool any = false;
-    for (size_t k = 0; k < Items.size(); ++k) {
-        const TRecordRowMove& row = rows[k];
-        if (!row.Done) {
-            if (const auto out = TakingOut ? FRowsOut.end() : FRowsOut.find(row.Record); out != FRowsOut.end())
-                for (auto& [column, text] : out->second.Texts)
-                    if (const int col = columns.Of(column); col >= 0 && static_cast<size_t>(col) < texts[k].size() &&
-                                                            text.empty())
-                        text = std::move(texts[k][static_cast<size_t>(col)]);
-            continue;
-        }
-        any = true;
-        if (!TakingOut) {
-            // Its text of a column a step has out stays with that column.
-            for (auto& [column, text] : FRowsOut[row.Record].Texts)
-                if (const auto out = FColumnsOut.find(column); out != FColumnsOut.end() && columns.Of(column) < 0)
-                    out->second.Texts.emplace_back(row.Record, std::move(text));
-            FRowsOut.erase(row.Record);
-            continue;
-        }
-        TRowOut& out = FRowsOut[row.Record];
-        out = TRowOut{Items[k], {}, row.Next, row.Row, row.Hidden, row.Filtered, row.Level};
-        for (size_t c = 0; c < texts[k].size(); ++c)
-            if (!texts[k][c].empty())
-                out.Texts.emplace_back(FGrid->ColumnIdentity(static_cast<int>(c)), std::move(texts[k][c]));
-    }
-    return any;
-}
-
-bool TAdvGridUndoRedo::ApplyItems(int First, int End, bool Undoing)
-{
-    // The rows a step takes out (or puts back) go to the grid together, so
-    // that it passes over its rows once for them all. A change of a cell
-    // met meanwhile is written at once: into the grid while its row waits
-    // to be taken out, into the history's keeping while it waits to come
-    // back, as it would be one item at a time.
-    std::vector<TUndoRedoItem*> rows;
-    bool takingOut = false;
-    bool any = false;
-    // Changes of cells standing in rows the step takes out (and does not
-    // put back) are not written: the rows go with whatever they hold, and
-    // the step taken the other way writes every such change again after it
-    // puts them back.
-    std::unordered_set<unsigned> leaving;
-    for (int i = First; i < End; ++i)
-        if (TUndoRedoItem* item = FItems->Item(i); item->GetRowChange() != TUndoRowChange::None && TakesOut(item, Undoing))
-            leaving.insert(item->GetRecord());
-    for (int i = First; i < End && !leaving.empty(); ++i)
-        if (TUndoRedoItem* item = FItems->Item(i); item->GetRowChange() != TUndoRowChange::None && !TakesOut(item, Undoing))
-            leaving.erase(item->GetRecord());
-    TUndoRedoItem* focus = nullptr;
-    // What the last run the other way did to cells, made the other way
-    // where this run mirrors it, if nothing moved those cells since: what
-    // it did before it took rows out, once this run has put them back, and
-    // what it did after it put rows back, before this run takes them out
-    // (and gathers anew). Each run is so the exact reverse of the one
-    // before it, whatever rows it takes out and puts back in between.
-    const TUndoRedoItem* step = FItems->Item(First);
-    std::vector<TCellShift> before;
-    int mirror = 0;
-    TCellJournal journal;
-    journal.Undoing = Undoing;
-    if (const auto last = FJournals.find(step); last != FJournals.end()) {
-        if (last->second.Undoing != Undoing && AsLeft(last->second)) {
-            before = std::move(last->second.Shifts);
-            mirror = 2 * last->second.Flushes - 1;
-        }
-        FJournals.erase(last);
-    }
-    FJournal = &journal;
-    const auto mirrorUpTo = [&](int At, bool All = false) {
-        journal.At = At;
-        for (; !before.empty() && (All || mirror - before.back().At <= At); before.pop_back())
-            if (TCellShift& shift = before.back(); Unshift(shift, !shift.Back)) {
-                any = true;
-                shift.Back = !shift.Back;
-                shift.At = At;
-                journal.Shifts.push_back(std::move(shift));
-            }
-    };
-    const auto flush = [&] {
-        if (rows.empty())
-            return;
-        mirrorUpTo(2 * journal.Flushes);
-        if (takingOut)
-            GatherRowCells(rows);
-        any = ApplyRows(rows, takingOut) || any;
-        mirrorUpTo(2 * journal.Flushes++ + 1);
-        rows.clear();
-    };
-    for (int k = 0; k < End - First; ++k) {
-        TUndoRedoItem* item = FItems->Item(Undoing ? End - 1 - k : First + k);
-        if (item->IsMarker())
-            continue;
-        // A column goes (or comes) between the rows before it and the cells after it.
-        if (item->GetColumnAdded()) {
-            flush();
-            any = ApplyColumn(item, Undoing) || any;
-            continue;
-        }
-        if (item->GetRowChange() == TUndoRowChange::None) {
-            const TUndoCell cell = item->GetCell();
-            if (cell != 0 && !leaving.empty() && Where(cell) == cell && leaving.count(UndoCellRecord(cell)) > 0)
-                continue;
-            if (Apply(item, Undoing)) {
-                any = true;
-                if (cell == 0 || FGrid->RecordPlace(UndoCellRecord(Where(cell))) >= 0)
-                    focus = item;
-            }
-            continue;
-        }
-        const bool out = TakesOut(item, Undoing);
-        if (out != takingOut)
-            flush();
-        takingOut = out;
-        rows.push_back(item);
-    }
-    flush();
-    mirrorUpTo(2 * journal.Flushes, true);
-    FJournal = nullptr;
-    if (!journal.Shifts.empty()) {
-        NoteEnd(journal);
-        FJournals.emplace(step, std::move(journal));
-    }
-    if (focus)
-        FocusChange(FGrid, focus);
-    return any;
-}
-
-bool TAdvGridUndoRedo::Applies(TUndoRedoItem* Item, bool Undoing) const
-{
-    if (!FGrid || Item->IsMarker())
-        return false;
-    if (Item->GetColumnAdded()) {
-        const unsigned column = UndoCellColumn(Item->GetCell());
-        const bool there = FGrid->IdentityColumn(column) >= 0;
-        const auto out = FColumnsOut.find(column);
-        return Undoing ? there : !there && out != FColumnsOut.end() && out->second.Holder == Item;
-    }
-    if (Item->GetRowChange() != TUndoRowChange::None) {
-        const unsigned record = Item->GetRecord();
-        const int place = FGrid->RecordPlace(record);
-        if (TakesOut(Item, Undoing))
-            return place != -1;
-        const auto out = FRowsOut.find(record);
-        return place == -1 && out != FRowsOut.end() && out->second.Holder == Item;
-    }
-    const TUndoCell cell = Item->GetCell();
-    if (cell == 0) {
-        const int col = Item->GetCol();
-        return col >= 0 && col < FGrid->TotalColCount() && Item->GetRow() >= 0 && Item->GetRow() < FGrid->GetRowCount();
-    }
-    const TUndoCell place = Where(cell);
-    if (place == 0 || FGrid->IdentityColumn(UndoCellColumn(place)) < 0)
-        return false;
-    const unsigned record = UndoCellRecord(place);
-    return FGrid->RecordPlace(record) != -1 || FRowsOut.count(record) > 0;
-}
-
-int TAdvGridUndoRedo::StepBelow(int Level) const
-{
-    int first = Level - 1;
-    // Back to its start; a stop that came alone takes back what came after
-    // the step before it.
-    if (FItems->Item(first)->GetSequenceStop())
-        while (first > 0 && !FItems->Item(first)->GetSequenceStart() && !FItems->Item(first - 1)->GetSequenceStop())
-            --first;
-    return first;
-}
-
-int TAdvGridUndoRedo::StepAbove(int Level) const
-{
-    int end = Level + 1;
-    // Up to its stop; a sequence still recording is redone a change at a
-    // time, as undo takes it.
-    if (FItems->Item(Level)->GetSequenceStart())
-        for (int i = end; i < FItems->Count() && end == Level + 1; ++i)
-            if (FItems->Item(i)->GetSequenceStop())
-                end = i + 1;
-    // A stop that came without a start ends a step from the end of the step
-    // before it, as StepBelow takes it back.
-    if (Level == 0 || FItems->Item(Level - 1)->GetSequenceStop())
-        for (int i = Level; i < FItems->Count() && !FItems->Item(i)->GetSequenceStart(); ++i)
-            if (FItems->Item(i)->GetSequenceStop())
-                return i + 1;
-    return end;
-}
-
-bool TAdvGridUndoRedo::IsDeadStep(int First, int End, bool Undoing) const
-{
-    bool changes = false;
-    for (int i = First; i < End; ++i) {
-        TUndoRedoItem* item = FItems->Item(i);
-        if (item->IsMarker())
-            continue;
-        if (Applies(item, Undoing))
-            return false;
-        changes = true;
-    }
-    return changes;
-}
-
-void TAdvGridUndoRedo::PassDeadStepsBelow()
-{
-    while (FLevel > 0 && FItems->Count() >= FLevel) {
-        const int first = StepBelow(FLevel);
-        if (!IsDeadStep(first, FLevel, true))
-            return;
-        FLevel = first;
-    }
-}
-
-void TAdvGridUndoRedo::PassDeadStepsAbove()
-{
-    while (FLevel < FItems->Count()) {
-        const int end = StepAbove(FLevel);
-        if (!IsDeadStep(FLevel, end, false))
-            return;
-        FLevel = end;
-    }
-}
 
 void TAdvGridUndoRedo::Undo()
 {
     if (!FGrid || FLevel == 0 || FItems->Count() < FLevel)
         return;
     const TRecordLookup lookup(FGrid);
-    PassDeadStepsBelow();
+    StateOf(this)->PassDeadSteps(true);
     if (FLevel == 0)
         return;
-    UndoStep();
-    PassDeadStepsBelow();
+    StateOf(this)->Step(true);
+    StateOf(this)->PassDeadSteps(true);
 }
 
 void TAdvGridUndoRedo::Redo()
@@ -1163,42 +1006,11 @@ void TAdvGridUndoRedo::Redo()
     if (!FGrid || FLevel >= FItems->Count())
         return;
     const TRecordLookup lookup(FGrid);
-    PassDeadStepsAbove();
+    StateOf(this)->PassDeadSteps(false);
     if (FLevel >= FItems->Count())
         return;
-    RedoStep();
-    PassDeadStepsAbove();
-}
-
-void TAdvGridUndoRedo::UndoStep()
-{
-    TUndoRedoItem* last = FItems->Item(FLevel - 1);
-    const int first = StepBelow(FLevel);
-    const bool wrote = ApplyItems(first, FLevel, true);
-    FLevel = first;
-    if (last->GetSequenceStop()) {
-        FGrid->Invalidate();
-        return;
-    }
-    if (wrote && last->GetRowChange() == TUndoRowChange::None && !last->GetColumnAdded() &&
-        last->GetRow() < FGrid->GetRowCount())
-        FGrid->RepaintCell(FGrid->GetCol(), last->GetRow());
-}
-
-void TAdvGridUndoRedo::RedoStep()
-{
-    TUndoRedoItem* next = FItems->Item(FLevel);
-    // Up to and past the stop marker.
-    const int end = StepAbove(FLevel);
-    const bool wrote = ApplyItems(FLevel, end, false);
-    const bool sequence = next->GetSequenceStart() || end - FLevel > 1;
-    FLevel = end;
-    if (sequence) {
-        FGrid->Invalidate();
-        return;
-    }
-    if (wrote && next->GetRowChange() == TUndoRowChange::None && !next->GetColumnAdded())
-        FGrid->RepaintCell(FGrid->GetCol(), FGrid->GetRow());
+    StateOf(this)->Step(false);
+    StateOf(this)->PassDeadSteps(false);
 }
 
 // --- the cell checker --------------------------------------------------------------------

@@ -1042,7 +1042,9 @@ TEST(UndoRedoIdentity, UndoLeavesAPastedColumnALowerColCountLeftAlone)
 // ColCount, out of the grid at once: the row's text in that column is kept
 // with whichever of the two went first, and goes with the other when one
 // comes back, in either order. A sort of that column gave the text to a
-// pasted row, so that each redo all the way shows it there.
+// pasted row; redone all the way, the cut takes the row out before the
+// paste comes back, so that the pasted row holds its own text and the
+// row's text goes with the row.
 TEST(UndoRedoIdentity, ARowAndAColumnOutAtOnceKeepTheirCellWhicheverComesBackFirst)
 {
     struct Case {
@@ -1076,7 +1078,7 @@ TEST(UndoRedoIdentity, ARowAndAColumnOutAtOnceKeepTheirCellWhicheverComesBackFir
     };
     const String undone = L"b0.0 b0.1 b0.2 b0.3|b1.0 b1.1 b1.2 b1.3|b2.0 b2.1 b2.2 b2.3|b3.0 b3.1 b3.2 b3.3|"
                           L"b4.0 b4.1 b4.2 b4.3|b5.0 b5.1 b5.2 b5.3|b6.0 b6.1 b6.2 b6.3|b7.0 b7.1 b7.2 b7.3";
-    const String redone = L"b0.0 b0.1 b0.2 b0.3 b0.4|- p1 p2 p3 p4|- p5 p6 p7 b1.4|b2.0 b2.1 b2.2 b2.3 b2.4|"
+    const String redone = L"b0.0 b0.1 b0.2 b0.3 b0.4|- p1 p2 p3 p4|- p5 p6 p7 p8|b2.0 b2.1 b2.2 b2.3 b2.4|"
                           L"b3.0 b3.1 b3.2 b3.3 b3.4|b4.0 b4.1 b4.2 b4.3 b4.4|b5.0 b5.1 b5.2 b5.3 b5.4|"
                           L"b6.0 b6.1 b6.2 b6.3 b6.4|b7.0 b7.1 b7.2 b7.3 b7.4";
     // Row 1 cut and put back, the column a lower ColCount cut off added back
