@@ -89,15 +89,14 @@ struct TTable {
     }
 };
 
+} // namespace
+
 // A cell is known by its column's identity and the record of the row it
 // came with. Cells that moved while the rows stayed are followed here, every
 // one of them while the history holds items, so that each place's cell is
 // known; a cell whose text went into another stands nowhere.
-struct THistoryState {
-    THistoryState(TAdvGridUndoRedo& Owner, TUndoRedoCollection* Items, TBaseGrid*& Grid, int& Level)
-        : U(Owner), FItems(Items), FGrid(Grid), FLevel(Level)
-    {
-    }
+struct TAdvGridUndoRedo::TImpl {
+    explicit TImpl(TAdvGridUndoRedo& Owner) : U(Owner) {}
 
     // Where a cell a row took out goes back in its column: before the cell
     // Next (0: last), those before one cell in the order they stood.
@@ -133,9 +132,6 @@ struct THistoryState {
     };
 
     TAdvGridUndoRedo& U;
-    TUndoRedoCollection* FItems;
-    TBaseGrid*& FGrid;
-    int& FLevel;
     // Cells standing elsewhere than their own place (0: nowhere), and for
     // such places the cell standing there.
     std::unordered_map<TUndoCell, TUndoCell> Away;
@@ -144,9 +140,9 @@ struct THistoryState {
     std::unordered_map<unsigned, TRowOut> RowsOut;
     std::unordered_map<unsigned, TColumnOut> ColumnsOut;
 
-    TBaseGrid* Grid() const { return FGrid; }
-    TUndoRedoItem* Item(int Index) const { return FItems->Item(Index); }
-    int Count() const { return FItems->Count(); }
+    TBaseGrid* Grid() const { return U.FGrid; }
+    TUndoRedoItem* Item(int Index) const { return U.FItems->Item(Index); }
+    int Count() const { return U.FItems->Count(); }
 
     void Clear()
     {
@@ -720,9 +716,9 @@ struct THistoryState {
     // changes something.
     void PassDeadSteps(bool Undoing)
     {
-        while (Undoing ? FLevel > 0 && Count() >= FLevel : FLevel < Count()) {
-            const int edge = StepEdge(FLevel, Undoing);
-            const int first = Undoing ? edge : FLevel, end = Undoing ? FLevel : edge;
+        while (Undoing ? U.FLevel > 0 && Count() >= U.FLevel : U.FLevel < Count()) {
+            const int edge = StepEdge(U.FLevel, Undoing);
+            const int first = Undoing ? edge : U.FLevel, end = Undoing ? U.FLevel : edge;
             bool changes = false;
             for (int i = first; i < end; ++i) {
                 if (Item(i)->IsMarker())
@@ -733,18 +729,18 @@ struct THistoryState {
             }
             if (!changes)
                 return;
-            FLevel = edge;
+            U.FLevel = edge;
         }
     }
 
     void Step(bool Undoing)
     {
         TBaseGrid* grid = Grid();
-        const int edge = StepEdge(FLevel, Undoing);
-        const int first = Undoing ? edge : FLevel, end = Undoing ? FLevel : edge;
+        const int edge = StepEdge(U.FLevel, Undoing);
+        const int first = Undoing ? edge : U.FLevel, end = Undoing ? U.FLevel : edge;
         TUndoRedoItem* item = Item(Undoing ? end - 1 : first);
         const bool wrote = ApplyItems(first, end, Undoing);
-        FLevel = edge;
+        U.FLevel = edge;
         if (Undoing ? item->GetSequenceStop() : item->GetSequenceStart() || end - first > 1) {
             grid->Invalidate();
             return;
@@ -758,31 +754,15 @@ struct THistoryState {
     }
 };
 
-// The state of each history, by the history.
-std::unordered_map<const TAdvGridUndoRedo*, std::unique_ptr<THistoryState>>& States()
-{
-    static std::unordered_map<const TAdvGridUndoRedo*, std::unique_ptr<THistoryState>> states;
-    return states;
-}
-
-THistoryState* StateOf(const TAdvGridUndoRedo* History)
-{
-    return States().at(History).get();
-}
-
-} // namespace
-
 TAdvGridUndoRedo::TAdvGridUndoRedo(TComponent* AOwner)
-    : TComponent(AOwner), FItems(New<TUndoRedoCollection>(this))
+    : TComponent(AOwner), FItems(New<TUndoRedoCollection>(this)), FImpl(std::make_unique<TImpl>(*this))
 {
-    States()[this] = std::make_unique<THistoryState>(*this, FItems.get(), FGrid, FLevel);
 }
 
 TAdvGridUndoRedo::~TAdvGridUndoRedo()
 {
     if (FGrid && FGrid->GetUndoRedo() == this)
         FGrid->SetUndoRedo(nullptr);
-    States().erase(this);
 }
 
 void TAdvGridUndoRedo::SetGrid(TBaseGrid* Value)
@@ -802,7 +782,7 @@ void TAdvGridUndoRedo::SetGrid(TBaseGrid* Value)
             !item->IsMarker() && item->GetRowChange() == TUndoRowChange::None && item->GetCell() == 0 &&
             item->GetCol() >= 0)
             item->SetCell(
-                StateOf(this)->Occupant(UndoCell(FGrid->ColumnIdentity(item->GetCol()), FGrid->RowRecord(item->GetRow()))));
+                FImpl->Occupant(UndoCell(FGrid->ColumnIdentity(item->GetCol()), FGrid->RowRecord(item->GetRow()))));
 }
 
 void TAdvGridUndoRedo::Notification(TComponent* AComponent, TOperation Operation)
@@ -817,8 +797,8 @@ void TAdvGridUndoRedo::CellsMoved(const std::vector<TUndoCellMove>& Moves)
     std::vector<std::pair<TUndoCell, TUndoCell>> moved;
     moved.reserve(Moves.size());
     for (const TUndoCellMove& move : Moves)
-        moved.emplace_back(StateOf(this)->Occupant(move.From), move.To);
-    StateOf(this)->Moved(moved);
+        moved.emplace_back(FImpl->Occupant(move.From), move.To);
+    FImpl->Moved(moved);
 }
 
 // --- registering ----------------------------------------------------------------------------
@@ -836,13 +816,13 @@ void TAdvGridUndoRedo::DropFirstItem()
     TUndoRedoItem* first = FItems->Item(at);
     // What its step has out stays out: no step can put it back now.
     if (first->GetRowChange() != TUndoRowChange::None)
-        if (const auto out = StateOf(this)->RowsOut.find(first->GetRecord());
-            out != StateOf(this)->RowsOut.end() && out->second.Holder == first)
-            StateOf(this)->RowsOut.erase(out);
+        if (const auto out = FImpl->RowsOut.find(first->GetRecord());
+            out != FImpl->RowsOut.end() && out->second.Holder == first)
+            FImpl->RowsOut.erase(out);
     if (first->GetColumnAdded())
-        if (const auto out = StateOf(this)->ColumnsOut.find(UndoCellColumn(first->GetCell()));
-            out != StateOf(this)->ColumnsOut.end() && out->second.Holder == first)
-            StateOf(this)->ColumnsOut.erase(out);
+        if (const auto out = FImpl->ColumnsOut.find(UndoCellColumn(first->GetCell()));
+            out != FImpl->ColumnsOut.end() && out->second.Holder == first)
+            FImpl->ColumnsOut.erase(out);
     // The items applied stay the items below Level.
     if (first->GetSequenceStart())
         for (int i = 1; i < FItems->Count(); ++i)
@@ -876,7 +856,7 @@ void TAdvGridUndoRedo::AppendItem(int ACol, int ARow, const String& OldValue, co
     // The grid reports no moves while the history holds nothing: from the
     // first item on every cell stands in its own place.
     if (FItems->Count() == 0)
-        StateOf(this)->Clear();
+        FImpl->Clear();
     auto* item = static_cast<TUndoRedoItem*>(FItems->Add());
     // A cell under a merged block is written through the block's base: the
     // change is the base cell's.
@@ -886,7 +866,7 @@ void TAdvGridUndoRedo::AppendItem(int ACol, int ARow, const String& OldValue, co
     item->SetCol(cell.x);
     item->SetRow(cell.y);
     if (FGrid && !Start && !Stop && cell.x >= 0)
-        item->SetCell(StateOf(this)->Occupant(UndoCell(FGrid->ColumnIdentity(cell.x), FGrid->RowRecord(cell.y))));
+        item->SetCell(FImpl->Occupant(UndoCell(FGrid->ColumnIdentity(cell.x), FGrid->RowRecord(cell.y))));
     item->SetOrigValue(OldValue);
     item->SetValue(NewValue);
     item->SetSequenceStart(Start);
@@ -937,7 +917,7 @@ void TAdvGridUndoRedo::StopSequence()
     }
 }
 
-TUndoRedoItem* TAdvGridUndoRedo::AppendRowItem(int ARow, TUndoRowChange Change, int)
+TUndoRedoItem* TAdvGridUndoRedo::AppendRowItem(int ARow, TUndoRowChange Change)
 {
     if (!FGrid || ARow < 0 || ARow >= FGrid->GetRowCount())
         return nullptr;
@@ -950,17 +930,17 @@ TUndoRedoItem* TAdvGridUndoRedo::AppendRowItem(int ARow, TUndoRowChange Change, 
 
 void TAdvGridUndoRedo::RegisterRowAdded(int ARow)
 {
-    AppendRowItem(ARow, TUndoRowChange::Added, 0);
+    AppendRowItem(ARow, TUndoRowChange::Added);
 }
 
 void TAdvGridUndoRedo::RegisterRowRemoved(int ARow)
 {
     const std::vector<String> texts = FGrid ? FGrid->RecordRowTexts(ARow) : std::vector<String>();
-    TUndoRedoItem* item = AppendRowItem(ARow, TUndoRowChange::Removed, 0);
+    TUndoRedoItem* item = AppendRowItem(ARow, TUndoRowChange::Removed);
     if (!item)
         return;
-    THistoryState::TRowOut& out = StateOf(this)->RowsOut[item->GetRecord()];
-    out = THistoryState::TRowOut();
+    TImpl::TRowOut& out = FImpl->RowsOut[item->GetRecord()];
+    out = TImpl::TRowOut();
     out.Holder = item;
     for (size_t c = 0; c < texts.size(); ++c)
         if (!texts[c].empty())
@@ -984,7 +964,7 @@ void TAdvGridUndoRedo::Reset()
 {
     FItems->Clear();
     FLevel = 0;
-    StateOf(this)->Clear();
+    FImpl->Clear();
 }
 
 // --- undoing and redoing ----------------------------------------------------------------------
@@ -994,11 +974,11 @@ void TAdvGridUndoRedo::Undo()
     if (!FGrid || FLevel == 0 || FItems->Count() < FLevel)
         return;
     const TRecordLookup lookup(FGrid);
-    StateOf(this)->PassDeadSteps(true);
+    FImpl->PassDeadSteps(true);
     if (FLevel == 0)
         return;
-    StateOf(this)->Step(true);
-    StateOf(this)->PassDeadSteps(true);
+    FImpl->Step(true);
+    FImpl->PassDeadSteps(true);
 }
 
 void TAdvGridUndoRedo::Redo()
@@ -1006,11 +986,11 @@ void TAdvGridUndoRedo::Redo()
     if (!FGrid || FLevel >= FItems->Count())
         return;
     const TRecordLookup lookup(FGrid);
-    StateOf(this)->PassDeadSteps(false);
+    FImpl->PassDeadSteps(false);
     if (FLevel >= FItems->Count())
         return;
-    StateOf(this)->Step(false);
-    StateOf(this)->PassDeadSteps(false);
+    FImpl->Step(false);
+    FImpl->PassDeadSteps(false);
 }
 
 // --- the cell checker --------------------------------------------------------------------

@@ -14,7 +14,7 @@
 // filtering. Where a cell moves while the rows stay (a swap of cells, a
 // sort of one column, column 0 kept in place by a sort, a row's cells
 // taken over by another row), the grid reports the move and the history
-// notes where each cell it names now stands; a cell whose text went into
+// notes where each cell now stands; a cell whose text went into
 // another (joined columns, grouping) stands nowhere. Undone or redone, a
 // change is written into its cell wherever that is: shown, hidden, or in a
 // row the history itself keeps out, and into nothing once the cell is gone.
@@ -32,14 +32,12 @@
 // two of which may take the same row: the second finds it out already and
 // does nothing, and undone, gives back nothing, whatever order the last
 // undo left the rows in.
-// Taken out again, a row takes the cells it came with, wherever a sort of
-// one column put them, and each column closes up over the cells that leave.
-// A step notes the cells it brought in so (also into a row another step
-// has out), and its next run the other way moves them back where it found
-// them, then the next run its way moves them again: undo and redo of a
-// step are one another's exact reverse, so that undoing all the way and
-// redoing all the way replay the same texts each time. Cells moved since
-// by anything else are left where they are.
+// A row a paste or drop added goes out again with its own cells, wherever
+// a sort of one column put them: in each such column the cells that stay
+// close up over the rows that stay, and the step keeps where each cell
+// left its column, so that its redo puts it back there (or, that place
+// gone, in the row itself). A row a cut or move took out goes with what it
+// holds and comes back with it.
 // A column a paste added is recorded whole too: undo takes it out, with
 // whatever texts it holds, wherever it was moved, and the redo of the step
 // that took it out (no other) puts it back before the column that followed
@@ -55,10 +53,9 @@
 
 #include "Classes.h"
 #include "Forms.h"
-#include <array>
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -103,22 +100,17 @@ public:
     void SetCell(TUndoCell Value) { FCell = Value; }
     // The row's record (0 when not known).
     unsigned GetRecord() const { return UndoCellRecord(FCell); }
-    // A row added or removed whole (its Col is -1): the row's record is
-    // Record, and the cells it takes out and puts back are its own but for
-    // those named here by column identity: the cells of other rows that
-    // stood in it when the step took it.
+    // A row added or removed whole (its Col is -1): the row's record is Record.
     TUndoRowChange GetRowChange() const { return FRowChange; }
     void SetRowChange(TUndoRowChange Value) { FRowChange = Value; }
     // A column added whole (its Col is -1): the column's identity is the
     // high half of Cell.
     bool GetColumnAdded() const { return FColumnAdded; }
     void SetColumnAdded(bool Value) { FColumnAdded = Value; }
-    std::vector<std::pair<unsigned, TUndoCell>>& ForeignCells() { return FForeignCells; }
 
 private:
     TUndoRowChange FRowChange = TUndoRowChange::None;
     bool FColumnAdded = false;
-    std::vector<std::pair<unsigned, TUndoCell>> FForeignCells;
     TUndoCell FCell = 0;
     int FRow = 0;
     int FCol = 0;
@@ -137,9 +129,8 @@ public:
 using TAdvGridUndoRedoEvent = std::function<void(TObject* Sender, TBaseGrid* Grid, int Col, int Row,
                                                  const String& OrigValue, const String& NewValue)>;
 
-// A cell that moved while the rows stayed, by identities: from one place
-// to another, or nowhere (To 0). A From whose record is 0 stands for every
-// cell of its column.
+// A cell that moved while the rows stayed, from one place to another, or
+// nowhere (To 0), by identities.
 struct TUndoCellMove {
     TUndoCell From = 0;
     TUndoCell To = 0;
@@ -188,146 +179,22 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
-    // A row the history keeps while it is out of the grid: the item whose
-    // step took it out (only that step puts it back), its texts by column
-    // identity, and where it stood among all rows (its place in real order,
-    // the record of the row after it, 0 when last) and how it was hidden,
-    // so that it goes back there.
-    struct TRowOut {
-        const TUndoRedoItem* Holder = nullptr;
-        std::vector<std::pair<unsigned, String>> Texts;
-        unsigned Next = 0;
-        int Row = 0;
-        bool Hidden = false;
-        bool Filtered = false;
-        int Level = 0;
-    };
-
-    // What a step's run did to cells, by identities, in its order: each
-    // gathering of cells into the rows it took out, and each such move of
-    // another run made again or moved back. A shift gives each place the
-    // text of Places[From[k]] and moves the named cells (cell, from, to);
-    // Back, it is made the other way. At is where the run made it: 2F
-    // before its row flush F (the rows it takes out), 2F + 1 after it (the
-    // rows it puts back). The step's next run the other way, whose flushes
-    // are the same in the reverse order, makes each the other way at the
-    // mirrored place, last first, so that each run is the exact reverse of
-    // the one before it; it does so only where every place still holds the
-    // text the run left there and every cell still stands where the run
-    // left it.
-    struct TCellShift {
-        std::vector<TUndoCell> Places;
-        std::vector<int> From;
-        std::vector<std::array<TUndoCell, 3>> Names;
-        int At = 0;
-        bool Back = false;
-    };
-    struct TCellJournal {
-        bool Undoing = false;
-        int Flushes = 0;
-        int At = 0;
-        std::vector<TCellShift> Shifts;
-        std::vector<std::pair<TUndoCell, String>> Texts;
-        std::vector<std::pair<TUndoCell, TUndoCell>> Cells;
-    };
-
-    // A column the history keeps while it is out of the grid: the item whose
-    // step took it out (only that step puts it back, as with rows), its texts
-    // by record, where it stood (its storage column, the identity of the
-    // column after it, 0 when last) and whether it was hidden.
-    struct TColumnOut {
-        const TUndoRedoItem* Holder = nullptr;
-        std::vector<std::pair<unsigned, String>> Texts;
-        unsigned Next = 0;
-        int Col = 0;
-        bool Hidden = false;
-    };
+    // Where the cells stand and what the history keeps out of the grid,
+    // and the work of undo and redo.
+    struct TImpl;
+    friend struct TImpl;
 
     void AppendItem(int ACol, int ARow, const String& OldValue, const String& NewValue, bool Start, bool Stop);
-    // A whole row's item, named, with the cells other than its own that the
-    // row holds in storage columns 0 .. Width - 1.
-    TUndoRedoItem* AppendRowItem(int ARow, TUndoRowChange Change, int Width);
+    TUndoRedoItem* AppendRowItem(int ARow, TUndoRowChange Change);
     // The oldest item goes, and with it what the history kept for it alone.
     void DropFirstItem();
-    void Name(TUndoRedoItem* Item, int Delta);
-    void Forget(TUndoCell Cell);
-    bool Named(TUndoCell Cell) const;
-    // Where a named cell stands now (0: nowhere), and the cell standing at a
-    // place, given a name of its own when it has none.
-    TUndoCell Where(TUndoCell Cell) const;
-    TUndoCell Occupant(TUndoCell Place);
-    // Notes that the named cells moved, all at once.
-    void Moved(const std::vector<std::pair<TUndoCell, TUndoCell>>& Moves);
-    // The cell of each column a whole row's item takes out.
-    TUndoCell RowCell(TUndoRedoItem* Item, unsigned Column) const;
-    // The text of a place of a row the history keeps out.
-    String* KeptText(TUndoCell Place, bool Make);
-    // Writes the item's old (Undoing) or new text into its cell; false when
-    // it had nowhere to go.
-    bool Apply(TUndoRedoItem* Item, bool Undoing);
-    // Takes the items' rows out, or puts them back, in the order given;
-    // false when none had a place.
-    bool ApplyRows(const std::vector<TUndoRedoItem*>& Items, bool TakingOut);
-    // Takes a column item's column out, or puts it back; false when it had
-    // no place.
-    bool ApplyColumn(TUndoRedoItem* Item, bool Undoing);
-    // Brings into each row about to be taken out the cells it takes, from
-    // wherever they stand.
-    void GatherRowCells(const std::vector<TUndoRedoItem*>& Items);
-    // The text at a place named by identities, wherever its row is: shown,
-    // hidden or kept out by the history; false when it is nowhere.
-    bool PlaceText(TUndoCell Place, String& Text);
-    bool SetPlaceText(TUndoCell Place, const String& Text);
-    // Notes a gathering move into the journal of the run going on.
-    void NoteShift(std::vector<TUndoCell> Places, std::vector<int> From, std::vector<std::array<TUndoCell, 3>> Names);
-    // Moves back what a shift moved (or moves it again); false when its
-    // places or cells are gone.
-    bool Unshift(const TCellShift& Shift, bool Back);
-    // Notes how the run left the places and cells its shifts moved, and
-    // whether they still are so.
-    void NoteEnd(TCellJournal& Journal);
-    bool AsLeft(const TCellJournal& Journal);
-    // Applies items First .. End - 1, last first when undoing; false when
-    // none had a place.
-    bool ApplyItems(int First, int End, bool Undoing);
-    // Whether Apply would find a place for the item.
-    bool Applies(TUndoRedoItem* Item, bool Undoing) const;
-    void UndoStep();
-    void RedoStep();
-    // The first item of the step that ends at Level, and the end of the
-    // step that starts there.
-    int StepBelow(int Level) const;
-    int StepAbove(int Level) const;
-    // A step of changes none of which has a place any more (a step of
-    // markers alone is not: it stays a step of its own).
-    bool IsDeadStep(int First, int End, bool Undoing) const;
-    // Level goes past such steps, so that the next undo (redo) changes
-    // something, and Level 0 (the count) means none is left.
-    void PassDeadStepsBelow();
-    void PassDeadStepsAbove();
 
     TOwned<TUndoRedoCollection> FItems;
     TBaseGrid* FGrid = nullptr;
     int FLevel = 0;
     int FMaxLevel = 0;
     int FSequenceDepth = 0;
-    // The cells the items name (changes' cells and whole rows' foreign
-    // cells, counted) and the records of whole rows' items (counted).
-    std::unordered_map<TUndoCell, int> FNamedCells;
-    std::unordered_map<unsigned, int> FNamedRows;
-    // Named cells standing elsewhere than in their own place (0: nowhere),
-    // and for each such place, the named cell standing there.
-    std::unordered_map<TUndoCell, TUndoCell> FAway;
-    std::unordered_map<TUndoCell, TUndoCell> FHere;
-    // Names for cells that came into a named place with none of their own:
-    // records of the history's own, apart from the grid's.
-    unsigned FLastAlias = 0;
-    std::unordered_map<unsigned, TRowOut> FRowsOut;
-    std::unordered_map<unsigned, TColumnOut> FColumnsOut;
-    // The moves of cells of each step's last run, by the step's first item,
-    // and the journal of the run going on.
-    std::unordered_map<const TUndoRedoItem*, TCellJournal> FJournals;
-    TCellJournal* FJournal = nullptr;
+    std::unique_ptr<TImpl> FImpl;
 };
 
 // The base of cell checkers: it passes every text and changes nothing.
