@@ -48,7 +48,8 @@ TEST(CommonData, WindowPropertyLeadsStraightToTheStateAndGoesWithIt)
     EXPECT_EQ(SendWndCommand(wnd, SKC_QUERY_HANDLED, 0), 1);
     EXPECT_EQ(SendWndCommand(wnd, SKC_QUERY_SKIN_DATA, 0), reinterpret_cast<LRESULT>(box->Data.get()));
     EXPECT_EQ(hookedCommands, 0);
-    SendOwnMessage(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_HANDLED), 0);
+    // A plain send goes through the window system (and is refused there).
+    SendMessageW(wnd, SkinCommandMessage, SkinCommandWParam(SKC_QUERY_HANDLED), 0);
     EXPECT_EQ(hookedCommands, 1) << "the hook itself works";
     UnhookWindowsHookEx(hook);
 

@@ -630,11 +630,12 @@ TEST(ProviderPreview, BlocksFromAnotherProcess)
         SkinPreviewBuffer.clear();
         PreviewSkinPosted();
         ASSERT_TRUE(SendFromAnotherProcess(f.Wnd(), 7, Block(row.Size, row.Magic), scene.dir.Path(), false));
-        EXPECT_EQ(!SkinPreviewBuffer.empty(), row.Taken);
+        const auto taken = SkinPreviewBuffer;
+        EXPECT_EQ(!taken.empty(), row.Taken);
         EXPECT_EQ(PreviewSkinPosted(), row.Taken);
         if (row.Taken) {
-            ASSERT_EQ(SkinPreviewBuffer.size(), SkinPreviewBlockSize);
-            EXPECT_EQ(SkinPreviewBuffer[SkinPreviewBlockSize - 1], 0x5A);
+            ASSERT_EQ(taken.size(), SkinPreviewBlockSize);
+            EXPECT_EQ(taken[SkinPreviewBlockSize - 1], 0x5A);
         }
     }
 }
