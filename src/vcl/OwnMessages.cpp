@@ -160,7 +160,7 @@ public:
     void Forget(HWND Wnd)
     {
         std::lock_guard lock(mutex_);
-        std::erase_if(items_, [Wnd](const TBoxItem& i) { return i.Wnd == Wnd; });
+        Drop([Wnd](const TBoxItem& i) { return i.Wnd == Wnd; });
     }
     bool Waiting(HWND Wnd, UINT First, UINT Last)
     {
@@ -183,10 +183,21 @@ public:
     }
 
 private:
+    // Under the lock. The sender of an item dropped undelivered gets 0.
+    void Drop(auto Pred)
+    {
+        std::erase_if(items_, [&](const TBoxItem& i) {
+            if (!Pred(i))
+                return false;
+            if (i.Send)
+                SetEvent(i.Send->Done.Get());
+            return true;
+        });
+    }
     // Under the lock.
     void Prune()
     {
-        std::erase_if(items_, [](const TBoxItem& i) { return GetWindowThreadProcessId(i.Wnd, nullptr) != i.Thread; });
+        Drop([](const TBoxItem& i) { return GetWindowThreadProcessId(i.Wnd, nullptr) != i.Thread; });
         pruneAt_ = std::max<size_t>(64, 2 * items_.size());
     }
     std::mutex mutex_;

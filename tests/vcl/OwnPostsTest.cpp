@@ -1222,3 +1222,29 @@ TEST(OwnPosts, AThreadWithWindowsOfOursLeavesNoHookBehindWhenItEnds)
     EXPECT_EQ(testing_support::HookCount(), hooks);
     EXPECT_LT(withOurs, platformOnly + HeldBound);
 }
+
+// A send of ours from another thread whose window goes before the send is
+// taken comes back: its wake finds no window and its item is dropped.
+TEST(OwnPosts, ASendToAWindowThatGoesBeforeItIsTakenComesBack)
+{
+    auto probe = std::make_unique<TProbeWindow>();
+    const HWND wnd = probe->Wnd();
+    const TKernelHandle back{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<LRESULT> answer{-1};
+    std::thread sender([wnd, &answer, event = back.Get()] {
+        answer = SendOwnMessage(wnd, Posted, 1, 2);
+        SetEvent(event);
+    });
+    while (!OwnPostWaiting(wnd, Posted, Posted))
+        SwitchToThread();
+    probe->Destroy();
+    // The sender is awaited on its event, answering what reaches this thread.
+    const HANDLE event = back.Get();
+    while (MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    sender.join();
+    EXPECT_EQ(answer.load(), probe->Taken());
+}
