@@ -4,6 +4,7 @@
 // selects a group, and a grid that no handler can touch while it is half
 // grouped.
 #include "DataGridSupport.h"
+#include "OwnMessages.h"
 #include "SysUtils.h"
 #include <map>
 #include <gtest/gtest.h>
@@ -519,7 +520,7 @@ TEST(Grouping, HandlersTheGroupingRunsFindTheGridBusy)
     Paints = 0;
     PostedSeen = false;
     InvalidateRect(hwnd, nullptr, TRUE);
-    PostMessageW(hwnd, WM_TRY_UNGROUP, 0, 0);
+    PostOwnMessage(hwnd, WM_TRY_UNGROUP, 0, 0);
     g->Group(2);
     EXPECT_GE(Paints, 1) << "the grouping let paint messages run";
     EXPECT_FALSE(PostedSeen) << "posted messages wait";
