@@ -130,10 +130,19 @@ TEST(CommandMessage, SkinDataAnswersWithoutAMessage)
     EXPECT_EQ(GetWindowColor(skinned->Handle()), 0xAABBCC);
     EXPECT_TRUE(hookedWindows.empty()) << "nothing went through the window system";
 
+    // Without skin data the command goes to the window's procedure, by a
+    // direct call of ours: the window system sees nothing of it either.
+    int plainCommands = 0;
+    plain->WindowProc = [old = plain->WindowProc, &plainCommands](TMessage& m) {
+        if (m.Msg == SkinCommandMessage)
+            ++plainCommands;
+        old(m);
+    };
     EXPECT_EQ(SendWndCommand(plain->Handle(), SKC_QUERY_HANDLED, 0), 0);
     EXPECT_FALSE(QueryWndCommand(plain->Handle(), SKC_QUERY_HANDLED));
     EXPECT_EQ(GetWindowColor(plain->Handle()), 0) << "an unskinned window answers black";
-    EXPECT_EQ(std::count(hookedWindows.begin(), hookedWindows.end(), plain->Handle()), 3);
+    EXPECT_EQ(plainCommands, 3);
+    EXPECT_TRUE(hookedWindows.empty());
 
     EXPECT_TRUE(HasSkinHandler(skinned->Handle()));
     EXPECT_FALSE(HasSkinHandler(plain->Handle()));
