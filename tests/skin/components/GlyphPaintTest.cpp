@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include "Classes.h"
+#include "KeyedList.h"
 #include "acAlphaImageList.h"
 #include "sGraphUtils.h"
 #include "sSkinManager.h"
@@ -55,20 +56,10 @@ TOwned<TBitmap> StateStrip24()
     return bmp;
 }
 
-// A class-library list of one red 16 x 16 image at a colour depth; its
-// top row is masked out, so the list's background is the key colour.
+// A class-library list of one red image at a colour depth.
 TOwned<TImageList> RedList(TColorDepth Depth)
 {
-    TOwned<TImageList> list(New<TImageList>(nullptr));
-    list->SetColorDepth(Depth);
-    list->SetSize(16, 16);
-    TOwned<TBitmap> image(New<TBitmap>());
-    image->SetPixelFormat(pf24bit);
-    image->SetSize(16, 16);
-    PaintSolidRect(image->GetCanvas()->GetHandle(), TRect(0, 0, 16, 16), clRed);
-    PaintSolidRect(image->GetCanvas()->GetHandle(), TRect(0, 0, 16, 1), clFuchsia);
-    EXPECT_EQ(list->AddMasked(image.get(), clFuchsia), 0);
-    return list;
+    return TOwned<TImageList>(KeyedList(nullptr, clRed, Depth));
 }
 
 TOwned<TsAlphaImageList> RedAlphaList()

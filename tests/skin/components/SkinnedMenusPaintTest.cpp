@@ -1,6 +1,7 @@
 // Skinned menus, the prepared popup background and items painted into
 // 32-bit DIBs: frame, icon strip, extra line and corner runs of the
 // background; normal and hot items over it; a skin without "MAINMENU".
+#include "KeyedList.h"
 #include "MenuScene.h"
 #include "sGraphUtils.h"
 #include "sSkinProvider.h"
@@ -345,16 +346,7 @@ TEST(SkinnedMenusPainting, AMenuBarItemDrawsItsPictureFromAListOfEveryDepth)
     for (const TColorDepth depth : {cd24Bit, cd32Bit}) {
         SCOPED_TRACE(static_cast<int>(depth));
         TMenuBarScene bar;
-        TOwned<TImageList> list(New<TImageList>(nullptr));
-        list->SetColorDepth(depth);
-        list->SetSize(16, 16);
-        TOwned<TBitmap> image(New<TBitmap>());
-        image->SetPixelFormat(pf24bit);
-        image->SetSize(16, 16);
-        PaintSolidRect(image->GetCanvas()->GetHandle(), TRect(0, 0, 16, 16), clRed);
-        // Its top row masked out: the list's background is the key colour.
-        PaintSolidRect(image->GetCanvas()->GetHandle(), TRect(0, 0, 16, 1), clFuchsia);
-        ASSERT_EQ(list->AddMasked(image.get(), clFuchsia), 0);
+        TOwned<TImageList> list(KeyedList(nullptr, clRed, depth));
         bar.File->GetParentMenu()->SetImages(list.get());
         bar.File->SetImageIndex(0);
         PaintSolidRect(bar.Cache->GetCanvas()->GetHandle(), TRect(0, 0, 320, 240), clBlack);

@@ -4,6 +4,7 @@
 // and the skinned bar (answering for its skin data) turning a normal glyph
 // grey when the manager discolours glyphs.
 #include <commctrl.h>
+#include "KeyedList.h"
 #include "MenuScene.h"
 #include "ToolBar.h"
 #include "sGraphUtils.h"
@@ -15,19 +16,9 @@ namespace {
 
 constexpr Cardinal Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF, Backdrop = 0x000000;
 
-// One 16 x 16 image of a colour whose top row is the fuchsia key.
 TImageList* SolidList(TComponent* Owner, TColor Color)
 {
-    auto* list = New<TImageList>(Owner);
-    list->SetColorDepth(cd24Bit);
-    list->SetSize(16, 16);
-    TOwned<TBitmap> image(New<TBitmap>());
-    image->SetPixelFormat(pf24bit);
-    image->SetSize(16, 16);
-    PaintSolidRect(image->GetCanvas()->GetHandle(), TRect(0, 0, 16, 16), Color);
-    PaintSolidRect(image->GetCanvas()->GetHandle(), TRect(0, 0, 16, 1), clFuchsia);
-    EXPECT_EQ(list->AddMasked(image.get(), clFuchsia), 0);
-    return list;
+    return KeyedList(Owner, Color);
 }
 
 // A bar that answers the skin-data command as a skinned bar does.
