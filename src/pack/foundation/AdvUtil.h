@@ -272,8 +272,9 @@ String CRToLF(const String& S);
 // Line breaks as characters 9 and 8 (and 0 as 1), so that the text survives
 // a line-based store (a lone LF would end the stored line as surely as CR);
 // a text without CR, LF or 8 stays as it is. A text that coding would lose
-// (an own 9, 8 or 1 beside a break, an own 8, a lone CR) is marked instead:
-// any text stored before reads as it did.
+// (an own 9, 8 or 1 beside a break, an own 8, a lone CR) is marked instead,
+// behind characters 31 and 30: any text stored before reads as it did, but
+// for one that itself begins 31, 30 and has exactly the marked form.
 String EncodeLineBreakChars(const String& S);
 // Back again, the whole text when MultiLine, else its first line (up to the
 // first CR or LF).
